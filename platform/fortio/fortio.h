@@ -1,0 +1,237 @@
+// Fortran-style formatted and list-directed I/O on text records.
+//
+// A format is the text of a Fortran FORMAT, with or without its outer parentheses,
+// parsed at run time and cached by its text:
+//   data edit descriptors  Iw Iw.m I0  Fw.d F0.d  Ew.d Ew.dEe  ESw.d ESw.dEe  ENw.d
+//                          Gw.d Gw.dEe G0  Dw.d  A Aw  Lw  (Bw Ow Zw on integers)
+//   control                nX Tn TLn TRn / : kP S SP SS BN BZ $ (no advance)
+//   literals               'text' "text" (doubled quote inside) and nH
+//   repeat counts, nested groups, and format reversion to the last top-level group.
+// Output stops at the first data descriptor, or at a colon, once no item is left.
+//
+// The strings written or read are plain std::string records without a line end;
+// logical units (platform/units) carry records to and from files.
+//
+// Errors never throw: a bad format, a value that cannot be read, or too few records
+// give a Status with iostat != 0 and a message in the style of the Fortran run time.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace fortio {
+
+// ------------------------------------------------------------------ status
+struct Status {
+  int iostat = 0;          // 0 ok; < 0 end of file (IOSTAT_END = -1) or end of record (-2); > 0 error
+  std::string message;     // the run time's text for a failure, empty when ok
+  bool ok() const { return iostat == 0; }
+  bool end_of_file() const { return iostat == IOSTAT_END; }
+  static constexpr int IOSTAT_END = -1;
+  static constexpr int IOSTAT_EOR = -2;
+  static constexpr int IOSTAT_BAD_FORMAT = 5001;   // format text could not be parsed
+  static constexpr int IOSTAT_BAD_VALUE = 5010;    // text where a number (or logical) is expected
+  static constexpr int IOSTAT_WRONG_TYPE = 5006;   // descriptor does not fit the item's type
+};
+
+// ------------------------------------------------------------------ output items
+enum class Kind : unsigned char { Integer, Real4, Real8, Logical, Character, Complex4, Complex8 };
+
+// One value to be written. Real4 and Real8 differ where Fortran's kinds differ: list-directed
+// output, G0 and the digits a default exponent gets; F/E/G with explicit widths format the exact
+// binary value in either kind.
+struct Item {
+  Kind kind = Kind::Integer;
+  std::int64_t i = 0;
+  double re = 0.0, im = 0.0;
+  bool l = false;
+  std::string_view s;
+
+  Item(int v) : kind(Kind::Integer), i(v) {}
+  Item(long v) : kind(Kind::Integer), i(v) {}
+  Item(long long v) : kind(Kind::Integer), i(v) {}
+  Item(unsigned v) : kind(Kind::Integer), i(v) {}
+  Item(unsigned long v) : kind(Kind::Integer), i(static_cast<std::int64_t>(v)) {}
+  Item(unsigned long long v) : kind(Kind::Integer), i(static_cast<std::int64_t>(v)) {}
+  Item(short v) : kind(Kind::Integer), i(v) {}
+  Item(float v) : kind(Kind::Real4), re(v) {}
+  Item(double v) : kind(Kind::Real8), re(v) {}
+  Item(bool v) : kind(Kind::Logical), l(v) {}
+  Item(std::string_view v) : kind(Kind::Character), s(v) {}
+  Item(const std::string& v) : kind(Kind::Character), s(v) {}
+  Item(const char* v) : kind(Kind::Character), s(v) {}
+  Item(std::complex<float> v) : kind(Kind::Complex4), re(v.real()), im(v.imag()) {}
+  Item(std::complex<double> v) : kind(Kind::Complex8), re(v.real()), im(v.imag()) {}
+};
+
+// The item list of one write statement. Arrays (std::vector, std::array, C arrays, spans)
+// are written element by element, as Fortran writes a whole array.
+class Items {
+ public:
+  Items() = default;
+  template <class... A>
+  explicit Items(const A&... a) { (Add(a), ...); }
+
+  template <class T>
+  Items& Add(const T& v) {
+    if constexpr (std::is_convertible_v<const T&, Item>) {
+      list_.emplace_back(v);
+    } else {
+      for (const auto& e : v) Add(e);   // a range of items
+    }
+    return *this;
+  }
+  std::span<const Item> view() const { return list_; }
+
+ private:
+  std::vector<Item> list_;
+};
+
+// ------------------------------------------------------------------ formatted output
+// Formats the items with the format; one string per record ('/' and reversion start new ones).
+// A '$' in the format sets *no_advance (when given), for a prompt that stays on its line.
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status = nullptr, bool* no_advance = nullptr);
+
+// Internal write: the records joined by '\n' (one record for most formats).
+template <class... A>
+std::string Format(std::string_view fmt, const A&... a) {
+  Items it(a...);
+  auto recs = Write_Records(fmt, it.view());
+  std::string out;
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (k) out += '\n';
+    out += recs[k];
+  }
+  return out;
+}
+
+// List-directed output ("write(*,*)"), as the GNU run time writes it: a leading blank,
+// the processor's default forms of each kind, records cut before 80 columns.
+std::vector<std::string> Write_List_Records(std::span<const Item> items);
+template <class... A>
+std::string Format_List(const A&... a) {
+  Items it(a...);
+  auto recs = Write_List_Records(it.view());
+  std::string out;
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    if (k) out += '\n';
+    out += recs[k];
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------ input targets
+// A character variable of fixed length: reads cut or blank-pad to len, as Fortran does.
+struct Chars {
+  std::string& s;
+  std::size_t len;
+};
+
+// One variable to be read into.
+struct Target {
+  Kind kind = Kind::Integer;
+  void* p = nullptr;
+  int int_bytes = 4;          // integers: 1, 2, 4 or 8
+  std::size_t len = 0;        // characters: the variable's length; 0 = the field's own length
+
+  Target(int& v) : kind(Kind::Integer), p(&v), int_bytes(sizeof(int)) {}
+  Target(long& v) : kind(Kind::Integer), p(&v), int_bytes(sizeof(long)) {}
+  Target(long long& v) : kind(Kind::Integer), p(&v), int_bytes(sizeof(long long)) {}
+  Target(short& v) : kind(Kind::Integer), p(&v), int_bytes(sizeof(short)) {}
+  Target(float& v) : kind(Kind::Real4), p(&v) {}
+  Target(double& v) : kind(Kind::Real8), p(&v) {}
+  Target(bool& v) : kind(Kind::Logical), p(&v) {}
+  // A std::string is a character variable of its current length (a length of 0 takes
+  // the whole field, or the whole value in list-directed input).
+  Target(std::string& v) : kind(Kind::Character), p(&v), len(v.size()) {}
+  Target(Chars c) : kind(Kind::Character), p(&c.s), len(c.len) {}
+  Target(std::complex<float>& v) : kind(Kind::Complex4), p(&v) {}
+  Target(std::complex<double>& v) : kind(Kind::Complex8), p(&v) {}
+};
+
+// The variable list of one read statement; arrays are read element by element.
+class Targets {
+ public:
+  Targets() = default;
+  template <class... A>
+  explicit Targets(A&&... a) { (Add(std::forward<A>(a)), ...); }
+
+  template <class T>
+  Targets& Add(T&& v) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, Chars> || std::is_same_v<U, std::string> ||
+                  std::is_constructible_v<Target, T&>) {
+      list_.emplace_back(v);
+    } else {
+      for (auto& e : v) Add(e);          // a range of variables
+    }
+    return *this;
+  }
+  std::span<Target> view() { return list_; }
+
+ private:
+  std::vector<Target> list_;
+};
+
+// Where a read takes its records from: a file through a logical unit, or the string(s) of
+// an internal read.
+class Record_Source {
+ public:
+  virtual ~Record_Source() = default;
+  // Gives the next record; false at end of file.
+  virtual bool Next(std::string& record) = 0;
+};
+
+// Records held in memory: one string, or the elements of a character array.
+class String_Source : public Record_Source {
+ public:
+  explicit String_Source(std::string_view one) : recs_{std::string(one)} {}
+  explicit String_Source(std::vector<std::string> recs) : recs_(std::move(recs)) {}
+  bool Next(std::string& record) override {
+    if (pos_ >= recs_.size()) return false;
+    record = recs_[pos_++];
+    return true;
+  }
+
+ private:
+  std::vector<std::string> recs_;
+  std::size_t pos_ = 0;
+};
+
+// ------------------------------------------------------------------ formatted input
+// Reads with a format: implied decimals (F5.2 reading "1234" gives 12.34), blanks ignored
+// (BN) unless BZ, a blank field reads as zero, A/Aw cut and pad to the variable's length,
+// '/' and reversion take further records from the source.
+Status Read_Records(Record_Source& src, std::string_view fmt, std::span<Target> vars);
+
+// Internal read from one string.
+template <class... A>
+Status Read(std::string_view text, std::string_view fmt, A&&... a) {
+  Targets t(std::forward<A>(a)...);
+  String_Source src(text);
+  return Read_Records(src, fmt, t.view());
+}
+
+// List-directed input ("read(...,*)"): values separated by blanks, commas or a slash that ends
+// the read; quoted or plain strings; r*value and r* (null values leave variables unchanged);
+// values may continue on further records. Running out of records gives IOSTAT_END.
+Status Read_List_Records(Record_Source& src, std::span<Target> vars);
+
+template <class... A>
+Status Read_List(std::string_view text, A&&... a) {
+  Targets t(std::forward<A>(a)...);
+  String_Source src(text);
+  return Read_List_Records(src, t.view());
+}
+
+// ------------------------------------------------------------------ format checking
+// True when the text parses as a format; otherwise message says why.
+bool Check_Format(std::string_view fmt, std::string* message = nullptr);
+
+}  // namespace fortio

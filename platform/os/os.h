@@ -1,0 +1,79 @@
+// Operating-system services: environment, directories and files, the clock, and
+// running other programs from argument vectors (never through a shell line).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace osys {
+
+// The tag that branches by operating system: "LINU" here ("WIND", "MACO", "UNIX" elsewhere).
+const char* OS_Tag();
+// The directory separator of this system, '/'.
+char Separator();
+
+// ---- environment
+std::optional<std::string> Get_Env(std::string_view name);   // nullopt when not set
+bool Set_Env(std::string_view name, std::string_view value);
+
+// ---- directories and files (false / empty on failure; nothing throws)
+bool Directory_Exists(std::string_view path);
+bool Make_Directory(std::string_view path);          // with parents; true if it exists afterwards
+bool Change_Directory(std::string_view path);
+std::string Current_Directory();
+struct Dir_Entry {
+  std::string name;
+  bool is_directory = false;
+  std::uintmax_t size = 0;
+};
+// Entries of a directory (not . and ..), sorted by name; pattern is a wildcard with * and ?
+// matched against the name ("*" for all).
+std::vector<Dir_Entry> List_Directory(std::string_view path, std::string_view pattern = "*");
+bool Copy_File(std::string_view from, std::string_view to);      // replaces "to"
+bool Delete_File(std::string_view path);
+bool Rename_File(std::string_view from, std::string_view to);
+bool File_Exists(std::string_view path);
+struct File_Attributes {
+  bool exists = false;
+  bool is_directory = false;
+  std::uintmax_t size = 0;
+  std::int64_t modified_ms = 0;    // milliseconds since the epoch
+};
+File_Attributes Get_Attributes(std::string_view path);
+// Writes the text to a temporary file beside path and renames it over path, so a failure
+// leaves the old file as it was. True on success.
+bool Write_File_Atomically(std::string_view path, std::string_view text);
+
+// ---- clock
+struct Date_Time {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+Date_Time Now();                                   // local time
+// Replaces the clock (tests); an empty function restores the system clock.
+void Set_Clock(std::function<Date_Time()> clock);
+double Cpu_Seconds();                              // processor time of this process
+
+// ---- processes
+struct Run_Options {
+  bool wait = true;                   // false: start and return at once
+  std::string working_directory;      // empty: the current one
+  std::string stdout_file;            // empty: inherit; otherwise redirected to this file
+  std::string stdin_file;             // empty: inherit
+};
+struct Run_Result {
+  bool started = false;
+  int exit_status = -1;     // when waited for: the program's exit status (128+signal if killed)
+  int pid = 0;
+  std::string message;      // why it did not start
+};
+// argv[0] is the program, looked up on PATH when it has no '/'.
+Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt = {});
+// Replaces process start-up (tests); the hook sees the argument vector and the options.
+void Set_Run_Hook(std::function<Run_Result(const std::vector<std::string>&, const Run_Options&)> hook);
+
+}  // namespace osys

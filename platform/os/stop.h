@@ -1,0 +1,20 @@
+// The one way a program ends: the final message, every open unit flushed, and an exit
+// status that tells a failed run from a good one.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace osys {
+
+enum class Stop_Kind { Normal, Fatal };
+
+// Writes message (when not empty) as a record on unit 6, flushes every unit and ends the
+// process with status 0 (Normal) or 1 (Fatal). Does not return.
+[[noreturn]] void Stop_Program(std::string_view message = {}, Stop_Kind kind = Stop_Kind::Normal);
+
+// Tests replace the exit: the hook receives the exit status and must not return to the
+// caller (it throws a test-only exception or longjmps); an empty hook restores exit().
+void Set_Stop_Hook(std::function<void(int status)> hook);
+
+}  // namespace osys

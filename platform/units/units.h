@@ -1,0 +1,124 @@
+// Logical units: integer unit numbers connected to files and streams, as in Fortran.
+//
+//   5  standard input, 6 standard output (replaceable by a sink: the text window of a
+//   windowed program, or a capture in tests), 0 standard error.
+//   Any other unit is connected by Open and released by Close.
+//
+// Formatted sequential files hold records separated by LF; a CR before the LF is stripped
+// on reading. Unformatted stream files are plain bytes, little-endian, no record markers.
+// Semantics later code relies on:
+//   - opening a unit that is already connected closes the old file first;
+//   - a sequential write after Rewind or Backspace truncates the file at that point;
+//   - Backspace steps back one record; Rewind goes to the first;
+//   - a file can be looked up by name (Inquire_Name): is it open, on which unit.
+// Nothing throws: every call returns an iostat (0 ok, -1 end of file, > 0 error) and,
+// on failure, leaves a message for Last_Message().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
+
+namespace units {
+
+constexpr int STDERR_UNIT = 0;
+constexpr int STDIN_UNIT = 5;
+constexpr int STDOUT_UNIT = 6;
+
+struct Open_Options {
+  std::string status = "unknown";       // "old", "new", "replace", "unknown", "scratch"
+  std::string action = "readwrite";     // "read", "write", "readwrite"
+  std::string access = "sequential";    // "sequential", "stream"
+  std::string form = "formatted";       // "formatted", "unformatted"
+  std::string position = "asis";        // "asis", "rewind", "append"
+};
+
+// Connects unit to file (a path relative to the working directory, or absolute).
+int Open(int unit, std::string_view file, const Open_Options& opt = {});
+// Disconnects; status "keep" (default) or "delete". Closing an unconnected unit is not an error.
+int Close(int unit, std::string_view status = "keep");
+
+struct Unit_Info {
+  bool opened = false;
+  std::string name;           // file name as given to Open (empty for 0, 5, 6 and scratch)
+  std::string access, form, action;
+};
+Unit_Info Inquire_Unit(int unit);
+// Is the file connected to a unit? unit receives the number, or -1.
+bool Inquire_Name(std::string_view file, int& unit);
+bool File_Exists(std::string_view file);
+// Lowest unit in [first, last] that is not connected, or -1.
+int Free_Unit(int first = 1, int last = 499);
+
+// ---- formatted sequential records
+int Write_Record(int unit, std::string_view record);                  // one full record
+int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
+int Read_Record(int unit, std::string& record);                       // -1 at end of file
+int Rewind(int unit);
+int Backspace(int unit);
+int End_File(int unit);                                               // truncate here
+int Flush(int unit);
+void Flush_All();
+
+// Formatted write of items through a format: every record the format makes is written.
+int Write_Items(int unit, std::string_view fmt, std::span<const fortio::Item> items);
+template <class... A>
+int Write(int unit, std::string_view fmt, const A&... a) {
+  fortio::Items it(a...);
+  return Write_Items(unit, fmt, it.view());
+}
+// List-directed write ("write(unit,*)").
+int Write_List_Items(int unit, std::span<const fortio::Item> items);
+template <class... A>
+int Write_List(int unit, const A&... a) {
+  fortio::Items it(a...);
+  return Write_List_Items(unit, it.view());
+}
+// Formatted and list-directed reads; the status carries the run time's message.
+fortio::Status Read_Items(int unit, std::string_view fmt, std::span<fortio::Target> vars);
+template <class... A>
+fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
+  fortio::Targets t(std::forward<A>(a)...);
+  return Read_Items(unit, fmt, t.view());
+}
+fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
+template <class... A>
+fortio::Status Read_List(int unit, A&&... a) {
+  fortio::Targets t(std::forward<A>(a)...);
+  return Read_List_Items(unit, t.view());
+}
+
+// ---- unformatted stream
+int Write_Bytes(int unit, const void* data, std::size_t n);
+int Read_Bytes(int unit, void* data, std::size_t n);                  // -1 when fewer bytes remain
+// Little-endian scalars and arrays, field by field.
+int Write_I32(int unit, std::int32_t v);
+int Write_F32(int unit, float v);
+int Write_F64(int unit, double v);
+int Read_I32(int unit, std::int32_t& v);
+int Read_F32(int unit, float& v);
+int Read_F64(int unit, double& v);
+// Position in bytes (stream) from the start, 1-based as Fortran's POS=.
+int Seek(int unit, std::int64_t pos);
+
+// ---- standard streams
+// Replaces what unit 6 (or 0) writes to; an empty function restores the process stream.
+// The sink receives each record without its line end; partial (no-advance) text arrives
+// with advance=false.
+using Sink = std::function<void(std::string_view text, bool advance)>;
+void Set_Output_Sink(int unit, Sink sink);
+// Replaces the source of unit 5 (tests, scripted runs); empty restores standard input.
+void Set_Input_Source(std::function<bool(std::string& record)> source);
+
+// The message of the last failing call.
+const std::string& Last_Message();
+
+// Closes every unit (keep) and restores the standard streams; tests start from here.
+void Reset_All();
+
+}  // namespace units
