@@ -1,0 +1,128 @@
+// Record types of the space-group module: one symmetry operator, the space-group record
+// with its special Wyckoff positions, the real-matrix record of a non-conventional
+// setting, and a small vector list. Kept light (no routines) so that the atom, cell and
+// reflection code can hold these records without pulling in the whole module.
+//
+// Conventions: C++ indices count from 0 (operator 1 of a group is Operators[0]); a
+// rotation is Rot[row][col]. Character fields are std::string kept at their fixed
+// length, blank padded (the Wyckoff texts start NUL-filled, see Wyckoff_Orbit_Type).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/math/math_types.h"
+
+namespace gemlat {
+
+// One symmetry operator {R | t}: x -> Rot.x + Tr, fractional coordinates.
+struct Sym_Oper_Type {
+  Mat3i Rot{};   // Rot[i][j]: row i, column j
+  Vec3f Tr{};    // not necessarily reduced into [0,1)
+};
+
+// An operator with a real matrix (a setting that is not a lattice basis of the old cell).
+struct Real_Sym_Oper_Type {
+  Mat3f Rot{};
+  Vec3f Tr{};
+};
+
+// A small list of 3- or 4-component entries; only its initialiser uses it.
+struct Vector_List_Type {
+  int Max_Num = 0;
+  int Num = 0;
+  int Rows = 0;                 // 3 or 4 once allocated
+  bool Allocated = false;
+  std::vector<float> V;         // Rows x Max_Num, column k at V[k*Rows]
+};
+
+inline constexpr int Max_Wyckoff_Orbits = 26;
+inline constexpr int Max_Wyckoff_Positions = 48;
+
+struct Wyckoff_Orbit_Type {
+  int Multp = 0;
+  std::string Site = std::string(6, '\0');
+  int Num_Positions = 0;
+  std::string Representative = std::string(40, '\0');
+  std::array<std::string, Max_Wyckoff_Positions> Positions = Nul_Positions();
+
+  static std::array<std::string, Max_Wyckoff_Positions> Nul_Positions() {
+    std::array<std::string, Max_Wyckoff_Positions> p;
+    p.fill(std::string(40, '\0'));
+    return p;
+  }
+};
+
+struct Wyckoff_Info_Type {
+  int Num_Orbits = 0;
+  std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits> Orbits{};
+};
+
+// Field lengths of the fixed character fields.
+inline constexpr std::size_t Len_HM_Symbol = 20;
+inline constexpr std::size_t Len_Hall_Symbol = 16;
+inline constexpr std::size_t Len_Generalized_Hall = 90;
+inline constexpr std::size_t Len_CrystalSys = 12;
+inline constexpr std::size_t Len_Laue = 5;
+inline constexpr std::size_t Len_Point_Group = 5;
+inline constexpr std::size_t Len_Table_Setting = 5;
+inline constexpr std::size_t Len_Setting_Type = 90;
+inline constexpr std::size_t Len_Bravais_Text = 51;
+inline constexpr std::size_t Len_Centre_Text = 80;
+inline constexpr std::size_t Len_Operator_Text = 50;
+
+struct Space_Group_Type {
+  int SG_Number = 0;
+  std::string HM_Symbol = std::string(Len_HM_Symbol, ' ');
+  std::string Hall_Symbol = std::string(Len_Hall_Symbol, ' ');
+  std::string Generalized_Hall_Symbol = std::string(Len_Generalized_Hall, ' ');
+  std::string CrystalSys = std::string(Len_CrystalSys, ' ');
+  std::string Laue_Class = std::string(Len_Laue, ' ');
+  std::string Point_Group = std::string(Len_Point_Group, ' ');
+  std::string Table_Setting = std::string(Len_Table_Setting, ' ');
+  std::string Setting_Type = std::string(Len_Setting_Type, ' ');
+  bool Hexagonal_Axes = false;
+  std::string Lattice_Letter = std::string(1, ' ');
+  std::string Bravais_Symbol = std::string(2, ' ');
+  int Num_Lattice = 0;
+  std::vector<Vec3f> Lattice_Vectors;        // Num_Lattice entries, [0] = (0,0,0)
+  std::string Bravais_Text = std::string(Len_Bravais_Text, ' ');
+  std::string Centre_Text = std::string(Len_Centre_Text, ' ');
+  int Centred = 0;            // 0 centric (-1 off origin), 1 acentric, 2 centric (-1 at origin)
+  Vec3f Centre_Position{};
+  int Num_Reduced_Ops = 0;
+  int Multiplicity = 0;
+  int Num_Generators = 0;
+  std::vector<Sym_Oper_Type> Operators;      // Multiplicity entries
+  std::vector<std::string> Operator_Texts;   // Multiplicity texts of 50 characters
+  Wyckoff_Info_Type Wyckoff{};
+  std::array<std::array<float, 2>, 3> Asym_Unit{};   // [i][0] lower, [i][1] upper bound
+};
+
+struct NonConv_Space_Group_Type {
+  int SG_Number = 0;
+  std::string HM_Symbol = std::string(Len_HM_Symbol, ' ');
+  std::string Hall_Symbol = std::string(Len_Hall_Symbol, ' ');
+  std::string Generalized_Hall_Symbol = std::string(Len_Generalized_Hall, ' ');
+  std::string CrystalSys = std::string(Len_CrystalSys, ' ');
+  std::string Laue_Class = std::string(Len_Laue, ' ');
+  std::string Point_Group = std::string(Len_Point_Group, ' ');
+  std::string Table_Setting = std::string(Len_Table_Setting, ' ');
+  std::string Setting_Type = std::string(Len_Setting_Type, ' ');
+  std::string Lattice_Letter = std::string(1, ' ');
+  std::string Bravais_Symbol = std::string(2, ' ');
+  int Num_Lattice = 1;
+  std::vector<Vec3f> Lattice_Vectors;
+  std::string Bravais_Text = std::string(Len_Bravais_Text, ' ');
+  std::string Centre_Text = std::string(Len_Centre_Text, ' ');
+  int Centred = 0;
+  Vec3f Centre_Position{};
+  int Num_Reduced_Ops = 0;
+  int Multiplicity = 0;
+  int Num_Generators = 0;
+  std::vector<Real_Sym_Oper_Type> Operators;
+  std::vector<std::string> Operator_Texts;
+};
+
+}  // namespace gemlat
