@@ -60,9 +60,13 @@ struct Registry {
 
 void Flush_All_At_Exit();
 
+Connection Standard(int unit);
+void Install_Standard(Registry& r);
+
 Registry& R() {
   static Registry* r = [] {
     auto* p = new Registry;    // never destroyed: units stay usable during static destruction
+    Install_Standard(*p);
     std::atexit(Flush_All_At_Exit);
     return p;
   }();
@@ -87,11 +91,8 @@ void Install_Standard(Registry& r) {
     if (!r.units.count(u)) r.units.emplace(u, Standard(u));
 }
 
-Registry& Reg() {
-  Registry& r = R();
-  Install_Standard(r);
-  return r;
-}
+// The standard units are always in the table: Disconnect and Reset_All put them back.
+Registry& Reg() { return R(); }
 
 int Fail(int code, std::string msg) {
   R().message = std::move(msg);
@@ -174,15 +175,22 @@ long Fill(Connection& c) {
   }
 }
 
-// Makes rbuf start at pos (keeping bytes already there when they cover pos).
+// Keeps rbuf when it covers pos, else starts it afresh at pos.
 void Align_Read_Buffer(Connection& c) {
   std::int64_t end = c.rbuf_off + static_cast<std::int64_t>(c.rbuf.size());
-  if (c.pos >= c.rbuf_off && c.pos <= end) {
-    c.rbuf.erase(0, static_cast<std::size_t>(c.pos - c.rbuf_off));
-  } else {
+  if (c.pos < c.rbuf_off || c.pos > end) {
     c.rbuf.clear();
+    c.rbuf_off = c.pos;
   }
-  c.rbuf_off = c.pos;
+}
+
+// Drops the bytes before pos (once they are used up), so the buffer does not grow.
+void Compact(Connection& c) {
+  std::size_t idx = static_cast<std::size_t>(c.pos - c.rbuf_off);
+  if (idx > 0) {
+    c.rbuf.erase(0, idx);
+    c.rbuf_off = c.pos;
+  }
 }
 
 int Prepare_Read(int unit, Connection& c) {
@@ -618,21 +626,21 @@ int Read_Record(int unit, std::string& record) {
   if ((rc = Prepare_Read(unit, *c))) return rc;
   c->need_truncate = true;
   Align_Read_Buffer(*c);
-  std::size_t scanned = 0;
+  std::size_t scanned = static_cast<std::size_t>(c->pos - c->rbuf_off);
   for (;;) {
+    const std::size_t idx = static_cast<std::size_t>(c->pos - c->rbuf_off);
     const char* base = c->rbuf.data();
     const void* lf = scanned < c->rbuf.size()
                          ? std::memchr(base + scanned, '\n', c->rbuf.size() - scanned)
                          : nullptr;
     if (lf) {
-      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - (base + idx));
       c->pos += static_cast<std::int64_t>(len + 1);
-      if (len > 0 && base[len - 1] == '\r') --len;
-      record.assign(base, len);
-      c->rbuf.erase(0, static_cast<std::size_t>(c->pos - c->rbuf_off));
-      c->rbuf_off = c->pos;
+      if (len > 0 && base[idx + len - 1] == '\r') --len;
+      record.assign(base + idx, len);
       return 0;
     }
+    Compact(*c);
     scanned = c->rbuf.size();
     long n = Fill(*c);
     if (n < 0) {
@@ -807,6 +815,7 @@ int Read_Bytes(int unit, void* data, std::size_t n) {
                                   ", which is not connected for stream access");
   if ((rc = Prepare_Read(unit, *c))) return rc;
   Align_Read_Buffer(*c);
+  if (c->rbuf.size() - static_cast<std::size_t>(c->pos - c->rbuf_off) < n) Compact(*c);
   while (c->rbuf.size() < n) {
     long got = Fill(*c);
     if (got < 0) {
@@ -819,10 +828,8 @@ int Read_Bytes(int unit, void* data, std::size_t n) {
       return -1;
     }
   }
-  if (n) std::memcpy(data, c->rbuf.data(), n);
-  c->rbuf.erase(0, n);
+  if (n) std::memcpy(data, c->rbuf.data() + (c->pos - c->rbuf_off), n);
   c->pos += static_cast<std::int64_t>(n);
-  c->rbuf_off = c->pos;
   return 0;
 }
 

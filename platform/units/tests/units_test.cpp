@@ -417,6 +417,36 @@ TEST_F(Units, StreamRoundTripLittleEndianAndSeek) {
   EXPECT_GT(units::Write_Record(20, "text"), 0);
 }
 
+TEST_F(Units, StreamReadsAndWritesInterleavedOverManyBuffers) {
+  units::Open_Options o;
+  o.access = "stream";
+  o.form = "unformatted";
+  ASSERT_EQ(units::Open(20, "big.bin", o), 0);
+  const int n = 50000;
+  for (int k = 0; k < n; ++k) ASSERT_EQ(units::Write_I32(20, k * 3), 0);
+  std::int32_t v = 0;
+  for (int k : {0, 1, 16383, 16384, 16385, 32767, n - 1, 7}) {
+    ASSERT_EQ(units::Seek(20, 1 + 4LL * k), 0);
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    EXPECT_EQ(v, k * 3) << k;
+  }
+  // Overwrite every other value while reading the ones between.
+  ASSERT_EQ(units::Seek(20, 1), 0);
+  for (int k = 0; k + 1 < n; k += 2) {
+    ASSERT_EQ(units::Write_I32(20, -k), 0);
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    ASSERT_EQ(v, (k + 1) * 3) << k;
+  }
+  ASSERT_EQ(units::Seek(20, 1), 0);
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    ASSERT_EQ(v, k % 2 ? k * 3 : -k) << k;
+  }
+  EXPECT_EQ(units::Read_I32(20, v), -1);
+  ASSERT_EQ(units::Close(20), 0);
+  EXPECT_EQ(fs::file_size("big.bin"), 4u * n);
+}
+
 TEST_F(Units, OutputSinkCapturesUnitSix) {
   std::string got;
   units::Set_Output_Sink(6, [&](std::string_view t, bool advance) {
