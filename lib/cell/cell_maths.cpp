@@ -1,27 +1,21 @@
 #include "lib/cell/cell_maths.h"
 
+#include <span>
+
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "lib/math/general_maths.h"
+
 namespace gemlat {
 namespace cell_maths {
 
-namespace {
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-}  // namespace
-
-float Cosd_sp(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle) * kDegToRad)); }
-float Sind_sp(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle) * kDegToRad)); }
-
-float Acosd_sp(float x) {
-  if (std::fabs(x) > 1.0f) return x > 0.0f ? 0.0f : 180.0f;
-  return static_cast<float>(static_cast<double>(std::acos(x)) * kRadToDeg);
-}
-
-float Atand_sp(float x) { return static_cast<float>(static_cast<double>(std::atan(x)) * kRadToDeg); }
+float Cosd_sp(float angle) { return gemlat::Cosd_sp(angle); }
+float Sind_sp(float angle) { return gemlat::Sind_sp(angle); }
+float Acosd_sp(float x) { return gemlat::Acosd_sp(x); }
+float Atand_sp(float x) { return gemlat::Atand_sp(x); }
 
 float Determinant3(const Mat3f& a) {
   return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
@@ -94,41 +88,13 @@ Mat3f Transpose(const Mat3f& a) {
 }
 
 bool Is_Co_Prime(const int* v, int n, int limit) {
-  static const int primes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61, 67,
-                               71, 73, 79, 83, 89, 97};
-  int mx = 0;
-  for (int i = 0; i < n; ++i) mx = std::max(mx, std::abs(v[i]));
-  if (mx == 1) return true;
-  if (mx == 0) return false;
-  if (limit <= 0) limit = mx;
-  auto divides_all = [&](int p) {
-    for (int i = 0; i < n; ++i)
-      if (v[i] % p != 0) return false;
-    return true;
-  };
-  for (int p : primes) {
-    if (divides_all(p)) return false;
-    if (p >= limit) return true;
-  }
-  // Beyond the short table: trial division by every integer up to the limit.
-  for (int p = 101; p <= limit; p += 2)
-    if (divides_all(p)) return false;
-  return true;
+  std::span<const int> sv(v, static_cast<std::size_t>(n));
+  if (limit > 0) return gemlat::Is_Co_Prime(sv, limit);
+  return gemlat::Is_Co_Prime(sv);
 }
 
-bool Is_Co_Linear_I(const int* a, const int* b, int n, float tol) {
-  if (n <= 0) return true;
-  int na = -1, nb = -1;
-  for (int i = 0; i < n; ++i)
-    if (a[i] != 0) { na = i; break; }
-  for (int i = 0; i < n; ++i)
-    if (b[i] != 0) { nb = i; break; }
-  if (na != nb) return false;
-  if (na < 0) return true;
-  const float r = static_cast<float>(a[na]) / static_cast<float>(b[nb]);
-  for (int i = 0; i < n; ++i)
-    if (std::fabs(static_cast<float>(a[i]) - r * static_cast<float>(b[i])) > tol) return false;
-  return true;
+bool Is_Co_Linear_I(const int* a, const int* b, int n) {
+  return gemlat::Is_Co_Linear_I(std::span<const int>(a, 3), std::span<const int>(b, 3), n);
 }
 
 void Sort_Real(const float* arr, int n, std::vector<int>& index) {

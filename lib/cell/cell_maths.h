@@ -38,9 +38,9 @@ Mat3f Transpose(const Mat3f& a);
 // (limit <= 0: the largest absolute component); true at once when max |v_i| is 1, false
 // for the null vector.
 bool Is_Co_Prime(const int* v, int n, int limit = 0);
-// Components proportional within tol; false when the first non-zero components stand at
+// Components proportional within the general tolerance; false when the first non-zero components stand at
 // different positions.
-bool Is_Co_Linear_I(const int* a, const int* b, int n, float tol = 1.0e-5f);
+bool Is_Co_Linear_I(const int* a, const int* b, int n);
 
 // Index sort (1-based indices in `index`): straight insertion for runs of up to 7
 // values, which keeps equal values in their input order, quicksort with median-of-three
