@@ -1,0 +1,45 @@
+// Constant rows of the chemical and scattering tables, as compiled into the library.
+// The loaders of chemical_tables.h and scattering_tables.h copy them into the module
+// tables; nothing else reads them. The rows are generated (see tools/).
+#pragma once
+
+namespace gemlat::table_rows {
+
+struct Element_Row {
+  const char* symbol;  // 2 characters
+  const char* name;    // 12 characters
+  int atomic_number;
+  float atomic_mass, covalent_radius, vdw_radius, atomic_volume;
+  int oxidation_states[5];
+  float ionic_radii[5];
+  float scattering_length, incoherent_cross_section, absorption_cross_section;
+};
+
+struct Anomalous_Row {
+  const char* symb;  // 2 characters
+  float fp[5];
+  float fpp[5];
+};
+
+struct Magnetic_Row {
+  const char* symb;  // 4 characters
+  float coeff[7];
+};
+
+struct Xray_Row {
+  const char* symb;  // 4 characters
+  int z;
+  float a[4];
+  float b[4];
+  float c;
+};
+
+extern const Element_Row Element_Rows[108];
+extern const Anomalous_Row Anomalous_Rows[98];
+extern const Magnetic_Row Magnetic_J0_Rows[119];
+extern const Magnetic_Row Magnetic_J2_Rows[97];
+extern const Magnetic_Row Magnetic_J4_Rows[97];
+extern const Magnetic_Row Magnetic_J6_Rows[39];
+extern const Xray_Row Xray_Rows[214];
+
+}  // namespace gemlat::table_rows

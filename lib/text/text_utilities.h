@@ -1,0 +1,89 @@
+// Text_Utilities: the string, number and text-file layer of the library.
+//
+//   - case, blanks, words, separators and substrings, file-name pieces, string sets;
+//   - numbers in text: GETNUM, value(sigma) reading and writing, short numeric texts;
+//   - text files held as arrays of lines, keyword search in them, free logical units;
+//   - the free-format line reader FindFMT and its error channel;
+//   - fractions, triplets of linear expressions and setting transformations.
+//
+// Texts are fixed-length and blank-padded (Fortran character variables); a blank is the
+// space character only. A routine that writes a text into a caller's std::string keeps
+// that string's length, cutting or blank-padding the result to it; a string of length 0
+// receives the whole result without trailing blanks (a variable-length text). Positions
+// count from 1.
+//
+// Failures are reported through Strings_Error / Strings_Error_Message; which routines
+// clear them on entry is noted at each routine. FindFMT has its own channel
+// (FindFMT_Error_Code, FindFMT_Line_Number, FindFMT_Messages).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/math/math_types.h"
+
+namespace gemlat {
+
+// ============================================================== module error state
+extern bool Strings_Error;
+extern std::string Strings_Error_Message;   // 150 characters, blank after a reset
+
+// Strings_Error false, Strings_Error_Message all blanks.
+void Reset_Strings_Error();
+
+// ============================================================== case, blanks, words
+// Copies of the text (same length) with the letters converted up to its trimmed length.
+std::string To_Upper_Case(std::string_view text);
+std::string To_Lower_Case(std::string_view text);
+void Convert_To_Upper(std::string& text);
+void Convert_To_Lower(std::string& text);
+
+// The text without any blank, blank-padded to the text's trimmed length.
+std::string Remove_Blanks(std::string_view text);
+
+// Removes the first word (blank-separated) from text, which is left-adjusted afterwards.
+// Optional: rest_len = trimmed length of what is left, word = the word (cut to the length
+// of the caller's string unless that is 0), word_len = the word's length in the text.
+void Cut_First_Word(std::string& text, int* rest_len = nullptr, std::string* word = nullptr,
+                    int* word_len = nullptr);
+
+// Words of the line, double-quoted groups kept whole. Clears the error state; fails with
+// "Non balanced quotes!" or "Dimension of DIRE exceeded" (count then one more than the
+// array holds). Nothing is ever written beyond the array.
+void Split_Words_Quoted(std::string_view line, std::span<std::string> words, int& count);
+
+// Positions of the separator outside double-quoted groups, and every starting position of
+// the trimmed substring. The count is every position found; only the positions that fit
+// the array are stored, and a count larger than the array sets Strings_Error.
+void Get_Separator_Positions(std::string_view line, char separator, std::span<int> positions,
+                             int& count);
+void Get_Substring_Positions(std::string_view line, std::string_view substring,
+                             std::span<int> positions, int& count);
+
+// Occurrences of the trimmed substring (overlapping); 0 for a blank substring.
+int Count_Substring(std::string_view text, std::string_view substring);
+
+// Replaces every occurrence of search by replacement in text (text keeps its length unless
+// it is 0). warning is set to blanks, or to the long-piece warning.
+void Replace_Substring(std::string& text, std::string_view search, std::string_view replacement,
+                       std::string& warning);
+
+// The text before the last occurrence of the trimmed substring (length: trimmed text).
+std::string Get_Text_Before_Last(std::string_view text, std::string_view substring);
+// The text after the first character of the last occurrence of the trimmed substring.
+void Get_Text_After_Last(std::string_view text, std::string_view substring, std::string& result);
+
+// The path before its last directory separator ("/" or "\"); the whole path without one.
+void Get_Directory_Part(std::string_view path, std::string& result);
+// The extension from the last dot, with the dot unless with_dot is false; blanks without one.
+void Get_Extension(std::string_view filename, std::string& result, bool with_dot = true);
+
+// True when every string of the first set equals (trailing blanks ignored) some string of
+// the second one; false when the counts or the element lengths differ.
+bool Compare_String_Sets(std::span<const std::string> set1, int n1,
+                         std::span<const std::string> set2, int n2);
+
+}  // namespace gemlat
