@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lib/math/general_maths.h"
+
 namespace gemlat::symdetail {
 
 std::string Fixed(std::string_view s, std::size_t n) {
@@ -37,7 +39,7 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-float Math_Eps() { return 1.0e-5f; }
+float Math_Eps() { return Math_Tolerance; }
 
 bool Is_Integer_Value(float v) { return std::fabs(v - std::round(v)) <= Math_Eps(); }
 
