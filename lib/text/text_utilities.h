@@ -86,4 +86,32 @@ void Get_Extension(std::string_view filename, std::string& result, bool with_dot
 bool Compare_String_Sets(std::span<const std::string> set1, int n1,
                          std::span<const std::string> set2, int n2);
 
+// ============================================================== free-format line reader
+// Message lines of the last FindFMT failure (the control-file reader appends its own):
+// Count lines in use (0 to 5), each line 132 characters, blank-filled.
+struct Error_Lines_Type {
+  int Count = 0;
+  std::array<std::string, 5> Lines = {std::string(132, ' '), std::string(132, ' '),
+                                      std::string(132, ' '), std::string(132, ' '),
+                                      std::string(132, ' ')};
+};
+
+extern int FindFMT_Error_Code;            // 0 after a successful call
+extern int FindFMT_Line_Number;           // number of the line last consumed
+extern Error_Lines_Type FindFMT_Messages;
+
+// Starts a section: the line counter (0 when absent) and an empty message record.
+void Init_FindFMT(int start_line = 0);
+
+// Reads the next data line from unit (skipping comment lines starting with "!" or "#" and
+// blank lines; each record read is echoed to echo_unit when given and > 0), or analyses
+// the line given when unit <= 0, checks its fields against the pattern (I integer, F real,
+// 1-9 and A-E character fields of at most 1-9 and 10-14 characters) and returns the column
+// format that reads them. The line and format keep their lengths (512 when empty).
+void FindFMT(int unit, std::string& line, std::string_view pattern, std::string& format,
+             std::optional<int> echo_unit = std::nullopt);
+
+// Adds n lines read by the caller itself to the line counter.
+void Advance_Line_Counter(int n);
+
 }  // namespace gemlat
