@@ -113,6 +113,39 @@ void Real_To_Signed_Fraction(float value, std::string& text);
 // Sets the error state for a format without usable fields; does not clear it.
 void NumCol_from_NumFmt(std::string_view format, int& ncol);
 
+// ============================================================== fractions and triplets
+// Symbols of a triplet, matched exactly (case-sensitive), e.g. {'x','y','z'} or {'a','b','c'}.
+using Triplet_Symbols = std::array<char, 3>;
+
+// x as "+2", "0", "-3", a fraction "+1/2", "-13/24" (numerator 1-24, denominator 2-24), or a
+// decimal "+0.1234"; without blanks, left-aligned in text.
+void Real_To_Fraction_Text(float x, std::string& text);
+
+// "(1/2,0,-1/4)": the components as by Real_To_Fraction_Text without "+" signs.
+void Get_Fraction_Vector_Text(const Vec3f& v, std::string& text);
+// "(1/2,0.123,-1)": the components with one-digit fractions, as Real_To_Signed_Fraction.
+void Get_Fraction_Triplet_Text(const Vec3f& v, std::string& text);
+
+// The rows of m as linear expressions in the symbols, separated by commas: "a+b,-a+b,2c".
+void Get_Triplet_From_Matrix(const Mat3f& m, std::string& text, const Triplet_Symbols& symbols);
+
+// The number a coefficient text stands for: "" and "+" 1, "-" -1, "1/2" 0.5, "0.25" 0.25.
+// Sets the error state on failure (value 0); does not clear it.
+void Read_Fraction_Value(std::string_view text, float& value);
+
+// The coefficients of the symbols in one linear expression ("-x/2+y" gives (-0.5, 1, 0));
+// constant terms are ignored. A text with more than three sign characters is not read
+// (all coefficients 0). A repeated symbol sets the error state; does not clear it.
+void Read_Linear_Expression(std::string_view text, Vec3f& coeffs, const Triplet_Symbols& symbols);
+
+// The matrix whose row i is expression i of the triplet. Clears the error state.
+void Get_Matrix_From_Triplet(std::string_view text, Mat3f& m, const Triplet_Symbols& symbols);
+
+// Matrix and origin of a setting transformation "a-b,a+b,c;1/2,0,0" (either part first);
+// code gives the three symbols and the separator. Clears the error state.
+void Get_Setting_Transformation(std::string_view text, Mat3f& m, Vec3f& origin,
+                                const std::array<char, 4>& code = {'a', 'b', 'c', ';'});
+
 // ============================================================== free-format line reader
 // Message lines of the last FindFMT failure (the control-file reader appends its own):
 // Count lines in use (0 to 5), each line 132 characters, blank-filled.
