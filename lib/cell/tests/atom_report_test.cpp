@@ -95,7 +95,7 @@ TEST(AtomReport, AnisotropicPart) {
   EXPECT_EQ(r[14].substr(15, 4), "Beta");
   EXPECT_EQ(r[15], "               U-Eigen Value(A**2) ----       Eigen vector(Orth. syst.)     R.M.S (Angstroms)");
   EXPECT_EQ(r[16].substr(0, 50), "                  0.01000          ---(    1.00000");
-  EXPECT_EQ(r[16].substr(71), ")       0.10000");
+  EXPECT_EQ(r[16].substr(72), ")       0.10000");
   EXPECT_EQ(r[19], "               Isotropic temperature factor Uequiv(A**2):   0.0200");
   EXPECT_EQ(r[20], "               Isotropic temperature factor Bequiv(A**2):   1.5791");
   EXPECT_EQ(r[21], "");
