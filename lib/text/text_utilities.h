@@ -86,6 +86,33 @@ void Get_Extension(std::string_view filename, std::string& result, bool with_dot
 bool Compare_String_Sets(std::span<const std::string> set1, int n1,
                          std::span<const std::string> set2, int n2);
 
+// ============================================================== numbers in text
+// The blank-separated numbers of the line, each as a real and as an integer (the digits
+// before the point). Clears the error state; stops at the first word that is not a number.
+// The count tells every number found; only those that fit the arrays are stored.
+void GETNUM(std::string_view line, std::span<float> reals, std::span<int> ints, int& count);
+
+// The numbers of the line with their standard deviations, written value(sigma): 1.234(5)
+// gives 1.234 and 0.005. Text from the first "!" (else "#") on is a comment. Clears the
+// error state. Count and storage as for GETNUM.
+void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                      int& count);
+
+// value(sigma) text, such as " 1.235(2)" or "-0.50(5)"; cut to the length of text (40 when
+// text is empty, the result then without trailing blanks).
+void Format_Value_Sigma(float value, float sigma, std::string& text);
+
+// 40 characters holding the value right-aligned in its first n positions (n from 3 to 10).
+std::string Real_To_Text(float value, int n);
+
+// Signed integer, one-digit fraction or decimal text without blanks: "+1/2", "-2", "0",
+// "+0.123", "-0.1234".
+void Real_To_Signed_Fraction(float value, std::string& text);
+
+// Number of columns of a record written with a numeric format such as "(3F12.5,2X,I5)".
+// Sets the error state for a format without usable fields; does not clear it.
+void NumCol_from_NumFmt(std::string_view format, int& ncol);
+
 // ============================================================== free-format line reader
 // Message lines of the last FindFMT failure (the control-file reader appends its own):
 // Count lines in use (0 to 5), each line 132 characters, blank-filled.
