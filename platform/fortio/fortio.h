@@ -112,7 +112,10 @@ std::string Format(std::string_view fmt, const A&... a) {
 }
 
 // List-directed output ("write(*,*)"), as the GNU run time writes it: a leading blank,
-// the processor's default forms of each kind, records cut before 80 columns.
+// the processor's default forms of each kind (integers I11, or I20 beyond 32 bits; reals
+// G16.9 / G25.17 with 1P E forms outside the fixed range), a blank between items except
+// between two character items. Like the GNU run time on files and standard output, the
+// whole statement makes one record (no cut at 80 columns).
 std::vector<std::string> Write_List_Records(std::span<const Item> items);
 template <class... A>
 std::string Format_List(const A&... a) {

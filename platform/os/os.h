@@ -17,6 +17,9 @@ const char* OS_Tag();
 // The directory separator of this system, '/'.
 char Separator();
 
+// Why the last failing call of this module failed (files, directories, environment).
+const std::string& Last_Error();
+
 // ---- environment
 std::optional<std::string> Get_Env(std::string_view name);   // nullopt when not set
 bool Set_Env(std::string_view name, std::string_view value);
@@ -62,6 +65,8 @@ double Cpu_Seconds();                              // processor time of this pro
 struct Run_Options {
   bool wait = true;                   // false: start and return at once
   std::string working_directory;      // empty: the current one
+  // Redirections; relative names are taken from this process's working directory,
+  // not from working_directory.
   std::string stdout_file;            // empty: inherit; otherwise redirected to this file
   std::string stdin_file;             // empty: inherit
 };
@@ -71,7 +76,9 @@ struct Run_Result {
   int pid = 0;
   std::string message;      // why it did not start
 };
-// argv[0] is the program, looked up on PATH when it has no '/'.
+// argv[0] is the program, looked up on PATH when it has no '/'. Units are flushed first,
+// so the program sees what this one has written. A program not waited for runs detached
+// (its own session, reaped by the system); its pid is given, its exit status is not (-1).
 Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt = {});
 // Replaces process start-up (tests); the hook sees the argument vector and the options.
 void Set_Run_Hook(std::function<Run_Result(const std::vector<std::string>&, const Run_Options&)> hook);

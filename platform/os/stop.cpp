@@ -1,10 +1,32 @@
-// Placeholder bodies so that code written against the header links; replaced by the real ones.
+// The stop routine: final message on unit 6, every unit flushed, exit status 0 or 1.
 #include "platform/os/stop.h"
+
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "platform/units/units.h"
 
 namespace osys {
-void Set_Stop_Hook(std::function<void(int status)>) {}
-}  // namespace osys
-namespace osys {
-void Stop_Program(std::string_view, Stop_Kind kind) { std::exit(kind == Stop_Kind::Fatal ? 1 : 0); }
+namespace {
+std::function<void(int)>& Stop_Hook() {
+  static std::function<void(int)> h;
+  return h;
+}
+}  // namespace
+
+void Set_Stop_Hook(std::function<void(int status)> hook) { Stop_Hook() = std::move(hook); }
+
+void Stop_Program(std::string_view message, Stop_Kind kind) {
+  const int status = kind == Stop_Kind::Fatal ? 1 : 0;
+  if (!message.empty()) units::Write_Record(units::STDOUT_UNIT, message);
+  units::Flush_All();
+  std::fflush(nullptr);
+  if (Stop_Hook()) {
+    Stop_Hook()(status);
+    // A hook that comes back must not let the program run on past its end.
+    std::_Exit(status);
+  }
+  std::exit(status);
+}
 }  // namespace osys

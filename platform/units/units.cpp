@@ -1,36 +1,897 @@
-// Placeholder bodies so that code written against the header links; replaced by the real ones.
+// Logical units: the registry of unit numbers, formatted sequential records and unformatted
+// stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
 #include "platform/units/units.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
 namespace units {
-int Open(int, std::string_view, const Open_Options&) { return 1; }
-int Close(int, std::string_view) { return 1; }
-Unit_Info Inquire_Unit(int) { return {}; }
-bool Inquire_Name(std::string_view, int&) { return false; }
-bool File_Exists(std::string_view) { return false; }
-int Free_Unit(int, int) { return 1; }
-int Write_Record(int, std::string_view) { return 1; }
-int Write_Partial(int, std::string_view) { return 1; }
-int Read_Record(int, std::string&) { return 1; }
-int Rewind(int) { return 1; }
-int Backspace(int) { return 1; }
-int End_File(int) { return 1; }
-int Flush(int) { return 1; }
-void Flush_All() {}
-int Write_Items(int, std::string_view, std::span<const fortio::Item>) { return 1; }
-int Write_List_Items(int, std::span<const fortio::Item>) { return 1; }
-fortio::Status Read_Items(int, std::string_view, std::span<fortio::Target>) { return {}; }
-fortio::Status Read_List_Items(int, std::span<fortio::Target>) { return {}; }
-int Write_Bytes(int, const void*, std::size_t) { return 1; }
-int Read_Bytes(int, void*, std::size_t) { return 1; }
-int Write_I32(int, std::int32_t) { return 1; }
-int Write_F32(int, float) { return 1; }
-int Write_F64(int, double) { return 1; }
-int Read_I32(int, std::int32_t&) { return 1; }
-int Read_F32(int, float&) { return 1; }
-int Read_F64(int, double&) { return 1; }
-int Seek(int, std::int64_t) { return 1; }
-void Set_Output_Sink(int, Sink) {}
-void Set_Input_Source(std::function<bool(std::string& record)>) {}
-const std::string& Last_Message() { static const std::string none; return none; }
-void Reset_All() {}
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t WRITE_BUFFER = 64 * 1024;
+constexpr std::size_t READ_CHUNK = 64 * 1024;
+
+enum class Access { Sequential, Stream };
+
+struct Connection {
+  // Standard streams (0, 5, 6) have fd = -1 and std_stream = true.
+  bool std_stream = false;
+  int fd = -1;
+  std::string name;        // as given to Open
+  std::string canonical;   // absolute, normalised path (empty for scratch and standard streams)
+  bool scratch = false;
+  Access access = Access::Sequential;
+  bool formatted = true;
+  bool can_read = false, can_write = false;
+  std::string action_text, access_text, form_text;
+
+  std::int64_t pos = 0;          // position of the next read or write, in bytes from the start
+  std::string rbuf;              // bytes of the file from rbuf_off (reading)
+  std::int64_t rbuf_off = 0;
+  std::string wbuf;              // bytes waiting to be written at wbuf_off
+  std::int64_t wbuf_off = 0;
+  bool need_truncate = true;     // the next sequential write cuts the file at pos
+  bool at_eof = false;           // the last read met the end of the file
+
+  // Standard input: the last record read, so that Backspace can deliver it again.
+  std::string last_record;
+  bool have_last = false, replay = false;
+};
+
+struct Registry {
+  std::map<int, Connection> units;
+  Sink sink_out, sink_err;
+  std::function<bool(std::string&)> source;
+  std::string message;
+  bool stdin_eof = false;
+};
+
+void Flush_All_At_Exit();
+
+Connection Standard(int unit);
+void Install_Standard(Registry& r);
+
+Registry& R() {
+  static Registry* r = [] {
+    auto* p = new Registry;    // never destroyed: units stay usable during static destruction
+    Install_Standard(*p);
+    std::atexit(Flush_All_At_Exit);
+    return p;
+  }();
+  return *r;
+}
+
+Connection Standard(int unit) {
+  Connection c;
+  c.std_stream = true;
+  c.access = Access::Sequential;
+  c.formatted = true;
+  c.can_read = unit == STDIN_UNIT;
+  c.can_write = unit != STDIN_UNIT;
+  c.action_text = c.can_read ? "read" : "write";
+  c.access_text = "sequential";
+  c.form_text = "formatted";
+  return c;
+}
+
+void Install_Standard(Registry& r) {
+  for (int u : {STDERR_UNIT, STDIN_UNIT, STDOUT_UNIT})
+    if (!r.units.count(u)) r.units.emplace(u, Standard(u));
+}
+
+// The standard units are always in the table: Disconnect and Reset_All put them back.
+Registry& Reg() { return R(); }
+
+int Fail(int code, std::string msg) {
+  R().message = std::move(msg);
+  return code;
+}
+
+constexpr int IOSTAT_ERROR = 5000;   // generic run-time error when errno says nothing
+
+int Errno_Code(int e) { return e > 0 ? e : IOSTAT_ERROR; }
+
+std::string Lower_Trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  std::string out(s.substr(a, b - a));
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string Canonical(const std::string& file) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(file), ec);
+  if (ec) return file;
+  fs::path c = fs::weakly_canonical(p, ec);
+  if (ec) return p.lexically_normal().string();
+  return c.string();
+}
+
+Connection* Find(int unit) {
+  auto& u = Reg().units;
+  auto it = u.find(unit);
+  return it == u.end() ? nullptr : &it->second;
+}
+
+std::string Unit_Text(int unit) { return "unit " + std::to_string(unit); }
+
+// ---- raw descriptor I/O
+
+int Flush_Buffer(int unit, Connection& c) {
+  if (c.wbuf.empty()) return 0;
+  std::size_t done = 0;
+  while (done < c.wbuf.size()) {
+    ssize_t n = ::pwrite(c.fd, c.wbuf.data() + done, c.wbuf.size() - done,
+                         static_cast<off_t>(c.wbuf_off + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      // Keep what was not written out of the buffer: the error is reported, not hidden.
+      c.wbuf.erase(0, done);
+      c.wbuf_off += static_cast<std::int64_t>(done);
+      return Fail(Errno_Code(e), "Error writing to file '" + c.name + "' on " + Unit_Text(unit) +
+                                     ": " + std::strerror(e));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  c.wbuf.clear();
+  return 0;
+}
+
+// Reads more bytes into rbuf after its end; returns bytes added (0 at end of file), or -errno.
+long Fill(Connection& c) {
+  char tmp[READ_CHUNK];
+  for (;;) {
+    ssize_t n = ::pread(c.fd, tmp, sizeof tmp,
+                        static_cast<off_t>(c.rbuf_off + static_cast<std::int64_t>(c.rbuf.size())));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    c.rbuf.append(tmp, static_cast<std::size_t>(n));
+    return n;
+  }
+}
+
+// Keeps rbuf when it covers pos, else starts it afresh at pos.
+void Align_Read_Buffer(Connection& c) {
+  std::int64_t end = c.rbuf_off + static_cast<std::int64_t>(c.rbuf.size());
+  if (c.pos < c.rbuf_off || c.pos > end) {
+    c.rbuf.clear();
+    c.rbuf_off = c.pos;
+  }
+}
+
+// Drops the bytes before pos (once they are used up), so the buffer does not grow.
+void Compact(Connection& c) {
+  std::size_t idx = static_cast<std::size_t>(c.pos - c.rbuf_off);
+  if (idx > 0) {
+    c.rbuf.erase(0, idx);
+    c.rbuf_off = c.pos;
+  }
+}
+
+int Prepare_Read(int unit, Connection& c) {
+  if (!c.can_read)
+    return Fail(IOSTAT_ERROR, "Cannot read from " + Unit_Text(unit) + ": file '" + c.name +
+                                  "' is opened for writing only");
+  return Flush_Buffer(unit, c);
+}
+
+int Prepare_Write(int unit, Connection& c) {
+  if (!c.can_write)
+    return Fail(IOSTAT_ERROR, "Cannot write to " + Unit_Text(unit) + ": file '" + c.name +
+                                  "' is opened for reading only");
+  c.rbuf.clear();
+  c.rbuf_off = c.pos;
+  c.at_eof = false;
+  if (c.access == Access::Sequential && c.need_truncate) {
+    // A sequential write makes this record the last one: whatever followed is cut off.
+    if (int rc = Flush_Buffer(unit, c)) return rc;
+    struct stat st {};
+    if (::fstat(c.fd, &st) == 0 && st.st_size > c.pos) {
+      if (::ftruncate(c.fd, static_cast<off_t>(c.pos)) != 0) {
+        int e = errno;
+        return Fail(Errno_Code(e), "Cannot truncate file '" + c.name + "' on " + Unit_Text(unit) +
+                                       ": " + std::strerror(e));
+      }
+    }
+    c.need_truncate = false;
+  }
+  if (!c.wbuf.empty() && c.wbuf_off + static_cast<std::int64_t>(c.wbuf.size()) != c.pos) {
+    if (int rc = Flush_Buffer(unit, c)) return rc;
+  }
+  if (c.wbuf.empty()) c.wbuf_off = c.pos;
+  return 0;
+}
+
+int Put(int unit, Connection& c, const void* data, std::size_t n) {
+  if (c.wbuf.empty()) c.wbuf_off = c.pos;
+  c.wbuf.append(static_cast<const char*>(data), n);
+  c.pos += static_cast<std::int64_t>(n);
+  if (c.wbuf.size() >= WRITE_BUFFER) return Flush_Buffer(unit, c);
+  return 0;
+}
+
+// ---- standard streams
+
+Sink& Sink_Of(int unit) {
+  Registry& r = R();
+  return unit == STDERR_UNIT ? r.sink_err : r.sink_out;
+}
+
+int Std_Write(int unit, std::string_view text, bool advance) {
+  Sink& sink = Sink_Of(unit);
+  if (sink) {
+    sink(text, advance);
+    return 0;
+  }
+  std::FILE* f = unit == STDERR_UNIT ? stderr : stdout;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
+    return Fail(Errno_Code(errno), "Error writing to " + Unit_Text(unit));
+  if (advance) std::fputc('\n', f);
+  if (!advance) std::fflush(f);   // a prompt must be seen before the answer is read
+  return 0;
+}
+
+int Std_Read(Connection& c, std::string& record) {
+  Registry& r = R();
+  if (c.replay) {
+    c.replay = false;
+    record = c.last_record;
+    return 0;
+  }
+  bool got = false;
+  if (r.source) {
+    got = r.source(record);
+  } else {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!r.stdin_eof) {
+      char* line = nullptr;
+      std::size_t cap = 0;
+      ssize_t n = ::getline(&line, &cap, stdin);
+      if (n >= 0) {
+        record.assign(line, static_cast<std::size_t>(n));
+        got = true;
+      } else {
+        r.stdin_eof = true;   // end of input: never wait again
+      }
+      std::free(line);
+    }
+  }
+  if (!got) {
+    record.clear();
+    return -1;
+  }
+  if (!record.empty() && record.back() == '\n') record.pop_back();
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  c.last_record = record;
+  c.have_last = true;
+  return 0;
+}
+
+Connection* Connected(int unit, int& rc) {
+  Connection* c = Find(unit);
+  if (!c) rc = Fail(IOSTAT_ERROR, Unit_Text(unit) + " is not connected");
+  else rc = 0;
+  return c;
+}
+
+bool Same_File(const Connection& c, const std::string& canon, const struct stat* st) {
+  if (c.std_stream || c.fd < 0) return false;
+  if (!c.canonical.empty() && c.canonical == canon) return true;
+  if (st && !c.scratch) {
+    struct stat cs {};
+    if (::fstat(c.fd, &cs) == 0 && cs.st_dev == st->st_dev && cs.st_ino == st->st_ino) return true;
+  }
+  return false;
+}
+
+int Close_Connection(int unit, Connection& c, bool remove) {
+  if (c.std_stream) {
+    if (unit == STDOUT_UNIT) std::fflush(stdout);
+    if (unit == STDERR_UNIT) std::fflush(stderr);
+    return 0;
+  }
+  int rc = Flush_Buffer(unit, c);
+  if (::close(c.fd) != 0 && rc == 0) {
+    int e = errno;
+    rc = Fail(Errno_Code(e), "Error closing file '" + c.name + "': " + std::strerror(e));
+  }
+  c.fd = -1;
+  if (remove && !c.scratch && !c.canonical.empty()) ::unlink(c.canonical.c_str());
+  return rc;
+}
+
+// Removes the unit from the registry; the standard units return to their streams.
+int Disconnect(int unit, bool remove) {
+  Registry& r = Reg();
+  auto it = r.units.find(unit);
+  if (it == r.units.end()) return 0;
+  int rc = Close_Connection(unit, it->second, remove);
+  r.units.erase(it);
+  if (unit == STDERR_UNIT || unit == STDIN_UNIT || unit == STDOUT_UNIT)
+    r.units.emplace(unit, Standard(unit));
+  return rc;
+}
+
+void Flush_All_At_Exit() { Flush_All(); }
+
+int Check_Unit(int unit) {
+  if (unit < 0) return Fail(IOSTAT_ERROR, "Invalid unit number " + std::to_string(unit));
+  return 0;
+}
+
+template <class T>
+int Write_LE(int unit, T v) {
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big)
+    for (std::size_t k = 0; k < sizeof(T) / 2; ++k) std::swap(b[k], b[sizeof(T) - 1 - k]);
+  return Write_Bytes(unit, b, sizeof(T));
+}
+
+template <class T>
+int Read_LE(int unit, T& v) {
+  unsigned char b[sizeof(T)];
+  int rc = Read_Bytes(unit, b, sizeof(T));
+  if (rc != 0) return rc;
+  if constexpr (std::endian::native == std::endian::big)
+    for (std::size_t k = 0; k < sizeof(T) / 2; ++k) std::swap(b[k], b[sizeof(T) - 1 - k]);
+  std::memcpy(&v, b, sizeof(T));
+  return 0;
+}
+
+// Records of a unit for the reader of fortio.
+class Unit_Source : public fortio::Record_Source {
+ public:
+  explicit Unit_Source(int unit) : unit_(unit) {}
+  bool Next(std::string& record) override {
+    int rc = Read_Record(unit_, record);
+    if (rc > 0) {
+      error_ = rc;
+      message_ = Last_Message();
+    }
+    return rc == 0;
+  }
+  int error() const { return error_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  int unit_;
+  int error_ = 0;
+  std::string message_;
+};
+
+fortio::Status Read_Through(int unit, std::span<fortio::Target> vars,
+                            const std::string_view* fmt) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return fortio::Status{rc, Last_Message()};
+  if (!c->formatted) {
+    rc = Fail(IOSTAT_ERROR, "Formatted read from " + Unit_Text(unit) +
+                                ", which is connected for unformatted access");
+    return fortio::Status{rc, Last_Message()};
+  }
+  Unit_Source src(unit);
+  fortio::Status st = fmt ? fortio::Read_Records(src, *fmt, vars)
+                          : fortio::Read_List_Records(src, vars);
+  if (src.error() > 0) st = fortio::Status{src.error(), src.message()};
+  if (st.iostat > 0) R().message = st.message;
+  return st;
+}
+
+int Write_Lines(int unit, const std::vector<std::string>& recs, bool no_advance) {
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    bool last = k + 1 == recs.size();
+    int rc = (last && no_advance) ? Write_Partial(unit, recs[k]) : Write_Record(unit, recs[k]);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ open and close
+
+int Open(int unit, std::string_view file_in, const Open_Options& opt) {
+  if (int rc = Check_Unit(unit)) return rc;
+  const std::string status = Lower_Trim(opt.status);
+  const std::string action = Lower_Trim(opt.action);
+  const std::string access = Lower_Trim(opt.access);
+  const std::string form = Lower_Trim(opt.form);
+  const std::string position = Lower_Trim(opt.position);
+  const std::string file = Trim(file_in);
+  const std::string where = " in OPEN of " + Unit_Text(unit);
+
+  if (status != "old" && status != "new" && status != "replace" && status != "unknown" &&
+      status != "scratch")
+    return Fail(IOSTAT_ERROR, "Bad STATUS value '" + std::string(opt.status) + "'" + where);
+  if (action != "read" && action != "write" && action != "readwrite")
+    return Fail(IOSTAT_ERROR, "Bad ACTION value '" + std::string(opt.action) + "'" + where);
+  if (access != "sequential" && access != "stream")
+    return Fail(IOSTAT_ERROR, "Bad ACCESS value '" + std::string(opt.access) + "'" + where);
+  if (form != "formatted" && form != "unformatted")
+    return Fail(IOSTAT_ERROR, "Bad FORM value '" + std::string(opt.form) + "'" + where);
+  if (position != "asis" && position != "rewind" && position != "append")
+    return Fail(IOSTAT_ERROR, "Bad POSITION value '" + std::string(opt.position) + "'" + where);
+  if (access == "sequential" && form == "unformatted")
+    return Fail(IOSTAT_ERROR, "Unformatted sequential access is not supported (use stream)" +
+                                  where);
+  if (status == "scratch" && !file.empty())
+    return Fail(IOSTAT_ERROR, "A scratch file has no name" + where);
+  if (status != "scratch" && file.empty()) return Fail(IOSTAT_ERROR, "No file name given" + where);
+
+  Registry& r = Reg();
+  std::string canon;
+  if (status != "scratch") {
+    canon = Canonical(file);
+    struct stat st {};
+    const bool exists = ::stat(canon.c_str(), &st) == 0;
+    for (auto& [u, c] : r.units) {
+      if (u != unit && Same_File(c, canon, exists ? &st : nullptr))
+        return Fail(IOSTAT_ERROR, "File '" + file + "' is already connected to " + Unit_Text(u));
+    }
+  }
+  // The unit's old file (or this very file, reopened with new options) is closed first.
+  if (Connection* old = Find(unit); old && !old->std_stream) {
+    if (int rc = Disconnect(unit, false)) return rc;
+  }
+
+  Connection c;
+  c.name = status == "scratch" ? std::string() : file;
+  c.canonical = canon;
+  c.scratch = status == "scratch";
+  c.access = access == "stream" ? Access::Stream : Access::Sequential;
+  c.formatted = form == "formatted";
+  c.action_text = action;
+  c.access_text = access;
+  c.form_text = form;
+
+  int fd = -1;
+  const std::string shown = c.scratch ? std::string("(scratch)") : file;
+  if (c.scratch) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/rvs_scratch_XXXXXX";
+    fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      return Fail(Errno_Code(e), "Cannot open scratch file" + where + ": " + std::strerror(e));
+    }
+    ::unlink(tmpl.c_str());   // gone when closed, whatever happens to the program
+    c.can_read = c.can_write = true;
+  } else {
+    int base = O_CLOEXEC;
+    if (status == "new") base |= O_CREAT | O_EXCL;
+    else if (status == "replace") base |= O_CREAT | O_TRUNC;
+    else if (status == "unknown" && action != "read") base |= O_CREAT;
+    std::vector<int> modes;
+    if (action == "read") modes = {O_RDONLY};
+    else if (action == "write") modes = {O_WRONLY};
+    else modes = {O_RDWR, O_RDONLY, O_WRONLY};   // as much access as the file allows
+    int e = 0, first_e = 0;
+    for (int m : modes) {
+      int flags = base | m;
+      if (m == O_RDONLY) flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
+      if (m == O_RDONLY && (status == "new" || status == "replace")) continue;
+      fd = ::open(file.c_str(), flags, 0666);
+      if (fd >= 0) {
+        c.can_read = m != O_WRONLY;
+        c.can_write = m != O_RDONLY;
+        break;
+      }
+      e = errno;
+      if (!first_e) first_e = e;
+      if (e != EACCES && e != EROFS) break;
+    }
+    if (fd < 0 && first_e == EACCES) e = EACCES;
+    if (fd < 0) return Fail(Errno_Code(e), "Cannot open file '" + shown + "': " + std::strerror(e));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Fail(EISDIR, "Cannot open file '" + shown + "': " + std::strerror(EISDIR));
+    }
+    if (c.action_text == "readwrite" && !(c.can_read && c.can_write))
+      c.action_text = c.can_read ? "read" : "write";
+    if (position == "append") c.pos = st.st_size;
+  }
+  c.fd = fd;
+  c.rbuf_off = c.pos;
+  r.units.erase(unit);
+  r.units.emplace(unit, std::move(c));
+  return 0;
+}
+
+int Close(int unit, std::string_view status) {
+  if (int rc = Check_Unit(unit)) return rc;
+  const std::string s = Lower_Trim(status);
+  if (s != "keep" && s != "delete" && !s.empty())
+    return Fail(IOSTAT_ERROR, "Bad STATUS value '" + std::string(status) + "' in CLOSE of " +
+                                  Unit_Text(unit));
+  return Disconnect(unit, s == "delete");
+}
+
+// ------------------------------------------------------------------ inquire
+
+Unit_Info Inquire_Unit(int unit) {
+  Unit_Info info;
+  Connection* c = Find(unit);
+  if (!c) return info;
+  info.opened = true;
+  info.name = c->name;
+  info.access = c->access_text;
+  info.form = c->form_text;
+  info.action = c->action_text;
+  return info;
+}
+
+bool Inquire_Name(std::string_view file, int& unit) {
+  unit = -1;
+  const std::string f = Trim(file);
+  if (f.empty()) return false;
+  const std::string canon = Canonical(f);
+  struct stat st {};
+  const bool exists = ::stat(canon.c_str(), &st) == 0;
+  for (auto& [u, c] : Reg().units) {
+    if (Same_File(c, canon, exists ? &st : nullptr)) {
+      unit = u;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool File_Exists(std::string_view file) {
+  const std::string f = Trim(file);
+  if (f.empty()) return false;
+  struct stat st {};
+  return ::stat(f.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int Free_Unit(int first, int last) {
+  if (first < 0) first = 0;
+  auto& u = Reg().units;
+  for (int k = first; k <= last; ++k)
+    if (!u.count(k)) return k;
+  return -1;
+}
+
+// ------------------------------------------------------------------ formatted sequential
+
+int Write_Record(int unit, std::string_view record) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) {
+    if (!c->can_write) return Fail(IOSTAT_ERROR, "Cannot write to " + Unit_Text(unit));
+    return Std_Write(unit, record, true);
+  }
+  if (!c->formatted)
+    return Fail(IOSTAT_ERROR, "Formatted write to " + Unit_Text(unit) +
+                                  ", which is connected for unformatted access");
+  if ((rc = Prepare_Write(unit, *c))) return rc;
+  if ((rc = Put(unit, *c, record.data(), record.size()))) return rc;
+  return Put(unit, *c, "\n", 1);
+}
+
+int Write_Partial(int unit, std::string_view text) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) {
+    if (!c->can_write) return Fail(IOSTAT_ERROR, "Cannot write to " + Unit_Text(unit));
+    return Std_Write(unit, text, false);
+  }
+  if (!c->formatted)
+    return Fail(IOSTAT_ERROR, "Formatted write to " + Unit_Text(unit) +
+                                  ", which is connected for unformatted access");
+  if ((rc = Prepare_Write(unit, *c))) return rc;
+  return Put(unit, *c, text.data(), text.size());
+}
+
+int Read_Record(int unit, std::string& record) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) {
+    if (!c->can_read) return Fail(IOSTAT_ERROR, "Cannot read from " + Unit_Text(unit));
+    return Std_Read(*c, record);
+  }
+  if (!c->formatted)
+    return Fail(IOSTAT_ERROR, "Formatted read from " + Unit_Text(unit) +
+                                  ", which is connected for unformatted access");
+  if ((rc = Prepare_Read(unit, *c))) return rc;
+  c->need_truncate = true;
+  Align_Read_Buffer(*c);
+  std::size_t scanned = static_cast<std::size_t>(c->pos - c->rbuf_off);
+  for (;;) {
+    const std::size_t idx = static_cast<std::size_t>(c->pos - c->rbuf_off);
+    const char* base = c->rbuf.data();
+    const void* lf = scanned < c->rbuf.size()
+                         ? std::memchr(base + scanned, '\n', c->rbuf.size() - scanned)
+                         : nullptr;
+    if (lf) {
+      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - (base + idx));
+      c->pos += static_cast<std::int64_t>(len + 1);
+      if (len > 0 && base[idx + len - 1] == '\r') --len;
+      record.assign(base + idx, len);
+      return 0;
+    }
+    Compact(*c);
+    scanned = c->rbuf.size();
+    long n = Fill(*c);
+    if (n < 0) {
+      int e = static_cast<int>(-n);
+      return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) +
+                                     ": " + std::strerror(e));
+    }
+    if (n == 0) {
+      if (c->rbuf.empty()) {
+        c->at_eof = true;
+        record.clear();
+        return -1;
+      }
+      // A last line without a line end is still a record.
+      std::size_t len = c->rbuf.size();
+      if (c->rbuf[len - 1] == '\r') --len;
+      record.assign(c->rbuf.data(), len);
+      c->pos += static_cast<std::int64_t>(c->rbuf.size());
+      c->rbuf.clear();
+      c->rbuf_off = c->pos;
+      return 0;
+    }
+  }
+}
+
+int Rewind(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) return 0;
+  rc = Flush_Buffer(unit, *c);
+  c->pos = 0;
+  c->need_truncate = true;
+  c->at_eof = false;
+  return rc;
+}
+
+int Backspace(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) {
+    if (c->can_read && c->have_last) c->replay = true;
+    return 0;
+  }
+  if (c->access != Access::Sequential)
+    return Fail(IOSTAT_ERROR, "Cannot BACKSPACE " + Unit_Text(unit) +
+                                  ", which is connected for stream access");
+  if ((rc = Flush_Buffer(unit, *c))) return rc;
+  c->need_truncate = true;
+  if (c->at_eof) {   // back over the end of file: the next write appends after the last record
+    c->at_eof = false;
+    return 0;
+  }
+  if (c->pos <= 0) return 0;
+  // A write-only file cannot be read back through its own descriptor: scan a second one.
+  int fd = c->fd;
+  if (!c->can_read) {
+    fd = ::open(c->canonical.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      return Fail(Errno_Code(e), "Cannot BACKSPACE " + Unit_Text(unit) + ": " + std::strerror(e));
+    }
+  }
+  // Look backwards for the line end that closes the record before the current one.
+  std::int64_t q = c->pos;
+  char ch = 0;
+  if (::pread(fd, &ch, 1, static_cast<off_t>(q - 1)) == 1 && ch == '\n') --q;
+  char buf[4096];
+  std::int64_t found = 0;
+  while (q > 0) {
+    std::int64_t start = q >= static_cast<std::int64_t>(sizeof buf) ? q - static_cast<std::int64_t>(sizeof buf) : 0;
+    ssize_t n = ::pread(fd, buf, static_cast<std::size_t>(q - start), static_cast<off_t>(start));
+    if (n <= 0) break;
+    const void* hit = ::memrchr(buf, '\n', static_cast<std::size_t>(n));
+    if (hit) {
+      found = start + (static_cast<const char*>(hit) - buf) + 1;
+      break;
+    }
+    q = start;
+  }
+  if (fd != c->fd) ::close(fd);
+  c->pos = found;
+  return 0;
+}
+
+int End_File(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) return 0;
+  if (!c->can_write)
+    return Fail(IOSTAT_ERROR, "Cannot ENDFILE " + Unit_Text(unit) + ": file '" + c->name +
+                                  "' is opened for reading only");
+  if ((rc = Flush_Buffer(unit, *c))) return rc;
+  if (::ftruncate(c->fd, static_cast<off_t>(c->pos)) != 0) {
+    int e = errno;
+    return Fail(Errno_Code(e), "Cannot truncate file '" + c->name + "': " + std::strerror(e));
+  }
+  c->rbuf.clear();
+  c->rbuf_off = c->pos;
+  c->need_truncate = false;
+  return 0;
+}
+
+int Flush(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream) {
+    if (unit == STDOUT_UNIT) std::fflush(stdout);
+    if (unit == STDERR_UNIT) std::fflush(stderr);
+    return 0;
+  }
+  return Flush_Buffer(unit, *c);
+}
+
+void Flush_All() {
+  for (auto& [u, c] : Reg().units) {
+    if (c.std_stream) continue;
+    Flush_Buffer(u, c);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// ------------------------------------------------------------------ formatted items
+
+int Write_Items(int unit, std::string_view fmt, std::span<const fortio::Item> items) {
+  int rc = 0;
+  if (!Connected(unit, rc)) return rc;
+  fortio::Status st;
+  bool no_advance = false;
+  std::vector<std::string> recs = fortio::Write_Records(fmt, items, &st, &no_advance);
+  if (st.iostat > 0) return Fail(st.iostat, st.message);
+  return Write_Lines(unit, recs, no_advance);
+}
+
+int Write_List_Items(int unit, std::span<const fortio::Item> items) {
+  int rc = 0;
+  if (!Connected(unit, rc)) return rc;
+  return Write_Lines(unit, fortio::Write_List_Records(items), false);
+}
+
+fortio::Status Read_Items(int unit, std::string_view fmt, std::span<fortio::Target> vars) {
+  return Read_Through(unit, vars, &fmt);
+}
+
+fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars) {
+  return Read_Through(unit, vars, nullptr);
+}
+
+// ------------------------------------------------------------------ unformatted stream
+
+int Write_Bytes(int unit, const void* data, std::size_t n) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || c->access != Access::Stream)
+    return Fail(IOSTAT_ERROR, "Unformatted stream write to " + Unit_Text(unit) +
+                                  ", which is not connected for stream access");
+  if ((rc = Prepare_Write(unit, *c))) return rc;
+  return Put(unit, *c, data, n);
+}
+
+int Read_Bytes(int unit, void* data, std::size_t n) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || c->access != Access::Stream)
+    return Fail(IOSTAT_ERROR, "Unformatted stream read from " + Unit_Text(unit) +
+                                  ", which is not connected for stream access");
+  if ((rc = Prepare_Read(unit, *c))) return rc;
+  Align_Read_Buffer(*c);
+  if (c->rbuf.size() - static_cast<std::size_t>(c->pos - c->rbuf_off) < n) Compact(*c);
+  while (c->rbuf.size() < n) {
+    long got = Fill(*c);
+    if (got < 0) {
+      int e = static_cast<int>(-got);
+      return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) +
+                                     ": " + std::strerror(e));
+    }
+    if (got == 0) {   // fewer bytes remain than asked for: end of file, position unchanged
+      c->at_eof = true;
+      return -1;
+    }
+  }
+  if (n) std::memcpy(data, c->rbuf.data() + (c->pos - c->rbuf_off), n);
+  c->pos += static_cast<std::int64_t>(n);
+  return 0;
+}
+
+int Write_I32(int unit, std::int32_t v) { return Write_LE(unit, v); }
+int Write_F32(int unit, float v) { return Write_LE(unit, v); }
+int Write_F64(int unit, double v) { return Write_LE(unit, v); }
+int Read_I32(int unit, std::int32_t& v) { return Read_LE(unit, v); }
+int Read_F32(int unit, float& v) { return Read_LE(unit, v); }
+int Read_F64(int unit, double& v) { return Read_LE(unit, v); }
+
+int Seek(int unit, std::int64_t pos) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || c->access != Access::Stream)
+    return Fail(IOSTAT_ERROR, "Cannot position " + Unit_Text(unit) +
+                                  " by byte: it is not connected for stream access");
+  if (pos < 1)
+    return Fail(IOSTAT_ERROR, "Bad position " + std::to_string(pos) + " for " + Unit_Text(unit) +
+                                  " (positions start at 1)");
+  if ((rc = Flush_Buffer(unit, *c))) return rc;
+  c->pos = pos - 1;
+  c->at_eof = false;
+  return 0;
+}
+
+// ------------------------------------------------------------------ standard streams
+
+void Set_Output_Sink(int unit, Sink sink) {
+  Registry& r = Reg();
+  if (unit == STDERR_UNIT) {
+    std::fflush(stderr);
+    r.sink_err = std::move(sink);
+  } else if (unit == STDOUT_UNIT) {
+    std::fflush(stdout);
+    r.sink_out = std::move(sink);
+  }
+}
+
+void Set_Input_Source(std::function<bool(std::string& record)> source) {
+  Registry& r = Reg();
+  r.source = std::move(source);
+  if (Connection* c = Find(STDIN_UNIT); c && c->std_stream) c->replay = false, c->have_last = false;
+}
+
+const std::string& Last_Message() { return R().message; }
+
+void Reset_All() {
+  Registry& r = Reg();
+  std::vector<int> open;
+  for (auto& [u, c] : r.units) open.push_back(u);
+  for (int u : open) Disconnect(u, false);
+  r.units.clear();
+  Install_Standard(r);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  r.sink_out = nullptr;
+  r.sink_err = nullptr;
+  r.source = nullptr;
+  r.stdin_eof = false;
+  std::clearerr(stdin);
+  r.message.clear();
+}
+
 }  // namespace units

@@ -1,0 +1,363 @@
+// Axial_Peak_Shapes: plain and axial-divergence asymmetric pseudo-Voigt profiles.
+#include "lib/text/axial_peak_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gemlat {
+
+const std::array<int, 14> GL_Point_Counts = {6,   10,  20,  40,  60,  80,  100,
+                                             150, 200, 300, 400, 600, 800, 1000};
+const std::array<int, 14> GL_First_Term = {0,   3,   8,   18,  38,  68,  108,
+                                           158, 233, 333, 483, 683, 983, 1383};
+std::array<float, 1884> GL_Abscissa{};
+std::array<float, 1884> GL_Weight{};
+bool Gauss_Legendre_Ready = false;
+
+namespace {
+
+constexpr float kToRad = 0.017453292519943295f;
+constexpr float kToDeg = 57.29577951308232f;
+constexpr float kHalfPi = 1.5707963267948966f;
+constexpr float kPi = 3.141592653589793f;
+
+// Positive nodes (increasing) and weights of the n-point Gauss-Legendre rule, by Newton's
+// method on the Legendre recurrence in double precision.
+void Gauss_Legendre_Rule(int n, float* x, float* w) {
+  const int m = n / 2;
+  for (int i = 1; i <= m; ++i) {
+    double z = std::cos(M_PI * (i - 0.25) / (n + 0.5));   // i-th largest root
+    double pp = 0.0;
+    for (int iter = 0; iter < 100; ++iter) {
+      double p1 = 1.0, p2 = 0.0;
+      for (int j = 1; j <= n; ++j) {
+        const double p3 = p2;
+        p2 = p1;
+        p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+      }
+      pp = n * (z * p1 - p2) / (z * z - 1.0);
+      const double z1 = z;
+      z = z1 - p1 / pp;
+      if (std::abs(z - z1) <= 1.0e-15) break;
+    }
+    // recompute the derivative at the converged root for the weight
+    double p1 = 1.0, p2 = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      const double p3 = p2;
+      p2 = p1;
+      p1 = ((2.0 * j - 1.0) * z * p2 - (j - 1.0) * p3) / j;
+    }
+    pp = n * (z * p1 - p2) / (z * z - 1.0);
+    // store increasing: the largest root goes last
+    x[m - i] = static_cast<float>(z);
+    w[m - i] = static_cast<float>(2.0 / ((1.0 - z * z) * pp * pp));
+  }
+}
+
+// The asymmetry geometry of one peak, kept between calls.
+struct Asymmetry_Cache {
+  // key
+  float tth0 = 0.0f, S_L = 0.0f, D_L = 0.0f;
+  bool sum_form = false;
+  bool valid = false;
+  // model
+  float A = 0, B = 0, ApB = 0, AmB = 0, ApB2 = 0;
+  bool equal = false;
+  float c0 = 0, phi_min = 0, phi_infl = 0, c_infl = 0;
+  float u = 0, t = 0, J = 0, E = 0, E_A = 0, E_B = 0;
+  int rule = 0, n = 0, half_n = 0, offset = 0;
+};
+Asymmetry_Cache cache;
+
+float Asin_Term(float x, float y) {
+  if (std::abs(x - y) < 1.0e-5f) return kHalfPi;
+  const float sx = std::sin(x), sy = std::sin(y);
+  const float sy2 = sy * sy;
+  const float a = std::min(1.0f, (sx - sy2) / std::abs(sy * (sx - 1.0f)));
+  const float b = std::max(-1.0f, -(sx + sy2) / std::abs(sy * (sx + 1.0f)));
+  return 0.5f * (std::asin(a) - std::asin(b));
+}
+
+// Model parameters from S_L and D_L.
+void Model_Parameters(float S_L, float D_L, bool sum_form, float& A, float& B) {
+  if (sum_form) {
+    A = (S_L - D_L) / 2.0f;
+    B = (S_L + D_L) / 2.0f;
+  } else {
+    A = S_L;
+    B = D_L;
+  }
+}
+
+// Makes the cache hold the geometry of the peak at tth0; recomputed only for a new key.
+void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
+  if (cache.valid && std::abs(tth0 - cache.tth0) <= 1.0e-6f &&
+      std::abs(S_L - cache.S_L) <= 1.0e-6f && std::abs(D_L - cache.D_L) <= 1.0e-6f &&
+      sum_form == cache.sum_form)
+    return;
+  Asymmetry_Cache& k = cache;
+  k.tth0 = tth0;
+  k.S_L = S_L;
+  k.D_L = D_L;
+  k.sum_form = sum_form;
+  k.valid = true;
+
+  float A, B;
+  Model_Parameters(S_L, D_L, sum_form, A, B);
+  k.A = A;
+  k.B = B;
+  k.ApB = A + B;
+  k.AmB = A - B;
+  k.ApB2 = k.ApB * k.ApB;
+  k.equal = std::abs(A - B) < 1.0e-5f;
+
+  const float th0r = tth0 * kToRad;
+  const float c0 = std::cos(th0r);
+  k.c0 = c0;
+  const float v = c0 * std::sqrt(k.AmB * k.AmB + 1.0f);
+  if (std::abs(v) <= 1.0f && std::abs(c0) < std::abs(v)) {
+    k.phi_infl = std::acos(v) * kToDeg;
+  } else {
+    k.phi_infl = tth0;
+  }
+  k.c_infl = std::cos(k.phi_infl * kToRad);
+  if (std::abs(A) <= 1.0e-6f || std::abs(B) <= 1.0e-6f || k.equal) k.phi_infl = tth0;
+  const float w = c0 * std::sqrt(k.ApB2 + 1.0f);
+  if (std::abs(w) <= 1.0f) {
+    k.phi_min = std::acos(w) * kToDeg;
+  } else if (w > 1.0f) {
+    k.phi_min = 0.0f;
+  } else {
+    k.phi_min = 180.0f;
+  }
+
+  k.u = Asin_Term(k.phi_min * kToRad, th0r);
+  const float sm = std::sin(k.phi_min * kToRad);
+  const float si = std::sin(k.phi_infl * kToRad);
+  k.J = 0.5f / B;
+  const float lambda = std::log(std::abs(1.0f + si)) - std::log(std::abs(si - 1.0f)) -
+                       std::log(std::abs(1.0f + sm)) + std::log(std::abs(sm - 1.0f));
+  if (k.equal) {
+    // the general form below at A = B (t = pi/2)
+    k.t = kHalfPi;
+    k.E = (kHalfPi - k.u) - 0.5f * k.J * lambda;
+    k.E_A = k.J * (kHalfPi - k.u);
+    k.E_B = k.J * (kHalfPi - k.u) - 2.0f * k.J * k.E;
+  } else {
+    k.t = Asin_Term(k.phi_infl * kToRad, th0r);
+    k.E = k.ApB * k.J * (k.t - k.u) - 0.5f * k.J * lambda + (std::min(A, B) / B) * (kHalfPi - k.t);
+    if (A > B) {
+      k.E_A = k.J * (k.t - k.u);
+      k.E_B = k.J * (kPi - k.u - k.t) - 2.0f * k.J * k.E;
+    } else {
+      k.E_A = k.J * (kPi - k.u - k.t);
+      k.E_B = k.J * (k.t - k.u) - 2.0f * k.J * k.E;
+    }
+  }
+
+  const int m = static_cast<int>(1000.0f * (tth0 - k.phi_min));
+  k.rule = 13;
+  for (int r = 0; r < 13; ++r) {
+    if (GL_Point_Counts[r] >= m) {
+      k.rule = r;
+      break;
+    }
+  }
+  k.n = GL_Point_Counts[k.rule];
+  k.half_n = k.n / 2;
+  k.offset = GL_First_Term[k.rule];
+}
+
+struct PV {
+  float value, dx0, dH, deta;
+};
+
+inline PV Pseudo_Voigt(float delta, float eta, float H) {
+  PV r{0, 0, 0, 0};
+  if (!(H > 0.0f)) return r;
+  float G = 0, dGx = 0, dGH = 0;
+  if (std::abs(delta) / H <= 6.0f) {
+    const float a = 1.6651093f * delta / H;
+    const float q = a * a;
+    G = 0.93943727f * std::exp(-q) / H;
+    dGH = (2.0f * q - 1.0f) * G / H;
+    dGx = 5.545178f * delta * G / (H * H);
+  }
+  const float d2 = delta * delta;
+  const float b = 4.0f * d2 + H * H;
+  const float L = 0.63661975f * H / b;
+  const float dLx = 5.092958f * H * delta / (b * b);
+  const float dLH = 0.63661975f * (4.0f * d2 - H * H) / (b * b);
+  r.value = (1.0f - eta) * G + eta * L;
+  r.dx0 = (1.0f - eta) * dGx + eta * dLx;
+  r.dH = (1.0f - eta) * dGH + eta * dLH;
+  r.deta = L - G;
+  return r;
+}
+
+struct Sums {
+  float W = 0, P = 0, X = 0, H = 0, E = 0, SA = 0, SB = 0;
+};
+
+template <bool kDerivatives>
+Sums Quadrature(float tth, float eta, float H) {
+  const Asymmetry_Cache& k = cache;
+  Sums s;
+  const float mid = (k.tth0 + k.phi_min) / 2.0f;
+  const float half = (k.tth0 - k.phi_min) / 2.0f;
+  const float c0a = std::abs(k.c0);
+  const float c02 = k.c0 * k.c0;
+  const float infl_dist = std::abs(k.phi_infl - k.phi_min);
+  const float minAB2 = 2.0f * std::min(k.A, k.B);
+  const float cinfl = std::abs(k.c_infl);
+  for (int j = 1; j <= k.half_n; ++j) {
+    const float xj = GL_Abscissa[k.offset + j];
+    const float wj = GL_Weight[k.offset + j];
+    for (int sgn = 0; sgn < 2; ++sgn) {
+      const float phi = sgn == 0 ? mid + half * xj : mid - half * xj;
+      float c = static_cast<float>(std::cos(static_cast<double>(phi) * 0.017453292519943295));
+      if (std::abs(c) < 1.0e-15f) c = 1.0e-15f;
+      const float ca = std::abs(c);
+      const float d = c * c - c02;
+      const float r = d > 1.0e-5f ? c0a / std::sqrt(d) : 0.0f;
+      const float wf = std::abs(phi - k.phi_min) > infl_dist ? minAB2 * r / ca
+                                                             : (k.ApB * r - 1.0f) / ca;
+      const float W = wj * wf;
+      const float delta = (tth + k.tth0 - phi) - k.tth0;
+      const PV p = Pseudo_Voigt(delta, eta, H);
+      s.W += W;
+      s.P += W * p.value;
+      if constexpr (kDerivatives) {
+        s.X += W * p.dx0;
+        s.H += W * p.dH;
+        s.E += W * p.deta;
+        const float g = wj * r * p.value / ca;
+        if (ca > cinfl) {
+          s.SA += g;
+          s.SB += g;
+        } else if (k.B > k.A) {
+          s.SA += 2.0f * g;
+        } else {
+          s.SB += 2.0f * g;
+        }
+      }
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+void Init_Gauss_Legendre_Tables() {
+  GL_Abscissa[0] = 0.0f;
+  GL_Weight[0] = 0.0f;
+  for (int r = 0; r < 14; ++r)
+    Gauss_Legendre_Rule(GL_Point_Counts[r], &GL_Abscissa[GL_First_Term[r] + 1],
+                        &GL_Weight[GL_First_Term[r] + 1]);
+  Gauss_Legendre_Ready = true;
+}
+
+float Calc_Axial_Asin_Term(float x, float y) { return Asin_Term(x, y); }
+
+float Calc_Axial_Log_Term(float x) {
+  const float s = std::sin(x);
+  return 0.25f * (std::log(std::abs(1.0f + s)) - std::log(std::abs(s - 1.0f)));
+}
+
+void Calc_Gaussian_Peak(float x, float x0, float H, float& dx0, float& dH, float& value) {
+  dx0 = dH = value = 0.0f;
+  if (!(H > 0.0f)) return;
+  const float delta = x - x0;
+  if (std::abs(delta) / H > 6.0f) return;
+  const float a = 1.6651093f * delta / H;
+  const float q = a * a;
+  value = 0.93943727f * std::exp(-q) / H;
+  dH = (2.0f * q - 1.0f) * value / H;
+  dx0 = 5.545178f * delta * value / (H * H);
+}
+
+void Calc_Lorentzian_Peak(float x, float x0, float H, float& dx0, float& dH, float& value) {
+  dx0 = dH = value = 0.0f;
+  if (!(H > 0.0f)) return;
+  const float delta = x - x0;
+  const float d2 = delta * delta;
+  const float b = 4.0f * d2 + H * H;
+  value = 0.63661975f * H / b;
+  dx0 = 5.092958f * H * delta / (b * b);
+  dH = 0.63661975f * (4.0f * d2 - H * H) / (b * b);
+}
+
+void Calc_PVoigt_Peak(float x, float x0, float eta, float H, float& dx0, float& dH, float& deta,
+                      float& value) {
+  const PV p = Pseudo_Voigt(x - x0, eta, H);
+  dx0 = p.dx0;
+  dH = p.dH;
+  deta = p.deta;
+  value = p.value;
+}
+
+void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth, float tth0,
+                             float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
+                             float& value, bool use_asymmetry, bool sum_form) {
+  const bool sums_form = sum_form || D_L < 1.0e-6f;
+  float A, B;
+  Model_Parameters(S_L, D_L, sums_form, A, B);
+  // Without asymmetry (or with lengths too small to define the model) the plain profile.
+  if (!use_asymmetry || std::abs(tth0 - 90.0f) < 0.4f ||
+      std::abs(S_L) + std::abs(D_L) < 1.0e-5f || B <= 1.0e-6f) {
+    const PV p = Pseudo_Voigt(tth - tth0, eta, H);
+    value = p.value;
+    d_tth0 = p.dx0;
+    d_H = p.dH;
+    d_eta = p.deta;
+    d_SL = d_DL = 0.0f;
+    return;
+  }
+  if (!Gauss_Legendre_Ready) Init_Gauss_Legendre_Tables();
+  Update_Cache(tth0, S_L, D_L, sums_form);
+  const Sums s = Quadrature<true>(tth, eta, H);
+  if (std::abs(s.W) <= 1.0e-6f) {
+    value = d_tth0 = d_H = d_eta = 0.0f;
+  } else {
+    value = s.P / s.W;
+    d_tth0 = s.X / s.W;
+    d_H = s.H / s.W;
+    d_eta = s.E / s.W;
+  }
+  float dA = 0.0f, dB = 0.0f;
+  if (cache.E > 1.0e-6f && std::abs(s.W) > 1.0e-6f) {
+    dA = s.SA / s.W - cache.E_A * value / cache.E;
+    dB = s.SB / s.W - cache.E_B * value / cache.E - value / cache.B;
+  }
+  if (sums_form) {
+    d_SL = (dA + dB) / 2.0f;
+    d_DL = (dB - dA) / 2.0f;
+  } else {
+    d_SL = dA;
+    d_DL = dB;
+  }
+}
+
+void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> values,
+                                   float tth0, float eta, float H, float S_L, float D_L) {
+  const std::size_t n = std::min(tth.size(), values.size());
+  const bool sums_form = std::abs(D_L) < 1.0e-5f || D_L < 1.0e-6f;
+  float A, B;
+  Model_Parameters(S_L, D_L, sums_form, A, B);
+  const bool plain = std::abs(S_L) + std::abs(D_L) < 1.0e-5f || std::abs(tth0 - 90.0f) < 0.4f ||
+                     B <= 1.0e-6f;
+  if (!plain) {
+    if (!Gauss_Legendre_Ready) Init_Gauss_Legendre_Tables();
+    Update_Cache(tth0, S_L, D_L, sums_form);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (plain) {
+      values[i] = Pseudo_Voigt(tth[i] - tth0, eta, H).value;
+      continue;
+    }
+    const Sums s = Quadrature<false>(tth[i], eta, H);
+    values[i] = std::abs(s.W) <= 1.0e-6f ? 0.0f : s.P / s.W;
+  }
+}
+
+}  // namespace gemlat

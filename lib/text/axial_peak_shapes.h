@@ -1,0 +1,48 @@
+// Axial_Peak_Shapes: normalised Gaussian, Lorentzian and pseudo-Voigt peak shapes of the
+// scattering angle, and the pseudo-Voigt convoluted with the asymmetry caused by axial
+// divergence (J. Appl. Cryst. 27, 892 (1994)), evaluated by Gauss-Legendre quadrature.
+// Angles are in degrees except for the two integral terms, which take radians. Single
+// precision throughout. The geometry of the last asymmetric peak is cached.
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace gemlat {
+
+// Gauss-Legendre rules: point counts, offsets into the tables, positive nodes and weights
+// (entry 0 unused, 0), and the flag telling that the tables are filled.
+extern const std::array<int, 14> GL_Point_Counts;
+extern const std::array<int, 14> GL_First_Term;
+extern std::array<float, 1884> GL_Abscissa;
+extern std::array<float, 1884> GL_Weight;
+extern bool Gauss_Legendre_Ready;
+
+// Fills the node and weight tables; calling it again stores the same values. The
+// asymmetric profiles call it themselves when the tables are not filled yet.
+void Init_Gauss_Legendre_Tables();
+
+// Plain shapes of FWHM H centred at x0, evaluated at x; derivatives with respect to x0, H.
+// A width H <= 0 gives zero values and derivatives.
+void Calc_Gaussian_Peak(float x, float x0, float H, float& dx0, float& dH, float& value);
+void Calc_Lorentzian_Peak(float x, float x0, float H, float& dx0, float& dH, float& value);
+void Calc_PVoigt_Peak(float x, float x0, float eta, float H, float& dx0, float& dH, float& deta,
+                      float& value);
+
+// Asymmetric pseudo-Voigt at the point tth for a peak at tth0. The asymmetry is off when
+// use_asymmetry is false, within 0.4 degrees of 90, or when S_L and D_L (almost) vanish;
+// the plain pseudo-Voigt is then returned with zero S_L and D_L derivatives.
+void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth, float tth0,
+                             float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
+                             float& value, bool use_asymmetry, bool sum_form);
+
+// The same value (no derivatives) at every point of tth; values receives element i for
+// element i of tth (it must be at least as long).
+void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> values,
+                                   float tth0, float eta, float H, float S_L, float D_L);
+
+// The asin term F(x; y) and the log term 0.25 (ln|1 + sin x| - ln|sin x - 1|), radians.
+float Calc_Axial_Asin_Term(float x, float y);
+float Calc_Axial_Log_Term(float x);
+
+}  // namespace gemlat

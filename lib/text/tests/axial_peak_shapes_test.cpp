@@ -1,0 +1,270 @@
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/text/axial_peak_shapes.h"
+
+namespace gemlat {
+namespace {
+
+struct Out {
+  float d_tth0, d_H, d_eta, d_SL, d_DL, value;
+};
+
+Out Eval(float eta, float H, float S_L, float D_L, float tth, float tth0, bool asym = true,
+         bool sum = false) {
+  Out o;
+  Calc_PV_Axial_Asymmetry(eta, H, S_L, D_L, tth, tth0, o.d_tth0, o.d_H, o.d_eta, o.d_SL, o.d_DL,
+                          o.value, asym, sum);
+  return o;
+}
+
+TEST(AxialPlainShapes, ValuesDerivativesAndNormalisation) {
+  float dx, dh, de, v;
+  Calc_Gaussian_Peak(10.0f, 10.0f, 0.2f, dx, dh, v);
+  EXPECT_NEAR(v, 0.93943727f / 0.2f, 1e-5f);
+  // beyond 6 FWHM the Gaussian vanishes, the Lorentzian does not
+  Calc_Gaussian_Peak(11.3f, 10.0f, 0.2f, dx, dh, v);
+  EXPECT_EQ(v, 0.0f);
+  Calc_PVoigt_Peak(11.3f, 10.0f, 0.5f, 0.2f, dx, dh, de, v);
+  EXPECT_GT(v, 0.0f);
+  float lv;
+  Calc_Lorentzian_Peak(11.3f, 10.0f, 0.2f, dx, dh, lv);
+  EXPECT_FLOAT_EQ(v, 0.5f * lv);
+  // areas
+  double ag = 0, al = 0;
+  for (int i = -200000; i <= 200000; ++i) {
+    const float x = 10.0f + 0.0005f * i;
+    Calc_Gaussian_Peak(x, 10.0f, 0.2f, dx, dh, v);
+    ag += v * 0.0005;
+    Calc_Lorentzian_Peak(x, 10.0f, 0.2f, dx, dh, v);
+    al += v * 0.0005;
+  }
+  EXPECT_NEAR(ag, 1.0, 1e-4);
+  EXPECT_NEAR(al, 1.0 - 0.2 / (M_PI * 100.0), 1e-4);   // less the tails beyond 100 degrees
+  // derivatives against central differences
+  for (float x : {9.7f, 9.93f, 10.0f, 10.05f, 10.4f}) {
+    const float h = 1e-3f;
+    float v1, v2, d0x, d0h;
+    Calc_PVoigt_Peak(x, 10.0f, 0.3f, 0.2f, d0x, d0h, de, v);
+    Calc_PVoigt_Peak(x, 10.0f + h, 0.3f, 0.2f, dx, dh, de, v2);
+    Calc_PVoigt_Peak(x, 10.0f - h, 0.3f, 0.2f, dx, dh, de, v1);
+    EXPECT_NEAR(d0x, (v2 - v1) / (2 * h), 2e-3 * std::max(1.0f, std::abs(d0x)));
+    Calc_PVoigt_Peak(x, 10.0f, 0.3f, 0.2f + h, dx, dh, de, v2);
+    Calc_PVoigt_Peak(x, 10.0f, 0.3f, 0.2f - h, dx, dh, de, v1);
+    EXPECT_NEAR(d0h, (v2 - v1) / (2 * h), 2e-3 * std::max(1.0f, std::abs(d0h)));
+  }
+  // a zero width gives zeros rather than NaN
+  Calc_PVoigt_Peak(10.0f, 10.0f, 0.3f, 0.0f, dx, dh, de, v);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(dx, 0.0f);
+}
+
+TEST(AxialTables, GaussLegendreRulesIntegratePolynomialsExactly) {
+  Init_Gauss_Legendre_Tables();
+  EXPECT_TRUE(Gauss_Legendre_Ready);
+  EXPECT_EQ(GL_Abscissa[0], 0.0f);
+  for (int r = 0; r < 14; ++r) {
+    const int n = GL_Point_Counts[r], off = GL_First_Term[r];
+    if (r < 13) EXPECT_EQ(GL_First_Term[r + 1], off + n / 2);
+    double w = 0, x2 = 0, x4 = 0;
+    for (int j = 1; j <= n / 2; ++j) {
+      const double x = GL_Abscissa[off + j];
+      if (j > 1) EXPECT_GT(x, GL_Abscissa[off + j - 1]);
+      EXPECT_GT(x, 0.0);
+      EXPECT_LT(x, 1.0);
+      w += 2 * GL_Weight[off + j];
+      x2 += 2 * GL_Weight[off + j] * x * x;
+      x4 += 2 * GL_Weight[off + j] * x * x * x * x;
+    }
+    EXPECT_NEAR(w, 2.0, 1e-5) << n;
+    EXPECT_NEAR(x2, 2.0 / 3.0, 1e-5) << n;
+    EXPECT_NEAR(x4, 2.0 / 5.0, 1e-5) << n;
+  }
+  // the 6-point rule, standard values
+  EXPECT_NEAR(GL_Abscissa[1], 0.2386191861, 1e-7);
+  EXPECT_NEAR(GL_Abscissa[3], 0.9324695142, 1e-7);
+  EXPECT_NEAR(GL_Weight[1], 0.4679139346, 1e-7);
+  EXPECT_NEAR(GL_Weight[3], 0.1713244924, 1e-7);
+}
+
+TEST(AxialAsymmetry, PlainCasesGiveThePseudoVoigt) {
+  float dx, dh, de, v;
+  for (auto [tth0, asym] : {std::pair{20.0f, false}, std::pair{90.3f, true}, std::pair{89.7f, true}}) {
+    const Out o = Eval(0.4f, 0.1f, 0.02f, 0.03f, tth0 + 0.05f, tth0, asym);
+    Calc_PVoigt_Peak(tth0 + 0.05f, tth0, 0.4f, 0.1f, dx, dh, de, v);
+    EXPECT_EQ(o.value, v);
+    EXPECT_EQ(o.d_tth0, dx);
+    EXPECT_EQ(o.d_H, dh);
+    EXPECT_EQ(o.d_eta, de);
+    EXPECT_EQ(o.d_SL, 0.0f);
+    EXPECT_EQ(o.d_DL, 0.0f);
+  }
+  // vanishing lengths with the asymmetry on: the plain profile, no NaN
+  const Out o = Eval(0.4f, 0.1f, 0.0f, 0.0f, 20.02f, 20.0f, true, true);
+  Calc_PVoigt_Peak(20.02f, 20.0f, 0.4f, 0.1f, dx, dh, de, v);
+  EXPECT_EQ(o.value, v);
+  EXPECT_EQ(o.d_SL, 0.0f);
+  std::array<float, 3> x = {19.9f, 20.0f, 20.1f}, y{};
+  Calc_PV_Axial_Asymmetry_Array(x, y, 20.0f, 0.4f, 0.1f, 0.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    Calc_PVoigt_Peak(x[i], 20.0f, 0.4f, 0.1f, dx, dh, de, v);
+    EXPECT_EQ(y[i], v);
+  }
+}
+
+// The asymmetric profile as the integral over the recorded angle 2phi, by an independent
+// fine quadrature in double precision (with the substitution that removes the inverse
+// square-root singularity at 2phi = 2theta0), with the same weight function.
+double Reference_Profile(double eta, double H, double A, double B, double tth, double tth0) {
+  const double d2r = M_PI / 180.0;
+  const double c0 = std::cos(tth0 * d2r);
+  double phimin;
+  const double w = c0 * std::sqrt((A + B) * (A + B) + 1);
+  phimin = std::abs(w) <= 1 ? std::acos(w) / d2r : (w > 1 ? 0.0 : 180.0);
+  double phiinfl = tth0;
+  const double v = c0 * std::sqrt((A - B) * (A - B) + 1);
+  if (std::abs(v) <= 1 && std::abs(c0) < std::abs(v) && std::abs(A - B) >= 1e-5) phiinfl = std::acos(v) / d2r;
+  auto pv = [&](double d) {
+    double g = 0;
+    if (std::abs(d) / H <= 6) g = 0.93943727 * std::exp(-std::pow(1.6651093 * d / H, 2)) / H;
+    const double l = 0.63661975 * H / (4 * d * d + H * H);
+    return (1 - eta) * g + eta * l;
+  };
+  auto weight = [&](double phi) {
+    const double c = std::cos(phi * d2r);
+    const double dd = c * c - c0 * c0;
+    // the profile routine drops the height term within 1.0E-5 of the singularity
+    const double r = dd > 1e-5 ? std::abs(c0) / std::sqrt(dd) : 0;
+    const double beyond = std::abs(phi - phimin) > std::abs(phiinfl - phimin);
+    return beyond ? 2 * std::min(A, B) * r / std::abs(c) : ((A + B) * r - 1) / std::abs(c);
+  };
+  // phi = tth0 - (tth0 - phimin) s^2, s in (0, 1]
+  const int n = 400000;
+  double sw = 0, sp = 0;
+  const double span = tth0 - phimin;
+  for (int i = 0; i < n; ++i) {
+    const double s = (i + 0.5) / n;
+    const double phi = tth0 - span * s * s;
+    const double jac = 2 * span * s;
+    const double wt = weight(phi) * jac;
+    sw += wt;
+    sp += wt * pv(tth - phi);
+  }
+  return sp / sw;
+}
+
+TEST(AxialAsymmetry, ValuesAgreeWithAnIndependentIntegration) {
+  struct Case {
+    float tth0, S_L, D_L, eta, H;
+  } cases[] = {{10.0f, 0.03f, 0.02f, 0.3f, 0.08f}, {25.0f, 0.04f, 0.04f, 0.5f, 0.1f},
+               {40.0f, 0.02f, 0.05f, 0.1f, 0.15f}};
+  for (const auto& c : cases) {
+    float A = c.S_L, B = c.D_L;
+    double peak = 0;
+    for (int i = -30; i <= 10; ++i) {
+      const float tth = c.tth0 + 0.02f * i;
+      const Out o = Eval(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0);
+      const double ref = Reference_Profile(c.eta, c.H, A, B, tth, c.tth0);
+      peak = std::max(peak, ref);
+      EXPECT_NEAR(o.value, ref, 0.02 * std::max(peak, ref)) << c.tth0 << " " << tth;
+    }
+  }
+}
+
+TEST(AxialAsymmetry, WidthAndMixingDerivativesAgreeWithCentralDifferences) {
+  struct Case {
+    float tth0, S_L, D_L;
+    bool sum;
+  } cases[] = {{10.0f, 0.03f, 0.02f, false}, {10.0f, 0.02f, 0.03f, false},
+               {30.0f, 0.05f, 0.01f, true},  {30.0f, 0.04f, 0.0f, false},
+               {130.0f, 0.03f, 0.02f, false}};
+  const float eta = 0.3f, H = 0.1f;
+  for (const auto& c : cases) {
+    for (float off : {-0.25f, -0.12f, -0.04f, 0.0f, 0.05f}) {
+      const float tth = c.tth0 + (c.tth0 > 90 ? -off : off);
+      const Out o = Eval(eta, H, c.S_L, c.D_L, tth, c.tth0, true, c.sum);
+      auto num = [&](auto f, float h) { return (f(h) - f(-h)) / (2 * h); };
+      const float nH = num([&](float h) { return Eval(eta, H + h, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-3f);
+      const float nE = num([&](float h) { return Eval(eta + h, H, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-2f);
+      const float scale = std::max(1.0f, o.value);
+      EXPECT_NEAR(o.d_H, nH, 0.02f * std::max(std::abs(nH), scale)) << c.tth0 << " " << tth;
+      EXPECT_NEAR(o.d_eta, nE, 0.02f * std::max(std::abs(nE), scale)) << c.tth0 << " " << tth;
+    }
+  }
+}
+
+TEST(AxialAsymmetry, LengthDerivativesAreSymmetricAndContinuousAtEqualLengths) {
+  // The model depends on S_L and D_L symmetrically (A + B, |A - B|, min(A, B)): swapping them
+  // swaps the derivatives.
+  for (float off : {-0.2f, -0.05f, 0.0f, 0.04f}) {
+    const Out a = Eval(0.3f, 0.1f, 0.03f, 0.02f, 10.0f + off, 10.0f);
+    const Out b = Eval(0.3f, 0.1f, 0.02f, 0.03f, 10.0f + off, 10.0f);
+    EXPECT_NEAR(a.value, b.value, 1e-4f * a.value);
+    EXPECT_NEAR(a.d_SL, b.d_DL, 1e-3f * std::abs(a.d_SL) + 1e-3f);
+    EXPECT_NEAR(a.d_DL, b.d_SL, 1e-3f * std::abs(a.d_DL) + 1e-3f);
+  }
+  // Equal lengths take their own branch of the normalisation; it must join the general one.
+  const Out eq = Eval(0.3f, 0.1f, 0.02f, 0.02f, 29.96f, 30.0f);
+  for (float S : {0.0201f, 0.02003f, 0.01997f, 0.0199f}) {
+    const Out o = Eval(0.3f, 0.1f, S, 0.02f, 29.96f, 30.0f);
+    EXPECT_NEAR(o.d_SL, eq.d_SL, 0.02f * std::abs(eq.d_SL)) << S;
+    EXPECT_NEAR(o.d_DL, eq.d_DL, 0.02f * std::abs(eq.d_DL)) << S;
+  }
+  // D_L = 0 in the sum form: A = B = S_L / 2; the profile is even in D_L, so its derivative is 0
+  const Out z = Eval(0.3f, 0.1f, 0.04f, 0.0f, 29.96f, 30.0f, true, true);
+  EXPECT_NEAR(z.d_DL, 0.0f, 1e-4f);
+  const float h = 2e-4f;
+  const float nS = (Eval(0.3f, 0.1f, 0.04f + h, 0.0f, 29.75f, 30.0f).value -
+                    Eval(0.3f, 0.1f, 0.04f - h, 0.0f, 29.75f, 30.0f).value) / (2 * h);
+  EXPECT_GT(nS, 0.0f);
+  EXPECT_GT(Eval(0.3f, 0.1f, 0.04f, 0.0f, 29.75f, 30.0f).d_SL, 0.0f);   // same sign in the tail
+}
+
+TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
+  // same peak, same lengths, other form: other model parameters, other profile
+  const Out a = Eval(0.3f, 0.1f, 0.05f, 0.01f, 29.9f, 30.0f, true, false);
+  const Out b = Eval(0.3f, 0.1f, 0.05f, 0.01f, 29.9f, 30.0f, true, true);
+  const Out b_fresh = [] {
+    Eval(0.3f, 0.1f, 0.07f, 0.02f, 20.0f, 20.1f);   // another peak in between
+    return Eval(0.3f, 0.1f, 0.05f, 0.01f, 29.9f, 30.0f, true, true);
+  }();
+  EXPECT_NE(a.value, b.value);
+  EXPECT_EQ(b.value, b_fresh.value);
+  EXPECT_EQ(b.d_SL, b_fresh.d_SL);
+  // the array routine shares the cache and agrees with the single-point routine
+  std::array<float, 4> x = {29.7f, 29.9f, 30.0f, 30.1f}, y{};
+  Calc_PV_Axial_Asymmetry_Array(x, y, 30.0f, 0.3f, 0.1f, 0.05f, 0.01f);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(y[i], Eval(0.3f, 0.1f, 0.05f, 0.01f, x[i], 30.0f).value);
+}
+
+TEST(AxialAsymmetry, TablesAreFilledOnFirstUse) {
+  Gauss_Legendre_Ready = false;
+  GL_Abscissa.fill(0.0f);
+  GL_Weight.fill(0.0f);
+  const Out o = Eval(0.3f, 0.1f, 0.03f, 0.02f, 9.95f, 10.0f);
+  EXPECT_TRUE(Gauss_Legendre_Ready);
+  EXPECT_GT(o.value, 1.0f);
+}
+
+TEST(AxialAsymmetry, HighAnglePeaksUseTheSixPointRule) {
+  // above 90 degrees 2phi_min lies above 2theta0: a tail to high angles and a short rule
+  const Out lo = Eval(0.3f, 0.1f, 0.03f, 0.02f, 130.1f, 130.0f);
+  const Out hi = Eval(0.3f, 0.1f, 0.03f, 0.02f, 129.9f, 130.0f);
+  EXPECT_GT(lo.value, hi.value);
+  EXPECT_TRUE(std::isfinite(lo.d_SL));
+  // the profile at low angle with a wide tail
+  const Out t = Eval(0.3f, 0.1f, 0.05f, 0.05f, 4.0f, 5.0f);
+  EXPECT_TRUE(std::isfinite(t.value));
+  EXPECT_TRUE(std::isfinite(t.d_DL));
+  // a zero width gives zero, never NaN
+  const Out w = Eval(0.3f, 0.0f, 0.05f, 0.05f, 5.0f, 5.0f);
+  EXPECT_EQ(w.value, 0.0f);
+  EXPECT_TRUE(std::isfinite(w.d_SL));
+}
+
+}  // namespace
+}  // namespace gemlat

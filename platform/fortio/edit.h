@@ -1,0 +1,34 @@
+// Output editing of single values: integers, reals, logicals and characters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/fortio/format_program.h"
+
+namespace fortio::detail {
+
+enum class Sign_Mode : std::uint8_t { Default, Plus, Suppress };
+
+struct Real_Spec {
+  Op op = Op::F;      // F, E, EN, ES, D or G
+  int w = 0;
+  int d = -1;
+  int e = -1;
+  int scale = 0;      // kP
+  Sign_Mode sign = Sign_Mode::Default;
+  int kind = 8;       // 4 or 8: the default digits of G0
+};
+
+// Appends the edited field of a real value. False (and *error set) when the descriptor
+// cannot be applied (a scale factor out of range).
+bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* error);
+
+// Iw.m (and Bw.m Ow.m Zw.m).
+void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);
+
+// The default list-directed form of a real of kind 4 or 8 (without the separator).
+void Edit_List_Real(std::string& out, double v, int kind);
+
+}  // namespace fortio::detail

@@ -1,0 +1,442 @@
+// Output editing of numbers: the digits come from std::to_chars, which rounds the exact
+// binary value correctly (ties to even), as the GNU run time's printf-based editing does.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/fortio/edit.h"
+
+namespace fortio::detail {
+namespace {
+
+// A character buffer on the stack for the usual sizes, on the heap for huge fields.
+class Buf {
+ public:
+  char* Get(std::size_t n) {
+    if (n <= sizeof(local_)) return local_;
+    if (n > heap_size_) {
+      heap_ = std::make_unique<char[]>(n);
+      heap_size_ = n;
+    }
+    return heap_.get();
+  }
+
+ private:
+  char local_[160];
+  std::unique_ptr<char[]> heap_;
+  std::size_t heap_size_ = 0;
+};
+
+// a > 0 finite, rounded to sig >= 1 significant digits: the digits go to out[0..sig) and
+// the return value is e10 with a ~ 0.DDDD x 10^e10.
+int Sci_Digits(double a, int sig, char* out, Buf& tmp) {
+  char* b = tmp.Get(static_cast<std::size_t>(sig) + 16);
+  auto r = std::to_chars(b, b + sig + 16, a, std::chars_format::scientific, sig - 1);
+  const char* p = b;
+  int k = 0;
+  out[k++] = *p++;
+  if (*p == '.') {
+    ++p;
+    while (*p != 'e') out[k++] = *p++;
+  }
+  ++p;   // 'e'
+  int ex = 0;
+  std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, ex);
+  return ex + 1;
+}
+
+// Order of magnitude of a > 0: e10 with 10^(e10-1) <= a < 10^e10 (exactly).
+int Magnitude(double a) {
+  char b[40];
+  auto r = std::to_chars(b, b + sizeof b, a, std::chars_format::scientific, 20);
+  const char* p = static_cast<const char*>(std::memchr(b, 'e', r.ptr - b)) + 1;
+  int ex = 0;
+  std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, ex);
+  return ex + 1;
+}
+
+void Stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w), '*'); }
+
+char Sign_Char(bool negative, Sign_Mode s) {
+  if (negative) return '-';
+  if (s == Sign_Mode::Plus) return '+';
+  return 0;
+}
+
+void Edit_Nonfinite(std::string& out, double v, int w, Sign_Mode s) {
+  if (std::isnan(v)) {
+    if (w == 0) w = 3;
+    if (w < 3) return Stars(out, w);
+    out.append(static_cast<std::size_t>(w - 3), ' ');
+    out += "NaN";
+    return;
+  }
+  char sign = Sign_Char(std::signbit(v), s);
+  int sl = sign ? 1 : 0;
+  if (w == 0) w = 8 + sl;
+  if (w < 3 + sl) return Stars(out, w);
+  const char* word = w >= 8 + sl ? "Infinity" : "Inf";
+  int len = static_cast<int>(std::strlen(word)) + sl;
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (sign) out += sign;
+  out += word;
+}
+
+// Fw.d with scale factor k. lead_zero_always: G0's fixed form.
+void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool lead_zero_always = false) {
+  if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, s);
+  bool neg = std::signbit(v);
+  double a = std::fabs(v);
+  Buf buf;
+  // Integer digits (without leading zeros) and exactly d fraction digits of a x 10^k.
+  const char* ip = "";
+  int ni = 0;
+  const char* fp = nullptr;
+  int nf = 0;
+  std::string shifted;   // only when the scale factor moves the point
+  int dec = d + k;
+  if (dec >= 0) {
+    std::size_t cap = static_cast<std::size_t>(dec) + 330;
+    char* b = buf.Get(cap);
+    auto r = std::to_chars(b, b + cap, a, std::chars_format::fixed, dec);
+    int len = static_cast<int>(r.ptr - b);
+    int int_len = dec > 0 ? len - dec - 1 : len;
+    if (k == 0) {
+      ip = b;
+      ni = int_len;
+      fp = b + int_len + 1;
+      nf = d;
+    } else {
+      shifted.assign(b, static_cast<std::size_t>(int_len));
+      if (dec > 0) shifted.append(b + int_len + 1, static_cast<std::size_t>(dec));
+      // The point sits d digits from the right end of shifted.
+      int total = static_cast<int>(shifted.size());
+      if (total < d) {
+        shifted.insert(0, static_cast<std::size_t>(d - total), '0');
+        total = d;
+      }
+      ip = shifted.data();
+      ni = total - d;
+      fp = shifted.data() + ni;
+      nf = d;
+    }
+  } else {
+    // A negative scale factor larger than d: round at a power of ten left of the point.
+    int e10 = Magnitude(a);
+    int sig = e10 + dec;   // significant digits kept
+    if (sig > 0) {
+      shifted.resize(static_cast<std::size_t>(sig) + 1);
+      Buf t2;
+      int e2 = Sci_Digits(a, sig, shifted.data(), t2);
+      shifted.resize(static_cast<std::size_t>(sig));
+      if (e2 > e10) shifted.push_back('0');   // rounded up to the next power of ten
+      // digits are units of 10^(-dec) of a, i.e. units of 10^(-d) of the scaled value
+      int total = static_cast<int>(shifted.size());
+      if (total < d) {
+        shifted.insert(0, static_cast<std::size_t>(d - total), '0');
+        total = d;
+      }
+      ip = shifted.data();
+      ni = total - d;
+      fp = shifted.data() + ni;
+      nf = d;
+    } else {
+      shifted.assign(static_cast<std::size_t>(d), '0');
+      fp = shifted.data();
+      nf = d;
+    }
+  }
+  while (ni > 0 && *ip == '0') {
+    ++ip;
+    --ni;
+  }
+  bool zero = ni == 0;
+  for (int j = 0; zero && j < nf; ++j) zero = fp[j] == '0';
+  char sign = Sign_Char(neg, s);
+  int sl = sign ? 1 : 0;
+  if (w == 0) {
+    if (zero) {
+      w = d + (sl ? 2 : 1) + (d == 0 ? 1 : 0);
+    } else {
+      w = ni + nf + (sl ? 2 : 1);
+      if (w == 1) w = 2;
+    }
+    if (lead_zero_always && ni == 0) ++w;
+  }
+  int blanks = w - (ni + nf + 1) - sl;
+  bool lead = false;
+  if (ni == 0 && blanks > 0) {
+    lead = true;
+    --blanks;
+  }
+  if (blanks < 0 || w == 1 || (w == 2 && sign)) return Stars(out, w);
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  if (sign) out += sign;
+  if (lead) out += '0';
+  out.append(ip, static_cast<std::size_t>(ni));
+  out += '.';
+  out.append(fp, static_cast<std::size_t>(nf));
+}
+
+// Digits of an exponent.
+int Exp_Digits(int x) {
+  int n = 1;
+  while (x >= 10) {
+    x /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// E, D, ES, EN. e < 0: the default exponent form; e == 0: as few digits as needed.
+void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_Mode s) {
+  if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, s);
+  bool neg = std::signbit(v);
+  double a = std::fabs(v);
+  Buf tmp;
+  int nbefore = 0, nzero = 0, nafter = 0;
+  int sig;
+  int ex = 0;
+  bool zero = a == 0.0;
+  std::string digits;
+  if (op == Op::ES) {
+    nbefore = 1;
+    nafter = d;
+    sig = d + 1;
+  } else if (op == Op::EN) {
+    nafter = d;
+    nbefore = 1;
+    sig = d + 1;
+  } else if (k <= 0) {
+    nzero = -k;
+    nafter = d + k;
+    sig = d + k;
+  } else {
+    nbefore = k;
+    nafter = d - k + 1;
+    sig = d + 1;
+  }
+  if (zero) {
+    if (w == 0 && op != Op::EN) {
+      // The GNU run time writes a zero in E0.d / ES0.d without an exponent.
+      char sign = Sign_Char(neg, s);
+      if (sign) out += sign;
+      out += "0.";
+      out.append(static_cast<std::size_t>(d), '0');
+      return;
+    }
+    digits.assign(static_cast<std::size_t>(nbefore + nafter), '0');
+    ex = 0;
+  } else if (op == Op::EN) {
+    int e10 = Magnitude(a);
+    for (int pass = 0; pass < 2; ++pass) {
+      int x = e10 - 1;
+      int eng = (x >= 0 ? x / 3 : -((-x + 2) / 3)) * 3;
+      nbefore = e10 - eng;   // 1..3
+      sig = nbefore + d;
+      digits.resize(static_cast<std::size_t>(sig));
+      int e2 = Sci_Digits(a, sig, digits.data(), tmp);
+      ex = eng;
+      if (e2 == e10) break;
+      e10 = e2;   // rounding carried into the next power of ten
+    }
+  } else {
+    digits.resize(static_cast<std::size_t>(sig > 0 ? sig : 1));
+    int e10 = Sci_Digits(a, sig > 0 ? sig : 1, digits.data(), tmp);
+    if (sig <= 0) digits.clear();
+    ex = op == Op::ES ? e10 - 1 : e10 - k;
+  }
+  // Exponent text.
+  char expbuf[16];
+  int elen = 0;
+  int ax = ex < 0 ? -ex : ex;
+  char letter = op == Op::D ? 'D' : 'E';
+  int nd = Exp_Digits(ax);
+  bool fits = true;
+  int width;
+  if (e < 0) {
+    if (ax <= 99) {
+      expbuf[elen++] = letter;
+      width = 2;
+    } else if (ax <= 999) {
+      width = 3;
+    } else {
+      fits = false;
+      width = nd;
+    }
+  } else if (e == 0) {
+    expbuf[elen++] = letter;
+    width = nd;
+  } else {
+    expbuf[elen++] = letter;
+    width = e;
+    if (nd > e) fits = false;
+  }
+  expbuf[elen++] = ex < 0 ? '-' : '+';
+  if (fits) {
+    for (int j = width - 1; j >= 0; --j) {
+      expbuf[elen + j] = static_cast<char>('0' + ax % 10);
+      ax /= 10;
+    }
+    elen += width;
+  }
+  char sign = Sign_Char(neg, s);
+  int sl = sign ? 1 : 0;
+  int body = nbefore + nzero + nafter + 1 + elen;
+  if (w == 0) w = body + sl + (nbefore == 0 ? 1 : 0);
+  int blanks = w - body - sl;
+  bool lead = false;
+  if (nbefore == 0 && blanks > 0) {
+    lead = true;
+    --blanks;
+  }
+  if (!fits || blanks < 0) return Stars(out, w);
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  if (sign) out += sign;
+  if (lead) out += '0';
+  out.append(digits.data(), static_cast<std::size_t>(nbefore));
+  out += '.';
+  out.append(static_cast<std::size_t>(nzero), '0');
+  out.append(digits.data() + nbefore, static_cast<std::size_t>(nafter));
+  out.append(expbuf, static_cast<std::size_t>(elen));
+}
+
+bool Scale_Error(std::string* error) {
+  if (error) *error = "Scale factor out of range in format specifier 'E' or 'D'";
+  return false;
+}
+
+}  // namespace
+
+bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* error) {
+  switch (f.op) {
+    case Op::F:
+      Edit_F(out, v, f.w, f.d, f.scale, f.sign);
+      return true;
+    case Op::E:
+    case Op::D:
+      if (f.scale <= -f.d || f.scale >= f.d + 2) return Scale_Error(error);
+      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, f.scale, f.sign);
+      return true;
+    case Op::ES:
+    case Op::EN:
+      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, 0, f.sign);
+      return true;
+    case Op::G:
+      break;
+    default:
+      return true;
+  }
+  // G editing.
+  int w = f.w, d = f.d, e = f.e;
+  if (!std::isfinite(v)) {
+    Edit_Nonfinite(out, v, w, f.sign);
+    return true;
+  }
+  if (w == 0) {
+    if (d < 0) d = f.kind == 4 ? 9 : 17;
+    double a = std::fabs(v);
+    if (a == 0.0) {
+      Edit_F(out, v, 0, d > 0 ? d - 1 : 0, 0, f.sign, true);
+      return true;
+    }
+    char digits[400];
+    Buf tmp;
+    int e10 = d > 0 && d < 380 ? Sci_Digits(a, d, digits, tmp) : -1000;
+    if (d > 0 && e10 >= 0 && e10 <= d) {
+      Edit_F(out, v, 0, d - e10, 0, f.sign, true);
+    } else {
+      if (f.scale <= -d || f.scale >= d + 2) return Scale_Error(error);
+      Edit_E(out, v, Op::E, 0, d, e < 0 ? 0 : e, f.scale, f.sign);
+    }
+    return true;
+  }
+  if (d < 0) d = 0;
+  int n = e < 0 ? 4 : e + 2;
+  if (n >= w) n = w - 1;
+  double a = std::fabs(v);
+  int decimals = -1;
+  if (d > 0) {
+    if (a == 0.0) {
+      decimals = d - 1;
+    } else if (d < 380) {
+      char digits[400];
+      Buf tmp;
+      int e10 = Sci_Digits(a, d, digits, tmp);
+      if (e10 >= 0 && e10 <= d) decimals = d - e10;
+    }
+  }
+  if (decimals < 0) {
+    if (f.scale <= -d || f.scale >= d + 2) return Scale_Error(error);
+    Edit_E(out, v, Op::E, w, d, e, f.scale, f.sign);
+    return true;
+  }
+  std::size_t start = out.size();
+  Edit_F(out, v, w - n, decimals, 0, f.sign);
+  if (out[start] == '*' && out.size() - start == static_cast<std::size_t>(w - n)) {
+    out.resize(start);
+    Stars(out, w);
+    return true;
+  }
+  out.append(static_cast<std::size_t>(n), ' ');
+  return true;
+}
+
+void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {
+  char digits[72];
+  int nd = 0;
+  bool neg = false;
+  if (op == Op::I) {
+    neg = v < 0;
+    std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    auto r = std::to_chars(digits, digits + sizeof digits, u);
+    nd = static_cast<int>(r.ptr - digits);
+  } else {
+    // Binary, octal and hexadecimal show the bits of a default (32-bit) integer when the
+    // value fits one, else those of a 64-bit integer.
+    std::uint64_t u = (v < 0 && v >= INT32_MIN) ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
+    int base = op == Op::B ? 2 : op == Op::O ? 8 : 16;
+    auto r = std::to_chars(digits, digits + sizeof digits, u, base);
+    nd = static_cast<int>(r.ptr - digits);
+    for (int j = 0; j < nd; ++j) digits[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[j])));
+  }
+  if (m == 0 && v == 0) {
+    // Iw.0 writes a zero as blanks.
+    out.append(static_cast<std::size_t>(w), ' ');
+    return;
+  }
+  int zeros = m > nd ? m - nd : 0;
+  char sign = op == Op::I ? Sign_Char(neg, s) : 0;
+  int len = nd + zeros + (sign ? 1 : 0);
+  if (w == 0) w = len;
+  if (len > w) return Stars(out, w);
+  out.append(static_cast<std::size_t>(w - len), ' ');
+  if (sign) out += sign;
+  out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(digits, static_cast<std::size_t>(nd));
+}
+
+void Edit_List_Real(std::string& out, double v, int kind) {
+  // Enough digits to read the value back: the fixed form of G16.9 (kind 4) or G25.17
+  // (kind 8) inside its range, else 1PE16.8E2 / 1PE25.16E3 (9 or 17 significant digits).
+  int w = kind == 4 ? 16 : 25;
+  int d = kind == 4 ? 9 : 17;
+  int e = kind == 4 ? 2 : 3;
+  if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, Sign_Mode::Default);
+  double a = std::fabs(v);
+  int decimals = -1;
+  if (a == 0.0) {
+    decimals = d - 1;
+  } else {
+    char digits[40];
+    Buf tmp;
+    int e10 = Sci_Digits(a, d, digits, tmp);
+    if (e10 >= 0 && e10 <= d) decimals = d - e10;
+  }
+  if (decimals < 0) return Edit_E(out, v, Op::E, w, d - 1, e, 1, Sign_Mode::Default);
+  Edit_F(out, v, w - (e + 2), decimals, 0, Sign_Mode::Default);
+  out.append(static_cast<std::size_t>(e + 2), ' ');
+}
+
+}  // namespace fortio::detail

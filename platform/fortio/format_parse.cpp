@@ -1,0 +1,453 @@
+// Parsing of format texts, and the cache of parsed formats.
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/fortio/format_program.h"
+#include "platform/fortio/fortio.h"
+
+namespace fortio::detail {
+namespace {
+
+constexpr int kMaxNumber = 1000000;   // widths, counts and repeats above this are refused
+constexpr int kMaxDepth = 64;
+
+const char kPosint[] = "Positive integer required in format";
+const char kPeriod[] = "Period required in format specifier";
+const char kNonneg[] = "Nonnegative width required in format";
+const char kUnexpectedEnd[] = "Unexpected end of format string";
+const char kBadString[] = "Unterminated character constant in format";
+const char kBadHollerith[] = "Hollerith constant extends past the end of the format";
+const char kZeroWidth[] = "Zero width in format descriptor";
+
+class Parser {
+ public:
+  Parser(std::string_view s, Program& p) : s_(s), p_(p) {}
+
+  bool Run(std::string* message) {
+    // Strip the outer parentheses when they enclose the whole text.
+    std::size_t b = 0, e = s_.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s_[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s_[e - 1]))) --e;
+    end_ = e;
+    pos_ = b;
+    if (b < e && s_[b] == '(' && Matching_Close(b) == e - 1) {
+      pos_ = b + 1;
+      end_ = e - 1;
+    }
+    bool ok = List(0);
+    if (ok && pos_ < end_) ok = Fail("Unexpected element ')' in format");
+    if (!ok) {
+      if (message) {
+        *message = error_;
+        *message += "\n";
+        *message += std::string(s_);
+        *message += "\n";
+        *message += std::string(err_col_, ' ');
+        *message += "^";
+      }
+      return false;
+    }
+    // Reversion point: the last group at the top level.
+    p_.reversion = 0;
+    int depth = 0;
+    for (std::size_t k = 0; k < p_.nodes.size(); ++k) {
+      const Node& nd = p_.nodes[k];
+      if (nd.op == Op::Open) {
+        if (depth == 0) p_.reversion = static_cast<int>(k);
+        ++depth;
+      } else if (nd.op == Op::Close) {
+        --depth;
+      } else if (Is_Data(nd.op)) {
+        p_.has_data = true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Index of the ')' matching the '(' at i (respecting quotes and H), or npos.
+  std::size_t Matching_Close(std::size_t i) const {
+    int depth = 0;
+    for (std::size_t k = i; k < end_; ++k) {
+      char c = s_[k];
+      if (c == '\'' || c == '"') {
+        std::size_t j = k + 1;
+        while (j < end_) {
+          if (s_[j] == c) {
+            if (j + 1 < end_ && s_[j + 1] == c) {
+              j += 2;
+              continue;
+            }
+            break;
+          }
+          ++j;
+        }
+        k = j;
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')' && --depth == 0) return k;
+    }
+    return std::string_view::npos;
+  }
+
+  bool Fail(const char* msg) {
+    if (error_.empty()) {
+      error_ = msg;
+      err_col_ = static_cast<int>(pos_);
+    }
+    return false;
+  }
+
+  void Skip_Blanks() {
+    while (pos_ < end_ && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+  }
+  bool At_End() {
+    Skip_Blanks();
+    return pos_ >= end_;
+  }
+  char Peek() {
+    Skip_Blanks();
+    return pos_ < end_ ? static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_]))) : '\0';
+  }
+  bool Digit_Next() {
+    Skip_Blanks();
+    return pos_ < end_ && std::isdigit(static_cast<unsigned char>(s_[pos_]));
+  }
+  // An unsigned number (blanks inside are ignored, as in a Fortran format).
+  bool Number(int& v) {
+    if (!Digit_Next()) return false;
+    long long x = 0;
+    while (Digit_Next()) {
+      x = x * 10 + (s_[pos_] - '0');
+      if (x > kMaxNumber) return Fail("Number too large in format");
+      ++pos_;
+    }
+    v = static_cast<int>(x);
+    return true;
+  }
+
+  bool List(int depth) {
+    if (depth > kMaxDepth) return Fail("Format nested too deeply");
+    bool first = true;
+    for (;;) {
+      if (At_End()) {
+        if (depth > 0) return Fail(kUnexpectedEnd);
+        return true;
+      }
+      char c = Peek();
+      if (c == ')') {
+        if (depth == 0) return Fail("Unexpected element ')' in format");
+        return true;
+      }
+      if (c == ',') {
+        ++pos_;
+        if (first) return Fail("Unexpected element ',' in format");
+        continue;
+      }
+      first = false;
+      if (!Item(depth)) return false;
+    }
+  }
+
+  Node& Add(Op op, int column) {
+    p_.nodes.emplace_back();
+    Node& n = p_.nodes.back();
+    n.op = op;
+    n.column = column;
+    return n;
+  }
+
+  bool Item(int depth) {
+    int column = static_cast<int>(pos_);
+    int count = -1;
+    bool negative = false;
+    char c = Peek();
+    if (c == '-' || c == '+') {
+      negative = c == '-';
+      ++pos_;
+      if (!Digit_Next()) return Fail(kPosint);
+    }
+    if (Digit_Next() && !Number(count)) return false;
+    if (!error_.empty()) return false;
+    c = Peek();
+    if (negative || c == 'P') {
+      if (c != 'P') return Fail("Expected P edit descriptor in format");
+      if (count < 0) return Fail("Expected P edit descriptor in format");
+      ++pos_;
+      Node& n = Add(Op::Scale, column);
+      n.n = negative ? -count : count;
+      return true;
+    }
+    if (c == '(') {
+      if (count == 0) return Fail("Zero repeat count in format");
+      ++pos_;
+      int open = static_cast<int>(p_.nodes.size());
+      Add(Op::Open, column).repeat = count < 0 ? 1 : count;
+      if (!List(depth + 1)) return false;
+      if (Peek() != ')') return Fail(kUnexpectedEnd);
+      ++pos_;
+      int close = static_cast<int>(p_.nodes.size());
+      Add(Op::Close, column).link = open;
+      p_.nodes[open].link = close;
+      return true;
+    }
+    if (c == 'H' && count >= 0) {
+      ++pos_;
+      if (count == 0) return Fail(kPosint);
+      if (pos_ + count > end_) return Fail(kBadHollerith);
+      Add(Op::Literal, column).text = std::string(s_.substr(pos_, count));
+      pos_ += count;
+      return true;
+    }
+    if (c == '\'' || c == '"') {
+      if (count >= 0) return Fail("Unexpected repeat count before a character constant in format");
+      return Literal(column);
+    }
+    if (c == 'X') {
+      ++pos_;
+      if (count == 0) return Fail(kPosint);
+      Add(Op::X, column).n = count < 0 ? 1 : count;
+      return true;
+    }
+    if (c == '/') {
+      ++pos_;
+      if (count == 0) return Fail(kPosint);
+      Add(Op::Slash, column).n = count < 0 ? 1 : count;
+      return true;
+    }
+    if (count == 0) return Fail("Zero repeat count in format");
+    int repeat = count < 0 ? 1 : count;
+    bool repeatable = true;
+    ++pos_;   // the letter (or punctuation) now being parsed
+    switch (c) {
+      case ':':
+        Add(Op::Colon, column);
+        repeatable = false;
+        break;
+      case '$':
+        Add(Op::Dollar, column);
+        repeatable = false;
+        break;
+      case 'T': {
+        Op op = Op::T;
+        char c2 = Peek();
+        if (c2 == 'L' || c2 == 'R') {
+          op = c2 == 'L' ? Op::TL : Op::TR;
+          ++pos_;
+        }
+        int n = 0;
+        if (!Number(n)) return Fail(kPosint);
+        if (n == 0 && op == Op::T) return Fail(kPosint);
+        Add(op, column).n = n;
+        repeatable = false;
+        break;
+      }
+      case 'S': {
+        char c2 = Peek();
+        Op op = Op::Sign_Default;
+        if (c2 == 'P') {
+          op = Op::Sign_Plus;
+          ++pos_;
+        } else if (c2 == 'S') {
+          op = Op::Sign_Suppress;
+          ++pos_;
+        }
+        Add(op, column);
+        repeatable = false;
+        break;
+      }
+      case 'B': {
+        char c2 = Peek();
+        if (c2 == 'N' || c2 == 'Z') {
+          ++pos_;
+          Add(c2 == 'N' ? Op::Blank_Null : Op::Blank_Zero, column);
+          repeatable = false;
+          break;
+        }
+        return Int_Like(Op::B, repeat, column);
+      }
+      case 'I': return Int_Like(Op::I, repeat, column);
+      case 'O': return Int_Like(Op::O, repeat, column);
+      case 'Z': return Int_Like(Op::Z, repeat, column);
+      case 'F': return Real_Like(Op::F, repeat, column);
+      case 'D': return Real_Like(Op::D, repeat, column);
+      case 'E': {
+        char c2 = Peek();
+        if (c2 == 'N') {
+          ++pos_;
+          return Real_Like(Op::EN, repeat, column);
+        }
+        if (c2 == 'S') {
+          ++pos_;
+          return Real_Like(Op::ES, repeat, column);
+        }
+        return Real_Like(Op::E, repeat, column);
+      }
+      case 'G': return Real_Like(Op::G, repeat, column);
+      case 'A': {
+        Node& n = Add(Op::A, column);
+        n.repeat = repeat;
+        if (Digit_Next()) {
+          int w = 0;
+          if (!Number(w)) return false;
+          if (w == 0) return Fail(kZeroWidth);
+          p_.nodes.back().w = w;
+        }
+        return true;
+      }
+      case 'L': {
+        int w = 0;
+        if (!Number(w)) return Fail("Positive width required in format specifier L");
+        if (w == 0) return Fail(kZeroWidth);
+        Node& n = Add(Op::L, column);
+        n.repeat = repeat;
+        n.w = w;
+        return true;
+      }
+      default: {
+        --pos_;
+        std::string msg = "Unexpected element '";
+        msg += s_[pos_];
+        msg += "' in format";
+        return Fail(msg.c_str());
+      }
+    }
+    if (!repeatable && count >= 0) {
+      pos_ = static_cast<std::size_t>(column);
+      return Fail("Unexpected repeat count in format");
+    }
+    return true;
+  }
+
+  bool Literal(int column) {
+    char q = s_[pos_];
+    ++pos_;
+    std::string text;
+    for (;;) {
+      if (pos_ >= end_) return Fail(kBadString);
+      char c = s_[pos_++];
+      if (c == q) {
+        if (pos_ < end_ && s_[pos_] == q) {
+          text += q;
+          ++pos_;
+          continue;
+        }
+        break;
+      }
+      text += c;
+    }
+    Add(Op::Literal, column).text = std::move(text);
+    return true;
+  }
+
+  bool Int_Like(Op op, int repeat, int column) {
+    int w = 0;
+    if (!Number(w)) return Fail(kNonneg);
+    Node& n = Add(op, column);
+    n.repeat = repeat;
+    n.w = w;
+    if (Peek() == '.') {
+      ++pos_;
+      int m = 0;
+      if (!Number(m)) return Fail(kPosint);
+      p_.nodes.back().m = m;
+    }
+    return true;
+  }
+
+  bool Real_Like(Op op, int repeat, int column) {
+    int w = 0;
+    if (!Number(w)) {
+      if (op == Op::F) return Fail(kNonneg);
+      return Fail("Positive width required in format");
+    }
+    Node& n = Add(op, column);
+    n.repeat = repeat;
+    n.w = w;
+    if (Peek() != '.') {
+      if (op == Op::G && w == 0) return true;   // G0
+      return Fail(kPeriod);
+    }
+    ++pos_;
+    int d = 0;
+    if (!Number(d)) return Fail(kPosint);
+    p_.nodes.back().d = d;
+    if (op != Op::F && op != Op::D && Peek() == 'E') {
+      ++pos_;
+      int e = 0;
+      if (!Number(e)) return Fail(kPosint);
+      if (e == 0) return Fail(kPosint);
+      p_.nodes.back().e = e;
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  Program& p_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::string error_;
+  int err_col_ = 0;
+};
+
+struct Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct Equal {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
+constexpr std::size_t kCacheLimit = 512;
+
+struct Cache {
+  std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, Equal> map;
+  std::shared_ptr<const Program> last;
+};
+
+Cache& The_Cache() {
+  thread_local Cache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* message) {
+  auto p = std::make_shared<Program>();
+  p->text = std::string(text);
+  Parser parser(p->text, *p);
+  if (!parser.Run(message)) return nullptr;
+  return p;
+}
+
+std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message) {
+  Cache& c = The_Cache();
+  if (c.last && c.last->text == text) return c.last;
+  auto it = c.map.find(text);
+  if (it != c.map.end()) {
+    c.last = it->second;
+    return c.last;
+  }
+  auto p = Parse_Format(text, message);
+  if (!p) return nullptr;
+  if (c.map.size() >= kCacheLimit) c.map.clear();   // bounded: start afresh when full
+  c.map.emplace(std::string(text), p);
+  c.last = p;
+  return p;
+}
+
+}  // namespace fortio::detail
+
+namespace fortio {
+
+bool Check_Format(std::string_view fmt, std::string* message) {
+  std::string msg;
+  bool ok = detail::Cached_Format(fmt, &msg) != nullptr;
+  if (message) *message = ok ? std::string() : msg;
+  return ok;
+}
+
+}  // namespace fortio

@@ -1,0 +1,306 @@
+// Formatted and list-directed output.
+#include <cstdint>
+#include <string>
+
+#include "platform/fortio/edit.h"
+#include "platform/fortio/format_program.h"
+#include "platform/fortio/fortio.h"
+
+namespace fortio {
+namespace {
+
+using detail::Op;
+using detail::Sign_Mode;
+
+const char* Type_Name(Kind k) {
+  switch (k) {
+    case Kind::Integer: return "INTEGER";
+    case Kind::Real4:
+    case Kind::Real8: return "REAL";
+    case Kind::Logical: return "LOGICAL";
+    case Kind::Character: return "CHARACTER";
+    case Kind::Complex4:
+    case Kind::Complex8: return "COMPLEX";
+  }
+  return "UNKNOWN";
+}
+
+// The record being built, with its current column (which may lie beyond its end after
+// X or TR, or inside it after T or TL).
+class Record {
+ public:
+  std::string text;
+  std::size_t pos = 0;
+
+  // Puts a field at the current column, overwriting what is there.
+  void Put(std::string_view s) {
+    if (pos == text.size()) {
+      text.append(s);
+    } else {
+      if (pos > text.size()) text.resize(pos, ' ');
+      std::size_t over = std::min(s.size(), text.size() - pos);
+      text.replace(pos, over, s.data(), over);
+      if (over < s.size()) text.append(s.substr(over));
+    }
+    pos += s.size();
+  }
+};
+
+// The items as a sequence of scalars: a complex item gives its two parts in turn.
+class Scalars {
+ public:
+  explicit Scalars(std::span<const Item> items) : items_(items) {}
+  bool Done() const { return k_ >= items_.size(); }
+  const Item& Current() const { return items_[k_]; }
+  bool Imag() const { return part_ == 1; }
+  std::size_t Number() const { return k_ + 1; }
+  void Advance() {
+    const Item& it = items_[k_];
+    if ((it.kind == Kind::Complex4 || it.kind == Kind::Complex8) && part_ == 0) {
+      part_ = 1;
+      return;
+    }
+    part_ = 0;
+    ++k_;
+  }
+
+ private:
+  std::span<const Item> items_;
+  std::size_t k_ = 0;
+  int part_ = 0;
+};
+
+bool Is_Real(Kind k) {
+  return k == Kind::Real4 || k == Kind::Real8 || k == Kind::Complex4 || k == Kind::Complex8;
+}
+int Real_Kind(Kind k) { return (k == Kind::Real4 || k == Kind::Complex4) ? 4 : 8; }
+
+// Edits one scalar with a data descriptor. False with a message when they do not fit.
+bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool imag, int scale,
+               Sign_Mode sign, std::size_t number, std::string& message) {
+  auto wrong = [&](const char* expected) {
+    message = "Expected ";
+    message += expected;
+    message += " for item ";
+    message += std::to_string(number);
+    message += " in formatted transfer, got ";
+    message += Type_Name(it.kind);
+    return false;
+  };
+  switch (nd.op) {
+    case Op::I:
+    case Op::B:
+    case Op::O:
+    case Op::Z:
+      if (it.kind != Kind::Integer) return wrong("INTEGER");
+      detail::Edit_Integer(field, it.i, nd.op, nd.w, nd.m, sign);
+      return true;
+    case Op::F:
+    case Op::E:
+    case Op::EN:
+    case Op::ES:
+    case Op::D:
+    case Op::G: {
+      if (nd.op == Op::G && !Is_Real(it.kind)) {
+        int w = nd.w;
+        switch (it.kind) {
+          case Kind::Integer:
+            detail::Edit_Integer(field, it.i, Op::I, w, -1, sign);
+            return true;
+          case Kind::Logical:
+            if (w > 1) field.append(static_cast<std::size_t>(w - 1), ' ');
+            field += it.l ? 'T' : 'F';
+            return true;
+          case Kind::Character:
+            if (w == 0 || static_cast<std::size_t>(w) == it.s.size()) {
+              field.append(it.s);
+            } else if (static_cast<std::size_t>(w) > it.s.size()) {
+              field.append(static_cast<std::size_t>(w) - it.s.size(), ' ');
+              field.append(it.s);
+            } else {
+              field.append(it.s.substr(0, static_cast<std::size_t>(w)));
+            }
+            return true;
+          default:
+            break;
+        }
+      }
+      if (!Is_Real(it.kind)) return wrong("REAL");
+      detail::Real_Spec f;
+      f.op = nd.op;
+      f.w = nd.w;
+      f.d = nd.d;
+      f.e = nd.e;
+      f.scale = scale;
+      f.sign = sign;
+      f.kind = Real_Kind(it.kind);
+      return detail::Edit_Real(field, imag ? it.im : it.re, f, &message);
+    }
+    case Op::A: {
+      if (it.kind != Kind::Character) return wrong("CHARACTER");
+      std::size_t len = it.s.size();
+      if (nd.w < 0 || static_cast<std::size_t>(nd.w) == len) {
+        field.append(it.s);
+      } else if (static_cast<std::size_t>(nd.w) > len) {
+        field.append(static_cast<std::size_t>(nd.w) - len, ' ');
+        field.append(it.s);
+      } else {
+        field.append(it.s.substr(0, static_cast<std::size_t>(nd.w)));
+      }
+      return true;
+    }
+    case Op::L:
+      if (it.kind != Kind::Logical) return wrong("LOGICAL");
+      field.append(static_cast<std::size_t>(nd.w - 1), ' ');
+      field += it.l ? 'T' : 'F';
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
+                                       Status* status, bool* no_advance) {
+  std::vector<std::string> records;
+  if (no_advance) *no_advance = false;
+  if (status) *status = Status{};
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) {
+    if (status) *status = Status{Status::IOSTAT_BAD_FORMAT, message};
+    return records;
+  }
+  detail::Walker walker(*prog);
+  Scalars scalars(items);
+  Record rec;
+  std::string field;
+  int scale = 0;
+  Sign_Mode sign = Sign_Mode::Default;
+  bool consumed = false;   // an item was written since the start or the last reversion
+  Status st;
+  auto new_record = [&] {
+    records.push_back(std::move(rec.text));
+    rec.text.clear();
+    rec.pos = 0;
+  };
+  for (;;) {
+    const detail::Node* nd = walker.Next();
+    if (!nd) {
+      if (scalars.Done()) break;
+      if (!consumed) {
+        st = Status{Status::IOSTAT_BAD_FORMAT, "Exhausted data descriptors in format"};
+        break;
+      }
+      new_record();
+      walker.Revert();
+      consumed = false;
+      continue;
+    }
+    if (detail::Is_Data(nd->op)) {
+      if (scalars.Done()) break;
+      field.clear();
+      if (!Edit_Item(field, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
+                     message)) {
+        st = Status{Status::IOSTAT_WRONG_TYPE, message};
+        break;
+      }
+      rec.Put(field);
+      scalars.Advance();
+      consumed = true;
+      continue;
+    }
+    switch (nd->op) {
+      case Op::Colon:
+        if (scalars.Done()) goto done;
+        break;
+      case Op::Slash:
+        for (int k = 0; k < nd->n; ++k) new_record();
+        break;
+      case Op::X:
+      case Op::TR:
+        rec.pos += static_cast<std::size_t>(nd->n);
+        break;
+      case Op::TL:
+        rec.pos = rec.pos > static_cast<std::size_t>(nd->n) ? rec.pos - nd->n : 0;
+        break;
+      case Op::T:
+        rec.pos = static_cast<std::size_t>(nd->n - 1);
+        break;
+      case Op::Literal:
+        rec.Put(nd->text);
+        break;
+      case Op::Scale:
+        scale = nd->n;
+        break;
+      case Op::Sign_Plus:
+        sign = Sign_Mode::Plus;
+        break;
+      case Op::Sign_Suppress:
+        sign = Sign_Mode::Suppress;
+        break;
+      case Op::Sign_Default:
+        sign = Sign_Mode::Default;
+        break;
+      case Op::Dollar:
+        if (no_advance) *no_advance = true;
+        break;
+      default:
+        break;   // BN, BZ: input only
+    }
+  }
+done:
+  records.push_back(std::move(rec.text));
+  if (status) *status = st;
+  return records;
+}
+
+std::vector<std::string> Write_List_Records(std::span<const Item> items) {
+  std::string rec;
+  bool first = true;
+  bool prev_char = false;
+  std::string part;
+  for (const Item& it : items) {
+    bool is_char = it.kind == Kind::Character;
+    if (first || !(is_char && prev_char)) rec += ' ';
+    first = false;
+    prev_char = is_char;
+    switch (it.kind) {
+      case Kind::Integer: {
+        bool fits32 = it.i >= INT32_MIN && it.i <= INT32_MAX;
+        detail::Edit_Integer(rec, it.i, Op::I, fits32 ? 11 : 20, -1, Sign_Mode::Default);
+        break;
+      }
+      case Kind::Real4:
+      case Kind::Real8:
+        detail::Edit_List_Real(rec, it.re, Real_Kind(it.kind));
+        break;
+      case Kind::Logical:
+        rec += it.l ? 'T' : 'F';
+        break;
+      case Kind::Character:
+        rec.append(it.s);
+        break;
+      case Kind::Complex4:
+      case Kind::Complex8: {
+        int kind = Real_Kind(it.kind);
+        auto trimmed = [&](double v) {
+          part.clear();
+          detail::Edit_List_Real(part, v, kind);
+          std::size_t b = part.find_first_not_of(' ');
+          std::size_t e = part.find_last_not_of(' ');
+          return b == std::string::npos ? std::string() : part.substr(b, e - b + 1);
+        };
+        std::string text = "(" + trimmed(it.re) + "," + trimmed(it.im) + ")";
+        std::size_t width = kind == 4 ? 2 * 16 + 3 : 2 * 25 + 3;
+        if (text.size() < width) rec.append(width - text.size(), ' ');
+        rec += text;
+        break;
+      }
+    }
+  }
+  return {rec};
+}
+
+}  // namespace fortio

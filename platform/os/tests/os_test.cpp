@@ -1,0 +1,308 @@
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/units/units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Put_File(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class Os : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char tmpl[] = "/tmp/rvs_os_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+    units::Reset_All();
+    osys::Set_Run_Hook(nullptr);
+    osys::Set_Clock(nullptr);
+  }
+  void TearDown() override {
+    units::Reset_All();
+    osys::Set_Run_Hook(nullptr);
+    osys::Set_Clock(nullptr);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(Os, TagAndEnvironment) {
+  EXPECT_STREQ(osys::OS_Tag(), "LINU");
+  EXPECT_EQ(osys::Separator(), '/');
+  EXPECT_TRUE(osys::Set_Env("RVS_TEST_VAR", "some value"));
+  EXPECT_EQ(osys::Get_Env("RVS_TEST_VAR"), "some value");
+  EXPECT_TRUE(osys::Set_Env("RVS_TEST_VAR", ""));
+  EXPECT_EQ(osys::Get_Env("RVS_TEST_VAR"), "");
+  ::unsetenv("RVS_TEST_VAR");
+  EXPECT_EQ(osys::Get_Env("RVS_TEST_VAR"), std::nullopt);
+  EXPECT_FALSE(osys::Set_Env("A=B", "x"));
+  EXPECT_FALSE(osys::Set_Env("", "x"));
+  EXPECT_EQ(osys::Get_Env(""), std::nullopt);
+}
+
+TEST_F(Os, Directories) {
+  EXPECT_TRUE(osys::Make_Directory("a/b/c"));
+  EXPECT_TRUE(osys::Directory_Exists("a/b/c"));
+  EXPECT_TRUE(osys::Make_Directory("a/b"));   // already there
+  Put_File("plain", "x");
+  EXPECT_FALSE(osys::Make_Directory("plain"));
+  EXPECT_FALSE(osys::Last_Error().empty());
+  EXPECT_FALSE(osys::Directory_Exists("plain"));
+  EXPECT_FALSE(osys::Directory_Exists("nowhere"));
+
+  ASSERT_TRUE(osys::Change_Directory("a/b"));
+  EXPECT_EQ(fs::path(osys::Current_Directory()), fs::canonical(dir_ / "a/b"));
+  EXPECT_FALSE(osys::Change_Directory("no/such/dir"));
+  EXPECT_NE(osys::Last_Error().find("no/such/dir"), std::string::npos);
+}
+
+TEST_F(Os, ListDirectoryWildcardsSorted) {
+  for (const char* f : {"b.txt", "a.dat", "c.txt", "x1.txt", "x22.txt", "B.txt"}) Put_File(f, "12345");
+  fs::create_directory("sub.txt");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*", {"B.txt", "a.dat", "b.txt", "c.txt", "sub.txt", "x1.txt", "x22.txt"}},
+      {"*.txt", {"B.txt", "b.txt", "c.txt", "sub.txt", "x1.txt", "x22.txt"}},
+      {"x?.txt", {"x1.txt"}},
+      {"x*", {"x1.txt", "x22.txt"}},
+      {"*2*", {"x22.txt"}},
+      {"?.*", {"B.txt", "a.dat", "b.txt", "c.txt"}},
+      {"*.TXT", {}},
+      {"a.dat", {"a.dat"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.pattern);
+    std::vector<std::string> got;
+    for (const auto& e : osys::List_Directory(".", k.pattern)) got.push_back(e.name);
+    EXPECT_EQ(got, k.names);
+  }
+  auto all = osys::List_Directory(dir_.string());
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_TRUE(all[4].is_directory);
+  EXPECT_EQ(all[0].size, 5u);
+  EXPECT_TRUE(osys::List_Directory("missing").empty());
+}
+
+TEST_F(Os, CopyDeleteRenameAttributes) {
+  Put_File("src", "source text\n");
+  ::chmod("src", 0640);
+  Put_File("dst", "a much longer old target text that must not survive\n");
+  ASSERT_TRUE(osys::Copy_File("src", "dst"));
+  EXPECT_EQ(Slurp("dst"), "source text\n");
+  EXPECT_EQ(fs::status("dst").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(osys::Copy_File("src", "./src"));   // onto itself: left as it is
+  EXPECT_EQ(Slurp("src"), "source text\n");
+  EXPECT_FALSE(osys::Copy_File("missing", "dst"));
+  EXPECT_NE(osys::Last_Error().find("missing"), std::string::npos);
+  EXPECT_EQ(Slurp("dst"), "source text\n");
+  fs::create_directory("d");
+  EXPECT_FALSE(osys::Copy_File("src", "d"));
+  EXPECT_FALSE(osys::Copy_File("src", "no/dir/dst"));
+  EXPECT_EQ(osys::List_Directory(".", ".*").size(), 0u);   // no temporary left behind
+
+  EXPECT_TRUE(osys::Rename_File("dst", "moved"));
+  EXPECT_FALSE(osys::File_Exists("dst"));
+  EXPECT_TRUE(osys::File_Exists("moved"));
+  EXPECT_FALSE(osys::Rename_File("dst", "again"));
+
+  EXPECT_FALSE(osys::File_Exists("d"));
+  EXPECT_FALSE(osys::Delete_File("d"));
+  EXPECT_TRUE(fs::exists("d"));
+  EXPECT_TRUE(osys::Delete_File("moved"));
+  EXPECT_FALSE(osys::Delete_File("moved"));
+
+  struct timespec times[2] = {{1600000000, 123456789}, {1600000000, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "src", times, 0), 0);
+  osys::File_Attributes a = osys::Get_Attributes("src");
+  EXPECT_TRUE(a.exists);
+  EXPECT_FALSE(a.is_directory);
+  EXPECT_EQ(a.size, 12u);
+  EXPECT_EQ(a.modified_ms, 1600000000987LL);
+  EXPECT_TRUE(osys::Get_Attributes("d").is_directory);
+  EXPECT_FALSE(osys::Get_Attributes("none").exists);
+}
+
+TEST_F(Os, WriteFileAtomically) {
+  ASSERT_TRUE(osys::Write_File_Atomically("settings.set", "first\n"));
+  EXPECT_EQ(Slurp("settings.set"), "first\n");
+  ::chmod("settings.set", 0600);
+  ASSERT_TRUE(osys::Write_File_Atomically("settings.set", "second, longer than the first\n"));
+  EXPECT_EQ(Slurp("settings.set"), "second, longer than the first\n");
+  EXPECT_EQ(fs::status("settings.set").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(osys::Write_File_Atomically("settings.set", ""));
+  EXPECT_EQ(Slurp("settings.set"), "");
+  EXPECT_FALSE(osys::Write_File_Atomically("no/dir/x.set", "x"));
+  EXPECT_FALSE(osys::Last_Error().empty());
+  fs::create_directory("d");
+  EXPECT_FALSE(osys::Write_File_Atomically("d", "x"));
+  EXPECT_TRUE(fs::is_directory("d"));
+  auto left = osys::List_Directory(".");
+  ASSERT_EQ(left.size(), 2u);   // d and settings.set, no temporary files
+}
+
+TEST_F(Os, ClockAndCpuTime) {
+  osys::Set_Clock([] { return osys::Date_Time{2024, 2, 29, 23, 59, 58, 999}; });
+  osys::Date_Time t = osys::Now();
+  EXPECT_EQ(t.year, 2024);
+  EXPECT_EQ(t.millisecond, 999);
+  osys::Set_Clock(nullptr);
+  t = osys::Now();
+  EXPECT_GE(t.year, 2024);
+  EXPECT_GE(t.month, 1);
+  EXPECT_LE(t.month, 12);
+  EXPECT_GE(t.millisecond, 0);
+  EXPECT_LE(t.millisecond, 999);
+  double c0 = osys::Cpu_Seconds();
+  volatile double s = 0;
+  for (int k = 0; k < 20000000; ++k) s = s + k * 1e-9;
+  EXPECT_GT(osys::Cpu_Seconds(), c0);
+}
+
+TEST_F(Os, RunExitStatusesAndFailures) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool started;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"/bin/sh", "-c", "exit 3"}, true, 3, ""},
+      {{"true"}, true, 0, ""},
+      {{"false"}, true, 1, ""},
+      {{"/bin/sh", "-c", "kill -9 $$"}, true, 128 + 9, ""},
+      {{"rvs-no-such-program"}, false, -1, "Cannot start rvs-no-such-program: No such file"},
+      {{"/no/such/dir/prog"}, false, -1, "No such file"},
+      {{"/etc/passwd"}, false, -1, "Permission denied"},
+      {{}, false, -1, "No program"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.argv.empty() ? std::string("(empty)") : k.argv.back());
+    osys::Run_Result r = osys::Run(k.argv);
+    EXPECT_EQ(r.started, k.started);
+    EXPECT_EQ(r.exit_status, k.status);
+    EXPECT_NE(r.message.find(k.message), std::string::npos) << r.message;
+  }
+}
+
+TEST_F(Os, RunTakesArgumentsLiterallyAndRedirects) {
+  osys::Run_Options o;
+  o.stdout_file = "out.txt";
+  osys::Run_Result r = osys::Run({"/bin/echo", "a; touch pwned", "$HOME", "*"}, o);
+  ASSERT_TRUE(r.started) << r.message;
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Slurp("out.txt"), "a; touch pwned $HOME *\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+
+  Put_File("in.txt", "line one\nline two\n");
+  o.stdin_file = "in.txt";
+  o.stdout_file = "copy.txt";
+  r = osys::Run({"cat"}, o);
+  ASSERT_TRUE(r.started) << r.message;
+  EXPECT_EQ(Slurp("copy.txt"), "line one\nline two\n");
+
+  o.stdin_file = "missing.txt";
+  r = osys::Run({"cat"}, o);
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.message.find("missing.txt"), std::string::npos) << r.message;
+  o.stdin_file.clear();
+  o.stdout_file = "no/dir/out.txt";
+  r = osys::Run({"true"}, o);
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.message.find("no/dir/out.txt"), std::string::npos) << r.message;
+}
+
+TEST_F(Os, RunInWorkingDirectory) {
+  fs::create_directory("work");
+  osys::Run_Options o;
+  o.working_directory = "work";
+  o.stdout_file = "pwd.txt";   // relative to this process's directory
+  osys::Run_Result r = osys::Run({"/bin/sh", "-c", "pwd; touch made_here"}, o);
+  ASSERT_TRUE(r.started) << r.message;
+  EXPECT_EQ(Slurp("pwd.txt"), fs::canonical("work").string() + "\n");
+  EXPECT_TRUE(fs::exists("work/made_here"));
+  o.working_directory = "absent";
+  r = osys::Run({"true"}, o);
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.message.find("absent"), std::string::npos) << r.message;
+}
+
+TEST_F(Os, RunWithoutWaitingLeavesNoZombie) {
+  osys::Run_Options o;
+  o.wait = false;
+  auto t0 = std::chrono::steady_clock::now();
+  osys::Run_Result r = osys::Run({"/bin/sh", "-c", "sleep 1; echo done > flag.txt"}, o);
+  ASSERT_TRUE(r.started) << r.message;
+  EXPECT_GT(r.pid, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(900));
+  EXPECT_FALSE(fs::exists("flag.txt"));
+  // Nothing is left for this process to reap: not the program, not a helper.
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+  for (int k = 0; k < 100 && Slurp("flag.txt") != "done\n"; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Slurp("flag.txt"), "done\n");
+
+  r = osys::Run({"rvs-no-such-program"}, o);
+  EXPECT_FALSE(r.started);
+  EXPECT_NE(r.message.find("No such file"), std::string::npos);
+}
+
+TEST_F(Os, RunSeesWhatUnitsHaveWritten) {
+  ASSERT_EQ(units::Open(10, "data.txt"), 0);
+  ASSERT_EQ(units::Write_Record(10, "written before the run"), 0);
+  osys::Run_Options o;
+  o.stdout_file = "seen.txt";
+  ASSERT_TRUE(osys::Run({"cat", "data.txt"}, o).started);
+  EXPECT_EQ(Slurp("seen.txt"), "written before the run\n");
+}
+
+TEST_F(Os, RunHookReplacesStartUp) {
+  std::vector<std::string> seen;
+  std::string seen_dir;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& o) {
+    seen = argv;
+    seen_dir = o.working_directory;
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 7;
+    return r;
+  });
+  osys::Run_Options o;
+  o.working_directory = "w";
+  osys::Run_Result r = osys::Run({"editor", "file.txt"}, o);
+  EXPECT_EQ(r.exit_status, 7);
+  EXPECT_EQ(seen, (std::vector<std::string>{"editor", "file.txt"}));
+  EXPECT_EQ(seen_dir, "w");
+}
+
+}  // namespace

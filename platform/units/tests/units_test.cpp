@@ -1,0 +1,523 @@
+#include "platform/units/units.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Put_File(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Every test runs in a fresh temporary directory, from a clean unit table.
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char tmpl[] = "/tmp/rvs_units_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+    units::Reset_All();
+  }
+  void TearDown() override {
+    units::Reset_All();
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  std::vector<std::string> Read_All(int unit) {
+    std::vector<std::string> recs;
+    std::string r;
+    while (units::Read_Record(unit, r) == 0) recs.push_back(r);
+    return recs;
+  }
+  fs::path old_, dir_;
+};
+
+using V = std::vector<std::string>;
+
+struct Open_Case {
+  const char* what;
+  const char* status;
+  const char* action;
+  bool exists;          // the file is there before the open
+  bool ok;
+  const char* message;  // part of Last_Message() on failure
+  const char* after;    // file contents after open + close (nullptr: file must not exist)
+};
+
+TEST_F(Units, OpenStatusTable) {
+  const Open_Case cases[] = {
+      {"old, missing", "old", "readwrite", false, false, "No such file or directory", nullptr},
+      {"old, present", "old", "readwrite", true, true, "", "keep\n"},
+      {"old, upper case", "OLD", "READ", true, true, "", "keep\n"},
+      {"new, present", "new", "readwrite", true, false, "File exists", "keep\n"},
+      {"new, missing", "new", "write", false, true, "", ""},
+      {"replace, present", "replace", "write", true, true, "", ""},
+      {"replace, missing", "replace", "readwrite", false, true, "", ""},
+      {"unknown, missing", "unknown", "readwrite", false, true, "", ""},
+      {"unknown, present keeps data", "unknown", "readwrite", true, true, "", "keep\n"},
+      {"unknown read, missing", "unknown", "read", false, false, "No such file", nullptr},
+      {"bad status", "maybe", "read", true, false, "Bad STATUS value 'maybe'", "keep\n"},
+      {"bad action", "old", "erase", true, false, "Bad ACTION value", "keep\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove("f.txt");
+    if (k.exists) Put_File("f.txt", "keep\n");
+    units::Open_Options o;
+    o.status = k.status;
+    o.action = k.action;
+    int rc = units::Open(20, "f.txt", o);
+    if (k.ok) {
+      EXPECT_EQ(rc, 0) << units::Last_Message();
+    } else {
+      EXPECT_GT(rc, 0);
+      EXPECT_NE(units::Last_Message().find(k.message), std::string::npos) << units::Last_Message();
+      EXPECT_FALSE(units::Inquire_Unit(20).opened);
+    }
+    EXPECT_EQ(units::Close(20), 0);
+    if (k.after) {
+      EXPECT_EQ(Slurp("f.txt"), k.after);
+    } else {
+      EXPECT_FALSE(fs::exists("f.txt"));
+    }
+  }
+}
+
+TEST_F(Units, OpenRejectsWhatCannotWork) {
+  fs::create_directory("d");
+  EXPECT_GT(units::Open(20, "d"), 0);
+  EXPECT_NE(units::Last_Message().find("Is a directory"), std::string::npos);
+  EXPECT_GT(units::Open(20, ""), 0);
+  EXPECT_GT(units::Open(-3, "x.txt"), 0);
+  units::Open_Options scratch;
+  scratch.status = "scratch";
+  EXPECT_GT(units::Open(20, "named.tmp", scratch), 0);
+  units::Open_Options useq;
+  useq.form = "unformatted";
+  EXPECT_GT(units::Open(20, "x.bin", useq), 0);
+  EXPECT_FALSE(fs::exists("x.bin"));
+}
+
+TEST_F(Units, ScratchFileLeavesNothingBehind) {
+  units::Open_Options o;
+  o.status = "scratch";
+  ASSERT_EQ(units::Open(30, "", o), 0) << units::Last_Message();
+  EXPECT_EQ(units::Write_Record(30, "tmp1"), 0);
+  EXPECT_EQ(units::Write_Record(30, "tmp2"), 0);
+  EXPECT_EQ(units::Rewind(30), 0);
+  EXPECT_EQ(Read_All(30), (V{"tmp1", "tmp2"}));
+  EXPECT_TRUE(units::Inquire_Unit(30).opened);
+  EXPECT_EQ(units::Inquire_Unit(30).name, "");
+  EXPECT_EQ(units::Close(30), 0);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(Units, ReconnectingAUnitClosesTheOldFileWithItsData) {
+  ASSERT_EQ(units::Open(10, "a.txt"), 0);
+  ASSERT_EQ(units::Write_Record(10, "first file"), 0);
+  ASSERT_EQ(units::Open(10, "b.txt"), 0);
+  EXPECT_EQ(Slurp("a.txt"), "first file\n");
+  int u = 0;
+  EXPECT_FALSE(units::Inquire_Name("a.txt", u));
+  EXPECT_EQ(u, -1);
+  EXPECT_TRUE(units::Inquire_Name("b.txt", u));
+  EXPECT_EQ(u, 10);
+  EXPECT_EQ(units::Inquire_Unit(10).name, "b.txt");
+}
+
+TEST_F(Units, OneFileOnTwoUnitsIsAnErrorAndNamesMatchByPath) {
+  fs::create_directory("sub");
+  ASSERT_EQ(units::Open(10, "b.txt"), 0);
+  int u = 0;
+  EXPECT_TRUE(units::Inquire_Name("sub/../b.txt", u));
+  EXPECT_EQ(u, 10);
+  EXPECT_TRUE(units::Inquire_Name((dir_ / "b.txt").string(), u));
+  EXPECT_EQ(u, 10);
+  EXPECT_TRUE(units::Inquire_Name("./b.txt", u));
+  EXPECT_FALSE(units::Inquire_Name("sub/b.txt", u));
+
+  EXPECT_GT(units::Open(11, "sub/../b.txt"), 0);
+  EXPECT_NE(units::Last_Message().find("already connected to unit 10"), std::string::npos)
+      << units::Last_Message();
+  EXPECT_FALSE(units::Inquire_Unit(11).opened);
+  fs::create_symlink("b.txt", "link.txt");
+  EXPECT_GT(units::Open(12, "link.txt"), 0);
+  // Reopening the same unit on its own file is allowed.
+  EXPECT_EQ(units::Open(10, "b.txt"), 0);
+}
+
+TEST_F(Units, InquireAndFreeUnit) {
+  units::Unit_Info std6 = units::Inquire_Unit(6);
+  EXPECT_TRUE(std6.opened);
+  EXPECT_EQ(std6.action, "write");
+  EXPECT_TRUE(units::Inquire_Unit(5).opened);
+  EXPECT_TRUE(units::Inquire_Unit(0).opened);
+  EXPECT_FALSE(units::Inquire_Unit(7).opened);
+
+  EXPECT_EQ(units::Free_Unit(), 1);
+  for (int u = 1; u <= 4; ++u) ASSERT_EQ(units::Open(u, "f" + std::to_string(u)), 0);
+  EXPECT_EQ(units::Free_Unit(), 7);   // 5 and 6 are taken by the standard streams
+  EXPECT_EQ(units::Free_Unit(1, 4), -1);
+  EXPECT_EQ(units::Free_Unit(3, 2), -1);
+
+  units::Open_Options o;
+  o.access = "stream";
+  o.form = "unformatted";
+  o.action = "write";
+  ASSERT_EQ(units::Open(40, "s.bin", o), 0);
+  units::Unit_Info i = units::Inquire_Unit(40);
+  EXPECT_EQ(i.name, "s.bin");
+  EXPECT_EQ(i.access, "stream");
+  EXPECT_EQ(i.form, "unformatted");
+  EXPECT_EQ(i.action, "write");
+
+  EXPECT_TRUE(units::File_Exists("s.bin"));
+  EXPECT_FALSE(units::File_Exists("nothing.bin"));
+  fs::create_directory("d");
+  EXPECT_FALSE(units::File_Exists("d"));
+}
+
+TEST_F(Units, CloseKeepDeleteAndUnconnected) {
+  ASSERT_EQ(units::Open(10, "k.txt"), 0);
+  ASSERT_EQ(units::Open(11, "d.txt"), 0);
+  units::Write_Record(10, "k");
+  units::Write_Record(11, "d");
+  EXPECT_EQ(units::Close(10, "keep"), 0);
+  EXPECT_EQ(units::Close(11, "DELETE"), 0);
+  EXPECT_EQ(Slurp("k.txt"), "k\n");
+  EXPECT_FALSE(fs::exists("d.txt"));
+  EXPECT_EQ(units::Close(99), 0);
+  EXPECT_GT(units::Close(10, "burn"), 0);
+  // Closing a standard unit keeps it connected to its stream.
+  EXPECT_EQ(units::Close(6), 0);
+  EXPECT_TRUE(units::Inquire_Unit(6).opened);
+}
+
+TEST_F(Units, RecordsCarriageReturnsAndLastLineWithoutLineEnd) {
+  Put_File("in.txt", "alpha\r\nbeta\n\r\n\ngamma  \rdelta\r");
+  ASSERT_EQ(units::Open(10, "in.txt", {.status = "old", .action = "read"}), 0);
+  EXPECT_EQ(Read_All(10), (V{"alpha", "beta", "", "", "gamma  \rdelta"}));
+  std::string r = "x";
+  EXPECT_EQ(units::Read_Record(10, r), -1);   // and it stays at end of file
+  EXPECT_EQ(r, "");
+
+  Put_File("empty.txt", "");
+  ASSERT_EQ(units::Open(11, "empty.txt", {.status = "old"}), 0);
+  EXPECT_EQ(units::Read_Record(11, r), -1);
+}
+
+TEST_F(Units, WriteAfterRewindTruncatesTheOldTail) {
+  ASSERT_EQ(units::Open(10, "f.txt"), 0);
+  for (const char* s : {"one", "two", "three"}) ASSERT_EQ(units::Write_Record(10, s), 0);
+  ASSERT_EQ(units::Rewind(10), 0);
+  EXPECT_EQ(Read_All(10), (V{"one", "two", "three"}));
+  ASSERT_EQ(units::Rewind(10), 0);
+  ASSERT_EQ(units::Write_Record(10, "ONE"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("f.txt"), "ONE\n");
+
+  // Opening an existing file and writing rewrites it: nothing of the old text survives.
+  Put_File("g.txt", "a long old line\nand another\n");
+  ASSERT_EQ(units::Open(11, "g.txt"), 0);
+  ASSERT_EQ(units::Write_Record(11, "new"), 0);
+  ASSERT_EQ(units::Close(11), 0);
+  EXPECT_EQ(Slurp("g.txt"), "new\n");
+}
+
+TEST_F(Units, WriteAfterReadCutsTheFileThere) {
+  Put_File("f.txt", "a\nb\nc\n");
+  ASSERT_EQ(units::Open(10, "f.txt", {.status = "old"}), 0);
+  std::string r;
+  ASSERT_EQ(units::Read_Record(10, r), 0);
+  ASSERT_EQ(units::Write_Record(10, "new"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("f.txt"), "a\nnew\n");
+}
+
+TEST_F(Units, BackspaceAfterReadsWritesAndEndOfFile) {
+  Put_File("f.txt", "a\nbb\nccc");
+  ASSERT_EQ(units::Open(10, "f.txt", {.status = "old"}), 0);
+  std::string r;
+  EXPECT_EQ(units::Backspace(10), 0);   // at the start: nothing happens
+  units::Read_Record(10, r);
+  units::Read_Record(10, r);
+  ASSERT_EQ(units::Backspace(10), 0);
+  units::Read_Record(10, r);
+  EXPECT_EQ(r, "bb");
+  units::Backspace(10);
+  units::Backspace(10);
+  units::Read_Record(10, r);
+  EXPECT_EQ(r, "a");
+  // Over the last record that has no line end.
+  units::Read_Record(10, r);
+  units::Read_Record(10, r);
+  EXPECT_EQ(r, "ccc");
+  units::Backspace(10);
+  units::Read_Record(10, r);
+  EXPECT_EQ(r, "ccc");
+  // After end of file, backspace steps back over the end only: writing then appends.
+  EXPECT_EQ(units::Read_Record(10, r), -1);
+  units::Backspace(10);
+  ASSERT_EQ(units::Write_Record(10, "dddd"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("f.txt"), "a\nbb\ncccdddd\n");
+
+  // After writes: the next write replaces the last record.
+  ASSERT_EQ(units::Open(11, "w.txt", {.action = "write"}), 0);
+  for (const char* s : {"x", "y", "z"}) units::Write_Record(11, s);
+  ASSERT_EQ(units::Backspace(11), 0);
+  ASSERT_EQ(units::Backspace(11), 0);
+  ASSERT_EQ(units::Write_Record(11, "Y"), 0);
+  ASSERT_EQ(units::Close(11), 0);
+  EXPECT_EQ(Slurp("w.txt"), "x\nY\n");
+}
+
+TEST_F(Units, EndFileTruncatesAndPartialWritesStayOnTheLine) {
+  Put_File("f.txt", "1\n2\n3\n");
+  ASSERT_EQ(units::Open(10, "f.txt", {.status = "old"}), 0);
+  std::string r;
+  units::Read_Record(10, r);
+  ASSERT_EQ(units::End_File(10), 0);
+  EXPECT_EQ(units::Read_Record(10, r), -1);
+  ASSERT_EQ(units::Write_Partial(10, "Enter a value: "), 0);
+  ASSERT_EQ(units::Write_Record(10, "42"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("f.txt"), "1\nEnter a value: 42\n");
+}
+
+TEST_F(Units, AppendActionsAndFlush) {
+  Put_File("log.txt", "old\n");
+  ASSERT_EQ(units::Open(10, "log.txt", {.status = "old", .action = "write", .position = "append"}),
+            0);
+  ASSERT_EQ(units::Write_Record(10, "more"), 0);
+  EXPECT_EQ(units::Flush(10), 0);
+  EXPECT_EQ(Slurp("log.txt"), "old\nmore\n");
+  std::string r;
+  EXPECT_GT(units::Read_Record(10, r), 0);
+  EXPECT_NE(units::Last_Message().find("writing only"), std::string::npos);
+
+  ASSERT_EQ(units::Open(11, "ro.txt", {.action = "write"}), 0);
+  ASSERT_EQ(units::Close(11), 0);
+  ASSERT_EQ(units::Open(11, "ro.txt", {.status = "old", .action = "read"}), 0);
+  EXPECT_GT(units::Write_Record(11, "x"), 0);
+  EXPECT_NE(units::Last_Message().find("reading only"), std::string::npos);
+  EXPECT_GT(units::End_File(11), 0);
+  EXPECT_GT(units::Write_Record(77, "x"), 0);
+  EXPECT_NE(units::Last_Message().find("unit 77 is not connected"), std::string::npos);
+}
+
+TEST_F(Units, ReadOnlyFileOpensForReadingWithDefaultAction) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  Put_File("ro.txt", "data\n");
+  fs::permissions("ro.txt", fs::perms::owner_read);
+  ASSERT_EQ(units::Open(10, "ro.txt", {.status = "old"}), 0) << units::Last_Message();
+  EXPECT_EQ(units::Inquire_Unit(10).action, "read");
+  EXPECT_EQ(Read_All(10), (V{"data"}));
+  EXPECT_GT(units::Write_Record(10, "x"), 0);
+}
+
+TEST_F(Units, ManyRecordsAcrossBufferBoundaries) {
+  ASSERT_EQ(units::Open(10, "big.txt"), 0);
+  const int n = 30000;
+  for (int k = 0; k < n; ++k) ASSERT_EQ(units::Write_Record(10, std::string(k % 97, 'a' + k % 26)), 0);
+  ASSERT_EQ(units::Rewind(10), 0);
+  std::string r;
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(units::Read_Record(10, r), 0) << k;
+    ASSERT_EQ(r, std::string(k % 97, 'a' + k % 26)) << k;
+  }
+  EXPECT_EQ(units::Read_Record(10, r), -1);
+  // Backspace from the end over many records, each across a scan window.
+  units::Backspace(10);
+  for (int k = n - 1; k >= n - 200; --k) {
+    ASSERT_EQ(units::Backspace(10), 0);
+    ASSERT_EQ(units::Read_Record(10, r), 0);
+    ASSERT_EQ(r, std::string(k % 97, 'a' + k % 26)) << k;
+    ASSERT_EQ(units::Backspace(10), 0);
+  }
+  std::string long_line(20000, 'L');
+  ASSERT_EQ(units::Rewind(10), 0);
+  ASSERT_EQ(units::Write_Record(10, long_line), 0);
+  ASSERT_EQ(units::Write_Record(10, "end"), 0);
+  ASSERT_EQ(units::Backspace(10), 0);
+  ASSERT_EQ(units::Backspace(10), 0);
+  ASSERT_EQ(units::Read_Record(10, r), 0);
+  EXPECT_EQ(r, long_line);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("big.txt"), long_line + "\nend\n");
+}
+
+TEST_F(Units, StreamRoundTripLittleEndianAndSeek) {
+  units::Open_Options o;
+  o.access = "stream";
+  o.form = "unformatted";
+  o.status = "replace";
+  ASSERT_EQ(units::Open(20, "s.bin", o), 0);
+  ASSERT_EQ(units::Write_I32(20, 0x01020304), 0);
+  ASSERT_EQ(units::Write_F32(20, 1.5f), 0);
+  ASSERT_EQ(units::Write_F64(20, -2.25), 0);
+  ASSERT_EQ(units::Write_Bytes(20, "xyz", 3), 0);
+  ASSERT_EQ(units::Flush(20), 0);
+  const std::string bytes = Slurp("s.bin");
+  const unsigned char expect[] = {0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0, 0x3F,
+                                  0, 0, 0, 0, 0, 0, 0x02, 0xC0, 'x', 'y', 'z'};
+  ASSERT_EQ(bytes.size(), sizeof expect);
+  EXPECT_EQ(std::memcmp(bytes.data(), expect, sizeof expect), 0);
+
+  std::int32_t i = 0;
+  float f = 0;
+  double d = 0;
+  char c3[3];
+  ASSERT_EQ(units::Seek(20, 1), 0);
+  ASSERT_EQ(units::Read_I32(20, i), 0);
+  ASSERT_EQ(units::Read_F32(20, f), 0);
+  ASSERT_EQ(units::Read_F64(20, d), 0);
+  EXPECT_EQ(i, 0x01020304);
+  EXPECT_EQ(f, 1.5f);
+  EXPECT_EQ(d, -2.25);
+  EXPECT_EQ(units::Read_I32(20, i), -1);   // three bytes left
+  ASSERT_EQ(units::Read_Bytes(20, c3, 3), 0);
+  EXPECT_EQ(std::string(c3, 3), "xyz");
+  EXPECT_EQ(units::Read_Bytes(20, c3, 1), -1);
+
+  // A write in the middle overwrites in place and keeps what follows.
+  ASSERT_EQ(units::Seek(20, 5), 0);
+  ASSERT_EQ(units::Write_F32(20, -1.0f), 0);
+  ASSERT_EQ(units::Seek(20, 5), 0);
+  ASSERT_EQ(units::Read_F32(20, f), 0);
+  EXPECT_EQ(f, -1.0f);
+  ASSERT_EQ(units::Close(20), 0);
+  EXPECT_EQ(Slurp("s.bin").size(), sizeof expect);
+
+  EXPECT_GT(units::Seek(5, 1), 0);
+  ASSERT_EQ(units::Open(21, "t.txt"), 0);
+  EXPECT_GT(units::Write_I32(21, 1), 0);
+  EXPECT_GT(units::Seek(21, 1), 0);
+  ASSERT_EQ(units::Open(20, "s.bin", o), 0);
+  EXPECT_GT(units::Seek(20, 0), 0);
+  EXPECT_GT(units::Write_Record(20, "text"), 0);
+}
+
+TEST_F(Units, StreamReadsAndWritesInterleavedOverManyBuffers) {
+  units::Open_Options o;
+  o.access = "stream";
+  o.form = "unformatted";
+  ASSERT_EQ(units::Open(20, "big.bin", o), 0);
+  const int n = 50000;
+  for (int k = 0; k < n; ++k) ASSERT_EQ(units::Write_I32(20, k * 3), 0);
+  std::int32_t v = 0;
+  for (int k : {0, 1, 16383, 16384, 16385, 32767, n - 1, 7}) {
+    ASSERT_EQ(units::Seek(20, 1 + 4LL * k), 0);
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    EXPECT_EQ(v, k * 3) << k;
+  }
+  // Overwrite every other value while reading the ones between.
+  ASSERT_EQ(units::Seek(20, 1), 0);
+  for (int k = 0; k + 1 < n; k += 2) {
+    ASSERT_EQ(units::Write_I32(20, -k), 0);
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    ASSERT_EQ(v, (k + 1) * 3) << k;
+  }
+  ASSERT_EQ(units::Seek(20, 1), 0);
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(units::Read_I32(20, v), 0);
+    ASSERT_EQ(v, k % 2 ? k * 3 : -k) << k;
+  }
+  EXPECT_EQ(units::Read_I32(20, v), -1);
+  ASSERT_EQ(units::Close(20), 0);
+  EXPECT_EQ(fs::file_size("big.bin"), 4u * n);
+}
+
+TEST_F(Units, OutputSinkCapturesUnitSix) {
+  std::string got;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool advance) {
+    got += t;
+    if (advance) got += '|';
+  });
+  EXPECT_EQ(units::Write_Record(6, "hello"), 0);
+  EXPECT_EQ(units::Write_Partial(6, "name? "), 0);
+  EXPECT_EQ(units::Write_Record(6, ""), 0);
+  EXPECT_EQ(got, "hello|name? |");
+  units::Reset_All();
+  testing::internal::CaptureStdout();
+  units::Write_Record(6, "to stdout");
+  units::Flush(6);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout\n");
+  EXPECT_EQ(got, "hello|name? |");
+}
+
+TEST_F(Units, InputSourceAndEndOfInput) {
+  std::vector<std::string> lines = {"first\r", "second"};
+  std::size_t k = 0;
+  units::Set_Input_Source([&](std::string& r) {
+    if (k >= lines.size()) return false;
+    r = lines[k++];
+    return true;
+  });
+  std::string r;
+  ASSERT_EQ(units::Read_Record(5, r), 0);
+  EXPECT_EQ(r, "first");
+  units::Backspace(5);
+  ASSERT_EQ(units::Read_Record(5, r), 0);
+  EXPECT_EQ(r, "first");
+  ASSERT_EQ(units::Read_Record(5, r), 0);
+  EXPECT_EQ(r, "second");
+  EXPECT_EQ(units::Read_Record(5, r), -1);
+  EXPECT_EQ(units::Read_Record(5, r), -1);
+  EXPECT_GT(units::Write_Record(5, "x"), 0);
+}
+
+TEST_F(Units, StandardInputAtEndDoesNotWait) {
+  // Standard input at end of file (as a console run with its input used up): a read
+  // answers -1 at once, every time.
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  units::Reset_All();
+  std::string r;
+  EXPECT_EQ(units::Read_Record(5, r), -1);
+  EXPECT_EQ(units::Read_Record(5, r), -1);
+}
+
+TEST_F(Units, StandardUnitCanBeConnectedToAFileAndRestored) {
+  ASSERT_EQ(units::Open(6, "six.txt"), 0);
+  ASSERT_EQ(units::Write_Record(6, "into the file"), 0);
+  ASSERT_EQ(units::Close(6), 0);
+  EXPECT_EQ(Slurp("six.txt"), "into the file\n");
+  EXPECT_EQ(units::Inquire_Unit(6).name, "");
+  std::string got;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { got += t; });
+  units::Write_Record(6, "back");
+  EXPECT_EQ(got, "back");
+}
+
+TEST_F(Units, UnclosedUnitsAreFlushedAtExit) {
+  const std::string path = (dir_ / "exit.txt").string();
+  EXPECT_EXIT(
+      {
+        units::Open(10, path);
+        units::Write_Record(10, "kept at exit");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Slurp(path), "kept at exit\n");
+}
+
+}  // namespace
