@@ -12,6 +12,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
+#include "platform/kit/graphics.h"
 #include "platform/os/os.h"
 
 namespace kit {
@@ -136,11 +137,6 @@ Field* Current_Field(int id) {
   Field* f = Find_Field(d, id);
   if (!f) Kit_Set_Error(Err_No_Field);
   return f;
-}
-bool Is_Text_Kind(Control_Kind k) {
-  return k == Ctl_Edit || k == Ctl_Multi_Edit || k == Ctl_Integer_Edit || k == Ctl_Real_Edit ||
-         k == Ctl_Integer_Spinner || k == Ctl_Real_Spinner || k == Ctl_Label ||
-         k == Ctl_Group_Box || k == Ctl_Push_Button || k == Ctl_Check_Box || k == Ctl_Radio;
 }
 bool Is_List_Kind(Control_Kind k) { return k == Ctl_Menu || k == Ctl_List; }
 bool Is_Value_Kind(Control_Kind k) { return k == Ctl_Trackbar || k == Ctl_Progress_Bar; }
@@ -335,6 +331,7 @@ void Kit_Init() {
   s.args = args;
   s.screen_w = sw;
   s.screen_h = sh;
+  Graphics_Reset();
 }
 void Kit_Close() {
   WindowClose();
