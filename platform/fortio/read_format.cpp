@@ -43,6 +43,7 @@ class Reader {
     bool consumed = false;
     for (;;) {
       const detail::Node* nd = walker.Next();
+      if (!nd && walker.Runaway()) return Error(Status::IOSTAT_BAD_FORMAT, detail::Walker::kRunawayMessage);
       if (!nd) {
         if (Done()) break;
         if (!consumed) return Error(Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion");
