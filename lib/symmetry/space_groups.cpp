@@ -230,7 +230,9 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "HAL") {
-    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
+    // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
+    const std::string hall_text = entry >= 0 ? work : Upper(std::string(space_gen));
+    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
     if (entry >= 0) Fill_From_Row(spg, entry);
     else spg.Hall_Symbol = Fixed(work, Len_Hall_Symbol);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
