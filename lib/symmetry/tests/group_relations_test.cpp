@@ -4,6 +4,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 namespace {
@@ -47,6 +48,34 @@ TEST_F(Relations, EqualGroupsAndInverseSetting) {
   EXPECT_FLOAT_EQ(ti[2], -0.25f);
   Invert_Setting(Mat3i{}, Vec3f{}, ri, ti);
   EXPECT_TRUE(Symmetry_Error);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include "lib/symmetry/convention_changes.h"
+
+namespace gemlat {
+namespace {
+
+TEST_F(Relations, ConventionChanges) {
+  Space_Group_Type g;
+  Set_SpaceGroup("P 1 2 1", g);
+  const auto before = g.Operator_Texts;
+  std::string tf, tt;
+  Change_Setting_Convention("it", "ml", g, tf, tt);
+  EXPECT_FALSE(Symmetry_Error);
+  EXPECT_EQ(std::string(ftext::Trim(g.Setting_Type)), "Changed from IT to ML");
+  EXPECT_EQ(std::string(ftext::Trim(g.Operator_Texts[1])), "-x,-y,z");   // twofold along b -> along c
+  Change_Setting_Convention("ML", "IT", g, tf, tt);
+  EXPECT_EQ(g.Operator_Texts, before);
+  Change_Setting_Convention(" ", "IT", g, tf, tt);
+  EXPECT_EQ(std::string(ftext::Trim(Symmetry_Error_Message)), " Blank Option");
+  Space_Group_Type none;
+  Change_Setting_Convention("IT", "ML", none, tf, tt);
+  EXPECT_EQ(std::string(ftext::Trim(Symmetry_Error_Message)), " Space Group Not Defined...");
+  Change_Setting_Convention("IT", "QQ", g, tf, tt);
+  EXPECT_EQ(std::string(ftext::Trim(Symmetry_Error_Message)), "Inversion Matrix Failed");
 }
 
 }  // namespace
