@@ -1,0 +1,257 @@
+#include "lib/symmetry/group_generation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/symmetry/group_closure.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_support.h"
+
+namespace gemlat {
+
+using namespace symdetail;
+
+namespace {
+
+Vec3i Tw(const Vec3f& t) { return Vec3i{Nint(12.0 * t[0]), Nint(12.0 * t[1]), Nint(12.0 * t[2])}; }
+Vec3f Fr(const Vec3i& t) {
+  return Vec3f{static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
+               static_cast<float>(t[2]) / 12.0f};
+}
+const char* kLetters = "ZPABCIRFZ";
+
+}  // namespace
+
+void Get_Group_Operators_From_Generators(int& crystal_system, int& centred, int& lattice_index,
+                                         int& n, std::vector<Mat3i>& rot,
+                                         std::vector<Vec3f>& tr, std::string& bravais,
+                                         Vec3f& centre, int& n_gen, std::string& lattice_letter,
+                                         int* n_centring, std::vector<Vec3f>* centring) {
+  if (centring) centring->clear();
+  crystal_system = 0;
+  centred = 1;
+  lattice_index = 0;
+  centre = Vec3f{};
+  bravais = "  ";
+  lattice_letter = " ";
+  Current_Num_Lattice = 0;
+  Current_Lattice_Vectors.fill(Vec3f{});
+  const int ng = std::clamp<int>(n, 0, static_cast<int>(std::min(rot.size(), tr.size())));
+
+  std::vector<Seitz12> g(ng);
+  for (int k = 0; k < ng; ++k) g[k] = Seitz12{rot[k], Tw(tr[k])};
+  auto skip = [](const Mat3i& r) { return Is_Zero(r) || Is_Identity(r) || Is_Minus_Identity(r); };
+  // Pairs with one rotation (or opposite rotations) become a pure translation (or the
+  // inversion): generator j times the inverse of generator i.
+  for (int i = 0; i < ng; ++i) {
+    if (skip(g[i].R)) continue;
+    for (int j = i + 1; j < ng; ++j) {
+      if (skip(g[j].R)) continue;
+      if (g[j].R == g[i].R) {
+        const Vec3i d = Mod12(Vec3i{g[j].t[0] - g[i].t[0], g[j].t[1] - g[i].t[1], g[j].t[2] - g[i].t[2]});
+        if (d == Vec3i{}) g[j] = Seitz12{};
+        else g[j] = Seitz12{Identity3(), d};
+      } else if (g[j].R == Neg(g[i].R)) {
+        const Vec3i s = Mod12(Vec3i{g[i].t[0] + g[j].t[0], g[i].t[1] + g[j].t[1], g[i].t[2] + g[j].t[2]});
+        g[j] = Seitz12{Neg(Identity3()), s};
+      }
+    }
+  }
+  // Pure translations: the centring vectors (taken into the unit cell).
+  bool fA = false, fB = false, fC = false, fI = false, fR = false, fU = false;
+  std::vector<Vec3f> pure;
+  for (int i = 0; i < ng; ++i) {
+    if (!Is_Identity(g[i].R)) continue;
+    const Vec3i tau = Mod12(g[i].t);
+    g[i] = Seitz12{};
+    if (tau == Vec3i{}) continue;
+    if (static_cast<int>(pure.size()) < Max_Lattice_Points - 1) pure.push_back(Fr(tau));
+    int row = -1;
+    for (int r = 0; r < 6; ++r)
+      if (Standard_Centring_Twelfths[r] == tau) {
+        row = r;
+        break;
+      }
+    switch (row) {
+      case 0: fA = true; break;
+      case 1: fB = true; break;
+      case 2: fC = true; break;
+      case 3: fI = true; break;
+      case 4: case 5: fR = true; break;
+      default: fU = true;
+    }
+  }
+  bool fF = (static_cast<int>(fA) + fB + fC) >= 2;
+  if (fF) fA = fB = fC = fI = false;
+  if (fR && (fF || fI || fA || fB || fC)) fU = true;
+  if (fU) fF = fA = fB = fC = fI = fR = false;
+  Lattice12 L;
+  if (fU) {
+    int m = static_cast<int>(pure.size());
+    lattice_letter = Get_Lattice_Letter(m, pure);
+    pure.resize(m);
+    lattice_index = 8;
+    L.letter = 'Z';
+    for (const Vec3f& v : pure) L.vecs.push_back(Mod12(Tw(v)));
+  } else {
+    char c = 'P';
+    if (fA) c = 'A';
+    if (fB) c = 'B';
+    if (fC) c = 'C';
+    if (fI) c = 'I';
+    if (fR) c = 'R';
+    if (fF) c = 'F';
+    lattice_letter = std::string(1, c);
+    lattice_index = static_cast<int>(std::string("PABCIRF").find(c)) + 1;
+    L = Standard_Lattice12(c);
+  }
+  // The table: identity, then the remaining generators in their order.
+  std::vector<Seitz12> table{Seitz12{Identity3(), Vec3i{}}};
+  n_gen = 0;
+  for (int i = 0; i < ng; ++i) {
+    if (Is_Zero(g[i].R)) continue;
+    table.push_back(Seitz12{g[i].R, Mod12(g[i].t)});
+    if (!Is_Minus_Identity(g[i].R)) ++n_gen;
+  }
+  const Lattice12 before = L;
+  std::string msg;
+  const bool ok = Close_Group12(table, L, true, 48, msg);
+  if (L.vecs != before.vecs) {
+    // products gave pure translations: name the enlarged lattice
+    std::vector<Vec3f> v;
+    for (const Vec3i& x : L.vecs) v.push_back(Fr(x));
+    int m = static_cast<int>(v.size());
+    const std::string letter = Get_Lattice_Letter(m, v);
+    v.resize(m);
+    pure = v;
+    lattice_letter = letter;
+    lattice_index = letter == "Z" ? 8 : static_cast<int>(std::string("PABCIRF").find(letter[0])) + 1;
+    fU = letter == "Z";
+  }
+  {
+    const char c = lattice_letter[0];
+    std::vector<Vec3f> vv;
+    int cnt = 0;
+    if (c == 'Z') {
+      vv = pure;
+      cnt = static_cast<int>(pure.size());
+    } else {
+      Set_Lattice_From_Symbol(std::string(1, c));
+      for (int k = 1; k < Current_Num_Lattice; ++k) vv.push_back(Current_Lattice_Vectors[k]);
+      cnt = Current_Num_Lattice - 1;
+    }
+    if (n_centring && centring) {
+      *n_centring = cnt;
+      *centring = vv;
+    }
+    Set_Lattice_From_Symbol(std::string(1, c), cnt, vv);
+  }
+  if (!ok) {
+    Set_Symmetry_Error(msg);
+    return;
+  }
+  int c2 = 1;
+  Vec3i c24{};
+  if (Split_Inversion12(table, L, c2, c24)) {
+    centred = c2;
+    if (c2 == 0)
+      for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(c24[i]) / 24.0f;
+  }
+  if (table.size() > 24) {
+    Set_Symmetry_Error(" Dimension of Table exceeded (II): " + std::string(3, ' ') +
+                       std::to_string(table.size()));
+    return;
+  }
+  n = static_cast<int>(table.size());
+  if (rot.size() < table.size()) rot.resize(table.size());
+  if (tr.size() < table.size()) tr.resize(table.size());
+  for (int k = 0; k < n; ++k) {
+    rot[k] = table[k].R;
+    tr[k] = Fr(table[k].t);
+  }
+  int code = 0;
+  char fam = ' ';
+  Get_Crystal_System(n, rot, code, fam);
+  if (!Symmetry_Error) {
+    crystal_system = code;
+    bravais[0] = fam;
+  }
+  bravais[1] = kLetters[std::clamp(lattice_index, 0, 8)];
+}
+
+void Get_Lattice_Type(int& crystal_system, int& centred, int& lattice_index, int n,
+                      const std::vector<Mat3i>& rot, const std::vector<Vec3f>& tr,
+                      std::string& bravais, Vec3f& centre, std::string& lattice_letter,
+                      const std::string* hint) {
+  crystal_system = 0;
+  centred = 1;
+  lattice_index = 0;
+  bravais = "  ";
+  centre = Vec3f{};
+  lattice_letter = (hint && !hint->empty()) ? hint->substr(0, 1) : " ";
+  const int m = std::clamp<int>(n, 0, static_cast<int>(std::min(rot.size(), tr.size())));
+  std::vector<Vec3f> list;
+  auto add_unique = [&list](const Vec3f& t) {
+    const Vec3f r = Reduce_Vec(t);
+    if (std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]) < 0.0006f) return;
+    for (const Vec3f& u : list)
+      if (std::fabs(u[0] - r[0]) + std::fabs(u[1] - r[1]) + std::fabs(u[2] - r[2]) < 0.0006f) return;
+    if (static_cast<int>(list.size()) < Max_Lattice_Points - 1) list.push_back(r);
+  };
+  if (lattice_letter == " ") {
+    bool mk[8] = {false};   // A B C I R Z
+    for (int i = 0; i < m; ++i) {
+      if (!Is_Identity(rot[i])) continue;
+      const Vec3i t12 = Tw(tr[i]);
+      if (t12 == Vec3i{}) continue;
+      add_unique(tr[i]);
+      int row = -1;
+      for (int r = 0; r < 6; ++r)
+        if (Standard_Centring_Twelfths[r] == t12) {
+          row = r;
+          break;
+        }
+      if (row < 0) mk[5] = true;
+      else mk[std::min(row, 4)] = true;
+    }
+    bool F = (static_cast<int>(mk[0]) + mk[1] + mk[2]) >= 2;
+    if (F) mk[0] = mk[1] = mk[2] = mk[3] = false;
+    lattice_index = 1;
+    if (mk[0]) lattice_index = 2;
+    if (mk[1]) lattice_index = 3;
+    if (mk[2]) lattice_index = 4;
+    if (mk[3]) lattice_index = 5;
+    if (mk[4]) lattice_index = 6;
+    if (F) lattice_index = 7;
+    if (mk[5]) lattice_index = 8;
+    lattice_letter = std::string(1, "PABCIRFZ"[lattice_index - 1]);
+  } else {
+    for (int i = 1; i < m; ++i)
+      if (Is_Identity(rot[i])) add_unique(tr[i]);
+    lattice_letter = list.empty() ? "P" : "Z";
+    lattice_index = list.empty() ? 1 : 8;
+  }
+  Set_Lattice_From_Symbol(lattice_letter, static_cast<int>(list.size()), list);
+  for (int i = 0; i < m; ++i) {
+    if (!Is_Minus_Identity(rot[i])) continue;
+    if (Tw(tr[i]) == Vec3i{}) {
+      centred = 2;
+      centre = Vec3f{};
+    } else {
+      centred = 0;
+      centre = Vec3f{0.5f * tr[i][0], 0.5f * tr[i][1], 0.5f * tr[i][2]};
+    }
+  }
+  int code = 0;
+  char fam = ' ';
+  Get_Crystal_System(m, rot, code, fam);
+  if (code != 0) {
+    crystal_system = code;
+    bravais[0] = fam;
+  }
+  bravais[1] = "PABCIRFZ"[lattice_index - 1];
+}
+
+}  // namespace gemlat

@@ -1,0 +1,498 @@
+#include "lib/symmetry/group_identification.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "lib/symmetry/hall_symbols.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_support.h"
+#include "lib/tables/spgr_settings_table.h"
+
+namespace gemlat {
+
+using namespace symdetail;
+
+namespace {
+
+Mat3i Trip(const char* t) {
+  Mat3i m{};
+  int row = 0, sign = 1;
+  for (const char* p = t; *p; ++p) {
+    switch (*p) {
+      case ',': ++row; sign = 1; break;
+      case '-': sign = -1; break;
+      case '+': sign = 1; break;
+      case 'x': m[row][0] = sign; sign = 1; break;
+      case 'y': m[row][1] = sign; sign = 1; break;
+      case 'z': m[row][2] = sign; sign = 1; break;
+      default: break;
+    }
+  }
+  return m;
+}
+
+const std::array<Mat3i, 19>& Hall_Matrices() {
+  static const std::array<Mat3i, 19> m = {
+      Trip("z,x,y"),   Trip("y,x,-z"),   Trip("z,-y,x"),  Trip("-x,z,y"),  Trip("-y,-x,-z"),
+      Trip("-z,-y,-x"), Trip("-x,-z,-y"), Trip("x-y,x,z"), Trip("z,y,-x+z"), Trip("x,y-z,y"),
+      Trip("-y,x,z"),  Trip("z,y,-x"),   Trip("x,-z,y"),  Trip("-y,x-y,z"), Trip("-x+z,y,-x"),
+      Trip("x,-z,y-z"), Trip("-x,-y,z"),  Trip("-x,y,-z"), Trip("x,-y,-z")};
+  return m;
+}
+
+struct Term {
+  int N = 0;
+  char axis = ' ';
+  char ref = ' ';
+  std::string tr;   // up to 3 characters
+};
+
+// Rule R: reduce by the centring of the lattice letter (smallest component sum).
+Vec3i Rule_R(Vec3i v, char letter) {
+  std::vector<Vec3i> c;
+  switch (letter) {
+    case 'A': c = {{0, 6, 6}}; break;
+    case 'B': c = {{6, 0, 6}}; break;
+    case 'C': c = {{6, 6, 0}}; break;
+    case 'I': c = {{6, 6, 6}}; break;
+    case 'R': c = {{8, 4, 4}, {4, 8, 8}}; break;
+    case 'F': c = {{6, 6, 0}, {6, 0, 6}, {0, 6, 6}}; break;
+    default: return v;
+  }
+  for (const Vec3i& L : c) {
+    Vec3i w;
+    for (int i = 0; i < 3; ++i) w[i] = (v[i] - L[i] + 48) % 12;
+    if (w[0] + w[1] + w[2] < v[0] + v[1] + v[2]) v = w;
+  }
+  return v;
+}
+
+// Rule T: translation letters.
+void Rule_T(Vec3i v, std::string& sym) {
+  static const struct { char l; Vec3i v; } rows[8] = {
+      {'n', {6, 6, 6}}, {'a', {6, 0, 0}}, {'b', {0, 6, 0}}, {'c', {0, 0, 6}},
+      {'d', {3, 3, 3}}, {'u', {3, 0, 0}}, {'v', {0, 3, 0}}, {'w', {0, 0, 3}}};
+  for (int pass = 0; pass < 3; ++pass) {
+    if (v == Vec3i{}) continue;
+    for (const auto& r : rows) {
+      const Vec3i d{v[0] - r.v[0], v[1] - r.v[1], v[2] - r.v[2]};
+      if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0) {
+        if (sym.size() < 3) sym += r.l;
+        v = d;
+        break;
+      }
+    }
+  }
+}
+
+// The operators of a group modulo integral translations, as a sorted key.
+using Op_Key = std::pair<Mat3i, Vec3i>;
+std::vector<Op_Key> Key_Of(const std::vector<Sym_Oper_Type>& ops, int n) {
+  std::vector<Op_Key> k;
+  for (int i = 0; i < n && i < static_cast<int>(ops.size()); ++i) {
+    const Vec3f r = Reduce_Vec(ops[i].Tr);
+    Vec3i t{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24};
+    k.emplace_back(ops[i].Rot, t);
+  }
+  std::sort(k.begin(), k.end());
+  k.erase(std::unique(k.begin(), k.end()), k.end());
+  return k;
+}
+
+// Full operator key of a tabulated row, built once from its Hall symbol.
+const std::vector<std::vector<Op_Key>>& Row_Keys() {
+  static std::vector<std::vector<Op_Key>> keys;
+  if (!keys.empty()) return keys;
+  const bool err = Symmetry_Error;
+  const std::string msg = Symmetry_Error_Message;
+  const std::string lat_letter = Current_Lattice_Letter;
+  const int lat_number = Current_Lattice_Number, lat_n = Current_Num_Lattice;
+  const auto lat_v = Current_Lattice_Vectors;
+  keys.resize(Spgr_Settings_Table.size());
+  std::vector<Mat3i> rot;
+  std::vector<Vec3f> tr;
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+    int cs, cen, li, n, ng;
+    std::string bs;
+    Vec3f c;
+    Read_Hall_Symbol(cs, cen, li, n, rot, tr, bs, c, ng, Spgr_Settings_Table[r].Hall_Symbol);
+    if (Symmetry_Error) continue;
+    std::vector<Sym_Oper_Type> full;
+    for (int k = 0; k < n; ++k) full.push_back(Sym_Oper_Type{rot[k], tr[k]});
+    if (cen != 1)
+      for (int k = 0; k < n; ++k) {
+        Sym_Oper_Type o{Neg(rot[k]), Vec3f{}};
+        for (int i = 0; i < 3; ++i) o.Tr[i] = (cen == 0 ? 2.0f * c[i] : 0.0f) - tr[k][i];
+        full.push_back(o);
+      }
+    const int m = static_cast<int>(full.size());
+    for (int L = 1; L < Current_Num_Lattice; ++L)
+      for (int k = 0; k < m; ++k) {
+        Sym_Oper_Type o = full[k];
+        for (int i = 0; i < 3; ++i) o.Tr[i] += Current_Lattice_Vectors[L][i];
+        full.push_back(o);
+      }
+    keys[r] = Key_Of(full, static_cast<int>(full.size()));
+  }
+  Current_Lattice_Letter = lat_letter;
+  Current_Lattice_Number = lat_number;
+  Current_Num_Lattice = lat_n;
+  Current_Lattice_Vectors = lat_v;
+  if (err) Set_Symmetry_Error(msg);
+  else Reset_Symmetry_Error();
+  return keys;
+}
+
+bool Fits_Row(int row1, int nred) {   // row numbers from 1
+  if (row1 <= 14) return nred == 1;
+  if (row1 <= 162) return nred == 2;
+  if (row1 <= 426) return nred == 4;
+  if (row1 <= 494) return nred == 8;
+  if (row1 <= 502) return nred == 3;
+  return true;
+}
+
+void Fill_From_Row(Space_Group_Type& spg, int r) {
+  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
+  spg.SG_Number = r + 1;
+  spg.SG_Number = row.Number;
+  spg.HM_Symbol = Fixed(row.HM_Symbol, Len_HM_Symbol);
+  spg.Hall_Symbol = Fixed(row.Hall_Symbol, Len_Hall_Symbol);
+  spg.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
+  spg.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
+  spg.Table_Setting = Fixed(row.Setting_Code, Len_Table_Setting);
+  spg.Setting_Type = Fixed("Tabulated Setting", Len_Setting_Type);
+  for (int i = 0; i < 3; ++i) {
+    spg.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
+    spg.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
+  }
+}
+
+}  // namespace
+
+void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text) {
+  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
+  const int nred = std::min<int>(spg.Num_Reduced_Ops, static_cast<int>(spg.Operators.size()));
+  std::vector<Mat3i> R(std::max(nred, 0));
+  std::vector<Vec3f> t(std::max(nred, 0));
+  for (int k = 0; k < nred; ++k) {
+    R[k] = spg.Operators[k].Rot;
+    t[k] = spg.Operators[k].Tr;
+  }
+  const char lat = spg.Lattice_Letter.empty() ? 'P' : spg.Lattice_Letter[0];
+  std::string hall;
+  std::vector<Term> terms;
+  bool lattice_part = true;
+  if (spg.Centred == 0 || spg.Centred == 1) hall = std::string(1, lat);
+  else if (spg.Centred == 2) hall = std::string("-") + lat;
+  else lattice_part = false;
+  if (spg.Centred == 0 && lattice_part) {
+    Vec3i v{Nint(24.0 * spg.Centre_Position[0]), Nint(24.0 * spg.Centre_Position[1]),
+            Nint(24.0 * spg.Centre_Position[2])};
+    v = Rule_R(v, lat);
+    Term tm;
+    tm.N = -1;
+    tm.axis = 'z';
+    Rule_T(v, tm.tr);
+    terms.push_back(tm);
+  }
+  const auto& HM = Hall_Matrices();
+  auto kept = [&HM](const Mat3i& r) {
+    for (const Mat3i& h : HM)
+      if (h == r || Neg(h) == r) return true;
+    return false;
+  };
+  for (int k = 0; k < nred; ++k)
+    if (!kept(R[k])) R[k] = Mat3i{};
+  int C[7] = {0};
+  for (int k = 0; k < nred; ++k)
+    if (!Is_Zero(R[k])) ++C[std::abs(Get_Rotation_Order(R[k]))];
+  int m = 0;
+  for (int ord : {6, 4, 3, 2}) {
+    if (C[ord] == 0) continue;
+    for (int k = 0; k < nred; ++k)
+      if (!Is_Zero(R[k]) && std::abs(Get_Rotation_Order(R[k])) == ord) {
+        std::swap(R[k], R[m]);
+        std::swap(t[k], t[m]);
+        ++m;
+      }
+  }
+  if (m == 0) terms.push_back(Term{1, 'z', ' ', ""});
+  if (C[6] > 0) C[3] = 0;
+  bool fail = false;
+  auto add = [&](const Term& tm) {
+    if (terms.size() >= 4) {
+      fail = true;
+      return;
+    }
+    terms.push_back(tm);
+  };
+  for (int k = 0; k < m && !fail; ++k) {
+    const int s = Get_Rotation_Order(R[k]);
+    const int ord = std::abs(s);
+    if (C[ord] == 0) continue;
+    const Mat3i A = s < 0 ? Neg(R[k]) : R[k];
+    char axis = ' ', ref = ' ';
+    auto is = [&HM, &A](int e) { return HM[e - 1] == A; };
+    if (ord == 2) {
+      if (is(19)) axis = 'x'; else if (is(18)) axis = 'y'; else if (is(17)) axis = 'z';
+      else if (is(7)) { axis = '\''; ref = 'x'; } else if (is(6)) { axis = '\''; ref = 'y'; }
+      else if (is(5)) { axis = '\''; ref = 'z'; } else if (is(4)) { axis = '"'; ref = 'x'; }
+      else if (is(3)) { axis = '"'; ref = 'y'; } else if (is(2)) { axis = '"'; ref = 'z'; }
+    } else if (ord == 3) {
+      if (is(16)) axis = 'x'; else if (is(15)) axis = 'y'; else if (is(14)) axis = 'z';
+      else if (is(1)) axis = '*';
+    } else if (ord == 4) {
+      if (is(13)) axis = 'x'; else if (is(12)) axis = 'y'; else if (is(11)) axis = 'z';
+    } else if (ord == 6) {
+      if (is(10)) axis = 'x'; else if (is(9)) axis = 'y'; else if (is(8)) axis = 'z';
+    }
+    Vec3i v{(Nint(12.0 * t[k][0]) + 48) % 12, (Nint(12.0 * t[k][1]) + 48) % 12,
+            (Nint(12.0 * t[k][2]) + 48) % 12};
+    v = Rule_R(v, lat);
+    std::string trs;
+    if ((ord == 3 || ord == 6) && (axis == 'x' || axis == 'y' || axis == 'z')) {
+      const int a = axis - 'x';
+      const int o1 = (a + 1) % 3, o2 = (a + 2) % 3;
+      if (v[o1] == 0 && v[o2] == 0) {
+        const int c = v[a];
+        char d = 0;
+        if (ord == 3) d = c == 4 ? '1' : (c == 8 ? '2' : 0);
+        else d = c == 2 ? '1' : c == 4 ? '2' : c == 8 ? '4' : c == 10 ? '5' : 0;
+        if (d) {
+          trs += d;
+          v[a] = 0;
+        }
+      }
+    }
+    Rule_T(v, trs);
+    Term tm{s, axis, ' ', trs};
+    const bool diag = axis == '\'' || axis == '"';
+    if (m == 1) {
+      add(tm);
+    } else if (C[6] > 0) {
+      if (ord == 6 && axis == 'z') add(tm);
+      else if (ord == 2 && diag && ref == 'z') { tm.ref = ref; add(tm); }
+    } else if (C[4] > 0) {
+      if ((ord == 4 && axis == 'z') || (ord == 3 && axis == '*') || (ord == 2 && axis == 'x')) add(tm);
+    } else if (C[3] > 0) {
+      if (ord == 3 && (axis == 'z' || axis == '*')) add(tm);
+      else if (ord == 2 && (axis == 'z' || axis == 'x' || diag)) { tm.ref = ref; add(tm); }
+    } else {
+      if (ord == 2 && (axis == 'z' || axis == 'x')) add(tm);
+    }
+  }
+  if (fail) {
+    Set_Symmetry_Error(" Error in generators");
+    return;
+  }
+  int n = static_cast<int>(terms.size());
+  if (n > 1) {
+    int a = -1, b = -1;
+    for (int i = 0; i < n; ++i) {
+      if (terms[i].axis == '\'') a = i;
+      if (terms[i].axis == '"') b = i;
+    }
+    if (a >= 0 && b >= 0) {
+      terms.erase(terms.begin() + (terms[a].ref == 'z' ? b : a));
+      --n;
+    }
+  }
+  auto absN = [&terms](int i) { return std::abs(terms[i].N); };
+  auto rule2 = [&]() {
+    if (absN(0) < absN(1) || (absN(0) == absN(1) && terms[1].axis == 'z')) std::swap(terms[0], terms[1]);
+  };
+  if (n == 2) {
+    rule2();
+  } else if (n == 3) {
+    if (absN(0) == 1 || absN(0) == 3) std::rotate(terms.begin(), terms.begin() + 1, terms.begin() + 3);
+    if (absN(1) == 1 || absN(1) == 3) std::swap(terms[1], terms[2]);
+    rule2();
+  } else if (n == 4) {
+    if (absN(0) == 1) std::rotate(terms.begin(), terms.begin() + 1, terms.begin() + 4);
+    if (absN(1) == 1) std::rotate(terms.begin() + 1, terms.begin() + 2, terms.begin() + 4);
+    if (absN(2) == 1) std::swap(terms[2], terms[3]);
+    if (absN(0) == 3) std::rotate(terms.begin(), terms.begin() + 1, terms.begin() + 3);
+    if (absN(1) == 3) std::swap(terms[1], terms[2]);
+    rule2();
+  }
+  if (lattice_part) {
+    for (int i = 0; i < n; ++i) {
+      const Term& tm = terms[i];
+      std::string w = tm.N > 0 ? std::to_string(tm.N) : "-" + std::to_string(-tm.N);
+      const int an = std::abs(tm.N);
+      bool implied = false;
+      if (i == 0 && tm.axis == 'z') implied = true;
+      if (i == 1 && an == 1) implied = true;
+      if (i == 1 && an == 2 && tm.axis == 'x' && (absN(0) == 2 || absN(0) == 4)) implied = true;
+      if (i == 1 && an == 2 && tm.axis == '\'' && (absN(0) == 3 || absN(0) == 6)) implied = true;
+      if (i == 2 && (an == 1 || an == 3)) implied = true;
+      if (i >= 3) implied = true;
+      if (!implied && tm.axis != ' ') w += tm.axis;
+      w += Trimmed(tm.tr);
+      hall += " " + w;
+    }
+  }
+  if (!hall.empty() && hall[0] == '-') {
+    const std::size_t last = hall.rfind('-');
+    if (last > 0) hall.erase(last, 1);
+  }
+  int found = -1;
+  const std::string key = Fixed(hall, 16);
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+    if (Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16) == key) {
+      found = Fits_Row(static_cast<int>(r) + 1, spg.Num_Reduced_Ops) ? static_cast<int>(r) : -1;
+      break;
+    }
+  if (found < 0 && spg.Multiplicity > 0) {
+    // The derived symbol is not the tabulated one (or the row was refused): compare the
+    // operator set with every tabulated setting.
+    const auto mine = Key_Of(spg.Operators, spg.Multiplicity);
+    const auto& keys = Row_Keys();
+    for (std::size_t r = 0; r < keys.size(); ++r)
+      if (keys[r] == mine) {
+        found = static_cast<int>(r);
+        break;
+      }
+  }
+  if (!hall.empty() && hall[0] != '-') hall = " " + hall;
+  hall = Fixed(hall, 20);
+  if (found >= 0) {
+    Fill_From_Row(spg, found);
+  } else {
+    spg.HM_Symbol = Fixed("Unknown", Len_HM_Symbol);
+    spg.Table_Setting = Fixed("Gen. ", Len_Table_Setting);
+    spg.Setting_Type = Fixed("Non-standard Setting", Len_Setting_Type);
+  }
+  if (hall_text) *hall_text = hall;
+}
+
+namespace {
+
+// Coefficients of x, y, z in a linear expression ("x/2", "-2y", "x-y"); constants ignored.
+Vec3f Linear_Coefficients(const std::string& s) {
+  Vec3f c{};
+  std::vector<std::string> terms;
+  std::string cur;
+  for (char ch : s) {
+    if ((ch == '+' || ch == '-') && !cur.empty()) {
+      terms.push_back(cur);
+      cur.clear();
+    }
+    cur += ch;
+  }
+  if (!cur.empty()) terms.push_back(cur);
+  for (std::string term : terms) {
+    int col = -1;
+    for (std::size_t i = 0; i < term.size(); ++i)
+      if (term[i] == 'x' || term[i] == 'y' || term[i] == 'z') {
+        col = term[i] - 'x';
+        term.erase(i, 1);
+        break;
+      }
+    if (col < 0) continue;
+    double sign = 1.0;
+    if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
+      if (term[0] == '-') sign = -1.0;
+      term.erase(0, 1);
+    }
+    double v = 1.0;
+    const std::size_t slash = term.find('/');
+    std::string num = slash == std::string::npos ? term : term.substr(0, slash);
+    const std::string den = slash == std::string::npos ? "" : term.substr(slash + 1);
+    if (!num.empty()) v = std::atof(num.c_str());
+    if (!den.empty()) {
+      const double d = std::atof(den.c_str());
+      v = d != 0.0 ? v / d : 0.5;   // an unreadable denominator makes the entry non-integral
+    }
+    c[col] += static_cast<float>(sign * v);
+  }
+  return c;
+}
+
+bool Has_Symbol(const std::string& s) { return s.find_first_of("xyz") != std::string::npos; }
+
+}  // namespace
+
+void Get_Generator_Element_Type(std::string_view gen, bool& valid, std::string* element) {
+  Reset_Symmetry_Error();
+  valid = false;
+  const std::string g(gen);
+  const std::size_t p = g.find(','), q = g.rfind(',');
+  std::string comp[3];
+  if (p == std::string::npos) {
+    comp[2] = g;
+  } else {
+    comp[0] = g.substr(0, p);
+    comp[1] = p == q ? "" : g.substr(p + 1, q - p - 1);
+    comp[2] = g.substr(q + 1);
+  }
+  Mat3f M{};
+  for (int k = 0; k < 3; ++k) {
+    std::string c = Lower(No_Blanks(comp[k]));
+    const std::size_t L0 = c.size();
+    std::size_t i = c.rfind('+');
+    if (i != std::string::npos) {
+      if (!Has_Symbol(c.substr(i + 1))) c = c.substr(0, i);
+      else {
+        const std::size_t j = c.find('+');
+        if (j > 0 && !Has_Symbol(c.substr(0, j))) c = c.substr(j + 1);
+      }
+    }
+    if (c.size() == L0) {
+      i = c.rfind('-');
+      if (i != std::string::npos) {
+        if (!Has_Symbol(c.substr(i + 1))) c = c.substr(0, i);
+        else {
+          const std::size_t j = c.find('-');
+          if (j > 0 && j != std::string::npos && !Has_Symbol(c.substr(0, j))) c = c.substr(j);
+        }
+      }
+    }
+    M[k] = Linear_Coefficients(c);
+  }
+  const float D = Det3(M);
+  const int d = Nint(D);
+  if (element) {
+    const int t = Nint(M[0][0] + M[1][1] + M[2][2]);
+    std::string e;
+    if (d == 1) {
+      switch (t) {
+        case 3: e = "1"; break;
+        case 2: e = "6 or 61,62,..."; break;
+        case 1: e = "4 or 41,42..."; break;
+        case 0: e = "3 or 31/32"; break;
+        case -1: e = "2 or 21"; break;
+        default: break;
+      }
+    } else if (d == -1) {
+      switch (t) {
+        case 1: e = "m or g"; break;
+        case 0: e = "-3"; break;
+        case -1: e = "-4"; break;
+        case -2: e = "-6"; break;
+        case -3: e = "-1"; break;
+        default: break;
+      }
+    }
+    if (e.empty()) e = Trimmed(*element);
+    *element = e + "  [undet. loc.]";
+  }
+  float s = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s += std::fabs(static_cast<float>(Nint(M[i][j])) - M[i][j]);
+  if (s > 0.0002f) {
+    Set_Symmetry_Error("The matrix corresponding to a generator has non-integer values!");
+  } else if (std::fabs(std::fabs(D) - 1.0f) > 0.0002f) {
+    Set_Symmetry_Error(
+        "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  } else {
+    valid = true;
+  }
+}
+
+}  // namespace gemlat

@@ -1,0 +1,603 @@
+#include "lib/symmetry/space_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "lib/symmetry/group_generation.h"
+#include "lib/symmetry/group_identification.h"
+#include "lib/symmetry/hall_symbols.h"
+#include "lib/symmetry/hm_symbols.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/standard_rotations.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/symmetry/symmetry_support.h"
+#include "lib/tables/spgr_settings_table.h"
+#include "lib/tables/wyckoff_table.h"
+#include "platform/units/units.h"
+
+namespace gemlat {
+
+using namespace symdetail;
+
+const std::array<std::string, 8> Bravais_Texts = {
+    Fixed("  P: { 000 }", 51),
+    Fixed("  A: { 000;  0  1/2 1/2 }+", 51),
+    Fixed("  B: { 000; 1/2  0  1/2 }+", 51),
+    Fixed("  C: { 000; 1/2 1/2  0  }+", 51),
+    Fixed("  I: { 000; 1/2 1/2 1/2 }+", 51),
+    Fixed("  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+", 51),
+    Fixed("  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+", 51),
+    Fixed("  Z: { 000;  Unconventional Z-centering vectors  }+", 51)};
+const std::array<std::string, 3> Centre_Texts = {"Centric (-1 not at origin)", "Acentric  ",
+                                                 "Centric (-1 at origin)"};
+
+namespace {
+
+constexpr int kTable = 384;
+std::vector<Mat3i> g_rot(kTable);
+std::vector<Vec3f> g_tr(kTable);
+
+const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
+
+int Find_HM(const std::string& work) {
+  const std::string key = Fixed(work, 12);
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+    if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == key) return static_cast<int>(r);
+  // a full symbol that the table knows by its short form
+  const std::string shortform = Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
+  if (shortform != key)
+    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+      if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == shortform) return static_cast<int>(r);
+  return -1;
+}
+
+int Find_Hall(const std::string& work) {
+  const std::string key = Fixed(work, 16);
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+    if (Upper(Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16)) == key) return static_cast<int>(r);
+  return -1;
+}
+
+int Find_Number(int n) {
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+    if (Spgr_Settings_Table[r].Number == n) return static_cast<int>(r);
+  return -1;
+}
+
+bool Is_Hall_Row(int r) {
+  for (int k : kHallRows)
+    if (r + 1 == k) return true;
+  return false;
+}
+
+// The one integer of a text, when the text holds exactly one number.
+bool One_Integer(const std::string& s, int& n) {
+  const std::string t = Trimmed(s);
+  std::size_t k = t.find_first_not_of(' ');
+  if (k == std::string::npos) return false;
+  const std::string u = t.substr(k);
+  char* e = nullptr;
+  const double v = std::strtod(u.c_str(), &e);
+  if (e == u.c_str()) return false;
+  while (*e == ' ') ++e;
+  if (*e != '\0') return false;
+  if (std::fabs(v) > 1.0e6) {
+    n = v > 0 ? 1000000 : -1000000;
+    return true;
+  }
+  n = static_cast<int>(std::lround(std::trunc(v)));
+  return true;
+}
+
+void Fill_From_Row(Space_Group_Type& g, int r) {
+  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
+  g.SG_Number = row.Number;
+  g.HM_Symbol = Fixed(row.HM_Symbol, Len_HM_Symbol);
+  g.Hall_Symbol = Fixed(row.Hall_Symbol, Len_Hall_Symbol);
+  g.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
+  g.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
+  g.Table_Setting = Fixed(row.Setting_Code, Len_Table_Setting);
+  for (int i = 0; i < 3; ++i) {
+    g.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
+    g.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
+  }
+}
+
+void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice_index) {
+  g.Lattice_Letter = Fixed(Current_Lattice_Letter, 1);
+  g.Bravais_Symbol = Fixed(bravais, 2);
+  g.Num_Lattice = Current_Num_Lattice;
+  g.Lattice_Vectors.assign(Current_Lattice_Vectors.begin(),
+                           Current_Lattice_Vectors.begin() + std::clamp(Current_Num_Lattice, 0, Max_Lattice_Points));
+  if (lattice_index >= 1 && lattice_index <= 8) g.Bravais_Text = Bravais_Texts[lattice_index - 1];
+}
+
+void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nred, int ngen) {
+  if (centred >= 0 && centred <= 2) g.Centre_Text = Fixed(Centre_Texts[centred], Len_Centre_Text);
+  g.Centred = centred;
+  g.Centre_Position = centre;
+  g.Num_Reduced_Ops = nred;
+  g.Num_Generators = std::max(ngen, 0);
+}
+
+}  // namespace
+
+void Init_Space_Group(Space_Group_Type& spg) { spg = Space_Group_Type{}; }
+
+void Reset_Symmetry_State() {
+  Reset_Symmetry_Error();
+  Reset_Current_Lattice();
+  Hexagonal_Setting = false;
+}
+
+void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
+                    std::span<const std::string> gen, const int* ngen, const char* mode,
+                    bool hall_flag) {
+  Init_Space_Group(spg);
+  Reset_Symmetry_Error();
+  for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
+  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
+  if (Wyckoff_Table.empty()) Load_Wyckoff_Table();
+
+  std::string kind = "   ";
+  std::string work = Upper(Fixed(space_gen, 20));
+  int entry = -1;
+  const bool have_gen = ngen != nullptr && !gen.empty();
+  if (!mode) {
+    int n = 0;
+    if (One_Integer(work, n)) {
+      if (n < 1 || n > 230) {
+        Set_Symmetry_Error(" Number of Space Group out of limits");
+        return;
+      }
+      entry = Find_Number(n);
+      work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      kind = "HAL";
+    } else {
+      entry = Find_HM(work);
+      if (entry >= 0) {
+        kind = "HMS";
+        if (hall_flag || Is_Hall_Row(entry)) {
+          kind = "HAL";
+          work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+        }
+      } else {
+        entry = Find_Hall(Upper(Fixed(work, 16)));
+        if (entry >= 0) kind = "HAL";
+        else kind = have_gen ? "GEN" : "HAL";
+      }
+    }
+  } else {
+    kind = Upper(Fixed(mode, 3));
+    if (kind == "HMS") {
+      entry = Find_HM(work);
+      // Rows that the symbol analyser does not build correctly go through their Hall symbol.
+      if (entry >= 0 && Is_Hall_Row(entry)) {
+        kind = "HAL";
+        work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      }
+    } else if (kind == "ITC") {
+      int n = 0;
+      if (One_Integer(work.substr(0, 12), n)) {
+        if (n < 1 || n > 230) {
+          Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
+          return;
+        }
+        entry = Find_Number(n);
+      } else {
+        entry = Find_HM(work);
+      }
+    } else if (kind == "HAL") {
+      entry = Find_Hall(Upper(Fixed(work, 16)));
+    }
+  }
+
+  int cs = 0, centred = 1, li = 0, nops = 0, ng = 0;
+  std::string bravais = "  ";
+  Vec3f centre{};
+  const int n_given = ngen ? *ngen : 0;
+  if (kind == "HMS") {
+    const std::size_t p = std::string(space_gen).find(':');
+    if (p == std::string::npos) {
+      Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, Fixed(space_gen, 20));
+    } else if (entry >= 0) {
+      work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
+    } else {
+      Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais,
+                     Fixed(std::string(space_gen).substr(0, p), 20));
+    }
+    if (entry >= 0) {
+      Fill_From_Row(spg, entry);
+      if (p != std::string::npos) {
+        spg.Setting_Type = Fixed("Generated from Hall symbol", Len_Setting_Type);
+      } else {
+        spg.Setting_Type = Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
+        const int n = spg.SG_Number;
+        ng = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 88 ? 1 : n <= 142 ? 2 : n <= 148 ? 1
+           : n <= 167 ? 2 : n <= 176 ? 1 : n <= 194 ? 2 : 3;
+      }
+    } else {
+      spg.HM_Symbol = Fixed(space_gen, Len_HM_Symbol);
+      ng = 0;
+      spg.Setting_Type = Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
+    }
+    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+    Lattice_Fields(spg, bravais, li);
+    Centre_Fields(spg, centred, centre, nops, ng);
+  } else if (kind == "HAL") {
+    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
+    if (entry >= 0) Fill_From_Row(spg, entry);
+    else spg.Hall_Symbol = Fixed(work, Len_Hall_Symbol);
+    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+    spg.Setting_Type = Fixed("Generated from Hall symbol", Len_Setting_Type);
+    Lattice_Fields(spg, bravais, li);
+    Centre_Fields(spg, centred, centre, nops, ng);
+  } else if (kind == "ITC") {
+    // Generators of the standard group: its tabulated row built through the generator route.
+    if (entry < 0) {
+      Set_Symmetry_Error(" Problems in SpaceGroup: " + Trimmed(work) +
+                         " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng,
+                     Spgr_Settings_Table[entry].Hall_Symbol);
+    if (Symmetry_Error) return;
+    // the Hall generators as texts, then completed by the generator route
+    std::vector<Mat3i> r;
+    std::vector<Vec3f> t;
+    for (int k = 1; k < nops; ++k) {
+      r.push_back(g_rot[k]);
+      t.push_back(g_tr[k]);
+    }
+    if (centred != 1) {
+      r.push_back(Neg(Identity3()));
+      t.push_back(Vec3f{2 * centre[0], 2 * centre[1], 2 * centre[2]});
+    }
+    for (int L = 1; L < Current_Num_Lattice; ++L) {
+      r.push_back(Identity3());
+      t.push_back(Current_Lattice_Vectors[L]);
+    }
+    int n = static_cast<int>(r.size());
+    for (int k = 0; k < n; ++k) {
+      g_rot[k] = r[k];
+      g_tr[k] = t[k];
+    }
+    std::string letter;
+    Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
+    nops = n;
+    Fill_From_Row(spg, entry);
+    spg.Setting_Type = Fixed("Generated from explicit IT generators", Len_Setting_Type);
+    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+    Lattice_Fields(spg, bravais, li);
+    Centre_Fields(spg, centred, centre, nops, ng);
+  } else if (kind == "GEN") {
+    if (!have_gen) {
+      Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    const int n_use = std::clamp(n_given, 0, static_cast<int>(gen.size()));
+    if (n_given > static_cast<int>(gen.size()) || n_given > kTable) {
+      Set_Symmetry_Error(" More generators announced than given to Set_SpaceGroup");
+      return;
+    }
+    for (int k = 0; k < n_use; ++k) {
+      bool ok = false;
+      Get_Generator_Element_Type(gen[k], ok);
+      if (!ok) return;
+    }
+    for (int k = 0; k < n_use; ++k) {
+      Read_Symop_Text(gen[k], 1, g_rot[k], &g_tr[k]);
+      if (Symmetry_Error) return;
+    }
+    int n = n_use;
+    std::string letter;
+    Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
+    nops = n;
+    spg.HM_Symbol = Fixed("unknown", Len_HM_Symbol);
+    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+    spg.Setting_Type = Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
+    Lattice_Fields(spg, bravais, li);
+    Centre_Fields(spg, centred, centre, nops, ng);
+  } else if (kind == "FIX") {
+    if (!have_gen) {
+      Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    if (n_given > static_cast<int>(gen.size()) || n_given > kTable) {
+      Set_Symmetry_Error(" More operators announced than given to Set_SpaceGroup");
+      return;
+    }
+    const int n_use = std::max(n_given, 0);
+    for (int k = 0; k < n_use; ++k) {
+      Read_Symop_Text(gen[k], 1, g_rot[k], &g_tr[k]);
+      if (Symmetry_Error) return;
+    }
+    nops = n_use;
+    ng = n_use - 1;
+    const std::string sg = Trimmed(space_gen);
+    const std::string hint = sg.empty() ? "Z" : sg.substr(sg.find_first_not_of(' '), 1);
+    std::vector<Mat3i> r(g_rot.begin(), g_rot.begin() + nops);
+    std::vector<Vec3f> t(g_tr.begin(), g_tr.begin() + nops);
+    std::string letter;
+    Get_Lattice_Type(cs, centred, li, nops, r, t, bravais, centre, letter, &hint);
+    spg.HM_Symbol = Fixed("unknown", Len_HM_Symbol);
+    spg.Hall_Symbol = Fixed("unknown", Len_Hall_Symbol);
+    spg.Table_Setting = Fixed("Fixed symmetry operators (no info)", Len_Table_Setting);
+    spg.Setting_Type = Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
+    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+    Lattice_Fields(spg, bravais, li);
+    Centre_Fields(spg, centred, centre, nops, ng);
+  } else {
+    Set_Symmetry_Error(" Problems in SpaceGroup");
+    return;
+  }
+
+  // Completion
+  if (Symmetry_Error) return;
+  const int nred = spg.Num_Reduced_Ops;
+  spg.Hexagonal_Axes = Is_Hexagonal_Rotation_Set(nred, std::span<const Mat3i>(g_rot.data(), nred));
+  Hexagonal_Setting = spg.Hexagonal_Axes;
+  const bool fix = kind == "FIX";
+  if (fix) spg.Multiplicity = nred;
+  else spg.Multiplicity = nred * spg.Num_Lattice * (spg.Centred == 1 ? 1 : 2);
+  spg.Operators.resize(spg.Multiplicity);
+  spg.Operator_Texts.resize(spg.Multiplicity);
+  for (int k = 0; k < nred; ++k) spg.Operators[k] = Sym_Oper_Type{g_rot[k], g_tr[k]};
+  if (!fix) {
+    int m = nred;
+    if (spg.Centred != 1) {
+      for (int k = 0; k < nred; ++k) {
+        Sym_Oper_Type o{Neg(g_rot[k]), Vec3f{}};
+        for (int i = 0; i < 3; ++i)
+          o.Tr[i] = (spg.Centred == 0 ? 2.0f * spg.Centre_Position[i] : 0.0f) - g_tr[k][i];
+        o.Tr = Reduce_Vec(o.Tr);
+        spg.Operators[nred + k] = o;
+      }
+      m = 2 * nred;
+    }
+    for (int L = 1; L < spg.Num_Lattice; ++L)
+      for (int j = 0; j < m; ++j) {
+        Sym_Oper_Type o = spg.Operators[j];
+        for (int i = 0; i < 3; ++i) o.Tr[i] += spg.Lattice_Vectors[L][i];
+        o.Tr = Reduce_Vec(o.Tr);
+        spg.Operators[m * L + j] = o;
+      }
+  }
+  for (int k = 0; k < spg.Multiplicity; ++k)
+    spg.Operator_Texts[k] = Fixed(Get_Symop_Text(spg.Operators[k]), Len_Operator_Text);
+  if (entry < 0) {
+    Get_Laue_And_Point_Group(spg, spg.Laue_Class, spg.Point_Group);
+    Reset_Symmetry_Error();
+  }
+  if (spg.Centred == 0) {
+    // the inversion of the list: operator nred+1, or for a fixed list the last one given
+    int k = nred;
+    if (fix || k >= spg.Multiplicity) {
+      k = -1;
+      for (int j = 0; j < spg.Multiplicity; ++j)
+        if (Is_Minus_Identity(spg.Operators[j].Rot)) k = j;
+    }
+    if (k >= 0 && k < spg.Multiplicity)
+      spg.Centre_Text = Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
+  }
+  if (kind == "GEN") Identify_Group_From_Operators(spg);
+  if (!Trimmed(spg.HM_Symbol).empty()) {
+    // Wyckoff positions of a tabulated symbol
+    const std::string key = spg.HM_Symbol.substr(0, 12);
+    for (const Wyckoff_Record& w : Wyckoff_Table) {
+      if (Fixed(w.HM_Symbol, 12) != key) continue;
+      spg.Wyckoff.Num_Orbits = std::clamp(w.Num_Orbit, 0, Max_Wyckoff_Orbits);
+      std::vector<std::string> texts;
+      for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {
+        Wyckoff_Orbit_Type& o = spg.Wyckoff.Orbits[k];
+        o.Positions.fill(std::string(40, ' '));
+        o.Num_Positions = 0;
+        int n = 0;
+        Get_Wyckoff_Orbit_Texts(spg, w.Orbit[k], n, texts);
+        n = std::min(n, Max_Wyckoff_Positions);
+        for (int j = 0; j < n; ++j) o.Positions[j] = Fixed(texts[j], 40);
+        o.Num_Positions = n;
+        o.Multp = spg.Num_Lattice * n;
+      }
+      break;
+    }
+    spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + Lower(spg.HM_Symbol.substr(1));
+  }
+  Reset_Symmetry_Error();
+}
+
+void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, int& n,
+                             std::vector<std::string>& texts) {
+  n = 0;
+  texts.clear();
+  const std::string p0 = Trimmed(pos);
+  if (p0.find_first_not_of(' ') == std::string::npos) return;
+  const std::string first = Fixed(p0.substr(p0.find_first_not_of(' ')), 40);
+  texts.push_back(first);
+  n = 1;
+  Mat3i Mi{};
+  Vec3f p{};
+  Read_Symop_Text(pos, 1, Mi, &p, false);
+  Reset_Symmetry_Error();
+  Mat3f M{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) M[i][j] = static_cast<float>(Mi[i][j]);
+  const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
+  auto known = [&texts](const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  };
+  for (int k = 1; k < last && k < static_cast<int>(spg.Operators.size()); ++k) {
+    const Sym_Oper_Type& op = spg.Operators[k];
+    Vec3f pp = Mul(op.Rot, p);
+    for (int i = 0; i < 3; ++i) pp[i] += op.Tr[i];
+    pp = Reduce_Vec(pp);
+    Mat3f Mp{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        Mp[i][j] = static_cast<float>(op.Rot[i][0]) * M[0][j] + static_cast<float>(op.Rot[i][1]) * M[1][j] +
+                   static_cast<float>(op.Rot[i][2]) * M[2][j];
+    const std::string T = Fixed(Get_Symop_Text_Real(Mp, pp), 40);
+    if (known(T)) continue;
+    bool found = false;
+    for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
+      Vec3f q = pp;
+      for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
+      q = Reduce_Vec(q);
+      if (known(Fixed(Get_Symop_Text_Real(Mp, q), 40))) found = true;
+    }
+    if (found) continue;
+    texts.push_back(T);
+    ++n;
+  }
+}
+
+namespace {
+
+struct Writer {
+  int lun;
+  void Bytes(const void* p, std::size_t n) { units::Write_Bytes(lun, p, n); }
+  void I(int v) { units::Write_I32(lun, v); }
+  void F(float v) { units::Write_F32(lun, v); }
+  void S(const std::string& s, std::size_t n) {
+    std::string t = s;
+    t.resize(n, ' ');
+    Bytes(t.data(), n);
+  }
+};
+
+struct Reader {
+  int lun;
+  bool ok = true;
+  void Bytes(void* p, std::size_t n) {
+    if (ok && units::Read_Bytes(lun, p, n) != 0) ok = false;
+  }
+  int I() {
+    std::int32_t v = 0;
+    if (ok && units::Read_I32(lun, v) != 0) ok = false;
+    return v;
+  }
+  float F() {
+    float v = 0;
+    if (ok && units::Read_F32(lun, v) != 0) ok = false;
+    return v;
+  }
+  std::string S(std::size_t n) {
+    std::string t(n, ' ');
+    Bytes(t.data(), n);
+    return t;
+  }
+};
+
+}  // namespace
+
+void Write_SpaceGroup_Binary(const Space_Group_Type& g, int lun) {
+  Writer w{lun};
+  w.I(g.SG_Number);
+  w.S(g.HM_Symbol, 20);
+  w.S(g.Hall_Symbol, 16);
+  w.S(g.CrystalSys, 12);
+  w.S(g.Laue_Class, 5);
+  w.S(g.Point_Group, 5);
+  w.S(g.Table_Setting, 5);
+  w.S(g.Setting_Type, 90);
+  w.I(g.Hexagonal_Axes ? -1 : 0);
+  w.S(g.Lattice_Letter, 1);
+  w.S(g.Bravais_Symbol, 2);
+  w.I(g.Num_Lattice);
+  for (const Vec3f& v : g.Lattice_Vectors)
+    for (float x : v) w.F(x);
+  w.S(g.Bravais_Text, 51);
+  w.S(g.Centre_Text, 80);
+  w.I(g.Centred);
+  for (float x : g.Centre_Position) w.F(x);
+  w.I(g.Num_Reduced_Ops);
+  w.I(g.Multiplicity);
+  w.I(g.Num_Generators);
+  for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.Operators.size()); ++k) {
+    const Sym_Oper_Type& o = g.Operators[k];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) w.I(o.Rot[i][j]);
+    for (float x : o.Tr) w.F(x);
+    w.S(k < static_cast<int>(g.Operator_Texts.size()) ? g.Operator_Texts[k] : std::string(), 50);
+  }
+  for (int b = 0; b < 2; ++b)
+    for (int i = 0; i < 3; ++i) w.F(g.Asym_Unit[i][b]);
+  w.I(g.Wyckoff.Num_Orbits);
+  for (int k = 0; k < g.Wyckoff.Num_Orbits && k < Max_Wyckoff_Orbits; ++k) {
+    const Wyckoff_Orbit_Type& o = g.Wyckoff.Orbits[k];
+    w.I(o.Num_Positions);
+    w.S(o.Representative, 40);
+    for (int j = 0; j < o.Num_Positions && j < Max_Wyckoff_Positions; ++j) w.S(o.Positions[j], 40);
+  }
+}
+
+void Read_SpaceGroup_Binary(Space_Group_Type& g, int lun, bool& ok) {
+  Init_Space_Group(g);
+  Reader r{lun};
+  ok = true;
+  g.SG_Number = r.I();
+  g.HM_Symbol = r.S(20);
+  g.Hall_Symbol = r.S(16);
+  g.CrystalSys = r.S(12);
+  g.Laue_Class = r.S(5);
+  g.Point_Group = r.S(5);
+  g.Table_Setting = r.S(5);
+  g.Setting_Type = r.S(90);
+  g.Hexagonal_Axes = r.I() != 0;
+  g.Lattice_Letter = r.S(1);
+  g.Bravais_Symbol = r.S(2);
+  g.Num_Lattice = r.I();
+  if (!r.ok) { ok = false; return; }
+  // Counts read from a stream are checked against what a record can hold.
+  if (g.Num_Lattice < 0 || g.Num_Lattice > Max_Lattice_Points) { ok = false; return; }
+  g.Lattice_Vectors.assign(g.Num_Lattice, Vec3f{});
+  for (Vec3f& v : g.Lattice_Vectors)
+    for (float& x : v) x = r.F();
+  g.Bravais_Text = r.S(51);
+  g.Centre_Text = r.S(80);
+  g.Centred = r.I();
+  for (float& x : g.Centre_Position) x = r.F();
+  g.Num_Reduced_Ops = r.I();
+  g.Multiplicity = r.I();
+  g.Num_Generators = r.I();
+  if (!r.ok) { ok = false; return; }
+  if (g.Multiplicity < 0 || g.Multiplicity > 2 * kTable) { ok = false; return; }
+  g.Operators.assign(g.Multiplicity, Sym_Oper_Type{});
+  g.Operator_Texts.assign(g.Multiplicity, std::string(50, ' '));
+  for (int k = 0; k < g.Multiplicity; ++k) {
+    Sym_Oper_Type& o = g.Operators[k];
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) o.Rot[i][j] = r.I();
+    for (float& x : o.Tr) x = r.F();
+    g.Operator_Texts[k] = r.S(50);
+    if (!r.ok) { ok = false; return; }
+  }
+  for (int b = 0; b < 2; ++b)
+    for (int i = 0; i < 3; ++i) g.Asym_Unit[i][b] = r.F();
+  g.Wyckoff.Num_Orbits = r.I();
+  if (!r.ok) { ok = false; return; }
+  if (g.Wyckoff.Num_Orbits < 0 || g.Wyckoff.Num_Orbits > Max_Wyckoff_Orbits) {
+    g.Wyckoff.Num_Orbits = 0;
+    ok = false;
+    return;
+  }
+  for (int k = 0; k < g.Wyckoff.Num_Orbits; ++k) {
+    Wyckoff_Orbit_Type& o = g.Wyckoff.Orbits[k];
+    o.Num_Positions = r.I();
+    o.Representative = r.S(40);
+    if (!r.ok || o.Num_Positions < 0 || o.Num_Positions > Max_Wyckoff_Positions) {
+      o.Num_Positions = 0;
+      ok = false;
+      return;
+    }
+    for (int j = 0; j < o.Num_Positions; ++j) o.Positions[j] = r.S(40);
+    if (!r.ok) { ok = false; return; }
+  }
+}
+
+}  // namespace gemlat

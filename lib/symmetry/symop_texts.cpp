@@ -1,0 +1,257 @@
+#include "lib/symmetry/symop_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_support.h"
+
+namespace gemlat {
+
+using namespace symdetail;
+
+namespace {
+
+bool Is_Letter(char c) { return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z'; }
+int Letter_Column(char c) {
+  switch (c) {
+    case 'x': case 'X': return 0;
+    case 'y': case 'Y': return 1;
+    default: return 2;
+  }
+}
+
+}  // namespace
+
+void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, bool check) {
+  Reset_Symmetry_Error();
+  const int L = static_cast<int>(Trimmed(text).size());
+  rot = Mat3i{};
+  if (tr) *tr = Vec3f{};
+  int p = std::max(istart, 1);
+  for (int c = 0; c < 3; ++c) {
+    if (p > L) {
+      Set_Symmetry_Error(" Blank operator field");
+      return;
+    }
+    int s = 1, m = 1, kdec = 0, ts = 1;
+    double v = 0.0;
+    long d = 0;
+    bool have_d = false, frac = false, dec = false, content = false;
+    for (int q = p; q <= L; ++q) {
+      const char ch = text[q - 1];
+      if (ch == ' ') continue;
+      if (ch == ',' || ch == '*') {
+        p = q + 1;
+        break;
+      }
+      if (Is_Letter(ch)) {
+        rot[c][Letter_Column(ch)] = s * m;
+        m = 1;
+        s = 1;
+        content = true;
+      } else if (ch == '+') {
+        s = 1;
+        content = true;
+      } else if (ch == '-') {
+        s = -1;
+        content = true;
+      } else if (ch == '/') {
+        frac = true;
+        content = true;
+      } else if (ch == '.') {
+        dec = true;
+        content = true;
+      } else if (ch >= '0' && ch <= '9') {
+        content = true;
+        const int dig = ch - '0';
+        if (q < L && Is_Letter(text[q])) {
+          m = dig;
+        } else {
+          ts = s;
+          if (frac) {
+            d = 10 * d + dig;
+            have_d = true;
+          } else if (dec) {
+            ++kdec;
+            v += dig / std::pow(10.0, kdec);
+          } else {
+            v = 10.0 * v + dig;
+          }
+        }
+      } else {
+        Set_Symmetry_Error(std::string(" Invalid character... ") + ch + " in operator string");
+        return;
+      }
+    }
+    if (have_d) {
+      if (d == 0) {
+        Set_Symmetry_Error(" Zero denominator in operator string: " + Trimmed(text));
+        return;
+      }
+      v /= static_cast<double>(d);
+    }
+    if (tr) (*tr)[c] = static_cast<float>(ts * v);
+    if (!content) {
+      Set_Symmetry_Error(" Blank operator field");
+      return;
+    }
+  }
+  if (check && Det3(rot) == 0) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
+}
+
+Sym_Oper_Type Read_Symop(std::string_view text, bool check) {
+  Sym_Oper_Type op;
+  Read_Symop_Text(text, 1, op.Rot, &op.Tr, check);
+  return op;
+}
+
+std::string Get_Symop_Text(const Mat3i& rot, const Vec3f& tr) {
+  static const char letters[3] = {'x', 'y', 'z'};
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    std::string f;
+    for (int j = 0; j < 3; ++j) {
+      const int e = rot[i][j];
+      if (e == 1) {
+        f += '+';
+        f += letters[j];
+      } else if (e == -1) {
+        f += '-';
+        f += letters[j];
+      } else if (e != 0) {
+        f += (e > 0 ? "+" : "") + std::to_string(e) + letters[j];
+      }
+    }
+    if (std::fabs(tr[i]) > 0.0002f) f += Fraction_Text(tr[i]);
+    if (!f.empty() && f[0] == '+') f.erase(0, 1);
+    out += No_Blanks(f);
+    if (i < 2) out += ',';
+  }
+  return out;
+}
+
+std::string Get_Symop_Text_Real(const Mat3f& m, const Vec3f& t) {
+  static const char letters[3] = {'x', 'y', 'z'};
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    bool first = true;
+    for (int j = 0; j < 3; ++j) {
+      const float v = m[i][j];
+      if (v == 0.0f) continue;
+      std::string f = Fraction_Text(v);
+      const bool unit = std::fabs(std::fabs(v) - 1.0f) <= 0.0002f;
+      if (unit) {
+        f = (v < 0) ? "-" : (first ? "" : "+");
+      } else if (first && !f.empty() && f[0] == '+') {
+        f.erase(0, 1);
+      }
+      const auto slash = f.find('/');
+      if (slash != std::string::npos) {
+        // numerator digits: after an optional sign up to the slash
+        const std::size_t ns = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
+        const std::string num = f.substr(ns, slash - ns);
+        if (num == "1")
+          f = f.substr(0, ns) + letters[j] + f.substr(slash);
+        else
+          f = f.substr(0, slash) + letters[j] + f.substr(slash);
+      } else {
+        f += letters[j];
+      }
+      out += f;
+      first = false;
+    }
+    const float tv = t[i];
+    if (std::fabs(tv) <= 0.0002f && !first) {
+      if (i < 2) out += ',';
+    } else {
+      std::string f = Fraction_Text(tv);
+      if (std::fabs(m[i][0]) + std::fabs(m[i][1]) + std::fabs(m[i][2]) <= 0.0006f && !f.empty() &&
+          f[0] == '+')
+        f.erase(0, 1);
+      out += f;
+      if (i < 2) out += ',';
+    }
+  }
+  return No_Blanks(out);
+}
+
+namespace {
+std::string Cut6(std::string s) {
+  if (s.size() > 6) s.resize(6);
+  return s;
+}
+}  // namespace
+
+std::string Get_Setting_String(const Mat3i& mat, const Vec3f& orig, bool order) {
+  std::string mt = Get_Symop_Text(mat, Vec3f{});
+  for (char& c : mt) {
+    if (c == 'x') c = 'a';
+    else if (c == 'y') c = 'b';
+    else if (c == 'z') c = 'c';
+  }
+  std::string ot;
+  for (int i = 0; i < 3; ++i) ot += Cut6(Fraction_Text(orig[i])) + ",";
+  ot.back() = ';';
+  std::string o2;
+  for (char c : ot)
+    if (c != '+' && c != ' ') o2 += c;
+  if (!order) return "(" + o2 + " " + mt + ")";
+  o2.pop_back();
+  return "(" + mt + "; " + o2 + ")";
+}
+
+std::string Get_Translation_Text(const Vec3f& t) {
+  std::string w;
+  for (int i = 0; i < 3; ++i) w += Cut6(Fraction_Text(t[i])) + ",";
+  w.pop_back();
+  for (char& c : w)
+    if (c == '+') c = ' ';
+  return "(" + w + ")";
+}
+
+void Read_Symmetry_Code(std::string_view code, int& n, Vec3f& t) {
+  n = 1;
+  t = Vec3f{};
+  std::string c = Trimmed(code.substr(0, std::min<std::size_t>(20, code.size())));
+  if (c.empty() || c.find_first_not_of(' ') == std::string::npos) return;
+  const std::size_t u = c.find('_');
+  const std::size_t q = c.find('.');
+  const std::size_t start = (u == std::string::npos) ? 0 : u + 1;
+  const std::size_t end = (q == std::string::npos) ? c.size() : q;
+  auto read_int = [](std::string_view s, long& out) {
+    std::string d = No_Blanks(s);
+    if (d.empty()) return false;
+    char* e = nullptr;
+    out = std::strtol(d.c_str(), &e, 10);
+    return e && *e == '\0';
+  };
+  long v = 0;
+  if (end > start && read_int(std::string_view(c).substr(start, end - start), v)) n = static_cast<int>(v);
+  if (q != std::string::npos) {
+    long k = 0;
+    if (read_int(std::string_view(c).substr(q + 1), k))
+      t = Vec3f{static_cast<float>(k / 100 - 5), static_cast<float>((k % 100) / 10 - 5),
+                static_cast<float>(k % 10 - 5)};
+  }
+}
+
+std::string Get_Symmetry_Code(int n, const Vec3f& t) {
+  if (n < 1) return "";
+  std::string code = "_" + std::to_string(n);
+  const int a = Nint(t[0]), b = Nint(t[1]), c = Nint(t[2]);
+  if (a != 0 || b != 0 || c != 0) {
+    // Each digit holds one component from -5 to +4; others are clamped to that range.
+    auto dig = [](int v) { return static_cast<char>('0' + std::clamp(v + 5, 0, 9)); };
+    code += '.';
+    code += dig(a);
+    code += dig(b);
+    code += dig(c);
+  } else if (code == "_1") {
+    return "";
+  }
+  return code;
+}
+
+}  // namespace gemlat

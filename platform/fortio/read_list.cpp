@@ -1,0 +1,296 @@
+// List-directed input: values separated by blanks, commas or record ends; a slash ends the
+// read; r*value and r* repeat a value or a null value; null values leave variables unchanged.
+#include <cctype>
+#include <complex>
+#include <string>
+
+#include "platform/fortio/fortio.h"
+#include "platform/fortio/input.h"
+
+namespace fortio {
+namespace {
+
+using detail::Parse_Result;
+
+constexpr int kEnd = -1;    // no more records
+constexpr int kEol = '\n';  // end of the current record
+
+class List_Reader {
+ public:
+  List_Reader(Record_Source& src, std::span<Target> vars) : src_(src), vars_(vars) {}
+
+  Status Run() {
+    if (!src_.Next(rec_)) return End();
+    for (k_ = 0; k_ < vars_.size(); ++k_) {
+      Value v;
+      Status st = Next_Value(v);
+      if (!st.ok()) return st;
+      if (v.type == Value::Slash) return Status{};
+      if (v.type == Value::Null) continue;
+      st = Store(v);
+      if (!st.ok()) return st;
+      if (missing_paren_) return End();
+    }
+    return Status{};
+  }
+
+ private:
+  struct Value {
+    enum Type { Text, Quoted, Complex, Null, Slash } type = Null;
+    std::string text;    // Text and Quoted; Complex: the real part
+    std::string imag;    // Complex: the imaginary part
+  };
+
+  static Status End() { return Status{Status::IOSTAT_END, "End of file"}; }
+
+  // Characters across records: kEol at the end of each record, kEnd after the last.
+  int Peek() {
+    if (at_end_) return kEnd;
+    if (pos_ < rec_.size()) return static_cast<unsigned char>(rec_[pos_]);
+    return kEol;
+  }
+  void Get() {
+    if (at_end_) return;
+    if (pos_ < rec_.size()) {
+      ++pos_;
+      return;
+    }
+    pos_ = 0;
+    if (!src_.Next(rec_)) at_end_ = true;
+  }
+  static bool Blank(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+  static bool Separator(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '/' || c == ';' || c == kEol || c == kEnd;
+  }
+
+  void Skip_Blanks_And_Records() {
+    for (;;) {
+      int c = Peek();
+      if (Blank(c) || c == kEol) {
+        Get();
+        continue;
+      }
+      return;
+    }
+  }
+
+  // After a value: blanks, then one comma (a slash is left for the next item).
+  void Skip_Separator() {
+    while (Blank(Peek())) Get();
+    int c = Peek();
+    if (c == ',' || c == ';') Get();
+  }
+
+  // A quoted string starting at the quote under the cursor; may continue on the next record.
+  void Quoted(std::string& out) {
+    int q = Peek();
+    Get();
+    for (;;) {
+      int c = Peek();
+      if (c == kEnd) return;   // the end of the file closes the string, as in the GNU run time
+      if (c == kEol) {
+        Get();
+        continue;
+      }
+      Get();
+      if (c == q) {
+        if (Peek() == q) {
+          out += static_cast<char>(q);
+          Get();
+          continue;
+        }
+        return;
+      }
+      out += static_cast<char>(c);
+    }
+  }
+
+  // Characters up to the next separator.
+  void Plain(std::string& out) {
+    while (!Separator(Peek())) {
+      out += static_cast<char>(Peek());
+      Get();
+    }
+  }
+
+  // "(re, im)" with blanks and record ends allowed around the parts.
+  bool Complex(Value& v) {
+    Get();   // '('
+    Skip_Blanks_And_Records();
+    while (!Separator(Peek()) && Peek() != ')') {
+      v.text += static_cast<char>(Peek());
+      Get();
+    }
+    Skip_Blanks_And_Records();
+    if (Peek() != ',') return false;
+    Get();
+    Skip_Blanks_And_Records();
+    while (!Separator(Peek()) && Peek() != ')') {
+      v.imag += static_cast<char>(Peek());
+      Get();
+    }
+    Skip_Blanks_And_Records();
+    if (Peek() == kEnd) {
+      missing_paren_ = true;   // the file ended inside the value: keep it, report the end
+      return true;
+    }
+    if (Peek() != ')') return false;
+    Get();
+    return true;
+  }
+
+  Status Item_Error(const char* before, const char* after) {
+    std::string m = before;
+    m += std::to_string(k_ + 1);
+    m += after;
+    return Status{Status::IOSTAT_BAD_VALUE, m};
+  }
+
+  Status Bad_For_Kind() {
+    switch (vars_[k_].kind) {
+      case Kind::Integer: return Item_Error("Bad integer for item ", " in list input");
+      case Kind::Logical: return Item_Error("Bad logical value while reading item ", "");
+      case Kind::Complex4:
+      case Kind::Complex8: return Item_Error("Bad complex floating point number for item ", "");
+      default: return Item_Error("Bad real number in item ", " of list input");
+    }
+  }
+
+  Status Next_Value(Value& v) {
+    if (repeat_left_ > 0) {
+      --repeat_left_;
+      v = repeated_;
+      return Status{};
+    }
+    Skip_Blanks_And_Records();
+    int c = Peek();
+    if (c == kEnd) return End();
+    if (c == ',' || c == ';') {
+      Get();
+      v.type = Value::Null;
+      return Status{};
+    }
+    if (c == '/') {
+      v.type = Value::Slash;
+      return Status{};
+    }
+    // A repeat count: digits followed by '*'.
+    std::size_t save = pos_;
+    long long r = 0;
+    bool digits = false;
+    if (std::isdigit(c)) {
+      std::size_t p = pos_;
+      while (p < rec_.size() && std::isdigit(static_cast<unsigned char>(rec_[p]))) {
+        if (r < 1000000000) r = r * 10 + (rec_[p] - '0');
+        ++p;
+        digits = true;
+      }
+      if (digits && p < rec_.size() && rec_[p] == '*') {
+        if (r == 0) return Item_Error("Zero repeat count in item ", " of list input");
+        pos_ = p + 1;
+      } else {
+        digits = false;
+        pos_ = save;
+      }
+    }
+    Value one;
+    c = Peek();
+    if (digits && (Separator(c))) {
+      one.type = Value::Null;   // r* : r null values
+      if (c == ',' || c == ';') Get();
+      else Skip_Separator();
+    } else if (c == '\'' || c == '"') {
+      one.type = Value::Quoted;
+      Quoted(one.text);
+      Skip_Separator();
+    } else if (c == '(' && (vars_[k_].kind == Kind::Complex4 || vars_[k_].kind == Kind::Complex8)) {
+      one.type = Value::Complex;
+      if (!Complex(one)) return Bad_For_Kind();
+      Skip_Separator();
+    } else {
+      one.type = Value::Text;
+      Plain(one.text);
+      Skip_Separator();
+    }
+    if (digits) {
+      repeated_ = one;
+      repeat_left_ = r - 1;
+    }
+    v = std::move(one);
+    return Status{};
+  }
+
+  Status Store_Real(const std::string& text, bool single, double& out) {
+    if (detail::Parse_Real(text, 0, 0, false, single, out) != Parse_Result::Ok) return Bad_For_Kind();
+    return Status{};
+  }
+
+  Status Store(const Value& v) {
+    Target& t = vars_[k_];
+    switch (t.kind) {
+      case Kind::Character:
+        detail::Store_Chars(t, v.text);
+        return Status{};
+      case Kind::Integer: {
+        if (v.type != Value::Text) return Bad_For_Kind();
+        std::int64_t x = 0;
+        Parse_Result r = detail::Parse_Integer(v.text, x);
+        if (r == Parse_Result::Ok) r = detail::Store_Integer(t, x);
+        if (r == Parse_Result::Overflow) return Item_Error("Integer overflow while reading item ", "");
+        if (r != Parse_Result::Ok) return Bad_For_Kind();
+        return Status{};
+      }
+      case Kind::Real4:
+      case Kind::Real8: {
+        if (v.type != Value::Text) return Bad_For_Kind();
+        double x = 0;
+        Status st = Store_Real(v.text, t.kind == Kind::Real4, x);
+        if (!st.ok()) return st;
+        if (t.kind == Kind::Real4) *static_cast<float*>(t.p) = static_cast<float>(x);
+        else *static_cast<double*>(t.p) = x;
+        return Status{};
+      }
+      case Kind::Logical: {
+        if (v.type != Value::Text) return Bad_For_Kind();
+        std::size_t k = 0;
+        if (k < v.text.size() && v.text[k] == '.') ++k;
+        char c = k < v.text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(v.text[k]))) : ' ';
+        if (c != 'T' && c != 'F') return Bad_For_Kind();
+        *static_cast<bool*>(t.p) = c == 'T';
+        return Status{};
+      }
+      case Kind::Complex4:
+      case Kind::Complex8: {
+        if (v.type != Value::Complex) return Bad_For_Kind();
+        bool single = t.kind == Kind::Complex4;
+        double re = 0, im = 0;
+        if (detail::Parse_Real(v.text, 0, 0, false, single, re) != Parse_Result::Ok ||
+            detail::Parse_Real(v.imag, 0, 0, false, single, im) != Parse_Result::Ok)
+          return Bad_For_Kind();
+        if (single) *static_cast<std::complex<float>*>(t.p) = {static_cast<float>(re), static_cast<float>(im)};
+        else *static_cast<std::complex<double>*>(t.p) = {re, im};
+        return Status{};
+      }
+    }
+    return Status{};
+  }
+
+  Record_Source& src_;
+  std::span<Target> vars_;
+  std::size_t k_ = 0;
+  std::string rec_;
+  std::size_t pos_ = 0;
+  bool at_end_ = false;
+  bool missing_paren_ = false;
+  long long repeat_left_ = 0;
+  Value repeated_;
+};
+
+}  // namespace
+
+Status Read_List_Records(Record_Source& src, std::span<Target> vars) {
+  List_Reader r(src, vars);
+  return r.Run();
+}
+
+}  // namespace fortio

@@ -1,0 +1,349 @@
+// Formatted and list-directed input: expected values are what the GNU Fortran run time
+// reads from the same text.
+#include <complex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fortio/fortio.h"
+
+namespace {
+
+using fortio::Chars;
+using fortio::Read;
+using fortio::Read_List;
+using fortio::Status;
+using fortio::String_Source;
+using fortio::Targets;
+
+float F(const char* text, const char* fmt) {
+  float x = -999.0f;
+  Status st = Read(text, fmt, x);
+  EXPECT_TRUE(st.ok()) << text << " " << fmt << ": " << st.message;
+  return x;
+}
+int I(const char* text, const char* fmt) {
+  int i = -999;
+  Status st = Read(text, fmt, i);
+  EXPECT_TRUE(st.ok()) << text << " " << fmt << ": " << st.message;
+  return i;
+}
+
+TEST(ReadFormat, RealsWithImpliedDecimalsExponentsAndBlanks) {
+  EXPECT_FLOAT_EQ(F("1234", "(F5.2)"), 12.34f);
+  EXPECT_FLOAT_EQ(F("1.5E3", "(F5.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("1.5+3", "(F5.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("15D3 ", "(F5.2)"), 150.0f);
+  EXPECT_FLOAT_EQ(F("     ", "(F5.2)"), 0.0f);
+  EXPECT_FLOAT_EQ(F("1 2  ", "(BZ,F5.2)"), 102.0f);
+  EXPECT_FLOAT_EQ(F("1 2  ", "(F5.2)"), 0.12f);
+  EXPECT_FLOAT_EQ(F("12   ", "(E5.1)"), 1.2f);
+  EXPECT_FLOAT_EQ(F("-  ", "(F3.1)"), 0.0f);
+  EXPECT_FLOAT_EQ(F("1 . 5", "(F5.2)"), 1.5f);
+  EXPECT_FLOAT_EQ(F("1.5e 3", "(F6.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("  1.5q3", "(F7.2)"), 1500.0f);
+  EXPECT_FLOAT_EQ(F("123", "(2PF5.2)"), 0.0123f);
+  EXPECT_FLOAT_EQ(F("1.5", "(2PF5.2)"), 0.015f);
+  EXPECT_FLOAT_EQ(F("1.5e1", "(2PF5.2)"), 15.0f);
+  EXPECT_FLOAT_EQ(F("1.5-03", "(F6.0)"), 1.5e-3f);
+  EXPECT_FLOAT_EQ(F("-.5", "(F3.0)"), -0.5f);
+  EXPECT_FLOAT_EQ(F("15", "(F3.4)"), 1.5e-3f);
+  EXPECT_TRUE(std::isinf(F("Inf", "(F5.2)")));
+  EXPECT_TRUE(std::isnan(F("NaN", "(F5.2)")));
+  EXPECT_TRUE(std::isinf(F("1e400", "(F5.0)")));
+  double d = 0;
+  ASSERT_TRUE(Read("0.1", "(F5.2)", d).ok());
+  EXPECT_EQ(d, 0.1);   // rounded once, to double
+  float x = 0, y = 0;
+  for (const char* fmt : {"(2E7.2)", "(2G7.2)", "(2ES7.2)", "(2D7.2)"}) {
+    ASSERT_TRUE(Read("  1.5  -2.5e1", fmt, x, y).ok());
+    EXPECT_FLOAT_EQ(x, 1.5f);
+    EXPECT_FLOAT_EQ(y, -25.0f);
+  }
+  std::complex<double> z;
+  ASSERT_TRUE(Read(" 1.5 -2.25", "(2F5.0)", z).ok());
+  EXPECT_EQ(z, std::complex<double>(1.5, -2.25));
+}
+
+TEST(ReadFormat, IntegersAndLogicals) {
+  EXPECT_EQ(I(" 1 2 ", "(I5)"), 12);
+  EXPECT_EQ(I(" 1 2 ", "(BZ,I5)"), 1020);
+  EXPECT_EQ(I("     ", "(I5)"), 0);
+  EXPECT_EQ(I("  -12", "(I5)"), -12);
+  EXPECT_EQ(I("+12  ", "(I5)"), 12);
+  EXPECT_EQ(I("12", "(G5.0)"), 12);
+  int i = 0, j = 0;
+  ASSERT_TRUE(Read("101ff", "(B3,Z2)", i, j).ok());
+  EXPECT_EQ(i, 5);
+  EXPECT_EQ(j, 255);
+  bool l = false;
+  for (auto [text, fmt, want] : std::vector<std::tuple<const char*, const char*, bool>>{
+           {".TRUE.", "(L6)", true}, {"  .f", "(L4)", false}, {"tx", "(L2)", true}}) {
+    ASSERT_TRUE(Read(text, fmt, l).ok()) << text;
+    EXPECT_EQ(l, want) << text;
+  }
+  long long big = 0;
+  ASSERT_TRUE(Read("99999999999", "(I11)", big).ok());
+  EXPECT_EQ(big, 99999999999LL);
+}
+
+TEST(ReadFormat, CharactersCutAndPad) {
+  std::string c5(5, ' '), c3(3, ' ');
+  ASSERT_TRUE(Read("abcdefg", "(A7)", c5).ok());
+  EXPECT_EQ(c5, "cdefg");
+  ASSERT_TRUE(Read("abc", "(A3)", c5).ok());
+  EXPECT_EQ(c5, "abc  ");
+  ASSERT_TRUE(Read("abcdefg", "(A)", c3).ok());
+  EXPECT_EQ(c3, "abc");
+  ASSERT_TRUE(Read("ab", "(A)", c3).ok());
+  EXPECT_EQ(c3, "ab ");
+  std::string a, b;
+  ASSERT_TRUE(Read("ab", "(2A1)", Chars{a, 3}, Chars{b, 5}).ok());
+  EXPECT_EQ(a, "a  ");
+  EXPECT_EQ(b, "b    ");
+  std::string whole;
+  ASSERT_TRUE(Read("key = value", "(5X,A)", whole).ok());
+  EXPECT_EQ(whole, " value");
+}
+
+TEST(ReadFormat, PositioningRecordsAndReversion) {
+  int i = 0, j = 0;
+  ASSERT_TRUE(Read("12345678", "(I2,2X,I2)", i, j).ok());
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(12, 56));
+  ASSERT_TRUE(Read("12345678", "(T5,I2,TL4,I2)", i, j).ok());
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(56, 34));
+  ASSERT_TRUE(Read("12345678", "(I2,TR2,I2)", i, j).ok());
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(12, 56));
+  ASSERT_TRUE(Read("12", "(I2,I5)", i, j).ok());   // short record: blanks
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(12, 0));
+
+  const std::vector<std::string> recs = {"1 2 3", "4 5 6", "7 8 9"};
+  auto read = [&](const char* fmt, std::vector<int>& v) {
+    String_Source src(recs);
+    Targets t;
+    t.Add(v);
+    return fortio::Read_Records(src, fmt, t.view());
+  };
+  std::vector<int> two(2, -1), six(6, -1), three(3, -1);
+  ASSERT_TRUE(read("(I2,/,I2)", two).ok());
+  EXPECT_EQ(two, (std::vector<int>{1, 4}));
+  ASSERT_TRUE(read("(2I2)", six).ok());
+  EXPECT_EQ(six, (std::vector<int>{1, 2, 4, 5, 7, 8}));
+  std::fill(six.begin(), six.end(), -1);
+  ASSERT_TRUE(read("(I2,2(I2))", six).ok());
+  EXPECT_EQ(six, (std::vector<int>{1, 2, 3, 4, 5, 7}));
+  two = {-1, -1};
+  Status st = read("(I2,/,/,/,I2)", two);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_END);
+  EXPECT_EQ(st.message, "End of file");
+  EXPECT_EQ(two, (std::vector<int>{1, -1}));
+  ASSERT_TRUE(read("(I2,I2,T1,I2)", three).ok());
+  EXPECT_EQ(three, (std::vector<int>{1, 2, 1}));
+  String_Source empty(std::vector<std::string>{});
+  Targets t(i);
+  EXPECT_TRUE(fortio::Read_Records(empty, "(I5)", t.view()).end_of_file());
+}
+
+TEST(ReadFormat, CommaEndsFieldOnlyInFiles) {
+  std::vector<int> v(3, -1);
+  {
+    String_Source src(std::vector<std::string>{"12,34567"});
+    src.As_File();
+    Targets t;
+    t.Add(v);
+    ASSERT_TRUE(fortio::Read_Records(src, "(I2,I2,I2)", t.view()).ok());
+    EXPECT_EQ(v, (std::vector<int>{12, 0, 34}));
+  }
+  {
+    String_Source src(std::vector<std::string>{"1,2,3"});
+    src.As_File();
+    Targets t;
+    t.Add(v);
+    ASSERT_TRUE(fortio::Read_Records(src, "(3I5)", t.view()).ok());
+    EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
+  }
+  int i = 0, j = 0;
+  EXPECT_EQ(Read("1,2", "(2I5)", i, j).iostat, Status::IOSTAT_BAD_VALUE);   // internal read
+  std::string c(4, ' ');
+  String_Source src(std::vector<std::string>{"ab,cd"});
+  src.As_File();
+  Targets t(c);
+  ASSERT_TRUE(fortio::Read_Records(src, "(A4)", t.view()).ok());
+  EXPECT_EQ(c, "ab,c");   // not for characters
+}
+
+TEST(ReadFormat, BadTextGivesError) {
+  struct E {
+    const char* text;
+    const char* fmt;
+    int iostat;
+    const char* message;
+  };
+  for (const E& c : std::vector<E>{
+           {"1e5", "(I3)", Status::IOSTAT_BAD_VALUE, "Bad value during integer read"},
+           {"1.5", "(I3)", Status::IOSTAT_BAD_VALUE, "Bad value during integer read"},
+           {"- ", "(I2)", Status::IOSTAT_BAD_VALUE, "Bad value during integer read"},
+           {"1,2", "(2I5)", Status::IOSTAT_BAD_VALUE, "Bad value during integer read"},
+           {"  5", "(B3)", Status::IOSTAT_BAD_VALUE, "Bad value during integer read"},
+           {"99999999999", "(I11)", 5011, "Value overflowed during integer read"},
+       }) {
+    int i = 7;
+    Status st = Read(c.text, c.fmt, i);
+    EXPECT_EQ(st.iostat, c.iostat) << c.text;
+    EXPECT_EQ(st.message, c.message) << c.text;
+    EXPECT_EQ(i, 7) << c.text;
+  }
+  for (const char* text : {"abc", "1.2.3", "1.5E"}) {
+    float x = 7;
+    Status st = Read(text, "(F5.2)", x);
+    EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE) << text;
+    EXPECT_EQ(st.message, "Bad value during floating point read");
+    EXPECT_EQ(x, 7.0f);
+  }
+  bool l = true;
+  for (const char* text : {"x", "   "}) {
+    Status st = Read(text, "(L3)", l);
+    EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE);
+    EXPECT_EQ(st.message, "Bad value on logical read");
+  }
+  float x = 0;
+  Status st = Read("abc", "(I3)", x);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_WRONG_TYPE);
+  EXPECT_EQ(st.message, "Expected INTEGER for item 1 in formatted transfer, got REAL");
+  st = Read("abc", "(I3", x);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_FORMAT);
+  int i = 0;
+  EXPECT_EQ(Read("123", "(1X,'x',I2)", i).message, "Constant string in input format");
+  EXPECT_EQ(Read("123", "(I0)", i).message, "Zero width in format descriptor");
+}
+
+TEST(ReadList, SeparatorsNullsRepeatsAndSlash) {
+  auto ints = [](const char* text, std::vector<int>& a) {
+    std::fill(a.begin(), a.end(), -1);
+    Targets t;
+    t.Add(a);
+    String_Source src(text);
+    return fortio::Read_List_Records(src, t.view());
+  };
+  std::vector<int> a(6);
+  Status st = ints("1 2,3,,5", a);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_END);
+  EXPECT_EQ(a, (std::vector<int>{1, 2, 3, -1, 5, -1}));
+  ASSERT_TRUE(ints("1 2 / 4", a).ok());
+  EXPECT_EQ(a, (std::vector<int>{1, 2, -1, -1, -1, -1}));
+  ASSERT_TRUE(ints("3*7 2* 9", a).ok());
+  EXPECT_EQ(a, (std::vector<int>{7, 7, 7, -1, -1, 9}));
+  ASSERT_TRUE(ints("1, , 3 ,  ,,6", a).ok());
+  EXPECT_EQ(a, (std::vector<int>{1, -1, 3, -1, -1, 6}));
+  ASSERT_TRUE(ints(",2 3 4 5 6 7", a).ok());
+  EXPECT_EQ(a, (std::vector<int>{-1, 2, 3, 4, 5, 6}));
+
+  int i = 5, j = 6, k = 0;
+  ASSERT_TRUE(Read_List("2*", i, j).ok());
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(5, 6));
+  ASSERT_TRUE(Read_List("+5 -0 1/", i, j, k).ok());
+  EXPECT_EQ(std::make_tuple(i, j, k), std::make_tuple(5, 0, 1));
+}
+
+TEST(ReadList, StringsLogicalsRealsAndComplex) {
+  std::string c(8, ' '), c2(8, ' ');
+  const char* text = "'it''s' \"a\"\"b\" plain, c3";
+  ASSERT_TRUE(Read_List(text, c, c2).ok());
+  EXPECT_EQ(c, "it's    ");
+  EXPECT_EQ(c2, "a\"b     ");
+  ASSERT_TRUE(Read_List(text, c, c2, c, c2).ok());
+  EXPECT_EQ(c, "plain   ");
+  EXPECT_EQ(c2, "c3      ");
+  ASSERT_TRUE(Read_List("abcdefghijk,x", c, c2).ok());
+  EXPECT_EQ(c, "abcdefgh");
+  EXPECT_EQ(c2, "x       ");
+  ASSERT_TRUE(Read_List("2*ab", c, c2).ok());
+  EXPECT_EQ(c, "ab      ");
+  EXPECT_EQ(c2, "ab      ");
+  std::string any;
+  ASSERT_TRUE(Read_List("'a b c' next", any).ok());
+  EXPECT_EQ(any, "a b c");
+
+  bool l = false, l2 = true;
+  ASSERT_TRUE(Read_List(".true. F .t fred tx", l, l2).ok());
+  EXPECT_TRUE(l);
+  EXPECT_FALSE(l2);
+
+  std::complex<float> z;
+  ASSERT_TRUE(Read_List("(1.5, -2) (3,4)", z).ok());
+  EXPECT_EQ(z, std::complex<float>(1.5f, -2.0f));
+
+  float x = 0, y = 0;
+  double dx = 0;
+  int i = 0;
+  ASSERT_TRUE(Read_List("1.5e3 2d-1 -.5 3 1+2", x, dx, y, i).ok());
+  EXPECT_EQ(x, 1500.0f);
+  EXPECT_EQ(dx, 0.2);
+  EXPECT_EQ(y, -0.5f);
+  EXPECT_EQ(i, 3);
+  ASSERT_TRUE(Read_List("1.5e3 2d-1 -.5 3 1+2", x, dx, y, x, y).ok());
+  EXPECT_EQ(x, 3.0f);
+  EXPECT_EQ(y, 100.0f);
+  ASSERT_TRUE(Read_List("inf nan 1e400", x, y, dx).ok());
+  EXPECT_TRUE(std::isinf(x));
+  EXPECT_TRUE(std::isnan(y));
+  EXPECT_TRUE(std::isinf(dx));
+}
+
+TEST(ReadList, ValuesSpanRecords) {
+  const std::vector<std::string> recs = {"1 2", "3", "4 5 6"};
+  std::vector<int> a(6, -1);
+  {
+    String_Source src(recs);
+    Targets t;
+    t.Add(std::span<int>(a.data(), 4));
+    ASSERT_TRUE(fortio::Read_List_Records(src, t.view()).ok());
+    EXPECT_EQ(a, (std::vector<int>{1, 2, 3, 4, -1, -1}));
+  }
+  {
+    String_Source src(recs);
+    Targets t;
+    t.Add(a);
+    ASSERT_TRUE(fortio::Read_List_Records(src, t.view()).ok());
+    EXPECT_EQ(a, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  }
+  {
+    std::string s;
+    std::complex<double> z;
+    String_Source src(std::vector<std::string>{"'first", "second' (1,", "2)"});
+    Targets t(s, z);
+    ASSERT_TRUE(fortio::Read_List_Records(src, t.view()).ok());
+    EXPECT_EQ(s, "firstsecond");
+    EXPECT_EQ(z, std::complex<double>(1, 2));
+  }
+}
+
+TEST(ReadList, ErrorsAndEndOfFile) {
+  int i = 7;
+  float x = 7;
+  bool l = true;
+  Status st = Read_List("1.5", i);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE);
+  EXPECT_EQ(st.message, "Bad integer for item 1 in list input");
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(Read_List("12abc", i).message, "Bad integer for item 1 in list input");
+  EXPECT_EQ(Read_List("abc", x).message, "Bad real number in item 1 of list input");
+  EXPECT_EQ(Read_List("abc", l).message, "Bad logical value while reading item 1");
+  EXPECT_EQ(Read_List("1 abc", i, i).message, "Bad integer for item 2 in list input");
+  st = Read_List("99999999999", i);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_VALUE);
+  EXPECT_EQ(st.message, "Integer overflow while reading item 1");
+  int j = 0, k = 0;
+  st = Read_List("1 2", i, j, k);
+  EXPECT_EQ(st.iostat, Status::IOSTAT_END);
+  EXPECT_EQ(st.message, "End of file");
+  EXPECT_EQ(std::make_pair(i, j), std::make_pair(1, 2));
+  EXPECT_TRUE(Read_List("   ", i).end_of_file());
+  std::string s;
+  ASSERT_TRUE(Read_List("'never closed", s).ok());   // the end of the file closes the string
+  EXPECT_EQ(s, "never closed");
+  EXPECT_EQ(Read_List("0*5", i).iostat, Status::IOSTAT_BAD_VALUE);
+}
+
+}  // namespace

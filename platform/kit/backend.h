@@ -1,0 +1,89 @@
+// The seam between the kit's core model and what shows it. A backend is told when the
+// model changes and is asked for what only a user can give: the next message, the answer
+// to a message box or a selector. The core owns all state; a backend only reads it
+// (kit.h queries) and feeds user actions back through Post_Message / User_Set_Field.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/kit.h"
+
+namespace kit {
+
+struct Box_Request {
+  int buttons = 0, icon = 0, default_button = 1;
+  std::string message, title;
+};
+struct Select_Request {
+  bool directory = false;
+  std::string filter;
+  int flags = 0;
+  std::string name;      // in: initial name; out: the chosen one
+  std::string title;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;
+
+  // The program waits and the queue is empty: put at least one message into the queue
+  // (Post_Message) and return true, or return false when nothing can come.
+  virtual bool Wait(std::string_view what) = 0;
+  // Deliver pending user input without blocking (used by WMessagePeek).
+  virtual void Poll() {}
+  // Blocking answers. Message_Box returns the exit code (Exit_Ok, Exit_No, Exit_Cancel);
+  // Select returns 1 confirmed, 0 cancelled; Select_Colour 1 / 0; Modal_Editor 0 when the
+  // user closed the editor. Each returns -1 when nothing can answer.
+  virtual int Message_Box(const Box_Request& request) = 0;
+  virtual int Select(Select_Request& request) = 0;
+  virtual int Select_Colour(int& rgb) = 0;
+  virtual int Modal_Editor(int win) = 0;
+  // A blocking call found nothing to answer it (reason names the call).
+  virtual void No_Answer(std::string_view reason) = 0;
+
+  // Notifications, after the model has changed.
+  virtual void Window_Changed(int /*win*/) {}
+  virtual void Window_Closed(int /*win*/) {}
+  virtual void Menu_Changed(int /*win*/) {}
+  virtual void Status_Changed(int /*win*/, int /*part*/) {}
+  virtual void Dialog_Loaded(int /*dialog*/) {}
+  virtual void Dialog_Changed(int /*dialog*/, int /*field*/) {}   // field 0: whole dialog
+  virtual void Dialog_Shown(int /*dialog*/, int /*kind*/) {}
+  virtual void Dialog_Hidden(int /*dialog*/) {}
+  virtual void Dialog_Unloaded(int /*dialog*/) {}
+  virtual void Editor_Changed(int /*win*/) {}
+  virtual void Graphics_Changed(int /*target*/) {}
+  virtual void Timer_Changed(int /*id*/) {}
+  virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
+  virtual void Show_Now() {}
+};
+
+// The current backend (the headless one unless another was set); nullptr restores it.
+Backend& Current_Backend();
+void Set_Backend(Backend* backend);
+Backend& Headless_Backend();
+
+// Model queries for backends (what kit.h does not need to show programs).
+std::vector<Menu_Row> Menu_Rows(int win);
+std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position);
+int Status_Bar_Count(int win);
+std::vector<int> Loaded_Dialogs();
+int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none
+std::vector<int> Dialog_Field_Ids(int dialog);
+bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
+bool User_Set_Editor(int win, std::string_view text);
+// The user resized a window (pixels).
+void Set_Window_Size(int win, int width, int height);
+// Pointer positions: pixels (y from the top) to the graphics units of a window and back.
+void Pixel_To_Units(int win, int px, int py, double& gx, double& gy);
+void Units_To_Pixel(int win, double gx, double gy, int& px, int& py);
+
+// The transcript: one line per thing the program showed or did through the kit.
+void Note(std::string line);
+// Quoted form of a text for transcripts: "..." with \r, \n, \t, \" and \\ escaped.
+std::string Quote(std::string_view text);
+
+}  // namespace kit

@@ -1,0 +1,506 @@
+// Graphics state per target and the recording of primitives into display lists.
+#include "platform/kit/graphics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include "platform/kit/backend.h"
+#include "platform/kit/kit.h"
+
+namespace kit {
+
+namespace {
+
+struct Target {
+  Display_List list;
+  double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;      // area, fractions, y up
+  double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;      // user units
+  double px1 = 0, py1 = 0, px2 = 1, py2 = 1;      // plot frame, fractions of the area
+  double pu1 = 0, pv1 = 0, pu2 = 1, pv2 = 1;      // plot units
+  int xscale = Scale_Linear, yscale = Scale_Linear;
+  std::uint32_t colour = 0;
+  int fill = Fill_Outline;
+  int mode = Plot_Normal;
+  int line_type = 0;
+  double line_width = 1;
+  double char_w = 0.02, char_h = 0.04;
+  int justify = Justify_Left;
+  double cx = 0, cy = 0;                          // current point, user units
+};
+
+struct Graphics_State {
+  std::map<int, Target> windows;
+  std::map<int, Target> bitmaps;
+  int kind = Target_Window, id = 0;
+};
+Graphics_State& G() {
+  static Graphics_State g;
+  return g;
+}
+
+Target* Find_Target(int kind, int id) {
+  Graphics_State& g = G();
+  if (kind == Target_Window) {
+    if (!Window_Exists(id)) {
+      g.windows.erase(id);
+      return nullptr;
+    }
+    Target& t = g.windows[id];
+    Window_Info i = Window_Query(id);
+    t.list.width = i.width;
+    t.list.height = i.height;
+    return &t;
+  }
+  auto it = g.bitmaps.find(id);
+  return it == g.bitmaps.end() ? nullptr : &it->second;
+}
+Target* Cur() {
+  Target* t = Find_Target(G().kind, G().id);
+  if (!t) Kit_Set_Error(Err_No_Window);
+  return t;
+}
+
+// User units to pixels (y down) of the target.
+Point2 To_Pixel(const Target& t, double x, double y) {
+  double W = t.list.width, H = t.list.height;
+  double du = t.ux2 - t.ux1, dv = t.uy2 - t.uy1;
+  double fx = du != 0 ? (x - t.ux1) / du : 0;
+  double fy = dv != 0 ? (y - t.uy1) / dv : 0;
+  double X = (t.ax1 + fx * (t.ax2 - t.ax1)) * W;
+  double Y = (t.ay1 + fy * (t.ay2 - t.ay1)) * H;
+  return {X, H - Y};
+}
+double Pixel_Scale_X(const Target& t) {
+  double du = t.ux2 - t.ux1;
+  return du != 0 ? (t.ax2 - t.ax1) * t.list.width / du : 0;
+}
+double Pixel_Scale_Y(const Target& t) {
+  double dv = t.uy2 - t.uy1;
+  return dv != 0 ? (t.ay2 - t.ay1) * t.list.height / dv : 0;
+}
+
+Primitive Base(const Target& t, Prim_Kind k) {
+  Primitive p;
+  p.kind = k;
+  p.colour = t.colour;
+  p.exclusive_or = t.mode == Plot_Xor;
+  p.line_width = t.line_width;
+  p.line_type = t.line_type;
+  p.filled = t.fill != Fill_Outline;
+  return p;
+}
+void Add(Target& t, Primitive p) {
+  t.list.items.push_back(std::move(p));
+  Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
+}
+
+double Plot_Axis(double v, double a, double b, int scale, double& out_frac) {
+  if (scale == Scale_Log) {
+    if (v <= 0 || a <= 0 || b <= 0 || a == b) return out_frac = 0;
+    out_frac = (std::log10(v) - std::log10(a)) / (std::log10(b) - std::log10(a));
+  } else {
+    out_frac = b != a ? (v - a) / (b - a) : 0;
+  }
+  return out_frac;
+}
+
+}  // namespace
+
+// ---- targets
+void IGrSelect(int kind, int id) {
+  if (kind != Target_Window && kind != Target_Bitmap) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  if (!Find_Target(kind, id)) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  G().kind = kind;
+  G().id = id;
+}
+int Selected_Target_Kind() { return G().kind; }
+int Selected_Target_Id() { return G().id; }
+
+void WBitmapCreate(int& handle, int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    handle = -1;
+    return;
+  }
+  int h = 1;
+  while (G().bitmaps.count(h)) ++h;
+  Target t;
+  t.list.width = width;
+  t.list.height = height;
+  G().bitmaps[h] = t;
+  handle = h;
+}
+void WBitmapDestroy(int handle) {
+  G().bitmaps.erase(handle);
+  if (G().kind == Target_Bitmap && G().id == handle) {
+    G().kind = Target_Window;
+    G().id = 0;
+  }
+}
+void WBitmapPut(int handle, int x, int y) {
+  auto it = G().bitmaps.find(handle);
+  Target* w = Find_Target(Target_Window, Current_Window());
+  if (it == G().bitmaps.end() || !w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  const Display_List& src = it->second.list;
+  w->list.items.clear();
+  w->list.background = src.background;
+  Primitive bg;
+  bg.kind = Prim_Kind::Fill_Rect;
+  bg.filled = true;
+  bg.colour = src.background;
+  bg.points = {{double(x), double(y)}, {double(x + src.width), double(y + src.height)}};
+  w->list.items.push_back(bg);
+  for (Primitive p : src.items) {
+    for (auto& q : p.points) {
+      q.x += x;
+      q.y += y;
+    }
+    w->list.items.push_back(std::move(p));
+  }
+  Current_Backend().Graphics_Changed(Current_Window());
+}
+void WBitmapGet(int& handle) {
+  Target* w = Find_Target(Target_Window, Current_Window());
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    handle = -1;
+    return;
+  }
+  WBitmapCreate(handle, std::max(1, w->list.width), std::max(1, w->list.height));
+  if (handle > 0) G().bitmaps[handle].list = w->list;
+}
+bool Bitmap_Exists(int handle) { return G().bitmaps.count(handle) != 0; }
+void Target_Size(int kind, int id, int& width, int& height) {
+  Target* t = Find_Target(kind, id);
+  width = t ? t->list.width : 0;
+  height = t ? t->list.height : 0;
+}
+const Display_List* Target_Display_List(int kind, int id) {
+  Target* t = Find_Target(kind, id);
+  return t ? &t->list : nullptr;
+}
+
+// ---- area, units
+void IGrArea(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  auto c = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  t->ax1 = c(std::min(x1, x2));
+  t->ax2 = c(std::max(x1, x2));
+  t->ay1 = c(std::min(y1, y2));
+  t->ay2 = c(std::max(y1, y2));
+}
+void IGrUnits(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  if (x1 == x2 || y1 == y2 || !std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) ||
+      !std::isfinite(y2)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  t->ux1 = x1;
+  t->uy1 = y1;
+  t->ux2 = x2;
+  t->uy2 = y2;
+}
+void Get_Units(double& x1, double& y1, double& x2, double& y2) {
+  Target* t = Cur();
+  if (!t) return;
+  x1 = t->ux1;
+  y1 = t->uy1;
+  x2 = t->ux2;
+  y2 = t->uy2;
+}
+void IGrColourN(int rgb) {
+  Target* t = Cur();
+  if (!t) return;
+  int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  t->colour = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+void IGrColourRGB(int red, int green, int blue) {
+  auto c = [](int v) { return std::clamp(v, 0, 255); };
+  IGrColourN(c(red) + 256 * c(green) + 65536 * c(blue));
+}
+int Colour_By_Name(std::string_view name) {
+  std::string n;
+  for (char ch : name)
+    if (ch != ' ') n += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  static const std::pair<const char*, int> table[] = {
+      {"black", 0x000000},  {"white", 0xFFFFFF},  {"red", 0xFF0000},    {"green", 0x00C000},
+      {"blue", 0x0000FF},   {"yellow", 0xFFFF00}, {"magenta", 0xFF00FF}, {"cyan", 0x00FFFF},
+      {"grey", 0x808080},   {"gray", 0x808080},   {"orange", 0xFF8000},  {"brown", 0x804000},
+      {"pink", 0xFF80C0},   {"purple", 0x800080}, {"lightgrey", 0xC0C0C0}, {"darkgrey", 0x404040},
+  };
+  for (auto& [k, v] : table)
+    if (n == k) return v;
+  return -1;
+}
+bool IGrColour(std::string_view name) {
+  int c = Colour_By_Name(name);
+  if (c < 0) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return false;
+  }
+  Target* t = Cur();
+  if (!t) return false;
+  t->colour = static_cast<std::uint32_t>(c);
+  return true;
+}
+int Current_Colour() {
+  Target* t = Cur();
+  if (!t) return 0;
+  std::uint32_t c = t->colour;
+  return int((c >> 16) & 0xFF) + 256 * int((c >> 8) & 0xFF) + 65536 * int(c & 0xFF);
+}
+void IGrBackground(int rgb) {
+  Target* t = Cur();
+  if (!t) return;
+  int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  t->list.background = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+void IGrAreaClear() {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p;
+  p.kind = Prim_Kind::Fill_Rect;
+  p.filled = true;
+  p.colour = t->list.background;
+  double W = t->list.width, H = t->list.height;
+  p.points = {{t->ax1 * W, H - t->ay2 * H}, {t->ax2 * W, H - t->ay1 * H}};
+  if (t->ax1 == 0 && t->ay1 == 0 && t->ax2 == 1 && t->ay2 == 1) t->list.items.clear();
+  Add(*t, p);
+}
+void IGrClear() {
+  Target* t = Cur();
+  if (!t) return;
+  t->list.items.clear();
+  Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
+}
+void IGrPlotMode(int mode) {
+  if (Target* t = Cur()) t->mode = mode == Plot_Xor ? Plot_Xor : Plot_Normal;
+}
+void IGrFillPattern(int style) {
+  if (Target* t = Cur()) t->fill = style;
+}
+void IGrLineType(int type) {
+  if (Target* t = Cur()) t->line_type = type;
+}
+void IGrLineWidth(double pixels) {
+  if (Target* t = Cur()) t->line_width = std::clamp(pixels, 0.5, 100.0);
+}
+
+// ---- primitives
+void IGrMoveTo(double x, double y) {
+  if (Target* t = Cur()) {
+    t->cx = x;
+    t->cy = y;
+  }
+}
+void IGrLineTo(double x, double y) {
+  Target* t = Cur();
+  if (!t) return;
+  IGrJoin(t->cx, t->cy, x, y);
+}
+void IGrJoin(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p = Base(*t, Prim_Kind::Polyline);
+  p.filled = false;
+  p.points = {To_Pixel(*t, x1, y1), To_Pixel(*t, x2, y2)};
+  t->cx = x2;
+  t->cy = y2;
+  Add(*t, std::move(p));
+}
+void IGrPolyLine(std::span<const double> x, std::span<const double> y) {
+  Target* t = Cur();
+  if (!t) return;
+  std::size_t n = std::min(x.size(), y.size());
+  if (n < 2) return;
+  Primitive p = Base(*t, Prim_Kind::Polyline);
+  p.filled = false;
+  for (std::size_t i = 0; i < n; ++i) p.points.push_back(To_Pixel(*t, x[i], y[i]));
+  t->cx = x[n - 1];
+  t->cy = y[n - 1];
+  Add(*t, std::move(p));
+}
+void IGrRectangle(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p = Base(*t, Prim_Kind::Polygon);
+  p.points = {To_Pixel(*t, x1, y1), To_Pixel(*t, x2, y1), To_Pixel(*t, x2, y2),
+              To_Pixel(*t, x1, y2)};
+  Add(*t, std::move(p));
+}
+void IGrCircle(double x, double y, double radius) {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p = Base(*t, Prim_Kind::Ellipse);
+  p.points = {To_Pixel(*t, x, y)};
+  p.rx = std::abs(radius * Pixel_Scale_X(*t));
+  p.ry = p.rx;
+  Add(*t, std::move(p));
+}
+void IGrEllipse(double x, double y, double radius, double ratio) {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p = Base(*t, Prim_Kind::Ellipse);
+  p.points = {To_Pixel(*t, x, y)};
+  p.rx = std::abs(radius * Pixel_Scale_X(*t));
+  p.ry = std::abs(radius * ratio * Pixel_Scale_Y(*t));
+  Add(*t, std::move(p));
+}
+void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
+  Target* t = Cur();
+  if (!t) return;
+  std::size_t n = std::min(x.size(), y.size());
+  if (n < 3) return;
+  Primitive p = Base(*t, Prim_Kind::Polygon);
+  for (std::size_t i = 0; i < n; ++i) p.points.push_back(To_Pixel(*t, x[i], y[i]));
+  Add(*t, std::move(p));
+}
+void IGrArrow(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  IGrJoin(x1, y1, x2, y2);
+  Point2 a = To_Pixel(*t, x1, y1), b = To_Pixel(*t, x2, y2);
+  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  if (len < 1e-9) return;
+  double ux = dx / len, uy = dy / len, head = std::min(12.0, len / 3);
+  Primitive p = Base(*t, Prim_Kind::Polygon);
+  p.filled = true;
+  p.points = {b,
+              {b.x - head * ux + 0.5 * head * uy, b.y - head * uy - 0.5 * head * ux},
+              {b.x - head * ux - 0.5 * head * uy, b.y - head * uy + 0.5 * head * ux}};
+  Add(*t, std::move(p));
+}
+void WGrTextFont(int family, int style, double width, double height) {
+  (void)family;
+  (void)style;
+  Target* t = Cur();
+  if (!t) return;
+  if (width > 0) t->char_w = width;
+  if (height > 0) t->char_h = height;
+}
+void IGrCharJustify(int justify) {
+  if (Target* t = Cur()) t->justify = std::clamp(justify, 0, 2);
+}
+void IGrCharOut(double x, double y, std::string_view text) {
+  Target* t = Cur();
+  if (!t) return;
+  Primitive p = Base(*t, Prim_Kind::Text);
+  p.filled = true;
+  p.points = {To_Pixel(*t, x, y)};
+  p.text = std::string(text);
+  p.char_height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
+  p.justify = t->justify;
+  Add(*t, std::move(p));
+}
+
+// ---- plot frame
+void IPgArea(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  t->px1 = std::min(x1, x2);
+  t->px2 = std::max(x1, x2);
+  t->py1 = std::min(y1, y2);
+  t->py2 = std::max(y1, y2);
+}
+void IPgUnits(double x1, double y1, double x2, double y2) {
+  Target* t = Cur();
+  if (!t) return;
+  if (x1 == x2 || y1 == y2) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  t->pu1 = x1;
+  t->pv1 = y1;
+  t->pu2 = x2;
+  t->pv2 = y2;
+}
+void IPgScale(int x_scale, int y_scale) {
+  if (Target* t = Cur()) {
+    t->xscale = x_scale;
+    t->yscale = y_scale;
+  }
+}
+void IPgAxisLimits(double& x1, double& y1, double& x2, double& y2) {
+  Target* t = Cur();
+  if (!t) return;
+  x1 = t->pu1;
+  y1 = t->pv1;
+  x2 = t->pu2;
+  y2 = t->pv2;
+}
+void Plot_To_Units(double px, double py, double& x, double& y) {
+  Target* t = Cur();
+  if (!t) return;
+  double fx = 0, fy = 0;
+  Plot_Axis(px, t->pu1, t->pu2, t->xscale, fx);
+  Plot_Axis(py, t->pv1, t->pv2, t->yscale, fy);
+  double ux = t->ux1 + (t->px1 + fx * (t->px2 - t->px1)) * (t->ux2 - t->ux1);
+  double uy = t->uy1 + (t->py1 + fy * (t->py2 - t->py1)) * (t->uy2 - t->uy1);
+  x = ux;
+  y = uy;
+}
+void Units_To_Plot(double x, double y, double& px, double& py) {
+  Target* t = Cur();
+  if (!t) return;
+  double fx = ((x - t->ux1) / (t->ux2 - t->ux1) - t->px1) / (t->px2 - t->px1);
+  double fy = ((y - t->uy1) / (t->uy2 - t->uy1) - t->py1) / (t->py2 - t->py1);
+  auto back = [](double f, double a, double b, int scale) {
+    if (scale == Scale_Log && a > 0 && b > 0)
+      return std::pow(10.0, std::log10(a) + f * (std::log10(b) - std::log10(a)));
+    return a + f * (b - a);
+  };
+  px = back(fx, t->pu1, t->pu2, t->xscale);
+  py = back(fy, t->pv1, t->pv2, t->yscale);
+}
+void IPgJoin(double x1, double y1, double x2, double y2) {
+  double a = 0, b = 0, c = 0, d = 0;
+  Plot_To_Units(x1, y1, a, b);
+  Plot_To_Units(x2, y2, c, d);
+  IGrJoin(a, b, c, d);
+}
+
+// ---- pointer conversion for the backends
+void Pixel_To_Units(int win, int px, int py, double& gx, double& gy) {
+  Target* t = Find_Target(Target_Window, win);
+  if (!t || t->list.width <= 0 || t->list.height <= 0) {
+    gx = px;
+    gy = py;
+    return;
+  }
+  double W = t->list.width, H = t->list.height;
+  double fx = (px / W - t->ax1) / (t->ax2 - t->ax1);
+  double fy = ((H - py - 1) / H - t->ay1) / (t->ay2 - t->ay1);
+  gx = t->ux1 + fx * (t->ux2 - t->ux1);
+  gy = t->uy1 + fy * (t->uy2 - t->uy1);
+}
+void Units_To_Pixel(int win, double gx, double gy, int& px, int& py) {
+  Target* t = Find_Target(Target_Window, win);
+  if (!t) {
+    px = static_cast<int>(gx);
+    py = static_cast<int>(gy);
+    return;
+  }
+  Point2 p = To_Pixel(*t, gx, gy);
+  px = static_cast<int>(std::lround(p.x));
+  py = static_cast<int>(std::lround(p.y)) - 1;
+}
+
+bool IGrSaveImage(std::string_view file) { return Save_Target(G().kind, G().id, file); }
+
+void Graphics_Reset() { G() = Graphics_State{}; }
+
+}  // namespace kit

@@ -1,0 +1,448 @@
+// The headless backend: an event script in, a transcript out.
+#include "platform/kit/headless.h"
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit/backend.h"
+#include "platform/kit/kit.h"
+#include "platform/os/stop.h"
+
+namespace kit {
+
+namespace {
+
+std::vector<std::string>& Lines() {
+  static std::vector<std::string> t;
+  return t;
+}
+
+struct Script_State {
+  std::deque<std::string> lines;
+  std::function<void(const std::string&, const std::string&)> hook;
+};
+Script_State& Script() {
+  static Script_State s;
+  return s;
+}
+
+std::string Trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// Words of a line; rest_from(k) gives the raw text after the k-th word.
+struct Words {
+  std::vector<std::string> w;
+  std::vector<std::size_t> end;   // position after each word
+  std::string line;
+  explicit Words(const std::string& l) : line(l) {
+    std::size_t i = 0;
+    while (i < l.size()) {
+      while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+      if (i >= l.size()) break;
+      std::size_t j = i;
+      while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
+      w.push_back(l.substr(i, j - i));
+      end.push_back(j);
+      i = j;
+    }
+  }
+  std::string Rest(std::size_t k) const {   // text after word k-1 (k words skipped)
+    if (k == 0) return line;
+    if (k > end.size()) return {};
+    std::size_t p = end[k - 1];
+    if (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    std::string r = line.substr(p);
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::size_t size() const { return w.size(); }
+  const std::string& operator[](std::size_t k) const { return w[k]; }
+};
+
+bool To_Int(const std::string& s, int& v) { return Parse_Integer(s, v); }
+bool To_Real(const std::string& s, double& v) { return Parse_Real(s, v); }
+
+// The next meaningful script line (comments and blanks dropped), without consuming it.
+const std::string* Peek_Line() {
+  auto& q = Script().lines;
+  while (!q.empty()) {
+    std::string t = Trim(q.front());
+    if (t.empty() || t[0] == '#') {
+      q.pop_front();
+      continue;
+    }
+    q.front() = t;
+    return &q.front();
+  }
+  return nullptr;
+}
+std::string Take_Line() {
+  std::string l = *Peek_Line();
+  Script().lines.pop_front();
+  Note("<- " + l);
+  return l;
+}
+std::string First_Word(const std::string& l) {
+  std::size_t e = l.find_first_of(" \t");
+  return e == std::string::npos ? l : l.substr(0, e);
+}
+bool Is_Answer(const std::string& w) {
+  return w == "box" || w == "file" || w == "dir" || w == "colour" || w == "color" || w == "edit";
+}
+
+class Headless final : public Backend {
+ public:
+  const char* Name() const override { return "headless"; }
+
+  bool Wait(std::string_view what) override {
+    for (;;) {
+      const std::string* l = Peek_Line();
+      if (!l) {
+        reason_ = "no scripted message left for the " + std::string(what);
+        return false;
+      }
+      std::string w = First_Word(*l);
+      if (Is_Answer(w)) {
+        reason_ = "the script answers " + Quote(*l) + " while the program waits for a message (" +
+                  std::string(what) + ")";
+        return false;
+      }
+      std::string line = Take_Line();
+      std::size_t before = Queue_Length();
+      std::string fault;
+      if (!Apply(line, fault)) {
+        reason_ = "script line " + Quote(line) + ": " + fault;
+        return false;
+      }
+      if (Queue_Length() > before) return true;
+    }
+  }
+
+  int Message_Box(const Box_Request& r) override {
+    const std::string* l = Peek_Line();
+    if (l && First_Word(*l) == "box") {
+      std::string line = Take_Line();
+      Words w(line);
+      int code = w.size() >= 2 ? Box_Answer_Code(r.buttons, w[1]) : -1;
+      if (code < 0) {
+        reason_ = "script answer " + Quote(line) + " is not a button of the message box " +
+                  Quote(r.title);
+        return -1;
+      }
+      return code;
+    }
+    if (r.buttons == Box_Ok) {
+      Note("box answer ok");
+      return Exit_Ok;
+    }
+    reason_ = "no scripted answer for the message box " + Quote(r.title) + " " + Quote(r.message);
+    return -1;
+  }
+
+  int Select(Select_Request& r) override {
+    const char* key = r.directory ? "dir" : "file";
+    const std::string* l = Peek_Line();
+    if (!l || First_Word(*l) != key) {
+      reason_ = std::string("no scripted answer for the ") + (r.directory ? "folder" : "file") +
+                " selection " + Quote(r.title);
+      return -1;
+    }
+    Words w(Take_Line());
+    std::string rest = w.Rest(1);
+    if (rest == "cancel" || rest.empty()) return 0;
+    r.name = rest;
+    return 1;
+  }
+
+  int Select_Colour(int& rgb) override {
+    const std::string* l = Peek_Line();
+    if (!l || (First_Word(*l) != "colour" && First_Word(*l) != "color")) {
+      reason_ = "no scripted answer for the colour selection";
+      return -1;
+    }
+    Words w(Take_Line());
+    if (w.size() >= 2 && w[1] == "cancel") return 0;
+    int c[3] = {0, 0, 0};
+    if (w.size() < 4 || !To_Int(w[1], c[0]) || !To_Int(w[2], c[1]) || !To_Int(w[3], c[2])) {
+      reason_ = "colour answer needs three components 0..255";
+      return -1;
+    }
+    for (int& v : c) v = v < 0 ? 0 : (v > 255 ? 255 : v);
+    rgb = (c[0] << 16) | (c[1] << 8) | c[2];
+    return 1;
+  }
+
+  int Modal_Editor(int win) override {
+    const std::string* l = Peek_Line();
+    if (!l || *l != "edit close") {
+      reason_ = "no scripted 'edit close' for the editor of window " + std::to_string(win);
+      return -1;
+    }
+    Take_Line();
+    return 0;
+  }
+
+  void No_Answer(std::string_view what) override {
+    std::string reason = reason_.empty() ? "nothing answers the " + std::string(what) : reason_;
+    reason_.clear();
+    Note("BLOCKED: " + reason);
+    std::string transcript = headless::Transcript();
+    if (Script().hook) Script().hook(reason, transcript);
+    std::fprintf(stderr, "kit (headless): %s\n--- transcript ---\n%s\n--- end ---\n", reason.c_str(),
+                 transcript.c_str());
+    osys::Stop_Program("kit: " + reason, osys::Stop_Kind::Fatal);
+  }
+
+  void Help(std::string_view, std::string_view) override {}
+
+ private:
+  bool Apply(const std::string& line, std::string& fault) {
+    Words w(line);
+    const std::string& k = w[0];
+    Win_Message m;
+    auto need = [&](std::size_t n) {
+      if (w.size() < n) {
+        fault = "too few values";
+        return false;
+      }
+      return true;
+    };
+    auto ints = [&](std::initializer_list<std::pair<std::size_t, int*>> list) {
+      for (auto& [i, p] : list)
+        if (i >= w.size() || !To_Int(w[i], *p)) {
+          fault = "not an integer where one is expected";
+          return false;
+        }
+      return true;
+    };
+    if (k == "menu") {
+      int item = 0, win = 0;
+      if (!need(2) || !ints({{1, &item}})) return false;
+      if (w.size() >= 3 && !ints({{2, &win}})) return false;
+      if (Menu_Item_Exists(item) && WMenuGetState(item, Menu_Enabled) == 0) {
+        fault = "menu item " + std::to_string(item) + " is greyed";
+        return false;
+      }
+      m.win = win;
+      m.value1 = item;
+      Post_Message(Msg_Menu_Select, m);
+      return true;
+    }
+    if (k == "push") {
+      int d = 0, b = 0;
+      if (!need(3) || !ints({{1, &d}, {2, &b}})) return false;
+      if (!kit::Dialog_Loaded(d)) {
+        fault = "dialog " + std::to_string(d) + " is not loaded";
+        return false;
+      }
+      Field_View v;
+      if (Field_Query(d, b, v) && v.state != Field_Enabled) {
+        fault = "button " + std::to_string(b) + " is not enabled";
+        return false;
+      }
+      m.win = d;
+      m.value1 = b;
+      Post_Message(Msg_Push_Button, m);
+      return true;
+    }
+    if (k == "field") {
+      int d = 0, f = 0;
+      if (!need(3) || !ints({{1, &d}, {2, &f}})) return false;
+      Field_View v;
+      if (!Field_Query(d, f, v)) {
+        fault = "no field " + std::to_string(f) + " in a loaded dialog " + std::to_string(d);
+        return false;
+      }
+      if (v.state != Field_Enabled) {
+        fault = "field " + std::to_string(f) + " is not enabled";
+        return false;
+      }
+      if (!User_Set_Field(d, f, w.Rest(3))) {
+        fault = "the value does not fit the field";
+        return false;
+      }
+      return true;
+    }
+    if (k == "cell") {
+      int d = 0, g = 0, c = 0, r = 0;
+      if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
+      if (!User_Set_Cell(d, g, c, r, w.Rest(5))) {
+        fault = "no such grid cell";
+        return false;
+      }
+      return true;
+    }
+    if (k == "tab") {
+      int d = 0, f = 0, p = 0;
+      if (!need(4) || !ints({{1, &d}, {2, &f}, {3, &p}})) return false;
+      if (!User_Choose(d, f, p)) {
+        fault = "no such tab";
+        return false;
+      }
+      return true;
+    }
+    if (k == "mouse" || k == "umouse") {
+      if (!need(5)) return false;
+      int kind = w[1] == "down" ? Msg_Mouse_Down : w[1] == "up" ? Msg_Mouse_Up
+                 : w[1] == "move" ? Msg_Mouse_Move : 0;
+      if (!kind) {
+        fault = "mouse down, up or move";
+        return false;
+      }
+      int win = 0, button = kind == Msg_Mouse_Move ? 0 : 1;
+      if (!ints({{2, &win}})) return false;
+      if (w.size() >= 6 && !ints({{5, &button}})) return false;
+      double x = 0, y = 0;
+      if (!To_Real(w[3], x) || !To_Real(w[4], y)) {
+        fault = "the position is not a number";
+        return false;
+      }
+      m.win = win;
+      m.value1 = button;
+      if (k == "mouse") {
+        m.x = static_cast<int>(x);
+        m.y = static_cast<int>(y);
+        Pixel_To_Units(win, m.x, m.y, m.gx, m.gy);
+      } else {
+        m.gx = x;
+        m.gy = y;
+        Units_To_Pixel(win, x, y, m.x, m.y);
+      }
+      Post_Message(kind, m);
+      return true;
+    }
+    if (k == "key") {
+      int win = 0, code = 0;
+      if (!need(3) || !ints({{1, &win}, {2, &code}})) return false;
+      m.win = win;
+      m.value1 = code;
+      Post_Message(Msg_Key_Down, m);
+      return true;
+    }
+    if (k == "close") {
+      int id = 0;
+      if (w.size() >= 3 && w[1] == "dialog") {
+        if (!ints({{2, &id}})) return false;
+        if (!kit::Dialog_Loaded(id)) {
+          fault = "dialog " + std::to_string(id) + " is not loaded";
+          return false;
+        }
+      } else if (!need(2) || !ints({{1, &id}})) {
+        return false;
+      } else if (!Window_Exists(id)) {
+        fault = "window " + std::to_string(id) + " is not open";
+        return false;
+      }
+      m.win = id;
+      Post_Message(Msg_Close_Request, m);
+      return true;
+    }
+    if (k == "expose") {
+      int win = 0;
+      if (!need(2) || !ints({{1, &win}})) return false;
+      m.win = win;
+      Post_Message(Msg_Expose, m);
+      return true;
+    }
+    if (k == "resize") {
+      int win = 0, wd = 0, ht = 0;
+      if (!need(4) || !ints({{1, &win}, {2, &wd}, {3, &ht}})) return false;
+      Set_Window_Size(win, wd, ht);
+      m.win = win;
+      m.value1 = wd;
+      m.value2 = ht;
+      Post_Message(Msg_Resize, m);
+      return true;
+    }
+    if (k == "timer") {
+      int id = 0;
+      if (!need(2) || !ints({{1, &id}})) return false;
+      if (!Timer_Running(id)) return true;   // a tick of a stopped timer never arrives
+      m.value1 = id;
+      Post_Message(Msg_Timer, m);
+      return true;
+    }
+    if (k == "screen") {
+      int wd = 0, ht = 0;
+      if (!need(3) || !ints({{1, &wd}, {2, &ht}})) return false;
+      Set_Screen_Size(wd, ht);
+      return true;
+    }
+    fault = "unknown script line";
+    return false;
+  }
+
+  std::string reason_;
+};
+
+}  // namespace
+
+Backend& Headless_Backend() {
+  static Headless h;
+  return h;
+}
+
+void Note(std::string line) { Lines().push_back(std::move(line)); }
+
+namespace headless {
+
+void Use() {
+  Set_Backend(nullptr);
+  Script().lines.clear();
+}
+void Set_Script(std::string_view text) {
+  Script().lines.clear();
+  Add_Script(text);
+}
+void Add_Script(std::string_view text) {
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      Script().lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) Script().lines.push_back(cur);
+}
+bool Load_Script(std::string_view file) {
+  std::ifstream in{std::string(file)};
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  Set_Script(ss.str());
+  return true;
+}
+std::size_t Remaining_Lines() {
+  std::size_t n = 0;
+  for (auto& l : Script().lines) {
+    std::string t = Trim(l);
+    if (!t.empty() && t[0] != '#') ++n;
+  }
+  return n;
+}
+const std::vector<std::string>& Transcript_Lines() { return Lines(); }
+std::string Transcript() {
+  std::string s;
+  for (auto& l : Lines()) s += l + "\n";
+  return s;
+}
+void Clear_Transcript() { Lines().clear(); }
+bool Transcript_Contains(std::string_view text) {
+  for (auto& l : Lines())
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+void Set_Starved_Hook(std::function<void(const std::string&, const std::string&)> hook) {
+  Script().hook = std::move(hook);
+}
+
+}  // namespace headless
+}  // namespace kit

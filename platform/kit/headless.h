@@ -1,0 +1,52 @@
+// The headless backend: what a user would do comes from an event script, and what the
+// program shows is written to a transcript. It is the kit's default backend, so tests and
+// CI need no display.
+//
+// Script lines (one action each; blank lines and lines starting with '#' are skipped):
+//   menu <item> [win]                 a menu or tool-bar command (win 0 by default)
+//   push <dialog> <button>            a push button of a dialog
+//   field <dialog> <field> [text]     the user sets a field: the text for edits, 0/1 for
+//                                     check boxes, 1 for a radio button, the item number
+//                                     for menus and lists, the value for track bars
+//   cell <dialog> <grid> <col> <row> <text>
+//   tab <dialog> <tab field> <page>   the user turns to another tab page
+//   mouse down|up|move <win> <x> <y> [button]   pixels, y from the top
+//   umouse down|up|move <win> <x> <y> [button]  graphics units of the window
+//   key <win> <code>
+//   close <win> | close dialog <id>   a close request
+//   expose <win>, resize <win> <w> <h>, timer <id>
+//   box ok|cancel|yes|no|retry|abort|ignore     the answer to the next message box
+//   file <name> | file cancel          the answer to the next file selector
+//   dir <path> | dir cancel            the answer to the next folder selector
+//   colour <r> <g> <b> | colour cancel
+//   edit close                         the user closes a modal editor
+//   screen <width> <height>            the screen size from here on
+// A message box with only an OK button is answered OK when the next line is not a box
+// answer. Anything else that blocks needs its scripted answer: without it (or with a line
+// of another kind next) the call fails with the transcript and never waits.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::headless {
+
+// Makes the headless backend current and clears its script (not the transcript).
+void Use();
+void Set_Script(std::string_view text);        // replaces the remaining script
+void Add_Script(std::string_view text);        // appends lines
+bool Load_Script(std::string_view file);       // false when the file cannot be read
+std::size_t Remaining_Lines();
+// The transcript, one entry per line; "<- line" entries are the script lines consumed.
+const std::vector<std::string>& Transcript_Lines();
+std::string Transcript();
+void Clear_Transcript();
+bool Transcript_Contains(std::string_view text);
+// What happens when a blocking call finds no scripted answer. The hook receives the reason
+// and the transcript; when there is no hook, or it returns, the reason and the transcript
+// go to standard error and the program stops with a failure status (osys::Stop_Program).
+void Set_Starved_Hook(std::function<void(const std::string& reason, const std::string& transcript)> hook);
+
+}  // namespace kit::headless

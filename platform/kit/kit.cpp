@@ -1,0 +1,1672 @@
+// The kit's core model: windows, menus, dialogs, fields, grids, editors, the message queue.
+#include "platform/kit/kit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/fortio/fortio.h"
+#include "platform/kit/backend.h"
+#include "platform/kit/graphics.h"
+#include "platform/os/os.h"
+
+namespace kit {
+
+// ======================================================================= state
+namespace {
+
+struct Menu_Item_State {
+  Menu_Row row;
+};
+struct Window {
+  int parent = -1;
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;
+  int flags = 0;
+  int menu = 0;
+  std::vector<Menu_Item_State> items;
+  int toolbar = 0, toolbar_position = 0;
+  std::vector<std::string> status;
+  bool has_editor = false;
+  std::string editor;
+  int edit_flags = 0;
+  int cursor = 0;
+  int dialog = 0;
+};
+struct Cell {
+  std::string text;
+  int value = 0;
+  int state = Field_Enabled;
+  int fg = -1, bg = -1;
+};
+struct Tree_Item {
+  int parent = 0, id = 0;
+  std::string text;
+};
+struct Field {
+  Control_Row row;
+  std::string text;
+  int value = 0;
+  int state = Field_Enabled;
+  std::vector<std::string> items;
+  double lo = 0, hi = 0;
+  std::vector<Grid_Column> columns;
+  int rows = 0;
+  std::vector<std::vector<Cell>> cells;       // [row][column]
+  std::vector<std::string> row_labels, column_labels;
+  std::vector<Tree_Item> tree;
+};
+struct Dialog {
+  int id = 0;
+  std::string title;
+  std::vector<Field> fields;
+  bool shown = false;
+  int show_kind = 0;
+  int owner = 0;             // for a tab page: the dialog that holds the tab control
+};
+
+struct State {
+  std::map<int, Window> windows;
+  int current_window = 0;
+  int screen_w = 1920, screen_h = 1080;
+  std::map<int, Dialog> dialogs;
+  int current_dialog = 0;
+  std::deque<std::pair<int, Win_Message>> queue;
+  bool enabled[16] = {};
+  std::map<int, std::pair<int, bool>> timers;
+  int exit_button = 0;
+  int error = 0;
+  std::vector<std::string> args;
+};
+State& S() {
+  static State s;
+  return s;
+}
+std::map<int, Dialog_Resource>& Dialog_Table() {
+  static std::map<int, Dialog_Resource> t;
+  return t;
+}
+std::map<int, Menu_Resource>& Menu_Table() {
+  static std::map<int, Menu_Resource> t;
+  return t;
+}
+std::map<int, Toolbar_Resource>& Toolbar_Table() {
+  static std::map<int, Toolbar_Resource> t;
+  return t;
+}
+Backend* g_backend = nullptr;
+
+std::string Trim_Right(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+std::string Trim_Both(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+Window* Find_Window(int h) {
+  auto it = S().windows.find(h);
+  return it == S().windows.end() ? nullptr : &it->second;
+}
+Dialog* Find_Dialog(int id) {
+  auto it = S().dialogs.find(id);
+  return it == S().dialogs.end() ? nullptr : &it->second;
+}
+Field* Find_Field(Dialog* d, int id) {
+  if (!d) return nullptr;
+  for (auto& f : d->fields)
+    if (f.row.id == id) return &f;
+  return nullptr;
+}
+// The field of the current dialog, or nullptr with the error set.
+Field* Current_Field(int id) {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return nullptr;
+  }
+  Field* f = Find_Field(d, id);
+  if (!f) Kit_Set_Error(Err_No_Field);
+  return f;
+}
+bool Is_List_Kind(Control_Kind k) { return k == Ctl_Menu || k == Ctl_List; }
+bool Is_Value_Kind(Control_Kind k) { return k == Ctl_Trackbar || k == Ctl_Progress_Bar; }
+
+void Changed(int dialog, int field) { Current_Backend().Dialog_Changed(dialog, field); }
+
+Menu_Row* Find_Item_In(Window& w, int item) {
+  for (auto& it : w.items)
+    if (it.row.kind == Item_Command && it.row.id == item) return &it.row;
+  return nullptr;
+}
+// A menu item: first in the current window, then in any open window.
+Menu_Row* Find_Item(int item, int* win = nullptr) {
+  if (Window* w = Find_Window(S().current_window))
+    if (Menu_Row* r = Find_Item_In(*w, item)) {
+      if (win) *win = S().current_window;
+      return r;
+    }
+  for (auto& [h, w] : S().windows)
+    if (Menu_Row* r = Find_Item_In(w, item)) {
+      if (win) *win = h;
+      return r;
+    }
+  return nullptr;
+}
+
+bool Starved(std::string_view what);
+
+// The next message for the program: from the queue, or from the backend when it is empty.
+bool Next_Message(int& kind, Win_Message& msg, std::string_view what) {
+  State& s = S();
+  while (s.queue.empty()) {
+    if (!Current_Backend().Wait(what)) return Starved(what);
+  }
+  kind = s.queue.front().first;
+  msg = s.queue.front().second;
+  s.queue.pop_front();
+  return true;
+}
+
+bool Starved(std::string_view what) {
+  Kit_Set_Error(Err_No_Answer);
+  Current_Backend().No_Answer(what);
+  return false;
+}
+
+void Load_Dialog(int id, int owner);
+
+void Init_Field(Field& f, const Control_Row& r) {
+  f.row = r;
+  f.items = r.items;
+  f.lo = r.lo;
+  f.hi = r.hi;
+  f.state = (r.flags & Ctl_Disabled) ? Field_Disabled
+            : (r.flags & Ctl_Read_Only) ? Field_Read_Only
+                                        : Field_Enabled;
+  f.value = r.value;
+  switch (r.kind) {
+    case Ctl_Edit: case Ctl_Multi_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit:
+    case Ctl_Integer_Spinner: case Ctl_Real_Spinner:
+      f.text = r.caption;
+      break;
+    default:
+      f.text = r.caption;
+      break;
+  }
+  if (r.kind == Ctl_Integer_Spinner && f.text.empty()) f.text = std::to_string(r.value);
+  if (r.kind == Ctl_Tab && !r.pages.empty()) f.value = r.pages.front();
+  if (r.kind == Ctl_Grid) {
+    f.columns = r.columns;
+    f.rows = std::max(0, r.rows);
+    f.cells.assign(f.rows, std::vector<Cell>(f.columns.size()));
+    f.row_labels.assign(f.rows, "");
+    f.column_labels.clear();
+    for (auto& c : f.columns) f.column_labels.push_back(c.caption);
+  }
+}
+
+void Load_Dialog(int id, int owner) {
+  auto it = Dialog_Table().find(id);
+  if (it == Dialog_Table().end()) {
+    Kit_Set_Error(Err_No_Resource);
+    return;
+  }
+  const Dialog_Resource& res = it->second;
+  Dialog d;
+  d.id = id;
+  d.title = res.caption;
+  d.owner = owner;
+  for (const auto& r : res.rows) {
+    Field f;
+    Init_Field(f, r);
+    d.fields.push_back(std::move(f));
+  }
+  S().dialogs[id] = std::move(d);
+  for (const auto& r : res.rows)
+    if (r.kind == Ctl_Tab)
+      for (int p : r.pages)
+        if (p != id) Load_Dialog(p, id);
+  Current_Backend().Dialog_Loaded(id);
+}
+
+void Unload_Dialog(int id) {
+  Dialog* d = Find_Dialog(id);
+  if (!d) return;
+  std::vector<int> pages;
+  for (auto& [pid, pd] : S().dialogs)
+    if (pd.owner == id) pages.push_back(pid);
+  for (int p : pages) Unload_Dialog(p);
+  Current_Backend().Dialog_Unloaded(id);
+  S().dialogs.erase(id);
+  if (S().current_dialog == id) S().current_dialog = 0;
+}
+
+// The dialog a message belongs to, or its owner for a tab page.
+int Top_Dialog(int id) {
+  for (int guard = 0; guard < 16; ++guard) {
+    Dialog* d = Find_Dialog(id);
+    if (!d || d->owner == 0) return id;
+    id = d->owner;
+  }
+  return id;
+}
+
+Field* Grid_Field(int field) {
+  Field* f = Current_Field(field);
+  if (f && f->row.kind != Ctl_Grid) {
+    Kit_Set_Error(Err_Field_Kind);
+    return nullptr;
+  }
+  return f;
+}
+Cell* Grid_Cell(int field, int column, int row, Field** fp = nullptr) {
+  Field* f = Grid_Field(field);
+  if (!f) return nullptr;
+  if (row < 1 || row > f->rows || column < 1 || column > static_cast<int>(f->columns.size())) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return nullptr;
+  }
+  if (fp) *fp = f;
+  return &f->cells[row - 1][column - 1];
+}
+
+std::string Short_Real(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  if (std::isfinite(v) && s.find_first_of(".eE") == std::string::npos) s += ".0";
+  return s;
+}
+
+bool Range_Ok(double v, double lo, double hi) { return !(lo < hi) || (v >= lo && v <= hi); }
+
+}  // namespace
+
+// ======================================================================= errors
+int Kit_Error() {
+  int e = S().error;
+  S().error = 0;
+  return e;
+}
+int Kit_Error_Peek() { return S().error; }
+void Kit_Clear_Error() { S().error = 0; }
+void Kit_Set_Error(int code) { S().error = code; }
+
+// ======================================================================= backend, notes
+Backend& Current_Backend() { return g_backend ? *g_backend : Headless_Backend(); }
+void Set_Backend(Backend* backend) { g_backend = backend; }
+
+std::string Quote(std::string_view text) {
+  std::string q = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '\r': q += "\\r"; break;
+      case '\n': q += "\\n"; break;
+      case '\t': q += "\\t"; break;
+      case '"': q += "\\\""; break;
+      case '\\': q += "\\\\"; break;
+      case '\0': q += "\\0"; break;
+      default: q += c;
+    }
+  }
+  return q + "\"";
+}
+
+// ======================================================================= start-up
+void Kit_Init() {
+  State& s = S();
+  auto args = s.args;
+  int sw = s.screen_w, sh = s.screen_h;
+  s = State{};
+  s.args = args;
+  s.screen_w = sw;
+  s.screen_h = sh;
+  Graphics_Reset();
+}
+void Kit_Close() {
+  WindowClose();
+  std::vector<int> ids;
+  for (auto& [id, d] : S().dialogs)
+    if (d.owner == 0) ids.push_back(id);
+  for (int id : ids) Unload_Dialog(id);
+  Note("kit close");
+}
+
+// ======================================================================= messages
+void WMessage(int& kind, Win_Message& msg) {
+  if (!Next_Message(kind, msg, "message wait")) {
+    kind = 0;
+    msg = Win_Message{};
+  }
+}
+bool WMessagePeek(int& kind, Win_Message& msg) {
+  Current_Backend().Poll();
+  State& s = S();
+  if (s.queue.empty()) return false;
+  kind = s.queue.front().first;
+  msg = s.queue.front().second;
+  s.queue.pop_front();
+  return true;
+}
+void Message_Enable(int kind, bool on) {
+  if (kind >= 0 && kind < 16) S().enabled[kind] = on;
+}
+bool Message_Enabled(int kind) {
+  if (kind == Msg_Mouse_Up || kind == Msg_Mouse_Move || kind == Msg_Field_Changed)
+    return S().enabled[kind];
+  return kind > 0 && kind < 16;
+}
+void Post_Message(int kind, const Win_Message& msg) {
+  if (!Message_Enabled(kind)) return;
+  S().queue.emplace_back(kind, msg);
+}
+std::size_t Queue_Length() { return S().queue.size(); }
+void Timer_Start(int id, int interval_ms, bool repeat) {
+  S().timers[id] = {std::max(1, interval_ms), repeat};
+  Current_Backend().Timer_Changed(id);
+}
+void Timer_Stop(int id) {
+  S().timers.erase(id);
+  Current_Backend().Timer_Changed(id);
+}
+bool Timer_Running(int id, int* interval_ms) {
+  auto it = S().timers.find(id);
+  if (it == S().timers.end()) return false;
+  if (interval_ms) *interval_ms = it->second.first;
+  return true;
+}
+void Show_Now() { Current_Backend().Show_Now(); }
+
+// ======================================================================= windows
+void WindowOpen(const Window_Spec& spec) {
+  State& s = S();
+  Window w;
+  w.parent = -1;
+  w.title = spec.title;
+  w.width = spec.width > 0 ? spec.width : (s.screen_w * 3) / 4;
+  w.height = spec.height > 0 ? spec.height : (s.screen_h * 3) / 4;
+  w.x = spec.x >= 0 ? spec.x : (s.screen_w - w.width) / 2;
+  w.y = spec.y >= 0 ? spec.y : (s.screen_h - w.height) / 2;
+  w.flags = spec.flags;
+  if (Window* old = Find_Window(0)) {
+    w.has_editor = old->has_editor;
+    w.editor = old->editor;
+  }
+  s.windows[0] = w;
+  s.current_window = 0;
+  Note("window 0 open " + Quote(w.title) + " " + std::to_string(w.width) + "x" +
+       std::to_string(w.height));
+  Current_Backend().Window_Changed(0);
+  if (spec.menu) WMenu(spec.menu);
+  if (spec.dialog) {
+    WDialogLoad(spec.dialog);
+    if (Find_Dialog(spec.dialog)) {
+      s.windows[0].dialog = spec.dialog;
+      WDialogShow(-1, -1, 0, Dlg_Modeless);
+    }
+  }
+}
+
+void WindowOpenChild(int& handle, const Window_Spec& spec) {
+  State& s = S();
+  int h = 1;
+  while (s.windows.count(h)) ++h;
+  Window w;
+  w.parent = s.windows.count(0) ? 0 : -1;
+  w.title = spec.title;
+  w.width = spec.width > 0 ? spec.width : s.screen_w / 2;
+  w.height = spec.height > 0 ? spec.height : s.screen_h / 2;
+  w.x = spec.x >= 0 ? spec.x : 40 * h;
+  w.y = spec.y >= 0 ? spec.y : 40 * h;
+  w.flags = spec.flags;
+  s.windows[h] = w;
+  handle = h;
+  s.current_window = h;
+  Note("child " + std::to_string(h) + " open " + Quote(w.title) + " " + std::to_string(w.width) +
+       "x" + std::to_string(w.height));
+  Current_Backend().Window_Changed(h);
+  if (spec.menu) WMenu(spec.menu);
+}
+
+void WindowCloseChild(int handle) {
+  State& s = S();
+  if (handle <= 0 || !s.windows.count(handle)) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  Note("child " + std::to_string(handle) + " close");
+  s.windows.erase(handle);
+  Current_Backend().Window_Closed(handle);
+  if (s.current_window == handle) s.current_window = 0;
+}
+
+void WindowClose() {
+  State& s = S();
+  std::vector<int> hs;
+  for (auto& [h, w] : s.windows) hs.push_back(h);
+  for (auto it = hs.rbegin(); it != hs.rend(); ++it) {
+    s.windows.erase(*it);
+    Current_Backend().Window_Closed(*it);
+  }
+  if (!hs.empty()) Note("window 0 close");
+  s.current_window = 0;
+}
+
+void WindowSelect(int handle) {
+  if (!S().windows.count(handle)) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  S().current_window = handle;
+}
+int Current_Window() { return S().current_window; }
+void WindowTitle(std::string_view title) {
+  Window* w = Find_Window(S().current_window);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->title = std::string(title);
+  Note("title " + std::to_string(S().current_window) + " " + Quote(w->title));
+  Current_Backend().Window_Changed(S().current_window);
+}
+bool Window_Exists(int handle) { return S().windows.count(handle) != 0; }
+Window_Info Window_Query(int handle) {
+  Window_Info i;
+  Window* w = Find_Window(handle);
+  if (!w) return i;
+  i.open = true;
+  i.parent = w->parent;
+  i.title = w->title;
+  i.x = w->x;
+  i.y = w->y;
+  i.width = w->width;
+  i.height = w->height;
+  i.menu = w->menu;
+  i.dialog = w->dialog;
+  return i;
+}
+std::vector<int> Open_Windows() {
+  std::vector<int> v;
+  for (auto& [h, w] : S().windows) v.push_back(h);
+  return v;
+}
+void Set_Window_Size(int win, int width, int height) {
+  if (Window* w = Find_Window(win)) {
+    if (width > 0) w->width = width;
+    if (height > 0) w->height = height;
+  }
+}
+int Screen_Width() { return S().screen_w; }
+int Screen_Height() { return S().screen_h; }
+void Set_Screen_Size(int width, int height) {
+  if (width > 0) S().screen_w = width;
+  if (height > 0) S().screen_h = height;
+}
+void WCursorShape(int shape) {
+  if (Window* w = Find_Window(S().current_window)) w->cursor = shape;
+}
+int Cursor_Shape() {
+  Window* w = Find_Window(S().current_window);
+  return w ? w->cursor : 0;
+}
+
+// ======================================================================= menus
+void Register_Menus(std::span<const Menu_Resource> menus) {
+  for (const auto& m : menus) Menu_Table()[m.id] = m;
+}
+void Register_Toolbars(std::span<const Toolbar_Resource> toolbars) {
+  for (const auto& t : toolbars) Toolbar_Table()[t.id] = t;
+}
+bool Menu_Resource_Exists(int id) { return Menu_Table().count(id) != 0; }
+
+void WMenu(int id) {
+  Window* w = Find_Window(S().current_window);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->items.clear();
+  w->menu = 0;
+  if (id != 0) {
+    auto it = Menu_Table().find(id);
+    if (it == Menu_Table().end()) {
+      Kit_Set_Error(Err_No_Resource);
+      return;
+    }
+    for (const auto& r : it->second.rows) w->items.push_back({r});
+    w->menu = id;
+  }
+  Note("menu " + std::to_string(S().current_window) + " " + std::to_string(id));
+  Current_Backend().Menu_Changed(S().current_window);
+}
+
+void WMenuToolbar(int id, int position) {
+  Window* w = Find_Window(S().current_window);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  if (!Toolbar_Table().count(id)) {
+    Kit_Set_Error(Err_No_Resource);
+    return;
+  }
+  w->toolbar = id;
+  w->toolbar_position = position;
+  Current_Backend().Menu_Changed(S().current_window);
+}
+
+void WMenuSetState(int item, int kind, int value) {
+  int win = 0;
+  Menu_Row* r = Find_Item(item, &win);
+  if (!r) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  if (kind == Menu_Enabled) r->enabled = value != 0;
+  else if (kind == Menu_Checked) r->checked = value != 0;
+  else {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Current_Backend().Menu_Changed(win);
+}
+int WMenuGetState(int item, int kind) {
+  Menu_Row* r = Find_Item(item);
+  if (!r || (kind != Menu_Enabled && kind != Menu_Checked)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return -1;
+  }
+  return kind == Menu_Enabled ? (r->enabled ? 1 : 0) : (r->checked ? 1 : 0);
+}
+void WMenuSetString(int item, std::string_view caption) {
+  int win = 0;
+  Menu_Row* r = Find_Item(item, &win);
+  if (!r) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  r->caption = std::string(caption);
+  Current_Backend().Menu_Changed(win);
+}
+std::string Menu_Caption(int item) {
+  Menu_Row* r = Find_Item(item);
+  return r ? r->caption : std::string();
+}
+std::string Menu_Status_Text(int item) {
+  Menu_Row* r = Find_Item(item);
+  return r ? r->status_text : std::string();
+}
+bool Menu_Item_Exists(int item) { return Find_Item(item) != nullptr; }
+
+// Backends ask for the rows of a window's menu and its tool bar through these.
+std::vector<Menu_Row> Menu_Rows(int win) {
+  std::vector<Menu_Row> v;
+  if (Window* w = Find_Window(win))
+    for (auto& i : w->items) v.push_back(i.row);
+  return v;
+}
+std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
+  std::vector<Toolbar_Button> v;
+  if (Window* w = Find_Window(win)) {
+    if (position) *position = w->toolbar_position;
+    auto it = Toolbar_Table().find(w->toolbar);
+    if (it != Toolbar_Table().end()) v = it->second.buttons;
+  }
+  return v;
+}
+
+void WStatusBarParts(int n) {
+  Window* w = Find_Window(S().current_window);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->status.assign(std::max(0, n), "");
+  Current_Backend().Status_Changed(S().current_window, 0);
+}
+void WStatusBarText(int part, std::string_view text) {
+  Window* w = Find_Window(S().current_window);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  if (part < 1) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  if (static_cast<int>(w->status.size()) < part) w->status.resize(part);
+  w->status[part - 1] = Trim_Right(text);
+  Note("status " + std::to_string(S().current_window) + " " + std::to_string(part) + " " +
+       Quote(w->status[part - 1]));
+  Current_Backend().Status_Changed(S().current_window, part);
+}
+std::string Status_Bar_Text(int win, int part) {
+  Window* w = Find_Window(win);
+  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
+  return w->status[part - 1];
+}
+int Status_Bar_Count(int win) {
+  Window* w = Find_Window(win);
+  return w ? static_cast<int>(w->status.size()) : 0;
+}
+
+// ======================================================================= dialogs
+void Register_Dialogs(std::span<const Dialog_Resource> dialogs) {
+  for (const auto& d : dialogs) Dialog_Table()[d.id] = d;
+}
+const Dialog_Resource* Find_Dialog_Resource(int id) {
+  auto it = Dialog_Table().find(id);
+  return it == Dialog_Table().end() ? nullptr : &it->second;
+}
+bool Dialog_Has_Control(int dialog, int id, Control_Kind kind) {
+  const Dialog_Resource* r = Find_Dialog_Resource(dialog);
+  if (!r) return false;
+  for (const auto& c : r->rows)
+    if (c.id == id && c.kind == kind) return true;
+  return false;
+}
+
+void WDialogLoad(int id) {
+  if (!Find_Dialog_Resource(id)) {
+    Kit_Set_Error(Err_No_Resource);
+    Note("dialog " + std::to_string(id) + " load failed: no such resource");
+    return;
+  }
+  if (Find_Dialog(id)) Unload_Dialog(id);
+  Load_Dialog(id, 0);
+  S().current_dialog = id;
+  Note("dialog " + std::to_string(id) + " load");
+}
+void WDialogUnload(int id) {
+  if (id == 0) id = S().current_dialog;
+  if (!Find_Dialog(id)) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  Unload_Dialog(id);
+  Note("dialog " + std::to_string(id) + " unload");
+}
+void WDialogSelect(int id) {
+  if (!Find_Dialog(id)) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  S().current_dialog = id;
+}
+int Current_Dialog() { return S().current_dialog; }
+bool Dialog_Loaded(int id) { return Find_Dialog(id) != nullptr; }
+bool Dialog_Shown(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d && d->shown;
+}
+std::vector<int> Loaded_Dialogs() {
+  std::vector<int> v;
+  for (auto& [id, d] : S().dialogs) v.push_back(id);
+  return v;
+}
+int Dialog_Owner(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d ? d->owner : 0;
+}
+std::vector<int> Dialog_Field_Ids(int id) {
+  std::vector<int> v;
+  if (Dialog* d = Find_Dialog(id))
+    for (auto& f : d->fields) v.push_back(f.row.id);
+  return v;
+}
+
+void WDialogShow(int x, int y, int first_field, int kind) {
+  (void)x;
+  (void)y;
+  (void)first_field;
+  State& s = S();
+  int id = s.current_dialog;
+  Dialog* d = Find_Dialog(id);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  if (kind < Dlg_Modal || kind > Dlg_Modeless) kind = Dlg_Semi_Modeless;
+  d->shown = true;
+  d->show_kind = kind;
+  static const char* names[] = {"", "modal", "semi-modeless", "modeless"};
+  Note("dialog " + std::to_string(id) + " show " + names[kind]);
+  Current_Backend().Dialog_Shown(id, kind);
+  if (kind != Dlg_Modal) return;
+
+  // A modal dialog: this call runs the message loop until one of its push buttons is
+  // pressed or it is closed. Messages of other windows wait until it has returned.
+  std::deque<std::pair<int, Win_Message>> later;
+  int exit = 2;
+  for (;;) {
+    int k = 0;
+    Win_Message m;
+    if (!Next_Message(k, m, "modal dialog " + std::to_string(id))) {
+      exit = 2;
+      break;
+    }
+    bool mine = (k == Msg_Push_Button || k == Msg_Close_Request || k == Msg_Field_Changed ||
+                 k == Msg_Tab_Changed) &&
+                Top_Dialog(m.win) == id;
+    if (!mine) {
+      // Other windows get no input while a modal dialog is up; their repaint, resize and
+      // timer messages wait until it has returned.
+      if (k == Msg_Expose || k == Msg_Resize || k == Msg_Timer) later.emplace_back(k, m);
+      else Note("dropped message " + std::to_string(k) + " of window " + std::to_string(m.win) +
+                " while dialog " + std::to_string(id) + " is modal");
+      continue;
+    }
+    if (k == Msg_Push_Button) {
+      exit = m.value1;
+      break;
+    }
+    if (k == Msg_Close_Request) {
+      exit = 2;
+      break;
+    }
+  }
+  for (auto it = later.rbegin(); it != later.rend(); ++it) s.queue.push_front(*it);
+  s.exit_button = exit;
+  if (Dialog* dd = Find_Dialog(id)) {
+    dd->shown = false;
+    Current_Backend().Dialog_Hidden(id);
+  }
+  Note("dialog " + std::to_string(id) + " exit " + std::to_string(exit));
+}
+void WDialogHide() {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  d->shown = false;
+  Current_Backend().Dialog_Hidden(d->id);
+}
+void WDialogTitle(std::string_view title) {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  d->title = std::string(title);
+  Changed(d->id, 0);
+}
+std::string Dialog_Title(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d ? d->title : std::string();
+}
+int Exit_Button() { return S().exit_button; }
+void Set_Exit_Button(int code) { S().exit_button = code; }
+
+// ---- fields
+namespace {
+void Note_Put(const Field& f, const std::string& shown) {
+  Note("put " + std::to_string(S().current_dialog) + " " + std::to_string(f.row.id) + " " + shown);
+}
+}  // namespace
+
+void WDialogPutString(int field, std::string_view text) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (Is_List_Kind(f->row.kind)) {
+    // a list shows the entry equal to the text
+    for (std::size_t i = 0; i < f->items.size(); ++i)
+      if (Trim_Right(f->items[i]) == Trim_Right(text)) f->value = static_cast<int>(i) + 1;
+  } else {
+    f->text = std::string(text);
+  }
+  Note_Put(*f, Quote(text));
+  Changed(S().current_dialog, field);
+}
+void WDialogGetString(int field, std::string& text) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (Is_List_Kind(f->row.kind)) {
+    text = (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) ? f->items[f->value - 1]
+                                                                              : std::string();
+    return;
+  }
+  text = f->text;
+}
+void WDialogPutInteger(int field, int value) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (Is_Value_Kind(f->row.kind)) f->value = value;
+  f->text = std::to_string(value);
+  Note_Put(*f, f->text);
+  Changed(S().current_dialog, field);
+}
+void WDialogGetInteger(int field, int& value) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (Is_Value_Kind(f->row.kind)) {
+    value = f->value;
+    return;
+  }
+  int v = 0;
+  if (!Parse_Integer(f->text, v)) {
+    Kit_Set_Error(Err_Bad_Integer);
+    return;
+  }
+  if (!Range_Ok(v, f->lo, f->hi)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  value = v;
+}
+void WDialogPutReal(int field, double value, std::string_view format) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  std::string fmt(format.empty() ? std::string_view(f->row.format) : format);
+  f->text = Trim_Both(Real_To_String(value, fmt));
+  Note_Put(*f, f->text);
+  Changed(S().current_dialog, field);
+}
+void WDialogGetReal(int field, double& value) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  double v = 0;
+  if (!Parse_Real(f->text, v)) {
+    Kit_Set_Error(Err_Bad_Real);
+    return;
+  }
+  if (!Range_Ok(v, f->lo, f->hi)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  value = v;
+}
+void WDialogGetReal(int field, float& value) {
+  double v = value;
+  int before = Kit_Error_Peek();
+  Kit_Clear_Error();
+  WDialogGetReal(field, v);
+  if (Kit_Error_Peek() == 0) {
+    value = static_cast<float>(v);
+    Kit_Set_Error(before);
+  }
+}
+void WDialogPutCheckBox(int field, int state) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->row.kind != Ctl_Check_Box) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  f->value = state != 0 ? 1 : 0;
+  Note_Put(*f, std::to_string(f->value));
+  Changed(S().current_dialog, field);
+}
+void WDialogGetCheckBox(int field, int& state) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->row.kind != Ctl_Check_Box) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  state = f->value;
+}
+
+namespace {
+std::vector<Field*> Radio_Group(Dialog* d, const Field& f) {
+  std::vector<Field*> g;
+  for (auto& o : d->fields)
+    if (o.row.kind == Ctl_Radio && o.row.group == f.row.group) g.push_back(&o);
+  return g;
+}
+void Choose_Radio(Dialog* d, Field* f) {
+  for (Field* o : Radio_Group(d, *f)) o->value = 0;
+  f->value = 1;
+}
+}  // namespace
+
+void WDialogPutRadioButton(int field) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->row.kind != Ctl_Radio) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  Choose_Radio(Find_Dialog(S().current_dialog), f);
+  Note_Put(*f, "1");
+  Changed(S().current_dialog, field);
+}
+void WDialogGetRadioButton(int field, int& index) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->row.kind != Ctl_Radio) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  auto g = Radio_Group(Find_Dialog(S().current_dialog), *f);
+  index = 0;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (g[i]->value) index = static_cast<int>(i) + 1;
+}
+void WDialogPutMenu(int field, std::span<const std::string> items, int chosen) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (!Is_List_Kind(f->row.kind)) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  f->items.assign(items.begin(), items.end());
+  f->value = (chosen >= 1 && chosen <= static_cast<int>(f->items.size())) ? chosen : 0;
+  Note_Put(*f, "menu " + std::to_string(f->items.size()) + " " + std::to_string(f->value));
+  Changed(S().current_dialog, field);
+}
+void WDialogPutOption(int field, int chosen) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (!Is_List_Kind(f->row.kind)) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  if (chosen < 0 || chosen > static_cast<int>(f->items.size())) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->value = chosen;
+  Note_Put(*f, "option " + std::to_string(chosen));
+  Changed(S().current_dialog, field);
+}
+void WDialogGetMenu(int field, int& chosen) {
+  std::string t;
+  WDialogGetMenu(field, chosen, t);
+}
+void WDialogGetMenu(int field, int& chosen, std::string& text) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (!Is_List_Kind(f->row.kind)) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  chosen = f->value;
+  text = (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) ? f->items[f->value - 1]
+                                                                            : std::string();
+}
+void WDialogPutTrackbar(int field, int value) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->lo < f->hi) value = static_cast<int>(std::clamp<double>(value, f->lo, f->hi));
+  f->value = value;
+  f->text = std::to_string(value);
+  Note_Put(*f, f->text);
+  Changed(S().current_dialog, field);
+}
+void WDialogGetTrackbar(int field, int& value) {
+  Field* f = Current_Field(field);
+  if (f) value = f->value;
+}
+void WDialogRangeTrackbar(int field, int lo, int hi) { WDialogRangeInteger(field, lo, hi); }
+void WDialogRangeInteger(int field, int lo, int hi) { WDialogRangeReal(field, lo, hi); }
+void WDialogRangeReal(int field, double lo, double hi) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->lo = lo;
+  f->hi = hi;
+  Changed(S().current_dialog, field);
+}
+void WDialogPutProgressBar(int field, int value) { WDialogPutTrackbar(field, value); }
+void WDialogRangeProgressBar(int field, int lo, int hi) { WDialogRangeInteger(field, lo, hi); }
+void WDialogClearField(int field) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->text.clear();
+  if (Is_List_Kind(f->row.kind)) {
+    f->items.clear();
+    f->value = 0;
+  }
+  f->tree.clear();
+  Changed(S().current_dialog, field);
+}
+void WDialogPutImage(int field, std::string_view image) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->text = std::string(image);
+  Changed(S().current_dialog, field);
+}
+void WDialogFieldState(int field, int state) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (state < Field_Disabled || state > Field_Hidden) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->state = state;
+  Note("state " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " " +
+       std::to_string(state));
+  Changed(S().current_dialog, field);
+}
+int Field_State(int field) {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  Field* f = Find_Field(d, field);
+  return f ? f->state : -1;
+}
+void WDialogSetField(int field) { (void)Current_Field(field); }
+void WDialogSetTab(int field, int page) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  if (f->row.kind != Ctl_Tab ||
+      std::find(f->row.pages.begin(), f->row.pages.end(), page) == f->row.pages.end()) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->value = page;
+  Changed(S().current_dialog, field);
+}
+int Dialog_Current_Tab(int field) {
+  Field* f = Current_Field(field);
+  return f ? f->value : 0;
+}
+void WDialogTabState(int field, int page, int state) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  (void)page;
+  (void)state;
+  Changed(S().current_dialog, field);
+}
+void WDialogInsertTreeViewItem(int field, int parent, int id, std::string_view text) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->tree.push_back({parent, id, std::string(text)});
+  Changed(S().current_dialog, field);
+}
+void WDialogGetTreeView(int field, int& selected) {
+  Field* f = Current_Field(field);
+  if (f) selected = f->value;
+}
+
+bool User_Set_Field(int dialog, int field, std::string_view text) {
+  Dialog* d = Find_Dialog(dialog);
+  Field* f = Find_Field(d, field);
+  if (!f) return false;
+  Control_Kind k = f->row.kind;
+  if (k == Ctl_Check_Box || k == Ctl_Radio || Is_List_Kind(k) || Is_Value_Kind(k) ||
+      k == Ctl_Tree_View) {
+    int v = 0;
+    if (!Parse_Integer(text, v)) return false;
+    return User_Choose(dialog, field, v);
+  }
+  f->text = std::string(text);
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+  return true;
+}
+bool User_Choose(int dialog, int field, int value) {
+  Dialog* d = Find_Dialog(dialog);
+  Field* f = Find_Field(d, field);
+  if (!f) return false;
+  Control_Kind k = f->row.kind;
+  if (k == Ctl_Check_Box) f->value = value != 0 ? 1 : 0;
+  else if (k == Ctl_Radio) Choose_Radio(d, f);
+  else if (Is_List_Kind(k)) {
+    if (value < 0 || value > static_cast<int>(f->items.size())) return false;
+    f->value = value;
+  } else if (Is_Value_Kind(k) || k == Ctl_Tree_View || k == Ctl_Integer_Spinner) {
+    f->value = value;
+    f->text = std::to_string(value);
+  } else if (k == Ctl_Tab) {
+    int from = f->value;
+    f->value = value;
+    Win_Message m;
+    m.win = dialog;
+    m.value1 = from;
+    m.value2 = value;
+    Post_Message(Msg_Tab_Changed, m);
+    return true;
+  } else {
+    return false;
+  }
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+  return true;
+}
+bool Field_Query(int dialog, int field, Field_View& view) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f) return false;
+  view.id = f->row.id;
+  view.kind = f->row.kind;
+  view.text = f->text;
+  view.value = f->value;
+  view.state = f->state;
+  view.items = f->items;
+  view.lo = f->lo;
+  view.hi = f->hi;
+  return true;
+}
+
+// ---- grids
+void WGridRows(int field, int rows) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  rows = std::max(0, rows);
+  f->rows = rows;
+  f->cells.resize(rows, std::vector<Cell>(f->columns.size()));
+  f->row_labels.resize(rows);
+  Changed(S().current_dialog, field);
+}
+int Grid_Rows(int field) {
+  Field* f = Grid_Field(field);
+  return f ? f->rows : 0;
+}
+void WGridColumns(int field, std::span<const Grid_Column> columns) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  f->columns.assign(columns.begin(), columns.end());
+  for (auto& r : f->cells) r.resize(f->columns.size());
+  f->column_labels.clear();
+  for (auto& c : f->columns) f->column_labels.push_back(c.caption);
+  Changed(S().current_dialog, field);
+}
+void WGridLabelRow(int field, int row, std::string_view text) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  if (row < 1 || row > f->rows) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->row_labels[row - 1] = std::string(text);
+  Changed(S().current_dialog, field);
+}
+void WGridLabelColumn(int field, int column, std::string_view text) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  if (column < 1 || column > static_cast<int>(f->column_labels.size())) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->column_labels[column - 1] = std::string(text);
+  Changed(S().current_dialog, field);
+}
+void WGridPutCellString(int field, int column, int row, std::string_view text) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->text = std::string(text);
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellString(int field, int column, int row, std::string& text) {
+  if (Cell* c = Grid_Cell(field, column, row)) text = c->text;
+}
+void WGridPutCellInteger(int field, int column, int row, int value) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->text = std::to_string(value);
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellInteger(int field, int column, int row, int& value) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    int v = 0;
+    if (!Parse_Integer(c->text, v)) Kit_Set_Error(Err_Bad_Integer);
+    else value = v;
+  }
+}
+void WGridPutCellReal(int field, int column, int row, double value, std::string_view format) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    std::string fmt(format.empty() ? std::string_view(f->columns[column - 1].format) : format);
+    c->text = Trim_Both(Real_To_String(value, fmt));
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellReal(int field, int column, int row, double& value) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    double v = 0;
+    if (!Parse_Real(c->text, v)) Kit_Set_Error(Err_Bad_Real);
+    else value = v;
+  }
+}
+void WGridGetCellReal(int field, int column, int row, float& value) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    double v = 0;
+    if (!Parse_Real(c->text, v)) Kit_Set_Error(Err_Bad_Real);
+    else value = static_cast<float>(v);
+  }
+}
+void WGridPutCellCheckBox(int field, int column, int row, int state) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->value = state != 0 ? 1 : 0;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellCheckBox(int field, int column, int row, int& state) {
+  if (Cell* c = Grid_Cell(field, column, row)) state = c->value;
+}
+void WGridPutCellOption(int field, int column, int row, int chosen) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->value = chosen;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellMenu(int field, int column, int row, int& chosen) {
+  if (Cell* c = Grid_Cell(field, column, row)) chosen = c->value;
+}
+void WGridGetCheckBox(int field, int column, std::vector<int>& states) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  if (column < 1 || column > static_cast<int>(f->columns.size())) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  states.assign(f->rows, 0);
+  for (int r = 0; r < f->rows; ++r) states[r] = f->cells[r][column - 1].value;
+}
+void WGridStateCell(int field, int column, int row, int state) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->state = state;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridColourCell(int field, int column, int row, int foreground, int background) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->fg = foreground;
+    c->bg = background;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridClearCell(int field, int column, int row) {
+  if (Cell* c = Grid_Cell(field, column, row)) {
+    c->text.clear();
+    c->value = 0;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridDeleteRows(int field, int first, int count) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  if (first < 1 || count < 0 || first + count - 1 > f->rows) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  f->cells.erase(f->cells.begin() + (first - 1), f->cells.begin() + (first - 1 + count));
+  f->row_labels.erase(f->row_labels.begin() + (first - 1),
+                      f->row_labels.begin() + (first - 1 + count));
+  f->rows -= count;
+  Changed(S().current_dialog, field);
+}
+bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
+      column > static_cast<int>(f->columns.size()))
+    return false;
+  Cell& c = f->cells[row - 1][column - 1];
+  Column_Kind k = f->columns[column - 1].kind;
+  if (k == Col_Check_Box || k == Col_Menu) {
+    int v = 0;
+    if (!Parse_Integer(text, v)) return false;
+    c.value = k == Col_Check_Box ? (v != 0) : v;
+  } else {
+    c.text = std::string(text);
+  }
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+  return true;
+}
+// Backends read the cells through this.
+bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
+      column > static_cast<int>(f->columns.size()))
+    return false;
+  text = f->cells[row - 1][column - 1].text;
+  value = f->cells[row - 1][column - 1].value;
+  return true;
+}
+
+// ======================================================================= editors
+void WEditFile(std::string_view file, int flags, int id, int font) {
+  (void)id;
+  (void)font;
+  int h = S().current_window;
+  Window* w = Find_Window(h);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->has_editor = true;
+  w->edit_flags = flags;
+  w->editor.clear();
+  std::string name = Trim_Right(file);
+  if (!name.empty()) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) Kit_Set_Error(Err_File);
+    else {
+      std::ostringstream ss;
+      ss << in.rdbuf();
+      w->editor = ss.str();
+    }
+  }
+  Note("edit " + std::to_string(h) + " open " + Quote(name) + " chars " +
+       std::to_string(w->editor.size()));
+  Current_Backend().Editor_Changed(h);
+  if (!(flags & Edit_Modeless)) {
+    if (Current_Backend().Modal_Editor(h) < 0) Starved("modal editor of window " + std::to_string(h));
+    Note("edit " + std::to_string(h) + " closed");
+  }
+}
+bool Editor_Exists(int win) {
+  Window* w = Find_Window(win);
+  return w && w->has_editor;
+}
+int Editor_Length() {
+  Window* w = Find_Window(S().current_window);
+  return (w && w->has_editor) ? static_cast<int>(w->editor.size()) : 0;
+}
+void WEditPutTextPart(std::string_view text, int pos) {
+  int h = S().current_window;
+  Window* w = Find_Window(h);
+  if (!w || !w->has_editor) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  std::size_t at = (pos >= 1 && static_cast<std::size_t>(pos) <= w->editor.size() + 1)
+                       ? static_cast<std::size_t>(pos - 1)
+                       : w->editor.size();
+  w->editor.insert(at, text);
+  Note("edit " + std::to_string(h) + " insert " + std::to_string(at + 1) + " " + Quote(text));
+  Current_Backend().Editor_Changed(h);
+}
+void WEditPutText(std::string_view text) {
+  int h = S().current_window;
+  Window* w = Find_Window(h);
+  if (!w || !w->has_editor) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  w->editor = std::string(text);
+  Current_Backend().Editor_Changed(h);
+}
+std::string Editor_Text(int win) {
+  Window* w = Find_Window(win);
+  return (w && w->has_editor) ? w->editor : std::string();
+}
+bool Editor_Save(int win, std::string_view file) {
+  Window* w = Find_Window(win);
+  if (!w || !w->has_editor) return false;
+  return osys::Write_File_Atomically(file, w->editor);
+}
+bool User_Set_Editor(int win, std::string_view text) {
+  Window* w = Find_Window(win);
+  if (!w || !w->has_editor) return false;
+  w->editor = std::string(text);
+  return true;
+}
+
+// ======================================================================= boxes, selectors
+std::vector<std::string> Box_Button_Names(int buttons) {
+  switch (buttons) {
+    case Box_Ok_Cancel: return {"ok", "cancel"};
+    case Box_Retry_Cancel: return {"retry", "cancel"};
+    case Box_Yes_No: return {"yes", "no"};
+    case Box_Yes_No_Cancel: return {"yes", "no", "cancel"};
+    case Box_Abort_Retry_Ignore: return {"abort", "retry", "ignore"};
+    default: return {"ok"};
+  }
+}
+int Box_Answer_Code(int buttons, std::string_view answer) {
+  auto names = Box_Button_Names(buttons);
+  std::string a;
+  for (char c : answer) a += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (std::find(names.begin(), names.end(), a) == names.end()) return -1;
+  if (a == "ok" || a == "yes" || a == "retry") return Exit_Ok;
+  if (a == "no" || a == "ignore") return Exit_No;
+  return Exit_Cancel;
+}
+
+void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
+                 std::string_view title) {
+  static const char* icons[] = {"none", "stop", "question", "exclamation", "information"};
+  if (buttons < 0 || buttons > 5) buttons = Box_Ok;
+  if (icon < 0 || icon > 4) icon = Icon_None;
+  Box_Request r;
+  r.buttons = buttons;
+  r.icon = icon;
+  r.default_button = default_button;
+  r.message = std::string(message);
+  r.title = std::string(title);
+  std::string names;
+  for (auto& n : Box_Button_Names(buttons)) names += (names.empty() ? "" : "/") + n;
+  Note("box " + std::string(icons[icon]) + " " + names + " " + Quote(title) + " " + Quote(message));
+  int code = Current_Backend().Message_Box(r);
+  if (code < 0) {
+    Starved("message box " + Quote(title));
+    code = Exit_Cancel;
+  }
+  S().exit_button = code;
+}
+
+std::vector<std::string> Filter_Patterns(std::string_view filter) {
+  std::vector<std::string> parts, pats;
+  std::string cur;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  for (std::size_t i = 1; i < parts.size(); i += 2) {
+    std::string p;
+    for (char c : parts[i] + ";") {
+      if (c == ';' || c == ',') {
+        std::string t = Trim_Both(p);
+        if (!t.empty()) pats.push_back(t);
+        p.clear();
+      } else {
+        p += c;
+      }
+    }
+  }
+  return pats;
+}
+
+namespace {
+void Change_To_Folder_Of(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) osys::Change_Directory(path.substr(0, slash));
+  else if (slash == 0) osys::Change_Directory("/");
+}
+}  // namespace
+
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title) {
+  Select_Request r;
+  r.filter = std::string(filter);
+  r.flags = flags;
+  r.name = Trim_Right(name);
+  r.title = std::string(title);
+  int got = Current_Backend().Select(r);
+  if (got < 0) {
+    Starved("file selection " + Quote(title));
+    got = 0;
+  }
+  if (got == 1 && (flags & Sel_Must_Exist) && !(flags & Sel_Save) && !(flags & Sel_Multiple) &&
+      !osys::File_Exists(r.name)) {
+    Note("select file " + Quote(title) + " -> " + Quote(r.name) + " does not exist");
+    got = 0;
+  }
+  if (got == 1) {
+    name = r.name;
+    if (flags & Sel_Change_Dir) Change_To_Folder_Of(r.name);
+    Note("select file " + Quote(title) + " -> " + Quote(r.name));
+  } else {
+    Note("select file " + Quote(title) + " -> cancel");
+  }
+  S().exit_button = got == 1 ? Exit_Ok : Exit_Cancel;
+}
+void WSelectDir(int flags, std::string& dir, std::string_view title) {
+  Select_Request r;
+  r.directory = true;
+  r.flags = flags;
+  r.name = Trim_Right(dir);
+  r.title = std::string(title);
+  int got = Current_Backend().Select(r);
+  if (got < 0) {
+    Starved("folder selection " + Quote(title));
+    got = 0;
+  }
+  if (got == 1) {
+    dir = r.name;
+    if (flags & Sel_Change_Dir) osys::Change_Directory(r.name);
+    Note("select dir " + Quote(title) + " -> " + Quote(r.name));
+  } else {
+    Note("select dir " + Quote(title) + " -> cancel");
+  }
+  S().exit_button = got == 1 ? Exit_Ok : Exit_Cancel;
+}
+void WSelectColour(int& rgb) {
+  int c = rgb;
+  int got = Current_Backend().Select_Colour(c);
+  if (got < 0) {
+    Starved("colour selection");
+    got = 0;
+  }
+  if (got == 1) rgb = c & 0xFFFFFF;
+  S().exit_button = got == 1 ? Exit_Ok : Exit_Cancel;
+}
+void WHelpFile(std::string_view file, std::string_view topic) {
+  Note("help " + Quote(file) + (topic.empty() ? std::string() : " " + Quote(topic)));
+  Current_Backend().Help(file, topic);
+}
+
+// ======================================================================= OS services
+int IOsCommand(const std::vector<std::string>& argv, int mode) {
+  std::string shown;
+  for (auto& a : argv) shown += " " + Quote(a);
+  if (argv.empty() || argv[0].empty()) {
+    Kit_Set_Error(Err_Command);
+    Note("command" + shown + " -> not started (no program)");
+    return -1;
+  }
+  osys::Run_Options opt;
+  opt.wait = (mode & Os_Wait) != 0;
+  if (opt.wait) Show_Now();
+  osys::Run_Result r = osys::Run(argv, opt);
+  if (!r.started) {
+    Kit_Set_Error(Err_Command);
+    Note("command" + shown + " -> not started: " + r.message);
+    return -1;
+  }
+  Note("command" + shown + (opt.wait ? " -> " + std::to_string(r.exit_status) : " -> started"));
+  return opt.wait ? r.exit_status : 0;
+}
+std::vector<std::string> Command_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool in_quote = false, have = false;
+  for (char c : text) {
+    if (c == '"') {
+      in_quote = !in_quote;
+      have = true;
+    } else if ((c == ' ' || c == '\t') && !in_quote) {
+      if (have) words.push_back(cur);
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) words.push_back(cur);
+  return words;
+}
+std::string IOsVariable(std::string_view name) { return osys::Get_Env(name).value_or(""); }
+std::string IOsDirName() { return osys::Current_Directory(); }
+bool IOsDirChange(std::string_view dir) { return osys::Change_Directory(Trim_Right(dir)); }
+bool IOsDirMake(std::string_view dir) { return osys::Make_Directory(Trim_Right(dir)); }
+bool IOsDirExists(std::string_view dir) { return osys::Directory_Exists(Trim_Right(dir)); }
+bool IOsCopyFile(std::string_view from, std::string_view to) {
+  return osys::Copy_File(Trim_Right(from), Trim_Right(to));
+}
+bool IOsDeleteFile(std::string_view file) { return osys::Delete_File(Trim_Right(file)); }
+bool IOsFileExists(std::string_view file) { return osys::File_Exists(Trim_Right(file)); }
+int IOsDirCount(std::string_view dir, std::string_view pattern) {
+  return static_cast<int>(osys::List_Directory(Trim_Right(dir), pattern).size());
+}
+std::vector<std::string> IOsDirInfo(std::string_view dir, std::string_view pattern) {
+  std::vector<std::string> v;
+  for (auto& e : osys::List_Directory(Trim_Right(dir), pattern)) v.push_back(e.name);
+  return v;
+}
+char Os_Separator() { return osys::Separator(); }
+void Set_Arguments(int argc, const char* const* argv) {
+  S().args.clear();
+  for (int i = 1; i < argc; ++i) S().args.emplace_back(argv[i] ? argv[i] : "");
+}
+int Argument_Count() { return static_cast<int>(S().args.size()); }
+std::string Argument(int i) {
+  if (i < 1 || i > Argument_Count()) return {};
+  return S().args[i - 1];
+}
+
+// ======================================================================= numbers
+std::string Real_To_String(double value, std::string_view format) {
+  if (!format.empty()) {
+    fortio::Status st;
+    fortio::Items it(value);
+    auto recs = fortio::Write_Records(format, it.view(), &st);
+    if (st.ok() && recs.size() == 1) return recs[0];
+  }
+  return Short_Real(value);
+}
+void IRealToString(double value, std::string& text, std::string_view format) {
+  text = Real_To_String(value, format);
+}
+std::string IntegerToString(int value, std::string_view format) {
+  if (!format.empty()) {
+    fortio::Status st;
+    fortio::Items it(value);
+    auto recs = fortio::Write_Records(format, it.view(), &st);
+    if (st.ok() && recs.size() == 1) return recs[0];
+  }
+  return std::to_string(value);
+}
+bool Parse_Real(std::string_view text, double& value) {
+  std::string t = Trim_Both(text);
+  if (t.empty()) return false;
+  for (char& c : t)
+    if (c == 'd' || c == 'D' || c == 'q' || c == 'Q') c = 'e';
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+bool Parse_Integer(std::string_view text, int& value) {
+  std::string t = Trim_Both(text);
+  if (t.empty()) return false;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  int v = 0;
+  auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace kit

@@ -1,0 +1,430 @@
+// The GUI kit of the suite's windowed programs: windows and child windows, menus, tool bars,
+// status bars, dialogs built from declarative resource tables and their fields, grids,
+// text-editor buffers, message boxes, file and folder selection, the single message queue
+// (a pull model: the program asks for the next message) and operating-system services.
+//
+// This header is the whole core model; it names no toolkit type. What the user sees is
+// produced by a backend (platform/kit/backend.h): the headless one (the default, driven by
+// an event script, see platform/kit/headless.h) or the Qt one (platform/kit/qt_backend.h).
+//
+// Conventions:
+//   - window handle 0 is the root (main) window; child windows get handles 1, 2, ...
+//   - dialogs are known by their resource id; one dialog is the current one (WDialogSelect)
+//     and the field routines act on it;
+//   - nothing throws; a routine that cannot do what it is asked sets the kit's error code
+//     (Kit_Error) and leaves its outputs as they were.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// ---------------------------------------------------------------------------------------
+// Errors of the kit (Kit_Error returns the last one and clears it).
+enum : int {
+  Err_None = 0,
+  Err_No_Dialog = 1,        // no such dialog loaded / no current dialog
+  Err_No_Field = 2,         // the current dialog has no such field
+  Err_Field_Kind = 3,       // the field is of another kind than the call expects
+  Err_Bad_Integer = 4,      // the field's text is not an integer
+  Err_Bad_Real = 5,         // the field's text is not a real number
+  Err_Out_Of_Range = 6,     // a value outside the field's range, or an index outside a list
+  Err_No_Window = 7,        // no such window
+  Err_No_Resource = 8,      // no dialog / menu resource with that id
+  Err_No_Answer = 9,        // a blocking call had nothing to answer it (headless)
+  Err_Command = 10,         // a command could not be started
+  Err_File = 11,            // a file could not be read or written
+};
+int Kit_Error();           // last error code, then cleared
+int Kit_Error_Peek();      // last error code, not cleared
+void Kit_Clear_Error();
+void Kit_Set_Error(int code);
+
+// ---------------------------------------------------------------------------------------
+// Start-up and close-down. Kit_Init resets the whole model (windows, dialogs, queue, editor
+// buffers, error) and keeps the backend; Kit_Close closes every window.
+void Kit_Init();
+void Kit_Close();
+
+// ---------------------------------------------------------------------------------------
+// Messages: kind + record.
+enum : int {
+  Msg_Key_Down = 1,
+  Msg_Menu_Select = 2,     // menu or tool-bar command: value1 = item id
+  Msg_Push_Button = 3,     // win = dialog id, value1 = button id
+  Msg_Mouse_Down = 4,      // value1 = button (1 left, 2 middle, 3 right; 4, 5 wheel notches)
+  Msg_Mouse_Up = 5,        // delivered only while switched on (Message_Enable)
+  Msg_Mouse_Move = 6,      // delivered only while switched on
+  Msg_Expose = 7,          // the window must be repainted
+  Msg_Resize = 8,          // value1, value2 = new width and height in pixels
+  Msg_Close_Request = 9,   // the user asks to close a window or dialog
+  Msg_Field_Changed = 10,  // win = dialog id, value1 = field changed, value2 = field entered;
+                           // delivered only while switched on
+  Msg_Tab_Changed = 11,    // win = dialog id, value1 = page left, value2 = page entered
+  Msg_Timer = 12,          // value1 = timer id
+};
+struct Win_Message {
+  int win = 0;             // window handle, or dialog id for dialog messages
+  int value1 = 0;
+  int value2 = 0;
+  int x = 0, y = 0;        // pointer in pixels, y counted from the top of the window
+  double gx = 0, gy = 0;   // pointer in the graphics units of the window (y upwards)
+};
+// Blocks until a message is there (WMessage) / returns false at once when none is (peek).
+void WMessage(int& kind, Win_Message& msg);
+bool WMessagePeek(int& kind, Win_Message& msg);
+// Switches delivery of the kinds Msg_Mouse_Up, Msg_Mouse_Move and Msg_Field_Changed on or
+// off (all three are off at start); other kinds are always delivered.
+void Message_Enable(int kind, bool on);
+bool Message_Enabled(int kind);
+// Puts a message at the end of the queue (backends and tests). Messages of switched-off
+// kinds are dropped here.
+void Post_Message(int kind, const Win_Message& msg);
+std::size_t Queue_Length();
+// Timers: after interval_ms (repeating or once) a Msg_Timer with value1 = id is queued by
+// the backend that runs a clock (the headless backend takes timer ticks from its script).
+void Timer_Start(int id, int interval_ms, bool repeat = true);
+void Timer_Stop(int id);
+bool Timer_Running(int id, int* interval_ms = nullptr);
+
+// "Show now": flush pending drawing and text to the screen without delivering input, so
+// windows stay painted during a long calculation.
+void Show_Now();
+
+// ---------------------------------------------------------------------------------------
+// Windows.
+struct Window_Spec {
+  std::string title;
+  int x = -1, y = -1;             // -1: the kit's default position
+  int width = -1, height = -1;    // -1: the kit's default size
+  int flags = 0;
+  int menu = 0;                   // menu resource to attach, 0 none
+  int dialog = 0;                 // dialog resource shown as the window's content, 0 none
+};
+// Opens the root window (handle 0); opening it again replaces its title, size and menu.
+void WindowOpen(const Window_Spec& spec);
+// Opens a child window and returns its handle (> 0) in handle; -1 when it cannot.
+void WindowOpenChild(int& handle, const Window_Spec& spec);
+void WindowCloseChild(int handle);
+void WindowClose();                          // closes the root window and every child
+void WindowSelect(int handle);               // the current window (drawing, editor, queries)
+int Current_Window();
+void WindowTitle(std::string_view title);    // title of the current window
+bool Window_Exists(int handle);
+struct Window_Info {
+  bool open = false;
+  int parent = -1;                           // -1 root, 0 for a child of the root
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;   // pixels
+  int menu = 0, dialog = 0;
+};
+Window_Info Window_Query(int handle);
+std::vector<int> Open_Windows();             // handles in increasing order
+// Screen size in pixels (the backend's; the headless screen is 1920 x 1080 by default).
+int Screen_Width();
+int Screen_Height();
+void Set_Screen_Size(int width, int height);
+// The cursor shape of the current window (0 arrow, 1 wait, 2 cross, ...; kept only).
+void WCursorShape(int shape);
+int Cursor_Shape();
+
+// ---------------------------------------------------------------------------------------
+// Menus and tool bars, from resource tables.
+enum : int { Item_Command = 0, Item_Popup = 1, Item_Separator = 2 };
+struct Menu_Row {
+  int level = 0;               // 0 top bar; 1 inside the popup above it; ...
+  int kind = Item_Command;
+  int id = 0;                  // command id (0 for popups and separators)
+  std::string caption;
+  std::string status_text;     // shown in the status bar while the item is highlighted
+  bool checked = false;
+  bool enabled = true;
+};
+struct Menu_Resource {
+  int id = 0;
+  std::vector<Menu_Row> rows;
+};
+struct Toolbar_Button {
+  int id = 0;                  // the menu command it sends; 0 = a gap
+  std::string tip;
+  std::string icon;            // name of the picture (backends choose what to draw)
+};
+struct Toolbar_Resource {
+  int id = 0;
+  std::vector<Toolbar_Button> buttons;
+};
+void Register_Menus(std::span<const Menu_Resource> menus);
+void Register_Toolbars(std::span<const Toolbar_Resource> toolbars);
+bool Menu_Resource_Exists(int id);
+// Attaches menu resource id to the current window (0 removes its menu).
+void WMenu(int id);
+// A tool bar under the menu of the current window; position 1 top, 2 left, 3 right, 4 bottom.
+void WMenuToolbar(int id, int position = 1);
+// kind 1: enabled (value 1) or greyed (0); kind 2: checked (1) or not (0). A tool-bar button
+// with the id of a menu item follows that item.
+enum : int { Menu_Enabled = 1, Menu_Checked = 2 };
+void WMenuSetState(int item, int kind, int value);
+int WMenuGetState(int item, int kind);           // -1 (and an error) for an unknown item
+void WMenuSetString(int item, std::string_view caption);
+std::string Menu_Caption(int item);
+std::string Menu_Status_Text(int item);
+bool Menu_Item_Exists(int item);                 // in the menu of any open window
+
+// Status bar of the current window: parts 1..n.
+void WStatusBarParts(int n);
+void WStatusBarText(int part, std::string_view text);   // written trimmed of trailing blanks
+std::string Status_Bar_Text(int win, int part);
+
+// ---------------------------------------------------------------------------------------
+// Dialogs from resource tables.
+enum Control_Kind : int {
+  Ctl_Label,
+  Ctl_Group_Box,
+  Ctl_Edit,              // string
+  Ctl_Multi_Edit,        // multi-line string
+  Ctl_Integer_Edit,
+  Ctl_Real_Edit,
+  Ctl_Integer_Spinner,
+  Ctl_Real_Spinner,
+  Ctl_Check_Box,
+  Ctl_Radio,             // one button of a radio group (group > 0 ties them)
+  Ctl_Push_Button,
+  Ctl_Menu,              // drop-down list: value = chosen item 1..n (0 none)
+  Ctl_List,              // list box: value = chosen item 1..n (0 none)
+  Ctl_Trackbar,          // integer value in [lo, hi]
+  Ctl_Progress_Bar,      // integer value in [lo, hi]
+  Ctl_Grid,
+  Ctl_Tab,               // pages = dialog resources
+  Ctl_Tree_View,
+  Ctl_Picture,
+};
+enum Column_Kind : int { Col_String, Col_Integer, Col_Real, Col_Check_Box, Col_Menu };
+struct Grid_Column {
+  Column_Kind kind = Col_String;
+  std::string caption;
+  std::string format;          // real columns: the output format, e.g. "(F10.5)"
+  std::vector<std::string> items;  // menu columns
+};
+enum : int {
+  Ctl_Read_Only = 1,           // field state 2 at load
+  Ctl_Disabled = 2,            // field state 0 at load
+  Ctl_Default = 4,             // the default push button
+};
+struct Control_Row {
+  int id = 0;
+  Control_Kind kind = Ctl_Label;
+  std::string caption;         // label, button and check-box text; initial text of edits
+  double lo = 0, hi = 0;       // range of numeric fields (lo == hi: no range)
+  std::string format;          // real fields: the output format, e.g. "(F8.2)"
+  int group = 0;               // radio group (the buttons of one group share it)
+  int flags = 0;
+  std::vector<std::string> items;   // menus and lists; tab: none (use pages)
+  std::vector<int> pages;           // tab control: the dialog resources of its pages
+  std::vector<Grid_Column> columns; // grid
+  int rows = 0;                     // grid: initial row count; edits: maximum length (0 any)
+  int value = 0;                    // initial value of check boxes (1 ticked), radio
+                                    // buttons (1 chosen), menus and lists (item), spinners
+};
+struct Dialog_Resource {
+  int id = 0;
+  std::string caption;
+  std::vector<Control_Row> rows;
+  int width = 0, height = 0;   // in dialog units, a hint only
+};
+void Register_Dialogs(std::span<const Dialog_Resource> dialogs);
+const Dialog_Resource* Find_Dialog_Resource(int id);
+// True when dialog resource id has a control id of the kind given (resource checks).
+bool Dialog_Has_Control(int dialog, int id, Control_Kind kind);
+
+// Loads resource id as a dialog (not shown) and makes it current; loading a loaded dialog
+// resets its fields. The pages of its tab controls are loaded with it.
+void WDialogLoad(int id);
+void WDialogUnload(int id = 0);              // 0: the current dialog
+void WDialogSelect(int id);
+int Current_Dialog();
+bool Dialog_Loaded(int id);
+bool Dialog_Shown(int id);
+// Shows the current dialog. kind 1 modal: returns when a push button is pressed (the exit
+// button is then that button's id) or the dialog is closed (exit button 2, cancel); the
+// dialog is hidden afterwards but stays loaded. kind 2 semi-modeless, 3 modeless: returns
+// at once, the dialog's messages come through WMessage. x, y -1: the default position.
+enum : int { Dlg_Modal = 1, Dlg_Semi_Modeless = 2, Dlg_Modeless = 3 };
+void WDialogShow(int x = -1, int y = -1, int first_field = 0, int kind = Dlg_Semi_Modeless);
+void WDialogHide();
+void WDialogTitle(std::string_view title);
+std::string Dialog_Title(int id);
+// The button that ended the last modal dialog, message box or selector: 1 OK/Yes/confirmed.
+enum : int { Exit_Cancel = 0, Exit_Ok = 1, Exit_No = 2 };
+int Exit_Button();
+void Set_Exit_Button(int code);
+
+// Field put/get on the current dialog.
+void WDialogPutString(int field, std::string_view text);
+void WDialogGetString(int field, std::string& text);
+void WDialogPutInteger(int field, int value);
+void WDialogGetInteger(int field, int& value);
+void WDialogPutReal(int field, double value, std::string_view format = {});
+void WDialogGetReal(int field, double& value);
+void WDialogGetReal(int field, float& value);
+void WDialogPutCheckBox(int field, int state);        // 1 ticked, 0 not
+void WDialogGetCheckBox(int field, int& state);
+// Radio buttons: put chooses the button field; get gives the index (1-based) of the chosen
+// button of the group that field belongs to, counted from the group's first button.
+void WDialogPutRadioButton(int field);
+void WDialogGetRadioButton(int field, int& index);
+// Menus and lists: the items (put) and the chosen item 1..n (0 none).
+void WDialogPutMenu(int field, std::span<const std::string> items, int chosen = 0);
+void WDialogPutOption(int field, int chosen);
+void WDialogGetMenu(int field, int& chosen);
+void WDialogGetMenu(int field, int& chosen, std::string& text);
+void WDialogPutTrackbar(int field, int value);
+void WDialogGetTrackbar(int field, int& value);
+void WDialogRangeTrackbar(int field, int lo, int hi);
+void WDialogRangeInteger(int field, int lo, int hi);
+void WDialogRangeReal(int field, double lo, double hi);
+void WDialogPutProgressBar(int field, int value);
+void WDialogRangeProgressBar(int field, int lo, int hi);
+void WDialogClearField(int field);
+void WDialogPutImage(int field, std::string_view image);
+// Field states: 0 disabled, 1 enabled, 2 read-only, 3 hidden.
+enum : int { Field_Disabled = 0, Field_Enabled = 1, Field_Read_Only = 2, Field_Hidden = 3 };
+void WDialogFieldState(int field, int state);
+int Field_State(int field);                           // -1 for an unknown field
+void WDialogSetField(int field);                      // input focus
+// Tabs: the page (dialog id) shown in tab control field; state 0/1 of a page.
+void WDialogSetTab(int field, int page);
+int Dialog_Current_Tab(int field);
+void WDialogTabState(int field, int page, int state);
+// Tree views (a flat list of items with parents; value = id of the selected item).
+void WDialogInsertTreeViewItem(int field, int parent, int id, std::string_view text);
+void WDialogGetTreeView(int field, int& selected);
+// Backends: the user changed a field. Updates the model and queues Msg_Field_Changed.
+bool User_Set_Field(int dialog, int field, std::string_view text);
+bool User_Choose(int dialog, int field, int value);   // check boxes, radios, menus, tracks
+// Backends: the text a field shows and its integer value (check, radio, chosen item).
+struct Field_View {
+  int id = 0;
+  Control_Kind kind = Ctl_Label;
+  std::string text;
+  int value = 0;
+  int state = Field_Enabled;
+  std::vector<std::string> items;
+  double lo = 0, hi = 0;
+};
+bool Field_Query(int dialog, int field, Field_View& view);
+
+// Grids (a Ctl_Grid field of the current dialog); columns and rows are 1-based.
+void WGridRows(int field, int rows);
+int Grid_Rows(int field);
+void WGridColumns(int field, std::span<const Grid_Column> columns);
+void WGridLabelRow(int field, int row, std::string_view text);
+void WGridLabelColumn(int field, int column, std::string_view text);
+void WGridPutCellString(int field, int column, int row, std::string_view text);
+void WGridGetCellString(int field, int column, int row, std::string& text);
+void WGridPutCellInteger(int field, int column, int row, int value);
+void WGridGetCellInteger(int field, int column, int row, int& value);
+void WGridPutCellReal(int field, int column, int row, double value, std::string_view format = {});
+void WGridGetCellReal(int field, int column, int row, double& value);
+void WGridGetCellReal(int field, int column, int row, float& value);
+void WGridPutCellCheckBox(int field, int column, int row, int state);
+void WGridGetCellCheckBox(int field, int column, int row, int& state);
+void WGridPutCellOption(int field, int column, int row, int chosen);
+void WGridGetCellMenu(int field, int column, int row, int& chosen);
+// The check-box states of a whole column, rows 1..n.
+void WGridGetCheckBox(int field, int column, std::vector<int>& states);
+void WGridStateCell(int field, int column, int row, int state);
+void WGridColourCell(int field, int column, int row, int foreground, int background);
+void WGridClearCell(int field, int column, int row);
+void WGridDeleteRows(int field, int first, int count);
+bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text);
+
+// ---------------------------------------------------------------------------------------
+// Text-editor buffers, one per window (CR LF line ends kept as given).
+// Attaches an editor to the current window: an empty name gives an empty buffer, otherwise
+// the file's text is loaded. flags: Edit_Modeless returns at once (otherwise the call
+// returns when the user closes the editor), Edit_Read_Only.
+enum : int { Edit_Modeless = 0x4, Edit_Read_Only = 0x8 };
+void WEditFile(std::string_view file, int flags = 0, int id = 0, int font = 0);
+bool Editor_Exists(int win);
+// Number of characters in the editor of the current window (0 when it has none).
+int Editor_Length();
+// Inserts text before the 1-based character position pos of the current window's editor
+// (pos = length + 1 appends; positions outside 1..length+1 append).
+void WEditPutTextPart(std::string_view text, int pos);
+void WEditPutText(std::string_view text);            // replaces the whole text
+std::string Editor_Text(int win);
+bool Editor_Save(int win, std::string_view file);    // written atomically
+
+// ---------------------------------------------------------------------------------------
+// Message boxes. Buttons: 0 OK, 1 OK/Cancel, 2 Retry/Cancel, 3 Yes/No, 4 Yes/No/Cancel,
+// 5 Abort/Retry/Ignore. Icons: 0 none, 1 stop, 2 question, 3 exclamation, 4 information.
+// Default button: 1, 2 or 3 (0 as 1). After the call Exit_Button() tells what was pressed:
+// 1 OK, Yes or Retry; 2 No or Ignore; 0 Cancel or Abort.
+enum : int { Box_Ok = 0, Box_Ok_Cancel = 1, Box_Retry_Cancel = 2, Box_Yes_No = 3,
+             Box_Yes_No_Cancel = 4, Box_Abort_Retry_Ignore = 5 };
+enum : int { Icon_None = 0, Icon_Stop = 1, Icon_Question = 2, Icon_Exclamation = 3,
+             Icon_Information = 4 };
+void WMessageBox(int buttons, int icon, int default_button, std::string_view message,
+                 std::string_view title);
+// The button names of a button type (for backends and transcripts).
+std::vector<std::string> Box_Button_Names(int buttons);
+int Box_Answer_Code(int buttons, std::string_view answer);   // -1 when not a button of it
+
+// File and folder selection. flags: Sel_Save (a save dialog), Sel_Must_Exist (load: the
+// file must exist), Sel_Multiple, Sel_Change_Dir (make the chosen file's folder current).
+// name is the initial name on entry and the chosen one on return (unchanged on cancel).
+// With several files chosen, name is the folder and the names separated by NUL characters.
+// Exit_Button() is 1 when the user confirmed.
+enum : int { Sel_Save = 1, Sel_Must_Exist = 2, Sel_Multiple = 4, Sel_Change_Dir = 8 };
+void WSelectFile(std::string_view filter, int flags, std::string& name, std::string_view title);
+void WSelectDir(int flags, std::string& dir, std::string_view title);
+// Colour selection: rgb 0xRRGGBB in and out.
+void WSelectColour(int& rgb);
+// The filter's patterns ("Name|*.a;*.b|Name2|*.c|" gives {"*.a", "*.b", "*.c"}).
+std::vector<std::string> Filter_Patterns(std::string_view filter);
+
+// Help files: shown by the backend (recorded headless).
+void WHelpFile(std::string_view file, std::string_view topic = {});
+
+// ---------------------------------------------------------------------------------------
+// Operating-system services.
+// Runs argv[0] with the arguments argv[1..] (never through a shell); mode Os_Wait waits
+// until the program ends. Returns the exit status when waited for, 0 when started without
+// waiting, -1 (and Err_Command) when it could not be started.
+enum : int { Os_Hidden = 1, Os_Wait = 2 };
+int IOsCommand(const std::vector<std::string>& argv, int mode = 0);
+// Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
+// words at blanks, double quotes grouping words; no shell expansion of any kind.
+std::vector<std::string> Command_Words(std::string_view text);
+std::string IOsVariable(std::string_view name);       // blank when not set
+std::string IOsDirName();                             // the current directory
+bool IOsDirChange(std::string_view dir);
+bool IOsDirMake(std::string_view dir);
+bool IOsDirExists(std::string_view dir);
+bool IOsCopyFile(std::string_view from, std::string_view to);
+bool IOsDeleteFile(std::string_view file);
+bool IOsFileExists(std::string_view file);
+int IOsDirCount(std::string_view dir, std::string_view pattern = "*");
+std::vector<std::string> IOsDirInfo(std::string_view dir, std::string_view pattern = "*");
+char Os_Separator();
+// Command-line arguments of the program (set by the program's main).
+void Set_Arguments(int argc, const char* const* argv);
+int Argument_Count();                                 // without the program name
+std::string Argument(int i);                          // 1-based; blank beyond the count
+
+// ---------------------------------------------------------------------------------------
+// Number/text helpers of the kit.
+// value written by a Fortran-style format such as "(F12.4)" (a plain shortest form when
+// the format is empty or not understood).
+std::string Real_To_String(double value, std::string_view format = {});
+void IRealToString(double value, std::string& text, std::string_view format);
+std::string IntegerToString(int value, std::string_view format = {});
+// Reads the first number of text (blanks skipped); false when there is none.
+bool Parse_Real(std::string_view text, double& value);
+bool Parse_Integer(std::string_view text, int& value);
+
+}  // namespace kit

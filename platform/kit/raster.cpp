@@ -1,0 +1,414 @@
+// The kit's own rasteriser of display lists, and the PNG (zlib) and JPEG (libjpeg) writers.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace kit {
+
+namespace {
+
+// A 5 x 7 font for the characters 32..126: seven rows per glyph, bit 4 the leftmost column.
+const unsigned char kFont[95][7] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04},
+    {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}, {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A},
+    {0x04, 0x0F, 0x14, 0x0E, 0x05, 0x1E, 0x04}, {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03},
+    {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}, {0x04, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}, {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08},
+    {0x00, 0x04, 0x15, 0x0E, 0x15, 0x04, 0x00}, {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00},
+    {0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x08}, {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}, {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00},
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}, {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08},
+    {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}, {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00},
+    {0x08, 0x04, 0x02, 0x01, 0x02, 0x04, 0x08}, {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04},
+    {0x0E, 0x11, 0x01, 0x0D, 0x15, 0x15, 0x0E}, {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11},
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}, {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E},
+    {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}, {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F},
+    {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}, {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}, {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11},
+    {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}, {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},
+    {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}, {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D},
+    {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}, {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E},
+    {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E},
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A},
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}, {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04},
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}, {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E},
+    {0x00, 0x10, 0x08, 0x04, 0x02, 0x01, 0x00}, {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E},
+    {0x04, 0x0A, 0x11, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F},
+    {0x08, 0x04, 0x02, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x0E, 0x01, 0x0F, 0x11, 0x0F},
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x1E}, {0x00, 0x00, 0x0E, 0x10, 0x10, 0x11, 0x0E},
+    {0x01, 0x01, 0x0D, 0x13, 0x11, 0x11, 0x0F}, {0x00, 0x00, 0x0E, 0x11, 0x1F, 0x10, 0x0E},
+    {0x06, 0x09, 0x08, 0x1C, 0x08, 0x08, 0x08}, {0x00, 0x0F, 0x11, 0x11, 0x0F, 0x01, 0x0E},
+    {0x10, 0x10, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x04, 0x00, 0x0C, 0x04, 0x04, 0x04, 0x0E},
+    {0x02, 0x00, 0x06, 0x02, 0x02, 0x12, 0x0C}, {0x10, 0x10, 0x12, 0x14, 0x18, 0x14, 0x12},
+    {0x0C, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}, {0x00, 0x00, 0x1A, 0x15, 0x15, 0x11, 0x11},
+    {0x00, 0x00, 0x16, 0x19, 0x11, 0x11, 0x11}, {0x00, 0x00, 0x0E, 0x11, 0x11, 0x11, 0x0E},
+    {0x00, 0x00, 0x1E, 0x11, 0x1E, 0x10, 0x10}, {0x00, 0x00, 0x0D, 0x13, 0x0F, 0x01, 0x01},
+    {0x00, 0x00, 0x16, 0x19, 0x10, 0x10, 0x10}, {0x00, 0x00, 0x0E, 0x10, 0x0E, 0x01, 0x1E},
+    {0x08, 0x08, 0x1C, 0x08, 0x08, 0x09, 0x06}, {0x00, 0x00, 0x11, 0x11, 0x11, 0x13, 0x0D},
+    {0x00, 0x00, 0x11, 0x11, 0x11, 0x0A, 0x04}, {0x00, 0x00, 0x11, 0x11, 0x15, 0x15, 0x0A},
+    {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}, {0x00, 0x00, 0x11, 0x11, 0x0F, 0x01, 0x0E},
+    {0x00, 0x00, 0x1F, 0x02, 0x04, 0x08, 0x1F}, {0x02, 0x04, 0x04, 0x08, 0x04, 0x04, 0x02},
+    {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0x08, 0x04, 0x04, 0x02, 0x04, 0x04, 0x08},
+    {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00},
+};
+
+class Canvas {
+ public:
+  explicit Canvas(Image& img) : img_(img), mask_(std::size_t(img.width) * img.height, 0) {}
+
+  void Begin(const Primitive& p) {
+    colour_ = p.colour;
+    xor_ = p.exclusive_or;
+    touched_.clear();
+  }
+  void End() {
+    if (!xor_) return;
+    std::uint8_t r = (colour_ >> 16) & 0xFF, g = (colour_ >> 8) & 0xFF, b = colour_ & 0xFF;
+    for (std::size_t i : touched_) {
+      std::uint8_t* px = &img_.rgb[i * 3];
+      px[0] ^= r;
+      px[1] ^= g;
+      px[2] ^= b;
+      mask_[i] = 0;
+    }
+  }
+  void Plot(int x, int y) {
+    if (x < 0 || y < 0 || x >= img_.width || y >= img_.height) return;
+    std::size_t i = std::size_t(y) * img_.width + x;
+    if (xor_) {
+      if (!mask_[i]) {
+        mask_[i] = 1;
+        touched_.push_back(i);
+      }
+      return;
+    }
+    std::uint8_t* px = &img_.rgb[i * 3];
+    px[0] = (colour_ >> 16) & 0xFF;
+    px[1] = (colour_ >> 8) & 0xFF;
+    px[2] = colour_ & 0xFF;
+  }
+  void Span(int y, int x0, int x1) {
+    if (y < 0 || y >= img_.height) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, img_.width - 1);
+    for (int x = x0; x <= x1; ++x) Plot(x, y);
+  }
+  int Width() const { return img_.width; }
+  int Height() const { return img_.height; }
+
+ private:
+  Image& img_;
+  std::vector<std::uint8_t> mask_;
+  std::vector<std::size_t> touched_;
+  std::uint32_t colour_ = 0;
+  bool xor_ = false;
+};
+
+bool Finite(const Point2& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) < 1e7 && std::abs(p.y) < 1e7;
+}
+
+// Even-odd fill of a polygon, sampled at pixel centres.
+void Fill_Polygon(Canvas& c, const std::vector<Point2>& pts) {
+  if (pts.size() < 3) return;
+  for (auto& p : pts)
+    if (!Finite(p)) return;
+  double ymin = pts[0].y, ymax = pts[0].y;
+  for (auto& p : pts) {
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+  }
+  int y0 = std::max(0, static_cast<int>(std::floor(ymin)));
+  int y1 = std::min(c.Height() - 1, static_cast<int>(std::ceil(ymax)));
+  std::vector<double> xs;
+  for (int y = y0; y <= y1; ++y) {
+    double sy = y + 0.5;
+    xs.clear();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const Point2& a = pts[i];
+      const Point2& b = pts[(i + 1) % pts.size()];
+      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy))
+        xs.push_back(a.x + (sy - a.y) / (b.y - a.y) * (b.x - a.x));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      int xa = static_cast<int>(std::ceil(xs[k] - 0.5));
+      int xb = static_cast<int>(std::floor(xs[k + 1] - 0.5));
+      if (xb >= xa) c.Span(y, xa, xb);
+    }
+  }
+}
+
+bool Dash_On(int type, int step) {
+  switch (type) {
+    case 1: return (step % 4) < 2;          // dotted
+    case 2: return (step % 10) < 6;         // dashed
+    case 3: return (step % 14) < 6 || (step % 14) == 9;   // dash-dot
+    default: return true;
+  }
+}
+
+void Thin_Line(Canvas& c, Point2 a, Point2 b, int type, int& step) {
+  int x0 = static_cast<int>(std::floor(a.x)), y0 = static_cast<int>(std::floor(a.y));
+  int x1 = static_cast<int>(std::floor(b.x)), y1 = static_cast<int>(std::floor(b.y));
+  int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (int guard = 0; guard < 40000; ++guard) {
+    if (Dash_On(type, step++)) c.Plot(x0, y0);
+    if (x0 == x1 && y0 == y1) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+void Polyline(Canvas& c, const std::vector<Point2>& pts, double width, int type, bool closed) {
+  std::size_t n = pts.size();
+  if (n < 2) return;
+  for (auto& p : pts)
+    if (!Finite(p)) return;
+  std::size_t segs = closed ? n : n - 1;
+  int step = 0;
+  for (std::size_t i = 0; i < segs; ++i) {
+    Point2 a = pts[i], b = pts[(i + 1) % n];
+    if (width <= 1.5) {
+      Thin_Line(c, a, b, type, step);
+      continue;
+    }
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    double h = width / 2;
+    if (len < 1e-9) {
+      Fill_Polygon(c, {{a.x - h, a.y - h}, {a.x + h, a.y - h}, {a.x + h, a.y + h}, {a.x - h, a.y + h}});
+      continue;
+    }
+    double nx = -dy / len * h, ny = dx / len * h;
+    // a segment as a quad, its ends extended by half the width so corners join
+    double ex = dx / len * h, ey = dy / len * h;
+    Fill_Polygon(c, {{a.x - ex + nx, a.y - ey + ny}, {b.x + ex + nx, b.y + ey + ny},
+                     {b.x + ex - nx, b.y + ey - ny}, {a.x - ex - nx, a.y - ey - ny}});
+  }
+}
+
+std::vector<Point2> Ellipse_Points(const Primitive& p) {
+  std::vector<Point2> v;
+  if (p.points.empty()) return v;
+  double rx = p.rx, ry = p.ry;
+  if (!std::isfinite(rx) || !std::isfinite(ry) || rx > 1e6 || ry > 1e6) return v;
+  int n = std::clamp(static_cast<int>((rx + ry) * 1.6), 16, 2048);
+  for (int i = 0; i < n; ++i) {
+    double t = 2 * M_PI * i / n;
+    v.push_back({p.points[0].x + rx * std::cos(t), p.points[0].y + ry * std::sin(t)});
+  }
+  return v;
+}
+
+void Text(Canvas& c, const Primitive& p) {
+  if (p.points.empty() || !Finite(p.points[0])) return;
+  int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
+  int w = static_cast<int>(p.text.size()) * 6 * s;
+  int x = static_cast<int>(std::lround(p.points[0].x));
+  if (p.justify == Justify_Centre) x -= w / 2;
+  else if (p.justify == Justify_Right) x -= w;
+  int top = static_cast<int>(std::lround(p.points[0].y)) - 7 * s;
+  for (unsigned char ch : p.text) {
+    if (ch >= 32 && ch <= 126) {
+      const unsigned char* g = kFont[ch - 32];
+      for (int r = 0; r < 7; ++r)
+        for (int col = 0; col < 5; ++col)
+          if (g[r] & (0x10 >> col))
+            for (int yy = 0; yy < s; ++yy)
+              for (int xx = 0; xx < s; ++xx) c.Plot(x + col * s + xx, top + r * s + yy);
+    }
+    x += 6 * s;
+  }
+}
+
+// libjpeg reports a fatal error by a call that must not return: jump back to the writer.
+struct Jpeg_Error {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+void Jpeg_Error_Exit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<Jpeg_Error*>(cinfo->err)->jump, 1);
+}
+
+void Put_U32(std::string& out, std::uint32_t v) {
+  out += static_cast<char>((v >> 24) & 0xFF);
+  out += static_cast<char>((v >> 16) & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+  out += static_cast<char>(v & 0xFF);
+}
+void Chunk(std::string& out, const char* type, const std::string& data) {
+  Put_U32(out, static_cast<std::uint32_t>(data.size()));
+  std::string td = std::string(type, 4) + data;
+  out += td;
+  uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(td.data()), static_cast<uInt>(td.size()));
+  Put_U32(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::uint32_t Image::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
+  return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+Image Render(const Display_List& list) {
+  Image img;
+  img.width = std::clamp(list.width, 0, 16384);
+  img.height = std::clamp(list.height, 0, 16384);
+  img.rgb.resize(std::size_t(img.width) * img.height * 3);
+  for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
+    img.rgb[i] = (list.background >> 16) & 0xFF;
+    img.rgb[i + 1] = (list.background >> 8) & 0xFF;
+    img.rgb[i + 2] = list.background & 0xFF;
+  }
+  if (img.width == 0 || img.height == 0) return img;
+  Canvas c(img);
+  for (const Primitive& p : list.items) {
+    c.Begin(p);
+    switch (p.kind) {
+      case Prim_Kind::Polyline:
+        Polyline(c, p.points, p.line_width, p.line_type, false);
+        break;
+      case Prim_Kind::Polygon:
+        if (p.filled) Fill_Polygon(c, p.points);
+        else Polyline(c, p.points, p.line_width, p.line_type, true);
+        break;
+      case Prim_Kind::Ellipse: {
+        auto pts = Ellipse_Points(p);
+        if (p.filled) Fill_Polygon(c, pts);
+        else Polyline(c, pts, p.line_width, 0, true);
+        break;
+      }
+      case Prim_Kind::Fill_Rect:
+        if (p.points.size() == 2 && Finite(p.points[0]) && Finite(p.points[1])) {
+          int x0 = static_cast<int>(std::lround(std::min(p.points[0].x, p.points[1].x)));
+          int x1 = static_cast<int>(std::lround(std::max(p.points[0].x, p.points[1].x))) - 1;
+          int y0 = static_cast<int>(std::lround(std::min(p.points[0].y, p.points[1].y)));
+          int y1 = static_cast<int>(std::lround(std::max(p.points[0].y, p.points[1].y))) - 1;
+          for (int y = std::max(0, y0); y <= std::min(y1, img.height - 1); ++y) c.Span(y, x0, x1);
+        }
+        break;
+      case Prim_Kind::Text:
+        Text(c, p);
+        break;
+    }
+    c.End();
+  }
+  return img;
+}
+
+bool Write_PNG(const Image& image, std::string_view file) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != std::size_t(image.width) * image.height * 3) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  std::string raw;
+  std::size_t row = std::size_t(image.width) * 3;
+  raw.reserve((row + 1) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    raw += '\0';   // filter type 0 (none)
+    raw.append(reinterpret_cast<const char*>(&image.rgb[y * row]), row);
+  }
+  uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
+  std::string z(zlen, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
+                static_cast<uLong>(raw.size()), 6) != Z_OK) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  z.resize(zlen);
+  std::string out = "\x89PNG\r\n\x1a\n";
+  std::string ihdr;
+  Put_U32(ihdr, static_cast<std::uint32_t>(image.width));
+  Put_U32(ihdr, static_cast<std::uint32_t>(image.height));
+  ihdr += '\x08';   // bit depth
+  ihdr += '\x02';   // colour type: RGB
+  ihdr += '\0';     // compression
+  ihdr += '\0';     // filter
+  ihdr += '\0';     // interlace
+  Chunk(out, "IHDR", ihdr);
+  Chunk(out, "IDAT", z);
+  Chunk(out, "IEND", "");
+  if (!osys::Write_File_Atomically(file, out)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+
+bool Write_JPEG(const Image& image, std::string_view file, int quality) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != std::size_t(image.width) * image.height * 3) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  jpeg_compress_struct cinfo;
+  Jpeg_Error jerr;
+  cinfo.err = jpeg_std_error(&jerr.mgr);
+  jerr.mgr.error_exit = Jpeg_Error_Exit;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::size_t row = std::size_t(image.width) * 3;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = const_cast<JSAMPROW>(&image.rgb[cinfo.next_scanline * row]);
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  if (!osys::Write_File_Atomically(file, out)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kit

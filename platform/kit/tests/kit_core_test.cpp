@@ -1,0 +1,503 @@
+// The kit's core model driven through the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace {
+
+struct Blocked : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+const std::vector<kit::Dialog_Resource>& Dialogs() {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {102,
+       "Selection Program",
+       {
+           {1008, Ctl_Edit, "", 0, 0, "", 0, 0, {}, {}, {}, 40},
+           {1021, Ctl_Real_Edit, "0.0000"},
+           {1012, Ctl_Real_Edit, "0.00", 0, 0.34028e39, "(F8.2)"},
+           {1011, Ctl_Integer_Edit, "0"},
+           {1006, Ctl_Check_Box, "Check centred lattices", 0, 0, "", 0, 0, {}, {}, {}, 0, 1},
+           {1029, Ctl_Radio, "Triclinic", 0, 0, "", 1},
+           {1031, Ctl_Radio, "Monoclinic", 0, 0, "", 1},
+           {1032, Ctl_Radio, "Orthorhombic", 0, 0, "", 1},
+           {1044, Ctl_Radio, "All", 0, 0, "", 2, 0, {}, {}, {}, 0, 1},
+           {1046, Ctl_Radio, "Type 1", 0, 0, "", 2},
+           {1005, Ctl_Menu, "", 0, 0, "", 0, 0, {"Monoclinic", "Orthorhombic", "Cubic"}, {}, {}, 0, 1},
+           {1017, Ctl_Edit, "", 0, 0, "", 0, Ctl_Read_Only},
+           {1028, Ctl_Push_Button, "Run"},
+           {1029 + 1000, Ctl_Push_Button, "Exit", 0, 0, "", 0, Ctl_Disabled},
+           {1, Ctl_Push_Button, "OK", 0, 0, "", 0, Ctl_Default},
+           {2, Ctl_Push_Button, "Cancel"},
+           {1259, Ctl_Grid, "", 0, 0, "", 0, 0, {}, {},
+            {{Col_Real, "Shift", "(F10.5)"}, {Col_Check_Box, "Ref"}}, 2},
+           {1300, Ctl_Tab, "", 0, 0, "", 0, 0, {}, {124, 125}},
+       }},
+      {124, "Pattern 1", {{1400, Ctl_Real_Edit, "1.5406"}}},
+      {125, "Pattern 2", {{1400, Ctl_Real_Edit, "0.7093"}}},
+  };
+  return d;
+}
+
+class Kit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string&) {
+      throw Blocked(reason);
+    });
+    kit::Kit_Init();
+    kit::Register_Dialogs(Dialogs());
+    kit::Set_Screen_Size(1920, 1080);
+  }
+  void TearDown() override { kit::headless::Set_Starved_Hook(nullptr); }
+};
+
+TEST_F(Kit, WindowsHaveHandlesAndTheCurrentOneMoves) {
+  kit::WindowOpen({"Rivano Program", -1, -1, 1344, 756});
+  EXPECT_TRUE(kit::Window_Exists(0));
+  EXPECT_EQ(kit::Window_Query(0).width, 1344);
+  int a = -1, b = -1;
+  kit::WindowOpenChild(a, {"Info Window", -1, -1, -1, 540});
+  kit::WindowOpenChild(b, {"Plot"});
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(kit::Current_Window(), 2);
+  EXPECT_EQ(kit::Window_Query(1).height, 540);
+  EXPECT_EQ(kit::Window_Query(1).parent, 0);
+  kit::WindowCloseChild(1);
+  EXPECT_FALSE(kit::Window_Exists(1));
+  int c = -1;
+  kit::WindowOpenChild(c, {"Again"});
+  EXPECT_EQ(c, 1);   // the freed handle is used again
+  kit::WindowSelect(0);
+  kit::WindowTitle("Renamed");
+  EXPECT_EQ(kit::Window_Query(0).title, "Renamed");
+  kit::WindowCloseChild(7);
+  EXPECT_EQ(kit::Kit_Error(), kit::Err_No_Window);
+  EXPECT_EQ(kit::Kit_Error(), kit::Err_None);   // cleared by the query
+  EXPECT_TRUE(kit::headless::Transcript_Contains("child 1 open \"Info Window\""));
+}
+
+TEST_F(Kit, MenusKeepStatesAndAGreyedItemCannotBeChosen) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {30001,
+       {{0, Item_Command, 40001, "Load", "Load PCR File"},
+        {0, Item_Popup, 0, "Mode"},
+        {1, Item_Command, 40005, "Sequential"},
+        {1, Item_Command, 40006, "Normal", "Normal Operation", true},
+        {0, Item_Command, 40007, "Edit PCR", "", false, false}}}};
+  Register_Menus(menus);
+  WindowOpen({"Main", -1, -1, 800, 600, 0, 30001});
+  EXPECT_EQ(WMenuGetState(40006, Menu_Checked), 1);
+  EXPECT_EQ(WMenuGetState(40005, Menu_Checked), 0);
+  WMenuSetState(40005, Menu_Checked, 1);
+  WMenuSetState(40006, Menu_Checked, 0);
+  EXPECT_EQ(WMenuGetState(40005, Menu_Checked), 1);
+  EXPECT_EQ(WMenuGetState(40006, Menu_Checked), 0);
+  EXPECT_EQ(Menu_Status_Text(40001), "Load PCR File");
+  EXPECT_EQ(WMenuGetState(49999, Menu_Enabled), -1);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+
+  headless::Set_Script("menu 40001\nmenu 40007\n");
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40001);
+  EXPECT_THROW(WMessage(kind, m), Blocked);   // 40007 is greyed
+  WMenuSetState(40007, Menu_Enabled, 1);
+  headless::Set_Script("menu 40007\n");
+  WMessage(kind, m);
+  EXPECT_EQ(m.value1, 40007);
+}
+
+TEST_F(Kit, FieldsPutAndGetByKind) {
+  using namespace kit;
+  WDialogLoad(102);
+  ASSERT_EQ(Current_Dialog(), 102);
+  WDialogPutString(1008, "abc");
+  std::string s;
+  WDialogGetString(1008, s);
+  EXPECT_EQ(s, "abc");
+
+  double lambda = -1;
+  WDialogGetReal(1021, lambda);
+  EXPECT_DOUBLE_EQ(lambda, 0.0);
+  WDialogPutReal(1021, 1.5406);
+  WDialogGetReal(1021, lambda);
+  EXPECT_DOUBLE_EQ(lambda, 1.5406);
+  float f = 0;
+  WDialogGetReal(1021, f);
+  EXPECT_FLOAT_EQ(f, 1.5406f);
+
+  WDialogPutInteger(1011, 42);
+  int n = 0;
+  WDialogGetInteger(1011, n);
+  EXPECT_EQ(n, 42);
+
+  int box = -1;
+  WDialogGetCheckBox(1006, box);
+  EXPECT_EQ(box, 1);
+  WDialogPutCheckBox(1006, 0);
+  WDialogGetCheckBox(1006, box);
+  EXPECT_EQ(box, 0);
+
+  int idx = -1;
+  WDialogGetRadioButton(1031, idx);
+  EXPECT_EQ(idx, 0);   // none chosen in group 1
+  WDialogPutRadioButton(1032);
+  WDialogGetRadioButton(1029, idx);
+  EXPECT_EQ(idx, 3);
+  WDialogGetRadioButton(1046, idx);
+  EXPECT_EQ(idx, 1);   // group 2 untouched: "All" chosen at load
+
+  int item = 0;
+  std::string text;
+  WDialogGetMenu(1005, item, text);
+  EXPECT_EQ(item, 1);
+  EXPECT_EQ(text, "Monoclinic");
+  WDialogPutOption(1005, 3);
+  WDialogGetMenu(1005, item, text);
+  EXPECT_EQ(text, "Cubic");
+  WDialogPutOption(1005, 4);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  std::vector<std::string> items = {"a", "b"};
+  WDialogPutMenu(1005, items, 2);
+  WDialogGetMenu(1005, item, text);
+  EXPECT_EQ(text, "b");
+
+  EXPECT_EQ(Field_State(1017), Field_Read_Only);
+  WDialogFieldState(1017, Field_Disabled);
+  EXPECT_EQ(Field_State(1017), Field_Disabled);
+  EXPECT_EQ(Kit_Error(), Err_None);
+
+  WDialogGetCheckBox(1008, box);   // an edit is not a check box
+  EXPECT_EQ(Kit_Error(), Err_Field_Kind);
+  WDialogGetString(9999, s);
+  EXPECT_EQ(Kit_Error(), Err_No_Field);
+}
+
+TEST_F(Kit, BadNumbersSetTheErrorAndLeaveTheValue) {
+  using namespace kit;
+  WDialogLoad(102);
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"1.5", true, 1.5},     {" -2.25 ", true, -2.25}, {"1.0d-3", true, 1e-3},
+      {".5", true, 0.5},      {"+3", true, 3},          {"", false, 0},
+      {"   ", false, 0},      {"1.2.3", false, 0},      {"abc", false, 0},
+      {"1.5 x", false, 0},    {"nan", false, 0},        {"1e999", false, 0},
+  };
+  for (const auto& c : cases) {
+    WDialogPutString(1021, c.text);
+    double v = 77;
+    Kit_Clear_Error();
+    WDialogGetReal(1021, v);
+    int err = Kit_Error();
+    EXPECT_EQ(err == Err_None, c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.ok ? c.value : 77) << c.text;
+  }
+  WDialogPutString(1011, "12.5");
+  int n = 5;
+  WDialogGetInteger(1011, n);
+  EXPECT_EQ(Kit_Error(), Err_Bad_Integer);
+  EXPECT_EQ(n, 5);
+  WDialogPutString(1011, "99999999999");
+  WDialogGetInteger(1011, n);
+  EXPECT_EQ(Kit_Error(), Err_Bad_Integer);
+  // a value outside the field's range
+  WDialogPutString(1012, "-1");
+  double t = 3;
+  WDialogGetReal(1012, t);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  EXPECT_DOUBLE_EQ(t, 3);
+}
+
+TEST_F(Kit, GridsAndTabPages) {
+  using namespace kit;
+  WDialogLoad(102);
+  EXPECT_EQ(Grid_Rows(1259), 2);
+  WGridRows(1259, 3);
+  WGridPutCellReal(1259, 1, 3, 0.25);
+  WGridPutCellCheckBox(1259, 2, 3, 1);
+  double v = 0;
+  WGridGetCellReal(1259, 1, 3, v);
+  EXPECT_DOUBLE_EQ(v, 0.25);
+  std::vector<int> ticks;
+  WGridGetCheckBox(1259, 2, ticks);
+  EXPECT_EQ(ticks, (std::vector<int>{0, 0, 1}));
+  Kit_Clear_Error();
+  WGridGetCellReal(1259, 1, 1, v);   // an empty cell is undefined
+  EXPECT_EQ(Kit_Error(), Err_Bad_Real);
+  WGridPutCellString(1259, 1, 4, "x");   // beyond the last row
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  WGridDeleteRows(1259, 1, 2);
+  EXPECT_EQ(Grid_Rows(1259), 1);
+  WGridGetCellReal(1259, 1, 1, v);
+  EXPECT_DOUBLE_EQ(v, 0.25);
+
+  // the pages of a tab control are loaded with their dialog
+  EXPECT_TRUE(Dialog_Loaded(124));
+  EXPECT_TRUE(Dialog_Loaded(125));
+  EXPECT_EQ(Dialog_Current_Tab(1300), 124);
+  WDialogSelect(125);
+  double w = 0;
+  WDialogGetReal(1400, w);
+  EXPECT_DOUBLE_EQ(w, 0.7093);
+  WDialogUnload(102);
+  EXPECT_FALSE(Dialog_Loaded(125));
+  EXPECT_EQ(Current_Dialog(), 0);
+  WDialogGetReal(1400, w);
+  EXPECT_EQ(Kit_Error(), Err_No_Dialog);
+}
+
+TEST_F(Kit, ScriptedEventsAndSwitchedKinds) {
+  using namespace kit;
+  WindowOpen({"Main", -1, -1, 1200, 800});
+  WDialogLoad(102);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  headless::Set_Script(
+      "# comments and blank lines are skipped\n\n"
+      "mouse move 0 10 20\n"      // dropped: moves are off
+      "field 102 1008 Fe2 O3\n"   // value set, message dropped: field changes are off
+      "mouse down 0 100 799 3\n"
+      "push 102 1028\n"
+      "close 0\n");
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Mouse_Down);
+  EXPECT_EQ(m.value1, 3);
+  EXPECT_EQ(m.x, 100);
+  EXPECT_DOUBLE_EQ(m.gy, 0.0);   // the bottom row of an 800-pixel window
+  std::string s;
+  WDialogGetString(1008, s);
+  EXPECT_EQ(s, "Fe2 O3");
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Push_Button);
+  EXPECT_EQ(m.win, 102);
+  EXPECT_EQ(m.value1, 1028);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Close_Request);
+  EXPECT_FALSE(WMessagePeek(kind, m));
+
+  Message_Enable(Msg_Field_Changed, true);
+  Message_Enable(Msg_Mouse_Move, true);
+  headless::Set_Script("field 102 1006 0\nmouse move 0 5 5\nfield 102 1005 2\n");
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Field_Changed);
+  EXPECT_EQ(m.value1, 1006);
+  int box = 1;
+  WDialogGetCheckBox(1006, box);
+  EXPECT_EQ(box, 0);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Mouse_Move);
+  WMessage(kind, m);
+  int item = 0;
+  WDialogGetMenu(1005, item);
+  EXPECT_EQ(item, 2);
+
+  // script faults fail the wait: a disabled button, a field of no loaded dialog
+  for (const char* bad : {"push 102 2029", "field 555 1 x", "push 102", "warp 1 2", "close 5"}) {
+    headless::Set_Script(bad);
+    EXPECT_THROW(WMessage(kind, m), Blocked) << bad;
+  }
+}
+
+TEST_F(Kit, ModalDialogReturnsOnAPushButtonAndHoldsOtherWindows) {
+  using namespace kit;
+  WindowOpen({"Main"});
+  WDialogLoad(102);
+  headless::Set_Script("menu 40001\nexpose 0\nfield 102 1021 2.5\npush 102 1\nmenu 40002\n");
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(Exit_Button(), 1);
+  EXPECT_FALSE(Dialog_Shown(102));
+  EXPECT_TRUE(Dialog_Loaded(102));
+  double v = 0;
+  WDialogGetReal(1021, v);
+  EXPECT_DOUBLE_EQ(v, 2.5);
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);   // the repaint request waited; the menu command could not be given
+  EXPECT_EQ(kind, Msg_Expose);
+  EXPECT_TRUE(headless::Transcript_Contains("dropped message 2 of window 0"));
+  WMessage(kind, m);
+  EXPECT_EQ(m.value1, 40002);
+
+  headless::Set_Script("close dialog 102\n");
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(Exit_Button(), 2);   // closing counts as Cancel
+}
+
+TEST_F(Kit, ABlockingCallWithoutAnAnswerFailsWithTheTranscript) {
+  using namespace kit;
+  std::string got_reason, got_transcript;
+  headless::Set_Starved_Hook([&](const std::string& r, const std::string& t) {
+    got_reason = r;
+    got_transcript = t;
+    throw Blocked(r);
+  });
+  WindowOpen({"Main"});
+  WMessageBox(Box_Ok, Icon_Information, 1, "Done", "Information Message");   // OK by itself
+  EXPECT_EQ(Exit_Button(), Exit_Ok);
+  int kind = 0;
+  Win_Message m;
+  EXPECT_THROW(WMessage(kind, m), Blocked);
+  EXPECT_NE(got_reason.find("no scripted message"), std::string::npos);
+  EXPECT_NE(got_transcript.find("\"Information Message\" \"Done\""), std::string::npos);
+
+  EXPECT_THROW(WMessageBox(Box_Yes_No, Icon_Question, 1, "Re-load?", "Question"), Blocked);
+  headless::Set_Script("box ok\n");   // not a button of a yes/no box
+  EXPECT_THROW(WMessageBox(Box_Yes_No, Icon_Question, 1, "Re-load?", "Question"), Blocked);
+  headless::Set_Script("menu 1\n");   // the script has an event where an answer is due
+  EXPECT_THROW(WMessageBox(Box_Yes_No, Icon_Question, 1, "Re-load?", "Question"), Blocked);
+  headless::Set_Script("box yes\n");   // and an answer where a message is due
+  EXPECT_THROW(WMessage(kind, m), Blocked);
+  std::string name;
+  headless::Set_Script("");
+  EXPECT_THROW(WSelectFile("PCR files|*.pcr|", 0, name, "Select"), Blocked);
+  WDialogLoad(102);
+  EXPECT_THROW(WDialogShow(-1, -1, 0, Dlg_Modal), Blocked);
+}
+
+TEST_F(Kit, MessageBoxAnswersByButtonType) {
+  using namespace kit;
+  struct Case {
+    int buttons;
+    const char* answer;
+    int code;
+  };
+  const Case cases[] = {
+      {Box_Yes_No, "yes", Exit_Ok},          {Box_Yes_No, "no", Exit_No},
+      {Box_Ok_Cancel, "ok", Exit_Ok},        {Box_Ok_Cancel, "cancel", Exit_Cancel},
+      {Box_Yes_No_Cancel, "cancel", Exit_Cancel}, {Box_Retry_Cancel, "retry", Exit_Ok},
+      {Box_Abort_Retry_Ignore, "ignore", Exit_No}, {Box_Abort_Retry_Ignore, "abort", Exit_Cancel},
+      {Box_Ok, "ok", Exit_Ok},
+  };
+  for (const auto& c : cases) {
+    headless::Set_Script(std::string("box ") + c.answer);
+    WMessageBox(c.buttons, Icon_Question, 1, "text", "title");
+    EXPECT_EQ(Exit_Button(), c.code) << c.buttons << " " << c.answer;
+    EXPECT_EQ(headless::Remaining_Lines(), 0u);
+  }
+}
+
+TEST_F(Kit, FileSelectionAnswersAndChecks) {
+  using namespace kit;
+  std::string dir = ::testing::TempDir() + "kit_select";
+  osys::Make_Directory(dir);
+  std::string file = dir + "/ab.pcr";
+  { std::ofstream(file) << "x\n"; }
+  std::string here = osys::Current_Directory();
+
+  std::string name = "old";
+  headless::Set_Script("file " + file + "\n");
+  WSelectFile("PCR files|*.pcr;*.new|", Sel_Must_Exist | Sel_Change_Dir, name, "Select input PCR file");
+  EXPECT_EQ(Exit_Button(), Exit_Ok);
+  EXPECT_EQ(name, file);
+  EXPECT_EQ(std::filesystem::path(osys::Current_Directory()), std::filesystem::path(dir));
+  osys::Change_Directory(here);
+
+  headless::Set_Script("file cancel\n");
+  WSelectFile("PCR files|*.pcr|", 0, name, "t");
+  EXPECT_EQ(Exit_Button(), Exit_Cancel);
+  EXPECT_EQ(name, file);   // unchanged
+
+  headless::Set_Script("file " + dir + "/missing.pcr\n");
+  WSelectFile("PCR files|*.pcr|", Sel_Must_Exist, name, "t");
+  EXPECT_EQ(Exit_Button(), Exit_Cancel);
+
+  std::string folder;
+  headless::Set_Script("dir " + dir + "\n");
+  WSelectDir(0, folder, "Select Directory to Search");
+  EXPECT_EQ(folder, dir);
+
+  EXPECT_EQ(Filter_Patterns("Data files|*.dat; *.xys|All|*.*|"),
+            (std::vector<std::string>{"*.dat", "*.xys", "*.*"}));
+}
+
+TEST_F(Kit, EditorBufferInsertsAtPositions) {
+  using namespace kit;
+  WindowOpen({"Main"});
+  int h = 0;
+  WindowOpenChild(h, {"Text"});
+  WEditFile("", Edit_Modeless);
+  EXPECT_EQ(Editor_Length(), 0);
+  WEditPutTextPart("line 1\r\n", Editor_Length() + 1);
+  WEditPutTextPart("line 2\r\n", Editor_Length() + 1);
+  WEditPutTextPart(">", 1);
+  WEditPutTextPart("!", 1000);   // outside the text: appended
+  EXPECT_EQ(Editor_Text(h), ">line 1\r\nline 2\r\n!");
+  EXPECT_EQ(Editor_Length(), 18);
+  WindowSelect(0);
+  EXPECT_EQ(Editor_Length(), 0);   // the root window has no editor
+  WEditPutTextPart("x", 1);
+  EXPECT_EQ(Kit_Error(), Err_No_Window);
+
+  // a modal editor on a file returns when the script closes it
+  std::string path = ::testing::TempDir() + "kit_edit.txt";
+  { std::ofstream(path) << "abc\n"; }
+  WindowSelect(h);
+  headless::Set_Script("edit close\n");
+  WEditFile(path, 0);
+  EXPECT_EQ(Editor_Text(h), "abc\n");
+  EXPECT_THROW(WEditFile(path, 0), Blocked);
+}
+
+TEST_F(Kit, CommandsRunFromArgumentVectors) {
+  using namespace kit;
+  std::vector<std::string> seen;
+  bool waited = false;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& o) {
+    seen = argv;
+    waited = o.wait;
+    osys::Run_Result r;
+    r.started = argv[0] != "nowhere";
+    r.exit_status = 3;
+    r.message = r.started ? "" : "not found";
+    return r;
+  });
+  // a file name with blanks and shell characters stays one argument
+  EXPECT_EQ(IOsCommand({"cardel", "my run; rm -rf x.pcr"}, Os_Wait), 3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"cardel", "my run; rm -rf x.pcr"}));
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(IOsCommand({"cardel", "a.pcr"}), 0);
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(IOsCommand({"nowhere"}, Os_Wait), -1);
+  EXPECT_EQ(Kit_Error(), Err_Command);
+  EXPECT_EQ(IOsCommand({}, 0), -1);
+  osys::Set_Run_Hook(nullptr);
+  EXPECT_TRUE(headless::Transcript_Contains("command \"cardel\" \"my run; rm -rf x.pcr\" -> 3"));
+
+  EXPECT_EQ(Command_Words("xterm -geometry 140 -e \"my prog\" x"),
+            (std::vector<std::string>{"xterm", "-geometry", "140", "-e", "my prog", "x"}));
+  EXPECT_EQ(Command_Words("  "), (std::vector<std::string>{}));
+  EXPECT_EQ(Command_Words("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+TEST_F(Kit, StatusBarTextsAreTrimmed) {
+  using namespace kit;
+  WindowOpen({"Main"});
+  WStatusBarParts(5);
+  WStatusBarText(2, " N=     12   ");
+  EXPECT_EQ(Status_Bar_Text(0, 2), " N=     12");
+  WStatusBarText(0, "x");
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The 2D graphics core: units, display lists, the rasteriser and the file writers.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+#include "platform/kit/backend.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace {
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+std::uint32_t U32(const std::string& s, std::size_t at) {
+  auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(s[at + i])); };
+  return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// A small PNG reader for what Write_PNG writes: checks every chunk's CRC, inflates IDAT
+// and removes the filter bytes (all 0).
+bool Read_PNG(const std::string& data, kit::Image& img) {
+  if (data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  std::size_t at = 8;
+  std::string idat;
+  while (at + 12 <= data.size()) {
+    std::uint32_t len = U32(data, at);
+    std::string type = data.substr(at + 4, 4);
+    std::string body = data.substr(at + 8, len);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data() + at + 4), len + 4);
+    if (crc != U32(data, at + 8 + len)) return false;
+    if (type == "IHDR") {
+      img.width = static_cast<int>(U32(body, 0));
+      img.height = static_cast<int>(U32(body, 4));
+      if (body[8] != 8 || body[9] != 2) return false;
+    } else if (type == "IDAT") {
+      idat += body;
+    } else if (type == "IEND") {
+      break;
+    }
+    at += 12 + len;
+  }
+  std::size_t row = std::size_t(img.width) * 3;
+  std::string raw((row + 1) * img.height, '\0');
+  uLongf n = static_cast<uLongf>(raw.size());
+  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &n,
+                 reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) != Z_OK ||
+      n != raw.size())
+    return false;
+  img.rgb.clear();
+  for (int y = 0; y < img.height; ++y) {
+    if (raw[y * (row + 1)] != 0) return false;
+    img.rgb.insert(img.rgb.end(), raw.begin() + y * (row + 1) + 1, raw.begin() + (y + 1) * (row + 1));
+  }
+  return true;
+}
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::headless::Use();
+    kit::Kit_Init();
+    kit::WindowOpen({"Plot", -1, -1, 120, 80});
+    kit::IGrSelect(kit::Target_Window, 0);
+    kit::IGrUnits(0, 0, 120, 80);
+    dir_ = ::testing::TempDir() + "kit_graphics/";
+    osys::Make_Directory(dir_);
+  }
+  std::string dir_;
+};
+
+TEST_F(Graphics, UnitsMapToPixelsAndPointerRowsCountFromTheBottom) {
+  using namespace kit;
+  WindowOpen({"Main", -1, -1, 1200, 800});
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 1200, 800);
+  double gx = 0, gy = 0;
+  Pixel_To_Units(0, 600, 0, gx, gy);   // the top row
+  EXPECT_DOUBLE_EQ(gx, 600);
+  EXPECT_DOUBLE_EQ(gy, 799);
+  Pixel_To_Units(0, 0, 799, gx, gy);   // the bottom row
+  EXPECT_DOUBLE_EQ(gy, 0);
+  int px = 0, py = 0;
+  Units_To_Pixel(0, 600, 799, px, py);
+  EXPECT_EQ(px, 600);
+  EXPECT_EQ(py, 0);
+
+  // an area of the window with its own units
+  IGrArea(0.5, 0.5, 1, 1);
+  IGrUnits(0, 0, 10, 10);
+  Pixel_To_Units(0, 600, 399, gx, gy);
+  EXPECT_NEAR(gx, 0, 1e-12);
+  EXPECT_NEAR(gy, 0, 1e-12);
+  IGrUnits(1, 1, 1, 2);   // an empty range is refused and the old units stay
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  double a, b, c, d;
+  Get_Units(a, b, c, d);
+  EXPECT_EQ(c, 10);
+}
+
+TEST_F(Graphics, PlotUnitsLinearAndLogarithmic) {
+  using namespace kit;
+  IGrUnits(0, 0, 1200, 800);
+  IPgArea(0.15, 0.15, 0.85, 0.85);
+  IPgUnits(10, 0, 20, 100);
+  double x = 0, y = 0;
+  Plot_To_Units(15, 50, x, y);
+  EXPECT_NEAR(x, 600, 1e-9);
+  EXPECT_NEAR(y, 400, 1e-9);
+  Plot_To_Units(10, 0, x, y);
+  EXPECT_NEAR(x, 180, 1e-9);
+  EXPECT_NEAR(y, 120, 1e-9);
+  double px = 0, py = 0;
+  Units_To_Plot(1020, 680, px, py);
+  EXPECT_NEAR(px, 20, 1e-9);
+  EXPECT_NEAR(py, 100, 1e-9);
+  IPgScale(Scale_Linear, Scale_Log);
+  IPgUnits(10, 1, 20, 1000);
+  Plot_To_Units(10, 10, x, y);
+  EXPECT_NEAR(y, 120 + 560.0 / 3, 1e-9);
+  Units_To_Plot(600, 120 + 2 * 560.0 / 3, px, py);
+  EXPECT_NEAR(py, 100, 1e-9);
+}
+
+TEST_F(Graphics, RasteriserFillsOutlinesAndUndoesExclusiveOr) {
+  using namespace kit;
+  IGrBackground(0xFFFFFF);
+  IGrClear();
+  IGrColour("Blue");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(10, 10, 30, 30);   // pixels x 10..29, rows 50..69
+  IGrFillPattern(Fill_Outline);
+  IGrColour("Red");
+  IGrRectangle(60, 10, 100, 40);
+  IGrColourRGB(0, 255, 0);
+  IGrFillPattern(Fill_Solid);
+  IGrCircle(90, 60, 8);
+  const Display_List* dl = Target_Display_List(Target_Window, 0);
+  ASSERT_NE(dl, nullptr);
+  Image img = Render(*dl);
+  ASSERT_EQ(img.width, 120);
+  ASSERT_EQ(img.height, 80);
+  EXPECT_EQ(img.Pixel(20, 60), 0x0000FFu);
+  EXPECT_EQ(img.Pixel(9, 60), 0xFFFFFFu);
+  EXPECT_EQ(img.Pixel(80, 25), 0xFFFFFFu);   // inside the outline
+  EXPECT_EQ(img.Pixel(80, 40), 0xFF0000u);   // its top edge (y = 40 units, row 40)
+  EXPECT_EQ(img.Pixel(90, 20), 0x00FF00u);   // the circle's centre
+
+  // a rubber band drawn twice in exclusive-or mode leaves the picture as it was
+  Image before = img;
+  IGrPlotMode(Plot_Xor);
+  IGrFillPattern(Fill_Outline);
+  IGrColour("Red");
+  IGrRectangle(5, 5, 95, 70);
+  Image once = Render(*dl);
+  EXPECT_NE(once.rgb, before.rgb);
+  EXPECT_EQ(once.Pixel(50, 10), 0x00FFFFu);   // white xor red on the band's top edge
+  IGrRectangle(5, 5, 95, 70);
+  EXPECT_EQ(Render(*dl).rgb, before.rgb);
+  IGrPlotMode(Plot_Normal);
+
+  // text puts pixels of its colour right of its anchor when left-justified
+  IGrClear();
+  IGrColour("Black");
+  WGrTextFont(0, 0, 0.02, 0.1);
+  IGrCharJustify(Justify_Left);
+  IGrCharOut(10, 40, "N= 12");
+  Image t = Render(*dl);
+  int dark_left = 0, dark_right = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (t.Pixel(x, y) == 0) (x < 10 ? dark_left : dark_right)++;
+  EXPECT_EQ(dark_left, 0);
+  EXPECT_GT(dark_right, 20);
+}
+
+TEST_F(Graphics, BitmapsAreTargetsAndCanBePutIntoAWindow) {
+  using namespace kit;
+  int bmp = 0;
+  WBitmapCreate(bmp, 120, 80);
+  ASSERT_GT(bmp, 0);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour("Green");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 0.5, 1);
+  IGrSelect(Target_Window, 0);
+  WBitmapPut(bmp);
+  Image w = Render(*Target_Display_List(Target_Window, 0));
+  Image b = Render(*Target_Display_List(Target_Bitmap, bmp));
+  EXPECT_EQ(w.rgb, b.rgb);
+  EXPECT_EQ(w.Pixel(10, 10), 0x00C000u);
+  WBitmapDestroy(bmp);
+  EXPECT_FALSE(Bitmap_Exists(bmp));
+  IGrSelect(Target_Bitmap, bmp);
+  EXPECT_EQ(Kit_Error(), Err_No_Window);
+  int bad = 0;
+  WBitmapCreate(bad, 0, 10);
+  EXPECT_EQ(bad, -1);
+}
+
+TEST_F(Graphics, PngAndJpegFilesHoldThePicture) {
+  using namespace kit;
+  IGrBackground(0xFFFFFF);
+  IGrClear();
+  IGrColourN(255 + 256 * 128);   // r 255, g 128, b 0
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 60, 80);
+  Image img = Render(*Target_Display_List(Target_Window, 0));
+  std::string png = dir_ + "plot.png";
+  ASSERT_TRUE(IGrSaveImage(png));
+  Image back;
+  ASSERT_TRUE(Read_PNG(Read_File(png), back));
+  EXPECT_EQ(back.width, 120);
+  EXPECT_EQ(back.height, 80);
+  EXPECT_EQ(back.rgb, img.rgb);
+  EXPECT_EQ(back.Pixel(10, 10), 0xFF8000u);
+
+  std::string jpg = dir_ + "plot.jpg";
+  ASSERT_TRUE(IGrSaveImage(jpg));
+  std::string data = Read_File(jpg);
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+  jpeg_start_decompress(&cinfo);
+  EXPECT_EQ(cinfo.output_width, 120u);
+  EXPECT_EQ(cinfo.output_height, 80u);
+  std::vector<unsigned char> rows(cinfo.output_width * cinfo.output_height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    unsigned char* r = &rows[cinfo.output_scanline * cinfo.output_width * 3];
+    jpeg_read_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  const unsigned char* orange = &rows[(40 * 120 + 20) * 3];
+  const unsigned char* white = &rows[(40 * 120 + 100) * 3];
+  EXPECT_NEAR(orange[0], 255, 6);
+  EXPECT_NEAR(orange[1], 128, 6);
+  EXPECT_NEAR(orange[2], 0, 6);
+  EXPECT_NEAR(white[1], 255, 6);
+
+  // an unknown extension or a folder that does not exist: false, and no file left
+  EXPECT_FALSE(IGrSaveImage(dir_ + "plot.bmpx"));
+  EXPECT_FALSE(IGrSaveImage(dir_ + "no/such/folder/plot.png"));
+  EXPECT_FALSE(osys::File_Exists(dir_ + "no/such/folder/plot.png"));
+}
+
+TEST_F(Graphics, VectorWritersDrawWhatWasRecorded) {
+  using namespace kit;
+  IGrBackground(0xFFFFFF);
+  IGrClear();
+  IGrColour("Red");
+  IGrLineType(2);
+  IGrJoin(0, 0, 120, 80);
+  IGrLineType(0);
+  IGrFillPattern(Fill_Solid);
+  IGrColour("Blue");
+  IGrEllipse(60, 40, 10, 0.5);
+  IGrColour("Black");
+  IGrCharJustify(Justify_Centre);
+  IGrCharOut(60, 10, "a<b & (c)");
+  IGrPlotMode(Plot_Xor);
+  IGrRectangle(1, 1, 2, 2);   // a rubber band: not in the files
+  IGrPlotMode(Plot_Normal);
+  const Display_List& dl = *Target_Display_List(Target_Window, 0);
+
+  std::string svg = SVG_Text(dl);
+  EXPECT_NE(svg.find("<polyline points=\"0,80 120,0\" fill=\"none\" stroke=\"#ff0000\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("stroke-dasharray=\"6,4\""), std::string::npos);
+  EXPECT_NE(svg.find("<ellipse cx=\"60\" cy=\"40\" rx=\"10\" ry=\"5\" fill=\"#0000ff\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"middle\" fill=\"#000000\">a&lt;b &amp; (c)</text>"),
+            std::string::npos);
+  EXPECT_EQ(svg.find("<polygon"), std::string::npos);
+
+  std::string ps = PostScript_Text(dl);
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 120 80"), std::string::npos);
+  EXPECT_NE(ps.find("newpath 0 0 moveto\n120 80 lineto\nstroke"), std::string::npos);
+  EXPECT_NE(ps.find("(a<b & \\(c\\)) stringwidth pop -2 div 0 rmoveto"), std::string::npos);
+  EXPECT_NE(ps.find("showpage"), std::string::npos);
+
+  ASSERT_TRUE(Save_Target(Target_Window, 0, dir_ + "plot.svg"));
+  ASSERT_TRUE(Save_Target(Target_Window, 0, dir_ + "plot.eps"));
+  EXPECT_EQ(Read_File(dir_ + "plot.svg"), svg);
+  EXPECT_EQ(Read_File(dir_ + "plot.eps"), ps);
+}
+
+TEST_F(Graphics, DegenerateInputNeverCrashesTheRasteriser) {
+  using namespace kit;
+  IGrColour("Black");
+  IGrJoin(-1e30, 5, 1e30, 5);
+  IGrCircle(60, 40, 1e300);
+  std::vector<double> x = {1, 2}, y = {1};
+  IGrPolygonComplex(x, y);   // mismatched lengths: nothing drawn
+  IGrFillPattern(Fill_Solid);
+  double nan = std::nan("");
+  IGrRectangle(nan, 0, 10, 10);
+  IGrCharOut(-1000, -1000, "off the picture");
+  Image img = Render(*Target_Display_List(Target_Window, 0));
+  EXPECT_EQ(img.width, 120);
+  EXPECT_FALSE(IGrColour("NoSuchColour"));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// SVG and PostScript writers of display lists, and saving a target by file extension.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace kit {
+
+namespace {
+
+std::string Num(double v) {
+  if (!std::isfinite(v)) v = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+std::string Hex(std::uint32_t c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c & 0xFFFFFF));
+  return buf;
+}
+std::string Xml(std::string_view t) {
+  std::string s;
+  for (char c : t) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 32 || c == '\t') s += c;
+    }
+  }
+  return s;
+}
+std::string Dash_Svg(int type) {
+  switch (type) {
+    case 1: return " stroke-dasharray=\"2,2\"";
+    case 2: return " stroke-dasharray=\"6,4\"";
+    case 3: return " stroke-dasharray=\"6,3,1,3\"";
+    default: return "";
+  }
+}
+std::string Dash_Ps(int type) {
+  switch (type) {
+    case 1: return "[2 2] 0 setdash\n";
+    case 2: return "[6 4] 0 setdash\n";
+    case 3: return "[6 3 1 3] 0 setdash\n";
+    default: return "[] 0 setdash\n";
+  }
+}
+std::string Ps_String(std::string_view t) {
+  std::string s = "(";
+  for (char c : t) {
+    if (c == '(' || c == ')' || c == '\\') s += '\\';
+    if (static_cast<unsigned char>(c) >= 32) s += c;
+  }
+  return s + ")";
+}
+
+}  // namespace
+
+std::string SVG_Text(const Display_List& list) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(list.width) +
+       "\" height=\"" + std::to_string(list.height) + "\" viewBox=\"0 0 " +
+       std::to_string(list.width) + " " + std::to_string(list.height) + "\">\n";
+  s += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(list.width) + "\" height=\"" +
+       std::to_string(list.height) + "\" fill=\"" + Hex(list.background) + "\"/>\n";
+  for (const Primitive& p : list.items) {
+    if (p.exclusive_or) continue;
+    std::string col = Hex(p.colour);
+    std::string stroke = " fill=\"none\" stroke=\"" + col + "\" stroke-width=\"" +
+                         Num(p.line_width) + "\"" + Dash_Svg(p.line_type);
+    std::string fill = " fill=\"" + col + "\" stroke=\"none\"";
+    auto points = [&]() {
+      std::string v;
+      for (auto& q : p.points) v += (v.empty() ? "" : " ") + Num(q.x) + "," + Num(q.y);
+      return v;
+    };
+    switch (p.kind) {
+      case Prim_Kind::Polyline:
+        s += "<polyline points=\"" + points() + "\"" + stroke + "/>\n";
+        break;
+      case Prim_Kind::Polygon:
+        s += "<polygon points=\"" + points() + "\"" + (p.filled ? fill : stroke) + "/>\n";
+        break;
+      case Prim_Kind::Ellipse:
+        if (p.points.empty()) break;
+        s += "<ellipse cx=\"" + Num(p.points[0].x) + "\" cy=\"" + Num(p.points[0].y) + "\" rx=\"" +
+             Num(p.rx) + "\" ry=\"" + Num(p.ry) + "\"" + (p.filled ? fill : stroke) + "/>\n";
+        break;
+      case Prim_Kind::Fill_Rect:
+        if (p.points.size() < 2) break;
+        s += "<rect x=\"" + Num(std::min(p.points[0].x, p.points[1].x)) + "\" y=\"" +
+             Num(std::min(p.points[0].y, p.points[1].y)) + "\" width=\"" +
+             Num(std::abs(p.points[1].x - p.points[0].x)) + "\" height=\"" +
+             Num(std::abs(p.points[1].y - p.points[0].y)) + "\"" + fill + "/>\n";
+        break;
+      case Prim_Kind::Text: {
+        if (p.points.empty()) break;
+        const char* anchor = p.justify == Justify_Centre ? "middle"
+                             : p.justify == Justify_Right ? "end"
+                                                          : "start";
+        s += "<text x=\"" + Num(p.points[0].x) + "\" y=\"" + Num(p.points[0].y) +
+             "\" font-family=\"monospace\" font-size=\"" + Num(p.char_height) +
+             "\" text-anchor=\"" + anchor + "\" fill=\"" + col + "\">" + Xml(p.text) + "</text>\n";
+        break;
+      }
+    }
+  }
+  s += "</svg>\n";
+  return s;
+}
+
+std::string PostScript_Text(const Display_List& list) {
+  int W = list.width, H = list.height;
+  std::string s = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(W) + " " +
+                  std::to_string(H) + "\n%%Creator: Rivano Suite\n%%EndComments\n";
+  s += "/Courier findfont 12 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
+  auto rgb = [](std::uint32_t c) {
+    return Num(((c >> 16) & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " +
+           Num((c & 0xFF) / 255.0) + " setrgbcolor\n";
+  };
+  auto pt = [&](const Point2& q) { return Num(q.x) + " " + Num(H - q.y); };
+  s += rgb(list.background) + "0 0 " + std::to_string(W) + " " + std::to_string(H) + " rectfill\n";
+  for (const Primitive& p : list.items) {
+    if (p.exclusive_or) continue;
+    s += rgb(p.colour);
+    s += Num(p.line_width) + " setlinewidth\n" + Dash_Ps(p.line_type);
+    switch (p.kind) {
+      case Prim_Kind::Polyline:
+      case Prim_Kind::Polygon: {
+        if (p.points.empty()) break;
+        s += "newpath " + pt(p.points[0]) + " moveto\n";
+        for (std::size_t i = 1; i < p.points.size(); ++i) s += pt(p.points[i]) + " lineto\n";
+        if (p.kind == Prim_Kind::Polygon) s += p.filled ? "closepath fill\n" : "closepath stroke\n";
+        else s += "stroke\n";
+        break;
+      }
+      case Prim_Kind::Ellipse:
+        if (p.points.empty() || p.rx <= 0 || p.ry <= 0) break;
+        s += "gsave newpath " + pt(p.points[0]) + " translate " + Num(p.rx) + " " + Num(p.ry) +
+             " scale 0 0 1 0 360 arc grestore " + (p.filled ? "fill\n" : "stroke\n");
+        break;
+      case Prim_Kind::Fill_Rect:
+        if (p.points.size() < 2) break;
+        s += Num(std::min(p.points[0].x, p.points[1].x)) + " " +
+             Num(H - std::max(p.points[0].y, p.points[1].y)) + " " +
+             Num(std::abs(p.points[1].x - p.points[0].x)) + " " +
+             Num(std::abs(p.points[1].y - p.points[0].y)) + " rectfill\n";
+        break;
+      case Prim_Kind::Text: {
+        if (p.points.empty()) break;
+        std::string str = Ps_String(p.text);
+        s += "/Courier findfont " + Num(p.char_height) + " scalefont setfont\n";
+        s += pt(p.points[0]) + " moveto ";
+        if (p.justify == Justify_Centre) s += str + " stringwidth pop -2 div 0 rmoveto ";
+        else if (p.justify == Justify_Right) s += str + " stringwidth pop neg 0 rmoveto ";
+        s += str + " show\n";
+        break;
+      }
+    }
+  }
+  s += "showpage\n%%EOF\n";
+  return s;
+}
+
+bool Write_SVG(const Display_List& list, std::string_view file) {
+  if (!osys::Write_File_Atomically(file, SVG_Text(list))) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+bool Write_PostScript(const Display_List& list, std::string_view file) {
+  if (!osys::Write_File_Atomically(file, PostScript_Text(list))) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+
+bool Save_Target(int kind, int id, std::string_view file) {
+  const Display_List* dl = Target_Display_List(kind, id);
+  if (!dl) {
+    Kit_Set_Error(Err_No_Window);
+    return false;
+  }
+  std::string f(file);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  auto dot = f.find_last_of('.');
+  std::string ext;
+  if (dot != std::string::npos)
+    for (char c : f.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "png") return Write_PNG(Render(*dl), f);
+  if (ext == "jpg" || ext == "jpeg") return Write_JPEG(Render(*dl), f);
+  if (ext == "svg") return Write_SVG(*dl, f);
+  if (ext == "ps" || ext == "eps") return Write_PostScript(*dl, f);
+  Kit_Set_Error(Err_File);
+  return false;
+}
+
+}  // namespace kit
