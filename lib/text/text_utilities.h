@@ -113,6 +113,41 @@ void Real_To_Signed_Fraction(float value, std::string& text);
 // Sets the error state for a format without usable fields; does not clear it.
 void NumCol_from_NumFmt(std::string_view format, int& ncol);
 
+// ============================================================== text files and keywords
+// First unit from 1 to 499 that is not open; -1 when all are.
+void Get_Free_Logical_Unit(int& unit);
+
+// Lines of the file (0 when it does not exist), or the lines before the first one that
+// begins (after its blanks, in any case) with the stop text.
+void Count_File_Lines(std::string_view filename, int& count,
+                      std::optional<std::string_view> stop = std::nullopt);
+
+// The first n lines of the file into lines (each cut or padded to its element, a whole
+// line for an empty element). Clears the error state; a missing file sets it and leaves
+// the array untouched. Lines beyond the end of a shorter file are blanked.
+void Read_File_Lines(std::string_view filename, int n, std::span<std::string> lines);
+
+// Keyword search in lines first..last (1-based, bounded by the array): the first line that
+// is not blank, not a comment ("!" or the comment character as its first non-blank) and
+// holds the keyword (case-insensitive, anywhere) gives what follows the word holding it.
+// On success first becomes the number of that line (for the value readers: only when the
+// numbers read without error).
+void Read_Key_String(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text, char comment = ' ');
+// As Read_Key_String; with count given, the numbers of the rest are read by GETNUM.
+void Read_Key_String_Values(std::span<const std::string> lines, int& first, int last,
+                            std::string_view keyword, std::string& text,
+                            std::span<float> reals = {}, std::span<int> ints = {},
+                            int* count = nullptr, char comment = ' ');
+// The numbers after the keyword (GETNUM); text, when given, receives the rest in lower case.
+void Read_Key_Values(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::span<float> reals, std::span<int> ints,
+                     int& count, char comment = ' ', std::string* text = nullptr);
+// The values with standard deviations after the keyword (as Get_Values_Sigma).
+void Read_Key_Values_Sigma(std::span<const std::string> lines, int& first, int last,
+                           std::string_view keyword, std::span<float> values,
+                           std::span<float> sigmas, int& count, char comment = ' ');
+
 // ============================================================== fractions and triplets
 // Symbols of a triplet, matched exactly (case-sensitive), e.g. {'x','y','z'} or {'a','b','c'}.
 using Triplet_Symbols = std::array<char, 3>;

@@ -29,6 +29,7 @@ class List_Reader {
       if (v.type == Value::Null) continue;
       st = Store(v);
       if (!st.ok()) return st;
+      if (missing_paren_) return End();
     }
     return Status{};
   }
@@ -73,20 +74,18 @@ class List_Reader {
     }
   }
 
-  // After a value: blanks, then one comma (a slash is left for the next item).
-  void Skip_Separator() {
-    while (Blank(Peek())) Get();
-    int c = Peek();
-    if (c == ',' || c == ';') Get();
-  }
+  // After a value its separator is still to come: blanks (record ends count as blanks)
+  // and at most one comma. It is taken when the next item is read, so that the records
+  // after the last value are left alone.
+  void Skip_Separator() { pending_separator_ = true; }
 
   // A quoted string starting at the quote under the cursor; may continue on the next record.
-  bool Quoted(std::string& out) {
+  void Quoted(std::string& out) {
     int q = Peek();
     Get();
     for (;;) {
       int c = Peek();
-      if (c == kEnd) return false;
+      if (c == kEnd) return;   // the end of the file closes the string, as in the GNU run time
       if (c == kEol) {
         Get();
         continue;
@@ -98,7 +97,7 @@ class List_Reader {
           Get();
           continue;
         }
-        return true;
+        return;
       }
       out += static_cast<char>(c);
     }
@@ -129,6 +128,10 @@ class List_Reader {
       Get();
     }
     Skip_Blanks_And_Records();
+    if (Peek() == kEnd) {
+      missing_paren_ = true;   // the file ended inside the value: keep it, report the end
+      return true;
+    }
     if (Peek() != ')') return false;
     Get();
     return true;
@@ -159,6 +162,12 @@ class List_Reader {
     }
     Skip_Blanks_And_Records();
     int c = Peek();
+    if (pending_separator_ && (c == ',' || c == ';')) {
+      Get();   // the comma that ends the previous value
+      Skip_Blanks_And_Records();
+      c = Peek();
+    }
+    pending_separator_ = false;
     if (c == kEnd) return End();
     if (c == ',' || c == ';') {
       Get();
@@ -192,11 +201,10 @@ class List_Reader {
     c = Peek();
     if (digits && (Separator(c))) {
       one.type = Value::Null;   // r* : r null values
-      if (c == ',' || c == ';') Get();
-      else Skip_Separator();
+      Skip_Separator();
     } else if (c == '\'' || c == '"') {
       one.type = Value::Quoted;
-      if (!Quoted(one.text)) return End();
+      Quoted(one.text);
       Skip_Separator();
     } else if (c == '(' && (vars_[k_].kind == Kind::Complex4 || vars_[k_].kind == Kind::Complex8)) {
       one.type = Value::Complex;
@@ -276,6 +284,8 @@ class List_Reader {
   std::string rec_;
   std::size_t pos_ = 0;
   bool at_end_ = false;
+  bool missing_paren_ = false;
+  bool pending_separator_ = false;
   long long repeat_left_ = 0;
   Value repeated_;
 };
