@@ -73,7 +73,7 @@ class Graphics : public ::testing::Test {
   void SetUp() override {
     kit::headless::Use();
     kit::Kit_Init();
-    kit::WindowOpen({"Plot", -1, -1, 120, 80});
+    kit::WindowOpen({.title = "Plot", .width = 120, .height = 80});
     kit::IGrSelect(kit::Target_Window, 0);
     kit::IGrUnits(0, 0, 120, 80);
     dir_ = ::testing::TempDir() + "kit_graphics/";
@@ -84,7 +84,7 @@ class Graphics : public ::testing::Test {
 
 TEST_F(Graphics, UnitsMapToPixelsAndPointerRowsCountFromTheBottom) {
   using namespace kit;
-  WindowOpen({"Main", -1, -1, 1200, 800});
+  WindowOpen({.title = "Main", .width = 1200, .height = 800});
   IGrSelect(Target_Window, 0);
   IGrUnits(0, 0, 1200, 800);
   double gx = 0, gy = 0;
