@@ -348,8 +348,8 @@ class Qt_Backend final : public Backend {
   void Menu_Changed(int win) override {
     if (!Window_Query(win).open) return;
     Main_Window* w = Window_Widget(win);
-    QMenuBar* bar = w->menuBar();
-    bar->clear();
+    QMenuBar* bar = new QMenuBar(w);   // a fresh bar: the old one and its menus go
+    w->setMenuBar(bar);
     std::vector<QMenu*> stack;
     for (const Menu_Row& r : Menu_Rows(win)) {
       int level = std::max(0, r.level);
@@ -370,6 +370,7 @@ class Qt_Backend final : public Backend {
       a->setCheckable(r.checked);
       a->setChecked(r.checked);
       a->setStatusTip(Q(r.status_text));
+      a->setProperty("kit_id", r.id);
       int id = r.id;
       QObject::connect(a, &QAction::triggered, [win, id, a](bool) {
         a->setChecked(WMenuGetState(id, Menu_Checked) == 1);   // the model decides
@@ -867,6 +868,27 @@ bool Choose_Item(int dialog, int field, int item) {
     Process_Events();
     return true;
   }
+  return false;
+}
+bool Trigger_Menu(int win, int item) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  if (it == g_qt->windows.end()) return false;
+  for (QAction* a : it->second->menuBar()->findChildren<QAction*>()) {
+    if (a->property("kit_id").toInt() != item) continue;
+    if (!a->isEnabled()) return false;
+    a->trigger();
+    Process_Events();
+    return true;
+  }
+  return false;
+}
+bool Menu_Shows_Checked(int win, int item) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  if (it == g_qt->windows.end()) return false;
+  for (QAction* a : it->second->menuBar()->findChildren<QAction*>())
+    if (a->property("kit_id").toInt() == item) return a->isChecked();
   return false;
 }
 bool Close_Window(int win) {

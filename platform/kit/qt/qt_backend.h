@@ -25,6 +25,8 @@ bool Type_Into_Field(int dialog, int field, std::string_view text);   // key pre
 bool Click(int dialog, int field);             // push buttons, check boxes, radio buttons
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
 bool Close_Window(int win);                    // the window's close box
+bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
+bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
 bool Dialog_Visible(int dialog);

@@ -183,4 +183,34 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
 }
 
+TEST_F(Qt_Kit, MenuCommandsComeThroughTheMenuBar) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30001,
+       .rows = {{.id = 40001, .caption = "Load", .status_text = "Load PCR File"},
+                {.kind = Item_Popup, .caption = "Mode"},
+                {.level = 1, .id = 40005, .caption = "Sequential"},
+                {.level = 1, .id = 40006, .caption = "Normal", .checked = true},
+                {.id = 40007, .caption = "Edit PCR", .enabled = false}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Rivano Program", .width = 400, .height = 300, .menu = 30001});
+  Win_Message m;
+  while (Next(m)) {
+  }
+  EXPECT_TRUE(qt::Menu_Shows_Checked(0, 40006));
+  ASSERT_TRUE(qt::Trigger_Menu(0, 40005));
+  EXPECT_EQ(Next(m), Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40005);
+  EXPECT_FALSE(qt::Menu_Shows_Checked(0, 40005));   // the program sets the marks
+  WMenuSetState(40005, Menu_Checked, 1);
+  WMenuSetState(40006, Menu_Checked, 0);
+  EXPECT_TRUE(qt::Menu_Shows_Checked(0, 40005));
+  EXPECT_FALSE(qt::Menu_Shows_Checked(0, 40006));
+  EXPECT_FALSE(qt::Trigger_Menu(0, 40007));   // greyed
+  WMenuSetState(40007, Menu_Enabled, 1);
+  EXPECT_TRUE(qt::Trigger_Menu(0, 40007));
+  EXPECT_EQ(Next(m), Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40007);
+}
+
 }  // namespace
