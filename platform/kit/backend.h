@@ -74,6 +74,7 @@ std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none
 std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
+int Grid_Row_Count(int dialog, int field);
 bool User_Set_Editor(int win, std::string_view text);
 // The user resized a window (pixels).
 void Set_Window_Size(int win, int width, int height);

@@ -1322,6 +1322,10 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   Post_Message(Msg_Field_Changed, m);
   return true;
 }
+int Grid_Row_Count(int dialog, int field) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  return (f && f->row.kind == Ctl_Grid) ? f->rows : 0;
+}
 // Backends read the cells through this.
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value) {
   Field* f = Find_Field(Find_Dialog(dialog), field);

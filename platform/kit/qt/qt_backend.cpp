@@ -558,7 +558,7 @@ class Qt_Backend final : public Backend {
           if (dw->syncing) return;
           QTableWidgetItem* it = t->item(row, col);
           if (!it) return;
-          bool check = it->flags() & Qt::ItemIsUserCheckable;
+          bool check = it->data(Qt::CheckStateRole).isValid();
           User_Set_Cell(dialog, id, col + 1, row + 1,
                         check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
         });
@@ -680,13 +680,7 @@ class Qt_Backend final : public Backend {
       if (res)
         for (auto& r : res->rows)
           if (r.id == field) cols = r.columns;
-      int rows = 0;
-      {
-        int save = Current_Dialog();
-        WDialogSelect(dialog);
-        rows = Grid_Rows(field);
-        if (save) WDialogSelect(save);
-      }
+      int rows = Grid_Row_Count(dialog, field);
       t->setColumnCount(static_cast<int>(cols.size()));
       t->setRowCount(rows);
       QStringList heads;
@@ -890,6 +884,33 @@ bool Menu_Shows_Checked(int win, int item) {
   for (QAction* a : it->second->menuBar()->findChildren<QAction*>())
     if (a->property("kit_id").toInt() == item) return a->isChecked();
   return false;
+}
+bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t || !t->isEnabled() || row < 1 || row > t->rowCount() || column < 1 ||
+      column > t->columnCount())
+    return false;
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it) return false;
+  if (it->data(Qt::CheckStateRole).isValid()) it->setCheckState(text == "1" ? Qt::Checked : Qt::Unchecked);
+  else it->setText(Q(text));
+  Process_Events();
+  return true;
+}
+std::string Cell_Text(int dialog, int grid, int column, int row) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t) return {};
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it) return {};
+  if (it->data(Qt::CheckStateRole).isValid()) return it->checkState() == Qt::Checked ? "1" : "0";
+  return S(it->text());
+}
+bool Choose_Tab(int dialog, int tab, int index) {
+  auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
+  if (!t || index < 1 || index > t->count()) return false;
+  t->setCurrentIndex(index - 1);
+  Process_Events();
+  return true;
 }
 bool Close_Window(int win) {
   if (!g_qt) return false;

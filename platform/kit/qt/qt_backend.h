@@ -24,6 +24,9 @@ void Process_Events();
 bool Type_Into_Field(int dialog, int field, std::string_view text);   // key presses
 bool Click(int dialog, int field);             // push buttons, check boxes, radio buttons
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
+bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);
+std::string Cell_Text(int dialog, int grid, int column, int row);
+bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
 bool Close_Window(int win);                    // the window's close box
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
 bool Menu_Shows_Checked(int win, int item);

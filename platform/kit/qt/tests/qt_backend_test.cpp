@@ -39,6 +39,15 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
            {.id = 1028, .kind = Ctl_Push_Button, .caption = "Run"},
            {.id = 1029, .kind = Ctl_Push_Button, .caption = "Exit"},
        }},
+      {.id = 146,
+       .caption = "Refinement",
+       .rows = {{.id = 1259, .kind = Ctl_Grid,
+                 .columns = {{.kind = Col_Real, .caption = "Shift"}, {.kind = Col_Check_Box, .caption = "Ref"}},
+                 .rows = 2},
+                {.id = 1300, .kind = Ctl_Tab, .pages = {124, 125}},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
+      {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
+      {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
       {.id = 103,
        .caption = "Confirm",
        .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
@@ -181,6 +190,50 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
     if (kind == Msg_Close_Request && m.win == h) closed = true;
   EXPECT_TRUE(closed);
   EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
+}
+
+TEST_F(Qt_Kit, GridCellsAndTabPages) {
+  using namespace kit;
+  WindowOpen({.title = "Editor", .width = 400, .height = 300});
+  WDialogLoad(146);
+  WGridRows(1259, 3);
+  WGridPutCellReal(1259, 1, 3, 0.25);
+  WGridPutCellCheckBox(1259, 2, 3, 1);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Message_Enable(Msg_Field_Changed, true);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 1, 3), "0.25");
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 2, 3), "1");
+  ASSERT_TRUE(qt::Edit_Cell(146, 1259, 1, 1, "0.5"));
+  ASSERT_TRUE(qt::Edit_Cell(146, 1259, 2, 3, "0"));
+  EXPECT_EQ(Next(m), Msg_Field_Changed);
+  EXPECT_EQ(m.value1, 1259);
+  while (Next(m)) {
+  }
+  double v = 0;
+  WGridGetCellReal(1259, 1, 1, v);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  std::vector<int> ticks;
+  WGridGetCheckBox(1259, 2, ticks);
+  EXPECT_EQ(ticks, (std::vector<int>{0, 0, 0}));
+
+  ASSERT_TRUE(qt::Choose_Tab(146, 1300, 2));
+  EXPECT_EQ(Next(m), Msg_Tab_Changed);
+  EXPECT_EQ(m.value1, 124);
+  EXPECT_EQ(m.value2, 125);
+  EXPECT_EQ(Dialog_Current_Tab(1300), 125);
+  // fields of a page are put and read with the page selected
+  WDialogSelect(125);
+  WDialogPutReal(1400, 0.5594);
+  EXPECT_EQ(qt::Widget_Text(125, 1400), "0.5594");
+  ASSERT_TRUE(qt::Type_Into_Field(125, 1400, "1"));
+  double w = 0;
+  WDialogGetReal(1400, w);
+  EXPECT_DOUBLE_EQ(w, 0.55941);
+  WDialogUnload(146);
+  EXPECT_FALSE(qt::Dialog_Visible(146));
 }
 
 TEST_F(Qt_Kit, MenuCommandsComeThroughTheMenuBar) {
