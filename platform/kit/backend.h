@@ -76,6 +76,7 @@ std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
 int Grid_Row_Count(int dialog, int field);
 bool User_Set_Editor(int win, std::string_view text);
+int Editor_Flags(int win);                    // the flags WEditFile was given
 // The user resized a window (pixels).
 void Set_Window_Size(int win, int width, int height);
 // Pointer positions: pixels (y from the top) to the graphics units of a window and back.

@@ -1409,6 +1409,10 @@ bool Editor_Save(int win, std::string_view file) {
   if (!w || !w->has_editor) return false;
   return osys::Write_File_Atomically(file, w->editor);
 }
+int Editor_Flags(int win) {
+  Window* w = Find_Window(win);
+  return (w && w->has_editor) ? w->edit_flags : 0;
+}
 bool User_Set_Editor(int win, std::string_view text) {
   Window* w = Find_Window(win);
   if (!w || !w->has_editor) return false;

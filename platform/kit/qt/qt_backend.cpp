@@ -434,6 +434,7 @@ class Qt_Backend final : public Backend {
       w->setCentralWidget(w->editor);   // deletes the canvas
       w->canvas = nullptr;
     }
+    w->editor->setReadOnly(Editor_Flags(win) & Edit_Read_Only);
     QString text = Q(Editor_Text(win)).replace("\r\n", "\n");
     w->editor->setProperty("syncing", true);
     if (w->editor->toPlainText() != text) w->editor->setPlainText(text);
