@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 .PHONY: test run deps configure build
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	scripts/run-tests $(BUILD) $(JOBS)
 
 run: build
 	scripts/run-example $(BUILD)

@@ -290,4 +290,75 @@ int Trace(const std::array<std::array<int, C>, R>& a) { return Trace_I(a); }
 template <std::size_t R, std::size_t C>
 float Trace(const std::array<std::array<float, C>, R>& a) { return Trace_R(a); }
 
+// ---------------------------------------------------------------------------------------
+// Sorting and ordering
+// ---------------------------------------------------------------------------------------
+// Index sorts: perm(1..n) orders keys(1..n) ascending (quicksort with a 50-entry range
+// stack, insertion for ranges of up to 7). Clear the error state on entry; on stack
+// exhaustion " NSTACK too small in SORT". Counts larger than the arrays are reported.
+void Sort_Integer(std::span<const int> keys, int n, std::span<int> perm);
+void Sort_Real(std::span<const float> keys, int n, std::span<int> perm);
+inline void Sort(std::span<const int> keys, int n, std::span<int> perm) { Sort_Integer(keys, n, perm); }
+inline void Sort(std::span<const float> keys, int n, std::span<int> perm) { Sort_Real(keys, n, perm); }
+
+// In-place ascending sort of fixed-length strings (compared by unsigned character code,
+// the shorter padded with blanks), and its partition step (split counts from 1).
+void Sort_Strings(std::span<std::string> words);
+void Partition_Strings(std::span<std::string> words, int& split);
+
+// order_out = order_in reordered by ascending keys(order_in(i)), stable. Positions outside
+// the key vector, or counts beyond the arrays, are reported and nothing is written.
+void Sort_Indices_By_Counting(std::span<const int> keys, int n, std::span<const int> order_in,
+                              std::span<int> order_out);
+
+// values(1..n) descending by straight selection (the last of equal maxima first); with
+// move_columns = 1 the columns of vectors (rows 1..n) follow.
+void Sort_Descending_With_Columns(std::span<float> values, Matrix<float>& vectors, int n, int move_columns);
+
+// Exchanges.
+void Swap_Integer(int& a, int& b);
+void Swap_Real(float& a, float& b);
+void Swap_Complex(Complex_sp& a, Complex_sp& b);
+void Swap_Integer_Vector(std::span<int> a, std::span<int> b);
+void Swap_Real_Vector(std::span<float> a, std::span<float> b);
+void Swap_Complex_Vector(std::span<Complex_sp> a, std::span<Complex_sp> b);
+void Swap_Integer_Matrix(Matrix<int>& a, Matrix<int>& b);
+void Swap_Real_Matrix(Matrix<float>& a, Matrix<float>& b);
+void Swap_Complex_Matrix(Matrix<Complex_sp>& a, Matrix<Complex_sp>& b);
+void Swap_Real_Masked(float& a, float& b, bool mask);
+void Swap_Real_Vector_Masked(std::span<float> a, std::span<float> b, std::span<const bool> mask);
+// The mask holds logicals: a nonzero element means true.
+void Swap_Real_Matrix_Masked(Matrix<float>& a, Matrix<float>& b, const Matrix<char>& mask);
+inline void Swap_I(int& a, int& b) { Swap_Integer(a, b); }
+inline void Swap(int& a, int& b) { Swap_Integer(a, b); }
+inline void Swap(float& a, float& b) { Swap_Real(a, b); }
+inline void Swap(Complex_sp& a, Complex_sp& b) { Swap_Complex(a, b); }
+inline void Swap(std::span<int> a, std::span<int> b) { Swap_Integer_Vector(a, b); }
+inline void Swap(std::span<float> a, std::span<float> b) { Swap_Real_Vector(a, b); }
+inline void Swap(std::span<Complex_sp> a, std::span<Complex_sp> b) { Swap_Complex_Vector(a, b); }
+inline void Swap(Matrix<int>& a, Matrix<int>& b) { Swap_Integer_Matrix(a, b); }
+inline void Swap(Matrix<float>& a, Matrix<float>& b) { Swap_Real_Matrix(a, b); }
+inline void Swap(Matrix<Complex_sp>& a, Matrix<Complex_sp>& b) { Swap_Complex_Matrix(a, b); }
+inline void Swap(float& a, float& b, bool mask) { Swap_Real_Masked(a, b, mask); }
+inline void Swap(std::span<float> a, std::span<float> b, std::span<const bool> m) { Swap_Real_Vector_Masked(a, b, m); }
+inline void Swap(Matrix<float>& a, Matrix<float>& b, const Matrix<char>& m) { Swap_Real_Matrix_Masked(a, b, m); }
+
+// ---------------------------------------------------------------------------------------
+// LU decomposition, determinants and inversion (single precision; no error state)
+// ---------------------------------------------------------------------------------------
+// Factors the n x n matrix (n = rows) in place, P.A = L.U; pivot (optional, n entries)
+// receives the exchanged row of each step (1-based).
+void LU_Decompose(Matrix<float>& a, float& parity, bool& singular, std::span<int> pivot = {});
+void Determinant_R(const Matrix<float>& a, int n, float& determinant);
+// Determinant of the real form of order 2n: the squared modulus of the complex determinant.
+void Determinant_C(const Matrix<Complex_sp>& a, int n, float& determinant);
+// inverse is resized to n x n; permutation (optional) receives the pivot record.
+void Invert_Matrix(const Matrix<float>& a, Matrix<float>& inverse, bool& singular,
+                   std::span<int> permutation = {});
+// Solves A x = b from the factors and pivot record of LU_Decompose (b in, x out).
+void LU_Back_Substitute(const Matrix<float>& lu, std::span<const int> indx, std::span<float> b);
+// Inverts a(1..n, 1..n) in place by Gauss-Jordan elimination with full pivoting. A singular
+// matrix (zero pivot) sets Math_Error and leaves the matrix as reached.
+void Invert_Matrix_Gauss_Jordan(Matrix<float>& a, int n);
+
 }  // namespace gemlat

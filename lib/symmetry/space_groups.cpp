@@ -374,8 +374,17 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Get_Laue_And_Point_Group(spg, spg.Laue_Class, spg.Point_Group);
     Reset_Symmetry_Error();
   }
-  if (spg.Centred == 0)
-    spg.Centre_Text = Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[nred], Len_Centre_Text);
+  if (spg.Centred == 0) {
+    // the inversion of the list: operator nred+1, or for a fixed list the last one given
+    int k = nred;
+    if (fix || k >= spg.Multiplicity) {
+      k = -1;
+      for (int j = 0; j < spg.Multiplicity; ++j)
+        if (Is_Minus_Identity(spg.Operators[j].Rot)) k = j;
+    }
+    if (k >= 0 && k < spg.Multiplicity)
+      spg.Centre_Text = Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
+  }
   if (kind == "GEN") Identify_Group_From_Operators(spg);
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol

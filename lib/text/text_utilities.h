@@ -86,6 +86,101 @@ void Get_Extension(std::string_view filename, std::string& result, bool with_dot
 bool Compare_String_Sets(std::span<const std::string> set1, int n1,
                          std::span<const std::string> set2, int n2);
 
+// ============================================================== numbers in text
+// The blank-separated numbers of the line, each as a real and as an integer (the digits
+// before the point). Clears the error state; stops at the first word that is not a number.
+// The count tells every number found; only those that fit the arrays are stored.
+void GETNUM(std::string_view line, std::span<float> reals, std::span<int> ints, int& count);
+
+// The numbers of the line with their standard deviations, written value(sigma): 1.234(5)
+// gives 1.234 and 0.005. Text from the first "!" (else "#") on is a comment. Clears the
+// error state. Count and storage as for GETNUM.
+void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<float> sigmas,
+                      int& count);
+
+// value(sigma) text, such as " 1.235(2)" or "-0.50(5)"; cut to the length of text (40 when
+// text is empty, the result then without trailing blanks).
+void Format_Value_Sigma(float value, float sigma, std::string& text);
+
+// 40 characters holding the value right-aligned in its first n positions (n from 3 to 10).
+std::string Real_To_Text(float value, int n);
+
+// Signed integer, one-digit fraction or decimal text without blanks: "+1/2", "-2", "0",
+// "+0.123", "-0.1234".
+void Real_To_Signed_Fraction(float value, std::string& text);
+
+// Number of columns of a record written with a numeric format such as "(3F12.5,2X,I5)".
+// Sets the error state for a format without usable fields; does not clear it.
+void NumCol_from_NumFmt(std::string_view format, int& ncol);
+
+// ============================================================== text files and keywords
+// First unit from 1 to 499 that is not open; -1 when all are.
+void Get_Free_Logical_Unit(int& unit);
+
+// Lines of the file (0 when it does not exist), or the lines before the first one that
+// begins (after its blanks, in any case) with the stop text.
+void Count_File_Lines(std::string_view filename, int& count,
+                      std::optional<std::string_view> stop = std::nullopt);
+
+// The first n lines of the file into lines (each cut or padded to its element, a whole
+// line for an empty element). Clears the error state; a missing file sets it and leaves
+// the array untouched. Lines beyond the end of a shorter file are blanked.
+void Read_File_Lines(std::string_view filename, int n, std::span<std::string> lines);
+
+// Keyword search in lines first..last (1-based, bounded by the array): the first line that
+// is not blank, not a comment ("!" or the comment character as its first non-blank) and
+// holds the keyword (case-insensitive, anywhere) gives what follows the word holding it.
+// On success first becomes the number of that line (for the value readers: only when the
+// numbers read without error).
+void Read_Key_String(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::string& text, char comment = ' ');
+// As Read_Key_String; with count given, the numbers of the rest are read by GETNUM.
+void Read_Key_String_Values(std::span<const std::string> lines, int& first, int last,
+                            std::string_view keyword, std::string& text,
+                            std::span<float> reals = {}, std::span<int> ints = {},
+                            int* count = nullptr, char comment = ' ');
+// The numbers after the keyword (GETNUM); text, when given, receives the rest in lower case.
+void Read_Key_Values(std::span<const std::string> lines, int& first, int last,
+                     std::string_view keyword, std::span<float> reals, std::span<int> ints,
+                     int& count, char comment = ' ', std::string* text = nullptr);
+// The values with standard deviations after the keyword (as Get_Values_Sigma).
+void Read_Key_Values_Sigma(std::span<const std::string> lines, int& first, int last,
+                           std::string_view keyword, std::span<float> values,
+                           std::span<float> sigmas, int& count, char comment = ' ');
+
+// ============================================================== fractions and triplets
+// Symbols of a triplet, matched exactly (case-sensitive), e.g. {'x','y','z'} or {'a','b','c'}.
+using Triplet_Symbols = std::array<char, 3>;
+
+// x as "+2", "0", "-3", a fraction "+1/2", "-13/24" (numerator 1-24, denominator 2-24), or a
+// decimal "+0.1234"; without blanks, left-aligned in text.
+void Real_To_Fraction_Text(float x, std::string& text);
+
+// "(1/2,0,-1/4)": the components as by Real_To_Fraction_Text without "+" signs.
+void Get_Fraction_Vector_Text(const Vec3f& v, std::string& text);
+// "(1/2,0.123,-1)": the components with one-digit fractions, as Real_To_Signed_Fraction.
+void Get_Fraction_Triplet_Text(const Vec3f& v, std::string& text);
+
+// The rows of m as linear expressions in the symbols, separated by commas: "a+b,-a+b,2c".
+void Get_Triplet_From_Matrix(const Mat3f& m, std::string& text, const Triplet_Symbols& symbols);
+
+// The number a coefficient text stands for: "" and "+" 1, "-" -1, "1/2" 0.5, "0.25" 0.25.
+// Sets the error state on failure (value 0); does not clear it.
+void Read_Fraction_Value(std::string_view text, float& value);
+
+// The coefficients of the symbols in one linear expression ("-x/2+y" gives (-0.5, 1, 0));
+// constant terms are ignored. A text with more than three sign characters is not read
+// (all coefficients 0). A repeated symbol sets the error state; does not clear it.
+void Read_Linear_Expression(std::string_view text, Vec3f& coeffs, const Triplet_Symbols& symbols);
+
+// The matrix whose row i is expression i of the triplet. Clears the error state.
+void Get_Matrix_From_Triplet(std::string_view text, Mat3f& m, const Triplet_Symbols& symbols);
+
+// Matrix and origin of a setting transformation "a-b,a+b,c;1/2,0,0" (either part first);
+// code gives the three symbols and the separator. Clears the error state.
+void Get_Setting_Transformation(std::string_view text, Mat3f& m, Vec3f& origin,
+                                const std::array<char, 4>& code = {'a', 'b', 'c', ';'});
+
 // ============================================================== free-format line reader
 // Message lines of the last FindFMT failure (the control-file reader appends its own):
 // Count lines in use (0 to 5), each line 132 characters, blank-filled.

@@ -29,6 +29,7 @@ bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* erro
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);
 
 // The default list-directed form of a real of kind 4 or 8 (without the separator).
-void Edit_List_Real(std::string& out, double v, int kind);
+// complex_part: a part of a complex value, whose exponent form keeps one more digit.
+void Edit_List_Real(std::string& out, double v, int kind, bool complex_part = false);
 
 }  // namespace fortio::detail

@@ -74,7 +74,7 @@ void Edit_Nonfinite(std::string& out, double v, int w, Sign_Mode s) {
   }
   char sign = Sign_Char(std::signbit(v), s);
   int sl = sign ? 1 : 0;
-  if (w == 0) w = 8 + sl;
+  if (w == 0) w = 3 + sl;
   if (w < 3 + sl) return Stars(out, w);
   const char* word = w >= 8 + sl ? "Infinity" : "Inf";
   int len = static_cast<int>(std::strlen(word)) + sl;
@@ -142,8 +142,25 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       fp = shifted.data() + ni;
       nf = d;
     } else {
+      // Nothing of a survives but its rounding: one unit when a is above half a unit
+      // (sig == 0 and a > 5 x 10^(e10-1)), else zero.
+      bool up = false;
+      if (sig == 0) {
+        char b[48];
+        auto r = std::to_chars(b, b + sizeof b, a, std::chars_format::scientific, 30);
+        if (b[0] > '5') {
+          up = true;
+        } else if (b[0] == '5') {
+          for (const char* q = b + 2; q < r.ptr && *q != 'e'; ++q)
+            if (*q != '0') up = true;
+        }
+      }
       shifted.assign(static_cast<std::size_t>(d), '0');
-      fp = shifted.data();
+      if (up) shifted.push_back('1');
+      int total = static_cast<int>(shifted.size());
+      ip = shifted.data();
+      ni = total - d;
+      fp = shifted.data() + ni;
       nf = d;
     }
   }
@@ -162,7 +179,7 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       w = ni + nf + (sl ? 2 : 1);
       if (w == 1) w = 2;
     }
-    if (lead_zero_always && ni == 0) ++w;
+    if (lead_zero_always) w = ni + nf + 1 + sl + (ni == 0 ? 1 : 0);
   }
   int blanks = w - (ni + nf + 1) - sl;
   bool lead = false;
@@ -218,29 +235,27 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     sig = d + 1;
   }
   if (zero) {
-    if (w == 0 && op != Op::EN) {
-      // The GNU run time writes a zero in E0.d / ES0.d without an exponent.
-      char sign = Sign_Char(neg, s);
-      if (sign) out += sign;
-      out += "0.";
-      out.append(static_cast<std::size_t>(d), '0');
-      return;
-    }
     digits.assign(static_cast<std::size_t>(nbefore + nafter), '0');
     ex = 0;
   } else if (op == Op::EN) {
     int e10 = Magnitude(a);
-    for (int pass = 0; pass < 2; ++pass) {
-      int x = e10 - 1;
-      int eng = (x >= 0 ? x / 3 : -((-x + 2) / 3)) * 3;
-      nbefore = e10 - eng;   // 1..3
-      sig = nbefore + d;
-      digits.resize(static_cast<std::size_t>(sig));
-      int e2 = Sci_Digits(a, sig, digits.data(), tmp);
-      ex = eng;
-      if (e2 == e10) break;
-      e10 = e2;   // rounding carried into the next power of ten
+    auto eng_of = [](int e10v) {
+      int x = e10v - 1;
+      return (x >= 0 ? x / 3 : -((-x + 2) / 3)) * 3;
+    };
+    int eng = eng_of(e10);
+    nbefore = e10 - eng;   // 1..3
+    sig = nbefore + d;
+    digits.resize(static_cast<std::size_t>(sig));
+    int e2 = Sci_Digits(a, sig, digits.data(), tmp);
+    if (e2 > e10) {
+      // Rounding carried into the next power of ten: the value is 10^e10 exactly.
+      eng = eng_of(e2);
+      nbefore = e2 - eng;
+      digits.assign(static_cast<std::size_t>(nbefore + d), '0');
+      digits[0] = '1';
     }
+    ex = eng;
   } else {
     digits.resize(static_cast<std::size_t>(sig > 0 ? sig : 1));
     int e10 = Sci_Digits(a, sig > 0 ? sig : 1, digits.data(), tmp);
@@ -281,6 +296,7 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     }
     elen += width;
   }
+  if (w == 0 && e == 0 && ex == 0) elen = 0;   // E0.d writes no exponent part for 10^0
   char sign = Sign_Char(neg, s);
   int sl = sign ? 1 : 0;
   int body = nbefore + nzero + nafter + 1 + elen;
@@ -300,6 +316,56 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
   out.append(static_cast<std::size_t>(nzero), '0');
   out.append(digits.data() + nbefore, static_cast<std::size_t>(nafter));
   out.append(expbuf, static_cast<std::size_t>(elen));
+}
+
+// 10^n by repeated multiplication in the item's precision, as the GNU run time computes it.
+template <class T>
+T Power_Of_Ten(int n) {
+  T r = 1;
+  for (int i = 0; i < (n >= 0 ? n : -n); ++i) r *= 10;
+  return n >= 0 ? r : T(1) / r;
+}
+
+// The G edit decision: the number of decimals of the fixed form, or -1 for the exponent
+// form. The GNU run time decides with thresholds 10^k (1 - 0.5 10^-d) computed in the
+// item's own precision, and the results differ from exact rounding near them: this
+// computes the same thresholds the same way.
+template <class T>
+int G_Decimals_T(T m, int d) {
+  if (d == 0) return -1;
+  if (m == 0) return d - 1;
+  const T exp_d = Power_Of_Ten<T>(d);
+  const T r = T(0.5);
+  const T r_sc = T(1) - r / exp_d;
+  const T low = static_cast<T>(0.1 * r_sc);
+  if (m < low || r >= exp_d - m) return -1;
+  int lo = 0, hi = d + 1, lbound = 0, ubound = d + 1, mid = 0;
+  while (lo <= hi) {
+    mid = (lo + hi) / 2;
+    T temp = Power_Of_Ten<T>(mid - 1) * r_sc;
+    if (m < temp) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      hi = mid - 1;
+    } else if (m > temp) {
+      lbound = mid;
+      if (ubound == lbound + 1) {
+        ++mid;
+        break;
+      }
+      lo = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
+  return d + 1 - mid;
+}
+
+int G_Decimals(double v, int d, int kind) {
+  double a = std::fabs(v);
+  if (kind == 4) return G_Decimals_T<float>(static_cast<float>(a), d);
+  return G_Decimals_T<double>(a, d);
 }
 
 bool Scale_Error(std::string* error) {
@@ -334,44 +400,20 @@ bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* erro
     Edit_Nonfinite(out, v, w, f.sign);
     return true;
   }
-  if (w == 0) {
-    if (d < 0) d = f.kind == 4 ? 9 : 17;
-    double a = std::fabs(v);
-    if (a == 0.0) {
-      Edit_F(out, v, 0, d > 0 ? d - 1 : 0, 0, f.sign, true);
-      return true;
-    }
-    char digits[400];
-    Buf tmp;
-    int e10 = d > 0 && d < 380 ? Sci_Digits(a, d, digits, tmp) : -1000;
-    if (d > 0 && e10 >= 0 && e10 <= d) {
-      Edit_F(out, v, 0, d - e10, 0, f.sign, true);
-    } else {
-      if (f.scale <= -d || f.scale >= d + 2) return Scale_Error(error);
-      Edit_E(out, v, Op::E, 0, d, e < 0 ? 0 : e, f.scale, f.sign);
-    }
-    return true;
-  }
+  if (w == 0 && d < 0) d = f.kind == 4 ? 9 : 17;
   if (d < 0) d = 0;
-  int n = e < 0 ? 4 : e + 2;
-  if (n >= w) n = w - 1;
-  double a = std::fabs(v);
-  int decimals = -1;
-  if (d > 0) {
-    if (a == 0.0) {
-      decimals = d - 1;
-    } else if (d < 380) {
-      char digits[400];
-      Buf tmp;
-      int e10 = Sci_Digits(a, d, digits, tmp);
-      if (e10 >= 0 && e10 <= d) decimals = d - e10;
-    }
-  }
+  int decimals = G_Decimals(v, d, f.kind);
   if (decimals < 0) {
     if (f.scale <= -d || f.scale >= d + 2) return Scale_Error(error);
-    Edit_E(out, v, Op::E, w, d, e, f.scale, f.sign);
+    Edit_E(out, v, Op::E, w, d, w == 0 && e < 0 ? 0 : e, f.scale, f.sign);
     return true;
   }
+  if (w == 0) {
+    Edit_F(out, v, 0, decimals, 0, f.sign, true);
+    return true;
+  }
+  int n = e < 0 ? 4 : e + 2;
+  if (n >= w) n = w - 1;
   std::size_t start = out.size();
   Edit_F(out, v, w - n, decimals, 0, f.sign);
   if (out[start] == '*' && out.size() - start == static_cast<std::size_t>(w - n)) {
@@ -417,24 +459,15 @@ void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mo
   out.append(digits, static_cast<std::size_t>(nd));
 }
 
-void Edit_List_Real(std::string& out, double v, int kind) {
+void Edit_List_Real(std::string& out, double v, int kind, bool complex_part) {
   // Enough digits to read the value back: the fixed form of G16.9 (kind 4) or G25.17
   // (kind 8) inside its range, else 1PE16.8E2 / 1PE25.16E3 (9 or 17 significant digits).
   int w = kind == 4 ? 16 : 25;
   int d = kind == 4 ? 9 : 17;
   int e = kind == 4 ? 2 : 3;
   if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, Sign_Mode::Default);
-  double a = std::fabs(v);
-  int decimals = -1;
-  if (a == 0.0) {
-    decimals = d - 1;
-  } else {
-    char digits[40];
-    Buf tmp;
-    int e10 = Sci_Digits(a, d, digits, tmp);
-    if (e10 >= 0 && e10 <= d) decimals = d - e10;
-  }
-  if (decimals < 0) return Edit_E(out, v, Op::E, w, d - 1, e, 1, Sign_Mode::Default);
+  int decimals = G_Decimals(v, d, kind);
+  if (decimals < 0) return Edit_E(out, v, Op::E, w, complex_part ? d : d - 1, e, 1, Sign_Mode::Default);
   Edit_F(out, v, w - (e + 2), decimals, 0, Sign_Mode::Default);
   out.append(static_cast<std::size_t>(e + 2), ' ');
 }

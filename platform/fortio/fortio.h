@@ -189,6 +189,9 @@ class Record_Source {
   virtual ~Record_Source() = default;
   // Gives the next record; false at end of file.
   virtual bool Next(std::string& record) = 0;
+  // Formatted input from an external file lets a comma end a numeric or logical field
+  // before its width ("1,2" read with (2I5) gives 1 and 2); an internal read does not.
+  virtual bool Comma_Ends_Field() const { return true; }
 };
 
 // Records held in memory: one string, or the elements of a character array.
@@ -201,10 +204,17 @@ class String_Source : public Record_Source {
     record = recs_[pos_++];
     return true;
   }
+  // An internal read by default; As_File() makes the records behave as lines of a file.
+  bool Comma_Ends_Field() const override { return file_; }
+  String_Source& As_File(bool on = true) {
+    file_ = on;
+    return *this;
+  }
 
  private:
   std::vector<std::string> recs_;
   std::size_t pos_ = 0;
+  bool file_ = false;
 };
 
 // ------------------------------------------------------------------ formatted input

@@ -126,7 +126,7 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
   }
   if (!any_digit) {
     if (!lenient) return Parse_Result::Bad;
-    v = neg ? -0.0 : 0.0;
+    v = 0.0;   // a sign alone reads as a plain zero
     return Parse_Result::Ok;
   }
   if (!seen_point) point_shift -= implied;

@@ -34,7 +34,8 @@ Status Error(int iostat, const char* msg) { return Status{iostat, msg}; }
 
 class Reader {
  public:
-  Reader(Record_Source& src, std::span<Target> vars) : src_(src), vars_(vars) {}
+  Reader(Record_Source& src, std::span<Target> vars)
+      : src_(src), vars_(vars), comma_ends_(src.Comma_Ends_Field()) {}
 
   Status Run(const detail::Program& prog) {
     if (!src_.Next(rec_)) return End();
@@ -44,7 +45,7 @@ class Reader {
       const detail::Node* nd = walker.Next();
       if (!nd) {
         if (Done()) break;
-        if (!consumed) return Error(Status::IOSTAT_BAD_FORMAT, "Exhausted data descriptors in format");
+        if (!consumed) return Error(Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion");
         if (!New_Record()) return End();
         walker.Revert();
         consumed = false;
@@ -85,8 +86,10 @@ class Reader {
         case Op::Blank_Zero:
           blank_zero_ = true;
           break;
+        case Op::Literal:
+          return Error(Status::IOSTAT_BAD_FORMAT, "Constant string in input format");
         default:
-          break;   // literals, sign control and '$' do nothing on input
+          break;   // sign control and '$' do nothing on input
       }
     }
     return Status{};
@@ -110,17 +113,26 @@ class Reader {
     return src_.Next(rec_);
   }
 
-  // The next w characters of the record, padded with blanks past its end.
-  std::string_view Field(std::size_t w) {
-    field_.clear();
-    if (pos_ < rec_.size()) field_.assign(rec_, pos_, w);
-    if (field_.size() < w) field_.append(w - field_.size(), ' ');
+  // The characters of the next field of width w that lie inside the record (the blanks
+  // that pad a short record are not part of it). numeric: a comma ends the field early
+  // when the source allows it, and is passed over.
+  std::string_view Take(std::size_t w, bool numeric) {
+    std::string_view r(rec_);
+    std::string_view f;
+    if (pos_ < r.size()) f = r.substr(pos_, w);
+    if (numeric && comma_ends_) {
+      std::size_t c = f.find(',');
+      if (c != std::string_view::npos) {
+        pos_ += c + 1;
+        return f.substr(0, c);
+      }
+    }
     pos_ += w;
-    return field_;
+    return f;
   }
 
   // The field with blanks removed (BN) or turned into zeros (BZ); leading blanks are
-  // always insignificant.
+  // always insignificant, and so are the blanks that pad a short record.
   std::string Squeeze(std::string_view f) const {
     std::string out;
     out.reserve(f.size());
@@ -148,7 +160,7 @@ class Reader {
   }
 
   Status Read_Int(std::size_t w, int base) {
-    std::string s = Squeeze(Field(w));
+    std::string s = Squeeze(Take(w, true));
     std::int64_t v = 0;
     Parse_Result r = Parse_Result::Ok;
     if (!s.empty()) {
@@ -161,7 +173,7 @@ class Reader {
   }
 
   Status Read_Real(std::size_t w, int d) {
-    std::string s = Squeeze(Field(w));
+    std::string s = Squeeze(Take(w, true));
     Target& t = vars_[k_];
     bool single = t.kind == Kind::Real4 || t.kind == Kind::Complex4;
     double v = 0.0;
@@ -188,7 +200,7 @@ class Reader {
   }
 
   Status Read_Logical(std::size_t w) {
-    std::string_view f = Field(w);
+    std::string_view f = Take(w, true);
     std::size_t k = 0;
     while (k < f.size() && (f[k] == ' ' || f[k] == '\t')) ++k;
     if (k < f.size() && f[k] == '.') ++k;
@@ -205,12 +217,14 @@ class Reader {
       if (len == 0) {
         // A variable without a length takes the rest of the record.
         std::size_t n = pos_ < rec_.size() ? rec_.size() - pos_ : 0;
-        detail::Store_Chars(t, Field(n));
+        detail::Store_Chars(t, Take(n, false));
         return Status{};
       }
       w = static_cast<int>(len);
     }
-    std::string_view f = Field(static_cast<std::size_t>(w));
+    field_.assign(Take(static_cast<std::size_t>(w), false));
+    field_.resize(static_cast<std::size_t>(w), ' ');   // a short record reads as blanks
+    std::string_view f = field_;
     if (len != 0 && f.size() > len) f = f.substr(f.size() - len);   // the rightmost len characters
     detail::Store_Chars(t, f);
     return Status{};
@@ -218,6 +232,7 @@ class Reader {
 
   Status Edit(const detail::Node& nd) {
     Kind kind = vars_[k_].kind;
+    if (nd.w == 0) return Error(Status::IOSTAT_BAD_FORMAT, "Zero width in format descriptor");
     switch (nd.op) {
       case Op::I:
         if (kind != Kind::Integer) return Wrong("INTEGER");
@@ -230,7 +245,7 @@ class Reader {
       case Op::G:
         if (kind == Kind::Integer) return Read_Int(static_cast<std::size_t>(nd.w), 10);
         if (kind == Kind::Logical) return Read_Logical(static_cast<std::size_t>(nd.w));
-        if (kind == Kind::Character) return Read_Chars(nd.w == 0 ? -1 : nd.w);
+        if (kind == Kind::Character) return Read_Chars(nd.w);
         [[fallthrough]];
       case Op::F:
       case Op::E:
@@ -238,7 +253,6 @@ class Reader {
       case Op::ES:
       case Op::D:
         if (!Is_Real(kind)) return Wrong("REAL");
-        if (nd.w == 0) return Error(Status::IOSTAT_BAD_FORMAT, "Positive width required in format");
         return Read_Real(static_cast<std::size_t>(nd.w), nd.d < 0 ? 0 : nd.d);
       case Op::L:
         if (kind != Kind::Logical) return Wrong("LOGICAL");
@@ -260,6 +274,7 @@ class Reader {
   std::string field_;
   int scale_ = 0;
   bool blank_zero_ = false;
+  bool comma_ends_ = false;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ class List_Reader {
       if (v.type == Value::Null) continue;
       st = Store(v);
       if (!st.ok()) return st;
+      if (missing_paren_) return End();
     }
     return Status{};
   }
@@ -81,12 +82,12 @@ class List_Reader {
   }
 
   // A quoted string starting at the quote under the cursor; may continue on the next record.
-  bool Quoted(std::string& out) {
+  void Quoted(std::string& out) {
     int q = Peek();
     Get();
     for (;;) {
       int c = Peek();
-      if (c == kEnd) return false;
+      if (c == kEnd) return;   // the end of the file closes the string, as in the GNU run time
       if (c == kEol) {
         Get();
         continue;
@@ -98,7 +99,7 @@ class List_Reader {
           Get();
           continue;
         }
-        return true;
+        return;
       }
       out += static_cast<char>(c);
     }
@@ -129,6 +130,10 @@ class List_Reader {
       Get();
     }
     Skip_Blanks_And_Records();
+    if (Peek() == kEnd) {
+      missing_paren_ = true;   // the file ended inside the value: keep it, report the end
+      return true;
+    }
     if (Peek() != ')') return false;
     Get();
     return true;
@@ -196,7 +201,7 @@ class List_Reader {
       else Skip_Separator();
     } else if (c == '\'' || c == '"') {
       one.type = Value::Quoted;
-      if (!Quoted(one.text)) return End();
+      Quoted(one.text);
       Skip_Separator();
     } else if (c == '(' && (vars_[k_].kind == Kind::Complex4 || vars_[k_].kind == Kind::Complex8)) {
       one.type = Value::Complex;
@@ -276,6 +281,7 @@ class List_Reader {
   std::string rec_;
   std::size_t pos_ = 0;
   bool at_end_ = false;
+  bool missing_paren_ = false;
   long long repeat_left_ = 0;
   Value repeated_;
 };

@@ -190,7 +190,7 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
     if (!nd) {
       if (scalars.Done()) break;
       if (!consumed) {
-        st = Status{Status::IOSTAT_BAD_FORMAT, "Exhausted data descriptors in format"};
+        st = Status{Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion"};
         break;
       }
       new_record();
@@ -287,7 +287,7 @@ std::vector<std::string> Write_List_Records(std::span<const Item> items) {
         int kind = Real_Kind(it.kind);
         auto trimmed = [&](double v) {
           part.clear();
-          detail::Edit_List_Real(part, v, kind);
+          detail::Edit_List_Real(part, v, kind, true);
           std::size_t b = part.find_first_not_of(' ');
           std::size_t e = part.find_last_not_of(' ');
           return b == std::string::npos ? std::string() : part.substr(b, e - b + 1);

@@ -76,7 +76,9 @@ struct Run_Result {
   int pid = 0;
   std::string message;      // why it did not start
 };
-// argv[0] is the program, looked up on PATH when it has no '/'.
+// argv[0] is the program, looked up on PATH when it has no '/'. Units are flushed first,
+// so the program sees what this one has written. A program not waited for runs detached
+// (its own session, reaped by the system); its pid is given, its exit status is not (-1).
 Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt = {});
 // Replaces process start-up (tests); the hook sees the argument vector and the options.
 void Set_Run_Hook(std::function<Run_Result(const std::vector<std::string>&, const Run_Options&)> hook);

@@ -39,6 +39,13 @@ struct Open_Options {
 };
 
 // Connects unit to file (a path relative to the working directory, or absolute).
+// Option values are case-insensitive. The file must not be connected to another unit
+// (names are compared as canonical paths); opening a unit again, even on its own file,
+// closes it first and connects afresh. With action "readwrite" a file that allows only
+// reading (or only writing) is connected for what it allows, and Inquire_Unit says which.
+// Unformatted files need access "stream". A scratch file has no name and disappears
+// when closed. Units 0, 5 and 6 may be connected to files; Close gives them back their
+// standard streams.
 int Open(int unit, std::string_view file, const Open_Options& opt = {});
 // Disconnects; status "keep" (default) or "delete". Closing an unconnected unit is not an error.
 int Close(int unit, std::string_view status = "keep");
@@ -60,7 +67,8 @@ int Write_Record(int unit, std::string_view record);                  // one ful
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
 int Read_Record(int unit, std::string& record);                       // -1 at end of file
 int Rewind(int unit);
-int Backspace(int unit);
+int Backspace(int unit);      // after end of file: back before the end only; on unit 5 the
+                              // last record read is delivered again
 int End_File(int unit);                                               // truncate here
 int Flush(int unit);
 void Flush_All();
@@ -96,6 +104,7 @@ fortio::Status Read_List(int unit, A&&... a) {
 // ---- unformatted stream
 int Write_Bytes(int unit, const void* data, std::size_t n);
 int Read_Bytes(int unit, void* data, std::size_t n);                  // -1 when fewer bytes remain
+                                                                      // (position unchanged)
 // Little-endian scalars and arrays, field by field.
 int Write_I32(int unit, std::int32_t v);
 int Write_F32(int unit, float v);

@@ -145,6 +145,34 @@ TEST(ReadFormat, PositioningRecordsAndReversion) {
   EXPECT_TRUE(fortio::Read_Records(empty, "(I5)", t.view()).end_of_file());
 }
 
+TEST(ReadFormat, CommaEndsFieldOnlyInFiles) {
+  std::vector<int> v(3, -1);
+  {
+    String_Source src(std::vector<std::string>{"12,34567"});
+    src.As_File();
+    Targets t;
+    t.Add(v);
+    ASSERT_TRUE(fortio::Read_Records(src, "(I2,I2,I2)", t.view()).ok());
+    EXPECT_EQ(v, (std::vector<int>{12, 0, 34}));
+  }
+  {
+    String_Source src(std::vector<std::string>{"1,2,3"});
+    src.As_File();
+    Targets t;
+    t.Add(v);
+    ASSERT_TRUE(fortio::Read_Records(src, "(3I5)", t.view()).ok());
+    EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
+  }
+  int i = 0, j = 0;
+  EXPECT_EQ(Read("1,2", "(2I5)", i, j).iostat, Status::IOSTAT_BAD_VALUE);   // internal read
+  std::string c(4, ' ');
+  String_Source src(std::vector<std::string>{"ab,cd"});
+  src.As_File();
+  Targets t(c);
+  ASSERT_TRUE(fortio::Read_Records(src, "(A4)", t.view()).ok());
+  EXPECT_EQ(c, "ab,c");   // not for characters
+}
+
 TEST(ReadFormat, BadTextGivesError) {
   struct E {
     const char* text;
@@ -185,6 +213,9 @@ TEST(ReadFormat, BadTextGivesError) {
   EXPECT_EQ(st.message, "Expected INTEGER for item 1 in formatted transfer, got REAL");
   st = Read("abc", "(I3", x);
   EXPECT_EQ(st.iostat, Status::IOSTAT_BAD_FORMAT);
+  int i = 0;
+  EXPECT_EQ(Read("123", "(1X,'x',I2)", i).message, "Constant string in input format");
+  EXPECT_EQ(Read("123", "(I0)", i).message, "Zero width in format descriptor");
 }
 
 TEST(ReadList, SeparatorsNullsRepeatsAndSlash) {
@@ -310,7 +341,8 @@ TEST(ReadList, ErrorsAndEndOfFile) {
   EXPECT_EQ(std::make_pair(i, j), std::make_pair(1, 2));
   EXPECT_TRUE(Read_List("   ", i).end_of_file());
   std::string s;
-  EXPECT_TRUE(Read_List("'never closed", s).end_of_file());
+  ASSERT_TRUE(Read_List("'never closed", s).ok());   // the end of the file closes the string
+  EXPECT_EQ(s, "never closed");
   EXPECT_EQ(Read_List("0*5", i).iostat, Status::IOSTAT_BAD_VALUE);
 }
 

@@ -150,8 +150,8 @@ TEST(WriteFormat, ErrorsGiveStatus) {
       {"(I)", Items(1), Status::IOSTAT_BAD_FORMAT, "Nonnegative width required in format"},
       {"('abc)", Items(1), Status::IOSTAT_BAD_FORMAT, "Unterminated character constant in format"},
       {"(Q5)", Items(1), Status::IOSTAT_BAD_FORMAT, "Unexpected element 'Q' in format"},
-      {"('x')", Items(1), Status::IOSTAT_BAD_FORMAT, "Exhausted data descriptors in format"},
-      {"(I3,2('x'))", Items(1, 2), Status::IOSTAT_BAD_FORMAT, "Exhausted data descriptors in format"},
+      {"('x')", Items(1), Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion"},
+      {"(I3,2('x'))", Items(1, 2), Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion"},
   };
   for (const E& c : cases) {
     Status st;

@@ -1,0 +1,315 @@
+// Sorting and ordering; LU decomposition, determinants and inversions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "lib/math/general_maths.h"
+#include "platform/text/fixed_text.h"
+
+using namespace gemlat;
+
+namespace {
+
+class Sorting : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset_Math_Error(); }
+};
+
+TEST_F(Sorting, IndexSortSmallCases) {
+  std::vector<int> perm(3, -1);
+  Sort_Integer(std::vector<int>{3, 1, 2}, 3, perm);
+  EXPECT_EQ(perm, (std::vector<int>{2, 3, 1}));
+  std::vector<int> one(1, 0);
+  Sort_Real(std::vector<float>{4.0f}, 1, one);
+  EXPECT_EQ(one[0], 1);
+  Set_Math_Error("left over");
+  std::vector<int> untouched{7, 7};
+  Sort_Integer(std::vector<int>{1, 2}, 0, untouched);
+  EXPECT_EQ(untouched, (std::vector<int>{7, 7}));
+  EXPECT_FALSE(Math_Error);   // cleared on entry
+}
+
+TEST_F(Sorting, IndexSortOrderOfEqualKeysFollowsTheAlgorithm) {
+  // 20 keys with ties: the median-of-three partition decides the order of equal keys.
+  const std::vector<int> keys{5, 3, 5, 1, 3, 3, 9, 0, 5, 2, 2, 7, 5, 1, 3, 8, 5, 0, 4, 3};
+  const std::vector<int> expect{8, 18, 14, 4, 10, 11, 15, 2, 20, 5, 6, 19, 17, 3, 9, 13, 1, 12, 16, 7};
+  std::vector<int> perm(20);
+  Sort_Integer(keys, 20, perm);
+  EXPECT_EQ(perm, expect);
+  std::vector<float> fkeys(keys.begin(), keys.end());
+  Sort_Real(fkeys, 20, perm);
+  EXPECT_EQ(perm, expect);
+  EXPECT_FALSE(Math_Error);
+}
+
+TEST_F(Sorting, IndexSortLargeInputs) {
+  for (int n : {8, 100, 5000}) {
+    std::vector<float> keys(n);
+    unsigned s = 7u * n;
+    for (auto& k : keys) { s = s * 1664525u + 1013904223u; k = static_cast<float>((s >> 9) % 97); }
+    std::vector<int> perm(n);
+    Sort_Real(keys, n, perm);
+    EXPECT_FALSE(Math_Error);
+    std::vector<int> sorted = perm;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < n; ++i) ASSERT_EQ(sorted[i], i + 1);
+    for (int i = 1; i < n; ++i) ASSERT_LE(keys[perm[i - 1] - 1], keys[perm[i] - 1]);
+  }
+  // ordered and reversed input, all equal keys
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<int> keys(1000), perm(1000);
+    for (int i = 0; i < 1000; ++i) keys[i] = kind == 0 ? i : kind == 1 ? 1000 - i : 4;
+    Sort_Integer(keys, 1000, perm);
+    for (int i = 1; i < 1000; ++i) ASSERT_LE(keys[perm[i - 1] - 1], keys[perm[i] - 1]);
+  }
+  // NaN keys: no crash, a permutation comes back
+  std::vector<float> nan_keys{3, std::nanf(""), 1, 2, std::nanf(""), 0, 5, 9, 8, 7, 6};
+  std::vector<int> perm(nan_keys.size());
+  Sort_Real(nan_keys, static_cast<int>(nan_keys.size()), perm);
+  std::sort(perm.begin(), perm.end());
+  for (int i = 0; i < static_cast<int>(perm.size()); ++i) EXPECT_EQ(perm[i], i + 1);
+}
+
+TEST_F(Sorting, CountLargerThanArraysIsReported) {
+  std::vector<int> perm(2);
+  Sort_Integer(std::vector<int>{3, 1, 2}, 3, perm);
+  EXPECT_TRUE(Math_Error);
+}
+
+TEST_F(Sorting, Strings) {
+  std::vector<std::string> w{"pear ", "apple", "Zebra", "fig  ", "apple", "kiwi "};
+  Sort_Strings(w);
+  EXPECT_EQ(w, (std::vector<std::string>{"Zebra", "apple", "apple", "fig  ", "kiwi ", "pear "}));
+  std::vector<std::string> one{"x"};
+  Sort_Strings(one);
+  EXPECT_EQ(one[0], "x");
+  std::vector<std::string> hi{"\xe9t\xe9", "ete"};   // unsigned codes: 0xE9 after 'e'
+  Sort_Strings(hi);
+  EXPECT_EQ(hi[0], "ete");
+  // Ordered input of many elements: the depth of recursion stays small.
+  std::vector<std::string> big(200000);
+  for (int i = 0; i < 200000; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08d", i);
+    big[i] = buf;
+  }
+  auto copy = big;
+  Sort_Strings(big);
+  EXPECT_EQ(big, copy);
+  std::reverse(big.begin(), big.end());
+  Sort_Strings(big);
+  EXPECT_EQ(big, copy);
+  int split = 0;
+  std::vector<std::string> p{"c", "a", "d", "b"};
+  Partition_Strings(p, split);
+  EXPECT_EQ(split, 3);
+  EXPECT_EQ(p, (std::vector<std::string>{"b", "a", "d", "c"}));
+}
+
+TEST_F(Sorting, CountingSort) {
+  std::vector<int> out(4);
+  Sort_Indices_By_Counting(std::vector<int>{5, 3, 5, 3}, 4, std::vector<int>{1, 2, 3, 4}, out);
+  EXPECT_EQ(out, (std::vector<int>{2, 4, 1, 3}));
+  // two keys: sort by the minor key first, then stably by the major one
+  std::vector<int> major{2, 1, 2, 1}, minor{1, 2, 0, 0}, tmp(4), res(4);
+  Sort_Indices_By_Counting(minor, 4, std::vector<int>{1, 2, 3, 4}, tmp);
+  Sort_Indices_By_Counting(major, 4, tmp, res);
+  EXPECT_EQ(res, (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_FALSE(Math_Error);
+  std::vector<int> guard{-1, -1, -1, -1};
+  Sort_Indices_By_Counting(std::vector<int>{1, 2}, 2, std::vector<int>{1, 3}, guard);
+  EXPECT_TRUE(Math_Error);
+  EXPECT_EQ(guard[0], -1);
+}
+
+TEST_F(Sorting, DescendingWithColumns) {
+  std::vector<float> v{1, 3, 3};
+  Matrix<float> m(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m(i, j) = static_cast<float>(10 * j + i);
+  Matrix<float> m0 = m;
+  Sort_Descending_With_Columns(v, m, 3, 1);
+  EXPECT_EQ(v, (std::vector<float>{3, 3, 1}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m(i, 0), m0(i, 2));   // the later of the equal maxima
+  std::vector<float> w{1, 3, 3};
+  Matrix<float> k = m0;
+  Sort_Descending_With_Columns(w, k, 3, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(k(i, j), m0(i, j));
+}
+
+TEST_F(Sorting, Swaps) {
+  float a = 1, b = 2;
+  Swap_Real_Masked(a, b, false);
+  EXPECT_EQ(a, 1);
+  Swap(a, b, true);
+  EXPECT_EQ(a, 2);
+  int i = 3, j = 4;
+  Swap_I(i, j);
+  EXPECT_EQ(i, 4);
+  std::vector<float> x{1, 2, 3}, y{4, 5, 6};
+  const std::array<bool, 3> mask{true, false, true};
+  Swap_Real_Vector_Masked(x, y, mask);
+  EXPECT_EQ(x, (std::vector<float>{4, 2, 6}));
+  Matrix<int> p(2, 2, 1), q(2, 2, 2);
+  Swap(p, q);
+  EXPECT_EQ(p(1, 1), 2);
+  EXPECT_EQ(q(0, 0), 1);
+  Complex_sp c1{1, 2}, c2{3, 4};
+  Swap(c1, c2);
+  EXPECT_EQ(c1, Complex_sp(3, 4));
+}
+
+// ---- LU decomposition, determinants, inversion
+Matrix<float> M(std::initializer_list<std::initializer_list<float>> rows) {
+  Matrix<float> m(rows.size(), rows.begin()->size());
+  std::size_t i = 0;
+  for (auto& r : rows) {
+    std::size_t j = 0;
+    for (float v : r) m(i, j++) = v;
+    ++i;
+  }
+  return m;
+}
+
+TEST(LU, DecomposeExchangesRows) {
+  Matrix<float> a = M({{1, 2}, {3, 4}});
+  float parity = 0;
+  bool singular = true;
+  std::vector<int> piv(2);
+  LU_Decompose(a, parity, singular, piv);
+  EXPECT_EQ(piv, (std::vector<int>{2, 2}));
+  EXPECT_EQ(parity, -1.0f);
+  EXPECT_FALSE(singular);
+  EXPECT_EQ(a(0, 0), 3.0f);
+  EXPECT_EQ(a(0, 1), 4.0f);
+  EXPECT_EQ(a(1, 0), 1.0f / 3.0f);
+  EXPECT_EQ(a(1, 1), 2.0f - (1.0f / 3.0f) * 4.0f);
+  float det;
+  Determinant_R(M({{0, 1}, {1, 0}}), 2, det);
+  EXPECT_FLOAT_EQ(det, -1.0f);
+  Determinant_R(M({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}), 3, det);
+  EXPECT_NEAR(det, 18.0f, 1e-4f);
+}
+
+TEST(LU, SingularCases) {
+  Matrix<float> a = M({{1, 1}, {1, 1}});
+  float parity;
+  bool singular;
+  std::vector<int> piv(2);
+  LU_Decompose(a, parity, singular, piv);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(a(1, 1), 1.0E-7f);
+  EXPECT_EQ(piv, (std::vector<int>{1, 2}));
+  float det = 5;
+  Determinant_R(M({{1, 1}, {1, 1}}), 2, det);
+  EXPECT_EQ(det, 0.0f);
+  Matrix<float> inv;
+  Invert_Matrix(M({{1, 1}, {1, 1}}), inv, singular);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(inv(1, 1), 1.0E-7f);
+
+  Matrix<float> z = M({{1, 2}, {0, 0}});
+  LU_Decompose(z, parity, singular, piv);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(parity, 1.0f);
+  EXPECT_EQ(piv, (std::vector<int>{1, 2}));
+  EXPECT_EQ(z(0, 1), 2.0f);
+  std::vector<int> perm(2, 9);
+  Invert_Matrix(M({{1, 2}, {0, 0}}), inv, singular, perm);
+  EXPECT_TRUE(singular);
+  EXPECT_EQ(inv(0, 1), 2.0f);
+  EXPECT_EQ(perm, (std::vector<int>{1, 2}));
+
+  Matrix<float> d(7, 7);
+  for (int i = 0; i < 7; ++i) d(i, i) = 1.0E-6f;
+  Determinant_R(d, 7, det);
+  EXPECT_NEAR(det / 1.0E-42f, 1.0f, 1e-3f);
+  Invert_Matrix(d, inv, singular);
+  EXPECT_TRUE(singular);
+}
+
+TEST(LU, ComplexAndEmpty) {
+  Matrix<Complex_sp> c(1, 1);
+  c(0, 0) = {0, 2};
+  float det;
+  Determinant_C(c, 1, det);
+  EXPECT_FLOAT_EQ(det, 4.0f);
+  Matrix<Complex_sp> c2(2, 2);   // det = (1+i)(2) - (i)(1) = 2 + i, |det|^2 = 5
+  c2(0, 0) = {1, 1};
+  c2(0, 1) = {0, 1};
+  c2(1, 0) = {1, 0};
+  c2(1, 1) = {2, 0};
+  Determinant_C(c2, 2, det);
+  EXPECT_NEAR(det, 5.0f, 1e-5f);
+  Determinant_R(Matrix<float>(), 0, det);
+  EXPECT_EQ(det, 1.0f);
+  Determinant_C(Matrix<Complex_sp>(), 0, det);
+  EXPECT_EQ(det, 1.0f);
+  Matrix<float> inv(2, 2, 3.0f);
+  bool singular = true;
+  Invert_Matrix(Matrix<float>(), inv, singular);
+  EXPECT_FALSE(singular);
+}
+
+TEST(LU, InverseAndBackSubstitution) {
+  Matrix<float> a = M({{4, -2, 1}, {-2, 4, -2}, {1, -2, 4}});
+  Matrix<float> inv;
+  bool singular;
+  Invert_Matrix(a, inv, singular);
+  ASSERT_FALSE(singular);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0;
+      for (int k = 0; k < 3; ++k) s += a(i, k) * inv(k, j);
+      EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+    }
+  Matrix<float> lu = a;
+  float parity;
+  std::vector<int> indx(3);
+  LU_Decompose(lu, parity, singular, indx);
+  std::vector<float> b{10, -14, 13};   // x = (1, -2, 2)
+  LU_Back_Substitute(lu, indx, b);
+  EXPECT_NEAR(b[0], 1.0f, 1e-5f);
+  EXPECT_NEAR(b[1], -2.0f, 1e-5f);
+  EXPECT_NEAR(b[2], 2.0f, 1e-5f);
+  Matrix<float> id = M({{1, 0}, {0, 1}});
+  std::vector<float> v{3, 4};
+  LU_Back_Substitute(id, std::vector<int>{1, 2}, v);
+  EXPECT_EQ(v, (std::vector<float>{3, 4}));
+}
+
+TEST(LU, GaussJordan) {
+  Reset_Math_Error();
+  Matrix<float> a = M({{0, 1}, {1, 0}});
+  Invert_Matrix_Gauss_Jordan(a, 2);
+  EXPECT_EQ(a(0, 0), 0.0f);
+  EXPECT_EQ(a(0, 1), 1.0f);
+  EXPECT_EQ(a(1, 0), 1.0f);
+  EXPECT_EQ(a(1, 1), 0.0f);
+  Matrix<float> d = M({{2, 0}, {0, 4}});
+  Invert_Matrix_Gauss_Jordan(d, 2);
+  EXPECT_EQ(d(0, 0), 0.5f);
+  EXPECT_EQ(d(1, 1), 0.25f);
+  Matrix<float> g = M({{4, -2, 1}, {-2, 4, -2}, {1, -2, 4}}), g0 = g;
+  Invert_Matrix_Gauss_Jordan(g, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float s = 0;
+      for (int k = 0; k < 3; ++k) s += g0(i, k) * g(k, j);
+      EXPECT_NEAR(s, i == j ? 1.0f : 0.0f, 1e-6f);
+    }
+  Matrix<float> e = M({{5}});
+  Invert_Matrix_Gauss_Jordan(e, 0);
+  EXPECT_EQ(e(0, 0), 5.0f);
+  EXPECT_FALSE(Math_Error);
+  // a singular matrix is reported instead of filled with non-finite values
+  Matrix<float> s = M({{1, 2}, {2, 4}});
+  Invert_Matrix_Gauss_Jordan(s, 2);
+  EXPECT_TRUE(Math_Error);
+  Reset_Math_Error();
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Writes tests/data/spgr_settings_expected.txt: for every tabulated setting whose Hall symbol
+python3-spglib knows, the complete operator set (modulo integral translations), the
+multiplicity, lattice letter, centre code, crystal system, Laue class and point group, all
+derived from spglib's operators. Run once while developing; the build never needs spglib.
+
+Usage: make_settings_fixture.py <settings rows .cpp> <output>
+"""
+import re
+import sys
+
+import numpy as np
+import spglib
+
+rows_src, out_path = sys.argv[1], sys.argv[2]
+
+hall_numbers = {}
+for h in range(1, 531):
+    t = spglib.get_spacegroup_type(h)
+    hall_numbers.setdefault(' '.join(t['hall_symbol'].upper().split()), h)
+
+rows = []
+for line in open(rows_src):
+    m = re.match(r'\s*\{\s*(\d+),\s*"([^"]*)",\s*"((?:[^"\\]|\\.)*)"', line)
+    if m:
+        rows.append((int(m.group(1)), m.group(2), m.group(3).replace('\\"', '"')))
+assert len(rows) == 612
+
+DIG = '0123456789abcdefghijklmn'
+
+
+def crystal_system(n):
+    for lim, name in ((2, 'Triclinic'), (15, 'Monoclinic'), (74, 'Orthorhombic'),
+                      (142, 'Tetragonal'), (167, 'Trigonal'), (194, 'Hexagonal'), (230, 'Cubic')):
+        if n <= lim:
+            return name
+
+
+def has(rots, txt):
+    m = np.zeros((3, 3), dtype=int)
+    for i, f in enumerate(txt.split(',')):
+        s = 1
+        for ch in f:
+            if ch == '-':
+                s = -1
+            elif ch == '+':
+                s = 1
+            elif ch in 'xyz':
+                m[i, 'xyz'.index(ch)] = s
+                s = 1
+    return any((r == m).all() for r in rots)
+
+
+def point_group(pg, rots, hex_axes):
+    # orientation of the settings, from the rotations themselves
+    if pg == 'mm2':
+        if has(rots, 'x,-y,-z'):
+            return '2mm'
+        if has(rots, '-x,y,-z'):
+            return 'm2m'
+        return 'mm2'
+    if pg in ('-42m', '-4m2'):
+        return '-4m2' if has(rots, '-x,y,z') else '-42m'
+    if pg in ('-62m', '-6m2'):
+        return '-62m' if has(rots, 'y,x,-z') else '-6m2'
+    if hex_axes and pg == '32':
+        return '312' if has(rots, '-y,-x,-z') else '32'
+    if hex_axes and pg == '3m':
+        return '31m' if has(rots, 'y,x,z') else '3m'
+    if hex_axes and pg == '-3m':
+        return '-31m' if has(rots, 'y,x,z') else '-3m'
+    return pg
+
+
+def laue(pg, hex_axes):
+    table = {'1': '-1', '-1': '-1', '2': '2/m', 'm': '2/m', '2/m': '2/m',
+             '222': 'mmm', 'mm2': 'mmm', 'm2m': 'mmm', '2mm': 'mmm', 'mmm': 'mmm',
+             '4': '4/m', '-4': '4/m', '4/m': '4/m',
+             '422': '4/mmm', '4mm': '4/mmm', '-42m': '4/mmm', '-4m2': '4/mmm', '4/mmm': '4/mmm',
+             '6': '6/m', '-6': '6/m', '6/m': '6/m',
+             '622': '6/mmm', '6mm': '6/mmm', '-62m': '6/mmm', '-6m2': '6/mmm', '6/mmm': '6/mmm',
+             '23': 'm-3', 'm-3': 'm-3', '432': 'm-3m', '-43m': 'm-3m', 'm-3m': 'm-3m'}
+    if pg in table:
+        return table[pg]
+    if pg in ('3', '-3'):
+        return '-3' if hex_axes else '-3_R'
+    if not hex_axes:
+        return '-3m_R'
+    return '-31m' if pg in ('312', '31m', '-31m') else '-3m1'
+
+
+rot_index = {}
+entries = []
+for r, (num, hm, hall) in enumerate(rows, start=1):
+    key = ' '.join(hall.upper().split())
+    if key not in hall_numbers:
+        continue
+    sym = spglib.get_symmetry_from_database(hall_numbers[key])
+    rots, trs = sym['rotations'], sym['translations']
+    ops = set()
+    for R, t in zip(rots, trs):
+        t24 = tuple(int(round(24 * x)) % 24 for x in t)
+        ops.add((tuple(R.flatten()), t24))
+    lat = hall.lstrip('-')[0].upper()
+    centred = 1
+    minus = (-np.identity(3, dtype=int)).flatten()
+    cent = [t for (R, t) in ops if R == tuple(minus)]
+    if cent:
+        # centre at the origin when the inversion without translation is in the set
+        centred = 2 if (0, 0, 0) in cent else 0
+    hex_axes = any(abs(R[0, 0]) + abs(R[1, 0]) + abs(R[2, 0]) > 1 or
+                   abs(R[0, 1]) + abs(R[1, 1]) + abs(R[2, 1]) > 1 for R in rots)
+    pg0 = spglib.get_spacegroup_type(hall_numbers[key])['pointgroup_international']
+    pg = point_group(pg0, rots, hex_axes)
+    entries.append((r, len(ops), lat, centred, crystal_system(num), laue(pg, hex_axes), pg, sorted(ops)))
+    for R, _ in ops:
+        rot_index.setdefault(R, None)
+
+rot_list = sorted(rot_index)
+for k, R in enumerate(rot_list):
+    rot_index[R] = k
+
+with open(out_path, 'w') as f:
+    f.write('# Expected space groups of the tabulated settings, from python3-spglib %s\n' % spglib.__version__)
+    f.write('# (lib/symmetry/tests/tools/make_settings_fixture.py).\n')
+    f.write('# R lines: rotation index and its 9 entries by rows.\n')
+    f.write('# S lines: row multiplicity lattice centred crystal-system laue point-group, then the\n')
+    f.write('# operators modulo integral translations: 2 hex digits of the rotation index and the\n')
+    f.write('# translation in 24ths as three digits of base 24 (0-9, a-n).\n')
+    for k, R in enumerate(rot_list):
+        f.write('R %d %s\n' % (k, ' '.join(str(x) for x in R)))
+    for (r, mult, lat, cen, cs, lc, pg, ops) in entries:
+        toks = ['%02x%s%s%s' % (rot_index[R], DIG[t[0]], DIG[t[1]], DIG[t[2]]) for R, t in ops]
+        f.write('S %d %d %s %d %s %s %s %s\n' % (r, mult, lat, cen, cs, lc, pg, ' '.join(toks)))

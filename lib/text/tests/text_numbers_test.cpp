@@ -1,0 +1,244 @@
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/math/general_maths.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+namespace {
+
+std::string Msg() { return std::string(ftext::Trim(Strings_Error_Message)); }
+
+TEST(Getnum, ReadsNumbersAsRealsAndIntegers) {
+  std::array<float, 6> r;
+  std::array<int, 6> i;
+  int n = -1;
+  GETNUM("1.5e-3 -2 .25 7.", r, i, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_FALSE(Strings_Error);
+  EXPECT_FLOAT_EQ(r[0], 0.0015f);
+  EXPECT_EQ(r[1], -2.0f);
+  EXPECT_EQ(r[2], 0.25f);
+  EXPECT_EQ(r[3], 7.0f);
+  EXPECT_EQ(i[0], 1);
+  EXPECT_EQ(i[1], -2);
+  EXPECT_EQ(i[2], 0);
+  EXPECT_EQ(i[3], 7);
+  EXPECT_EQ(r[4], 0.0f);   // the rest is cleared
+
+  struct Case {
+    const char* line;
+    int count;
+    float first;
+    const char* message;
+  } cases[] = {
+      {"12,5", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1E+3", 0, 0, "The variable cannot be computed as a number in GETNUM"},
+      {"1-2", 0, 0, "Limits of digit variable exceeded in GETNUM"},
+      {"1E2.5", 0, 0, "Limits of digit variable exceeded in GETNUM"},
+      {"3 x", 1, 3, "The variable cannot be computed as a number in GETNUM"},
+      {"-", 1, 0, ""},
+      {".", 1, 0, ""},
+      {"E", 1, 0, ""},
+      {"1E", 1, 1, ""},
+      {"2.5E2", 1, 250, ""},
+      {"-12.75", 1, -12.75f, ""},
+      {"   ", 0, 0, ""},
+      // a second decimal point is refused rather than read as 1.23
+      {"1.2.3", 0, 0, "Limits of digit variable exceeded in GETNUM"},
+      {"5 1.2.3", 1, 5, "Limits of digit variable exceeded in GETNUM"},
+  };
+  for (const auto& c : cases) {
+    GETNUM(c.line, r, i, n);
+    EXPECT_EQ(n, c.count) << c.line;
+    EXPECT_EQ(r[0], c.first) << c.line;
+    EXPECT_EQ(Strings_Error, *c.message != 0) << c.line;
+    EXPECT_EQ(Msg(), c.message) << c.line;
+  }
+  // the message keeps its trailing blank
+  GETNUM("x", r, i, n);
+  EXPECT_EQ(Strings_Error_Message.substr(0, 54), "The variable cannot be computed as a number in GETNUM ");
+}
+
+TEST(Getnum, ShortArraysCountEveryNumberWithoutOverrun) {
+  std::array<float, 3> r{9, 9, 9};
+  std::array<int, 3> i{9, 9, 9};
+  int n = 0;
+  GETNUM("1 2 3 4", std::span<float>(r.data(), 1), std::span<int>(i.data(), 1), n);
+  EXPECT_EQ(n, 4);
+  EXPECT_FALSE(Strings_Error);
+  EXPECT_EQ(r[0], 1.0f);
+  EXPECT_EQ(r[1], 9.0f);
+  EXPECT_EQ(i[1], 9);
+  // an integer part beyond 32 bits is held at the limit
+  GETNUM("123456789012 -99999999999", r, i, n);
+  EXPECT_EQ(i[0], std::numeric_limits<int>::max());
+  EXPECT_EQ(i[1], std::numeric_limits<int>::min());
+  EXPECT_NEAR(r[0], 1.23456789012e11f, 1e5f);
+}
+
+TEST(ValuesSigma, ReadsValuesWithDeviations) {
+  std::array<float, 5> v, s;
+  int n = 0;
+  Get_Values_Sigma("5.4321(12) 90 -0.25(3) ! comment", v, s, n);
+  ASSERT_EQ(n, 3);
+  EXPECT_FALSE(Strings_Error);
+  EXPECT_FLOAT_EQ(v[0], 5.4321f);
+  EXPECT_FLOAT_EQ(s[0], 0.0012f);
+  EXPECT_EQ(v[1], 90.0f);
+  EXPECT_EQ(s[1], 0.0f);
+  EXPECT_FLOAT_EQ(v[2], -0.25f);
+  EXPECT_FLOAT_EQ(s[2], 0.03f);
+
+  Get_Values_Sigma("1.234(5) -0.0562(13) 12(3) 12.3 # note", v, s, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_FLOAT_EQ(s[0], 0.005f);
+  EXPECT_FLOAT_EQ(s[1], 0.0013f);
+  EXPECT_FLOAT_EQ(v[2], 12.0f);
+  EXPECT_FLOAT_EQ(s[2], 3.0f);
+  EXPECT_FLOAT_EQ(v[3], 12.3f);
+  EXPECT_EQ(s[3], 0.0f);
+
+  // an exponent scales the deviation as it scales the value
+  Get_Values_Sigma("1.5E3(2) 2.25e-2(4) 15E2(3)", v, s, n);
+  ASSERT_EQ(n, 3);
+  EXPECT_FLOAT_EQ(v[0], 1500.0f);
+  EXPECT_FLOAT_EQ(s[0], 200.0f);
+  EXPECT_FLOAT_EQ(v[1], 0.0225f);
+  EXPECT_FLOAT_EQ(s[1], 0.0004f);
+  EXPECT_FLOAT_EQ(v[2], 1500.0f);
+  EXPECT_FLOAT_EQ(s[2], 300.0f);
+}
+
+TEST(ValuesSigma, Failures) {
+  std::array<float, 3> v, s;
+  int n = 0;
+  struct Case {
+    const char* line;
+    int count;
+    const char* message;
+  } cases[] = {
+      {"1.2(3", 0, "Wrong format using Standard values"},
+      {"1.2)3", 0, "Wrong format using Standard values"},
+      {"1.2)(3", 0, "Wrong format using Standard values"},
+      {"1.2()", 1, "Bad format"},
+      {"1 x", 1, "Bad format"},
+      {"abc(1)", 0, "Bad format"},
+      {"    ", 0, "Blank line"},
+      {"# note", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Get_Values_Sigma(c.line, v, s, n);
+    EXPECT_EQ(n, c.count) << c.line;
+    EXPECT_EQ(Msg(), c.message) << c.line;
+    EXPECT_EQ(Strings_Error, *c.message != 0) << c.line;
+  }
+  Get_Values_Sigma("1.2(x)", v, s, n);
+  EXPECT_EQ(n, 1);
+  EXPECT_FLOAT_EQ(v[0], 1.2f);
+  EXPECT_EQ(s[0], 0.0f);
+  // more numbers than the arrays: all counted, none written beyond
+  std::array<float, 2> v2{7, 7}, s2{7, 7};
+  Get_Values_Sigma("1(1) 2(2)", std::span<float>(v2.data(), 1), std::span<float>(s2.data(), 1), n);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(v2[1], 7.0f);
+  EXPECT_EQ(s2[1], 7.0f);
+}
+
+TEST(FormatValueSigma, Examples) {
+  struct Case {
+    float value, sigma;
+    const char* text;
+  } cases[] = {
+      {1.23456f, 0.0023f, " 1.235(2)"},  {1.23456f, 0.0016f, " 1.2346(16)"},
+      {-0.5f, 0.05f, "-0.50(5)"},        {1234.4f, 12.0f, " 1234(12)"},
+      {2.5f, 0.0f, " 2.50000"},          {2.5f, 1.0e-8f, " 2.50000"},
+      {1.0f, 2.6f, " 1(3)"},             {1.0f, 0.19f, " 1.00(19)"},
+      {5.4321f, 0.0012f, " 5.4321(12)"}, {0.0f, 0.095f, " 0.00(10)"},
+      // a negative deviation is its magnitude (it used to loop for ever)
+      {1.23456f, -0.0023f, " 1.235(2)"},
+  };
+  for (const auto& c : cases) {
+    std::string t(20, ' ');
+    Format_Value_Sigma(c.value, c.sigma, t);
+    EXPECT_EQ(t, ftext::Fixed(c.text, 20)) << c.value << " " << c.sigma;
+  }
+  std::string t;
+  Format_Value_Sigma(1.23456f, 0.0016f, t);
+  EXPECT_EQ(t, " 1.2346(16)");
+  // a short variable cuts the digits of the deviation
+  t.assign(9, ' ');
+  Format_Value_Sigma(1.23456f, 0.0016f, t);
+  EXPECT_EQ(t, " 1.234(1)");
+}
+
+TEST(FormatValueSigma, NotANumberOrInfinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::string t(20, ' ');
+  Format_Value_Sigma(nan, 0.1f, t);
+  EXPECT_EQ(ftext::Trim(t), " NaN");
+  Format_Value_Sigma(1.5f, nan, t);
+  EXPECT_EQ(ftext::Trim(t), " 1.50000(NaN)");
+  Format_Value_Sigma(1.5f, inf, t);
+  EXPECT_EQ(ftext::Trim(t), " 1.50000(INF)");
+  Format_Value_Sigma(-inf, 1.0f, t);
+  EXPECT_EQ(ftext::Trim(t), " INF");
+  Format_Value_Sigma(1.0f, 3.0e20f, t);   // a huge deviation: its digits, cut to the room left
+  EXPECT_EQ(ftext::Trim(t), " (30000000601226320)");   // the digits of the single-precision value
+}
+
+TEST(RealToText, Widths) {
+  EXPECT_EQ(Real_To_Text(3.14159f, 8), ftext::Fixed(" 3.14159", 40));
+  EXPECT_EQ(Real_To_Text(-3.14159f, 8), ftext::Fixed(" -3.1416", 40));
+  EXPECT_EQ(Real_To_Text(12345.678f, 8), ftext::Fixed(" 12345.7", 40));
+  EXPECT_EQ(Real_To_Text(1.0e8f, 8), ftext::Fixed("0.10E+09", 40));
+  EXPECT_EQ(Real_To_Text(std::nanf(""), 8), ftext::Fixed("     NaN", 40));
+  EXPECT_EQ(Real_To_Text(-std::numeric_limits<float>::infinity(), 5), ftext::Fixed("  INF", 40));
+}
+
+TEST(RealToSignedFraction, Examples) {
+  struct Case {
+    float x;
+    const char* text;
+  } cases[] = {{0.5f, "+1/2"},   {1.5f, "+3/2"},      {-2.0f, "-2"},       {0.0f, "0"},
+               {0.1234f, "+0.123"}, {-0.1234f, "-0.1234"}, {-0.75f, "-3/4"}, {5.0f / 3.0f, "+5/3"},
+               {150.0f, "+**"},  {-150.0f, "***"},     {1.0f / 12.0f, "+0.083"}};
+  for (const auto& c : cases) {
+    std::string t(10, 'x');
+    Real_To_Signed_Fraction(c.x, t);
+    EXPECT_EQ(t, ftext::Fixed(c.text, 10)) << c.x;
+  }
+}
+
+TEST(NumColFromNumFmt, Columns) {
+  struct Case {
+    const char* fmt;
+    int ncol;
+  } cases[] = {{"(3F12.5,2X,I5)", 43}, {"(f10.4)", 10}, {"( 10i5 , e15.6 )", 65}, {"(2(F8.3),I4)", 4}};
+  for (const auto& c : cases) {
+    Reset_Strings_Error();
+    int n = -1;
+    NumCol_from_NumFmt(c.fmt, n);
+    EXPECT_EQ(n, c.ncol) << c.fmt;
+    EXPECT_FALSE(Strings_Error) << c.fmt;
+  }
+  for (const char* bad : {"(A10,F8.3)", "(2(F8.3))", "()", "(T10)"}) {
+    Reset_Strings_Error();
+    int n = -1;
+    NumCol_from_NumFmt(bad, n);
+    EXPECT_EQ(n, 0) << bad;
+    EXPECT_TRUE(Strings_Error) << bad;
+    EXPECT_EQ(Msg(), "Illegal format string passed to subroutine:  NumCol_from_NumFmt");
+  }
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -1,0 +1,287 @@
+// Differential test against the GNU Fortran run time.
+//
+// tests/data/oracle_cases.txt lists (format, values) write cases and (format, records)
+// read cases; tests/data/oracle_expected.txt is what tests/oracle/oracle.f90 printed for
+// them when compiled with gfortran (tests/oracle/regenerate.sh rebuilds both). Every case
+// is run through fortio and printed the same way, and the two texts are compared case by
+// case. A second test compiles the oracle afresh when gfortran is on PATH and compares
+// with its live output.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fortio/fortio.h"
+
+extern char** environ;
+
+namespace {
+
+using fortio::Status;
+
+std::vector<std::string> Split_Tabs(const std::string& line) {
+  std::vector<std::string> f;
+  std::size_t p = 0;
+  for (;;) {
+    std::size_t q = line.find('\t', p);
+    if (q == std::string::npos) {
+      f.push_back(line.substr(p));
+      break;
+    }
+    f.push_back(line.substr(p, q - p));
+    p = q + 1;
+  }
+  return f;
+}
+
+std::string Rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> Read_Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string First_Line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+std::string Report(const Status& st) {
+  if (st.ok()) return "! 0\n";
+  int ios = st.iostat == Status::IOSTAT_BAD_FORMAT ? 5006 : st.iostat;   // the GNU code for format errors
+  return "! " + std::to_string(ios) + " " + Rtrim(First_Line(st.message)) + "\n";
+}
+
+std::pair<double, double> Two(const std::string& s) {
+  std::size_t c = s.find(',');
+  return {std::strtod(s.substr(0, c).c_str(), nullptr), std::strtod(s.substr(c + 1).c_str(), nullptr)};
+}
+std::pair<float, float> Two_F(const std::string& s) {
+  std::size_t c = s.find(',');
+  return {std::strtof(s.substr(0, c).c_str(), nullptr), std::strtof(s.substr(c + 1).c_str(), nullptr)};
+}
+
+std::string Run_Write(const std::vector<std::string>& f) {
+  const char t = f[1][0];
+  const std::string& fmt = f[2];
+  std::vector<std::string> vals(f.begin() + 3, f.end());
+  fortio::Items items;
+  std::vector<std::string> chars;
+  std::size_t clen = 1;
+  for (const auto& v : vals) clen = std::max(clen, Rtrim(v).size());
+  for (const auto& v : vals) {
+    switch (t) {
+      case 'i': items.Add(static_cast<int>(std::strtol(v.c_str(), nullptr, 10))); break;
+      case 'j': items.Add(static_cast<long long>(std::strtoll(v.c_str(), nullptr, 10))); break;
+      case 'r': items.Add(std::strtof(v.c_str(), nullptr)); break;
+      case 'd': items.Add(std::strtod(v.c_str(), nullptr)); break;
+      case 'l': items.Add(v[0] == 'T'); break;
+      case 'z': {
+        auto [a, b] = Two_F(v);
+        items.Add(std::complex<float>(a, b));
+        break;
+      }
+      case 'w': {
+        auto [a, b] = Two(v);
+        items.Add(std::complex<double>(a, b));
+        break;
+      }
+      case 'c': {
+        std::string s = Rtrim(v);
+        s.resize(clen, ' ');
+        chars.push_back(s);
+        break;
+      }
+    }
+  }
+  for (const auto& s : chars) items.Add(std::string_view(s));
+  Status st;
+  std::vector<std::string> recs;
+  if (fmt == "*") recs = fortio::Write_List_Records(items.view());
+  else recs = fortio::Write_Records(fmt, items.view(), &st);
+  std::string out;
+  if (st.ok())
+    for (const auto& r : recs) out += "> " + r + "<\n";
+  return out + Report(st);
+}
+
+std::string Hex32(float x) {
+  std::uint32_t u;
+  std::memcpy(&u, &x, 4);
+  char b[16];
+  std::snprintf(b, sizeof b, "%08X", u);
+  return b;
+}
+std::string Hex64(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, 8);
+  char b[24];
+  std::snprintf(b, sizeof b, "%016llX", static_cast<unsigned long long>(u));
+  return b;
+}
+
+std::string Run_Read(const std::vector<std::string>& f) {
+  const char t = f[1][0];
+  const int n = std::atoi(f[2].c_str());
+  const std::size_t len = static_cast<std::size_t>(std::atoi(f[3].c_str()));
+  const std::string& fmt = f[4];
+  std::vector<std::string> recs;
+  for (std::size_t k = 5; k < f.size(); ++k) recs.push_back(Rtrim(f[k]));
+  std::vector<int> iv(n, -999);
+  std::vector<long long> jv(n, -999);
+  std::vector<float> rv(n, -999.0f);
+  std::vector<double> dv(n, -999.0);
+  std::vector<char> lv(n, 0);
+  std::vector<bool*> dummy;
+  std::vector<std::complex<float>> zv(n, {-999.0f, -999.0f});
+  std::vector<std::complex<double>> wv(n, {-999.0, -999.0});
+  std::vector<std::string> cv(n, std::string(len, '#'));
+  bool lb[64] = {};
+  fortio::Targets targets;
+  for (int k = 0; k < n; ++k) {
+    switch (t) {
+      case 'i': targets.Add(iv[k]); break;
+      case 'j': targets.Add(jv[k]); break;
+      case 'r': targets.Add(rv[k]); break;
+      case 'd': targets.Add(dv[k]); break;
+      case 'l': targets.Add(lb[k]); break;
+      case 'z': targets.Add(zv[k]); break;
+      case 'w': targets.Add(wv[k]); break;
+      case 'c': targets.Add(fortio::Chars{cv[k], len}); break;
+    }
+  }
+  fortio::String_Source src(recs);
+  src.As_File();   // the oracle reads its records from a file
+  Status st = fmt == "*" ? fortio::Read_List_Records(src, targets.view())
+                         : fortio::Read_Records(src, fmt, targets.view());
+  std::string out;
+  for (int k = 0; k < n; ++k) {
+    out += "= ";
+    switch (t) {
+      case 'i': out += std::to_string(iv[k]); break;
+      case 'j': out += std::to_string(jv[k]); break;
+      case 'r': out += Hex32(rv[k]); break;
+      case 'd': out += Hex64(dv[k]); break;
+      case 'l': out += lb[k] ? "T" : "F"; break;
+      case 'z': out += Hex32(zv[k].real()) + " " + Hex32(zv[k].imag()); break;
+      case 'w': out += Hex64(wv[k].real()) + " " + Hex64(wv[k].imag()); break;
+      case 'c': out += "[" + cv[k] + "]"; break;
+    }
+    out += "\n";
+  }
+  return out + Report(st);
+}
+
+// The expected text of each case, keyed by case number.
+std::map<int, std::string> Expected_Blocks(const std::vector<std::string>& lines) {
+  std::map<int, std::string> blocks;
+  int current = 0;
+  for (const auto& l : lines) {
+    if (l.rfind("@ ", 0) == 0) {
+      current = std::atoi(l.c_str() + 2);
+      blocks[current];
+      continue;
+    }
+    if (l.rfind("! ", 0) == 0) {
+      blocks[current] += Rtrim(l) + "\n";
+    } else {
+      blocks[current] += l + "\n";
+    }
+  }
+  return blocks;
+}
+
+void Compare_All(const std::vector<std::string>& case_lines, const std::vector<std::string>& expected_lines) {
+  auto expected = Expected_Blocks(expected_lines);
+  int number = 0, failures = 0;
+  for (const auto& line : case_lines) {
+    if (line.empty() || line[0] == '#') continue;
+    ++number;
+    auto f = Split_Tabs(line);
+    std::string got = f[0] == "W" ? Run_Write(f) : Run_Read(f);
+    auto it = expected.find(number);
+    ASSERT_NE(it, expected.end()) << "case " << number << " missing from the expected output";
+    if (got != it->second) {
+      ++failures;
+      if (failures <= 40) ADD_FAILURE() << "case " << number << ": " << line << "\nfortio:\n" << got << "gfortran:\n" << it->second;
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << number << " cases";
+  EXPECT_GT(number, 1000);
+}
+
+const std::string kData = RVS_TEST_DATA;
+
+TEST(Oracle, CommittedFixture) {
+  auto cases = Read_Lines(kData + "/oracle_cases.txt");
+  auto expected = Read_Lines(kData + "/oracle_expected.txt");
+  ASSERT_FALSE(cases.empty());
+  ASSERT_FALSE(expected.empty());
+  Compare_All(cases, expected);
+}
+
+// Runs a program from an argument vector, standard output to a file; the exit status.
+int Run_Program(const std::vector<std::string>& argv, const std::string& out_path) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!out_path.empty())
+    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool On_Path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream ss(path);
+  std::string dir;
+  while (std::getline(ss, dir, ':')) {
+    if (dir.empty()) continue;
+    std::string p = dir + "/" + name;
+    if (access(p.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+TEST(Oracle, LiveGfortran) {
+  if (!On_Path("gfortran")) GTEST_SKIP() << "gfortran is not on PATH";
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("fortio_oracle_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string exe = (dir / "oracle").string();
+  std::string src = std::string(RVS_SOURCE_DIR) + "/platform/fortio/tests/oracle/oracle.f90";
+  ASSERT_EQ(Run_Program({"gfortran", "-O0", "-ffree-line-length-none", "-J", dir.string(), "-o", exe, src}, ""), 0);
+  std::string out = (dir / "expected.txt").string();
+  ASSERT_EQ(Run_Program({exe, kData + "/oracle_cases.txt"}, out), 0);
+  auto cases = Read_Lines(kData + "/oracle_cases.txt");
+  auto expected = Read_Lines(out);
+  fs::remove_all(dir);
+  Compare_All(cases, expected);
+}
+
+}  // namespace
