@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 
 namespace kit {
 
@@ -59,6 +60,12 @@ class Backend {
   virtual void Timer_Changed(int /*id*/) {}
   virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
   virtual void Show_Now() {}
+  // Runs a program and waits for it; a backend with windows keeps them painted meanwhile
+  // (user input waits until the program has ended).
+  virtual osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,
+                                        const osys::Run_Options& options) {
+    return osys::Run(argv, options);
+  }
 };
 
 // The current backend (the headless one unless another was set); nullptr restores it.

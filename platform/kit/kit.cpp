@@ -1569,8 +1569,13 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   }
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
-  if (opt.wait) Show_Now();
-  osys::Run_Result r = osys::Run(argv, opt);
+  osys::Run_Result r;
+  if (opt.wait) {
+    Show_Now();
+    r = Current_Backend().Run_And_Wait(argv, opt);
+  } else {
+    r = osys::Run(argv, opt);
+  }
   if (!r.started) {
     Kit_Set_Error(Err_Command);
     Note("command" + shown + " -> not started: " + r.message);

@@ -44,7 +44,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -217,6 +219,22 @@ class Qt_Backend final : public Backend {
     for (auto& [h, w] : windows)
       if (w->canvas) w->canvas->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,
+                                const osys::Run_Options& options) override {
+    // The wait runs beside the event loop, which repaints the windows but holds back user
+    // input until the program has ended.
+    osys::Run_Result result;
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      result = osys::Run(argv, options);
+      done = true;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    waiter.join();
+    return result;
   }
   void No_Answer(std::string_view reason) override {
     qWarning("kit (qt): %s", std::string(reason).c_str());

@@ -236,6 +236,17 @@ TEST_F(Qt_Kit, GridCellsAndTabPages) {
   EXPECT_FALSE(qt::Dialog_Visible(146));
 }
 
+TEST_F(Qt_Kit, WaitingForACommandKeepsTheEventLoopRunning) {
+  using namespace kit;
+  WindowOpen({.title = "Main", .width = 200, .height = 100});
+  static bool timer_seen = false;
+  timer_seen = false;
+  qt::After(10, [] { timer_seen = true; });
+  int status = IOsCommand({"sh", "-c", "sleep 0.2; exit 4"}, Os_Wait);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(timer_seen);   // Qt ran while the program waited
+}
+
 TEST_F(Qt_Kit, MenuCommandsComeThroughTheMenuBar) {
   using namespace kit;
   static const std::vector<Menu_Resource> menus = {
