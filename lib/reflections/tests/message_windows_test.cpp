@@ -35,7 +35,9 @@ class Message_Windows : public ::testing::Test {
     kit::WindowOpen({.title = "Main"});
     gemlat::Reset_Message_Windows();
     osys::Set_Stop_Hook([](int status) { throw Stopped(status); });
-    path_ = ::testing::TempDir() + "message_windows_echo.txt";
+    // one file per test: the tests run as parallel processes
+    path_ = ::testing::TempDir() + "message_windows_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     ASSERT_EQ(units::Open(7, path_, {.status = "replace"}), 0);
   }
   void TearDown() override {
