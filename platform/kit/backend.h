@@ -82,6 +82,18 @@ int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 
 std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
 int Grid_Row_Count(int dialog, int field);
+// Row and column labels of a grid, and the state (Field_*) and colours (-1 default) of a cell.
+bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
+                 std::vector<std::string>& columns);
+bool Grid_Cell_Look(int dialog, int field, int column, int row, int& state, int& foreground,
+                    int& background);
+struct Tree_Node {
+  int parent = 0, id = 0;
+  std::string text;
+};
+std::vector<Tree_Node> Tree_Items(int dialog, int field);
+// The user selects a tree item (its id).
+bool User_Select_Tree_Item(int dialog, int field, int id);
 bool User_Set_Editor(int win, std::string_view text);
 int Editor_Flags(int win);                    // the flags WEditFile was given
 // The user resized a window (pixels).

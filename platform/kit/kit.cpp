@@ -1326,6 +1326,43 @@ int Grid_Row_Count(int dialog, int field) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   return (f && f->row.kind == Ctl_Grid) ? f->rows : 0;
 }
+bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
+                 std::vector<std::string>& columns) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid) return false;
+  rows = f->row_labels;
+  columns = f->column_labels;
+  return true;
+}
+bool Grid_Cell_Look(int dialog, int field, int column, int row, int& state, int& foreground,
+                    int& background) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
+      column > static_cast<int>(f->columns.size()))
+    return false;
+  const Cell& c = f->cells[row - 1][column - 1];
+  state = c.state;
+  foreground = c.fg;
+  background = c.bg;
+  return true;
+}
+std::vector<Tree_Node> Tree_Items(int dialog, int field) {
+  std::vector<Tree_Node> v;
+  if (Field* f = Find_Field(Find_Dialog(dialog), field))
+    for (auto& t : f->tree) v.push_back({t.parent, t.id, t.text});
+  return v;
+}
+bool User_Select_Tree_Item(int dialog, int field, int id) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Tree_View) return false;
+  f->value = id;
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+  return true;
+}
 // Backends read the cells through this.
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value) {
   Field* f = Find_Field(Find_Dialog(dialog), field);

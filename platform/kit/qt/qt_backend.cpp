@@ -598,7 +598,15 @@ class Qt_Backend final : public Backend {
         w = t;
         break;
       }
-      case Ctl_Tree_View: w = new QTreeWidget; break;
+      case Ctl_Tree_View: {
+        auto* t = new QTreeWidget;
+        t->setHeaderHidden(true);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, [dw, dialog, id](QTreeWidgetItem* it, QTreeWidgetItem*) {
+          if (!dw->syncing && it) User_Select_Tree_Item(dialog, id, it->data(0, Qt::UserRole).toInt());
+        });
+        w = t;
+        break;
+      }
       case Ctl_Picture: w = new QLabel; break;
     }
     w->setObjectName(QString("f%1").arg(id));
@@ -704,6 +712,16 @@ class Qt_Backend final : public Backend {
       t->setRowCount(rows);
       QStringList heads;
       for (auto& c : cols) heads << Q(c.caption);
+      std::vector<std::string> row_labels, column_labels;
+      if (Grid_Labels(dialog, field, row_labels, column_labels)) {
+        heads.clear();
+        for (auto& c : column_labels) heads << Q(c);
+        QStringList rl;
+        for (int r = 0; r < rows; ++r)
+          rl << (r < static_cast<int>(row_labels.size()) && !row_labels[r].empty()
+                     ? Q(row_labels[r]) : QString::number(r + 1));
+        t->setVerticalHeaderLabels(rl);
+      }
       t->setHorizontalHeaderLabels(heads);
       for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= static_cast<int>(cols.size()); ++c) {
@@ -715,13 +733,33 @@ class Qt_Backend final : public Backend {
             item = new QTableWidgetItem;
             t->setItem(r - 1, c - 1, item);
           }
+          int state = Field_Enabled, fg = -1, bg = -1;
+          Grid_Cell_Look(dialog, field, c, r, state, fg, bg);
+          Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+          if (state == Field_Disabled) fl = Qt::NoItemFlags;
+          else if (state == Field_Enabled) fl |= (cols[c - 1].kind == Col_Check_Box ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+          item->setFlags(fl);
+          auto colour = [](int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
+          item->setForeground(fg >= 0 ? QBrush(colour(fg)) : QBrush());
+          item->setBackground(bg >= 0 ? QBrush(colour(bg)) : QBrush());
           if (cols[c - 1].kind == Col_Check_Box) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
           } else {
             item->setText(Q(text));
           }
         }
+    } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
+      tree->clear();
+      std::map<int, QTreeWidgetItem*> made;
+      for (const Tree_Node& n : Tree_Items(dialog, field)) {
+        auto p = made.find(n.parent);
+        QTreeWidgetItem* it = p != made.end() ? new QTreeWidgetItem(p->second) : new QTreeWidgetItem(tree);
+        it->setText(0, Q(n.text));
+        it->setData(0, Qt::UserRole, n.id);
+        made[n.id] = it;
+        if (n.id == v.value) tree->setCurrentItem(it);
+      }
+      tree->expandAll();
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       Field_View fv = v;
       if (fv.kind == Ctl_Label) l->setText(Q(fv.text));
@@ -910,7 +948,7 @@ bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text)
       column > t->columnCount())
     return false;
   QTableWidgetItem* it = t->item(row - 1, column - 1);
-  if (!it) return false;
+  if (!it || !(it->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
   if (it->data(Qt::CheckStateRole).isValid()) it->setCheckState(text == "1" ? Qt::Checked : Qt::Unchecked);
   else it->setText(Q(text));
   Process_Events();

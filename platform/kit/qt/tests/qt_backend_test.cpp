@@ -218,6 +218,9 @@ TEST_F(Qt_Kit, GridCellsAndTabPages) {
   std::vector<int> ticks;
   WGridGetCheckBox(1259, 2, ticks);
   EXPECT_EQ(ticks, (std::vector<int>{0, 0, 0}));
+  // a cell the program made read-only cannot be edited by the user
+  WGridStateCell(1259, 1, 2, Field_Disabled);
+  EXPECT_FALSE(qt::Edit_Cell(146, 1259, 1, 2, "9"));
 
   ASSERT_TRUE(qt::Choose_Tab(146, 1300, 2));
   EXPECT_EQ(Next(m), Msg_Tab_Changed);
