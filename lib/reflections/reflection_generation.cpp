@@ -1,0 +1,397 @@
+#include "lib/reflections/reflection_generation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "lib/reflections/reciprocal_asu.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+namespace {
+
+struct Candidate {
+  Vec3i hkl;
+  int mult;
+  float s;
+};
+
+// s of h in single precision, the terms in the documented order.
+inline float S_Of(const Mat3f& g, int h, int k, int l) {
+  const float hf = static_cast<float>(h), kf = static_cast<float>(k), lf = static_cast<float>(l);
+  const float q = g[0][0] * hf * hf + g[1][1] * kf * kf + g[2][2] * lf * lf + 2.0f * g[0][1] * hf * kf +
+                  2.0f * g[0][2] * hf * lf + 2.0f * g[1][2] * kf * lf;
+  return 0.5f * std::sqrt(q);
+}
+
+struct Box {
+  int H = 0, K = 0, L = 0;
+  bool ok = false;
+};
+
+Box Index_Box(const Cell_Type& cell, float s_max) {
+  Box b;
+  if (!std::isfinite(s_max)) return b;
+  const float a = cell.Lengths[0], bb = cell.Lengths[1], c = cell.Lengths[2];
+  const float hf = 2.0f * a * s_max + 1.0f, kf = 2.0f * bb * s_max + 1.0f, lf = 2.0f * c * s_max + 1.0f;
+  if (!(std::fabs(hf) < 1e6f && std::fabs(kf) < 1e6f && std::fabs(lf) < 1e6f)) return b;
+  b.H = Nint_F(hf);
+  b.K = Nint_F(kf);
+  b.L = Nint_F(lf);
+  b.ok = true;
+  return b;
+}
+
+enum class Variant { Plain, Sorted };
+
+// The asymmetric-unit core: candidates in loop order, at most cap of them.
+std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
+                                    float s_min, float s_max, std::size_t cap, Variant variant) {
+  std::vector<Candidate> out;
+  const Box box = Index_Box(cell, s_max);
+  if (!box.ok || cap == 0 || !(s_max >= s_min)) {
+    // With a cap of 0 the first accepted reflection stops the generation: nothing is kept.
+    return out;
+  }
+  const Asu_Context ctx = Resolve_Asu_Rule(group);
+  if (ctx.rule == Asu_Rule::None) return out;
+  int h0 = 0, k0 = 0, l0 = 0;
+  if (ctx.rhombohedral_axes) {
+    h0 = -box.H;
+    k0 = -box.K;
+    l0 = -box.L;
+  } else {
+    switch (ctx.rule) {
+      case Asu_Rule::Triclinic:
+        h0 = -box.H;
+        k0 = -box.K;
+        l0 = (group.SG_Number == 1 && !friedel && variant == Variant::Sorted) ? -box.L : 0;
+        break;
+      case Asu_Rule::Mono_B:
+      case Asu_Rule::Mono_C:
+        h0 = -box.H;
+        break;
+      case Asu_Rule::Mono_A:
+      case Asu_Rule::Trig_3:
+        k0 = -box.K;
+        break;
+      case Asu_Rule::Trig_31m:
+        l0 = -box.L;
+        break;
+      default:
+        break;
+    }
+  }
+  const Mat3f& g = cell.GR;
+  for (int h = h0; h <= box.H; ++h)
+    for (int k = k0; k <= box.K; ++k)
+      for (int l = l0; l <= box.L; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const float s = S_Of(g, h, k, l);
+        if (s > s_max || s < s_min) continue;
+        const Vec3i hkl = {h, k, l};
+        if (Is_Hkl_Absent(hkl, group)) continue;
+        const Vec3i r = Apply_Asu_Rule(hkl, ctx);
+        if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
+        Vec3i keep = r;
+        if (r[0] == -h && r[1] == -k && r[2] == -l) {
+          // The Friedel mate is in the unit: it is generated on its own within the region.
+          if (variant == Variant::Plain || friedel) continue;
+          keep = hkl;   // without Friedel's law h and -h are kept as distinct reflections
+        }
+        if (out.size() >= cap) return out;
+        out.push_back({keep, Get_Hkl_Multiplicity(keep, group, friedel), s});
+      }
+  return out;
+}
+
+void Order_By_S(std::vector<Candidate>& c, const bool* keep_order) {
+  if (keep_order && *keep_order) return;
+  std::stable_sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) { return a.s < b.s; });
+}
+
+void S_Limits(float v1, float v2, char mode, float& s_min, float& s_max) {
+  if (mode == 'r' || mode == 'R') {
+    s_min = 1.0f / (2.0f * std::max(v1, v2));
+    s_max = 1.0f / (2.0f * std::min(v1, v2));
+  } else {
+    s_min = std::min(v1, v2);
+    s_max = std::max(v1, v2);
+  }
+}
+
+// The whole-sphere core, candidates grown as they are accepted.
+bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,
+                     std::size_t cap, const std::array<int, 3>* order, const std::array<int, 6>* limits,
+                     std::vector<Candidate>& out) {
+  out.clear();
+  std::array<int, 3> ord = {3, 2, 1};
+  if (order) {
+    ord = *order;
+    std::array<int, 3> sorted = ord;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != std::array<int, 3>{1, 2, 3}) {
+      Reflections_Error = true;
+      ftext::Assign(Reflections_Error_Message, " Loop order of the reflection generation is not a permutation of 1, 2, 3");
+      return false;
+    }
+  }
+  int lo[3], hi[3];
+  if (limits) {
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = (*limits)[i];
+      hi[i] = (*limits)[i + 3];
+    }
+  } else {
+    const Box box = Index_Box(cell, s_max);
+    if (!box.ok) return true;
+    const int m[3] = {box.H, box.K, box.L};
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = -m[i];
+      hi[i] = m[i];
+    }
+  }
+  if (cap == 0 || !(s_max >= s_min)) return true;
+  const int outer = ord[2] - 1, middle = ord[1] - 1, inner = ord[0] - 1;
+  const Mat3f& g = cell.GR;
+  int idx[3];
+  for (idx[outer] = lo[outer]; idx[outer] <= hi[outer]; ++idx[outer])
+    for (idx[middle] = lo[middle]; idx[middle] <= hi[middle]; ++idx[middle])
+      for (idx[inner] = lo[inner]; idx[inner] <= hi[inner]; ++idx[inner]) {
+        const int h = idx[0], k = idx[1], l = idx[2];
+        if (h == 0 && k == 0 && l == 0) continue;
+        const float s = S_Of(g, h, k, l);
+        if (s > s_max || s < s_min) continue;
+        const Vec3i hkl = {h, k, l};
+        if (Is_Hkl_Absent(hkl, group)) continue;
+        if (out.size() >= cap) return true;
+        out.push_back({hkl, Get_Hkl_Multiplicity(hkl, group, false), s});
+      }
+  return true;
+}
+
+void Fill_List(const std::vector<Candidate>& c, Reflection_List_Type& list) {
+  list.Reflections.assign(c.size(), Reflection_Type{});
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    list.Reflections[i].Hkl = c[i].hkl;
+    list.Reflections[i].Mult = c[i].mult;
+    list.Reflections[i].SinTh_Lda = c[i].s;
+  }
+  list.Num_Reflections = static_cast<int>(c.size());
+}
+
+void Fill_Entries(const std::vector<Candidate>& c, std::vector<Reflection_Entry_Type>& e) {
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    e[i].Hkl = c[i].hkl;
+    e[i].Mult = c[i].mult;
+    e[i].SinTh_Lda = c[i].s;
+  }
+}
+
+}  // namespace
+
+void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, bool friedel, float value1,
+                          float value2, int& n, std::vector<Reflection_Entry_Type>& entries) {
+  std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
+  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, std::min(value1, value2),
+                                          std::max(value1, value2), entries.size(), Variant::Plain);
+  Fill_Entries(c, entries);
+  n = static_cast<int>(c.size());
+}
+
+void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
+                                 float value1, float value2, char mode, int& n,
+                                 std::vector<Reflection_Entry_Type>& entries, const bool* keep_order) {
+  std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
+  float s_min, s_max;
+  S_Limits(value1, value2, mode, s_min, s_max);
+  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, entries.size(), Variant::Sorted);
+  Order_By_S(c, keep_order);
+  Fill_Entries(c, entries);
+  n = static_cast<int>(c.size());
+}
+
+void Generate_Reflections_Sorted_Ext(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
+                                     float value1, float value2, char mode, int& n,
+                                     std::vector<Reflection_Type>& refs, const bool* keep_order) {
+  float s_min, s_max;
+  S_Limits(value1, value2, mode, s_min, s_max);
+  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, refs.size(), Variant::Sorted);
+  Order_By_S(c, keep_order);
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    refs[i].Hkl = c[i].hkl;
+    refs[i].Mult = c[i].mult;
+    refs[i].SinTh_Lda = c[i].s;
+  }
+  n = static_cast<int>(c.size());
+}
+
+void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
+                              float value1, float value2, char mode, int max_ref, Reflection_List_Type& list,
+                              const bool* keep_order) {
+  list = Reflection_List_Type{};
+  float s_min, s_max;
+  S_Limits(value1, value2, mode, s_min, s_max);
+  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max,
+                                          static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Sorted);
+  Order_By_S(c, keep_order);
+  Fill_List(c, list);
+}
+
+void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,
+                               int& n, std::vector<Reflection_Entry_Type>& entries,
+                               const std::array<int, 3>* order, const std::array<int, 6>* limits) {
+  std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
+  std::vector<Candidate> c;
+  Generate_Sphere(cell, group, s_min, s_max, entries.size(), order, limits, c);
+  Fill_Entries(c, entries);
+  n = static_cast<int>(c.size());
+}
+
+void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type& group, float s_min,
+                                   float s_max, int& n, Reflection_List_Type& list,
+                                   const std::array<int, 3>* order, const std::array<int, 6>* limits) {
+  list = Reflection_List_Type{};
+  n = 0;
+  const Box box = Index_Box(cell, s_max);
+  if (!box.ok) {
+    Fill_List({}, list);
+    return;
+  }
+  // The cap is the size of the cell-derived box; the scratch list grows with the accepted
+  // reflections instead of being sized to it.
+  const std::size_t cap = static_cast<std::size_t>(2 * box.H + 1) * static_cast<std::size_t>(2 * box.K + 1) *
+                          static_cast<std::size_t>(2 * box.L + 1);
+  std::vector<Candidate> c;
+  Generate_Sphere(cell, group, s_min, s_max, cap, order, limits, c);
+  Fill_List(c, list);
+  n = list.Num_Reflections;
+}
+
+// ---------------------------------------------------------------- magnetic
+
+namespace {
+
+// nint(cos(2 pi x)) on the exact value: the cosine is taken to the exact multiple of 1/2
+// it stands for (2-, 3-, 4- and 6-fold phases), so that screw axes do not depend on the
+// rounding of x; halves go away from zero.
+int Nint_Cos_2Pi(float x) {
+  double c = std::cos(2.0 * M_PI * static_cast<double>(x));
+  const double half = std::round(2.0 * c) / 2.0;
+  if (std::fabs(c - half) < 1e-3) c = half;
+  return static_cast<int>(std::round(c));
+}
+
+}  // namespace
+
+bool Is_Magnetic_Hkl_Absent(const Vec3i& hkl, const Magnetic_Space_Group_Type& group) {
+  switch (group.Mag_Type) {
+    case 1:
+    case 3: {
+      const int n = std::min<int>(group.Multiplicity,
+                                  static_cast<int>(std::min(group.Operators.size(), group.Moment_Ops.size())));
+      if (n <= 0) return true;
+      int sum = 0;
+      for (int i = 0; i < n; ++i) {
+        const Sym_Oper_Type& op = group.Operators[i];
+        if (Calc_Hkl_Rotated(hkl, op.Rot) != hkl) continue;
+        const float x = static_cast<float>(hkl[0]) * op.Tr[0] + static_cast<float>(hkl[1]) * op.Tr[1] +
+                        static_cast<float>(hkl[2]) * op.Tr[2];
+        const int j = Nint_Cos_2Pi(x);
+        const Mat3i& m = group.Moment_Ops[i].Rot;
+        sum += j * (m[0][0] + m[1][1] + m[2][2]);
+      }
+      return sum == 0;
+    }
+    case 2:
+      return true;
+    case 4: {
+      const int na = std::min<int>(group.Num_Anti_Centring, static_cast<int>(group.aLatt.size()));
+      if (group.Num_Anti_Centring < 1) return true;
+      bool allowed = false;
+      for (int j = 0; j < na; ++j) {
+        const Vec3f& t = group.aLatt[j];
+        const float x = static_cast<float>(hkl[0]) * t[0] + static_cast<float>(hkl[1]) * t[1] +
+                        static_cast<float>(hkl[2]) * t[2];
+        if (Nint_Cos_2Pi(x) == -1) allowed = true;
+      }
+      return !allowed;
+    }
+    default:
+      return false;
+  }
+}
+
+void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_Group_Type& group, float s_max,
+                                   int& n, std::vector<Reflection_Entry_Type>& entries) {
+  entries.clear();
+  entries.shrink_to_fit();
+  n = 0;
+  const Box box = Index_Box(cell, s_max);
+  if (!box.ok) return;
+  struct Kept {
+    Vec3i hkl;
+    float s;
+  };
+  std::vector<Kept> kept;
+  const bool centred = group.Num_Centring >= 2 && group.Latt.size() >= 2;
+  const Vec3f t = centred ? group.Latt[1] : Vec3f{0, 0, 0};
+  for (int h = -box.H; h <= box.H; ++h)
+    for (int k = -box.K; k <= box.K; ++k)
+      for (int l = -box.L; l <= box.L; ++l) {
+        const Vec3i hkl = {h, k, l};
+        if (Is_Same_Hkl(hkl, Vec3i{0, 0, 0})) continue;
+        const float s = Calc_SinTh_Lda_Int(hkl, cell);
+        if (s > s_max) continue;
+        if (centred) {
+          const float x = 2.0f * (static_cast<float>(h) * t[0] + static_cast<float>(k) * t[1] +
+                                  static_cast<float>(l) * t[2]);
+          if (Nint_F(x) % 2 != 0) continue;
+        }
+        kept.push_back({hkl, s});
+      }
+  std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.s < b.s; });
+  const int m = static_cast<int>(kept.size());
+  std::vector<int> cls(m, 0), first, last;
+  int ncls = 0;
+  for (int i = 0; i < m; ++i) {
+    if (cls[i] != 0) continue;
+    cls[i] = ++ncls;
+    first.push_back(i);
+    last.push_back(i);
+    for (int j = i + 1; j < m; ++j) {
+      if (std::fabs(kept[i].s - kept[j].s) > 1e-6f) break;
+      if (cls[j] == 0 && Is_Hkl_Equivalent_In_Mag_Group(kept[i].hkl, kept[j].hkl, group)) {
+        cls[j] = ncls;
+        last.back() = j;
+      }
+    }
+  }
+  for (int c = 0; c < ncls; ++c) {
+    int best = first[c], best_count = -1;
+    for (int i = first[c]; i <= last[c]; ++i) {
+      if (cls[i] != c + 1) continue;
+      const Vec3i& v = kept[i].hkl;
+      const int count = (v[0] > 0) + (v[1] > 0) + (v[2] > 0);
+      if (count > best_count) {
+        best_count = count;
+        best = i;
+      }
+    }
+    Vec3i rep = kept[best].hkl;
+    if (rep[0] < 0) rep = {-rep[0], -rep[1], -rep[2]};
+    const bool nuclear_absent = Is_Hkl_Absent_In_Mag_Group(rep, group);
+    const bool magnetic_absent = Is_Magnetic_Hkl_Absent(rep, group);
+    if (nuclear_absent && magnetic_absent) continue;
+    Reflection_Entry_Type e;
+    e.Hkl = rep;
+    e.SinTh_Lda = kept[best].s;
+    e.Mag_Kind = nuclear_absent ? 1 : (magnetic_absent ? 0 : 2);
+    e.Mult = Get_Hkl_Multiplicity_In_Mag_Group(rep, group);
+    entries.push_back(e);
+  }
+  n = static_cast<int>(entries.size());
+}
+
+}  // namespace gemlat
