@@ -11,6 +11,7 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "lib/text/text_utilities.h"
 
 namespace gemlat {
 
@@ -376,41 +377,7 @@ namespace {
 // Coefficients of x, y, z in a linear expression ("x/2", "-2y", "x-y"); constants ignored.
 Vec3f Linear_Coefficients(const std::string& s) {
   Vec3f c{};
-  std::vector<std::string> terms;
-  std::string cur;
-  for (char ch : s) {
-    if ((ch == '+' || ch == '-') && !cur.empty()) {
-      terms.push_back(cur);
-      cur.clear();
-    }
-    cur += ch;
-  }
-  if (!cur.empty()) terms.push_back(cur);
-  for (std::string term : terms) {
-    int col = -1;
-    for (std::size_t i = 0; i < term.size(); ++i)
-      if (term[i] == 'x' || term[i] == 'y' || term[i] == 'z') {
-        col = term[i] - 'x';
-        term.erase(i, 1);
-        break;
-      }
-    if (col < 0) continue;
-    double sign = 1.0;
-    if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
-      if (term[0] == '-') sign = -1.0;
-      term.erase(0, 1);
-    }
-    double v = 1.0;
-    const std::size_t slash = term.find('/');
-    std::string num = slash == std::string::npos ? term : term.substr(0, slash);
-    const std::string den = slash == std::string::npos ? "" : term.substr(slash + 1);
-    if (!num.empty()) v = std::atof(num.c_str());
-    if (!den.empty()) {
-      const double d = std::atof(den.c_str());
-      v = d != 0.0 ? v / d : 0.5;   // an unreadable denominator makes the entry non-integral
-    }
-    c[col] += static_cast<float>(sign * v);
-  }
+  Read_Linear_Expression(s, c, Triplet_Symbols{'x', 'y', 'z'});
   return c;
 }
 

@@ -111,7 +111,9 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   n_gen = 1;
   Reset_Symmetry_Error();
 
-  std::string s = Upper(Fixed(symbol, 16));
+  // The whole symbol is read: cutting a long one (an origin shift at its end) would
+  // silently give another group.
+  std::string s = Upper(std::string(symbol));
   {
     std::size_t k = s.find_first_not_of(' ');
     s = k == std::string::npos ? std::string() : Trimmed(s.substr(k));

@@ -301,6 +301,13 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
       if (is(1, 1, '-')) centre_flag = 0;
       break;
     case 2: {
+      if (T[0][0] == '1' && T[1][0] == '1' && T[2][0] == '1') {
+        // "P 1 1 1" has no unique direction: it is the full symbol of P 1
+        N = 1;
+        crystal_system = 1;
+        bravais[0] = 'a';
+        break;
+      }
       N = 2;
       int u = 0;
       for (int d = 0; d < 3; ++d)

@@ -15,7 +15,9 @@
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/symmetry/symmetry_support.h"
+#include "lib/tables/spgr_generators.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "lib/tables/spgr_tables_error.h"
 #include "lib/tables/wyckoff_table.h"
 #include "platform/units/units.h"
 
@@ -197,6 +199,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   }
 
   int cs = 0, centred = 1, li = 0, nops = 0, ng = 0;
+  bool itc_check_row = false;
   std::string bravais = "  ";
   Vec3f centre{};
   const int n_given = ngen ? *ngen : 0;
@@ -230,7 +233,9 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "HAL") {
-    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
+    // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
+    const std::string hall_text = entry >= 0 ? work : Upper(std::string(space_gen));
+    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
     if (entry >= 0) Fill_From_Row(spg, entry);
     else spg.Hall_Symbol = Fixed(work, Len_Hall_Symbol);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
@@ -238,40 +243,47 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "ITC") {
-    // Generators of the standard group: its tabulated row built through the generator route.
-    if (entry < 0) {
+    // The tabulated generators of the standard group, completed by the generator route.
+    Reset_Spgr_Tables_Error();
+    std::string gtext;
+    const std::string key = entry >= 0 ? std::to_string(Spgr_Settings_Table[entry].Number) : Trimmed(work);
+    Get_Spgr_Generators(key, gtext);
+    if (Spgr_Tables_Error) {
       Set_Symmetry_Error(" Problems in SpaceGroup: " + Trimmed(work) +
                          " => the HM symbol or the number is incorrect ");
       return;
     }
-    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng,
-                     Spgr_Settings_Table[entry].Hall_Symbol);
-    if (Symmetry_Error) return;
-    // the Hall generators as texts, then completed by the generator route
-    std::vector<Mat3i> r;
-    std::vector<Vec3f> t;
-    for (int k = 1; k < nops; ++k) {
-      r.push_back(g_rot[k]);
-      t.push_back(g_tr[k]);
+    const std::string list = Trimmed(gtext);
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      const std::size_t e = list.find(';', start);
+      pieces.push_back(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
+      if (e == std::string::npos) break;
+      start = e + 1;
     }
-    if (centred != 1) {
-      r.push_back(Neg(Identity3()));
-      t.push_back(Vec3f{2 * centre[0], 2 * centre[1], 2 * centre[2]});
-    }
-    for (int L = 1; L < Current_Num_Lattice; ++L) {
-      r.push_back(Identity3());
-      t.push_back(Current_Lattice_Vectors[L]);
-    }
-    int n = static_cast<int>(r.size());
-    for (int k = 0; k < n; ++k) {
-      g_rot[k] = r[k];
-      g_tr[k] = t[k];
+    int n = 0;
+    for (const std::string& piece : pieces) {
+      if (Trimmed(piece).find_first_not_of(' ') == std::string::npos) continue;
+      if (n >= kTable) break;
+      Read_Symop_Text(Fixed(piece, 20), 1, g_rot[n], &g_tr[n]);
+      if (Symmetry_Error) return;
+      ++n;
     }
     std::string letter;
     Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
+    ng = static_cast<int>(pieces.size());
     nops = n;
-    Fill_From_Row(spg, entry);
-    spg.Setting_Type = Fixed("Generated from explicit IT generators", Len_Setting_Type);
+    if (entry >= 0) {
+      // The tabulated generators are those of the standard setting (origin choice 2, unique
+      // axis b, hexagonal axes): the row that describes these operators is the one taken,
+      // not merely the first row of the number.
+      itc_check_row = true;
+      Fill_From_Row(spg, entry);
+      spg.Setting_Type = Fixed("Generated from explicit IT generators", Len_Setting_Type);
+    } else {
+      spg.HM_Symbol = Fixed(space_gen, Len_HM_Symbol);
+    }
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
@@ -386,6 +398,19 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       spg.Centre_Text = Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
   }
   if (kind == "GEN") Identify_Group_From_Operators(spg);
+  if (itc_check_row) {
+    Space_Group_Type probe = spg;
+    Identify_Group_From_Operators(probe);
+    if (probe.SG_Number == spg.SG_Number && Trimmed(probe.Setting_Type) == "Tabulated Setting") {
+      spg.HM_Symbol = probe.HM_Symbol;
+      spg.Hall_Symbol = probe.Hall_Symbol;
+      spg.Table_Setting = probe.Table_Setting;
+      spg.Asym_Unit = probe.Asym_Unit;
+      spg.Laue_Class = probe.Laue_Class;
+      spg.Point_Group = probe.Point_Group;
+    }
+    Reset_Symmetry_Error();
+  }
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);

@@ -153,7 +153,17 @@ TEST_F(AllSettings, NumberAndTabulatedGenerators) {
       Space_Group_Type g;
       Reset_Symmetry_State();
       Set_SpaceGroup(std::to_string(n), g, {}, nullptr, mode);
-      std::string d = Compare(g, it->second);
+      // the tabulated generators describe the standard setting: compare with its row
+      const Expected* e = &it->second;
+      if (mode) {
+        for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
+          if (ftext::Equal(Spgr_Settings_Table[r].Hall_Symbol, g.Hall_Symbol)) {
+            const auto jt = Expect().find(static_cast<int>(r) + 1);
+            if (jt != Expect().end()) e = &jt->second;
+            break;
+          }
+      }
+      std::string d = Compare(g, *e);
       if (g.SG_Number != n) d += " number " + std::to_string(g.SG_Number);
       if (!d.empty()) bad.push_back(std::to_string(n) + (mode ? " ITC" : "") + ":" + d);
     }

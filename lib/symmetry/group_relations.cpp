@@ -1,0 +1,83 @@
+#include "lib/symmetry/group_relations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symmetry_support.h"
+
+namespace gemlat {
+
+using namespace symdetail;
+
+void Get_Multiplication_Table(const Space_Group_Type& spg, std::vector<std::vector<int>>& table,
+                              bool full) {
+  std::string letter = spg.Lattice_Letter;
+  int n = spg.Centred == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops;
+  if (full) {
+    letter = "P";
+    n = spg.Multiplicity;
+  }
+  n = std::clamp(n, 0, static_cast<int>(spg.Operators.size()));
+  table.assign(std::max(n, 0), std::vector<int>(std::max(n, 0), 0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const Sym_Oper_Type p = Multiply_Symop(spg.Operators[i], spg.Operators[j]);
+      int found = 0;
+      for (int k = 0; k < n && !found; ++k)
+        if (Is_Equivalent_Symop(p, spg.Operators[k], letter)) found = k + 1;
+      if (!found) {
+        Set_Symmetry_Error(" Problems constructing the multiplication Table of the space group: " +
+                           Trimmed(spg.HM_Symbol));
+        return;
+      }
+      table[i][j] = found;
+    }
+}
+
+bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {
+  if (a.Multiplicity <= 0 || b.Multiplicity <= 0 || a.Multiplicity != b.Multiplicity) return false;
+  const int n = a.Multiplicity;
+  if (static_cast<int>(a.Operator_Texts.size()) < n || static_cast<int>(b.Operator_Texts.size()) < n)
+    return false;
+  for (int i = 0; i < n; ++i) {
+    bool found = false;
+    for (int j = 0; j < n && !found; ++j) found = Trimmed(a.Operator_Texts[i]) == Trimmed(b.Operator_Texts[j]);
+    if (!found) return false;
+  }
+  return true;
+}
+
+void Invert_Setting(const Mat3i& rot, const Vec3f& tr, Mat3i& rot_inv, Vec3f& tr_inv) {
+  Reset_Symmetry_Error();
+  rot_inv = Mat3i{};
+  tr_inv = Vec3f{};
+  Mat3d m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = rot[i][j];
+  const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::fabs(d) < 1e-20) {
+    Set_Symmetry_Error("Inversion Matrix Failed");
+    return;
+  }
+  Mat3d inv{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+      inv[i][j] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / d;
+    }
+  for (int i = 0; i < 3; ++i) {
+    double t = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      rot_inv[i][j] = Nint(inv[i][j]);
+      t += inv[i][j] * tr[j];
+    }
+    tr_inv[i] = static_cast<float>(-t);
+  }
+}
+
+}  // namespace gemlat
