@@ -352,6 +352,7 @@ class Parser {
       ++pos_;
       int m = 0;
       if (!Number(m)) return Fail(kPosint);
+      if (w != 0 && m > w) return Fail("Minimum digits exceeds field width");
       p_.nodes.back().m = m;
     }
     return true;

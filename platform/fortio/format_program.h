@@ -65,6 +65,10 @@ class Walker {
     const auto& nodes = p_->nodes;
     const int count = static_cast<int>(nodes.size());
     while (idx_ < count) {
+      if (++idle_ > kMaxIdle) {
+        runaway_ = true;   // huge repeat counts around no data descriptor: give up
+        return nullptr;
+      }
       const Node& nd = nodes[idx_];
       switch (nd.op) {
         case Op::Open:
@@ -87,6 +91,7 @@ class Walker {
         }
         default:
           if (Is_Data(nd.op)) {
+            idle_ = 0;
             cur_ = idx_;
             rep_left_ = nd.repeat - 1;
             ++idx_;
@@ -98,6 +103,10 @@ class Walker {
     }
     return nullptr;
   }
+
+  // True when Next() gave up on a format that repeats without end between data items.
+  bool Runaway() const { return runaway_; }
+  static constexpr const char* kRunawayMessage = "Format repeats too often without a data item";
 
   // Format reversion: continue at the last top-level group (with its repeat count).
   void Revert() {
@@ -111,7 +120,10 @@ class Walker {
     int open;
     int left;
   };
+  static constexpr long long kMaxIdle = 1LL << 24;
   const Program* p_;
+  long long idle_ = 0;
+  bool runaway_ = false;
   int idx_ = 0;
   int cur_ = 0;
   int rep_left_ = 0;

@@ -1,6 +1,7 @@
 // Formatted input.
 #include <cctype>
 #include <complex>
+#include <cstring>
 #include <string>
 
 #include "platform/fortio/format_program.h"
@@ -43,6 +44,7 @@ class Reader {
     bool consumed = false;
     for (;;) {
       const detail::Node* nd = walker.Next();
+      if (!nd && walker.Runaway()) return Error(Status::IOSTAT_BAD_FORMAT, detail::Walker::kRunawayMessage);
       if (!nd) {
         if (Done()) break;
         if (!consumed) return Error(Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion");
@@ -141,7 +143,8 @@ class Reader {
     for (std::size_t k = b; k < f.size(); ++k) {
       char c = f[k];
       if (c == ' ' || c == '\t') {
-        if (blank_zero_) out += '0';
+        // Under BZ a blank is a zero, except right after an exponent letter ("1.5D +3").
+        if (blank_zero_ && !(!out.empty() && std::strchr("EeDdQq", out.back()))) out += '0';
       } else {
         out += c;
       }

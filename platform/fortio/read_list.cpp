@@ -74,12 +74,10 @@ class List_Reader {
     }
   }
 
-  // After a value: blanks, then one comma (a slash is left for the next item).
-  void Skip_Separator() {
-    while (Blank(Peek())) Get();
-    int c = Peek();
-    if (c == ',' || c == ';') Get();
-  }
+  // After a value its separator is still to come: blanks (record ends count as blanks)
+  // and at most one comma. It is taken when the next item is read, so that the records
+  // after the last value are left alone.
+  void Skip_Separator() { pending_separator_ = true; }
 
   // A quoted string starting at the quote under the cursor; may continue on the next record.
   void Quoted(std::string& out) {
@@ -164,6 +162,12 @@ class List_Reader {
     }
     Skip_Blanks_And_Records();
     int c = Peek();
+    if (pending_separator_ && (c == ',' || c == ';')) {
+      Get();   // the comma that ends the previous value
+      Skip_Blanks_And_Records();
+      c = Peek();
+    }
+    pending_separator_ = false;
     if (c == kEnd) return End();
     if (c == ',' || c == ';') {
       Get();
@@ -197,8 +201,7 @@ class List_Reader {
     c = Peek();
     if (digits && (Separator(c))) {
       one.type = Value::Null;   // r* : r null values
-      if (c == ',' || c == ';') Get();
-      else Skip_Separator();
+      Skip_Separator();
     } else if (c == '\'' || c == '"') {
       one.type = Value::Quoted;
       Quoted(one.text);
@@ -282,6 +285,7 @@ class List_Reader {
   std::size_t pos_ = 0;
   bool at_end_ = false;
   bool missing_paren_ = false;
+  bool pending_separator_ = false;
   long long repeat_left_ = 0;
   Value repeated_;
 };

@@ -12,6 +12,9 @@ namespace {
 using detail::Op;
 using detail::Sign_Mode;
 
+// A guard against formats whose repeat counts would build gigabytes of text.
+constexpr std::size_t kMaxOutput = std::size_t{1} << 28;
+
 const char* Type_Name(Kind k) {
   switch (k) {
     case Kind::Integer: return "INTEGER";
@@ -180,13 +183,23 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   Sign_Mode sign = Sign_Mode::Default;
   bool consumed = false;   // an item was written since the start or the last reversion
   Status st;
+  std::size_t total = 0;   // characters in finished records
   auto new_record = [&] {
+    total += rec.text.size() + 1;
     records.push_back(std::move(rec.text));
     rec.text.clear();
     rec.pos = 0;
   };
   for (;;) {
     const detail::Node* nd = walker.Next();
+    if (!nd && walker.Runaway()) {
+      st = Status{Status::IOSTAT_BAD_FORMAT, detail::Walker::kRunawayMessage};
+      break;
+    }
+    if (total > kMaxOutput) {
+      st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
+      break;
+    }
     if (!nd) {
       if (scalars.Done()) break;
       if (!consumed) {
@@ -204,6 +217,10 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
       if (!Edit_Item(field, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
                      message)) {
         st = Status{Status::IOSTAT_WRONG_TYPE, message};
+        break;
+      }
+      if (rec.pos + field.size() > kMaxOutput) {
+        st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
         break;
       }
       rec.Put(field);
@@ -229,6 +246,10 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
         rec.pos = static_cast<std::size_t>(nd->n - 1);
         break;
       case Op::Literal:
+        if (rec.pos + nd->text.size() > kMaxOutput) {
+          st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
+          goto done;
+        }
         rec.Put(nd->text);
         break;
       case Op::Scale:

@@ -152,6 +152,9 @@ TEST(WriteFormat, ErrorsGiveStatus) {
       {"(Q5)", Items(1), Status::IOSTAT_BAD_FORMAT, "Unexpected element 'Q' in format"},
       {"('x')", Items(1), Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion"},
       {"(I3,2('x'))", Items(1, 2), Status::IOSTAT_BAD_FORMAT, "Insufficient data descriptors in format after reversion"},
+      {"(1000000(1000000(1X)),I2)", Items(1), Status::IOSTAT_BAD_FORMAT, "Format repeats too often without a data item"},
+      {"(300(I1000000))", Items(std::vector<int>(300, 1)), Status::IOSTAT_BAD_FORMAT,
+       "Output of one write statement too large"},
   };
   for (const E& c : cases) {
     Status st;

@@ -73,12 +73,72 @@ TEST_F(Unit_Items, ErrorsComeBackAsStatus) {
   EXPECT_GT(st.iostat, 0);
   EXPECT_NE(st.message.find("unit 33"), std::string::npos);
 
+  // A failure of the unit itself, not of the text, is what the status reports.
+  ASSERT_EQ(units::Open(12, "w.out", {.action = "write"}), 0);
+  st = units::Read(12, "(I5)", i);
+  EXPECT_GT(st.iostat, 0);
+  EXPECT_NE(st.message.find("writing only"), std::string::npos) << st.message;
+
   ASSERT_EQ(units::Open(11, "none.out"), 0);
   EXPECT_GT(units::Write(11, "(I5", 1), 0);   // bad format: nothing written
   EXPECT_FALSE(units::Last_Message().empty());
   EXPECT_GT(units::Write(44, "(I5)", 1), 0);
   ASSERT_EQ(units::Close(11), 0);
   EXPECT_EQ(Slurp("none.out"), "");
+}
+
+TEST_F(Unit_Items, FormattedAndListDirectedReads) {
+  {
+    std::ofstream f("in.dat");
+    f << "   12  3.50\r\n"
+      << "1 2\n"
+      << "  3 'two words' /ignored\n"
+      << "next\n";
+  }
+  ASSERT_EQ(units::Open(10, "in.dat", {.status = "old", .action = "read"}), 0);
+  int i = 0;
+  double x = 0;
+  fortio::Status st = units::Read(10, "(I5,F6.2)", i, x);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(i, 12);
+  EXPECT_DOUBLE_EQ(x, 3.5);
+  int a = 0, b = 0, c = 0;
+  std::string s;
+  st = units::Read_List(10, a, b, c, s);   // the values continue on the next record
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(a + b + c, 6);
+  EXPECT_EQ(s, "two words");
+  std::string word(8, ' ');
+  st = units::Read(10, "(A)", word);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(word, "next    ");
+  st = units::Read(10, "(A)", word);
+  EXPECT_TRUE(st.end_of_file());
+}
+
+TEST_F(Unit_Items, ConsoleUnitsThroughSinkAndSource) {
+  std::string screen;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool adv) {
+    screen += t;
+    if (adv) screen += '\n';
+  });
+  std::vector<std::string> input = {" 5, 6.5"};
+  std::size_t k = 0;
+  units::Set_Input_Source([&](std::string& r) {
+    if (k >= input.size()) return false;
+    r = input[k++];
+    return true;
+  });
+  ASSERT_EQ(units::Write(6, "(A,$)", " => Give n and x: "), 0);
+  int n = 0;
+  double x = 0;
+  ASSERT_TRUE(units::Read_List(5, n, x).ok());
+  EXPECT_EQ(n, 5);
+  EXPECT_DOUBLE_EQ(x, 6.5);
+  ASSERT_EQ(units::Write(6, "(I3)", n), 0);
+  EXPECT_EQ(screen, " => Give n and x:   5\n");
+  // At the end of input a prompt gets an end-of-file status at once.
+  EXPECT_TRUE(units::Read_List(5, n).end_of_file());
 }
 
 }  // namespace

@@ -237,4 +237,56 @@ for rec, n in [("(1.5, -2) (3,4)", 2), ("(1.5,|-2)", 1), ("( 1 , 2 )", 1), ("2*(
     R("z", n, 1, "*", *rec.split("|"))
     R("w", n, 1, "*", *rec.split("|"))
 
+
+# ---------------------------------------------------------------- random input and more list output
+for n in range(400):
+    typ = "d" if n % 2 == 0 else "r"
+    mant = "".join(rng.choice("0123456789") for _ in range(rng.randint(1, 12)))
+    if rng.random() < 0.6:
+        k = rng.randint(0, len(mant))
+        mant = mant[:k] + "." + mant[k:]
+    text = rng.choice(["", "-", "+"]) + mant
+    if rng.random() < 0.4:
+        text += rng.choice(["E", "e", "D", "", "E+", "E-", "d-"]) + str(rng.randint(0, 60))
+        if text[-1].isdigit() and text[-2:-1] in ("+", "-") and not any(c in text for c in "EeDd"):
+            pass
+    if rng.random() < 0.3:
+        k = rng.randint(0, len(text))
+        text = text[:k] + " " + text[k:]
+    w = len(text) + rng.randint(0, 4)
+    text = " " * (w - len(text)) + text if rng.random() < 0.5 else text
+    d = rng.randint(0, 6)
+    blank = rng.choice(["", "BN,", "BZ,"])
+    scale = rng.choice(["", "", "1P,", "-2P,"])
+    R(typ, 1, 1, "(%s%s%s%d.%d)" % (blank, scale, rng.choice(["F", "E", "G", "D", "ES"]), w, d), text)
+for n in range(200):
+    typ = rng.choice("ird")
+    vals = []
+    for _ in range(rng.randint(1, 6)):
+        if typ == "i":
+            v = str(rng.randint(-99999, 99999))
+        else:
+            v = repr(rng.choice([1, -1]) * 10.0 ** rng.uniform(-30, 30))
+        r = rng.random()
+        if r < 0.15:
+            v = "%d*%s" % (rng.randint(1, 3), v)
+        elif r < 0.2:
+            v = "%d*" % rng.randint(1, 3)
+        vals.append(v)
+    seps = [rng.choice([" ", ",", " , ", "  ", ",,"]) for _ in vals]
+    text = "".join(v + sp for v, sp in zip(vals, seps))
+    records = [text]
+    if rng.random() < 0.3 and " " in text:
+        k = text.index(" ")
+        records = [text[:k], text[k + 1:]]
+    R(typ, rng.randint(1, 8), 1, "*", *records)
+for typ, conv in (("r", f32), ("d", f64)):
+    W(typ, "*", *[conv(v) for v in gvals[:60]])
+    W(typ, "*", *[conv(v) for v in gvals[60:120]])
+    W(typ, "*", *[conv(v) for v in gvals[120:180]])
+for n in range(100):
+    w = rng.randint(1, 12)
+    m = rng.randint(0, w + 1)
+    W("i", "(99(I%d.%d,:,'|'))" % (w, m), *[rng.randint(-10 ** rng.randint(0, 9), 10 ** rng.randint(0, 9)) for _ in range(5)])
+
 sys.stdout.write("\n".join(out) + "\n")
