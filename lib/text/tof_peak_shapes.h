@@ -13,6 +13,8 @@
 namespace gemlat {
 
 // When true, the pseudo-Voigt shapes add their Lorentzian component; false at start.
+// (The refinement and fitting code calls it the time-of-flight Lorentzian flag, or the
+// pseudo-Voigt switch: it is this variable.)
 extern bool Use_Lorentzian;
 
 float Calc_Erfc_SP(float x);

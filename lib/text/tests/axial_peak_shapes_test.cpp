@@ -175,7 +175,7 @@ TEST(AxialAsymmetry, ValuesAgreeWithAnIndependentIntegration) {
   }
 }
 
-TEST(AxialAsymmetry, WidthAndMixingDerivativesAgreeWithCentralDifferences) {
+TEST(AxialAsymmetry, PositionWidthAndMixingDerivativesAgreeWithCentralDifferences) {
   struct Case {
     float tth0, S_L, D_L;
     bool sum;
@@ -190,7 +190,10 @@ TEST(AxialAsymmetry, WidthAndMixingDerivativesAgreeWithCentralDifferences) {
       auto num = [&](auto f, float h) { return (f(h) - f(-h)) / (2 * h); };
       const float nH = num([&](float h) { return Eval(eta, H + h, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-3f);
       const float nE = num([&](float h) { return Eval(eta + h, H, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-2f);
+      const float nX = num([&](float h) { return Eval(eta, H, c.S_L, c.D_L, tth, c.tth0 + h, true, c.sum).value; }, 1e-3f);
       const float scale = std::max(1.0f, o.value);
+      // the position derivative leaves out the shift of the weights with the peak: a few percent
+      EXPECT_NEAR(o.d_tth0, nX, 0.05f * std::max(std::abs(nX), scale)) << c.tth0 << " " << tth;
       EXPECT_NEAR(o.d_H, nH, 0.02f * std::max(std::abs(nH), scale)) << c.tth0 << " " << tth;
       EXPECT_NEAR(o.d_eta, nE, 0.02f * std::max(std::abs(nE), scale)) << c.tth0 << " " << tth;
     }
