@@ -361,4 +361,60 @@ void LU_Back_Substitute(const Matrix<float>& lu, std::span<const int> indx, std:
 // matrix (zero pivot) sets Math_Error and leaves the matrix as reached.
 void Invert_Matrix_Gauss_Jordan(Matrix<float>& a, int n);
 
+// ---------------------------------------------------------------------------------------
+// Singular value decomposition A = U diag(w) V^T (Golub-Reinsch). U replaces A (m x n, any
+// shape), w must have n elements and v must be n x n. Clears the error state on entry.
+// The singular values are not sorted.
+// ---------------------------------------------------------------------------------------
+void SVDcmp_dp(Matrix<double>& a, std::span<double> w, Matrix<double>& v);
+void SVDcmp_sp(Matrix<float>& a, std::span<float> w, Matrix<float>& v);
+inline void SVDcmp(Matrix<double>& a, std::span<double> w, Matrix<double>& v) { SVDcmp_dp(a, w, v); }
+inline void SVDcmp(Matrix<float>& a, std::span<float> w, Matrix<float>& v) { SVDcmp_sp(a, w, v); }
+double Hypot_dp(double p, double q);
+float Hypot_sp(float p, float q);
+Matrix<double> Outer_Product_dp(std::span<const double> x, std::span<const double> y);
+Matrix<float> Outer_Product_sp(std::span<const float> x, std::span<const float> y);
+
+// ---------------------------------------------------------------------------------------
+// Rank and linear dependence
+// ---------------------------------------------------------------------------------------
+// Number of singular values above tol (0 when the decomposition fails).
+void Matrix_Rank_dp(const Matrix<double>& a, double tol, int& rank);
+void Matrix_Rank_sp(const Matrix<float>& a, float tol, int& rank);
+inline void Matrix_Rank(const Matrix<double>& a, double tol, int& rank) { Matrix_Rank_dp(a, tol, rank); }
+inline void Matrix_Rank(const Matrix<float>& a, float tol, int& rank) { Matrix_Rank_sp(a, tol, rank); }
+// Is a(1..na) linearly dependent on the nr rows (na = nc) or the nc columns (na = nr) of the
+// leading nr x nc block of b? Clear the error state on entry.
+void Linear_DependentC(std::span<const Complex_sp> a, int na, const Matrix<Complex_sp>& b, int nr, int nc,
+                       bool& dependent);
+void Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nr, int nc, bool& dependent);
+void Linear_DependentR(std::span<const float> a, int na, const Matrix<float>& b, int nr, int nc, bool& dependent);
+inline void Linear_Dependent(std::span<const Complex_sp> a, int na, const Matrix<Complex_sp>& b, int nr, int nc,
+                             bool& dependent) {
+  Linear_DependentC(a, na, b, nr, nc, dependent);
+}
+inline void Linear_Dependent(std::span<const int> a, int na, const Matrix<int>& b, int nr, int nc, bool& dependent) {
+  Linear_DependentI(a, na, b, nr, nc, dependent);
+}
+inline void Linear_Dependent(std::span<const float> a, int na, const Matrix<float>& b, int nr, int nc,
+                             bool& dependent) {
+  Linear_DependentR(a, na, b, nr, nc, dependent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Symmetric and Hermitian eigenproblems (single precision). Eigenvalues descending in
+// e(1..n) (the rest of e set to 0), eigenvectors in the columns of z when given (z is
+// resized to n x n when smaller). Clear the error state on entry.
+// ---------------------------------------------------------------------------------------
+void Diagonalize_SYMM(const Matrix<float>& a, int n, std::span<float> e, Matrix<float>* z = nullptr);
+void Diagonalize_HERM(const Matrix<Complex_sp>& a, int n, std::span<float> e, Matrix<Complex_sp>* z = nullptr);
+// Householder reduction of the symmetric a (order n, lower triangle read) to the tridiagonal
+// d, e (e(i) couples rows i-1 and i). The vectors form leaves the transformation in a.
+void Tridiagonalize_Symm(Matrix<float>& a, int n, std::span<float> d, std::span<float> e);
+void Tridiagonalize_Symm_Vectors(Matrix<float>& a, int n, std::span<float> d, std::span<float> e);
+// QL with implicit shifts: d returns the eigenvalues (unsorted); TQLI2 also z times the
+// rotations. Clear the error state on entry.
+void TQLI1(std::span<float> d, std::span<float> e, int n);
+void TQLI2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z);
+
 }  // namespace gemlat
