@@ -171,6 +171,20 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         entry = Find_Hall(Upper(Fixed(work, 16)));
         if (entry >= 0) kind = "HAL";
         else kind = have_gen ? "GEN" : "HAL";
+        // "R 3 2:H", "P n n n:2": a setting suffix that the table leaves implicit names
+        // the row of the bare symbol whose setting code holds it.
+        const std::size_t colon = work.find(':');
+        if (entry < 0 && !have_gen && colon != std::string::npos && colon > 0) {
+          const std::string suffix = Trimmed(work.substr(colon + 1));
+          const std::string bare = Fixed(work.substr(0, colon), 12);
+          for (std::size_t r = 0; r < Spgr_Settings_Table.size() && !suffix.empty(); ++r)
+            if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == bare &&
+                Upper(Spgr_Settings_Table[r].Setting_Code).find(suffix) != std::string::npos) {
+              entry = static_cast<int>(r);
+              kind = "HMS";
+              break;
+            }
+        }
       }
     }
   } else {

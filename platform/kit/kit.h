@@ -12,7 +12,11 @@
 //   - dialogs are known by their resource id; one dialog is the current one (WDialogSelect)
 //     and the field routines act on it;
 //   - nothing throws; a routine that cannot do what it is asked sets the kit's error code
-//     (Kit_Error) and leaves its outputs as they were.
+//     (Kit_Error) and leaves its outputs as they were;
+//   - resource tables are plain data, best written with designated initialisers:
+//       {.id = 1012, .kind = kit::Ctl_Real_Edit, .caption = "0.00", .lo = 0, .hi = 3.4e38,
+//        .format = "(F8.2)"}
+//     and registered once at start (Register_Dialogs, Register_Menus, Register_Toolbars).
 #pragma once
 
 #include <cstdint>

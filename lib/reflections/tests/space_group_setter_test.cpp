@@ -1,0 +1,92 @@
+// The reflection code on groups built by the library's space-group setter: the unique list
+// holds one reflection of every set of equivalents, and the condition listings of the
+// setter's groups agree with those of the same settings taken from spglib's operators.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/reflections/reciprocal_asu.h"
+#include "lib/reflections/reflection_conditions.h"
+#include "lib/reflections/reflection_generation.h"
+#include "lib/reflections/reflections.h"
+#include "lib/reflections/tests/test_groups.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+
+using namespace gemlat;
+
+namespace {
+
+Vec3i Key(const Vec3i& h, const Space_Group_Type& g, int* size) {
+  std::set<Vec3i> orbit;
+  for (int i = 0; i < g.Num_Reduced_Ops; ++i) {
+    const Vec3i k = Calc_Hkl_Rotated(h, g.Operators[i].Rot);
+    orbit.insert(k);
+    orbit.insert(Vec3i{-k[0], -k[1], -k[2]});
+  }
+  *size = static_cast<int>(orbit.size());
+  return *orbit.rbegin();
+}
+
+}  // namespace
+
+TEST(ReflectionsWithSetter, UniqueListsOfBuiltGroups) {
+  struct Case {
+    const char* symbol;
+    int spglib_hall;   // the same setting in the spglib fixture
+  };
+  const Case cases[] = {{"P m -3 m", 517}, {"F m -3 m", 523}, {"P 1 21/c 1", 81}, {"P 31 2 1", 441},
+                        {"P -3 m 1", 456}, {"R -3 c", 460},   {"R -3 c:R", 461},  {"P n m a", 292},
+                        {"P 2/m 1 1", 59}, {"R 3 2:R", 445},  {"R -3:R", 437},    {"P 63/m m c", 488},
+                        {"I 41/a", 365},   {"P a -3", 501},   {"P -3 1 m", 454},  {"P 6/m", 469}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Space_Group_Type g;
+    Symmetry_Error = false;
+    Set_SpaceGroup(c.symbol, g);
+    ASSERT_FALSE(Symmetry_Error) << c.symbol;
+    const Space_Group_Type& ref = test_groups::By_Hall(c.spglib_hall);
+    EXPECT_EQ(g.SG_Number, ref.SG_Number);
+    EXPECT_EQ(g.Multiplicity, ref.Multiplicity);
+    const Cell_Type cell = test_groups::Cell_For(ref);
+    const float s_max = 0.5f;
+    // Every reflection of the sphere, by set.
+    std::map<Vec3i, int> sets;
+    int total = 0;
+    const int H = Nint_F(2 * cell.Lengths[0] * s_max + 1), K = Nint_F(2 * cell.Lengths[1] * s_max + 1),
+              L = Nint_F(2 * cell.Lengths[2] * s_max + 1);
+    for (int h = -H; h <= H; ++h)
+      for (int k = -K; k <= K; ++k)
+        for (int l = -L; l <= L; ++l) {
+          const Vec3i v{h, k, l};
+          if (v == Vec3i{0, 0, 0} || Calc_SinTh_Lda_Int(v, cell) > s_max) continue;
+          const bool absent = Is_Hkl_Absent(v, g);
+          EXPECT_EQ(absent, Is_Hkl_Absent(v, ref)) << h << " " << k << " " << l;
+          if (absent) continue;
+          int size;
+          ++sets[Key(v, g, &size)];
+          ++total;
+        }
+    Reflection_List_Type list;
+    Generate_Reflection_List(cell, g, true, 0.0f, s_max, 's', 1000000, list);
+    std::set<Vec3i> seen;
+    int sum = 0;
+    for (const Reflection_Type& r : list.Reflections) {
+      int size;
+      EXPECT_TRUE(seen.insert(Key(r.Hkl, g, &size)).second) << r.Hkl[0] << " " << r.Hkl[1] << " " << r.Hkl[2];
+      EXPECT_EQ(r.Mult, size);
+      sum += r.Mult;
+    }
+    EXPECT_EQ(seen.size(), sets.size());
+    EXPECT_EQ(sum, total);
+    // The condition listings see the same absences.
+    std::vector<std::string> a(100, std::string(132, ' ')), b(100, std::string(132, ' '));
+    int na = 0, nb = 0;
+    Write_Reflection_Conditions(g, na, a);
+    Write_Reflection_Conditions(ref, nb, b);
+    EXPECT_EQ(a, b);
+  }
+}
