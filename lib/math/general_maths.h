@@ -417,4 +417,46 @@ void Tridiagonalize_Symm_Vectors(Matrix<float>& a, int n, std::span<float> d, st
 void TQLI1(std::span<float> d, std::span<float> e, int n);
 void TQLI2(std::span<float> d, std::span<float> e, int n, Matrix<float>& z);
 
+// ---------------------------------------------------------------------------------------
+// Special functions
+// ---------------------------------------------------------------------------------------
+float Bessel_J0(float x);
+float Bessel_J1(float x);
+float Bessel_Jn(int n, float x);   // negative orders by J(-n) = (-1)^n J(n)
+// Debye functions D_n(x) = (n / x^n) int_0^x t^n / (e^t - 1) dt. DEBYE1-4 take x >= 0.
+double DEBYE1(double x);
+double DEBYE2(double x);
+double DEBYE3(double x);
+double DEBYE4(double x);
+// Any order n >= 1: orders 1-4 for x >= 0 through DEBYE1-4; otherwise the Bernoulli series
+// where it reaches double precision (|x| <= 1.5) and the integral evaluated numerically
+// beyond. Negative arguments below -2 pi are refused.
+double DEBYEN_dp(int n, double x);
+float DEBYEN(int n, float x);
+// The Bernoulli series alone, for |x| <= 2 pi.
+double Calc_Debye_Series_dp(int n, double x);
+// a(0)/2 + a(1) T1(t) + ... + a(m) Tm(t)
+double Calc_Chebyshev_Series(int m, std::span<const double> a, double t);
+float Calc_Erf(float x);
+
+// ---------------------------------------------------------------------------------------
+// Splines, smoothing and sampled curves (single precision). Fewer than two nodes, equal
+// neighbouring abscissae or too short arrays set Math_Error and leave the outputs alone.
+// ---------------------------------------------------------------------------------------
+// End slopes above 1.0E30 make a natural end.
+void Calc_Spline_Coeffs(std::span<const float> x, std::span<const float> y, int n, float slope_first,
+                        float slope_last, std::span<float> y2);
+void Calc_Spline_Coeffs_Secant(std::span<const float> x, std::span<const float> y, int n, std::span<float> y2);
+void Spline_Interpolate(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
+                        float xv, float& yv);
+void Spline_First_Derivative(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y2,
+                             std::span<float> dy);
+// Weighted means of three neighbours on each side, `passes` times; the result goes to ys
+// when given (each pass then starts again from y), otherwise back into y. Needs n >= 6.
+void Smooth_Vector(std::span<float> y, int n, int passes, std::span<float> ys = {});
+// n equally spaced points from p1 to p2 in the columns of the 2-row matrix points (resized
+// when it has fewer than n columns).
+void Get_Points_On_Line2D(const std::array<float, 2>& p1, const std::array<float, 2>& p2, int n,
+                          Matrix<float>& points);
+
 }  // namespace gemlat

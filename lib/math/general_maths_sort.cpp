@@ -129,10 +129,23 @@ void Partition_Strings(std::span<std::string> words, int& split) {
   }
 }
 
-// The smaller part is sorted by recursion and the larger one by iteration, so the depth
-// stays logarithmic even on ordered input (where the partition is most uneven).
+// The partition takes the first element as its pivot; on ordered input that would split
+// off one element at a time (quadratic time, and a recursion as deep as the vector). The
+// median of the first, middle and last elements is therefore moved to the front first, and
+// the smaller part is sorted by recursion and the larger one by iteration, so the depth
+// stays logarithmic. Equal strings are identical, so the sorted result is the same.
 void Sort_Strings(std::span<std::string> words) {
   while (words.size() >= 2) {
+    if (words.size() >= 3) {
+      const std::size_t mid = words.size() / 2, last = words.size() - 1;
+      const std::string &a = words[0], &b = words[mid], &c = words[last];
+      std::size_t med;
+      if (Compare_Words(a, b) < 0)
+        med = Compare_Words(b, c) < 0 ? mid : (Compare_Words(a, c) < 0 ? last : 0);
+      else
+        med = Compare_Words(a, c) < 0 ? 0 : (Compare_Words(b, c) < 0 ? last : mid);
+      if (med != 0) std::swap(words[0], words[med]);
+    }
     int split = 0;
     Partition_Strings(words, split);
     split = std::clamp(split, 2, static_cast<int>(words.size()));   // both parts non-empty

@@ -155,4 +155,28 @@ void Solve_Int_System_2x2(const Int_Mat2x2& a, const Real2& t, Real2& x, Real2& 
 void Solve_Int_System_2x3(const Int_Mat2x3& a, const Real2& t, Vec3f& x, Vec3f& ts, Vec3i& ip);
 void Solve_Int_System_3x3(const Mat3i& a, const Vec3f& t, Vec3f& x, Vec3f& ts, Vec3i& ip);
 
+// ---------------------------------------------------------------------------------------
+// Polyhedra, centroids and planes (single precision). Points are given as a list of
+// 3-vectors; the routines that can fail clear the error state and zero their outputs first.
+// ---------------------------------------------------------------------------------------
+// The perturbation generator of the plane fit (advanced by every perturbed run).
+extern std::array<float, 3> Math3D_Perturbation_State;
+
+float Calc_Polyhedron_Volume(int n, std::span<const Vec3f> vertices, const Vec3f& centre);
+// bary: mean of the points; sbary (when given, with s): mean absolute standard deviation.
+void Calc_Baricenter(int n, std::span<const Vec3f> x, Vec3f& bary, std::span<const Vec3f> s = {},
+                     Vec3f* sbary = nullptr);
+// Circumcentre of three vertices or centre of the least-squares sphere through n >= 4.
+void Calc_Polyhedron_Centroid(int n, std::span<const Vec3f> vertices, Vec3f& centre, Vec3f& bary);
+// a x + b y + c z + d = 0 with (a, b, c) a unit normal; three points on one line give zeros
+// and set the error state.
+void Get_Plane_From_Three_Points(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, float& a, float& b,
+                                 float& c, float& d);
+// Weighted best plane through n >= 3 points with standard deviations s, and the standard
+// deviations of its coefficients from 200 fits of perturbed points. mode "F"/"f" (first
+// non-blank character): fractional coordinates, converted with m (fractional to Cartesian).
+void Get_Plane_From_Points(int n, std::span<const Vec3f> x, std::span<const Vec3f> s, std::array<float, 4>& plane,
+                           std::array<float, 4>* splane = nullptr, std::string_view mode = {},
+                           const Mat3f* m = nullptr);
+
 }  // namespace gemlat

@@ -6,6 +6,7 @@
 // Every public solver therefore checks its answer against all the equations it was given:
 // a system that has no solution is reported with the solver's inconsistency message, and a
 // consistent system whose reduced answer does not satisfy it is reported as inexact.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -421,21 +422,18 @@ int Rank(double a[3][4], int m, int n) {
   return rank;
 }
 
-// Checks the general solution against every equation of the system given (m equations in
-// n variables) and reports a wrong one.
-void Verify(const int* a, const float* t, int m, int n, const Sol& s, const char* inconsistent,
-            const char* inexact) {
-  if (Math3D_Error) return;
-  bool ok = true;
-  for (int i = 0; i < m && ok; ++i) {
+// Does the general solution satisfy every equation of the system (m equations in n
+// variables), for every value of its free variables?
+bool Satisfies(const int* a, const float* t, int m, int n, const Sol& s) {
+  for (int i = 0; i < m; ++i) {
     double res = -static_cast<double>(t[i]), size = std::fabs(static_cast<double>(t[i]));
     for (int j = 0; j < n; ++j) {
       const double v = static_cast<double>(a[i * n + j]) * s.x[j];
       res += v;
       size += std::fabs(v);
     }
-    if (std::fabs(res) > 1.0E-4 * (1.0 + size)) ok = false;
-    for (int p = 1; p <= n && ok; ++p) {
+    if (!(std::fabs(res) <= 1.0E-4 * (1.0 + size))) return false;
+    for (int p = 1; p <= n; ++p) {
       double c = 0.0, cs = 0.0;
       for (int j = 0; j < n; ++j) {
         if (s.ip[j] != p) continue;
@@ -443,18 +441,99 @@ void Verify(const int* a, const float* t, int m, int n, const Sol& s, const char
         c += v;
         cs += std::fabs(v);
       }
-      if (std::fabs(c) > 1.0E-4 * (1.0 + cs)) ok = false;
+      if (!(std::fabs(c) <= 1.0E-4 * (1.0 + cs))) return false;
     }
   }
-  if (ok) return;
+  return true;
+}
+
+// The general solution of a consistent system by reduction to row echelon form in double
+// precision. False when it cannot be written with one free variable per unknown (a
+// variable that depends on two free ones).
+bool Exact_Solution(const int* a, const float* t, int m, int n, Sol& s) {
+  double r[3][4];
+  double scale = 0.0;
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < n; ++j) {
+      r[i][j] = a[i * n + j];
+      scale = std::max(scale, std::fabs(r[i][j]));
+    }
+    r[i][n] = t[i];
+  }
+  const double eps = 1.0E-9 * (scale > 0.0 ? scale : 1.0);
+  int pivot_col[3] = {-1, -1, -1};
+  int row = 0;
+  for (int c = 0; c < n && row < m; ++c) {
+    int piv = row;
+    for (int i = row + 1; i < m; ++i)
+      if (std::fabs(r[i][c]) > std::fabs(r[piv][c])) piv = i;
+    if (std::fabs(r[piv][c]) <= eps) continue;
+    for (int j = 0; j <= n; ++j) std::swap(r[piv][j], r[row][j]);
+    const double d = r[row][c];
+    for (int j = 0; j <= n; ++j) r[row][j] /= d;
+    for (int i = 0; i < m; ++i) {
+      if (i == row) continue;
+      const double f = r[i][c];
+      if (f == 0.0) continue;
+      for (int j = 0; j <= n; ++j) r[i][j] -= f * r[row][j];
+    }
+    pivot_col[row] = c;
+    ++row;
+  }
+  bool is_pivot[3] = {false, false, false};
+  for (int q = 0; q < row; ++q) is_pivot[pivot_col[q]] = true;
+  for (int k = 0; k < 3; ++k) {
+    s.x[k] = 0.0f;
+    s.ts[k] = 1.0f;
+    s.ip[k] = 0;
+  }
+  for (int j = 0; j < n; ++j)
+    if (!is_pivot[j]) s.ip[j] = j + 1;   // a free variable
+  for (int q = 0; q < row; ++q) {
+    const int c = pivot_col[q];
+    int dep = -1;
+    for (int j = 0; j < n; ++j) {
+      if (is_pivot[j] || std::fabs(r[q][j]) <= eps) continue;
+      if (dep >= 0) return false;
+      dep = j;
+    }
+    s.x[c] = static_cast<float>(r[q][n]);
+    if (dep < 0) {
+      s.ts[c] = 0.0f;
+      s.ip[c] = 0;
+    } else {
+      s.ts[c] = static_cast<float>(-r[q][dep]);
+      s.ip[c] = dep + 1;
+    }
+  }
+  return true;
+}
+
+// Checks the general solution against every equation of the system given. A system with
+// no solution is reported. A consistent system that the reductions solved wrongly, or
+// refused (a truncated reduced equation, a form they do not handle), is solved again by
+// elimination; it is reported only when its solution cannot be written in this form (a
+// variable that depends on two free ones).
+void Verify(const int* a, const float* t, int m, int n, Sol& s, const char* inconsistent, const char* inexact) {
+  const bool refused = Math3D_Error;
+  if (!refused && Satisfies(a, t, m, n, s)) return;
   double aug[3][4], coef[3][4];
   for (int i = 0; i < m; ++i) {
     for (int j = 0; j < n; ++j) aug[i][j] = coef[i][j] = a[i * n + j];
     aug[i][n] = t[i];
     coef[i][n] = 0.0;
   }
-  const bool consistent = Rank(coef, m, n) == Rank(aug, m, n + 1);
-  Set_Math3D_Error(consistent ? inexact : inconsistent);
+  if (Rank(coef, m, n) != Rank(aug, m, n + 1)) {
+    if (!refused) Set_Math3D_Error(inconsistent);
+    return;
+  }
+  Sol e;
+  if (Exact_Solution(a, t, m, n, e) && Satisfies(a, t, m, n, e)) {
+    s = e;
+    Reset_Math3D_Error();
+    return;
+  }
+  if (!refused) Set_Math3D_Error(inexact);
 }
 
 }  // namespace

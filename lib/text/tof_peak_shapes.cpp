@@ -177,10 +177,18 @@ void Calc_Back_To_Back_Gauss(float dt_f, float alpha_f, float beta_f, float H_f,
 void Calc_Ikeda_Carpenter_Gauss(float dt_f, float q, float alpha_f, float beta_f, float H_f,
                                 float eta_f, float kappa_f, float p, float& value,
                                 std::span<float> d) {
-  const double dt = dt_f, alpha = alpha_f, beta = beta_f, H = H_f, eta = eta_f, kappa = kappa_f;
+  const double dt = dt_f, alpha = alpha_f, H = H_f, eta = eta_f, kappa = kappa_f;
   const double lambda = static_cast<double>(q) * static_cast<double>(p);
   constexpr double k = 0.05;
   const double am = (1.0 - k) * alpha, ap = (1.0 + k) * alpha;
+  // A decay rate beta equal to alpha-, alpha or alpha+ makes single coefficients infinite
+  // while the shape itself stays finite (the infinite terms cancel): beta is then moved a
+  // relative 1.0E-4 away from the rate it meets.
+  double beta = beta_f;
+  for (double g : {am, alpha, ap}) {
+    const double gap = 1.0e-4 * std::abs(beta);
+    if (std::abs(g - beta) < gap) beta = beta >= g ? g + gap : g - gap;
+  }
   const double lam2 = lambda * lambda;
   const double R = std::exp(-81.799 / (kappa * lam2));
   const double N = 0.25 * alpha * (1.0 - k * k) / (k * k);

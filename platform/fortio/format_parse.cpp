@@ -402,7 +402,6 @@ struct Equal {
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-constexpr std::size_t kCacheLimit = 512;
 
 struct Cache {
   std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, Equal> map;
@@ -415,6 +414,8 @@ Cache& The_Cache() {
 }
 
 }  // namespace
+
+std::size_t Format_Cache_Size() { return The_Cache().map.size(); }
 
 std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* message) {
   auto p = std::make_shared<Program>();
@@ -434,7 +435,7 @@ std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string*
   }
   auto p = Parse_Format(text, message);
   if (!p) return nullptr;
-  if (c.map.size() >= kCacheLimit) c.map.clear();   // bounded: start afresh when full
+  if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
   c.map.emplace(std::string(text), p);
   c.last = p;
   return p;

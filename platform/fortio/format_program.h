@@ -51,6 +51,10 @@ std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* 
 // The cached program for a format text (parsed on first use). Null and message on error.
 std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message);
 
+// Number of formats held by this thread's cache (bounded by Format_Cache_Limit).
+std::size_t Format_Cache_Size();
+constexpr std::size_t Format_Cache_Limit = 512;
+
 class Walker {
  public:
   explicit Walker(const Program& p) : p_(&p) { stack_.reserve(8); }

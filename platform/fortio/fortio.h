@@ -43,8 +43,14 @@ struct Status {
 enum class Kind : unsigned char { Integer, Real4, Real8, Logical, Character, Complex4, Complex8 };
 
 // One value to be written. Real4 and Real8 differ where Fortran's kinds differ: list-directed
-// output, G0 and the digits a default exponent gets; F/E/G with explicit widths format the exact
-// binary value in either kind.
+// output, G0 and the digits a default exponent gets, and the choice between the fixed and the
+// exponent form of G (made, as the GNU run time makes it, in the item's own precision);
+// F/E/ES/EN/D format the exact binary value in either kind. Integers carry no kind: list-directed
+// output gives a value that fits 32 bits the width of a default integer (I11), a larger one
+// that of a 64-bit integer (I20), and B/O/Z show a negative value as 32 or 64 bits the same way.
+// A, L and the numeric descriptors insist on their own type (G takes any): a mismatch gives
+// IOSTAT_WRONG_TYPE with the run time's "Expected INTEGER for item 1 in formatted transfer, got
+// REAL".
 struct Item {
   Kind kind = Kind::Integer;
   std::int64_t i = 0;

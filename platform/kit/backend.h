@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 
 namespace kit {
 
@@ -59,6 +60,12 @@ class Backend {
   virtual void Timer_Changed(int /*id*/) {}
   virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
   virtual void Show_Now() {}
+  // Runs a program and waits for it; a backend with windows keeps them painted meanwhile
+  // (user input waits until the program has ended).
+  virtual osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,
+                                        const osys::Run_Options& options) {
+    return osys::Run(argv, options);
+  }
 };
 
 // The current backend (the headless one unless another was set); nullptr restores it.
@@ -74,7 +81,21 @@ std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none
 std::vector<int> Dialog_Field_Ids(int dialog);
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value);
+int Grid_Row_Count(int dialog, int field);
+// Row and column labels of a grid, and the state (Field_*) and colours (-1 default) of a cell.
+bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
+                 std::vector<std::string>& columns);
+bool Grid_Cell_Look(int dialog, int field, int column, int row, int& state, int& foreground,
+                    int& background);
+struct Tree_Node {
+  int parent = 0, id = 0;
+  std::string text;
+};
+std::vector<Tree_Node> Tree_Items(int dialog, int field);
+// The user selects a tree item (its id).
+bool User_Select_Tree_Item(int dialog, int field, int id);
 bool User_Set_Editor(int win, std::string_view text);
+int Editor_Flags(int win);                    // the flags WEditFile was given
 // The user resized a window (pixels).
 void Set_Window_Size(int win, int width, int height);
 // Pointer positions: pixels (y from the top) to the graphics units of a window and back.

@@ -34,6 +34,10 @@ struct Graphics_State {
   std::map<int, Target> windows;
   std::map<int, Target> bitmaps;
   int kind = Target_Window, id = 0;
+  int hard_device = Hard_PostScript;
+  std::string hard_file;
+  int hard_bitmap = 0;                 // the open hard copy's target, 0 none
+  int saved_kind = Target_Window, saved_id = 0;
 };
 Graphics_State& G() {
   static Graphics_State g;
@@ -500,6 +504,74 @@ void Units_To_Pixel(int win, double gx, double gy, int& px, int& py) {
 }
 
 bool IGrSaveImage(std::string_view file) { return Save_Target(G().kind, G().id, file); }
+
+void IGrHardCopySelect(int set, int device) {
+  (void)set;
+  G().hard_device = device;
+}
+void WHardcopyOptions(int set, std::string* file) {
+  (void)set;
+  if (file) G().hard_file = *file;
+}
+bool Hardcopy_Open() { return G().hard_bitmap != 0; }
+void IGrHardCopy(std::string_view what) {
+  Graphics_State& g = G();
+  std::string w(what);
+  while (!w.empty() && w.back() == ' ') w.pop_back();
+  if (w == "S" || w == "s") {
+    if (!g.hard_bitmap) return;
+    std::string file = g.hard_file;
+    while (!file.empty() && file.back() == ' ') file.pop_back();
+    std::size_t slash = file.find_last_of('/');
+    std::size_t dot = file.find_last_of('.');
+    bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const Display_List& dl = *Target_Display_List(Target_Bitmap, g.hard_bitmap);
+    bool ok = false;
+    switch (g.hard_device) {
+      case Hard_PostScript:
+        ok = !file.empty() && Write_PostScript(dl, has_ext ? file : file + ".ps");
+        break;
+      case Hard_SVG:
+        ok = !file.empty() && Write_SVG(dl, has_ext ? file : file + ".svg");
+        break;
+      case Hard_Bitmap: {
+        std::string f = has_ext ? file : file + ".png";
+        std::string ext = f.substr(f.find_last_of('.') + 1);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Image img = Render(dl);
+        ok = !file.empty() && ((ext == "jpg" || ext == "jpeg") ? Write_JPEG(img, f) : Write_PNG(img, f));
+        break;
+      }
+      default:
+        break;
+    }
+    Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
+         (ok ? " written" : " not written"));
+    if (!ok) Kit_Set_Error(Err_File);
+    WBitmapDestroy(g.hard_bitmap);
+    g.hard_bitmap = 0;
+    g.kind = g.saved_kind;
+    g.id = g.saved_id;
+    return;
+  }
+  if (g.hard_bitmap) WBitmapDestroy(g.hard_bitmap);
+  if (!w.empty()) g.hard_file = w;
+  int width = 1200, height = 800;
+  Target_Size(g.kind, g.id, width, height);
+  if (width <= 0 || height <= 0) {
+    width = 1200;
+    height = 800;
+  }
+  g.saved_kind = g.kind;
+  g.saved_id = g.id;
+  int h = 0;
+  WBitmapCreate(h, width, height);
+  g.hard_bitmap = h > 0 ? h : 0;
+  if (h > 0) {
+    g.kind = Target_Bitmap;
+    g.id = h;
+  }
+}
 
 void Graphics_Reset() { G() = Graphics_State{}; }
 

@@ -129,6 +129,21 @@ std::string PostScript_Text(const Display_List& list);
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
+// ---- hard copies: drawing between the open and the finish goes to the device's file
+enum : int { Hard_PostScript = 2, Hard_SVG = 3, Hard_Bitmap = 6, Hard_DXF = 8, Hard_CGM = 9,
+             Hard_Printer = 10, Hard_Metafile = 11 };
+void IGrHardCopySelect(int set, int device);
+// The options of the selected device; file is the name the hard copy will be written to
+// (kept as given: the program has asked the user already).
+void WHardcopyOptions(int set, std::string* file = nullptr);
+// Opens the hard copy (what = a file name, or blank for the name of the options) or, with
+// what = "S", finishes it: the picture is written by the device (PostScript, SVG, or PNG /
+// JPEG by the extension for the bitmap device; a name without extension gets the device's)
+// and the previous drawing target is selected again. Devices this system cannot write
+// set Err_File and write nothing.
+void IGrHardCopy(std::string_view what);
+bool Hardcopy_Open();
+
 // Clears every target and the graphics state (called by Kit_Init).
 void Graphics_Reset();
 

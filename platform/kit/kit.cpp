@@ -677,6 +677,25 @@ bool Dialog_Has_Control(int dialog, int id, Control_Kind kind) {
   return false;
 }
 
+std::vector<std::string> Check_Control_Uses(std::span<const Control_Use> uses) {
+  std::vector<std::string> problems;
+  for (const Control_Use& u : uses) {
+    const Dialog_Resource* r = Find_Dialog_Resource(u.dialog);
+    std::string where = "dialog " + std::to_string(u.dialog);
+    if (!r) {
+      problems.push_back("no " + where);
+      continue;
+    }
+    const Control_Row* found = nullptr;
+    for (const auto& c : r->rows)
+      if (c.id == u.id) found = &c;
+    if (!found) problems.push_back(where + ": no control " + std::to_string(u.id));
+    else if (found->kind != u.kind)
+      problems.push_back(where + ": control " + std::to_string(u.id) + " is of another kind");
+  }
+  return problems;
+}
+
 void WDialogLoad(int id) {
   if (!Find_Dialog_Resource(id)) {
     Kit_Set_Error(Err_No_Resource);
@@ -1322,6 +1341,47 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   Post_Message(Msg_Field_Changed, m);
   return true;
 }
+int Grid_Row_Count(int dialog, int field) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  return (f && f->row.kind == Ctl_Grid) ? f->rows : 0;
+}
+bool Grid_Labels(int dialog, int field, std::vector<std::string>& rows,
+                 std::vector<std::string>& columns) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid) return false;
+  rows = f->row_labels;
+  columns = f->column_labels;
+  return true;
+}
+bool Grid_Cell_Look(int dialog, int field, int column, int row, int& state, int& foreground,
+                    int& background) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
+      column > static_cast<int>(f->columns.size()))
+    return false;
+  const Cell& c = f->cells[row - 1][column - 1];
+  state = c.state;
+  foreground = c.fg;
+  background = c.bg;
+  return true;
+}
+std::vector<Tree_Node> Tree_Items(int dialog, int field) {
+  std::vector<Tree_Node> v;
+  if (Field* f = Find_Field(Find_Dialog(dialog), field))
+    for (auto& t : f->tree) v.push_back({t.parent, t.id, t.text});
+  return v;
+}
+bool User_Select_Tree_Item(int dialog, int field, int id) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f || f->row.kind != Ctl_Tree_View) return false;
+  f->value = id;
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+  return true;
+}
 // Backends read the cells through this.
 bool Grid_Cell_Query(int dialog, int field, int column, int row, std::string& text, int& value) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
@@ -1404,6 +1464,10 @@ bool Editor_Save(int win, std::string_view file) {
   Window* w = Find_Window(win);
   if (!w || !w->has_editor) return false;
   return osys::Write_File_Atomically(file, w->editor);
+}
+int Editor_Flags(int win) {
+  Window* w = Find_Window(win);
+  return (w && w->has_editor) ? w->edit_flags : 0;
 }
 bool User_Set_Editor(int win, std::string_view text) {
   Window* w = Find_Window(win);
@@ -1561,8 +1625,13 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   }
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
-  if (opt.wait) Show_Now();
-  osys::Run_Result r = osys::Run(argv, opt);
+  osys::Run_Result r;
+  if (opt.wait) {
+    Show_Now();
+    r = Current_Backend().Run_And_Wait(argv, opt);
+  } else {
+    r = osys::Run(argv, opt);
+  }
   if (!r.started) {
     Kit_Set_Error(Err_Command);
     Note("command" + shown + " -> not started: " + r.message);

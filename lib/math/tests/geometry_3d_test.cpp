@@ -241,8 +241,16 @@ TEST_F(Geo, SmallerSystems) {
   EXPECT_EQ(x, (Vec3f{0, 1, 1}));
   EXPECT_EQ(ts, (Vec3f{1, 1, -1}));
   EXPECT_EQ(ip, (Vec3i{1, 1, 1}));
+  // six non-zero coefficients: the case reductions give up ("Inconsistent case
+  // ax+by+cz=t (1x3)"), the elimination then solves it with one free variable
   Solve_Int_System_2x3({{{1, 2, 3}, {4, 5, 6}}}, {1, 2}, x, ts, ip);
-  EXPECT_EQ(Msg(), "Inconsistent case ax+by+cz=t (1x3)");
+  EXPECT_FALSE(Math3D_Error) << Msg();
+  for (float lambda : {0.0f, 2.0f}) {
+    Vec3f v;
+    for (int k = 0; k < 3; ++k) v[k] = ip[k] == 0 ? x[k] : x[k] + ts[k] * lambda;
+    EXPECT_NEAR(v[0] + 2 * v[1] + 3 * v[2], 1.0f, 1e-5f);
+    EXPECT_NEAR(4 * v[0] + 5 * v[1] + 6 * v[2], 2.0f, 1e-5f);
+  }
   Solve_Int_System_2x3({{{0, 0, 0}, {0, 0, 0}}}, {0, 0.1f}, x, ts, ip);
   EXPECT_EQ(Msg(), "Inconsistent solution in (2x3)");
   // pivot equation with two zeros: x1 = 1; then x2 + x3 = 3 - 1
@@ -290,6 +298,66 @@ TEST_F(Geo, DroppedEquationsAreChecked) {
   EXPECT_EQ(Msg(), "Inconsistent system (3 x 3)");
   Solve_Int_System_3x3(Mat3i{{{1, 1, 0}, {0, 1, 1}, {1, 2, 1}}}, Vec3f{1, 1, 2}, x, ts, ip);
   EXPECT_FALSE(Math3D_Error) << Msg();
+}
+
+// Every consistent system with small integer coefficients comes back solved: the general
+// solution satisfies all three equations for any value of the free variables. The only
+// refusal left is a variable that depends on two free ones (a single equation with three
+// non-zero coefficients), which this form cannot express.
+TEST_F(Geo, ConsistentSystemsAreSolvedExactly) {
+  unsigned seed = 2024u;
+  auto rnd = [&](int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + static_cast<int>((seed >> 16) % static_cast<unsigned>(hi - lo + 1));
+  };
+  int solved = 0, refused = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    Mat3i a;
+    for (auto& r : a)
+      for (auto& v : r) v = rnd(-2, 2) * (rnd(0, 2) == 0 ? 0 : 1);
+    if (trial % 3 == 0) a[2] = {a[0][0] + a[1][0], a[0][1] + a[1][1], a[0][2] + a[1][2]};   // rank-deficient
+    const Vec3f x0{rnd(-12, 12) / 12.0f, rnd(-12, 12) / 12.0f, rnd(-12, 12) / 12.0f};
+    Vec3f t;
+    for (int i = 0; i < 3; ++i) t[i] = a[i][0] * x0[0] + a[i][1] * x0[1] + a[i][2] * x0[2];
+    Vec3f x, ts;
+    Vec3i ip;
+    Solve_Int_System_3x3(a, t, x, ts, ip);
+    if (Math3D_Error) {
+      ++refused;
+      EXPECT_TRUE(Msg() == "Inconsistent case ax+by+cz=t (1x3)" || Msg() == "Inexact solution of the system (3 x 3)")
+          << Msg();
+      continue;
+    }
+    ++solved;
+    for (float lambda : {0.0f, 0.37f, -1.5f}) {
+      Vec3f v;
+      for (int k = 0; k < 3; ++k) v[k] = ip[k] == 0 ? x[k] : x[k] + ts[k] * (ip[k] - 1 == k ? lambda : lambda);
+      // each free variable takes its own value: give variable j the value lambda * (j + 1)
+      for (int k = 0; k < 3; ++k) v[k] = ip[k] == 0 ? x[k] : x[k] + ts[k] * lambda * static_cast<float>(ip[k]);
+      for (int i = 0; i < 3; ++i) {
+        const float lhs = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2];
+        ASSERT_NEAR(lhs, t[i], 1e-4f) << trial;
+      }
+    }
+  }
+  EXPECT_GT(solved, 15000);
+  EXPECT_LT(refused, 2000);
+  // inconsistent right-hand sides are reported
+  int reported = 0, tried = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    Mat3i a;
+    for (auto& r : a)
+      for (auto& v : r) v = rnd(-2, 2);
+    a[2] = {a[0][0] - a[1][0], a[0][1] - a[1][1], a[0][2] - a[1][2]};
+    if (a[2] == Vec3i{0, 0, 0}) continue;
+    Vec3f t{0.25f, 0.5f, 0.0f};   // equation 3 asks for t1 - t2 = -0.25
+    Vec3f x, ts;
+    Vec3i ip;
+    Solve_Int_System_3x3(a, t, x, ts, ip);
+    ++tried;
+    if (Math3D_Error) ++reported;
+  }
+  EXPECT_EQ(reported, tried);
 }
 
 }  // namespace

@@ -102,6 +102,17 @@ TEST_F(Sorting, Strings) {
   std::reverse(big.begin(), big.end());
   Sort_Strings(big);
   EXPECT_EQ(big, copy);
+  // random words with many repeats, against the standard sort
+  std::vector<std::string> words(5000);
+  unsigned seed = 99u;
+  for (auto& w : words) {
+    w.assign(4, ' ');
+    for (auto& ch : w) { seed = seed * 1103515245u + 12345u; ch = "ab c\xf0"[(seed >> 16) % 5]; }
+  }
+  auto expect = words;
+  std::sort(expect.begin(), expect.end());
+  Sort_Strings(words);
+  EXPECT_EQ(words, expect);
   int split = 0;
   std::vector<std::string> p{"c", "a", "d", "b"};
   Partition_Strings(p, split);

@@ -92,6 +92,20 @@ TEST_F(Setter, SymbolNumberAndModes) {
   EXPECT_NE(f.Centre_Text.find("Gen(-1):-x+1/2,-y,-z"), std::string::npos);
 }
 
+TEST_F(Setter, ImplicitSettingSuffixes) {
+  struct C { const char* with; const char* bare; } cases[] = {
+      {"R 3 2:H", "R 3 2"}, {"P n n n:2", "P n n n"}, {"F d -3 m:2", "F d -3 m"}, {"p 4/n b m:2", "P 4/n b m"}};
+  for (const C& c : cases) {
+    const Space_Group_Type a = Build(c.with);
+    EXPECT_FALSE(Symmetry_Error) << c.with << Msg();
+    const Space_Group_Type b = Build(c.bare);
+    EXPECT_EQ(Texts(a), Texts(b)) << c.with;
+    EXPECT_EQ(a.Hall_Symbol, b.Hall_Symbol) << c.with;
+  }
+  // the explicit origin choice 1 is a row of its own
+  EXPECT_NE(Texts(Build("P n n n:1")), Texts(Build("P n n n")));
+}
+
 TEST_F(Setter, GeneratorListsAreCheckedAndCounted) {
   Build_Gen({"x/2,y,z"});
   EXPECT_EQ(Msg(), "The matrix corresponding to a generator has non-integer values!");
@@ -186,6 +200,14 @@ TEST_F(Setter, FullSymbolsAreReadAsTheirShortForm) {
     }
   }
   EXPECT_EQ(Reduce_Full_HM_Symbol("P 1 21/c 1"), "P 1 21/c 1");   // monoclinic keeps its form
+  // a symbol whose operators do not close into a group is refused, not returned as another
+  const Space_Group_Type bad = Build("P -4 2 d", "HMS");
+  EXPECT_TRUE(Symmetry_Error);
+  EXPECT_NE(Msg().find("does not give a space group"), std::string::npos);
+  EXPECT_EQ(bad.Multiplicity, 0);
+  const Space_Group_Type good = Build("I -4 2 d", "HMS");
+  EXPECT_FALSE(Symmetry_Error);
+  EXPECT_EQ(good.SG_Number, 122);
 }
 
 TEST_F(Setter, HallOriginShiftWithACentrePart) {

@@ -49,6 +49,7 @@ TEST(FindFMT, FormatsOfGoodLines) {
   EXPECT_EQ(Fmt("ABCDEF 5", "3"), "(a3)");
   // widths of 100 and more are written with all their digits
   EXPECT_EQ(Fmt(std::string(104, ' ') + "5", "i", 120), "(i105)");
+  EXPECT_EQ(Fmt("1" + std::string(105, ' ') + "abc", "i3", 200), "(i1,tr105,a3)");
   // a tab that starts a numeric field (not the line) becomes a blank in the line
   std::string line = ftext::Fixed("1\t2", 20), fmt(100, ' ');
   FindFMT(0, line, "ii", fmt);
@@ -109,6 +110,48 @@ TEST(FindFMT, MessageLinesOfTheWorkedExample) {
   EXPECT_EQ(Trim(FindFMT_Messages.Lines[0]), " FindFMT: empty format descriptor (0 field) !");
   EXPECT_EQ(Trim(FindFMT_Messages.Lines[1]), " '1 2'");
   EXPECT_EQ(Trim(FindFMT_Messages.Lines[2]), " => Please check your input file at line:      5 !");
+}
+
+TEST(FindFMT, MessageTextOfEveryCode) {
+  const char* texts[] = {
+      "FindFMT: empty format descriptor (0 field) !",
+      "FindFMT: data string, read error !",
+      "FindFMT: integer field found real !",
+      "FindFMT: begged dot, sign or 'e' character !",
+      "FindFMT: invalid character in an integer field !",
+      "FindFMT: invalid field in format descriptor !",
+      "FindFMT: invalid character in a numeric field !",
+      "FindFMT: 0 character in current field !",
+      "FindFMT: format string length exceeded !",
+      "FindFMT: separator missing !",
+      "FindFMT: incomplete E or D format !",
+      "FindFMT: incomplete number !",
+  };
+  EXPECT_EQ(std::string(texts[4]).size(), 48u);
+  for (int code = 1; code <= 12; ++code) {
+    Init_FindFMT();
+    FindFMT_Error_Code = code;
+    Compose_FindFMT_Error("ab", 2);
+    EXPECT_EQ(FindFMT_Messages.Count, 3);
+    EXPECT_EQ(Trim(FindFMT_Messages.Lines[0]), std::string(" ") + texts[code - 1]) << code;
+    EXPECT_EQ(Trim(FindFMT_Messages.Lines[2]), " --^");
+  }
+  Init_FindFMT();
+  FindFMT_Error_Code = -105;   // a read failure with status 5
+  Compose_FindFMT_Error("", 0);
+  EXPECT_EQ(FindFMT_Messages.Count, 2);
+  EXPECT_EQ(Trim(FindFMT_Messages.Lines[0]), " FindFMT: data line FORTRAN read error nber:   5");
+  EXPECT_EQ(Trim(FindFMT_Messages.Lines[1]), " ' '");
+  FindFMT_Error_Code = 15;
+  Compose_FindFMT_Error("x", 1);
+  EXPECT_EQ(Trim(FindFMT_Messages.Lines[0]), " FMT decode error number:15");
+  // no error, or the end of file: nothing is composed
+  Init_FindFMT();
+  for (int code : {0, -1}) {
+    FindFMT_Error_Code = code;
+    Compose_FindFMT_Error("x", 1);
+    EXPECT_EQ(FindFMT_Messages.Count, 0);
+  }
 }
 
 TEST(FindFMT, LongLinesAreQuotedWithoutApostrophes) {

@@ -197,6 +197,23 @@ TEST(TofIkedaCarpenter, NormalisedFiniteAndDerivativesAgree) {
     }
   }
   Use_Lorentzian = false;
+  // a decay rate beta equal to one of the rising rates: finite, and next to its neighbours
+  for (bool lor : {false, true}) {
+    Use_Lorentzian = lor;
+    for (float b : {0.19f, 0.2f, 0.21f}) {
+      for (float dt : {-3.0f, 0.0f, 4.0f}) {
+        std::array<float, 7> d0{}, d1{};
+        float v0, v1;
+        Calc_Ikeda_Carpenter_Gauss(dt, 1.0f, 0.2f, b, 6.0f, 0.3f, 40.0f, 1.5f, v0, d0);
+        Calc_Ikeda_Carpenter_Gauss(dt, 1.0f, 0.2f, b * 1.002f, 6.0f, 0.3f, 40.0f, 1.5f, v1, d1);
+        EXPECT_TRUE(std::isfinite(v0)) << b;
+        EXPECT_NEAR(v0, v1, 5e-3f * std::abs(v1)) << b << " " << dt;
+        for (int i = 0; i < 7; ++i) EXPECT_TRUE(std::isfinite(d0[i])) << b << " " << i;
+        EXPECT_NEAR(d0[2], d1[2], 1e-2f * std::abs(d1[2]) + 1e-6f) << b << " " << dt;
+      }
+    }
+  }
+  Use_Lorentzian = false;
   // a large rate gives y >= 27: the asymptotic series keeps the value finite
   float v;
   std::array<float, 7> d{};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
 
 namespace {
@@ -176,6 +177,16 @@ TEST(WriteFormat, NoAdvanceAndFormatHelper) {
   EXPECT_EQ(recs[0], "Value?  5");
   EXPECT_TRUE(no_adv);
   EXPECT_EQ(Format("(A,I3/A)", "x", 7, "y"), "x  7\ny");
+}
+
+TEST(WriteFormat, FormatsBuiltAtRunTimeStayCorrectAndTheCacheBounded) {
+  for (int k = 1; k <= 3000; ++k) {
+    std::string fmt = "(I" + std::to_string(k % 40 + 1) + ",'#" + std::to_string(k) + "')";
+    std::string want = std::string(static_cast<std::size_t>(k % 40), ' ') + "7#" + std::to_string(k);
+    ASSERT_EQ(Format(fmt, 7), want) << fmt;
+    ASSERT_LE(fortio::detail::Format_Cache_Size(), fortio::detail::Format_Cache_Limit);
+  }
+  EXPECT_EQ(Format("(I3)", 5), "  5");   // an earlier format after the cache was emptied
 }
 
 TEST(WriteList, GnuDefaultForms) {

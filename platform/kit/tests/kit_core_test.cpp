@@ -19,31 +19,34 @@ struct Blocked : std::runtime_error {
 const std::vector<kit::Dialog_Resource>& Dialogs() {
   using namespace kit;
   static const std::vector<Dialog_Resource> d = {
-      {102,
-       "Selection Program",
-       {
-           {1008, Ctl_Edit, "", 0, 0, "", 0, 0, {}, {}, {}, 40},
-           {1021, Ctl_Real_Edit, "0.0000"},
-           {1012, Ctl_Real_Edit, "0.00", 0, 0.34028e39, "(F8.2)"},
-           {1011, Ctl_Integer_Edit, "0"},
-           {1006, Ctl_Check_Box, "Check centred lattices", 0, 0, "", 0, 0, {}, {}, {}, 0, 1},
-           {1029, Ctl_Radio, "Triclinic", 0, 0, "", 1},
-           {1031, Ctl_Radio, "Monoclinic", 0, 0, "", 1},
-           {1032, Ctl_Radio, "Orthorhombic", 0, 0, "", 1},
-           {1044, Ctl_Radio, "All", 0, 0, "", 2, 0, {}, {}, {}, 0, 1},
-           {1046, Ctl_Radio, "Type 1", 0, 0, "", 2},
-           {1005, Ctl_Menu, "", 0, 0, "", 0, 0, {"Monoclinic", "Orthorhombic", "Cubic"}, {}, {}, 0, 1},
-           {1017, Ctl_Edit, "", 0, 0, "", 0, Ctl_Read_Only},
-           {1028, Ctl_Push_Button, "Run"},
-           {1029 + 1000, Ctl_Push_Button, "Exit", 0, 0, "", 0, Ctl_Disabled},
-           {1, Ctl_Push_Button, "OK", 0, 0, "", 0, Ctl_Default},
-           {2, Ctl_Push_Button, "Cancel"},
-           {1259, Ctl_Grid, "", 0, 0, "", 0, 0, {}, {},
-            {{Col_Real, "Shift", "(F10.5)"}, {Col_Check_Box, "Ref"}}, 2},
-           {1300, Ctl_Tab, "", 0, 0, "", 0, 0, {}, {124, 125}},
+      {.id = 102,
+       .caption = "Selection Program",
+       .rows = {
+           {.id = 1008, .kind = Ctl_Edit, .rows = 40},
+           {.id = 1021, .kind = Ctl_Real_Edit, .caption = "0.0000"},
+           {.id = 1012, .kind = Ctl_Real_Edit, .caption = "0.00", .lo = 0, .hi = 0.34028e39,
+            .format = "(F8.2)"},
+           {.id = 1011, .kind = Ctl_Integer_Edit, .caption = "0"},
+           {.id = 1006, .kind = Ctl_Check_Box, .caption = "Check centred lattices", .value = 1},
+           {.id = 1029, .kind = Ctl_Radio, .caption = "Triclinic", .group = 1},
+           {.id = 1031, .kind = Ctl_Radio, .caption = "Monoclinic", .group = 1},
+           {.id = 1032, .kind = Ctl_Radio, .caption = "Orthorhombic", .group = 1},
+           {.id = 1044, .kind = Ctl_Radio, .caption = "All", .group = 2, .value = 1},
+           {.id = 1046, .kind = Ctl_Radio, .caption = "Type 1", .group = 2},
+           {.id = 1005, .kind = Ctl_Menu, .items = {"Monoclinic", "Orthorhombic", "Cubic"}, .value = 1},
+           {.id = 1017, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
+           {.id = 1028, .kind = Ctl_Push_Button, .caption = "Run"},
+           {.id = 2029, .kind = Ctl_Push_Button, .caption = "Exit", .flags = Ctl_Disabled},
+           {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
+           {.id = 2, .kind = Ctl_Push_Button, .caption = "Cancel"},
+           {.id = 1259, .kind = Ctl_Grid,
+            .columns = {{.kind = Col_Real, .caption = "Shift", .format = "(F10.5)"},
+                        {.kind = Col_Check_Box, .caption = "Ref"}},
+            .rows = 2},
+           {.id = 1300, .kind = Ctl_Tab, .pages = {124, 125}},
        }},
-      {124, "Pattern 1", {{1400, Ctl_Real_Edit, "1.5406"}}},
-      {125, "Pattern 2", {{1400, Ctl_Real_Edit, "0.7093"}}},
+      {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
+      {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
   };
   return d;
 }
@@ -64,12 +67,12 @@ class Kit : public ::testing::Test {
 };
 
 TEST_F(Kit, WindowsHaveHandlesAndTheCurrentOneMoves) {
-  kit::WindowOpen({"Rivano Program", -1, -1, 1344, 756});
+  kit::WindowOpen({.title = "Rivano Program", .width = 1344, .height = 756});
   EXPECT_TRUE(kit::Window_Exists(0));
   EXPECT_EQ(kit::Window_Query(0).width, 1344);
   int a = -1, b = -1;
-  kit::WindowOpenChild(a, {"Info Window", -1, -1, -1, 540});
-  kit::WindowOpenChild(b, {"Plot"});
+  kit::WindowOpenChild(a, {.title = "Info Window", .height = 540});
+  kit::WindowOpenChild(b, {.title = "Plot"});
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
   EXPECT_EQ(kit::Current_Window(), 2);
@@ -78,7 +81,7 @@ TEST_F(Kit, WindowsHaveHandlesAndTheCurrentOneMoves) {
   kit::WindowCloseChild(1);
   EXPECT_FALSE(kit::Window_Exists(1));
   int c = -1;
-  kit::WindowOpenChild(c, {"Again"});
+  kit::WindowOpenChild(c, {.title = "Again"});
   EXPECT_EQ(c, 1);   // the freed handle is used again
   kit::WindowSelect(0);
   kit::WindowTitle("Renamed");
@@ -92,14 +95,15 @@ TEST_F(Kit, WindowsHaveHandlesAndTheCurrentOneMoves) {
 TEST_F(Kit, MenusKeepStatesAndAGreyedItemCannotBeChosen) {
   using namespace kit;
   static const std::vector<Menu_Resource> menus = {
-      {30001,
-       {{0, Item_Command, 40001, "Load", "Load PCR File"},
-        {0, Item_Popup, 0, "Mode"},
-        {1, Item_Command, 40005, "Sequential"},
-        {1, Item_Command, 40006, "Normal", "Normal Operation", true},
-        {0, Item_Command, 40007, "Edit PCR", "", false, false}}}};
+      {.id = 30001,
+       .rows = {{.id = 40001, .caption = "Load", .status_text = "Load PCR File"},
+                {.kind = Item_Popup, .caption = "Mode"},
+                {.level = 1, .id = 40005, .caption = "Sequential"},
+                {.level = 1, .id = 40006, .caption = "Normal", .status_text = "Normal Operation",
+                 .checked = true},
+                {.id = 40007, .caption = "Edit PCR", .enabled = false}}}};
   Register_Menus(menus);
-  WindowOpen({"Main", -1, -1, 800, 600, 0, 30001});
+  WindowOpen({.title = "Main", .width = 800, .height = 600, .menu = 30001});
   EXPECT_EQ(WMenuGetState(40006, Menu_Checked), 1);
   EXPECT_EQ(WMenuGetState(40005, Menu_Checked), 0);
   WMenuSetState(40005, Menu_Checked, 1);
@@ -268,7 +272,7 @@ TEST_F(Kit, GridsAndTabPages) {
 
 TEST_F(Kit, ScriptedEventsAndSwitchedKinds) {
   using namespace kit;
-  WindowOpen({"Main", -1, -1, 1200, 800});
+  WindowOpen({.title = "Main", .width = 1200, .height = 800});
   WDialogLoad(102);
   WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
   headless::Set_Script(
@@ -321,7 +325,7 @@ TEST_F(Kit, ScriptedEventsAndSwitchedKinds) {
 
 TEST_F(Kit, ModalDialogReturnsOnAPushButtonAndHoldsOtherWindows) {
   using namespace kit;
-  WindowOpen({"Main"});
+  WindowOpen({.title = "Main"});
   WDialogLoad(102);
   headless::Set_Script("menu 40001\nexpose 0\nfield 102 1021 2.5\npush 102 1\nmenu 40002\n");
   WDialogShow(-1, -1, 0, Dlg_Modal);
@@ -352,7 +356,7 @@ TEST_F(Kit, ABlockingCallWithoutAnAnswerFailsWithTheTranscript) {
     got_transcript = t;
     throw Blocked(r);
   });
-  WindowOpen({"Main"});
+  WindowOpen({.title = "Main"});
   WMessageBox(Box_Ok, Icon_Information, 1, "Done", "Information Message");   // OK by itself
   EXPECT_EQ(Exit_Button(), Exit_Ok);
   int kind = 0;
@@ -433,9 +437,9 @@ TEST_F(Kit, FileSelectionAnswersAndChecks) {
 
 TEST_F(Kit, EditorBufferInsertsAtPositions) {
   using namespace kit;
-  WindowOpen({"Main"});
+  WindowOpen({.title = "Main"});
   int h = 0;
-  WindowOpenChild(h, {"Text"});
+  WindowOpenChild(h, {.title = "Text"});
   WEditFile("", Edit_Modeless);
   EXPECT_EQ(Editor_Length(), 0);
   WEditPutTextPart("line 1\r\n", Editor_Length() + 1);
@@ -490,9 +494,40 @@ TEST_F(Kit, CommandsRunFromArgumentVectors) {
   EXPECT_EQ(Command_Words("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
 }
 
+TEST_F(Kit, ControlUsesAreCheckedAgainstTheResources) {
+  using namespace kit;
+  const Control_Use uses[] = {
+      {102, 1008, Ctl_Edit}, {102, 1021, Ctl_Real_Edit}, {102, 1006, Ctl_Edit},
+      {102, 4242, Ctl_Push_Button}, {999, 1, Ctl_Push_Button}, {125, 1400, Ctl_Real_Edit},
+  };
+  EXPECT_EQ(Check_Control_Uses(uses),
+            (std::vector<std::string>{"dialog 102: control 1006 is of another kind",
+                                      "dialog 102: no control 4242", "no dialog 999"}));
+}
+
+TEST_F(Kit, ScriptsFromFilesAndTimerTicks) {
+  using namespace kit;
+  std::string path = ::testing::TempDir() + "kit_script.txt";
+  { std::ofstream(path) << "timer 1\ntimer 2\nkey 0 65\n"; }
+  ASSERT_TRUE(headless::Load_Script(path));
+  EXPECT_FALSE(headless::Load_Script(path + ".missing"));
+  EXPECT_EQ(headless::Remaining_Lines(), 3u);
+  WindowOpen({.title = "Main"});
+  Timer_Start(2, 30);
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);   // timer 1 is not running: its tick never arrives
+  EXPECT_EQ(kind, Msg_Timer);
+  EXPECT_EQ(m.value1, 2);
+  Timer_Stop(2);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Key_Down);
+  EXPECT_EQ(m.value1, 65);
+}
+
 TEST_F(Kit, StatusBarTextsAreTrimmed) {
   using namespace kit;
-  WindowOpen({"Main"});
+  WindowOpen({.title = "Main"});
   WStatusBarParts(5);
   WStatusBarText(2, " N=     12   ");
   EXPECT_EQ(Status_Bar_Text(0, 2), " N=     12");

@@ -73,7 +73,7 @@ class Graphics : public ::testing::Test {
   void SetUp() override {
     kit::headless::Use();
     kit::Kit_Init();
-    kit::WindowOpen({"Plot", -1, -1, 120, 80});
+    kit::WindowOpen({.title = "Plot", .width = 120, .height = 80});
     kit::IGrSelect(kit::Target_Window, 0);
     kit::IGrUnits(0, 0, 120, 80);
     dir_ = ::testing::TempDir() + "kit_graphics/";
@@ -84,7 +84,7 @@ class Graphics : public ::testing::Test {
 
 TEST_F(Graphics, UnitsMapToPixelsAndPointerRowsCountFromTheBottom) {
   using namespace kit;
-  WindowOpen({"Main", -1, -1, 1200, 800});
+  WindowOpen({.title = "Main", .width = 1200, .height = 800});
   IGrSelect(Target_Window, 0);
   IGrUnits(0, 0, 1200, 800);
   double gx = 0, gy = 0;
@@ -301,6 +301,49 @@ TEST_F(Graphics, VectorWritersDrawWhatWasRecorded) {
   ASSERT_TRUE(Save_Target(Target_Window, 0, dir_ + "plot.eps"));
   EXPECT_EQ(Read_File(dir_ + "plot.svg"), svg);
   EXPECT_EQ(Read_File(dir_ + "plot.eps"), ps);
+}
+
+TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
+  using namespace kit;
+  std::size_t before = Target_Display_List(Target_Window, 0)->items.size();
+  struct Case {
+    int device;
+    const char* name;
+    const char* written;
+    const char* head;
+  };
+  const Case cases[] = {
+      {Hard_SVG, "graph", "graph.svg", "<?xml"},
+      {Hard_PostScript, "graph.ps", "graph.ps", "%!PS"},
+      {Hard_Bitmap, "graph", "graph.png", "\x89PNG"},
+  };
+  for (const auto& c : cases) {
+    std::string name = dir_ + c.name;
+    IGrHardCopySelect(1, c.device);
+    WHardcopyOptions(1, &name);
+    IGrHardCopy(" ");
+    ASSERT_TRUE(Hardcopy_Open());
+    EXPECT_EQ(Selected_Target_Kind(), Target_Bitmap);
+    IGrArea(0, 0, 1, 1);
+    IGrUnits(0, 0, 1200, 800);
+    IGrColour("Blue");
+    IGrRectangle(100, 100, 1100, 700);
+    IGrHardCopy("S");
+    EXPECT_FALSE(Hardcopy_Open());
+    EXPECT_EQ(Selected_Target_Kind(), Target_Window);
+    std::string data = Read_File(dir_ + c.written);
+    std::string head = c.head;
+    EXPECT_EQ(data.substr(0, head.size()), head) << c.written;
+  }
+  EXPECT_EQ(Target_Display_List(Target_Window, 0)->items.size(), before);
+  // a device this system cannot write: nothing written, an error
+  std::string name = dir_ + "graph.dxf";
+  IGrHardCopySelect(1, Hard_DXF);
+  WHardcopyOptions(1, &name);
+  IGrHardCopy(" ");
+  IGrHardCopy("S");
+  EXPECT_EQ(Kit_Error(), Err_File);
+  EXPECT_FALSE(osys::File_Exists(name));
 }
 
 TEST_F(Graphics, DegenerateInputNeverCrashesTheRasteriser) {

@@ -1,0 +1,1009 @@
+// The Qt6 Widgets backend: shows the kit's model and feeds user actions back into it.
+#include "platform/kit/qt/qt_backend.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <map>
+#include <memory>
+
+#include "platform/kit/backend.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+
+namespace kit::qt {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// ---------------------------------------------------------------- windows
+class Canvas : public QWidget {
+ public:
+  explicit Canvas(int win) : win_(win) {
+    setMouseTracking(true);
+    setMinimumSize(32, 32);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const Display_List* dl = Target_Display_List(Target_Window, win_);
+    if (!dl) {
+      p.fillRect(rect(), Qt::white);
+      return;
+    }
+    Image img = Render(*dl);
+    if (img.width > 0 && img.height > 0) {
+      QImage q(img.rgb.data(), img.width, img.height, img.width * 3, QImage::Format_RGB888);
+      p.drawImage(0, 0, q);
+    }
+    if (img.width < width()) p.fillRect(img.width, 0, width() - img.width, height(), Qt::white);
+    if (img.height < height()) p.fillRect(0, img.height, width(), height() - img.height, Qt::white);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Set_Window_Size(win_, width(), height());
+    Win_Message m;
+    m.win = win_;
+    m.value1 = width();
+    m.value2 = height();
+    Post_Message(Msg_Resize, m);
+  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Down, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Up, e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Move, e); }
+  void wheelEvent(QWheelEvent* e) override {
+    Win_Message m = At(e->position().toPoint());
+    m.value1 = e->angleDelta().y() > 0 ? 4 : 5;
+    Post_Message(Msg_Mouse_Down, m);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    Win_Message m;
+    m.win = win_;
+    m.value1 = e->text().isEmpty() ? e->key() : e->text().at(0).unicode();
+    Post_Message(Msg_Key_Down, m);
+  }
+
+ private:
+  Win_Message At(QPoint p) {
+    Win_Message m;
+    m.win = win_;
+    m.x = p.x();
+    m.y = p.y();
+    Pixel_To_Units(win_, m.x, m.y, m.gx, m.gy);
+    return m;
+  }
+  void Mouse(int kind, QMouseEvent* e) {
+    Win_Message m = At(e->position().toPoint());
+    Qt::MouseButton b = e->button();
+    m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+    Post_Message(kind, m);
+  }
+  int win_;
+};
+
+class Main_Window : public QMainWindow {
+ public:
+  explicit Main_Window(int win) : win_(win) {}
+  int win_;
+  bool modal_editor_done = false;
+  Canvas* canvas = nullptr;
+  QPlainTextEdit* editor = nullptr;
+  std::vector<QLabel*> status;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();   // the program decides
+    modal_editor_done = true;
+    Win_Message m;
+    m.win = win_;
+    Post_Message(Msg_Close_Request, m);
+  }
+};
+
+// ---------------------------------------------------------------- dialogs
+class Dialog_Window : public QDialog {
+ public:
+  explicit Dialog_Window(int id) : id_(id) {}
+  int id_;
+  std::map<int, QWidget*> widgets;
+  std::map<int, QButtonGroup*> groups;
+  bool syncing = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Request_Close();
+  }
+  void reject() override { Request_Close(); }   // Escape
+
+ private:
+  void Request_Close() {
+    Win_Message m;
+    m.win = id_;
+    Post_Message(Msg_Close_Request, m);
+  }
+};
+
+QString Filter_To_Qt(std::string_view filter) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  QStringList out;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    QString pats = Q(parts[i + 1]);
+    pats.replace(';', ' ').replace(',', ' ');
+    out << Q(parts[i]).trimmed() + " (" + pats.simplified() + ")";
+  }
+  return out.join(";;");
+}
+
+class Qt_Backend final : public Backend {
+ public:
+  const char* Name() const override { return "qt"; }
+
+  std::map<int, std::unique_ptr<Main_Window>> windows;
+  std::map<int, QPointer<Dialog_Window>> dialogs;   // Qt owns pages and embedded dialogs
+  std::map<int, std::unique_ptr<QTimer>> timers;
+
+  // -------------------------------------------------------------- waiting
+  bool Anything_Can_Come() {
+    for (auto& [h, w] : windows)
+      if (w->isVisible()) return true;
+    for (auto& [id, d] : dialogs)
+      if (d && d->isVisible()) return true;
+    return !timers.empty();
+  }
+  bool Wait(std::string_view) override {
+    while (Queue_Length() == 0) {
+      if (!Anything_Can_Come()) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+  }
+  void Poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void Show_Now() override {
+    for (auto& [h, w] : windows)
+      if (w->canvas) w->canvas->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,
+                                const osys::Run_Options& options) override {
+    // The wait runs beside the event loop, which repaints the windows but holds back user
+    // input until the program has ended.
+    osys::Run_Result result;
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      result = osys::Run(argv, options);
+      done = true;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+    waiter.join();
+    return result;
+  }
+  void No_Answer(std::string_view reason) override {
+    qWarning("kit (qt): %s", std::string(reason).c_str());
+  }
+
+  // -------------------------------------------------------------- boxes and selectors
+  int Message_Box(const Box_Request& r) override {
+    QMessageBox box;
+    box.setWindowTitle(Q(r.title));
+    box.setText(Q(r.message).replace("\r\n", "\n").replace('\r', '\n'));
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
+                                              QMessageBox::Question, QMessageBox::Warning,
+                                              QMessageBox::Information};
+    box.setIcon(icons[r.icon >= 0 && r.icon <= 4 ? r.icon : 0]);
+    using B = QMessageBox::StandardButton;
+    std::vector<B> bs;
+    switch (r.buttons) {
+      case Box_Ok_Cancel: bs = {QMessageBox::Ok, QMessageBox::Cancel}; break;
+      case Box_Retry_Cancel: bs = {QMessageBox::Retry, QMessageBox::Cancel}; break;
+      case Box_Yes_No: bs = {QMessageBox::Yes, QMessageBox::No}; break;
+      case Box_Yes_No_Cancel: bs = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
+      case Box_Abort_Retry_Ignore: bs = {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}; break;
+      default: bs = {QMessageBox::Ok};
+    }
+    QMessageBox::StandardButtons all;
+    for (B b : bs) all |= b;
+    box.setStandardButtons(all);
+    int d = r.default_button >= 1 && r.default_button <= static_cast<int>(bs.size()) ? r.default_button : 1;
+    box.setDefaultButton(bs[d - 1]);
+    int got = box.exec();
+    switch (got) {
+      case QMessageBox::Ok: case QMessageBox::Yes: case QMessageBox::Retry: return Exit_Ok;
+      case QMessageBox::No: case QMessageBox::Ignore: return Exit_No;
+      default: return Exit_Cancel;
+    }
+  }
+  int Select(Select_Request& r) override {
+    QFileDialog::Options opt = QFileDialog::DontUseNativeDialog;
+    if (r.directory) {
+      QString d = QFileDialog::getExistingDirectory(nullptr, Q(r.title), Q(r.name), opt);
+      if (d.isEmpty()) return 0;
+      r.name = S(d);
+      return 1;
+    }
+    QString filter = Filter_To_Qt(r.filter);
+    if (r.flags & Sel_Save) {
+      QString f = QFileDialog::getSaveFileName(nullptr, Q(r.title), Q(r.name), filter, nullptr, opt);
+      if (f.isEmpty()) return 0;
+      r.name = S(f);
+      return 1;
+    }
+    if (r.flags & Sel_Multiple) {
+      QStringList fs = QFileDialog::getOpenFileNames(nullptr, Q(r.title), Q(r.name), filter, nullptr, opt);
+      if (fs.isEmpty()) return 0;
+      if (fs.size() == 1) {
+        r.name = S(fs[0]);
+        return 1;
+      }
+      std::string folder = S(QFileInfo(fs[0]).absolutePath());
+      std::string out = folder;
+      for (auto& f : fs) {
+        out += '\0';
+        out += S(QFileInfo(f).fileName());
+      }
+      out += '\0';
+      r.name = out;
+      return 1;
+    }
+    QString f = QFileDialog::getOpenFileName(nullptr, Q(r.title), Q(r.name), filter, nullptr, opt);
+    if (f.isEmpty()) return 0;
+    r.name = S(f);
+    return 1;
+  }
+  int Select_Colour(int& rgb) override {
+    QColor c = QColorDialog::getColor(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    if (!c.isValid()) return 0;
+    rgb = (c.red() << 16) | (c.green() << 8) | c.blue();
+    return 1;
+  }
+  int Modal_Editor(int win) override {
+    auto it = windows.find(win);
+    if (it == windows.end()) return 0;
+    Main_Window* w = it->second.get();
+    w->modal_editor_done = false;
+    w->show();
+    while (!w->modal_editor_done && w->isVisible())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // the close request that ended the editor is the editor's, not the program's
+    int kind = 0;
+    Win_Message m;
+    std::vector<std::pair<int, Win_Message>> keep;
+    while (WMessagePeek(kind, m))
+      if (!(kind == Msg_Close_Request && m.win == win)) keep.emplace_back(kind, m);
+    for (auto& [k, mm] : keep) Post_Message(k, mm);
+    return 0;
+  }
+
+  // -------------------------------------------------------------- windows
+  Main_Window* Window_Widget(int win) {
+    auto it = windows.find(win);
+    if (it != windows.end()) return it->second.get();
+    auto w = std::make_unique<Main_Window>(win);
+    w->canvas = new Canvas(win);
+    w->setCentralWidget(w->canvas);
+    Main_Window* p = w.get();
+    windows[win] = std::move(w);
+    return p;
+  }
+  void Window_Changed(int win) override {
+    Window_Info i = Window_Query(win);
+    if (!i.open) return;
+    Main_Window* w = Window_Widget(win);
+    w->setWindowTitle(Q(i.title));
+    if (!w->isVisible()) {
+      w->resize(i.width, i.height);
+      if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
+      w->show();
+      Win_Message m;
+      m.win = win;
+      Post_Message(Msg_Expose, m);
+    }
+  }
+  void Window_Closed(int win) override {
+    auto it = windows.find(win);
+    if (it == windows.end()) return;
+    it->second->hide();
+    windows.erase(it);
+  }
+  void Menu_Changed(int win) override {
+    if (!Window_Query(win).open) return;
+    Main_Window* w = Window_Widget(win);
+    QMenuBar* bar = new QMenuBar(w);   // a fresh bar: the old one and its menus go
+    w->setMenuBar(bar);
+    std::vector<QMenu*> stack;
+    for (const Menu_Row& r : Menu_Rows(win)) {
+      int level = std::max(0, r.level);
+      while (static_cast<int>(stack.size()) > level) stack.pop_back();
+      QString cap = Q(r.caption);
+      if (r.kind == Item_Popup) {
+        QMenu* m = stack.empty() ? bar->addMenu(cap) : stack.back()->addMenu(cap);
+        m->setEnabled(r.enabled);
+        stack.push_back(m);
+        continue;
+      }
+      if (r.kind == Item_Separator) {
+        if (!stack.empty()) stack.back()->addSeparator();
+        continue;
+      }
+      QAction* a = stack.empty() ? bar->addAction(cap) : stack.back()->addAction(cap);
+      a->setEnabled(r.enabled);
+      a->setCheckable(r.checked);
+      a->setChecked(r.checked);
+      a->setStatusTip(Q(r.status_text));
+      a->setProperty("kit_id", r.id);
+      int id = r.id;
+      QObject::connect(a, &QAction::triggered, [win, id, a](bool) {
+        a->setChecked(WMenuGetState(id, Menu_Checked) == 1);   // the model decides
+        Win_Message m;
+        m.win = win;
+        m.value1 = id;
+        Post_Message(Msg_Menu_Select, m);
+      });
+    }
+    // tool bar
+    int pos = 0;
+    auto buttons = Toolbar_Buttons(win, &pos);
+    for (QToolBar* tb : w->findChildren<QToolBar*>()) delete tb;
+    if (!buttons.empty()) {
+      QToolBar* tb = new QToolBar(w);
+      Qt::ToolBarArea area = pos == 2 ? Qt::LeftToolBarArea : pos == 3 ? Qt::RightToolBarArea
+                             : pos == 4 ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
+      w->addToolBar(area, tb);
+      for (const Toolbar_Button& b : buttons) {
+        if (b.id == 0) {
+          tb->addSeparator();
+          continue;
+        }
+        QAction* a = tb->addAction(Q(b.tip.empty() ? std::to_string(b.id) : b.tip));
+        a->setEnabled(!Menu_Item_Exists(b.id) || WMenuGetState(b.id, Menu_Enabled) == 1);
+        int id = b.id;
+        QObject::connect(a, &QAction::triggered, [win, id](bool) {
+          Win_Message m;
+          m.win = win;
+          m.value1 = id;
+          Post_Message(Msg_Menu_Select, m);
+        });
+      }
+    }
+  }
+  void Status_Changed(int win, int) override {
+    if (!Window_Query(win).open) return;
+    Main_Window* w = Window_Widget(win);
+    int n = Status_Bar_Count(win);
+    while (static_cast<int>(w->status.size()) < n) {
+      QLabel* l = new QLabel;
+      w->statusBar()->addWidget(l, 1);
+      w->status.push_back(l);
+    }
+    for (int i = 0; i < static_cast<int>(w->status.size()); ++i)
+      w->status[i]->setText(Q(Status_Bar_Text(win, i + 1)));
+  }
+  void Editor_Changed(int win) override {
+    if (!Window_Query(win).open) return;
+    Main_Window* w = Window_Widget(win);
+    if (!Editor_Exists(win)) return;
+    if (!w->editor) {
+      w->editor = new QPlainTextEdit;
+      w->editor->setFont(QFont("Monospace"));
+      w->editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+      QPlainTextEdit* ed = w->editor;
+      QObject::connect(ed, &QPlainTextEdit::textChanged, [win, ed]() {
+        if (ed->property("syncing").toBool()) return;
+        User_Set_Editor(win, S(ed->toPlainText()));
+      });
+      w->setCentralWidget(w->editor);   // deletes the canvas
+      w->canvas = nullptr;
+    }
+    w->editor->setReadOnly(Editor_Flags(win) & Edit_Read_Only);
+    QString text = Q(Editor_Text(win)).replace("\r\n", "\n");
+    w->editor->setProperty("syncing", true);
+    if (w->editor->toPlainText() != text) w->editor->setPlainText(text);
+    w->editor->setProperty("syncing", false);
+    w->editor->verticalScrollBar()->setValue(w->editor->verticalScrollBar()->maximum());
+  }
+  void Graphics_Changed(int target) override {
+    if (target < 0) return;
+    auto it = windows.find(target);
+    if (it != windows.end() && it->second->canvas) it->second->canvas->update();
+  }
+  void Timer_Changed(int id) override {
+    int interval = 0;
+    if (!Timer_Running(id, &interval)) {
+      timers.erase(id);
+      return;
+    }
+    auto& t = timers[id];
+    if (!t) {
+      t = std::make_unique<QTimer>();
+      QObject::connect(t.get(), &QTimer::timeout, [id]() {
+        Win_Message m;
+        m.value1 = id;
+        Post_Message(Msg_Timer, m);
+      });
+    }
+    t->start(interval);
+  }
+
+  // -------------------------------------------------------------- dialogs
+  QWidget* Build_Field(Dialog_Window* dw, int dialog, const Control_Row& r) {
+    int id = r.id;
+    QWidget* w = nullptr;
+    switch (r.kind) {
+      case Ctl_Label: w = new QLabel(Q(r.caption)); break;
+      case Ctl_Group_Box: {
+        auto* l = new QLabel("<b>" + Q(r.caption).toHtmlEscaped() + "</b>");
+        w = l;
+        break;
+      }
+      case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Real_Spinner: {
+        auto* e = new QLineEdit;
+        if (r.rows > 0 && r.kind == Ctl_Edit) e->setMaxLength(r.rows);
+        QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
+          User_Set_Field(dialog, id, S(t));
+        });
+        w = e;
+        break;
+      }
+      case Ctl_Multi_Edit: {
+        auto* e = new QPlainTextEdit;
+        QObject::connect(e, &QPlainTextEdit::textChanged, [dw, dialog, id, e]() {
+          if (!dw->syncing) User_Set_Field(dialog, id, S(e->toPlainText()));
+        });
+        w = e;
+        break;
+      }
+      case Ctl_Integer_Spinner: {
+        auto* s = new QSpinBox;
+        s->setRange(r.lo < r.hi ? static_cast<int>(r.lo) : -1000000000,
+                    r.lo < r.hi ? static_cast<int>(r.hi) : 1000000000);
+        QObject::connect(s, &QSpinBox::valueChanged, [dw, dialog, id](int v) {
+          if (!dw->syncing) User_Choose(dialog, id, v);
+        });
+        w = s;
+        break;
+      }
+      case Ctl_Check_Box: {
+        auto* c = new QCheckBox(Q(r.caption));
+        QObject::connect(c, &QCheckBox::clicked, [dialog, id](bool on) { User_Choose(dialog, id, on ? 1 : 0); });
+        w = c;
+        break;
+      }
+      case Ctl_Radio: {
+        auto* b = new QRadioButton(Q(r.caption));
+        auto*& g = dw->groups[r.group];
+        if (!g) g = new QButtonGroup(dw);
+        g->addButton(b);
+        QObject::connect(b, &QRadioButton::clicked, [dialog, id](bool) { User_Choose(dialog, id, 1); });
+        w = b;
+        break;
+      }
+      case Ctl_Push_Button: {
+        auto* b = new QPushButton(Q(r.caption));
+        b->setAutoDefault(false);
+        if (r.flags & Ctl_Default) b->setDefault(true);
+        QObject::connect(b, &QPushButton::clicked, [dialog, id](bool) {
+          Win_Message m;
+          m.win = dialog;
+          m.value1 = id;
+          Post_Message(Msg_Push_Button, m);
+        });
+        w = b;
+        break;
+      }
+      case Ctl_Menu: {
+        auto* c = new QComboBox;
+        QObject::connect(c, &QComboBox::activated, [dialog, id](int i) { User_Choose(dialog, id, i + 1); });
+        w = c;
+        break;
+      }
+      case Ctl_List: {
+        auto* l = new QListWidget;
+        QObject::connect(l, &QListWidget::currentRowChanged, [dw, dialog, id](int i) {
+          if (!dw->syncing) User_Choose(dialog, id, i + 1);
+        });
+        w = l;
+        break;
+      }
+      case Ctl_Trackbar: {
+        auto* s = new QSlider(Qt::Horizontal);
+        QObject::connect(s, &QSlider::valueChanged, [dw, dialog, id](int v) {
+          if (!dw->syncing) User_Choose(dialog, id, v);
+        });
+        w = s;
+        break;
+      }
+      case Ctl_Progress_Bar: w = new QProgressBar; break;
+      case Ctl_Grid: {
+        auto* t = new QTableWidget;
+        QObject::connect(t, &QTableWidget::cellChanged, [dw, dialog, id, t](int row, int col) {
+          if (dw->syncing) return;
+          QTableWidgetItem* it = t->item(row, col);
+          if (!it) return;
+          bool check = it->data(Qt::CheckStateRole).isValid();
+          User_Set_Cell(dialog, id, col + 1, row + 1,
+                        check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
+        });
+        w = t;
+        break;
+      }
+      case Ctl_Tab: {
+        auto* t = new QTabWidget;
+        std::vector<int> pages = r.pages;
+        for (int p : pages) {
+          Dialog_Window* pd = Dialog_Widget(p);
+          pd->setWindowFlags(Qt::Widget);
+          t->addTab(pd, Q(Dialog_Title(p)));
+        }
+        QObject::connect(t, &QTabWidget::currentChanged, [dw, dialog, id, pages](int i) {
+          if (!dw->syncing && i >= 0 && i < static_cast<int>(pages.size())) User_Choose(dialog, id, pages[i]);
+        });
+        w = t;
+        break;
+      }
+      case Ctl_Tree_View: {
+        auto* t = new QTreeWidget;
+        t->setHeaderHidden(true);
+        QObject::connect(t, &QTreeWidget::currentItemChanged, [dw, dialog, id](QTreeWidgetItem* it, QTreeWidgetItem*) {
+          if (!dw->syncing && it) User_Select_Tree_Item(dialog, id, it->data(0, Qt::UserRole).toInt());
+        });
+        w = t;
+        break;
+      }
+      case Ctl_Picture: w = new QLabel; break;
+    }
+    w->setObjectName(QString("f%1").arg(id));
+    dw->widgets[id] = w;
+    return w;
+  }
+
+  Dialog_Window* Dialog_Widget(int id) {
+    auto it = dialogs.find(id);
+    if (it != dialogs.end() && it->second) return it->second.data();
+    Dialog_Window* d = new Dialog_Window(id);
+    dialogs[id] = d;
+    const Dialog_Resource* res = Find_Dialog_Resource(id);
+    auto* grid = new QGridLayout;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    int row = 0;
+    if (res) {
+      const auto& rows = res->rows;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Control_Row& r = rows[i];
+        QWidget* w = Build_Field(d, id, r);
+        bool input = r.kind != Ctl_Label && r.kind != Ctl_Group_Box && r.kind != Ctl_Push_Button;
+        if (r.kind == Ctl_Push_Button) {
+          buttons->addWidget(w);
+        } else if (r.kind == Ctl_Label && i + 1 < rows.size() &&
+                   (rows[i + 1].kind == Ctl_Edit || rows[i + 1].kind == Ctl_Integer_Edit ||
+                    rows[i + 1].kind == Ctl_Real_Edit || rows[i + 1].kind == Ctl_Menu ||
+                    rows[i + 1].kind == Ctl_Integer_Spinner || rows[i + 1].kind == Ctl_Real_Spinner ||
+                    rows[i + 1].kind == Ctl_Trackbar || rows[i + 1].kind == Ctl_Progress_Bar)) {
+          // a label with the field it names, side by side
+          grid->addWidget(w, row, 0);
+          grid->addWidget(Build_Field(d, id, rows[i + 1]), row, 1);
+          ++i;
+          ++row;
+        } else {
+          grid->addWidget(w, row, 0, 1, 2);
+          ++row;
+        }
+        (void)input;
+      }
+    }
+    auto* v = new QVBoxLayout(d);
+    v->addLayout(grid);
+    v->addLayout(buttons);
+    d->setWindowTitle(Q(Dialog_Title(id)));
+    Sync_Dialog(id, 0);
+    return d;
+  }
+
+  void Sync_Field(Dialog_Window* d, int dialog, int field) {
+    auto it = d->widgets.find(field);
+    if (it == d->widgets.end()) return;
+    Field_View v;
+    if (!Field_Query(dialog, field, v)) return;
+    QWidget* w = it->second;
+    w->setEnabled(v.state == Field_Enabled || v.state == Field_Read_Only);
+    w->setVisible(v.state != Field_Hidden);
+    if (auto* e = dynamic_cast<QLineEdit*>(w)) {
+      e->setReadOnly(v.state == Field_Read_Only);
+      if (e->text() != Q(v.text)) e->setText(Q(v.text));
+    } else if (auto* pe = dynamic_cast<QPlainTextEdit*>(w)) {
+      pe->setReadOnly(v.state == Field_Read_Only);
+      QString t = Q(v.text).replace("\r\n", "\n");
+      if (pe->toPlainText() != t) pe->setPlainText(t);
+    } else if (auto* sp = dynamic_cast<QSpinBox*>(w)) {
+      int n = 0;
+      if (Parse_Integer(v.text, n)) sp->setValue(n);
+    } else if (auto* c = dynamic_cast<QCheckBox*>(w)) {
+      c->setChecked(v.value != 0);
+      c->setText(Q(v.text));
+    } else if (auto* rb = dynamic_cast<QRadioButton*>(w)) {
+      rb->setChecked(v.value != 0);
+    } else if (auto* cb = dynamic_cast<QComboBox*>(w)) {
+      cb->clear();
+      for (auto& s : v.items) cb->addItem(Q(s));
+      cb->setCurrentIndex(v.value - 1);
+    } else if (auto* lw = dynamic_cast<QListWidget*>(w)) {
+      lw->clear();
+      for (auto& s : v.items) lw->addItem(Q(s));
+      lw->setCurrentRow(v.value - 1);
+    } else if (auto* sl = dynamic_cast<QSlider*>(w)) {
+      if (v.lo < v.hi) sl->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
+      sl->setValue(v.value);
+    } else if (auto* pb = dynamic_cast<QProgressBar*>(w)) {
+      if (v.lo < v.hi) pb->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
+      pb->setValue(v.value);
+    } else if (auto* tw = dynamic_cast<QTabWidget*>(w)) {
+      const Dialog_Resource* res = Find_Dialog_Resource(dialog);
+      if (res)
+        for (auto& r : res->rows)
+          if (r.id == field)
+            for (std::size_t i = 0; i < r.pages.size(); ++i)
+              if (r.pages[i] == v.value) tw->setCurrentIndex(static_cast<int>(i));
+    } else if (auto* t = dynamic_cast<QTableWidget*>(w)) {
+      const Dialog_Resource* res = Find_Dialog_Resource(dialog);
+      std::vector<Grid_Column> cols;
+      if (res)
+        for (auto& r : res->rows)
+          if (r.id == field) cols = r.columns;
+      int rows = Grid_Row_Count(dialog, field);
+      t->setColumnCount(static_cast<int>(cols.size()));
+      t->setRowCount(rows);
+      QStringList heads;
+      for (auto& c : cols) heads << Q(c.caption);
+      std::vector<std::string> row_labels, column_labels;
+      if (Grid_Labels(dialog, field, row_labels, column_labels)) {
+        heads.clear();
+        for (auto& c : column_labels) heads << Q(c);
+        QStringList rl;
+        for (int r = 0; r < rows; ++r)
+          rl << (r < static_cast<int>(row_labels.size()) && !row_labels[r].empty()
+                     ? Q(row_labels[r]) : QString::number(r + 1));
+        t->setVerticalHeaderLabels(rl);
+      }
+      t->setHorizontalHeaderLabels(heads);
+      for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= static_cast<int>(cols.size()); ++c) {
+          std::string text;
+          int value = 0;
+          Grid_Cell_Query(dialog, field, c, r, text, value);
+          auto* item = t->item(r - 1, c - 1);
+          if (!item) {
+            item = new QTableWidgetItem;
+            t->setItem(r - 1, c - 1, item);
+          }
+          int state = Field_Enabled, fg = -1, bg = -1;
+          Grid_Cell_Look(dialog, field, c, r, state, fg, bg);
+          Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+          if (state == Field_Disabled) fl = Qt::NoItemFlags;
+          else if (state == Field_Enabled) fl |= (cols[c - 1].kind == Col_Check_Box ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+          item->setFlags(fl);
+          auto colour = [](int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
+          item->setForeground(fg >= 0 ? QBrush(colour(fg)) : QBrush());
+          item->setBackground(bg >= 0 ? QBrush(colour(bg)) : QBrush());
+          if (cols[c - 1].kind == Col_Check_Box) {
+            item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+          } else {
+            item->setText(Q(text));
+          }
+        }
+    } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
+      tree->clear();
+      std::map<int, QTreeWidgetItem*> made;
+      for (const Tree_Node& n : Tree_Items(dialog, field)) {
+        auto p = made.find(n.parent);
+        QTreeWidgetItem* it = p != made.end() ? new QTreeWidgetItem(p->second) : new QTreeWidgetItem(tree);
+        it->setText(0, Q(n.text));
+        it->setData(0, Qt::UserRole, n.id);
+        made[n.id] = it;
+        if (n.id == v.value) tree->setCurrentItem(it);
+      }
+      tree->expandAll();
+    } else if (auto* l = dynamic_cast<QLabel*>(w)) {
+      Field_View fv = v;
+      if (fv.kind == Ctl_Label) l->setText(Q(fv.text));
+    } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
+      b->setText(Q(v.text));
+    }
+  }
+  void Sync_Dialog(int dialog, int field) {
+    auto it = dialogs.find(dialog);
+    if (it == dialogs.end() || !it->second) return;
+    Dialog_Window* d = it->second.data();
+    bool was = d->syncing;
+    d->syncing = true;
+    if (field == 0) {
+      d->setWindowTitle(Q(Dialog_Title(dialog)));
+      for (auto& [id, w] : d->widgets) {
+        QSignalBlocker block(w);
+        Sync_Field(d, dialog, id);
+      }
+    } else {
+      auto w = d->widgets.find(field);
+      if (w != d->widgets.end()) {
+        QSignalBlocker block(w->second);
+        Sync_Field(d, dialog, field);
+      }
+    }
+    d->syncing = was;
+  }
+
+  void Dialog_Loaded(int id) override {
+    if (Dialog_Owner(id) != 0) return;   // a tab page: built with its owner
+    Drop_Dialog(id);
+    Dialog_Widget(id);
+  }
+  void Dialog_Changed(int dialog, int field) override { Sync_Dialog(dialog, field); }
+  void Dialog_Shown(int id, int kind) override {
+    Dialog_Window* d = Dialog_Widget(id);
+    Sync_Dialog(id, 0);
+    Window_Info root = Window_Query(0);
+    if (root.open && root.dialog == id) {
+      Main_Window* w = Window_Widget(0);
+      d->setWindowFlags(Qt::Widget);
+      w->setCentralWidget(d);   // the main window's content; the canvas goes
+      w->canvas = nullptr;
+      d->show();
+      return;
+    }
+    d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
+    d->show();
+    d->raise();
+  }
+  void Dialog_Hidden(int id) override {
+    auto it = dialogs.find(id);
+    if (it != dialogs.end() && it->second && !it->second->parent()) it->second->hide();
+  }
+  void Dialog_Unloaded(int id) override { Drop_Dialog(id); }
+  void Drop_Dialog(int id) {
+    auto it = dialogs.find(id);
+    if (it == dialogs.end()) return;
+    delete it->second.data();   // a page leaves its tab widget, content leaves its window
+    dialogs.erase(it);
+  }
+  void Drop_All() {
+    for (auto& [id, d] : dialogs) delete d.data();
+    dialogs.clear();
+    windows.clear();
+    timers.clear();
+  }
+};
+
+Qt_Backend* g_qt = nullptr;
+QApplication* g_app = nullptr;   // lives until the process ends
+int g_argc = 1;
+char g_arg0[] = "rivano";
+char* g_argv[] = {g_arg0, nullptr};
+
+QWidget* Field_Widget(int dialog, int field) {
+  if (!g_qt) return nullptr;
+  auto it = g_qt->dialogs.find(dialog);
+  if (it == g_qt->dialogs.end() || !it->second) return nullptr;
+  auto w = it->second->widgets.find(field);
+  return w == it->second->widgets.end() ? nullptr : w->second;
+}
+
+bool Grab(QWidget* w, std::string_view file) {
+  if (!w) return false;
+  QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB888);
+  if (img.isNull()) return false;
+  Image out;
+  out.width = img.width();
+  out.height = img.height();
+  out.rgb.resize(std::size_t(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.rgb[std::size_t(y) * out.width * 3], img.constScanLine(y), std::size_t(out.width) * 3);
+  return Write_PNG(out, file);
+}
+
+}  // namespace
+
+bool Use(int argc, char** argv) {
+  if (!QApplication::instance()) {
+    if (argc > 0 && argv) {
+      static int keep_argc = argc;
+      g_app = new QApplication(keep_argc, argv);
+    } else {
+      g_app = new QApplication(g_argc, g_argv);
+    }
+  }
+  if (!g_qt) g_qt = new Qt_Backend;
+  Set_Backend(g_qt);
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    QSize z = s->size();
+    Set_Screen_Size(z.width(), z.height());
+  }
+  return true;
+}
+
+void Stop() {
+  Set_Backend(nullptr);
+  if (g_qt) g_qt->Drop_All();
+}
+
+void Process_Events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool Type_Into_Field(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || !w->isEnabled()) return false;
+  w->setFocus();
+  for (QChar ch : Q(text)) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+  Process_Events();
+  return true;
+}
+bool Click(int dialog, int field) {
+  auto* b = dynamic_cast<QAbstractButton*>(Field_Widget(dialog, field));
+  if (!b || !b->isEnabled()) return false;
+  b->click();
+  Process_Events();
+  return true;
+}
+bool Choose_Item(int dialog, int field, int item) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (auto* c = dynamic_cast<QComboBox*>(w)) {
+    if (item < 1 || item > c->count()) return false;
+    c->setCurrentIndex(item - 1);
+    emit c->activated(item - 1);
+    Process_Events();
+    return true;
+  }
+  if (auto* l = dynamic_cast<QListWidget*>(w)) {
+    if (item < 1 || item > l->count()) return false;
+    l->setCurrentRow(item - 1);
+    Process_Events();
+    return true;
+  }
+  return false;
+}
+bool Trigger_Menu(int win, int item) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  if (it == g_qt->windows.end()) return false;
+  for (QAction* a : it->second->menuBar()->findChildren<QAction*>()) {
+    if (a->property("kit_id").toInt() != item) continue;
+    if (!a->isEnabled()) return false;
+    a->trigger();
+    Process_Events();
+    return true;
+  }
+  return false;
+}
+bool Menu_Shows_Checked(int win, int item) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  if (it == g_qt->windows.end()) return false;
+  for (QAction* a : it->second->menuBar()->findChildren<QAction*>())
+    if (a->property("kit_id").toInt() == item) return a->isChecked();
+  return false;
+}
+bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t || !t->isEnabled() || row < 1 || row > t->rowCount() || column < 1 ||
+      column > t->columnCount())
+    return false;
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it || !(it->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+  if (it->data(Qt::CheckStateRole).isValid()) it->setCheckState(text == "1" ? Qt::Checked : Qt::Unchecked);
+  else it->setText(Q(text));
+  Process_Events();
+  return true;
+}
+std::string Cell_Text(int dialog, int grid, int column, int row) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t) return {};
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it) return {};
+  if (it->data(Qt::CheckStateRole).isValid()) return it->checkState() == Qt::Checked ? "1" : "0";
+  return S(it->text());
+}
+bool Choose_Tab(int dialog, int tab, int index) {
+  auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
+  if (!t || index < 1 || index > t->count()) return false;
+  t->setCurrentIndex(index - 1);
+  Process_Events();
+  return true;
+}
+bool Close_Window(int win) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  if (it == g_qt->windows.end()) return false;
+  it->second->close();
+  Process_Events();
+  return true;
+}
+std::string Widget_Text(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (auto* e = dynamic_cast<QLineEdit*>(w)) return S(e->text());
+  if (auto* c = dynamic_cast<QComboBox*>(w)) return S(c->currentText());
+  if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? "1" : S(b->text());
+  if (auto* l = dynamic_cast<QLabel*>(w)) return S(l->text());
+  return {};
+}
+bool Widget_Enabled(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w && w->isEnabled();
+}
+bool Dialog_Visible(int dialog) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && it->second && it->second->isVisible();
+}
+bool Grab_Dialog(int dialog, std::string_view png_file) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && it->second && Grab(it->second.data(), png_file);
+}
+bool Grab_Window(int win, std::string_view png_file) {
+  if (!g_qt) return false;
+  auto it = g_qt->windows.find(win);
+  return it != g_qt->windows.end() && Grab(it->second.get(), png_file);
+}
+void After(int delay_ms, void (*fn)()) { QTimer::singleShot(delay_ms, [fn]() { fn(); }); }
+
+}  // namespace kit::qt

@@ -1,0 +1,43 @@
+// The Qt6 Widgets backend of the kit: real windows, menus, dialogs laid out from their
+// resource rows, message boxes and file dialogs. Programs link platform_kit_qt and call
+// Use() once at start; everything else goes through platform/kit/kit.h as before.
+//
+// The program's thread waits for the next kit message inside Qt's event processing; the
+// Qt handlers only update the kit's model or queue messages, they never call program code.
+// This header names no Qt type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit::qt {
+
+// Starts Qt for this process (when no application object exists yet) and makes the Qt
+// backend current. False when Qt cannot start (no display and no offscreen platform).
+bool Use(int argc = 0, char** argv = nullptr);
+// Back to the headless backend; the Qt windows are closed.
+void Stop();
+// Runs pending Qt events without waiting.
+void Process_Events();
+
+// Drivers that act on the widgets as a user would (tests, demonstrations).
+bool Type_Into_Field(int dialog, int field, std::string_view text);   // key presses
+bool Click(int dialog, int field);             // push buttons, check boxes, radio buttons
+bool Choose_Item(int dialog, int field, int item);                    // menus and lists
+bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);
+std::string Cell_Text(int dialog, int grid, int column, int row);
+bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
+bool Close_Window(int win);                    // the window's close box
+bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
+bool Menu_Shows_Checked(int win, int item);
+std::string Widget_Text(int dialog, int field);                       // what the widget shows
+bool Widget_Enabled(int dialog, int field);
+bool Dialog_Visible(int dialog);
+// Pictures of what is on the screen, written as PNG by the kit's writer.
+bool Grab_Dialog(int dialog, std::string_view png_file);
+bool Grab_Window(int win, std::string_view png_file);
+// Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
+// blocks in a modal call).
+void After(int delay_ms, void (*fn)());
+
+}  // namespace kit::qt

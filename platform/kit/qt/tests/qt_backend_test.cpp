@@ -1,0 +1,283 @@
+// The Qt backend under the offscreen platform: dialogs driven through real widgets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/qt/qt_backend.h"
+#include "platform/os/os.h"
+
+namespace {
+
+std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const std::vector<kit::Dialog_Resource>& Dialogs() {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 102,
+       .caption = "Selection Program",
+       .rows = {
+           {.id = 1007, .kind = Ctl_Group_Box, .caption = "General Information"},
+           {.id = 1016, .kind = Ctl_Label, .caption = "CodeFile:"},
+           {.id = 1008, .kind = Ctl_Edit},
+           {.id = 1021, .kind = Ctl_Label, .caption = "Lambda:"},
+           {.id = 1022, .kind = Ctl_Real_Edit, .caption = "0.0000"},
+           {.id = 1004, .kind = Ctl_Label, .caption = "Crystallographic System:"},
+           {.id = 1005, .kind = Ctl_Menu, .items = {"Monoclinic", "Orthorhombic", "Cubic"}, .value = 1},
+           {.id = 1006, .kind = Ctl_Check_Box, .caption = "Check centred lattices", .value = 1},
+           {.id = 1031, .kind = Ctl_Radio, .caption = "Monoclinic", .group = 1, .value = 1},
+           {.id = 1032, .kind = Ctl_Radio, .caption = "Orthorhombic", .group = 1},
+           {.id = 1028, .kind = Ctl_Push_Button, .caption = "Run"},
+           {.id = 1029, .kind = Ctl_Push_Button, .caption = "Exit"},
+       }},
+      {.id = 146,
+       .caption = "Refinement",
+       .rows = {{.id = 1259, .kind = Ctl_Grid,
+                 .columns = {{.kind = Col_Real, .caption = "Shift"}, {.kind = Col_Check_Box, .caption = "Ref"}},
+                 .rows = 2},
+                {.id = 1300, .kind = Ctl_Tab, .pages = {124, 125}},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
+      {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
+      {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
+      {.id = 103,
+       .caption = "Confirm",
+       .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
+                {.id = 2, .kind = Ctl_Push_Button, .caption = "Cancel"}}},
+  };
+  return d;
+}
+
+class Qt_Kit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ASSERT_TRUE(kit::qt::Use());
+  }
+  void SetUp() override {
+    kit::qt::Use();
+    kit::Kit_Init();
+    kit::Register_Dialogs(Dialogs());
+  }
+  void TearDown() override {
+    kit::Kit_Close();
+    kit::qt::Process_Events();
+  }
+  // The next message, which must already be queued by what the test did.
+  static int Next(kit::Win_Message& m) {
+    int kind = 0;
+    kit::qt::Process_Events();
+    if (!kit::WMessagePeek(kind, m)) return 0;
+    return kind;
+  }
+};
+
+TEST_F(Qt_Kit, DialogFieldsChangedThroughWidgetsReachTheProgram) {
+  using namespace kit;
+  WindowOpen({.title = "Selvane", .width = 640, .height = 400});
+  WDialogLoad(102);
+  WDialogPutReal(1022, 1.5406);
+  WDialogPutString(1008, "fe");
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Message_Enable(Msg_Field_Changed, true);
+  EXPECT_TRUE(qt::Dialog_Visible(102));
+  EXPECT_EQ(qt::Widget_Text(102, 1022), "1.5406");   // what the program put is shown
+  EXPECT_EQ(qt::Widget_Text(102, 1008), "fe");
+
+  Win_Message m;
+  while (Next(m)) {   // repaint and resize messages of the new window
+  }
+
+  ASSERT_TRUE(qt::Type_Into_Field(102, 1008, "2o3"));
+  int kind = Next(m);
+  EXPECT_EQ(kind, Msg_Field_Changed);
+  EXPECT_EQ(m.win, 102);
+  EXPECT_EQ(m.value1, 1008);
+  while (Next(m)) {
+  }
+  std::string code;
+  WDialogGetString(1008, code);
+  EXPECT_EQ(code, "fe2o3");
+
+  ASSERT_TRUE(qt::Click(102, 1006));   // un-tick the check box
+  EXPECT_EQ(Next(m), Msg_Field_Changed);
+  int ticked = 1;
+  WDialogGetCheckBox(1006, ticked);
+  EXPECT_EQ(ticked, 0);
+
+  ASSERT_TRUE(qt::Click(102, 1032));
+  while (Next(m)) {
+  }
+  int radio = 0;
+  WDialogGetRadioButton(1031, radio);
+  EXPECT_EQ(radio, 2);
+
+  ASSERT_TRUE(qt::Choose_Item(102, 1005, 3));
+  while (Next(m)) {
+  }
+  int item = 0;
+  std::string text;
+  WDialogGetMenu(1005, item, text);
+  EXPECT_EQ(item, 3);
+  EXPECT_EQ(text, "Cubic");
+
+  // a disabled field cannot be typed into; the program sees its state in the widget
+  WDialogFieldState(1008, Field_Disabled);
+  EXPECT_FALSE(qt::Widget_Enabled(102, 1008));
+  EXPECT_FALSE(qt::Type_Into_Field(102, 1008, "x"));
+
+  ASSERT_TRUE(qt::Click(102, 1028));
+  kind = Next(m);
+  EXPECT_EQ(kind, Msg_Push_Button);
+  EXPECT_EQ(m.win, 102);
+  EXPECT_EQ(m.value1, 1028);
+
+  // the program's blocking wait returns the button pressed through Qt
+  qt::After(20, [] { qt::Click(102, 1029); });
+  WMessage(kind, m);
+  while (kind != Msg_Push_Button) WMessage(kind, m);
+  EXPECT_EQ(m.value1, 1029);
+
+  std::string png = ::testing::TempDir() + "kit_qt_dialog.png";
+  osys::Delete_File(png);
+  ASSERT_TRUE(qt::Grab_Dialog(102, png));
+  std::string data = Read_File(png);
+  ASSERT_GT(data.size(), 100u);
+  EXPECT_EQ(data.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(Qt_Kit, ModalDialogReturnsTheButtonPressed) {
+  using namespace kit;
+  WindowOpen({.title = "Main", .width = 320, .height = 200});
+  WDialogLoad(103);
+  qt::After(30, [] { qt::Click(103, 1); });
+  WDialogShow(-1, -1, 0, Dlg_Modal);
+  EXPECT_EQ(Exit_Button(), 1);
+  EXPECT_FALSE(qt::Dialog_Visible(103));
+}
+
+TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
+  using namespace kit;
+  WindowOpen({.title = "Plot", .width = 200, .height = 100});
+  qt::Process_Events();
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour("Red");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 1, 1);
+  std::string png = ::testing::TempDir() + "kit_qt_window.png";
+  ASSERT_TRUE(qt::Grab_Window(0, png));
+  EXPECT_GT(Read_File(png).size(), 50u);
+
+  int h = 0;
+  WindowOpenChild(h, {.title = "Info Window", .height = 300});
+  WEditFile("", Edit_Modeless | Edit_Read_Only);
+  WEditPutTextPart("first line\r\n", Editor_Length() + 1);
+  EXPECT_EQ(Editor_Text(h), "first line\r\n");
+  ASSERT_TRUE(qt::Close_Window(h));
+  Win_Message m;
+  int kind = 0;
+  bool closed = false;
+  while (WMessagePeek(kind, m))
+    if (kind == Msg_Close_Request && m.win == h) closed = true;
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
+}
+
+TEST_F(Qt_Kit, GridCellsAndTabPages) {
+  using namespace kit;
+  WindowOpen({.title = "Editor", .width = 400, .height = 300});
+  WDialogLoad(146);
+  WGridRows(1259, 3);
+  WGridPutCellReal(1259, 1, 3, 0.25);
+  WGridPutCellCheckBox(1259, 2, 3, 1);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Message_Enable(Msg_Field_Changed, true);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 1, 3), "0.25");
+  EXPECT_EQ(qt::Cell_Text(146, 1259, 2, 3), "1");
+  ASSERT_TRUE(qt::Edit_Cell(146, 1259, 1, 1, "0.5"));
+  ASSERT_TRUE(qt::Edit_Cell(146, 1259, 2, 3, "0"));
+  EXPECT_EQ(Next(m), Msg_Field_Changed);
+  EXPECT_EQ(m.value1, 1259);
+  while (Next(m)) {
+  }
+  double v = 0;
+  WGridGetCellReal(1259, 1, 1, v);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  std::vector<int> ticks;
+  WGridGetCheckBox(1259, 2, ticks);
+  EXPECT_EQ(ticks, (std::vector<int>{0, 0, 0}));
+  // a cell the program made read-only cannot be edited by the user
+  WGridStateCell(1259, 1, 2, Field_Disabled);
+  EXPECT_FALSE(qt::Edit_Cell(146, 1259, 1, 2, "9"));
+
+  ASSERT_TRUE(qt::Choose_Tab(146, 1300, 2));
+  EXPECT_EQ(Next(m), Msg_Tab_Changed);
+  EXPECT_EQ(m.value1, 124);
+  EXPECT_EQ(m.value2, 125);
+  EXPECT_EQ(Dialog_Current_Tab(1300), 125);
+  // fields of a page are put and read with the page selected
+  WDialogSelect(125);
+  WDialogPutReal(1400, 0.5594);
+  EXPECT_EQ(qt::Widget_Text(125, 1400), "0.5594");
+  ASSERT_TRUE(qt::Type_Into_Field(125, 1400, "1"));
+  double w = 0;
+  WDialogGetReal(1400, w);
+  EXPECT_DOUBLE_EQ(w, 0.55941);
+  WDialogUnload(146);
+  EXPECT_FALSE(qt::Dialog_Visible(146));
+}
+
+TEST_F(Qt_Kit, WaitingForACommandKeepsTheEventLoopRunning) {
+  using namespace kit;
+  WindowOpen({.title = "Main", .width = 200, .height = 100});
+  static bool timer_seen = false;
+  timer_seen = false;
+  qt::After(10, [] { timer_seen = true; });
+  int status = IOsCommand({"sh", "-c", "sleep 0.2; exit 4"}, Os_Wait);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(timer_seen);   // Qt ran while the program waited
+}
+
+TEST_F(Qt_Kit, MenuCommandsComeThroughTheMenuBar) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30001,
+       .rows = {{.id = 40001, .caption = "Load", .status_text = "Load PCR File"},
+                {.kind = Item_Popup, .caption = "Mode"},
+                {.level = 1, .id = 40005, .caption = "Sequential"},
+                {.level = 1, .id = 40006, .caption = "Normal", .checked = true},
+                {.id = 40007, .caption = "Edit PCR", .enabled = false}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Rivano Program", .width = 400, .height = 300, .menu = 30001});
+  Win_Message m;
+  while (Next(m)) {
+  }
+  EXPECT_TRUE(qt::Menu_Shows_Checked(0, 40006));
+  ASSERT_TRUE(qt::Trigger_Menu(0, 40005));
+  EXPECT_EQ(Next(m), Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40005);
+  EXPECT_FALSE(qt::Menu_Shows_Checked(0, 40005));   // the program sets the marks
+  WMenuSetState(40005, Menu_Checked, 1);
+  WMenuSetState(40006, Menu_Checked, 0);
+  EXPECT_TRUE(qt::Menu_Shows_Checked(0, 40005));
+  EXPECT_FALSE(qt::Menu_Shows_Checked(0, 40006));
+  EXPECT_FALSE(qt::Trigger_Menu(0, 40007));   // greyed
+  WMenuSetState(40007, Menu_Enabled, 1);
+  EXPECT_TRUE(qt::Trigger_Menu(0, 40007));
+  EXPECT_EQ(Next(m), Msg_Menu_Select);
+  EXPECT_EQ(m.value1, 40007);
+}
+
+}  // namespace
