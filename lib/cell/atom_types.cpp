@@ -181,9 +181,14 @@ std::int64_t Plausible_Atom_Count(int unit) {
 }  // namespace
 
 void Write_Bin_Atom_List(const Atom_List_Type& list, int unit) {
-  units::Write_I32(unit, list.N_Atoms);
-  if (list.N_Atoms <= 0) return;
+  if (list.N_Atoms <= 0) {
+    units::Write_I32(unit, list.N_Atoms);
+    return;
+  }
+  // The count written is the number of groups that follow, so the file stays readable even
+  // for a list that counts more atoms than its array holds.
   const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
+  units::Write_I32(unit, n);
   for (int i = 0; i < n; ++i) Write_Atom_Group(unit, list.Atoms[i]);
 }
 

@@ -45,24 +45,39 @@ std::vector<Vec3f> g_tr(kTable);
 
 const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
 
-int Find_HM(const std::string& work) {
-  const std::string key = Fixed(work, 12);
-  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
-    if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == key) return static_cast<int>(r);
-  // a full symbol that the table knows by its short form
-  const std::string shortform = Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
-  if (shortform != key)
-    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
-      if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == shortform) return static_cast<int>(r);
+// Padded keys of the settings table, made once (the table does not change once loaded).
+struct Table_Keys {
+  std::vector<std::string> hm, hall;
+};
+const Table_Keys& Keys() {
+  static Table_Keys k;
+  if (k.hm.size() != Spgr_Settings_Table.size()) {
+    k.hm.clear();
+    k.hall.clear();
+    for (const Spgr_Setting_Type& r : Spgr_Settings_Table) {
+      k.hm.push_back(Fixed(r.HM_Symbol, 12));
+      k.hall.push_back(Upper(Fixed(r.Hall_Symbol, 16)));
+    }
+  }
+  return k;
+}
+
+int Find_Key(const std::vector<std::string>& keys, const std::string& key) {
+  for (std::size_t r = 0; r < keys.size(); ++r)
+    if (keys[r] == key) return static_cast<int>(r);
   return -1;
 }
 
-int Find_Hall(const std::string& work) {
-  const std::string key = Fixed(work, 16);
-  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
-    if (Upper(Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16)) == key) return static_cast<int>(r);
-  return -1;
+int Find_HM(const std::string& work) {
+  const std::string key = Fixed(work, 12);
+  const int r = Find_Key(Keys().hm, key);
+  if (r >= 0) return r;
+  // a full symbol that the table knows by its short form
+  const std::string shortform = Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
+  return shortform != key ? Find_Key(Keys().hm, shortform) : -1;
 }
+
+int Find_Hall(const std::string& work) { return Find_Key(Keys().hall, Fixed(work, 16)); }
 
 int Find_Number(int n) {
   for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
@@ -126,9 +141,61 @@ void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nr
   g.Num_Generators = std::max(ngen, 0);
 }
 
+// The operators are distinct modulo integral translations and closed under products.
+bool Is_Closed_Group(const Space_Group_Type& g) {
+  using Key = std::pair<Mat3i, Vec3i>;
+  auto key = [](const Sym_Oper_Type& o) {
+    const Vec3f r = Reduce_Vec(o.Tr);
+    return Key{o.Rot, Vec3i{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24}};
+  };
+  std::vector<Key> keys;
+  keys.reserve(g.Operators.size());
+  for (const Sym_Oper_Type& o : g.Operators) keys.push_back(key(o));
+  std::sort(keys.begin(), keys.end());
+  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) return false;
+  for (const Sym_Oper_Type& a : g.Operators)
+    for (const Sym_Oper_Type& b : g.Operators)
+      if (!std::binary_search(keys.begin(), keys.end(), key(Multiply_Symop(a, b)))) return false;
+  return true;
+}
+
 }  // namespace
 
-void Init_Space_Group(Space_Group_Type& spg) { spg = Space_Group_Type{}; }
+void Init_Space_Group(Space_Group_Type& g) {
+  // In place, so that a record rebuilt many times keeps the storage of its texts.
+  g.SG_Number = 0;
+  g.HM_Symbol.assign(Len_HM_Symbol, ' ');
+  g.Hall_Symbol.assign(Len_Hall_Symbol, ' ');
+  g.Generalized_Hall_Symbol.assign(Len_Generalized_Hall, ' ');
+  g.CrystalSys.assign(Len_CrystalSys, ' ');
+  g.Laue_Class.assign(Len_Laue, ' ');
+  g.Point_Group.assign(Len_Point_Group, ' ');
+  g.Table_Setting.assign(Len_Table_Setting, ' ');
+  g.Setting_Type.assign(Len_Setting_Type, ' ');
+  g.Hexagonal_Axes = false;
+  g.Lattice_Letter.assign(1, ' ');
+  g.Bravais_Symbol.assign(2, ' ');
+  g.Num_Lattice = 0;
+  g.Lattice_Vectors.clear();
+  g.Bravais_Text.assign(Len_Bravais_Text, ' ');
+  g.Centre_Text.assign(Len_Centre_Text, ' ');
+  g.Centred = 0;
+  g.Centre_Position = Vec3f{};
+  g.Num_Reduced_Ops = 0;
+  g.Multiplicity = 0;
+  g.Num_Generators = 0;
+  g.Operators.clear();
+  g.Operator_Texts.clear();
+  g.Wyckoff.Num_Orbits = 0;
+  for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
+    o.Multp = 0;
+    o.Site.assign(6, '\0');
+    o.Num_Positions = 0;
+    o.Representative.assign(40, '\0');
+    for (std::string& p : o.Positions) p.assign(40, '\0');
+  }
+  g.Asym_Unit = {};
+}
 
 void Reset_Symmetry_State() {
   Reset_Symmetry_Error();
@@ -394,6 +461,15 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         spg.Operators[m * L + j] = o;
       }
   }
+  if (!fix && entry < 0 && !Is_Closed_Group(spg)) {
+    // A symbol of no tabulated setting whose operators do not form a group (or repeat one
+    // another) is refused rather than returned as some other group.
+    const std::string what = Trimmed(space_gen);
+    Init_Space_Group(spg);
+    for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
+    Set_Symmetry_Error(" The symbol " + what + " does not give a space group: its operators do not form a group");
+    return;
+  }
   for (int k = 0; k < spg.Multiplicity; ++k)
     spg.Operator_Texts[k] = Fixed(Get_Symop_Text(spg.Operators[k]), Len_Operator_Text);
   if (entry < 0) {
@@ -428,8 +504,14 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);
-    for (const Wyckoff_Record& w : Wyckoff_Table) {
-      if (Fixed(w.HM_Symbol, 12) != key) continue;
+    static std::vector<std::string> wkeys;
+    if (wkeys.size() != Wyckoff_Table.size()) {
+      wkeys.clear();
+      for (const Wyckoff_Record& w : Wyckoff_Table) wkeys.push_back(Fixed(w.HM_Symbol, 12));
+    }
+    for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr) {
+      const Wyckoff_Record& w = Wyckoff_Table[wr];
+      if (wkeys[wr] != key) continue;
       spg.Wyckoff.Num_Orbits = std::clamp(w.Num_Orbit, 0, Max_Wyckoff_Orbits);
       std::vector<std::string> texts;
       for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {

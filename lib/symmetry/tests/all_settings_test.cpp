@@ -104,7 +104,7 @@ class AllSettings : public ::testing::Test {
   void SetUp() override {
     Reset_Symmetry_State();
     Load_Spgr_Settings_Table();
-    ASSERT_EQ(Expect().size(), 583u);
+    ASSERT_EQ(Expect().size(), 605u);
   }
   void Report(const std::vector<std::string>& bad) {
     std::string all;

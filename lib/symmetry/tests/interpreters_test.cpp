@@ -247,3 +247,27 @@ TEST_F(Interpreters, WyckoffListing) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST_F(Interpreters, WyckoffOrbitTexts) {
+  Space_Group_Type g;
+  Set_SpaceGroup("P 2", g);   // x,y,z; -x,y,-z
+  int n = 0;
+  std::vector<std::string> t;
+  Get_Wyckoff_Orbit_Texts(g, "  ", n, t);
+  EXPECT_EQ(n, 0);
+  Get_Wyckoff_Orbit_Texts(g, "0,y,0", n, t);   // on the twofold axis: no new position
+  EXPECT_EQ(n, 1);
+  Get_Wyckoff_Orbit_Texts(g, "x,y,z", n, t);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(std::string(ftext::Trim(t[1])), "-x,y,-z");
+  Space_Group_Type c;
+  Set_SpaceGroup("C 2/m", c);
+  Get_Wyckoff_Orbit_Texts(c, "x,y,z", n, t);
+  EXPECT_EQ(n, c.Multiplicity / c.Num_Lattice);   // centring images counted once
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -20,3 +20,31 @@ TEST(SpaceGroupTypes, InitialRecordIsBlankWithNulWyckoffTexts) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "lib/symmetry/space_groups.h"
+
+namespace gemlat {
+namespace {
+
+TEST(SpaceGroupTypes, ReinitialisationGivesTheInitialRecord) {
+  Reset_Symmetry_State();
+  Space_Group_Type g;
+  Set_SpaceGroup("F d -3 m", g);
+  ASSERT_GT(g.Wyckoff.Num_Orbits, 0);
+  Init_Space_Group(g);
+  const Space_Group_Type fresh;
+  EXPECT_EQ(g.HM_Symbol, fresh.HM_Symbol);
+  EXPECT_EQ(g.Setting_Type, fresh.Setting_Type);
+  EXPECT_EQ(g.Multiplicity, 0);
+  EXPECT_EQ(g.Num_Lattice, 0);
+  EXPECT_TRUE(g.Operators.empty() && g.Operator_Texts.empty() && g.Lattice_Vectors.empty());
+  EXPECT_EQ(g.Wyckoff.Num_Orbits, 0);
+  for (int k = 0; k < Max_Wyckoff_Orbits; ++k) {
+    EXPECT_EQ(g.Wyckoff.Orbits[k].Num_Positions, 0);
+    EXPECT_EQ(g.Wyckoff.Orbits[k].Positions, fresh.Wyckoff.Orbits[k].Positions);
+  }
+  EXPECT_EQ(g.Asym_Unit, fresh.Asym_Unit);
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -200,6 +200,14 @@ TEST_F(Setter, FullSymbolsAreReadAsTheirShortForm) {
     }
   }
   EXPECT_EQ(Reduce_Full_HM_Symbol("P 1 21/c 1"), "P 1 21/c 1");   // monoclinic keeps its form
+  // a symbol whose operators do not close into a group is refused, not returned as another
+  const Space_Group_Type bad = Build("P -4 2 d", "HMS");
+  EXPECT_TRUE(Symmetry_Error);
+  EXPECT_NE(Msg().find("does not give a space group"), std::string::npos);
+  EXPECT_EQ(bad.Multiplicity, 0);
+  const Space_Group_Type good = Build("I -4 2 d", "HMS");
+  EXPECT_FALSE(Symmetry_Error);
+  EXPECT_EQ(good.SG_Number, 122);
 }
 
 TEST_F(Setter, HallOriginShiftWithACentrePart) {

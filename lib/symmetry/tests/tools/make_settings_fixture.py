@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes tests/data/spgr_settings_expected.txt: for every tabulated setting whose Hall symbol
-python3-spglib knows, the complete operator set (modulo integral translations), the
+python3-spglib knows (or whose rotation parts it knows on a primitive lattice, the centring
+and centre then added and the set closed here), the complete operator set (modulo integral translations), the
 multiplicity, lattice letter, centre code, crystal system, Laue class and point group, all
 derived from spglib's operators. Run once while developing; the build never needs spglib.
 
@@ -89,18 +90,78 @@ def laue(pg, hex_axes):
     return '-31m' if pg in ('312', '31m', '-31m') else '-3m1'
 
 
+CENTRING = {'P': [], 'A': [(0, 12, 12)], 'B': [(12, 0, 12)], 'C': [(12, 12, 0)],
+            'I': [(12, 12, 12)], 'R': [(16, 8, 8), (8, 16, 16)],
+            'F': [(0, 12, 12), (12, 0, 12), (12, 12, 0)]}
+LETTERS = {'A': (12, 0, 0), 'B': (0, 12, 0), 'C': (0, 0, 12), 'N': (12, 12, 12),
+           'U': (6, 0, 0), 'V': (0, 6, 0), 'W': (0, 0, 6), 'D': (6, 6, 6)}
+
+
+def close(ops):
+    """Closure of operators (rotation tuple, translation in 24ths) modulo integral translations."""
+    ops = set(ops)
+    while True:
+        new = set()
+        for R1, t1 in ops:
+            A = np.array(R1).reshape(3, 3)
+            for R2, t2 in ops:
+                B = np.array(R2).reshape(3, 3)
+                R = tuple((A @ B).flatten())
+                t = tuple(int(x) % 24 for x in (A @ np.array(t2) + np.array(t1)))
+                if (R, t) not in ops:
+                    new.add((R, t))
+        if not new:
+            return ops
+        ops |= new
+
+
+def derived_ops(hall):
+    """Settings spglib does not list: the group of the same rotation parts on a primitive
+    lattice (from spglib), with the centring translations and a centre part added."""
+    s = ' '.join(hall.upper().split())
+    neg = s.startswith('-')
+    if neg:
+        s = s[1:]
+    lat, parts = s[0], s[1:].split()
+    centre = None
+    if parts and parts[-1].startswith('-1'):
+        centre = parts[-1][2:]
+        parts = parts[:-1]
+    key = ('-' if neg else '') + 'P ' + (' '.join(parts) if parts else '1')
+    if key not in hall_numbers:
+        return None
+    sym = spglib.get_symmetry_from_database(hall_numbers[key])
+    ops = {(tuple(R.flatten()), tuple(int(round(24 * x)) % 24 for x in t))
+           for R, t in zip(sym['rotations'], sym['translations'])}
+    ident = tuple(np.identity(3, dtype=int).flatten())
+    for v in CENTRING[lat]:
+        ops.add((ident, v))
+    if centre is not None:
+        v = np.zeros(3, dtype=int)
+        for ch in centre:
+            v += np.array(LETTERS[ch])
+        ops.add((tuple((-np.identity(3, dtype=int)).flatten()), tuple(int(x) % 24 for x in v)))
+    return close(ops)
+
+
 rot_index = {}
 entries = []
 for r, (num, hm, hall) in enumerate(rows, start=1):
     key = ' '.join(hall.upper().split())
-    if key not in hall_numbers:
-        continue
-    sym = spglib.get_symmetry_from_database(hall_numbers[key])
-    rots, trs = sym['rotations'], sym['translations']
-    ops = set()
-    for R, t in zip(rots, trs):
-        t24 = tuple(int(round(24 * x)) % 24 for x in t)
-        ops.add((tuple(R.flatten()), t24))
+    if key in hall_numbers:
+        sym = spglib.get_symmetry_from_database(hall_numbers[key])
+        rots, trs = sym['rotations'], sym['translations']
+        ops = set()
+        for R, t in zip(rots, trs):
+            t24 = tuple(int(round(24 * x)) % 24 for x in t)
+            ops.add((tuple(R.flatten()), t24))
+        pg0 = spglib.get_spacegroup_type(hall_numbers[key])['pointgroup_international']
+    else:
+        ops = derived_ops(hall)
+        if ops is None:
+            continue
+        rots = [np.array(R).reshape(3, 3) for R in {R for R, _ in ops}]
+        pg0 = spglib.get_pointgroup(np.array(rots))[0].strip()
     lat = hall.lstrip('-')[0].upper()
     centred = 1
     minus = (-np.identity(3, dtype=int)).flatten()
@@ -110,7 +171,6 @@ for r, (num, hm, hall) in enumerate(rows, start=1):
         centred = 2 if (0, 0, 0) in cent else 0
     hex_axes = any(abs(R[0, 0]) + abs(R[1, 0]) + abs(R[2, 0]) > 1 or
                    abs(R[0, 1]) + abs(R[1, 1]) + abs(R[2, 1]) > 1 for R in rots)
-    pg0 = spglib.get_spacegroup_type(hall_numbers[key])['pointgroup_international']
     pg = point_group(pg0, rots, hex_axes)
     entries.append((r, len(ops), lat, centred, crystal_system(num), laue(pg, hex_axes), pg, sorted(ops)))
     for R, _ in ops:
