@@ -330,9 +330,8 @@ TEST_F(Geo, ConsistentSystemsAreSolvedExactly) {
     }
     ++solved;
     for (float lambda : {0.0f, 0.37f, -1.5f}) {
+      // each free variable takes its own value: free variable j is given lambda * j
       Vec3f v;
-      for (int k = 0; k < 3; ++k) v[k] = ip[k] == 0 ? x[k] : x[k] + ts[k] * (ip[k] - 1 == k ? lambda : lambda);
-      // each free variable takes its own value: give variable j the value lambda * (j + 1)
       for (int k = 0; k < 3; ++k) v[k] = ip[k] == 0 ? x[k] : x[k] + ts[k] * lambda * static_cast<float>(ip[k]);
       for (int i = 0; i < 3; ++i) {
         const float lhs = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2];
