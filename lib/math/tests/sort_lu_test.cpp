@@ -266,6 +266,15 @@ TEST(LU, ComplexAndEmpty) {
   EXPECT_FALSE(singular);
 }
 
+TEST(LU, OrderBeyondTheMatrixIsReported) {
+  Reset_Math_Error();
+  float det = 7;
+  Determinant_R(M({{1, 2}, {3, 4}}), 3, det);
+  EXPECT_TRUE(Math_Error);
+  EXPECT_EQ(det, 0.0f);
+  Reset_Math_Error();
+}
+
 TEST(LU, InverseAndBackSubstitution) {
   Matrix<float> a = M({{4, -2, 1}, {-2, 4, -2}, {1, -2, 4}});
   Matrix<float> inv;
