@@ -89,24 +89,31 @@ int Nint(float x) {
 bool Is_Negligible_R(float x) { return !(std::fabs(x) > Math_Tolerance); }
 bool Is_Negligible_C(Complex_sp x) { return !(Modulus_sp(x) > Math_Tolerance); }
 
+// A count beyond the arrays given answers false rather than reading past them.
+static bool Fits(std::size_t n, std::size_t a, std::size_t b) { return n <= a && n <= b; }
+
 bool Equal_Vector_I(std::span<const int> a, std::span<const int> b, int n) {
+  if (n > 0 && !Fits(n, a.size(), b.size())) return false;
   for (int i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
 bool Equal_Vector_R(std::span<const float> a, std::span<const float> b, int n) {
+  if (n > 0 && !Fits(n, a.size(), b.size())) return false;
   const float eps = Math_Tolerance;
   for (int i = 0; i < n; ++i)
     if (std::fabs(a[i] - b[i]) > eps) return false;
   return true;
 }
 bool Equal_Matrix_I(const Matrix<int>& a, const Matrix<int>& b, int n) {
+  if (n > 0 && !(Fits(n, a.rows(), b.rows()) && Fits(n, a.cols(), b.cols()))) return false;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (a(i, j) != b(i, j)) return false;
   return true;
 }
 bool Equal_Matrix_R(const Matrix<float>& a, const Matrix<float>& b, int n) {
+  if (n > 0 && !(Fits(n, a.rows(), b.rows()) && Fits(n, a.cols(), b.cols()))) return false;
   const float eps = Math_Tolerance;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
@@ -115,6 +122,7 @@ bool Equal_Matrix_R(const Matrix<float>& a, const Matrix<float>& b, int n) {
 }
 
 bool Is_Co_Linear_I(std::span<const int> a, std::span<const int> b, int n) {
+  if (n > 0 && !Fits(n, a.size(), b.size())) return false;
   int ka = 0, kb = 0;
   for (int i = 0; i < n; ++i)
     if (a[i] != 0) { ka = i + 1; break; }
@@ -129,6 +137,7 @@ bool Is_Co_Linear_I(std::span<const int> a, std::span<const int> b, int n) {
   return true;
 }
 bool Is_Co_Linear_R(std::span<const float> a, std::span<const float> b, int n) {
+  if (n > 0 && !Fits(n, a.size(), b.size())) return false;
   const float eps = Math_Tolerance;
   int ka = 0, kb = 0;
   for (int i = 0; i < n; ++i)
@@ -143,6 +152,7 @@ bool Is_Co_Linear_R(std::span<const float> a, std::span<const float> b, int n) {
   return true;
 }
 bool Is_Co_Linear_C(std::span<const Complex_sp> a, std::span<const Complex_sp> b, int n) {
+  if (n > 0 && !Fits(n, a.size(), b.size())) return false;
   const float eps = Math_Tolerance;
   int ka = 0, kb = 0;
   for (int i = 0; i < n; ++i)
@@ -182,16 +192,19 @@ bool Is_Integer_Matrix(const Matrix<float>& a) {
 }
 
 bool Is_In_Limits_I(int n, const Matrix<int>& limits, std::span<const int> v) {
+  if (n > 0 && !(Fits(n, v.size(), limits.cols()) && limits.rows() >= 2)) return false;
   for (int i = 0; i < n; ++i)
     if (v[i] < limits(0, i) || v[i] > limits(1, i)) return false;
   return true;
 }
 bool Is_In_Limits_R(int n, const Matrix<float>& limits, std::span<const float> v) {
+  if (n > 0 && !(Fits(n, v.size(), limits.cols()) && limits.rows() >= 2)) return false;
   for (int i = 0; i < n; ++i)
     if (!(limits(0, i) <= v[i] && v[i] <= limits(1, i))) return false;
   return true;
 }
 bool Is_In_Limits_dp(int n, const Matrix<double>& limits, std::span<const double> v) {
+  if (n > 0 && !(Fits(n, v.size(), limits.cols()) && limits.rows() >= 2)) return false;
   for (int i = 0; i < n; ++i)
     if (!(limits(0, i) <= v[i] && v[i] <= limits(1, i))) return false;
   return true;
@@ -323,6 +336,7 @@ void Get_Co_Prime_Vector(std::span<const int> v, std::span<int> cop, int* factor
 // Small vector and matrix operations
 // ---------------------------------------------------------------------------------------
 float Euclidean_Norm(int n, std::span<const float> x) {
+  if (static_cast<std::size_t>(std::max(n, 0)) > x.size()) n = static_cast<int>(x.size());
   if (n <= 0) return 0.0f;
   const float rdwarf = 3.834E-20f;
   const float agiant = 1.304E19f / static_cast<float>(n);

@@ -11,7 +11,8 @@
 // precision unless its comment says otherwise.
 //
 // Positions and counts that routines take or return count from 1; a count n means "the first
-// n elements" (the leading n x n block of a matrix), and the caller guarantees they exist.
+// n elements" (the leading n x n block of a matrix). A count beyond the arrays given is
+// never read past: the tests answer false, the others report it or clamp (each says so).
 #pragma once
 
 #include <array>
@@ -103,6 +104,7 @@ bool Equal_Matrix_R(const Matrix<float>& a, const Matrix<float>& b, int n);
 template <std::size_t R, std::size_t C>
 bool Equal_Matrix_I(const std::array<std::array<int, C>, R>& a,
                     const std::array<std::array<int, C>, R>& b, int n) {
+  if (n > static_cast<int>(R) || n > static_cast<int>(C)) return false;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (a[i][j] != b[i][j]) return false;
@@ -111,6 +113,7 @@ bool Equal_Matrix_I(const std::array<std::array<int, C>, R>& a,
 template <std::size_t R, std::size_t C>
 bool Equal_Matrix_R(const std::array<std::array<float, C>, R>& a,
                     const std::array<std::array<float, C>, R>& b, int n) {
+  if (n > static_cast<int>(R) || n > static_cast<int>(C)) return false;
   const float eps = Math_Tolerance;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {

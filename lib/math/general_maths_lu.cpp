@@ -75,6 +75,11 @@ void LU_Decompose(Matrix<float>& a, float& parity, bool& singular, std::span<int
 
 void Determinant_R(const Matrix<float>& a, int n, float& determinant) {
   if (n < 0) n = 0;
+  if (static_cast<std::size_t>(n) > a.rows() || static_cast<std::size_t>(n) > a.cols()) {
+    Set_Math_Error("Determinant_R: the order exceeds the matrix");
+    determinant = 0.0f;
+    return;
+  }
   Matrix<float> w(n, n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) w(i, j) = a(i, j);
@@ -86,6 +91,11 @@ void Determinant_R(const Matrix<float>& a, int n, float& determinant) {
 
 void Determinant_C(const Matrix<Complex_sp>& a, int n, float& determinant) {
   if (n < 0) n = 0;
+  if (static_cast<std::size_t>(n) > a.rows() || static_cast<std::size_t>(n) > a.cols()) {
+    Set_Math_Error("Determinant_C: the order exceeds the matrix");
+    determinant = 0.0f;
+    return;
+  }
   Matrix<float> w(2 * n, 2 * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {

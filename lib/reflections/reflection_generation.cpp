@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "lib/math/general_maths.h"
 #include "lib/reflections/reciprocal_asu.h"
 #include "platform/text/fixed_text.h"
 
@@ -106,9 +107,25 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
   return out;
 }
 
+// Orders entries by increasing s with the library's index sort, as every list of the
+// suite is ordered: equal values of s come out in the order that sort gives them.
+template <class T>
+void Sort_By_S(std::vector<T>& v) {
+  const int n = static_cast<int>(v.size());
+  if (n < 2) return;
+  std::vector<float> keys(n);
+  for (int i = 0; i < n; ++i) keys[i] = v[i].s;
+  std::vector<int> perm(n);
+  Sort_Real(keys, n, perm);
+  std::vector<T> out;
+  out.reserve(n);
+  for (int p : perm) out.push_back(v[p - 1]);
+  v.swap(out);
+}
+
 void Order_By_S(std::vector<Candidate>& c, const bool* keep_order) {
   if (keep_order && *keep_order) return;
-  std::stable_sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) { return a.s < b.s; });
+  Sort_By_S(c);
 }
 
 void S_Limits(float v1, float v2, char mode, float& s_min, float& s_max) {
@@ -351,7 +368,7 @@ void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_G
         }
         kept.push_back({hkl, s});
       }
-  std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.s < b.s; });
+  Sort_By_S(kept);
   const int m = static_cast<int>(kept.size());
   std::vector<int> cls(m, 0), first, last;
   int ncls = 0;

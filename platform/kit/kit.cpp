@@ -677,6 +677,25 @@ bool Dialog_Has_Control(int dialog, int id, Control_Kind kind) {
   return false;
 }
 
+std::vector<std::string> Check_Control_Uses(std::span<const Control_Use> uses) {
+  std::vector<std::string> problems;
+  for (const Control_Use& u : uses) {
+    const Dialog_Resource* r = Find_Dialog_Resource(u.dialog);
+    std::string where = "dialog " + std::to_string(u.dialog);
+    if (!r) {
+      problems.push_back("no " + where);
+      continue;
+    }
+    const Control_Row* found = nullptr;
+    for (const auto& c : r->rows)
+      if (c.id == u.id) found = &c;
+    if (!found) problems.push_back(where + ": no control " + std::to_string(u.id));
+    else if (found->kind != u.kind)
+      problems.push_back(where + ": control " + std::to_string(u.id) + " is of another kind");
+  }
+  return problems;
+}
+
 void WDialogLoad(int id) {
   if (!Find_Dialog_Resource(id)) {
     Kit_Set_Error(Err_No_Resource);

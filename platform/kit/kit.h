@@ -243,6 +243,15 @@ void Register_Dialogs(std::span<const Dialog_Resource> dialogs);
 const Dialog_Resource* Find_Dialog_Resource(int id);
 // True when dialog resource id has a control id of the kind given (resource checks).
 bool Dialog_Has_Control(int dialog, int id, Control_Kind kind);
+// A program's tests list the controls its code uses; the check returns one line per use
+// that the registered resources do not hold ("dialog 102: no control 1008", "dialog 102:
+// control 1008 is of another kind", "no dialog 999"), empty when all are there.
+struct Control_Use {
+  int dialog = 0;
+  int id = 0;
+  Control_Kind kind = Ctl_Label;
+};
+std::vector<std::string> Check_Control_Uses(std::span<const Control_Use> uses);
 
 // Loads resource id as a dialog (not shown) and makes it current; loading a loaded dialog
 // resets its fields. The pages of its tab controls are loaded with it.

@@ -317,4 +317,18 @@ TEST_F(MathState, Median) {
   EXPECT_EQ(m, 0.0f);
 }
 
+TEST_F(MathState, CountsBeyondTheArraysAreNeverReadPast) {
+  const std::vector<int> a{1, 2}, b{1, 2};
+  EXPECT_FALSE(Equal_Vector_I(a, b, 3));
+  EXPECT_FALSE(Equal_Vector_R(std::vector<float>{1}, std::vector<float>{1}, 2));
+  EXPECT_FALSE(Is_Co_Linear_I(a, b, 5));
+  Mat3i m{};
+  EXPECT_FALSE(Equal_Matrix_I(m, m, 4));
+  EXPECT_FALSE(Equal_Matrix_R(Matrix<float>(2, 2), Matrix<float>(2, 2), 3));
+  EXPECT_FLOAT_EQ(Euclidean_Norm(9, std::vector<float>{3, 4}), 5.0f);
+  Matrix<float> lim(2, 1);
+  EXPECT_FALSE(Is_In_Limits_R(2, lim, std::vector<float>{0, 0}));
+  EXPECT_FALSE(Math_Error);
+}
+
 }  // namespace

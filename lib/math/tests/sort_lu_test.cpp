@@ -88,9 +88,10 @@ TEST_F(Sorting, Strings) {
   std::vector<std::string> hi{"\xe9t\xe9", "ete"};   // unsigned codes: 0xE9 after 'e'
   Sort_Strings(hi);
   EXPECT_EQ(hi[0], "ete");
-  // Ordered input of many elements: the depth of recursion stays small.
-  std::vector<std::string> big(200000);
-  for (int i = 0; i < 200000; ++i) {
+  // Ordered input deep enough to overflow the stack with one call per element; the
+  // partition takes quadratic time on such input, so the list stays moderate.
+  std::vector<std::string> big(15000);
+  for (int i = 0; i < 15000; ++i) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08d", i);
     big[i] = buf;
@@ -263,6 +264,15 @@ TEST(LU, ComplexAndEmpty) {
   bool singular = true;
   Invert_Matrix(Matrix<float>(), inv, singular);
   EXPECT_FALSE(singular);
+}
+
+TEST(LU, OrderBeyondTheMatrixIsReported) {
+  Reset_Math_Error();
+  float det = 7;
+  Determinant_R(M({{1, 2}, {3, 4}}), 3, det);
+  EXPECT_TRUE(Math_Error);
+  EXPECT_EQ(det, 0.0f);
+  Reset_Math_Error();
 }
 
 TEST(LU, InverseAndBackSubstitution) {

@@ -494,6 +494,37 @@ TEST_F(Kit, CommandsRunFromArgumentVectors) {
   EXPECT_EQ(Command_Words("a \"\" b"), (std::vector<std::string>{"a", "", "b"}));
 }
 
+TEST_F(Kit, ControlUsesAreCheckedAgainstTheResources) {
+  using namespace kit;
+  const Control_Use uses[] = {
+      {102, 1008, Ctl_Edit}, {102, 1021, Ctl_Real_Edit}, {102, 1006, Ctl_Edit},
+      {102, 4242, Ctl_Push_Button}, {999, 1, Ctl_Push_Button}, {125, 1400, Ctl_Real_Edit},
+  };
+  EXPECT_EQ(Check_Control_Uses(uses),
+            (std::vector<std::string>{"dialog 102: control 1006 is of another kind",
+                                      "dialog 102: no control 4242", "no dialog 999"}));
+}
+
+TEST_F(Kit, ScriptsFromFilesAndTimerTicks) {
+  using namespace kit;
+  std::string path = ::testing::TempDir() + "kit_script.txt";
+  { std::ofstream(path) << "timer 1\ntimer 2\nkey 0 65\n"; }
+  ASSERT_TRUE(headless::Load_Script(path));
+  EXPECT_FALSE(headless::Load_Script(path + ".missing"));
+  EXPECT_EQ(headless::Remaining_Lines(), 3u);
+  WindowOpen({.title = "Main"});
+  Timer_Start(2, 30);
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);   // timer 1 is not running: its tick never arrives
+  EXPECT_EQ(kind, Msg_Timer);
+  EXPECT_EQ(m.value1, 2);
+  Timer_Stop(2);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Key_Down);
+  EXPECT_EQ(m.value1, 65);
+}
+
 TEST_F(Kit, StatusBarTextsAreTrimmed) {
   using namespace kit;
   WindowOpen({.title = "Main"});
