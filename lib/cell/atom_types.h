@@ -5,7 +5,7 @@
 //
 // Texts are fixed-width blank-padded std::string fields (their width is kept by every
 // routine here). Six-component tensors are in the order 11, 22, 33, 12, 13, 23. Atoms
-// are numbered from 1 in the spec of every caller: atom i is Atoms[i - 1].
+// are numbered from 1 by every caller: atom i is Atoms[i - 1].
 #pragma once
 
 #include <array>

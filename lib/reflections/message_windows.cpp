@@ -97,10 +97,10 @@ void Write_Info_Window(std::string_view message, std::optional<int> mode) {
   }
   if (!Info_Window_Open) {
     int height = static_cast<int>(std::lround(kit::Screen_Height() / 2.0));
-    kit::Window_Spec spec;
-    spec.title = "Info Window";
-    spec.height = height;
-    kit::WindowOpenChild(Info_Window_Handle, spec);
+    kit::Window_Spec win;
+    win.title = "Info Window";
+    win.height = height;
+    kit::WindowOpenChild(Info_Window_Handle, win);
     if (m == 0) kit::WEditFile(" ", Info_Editor_Flags_Read_Only, 0, Info_Editor_Font);
     else if (m == 1) kit::WEditFile(" ", Info_Editor_Flags_Editable, 0, Info_Editor_Font);
     Info_Window_Open = true;

@@ -234,12 +234,16 @@ void Get_Lattice_Type(int& crystal_system, int& centred, int& lattice_index, int
     lattice_index = list.empty() ? 1 : 8;
   }
   Set_Lattice_From_Symbol(lattice_letter, static_cast<int>(list.size()), list);
+  // An inversion at the origin anywhere in the list wins, whatever the order of the list;
+  // otherwise the first inversion found places the centre.
   for (int i = 0; i < m; ++i) {
     if (!Is_Minus_Identity(rot[i])) continue;
-    if (Tw(tr[i]) == Vec3i{}) {
+    if (Mod12(Tw(tr[i])) == Vec3i{}) {
       centred = 2;
       centre = Vec3f{};
-    } else {
+      break;
+    }
+    if (centred == 1) {
       centred = 0;
       centre = Vec3f{0.5f * tr[i][0], 0.5f * tr[i][1], 0.5f * tr[i][2]};
     }

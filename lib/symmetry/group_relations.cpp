@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "lib/math/geometry_3d.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symmetry_support.h"
@@ -54,22 +55,16 @@ void Invert_Setting(const Mat3i& rot, const Vec3f& tr, Mat3i& rot_inv, Vec3f& tr
   Reset_Symmetry_Error();
   rot_inv = Mat3i{};
   tr_inv = Vec3f{};
-  Mat3d m{};
+  Mat3f m{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = rot[i][j];
-  const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  if (std::fabs(d) < 1e-20) {
+    for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(rot[i][j]);
+  Mat3f inv{};
+  int ifail = 0;
+  Invert_Matrix3(m, inv, ifail);
+  if (ifail != 0) {
     Set_Symmetry_Error("Inversion Matrix Failed");
     return;
   }
-  Mat3d inv{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
-      inv[i][j] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / d;
-    }
   for (int i = 0; i < 3; ++i) {
     double t = 0.0;
     for (int j = 0; j < 3; ++j) {

@@ -322,8 +322,13 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
     }
   }
   if (centred == 0) {
-    for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(centre12[i]) / 12.0f * 0.5f;
-    if (centre12 == Vec3i{}) centred = 2;
+    // a centre part whose translation is a lattice vector puts an inversion at the origin
+    if (Is_Lattice12(centre12, L)) {
+      centred = 2;
+      centre = Vec3f{};
+    } else {
+      for (int i = 0; i < 3; ++i) centre[i] = static_cast<float>(centre12[i]) / 12.0f * 0.5f;
+    }
   }
   if (table.size() > 24) {
     Set_Symmetry_Error(" Dimension of Table exceeded (II)");

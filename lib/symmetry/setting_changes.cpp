@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "lib/math/geometry_3d.h"
 #include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/point_groups.h"
@@ -21,14 +22,10 @@ using namespace symdetail;
 namespace {
 
 bool Inv3(const Mat3f& a, Mat3f& b) {
-  const float d = Det3(a);
-  if (std::fabs(d) < 1e-20f) return false;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
-      b[i][j] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / d;
-    }
-  return true;
+  // the numerical library's inversion; its own error state is left as it reports
+  int ifail = 0;
+  Invert_Matrix3(a, b, ifail);
+  return ifail == 0;
 }
 Mat3f MulF(const Mat3f& a, const Mat3f& b) {
   Mat3f c{};

@@ -388,16 +388,16 @@ bool Timer_Running(int id, int* interval_ms) {
 void Show_Now() { Current_Backend().Show_Now(); }
 
 // ======================================================================= windows
-void WindowOpen(const Window_Spec& spec) {
+void WindowOpen(const Window_Spec& win) {
   State& s = S();
   Window w;
   w.parent = -1;
-  w.title = spec.title;
-  w.width = spec.width > 0 ? spec.width : (s.screen_w * 3) / 4;
-  w.height = spec.height > 0 ? spec.height : (s.screen_h * 3) / 4;
-  w.x = spec.x >= 0 ? spec.x : (s.screen_w - w.width) / 2;
-  w.y = spec.y >= 0 ? spec.y : (s.screen_h - w.height) / 2;
-  w.flags = spec.flags;
+  w.title = win.title;
+  w.width = win.width > 0 ? win.width : (s.screen_w * 3) / 4;
+  w.height = win.height > 0 ? win.height : (s.screen_h * 3) / 4;
+  w.x = win.x >= 0 ? win.x : (s.screen_w - w.width) / 2;
+  w.y = win.y >= 0 ? win.y : (s.screen_h - w.height) / 2;
+  w.flags = win.flags;
   if (Window* old = Find_Window(0)) {
     w.has_editor = old->has_editor;
     w.editor = old->editor;
@@ -407,35 +407,35 @@ void WindowOpen(const Window_Spec& spec) {
   Note("window 0 open " + Quote(w.title) + " " + std::to_string(w.width) + "x" +
        std::to_string(w.height));
   Current_Backend().Window_Changed(0);
-  if (spec.menu) WMenu(spec.menu);
-  if (spec.dialog) {
-    WDialogLoad(spec.dialog);
-    if (Find_Dialog(spec.dialog)) {
-      s.windows[0].dialog = spec.dialog;
+  if (win.menu) WMenu(win.menu);
+  if (win.dialog) {
+    WDialogLoad(win.dialog);
+    if (Find_Dialog(win.dialog)) {
+      s.windows[0].dialog = win.dialog;
       WDialogShow(-1, -1, 0, Dlg_Modeless);
     }
   }
 }
 
-void WindowOpenChild(int& handle, const Window_Spec& spec) {
+void WindowOpenChild(int& handle, const Window_Spec& win) {
   State& s = S();
   int h = 1;
   while (s.windows.count(h)) ++h;
   Window w;
   w.parent = s.windows.count(0) ? 0 : -1;
-  w.title = spec.title;
-  w.width = spec.width > 0 ? spec.width : s.screen_w / 2;
-  w.height = spec.height > 0 ? spec.height : s.screen_h / 2;
-  w.x = spec.x >= 0 ? spec.x : 40 * h;
-  w.y = spec.y >= 0 ? spec.y : 40 * h;
-  w.flags = spec.flags;
+  w.title = win.title;
+  w.width = win.width > 0 ? win.width : s.screen_w / 2;
+  w.height = win.height > 0 ? win.height : s.screen_h / 2;
+  w.x = win.x >= 0 ? win.x : 40 * h;
+  w.y = win.y >= 0 ? win.y : 40 * h;
+  w.flags = win.flags;
   s.windows[h] = w;
   handle = h;
   s.current_window = h;
   Note("child " + std::to_string(h) + " open " + Quote(w.title) + " " + std::to_string(w.width) +
        "x" + std::to_string(w.height));
   Current_Backend().Window_Changed(h);
-  if (spec.menu) WMenu(spec.menu);
+  if (win.menu) WMenu(win.menu);
 }
 
 void WindowCloseChild(int handle) {

@@ -110,9 +110,9 @@ struct Window_Spec {
   int dialog = 0;                 // dialog resource shown as the window's content, 0 none
 };
 // Opens the root window (handle 0); opening it again replaces its title, size and menu.
-void WindowOpen(const Window_Spec& spec);
+void WindowOpen(const Window_Spec& win);
 // Opens a child window and returns its handle (> 0) in handle; -1 when it cannot.
-void WindowOpenChild(int& handle, const Window_Spec& spec);
+void WindowOpenChild(int& handle, const Window_Spec& win);
 void WindowCloseChild(int handle);
 void WindowClose();                          // closes the root window and every child
 void WindowSelect(int handle);               // the current window (drawing, editor, queries)

@@ -104,7 +104,7 @@ class AllSettings : public ::testing::Test {
   void SetUp() override {
     Reset_Symmetry_State();
     Load_Spgr_Settings_Table();
-    ASSERT_EQ(Expect().size(), 605u);
+    ASSERT_EQ(Expect().size(), 612u);
   }
   void Report(const std::vector<std::string>& bad) {
     std::string all;
@@ -202,7 +202,14 @@ TEST_F(AllSettings, GeneratorsAndCompleteOperatorLists) {
       Set_SpaceGroup(std::string(rt.mode) == "FIX" ? std::string(1, r.Hall_Symbol.find_first_not_of("- ") != std::string::npos ? r.Hall_Symbol[r.Hall_Symbol.find_first_not_of("- ")] : 'P') : std::string(" "),
                      g, *rt.texts, &n, rt.mode);
       const bool fix = std::string(rt.mode) == "FIX";
-      std::string d = Compare(g, e, !fix);
+      Expected ef = e;
+      if (fix && (e.lattice == "C" || e.lattice == "F") && e.crystal_system == "Tetragonal") {
+        // without the table a fixed list is classified in its own axes, which in a C or F
+        // tetragonal cell lie along the diagonals of the conventional cell
+        if (e.point_group == "-42m") ef.point_group = "-4m2";
+        else if (e.point_group == "-4m2") ef.point_group = "-42m";
+      }
+      std::string d = Compare(g, ef, !fix);
       if (fix && g.Multiplicity != n) d += " fixed multiplicity";
       if (!fix && g.SG_Number != r.Number) d += " identified as " + std::to_string(g.SG_Number);
       if (!d.empty()) bad.push_back(std::to_string(row) + " " + r.HM_Symbol + " " + rt.name + ":" + d);
@@ -211,11 +218,10 @@ TEST_F(AllSettings, GeneratorsAndCompleteOperatorLists) {
   Report(bad);
 }
 
-// Settings the independent library does not tabulate: every route gives one closed group.
-TEST_F(AllSettings, OtherSettingsAgreeBetweenRoutes) {
+// Every route gives one closed group with the same classes, for every setting.
+TEST_F(AllSettings, RoutesAgreeAndGroupsClose) {
   std::vector<std::string> bad;
   for (std::size_t k = 0; k < Spgr_Settings_Table.size(); ++k) {
-    if (Expect().count(static_cast<int>(k) + 1)) continue;
     const auto& r = Spgr_Settings_Table[k];
     Space_Group_Type a, b, c;
     Reset_Symmetry_State();

@@ -220,6 +220,16 @@ TEST_F(Setter, HallOriginShiftWithACentrePart) {
   const Space_Group_Type c = Build("P 2 2 -1n", "HAL");
   EXPECT_EQ(c.Centred, 0);
   EXPECT_FLOAT_EQ(c.Centre_Position[0], 0.25f);
+  // a centre part whose translation is a centring vector is an inversion at the origin
+  const Space_Group_Type d = Build("B 2ab 2c -1ac", "HAL");
+  EXPECT_EQ(d.Centred, 2);
+  EXPECT_EQ(static_cast<int>(Texts(d).size()), d.Multiplicity);
+  // in a fixed list the answer does not depend on which inversion comes first
+  for (const auto& list : {std::vector<std::string>{"x,y,z", "-x+1/2,-y,-z+1/2", "-x,-y,-z", "x+1/2,y,z+1/2"},
+                           std::vector<std::string>{"x,y,z", "-x,-y,-z", "-x+1/2,-y,-z+1/2", "x+1/2,y,z+1/2"}}) {
+    const Space_Group_Type f = Build_Gen(list, "FIX");
+    EXPECT_EQ(f.Centred, 2);
+  }
   Build("Q 2", "HAL");
   EXPECT_EQ(Msg(), " IBRAVL is Equal Zero");
   Build("P 5", "HAL");

@@ -5,7 +5,13 @@ and centre then added and the set closed here), the complete operator set (modul
 multiplicity, lattice letter, centre code, crystal system, Laue class and point group, all
 derived from spglib's operators. Run once while developing; the build never needs spglib.
 
-Usage: make_settings_fixture.py <settings rows .cpp> <output>
+For the few settings whose rotation parts spglib does not list at all, an optional third
+argument names a dump of the operators this library builds for them ("ROW r number mult"
+lines, then one "R11 .. R33 t1 t2 t3" line per operator); spglib's symmetry search on a
+crystal made of the orbit of a general point then gives the expected group, whose type
+must be the tabulated one.
+
+Usage: make_settings_fixture.py <settings rows .cpp> <output> [<operator dump>]
 """
 import re
 import sys
@@ -14,6 +20,7 @@ import numpy as np
 import spglib
 
 rows_src, out_path = sys.argv[1], sys.argv[2]
+dump_path = sys.argv[3] if len(sys.argv) > 3 else None
 
 hall_numbers = {}
 for h in range(1, 531):
@@ -144,6 +151,36 @@ def derived_ops(hall):
     return close(ops)
 
 
+def searched_ops(dump, row, number):
+    """The symmetry spglib finds in a crystal built from the dumped operators of a row."""
+    ops = dump.get(row)
+    if ops is None:
+        return None
+    rng = np.random.default_rng(row)
+    p = rng.random(3)
+    pos = []
+    for R, t in ops:
+        q = (R @ p + t) % 1.0
+        if not any(np.allclose((q - x + 0.5) % 1 - 0.5, 0, atol=1e-6) for x in pos):
+            pos.append(q)
+    lat = np.diag([5.0, 5.3, 7.0]) if number < 75 else np.diag([5.0, 5.0, 7.0])
+    ds = spglib.get_symmetry_dataset((lat, pos, [1] * len(pos)), symprec=1e-4)
+    assert ds['number'] == number, (row, ds['number'], number)
+    return {(tuple(R.flatten()), tuple(int(round(24 * x)) % 24 for x in (t % 1.0)))
+            for R, t in zip(ds['rotations'], ds['translations'])}
+
+
+dump = {}
+if dump_path:
+    for blk in open(dump_path).read().split('ROW')[1:]:
+        lines = blk.strip().split('\n')
+        r = int(lines[0].split()[0])
+        ops = []
+        for l in lines[1:]:
+            v = list(map(float, l.split()))
+            ops.append((np.array(v[:9]).reshape(3, 3).astype(int), np.array(v[9:])))
+        dump[r] = ops
+
 rot_index = {}
 entries = []
 for r, (num, hm, hall) in enumerate(rows, start=1):
@@ -159,19 +196,25 @@ for r, (num, hm, hall) in enumerate(rows, start=1):
     else:
         ops = derived_ops(hall)
         if ops is None:
+            ops = searched_ops(dump, r, num)
+        if ops is None:
             continue
         rots = [np.array(R).reshape(3, 3) for R in {R for R, _ in ops}]
         pg0 = spglib.get_pointgroup(np.array(rots))[0].strip()
-    lat = hall.lstrip('-')[0].upper()
     centred = 1
     minus = (-np.identity(3, dtype=int)).flatten()
     cent = [t for (R, t) in ops if R == tuple(minus)]
     if cent:
         # centre at the origin when the inversion without translation is in the set
         centred = 2 if (0, 0, 0) in cent else 0
+    lat = hall.lstrip('-')[0].upper()
     hex_axes = any(abs(R[0, 0]) + abs(R[1, 0]) + abs(R[2, 0]) > 1 or
                    abs(R[0, 1]) + abs(R[1, 1]) + abs(R[2, 1]) > 1 for R in rots)
     pg = point_group(pg0, rots, hex_axes)
+    if lat in 'CF' and pg in ('-42m', '-4m2') and 75 <= num <= 142:
+        # a C or F cell of a tetragonal group has its a and b axes along the diagonals of
+        # the conventional cell: the point group keeps the label of that cell
+        pg = '-4m2' if pg == '-42m' else '-42m'
     entries.append((r, len(ops), lat, centred, crystal_system(num), laue(pg, hex_axes), pg, sorted(ops)))
     for R, _ in ops:
         rot_index.setdefault(R, None)
