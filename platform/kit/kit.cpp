@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/kit_internal.h"
 #include "platform/os/os.h"
 
 namespace kit {
@@ -1520,17 +1521,8 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
 }
 
 std::vector<std::string> Filter_Patterns(std::string_view filter) {
-  std::vector<std::string> parts, pats;
-  std::string cur;
-  for (char c : filter) {
-    if (c == '|') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
+  const std::vector<std::string> parts = detail::Filter_Parts(filter);
+  std::vector<std::string> pats;
   for (std::size_t i = 1; i < parts.size(); i += 2) {
     std::string p;
     for (char c : parts[i] + ";") {

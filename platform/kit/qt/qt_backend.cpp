@@ -53,6 +53,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_internal.h"
 
 namespace kit::qt {
 
@@ -171,17 +172,7 @@ class Dialog_Window : public QDialog {
 };
 
 QString Filter_To_Qt(std::string_view filter) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : filter) {
-    if (c == '|') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
+  const std::vector<std::string> parts = detail::Filter_Parts(filter);
   QStringList out;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     QString pats = Q(parts[i + 1]);
