@@ -834,6 +834,21 @@ namespace {
 void Note_Put(const Field& f, const std::string& shown) {
   Note("put " + std::to_string(S().current_dialog) + " " + std::to_string(f.row.id) + " " + shown);
 }
+// The number in the text of f, when it parses and lies in the field's range; else value
+// stays and the error says which test failed (bad_text or Err_Out_Of_Range).
+template <class T>
+void Get_In_Range(const Field& f, bool (*parse)(std::string_view, T&), int bad_text, T& value) {
+  T v = 0;
+  if (!parse(f.text, v)) {
+    Kit_Set_Error(bad_text);
+    return;
+  }
+  if (!Range_Ok(v, f.lo, f.hi)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  value = v;
+}
 }  // namespace
 
 void WDialogPutString(int field, std::string_view text) {
@@ -874,16 +889,7 @@ void WDialogGetInteger(int field, int& value) {
     value = f->value;
     return;
   }
-  int v = 0;
-  if (!Parse_Integer(f->text, v)) {
-    Kit_Set_Error(Err_Bad_Integer);
-    return;
-  }
-  if (!Range_Ok(v, f->lo, f->hi)) {
-    Kit_Set_Error(Err_Out_Of_Range);
-    return;
-  }
-  value = v;
+  Get_In_Range(*f, Parse_Integer, Err_Bad_Integer, value);
 }
 void WDialogPutReal(int field, double value, std::string_view format) {
   Field* f = Current_Field(field);
@@ -896,16 +902,7 @@ void WDialogPutReal(int field, double value, std::string_view format) {
 void WDialogGetReal(int field, double& value) {
   Field* f = Current_Field(field);
   if (!f) return;
-  double v = 0;
-  if (!Parse_Real(f->text, v)) {
-    Kit_Set_Error(Err_Bad_Real);
-    return;
-  }
-  if (!Range_Ok(v, f->lo, f->hi)) {
-    Kit_Set_Error(Err_Out_Of_Range);
-    return;
-  }
-  value = v;
+  Get_In_Range(*f, Parse_Real, Err_Bad_Real, value);
 }
 void WDialogGetReal(int field, float& value) {
   double v = value;
