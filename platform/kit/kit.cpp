@@ -1105,6 +1105,17 @@ void WDialogGetTreeView(int field, int& selected) {
   if (f) selected = f->value;
 }
 
+namespace {
+// The user changed a field of a dialog: the program hears of it as Msg_Field_Changed.
+void Post_Field_Changed(int dialog, int field) {
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+}
+}  // namespace
+
 bool User_Set_Field(int dialog, int field, std::string_view text) {
   Dialog* d = Find_Dialog(dialog);
   Field* f = Find_Field(d, field);
@@ -1117,11 +1128,7 @@ bool User_Set_Field(int dialog, int field, std::string_view text) {
     return User_Choose(dialog, field, v);
   }
   f->text = std::string(text);
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 bool User_Choose(int dialog, int field, int value) {
@@ -1149,11 +1156,7 @@ bool User_Choose(int dialog, int field, int value) {
   } else {
     return false;
   }
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 bool Field_Query(int dialog, int field, Field_View& view) {
@@ -1332,11 +1335,7 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   } else {
     c.text = std::string(text);
   }
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 int Grid_Row_Count(int dialog, int field) {
@@ -1373,11 +1372,7 @@ bool User_Select_Tree_Item(int dialog, int field, int id) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   if (!f || f->row.kind != Ctl_Tree_View) return false;
   f->value = id;
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 // Backends read the cells through this.
