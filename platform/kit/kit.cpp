@@ -1674,25 +1674,31 @@ std::string Argument(int i) {
 }
 
 // ======================================================================= numbers
+namespace {
+// value written with format when that gives one record; false for an empty or bad format.
+template <class T>
+bool Write_One_Record(T value, std::string_view format, std::string& text) {
+  if (format.empty()) return false;
+  fortio::Status st;
+  fortio::Items it(value);
+  auto recs = fortio::Write_Records(format, it.view(), &st);
+  if (!st.ok() || recs.size() != 1) return false;
+  text = recs[0];
+  return true;
+}
+}  // namespace
+
 std::string Real_To_String(double value, std::string_view format) {
-  if (!format.empty()) {
-    fortio::Status st;
-    fortio::Items it(value);
-    auto recs = fortio::Write_Records(format, it.view(), &st);
-    if (st.ok() && recs.size() == 1) return recs[0];
-  }
+  std::string text;
+  if (Write_One_Record(value, format, text)) return text;
   return Short_Real(value);
 }
 void IRealToString(double value, std::string& text, std::string_view format) {
   text = Real_To_String(value, format);
 }
 std::string IntegerToString(int value, std::string_view format) {
-  if (!format.empty()) {
-    fortio::Status st;
-    fortio::Items it(value);
-    auto recs = fortio::Write_Records(format, it.view(), &st);
-    if (st.ok() && recs.size() == 1) return recs[0];
-  }
+  std::string text;
+  if (Write_One_Record(value, format, text)) return text;
   return std::to_string(value);
 }
 bool Parse_Real(std::string_view text, double& value) {
