@@ -89,7 +89,7 @@ void Check_HM_Symbol_Syntax(const HM_Direction_Table& t) {
 }
 
 std::string Reduce_Full_HM_Symbol(std::string_view symbol) {
-  const std::string s = Upper(Trimmed(symbol));
+  const std::string s = ftext::Upper(Trimmed(symbol));
   // lattice letter, then blank-separated words
   std::size_t k = s.find_first_not_of(' ');
   if (k == std::string::npos) return std::string(symbol);
@@ -213,8 +213,8 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
   for (auto& d : T) d.fill(' ');
   Reset_Symmetry_Error();
 
-  const std::string work = Reduce_Full_HM_Symbol(Upper(Fixed(symbol_in, 20)));
-  const std::string w = Fixed(work, 20);
+  const std::string work = Reduce_Full_HM_Symbol(ftext::Upper(ftext::Fixed(symbol_in, 20)));
+  const std::string w = ftext::Fixed(work, 20);
   const int L = static_cast<int>(Trimmed(w).size());
   int g = 0;
   bool inside = false, have_lattice = false;
@@ -621,7 +621,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
     default: break;
   }
   n_ops = N;
-  for (int k = 0; k < N; ++k) t[k] = Reduce_Vec(t[k]);
+  for (int k = 0; k < N; ++k) t[k] = Reduce_Modulo_Lattice(t[k]);
   centred = 2 - centre_flag;
 }
 

@@ -82,7 +82,7 @@ std::string Cubic_Form(const Mat3i& m, const char* const names[3], std::size_t l
     if (i < 2) s += ",";
   }
   s += ")";
-  return Fixed(s, len);
+  return ftext::Fixed(s, len);
 }
 
 // Hexagonal form: fields of width w for rows 1 and 2 (w = 4 for x,y and 6 for Mx,My).
@@ -99,10 +99,10 @@ std::string Hex_Form(const Mat3i& m, const char* const names[3], std::size_t w, 
     } else {
       f = std::string(nl + 1, ' ') + (b < 0 ? "-" : " ") + names[1];
     }
-    s += Fixed(f, w) + ",";
+    s += ftext::Fixed(f, w) + ",";
   }
   s += std::string(m[2][2] < 0 ? "-" : " ") + names[2] + ")";
-  return Fixed(s, len);
+  return ftext::Fixed(s, len);
 }
 
 struct Texts {
