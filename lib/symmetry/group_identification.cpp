@@ -19,29 +19,16 @@ using namespace symdetail;
 
 namespace {
 
-Mat3i Trip(const char* t) {
-  Mat3i m{};
-  int row = 0, sign = 1;
-  for (const char* p = t; *p; ++p) {
-    switch (*p) {
-      case ',': ++row; sign = 1; break;
-      case '-': sign = -1; break;
-      case '+': sign = 1; break;
-      case 'x': m[row][0] = sign; sign = 1; break;
-      case 'y': m[row][1] = sign; sign = 1; break;
-      case 'z': m[row][2] = sign; sign = 1; break;
-      default: break;
-    }
-  }
-  return m;
-}
-
 const std::array<Mat3i, 19>& Hall_Matrices() {
-  static const std::array<Mat3i, 19> m = {
-      Trip("z,x,y"),   Trip("y,x,-z"),   Trip("z,-y,x"),  Trip("-x,z,y"),  Trip("-y,-x,-z"),
-      Trip("-z,-y,-x"), Trip("-x,-z,-y"), Trip("x-y,x,z"), Trip("z,y,-x+z"), Trip("x,y-z,y"),
-      Trip("-y,x,z"),  Trip("z,y,-x"),   Trip("x,-z,y"),  Trip("-y,x-y,z"), Trip("-x+z,y,-x"),
-      Trip("x,-z,y-z"), Trip("-x,-y,z"),  Trip("-x,y,-z"), Trip("x,-y,-z")};
+  static const std::array<Mat3i, 19> m = [] {
+    const char* const texts[19] = {"z,x,y",    "y,x,-z",   "z,-y,x",   "-x,z,y",   "-y,-x,-z",
+                                   "-z,-y,-x", "-x,-z,-y", "x-y,x,z",  "z,y,-x+z", "x,y-z,y",
+                                   "-y,x,z",   "z,y,-x",   "x,-z,y",   "-y,x-y,z", "-x+z,y,-x",
+                                   "x,-z,y-z", "-x,-y,z",  "-x,y,-z",  "x,-y,-z"};
+    std::array<Mat3i, 19> r{};
+    for (int k = 0; k < 19; ++k) r[k] = Triplet_Rotation(texts[k]);
+    return r;
+  }();
   return m;
 }
 

@@ -19,27 +19,9 @@ const char* const kJones[36] = {
     "x,y,z",   "-y,x-y,z", "-x+y,-x,z", "-x,-y,z", "y,-x+y,z", "x-y,x,z",   "y,x,-z",    "x-y,-y,-z",
     "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"};
 
-Mat3i Parse(const char* t) {
-  // Local parser: the tables are built before any caller could look at the error state.
-  Mat3i m{};
-  int row = 0, sign = 1;
-  for (const char* p = t; *p; ++p) {
-    switch (*p) {
-      case ',': ++row; sign = 1; break;
-      case '-': sign = -1; break;
-      case '+': sign = 1; break;
-      case 'x': m[row][0] = sign; sign = 1; break;
-      case 'y': m[row][1] = sign; sign = 1; break;
-      case 'z': m[row][2] = sign; sign = 1; break;
-      default: break;
-    }
-  }
-  return m;
-}
-
 std::array<Mat3i, 36> Build_Table() {
   std::array<Mat3i, 36> t{};
-  for (int k = 0; k < 36; ++k) t[k] = Parse(kJones[k]);
+  for (int k = 0; k < 36; ++k) t[k] = Triplet_Rotation(kJones[k]);
   return t;
 }
 

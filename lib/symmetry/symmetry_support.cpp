@@ -4,6 +4,23 @@
 
 namespace gemlat::symdetail {
 
+Mat3i Triplet_Rotation(const char* t) {
+  Mat3i m{};
+  int row = 0, sign = 1;
+  for (const char* p = t; *p; ++p) {
+    switch (*p) {
+      case ',': ++row; sign = 1; break;
+      case '-': sign = -1; break;
+      case '+': sign = 1; break;
+      case 'x': m[row][0] = sign; sign = 1; break;
+      case 'y': m[row][1] = sign; sign = 1; break;
+      case 'z': m[row][2] = sign; sign = 1; break;
+      default: break;
+    }
+  }
+  return m;
+}
+
 std::string No_Blanks(std::string_view s) {
   std::string out;
   for (char c : s)

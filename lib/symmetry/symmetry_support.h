@@ -56,6 +56,11 @@ inline bool Is_Identity(const Mat3i& a) { return a == Identity3(); }
 inline bool Is_Minus_Identity(const Mat3i& a) { return a == Neg(Identity3()); }
 inline bool Is_Zero(const Mat3i& a) { return a == Mat3i{}; }
 
+// Rotation part of a coordinate triplet with unit coefficients such as "-y,x-y,z". It
+// leaves the symmetry error state alone (Read_Symop_Text does not), so the module's tables
+// can be built with it at any time.
+Mat3i Triplet_Rotation(const char* t);
+
 // Integer modulo 12 into 0..11 for any integer.
 inline int Mod12(int v) {
   int r = v % 12;
