@@ -141,6 +141,19 @@ Field* Current_Field(int id) {
 }
 bool Is_List_Kind(Control_Kind k) { return k == Ctl_Menu || k == Ctl_List; }
 bool Is_Value_Kind(Control_Kind k) { return k == Ctl_Trackbar || k == Ctl_Progress_Bar; }
+bool Is_Check_Box(Control_Kind k) { return k == Ctl_Check_Box; }
+bool Is_Radio(Control_Kind k) { return k == Ctl_Radio; }
+bool Is_Grid(Control_Kind k) { return k == Ctl_Grid; }
+// The field of the current dialog when its kind passes ok; else null with the error set
+// (Err_Field_Kind for a field of another kind).
+Field* Current_Field_Of_Kind(int id, bool (*ok)(Control_Kind)) {
+  Field* f = Current_Field(id);
+  if (f && !ok(f->row.kind)) {
+    Kit_Set_Error(Err_Field_Kind);
+    return nullptr;
+  }
+  return f;
+}
 
 void Changed(int dialog, int field) { Current_Backend().Dialog_Changed(dialog, field); }
 
@@ -262,14 +275,7 @@ int Top_Dialog(int id) {
   return id;
 }
 
-Field* Grid_Field(int field) {
-  Field* f = Current_Field(field);
-  if (f && f->row.kind != Ctl_Grid) {
-    Kit_Set_Error(Err_Field_Kind);
-    return nullptr;
-  }
-  return f;
-}
+Field* Grid_Field(int field) { return Current_Field_Of_Kind(field, Is_Grid); }
 Cell* Grid_Cell(int field, int column, int row, Field** fp = nullptr) {
   Field* f = Grid_Field(field);
   if (!f) return nullptr;
@@ -915,23 +921,15 @@ void WDialogGetReal(int field, float& value) {
   }
 }
 void WDialogPutCheckBox(int field, int state) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Check_Box);
   if (!f) return;
-  if (f->row.kind != Ctl_Check_Box) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   f->value = state != 0 ? 1 : 0;
   Note_Put(*f, std::to_string(f->value));
   Changed(S().current_dialog, field);
 }
 void WDialogGetCheckBox(int field, int& state) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Check_Box);
   if (!f) return;
-  if (f->row.kind != Ctl_Check_Box) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   state = f->value;
 }
 
@@ -949,47 +947,31 @@ void Choose_Radio(Dialog* d, Field* f) {
 }  // namespace
 
 void WDialogPutRadioButton(int field) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Radio);
   if (!f) return;
-  if (f->row.kind != Ctl_Radio) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   Choose_Radio(Find_Dialog(S().current_dialog), f);
   Note_Put(*f, "1");
   Changed(S().current_dialog, field);
 }
 void WDialogGetRadioButton(int field, int& index) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Radio);
   if (!f) return;
-  if (f->row.kind != Ctl_Radio) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   auto g = Radio_Group(Find_Dialog(S().current_dialog), *f);
   index = 0;
   for (std::size_t i = 0; i < g.size(); ++i)
     if (g[i]->value) index = static_cast<int>(i) + 1;
 }
 void WDialogPutMenu(int field, std::span<const std::string> items, int chosen) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   f->items.assign(items.begin(), items.end());
   f->value = (chosen >= 1 && chosen <= static_cast<int>(f->items.size())) ? chosen : 0;
   Note_Put(*f, "menu " + std::to_string(f->items.size()) + " " + std::to_string(f->value));
   Changed(S().current_dialog, field);
 }
 void WDialogPutOption(int field, int chosen) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   if (chosen < 0 || chosen > static_cast<int>(f->items.size())) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
@@ -1003,12 +985,8 @@ void WDialogGetMenu(int field, int& chosen) {
   WDialogGetMenu(field, chosen, t);
 }
 void WDialogGetMenu(int field, int& chosen, std::string& text) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   chosen = f->value;
   text = (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) ? f->items[f->value - 1]
                                                                             : std::string();
