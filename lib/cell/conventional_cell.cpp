@@ -65,6 +65,27 @@ char Centring(const Mat3i& t, bool with_b) {
   return 0;
 }
 
+// The determinant of t, made positive by turning c' round when the basis is left-handed.
+int Make_Right_Handed(Mat3i& t) {
+  int det = Determinant3_I(t);
+  if (det < 0) {
+    Negate_Row(t, 2);
+    det = -det;
+  }
+  return det;
+}
+
+// The lattice of an orthorhombic or cubic basis of determinant det (not 0): primitive,
+// centred on a face or the body (det 2), else all-face centred.
+void Put_Lattice_Message(std::string& message, const std::string& system, const Mat3i& t, int det) {
+  if (det == 1)
+    Put_Message(message, system + ", Primitive cell");
+  else if (det == 2) {
+    if (const char c = Centring(t, true)) Put_Message(message, system + ", " + c + "-centred cell");
+  } else
+    Put_Message(message, system + ", F-centred cell");
+}
+
 // Lattice rows of the candidate enumeration: i1 = -3..3, i2 = -3..3, i3 = 0..3, co-prime.
 template <class F>
 void For_Each_Row(F&& f) {
@@ -169,18 +190,9 @@ void Get_Conventional_Cell(const Twofold_Axes_List_Type& axes, Cell_Type& cell, 
       Vec3f u[3];
       for (int i = 0; i < 3; ++i) u[i] = cx.Unit_Axis(idx[i]);
       if (cx.Perpendicular(u[0], u[1]) && cx.Perpendicular(u[1], u[2]) && cx.Perpendicular(u[0], u[2])) {
-        int det = Determinant3_I(t);
-        if (det < 0) {
-          Negate_Row(t, 2);
-          det = -det;
-        }
+        const int det = Make_Right_Handed(t);
         if (det == 0) return end(kCoplanar);
-        if (det == 1)
-          Put_Message(message, "Orthorhombic, Primitive cell");
-        else if (det == 2) {
-          if (const char c = Centring(t, true)) Put_Message(message, std::string("Orthorhombic, ") + c + "-centred cell");
-        } else
-          Put_Message(message, "Orthorhombic, F-centred cell");
+        Put_Lattice_Message(message, "Orthorhombic", t, det);
         break;
       }
       const float phi[3] = {Context::Angle(u[1], u[2]), Context::Angle(u[2], u[0]), Context::Angle(u[0], u[1])};
@@ -216,11 +228,7 @@ void Get_Conventional_Cell(const Twofold_Axes_List_Type& axes, Cell_Type& cell, 
       t[0] = A;
       t[1] = B;
       t[2] = C;
-      int det = Determinant3_I(t);
-      if (det < 0) {
-        Negate_Row(t, 2);
-        det = -det;
-      }
+      const int det = Make_Right_Handed(t);
       if (det == 0) return end(kCoplanar);
       if (det == 1) {
         Put_Message(message, "Primitive hexagonal cell");
@@ -257,11 +265,7 @@ void Get_Conventional_Cell(const Twofold_Axes_List_Type& axes, Cell_Type& cell, 
       t[0] = axes.Direct_Row[ia];
       t[1] = axes.Direct_Row[ib];
       t[2] = axes.Direct_Row[ic];
-      int det = Determinant3_I(t);
-      if (det < 0) {
-        Negate_Row(t, 2);
-        det = -det;
-      }
+      const int det = Make_Right_Handed(t);
       if (det == 0) return end(kCoplanar);
       if (det == 1)
         Put_Message(message, "Tetragonal, Primitive cell");
@@ -289,11 +293,7 @@ void Get_Conventional_Cell(const Twofold_Axes_List_Type& axes, Cell_Type& cell, 
       t[0] = axes.Direct_Row[ia];
       t[1] = axes.Direct_Row[ib];
       t[2] = axes.Direct_Row[ic];
-      int det = Determinant3_I(t);
-      if (det < 0) {
-        Negate_Row(t, 2);
-        det = -det;
-      }
+      const int det = Make_Right_Handed(t);
       if (det == 0) return end(kCoplanar);
       Put_Message(message, det == 1 ? "Hexagonal, Primitive cell" : "Hexagonal, centred cell? possible mistake");
       break;
@@ -314,18 +314,9 @@ void Get_Conventional_Cell(const Twofold_Axes_List_Type& axes, Cell_Type& cell, 
       const char* kPseudo = "Pseudo-cubic but tolerance too small ... ";
       if (idx[0] < 0) return end(kPseudo);
       for (int i = 0; i < 3; ++i) t[i] = axes.Direct_Row[idx[i]];
-      int det = Determinant3_I(t);
-      if (det < 0) {
-        Negate_Row(t, 2);
-        det = -det;
-      }
+      const int det = Make_Right_Handed(t);
       if (det == 0) return end(kPseudo);
-      if (det == 1)
-        Put_Message(message, "Cubic, Primitive cell");
-      else if (det == 2) {
-        if (const char c = Centring(t, true)) Put_Message(message, std::string("Cubic, ") + c + "-centred cell");
-      } else
-        Put_Message(message, "Cubic, F-centred cell");
+      Put_Lattice_Message(message, "Cubic", t, det);
       break;
     }
     default:

@@ -121,6 +121,14 @@ void Equivalents_Of(const V& h, const Space_Group_Type& g, bool friedel, int& n,
   n = c;
 }
 
+// The phase, in degrees from 0 to 360, of the reflection op takes hkl to, from its phase at hkl.
+template <class V>
+float Rotated_Phase(const V& hkl, float phase, const Sym_Oper_Type& op) {
+  const double ht = static_cast<double>(hkl[0]) * op.Tr[0] + static_cast<double>(hkl[1]) * op.Tr[1] +
+                    static_cast<double>(hkl[2]) * op.Tr[2];
+  return static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
+}
+
 }  // namespace
 
 bool Is_Hkl_Absent(const Vec3i& hkl, const Space_Group_Type& group) {
@@ -138,18 +146,14 @@ int Get_Hkl_Multiplicity(const Vec3i& hkl, const Space_Group_Type& group, bool f
 
 void Calc_Hkl_Rotated_Phase(const Vec3i& hkl, float phase, const Sym_Oper_Type& op, Vec3i& hkl_rot,
                             float& phase_rot) {
-  const double ht = static_cast<double>(hkl[0]) * op.Tr[0] + static_cast<double>(hkl[1]) * op.Tr[1] +
-                    static_cast<double>(hkl[2]) * op.Tr[2];
+  phase_rot = Rotated_Phase(hkl, phase, op);   // before hkl_rot, which may be hkl itself
   hkl_rot = Row_Times(hkl, op.Rot);
-  phase_rot = static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
 }
 
 void Calc_Real_Hkl_Rotated_Phase(const Vec3f& hkl, float phase, const Sym_Oper_Type& op, Vec3f& hkl_rot,
                                  float& phase_rot) {
-  const double ht = static_cast<double>(hkl[0]) * op.Tr[0] + static_cast<double>(hkl[1]) * op.Tr[1] +
-                    static_cast<double>(hkl[2]) * op.Tr[2];
+  phase_rot = Rotated_Phase(hkl, phase, op);   // before hkl_rot, which may be hkl itself
   hkl_rot = Row_Times(hkl, op.Rot);
-  phase_rot = static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
 }
 
 void Reset_Reflection_List(Reflection_List_Type& list, const int* n) {

@@ -53,7 +53,7 @@ bool Read_Pair(const std::string& text, Mat3i& P, Vec3f& p, Mat3i& Pi, Vec3f& pi
   Read_Symop_Text(text, 1, P, &p, false);
   Invert_Setting(P, p, Pi, pi);
   if (Symmetry_Error) return false;
-  if (std::abs(Det3(P)) != 1) {
+  if (std::abs(Determinant3_I(P)) != 1) {
     Set_Symmetry_Error("Inversion Matrix Failed: the change of setting " + Trimmed(text) +
                        " is not a change of lattice basis");
     return false;
@@ -69,8 +69,8 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
   if (Spgr_Notation_Table.empty()) Load_Schoenflies_Table();
   text_from.assign(35, ' ');
   text_to.assign(35, ' ');
-  const std::string from = Upper(Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
-  const std::string to = Upper(Trimmed(to_code.substr(0, std::min<std::size_t>(2, to_code.size()))));
+  const std::string from = ftext::Upper(Trimmed(from_code.substr(0, std::min<std::size_t>(2, from_code.size()))));
+  const std::string to = ftext::Upper(Trimmed(to_code.substr(0, std::min<std::size_t>(2, to_code.size()))));
   if (from.empty() || to.empty()) {
     Set_Symmetry_Error(" Blank Option");
     return;
@@ -79,7 +79,7 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
     Set_Symmetry_Error(" Space Group Not Defined...");
     return;
   }
-  spg.Setting_Type = Fixed("Changed from " + from + " to " + to, Len_Setting_Type);
+  spg.Setting_Type = ftext::Fixed("Changed from " + from + " to " + to, Len_Setting_Type);
   const Spgr_Notation_Type& row = Spgr_Notation_Table[spg.SG_Number - 1];
   Aff left, right;
   Vec3f text_tr{};
@@ -90,14 +90,14 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
   Vec3f p, pi, q, qi;
   if (from == "IT" && Known(to)) {
     const std::string t = Table_Text(row, to);
-    text_from = Fixed(t, 35);
+    text_from = ftext::Fixed(t, 35);
     if (!Read_Pair(t, P, p, Pi, pi)) return;
     left = From_Op(P, p);
     right = From_Op(Pi, pi);
     text_tr = pi;
   } else if (Known(from) && to == "IT") {
     const std::string t = Table_Text(row, from);
-    text_from = Fixed(t, 35);
+    text_from = ftext::Fixed(t, 35);
     if (!Read_Pair(t, P, p, Pi, pi)) return;
     left = From_Op(Pi, pi);
     right = From_Op(P, p);
@@ -105,7 +105,7 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
   } else if (Known(from) && Known(to)) {
     const std::string tx = Table_Text(row, from), ty = Table_Text(row, to);
     if (!Read_Pair(tx, P, p, Pi, pi)) return;
-    text_from = Fixed(ty, 35);
+    text_from = ftext::Fixed(ty, 35);
     if (!Read_Pair(ty, Q, q, Qi, qi)) return;
     left = Mul(From_Op(Q, q), From_Op(Pi, pi));
     right = Mul(From_Op(P, p), From_Op(Qi, qi));
@@ -117,7 +117,7 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
     Invert_Setting(z, Vec3f{}, Pi, zt);   // an unknown target: no transformation to invert
     return;
   }
-  text_to = Fixed(Get_Symop_Text(text_rot, text_tr), 35);
+  text_to = ftext::Fixed(Get_Symop_Text(text_rot, text_tr), 35);
   for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operators.size()); ++k) {
     Sym_Oper_Type& op = spg.Operators[k];
     const Aff w = Mul(Mul(left, From_Op(op.Rot, op.Tr)), right);
@@ -127,7 +127,7 @@ void Change_Setting_Convention(std::string_view from_code, std::string_view to_c
       op.Tr[i] = v - std::floor(v);
     }
     if (k < static_cast<int>(spg.Operator_Texts.size()))
-      spg.Operator_Texts[k] = Fixed(Get_Symop_Text(op), Len_Operator_Text);
+      spg.Operator_Texts[k] = ftext::Fixed(Get_Symop_Text(op), Len_Operator_Text);
   }
 }
 

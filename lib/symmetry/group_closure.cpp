@@ -120,24 +120,29 @@ Add_Result Try_Add(std::vector<Seitz12>& table, Seitz12 b, const Lattice12& L, b
 bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, int max_size,
                    std::string& message) {
   const std::vector<Seitz12> start = table;
+  bool restart = false;
+  // Try_Add, with a new lattice translation taken into L at once: the closure restarts
+  auto add = [&](const Seitz12& g) {
+    Vec3i d{};
+    const Add_Result r = Try_Add(table, g, L, allow_new, max_size, d);
+    if (r == Add_Result::New_Translation) {
+      Add_Lattice_Vector(L, d);
+      restart = true;
+    }
+    return r;
+  };
   for (int attempt = 0; attempt < 200; ++attempt) {
     table.clear();
+    restart = false;
     // identity first, generators as given (repeats modulo the lattice dropped)
-    bool restart = false;
     for (const Seitz12& g0 : start) {
       Seitz12 g = g0;
       g.t = Canonical12(g.t, L);
-      Vec3i d{};
-      const Add_Result r = Try_Add(table, g, L, allow_new, max_size, d);
-      if (r == Add_Result::New_Translation) {
-        Add_Lattice_Vector(L, d);
-        restart = true;
-        break;
-      }
-      if (r == Add_Result::Full) {
+      if (add(g) == Add_Result::Full) {
         message = " Dimension of Table exceeded (I)";
         return false;
       }
+      if (restart) break;
     }
     if (restart) continue;
     const std::size_t ngen = table.size();
@@ -147,17 +152,11 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
       for (int p = 0; p < 12; ++p) {
         b = Product12(b, table[k]);
         if (b.R == table[0].R) break;
-        Vec3i d{};
-        const Add_Result r = Try_Add(table, b, L, allow_new, max_size, d);
-        if (r == Add_Result::New_Translation) {
-          Add_Lattice_Vector(L, d);
-          restart = true;
-          break;
-        }
-        if (r == Add_Result::Full) {
+        if (add(b) == Add_Result::Full) {
           message = " Dimension of Table exceeded (I)";
           return false;
         }
+        if (restart) break;
       }
       // the pure-translation part of the generator's last power
       if (!restart && allow_new && b.R == table[0].R && !Is_Lattice12(b.t, L)) {
@@ -174,14 +173,8 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
         const std::size_t n0 = table.size();
         for (std::size_t i = 0; i < n0 && !restart; ++i)
           for (std::size_t j = full ? 0 : i; j < n0 && !restart; ++j) {
-            Vec3i d{};
-            const Add_Result r = Try_Add(table, Product12(table[i], table[j]), L, allow_new,
-                                         max_size, d);
+            const Add_Result r = add(Product12(table[i], table[j]));
             if (r == Add_Result::Added) grew = true;
-            if (r == Add_Result::New_Translation) {
-              Add_Lattice_Vector(L, d);
-              restart = true;
-            }
             if (r == Add_Result::Full) {
               message = " Dimension of Table exceeded (II): " + std::string(
                   5 - std::min<std::size_t>(5, std::to_string(max_size + 1).size()), ' ') +

@@ -194,7 +194,7 @@ void Get_Lattice_Type(int& crystal_system, int& centred, int& lattice_index, int
   const int m = std::clamp<int>(n, 0, static_cast<int>(std::min(rot.size(), tr.size())));
   std::vector<Vec3f> list;
   auto add_unique = [&list](const Vec3f& t) {
-    const Vec3f r = Reduce_Vec(t);
+    const Vec3f r = Reduce_Modulo_Lattice(t);
     if (std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]) < 0.0006f) return;
     for (const Vec3f& u : list)
       if (std::fabs(u[0] - r[0]) + std::fabs(u[1] - r[1]) + std::fabs(u[2] - r[2]) < 0.0006f) return;

@@ -19,29 +19,16 @@ using namespace symdetail;
 
 namespace {
 
-Mat3i Trip(const char* t) {
-  Mat3i m{};
-  int row = 0, sign = 1;
-  for (const char* p = t; *p; ++p) {
-    switch (*p) {
-      case ',': ++row; sign = 1; break;
-      case '-': sign = -1; break;
-      case '+': sign = 1; break;
-      case 'x': m[row][0] = sign; sign = 1; break;
-      case 'y': m[row][1] = sign; sign = 1; break;
-      case 'z': m[row][2] = sign; sign = 1; break;
-      default: break;
-    }
-  }
-  return m;
-}
-
 const std::array<Mat3i, 19>& Hall_Matrices() {
-  static const std::array<Mat3i, 19> m = {
-      Trip("z,x,y"),   Trip("y,x,-z"),   Trip("z,-y,x"),  Trip("-x,z,y"),  Trip("-y,-x,-z"),
-      Trip("-z,-y,-x"), Trip("-x,-z,-y"), Trip("x-y,x,z"), Trip("z,y,-x+z"), Trip("x,y-z,y"),
-      Trip("-y,x,z"),  Trip("z,y,-x"),   Trip("x,-z,y"),  Trip("-y,x-y,z"), Trip("-x+z,y,-x"),
-      Trip("x,-z,y-z"), Trip("-x,-y,z"),  Trip("-x,y,-z"), Trip("x,-y,-z")};
+  static const std::array<Mat3i, 19> m = [] {
+    const char* const texts[19] = {"z,x,y",    "y,x,-z",   "z,-y,x",   "-x,z,y",   "-y,-x,-z",
+                                   "-z,-y,-x", "-x,-z,-y", "x-y,x,z",  "z,y,-x+z", "x,y-z,y",
+                                   "-y,x,z",   "z,y,-x",   "x,-z,y",   "-y,x-y,z", "-x+z,y,-x",
+                                   "x,-z,y-z", "-x,-y,z",  "-x,y,-z",  "x,-y,-z"};
+    std::array<Mat3i, 19> r{};
+    for (int k = 0; k < 19; ++k) r[k] = Triplet_Rotation(texts[k]);
+    return r;
+  }();
   return m;
 }
 
@@ -95,7 +82,7 @@ using Op_Key = std::pair<Mat3i, Vec3i>;
 std::vector<Op_Key> Key_Of(const std::vector<Sym_Oper_Type>& ops, int n) {
   std::vector<Op_Key> k;
   for (int i = 0; i < n && i < static_cast<int>(ops.size()); ++i) {
-    const Vec3f r = Reduce_Vec(ops[i].Tr);
+    const Vec3f r = Reduce_Modulo_Lattice(ops[i].Tr);
     Vec3i t{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24};
     k.emplace_back(ops[i].Rot, t);
   }
@@ -161,12 +148,12 @@ void Fill_From_Row(Space_Group_Type& spg, int r) {
   const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
   spg.SG_Number = r + 1;
   spg.SG_Number = row.Number;
-  spg.HM_Symbol = Fixed(row.HM_Symbol, Len_HM_Symbol);
-  spg.Hall_Symbol = Fixed(row.Hall_Symbol, Len_Hall_Symbol);
+  spg.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
+  spg.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
   spg.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
   spg.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  spg.Table_Setting = Fixed(row.Setting_Code, Len_Table_Setting);
-  spg.Setting_Type = Fixed("Tabulated Setting", Len_Setting_Type);
+  spg.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
+  spg.Setting_Type = ftext::Fixed("Tabulated Setting", Len_Setting_Type);
   for (int i = 0; i < 3; ++i) {
     spg.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
     spg.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
@@ -343,9 +330,9 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
     if (last > 0) hall.erase(last, 1);
   }
   int found = -1;
-  const std::string key = Fixed(hall, 16);
+  const std::string key = ftext::Fixed(hall, 16);
   for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
-    if (Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16) == key) {
+    if (ftext::Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16) == key) {
       found = Fits_Row(static_cast<int>(r) + 1, spg.Num_Reduced_Ops) ? static_cast<int>(r) : -1;
       break;
     }
@@ -361,13 +348,13 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
       }
   }
   if (!hall.empty() && hall[0] != '-') hall = " " + hall;
-  hall = Fixed(hall, 20);
+  hall = ftext::Fixed(hall, 20);
   if (found >= 0) {
     Fill_From_Row(spg, found);
   } else {
-    spg.HM_Symbol = Fixed("Unknown", Len_HM_Symbol);
-    spg.Table_Setting = Fixed("Gen. ", Len_Table_Setting);
-    spg.Setting_Type = Fixed("Non-standard Setting", Len_Setting_Type);
+    spg.HM_Symbol = ftext::Fixed("Unknown", Len_HM_Symbol);
+    spg.Table_Setting = ftext::Fixed("Gen. ", Len_Table_Setting);
+    spg.Setting_Type = ftext::Fixed("Non-standard Setting", Len_Setting_Type);
   }
   if (hall_text) *hall_text = hall;
 }
@@ -400,7 +387,7 @@ void Get_Generator_Element_Type(std::string_view gen, bool& valid, std::string* 
   }
   Mat3f M{};
   for (int k = 0; k < 3; ++k) {
-    std::string c = Lower(No_Blanks(comp[k]));
+    std::string c = ftext::Lower(No_Blanks(comp[k]));
     const std::size_t L0 = c.size();
     std::size_t i = c.rfind('+');
     if (i != std::string::npos) {

@@ -113,7 +113,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
 
   // The whole symbol is read: cutting a long one (an origin shift at its end) would
   // silently give another group.
-  std::string s = Upper(std::string(symbol));
+  std::string s = ftext::Upper(std::string(symbol));
   {
     std::size_t k = s.find_first_not_of(' ');
     s = k == std::string::npos ? std::string() : Trimmed(s.substr(k));

@@ -89,7 +89,7 @@ void Check_HM_Symbol_Syntax(const HM_Direction_Table& t) {
 }
 
 std::string Reduce_Full_HM_Symbol(std::string_view symbol) {
-  const std::string s = Upper(Trimmed(symbol));
+  const std::string s = ftext::Upper(Trimmed(symbol));
   // lattice letter, then blank-separated words
   std::size_t k = s.find_first_not_of(' ');
   if (k == std::string::npos) return std::string(symbol);
@@ -153,23 +153,6 @@ Mat3i Diag_Neg(int s, int u) {   // s times the identity with the (u,u) element 
   return m;
 }
 
-Mat3i Trip(const char* t) {   // rotation from a coordinate triplet such as "-y,x-y,z"
-  Mat3i m{};
-  int row = 0, sign = 1;
-  for (const char* p = t; *p; ++p) {
-    switch (*p) {
-      case ',': ++row; sign = 1; break;
-      case '-': sign = -1; break;
-      case '+': sign = 1; break;
-      case 'x': m[row][0] = sign; sign = 1; break;
-      case 'y': m[row][1] = sign; sign = 1; break;
-      case 'z': m[row][2] = sign; sign = 1; break;
-      default: break;
-    }
-  }
-  return m;
-}
-
 // (A, a) o (B, b) = (AB, Ab + a)
 void Compose(const Mat3i& A, const Vec3f& a, const Mat3i& B, const Vec3f& b, Mat3i& R, Vec3f& t) {
   R = Mul(A, B);
@@ -213,8 +196,8 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
   for (auto& d : T) d.fill(' ');
   Reset_Symmetry_Error();
 
-  const std::string work = Reduce_Full_HM_Symbol(Upper(Fixed(symbol_in, 20)));
-  const std::string w = Fixed(work, 20);
+  const std::string work = Reduce_Full_HM_Symbol(ftext::Upper(ftext::Fixed(symbol_in, 20)));
+  const std::string w = ftext::Fixed(work, 20);
   const int L = static_cast<int>(Trimmed(w).size());
   int g = 0;
   bool inside = false, have_lattice = false;
@@ -429,10 +412,10 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
     }
     case 4: {
       N = g == 3 ? 8 : 4;
-      R[1] = Trip("-y,x,z");
+      R[1] = Triplet_Rotation("-y,x,z");
       const char c4 = T[0][3];
       if (is(1, 1, '-')) {
-        R[1] = Trip("y,-x,-z");
+        R[1] = Triplet_Rotation("y,-x,-z");
       } else {
         if (is(1, 2, '1')) t[1][2] = 0.25f;
         else if (is(1, 2, '2')) t[1][2] = 0.5f;
@@ -489,7 +472,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
         break;
       }
       if (centre_flag == 0) {
-        M = Trip("-x,y,z");
+        M = Triplet_Rotation("-x,y,z");
         const char c = T[1][0];
         if (c == 'C') S[2] = 0.5f;
         else if (c == 'N') S = Vec3f{0.5f, 0.5f, 0.5f};
@@ -497,24 +480,24 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
         if (is(1, 3, 'N') || is(1, 4, 'N')) S[0] += 0.5f;
       } else if (is(2, 1, '2')) {
         if (is(3, 1, '2')) {
-          M = Trip("y,x,-z");
+          M = Triplet_Rotation("y,x,-z");
           if (is(2, 2, ' ') && lat != 'I' && !is(1, 2, ' ')) {
             if (is(1, 2, '1')) S[2] = 0.75f;
             else if (is(1, 2, '2')) S[2] = 0.5f;
             else if (is(1, 2, '3')) S[2] = 0.25f;
           }
         } else {
-          M = Trip("x,-y,-z");
+          M = Triplet_Rotation("x,-y,-z");
           if (is(3, 1, 'C')) S[2] = 0.5f;
           else if (is(3, 1, 'D')) { S[2] = 0.25f; S[1] = 0.5f; }
           if (is(2, 2, '1')) { S[0] = 0.5f; S[1] = 0.5f; }
         }
       } else if (is(3, 1, '2')) {
-        M = Trip("-x,y,z");
+        M = Triplet_Rotation("-x,y,z");
         if (is(2, 1, 'C') || is(2, 1, 'N')) S[2] = 0.5f;
         if (is(2, 1, 'N') || is(2, 1, 'B')) { S[0] = 0.5f; S[1] = 0.5f; }
       } else {
-        M = Trip("-x,y,z");
+        M = Triplet_Rotation("-x,y,z");
         if (is(2, 1, 'C')) S[2] = 0.5f;
         else if (is(2, 1, 'N')) { S[2] = 0.5f; S[0] = 0.5f; S[1] = 0.5f; }
         else if (is(2, 1, 'B')) { S[0] = 0.5f; S[1] = 0.5f; }
@@ -529,8 +512,8 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
       int n = 0;
       if (!six) {
         N = 3;
-        R[1] = Trip("-y,x-y,z");
-        R[2] = Trip("-x+y,-x,z");
+        R[1] = Triplet_Rotation("-y,x-y,z");
+        R[2] = Triplet_Rotation("-x+y,-x,z");
         if (is(1, 2, '1')) t[1][2] = 1.0f / 3.0f;
         else if (is(1, 2, '2')) t[1][2] = 2.0f / 3.0f;
         t[2][2] = 2.0f * t[1][2];
@@ -538,7 +521,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
         n = 3;
         if (is(1, 1, '-') && is(1, 2, '6')) {
           N = 6;
-          const Mat3i mz = Trip("x,y,-z");
+          const Mat3i mz = Triplet_Rotation("x,y,-z");
           for (int k = 0; k < 3; ++k) Compose(mz, Vec3f{}, R[k], t[k], R[3 + k], t[3 + k]);
           if (g > 1 && (is(2, 1, 'C') || is(3, 1, 'C')))
             for (int k = 3; k < 6; ++k) t[k][2] = 0.5f;
@@ -546,7 +529,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
         }
       } else {
         N = 6;
-        R[1] = Trip("x-y,x,z");
+        R[1] = Triplet_Rotation("x-y,x,z");
         static const float screw[5] = {1.0f / 6.0f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 5.0f / 6.0f};
         const char c = T[0][1];
         if (c >= '1' && c <= '5') t[1][2] = screw[c - '1'];
@@ -557,16 +540,16 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
       N = 2 * n;
       const float c3 = 2.0f * t[1][2];
       if (is(2, 1, '1') && !is(3, 1, '2')) {
-        M = Trip("y,x,z");
+        M = Triplet_Rotation("y,x,z");
         if (is(3, 1, 'C')) S[2] = 0.5f;
       } else if (is(2, 1, '1') && is(3, 1, '2')) {
-        M = Trip("-y,-x,-z");
+        M = Triplet_Rotation("-y,-x,-z");
         S[2] = c3 > 1.0f ? c3 - 1.0f : c3;
       } else if (!is(2, 1, '2')) {
-        M = Trip("-y,-x,z");
+        M = Triplet_Rotation("-y,-x,z");
         if (is(2, 1, 'C')) S[2] = 0.5f;
       } else {
-        M = Trip("y,x,-z");
+        M = Triplet_Rotation("y,x,-z");
         S[2] = c3;
         if (is(1, 1, '3') && (is(1, 2, '1') || is(1, 2, '2'))) S[2] = 0.0f;
       }
@@ -576,9 +559,9 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
     case 7: {
       N = g == 3 ? 24 : 12;
       if (!is(1, 1, '2') && !is(1, 1, '4') && !is(1, 1, '-')) centre_flag = 0;
-      R[1] = Trip("x,-y,-z");
-      R[2] = Trip("-x,y,-z");
-      R[3] = Trip("-x,-y,z");
+      R[1] = Triplet_Rotation("x,-y,-z");
+      R[2] = Triplet_Rotation("-x,y,-z");
+      R[3] = Triplet_Rotation("-x,-y,z");
       float q = 0.0f;
       if (is(1, 1, 'N')) q = 0.5f;
       if (is(1, 1, 'D')) q = 0.25f;
@@ -592,16 +575,16 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
         t[2][1] = 0.5f; t[2][2] = 0.5f;
         t[3][2] = 0.5f; t[3][0] = 0.5f;
       }
-      const Mat3i c1 = Trip("y,z,x"), c2 = Trip("z,x,y");
+      const Mat3i c1 = Triplet_Rotation("y,z,x"), c2 = Triplet_Rotation("z,x,y");
       for (int k = 0; k < 4; ++k) {
         Compose(c1, Vec3f{}, R[k], t[k], R[4 + k], t[4 + k]);
         Compose(c2, Vec3f{}, R[k], t[k], R[8 + k], t[8 + k]);
       }
       if (N == 12) break;
       if (is(3, 1, '2')) {
-        M = Trip("y,x,-z");
+        M = Triplet_Rotation("y,x,-z");
       } else {
-        M = Trip("y,x,z");
+        M = Triplet_Rotation("y,x,z");
         if (is(3, 1, 'C')) S[2] = 0.5f;
       }
       if (is(3, 1, 'N') || is(1, 2, '2')) S = Vec3f{0.5f, 0.5f, 0.5f};
@@ -621,7 +604,7 @@ void Read_HM_Symbol(int& crystal_system, int& centred, int& lattice_index, int& 
     default: break;
   }
   n_ops = N;
-  for (int k = 0; k < N; ++k) t[k] = Reduce_Vec(t[k]);
+  for (int k = 0; k < N; ++k) t[k] = Reduce_Modulo_Lattice(t[k]);
   centred = 2 - centre_flag;
 }
 

@@ -107,11 +107,11 @@ void Set_Lattice_From_Symbol(std::string_view symbol, int n, std::span<const Vec
 }
 
 static bool Minus_Is_Integer(const Vec3f& v, const Vec3f& c) {
-  return Is_Integer_Vec(Vec3f{v[0] - c[0], v[1] - c[1], v[2] - c[2]});
+  return Is_Integer_Vector(Vec3f{v[0] - c[0], v[1] - c[1], v[2] - c[2]});
 }
 
 bool Is_Lattice_Vector(const Vec3f& v, std::string_view letter) {
-  if (Is_Integer_Vec(v)) return true;
+  if (Is_Integer_Vector(v)) return true;
   const std::string l = Trimmed(letter);
   if (l == "A" || l == "a") return Minus_Is_Integer(v, Centring_Translations_A[1]);
   if (l == "B" || l == "b") return Minus_Is_Integer(v, Centring_Translations_B[1]);
@@ -216,7 +216,7 @@ std::string Get_Lattice_Letter(int& n, std::vector<Vec3f>& vectors) {
           for (int mm = 0; mm <= bk; ++mm) {
             Vec3f t{};
             for (int i = 0; i < 3; ++i) t[i] = static_cast<float>(l) * list[j][i] + static_cast<float>(mm) * list[k][i];
-            t = Reduce_Vec(t);
+            t = Reduce_Modulo_Lattice(t);
             if (Null(t) || t[0] > 0.9994f || t[1] > 0.9994f || t[2] > 0.9994f) continue;
             bool known = false;
             for (const Vec3f& u : list)

@@ -91,9 +91,9 @@ std::string Get_Seitz_Xyz_Symbol(int n, const Vec3f& t) {
 
 std::string Get_Shubnikov_Op_Text(const Mat3i& rot, const Mat3i& mrot, const Vec3f& tr,
                                   bool mx_form, int* inv) {
-  const std::string t1 = Repair(Fixed(Get_Symop_Text(rot, tr), 25));
-  const std::string t2 = Repair(Uvw(Fixed(Get_Symop_Text(mrot, Vec3f{}), 25)));
-  const int d = Det3(rot);
+  const std::string t1 = Repair(ftext::Fixed(Get_Symop_Text(rot, tr), 25));
+  const std::string t2 = Repair(Uvw(ftext::Fixed(Get_Symop_Text(mrot, Vec3f{}), 25)));
+  const int d = Determinant3_I(rot);
   bool same = true;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) same &= mrot[i][j] == d * rot[i][j];
@@ -117,7 +117,7 @@ void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool chec
     const long v = std::strtol(ph.c_str(), &e, 10);
     if (!ph.empty() && e && *e == '\0') phase = static_cast<int>(v);
   }
-  ops = Lower(ops);
+  ops = ftext::Lower(ops);
   const std::size_t k = ops.find_first_not_of(' ');
   ops = k == std::string::npos ? "" : ops.substr(k);
   std::size_t p = 0;
@@ -155,7 +155,7 @@ void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool chec
       return;
     }
   }
-  if (check && Det3(mrot) == 0) Set_Symmetry_Error(" The above operator is wrong " + Trimmed(text));
+  if (check && Determinant3_I(mrot) == 0) Set_Symmetry_Error(" The above operator is wrong " + Trimmed(text));
 }
 
 void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float mphas, bool moment_line) {
@@ -164,7 +164,7 @@ void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float m
   const int n1 = hex ? 25 : 1, n2 = hex ? 36 : 24;
   int m = 0;
   Find_Standard_Rotation(rot, n1, n2, m);
-  const std::string op = Fixed(Get_Symop_Text(rot, tr), 35);
+  const std::string op = ftext::Fixed(Get_Symop_Text(rot, tr), 35);
   int p = 0;
   if (m != 0) {
     if (!hex) p = m > 0 ? m : -m + 24;
@@ -183,7 +183,7 @@ void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float m
                            " :: " + Trimmed(op) + " :: " + Trimmed(seitz);
   units::Write(lun, "(a)", line);
   if (moment_line)
-    units::Write(lun, "(a)", "      (" + fortio::Format("(i2)", n) + "): " + Fixed(mom, hex ? 19 : 13) +
+    units::Write(lun, "(a)", "      (" + fortio::Format("(i2)", n) + "): " + ftext::Fixed(mom, hex ? 19 : 13) +
                                  " MPhas: " + fortio::Format("(f12.4)", mphas));
 }
 

@@ -32,7 +32,7 @@ bool Proper_Images(std::span<const Mat3i> rot, std::vector<Mat3i>& out) {
   out.clear();
   for (const Mat3i& r : rot) {
     if (Get_Rotation_Order(r) == 0) return false;
-    const Mat3i p = Det3(r) > 0 ? r : Neg(r);
+    const Mat3i p = Determinant3_I(r) > 0 ? r : Neg(r);
     if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
   }
   return true;
@@ -67,14 +67,14 @@ void Get_Crystal_System_From_Texts(int n, std::span<const std::string> texts, in
 }
 
 int Get_Laue_Number(std::string_view symbol) {
-  const std::string s = Fixed(symbol, 5);
+  const std::string s = ftext::Fixed(symbol, 5);
   for (int k = 0; k < 16; ++k)
     if (Laue_Class_Symbols[k] == s) return k == 14 ? 13 : (k == 15 ? 14 : k + 1);
   return 0;
 }
 
 int Get_Point_Group_Number(std::string_view symbol) {
-  const std::string s = Fixed(symbol, 5);
+  const std::string s = ftext::Fixed(symbol, 5);
   for (int k = 0; k < 41; ++k)
     if (Point_Group_Symbols[k] == s) return k == 39 ? 36 : (k == 40 ? 39 : k + 1);
   return 0;
@@ -208,8 +208,8 @@ void Get_Laue_And_Point_Group(const Space_Group_Type& spg, std::string& laue,
     pg = centric ? "-1" : "1";
     lc = "-1";
   }
-  if (!pg.empty()) point_group = Fixed(pg, 5);
-  if (!lc.empty()) laue = Fixed(lc, 5);
+  if (!pg.empty()) point_group = ftext::Fixed(pg, 5);
+  if (!lc.empty()) laue = ftext::Fixed(lc, 5);
   Reset_Symmetry_Error();
 }
 

@@ -52,12 +52,6 @@ Mat3f Transpose(const Mat3f& m) {
 }
 bool Is_It(std::string_view code) { return code == "it" || code == "IT"; }
 float Sum_Abs(const Vec3f& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
-bool Equal_F(const Mat3f& a, const Mat3f& b) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      if (std::fabs(a[i][j] - b[i][j]) > Math_Eps()) return false;
-  return true;
-}
 
 // Transformed operator: R' = P^-1 R P, t' = P^-1 (t + R p - p), t' reduced.
 void Transform(const Mat3f& P, const Mat3f& Pi, const Sym_Oper_Type& op, const Vec3f& p,
@@ -67,14 +61,14 @@ void Transform(const Mat3f& P, const Mat3f& Pi, const Sym_Oper_Type& op, const V
   Vec3f rp = MulF(Rf, p);
   Vec3f x{};
   for (int i = 0; i < 3; ++i) x[i] = op.Tr[i] + rp[i] - p[i];
-  t = Reduce_Vec(MulF(Pi, x));
+  t = Reduce_Modulo_Lattice(MulF(Pi, x));
 }
 
 // Candidate centring vectors of the new cell (real, reduced).
 std::vector<Vec3f> Candidates(const Space_Group_Type& spg, const Mat3f& Pi, int det) {
   std::vector<Vec3f> list;
   auto keep = [&list](const Vec3f& v0) {
-    const Vec3f v = Reduce_Vec(v0);
+    const Vec3f v = Reduce_Modulo_Lattice(v0);
     if (v[0] + v[1] + v[2] >= 2e-4f && static_cast<int>(list.size()) < Max_Lattice_Points - 1) {
       list.push_back(v);
       return true;
@@ -91,7 +85,7 @@ std::vector<Vec3f> Candidates(const Space_Group_Type& spg, const Mat3f& Pi, int 
       for (int o = 0; o < H && added < det - 1; ++o)
         for (int q = 0; q < H && added < det - 1; ++q) {
           if (m == 0 && o == 0 && q == 0) continue;
-          const Vec3f v = Reduce_Vec(MulF(Pi, Vec3f{static_cast<float>(m), static_cast<float>(o), static_cast<float>(q)}));
+          const Vec3f v = Reduce_Modulo_Lattice(MulF(Pi, Vec3f{static_cast<float>(m), static_cast<float>(o), static_cast<float>(q)}));
           bool dup = false;
           for (const Vec3f& u : list)
             if (Sum_Abs(Vec3f{u[0] - v[0], u[1] - v[1], u[2] - v[2]}) < 2e-4f) dup = true;
@@ -200,7 +194,7 @@ std::string Get_Generalized_Hall_Symbol(const std::vector<std::string>& texts, i
     symbol = Trimmed(symbol) + " " + Trimmed(part);
   }
   symbol = Trimmed(symbol) + " " + inv_part;
-  return Trimmed(Fixed(symbol, 90));
+  return Trimmed(ftext::Fixed(symbol, 90));
 }
 
 void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg,
@@ -212,7 +206,7 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
   const Mat3f P = Is_It(code) ? mat : Transpose(mat);
   text = Trimmed(text) + " det: " + fortio::Format("(f6.2)", Det3(mat));
   const Mat3f I3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const bool identity = Equal_F(P, I3);
+  const bool identity = Equal_Matrix_R(P, I3, 3);
   Mat3f Pi{};
   if (!Inv3(P, Pi)) {
     Set_Symmetry_Error("Inversion Matrix Failed on: Setting_Change_NonConv");
@@ -223,8 +217,8 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
   const std::string letter = Get_Lattice_Letter(m, cand);
   cand.resize(m);
   Set_Lattice_From_Symbol(letter, m, cand);
-  nc.Lattice_Letter = Fixed(letter, 1);
-  nc.Bravais_Symbol = Fixed(spg.Bravais_Symbol.substr(0, 1) + letter, 2);
+  nc.Lattice_Letter = ftext::Fixed(letter, 1);
+  nc.Bravais_Symbol = ftext::Fixed(spg.Bravais_Symbol.substr(0, 1) + letter, 2);
   std::vector<Real_Sym_Oper_Type> acc;
   if (spg.Num_Reduced_Ops >= 1 && !spg.Operators.empty()) {
     Real_Sym_Oper_Type first{ToF(spg.Operators[0].Rot), spg.Operators[0].Tr};
@@ -234,7 +228,7 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
     Real_Sym_Oper_Type o;
     Transform(P, Pi, spg.Operators[k], orig, o.Rot, o.Tr);
     bool dup = false;
-    for (const auto& a : acc) dup |= Equal_F(a.Rot, o.Rot);
+    for (const auto& a : acc) dup |= Equal_Matrix_R(a.Rot, o.Rot, 3);
     if (!dup) acc.push_back(o);
   }
   nc.Centred = spg.Centred;
@@ -257,7 +251,7 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
   nc.Lattice_Vectors.assign(Current_Lattice_Vectors.begin(), Current_Lattice_Vectors.begin() + Current_Num_Lattice);
   nc.Multiplicity = nc.Num_Reduced_Ops * nc.Num_Lattice * (centric ? 2 : 1);
   nc.CrystalSys = spg.CrystalSys;
-  nc.Setting_Type = Fixed(text, Len_Setting_Type);
+  nc.Setting_Type = ftext::Fixed(text, Len_Setting_Type);
   if (Current_Lattice_Number >= 1 && Current_Lattice_Number <= 8)
     nc.Bravais_Text = Bravais_Texts[Current_Lattice_Number - 1];
   if (centric) {
@@ -267,9 +261,9 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
       if (!x.empty() && x[0] == '+') x.erase(0, 1);
       f += x + (k < 2 ? "," : ")");
     }
-    nc.Centre_Text = Fixed("Centric, -1 at " + f, Len_Centre_Text);
+    nc.Centre_Text = ftext::Fixed("Centric, -1 at " + f, Len_Centre_Text);
   } else {
-    nc.Centre_Text = Fixed("Acentric", Len_Centre_Text);
+    nc.Centre_Text = ftext::Fixed("Acentric", Len_Centre_Text);
   }
   nc.Num_Generators = spg.Num_Generators;
   nc.Laue_Class = spg.Laue_Class;
@@ -282,7 +276,7 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) o.Rot[i][j] = -acc[k].Rot[i][j];
       for (int i = 0; i < 3; ++i) o.Tr[i] = 2 * nc.Centre_Position[i] - acc[k].Tr[i];
-      o.Tr = Reduce_Vec(o.Tr);
+      o.Tr = Reduce_Modulo_Lattice(o.Tr);
       nc.Operators.push_back(o);
     }
   const std::size_t base = nc.Operators.size();
@@ -290,15 +284,15 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
     for (std::size_t k = 0; k < base; ++k) {
       Real_Sym_Oper_Type o = nc.Operators[k];
       for (int i = 0; i < 3; ++i) o.Tr[i] += nc.Lattice_Vectors[L][i];
-      o.Tr = Reduce_Vec(o.Tr);
+      o.Tr = Reduce_Modulo_Lattice(o.Tr);
       nc.Operators.push_back(o);
     }
   nc.Multiplicity = static_cast<int>(nc.Operators.size());
-  for (const auto& o : nc.Operators) nc.Operator_Texts.push_back(Fixed(Get_Symop_Text_Real(o.Rot, o.Tr), Len_Operator_Text));
-  nc.Hall_Symbol = Fixed("From:" + Trimmed(spg.Hall_Symbol), Len_Hall_Symbol);
-  nc.HM_Symbol = Fixed("From:" + Trimmed(spg.HM_Symbol), Len_HM_Symbol);
-  if (identity) nc.HM_Symbol = Fixed(hm_nb, Len_HM_Symbol);
-  else if (nc.SG_Number == 0) nc.HM_Symbol = Fixed("From:" + hm_nb, Len_HM_Symbol);
+  for (const auto& o : nc.Operators) nc.Operator_Texts.push_back(ftext::Fixed(Get_Symop_Text_Real(o.Rot, o.Tr), Len_Operator_Text));
+  nc.Hall_Symbol = ftext::Fixed("From:" + Trimmed(spg.Hall_Symbol), Len_Hall_Symbol);
+  nc.HM_Symbol = ftext::Fixed("From:" + Trimmed(spg.HM_Symbol), Len_HM_Symbol);
+  if (identity) nc.HM_Symbol = ftext::Fixed(hm_nb, Len_HM_Symbol);
+  else if (nc.SG_Number == 0) nc.HM_Symbol = ftext::Fixed("From:" + hm_nb, Len_HM_Symbol);
   std::vector<std::string> list;
   if (nc.Centred == 0) {
     list.push_back(letter);
@@ -310,7 +304,7 @@ void Setting_Change_NonConv(const Mat3f& mat, const Vec3f& orig, const Space_Gro
   }
   if (nc.Num_Reduced_Ops >= 2) list.push_back(nc.Operator_Texts[1]);
   if (nc.Num_Reduced_Ops > 3) list.push_back(nc.Operator_Texts[2]);
-  nc.Generalized_Hall_Symbol = Fixed(Get_Generalized_Hall_Symbol(list, static_cast<int>(list.size())), Len_Generalized_Hall);
+  nc.Generalized_Hall_Symbol = ftext::Fixed(Get_Generalized_Hall_Symbol(list, static_cast<int>(list.size())), Len_Generalized_Hall);
 }
 
 void Copy_NonConv_To_SpaceGroup(const NonConv_Space_Group_Type& n, Space_Group_Type& g) {
@@ -426,7 +420,7 @@ void similar_SG(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         Ri[i][j] = Nint(R[i][j]);
-        if (std::abs(Ri[i][j]) >= 2 || std::fabs(R[i][j] - Ri[i][j]) > Math_Eps()) ok = false;
+        if (std::abs(Ri[i][j]) >= 2 || std::fabs(R[i][j] - Ri[i][j]) > Math_Tolerance) ok = false;
       }
     if (ok && in_range(t) && gens.size() < 60) gens.push_back(Get_Symop_Text(Ri, t));
   }
@@ -444,7 +438,7 @@ void similar_SG(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg
   std::vector<std::string> kept;
   for (const std::string& gtext : gens) {
     const Sym_Oper_Type o = Read_Symop(gtext);
-    if (!in_range(Reduce_Vec(o.Tr))) continue;
+    if (!in_range(Reduce_Modulo_Lattice(o.Tr))) continue;
     const std::size_t c1 = gtext.find(','), c2 = gtext.rfind(',');
     const std::string e1 = gtext.substr(0, c1), e2 = gtext.substr(c1, c2 - c1), e3 = gtext.substr(c2);
     if (cs >= 1 && cs <= 3) {
@@ -476,9 +470,9 @@ void similar_SG(const Mat3f& mat, const Vec3f& orig, const Space_Group_Type& spg
     if (!extra || kept.empty()) break;
     kept.pop_back();
   }
-  out.HM_Symbol = Fixed("From(" + hm_nb + ")" + (lat && *lat ? std::string(" Lat:") + lat[0] : ""), Len_HM_Symbol);
+  out.HM_Symbol = ftext::Fixed("From(" + hm_nb + ")" + (lat && *lat ? std::string(" Lat:") + lat[0] : ""), Len_HM_Symbol);
   Identify_Group_From_Operators(out);
-  out.Setting_Type = Fixed(text, Len_Setting_Type);
+  out.Setting_Type = ftext::Fixed(text, Len_Setting_Type);
 }
 
 void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& subg, int& nsg,
@@ -487,7 +481,7 @@ void Find_Subgroups(const Space_Group_Type& spg, std::vector<Space_Group_Type>& 
   nsg = 0;
   const int cap = static_cast<int>(subg.size());
   const int m = spg.Centred == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops;
-  auto txt = [&spg](int k) { return Fixed(Trimmed(spg.Operator_Texts[k]), 30); };
+  auto txt = [&spg](int k) { return ftext::Fixed(Trimmed(spg.Operator_Texts[k]), 30); };
   std::vector<std::string> latt;
   for (int L = 2; L <= spg.Num_Lattice; ++L)
     if (m * (L - 1) < spg.Multiplicity) latt.push_back(txt(m * (L - 1)));
@@ -554,13 +548,13 @@ void Find_Common_Subgroup(const std::vector<Space_Group_Type>& spgs, Space_Group
     if (spgs[k].Multiplicity < spgs[r].Multiplicity) r = static_cast<int>(k);
   std::vector<std::string> g{"x,y,z"};
   for (int t = 1; t < spgs[r].Multiplicity && g.size() <= 192; ++t) {
-    const std::string text = Fixed(Trimmed(spgs[r].Operator_Texts[t]), 40);
+    const std::string text = ftext::Fixed(Trimmed(spgs[r].Operator_Texts[t]), 40);
     bool all = true;
     for (std::size_t j = 0; j < spgs.size() && all; ++j) {
       if (static_cast<int>(j) == r) continue;
       bool found = false;
       for (int q = 1; q < spgs[j].Multiplicity && !found; ++q)
-        found = Fixed(Trimmed(spgs[j].Operator_Texts[q]), 40) == text;
+        found = ftext::Fixed(Trimmed(spgs[j].Operator_Texts[q]), 40) == text;
       all = found;
     }
     if (all) g.push_back(text);

@@ -24,7 +24,7 @@ int Count_Images(const Vec3f& x, const Space_Group_Type& spg) {
   Set_Math_Tolerance(0.001f);
   std::vector<Vec3f> list{x};
   for (int k = 1; k < spg.Multiplicity && k < static_cast<int>(spg.Operators.size()); ++k) {
-    const Vec3f y = Reduce_Vec(Apply_Symop(spg.Operators[k], x));
+    const Vec3f y = Reduce_Modulo_Lattice(Apply_Symop(spg.Operators[k], x));
     bool seen = false;
     for (const Vec3f& p : list)
       if (Is_Lattice_Vector(Diff(p, y), spg.Lattice_Letter)) {
@@ -55,7 +55,7 @@ void Get_Orbit(const Vec3f& x, const Space_Group_Type& spg, int& mult, std::vect
   if (ptr) ptr->assign(1, 1);
   for (int k = 1; k < spg.Multiplicity && k < static_cast<int>(spg.Operators.size()); ++k) {
     Vec3f y = Apply_Symop(spg.Operators[k], x);
-    if (!keep_cell) y = Reduce_Vec(y);
+    if (!keep_cell) y = Reduce_Modulo_Lattice(y);
     bool seen = false;
     for (const Vec3f& p : orb) {
       const Vec3f d = Diff(p, y);
@@ -81,7 +81,7 @@ void Get_Orbit_Ext(const Vec3f& x, const Space_Group_Type& spg, const std::vecto
   orb.assign(1, x);
   const int M = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
   for (int k = 1; k < M; ++k) {
-    const Vec3f y = Reduce_Vec(Apply_Symop(spg.Operators[k], x));
+    const Vec3f y = Reduce_Modulo_Lattice(Apply_Symop(spg.Operators[k], x));
     bool seen = false;
     for (const Vec3f& p : orb)
       if (Is_Lattice_Vector(Diff(p, y), letter)) {
@@ -99,7 +99,7 @@ void Get_Orbit_Ext(const Vec3f& x, const Space_Group_Type& spg, const std::vecto
       const int o = ops[i];
       if (o == 0) break;
       if (o < 1 || o > M) continue;   // an operator number outside the group is skipped
-      const Vec3f y = Reduce_Vec(Apply_Symop(spg.Operators[o - 1], orb[j]));
+      const Vec3f y = Reduce_Modulo_Lattice(Apply_Symop(spg.Operators[o - 1], orb[j]));
       for (int m = 0; m < mult; ++m)
         if (cls[m] == 0 && Is_Lattice_Vector(Diff(orb[m], y), letter)) {
           cls[m] = c;
@@ -140,7 +140,7 @@ void Get_Beta_Constraints(const Mat3i& rot, std::array<int, 6>& codes, std::arra
   // rotation on hexagonal axes gives the standard relations.
   const Mat3i Ri = [&rot] {
     // inverse of a unimodular integer matrix: the adjugate times the determinant
-    const int d = Det3(rot);
+    const int d = Determinant3_I(rot);
     Mat3i a{};
     a[0][0] = rot[1][1] * rot[2][2] - rot[1][2] * rot[2][1];
     a[0][1] = rot[0][2] * rot[2][1] - rot[0][1] * rot[2][2];

@@ -72,7 +72,7 @@ void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {
     std::vector<std::string> page(1, std::string(100, ' '));
     for (int L = 2; L <= g.Num_Lattice && L <= static_cast<int>(g.Lattice_Vectors.size()); ++L) {
       const int n = L - 1;
-      const std::string e = Fixed(" => Latt(" + I2(n) + "): " + Fraction_Triplet_Text(g.Lattice_Vectors[L - 1]), 50);
+      const std::string e = ftext::Fixed(" => Latt(" + I2(n) + "): " + Fraction_Triplet_Text(g.Lattice_Vectors[L - 1]), 50);
       page.back().replace(n % 2 ? 0 : 50, 50, e);
       if (n % 2 == 0) page.push_back(std::string(100, ' '));
     }
@@ -84,10 +84,10 @@ void Write_SpaceGroup_Info(const Space_Group_Type& g, int lun, bool full) {
     std::vector<std::string> page(1, std::string(100, ' '));
     for (int i = 1; i <= g.Num_Reduced_Ops && i <= static_cast<int>(g.Operator_Texts.size()); ++i) {
       if (page.size() >= 192) {
-        page.back() = Fixed("   <= Maximum number of lines exhausted!", 100);
+        page.back() = ftext::Fixed("   <= Maximum number of lines exhausted!", 100);
         break;
       }
-      const std::string e = Fixed(" => SYMM(" + I3(i) + "): " + Trimmed(g.Operator_Texts[i - 1]), 50);
+      const std::string e = ftext::Fixed(" => SYMM(" + I3(i) + "): " + Trimmed(g.Operator_Texts[i - 1]), 50);
       page.back().replace(i % 2 ? 0 : 50, 50, e);
       if (i % 2 == 0) page.push_back(std::string(100, ' '));
     }
@@ -136,7 +136,7 @@ void Write_Wyckoff_Info(const Wyckoff_Info_Type& w, std::string_view symbol, int
         std::string text = o.Positions[idx];
         for (char& ch : text)
           if (ch == '\0') ch = ' ';
-        Place(line, 30 + 20 * c, Fixed(text, 40));
+        Place(line, 30 + 20 * c, ftext::Fixed(text, 40));
       }
       Put(lun, line);
     }
@@ -162,23 +162,23 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
   Put(lun, " =>    Transformation from parent: " + Trimmed(m.Transf_From_Parent));
   Put(lun, " =>    Transformation to standard: " + Trimmed(m.Transf_To_Standard));
   Put(lun, " =>  Transformation from standard: " + Trimmed(m.Transf_From_Standard));
-  Put(lun, " =>                Crystal system: " + Fixed(m.CrystalSys, 12));
-  Put(lun, " =>                  Lattice type: " + Fixed(m.Lattice_Type, 3));
-  Put(lun, " =>           Lattice type Symbol: " + Fixed(m.Lattice_Symbol, 4));
+  Put(lun, " =>                Crystal system: " + ftext::Fixed(m.CrystalSys, 12));
+  Put(lun, " =>                  Lattice type: " + ftext::Fixed(m.Lattice_Type, 3));
+  Put(lun, " =>           Lattice type Symbol: " + ftext::Fixed(m.Lattice_Symbol, 4));
   Put(lun, " =>    Number of centring vectors: " + I3(std::max(m.Num_Centring - 1, 0)));
   Put(lun, " =>   Number of anti-translations: " + I3(m.Num_Anti_Centring));
   Put(lun, " => Number of reduced set of S.O.: " + I3(m.Num_Reduced_Ops));
   Put(lun, " =>         General Multiplicitiy: " + I3(m.Multiplicity));
   Put(lun, " =>                       Centred: " + I3(m.Centred));
   if (m.Centred == 1) Put(lun, " =>                     Centre at: " + Fraction_Triplet_Text(m.Centre_Position));
-  Put(lun, " =>                Centrosymmetry: " + Fixed(m.Centre_Text, 80));
+  Put(lun, " =>                Centrosymmetry: " + ftext::Fixed(m.Centre_Text, 80));
   Put(lun, " =>        Generators (exc. -1&L): " + I3(m.Num_Generators));
   // Centring and anti-centring vectors, two per 100-character line (at most 48 of each).
   auto vectors = [lun](const std::vector<Vec3f>& v, int first, int count, const char* label) {
     std::vector<std::string> page(1, std::string(100, ' '));
     for (int L = first; L < first + count && L < static_cast<int>(v.size()) && page.size() <= 24; ++L) {
       const int n = L - first + 1;
-      const std::string e = Fixed(std::string(label) + I2(n) + "): " + Fraction_Triplet_Text(v[L]), 50);
+      const std::string e = ftext::Fixed(std::string(label) + I2(n) + "): " + Fraction_Triplet_Text(v[L]), 50);
       page.back().replace(n % 2 ? 0 : 50, 50, e);
       if (n % 2 == 0) page.push_back(std::string(100, ' '));
     }
@@ -216,19 +216,19 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
       if (d != std::string::npos) t.insert(d + 1, "0");
       return No_Blanks(t);
     };
-    const std::string op = repair(Fixed(Get_Symop_Text(m.Operators[i]), 25));
-    std::string mo = Fixed(Get_Symop_Text(m.Moment_Ops[i].Rot, Vec3f{}), 25);
+    const std::string op = repair(ftext::Fixed(Get_Symop_Text(m.Operators[i]), 25));
+    std::string mo = ftext::Fixed(Get_Symop_Text(m.Moment_Ops[i].Rot, Vec3f{}), 25);
     for (char& c : mo) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
     mo = repair(mo);
     const Mat3i& R = m.Operators[i].Rot;
-    const int d = Det3(R);
+    const int d = Determinant3_I(R);
     bool same = true;
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) same &= d * R[a][b] == m.Moment_Ops[i].Rot[a][b];
     std::string mx;
     for (char c : mo) mx += c == 'u' ? "mx" : c == 'v' ? "my" : c == 'w' ? "mz" : std::string(1, c);
     const std::string composed = op + " " + mx + " " + (same ? "+1" : "-1");
-    std::string line = " => SYMM(" + I3(i + 1) + "): " + Trimmed(Fixed(composed, 80));
+    std::string line = " => SYMM(" + I3(i + 1) + "): " + Trimmed(ftext::Fixed(composed, 80));
     Place(line, 60, "Symbol: " + Trimmed(sym));
     Put(lun, line);
   }

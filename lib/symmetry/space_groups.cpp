@@ -26,14 +26,14 @@ namespace gemlat {
 using namespace symdetail;
 
 const std::array<std::string, 8> Bravais_Texts = {
-    Fixed("  P: { 000 }", 51),
-    Fixed("  A: { 000;  0  1/2 1/2 }+", 51),
-    Fixed("  B: { 000; 1/2  0  1/2 }+", 51),
-    Fixed("  C: { 000; 1/2 1/2  0  }+", 51),
-    Fixed("  I: { 000; 1/2 1/2 1/2 }+", 51),
-    Fixed("  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+", 51),
-    Fixed("  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+", 51),
-    Fixed("  Z: { 000;  Unconventional Z-centering vectors  }+", 51)};
+    ftext::Fixed("  P: { 000 }", 51),
+    ftext::Fixed("  A: { 000;  0  1/2 1/2 }+", 51),
+    ftext::Fixed("  B: { 000; 1/2  0  1/2 }+", 51),
+    ftext::Fixed("  C: { 000; 1/2 1/2  0  }+", 51),
+    ftext::Fixed("  I: { 000; 1/2 1/2 1/2 }+", 51),
+    ftext::Fixed("  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+", 51),
+    ftext::Fixed("  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+", 51),
+    ftext::Fixed("  Z: { 000;  Unconventional Z-centering vectors  }+", 51)};
 const std::array<std::string, 3> Centre_Texts = {"Centric (-1 not at origin)", "Acentric  ",
                                                  "Centric (-1 at origin)"};
 
@@ -55,8 +55,8 @@ const Table_Keys& Keys() {
     k.hm.clear();
     k.hall.clear();
     for (const Spgr_Setting_Type& r : Spgr_Settings_Table) {
-      k.hm.push_back(Fixed(r.HM_Symbol, 12));
-      k.hall.push_back(Upper(Fixed(r.Hall_Symbol, 16)));
+      k.hm.push_back(ftext::Fixed(r.HM_Symbol, 12));
+      k.hall.push_back(ftext::Upper(ftext::Fixed(r.Hall_Symbol, 16)));
     }
   }
   return k;
@@ -69,15 +69,15 @@ int Find_Key(const std::vector<std::string>& keys, const std::string& key) {
 }
 
 int Find_HM(const std::string& work) {
-  const std::string key = Fixed(work, 12);
+  const std::string key = ftext::Fixed(work, 12);
   const int r = Find_Key(Keys().hm, key);
   if (r >= 0) return r;
   // a full symbol that the table knows by its short form
-  const std::string shortform = Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
+  const std::string shortform = ftext::Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
   return shortform != key ? Find_Key(Keys().hm, shortform) : -1;
 }
 
-int Find_Hall(const std::string& work) { return Find_Key(Keys().hall, Fixed(work, 16)); }
+int Find_Hall(const std::string& work) { return Find_Key(Keys().hall, ftext::Fixed(work, 16)); }
 
 int Find_Number(int n) {
   for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
@@ -113,11 +113,11 @@ bool One_Integer(const std::string& s, int& n) {
 void Fill_From_Row(Space_Group_Type& g, int r) {
   const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
   g.SG_Number = row.Number;
-  g.HM_Symbol = Fixed(row.HM_Symbol, Len_HM_Symbol);
-  g.Hall_Symbol = Fixed(row.Hall_Symbol, Len_Hall_Symbol);
+  g.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
+  g.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
   g.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
   g.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  g.Table_Setting = Fixed(row.Setting_Code, Len_Table_Setting);
+  g.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
   for (int i = 0; i < 3; ++i) {
     g.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
     g.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
@@ -125,8 +125,8 @@ void Fill_From_Row(Space_Group_Type& g, int r) {
 }
 
 void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice_index) {
-  g.Lattice_Letter = Fixed(Current_Lattice_Letter, 1);
-  g.Bravais_Symbol = Fixed(bravais, 2);
+  g.Lattice_Letter = ftext::Fixed(Current_Lattice_Letter, 1);
+  g.Bravais_Symbol = ftext::Fixed(bravais, 2);
   g.Num_Lattice = Current_Num_Lattice;
   g.Lattice_Vectors.assign(Current_Lattice_Vectors.begin(),
                            Current_Lattice_Vectors.begin() + std::clamp(Current_Num_Lattice, 0, Max_Lattice_Points));
@@ -134,7 +134,7 @@ void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice
 }
 
 void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nred, int ngen) {
-  if (centred >= 0 && centred <= 2) g.Centre_Text = Fixed(Centre_Texts[centred], Len_Centre_Text);
+  if (centred >= 0 && centred <= 2) g.Centre_Text = ftext::Fixed(Centre_Texts[centred], Len_Centre_Text);
   g.Centred = centred;
   g.Centre_Position = centre;
   g.Num_Reduced_Ops = nred;
@@ -145,7 +145,7 @@ void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nr
 bool Is_Closed_Group(const Space_Group_Type& g) {
   using Key = std::pair<Mat3i, Vec3i>;
   auto key = [](const Sym_Oper_Type& o) {
-    const Vec3f r = Reduce_Vec(o.Tr);
+    const Vec3f r = Reduce_Modulo_Lattice(o.Tr);
     return Key{o.Rot, Vec3i{Nint(24.0 * r[0]) % 24, Nint(24.0 * r[1]) % 24, Nint(24.0 * r[2]) % 24}};
   };
   std::vector<Key> keys;
@@ -213,7 +213,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   if (Wyckoff_Table.empty()) Load_Wyckoff_Table();
 
   std::string kind = "   ";
-  std::string work = Upper(Fixed(space_gen, 20));
+  std::string work = ftext::Upper(ftext::Fixed(space_gen, 20));
   int entry = -1;
   const bool have_gen = ngen != nullptr && !gen.empty();
   if (!mode) {
@@ -224,7 +224,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         return;
       }
       entry = Find_Number(n);
-      work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
       kind = "HAL";
     } else {
       entry = Find_HM(work);
@@ -232,10 +232,10 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         kind = "HMS";
         if (hall_flag || Is_Hall_Row(entry)) {
           kind = "HAL";
-          work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+          work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
         }
       } else {
-        entry = Find_Hall(Upper(Fixed(work, 16)));
+        entry = Find_Hall(ftext::Upper(ftext::Fixed(work, 16)));
         if (entry >= 0) kind = "HAL";
         else kind = have_gen ? "GEN" : "HAL";
         // "R 3 2:H", "P n n n:2": a setting suffix that the table leaves implicit names
@@ -243,10 +243,10 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         const std::size_t colon = work.find(':');
         if (entry < 0 && !have_gen && colon != std::string::npos && colon > 0) {
           const std::string suffix = Trimmed(work.substr(colon + 1));
-          const std::string bare = Fixed(work.substr(0, colon), 12);
+          const std::string bare = ftext::Fixed(work.substr(0, colon), 12);
           for (std::size_t r = 0; r < Spgr_Settings_Table.size() && !suffix.empty(); ++r)
-            if (Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == bare &&
-                Upper(Spgr_Settings_Table[r].Setting_Code).find(suffix) != std::string::npos) {
+            if (ftext::Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == bare &&
+                ftext::Upper(Spgr_Settings_Table[r].Setting_Code).find(suffix) != std::string::npos) {
               entry = static_cast<int>(r);
               kind = "HMS";
               break;
@@ -255,13 +255,13 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       }
     }
   } else {
-    kind = Upper(Fixed(mode, 3));
+    kind = ftext::Upper(ftext::Fixed(mode, 3));
     if (kind == "HMS") {
       entry = Find_HM(work);
       // Rows that the symbol analyser does not build correctly go through their Hall symbol.
       if (entry >= 0 && Is_Hall_Row(entry)) {
         kind = "HAL";
-        work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+        work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
       }
     } else if (kind == "ITC") {
       int n = 0;
@@ -275,7 +275,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         entry = Find_HM(work);
       }
     } else if (kind == "HAL") {
-      entry = Find_Hall(Upper(Fixed(work, 16)));
+      entry = Find_Hall(ftext::Upper(ftext::Fixed(work, 16)));
     }
   }
 
@@ -287,40 +287,40 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   if (kind == "HMS") {
     const std::size_t p = std::string(space_gen).find(':');
     if (p == std::string::npos) {
-      Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, Fixed(space_gen, 20));
+      Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, ftext::Fixed(space_gen, 20));
     } else if (entry >= 0) {
-      work = Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
       Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
     } else {
       Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais,
-                     Fixed(std::string(space_gen).substr(0, p), 20));
+                     ftext::Fixed(std::string(space_gen).substr(0, p), 20));
     }
     if (entry >= 0) {
       Fill_From_Row(spg, entry);
       if (p != std::string::npos) {
-        spg.Setting_Type = Fixed("Generated from Hall symbol", Len_Setting_Type);
+        spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
       } else {
-        spg.Setting_Type = Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
+        spg.Setting_Type = ftext::Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
         const int n = spg.SG_Number;
         ng = n <= 2 ? 0 : n <= 15 ? 1 : n <= 74 ? 2 : n <= 88 ? 1 : n <= 142 ? 2 : n <= 148 ? 1
            : n <= 167 ? 2 : n <= 176 ? 1 : n <= 194 ? 2 : 3;
       }
     } else {
-      spg.HM_Symbol = Fixed(space_gen, Len_HM_Symbol);
+      spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);
       ng = 0;
-      spg.Setting_Type = Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
+      spg.Setting_Type = ftext::Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
     }
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "HAL") {
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
-    const std::string hall_text = entry >= 0 ? work : Upper(std::string(space_gen));
+    const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
     if (entry >= 0) Fill_From_Row(spg, entry);
-    else spg.Hall_Symbol = Fixed(work, Len_Hall_Symbol);
+    else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    spg.Setting_Type = Fixed("Generated from Hall symbol", Len_Setting_Type);
+    spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "ITC") {
@@ -347,7 +347,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     for (const std::string& piece : pieces) {
       if (Trimmed(piece).find_first_not_of(' ') == std::string::npos) continue;
       if (n >= kTable) break;
-      Read_Symop_Text(Fixed(piece, 20), 1, g_rot[n], &g_tr[n]);
+      Read_Symop_Text(ftext::Fixed(piece, 20), 1, g_rot[n], &g_tr[n]);
       if (Symmetry_Error) return;
       ++n;
     }
@@ -361,9 +361,9 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       // not merely the first row of the number.
       itc_check_row = true;
       Fill_From_Row(spg, entry);
-      spg.Setting_Type = Fixed("Generated from explicit IT generators", Len_Setting_Type);
+      spg.Setting_Type = ftext::Fixed("Generated from explicit IT generators", Len_Setting_Type);
     } else {
-      spg.HM_Symbol = Fixed(space_gen, Len_HM_Symbol);
+      spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);
     }
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     Lattice_Fields(spg, bravais, li);
@@ -391,9 +391,9 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     std::string letter;
     Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
     nops = n;
-    spg.HM_Symbol = Fixed("unknown", Len_HM_Symbol);
+    spg.HM_Symbol = ftext::Fixed("unknown", Len_HM_Symbol);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    spg.Setting_Type = Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
+    spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "FIX") {
@@ -418,10 +418,10 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     std::vector<Vec3f> t(g_tr.begin(), g_tr.begin() + nops);
     std::string letter;
     Get_Lattice_Type(cs, centred, li, nops, r, t, bravais, centre, letter, &hint);
-    spg.HM_Symbol = Fixed("unknown", Len_HM_Symbol);
-    spg.Hall_Symbol = Fixed("unknown", Len_Hall_Symbol);
-    spg.Table_Setting = Fixed("Fixed symmetry operators (no info)", Len_Table_Setting);
-    spg.Setting_Type = Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
+    spg.HM_Symbol = ftext::Fixed("unknown", Len_HM_Symbol);
+    spg.Hall_Symbol = ftext::Fixed("unknown", Len_Hall_Symbol);
+    spg.Table_Setting = ftext::Fixed("Fixed symmetry operators (no info)", Len_Table_Setting);
+    spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     Lattice_Fields(spg, bravais, li);
     Centre_Fields(spg, centred, centre, nops, ng);
@@ -448,7 +448,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         Sym_Oper_Type o{Neg(g_rot[k]), Vec3f{}};
         for (int i = 0; i < 3; ++i)
           o.Tr[i] = (spg.Centred == 0 ? 2.0f * spg.Centre_Position[i] : 0.0f) - g_tr[k][i];
-        o.Tr = Reduce_Vec(o.Tr);
+        o.Tr = Reduce_Modulo_Lattice(o.Tr);
         spg.Operators[nred + k] = o;
       }
       m = 2 * nred;
@@ -457,7 +457,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       for (int j = 0; j < m; ++j) {
         Sym_Oper_Type o = spg.Operators[j];
         for (int i = 0; i < 3; ++i) o.Tr[i] += spg.Lattice_Vectors[L][i];
-        o.Tr = Reduce_Vec(o.Tr);
+        o.Tr = Reduce_Modulo_Lattice(o.Tr);
         spg.Operators[m * L + j] = o;
       }
   }
@@ -471,7 +471,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     return;
   }
   for (int k = 0; k < spg.Multiplicity; ++k)
-    spg.Operator_Texts[k] = Fixed(Get_Symop_Text(spg.Operators[k]), Len_Operator_Text);
+    spg.Operator_Texts[k] = ftext::Fixed(Get_Symop_Text(spg.Operators[k]), Len_Operator_Text);
   if (entry < 0) {
     Get_Laue_And_Point_Group(spg, spg.Laue_Class, spg.Point_Group);
     Reset_Symmetry_Error();
@@ -485,7 +485,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         if (Is_Minus_Identity(spg.Operators[j].Rot)) k = j;
     }
     if (k >= 0 && k < spg.Multiplicity)
-      spg.Centre_Text = Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
+      spg.Centre_Text = ftext::Fixed(Trimmed(spg.Centre_Text) + "  Gen(-1):" + spg.Operator_Texts[k], Len_Centre_Text);
   }
   if (kind == "GEN") Identify_Group_From_Operators(spg);
   if (itc_check_row) {
@@ -507,7 +507,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     static std::vector<std::string> wkeys;
     if (wkeys.size() != Wyckoff_Table.size()) {
       wkeys.clear();
-      for (const Wyckoff_Record& w : Wyckoff_Table) wkeys.push_back(Fixed(w.HM_Symbol, 12));
+      for (const Wyckoff_Record& w : Wyckoff_Table) wkeys.push_back(ftext::Fixed(w.HM_Symbol, 12));
     }
     for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr) {
       const Wyckoff_Record& w = Wyckoff_Table[wr];
@@ -521,13 +521,13 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
         int n = 0;
         Get_Wyckoff_Orbit_Texts(spg, w.Orbit[k], n, texts);
         n = std::min(n, Max_Wyckoff_Positions);
-        for (int j = 0; j < n; ++j) o.Positions[j] = Fixed(texts[j], 40);
+        for (int j = 0; j < n; ++j) o.Positions[j] = ftext::Fixed(texts[j], 40);
         o.Num_Positions = n;
         o.Multp = spg.Num_Lattice * n;
       }
       break;
     }
-    spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + Lower(spg.HM_Symbol.substr(1));
+    spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + ftext::Lower(spg.HM_Symbol.substr(1));
   }
   Reset_Symmetry_Error();
 }
@@ -538,7 +538,7 @@ void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, 
   texts.clear();
   const std::string p0 = Trimmed(pos);
   if (p0.find_first_not_of(' ') == std::string::npos) return;
-  const std::string first = Fixed(p0.substr(p0.find_first_not_of(' ')), 40);
+  const std::string first = ftext::Fixed(p0.substr(p0.find_first_not_of(' ')), 40);
   texts.push_back(first);
   n = 1;
   Mat3i Mi{};
@@ -556,20 +556,20 @@ void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, 
     const Sym_Oper_Type& op = spg.Operators[k];
     Vec3f pp = Mul(op.Rot, p);
     for (int i = 0; i < 3; ++i) pp[i] += op.Tr[i];
-    pp = Reduce_Vec(pp);
+    pp = Reduce_Modulo_Lattice(pp);
     Mat3f Mp{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         Mp[i][j] = static_cast<float>(op.Rot[i][0]) * M[0][j] + static_cast<float>(op.Rot[i][1]) * M[1][j] +
                    static_cast<float>(op.Rot[i][2]) * M[2][j];
-    const std::string T = Fixed(Get_Symop_Text_Real(Mp, pp), 40);
+    const std::string T = ftext::Fixed(Get_Symop_Text_Real(Mp, pp), 40);
     if (known(T)) continue;
     bool found = false;
     for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
       Vec3f q = pp;
       for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
-      q = Reduce_Vec(q);
-      if (known(Fixed(Get_Symop_Text_Real(Mp, q), 40))) found = true;
+      q = Reduce_Modulo_Lattice(q);
+      if (known(ftext::Fixed(Get_Symop_Text_Real(Mp, q), 40))) found = true;
     }
     if (found) continue;
     texts.push_back(T);

@@ -19,27 +19,9 @@ const char* const kJones[36] = {
     "x,y,z",   "-y,x-y,z", "-x+y,-x,z", "-x,-y,z", "y,-x+y,z", "x-y,x,z",   "y,x,-z",    "x-y,-y,-z",
     "-x,-x+y,-z", "-y,-x,-z", "-x+y,y,-z", "x,x-y,-z"};
 
-Mat3i Parse(const char* t) {
-  // Local parser: the tables are built before any caller could look at the error state.
-  Mat3i m{};
-  int row = 0, sign = 1;
-  for (const char* p = t; *p; ++p) {
-    switch (*p) {
-      case ',': ++row; sign = 1; break;
-      case '-': sign = -1; break;
-      case '+': sign = 1; break;
-      case 'x': m[row][0] = sign; sign = 1; break;
-      case 'y': m[row][1] = sign; sign = 1; break;
-      case 'z': m[row][2] = sign; sign = 1; break;
-      default: break;
-    }
-  }
-  return m;
-}
-
 std::array<Mat3i, 36> Build_Table() {
   std::array<Mat3i, 36> t{};
-  for (int k = 0; k < 36; ++k) t[k] = Parse(kJones[k]);
+  for (int k = 0; k < 36; ++k) t[k] = Triplet_Rotation(kJones[k]);
   return t;
 }
 
@@ -82,7 +64,7 @@ std::string Cubic_Form(const Mat3i& m, const char* const names[3], std::size_t l
     if (i < 2) s += ",";
   }
   s += ")";
-  return Fixed(s, len);
+  return ftext::Fixed(s, len);
 }
 
 // Hexagonal form: fields of width w for rows 1 and 2 (w = 4 for x,y and 6 for Mx,My).
@@ -99,10 +81,10 @@ std::string Hex_Form(const Mat3i& m, const char* const names[3], std::size_t w, 
     } else {
       f = std::string(nl + 1, ' ') + (b < 0 ? "-" : " ") + names[1];
     }
-    s += Fixed(f, w) + ",";
+    s += ftext::Fixed(f, w) + ",";
   }
   s += std::string(m[2][2] < 0 ? "-" : " ") + names[2] + ")";
-  return Fixed(s, len);
+  return ftext::Fixed(s, len);
 }
 
 struct Texts {

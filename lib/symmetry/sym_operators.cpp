@@ -19,7 +19,7 @@ void Reset_Symmetry_Error() {
 
 void Set_Symmetry_Error(std::string_view message) {
   Symmetry_Error = true;
-  Symmetry_Error_Message = Fixed(message, 150);
+  Symmetry_Error_Message = ftext::Fixed(message, 150);
 }
 
 Vec3f Apply_Symop(const Sym_Oper_Type& op, const Vec3f& x) {
@@ -52,13 +52,13 @@ Sym_Oper_Type Multiply_Symop(const Sym_Oper_Type& a, const Sym_Oper_Type& b) {
 Sym_Oper_Type Multiply_Symop_In_Cell(const Sym_Oper_Type& a, const Sym_Oper_Type& b,
                                      bool reduce) {
   Sym_Oper_Type r = Multiply_Symop(a, b);
-  if (reduce) r.Tr = Reduce_Vec(r.Tr);
+  if (reduce) r.Tr = Reduce_Modulo_Lattice(r.Tr);
   return r;
 }
 
 int Get_Rotation_Order(const Mat3i& m) {
-  const int d = Det3(m);
-  const int t = Trace(m);
+  const int d = Determinant3_I(m);
+  const int t = Trace_I(m);
   if (d == 1) {
     switch (t) {
       case 3: return 1;

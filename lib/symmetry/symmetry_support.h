@@ -1,30 +1,32 @@
 // Small helpers shared by the sources of the space-group module (not part of its public
-// interface): integer 3x3 algebra, rounding as the module needs it, and reduction of
-// translations into the unit cell.
+// interface): integer 3x3 products, rounding as the module needs it, and the few text
+// forms the module wants as values. Everything else comes from the maths, text and
+// fixed-text libraries included here.
 #pragma once
 
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "lib/math/general_maths.h"
+#include "lib/math/geometry_3d.h"
 #include "lib/math/math_types.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat::symdetail {
 
-inline int Nint(double v) { return static_cast<int>(std::lround(v)); }   // halves away from 0
+// Nearest integer of a double, halves away from 0 (the maths library exports none).
+inline int Nint(double v) { return static_cast<int>(std::lround(v)); }
 
-inline int Det3(const Mat3i& m) {
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
+// Row expansion: Determinant3_sp expands by columns and rounds differently on fractional
+// matrices, which moves trunc() of a determinant such as 0.99999994 in similar_SG.
 inline float Det3(const Mat3f& m) {
   return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
-inline int Trace(const Mat3i& m) { return m[0][0] + m[1][1] + m[2][2]; }
 
+// Integer matrix products and signs (the maths library has none for Mat3i).
 inline Mat3i Mul(const Mat3i& a, const Mat3i& b) {
   Mat3i c{};
   for (int i = 0; i < 3; ++i)
@@ -54,38 +56,26 @@ inline bool Is_Identity(const Mat3i& a) { return a == Identity3(); }
 inline bool Is_Minus_Identity(const Mat3i& a) { return a == Neg(Identity3()); }
 inline bool Is_Zero(const Mat3i& a) { return a == Mat3i{}; }
 
-// Component brought into [0,1): v + 10 minus the integer part of v + 10.
-inline float Reduce_Component(float v) {
-  const float y = v + 10.0f;
-  return y - std::trunc(y);
-}
-inline Vec3f Reduce_Vec(const Vec3f& v) {
-  return Vec3f{Reduce_Component(v[0]), Reduce_Component(v[1]), Reduce_Component(v[2])};
-}
+// Rotation part of a coordinate triplet with unit coefficients such as "-y,x-y,z". It
+// leaves the symmetry error state alone (Read_Symop_Text does not), so the module's tables
+// can be built with it at any time.
+Mat3i Triplet_Rotation(const char* t);
+
 // Integer modulo 12 into 0..11 for any integer.
 inline int Mod12(int v) {
   int r = v % 12;
   return r < 0 ? r + 12 : r;
 }
 
-// Cut or pad to n characters.
-std::string Fixed(std::string_view s, std::size_t n);
-// The text without trailing blanks.
-std::string Trimmed(std::string_view s);
-// All blanks removed.
+// ftext::Trim as an owned string, for building texts by concatenation.
+inline std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+// All blanks removed, nothing added: Remove_Blanks pads back to the trimmed length, and
+// the callers concatenate the result.
 std::string No_Blanks(std::string_view s);
-// Upper / lower case copy (ASCII letters only).
-std::string Upper(std::string_view s);
-std::string Lower(std::string_view s);
 
-// Current tolerance of the numerical library's equality and integrality tests.
-float Math_Eps();
-bool Is_Integer_Value(float v);
-bool Is_Integer_Vec(const Vec3f& v);
-
-// A real value as "+1", "0", "-2", "+1/2", "-2/3" or a decimal number.
+// Value forms of Real_To_Fraction_Text ("+1", "0", "-2", "+1/2", "-2/3" or a decimal) and
+// of Get_Fraction_Triplet_Text ("(a,b,c)" with fractions, "+" and blanks removed).
 std::string Fraction_Text(float v);
-// "(a,b,c)" with fractions, "+" and blanks removed.
 std::string Fraction_Triplet_Text(const Vec3f& v);
 
 }  // namespace gemlat::symdetail

@@ -98,7 +98,7 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       return;
     }
   }
-  if (check && Det3(rot) == 0) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
+  if (check && Determinant3_I(rot) == 0) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
 }
 
 Sym_Oper_Type Read_Symop(std::string_view text, bool check) {

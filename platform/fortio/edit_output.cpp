@@ -95,6 +95,19 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
   const char* fp = nullptr;
   int nf = 0;
   std::string shifted;   // only when the scale factor moves the point
+  // The digits of shifted with the point d digits from its right end, zeros put in front
+  // when it is shorter than that.
+  auto point_in_shifted = [&] {
+    int total = static_cast<int>(shifted.size());
+    if (total < d) {
+      shifted.insert(0, static_cast<std::size_t>(d - total), '0');
+      total = d;
+    }
+    ip = shifted.data();
+    ni = total - d;
+    fp = shifted.data() + ni;
+    nf = d;
+  };
   int dec = d + k;
   if (dec >= 0) {
     std::size_t cap = static_cast<std::size_t>(dec) + 330;
@@ -110,16 +123,7 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
     } else {
       shifted.assign(b, static_cast<std::size_t>(int_len));
       if (dec > 0) shifted.append(b + int_len + 1, static_cast<std::size_t>(dec));
-      // The point sits d digits from the right end of shifted.
-      int total = static_cast<int>(shifted.size());
-      if (total < d) {
-        shifted.insert(0, static_cast<std::size_t>(d - total), '0');
-        total = d;
-      }
-      ip = shifted.data();
-      ni = total - d;
-      fp = shifted.data() + ni;
-      nf = d;
+      point_in_shifted();
     }
   } else {
     // A negative scale factor larger than d: round at a power of ten left of the point.
@@ -132,15 +136,7 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       shifted.resize(static_cast<std::size_t>(sig));
       if (e2 > e10) shifted.push_back('0');   // rounded up to the next power of ten
       // digits are units of 10^(-dec) of a, i.e. units of 10^(-d) of the scaled value
-      int total = static_cast<int>(shifted.size());
-      if (total < d) {
-        shifted.insert(0, static_cast<std::size_t>(d - total), '0');
-        total = d;
-      }
-      ip = shifted.data();
-      ni = total - d;
-      fp = shifted.data() + ni;
-      nf = d;
+      point_in_shifted();
     } else {
       // Nothing of a survives but its rounding: one unit when a is above half a unit
       // (sig == 0 and a > 5 x 10^(e10-1)), else zero.
@@ -157,11 +153,7 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       }
       shifted.assign(static_cast<std::size_t>(d), '0');
       if (up) shifted.push_back('1');
-      int total = static_cast<int>(shifted.size());
-      ip = shifted.data();
-      ni = total - d;
-      fp = shifted.data() + ni;
-      nf = d;
+      point_in_shifted();
     }
   }
   while (ni > 0 && *ip == '0') {

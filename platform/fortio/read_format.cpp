@@ -6,30 +6,16 @@
 
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/fortio_internal.h"
 #include "platform/fortio/input.h"
 
 namespace fortio {
 namespace {
 
+using detail::Is_Real;
 using detail::Op;
 using detail::Parse_Result;
-
-const char* Type_Name(Kind k) {
-  switch (k) {
-    case Kind::Integer: return "INTEGER";
-    case Kind::Real4:
-    case Kind::Real8: return "REAL";
-    case Kind::Logical: return "LOGICAL";
-    case Kind::Character: return "CHARACTER";
-    case Kind::Complex4:
-    case Kind::Complex8: return "COMPLEX";
-  }
-  return "UNKNOWN";
-}
-
-bool Is_Real(Kind k) {
-  return k == Kind::Real4 || k == Kind::Real8 || k == Kind::Complex4 || k == Kind::Complex8;
-}
+using detail::Type_Name;
 
 Status Error(int iostat, const char* msg) { return Status{iostat, msg}; }
 

@@ -5,28 +5,18 @@
 #include "platform/fortio/edit.h"
 #include "platform/fortio/format_program.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/fortio_internal.h"
 
 namespace fortio {
 namespace {
 
+using detail::Is_Real;
 using detail::Op;
 using detail::Sign_Mode;
+using detail::Type_Name;
 
 // A guard against formats whose repeat counts would build gigabytes of text.
 constexpr std::size_t kMaxOutput = std::size_t{1} << 28;
-
-const char* Type_Name(Kind k) {
-  switch (k) {
-    case Kind::Integer: return "INTEGER";
-    case Kind::Real4:
-    case Kind::Real8: return "REAL";
-    case Kind::Logical: return "LOGICAL";
-    case Kind::Character: return "CHARACTER";
-    case Kind::Complex4:
-    case Kind::Complex8: return "COMPLEX";
-  }
-  return "UNKNOWN";
-}
 
 // The record being built, with its current column (which may lie beyond its end after
 // X or TR, or inside it after T or TL).
@@ -73,9 +63,6 @@ class Scalars {
   int part_ = 0;
 };
 
-bool Is_Real(Kind k) {
-  return k == Kind::Real4 || k == Kind::Real8 || k == Kind::Complex4 || k == Kind::Complex8;
-}
 int Real_Kind(Kind k) { return (k == Kind::Real4 || k == Kind::Complex4) ? 4 : 8; }
 
 // Edits one scalar with a data descriptor. False with a message when they do not fit.

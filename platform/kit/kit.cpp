@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/kit_internal.h"
 #include "platform/os/os.h"
 
 namespace kit {
@@ -140,6 +141,19 @@ Field* Current_Field(int id) {
 }
 bool Is_List_Kind(Control_Kind k) { return k == Ctl_Menu || k == Ctl_List; }
 bool Is_Value_Kind(Control_Kind k) { return k == Ctl_Trackbar || k == Ctl_Progress_Bar; }
+bool Is_Check_Box(Control_Kind k) { return k == Ctl_Check_Box; }
+bool Is_Radio(Control_Kind k) { return k == Ctl_Radio; }
+bool Is_Grid(Control_Kind k) { return k == Ctl_Grid; }
+// The field of the current dialog when its kind passes ok; else null with the error set
+// (Err_Field_Kind for a field of another kind).
+Field* Current_Field_Of_Kind(int id, bool (*ok)(Control_Kind)) {
+  Field* f = Current_Field(id);
+  if (f && !ok(f->row.kind)) {
+    Kit_Set_Error(Err_Field_Kind);
+    return nullptr;
+  }
+  return f;
+}
 
 void Changed(int dialog, int field) { Current_Backend().Dialog_Changed(dialog, field); }
 
@@ -261,14 +275,7 @@ int Top_Dialog(int id) {
   return id;
 }
 
-Field* Grid_Field(int field) {
-  Field* f = Current_Field(field);
-  if (f && f->row.kind != Ctl_Grid) {
-    Kit_Set_Error(Err_Field_Kind);
-    return nullptr;
-  }
-  return f;
-}
+Field* Grid_Field(int field) { return Current_Field_Of_Kind(field, Is_Grid); }
 Cell* Grid_Cell(int field, int column, int row, Field** fp = nullptr) {
   Field* f = Grid_Field(field);
   if (!f) return nullptr;
@@ -833,6 +840,21 @@ namespace {
 void Note_Put(const Field& f, const std::string& shown) {
   Note("put " + std::to_string(S().current_dialog) + " " + std::to_string(f.row.id) + " " + shown);
 }
+// The number in the text of f, when it parses and lies in the field's range; else value
+// stays and the error says which test failed (bad_text or Err_Out_Of_Range).
+template <class T>
+void Get_In_Range(const Field& f, bool (*parse)(std::string_view, T&), int bad_text, T& value) {
+  T v = 0;
+  if (!parse(f.text, v)) {
+    Kit_Set_Error(bad_text);
+    return;
+  }
+  if (!Range_Ok(v, f.lo, f.hi)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  value = v;
+}
 }  // namespace
 
 void WDialogPutString(int field, std::string_view text) {
@@ -873,16 +895,7 @@ void WDialogGetInteger(int field, int& value) {
     value = f->value;
     return;
   }
-  int v = 0;
-  if (!Parse_Integer(f->text, v)) {
-    Kit_Set_Error(Err_Bad_Integer);
-    return;
-  }
-  if (!Range_Ok(v, f->lo, f->hi)) {
-    Kit_Set_Error(Err_Out_Of_Range);
-    return;
-  }
-  value = v;
+  Get_In_Range(*f, Parse_Integer, Err_Bad_Integer, value);
 }
 void WDialogPutReal(int field, double value, std::string_view format) {
   Field* f = Current_Field(field);
@@ -895,16 +908,7 @@ void WDialogPutReal(int field, double value, std::string_view format) {
 void WDialogGetReal(int field, double& value) {
   Field* f = Current_Field(field);
   if (!f) return;
-  double v = 0;
-  if (!Parse_Real(f->text, v)) {
-    Kit_Set_Error(Err_Bad_Real);
-    return;
-  }
-  if (!Range_Ok(v, f->lo, f->hi)) {
-    Kit_Set_Error(Err_Out_Of_Range);
-    return;
-  }
-  value = v;
+  Get_In_Range(*f, Parse_Real, Err_Bad_Real, value);
 }
 void WDialogGetReal(int field, float& value) {
   double v = value;
@@ -917,23 +921,15 @@ void WDialogGetReal(int field, float& value) {
   }
 }
 void WDialogPutCheckBox(int field, int state) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Check_Box);
   if (!f) return;
-  if (f->row.kind != Ctl_Check_Box) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   f->value = state != 0 ? 1 : 0;
   Note_Put(*f, std::to_string(f->value));
   Changed(S().current_dialog, field);
 }
 void WDialogGetCheckBox(int field, int& state) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Check_Box);
   if (!f) return;
-  if (f->row.kind != Ctl_Check_Box) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   state = f->value;
 }
 
@@ -951,47 +947,31 @@ void Choose_Radio(Dialog* d, Field* f) {
 }  // namespace
 
 void WDialogPutRadioButton(int field) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Radio);
   if (!f) return;
-  if (f->row.kind != Ctl_Radio) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   Choose_Radio(Find_Dialog(S().current_dialog), f);
   Note_Put(*f, "1");
   Changed(S().current_dialog, field);
 }
 void WDialogGetRadioButton(int field, int& index) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_Radio);
   if (!f) return;
-  if (f->row.kind != Ctl_Radio) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   auto g = Radio_Group(Find_Dialog(S().current_dialog), *f);
   index = 0;
   for (std::size_t i = 0; i < g.size(); ++i)
     if (g[i]->value) index = static_cast<int>(i) + 1;
 }
 void WDialogPutMenu(int field, std::span<const std::string> items, int chosen) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   f->items.assign(items.begin(), items.end());
   f->value = (chosen >= 1 && chosen <= static_cast<int>(f->items.size())) ? chosen : 0;
   Note_Put(*f, "menu " + std::to_string(f->items.size()) + " " + std::to_string(f->value));
   Changed(S().current_dialog, field);
 }
 void WDialogPutOption(int field, int chosen) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   if (chosen < 0 || chosen > static_cast<int>(f->items.size())) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
@@ -1005,12 +985,8 @@ void WDialogGetMenu(int field, int& chosen) {
   WDialogGetMenu(field, chosen, t);
 }
 void WDialogGetMenu(int field, int& chosen, std::string& text) {
-  Field* f = Current_Field(field);
+  Field* f = Current_Field_Of_Kind(field, Is_List_Kind);
   if (!f) return;
-  if (!Is_List_Kind(f->row.kind)) {
-    Kit_Set_Error(Err_Field_Kind);
-    return;
-  }
   chosen = f->value;
   text = (f->value >= 1 && f->value <= static_cast<int>(f->items.size())) ? f->items[f->value - 1]
                                                                             : std::string();
@@ -1107,6 +1083,17 @@ void WDialogGetTreeView(int field, int& selected) {
   if (f) selected = f->value;
 }
 
+namespace {
+// The user changed a field of a dialog: the program hears of it as Msg_Field_Changed.
+void Post_Field_Changed(int dialog, int field) {
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = field;
+  m.value2 = field;
+  Post_Message(Msg_Field_Changed, m);
+}
+}  // namespace
+
 bool User_Set_Field(int dialog, int field, std::string_view text) {
   Dialog* d = Find_Dialog(dialog);
   Field* f = Find_Field(d, field);
@@ -1119,11 +1106,7 @@ bool User_Set_Field(int dialog, int field, std::string_view text) {
     return User_Choose(dialog, field, v);
   }
   f->text = std::string(text);
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 bool User_Choose(int dialog, int field, int value) {
@@ -1151,11 +1134,7 @@ bool User_Choose(int dialog, int field, int value) {
   } else {
     return false;
   }
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 bool Field_Query(int dialog, int field, Field_View& view) {
@@ -1334,11 +1313,7 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   } else {
     c.text = std::string(text);
   }
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 int Grid_Row_Count(int dialog, int field) {
@@ -1375,11 +1350,7 @@ bool User_Select_Tree_Item(int dialog, int field, int id) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   if (!f || f->row.kind != Ctl_Tree_View) return false;
   f->value = id;
-  Win_Message m;
-  m.win = dialog;
-  m.value1 = field;
-  m.value2 = field;
-  Post_Message(Msg_Field_Changed, m);
+  Post_Field_Changed(dialog, field);
   return true;
 }
 // Backends read the cells through this.
@@ -1520,17 +1491,8 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
 }
 
 std::vector<std::string> Filter_Patterns(std::string_view filter) {
-  std::vector<std::string> parts, pats;
-  std::string cur;
-  for (char c : filter) {
-    if (c == '|') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
+  const std::vector<std::string> parts = detail::Filter_Parts(filter);
+  std::vector<std::string> pats;
   for (std::size_t i = 1; i < parts.size(); i += 2) {
     std::string p;
     for (char c : parts[i] + ";") {
@@ -1690,25 +1652,31 @@ std::string Argument(int i) {
 }
 
 // ======================================================================= numbers
+namespace {
+// value written with format when that gives one record; false for an empty or bad format.
+template <class T>
+bool Write_One_Record(T value, std::string_view format, std::string& text) {
+  if (format.empty()) return false;
+  fortio::Status st;
+  fortio::Items it(value);
+  auto recs = fortio::Write_Records(format, it.view(), &st);
+  if (!st.ok() || recs.size() != 1) return false;
+  text = recs[0];
+  return true;
+}
+}  // namespace
+
 std::string Real_To_String(double value, std::string_view format) {
-  if (!format.empty()) {
-    fortio::Status st;
-    fortio::Items it(value);
-    auto recs = fortio::Write_Records(format, it.view(), &st);
-    if (st.ok() && recs.size() == 1) return recs[0];
-  }
+  std::string text;
+  if (Write_One_Record(value, format, text)) return text;
   return Short_Real(value);
 }
 void IRealToString(double value, std::string& text, std::string_view format) {
   text = Real_To_String(value, format);
 }
 std::string IntegerToString(int value, std::string_view format) {
-  if (!format.empty()) {
-    fortio::Status st;
-    fortio::Items it(value);
-    auto recs = fortio::Write_Records(format, it.view(), &st);
-    if (st.ok() && recs.size() == 1) return recs[0];
-  }
+  std::string text;
+  if (Write_One_Record(value, format, text)) return text;
   return std::to_string(value);
 }
 bool Parse_Real(std::string_view text, double& value) {

@@ -581,36 +581,28 @@ int Free_Unit(int first, int last) {
 
 // ------------------------------------------------------------------ formatted sequential
 
-int Write_Record(int unit, std::string_view record) {
+namespace {
+// text written to a formatted unit, ending the record when advance is set.
+int Write_Text(int unit, std::string_view text, bool advance) {
   int rc = 0;
   Connection* c = Connected(unit, rc);
   if (!c) return rc;
   if (c->std_stream) {
     if (!c->can_write) return Fail(IOSTAT_ERROR, "Cannot write to " + Unit_Text(unit));
-    return Std_Write(unit, record, true);
+    return Std_Write(unit, text, advance);
   }
   if (!c->formatted)
     return Fail(IOSTAT_ERROR, "Formatted write to " + Unit_Text(unit) +
                                   ", which is connected for unformatted access");
   if ((rc = Prepare_Write(unit, *c))) return rc;
-  if ((rc = Put(unit, *c, record.data(), record.size()))) return rc;
-  return Put(unit, *c, "\n", 1);
+  if ((rc = Put(unit, *c, text.data(), text.size()))) return rc;
+  return advance ? Put(unit, *c, "\n", 1) : 0;
 }
+}  // namespace
 
-int Write_Partial(int unit, std::string_view text) {
-  int rc = 0;
-  Connection* c = Connected(unit, rc);
-  if (!c) return rc;
-  if (c->std_stream) {
-    if (!c->can_write) return Fail(IOSTAT_ERROR, "Cannot write to " + Unit_Text(unit));
-    return Std_Write(unit, text, false);
-  }
-  if (!c->formatted)
-    return Fail(IOSTAT_ERROR, "Formatted write to " + Unit_Text(unit) +
-                                  ", which is connected for unformatted access");
-  if ((rc = Prepare_Write(unit, *c))) return rc;
-  return Put(unit, *c, text.data(), text.size());
-}
+int Write_Record(int unit, std::string_view record) { return Write_Text(unit, record, true); }
+
+int Write_Partial(int unit, std::string_view text) { return Write_Text(unit, text, false); }
 
 int Read_Record(int unit, std::string& record) {
   int rc = 0;

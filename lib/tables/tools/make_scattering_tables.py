@@ -89,6 +89,21 @@ def write(name, text):
     print("wrote", os.path.relpath(path, TOP))
 
 
+def rows_array(row_type, name, body):
+    """One generated array of table rows."""
+    return "const %s %s[%d] = {\n" % (row_type, name, len(body)) + "\n".join(body) + "\n};\n"
+
+
+def write_rows_file(name, src, gaps, comment, arrays):
+    """A generated file: the header, the gap list and the arrays in gemlat::table_rows."""
+    text = HEADER.format(src=src) + gap_comment(gaps)
+    text += '#include "lib/tables/scattering_table_rows.h"\n\nnamespace gemlat::table_rows {\n\n'
+    text += comment
+    text += "\n".join(arrays) + "\n"
+    text += "}  // namespace gemlat::table_rows\n"
+    write(name, text)
+
+
 def element_table(data):
     rows = read(os.path.join(data, "element_table.csv"))
     check_rows(rows, 108, "element table")
@@ -112,13 +127,10 @@ def element_table(data):
             num(r["Absorption_Cross_Section"], gaps, w + " Absorption_Cross_Section"),
         ]
         body.append("    {" + ", ".join(fields) + "},  // " + r["row"])
-    text = HEADER.format(src="element_table.csv") + gap_comment(gaps)
-    text += '#include "lib/tables/scattering_table_rows.h"\n\nnamespace gemlat::table_rows {\n\n'
-    text += "// Symbol, Name, Z, mass, covalent radius, vdW radius, atomic volume,\n"
-    text += "// oxidation states, ionic radii, b, incoherent and absorption cross sections.\n"
-    text += "const Element_Row Element_Rows[108] = {\n" + "\n".join(body) + "\n};\n\n"
-    text += "}  // namespace gemlat::table_rows\n"
-    write("element_table_data.cpp", text)
+    write_rows_file("element_table_data.cpp", "element_table.csv", gaps,
+                    "// Symbol, Name, Z, mass, covalent radius, vdW radius, atomic volume,\n"
+                    "// oxidation states, ionic radii, b, incoherent and absorption cross sections.\n",
+                    [rows_array("Element_Row", "Element_Rows", body)])
 
 
 def anomalous_table(data):
@@ -131,19 +143,15 @@ def anomalous_table(data):
         fp = ", ".join(num(r["Fp_%d" % k], gaps, w + " Fp_%d" % k) for k in range(1, 6))
         fpp = ", ".join(num(r["Fpp_%d" % k], gaps, w + " Fpp_%d" % k) for k in range(1, 6))
         body.append("    {%s, {%s}, {%s}},  // %s" % (cstr(r["Symb"], 2), fp, fpp, r["row"]))
-    text = HEADER.format(src="anomalous_scattering_table.csv") + gap_comment(gaps)
-    text += '#include "lib/tables/scattering_table_rows.h"\n\nnamespace gemlat::table_rows {\n\n'
-    text += "// Symb, f' and f'' at Cr, Fe, Cu, Mo and Ag K-alpha.\n"
-    text += "const Anomalous_Row Anomalous_Rows[98] = {\n" + "\n".join(body) + "\n};\n\n"
-    text += "}  // namespace gemlat::table_rows\n"
-    write("anomalous_scattering_data.cpp", text)
+    write_rows_file("anomalous_scattering_data.cpp", "anomalous_scattering_table.csv", gaps,
+                    "// Symb, f' and f'' at Cr, Fe, Cu, Mo and Ag K-alpha.\n",
+                    [rows_array("Anomalous_Row", "Anomalous_Rows", body)])
 
 
 def magnetic_tables(data):
     rows = read(os.path.join(data, "magnetic_form_factor_tables.csv"))
     counts = {"J0": 119, "J2": 97, "J4": 97, "J6": 39}
     gaps = []
-    text = HEADER.format(src="magnetic_form_factor_tables.csv")
     parts = []
     cols = ["Coeff1_A", "Coeff2_a", "Coeff3_B", "Coeff4_b", "Coeff5_C", "Coeff6_c", "Coeff7_D"]
     for t, n in counts.items():
@@ -154,12 +162,9 @@ def magnetic_tables(data):
             w = "%s row %s %s" % (t, r["row"], r["Symb"])
             co = ", ".join(num(r[c], gaps, w + " " + c) for c in cols)
             body.append("    {%s, {%s}},  // %s" % (cstr(r["Symb"], 4), co, r["row"]))
-        parts.append("const Magnetic_Row Magnetic_%s_Rows[%d] = {\n" % (t, n) + "\n".join(body) + "\n};\n")
-    text += gap_comment(gaps)
-    text += '#include "lib/tables/scattering_table_rows.h"\n\nnamespace gemlat::table_rows {\n\n'
-    text += "// Symb, A, a, B, b, C, c, D.\n"
-    text += "\n".join(parts) + "\n}  // namespace gemlat::table_rows\n"
-    write("magnetic_form_factor_data.cpp", text)
+        parts.append(rows_array("Magnetic_Row", "Magnetic_%s_Rows" % t, body))
+    write_rows_file("magnetic_form_factor_data.cpp", "magnetic_form_factor_tables.csv", gaps,
+                    "// Symb, A, a, B, b, C, c, D.\n", parts)
 
 
 def xray_table(data):
@@ -174,12 +179,9 @@ def xray_table(data):
         c = num(r["c"], gaps, w + " c")
         body.append("    {%s, %s, {%s}, {%s}, %s},  // %s"
                     % (cstr(r["Symb"], 4), inum(r["Z"], gaps, w + " Z"), a, b, c, r["row"]))
-    text = HEADER.format(src="xray_form_factor_table.csv") + gap_comment(gaps)
-    text += '#include "lib/tables/scattering_table_rows.h"\n\nnamespace gemlat::table_rows {\n\n'
-    text += "// Symb, Z, a1..a4, b1..b4, c.\n"
-    text += "const Xray_Row Xray_Rows[214] = {\n" + "\n".join(body) + "\n};\n\n"
-    text += "}  // namespace gemlat::table_rows\n"
-    write("xray_form_factor_data.cpp", text)
+    write_rows_file("xray_form_factor_data.cpp", "xray_form_factor_table.csv", gaps,
+                    "// Symb, Z, a1..a4, b1..b4, c.\n",
+                    [rows_array("Xray_Row", "Xray_Rows", body)])
 
 
 def main():

@@ -53,6 +53,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_internal.h"
 
 namespace kit::qt {
 
@@ -171,17 +172,7 @@ class Dialog_Window : public QDialog {
 };
 
 QString Filter_To_Qt(std::string_view filter) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : filter) {
-    if (c == '|') {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
+  const std::vector<std::string> parts = detail::Filter_Parts(filter);
   QStringList out;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     QString pats = Q(parts[i + 1]);
@@ -836,6 +827,22 @@ int g_argc = 1;
 char g_arg0[] = "rivano";
 char* g_argv[] = {g_arg0, nullptr};
 
+// The main window of kit window win; null when Qt shows none.
+Main_Window* Window_Of(int win) {
+  if (!g_qt) return nullptr;
+  auto it = g_qt->windows.find(win);
+  return it == g_qt->windows.end() ? nullptr : it->second.get();
+}
+
+// The menu-bar action of item in kit window win; null when there is none.
+QAction* Menu_Action(int win, int item) {
+  Main_Window* w = Window_Of(win);
+  if (!w) return nullptr;
+  for (QAction* a : w->menuBar()->findChildren<QAction*>())
+    if (a->property("kit_id").toInt() == item) return a;
+  return nullptr;
+}
+
 QWidget* Field_Widget(int dialog, int field) {
   if (!g_qt) return nullptr;
   auto it = g_qt->dialogs.find(dialog);
@@ -922,25 +929,15 @@ bool Choose_Item(int dialog, int field, int item) {
   return false;
 }
 bool Trigger_Menu(int win, int item) {
-  if (!g_qt) return false;
-  auto it = g_qt->windows.find(win);
-  if (it == g_qt->windows.end()) return false;
-  for (QAction* a : it->second->menuBar()->findChildren<QAction*>()) {
-    if (a->property("kit_id").toInt() != item) continue;
-    if (!a->isEnabled()) return false;
-    a->trigger();
-    Process_Events();
-    return true;
-  }
-  return false;
+  QAction* a = Menu_Action(win, item);
+  if (!a || !a->isEnabled()) return false;
+  a->trigger();
+  Process_Events();
+  return true;
 }
 bool Menu_Shows_Checked(int win, int item) {
-  if (!g_qt) return false;
-  auto it = g_qt->windows.find(win);
-  if (it == g_qt->windows.end()) return false;
-  for (QAction* a : it->second->menuBar()->findChildren<QAction*>())
-    if (a->property("kit_id").toInt() == item) return a->isChecked();
-  return false;
+  QAction* a = Menu_Action(win, item);
+  return a && a->isChecked();
 }
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text) {
   auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
@@ -970,10 +967,9 @@ bool Choose_Tab(int dialog, int tab, int index) {
   return true;
 }
 bool Close_Window(int win) {
-  if (!g_qt) return false;
-  auto it = g_qt->windows.find(win);
-  if (it == g_qt->windows.end()) return false;
-  it->second->close();
+  Main_Window* w = Window_Of(win);
+  if (!w) return false;
+  w->close();
   Process_Events();
   return true;
 }
@@ -1000,9 +996,8 @@ bool Grab_Dialog(int dialog, std::string_view png_file) {
   return it != g_qt->dialogs.end() && it->second && Grab(it->second.data(), png_file);
 }
 bool Grab_Window(int win, std::string_view png_file) {
-  if (!g_qt) return false;
-  auto it = g_qt->windows.find(win);
-  return it != g_qt->windows.end() && Grab(it->second.get(), png_file);
+  Main_Window* w = Window_Of(win);
+  return w && Grab(w, png_file);
 }
 void After(int delay_ms, void (*fn)()) { QTimer::singleShot(delay_ms, [fn]() { fn(); }); }
 

@@ -16,15 +16,11 @@ extern "C" {
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/units/tests/temp_dir.h"
 
 namespace {
 
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using units_test::Slurp;
 std::uint32_t U32(const std::string& s, std::size_t at) {
   auto b = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(s[at + i])); };
   return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
@@ -223,7 +219,7 @@ TEST_F(Graphics, PngAndJpegFilesHoldThePicture) {
   std::string png = dir_ + "plot.png";
   ASSERT_TRUE(IGrSaveImage(png));
   Image back;
-  ASSERT_TRUE(Read_PNG(Read_File(png), back));
+  ASSERT_TRUE(Read_PNG(Slurp(png), back));
   EXPECT_EQ(back.width, 120);
   EXPECT_EQ(back.height, 80);
   EXPECT_EQ(back.rgb, img.rgb);
@@ -231,7 +227,7 @@ TEST_F(Graphics, PngAndJpegFilesHoldThePicture) {
 
   std::string jpg = dir_ + "plot.jpg";
   ASSERT_TRUE(IGrSaveImage(jpg));
-  std::string data = Read_File(jpg);
+  std::string data = Slurp(jpg);
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -299,8 +295,8 @@ TEST_F(Graphics, VectorWritersDrawWhatWasRecorded) {
 
   ASSERT_TRUE(Save_Target(Target_Window, 0, dir_ + "plot.svg"));
   ASSERT_TRUE(Save_Target(Target_Window, 0, dir_ + "plot.eps"));
-  EXPECT_EQ(Read_File(dir_ + "plot.svg"), svg);
-  EXPECT_EQ(Read_File(dir_ + "plot.eps"), ps);
+  EXPECT_EQ(Slurp(dir_ + "plot.svg"), svg);
+  EXPECT_EQ(Slurp(dir_ + "plot.eps"), ps);
 }
 
 TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
@@ -331,7 +327,7 @@ TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
     IGrHardCopy("S");
     EXPECT_FALSE(Hardcopy_Open());
     EXPECT_EQ(Selected_Target_Kind(), Target_Window);
-    std::string data = Read_File(dir_ + c.written);
+    std::string data = Slurp(dir_ + c.written);
     std::string head = c.head;
     EXPECT_EQ(data.substr(0, head.size()), head) << c.written;
   }

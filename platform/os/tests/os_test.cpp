@@ -13,44 +13,29 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using units_test::Put_File;
+using units_test::Slurp;
 
-void Put_File(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-class Os : public ::testing::Test {
+class Os : public units_test::Temp_Dir_Test {
  protected:
+  Os() : Temp_Dir_Test("rvs_os_") {}
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/rvs_os_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    units::Reset_All();
+    Temp_Dir_Test::SetUp();
     osys::Set_Run_Hook(nullptr);
     osys::Set_Clock(nullptr);
   }
   void TearDown() override {
-    units::Reset_All();
     osys::Set_Run_Hook(nullptr);
     osys::Set_Clock(nullptr);
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    Temp_Dir_Test::TearDown();
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(Os, TagAndEnvironment) {

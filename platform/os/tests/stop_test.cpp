@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 
 namespace fs = std::filesystem;
@@ -17,20 +18,13 @@ struct Stopped {
   int status;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using units_test::Slurp;
 
-class Stop : public ::testing::Test {
+class Stop : public units_test::Temp_Dir_Test {
  protected:
+  Stop() : Temp_Dir_Test("rvs_stop_", false) {}
   void SetUp() override {
-    char tmpl[] = "/tmp/rvs_stop_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    units::Reset_All();
+    Temp_Dir_Test::SetUp();
     units::Set_Output_Sink(6, [this](std::string_view t, bool advance) {
       screen_ += t;
       if (advance) screen_ += '\n';
@@ -39,8 +33,7 @@ class Stop : public ::testing::Test {
   }
   void TearDown() override {
     osys::Set_Stop_Hook(nullptr);
-    units::Reset_All();
-    fs::remove_all(dir_);
+    Temp_Dir_Test::TearDown();
   }
   int Stop_With(std::string_view msg, osys::Stop_Kind kind) {
     try {
@@ -50,7 +43,6 @@ class Stop : public ::testing::Test {
     }
     return -100;
   }
-  fs::path dir_;
   std::string screen_;
 };
 

@@ -6,35 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using units_test::Slurp;
 
-class Unit_Items : public ::testing::Test {
+class Unit_Items : public units_test::Temp_Dir_Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/rvs_items_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    units::Reset_All();
-  }
-  void TearDown() override {
-    units::Reset_All();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  Unit_Items() : Temp_Dir_Test("rvs_items_") {}
 };
 
 TEST_F(Unit_Items, FormattedWriteMakesEveryRecord) {

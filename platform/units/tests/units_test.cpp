@@ -10,45 +10,25 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/units/tests/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Put_File(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using units_test::Put_File;
+using units_test::Slurp;
 
 // Every test runs in a fresh temporary directory, from a clean unit table.
-class Units : public ::testing::Test {
+class Units : public units_test::Temp_Dir_Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/rvs_units_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    units::Reset_All();
-  }
-  void TearDown() override {
-    units::Reset_All();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  Units() : Temp_Dir_Test("rvs_units_") {}
   std::vector<std::string> Read_All(int unit) {
     std::vector<std::string> recs;
     std::string r;
     while (units::Read_Record(unit, r) == 0) recs.push_back(r);
     return recs;
   }
-  fs::path old_, dir_;
 };
 
 using V = std::vector<std::string>;

@@ -10,15 +10,11 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "platform/os/os.h"
+#include "platform/units/tests/temp_dir.h"
 
 namespace {
 
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using units_test::Slurp;
 
 const std::vector<kit::Dialog_Resource>& Dialogs() {
   using namespace kit;
@@ -149,7 +145,7 @@ TEST_F(Qt_Kit, DialogFieldsChangedThroughWidgetsReachTheProgram) {
   std::string png = ::testing::TempDir() + "kit_qt_dialog.png";
   osys::Delete_File(png);
   ASSERT_TRUE(qt::Grab_Dialog(102, png));
-  std::string data = Read_File(png);
+  std::string data = Slurp(png);
   ASSERT_GT(data.size(), 100u);
   EXPECT_EQ(data.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
@@ -175,7 +171,7 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   IGrRectangle(0, 0, 1, 1);
   std::string png = ::testing::TempDir() + "kit_qt_window.png";
   ASSERT_TRUE(qt::Grab_Window(0, png));
-  EXPECT_GT(Read_File(png).size(), 50u);
+  EXPECT_GT(Slurp(png).size(), 50u);
 
   int h = 0;
   WindowOpenChild(h, {.title = "Info Window", .height = 300});
