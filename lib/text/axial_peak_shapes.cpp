@@ -64,15 +64,18 @@ struct Asymmetry_Cache {
   bool equal = false;
   float c0 = 0, phi_min = 0, phi_infl = 0;
   float dphi_min = 0;   // d(2phi_min)/d(A + B), degrees
+  double dphi_min_t = 0;   // d(2phi_min)/d(2theta0)
   int rule = 0, n = 0, half_n = 0, offset = 0;
   // The quadrature points in the order visited (plus point, then minus point, of each node):
   // angle 2phi and weight W, which do not depend on the profile point. For the derivatives:
   // dW/dA and dW/dB at fixed 2phi, and, as the points follow 2phi_min, the node weight times
   // the shift factor times the slope dW/d2phi (kS) and times the weight function (kW).
+  // For the peak position: the change of W when the point moves with 2theta0 as a whole
+  // (dW/d2theta0 at fixed 2phi plus dW/d2phi), the node weight times it (gT).
   std::array<float, 1000> phi{}, W{};
-  std::array<double, 1000> gA{}, gB{}, kS{}, kW{};
+  std::array<double, 1000> gA{}, gB{}, kS{}, kW{}, gT{};
   float sum_W = 0;
-  double sum_gA = 0, sum_gB = 0, sum_kS = 0;
+  double sum_gA = 0, sum_gB = 0, sum_kS = 0, sum_gT = 0;
 };
 Asymmetry_Cache cache;
 
@@ -106,7 +109,8 @@ void Fill_Points(Asymmetry_Cache& k) {
   const float minAB2 = 2.0f * std::min(k.A, k.B);
   const bool b_is_min = k.B <= k.A;
   k.sum_W = 0.0f;
-  k.sum_gA = k.sum_gB = k.sum_kS = 0.0;
+  k.sum_gA = k.sum_gB = k.sum_kS = k.sum_gT = 0.0;
+  const double th0 = static_cast<double>(k.tth0) * 0.017453292519943295;
   int i = 0;
   for (int j = 1; j <= k.half_n; ++j) {
     const float xj = GL_Abscissa[k.offset + j];
@@ -135,6 +139,18 @@ void Fill_Points(Asymmetry_Cache& k) {
       const double tau = 0.017453292519943295 * std::sqrt(std::max(0.0, 1.0 - cd * cd)) / cd;
       const double rr = height ? (c0a / std::sqrt(dd)) * (cd * cd / dd + 1.0) : 0.0;
       const double slope = (beyond ? minAB2 * rr : k.ApB * rr - 1.0) * tau / ca;
+      // A point moving with 2theta0 at fixed 2theta0 - 2phi: with c^2 - c0^2 =
+      // sin(2theta0 - 2phi) sin(2theta0 + 2phi), dr/d2phi + dr/d2theta0 = r c^2 (tau - tau0)/(c^2 - c0^2)
+      // = -r c/(c0 sin(2theta0 + 2phi)) per radian, free of the singularity at the peak; in double
+      // from the unrounded angles, as the rounding of c disturbs c^2 - c0^2 near the peak.
+      double rigid = 0.0;
+      if (height) {
+        const double ph = static_cast<double>(phi) * 0.017453292519943295;
+        const double sp = std::sin(th0 + ph), sm = std::sin(th0 - ph);
+        const double ce = std::cos(ph), c0e = std::cos(th0);
+        const double re = std::abs(c0e) / std::sqrt(std::max(sm * sp, 1.0e-30));
+        rigid = -0.017453292519943295 * re * ce / (c0e * sp);
+      }
       // the point moves with 2phi_min by (1 - x)/2 (plus point) or (1 + x)/2 (minus point)
       const double kappa = wj * (sgn == 0 ? 1.0 - xj : 1.0 + xj) / 2.0;
       k.kS[i] = kappa * slope;
@@ -142,6 +158,8 @@ void Fill_Points(Asymmetry_Cache& k) {
       k.sum_gA += k.gA[i];
       k.sum_gB += k.gB[i];
       k.sum_kS += k.kS[i];
+      k.gT[i] = wj * (((beyond ? minAB2 : k.ApB) * rigid + wf * ca * tau) / ca);
+      k.sum_gT += k.gT[i];
     }
   }
 }
@@ -180,10 +198,14 @@ void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
   if (std::abs(A) <= 1.0e-6f || std::abs(B) <= 1.0e-6f || k.equal) k.phi_infl = tth0;
   const float w = c0 * std::sqrt(k.ApB2 + 1.0f);
   k.dphi_min = 0.0f;
+  k.dphi_min_t = 0.0;
   if (std::abs(w) <= 1.0f) {
     k.phi_min = std::acos(w) * kToDeg;
     const float sw = std::sqrt(1.0f - w * w);
-    if (sw > 0.0f) k.dphi_min = -kToDeg * c0 * k.ApB / (std::sqrt(k.ApB2 + 1.0f) * sw);
+    if (sw > 0.0f) {
+      k.dphi_min = -kToDeg * c0 * k.ApB / (std::sqrt(k.ApB2 + 1.0f) * sw);
+      k.dphi_min_t = static_cast<double>(std::sin(th0r)) * std::sqrt(k.ApB2 + 1.0f) / sw;
+    }
   } else if (w > 1.0f) {
     k.phi_min = 0.0f;
   } else {
@@ -234,6 +256,7 @@ inline PV Pseudo_Voigt(float delta, float eta, float H) {
 struct Sums {
   float W = 0, P = 0, X = 0, H = 0, E = 0;
   double SA = 0, SB = 0, NP = 0, NX = 0;   // sums of gA P, gB P, kS P, kW dP/dx0
+  double TP = 0;                           // sum of gT P
 };
 
 template <bool kDerivatives>
@@ -254,6 +277,7 @@ Sums Quadrature(float tth, float eta, float H) {
       s.SB += k.gB[i] * p.value;
       s.NP += k.kS[i] * p.value;
       s.NX += k.kW[i] * p.dx0;
+      s.TP += k.gT[i] * p.value;
     }
   }
   return s;
@@ -333,7 +357,16 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
     value = d_tth0 = d_H = d_eta = 0.0f;
   } else {
     value = s.P / s.W;
-    d_tth0 = s.X / s.W;
+    // The points 2phi = mid +- half x run from 2phi_min to 2theta0 and move with both ends:
+    // d2phi/d2theta0 = (1 +- x)/2 + (1 -+ x)/2 d2phi_min/d2theta0, i.e. one plus the shift
+    // factor times (d2phi_min/d2theta0 - 1). The weights change with 2theta0 at fixed angle
+    // and along the moving points, and P follows the points (dP/d2phi = dP/dx0):
+    //   dPsi/d2theta0 = [sum(gT (P - Psi)) + sum(W dP/dx0)
+    //                    + (d2phi_min/d2theta0 - 1) sum(kappa (dW/d2phi (P - Psi) + W dP/dx0))]/sum(W)
+    const double m1 = cache.dphi_min_t - 1.0;
+    d_tth0 = static_cast<float>((s.TP - value * cache.sum_gT + s.X +
+                                 m1 * (s.NP - value * cache.sum_kS + s.NX)) /
+                                s.W);
     d_H = s.H / s.W;
     d_eta = s.E / s.W;
   }

@@ -22,6 +22,21 @@ Out Eval(float eta, float H, float S_L, float D_L, float tth, float tth0, bool a
   return o;
 }
 
+// The derivatives against the slope of the routine's own value. The value is a quadrature
+// over a fixed set of nodes: it carries the rounding of the single-precision angles (a fine
+// staircase of up to 1e-4 relative at high angle) and small jumps where a node crosses the
+// cut of the height term or the rule changes. The slope is therefore a least-squares fit
+// over nine values within +-h, h chosen per case to average the staircase without reaching
+// a jump.
+float Fitted_Slope(const std::function<float(float)>& value_at_offset, float h) {
+  double sum = 0;
+  for (int k = -4; k <= 4; ++k) {
+    const float a = k / 4.0f;
+    sum += a * value_at_offset(a * h);
+  }
+  return static_cast<float>(sum / (3.75 * h));
+}
+
 TEST(AxialPlainShapes, ValuesDerivativesAndNormalisation) {
   float dx, dh, de, v;
   Calc_Gaussian_Peak(10.0f, 10.0f, 0.2f, dx, dh, v);
@@ -190,10 +205,10 @@ TEST(AxialAsymmetry, PositionWidthAndMixingDerivativesAgreeWithCentralDifference
       auto num = [&](auto f, float h) { return (f(h) - f(-h)) / (2 * h); };
       const float nH = num([&](float h) { return Eval(eta, H + h, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-3f);
       const float nE = num([&](float h) { return Eval(eta + h, H, c.S_L, c.D_L, tth, c.tth0, true, c.sum).value; }, 1e-2f);
-      const float nX = num([&](float h) { return Eval(eta, H, c.S_L, c.D_L, tth, c.tth0 + h, true, c.sum).value; }, 1e-3f);
+      // a two-point difference in the peak position sees the rounding staircase of the value
+      const float nX = Fitted_Slope([&](float h) { return Eval(eta, H, c.S_L, c.D_L, tth, c.tth0 + h, true, c.sum).value; }, 2e-3f);
       const float scale = std::max(1.0f, o.value);
-      // the position derivative leaves out the shift of the weights with the peak: a few percent
-      EXPECT_NEAR(o.d_tth0, nX, 0.05f * std::max(std::abs(nX), scale)) << c.tth0 << " " << tth;
+      EXPECT_NEAR(o.d_tth0, nX, 0.015f * std::max(std::abs(nX), scale)) << c.tth0 << " " << tth;
       EXPECT_NEAR(o.d_H, nH, 0.02f * std::max(std::abs(nH), scale)) << c.tth0 << " " << tth;
       EXPECT_NEAR(o.d_eta, nE, 0.02f * std::max(std::abs(nE), scale)) << c.tth0 << " " << tth;
     }
@@ -227,12 +242,7 @@ TEST(AxialAsymmetry, LengthDerivativesAreSymmetricAndContinuousAtEqualLengths) {
   EXPECT_GT(Eval(0.3f, 0.1f, 0.04f, 0.0f, 29.75f, 30.0f).d_SL, 0.0f);   // same sign in the tail
 }
 
-// The length derivatives against the slope of the routine's own value. The value is a
-// quadrature over a fixed set of nodes: it carries the rounding of the single-precision
-// angles (a fine staircase of up to 1e-4 relative at high angle) and small jumps where a
-// node crosses the cut of the height term or the rule changes. The slope is therefore a
-// least-squares fit over nine values within +-step, the step (relative to the length) chosen
-// per case to average the staircase without reaching a jump.
+// The length derivatives against the slope of the value, the step relative to the length.
 TEST(AxialAsymmetry, LengthDerivativesAgreeWithTheSlopeOfTheValue) {
   struct Case {
     const char* what;
@@ -259,13 +269,10 @@ TEST(AxialAsymmetry, LengthDerivativesAgreeWithTheSlopeOfTheValue) {
     const float dir = c.tth0 > 90 ? -1.0f : 1.0f;
     auto slope = [&](float tth, bool of_S) {
       const float h = c.step * (of_S || c.D_L == 0.0f ? c.S_L : c.D_L);
-      double sum = 0;
-      for (int k = -4; k <= 4; ++k) {
-        const float a = k / 4.0f;
-        const float S = of_S ? c.S_L + a * h : c.S_L, D = of_S ? c.D_L : c.D_L + a * h;
-        sum += a * Eval(c.eta, c.H, S, D, tth, c.tth0, true, c.sum).value;
-      }
-      return static_cast<float>(sum / (3.75 * h));
+      return Fitted_Slope([&](float d) {
+        const float S = of_S ? c.S_L + d : c.S_L, D = of_S ? c.D_L : c.D_L + d;
+        return Eval(c.eta, c.H, S, D, tth, c.tth0, true, c.sum).value;
+      }, h);
     };
     std::vector<Out> an;
     std::vector<float> nS, nD;
@@ -287,6 +294,49 @@ TEST(AxialAsymmetry, LengthDerivativesAgreeWithTheSlopeOfTheValue) {
         EXPECT_NEAR(an[i].d_DL, nD[i], 0.02f * std::max(std::abs(nD[i]), 0.05f * max_D)) << c.what << " " << i;
       }
     }
+  }
+}
+
+// The peak-position derivative against the slope of the value when the whole peak moves:
+// the points follow both ends of the range, the weights follow the geometry.
+TEST(AxialAsymmetry, PositionDerivativeAgreesWithTheSlopeOfTheValue) {
+  struct Case {
+    const char* what;
+    float tth0, S_L, D_L, eta, H;
+    bool sum;
+    float step;   // degrees
+  } cases[] = {
+      {"low angle", 3.0f, 0.01f, 0.008f, 0.3f, 0.08f, false, 2e-3f},
+      {"S_L > D_L", 10.0f, 0.03f, 0.02f, 0.3f, 0.08f, false, 2e-3f},
+      {"S_L < D_L", 10.0f, 0.02f, 0.03f, 0.3f, 0.08f, false, 2e-3f},
+      {"S_L = D_L", 40.0f, 0.02f, 0.02f, 0.3f, 0.1f, false, 2e-3f},
+      {"small asymmetry", 30.0f, 0.01f, 0.006f, 0.3f, 0.1f, false, 2e-3f},
+      {"large asymmetry, 1000 points", 15.0f, 0.08f, 0.06f, 0.3f, 0.1f, false, 2e-3f},
+      {"high angle", 80.0f, 0.05f, 0.03f, 0.3f, 0.15f, false, 2e-3f},
+      {"above 90", 120.0f, 0.06f, 0.04f, 0.5f, 0.2f, false, 2e-3f},
+      {"above 90, S_L = D_L", 140.0f, 0.05f, 0.05f, 0.3f, 0.15f, false, 2e-3f},
+      {"sum form", 30.0f, 0.05f, 0.01f, 0.3f, 0.1f, true, 2e-3f},
+      {"sum form, D_L = 0", 20.0f, 0.04f, 0.0f, 0.3f, 0.1f, true, 2e-3f},
+  };
+  for (const auto& c : cases) {
+    const double ab = c.sum ? c.S_L : c.S_L + c.D_L;
+    const double w = std::cos(c.tth0 * M_PI / 180) * std::sqrt(ab * ab + 1);
+    const float tail = static_cast<float>(c.tth0 - std::acos(w) * 180 / M_PI);
+    const float dir = c.tth0 > 90 ? -1.0f : 1.0f;
+    std::vector<Out> an;
+    std::vector<float> nX;
+    float max_X = 0;
+    for (int i = 0; i <= 20; ++i) {
+      const float tth = c.tth0 + dir * (-std::abs(tail) - 2 * c.H + (std::abs(tail) + 4 * c.H) * i / 20);
+      an.push_back(Eval(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0, true, c.sum));
+      nX.push_back(Fitted_Slope([&](float d) {
+        return Eval(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0 + d, true, c.sum).value;
+      }, c.step));
+      max_X = std::max(max_X, std::abs(nX.back()));
+    }
+    ASSERT_GT(max_X, 1.0f) << c.what;
+    for (int i = 0; i <= 20; ++i)
+      EXPECT_NEAR(an[i].d_tth0, nX[i], 0.015f * std::max(std::abs(nX[i]), 0.05f * max_X)) << c.what << " " << i;
   }
 }
 
