@@ -110,20 +110,6 @@ bool One_Integer(const std::string& s, int& n) {
   return true;
 }
 
-void Fill_From_Row(Space_Group_Type& g, int r) {
-  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
-  g.SG_Number = row.Number;
-  g.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
-  g.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
-  g.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
-  g.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  g.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
-  for (int i = 0; i < 3; ++i) {
-    g.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
-    g.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
-  }
-}
-
 void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice_index) {
   g.Lattice_Letter = ftext::Fixed(Current_Lattice_Letter, 1);
   g.Bravais_Symbol = ftext::Fixed(bravais, 2);
@@ -296,7 +282,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
                      ftext::Fixed(std::string(space_gen).substr(0, p), 20));
     }
     if (entry >= 0) {
-      Fill_From_Row(spg, entry);
+      Fill_From_Settings_Row(spg, entry);
       if (p != std::string::npos) {
         spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
       } else {
@@ -317,7 +303,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
-    if (entry >= 0) Fill_From_Row(spg, entry);
+    if (entry >= 0) Fill_From_Settings_Row(spg, entry);
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
     if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
@@ -360,7 +346,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       // axis b, hexagonal axes): the row that describes these operators is the one taken,
       // not merely the first row of the number.
       itc_check_row = true;
-      Fill_From_Row(spg, entry);
+      Fill_From_Settings_Row(spg, entry);
       spg.Setting_Type = ftext::Fixed("Generated from explicit IT generators", Len_Setting_Type);
     } else {
       spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);
