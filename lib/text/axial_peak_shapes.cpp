@@ -19,7 +19,6 @@ namespace {
 constexpr float kToRad = 0.017453292519943295f;
 constexpr float kToDeg = 57.29577951308232f;
 constexpr float kHalfPi = 1.5707963267948966f;
-constexpr float kPi = 3.141592653589793f;
 
 // Positive nodes (increasing) and weights of the n-point Gauss-Legendre rule, by Newton's
 // method on the Legendre recurrence in double precision.
@@ -63,9 +62,17 @@ struct Asymmetry_Cache {
   // model
   float A = 0, B = 0, ApB = 0, AmB = 0, ApB2 = 0;
   bool equal = false;
-  float c0 = 0, phi_min = 0, phi_infl = 0, c_infl = 0;
-  float u = 0, t = 0, J = 0, E = 0, E_A = 0, E_B = 0;
+  float c0 = 0, phi_min = 0, phi_infl = 0;
+  float dphi_min = 0;   // d(2phi_min)/d(A + B), degrees
   int rule = 0, n = 0, half_n = 0, offset = 0;
+  // The quadrature points in the order visited (plus point, then minus point, of each node):
+  // angle 2phi and weight W, which do not depend on the profile point. For the derivatives:
+  // dW/dA and dW/dB at fixed 2phi, and, as the points follow 2phi_min, the node weight times
+  // the shift factor times the slope dW/d2phi (kS) and times the weight function (kW).
+  std::array<float, 1000> phi{}, W{};
+  std::array<double, 1000> gA{}, gB{}, kS{}, kW{};
+  float sum_W = 0;
+  double sum_gA = 0, sum_gB = 0, sum_kS = 0;
 };
 Asymmetry_Cache cache;
 
@@ -86,6 +93,56 @@ void Model_Parameters(float S_L, float D_L, bool sum_form, float& A, float& B) {
   } else {
     A = S_L;
     B = D_L;
+  }
+}
+
+// The quadrature points of the cached peak with their weights and weight derivatives.
+void Fill_Points(Asymmetry_Cache& k) {
+  const float mid = (k.tth0 + k.phi_min) / 2.0f;
+  const float half = (k.tth0 - k.phi_min) / 2.0f;
+  const float c0a = std::abs(k.c0);
+  const float c02 = k.c0 * k.c0;
+  const float infl_dist = std::abs(k.phi_infl - k.phi_min);
+  const float minAB2 = 2.0f * std::min(k.A, k.B);
+  const bool b_is_min = k.B <= k.A;
+  k.sum_W = 0.0f;
+  k.sum_gA = k.sum_gB = k.sum_kS = 0.0;
+  int i = 0;
+  for (int j = 1; j <= k.half_n; ++j) {
+    const float xj = GL_Abscissa[k.offset + j];
+    const float wj = GL_Weight[k.offset + j];
+    for (int sgn = 0; sgn < 2; ++sgn, ++i) {
+      const float phi = sgn == 0 ? mid + half * xj : mid - half * xj;
+      float c = static_cast<float>(std::cos(static_cast<double>(phi) * 0.017453292519943295));
+      if (std::abs(c) < 1.0e-15f) c = 1.0e-15f;
+      const float ca = std::abs(c);
+      const float d = c * c - c02;
+      const bool height = d > 1.0e-5f;
+      const float r = height ? c0a / std::sqrt(d) : 0.0f;
+      // beyond the inflection angle the weight is 2 min(A, B) r/|c|, before it ((A + B) r - 1)/|c|
+      const bool beyond = std::abs(phi - k.phi_min) > infl_dist;
+      const float wf = beyond ? minAB2 * r / ca : (k.ApB * r - 1.0f) / ca;
+      k.phi[i] = phi;
+      k.W[i] = wj * wf;
+      k.sum_W += k.W[i];
+      // dW/dA, dW/dB at fixed angle
+      const double g = static_cast<double>(wj) * r / ca;
+      k.gA[i] = !beyond ? g : (b_is_min ? 0.0 : 2.0 * g);
+      k.gB[i] = !beyond ? g : (b_is_min ? 2.0 * g : 0.0);
+      // dW/d2phi per degree: with tau = tan(2phi) per degree, d(1/|c|) = tau/|c| and
+      // dr = r c^2 tau/(c^2 - c0^2)
+      const double cd = c, dd = cd * cd - static_cast<double>(k.c0) * k.c0;
+      const double tau = 0.017453292519943295 * std::sqrt(std::max(0.0, 1.0 - cd * cd)) / cd;
+      const double rr = height ? (c0a / std::sqrt(dd)) * (cd * cd / dd + 1.0) : 0.0;
+      const double slope = (beyond ? minAB2 * rr : k.ApB * rr - 1.0) * tau / ca;
+      // the point moves with 2phi_min by (1 - x)/2 (plus point) or (1 + x)/2 (minus point)
+      const double kappa = wj * (sgn == 0 ? 1.0 - xj : 1.0 + xj) / 2.0;
+      k.kS[i] = kappa * slope;
+      k.kW[i] = kappa * wf;
+      k.sum_gA += k.gA[i];
+      k.sum_gB += k.gB[i];
+      k.sum_kS += k.kS[i];
+    }
   }
 }
 
@@ -120,39 +177,17 @@ void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
   } else {
     k.phi_infl = tth0;
   }
-  k.c_infl = std::cos(k.phi_infl * kToRad);
   if (std::abs(A) <= 1.0e-6f || std::abs(B) <= 1.0e-6f || k.equal) k.phi_infl = tth0;
   const float w = c0 * std::sqrt(k.ApB2 + 1.0f);
+  k.dphi_min = 0.0f;
   if (std::abs(w) <= 1.0f) {
     k.phi_min = std::acos(w) * kToDeg;
+    const float sw = std::sqrt(1.0f - w * w);
+    if (sw > 0.0f) k.dphi_min = -kToDeg * c0 * k.ApB / (std::sqrt(k.ApB2 + 1.0f) * sw);
   } else if (w > 1.0f) {
     k.phi_min = 0.0f;
   } else {
     k.phi_min = 180.0f;
-  }
-
-  k.u = Asin_Term(k.phi_min * kToRad, th0r);
-  const float sm = std::sin(k.phi_min * kToRad);
-  const float si = std::sin(k.phi_infl * kToRad);
-  k.J = 0.5f / B;
-  const float lambda = std::log(std::abs(1.0f + si)) - std::log(std::abs(si - 1.0f)) -
-                       std::log(std::abs(1.0f + sm)) + std::log(std::abs(sm - 1.0f));
-  if (k.equal) {
-    // the general form below at A = B (t = pi/2)
-    k.t = kHalfPi;
-    k.E = (kHalfPi - k.u) - 0.5f * k.J * lambda;
-    k.E_A = k.J * (kHalfPi - k.u);
-    k.E_B = k.J * (kHalfPi - k.u) - 2.0f * k.J * k.E;
-  } else {
-    k.t = Asin_Term(k.phi_infl * kToRad, th0r);
-    k.E = k.ApB * k.J * (k.t - k.u) - 0.5f * k.J * lambda + (std::min(A, B) / B) * (kHalfPi - k.t);
-    if (A > B) {
-      k.E_A = k.J * (k.t - k.u);
-      k.E_B = k.J * (kPi - k.u - k.t) - 2.0f * k.J * k.E;
-    } else {
-      k.E_A = k.J * (kPi - k.u - k.t);
-      k.E_B = k.J * (k.t - k.u) - 2.0f * k.J * k.E;
-    }
   }
 
   const int m = static_cast<int>(1000.0f * (tth0 - k.phi_min));
@@ -166,6 +201,7 @@ void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
   k.n = GL_Point_Counts[k.rule];
   k.half_n = k.n / 2;
   k.offset = GL_First_Term[k.rule];
+  Fill_Points(k);
 }
 
 struct PV {
@@ -196,51 +232,28 @@ inline PV Pseudo_Voigt(float delta, float eta, float H) {
 }
 
 struct Sums {
-  float W = 0, P = 0, X = 0, H = 0, E = 0, SA = 0, SB = 0;
+  float W = 0, P = 0, X = 0, H = 0, E = 0;
+  double SA = 0, SB = 0, NP = 0, NX = 0;   // sums of gA P, gB P, kS P, kW dP/dx0
 };
 
 template <bool kDerivatives>
 Sums Quadrature(float tth, float eta, float H) {
   const Asymmetry_Cache& k = cache;
   Sums s;
-  const float mid = (k.tth0 + k.phi_min) / 2.0f;
-  const float half = (k.tth0 - k.phi_min) / 2.0f;
-  const float c0a = std::abs(k.c0);
-  const float c02 = k.c0 * k.c0;
-  const float infl_dist = std::abs(k.phi_infl - k.phi_min);
-  const float minAB2 = 2.0f * std::min(k.A, k.B);
-  const float cinfl = std::abs(k.c_infl);
-  for (int j = 1; j <= k.half_n; ++j) {
-    const float xj = GL_Abscissa[k.offset + j];
-    const float wj = GL_Weight[k.offset + j];
-    for (int sgn = 0; sgn < 2; ++sgn) {
-      const float phi = sgn == 0 ? mid + half * xj : mid - half * xj;
-      float c = static_cast<float>(std::cos(static_cast<double>(phi) * 0.017453292519943295));
-      if (std::abs(c) < 1.0e-15f) c = 1.0e-15f;
-      const float ca = std::abs(c);
-      const float d = c * c - c02;
-      const float r = d > 1.0e-5f ? c0a / std::sqrt(d) : 0.0f;
-      const float wf = std::abs(phi - k.phi_min) > infl_dist ? minAB2 * r / ca
-                                                             : (k.ApB * r - 1.0f) / ca;
-      const float W = wj * wf;
-      const float delta = (tth + k.tth0 - phi) - k.tth0;
-      const PV p = Pseudo_Voigt(delta, eta, H);
-      s.W += W;
-      s.P += W * p.value;
-      if constexpr (kDerivatives) {
-        s.X += W * p.dx0;
-        s.H += W * p.dH;
-        s.E += W * p.deta;
-        const float g = wj * r * p.value / ca;
-        if (ca > cinfl) {
-          s.SA += g;
-          s.SB += g;
-        } else if (k.B > k.A) {
-          s.SA += 2.0f * g;
-        } else {
-          s.SB += 2.0f * g;
-        }
-      }
+  s.W = k.sum_W;
+  for (int i = 0; i < k.n; ++i) {
+    const float W = k.W[i];
+    const float delta = (tth + k.tth0 - k.phi[i]) - k.tth0;
+    const PV p = Pseudo_Voigt(delta, eta, H);
+    s.P += W * p.value;
+    if constexpr (kDerivatives) {
+      s.X += W * p.dx0;
+      s.H += W * p.dH;
+      s.E += W * p.deta;
+      s.SA += k.gA[i] * p.value;
+      s.SB += k.gB[i] * p.value;
+      s.NP += k.kS[i] * p.value;
+      s.NX += k.kW[i] * p.dx0;
     }
   }
   return s;
@@ -324,10 +337,15 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
     d_H = s.H / s.W;
     d_eta = s.E / s.W;
   }
+  // Psi = sum(W P)/sum(W). The weights depend on A and B at each angle, and the points
+  // move with 2phi_min, a function of A + B:
+  //   dPsi/dA = [sum(dW/dA (P - Psi)) + d2phi_min/dA sum(kappa (dW/d2phi (P - Psi) + W dP/d2phi))]/sum(W)
+  // and the same for B.
   float dA = 0.0f, dB = 0.0f;
-  if (cache.E > 1.0e-6f && std::abs(s.W) > 1.0e-6f) {
-    dA = s.SA / s.W - cache.E_A * value / cache.E;
-    dB = s.SB / s.W - cache.E_B * value / cache.E - value / cache.B;
+  if (std::abs(s.W) > 1.0e-6f) {
+    const double shift = cache.dphi_min * (s.NP - value * cache.sum_kS + s.NX);
+    dA = static_cast<float>((s.SA - value * cache.sum_gA + shift) / s.W);
+    dB = static_cast<float>((s.SB - value * cache.sum_gB + shift) / s.W);
   }
   if (sums_form) {
     d_SL = (dA + dB) / 2.0f;

@@ -32,6 +32,8 @@ void Calc_PVoigt_Peak(float x, float x0, float eta, float H, float& dx0, float& 
 // Asymmetric pseudo-Voigt at the point tth for a peak at tth0. The asymmetry is off when
 // use_asymmetry is false, within 0.4 degrees of 90, or when S_L and D_L (almost) vanish;
 // the plain pseudo-Voigt is then returned with zero S_L and D_L derivatives.
+// The S_L and D_L derivatives are those of the returned value: the quadrature weights
+// change with the lengths, and the quadrature points move with the lower limit 2phi_min.
 void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth, float tth0,
                              float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
                              float& value, bool use_asymmetry, bool sum_form);

@@ -227,6 +227,69 @@ TEST(AxialAsymmetry, LengthDerivativesAreSymmetricAndContinuousAtEqualLengths) {
   EXPECT_GT(Eval(0.3f, 0.1f, 0.04f, 0.0f, 29.75f, 30.0f).d_SL, 0.0f);   // same sign in the tail
 }
 
+// The length derivatives against the slope of the routine's own value. The value is a
+// quadrature over a fixed set of nodes: it carries the rounding of the single-precision
+// angles (a fine staircase of up to 1e-4 relative at high angle) and small jumps where a
+// node crosses the cut of the height term or the rule changes. The slope is therefore a
+// least-squares fit over nine values within +-step, the step (relative to the length) chosen
+// per case to average the staircase without reaching a jump.
+TEST(AxialAsymmetry, LengthDerivativesAgreeWithTheSlopeOfTheValue) {
+  struct Case {
+    const char* what;
+    float tth0, S_L, D_L, eta, H;
+    bool sum;
+    float step;
+  } cases[] = {
+      {"S_L > D_L", 10.0f, 0.03f, 0.02f, 0.3f, 0.08f, false, 0.02f},
+      {"S_L < D_L", 10.0f, 0.02f, 0.03f, 0.3f, 0.08f, false, 0.02f},
+      {"S_L = D_L", 40.0f, 0.02f, 0.02f, 0.3f, 0.1f, false, 0.04f},
+      {"S_L = D_L, low angle", 5.0f, 0.01f, 0.01f, 0.3f, 0.05f, false, 0.02f},
+      {"small asymmetry", 30.0f, 0.01f, 0.006f, 0.3f, 0.1f, false, 0.04f},
+      {"large asymmetry, 1000 points", 15.0f, 0.08f, 0.06f, 0.3f, 0.1f, false, 0.01f},
+      {"above 90", 120.0f, 0.06f, 0.04f, 0.5f, 0.2f, false, 0.01f},
+      {"above 90, S_L = D_L", 140.0f, 0.05f, 0.05f, 0.3f, 0.15f, false, 0.01f},
+      {"sum form", 30.0f, 0.05f, 0.01f, 0.3f, 0.1f, true, 0.02f},
+      {"sum form, D_L = 0", 20.0f, 0.04f, 0.0f, 0.3f, 0.1f, true, 0.02f},
+  };
+  for (const auto& c : cases) {
+    // the tail reaches down to 2phi_min (up to it above 90 degrees)
+    const double ab = c.sum ? c.S_L : c.S_L + c.D_L;
+    const double w = std::cos(c.tth0 * M_PI / 180) * std::sqrt(ab * ab + 1);
+    const float tail = static_cast<float>(c.tth0 - std::acos(w) * 180 / M_PI);
+    const float dir = c.tth0 > 90 ? -1.0f : 1.0f;
+    auto slope = [&](float tth, bool of_S) {
+      const float h = c.step * (of_S || c.D_L == 0.0f ? c.S_L : c.D_L);
+      double sum = 0;
+      for (int k = -4; k <= 4; ++k) {
+        const float a = k / 4.0f;
+        const float S = of_S ? c.S_L + a * h : c.S_L, D = of_S ? c.D_L : c.D_L + a * h;
+        sum += a * Eval(c.eta, c.H, S, D, tth, c.tth0, true, c.sum).value;
+      }
+      return static_cast<float>(sum / (3.75 * h));
+    };
+    std::vector<Out> an;
+    std::vector<float> nS, nD;
+    float max_S = 0, max_D = 0;
+    for (int i = 0; i <= 10; ++i) {
+      const float tth = c.tth0 + dir * (-std::abs(tail) - 2 * c.H + (std::abs(tail) + 4 * c.H) * i / 10);
+      an.push_back(Eval(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0, true, c.sum));
+      nS.push_back(slope(tth, true));
+      nD.push_back(slope(tth, false));
+      max_S = std::max(max_S, std::abs(nS.back()));
+      max_D = std::max(max_D, std::abs(nD.back()));
+    }
+    ASSERT_GT(max_S, 1.0f) << c.what;
+    for (int i = 0; i <= 10; ++i) {
+      EXPECT_NEAR(an[i].d_SL, nS[i], 0.02f * std::max(std::abs(nS[i]), 0.05f * max_S)) << c.what << " " << i;
+      if (c.D_L == 0.0f) {   // the profile is even in D_L there
+        EXPECT_NEAR(an[i].d_DL, 0.0f, 1e-4f * max_S) << c.what << " " << i;
+      } else {
+        EXPECT_NEAR(an[i].d_DL, nD[i], 0.02f * std::max(std::abs(nD[i]), 0.05f * max_D)) << c.what << " " << i;
+      }
+    }
+  }
+}
+
 TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
   // same peak, same lengths, other form: other model parameters, other profile
   const Out a = Eval(0.3f, 0.1f, 0.05f, 0.01f, 29.9f, 30.0f, true, false);
