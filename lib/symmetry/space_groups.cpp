@@ -296,19 +296,13 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       ng = 0;
       spg.Setting_Type = ftext::Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
     }
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "HAL") {
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
     if (entry >= 0) Fill_From_Settings_Row(spg, entry);
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "ITC") {
     // The tabulated generators of the standard group, completed by the generator route.
     Reset_Spgr_Tables_Error();
@@ -351,9 +345,6 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     } else {
       spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);
     }
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "GEN") {
     if (!have_gen) {
       Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
@@ -378,10 +369,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
     nops = n;
     spg.HM_Symbol = ftext::Fixed("unknown", Len_HM_Symbol);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "FIX") {
     if (!have_gen) {
       Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
@@ -408,13 +396,14 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     spg.Hall_Symbol = ftext::Fixed("unknown", Len_Hall_Symbol);
     spg.Table_Setting = ftext::Fixed("Fixed symmetry operators (no info)", Len_Table_Setting);
     spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else {
     Set_Symmetry_Error(" Problems in SpaceGroup");
     return;
   }
+  // fields every route fills the same way
+  if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+  Lattice_Fields(spg, bravais, li);
+  Centre_Fields(spg, centred, centre, nops, ng);
 
   // Completion
   if (Symmetry_Error) return;
