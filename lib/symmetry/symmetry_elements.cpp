@@ -92,12 +92,9 @@ char Glide_Letter(const Vec3f& g) {
   if (Near(g, h, h, 0) || Near(g, 0, h, h) || Near(g, h, 0, h) || Near(g, h, h, h) ||
       Near(g, -h, h, h) || Near(g, h, -h, h) || Near(g, h, h, -h))
     l = 'n';
-  Vec3f r{};
-  for (int i = 0; i < 3; ++i) {
-    const float y = g[i] + 10.0f;
-    r[i] = y - std::trunc(y);
-    if (r[i] > 0.5f) r[i] -= 1.0f;
-  }
+  Vec3f r = Reduce_Modulo_Lattice(g);   // then into (-1/2, 1/2]
+  for (float& x : r)
+    if (x > 0.5f) x -= 1.0f;
   auto q = [&r](int i, int want) {   // want: 1 = +1/4, -1 = -1/4, 2 = +-1/4, 0 = 0
     const float a = r[i];
     switch (want) {
