@@ -144,22 +144,6 @@ bool Fits_Row(int row1, int nred) {   // row numbers from 1
   return true;
 }
 
-void Fill_From_Row(Space_Group_Type& spg, int r) {
-  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
-  spg.SG_Number = r + 1;
-  spg.SG_Number = row.Number;
-  spg.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
-  spg.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
-  spg.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
-  spg.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  spg.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
-  spg.Setting_Type = ftext::Fixed("Tabulated Setting", Len_Setting_Type);
-  for (int i = 0; i < 3; ++i) {
-    spg.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
-    spg.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
-  }
-}
-
 }  // namespace
 
 void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text) {
@@ -350,7 +334,8 @@ void Identify_Group_From_Operators(Space_Group_Type& spg, std::string* hall_text
   if (!hall.empty() && hall[0] != '-') hall = " " + hall;
   hall = ftext::Fixed(hall, 20);
   if (found >= 0) {
-    Fill_From_Row(spg, found);
+    Fill_From_Settings_Row(spg, found);
+    spg.Setting_Type = ftext::Fixed("Tabulated Setting", Len_Setting_Type);
   } else {
     spg.HM_Symbol = ftext::Fixed("Unknown", Len_HM_Symbol);
     spg.Table_Setting = ftext::Fixed("Gen. ", Len_Table_Setting);

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/symmetry_elements.h"
 #include "lib/symmetry/symmetry_support.h"
 #include "lib/symmetry/sym_operators.h"
@@ -208,26 +209,8 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
       if (b == std::string::npos) sym += "'";
       else sym.replace(b, 1, "' ");
     }
-    auto repair = [](std::string t) {
-      t = Trimmed(t);
-      if (!t.empty() && t[0] == ',') t = "0" + t;
-      if (!t.empty() && t.back() == ',') t += "0";
-      const std::size_t d = t.find(",,");
-      if (d != std::string::npos) t.insert(d + 1, "0");
-      return No_Blanks(t);
-    };
-    const std::string op = repair(ftext::Fixed(Get_Symop_Text(m.Operators[i]), 25));
-    std::string mo = ftext::Fixed(Get_Symop_Text(m.Moment_Ops[i].Rot, Vec3f{}), 25);
-    for (char& c : mo) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
-    mo = repair(mo);
-    const Mat3i& R = m.Operators[i].Rot;
-    const int d = Determinant3_I(R);
-    bool same = true;
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) same &= d * R[a][b] == m.Moment_Ops[i].Rot[a][b];
-    std::string mx;
-    for (char c : mo) mx += c == 'u' ? "mx" : c == 'v' ? "my" : c == 'w' ? "mz" : std::string(1, c);
-    const std::string composed = op + " " + mx + " " + (same ? "+1" : "-1");
+    const std::string composed = Get_Shubnikov_Op_Text(m.Operators[i].Rot, m.Moment_Ops[i].Rot,
+                                                       m.Operators[i].Tr, true);
     std::string line = " => SYMM(" + I3(i + 1) + "): " + Trimmed(ftext::Fixed(composed, 80));
     Place(line, 60, "Symbol: " + Trimmed(sym));
     Put(lun, line);

@@ -110,20 +110,6 @@ bool One_Integer(const std::string& s, int& n) {
   return true;
 }
 
-void Fill_From_Row(Space_Group_Type& g, int r) {
-  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
-  g.SG_Number = row.Number;
-  g.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
-  g.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
-  g.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
-  g.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  g.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
-  for (int i = 0; i < 3; ++i) {
-    g.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
-    g.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;
-  }
-}
-
 void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice_index) {
   g.Lattice_Letter = ftext::Fixed(Current_Lattice_Letter, 1);
   g.Bravais_Symbol = ftext::Fixed(bravais, 2);
@@ -296,7 +282,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
                      ftext::Fixed(std::string(space_gen).substr(0, p), 20));
     }
     if (entry >= 0) {
-      Fill_From_Row(spg, entry);
+      Fill_From_Settings_Row(spg, entry);
       if (p != std::string::npos) {
         spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
       } else {
@@ -310,19 +296,13 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       ng = 0;
       spg.Setting_Type = ftext::Fixed("IT (Generated from Hermann-Mauguin symbol)", Len_Setting_Type);
     }
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "HAL") {
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
-    if (entry >= 0) Fill_From_Row(spg, entry);
+    if (entry >= 0) Fill_From_Settings_Row(spg, entry);
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "ITC") {
     // The tabulated generators of the standard group, completed by the generator route.
     Reset_Spgr_Tables_Error();
@@ -360,14 +340,11 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
       // axis b, hexagonal axes): the row that describes these operators is the one taken,
       // not merely the first row of the number.
       itc_check_row = true;
-      Fill_From_Row(spg, entry);
+      Fill_From_Settings_Row(spg, entry);
       spg.Setting_Type = ftext::Fixed("Generated from explicit IT generators", Len_Setting_Type);
     } else {
       spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);
     }
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "GEN") {
     if (!have_gen) {
       Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
@@ -392,10 +369,7 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     Get_Group_Operators_From_Generators(cs, centred, li, n, g_rot, g_tr, bravais, centre, ng, letter);
     nops = n;
     spg.HM_Symbol = ftext::Fixed("unknown", Len_HM_Symbol);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
     spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else if (kind == "FIX") {
     if (!have_gen) {
       Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
@@ -422,13 +396,14 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
     spg.Hall_Symbol = ftext::Fixed("unknown", Len_Hall_Symbol);
     spg.Table_Setting = ftext::Fixed("Fixed symmetry operators (no info)", Len_Table_Setting);
     spg.Setting_Type = ftext::Fixed("Non-Conventional (user-given operators)", Len_Setting_Type);
-    if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
-    Lattice_Fields(spg, bravais, li);
-    Centre_Fields(spg, centred, centre, nops, ng);
   } else {
     Set_Symmetry_Error(" Problems in SpaceGroup");
     return;
   }
+  // fields every route fills the same way
+  if (cs >= 1 && cs <= 7) spg.CrystalSys = Crystal_System_Names[cs - 1];
+  Lattice_Fields(spg, bravais, li);
+  Centre_Fields(spg, centred, centre, nops, ng);
 
   // Completion
   if (Symmetry_Error) return;

@@ -182,21 +182,26 @@ int Find_Standard_Rotation(const Mat3i& rot, int n1, int n2) {
   return num;
 }
 
-std::string Get_Rotation_Symbol_Text(const Mat3i& rot) {
+namespace {
+// List position of rot among the rotations of the current setting (cubic or hexagonal), 0
+// when it is none of them (Find_Standard_Rotation then sets the error).
+int Setting_List_Position(const Mat3i& rot) {
   const int n1 = Hexagonal_Setting ? 25 : 1, n2 = Hexagonal_Setting ? 36 : 24;
   int k = 0;
   Find_Standard_Rotation(rot, n1, n2, k);
-  if (k == 0) return std::string(14, ' ');
-  const int p = List_Position(k, Hexagonal_Setting);
+  return k == 0 ? 0 : List_Position(k, Hexagonal_Setting);
+}
+}  // namespace
+
+std::string Get_Rotation_Symbol_Text(const Mat3i& rot) {
+  const int p = Setting_List_Position(rot);
+  if (p == 0) return std::string(14, ' ');
   return Hexagonal_Setting ? Hexagonal_Symbol_Texts()[p - 1] : Cubic_Symbol_Texts()[p - 1];
 }
 
 std::string Get_Rotation_Kovalev_Text(const Mat3i& rot) {
-  const int n1 = Hexagonal_Setting ? 25 : 1, n2 = Hexagonal_Setting ? 36 : 24;
-  int k = 0;
-  Find_Standard_Rotation(rot, n1, n2, k);
-  if (k == 0) return std::string(21, ' ');
-  const int p = List_Position(k, Hexagonal_Setting);
+  const int p = Setting_List_Position(rot);
+  if (p == 0) return std::string(21, ' ');
   if (Hexagonal_Setting) return Hexagonal_Symbol_Texts()[p - 1] + " -> " + Hexagonal_Kovalev_Numbers()[p - 1];
   return Cubic_Symbol_Texts()[p - 1] + " -> " + Cubic_Kovalev_Numbers()[p - 1];
 }

@@ -77,8 +77,6 @@ char Sense(const Mat3i& rot, const Vec3f& tr, const Line& axis, bool rotoinversi
   return d > 0 ? '+' : '-';
 }
 
-std::string Frac(float v) { return Fraction_Text(v); }
-
 bool Near(const Vec3f& g, float a, float b, float c) {
   return std::fabs(g[0] - a) <= kTol && std::fabs(g[1] - b) <= kTol && std::fabs(g[2] - c) <= kTol;
 }
@@ -92,12 +90,9 @@ char Glide_Letter(const Vec3f& g) {
   if (Near(g, h, h, 0) || Near(g, 0, h, h) || Near(g, h, 0, h) || Near(g, h, h, h) ||
       Near(g, -h, h, h) || Near(g, h, -h, h) || Near(g, h, h, -h))
     l = 'n';
-  Vec3f r{};
-  for (int i = 0; i < 3; ++i) {
-    const float y = g[i] + 10.0f;
-    r[i] = y - std::trunc(y);
-    if (r[i] > 0.5f) r[i] -= 1.0f;
-  }
+  Vec3f r = Reduce_Modulo_Lattice(g);   // then into (-1/2, 1/2]
+  for (float& x : r)
+    if (x > 0.5f) x -= 1.0f;
   auto q = [&r](int i, int want) {   // want: 1 = +1/4, -1 = -1/4, 2 = +-1/4, 0 = 0
     const float a = r[i];
     switch (want) {
@@ -121,7 +116,7 @@ std::string Order_Text(int n) { return std::to_string(n); }
 std::string Get_Element_Location_Text(const Vec3f& point, const Vec3f& coef, const Vec3i& free) {
   Vec3f c = coef;
   for (int i = 0; i < 3; ++i)
-    if (Frac(coef[i]).find("1/2") != std::string::npos) {
+    if (Fraction_Text(coef[i]).find("1/2") != std::string::npos) {
       c = Vec3f{2 * coef[0], 2 * coef[1], 2 * coef[2]};
       break;
     }
@@ -129,7 +124,7 @@ std::string Get_Element_Location_Text(const Vec3f& point, const Vec3f& coef, con
   for (int i = 0; i < 3; ++i) {
     std::string s;
     if (std::fabs(c[i]) > kTol) {
-      s = Frac(c[i]);
+      s = Fraction_Text(c[i]);
       if (std::fabs(std::fabs(c[i]) - 1.0f) <= kTol) {
         if (s.rfind("+1", 0) == 0) s.erase(0, 2);
         else if (s.rfind("-1", 0) == 0) s = "-" + s.substr(2);
@@ -137,9 +132,9 @@ std::string Get_Element_Location_Text(const Vec3f& point, const Vec3f& coef, con
         s.erase(0, 1);
       }
       if (free[i] >= 1 && free[i] <= 3) s += "xyz"[free[i] - 1];
-      if (point[i] != 0.0f) s += Frac(point[i]);
+      if (point[i] != 0.0f) s += Fraction_Text(point[i]);
     } else {
-      s = Frac(point[i]);
+      s = Fraction_Text(point[i]);
       if (!s.empty() && s[0] == '+') s.erase(0, 1);
     }
     out += s;

@@ -13,6 +13,10 @@
 #include "lib/math/math_types.h"
 #include "platform/text/fixed_text.h"
 
+namespace gemlat {
+struct Space_Group_Type;
+}
+
 namespace gemlat::symdetail {
 
 // Nearest integer of a double, halves away from 0 (the maths library exports none).
@@ -77,5 +81,9 @@ std::string No_Blanks(std::string_view s);
 // of Get_Fraction_Triplet_Text ("(a,b,c)" with fractions, "+" and blanks removed).
 std::string Fraction_Text(float v);
 std::string Fraction_Triplet_Text(const Vec3f& v);
+
+// Number, symbols, Laue class, point group, setting code and asymmetric unit of row r
+// (from 0) of the settings table.
+void Fill_From_Settings_Row(Space_Group_Type& g, int r);
 
 }  // namespace gemlat::symdetail

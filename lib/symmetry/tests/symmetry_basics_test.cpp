@@ -140,8 +140,13 @@ TEST_F(Basics, StandardRotations) {
   EXPECT_EQ(Get_Moment_Rotation_Text(Read_Symop("-z,-y,-x").Rot), "(-Mz,-My,-Mx)      ");
   EXPECT_EQ(Hexagonal_Xyz_Texts()[13], "(   y,-x+y,-z)");
   EXPECT_EQ(Cubic_Xyz_Texts()[25], "( x, y,-z)");
+  EXPECT_EQ(Get_Rotation_Symbol_Text(Read_Symop("-y,x-y,z").Rot), std::string(14, ' '));
+  EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("-y,x-y,z").Rot), std::string(21, ' '));
   Hexagonal_Setting = true;
   EXPECT_EQ(Get_Rotation_Symbol_Text(Read_Symop("-y,x-y,z").Rot), " 3+ ( 0, 0, z)");
+  EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("-y,x-y,z").Rot), " 3+ ( 0, 0, z) ->  h3");
+  EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("y,-x+y,-z").Rot), "-3+ ( 0, 0, z) -> h15");
+  EXPECT_EQ(Get_Rotation_Kovalev_Text(Read_Symop("y,z,x").Rot), std::string(21, ' '));
 }
 
 TEST_F(Basics, ClassificationTables) {
