@@ -146,6 +146,7 @@ struct Phase_Record {
   bool Phase_Inactive = false, Structure_Fixed = false;
   int Atom_Content_Indicator = 0;
   std::array<int, lim::NPATT> Phase_Contribution{};
+  std::array<int, lim::NPATT> Irf{};
   std::array<std::array<float, 6>, lim::NPATT> Constrained_Cell{};
   std::vector<std::array<float, 3>> Propagation_Vectors;
   std::vector<std::array<float, 3>> Propagation_Vector_Codes;
