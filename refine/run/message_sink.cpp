@@ -45,7 +45,6 @@ Message_Sink* Set_Message_Sink(Message_Sink* sink) {
 Message_Sink& Current_Message_Sink() { return current_sink ? *current_sink : Console(); }
 
 void Write_Screen_Line(std::string_view text) {
-  text = ftext::Trim(text);
   std::string line;
   if (text.empty()) {
     line = "  ";

@@ -51,8 +51,8 @@ class Capture_Sink : public Message_Sink {
 Message_Sink* Set_Message_Sink(Message_Sink* sink);
 Message_Sink& Current_Message_Sink();
 
-// Shows text without its trailing blanks, with " => " in front unless its first or second
-// character is "="; an empty (or blank) text shows two blanks.
+// Shows text (as long as the caller passes it) with " => " in front, unless its first or
+// second character is "="; an empty text shows two blanks.
 void Write_Screen_Line(std::string_view text);
 // Reads an answer into text (blank when none), cut or padded to the length of text
 // when text is not empty.

@@ -14,9 +14,9 @@ TEST(Screen_Line, PrefixAndBlanks) {
       {"Reading control file", " => Reading control file"},
       {" => Error allocating RJAC", " => Error allocating RJAC"},
       {"=>       WARNING: x", "=>       WARNING: x"},
-      {"    Already allocated   ", " =>     Already allocated"},
+      {"    Already allocated", " =>     Already allocated"},
+      {"(<cr> =run): ", " => (<cr> =run): "},
       {"", "  "},
-      {"     ", "  "},
       {"a=b", "a=b"},
   };
   for (const auto& [in, out] : cases) rivano::Write_Screen_Line(in);
