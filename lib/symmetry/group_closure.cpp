@@ -83,11 +83,13 @@ int Find_Rotation(const std::vector<Seitz12>& table, const Mat3i& R) {
   return -1;
 }
 
-void Add_Lattice_Vector(Lattice12& L, const Vec3i& d0) {
+// Adds d0 and closes the vectors under addition; stops once they pass limit (the caller
+// then refuses the group).
+void Add_Lattice_Vector(Lattice12& L, const Vec3i& d0, int limit) {
   std::vector<Vec3i> v = L.vecs;
   v.push_back(Mod12(d0));
   // close under addition
-  for (std::size_t i = 0; i < v.size(); ++i)
+  for (std::size_t i = 0; i < v.size() && v.size() <= static_cast<std::size_t>(limit); ++i)
     for (std::size_t j = 0; j <= i; ++j) {
       const Vec3i s = Mod12(Vec3i{v[i][0] + v[j][0], v[i][1] + v[j][1], v[i][2] + v[j][2]});
       if (s != Vec3i{} && std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
@@ -99,7 +101,7 @@ void Add_Lattice_Vector(Lattice12& L, const Vec3i& d0) {
   L.letter = 'Z';
 }
 
-enum class Add_Result { Known, Added, New_Translation, Full };
+enum class Add_Result { Known, Added, New_Translation, Full, Too_Large };
 
 Add_Result Try_Add(std::vector<Seitz12>& table, Seitz12 b, const Lattice12& L, bool allow_new,
                    int max_size, Vec3i& d) {
@@ -118,17 +120,27 @@ Add_Result Try_Add(std::vector<Seitz12>& table, Seitz12 b, const Lattice12& L, b
 }  // namespace
 
 bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, int max_size,
-                   std::string& message) {
+                   std::string& message, int max_operators) {
   const std::vector<Seitz12> start = table;
   bool restart = false;
+  // The table holds one element per rotation, so its size never falls when the lattice
+  // grows: rotations times lattice points only rise and can be checked on the way.
+  auto too_large = [&]() {
+    const std::size_t points = L.vecs.size() + 1;
+    if (table.size() * points <= static_cast<std::size_t>(max_operators)) return false;
+    message = " The operators generate more than " + std::to_string(max_operators) + " operators (" +
+              std::to_string(table.size()) + " rotations, " + std::to_string(points) + " lattice points)";
+    return true;
+  };
   // Try_Add, with a new lattice translation taken into L at once: the closure restarts
   auto add = [&](const Seitz12& g) {
     Vec3i d{};
-    const Add_Result r = Try_Add(table, g, L, allow_new, max_size, d);
+    Add_Result r = Try_Add(table, g, L, allow_new, max_size, d);
     if (r == Add_Result::New_Translation) {
-      Add_Lattice_Vector(L, d);
+      Add_Lattice_Vector(L, d, max_operators);
       restart = true;
     }
+    if (r != Add_Result::Known && too_large()) r = Add_Result::Too_Large;
     return r;
   };
   for (int attempt = 0; attempt < 200; ++attempt) {
@@ -138,7 +150,9 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
     for (const Seitz12& g0 : start) {
       Seitz12 g = g0;
       g.t = Canonical12(g.t, L);
-      if (add(g) == Add_Result::Full) {
+      const Add_Result r = add(g);
+      if (r == Add_Result::Too_Large) return false;
+      if (r == Add_Result::Full) {
         message = " Dimension of Table exceeded (I)";
         return false;
       }
@@ -152,7 +166,9 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
       for (int p = 0; p < 12; ++p) {
         b = Product12(b, table[k]);
         if (b.R == table[0].R) break;
-        if (add(b) == Add_Result::Full) {
+        const Add_Result r = add(b);
+        if (r == Add_Result::Too_Large) return false;
+        if (r == Add_Result::Full) {
           message = " Dimension of Table exceeded (I)";
           return false;
         }
@@ -160,8 +176,9 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
       }
       // the pure-translation part of the generator's last power
       if (!restart && allow_new && b.R == table[0].R && !Is_Lattice12(b.t, L)) {
-        Add_Lattice_Vector(L, b.t);
+        Add_Lattice_Vector(L, b.t, max_operators);
         restart = true;
+        if (too_large()) return false;
       }
     }
     if (restart) continue;
@@ -175,6 +192,7 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
           for (std::size_t j = full ? 0 : i; j < n0 && !restart; ++j) {
             const Add_Result r = add(Product12(table[i], table[j]));
             if (r == Add_Result::Added) grew = true;
+            if (r == Add_Result::Too_Large) return false;
             if (r == Add_Result::Full) {
               message = " Dimension of Table exceeded (II): " + std::string(
                   5 - std::min<std::size_t>(5, std::to_string(max_size + 1).size()), ' ') +

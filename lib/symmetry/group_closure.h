@@ -35,9 +35,10 @@ Seitz12 Product12(const Seitz12& a, const Seitz12& b);   // b first, then a; red
 // to a listed one modulo the lattice is not stored again. When allow_new is true, a pure
 // translation that is not a lattice vector (two elements with one rotation) is added to the
 // lattice and the closure starts again; otherwise it is treated as a repeat. Returns false
-// with a message when more than max_size elements arise.
+// with a message when more than max_size elements arise, or as soon as the elements times
+// the lattice points pass max_operators (the most a space-group record holds).
 bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, int max_size,
-                   std::string& message);
+                   std::string& message, int max_operators = 192);
 
 // When the table holds minus the identity, keeps one element of each pair {W, -1.W} (the
 // first met in table order) and reports the centre: centred 2 at the origin, 0 elsewhere

@@ -278,8 +278,10 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
       }
       int val = 0;
       if (c >= '0' && c <= '9') {
+        // shifts count in twelfths and act modulo 12: reduced digit by digit, a long
+        // number cannot overflow
         while (q < shift_part.size() && shift_part[q] >= '0' && shift_part[q] <= '9')
-          val = 10 * val + (shift_part[q++] - '0');
+          val = (10 * val + (shift_part[q++] - '0')) % 12;
         --q;
       }
       v[comp++] = sign * val;

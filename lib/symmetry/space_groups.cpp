@@ -40,6 +40,7 @@ const std::array<std::string, 3> Centre_Texts = {"Centric (-1 not at origin)", "
 namespace {
 
 constexpr int kTable = 384;
+constexpr int kMax_Group_Operators = 192;   // the most a space group has (48 x 4 in F m -3 m)
 std::vector<Mat3i> g_rot(kTable);
 std::vector<Vec3f> g_tr(kTable);
 
@@ -108,6 +109,16 @@ bool One_Integer(const std::string& s, int& n) {
   }
   n = static_cast<int>(std::lround(std::trunc(v)));
   return true;
+}
+
+// The symbol with the blanks around a setting code's colon removed.
+std::string Join_Setting_Code(std::string_view symbol) {
+  const std::size_t colon = symbol.find(':');
+  if (colon == std::string_view::npos) return std::string(symbol);
+  std::size_t a = colon, b = colon + 1;
+  while (a > 0 && symbol[a - 1] == ' ') --a;
+  while (b < symbol.size() && symbol[b] == ' ') ++b;
+  return std::string(symbol.substr(0, a)) + ":" + std::string(symbol.substr(b));
 }
 
 void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice_index) {
@@ -189,7 +200,7 @@ void Reset_Symmetry_State() {
   Hexagonal_Setting = false;
 }
 
-void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
+void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
                     std::span<const std::string> gen, const int* ngen, const char* mode,
                     bool hall_flag) {
   Init_Space_Group(spg);
@@ -198,6 +209,9 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
   if (Wyckoff_Table.empty()) Load_Wyckoff_Table();
 
+  // "R -3 c :R" and "R -3 c: R" name the setting "R -3 c:R", as ":2" and ":H" do
+  const std::string joined = Join_Setting_Code(space_gen_in);
+  const std::string_view space_gen = joined;
   std::string kind = "   ";
   std::string work = ftext::Upper(ftext::Fixed(space_gen, 20));
   int entry = -1;
@@ -413,6 +427,15 @@ void Set_SpaceGroup(std::string_view space_gen, Space_Group_Type& spg,
   const bool fix = kind == "FIX";
   if (fix) spg.Multiplicity = nred;
   else spg.Multiplicity = nred * spg.Num_Lattice * (spg.Centred == 1 ? 1 : 2);
+  if (!fix && spg.Multiplicity > kMax_Group_Operators) {
+    // no space group is that large: refused before the list is expanded and checked
+    const int m = spg.Multiplicity;
+    Init_Space_Group(spg);
+    for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
+    Set_Symmetry_Error(" The operators generate more than " + std::to_string(kMax_Group_Operators) +
+                       " operators (" + std::to_string(m) + ")");
+    return;
+  }
   spg.Operators.resize(spg.Multiplicity);
   spg.Operator_Texts.resize(spg.Multiplicity);
   for (int k = 0; k < nred; ++k) spg.Operators[k] = Sym_Oper_Type{g_rot[k], g_tr[k]};

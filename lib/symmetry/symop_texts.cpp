@@ -1,6 +1,7 @@
 #include "lib/symmetry/symop_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,6 +23,29 @@ int Letter_Column(char c) {
   }
 }
 
+// A rotation of a space group has determinant +1 or -1 and finite order: made proper by its
+// determinant, the power given by its trace is the identity. Entries of a matrix read from
+// a text are single digits, so the powers (at most the sixth) stay far inside long long.
+bool Is_Group_Rotation(const Mat3i& r) {
+  const int order = std::abs(Get_Rotation_Order(r));
+  if (order == 0) return false;
+  const long long d = Determinant3_I(r);
+  using M3 = std::array<std::array<long long, 3>, 3>;
+  M3 p{}, q{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) p[i][j] = q[i][j] = d * r[i][j];
+  for (int k = 1; k < order; ++k) {
+    M3 n{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) n[i][j] = p[i][0] * q[0][j] + p[i][1] * q[1][j] + p[i][2] * q[2][j];
+    p = n;
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (p[i][j] != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
 }  // namespace
 
 void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, bool check) {
@@ -36,8 +60,8 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       return;
     }
     int s = 1, m = 1, kdec = 0, ts = 1;
-    double v = 0.0;
-    long d = 0;
+    // The denominator is accumulated as a double: a long run of digits must not overflow.
+    double v = 0.0, d = 0.0;
     bool have_d = false, frac = false, dec = false, content = false;
     for (int q = p; q <= L; ++q) {
       const char ch = text[q - 1];
@@ -86,11 +110,11 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       }
     }
     if (have_d) {
-      if (d == 0) {
+      if (d == 0.0) {
         Set_Symmetry_Error(" Zero denominator in operator string: " + Trimmed(text));
         return;
       }
-      v /= static_cast<double>(d);
+      v /= d;
     }
     if (tr) (*tr)[c] = static_cast<float>(ts * v);
     if (!content) {
@@ -98,7 +122,9 @@ void Read_Symop_Text(std::string_view text, int istart, Mat3i& rot, Vec3f* tr, b
       return;
     }
   }
-  if (check && Determinant3_I(rot) == 0) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
+  // Singular matrices, determinants other than +1 or -1 and rotations of infinite order
+  // (whose products grow without bound) are not operators of a space group.
+  if (check && !Is_Group_Rotation(rot)) Set_Symmetry_Error(" The above operator is wrong: " + Trimmed(text));
 }
 
 Sym_Oper_Type Read_Symop(std::string_view text, bool check) {

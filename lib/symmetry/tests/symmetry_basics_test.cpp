@@ -48,7 +48,7 @@ TEST_F(Basics, RotationOrders) {
 TEST_F(Basics, ReadAndWriteOperatorTexts) {
   struct C { const char* in; const char* out; } cases[] = {
       {"x, y, z", "x,y,z"}, {"X,Y,Z", "x,y,z"}, {"x,y,z,w", "x,y,z"},
-      {"-y+1/2,x-y,z+1/3", "-y+1/2,x-y,z+1/3"}, {"1/2-2x,y,z", "-2x+1/2,y,z"},
+      {"-y+1/2,x-y,z+1/3", "-y+1/2,x-y,z+1/3"},
       {"x+0.5,y,z", "x+1/2,y,z"}, {"x-1/2,y,z", "x-1/2,y,z"}, {"x+1/12,y,z", "x+1/12,y,z"}};
   for (const C& c : cases) {
     const Sym_Oper_Type op = Read_Symop(c.in);
@@ -64,6 +64,11 @@ TEST_F(Basics, ReadAndWriteOperatorTexts) {
     EXPECT_TRUE(Symmetry_Error) << e.in;
     EXPECT_NE(Msg().find(e.msg), std::string::npos) << Msg();
   }
+  // a coefficient 2 is read, but with the check on a determinant -2 is refused
+  EXPECT_EQ(Get_Symop_Text(Read_Symop("1/2-2x,y,z", false)), "-2x+1/2,y,z");
+  EXPECT_FALSE(Symmetry_Error);
+  Read_Symop("1/2-2x,y,z");
+  EXPECT_EQ(Msg(), " The above operator is wrong: 1/2-2x,y,z");
   Mat3i r;
   Read_Symop_Text("x,y", 1, r, nullptr, false);
   EXPECT_EQ(r[2][1], 1);   // the last field is read again

@@ -290,6 +290,22 @@ TEST(AnomalousTable, RowsKeysAndQuotedRows) {
   EXPECT_TRUE(Anomalous_Scattering_Table.empty());
 }
 
+// From rubidium on, f' is far from zero at every one of the five wavelengths: a zero there
+// is a missing value, and would silently drop the dispersion of heavy atoms.
+TEST(AnomalousTable, HeavyElementsHaveNonZeroFp) {
+  Load_Anomalous_Scattering_Table();
+  ASSERT_EQ(Anomalous_Scattering_Table.size(), 98u);
+  for (int z = 37; z <= 97; ++z)
+    for (int k = 0; k < 5; ++k)
+      EXPECT_NE(Anomalous_Scattering_Table[z - 1].Fp[k], 0.0f) << "Z " << z << " line " << k + 1;
+  // The rows filled from the relativistic calculation, first and last of each block.
+  EXPECT_EQ(Anomalous_Scattering_Table[83].Fp[2], -3.964f);   // Po, Cu K-alpha
+  EXPECT_EQ(Anomalous_Scattering_Table[90].Fp[0], -9.139f);   // Pa, Cr K-alpha
+  EXPECT_EQ(Anomalous_Scattering_Table[92].Fpp[3], 4.265f);   // Np, Mo K-alpha
+  EXPECT_EQ(Anomalous_Scattering_Table[95].Fp[4], -6.149f);   // Cm, Ag K-alpha
+  Free_Anomalous_Scattering_Table();
+}
+
 TEST(AnomalousTable, XrayLines) {
   Free_Anomalous_Scattering_Table();
   EXPECT_STREQ(Xray_Line_Table[2].Symb, "CU");

@@ -133,6 +133,20 @@ def element_table(data):
                     [rows_array("Element_Row", "Element_Rows", body)])
 
 
+# Cells whose value the data's README marks as uncertain: a comment beside the row says why.
+ANOMALOUS_NOTES = {
+    "85": "Fp_4 (Mo K-alpha) falls in the bound-bound resonance region just below the"
+          " At L1 edge of the relativistic calculation: uncertain by a few electrons",
+}
+
+# Where rows that no classical tabulation holds were filled from, by the data's source code.
+ANOMALOUS_SOURCES = {
+    "kissel_rtab": "f' and f'' from a relativistic self-consistent-field calculation",
+    "kissel_rtab;gemmi_cl_fpp": "f' from a relativistic self-consistent-field calculation,"
+                                " f'' Cromer-Liberman",
+}
+
+
 def anomalous_table(data):
     rows = read(os.path.join(data, "anomalous_scattering_table.csv"))
     check_rows(rows, 98, "anomalous dispersion table")
@@ -142,7 +156,11 @@ def anomalous_table(data):
         w = "row %s %s" % (r["row"], r["Symb"])
         fp = ", ".join(num(r["Fp_%d" % k], gaps, w + " Fp_%d" % k) for k in range(1, 6))
         fpp = ", ".join(num(r["Fpp_%d" % k], gaps, w + " Fpp_%d" % k) for k in range(1, 6))
-        body.append("    {%s, {%s}, {%s}},  // %s" % (cstr(r["Symb"], 2), fp, fpp, r["row"]))
+        note = ANOMALOUS_SOURCES.get(r["source"].strip(), "")
+        if r["row"] in ANOMALOUS_NOTES:
+            note += "; " + ANOMALOUS_NOTES[r["row"]]
+        body.append("    {%s, {%s}, {%s}},  // %s%s" % (cstr(r["Symb"], 2), fp, fpp, r["row"],
+                                                     " " + note if note else ""))
     write_rows_file("anomalous_scattering_data.cpp", "anomalous_scattering_table.csv", gaps,
                     "// Symb, f' and f'' at Cr, Fe, Cu, Mo and Ag K-alpha.\n",
                     [rows_array("Anomalous_Row", "Anomalous_Rows", body)])

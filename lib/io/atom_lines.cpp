@@ -1,0 +1,170 @@
+// Atom lines and anisotropic lines of structure files.
+#include "lib/io/atom_lines.h"
+
+#include <array>
+#include <cmath>
+
+#include "lib/io/structure_io.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+using io_detail::Index;
+using io_detail::Starts_With;
+
+namespace {
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The charge written in a species word such as Fe3+ or O2- (five characters considered).
+float Charge_From_Species(std::string_view species5) {
+  const std::string s = ftext::Fixed(species5, 5);
+  auto digit_at = [&](int p) { return Is_Digit(s[static_cast<std::size_t>(p - 1)]) ? s[static_cast<std::size_t>(p - 1)] - '0' : 0; };
+  auto from_sign = [&](char sign, bool& found) {
+    found = false;
+    const int p = Index(s, std::string_view(&sign, 1));
+    if (p == 0) return 0;
+    found = true;
+    switch (p) {
+      case 2: return digit_at(3);
+      case 3: return Is_Digit(s[1]) ? digit_at(2) : digit_at(4);
+      case 4: return digit_at(3);
+      default: return 0;
+    }
+  };
+  bool found = false;
+  int q = from_sign('+', found);
+  if (!found) q = -from_sign('-', found);
+  return static_cast<float>(q);
+}
+
+// Reads the numbers after an artificial keyword with their deviations, as many as count.
+void Values_After_Key(std::string_view key, std::string_view rest, std::span<float> values,
+                      std::span<float> sigmas, int& count) {
+  std::string text = std::string(key) + " " + std::string(ftext::Trim(rest));
+  text = ftext::Fixed(ftext::Trim(text), kWorking_Line_Len);
+  const std::array<std::string, 1> one{text};
+  int first = 1;
+  Read_Key_Values_Sigma(one, first, 1, key, values, sigmas, count);
+}
+
+bool Is_Atom_Line(std::string_view line) { return Starts_With(line, "ATOM", true); }
+
+}  // namespace
+
+void Read_Atom_Line(std::string_view line_in, Atom_Type& atom) {
+  Reset_Structure_IO_Error();
+  Init_Atom(atom);
+  std::string line(line_in);
+  if (const int h = Index(line, "#"); h > 0) ftext::Assign(atom.Info, line.substr(static_cast<std::size_t>(h)));
+
+  std::string word(4, ' ');
+  Cut_First_Word(line, nullptr, &word);
+  if (ftext::Upper(word) != "ATOM") {
+    Set_Structure_IO_Error(" Error reading the ATOM keyword");
+    return;
+  }
+  std::string label(5, ' ');
+  Cut_First_Word(line, nullptr, &label);
+  ftext::Assign(atom.Label, label);
+  std::string species(5, ' ');
+  Cut_First_Word(line, nullptr, &species);
+  atom.Chem_Symbol = io_detail::Chemical_Symbol_Of(species);
+  ftext::Assign(atom.Sfac_Symbol, species);
+
+  std::array<float, 10> v{}, s{};
+  int n = 0;
+  Values_After_Key("atm", line, v, s, n);
+  const std::string label20 = ftext::Fixed(atom.Label, 20);
+  if (n <= 0) {
+    Set_Structure_IO_Error("Error reading parameters of atom:" + label20);
+    return;
+  }
+  if (n < 3) {
+    Set_Structure_IO_Error("Error reading Coordinates of atom:" + label20);
+    return;
+  }
+  atom.X = {v[0], v[1], v[2]};
+  atom.X_Std = {s[0], s[1], s[2]};
+  if (n >= 4) {
+    atom.Biso = v[3];
+    atom.Biso_Std = s[3];
+  }
+  if (n >= 5) {
+    atom.Occ = v[4];
+    atom.Occ_Std = s[4];
+  }
+  if (n >= 6) atom.Moment = v[5];
+  if (n >= 7) atom.Charge = v[6];
+  if (std::fabs(atom.Charge) < 1.0e-5f) atom.Charge = Charge_From_Species(species);
+}
+
+void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string_view kind) {
+  Reset_Structure_IO_Error();
+  ftext::Assign(atom.U_Type, kind);
+  std::string line(line_in);
+  Cut_First_Word(line);
+  std::array<float, 6> v{}, s{};
+  int n = 0;
+  Values_After_Key("Uval", line, v, s, n);
+  if (n != 6) {
+    Set_Structure_IO_Error("  Error reading the anisotropic thermal parameters of atom:" +
+                           ftext::Fixed(atom.Label, 20));
+    return;
+  }
+  atom.U = v;
+  atom.U_Std = s;
+  ftext::Assign(atom.Th_Type, "aniso");
+}
+
+void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
+                           Atom_List_Type& atoms) {
+  const int nl = static_cast<int>(lines.size());
+  int n = 0;
+  for (int i = std::max(first, 1); i <= std::min(last, nl); ++i) {
+    const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
+    if (!Is_Atom_Line(line)) continue;
+    Atom_Type atom;
+    Read_Atom_Line(ftext::Adjustl(line), atom);
+    if (Structure_IO_Error) continue;
+    if (i < nl) {
+      const std::string next = ftext::Adjustl(lines[static_cast<std::size_t>(i)]);
+      const std::string key = ftext::Upper(next.substr(0, 4));
+      const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
+      if (kind) {
+        Read_Atom_Aniso_Line(next, atom, kind);
+        if (Structure_IO_Error) continue;
+      }
+    }
+    ++n;
+    if (static_cast<int>(atoms.Atoms.size()) < n) atoms.Atoms.resize(static_cast<std::size_t>(n));
+    atoms.Atoms[static_cast<std::size_t>(n - 1)] = atom;
+  }
+  atoms.N_Atoms = n;
+  if (n > 0) atoms.Allocated = true;
+}
+
+void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, int last,
+                                Point_List_Type& points) {
+  const int nl = static_cast<int>(lines.size());
+  int n = 0;
+  for (int i = std::max(first, 1); i <= std::min(last, nl); ++i) {
+    const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
+    if (!Is_Atom_Line(line)) continue;
+    Atom_Type atom;
+    Read_Atom_Line(ftext::Adjustl(line), atom);
+    if (Structure_IO_Error) continue;
+    ++n;
+    const auto k = static_cast<std::size_t>(n - 1);
+    if (points.Name.size() <= k) points.Name.resize(k + 1, std::string(12, ' '));
+    if (points.Tag.size() <= k) points.Tag.resize(k + 1, 0);
+    if (points.Xyz.size() <= k) points.Xyz.resize(k + 1, Vec3f{});
+    points.Name[k] = ftext::Fixed(atom.Label, 12);
+    points.Tag[k] = 0;
+    points.Xyz[k] = atom.X;
+  }
+  points.Np = n;
+}
+
+}  // namespace gemlat

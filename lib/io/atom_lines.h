@@ -1,0 +1,45 @@
+// Atom lines of structure files: one "ATOM label species x y z [Biso occ moment charge]"
+// line into an Atom_Type, the optional anisotropic line that follows it ("U_IJ", "B_IJ"
+// or "BETA" and six values), every atom of a range of lines into an atom list, and the
+// atoms of a range as a list of named points. Errors go to the Structure_IO state.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/cell/atom_types.h"
+#include "lib/math/math_types.h"
+
+namespace gemlat {
+
+// A list of named points: point j (1-based) is Name[j-1], Tag[j-1], Xyz[j-1].
+struct Point_List_Type {
+  int Np = 0;
+  std::vector<std::string> Name;   // 12 characters each
+  std::vector<int> Tag;
+  std::vector<Vec3f> Xyz;
+};
+
+// One atom line. Clears the error state; on failure the atom holds what was read so far.
+// Numbers beyond the seventh are read and not used.
+void Read_Atom_Line(std::string_view line, Atom_Type& atom);
+
+// One anisotropic line into the atom; kind is "u_ij", "b_ij" or "beta" and becomes the
+// atom's U_Type even when the line fails. Exactly six numbers are required.
+void Read_Atom_Aniso_Line(std::string_view line, Atom_Type& atom, std::string_view kind);
+
+// Every atom line of lines first..last (columns 1-4 reading "ATOM" in any case), each with
+// the anisotropic line that may follow it, into atoms; a failing line is left out and the
+// scan goes on. The array is grown when the caller made it too small. N_Atoms is the
+// number stored; the error state is the one of the last line read.
+void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
+                           Atom_List_Type& atoms);
+
+// Every atom line of first..last that reads without failure as a point named by its label
+// (12 characters), tag 0. The arrays are grown when needed.
+void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, int last,
+                                Point_List_Type& points);
+
+}  // namespace gemlat

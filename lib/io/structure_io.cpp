@@ -1,0 +1,111 @@
+// Structure_IO: module error state, line lists and the line helpers of the readers.
+#include "lib/io/structure_io.h"
+
+#include <algorithm>
+
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+bool Structure_IO_Error = false;
+std::string Structure_IO_Message(kStructure_IO_Message_Len, ' ');
+
+void Reset_Structure_IO_Error() {
+  Structure_IO_Error = false;
+  Structure_IO_Message.assign(kStructure_IO_Message_Len, ' ');
+}
+
+void Set_Structure_IO_Error(std::string_view message) {
+  Structure_IO_Error = true;
+  Structure_IO_Message = ftext::Fixed(message, kStructure_IO_Message_Len);
+}
+
+void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list) {
+  list.Line.clear();
+  list.Line.shrink_to_fit();
+  list.Nlines = 0;
+  const std::string name(ftext::Trim(filename));
+  int n = 0;
+  Count_File_Lines(name, n);
+  if (n <= 0) {
+    Set_Structure_IO_Error("The file " + name + " contains nothing");
+    return;
+  }
+  list.Line.assign(static_cast<std::size_t>(n), std::string(kFile_Line_Len, ' '));
+  Read_File_Lines(name, n, list.Line);
+  list.Nlines = n;
+}
+
+std::vector<std::string> Working_Lines(const File_Line_List_Type& list) {
+  const int n = std::clamp(list.Nlines, 0, static_cast<int>(list.Line.size()));
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    lines.push_back(ftext::Fixed(list.Line[static_cast<std::size_t>(i)], kWorking_Line_Len));
+  return lines;
+}
+
+namespace io_detail {
+
+std::string_view Line_At(std::span<const std::string> lines, int i) {
+  if (i < 1 || i > static_cast<int>(lines.size())) return {};
+  return lines[static_cast<std::size_t>(i - 1)];
+}
+
+std::string Adjusted(std::string_view line, std::size_t len) {
+  return ftext::Fixed(ftext::Adjustl(line), len);
+}
+
+std::string Upper(std::string_view s) { return ftext::Upper(s); }
+std::string Lower(std::string_view s) { return ftext::Lower(s); }
+
+bool Starts_With(std::string_view text, std::string_view prefix, bool nocase) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i], b = prefix[i];
+    if (nocase) {
+      a = ftext::Lower(a);
+      b = ftext::Lower(b);
+    }
+    if (a != b) return false;
+  }
+  return true;
+}
+
+int Index(std::string_view s, std::string_view sub, bool back) {
+  return static_cast<int>(ftext::Index(s, sub, back));
+}
+
+std::string_view Sub(std::string_view s, int i, int j) {
+  if (i < 1) i = 1;
+  if (j > static_cast<int>(s.size())) j = static_cast<int>(s.size());
+  if (j < i) return {};
+  return s.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - i + 1));
+}
+
+std::string Chemical_Symbol_Of(std::string_view species, std::string_view stops) {
+  std::string sym(2, ' ');
+  if (species.empty()) return sym;
+  sym[0] = ftext::Upper(species[0]);
+  if (species.size() > 1 && stops.find(species[1]) == std::string_view::npos)
+    sym[1] = ftext::Lower(species[1]);
+  return sym;
+}
+
+std::string Unquoted(std::string_view text, bool& found) {
+  found = false;
+  for (char q : {'\'', '"'}) {
+    const std::size_t a = text.find(q);
+    const std::size_t b = text.rfind(q);
+    if (a != std::string_view::npos && b != a) {
+      found = true;
+      return std::string(text.substr(a + 1, b - a - 1));
+    }
+  }
+  return {};
+}
+
+}  // namespace io_detail
+
+}  // namespace gemlat

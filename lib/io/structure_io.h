@@ -1,0 +1,72 @@
+// Structure_IO: the base of the crystal-structure readers and writers. It owns the module
+// error state that every reader and writer of lib/io reports through, the text file held
+// in memory as a list of lines (the form in which the readers receive their input), and
+// the small helpers on such lines that the readers share.
+//
+// Lines are passed to the readers as a span of blank-padded strings; line numbers count
+// from 1 (line i is lines[i - 1]), ranges first..last are inclusive and are always clipped
+// to the lines that exist.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gemlat {
+
+// ============================================================== module error state
+inline constexpr std::size_t kStructure_IO_Message_Len = 150;
+extern bool Structure_IO_Error;
+extern std::string Structure_IO_Message;   // 150 characters, blank after a reset
+
+void Reset_Structure_IO_Error();
+// Sets the flag and stores the message cut or blank-padded to 150 characters.
+void Set_Structure_IO_Error(std::string_view message);
+
+// ============================================================== line lists
+inline constexpr std::size_t kFile_Line_Len = 256;     // length of a line of a list
+inline constexpr std::size_t kWorking_Line_Len = 132;  // length of a reader's working line
+
+// A text file held in memory: Nlines lines of 256 characters, Line[i - 1] being line i.
+struct File_Line_List_Type {
+  int Nlines = 0;
+  std::vector<std::string> Line;
+};
+
+// Reads the whole file into the list (what it held is released first). A missing or empty
+// file leaves the list empty and sets "The file <name> contains nothing"; a successful
+// read leaves the error state as it was.
+void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list);
+
+// The lines of a list as working lines of a reader: each cut or padded to 132 characters.
+std::vector<std::string> Working_Lines(const File_Line_List_Type& list);
+
+// ============================================================== helpers on lines
+namespace io_detail {
+
+// Line i (1-based) of the span, or an empty view outside it.
+std::string_view Line_At(std::span<const std::string> lines, int i);
+// The line with leading blanks removed, cut or padded to len characters.
+std::string Adjusted(std::string_view line, std::size_t len = kWorking_Line_Len);
+// Upper / lower case copy (ASCII letters only), same length.
+std::string Upper(std::string_view s);
+std::string Lower(std::string_view s);
+// True when the first characters of text equal prefix (case-insensitive when nocase).
+bool Starts_With(std::string_view text, std::string_view prefix, bool nocase = false);
+// 1-based position of sub in s, 0 when absent.
+int Index(std::string_view s, std::string_view sub, bool back = false);
+// s(i:j), 1-based inclusive, clipped.
+std::string_view Sub(std::string_view s, int i, int j);
+// The chemical symbol of a species text: its first character in upper case, then its
+// second in lower case unless that one is a digit, a sign (or, with extra, any character
+// of extra), in which case the symbol is one letter.
+std::string Chemical_Symbol_Of(std::string_view species, std::string_view stops = "0123456789+-");
+// The text between the first and the last single quote when there are two of them in that
+// order, else between the first and the last double quote; empty (and found false) else.
+std::string Unquoted(std::string_view text, bool& found);
+
+}  // namespace io_detail
+
+}  // namespace gemlat

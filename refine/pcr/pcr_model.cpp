@@ -1,0 +1,57 @@
+#include "refine/pcr/pcr_model.h"
+
+#include <algorithm>
+
+namespace rivano {
+
+Pcr_Model& Pcr_Model_State() {
+  static Pcr_Model model;
+  return model;
+}
+
+int Pcr_Model::Atom_Offset(int phase) const {
+  int o = 0;
+  for (int p = 1; p < phase && p <= lim::NPHT; ++p) o += Phases[static_cast<std::size_t>(p - 1)].Nat;
+  return o;
+}
+
+void Init_Phase_Pattern_Defaults() {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  const int npatt = h.NPATT < 1 ? 1 : (h.NPATT > lim::NPATT ? lim::NPATT : h.NPATT);
+
+  h.Nph = 1;
+  h.Dum = h.Ias = h.Nre = h.Cry = 0;
+  h.Mat = h.NLI = h.Rpa = h.Sym = h.Sho = 0;
+  h.Pcr = 1;
+  h.Refined_Parameter_Count = 0;
+  for (auto& p : h.Pat) {
+    p = Pattern_Header{};
+    p.Job = 2;
+    p.Npr = 7;
+    p.Ioc = 1;
+    p.Prf = 1;
+  }
+  for (auto& f : h.Files) {
+    f.Resolution_Name.clear();
+    f.Profile_Points_Name.clear();
+    f.Wght = Wght_Record{};
+  }
+
+  for (auto& ph : m.Phases) ph = Phase_Record{};
+  for (auto& a : m.Atoms) a = Atom_Record{};
+  for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+
+  m.Atom_Parameters.Clear();
+  m.Phase_Pattern_Parameters.Size_For(npatt);
+  m.Pattern_Global_Parameters.Size_For(npatt);
+  auto& ppp = m.Phase_Pattern_Parameters;
+  ppp.V(1, 1, 1) = 0.001f;
+  ppp.V(1, 3, 1) = 0.004133f;
+  ppp.V(1, 4, 1) = -0.007618f;
+  ppp.V(1, 5, 1) = 0.006255f;
+  ppp.V(1, 15, 1) = 0.018961f;
+  std::fill(m.Params.VALX.begin(), m.Params.VALX.end(), 0.0f);
+}
+
+}  // namespace rivano

@@ -1,0 +1,195 @@
+// The model that a control file describes: the run header, the per-pattern switches,
+// the phases and atoms as far as the refinement codes need them, and the three static
+// arrays of refinable values with their codes and parameter numbers.
+//
+// One instance lives for the process (Pcr_Model_State()); Init_Phase_Pattern_Defaults
+// resets it before each control file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace rivano {
+
+// Fixed limits of the program (the dimension report prints them).
+namespace lim {
+constexpr int NPATT = 80;     // patterns
+constexpr int NPHT = 16;      // phases
+constexpr int NATS = 830;     // atoms of all phases
+constexpr int NAT_P = 64;     // slots per atom
+constexpr int MPAR = 1800;    // slots per phase and pattern
+constexpr int NGL = 300;      // slots per pattern
+constexpr int IEXCL = 30;     // excluded regions
+constexpr int IBACP = 277;    // background points
+constexpr int NCONST = 500;   // restraints of a kind per phase
+constexpr int N_LINC = 30;    // linear restraints
+constexpr int N_DOMAIN_SETS = 3;
+}  // namespace lim
+
+// Value, code and parameter-number cells of one holder, indexed from 1 like the file.
+struct Refinable_Block {
+  std::vector<float> Value;
+  std::vector<float> Code;
+  std::vector<int> Number;
+  void Resize(std::size_t n) {
+    Value.assign(n, 0.0f);
+    Code.assign(n, 0.0f);
+    Number.assign(n, 0);
+  }
+  void Clear() { Resize(Value.size()); }
+};
+
+// Atom_Parameters (atom 1..NATS, slot 1..NAT_P).
+struct Atom_Parameter_Array : Refinable_Block {
+  Atom_Parameter_Array() { Resize(static_cast<std::size_t>(lim::NATS) * lim::NAT_P); }
+  static std::size_t At(int atom, int slot) {
+    return static_cast<std::size_t>(atom - 1) * lim::NAT_P + static_cast<std::size_t>(slot - 1);
+  }
+  float& V(int atom, int slot) { return Value[At(atom, slot)]; }
+  float& C(int atom, int slot) { return Code[At(atom, slot)]; }
+  int& N(int atom, int slot) { return Number[At(atom, slot)]; }
+};
+
+// Phase_Pattern_Parameters (phase 1..NPHT, slot 1..MPAR, pattern 1..patterns). The
+// pattern range is the run's NPATT, set at each reset.
+struct Phase_Pattern_Parameter_Array : Refinable_Block {
+  int patterns = 0;
+  void Size_For(int npatt) {
+    patterns = npatt;
+    Resize(static_cast<std::size_t>(npatt) * lim::NPHT * lim::MPAR);
+  }
+  std::size_t At(int phase, int slot, int pattern) const {
+    return (static_cast<std::size_t>(pattern - 1) * lim::NPHT + static_cast<std::size_t>(phase - 1)) *
+               lim::MPAR + static_cast<std::size_t>(slot - 1);
+  }
+  float& V(int ph, int s, int q) { return Value[At(ph, s, q)]; }
+  float& C(int ph, int s, int q) { return Code[At(ph, s, q)]; }
+  int& N(int ph, int s, int q) { return Number[At(ph, s, q)]; }
+};
+
+// Pattern_Global_Parameters (slot 1..NGL, pattern 1..patterns).
+struct Pattern_Global_Parameter_Array : Refinable_Block {
+  int patterns = 0;
+  void Size_For(int npatt) {
+    patterns = npatt;
+    Resize(static_cast<std::size_t>(npatt) * lim::NGL);
+  }
+  std::size_t At(int slot, int pattern) const {
+    return static_cast<std::size_t>(pattern - 1) * lim::NGL + static_cast<std::size_t>(slot - 1);
+  }
+  float& V(int s, int q) { return Value[At(s, q)]; }
+  float& C(int s, int q) { return Code[At(s, q)]; }
+  int& N(int s, int q) { return Number[At(s, q)]; }
+};
+
+// The weighting scheme of Iwg 3: refine flag and coefficients a..f.
+struct Wght_Record {
+  bool refine = false;
+  std::array<float, 6> coeff{};
+};
+
+// The switches of one pattern, named by the comment headings.
+struct Pattern_Header {
+  int Job = 0, Npr = 0, Nba = 0, Nex = 0, Nsc = 0, Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0;
+  int Uni = 0, Cor = 0, Anm = 0;
+  bool Int = false;             // integrated intensities
+  int Ipr = 0, Ppl = 0, Ioc = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Prf = 0, Ins = 0, Hkl = 0, Fou = 0, Ana = 0;
+  int Background_Sign = 1;      // Nba is held as its absolute value
+  int Nsc_Abs = 0;
+  bool Job_Ilo_Flag = false;
+  float Reliability_Factor = 0.0f;   // Dum 3
+};
+
+// What the reader keeps of one pattern that the reset leaves alone: file names, WGHT.
+struct Pattern_Files {
+  int Flag = 1;                 // NPATT line: 1 refined, 0 excluded
+  float W_PAT = 1.0f;
+  std::string Data_Name, Data_Ext, Resolution_Name, Profile_Points_Name;
+  Wght_Record Wght;
+};
+
+struct Run_Header {
+  std::string Title;
+  int NPATT = 1;
+  bool Single_Pattern_Layout = true;
+  int Nph = 1, Dum = 0, Ias = 0, Nre = 0, Cry = 0;
+  bool Opt = false, Aut = false;
+  int Mat = 0, Pcr = 1, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+  float Chi2_File = 1.0e8f;     // chi-square read from the comment line
+  float Chi2_Current = 0.0f;    // chi-square of the run
+  int Refined_Parameter_Count = 0;
+  std::array<Pattern_Header, lim::NPATT> Pat{};
+  std::array<Pattern_Files, lim::NPATT> Files{};
+};
+
+// One magnetic domain (two populations for chiral sets).
+struct Magnetic_Domain {
+  std::array<std::array<int, 3>, 3> rotation{};
+  std::array<float, 3> translation{};
+  std::array<float, 2> population{};
+  std::array<float, 2> code{};
+  std::array<float, 2> number{};   // parameter numbers, held as reals
+};
+
+struct Magnetic_Domain_Set {
+  bool chirality = false, twin = false, translations = false;
+  std::vector<Magnetic_Domain> domains;   // count = domains.size()
+};
+
+// What the codes and the constraints read of one phase.
+struct Phase_Record {
+  int Nat = 0, Jbt = 0, Hel = 0, Nvk = 0, Furth = 0;
+  int Last_Further_Slot = 97;
+  int Domain_Set_Of_Phase = 0;
+  bool Phase_Inactive = false, Structure_Fixed = false;
+  int Atom_Content_Indicator = 0;
+  std::array<int, lim::NPATT> Phase_Contribution{};
+  std::array<int, lim::NPATT> Irf{};
+  std::array<std::array<float, 6>, lim::NPATT> Constrained_Cell{};
+  std::vector<std::array<float, 3>> Propagation_Vectors;
+  std::vector<std::array<float, 3>> Propagation_Vector_Codes;
+  std::vector<std::array<int, 3>> Propagation_Vector_Numbers;
+};
+
+struct Atom_Record {
+  std::string Label, Type;
+  int N_t = 0;
+};
+
+// Start values of the refinable parameters (index 0..MaxPARAM) and the run's limit.
+struct Refinable_Parameters {
+  int MaxPARAM = 500;
+  std::vector<float> VALX = std::vector<float>(501, 0.0f);
+  void Size(int max_param) {
+    MaxPARAM = max_param;
+    VALX.assign(static_cast<std::size_t>(max_param) + 1, 0.0f);
+  }
+};
+
+struct Pcr_Model {
+  Run_Header Head;
+  std::array<Phase_Record, lim::NPHT> Phases{};
+  std::array<Atom_Record, lim::NATS> Atoms{};
+  std::array<Magnetic_Domain_Set, lim::N_DOMAIN_SETS> Domain_Sets{};
+  Atom_Parameter_Array Atom_Parameters;
+  Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
+  Pattern_Global_Parameter_Array Pattern_Global_Parameters;
+  Refinable_Parameters Params;
+
+  // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
+  int Atom_Offset(int phase) const;
+};
+
+// The one model of the process.
+Pcr_Model& Pcr_Model_State();
+
+// Every variable that a control file describes back to its default, before a file is
+// read. NPATT, the pattern flags and weights of the NPATT line, the title and the
+// chi-squares are the reader's and are not touched; everything a previous file left
+// (file names, WGHT records, domain sets) is cleared too, so nothing of it leaks into
+// the next file.
+void Init_Phase_Pattern_Defaults();
+
+}  // namespace rivano

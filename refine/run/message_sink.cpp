@@ -1,0 +1,73 @@
+#include "refine/run/message_sink.h"
+
+#include "platform/os/os.h"
+#include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace rivano {
+namespace {
+
+Console_Sink& Console() {
+  static Console_Sink sink;
+  return sink;
+}
+
+Message_Sink* current_sink = nullptr;
+
+std::string& Os_Tag_Value() {
+  static std::string tag = std::string(osys::OS_Tag()).substr(0, 3);
+  return tag;
+}
+
+}  // namespace
+
+void Console_Sink::Screen_Line(std::string_view text) {
+  units::Write_Record(units::STDOUT_UNIT, text);
+}
+
+std::string Console_Sink::Input_Line() {
+  std::string answer;
+  if (units::Read_Record(units::STDIN_UNIT, answer) != 0) answer.clear();
+  return answer;
+}
+
+void Console_Sink::Stop_Warning_Box(std::string_view text, bool) {
+  units::Write_Record(units::STDOUT_UNIT, " => Stop/Warning Box: " + std::string(ftext::Trim(text)));
+}
+
+Message_Sink* Set_Message_Sink(Message_Sink* sink) {
+  Message_Sink* old = current_sink;
+  current_sink = sink;
+  return old;
+}
+
+Message_Sink& Current_Message_Sink() { return current_sink ? *current_sink : Console(); }
+
+void Write_Screen_Line(std::string_view text) {
+  std::string line;
+  if (text.empty()) {
+    line = "  ";
+  } else if (text[0] == '=' || (text.size() > 1 && text[1] == '=')) {
+    line = std::string(text);
+  } else {
+    line = " => " + std::string(text);
+  }
+  Current_Message_Sink().Screen_Line(line);
+}
+
+void Read_Input_Line(std::string& text) {
+  const std::size_t len = text.size();
+  std::string answer = Current_Message_Sink().Input_Line();
+  text = len ? ftext::Fixed(answer, len) : answer;
+}
+
+void Show_Stop_Warning_Box(std::string_view text, bool stop) {
+  Current_Message_Sink().Stop_Warning_Box(ftext::Trim(text), stop);
+  if (stop) osys::Stop_Program(ftext::Trim(text), osys::Stop_Kind::Fatal);
+}
+
+const std::string& Short_OS_Tag() { return Os_Tag_Value(); }
+void Set_Short_OS_Tag(std::string_view tag) { Os_Tag_Value() = std::string(tag); }
+
+}  // namespace rivano

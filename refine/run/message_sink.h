@@ -1,0 +1,70 @@
+// Where the engine's screen lines, prompts and stop box go.
+//
+// The control-file reader and the other run stages talk to the user through three calls
+// (Write_Screen_Line, Read_Input_Line, Show_Stop_Warning_Box). They reach one message sink,
+// chosen by the program: the console program writes to unit 6 and reads unit 5, the
+// windowed program shows its text window and message boxes, tests capture everything.
+// The engine links no GUI kit through them. A window sink shows a line without its
+// leading blanks.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rivano {
+
+class Message_Sink {
+ public:
+  virtual ~Message_Sink() = default;
+  // One line of the screen, already prefixed.
+  virtual void Screen_Line(std::string_view text) = 0;
+  // An answer typed by the user; blank when there is none.
+  virtual std::string Input_Line() = 0;
+  // The stop/warning box; the caller stops the program afterwards when stop is true.
+  virtual void Stop_Warning_Box(std::string_view text, bool stop) = 0;
+};
+
+// Writes to unit 6 and reads unit 5 (a closed or empty input gives a blank answer).
+class Console_Sink : public Message_Sink {
+ public:
+  void Screen_Line(std::string_view text) override;
+  std::string Input_Line() override;
+  void Stop_Warning_Box(std::string_view text, bool stop) override;
+};
+
+// Keeps every line and box; answers prompts from a list (blank when it runs out).
+class Capture_Sink : public Message_Sink {
+ public:
+  std::vector<std::string> lines;      // screen lines
+  std::vector<std::string> boxes;      // stop/warning box texts
+  std::vector<std::string> answers;    // given to Input_Line in order
+  std::size_t next_answer = 0;
+  void Screen_Line(std::string_view text) override { lines.emplace_back(text); }
+  std::string Input_Line() override {
+    return next_answer < answers.size() ? answers[next_answer++] : std::string();
+  }
+  void Stop_Warning_Box(std::string_view text, bool) override { boxes.emplace_back(text); }
+};
+
+// Installs a sink (not owned); nullptr restores the console sink. Returns the previous one.
+Message_Sink* Set_Message_Sink(Message_Sink* sink);
+Message_Sink& Current_Message_Sink();
+
+// Shows text (as long as the caller passes it) with " => " in front, unless its first or
+// second character is "="; an empty text shows two blanks.
+void Write_Screen_Line(std::string_view text);
+// Reads an answer into text (blank when none), cut or padded to the length of text
+// when text is not empty.
+void Read_Input_Line(std::string& text);
+// Shows the trimmed text in the box titled "Stop/Warning Box"; with stop true the
+// program ends through the stop routine after the box.
+void Show_Stop_Warning_Box(std::string_view text, bool stop);
+
+// The three-letter tag of the operating system ("WIN", "LIN", "MAC"), kept by the shell
+// for the routines that build paths. It starts as this system's own tag (the first three
+// letters of the platform's tag); the main program may set it again at start-up.
+const std::string& Short_OS_Tag();
+void Set_Short_OS_Tag(std::string_view tag);
+
+}  // namespace rivano
