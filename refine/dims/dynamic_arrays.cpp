@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/stop.h"
@@ -61,6 +62,17 @@ bool Dyn_Array_Base::Release() {
   allocated_ = false;
   counted_ = 0;
   return ok;
+}
+
+void Dyn_Array_Base::Swap(Dyn_Array_Base& o) noexcept {
+  std::swap(data_, o.data_);
+  std::swap(bytes_, o.bytes_);
+  std::swap(mapped_, o.mapped_);
+  std::swap(ext_, o.ext_);
+  std::swap(rank_, o.rank_);
+  std::swap(lower_, o.lower_);
+  std::swap(allocated_, o.allocated_);
+  std::swap(counted_, o.counted_);
 }
 
 // ------------------------------------------------------------------ the table

@@ -51,6 +51,11 @@ class Dyn_Array_Base {
   Dyn_Array_Base() = default;
   Dyn_Array_Base(const Dyn_Array_Base&) = delete;
   Dyn_Array_Base& operator=(const Dyn_Array_Base&) = delete;
+  Dyn_Array_Base(Dyn_Array_Base&& o) noexcept { Swap(o); }
+  Dyn_Array_Base& operator=(Dyn_Array_Base&& o) noexcept {
+    Swap(o);
+    return *this;
+  }
   ~Dyn_Array_Base() { Release(); }
 
   bool Allocated() const { return allocated_; }
@@ -73,6 +78,8 @@ class Dyn_Array_Base {
   // not allocated any more either).
   bool Release();
   void Set_Counted(std::int64_t c) { counted_ = c; }
+  // Exchanges storage, shape and count with another array.
+  void Swap(Dyn_Array_Base& other) noexcept;
 
  private:
   void* data_ = nullptr;
