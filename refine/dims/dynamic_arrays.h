@@ -121,7 +121,7 @@ using Logical_Array = Dyn_Array<Logical4>;
 
 // The refinable parameters, per limits line, per reflection overlapping at a point and the
 // stored solutions (Nos. 1 to 20).
-struct Refinable_Parameters {
+struct Refinable_Parameters_Type {
   Dyn_Array<Text_Field<20>> NAMPAR;   // (MaxPARAM) printable name of each parameter
   Integer_Array ILI;                  // (MaxPARAM) parameter limited by each limits line
   Integer_Array NUMPAR;               // (MaxPARAM) 1 when the limits block gives limits
@@ -146,7 +146,7 @@ struct Refinable_Parameters {
 
 // Per reflection: the first index is the reflection within a pattern, the last the pattern
 // (Nos. 21 to 23 and 25 to 47).
-struct Reflection_Arrays {
+struct Reflection_Arrays_Type {
   Logical_Array SPEC_REF;                     // (MaxREFLX, Num_Patterns)
   Integer_Array IREFS;                        // packed h, k, l, code and phase
   Dyn_Array<Text_Field<60>> extraSXinfo;      // text after the numbers of a single-crystal line
@@ -167,7 +167,7 @@ struct Reflection_Arrays {
 
 // Per pattern and per point: the first index is the point, the second the pattern
 // (No. 24 and Nos. 48 to 54).
-struct Pattern_Arrays {
+struct Pattern_Arrays_Type {
   Dyn_Array<Weighting_Record> WGHT;   // (Num_Patterns)
   Real_Array TXV;                     // abscissa
   Real_Array Y;                       // observed intensity ((MaxPOINT, 2) in simulated annealing)
@@ -178,10 +178,12 @@ struct Pattern_Arrays {
   Integer_Array IWW;                  // divisor per point
 };
 
+// The three groups of arrays (record types end in _Type; the members carry the groups'
+// names).
 struct Dynamic_Arrays {
-  Refinable_Parameters Params;
-  Reflection_Arrays Refl;
-  Pattern_Arrays Pat;
+  Refinable_Parameters_Type Refinable_Parameters;
+  Reflection_Arrays_Type Reflection_Arrays;
+  Pattern_Arrays_Type Pattern_Arrays;
 };
 
 // The memory of the fixed-size arrays, where Array_Memory_Total starts.

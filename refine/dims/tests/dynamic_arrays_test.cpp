@@ -28,25 +28,25 @@ TEST_F(Dynamic_Arrays, StandardLimitsShapesAndCountedBytes) {
   EXPECT_EQ(Added_By_Allocation(1), 12826813);
   EXPECT_EQ(Dims().Array_Memory_Total, 111128961);
   auto& a = Dims().Arrays;
-  EXPECT_EQ(a.Pat.VAR.Extent(1), 2);
-  EXPECT_EQ(a.Pat.Y.Extent(1), 1);
-  EXPECT_EQ(a.Refl.Code_ph.Extent(1), 80);
-  EXPECT_EQ(a.Params.VALX.Lower(), 0);
-  EXPECT_EQ(a.Params.VALX.Extent(0), 501);
-  EXPECT_EQ(a.Params.RJAC.Extent(0), 500);
-  EXPECT_EQ(a.Params.RJAC.Extent(1), 500);
-  EXPECT_EQ(a.Refl.REFS.Extent(1), 6);
-  EXPECT_EQ(a.Refl.Mhv.Bytes(), 24u * 20000u);
+  EXPECT_EQ(a.Pattern_Arrays.VAR.Extent(1), 2);
+  EXPECT_EQ(a.Pattern_Arrays.Y.Extent(1), 1);
+  EXPECT_EQ(a.Reflection_Arrays.Code_ph.Extent(1), 80);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Lower(), 0);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Extent(0), 501);
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Extent(0), 500);
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Extent(1), 500);
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Extent(1), 6);
+  EXPECT_EQ(a.Reflection_Arrays.Mhv.Bytes(), 24u * 20000u);
   // Indexing: the first index fastest, VALX from 0.
-  a.Refl.REFS(3, 2, 1) = 7.0f;
-  EXPECT_EQ(a.Refl.REFS.Data()[2 + 20000 * 1], 7.0f);
-  a.Params.VALX(0) = 1.0f;
-  a.Params.VALX(500) = 2.0f;
-  EXPECT_EQ(a.Params.VALX.Data()[0], 1.0f);
-  EXPECT_EQ(a.Params.VALX.Data()[500], 2.0f);
+  a.Reflection_Arrays.REFS(3, 2, 1) = 7.0f;
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Data()[2 + 20000 * 1], 7.0f);
+  a.Refinable_Parameters.VALX(0) = 1.0f;
+  a.Refinable_Parameters.VALX(500) = 2.0f;
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Data()[0], 1.0f);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Data()[500], 2.0f);
   // Initial contents: Aux_Arr zero, every weighting record its initial values.
-  for (float v : a.Refl.Aux_Arr.All()) ASSERT_EQ(v, 0.0f);
-  const rivano::Weighting_Record& w = a.Pat.WGHT(1);
+  for (float v : a.Reflection_Arrays.Aux_Arr.All()) ASSERT_EQ(v, 0.0f);
+  const rivano::Weighting_Record& w = a.Pattern_Arrays.WGHT(1);
   EXPECT_FALSE(rivano::Is_True(w.Refined));
   EXPECT_EQ(w.Coefficient[0], 0.2f);
   EXPECT_EQ(w.Coefficient[5], 0.33333334f);
@@ -56,10 +56,10 @@ TEST_F(Dynamic_Arrays, StandardLimitsShapesAndCountedBytes) {
 
   rivano::Deallocate_Dynamic_Arrays();
   EXPECT_EQ(Added_By_Allocation(3), 23066863);
-  EXPECT_EQ(a.Pat.VAR.Extent(1), 3);
-  EXPECT_EQ(a.Refl.Code_ph.Extent(1), 80);
-  EXPECT_EQ(a.Refl.REFS.Extent(2), 3);
-  EXPECT_EQ(a.Pat.WGHT.Extent(0), 3);
+  EXPECT_EQ(a.Pattern_Arrays.VAR.Extent(1), 3);
+  EXPECT_EQ(a.Reflection_Arrays.Code_ph.Extent(1), 80);
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Extent(2), 3);
+  EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 3);
 }
 
 // Every run counts its own arrays once: two identical runs report the same total, with
@@ -76,16 +76,16 @@ TEST_F(Dynamic_Arrays, TotalCountsTheCurrentRunOnce) {
   EXPECT_EQ(run(), first);
   rivano::Allocate_Dynamic_Arrays();          // no release in between: fresh arrays
   EXPECT_EQ(Dims().Array_Memory_Total, first);
-  EXPECT_EQ(Dims().Arrays.Pat.TXV.Extent(0), 1000);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(0), 1000);
 
   // The limits of the second call size the arrays.
   Dims().Dimension_Limits.MaxPOINT = 1500;
   rivano::Allocate_Dynamic_Arrays();
-  EXPECT_EQ(Dims().Arrays.Pat.TXV.Extent(0), 1500);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(0), 1500);
   EXPECT_EQ(Dims().Array_Memory_Total, first + 500 * 4 * 8);   // six arrays, VAR two columns
 
   rivano::Allocate_Y_SimAnneal();
-  EXPECT_EQ(Dims().Arrays.Pat.Y.Extent(1), 2);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
   rivano::Deallocate_Dynamic_Arrays();
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
   EXPECT_TRUE(Lines().empty());
@@ -100,23 +100,23 @@ TEST_F(Dynamic_Arrays, SimulatedAnnealingYHasTwoColumns) {
   rivano::Allocate_Dynamic_Arrays();
   const std::int64_t total = Dims().Array_Memory_Total;
   rivano::Allocate_Y_SimAnneal();
-  EXPECT_EQ(Dims().Arrays.Pat.Y.Extent(0), 1000);
-  EXPECT_EQ(Dims().Arrays.Pat.Y.Extent(1), 2);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(0), 1000);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
   EXPECT_EQ(Dims().Array_Memory_Total, total - 4 * 1000 * 5 + 4 * 1000 * 2);
   Dims().Dimension_Limits.Num_Patterns = 1;
   rivano::Allocate_Y_SimAnneal();
-  EXPECT_EQ(Dims().Arrays.Pat.Y.Extent(1), 2);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
 }
 
 TEST_F(Dynamic_Arrays, ZeroAndNegativeLimitsGiveEmptyArrays) {
   Dims().Dimension_Limits = {1, 0, -5, 0, -1};
   rivano::Allocate_Dynamic_Arrays();
   auto& a = Dims().Arrays;
-  EXPECT_TRUE(a.Params.RJAC.Allocated());
-  EXPECT_EQ(a.Params.RJAC.Elements(), 0);
-  EXPECT_EQ(a.Params.VALX.Extent(0), 1);          // 0:0
-  EXPECT_EQ(a.Refl.IREFS.Elements(), 0);
-  EXPECT_EQ(a.Pat.WGHT.Extent(0), 1);
+  EXPECT_TRUE(a.Refinable_Parameters.RJAC.Allocated());
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Elements(), 0);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Extent(0), 1);          // 0:0
+  EXPECT_EQ(a.Reflection_Arrays.IREFS.Elements(), 0);
+  EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 1);
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory + 25);   // WGHT only
 }
 

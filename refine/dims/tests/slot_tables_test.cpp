@@ -106,13 +106,13 @@ class Slot_Tables : public Dims_Test {
     rivano::Allocate_Dynamic_Arrays();
     auto& a = Dims().Arrays;
     for (int p = 1; p <= patterns; ++p) {
-      for (int i = 1; i <= 50; ++i) a.Pat.TXV(i, p) = static_cast<float>(100 * p + i);
-      a.Refl.REFS(20, 6, p) = static_cast<float>(p);
-      a.Refl.extraSXinfo(1, p).Set("pattern " + std::to_string(p));
-      a.Pat.WGHT(p).Coefficient[1] = static_cast<float>(p);
+      for (int i = 1; i <= 50; ++i) a.Pattern_Arrays.TXV(i, p) = static_cast<float>(100 * p + i);
+      a.Reflection_Arrays.REFS(20, 6, p) = static_cast<float>(p);
+      a.Reflection_Arrays.extraSXinfo(1, p).Set("pattern " + std::to_string(p));
+      a.Pattern_Arrays.WGHT(p).Coefficient[1] = static_cast<float>(p);
     }
-    for (int p = 1; p <= NPATT; ++p) a.Refl.Code_ph(20, p) = static_cast<std::int8_t>(p);
-    for (int p = 1; p <= std::max(patterns, 2); ++p) a.Pat.VAR(50, p) = static_cast<float>(p);
+    for (int p = 1; p <= NPATT; ++p) a.Reflection_Arrays.Code_ph(20, p) = static_cast<std::int8_t>(p);
+    for (int p = 1; p <= std::max(patterns, 2); ++p) a.Pattern_Arrays.VAR(50, p) = static_cast<float>(p);
   }
 
   std::vector<std::unique_ptr<Table>> tables_;
@@ -147,14 +147,14 @@ TEST_F(Slot_Tables, DeletingPatternsCompactsEveryTable) {
     EXPECT_EQ(Dims().Dimension_Limits.Num_Patterns, c.n);   // the caller lowers it
     // The dynamic arrays followed: one pattern column fewer, the others in order.
     auto& a = Dims().Arrays;
-    ASSERT_EQ(a.Pat.TXV.Extent(1), c.n - 1);
+    ASSERT_EQ(a.Pattern_Arrays.TXV.Extent(1), c.n - 1);
     for (int j = 1; j <= c.n - 1; ++j) {
       const int was = j < c.k ? j : j + 1;
-      EXPECT_EQ(a.Pat.TXV(50, j), static_cast<float>(100 * was + 50));
-      EXPECT_EQ(a.Refl.REFS(20, 6, j), static_cast<float>(was));
-      EXPECT_EQ(a.Refl.extraSXinfo(1, j).View().substr(0, 9), "pattern " + std::to_string(was));
-      EXPECT_EQ(a.Pat.WGHT(j).Coefficient[1], static_cast<float>(was));
-      EXPECT_EQ(a.Refl.Code_ph(20, j), was);
+      EXPECT_EQ(a.Pattern_Arrays.TXV(50, j), static_cast<float>(100 * was + 50));
+      EXPECT_EQ(a.Reflection_Arrays.REFS(20, 6, j), static_cast<float>(was));
+      EXPECT_EQ(a.Reflection_Arrays.extraSXinfo(1, j).View().substr(0, 9), "pattern " + std::to_string(was));
+      EXPECT_EQ(a.Pattern_Arrays.WGHT(j).Coefficient[1], static_cast<float>(was));
+      EXPECT_EQ(a.Reflection_Arrays.Code_ph(20, j), was);
     }
     EXPECT_TRUE(Lines().empty());
     rivano::Deallocate_Dynamic_Arrays();
@@ -170,7 +170,7 @@ TEST_F(Slot_Tables, OnePatternCannotBeDeleted) {
                          " => Error decreasing the number of Patterns. You have 0 Patterns to delete!"});
   Expect_Row_Holds(1, 1);
   Expect_Row_Holds(2, 2);
-  EXPECT_EQ(Dims().Arrays.Pat.TXV.Extent(1), 1);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(1), 1);
   EXPECT_EQ(Dims().Array_Memory_Total, total);
   // A pattern number outside the patterns in use changes nothing either.
   rivano::Deallocate_Dynamic_Arrays();
@@ -180,7 +180,7 @@ TEST_F(Slot_Tables, OnePatternCannotBeDeleted) {
   rivano::Delete_Pattern(4);
   EXPECT_EQ(Lines().size(), 2u);
   Expect_Row_Holds(1, 1);
-  EXPECT_EQ(Dims().Arrays.Pat.TXV.Extent(1), 3);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(1), 3);
 }
 
 // The memory total after dropping a pattern is that of a run with one pattern fewer
@@ -197,18 +197,18 @@ TEST_F(Slot_Tables, DecreasePatternsKeepsTheTotalRight) {
   rivano::Decrease_Patterns(2);
   EXPECT_EQ(Dims().Array_Memory_Total, one + 2 * 25);
   auto& a = Dims().Arrays;
-  EXPECT_EQ(a.Pat.VAR.Extent(1), 2);
-  EXPECT_EQ(a.Pat.VAR(50, 1), 2.0f);   // pattern 2 of the three is the one left
-  EXPECT_EQ(a.Pat.TXV(1, 1), 201.0f);
-  EXPECT_EQ(a.Pat.WGHT.Extent(0), 3);
+  EXPECT_EQ(a.Pattern_Arrays.VAR.Extent(1), 2);
+  EXPECT_EQ(a.Pattern_Arrays.VAR(50, 1), 2.0f);   // pattern 2 of the three is the one left
+  EXPECT_EQ(a.Pattern_Arrays.TXV(1, 1), 201.0f);
+  EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 3);
 
   // Y of a simulated-annealing run has two columns that are not patterns: it stays.
   rivano::Deallocate_Dynamic_Arrays();
   Allocate_For(3);
   rivano::Allocate_Y_SimAnneal();
   rivano::Decrease_Patterns(1);
-  EXPECT_EQ(a.Pat.Y.Extent(1), 2);
-  EXPECT_EQ(a.Pat.TXV.Extent(1), 2);
+  EXPECT_EQ(a.Pattern_Arrays.Y.Extent(1), 2);
+  EXPECT_EQ(a.Pattern_Arrays.TXV.Extent(1), 2);
 }
 
 // Phases: the 36 tables of the opening stage (Nat first), a table with 9 values per phase
