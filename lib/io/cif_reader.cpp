@@ -326,7 +326,7 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
 
   const int general = std::max(1, spg.Multiplicity);
   for (Atom_Type& a : atoms.Atoms) {
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
     a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
     if (a.Th_Type == "aniso") {

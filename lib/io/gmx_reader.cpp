@@ -104,7 +104,7 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
   const int general = std::max(1, spg.Multiplicity);
   for (int k = 0; k < atoms.N_Atoms; ++k) {
     Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Mult) / static_cast<float>(general);
     if (a.Th_Type == "aniso") {
       // The deviations are converted with their values, so that both stay in one convention.

@@ -258,7 +258,7 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   if (Structure_IO_Error) return;
 
   for (Atom_Type& a : atoms.Atoms) {
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     if (a.Th_Type == "isotr") {
       a.Biso = kEight_Pi2 * a.U_Eq;
     } else if (a.Th_Type == "aniso") {

@@ -14,7 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/math/math_types.h"
+
 namespace gemlat {
+
+struct Space_Group_Type;
 
 // ============================================================== module error state
 inline constexpr std::size_t kStructure_IO_Message_Len = 150;
@@ -66,6 +70,11 @@ std::string Chemical_Symbol_Of(std::string_view species, std::string_view stops 
 // The text between the first and the last single quote when there are two of them in that
 // order, else between the first and the last double quote; empty (and found false) else.
 std::string Unquoted(std::string_view text, bool& found);
+
+// The multiplicity of the site of x in the group (0 for a group without operators),
+// found on the position brought into the cell first, so that coordinates far outside it
+// (or not finite) give a count within the group's order.
+int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg);
 
 }  // namespace io_detail
 

@@ -185,6 +185,18 @@ TEST(GmxReader, Failures) {
   EXPECT_TRUE(Structure_IO_Error);
 }
 
+TEST(GmxReader, SiteMultiplicityOfFarCoordinates) {
+  // a position far outside the cell is the same site: its count stays within the group
+  const auto l = Lines("Cell 4 4 4 90 90 90\nSpgr P m -3 m\nAtom A1 Fe 65536 0.5 0.5\nAtom A2 Fe 1e30 0 0\n");
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_GMX_Structure(l, N(l), cell, spg, atoms);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 3);
+  EXPECT_EQ(atoms.Atoms[1].Mult, 1);
+}
+
 TEST(GmxReader, PhaseRanges) {
   std::string text;
   for (int i = 1; i <= 50; ++i) text += (i == 10 || i == 40 ? "phase_" + std::to_string(i) : "x") + "\n";
