@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/symmetry/group_generation.h"
@@ -46,27 +48,29 @@ std::vector<Vec3f> g_tr(kTable);
 
 const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
 
-// Padded keys of the settings table, made once (the table does not change once loaded).
+// Padded keys of the settings table, made once (the table does not change once loaded):
+// each key names the first row that has it.
 struct Table_Keys {
-  std::vector<std::string> hm, hall;
+  std::size_t rows = 0;
+  std::unordered_map<std::string, int> hm, hall;
 };
 const Table_Keys& Keys() {
   static Table_Keys k;
-  if (k.hm.size() != Spgr_Settings_Table.size()) {
+  if (k.rows != Spgr_Settings_Table.size()) {
     k.hm.clear();
     k.hall.clear();
-    for (const Spgr_Setting_Type& r : Spgr_Settings_Table) {
-      k.hm.push_back(ftext::Fixed(r.HM_Symbol, 12));
-      k.hall.push_back(ftext::Upper(ftext::Fixed(r.Hall_Symbol, 16)));
+    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+      k.hm.emplace(ftext::Fixed(Spgr_Settings_Table[r].HM_Symbol, 12), static_cast<int>(r));
+      k.hall.emplace(ftext::Upper(ftext::Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16)), static_cast<int>(r));
     }
+    k.rows = Spgr_Settings_Table.size();
   }
   return k;
 }
 
-int Find_Key(const std::vector<std::string>& keys, const std::string& key) {
-  for (std::size_t r = 0; r < keys.size(); ++r)
-    if (keys[r] == key) return static_cast<int>(r);
-  return -1;
+int Find_Key(const std::unordered_map<std::string, int>& keys, const std::string& key) {
+  const auto it = keys.find(key);
+  return it == keys.end() ? -1 : it->second;
 }
 
 int Find_HM(const std::string& work) {
@@ -184,12 +188,17 @@ void Init_Space_Group(Space_Group_Type& g) {
   g.Operators.clear();
   g.Operator_Texts.clear();
   g.Wyckoff.Num_Orbits = 0;
+  // 26 x 48 texts: cleared in place when they already have their length
+  auto nul = [](std::string& s, std::size_t n) {
+    if (s.size() == n) std::memset(s.data(), 0, n);
+    else s.assign(n, '\0');
+  };
   for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
     o.Multp = 0;
-    o.Site.assign(6, '\0');
+    nul(o.Site, 6);
     o.Num_Positions = 0;
-    o.Representative.assign(40, '\0');
-    for (std::string& p : o.Positions) p.assign(40, '\0');
+    nul(o.Representative, 40);
+    for (std::string& p : o.Positions) nul(p, 40);
   }
   g.Asym_Unit = {};
 }
@@ -502,33 +511,52 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);
-    static std::vector<std::string> wkeys;
-    if (wkeys.size() != Wyckoff_Table.size()) {
+    // first row of each symbol, made once
+    static std::size_t wrows = 0;
+    static std::unordered_map<std::string, std::size_t> wkeys;
+    if (wrows != Wyckoff_Table.size()) {
       wkeys.clear();
-      for (const Wyckoff_Record& w : Wyckoff_Table) wkeys.push_back(ftext::Fixed(w.HM_Symbol, 12));
+      for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr)
+        wkeys.emplace(ftext::Fixed(Wyckoff_Table[wr].HM_Symbol, 12), wr);
+      wrows = Wyckoff_Table.size();
     }
-    for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr) {
-      const Wyckoff_Record& w = Wyckoff_Table[wr];
-      if (wkeys[wr] != key) continue;
+    if (const auto wk = wkeys.find(key); wk != wkeys.end()) {
+      const Wyckoff_Record& w = Wyckoff_Table[wk->second];
       spg.Wyckoff.Num_Orbits = std::clamp(w.Num_Orbit, 0, Max_Wyckoff_Orbits);
       std::vector<std::string> texts;
       for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {
         Wyckoff_Orbit_Type& o = spg.Wyckoff.Orbits[k];
-        o.Positions.fill(std::string(40, ' '));
+        for (std::string& q : o.Positions) q.assign(40, ' ');
         o.Num_Positions = 0;
         int n = 0;
         Get_Wyckoff_Orbit_Texts(spg, w.Orbit[k], n, texts);
         n = std::min(n, Max_Wyckoff_Positions);
-        for (int j = 0; j < n; ++j) o.Positions[j] = ftext::Fixed(texts[j], 40);
+        for (int j = 0; j < n; ++j) {
+          // in place: the texts are already 40 characters long
+          o.Positions[j].assign(texts[j], 0, 40);
+          o.Positions[j].resize(40, ' ');
+        }
         o.Num_Positions = n;
         o.Multp = spg.Num_Lattice * n;
       }
-      break;
     }
     spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + ftext::Lower(spg.HM_Symbol.substr(1));
   }
   Reset_Symmetry_Error();
 }
+
+namespace {
+
+// An orbit text as the record keeps it: cut or blank-padded to 40 characters.
+using Orbit_Key = std::array<char, 40>;
+Orbit_Key Key40(std::string_view s) {
+  Orbit_Key k;
+  k.fill(' ');
+  std::copy_n(s.begin(), std::min(s.size(), k.size()), k.begin());
+  return k;
+}
+
+}  // namespace
 
 void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, int& n,
                              std::vector<std::string>& texts) {
@@ -536,8 +564,10 @@ void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, 
   texts.clear();
   const std::string p0 = Trimmed(pos);
   if (p0.find_first_not_of(' ') == std::string::npos) return;
-  const std::string first = ftext::Fixed(p0.substr(p0.find_first_not_of(' ')), 40);
-  texts.push_back(first);
+  // the texts are compared as the 40-character fields they become
+  std::vector<Orbit_Key> keys;
+  keys.reserve(48);
+  keys.push_back(Key40(std::string_view(p0).substr(p0.find_first_not_of(' '))));
   n = 1;
   Mat3i Mi{};
   Vec3f p{};
@@ -547,8 +577,12 @@ void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, 
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) M[i][j] = static_cast<float>(Mi[i][j]);
   const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
-  auto known = [&texts](const std::string& t) {
-    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  auto known = [&keys](const Orbit_Key& t) { return std::find(keys.begin(), keys.end(), t) != keys.end(); };
+  Short_Text text;
+  auto key_of = [&text](const Mat3f& m, const Vec3f& t) {
+    text.Clear();
+    Write_Symop_Text_Real(m, t, text);
+    return Key40(text.View());
   };
   for (int k = 1; k < last && k < static_cast<int>(spg.Operators.size()); ++k) {
     const Sym_Oper_Type& op = spg.Operators[k];
@@ -560,19 +594,21 @@ void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, 
       for (int j = 0; j < 3; ++j)
         Mp[i][j] = static_cast<float>(op.Rot[i][0]) * M[0][j] + static_cast<float>(op.Rot[i][1]) * M[1][j] +
                    static_cast<float>(op.Rot[i][2]) * M[2][j];
-    const std::string T = ftext::Fixed(Get_Symop_Text_Real(Mp, pp), 40);
+    const Orbit_Key T = key_of(Mp, pp);
     if (known(T)) continue;
     bool found = false;
     for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
       Vec3f q = pp;
       for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
       q = Reduce_Modulo_Lattice(q);
-      if (known(ftext::Fixed(Get_Symop_Text_Real(Mp, q), 40))) found = true;
+      if (known(key_of(Mp, q))) found = true;
     }
     if (found) continue;
-    texts.push_back(T);
+    keys.push_back(T);
     ++n;
   }
+  texts.reserve(keys.size());
+  for (const Orbit_Key& k : keys) texts.emplace_back(k.data(), k.size());
 }
 
 namespace {

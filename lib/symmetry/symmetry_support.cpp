@@ -1,5 +1,9 @@
 #include "lib/symmetry/symmetry_support.h"
 
+#include <bit>
+#include <cstdint>
+#include <unordered_map>
+
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
@@ -31,10 +35,20 @@ std::string No_Blanks(std::string_view s) {
   return out;
 }
 
-std::string Fraction_Text(float v) {
+const std::string& Fraction_Text_Ref(float v) {
+  constexpr std::size_t kMax_Kept = 4096;
+  thread_local std::unordered_map<std::uint64_t, std::string> kept;
+  thread_local std::string spare;
+  const std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(Math_Tolerance)) << 32) |
+                            std::bit_cast<std::uint32_t>(v);
+  if (const auto it = kept.find(key); it != kept.end()) return it->second;
   std::string t;
   Real_To_Fraction_Text(v, t);
-  return t;
+  if (kept.size() >= kMax_Kept) {
+    spare = std::move(t);
+    return spare;
+  }
+  return kept.emplace(key, std::move(t)).first->second;
 }
 
 std::string Fraction_Triplet_Text(const Vec3f& v) {
