@@ -2,7 +2,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
+#include <array>
 
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_types.h"
@@ -36,19 +36,22 @@ std::string No_Blanks(std::string_view s) {
 }
 
 const std::string& Fraction_Text_Ref(float v) {
-  constexpr std::size_t kMax_Kept = 4096;
-  thread_local std::unordered_map<std::uint64_t, std::string> kept;
-  thread_local std::string spare;
+  // a slot per hashed value, overwritten on a collision: the key decides, never the slot
+  struct Slot {
+    std::uint64_t key = ~0ull;   // no float/tolerance pair has all bits set in both
+    std::string text;
+  };
+  constexpr int kBits = 10;
+  thread_local std::array<Slot, std::size_t{1} << kBits> slots;
   const std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(Math_Tolerance)) << 32) |
                             std::bit_cast<std::uint32_t>(v);
-  if (const auto it = kept.find(key); it != kept.end()) return it->second;
-  std::string t;
-  Real_To_Fraction_Text(v, t);
-  if (kept.size() >= kMax_Kept) {
-    spare = std::move(t);
-    return spare;
+  Slot& s = slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+  if (s.key != key) {
+    s.key = key;
+    s.text.clear();
+    Real_To_Fraction_Text(v, s.text);
   }
-  return kept.emplace(key, std::move(t)).first->second;
+  return s.text;
 }
 
 std::string Fraction_Triplet_Text(const Vec3f& v) {

@@ -4,8 +4,10 @@
 // fixed-text libraries included here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -91,14 +93,16 @@ std::string Fraction_Triplet_Text(const Vec3f& v);
 // A short text built in place, without allocations: operator and orbit texts stay far
 // below its size (a longer text is cut, never written past the end).
 struct Short_Text {
-  std::array<char, 256> c{};
+  std::array<char, 256> c;   // only the first n are ever read
   std::size_t n = 0;
   void Clear() { n = 0; }
   void Add(char x) {
     if (n < c.size()) c[n++] = x;
   }
   void Add(std::string_view s) {
-    for (char x : s) Add(x);
+    const std::size_t k = std::min(s.size(), c.size() - n);
+    std::memcpy(c.data() + n, s.data(), k);
+    n += k;
   }
   std::string_view View() const { return {c.data(), n}; }
 };
