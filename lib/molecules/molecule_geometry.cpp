@@ -1,0 +1,84 @@
+#include "lib/molecules/molecule_geometry.h"
+
+#include <cmath>
+
+#include "lib/math/general_maths.h"
+#include "lib/math/geometry_3d.h"
+
+namespace gemlat {
+namespace molecule_geometry {
+
+float Dot(const Vec3f& a, const Vec3f& b) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
+
+float Norm(const Vec3f& a) { return std::sqrt(Dot(a, a)); }
+
+Vec3f Sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+Vec3f Scale(const Vec3f& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+
+Vec3f Unit(const Vec3f& a) {
+  const float n = Norm(a);
+  return {a[0] / n, a[1] / n, a[2] / n};
+}
+
+float Distance(const Vec3f& p0, const Vec3f& p1) { return Norm(Sub(p1, p0)); }
+
+Vec3f Mat_Vec(const Mat3f& m, const Vec3f& v) {
+  Vec3f r;
+  for (int i = 0; i < 3; ++i) r[i] = (m[i][0] * v[0] + m[i][1] * v[1]) + m[i][2] * v[2];
+  return r;
+}
+
+Vec3f MatT_Vec(const Mat3f& m, const Vec3f& v) {
+  Vec3f r;
+  for (int i = 0; i < 3; ++i) r[i] = (m[0][i] * v[0] + m[1][i] * v[1]) + m[2][i] * v[2];
+  return r;
+}
+
+Mat3f Mat_Mul(const Mat3f& a, const Mat3f& b) {
+  Mat3f r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = (a[i][0] * b[0][j] + a[i][1] * b[1][j]) + a[i][2] * b[2][j];
+  return r;
+}
+
+float Dihedral_Angle(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {
+  const Vec3f b1 = Sub(p2, p1), b2 = Sub(p3, p2), b3 = Sub(p4, p3);
+  const Vec3f w1 = Cross_Product_sp(b1, b2), w2 = Cross_Product_sp(b2, b3);
+  const float n1 = Norm(w1), n2 = Norm(w2);
+  if (n1 < 1.0e-5f || n2 < 1.0e-5f) return 0.0f;
+  const float s = Dot(Cross_Product_sp(w1, w2), b2) < 0.0f ? -1.0f : 1.0f;
+  return -s * Acosd_sp(Dot(w1, w2) / n1 / n2);
+}
+
+bool Polar_Angles_Of_Matrix(const Mat3f& m, float& phi, float& theta, float& chi) {
+  float dev = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const float mtm = (m[0][i] * m[0][j] + m[1][i] * m[1][j]) + m[2][i] * m[2][j];
+      dev += std::fabs(mtm - (i == j ? 1.0f : 0.0f));
+    }
+  if (dev > 5.0e-5f) return false;
+  constexpr double kToDeg = 57.29577951308232;
+  float p, t, c;
+  if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {
+    p = 0.0f;
+    t = 0.0f;
+    c = std::atan2(m[1][0], m[0][0]);
+  } else if (std::fabs(m[2][2] + 1.0f) < 1.0e-5f) {
+    p = 0.0f;
+    t = static_cast<float>(3.141592653589793);
+    c = std::atan2(m[1][0], -m[0][0]);
+  } else {
+    t = std::acos(std::fmax(-1.0f, std::fmin(1.0f, m[2][2])));
+    p = std::atan2(m[1][2], m[0][2]);
+    c = std::atan2(m[2][1], -m[2][0]);
+  }
+  phi = static_cast<float>(p * kToDeg);
+  theta = static_cast<float>(t * kToDeg);
+  chi = static_cast<float>(c * kToDeg);
+  return true;
+}
+
+}  // namespace molecule_geometry
+}  // namespace gemlat

@@ -1,0 +1,123 @@
+#include "refine/pcr/control_file.h"
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/pcr/instrument_lines.h"
+#include "refine/pcr/pattern_parameters.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/pcr/run_header.h"
+
+namespace rivano {
+namespace {
+
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+
+void Reset_Reader_State() {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  h.Opt = h.Aut = false;
+  h.Single_Pattern_Layout = true;
+  h.NPATT = 1;
+  h.Chi2_File = 1.0e8f;
+  for (auto& f : h.Files) {
+    f.Flag = 1;
+    f.W_PAT = 1.0f;
+    f.Data_Name.clear();
+    f.Data_Ext.clear();
+  }
+  h.Files[0].Data_Name = Pcr_Context().Data_Name;
+  h.Files[0].Data_Ext = Pcr_Context().Data_Ext;
+  gemlat::Init_FindFMT();
+  gemlat::FindFMT_Error_Code = 0;
+}
+
+
+}  // namespace
+
+void Read_Control_File(std::optional<int> option) {
+  Pcr_Model& m = Pcr_Model_State();
+  m.Read_Complete = false;
+  // The codes read are code words, whatever a previous run in this process left.
+  Codes_Decoded = false;
+  Codes_Decode_Failed = false;
+  Reset_Reader_State();
+  std::string title;
+  if (!Read_Whole_Line(title)) {
+    Set_Pcr_Error({"  Error reading the *.PCR at the first line"}, -2);
+    return;
+  }
+  m.Head.Title = ftext::Fixed(title, 150);
+  Pcr_Debug_Unit = 0;
+  if (gemlat::To_Lower_Case(m.Head.Title).find("print_pcr") != std::string::npos) {
+    units::Open_Options o;
+    o.status = "replace";
+    if (units::Open(kDebugUnit, "debug_PCR.lst", o) == 0) {
+      Pcr_Debug_Unit = kDebugUnit;
+      units::Write_Record(kDebugUnit, m.Head.Title);
+    }
+  }
+  int lines = 0;
+  if (!Read_Title_And_Pattern_List(lines)) return;
+  Init_Phase_Pattern_Defaults();
+  Normalise_Pattern_Weights();
+  gemlat::Init_FindFMT(lines);
+  if (!Read_Job_And_Output_Lines(option)) return;
+  if (!Read_Instrument_Lines()) return;
+  if (!Read_Pattern_Global_Parameters()) return;
+  if (Pcr_Debug_Unit > 0) units::Close(kDebugUnit);
+  Pcr_Debug_Unit = 0;
+  m.Read_Complete = true;
+}
+
+bool Compose_Control_File(Pcr_Text& out) {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  if (h.NPATT == 1 && h.Title.compare(0, 4, "COMM") != 0) h.Single_Pattern_Layout = false;
+  if (Codes_Decoded) Encode_Refinement_Codes();
+  Write_Run_Header(out);
+  Write_Instrument_Lines(out);
+  Write_Pattern_Global_Parameters(out);
+  return false;   // the phase blocks and the run tail are not written yet
+}
+
+bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place) {
+  const std::string body = text.Joined();
+  if (text.Overflow()) {
+    // The next reading would stop at the asterisks: keep the user's file.
+    const bool saved = osys::Write_File_Atomically(path_new, body);
+    Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + Trimmed(text.Overflow_Line()) + "'",
+                   in_place ? " The control file is kept unchanged; the model is written to: " + path_new
+                            : " The model is written with the faulty line to: " + path_new});
+    return saved && !in_place;
+  }
+  const std::string& target = in_place ? path_pcr : path_new;
+  if (osys::Write_File_Atomically(target, body)) return true;
+  if (in_place && osys::Write_File_Atomically(path_new, body)) {
+    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + osys::Last_Error(),
+                   " The control file is kept unchanged; the model is written to: " + path_new});
+    return false;
+  }
+  Set_Pcr_Error({"Error opening file: " + target, " " + osys::Last_Error()});
+  return false;
+}
+
+void Write_Control_File() {
+  const std::string code = Trimmed(Pcr_Context().Code);
+  // A model read with a fault, or left half decoded by a faulty code, is never written.
+  if (!Pcr_Model_State().Read_Complete || Codes_Decode_Failed) {
+    Set_Pcr_Error({" The model holds a reading or decoding fault: the control file is not written"});
+    return;
+  }
+  Pcr_Text out;
+  if (!Compose_Control_File(out)) {
+    Set_Pcr_Error({" The model cannot be written whole: the control file is kept unchanged"});
+    return;
+  }
+  Save_Control_Text(out, code + ".pcr", code + ".new", Pcr_Model_State().Head.Pcr == 1);
+}
+
+}  // namespace rivano

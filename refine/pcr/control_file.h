@@ -1,0 +1,33 @@
+// Reading and writing a whole control file.
+//
+// Read_Control_File reads the file open on unit 1 (the run driver opens <code>.pcr
+// there) into the model; the outcome is FindFMT_Error_Code (0 success, -2 unreadable
+// first line, 100 a fault found by a section reader, otherwise FindFMT's code) and the
+// message lines FindFMT_Messages, whose last line gives the line number.
+//
+// Write_Control_File writes the model back, over <code>.pcr when Pcr is 1 or as
+// <code>.new otherwise, through a temporary file renamed over the target.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "refine/pcr/pcr_io.h"
+
+namespace rivano {
+
+void Read_Control_File(std::optional<int> option = std::nullopt);
+
+// The lines of the model as a control file (the section writers in file order). False
+// while some section of the model has no writer yet: such a text must not be saved.
+bool Compose_Control_File(Pcr_Text& out);
+
+void Write_Control_File();
+
+// Saves composed text: over path_pcr when in_place, else as path_new. A text with a
+// number too wide for its field (asterisks) or a failed write never replaces path_pcr:
+// the text then goes to path_new and the error code and messages say why. True when the
+// chosen target was written.
+bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place);
+
+}  // namespace rivano

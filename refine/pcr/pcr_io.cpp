@@ -1,0 +1,103 @@
+#include "refine/pcr/pcr_io.h"
+
+#include <algorithm>
+
+#include "lib/text/findfmt.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace rivano {
+
+int Pcr_Debug_Unit = 0;
+
+Pcr_Run_Context& Pcr_Context() {
+  static Pcr_Run_Context context;
+  return context;
+}
+
+namespace {
+
+void Set_Line(std::size_t n, std::string_view text) {
+  gemlat::FindFMT_Messages.Lines[n] = ftext::Fixed(text, 132);
+}
+
+}  // namespace
+
+bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::string* line_out) {
+  std::string line(512, ' '), format(512, ' ');
+  gemlat::FindFMT(kPcrUnit, line, pattern, format, Pcr_Debug_Unit);
+  if (line_out) *line_out = line;
+  if (gemlat::FindFMT_Error_Code != 0) return false;
+  fortio::String_Source src(line);
+  const fortio::Status st = fortio::Read_Records(src, ftext::Trim(format), targets.view());
+  if (st.ok()) return true;
+  // The line passed the field checks but its values cannot be held (an integer beyond
+  // 32 bits, for instance): a read error of the data string.
+  gemlat::FindFMT_Error_Code = 2;
+  gemlat::Compose_FindFMT_Error(line, 0);
+  const int n = std::min(gemlat::FindFMT_Messages.Count, 4);
+  gemlat::FindFMT_Messages.Count = n + 1;
+  Set_Line(static_cast<std::size_t>(n),
+           fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !"));
+  return false;
+}
+
+bool Read_Whole_Line(std::string& line) {
+  std::string record;
+  if (units::Read_Record(kPcrUnit, record) != 0) return false;
+  line = record;
+  if (Pcr_Debug_Unit > 0) units::Write_Record(Pcr_Debug_Unit, line);
+  return true;
+}
+
+void Give_Back_Line() {
+  units::Backspace(kPcrUnit);
+  if (Pcr_Debug_Unit > 0) units::Backspace(Pcr_Debug_Unit);
+}
+
+void Set_Pcr_Error(const std::vector<std::string>& lines, int code) {
+  gemlat::FindFMT_Error_Code = code;
+  const std::size_t n = std::min<std::size_t>(lines.size(), 5);
+  gemlat::FindFMT_Messages.Count = static_cast<int>(n);
+  for (std::size_t k = 0; k < 5; ++k) Set_Line(k, k < n ? std::string_view(lines[k]) : std::string_view());
+}
+
+void Reject_Count(std::string_view what, long long value, long long low, long long high) {
+  Set_Pcr_Error({fortio::Format("(A,A,I0)", " ", what, value),
+                 fortio::Format("(A,I0,A,I0)", " Allowed range: ", low, " to ", high),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+}
+
+std::string Left_Adjusted(std::string_view s) { return ftext::Adjustl(s); }
+
+void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
+  fortio::Status st;
+  auto recs = fortio::Write_Records(fmt, items.view(), &st);
+  // A number too wide for its field comes out as asterisks: count the asterisks that the
+  // texts written bring and compare.
+  std::size_t text_stars = 0, out_stars = 0;
+  for (const auto& it : items.view())
+    if (it.kind == fortio::Kind::Character) text_stars += static_cast<std::size_t>(std::count(it.s.begin(), it.s.end(), '*'));
+  for (const auto& r : recs) out_stars += static_cast<std::size_t>(std::count(r.begin(), r.end(), '*'));
+  const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
+  if (!st.ok() || out_stars > text_stars + literal_stars) {
+    if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
+    overflow_ = true;
+  }
+  for (auto& r : recs) lines_.push_back(std::move(r));
+}
+
+std::string Pcr_Text::Joined() const {
+  std::string out;
+  std::size_t n = 0;
+  for (const auto& l : lines_) n += l.size() + 1;
+  out.reserve(n);
+  for (const auto& l : lines_) {
+    out += l;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace rivano

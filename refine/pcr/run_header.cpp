@@ -1,0 +1,524 @@
+#include "refine/pcr/run_header.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/run/message_sink.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+namespace {
+
+constexpr std::string_view kChi2Text = "! Current global Chi2 (Bragg contrib.) = ";
+
+Pattern_Header& Pat(int q) { return Pcr_Model_State().Head.Pat[static_cast<std::size_t>(q - 1)]; }
+Pattern_Files& Files(int q) { return Pcr_Model_State().Head.Files[static_cast<std::size_t>(q - 1)]; }
+
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+std::string Adjusted(std::string_view s) { return Trimmed(ftext::Adjustl(s)); }
+bool Starts(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
+
+bool Is_Wght_Line(std::string_view l) { return Starts(l, "WGHT") || Starts(l, "Wght") || Starts(l, "wght"); }
+
+// Reads lines whole, left-adjusted, until one does not begin with "!"; counts them.
+bool Next_Non_Comment(std::string& text, int& count) {
+  std::string l;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    text = Adjusted(l);
+    if (!Starts(text, "!")) return true;
+  }
+  return false;
+}
+
+// One WGHT record from column 5 on: six reals and a word; the defaults when it cannot be read.
+void Read_Wght(std::string_view line, Wght_Record& w, float first_default) {
+  Wght_Record r;
+  std::string word(6, ' ');
+  const auto st = fortio::Read_List(line.size() > 4 ? line.substr(4) : std::string_view(), r.coeff, fortio::Chars{word, 6});
+  if (!st.ok()) {
+    w = Wght_Record{};
+    w.coeff = {first_default, 0, 0, 0, 0, 0.3333333f};
+    return;
+  }
+  r.refine = Trimmed(word) == "refine";
+  w = r;
+}
+
+// Validates a pattern count and the table bounds of the pattern switches just read.
+bool Check_Pattern_Counts(int q) {
+  Pattern_Header& p = Pat(q);
+  if (std::abs(static_cast<long long>(p.Nsc)) > 30) {
+    Reject_Count("Number of additional scattering factors (Nsc) of pattern " + std::to_string(q) + ":", p.Nsc, -30, 30);
+    return false;
+  }
+  if (p.Nex < 0) {
+    Reject_Count("Number of excluded regions (Nex) of pattern " + std::to_string(q) + ":", p.Nex, 0, lim::IEXCL);
+    return false;
+  }
+  return true;
+}
+
+// The data-file name of pattern q (multi-pattern form).
+bool Read_Data_File_Name(int q, int& count) {
+  const Pcr_Run_Context& ctx = Pcr_Context();
+  std::string text;
+  if (!Next_Non_Comment(text, count)) {
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of data file of pattern ", q)});
+    return false;
+  }
+  Pattern_Files& f = Files(q);
+  if (ctx.Sequential && !ctx.Multi_Pattern) {
+    f.Data_Name = Files(1).Data_Name;
+    f.Data_Ext = Files(1).Data_Ext;
+    if (q == 1) {
+      f.Data_Name = ctx.Data_Name;
+      f.Data_Ext = ctx.Data_Ext;
+    }
+  } else {
+    Split_Data_File_Name(text, f.Data_Name, f.Data_Ext);
+    if (f.Data_Ext.empty()) f.Data_Ext = units::File_Exists(f.Data_Name + ".dat") ? ".dat" : ".int";
+  }
+  if (!units::File_Exists(f.Data_Name + f.Data_Ext)) {
+    Set_Pcr_Error({fortio::Format("(A,A,A,A,I3)", " The data file: ", f.Data_Name, f.Data_Ext,
+                                  " does not exist! -> Pattern#", q)});
+    return false;
+  }
+  return true;
+}
+
+bool Read_Profile_Points_Name(int q, int& count) {
+  std::string text;
+  if (!Next_Non_Comment(text, count)) {
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of *.spr file of pattern ", q)});
+    return false;
+  }
+  Files(q).Profile_Points_Name = text;
+  return true;
+}
+
+// After each pattern's output flags: Ipr -2 (a name follows) and -1 (the run's code).
+bool After_Output_Flags(int q, int& count) {
+  Pattern_Header& p = Pat(q);
+  if (p.Ipr == -2 && !Read_Profile_Points_Name(q, count)) return false;
+  if (p.Ipr == -1) Files(q).Profile_Points_Name = Pcr_Context().Code;
+  if (p.Ioc == 0 && p.Res != 0) p.Ioc = 1;
+  return true;
+}
+
+}  // namespace
+
+void Split_Data_File_Name(const std::string& text, std::string& name, std::string& ext) {
+  const std::string t = Adjusted(text);
+  const std::size_t slash = t.find_last_of("/\\");
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = t.rfind('.');
+  if (dot == std::string::npos || dot < base || dot == base) {   // ".hidden" is a name
+    name = t;
+    ext.clear();
+    return;
+  }
+  name = t.substr(0, dot);
+  ext = t.substr(dot);
+}
+
+std::string Next_Sequence_Name(const std::string& name, const std::string& ext) {
+  const std::size_t us = name.rfind('_');
+  if (us == std::string::npos) return name;
+  std::size_t end = name.find('.', us);
+  if (end == std::string::npos) end = name.size();
+  const std::string digits = name.substr(us + 1, end - us - 1);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return name;
+  const long long cur = std::stoll(digits);
+  long long top = 1;
+  for (std::size_t k = 0; k < digits.size(); ++k) top *= 10;
+  for (long long n = cur + 1; n < top; ++n) {
+    std::string num = std::to_string(n);
+    num.insert(0, digits.size() - num.size(), '0');
+    const std::string cand = name.substr(0, us + 1) + num + name.substr(end);
+    if (units::File_Exists(cand + ext)) return cand;
+  }
+  return name;
+}
+
+bool Read_Title_And_Pattern_List(int& lines) {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  std::string l;
+  lines = 1;   // the title, read by the driver
+  // Comment lines, with the chi-square of the previous run.
+  bool have_line = false;
+  while (Read_Whole_Line(l)) {
+    const std::string a = Adjusted(l);
+    if (!Starts(a, "!")) {
+      have_line = true;
+      break;
+    }
+    ++lines;
+    if (a.find(kChi2Text) != std::string::npos) {
+      const std::size_t at = a.find(kChi2Text) + kChi2Text.size();
+      float chi2 = h.Chi2_File;
+      if (fortio::Read_List(std::string_view(a).substr(at), chi2).ok()) h.Chi2_File = chi2;
+    }
+  }
+  const std::string a = have_line ? Adjusted(l) : std::string();
+  if (have_line && (Starts(a, "NPATT") || Starts(a, "npatt"))) {
+    ++lines;
+    h.Single_Pattern_Layout = false;
+    const std::string fixed = ftext::Fixed(a, 512);
+    int npatt = 0;
+    const auto st = fortio::Read_List(std::string_view(fixed).substr(5, 10), npatt);
+    if (!st.ok() || npatt < 1 || npatt > lim::NPATT) {
+      gemlat::FindFMT_Line_Number = lines;
+      Reject_Count("Number of patterns on the NPATT line:", st.ok() ? npatt : 0, 1, lim::NPATT);
+      return false;
+    }
+    h.NPATT = npatt;
+    // Flags standing before column 15 are not read: tell the user rather than drop them.
+    {
+      std::vector<std::string> words(12);
+      int nw = 0;
+      gemlat::Split_Words_Quoted(std::string_view(fixed).substr(5, 9), words, nw);
+      if (nw > 1)
+        Write_Screen_Line("WARNING: the pattern flags of the NPATT line start at column 15; numbers before it are ignored");
+    }
+    std::vector<int> flags(static_cast<std::size_t>(npatt), 1);
+    if (!fortio::Read_List(std::string_view(fixed).substr(14), flags).ok()) flags.assign(flags.size(), 1);
+    for (int q = 1; q <= npatt; ++q) Files(q).Flag = flags[static_cast<std::size_t>(q - 1)];
+    // W_PAT line, taken as it stands.
+    std::string w;
+    std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
+    if (Read_Whole_Line(w)) {
+      ++lines;
+      if (!fortio::Read_List(w.size() > 5 ? std::string_view(w).substr(5) : std::string_view(), weights).ok())
+        weights.assign(weights.size(), 1.0f);
+    }
+    for (int q = 1; q <= npatt; ++q) Files(q).W_PAT = weights[static_cast<std::size_t>(q - 1)];
+    return true;
+  }
+  if (have_line) Give_Back_Line();
+  h.NPATT = 1;
+  Files(1).Flag = 1;
+  Files(1).W_PAT = 1.0f;
+  if (Files(1).Data_Name.empty()) {
+    const std::string code = Pcr_Context().Code;
+    Write_Screen_Line("==> Give the name of data file (yy for yy.dat)  ");
+    Write_Screen_Line("                           (yy.uxd, or yy.acq)  ");
+    Write_Screen_Line("                 (<cr> =" + code + "): ");
+    std::string answer;
+    Read_Input_Line(answer);
+    if (Trimmed(answer).empty()) {
+      Files(1).Data_Name = code;
+      Files(1).Data_Ext.clear();
+    } else {
+      Split_Data_File_Name(answer, Files(1).Data_Name, Files(1).Data_Ext);
+    }
+  }
+  return true;
+}
+
+void Normalise_Pattern_Weights() {
+  Run_Header& h = Pcr_Model_State().Head;
+  double sum = 0;
+  for (int q = 1; q <= h.NPATT; ++q)
+    if (Files(q).Flag != 0) sum += Files(q).W_PAT;
+  if (sum == 0.0) return;
+  for (int q = 1; q <= h.NPATT; ++q) Files(q).W_PAT = static_cast<float>(Files(q).W_PAT / sum);
+}
+
+bool Read_Job_And_Output_Lines(std::optional<int> option) {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  const Pcr_Run_Context& ctx = Pcr_Context();
+  const bool single = h.Single_Pattern_Layout;
+  int opt = 0, aut = 0;
+  if (single) {
+    Pattern_Header& p = Pat(1);
+    int nba = 0;
+    if (!Read_Data("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, h.Nph, nba, p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias,
+                   p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut))
+      return false;
+    p.Nba = nba;
+    h.Opt = opt == 1;
+    h.Aut = aut == 1;
+    if (p.Uni == 10 && h.Cry == 0) h.Cry = 1;
+    p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+    if (!Check_Pattern_Counts(1)) return false;
+    if (p.Iwg == 3) {
+      int count = 0;
+      std::string l;
+      while (Read_Whole_Line(l)) {
+        if (Starts(l, "!")) {
+          ++count;
+          continue;
+        }
+        if (!Is_Wght_Line(l)) {
+          Give_Back_Line();
+          break;
+        }
+        ++count;
+        Read_Wght(l, Files(1).Wght, 0.1f);
+      }
+      gemlat::Advance_Line_Counter(count);
+    }
+  } else {
+    if (!Read_Data("iiiiiii", h.Nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
+    h.Opt = opt == 1;
+    h.Aut = aut == 1;
+    for (int q = 1; q <= h.NPATT; ++q) {
+      Pattern_Header& p = Pat(q);
+      int in = 0;
+      if (!Read_Data("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+                     p.Cor, p.Anm, in))
+        return false;
+      p.Int = in != 0;
+      p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+      if (!Check_Pattern_Counts(q)) return false;
+    }
+  }
+  if (h.Nph < 0 || h.Nph > lim::NPHT) {
+    Reject_Count("Number of phases (Nph):", h.Nph, 0, lim::NPHT);
+    return false;
+  }
+  if (h.Nre < 0) {
+    Reject_Count("Number of parameters with limits (Nre):", h.Nre, 0, m.Params.MaxPARAM);
+    return false;
+  }
+  if (h.Cry >= 1) Pat(1).Int = true;
+  if (!single) {
+    // One WGHT line per pattern with Iwg 3, in pattern order.
+    int count = 0;
+    for (int q = 1; q <= h.NPATT; ++q) {
+      if (Pat(q).Iwg != 3) continue;
+      std::string l;
+      while (Read_Whole_Line(l)) {
+        if (Starts(l, "!")) {
+          ++count;
+          continue;
+        }
+        if (Is_Wght_Line(l)) {
+          ++count;
+          Read_Wght(l, Files(q).Wght, 0.2f);
+        } else {
+          Give_Back_Line();
+        }
+        break;
+      }
+    }
+    gemlat::Advance_Line_Counter(count);
+    count = 0;
+    for (int q = 1; q <= h.NPATT; ++q)
+      if (!Read_Data_File_Name(q, count)) {
+        gemlat::Advance_Line_Counter(count);
+        return false;
+      }
+    gemlat::Advance_Line_Counter(count);
+  }
+  if (h.Cry != 0) {
+    h.NPATT = 1;
+    for (auto& p : h.Pat) p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+    h.Dum = 0;
+  } else if (h.Dum == 3) {
+    for (auto& p : h.Pat) p.Reliability_Factor = 1.0f;
+  }
+  if (h.Nph == 0) h.Nph = 1;
+
+  // Resolution-file names.
+  int count = 0;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    if (Pat(q).Res == 0) continue;
+    std::string text;
+    if (!Next_Non_Comment(text, count)) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of resolution file of pattern ", q)});
+      return false;
+    }
+    Files(q).Resolution_Name = text;
+    if (!units::File_Exists(text)) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The IRF file: ", text, " does not exist! -> Pattern#", q)});
+      return false;
+    }
+  }
+  gemlat::Advance_Line_Counter(count);
+  for (int q = 1; q <= h.NPATT; ++q) {
+    Pattern_Header& p = Pat(q);
+    p.Background_Sign = p.Nba < 0 ? -1 : 1;
+    p.Nba = std::abs(p.Nba);
+    if (p.Nba >= lim::IBACP + 1) {
+      Set_Pcr_Error({fortio::Format("(A,I4)", "         Number of backg. points/pattern:", p.Nba),
+                     fortio::Format("(A,I4)", " Maximum Number of backg. points/pattern:", lim::IBACP),
+                     " Too many background points "});
+      return false;
+    }
+    if (p.Nex >= lim::IEXCL + 1) {
+      Set_Pcr_Error({fortio::Format("(A,I4)", "          Number of excl. regions/pattern: ", p.Nex),
+                     fortio::Format("(A,I4)", "  Maximum number of excl. regions/pattern: ", lim::IEXCL),
+                     " Too many excluded regions "});
+      return false;
+    }
+    p.Nsc_Abs = std::abs(p.Nsc);
+  }
+
+  // Output flags.
+  count = 0;
+  if (single) {
+    Pattern_Header& p = Pat(1);
+    if (!Read_Data("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins,
+                   h.Rpa, h.Sym, p.Hkl, p.Fou, h.Sho, p.Ana))
+      return false;
+    const bool ok = After_Output_Flags(1, count);
+    gemlat::Advance_Line_Counter(count);
+    if (!ok) return false;
+  } else {
+    if (!Read_Data("iiiiii", h.Mat, h.Pcr, h.NLI, h.Rpa, h.Sym, h.Sho)) return false;
+    for (int q = 1; q <= h.NPATT; ++q) {
+      Pattern_Header& p = Pat(q);
+      if (!Read_Data("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
+        return false;
+      count = 0;
+      const bool ok = After_Output_Flags(q, count);
+      gemlat::Advance_Line_Counter(count);
+      if (!ok) return false;
+    }
+  }
+
+  if (option && *option == 1) {
+    bool any = false;
+    for (int q = 1; q <= h.NPATT; ++q) any = any || Pat(q).Ls2 == 4;
+    if (!any) Pat(1).Ls2 = 4;
+  }
+  if (std::abs(h.Cry) >= 2) {
+    for (auto& p : h.Pat) {
+      p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
+      p.Ioc = 1;
+    }
+    h.Mat = h.Sho = 0;
+    if (h.Cry == 4) {
+      h.Nph = 1;
+      int& job = Pat(1).Job;
+      if (job == 0) job = 2;
+      else if (job == 1) job = 3;
+      else if (job == 4) job = -4;
+    }
+  }
+  if (ctx.Sequential) {
+    if (h.Rpa == 0) h.Rpa = -2;
+    else if (h.Rpa == -1) h.Rpa = -4;
+    h.Sym = 0;
+    for (auto& p : h.Pat) {
+      p.Ipr = p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
+      p.Ioc = 1;
+    }
+    h.Mat = 0;
+    h.Pcr = 1;
+    h.Sho = 1;
+  }
+  return true;
+}
+
+void Write_Run_Header(Pcr_Text& out) {
+  Pcr_Model& m = Pcr_Model_State();
+  Run_Header& h = m.Head;
+  const Pcr_Run_Context& ctx = Pcr_Context();
+  const bool single = h.Single_Pattern_Layout;
+
+  out.Put("(A)", Trimmed(h.Title));
+  if (h.Chi2_Current > 0.0f) out.Put("(A,G14.4)", kChi2Text, h.Chi2_Current);
+  if (single)
+    out.Put("(A,A,A,A)", "! Files => DAT-file: ", Trimmed(Files(1).Data_Name) + Trimmed(Files(1).Data_Ext),
+            ",  PCR-file: ", Trimmed(ctx.Code));
+  if (!single) {
+    std::vector<int> flags;
+    std::vector<float> weights;
+    for (int q = 1; q <= h.NPATT; ++q) {
+      flags.push_back(Files(q).Flag);
+      weights.push_back(Files(q).W_PAT);
+    }
+    const std::string npatt = fortio::Format("(A,I5,6X,90I2)", "NPATT  ", h.NPATT, flags);
+    out.Put("(A)", Trimmed(npatt) + " <- Flags for patterns (1:refined, 0: excluded)");
+    out.Put("(A,90F6.3)", "W_PAT  ", weights);
+  }
+
+  // Opt and Aut as written: profile matching without an Irf file switches Aut off.
+  int aut = h.Aut ? 1 : 0;
+  if (h.Aut) {
+    for (int p = 1; p <= h.Nph && p <= lim::NPHT; ++p) {
+      const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+      if (ph.Jbt != 2) continue;
+      for (int q = 1; q <= h.NPATT; ++q)
+        if (ph.Irf[static_cast<std::size_t>(q - 1)] == 0) aut = 0;
+    }
+    if (aut == 0) h.Refined_Parameter_Count = 0;
+  }
+  const int opt = h.Opt ? 1 : 0;
+  auto signed_nba = [](const Pattern_Header& p) { return p.Background_Sign < 0 ? -p.Nba : p.Nba; };
+
+  if (single) {
+    const Pattern_Header& p = Pat(1);
+    out.Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
+    out.Put("(19I4)", p.Job, p.Npr, h.Nph, signed_nba(p), p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias, p.Res,
+            p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut);
+  } else {
+    out.Put("(A)", "!Nph Dum Ias Nre Cry Opt Aut");
+    out.Put("(17I4)", h.Nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut);
+    out.Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
+    for (int q = 1; q <= h.NPATT; ++q) {
+      const Pattern_Header& p = Pat(q);
+      out.Put("(14I4,A,I2)", p.Job, p.Npr, signed_nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
+              p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", q);
+    }
+    out.Line("!");
+  }
+  for (int q = 1; q <= h.NPATT; ++q) {
+    if (Pat(q).Iwg != 3) continue;
+    const Wght_Record& w = Files(q).Wght;
+    out.Put("(A,6F9.4,A)", "WGHT ", w.coeff, w.refine ? "  refine" : "  fixed");
+  }
+  if (!single) {
+    out.Put("(A)", "!File names of data(patterns) files");
+    for (int q = 1; q <= h.NPATT; ++q) {
+      Pattern_Files& f = Files(q);
+      if (ctx.Sequential && ctx.Multi_Pattern) f.Data_Name = Next_Sequence_Name(Trimmed(f.Data_Name), Trimmed(f.Data_Ext));
+      out.Put("(A)", Trimmed(f.Data_Name) + Trimmed(f.Data_Ext));
+    }
+  }
+  out.Line("!");
+  for (int q = 1; q <= h.NPATT; ++q) {
+    if (Pat(q).Res == 0) continue;
+    out.Put("(A,I3)", "!  Resolution file for Pattern# ", q);
+    out.Put("(A)", Trimmed(Files(q).Resolution_Name));
+  }
+  const int rpa = (h.Rpa == -5 || h.Rpa == -3) ? -2 : h.Rpa;
+  if (single) {
+    const Pattern_Header& p = Pat(1);
+    out.Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+    out.Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins, rpa, h.Sym, p.Hkl,
+            p.Fou, h.Sho, p.Ana);
+    if (p.Ipr == -2) {
+      out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
+      out.Put("(A)", Trimmed(Files(1).Profile_Points_Name));
+    }
+  } else {
+    out.Put("(A)", "!Mat Pcr NLI Rpa Sym Sho");
+    out.Put("(6I4)", h.Mat, h.Pcr, h.NLI, rpa, h.Sym, h.Sho);
+    out.Put("(A)", "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+    for (int q = 1; q <= h.NPATT; ++q) {
+      const Pattern_Header& p = Pat(q);
+      out.Put("(11I4,A,I2)", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana,
+              "  !-> Patt#:", q);
+      if (p.Ipr == -2) {
+        out.Put("(A)", "!  File name of the *.spr file containing profile points information");
+        out.Put("(A)", Trimmed(Files(q).Profile_Points_Name));
+      }
+    }
+  }
+  out.Line("!");
+}
+
+}  // namespace rivano
