@@ -3,9 +3,10 @@
 #   rvs_library(<target> SOURCES ... [DEPS ...])
 #       a static library; sources include headers as "platform/fortio/fortio.h",
 #       "lib/math/general_maths.h", ... from the top of the source tree.
-#   rvs_tests(<target> SOURCES ... [DEPS ...])
+#   rvs_tests(<target> SOURCES ... [DEPS ...] [DIR <dir>])
 #       one GoogleTest program, its tests registered with CTest. RVS_SOURCE_DIR and
-#       RVS_TEST_DATA (the directory's tests/data folder) are defined for fixtures.
+#       RVS_TEST_DATA (the tests/data folder of DIR, by default of the current source
+#       directory) are defined for fixtures.
 #   rvs_program(<name> SOURCES ... [DEPS ...])
 #       a program of the suite, put in <build>/bin.
 
@@ -23,14 +24,17 @@ function(rvs_tests name)
   if(NOT RVS_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RVS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    RVS_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    RVS_TEST_DATA="${A_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -303,20 +303,20 @@ int Nint_Cos_2Pi(float x) {
 }  // namespace
 
 bool Is_Magnetic_Hkl_Absent(const Vec3i& hkl, const Magnetic_Space_Group_Type& group) {
-  switch (group.Mag_Type) {
+  switch (group.Magnetic_Kind) {
     case 1:
     case 3: {
-      const int n = std::min<int>(group.Multiplicity,
-                                  static_cast<int>(std::min(group.Operators.size(), group.Moment_Ops.size())));
+      const int n = std::min<int>(group.Multip,
+                                  static_cast<int>(std::min(group.Sym_Ops.size(), group.Msym_Ops.size())));
       if (n <= 0) return true;
       int sum = 0;
       for (int i = 0; i < n; ++i) {
-        const Sym_Oper_Type& op = group.Operators[i];
+        const Sym_Oper_Type& op = group.Sym_Ops[i];
         if (Calc_Hkl_Rotated(hkl, op.Rot) != hkl) continue;
         const float x = static_cast<float>(hkl[0]) * op.Tr[0] + static_cast<float>(hkl[1]) * op.Tr[1] +
                         static_cast<float>(hkl[2]) * op.Tr[2];
         const int j = Nint_Cos_2Pi(x);
-        const Mat3i& m = group.Moment_Ops[i].Rot;
+        const Mat3i& m = group.Msym_Ops[i].Rot;
         sum += j * (m[0][0] + m[1][1] + m[2][2]);
       }
       return sum == 0;
@@ -324,8 +324,8 @@ bool Is_Magnetic_Hkl_Absent(const Vec3i& hkl, const Magnetic_Space_Group_Type& g
     case 2:
       return true;
     case 4: {
-      const int na = std::min<int>(group.Num_Anti_Centring, static_cast<int>(group.aLatt.size()));
-      if (group.Num_Anti_Centring < 1) return true;
+      const int na = std::min<int>(group.Num_aLat, static_cast<int>(group.aLatt.size()));
+      if (group.Num_aLat < 1) return true;
       bool allowed = false;
       for (int j = 0; j < na; ++j) {
         const Vec3f& t = group.aLatt[j];
@@ -352,7 +352,7 @@ void Generate_Magnetic_Reflections(const Cell_Type& cell, const Magnetic_Space_G
     float s;
   };
   std::vector<Kept> kept;
-  const bool centred = group.Num_Centring >= 2 && group.Latt.size() >= 2;
+  const bool centred = group.Num_Lat >= 2 && group.Latt.size() >= 2;
   const Vec3f t = centred ? group.Latt[1] : Vec3f{0, 0, 0};
   for (int h = -box.H; h <= box.H; ++h)
     for (int k = -box.K; k <= box.K; ++k)

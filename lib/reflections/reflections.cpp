@@ -226,9 +226,9 @@ bool Is_Real_Hkl_Absent(const Vec3f& hkl, const Space_Group_Type& group) {
 }
 
 bool Is_Hkl_Absent_In_Mag_Group(const Vec3i& hkl, const Magnetic_Space_Group_Type& group) {
-  const int n = std::min<int>(group.Multiplicity, static_cast<int>(group.Operators.size()));
+  const int n = std::min<int>(group.Multip, static_cast<int>(group.Sym_Ops.size()));
   for (int i = 0; i < n; ++i) {
-    const Sym_Oper_Type& op = group.Operators[i];
+    const Sym_Oper_Type& op = group.Sym_Ops[i];
     if (Row_Times(hkl, op.Rot) == hkl && Not_Integer(Dot(hkl, op.Tr))) return true;
   }
   return false;
@@ -265,9 +265,9 @@ bool Is_Real_Hkl_Equivalent(const Vec3f& h1, const Vec3f& h2, const Space_Group_
 }
 
 bool Is_Hkl_Equivalent_In_Mag_Group(const Vec3i& h1, const Vec3i& h2, const Magnetic_Space_Group_Type& group) {
-  const int n = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
+  const int n = std::min<int>(group.Num_Ops, static_cast<int>(group.Sym_Ops.size()));
   for (int i = 0; i < n; ++i) {
-    const Vec3i k = Row_Times(h1, group.Operators[i].Rot);
+    const Vec3i k = Row_Times(h1, group.Sym_Ops[i].Rot);
     if (k == h2 || k == Neg(h2)) return true;
   }
   return false;
@@ -284,9 +284,9 @@ int Get_Real_Hkl_Multiplicity(const Vec3f& hkl, const Space_Group_Type& group, b
 }
 
 int Get_Hkl_Multiplicity_In_Mag_Group(const Vec3i& hkl, const Magnetic_Space_Group_Type& group) {
-  const int nops = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
+  const int nops = std::min<int>(group.Num_Ops, static_cast<int>(group.Sym_Ops.size()));
   if (nops < 2) return 2;
-  return 2 * Distinct_Images(hkl, group.Operators, nops, true, static_cast<std::vector<Vec3i>*>(nullptr));
+  return 2 * Distinct_Images(hkl, group.Sym_Ops, nops, true, static_cast<std::vector<Vec3i>*>(nullptr));
 }
 
 void Get_Equivalent_Hkl(const Vec3i& hkl, const Space_Group_Type& group, bool friedel, int& n,

@@ -156,24 +156,24 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
   Put(lun, " =>                     OG Number: " + Trimmed(m.OG_Number));
   Put(lun, " =>                    BNS Symbol: " + Trimmed(m.BNS_Symbol));
   Put(lun, " =>                     OG Symbol: " + Trimmed(m.OG_Symbol));
-  Put(lun, " =>        Type of Magnetic group: " + I3(m.Mag_Type));
+  Put(lun, " =>        Type of Magnetic group: " + I3(m.Magnetic_Kind));
   Put(lun, " =>           Parent group number: " + I3(m.Parent_Number));
   Put(lun, " =>           Parent group Symbol: " + Trimmed(m.Parent_Symbol));
-  Put(lun, " =>   Magnetic point group Symbol: " + Trimmed(m.Mag_PG_Symbol));
-  Put(lun, " =>    Transformation from parent: " + Trimmed(m.Transf_From_Parent));
-  Put(lun, " =>    Transformation to standard: " + Trimmed(m.Transf_To_Standard));
-  Put(lun, " =>  Transformation from standard: " + Trimmed(m.Transf_From_Standard));
-  Put(lun, " =>                Crystal system: " + ftext::Fixed(m.CrystalSys, 12));
-  Put(lun, " =>                  Lattice type: " + ftext::Fixed(m.Lattice_Type, 3));
+  Put(lun, " =>   Magnetic point group Symbol: " + Trimmed(m.Mag_Point_Group));
+  Put(lun, " =>    Transformation from parent: " + Trimmed(m.Trn_From_Parent));
+  Put(lun, " =>    Transformation to standard: " + Trimmed(m.Trn_To_Standard));
+  Put(lun, " =>  Transformation from standard: " + Trimmed(m.Trn_From_Standard));
+  Put(lun, " =>                Crystal system: " + ftext::Fixed(m.Crystal_System, 12));
+  Put(lun, " =>                  Lattice type: " + ftext::Fixed(m.Lattice_Kind, 3));
   Put(lun, " =>           Lattice type Symbol: " + ftext::Fixed(m.Lattice_Symbol, 4));
-  Put(lun, " =>    Number of centring vectors: " + I3(std::max(m.Num_Centring - 1, 0)));
-  Put(lun, " =>   Number of anti-translations: " + I3(m.Num_Anti_Centring));
-  Put(lun, " => Number of reduced set of S.O.: " + I3(m.Num_Reduced_Ops));
-  Put(lun, " =>         General Multiplicitiy: " + I3(m.Multiplicity));
+  Put(lun, " =>    Number of centring vectors: " + I3(std::max(m.Num_Lat - 1, 0)));
+  Put(lun, " =>   Number of anti-translations: " + I3(m.Num_aLat));
+  Put(lun, " => Number of reduced set of S.O.: " + I3(m.Num_Ops));
+  Put(lun, " =>         General Multiplicitiy: " + I3(m.Multip));
   Put(lun, " =>                       Centred: " + I3(m.Centred));
-  if (m.Centred == 1) Put(lun, " =>                     Centre at: " + Fraction_Triplet_Text(m.Centre_Position));
+  if (m.Centred == 1) Put(lun, " =>                     Centre at: " + Fraction_Triplet_Text(m.Centre_Coord));
   Put(lun, " =>                Centrosymmetry: " + ftext::Fixed(m.Centre_Text, 80));
-  Put(lun, " =>        Generators (exc. -1&L): " + I3(m.Num_Generators));
+  Put(lun, " =>        Generators (exc. -1&L): " + I3(m.Num_Gen));
   // Centring and anti-centring vectors, two per 100-character line (at most 48 of each).
   auto vectors = [lun](const std::vector<Vec3f>& v, int first, int count, const char* label) {
     std::vector<std::string> page(1, std::string(100, ' '));
@@ -186,31 +186,31 @@ void Write_Magnetic_SpaceGroup_Info(const Magnetic_Space_Group_Type& m, int lun,
     const std::size_t nl = std::min<std::size_t>(page.size(), 1 + static_cast<std::size_t>(count) / 2);
     for (std::size_t k = 0; k < nl; ++k) Put(lun, page[k]);
   };
-  if (m.Num_Centring > 1) {
-    Put(lun, " => Centring vectors:" + I3(m.Num_Centring - 1));
-    vectors(m.Latt, 1, m.Num_Centring - 1, " => Latt(");
+  if (m.Num_Lat > 1) {
+    Put(lun, " => Centring vectors:" + I3(m.Num_Lat - 1));
+    vectors(m.Latt, 1, m.Num_Lat - 1, " => Latt(");
   }
-  if (m.Num_Anti_Centring > 0) {
+  if (m.Num_aLat > 0) {
     Put(lun, "");
-    Put(lun, " => Anti-Centring vectors:" + I3(m.Num_Anti_Centring));
-    vectors(m.aLatt, 0, m.Num_Anti_Centring, " => aLatt(");
+    Put(lun, " => Anti-Centring vectors:" + I3(m.Num_aLat));
+    vectors(m.aLatt, 0, m.Num_aLat, " => aLatt(");
   }
-  const int n = full ? m.Multiplicity : m.Num_Reduced_Ops;
+  const int n = full ? m.Multip : m.Num_Ops;
   Put(lun, "");
-  Put(lun, n == m.Multiplicity ? " => List of all Symmetry Operators and Symmetry Symbols"
+  Put(lun, n == m.Multip ? " => List of all Symmetry Operators and Symmetry Symbols"
                                : " => Reduced set (no centring) of Symmetry Operators and Symmetry Symbols");
   Put(lun, "");
-  const int count = std::min<int>({n, static_cast<int>(m.Operators.size()), static_cast<int>(m.Moment_Ops.size()),
-                                   static_cast<int>(m.Operator_Texts.size())});
+  const int count = std::min<int>({n, static_cast<int>(m.Sym_Ops.size()), static_cast<int>(m.Msym_Ops.size()),
+                                   static_cast<int>(m.Symop_Text.size())});
   for (int i = 0; i < count; ++i) {
-    std::string sym = Get_Symmetry_Element_From_Text(m.Operator_Texts[i]);
-    if (m.Moment_Ops[i].Phase < 0.0f) {
+    std::string sym = Get_Symmetry_Element_From_Text(m.Symop_Text[i]);
+    if (m.Msym_Ops[i].Phase < 0.0f) {
       const std::size_t b = sym.find(' ');
       if (b == std::string::npos) sym += "'";
       else sym.replace(b, 1, "' ");
     }
-    const std::string composed = Get_Shubnikov_Op_Text(m.Operators[i].Rot, m.Moment_Ops[i].Rot,
-                                                       m.Operators[i].Tr, true);
+    const std::string composed = Get_Shubnikov_Op_Text(m.Sym_Ops[i].Rot, m.Msym_Ops[i].Rot,
+                                                       m.Sym_Ops[i].Tr, true);
     std::string line = " => SYMM(" + I3(i + 1) + "): " + Trimmed(ftext::Fixed(composed, 80));
     Place(line, 60, "Symbol: " + Trimmed(sym));
     Put(lun, line);

@@ -19,15 +19,15 @@ const Mat3i kI = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 Magnetic_Space_Group_Type Mag_Group(int type, const std::vector<std::pair<Sym_Oper_Type, Mat3i>>& ops) {
   Magnetic_Space_Group_Type g;
-  g.Mag_Type = type;
+  g.Magnetic_Kind = type;
   for (const auto& [op, m] : ops) {
-    g.Operators.push_back(op);
-    Moment_Op_Type mo;
+    g.Sym_Ops.push_back(op);
+    Magnetic_Symop_Type mo;
     mo.Rot = m;
-    g.Moment_Ops.push_back(mo);
+    g.Msym_Ops.push_back(mo);
   }
-  g.Num_Reduced_Ops = g.Multiplicity = static_cast<int>(ops.size());
-  g.Num_Centring = 1;
+  g.Num_Ops = g.Multip = static_cast<int>(ops.size());
+  g.Num_Lat = 1;
   g.Latt = {{0, 0, 0}};
   return g;
 }
@@ -44,20 +44,20 @@ TEST(MagneticReflections, AbsenceByType) {
   Magnetic_Space_Group_Type p1 = Mag_Group(1, {{Sym_Oper_Type{kI, {0, 0, 0}}, kI}});
   EXPECT_FALSE(Is_Magnetic_Hkl_Absent(Vec3i{1, 2, 3}, p1));
   Magnetic_Space_Group_Type grey = p1;
-  grey.Mag_Type = 2;
+  grey.Magnetic_Kind = 2;
   EXPECT_TRUE(Is_Magnetic_Hkl_Absent(Vec3i{1, 0, 0}, grey));
   Magnetic_Space_Group_Type t4 = p1;
-  t4.Mag_Type = 4;
+  t4.Magnetic_Kind = 4;
   EXPECT_TRUE(Is_Magnetic_Hkl_Absent(Vec3i{0, 0, 1}, t4));   // no anti-translation
-  t4.Num_Anti_Centring = 1;
+  t4.Num_aLat = 1;
   t4.aLatt = {{0, 0, 0.5f}};
   EXPECT_FALSE(Is_Magnetic_Hkl_Absent(Vec3i{0, 0, 1}, t4));
   EXPECT_TRUE(Is_Magnetic_Hkl_Absent(Vec3i{0, 0, 2}, t4));
   Magnetic_Space_Group_Type other = p1;
-  other.Mag_Type = 7;
+  other.Magnetic_Kind = 7;
   EXPECT_FALSE(Is_Magnetic_Hkl_Absent(Vec3i{0, 0, 2}, other));
   Magnetic_Space_Group_Type empty = p1;
-  empty.Multiplicity = 0;
+  empty.Multip = 0;
   EXPECT_TRUE(Is_Magnetic_Hkl_Absent(Vec3i{0, 0, 2}, empty));
 }
 
@@ -102,8 +102,8 @@ TEST(MagneticReflections, GenerationClassesAndKinds) {
   EXPECT_EQ(2 * n, nf);
   // A grey group: only nuclear reflections, kind 0; a centring (1/2,1/2,0) removes (1,0,0).
   Magnetic_Space_Group_Type grey = p1;
-  grey.Mag_Type = 2;
-  grey.Num_Centring = 2;
+  grey.Magnetic_Kind = 2;
+  grey.Num_Lat = 2;
   grey.Latt = {{0, 0, 0}, {0.5f, 0.5f, 0}};
   Generate_Magnetic_Reflections(cell, grey, 0.3f, n, e);
   bool has110 = false;
@@ -115,7 +115,7 @@ TEST(MagneticReflections, GenerationClassesAndKinds) {
   EXPECT_TRUE(has110);
   // Type 4 with anti-translation (0,0,1/2): (0,0,1) magnetic only when nuclear-absent.
   Magnetic_Space_Group_Type t4 = Mag_Group(4, {{Sym_Oper_Type{kI, {0, 0, 0}}, kI}, {Sym_Oper_Type{kI, {0, 0, 0.5f}}, kI}});
-  t4.Num_Anti_Centring = 1;
+  t4.Num_aLat = 1;
   t4.aLatt = {{0, 0, 0.5f}};
   Generate_Magnetic_Reflections(cell, t4, 0.3f, n, e);
   int kinds[3] = {0, 0, 0};

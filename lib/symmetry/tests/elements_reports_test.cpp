@@ -179,12 +179,12 @@ TEST_F(Elements, Subgroups) {
 
 TEST_F(Elements, MagneticReport) {
   Magnetic_Space_Group_Type m;
-  m.Num_Centring = 1;
+  m.Num_Lat = 1;
   m.Latt.assign(1, Vec3f{});
-  m.Num_Reduced_Ops = m.Multiplicity = 2;
-  m.Operators = {Read_Symop("x,y,z"), Read_Symop("-x,-y,z")};
-  m.Operator_Texts = {"x,y,z", "-x,-y,z"};
-  m.Moment_Ops = {Moment_Op_Type{Read_Symop("x,y,z").Rot, 1.0f}, Moment_Op_Type{Read_Symop("x,y,-z").Rot, -1.0f}};
+  m.Num_Ops = m.Multip = 2;
+  m.Sym_Ops = {Read_Symop("x,y,z"), Read_Symop("-x,-y,z")};
+  m.Symop_Text = {"x,y,z", "-x,-y,z"};
+  m.Msym_Ops = {Magnetic_Symop_Type{Read_Symop("x,y,z").Rot, 1.0f}, Magnetic_Symop_Type{Read_Symop("x,y,-z").Rot, -1.0f}};
   m.Centred = 1;
   const auto lines = Capture([&] { Write_Magnetic_SpaceGroup_Info(m, 6, true); });
   ASSERT_FALSE(lines.empty());

@@ -14,7 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/control_file.h"
-#include "refine/pcr/message_sink.h"
+#include "refine/run/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 

@@ -1,5 +1,6 @@
-#include "refine/pcr/message_sink.h"
+#include "refine/run/message_sink.h"
 
+#include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -13,6 +14,11 @@ Console_Sink& Console() {
 }
 
 Message_Sink* current_sink = nullptr;
+
+std::string& Os_Tag_Value() {
+  static std::string tag = std::string(osys::OS_Tag()).substr(0, 3);
+  return tag;
+}
 
 }  // namespace
 
@@ -60,5 +66,8 @@ void Show_Stop_Warning_Box(std::string_view text, bool stop) {
   Current_Message_Sink().Stop_Warning_Box(ftext::Trim(text), stop);
   if (stop) osys::Stop_Program(ftext::Trim(text), osys::Stop_Kind::Fatal);
 }
+
+const std::string& Short_OS_Tag() { return Os_Tag_Value(); }
+void Set_Short_OS_Tag(std::string_view tag) { Os_Tag_Value() = std::string(tag); }
 
 }  // namespace rivano

@@ -4,7 +4,8 @@
 // (Write_Screen_Line, Read_Input_Line, Show_Stop_Warning_Box). They reach one message sink,
 // chosen by the program: the console program writes to unit 6 and reads unit 5, the
 // windowed program shows its text window and message boxes, tests capture everything.
-// The engine links no GUI kit through them.
+// The engine links no GUI kit through them. A window sink shows a line without its
+// leading blanks.
 #pragma once
 
 #include <string>
@@ -50,8 +51,8 @@ class Capture_Sink : public Message_Sink {
 Message_Sink* Set_Message_Sink(Message_Sink* sink);
 Message_Sink& Current_Message_Sink();
 
-// Shows text with " => " in front, unless its first or second character is "="; an
-// empty text shows two blanks.
+// Shows text (as long as the caller passes it) with " => " in front, unless its first or
+// second character is "="; an empty text shows two blanks.
 void Write_Screen_Line(std::string_view text);
 // Reads an answer into text (blank when none), cut or padded to the length of text
 // when text is not empty.
@@ -59,5 +60,11 @@ void Read_Input_Line(std::string& text);
 // Shows the trimmed text in the box titled "Stop/Warning Box"; with stop true the
 // program ends through the stop routine after the box.
 void Show_Stop_Warning_Box(std::string_view text, bool stop);
+
+// The three-letter tag of the operating system ("WIN", "LIN", "MAC"), kept by the shell
+// for the routines that build paths. It starts as this system's own tag (the first three
+// letters of the platform's tag); the main program may set it again at start-up.
+const std::string& Short_OS_Tag();
+void Set_Short_OS_Tag(std::string_view tag);
 
 }  // namespace rivano

@@ -1,0 +1,348 @@
+// The CIF structure reader.
+#include "lib/io/cif_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/io/cif_items.h"
+#include "lib/io/cif_support.h"
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+using namespace io_detail;
+
+namespace {
+
+void Store_Text(std::string& dst, std::string_view src) {
+  if (dst.empty()) dst.assign(ftext::Trim(src));
+  else ftext::Assign(dst, src);
+}
+
+// A value with its deviation from one word; 0 and 0 when it does not read.
+void Value_Sigma(std::string_view word, float& v, float& s) {
+  std::array<float, 1> a{}, b{};
+  int n = 0;
+  v = s = 0.0f;
+  if (word.empty()) return;
+  Get_Values_Sigma(word, a, b, n);
+  if (n >= 1) {
+    v = a[0];
+    s = b[0];
+  }
+}
+
+// Header of a loop from line `from`: the column of each of `items` (0 when absent), the
+// number of columns and the first value line. Names are compared whole and in any case;
+// other names with one of the prefixes count as columns only.
+struct Loop_Header {
+  std::vector<int> column;
+  int ncol = 0;
+  int recognised = 0;
+  int first_value = 0;
+};
+
+Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
+                        std::span<const char* const> items,
+                        std::span<const char* const> prefixes) {
+  Loop_Header h;
+  h.column.assign(items.size(), 0);
+  int i = from;
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  for (; i <= top; ++i) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+    std::string name = ftext::Lower(a.substr(0, a.find(' ')));
+    bool known = false;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (name == ftext::Lower(items[k])) {
+        ++h.ncol;
+        if (h.column[k] == 0) ++h.recognised;
+        h.column[k] = h.ncol;
+        known = true;
+        break;
+      }
+    }
+    if (known) continue;
+    bool other = false;
+    for (const char* p : prefixes) other = other || Starts_With(name, p, true);
+    if (!other) break;
+    ++h.ncol;
+  }
+  h.first_value = i;
+  return h;
+}
+
+// Records of the loop whose values start on line `from`: each record is the values of
+// one or more lines, complete once it holds `need` values. The loop ends at a blank line
+// or a reserved start; comment lines and records beginning with "?" are passed over.
+template <class F>
+int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  std::vector<std::string> record;
+  int i = from;
+  for (; i <= top; ++i) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
+    if (a[0] == '#') continue;
+    if (record.empty() && a[0] == '?') continue;
+    for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
+    if (static_cast<int>(record.size()) >= need) {
+      take(record);
+      record.clear();
+    }
+  }
+  return std::min(i, top);
+}
+
+std::string Word(const std::vector<std::string>& rec, int column) {
+  if (column < 1 || column > static_cast<int>(rec.size())) return {};
+  return rec[static_cast<std::size_t>(column - 1)];
+}
+
+constexpr const char* kSite_Items[] = {
+    "_atom_site_label",     "_atom_site_type_symbol", "_atom_site_fract_x",
+    "_atom_site_fract_y",   "_atom_site_fract_z",     "_atom_site_occupancy",
+    "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"};
+constexpr const char* kSite_Prefixes[] = {"_atom_site_", "_oxford_atom_site_"};
+constexpr const char* kAniso_Items[] = {
+    "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+    "_atom_site_aniso_U_33",  "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+    "_atom_site_aniso_U_23"};
+constexpr const char* kAniso_Prefixes[] = {"_atom_site_aniso"};
+
+// Sets the group from a symbol; false when the space-group module could not build it.
+bool Try_Symbol(std::string_view symbol, Space_Group_Type& spg) {
+  if (ftext::Len_Trim(symbol) == 0) return false;
+  Set_SpaceGroup(symbol, spg);
+  return !Symmetry_Error && spg.Multiplicity > 0;
+}
+
+}  // namespace
+
+int Get_Cif_Block_Range(std::span<const std::string> lines, int count, int block, int& first,
+                        int& last) {
+  count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  std::vector<int> starts;
+  bool started = false;
+  for (int i = 1; i <= count; ++i) {
+    const std::string a = ftext::Lower(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)].substr(0, std::min<std::size_t>(lines[static_cast<std::size_t>(i - 1)].size(), 256))));
+    if (!Starts_With(a, "data_")) continue;
+    if (!started && Starts_With(a, "data_global")) continue;
+    started = true;
+    starts.push_back(i);
+    if (static_cast<int>(starts.size()) > kMax_Cif_Blocks) return -1;
+  }
+  const int nblocks = std::max<int>(1, static_cast<int>(starts.size()));
+  if (starts.empty()) starts.push_back(1);
+  auto entry = [&](int k) { return k >= 1 && k <= static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(k - 1)] : count; };
+  if (block < 1 || block > nblocks) {
+    first = last = count;
+  } else {
+    first = entry(block);
+    last = entry(block + 1);
+  }
+  return nblocks;
+}
+
+void Read_Cif_HM(std::span<const std::string> lines, int& n_ini, int n_end, std::string& symbol) {
+  Store_Text(symbol, "");
+  int found = 0;
+  std::string value = Cif_Item_Text(lines, n_ini, n_end, "_symmetry_space_group_name_H-M", found);
+  if (Cif_Symbol_Value(value).empty()) value = Cif_Item_Text(lines, n_ini, n_end, "_space_group_name_H-M_alt", found);
+  if (found > 0) n_ini = found;
+  std::string s = Cif_Symbol_Value(value);
+  // Setting suffix: R, H, S, Z, S1, Z1 written after the symbol, with or without a colon.
+  const int L = static_cast<int>(s.size());
+  if (L >= 1) {
+    const char c = ftext::Upper(s[static_cast<std::size_t>(L - 1)]);
+    const char p = L >= 2 ? ftext::Upper(s[static_cast<std::size_t>(L - 2)]) : ' ';
+    if (c == '1') {
+      if (p == 'S' || p == 'Z') s = s.substr(0, static_cast<std::size_t>(L - 2)) + ":1";
+    } else if (c == 'S' || c == 'Z') {
+      if (p == 'H') s.resize(static_cast<std::size_t>(L - 2));
+      else if (p == 'R') s = s.substr(0, static_cast<std::size_t>(L - 2)) + ":R";
+      else s.resize(static_cast<std::size_t>(L - 1));
+    } else if (c == 'R') {
+      if (p == 'H') s.resize(static_cast<std::size_t>(L - 2));
+      else if (p != ':') s = s.substr(0, static_cast<std::size_t>(L - 1)) + ":R";
+    } else if (c == 'H') {
+      s.resize(static_cast<std::size_t>(L - 1));
+      if (!s.empty() && s.back() == ':') s.pop_back();
+    }
+  }
+  Store_Text(symbol, ftext::Trim(s));
+}
+
+void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end, int& n_atoms,
+                    Atom_List_Type& atoms) {
+  atoms = Atom_List_Type{};
+  n_atoms = 0;
+  const std::vector<std::string> lines = Cif_Prepared_Lines(lines_in, true);
+  std::vector<Atom_Type> read;
+
+  int found = 0;
+  Cif_Item_Text(lines, n_ini, n_end, "_atom_site_", found, false);
+  if (found > 0) n_ini = found;
+  const Loop_Header h = Scan_Header(lines, n_ini, n_end, kSite_Items, kSite_Prefixes);
+  const int c_label = h.column[0], c_type = h.column[1], c_x = h.column[2], c_y = h.column[3],
+            c_z = h.column[4], c_occ = h.column[5], c_u = h.column[6], c_b = h.column[7];
+  if (c_x == 0 || c_y == 0 || c_z == 0) {
+    Set_Structure_IO_Error(" Error reading atoms");
+    return;
+  }
+  n_ini = Scan_Records(lines, h.first_value, n_end, h.recognised, [&](const std::vector<std::string>& rec) {
+    Atom_Type a;
+    Init_Atom(a);
+    const std::string type = Word(rec, c_type);
+    std::string label = Word(rec, c_label);
+    if (c_label == 0) label = (c_type ? type : std::string("X")) + std::to_string(read.size() + 1);
+    ftext::Assign(a.Label, label);
+    if (c_type) {
+      ftext::Assign(a.Sfac_Symbol, type);
+      a.Chem_Symbol = Chemical_Symbol_Of(type);
+    } else {
+      a.Chem_Symbol = Chemical_Symbol_Of(label);
+      ftext::Assign(a.Sfac_Symbol, a.Chem_Symbol);
+    }
+    for (int k = 0; k < 3; ++k) Value_Sigma(Word(rec, h.column[static_cast<std::size_t>(2 + k)]), a.X[k], a.X_Std[k]);
+    if (c_occ) {
+      Value_Sigma(Word(rec, c_occ), a.Occ, a.Occ_Std);
+    } else {
+      a.Occ = 1.0f;
+      a.Occ_Std = 0.0f;
+    }
+    if (c_u) {
+      float u = 0, su = 0;
+      Value_Sigma(Word(rec, c_u), u, su);
+      a.U_Eq = u;
+      a.Biso = kEight_Pi2 * u;
+      a.Biso_Std = kEight_Pi2 * su;
+    } else if (c_b) {
+      Value_Sigma(Word(rec, c_b), a.Biso, a.Biso_Std);
+      a.U_Eq = a.Biso / kEight_Pi2;
+    }
+    ftext::Assign(a.U_Type, "u_ij");
+    read.push_back(a);
+  });
+
+  int afound = 0;
+  Cif_Item_Text(lines, n_ini, n_end, "_atom_site_aniso_", afound, false);
+  if (afound > 0) {
+    const Loop_Header ha = Scan_Header(lines, afound, n_end, kAniso_Items, kAniso_Prefixes);
+    const bool all = std::all_of(ha.column.begin(), ha.column.end(), [](int c) { return c > 0; });
+    if (all) {
+      n_ini = Scan_Records(lines, ha.first_value, n_end, ha.recognised, [&](const std::vector<std::string>& rec) {
+        const std::string label = ftext::Fixed(Word(rec, ha.column[0]), 20);
+        // The atom of that label; failing that, the first whose label agrees on its first
+        // four characters.
+        Atom_Type* target = nullptr;
+        for (Atom_Type& a : read)
+          if (a.Label == label) {
+            target = &a;
+            break;
+          }
+        if (!target)
+          for (Atom_Type& a : read)
+            if (a.Label.compare(0, 4, label, 0, 4) == 0) {
+              target = &a;
+              break;
+            }
+        if (!target) return;
+        for (int k = 0; k < 6; ++k) Value_Sigma(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), target->U[k], target->U_Std[k]);
+        ftext::Assign(target->Th_Type, "aniso");
+        target->Biso = 0.0f;
+        target->Biso_Std = 0.0f;
+      });
+    }
+  }
+
+  n_atoms = static_cast<int>(read.size());
+  if (n_atoms > 0) {
+    Allocate_Atom_List(n_atoms, atoms);
+    for (int k = 0; k < n_atoms; ++k) atoms.Atoms[static_cast<std::size_t>(k)] = read[static_cast<std::size_t>(k)];
+  }
+}
+
+void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_Type& cell,
+                        Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
+                        std::optional<int> phase) {
+  Init_Space_Group(spg);
+  atoms = Atom_List_Type{};
+  count = std::clamp(count, 0, static_cast<int>(lines_in.size()));
+  const std::vector<std::string> lines = Cif_Prepared_Lines(lines_in.first(static_cast<std::size_t>(count)), true);
+
+  int first = 1, last = count;
+  if (Get_Cif_Block_Range(lines, count, phase.value_or(1), first, last) < 0) {
+    Set_Structure_IO_Error(" => Too many phases in this file ");
+    return;
+  }
+
+  std::array<float, 6> c6{}, s6{};
+  int n_ini = first;
+  Read_Cif_Cell(lines, n_ini, last, c6, &s6);
+  if (Structure_IO_Error) return;
+  const Vec3f ls{s6[0], s6[1], s6[2]}, as{s6[3], s6[4], s6[5]};
+  Set_Cell_From_Params({c6[0], c6[1], c6[2]}, {c6[3], c6[4], c6[5]}, cell, frame ? frame : 'A', &ls, &as);
+
+  int n_atoms = 0;
+  n_ini = first;
+  Read_Cif_Atoms(lines, n_ini, last, n_atoms, atoms);
+  if (Structure_IO_Error) return;
+
+  std::string hm;
+  n_ini = first;
+  Read_Cif_HM(lines, n_ini, last, hm);
+  std::string hall;
+  n_ini = first;
+  Read_Cif_Hall(lines, n_ini, last, hall);
+
+  // The symbol first; a symbol that the space-group module cannot build gives way to the
+  // Hall symbol and then to the operators of the file.
+  bool built = Try_Symbol(hm, spg) || Try_Symbol(hall, spg);
+  if (!built) {
+    std::vector<std::string> ops(kMax_Cif_Operators, std::string(60, ' '));
+    int nops = 0;
+    n_ini = first;
+    Read_Cif_Symm(lines, n_ini, last, nops, ops);
+    if (nops == 0) {
+      if (hm.empty() && hall.empty()) {
+        Set_Structure_IO_Error(" => No Space Group/No Symmetry information in this file ");
+        return;
+      }
+      // A symbol was given but could not be built: the space-group module says why.
+      Try_Symbol(hm.empty() ? hall : hm, spg);
+    } else {
+      Set_SpaceGroup(" ", spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), nops, "GEN");
+    }
+  }
+
+  const int general = std::max(1, spg.Multiplicity);
+  for (Atom_Type& a : atoms.Atoms) {
+    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
+    a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
+    if (a.Th_Type == "aniso") {
+      if (a.U_Type == "u_ij") {
+        a.U = Convert_U_To_Beta(a.U, cell);
+        a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
+      } else if (a.U_Type == "b_ij") {
+        a.U = Convert_B_To_Beta(a.U, cell);
+        a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
+      }
+      ftext::Assign(a.U_Type, "beta");
+    } else {
+      a.Biso = kEight_Pi2 * a.U_Eq;
+      ftext::Assign(a.Th_Type, "isotr");
+    }
+  }
+}
+
+}  // namespace gemlat

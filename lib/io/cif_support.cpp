@@ -1,0 +1,166 @@
+// Helpers of the CIF readers.
+#include "lib/io/cif_support.h"
+
+#include <algorithm>
+
+#include "lib/io/structure_io.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat::io_detail {
+
+namespace {
+bool Is_Space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
+                                            bool mask_text_fields) {
+  std::vector<std::string> out(lines.begin(), lines.end());
+  bool in_field = false;
+  for (std::string& l : out) {
+    std::replace(l.begin(), l.end(), '\t', ' ');
+    if (!mask_text_fields) continue;
+    const bool delimiter = !l.empty() && l[0] == ';';
+    if (delimiter || in_field) {
+      const std::size_t n = l.size();
+      l.assign(std::max<std::size_t>(n, 1), ' ');
+      l[0] = '#';
+    }
+    if (delimiter) in_field = !in_field;
+  }
+  return out;
+}
+
+std::vector<std::string> Cif_Values(std::string_view r) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  const std::size_t n = r.size();
+  while (i < n) {
+    while (i < n && Is_Space(r[i])) ++i;
+    if (i >= n) break;
+    const char c = r[i];
+    if (c == '#') break;
+    if (c == '\'' || c == '"') {
+      std::size_t j = i + 1;
+      while (j < n && !(r[j] == c && (j + 1 >= n || Is_Space(r[j + 1])))) ++j;
+      if (j >= n) {   // unclosed: the rest of the record
+        out.emplace_back(ftext::Trim(r.substr(i + 1)));
+        break;
+      }
+      out.emplace_back(r.substr(i + 1, j - i - 1));
+      i = j + 1;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && !Is_Space(r[j])) ++j;
+    out.emplace_back(r.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+std::string Cif_Symbol_Value(std::string_view rest) {
+  std::string t = ftext::Adjustl(rest);
+  t = std::string(ftext::Trim(t));
+  if (t.empty() || t == "?" || t == "." || t == "#") return {};
+  if (t[0] == '\'' || t[0] == '"') {
+    bool found = false;
+    std::string q = Unquoted(t, found);
+    if (found) return std::string(ftext::Trim(ftext::Adjustl(q)));
+    return std::string(ftext::Trim(ftext::Adjustl(t.substr(1))));   // unclosed quote
+  }
+  // An unquoted value runs to a comment.
+  if (const std::size_t h = t.find(" #"); h != std::string::npos) t.erase(h);
+  if (!t.empty() && t[0] == '#') return {};
+  return std::string(ftext::Trim(t));
+}
+
+bool Is_Cif_Reserved_Start(std::string_view a) {
+  if (!a.empty() && a[0] == '_') return true;
+  for (const char* w : {"loop_", "data_", "save_", "global_", "stop_"})
+    if (Starts_With(a, w, true)) return true;
+  return false;
+}
+
+std::string Cif_Item_Text(std::span<const std::string> lines, int first, int last,
+                          std::string_view item, int& found_line, bool next_line) {
+  // The search of Read_Key_String: the first line, not blank and not beginning with "!",
+  // that holds the item anywhere (any case); the value follows the word holding it.
+  found_line = 0;
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  const std::string key = ftext::Lower(std::string(ftext::Trim(item)));
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '!') continue;
+    const int p = Index(ftext::Lower(a), key);
+    if (p == 0) continue;
+    found_line = i;
+    std::string rest = a.substr(static_cast<std::size_t>(p - 1));
+    Cut_First_Word(rest);
+    std::string value(ftext::Trim(ftext::Adjustl(rest)));
+    if (value.empty() && next_line && i + 1 <= top) {
+      const std::string next = ftext::Adjustl(lines[static_cast<std::size_t>(i)]);
+      if (ftext::Len_Trim(next) > 0 && !Is_Cif_Reserved_Start(next)) value = std::string(ftext::Trim(next));
+    }
+    return value;
+  }
+  return {};
+}
+
+void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last, int& column,
+                     int& ncol, int& first_value) {
+  column = 0;
+  ncol = 0;
+  first_value = item_line + 1;
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  // Back over the names (and comments) above the item to a "loop_" line.
+  int names_before = 0;
+  int i = item_line - 1;
+  for (; i >= 1; --i) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+    if (a[0] == '_') {
+      ++names_before;
+      continue;
+    }
+    break;
+  }
+  if (i < 1 || !Starts_With(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]), "loop_", true)) return;
+  int names_after = 0;
+  int k = item_line + 1;
+  for (; k <= top; ++k) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(k - 1)]);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+    if (a[0] != '_') break;
+    ++names_after;
+  }
+  column = names_before + 1;
+  ncol = names_before + 1 + names_after;
+  first_value = k;
+}
+
+std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lines,
+                                                int first_value, int last, int column, int ncol,
+                                                int* stop_line) {
+  std::vector<std::string> out;
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  int i = std::max(first_value, 1);
+  for (; i <= top; ++i) {
+    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
+    if (a[0] == '#') continue;
+    const std::vector<std::string> v = Cif_Values(a);
+    if (v.empty() || column < 1 || static_cast<int>(v.size()) < column) continue;
+    const int surplus = std::max(0, static_cast<int>(v.size()) - ncol);
+    std::string t;
+    for (int c = column; c <= column + surplus && c <= static_cast<int>(v.size()); ++c) {
+      if (!t.empty()) t += ' ';
+      t += v[static_cast<std::size_t>(c - 1)];
+    }
+    out.push_back(t);
+  }
+  if (stop_line) *stop_line = i;
+  return out;
+}
+
+}  // namespace gemlat::io_detail

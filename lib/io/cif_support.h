@@ -1,0 +1,55 @@
+// Helpers shared by the CIF readers: lines made ready for the line-based searches (tabs
+// turned to blanks, the insides of multi-line text fields hidden), the values of a CIF
+// record split by the CIF rules, symbol values with or without quotes, the value of an
+// item given on its own line or on the next one, and the columns of a loop.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gemlat::io_detail {
+
+// A copy of the lines with tabs turned to blanks; with mask_text_fields, every line of a
+// text field (from a line beginning with ";" to the next one, both included) becomes a
+// comment line "#" of the same length, so that its content is not taken for items.
+std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
+                                            bool mask_text_fields);
+
+// The values of a record: blank-separated words; a word that begins with a single or a
+// double quote runs to the same quote followed by a blank or the end (the quotes are
+// dropped); a word that begins with "#" starts a comment that ends the record. An
+// unclosed quote takes the rest of the record.
+std::vector<std::string> Cif_Values(std::string_view record);
+
+// The value of a symbol item (space-group symbols, operators): "?", "." and "#" give an
+// empty text; a quoted value gives the text between the quotes; an unquoted one the text
+// up to a comment, trimmed.
+std::string Cif_Symbol_Value(std::string_view rest);
+
+// True for the lines that end a loop's values or a list: a name ("_..."), "loop_",
+// "data_", "save_", "global_" or "stop_" at the start of the left-adjusted line.
+bool Is_Cif_Reserved_Start(std::string_view adjusted_line);
+
+// The rest of the first line of first..last holding the item (as Read_Key_String finds
+// it) and, when that rest is blank, the next line when it holds a value (not a name or a
+// reserved word). found_line is the item's line, 0 when absent.
+std::string Cif_Item_Text(std::span<const std::string> lines, int first, int last,
+                          std::string_view item, int& found_line, bool next_line = true);
+
+// The loop column of the item found on line item_line: when the item belongs to a loop,
+// column is its position (1-based) among the loop's names, ncol their number and
+// first_value the line after the last name; otherwise column is 0.
+void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last, int& column,
+                     int& ncol, int& first_value);
+
+// The texts of one loop column from the value lines first_value..last: records are read
+// line by line; a line with more values than ncol gives the surplus to the column (an
+// unquoted operator written with blanks). The list ends at a blank line or a reserved
+// start; comment lines are passed over. stop_line is the line where the list ended.
+std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lines,
+                                                int first_value, int last, int column, int ncol,
+                                                int* stop_line = nullptr);
+
+}  // namespace gemlat::io_detail

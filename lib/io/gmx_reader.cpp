@@ -1,0 +1,235 @@
+// The .gmx structure reader and its single-item readers.
+#include "lib/io/gmx_reader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/io/atom_lines.h"
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+using io_detail::Starts_With;
+using io_detail::Sub;
+
+void Get_Gmx_Phase_Range(std::span<const std::string> lines, int count, int phase, int& first,
+                         int& last) {
+  count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  std::array<int, kMax_Gmx_Phases + 1> table;
+  table.fill(count);
+  table[0] = 1;
+  int n = 0;
+  for (int i = 1; i <= count && n < static_cast<int>(table.size()); ++i)
+    if (Starts_With(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]), "phase_", true))
+      table[static_cast<std::size_t>(n++)] = i;
+  if (phase < 1 || phase > kMax_Gmx_Phases) {
+    first = last = count;
+    return;
+  }
+  first = table[static_cast<std::size_t>(phase - 1)];
+  last = table[static_cast<std::size_t>(phase)];
+}
+
+void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell_Type& cell,
+                   std::optional<char> frame) {
+  Reset_Structure_IO_Error();
+  std::array<float, 6> v{}, s{};
+  int n = 0;
+  Read_Key_Values_Sigma(lines, first, last, "cell", v, s, n);
+  if (n != 6) {
+    Set_Structure_IO_Error(" Bad Cell Parameters...");
+    return;
+  }
+  Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame ? frame : 'A');
+  cell.Lengths_Std = {s[0], s[1], s[2]};
+  cell.Angles_Std = {s[3], s[4], s[5]};
+}
+
+void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
+                        Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
+                        std::optional<int> phase, Job_Info_Type* job) {
+  if (job) Init_Job_Info(*job);
+  atoms = Atom_List_Type{};
+  Init_Space_Group(spg);
+  count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  int first = 1, last = count;
+  Get_Gmx_Phase_Range(lines, count, phase.value_or(1), first, last);
+  if (job) Get_Job_Info(lines, first, last, *job);
+
+  Read_GMX_Cell(lines, first, last, cell, frame);
+  if (Structure_IO_Error) return;
+
+  Reset_Structure_IO_Error();
+  std::string text(132, ' ');
+  int from = first;
+  Read_Key_String_Values(lines, from, last, "spgr", text);
+  if (ftext::Len_Trim(text) == 0) {
+    from = first;
+    Read_Key_String_Values(lines, from, last, "spaceg", text);
+  }
+  if (ftext::Len_Trim(text) > 0) {
+    Set_SpaceGroup(ftext::Fixed(text, 20), spg);
+  } else {
+    std::vector<std::string> gens, symms;
+    for (int i = first; i <= last; ++i) {
+      const std::string low = ftext::Lower(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]));
+      if (Starts_With(low, "gen")) gens.push_back(ftext::Fixed(ftext::Adjustl(Sub(ftext::Fixed(low, 132), 5, 132)), 40));
+      else if (Starts_With(low, "symm")) symms.push_back(ftext::Fixed(ftext::Adjustl(Sub(ftext::Fixed(low, 132), 6, 132)), 40));
+    }
+    std::vector<std::string>& list = gens.empty() ? symms : gens;
+    if (list.empty()) {
+      Set_Structure_IO_Error(" Problems reading the Space Group symbol/number");
+      return;
+    }
+    if (static_cast<int>(list.size()) > kMax_Symmetry_Lines) {
+      Set_Structure_IO_Error(" Too many generators or symmetry operators in the phase (more than 192)");
+      return;
+    }
+    Set_SpaceGroup(" ", spg, list, static_cast<int>(list.size()), gens.empty() ? "fix" : "gen");
+  }
+
+  int n_atom_lines = 0;
+  for (int i = first; i <= last; ++i)
+    if (Starts_With(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]), "atom", true)) ++n_atom_lines;
+  if (n_atom_lines == 0) return;
+  Allocate_Atom_List(n_atom_lines, atoms);
+  Read_Atoms_From_Lines(lines, first, last, atoms);
+  if (Structure_IO_Error) return;
+
+  const int general = std::max(1, spg.Multiplicity);
+  for (int k = 0; k < atoms.N_Atoms; ++k) {
+    Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
+    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Mult) / static_cast<float>(general);
+    if (a.Th_Type == "aniso") {
+      // The deviations are converted with their values, so that both stay in one convention.
+      if (a.U_Type == "u_ij") {
+        a.U = Convert_U_To_Beta(a.U, cell);
+        a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
+      } else if (a.U_Type == "b_ij") {
+        a.U = Convert_B_To_Beta(a.U, cell);
+        a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
+      }
+      ftext::Assign(a.U_Type, "beta");
+    }
+  }
+}
+
+void Read_GMX_Cell_Params(std::span<const std::string> lines, int first, int last,
+                          std::array<float, 6>& cell6) {
+  Reset_Structure_IO_Error();
+  std::array<float, 6> v{};
+  std::array<int, 6> iv{};
+  int n = 0;
+  Read_Key_Values(lines, first, last, "cell", v, iv, n);
+  if (n != 6) {
+    Set_Structure_IO_Error(" Bad Cell Parameters...");
+    return;
+  }
+  cell6 = v;
+}
+
+void Read_GMX_Wavelengths(std::span<const std::string> lines, int first, int last,
+                          float& lambda1, float& lambda2, float& ratio) {
+  Reset_Structure_IO_Error();
+  std::array<float, 3> v{};
+  std::array<int, 3> iv{};
+  int n = 0;
+  Read_Key_Values(lines, first, last, "wave", v, iv, n);
+  if (n <= 0) {
+    lambda1 = lambda2 = 1.54056f;
+    ratio = 0.0f;
+  } else if (n == 1) {
+    lambda1 = lambda2 = v[0];
+    ratio = 0.0f;
+  } else if (n == 2) {
+    lambda1 = v[0];
+    lambda2 = v[1];
+    ratio = 0.5f;
+  } else {
+    lambda1 = v[0];
+    lambda2 = v[1];
+    ratio = v[2];
+  }
+}
+
+void Read_GMX_Stl_Range(std::span<const std::string> lines, int first, int last, float& stl_min,
+                        float& stl_max) {
+  Reset_Structure_IO_Error();
+  std::array<float, 2> v{};
+  std::array<int, 2> iv{};
+  int n = 0;
+  Read_Key_Values(lines, first, last, "rngsl", v, iv, n);
+  if (n <= 0) {
+    stl_min = 0.0f;
+    stl_max = 1.0f;
+  } else if (n == 1) {
+    stl_min = 0.0f;
+    stl_max = v[0];
+  } else {
+    stl_min = v[0];
+    stl_max = v[1];
+  }
+}
+
+void Read_GMX_Spgr(std::span<const std::string> lines, int first, int last, std::string& symbol,
+                   const bool* subgroup) {
+  Reset_Structure_IO_Error();
+  int from = first;
+  Read_Key_String_Values(lines, from, last, subgroup ? "subg" : "spgr", symbol);
+  if (ftext::Len_Trim(symbol) == 0) {
+    from = first;
+    Read_Key_String_Values(lines, from, last, "spaceg", symbol);
+  }
+  if (ftext::Len_Trim(symbol) == 0) Set_Structure_IO_Error(" Problems reading the Space Group symbol/number");
+}
+
+void Read_GMX_Transformation(std::span<const std::string> lines, int first, int last,
+                             Mat3f& matrix, Vec3f& origin) {
+  Reset_Structure_IO_Error();
+  std::array<float, 12> v{};
+  std::array<int, 12> iv{};
+  int n = 0;
+  std::string rest(80, ' ');
+  Read_Key_Values(lines, first, last, "trans", v, iv, n, '#', &rest);
+  if (n == 12 && !Strings_Error) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) matrix[i][j] = v[static_cast<std::size_t>(3 * i + j)];
+    origin = {v[9], v[10], v[11]};
+    return;
+  }
+  if (ftext::Len_Trim(rest) > 0) {
+    Get_Setting_Transformation(rest, matrix, origin);
+    if (Strings_Error)
+      Set_Structure_IO_Error(" Bad matrix/origin setting in string: " + std::string(ftext::Trim(rest)) +
+                             " -> " + std::string(ftext::Trim(Strings_Error_Message)));
+    return;
+  }
+  Set_Structure_IO_Error(" Bad matrix/origin setting...");
+}
+
+void Read_Cell_Line(std::string& line, std::array<float, 6>& cell6) {
+  Reset_Structure_IO_Error();
+  std::string word(4, ' ');
+  Cut_First_Word(line, nullptr, &word);
+  if (ftext::Upper(word) != "CELL") {
+    Set_Structure_IO_Error(" Error reading the CELL keyword");
+    return;
+  }
+  std::array<float, 6> v{};
+  std::array<int, 6> iv{};
+  int n = 0;
+  GETNUM(line, v, iv, n);
+  if (n != 6) {
+    Set_Structure_IO_Error(" Error reading the Cell Parameters");
+    return;
+  }
+  cell6 = v;
+}
+
+}  // namespace gemlat

@@ -1,0 +1,191 @@
+// The control-file phase reader.
+#include "lib/io/pcr_phase_reader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+using namespace io_detail;
+
+namespace {
+
+std::string Work(std::span<const std::string> lines, int i) { return Adjusted(Line_At(lines, i)); }
+bool Is_Comment(const std::string& w) { return !w.empty() && w[0] == '!'; }
+bool Is_Blank(const std::string& w) { return w.empty() || w[0] == ' '; }
+bool Is_Data(const std::string& w) { return !Is_Comment(w) && !Is_Blank(w); }
+
+// The numbers of a line (GETNUM, 30 stored); the count of every number read.
+int Numbers(std::string_view text, std::array<float, 30>& v, std::array<int, 30>& iv) {
+  int n = 0;
+  GETNUM(text, v, iv, n);
+  return n;
+}
+
+// The text of a line before a "#" at position 2 or later.
+std::string Before_Hash(const std::string& w) {
+  const std::size_t h = w.find('#', 1);
+  return h == std::string::npos ? w : w.substr(0, h);
+}
+
+// The first data line after line i, up to last; 0 when none.
+int Next_Data(std::span<const std::string> lines, int i, int last) {
+  for (int k = i + 1; k <= last; ++k)
+    if (Is_Data(Work(lines, k))) return k;
+  return 0;
+}
+
+}  // namespace
+
+namespace io_detail {
+
+int Pcr_Phase_Count(std::span<const std::string> lines, int count) {
+  bool multi = false;
+  for (int i = 1; i <= count && !multi; ++i) {
+    const std::string w = Work(lines, i);
+    multi = Is_Data(w) && w.find("NPATT ") != std::string::npos;
+  }
+  std::array<float, 30> v{};
+  std::array<int, 30> iv{};
+  if (multi) {
+    for (int i = 1; i < count; ++i) {
+      if (!Starts_With(Work(lines, i), "!Nph")) continue;
+      if (Numbers(Work(lines, i + 1), v, iv) >= 2) return std::max(0, iv[0]);
+    }
+    return 0;
+  }
+  for (int i = 2; i <= count; ++i) {
+    const std::string w = Work(lines, i);
+    if (Is_Data(w) && Numbers(w, v, iv) >= 4) return std::max(0, iv[2]);
+  }
+  return 0;
+}
+
+std::vector<int> Pcr_Phase_Starts(std::span<const std::string> lines, int count, int wanted) {
+  std::vector<int> starts;
+  wanted = std::min(wanted, kMax_Pcr_Phases);
+  for (int i = 1; i <= count && static_cast<int>(starts.size()) < wanted; ++i) {
+    if (Work(lines, i).find("Data for PHASE") == std::string::npos) continue;
+    int k = i + 1;
+    while (k <= count && Is_Comment(Work(lines, k))) ++k;
+    if (k > count) break;
+    starts.push_back(k);
+    i = k - 1;
+  }
+  return starts;
+}
+
+}  // namespace io_detail
+
+void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
+                        Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
+                        std::optional<int> phase) {
+  atoms = Atom_List_Type{};
+  Init_Space_Group(spg);
+  count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  const int nph = Pcr_Phase_Count(lines, count);
+  if (nph <= 0) {
+    Set_Structure_IO_Error(" No Phase information was found in this PCR file. Please, check it! ");
+    return;
+  }
+  const std::vector<int> starts = Pcr_Phase_Starts(lines, count, nph);
+  if (static_cast<int>(starts.size()) < std::min(nph, kMax_Pcr_Phases)) {
+    Set_Structure_IO_Error(" Locating Phases failed in this PCR. Please, check it!");
+    return;
+  }
+  const int n = phase.value_or(1);
+  auto entry = [&](int k) { return k == 1 && starts.empty() ? 1 : k >= 1 && k <= static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(k - 1)] : count; };
+  const int first = n >= 1 && n <= kMax_Pcr_Phases ? entry(n) : count;
+  const int last = n >= 1 && n <= kMax_Pcr_Phases ? entry(n + 1) : count;
+
+  std::array<float, 30> v{};
+  std::array<int, 30> iv{};
+  // Cell: the first data line after the header holding "alpha" and "gamma".
+  for (int i = first; i <= last; ++i) {
+    const std::string w = Work(lines, i);
+    if (w.find("alpha") == std::string::npos || w.find("gamma") == std::string::npos) continue;
+    const int k = Next_Data(lines, i, last);
+    if (k == 0 || Numbers(Before_Hash(Work(lines, k)), v, iv) != 6) {
+      Set_Structure_IO_Error(" => Problems reading Cell Parameters on PCR file ");
+      return;
+    }
+    if (frame) Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell, frame);
+    else Set_Cell_From_Params({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
+    break;
+  }
+  // Space group: the text before "<--Space".
+  for (int i = first; i <= last; ++i) {
+    const std::string w = Work(lines, i);
+    const std::size_t p = w.find("<--Space");
+    if (!Is_Data(w) || p == std::string::npos) continue;
+    const std::string symbol = ftext::Fixed(ftext::Adjustl(w.substr(0, p)), 20);
+    if (ftext::Len_Trim(symbol) == 0) {
+      Set_Structure_IO_Error(" => Problems reading Space group on PCR file ");
+      return;
+    }
+    Set_SpaceGroup(symbol, spg);
+    break;
+  }
+  // Number of atoms: the first five characters of the data line after "!Nat".
+  int nat = 0;
+  for (int i = first; i <= last; ++i) {
+    if (!Starts_With(Work(lines, i), "!Nat")) continue;
+    if (const int k = Next_Data(lines, i, last); k > 0) {
+      std::array<float, 30> a{};
+      std::array<int, 30> ia{};
+      if (Numbers(Work(lines, k).substr(0, 5), a, ia) >= 1) nat = ia[0];
+    }
+    break;
+  }
+  if (nat < 1) return;
+  // A count can not exceed the lines of the phase: each atom takes a line at least.
+  if (nat > last - first + 1) {
+    Set_Structure_IO_Error(" => Problems reading the number of atoms on PCR file ");
+    return;
+  }
+  Allocate_Atom_List(nat, atoms);
+  int header = 0;
+  for (int i = first; i <= last && header == 0; ++i) {
+    const std::string w = Work(lines, i);
+    if (w.find("!Atom") != std::string::npos && w.find("Typ") != std::string::npos) header = i;
+  }
+  if (header == 0) return;
+  int stored = 0;
+  bool atom_line = true;
+  for (int i = header + 1; i <= last && stored < nat; ++i) {
+    const std::string w = Work(lines, i);
+    if (!Is_Data(w)) continue;
+    const bool this_is_atom = atom_line;
+    atom_line = !atom_line;
+    if (!this_is_atom) continue;
+    std::string text = Before_Hash(w);
+    std::string label(20, ' '), type(20, ' ');
+    Cut_First_Word(text, nullptr, &label);
+    Cut_First_Word(text, nullptr, &type);
+    if (Numbers(text, v, iv) < 5) continue;
+    Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(stored++)];
+    ftext::Assign(a.Label, label);
+    a.Chem_Symbol = Chemical_Symbol_Of(type);
+    a.X = {v[0], v[1], v[2]};
+    a.Biso = v[3];
+    a.Occ = v[4];
+    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    ftext::Assign(a.U_Type, "beta");
+    ftext::Assign(a.Th_Type, "isotr");
+    if (iv[7] == 2) {
+      ftext::Assign(a.Th_Type, "aniso");
+      std::array<float, 30> b{};
+      std::array<int, 30> ib{};
+      Numbers(Before_Hash(Work(lines, i + 2)), b, ib);
+      for (int k = 0; k < 6; ++k) a.U[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
+    }
+  }
+}
+
+}  // namespace gemlat

@@ -1,0 +1,278 @@
+// SHELX readers.
+#include "lib/io/shelx_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/io/cif_reader.h"
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+namespace {
+
+void Store_Text(std::string& dst, std::string_view src) {
+  if (dst.empty()) dst.assign(ftext::Trim(src));
+  else ftext::Assign(dst, src);
+}
+
+// Numbers after the instruction; count is every number found, at most `room` stored.
+int Instruction_Numbers(std::span<const std::string> lines, int& n_ini, int n_end,
+                        const char* name, std::vector<float>& v, std::size_t room) {
+  v.assign(room, 0.0f);
+  std::vector<int> iv(room, 0);
+  int n = 0;
+  Read_Key_Values(lines, n_ini, n_end, name, v, iv, n);
+  return n;
+}
+
+bool One_Number(std::string_view word, float& x) {
+  std::array<float, 2> r{};
+  std::array<int, 2> iv{};
+  int n = 0;
+  GETNUM(word, r, iv, n);
+  if (n != 1 || Strings_Error) return false;
+  x = r[0];
+  return true;
+}
+
+}  // namespace
+
+void Read_Shx_Cell(std::span<const std::string> lines, int& n_ini, int n_end,
+                   std::array<float, 6>& cell6, std::array<float, 6>* std6, float* lambda, int* z) {
+  cell6.fill(0.0f);
+  if (std6) std6->fill(0.0f);
+  if (lambda) *lambda = 0.0f;
+  if (z) *z = 0;
+  std::vector<float> v;
+  if (Instruction_Numbers(lines, n_ini, n_end, "CELL", v, 10) == 7) {
+    if (lambda) *lambda = v[0];
+    std::copy(v.begin() + 1, v.begin() + 7, cell6.begin());
+  }
+  if (Instruction_Numbers(lines, n_ini, n_end, "ZERR", v, 10) == 7) {
+    if (z && std::fabs(v[0]) < 1.0e9f) *z = static_cast<int>(v[0]);
+    if (std6) std::copy(v.begin() + 1, v.begin() + 7, std6->begin());
+  }
+}
+
+void Read_Shx_Sfac_Unit(std::span<const std::string> lines, int& n_ini, int n_end, int& n_types,
+                        std::span<std::string> symbols, std::span<float>* numbers) {
+  n_types = 0;
+  for (std::string& s : symbols) Store_Text(s, "");
+  std::string rest(132, ' ');
+  Read_Key_String(lines, n_ini, n_end, "SFAC", rest);
+  if (ftext::Len_Trim(rest) > 0) {
+    std::vector<std::string> words(kMax_Shx_Types, std::string(2, ' '));
+    int n = 0;
+    Split_Words_Quoted(rest, words, n);
+    n = std::clamp(n, 0, std::min<int>(kMax_Shx_Types, static_cast<int>(symbols.size())));
+    for (int k = 0; k < n; ++k) Store_Text(symbols[static_cast<std::size_t>(k)], words[static_cast<std::size_t>(k)]);
+    n_types = n;
+  }
+  if (numbers) {
+    std::fill(numbers->begin(), numbers->end(), 0.0f);
+    int from = n_ini;
+    std::vector<float> v;
+    const int n = Instruction_Numbers(lines, from, n_end, "UNIT", v, kMax_Shx_Types);
+    const int m = std::min<int>({n, kMax_Shx_Types, static_cast<int>(numbers->size())});
+    for (int k = 0; k < m; ++k) (*numbers)[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
+  }
+}
+
+void Read_Shx_Fvar(std::span<const std::string> lines, int& n_ini, int n_end,
+                   std::span<float> fvar, int& n_fvar) {
+  std::fill(fvar.begin(), fvar.end(), 1.0f);
+  n_fvar = 1;
+  std::vector<float> v;
+  const int n = Instruction_Numbers(lines, n_ini, n_end, "FVAR", v, 15);
+  if (n < 1) return;
+  n_fvar = std::min<int>({n, 15, static_cast<int>(fvar.size())});
+  for (std::size_t k = 0; k < fvar.size(); ++k) fvar[k] = static_cast<int>(k) < n_fvar ? v[k] : 0.0f;
+}
+
+void Read_Shx_Latt(std::span<const std::string> lines, int& n_ini, int n_end, int& latt) {
+  latt = 1;
+  std::vector<float> v;
+  std::vector<int> iv(2, 0);
+  v.assign(2, 0.0f);
+  int n = 0;
+  Read_Key_Values(lines, n_ini, n_end, "LATT", v, iv, n);
+  if (n == 1) latt = iv[0];
+}
+
+void Read_Shx_Symm(std::span<const std::string> lines, int& n_ini, int n_end, int& n_ops,
+                   std::span<std::string> ops) {
+  n_ops = 0;
+  for (std::string& o : ops) Store_Text(o, "");
+  int from = n_ini;
+  for (;;) {
+    std::string rest(80, ' ');
+    int at = from;
+    Read_Key_String(lines, at, n_end, "SYMM", rest);
+    if (ftext::Len_Trim(rest) == 0) break;
+    if (n_ops < static_cast<int>(ops.size())) Store_Text(ops[static_cast<std::size_t>(n_ops++)], rest);
+    from = at + 1;
+    n_ini = from;
+  }
+}
+
+void Read_Shx_Titl(std::span<const std::string> lines, int& n_ini, int n_end, std::string& title) {
+  std::string rest(132, ' ');
+  Read_Key_String(lines, n_ini, n_end, "TITL", rest);
+  Store_Text(title, rest);
+}
+
+void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, int n_fvar,
+                    std::span<const float> fvar, std::span<const std::string> sfac,
+                    const Cell_Type& cell, Atom_List_Type& atoms) {
+  atoms = Atom_List_Type{};
+  std::vector<Atom_Type> read;
+  const int top = std::min(n_end, static_cast<int>(lines.size()));
+  for (int i = std::max(n_ini, 1); i <= top; ++i) {
+    const std::string line = ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80);
+    if (ftext::Len_Trim(line) == 0) continue;
+    std::vector<std::string> w(15, std::string(30, ' '));
+    int nw = 0;
+    Split_Words_Quoted(line, w, nw);
+    if (nw < 5 || nw > 9) continue;
+    // Words 2 to the last number of the line must each be one number.
+    const int last_number = nw == 9 ? 8 : std::min(nw, 7);
+    std::array<float, 9> x{};
+    bool ok = true;
+    for (int k = 2; k <= last_number && ok; ++k) ok = One_Number(w[static_cast<std::size_t>(k - 1)], x[static_cast<std::size_t>(k)]);
+    if (nw == 9) ++i;   // the continuation line is consumed in any case
+    if (!ok) continue;
+    const float type_real = x[2];
+    if (!(type_real >= 1.0f && type_real < static_cast<float>(kMax_Shx_Types) + 1.0f)) continue;
+    const int type = static_cast<int>(type_real);
+    Atom_Type a;
+    Init_Atom(a);
+    ftext::Assign(a.Label, ftext::Trim(w[0]));
+    const std::string sym = type <= static_cast<int>(sfac.size()) ? ftext::Fixed(sfac[static_cast<std::size_t>(type - 1)], 2) : "  ";
+    a.Chem_Symbol = io_detail::Chemical_Symbol_Of(sym, "");
+    a.X = {x[3], x[4], x[5]};
+    if (nw >= 6) a.Occ = x[6];
+    if (nw == 7 || nw == 8) {
+      a.U_Eq = x[7];
+      ftext::Assign(a.Th_Type, "isotr");
+    }
+    if (nw == 9) {
+      std::array<float, 6> c{};
+      std::array<int, 6> ic{};
+      int nc = 0;
+      if (i > top) continue;
+      GETNUM(ftext::Fixed(lines[static_cast<std::size_t>(i - 1)], 80), c, ic, nc);
+      if (nc != 4 || Strings_Error) continue;
+      a.U = {x[7], x[8], c[0], c[3], c[2], c[1]};
+      ftext::Assign(a.Th_Type, "aniso");
+    }
+    ftext::Assign(a.U_Type, "u_ij");
+    read.push_back(a);
+  }
+  const int n = static_cast<int>(read.size());
+  Allocate_Atom_List(n, atoms);
+  const int nfv = std::clamp(n_fvar, 0, static_cast<int>(fvar.size()));
+  for (int k = 0; k < n; ++k) {
+    Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)] = read[static_cast<std::size_t>(k)];
+    for (float& c : a.X)
+      if (c >= 10.0f) c -= 10.0f;
+    const float s = a.Occ, as = std::fabs(s);
+    if (s > 10.0f && s < 20.0f) {
+      a.Occ = s - 10.0f;
+    } else if (as >= 20.0f) {
+      int m = 0;
+      for (int j = 2; j <= nfv; ++j)
+        if (10.0f * static_cast<float>(j) < as && as < 10.0f * static_cast<float>(j + 1)) m = j;
+      if (m > 0) {
+        const float p = as - 10.0f * static_cast<float>(m);
+        const float fv = fvar[static_cast<std::size_t>(m - 1)];
+        a.Occ = s > 0 ? p * fv : p * (1.0f - fv);
+      } else if (s > 0) {
+        a.Occ = s - 10.0f;
+      }
+    }
+    if (a.Th_Type == "aniso") {
+      a.U_Eq = Calc_Ueq_From_U(cell, a.U);
+      a.Biso = kEight_Pi2 * a.U_Eq;
+    } else if (a.U_Eq < 0.0f && -a.U_Eq >= 0.5f && -a.U_Eq <= 5.0f) {
+      // A riding atom: a multiple of the U of the nearest earlier atom that is not a
+      // hydrogen, anisotropic or isotropic.
+      for (int j = k - 1; j >= 0; --j) {
+        const Atom_Type& parent = atoms.Atoms[static_cast<std::size_t>(j)];
+        if (parent.Chem_Symbol == "H " || parent.Chem_Symbol == "h ") continue;
+        const float ueq = parent.Th_Type == "aniso" ? Calc_Ueq_From_U(cell, parent.U) : parent.U_Eq;
+        a.U_Eq = -a.U_Eq * ueq;
+        a.Biso = kEight_Pi2 * a.U_Eq;
+        break;
+      }
+    }
+  }
+}
+
+void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
+                        Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame) {
+  atoms = Atom_List_Type{};
+  Init_Space_Group(spg);
+  count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  const std::span<const std::string> l = lines.first(static_cast<std::size_t>(count));
+  int n_ini = 1;
+  std::array<float, 6> c6{}, s6{};
+  Read_Shx_Cell(l, n_ini, count, c6, &s6);
+  const Vec3f ls{s6[0], s6[1], s6[2]}, as{s6[3], s6[4], s6[5]};
+  Set_Cell_From_Params({c6[0], c6[1], c6[2]}, {c6[3], c6[4], c6[5]}, cell, frame ? frame : 'A', &ls, &as);
+
+  int latt = 1;
+  Read_Shx_Latt(l, n_ini, count, latt);
+  std::vector<std::string> ops(kMax_Cif_Operators, std::string(60, ' '));
+  int nops = 0;
+  Read_Shx_Symm(l, n_ini, count, nops, ops);
+  auto add = [&](const char* op) {
+    if (nops < static_cast<int>(ops.size())) Store_Text(ops[static_cast<std::size_t>(nops++)], op);
+  };
+  if (latt > 0) add("-X,-Y,-Z");
+  switch (latt < 0 ? -static_cast<long>(latt) : latt) {
+    case 2: add("X+1/2,Y+1/2,Z+1/2"); break;
+    case 3: add("X+2/3,Y+1/3,Z+1/3"); add("X+1/3,Y+2/3,Z+2/3"); break;
+    case 4: add("X,Y+1/2,Z+1/2"); add("X+1/2,Y,Z+1/2"); add("X+1/2,Y+1/2,Z"); break;
+    case 5: add("X,Y+1/2,Z+1/2"); break;
+    case 6: add("X+1/2,Y,Z+1/2"); break;
+    case 7: add("X+1/2,Y+1/2,Z"); break;
+    default: break;
+  }
+  if (nops == 0) add("X,Y,Z");   // the identity is implied: P 1
+  Set_SpaceGroup(" ", spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), nops, "gen");
+
+  std::vector<std::string> sfac(kMax_Shx_Types, std::string(2, ' '));
+  int ntypes = 0;
+  Read_Shx_Sfac_Unit(l, n_ini, count, ntypes, sfac);
+  std::array<float, kMax_Shx_Fvar> fvar{};
+  int nfvar = 1;
+  Read_Shx_Fvar(l, n_ini, count, fvar, nfvar);
+  Read_Shx_Atoms(l, n_ini, count, nfvar, fvar, sfac, cell, atoms);
+  if (Structure_IO_Error) return;
+
+  for (Atom_Type& a : atoms.Atoms) {
+    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    if (a.Th_Type == "isotr") {
+      a.Biso = kEight_Pi2 * a.U_Eq;
+    } else if (a.Th_Type == "aniso") {
+      a.U_Eq = Calc_Ueq_From_U(cell, a.U);
+      a.Biso = kEight_Pi2 * a.U_Eq;
+      if (a.U_Type == "u_ij") a.U = Convert_U_To_Beta(a.U, cell);
+      else if (a.U_Type == "b_ij") a.U = Convert_B_To_Beta(a.U, cell);
+      ftext::Assign(a.U_Type, "beta");
+    } else {
+      a.U_Eq = 0.05f;
+      a.Biso = 3.9478416f;
+      ftext::Assign(a.Th_Type, "isotr");
+    }
+  }
+}
+
+}  // namespace gemlat

@@ -1,0 +1,350 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/io/cif_items.h"
+#include "lib/io/cif_reader.h"
+#include "lib/io/structure_io.h"
+#include "lib/io/tests/io_test_support.h"
+#include "lib/symmetry/sym_operators.h"
+
+namespace gemlat {
+namespace {
+
+using io_test::Lines;
+using io_test::Msg;
+using io_test::T;
+
+int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
+
+std::vector<std::string> Fixture(const std::string& name) {
+  File_Line_List_Type list;
+  Read_File_Line_List(std::string(RVS_TEST_DATA) + "/" + name, list);
+  return Working_Lines(list);
+}
+
+struct Read_Result {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+};
+
+Read_Result Read(const std::vector<std::string>& l, int phase = 1) {
+  Reset_Structure_IO_Error();
+  Read_Result r;
+  Read_Cif_Structure(l, N(l), r.cell, r.spg, r.atoms, std::nullopt, phase);
+  return r;
+}
+
+// Values checked against an independent CIF parser on the same file: the block after
+// data_global (a data_ line inside a text field is no block), the beta angle given on the
+// line after its item, tab-separated values, CR LF line ends, an unquoted operator loop
+// with sequence numbers, a 16-column atom loop, "?" and "." values.
+TEST(CifReader, DatabaseStyleBlock) {
+  const auto l = Fixture("mono_test.cif");
+  Read_Result r = Read(l);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.4321f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths_Std[0], 0.0012f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[2], 10.1234f);
+  EXPECT_FLOAT_EQ(r.cell.Angles[1], 101.25f);
+  EXPECT_FLOAT_EQ(r.cell.Angles_Std[1], 0.02f);
+  EXPECT_EQ(r.spg.SG_Number, 14);
+  EXPECT_EQ(r.spg.Multiplicity, 4);
+  ASSERT_EQ(r.atoms.N_Atoms, 5);
+  const Atom_Type& fe1 = r.atoms.Atoms[0];
+  EXPECT_EQ(T(fe1.Label), "Fe1");
+  EXPECT_EQ(fe1.Chem_Symbol, "Fe");
+  EXPECT_EQ(fe1.Sfac_Symbol, "Fe3+");
+  EXPECT_FLOAT_EQ(fe1.X[0], 0.12345f);
+  EXPECT_FLOAT_EQ(fe1.X_Std[0], 0.00006f);
+  EXPECT_EQ(fe1.Mult, 4);
+  EXPECT_FLOAT_EQ(fe1.Occ, 1.0f);
+  EXPECT_EQ(fe1.Th_Type, "aniso");
+  EXPECT_EQ(fe1.U_Type, "beta");
+  const float astar = r.cell.Recip_Lengths[0];
+  EXPECT_NEAR(fe1.U[0], 2 * M_PI * M_PI * 0.0110 * astar * astar, 1e-7);
+  const Atom_Type& fe2 = r.atoms.Atoms[1];
+  EXPECT_EQ(fe2.Mult, 2);
+  EXPECT_FLOAT_EQ(fe2.Occ, 0.5f);   // occupancy 1 on a site of multiplicity 2 of 4
+  const Atom_Type& o1 = r.atoms.Atoms[2];
+  EXPECT_FLOAT_EQ(o1.Occ, 0.5f);
+  EXPECT_FLOAT_EQ(o1.X_Std[0], 0.1f);
+  EXPECT_NEAR(o1.Biso, kEight_Pi2 * 0.015f, 1e-5);
+  EXPECT_EQ(o1.Th_Type, "isotr");
+  const Atom_Type& o2 = r.atoms.Atoms[3];   // tabs, "?" U and "." occupancy
+  EXPECT_FLOAT_EQ(o2.X[0], 0.7f);
+  EXPECT_FLOAT_EQ(o2.Biso, 0.0f);
+  EXPECT_FLOAT_EQ(o2.Occ, 1.0f);
+
+  r = Read(l, 2);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.spg.SG_Number, 225);
+  ASSERT_EQ(r.atoms.N_Atoms, 2);
+  EXPECT_EQ(r.atoms.Atoms[0].Chem_Symbol, "Na");   // from the label
+  EXPECT_EQ(r.atoms.Atoms[0].Sfac_Symbol, "Na  ");
+  EXPECT_NEAR(r.atoms.Atoms[0].Biso, 1.2f, 1e-6);
+  EXPECT_NEAR(r.atoms.Atoms[0].Biso_Std, 0.1f, 1e-6);
+  EXPECT_NEAR(r.atoms.Atoms[1].U_Eq, 1.5f / kEight_Pi2, 1e-7);
+}
+
+TEST(CifReader, ItemReadersOnTheFixture) {
+  const auto l = Fixture("mono_test.cif");
+  int n = 1;
+  std::array<float, 6> c{}, s{};
+  Read_Cif_Cell(l, n, N(l), c, &s);
+  EXPECT_FLOAT_EQ(c[4], 101.25f);
+  EXPECT_FLOAT_EQ(s[4], 0.02f);
+  EXPECT_EQ(Lines("x")[0].size(), 132u);
+  EXPECT_TRUE(T(l[static_cast<std::size_t>(n - 1)]).starts_with("_cell_angle_gamma"));
+  std::string text(40, ' ');
+  n = 1;
+  Read_Cif_Chemical_Name(l, n, N(l), text);
+  EXPECT_EQ(T(text), "invented oxide");
+  n = 1;
+  Read_Cif_Title(l, n, N(l), text);
+  EXPECT_EQ(T(text), "Test structure of an invented compound");
+  std::array<std::string, 15> el;
+  std::array<float, 15> num{};
+  int ne = 0;
+  n = 1;
+  Read_Cif_Chemical_Formula(l, n, N(l), ne, el, num);
+  ASSERT_EQ(ne, 3);
+  EXPECT_EQ(el[0], "Fe");
+  EXPECT_FLOAT_EQ(num[0], 2.0f);
+  EXPECT_EQ(el[2], "H");
+  EXPECT_FLOAT_EQ(num[2], 0.5f);
+  n = 1;
+  Read_Cif_Hall(l, n, N(l), text);
+  EXPECT_EQ(T(text), "-P 2ybc");
+  float t = 0, st = 0, w = 0;
+  n = 1;
+  Read_Cif_Temp(l, n, N(l), t, st);
+  EXPECT_FLOAT_EQ(t, 100.0f);
+  EXPECT_FLOAT_EQ(st, 2.0f);
+  n = 1;
+  Read_Cif_Wave(l, n, N(l), w);
+  EXPECT_FLOAT_EQ(w, 0.71073f);
+  int z = 0;
+  n = 1;
+  Read_Cif_Z(l, n, N(l), z);
+  EXPECT_EQ(z, 4);
+  std::vector<std::string> ops(8, std::string(60, ' '));
+  int nops = 0;
+  n = 1;
+  Read_Cif_Symm(l, n, N(l), nops, ops);
+  ASSERT_EQ(nops, 4);
+  EXPECT_EQ(T(ops[1]), "-x,y+1/2,-z+1/2");
+  std::vector<std::string> two(2);
+  Read_Cif_Symm(l, n = 1, N(l), nops, two);   // no more than the array holds
+  EXPECT_EQ(nops, 2);
+}
+
+TEST(CifReader, BlocksAndFailures) {
+  // data_global, then blocks a and b
+  const auto l = Lines("data_global\n_x 1\ndata_a\n_cell_length_a 3\ndata_b\n_cell_length_a 4\n");
+  int first = 0, last = 0;
+  EXPECT_EQ(Get_Cif_Block_Range(l, N(l), 1, first, last), 2);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(last, 5);
+  Get_Cif_Block_Range(l, N(l), 2, first, last);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(last, 6);
+  Get_Cif_Block_Range(l, N(l), 3, first, last);
+  EXPECT_EQ(first, 6);
+  EXPECT_EQ(last, 6);
+  const auto none = Lines("_cell_length_a 3\n_cell_length_b 3\n");
+  EXPECT_EQ(Get_Cif_Block_Range(none, N(none), 1, first, last), 1);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 2);
+
+  std::string many;
+  for (int i = 0; i < 250; ++i) many += "data_b" + std::to_string(i) + "\n";
+  Read(Lines(many));
+  EXPECT_EQ(Msg(), " => Too many phases in this file");
+
+  // a phase the file does not hold, or a block without atom loop
+  Read(l, 7);
+  EXPECT_EQ(Msg(), " Error reading atoms");
+  Read_Result r = Read(Lines("_cell_length_a 5\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                             "_atom_site_fract_z\nC1 0 0 0\n"));
+  EXPECT_EQ(Msg(), " => No Space Group/No Symmetry information in this file");
+  EXPECT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 0);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 1.0f);
+  // an error left set by the caller stops the reader before the cell is built
+  Set_Structure_IO_Error("earlier");
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Cif_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_EQ(Msg(), "earlier");
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 0.0f);
+}
+
+const char* kLoopHead =
+    "data_t\n_cell_length_a 8\n_cell_length_b 8\n_cell_length_c 8\n"
+    "_symmetry_space_group_name_H-M 'P m m m'\n"
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "_atom_site_occupancy\n";
+
+TEST(CifReader, SymbolsAndOperatorsQuotedOrNot) {
+  struct Case {
+    const char* symmetry;
+    int number;
+    int multiplicity;
+  } cases[] = {
+      {"_symmetry_space_group_name_H-M 'P 21/c'\n", 14, 4},
+      {"_symmetry_space_group_name_H-M P 21/c\n", 14, 4},                  // unquoted
+      {"_space_group_name_H-M_alt\n'P 1 21/c 1'\n", 14, 4},                // on the next line
+      {"_symmetry_space_group_name_H-M ?\n_space_group_name_Hall '-P 2ybc'\n", 14, 4},
+      {"_space_group_name_Hall -P 2ybc\n", 14, 4},                          // unquoted Hall
+      {"loop_\n_space_group_symop_operation_xyz\n'x, y, z'\n'-x, -y, -z'\n", 2, 2},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,z\n\n", 3, 2},
+      {"loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2 -x, -y, -z\n", 2, 2},
+      // a name the space-group module cannot build gives way to the operators
+      {"_symmetry_space_group_name_H-M 'P 99/q'\nloop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x,-y,-z'\n", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symmetry);
+    const std::string text = std::string("data_t\n_cell_length_a 5\n") + c.symmetry +
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                             "_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+    const Read_Result r = Read(Lines(text));
+    EXPECT_FALSE(Structure_IO_Error) << Msg();
+    EXPECT_EQ(r.spg.SG_Number, c.number);
+    EXPECT_EQ(r.spg.Multiplicity, c.multiplicity);
+  }
+}
+
+TEST(CifReader, HermannMauguinSettingSuffix) {
+  struct Case {
+    const char* value;
+    const char* symbol;
+  } cases[] = {
+      {"'R -3 R'", "R -3 :R"}, {"'R -3 :H'", "R -3"},     {"'R -3 H'", "R -3"},
+      {"'R -3 :R'", "R -3 :R"}, {"'P n -3 n S1'", "P n -3 n :1"}, {"'P n n n Z'", "P n n n"},
+      {"'R 3 2 HR'", "R 3 2"}, {"'P 1'", "P 1"},          {"?", ""},
+      {"'R -3 RS'", "R -3 :R"}, {"'P 4/n H'", "P 4/n"},   {"'H'", ""},
+  };
+  for (const Case& c : cases) {
+    const auto l = Lines(std::string("_symmetry_space_group_name_H-M ") + c.value + "\n");
+    int n = 1;
+    std::string sym(20, ' ');
+    Read_Cif_HM(l, n, 1, sym);
+    EXPECT_EQ(T(sym), c.symbol) << c.value;
+  }
+}
+
+TEST(CifReader, AtomLoops) {
+  // occupancy scaled by site / general multiplicity; a comment inside the loop; a record
+  // split over two lines; a missing occupancy
+  Read_Result r = Read(Lines(std::string(kLoopHead) +
+                             "Fe1 0.3 0 0 0.5\n"         // site of multiplicity 2 of 8
+                             "# comment\n"
+                             "Fe2\n0.5 0.5 0 1\n"
+                             "Fe3 0.5 0.5 0.5 .\n"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ASSERT_EQ(r.atoms.N_Atoms, 3);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 0.125f);
+  EXPECT_EQ(T(r.atoms.Atoms[1].Label), "Fe2");
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Occ, 0.125f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[2].Occ, 0.125f);   // "." counts as a full site
+
+  // a record is complete once it holds as many values as there are recognised columns
+  std::string head13 = "data_t\n_cell_length_a 8\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n";
+  for (const char* item : {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                           "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy",
+                           "_atom_site_adp_type", "_atom_site_calc_flag", "_atom_site_refinement_flags",
+                           "_atom_site_disorder_group", "_atom_site_Wyckoff_symbol", "_atom_site_symmetry_multiplicity"})
+    head13 += std::string(item) + "\n";
+  r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\n"));
+  EXPECT_EQ(r.atoms.N_Atoms, 1);   // the second line alone is too short to make a record
+
+  // anisotropic records: the atom of that label, else the first that agrees on four characters
+  const std::string aniso =
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n";
+  r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\n\n" + aniso + "Fe1a2 0.01 0.02 0.03 0 0 0\n"));
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  r = Read(Lines(std::string(kLoopHead) + "Fe1a1 0.1 0.1 0.1 1\nFe1a2 0.2 0.2 0.2 1\n\n" + aniso +
+                 "Fe1a2 0.01 0.02 0.03 0 0 0\nXX 1 1 1 0 0 0\n"));
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "isotr");
+  EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "aniso");
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Biso, 0.0f);
+
+  // no label column: the atoms are named after their type
+  r = Read(Lines("_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_type_symbol\n"
+                 "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO2- 0 0 0\nFe 0.5 0.5 0.5\n"));
+  ASSERT_EQ(r.atoms.N_Atoms, 2);
+  EXPECT_EQ(T(r.atoms.Atoms[0].Label), "O2-1");
+  EXPECT_EQ(T(r.atoms.Atoms[1].Label), "Fe2");
+  EXPECT_EQ(r.atoms.Atoms[1].Chem_Symbol, "Fe");
+
+  // the Read_Cif_Atoms entry: n_ini comes back where the scan stopped
+  const auto l = Lines(std::string(kLoopHead) + "C1 0 0 0 1\n\n_other 1\n");
+  int n_ini = 1, n = 0;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Cif_Atoms(l, n_ini, N(l), n, atoms);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(n_ini, 13);
+}
+
+TEST(CifItems, DefaultsAndRules) {
+  const auto l = Lines(
+      "_cell_angle_beta 101.2(1)\n"
+      "_diffrn_ambient_pressure 101.3(5)\n"
+      "_diffrn_radiation_wavelength 1.54 1.55\n"
+      "_chemical_formula_sum 'Fe2.5 C12'\n"
+      "_publ_section_title\n"
+      "; ?\n"
+      "_chemical_name_systematic ?\n");
+  int n = 1;
+  std::array<float, 6> c{}, s{};
+  Read_Cif_Cell(l, n, N(l), c, &s);
+  EXPECT_FLOAT_EQ(c[3], 90.0f);
+  EXPECT_FLOAT_EQ(c[4], 101.2f);
+  EXPECT_FLOAT_EQ(s[4], 0.1f);
+  EXPECT_EQ(n, 1);   // no gamma item
+  float p = 0, sp = 0, w = 0;
+  Read_Cif_Pressure(l, n = 1, N(l), p, sp);
+  EXPECT_FLOAT_EQ(p, 1.013e-4f);
+  EXPECT_FLOAT_EQ(sp, 5.0e-7f);
+  Read_Cif_Pressure(l, n = 3, N(l), p, sp);
+  EXPECT_FLOAT_EQ(p, 0.0f);
+  EXPECT_FLOAT_EQ(sp, 1.0e-5f);
+  Read_Cif_Wave(l, n = 1, N(l), w);
+  EXPECT_FLOAT_EQ(w, 0.71073f);
+  std::array<std::string, 4> el;
+  std::array<float, 4> num{};
+  int ne = 0;
+  Read_Cif_Chemical_Formula(l, n = 1, N(l), ne, el, num);
+  ASSERT_EQ(ne, 2);
+  EXPECT_EQ(el[0], "Fe");
+  EXPECT_FLOAT_EQ(num[0], 2.5f);
+  EXPECT_EQ(el[1], "C");
+  EXPECT_FLOAT_EQ(num[1], 12.0f);
+  const auto unq = Lines("_chemical_formula_sum C6H12O6\n_chemical_formula_sum 'Si O2 C6 H12 O6'");
+  Read_Cif_Chemical_Formula(unq, n = 1, 1, ne, el, num);
+  EXPECT_EQ(ne, 1);   // one word: read as one element
+  Read_Cif_Chemical_Formula(unq, n = 2, 2, ne, el, num);
+  EXPECT_EQ(ne, 4);   // cut to the caller's array
+  std::string title(30, 'x');
+  Read_Cif_Title(l, n = 1, N(l), title);
+  EXPECT_EQ(T(title), "");
+  Read_Cif_Chemical_Name(l, n = 1, N(l), title);
+  EXPECT_EQ(T(title), "");
+  int z = -1, nops = -1;
+  Read_Cif_Z(l, n = 1, N(l), z);
+  EXPECT_EQ(z, 0);
+  std::vector<std::string> ops(4);
+  Read_Cif_Symm(l, n = 1, N(l), nops, ops);
+  EXPECT_EQ(nops, 0);
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -1,0 +1,279 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/io/gmx_reader.h"
+#include "lib/io/job_info.h"
+#include "lib/io/structure_io.h"
+#include "lib/io/tests/io_test_support.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/text/text_utilities.h"
+
+namespace gemlat {
+namespace {
+
+using io_test::Lines;
+using io_test::Msg;
+using io_test::T;
+
+int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
+
+Job_Info_Type Job(const std::string& text) {
+  const auto l = Lines(text);
+  Job_Info_Type job;
+  Get_Job_Info(l, 1, N(l), job);
+  return job;
+}
+
+TEST(JobInfo, DefaultsWithoutJobLines) {
+  const Job_Info_Type job = Job("Cell 5 5 5 90 90 90\n");
+  EXPECT_EQ(T(job.Title), " General Job: Gemlat");
+  EXPECT_EQ(job.Num_Phases, 1);
+  EXPECT_EQ(job.Num_Patterns, 1);
+  EXPECT_EQ(job.Num_Commands, 0);
+  EXPECT_EQ(job.Phase_Name[0], ftext::Fixed(job.Title, 128));
+  EXPECT_EQ(T(job.Pattern_Kind[0]), "XRAY_2THE");
+  EXPECT_FLOAT_EQ(job.Lambda[0][1], 1.5405f);
+  EXPECT_FLOAT_EQ(job.Range_2Theta[0][1], 120.0f);
+  EXPECT_NEAR(job.Range_Stl[0][1], std::sin(M_PI / 3) / 1.5405, 1e-6);
+  EXPECT_NEAR(job.Range_Q[0][1], 4 * M_PI * job.Range_Stl[0][1], 1e-5);
+  EXPECT_TRUE(std::isinf(job.Range_D[0][1]));
+}
+
+TEST(JobInfo, PatternsPhasesAndCommands) {
+  const Job_Info_Type job = Job(
+      "Title Quartz at 300 K\n"
+      "NPATT 3\n"
+      "  PHASE_1  Quartz low\n"
+      "PATT_1 NEUT_2THE 1.594 0 0 5 160\n"
+      "PATT_2 XRAY_2THE 1.5406 1.5444 0.5 80 20\n"
+      "PATT_3 NEUT_TOF 7400 0 1000 5000 0\n"
+      "PATT_4 NEUT_TOF 0 0 20000 1000 0\n"
+      "PATT_5 XRAY_ENER 0 0 0 0 0\n"
+      "CMDL_1 run -v Quartz\n");
+  EXPECT_EQ(T(job.Title), "QUARTZ AT 300 K");
+  EXPECT_EQ(job.Num_Patterns, 5);   // the PATT_ lines count, not NPATT
+  EXPECT_EQ(job.Num_Phases, 1);
+  EXPECT_EQ(T(job.Phase_Name[0]), "  Quartz low");   // columns 8 on
+  ASSERT_EQ(job.Num_Commands, 1);
+  EXPECT_EQ(T(job.Command_Line[0]), "run -v Quartz");
+
+  EXPECT_FLOAT_EQ(job.Lambda[0][0], 1.594f);
+  EXPECT_FLOAT_EQ(job.Lambda[0][1], 1.594f);
+  EXPECT_FLOAT_EQ(job.Lambda_Ratio[0], 0.0f);
+  EXPECT_FLOAT_EQ(job.Range_2Theta[0][0], 5.0f);
+  EXPECT_FLOAT_EQ(job.Range_2Theta[0][1], 160.0f);
+
+  EXPECT_FLOAT_EQ(job.Lambda_Ratio[1], 0.5f);
+  EXPECT_FLOAT_EQ(job.Range_2Theta[1][1], 120.0f);   // minimum above maximum
+
+  EXPECT_EQ(T(job.Pattern_Kind[2]), "NEUT_TOF");
+  EXPECT_FLOAT_EQ(job.Range_D[2][0], 1000.0f / 7400.0f);
+  EXPECT_FLOAT_EQ(job.Range_D[2][1], 5000.0f / 7400.0f);
+  EXPECT_NEAR(job.Range_Stl[2][0], 0.74f, 1e-6);
+  EXPECT_NEAR(job.Range_Stl[2][1], 3.7f, 1e-5);
+
+  EXPECT_FLOAT_EQ(job.Dtt1[3], 1000.0f);
+  EXPECT_FLOAT_EQ(job.Range_Tof[3][1], 40000.0f);
+
+  EXPECT_FLOAT_EQ(job.Dtt1[4], 12.4f);
+  EXPECT_FLOAT_EQ(job.Range_Energy[4][1], 0.0f);
+  EXPECT_FLOAT_EQ(job.Range_D[4][0], 6.2f);
+  EXPECT_FLOAT_EQ(job.Range_D[4][1], 1240.0f);
+}
+
+TEST(JobInfo, NpattAloneAndBadPatternLine) {
+  EXPECT_EQ(Job("NPATT 3\n").Num_Patterns, 1);
+  const Job_Info_Type job = Job("PHASE_1 A\nPATT_1 XRAY_2THE 1.54 x 0 5 100\nPATT_2 XRAY_2THE 1.54\n");
+  EXPECT_NE(FindFMT_Error_Code, 0);
+  EXPECT_EQ(job.Num_Patterns, 2);
+  EXPECT_EQ(T(job.Pattern_Kind[0]), "");      // reading stopped at the first pattern
+  EXPECT_EQ(T(job.Phase_Name[0]), "");
+}
+
+const char* kTwoPhases =
+    "TITLE before the phases\n"                      // 1
+    "PATT_1 NEUT_2THE 2.4 0 0 5 150\n"               // 2
+    "Phase_1 Iron\n"                                 // 3
+    "! a title with the word cell in a comment\n"    // 4
+    "Cell 2.8665(2) 2.8665(2) 2.8665(2) 90 90 90 ! cubic\n"
+    "Spgr I m -3 m\n"                                // 6
+    "Gen x,y,-z\n"                                   // 7 (ignored: a symbol is given)
+    "Atom Fe1 Fe 0 0 0 0.35\n"                       // 8
+    "  u_ij 0.01 0.01 0.01 0 0 0\n"                  // 9
+    "Atom Fe2 FE 0.25 0.25 0.25\n"                   // 10 (site of multiplicity 12 of 96)
+    "  ATOM Fe3 Fe 0.1 0.1 0.1\n"                    // 11 counted, not read
+    "Phase_2 Spinel\n"                               // 12
+    "cell 8.4 8.4 8.4 90 90 90\n"                    // 13
+    "gen -x,-y,z\n"
+    "gen -x,y,-z\n"
+    "gen z,x,y\n";
+
+TEST(GmxReader, TwoPhasesCellGroupAtoms) {
+  const auto l = Lines(kTwoPhases);
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Job_Info_Type job;
+  Read_GMX_Structure(l, N(l), cell, spg, atoms, std::nullopt, 1, &job);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 2.8665f);
+  EXPECT_FLOAT_EQ(cell.Lengths_Std[2], 0.0002f);
+  EXPECT_EQ(cell.Cartesian_Frame, 'A');
+  EXPECT_EQ(spg.SG_Number, 229);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(atoms.Atoms.size(), 3u);   // allocated for three ATOM lines
+  const Atom_Type& fe1 = atoms.Atoms[0];
+  EXPECT_EQ(fe1.Mult, 2);
+  EXPECT_FLOAT_EQ(fe1.Biso, 0.35f);
+  EXPECT_FLOAT_EQ(fe1.Occ, 2.0f / 96.0f);
+  EXPECT_EQ(fe1.U_Type, "beta");
+  // beta11 = 2 pi^2 U11 a*^2
+  EXPECT_NEAR(fe1.U[0], 2 * M_PI * M_PI * 0.01 / (2.8665 * 2.8665), 1e-6);
+  const Atom_Type& fe2 = atoms.Atoms[1];
+  EXPECT_EQ(fe2.Mult, 8);
+  EXPECT_FLOAT_EQ(fe2.Occ, 8.0f / 96.0f);
+  // the job covers the block only: phase_1 to phase_2, the title before it is not seen
+  EXPECT_EQ(job.Num_Phases, 2);
+  EXPECT_EQ(T(job.Title), " General Job: Gemlat");
+
+  Read_GMX_Structure(l, N(l), cell, spg, atoms, 'C', 2);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(cell.Cartesian_Frame, 'C');
+  EXPECT_EQ(spg.Multiplicity, 12);   // -x,-y,z; -x,y,-z; z,x,y give the group 23
+  EXPECT_EQ(atoms.N_Atoms, 0);
+}
+
+TEST(GmxReader, Failures) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  struct Case {
+    const char* text;
+    int phase;
+    const char* message;
+  } cases[] = {
+      {"Cell 5 5 5 90 90 90\nSpgr P 1\n", 2, " Bad Cell Parameters..."},
+      {"Title my cell\nCell 5 5 5 90 90 90\nSpgr P 1\n", 1, " Bad Cell Parameters..."},
+      {"Cell 5 5 5 90 90 90 90\nSpgr P 1\n", 1, " Bad Cell Parameters..."},
+      {"Cell 5 5 5 90 90 90\nAtom C1 C 0 0 0\n", 1, " Problems reading the Space Group symbol/number"},
+      {"Cell 5 5 5 90 90 90\nSpgr P 1\nAtom C1 C 0 0 0\nAtom C2 C 0 0\n", 1,
+       "Error reading Coordinates of atom:C2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto l = Lines(c.text);
+    Read_GMX_Structure(l, N(l), cell, spg, atoms, std::nullopt, c.phase);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), c.message);
+  }
+  // the last atom line failing: the atoms read stay, without completion
+  EXPECT_EQ(atoms.N_Atoms, 1);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 0);
+  // a block of generators and no atom leaves the error clear
+  const auto l = Lines("cell 4 4 4 90 90 90\ngen -x,-y,-z\n");
+  Read_GMX_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_FALSE(Structure_IO_Error);
+  EXPECT_EQ(spg.Multiplicity, 2);
+  // more than 192 symmetry lines are refused
+  std::string many = "cell 4 4 4 90 90 90\n";
+  for (int i = 0; i < 200; ++i) many += "symm x,y,z\n";
+  const auto lm = Lines(many);
+  Read_GMX_Structure(lm, N(lm), cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+}
+
+TEST(GmxReader, PhaseRanges) {
+  std::string text;
+  for (int i = 1; i <= 50; ++i) text += (i == 10 || i == 40 ? "phase_" + std::to_string(i) : "x") + "\n";
+  const auto l = Lines(text);
+  int first = 0, last = 0;
+  Get_Gmx_Phase_Range(l, N(l), 1, first, last);
+  EXPECT_EQ(first, 10);
+  EXPECT_EQ(last, 40);
+  Get_Gmx_Phase_Range(l, N(l), 2, first, last);
+  EXPECT_EQ(first, 40);
+  EXPECT_EQ(last, 50);
+  for (int phase : {3, 0, 21, -5, 1000}) {
+    Get_Gmx_Phase_Range(l, N(l), phase, first, last);
+    EXPECT_EQ(first, 50);
+    EXPECT_EQ(last, 50);
+  }
+  // more phase_ lines than the table holds are not a fault
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "phase_\n";
+  const auto lm = Lines(many);
+  Get_Gmx_Phase_Range(lm, N(lm), 20, first, last);
+  EXPECT_EQ(first, 20);
+  EXPECT_EQ(last, 21);
+}
+
+TEST(GmxReader, ItemReaders) {
+  const auto l = Lines(
+      "! cell in a comment\n"
+      "cell 5.4 5.4 5.4 90 90 90\n"
+      "wave 1.2\n"
+      "rngsl 0.8\n"
+      "subg P 1 21 1\n"
+      "spgr P 21/c\n"
+      "# trans 2 0 0\n"
+      "trans 1 0 0 0 1 0 0 0 1 0.5 0 0\n");
+  std::array<float, 6> c6{};
+  Read_GMX_Cell_Params(l, 1, N(l), c6);
+  EXPECT_FALSE(Structure_IO_Error);
+  EXPECT_FLOAT_EQ(c6[0], 5.4f);
+  float l1, l2, r, s1, s2;
+  Read_GMX_Wavelengths(l, 1, N(l), l1, l2, r);
+  EXPECT_FLOAT_EQ(l1, 1.2f);
+  EXPECT_FLOAT_EQ(l2, 1.2f);
+  EXPECT_FLOAT_EQ(r, 0.0f);
+  const auto l2l = Lines("wave 1.54056 1.54439");
+  Read_GMX_Wavelengths(l2l, 1, 1, l1, l2, r);
+  EXPECT_FLOAT_EQ(r, 0.5f);
+  Read_GMX_Wavelengths(l2l, 2, 1, l1, l2, r);
+  EXPECT_FLOAT_EQ(l1, 1.54056f);
+  Read_GMX_Stl_Range(l, 1, N(l), s1, s2);
+  EXPECT_FLOAT_EQ(s1, 0.0f);
+  EXPECT_FLOAT_EQ(s2, 0.8f);
+  std::string sym(20, ' ');
+  Read_GMX_Spgr(l, 1, N(l), sym);
+  EXPECT_EQ(T(sym), "P 21/c");
+  const bool sub = false;
+  Read_GMX_Spgr(l, 1, N(l), sym, &sub);
+  EXPECT_EQ(T(sym), "P 1 21 1");
+  Read_GMX_Spgr(l, 1, 3, sym);
+  EXPECT_EQ(Msg(), " Problems reading the Space Group symbol/number");
+  Mat3f m{};
+  Vec3f o{};
+  Read_GMX_Transformation(l, 1, N(l), m, o);
+  EXPECT_FALSE(Structure_IO_Error);
+  EXPECT_FLOAT_EQ(m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(m[0][1], 0.0f);
+  EXPECT_FLOAT_EQ(o[0], 0.5f);
+  const auto lt = Lines("trans a-b,a+b,c;1/2,0,0\ntrans 1 2 3\n");
+  Read_GMX_Transformation(lt, 1, 1, m, o);
+  EXPECT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(m[0][1], -1.0f);
+  EXPECT_FLOAT_EQ(o[0], 0.5f);
+  Read_GMX_Transformation(lt, 2, 2, m, o);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(Msg().substr(0, 38), " Bad matrix/origin setting in string: ");
+  Read_GMX_Transformation(lt, 3, 3, m, o);
+  EXPECT_EQ(Msg(), " Bad matrix/origin setting...");
+
+  std::string line = "cellpar 5 6 7 90 91 92";
+  Read_Cell_Line(line, c6);
+  EXPECT_FALSE(Structure_IO_Error);
+  EXPECT_FLOAT_EQ(c6[5], 92.0f);
+  line = "cel 5 6 7 90 91 92";
+  Read_Cell_Line(line, c6);
+  EXPECT_EQ(Msg(), " Error reading the CELL keyword");
+  line = "CELL 5 6 7 90 91";
+  Read_Cell_Line(line, c6);
+  EXPECT_EQ(Msg(), " Error reading the Cell Parameters");
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -1,0 +1,159 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/io/cif_reader.h"
+#include "lib/io/shelx_reader.h"
+#include "lib/io/structure_io.h"
+#include "lib/io/tests/io_test_support.h"
+
+namespace gemlat {
+namespace {
+
+using io_test::Lines;
+using io_test::T;
+
+int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
+
+std::vector<std::string> Fixture(const std::string& name) {
+  File_Line_List_Type list;
+  Read_File_Line_List(std::string(RVS_TEST_DATA) + "/" + name, list);
+  return Working_Lines(list);
+}
+
+const Atom_Type* Find(const Atom_List_Type& l, const std::string& label) {
+  for (int i = 0; i < l.N_Atoms; ++i)
+    if (T(l.Atoms[static_cast<std::size_t>(i)].Label) == label) return &l.Atoms[static_cast<std::size_t>(i)];
+  return nullptr;
+}
+
+TEST(ShelxReader, ResultFile) {
+  const auto l = Fixture("riding.res");
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Shx_Structure(l, N(l), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error);
+  EXPECT_FLOAT_EQ(cell.Lengths[1], 8.0f);
+  EXPECT_FLOAT_EQ(cell.Angles[1], 100.0f);
+  EXPECT_FLOAT_EQ(cell.Angles_Std[1], 0.01f);
+  EXPECT_EQ(spg.Multiplicity, 4);
+  EXPECT_EQ(spg.SG_Number, 14);
+  ASSERT_EQ(atoms.N_Atoms, 7);   // the C2 continuation has two numbers: no atom
+
+  const Atom_Type* o1 = Find(atoms, "O1");
+  ASSERT_TRUE(o1);
+  EXPECT_EQ(o1->Chem_Symbol, "O ");
+  EXPECT_FLOAT_EQ(o1->Occ, 1.0f);
+  EXPECT_FLOAT_EQ(o1->U_Eq, 0.02f);
+  EXPECT_NEAR(o1->Biso, kEight_Pi2 * 0.02f, 1e-6);
+  EXPECT_EQ(o1->Mult, 4);
+
+  const Atom_Type* c1 = Find(atoms, "C1");
+  ASSERT_TRUE(c1);
+  EXPECT_EQ(c1->Th_Type, "aniso");
+  EXPECT_EQ(c1->U_Type, "beta");
+  // U33 U23 U13 U12 on the continuation line
+  const Tensor6 u = Convert_Beta_To_U(c1->U, cell);
+  EXPECT_NEAR(u[2], 0.03f, 1e-7);
+  EXPECT_NEAR(u[3], 0.003f, 1e-7);
+  EXPECT_NEAR(u[4], 0.002f, 1e-7);
+  EXPECT_NEAR(u[5], 0.001f, 1e-7);
+  const float ueq_c1 = Calc_Ueq_From_U(cell, {0.01f, 0.02f, 0.03f, 0.003f, 0.002f, 0.001f});
+  EXPECT_NEAR(c1->U_Eq, ueq_c1, 1e-7);
+
+  // riding hydrogens after an anisotropic parent, the hydrogen in between passed over
+  EXPECT_NEAR(Find(atoms, "H1A")->U_Eq, 1.2f * ueq_c1, 1e-7);
+  EXPECT_NEAR(Find(atoms, "H1B")->U_Eq, 1.5f * ueq_c1, 1e-7);
+  // ... and after an isotropic parent: 1.2 times its U
+  const Atom_Type* h1n = Find(atoms, "H1N");
+  EXPECT_NEAR(h1n->U_Eq, 1.2f * 0.03f, 1e-7);
+  EXPECT_NEAR(h1n->Biso, kEight_Pi2 * 1.2f * 0.03f, 1e-5);
+
+  // fixed coordinate and free variables
+  const Atom_Type* n1 = Find(atoms, "N1");
+  EXPECT_FLOAT_EQ(n1->X[0], 0.25f);
+  EXPECT_FLOAT_EQ(n1->Occ, 0.6f);
+  EXPECT_NEAR(h1n->Occ, 0.4f, 1e-6);
+  // the peak line of eight words
+  const Atom_Type* q1 = Find(atoms, "Q1");
+  ASSERT_TRUE(q1);
+  EXPECT_EQ(q1->Chem_Symbol, "C ");
+  // the UNIT line after SFAC is not reached: the scan starts at FVAR
+  EXPECT_EQ(Find(atoms, "UNIT"), nullptr);
+}
+
+TEST(ShelxReader, LatticeCodes) {
+  struct Case {
+    const char* latt;
+    int multiplicity;
+  } cases[] = {{"LATT -1", 1}, {"LATT 1", 2}, {"LATT 4", 8}, {"LATT -5", 2}, {"LATT -2", 2}, {"", 2}};
+  for (const Case& c : cases) {
+    const auto l = Lines(std::string("CELL 1.54 5 5 5 90 90 90\n") + c.latt + "\nSFAC C\nC1 1 0 0 0\n");
+    Cell_Type cell;
+    Space_Group_Type spg;
+    Atom_List_Type atoms;
+    Read_Shx_Structure(l, N(l), cell, spg, atoms);
+    EXPECT_EQ(spg.Multiplicity, c.multiplicity) << c.latt;
+  }
+}
+
+TEST(ShelxReader, ItemsAndOddLines) {
+  const auto l = Lines(
+      "TITL  my title\n"
+      "CELL 5 6 7 90 90 90\n"            // six numbers: no wavelength, the cell stays zero
+      "SFAC C H\n"
+      "UNIT 4 8 12 2\n"
+      "C1 1 0.1 0.2 0.3 11 0.02\n"
+      "X1 99 0.1 0.2 0.3 11 0.02\n"     // type out of range
+      "X2 1 0.1 abc 0.3 11 0.02\n");    // a word that is no number
+  int n = 1;
+  std::array<float, 6> c6{};
+  float lambda = -1;
+  Read_Shx_Cell(l, n, N(l), c6, nullptr, &lambda);
+  EXPECT_FLOAT_EQ(c6[0], 0.0f);
+  EXPECT_FLOAT_EQ(lambda, 0.0f);
+  std::string title(20, ' ');
+  Read_Shx_Titl(l, n = 1, N(l), title);
+  EXPECT_EQ(T(title), "my title");
+  std::vector<std::string> sym(15);
+  std::vector<float> num(15);
+  std::span<float> nums(num);
+  int nt = 0;
+  Read_Shx_Sfac_Unit(l, n = 1, N(l), nt, sym, &nums);
+  EXPECT_EQ(nt, 2);
+  EXPECT_EQ(sym[1], "H");
+  EXPECT_FLOAT_EQ(num[3], 2.0f);
+  std::vector<float> fv(3);
+  int nfv = 0;
+  Read_Shx_Fvar(l, n = 1, N(l), fv, nfv);
+  EXPECT_EQ(nfv, 1);
+  EXPECT_FLOAT_EQ(fv[2], 1.0f);
+  const auto f = Lines("FVAR 0.5 0.1 0.2 0.3 0.4\n");
+  Read_Shx_Fvar(f, n = 1, 1, fv, nfv);
+  EXPECT_EQ(nfv, 3);   // cut to the array
+  EXPECT_FLOAT_EQ(fv[2], 0.2f);
+  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Shx_Structure(l, N(l), cell, spg, atoms);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(T(atoms.Atoms[0].Label), "UNIT");
+  EXPECT_EQ(T(atoms.Atoms[1].Label), "C1");
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Occ, 1.0f);
+  // SYMM lines: n_ini comes back after the last one
+  const auto s = Lines("LATT 1\nSYMM -x,y,-z\nREM\nSYMM x,-y,z\nSFAC C\n");
+  std::vector<std::string> ops(1);
+  int nops = 0;
+  Read_Shx_Symm(s, n = 1, N(s), nops, ops);
+  EXPECT_EQ(nops, 1);   // only as many as the array holds
+  EXPECT_EQ(n, 5);
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -1,0 +1,26 @@
+// The run's sizing state: the dimension limits, the dynamic arrays sized from them, the
+// memory total and the counts of patterns and phases in use, reached through Dims().
+#pragma once
+
+#include <cstdint>
+
+#include "refine/dims/dimension_limits.h"
+#include "refine/dims/dynamic_arrays.h"
+
+namespace rivano {
+
+struct Dims_State {
+  Dimension_Limits_Type Dimension_Limits;
+  Dynamic_Arrays Arrays;
+  // Approximate memory of the program's arrays in bytes: the fixed-size arrays plus the
+  // dynamic arrays allocated at this moment (each allocation adds its counted bytes, each
+  // release takes them off), so that every run counts its own arrays once.
+  std::int64_t Array_Memory_Total = Static_Array_Memory;
+  // Phases in use in the control-file model (0 to NPHT).
+  int Num_Phases = 0;
+};
+
+// The one sizing state of the process.
+Dims_State& Dims();
+
+}  // namespace rivano

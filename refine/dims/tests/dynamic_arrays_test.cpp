@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "refine/dims/dimension_file.h"
+#include "refine/dims/tests/dims_test_support.h"
+
+namespace {
+
+using dims_test::Dims_Test;
+using dims_test::Stopped;
+using rivano::Dims;
+
+class Dynamic_Arrays : public Dims_Test {};
+
+std::int64_t Added_By_Allocation(int patterns) {
+  Dims().Dimension_Limits = rivano::Dimension_Limits_Type{};
+  Dims().Dimension_Limits.Num_Patterns = patterns;
+  const std::int64_t before = Dims().Array_Memory_Total;
+  rivano::Allocate_Dynamic_Arrays();
+  return Dims().Array_Memory_Total - before;
+}
+
+TEST_F(Dynamic_Arrays, StandardLimitsShapesAndCountedBytes) {
+  EXPECT_EQ(Dims().Array_Memory_Total, 98302148);
+  EXPECT_EQ(Added_By_Allocation(1), 12826813);
+  EXPECT_EQ(Dims().Array_Memory_Total, 111128961);
+  auto& a = Dims().Arrays;
+  EXPECT_EQ(a.Pattern_Arrays.VAR.Extent(1), 2);
+  EXPECT_EQ(a.Pattern_Arrays.Y.Extent(1), 1);
+  EXPECT_EQ(a.Reflection_Arrays.Code_ph.Extent(1), 80);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Lower(), 0);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Extent(0), 501);
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Extent(0), 500);
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Extent(1), 500);
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Extent(1), 6);
+  EXPECT_EQ(a.Reflection_Arrays.Mhv.Bytes(), 24u * 20000u);
+  // Indexing: the first index fastest, VALX from 0.
+  a.Reflection_Arrays.REFS(3, 2, 1) = 7.0f;
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Data()[2 + 20000 * 1], 7.0f);
+  a.Refinable_Parameters.VALX(0) = 1.0f;
+  a.Refinable_Parameters.VALX(500) = 2.0f;
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Data()[0], 1.0f);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Data()[500], 2.0f);
+  // Initial contents: Aux_Arr zero, every weighting record its initial values.
+  for (float v : a.Reflection_Arrays.Aux_Arr.All()) ASSERT_EQ(v, 0.0f);
+  const rivano::Weighting_Record& w = a.Pattern_Arrays.WGHT(1);
+  EXPECT_FALSE(rivano::Is_True(w.Refined));
+  EXPECT_EQ(w.Coefficient[0], 0.2f);
+  EXPECT_EQ(w.Coefficient[5], 0.33333334f);
+  for (const auto& spec : rivano::Dynamic_Array_Table()) {
+    EXPECT_TRUE(spec.Get(a).Allocated()) << spec.Name;
+  }
+
+  rivano::Deallocate_Dynamic_Arrays();
+  EXPECT_EQ(Added_By_Allocation(3), 23066863);
+  EXPECT_EQ(a.Pattern_Arrays.VAR.Extent(1), 3);
+  EXPECT_EQ(a.Reflection_Arrays.Code_ph.Extent(1), 80);
+  EXPECT_EQ(a.Reflection_Arrays.REFS.Extent(2), 3);
+  EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 3);
+}
+
+// Every run counts its own arrays once: two identical runs report the same total, with
+// and without a release in between, and releasing everything gives the static memory back.
+TEST_F(Dynamic_Arrays, TotalCountsTheCurrentRunOnce) {
+  auto run = [] {
+    rivano::Deallocate_Dynamic_Arrays();
+    rivano::Read_Dimension_File();
+    rivano::Allocate_Dynamic_Arrays();
+    return Dims().Array_Memory_Total;
+  };
+  units_test::Put_File("rivano.dim", "a = 1000 ! x\nb = 300 ! x\nc = 20 ! x\nd = 50 ! x\n");
+  const std::int64_t first = run();
+  EXPECT_EQ(run(), first);
+  rivano::Allocate_Dynamic_Arrays();          // no release in between: fresh arrays
+  EXPECT_EQ(Dims().Array_Memory_Total, first);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(0), 1000);
+
+  // The limits of the second call size the arrays.
+  Dims().Dimension_Limits.MaxPOINT = 1500;
+  rivano::Allocate_Dynamic_Arrays();
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.TXV.Extent(0), 1500);
+  EXPECT_EQ(Dims().Array_Memory_Total, first + 500 * 4 * 8);   // six arrays, VAR two columns
+
+  rivano::Allocate_Y_SimAnneal();
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
+  rivano::Deallocate_Dynamic_Arrays();
+  EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
+  EXPECT_TRUE(Lines().empty());
+  // Nothing allocated: nothing to write.
+  rivano::Deallocate_Dynamic_Arrays();
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(Dynamic_Arrays, SimulatedAnnealingYHasTwoColumns) {
+  Dims().Dimension_Limits.Num_Patterns = 5;
+  Dims().Dimension_Limits.MaxPOINT = 1000;
+  rivano::Allocate_Dynamic_Arrays();
+  const std::int64_t total = Dims().Array_Memory_Total;
+  rivano::Allocate_Y_SimAnneal();
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(0), 1000);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
+  EXPECT_EQ(Dims().Array_Memory_Total, total - 4 * 1000 * 5 + 4 * 1000 * 2);
+  Dims().Dimension_Limits.Num_Patterns = 1;
+  rivano::Allocate_Y_SimAnneal();
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
+}
+
+TEST_F(Dynamic_Arrays, ZeroAndNegativeLimitsGiveEmptyArrays) {
+  Dims().Dimension_Limits = {1, 0, -5, 0, -1};
+  rivano::Allocate_Dynamic_Arrays();
+  auto& a = Dims().Arrays;
+  EXPECT_TRUE(a.Refinable_Parameters.RJAC.Allocated());
+  EXPECT_EQ(a.Refinable_Parameters.RJAC.Elements(), 0);
+  EXPECT_EQ(a.Refinable_Parameters.VALX.Extent(0), 1);          // 0:0
+  EXPECT_EQ(a.Reflection_Arrays.IREFS.Elements(), 0);
+  EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 1);
+  EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory + 25);   // WGHT only
+}
+
+struct Failure_Case {
+  const char* what;
+  rivano::Dimension_Limits_Type limits;
+  std::string name;       // the array that cannot be allocated
+  std::int64_t reported;  // the total printed
+};
+
+// A request far beyond the machine (RJAC of 10^7 x 10^7 reals, 400 TB, more than the
+// address range) stops the run with the three lines, the arrays before RJAC counted in the
+// reported total, and every array released.
+TEST_F(Dynamic_Arrays, AllocationFailureReportsAndStops) {
+  const std::int64_t p = 10000000;
+  Dims().Dimension_Limits = {1, 70000, 20000, static_cast<int>(p), 2024};
+  int status = 0;
+  try {
+    rivano::Allocate_Dynamic_Arrays();
+    ADD_FAILURE() << "no stop";
+  } catch (const Stopped& s) {
+    status = s.status;
+  }
+  EXPECT_NE(status, 0);
+  // Nos. 1-14: NAMPAR 20 bytes, VL_Ch counted at 1, VALX and SVALX without element 0.
+  const std::int64_t before = 20 * p + 4 * p * 4 + 4 * p * 3 + p + 4 * p * 3 + 4 * p * 2;
+  const std::string total = std::to_string(rivano::Static_Array_Memory + before);
+  const std::vector<std::string> expected = {
+      " => Error allocating RJAC",
+      " =>     Already allocated memory: " + std::string(10 - total.size(), ' ') + total + " bytes",
+      " =>     Deallocation of memory and stop proceeds"};
+  EXPECT_EQ(Lines(), expected);
+  for (const auto& spec : rivano::Dynamic_Array_Table()) {
+    EXPECT_FALSE(spec.Get(Dims().Arrays).Allocated()) << spec.Name;
+  }
+  EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
+}
+
+TEST_F(Dynamic_Arrays, ReportAllocationErrorLines) {
+  for (std::int64_t total : {std::int64_t{123}, std::int64_t{12345678901}}) {
+    Clear_Lines();
+    EXPECT_THROW(rivano::Report_Allocation_Error("Y_SimAnneal   ", total), Stopped);
+    ASSERT_EQ(Lines().size(), 3u);
+    EXPECT_EQ(Lines()[0], " => Error allocating Y_SimAnneal");
+    EXPECT_EQ(Lines()[1], total == 123 ? " =>     Already allocated memory:        123 bytes"
+                                       : " =>     Already allocated memory: ********** bytes");
+  }
+}
+
+}  // namespace
