@@ -1,11 +1,18 @@
-# The two commands of the README. Everything else is CMake.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+# The two commands of the README, and the sanitizer and fuzzing runs. Everything else is CMake.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+# make fuzz: seconds per target, and which targets (default: all of fuzz/corpus).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: test run deps configure build
+.PHONY: test run deps configure build configure-asan build-asan configure-fuzz fuzz
 
-test: build
-	scripts/run-tests $(BUILD) $(JOBS)
+# Every test in the normal build and again under AddressSanitizer and UBSan; the last line
+# is the summary of both.
+test: build build-asan
+	scripts/run-tests $(JOBS) $(BUILD) $(ASAN_BUILD)
 
 run: build
 	scripts/run-example $(BUILD)
@@ -15,6 +22,23 @@ build: configure
 
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release; fi
+
+build-asan: configure-asan
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+configure-asan: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then cmake -S . -B $(ASAN_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DRVS_SANITIZE=ON -DRVS_BUILD_BENCH=OFF; fi
+
+# libFuzzer runs of the fuzz targets (clang), FUZZ_SECONDS each.
+fuzz: configure-fuzz
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target rvs_fuzz
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+configure-fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DRVS_FUZZ_ENGINE=ON -DRVS_BUILD_TESTS=OFF \
+	  -DRVS_BUILD_BENCH=OFF -DRVS_WITH_QT=OFF; fi
 
 deps:
 	@scripts/install-deps

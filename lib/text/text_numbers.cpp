@@ -1,6 +1,7 @@
 // Text_Utilities: numbers in text. GETNUM and the value(sigma) reader parse free text; the
 // writers give value(sigma) texts, fixed-width reals and short signed fractions.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -382,6 +383,9 @@ bool Read_Integers(std::string_view s, int n, int* out) {
 
 void NumCol_from_NumFmt(std::string_view format, int& ncol) {
   ncol = 0;
+  // The sum is kept wide: widths and repeat counts each reach 10^9, and a record wider
+  // than an int can count is an unusable format (count 0 and the message, as for no field).
+  long long total = 0;
   const std::string f = Remove_Blanks(ftext::Upper(ftext::Adjustl(format)));
   const int n = Len_Trim(f);
   const std::string inner(Sub(f, 2, n - 1));
@@ -402,15 +406,19 @@ void NumCol_from_NumFmt(std::string_view format, int& ncol) {
     field[k] = ' ';
     int v[2] = {0, 0};
     if (k == 0) {
-      if (Read_Integers(field, 1, v)) ncol += v[0];
+      if (Read_Integers(field, 1, v)) total += v[0];
     } else if (kind == 'X') {
-      if (Read_Integers(field, 1, v)) ncol += v[0];
+      if (Read_Integers(field, 1, v)) total += v[0];
     } else {
-      if (Read_Integers(field, 2, v)) ncol += v[0] * v[1];
+      if (Read_Integers(field, 2, v)) total += static_cast<long long>(v[0]) * v[1];
+    }
+    if (total > INT_MAX || total < INT_MIN) {
+      bad = true;
+      break;
     }
     if (comma >= inner.size()) break;
   }
-  if (bad) ncol = 0;
+  ncol = bad ? 0 : static_cast<int>(total);
   if (ncol == 0) Set_Strings_Error("Illegal format string passed to subroutine:  NumCol_from_NumFmt");
 }
 

@@ -254,9 +254,10 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     if (sig <= 0) digits.clear();
     ex = op == Op::ES ? e10 - 1 : e10 - k;
   }
-  // Exponent text.
-  char expbuf[16];
-  int elen = 0;
+  // Exponent text: the letter (dropped for three-digit default exponents), the sign and
+  // the digits. Its width is as large as the format asks (Ew.dEe with e up to the format
+  // limit), so it is built in a string of its own.
+  std::string expbuf;
   int ax = ex < 0 ? -ex : ex;
   char letter = op == Op::D ? 'D' : 'E';
   int nd = Exp_Digits(ax);
@@ -264,7 +265,7 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
   int width;
   if (e < 0) {
     if (ax <= 99) {
-      expbuf[elen++] = letter;
+      expbuf += letter;
       width = 2;
     } else if (ax <= 999) {
       width = 3;
@@ -273,21 +274,23 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
       width = nd;
     }
   } else if (e == 0) {
-    expbuf[elen++] = letter;
+    expbuf += letter;
     width = nd;
   } else {
-    expbuf[elen++] = letter;
+    expbuf += letter;
     width = e;
     if (nd > e) fits = false;
   }
-  expbuf[elen++] = ex < 0 ? '-' : '+';
+  expbuf += ex < 0 ? '-' : '+';
   if (fits) {
-    for (int j = width - 1; j >= 0; --j) {
-      expbuf[elen + j] = static_cast<char>('0' + ax % 10);
+    std::size_t first = expbuf.size();
+    expbuf.append(static_cast<std::size_t>(width), '0');
+    for (std::size_t j = expbuf.size(); j > first && ax > 0; --j) {
+      expbuf[j - 1] = static_cast<char>('0' + ax % 10);
       ax /= 10;
     }
-    elen += width;
   }
+  int elen = static_cast<int>(expbuf.size());
   if (w == 0 && e == 0 && ex == 0) elen = 0;   // E0.d writes no exponent part for 10^0
   char sign = Sign_Char(neg, s);
   int sl = sign ? 1 : 0;
@@ -307,7 +310,7 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
   out += '.';
   out.append(static_cast<std::size_t>(nzero), '0');
   out.append(digits.data() + nbefore, static_cast<std::size_t>(nafter));
-  out.append(expbuf, static_cast<std::size_t>(elen));
+  out.append(expbuf.data(), static_cast<std::size_t>(elen));
 }
 
 // 10^n by repeated multiplication in the item's precision, as the GNU run time computes it.

@@ -28,6 +28,11 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
 // Stores an integer into a target of its size; Overflow when it does not fit.
 Parse_Result Store_Integer(Target& t, std::int64_t v);
 
+// Stores the bits read by B, O or Z (bits holds them as Parse_Based gives them) into a
+// target of its size, as the output editors write them: FFFFFFFF in a 32-bit integer is -1.
+// Overflow when a bit beyond the target's width is set.
+Parse_Result Store_Bits(Target& t, std::int64_t bits);
+
 // Stores into a character target: cut or blank-padded to its length (length 0: as is).
 void Store_Chars(Target& t, std::string_view value);
 

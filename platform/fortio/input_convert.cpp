@@ -185,6 +185,27 @@ Parse_Result Store_Integer(Target& t, std::int64_t v) {
   }
 }
 
+Parse_Result Store_Bits(Target& t, std::int64_t bits) {
+  const auto u = static_cast<std::uint64_t>(bits);
+  switch (t.int_bytes) {
+    case 1:
+      if (u > UINT8_MAX) return Parse_Result::Overflow;
+      *static_cast<std::int8_t*>(t.p) = static_cast<std::int8_t>(static_cast<std::uint8_t>(u));
+      return Parse_Result::Ok;
+    case 2:
+      if (u > UINT16_MAX) return Parse_Result::Overflow;
+      *static_cast<std::int16_t*>(t.p) = static_cast<std::int16_t>(static_cast<std::uint16_t>(u));
+      return Parse_Result::Ok;
+    case 4:
+      if (u > UINT32_MAX) return Parse_Result::Overflow;
+      *static_cast<std::int32_t*>(t.p) = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+      return Parse_Result::Ok;
+    default:
+      *static_cast<std::int64_t*>(t.p) = bits;
+      return Parse_Result::Ok;
+  }
+}
+
 void Store_Chars(Target& t, std::string_view value) {
   std::string& s = *static_cast<std::string*>(t.p);
   if (t.len == 0) {

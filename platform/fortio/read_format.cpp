@@ -155,7 +155,8 @@ class Reader {
     if (!s.empty()) {
       r = base == 10 ? detail::Parse_Integer(s, v) : detail::Parse_Based(s, base, v);
     }
-    if (r == Parse_Result::Ok) r = detail::Store_Integer(vars_[k_], v);
+    if (r == Parse_Result::Ok)
+      r = base == 10 ? detail::Store_Integer(vars_[k_], v) : detail::Store_Bits(vars_[k_], v);
     if (r == Parse_Result::Bad) return Error(Status::IOSTAT_BAD_VALUE, "Bad value during integer read");
     if (r == Parse_Result::Overflow) return Error(5011, "Value overflowed during integer read");
     return Status{};

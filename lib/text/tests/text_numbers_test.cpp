@@ -230,7 +230,10 @@ TEST(NumColFromNumFmt, Columns) {
     EXPECT_EQ(n, c.ncol) << c.fmt;
     EXPECT_FALSE(Strings_Error) << c.fmt;
   }
-  for (const char* bad : {"(A10,F8.3)", "(2(F8.3))", "()", "(T10)"}) {
+  for (const char* bad : {"(A10,F8.3)", "(2(F8.3))", "()", "(T10)",
+                          // more columns than an int counts
+                          "(F999999999,F999999999,F999999999)",
+                          "(9F99999999,9F99999999,9F99999999)"}) {
     Reset_Strings_Error();
     int n = -1;
     NumCol_from_NumFmt(bad, n);

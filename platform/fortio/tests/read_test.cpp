@@ -1,6 +1,7 @@
 // Formatted and list-directed input: expected values are what the GNU Fortran run time
 // reads from the same text.
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,46 @@ TEST(ReadFormat, IntegersAndLogicals) {
   long long big = 0;
   ASSERT_TRUE(Read("99999999999", "(I11)", big).ok());
   EXPECT_EQ(big, 99999999999LL);
+}
+
+// B, O and Z read the bits of the variable, as the writer shows them: what (Z8) writes
+// for -1 reads back as -1.
+TEST(ReadFormat, BinaryOctalHexReadTheBitPattern) {
+  struct C {
+    const char* text;
+    const char* fmt;
+    int want;
+  };
+  for (const C& c : std::vector<C>{{"FFFFFFFF", "(Z8)", -1},
+                                   {"80000000", "(Z8)", INT32_MIN},
+                                   {"7FFFFFFF", "(Z8)", INT32_MAX},
+                                   {"37777777777", "(O11)", -1},
+                                   {"11111111111111111111111111111111", "(B32)", -1},
+                                   {"10000000000000000000000000000001", "(B32)", INT32_MIN + 1}}) {
+    EXPECT_EQ(I(c.text, c.fmt), c.want) << c.text << " " << c.fmt;
+  }
+  for (int v : {-1, INT32_MIN, -123456, 42}) {
+    for (const char* fmt : {"(Z8)", "(O11)", "(B32)"}) {
+      std::string text = fortio::Format(fmt, v);
+      EXPECT_EQ(I(text.c_str(), fmt), v) << text << " " << fmt;
+    }
+  }
+  short h = 0;
+  ASSERT_TRUE(Read("FFFF", "(Z4)", h).ok());
+  EXPECT_EQ(h, -1);
+  long long big = 0;
+  ASSERT_TRUE(Read("FFFFFFFF", "(Z8)", big).ok());
+  EXPECT_EQ(big, 0xFFFFFFFFLL);
+  ASSERT_TRUE(Read("FFFFFFFFFFFFFFFF", "(Z16)", big).ok());
+  EXPECT_EQ(big, -1);
+  // A bit beyond the variable's width is still an overflow.
+  int i = 7;
+  for (const char* text : {"100000000", "FFFFFFFFFFFFFFFF"}) {
+    Status st = Read(text, "(Z16)", i);
+    EXPECT_EQ(st.message, "Value overflowed during integer read") << text;
+    EXPECT_EQ(i, 7);
+  }
+  EXPECT_FALSE(Read("1FFFF", "(Z5)", h).ok());
 }
 
 TEST(ReadFormat, CharactersCutAndPad) {

@@ -81,6 +81,26 @@ TEST(WriteFormat, Exponential) {
   });
 }
 
+// Exponent widths of 15 digits and more (a fixed buffer once overflowed here).
+TEST(WriteFormat, WideExponentFields) {
+  Check({
+      {"(E9.1E15)", Items(1.0f), "*********"},
+      {"(E9.1E999)", Items(1.0), "*********"},
+      {"(G1.1E38)", Items(1.0f), "*"},
+      {"(E30.1E15)", Items(1.0f), "          0.1E+000000000000001"},
+      {"(ES30.2E20)", Items(-3.5e-300), "   -3.50E-00000000000000000300"},
+      {"(G50.1E38)", Items(1.0e30f), "       0.1E+00000000000000000000000000000000000031"},
+      {"(EN30.1E15)", Items(12345.0), "         12.3E+000000000000003"},
+  });
+  std::string wide = Format("(E1010.1E1000)", 2.0);
+  EXPECT_EQ(wide, std::string(5, ' ') + "0.2E+" + std::string(999, '0') + "1");
+  // A formatted read into the value followed by the write-back with the same format.
+  float x = 0;
+  ASSERT_TRUE(fortio::Read("  0.5E+1", "(E8.1E30)", x).ok());
+  EXPECT_EQ(x, 5.0f);
+  EXPECT_EQ(Format("(E8.1E30)", x), "********");
+}
+
 TEST(WriteFormat, General) {
   Check({
       {"(G10.3,'|',G10.3,'|',G10.3,'|',G12.3E3,'|',G10.3)", Items(0.0, 1.0, 0.09999, 12345.0, 999.6),

@@ -1,0 +1,156 @@
+// Run-time formats: the first line is a format, the lines after it the records of a read.
+// Items of the kinds the format's descriptors ask for are written, the records are read
+// with the same format, and what was read is written back with it.
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+
+namespace {
+
+enum class K { Int, Long, Float, Double, Text, Logic, Complex };
+
+// The kinds of the data descriptors in order (letters inside quotes left out).
+std::vector<K> Kinds_Of(std::string_view fmt) {
+  std::vector<K> kinds;
+  char quote = 0;
+  bool real_toggle = false;
+  for (std::size_t k = 0; k < fmt.size() && kinds.size() < 16; ++k) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(fmt[k])));
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == 'I' || c == 'B' || c == 'O' || c == 'Z') {
+      kinds.push_back(kinds.size() % 3 == 2 ? K::Long : K::Int);
+    } else if (c == 'F' || c == 'E' || c == 'D' || c == 'G') {
+      if (c == 'E' && k > 0 && std::isdigit(static_cast<unsigned char>(fmt[k - 1]))) continue;   // Ew.dEe
+      kinds.push_back((real_toggle = !real_toggle) ? K::Float : K::Double);
+      if (kinds.size() % 5 == 4) kinds.back() = K::Complex;
+    } else if (c == 'A') {
+      kinds.push_back(K::Text);
+    } else if (c == 'L') {
+      kinds.push_back(K::Logic);
+    }
+  }
+  if (kinds.empty()) kinds = {K::Int, K::Float, K::Text, K::Logic};
+  return kinds;
+}
+
+void Add_Value(fortio::Items& items, K kind, std::size_t n, std::vector<std::string>& texts) {
+  static const long long ints[] = {-1, 0, 123456789, INT32_MIN, 42, 1LL << 40};
+  static const double reals[] = {1.0, -2.5e-300, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                                 -std::numeric_limits<double>::infinity(), 0.1, 999.96, -0.0};
+  switch (kind) {
+    case K::Int: items.Add(static_cast<int>(ints[n % 5])); break;
+    case K::Long: items.Add(ints[n % 6]); break;
+    case K::Float: items.Add(static_cast<float>(reals[n % 8])); break;
+    case K::Double: items.Add(reals[n % 8]); break;
+    case K::Complex: items.Add(std::complex<double>(reals[n % 8], reals[(n + 3) % 8])); break;
+    case K::Text: items.Add(std::string_view(texts.emplace_back(n % 2 ? "abc" : "a longer text"))); break;
+    case K::Logic: items.Add(n % 2 == 0); break;
+  }
+}
+
+// The variables of a read, of the same kinds.
+struct Vars {
+  std::vector<int> i;
+  std::vector<long long> l;
+  std::vector<float> f;
+  std::vector<double> d;
+  std::vector<std::complex<double>> z;
+  std::vector<std::string> s;
+  std::array<bool, 16> b{};   // logicals (std::vector<bool> has no references)
+  std::size_t nbool = 0;
+  fortio::Targets targets;
+  std::vector<K> order;
+
+  explicit Vars(const std::vector<K>& kinds) : order(kinds) {
+    // Reserved up front: the targets point into the vectors.
+    i.reserve(16), l.reserve(16), f.reserve(16), d.reserve(16), z.reserve(16), s.reserve(16);
+    for (std::size_t n = 0; n < kinds.size(); ++n) {
+      switch (kinds[n]) {
+        case K::Int: targets.Add(i.emplace_back(0)); break;
+        case K::Long: targets.Add(l.emplace_back(0)); break;
+        case K::Float: targets.Add(f.emplace_back(0.0f)); break;
+        case K::Double: targets.Add(d.emplace_back(0.0)); break;
+        case K::Complex: targets.Add(z.emplace_back()); break;
+        case K::Text: targets.Add(fortio::Chars{s.emplace_back(8, ' '), 8}); break;
+        case K::Logic: targets.Add(b[nbool++]); break;
+      }
+    }
+  }
+  fortio::Items As_Items() const {
+    fortio::Items items;
+    std::size_t ni = 0, nl = 0, nf = 0, nd = 0, nz = 0, ns = 0, nb = 0;
+    for (K k : order) {
+      switch (k) {
+        case K::Int: items.Add(i[ni++]); break;
+        case K::Long: items.Add(l[nl++]); break;
+        case K::Float: items.Add(f[nf++]); break;
+        case K::Double: items.Add(d[nd++]); break;
+        case K::Complex: items.Add(z[nz++]); break;
+        case K::Text: items.Add(std::string_view(s[ns++])); break;
+        case K::Logic: items.Add(b[nb++]); break;
+      }
+    }
+    return items;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto lines = fuzz::Lines(fuzz::Text(data, size), 16);
+  if (lines.empty()) return 0;
+  const std::string fmt = lines[0];
+  std::string why;
+  const bool accepted = fortio::Check_Format(fmt, &why);
+  FUZZ_CHECK(accepted || !why.empty());
+
+  auto kinds = Kinds_Of(fmt);
+  std::vector<std::string> texts;
+  texts.reserve(kinds.size());
+  fortio::Items items;
+  for (std::size_t n = 0; n < kinds.size(); ++n) Add_Value(items, kinds[n], n, texts);
+  fortio::Status st;
+  auto records = fortio::Write_Records(fmt, items.view(), &st);
+  if (!accepted) {
+    // A refused format writes nothing.
+    FUZZ_CHECK(st.iostat == fortio::Status::IOSTAT_BAD_FORMAT);
+    FUZZ_CHECK(records.empty());
+  }
+  if (!st.ok()) FUZZ_CHECK(st.iostat > 0 && !st.message.empty());
+
+  // The records of the input read with the format, then written back with it.
+  Vars vars(kinds);
+  std::vector<std::string> input(lines.begin() + 1, lines.end());
+  fortio::String_Source src(input);
+  fortio::Status rs = fortio::Read_Records(src, fmt, vars.targets.view());
+  if (!accepted) FUZZ_CHECK(rs.iostat == fortio::Status::IOSTAT_BAD_FORMAT);
+  if (!rs.ok()) FUZZ_CHECK(!rs.message.empty());
+  for (const std::string& s : vars.s) FUZZ_CHECK(s.size() == 8);   // a CHARACTER*8 stays 8 long
+  if (rs.ok()) {
+    fortio::Items back = vars.As_Items();
+    fortio::Status ws;
+    fortio::Write_Records(fmt, back.view(), &ws);
+    FUZZ_CHECK(ws.iostat != fortio::Status::IOSTAT_BAD_FORMAT);
+  }
+
+  // The column count of a numeric format: 0 exactly when it reports the format unusable.
+  gemlat::Reset_Strings_Error();
+  int ncol = -1;
+  gemlat::NumCol_from_NumFmt(fmt, ncol);
+  FUZZ_CHECK(gemlat::Strings_Error == (ncol == 0));
+  return 0;
+}

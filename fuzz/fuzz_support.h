@@ -1,0 +1,58 @@
+// Shared pieces of the fuzz targets.
+//
+// A target defines LLVMFuzzerTestOneInput and is linked either with libFuzzer (make fuzz)
+// or with replay_main.cpp, which runs the committed corpus and a fixed set of
+// deterministic mutations of it (make test). Targets check what callers rely on with
+// FUZZ_CHECK, which reports and aborts, so both drivers keep the failing input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define FUZZ_CHECK(cond)                                                                   \
+  do {                                                                                     \
+    if (!(cond)) ::fuzz::Check_Failed(#cond, __FILE__, __LINE__, "");                      \
+  } while (0)
+#define FUZZ_CHECK_MSG(cond, msg)                                                          \
+  do {                                                                                     \
+    if (!(cond)) ::fuzz::Check_Failed(#cond, __FILE__, __LINE__, std::string(msg));        \
+  } while (0)
+
+namespace fuzz {
+
+[[noreturn]] inline void Check_Failed(const char* cond, const char* file, int line,
+                                      const std::string& msg) {
+  std::fprintf(stderr, "fuzz check failed: %s at %s:%d %s\n", cond, file, line, msg.c_str());
+  std::abort();
+}
+
+// The input as text.
+inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The input split at LF (a CR before it stays part of the line, as files give it).
+inline std::vector<std::string> Lines(std::string_view text, std::size_t max_lines = 64) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size() && out.size() < max_lines) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      if (start < text.size()) out.emplace_back(text.substr(start));
+      break;
+    }
+    out.emplace_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return out;
+}
+
+// A directory of its own for files a target writes (removed at exit).
+const std::string& Scratch_Dir();
+
+}  // namespace fuzz

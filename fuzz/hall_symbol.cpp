@@ -1,0 +1,26 @@
+// The Hall-symbol analyser on each line of the input.
+#include "fuzz/fuzz_units.h"
+#include "lib/symmetry/hall_symbols.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Quiet_Output();
+  for (const std::string& line : fuzz::Lines(fuzz::Text(data, size), 8)) {
+    gemlat::Reset_Symmetry_State();
+    int system = 0, centred = 0, lattice = 0, n_ops = 0, n_gen = 0;
+    std::vector<gemlat::Mat3i> rot;
+    std::vector<gemlat::Vec3f> tr;
+    std::string bravais;
+    gemlat::Vec3f centre{};
+    gemlat::Read_Hall_Symbol(system, centred, lattice, n_ops, rot, tr, bravais, centre, n_gen, line);
+    if (gemlat::Symmetry_Error) continue;
+    FUZZ_CHECK(n_ops >= 1 && n_ops <= 24);
+    FUZZ_CHECK(static_cast<std::size_t>(n_ops) <= rot.size() && static_cast<std::size_t>(n_ops) <= tr.size());
+    FUZZ_CHECK(lattice >= 1 && lattice <= 7);
+    FUZZ_CHECK(system >= 1 && system <= 7);
+    FUZZ_CHECK(centred >= 0 && centred <= 2);
+    FUZZ_CHECK(n_gen >= 0);
+  }
+  return 0;
+}

@@ -1,0 +1,89 @@
+// Record operations of a formatted sequential unit, driven by a script and checked
+// against a model of the file as a list of records. Each line of the input is one step:
+//   W<text>  write a record        R  read a record (compared with the model)
+//   B  backspace    F  rewind    E  end file here    O  close and open again
+//   P<text>  write a partial record and end it with an empty record write
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_units.h"
+
+namespace {
+
+constexpr int kLun = 35;
+
+struct Model {
+  std::vector<std::string> recs;
+  std::size_t pos = 0;
+};
+
+bool Open_Unit(const std::string& path, const char* status) {
+  units::Open_Options o;
+  o.status = status;
+  return units::Open(kLun, path, o) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = fuzz::Scratch_Dir() + "/records.txt";
+  if (!Open_Unit(path, "replace")) return 0;
+  Model m;
+  for (const std::string& step : fuzz::Lines(fuzz::Text(data, size), 200)) {
+    if (step.empty()) continue;
+    const std::string text = step.substr(1);
+    switch (step[0]) {
+      case 'W':
+        FUZZ_CHECK(units::Write_Record(kLun, text) == 0);
+        m.recs.resize(m.pos);
+        m.recs.push_back(text);
+        ++m.pos;
+        break;
+      case 'P':
+        FUZZ_CHECK(units::Write_Partial(kLun, text) == 0);
+        FUZZ_CHECK(units::Write_Record(kLun, "") == 0);
+        m.recs.resize(m.pos);
+        m.recs.push_back(text);
+        ++m.pos;
+        break;
+      case 'R': {
+        std::string rec = "unchanged";
+        int rc = units::Read_Record(kLun, rec);
+        if (m.pos < m.recs.size()) {
+          std::string want = m.recs[m.pos];
+          if (!want.empty() && want.back() == '\r') want.pop_back();   // CR LF line ends
+          FUZZ_CHECK_MSG(rc == 0 && rec == want,
+                         "record " + std::to_string(m.pos + 1) + ": got '" + rec + "' want '" + want + "'");
+          ++m.pos;
+        } else {
+          FUZZ_CHECK_MSG(rc == -1, "read past " + std::to_string(m.recs.size()) + " records gave " + std::to_string(rc));
+          FUZZ_CHECK(units::Backspace(kLun) == 0);   // back before the end of file
+        }
+        break;
+      }
+      case 'B':
+        FUZZ_CHECK(units::Backspace(kLun) == 0);
+        if (m.pos > 0) --m.pos;
+        break;
+      case 'F':
+        FUZZ_CHECK(units::Rewind(kLun) == 0);
+        m.pos = 0;
+        break;
+      case 'E':
+        FUZZ_CHECK(units::End_File(kLun) == 0);
+        m.recs.resize(m.pos);
+        break;
+      case 'O': {
+        FUZZ_CHECK(Open_Unit(path, "old"));
+        int unit = -1;
+        FUZZ_CHECK(units::Inquire_Name(path, unit) && unit == kLun);
+        m.pos = 0;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  FUZZ_CHECK(units::Close(kLun, "delete") == 0);
+  return 0;
+}
