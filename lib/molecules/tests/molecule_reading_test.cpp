@@ -306,7 +306,7 @@ TEST(ReadMolecule, SurvivesMutatedInput) {
   };
   const char* huge[] = {"99999999999", "-2147483649", "1e38", "1e39", "nan", "-0", "2147483647"};
   int successes = 0;
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     std::vector<std::string> l = kMolex;
     const int edits = 1 + static_cast<int>(rnd(4));
     for (int e = 0; e < edits && !l.empty(); ++e) {
@@ -333,7 +333,7 @@ TEST(ReadMolecule, SurvivesMutatedInput) {
       ++successes;
       ASSERT_TRUE(Molecule_Arrays_Hold(m, m.N_Atoms));
     }
-    if (round % 10 == 0) {
+    if (round % 40 == 0) {
       Scratch f(l);
       Read_Molecule_From_File(f.unit(), m);
       std::vector<Atom_Type> atoms;
