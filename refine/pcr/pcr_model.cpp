@@ -32,6 +32,12 @@ void Init_Phase_Pattern_Defaults() {
     p.Ioc = 1;
     p.Prf = 1;
   }
+  for (auto& in : h.Inst) in = Pattern_Instrument{};
+  h.Inst[0].Lambda = {1.54056f, 1.54439f};
+  h.Inst[0].Weight = {1.0f, 0.5f};
+  h.NCY = 1;
+  h.Eps = 0.1f;
+  h.R_at = h.R_an = h.R_pr = h.R_gl = 1.0f;
   for (auto& f : h.Files) {
     f.Resolution_Name.clear();
     f.Profile_Points_Name.clear();

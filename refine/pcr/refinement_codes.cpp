@@ -14,6 +14,7 @@
 namespace rivano {
 
 bool Codes_Decoded = false;
+bool Codes_Decode_Failed = false;
 int Maximum_Lcode = 0;
 
 namespace {
@@ -304,12 +305,14 @@ void Decode_Refinement_Codes() {
     }
   }
   Codes_Decoded = true;
-  if (error || atom_errors) return;
+  Codes_Decode_Failed = error || atom_errors;
+  if (Codes_Decode_Failed) return;
   if (!h.Aut) {
     Maximum_Lcode = highest;
     return;
   }
   Number_Automatically(m, highest);
+  Codes_Decode_Failed = gemlat::FindFMT_Error_Code != 0;
   Maximum_Lcode = highest;
   if (restore) {
     h.Refined_Parameter_Count = 0;
