@@ -22,9 +22,6 @@ using namespace magnetic_detail;
 
 namespace {
 
-// True when the tables hold a complete database read by this module.
-bool g_tables_valid = false;
-
 bool Read_Int(std::string_view text, int& v) {
   int x = 0;
   if (ftext::Len_Trim(text) == 0) return false;
@@ -168,15 +165,11 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
   group = Magnetic_Space_Group_Type{};
   Reset_Magnetic_Error();
   auto finish = [keep] {
-    if (!keep) {
-      Free_Magnetic_Database();
-      g_tables_valid = false;
-    }
+    if (!keep) Free_Magnetic_Database();
   };
-  if (!(keep && g_tables_valid && Mag_Db_Allocated)) {
+  if (!(keep && Mag_Db_Loaded)) {
     Allocate_Magnetic_Database();
     Read_Magnetic_Database();
-    g_tables_valid = !Mag_Db_Error;
     if (Mag_Db_Error) {
       Set_Magnetic_Error(ftext::Trim(Mag_Db_Message));
       finish();
