@@ -5,6 +5,9 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/dims/dimension_file.h"
+#include "refine/dims/dims_state.h"
+#include "refine/dims/dynamic_arrays.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
@@ -62,6 +65,10 @@ void Read_Control_File(std::optional<int> option) {
   }
   int lines = 0;
   if (!Read_Title_And_Pattern_List(lines)) return;
+  Deallocate_Dynamic_Arrays();
+  Read_Dimension_File();
+  Dims().Dimension_Limits.Num_Patterns = m.Head.NPATT;
+  Allocate_Dynamic_Arrays();
   Init_Phase_Pattern_Defaults();
   Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);

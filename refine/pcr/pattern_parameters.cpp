@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/instrument_lines.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -259,8 +260,8 @@ bool Read_Pattern_Global_Parameters() {
     const int aj = std::abs(Pat(q).Job);
     if (aj > 1 && aj != 4) h.Refined_Parameter_Count = 0;
   }
-  if (h.Refined_Parameter_Count < 0 || h.Refined_Parameter_Count > Pcr_Model_State().Params.MaxPARAM) {
-    Reject_Count("Number of refined parameters:", h.Refined_Parameter_Count, 0, Pcr_Model_State().Params.MaxPARAM);
+  if (h.Refined_Parameter_Count < 0 || h.Refined_Parameter_Count > Dims().Dimension_Limits.MaxPARAM) {
+    Reject_Count("Number of refined parameters:", h.Refined_Parameter_Count, 0, Dims().Dimension_Limits.MaxPARAM);
     return false;
   }
   if (h.Cry == 4) {

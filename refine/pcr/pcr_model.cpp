@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "refine/dims/dims_state.h"
+
 namespace rivano {
+
+Refinable_Parameters Start_Values() {
+  Dims_State& d = Dims();
+  auto& valx = d.Arrays.Refinable_Parameters.VALX;
+  if (!valx.Allocated() || valx.Extent(0) != static_cast<std::int64_t>(d.Dimension_Limits.MaxPARAM) + 1)
+    Allocate_Dynamic_Arrays();
+  return {d.Dimension_Limits.MaxPARAM, valx.Data()};
+}
 
 Pcr_Model& Pcr_Model_State() {
   static Pcr_Model model;
@@ -57,7 +67,8 @@ void Init_Phase_Pattern_Defaults() {
   ppp.V(1, 4, 1) = -0.007618f;
   ppp.V(1, 5, 1) = 0.006255f;
   ppp.V(1, 15, 1) = 0.018961f;
-  std::fill(m.Params.VALX.begin(), m.Params.VALX.end(), 0.0f);
+  const Refinable_Parameters par = Start_Values();
+  std::fill(par.VALX, par.VALX + par.MaxPARAM + 1, 0.0f);
 }
 
 }  // namespace rivano

@@ -11,20 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "refine/dims/dimension_limits.h"
+
 namespace rivano {
 
-// Fixed limits of the program (the dimension report prints them).
+// The fixed limits of the program, by the names the control-file code uses.
 namespace lim {
-constexpr int NPATT = 80;     // patterns
-constexpr int NPHT = 16;      // phases
-constexpr int NATS = 830;     // atoms of all phases
-constexpr int NAT_P = 64;     // slots per atom
-constexpr int MPAR = 1800;    // slots per phase and pattern
-constexpr int NGL = 300;      // slots per pattern
-constexpr int IEXCL = 30;     // excluded regions
-constexpr int IBACP = 277;    // background points
-constexpr int NCONST = 500;   // restraints of a kind per phase
-constexpr int N_LINC = 30;    // linear restraints
+constexpr int NPATT = rivano::NPATT;     // patterns
+constexpr int NPHT = rivano::NPHT;       // phases
+constexpr int NATS = rivano::NATS;       // atoms of all phases
+constexpr int NAT_P = rivano::NAT_P;     // slots per atom
+constexpr int MPAR = rivano::MPAR;       // slots per phase and pattern
+constexpr int NGL = rivano::NGL;         // slots per pattern
+constexpr int IEXCL = rivano::IEXCL;     // excluded regions
+constexpr int IBACP = rivano::IBACP;     // background points
+constexpr int NCONST = rivano::NCONST;   // restraints of a kind per phase
+constexpr int N_LINC = rivano::N_LINC;   // linear restraints
 constexpr int N_DOMAIN_SETS = 3;
 }  // namespace lim
 
@@ -203,15 +205,13 @@ struct Atom_Record {
   int N_t = 0;
 };
 
-// Start values of the refinable parameters (index 0..MaxPARAM) and the run's limit.
+// The start values VALX(0..MaxPARAM) of the refinable parameters and the run's limit
+// MaxPARAM, as held in the dynamic arrays of the run (allocated when first needed).
 struct Refinable_Parameters {
-  int MaxPARAM = 500;
-  std::vector<float> VALX = std::vector<float>(501, 0.0f);
-  void Size(int max_param) {
-    MaxPARAM = max_param;
-    VALX.assign(static_cast<std::size_t>(max_param) + 1, 0.0f);
-  }
+  int MaxPARAM = 0;
+  float* VALX = nullptr;
 };
+Refinable_Parameters Start_Values();
 
 struct Pcr_Model {
   bool Read_Complete = false;   // the last control file was read without fault
@@ -222,7 +222,6 @@ struct Pcr_Model {
   Atom_Parameter_Array Atom_Parameters;
   Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
   Pattern_Global_Parameter_Array Pattern_Global_Parameters;
-  Refinable_Parameters Params;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;

@@ -47,7 +47,7 @@ struct Item_Ref {
 
 // Splits the code word of an item into number and multiplier. False when the number is
 // beyond MaxPARAM (or is no number at all): the item is then left unchanged.
-bool Split_Item(Item_Ref it, int& highest, Refinable_Parameters& par) {
+bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   const float c = *it.code;
   const float q = std::fabs(c) / 10.0f;
   if (!(q < static_cast<float>(par.MaxPARAM) + 1.0f)) {   // also NaN and infinity
@@ -147,7 +147,7 @@ void Visit_All(Pcr_Model& m, F f) {
 }
 
 void Number_Automatically(Pcr_Model& m, int highest) {
-  Refinable_Parameters& par = m.Params;
+  const Refinable_Parameters par = Start_Values();
   std::vector<char> used(static_cast<std::size_t>(highest) + 1, 0);
   Visit_All(m, [&](Item_Ref it) {
     const int n = it.Number();
@@ -215,7 +215,7 @@ float Code_Word(int n, float m, bool keep_unnumbered) {
 void Decode_Refinement_Codes() {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
-  Refinable_Parameters& par = m.Params;
+  const Refinable_Parameters par = Start_Values();
   const int npatt = Pattern_Count(m), nph = Phase_Count(m);
   gemlat::FindFMT_Error_Code = 0;
 
