@@ -8,6 +8,7 @@
 #include "lib/cell/cell_conversions.h"
 #include "lib/geometry/distances.h"
 #include "lib/geometry/geometry_state.h"
+#include "lib/geometry/listing_support.h"
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "lib/symmetry/sym_operators.h"
@@ -21,30 +22,17 @@ namespace gemlat {
 
 namespace {
 
-constexpr const char* kDashes71 = "    -------------------------------------------------------------------";
 constexpr const char* kDashes58 = "   -------------------------------------------------------";
 constexpr const char* kColumn_Head =
     " Orig. extr. p.equiv.           Distance      x_ext   y_ext   z_ext  (tx,ty,tz)     Sym. op.";
 constexpr const char* kCif_Rule =
     "#=============================================================================#";
 
-void Line(int unit, std::string_view s) { units::Write_Record(unit, s); }
+using listing::Line;
+using listing::Put;
+using listing::Triplet_Text;
 
-template <class... A>
-void Put(int unit, std::string_view fmt, const A&... a) {
-  units::Write(unit, fmt, a...);
-}
 
-float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-float Cart_Length(const Cell_Type& cell, const Vec3f& d) {
-  const Mat3f& m = cell.Cr_Orth_cel;
-  Vec3f c;
-  for (int i = 0; i < 3; ++i) c[i] = m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2];
-  return std::sqrt(Dot(c, c));
-}
-
-Vec3f Sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec3f Add(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
 bool Same_Position(const std::vector<Vec3f>& list, const Vec3f& x) {
@@ -63,12 +51,6 @@ std::string Value_Sigma(float value, float sigma) {
   std::string t(20, ' ');
   Format_Value_Sigma(value, sigma, t);
   return t;
-}
-
-std::string Triplet_Text(const Vec3f& t) {
-  std::string s(40, ' ');
-  Get_Fraction_Triplet_Text(t, s);
-  return s;
 }
 
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
@@ -95,24 +77,6 @@ Box Image_Box(const Vec3f& x0, const Vec3f& y, float dmax, const Vec3f& spacing)
 
 Vec3f Plane_Spacings(const Cell_Type& cell) {
   return {1.0f / cell.Recip_Lengths[0], 1.0f / cell.Recip_Lengths[1], 1.0f / cell.Recip_Lengths[2]};
-}
-
-// The operators combined with the inversion, two to a line, as both listings print them.
-void Write_Inversion_Operators(int unit, const Space_Group_Type& spg) {
-  const int n = spg.Num_Reduced_Ops;
-  std::vector<std::string> lines(12, std::string(80, ' '));
-  int row = 1;
-  for (int p = n + 1; p <= 2 * n && p <= static_cast<int>(spg.Operator_Texts.size()); ++p) {
-    const std::string text = fortio::Format("(a,i2,a,a)", " => SYMM(", p, "): ", Trimmed(spg.Operator_Texts[p - 1]));
-    if (row > 12) break;
-    if (p % 2 == 1) {
-      lines[row - 1].replace(0, 34, ftext::Fixed(text, 34));
-    } else {
-      lines[row - 1].replace(35, 35, ftext::Fixed(text, 35));
-      ++row;
-    }
-  }
-  for (int l = 0; l < std::min(row, 12); ++l) Line(unit, lines[l]);
 }
 
 }  // namespace
@@ -159,7 +123,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
     if (print) {
       Line(unit, "");
       Line(unit, " => Symmetry operators combined with inversion centre:");
-      Write_Inversion_Operators(unit, spg);
+      listing::Write_Inversion_Operators(unit, spg);
     }
   }
   nops = std::min<int>(nops, static_cast<int>(spg.Operators.size()));
@@ -172,12 +136,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
   for (int i = 1; i <= natoms; ++i) {
     const Vec3f x0 = a.Atoms[i - 1].X;
     const std::string ni = five(i);
-    if (print) {
-      Put(unit, "(/,/,a)", kDashes71);
-      Put(unit, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", ni, x0);
-      Put(unit, "(a,/,/)", kDashes71);
-      Put(unit, "(/,/,a,/,/)", kColumn_Head);
-    }
+    if (print) listing::Distance_Header(unit, dmax, ni, x0, kColumn_Head);
     int c = 0;
     positions.clear();
     for (int k = 1; k <= natoms; ++k) {
@@ -194,7 +153,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
                 const Vec3f x = Add(y, t);
                 if (Outside_Planes(x, x0, spacing, dmax)) continue;
                 if (Same_Position(accepted, x)) continue;
-                const float d = Cart_Length(cell, Sub(x, x0));
+                const float d = listing::Cart_Length(cell, x0, x);
                 if (d > dmax || d < 0.001f) continue;
                 ++c;
                 if (c > Neighbour_Table.Max_Neighbours) {
@@ -228,7 +187,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
       for (int k = j + 1; k <= c; ++k) {
         const float dk = Neighbour_Table.Neighbour_Distance(k, i);
         if (dk < 0.001f || dk > dangl) continue;
-        const float d13 = Cart_Length(cell, Sub(positions[k - 1], positions[j - 1]));
+        const float d13 = listing::Cart_Length(cell, positions[j - 1], positions[k - 1]);
         const float a1 = Acosd_sp((dj / dk + dk / dj - d13 * d13 / dj / dk) * 0.5f);
         const float a2 = Acosd_sp((d13 / dk + dk / d13 - dj * dj / d13 / dk) * 0.5f);
         const float a3 = 180.0f - a1 - a2;
@@ -497,12 +456,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
     const Atom_Type& ai = a.Atoms[i - 1];
     const Vec3f xi = ai.X, si = ai.X_Std;
     const std::string& name_i = names[i - 1];
-    if (print) {
-      Put(unit, "(/,/,a)", kDashes71);
-      Put(unit, "(a,f8.4,a,a,3f8.4)", "    Distances less than", dmax, "  to atom: ", name_i, xi);
-      Put(unit, "(a,/,/)", kDashes71);
-      Put(unit, "(/,/,a,/,/)", kColumn_Head);
-    }
+    if (print) listing::Distance_Header(unit, dmax, name_i, xi, kColumn_Head);
     int nc = 0;
     found.clear();
     for (int k = 1; k <= natoms; ++k) {

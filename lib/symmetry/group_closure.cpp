@@ -1,6 +1,9 @@
 #include "lib/symmetry/group_closure.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 
 #include "lib/symmetry/symmetry_support.h"
 
@@ -103,9 +106,75 @@ void Add_Lattice_Vector(Lattice12& L, const Vec3i& d0, int limit) {
 
 enum class Add_Result { Known, Added, New_Translation, Full, Too_Large };
 
-Add_Result Try_Add(std::vector<Seitz12>& table, Seitz12 b, const Lattice12& L, bool allow_new,
+// Rotations numbered as they are met, with their products worked out once: the closures
+// of all tabulated settings use 64 matrices, multiplied over and over. A matrix past the
+// numbered ones, or with an entry outside -64..63, has no number and goes the long way.
+class Rotation_Numbers {
+ public:
+  static constexpr int kMax = 128;
+  int Number(const Mat3i& R) {
+    std::uint64_t code = 0;
+    for (const auto& row : R)
+      for (int x : row) {
+        if (x < -64 || x > 63) return -1;
+        code = (code << 7) | (static_cast<std::uint64_t>(x) & 127u);
+      }
+    if (const auto it = ids_.find(code); it != ids_.end()) return it->second;
+    if (static_cast<int>(mats_.size()) >= kMax) return -1;
+    const int n = static_cast<int>(mats_.size());
+    ids_.emplace(code, n);
+    mats_.push_back(R);
+    return n;
+  }
+  // Number of the product of rotations a and b (a after b), -1 when it has none.
+  int Product(int a, int b) {
+    std::int16_t& p = products_[static_cast<std::size_t>(a) * kMax + static_cast<std::size_t>(b)];
+    if (p == kUnknown) {
+      const int n = Number(Mul(mats_[a], mats_[b]));
+      p = static_cast<std::int16_t>(n < 0 ? kNone : n);
+    }
+    return p == kNone ? -1 : p;
+  }
+
+ private:
+  static constexpr std::int16_t kUnknown = -1, kNone = -2;
+  std::unordered_map<std::uint64_t, int> ids_;
+  std::vector<Mat3i> mats_;
+  std::vector<std::int16_t> products_ = std::vector<std::int16_t>(kMax * kMax, kUnknown);
+};
+
+Rotation_Numbers& Numbers() {
+  thread_local Rotation_Numbers numbers;
+  return numbers;
+}
+
+// The table with the numbers of its rotations beside it, and where each number stands.
+struct Coded_Table {
+  std::vector<Seitz12>& table;
+  std::vector<int> ids{};
+  std::array<std::int16_t, Rotation_Numbers::kMax> where{};
+  int Find(const Mat3i& R, int id) const {
+    if (id >= 0) return where[id];
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      if (ids[k] < 0 && table[k].R == R) return static_cast<int>(k);
+    return -1;
+  }
+  void Clear() {
+    table.clear();
+    ids.clear();
+    where.fill(-1);
+  }
+  void Push(const Seitz12& b, int id) {
+    if (id >= 0) where[id] = static_cast<std::int16_t>(table.size());
+    table.push_back(b);
+    ids.push_back(id);
+  }
+};
+
+Add_Result Try_Add(Coded_Table& ct, Seitz12 b, int id, const Lattice12& L, bool allow_new,
                    int max_size, Vec3i& d) {
-  const int k = Find_Rotation(table, b.R);
+  std::vector<Seitz12>& table = ct.table;
+  const int k = ct.Find(b.R, id);
   if (k >= 0) {
     d = Vec3i{b.t[0] - table[k].t[0], b.t[1] - table[k].t[1], b.t[2] - table[k].t[2]};
     if (Is_Lattice12(d, L) || !allow_new) return Add_Result::Known;
@@ -113,7 +182,7 @@ Add_Result Try_Add(std::vector<Seitz12>& table, Seitz12 b, const Lattice12& L, b
   }
   if (static_cast<int>(table.size()) >= max_size) return Add_Result::Full;
   b.t = Canonical12(b.t, L);
-  table.push_back(b);
+  ct.Push(b, id);
   return Add_Result::Added;
 }
 
@@ -132,10 +201,12 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
               std::to_string(table.size()) + " rotations, " + std::to_string(points) + " lattice points)";
     return true;
   };
+  Coded_Table ct{table};
+  Rotation_Numbers& numbers = Numbers();
   // Try_Add, with a new lattice translation taken into L at once: the closure restarts
-  auto add = [&](const Seitz12& g) {
+  auto add_coded = [&](const Seitz12& g, int id) {
     Vec3i d{};
-    Add_Result r = Try_Add(table, g, L, allow_new, max_size, d);
+    Add_Result r = Try_Add(ct, g, id, L, allow_new, max_size, d);
     if (r == Add_Result::New_Translation) {
       Add_Lattice_Vector(L, d, max_operators);
       restart = true;
@@ -143,8 +214,21 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
     if (r != Add_Result::Known && too_large()) r = Add_Result::Too_Large;
     return r;
   };
+  auto add = [&](const Seitz12& g) { return add_coded(g, numbers.Number(g.R)); };
+  // The product table[i].table[j]: without new translations a known rotation is all
+  // there is to know, and its translation is not worked out.
+  auto add_product = [&](std::size_t i, std::size_t j) {
+    const int a = ct.ids[i], b = ct.ids[j];
+    const int id = a >= 0 && b >= 0 ? numbers.Product(a, b) : -1;
+    if (id >= 0) {
+      if (!allow_new && ct.where[id] >= 0) return Add_Result::Known;
+      return add_coded(Product12(table[i], table[j]), id);
+    }
+    const Seitz12 p = Product12(table[i], table[j]);
+    return add_coded(p, numbers.Number(p.R));
+  };
   for (int attempt = 0; attempt < 200; ++attempt) {
-    table.clear();
+    ct.Clear();
     restart = false;
     // identity first, generators as given (repeats modulo the lattice dropped)
     for (const Seitz12& g0 : start) {
@@ -190,7 +274,7 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
         const std::size_t n0 = table.size();
         for (std::size_t i = 0; i < n0 && !restart; ++i)
           for (std::size_t j = full ? 0 : i; j < n0 && !restart; ++j) {
-            const Add_Result r = add(Product12(table[i], table[j]));
+            const Add_Result r = add_product(i, j);
             if (r == Add_Result::Added) grew = true;
             if (r == Add_Result::Too_Large) return false;
             if (r == Add_Result::Full) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/symmetry/group_generation.h"
@@ -46,27 +48,29 @@ std::vector<Vec3f> g_tr(kTable);
 
 const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
 
-// Padded keys of the settings table, made once (the table does not change once loaded).
+// Padded keys of the settings table, made once (the table does not change once loaded):
+// each key names the first row that has it.
 struct Table_Keys {
-  std::vector<std::string> hm, hall;
+  std::size_t rows = 0;
+  std::unordered_map<std::string, int> hm, hall;
 };
 const Table_Keys& Keys() {
   static Table_Keys k;
-  if (k.hm.size() != Spgr_Settings_Table.size()) {
+  if (k.rows != Spgr_Settings_Table.size()) {
     k.hm.clear();
     k.hall.clear();
-    for (const Spgr_Setting_Type& r : Spgr_Settings_Table) {
-      k.hm.push_back(ftext::Fixed(r.HM_Symbol, 12));
-      k.hall.push_back(ftext::Upper(ftext::Fixed(r.Hall_Symbol, 16)));
+    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+      k.hm.emplace(ftext::Fixed(Spgr_Settings_Table[r].HM_Symbol, 12), static_cast<int>(r));
+      k.hall.emplace(ftext::Upper(ftext::Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16)), static_cast<int>(r));
     }
+    k.rows = Spgr_Settings_Table.size();
   }
   return k;
 }
 
-int Find_Key(const std::vector<std::string>& keys, const std::string& key) {
-  for (std::size_t r = 0; r < keys.size(); ++r)
-    if (keys[r] == key) return static_cast<int>(r);
-  return -1;
+int Find_Key(const std::unordered_map<std::string, int>& keys, const std::string& key) {
+  const auto it = keys.find(key);
+  return it == keys.end() ? -1 : it->second;
 }
 
 int Find_HM(const std::string& work) {
@@ -158,6 +162,124 @@ bool Is_Closed_Group(const Space_Group_Type& g) {
 
 }  // namespace
 
+namespace {
+
+// An orbit text as the record keeps it: cut or blank-padded to 40 characters.
+using Orbit_Key = std::array<char, 40>;
+Orbit_Key Key40(std::string_view s) {
+  Orbit_Key k;
+  k.fill(' ');
+  std::copy_n(s.begin(), std::min(s.size(), k.size()), k.begin());
+  return k;
+}
+
+// A hash of whole words, for finding equal keys and images among many quickly.
+template <class T>
+std::uint64_t Hash_Words(const T& x) {
+  static_assert(sizeof(T) % 8 == 0);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  const char* p = reinterpret_cast<const char*>(&x);
+  for (std::size_t k = 0; k < sizeof(T); k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// A list of values with their hashes beside them.
+template <class T>
+struct Hashed_List {
+  std::vector<T> items;
+  std::vector<std::uint64_t> hashes;
+  void Clear() {
+    items.clear();
+    hashes.clear();
+  }
+  bool Has(const T& x, std::uint64_t h) const {
+    for (std::size_t k = 0; k < hashes.size(); ++k)
+      if (hashes[k] == h && std::memcmp(&items[k], &x, sizeof(T)) == 0) return true;
+    return false;
+  }
+  void Add(const T& x, std::uint64_t h) {
+    items.push_back(x);
+    hashes.push_back(h);
+  }
+};
+
+// An image of the representative: the matrix and translation its text is written from.
+struct Orbit_Image {
+  Mat3f m;
+  Vec3f t;
+};
+
+struct Orbit_Work {
+  Hashed_List<Orbit_Key> keys;
+  Hashed_List<Orbit_Image> seen;
+  Short_Text text;
+};
+
+// The texts of the orbit of pos, as 40-character keys in work.keys (none for a blank pos).
+void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& work) {
+  work.keys.Clear();
+  work.seen.Clear();
+  const std::string_view p0 = ftext::Trim(pos);
+  const std::size_t first = p0.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  // the texts are compared as the 40-character fields they become
+  const Orbit_Key k0 = Key40(p0.substr(first));
+  work.keys.Add(k0, Hash_Words(k0));
+  Mat3i Mi{};
+  Vec3f p{};
+  Read_Symop_Text(pos, 1, Mi, &p, false);
+  Reset_Symmetry_Error();
+  const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
+  auto key_of = [&work](const Mat3f& m, const Vec3f& t) {
+    work.text.Clear();
+    Write_Symop_Text_Real(m, t, work.text);
+    return Key40(work.text.View());
+  };
+  auto known = [&work](const Orbit_Key& t) { return work.keys.Has(t, Hash_Words(t)); };
+  for (int k = 1; k < last && k < static_cast<int>(spg.Operators.size()); ++k) {
+    const Sym_Oper_Type& op = spg.Operators[k];
+    Vec3f pp = Mul(op.Rot, p);
+    for (int i = 0; i < 3; ++i) pp[i] += op.Tr[i];
+    pp = Reduce_Modulo_Lattice(pp);
+    // R.M in integers: the products of small integers are exact in floats as well (a zero
+    // may lose its sign, which neither the text nor the comparisons see)
+    const Mat3i Mi_p = Mul(op.Rot, Mi);
+    Mat3f Mp{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) Mp[i][j] = static_cast<float>(Mi_p[i][j]);
+    // An image already met, bit for bit, gives the same text and the same answer again
+    // (the list only grows): only new images are written. Special positions have few.
+    const Orbit_Image image{Mp, pp};
+    const std::uint64_t ih = Hash_Words(image);
+    if (work.seen.Has(image, ih)) continue;
+    work.seen.Add(image, ih);
+    const Orbit_Key T = key_of(Mp, pp);
+    const std::uint64_t th = Hash_Words(T);
+    if (work.keys.Has(T, th)) continue;
+    bool found = false;
+    for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
+      Vec3f q = pp;
+      for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
+      q = Reduce_Modulo_Lattice(q);
+      if (known(key_of(Mp, q))) found = true;
+    }
+    if (found) continue;
+    work.keys.Add(T, th);
+  }
+}
+
+Orbit_Work& Orbit_Scratch() {
+  thread_local Orbit_Work work;
+  return work;
+}
+
+}  // namespace
+
 void Init_Space_Group(Space_Group_Type& g) {
   // In place, so that a record rebuilt many times keeps the storage of its texts.
   g.SG_Number = 0;
@@ -184,12 +306,16 @@ void Init_Space_Group(Space_Group_Type& g) {
   g.Operators.clear();
   g.Operator_Texts.clear();
   g.Wyckoff.Num_Orbits = 0;
+  // 26 x 48 texts: cleared in place when they already have their length
   for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
     o.Multp = 0;
     o.Site.assign(6, '\0');
     o.Num_Positions = 0;
     o.Representative.assign(40, '\0');
-    for (std::string& p : o.Positions) p.assign(40, '\0');
+    for (std::string& p : o.Positions) {
+      if (p.size() == 40) std::memset(p.data(), 0, 40);
+      else p.assign(40, '\0');
+    }
   }
   g.Asym_Unit = {};
 }
@@ -468,8 +594,14 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     Set_Symmetry_Error(" The symbol " + what + " does not give a space group: its operators do not form a group");
     return;
   }
-  for (int k = 0; k < spg.Multiplicity; ++k)
-    spg.Operator_Texts[k] = ftext::Fixed(Get_Symop_Text(spg.Operators[k]), Len_Operator_Text);
+  Short_Text text;
+  for (int k = 0; k < spg.Multiplicity; ++k) {
+    text.Clear();
+    Write_Symop_Text(spg.Operators[k].Rot, spg.Operators[k].Tr, text);
+    std::string& t = spg.Operator_Texts[k];
+    t.assign(text.View().substr(0, Len_Operator_Text));
+    t.resize(Len_Operator_Text, ' ');
+  }
   if (entry < 0) {
     Get_Laue_And_Point_Group(spg, spg.Laue_Class, spg.Point_Group);
     Reset_Symmetry_Error();
@@ -502,28 +634,32 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);
-    static std::vector<std::string> wkeys;
-    if (wkeys.size() != Wyckoff_Table.size()) {
+    // first row of each symbol, made once
+    static std::size_t wrows = 0;
+    static std::unordered_map<std::string, std::size_t> wkeys;
+    if (wrows != Wyckoff_Table.size()) {
       wkeys.clear();
-      for (const Wyckoff_Record& w : Wyckoff_Table) wkeys.push_back(ftext::Fixed(w.HM_Symbol, 12));
+      for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr)
+        wkeys.emplace(ftext::Fixed(Wyckoff_Table[wr].HM_Symbol, 12), wr);
+      wrows = Wyckoff_Table.size();
     }
-    for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr) {
-      const Wyckoff_Record& w = Wyckoff_Table[wr];
-      if (wkeys[wr] != key) continue;
+    if (const auto wk = wkeys.find(key); wk != wkeys.end()) {
+      const Wyckoff_Record& w = Wyckoff_Table[wk->second];
       spg.Wyckoff.Num_Orbits = std::clamp(w.Num_Orbit, 0, Max_Wyckoff_Orbits);
-      std::vector<std::string> texts;
+      Orbit_Work& work = Orbit_Scratch();
       for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {
         Wyckoff_Orbit_Type& o = spg.Wyckoff.Orbits[k];
-        o.Positions.fill(std::string(40, ' '));
         o.Num_Positions = 0;
-        int n = 0;
-        Get_Wyckoff_Orbit_Texts(spg, w.Orbit[k], n, texts);
-        n = std::min(n, Max_Wyckoff_Positions);
-        for (int j = 0; j < n; ++j) o.Positions[j] = ftext::Fixed(texts[j], 40);
+        Orbit_Keys(spg, w.Orbit[k], work);
+        const int n = std::min(static_cast<int>(work.keys.items.size()), Max_Wyckoff_Positions);
+        // in place, the texts of the orbit and blanks after them
+        for (int j = 0; j < Max_Wyckoff_Positions; ++j) {
+          if (j < n) o.Positions[j].assign(work.keys.items[j].data(), 40);
+          else o.Positions[j].assign(40, ' ');
+        }
         o.Num_Positions = n;
         o.Multp = spg.Num_Lattice * n;
       }
-      break;
     }
     spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + ftext::Lower(spg.HM_Symbol.substr(1));
   }
@@ -532,47 +668,12 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
 
 void Get_Wyckoff_Orbit_Texts(const Space_Group_Type& spg, std::string_view pos, int& n,
                              std::vector<std::string>& texts) {
-  n = 0;
+  Orbit_Work& work = Orbit_Scratch();
+  Orbit_Keys(spg, pos, work);
   texts.clear();
-  const std::string p0 = Trimmed(pos);
-  if (p0.find_first_not_of(' ') == std::string::npos) return;
-  const std::string first = ftext::Fixed(p0.substr(p0.find_first_not_of(' ')), 40);
-  texts.push_back(first);
-  n = 1;
-  Mat3i Mi{};
-  Vec3f p{};
-  Read_Symop_Text(pos, 1, Mi, &p, false);
-  Reset_Symmetry_Error();
-  Mat3f M{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) M[i][j] = static_cast<float>(Mi[i][j]);
-  const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
-  auto known = [&texts](const std::string& t) {
-    return std::find(texts.begin(), texts.end(), t) != texts.end();
-  };
-  for (int k = 1; k < last && k < static_cast<int>(spg.Operators.size()); ++k) {
-    const Sym_Oper_Type& op = spg.Operators[k];
-    Vec3f pp = Mul(op.Rot, p);
-    for (int i = 0; i < 3; ++i) pp[i] += op.Tr[i];
-    pp = Reduce_Modulo_Lattice(pp);
-    Mat3f Mp{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        Mp[i][j] = static_cast<float>(op.Rot[i][0]) * M[0][j] + static_cast<float>(op.Rot[i][1]) * M[1][j] +
-                   static_cast<float>(op.Rot[i][2]) * M[2][j];
-    const std::string T = ftext::Fixed(Get_Symop_Text_Real(Mp, pp), 40);
-    if (known(T)) continue;
-    bool found = false;
-    for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
-      Vec3f q = pp;
-      for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
-      q = Reduce_Modulo_Lattice(q);
-      if (known(ftext::Fixed(Get_Symop_Text_Real(Mp, q), 40))) found = true;
-    }
-    if (found) continue;
-    texts.push_back(T);
-    ++n;
-  }
+  texts.reserve(work.keys.items.size());
+  for (const Orbit_Key& k : work.keys.items) texts.emplace_back(k.data(), k.size());
+  n = static_cast<int>(texts.size());
 }
 
 namespace {

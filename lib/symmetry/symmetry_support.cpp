@@ -1,5 +1,9 @@
 #include "lib/symmetry/symmetry_support.h"
 
+#include <bit>
+#include <cstdint>
+#include <array>
+
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
@@ -31,10 +35,23 @@ std::string No_Blanks(std::string_view s) {
   return out;
 }
 
-std::string Fraction_Text(float v) {
-  std::string t;
-  Real_To_Fraction_Text(v, t);
-  return t;
+const std::string& Fraction_Text_Ref(float v) {
+  // a slot per hashed value, overwritten on a collision: the key decides, never the slot
+  struct Slot {
+    std::uint64_t key = ~0ull;   // no float/tolerance pair has all bits set in both
+    std::string text;
+  };
+  constexpr int kBits = 10;
+  thread_local std::array<Slot, std::size_t{1} << kBits> slots;
+  const std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(Math_Tolerance)) << 32) |
+                            std::bit_cast<std::uint32_t>(v);
+  Slot& s = slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+  if (s.key != key) {
+    s.key = key;
+    s.text.clear();
+    Real_To_Fraction_Text(v, s.text);
+  }
+  return s.text;
 }
 
 std::string Fraction_Triplet_Text(const Vec3f& v) {

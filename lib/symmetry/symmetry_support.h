@@ -4,7 +4,10 @@
 // fixed-text libraries included here.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -79,8 +82,33 @@ std::string No_Blanks(std::string_view s);
 
 // Value forms of Real_To_Fraction_Text ("+1", "0", "-2", "+1/2", "-2/3" or a decimal) and
 // of Get_Fraction_Triplet_Text ("(a,b,c)" with fractions, "+" and blanks removed).
-std::string Fraction_Text(float v);
+// The texts of the few values met in a group (multiples of 1/24 and small integers) are
+// asked for again and again while orbits and operator lists are written: they are kept
+// per value and per tolerance of the maths library, which the text depends on. The
+// reference stays valid until the next call.
+const std::string& Fraction_Text_Ref(float v);
+inline std::string Fraction_Text(float v) { return Fraction_Text_Ref(v); }
 std::string Fraction_Triplet_Text(const Vec3f& v);
+
+// A short text built in place, without allocations: operator and orbit texts stay far
+// below its size (a longer text is cut, never written past the end).
+struct Short_Text {
+  std::array<char, 256> c;   // only the first n are ever read
+  std::size_t n = 0;
+  void Clear() { n = 0; }
+  void Add(char x) {
+    if (n < c.size()) c[n++] = x;
+  }
+  void Add(std::string_view s) {
+    const std::size_t k = std::min(s.size(), c.size() - n);
+    std::memcpy(c.data() + n, s.data(), k);
+    n += k;
+  }
+  std::string_view View() const { return {c.data(), n}; }
+};
+// Get_Symop_Text and Get_Symop_Text_Real into a Short_Text (appended).
+void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out);
+void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out);
 
 // Number, symbols, Laue class, point group, setting code and asymmetric unit of row r
 // (from 0) of the settings table.

@@ -1,6 +1,7 @@
 #include "lib/symmetry/symop_texts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -133,74 +134,98 @@ Sym_Oper_Type Read_Symop(std::string_view text, bool check) {
   return op;
 }
 
-std::string Get_Symop_Text(const Mat3i& rot, const Vec3f& tr) {
+namespace symdetail {
+
+void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out) {
   static const char letters[3] = {'x', 'y', 'z'};
-  std::string out;
   for (int i = 0; i < 3; ++i) {
-    std::string f;
+    Short_Text f;
     for (int j = 0; j < 3; ++j) {
       const int e = rot[i][j];
       if (e == 1) {
-        f += '+';
-        f += letters[j];
+        f.Add('+');
+        f.Add(letters[j]);
       } else if (e == -1) {
-        f += '-';
-        f += letters[j];
+        f.Add('-');
+        f.Add(letters[j]);
       } else if (e != 0) {
-        f += (e > 0 ? "+" : "") + std::to_string(e) + letters[j];
+        char digits[16];
+        const auto r = std::to_chars(digits, digits + sizeof digits, e);
+        if (e > 0) f.Add('+');
+        f.Add(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+        f.Add(letters[j]);
       }
     }
-    if (std::fabs(tr[i]) > 0.0002f) f += Fraction_Text(tr[i]);
-    if (!f.empty() && f[0] == '+') f.erase(0, 1);
-    out += No_Blanks(f);
-    if (i < 2) out += ',';
+    if (std::fabs(tr[i]) > 0.0002f) f.Add(Fraction_Text_Ref(tr[i]));
+    std::string_view v = f.View();
+    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+    for (char c : v)
+      if (c != ' ') out.Add(c);
+    if (i < 2) out.Add(',');
   }
-  return out;
 }
 
-std::string Get_Symop_Text_Real(const Mat3f& m, const Vec3f& t) {
+void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out) {
   static const char letters[3] = {'x', 'y', 'z'};
-  std::string out;
+  // the pieces have no blanks but the text is written without any, whatever they hold
+  auto put = [&out](std::string_view s) {
+    for (char c : s)
+      if (c != ' ') out.Add(c);
+  };
   for (int i = 0; i < 3; ++i) {
     bool first = true;
     for (int j = 0; j < 3; ++j) {
       const float v = m[i][j];
       if (v == 0.0f) continue;
-      std::string f = Fraction_Text(v);
       const bool unit = std::fabs(std::fabs(v) - 1.0f) <= 0.0002f;
       if (unit) {
-        f = (v < 0) ? "-" : (first ? "" : "+");
-      } else if (first && !f.empty() && f[0] == '+') {
-        f.erase(0, 1);
-      }
-      const auto slash = f.find('/');
-      if (slash != std::string::npos) {
-        // numerator digits: after an optional sign up to the slash
-        const std::size_t ns = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
-        const std::string num = f.substr(ns, slash - ns);
-        if (num == "1")
-          f = f.substr(0, ns) + letters[j] + f.substr(slash);
-        else
-          f = f.substr(0, slash) + letters[j] + f.substr(slash);
+        if (v < 0) put("-");
+        else if (!first) put("+");
+        out.Add(letters[j]);
       } else {
-        f += letters[j];
+        std::string_view f = Fraction_Text_Ref(v);
+        if (first && !f.empty() && f[0] == '+') f.remove_prefix(1);
+        const auto slash = f.find('/');
+        if (slash != std::string_view::npos) {
+          // numerator digits: after an optional sign up to the slash
+          const std::size_t ns = (!f.empty() && (f[0] == '+' || f[0] == '-')) ? 1 : 0;
+          if (f.substr(ns, slash - ns) == "1") put(f.substr(0, ns));
+          else put(f.substr(0, slash));
+          out.Add(letters[j]);
+          put(f.substr(slash));
+        } else {
+          put(f);
+          out.Add(letters[j]);
+        }
       }
-      out += f;
       first = false;
     }
     const float tv = t[i];
     if (std::fabs(tv) <= 0.0002f && !first) {
-      if (i < 2) out += ',';
+      if (i < 2) out.Add(',');
     } else {
-      std::string f = Fraction_Text(tv);
+      std::string_view f = Fraction_Text_Ref(tv);
       if (std::fabs(m[i][0]) + std::fabs(m[i][1]) + std::fabs(m[i][2]) <= 0.0006f && !f.empty() &&
           f[0] == '+')
-        f.erase(0, 1);
-      out += f;
-      if (i < 2) out += ',';
+        f.remove_prefix(1);
+      put(f);
+      if (i < 2) out.Add(',');
     }
   }
-  return No_Blanks(out);
+}
+
+}  // namespace symdetail
+
+std::string Get_Symop_Text(const Mat3i& rot, const Vec3f& tr) {
+  Short_Text t;
+  Write_Symop_Text(rot, tr, t);
+  return std::string(t.View());
+}
+
+std::string Get_Symop_Text_Real(const Mat3f& m, const Vec3f& t) {
+  Short_Text s;
+  Write_Symop_Text_Real(m, t, s);
+  return std::string(s.View());
 }
 
 namespace {

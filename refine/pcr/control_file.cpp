@@ -5,6 +5,11 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/dims/dimension_file.h"
+#include "refine/dims/dims_state.h"
+#include "refine/dims/dynamic_arrays.h"
+#include "refine/pcr/instrument_lines.h"
+#include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/run_header.h"
@@ -33,19 +38,15 @@ void Reset_Reader_State() {
   gemlat::FindFMT_Error_Code = 0;
 }
 
-// The sections after the run header are read by the pattern and phase readers; until a
-// reader exists for them the file cannot be taken as read.
-bool Read_Remaining_Sections() {
-  Set_Pcr_Error({" The sections after the run header cannot be read by this program version",
-                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
-                                " !")});
-  return false;
-}
 
 }  // namespace
 
 void Read_Control_File(std::optional<int> option) {
   Pcr_Model& m = Pcr_Model_State();
+  m.Read_Complete = false;
+  // The codes read are code words, whatever a previous run in this process left.
+  Codes_Decoded = false;
+  Codes_Decode_Failed = false;
   Reset_Reader_State();
   std::string title;
   if (!Read_Whole_Line(title)) {
@@ -64,13 +65,19 @@ void Read_Control_File(std::optional<int> option) {
   }
   int lines = 0;
   if (!Read_Title_And_Pattern_List(lines)) return;
+  Deallocate_Dynamic_Arrays();
+  Read_Dimension_File();
+  Dims().Dimension_Limits.Num_Patterns = m.Head.NPATT;
+  Allocate_Dynamic_Arrays();
   Init_Phase_Pattern_Defaults();
   Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);
   if (!Read_Job_And_Output_Lines(option)) return;
-  if (!Read_Remaining_Sections()) return;
+  if (!Read_Instrument_Lines()) return;
+  if (!Read_Pattern_Global_Parameters()) return;
   if (Pcr_Debug_Unit > 0) units::Close(kDebugUnit);
   Pcr_Debug_Unit = 0;
+  m.Read_Complete = true;
 }
 
 bool Compose_Control_File(Pcr_Text& out) {
@@ -79,7 +86,9 @@ bool Compose_Control_File(Pcr_Text& out) {
   if (h.NPATT == 1 && h.Title.compare(0, 4, "COMM") != 0) h.Single_Pattern_Layout = false;
   if (Codes_Decoded) Encode_Refinement_Codes();
   Write_Run_Header(out);
-  return false;   // the pattern and phase sections are not written yet
+  Write_Instrument_Lines(out);
+  Write_Pattern_Global_Parameters(out);
+  return false;   // the phase blocks and the run tail are not written yet
 }
 
 bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place) {
@@ -105,6 +114,11 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
 
 void Write_Control_File() {
   const std::string code = Trimmed(Pcr_Context().Code);
+  // A model read with a fault, or left half decoded by a faulty code, is never written.
+  if (!Pcr_Model_State().Read_Complete || Codes_Decode_Failed) {
+    Set_Pcr_Error({" The model holds a reading or decoding fault: the control file is not written"});
+    return;
+  }
   Pcr_Text out;
   if (!Compose_Control_File(out)) {
     Set_Pcr_Error({" The model cannot be written whole: the control file is kept unchanged"});

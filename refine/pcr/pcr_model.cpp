@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "refine/dims/dims_state.h"
+
 namespace rivano {
+
+Refinable_Parameters Start_Values() {
+  Dims_State& d = Dims();
+  auto& valx = d.Arrays.Refinable_Parameters.VALX;
+  if (!valx.Allocated() || valx.Extent(0) != static_cast<std::int64_t>(d.Dimension_Limits.MaxPARAM) + 1)
+    Allocate_Dynamic_Arrays();
+  return {d.Dimension_Limits.MaxPARAM, valx.Data()};
+}
 
 Pcr_Model& Pcr_Model_State() {
   static Pcr_Model model;
@@ -32,6 +42,12 @@ void Init_Phase_Pattern_Defaults() {
     p.Ioc = 1;
     p.Prf = 1;
   }
+  for (auto& in : h.Inst) in = Pattern_Instrument{};
+  h.Inst[0].Lambda = {1.54056f, 1.54439f};
+  h.Inst[0].Weight = {1.0f, 0.5f};
+  h.NCY = 1;
+  h.Eps = 0.1f;
+  h.R_at = h.R_an = h.R_pr = h.R_gl = 1.0f;
   for (auto& f : h.Files) {
     f.Resolution_Name.clear();
     f.Profile_Points_Name.clear();
@@ -51,7 +67,8 @@ void Init_Phase_Pattern_Defaults() {
   ppp.V(1, 4, 1) = -0.007618f;
   ppp.V(1, 5, 1) = 0.006255f;
   ppp.V(1, 15, 1) = 0.018961f;
-  std::fill(m.Params.VALX.begin(), m.Params.VALX.end(), 0.0f);
+  const Refinable_Parameters par = Start_Values();
+  std::fill(par.VALX, par.VALX + par.MaxPARAM + 1, 0.0f);
 }
 
 }  // namespace rivano

@@ -11,20 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "refine/dims/dimension_limits.h"
+
 namespace rivano {
 
-// Fixed limits of the program (the dimension report prints them).
+// The fixed limits of the program, by the names the control-file code uses.
 namespace lim {
-constexpr int NPATT = 80;     // patterns
-constexpr int NPHT = 16;      // phases
-constexpr int NATS = 830;     // atoms of all phases
-constexpr int NAT_P = 64;     // slots per atom
-constexpr int MPAR = 1800;    // slots per phase and pattern
-constexpr int NGL = 300;      // slots per pattern
-constexpr int IEXCL = 30;     // excluded regions
-constexpr int IBACP = 277;    // background points
-constexpr int NCONST = 500;   // restraints of a kind per phase
-constexpr int N_LINC = 30;    // linear restraints
+constexpr int NPATT = rivano::NPATT;     // patterns
+constexpr int NPHT = rivano::NPHT;       // phases
+constexpr int NATS = rivano::NATS;       // atoms of all phases
+constexpr int NAT_P = rivano::NAT_P;     // slots per atom
+constexpr int MPAR = rivano::MPAR;       // slots per phase and pattern
+constexpr int NGL = rivano::NGL;         // slots per pattern
+constexpr int IEXCL = rivano::IEXCL;     // excluded regions
+constexpr int IBACP = rivano::IBACP;     // background points
+constexpr int NCONST = rivano::NCONST;   // restraints of a kind per phase
+constexpr int N_LINC = rivano::N_LINC;   // linear restraints
 constexpr int N_DOMAIN_SETS = 3;
 }  // namespace lim
 
@@ -56,6 +58,7 @@ struct Atom_Parameter_Array : Refinable_Block {
 // pattern range is the run's NPATT, set at each reset.
 struct Phase_Pattern_Parameter_Array : Refinable_Block {
   int patterns = 0;
+  Phase_Pattern_Parameter_Array() { Size_For(1); }
   void Size_For(int npatt) {
     patterns = npatt;
     Resize(static_cast<std::size_t>(npatt) * lim::NPHT * lim::MPAR);
@@ -72,6 +75,7 @@ struct Phase_Pattern_Parameter_Array : Refinable_Block {
 // Pattern_Global_Parameters (slot 1..NGL, pattern 1..patterns).
 struct Pattern_Global_Parameter_Array : Refinable_Block {
   int patterns = 0;
+  Pattern_Global_Parameter_Array() { Size_For(1); }
   void Size_For(int npatt) {
     patterns = npatt;
     Resize(static_cast<std::size_t>(npatt) * lim::NGL);
@@ -102,6 +106,46 @@ struct Pattern_Header {
   float Reliability_Factor = 0.0f;   // Dum 3
 };
 
+// One additional scattering factor of a pattern.
+struct Scattering_Entry {
+  std::string Name;              // up to 4 characters
+  float Dfp = 0, Dfpp = 0;
+  int Kind = 0;
+  std::array<float, 9> Coeff{};  // Nsc > 0
+  std::vector<std::array<float, 2>> Table;   // Nsc < 0: (x, f), at most 58
+};
+
+// Instrument, range, background and scattering lines of one pattern.
+struct Pattern_Instrument {
+  std::array<float, 2> Lambda{};   // Lambda1, Lambda2
+  std::array<float, 2> Weight{};   // 1.0 and the Ratio
+  int Ratio_Sign = 0;              // 1 when the Ratio was read negative
+  float Bkpos = 40.0f, Wdt = 8.0f, Cthm = 0.91f, AsyLim = 0, Rpolarz = 0, muR = 0, muR2 = 0;
+  int Iabscor = 2;
+  float Thmin = 1.0f, Step = 0.02f, Thmax = 150.0f, PSD = 0, Sent0 = 0;
+  std::vector<float> Background_Position;          // |Nba| points
+  bool Background_Refined = false;
+  std::vector<std::array<float, 2>> Excluded;      // Nex regions
+  std::vector<Scattering_Entry> Scattering;        // |Nsc| entries
+  std::vector<std::array<float, 2>> Extra_Pairs;   // pairs before a coefficient line
+  // VARY and FIX lines, kept as read.
+  std::string Vary_Text, Fix_Text;
+  bool Vary = false, Fix = false;
+  // Laue and single-crystal block.
+  int Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
+  float Delta_SinT_Lamb = 0, Lambda_min = 0, Lambda_max = 0, Lambda_norm = 0;
+  std::vector<std::string> Intensity_Files;
+  std::string Histogram_File;
+  std::vector<float> Histogram_Wavelength;         // Inc_Spect >= 3
+  bool Multiphase = false;
+  // Pattern-global lines.
+  int MORE = 0;
+  float Bank_Two_Theta = 0, Dtt1_Total = 0, Dtt2_Total = 0, Dtt1t_Total = 0, Dtt2t_Total = 0;
+  float Fourier_Window = 0;
+  int Background_Profile_Count = 0;
+  std::array<std::string, 10> Background_Profile_Codes{};
+};
+
 // What the reader keeps of one pattern that the reset leaves alone: file names, WGHT.
 struct Pattern_Files {
   int Flag = 1;                 // NPATT line: 1 refined, 0 excluded
@@ -122,6 +166,9 @@ struct Run_Header {
   int Refined_Parameter_Count = 0;
   std::array<Pattern_Header, lim::NPATT> Pat{};
   std::array<Pattern_Files, lim::NPATT> Files{};
+  std::array<Pattern_Instrument, lim::NPATT> Inst{};
+  int NCY = 1;
+  float Eps = 0.1f, R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
 };
 
 // One magnetic domain (two populations for chiral sets).
@@ -158,17 +205,16 @@ struct Atom_Record {
   int N_t = 0;
 };
 
-// Start values of the refinable parameters (index 0..MaxPARAM) and the run's limit.
+// The start values VALX(0..MaxPARAM) of the refinable parameters and the run's limit
+// MaxPARAM, as held in the dynamic arrays of the run (allocated when first needed).
 struct Refinable_Parameters {
-  int MaxPARAM = 500;
-  std::vector<float> VALX = std::vector<float>(501, 0.0f);
-  void Size(int max_param) {
-    MaxPARAM = max_param;
-    VALX.assign(static_cast<std::size_t>(max_param) + 1, 0.0f);
-  }
+  int MaxPARAM = 0;
+  float* VALX = nullptr;
 };
+Refinable_Parameters Start_Values();
 
 struct Pcr_Model {
+  bool Read_Complete = false;   // the last control file was read without fault
   Run_Header Head;
   std::array<Phase_Record, lim::NPHT> Phases{};
   std::array<Atom_Record, lim::NATS> Atoms{};
@@ -176,7 +222,6 @@ struct Pcr_Model {
   Atom_Parameter_Array Atom_Parameters;
   Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
   Pattern_Global_Parameter_Array Pattern_Global_Parameters;
-  Refinable_Parameters Params;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;

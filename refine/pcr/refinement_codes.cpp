@@ -14,6 +14,7 @@
 namespace rivano {
 
 bool Codes_Decoded = false;
+bool Codes_Decode_Failed = false;
 int Maximum_Lcode = 0;
 
 namespace {
@@ -46,7 +47,7 @@ struct Item_Ref {
 
 // Splits the code word of an item into number and multiplier. False when the number is
 // beyond MaxPARAM (or is no number at all): the item is then left unchanged.
-bool Split_Item(Item_Ref it, int& highest, Refinable_Parameters& par) {
+bool Split_Item(Item_Ref it, int& highest, const Refinable_Parameters& par) {
   const float c = *it.code;
   const float q = std::fabs(c) / 10.0f;
   if (!(q < static_cast<float>(par.MaxPARAM) + 1.0f)) {   // also NaN and infinity
@@ -146,7 +147,7 @@ void Visit_All(Pcr_Model& m, F f) {
 }
 
 void Number_Automatically(Pcr_Model& m, int highest) {
-  Refinable_Parameters& par = m.Params;
+  const Refinable_Parameters par = Start_Values();
   std::vector<char> used(static_cast<std::size_t>(highest) + 1, 0);
   Visit_All(m, [&](Item_Ref it) {
     const int n = it.Number();
@@ -214,7 +215,7 @@ float Code_Word(int n, float m, bool keep_unnumbered) {
 void Decode_Refinement_Codes() {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
-  Refinable_Parameters& par = m.Params;
+  const Refinable_Parameters par = Start_Values();
   const int npatt = Pattern_Count(m), nph = Phase_Count(m);
   gemlat::FindFMT_Error_Code = 0;
 
@@ -304,12 +305,14 @@ void Decode_Refinement_Codes() {
     }
   }
   Codes_Decoded = true;
-  if (error || atom_errors) return;
+  Codes_Decode_Failed = error || atom_errors;
+  if (Codes_Decode_Failed) return;
   if (!h.Aut) {
     Maximum_Lcode = highest;
     return;
   }
   Number_Automatically(m, highest);
+  Codes_Decode_Failed = gemlat::FindFMT_Error_Code != 0;
   Maximum_Lcode = highest;
   if (restore) {
     h.Refined_Parameter_Count = 0;

@@ -12,6 +12,9 @@ namespace rivano {
 
 // True while the codes are decoded; false at program start.
 extern bool Codes_Decoded;
+// True after a decoding that stopped on a faulty code: the model is then half decoded and
+// must not be encoded or written.
+extern bool Codes_Decode_Failed;
 // Highest parameter number found by the last decoding (before automatic numbering).
 extern int Maximum_Lcode;
 

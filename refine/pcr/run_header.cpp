@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/run/message_sink.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -286,7 +287,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     return false;
   }
   if (h.Nre < 0) {
-    Reject_Count("Number of parameters with limits (Nre):", h.Nre, 0, m.Params.MaxPARAM);
+    Reject_Count("Number of parameters with limits (Nre):", h.Nre, 0, Dims().Dimension_Limits.MaxPARAM);
     return false;
   }
   if (h.Cry >= 1) Pat(1).Int = true;

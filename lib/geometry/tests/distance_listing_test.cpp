@@ -60,6 +60,20 @@ TEST(Listings, CoordinationOfKnownStructures) {
   }
 }
 
+// Every neighbour within 3.5 A, counted the same by ASE's neighbour list on these cells.
+TEST(Listings, NeighbourCountsWithinALimit) {
+  struct Case { test::Structure s; std::vector<int> counts; };
+  std::vector<Case> cases;
+  cases.push_back({test::NaCl(), {6, 6}});
+  cases.push_back({test::Rutile(), {12, 18}});
+  cases.push_back({test::Corundum(), {25, 20}});
+  for (auto& c : cases) {
+    Calc_Distance_Angle_Restraints(3.5f, 0.0f, c.s.cell, c.s.spg, c.s.atoms);
+    for (std::size_t i = 0; i < c.counts.size(); ++i)
+      EXPECT_EQ(Neighbour_Table.Count(static_cast<int>(i) + 1), c.counts[i]) << c.s.spg.HM_Symbol << " atom " << i + 1;
+  }
+}
+
 TEST(Listings, SixImagesOfOneAtomInOrder) {
   auto s = Make_Structure("P 1", {3, 3, 3}, {90, 90, 90}, {{"Fe_1", "Fe", 0, 0, 0, 3}});
   Calc_Distance_Angle_Restraints(3.2f, 0.0f, s.cell, s.spg, s.atoms);
@@ -168,7 +182,7 @@ TEST_F(ListingFiles, CifLoopsAndSymmetryCodes) {
   EXPECT_EQ(lines[5], "_symmetry_space_group_name_H-M       'P -1'");
   bool bond = false, angle = false;
   for (const auto& l : lines) {
-    bond = bond || l.rfind("Si1   Si1  ", 0) == 0 && l.find("   2_555 ?") != std::string::npos;
+    bond = bond || (l.rfind("Si1   Si1  ", 0) == 0 && l.find("   2_555 ?") != std::string::npos);
     angle = angle || l == "   _geom_angle_publ_flag";
   }
   EXPECT_TRUE(bond);

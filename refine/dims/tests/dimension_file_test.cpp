@@ -163,7 +163,7 @@ TEST_F(Dimension_File, MutatedFilesNeverCrash) {
   };
   const std::vector<std::string> pieces = {"=", "!", ",", "/", "*", "-", "99999999999", "2147483647",
                                            "\n", "\r", " ", "3*", "'", "\"", "1e9", "\t", std::string(1, '\0')};
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     std::string text = base;
     const int edits = 1 + static_cast<int>(next() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -176,6 +176,8 @@ TEST_F(Dimension_File, MutatedFilesNeverCrash) {
         case 4: text.insert(at, text.substr(at, next() % 80)); break;
       }
     }
+    // A new file each time (rewriting one in place makes the file system flush it).
+    std::filesystem::remove("rivano.dim");
     Put_File("rivano.dim", text);
     rivano::Read_Dimension_File();
     EXPECT_EQ(Lines().size() % 2, 0u);

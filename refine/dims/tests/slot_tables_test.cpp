@@ -31,6 +31,10 @@ const std::vector<Group> kPatternGroups = {
     {45, 1, 0},  {4, 16, 0},  {1, 96, 0}, {1, 48, 0}, {2, 30, 0},   {1, 1660, 0}, {2, 1800, 0},
     {2, 30, 0},  {2, 60, 0},  {3, 300, 0}, {3, 28800, 0}, {1, 30, 4}, {2, 1, 0}};
 
+// The tables of the fixture have five pattern slots (the cases use four patterns at most),
+// so that the large rows stay cheap to fill and check.
+constexpr int kSlots = 5;
+
 struct Table {
   std::size_t row;                 // entries of one row (characters for texts)
   std::vector<std::int32_t> num;   // four-byte entries
@@ -68,18 +72,18 @@ class Slot_Tables : public Dims_Test {
         const std::string name = "T" + std::to_string(idx + 1);
         if (g.text) {
           p->row = g.per_row * g.text;
-          p->chars.resize(p->row * NPATT);
-          for (int r = 1; r <= NPATT; ++r)
+          p->chars.resize(p->row * kSlots);
+          for (int r = 1; r <= kSlots; ++r)
             for (std::size_t e = 0; e < p->row; ++e) p->chars[(r - 1) * p->row + e] = Char(idx, r, e);
           rivano::Register_Slot_Rows<char>(Slot_Kind::Pattern, name,
-                                           [p] { return std::span<char>(p->chars); }, p->row, NPATT);
+                                           [p] { return std::span<char>(p->chars); }, p->row, kSlots);
         } else {
           p->row = g.per_row;
-          p->num.resize(p->row * NPATT);
-          for (int r = 1; r <= NPATT; ++r)
+          p->num.resize(p->row * kSlots);
+          for (int r = 1; r <= kSlots; ++r)
             for (std::size_t e = 0; e < p->row; ++e) p->num[(r - 1) * p->row + e] = Value(idx, r, e);
           rivano::Register_Slot_Rows<std::int32_t>(Slot_Kind::Pattern, name,
-                                                   [p] { return std::span<std::int32_t>(p->num); }, p->row, NPATT);
+                                                   [p] { return std::span<std::int32_t>(p->num); }, p->row, kSlots);
         }
         tables_.push_back(std::move(tab));
       }

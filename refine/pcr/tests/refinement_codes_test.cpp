@@ -5,6 +5,7 @@
 
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 
@@ -17,11 +18,11 @@ Pcr_Model& Fresh(int nph = 1, int npatt = 1) {
   m.Head.NPATT = npatt;
   for (int q = 0; q < lim::NPATT; ++q) m.Head.Files[q].Flag = 1;
   m.Head.Aut = false;
-  Init_Phase_Pattern_Defaults();
+  Dims().Dimension_Limits.MaxPARAM = 500;
+  Init_Phase_Pattern_Defaults();   // VALX sized and cleared too
   m.Head.Nph = nph;
   for (int p = 0; p < nph; ++p)
     for (int q = 0; q < npatt; ++q) m.Phases[p].Phase_Contribution[q] = 1;
-  m.Params.Size(500);
   Codes_Decoded = false;
   Maximum_Lcode = 0;
   gemlat::Init_FindFMT();
@@ -59,7 +60,7 @@ TEST(RefinementCodes, SplitAndBuildTheCodeWords) {
     EXPECT_NEAR(m.Atom_Parameters.C(1, 1), c.encoded_fixed, 1e-3) << c.code;
     EXPECT_FALSE(Codes_Decoded);
     // VALX(0) is filled only from a positive multiplier-only code.
-    EXPECT_EQ(m.Params.VALX[0], c.code == 0.5f ? 0.25f : 0.0f) << c.code;
+    EXPECT_EQ(Start_Values().VALX[0], c.code == 0.5f ? 0.25f : 0.0f) << c.code;
   }
   for (const Case& c : cases) {
     EXPECT_NEAR(Code_Word(c.n, c.mult, true), c.encoded_aut, 1e-3) << c.code;
@@ -100,7 +101,7 @@ TEST(RefinementCodes, SharedNumberTakesTheFirstPositiveStartValue) {
   EXPECT_EQ(m.Atom_Parameters.N(1, 1), 2);
   EXPECT_EQ(m.Atom_Parameters.N(2, 1), 2);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 0.5f);
-  EXPECT_FLOAT_EQ(m.Params.VALX[2], 0.1f);
+  EXPECT_FLOAT_EQ(Start_Values().VALX[2], 0.1f);
   EXPECT_EQ(Maximum_Lcode, 2);
 }
 
@@ -127,7 +128,7 @@ TEST(RefinementCodes, AutomaticNumberingFillsHolesAndPacks) {
   EXPECT_EQ(pg.N(5, 1), 5);
   EXPECT_EQ(m.Head.Refined_Parameter_Count, 6);
   EXPECT_EQ(Maximum_Lcode, 5);
-  EXPECT_FLOAT_EQ(m.Params.VALX[3], 3.5f);
+  EXPECT_FLOAT_EQ(Start_Values().VALX[3], 3.5f);
 
   // One new item only: it takes hole 3, and the items of 5 move into hole 4.
   Pcr_Model& m2 = Fresh();
@@ -142,7 +143,7 @@ TEST(RefinementCodes, AutomaticNumberingFillsHolesAndPacks) {
   Decode_Refinement_Codes();
   EXPECT_EQ(g2.N(6, 1), 3);
   EXPECT_EQ(g2.N(5, 1), 4);
-  EXPECT_FLOAT_EQ(m2.Params.VALX[4], 9.0f);
+  EXPECT_FLOAT_EQ(Start_Values().VALX[4], 9.0f);
   EXPECT_EQ(m2.Head.Refined_Parameter_Count, 4);
   EXPECT_EQ(Maximum_Lcode, 5);
   Encode_Refinement_Codes();

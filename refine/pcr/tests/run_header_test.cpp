@@ -13,8 +13,8 @@ using testing::Last_Msg;
 using testing::Msg;
 using testing::Put_File;
 
-// The code of the first section after the header: the header itself was read.
-constexpr int kHeaderRead = 100;
+// Header-only fixtures end where the instrument lines should follow.
+constexpr int kHeaderRead = -1;
 
 class RunHeader : public testing::Pcr_Dir_Test {
  protected:
@@ -26,7 +26,7 @@ class RunHeader : public testing::Pcr_Dir_Test {
     Write_Run_Header(out);
     return out.Joined();
   }
-  bool Header_Read() { return gemlat::FindFMT_Error_Code == kHeaderRead && Msg(1).find("after the run header") != std::string::npos; }
+  bool Header_Read() { return gemlat::FindFMT_Error_Code == kHeaderRead && Msg(1).find("End of file") != std::string::npos; }
 };
 
 const char* kSingle =

@@ -1,0 +1,72 @@
+// Structure-file entry point.
+#include "lib/io/structure_files.h"
+
+#include <algorithm>
+
+#include "lib/io/cif_reader.h"
+#include "lib/io/gmx_reader.h"
+#include "lib/io/pcr_phase_reader.h"
+#include "lib/io/shelx_reader.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+namespace io_detail {
+
+bool Entry_Lines(std::string_view filename, File_Line_List_Type* line_list,
+                 std::vector<std::string>& lines) {
+  lines.clear();
+  if (line_list && line_list->Nlines != 0) {
+    if (line_list->Nlines < 0 || line_list->Line.empty()) {
+      Set_Structure_IO_Error(" The line list given holds no lines");
+      return false;
+    }
+    lines = Working_Lines(*line_list);
+    return true;
+  }
+  const std::string name(ftext::Trim(filename));
+  int n = 0;
+  Count_File_Lines(name, n);
+  if (n <= 0) {
+    Set_Structure_IO_Error("The file " + name + " contains nothing");
+    return false;
+  }
+  std::vector<std::string> full(static_cast<std::size_t>(n), std::string(kFile_Line_Len, ' '));
+  Read_File_Lines(name, n, full);
+  lines.reserve(full.size());
+  for (const std::string& l : full) lines.push_back(ftext::Fixed(l, kWorking_Line_Len));
+  if (line_list) {
+    line_list->Nlines = n;
+    line_list->Line = std::move(full);
+  }
+  return true;
+}
+
+std::string Mode_Word(std::optional<std::string_view> mode) {
+  const std::string m = ftext::Lower(ftext::Fixed(mode ? *mode : std::string_view(), 3));
+  return m == "cif" || m == "pcr" || m == "shx" ? m : "gmx";
+}
+
+}  // namespace io_detail
+
+void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group_Type& spg,
+                         Atom_List_Type& atoms, std::optional<std::string_view> mode,
+                         std::optional<int> phase, Job_Info_Type* job,
+                         File_Line_List_Type* line_list, std::optional<char> frame) {
+  if (job) Init_Job_Info(*job);
+  atoms = Atom_List_Type{};
+  Init_Space_Group(spg);
+  Reset_Structure_IO_Error();
+  std::vector<std::string> lines;
+  if (!io_detail::Entry_Lines(filename, line_list, lines)) return;
+  const int n = static_cast<int>(lines.size());
+  const std::string m = io_detail::Mode_Word(mode);
+  if (m == "cif") Read_Cif_Structure(lines, n, cell, spg, atoms, frame, phase);
+  else if (m == "pcr") Read_Pcr_Structure(lines, n, cell, spg, atoms, frame, phase);
+  else if (m == "shx") Read_Shx_Structure(lines, n, cell, spg, atoms, frame);
+  else Read_GMX_Structure(lines, n, cell, spg, atoms, frame, phase, job);
+}
+
+}  // namespace gemlat

@@ -1,0 +1,126 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/io/gmx_writer.h"
+#include "lib/io/structure_files.h"
+#include "lib/io/tests/io_test_support.h"
+#include "lib/symmetry/space_groups.h"
+
+namespace gemlat {
+namespace {
+
+using io_test::Msg;
+using io_test::T;
+
+class StructureFiles : public io_test::Files {};
+
+const char* kGmx =
+    "Title  Spinel test\n"
+    "Cell 8.4(1) 8.4 8.4 90 90 90\n"
+    "Spgr F d -3 m\n"
+    "Atom Mg1 Mg 0.125 0.125 0.125 0.5 1.0\n"
+    "Atom O1 O 0.26(1) 0.26 0.26 0.6\n"
+    "  b_ij 1 1 1 0 0 0\n";
+
+TEST_F(StructureFiles, ModeWordsChooseTheReader) {
+  const std::string cif = Make("s.cif",
+                               "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                               "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n"
+                               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nCs1 0 0 0\n");
+  const std::string gmx = Make("s.gmx", kGmx);
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Job_Info_Type job;
+  for (const char* m : {"CIF", "Cif", "cifx"}) {
+    Read_Structure_File(cif, cell, spg, atoms, m, std::nullopt, &job);
+    ASSERT_FALSE(Structure_IO_Error) << m << Msg();
+    EXPECT_EQ(spg.SG_Number, 221) << m;
+    EXPECT_EQ(job.Num_Patterns, 0);   // only the .gmx reader fills the job
+  }
+  for (std::optional<std::string_view> m : {std::optional<std::string_view>("GMX"), std::optional<std::string_view>("xyz"),
+                                            std::optional<std::string_view>()}) {
+    Read_Structure_File(gmx, cell, spg, atoms, m, std::nullopt, &job);
+    ASSERT_FALSE(Structure_IO_Error) << Msg();
+    EXPECT_EQ(spg.SG_Number, 227);
+    EXPECT_EQ(atoms.N_Atoms, 2);
+    EXPECT_EQ(job.Num_Patterns, 1);
+  }
+  // a line list that holds lines is read instead of the file; an empty one receives them
+  File_Line_List_Type list;
+  Read_Structure_File(gmx, cell, spg, atoms, "gmx", std::nullopt, nullptr, &list);
+  EXPECT_EQ(list.Nlines, 6);
+  EXPECT_EQ(list.Line[0].size(), 256u);
+  Read_Structure_File(Path("not_there.gmx"), cell, spg, atoms, "gmx", std::nullopt, nullptr, &list);
+  EXPECT_FALSE(Structure_IO_Error);
+  EXPECT_EQ(atoms.N_Atoms, 2);
+  list.Line.clear();   // a count without lines
+  Read_Structure_File(gmx, cell, spg, atoms, "gmx", std::nullopt, nullptr, &list);
+  EXPECT_TRUE(Structure_IO_Error);
+
+  // a missing file: empty outputs, the cell untouched
+  cell.Lengths[0] = 42.0f;
+  const std::string missing = Path("missing.cif");
+  Read_Structure_File(missing, cell, spg, atoms, "cif");
+  EXPECT_EQ(Msg(), "The file " + missing + " contains nothing");
+  EXPECT_EQ(atoms.N_Atoms, 0);
+  EXPECT_EQ(spg.Multiplicity, 0);
+  EXPECT_FLOAT_EQ(cell.Lengths[0], 42.0f);
+
+  // a line of 200 characters reaches the reader as its first 132
+  const std::string longline = Make("long.gmx", std::string("Cell 5 5 5 90 90 90") + std::string(120, ' ') + "99\nSpgr P 1\n");
+  Read_Structure_File(longline, cell, spg, atoms);
+  EXPECT_FALSE(Structure_IO_Error) << Msg();
+}
+
+TEST_F(StructureFiles, GmxWrittenAndReadBack) {
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_Structure_File(Make("in.gmx", kGmx), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ftext::Assign(atoms.Atoms[0].Label, "Mg1longlabel");
+  atoms.Atoms[1].X[0] = -0.26f;
+  const std::string out = Path("out.gmx");
+  ASSERT_EQ(units::Open(21, out, {.status = "replace"}), 0);
+  Write_GMX(21, cell, spg, atoms, "Spinel out");
+  units::Close(21);
+  const auto lines = File_Lines(out);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "TITLE Spinel out");
+  EXPECT_EQ(lines[1], "!  Automatically generated GMX file (Write_GMX)");
+  EXPECT_EQ(lines[3], "Cell  8.40(10)        8.40000         8.40000         90.0000         90.0000         90.0000        ");
+  EXPECT_EQ(lines[4], "!     Space Group # 227");
+  EXPECT_EQ(lines[5], "Spgr  F d -3 m            ");
+  EXPECT_EQ(lines[6].substr(0, 21), "!     " + std::string(9, ' ') + "Atom  ");
+  EXPECT_EQ(lines[7].substr(0, 30), "Atom    Mg1longlabel  Mg    0.");
+  EXPECT_EQ(lines[8].substr(0, 27), "Atom              O1  O    ");
+  EXPECT_EQ(lines[8].substr(27, 14), "-0.260(10)    ");   // the sign in the field's first column
+  EXPECT_EQ(lines[9].substr(0, 7), "Beta   ");
+  EXPECT_EQ(lines[10].substr(0, 7), "!U_ij  ");
+
+  Cell_Type c2;
+  Space_Group_Type s2;
+  Atom_List_Type a2;
+  Read_Structure_File(out, c2, s2, a2);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(s2.SG_Number, 227);
+  ASSERT_EQ(a2.N_Atoms, 2);
+  EXPECT_EQ(T(a2.Atoms[0].Label), "Mg1lo");   // labels read back cut to five characters
+  EXPECT_EQ(a2.Atoms[1].Th_Type, "aniso");
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(a2.Atoms[1].U[k], atoms.Atoms[1].U[k], 1e-5);
+
+  // no atoms
+  Atom_List_Type none;
+  ASSERT_EQ(units::Open(21, out, {.status = "replace"}), 0);
+  Write_GMX(21, cell, spg, none);
+  units::Close(21);
+  const auto l2 = File_Lines(out);
+  EXPECT_EQ(l2.front(), "!  Automatically generated GMX file (Write_GMX)");
+  EXPECT_EQ(l2.back(), "!  No atoms ...");
+}
+
+}  // namespace
+}  // namespace gemlat

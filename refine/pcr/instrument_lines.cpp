@@ -1,0 +1,587 @@
+#include "refine/pcr/instrument_lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+namespace {
+
+constexpr int kMaxLaueSets = 100;     // intensity files of one pattern
+constexpr int kMaxHistogram = 260;    // points of the incident-spectrum histogram
+constexpr int kMaxTable = 59;         // lines of a scattering-factor table
+constexpr int kMaxExtraPairs = 59;
+
+Run_Header& H() { return Pcr_Model_State().Head; }
+Pattern_Header& Pat(int q) { return H().Pat[static_cast<std::size_t>(q - 1)]; }
+Pattern_Instrument& Inst(int q) { return H().Inst[static_cast<std::size_t>(q - 1)]; }
+Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_Parameters; }
+
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+bool Has(const std::string& text, std::string_view key) { return text.find(key) != std::string::npos; }
+bool Vary_Has(int q, std::string_view key) { return Inst(q).Vary && Has(Inst(q).Vary_Text, key); }
+bool Fix_Has(int q, std::string_view key) { return Inst(q).Fix && Has(Inst(q).Fix_Text, key); }
+
+// Reads lines, left-adjusted, skipping those that begin with "!" or "#".
+bool Next_Name_Line(std::string& text, int& count, std::string_view must_hold = {}) {
+  std::string l;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    const std::string a = Trimmed(ftext::Adjustl(ftext::Fixed(l, 80)));
+    if (a.empty() || a[0] == '!' || a[0] == '#') continue;
+    if (!must_hold.empty() && !Has(a, must_hold)) continue;
+    text = a;
+    return true;
+  }
+  return false;
+}
+
+bool Read_Values_And_Codes(std::string_view pattern, int q, int first, int n) {
+  auto& pg = PG();
+  std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  for (int k = 0; k < n; ++k) {
+    pg.V(first + k, q) = v[static_cast<std::size_t>(k)];
+    pg.C(first + k, q) = c[static_cast<std::size_t>(k)];
+  }
+  return true;
+}
+
+bool Read_Values(std::string_view pattern, int q, int first, int n) {
+  std::vector<float> v(static_cast<std::size_t>(n));
+  if (!Read_Data(pattern, v)) return false;
+  for (int k = 0; k < n; ++k) PG().V(first + k, q) = v[static_cast<std::size_t>(k)];
+  return true;
+}
+
+std::vector<float> Slot_Values(int q, int first, int n) {
+  std::vector<float> v;
+  for (int s = first; s < first + n; ++s) v.push_back(PG().V(s, q));
+  return v;
+}
+std::vector<float> Slot_Codes(int q, int first, int n) {
+  std::vector<float> v;
+  for (int s = first; s < first + n; ++s) v.push_back(PG().C(s, q));
+  return v;
+}
+
+void Set_Codes_To(int q, int from, int to, float code, bool only_unset) {
+  for (int s = std::max(from, 1); s <= std::min(to, lim::NGL); ++s)
+    if (!only_unset || std::fabs(PG().C(s, q)) < 0.001f) PG().C(s, q) = code;
+}
+
+bool Read_Wavelength_Line(int q) {
+  Pattern_Instrument& in = Inst(q);
+  float l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2;
+  if (!Read_Data("ffffffffff", l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2)) return false;
+  // Without a resolution file every value of the line is taken.
+  in.Lambda = {l1, l2};
+  in.Weight[1] = ratio;
+  in.Cthm = cthm;
+  in.Rpolarz = rpol;
+  in.Bkpos = bkpos;
+  in.Wdt = wdt;
+  in.AsyLim = asylim;
+  in.muR = mur;
+  in.muR2 = mur2;
+  if (in.muR < 0.0f) {
+    in.Iabscor = 4;
+    in.muR = std::fabs(in.muR);
+  } else if (in.muR > 0.0001f) {
+    in.Iabscor = Pat(q).Ilo == 2 ? 1 : 2;
+  }
+  if (in.Weight[1] < 0.0f) {
+    in.Ratio_Sign = 1;
+    in.Weight[1] = std::fabs(in.Weight[1]);
+  } else {
+    in.Ratio_Sign = 0;
+  }
+  in.Weight[0] = 1.0f;
+  if (in.Weight[1] > 0.0f && in.Weight[1] < 1.0f && in.muR2 < 1.0e-9f) in.muR2 = in.muR;
+  if (in.Wdt < 3.0f) in.Wdt = 3.0f;   // stored files rely on it
+  Read_Vary_Fix_Lines(q);
+  if (Vary_Has(q, "ratio")) {
+    PG().V(13, q) = in.Weight[1];
+    PG().C(13, q) = 1.0f;
+  }
+  return true;
+}
+
+bool Read_Bank_Line(int q) {
+  Pattern_Instrument& in = Inst(q);
+  Pattern_Header& p = Pat(q);
+  if (!Read_Data("ffi", in.Bkpos, in.Wdt, in.Iabscor)) return false;
+  Read_Vary_Fix_Lines(q);
+  in.Lambda = {1.0f, 1.0f};
+  in.Weight = {1.0f, 1.0f};
+  if (p.Uni == 1) {
+    if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
+    if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+  }
+  return true;
+}
+
+bool Read_Cycle_And_Range_Lines() {
+  Run_Header& h = H();
+  const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
+  if (single) {
+    Pattern_Instrument& in = Inst(1);
+    float r[5];
+    if (!Read_Data("iffffffffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, r[0], r[1], r[2], r[3], r[4]))
+      return false;
+    if (Pat(1).Uni != 10) {
+      in.Thmin = r[0];
+      in.Step = r[1];
+      in.Thmax = r[2];
+      in.PSD = r[3];
+      in.Sent0 = r[4];
+    }
+  } else {
+    if (!Read_Data("ifffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl)) return false;
+    for (int q = 1; q <= h.NPATT; ++q) {
+      if (Pat(q).Int) continue;
+      Pattern_Instrument& in = Inst(q);
+      if (!Read_Data("fffff", in.Thmin, in.Step, in.Thmax, in.PSD, in.Sent0)) return false;
+    }
+  }
+  if (h.Eps < 0.001f) h.Eps = 0.01f;
+  if (h.NCY < 2) h.NCY = 1;
+  return true;
+}
+
+bool Read_Background_And_Excluded() {
+  Run_Header& h = H();
+  for (int q = 1; q <= h.NPATT; ++q)
+    if (Inst(q).Bkpos <= 0.0f) Inst(q).Bkpos = (Inst(q).Thmax - Inst(q).Thmin) / 2.0f;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    Pattern_Header& p = Pat(q);
+    Pattern_Instrument& in = Inst(q);
+    if (p.Int) continue;
+    const int nba = p.Background_Sign * p.Nba;
+    in.Background_Position.clear();
+    if (nba >= 2 || nba <= -6) {
+      for (int j = 1; j <= p.Nba; ++j) {
+        float pos, val, code;
+        if (!Read_Data("fff", pos, val, code)) return false;
+        in.Background_Position.push_back(pos);
+        PG().V(13 + j, q) = val;
+        PG().C(13 + j, q) = code;
+        if (std::fabs(code) > 0.5f) in.Background_Refined = true;
+      }
+    }
+    in.Excluded.clear();
+    for (int k = 1; k <= p.Nex; ++k) {
+      float lo, hi;
+      if (!Read_Data("ff", lo, hi)) return false;
+      in.Excluded.push_back({lo, hi});
+    }
+    if (Vary_Has(q, "backgd")) {
+      for (std::size_t j = 0; j < in.Background_Position.size(); ++j) {
+        const float x = in.Background_Position[j];
+        bool excluded = false;
+        for (const auto& e : in.Excluded) excluded = excluded || (e[0] <= x && x <= e[1]);
+        float& c = PG().C(14 + static_cast<int>(j), q);
+        if (!excluded && std::fabs(c) < 0.05f) c = 1.0f;
+      }
+      in.Background_Refined = true;
+    }
+    if (Fix_Has(q, "backgd")) {
+      for (std::size_t j = 0; j < in.Background_Position.size(); ++j) PG().C(14 + static_cast<int>(j), q) = 0.0f;
+      in.Background_Refined = false;
+    }
+  }
+  return true;
+}
+
+bool Read_Scattering_Factors() {
+  Run_Header& h = H();
+  for (int q = 1; q <= h.NPATT; ++q) {
+    Pattern_Header& p = Pat(q);
+    Pattern_Instrument& in = Inst(q);
+    in.Scattering.clear();
+    const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
+    for (int e = 1; e <= p.Nsc_Abs; ++e) {
+      Scattering_Entry s;
+      std::string name(4, ' ');
+      if (!Read_Data("4ffi", fortio::Chars{name, 4}, s.Dfp, s.Dfpp, s.Kind)) return false;
+      s.Name = Trimmed(name);
+      if (!(neutron && s.Kind == 0) && s.Kind == 0) gemlat::Convert_To_Lower(s.Name);
+      if ((neutron && s.Kind == 0) || s.Kind == 2) {
+        in.Scattering.push_back(s);
+        continue;
+      }
+      if (p.Nsc < 0) {
+        for (int k = 1; k <= kMaxTable; ++k) {
+          float x, f;
+          if (!Read_Data("ff", x, f)) return false;
+          if (std::fabs(x + 100.0f) <= 1.0e-4f) break;
+          s.Table.push_back({x, f});
+        }
+      } else {
+        in.Extra_Pairs.clear();
+        for (;;) {
+          std::array<float, 9> c{};
+          if (!Read_Data("fffffffff", c)) return false;
+          if (std::fabs(c[2]) > 1.0e-6f) {
+            s.Coeff = c;
+            break;
+          }
+          if (static_cast<int>(in.Extra_Pairs.size()) >= kMaxExtraPairs) {
+            Set_Pcr_Error({" Too many scattering factor entries "});
+            return false;
+          }
+          in.Extra_Pairs.push_back({c[0], c[1]});
+          s.Table.push_back({c[0], c[1]});   // kept per entry for the writer
+        }
+      }
+      in.Scattering.push_back(s);
+    }
+  }
+  return true;
+}
+
+void Write_Vary_Fix(Pcr_Text& out, int q, bool closing_comment) {
+  const Pattern_Instrument& in = Inst(q);
+  if (in.Vary) {
+    out.Line("!");
+    out.Line(Trimmed(in.Vary_Text));
+  }
+  if (in.Fix) out.Line(Trimmed(in.Fix_Text));
+  if (closing_comment) out.Line("!");
+}
+
+void Write_Laue_Block(Pcr_Text& out, int q) {
+  const Pattern_Instrument& in = Inst(q);
+  if (in.Inc_Spect == 0 && in.Abs_Model == 0 && in.Det_Eff == 0) {
+    out.Line("!   Information about Monochromatic multiphasic single crystals");
+    out.Line("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  } else {
+    out.Line("!   Information about Laue patterns");
+    out.Line("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  }
+  out.Put("(4I10,3F17.5)", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb);
+  out.Line("!   List of Intensity files:");
+  for (const auto& f : in.Intensity_Files) out.Line("     " + Trimmed(f));
+  if (in.Vary) {
+    out.Line("!");
+    out.Line(Trimmed(in.Vary_Text));
+  }
+  if (in.Fix) {
+    out.Line(Trimmed(in.Fix_Text));
+    out.Line("!");
+  }
+  if (in.Inc_Spect == 1) {
+    out.Line("!");
+    out.Line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    out.Line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    out.Line("!   Lambda_min     Lambda_max    Lambda_norm");
+    out.Put("(3F15.5)", in.Lambda_min, in.Lambda_max, in.Lambda_norm);
+    out.Line("!");
+    for (int k = 0; k < 10; ++k) out.Put("(6F12.5)", Slot_Values(q, 41 + 6 * k, 6));
+  } else if (in.Inc_Spect == 2) {
+    out.Line("! The incident spectrum is fixed and stored in the file below");
+    out.Line("W_HISTOGRAM  " + Trimmed(in.Histogram_File));
+    out.Line("!");
+  } else if (in.Inc_Spect >= 3) {
+    out.Line("!");
+    out.Line("! Histogram coefficients for interpolating the incident spectrum ");
+    out.Line("!    Wavelength         Flux             Code");
+    for (int k = 0; k < in.Inc_Spect; ++k)
+      out.Put("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(k)], PG().V(41 + k, q), PG().C(41 + k, q));
+  }
+  if (in.Abs_Model == 1) {
+    out.Line("!");
+    out.Line("! Coefficients for modelling the absorption correction");
+    out.Line("! A, B, C, D coefficients (exponential) and codes");
+    out.Put("(4F12.5)", Slot_Values(q, 13, 4));
+    out.Put("(4F12.2)", Slot_Codes(q, 13, 4));
+    out.Line("! Absorption Chebychev coefficients for horizontal variable ");
+    out.Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    out.Put("(6F12.5)", Slot_Values(q, 17, 6));
+    out.Put("(6F12.5)", Slot_Values(q, 23, 6));
+    out.Line("! Absorption Chebychev coefficients for vertical variable ");
+    out.Put("(6F12.5)", Slot_Values(q, 29, 6));
+    out.Put("(6F12.5)", Slot_Values(q, 35, 6));
+    out.Line("!");
+  } else if (in.Abs_Model == 2) {
+    out.Line("!");
+    out.Line("! Absorption Coefficients for pseudo-spherical correction ");
+    out.Put("(6F12.5)", Slot_Values(q, 13, 6));
+    out.Put("(6F12.2)", Slot_Codes(q, 13, 6));
+  }
+  if (in.Det_Eff == 1) {
+    out.Line("!");
+    out.Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (Pat(q).Job == 0 || Pat(q).Job == 2) out.Line("! The First coefficient is the synchrotron polarisation: rho ");
+    out.Put("(6F12.5)", Slot_Values(q, 1, 6));
+    out.Put("(6F12.5)", Slot_Values(q, 7, 6));
+  }
+}
+
+}  // namespace
+
+bool Keyword_Count(const std::string& text, std::string_view keyword, int& n) {
+  const std::size_t at = text.find(keyword);
+  if (at == std::string::npos) return false;
+  int v = 0;
+  if (!fortio::Read_List(std::string_view(text).substr(at + keyword.size()), v).ok()) return false;
+  n = v;
+  return true;
+}
+
+void Read_Vary_Fix_Lines(int q) {
+  Pattern_Instrument& in = Inst(q);
+  int count = 0;
+  auto take = [&](std::string_view key, std::string& text, bool& flag) {
+    std::string l;
+    while (Read_Whole_Line(l)) {
+      if (!l.empty() && l[0] == '!') {
+        ++count;
+        continue;
+      }
+      if (Has(l, key)) {
+        ++count;
+        text = l;
+        flag = true;
+      } else {
+        Give_Back_Line();
+      }
+      return;
+    }
+  };
+  take("VARY", in.Vary_Text, in.Vary);
+  take("FIX", in.Fix_Text, in.Fix);
+  gemlat::Advance_Line_Counter(count);
+}
+
+bool Read_Laue_File_Names(int q) {
+  Pattern_Instrument& in = Inst(q);
+  if (!Read_Data("iiiifff", in.Laue_Sets, in.Inc_Spect, in.Abs_Model, in.Det_Eff, in.Thmin, in.Thmax, in.Delta_SinT_Lamb))
+    return false;
+  if (in.Delta_SinT_Lamb <= 1.0e-6f) in.Delta_SinT_Lamb = 0.01f;
+  if (in.Laue_Sets < 0 || in.Laue_Sets > kMaxLaueSets) {
+    Reject_Count("Number of intensity files (Laue_Sets):", in.Laue_Sets, 0, kMaxLaueSets);
+    return false;
+  }
+  if (in.Inc_Spect < 0 || in.Inc_Spect > kMaxHistogram) {
+    Reject_Count("Incident-spectrum kind or histogram points (Inc_Spect):", in.Inc_Spect, 0, kMaxHistogram);
+    return false;
+  }
+  in.Intensity_Files.clear();
+  int count = 0;
+  for (int k = 1; k <= in.Laue_Sets; ++k) {
+    std::string name;
+    if (!Next_Name_Line(name, count)) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the names of Laue reflections files of pattern ", q)});
+      return false;
+    }
+    if (!units::File_Exists(name)) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The LAUE reflection file: ", name, " does not exist! -> Pattern#", q)});
+      return false;
+    }
+    in.Intensity_Files.push_back(name);
+  }
+  gemlat::Advance_Line_Counter(count);
+  Read_Vary_Fix_Lines(q);
+  in.Lambda_min = in.Lambda_max = 0.0f;
+  if (in.Inc_Spect == 1) {
+    if (!Read_Data("fff", in.Lambda_min, in.Lambda_max, in.Lambda_norm)) return false;
+    for (int k = 0; k < 10; ++k)
+      if (!Read_Values("ffffff", q, 41 + 6 * k, 6)) return false;
+  } else if (in.Inc_Spect == 2) {
+    std::string l;
+    count = 0;
+    if (!Next_Name_Line(l, count, "W_HISTOGRAM")) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the name of Flux vs. wavelength histogram file of pattern ", q)});
+      return false;
+    }
+    gemlat::Advance_Line_Counter(count);
+    in.Histogram_File = Trimmed(ftext::Adjustl(l.substr(l.find("W_HISTOGRAM") + 11)));
+    if (!units::File_Exists(in.Histogram_File)) {
+      Set_Pcr_Error({fortio::Format("(A,A,A,I3)", " The F(L) histogram file: ", in.Histogram_File, " does not exist! -> Pattern#", q)});
+      return false;
+    }
+  } else if (in.Inc_Spect >= 3) {
+    in.Histogram_Wavelength.clear();
+    for (int k = 0; k < in.Inc_Spect; ++k) {
+      float w, v, c;
+      if (!Read_Data("fff", w, v, c)) return false;
+      in.Histogram_Wavelength.push_back(w);
+      PG().V(41 + k, q) = v;
+      PG().C(41 + k, q) = c;
+    }
+    in.Lambda_min = in.Histogram_Wavelength.front();
+    in.Lambda_max = in.Histogram_Wavelength.back();
+  }
+  if (in.Abs_Model == 1) {
+    if (!Read_Values_And_Codes("ffff", q, 13, 4)) return false;
+    for (int k = 0; k < 4; ++k)
+      if (!Read_Values("ffffff", q, 17 + 6 * k, 6)) return false;
+  } else if (in.Abs_Model == 2) {
+    if (!Read_Values_And_Codes("ffffff", q, 13, 6)) return false;
+  }
+  if (in.Det_Eff == 1) {
+    if (!Read_Values("ffffff", q, 1, 6) || !Read_Values("ffffff", q, 7, 6)) return false;
+  }
+  int n = 0;
+  if (in.Vary) {
+    if (Keyword_Count(in.Vary_Text, "eff_", n)) Set_Codes_To(q, 1, std::min(n, 11), 1.0f, true);
+    if (Keyword_Count(in.Vary_Text, "flux_", n)) Set_Codes_To(q, 41, 40 + std::min(n, 260), 1.0f, true);
+    if (Keyword_Count(in.Vary_Text, "abs_", n) && n >= 1 && n <= 12) {
+      Set_Codes_To(q, 17, 16 + n, 1.0f, false);
+      Set_Codes_To(q, 29, 28 + n, 1.0f, false);
+    }
+    if (Has(in.Vary_Text, "multiphase")) in.Multiphase = true;
+  }
+  if (in.Fix) {
+    if (Keyword_Count(in.Fix_Text, "flux_", n) && n <= 260) Set_Codes_To(q, 40 + n, 300, 0.0f, false);
+    if (Keyword_Count(in.Fix_Text, "abs_", n) && n <= 12) {
+      Set_Codes_To(q, 16 + n, 28, 0.0f, false);
+      Set_Codes_To(q, 28 + n, 40, 0.0f, false);
+    }
+  }
+  return true;
+}
+
+bool Read_Instrument_Lines() {
+  Run_Header& h = H();
+  if (h.Cry != 0 && Pat(1).Uni != 10) {
+    for (auto& in : h.Inst) in.Weight = {1.0f, 0.0f};
+  } else {
+    for (int q = 1; q <= h.NPATT; ++q) {
+      const Pattern_Header& p = Pat(q);
+      if (p.Int && p.Uni != 10) continue;
+      bool ok;
+      if (p.Uni == 10) ok = Read_Laue_File_Names(q);
+      else if (p.Uni == 1 || p.Uni == 2) ok = Read_Bank_Line(q);
+      else ok = Read_Wavelength_Line(q);
+      if (!ok) return false;
+    }
+  }
+  if (!Read_Cycle_And_Range_Lines()) return false;
+  if (h.Cry == 0 && !Read_Background_And_Excluded()) return false;
+  return Read_Scattering_Factors();
+}
+
+void Write_Instrument_Lines(Pcr_Text& out) {
+  Run_Header& h = H();
+  for (int q = 1; q <= h.NPATT; ++q) {
+    const Pattern_Header& p = Pat(q);
+    const Pattern_Instrument& in = Inst(q);
+    if (p.Int && p.Uni != 10) continue;
+    if (p.Uni == 10) {
+      Write_Laue_Block(out, q);
+    } else if (h.Cry != 0) {
+      continue;
+    } else if (p.Uni == 1 || p.Uni == 2) {
+      out.Put("(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", q);
+      out.Put("(F12.3,F8.2,I6)", in.Bkpos, in.Wdt, in.Iabscor);
+      Write_Vary_Fix(out, q, false);
+    } else {
+      const float ratio = in.Ratio_Sign == 1 ? -in.Weight[1] : in.Weight[1];
+      const float mur = in.Iabscor == 4 ? -in.muR : in.muR;
+      out.Put("(A,A,I2)", "! Lambda1  Lambda2    Ratio",
+              "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", q);
+      out.Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", in.Lambda[0], in.Lambda[1], ratio, in.Bkpos, in.Wdt,
+              in.Cthm, mur, in.AsyLim, in.Rpolarz, in.muR2);
+      Write_Vary_Fix(out, q, true);
+    }
+  }
+  // Cycle and range lines. A pattern kind without its own range form is written as a
+  // constant-wavelength range, so that the line the reader expects is there.
+  const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
+  const char* heading = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+  if (single) {
+    const Pattern_Instrument& in = Inst(1);
+    const int uni = Pat(1).Uni;
+    if (uni == 1) {
+      out.Put("(A,A)", heading, "    TOF-min      <Step>       TOF-max ");
+      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step, in.Thmax);
+    } else if (uni == 2) {
+      out.Put("(A,A)", heading, "      Emin       <Step>       Emax    ");
+      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin, in.Step,
+              in.Thmax);
+    } else if (uni == 10) {
+      out.Put("(A)", heading);
+      out.Put("(I3,1X,5(F5.2,1X),3f12.4)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
+    } else {
+      out.Put("(A,A)", heading, "     Thmin       Step       Thmax    PSD    Sent0");
+      out.Put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, in.Thmin,
+              in.Step, in.Thmax, in.PSD, in.Sent0);
+    }
+  } else {
+    out.Put("(A)", heading);
+    out.Put("(I3,1X,5(F5.2,1X))", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl);
+    for (int q = 1; q <= h.NPATT; ++q) {
+      const Pattern_Header& p = Pat(q);
+      const Pattern_Instrument& in = Inst(q);
+      if (p.Int) continue;
+      if (p.Uni == 1) {
+        out.Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", q);
+        out.Put("(3F12.4)", in.Thmin, in.Step, in.Thmax);
+      } else if (p.Uni == 2) {
+        out.Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", q);
+        out.Put("(F11.4,F11.6,F11.4,2F8.3)", in.Thmin, in.Step, in.Thmax, in.PSD, in.Sent0);
+      } else {
+        out.Put("(A,I2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", q);
+        out.Put("(F11.4,F11.6,F11.4,2F8.3)", in.Thmin, in.Step, in.Thmax, in.PSD, in.Sent0);
+      }
+    }
+  }
+  out.Line("!");
+  // Background points (their codes too, whatever the sign of Nba) and excluded regions.
+  if (h.Cry == 0) {
+    for (int q = 1; q <= h.NPATT; ++q) {
+      const Pattern_Header& p = Pat(q);
+      const Pattern_Instrument& in = Inst(q);
+      if (p.Int) continue;
+      if (!in.Background_Position.empty()) {
+        out.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", q);
+        for (std::size_t j = 0; j < in.Background_Position.size(); ++j) {
+          const int s = 14 + static_cast<int>(j);
+          out.Put("(2(1X,F14.4),F14.2)", in.Background_Position[j], PG().V(s, q), PG().C(s, q));
+        }
+        out.Line("! ");
+      }
+      if (!in.Excluded.empty()) {
+        out.Put("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", q);
+        for (const auto& e : in.Excluded) out.Put("(2F12.2)", e[0], e[1]);
+        out.Line("! ");
+      }
+    }
+  }
+  // Additional scattering factors; the pairs standing before a coefficient line and a
+  // full table are written so that they read back as they were.
+  bool any = false;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    const Pattern_Header& p = Pat(q);
+    const Pattern_Instrument& in = Inst(q);
+    if (p.Nsc == 0) continue;
+    any = true;
+    const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
+    out.Put("(A,I3)", "! Additional scattering factors for Pattern#", q);
+    for (const Scattering_Entry& s : in.Scattering) {
+      out.Put("(A,1X,F10.5,1X,F10.5,I4)", ftext::Fixed(s.Name, std::max<std::size_t>(s.Name.size(), 1)), s.Dfp, s.Dfpp,
+              s.Kind);
+      if ((neutron && s.Kind == 0) || s.Kind == 2) continue;
+      if (p.Nsc < 0) {
+        for (const auto& t : s.Table) out.Put("(F8.3,1X,F12.5)", t[0], t[1]);
+        if (static_cast<int>(s.Table.size()) < kMaxTable) out.Line("  -100.0");
+      } else {
+        for (const auto& t : s.Table) out.Put("(8(F12.5,1X),F12.5)", t[0], t[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        out.Put("(8(F12.5,1X),F12.5)", s.Coeff);
+      }
+    }
+  }
+  if (any) out.Line("!");
+}
+
+}  // namespace rivano

@@ -1,0 +1,357 @@
+#include "refine/pcr/pattern_parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/instrument_lines.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Run_Header& H() { return Pcr_Model_State().Head; }
+Pattern_Header& Pat(int q) { return H().Pat[static_cast<std::size_t>(q - 1)]; }
+Pattern_Instrument& Inst(int q) { return H().Inst[static_cast<std::size_t>(q - 1)]; }
+Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_Parameters; }
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+
+// VARY then FIX: a VARY keyword asks to refine the codes that are still 0, a FIX keyword fixes them.
+void Keyword_Codes(int q, std::initializer_list<std::string_view> keys, int from, int to, bool vary = true) {
+  const Pattern_Instrument& in = Inst(q);
+  auto has = [&](const std::string& t) {
+    for (auto k : keys)
+      if (t.find(k) != std::string::npos) return true;
+    return false;
+  };
+  if (vary && in.Vary && has(in.Vary_Text))
+    for (int s = from; s <= to; ++s)
+      if (std::fabs(PG().C(s, q)) < 0.001f) PG().C(s, q) = 1.0f;
+  if (in.Fix && has(in.Fix_Text))
+    for (int s = from; s <= to; ++s) PG().C(s, q) = 0.0f;
+}
+
+// Reads values and codes lines of n slots from first.
+bool Read_Pair(int q, int first, int n) {
+  std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+  const std::string pattern(static_cast<std::size_t>(n), 'f');
+  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  for (int k = 0; k < n; ++k) {
+    PG().V(first + k, q) = v[static_cast<std::size_t>(k)];
+    PG().C(first + k, q) = c[static_cast<std::size_t>(k)];
+  }
+  return true;
+}
+
+// An optional pair: absent when the next line begins with "!" (that line is used up).
+bool Read_Optional_Pair(int q, int first, int n) {
+  std::string l;
+  if (!Read_Whole_Line(l)) return Read_Pair(q, first, n);   // end of file reported there
+  if (ftext::Adjustl(l).front() == '!') {
+    gemlat::Advance_Line_Counter(1);
+    return true;
+  }
+  Give_Back_Line();
+  return Read_Pair(q, first, n);
+}
+
+// Coefficients a background kind has room for.
+int Background_Coefficients(int nba) {
+  switch (nba) {
+    case 0: return 6;
+    case -1: return 24;
+    case -3: return 12;
+    case -4: return 18;
+    case -5: return 24;
+    default: return 0;
+  }
+}
+
+const char* Background_Kind_Text(int nba) {
+  switch (nba) {
+    case 0: return "  (Polynomial of 6th degree)";
+    case -1: return "  (Debye-like + Polynomial of 6th degree)";
+    case -3: return "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)";
+    case -4: return "  (Fourier cosine series, up to 18 coefficients)";
+    case -5: return "  (Chebychev polynomials, up to 24 coefficients)";
+    default: return "";
+  }
+}
+
+bool Back_Keyword(int q, int nba) {
+  const Pattern_Instrument& in = Inst(q);
+  const int room = Background_Coefficients(nba);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool vary = pass == 0;
+    if (vary ? !in.Vary : !in.Fix) continue;
+    int n = 0;
+    if (!Keyword_Count(vary ? in.Vary_Text : in.Fix_Text, "back_", n)) continue;
+    if (n < 0 || n > room) {
+      Reject_Count(std::string("Count after back_ on the ") + (vary ? "VARY" : "FIX") + " line of pattern " +
+                       std::to_string(q) + ":",
+                   n, 0, room);
+      return false;
+    }
+    for (int s = 14; s <= 13 + n; ++s) {
+      float& c = PG().C(s, q);
+      if (vary && std::fabs(c) < 0.001f) c = 1.0f;
+      if (!vary) c = 0.0f;
+    }
+  }
+  return true;
+}
+
+bool Read_Pattern_Block(int q) {
+  Pattern_Header& p = Pat(q);
+  Pattern_Instrument& in = Inst(q);
+  auto& pg = PG();
+  if (!Read_Data("ffffffffi", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q), pg.C(3, q), pg.V(9, q),
+                 pg.C(9, q), in.MORE))
+    return false;
+  Keyword_Codes(q, {"zero"}, 1, 1);
+  Keyword_Codes(q, {"sycos", "dtt1"}, 2, 2);
+  Keyword_Codes(q, {"sysin", "dtt2"}, 3, 3);
+  if (p.Uni == 1 || p.Uni == 2) {
+    // Initial calibration values come from the resolution file; without one they are 0.
+    in.Dtt1_Total = pg.V(2, q);
+    in.Dtt2_Total = pg.V(3, q);
+    const float a = pg.V(9, q);
+    if (a > 2.0f) {
+      in.Bank_Two_Theta = a;
+      pg.V(9, q) = 2.0f * Sind_sp(a / 2.0f);
+    } else {
+      in.Bank_Two_Theta = 2.0f * Asind_sp(a / 2.0f);
+    }
+    pg.C(9, q) = 0.0f;
+    if (p.Uni == 2 && p.Res == 0 && in.Dtt1_Total <= 1.0e-6f && pg.V(9, q) >= 0.001f) {
+      pg.V(2, q) = 12.398419f / pg.V(9, q);
+      in.Dtt1_Total = pg.V(2, q);
+    }
+    if (p.Npr == 10) {
+      if (!Read_Pair(q, 4, 5)) return false;
+      Keyword_Codes(q, {"Zt"}, 4, 4);
+      Keyword_Codes(q, {"dtt1t"}, 5, 5);
+      Keyword_Codes(q, {"dtt2t"}, 6, 6);
+      Keyword_Codes(q, {"xcross"}, 7, 7);
+      Keyword_Codes(q, {"width"}, 8, 8);
+      in.Dtt1t_Total = pg.V(5, q);
+      in.Dtt2t_Total = pg.V(6, q);
+    }
+  }
+  if (in.MORE == 1 || in.MORE == 3) {
+    if (!Read_Data("ffffff", pg.V(10, q), pg.C(10, q), pg.V(11, q), pg.C(11, q), pg.V(12, q), pg.C(12, q))) return false;
+    Keyword_Codes(q, {"P0"}, 10, 10);
+    Keyword_Codes(q, {"Cp"}, 11, 11);
+    Keyword_Codes(q, {"Tau"}, 12, 12);
+    Keyword_Codes(q, {"Microabs"}, 10, 12, false);
+  }
+  for (auto& c : in.Background_Profile_Codes) c.clear();
+  if (in.MORE == 2 || in.MORE == 3) {
+    int n = 0;
+    std::array<float, 10> v{}, c{};
+    if (!Read_Data("iffffffffff", n, v)) return false;
+    if (n > 10) {
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Too many profiles contributing to background of pattern# ", q)});
+      return false;
+    }
+    if (n < 0) {
+      Reject_Count("Number of additional background profiles of pattern " + std::to_string(q) + ":", n, 0, 10);
+      return false;
+    }
+    if (!Read_Data("ffffffffff", c)) return false;
+    in.Background_Profile_Count = n;
+    for (int k = 0; k < n; ++k) {
+      pg.V(291 + k, q) = v[static_cast<std::size_t>(k)];
+      pg.C(291 + k, q) = c[static_cast<std::size_t>(k)];
+    }
+    Keyword_Codes(q, {"add_back"}, 291, 290 + n);
+    std::string l;
+    if (Read_Whole_Line(l)) {
+      if (l.find("Codes") != std::string::npos) {
+        gemlat::Advance_Line_Counter(1);
+        std::array<std::string, 10> codes;
+        for (auto& s : codes) s.assign(9, ' ');
+        fortio::Targets t;
+        for (auto& s : codes) t.Add(fortio::Chars{s, 9});
+        if (!Read_Data_Line("9999999999", t)) return false;
+        for (int k = 0; k < 10; ++k) in.Background_Profile_Codes[static_cast<std::size_t>(k)] = Trimmed(codes[static_cast<std::size_t>(k)]);
+      } else {
+        Give_Back_Line();
+      }
+    }
+  }
+  const int nba = p.Background_Sign * p.Nba;
+  switch (nba) {
+    case 0:
+      if (!Read_Pair(q, 14, 6)) return false;
+      break;
+    case -1:
+      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 26, 6) || !Read_Pair(q, 32, 6)) return false;
+      for (int s = 32; s <= 37; ++s)
+        if (pg.V(s, q) < 1.0e-5f) pg.V(s, q) = 1.0f;
+      break;
+    case -2:
+      if (!Read_Data("f", in.Fourier_Window)) return false;
+      break;
+    case -3:
+      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6)) return false;
+      break;
+    case -4:
+      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6) || !Read_Optional_Pair(q, 26, 6)) return false;
+      break;
+    case -5:
+      if (!Read_Pair(q, 14, 6) || !Read_Pair(q, 20, 6) || !Read_Optional_Pair(q, 26, 6) ||
+          !Read_Optional_Pair(q, 32, 6))
+        return false;
+      break;
+    case 1:
+      pg.V(14, q) = 1.0f;
+      for (int s = 15; s <= 17; ++s) pg.V(s, q) = 0.0f;
+      for (int s = 14; s <= 17; ++s) pg.C(s, q) = 0.0f;
+      if (!Read_Pair(q, 14, 4)) return false;
+      if (pg.V(14, q) < 1.0e-10f) pg.V(14, q) = 1.0f;
+      break;
+    default:
+      break;
+  }
+  if (nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5) return Back_Keyword(q, nba);
+  return true;
+}
+
+// The phase blocks have no reader in this version: the reading stops there with a message.
+bool Read_Phase_Blocks() {
+  Set_Pcr_Error({" The phase blocks of the control file cannot be read by this program version",
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
+                                " !")});
+  return false;
+}
+
+void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt, const char* cfmt) {
+  std::vector<float> v, c;
+  for (int s = first; s < first + n; ++s) {
+    v.push_back(PG().V(s, q));
+    c.push_back(PG().C(s, q));
+  }
+  out.Put(vfmt, v);
+  out.Put(cfmt, c);
+}
+
+}  // namespace
+
+float Sind_sp(float degrees) {
+  return static_cast<float>(std::sin(static_cast<double>(degrees) * kPi / 180.0));
+}
+
+float Asind_sp(float x) {
+  if (x >= 1.0f) return 90.0f;
+  if (x <= -1.0f) return -90.0f;
+  return static_cast<float>(std::asin(static_cast<double>(x)) * 180.0 / kPi);
+}
+
+bool Read_Pattern_Global_Parameters() {
+  Run_Header& h = H();
+  if (!Read_Data("i", h.Refined_Parameter_Count)) return false;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    const int aj = std::abs(Pat(q).Job);
+    if (aj > 1 && aj != 4) h.Refined_Parameter_Count = 0;
+  }
+  if (h.Refined_Parameter_Count < 0 || h.Refined_Parameter_Count > Dims().Dimension_Limits.MaxPARAM) {
+    Reject_Count("Number of refined parameters:", h.Refined_Parameter_Count, 0, Dims().Dimension_Limits.MaxPARAM);
+    return false;
+  }
+  if (h.Cry == 4) {
+    h.Refined_Parameter_Count = 0;
+    h.Nre = 0;
+  } else if (h.Cry == 0) {
+    for (int q = 1; q <= h.NPATT; ++q)
+      if (!Pat(q).Int && !Read_Pattern_Block(q)) return false;
+  }
+  return Read_Phase_Blocks();
+}
+
+void Write_Pattern_Global_Parameters(Pcr_Text& out) {
+  Run_Header& h = H();
+  auto& pg = PG();
+  out.Line("!");
+  out.Put("(I8,A)", h.Refined_Parameter_Count, "    !Number of refined parameters");
+  if (h.Cry != 0) return;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    const Pattern_Header& p = Pat(q);
+    const Pattern_Instrument& in = Inst(q);
+    if (p.Int) continue;
+    out.Line("!");
+    if (p.Uni == 1 || p.Uni == 2) {
+      // The bank angle's code (always 0) and MORE are written too: the line is read with
+      // nine fields, and without them MORE would be taken for the code and lost.
+      if (p.Uni == 1) {
+        out.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", q);
+        out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
+                pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+      } else {
+        out.Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", q);
+        out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
+                pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
+      }
+      if (p.Npr == 10) {   // read for both kinds, so written for both
+        out.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+        Write_Values_Codes(out, q, 4, 5, "(5F14.4)", "(5F14.2)");
+      }
+    } else {
+      out.Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", q);
+      out.Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q), pg.C(3, q),
+              pg.V(9, q), pg.C(9, q), in.MORE);
+    }
+    if (in.MORE == 1 || in.MORE == 3) {
+      out.Line("!");
+      out.Put("(A,I3)", "! Microabsorption coefficients for Pattern#", q);
+      out.Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+      out.Put("(3(F8.4,F8.2))", pg.V(10, q), pg.C(10, q), pg.V(11, q), pg.C(11, q), pg.V(12, q), pg.C(12, q));
+    }
+    if (in.MORE == 2 || in.MORE == 3) {
+      const int n = in.Background_Profile_Count;
+      std::vector<float> v, c;
+      for (int k = 0; k < n; ++k) {
+        v.push_back(pg.V(291 + k, q));
+        c.push_back(pg.C(291 + k, q));
+      }
+      if (c.empty()) c.push_back(0.0f);   // a blank codes line would be skipped on reading
+      out.Line("!");
+      out.Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", q);
+      out.Put("(I4,10F12.4)", n, v);
+      out.Put("(4X,10F12.4)", c);
+      if (!in.Background_Profile_Codes[0].empty()) {
+        out.Line("! Codes of files containing additional background profiles");
+        std::string l = "    ";
+        for (int k = 0; k < n; ++k) l += Trimmed(in.Background_Profile_Codes[static_cast<std::size_t>(k)]) + "  ";
+        out.Line(l);
+      }
+    }
+    const int nba = p.Background_Sign * p.Nba;
+    if (nba == -2) {
+      out.Line("!");
+      out.Put("(F10.2,A,I3)", in.Fourier_Window, "    Window for Fourier filtering for Pattern#", q);
+    } else if (nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5) {
+      if (nba == -4 || nba == -5) out.Line("!");
+      out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q, Trimmed(Background_Kind_Text(nba)));
+      Write_Values_Codes(out, q, 14, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -3 || nba == -4 || nba == -5) Write_Values_Codes(out, q, 20, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -4 || nba == -5) Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -5) Write_Values_Codes(out, q, 32, 6, "(6F12.3)", "(6F12.2)");
+      if (nba == -1) {
+        out.Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", q);
+        Write_Values_Codes(out, q, 26, 6, "(6F12.3)", "(6F12.2)");
+        Write_Values_Codes(out, q, 32, 6, "(6F12.3)", "(6F12.2)");
+      }
+    } else if (nba == 1) {
+      out.Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", q);
+      Write_Values_Codes(out, q, 14, 4, "(4F14.5)", "(4F14.5)");
+    }
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,89 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refine/pcr/tests/pcr_test_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::Get_File;
+using testing::Msg;
+using testing::Put_File;
+
+class ControlFileSave : public testing::Pcr_Dir_Test {};
+
+TEST_F(ControlFileSave, InPlaceRewriteLeavesNoOldTail) {
+  Put_File("run.pcr", "old line 1\nold line 2\nold line 3\n");
+  Pcr_Text t;
+  t.Put("(A,I4)", "NCY", 5);
+  ASSERT_TRUE(Save_Control_Text(t, "run.pcr", "run.new", true));
+  EXPECT_EQ(Get_File("run.pcr"), "NCY   5\n");
+  EXPECT_FALSE(units::File_Exists("run.new"));
+  ASSERT_TRUE(Save_Control_Text(t, "run.pcr", "run.new", false));
+  EXPECT_EQ(Get_File("run.new"), "NCY   5\n");
+}
+
+TEST_F(ControlFileSave, OverflowKeepsTheUsersFileAndWritesNew) {
+  Put_File("run.pcr", "the user's only copy\n");
+  Pcr_Text t;
+  t.Put("(A)", "a * in a text is no overflow");
+  EXPECT_FALSE(t.Overflow());
+  t.Put("(F8.3)", 123456.0f);   // ********
+  EXPECT_TRUE(t.Overflow());
+  EXPECT_FALSE(Save_Control_Text(t, "run.pcr", "run.new", true));
+  EXPECT_EQ(Get_File("run.pcr"), "the user's only copy\n");
+  EXPECT_EQ(Get_File("run.new"), "a * in a text is no overflow\n********\n");
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_EQ(Msg(2), " '********'");
+  EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos);
+}
+
+TEST_F(ControlFileSave, FailedWriteKeepsTheOldFile) {
+  Put_File("run.pcr", "kept\n");
+  Pcr_Text t;
+  t.Line("new");
+  // The target cannot be written (it is a directory): the text goes to the .new file.
+  std::filesystem::create_directory("dir.pcr");
+  EXPECT_FALSE(Save_Control_Text(t, "dir.pcr", "run.new", true));
+  EXPECT_EQ(Get_File("run.new"), "new\n");
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+}
+
+TEST_F(ControlFileSave, AnIncompleteModelIsNeverWritten) {
+  Put_File("run.pcr", "kept\n");
+  Pcr_Model_State().Head.Pcr = 1;
+  Write_Control_File();
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_EQ(Get_File("run.pcr"), "kept\n");
+}
+
+}  // namespace
+}  // namespace rivano
+
+#include "refine/pcr/refinement_codes.h"
+
+namespace rivano {
+namespace {
+
+TEST_F(ControlFileSave, AHalfDecodedModelIsNeverWritten) {
+  Put_File("run.pcr", "kept\n");
+  Pcr_Model& m = Pcr_Model_State();
+  m.Read_Complete = true;
+  m.Head.Pcr = 1;
+  m.Head.NPATT = 1;
+  Init_Phase_Pattern_Defaults();
+  m.Pattern_Global_Parameters.C(1, 1) = 1.0e5f;   // number 10000, beyond MaxPARAM
+  Decode_Refinement_Codes();
+  ASSERT_TRUE(Codes_Decode_Failed);
+  Write_Control_File();
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_NE(Msg(1).find("decoding fault"), std::string::npos);
+  EXPECT_EQ(Get_File("run.pcr"), "kept\n");
+  EXPECT_EQ(m.Pattern_Global_Parameters.C(1, 1), 1.0e5f);   // not encoded
+  m.Read_Complete = false;
+  Codes_Decode_Failed = false;
+}
+
+}  // namespace
+}  // namespace rivano
