@@ -15,6 +15,7 @@
 namespace gemlat {
 
 bool Mag_Db_Allocated = false;
+bool Mag_Db_Loaded = false;
 bool Mag_Db_Error = false;
 std::string Mag_Db_Message(256, ' ');
 
@@ -27,6 +28,7 @@ std::unique_ptr<std::vector<Mag_Db_Group_Entry>> g_groups;
 
 void Set_Db_Error(std::string_view message) {
   Mag_Db_Error = true;
+  Mag_Db_Loaded = false;
   Mag_Db_Message = ftext::Fixed(message, 256);
 }
 
@@ -89,25 +91,25 @@ class Record_Reader {
   // A record of integers only: the common case, without slots.
   bool Read_Ints(std::span<int> v) {
     if (next_ >= lines_.size()) return Fail("end of file reached early");
-    std::size_t li = next_, pos = 0;
+    std::size_t li = next_;
+    const char* q = lines_[li].data();
+    const char* end = q + lines_[li].size();
     for (int& x : v) {
-      const char* d = lines_[li].data();
-      std::size_t n = lines_[li].size();
       for (;;) {
-        while (pos < n && (d[pos] == ' ' || d[pos] == '\t')) ++pos;
-        if (pos < n) break;
+        while (q < end && (*q == ' ' || *q == '\t')) ++q;
+        if (q < end) break;
         if (++li >= lines_.size()) return Fallback_Ints(v);
-        pos = 0;
-        d = lines_[li].data();
-        n = lines_[li].size();
+        q = lines_[li].data();
+        end = q + lines_[li].size();
       }
       // Up to nine digits with an optional sign; anything else is left to the full reader.
-      bool neg = false;
-      if (d[pos] == '-' || d[pos] == '+') neg = d[pos++] == '-';
-      const std::size_t first = pos;
+      const bool neg = *q == '-';
+      if (neg || *q == '+') ++q;
+      const char* first = q;
+      const char* stop = end - q > 9 ? q + 9 : end;
       int value = 0;
-      while (pos < n && d[pos] >= '0' && d[pos] <= '9' && pos - first < 9) value = value * 10 + (d[pos++] - '0');
-      if (pos == first || (pos < n && d[pos] != ' ' && d[pos] != '\t')) return Fallback_Ints(v);
+      while (q < stop && static_cast<unsigned>(*q - '0') < 10u) value = value * 10 + (*q++ - '0');
+      if (q == first || (q < end && *q != ' ' && *q != '\t')) return Fallback_Ints(v);
       x = neg ? -value : value;
     }
     next_ = li + 1;
@@ -381,6 +383,7 @@ void Free_Magnetic_Database() {
   if (!Mag_Db_Allocated) return;
   g_groups.reset();
   Mag_Db_Allocated = false;
+  Mag_Db_Loaded = false;
 }
 
 std::string Magnetic_Database_Path(std::string_view rivano) {
@@ -395,6 +398,7 @@ std::string Magnetic_Database_Path(std::string_view rivano) {
 
 void Read_Magnetic_Database_File(const std::string& path) {
   Mag_Db_Error = false;
+  Mag_Db_Loaded = false;
   Mag_Db_Message = std::string(256, ' ');
   std::string text;
   std::vector<std::string_view> lines;
@@ -426,6 +430,7 @@ void Read_Magnetic_Database_File(const std::string& path) {
     }
   }
   Mag_Db_Error = false;
+  Mag_Db_Loaded = true;
 }
 
 void Read_Magnetic_Database() {
@@ -621,6 +626,7 @@ void Write_Magnetic_Database_Binary(const std::string& path) {
 
 void Read_Magnetic_Database_Binary(const std::string& path) {
   Mag_Db_Error = false;
+  Mag_Db_Loaded = false;
   Mag_Db_Message = std::string(256, ' ');
   if (!Mag_Db_Allocated) {
     Set_Db_Error("The magnetic data base tables are not allocated: " + path + " not read");
@@ -661,6 +667,8 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
   units::Close(lun);
   if (!r.ok())
     Set_Db_Error("Error reading the binary data base " + path + ": damaged or short at group " + std::to_string(g - 1));
+  else
+    Mag_Db_Loaded = true;
 }
 
 }  // namespace gemlat

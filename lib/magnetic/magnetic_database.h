@@ -89,6 +89,8 @@ struct Mag_Db_Group_Entry {
 
 // Module state.
 extern bool Mag_Db_Allocated;
+// True while the tables hold a complete database from the last successful read.
+extern bool Mag_Db_Loaded;
 extern bool Mag_Db_Error;
 extern std::string Mag_Db_Message;   // 256 characters
 

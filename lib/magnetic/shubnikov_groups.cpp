@@ -1,5 +1,6 @@
 #include "lib/magnetic/shubnikov_groups.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "lib/magnetic/magnetic_database.h"
@@ -21,9 +22,6 @@ namespace gemlat {
 using namespace magnetic_detail;
 
 namespace {
-
-// True when the tables hold a complete database read by this module.
-bool g_tables_valid = false;
 
 bool Read_Int(std::string_view text, int& v) {
   int x = 0;
@@ -168,15 +166,11 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
   group = Magnetic_Space_Group_Type{};
   Reset_Magnetic_Error();
   auto finish = [keep] {
-    if (!keep) {
-      Free_Magnetic_Database();
-      g_tables_valid = false;
-    }
+    if (!keep) Free_Magnetic_Database();
   };
-  if (!(keep && g_tables_valid && Mag_Db_Allocated)) {
+  if (!(keep && Mag_Db_Loaded)) {
     Allocate_Magnetic_Database();
     Read_Magnetic_Database();
-    g_tables_valid = !Mag_Db_Error;
     if (Mag_Db_Error) {
       Set_Magnetic_Error(ftext::Trim(Mag_Db_Message));
       finish();
@@ -217,6 +211,16 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
 }
 
 namespace {
+
+// An integer matrix with small entries and determinant +1 or -1 (an operator text such as
+// "1000000x,y,z" reads, but is no symmetry operator).
+bool Is_Rotation(const Mat3i& r) {
+  for (const auto& row : r)
+    for (int x : row)
+      if (x < -2 || x > 2) return false;
+  const int d = Determinant3_I(r);
+  return d == 1 || d == -1;
+}
 
 // A control-file line left-adjusted into a 132-character work text.
 std::string Work(const std::string& line) { return ftext::Fixed(ftext::Adjustl(line), 132); }
@@ -437,7 +441,7 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
     group.Msymop_Text[m] = ftext::Fixed(msym, 40);
     Sym_Oper_Type op;
     Read_Symop_Text(sym, 1, op.Rot, &op.Tr);
-    if (Symmetry_Error) {
+    if (Symmetry_Error || !Is_Rotation(op.Rot) || std::fabs(phase) > 1.5f) {
       Set_Magnetic_Error(" " + shown);
       return;
     }
@@ -461,7 +465,7 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
       }
       int dummy = 0;
       Read_Msym_Text(std::string(ftext::Trim(mt)) + ",0.0", mrot, dummy);
-      if (Symmetry_Error) {
+      if (Symmetry_Error || !Is_Rotation(mrot)) {
         Set_Magnetic_Error(" " + shown);
         return;
       }

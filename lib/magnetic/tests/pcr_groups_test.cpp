@@ -138,6 +138,8 @@ TEST_F(Pcr, Errors) {
       {Lines({"P2' number: 3.3 <--Magnetic Space", "N_Clat", "1 1 0 0", "OP x,y,z,a"}), "pcr",
        "Error reading the time inversion in line: OP x,y,z,a"},
       {Lines({"P2' number: 3.3 <--Magnetic Space", "N_Clat", "1 1 0 0", "OP x,q,z,+1"}), "pcr", "Error in Shubnikov operator"},
+      {Lines({"P2' number: 3.3 <--Magnetic Space", "N_Clat", "1 1 0 0", "OP 3x,y,z,+1"}), "pcr", "Error in Shubnikov operator"},
+      {Lines({"P2' number: 3.3 <--Magnetic Space", "N_Clat", "1 1 0 0", "OP x,y,z u,v,9w"}), "pcr", "Error in Shubnikov operator"},
       {Lines({"Pn'ma'  <--Magnetic Space", "Transform from Parent: a,b,c"}), "database", "transformation from standard is needed"},
   };
   for (const Case& c : cases) {
