@@ -208,7 +208,7 @@ bool Read_Real(const std::string& word, float& value) {
     if (c == 'd' || c == 'D') c = 'e';
   char* end = nullptr;
   const double v = std::strtod(w.c_str(), &end);
-  if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+  if (end == w.c_str() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 3.0e38) return false;
   value = static_cast<float>(v);
   return true;
 }

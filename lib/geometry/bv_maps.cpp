@@ -101,6 +101,12 @@ struct Map_Frame {
     rx = drmax * cell.Recip_Lengths[0];
     ry = drmax * cell.Recip_Lengths[1];
     rz = drmax * cell.Recip_Lengths[2];
+    const double boxes = (2.0 * rx + 3.0) * (2.0 * ry + 3.0) * (2.0 * rz + 3.0);
+    if (!std::isfinite(boxes) || boxes > 1.0e5 || !(drmax > 0.0f)) {
+      Set_Bond_Valence_Error(" The distance cutoff of the map is not usable for the cell: " +
+                             fortio::Format("(g12.4)", drmax));
+      return false;
+    }
     return true;
   }
 };

@@ -69,9 +69,9 @@ struct Box {
   int lo[3], hi[3];
 };
 
-Box Image_Box(const Vec3f& x0, const Vec3f& y, float dmax, const Vec3f& spacing) {
+Box Image_Box(const Vec3f& x0, const Vec3f& y, float dmax, const Vec3f& spacing, bool centring) {
   Box b;
-  for (int m = 0; m < 3; ++m) Translation_Range(x0[m], y[m], dmax, spacing[m], b.lo[m], b.hi[m]);
+  for (int m = 0; m < 3; ++m) Translation_Range(x0[m], y[m], dmax, spacing[m], b.lo[m], b.hi[m], centring);
   return b;
 }
 
@@ -81,12 +81,14 @@ Vec3f Plane_Spacings(const Cell_Type& cell) {
 
 }  // namespace
 
-void Translation_Range(float x0, float y, float dmax, float spacing, int& lo, int& hi) {
-  // |y + t + v - x0| * spacing <= dmax with v in [0, 1); one cell of margin on each side
-  // keeps every candidate that the plane test itself would accept.
+void Translation_Range(float x0, float y, float dmax, float spacing, int& lo, int& hi, bool centring) {
+  // |y + t + v - x0| * spacing <= dmax, with v in [0, 1) when centring vectors are added;
+  // a small margin keeps every candidate that the plane test itself, in single
+  // precision, would accept.
   const double reach = spacing > 0.0f ? static_cast<double>(dmax) / spacing : 0.0;
   const double d = static_cast<double>(x0) - y;
-  double l = std::floor(d - reach) - 2.0, h = std::ceil(d + reach) + 1.0;
+  const double margin = 1.0e-3 * (1.0 + std::fabs(d) + reach);
+  double l = std::floor(d - reach - (centring ? 1.0 : 0.0) - margin), h = std::ceil(d + reach + margin);
   if (!std::isfinite(l) || !std::isfinite(h)) {
     lo = 0;
     hi = -1;
@@ -96,6 +98,14 @@ void Translation_Range(float x0, float y, float dmax, float spacing, int& lo, in
   h = std::clamp(h, -1.0e6, 1.0e6);
   lo = static_cast<int>(l);
   hi = static_cast<int>(h);
+}
+
+bool Distance_Limit_Ok(const Cell_Type& cell, float dmax) {
+  double boxes = 1.0;
+  for (int m = 0; m < 3; ++m) boxes *= 2.0 * static_cast<double>(dmax) * cell.Recip_Lengths[m] + 3.0;
+  if (std::isfinite(boxes) && boxes <= 1.0e6) return true;
+  Set_Geometry_Error(" => Distance limit too large for the cell: " + fortio::Format("(g12.4)", dmax));
+  return false;
 }
 
 std::string Padded_Name(std::string_view label) {
@@ -114,6 +124,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   int capacity = 0;
   Allocate_Coordination_Arrays(a.N_Atoms, spg.Multiplicity, dmax, capacity);
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   const bool print = lun != nullptr && *lun > 0;
   const int unit = print ? *lun : 0;
   const Vec3f spacing = Plane_Spacings(cell);
@@ -144,7 +155,7 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
       const std::string nk = five(k);
       for (int p = 1; p <= nops; ++p) {
         const Vec3f y = Apply_Symop(spg.Operators[p - 1], a.Atoms[k - 1].X);
-        const Box box = Image_Box(x0, y, dmax, spacing);
+        const Box box = Image_Box(x0, y, dmax, spacing, centring.size() > 1);
         for (int t1 = box.lo[0]; t1 <= box.hi[0]; ++t1)
           for (int t2 = box.lo[1]; t2 <= box.hi[1]; ++t2)
             for (int t3 = box.lo[2]; t3 <= box.hi[2]; ++t3)
@@ -420,6 +431,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
   Reset_Geometry_Error();
   int capacity = 0;
   Allocate_Coordination_Arrays(a.N_Atoms, spg.Multiplicity, dmax, capacity);
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   const int nops = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
   Cr_Orth_Derivatives deriv{};
@@ -464,7 +476,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
       accepted.assign(1, xi);
       for (int j = 1; j <= nops; ++j) {
         const Vec3f xop = Apply_Symop(spg.Operators[j - 1], ak.X);
-        const Box box = Image_Box(xi, xop, dmax, spacing);
+        const Box box = Image_Box(xi, xop, dmax, spacing, false);
         for (int t1 = box.lo[0]; t1 <= box.hi[0]; ++t1)
           for (int t2 = box.lo[1]; t2 <= box.hi[1]; ++t2)
             for (int t3 = box.lo[2]; t3 <= box.hi[2]; ++t3) {

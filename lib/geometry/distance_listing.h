@@ -44,9 +44,14 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
 // leading blanks for a one-character name and one for two to five characters.
 std::string Padded_Name(std::string_view label);
 
-// Range of whole translations t (lo..hi) along one axis such that y + t + v can lie
-// within dmax of x0 along that axis, for centring components v in [0, 1); spacing is the
-// distance between lattice planes of that axis (1 / a*).
-void Translation_Range(float x0, float y, float dmax, float spacing, int& lo, int& hi);
+// Range of whole translations t (lo..hi) along one axis such that y + t (+ v, a centring
+// component in [0, 1), when centring is true) can lie within dmax of x0 along that axis;
+// spacing is the distance between the lattice planes of that axis (1 / a*).
+void Translation_Range(float x0, float y, float dmax, float spacing, int& lo, int& hi, bool centring = true);
+
+// Whether a search to dmax in this cell stays within a million translations per image;
+// otherwise (or for a limit that is not a number) the module error is set with
+// " => Distance limit too large for the cell: " and the limit.
+bool Distance_Limit_Ok(const Cell_Type& cell, float dmax);
 
 }  // namespace gemlat

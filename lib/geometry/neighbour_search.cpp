@@ -34,8 +34,10 @@ bool Accept(const Cell_Type& cell, float dmax, const Vec3f& xo, const Vec3f& xe,
 }
 
 // Translation ranges of one image (all centring vectors included).
-void Ranges(const Cell_Type& cell, const Vec3f& xo, const Vec3f& y, float dmax, int lo[3], int hi[3]) {
-  for (int c = 0; c < 3; ++c) Translation_Range(xo[c], y[c], dmax, 1.0f / cell.Recip_Lengths[c], lo[c], hi[c]);
+void Ranges(const Cell_Type& cell, const Vec3f& xo, const Vec3f& y, float dmax, int lo[3], int hi[3],
+            bool centring) {
+  for (int c = 0; c < 3; ++c)
+    Translation_Range(xo[c], y[c], dmax, 1.0f / cell.Recip_Lengths[c], lo[c], hi[c], centring);
 }
 
 void Coordination(int i, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a,
@@ -50,7 +52,7 @@ void Coordination(int i, float dmax, const Cell_Type& cell, const Space_Group_Ty
     for (int s = 1; s <= nops; ++s) {
       const Vec3f xs = Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X);
       int lo[3], hi[3];
-      Ranges(cell, xo, xs, dmax, lo, hi);
+      Ranges(cell, xo, xs, dmax, lo, hi, false);
       for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
         for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
           for (int i3 = lo[2]; i3 <= hi[2]; ++i3) {
@@ -91,6 +93,7 @@ using listing::Triplet_Text;
 void Calc_Neighbour_Table(int /*max_pair*/, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                           const Atom_List_Type& a) {
   Size_Tables(dmax, spg, a);
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   for (int i = 1; i <= natoms; ++i) Coordination(i, dmax, cell, spg, a, true);
 }
@@ -100,6 +103,7 @@ void Update_Neighbour_Table(int iat, int /*max_pair*/, float dmax, const Cell_Ty
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   if (iat < 1 || iat > natoms) return;
   Size_Tables(dmax, spg, a);
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   std::vector<char> before(natoms + 1, 0), after(natoms + 1, 0);
   before[iat] = 1;
   for (int l = 1; l <= Neighbour_Table.Count(iat); ++l) {
@@ -126,6 +130,7 @@ int P1_Neighbour_Limit(float dmax) {
 void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cell_Atoms_Neighbours_Type& atoms,
              const int* lun) {
   Reset_Geometry_Error();
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   const int n = std::min<int>({atoms.Count, static_cast<int>(atoms.Label.size()), static_cast<int>(atoms.Position.size())});
   const bool print = lun != nullptr && *lun > 0;
   const int unit = print ? *lun : 0;
@@ -152,7 +157,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
       pair.assign(1, xo);
       const Vec3f xk = atoms.Position[k - 1];
       int lo[3], hi[3];
-      Ranges(cell, xo, xk, dmax, lo, hi);
+      Ranges(cell, xo, xk, dmax, lo, hi, centring.size() > 1);
       for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
         for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
           for (int i3 = lo[2]; i3 <= hi[2]; ++i3)
@@ -218,6 +223,7 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
 
 void Calc_Distance_List(int lun, float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
                         const Atom_List_Type& a) {
+  if (!Distance_Limit_Ok(cell, dmax)) return;
   int nops = spg.Num_Reduced_Ops;
   if (spg.Centred == 2) {
     nops *= 2;
@@ -239,7 +245,7 @@ void Calc_Distance_List(int lun, float dmax, const Cell_Type& cell, const Space_
       for (int s = 1; s <= nops; ++s) {
         const Vec3f xs = Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X);
         int lo[3], hi[3];
-        Ranges(cell, xo, xs, dmax, lo, hi);
+        Ranges(cell, xo, xs, dmax, lo, hi, centring.size() > 1);
         for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
           for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
             for (int i3 = lo[2]; i3 <= hi[2]; ++i3)

@@ -1,0 +1,43 @@
+// The dimension file: the input is rivano.dim in the working directory. Every limit comes
+// back either read from its line or as its standard value, with two warning lines for each
+// one that is not read; unit 99 is closed again. Small limits are then used to allocate the
+// run's arrays, and releasing them gives the static memory total back.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fuzz/fuzz_units.h"
+#include "refine/dims/dimension_file.h"
+#include "refine/dims/dims_state.h"
+#include "refine/run/message_sink.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Quiet_Output();
+  static rivano::Capture_Sink sink;
+  static const bool ready = [] {
+    rivano::Set_Message_Sink(&sink);
+    ::unsetenv("RIVANO");
+    std::filesystem::current_path(fuzz::Scratch_Dir());
+    return true;
+  }();
+  (void)ready;
+  sink.lines.clear();
+  // A new file each time: rewriting one in place makes the file system flush it.
+  std::filesystem::remove("rivano.dim");
+  fuzz::Scratch_File("rivano.dim", fuzz::Text(data, size));
+
+  rivano::Read_Dimension_File();
+  FUZZ_CHECK(sink.lines.size() % 2 == 0 && sink.lines.size() <= 8);
+  FUZZ_CHECK(!units::Inquire_Unit(99).opened);
+  rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
+  FUZZ_CHECK(lim.Num_Patterns == 1);
+  auto small = [](int v) { return v <= 5000; };
+  if (small(lim.MaxPOINT) && small(lim.MaxREFLX) && small(lim.MaxPARAM) && small(lim.MaxOVERL)) {
+    rivano::Allocate_Dynamic_Arrays();
+    FUZZ_CHECK(rivano::Dims().Arrays.Pattern_Arrays.VAR.Extent(1) == 2);
+    rivano::Deallocate_Dynamic_Arrays();
+    FUZZ_CHECK(rivano::Dims().Array_Memory_Total == rivano::Static_Array_Memory);
+  }
+  return 0;
+}
