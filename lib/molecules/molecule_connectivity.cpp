@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "lib/molecules/molecule_geometry.h"
+#include "lib/geometry/distances.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -30,7 +30,7 @@ struct Bond_Tables {
     std::fill(bond.begin(), bond.end(), 0);
     for (int a = 1; a < n; ++a)
       for (int b = a + 1; b <= n; ++b) {
-        const float d = molecule_geometry::Distance(m.Atom_Coords[a - 1], m.Atom_Coords[b - 1]);
+        const float d = Calc_Distance_Cart_Sph(m.Atom_Coords[a - 1], m.Atom_Coords[b - 1]);
         if (d < dmin || d > dmax) continue;
         if (Is_Hydrogen(m, a) && Is_Hydrogen(m, b)) continue;
         B(a, b) = B(b, a) = a;

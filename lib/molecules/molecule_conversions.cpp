@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/geometry/distances.h"
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/molecules/molecule_connectivity.h"
@@ -196,14 +197,14 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
   const auto& r = molecule.Atom_Coords;
   work.Atom_Coords[0] = Vec3f{};
   work.Conn[0] = Vec3i{};
-  work.Atom_Coords[1] = {mg::Distance(r[0], r[1]), 0.0f, 0.0f};
+  work.Atom_Coords[1] = {Calc_Distance_Cart_Sph(r[0], r[1]), 0.0f, 0.0f};
   work.Conn[1] = {1, 0, 0};
   {
     const bool from_1 = molecule.Conn[2][0] == 1;
     work.Conn[2] = from_1 ? Vec3i{1, 2, 0} : Vec3i{2, 1, 0};
     const Vec3f& p1 = r[from_1 ? 0 : 1];
     const Vec3f& p2 = r[from_1 ? 1 : 0];
-    work.Atom_Coords[2] = {mg::Distance(p1, r[2]), Bond_Angle(r[2], p1, p2), 0.0f};
+    work.Atom_Coords[2] = {Calc_Distance_Cart_Sph(p1, r[2]), Bond_Angle(r[2], p1, p2), 0.0f};
   }
 
   if (molecule.Crystal_Info) {
@@ -246,11 +247,7 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
       Set_Molecules_Error(Wrong_Atom_Message("Cartesian_to_Zmatrix", molecule, i));
       return;
     }
-    const Vec3f& p = r[i - 1];
-    const Vec3f &q1 = r[c[0] - 1], &q2 = r[c[1] - 1], &q3 = r[c[2] - 1];
-    float t = mg::Dihedral_Angle(p, q1, q2, q3);
-    if (std::fabs(t + 180.0f) <= 0.001f) t = 180.0f;
-    work.Atom_Coords[i - 1] = {mg::Distance(q1, p), Bond_Angle(p, q1, q2), t};
+    Cartesian_Atom_to_Zmatrix(work.Atom_Coords[i - 1], r[i - 1], r[c[0] - 1], r[c[1] - 1], r[c[2] - 1]);
   }
   work.Coordinates_Type = "Z";
   Deliver(work, molecule, output);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "lib/math/general_maths.h"
-#include "lib/math/geometry_3d.h"
 
 namespace gemlat {
 namespace molecule_geometry {
@@ -20,8 +18,6 @@ Vec3f Unit(const Vec3f& a) {
   const float n = Norm(a);
   return {a[0] / n, a[1] / n, a[2] / n};
 }
-
-float Distance(const Vec3f& p0, const Vec3f& p1) { return Norm(Sub(p1, p0)); }
 
 Vec3f Mat_Vec(const Mat3f& m, const Vec3f& v) {
   Vec3f r;
@@ -42,15 +38,6 @@ Mat3f Mat_Mul(const Mat3f& a, const Mat3f& b) {
   return r;
 }
 
-float Dihedral_Angle(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {
-  const Vec3f b1 = Sub(p2, p1), b2 = Sub(p3, p2), b3 = Sub(p4, p3);
-  const Vec3f w1 = Cross_Product_sp(b1, b2), w2 = Cross_Product_sp(b2, b3);
-  const float n1 = Norm(w1), n2 = Norm(w2);
-  if (n1 < 1.0e-5f || n2 < 1.0e-5f) return 0.0f;
-  const float s = Dot(Cross_Product_sp(w1, w2), b2) < 0.0f ? -1.0f : 1.0f;
-  return -s * Acosd_sp(Dot(w1, w2) / n1 / n2);
-}
-
 bool Polar_Angles_Of_Matrix(const Mat3f& m, float& phi, float& theta, float& chi) {
   float dev = 0.0f;
   for (int i = 0; i < 3; ++i)
@@ -58,7 +45,7 @@ bool Polar_Angles_Of_Matrix(const Mat3f& m, float& phi, float& theta, float& chi
       const float mtm = (m[0][i] * m[0][j] + m[1][i] * m[1][j]) + m[2][i] * m[2][j];
       dev += std::fabs(mtm - (i == j ? 1.0f : 0.0f));
     }
-  if (dev > 5.0e-5f) return false;
+  if (!(dev <= 5.0e-5f)) return false;  // also refuses a matrix holding NaN
   constexpr double kToDeg = 57.29577951308232;
   float p, t, c;
   if (std::fabs(m[2][2] - 1.0f) < 1.0e-5f) {

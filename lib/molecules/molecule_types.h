@@ -93,8 +93,9 @@ struct Molecular_Crystal_Type {
   std::vector<Molecule_Type> Mol;   // N_Mol molecules
 };
 
-// Error state of the molecules library: the flag and its 150-character message. Only
-// failing routines set it; Reset_Molecules_Error clears it.
+// Error state of the molecules library: the flag (Molecules_Error, also read as the
+// "molecules error flag") and its 150-character message. Only failing routines set it;
+// Reset_Molecules_Error clears it, and so do the readers and Fix_Reference on entry.
 extern bool Molecules_Error;
 extern std::string Molecules_Error_Message;
 

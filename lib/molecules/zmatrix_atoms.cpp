@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/geometry/distances.h"
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/molecules/molecule_geometry.h"
@@ -32,7 +33,7 @@ void Cartesian_Atom_to_Zmatrix(Vec3f& zmat, const Vec3f& atom, const Vec3f& n1, 
   const Vec3f r = mg::Sub(atom, n1), s = mg::Sub(n2, n1);
   const float d = mg::Norm(r), ls = mg::Norm(s);
   const float angle = (d > 0.0f && ls > 0.0f) ? Acosd_sp(mg::Dot(r, s) / d / ls) : 0.0f;
-  float t = mg::Dihedral_Angle(atom, n1, n2, n3);
+  float t = Calc_Dihedral_Angle(atom, n1, n2, n3);
   if (std::fabs(t + 180.0f) <= 0.001f) t = 180.0f;
   zmat = {d, angle, t};
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/cell/cell_types.h"
 #include "refine/dims/dimension_limits.h"
 
 namespace rivano {
@@ -198,6 +199,14 @@ struct Phase_Record {
   std::vector<std::array<float, 3>> Propagation_Vectors;
   std::vector<std::array<float, 3>> Propagation_Vector_Codes;
   std::vector<std::array<int, 3>> Propagation_Vector_Numbers;
+  // Symmetry as the cell constraints need it: the Laue class number 1-14 and the table
+  // setting of the space group (its first letter, after an optional "-", names the unique
+  // axis of a monoclinic group).
+  int Laue = 0;
+  std::string Table_Setting;
+  // The phase's cell: built from the first cell line read, with its flag.
+  gemlat::Cell_Type Cell{};
+  bool Cell_Stored = false;
 };
 
 struct Atom_Record {

@@ -379,7 +379,9 @@ TEST(Connectivity, BondRule) {
     Reset_Molecules_Error();
     Connectivity(m, c.dmin, c.dmax);
     EXPECT_EQ(!Molecules_Error, c.bonded) << c.s1 << c.s2 << c.d;
-    if (!c.bonded) EXPECT_EQ(Trimmed_Message(), "Error in Connectivity: Some Index are zeros");
+    if (!c.bonded) {
+      EXPECT_EQ(Trimmed_Message(), "Error in Connectivity: Some Index are zeros");
+    }
   }
 }
 
@@ -473,6 +475,28 @@ TEST(CartesianToZmatrix, CrystalOrientationAndCentre) {
   EXPECT_EQ(free_one.Orient, (Vec3f{1, 2, 3}));
   EXPECT_EQ(free_one.Centre, (Vec3f{0.1f, 0.2f, 0.3f}));
   EXPECT_FALSE(free_one.Euler_Matrix_Set);
+}
+
+// A crystal molecule lying in the crystal's xy plane: its new frame is a pure rotation
+// about z, and the polar angles stored for it must keep that rotation's sign.
+TEST(CartesianToZmatrix, RotationAboutZAloneKeepsItsSign) {
+  for (float turn : {-30.0f, 50.0f, 170.0f}) {
+    const float c = std::cos(turn * float(M_PI) / 180), s = std::sin(turn * float(M_PI) / 180);
+    Molecule_Type m = Make_Molecule({{"A", "C", {0, 0, 0}},
+                                     {"B", "C", {1.5f * c, 1.5f * s, 0}},
+                                     {"C", "C", {1.5f * c - 1.2f * s, 1.5f * s + 1.2f * c, 0}}});
+    m.Crystal_Info = true;
+    m.TypeAngles = "P";
+    Reset_Molecules_Error();
+    Cartesian_to_Zmatrix(m);
+    ASSERT_FALSE(Molecules_Error);
+    EXPECT_NEAR(m.Orient[0] + m.Orient[2], turn, 1e-3f);
+    EXPECT_EQ(m.Orient[1], 0.0f);
+    Mat3f rebuilt;
+    Calc_Molecule_Rotation_Matrix("P", m.Orient[0], m.Orient[1], m.Orient[2], rebuilt);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(rebuilt[i][j], m.Euler_Matrix[i][j], 2e-6f);
+  }
 }
 
 TEST(CartesianToZmatrix, StoredConnectivityAndItsFaults) {

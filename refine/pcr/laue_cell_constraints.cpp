@@ -1,0 +1,119 @@
+#include "refine/pcr/laue_cell_constraints.h"
+
+#include <cmath>
+#include <string>
+
+#include "lib/cell/cell_types.h"
+#include "platform/fortio/fortio.h"
+#include "lib/text/text_utilities.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+namespace {
+
+// A multiplier-only code gets the next parameter number with multiplier 1.
+void Number_Code(float& code, int& maximum_lcode) {
+  if (static_cast<int>(code / 10.0f) == 0 && std::fabs(code) >= 0.01f) {
+    ++maximum_lcode;
+    code = static_cast<float>(10 * maximum_lcode + 1);
+  }
+}
+
+char Unique_Axis(const std::string& setting) {
+  if (setting.empty()) return ' ';
+  if (setting[0] == '-') return setting.size() > 1 ? setting[1] : ' ';
+  return setting[0];
+}
+
+}  // namespace
+
+Laue_Working_Cell& Working_Cell() {
+  static Laue_Working_Cell w;
+  return w;
+}
+
+bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
+  Pcr_Model& m = Pcr_Model_State();
+  Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  auto& pp = m.Phase_Pattern_Parameters;
+  std::array<float, 6>& c = Working_Cell().Cell;
+  float* code[6];
+  for (int k = 0; k < 6; ++k) code[k] = &pp.C(phase, 6 + k, pattern);
+  if (maximum_lcode) Number_Code(*code[0], *maximum_lcode);
+  const float A = *code[0];
+  auto right_angles = [&](std::initializer_list<int> which) {
+    for (int k : which) {
+      c[static_cast<std::size_t>(k)] = 90.0f;
+      *code[k] = 0.0f;
+    }
+  };
+  switch (ph.Laue) {
+    case 2:
+      switch (Unique_Axis(ph.Table_Setting)) {
+        case 'b': right_angles({3, 5}); break;
+        case 'c': right_angles({3, 4}); break;
+        case 'a': right_angles({4, 5}); break;
+        default: break;
+      }
+      break;
+    case 3: right_angles({3, 4, 5}); break;
+    case 4:
+    case 5:
+      c[1] = c[0];
+      *code[1] = A;
+      right_angles({3, 4, 5});
+      break;
+    case 6:
+    case 7: {
+      if (maximum_lcode) Number_Code(*code[3], *maximum_lcode);
+      const float Al = *code[3];
+      c[1] = c[2] = c[0];
+      *code[1] = *code[2] = A;
+      c[4] = c[5] = c[3];
+      *code[4] = *code[5] = Al;
+      break;
+    }
+    case 8: case 9: case 10: case 11: case 12:
+      c[1] = c[0];
+      *code[1] = A;
+      right_angles({3, 4});
+      c[5] = 120.0f;
+      *code[5] = A;   // 2 g*12 = g*11 in the hexagonal metric
+      break;
+    case 13:
+    case 14:
+      c[1] = c[2] = c[0];
+      *code[1] = *code[2] = A;
+      right_angles({3, 4, 5});
+      break;
+    default:
+      break;
+  }
+  if (maximum_lcode) return true;
+  gemlat::Cell_Type cell;
+  gemlat::Reset_Metrics_Error();
+  gemlat::Set_Cell_From_Params({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell, 'A');
+  if (gemlat::Metrics_Error) {
+    Set_Pcr_Error({fortio::Format("(A,I3,A,I3)", " Bad cell parameters of phase", phase, " in pattern", pattern),
+                   fortio::Format("(A,6F10.4)", " Cell: ", c),
+                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
+                                  gemlat::FindFMT_Line_Number, " !")});
+    return false;
+  }
+  gemlat::Mat3f& Q = Working_Cell().Q;
+  Q = gemlat::Mat3f{};
+  Q[0][0] = cell.GR[0][0];
+  Q[1][1] = cell.GR[1][1];
+  Q[2][2] = cell.GR[2][2];
+  Q[0][1] = 2.0f * cell.GR[0][1];
+  Q[0][2] = 2.0f * cell.GR[0][2];
+  Q[1][2] = 2.0f * cell.GR[1][2];
+  if (!ph.Cell_Stored) {
+    ph.Cell = cell;
+    ph.Cell_Stored = true;
+  }
+  return true;
+}
+
+}  // namespace rivano

@@ -1,0 +1,27 @@
+// Laue-class cell constraints: the six cell parameters of a phase in a pattern, and their
+// codes (slots 6-11 of the phase-pattern parameters), made to obey the phase's Laue class.
+#pragma once
+
+#include <array>
+
+#include "lib/math/math_types.h"
+
+namespace rivano {
+
+// The working cell (a, b, c, alpha, beta, gamma), loaded by the cell reader before a call
+// and taken back after it, and the 1/d^2 coefficients of the last cell built:
+// 1/d^2 = Q11 h^2 + Q22 k^2 + Q33 l^2 + Q12 hk + Q13 hl + Q23 kl.
+struct Laue_Working_Cell {
+  std::array<float, 6> Cell{};
+  gemlat::Mat3f Q{};
+};
+Laue_Working_Cell& Working_Cell();
+
+// Constrains the working cell and the codes of slots 6-11 of (phase, pattern). With
+// maximum_lcode, a multiplier-only code of a (and of alpha for rhombohedral axes) gets a
+// new number first and no cell is built; without it the cell is built, Q set from its
+// reciprocal metric and, the first time for the phase, kept as the phase's cell. False
+// when the cell cannot be built (the error code and messages are then set).
+bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nullptr);
+
+}  // namespace rivano
