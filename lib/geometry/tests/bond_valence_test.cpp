@@ -347,6 +347,22 @@ TEST_F(BondValence, SumMapFindsTheEmptySite) {
   Set_BV_Map_Threads(0);
   ASSERT_FALSE(Bond_Valence_Error) << Bond_Valence_Error_Message;
   EXPECT_GT(vol, 0.0f);
+  // Only points within the valence window 1 +- 0.2 keep their sum.
+  const auto window = test::Read_Lines(Path("bvs.map"));
+  auto at = std::find(window.begin(), window.end(), "DENSITY_MAP");
+  ASSERT_NE(at, window.end());
+  int kept = 0, values = 0;
+  for (++at; at != window.end(); ++at)
+    for (std::size_t c = 0; c + 14 <= at->size(); c += 14) {
+      const float v = std::strtof(at->substr(c, 14).c_str(), nullptr);
+      ++values;
+      if (v == 0.0f) continue;
+      ++kept;
+      EXPECT_LE(std::fabs(v - 1.0f), 0.2f + 1e-4f);
+    }
+  EXPECT_EQ(values, 512);
+  EXPECT_GT(kept, 0);
+  EXPECT_NEAR(vol, kept * std::pow(5.64f / 8, 3), 1e-2f);
   Calc_BVS_Map(a, s.spg, s.cell, Path("bvs2"), 8, 8, 8, "NA+1", 4.0f);
   const auto map = test::Read_Lines(Path("bvs2.map"));
   bool listed = false;
