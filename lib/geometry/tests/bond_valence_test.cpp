@@ -69,10 +69,7 @@ TEST_F(BondValence, SumsOfKnownStructures) {
 }
 
 TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
-  // A cation of charge 3 at the centre of a cube of edge 4: six anions at 2.000.
-  auto s = test::Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
-                                {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
-                                 {"O3", "O", 0, 0, 0.5f, -2}});
+  auto s = test::Octahedron();
   BVS_Atom_Set_Type a;
   Load(s, a);
   Build_Species_Table(a, s.spg.Multiplicity);
@@ -104,9 +101,7 @@ TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
 }
 
 TEST_F(BondValence, FiguresOfMerit) {
-  auto s = test::Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
-                                {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
-                                 {"O3", "O", 0, 0, 0.5f, -2}});
+  auto s = test::Octahedron();
   BVS_Atom_Set_Type a;
   Load(s, a);
   Build_Species_Table(a, s.spg.Multiplicity);
