@@ -91,7 +91,8 @@ void Get_Magnetic_Site_Codes(const Vec3f& point, Vec3f& moment, const Magnetic_S
   std::array<float, 3> mul{};
   float sum = 0.0f;
   for (int k = 0; k < 3; ++k) {
-    p[k] = static_cast<int>(std::fabs(codes[k]) / 10.0f);
+    const float q = std::fabs(codes[k]) / 10.0f;
+    p[k] = q < 1.0e9f ? static_cast<int>(q) : 1000000000;   // a code too large (or NaN) to be a parameter number
     mul[k] = std::fmod(codes[k], 10.0f);
     if (p[k] < 1 && std::fabs(mul[k]) > 0.01f) p[k] = ++np;
     sum += std::fabs(codes[k]);

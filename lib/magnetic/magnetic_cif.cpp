@@ -1,0 +1,642 @@
+#include "lib/magnetic/magnetic_cif.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "lib/io/structure_io.h"
+#include "lib/magnetic/magnetic_completion.h"
+#include "lib/magnetic/magnetic_groups.h"
+#include "lib/magnetic/magnetic_support.h"
+#include "lib/math/general_maths.h"
+#include "lib/math/geometry_3d.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/tables/scattering_tables.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+
+namespace gemlat {
+
+using namespace magnetic_detail;
+
+namespace {
+
+constexpr float kEight_Pi2 = 78.95683f;
+constexpr std::size_t kMax_Rows = 384;      // operator, centring, atom and moment rows
+constexpr std::size_t kMax_Small_Rows = 48; // the other loops
+
+std::string Tr(std::string_view s) { return std::string(ftext::Trim(s)); }
+bool Has(std::string_view s, std::string_view x) { return s.find(x) != std::string_view::npos; }
+
+// A text value without its enclosing quotes (a value written without quotes is kept whole).
+std::string Unquote(std::string_view v) {
+  std::string s = Tr(ftext::Adjustl(v));
+  if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front()) return s.substr(1, s.size() - 2);
+  if (!s.empty() && (s.front() == '\'' || s.front() == '"')) return s.substr(1);
+  return s;
+}
+
+// Words of a row (a double- or single-quoted group is one word without its quotes).
+std::vector<std::string> Words(std::string_view row, std::size_t max_words = 64) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < row.size() && w.size() < max_words) {
+    while (i < row.size() && (row[i] == ' ' || row[i] == '\t')) ++i;
+    if (i >= row.size()) break;
+    const char q = row[i];
+    if (q == '"' || q == '\'') {
+      // A closing quote counts when a blank or the end of the row follows it.
+      std::size_t j = i + 1;
+      while (j < row.size() && !(row[j] == q && (j + 1 == row.size() || row[j + 1] == ' ' || row[j + 1] == '\t'))) ++j;
+      w.emplace_back(row.substr(i + 1, j - i - 1));
+      i = j + 1;
+    } else {
+      std::size_t j = i;
+      while (j < row.size() && row[j] != ' ' && row[j] != '\t') ++j;
+      w.emplace_back(row.substr(i, j - i));
+      i = j;
+    }
+  }
+  return w;
+}
+
+bool Value_Sigma(std::string_view text, float& v, float& s) {
+  std::array<float, 1> vals{}, sig{};
+  int n = 0;
+  Get_Values_Sigma(text, vals, sig, n);
+  if (Strings_Error || n < 1) return false;
+  v = vals[0];
+  s = sig[0];
+  return true;
+}
+
+bool Read_Int(std::string_view text, int& v) {
+  int x = 0;
+  if (ftext::Len_Trim(text) == 0 || !fortio::Read_List(text, x).ok()) return false;
+  v = x;
+  return true;
+}
+
+// "x,-y,z" in a moment text "mx,-my,mz".
+std::string Moment_Text_Of(const Mat3i& m) {
+  std::string out;
+  for (char c : Get_Symop_Text(m, Vec3f{0, 0, 0})) {
+    if (c == 'x' || c == 'y' || c == 'z') out += 'm';
+    out += c;
+  }
+  return out;
+}
+
+bool Small_Rotation(const Mat3i& r) {
+  for (const auto& row : r)
+    for (int x : row)
+      if (x < -2 || x > 2) return false;
+  const int d = Determinant3_I(r);
+  return d == 1 || d == -1;
+}
+
+struct Tables {
+  std::vector<std::string> ops, cen, atoms, moments, constraints, types, kvecs, irreps;
+};
+
+struct Columns {
+  int type = 0, x = 0, y = 0, z = 0, u = 0, b = 0, occ = 0, mult = 0, wyck = 0;
+};
+
+struct Irrep_Columns {
+  int dim = 0, small = 0, direction = 0, action = 0, modes = 0, presence = 0;
+};
+
+}  // namespace
+
+void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view filename, Cell_Type& cell,
+                             Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms) {
+  Reset_Magnetic_Error();
+  Init_Magnetic_Space_Group(group);
+  atoms = Magnetic_Atom_List_Type{};
+  std::vector<std::string> lines(in.begin(), in.end());
+  for (std::string& l : lines) {
+    for (char& c : l)
+      if (c == '\t') c = ' ';
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+  }
+  const int n = static_cast<int>(lines.size());
+  Vec3f len{}, ang{}, len_s{}, ang_s{};
+  Tables tb;
+  Columns col;
+  Irrep_Columns icol;
+  bool bracketed = false, symmform = false, no_moment_centring = false;
+  int count_a = 0, count_b = 0;
+
+  auto skip = [&](int i) { return lines[i].empty() || lines[i][0] == '!' || lines[i][0] == '#' || ftext::Len_Trim(lines[i]) == 0; };
+  auto as_written = [&](int i) { return ftext::Fixed(ftext::Adjustl(lines[i]), 132); };
+  auto lower = [&](int i) { return ftext::Lower(as_written(i)); };
+  auto name_of = [&](int i) {
+    const std::string l = lower(i);
+    return l.substr(0, l.find(' '));
+  };
+  // Rows of a loop from line first on: up to a blank line, the next item, loop or block.
+  auto rows = [&](int first, std::vector<std::string>& table, std::size_t cap, bool adjust) {
+    int i = first;
+    for (; i < n; ++i) {
+      if (ftext::Len_Trim(lines[i]) == 0) break;
+      const std::string a = ftext::Adjustl(lines[i]);
+      if (a[0] == '#') continue;
+      if (a[0] == '_' || ftext::Lower(a.substr(0, 5)) == "loop_" || ftext::Lower(a.substr(0, 5)) == "data_") break;
+      if (table.size() < cap) table.push_back(ftext::Fixed(adjust ? a : lines[i], 132));
+    }
+    return i;   // first line not consumed
+  };
+  auto fail = [&](const std::string& m) {
+    Set_Magnetic_Error(m);
+  };
+
+  for (int i = 0; i < n; ++i) {
+    if (skip(i)) continue;
+    const std::string w = as_written(i);
+    const std::string item = name_of(i);
+    const std::size_t sp = w.find(' ');
+    const std::string value = sp == std::string::npos ? std::string() : Tr(ftext::Adjustl(w.substr(sp)));
+    const std::string lvalue = ftext::Lower(value);
+    auto is = [&](std::initializer_list<const char*> names) {
+      for (const char* nm : names)
+        if (item == nm) return true;
+      return false;
+    };
+    auto cell_value = [&](float& v, float& s, const char* what) {
+      if (!Value_Sigma(lvalue, v, s)) {
+        fail(std::string(" Error reading the magnetic unit cell parameter '") + what + "' -> " + Tr(Strings_Error_Message));
+        return false;
+      }
+      return true;
+    };
+    if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
+      const std::string v = ftext::Lower(Unquote(value));
+      if (!v.empty() && v[0] == 'y') group.Standard_Setting = true;
+    } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
+      group.Parent_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 20);
+    } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
+      int pn = 0;
+      if (!Read_Int(lvalue, pn)) return fail(" Error reading the number of the parent space group");
+      group.Parent_Number = pn;
+    } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
+      group.BNS_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);
+    } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
+      group.BNS_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
+    } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
+      group.OG_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);
+    } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"})) {
+      group.Mag_Point_Group = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
+    } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
+      group.OG_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
+    } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+      group.Trn_From_Parent = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
+    } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc"})) {
+      group.Trn_To_Standard = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
+    } else if (is({"_magnetic_cell_length_a", "_cell_length_a"})) {
+      if (!cell_value(len[0], len_s[0], "a")) return;
+      group.Magnetic_Cell = true;
+    } else if (is({"_magnetic_cell_length_b", "_cell_length_b"})) {
+      if (!cell_value(len[1], len_s[1], "b")) return;
+    } else if (is({"_magnetic_cell_length_c", "_cell_length_c"})) {
+      if (!cell_value(len[2], len_s[2], "c")) return;
+    } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha"})) {
+      if (!cell_value(ang[0], ang_s[0], "alpha")) return;
+    } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta"})) {
+      if (!cell_value(ang[1], ang_s[1], "beta")) return;
+    } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma"})) {
+      if (!cell_value(ang[2], ang_s[2], "gamma")) return;
+    } else if (item == "loop_" && i + 1 < n) {
+      const int h = i + 1;
+      const std::string head = name_of(h);
+      // Header line h + k must hold one of the texts.
+      auto header = [&](int k, std::initializer_list<const char*> texts) {
+        if (h + k >= n) return false;
+        for (const char* t : texts)
+          if (Has(lines[h + k], t)) return true;
+        return false;
+      };
+      if (head == "_space_group_magn_transforms.id") {
+        if (!header(1, {"_space_group_magn_transforms"}) || !header(2, {"_space_group_magn_transforms"}))
+          return fail(" Error reading _space_group_magn_transforms in loop");
+        if (h + 3 < n) {
+          const auto wd = Words(lines[h + 3], 15);
+          if (wd.size() >= 3 && wd[2].rfind("BNS", 0) == 0) group.Trn_To_Standard = ftext::Fixed(wd[1].substr(0, 20), 40);
+        }
+        i = h + 4;
+        continue;
+      }
+      if (head == "_irrep_id") {
+        int k = 1, c = 1;
+        for (; k <= 6 && h + k < n; ++k) {
+          const std::string& l = lines[h + k];
+          if (Has(l, "_irrep_dimension")) icol.dim = ++c;
+          else if (Has(l, "_small_irrep_dimension") || Has(l, "_irrep_small_dimension")) icol.small = ++c;
+          else if (Has(l, "_irrep_direction_type")) icol.direction = ++c;
+          else if (Has(l, "_irrep_action")) icol.action = ++c;
+          else if (Has(l, "_irrep_modes_number")) icol.modes = ++c;
+          else if (Has(l, "_irrep_presence")) icol.presence = ++c;
+          else break;
+        }
+        i = rows(h + k, tb.irreps, kMax_Small_Rows, true) - 1;
+        continue;
+      }
+      if (head == "_magnetic_propagation_vector_seq_id" || head == "_magnetic_propagation_vector.seq_id") {
+        int k = 1;
+        for (; k <= 3; ++k) {
+          if (!header(k, {"_magnetic_propagation_vector"})) return fail(" Error reading the propagation vector loop");
+          if (Has(lines[h + k], "_magnetic_propagation_vector_kxkykz") ||
+              Has(lines[h + k], "_magnetic_propagation_vector.kxkykz")) {
+            bracketed = true;
+            ++k;
+            break;
+          }
+        }
+        i = rows(h + k, tb.kvecs, kMax_Small_Rows, true) - 1;
+        continue;
+      }
+      auto fixed_header = [&](int count, std::initializer_list<const char*> texts, const char* message,
+                              std::vector<std::string>& table, std::size_t cap) {
+        for (int k = 1; k <= count; ++k)
+          if (!header(k, texts)) {
+            fail(message);
+            return -1;
+          }
+        return rows(h + count + 1, table, cap, true);
+      };
+      int next = -2;
+      if (head == "_atom_type_symbol") {
+        next = fixed_header(3, {"_atom_type_symbol"}, " Error reading the _atom_type_symbol in loop", tb.types, kMax_Small_Rows);
+      } else if (head == "_magnetic_atom_site_moment_symmetry_constraints_label") {
+        next = fixed_header(1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"},
+                            " Error reading the magnetic_atom_site_moment_symmetry_constraints loop", tb.constraints,
+                            kMax_Small_Rows);
+        group.Moment_Constraints = true;
+      } else if (head == "_magnetic_space_group_symop_id") {
+        next = fixed_header(3, {"_magnetic_space_group_symop_operation"},
+                            " Error reading the _magnetic_space_group_symop_operation loop", tb.ops, kMax_Rows);
+        count_a = static_cast<int>(tb.ops.size());
+      } else if (head == "_space_group_symop_magn_operation.id") {
+        next = fixed_header(1, {"_space_group_symop_magn_operation.xyz"},
+                            " Error reading the _space_group_symop_magn_operation loop", tb.ops, kMax_Rows);
+        count_a = static_cast<int>(tb.ops.size());
+      } else if (head == "_space_group_symop.magn_id" || head == "_space_group_symop_magn_id") {
+        // One or two operation items after the id: the operation with its time inversion
+        // and, optionally, the moment operation.
+        const char* m = " Error reading the _space_group_symop.magn_operation loop";
+        if (!header(1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
+        int k = 2;
+        if (h + 2 < n && ftext::Adjustl(lines[h + 2]).rfind('_', 0) == 0) {
+          if (!header(2, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
+          k = 3;
+        }
+        next = rows(h + k, tb.ops, kMax_Rows, true);
+        count_b = static_cast<int>(tb.ops.size());
+      } else if (head == "_space_group_symop.magn_centering_id") {
+        const char* m = " Error reading the _space_group_symop_magn_centering loop";
+        if (!header(1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
+        // Without a moment column the operators are read in the four-field layout.
+        int k = 2;
+        if (h + 2 < n && ftext::Adjustl(lines[h + 2]).rfind('_', 0) == 0) {
+          if (!header(2, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
+          k = 3;
+        }
+        if (k == 2 ||
+            !header(2, {"_space_group_symop.magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"}))
+          no_moment_centring = true;
+        next = rows(h + k, tb.cen, kMax_Rows, true);
+      } else if (head == "_space_group_symop_magn_centering.id") {
+        next = fixed_header(1, {"_space_group_symop_magn_centering.xyz"},
+                            " Error reading the _space_group_symop_magn_centering.xyz loop", tb.cen, kMax_Rows);
+      } else if (head == "_magnetic_atom_site_label" || head == "_atom_site_label") {
+        const char* names[] = {"_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                               "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
+                               "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
+        int* slots[] = {&col.type, &col.x, &col.y, &col.z, &col.u, &col.b, &col.occ, &col.mult, &col.wyck};
+        col = Columns{};
+        int k = 1, c = 1;
+        bool numbering = true;
+        for (; h + k < n && k <= 10 && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0; ++k) {
+          if (!numbering) continue;
+          bool found = false;
+          for (int q = 0; q < 9 && !found; ++q)
+            if (Has(lines[h + k], names[q])) {
+              *slots[q] = ++c;
+              found = true;
+            }
+          if (!found) numbering = false;
+        }
+        while (h + k < n && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0) ++k;   // header lines beyond ten
+        if (col.x == 0 || col.y == 0 || col.z == 0) return fail(" Error reading the asymmetric unit of magnetic atoms");
+        tb.atoms.clear();
+        next = rows(h + k, tb.atoms, kMax_Rows, true);
+      } else if (head == "_magnetic_atom_site_moment_label" || head == "_atom_site_moment_label" ||
+                 head == "_atom_site_moment.label") {
+        for (int k = 1; k <= 3; ++k)
+          if (!header(k, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
+            return fail(" Error reading the magnetic_atom_site_moment loop");
+        int k = 4;
+        if (h + 4 < n && Has(lines[h + 4], "_atom_site_moment.symmform")) {
+          symmform = true;
+          k = 5;
+        }
+        tb.moments.clear();
+        next = rows(h + k, tb.moments, kMax_Rows, true);
+      }
+      if (next == -1) return;
+      if (next >= 0) i = next - 1;
+      continue;
+    }
+  }
+
+  // Second phase: cell.
+  if (group.Magnetic_Cell) Set_Cell_From_Params(len, ang, cell, std::nullopt, &len_s, &ang_s);
+  if (count_a == 0 && count_b == 0)
+    return fail(" No symmetry operators have been provided in the MCIF file " + Tr(filename));
+
+  // Operators.
+  const bool four_field = no_moment_centring && count_a > 0 && count_b == 0;
+  const int nrows = static_cast<int>(tb.ops.size());
+  std::vector<Sym_Oper_Type> so(static_cast<std::size_t>(nrows));
+  std::vector<Magnetic_Symop_Type> mo(so.size());
+  std::vector<std::string> st(so.size()), mt(so.size());
+  auto parse_op = [&](const std::string& text, Sym_Oper_Type& op) {
+    Read_Symop_Text(text, 1, op.Rot, &op.Tr);
+    return !Symmetry_Error && Small_Rotation(op.Rot);
+  };
+  auto parse_moment = [&](const std::string& text, Mat3i& m) {
+    std::string t;
+    for (char c : text)
+      if (c != 'm' && c != 'M' && c != ' ') t += c;
+    Vec3f dummy{};
+    Read_Symop_Text(t, 1, m, &dummy);
+    return !Symmetry_Error && Small_Rotation(m);
+  };
+  auto time_error = [&](const std::string& row) { fail(" Error reading the time inversion in line: " + Tr(row)); };
+  for (int r = 0; r < nrows; ++r) {
+    std::string row = ftext::Adjustl(tb.ops[r]);
+    const auto w = Words(row);
+    if (w.size() < 2) return time_error(row);
+    if (four_field) {
+      if (w.size() < 4) return time_error(row);
+      int t = 0;
+      if (!Read_Int(w[3], t) || (t != 1 && t != -1)) return time_error(row);
+      st[r] = w[1];
+      mt[r] = w[2];
+      if (!parse_op(w[1], so[r]) || !parse_moment(w[2], mo[r].Rot))
+        return fail(" Error reading the operator in line: " + Tr(row));
+      mo[r].Phase = static_cast<float>(t);
+    } else {
+      const std::string& f = w[1];
+      const std::size_t comma = f.rfind(',');
+      int t = 0;
+      if (comma == std::string::npos || !Read_Int(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
+      st[r] = f.substr(0, comma);
+      if (!parse_op(st[r], so[r])) return fail(" Error reading the operator in line: " + Tr(row));
+      mo[r].Phase = static_cast<float>(t);
+      if (w.size() >= 3) {
+        mt[r] = w[2];
+        if (!parse_moment(w[2], mo[r].Rot)) return fail(" Error reading the operator in line: " + Tr(row));
+      } else {
+        const int d = Determinant3_I(so[r].Rot) * t;
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) mo[r].Rot[a][b] = d * so[r].Rot[a][b];
+        mt[r] = Moment_Text_Of(mo[r].Rot);
+      }
+    }
+  }
+  const int ncen = four_field ? 0 : static_cast<int>(tb.cen.size());
+  group.Multip = nrows * std::max(ncen, 1);
+  Allocate_Operators(group, group.Multip);
+  for (int r = 0; r < nrows; ++r) {
+    group.Sym_Ops[r] = so[r];
+    group.Msym_Ops[r] = mo[r];
+    group.Symop_Text[r] = ftext::Fixed(st[r], 40);
+    group.Msymop_Text[r] = ftext::Fixed(mt[r], 40);
+  }
+  for (int k = 1; k < ncen; ++k) {
+    const std::string row = ftext::Adjustl(tb.cen[k]);
+    const auto w = Words(row);
+    const std::string f = w.size() >= 2 ? w[1] : std::string();
+    const std::size_t comma = f.rfind(',');
+    int t = 0;
+    if (comma == std::string::npos || !Read_Int(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
+    Sym_Oper_Type c;
+    Read_Symop_Text(f.substr(0, comma), 1, c.Rot, &c.Tr);
+    if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
+    for (int r = 0; r < nrows; ++r) {
+      const int at = k * nrows + r;
+      group.Sym_Ops[at] = {so[r].Rot, Reduce_Modulo_Lattice(Add(so[r].Tr, c.Tr))};
+      Mat3i m = mo[r].Rot;
+      for (auto& line : m)
+        for (int& x : line) x *= t;
+      group.Msym_Ops[at] = {m, mo[r].Phase * static_cast<float>(t)};
+      group.Symop_Text[at] = ftext::Fixed(Get_Symop_Text(group.Sym_Ops[at].Rot, group.Sym_Ops[at].Tr), 40);
+      group.Msymop_Text[at] = ftext::Fixed(Moment_Text_Of(m), 40);
+    }
+  }
+  Complete_Magnetic_Group(group);
+  if (Mag_Error) return;
+
+  // Irreducible representations.
+  group.Num_Irreps = static_cast<int>(tb.irreps.size());
+  if (group.Num_Irreps > 0) {
+    const std::size_t ni = static_cast<std::size_t>(group.Num_Irreps);
+    group.Irrep_Id.assign(ni, std::string(15, ' '));
+    group.Irrep_Direction.assign(ni, std::string(20, ' '));
+    group.Irrep_Action.assign(ni, std::string(20, ' '));
+    group.Irrep_Dim.assign(ni, 0);
+    group.Small_Irrep_Dim.assign(ni, 0);
+    group.Irrep_Modes.assign(ni, 0);
+    for (std::size_t r = 0; r < ni; ++r) {
+      const auto w = Words(tb.irreps[r], 15);
+      auto word = [&](int c) { return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : std::string(); };
+      if (word(1) == "?") {
+        group.Num_Irreps = 0;
+        break;
+      }
+      group.Irrep_Id[r] = ftext::Fixed(word(1), 15);
+      auto integer = [&](int c) {
+        int v = 0;
+        return c && Read_Int(word(c), v) ? v : 0;
+      };
+      group.Irrep_Dim[r] = integer(icol.dim);
+      group.Small_Irrep_Dim[r] = integer(icol.small);
+      group.Irrep_Modes[r] = integer(icol.modes);
+      if (icol.direction) group.Irrep_Direction[r] = ftext::Fixed(word(icol.direction), 20);
+      if (icol.action) group.Irrep_Action[r] = ftext::Fixed(word(icol.action), 20);
+    }
+  }
+
+  // Propagation vectors.
+  group.Num_Kvec = static_cast<int>(tb.kvecs.size());
+  group.Kvec.assign(tb.kvecs.size(), Vec3f{});
+  group.Kvec_Label.assign(tb.kvecs.size(), std::string(15, ' '));
+  for (std::size_t r = 0; r < tb.kvecs.size(); ++r) {
+    std::string row = ftext::Adjustl(tb.kvecs[r]);
+    std::string label;
+    Cut_First_Word(row, nullptr, &label);
+    group.Kvec_Label[r] = ftext::Fixed(Tr(label), 15);
+    std::string rest = Tr(row);
+    if (bracketed && rest.size() >= 2) rest = rest.substr(1, rest.size() - 2);
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : rest) {
+      if ((bracketed && c == ',') || (!bracketed && c == ' ')) {
+        if (!cur.empty()) parts.push_back(cur), cur.clear();
+      } else if (c != ' ') {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    if (parts.size() < 3) return fail(" Error reading the propagation vector loop");
+    Mat3f m{};
+    Get_Matrix_From_Triplet(parts[0] + "a," + parts[1] + "b," + parts[2] + "c", m, {'a', 'b', 'c'});
+    group.Kvec[r] = {m[0][0], m[1][1], m[2][2]};
+  }
+
+  // Atoms.
+  if (tb.atoms.empty()) {
+    atoms.N_Atoms = 0;
+    return;
+  }
+  const int na = static_cast<int>(tb.atoms.size());
+  Allocate_Magnetic_Atom_List(na, atoms);
+  for (int a = 0; a < na; ++a) {
+    Magnetic_Atom_Type& at = atoms.Atoms[a];
+    const auto w = Words(tb.atoms[a], 15);
+    auto word = [&](int c) { return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : std::string(); };
+    at.Label = ftext::Fixed(word(1), 10);
+    const std::string src = col.type ? word(col.type) : word(1);
+    if (src.size() >= 2 && std::string("1234567890+-").find(src[1]) == std::string::npos)
+      at.Chem_Symbol = ftext::Fixed(std::string(1, ftext::Upper(src[0])) + ftext::Lower(src[1]), 2);
+    else if (!src.empty())
+      at.Chem_Symbol = ftext::Fixed(std::string(1, ftext::Upper(src[0])), 2);
+    at.Sfac_Symbol = ftext::Fixed(col.type ? word(col.type).substr(0, 4) : Tr(at.Chem_Symbol), 4);
+    for (int k = 0; k < 3; ++k) Value_Sigma(word(k == 0 ? col.x : k == 1 ? col.y : col.z), at.X[k], at.X_Std[k]);
+    float v = 0, s = 0;
+    if (col.u && Value_Sigma(word(col.u), v, s)) {
+      at.U_Eq = v;
+      at.Biso = v * kEight_Pi2;
+      at.Biso_Std = s * kEight_Pi2;
+    } else if (col.b && Value_Sigma(word(col.b), v, s)) {
+      at.Biso = v;
+      at.Biso_Std = s;
+      at.U_Eq = v / kEight_Pi2;
+    }
+    at.U_Type = "u_ij";
+    at.Occ = 1.0f;
+    at.Occ_Std = 0.0f;
+    if (col.occ && Value_Sigma(word(col.occ), v, s)) at.Occ = v, at.Occ_Std = s;
+    int mult = 0;
+    if (!(col.mult && Read_Int(word(col.mult), mult) && mult > 0)) {
+      std::vector<Vec3f> found = {at.X};
+      for (int k = 1; k < group.Multip; ++k) {
+        const Vec3f x = Reduce_Modulo_Lattice(Apply_Symop(group.Sym_Ops[k], at.X));
+        bool seen = false;
+        for (const Vec3f& f : found) seen = seen || Is_Lattice_Vector(Sub(f, x), "P");
+        if (!seen) found.push_back(x);
+      }
+      mult = static_cast<int>(found.size());
+    }
+    at.Mult = mult;
+    if (group.Multip > 0) at.Occ = at.Occ * static_cast<float>(mult) / static_cast<float>(group.Multip);
+    if (col.wyck && !word(col.wyck).empty()) at.Wyckoff = word(col.wyck).substr(0, 1);
+  }
+
+  // Moments.
+  const std::size_t expected = symmform ? 5 : 4;
+  for (std::size_t r = 0; r < tb.moments.size(); ++r) {
+    const auto w = Words(tb.moments[r], 15);
+    if (w.size() != expected)
+      return fail(" Error reading magnetic moment #" + fortio::Format("(i4)", static_cast<int>(r + 1)) +
+                  " -> 4-5 items expected in this line: 'Label mx my mz', read: " + Tr(tb.moments[r]));
+    const std::string label = ftext::Fixed(w[0], 10);
+    for (Magnetic_Atom_Type& at : atoms.Atoms) {
+      if (at.Label != label) continue;
+      for (int k = 0; k < 3; ++k) Value_Sigma(w[1 + k], at.Rk[0][k], at.Rk_Std[0][k]);
+      at.Ik[0] = {};
+      at.Ik_Std[0] = {};
+      at.Moment = 99.0f;
+    }
+  }
+  // Moment constraints.
+  for (const std::string& row0 : tb.constraints) {
+    std::string row = ftext::Adjustl(row0);
+    std::string label;
+    Cut_First_Word(row, nullptr, &label);
+    const std::string text = Tr(row);
+    std::string t;
+    for (char c : text)
+      if (c != 'm' && c != 'M' && c != ' ') t += c;
+    Mat3f m{};
+    Get_Matrix_From_Triplet(t, m, {'x', 'y', 'z'});
+    for (Magnetic_Atom_Type& at : atoms.Atoms) {
+      if (at.Label != ftext::Fixed(Tr(label), 10)) continue;
+      for (auto& rk : at.Rk) rk = Mul(m, rk);
+      at.Info = ftext::Fixed(text, 40);
+      at.Moment = 99.0f;
+      break;
+    }
+  }
+  // Atom types.
+  for (const std::string& row : tb.types) {
+    const auto w = Words(row, 15);
+    if (w.size() < 2) continue;
+    for (Magnetic_Atom_Type& at : atoms.Atoms) {
+      if (Tr(at.Chem_Symbol) != w[0]) continue;
+      at.Sfac_Symbol = ftext::Fixed(w[1].substr(0, 4), 4);
+      if (w[1] != ".") at.Moment = 99.0f;
+    }
+  }
+  // Magnetic form factors.
+  Load_Magnetic_Form_Factor_Tables();
+  static const char* rare[] = {"ce", "pr", "nd", "sm", "eu", "gd", "tb", "dy", "ho", "er", "tm", "yb"};
+  for (Magnetic_Atom_Type& at : atoms.Atoms) {
+    std::string s = ftext::Lower(at.Sfac_Symbol);
+    bool re = false;
+    for (const char* r : rare) re = re || Has(s, r);
+    std::string label;
+    if (re) {
+      int val = 3;
+      const std::size_t plus = s.size() > 2 ? s.find('+', 2) : std::string::npos;
+      if (plus != std::string::npos) {
+        s[plus] = ' ';
+        int v = 0;
+        if (Read_Int(s.substr(2, plus - 2), v) && v >= 0 && v <= 9) val = v;
+      }
+      label = "J" + s.substr(0, 2) + std::to_string(val);
+    } else {
+      int val = 2;
+      const std::size_t plus = s.find('+');
+      if (plus != std::string::npos) {
+        s[plus] = ' ';
+        val = 3;
+        if (plus >= 1 && s[plus - 1] >= '0' && s[plus - 1] <= '9') val = s[plus - 1] - '0';
+        if (plus >= 1) s[plus - 1] = ' ';
+      }
+      label = "M" + Tr(s) + std::to_string(val);
+    }
+    label = ftext::Upper(ftext::Fixed(label, 4));
+    for (std::size_t k = 0; k < Magnetic_J0_Table.size(); ++k)
+      if (Magnetic_J0_Table[k].Symb.substr(0, 4) == label) {
+        at.Indices[0] = static_cast<int>(k + 1);
+        break;
+      }
+  }
+}
+
+void Read_Magnetic_Cif_File(std::string_view filename, Cell_Type& cell, Magnetic_Space_Group_Type& group,
+                            Magnetic_Atom_List_Type& atoms) {
+  File_Line_List_Type list;
+  Read_File_Line_List(filename, list);
+  std::vector<std::string> lines;
+  lines.reserve(list.Line.size());
+  for (int i = 0; i < list.Nlines && i < static_cast<int>(list.Line.size()); ++i) lines.push_back(list.Line[i]);
+  Read_Magnetic_Cif_Lines(lines, filename, cell, group, atoms);
+}
+
+}  // namespace gemlat
