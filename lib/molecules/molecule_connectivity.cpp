@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <vector>
 
 #include "lib/geometry/distances.h"
@@ -12,57 +11,73 @@ namespace gemlat {
 
 namespace {
 
+// Room for the bonds of one molecule: atoms packed closer than any chemistry (or limits
+// that make every pair a bond) are refused instead of exhausting the memory.
+constexpr std::size_t kMax_Bonds = 2000000;
+
 bool Is_Hydrogen(const Molecule_Type& m, int atom) {
   if (static_cast<std::size_t>(atom) > m.Atom_Species.size()) return false;
   return ftext::Trim(ftext::Adjustl(m.Atom_Species[atom - 1])) == "H";
 }
 
-// Distance and bond tables of atoms 1..n, element (a, b) at (a-1)*n + (b-1).
+// The bonds of atoms 1..n: for every atom its partners (ascending) with their distance.
+// This holds what an n x n distance table and bond table would hold, in the room of the
+// bonds alone (a bond cell (a, b) would hold the lower index of the pair).
 struct Bond_Tables {
+  struct Partner {
+    int atom;
+    float dist;
+  };
   int n = 0;
-  std::vector<float> dist;
-  std::vector<int> bond;
-  float& D(int a, int b) { return dist[static_cast<std::size_t>(a - 1) * n + (b - 1)]; }
-  int& B(int a, int b) { return bond[static_cast<std::size_t>(a - 1) * n + (b - 1)]; }
+  std::vector<std::vector<Partner>> partners;   // partners[a-1]
+  std::size_t bonds = 0;
 
-  void Build(const Molecule_Type& m, float dmin, float dmax) {
-    std::fill(dist.begin(), dist.end(), 0.0f);
-    std::fill(bond.begin(), bond.end(), 0);
+  // False when the bonds would not fit the room allowed for them.
+  bool Build(const Molecule_Type& m, float dmin, float dmax) {
+    partners.assign(static_cast<std::size_t>(n), {});
+    bonds = 0;
     for (int a = 1; a < n; ++a)
       for (int b = a + 1; b <= n; ++b) {
         const float d = Calc_Distance_Cart_Sph(m.Atom_Coords[a - 1], m.Atom_Coords[b - 1]);
         if (d < dmin || d > dmax) continue;
         if (Is_Hydrogen(m, a) && Is_Hydrogen(m, b)) continue;
-        B(a, b) = B(b, a) = a;
-        D(a, b) = D(b, a) = d;
+        if (++bonds > kMax_Bonds) return false;
+        partners[a - 1].push_back({b, d});
+        partners[b - 1].push_back({a, d});
       }
+    // Partners of b were appended in the order of a, then those after b: ascending.
+    return true;
   }
 
-  // Nearest bonded atom k < i of row r, not in the excluded set (0 entries ignored);
-  // the lowest index among equal distances; 0 when there is none.
-  int Nearest(int r, int i, int ex1 = 0, int ex2 = 0) {
+  // Nearest bonded atom k < i of row r at a positive distance, not ex1 or ex2 (0 entries
+  // exclude nothing); the lowest index among equal distances; 0 when there is none.
+  int Nearest(int r, int i, int ex1 = 0, int ex2 = 0) const {
     int best = 0;
     float dbest = 0.0f;
-    for (int k = 1; k < i; ++k) {
-      const float d = D(r, k);
-      if (!(d > 0.0f) || k == ex1 || k == ex2) continue;
-      if (best == 0 || d < dbest) {
-        best = k;
-        dbest = d;
+    for (const Partner& p : partners[r - 1]) {
+      if (p.atom >= i) break;
+      if (!(p.dist > 0.0f) || p.atom == ex1 || p.atom == ex2) continue;
+      if (best == 0 || p.dist < dbest) {
+        best = p.atom;
+        dbest = p.dist;
       }
     }
     return best;
   }
 
-  // Number of k < i whose bond cell (r, k) is non-zero and differs from v1 and v2.
-  int Count(int r, int i, int v1, int v2 = -1) {
+  // Number of partners k < i of r whose bond cell, the lower index of r and k, differs
+  // from v1 and v2.
+  int Count(int r, int i, int v1, int v2 = -1) const {
     int c = 0;
-    for (int k = 1; k < i; ++k) {
-      const int b = B(r, k);
-      if (b != 0 && b != v1 && b != v2) ++c;
+    for (const Partner& p : partners[r - 1]) {
+      if (p.atom >= i) break;
+      const int cell = std::min(r, p.atom);
+      if (cell != v1 && cell != v2) ++c;
     }
     return c;
   }
+
+  bool Has_Earlier_Partner(int m) const { return !partners[m - 1].empty() && partners[m - 1][0].atom < m; }
 };
 
 int Lowest_Free(int i, int ex1, int ex2 = 0) {
@@ -88,34 +103,26 @@ void Connectivity(Molecule_Type& molecule, std::optional<float> dmin_arg, std::o
 
   Bond_Tables t;
   t.n = n;
-  try {
-    t.dist.assign(static_cast<std::size_t>(n) * n, 0.0f);
-    t.bond.assign(static_cast<std::size_t>(n) * n, 0);
-  } catch (const std::bad_alloc&) {
-    Set_Molecules_Error("Error in Connectivity: no memory for the distance tables of the molecule");
-    return;
-  }
   std::vector<Vec3i> ref(static_cast<std::size_t>(n), Vec3i{});
 
+  const char* crowded = "Error in Connectivity: too many bonds in the molecule for the distance limits";
   if (n > 1) {
-    t.Build(molecule, dmin, dmax);
-
-    bool ordered = true;
-    for (int m = 2; m <= n && ordered; ++m) {
-      bool found = false;
-      for (int k = 1; k < m && !found; ++k) found = t.B(m, k) != 0;
-      ordered = found;
+    if (!t.Build(molecule, dmin, dmax)) {
+      Set_Molecules_Error(crowded);
+      return;
     }
+    bool ordered = true;
+    for (int m = 2; m <= n && ordered; ++m) ordered = t.Has_Earlier_Partner(m);
 
     if (!ordered) {
       std::vector<int> order{1};
       std::vector<bool> listed(static_cast<std::size_t>(n) + 1, false);
       listed[1] = true;
       for (int a = 1; a <= n; ++a)
-        for (int b = 1; b <= n; ++b)
-          if (t.B(a, b) != 0 && !listed[b]) {
-            order.push_back(b);
-            listed[b] = true;
+        for (const auto& p : t.partners[a - 1])
+          if (!listed[p.atom]) {
+            order.push_back(p.atom);
+            listed[p.atom] = true;
           }
       // Atoms without any bond are never reached above: they follow in their old order.
       for (int b = 2; b <= n; ++b)
@@ -123,7 +130,10 @@ void Connectivity(Molecule_Type& molecule, std::optional<float> dmin_arg, std::o
       Molecule_Type work = molecule;
       for (int k = 2; k <= n; ++k) Copy_Molecule_Atom(molecule, order[k - 1], work, k);
       molecule = std::move(work);
-      t.Build(molecule, dmin, dmax);
+      if (!t.Build(molecule, dmin, dmax)) {
+        Set_Molecules_Error(crowded);
+        return;
+      }
     }
 
     for (int i = 2; i <= n; ++i) {

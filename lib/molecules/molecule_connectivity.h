@@ -15,7 +15,9 @@ namespace gemlat {
 // last, in their old order). Then every atom i gets its nearest bonded earlier atoms as
 // references, with fallbacks to the lowest free index, and Conn is rewritten. Fails with
 // "Error in Connectivity: Some Index are zeros" when an atom still has no bonded earlier
-// atom (the renumbering stays). Works in place; never clears the error state.
+// atom (the renumbering stays). The bonds are kept per atom, in the room of the bonds; a
+// molecule whose limits make more than two million bonds is refused. Works in place;
+// never clears the error state.
 void Connectivity(Molecule_Type& molecule, std::optional<float> dmin = std::nullopt,
                   std::optional<float> dmax = std::nullopt);
 

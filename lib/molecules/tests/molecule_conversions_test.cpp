@@ -385,6 +385,22 @@ TEST(Connectivity, BondRule) {
   }
 }
 
+TEST(Connectivity, LongChainsAndCrowdedMolecules) {
+  // A zigzag chain: every atom refers to the three before it.
+  std::vector<Atom_Spec> chain;
+  for (int i = 0; i < 60; ++i) chain.push_back({"C", "C", {1.3f * i, (i % 2) * 0.8f, 0.0f}});
+  Molecule_Type m = Make_Molecule(chain);
+  Reset_Molecules_Error();
+  Connectivity(m, 0.6f, 1.6f);
+  ASSERT_FALSE(Molecules_Error) << Molecules_Error_Message;
+  for (int i = 4; i <= 60; ++i) EXPECT_EQ(m.Conn[i - 1], (Vec3i{i - 1, i - 2, i - 3})) << i;
+  // Limits that make every pair of 2100 coincident atoms a bond are refused, not run
+  // into the memory.
+  Molecule_Type crowd = Make_Molecule(std::vector<Atom_Spec>(2100, Atom_Spec{"C", "C", {1, 1, 1}}));
+  Connectivity(crowd, 0.0f, 3.0f);
+  EXPECT_EQ(Trimmed_Message(), "Error in Connectivity: too many bonds in the molecule for the distance limits");
+}
+
 TEST(Connectivity, RenumbersOnceWhenAnAtomHasNoEarlierPartner) {
   // Bonds 1-3 and 2-3 only: order (1, 3, 2).
   Molecule_Type m = Make_Molecule({{"A", "C", {0, 0, 0}}, {"B", "C", {2.8f, 0, 0}}, {"C", "C", {1.4f, 0.3f, 0}}},
