@@ -167,6 +167,46 @@ inline float Frac_Distance(const Mat3f& m, const Vec3f& p, const Vec3f& x) {
   return std::sqrt(c0 * c0 + c1 * c1 + c2 * c2);
 }
 
+// Every grid point (k planes on the map threads), and for it every image of every pair
+// atom within drmax, in one fixed order: term(acc, pair, d) per image, then
+// done(i, j, k, acc) per point.
+template <class Acc, class Pair, class Term, class Done>
+void Sweep_Grid(const Map_Frame& f, const Cell_Type& cell, int nx, int ny, int nz, float drmax,
+                const std::vector<Pair>& pairs, Term term, Done done) {
+  const float sx = 1.0f / static_cast<float>(nx), sy = 1.0f / static_cast<float>(ny),
+              sz = 1.0f / static_cast<float>(nz);
+  const Mat3f& m = cell.Cr_Orth_cel;
+  For_Planes(nz, [&](int k) {
+    const float z = static_cast<float>(k) * sz;
+    int zlo, zhi;
+    Box(z, f.rz, zlo, zhi);
+    for (int j = 0; j < ny; ++j) {
+      const float y = static_cast<float>(j) * sy;
+      int ylo, yhi;
+      Box(y, f.ry, ylo, yhi);
+      for (int i = 0; i < nx; ++i) {
+        const float x = static_cast<float>(i) * sx;
+        int xlo, xhi;
+        Box(x, f.rx, xlo, xhi);
+        const Vec3f pt{x, y, z};
+        Acc acc{};
+        for (const Pair& p : pairs)
+          for (int tz = zlo; tz <= zhi; ++tz)
+            for (int ty = ylo; ty <= yhi; ++ty)
+              for (int tx = xlo; tx <= xhi; ++tx) {
+                const Vec3f img{p.x[0] + static_cast<float>(tx), p.x[1] + static_cast<float>(ty),
+                                p.x[2] + static_cast<float>(tz)};
+                float d = Frac_Distance(m, pt, img);
+                if (d < 0.0001f) d = 0.0001f;
+                if (d > drmax) continue;
+                term(acc, p, d);
+              }
+        done(i, j, k, acc);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void Set_BV_Map_Threads(int n) { Map_Threads = std::max(n, 0); }
@@ -226,44 +266,25 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
   Array3<int16_t> terms(ndimx, ndimy, ndimz);
   const float sx = 1.0f / static_cast<float>(ndimx), sy = 1.0f / static_cast<float>(ndimy),
               sz = 1.0f / static_cast<float>(ndimz);
-  const Mat3f& m = cell.Cr_Orth_cel;
-  For_Planes(ndimz, [&](int k) {
-    const float z = static_cast<float>(k) * sz;
-    int zlo, zhi;
-    Box(z, f.rz, zlo, zhi);
-    for (int j = 0; j < ndimy; ++j) {
-      const float y = static_cast<float>(j) * sy;
-      int ylo, yhi;
-      Box(y, f.ry, ylo, yhi);
-      for (int i = 0; i < ndimx; ++i) {
-        const float x = static_cast<float>(i) * sx;
-        int xlo, xhi;
-        Box(x, f.rx, xlo, xhi);
-        const Vec3f pt{x, y, z};
-        float em = 0.0f, ec = 0.0f;
-        int count = 0;
-        for (const Pair& p : pairs)
-          for (int tz = zlo; tz <= zhi; ++tz)
-            for (int ty = ylo; ty <= yhi; ++ty)
-              for (int tx = xlo; tx <= xhi; ++tx) {
-                const Vec3f img{p.x[0] + static_cast<float>(tx), p.x[1] + static_cast<float>(ty),
-                                p.x[2] + static_cast<float>(tz)};
-                float d = Frac_Distance(m, pt, img);
-                if (d < 0.0001f) d = 0.0001f;
-                if (d > drmax) continue;
-                ++count;
-                if (p.sign != f.sign_t) {
-                  const float u = std::exp(p.alpha * (p.rm - d)) - 1.0f;
-                  em += p.dm * (u * u - 1.0f);
-                } else {
-                  ec += p.fc * (std::erfc(d / p.rho) / d - p.shift);
-                }
-              }
-        terms(i, j, k) = static_cast<int16_t>(std::min(count, 32767));
-        e(i, j, k) = static_cast<float>(static_cast<double>(em) + 14.39964485168457 * static_cast<double>(ec));
-      }
-    }
-  });
+  struct Sums {
+    float em, ec;
+    int count;
+  };
+  Sweep_Grid<Sums>(
+      f, cell, ndimx, ndimy, ndimz, drmax, pairs,
+      [&](Sums& acc, const Pair& p, float d) {
+        ++acc.count;
+        if (p.sign != f.sign_t) {
+          const float u = std::exp(p.alpha * (p.rm - d)) - 1.0f;
+          acc.em += p.dm * (u * u - 1.0f);
+        } else {
+          acc.ec += p.fc * (std::erfc(d / p.rho) / d - p.shift);
+        }
+      },
+      [&](int i, int j, int k, const Sums& acc) {
+        terms(i, j, k) = static_cast<int16_t>(std::min(acc.count, 32767));
+        e(i, j, k) = static_cast<float>(static_cast<double>(acc.em) + 14.39964485168457 * static_cast<double>(acc.ec));
+      });
 
   float v1 = 0.0f;
   if (npix) *npix = 0;
@@ -376,40 +397,21 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
   Array3<float> sums(ndimx, ndimy, ndimz), rep(ndimx, ndimy, ndimz);
   const float sx = 1.0f / static_cast<float>(ndimx), sy = 1.0f / static_cast<float>(ndimy),
               sz = 1.0f / static_cast<float>(ndimz);
-  const Mat3f& m = cell.Cr_Orth_cel;
-  For_Planes(ndimz, [&](int k) {
-    const float z = static_cast<float>(k) * sz;
-    int zlo, zhi;
-    Box(z, f.rz, zlo, zhi);
-    for (int j = 0; j < ndimy; ++j) {
-      const float y = static_cast<float>(j) * sy;
-      int ylo, yhi;
-      Box(y, f.ry, ylo, yhi);
-      for (int i = 0; i < ndimx; ++i) {
-        const float x = static_cast<float>(i) * sx;
-        int xlo, xhi;
-        Box(x, f.rx, xlo, xhi);
-        const Vec3f pt{x, y, z};
-        float s = 0.0f, r = 0.0f;
-        for (const Pair& q : pairs)
-          for (int tz = zlo; tz <= zhi; ++tz)
-            for (int ty = ylo; ty <= yhi; ++ty)
-              for (int tx = xlo; tx <= xhi; ++tx) {
-                const Vec3f img{q.x[0] + static_cast<float>(tx), q.x[1] + static_cast<float>(ty),
-                                q.x[2] + static_cast<float>(tz)};
-                float d = Frac_Distance(m, pt, img);
-                if (d < 0.0001f) d = 0.0001f;
-                if (d > drmax) continue;
-                if (q.sign != f.sign_t)
-                  s += q.o * std::exp((q.d0 - d) / q.b0);
-                else
-                  r += std::pow(q.rho / d, 18.0f);
-              }
-        sums(i, j, k) = s;
-        rep(i, j, k) = r;
-      }
-    }
-  });
+  struct Sums {
+    float s, r;
+  };
+  Sweep_Grid<Sums>(
+      f, cell, ndimx, ndimy, ndimz, drmax, pairs,
+      [&](Sums& acc, const Pair& q, float d) {
+        if (q.sign != f.sign_t)
+          acc.s += q.o * std::exp((q.d0 - d) / q.b0);
+        else
+          acc.r += std::pow(q.rho / d, 18.0f);
+      },
+      [&](int i, int j, int k, const Sums& acc) {
+        sums(i, j, k) = acc.s;
+        rep(i, j, k) = acc.r;
+      });
 
   // Window or favourable positions, in the grid order (k, j, i), on one thread.
   int nwin = 0, npos = 0;

@@ -234,32 +234,52 @@ void Calc_BVS(const BVS_Atom_Set_Type& a, int lun, std::optional<int> n_user, st
   }
 }
 
-void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
-  double t = static_cast<double>(a.Tol) * 0.01;
+namespace {
+
+// One atom of the figures of merit: the effective coordination number and the sum of the
+// bonded neighbours, and like(neighbour, distance, sum of radii) for every neighbour of
+// the same sign.
+template <class Like>
+void Merit_Of_Atom(const BVS_Atom_Set_Type& a, int i, float factor, float& econ, float& bvs, Like like) {
+  const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
+  const Atom_Type& ai = a.Atom[i - 1];
+  econ = 0.0f;
+  bvs = 0.0f;
+  for (int j = 1; j <= Neighbour_Table.Count(i); ++j) {
+    const int k = Neighbour_Table.Neighbour_Atom(j, i);
+    if (k < 1 || k > natoms) continue;
+    const Atom_Type& ak = a.Atom[k - 1];
+    if (!Pair_Ok(a, ai.Indices[0], ak.Indices[0])) continue;
+    const float d = Neighbour_Table.Neighbour_Distance(j, i);
+    if (Sign(ai.Charge) == Sign(ak.Charge)) {
+      like(ak, d, a.Radius[ai.Indices[0] - 1] + a.Radius[ak.Indices[0] - 1]);
+      continue;
+    }
+    if (!Bonded(a, ai, ak, d, factor)) continue;
+    const int p = ai.Indices[0] - 1, q = ak.Indices[0] - 1;
+    econ += ak.Vars[0];
+    bvs += ak.Vars[0] * std::exp((BVS_d0(p, q) - d) / BVS_B0(p, q));
+  }
+}
+
+float Merit_Factor(float tol) {
+  double t = static_cast<double>(tol) * 0.01;
   if (t <= 0.001) t = 0.2;
-  const float factor = static_cast<float>(1.0 + t);
+  return static_cast<float>(1.0 + t);
+}
+
+}  // namespace
+
+void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
+  const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
   float repulsion = 0.0f, sa = 0.0f, sc = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];
     if (ai.Vars[4] > 0.01f) continue;
-    float econ = 0.0f, bvs = 0.0f;
-    for (int j = 1; j <= Neighbour_Table.Count(i); ++j) {
-      const int k = Neighbour_Table.Neighbour_Atom(j, i);
-      if (k < 1 || k > natoms) continue;
-      const Atom_Type& ak = a.Atom[k - 1];
-      if (!Pair_Ok(a, ai.Indices[0], ak.Indices[0])) continue;
-      const float d = Neighbour_Table.Neighbour_Distance(j, i);
-      if (Sign(ai.Charge) == Sign(ak.Charge)) {
-        const float radii = a.Radius[ai.Indices[0] - 1] + a.Radius[ak.Indices[0] - 1];
-        repulsion += std::pow(0.8f * radii / d, 18.0f);
-        continue;
-      }
-      if (!Bonded(a, ai, ak, d, factor)) continue;
-      const int p = ai.Indices[0] - 1, q = ak.Indices[0] - 1;
-      econ += ak.Vars[0];
-      bvs += ak.Vars[0] * std::exp((BVS_d0(p, q) - d) / BVS_B0(p, q));
-    }
+    float econ, bvs;
+    Merit_Of_Atom(a, i, factor, econ, bvs,
+                  [&](const Atom_Type&, float d, float radii) { repulsion += std::pow(0.8f * radii / d, 18.0f); });
     ai.Vars[2] = econ;
     const float r = bvs - std::fabs(ai.Charge);
     const float w = static_cast<float>(ai.Mult) * ai.Vars[0];
@@ -276,31 +296,16 @@ void Cost_BVS(BVS_Atom_Set_Type& a, float& gii, float* rep, bool switch4) {
 
 void Cost_BVS_Coulomb(BVS_Atom_Set_Type& a, float& gii, float& energy) {
   energy = 0.0f;
-  double t = static_cast<double>(a.Tol) * 0.01;
-  if (t <= 0.001) t = 0.2;
-  const float factor = static_cast<float>(1.0 + t);
+  const float factor = Merit_Factor(a.Tol);
   const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
   float sa = 0.0f;
   for (int i = 1; i <= natoms; ++i) {
     Atom_Type& ai = a.Atom[i - 1];
-    float econ = 0.0f, bvs = 0.0f;
-    for (int j = 1; j <= Neighbour_Table.Count(i); ++j) {
-      const int k = Neighbour_Table.Neighbour_Atom(j, i);
-      if (k < 1 || k > natoms) continue;
-      const Atom_Type& ak = a.Atom[k - 1];
-      if (!Pair_Ok(a, ai.Indices[0], ak.Indices[0])) continue;
-      const float d = Neighbour_Table.Neighbour_Distance(j, i);
-      if (Sign(ai.Charge) == Sign(ak.Charge)) {
-        const float radii = a.Radius[ai.Indices[0] - 1] + a.Radius[ak.Indices[0] - 1];
-        energy += ak.Charge * ai.Charge / d;
-        energy += std::pow(radii / d, 18.0f);
-        continue;
-      }
-      if (!Bonded(a, ai, ak, d, factor)) continue;
-      const int p = ai.Indices[0] - 1, q = ak.Indices[0] - 1;
-      econ += ak.Vars[0];
-      bvs += ak.Vars[0] * std::exp((BVS_d0(p, q) - d) / BVS_B0(p, q));
-    }
+    float econ, bvs;
+    Merit_Of_Atom(a, i, factor, econ, bvs, [&](const Atom_Type& ak, float d, float radii) {
+      energy += ak.Charge * ai.Charge / d;
+      energy += std::pow(radii / d, 18.0f);
+    });
     ai.Vars[2] = econ;
     sa += std::fabs(bvs - std::fabs(ai.Charge)) * static_cast<float>(ai.Mult) * ai.Vars[0];
   }

@@ -103,6 +103,41 @@ TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
   std::filesystem::remove("summary.bvs");
 }
 
+TEST_F(BondValence, FiguresOfMerit) {
+  auto s = test::Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
+                                {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
+                                 {"O3", "O", 0, 0, 0.5f, -2}});
+  BVS_Atom_Set_Type a;
+  Load(s, a);
+  Build_Species_Table(a, s.spg.Multiplicity);
+  Set_BVS_Table(a);
+  ASSERT_FLOAT_EQ(BVS_d0(0, 1), 1.759f);
+  Calc_Distance_Angle_Restraints(2.9f, 0.0f, s.cell, s.spg, s.atoms);
+  const double bond = std::exp((1.759 - 2.0) / 0.37);
+  const double r_fe = 6 * bond - 3, r_o = 2 * bond - 2;
+  float gii = 0, rep = -1;
+  Cost_BVS(a, gii, &rep);
+  EXPECT_NEAR(gii, 100.0 * (std::fabs(r_fe) + 3 * std::fabs(r_o)) / 4.0, 1e-3);
+  EXPECT_FLOAT_EQ(a.Atom[0].Vars[2], 6.0f);
+  EXPECT_FLOAT_EQ(a.Atom[1].Vars[2], 2.0f);
+  // The O-O contacts at 2.83 A repel; the cation has no like-signed neighbour here.
+  EXPECT_NEAR(rep, 6 * 4 * std::pow(0.8 * 2.8 / (2.0 * std::sqrt(2.0)), 18.0), 1e-3);
+  Cost_BVS(a, gii, nullptr, true);
+  EXPECT_NEAR(gii, 100.0 * std::sqrt((r_fe * r_fe + 3 * r_o * r_o) / 4.0), 1e-3);
+  a.Atom[0].Vars[4] = 1.0f;   // excluded
+  Cost_BVS(a, gii);
+  EXPECT_NEAR(gii, 100.0 * 3 * std::fabs(r_o) / 4.0, 1e-3);
+  float energy = 0;
+  Cost_BVS_Coulomb(a, gii, energy);
+  EXPECT_NEAR(gii, 100.0 * (std::fabs(r_fe) + 3 * std::fabs(r_o)) / 4.0, 1e-3);
+  const double oo = 2.0 * std::sqrt(2.0);
+  EXPECT_NEAR(energy, 3 * 8 * (4.0 / oo + std::pow(2.8 / oo, 18.0)), 1e-2);
+  float s_val, s_sig;
+  Calc_Bond_Valence(1.759f, 0.37f, 2.0f, 0.002f, s_val, s_sig);
+  EXPECT_NEAR(s_val, bond, 1e-6);
+  EXPECT_NEAR(s_sig, bond * 0.002 / 0.37, 1e-7);
+}
+
 TEST_F(BondValence, SpeciesTable) {
   auto s = test::Make_Structure("P 1", {5, 5, 5}, {90, 90, 90},
                                 {{"Fe2", "Fe", 0, 0, 0, 2}, {"Fe3", "fe", 0.1f, 0, 0, 3}, {"O1", "O", 0.2f, 0, 0, -2},

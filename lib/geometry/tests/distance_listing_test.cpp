@@ -168,6 +168,50 @@ TEST_F(ListingFiles, RestraintsFileRemovesRepetitionsOnFullLabels) {
   EXPECT_EQ(total, "=> Total number of independent distances:     2");
 }
 
+TEST_F(ListingFiles, PlainListingWithInversionOperators) {
+  auto s = Make_Structure("P -1", {2, 2, 2}, {90, 90, 90},
+                          {{"C", "C", 0, 0, 0, 4}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2}});
+  const int unit = 35;
+  ASSERT_EQ(units::Open(unit, Path("plain.lis"), {.status = "replace", .action = "write"}), 0);
+  Calc_Distance_Angle_List(1.1f, 1.1f, s.cell, s.spg, s.atoms, &unit);
+  units::Close(unit);
+  const auto lines = test::Read_Lines(Path("plain.lis"));
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
+  EXPECT_EQ(lines[2], std::string(35, ' ') + ftext::Fixed(" => SYMM( 2): -x,-y,-z", 45));
+  EXPECT_EQ(lines[3], std::string(80, ' '));
+  auto find = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+  EXPECT_TRUE(find("    (O1   )-(C    )-(O2   ):  90.000"));
+  EXPECT_TRUE(find("    (C    )-(O2   )-(O1   ):  45.000"));
+  EXPECT_TRUE(find("   -  Angles around atom: C      0.0000  0.0000  0.0000"));
+  // Each O sits on a centre of inversion: its images through operator 2 coincide with the
+  // ones through operator 1 and are listed once.
+  EXPECT_EQ(Neighbour_Table.Count(1), 4);
+}
+
+TEST_F(ListingFiles, AngleRestraintsAndAfixLines) {
+  auto s = Make_Structure("P 1", {10, 10, 10}, {90, 90, 90},
+                          {{"C", "C", 0, 0, 0, 4}, {"O1", "O", 0.1f, 0, 0, -2}, {"O2", "O", 0, 0.1f, 0, -2}});
+  Restraint_Options opt;
+  opt.Lun_Restraints = 34;
+  opt.Restraints_File = Path("a.tpcr");
+  opt.Rdmax = 1.2f;
+  Calc_Distance_Angle_Restraints(1.5f, 1.5f, s.cell, s.spg, s.atoms, opt);
+  const auto lines = test::Read_Lines(Path("a.tpcr"));
+  auto find = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+  EXPECT_TRUE(find("=> Help for possible angle restraints around atom C                   "));
+  EXPECT_TRUE(find("C       O1     O2      1   1   0.0000  0.0000  0.0000   0.0000  0.0000  0.0000  45.00   0.00"));
+  EXPECT_TRUE(find("O1     C       O2      1   1   0.0000  0.0000  0.0000   0.0000  0.0000  0.0000  90.00   0.00"));
+  EXPECT_TRUE(find("AFIX    45.000    0.000  C  O1  O2"));
+  EXPECT_TRUE(find("AFIX    90.000    0.000  O1  C  O2"));
+  EXPECT_TRUE(find("=> Total number of possible angle restraints:    10"));
+  // O1-O2 at 1.414 is beyond Rdmax: two distance restraints only.
+  EXPECT_TRUE(find("=> Total number of independent distance restraints:     2"));
+  EXPECT_TRUE(find("  C     O1      1   0.00000   0.00000   0.00000      1.0000 0.0000"));
+  EXPECT_TRUE(find("DFIX   1.00000  0.00000  C  O1"));
+}
+
 TEST_F(ListingFiles, CifLoopsAndSymmetryCodes) {
   auto s = Make_Structure("P -1", {4, 4, 4}, {90, 90, 90}, {{"Si1", "Si", 0.1f, 0.1f, 0.1f, 4}});
   const int unit = 33;
