@@ -22,6 +22,12 @@ Dims_State& Dims() {
 
 // ------------------------------------------------------------------ storage
 
+namespace {
+std::size_t allocation_limit = 0;
+}  // namespace
+
+void Set_Allocation_Limit(std::size_t bytes) { allocation_limit = bytes; }
+
 bool Dyn_Array_Base::Allocate(std::size_t element_bytes, int rank, std::array<std::int64_t, 3> ext,
                               int lower) {
   Release();
@@ -31,6 +37,7 @@ bool Dyn_Array_Base::Allocate(std::size_t element_bytes, int rank, std::array<st
     if (__builtin_mul_overflow(bytes, static_cast<std::size_t>(e), &bytes)) return false;
   }
   if (bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) return false;
+  if (allocation_limit != 0 && bytes > allocation_limit) return false;
   void* p = nullptr;
   std::size_t mapped = 0;
   if (bytes > 0) {

@@ -186,6 +186,11 @@ struct Dynamic_Arrays {
   Pattern_Arrays_Type Pattern_Arrays;
 };
 
+// The largest single request that Dyn_Array_Base::Allocate passes to the system; larger
+// ones fail as the system would refuse them. Tests use it to stand for a machine with
+// little memory; 0 (the default) means no limit of our own.
+void Set_Allocation_Limit(std::size_t bytes);
+
 // The memory of the fixed-size arrays, where Array_Memory_Total starts.
 inline constexpr std::int64_t Static_Array_Memory = 98302148;
 

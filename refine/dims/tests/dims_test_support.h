@@ -35,6 +35,7 @@ class Dims_Test : public units_test::Temp_Dir_Test {
     rivano::Dims().Array_Memory_Total = rivano::Static_Array_Memory;
   }
   void TearDown() override {
+    rivano::Set_Allocation_Limit(0);
     rivano::Deallocate_Dynamic_Arrays();
     rivano::Dims().Dimension_Limits = rivano::Dimension_Limits_Type{};
     rivano::Dims().Array_Memory_Total = rivano::Static_Array_Memory;

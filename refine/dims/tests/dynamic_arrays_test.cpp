@@ -155,6 +155,38 @@ TEST_F(Dynamic_Arrays, AllocationFailureReportsAndStops) {
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
 }
 
+// On a machine that refuses requests above 1 MB: the first array too large names itself,
+// the reported total holds the arrays before it; Y of a simulated-annealing run fails as
+// "Y_SimAnneal".
+TEST_F(Dynamic_Arrays, FailuresOnASmallMachine) {
+  rivano::Set_Allocation_Limit(1 << 20);
+  // TXV of 300000 points is 1.2 MB; everything before it is small.
+  const rivano::Dimension_Limits_Type lim{1, 300000, 100, 10, 10};
+  std::int64_t before = 0;
+  for (const auto& spec : rivano::Dynamic_Array_Table()) {
+    if (std::string_view(spec.Name) == "TXV") break;
+    before += rivano::Counted_Bytes(spec, rivano::Array_Extents(spec, lim));
+  }
+  Dims().Dimension_Limits = lim;
+  EXPECT_THROW(rivano::Allocate_Dynamic_Arrays(), Stopped);
+  ASSERT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(Lines()[0], " => Error allocating TXV");
+  EXPECT_EQ(std::stoll(Lines()[1].substr(34, 10)), rivano::Static_Array_Memory + before);
+
+  // Y for simulated annealing: two columns of 200000 points (1.6 MB) do not fit.
+  Clear_Lines();
+  rivano::Set_Allocation_Limit(0);
+  Dims().Dimension_Limits = {1, 200000, 100, 10, 10};
+  rivano::Allocate_Dynamic_Arrays();
+  const std::int64_t total = Dims().Array_Memory_Total;
+  rivano::Set_Allocation_Limit(1 << 20);
+  EXPECT_THROW(rivano::Allocate_Y_SimAnneal(), Stopped);
+  ASSERT_EQ(Lines().size(), 3u);
+  EXPECT_EQ(Lines()[0], " => Error allocating Y_SimAnneal");
+  EXPECT_EQ(std::stoll(Lines()[1].substr(34, 10)), total - 4 * 200000);   // the old Y is off
+  EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
+}
+
 TEST_F(Dynamic_Arrays, ReportAllocationErrorLines) {
   for (std::int64_t total : {std::int64_t{123}, std::int64_t{12345678901}}) {
     Clear_Lines();
