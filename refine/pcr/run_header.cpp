@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/run/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -17,8 +18,7 @@ namespace {
 
 constexpr std::string_view kChi2Text = "! Current global Chi2 (Bragg contrib.) = ";
 
-Pattern_Header& Pat(int q) { return Pcr_Model_State().Head.Pat[static_cast<std::size_t>(q - 1)]; }
-Pattern_Files& Files(int q) { return Pcr_Model_State().Head.Files[static_cast<std::size_t>(q - 1)]; }
+using namespace pcr;
 
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Adjusted(std::string_view s) { return Trimmed(ftext::Adjustl(s)); }
