@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
