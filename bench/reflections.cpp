@@ -1,4 +1,5 @@
-// Reflection generation for a large cell and look-ups in the scattering tables.
+// Reflection generation for a large cell (F m -3 m, P m -3 m and P 1 at 20 A to s = 1) and
+// look-ups in the scattering tables.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "lib/cell/cell_types.h"
 #include "lib/reflections/reflection_generation.h"
 #include "lib/reflections/reflections.h"
+#include "lib/symmetry/space_groups.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
 #include "platform/text/fixed_text.h"
@@ -85,6 +87,26 @@ void BM_GenerateList_Pm3m_20A(benchmark::State& state) {
   state.counters["reflections"] = list.Num_Reflections;
 }
 BENCHMARK(BM_GenerateList_Pm3m_20A)->Unit(benchmark::kMillisecond);
+
+const Space_Group_Type& Fm3m() {
+  static const Space_Group_Type g = [] {
+    Space_Group_Type s;
+    Set_SpaceGroup("F m -3 m", s);
+    return s;
+  }();
+  return g;
+}
+
+void BM_GenerateList_Fm3m_20A(benchmark::State& state) {
+  const Cell_Type cell = Cubic20();
+  Reflection_List_Type list;
+  for (auto _ : state) {
+    Generate_Reflection_List(cell, Fm3m(), true, 0.0f, 1.0f, 's', 1000000, list);
+    benchmark::DoNotOptimize(list.Num_Reflections);
+  }
+  state.counters["reflections"] = list.Num_Reflections;
+}
+BENCHMARK(BM_GenerateList_Fm3m_20A)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateList_P1_20A(benchmark::State& state) {
   const Cell_Type cell = Cubic20();

@@ -280,8 +280,11 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
                             " Error reading the _magnetic_space_group_symop_operation loop", tb.ops, kMax_Rows);
         count_a = static_cast<int>(tb.ops.size());
       } else if (head == "_space_group_symop_magn_operation.id") {
-        next = fixed_header(1, {"_space_group_symop_magn_operation.xyz"},
-                            " Error reading the _space_group_symop_magn_operation loop", tb.ops, kMax_Rows);
+        // The operation with its time inversion, and optionally the moment operation.
+        if (!header(1, {"_space_group_symop_magn_operation.xyz"}))
+          return fail(" Error reading the _space_group_symop_magn_operation loop");
+        const int k = header(2, {"_space_group_symop_magn_operation.mxmymz"}) ? 3 : 2;
+        next = rows(h + k, tb.ops, kMax_Rows, true);
         count_a = static_cast<int>(tb.ops.size());
       } else if (head == "_space_group_symop.magn_id" || head == "_space_group_symop_magn_id") {
         // One or two operation items after the id: the operation with its time inversion

@@ -85,14 +85,31 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
     }
   }
   const Mat3f& g = cell.GR;
-  for (int h = h0; h <= box.H; ++h)
-    for (int k = k0; k <= box.K; ++k)
+  const std::vector<Sym_Oper_Type> absence_ops = Absence_Operators(group);
+  {
+    // about the lattice points in the sphere shared among the equivalents
+    const double points = 4.19 * std::pow(2.0 * s_max, 3.0) * std::max(0.0f, cell.Direct_Volume);
+    const double per = std::max(1, std::min<int>(group.Multiplicity, static_cast<int>(group.Operators.size())));
+    out.reserve(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
+  }
+  // The terms of S_Of, each worked out as there, hoisted out of the loops they do not
+  // depend on; the sum keeps its order, so s is the same to the bit.
+  const float g01 = 2.0f * g[0][1], g02 = 2.0f * g[0][2], g12 = 2.0f * g[1][2];
+  for (int h = h0; h <= box.H; ++h) {
+    const float hf = static_cast<float>(h);
+    const float th = g[0][0] * hf * hf, thk = g01 * hf, thl = g02 * hf;
+    for (int k = k0; k <= box.K; ++k) {
+      const float kf = static_cast<float>(k);
+      const float tk = th + g[1][1] * kf * kf, tkh = thk * kf, tkl = g12 * kf;
       for (int l = l0; l <= box.L; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
-        const float s = S_Of(g, h, k, l);
+        const float lf = static_cast<float>(l);
+        const float q = tk + g[2][2] * lf * lf + tkh + thl * lf + tkl * lf;
+        const float s = 0.5f * std::sqrt(q);
         if (s > s_max || s < s_min) continue;
         const Vec3i hkl = {h, k, l};
-        if (Is_Hkl_Absent(hkl, group)) continue;
+        // the asymmetric unit first: it is a few comparisons, the absence test runs over
+        // every operator, and either refusal drops the triple
         const Vec3i r = Apply_Asu_Rule(hkl, ctx);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         Vec3i keep = r;
@@ -101,9 +118,12 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
           if (variant == Variant::Plain || friedel) continue;
           keep = hkl;   // without Friedel's law h and -h are kept as distinct reflections
         }
+        if (Is_Hkl_Absent(hkl, absence_ops)) continue;
         if (out.size() >= cap) return out;
         out.push_back({keep, Get_Hkl_Multiplicity(keep, group, friedel), s});
       }
+    }
+  }
   return out;
 }
 
@@ -172,6 +192,7 @@ bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float
   if (cap == 0 || !(s_max >= s_min)) return true;
   const int outer = ord[2] - 1, middle = ord[1] - 1, inner = ord[0] - 1;
   const Mat3f& g = cell.GR;
+  const std::vector<Sym_Oper_Type> absence_ops = Absence_Operators(group);
   int idx[3];
   for (idx[outer] = lo[outer]; idx[outer] <= hi[outer]; ++idx[outer])
     for (idx[middle] = lo[middle]; idx[middle] <= hi[middle]; ++idx[middle])
@@ -181,7 +202,7 @@ bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float
         const float s = S_Of(g, h, k, l);
         if (s > s_max || s < s_min) continue;
         const Vec3i hkl = {h, k, l};
-        if (Is_Hkl_Absent(hkl, group)) continue;
+        if (Is_Hkl_Absent(hkl, absence_ops)) continue;
         if (out.size() >= cap) return true;
         out.push_back({hkl, Get_Hkl_Multiplicity(hkl, group, false), s});
       }
@@ -252,8 +273,25 @@ void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& gro
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max,
                                           static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Sorted);
-  Order_By_S(c, keep_order);
-  Fill_List(c, list);
+  if ((keep_order && *keep_order) || c.size() < 2) {
+    Fill_List(c, list);
+    return;
+  }
+  // the list is filled in the order of the sort, without reordering the candidates first
+  const int n = static_cast<int>(c.size());
+  std::vector<float> keys(c.size());
+  for (int i = 0; i < n; ++i) keys[i] = c[i].s;
+  std::vector<int> perm(c.size());
+  Sort_Real(keys, n, perm);
+  list.Reflections.reserve(c.size());
+  for (int p : perm) {
+    Reflection_Type r;
+    r.Hkl = c[p - 1].hkl;
+    r.Mult = c[p - 1].mult;
+    r.SinTh_Lda = c[p - 1].s;
+    list.Reflections.push_back(r);
+  }
+  list.Num_Reflections = n;
 }
 
 void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,

@@ -1,6 +1,7 @@
 #include "lib/reflections/reflections.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/text/fixed_text.h"
@@ -78,13 +79,49 @@ int Distinct_Images(const V& h, const std::vector<Sym_Oper_Type>& ops, int nops,
   return c;
 }
 
+// The count of Distinct_Images for whole indices: h and its images, each taken to one
+// representative of its pair {v, -v} when opposites merge, are entered in a small hash
+// table, and the distinct entries counted. Equality up to sign is an equivalence, so the
+// count is that of the list Distinct_Images keeps.
+int Count_Distinct_Images(const Vec3i& h, const std::vector<Sym_Oper_Type>& ops, int nops, bool merge_opposites) {
+  constexpr int kSlots = 256;   // more than twice the largest reduced set
+  // a few images are compared directly
+  if (nops <= 1) return 1;
+  if (nops <= 8 || nops > kSlots / 2)
+    return Distinct_Images(h, ops, nops, merge_opposites, static_cast<std::vector<Vec3i>*>(nullptr));
+  Vec3i slot[kSlots];
+  bool used[kSlots] = {};
+  int c = 0;
+  auto enter = [&](Vec3i v) {
+    if (merge_opposites && (v[0] < 0 || (v[0] == 0 && (v[1] < 0 || (v[1] == 0 && v[2] < 0))))) v = Neg(v);
+    std::uint32_t k = static_cast<std::uint32_t>(v[0]) * 0x9E3779B1u ^ static_cast<std::uint32_t>(v[1]) * 0x85EBCA77u ^
+                      static_cast<std::uint32_t>(v[2]) * 0xC2B2AE3Du;
+    k ^= k >> 15;
+    for (std::uint32_t s = k % kSlots;; s = (s + 1) % kSlots) {
+      if (!used[s]) {
+        used[s] = true;
+        slot[s] = v;
+        ++c;
+        return;
+      }
+      if (slot[s] == v) return;
+    }
+  };
+  enter(h);
+  for (int i = 1; i < nops; ++i) enter(Row_Times(h, ops[i].Rot));
+  return c;
+}
+int Count_Distinct_Images(const Vec3f& h, const std::vector<Sym_Oper_Type>& ops, int nops, bool merge_opposites) {
+  return Distinct_Images(h, ops, nops, merge_opposites, static_cast<std::vector<Vec3f>*>(nullptr));
+}
+
 template <class V>
 int Multiplicity_Of(const V& h, const Space_Group_Type& g, bool friedel) {
   const int nops = Reduced_Count(g);
   if (nops < 1) return friedel || g.Centred != 1 ? 2 : 1;
-  if (friedel || g.Centred != 1) return 2 * Distinct_Images(h, g.Operators, nops, true, static_cast<std::vector<V>*>(nullptr));
+  if (friedel || g.Centred != 1) return 2 * Count_Distinct_Images(h, g.Operators, nops, true);
   // Acentric without Friedel's law: the images under the rotations alone.
-  return Distinct_Images(h, g.Operators, nops, false, static_cast<std::vector<V>*>(nullptr));
+  return Count_Distinct_Images(h, g.Operators, nops, false);
 }
 
 template <class V>
@@ -131,13 +168,26 @@ float Rotated_Phase(const V& hkl, float phase, const Sym_Oper_Type& op) {
 
 }  // namespace
 
+bool Is_Hkl_Absent(const Vec3i& hkl, std::span<const Sym_Oper_Type> ops) {
+  for (const Sym_Oper_Type& op : ops)
+    if (Row_Times(hkl, op.Rot) == hkl && Not_Integer(Dot(hkl, op.Tr))) return true;
+  return false;
+}
+
 bool Is_Hkl_Absent(const Vec3i& hkl, const Space_Group_Type& group) {
+  return Is_Hkl_Absent(hkl, std::span<const Sym_Oper_Type>(group.Operators.data(), All_Count(group)));
+}
+
+std::vector<Sym_Oper_Type> Absence_Operators(const Space_Group_Type& group) {
+  std::vector<Sym_Oper_Type> ops;
   const int n = All_Count(group);
   for (int i = 0; i < n; ++i) {
     const Sym_Oper_Type& op = group.Operators[i];
-    if (Row_Times(hkl, op.Rot) == hkl && Not_Integer(Dot(hkl, op.Tr))) return true;
+    bool whole = true;
+    for (float t : op.Tr) whole = whole && (t == 0.0f || t == 1.0f || t == -1.0f);
+    if (!whole) ops.push_back(op);
   }
-  return false;
+  return ops;
 }
 
 int Get_Hkl_Multiplicity(const Vec3i& hkl, const Space_Group_Type& group, bool friedel) {

@@ -9,6 +9,7 @@
 // (entry 0 the identity), all operators are Operators[0 .. Multiplicity-1].
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,12 @@ void Reset_Reflections_Error();
 // True when some operator (centring and inversion included) leaves h invariant with a
 // non-integer phase term.
 bool Is_Hkl_Absent(const Vec3i& hkl, const Space_Group_Type& group);
+// The same test over a list of operators, and the operators of a group that can make a
+// reflection absent at all: those with a translation component other than 0, 1 or -1 (the
+// others give every invariant reflection a whole turn). Testing h against that list gives
+// the answer of Is_Hkl_Absent.
+bool Is_Hkl_Absent(const Vec3i& hkl, std::span<const Sym_Oper_Type> ops);
+std::vector<Sym_Oper_Type> Absence_Operators(const Space_Group_Type& group);
 // Number of distinct equivalents: 2c when friedel is true or the group is centric, c the
 // number of distinct images under the reduced set with h and -h counted once; for an
 // acentric group without Friedel's law, the number of distinct images.

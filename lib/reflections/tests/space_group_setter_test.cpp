@@ -1,6 +1,7 @@
 // The reflection code on groups built by the library's space-group setter: the unique list
 // holds one reflection of every set of equivalents, and the condition listings of the
 // setter's groups agree with those of the same settings taken from spglib's operators.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lib/reflections/tests/test_groups.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
+#include "lib/tables/spgr_settings_table.h"
 
 using namespace gemlat;
 
@@ -89,4 +91,35 @@ TEST(ReflectionsWithSetter, UniqueListsOfBuiltGroups) {
     Write_Reflection_Conditions(ref, nb, b);
     EXPECT_EQ(a, b);
   }
+}
+
+// The short absence list and the hashed count of equivalents give the answers of the full
+// tests, in every tabulated setting (centred cells, origin shifts, hexagonal axes).
+TEST(ReflectionsWithSetter, AbsenceListAndMultiplicityAgreeWithTheFullTests) {
+  Load_Spgr_Settings_Table();
+  int checked = 0;
+  for (const Spgr_Setting_Type& row : Spgr_Settings_Table) {
+    Space_Group_Type g;
+    Set_SpaceGroup(row.Hall_Symbol, g, {}, nullptr, "HAL");
+    ASSERT_FALSE(Symmetry_Error) << row.Hall_Symbol;
+    const std::vector<Sym_Oper_Type> absence = Absence_Operators(g);
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = -3; l <= 3; ++l) {
+          const Vec3i v{h, k, l};
+          ASSERT_EQ(Is_Hkl_Absent(v, absence), Is_Hkl_Absent(v, g)) << row.Hall_Symbol << " " << h << k << l;
+          std::set<Vec3i> images, pairs;
+          for (int i = 0; i < g.Num_Reduced_Ops; ++i) {
+            const Vec3i w = Calc_Hkl_Rotated(v, g.Operators[i].Rot);
+            images.insert(w);
+            pairs.insert(std::max(w, Vec3i{-w[0], -w[1], -w[2]}));
+          }
+          const int both = 2 * static_cast<int>(pairs.size());
+          ASSERT_EQ(Get_Hkl_Multiplicity(v, g, true), both) << row.Hall_Symbol << " " << h << k << l;
+          ASSERT_EQ(Get_Hkl_Multiplicity(v, g, false), g.Centred != 1 ? both : static_cast<int>(images.size()))
+              << row.Hall_Symbol << " " << h << k << l;
+          ++checked;
+        }
+  }
+  EXPECT_EQ(checked, 612 * 343);
 }
