@@ -16,11 +16,6 @@ using namespace io_detail;
 
 namespace {
 
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
-}
-
 // Exactly one number (with its deviation) in the value text.
 bool One_Value(const std::string& text, float& v, float& s) {
   if (ftext::Len_Trim(text) == 0) return false;

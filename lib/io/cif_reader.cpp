@@ -10,6 +10,7 @@
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/cif_items.h"
+#include "lib/io/atom_lines.h"
 #include "lib/io/cif_support.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -23,11 +24,6 @@ namespace gemlat {
 using namespace io_detail;
 
 namespace {
-
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
-}
 
 // A plain decimal with an optional deviation in parentheses, "-0.1234(5)": the common
 // form, read here directly; false for anything else.
@@ -379,14 +375,7 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
     a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
     if (a.Th_Type == "aniso") {
-      if (a.U_Type == "u_ij") {
-        a.U = Convert_U_To_Beta(a.U, cell);
-        a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
-      } else if (a.U_Type == "b_ij") {
-        a.U = Convert_B_To_Beta(a.U, cell);
-        a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
-      }
-      ftext::Assign(a.U_Type, "beta");
+      Convert_Atom_Tensor_To_Beta(a, cell);
     } else {
       a.Biso = kEight_Pi2 * a.U_Eq;
       ftext::Assign(a.Th_Type, "isotr");

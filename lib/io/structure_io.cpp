@@ -77,6 +77,11 @@ bool Starts_With(std::string_view text, std::string_view prefix, bool nocase) {
   return true;
 }
 
+void Store_Text(std::string& dst, std::string_view src) {
+  if (dst.empty()) dst.assign(ftext::Trim(src));
+  else ftext::Assign(dst, src);
+}
+
 int Index(std::string_view s, std::string_view sub, bool back) {
   return static_cast<int>(ftext::Index(s, sub, back));
 }

@@ -59,6 +59,9 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 // True when the first characters of text equal prefix (case-insensitive when nocase).
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase = false);
+// Stores a result into a caller's text: cut or blank-padded to its length, or the whole
+// result without trailing blanks when the caller's string is empty.
+void Store_Text(std::string& dst, std::string_view src);
 // 1-based position of sub in s, 0 when absent.
 int Index(std::string_view s, std::string_view sub, bool back = false);
 // s(i:j), 1-based inclusive, clipped.

@@ -15,10 +15,10 @@ namespace gemlat {
 namespace {
 
 using io_test::Lines;
+using io_test::N;
 using io_test::Msg;
 using io_test::T;
 
-int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
 
 Job_Info_Type Job(const std::string& text) {
   const auto l = Lines(text);
