@@ -328,9 +328,17 @@ void Reuse_Texts(std::vector<std::string>& texts, int n) {
   }
 }
 
-}  // namespace
+// The Wyckoff position texts of orbits from..26, NUL-filled in place.
+void Clear_Positions(Space_Group_Type& g, int from) {
+  for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k)
+    for (std::string& p : g.Wyckoff.Orbits[k].Positions) {
+      if (p.size() == 40) std::memset(p.data(), 0, 40);
+      else p.assign(40, '\0');
+    }
+}
 
-void Init_Space_Group(Space_Group_Type& g) {
+// Init_Space_Group without the position texts.
+void Init_Except_Positions(Space_Group_Type& g) {
   // In place, so that a record rebuilt many times keeps the storage of its texts.
   g.SG_Number = 0;
   g.HM_Symbol.assign(Len_HM_Symbol, ' ');
@@ -356,18 +364,20 @@ void Init_Space_Group(Space_Group_Type& g) {
   g.Operators.clear();
   Keep_Texts(g.Operator_Texts);
   g.Wyckoff.Num_Orbits = 0;
-  // 26 x 48 texts: cleared in place when they already have their length
   for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
     o.Multp = 0;
     o.Site.assign(6, '\0');
     o.Num_Positions = 0;
     o.Representative.assign(40, '\0');
-    for (std::string& p : o.Positions) {
-      if (p.size() == 40) std::memset(p.data(), 0, 40);
-      else p.assign(40, '\0');
-    }
   }
   g.Asym_Unit = {};
+}
+
+}  // namespace
+
+void Init_Space_Group(Space_Group_Type& g) {
+  Init_Except_Positions(g);
+  Clear_Positions(g, 0);   // 26 x 48 texts, cleared in place
 }
 
 void Reset_Symmetry_State() {
@@ -379,7 +389,13 @@ void Reset_Symmetry_State() {
 void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
                     std::span<const std::string> gen, const int* ngen, const char* mode,
                     bool hall_flag) {
-  Init_Space_Group(spg);
+  // The position texts of the orbits the record gets are all written below: only the
+  // others are cleared, on every way out.
+  Init_Except_Positions(spg);
+  struct Clear_Rest {
+    Space_Group_Type& g;
+    ~Clear_Rest() { Clear_Positions(g, g.Wyckoff.Num_Orbits); }
+  } clear_rest{spg};
   Reset_Symmetry_Error();
   for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
   if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
