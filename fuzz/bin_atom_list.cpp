@@ -7,12 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet_Output();
   gemlat::Reset_Atoms_Error();
-  constexpr int lun = 33;
-  if (!fuzz::Open_Stream_Input(lun, fuzz::Text(data, size))) return 0;
   gemlat::Atom_List_Type list;
   bool ok = false;
-  gemlat::Read_Bin_Atom_List(list, lun, ok);
-  units::Close(lun);
+  fuzz::Read_Stream(33, fuzz::Text(data, size), [&](int u) { gemlat::Read_Bin_Atom_List(list, u, ok); });
   if (!ok) {
     FUZZ_CHECK(list.N_Atoms == 0 || static_cast<std::size_t>(list.N_Atoms) <= list.Atoms.size());
     return 0;

@@ -4,12 +4,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet_Output();
-  constexpr int lun = 32;
-  if (!fuzz::Open_Stream_Input(lun, fuzz::Text(data, size))) return 0;
   gemlat::Cell_Type cell;
   bool ok = false;
-  gemlat::Read_Bin_Cell(cell, lun, ok);
-  units::Close(lun);
+  fuzz::Read_Stream(32, fuzz::Text(data, size), [&](int u) { gemlat::Read_Bin_Cell(cell, u, ok); });
   if (ok) gemlat::Write_Cell_Metrics(cell, 6);
   return 0;
 }

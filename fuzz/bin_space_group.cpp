@@ -7,12 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet_Output();
   gemlat::Reset_Symmetry_State();
-  constexpr int lun = 31;
-  if (!fuzz::Open_Stream_Input(lun, fuzz::Text(data, size))) return 0;
   gemlat::Space_Group_Type g;
   bool ok = false;
-  gemlat::Read_SpaceGroup_Binary(g, lun, ok);
-  units::Close(lun);
+  fuzz::Read_Stream(31, fuzz::Text(data, size), [&](int u) { gemlat::Read_SpaceGroup_Binary(g, u, ok); });
   if (!ok) return 0;
   FUZZ_CHECK(g.Multiplicity >= 0 && static_cast<std::size_t>(g.Multiplicity) <= g.Operators.size());
   FUZZ_CHECK(static_cast<std::size_t>(g.Multiplicity) <= g.Operator_Texts.size());

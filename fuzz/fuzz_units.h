@@ -40,4 +40,13 @@ inline bool Open_Stream_Input(int unit, std::string_view bytes) {
   return units::Open(unit, path, o) == 0;
 }
 
+// Calls read(unit) with the bytes open as an unformatted stream file on unit, and closes it
+// (read is not called when the file cannot be opened).
+template <class Read>
+void Read_Stream(int unit, std::string_view bytes, Read read) {
+  if (!Open_Stream_Input(unit, bytes)) return;
+  read(unit);
+  units::Close(unit);
+}
+
 }  // namespace fuzz

@@ -1,5 +1,6 @@
 // The Hall-symbol analyser on each line of the input.
 #include "fuzz/fuzz_units.h"
+#include "fuzz/symbol_checks.h"
 #include "lib/symmetry/hall_symbols.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -15,11 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gemlat::Vec3f centre{};
     gemlat::Read_Hall_Symbol(system, centred, lattice, n_ops, rot, tr, bravais, centre, n_gen, line);
     if (gemlat::Symmetry_Error) continue;
-    FUZZ_CHECK(n_ops >= 1 && n_ops <= 24);
-    FUZZ_CHECK(static_cast<std::size_t>(n_ops) <= rot.size() && static_cast<std::size_t>(n_ops) <= tr.size());
-    FUZZ_CHECK(lattice >= 1 && lattice <= 7);
-    FUZZ_CHECK(system >= 1 && system <= 7);
-    FUZZ_CHECK(centred >= 0 && centred <= 2);
+    fuzz::Check_Symbol_Analysis(system, centred, lattice, n_ops, rot, tr);
     FUZZ_CHECK(n_gen >= 0);
   }
   return 0;

@@ -1,5 +1,6 @@
 // The Hermann-Mauguin analyser and the full-to-short symbol reduction on each line.
 #include "fuzz/fuzz_units.h"
+#include "fuzz/symbol_checks.h"
 #include "lib/symmetry/hm_symbols.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -18,11 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string bravais;
       gemlat::Read_HM_Symbol(system, centred, lattice, n_ops, rot, tr, bravais, *s);
       if (gemlat::Symmetry_Error) continue;
-      FUZZ_CHECK(n_ops >= 1 && n_ops <= 24);
-      FUZZ_CHECK(static_cast<std::size_t>(n_ops) <= rot.size() && static_cast<std::size_t>(n_ops) <= tr.size());
-      FUZZ_CHECK(lattice >= 1 && lattice <= 7);
-      FUZZ_CHECK(system >= 1 && system <= 7);
-      FUZZ_CHECK(centred >= 0 && centred <= 2);
+      fuzz::Check_Symbol_Analysis(system, centred, lattice, n_ops, rot, tr);
     }
   }
   return 0;

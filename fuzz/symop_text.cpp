@@ -1,5 +1,7 @@
 // The operator-text readers on each line: "x,y,z" operators (read, written and read
 // again), moment operators, symmetry codes, and the product of two consecutive lines.
+#include <cmath>
+
 #include "fuzz/fuzz_units.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/space_groups.h"
@@ -30,11 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // text reads back as the same rotation.
       long long d = Det(rot);
       FUZZ_CHECK_MSG(d == 1 || d == -1, line);
-      std::string text = gemlat::Get_Symop_Text(rot, tr);
-      gemlat::Mat3i again{};
-      gemlat::Vec3f tr2{};
-      gemlat::Read_Symop_Text(text, 1, again, &tr2, true);
-      FUZZ_CHECK_MSG(!gemlat::Symmetry_Error && again == rot, line + " -> " + text);
+      // (A translation too large for the text's number fields comes out as asterisks.)
+      bool small = true;
+      for (float t : tr) small = small && std::fabs(t) < 1000.0f;
+      if (small) {
+        std::string text = gemlat::Get_Symop_Text(rot, tr);
+        gemlat::Mat3i again{};
+        gemlat::Vec3f tr2{};
+        gemlat::Read_Symop_Text(text, 1, again, &tr2, true);
+        FUZZ_CHECK_MSG(!gemlat::Symmetry_Error && again == rot, line + " -> " + text);
+      }
     }
     gemlat::Reset_Symmetry_State();
     gemlat::Sym_Oper_Type op = gemlat::Read_Symop(line, false);

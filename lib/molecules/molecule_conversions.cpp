@@ -214,8 +214,16 @@ void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output, const 
                                     molecule.Orient[2], m);
       return m;
     }();
-    const Vec3f e1 = mg::Unit(mg::Sub(r[1], r[0]));
-    const Vec3f e3 = mg::Unit(Cross_Product_sp(e1, mg::Sub(r[2], r[0])));
+    // The new orientation needs a frame: atom 2 away from atom 1 and atom 3 off their
+    // line (within 1e-5 Angstrom); without one the matrix would have no direction.
+    const Vec3f d12 = mg::Sub(r[1], r[0]);
+    const Vec3f w = mg::Norm(d12) >= 1.0e-5f ? Cross_Product_sp(mg::Unit(d12), mg::Sub(r[2], r[0])) : Vec3f{};
+    if (!(mg::Norm(w) >= 1.0e-5f)) {
+      Set_Molecules_Error("Error in Cartesian_to_Zmatrix: the first three atoms are on one line, no orientation");
+      return;
+    }
+    const Vec3f e1 = mg::Unit(d12);
+    const Vec3f e3 = mg::Unit(w);
     const Vec3f e2 = Cross_Product_sp(e3, e1);
     Mat3f frame;
     for (int i = 0; i < 3; ++i) {

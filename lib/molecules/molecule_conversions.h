@@ -36,7 +36,8 @@ void Spherical_to_Cartesian(Molecule_Type& molecule, Molecule_Type* output = nul
 // origin of the new internal frame, atom 2 its +x axis, atom 3 its xy plane. A crystal
 // molecule gets the orientation of that frame (Euler_Matrix = E . R, Orient its polar
 // angles) and, with a cell, the centre moved to atom 1; without a cell atom 1 must lie
-// at the origin already.
+// at the origin already, and its first three atoms must not lie on one line. A reference
+// outside 1..N_Atoms is refused like a zero one.
 void Cartesian_to_Zmatrix(Molecule_Type& molecule, Molecule_Type* output = nullptr,
                           const Cell_Type* cell = nullptr, std::optional<float> dmin = std::nullopt,
                           std::optional<float> dmax = std::nullopt);

@@ -479,6 +479,20 @@ TEST(CartesianToZmatrix, CrystalOrientationAndCentre) {
   EXPECT_EQ(m.Coordinates_Type, "C");
   EXPECT_TRUE(m.Connectivity_Set);  // the connectivity step has been made
 
+  // A crystal molecule whose first three atoms are on one line has no new orientation.
+  Molecule_Type line = Make_Molecule({{"A", "C", {0, 0, 0}}, {"B", "C", {1.2f, 0, 0}}, {"C", "C", {2.4f, 0, 0}}});
+  line.Crystal_Info = true;
+  Reset_Molecules_Error();
+  Cartesian_to_Zmatrix(line, &z);
+  EXPECT_EQ(Trimmed_Message(),
+            "Error in Cartesian_to_Zmatrix: the first three atoms are on one line, no orientation");
+  EXPECT_EQ(z.N_Atoms, 0);
+  line.Crystal_Info = false;  // a free one converts: atom 3 at 180 degrees
+  Reset_Molecules_Error();
+  Cartesian_to_Zmatrix(line, &z);
+  EXPECT_FALSE(Molecules_Error);
+  EXPECT_NEAR(z.Atom_Coords[2][1], 180.0f, 1e-3f);
+
   // A free molecule keeps its placement fields whatever the cell.
   Molecule_Type free_one = Make_Molecule(kPeroxide);
   free_one.Orient = {1, 2, 3};
