@@ -29,73 +29,44 @@ std::string BV_Reference_Text(int n) {
   return std::string(ftext::Trim(BV_References()[n]));
 }
 
+namespace {
+// Sizes the table to its rows when it is empty and rewrites every record.
+template <class Record, class Rows, class Copy>
+void Fill(std::vector<Record>& table, const Rows& rows, Copy copy) {
+  table.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) copy(rows[i], table[i]);
+}
+}  // namespace
+
 void Init_BV_Species_Table() {
-  BV_Ion_Table.resize(kBV_Ion_Records);
-  for (int i = 0; i < kBV_Ion_Records; ++i) {
-    const auto& r = bv_rows::Ion_Rows[i];
-    BV_Ion_Type& t = BV_Ion_Table[i];
-    t.atomic_number = r.atomic_number;
-    t.symbol = ftext::Fixed(r.symbol, 4);
-    t.charge = r.charge;
-    t.element_valence = r.element_valence;
-    t.mass = r.mass;
-    t.principal_qn = r.principal_qn;
-    t.group = r.group;
-    t.block = r.block;
-    t.radius = r.radius;
-    t.softness = r.softness;
-  }
+  Fill(BV_Ion_Table, bv_rows::Ion_Rows, [](const bv_rows::Ion_Row& r, BV_Ion_Type& t) {
+    t = BV_Ion_Type{r.atomic_number, ftext::Fixed(r.symbol, 4), r.charge, r.element_valence, r.mass,
+                    r.principal_qn,  r.group,                  r.block,  r.radius,          r.softness};
+  });
 }
 
 void Deallocate_Ion_Table() { std::vector<BV_Ion_Type>().swap(BV_Ion_Table); }
 
 void Init_BVEL_Table() {
-  BVEL_Table.resize(kBVEL_Records);
-  for (int i = 0; i < kBVEL_Records; ++i) {
-    const auto& r = bv_rows::Bvel_Rows[i];
-    BVEL_Type& t = BVEL_Table[i];
-    t.symbol = ftext::Fixed(r.symbol, 5);
-    t.nc = r.nc;
-    t.r0 = r.r0;
-    t.rcut = r.rcut;
-    t.d0 = r.d0;
-    t.rmin = r.rmin;
-    t.alpha = r.alpha;
-    t.reference = r.reference;
-    t.Missing = r.missing;
-  }
+  Fill(BVEL_Table, bv_rows::Bvel_Rows, [](const bv_rows::Bvel_Row& r, BVEL_Type& t) {
+    t = BVEL_Type{ftext::Fixed(r.symbol, 5), r.nc, r.r0, r.rcut, r.d0, r.rmin, r.alpha, r.reference, r.missing};
+  });
 }
 
 void Deallocate_BVEL_Table() { std::vector<BVEL_Type>().swap(BVEL_Table); }
 
 void Init_BV_Params_Table() {
-  BV_Params_Table.resize(kBV_Params_Records);
-  for (int i = 0; i < kBV_Params_Records; ++i) {
-    const auto& r = bv_rows::Params_Rows[i];
-    BV_Params_Type& t = BV_Params_Table[i];
-    t.symbol = ftext::Fixed(r.symbol, 4);
-    t.d0 = r.d0;
-    t.b0 = r.b0;
-    t.reference = r.reference;
-    t.Missing = r.missing;
-  }
+  Fill(BV_Params_Table, bv_rows::Params_Rows, [](const bv_rows::Params_Row& r, BV_Params_Type& t) {
+    t = BV_Params_Type{ftext::Fixed(r.symbol, 4), r.d0, r.b0, r.reference, r.missing};
+  });
 }
 
 void Deallocate_BVS_Table() { std::vector<BV_Params_Type>().swap(BV_Params_Table); }
 
 void Init_Soft_BV_Table() {
-  Soft_BV_Table.resize(kSoft_BV_Records);
-  for (int i = 0; i < kSoft_BV_Records; ++i) {
-    const auto& r = bv_rows::Soft_Rows[i];
-    Soft_BV_Type& t = Soft_BV_Table[i];
-    t.symbol = ftext::Fixed(r.symbol, 4);
-    t.r0 = r.r0;
-    t.b = r.b;
-    t.nc = r.nc;
-    t.rcut = r.rcut;
-    t.reference = r.reference;
-    t.Missing = r.missing;
-  }
+  Fill(Soft_BV_Table, bv_rows::Soft_Rows, [](const bv_rows::Soft_Row& r, Soft_BV_Type& t) {
+    t = Soft_BV_Type{ftext::Fixed(r.symbol, 4), r.r0, r.b, r.nc, r.rcut, r.reference, r.missing};
+  });
 }
 
 void Deallocate_Soft_BVS_Table() { std::vector<Soft_BV_Type>().swap(Soft_BV_Table); }

@@ -69,10 +69,7 @@ TEST_F(BondValence, SumsOfKnownStructures) {
 }
 
 TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
-  // A cation of charge 3 at the centre of a cube of edge 4: six anions at 2.000.
-  auto s = test::Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
-                                {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
-                                 {"O3", "O", 0, 0, 0.5f, -2}});
+  auto s = test::Octahedron();
   BVS_Atom_Set_Type a;
   Load(s, a);
   Build_Species_Table(a, s.spg.Multiplicity);
@@ -104,9 +101,7 @@ TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
 }
 
 TEST_F(BondValence, FiguresOfMerit) {
-  auto s = test::Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
-                                {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
-                                 {"O3", "O", 0, 0, 0.5f, -2}});
+  auto s = test::Octahedron();
   BVS_Atom_Set_Type a;
   Load(s, a);
   Build_Species_Table(a, s.spg.Multiplicity);
@@ -347,6 +342,22 @@ TEST_F(BondValence, SumMapFindsTheEmptySite) {
   Set_BV_Map_Threads(0);
   ASSERT_FALSE(Bond_Valence_Error) << Bond_Valence_Error_Message;
   EXPECT_GT(vol, 0.0f);
+  // Only points within the valence window 1 +- 0.2 keep their sum.
+  const auto window = test::Read_Lines(Path("bvs.map"));
+  auto at = std::find(window.begin(), window.end(), "DENSITY_MAP");
+  ASSERT_NE(at, window.end());
+  int kept = 0, values = 0;
+  for (++at; at != window.end(); ++at)
+    for (std::size_t c = 0; c + 14 <= at->size(); c += 14) {
+      const float v = std::strtof(at->substr(c, 14).c_str(), nullptr);
+      ++values;
+      if (v == 0.0f) continue;
+      ++kept;
+      EXPECT_LE(std::fabs(v - 1.0f), 0.2f + 1e-4f);
+    }
+  EXPECT_EQ(values, 512);
+  EXPECT_GT(kept, 0);
+  EXPECT_NEAR(vol, kept * std::pow(5.64f / 8, 3), 1e-2f);
   Calc_BVS_Map(a, s.spg, s.cell, Path("bvs2"), 8, 8, 8, "NA+1", 4.0f);
   const auto map = test::Read_Lines(Path("bvs2.map"));
   bool listed = false;

@@ -212,6 +212,24 @@ TEST_F(ListingFiles, AngleRestraintsAndAfixLines) {
   EXPECT_TRUE(find("DFIX   1.00000  0.00000  C  O1"));
 }
 
+TEST_F(ListingFiles, EmptyAtomList) {
+  auto s = Make_Structure("P 1", {3, 3, 3}, {90, 90, 90}, {});
+  const int unit = 36;
+  ASSERT_EQ(units::Open(unit, Path("e.cif"), {.status = "replace", .action = "write"}), 0);
+  Restraint_Options opt;
+  opt.Lun_Cif = unit;
+  opt.Lun_Restraints = 37;
+  opt.Restraints_File = Path("e.tpcr");
+  Calc_Distance_Angle_Restraints(3.0f, 2.0f, s.cell, s.spg, s.atoms, opt);
+  units::Close(unit);
+  EXPECT_FALSE(Geometry_Error);
+  EXPECT_EQ(Neighbour_Table.Atom_Count, 0);
+  const auto cif = test::Read_Lines(Path("e.cif"));
+  EXPECT_EQ(std::count(cif.begin(), cif.end(), "loop_"), 1);   // the operators only
+  const auto r = test::Read_Lines(Path("e.tpcr"));
+  EXPECT_NE(std::find(r.begin(), r.end(), "=> Total number of possible angle restraints:     0"), r.end());
+}
+
 TEST_F(ListingFiles, CifLoopsAndSymmetryCodes) {
   auto s = Make_Structure("P -1", {4, 4, 4}, {90, 90, 90}, {{"Si1", "Si", 0.1f, 0.1f, 0.1f, 4}});
   const int unit = 33;

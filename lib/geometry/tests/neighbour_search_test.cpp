@@ -84,6 +84,14 @@ TEST(P1Dist, NeighboursDistinctDistancesAndMatrix) {
   rec.Label = {ftext::Fixed("Fe1", 20)};
   P1_dist(3.1f, cell, spg, rec);
   EXPECT_EQ(rec.Distinct_Count, 6);
+  // A far atom given well outside the cell is still reached.
+  Cell_Atoms_Neighbours_Type two;
+  two.Count = 2;
+  two.Label = {ftext::Fixed("A_1", 20), ftext::Fixed("B_1", 20)};
+  two.Position = {{0, 0, 0}, {7.5f, 0, 0}};
+  P1_dist(1.6f, cell, spg, two);
+  EXPECT_EQ(two.Neighbour_Count[0], 2);
+  EXPECT_EQ(two.Neighbour_Translation[0][0], (Vec3f{-8, 0, 0}));
   // Too many bonds for the limit.
   Set_Cell_From_Params({0.5f, 0.5f, 0.5f}, {90, 90, 90}, cell);
   P1_dist(2.0f, cell, spg, rec);

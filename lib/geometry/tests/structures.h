@@ -71,6 +71,14 @@ inline Structure Corundum() {
                         {{"Al", "Al", 0, 0, 0.35216f, 3}, {"O", "O", 0.30624f, 0, 0.25f, -2}});
 }
 
+// A cation of charge 3 at the corners of a cube of edge 4 with the anions at the middle
+// of the edges: six anions at 2.000 around each cation, two cations around each anion.
+inline Structure Octahedron() {
+  return Make_Structure("P 1", {4, 4, 4}, {90, 90, 90},
+                        {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}, {"O2", "O", 0, 0.5f, 0, -2},
+                         {"O3", "O", 0, 0, 0.5f, -2}});
+}
+
 inline std::vector<std::string> Read_Lines(const std::string& path) {
   std::ifstream f(path);
   std::vector<std::string> lines;

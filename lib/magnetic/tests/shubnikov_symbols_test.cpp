@@ -118,3 +118,33 @@ TEST(Magnetic_Structure, Initialisation) {
 }
 
 }  // namespace
+
+#include "lib/magnetic/shubnikov_report.h"
+#include "platform/units/units.h"
+
+namespace {
+
+TEST(Shubnikov_Symbols, Report) {
+  Shubnikov_Group_Type g;
+  Magnetic_Structure_Type m;
+  Set_Shubnikov_From_Symbol("C 2'/c", g, m);
+  std::vector<std::string> lines;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { lines.emplace_back(t); });
+  Write_Shubnikov_Group_Info(g);
+  units::Set_Output_Sink(6, {});
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines[2], "        Information on Space Group: ");
+  EXPECT_EQ(lines[5], " =>       Shubnikov Symbol: " + ftext::Fixed("C 2'/c", 30));
+  bool centring = false, symm = false;
+  for (const auto& l : lines) {
+    if (l == " => Centring vectors:  1") centring = true;
+    if (l.rfind(" => SYMM(  1): x,y,z", 0) == 0) {
+      symm = true;
+      EXPECT_EQ(l.substr(49, 8), "Symbol: ");
+    }
+  }
+  EXPECT_TRUE(centring);
+  EXPECT_TRUE(symm);
+}
+
+}  // namespace
