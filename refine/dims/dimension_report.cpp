@@ -22,12 +22,17 @@ void Write_Dimension_Report(int unit) {
   const Dimension_Limits_Type& l = d.Dimension_Limits;
   const char* rule66 = " ------------------------------------------------------------------";
   const char* rule58 = " ----------------------------------------------------------";
-  units::Write_Record(unit, "");
-  units::Write_Record(unit, rule66);
-  units::Write(unit, "(A,I2)", " => Number of bytes for floating point variables:", 4);
-  units::Write_Record(unit, " => Dimensions of dynamic allocated arrays in this run of Rivano:");
-  units::Write_Record(unit, rule66);
-  units::Write_Record(unit, "");
+  // A block heading: the rules around the size of the reals and the title.
+  auto heading = [unit](const char* rule, const char* bytes, const char* title) {
+    units::Write_Record(unit, "");
+    units::Write_Record(unit, rule);
+    units::Write(unit, "(A,I2)", bytes, 4);
+    units::Write_Record(unit, title);
+    units::Write_Record(unit, rule);
+    units::Write_Record(unit, "");
+  };
+  heading(rule66, " => Number of bytes for floating point variables:",
+          " => Dimensions of dynamic allocated arrays in this run of Rivano:");
   units::Write(unit, "(A,I9,A)", " => Total approximate array memory (dynamic + static): ",
                static_cast<long long>(d.Array_Memory_Total), " bytes");
   units::Write_Record(unit, "");
@@ -38,12 +43,8 @@ void Write_Dimension_Report(int unit) {
       {"    MaxOVERL= ", l.MaxOVERL, " Max.num. of overlapping reflections                       "},
   };
   for (const Limit_Line& x : dynamic) units::Write(unit, "(A,I8,A)", x.label, x.value, x.description);
-  units::Write_Record(unit, "");
-  units::Write_Record(unit, rule58);
-  units::Write(unit, "(A,I2)", " => Number of bytes for floating point arrays:", 4);
-  units::Write_Record(unit, " => Dimensions of fixed arrays in this release of Rivano:");
-  units::Write_Record(unit, rule58);
-  units::Write_Record(unit, "");
+  heading(rule58, " => Number of bytes for floating point arrays:",
+          " => Dimensions of fixed arrays in this release of Rivano:");
   const Limit_Line fixed[] = {
       {"    NPATT   = ", NPATT, " Max.num. of powder diffraction patterns                    "},
       {"    NATS    = ", NATS, " Max.num. of atoms (all kind) in asymmetric unit            "},

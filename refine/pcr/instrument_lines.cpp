@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -17,10 +18,7 @@ constexpr int kMaxHistogram = 260;    // points of the incident-spectrum histogr
 constexpr int kMaxTable = 59;         // lines of a scattering-factor table
 constexpr int kMaxExtraPairs = 59;
 
-Run_Header& H() { return Pcr_Model_State().Head; }
-Pattern_Header& Pat(int q) { return H().Pat[static_cast<std::size_t>(q - 1)]; }
-Pattern_Instrument& Inst(int q) { return H().Inst[static_cast<std::size_t>(q - 1)]; }
-Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_Parameters; }
+using namespace pcr;
 
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 bool Has(const std::string& text, std::string_view key) { return text.find(key) != std::string::npos; }

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -15,10 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Run_Header& H() { return Pcr_Model_State().Head; }
-Pattern_Header& Pat(int q) { return H().Pat[static_cast<std::size_t>(q - 1)]; }
-Pattern_Instrument& Inst(int q) { return H().Inst[static_cast<std::size_t>(q - 1)]; }
-Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_Parameters; }
+using namespace pcr;
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
 // VARY then FIX: a VARY keyword asks to refine the codes that are still 0, a FIX keyword fixes them.

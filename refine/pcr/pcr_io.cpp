@@ -1,6 +1,7 @@
 #include "refine/pcr/pcr_io.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
@@ -31,9 +32,14 @@ bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::str
   if (gemlat::FindFMT_Error_Code != 0) return false;
   fortio::String_Source src(line);
   const fortio::Status st = fortio::Read_Records(src, ftext::Trim(format), targets.view());
-  if (st.ok()) return true;
-  // The line passed the field checks but its values cannot be held (an integer beyond
-  // 32 bits, for instance): a read error of the data string.
+  // A number beyond the range of its variable (an integer beyond 32 bits, a real that
+  // overflows to infinity) cannot be held: a read error of the data string.
+  bool finite = true;
+  for (const fortio::Target& t : targets.view()) {
+    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) finite = false;
+    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) finite = false;
+  }
+  if (st.ok() && finite) return true;
   gemlat::FindFMT_Error_Code = 2;
   gemlat::Compose_FindFMT_Error(line, 0);
   const int n = std::min(gemlat::FindFMT_Messages.Count, 4);
@@ -81,7 +87,24 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     if (it.kind == fortio::Kind::Character) text_stars += static_cast<std::size_t>(std::count(it.s.begin(), it.s.end(), '*'));
   for (const auto& r : recs) out_stars += static_cast<std::size_t>(std::count(r.begin(), r.end(), '*'));
   const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
-  if (!st.ok() || out_stars > text_stars + literal_stars) {
+  // A line of numbers is read back field by field: a value that fills its field leaves no
+  // blank before it, and two numbers run together.
+  bool merged = false;
+  bool numbers_only = !items.view().empty();
+  for (const auto& it : items.view()) numbers_only = numbers_only && it.kind != fortio::Kind::Character;
+  if (numbers_only && literal_stars == 0 && fmt.find('\'') == std::string_view::npos && fmt.find('"') == std::string_view::npos) {
+    std::size_t tokens = 0;
+    for (const auto& r : recs) {
+      bool in = false;
+      for (char ch : r) {
+        const bool blank = ch == ' ';
+        if (!blank && !in) ++tokens;
+        in = !blank;
+      }
+    }
+    merged = tokens < items.view().size();
+  }
+  if (!st.ok() || merged || out_stars > text_stars + literal_stars) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
     overflow_ = true;
   }

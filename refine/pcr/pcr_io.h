@@ -71,7 +71,8 @@ class Pcr_Text {
   void Line(std::string_view text) { lines_.emplace_back(text); }
   const std::vector<std::string>& Lines() const { return lines_; }
   std::string Joined() const;
-  // True when some number did not fit its field (written as asterisks).
+  // True when some number did not fit its field: written as asterisks, or so wide that it
+  // runs into the number before it.
   bool Overflow() const { return overflow_; }
   const std::string& Overflow_Line() const { return overflow_line_; }
 

@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/run/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -17,8 +18,7 @@ namespace {
 
 constexpr std::string_view kChi2Text = "! Current global Chi2 (Bragg contrib.) = ";
 
-Pattern_Header& Pat(int q) { return Pcr_Model_State().Head.Pat[static_cast<std::size_t>(q - 1)]; }
-Pattern_Files& Files(int q) { return Pcr_Model_State().Head.Files[static_cast<std::size_t>(q - 1)]; }
+using namespace pcr;
 
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Adjusted(std::string_view s) { return Trimmed(ftext::Adjustl(s)); }
@@ -237,14 +237,24 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
   Run_Header& h = m.Head;
   const Pcr_Run_Context& ctx = Pcr_Context();
   const bool single = h.Single_Pattern_Layout;
-  int opt = 0, aut = 0;
+  int opt = 0, aut = 0, nph = 0;
+  // The phase count is checked before the model takes it.
+  auto take_nph = [&]() {
+    if (nph < 0 || nph > lim::NPHT) {
+      Reject_Count("Number of phases (Nph):", nph, 0, lim::NPHT);
+      return false;
+    }
+    h.Nph = nph;
+    return true;
+  };
   if (single) {
     Pattern_Header& p = Pat(1);
     int nba = 0;
-    if (!Read_Data("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, h.Nph, nba, p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias,
+    if (!Read_Data("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, nph, nba, p.Nex, p.Nsc, p.Nor, h.Dum, p.Iwg, p.Ilo, h.Ias,
                    p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut))
       return false;
     p.Nba = nba;
+    if (!take_nph()) return false;
     h.Opt = opt == 1;
     h.Aut = aut == 1;
     if (p.Uni == 10 && h.Cry == 0) h.Cry = 1;
@@ -268,7 +278,8 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       gemlat::Advance_Line_Counter(count);
     }
   } else {
-    if (!Read_Data("iiiiiii", h.Nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
+    if (!Read_Data("iiiiiii", nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
+    if (!take_nph()) return false;
     h.Opt = opt == 1;
     h.Aut = aut == 1;
     for (int q = 1; q <= h.NPATT; ++q) {
@@ -281,10 +292,6 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
       if (!Check_Pattern_Counts(q)) return false;
     }
-  }
-  if (h.Nph < 0 || h.Nph > lim::NPHT) {
-    Reject_Count("Number of phases (Nph):", h.Nph, 0, lim::NPHT);
-    return false;
   }
   if (h.Nre < 0) {
     Reject_Count("Number of parameters with limits (Nre):", h.Nre, 0, Dims().Dimension_Limits.MaxPARAM);

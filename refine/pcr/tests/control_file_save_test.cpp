@@ -29,11 +29,17 @@ TEST_F(ControlFileSave, OverflowKeepsTheUsersFileAndWritesNew) {
   Pcr_Text t;
   t.Put("(A)", "a * in a text is no overflow");
   EXPECT_FALSE(t.Overflow());
+  t.Put("(2F9.6)", 1.5f, 2.5f);
+  EXPECT_FALSE(t.Overflow());
+  Pcr_Text merged;   // a value filling its field runs into the one before it
+  merged.Put("(2F9.6)", 1.5f, 11.0f);
+  EXPECT_EQ(merged.Lines()[0], " 1.50000011.000000");
+  EXPECT_TRUE(merged.Overflow());
   t.Put("(F8.3)", 123456.0f);   // ********
   EXPECT_TRUE(t.Overflow());
   EXPECT_FALSE(Save_Control_Text(t, "run.pcr", "run.new", true));
   EXPECT_EQ(Get_File("run.pcr"), "the user's only copy\n");
-  EXPECT_EQ(Get_File("run.new"), "a * in a text is no overflow\n********\n");
+  EXPECT_EQ(Get_File("run.new"), "a * in a text is no overflow\n 1.500000 2.500000\n********\n");
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
   EXPECT_EQ(Msg(2), " '********'");
   EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos);

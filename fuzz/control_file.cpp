@@ -1,0 +1,71 @@
+// The control file: the input is run.pcr in the working directory, read on unit 1. The
+// reading ends with an error code and at most five message lines; a file read as far as
+// the phase blocks is written again, and that text reads back to itself.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "fuzz/fuzz_units.h"
+#include "lib/text/text_utilities.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+
+namespace {
+
+int Read(const std::string& text) {
+  std::filesystem::remove("run.pcr");
+  fuzz::Scratch_File("run.pcr", text);
+  units::Open_Options o;
+  o.status = "old";
+  if (units::Open(rivano::kPcrUnit, "run.pcr", o) != 0) return 0;
+  rivano::Read_Control_File();
+  units::Close(rivano::kPcrUnit);
+  units::Close(rivano::kDebugUnit);
+  return gemlat::FindFMT_Error_Code;
+}
+
+bool At_Phase_Blocks() {
+  return gemlat::FindFMT_Error_Code == 100 &&
+         gemlat::FindFMT_Messages.Lines[0].find("phase blocks") != std::string::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Quiet_Output();
+  static rivano::Capture_Sink sink;
+  static const bool ready = [] {
+    rivano::Set_Message_Sink(&sink);
+    ::unsetenv("RIVANO");
+    std::filesystem::current_path(fuzz::Scratch_Dir());
+    for (const char* f : {"a.dat", "b.dat", "c.dat", "inst.irf", "laue1.hkl", "flux.his"}) fuzz::Scratch_File(f, "");
+    rivano::Pcr_Context().Code = "run";
+    return true;
+  }();
+  (void)ready;
+  sink.lines.clear();
+  rivano::Pcr_Context().Data_Name = "a";
+  rivano::Pcr_Context().Data_Ext = ".dat";
+  const int code = Read(std::string(fuzz::Text(data, size)));
+  FUZZ_CHECK(gemlat::FindFMT_Messages.Count >= 0 && gemlat::FindFMT_Messages.Count <= 5);
+  FUZZ_CHECK(code != 0);   // the phase blocks are not read yet
+  const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
+  FUZZ_CHECK(h.NPATT >= 1 && h.NPATT <= rivano::lim::NPATT);
+  FUZZ_CHECK(h.Nph >= 0 && h.Nph <= rivano::lim::NPHT);
+  if (!At_Phase_Blocks()) return 0;
+  rivano::Pcr_Text first;
+  rivano::Compose_Control_File(first);
+  if (first.Overflow()) return 0;   // asterisks do not read back: the writer keeps the old file
+  Read(first.Joined());
+  if (!At_Phase_Blocks() && getenv("PCR_FUZZ_DEBUG")) {
+    fprintf(stderr, "%s\n", first.Joined().c_str());
+    for (int k = 0; k < gemlat::FindFMT_Messages.Count; ++k) fprintf(stderr, "%s\n", gemlat::FindFMT_Messages.Lines[k].c_str());
+  }
+  FUZZ_CHECK(At_Phase_Blocks());
+  rivano::Pcr_Text second;
+  rivano::Compose_Control_File(second);
+  FUZZ_CHECK(second.Joined() == first.Joined());
+  return 0;
+}
