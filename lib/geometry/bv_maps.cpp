@@ -63,9 +63,15 @@ struct Map_Frame {
   std::string name;      // the test ion's stored key
   float rx = 0.0f, ry = 0.0f, rz = 0.0f;
 
-  // False (with the error set when it is one) when the map cannot be computed.
+  // False (with the error set when it is one) when the map cannot be computed. params:
+  // a pair array of the map, which must be set for the species of the atom set.
   bool Build(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const Cell_Type& cell,
-             std::string_view test_ion, float drmax) {
+             std::string_view test_ion, float drmax, const Matrix<float>& params) {
+    if (static_cast<int>(params.rows()) < a.N_Species || static_cast<int>(params.cols()) < a.N_Species ||
+        static_cast<int>(a.Radius.size()) < a.N_Species || static_cast<int>(a.Species.size()) < a.N_Species) {
+      Set_Bond_Valence_Error(" The parameters of the species are not set for the map");
+      return false;
+    }
     Allocate_Atom_List(a.Natoms, ac);
     const int natoms = std::min<int>(a.Natoms, static_cast<int>(a.Atom.size()));
     for (int i = 0; i < natoms; ++i) ac.Atoms[i] = a.Atom[i];
@@ -219,6 +225,7 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
   if (a.Natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
   if (!Grid_Ok(ndimx, ndimy, ndimz)) return;
   Map_Frame f;
+  if (!f.Build(a, spg, cell, test_ion, drmax, BVEL_D0)) return;
   const std::string key_t = To_Upper_Case(ftext::Fixed(test_ion, 4));
   if (BV_Ion_Table.empty()) Init_BV_Species_Table();
   std::vector<float> pqn(a.N_Species, 0.0f);
@@ -229,7 +236,6 @@ void Calc_BVEL_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, cons
     if (r > 0 && BV_Ion_Table[r - 1].symbol == ftext::Fixed(up, 4)) pqn[k] = static_cast<float>(BV_Ion_Table[r - 1].principal_qn);
     if (ftext::Fixed(up, 4) == key_t) n_t = pqn[k];
   }
-  if (!f.Build(a, spg, cell, test_ion, drmax)) return;
   const std::string stem = Trimmed(filename);
   const bool window = delta && vol && emin && npix;
 
@@ -372,7 +378,7 @@ void Calc_BVS_Map(const BVS_Atom_Set_Type& a, const Space_Group_Type& spg, const
   if (a.Natoms < 1 || ndimx < 1 || ndimy < 1 || ndimz < 1) return;
   if (!Grid_Ok(ndimx, ndimy, ndimz)) return;
   Map_Frame f;
-  if (!f.Build(a, spg, cell, test_ion, drmax)) return;
+  if (!f.Build(a, spg, cell, test_ion, drmax, BVS_d0)) return;
   const std::string stem = Trimmed(filename);
 
   // Expected valence: the digit after the sign of the ion's key.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/magnetic/magnetic_conversions.h"
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/magnetic_support.h"
 #include "lib/magnetic/shubnikov_symbols.h"
@@ -480,15 +481,8 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
     }
   }
   // Magnetic form factors.
-  Load_Magnetic_Form_Factor_Tables();
-  for (Magnetic_Atom_Type& a : atoms.Atoms) {
-    const std::string key = ftext::Upper(ftext::Fixed(a.Sfac_Symbol, 4));
-    for (std::size_t k = 0; k < Magnetic_J0_Table.size(); ++k)
-      if (Magnetic_J0_Table[k].Symb.substr(0, 4) == key) {
-        a.Indices[0] = static_cast<int>(k + 1);
-        break;
-      }
-  }
+  for (Magnetic_Atom_Type& a : atoms.Atoms)
+    if (const int k = Magnetic_Form_Factor_Index(ftext::Upper(ftext::Fixed(a.Sfac_Symbol, 4)))) a.Indices[0] = k;
   s.Num_Ops = nops;
   s.Num_Kvec = nk;
   Reset_Symmetry_Error();

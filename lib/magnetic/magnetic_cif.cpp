@@ -6,6 +6,7 @@
 
 #include "lib/io/structure_io.h"
 #include "lib/magnetic/magnetic_completion.h"
+#include "lib/magnetic/magnetic_conversions.h"
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/magnetic_support.h"
 #include "lib/math/general_maths.h"
@@ -73,13 +74,6 @@ bool Value_Sigma(std::string_view text, float& v, float& s) {
   return true;
 }
 
-bool Read_Int(std::string_view text, int& v) {
-  int x = 0;
-  if (ftext::Len_Trim(text) == 0 || !fortio::Read_List(text, x).ok()) return false;
-  v = x;
-  return true;
-}
-
 // "x,-y,z" in a moment text "mx,-my,mz".
 std::string Moment_Text_Of(const Mat3i& m) {
   std::string out;
@@ -88,14 +82,6 @@ std::string Moment_Text_Of(const Mat3i& m) {
     out += c;
   }
   return out;
-}
-
-bool Small_Rotation(const Mat3i& r) {
-  for (const auto& row : r)
-    for (int x : row)
-      if (x < -2 || x > 2) return false;
-  const int d = Determinant3_I(r);
-  return d == 1 || d == -1;
 }
 
 struct Tables {
@@ -180,7 +166,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       group.Parent_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 20);
     } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
       int pn = 0;
-      if (!Read_Int(lvalue, pn)) return fail(" Error reading the number of the parent space group");
+      if (!Read_Integer(lvalue, pn)) return fail(" Error reading the number of the parent space group");
       group.Parent_Number = pn;
     } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
       group.BNS_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);
@@ -368,7 +354,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   std::vector<std::string> st(so.size()), mt(so.size());
   auto parse_op = [&](const std::string& text, Sym_Oper_Type& op) {
     Read_Symop_Text(text, 1, op.Rot, &op.Tr);
-    return !Symmetry_Error && Small_Rotation(op.Rot);
+    return !Symmetry_Error && Is_Rotation(op.Rot);
   };
   auto parse_moment = [&](const std::string& text, Mat3i& m) {
     std::string t;
@@ -376,7 +362,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       if (c != 'm' && c != 'M' && c != ' ') t += c;
     Vec3f dummy{};
     Read_Symop_Text(t, 1, m, &dummy);
-    return !Symmetry_Error && Small_Rotation(m);
+    return !Symmetry_Error && Is_Rotation(m);
   };
   auto time_error = [&](const std::string& row) { fail(" Error reading the time inversion in line: " + Tr(row)); };
   for (int r = 0; r < nrows; ++r) {
@@ -386,7 +372,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     if (four_field) {
       if (w.size() < 4) return time_error(row);
       int t = 0;
-      if (!Read_Int(w[3], t) || (t != 1 && t != -1)) return time_error(row);
+      if (!Read_Integer(w[3], t) || (t != 1 && t != -1)) return time_error(row);
       st[r] = w[1];
       mt[r] = w[2];
       if (!parse_op(w[1], so[r]) || !parse_moment(w[2], mo[r].Rot))
@@ -396,7 +382,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       const std::string& f = w[1];
       const std::size_t comma = f.rfind(',');
       int t = 0;
-      if (comma == std::string::npos || !Read_Int(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
+      if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
       st[r] = f.substr(0, comma);
       if (!parse_op(st[r], so[r])) return fail(" Error reading the operator in line: " + Tr(row));
       mo[r].Phase = static_cast<float>(t);
@@ -426,7 +412,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     const std::string f = w.size() >= 2 ? w[1] : std::string();
     const std::size_t comma = f.rfind(',');
     int t = 0;
-    if (comma == std::string::npos || !Read_Int(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
+    if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
     Sym_Oper_Type c;
     Read_Symop_Text(f.substr(0, comma), 1, c.Rot, &c.Tr);
     if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
@@ -464,7 +450,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       group.Irrep_Id[r] = ftext::Fixed(word(1), 15);
       auto integer = [&](int c) {
         int v = 0;
-        return c && Read_Int(word(c), v) ? v : 0;
+        return c && Read_Integer(word(c), v) ? v : 0;
       };
       group.Irrep_Dim[r] = integer(icol.dim);
       group.Small_Irrep_Dim[r] = integer(icol.small);
@@ -535,7 +521,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     at.Occ_Std = 0.0f;
     if (col.occ && Value_Sigma(word(col.occ), v, s)) at.Occ = v, at.Occ_Std = s;
     int mult = 0;
-    if (!(col.mult && Read_Int(word(col.mult), mult) && mult > 0)) {
+    if (!(col.mult && Read_Integer(word(col.mult), mult) && mult > 0)) {
       std::vector<Vec3f> found = {at.X};
       for (int k = 1; k < group.Multip; ++k) {
         const Vec3f x = Reduce_Modulo_Lattice(Apply_Symop(group.Sym_Ops[k], at.X));
@@ -595,41 +581,9 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       if (w[1] != ".") at.Moment = 99.0f;
     }
   }
-  // Magnetic form factors.
-  Load_Magnetic_Form_Factor_Tables();
-  static const char* rare[] = {"ce", "pr", "nd", "sm", "eu", "gd", "tb", "dy", "ho", "er", "tm", "yb"};
-  for (Magnetic_Atom_Type& at : atoms.Atoms) {
-    std::string s = ftext::Lower(at.Sfac_Symbol);
-    bool re = false;
-    for (const char* r : rare) re = re || Has(s, r);
-    std::string label;
-    if (re) {
-      int val = 3;
-      const std::size_t plus = s.size() > 2 ? s.find('+', 2) : std::string::npos;
-      if (plus != std::string::npos) {
-        s[plus] = ' ';
-        int v = 0;
-        if (Read_Int(s.substr(2, plus - 2), v) && v >= 0 && v <= 9) val = v;
-      }
-      label = "J" + s.substr(0, 2) + std::to_string(val);
-    } else {
-      int val = 2;
-      const std::size_t plus = s.find('+');
-      if (plus != std::string::npos) {
-        s[plus] = ' ';
-        val = 3;
-        if (plus >= 1 && s[plus - 1] >= '0' && s[plus - 1] <= '9') val = s[plus - 1] - '0';
-        if (plus >= 1) s[plus - 1] = ' ';
-      }
-      label = "M" + Tr(s) + std::to_string(val);
-    }
-    label = ftext::Upper(ftext::Fixed(label, 4));
-    for (std::size_t k = 0; k < Magnetic_J0_Table.size(); ++k)
-      if (Magnetic_J0_Table[k].Symb.substr(0, 4) == label) {
-        at.Indices[0] = static_cast<int>(k + 1);
-        break;
-      }
-  }
+  // Magnetic form factors: the index field of a magnetic atom holds its entry in the table.
+  for (Magnetic_Atom_Type& at : atoms.Atoms)
+    if (const int k = Magnetic_Form_Factor_Index(Get_Magnetic_Form_Label(at.Sfac_Symbol).substr(0, 4))) at.Indices[0] = k;
 }
 
 void Read_Magnetic_Cif_File(std::string_view filename, Cell_Type& cell, Magnetic_Space_Group_Type& group,

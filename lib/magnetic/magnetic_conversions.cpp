@@ -5,6 +5,7 @@
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/tensor_symmetry.h"
+#include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -127,6 +128,14 @@ std::string Get_Magnetic_Form_Label(std::string_view ion) {
     label = "M" + std::string(ftext::Trim(w)) + std::to_string(charge);
   }
   return ftext::Fixed(ftext::Upper(label), 6);
+}
+
+int Magnetic_Form_Factor_Index(std::string_view label) {
+  Load_Magnetic_Form_Factor_Tables();
+  const std::string key = ftext::Fixed(label, 4);
+  for (std::size_t k = 0; k < Magnetic_J0_Table.size(); ++k)
+    if (Magnetic_J0_Table[k].Symb.substr(0, 4) == key) return static_cast<int>(k + 1);
+  return 0;
 }
 
 void Calc_Induced_Moments(const Cell_Type& cell, const Space_Group_Type& group, float field, const Vec3f& direction,

@@ -28,6 +28,9 @@ using Complex3 = std::array<std::complex<float>, 3>;
 Complex3 Apply_Magnetic_Symop(const Magnetic_Symop_Type& op, const Complex3& v);
 // "MFE3", "JCE3" ... for Fe3+, Ce3+ (6 characters, blank-padded).
 std::string Get_Magnetic_Form_Label(std::string_view ion);
+// Number (1-based) of the ion label (upper case, 4 characters) in the first magnetic
+// form-factor table, which is loaded when needed; 0 when it is not there.
+int Magnetic_Form_Factor_Index(std::string_view label);
 // Moments induced by the field (tesla) along direction through each atom's susceptibility.
 void Calc_Induced_Moments(const Cell_Type& cell, const Space_Group_Type& group, float field, const Vec3f& direction,
                           Magnetic_Atom_List_Type& atoms, const int* unit = nullptr);

@@ -171,30 +171,9 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   group_out.Mxyz_Texts = group_in.Mxyz_Texts;
   group_out.Crystal_System = group_in.Crystal_System;
   group_out.Standard_Setting = false;
-  group_out.aLatt.clear();
-  for (int i = 0; i < multip; ++i)
-    if (group_out.Sym_Ops[i].Rot == Identity3 && acc[i].time == -1) group_out.aLatt.push_back(group_out.Sym_Ops[i].Tr);
-  group_out.Num_aLat = static_cast<int>(group_out.aLatt.size());
+  Set_Anti_Translations(group_out, multip);
   group_out.Num_Ops = multip / group_out.Num_Lat;
-  group_out.Centred = 0;
-  Vec3f centre{};
-  for (int i = 0; i < multip; ++i) {
-    if (group_out.Sym_Ops[i].Rot != Minus_Identity3 || group_out.Msym_Ops[i].Phase <= 0.0f) continue;
-    if (Abs_Sum(group_out.Sym_Ops[i].Tr) < 0.001f) {
-      group_out.Centred = 2;
-      break;
-    }
-    group_out.Centred = 1;
-    centre = group_out.Sym_Ops[i].Tr;
-  }
-  group_out.Centre_Text = ftext::Fixed("Non-Centrosymmetric", 80);
-  if (group_out.Centred == 1) {
-    group_out.Centre_Text = ftext::Fixed("Centrosymmetric, -1 not @the origin ", 80);
-    group_out.Centre_Coord = {0.5f * centre[0], 0.5f * centre[1], 0.5f * centre[2]};
-  } else if (group_out.Centred == 2) {
-    group_out.Centre_Text = ftext::Fixed("Centrosymmetric, -1@the origin ", 80);
-    group_out.Num_Ops /= 2;
-  }
+  Set_Centre_Information(group_out, multip);
   for (int i = 0; i < multip; ++i) Set_Operator_Texts(group_out, i, group_out.Mxyz_Texts);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "lib/math/math_types.h"
 #include "lib/symmetry/magnetic_group_types.h"
@@ -65,6 +66,21 @@ inline constexpr Mat3i Minus_Identity3 = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 // translation: the parts of "(x,y,z;u,v,w)", or with mx_form the first two words of
 // "x,y,z mx,my,mz +1".
 void Set_Operator_Texts(Magnetic_Space_Group_Type& g, int i, bool mx_form);
+
+// Anti-translations (identity rotation with time inversion) of the first n operators.
+void Set_Anti_Translations(Magnetic_Space_Group_Type& g, int n);
+
+// Centred, Centre_Text and Centre_Coord from the inversions without time inversion among
+// the first n operators (Centred 2: at the origin, 1: elsewhere, 0: none); Num_Ops is
+// halved when the inversion lies at the origin.
+void Set_Centre_Information(Magnetic_Space_Group_Type& g, int n);
+
+// An integer read in free format from text; false (v unchanged) when none can be read.
+bool Read_Integer(std::string_view text, int& v);
+
+// An integer matrix with small entries and determinant +1 or -1 (an operator text such as
+// "1000000x,y,z" reads, but is no symmetry operator).
+bool Is_Rotation(const Mat3i& r);
 
 // Allocates the four operator lists with n entries (texts of 40 blanks).
 void Allocate_Operators(Magnetic_Space_Group_Type& g, int n);

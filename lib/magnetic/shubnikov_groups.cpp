@@ -23,15 +23,6 @@ using namespace magnetic_detail;
 
 namespace {
 
-bool Read_Int(std::string_view text, int& v) {
-  int x = 0;
-  if (ftext::Len_Trim(text) == 0) return false;
-  const fortio::Status st = fortio::Read_List(text, x);
-  if (!st.ok()) return false;
-  v = x;
-  return true;
-}
-
 std::string Crystal_System_Of(int g) {
   if (g >= 1 && g <= 7) return "Triclinic";
   if (g >= 8 && g <= 98) return "Monoclinic";
@@ -72,7 +63,7 @@ bool Build_From_Tables(int g, Magnetic_Space_Group_Type& w, const std::string* p
     std::string next;
     Cut_First_Word(work, nullptr, &next);
     int number = 0;
-    if (Read_Int(next, number)) {
+    if (Read_Integer(next, number)) {
       w.Parent_Number = number;
       std::string trn;
       Cut_First_Word(work, nullptr, &trn);
@@ -85,7 +76,7 @@ bool Build_From_Tables(int g, Magnetic_Space_Group_Type& w, const std::string* p
     std::string ps;
     const std::string& number = w.Magnetic_Kind >= 4 ? w.OG_Number : w.BNS_Number;
     int pn = 0;
-    if (!Read_Int(std::string_view(number).substr(0, number.find('.')), pn)) pn = 0;
+    if (!Read_Integer(std::string_view(number).substr(0, number.find('.')), pn)) pn = 0;
     w.Parent_Number = pn;
     if (w.Magnetic_Kind >= 4) {
       ps = ftext::Fixed(w.OG_Symbol, 20);
@@ -133,29 +124,9 @@ bool Build_From_Tables(int g, Magnetic_Space_Group_Type& w, const std::string* p
       w.Msym_Ops[k] = w.Msym_Ops[j];
       Set_Operator_Texts(w, k, mx);
     }
-  for (int i = 0; i < w.Multip; ++i)
-    if (w.Sym_Ops[i].Rot == Identity3 && w.Msym_Ops[i].Phase < 0.0f) w.aLatt.push_back(w.Sym_Ops[i].Tr);
-  w.Num_aLat = static_cast<int>(w.aLatt.size());
-  w.Centred = 0;
-  Vec3f centre{};
-  for (int i = 0; i < q; ++i) {
-    if (w.Sym_Ops[i].Rot != Minus_Identity3 || w.Msym_Ops[i].Phase <= 0.0f) continue;
-    if (Abs_Sum(w.Sym_Ops[i].Tr) < 0.001f) {
-      w.Centred = 2;
-      break;
-    }
-    w.Centred = 1;
-    centre = w.Sym_Ops[i].Tr;
-  }
+  Set_Anti_Translations(w, w.Multip);
   w.Num_Ops = q;
-  w.Centre_Text = ftext::Fixed("Non-Centrosymmetric", 80);
-  if (w.Centred == 1) {
-    w.Centre_Text = ftext::Fixed("Centrosymmetric, -1 not @the origin ", 80);
-    w.Centre_Coord = {0.5f * centre[0], 0.5f * centre[1], 0.5f * centre[2]};
-  } else if (w.Centred == 2) {
-    w.Centre_Text = ftext::Fixed("Centrosymmetric, -1@the origin ", 80);
-    w.Num_Ops = q / 2;
-  }
+  Set_Centre_Information(w, q);
   return true;
 }
 
@@ -178,7 +149,7 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
     }
   }
   int g = 0;
-  if (Read_Int(symbol, g)) {
+  if (Read_Integer(symbol, g)) {
     if (g < 1 || g > Mag_Db_Num_Groups) {
       Set_Magnetic_Error(" => The number of the Shubnikov group: " + fortio::Format("(i4)", g) + " is illegal!");
       finish();
@@ -211,16 +182,6 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
 }
 
 namespace {
-
-// An integer matrix with small entries and determinant +1 or -1 (an operator text such as
-// "1000000x,y,z" reads, but is no symmetry operator).
-bool Is_Rotation(const Mat3i& r) {
-  for (const auto& row : r)
-    for (int x : row)
-      if (x < -2 || x > 2) return false;
-  const int d = Determinant3_I(r);
-  return d == 1 || d == -1;
-}
 
 // A control-file line left-adjusted into a 132-character work text.
 std::string Work(const std::string& line) { return ftext::Fixed(ftext::Adjustl(line), 132); }
@@ -317,7 +278,7 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
       if (const std::size_t m = Col(w, "IT_number:")) {
         group.Parent_Symbol = ftext::Fixed(ftext::Adjustl(Cols(w, c + 19, m - 1)), 20);
         int pn = 0;
-        group.Parent_Number = Read_Int(Cols(w, m + 10, 132), pn) ? pn : 0;
+        group.Parent_Number = Read_Integer(Cols(w, m + 10, 132), pn) ? pn : 0;
       } else {
         group.Parent_Symbol = ftext::Fixed(ftext::Adjustl(Cols(w, c + 19, 132)), 20);
       }
@@ -416,7 +377,7 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
     std::string sym, msym;
     auto read_time = [&](std::string_view text) {
       int t = 0;
-      if (!Read_Int(text, t)) {
+      if (!Read_Integer(text, t)) {
         Set_Magnetic_Error(" Error reading the time inversion in line: " + std::string(ftext::Trim(raw)));
         return false;
       }

@@ -100,6 +100,34 @@ TEST_F(BondValence, ListingAndSummaryOfOneOctahedron) {
   std::filesystem::remove("summary.bvs");
 }
 
+// The tolerance on the sum of the radii decides what is bonded; an atom left without a
+// bond is reported and gives no summary line.
+TEST_F(BondValence, NonCoordinatedAtom) {
+  auto s = test::Make_Structure("P 1", {6, 6, 6}, {90, 90, 90}, {{"Fe1", "Fe", 0, 0, 0, 3}, {"O1", "O", 0.5f, 0, 0, -2}});
+  BVS_Atom_Set_Type a;
+  Load(s, a);
+  Build_Species_Table(a, s.spg.Multiplicity, 1.0f);
+  Set_BVS_Table(a);
+  Calc_Distance_Angle_Restraints(3.2f, 0.0f, s.cell, s.spg, s.atoms);
+  const int unit = 43;
+  units::Open(unit, Path("nc.bvs"), {.status = "replace", .action = "write"});
+  Calc_BVS(a, unit, std::nullopt, {}, Path("nc"));
+  units::Close(unit);
+  const auto out = test::Read_Lines(Path("nc.bvs"));
+  EXPECT_NE(std::find(out.begin(), out.end(), "  => Warning!! atom: Fe1                  is non-coordinated"), out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), "     Increase the tolerance factor for ionic radii"), out.end());
+  const auto summary = test::Read_Lines(Path("nc_sum.bvs"));
+  EXPECT_EQ(summary.size(), 7u);   // three heads and the four indices
+  EXPECT_EQ(summary[1], "  Title: Summary of Bond-Valence calculations for file: " + Path("nc") + ".gmx");
+  // With the default tolerance (20 %) the pair at 3.0 A is still not bonded (radii sum
+  // about 2.05 A), but a tolerance of 50 % reaches it.
+  a.Tol = 50.0f;
+  units::Open(unit, Path("nc2.bvs"), {.status = "replace", .action = "write"});
+  Calc_BVS(a, unit, std::nullopt, {}, Path("nc2"));
+  units::Close(unit);
+  EXPECT_EQ(test::Read_Lines(Path("nc2_sum.bvs")).size(), 9u);
+}
+
 TEST_F(BondValence, FiguresOfMerit) {
   auto s = test::Octahedron();
   BVS_Atom_Set_Type a;
@@ -328,6 +356,11 @@ TEST_F(BondValence, EnergyMapIsTheSameOnAnyNumberOfThreads) {
   Calc_BVEL_Map(a, s.spg, s.cell, Path("m6"), 0, 2, 2, "LI+1", 6.0f, nullptr, nullptr, nullptr, nullptr, nullptr, &g);
   EXPECT_EQ(g.size(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Path("m6_bvel.pgrid")));
+  // Without the energy-landscape parameters of the set's species there is no map.
+  BVEL_D0 = Matrix<float>();
+  Calc_BVEL_Map(a, s.spg, s.cell, Path("m7"), 2, 2, 2, "LI+1", 6.0f);
+  EXPECT_EQ(ftext::Trim(Bond_Valence_Error_Message), " The parameters of the species are not set for the map");
+  EXPECT_FALSE(std::filesystem::exists(Path("m7_bvel.pgrid")));
 }
 
 TEST_F(BondValence, SumMapFindsTheEmptySite) {

@@ -147,3 +147,66 @@ TEST(Mag_Structure_Block, Errors) {
 }
 
 }  // namespace
+
+#include "lib/magnetic/magnetic_structure_report.h"
+
+namespace {
+
+std::vector<std::string> Report_Of(const Magnetic_Structure_Type& s, const Magnetic_Atom_List_Type& atoms,
+                                   const Magnetic_Domain_Type* d) {
+  std::vector<std::string> lines;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { lines.emplace_back(t); });
+  Write_Magnetic_Structure_Info(6, s, atoms, d);
+  units::Set_Output_Sink(6, {});
+  return lines;
+}
+
+bool Has_Line(const std::vector<std::string>& l, const std::string& s) {
+  for (const auto& x : l)
+    if (x == s) return true;
+  return false;
+}
+
+TEST(Mag_Structure_Block, Report) {
+  int first = 0, last = 0;
+  Magnetic_Structure_Type s;
+  Magnetic_Atom_List_Type atoms;
+  Magnetic_Domain_Type d;
+  Read_Mag_Structure_Block(kBlock, first, last, s, atoms, nullptr, &d);
+  ASSERT_FALSE(Mag_Error);
+  const auto l = Report_Of(s, atoms, &d);
+  EXPECT_TRUE(Has_Line(l, " => Magnetic  model name: af_model"));
+  EXPECT_TRUE(Has_Line(l, " => Crystal lattice type: C"));
+  EXPECT_TRUE(Has_Line(l, " => Number of Irreducible Representations:  2"));
+  EXPECT_TRUE(Has_Line(l, " => Number of basis functions of Irreducible Representation #  2 : -1  Indicators for real(0)/imaginary(1):  0"));
+  EXPECT_TRUE(Has_Line(l, " => The crystallographic structure is centric (-1 at origin) "));
+  EXPECT_TRUE(Has_Line(l, " => The magnetic structure is anti-centric  "));
+  EXPECT_TRUE(Has_Line(l, " => Centring vectors:  1"));
+  EXPECT_TRUE(Has_Line(l, ftext::Fixed(" => Latt( 1): (1/2,1/2,0)", 100)));
+  EXPECT_TRUE(Has_Line(l, "    BASI( 1, 2):    0.0000   0.0000   2.0000  "));
+  bool msymm = false;
+  for (const auto& x : l) msymm = msymm || x.rfind("    MSYMM(", 0) == 0;
+  EXPECT_FALSE(msymm);   // a model with representations lists no magnetic operators
+  EXPECT_TRUE(Has_Line(l, " => Magnetic S-Domains are present"));
+  EXPECT_TRUE(Has_Line(l, "      Matrix of Magnetic Domain #: 2 -> Population:       0.3000"));
+
+  // Without representations: magnetic operators and Fourier coefficients.
+  s.Num_Irreps = 0;
+  const auto m = Report_Of(s, atoms, nullptr);
+  EXPECT_TRUE(Has_Line(m, " => Number of Magnetic operators/Crystallographic operator:  2"));
+  EXPECT_TRUE(Has_Line(m, "    MSYMM( 1, 2):   u,-v,w, 0.5"));   // the text as read from column 5
+  // k = (1/2,0,0) in C is not equivalent to -k: the full form with the phase.
+  bool sk = false;
+  for (const auto& x : m) sk = sk || x.rfind("     Sk( 1) = 1/2 {(", 0) == 0;
+  EXPECT_TRUE(sk);
+  bool atom1 = false;
+  for (const auto& x : m) atom1 = atom1 || x.rfind(" =>  Atom Fe1       ( 1) :", 0) == 0;
+  EXPECT_TRUE(atom1);
+  // An empty atom list: no centring lines and no structure block.
+  Magnetic_Atom_List_Type none;
+  const auto e = Report_Of(s, none, nullptr);
+  EXPECT_FALSE(Has_Line(e, " => The crystallographic structure is centric (-1 at origin) "));
+  EXPECT_FALSE(Has_Line(e, "== Magnetic Structure Information =="));
+}
+
+}  // namespace
