@@ -1,0 +1,159 @@
+// The free format (INSTR 0), the R7A/R8B two-axis format with a detector count per point
+// (INSTR 1) and the old R7B format of 400 channels (INSTR 2). All three have a constant
+// step: TXV(i) = THMIN + (i-1)*STEP.
+#include <cmath>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/patterns/observed_pattern_input.h"
+#include "refine/patterns/reader_support.h"
+
+namespace rivano {
+
+using namespace reader;
+
+namespace {
+
+void Constant_Step_Abscissae(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  for (int i = 1; i <= p.NPTS; ++i) Arrays().TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+}
+
+// Reads NPTS intensities in free form from the lines that follow.
+void Read_Free_Intensities(int n, int npts) {
+  fortio::Targets t;
+  for (int i = 1; i <= npts; ++i) t.Add(Arrays().Y(i, n));
+  if (!units::Read_List_Items(Data_Unit, t.view()).ok()) Intensity_File_Error();
+  for (int i = 1; i <= npts; ++i)
+    if (!std::isfinite(Arrays().Y(i, n))) Intensity_File_Error();
+}
+
+}  // namespace
+
+void Read_Free_Format(int n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  Observed_Pattern_Values& p = st(n);
+  std::string line;
+  int bad = 0;
+  long long npts = 0;
+  for (;;) {
+    if (!Next_Line(line)) Stop(" End of file *.DAT ");
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (line.compare(0, 4, "BANK") == 0) {
+      int bank = 0, count = 0;
+      float thmin = 0.0f, step = 0.0f;
+      if (!fortio::Read_List(Cols(line, 5, 41), bank, count).ok() ||
+          !fortio::Read_List(Cols(line, 47, 90), thmin, step).ok() || !std::isfinite(thmin) ||
+          !std::isfinite(step) || step == 0.0f)
+        Intensity_File_Error();
+      st.Bank_Number = bank;
+      npts = count;
+      p.THMIN = thmin;
+      p.STEP = step;
+      Check_Point_Count(npts);
+      p.THMAX = p.THMIN + static_cast<float>(npts - 1) * p.STEP;
+      break;
+    }
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    if (!fortio::Read_List(line, thmin, step, thmax).ok()) {
+      if (++bad >= 8) Intensity_File_Error();
+      continue;
+    }
+    p.THMIN = thmin;
+    p.STEP = step;
+    p.THMAX = thmax;
+    float t = 0.0f;
+    bool present = false;
+    if (Tsamp_Value(line, t, present)) p.TSAMP = t;
+    else if (present) p.TSAMP = 0.0f;
+    npts = Point_Count(thmin, step, thmax);
+    Check_Point_Count(npts);
+    break;
+  }
+  Read_Free_Intensities(n, static_cast<int>(npts));
+  p.NPTS = static_cast<int>(npts);
+  for (int i = 1; i <= p.NPTS; ++i) Arrays().VAR(i, n) = Arrays().Y(i, n);
+  Constant_Step_Abscissae(n);
+  Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);
+}
+
+void Read_Two_Axis_Counts(int n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  Observed_Pattern_Values& p = st(n);
+  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+  if (!units::Read_List(Data_Unit, thmin, step, thmax).ok()) Intensity_File_Error();
+  const long long npts = Point_Count(thmin, step, thmax);
+  Check_Point_Count(npts);
+  p.THMIN = thmin;
+  p.STEP = step;
+  p.THMAX = thmax;
+  Pattern_Arrays_Type& a = Arrays();
+  fortio::Targets t;
+  for (int i = 1; i <= npts; ++i) t.Add(a.IWW(i, n)).Add(a.Y(i, n));
+  if (!units::Read_Items(Data_Unit, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();
+  p.NPTS = static_cast<int>(npts);
+  for (int i = 1; i <= p.NPTS; ++i) {
+    if (!std::isfinite(a.Y(i, n))) Intensity_File_Error();
+    if (a.Y(i, n) <= 1.0e-5f) a.Y(i, n) = 1.0f;
+    if (a.IWW(i, n) == 0) a.IWW(i, n) = 1;
+    a.VAR(i, n) = a.Y(i, n) / static_cast<float>(a.IWW(i, n));
+  }
+  Constant_Step_Abscissae(n);
+  Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);
+}
+
+void Read_Old_R7B(int n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  Observed_Pattern_Values& p = st(n);
+  constexpr int channels = 400;
+  if (Max_Point() < channels) Too_Many_Points(channels);
+  Listing("  -> Parameters from *.dat file:");
+  std::string date, title, line3, line4;
+  if (!Next_Line(date)) Intensity_File_Error();
+  date = Cols(date, 1, 80);
+  Listing("");
+  Listing("=> Date of experiment: " + date);
+  if (!Next_Line(title)) Intensity_File_Error();
+  title = Cols(title, 1, 80);
+  int io = 0, numor = 0;
+  if (!units::Read_List(Data_Unit, io, numor).ok()) Intensity_File_Error();
+  p.Numor = numor;
+  st.Bank_Number = 1;
+  p.TSAMP = static_cast<float>(numor);
+  Write_Datt(p.Numor, 1, p.TSAMP);
+  if (units::Inquire_Unit(Summary_Unit).opened)
+    units::Write_Record(Summary_Unit, fortio::Format("(A,I6,F8.2)", " -> Numor & Tsample: ", p.Numor, p.TSAMP));
+  if (!Next_Line(line3) || !Next_Line(line4)) Intensity_File_Error();
+  line3 = Cols(line3, 1, 80);
+  line4 = Cols(line4, 1, 80);
+  Listing(fortio::Format("(A,I7,A,A)", " => Numor: ", p.Numor, " Title of experiment: ", title));
+  Listing(std::string(11, ' ') + line3);
+  Listing(fortio::Format("(11X,A,A,I5)", line4, "IO: ", io));
+
+  Pattern_Arrays_Type& a = Arrays();
+  float start = 0.0f;
+  for (int l = 1; l <= 40; ++l) {
+    std::string line;
+    if (!Next_Line(line)) Intensity_File_Error();
+    float s = 0.0f;
+    fortio::Targets t(s);
+    for (int j = 1; j <= 10; ++j) t.Add(a.Y((l - 1) * 10 + j, n));
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_Records(src, "(F7.3,10F6.0)", t.view()).ok()) Intensity_File_Error();
+    if (l == 1) start = s;
+  }
+  for (int i = 1; i <= channels; ++i)
+    if (!std::isfinite(a.Y(i, n))) Intensity_File_Error();
+  if (!std::isfinite(start)) Intensity_File_Error();
+  a.Y(1, n) = a.Y(2, n);
+  a.Y(channels, n) = a.Y(channels - 1, n);
+  p.THMIN = 2.0f * start;
+  p.STEP = 0.2f;
+  p.NPTS = channels;
+  p.THMAX = p.THMIN + 79.8f;
+  for (int i = 1; i <= channels; ++i) a.VAR(i, n) = a.Y(i, n);
+  Constant_Step_Abscissae(n);
+}
+
+}  // namespace rivano

@@ -1,0 +1,166 @@
+#include "refine/patterns/observed_pattern_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+using namespace reader;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The PANalytical and Philips readers, chosen by the extension in any letter case.
+void Read_Vendor_File(int n) {
+  const std::string ext = Pattern_Readers()(n).Data_File_Extension;
+  Listing("      Data from PANalytical formats");
+  Listing("      Extension:  " + ftext::Fixed(ext, 6));
+  const std::string key = Lower(std::string(ftext::Trim(ext)));
+  // No reader of these formats is built in yet: refuse the file rather than keep what
+  // the arrays held before.
+  if (key == ".csv" || key == ".udf" || key == ".jcp" || key == ".xrdml")
+    Stop(" Data files of type " + key + " cannot be read by this version ");
+  Stop(" Unknown extension of a PANalytical/Philips data file: " + ext + " ");
+}
+
+void Common_Tail(int n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  Observed_Pattern_Values& p = st(n);
+  const Pcr_Model& model = Pcr_Model_State();
+  const int npatt = model.Head.NPATT;
+
+  // 1. Close the data file, or keep it open for the next pattern of the same file.
+  bool keep = false;
+  if (npatt >= 2 && n < npatt) {
+    const Pattern_Files& a = model.Head.Files[static_cast<std::size_t>(n - 1)];
+    const Pattern_Files& b = model.Head.Files[static_cast<std::size_t>(n)];
+    keep = std::string(ftext::Trim(a.Data_Name)) + std::string(ftext::Trim(a.Data_Ext)) ==
+           std::string(ftext::Trim(b.Data_Name)) + std::string(ftext::Trim(b.Data_Ext));
+  }
+  if (!keep) units::Close(Data_Unit);
+  st.Data_File_Kept_Open = keep;
+  if (keep) st(n + 1).Data_File_Extension = p.Data_File_Extension;
+
+  Pattern_Arrays_Type& a = Arrays();
+  const int maxp = Max_Point();
+  const int read_npts = std::clamp(p.NPTS, 0, maxp);
+
+  // 3. Largest intensity of the points as read.
+  float ymax = 0.0f;
+  for (int i = 1; i <= read_npts; ++i) ymax = i == 1 ? a.Y(i, n) : std::max(ymax, a.Y(i, n));
+  p.Y_Max = ymax;
+
+  // 2. Point reduction: every k-th point is kept.
+  const int k = model.Head.Pat[static_cast<std::size_t>(n - 1)].Ste;
+  if (k >= 2) {
+    p.NPTS = read_npts / k;
+    p.STEP = static_cast<float>(k) * p.STEP;
+    p.THMAX = p.THMIN + static_cast<float>(p.NPTS - 1) * p.STEP;
+    for (int j = 2; j <= p.NPTS; ++j) {
+      const int src = 1 + (j - 1) * k;
+      a.Y(j, n) = a.Y(src, n);
+      a.VAR(j, n) = a.VAR(src, n);
+      a.IWW(j, n) = a.IWW(src, n);
+      a.TXV(j, n) = a.TXV(src, n);
+    }
+  }
+
+  // 4. The calculated column starts empty.
+  for (int i = 1; i <= maxp; ++i) a.YC(i, n) = 0.0f;
+
+  // 5. One abscissa beyond the last point.
+  if (p.NPTS >= 2 && p.NPTS < maxp) {
+    a.TXV(p.NPTS + 1, n) = 2.0f * a.TXV(p.NPTS, n) - a.TXV(p.NPTS - 1, n);
+  } else if (p.NPTS == 1 && maxp > 1) {
+    a.TXV(2, n) = a.TXV(1, n) + p.STEP;
+  }
+}
+
+}  // namespace
+
+bool Open_Data_File(int n, std::string& message) {
+  const Pattern_Files& f = Pcr_Model_State().Head.Files[static_cast<std::size_t>(n - 1)];
+  const std::string name(ftext::Trim(f.Data_Name));
+  std::string given(ftext::Trim(f.Data_Ext));
+  if (given.empty()) given = ".dat";
+  std::vector<std::string> exts{given};
+  for (const char* e : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"})
+    if (Lower(given) != e) exts.emplace_back(e);
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  std::string tried;
+  for (const std::string& e : exts) {
+    for (const std::string& v : {e, Upper(e), Lower(e)}) {
+      if (units::File_Exists(name + v) && units::Open(Data_Unit, name + v, opt) == 0) {
+        Pattern_Readers()(n).Data_File_Extension = v;
+        return true;
+      }
+    }
+    tried += " " + e;
+  }
+  message = " The data file " + name + " cannot be opened (extensions tried:" + tried +
+            ", each as written, in upper and in lower case)";
+  return false;
+}
+
+void Read_Intensity_Data(int& n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  const Pcr_Model& model = Pcr_Model_State();
+  if (n < 1 || n > NPATT || n > model.Head.NPATT) Stop(" Invalid pattern number ");
+  Observed_Pattern_Values& p = st(n);
+
+  // Entry.
+  p.Constant_Step_Flag = 1;
+  p.Variance_Scale = 1.0f;
+  if (!st.Data_File_Kept_Open || !units::Inquire_Unit(Data_Unit).opened) {
+    st.Data_File_Kept_Open = false;
+    gemlat::Init_FindFMT(0);
+    std::string message;
+    if (!Open_Data_File(n, message)) Stop(message);
+  }
+  Listing("");
+  Listing(" => Reading Intensity data  =>>");
+  Listing("");
+  Pattern_Arrays_Type& a = Arrays();
+  const int maxp = Max_Point();
+  for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
+
+  // Nothing of an earlier pattern may pass for this one's data.
+  p.NPTS = 0;
+
+  switch (model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins) {
+    case 0: Read_Free_Format(n); break;
+    case 1: Read_Two_Axis_Counts(n); break;
+    case 2: Read_Old_R7B(n); break;
+    case 9:
+      Read_Uxd_Data(n);
+      for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+      break;
+    case 10: Read_XY_Sigma(n); break;
+    case 13: Read_Vendor_File(n); break;
+    case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 11: case -11: case 12: case 14: case -14:
+      Stop(fortio::Format("(A,I3,A)", " Data files of INSTR =", model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins,
+                          " cannot be read by this version "));
+    default: Stop(" Invalid INSTR parameter ");
+  }
+  Common_Tail(n);
+}
+
+}  // namespace rivano

@@ -1,0 +1,94 @@
+#include "refine/patterns/reader_support.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+Pattern_Reader_State& Pattern_Readers() {
+  static Pattern_Reader_State state;
+  return state;
+}
+
+void Reset_Pattern_Readers() { Pattern_Readers() = Pattern_Reader_State{}; }
+
+namespace reader {
+
+void Listing(std::string_view text) {
+  if (units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, text);
+}
+
+void Stop(std::string_view message) {
+  Show_Stop_Warning_Box(message, true);
+  // The stop box ends the program; should a caller's hook come back, end it here.
+  std::abort();
+}
+
+void Intensity_File_Error() { Stop(" Error on Intensity file, check your instr parameter! "); }
+
+void Too_Many_Points(long long npts) {
+  const int maxp = Max_Point();
+  Listing(fortio::Format("(A,I5,A,/,22X,I5,A)", " => Program can handle", maxp, " points, ", npts,
+                         " points were input"));
+  Write_Screen_Line(fortio::Format("(A,I5,A,I5,A)", " => Program can handle", maxp, " points, ", npts,
+                                   " points were input"));
+  Stop(" Too many points ");
+}
+
+long long Point_Count(float thmin, float step, float thmax, float bias) {
+  if (step == 0.0f) return -1;
+  const float q = (thmax - thmin) / step + bias;
+  if (std::isnan(q)) return -1;
+  if (q >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (q <= -2147483647.0f) return std::numeric_limits<int>::min();
+  return static_cast<long long>(q);
+}
+
+void Check_Point_Count(long long npts) {
+  if (npts < 2) Intensity_File_Error();
+  if (npts > Max_Point()) Too_Many_Points(npts);
+}
+
+std::string Cols(std::string_view line, int a, int b) {
+  std::string out(static_cast<std::size_t>(b - a + 1), ' ');
+  for (int c = a; c <= b; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    if (i < line.size()) out[static_cast<std::size_t>(c - a)] = line[i];
+  }
+  return out;
+}
+
+bool Free_Real(std::string_view text, float& v) {
+  float x = 0.0f;
+  if (!fortio::Read_List(text, x).ok() || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+bool Tsamp_Value(std::string_view line, float& v, bool& present) {
+  const std::size_t k = line.find("TSAMP");
+  present = k != std::string_view::npos;
+  if (!present) return false;
+  const std::size_t from = k + 5;
+  std::string_view rest = from < line.size() ? line.substr(from) : std::string_view{};
+  if (rest.size() > 132 - from) rest = rest.substr(0, from < 132 ? 132 - from : 0);
+  return Free_Real(rest, v);
+}
+
+bool Next_Line(std::string& line) { return units::Read_Record(Data_Unit, line) == 0; }
+
+void Write_Datt(int numor, int bank, float tsamp) {
+  if (Pcr_Model_State().Head.Rpa < 1 || !units::Inquire_Unit(Rpa_Unit).opened) return;
+  units::Write_Record(Rpa_Unit, fortio::Format("(A,I8,I4,F12.2)", "DATT ", numor, bank, tsamp));
+}
+
+int Max_Point() { return Dims().Dimension_Limits.MaxPOINT; }
+
+}  // namespace reader
+}  // namespace rivano

@@ -1,0 +1,47 @@
+// Pieces shared by the observed-pattern readers: listing lines, the failure exits, the
+// point count of a range, free-form numbers from a piece of a line, and the "DATT " record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+
+namespace rivano::reader {
+
+// One line to the listing (unit 7) when it is open.
+void Listing(std::string_view text);
+
+// The failure exits; none returns.
+[[noreturn]] void Stop(std::string_view message);
+[[noreturn]] void Intensity_File_Error();   // " Error on Intensity file, check your instr parameter! "
+// " => Program can handle" ... " points were input" to the listing and the screen, then
+// " Too many points ".
+[[noreturn]] void Too_Many_Points(long long npts);
+
+// Number of points of a range, int((thmax - thmin)/step + bias) in single precision;
+// -1 when the step is zero or the result is not finite, and at most 2^31 - 1.
+long long Point_Count(float thmin, float step, float thmax, float bias = 1.5f);
+// Refuses a count below 2 (failure exit) or above MaxPOINT (too many points).
+void Check_Point_Count(long long npts);
+
+// Columns a to b (1-based, inclusive) of a line; blank-padded when the line is shorter.
+std::string Cols(std::string_view line, int a, int b);
+// The first number of a text in free form; false when it holds none.
+bool Free_Real(std::string_view text, float& v);
+// The temperature after "TSAMP" in a line: true with v when the line has the keyword and
+// the text after it a number; present tells whether the keyword is there.
+bool Tsamp_Value(std::string_view line, float& v, bool& present);
+
+// Reads the next record of unit 4 (CR stripped); false at end of file or on an error.
+bool Next_Line(std::string& line);
+
+// The "DATT " record of the .rpa file when Rpa is 1 or more.
+void Write_Datt(int numor, int bank, float tsamp);
+
+// The run's limit of points per pattern.
+int Max_Point();
+inline Pattern_Arrays_Type& Arrays() { return Dims().Arrays.Pattern_Arrays; }
+
+}  // namespace rivano::reader

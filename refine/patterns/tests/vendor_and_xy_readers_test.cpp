@@ -1,0 +1,198 @@
+// The free X,Y,sigma format and the Socabim UXD reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "patterns_test_support.h"
+
+namespace patterns_test {
+namespace {
+
+const char* const Uxd_Error = "Error on Socabim UXD Intensity file, check your instr parameter!";
+
+TEST_F(Patterns_Test, XYWithoutHeadingTakesSixCommentLines) {
+  One_File(10, "my pattern\nline 2\nline 3\nT: TSAMP 295.0\nline 5\nline 6\n"
+               "1.0 10 1\n1.1 20 2\n1.3 40 0\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(P().TSAMP, 295.0f);
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_EQ(P().Constant_Step_Flag, 0);
+  EXPECT_FLOAT_EQ(P().THMIN, 1.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 1.3f);
+  EXPECT_NEAR(P().STEP, 0.15f, 1e-6f);
+  EXPECT_FLOAT_EQ(VAR(2), 4.0f);
+  EXPECT_FLOAT_EQ(VAR(3), 1.0f);   // sigma 0: variance 1
+  EXPECT_NEAR(P().Variance_Scale, (0.1f + 0.2f + 1.0f / 40.0f) / 3.0f, 1e-6f);
+  EXPECT_NE(Listing().find(" -> COMMENT: line 6"), std::string::npos);
+}
+
+TEST_F(Patterns_Test, XYHeadingWithScalesTemperatureAndLimits) {
+  rivano::Pcr_Model_State().Head.Rpa = 1;
+  ASSERT_EQ(units::Open(2, "run.rpa"), 0);
+  One_File(10, "XYDATA\r\nINTER 0.001 2.0 0 0.0\r\nTEMP 12.5\r\nh4\r\nh5\r\nh6\r\n"
+               "! comment\r\ntext that is no data\r\n"
+               "1000 0 0\r\n4000 5 1\r\n0 0 0\r\n5000 10 2\r\n90000 20 3\r\n95000 30 4\r\n");
+  P().TOF_Range_Min = 5000.0f;
+  P().TOF_Range_Max = 90000.0f;
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 2);
+  EXPECT_FLOAT_EQ(TXV(1), 5.0f);
+  EXPECT_FLOAT_EQ(TXV(2), 90.0f);
+  EXPECT_FLOAT_EQ(Y(1), 20.0f);
+  EXPECT_FLOAT_EQ(VAR(1), 16.0f);
+  EXPECT_FLOAT_EQ(VAR(2), 36.0f);
+  EXPECT_FLOAT_EQ(P().TSAMP, 12.5f);
+  EXPECT_EQ(P().Numor, 1);
+  units::Close(2);
+  EXPECT_EQ(units_test::Slurp("run.rpa"), "DATT        1   1       12.50\n");
+  EXPECT_NE(Listing().find(" -> Input X-values multiplied internally by       0.0010"), std::string::npos);
+}
+
+TEST_F(Patterns_Test, XYZeroIntensityAndMissingSigmas) {
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 0 0.5\n11 5 0.5\n12 6 0.5\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(Y(1), 1.0e-5f);
+  EXPECT_FLOAT_EQ(VAR(1), 1.0f);
+  EXPECT_NEAR(P().Variance_Scale, (1000.0f + 0.25f / 5 + 0.25f / 6) / 3, 1e-3f);
+
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 7 0\n11 5 0\n12 6 0\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(VAR(1), 7.0f);
+  EXPECT_FLOAT_EQ(VAR(3), 6.0f);
+  EXPECT_FLOAT_EQ(P().Variance_Scale, 1.0f);
+}
+
+TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {
+  std::string text = "XYDATA\nINTER 1.0 1.0 1 0.05\nh\nh\nh\nh\n";
+  const double xs[] = {10.0, 10.12, 10.3, 10.45, 10.61, 10.8, 11.0};
+  for (double x : xs) text += fortio::Format("(F8.3,2F10.3)", x, 100.0 + 50.0 * std::sin(3 * x), 2.0) + "\n";
+  One_File(10, text);
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().Constant_Step_Flag, 1);
+  EXPECT_EQ(P().NPTS, 21);
+  EXPECT_FLOAT_EQ(P().STEP, 0.05f);
+  EXPECT_NEAR(P().THMAX, 11.0f, 1e-5f);
+  // Spline values at the read points give the read intensities back.
+  EXPECT_NEAR(Y(1), 100.0 + 50.0 * std::sin(30.0), 1e-3);
+  EXPECT_NEAR(Y(21), 100.0 + 50.0 * std::sin(33.0), 1e-3);
+  EXPECT_NEAR(VAR(11), 4.0f, 1e-4f);
+  for (int i = 1; i <= 21; ++i) {
+    EXPECT_GE(Y(i), 1.0f);
+    EXPECT_EQ(A().BK(i, 1), 0.0f);
+    EXPECT_EQ(A().YC(i, 1), 0.0f);
+  }
+  EXPECT_NEAR(TXV(7), 11.0f, 1e-5f);   // the read abscissae stay
+}
+
+TEST_F(Patterns_Test, XYRefusals) {
+  std::string many;
+  for (int i = 0; i <= Max_Points; ++i) many += std::to_string(i + 1) + " 5 1\n";
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"XYDATA\nh\nh\nh\nh\nh\n1.0 2 3\n2.0 abc 2\n", "Program interrupted"},
+      {"XYDATA\nINTER x y\nh\nh\nh\nh\n1 2 3\n2 3 4\n", "Program interrupted"},
+      {"XYDATA\nh\nh\n", "Error on Intensity file, check your instr parameter!"},
+      {"c\nc\nc\nc\nc\nc\n1 5 1\n", "Error on Intensity file, check your instr parameter!"},
+      {"c\nc\nc\nc\nc\nc\n" + many, "Too many points"},
+      {"XYDATA\nINTER 1 1 1 0.0001\nh\nh\nh\nh\n1 2 3\n2 3 4\n", "Too many points"},
+      {"XYDATA\nINTER 1 1 1 0.0\nh\nh\nh\nh\n1 2 3\n2 3 4\n",
+       "Error on Intensity file, check your instr parameter!"},
+      {"XYDATA\nINTER 1 1 1 0.1\nh\nh\nh\nh\n1 2 3\n1 3 4\n2 3 4\n",
+       "X,Y,sigma data cannot be interpolated: the abscissae must increase from point to point"},
+  };
+  for (const auto& [text, box] : cases) {
+    SCOPED_TRACE(text);
+    sink_.boxes.clear();
+    One_File(10, text);
+    EXPECT_EQ(Read(), box);
+  }
+  EXPECT_FALSE(sink_.lines.empty());
+}
+
+TEST_F(Patterns_Test, UxdHeaderAndBlankSeparatedCounts) {
+  One_File(9, "; comment\n_START=10.00\n_STEPSIZE=0.02\n_TSAMPLE\n_COUNTS\n100 200 300\n400 0\n");
+  // "_TSAMPLE" holds the keyword without a number: the file is refused.
+  EXPECT_EQ(Read(), Uxd_Error);
+  One_File(9, "; comment\n_START=10.00\n_STEPSIZE=0.02\n_STEPTIME=\n_COUNTS\n100 200 300\n400 0\n\n9\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 5);
+  EXPECT_FLOAT_EQ(Y(4), 400.0f);
+  EXPECT_FLOAT_EQ(VAR(4), 400.0f);
+  EXPECT_FLOAT_EQ(VAR(5), 1.0f);        // a zero count
+  EXPECT_FLOAT_EQ(VAR(Max_Points), 1.0f);
+  EXPECT_NEAR(P().THMAX, 10.08f, 1e-5f);
+  EXPECT_NEAR(TXV(3), 10.04f, 1e-5f);
+  EXPECT_NE(Listing().find("    _START=10.00"), std::string::npos);
+}
+
+TEST_F(Patterns_Test, UxdLayoutsAndSeparators) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<float> y;
+  };
+  const std::string head = "_START=5\n_STEPSIZE=0.1\n_STEPTIME=2.0\n";
+  const std::vector<Case> cases = {
+      {"2theta cps, tab", "_2THETACPS\n10.00\t50\n10.10\t60\n", {100, 120}},
+      {"cps stay rates", "_CPS\n50 60\n", {50, 60}},
+      {"comma counts", "_COUNTS\n1,2,3\n4,5,6\n7,8\n", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"comma 2theta counts", "_2THETACOUNTS\n5.0,1,2\n5.2,3,4\n", {1, 2, 3, 4}},
+      {"semicolon, text ends", "_COUNTS = 2\nignored line\n1;2\n3;x\n7;8\n", {1, 2, 3}},
+      {"keyword with CR LF", "_2THETACOUNTS\r\n5.0\t11\r\n5.1\t12\r\n", {11, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    One_File(9, head + c.body);
+    ASSERT_EQ(Read(), "");
+    ASSERT_EQ(P().NPTS, static_cast<int>(c.y.size()));
+    for (std::size_t i = 0; i < c.y.size(); ++i) EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), c.y[i]);
+  }
+  EXPECT_FLOAT_EQ(TXV(1), 5.0f);   // abscissae from _START and _STEPSIZE, not the file
+}
+
+TEST_F(Patterns_Test, UxdRefusals) {
+  std::string many = "_START=1\n_STEPSIZE=0.1\n_COUNTS\n";
+  for (int i = 0; i <= Max_Points; ++i) many += "5\n";
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"_START=1\n_STEPSIZE=0.1\n", Uxd_Error},
+      {"_START=1\n_STEPSIZE=0.1\n_COUNTS=\n", Uxd_Error},
+      {"_START=1\n_STEPSIZE=0.1\n_COUNTS\n", Uxd_Error},
+      {"_START=1\n_STEPSIZE=0.1\n_COUNTS\n5\n", Uxd_Error},
+      {"_START=1\n_STEPSIZE=0\n_COUNTS\n5 6\n", Uxd_Error},
+      {"_STEPSIZE=0.1\n_COUNTS\n5 6\n", Uxd_Error},
+      {"_START=one\n_STEPSIZE=0.1\n_COUNTS\n5 6\n", Uxd_Error},
+      {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=601\n_COUNTS\n5 6\n", "Too many points"},
+      {"_START=1\n_STEPSIZE=0.1\n_STEPCOUNT=1e30\n_COUNTS\n5 6\n", "Too many points"},
+      {many, "Too many points"},
+  };
+  for (const auto& [text, box] : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    sink_.boxes.clear();
+    One_File(9, text);
+    EXPECT_EQ(Read(), box);
+  }
+}
+
+TEST_F(Patterns_Test, MeasuredUxdFileMatchesAnIndependentReader) {
+  rivano::Deallocate_Dynamic_Arrays();
+  rivano::Dims().Dimension_Limits.MaxPOINT = 3000;
+  rivano::Allocate_Dynamic_Arrays();
+  std::filesystem::copy_file(std::string(RVS_TEST_DATA) + "/BT86_.UXD", "BT86_.UXD");
+  rivano::Pcr_Model_State().Head.NPATT = 1;
+  Pattern(1, 9, "BT86_", ".uxd");   // found as .UXD
+  ASSERT_EQ(Read(), "");
+  // What xyconv (libxy) reads from the same file.
+  EXPECT_EQ(P().NPTS, 2374);
+  EXPECT_FLOAT_EQ(P().THMIN, 3.0f);
+  EXPECT_NEAR(P().THMAX, 40.0f, 1e-3f);
+  EXPECT_NEAR(TXV(2374), 40.0f, 1e-3f);
+  double sum = 0.0;
+  for (int i = 1; i <= P().NPTS; ++i) sum += Y(i);
+  EXPECT_EQ(sum, 918372.0);
+  EXPECT_FLOAT_EQ(P().Y_Max, 5774.0f);
+  EXPECT_FLOAT_EQ(Y(1), 187.0f);
+  EXPECT_FLOAT_EQ(Y(2374), 269.0f);
+  EXPECT_EQ(P().Data_File_Extension, ".UXD");
+}
+
+}  // namespace
+}  // namespace patterns_test

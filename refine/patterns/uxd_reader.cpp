@@ -1,0 +1,157 @@
+// Socabim UXD files (INSTR 9): a keyword header with start, step and step time, then a
+// block of counts or counts per second, each with or without a 2theta column, the items
+// separated by tabs, semicolons, commas or blanks.
+#include <cmath>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/patterns/observed_pattern_input.h"
+#include "refine/patterns/reader_support.h"
+
+namespace rivano {
+
+using namespace reader;
+
+namespace {
+
+[[noreturn]] void Uxd_Error() { Stop(" Error on Socabim UXD Intensity file, check your instr parameter! "); }
+
+bool Starts(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
+
+// The value after the first "=" of a header line: false when it is blank (the key is then
+// ignored); a value that is not a number refuses the file.
+bool Key_Value(const std::string& line, float& v) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string_view rest = ftext::Trim(std::string_view(line).substr(eq + 1));
+  if (rest.empty()) return false;
+  if (!Free_Real(rest, v)) Uxd_Error();
+  return true;
+}
+
+bool Number(std::string_view text, float& v) {
+  const std::string_view t = ftext::Trim(text);
+  if (t.empty()) return false;
+  return Free_Real(t, v);
+}
+
+}  // namespace
+
+int Count_Blank_Items(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 1;
+  const std::string_view t = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+  int count = 1;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (t[i] != ' ' && t[i - 1] == ' ') ++count;
+  return count;
+}
+
+void Read_Uxd_Data(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  const int maxp = Max_Point();
+  Listing("");
+  Listing(" => Reading intensity in a UXD file, the heading of the file is written below:");
+  Listing("");
+
+  bool two_theta = false, cps = false, have_start = false, have_step = false;
+  float step_time = 1.0f;   // counts per second without a step time are taken per 1 s
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) Uxd_Error();
+    float t = 0.0f;
+    bool present = false;
+    if (Tsamp_Value(line, t, present)) p.TSAMP = t;
+    else if (present) Uxd_Error();
+    Listing("    " + std::string(ftext::Trim(line)));
+    bool data = false;
+    if (Starts(line, "_COUNTS") || Starts(line, "_CPS")) {
+      data = true;
+    } else if (Starts(line, "_2THETACOUNTS")) {
+      data = two_theta = true;
+    } else if (Starts(line, "_2THETACPS")) {
+      data = two_theta = cps = true;
+    } else if (Starts(line, "_START")) {
+      if (Key_Value(line, p.THMIN)) have_start = true;
+    } else if (Starts(line, "_STEPSIZE")) {
+      if (Key_Value(line, p.STEP)) have_step = true;
+    } else if (Starts(line, "_STEPTIME")) {
+      Key_Value(line, step_time);
+    } else if (Starts(line, "_STEPCOUNT")) {
+      float count = 0.0f;
+      if (Key_Value(line, count) && count > static_cast<float>(maxp))
+        Too_Many_Points(count >= 2.0e9f ? 2000000000LL : static_cast<long long>(count));
+    }
+    if (data) {
+      if (line.find('=') != std::string::npos && !Next_Line(line)) Uxd_Error();
+      break;
+    }
+  }
+  if (!have_start || !have_step || p.STEP == 0.0f) Uxd_Error();
+
+  if (!Next_Line(line)) Uxd_Error();
+  char sep = 0;
+  for (char c : {'\t', ';', ','})
+    if (line.find(c) != std::string::npos) {
+      sep = c;
+      break;
+    }
+  units::Backspace(Data_Unit);
+
+  long long k = 0;
+  const auto store = [&](float v) {
+    if (k >= maxp) Too_Many_Points(k + 1);
+    a.Y(static_cast<int>(++k), n) = v;
+  };
+  while (Next_Line(line)) {
+    if (sep) {
+      std::vector<std::string_view> pieces;
+      std::string_view rest(line);
+      for (;;) {
+        const std::size_t at = rest.find(sep);
+        pieces.push_back(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+      }
+      // A separator closing the line leaves no item after it.
+      if (pieces.size() > 1 && ftext::Trim(pieces.back()).empty()) pieces.pop_back();
+      std::size_t i = 0;
+      float v = 0.0f;
+      if (two_theta && !Number(pieces[i++], v)) break;
+      bool end = false;
+      for (; i < pieces.size(); ++i) {
+        if (!Number(pieces[i], v)) {
+          end = true;
+          break;
+        }
+        store(v);
+      }
+      if (end || (two_theta && pieces.size() < 2)) break;
+    } else {
+      const int items = Count_Blank_Items(line);
+      const int counts = two_theta ? items - 1 : items;
+      if (ftext::Trim(line).empty() || counts < 1) break;
+      std::vector<float> values(static_cast<std::size_t>(items));
+      fortio::Targets t;
+      for (float& v : values) t.Add(v);
+      fortio::String_Source src(line);
+      if (!fortio::Read_List_Records(src, t.view()).ok()) break;
+      bool finite = true;
+      for (float v : values) finite = finite && std::isfinite(v);
+      if (!finite) break;
+      for (std::size_t j = two_theta ? 1 : 0; j < values.size(); ++j) store(values[j]);
+    }
+  }
+  if (k < 2) Uxd_Error();
+  p.NPTS = static_cast<int>(k);
+  p.THMAX = p.THMIN + static_cast<float>(k - 1) * p.STEP;
+  if (cps)
+    for (int i = 1; i <= p.NPTS; ++i) a.Y(i, n) *= step_time;
+  for (int i = 1; i <= p.NPTS; ++i) a.VAR(i, n) = a.Y(i, n);
+  for (int i = 1; i <= maxp; ++i)
+    if (a.VAR(i, n) <= 1.0e-5f) a.VAR(i, n) = 1.0f;
+}
+
+}  // namespace rivano

@@ -1,0 +1,210 @@
+// The free X,Y,sigma format (INSTR 10): one point a line after a short heading, with
+// optional scale factors, a temperature line and interpolation onto a constant step.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "lib/math/general_maths.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/patterns/observed_pattern_input.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+using namespace reader;
+
+namespace {
+
+[[noreturn]] void FindFMT_Stop() {
+  Write_Screen_Line(" Error reading a profile DATA file:");
+  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
+    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+  Stop(" Program interrupted");
+}
+
+// Heading lines carry no status of their own: an end of file there leaves no data.
+std::string Heading_Line() {
+  std::string line;
+  if (!Next_Line(line)) Intensity_File_Error();
+  return line;
+}
+
+// The next data line as x, y, sigma; false at the end of the data.
+bool Next_Point(float& x, float& y, float& s) {
+  std::string line, format;
+  gemlat::FindFMT(Data_Unit, line, "fff", format);
+  if (gemlat::FindFMT_Error_Code == -1) return false;
+  if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
+  x = y = s = 0.0f;
+  if (!fortio::Read(line, format, x, y, s).ok()) FindFMT_Stop();
+  return true;
+}
+
+}  // namespace
+
+void Read_XY_Sigma(int n) {
+  Pattern_Reader_State& st = Pattern_Readers();
+  Observed_Pattern_Values& p = st(n);
+  Pattern_Arrays_Type& a = Arrays();
+  const int maxp = Max_Point();
+
+  // Heading.
+  st.X_Scale = st.Y_Scale = 1.0f;
+  int interpolation = 0;
+  float inter_step = 0.0f;
+  p.Constant_Step_Flag = 0;
+  int line_counter = 1;
+  std::string line = Heading_Line();
+  if (line.compare(0, 6, "XYDATA") != 0) {
+    Listing(" -> No recognizable heading in input data file X,Y,sigma");
+    Listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    Listing(" -> COMMENT: " + line);
+    for (int l = 2; l <= 6; ++l) {
+      line = Heading_Line();
+      float t = 0.0f;
+      bool present = false;
+      if (Tsamp_Value(line, t, present)) p.TSAMP = t;
+      else if (present) p.TSAMP = 0.0f;
+      Listing(" -> COMMENT: " + line);
+    }
+    gemlat::Advance_Line_Counter(6);
+  } else {
+    Listing(" => Heading of input data file X,Y,sigma");
+    Listing("");
+    for (int l = 1; l <= 5; ++l) {
+      line = Heading_Line();
+      Listing(" -> " + line);
+      ++line_counter;
+      if (line.compare(0, 5, "INTER") == 0) {
+        units::Backspace(Data_Unit);
+        gemlat::Init_FindFMT(line_counter - 1);
+        std::string fline, format;
+        gemlat::FindFMT(Data_Unit, fline, "5ffif", format);
+        if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
+        std::string word(5, ' ');
+        float xs = 0.0f, ys = 0.0f, step = 0.0f;
+        int code = 0;
+        if (!fortio::Read(fline, format, word, xs, ys, code, step).ok()) FindFMT_Stop();
+        st.X_Scale = xs > 0.0f && std::isfinite(xs) ? xs : 1.0f;
+        st.Y_Scale = ys > 0.0f && std::isfinite(ys) ? ys : 1.0f;
+        interpolation = code;
+        inter_step = step;
+        Listing(fortio::Format("(A,F12.4)", " -> Input X-values multiplied internally by ", st.X_Scale));
+        Listing(fortio::Format("(A,F12.4)", " -> Input Y & Sigma-values multiplied internally by ", st.Y_Scale));
+      } else if (line.compare(0, 4, "TEMP") == 0) {
+        float t = 0.0f;
+        if (Free_Real(Cols(line, 5, 80), t)) p.TSAMP = t;
+        st.Bank_Number = 1;
+        p.Numor = 1;
+        Write_Datt(1, 1, p.TSAMP);
+      }
+    }
+    // Pass over text up to the first line that holds two numbers.
+    for (;;) {
+      line = Heading_Line();
+      ++line_counter;
+      float x = 0.0f, y = 0.0f;
+      if (fortio::Read_List(line, x, y).ok()) break;
+    }
+    units::Backspace(Data_Unit);
+    gemlat::Init_FindFMT(line_counter - 1);
+    if (interpolation == 1) {
+      Listing(fortio::Format("(A,F9.5)", " -> Internal interpolation for constant STEP =", inter_step));
+      p.Constant_Step_Flag = 1;
+    } else if (interpolation == 2) {
+      Listing(fortio::Format("(A,F9.5)", " -> XY-DATA are supplied with constant STEP =", inter_step));
+      p.Constant_Step_Flag = 1;
+    } else if (interpolation != 0) {
+      // Any other code interpolates like 1; the points then lie on the grid.
+      p.Constant_Step_Flag = 1;
+    }
+  }
+
+  // Data.
+  double scale_sum = 0.0, variance_sum = 0.0;
+  int k = 0, lines = 0;
+  const float tmin = p.TOF_Range_Min, tmax = p.TOF_Range_Max;
+  float x = 0.0f, y = 0.0f, s = 0.0f;
+  bool more = false;
+  while (true) {
+    if (!Next_Point(x, y, s)) break;
+    if (lines == maxp) {  // a point beyond the arrays
+      more = true;
+      break;
+    }
+    ++lines;
+    if ((tmin > 1.0f && x < tmin) || (tmax > 1.0f && x > tmax)) continue;
+    if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Intensity_File_Error();
+    ++k;
+    a.TXV(k, n) = st.X_Scale * x;
+    float v = (st.Y_Scale * s) * (st.Y_Scale * s);
+    variance_sum += v;
+    if (v < 1.0e-5f) v = 1.0f;
+    if (st.Y_Scale * y < 1.0e-5f) {
+      a.Y(k, n) = 1.0e-5f;
+      a.VAR(k, n) = 1.0f;
+      v = 1.0f;
+    } else {
+      a.Y(k, n) = st.Y_Scale * y;
+      a.VAR(k, n) = v;
+    }
+    scale_sum += v / std::max(a.Y(k, n), 0.001f);
+  }
+  if (more) Too_Many_Points(static_cast<long long>(maxp) + 1);
+  if (k < 2) Intensity_File_Error();
+  p.NPTS = k;
+  p.THMIN = a.TXV(1, n);
+  p.THMAX = a.TXV(k, n);
+  const float mean_step = (a.TXV(k, n) - a.TXV(1, n)) / static_cast<float>(k - 1);
+  if (variance_sum < 1.0e-5) {
+    for (int i = 1; i <= k; ++i) a.VAR(i, n) = a.Y(i, n);
+    p.Variance_Scale = 1.0f;
+  } else {
+    p.Variance_Scale = static_cast<float>(scale_sum / k);
+  }
+  if (interpolation == 0) {
+    p.STEP = mean_step;
+    return;
+  }
+
+  // Interpolation onto the constant step.
+  const int n0 = k;
+  const long long npts = Point_Count(a.TXV(1, n), inter_step, a.TXV(n0, n), 1.05f);
+  if (npts < 2) Intensity_File_Error();
+  if (npts > maxp) Too_Many_Points(npts);
+  p.STEP = inter_step;
+  const auto column = [&](Real_Array& arr) {
+    return std::span<float>(&arr(1, n), static_cast<std::size_t>(maxp));
+  };
+  std::span<const float> xs = column(a.TXV);
+  const auto interpolate = [&](Real_Array& target) {
+    gemlat::Reset_Math_Error();
+    gemlat::Calc_Spline_Coeffs(xs, column(target), n0, 9.9e32f, 9.9e32f, column(a.BK));
+    if (gemlat::Math_Error) {
+      gemlat::Reset_Math_Error();
+      Stop(" X,Y,sigma data cannot be interpolated: the abscissae must increase from point to point ");
+    }
+    for (int i = 1; i <= npts; ++i) {
+      float v = 0.0f;
+      gemlat::Spline_Interpolate(xs, column(target), column(a.BK), n0,
+                                 a.TXV(1, n) + static_cast<float>(i - 1) * p.STEP, v);
+      a.YC(i, n) = std::isfinite(v) ? std::max(v, 1.0f) : 1.0f;
+    }
+    for (int i = 1; i <= npts; ++i) {
+      target(i, n) = a.YC(i, n);
+      a.YC(i, n) = 0.0f;
+    }
+    for (int i = 1; i <= maxp; ++i) a.BK(i, n) = 0.0f;
+  };
+  interpolate(a.Y);
+  interpolate(a.VAR);
+  p.NPTS = static_cast<int>(npts);
+  p.THMAX = p.THMIN + static_cast<float>(p.NPTS - 1) * p.STEP;
+}
+
+}  // namespace rivano
