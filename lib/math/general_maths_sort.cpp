@@ -1,6 +1,9 @@
 // General_Maths: index sorts, string sort, counting sort, descending sort with columns and
 // the exchange routines.
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
@@ -16,35 +19,33 @@ namespace {
 // of looking it up through the permutation: every comparison, move and swap is the one the
 // index form makes, so equal keys come out in the same order.
 template <class K>
-void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
-  Reset_Math_Error();
-  if (n <= 0) return;
-  if (static_cast<std::size_t>(n) > keys.size() || static_cast<std::size_t>(n) > perm.size()) {
-    Set_Math_Error(" SORT: the count of keys exceeds the size of the key or index array");
-    return;
-  }
-  struct Entry {
-    K key;
-    int index;
-  };
-  std::vector<Entry> e(static_cast<std::size_t>(n) + 1);   // e[0] unused: positions from 1
-  for (int j = 1; j <= n; ++j) e[j] = {keys[j - 1], j};
+struct Sort_Entry {
+  K key;
+  int index;
+};
+
+// The sort proper on e[1..n]. With Bounded false the keys all compare (no NaN) and e[0]
+// holds the lowest key value: the scans then stop at the sentinels alone and the
+// insertion stops at e[0] at the latest, which changes no decision. Returns false when
+// the stack runs out.
+template <class K, bool Bounded>
+bool Sort_Entries(std::vector<Sort_Entry<K>>& e, int n) {
+  using Entry = Sort_Entry<K>;
   constexpr int M = 7, NSTACK = 50;
   int istack[NSTACK + 1];
   int jstack = 0, l = 1, ir = n;
-  bool stack_full = false;
   for (;;) {
     if (ir - l < M) {
       for (int j = l + 1; j <= ir; ++j) {
         const Entry t = e[j];
         int i = j - 1;
-        for (; i >= 1; --i) {
+        for (; !Bounded || i >= 1; --i) {
           if (!(e[i].key > t.key)) break;
           e[i + 1] = e[i];
         }
         e[i + 1] = t;
       }
-      if (jstack == 0) break;
+      if (jstack == 0) return true;
       ir = istack[jstack--];
       l = istack[jstack--];
     } else {
@@ -58,18 +59,15 @@ void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
       for (;;) {
         // The sentinels at l+1 and ir stop both scans; the bounds only matter for keys
         // that do not compare (NaN).
-        do ++i; while (i < ir && e[i].key < t.key);
-        do --j; while (j > l && e[j].key > t.key);
+        do ++i; while ((!Bounded || i < ir) && e[i].key < t.key);
+        do --j; while ((!Bounded || j > l) && e[j].key > t.key);
         if (j < i) break;
         std::swap(e[i], e[j]);
       }
       e[l] = e[j];
       e[j] = t;
       jstack += 2;
-      if (jstack > NSTACK) {
-        stack_full = true;
-        break;
-      }
+      if (jstack > NSTACK) return false;
       if (ir - i + 1 >= j - l) {
         istack[jstack] = ir;
         istack[jstack - 1] = i;
@@ -81,6 +79,25 @@ void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
       }
     }
   }
+}
+
+template <class K>
+void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
+  Reset_Math_Error();
+  if (n <= 0) return;
+  if (static_cast<std::size_t>(n) > keys.size() || static_cast<std::size_t>(n) > perm.size()) {
+    Set_Math_Error(" SORT: the count of keys exceeds the size of the key or index array");
+    return;
+  }
+  std::vector<Sort_Entry<K>> e(static_cast<std::size_t>(n) + 1);   // e[0]: below every key
+  bool all_compare = true;
+  for (int j = 1; j <= n; ++j) {
+    e[j] = {keys[j - 1], j};
+    if constexpr (std::is_floating_point_v<K>) all_compare = all_compare && !std::isnan(keys[j - 1]);
+  }
+  e[0] = {std::numeric_limits<K>::lowest(), 0};
+  if constexpr (std::is_floating_point_v<K>) e[0].key = -std::numeric_limits<K>::infinity();
+  const bool stack_full = all_compare ? !Sort_Entries<K, false>(e, n) : !Sort_Entries<K, true>(e, n);
   // the permutation as far as the sort went (also when the stack ran out)
   for (int j = 1; j <= n; ++j) perm[j - 1] = e[j].index;
   if (stack_full) Set_Math_Error(" NSTACK too small in SORT");

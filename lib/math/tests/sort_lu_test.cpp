@@ -148,6 +148,12 @@ TEST_F(Sorting, IndexSortGivesTheReferenceOrderOfTies) {
     }
     cases.insert(cases.end(), {up, down, equal, organ});
   }
+  // keys that do not compare take the bounded scans; the order is still the reference's
+  std::vector<float> with_nan = cases[30];
+  for (std::size_t i = 0; i < with_nan.size(); i += 37) with_nan[i] = std::nanf("");
+  std::vector<int> nan_perm(with_nan.size());
+  Sort_Real(with_nan, static_cast<int>(with_nan.size()), nan_perm);
+  EXPECT_EQ(nan_perm, Reference_Index_Sort(with_nan));
   for (const auto& keys : cases) {
     const int n = static_cast<int>(keys.size());
     std::vector<int> perm(n);
