@@ -114,7 +114,8 @@ void Fill_Point_List(const Background_Model& m, std::span<const float> txv, std:
         const float hk = h[static_cast<std::size_t>(k - 1)], hk1 = h[static_cast<std::size_t>(k - 2)];
         const float slope = std::abs(pk - pk1) <= 1.0e-4f ? 0.0f : (hk - hk1) / (pk - pk1);
         bk[static_cast<std::size_t>(i - 1)] = hk1 + (x - pk1) * slope;
-        start = k - 1;
+        // The next point searches from the segment before this one, never below the first.
+        start = std::max(2, k - 1);
         break;
       }
     }
