@@ -108,6 +108,39 @@ struct Vars {
   }
 };
 
+// Integers written with a format read back as the same values with it (B, O and Z
+// included), unless a field overflowed into asterisks or the format moves back over what
+// it wrote. Only formats whose every data item is an integer are checked.
+void Check_Integers_Read_Back(std::string_view fmt, const std::vector<K>& kinds,
+                              const fortio::Items& items, const std::vector<std::string>& records) {
+  for (K k : kinds)
+    if (k != K::Int && k != K::Long) return;
+  for (char c : fmt)
+    if (std::toupper(static_cast<unsigned char>(c)) == 'T') return;   // T, TL overwrite
+  for (const std::string& r : records)
+    if (r.find('*') != std::string::npos) return;
+  Vars back(kinds);
+  fortio::String_Source src(records);
+  fortio::Status st = fortio::Read_Records(src, fmt, back.targets.view());
+  if (st.message == "Constant string in input format" || st.message == "Zero width in format descriptor")
+    return;
+  FUZZ_CHECK_MSG(st.ok(), std::string(fmt) + " reading back '" + (records.empty() ? "" : records[0]) +
+                              "': " + st.message);
+  std::size_t ni = 0, nl = 0;
+  auto written = items.view();
+  for (std::size_t n = 0; n < kinds.size(); ++n) {
+    const std::int64_t w = written[n].i;
+    if (kinds[n] == K::Int) {
+      FUZZ_CHECK_MSG(back.i[ni++] == w, std::string(fmt) + " item " + std::to_string(n + 1));
+    } else {
+      // A negative value of 32 bits is shown as 32 bits (items carry no kind), which a
+      // 64-bit variable reads as a positive number.
+      std::int64_t got = back.l[nl++];
+      if (w >= 0 || w < INT32_MIN) FUZZ_CHECK_MSG(got == w, std::string(fmt) + " item " + std::to_string(n + 1));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(records.empty());
   }
   if (!st.ok()) FUZZ_CHECK(st.iostat > 0 && !st.message.empty());
+  if (st.ok()) Check_Integers_Read_Back(fmt, kinds, items, records);
 
   // The records of the input read with the format, then written back with it.
   Vars vars(kinds);

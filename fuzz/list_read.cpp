@@ -1,7 +1,9 @@
 // List-directed input. Line 1 names the variables, one letter each: i integer, l 64-bit
 // integer, s 16-bit integer, f real, d double, z complex, c CHARACTER*6, v a string that
-// takes the whole value, b logical; the lines after it are the records.
+// takes the whole value, b logical; the lines after it are the records. The numbers and
+// logicals read are then written list-directed and must read back as the same values.
 #include <array>
+#include <cmath>
 #include <complex>
 #include <string>
 #include <vector>
@@ -49,5 +51,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(st.ok() == st.message.empty() || st.end_of_file());
     for (const std::string& s : c) FUZZ_CHECK(s.size() == 6);   // CHARACTER*6 stays 6 long
   }
+  // The numbers and logicals as they now stand, written list-directed, read back the same.
+  fortio::Items items;
+  std::string numeric;
+  std::size_t ki = 0, kl = 0, kh = 0, kf = 0, kd = 0, kz = 0, kb = 0;
+  for (char k : kinds) {
+    switch (k) {
+      case 'i': items.Add(i[ki++]); break;
+      case 'l': items.Add(l[kl++]); break;
+      case 's': items.Add(h[kh++]); break;
+      case 'f': items.Add(f[kf++]); break;
+      case 'd': items.Add(d[kd++]); break;
+      case 'z': items.Add(z[kz++]); break;
+      case 'b': items.Add(b[kb++]); break;
+      default: continue;
+    }
+    numeric += k;
+  }
+  if (numeric.empty()) return 0;
+  std::string text = fortio::Format_List(items);
+  std::vector<int> i2(ki);
+  std::vector<long long> l2(kl);
+  std::vector<short> h2(kh);
+  std::vector<float> f2(kf);
+  std::vector<double> d2(kd);
+  std::vector<std::complex<float>> z2(kz);
+  std::array<bool, 24> b2{};
+  fortio::Targets again;
+  ki = kl = kh = kf = kd = kz = kb = 0;
+  for (char k : numeric) {
+    switch (k) {
+      case 'i': again.Add(i2[ki++]); break;
+      case 'l': again.Add(l2[kl++]); break;
+      case 's': again.Add(h2[kh++]); break;
+      case 'f': again.Add(f2[kf++]); break;
+      case 'd': again.Add(d2[kd++]); break;
+      case 'z': again.Add(z2[kz++]); break;
+      default: again.Add(b2[kb++]); break;
+    }
+  }
+  fortio::String_Source back(text);
+  fortio::Status st = fortio::Read_List_Records(back, again.view());
+  FUZZ_CHECK_MSG(st.ok(), text + ": " + st.message);
+  auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  FUZZ_CHECK_MSG(i == i2 && l == l2 && h == h2 && b == b2, text);
+  for (std::size_t k = 0; k < f.size(); ++k) FUZZ_CHECK_MSG(same(f[k], f2[k]), text);
+  for (std::size_t k = 0; k < d.size(); ++k) FUZZ_CHECK_MSG(same(d[k], d2[k]), text);
+  for (std::size_t k = 0; k < z.size(); ++k)
+    FUZZ_CHECK_MSG(same(z[k].real(), z2[k].real()) && same(z[k].imag(), z2[k].imag()), text);
   return 0;
 }

@@ -435,7 +435,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   const int nops = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
   Cr_Orth_Derivatives deriv{};
-  // The derivatives must be in the frame of the cell's own matrix.
+  // The derivatives in the frame of the cell's own matrix: D . (dM d) needs both in one frame.
   Get_Cr_Orth_Derivatives(cell, deriv, cell.Cartesian_Frame);
 
   Restraints_File rf;

@@ -45,7 +45,8 @@ float Calc_Distance_Cart_Sph(const Vec3f& p1, const Vec3f& p2,
                              std::optional<std::string_view> mode = std::nullopt);
 
 // Distance x0-x1 and its standard deviation from the coordinate deviations s0, s1 and the
-// cell's parameter deviations; deriv holds the derivatives of Cr_Orth_cel (same frame).
+// cell's parameter deviations; deriv holds the derivatives of Cr_Orth_cel, in the frame
+// of the cell's own matrix.
 void Calc_Distance_Sigma(const Cell_Type& cell, const Cr_Orth_Derivatives& deriv, const Vec3f& x0,
                          const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dis, float& sdis);
 

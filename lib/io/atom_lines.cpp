@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "lib/cell/cell_conversions.h"
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -118,43 +119,49 @@ void Read_Atom_Aniso_Line(std::string_view line_in, Atom_Type& atom, std::string
   ftext::Assign(atom.Th_Type, "aniso");
 }
 
-void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
-                           Atom_List_Type& atoms) {
+namespace {
+
+// Calls take(i, atom) for every atom line i of first..last that reads without failure.
+template <class F>
+void For_Each_Atom_Line(std::span<const std::string> lines, int first, int last, F&& take) {
   const int nl = static_cast<int>(lines.size());
-  int n = 0;
   for (int i = std::max(first, 1); i <= std::min(last, nl); ++i) {
     const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
     if (!Is_Atom_Line(line)) continue;
     Atom_Type atom;
     Read_Atom_Line(ftext::Adjustl(line), atom);
-    if (Structure_IO_Error) continue;
+    if (!Structure_IO_Error) take(i, atom);
+  }
+}
+
+}  // namespace
+
+void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int last,
+                           Atom_List_Type& atoms) {
+  const int nl = static_cast<int>(lines.size());
+  int n = 0;
+  For_Each_Atom_Line(lines, first, last, [&](int i, Atom_Type& atom) {
     if (i < nl) {
       const std::string next = ftext::Adjustl(lines[static_cast<std::size_t>(i)]);
       const std::string key = ftext::Upper(next.substr(0, 4));
       const char* kind = key == "U_IJ" ? "u_ij" : key == "B_IJ" ? "b_ij" : key == "BETA" ? "beta" : nullptr;
       if (kind) {
         Read_Atom_Aniso_Line(next, atom, kind);
-        if (Structure_IO_Error) continue;
+        if (Structure_IO_Error) return;
       }
     }
     ++n;
     if (static_cast<int>(atoms.Atoms.size()) < n) atoms.Atoms.resize(static_cast<std::size_t>(n));
     atoms.Atoms[static_cast<std::size_t>(n - 1)] = atom;
-  }
+  });
   atoms.N_Atoms = n;
   if (n > 0) atoms.Allocated = true;
 }
 
 void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, int last,
                                 Point_List_Type& points) {
-  const int nl = static_cast<int>(lines.size());
   int n = 0;
-  for (int i = std::max(first, 1); i <= std::min(last, nl); ++i) {
-    const std::string_view line = lines[static_cast<std::size_t>(i - 1)];
-    if (!Is_Atom_Line(line)) continue;
-    Atom_Type atom;
-    Read_Atom_Line(ftext::Adjustl(line), atom);
-    if (Structure_IO_Error) continue;
+  For_Each_Atom_Line(lines, first, last, [&](int, const Atom_Type& atom) {
     ++n;
     const auto k = static_cast<std::size_t>(n - 1);
     if (points.Name.size() <= k) points.Name.resize(k + 1, std::string(12, ' '));
@@ -163,8 +170,23 @@ void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, i
     points.Name[k] = ftext::Fixed(atom.Label, 12);
     points.Tag[k] = 0;
     points.Xyz[k] = atom.X;
-  }
+  });
   points.Np = n;
 }
+
+namespace io_detail {
+
+void Convert_Atom_Tensor_To_Beta(Atom_Type& a, const Cell_Type& cell) {
+  if (a.U_Type == "u_ij") {
+    a.U = Convert_U_To_Beta(a.U, cell);
+    a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
+  } else if (a.U_Type == "b_ij") {
+    a.U = Convert_B_To_Beta(a.U, cell);
+    a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
+  }
+  ftext::Assign(a.U_Type, "beta");
+}
+
+}  // namespace io_detail
 
 }  // namespace gemlat

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/cell/atom_types.h"
+#include "lib/cell/cell_types.h"
 #include "lib/math/math_types.h"
 
 namespace gemlat {
@@ -41,5 +42,13 @@ void Read_Atoms_From_Lines(std::span<const std::string> lines, int first, int la
 // (12 characters), tag 0. The arrays are grown when needed.
 void Read_Point_List_From_Lines(std::span<const std::string> lines, int first, int last,
                                 Point_List_Type& points);
+
+namespace io_detail {
+
+// An anisotropic atom's tensor (and its deviations, in the same convention) turned to
+// betas when it holds U or B values; its U_Type becomes "beta".
+void Convert_Atom_Tensor_To_Beta(Atom_Type& atom, const Cell_Type& cell);
+
+}  // namespace io_detail
 
 }  // namespace gemlat

@@ -16,11 +16,6 @@ using namespace io_detail;
 
 namespace {
 
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
-}
-
 // Exactly one number (with its deviation) in the value text.
 bool One_Value(const std::string& text, float& v, float& s) {
   if (ftext::Len_Trim(text) == 0) return false;
@@ -36,8 +31,8 @@ bool One_Value(const std::string& text, float& v, float& s) {
 bool Number_Item(std::span<const std::string> lines, int& n_ini, int n_end, const char* item,
                  float& v, float& s) {
   int found = 0;
-  const std::vector<std::string> l = Cif_Prepared_Lines(lines, true);
-  const std::string text = Cif_Item_Text(l, n_ini, n_end, item, found);
+  const Cif_Lines l = Cif_Prepare(lines, true);
+  const std::string text = Cif_Item_Text(l.view, n_ini, n_end, item, found);
   if (found == 0) return false;
   n_ini = found;
   return One_Value(text, v, s);
@@ -140,9 +135,9 @@ void Read_Cif_Chemical_Formula(std::span<const std::string> lines, int& n_ini, i
 void Read_Cif_Hall(std::span<const std::string> lines, int& n_ini, int n_end, std::string& hall) {
   Store_Text(hall, "");
   int found = 0;
-  const std::vector<std::string> l = Cif_Prepared_Lines(lines, true);
-  std::string v = Cif_Symbol_Value(Cif_Item_Text(l, n_ini, n_end, "_symmetry_space_group_name_Hall", found));
-  if (v.empty()) v = Cif_Symbol_Value(Cif_Item_Text(l, n_ini, n_end, "_space_group_name_Hall", found));
+  const Cif_Lines l = Cif_Prepare(lines, true);
+  std::string v = Cif_Symbol_Value(Cif_Item_Text(l.view, n_ini, n_end, "_symmetry_space_group_name_Hall", found));
+  if (v.empty()) v = Cif_Symbol_Value(Cif_Item_Text(l.view, n_ini, n_end, "_space_group_name_Hall", found));
   if (found > 0) n_ini = found;
   Store_Text(hall, v);
 }
@@ -185,7 +180,8 @@ void Read_Cif_Symm(std::span<const std::string> lines_in, int& n_ini, int n_end,
                    std::span<std::string> ops) {
   for (std::string& o : ops) Store_Text(o, "");
   n_ops = 0;
-  const std::vector<std::string> lines = Cif_Prepared_Lines(lines_in, true);
+  const Cif_Lines prepared = Cif_Prepare(lines_in, true);
+  const std::span<const std::string> lines = prepared.view;
   int found = 0;
   std::string rest = Cif_Item_Text(lines, n_ini, n_end, "_symmetry_equiv_pos_as_xyz", found, false);
   if (found == 0) rest = Cif_Item_Text(lines, n_ini, n_end, "_space_group_symop_operation_xyz", found, false);

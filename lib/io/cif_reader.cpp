@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/cif_items.h"
+#include "lib/io/atom_lines.h"
 #include "lib/io/cif_support.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -21,17 +25,50 @@ using namespace io_detail;
 
 namespace {
 
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
+// A plain decimal with an optional deviation in parentheses, "-0.1234(5)": the common
+// form, read here directly; false for anything else.
+bool Plain_Value_Sigma(std::string_view w, float& v, float& s) {
+  const std::size_t open = w.find('(');
+  const std::string_view num = w.substr(0, open);
+  if (num.empty() || num.size() > 40) return false;
+  std::size_t i = (num[0] == '-' || num[0] == '+') ? 1 : 0;
+  int digits = 0, decimals = -1;
+  for (; i < num.size(); ++i) {
+    if (num[i] >= '0' && num[i] <= '9') {
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (num[i] == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const std::string_view text = num[0] == '+' ? num.substr(1) : num;
+  if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) return false;
+  s = 0.0f;
+  if (open == std::string_view::npos) return true;
+  const std::string_view sd = w.substr(open + 1);
+  if (sd.size() < 2 || sd.back() != ')' || sd.size() > 12) return false;
+  long long d = 0;
+  for (std::size_t k = 0; k + 1 < sd.size(); ++k) {
+    if (sd[k] < '0' || sd[k] > '9') return false;
+    d = d * 10 + (sd[k] - '0');
+  }
+  float scale = 1.0f;
+  for (int k = 0; k < std::max(decimals, 0); ++k) scale *= 10.0f;
+  s = static_cast<float>(d) / scale;
+  return true;
 }
 
 // A value with its deviation from one word; 0 and 0 when it does not read.
 void Value_Sigma(std::string_view word, float& v, float& s) {
-  std::array<float, 1> a{}, b{};
-  int n = 0;
   v = s = 0.0f;
   if (word.empty()) return;
+  if (Plain_Value_Sigma(word, v, s)) return;
+  v = s = 0.0f;
+  std::array<float, 1> a{}, b{};
+  int n = 0;
   Get_Values_Sigma(word, a, b, n);
   if (n >= 1) {
     v = a[0];
@@ -89,7 +126,7 @@ int Scan_Records(std::span<const std::string> lines, int from, int last, int nee
   std::vector<std::string> record;
   int i = from;
   for (; i <= top; ++i) {
-    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
     if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
     if (a[0] == '#') continue;
     if (record.empty() && a[0] == '?') continue;
@@ -102,7 +139,7 @@ int Scan_Records(std::span<const std::string> lines, int from, int last, int nee
   return std::min(i, top);
 }
 
-std::string Word(const std::vector<std::string>& rec, int column) {
+std::string_view Word(const std::vector<std::string>& rec, int column) {
   if (column < 1 || column > static_cast<int>(rec.size())) return {};
   return rec[static_cast<std::size_t>(column - 1)];
 }
@@ -133,9 +170,9 @@ int Get_Cif_Block_Range(std::span<const std::string> lines, int count, int block
   std::vector<int> starts;
   bool started = false;
   for (int i = 1; i <= count; ++i) {
-    const std::string a = ftext::Lower(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)].substr(0, std::min<std::size_t>(lines[static_cast<std::size_t>(i - 1)].size(), 256))));
-    if (!Starts_With(a, "data_")) continue;
-    if (!started && Starts_With(a, "data_global")) continue;
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
+    if (!Starts_With(a, "data_", true)) continue;
+    if (!started && Starts_With(a, "data_global", true)) continue;
     started = true;
     starts.push_back(i);
     if (static_cast<int>(starts.size()) > kMax_Cif_Blocks) return -1;
@@ -185,7 +222,8 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
                     Atom_List_Type& atoms) {
   atoms = Atom_List_Type{};
   n_atoms = 0;
-  const std::vector<std::string> lines = Cif_Prepared_Lines(lines_in, true);
+  const Cif_Lines prepared = Cif_Prepare(lines_in, true);
+  const std::span<const std::string> lines = prepared.view;
   std::vector<Atom_Type> read;
 
   int found = 0;
@@ -199,11 +237,15 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
     return;
   }
   n_ini = Scan_Records(lines, h.first_value, n_end, h.recognised, [&](const std::vector<std::string>& rec) {
-    Atom_Type a;
-    Init_Atom(a);
-    const std::string type = Word(rec, c_type);
-    std::string label = Word(rec, c_label);
-    if (c_label == 0) label = (c_type ? type : std::string("X")) + std::to_string(read.size() + 1);
+    static const Atom_Type blank = [] {
+      Atom_Type b;
+      Init_Atom(b);
+      return b;
+    }();
+    Atom_Type a = blank;
+    const std::string_view type = Word(rec, c_type);
+    std::string label(Word(rec, c_label));
+    if (c_label == 0) label = (c_type ? std::string(type) : std::string("X")) + std::to_string(read.size() + 1);
     ftext::Assign(a.Label, label);
     if (c_type) {
       ftext::Assign(a.Sfac_Symbol, type);
@@ -230,7 +272,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
       a.U_Eq = a.Biso / kEight_Pi2;
     }
     ftext::Assign(a.U_Type, "u_ij");
-    read.push_back(a);
+    read.push_back(std::move(a));
   });
 
   int afound = 0;
@@ -239,22 +281,23 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
     const Loop_Header ha = Scan_Header(lines, afound, n_end, kAniso_Items, kAniso_Prefixes);
     const bool all = std::all_of(ha.column.begin(), ha.column.end(), [](int c) { return c > 0; });
     if (all) {
+      // Labels in reading order: the first atom of each label, and of each first four
+      // characters of a label.
+      std::unordered_map<std::string_view, std::size_t> by_label, by_four;
+      by_label.reserve(read.size());
+      by_four.reserve(read.size());
+      for (std::size_t k = 0; k < read.size(); ++k) {
+        const std::string_view l = read[k].Label;
+        by_label.emplace(l, k);
+        by_four.emplace(l.substr(0, 4), k);
+      }
       n_ini = Scan_Records(lines, ha.first_value, n_end, ha.recognised, [&](const std::vector<std::string>& rec) {
         const std::string label = ftext::Fixed(Word(rec, ha.column[0]), 20);
         // The atom of that label; failing that, the first whose label agrees on its first
         // four characters.
         Atom_Type* target = nullptr;
-        for (Atom_Type& a : read)
-          if (a.Label == label) {
-            target = &a;
-            break;
-          }
-        if (!target)
-          for (Atom_Type& a : read)
-            if (a.Label.compare(0, 4, label, 0, 4) == 0) {
-              target = &a;
-              break;
-            }
+        if (auto it = by_label.find(std::string_view(label)); it != by_label.end()) target = &read[it->second];
+        else if (auto i4 = by_four.find(std::string_view(label).substr(0, 4)); i4 != by_four.end()) target = &read[i4->second];
         if (!target) return;
         for (int k = 0; k < 6; ++k) Value_Sigma(Word(rec, ha.column[static_cast<std::size_t>(1 + k)]), target->U[k], target->U_Std[k]);
         ftext::Assign(target->Th_Type, "aniso");
@@ -266,8 +309,9 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
 
   n_atoms = static_cast<int>(read.size());
   if (n_atoms > 0) {
-    Allocate_Atom_List(n_atoms, atoms);
-    for (int k = 0; k < n_atoms; ++k) atoms.Atoms[static_cast<std::size_t>(k)] = read[static_cast<std::size_t>(k)];
+    atoms.Atoms = std::move(read);
+    atoms.N_Atoms = n_atoms;
+    atoms.Allocated = true;
   }
 }
 
@@ -277,7 +321,8 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   Init_Space_Group(spg);
   atoms = Atom_List_Type{};
   count = std::clamp(count, 0, static_cast<int>(lines_in.size()));
-  const std::vector<std::string> lines = Cif_Prepared_Lines(lines_in.first(static_cast<std::size_t>(count)), true);
+  const Cif_Lines prepared = Cif_Prepare(lines_in.first(static_cast<std::size_t>(count)), true);
+  const std::span<const std::string> lines = prepared.view;
 
   int first = 1, last = count;
   if (Get_Cif_Block_Range(lines, count, phase.value_or(1), first, last) < 0) {
@@ -326,18 +371,11 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
 
   const int general = std::max(1, spg.Multiplicity);
   for (Atom_Type& a : atoms.Atoms) {
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     const float q = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(general);
     a.Occ = q < 1.0e-5f ? static_cast<float>(a.Mult) / static_cast<float>(general) : q;
     if (a.Th_Type == "aniso") {
-      if (a.U_Type == "u_ij") {
-        a.U = Convert_U_To_Beta(a.U, cell);
-        a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
-      } else if (a.U_Type == "b_ij") {
-        a.U = Convert_B_To_Beta(a.U, cell);
-        a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
-      }
-      ftext::Assign(a.U_Type, "beta");
+      Convert_Atom_Tensor_To_Beta(a, cell);
     } else {
       a.Biso = kEight_Pi2 * a.U_Eq;
       ftext::Assign(a.Th_Type, "isotr");

@@ -31,6 +31,20 @@ std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
   return out;
 }
 
+Cif_Lines Cif_Prepare(std::span<const std::string> lines, bool mask_text_fields) {
+  Cif_Lines c;
+  const bool needed = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.find('\t') != std::string::npos || (mask_text_fields && !l.empty() && l[0] == ';');
+  });
+  if (!needed) {
+    c.view = lines;
+    return c;
+  }
+  c.own = Cif_Prepared_Lines(lines, mask_text_fields);
+  c.view = c.own;
+  return c;
+}
+
 std::vector<std::string> Cif_Values(std::string_view r) {
   std::vector<std::string> out;
   std::size_t i = 0;
@@ -75,6 +89,24 @@ std::string Cif_Symbol_Value(std::string_view rest) {
   return std::string(ftext::Trim(t));
 }
 
+std::string_view Left_Adjusted_View(std::string_view line) {
+  const std::size_t p = line.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string_view() : line.substr(p);
+}
+
+int Index_Nocase(std::string_view line, std::string_view key) {
+  if (key.empty() || key.size() > line.size()) return key.empty() ? 1 : 0;
+  const char k0 = key[0];
+  const char K0 = ftext::Upper(k0);
+  for (std::size_t i = 0; i + key.size() <= line.size(); ++i) {
+    if (line[i] != k0 && line[i] != K0) continue;
+    std::size_t j = 1;
+    while (j < key.size() && ftext::Lower(line[i + j]) == key[j]) ++j;
+    if (j == key.size()) return static_cast<int>(i + 1);
+  }
+  return 0;
+}
+
 bool Is_Cif_Reserved_Start(std::string_view a) {
   if (!a.empty() && a[0] == '_') return true;
   for (const char* w : {"loop_", "data_", "save_", "global_", "stop_"})
@@ -90,12 +122,12 @@ std::string Cif_Item_Text(std::span<const std::string> lines, int first, int las
   const int top = std::min(last, static_cast<int>(lines.size()));
   const std::string key = ftext::Lower(std::string(ftext::Trim(item)));
   for (int i = std::max(first, 1); i <= top; ++i) {
-    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
-    if (ftext::Len_Trim(a) == 0 || a[0] == '!') continue;
-    const int p = Index(ftext::Lower(a), key);
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
+    if (a.empty() || a[0] == '!') continue;
+    const int p = Index_Nocase(a, key);
     if (p == 0) continue;
     found_line = i;
-    std::string rest = a.substr(static_cast<std::size_t>(p - 1));
+    std::string rest(a.substr(static_cast<std::size_t>(p - 1)));
     Cut_First_Word(rest);
     std::string value(ftext::Trim(ftext::Adjustl(rest)));
     if (value.empty() && next_line && i + 1 <= top) {

@@ -17,6 +17,14 @@ namespace gemlat::io_detail {
 std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
                                             bool mask_text_fields);
 
+// The same lines without a copy when nothing needs changing (no tab, and with
+// mask_text_fields no line beginning with ";"): view is the lines to read.
+struct Cif_Lines {
+  std::vector<std::string> own;
+  std::span<const std::string> view;
+};
+Cif_Lines Cif_Prepare(std::span<const std::string> lines, bool mask_text_fields);
+
 // The values of a record: blank-separated words; a word that begins with a single or a
 // double quote runs to the same quote followed by a blank or the end (the quotes are
 // dropped); a word that begins with "#" starts a comment that ends the record. An
@@ -27,6 +35,11 @@ std::vector<std::string> Cif_Values(std::string_view record);
 // empty text; a quoted value gives the text between the quotes; an unquoted one the text
 // up to a comment, trimmed.
 std::string Cif_Symbol_Value(std::string_view rest);
+
+// The line without its leading blanks, as a view (trailing blanks kept).
+std::string_view Left_Adjusted_View(std::string_view line);
+// 1-based position of the lower-case key in the line compared in lower case, 0 if absent.
+int Index_Nocase(std::string_view line, std::string_view lower_key);
 
 // True for the lines that end a loop's values or a list: a name ("_..."), "loop_",
 // "data_", "save_", "global_" or "stop_" at the start of the left-adjusted line.

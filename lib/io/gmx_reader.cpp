@@ -104,19 +104,10 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
   const int general = std::max(1, spg.Multiplicity);
   for (int k = 0; k < atoms.N_Atoms; ++k) {
     Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(k)];
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     if (a.Occ < 1.0e-5f) a.Occ = static_cast<float>(a.Mult) / static_cast<float>(general);
-    if (a.Th_Type == "aniso") {
-      // The deviations are converted with their values, so that both stay in one convention.
-      if (a.U_Type == "u_ij") {
-        a.U = Convert_U_To_Beta(a.U, cell);
-        a.U_Std = Convert_U_To_Beta(a.U_Std, cell);
-      } else if (a.U_Type == "b_ij") {
-        a.U = Convert_B_To_Beta(a.U, cell);
-        a.U_Std = Convert_B_To_Beta(a.U_Std, cell);
-      }
-      ftext::Assign(a.U_Type, "beta");
-    }
+    // The deviations are converted with their values, so that both stay in one convention.
+    if (a.Th_Type == "aniso") io_detail::Convert_Atom_Tensor_To_Beta(a, cell);
   }
 }
 

@@ -175,7 +175,7 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
     a.X = {v[0], v[1], v[2]};
     a.Biso = v[3];
     a.Occ = v[4];
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     ftext::Assign(a.U_Type, "beta");
     ftext::Assign(a.Th_Type, "isotr");
     if (iv[7] == 2) {

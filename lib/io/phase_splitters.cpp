@@ -11,12 +11,9 @@
 
 namespace gemlat {
 
-namespace {
+using io_detail::Store_Text;
 
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
-}
+namespace {
 
 // Common start: error state cleared, outputs blanked, the file's lines of `len` characters.
 bool Start(std::string_view filename, int& number, std::span<std::string> names, std::size_t len,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/cell/cell_conversions.h"
+#include "lib/io/atom_lines.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
@@ -15,12 +16,9 @@
 
 namespace gemlat {
 
-namespace {
+using io_detail::Store_Text;
 
-void Store_Text(std::string& dst, std::string_view src) {
-  if (dst.empty()) dst.assign(ftext::Trim(src));
-  else ftext::Assign(dst, src);
-}
+namespace {
 
 // Numbers after the instruction; count is every number found, at most `room` stored.
 int Instruction_Numbers(std::span<const std::string> lines, int& n_ini, int n_end,
@@ -258,15 +256,13 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   if (Structure_IO_Error) return;
 
   for (Atom_Type& a : atoms.Atoms) {
-    a.Mult = spg.Multiplicity > 0 ? Get_Site_Multiplicity(a.X, spg) : 0;
+    a.Mult = io_detail::Site_Multiplicity(a.X, spg);
     if (a.Th_Type == "isotr") {
       a.Biso = kEight_Pi2 * a.U_Eq;
     } else if (a.Th_Type == "aniso") {
       a.U_Eq = Calc_Ueq_From_U(cell, a.U);
       a.Biso = kEight_Pi2 * a.U_Eq;
-      if (a.U_Type == "u_ij") a.U = Convert_U_To_Beta(a.U, cell);
-      else if (a.U_Type == "b_ij") a.U = Convert_B_To_Beta(a.U, cell);
-      ftext::Assign(a.U_Type, "beta");
+      io_detail::Convert_Atom_Tensor_To_Beta(a, cell);
     } else {
       a.U_Eq = 0.05f;
       a.Biso = 3.9478416f;

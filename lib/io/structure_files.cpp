@@ -33,14 +33,17 @@ bool Entry_Lines(std::string_view filename, File_Line_List_Type* line_list,
     Set_Structure_IO_Error("The file " + name + " contains nothing");
     return false;
   }
+  if (!line_list) {
+    lines.assign(static_cast<std::size_t>(n), std::string(kWorking_Line_Len, ' '));
+    Read_File_Lines(name, n, lines);
+    return true;
+  }
   std::vector<std::string> full(static_cast<std::size_t>(n), std::string(kFile_Line_Len, ' '));
   Read_File_Lines(name, n, full);
   lines.reserve(full.size());
   for (const std::string& l : full) lines.push_back(ftext::Fixed(l, kWorking_Line_Len));
-  if (line_list) {
-    line_list->Nlines = n;
-    line_list->Line = std::move(full);
-  }
+  line_list->Nlines = n;
+  line_list->Line = std::move(full);
   return true;
 }
 

@@ -2,6 +2,10 @@
 #include "lib/io/structure_io.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_group_types.h"
 
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -73,6 +77,11 @@ bool Starts_With(std::string_view text, std::string_view prefix, bool nocase) {
   return true;
 }
 
+void Store_Text(std::string& dst, std::string_view src) {
+  if (dst.empty()) dst.assign(ftext::Trim(src));
+  else ftext::Assign(dst, src);
+}
+
 int Index(std::string_view s, std::string_view sub, bool back) {
   return static_cast<int>(ftext::Index(s, sub, back));
 }
@@ -104,6 +113,17 @@ std::string Unquoted(std::string_view text, bool& found) {
     }
   }
   return {};
+}
+
+int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg) {
+  if (spg.Multiplicity <= 0) return 0;
+  Vec3f r{};
+  for (int k = 0; k < 3; ++k) {
+    const float c = std::isfinite(x[k]) ? x[k] : 0.0f;
+    r[k] = c - std::floor(c);
+    if (r[k] >= 1.0f) r[k] = 0.0f;
+  }
+  return std::clamp(Get_Site_Multiplicity(r, spg), 0, spg.Multiplicity);
 }
 
 }  // namespace io_detail

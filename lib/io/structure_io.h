@@ -14,7 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/math/math_types.h"
+
 namespace gemlat {
+
+struct Space_Group_Type;
 
 // ============================================================== module error state
 inline constexpr std::size_t kStructure_IO_Message_Len = 150;
@@ -55,6 +59,9 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 // True when the first characters of text equal prefix (case-insensitive when nocase).
 bool Starts_With(std::string_view text, std::string_view prefix, bool nocase = false);
+// Stores a result into a caller's text: cut or blank-padded to its length, or the whole
+// result without trailing blanks when the caller's string is empty.
+void Store_Text(std::string& dst, std::string_view src);
 // 1-based position of sub in s, 0 when absent.
 int Index(std::string_view s, std::string_view sub, bool back = false);
 // s(i:j), 1-based inclusive, clipped.
@@ -66,6 +73,11 @@ std::string Chemical_Symbol_Of(std::string_view species, std::string_view stops 
 // The text between the first and the last single quote when there are two of them in that
 // order, else between the first and the last double quote; empty (and found false) else.
 std::string Unquoted(std::string_view text, bool& found);
+
+// The multiplicity of the site of x in the group (0 for a group without operators),
+// found on the position brought into the cell first, so that coordinates far outside it
+// (or not finite) give a count within the group's order.
+int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg);
 
 }  // namespace io_detail
 

@@ -444,14 +444,6 @@ std::vector<float> Reduce_Modulo_Lattice(std::span<const float> v) {
   }
   return r;
 }
-Vec3f Reduce_Modulo_Lattice(const Vec3f& v) {
-  Vec3f r;
-  for (int i = 0; i < 3; ++i) {
-    const float w = v[i] + 10.0f;
-    r[i] = w - std::trunc(w);
-  }
-  return r;
-}
 
 namespace {
 constexpr float kTinyMetric = 1.17549435E-38f;

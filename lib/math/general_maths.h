@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <optional>
@@ -231,7 +232,14 @@ inline Matrix<float> Get_Upper_Triangle(const Matrix<float>& a, int n) { return 
 
 // Each component becomes w - aint(w) with w = v + 10: components from -10 up land in [0, 1).
 std::vector<float> Reduce_Modulo_Lattice(std::span<const float> v);
-Vec3f Reduce_Modulo_Lattice(const Vec3f& v);
+inline Vec3f Reduce_Modulo_Lattice(const Vec3f& v) {   // inline: the symmetry code calls it in its loops
+  Vec3f r;
+  for (int i = 0; i < 3; ++i) {
+    const float w = v[i] + 10.0f;
+    r[i] = w - std::trunc(w);
+  }
+  return r;
+}
 
 // Length and scalar product in the metric g (n x n for vectors of n). Mismatched sizes give
 // 1.17549435E-38.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 
 #include "lib/symmetry/symmetry_support.h"
 
@@ -119,10 +118,16 @@ class Rotation_Numbers {
         if (x < -64 || x > 63) return -1;
         code = (code << 7) | (static_cast<std::uint64_t>(x) & 127u);
       }
-    if (const auto it = ids_.find(code); it != ids_.end()) return it->second;
+    // open addressing over four times the numbers there can be
+    std::size_t s = static_cast<std::size_t>((code * 0x9E3779B97F4A7C15ull) >> 55);
+    for (;; s = (s + 1) % kSlots) {
+      if (slot_[s] < 0) break;
+      if (codes_[static_cast<std::size_t>(slot_[s])] == code) return slot_[s];
+    }
     if (static_cast<int>(mats_.size()) >= kMax) return -1;
     const int n = static_cast<int>(mats_.size());
-    ids_.emplace(code, n);
+    slot_[s] = static_cast<std::int16_t>(n);
+    codes_.push_back(code);
     mats_.push_back(R);
     return n;
   }
@@ -138,7 +143,13 @@ class Rotation_Numbers {
 
  private:
   static constexpr std::int16_t kUnknown = -1, kNone = -2;
-  std::unordered_map<std::uint64_t, int> ids_;
+  static constexpr std::size_t kSlots = 512;   // the hash keeps 9 bits
+  std::array<std::int16_t, kSlots> slot_ = [] {
+    std::array<std::int16_t, kSlots> a;
+    a.fill(-1);
+    return a;
+  }();
+  std::vector<std::uint64_t> codes_;
   std::vector<Mat3i> mats_;
   std::vector<std::int16_t> products_ = std::vector<std::int16_t>(kMax * kMax, kUnknown);
 };

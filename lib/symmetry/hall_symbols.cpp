@@ -1,5 +1,6 @@
 #include "lib/symmetry/hall_symbols.h"
 
+#include <cstring>
 #include <string>
 
 #include "lib/symmetry/group_closure.h"
@@ -104,8 +105,9 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
   n_ops = 0;
   if (rot.size() < 24) rot.resize(24);
   if (tr.size() < 24) tr.resize(24);
-  std::fill(rot.begin(), rot.end(), Mat3i{});
-  std::fill(tr.begin(), tr.end(), Vec3f{});
+  // plain zero bytes: the tables can be long (the setter's holds 384 entries)
+  std::memset(rot.data(), 0, rot.size() * sizeof(Mat3i));
+  std::memset(tr.data(), 0, tr.size() * sizeof(Vec3f));
   bravais = "  ";
   centre = Vec3f{};
   n_gen = 1;

@@ -188,21 +188,42 @@ std::uint64_t Hash_Words(const T& x) {
   return h;
 }
 
-// A list of values with their hashes beside them.
+// A list of values in the order they are added, found by their hashes in a table of
+// slots (open addressing); past half the slots the list is looked through instead.
 template <class T>
 struct Hashed_List {
+  static constexpr std::size_t kSlots = 256;   // more than twice the operators of a group
   std::vector<T> items;
   std::vector<std::uint64_t> hashes;
+  std::array<std::int16_t, kSlots> slot;
+  bool indexed = true;   // every item is in the table
+  Hashed_List() { slot.fill(-1); }
   void Clear() {
+    slot.fill(-1);
+    indexed = true;
     items.clear();
     hashes.clear();
   }
   bool Has(const T& x, std::uint64_t h) const {
-    for (std::size_t k = 0; k < hashes.size(); ++k)
-      if (hashes[k] == h && std::memcmp(&items[k], &x, sizeof(T)) == 0) return true;
-    return false;
+    auto same = [&](std::size_t k) { return hashes[k] == h && std::memcmp(&items[k], &x, sizeof(T)) == 0; };
+    if (!indexed) {
+      for (std::size_t k = 0; k < items.size(); ++k)
+        if (same(k)) return true;
+      return false;
+    }
+    for (std::size_t s = static_cast<std::size_t>(h >> 56);; s = (s + 1) % kSlots) {
+      if (slot[s] < 0) return false;
+      if (same(static_cast<std::size_t>(slot[s]))) return true;
+    }
   }
   void Add(const T& x, std::uint64_t h) {
+    if (indexed && items.size() * 2 < kSlots) {
+      std::size_t s = static_cast<std::size_t>(h >> 56);
+      while (slot[s] >= 0) s = (s + 1) % kSlots;
+      slot[s] = static_cast<std::int16_t>(items.size());
+    } else {
+      indexed = false;
+    }
     items.push_back(x);
     hashes.push_back(h);
   }
@@ -278,9 +299,46 @@ Orbit_Work& Orbit_Scratch() {
   return work;
 }
 
-}  // namespace
+// The operator texts of records cleared in this thread, empty but with their storage, for
+// the next records built: a program that sets groups one after another does not allocate
+// their texts again.
+std::vector<std::string>& Spare_Texts() {
+  thread_local std::vector<std::string> spare;
+  return spare;
+}
+void Keep_Texts(std::vector<std::string>& texts) {
+  std::vector<std::string>& spare = Spare_Texts();
+  for (std::string& t : texts)
+    if (spare.size() < 4 * 192) spare.push_back(std::move(t));
+  texts.clear();
+}
+// texts becomes n empty strings, as resize would make them.
+void Reuse_Texts(std::vector<std::string>& texts, int n) {
+  std::vector<std::string>& spare = Spare_Texts();
+  texts.clear();
+  texts.reserve(static_cast<std::size_t>(std::max(n, 0)));
+  for (int k = 0; k < n; ++k) {
+    if (spare.empty()) {
+      texts.emplace_back();
+      continue;
+    }
+    texts.push_back(std::move(spare.back()));
+    spare.pop_back();
+    texts.back().clear();
+  }
+}
 
-void Init_Space_Group(Space_Group_Type& g) {
+// The Wyckoff position texts of orbits from..26, NUL-filled in place.
+void Clear_Positions(Space_Group_Type& g, int from) {
+  for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k)
+    for (std::string& p : g.Wyckoff.Orbits[k].Positions) {
+      if (p.size() == 40) std::memset(p.data(), 0, 40);
+      else p.assign(40, '\0');
+    }
+}
+
+// Init_Space_Group without the position texts.
+void Init_Except_Positions(Space_Group_Type& g) {
   // In place, so that a record rebuilt many times keeps the storage of its texts.
   g.SG_Number = 0;
   g.HM_Symbol.assign(Len_HM_Symbol, ' ');
@@ -304,20 +362,22 @@ void Init_Space_Group(Space_Group_Type& g) {
   g.Multiplicity = 0;
   g.Num_Generators = 0;
   g.Operators.clear();
-  g.Operator_Texts.clear();
+  Keep_Texts(g.Operator_Texts);
   g.Wyckoff.Num_Orbits = 0;
-  // 26 x 48 texts: cleared in place when they already have their length
   for (Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
     o.Multp = 0;
     o.Site.assign(6, '\0');
     o.Num_Positions = 0;
     o.Representative.assign(40, '\0');
-    for (std::string& p : o.Positions) {
-      if (p.size() == 40) std::memset(p.data(), 0, 40);
-      else p.assign(40, '\0');
-    }
   }
   g.Asym_Unit = {};
+}
+
+}  // namespace
+
+void Init_Space_Group(Space_Group_Type& g) {
+  Init_Except_Positions(g);
+  Clear_Positions(g, 0);   // 26 x 48 texts, cleared in place
 }
 
 void Reset_Symmetry_State() {
@@ -329,7 +389,13 @@ void Reset_Symmetry_State() {
 void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
                     std::span<const std::string> gen, const int* ngen, const char* mode,
                     bool hall_flag) {
-  Init_Space_Group(spg);
+  // The position texts of the orbits the record gets are all written below: only the
+  // others are cleared, on every way out.
+  Init_Except_Positions(spg);
+  struct Clear_Rest {
+    Space_Group_Type& g;
+    ~Clear_Rest() { Clear_Positions(g, g.Wyckoff.Num_Orbits); }
+  } clear_rest{spg};
   Reset_Symmetry_Error();
   for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
   if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
@@ -563,7 +629,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     return;
   }
   spg.Operators.resize(spg.Multiplicity);
-  spg.Operator_Texts.resize(spg.Multiplicity);
+  Reuse_Texts(spg.Operator_Texts, spg.Multiplicity);
   for (int k = 0; k < nred; ++k) spg.Operators[k] = Sym_Oper_Type{g_rot[k], g_tr[k]};
   if (!fix) {
     int m = nred;

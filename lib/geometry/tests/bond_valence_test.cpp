@@ -356,6 +356,15 @@ TEST_F(BondValence, EnergyMapIsTheSameOnAnyNumberOfThreads) {
   Calc_BVEL_Map(a, s.spg, s.cell, Path("m6"), 0, 2, 2, "LI+1", 6.0f, nullptr, nullptr, nullptr, nullptr, nullptr, &g);
   EXPECT_EQ(g.size(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Path("m6_bvel.pgrid")));
+  // The point-list form of the map file: one line per grid point with its term count.
+  const bool points = false;
+  Calc_BVEL_Map(a, s.spg, s.cell, Path("m8"), 2, 2, 1, "LI+1", 6.0f, nullptr, nullptr, nullptr, nullptr, &points);
+  const auto list = test::Read_Lines(Path("m8.map"));
+  auto head = std::find(list.begin(), list.end(), "    X         Y         Z        Energy(eV)   #Contr.Terms");
+  ASSERT_NE(head, list.end());
+  EXPECT_EQ(list.end() - head, 5);
+  EXPECT_EQ(*(head - 1), "GRID      2     2     1     0     1     0     1     0     0");
+  EXPECT_EQ((head + 2)->substr(0, 30), "   0.50000   0.00000   0.00000");
   // Without the energy-landscape parameters of the set's species there is no map.
   BVEL_D0 = Matrix<float>();
   Calc_BVEL_Map(a, s.spg, s.cell, Path("m7"), 2, 2, 2, "LI+1", 6.0f);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "lib/geometry/distance_listing.h"
+#include "lib/geometry/distances.h"
 #include "lib/geometry/geometry_state.h"
 #include "lib/geometry/tests/structures.h"
 #include "platform/units/units.h"
@@ -105,6 +106,27 @@ TEST(Listings, TooManyDistancesStopsAtTheCapacity) {
   EXPECT_EQ(Neighbour_Table.Entries[0].size(), 125u);
   Calc_Distance_Angle_Restraints(2.0f, 0.0f, s.cell, s.spg, s.atoms);
   EXPECT_EQ(ftext::Trim(Geometry_Error_Message), " => Too many distances around atom:  Fe1");
+}
+
+// The listing's deviations use the cell's own frame: in an oblique cell they equal the
+// deviation checked against numerical propagation.
+TEST(Listings, DeviationsOfAnObliqueCell) {
+  Cell_Type cell;
+  const Vec3f ls{0.002f, 0.003f, 0.001f}, as{0.05f, 0.02f, 0.03f};
+  Set_Cell_From_Params({5.1f, 6.2f, 7.3f}, {80.0f, 95.0f, 110.0f}, cell, std::nullopt, &ls, &as);
+  auto s = Make_Structure("P 1", {5.1f, 6.2f, 7.3f}, {80, 95, 110}, {{"A", "Fe", 0.1f, 0.2f, 0.3f, 3}, {"B", "O", 0.35f, 0.1f, 0.45f, -2}});
+  s.cell = cell;
+  s.atoms.Atoms[0].X_Std = {0.001f, 0.002f, 0.0015f};
+  s.atoms.Atoms[1].X_Std = {0.002f, 0.001f, 0.001f};
+  Calc_Distance_Angle_Restraints(2.5f, 0.0f, s.cell, s.spg, s.atoms);
+  ASSERT_GE(Neighbour_Table.Count(1), 1);
+  Cr_Orth_Derivatives deriv{};
+  Get_Cr_Orth_Derivatives(cell, deriv, cell.Cartesian_Frame);
+  float d, sd;
+  Calc_Distance_Sigma(cell, deriv, s.atoms.Atoms[0].X, s.atoms.Atoms[1].X, s.atoms.Atoms[0].X_Std,
+                      s.atoms.Atoms[1].X_Std, d, sd);
+  EXPECT_FLOAT_EQ(Neighbour_Table.Neighbour_Distance(1, 1), d);
+  EXPECT_FLOAT_EQ(Neighbour_Table.Neighbour_Sigma(1, 1), sd);
 }
 
 TEST(Listings, PaddedNames) {

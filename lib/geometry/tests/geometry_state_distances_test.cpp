@@ -102,6 +102,8 @@ TEST(Distances, SigmasMatchNumericalPropagation) {
   Cell_Type cell;
   const Vec3f ls{0.002f, 0.003f, 0.001f}, as{0.05f, 0.02f, 0.03f};
   Set_Cell_From_Params({5.1f, 6.2f, 7.3f}, {80.0f, 95.0f, 110.0f}, cell, std::nullopt, &ls, &as);
+  // The derivatives in the frame of the cell's own matrix (here z along c), as the
+  // listing takes them; those of another frame do not match the cell's matrix.
   Cr_Orth_Derivatives deriv{};
   Get_Cr_Orth_Derivatives(cell, deriv, cell.Cartesian_Frame);
   const Vec3f x0{0.1f, 0.2f, 0.3f}, x1{0.35f, 0.1f, 0.45f}, s0{0.001f, 0.002f, 0.0015f}, s1{0.002f, 0.001f, 0.001f};
@@ -129,7 +131,7 @@ TEST(Distances, SigmasMatchNumericalPropagation) {
     const double der = (up - dn) / (2 * h);
     var += der * der * sig[k] * sig[k];
   }
-  EXPECT_NEAR(sd, std::sqrt(var), 0.02 * std::sqrt(var));
+  EXPECT_NEAR(sd, std::sqrt(var), 2e-4 * std::sqrt(var));
 
   float zd, zs;
   Calc_Distance_Sigma(cell, deriv, x0, x1, Vec3f{}, Vec3f{}, zd, zs);

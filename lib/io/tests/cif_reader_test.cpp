@@ -14,16 +14,11 @@ namespace gemlat {
 namespace {
 
 using io_test::Lines;
+using io_test::N;
+using io_test::Fixture;
 using io_test::Msg;
 using io_test::T;
 
-int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
-
-std::vector<std::string> Fixture(const std::string& name) {
-  File_Line_List_Type list;
-  Read_File_Line_List(std::string(RVS_TEST_DATA) + "/" + name, list);
-  return Working_Lines(list);
-}
 
 struct Read_Result {
   Cell_Type cell;

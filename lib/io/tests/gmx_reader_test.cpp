@@ -15,10 +15,10 @@ namespace gemlat {
 namespace {
 
 using io_test::Lines;
+using io_test::N;
 using io_test::Msg;
 using io_test::T;
 
-int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
 
 Job_Info_Type Job(const std::string& text) {
   const auto l = Lines(text);
@@ -183,6 +183,18 @@ TEST(GmxReader, Failures) {
   const auto lm = Lines(many);
   Read_GMX_Structure(lm, N(lm), cell, spg, atoms);
   EXPECT_TRUE(Structure_IO_Error);
+}
+
+TEST(GmxReader, SiteMultiplicityOfFarCoordinates) {
+  // a position far outside the cell is the same site: its count stays within the group
+  const auto l = Lines("Cell 4 4 4 90 90 90\nSpgr P m -3 m\nAtom A1 Fe 65536 0.5 0.5\nAtom A2 Fe 1e30 0 0\n");
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Read_GMX_Structure(l, N(l), cell, spg, atoms);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 3);
+  EXPECT_EQ(atoms.Atoms[1].Mult, 1);
 }
 
 TEST(GmxReader, PhaseRanges) {

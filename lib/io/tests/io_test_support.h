@@ -29,6 +29,15 @@ inline std::vector<std::string> Lines(const std::string& text, std::size_t len =
   return out;
 }
 
+inline int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
+
+// The working lines of a fixture file of tests/data.
+inline std::vector<std::string> Fixture(const std::string& name) {
+  File_Line_List_Type list;
+  Read_File_Line_List(std::string(RVS_TEST_DATA) + "/" + name, list);
+  return Working_Lines(list);
+}
+
 inline std::string Msg() { return std::string(ftext::Trim(Structure_IO_Message)); }
 inline std::string T(const std::string& s) { return std::string(ftext::Trim(s)); }
 

@@ -12,17 +12,13 @@ namespace gemlat {
 namespace {
 
 using io_test::Lines;
+using io_test::N;
 using io_test::Msg;
 using io_test::T;
 
-int N(const std::vector<std::string>& l) { return static_cast<int>(l.size()); }
 const std::string kPcr = std::string(RVS_TEST_DATA) + "/two_phases.pcr";
 
-std::vector<std::string> Fixture() {
-  File_Line_List_Type list;
-  Read_File_Line_List(kPcr, list);
-  return Working_Lines(list);
-}
+std::vector<std::string> Fixture() { return io_test::Fixture("two_phases.pcr"); }
 
 TEST(PcrReader, TwoPhases) {
   const auto l = Fixture();

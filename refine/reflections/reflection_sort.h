@@ -1,0 +1,39 @@
+// Reordering of the reflection arrays of a pattern by position (REFS column 2), carrying
+// every per-reflection array along with its reflection.
+#pragma once
+
+#include <array>
+
+#include "refine/dims/dimension_limits.h"
+#include "refine/dims/dynamic_arrays.h"
+
+namespace rivano {
+
+// Reflection_Count(phase, pattern): the entries of each phase in each pattern, filled by
+// the reflection generators and readers, phase after phase from entry 1.
+struct Reflection_Counts {
+  std::array<std::array<int, NPATT>, NPHT> Count{};
+  int& operator()(int phase, int pattern) {
+    return Count[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+  }
+};
+Reflection_Counts& Reflection_Count();
+
+// Which optional arrays travel with the reflections.
+struct Sort_Arrays_Choice {
+  bool Profile_Widths = false;   // HALFL, HALFG, spec_ref (profile function 7 or more)
+  bool Resolution = false;       // CCI, GGI and SL_I, DL_I or (TOF) ALFI, BETI
+  bool Tof = false;
+};
+
+// Sorts entries first .. first+n-1 of the pattern by increasing position. Equal positions
+// keep their order; a position that is not a number goes after all numbers.
+void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, int n,
+                           const Sort_Arrays_Choice& choice);
+
+// The phase's entries of the pattern (phase 1000: all phases), as counted in
+// Reflection_Count(); the choice of arrays comes from the pattern's switches (profile
+// function code 7 for the whole pattern).
+void Sort_Reflection_Arrays(int pattern, int phase);
+
+}  // namespace rivano
