@@ -238,6 +238,7 @@ struct Orbit_Image {
 struct Orbit_Work {
   Hashed_List<Orbit_Key> keys;
   Hashed_List<Orbit_Image> seen;
+  Hashed_List<Orbit_Image> listed;   // images whose text is among the keys
   Short_Text text;
 };
 
@@ -245,6 +246,7 @@ struct Orbit_Work {
 void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& work) {
   work.keys.Clear();
   work.seen.Clear();
+  work.listed.Clear();
   const std::string_view p0 = ftext::Trim(pos);
   const std::size_t first = p0.find_first_not_of(' ');
   if (first == std::string_view::npos) return;
@@ -281,16 +283,27 @@ void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& w
     work.seen.Add(image, ih);
     const Orbit_Key T = key_of(Mp, pp);
     const std::uint64_t th = Hash_Words(T);
-    if (work.keys.Has(T, th)) continue;
+    if (work.keys.Has(T, th)) {
+      work.listed.Add(image, ih);
+      continue;
+    }
     bool found = false;
     for (int L = 1; L < spg.Num_Lattice && !found; ++L) {
       Vec3f q = pp;
       for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
       q = Reduce_Modulo_Lattice(q);
-      if (known(key_of(Mp, q))) found = true;
+      // a shifted image met before with its text among the keys needs no text
+      const Orbit_Image shifted{Mp, q};
+      const std::uint64_t sh = Hash_Words(shifted);
+      if (work.listed.Has(shifted, sh)) found = true;
+      else if (known(key_of(Mp, q))) {
+        work.listed.Add(shifted, sh);
+        found = true;
+      }
     }
     if (found) continue;
     work.keys.Add(T, th);
+    work.listed.Add(image, ih);
   }
 }
 

@@ -167,11 +167,8 @@ void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out) {
 
 void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out) {
   static const char letters[3] = {'x', 'y', 'z'};
-  // the pieces have no blanks but the text is written without any, whatever they hold
-  auto put = [&out](std::string_view s) {
-    for (char c : s)
-      if (c != ' ') out.Add(c);
-  };
+  // fraction texts hold no blanks (they are made without), so the pieces go in whole
+  auto put = [&out](std::string_view s) { out.Add(s); };
   for (int i = 0; i < 3; ++i) {
     bool first = true;
     for (int j = 0; j < 3; ++j) {
