@@ -26,9 +26,11 @@ int Read(const std::string& text) {
   return gemlat::FindFMT_Error_Code;
 }
 
+// The reading stops where the phase blocks begin, or after the first phase header.
 bool At_Phase_Blocks() {
+  const std::string& l = gemlat::FindFMT_Messages.Lines[0];
   return gemlat::FindFMT_Error_Code == 100 &&
-         gemlat::FindFMT_Messages.Lines[0].find("phase blocks") != std::string::npos;
+         (l.find("Error reading the phase name") != std::string::npos || l.find("atoms and per-pattern") != std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_header.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/run_header.h"
 
@@ -44,6 +45,7 @@ void Reset_Reader_State() {
 void Read_Control_File(std::optional<int> option) {
   Pcr_Model& m = Pcr_Model_State();
   m.Read_Complete = false;
+  m.Phase_Headers_Read = 0;
   // The codes read are code words, whatever a previous run in this process left.
   Codes_Decoded = false;
   Codes_Decode_Failed = false;
@@ -88,6 +90,7 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Run_Header(out);
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
+  for (int p = 1; p <= m.Phase_Headers_Read; ++p) Write_Phase_Header(out, p);
   return false;   // the phase blocks and the run tail are not written yet
 }
 

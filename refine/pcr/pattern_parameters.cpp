@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_header.h"
 
 namespace rivano {
 namespace {
@@ -221,9 +222,12 @@ bool Read_Pattern_Block(int q) {
   return true;
 }
 
-// The phase blocks have no reader in this version: the reading stops there with a message.
+// The phase blocks: the header of each phase; the atoms and per-pattern lines that follow
+// it have no reader in this version, and the reading stops there with a message.
 bool Read_Phase_Blocks() {
-  Set_Pcr_Error({" The phase blocks of the control file cannot be read by this program version",
+  if (!Read_Phase_Header(1)) return false;
+  Pcr_Model_State().Phase_Headers_Read = 1;
+  Set_Pcr_Error({" The phase parameters (atoms and per-pattern lines) cannot be read by this program version",
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
                                 " !")});
   return false;

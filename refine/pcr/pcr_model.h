@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/cell/cell_types.h"
+#include "lib/symmetry/space_group_types.h"
 #include "refine/dims/dimension_limits.h"
 
 namespace rivano {
@@ -207,6 +208,32 @@ struct Phase_Record {
   // The phase's cell: built from the first cell line read, with its flag.
   gemlat::Cell_Type Cell{};
   bool Cell_Stored = false;
+  // Phase header (name, codes, More line, distance lines, space-group line).
+  std::string Phase_Name;
+  bool Mag_Only = false;
+  int Dis = 0, Ang = 0, Mom = 0, Isy = 0, Str = 0, More = 0;
+  int Jvi = 0, Jdi = 0, Sol = 0, Ter = 0, N_Domains = 0;
+  float ATZ = 0;
+  char Minus_K = 'N';
+  struct Per_Pattern {
+    int Npr = 0, Jtyp = 0, Nsp_Ref = 0, Ph_Shift = 0;
+    std::array<float, 3> Pr{};
+    float Brind = 0;
+    std::array<float, 3> RMu{};
+    float R_Bragg = 0;
+  };
+  std::array<Per_Pattern, lim::NPATT> Pp{};
+  float Max_dst = 2.5f, Max_ang = 0;
+  std::string Bvs_Request;
+  int N_cations = 0, N_anions = 0;
+  float Tolerance = 0;
+  std::vector<std::string> Cation_Names, Anion_Names;
+  std::string Space_Group_Symbol;
+  int Symmetry_Source = 0;
+  bool Magnetic_Group_Given = false;
+  int Magnetic_Symmetry_Below = 0;
+  int Nsym = 0;
+  gemlat::Space_Group_Type Space_Group{};
 };
 
 struct Atom_Record {
@@ -224,6 +251,7 @@ Refinable_Parameters Start_Values();
 
 struct Pcr_Model {
   bool Read_Complete = false;   // the last control file was read without fault
+  int Phase_Headers_Read = 0;   // phases whose header the last reading took
   Run_Header Head;
   std::array<Phase_Record, lim::NPHT> Phases{};
   std::array<Atom_Record, lim::NATS> Atoms{};

@@ -16,7 +16,7 @@ using testing::Put_File;
 
 // Fixtures end where the first phase block should begin.
 bool At_Phase_Blocks() {
-  return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("phase blocks") != std::string::npos;
+  return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("Error reading the phase name") != std::string::npos;
 }
 
 class PatternSections : public testing::Pcr_Dir_Test {
@@ -67,9 +67,7 @@ const std::string kCw =
     "O2-  0.01 0.02 2\n"
     "!\n"
     "  3    !Number of refined parameters\n"
-    "  0.01 11.0 0.0 0.0 0.0 5.0 1.5406 0.0 0\n"
-    " 1 2 3 4 5 6\n"
-    " 0 21 0 0 0 0\n";
+    "  0.01 11.0 0.0 0.0 0.0 5.0 1.5406 0.0 0\n";
 
 const std::string kMultiHead =
     "Four patterns\n"

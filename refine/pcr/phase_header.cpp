@@ -1,0 +1,326 @@
+#include "refine/pcr/phase_header.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+namespace {
+
+using namespace pcr;
+
+constexpr int kMaxBvsNames = 16;   // names on one bond-valence line
+
+Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
+
+// Reads lines whole (cut to len) until one does not begin with "!" after left adjustment.
+bool Next_Line(std::string& line, std::size_t len, int& count) {
+  std::string l;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    const std::string a = ftext::Adjustl(ftext::Fixed(l, len));
+    if (!a.empty() && a[0] == '!') continue;
+    line = ftext::Fixed(l, len);
+    return true;
+  }
+  return false;
+}
+
+void Append_Message(const std::string& text) {
+  auto& m = gemlat::FindFMT_Messages;
+  if (m.Count < 0) m.Count = 0;
+  if (m.Count < 5) ++m.Count;
+  m.Lines[static_cast<std::size_t>(m.Count - 1)] = ftext::Fixed(text, 132);
+}
+
+void Profile_Matching_Error(int iph, int p, bool multi) {
+  std::string l1 = fortio::Format("(A,I2)", "  ERROR: You are trying to perform a calculation of intensities without atoms for phase ", iph);
+  if (multi) l1 += fortio::Format("(A,I2)", " and pattern #", p);
+  Set_Pcr_Error({l1, "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
+}
+
+bool Read_Names(int n, std::vector<std::string>& names) {
+  std::array<std::string, kMaxBvsNames> w;
+  fortio::Targets t;
+  for (auto& s : w) {
+    s.assign(4, ' ');
+    t.Add(fortio::Chars{s, 4});
+  }
+  if (!Read_Data_Line("4444444444444444", t)) return false;
+  names.clear();
+  for (int k = 0; k < n; ++k) names.push_back(Trimmed(w[static_cast<std::size_t>(k)]));
+  return true;
+}
+
+}  // namespace
+
+std::string Normalise_Space_Group_Symbol(std::string_view field) {
+  std::string s(field);
+  const std::size_t lt = s.find('<');
+  if (lt != std::string::npos) s.resize(lt);
+  s = Trimmed(ftext::Adjustl(s));
+  std::string out;
+  for (char c : s) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+bool Read_Phase_Header(int iph) {
+  Run_Header& h = H();
+  Phase_Record& ph = Ph(iph);
+  // 1. Name line.
+  int count = 0;
+  std::string name;
+  if (!Next_Line(name, 164, count)) {
+    gemlat::Advance_Line_Counter(count);
+    Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the phase name in PCR file. Phase: ", iph)});
+    return false;
+  }
+  ph.Phase_Name = Trimmed(name);
+  ph.Mag_Only = Upper_Adjusted(name).find("MAG_ONLY") != std::string::npos;
+  // 2. A COMMANDS block has no reader in this version.
+  std::string next;
+  if (Next_Line(next, 132, count)) {
+    if (Upper_Adjusted(next).rfind("COMMANDS", 0) == 0) {
+      gemlat::Advance_Line_Counter(count);
+      Set_Pcr_Error({" The COMMANDS block of a phase cannot be read by this program version",
+                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+      return false;
+    }
+    Give_Back_Line();
+    --count;
+  }
+  gemlat::Advance_Line_Counter(count);
+  // 3-4. Codes line, More line, contributions and per-pattern lines.
+  const bool single = h.Single_Pattern_Layout;
+  auto& p1 = ph.Pp[0];
+  if (single) {
+    int irf = 0;
+    if (!Read_Data("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Ang, p1.Pr[0], p1.Pr[1], p1.Pr[2], ph.Jbt, irf, ph.Isy, ph.Str,
+                   ph.Furth, ph.ATZ, ph.Nvk, p1.Npr, ph.More))
+      return false;
+    ph.Irf[0] = irf;
+    p1.Jtyp = Pat(1).Job;
+    if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(1).Job > 1) {
+      Profile_Matching_Error(iph, 1, false);
+      return false;
+    }
+    if (ph.More != 0) {
+      if (!Read_Data("iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
+                     p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains))
+        return false;
+      p1.Jtyp = Pat(1).Job;
+    }
+    ph.Phase_Contribution[0] = 1;
+  } else {
+    if (!Read_Data("iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
+      return false;
+    if (ph.More != 0 && !Read_Data("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
+    std::vector<int> contrib(static_cast<std::size_t>(h.NPATT), 0);
+    if (!Read_Data(std::string(82, 'i'), contrib)) return false;
+    for (int q = 1; q <= h.NPATT; ++q) ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] = contrib[static_cast<std::size_t>(q - 1)];
+    for (int q = 1; q <= h.NPATT; ++q) {
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
+      auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
+      int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+      if (!Read_Data("iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+      if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
+        Profile_Matching_Error(iph, q, true);
+        return false;
+      }
+      pp.Jtyp = Pat(q).Job;
+      if (!Read_Data("fffffff", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2])) return false;
+    }
+  }
+  if (ph.Nat < 0 || Pcr_Model_State().Atom_Offset(iph) + ph.Nat > lim::NATS) {
+    Reject_Count(fortio::Format("(A,I0,A)", "Number of atoms of phase ", iph, " (all phases at most 830):"), ph.Nat, 0,
+                 lim::NATS - Pcr_Model_State().Atom_Offset(iph));
+    return false;
+  }
+  // 5. Settings that follow from the codes.
+  ph.Magnetic_Group_Given = (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+  if (ph.Jbt == 6 || ph.Jbt == -6) {
+    std::string& n = ph.Phase_Name;
+    const std::size_t v = n.find("VARY xyz");
+    if (v != std::string::npos) n.replace(v, 8, 8, ' ');
+    if (n.find("FIX xyz") == std::string::npos) {
+      const std::size_t L = ftext::Len_Trim(n);
+      const std::size_t at = L < 31 ? 31 : L + 1;
+      if (n.size() < at + 7) n.resize(at + 7, ' ');
+      n.replace(at, 7, "FIX xyz");
+    }
+    n = Trimmed(n);
+  }
+  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  for (int q = 1; q <= h.NPATT; ++q) {
+    auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
+    int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+    if (Pat(q).Int) irf = 4;
+    if (std::abs(ph.Jbt) == 1 && irf == -4) irf = 4;
+    if (std::abs(irf) != 4 && h.Cry != 0 && h.Cry != 4) irf = 4;
+    if (std::fabs(pp.Pr[0]) + std::fabs(pp.Pr[1]) + std::fabs(pp.Pr[2]) < 0.01f) pp.Pr[2] = 1.0f;
+    if (ph.Sol == 1 && irf == 1) Pat(q).Fou = 0;
+    if (std::abs(irf) == 4 || h.Cry == 4) {
+      ph.Sol = 0;
+      if (std::abs(irf) == 4 && pp.RMu[0] < 1.0e-5f) pp.RMu[0] = 1.0f;
+    }
+    if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
+    if (pp.Npr == 0) pp.Npr = Pat(q).Npr;
+    if (pp.Jtyp == 0 && ph.More == 0) pp.Jtyp = Pat(q).Job;
+  }
+  if (ph.Nvk < 0) {
+    ph.Minus_K = 'Y';
+    ph.Nvk = -ph.Nvk;
+  } else {
+    ph.Minus_K = 'N';
+  }
+  // 6. Distance and bond-valence lines.
+  if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
+    std::string bvs(3, ' ');
+    if (!Read_Data("ff3", ph.Max_dst, ph.Max_ang, fortio::Chars{bvs, 3})) return false;
+    ph.Bvs_Request = gemlat::To_Upper_Case(Trimmed(bvs));
+    if (ph.Bvs_Request == "BVS") {
+      if (!Read_Data("iif", ph.N_cations, ph.N_anions, ph.Tolerance)) return false;
+      for (int n : {ph.N_cations, ph.N_anions})
+        if (n < 0 || n > kMaxBvsNames) {
+          Reject_Count("Number of cation or anion names (one line holds 16):", n, 0, kMaxBvsNames);
+          return false;
+        }
+      if (!Read_Names(ph.N_cations, ph.Cation_Names) || !Read_Names(ph.N_anions, ph.Anion_Names)) return false;
+    }
+  }
+  // 7. Space-group line.
+  count = 0;
+  std::string sg;
+  if (!Next_Line(sg, 512, count)) {
+    gemlat::Advance_Line_Counter(count);
+    Append_Message(fortio::Format("(A,I2)", "  Error reading the space group symbol of phase ", iph));
+    gemlat::FindFMT_Error_Code = 100;
+    return false;
+  }
+  gemlat::Advance_Line_Counter(count);
+  sg = ftext::Adjustl(sg);
+  if (ph.Magnetic_Group_Given || ph.Isy != 0) {
+    Set_Pcr_Error({" Phase symmetry given by operators or a magnetic group cannot be read by this program version",
+                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+    return false;
+  }
+  const std::string symbol = Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  const std::string w = sg.substr(20, 10);
+  if (std::abs(ph.Jbt) == 2) {
+    h.Ias = 1;
+    if (h.Dum == 0) h.Dum = 1;
+  }
+  ph.Magnetic_Symmetry_Below = 0;
+  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && w.find("Mag") != std::string::npos)
+    ph.Magnetic_Symmetry_Below = 1;
+  // A Hall symbol is taken from the rest of the line after "HALL" (it may be longer than
+  // the 15 columns the symbol field leaves it), so that the written line reads back whole.
+  std::string build = symbol;
+  const char* mode = nullptr;
+  if (gemlat::To_Upper_Case(ftext::Fixed(symbol, 4)) == "HALL") {
+    ph.Symmetry_Source = 1;
+    build = Normalise_Space_Group_Symbol(std::string_view(sg).substr(4, 40));
+    mode = "HAL";
+  } else {
+    ph.Symmetry_Source = 0;
+  }
+  ph.Space_Group_Symbol = build;
+  gemlat::Set_SpaceGroup(build, ph.Space_Group, {}, nullptr, mode);
+  if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
+    Set_Pcr_Error({fortio::Format("(A,I2,A,A,A)", " Error in the space group symbol of phase ", iph, ": '", build, "'"),
+                   " " + Trimmed(gemlat::Symmetry_Error_Message),
+                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+    return false;
+  }
+  ph.Nsym = ph.Space_Group.Num_Reduced_Ops;
+  ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
+  ph.Laue = 0;
+  return true;
+}
+
+void Write_Phase_Header(Pcr_Text& out, int iph) {
+  Run_Header& h = H();
+  Phase_Record& ph = Ph(iph);
+  for (int q = 1; q <= h.NPATT; ++q)
+    if (Files(q).Flag != 0 && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0)
+      out.Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", iph, "  ==> Current R_Bragg for Pattern#", q, ": ",
+              ph.Pp[static_cast<std::size_t>(q - 1)].R_Bragg);
+  out.Line("!" + std::string(79, '-'));
+  out.Line(Trimmed(ph.Phase_Name));
+  out.Line("!");
+  const int nvk = ph.Minus_K == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
+  const auto& p1 = ph.Pp[0];
+  if (h.Single_Pattern_Layout) {
+    out.Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
+    out.Put("(3I4,3F4.1,5I4,F15.3,3I4)", ph.Nat, ph.Dis, ph.Ang, p1.Pr[0], p1.Pr[1], p1.Pr[2], ph.Jbt, ph.Irf[0], ph.Isy,
+            ph.Str, ph.Furth, ph.ATZ, nvk, p1.Npr, ph.More);
+    out.Line("!");
+    if (ph.More != 0) {
+      out.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      out.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
+              p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
+      out.Line("!");
+    }
+  } else {
+    out.Line("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+    out.Put("(7I4,F16.4,2I4)", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, nvk, ph.More);
+    if (ph.More != 0) {
+      out.Line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+      out.Put("(6I4,I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains);
+    }
+    std::vector<int> contrib(ph.Phase_Contribution.begin(), ph.Phase_Contribution.begin() + h.NPATT);
+    out.Put("(A,I3,A)", "!Contributions (0/1) of this phase to the", h.NPATT, " patterns");
+    out.Put("(90I2)", contrib);
+    for (int q = 1; q <= h.NPATT; ++q) {
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
+      const auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
+      int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
+      if (std::abs(ph.Jbt) == 2) irf = 2;
+      out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
+      out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+      out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);
+      out.Put("(7F7.3)", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2]);
+    }
+    out.Line("!");
+  }
+  if (ph.Jdi == 3 || ph.Jdi == 4) {
+    out.Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
+    out.Put("(2F12.4,8X,A3)", ph.Max_dst, ph.Max_ang, ftext::Fixed(ph.Bvs_Request, 3));
+    if (ph.Bvs_Request == "BVS") {
+      out.Line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+      out.Put("(2(I8,4X),8X,F8.2)", ph.N_cations, ph.N_anions, ph.Tolerance);
+      std::string c, a;
+      for (const auto& s : ph.Cation_Names) c += s + " ";
+      for (const auto& s : ph.Anion_Names) a += s + " ";
+      out.Line(c);
+      out.Line(a);
+      out.Line("!");
+    }
+  }
+  if (ph.Magnetic_Symmetry_Below == 1) {
+    out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
+  } else if (ph.Symmetry_Source != 1) {
+    out.Line("!");
+    if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5)
+      out.Put("(A20,'     <--Space group symbol for hkl generation')", ftext::Fixed(ph.Space_Group_Symbol, 20));
+    else
+      out.Put("(A20,'     <--Space group symbol')", ftext::Fixed(ph.Space_Group_Symbol, 20));
+  } else {
+    out.Put("(A,A)", "HALL ", ph.Space_Group_Symbol);
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,146 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refine/pcr/phase_header.h"
+#include "refine/pcr/tests/pcr_test_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::Msg;
+using testing::Put_File;
+
+// Fixtures end where the atom lines of the first phase should begin.
+bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("atoms and per-pattern") != std::string::npos; }
+
+class PhaseHeader : public testing::Pcr_Dir_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Dir_Test::SetUp();
+    Put_File("a.dat", "");
+    Put_File("b.dat", "");
+    Pcr_Context().Data_Name = "a";
+    Pcr_Context().Data_Ext = ".dat";
+  }
+  std::string Text() {
+    Pcr_Text out;
+    Compose_Control_File(out);
+    return out.Joined();
+  }
+  Phase_Record& Ph(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
+};
+
+const std::string kSingleHead =
+    "COMM phases\n"
+    " 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    " 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
+    " 1.54 1.54 0 40 8 0.91 0 0 0 0\n"
+    " 1 0.1 1 1 1 1 10 0.02 120\n"
+    " 0\n"
+    " 0 0 0 0 0 0 1.54 0 0\n"
+    " 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+
+const std::string kSingle = kSingleHead +
+                            "!-------------------------------------------------------------------------------\n"
+                            "Phase one MAG_ONLY\n"
+                            "!\n"
+                            "   2   0   0 0.0 0.0 0.0   0   0   0   0   0         0.000   0   5   1\n"
+                            "   0   3   0   0   0   0  0.0000  0.0000  0.0000  0.0000    7      0      0      0\n"
+                            "   3.1   90.0  bvs\n"
+                            "   2   1   5.0\n"
+                            " Fe+3 Sr+2\n"
+                            " O-2\n"
+                            "P  21/c   <-- monoclinic\n"
+                            "Fe 0 0 0\n";
+
+TEST_F(PhaseHeader, SinglePatternHeaderReadsAndWritesBack) {
+  ASSERT_NE(Read_Text(kSingle), 0);
+  ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
+  const Phase_Record& ph = Ph(1);
+  EXPECT_EQ(ph.Phase_Name, "Phase one MAG_ONLY");
+  EXPECT_TRUE(ph.Mag_Only);
+  EXPECT_EQ(ph.Nat, 2);
+  EXPECT_EQ(ph.Pp[0].Npr, 5);
+  EXPECT_EQ(ph.Pp[0].Jtyp, 0);   // the Jtyp of the file is not kept
+  EXPECT_FLOAT_EQ(ph.Pp[0].Pr[2], 1.0f);
+  EXPECT_FLOAT_EQ(ph.Pp[0].Brind, 1.0f);
+  EXPECT_EQ(ph.Bvs_Request, "BVS");
+  EXPECT_EQ(ph.Cation_Names, (std::vector<std::string>{"Fe+3", "Sr+2"}));
+  EXPECT_EQ(ph.Anion_Names, (std::vector<std::string>{"O-2"}));
+  EXPECT_EQ(ph.Space_Group_Symbol, "P 21/c");
+  EXPECT_EQ(ph.Space_Group.SG_Number, 14);
+  const std::string first = Text();
+  EXPECT_NE(first.find("   2   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("P 21/c                   <--Space group symbol\n"), std::string::npos) << first;
+  ASSERT_NE(Read_Text(first), 0);
+  ASSERT_TRUE(At_Atoms()) << first << Msg(1) << Msg(2);
+  EXPECT_EQ(Text(), first);
+}
+
+const std::string kMultiHead =
+    "Two patterns\nNPATT      2       1 1\nW_PAT 1 1\n 1 0 0 0 0 0 0\n"
+    " 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n 2 7 0 0 0 0 0 0 0 0 0 0 0 0\n a.dat\n b.dat\n 0 1 0 0 0 0\n"
+    " 0 0 1 0 0 0 1 0 0 0 0\n 0 0 1 0 0 0 1 0 0 0 0\n"
+    " 1.54 1.54 0 40 8 0.91 0 0 0 0\n 1.54 1.54 0 40 8 0.91 0 0 0 0\n"
+    " 1 0.1 1 1 1 1\n 10 0.02 120 0 0\n 10 0.02 120 0 0\n 0\n"
+    " 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+    " 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+
+TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
+  const std::string text = kMultiHead +
+                           "Modes VARY xyz\n"
+                           "   1   0   0   6   0   0   3      0.0000   -1   0\n"
+                           " 0 1\n"
+                           "   0   0   0   0   0\n"
+                           "  0 0 0 0 0 0 0\n"
+                           "HALL -P 2ybc\n";
+  ASSERT_NE(Read_Text(text), 0);
+  ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
+  const Phase_Record& ph = Ph(1);
+  EXPECT_EQ(ph.Phase_Contribution[0], 0);
+  EXPECT_EQ(ph.Phase_Contribution[1], 1);
+  EXPECT_EQ(ph.Pp[0].Npr, 7);   // from the pattern
+  EXPECT_EQ(ph.Pp[1].Jtyp, 2);
+  EXPECT_EQ(ph.Phase_Name, "Modes                          FIX xyz");
+  EXPECT_EQ(ph.Nvk, 1);
+  EXPECT_EQ(ph.Minus_K, 'Y');
+  EXPECT_EQ(ph.Symmetry_Source, 1);
+  EXPECT_EQ(ph.Space_Group.SG_Number, 14);
+  const std::string first = Text();
+  EXPECT_NE(first.find("HALL -P 2ybc\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("   1   0   0   6   0   0   3          0.0000   0   0\n"), std::string::npos) << first;   // Nvk -1/2 = 0
+  ASSERT_NE(Read_Text(first), 0);
+  ASSERT_TRUE(At_Atoms()) << first << Msg(1);
+}
+
+TEST_F(PhaseHeader, FaultsOfTheHeader) {
+  const std::string tail = "!\n   0   0   0 0.0 0.0 0.0   0   0   0   0   0         0.000   0   0   0\n";
+  struct Case {
+    std::string text;
+    std::string first_message;
+  } cases[] = {
+      {kSingleHead + "Ph\n" + tail + "X 99/q\n", " Error in the space group symbol of phase  1: 'X 99/q'"},
+      {kSingleHead + "Ph\n   0   0   0 0.0 0.0 0.0   2   0   0   0   0         0.000   0   0   0\n",
+       "  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1"},
+      {kSingleHead + "Ph\n 831 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n", " Number of atoms of phase 1 (all phases at most 830):831"},
+      {kSingleHead + "Ph\n" + tail, "  Error reading the space group symbol of phase  1"},
+      {kSingleHead, " Error reading the phase name in PCR file. Phase:   1"},
+  };
+  cases[1].text.replace(cases[1].text.find(" 0 7 1"), 6, " 2 7 1");
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read_Text(c.text), 100) << c.text;
+    EXPECT_EQ(Msg(1), c.first_message) << c.text;
+  }
+  // An unknown symbol carries the symmetry library's own message.
+  Read_Text(cases[0].text);
+  EXPECT_FALSE(Msg(2).empty());
+}
+
+TEST(PhaseHeaderSymbol, Normalisation) {
+  EXPECT_EQ(Normalise_Space_Group_Symbol("P  21/c   <-- text"), "P 21/c");
+  EXPECT_EQ(Normalise_Space_Group_Symbol("  F m -3 m"), "F m -3 m");
+}
+
+}  // namespace
+}  // namespace rivano
