@@ -1,0 +1,23 @@
+// The name table NAMPAR of the refined parameters: entry n names parameter n after the
+// first owner of that number, in a fixed walk over the model (atoms, propagation vectors
+// and domain populations of every phase, then per pattern the phase parameters of every
+// phase and the pattern's own parameters).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace rivano {
+
+// Fills NAMPAR entries 1..n (n the number of refined parameters) from the control-file
+// model. Numbers that no owner reaches keep their entry.
+void Build_Parameter_Names(int n);
+
+// Runs whose Cry is not 0: every entry 1..n holding "_ph1" is cut before it and its first
+// eight characters are right-adjusted.
+void Shorten_Phase_One_Names(int n);
+
+// The walk itself, in the builder's order (used by the builder and by lookups by name).
+void Walk_Parameter_Owners(const std::function<void(int, const std::function<void(std::string&)>&)>& visit);
+
+}  // namespace rivano
