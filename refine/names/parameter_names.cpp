@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/text/fixed_text.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include "refine/pcr/pcr_access.h"
@@ -10,10 +12,7 @@ namespace rivano {
 
 namespace {
 
-std::string_view Trim_Right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+std::string_view Trim_Right(std::string_view s) { return s.substr(0, ftext::Len_Trim(s)); }
 
 }  // namespace
 

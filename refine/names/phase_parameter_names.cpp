@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/text/fixed_text.h"
 #include "refine/names/parameter_names.h"
 #include "refine/pcr/pcr_access.h"
 
@@ -10,10 +11,7 @@ namespace rivano {
 
 namespace {
 
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string Trim_Right(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
 
 // The base name (and number, -1 for none) of an index 1 to 97; empty base: blank name.
 struct Base {
