@@ -115,12 +115,7 @@ void Read_Multibank_Tof(int n) {
     std::string probe = line;
     gemlat::FindFMT(0, probe, "fff", format);
     if (gemlat::FindFMT_Error_Code == -1) continue;   // nothing on the line
-    if (gemlat::FindFMT_Error_Code != 0) {
-      Write_Screen_Line(" Error reading a profile DATA file:");
-      for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-        Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
-      Stop(" Program interrupted");
-    }
+    if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!fortio::Read_List(line, x, y, s).ok()) continue;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Multibank_Error("a number out of range");

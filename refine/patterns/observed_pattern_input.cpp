@@ -35,10 +35,10 @@ void Read_Vendor_File(int n) {
   // Every letter case of the extensions is accepted (file names here are case-sensitive,
   // so the case of a name says nothing about its format).
   if (key == ".xrdml") return Read_Xrdml_Data(n);
-  // No reader of these formats is built in yet: refuse the file rather than keep what
-  // the arrays held before.
-  if (key == ".csv" || key == ".udf" || key == ".jcp")
-    Stop(" Data files of type " + key + " cannot be read by this version ");
+  if (key == ".csv") return Read_Csv_Data(n);
+  if (key == ".udf") return Read_Udf_Data(n);
+  if (key == ".jcp") return Read_Jcp_Data(n);
+  // Any other extension would leave the arrays as an earlier pattern left them.
   Stop(" Unknown extension of a PANalytical/Philips data file: " + ext + " ");
 }
 

@@ -20,13 +20,6 @@ using namespace reader;
 
 namespace {
 
-[[noreturn]] void FindFMT_Stop() {
-  Write_Screen_Line(" Error reading a profile DATA file:");
-  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
-  Stop(" Program interrupted");
-}
-
 // Heading lines carry no status of their own: an end of file there leaves no data.
 std::string Heading_Line() {
   std::string line;
