@@ -72,6 +72,101 @@ TEST_F(Sorting, IndexSortLargeInputs) {
   for (int i = 0; i < static_cast<int>(perm.size()); ++i) EXPECT_EQ(perm[i], i + 1);
 }
 
+// The sort in its plain form, reading every key through the permutation: the reference
+// for the order the library gives to equal keys.
+template <class K>
+std::vector<int> Reference_Index_Sort(const std::vector<K>& keys) {
+  const int n = static_cast<int>(keys.size());
+  std::vector<int> perm(n);
+  auto p = [&](int i) -> int& { return perm[i - 1]; };
+  auto k = [&](int i) -> K { return keys[p(i) - 1]; };
+  int istack[51];
+  for (int j = 1; j <= n; ++j) p(j) = j;
+  int jstack = 0, l = 1, ir = n;
+  for (;;) {
+    if (ir - l < 7) {
+      for (int j = l + 1; j <= ir; ++j) {
+        const int t = p(j);
+        const K v = keys[t - 1];
+        int i = j - 1;
+        for (; i >= 1; --i) {
+          if (!(k(i) > v)) break;
+          p(i + 1) = p(i);
+        }
+        p(i + 1) = t;
+      }
+      if (jstack == 0) return perm;
+      ir = istack[jstack--];
+      l = istack[jstack--];
+    } else {
+      const int m = (l + ir) / 2;
+      std::swap(p(m), p(l + 1));
+      if (k(l + 1) > k(ir)) std::swap(p(l + 1), p(ir));
+      if (k(l) > k(ir)) std::swap(p(l), p(ir));
+      if (k(l + 1) > k(l)) std::swap(p(l + 1), p(l));
+      int i = l + 1, j = ir;
+      const int t = p(l);
+      const K v = keys[t - 1];
+      for (;;) {
+        do ++i; while (i < ir && k(i) < v);
+        do --j; while (j > l && k(j) > v);
+        if (j < i) break;
+        std::swap(p(i), p(j));
+      }
+      p(l) = p(j);
+      p(j) = t;
+      jstack += 2;
+      if (ir - i + 1 >= j - l) {
+        istack[jstack] = ir;
+        istack[jstack - 1] = i;
+        ir = j - 1;
+      } else {
+        istack[jstack] = j - 1;
+        istack[jstack - 1] = l;
+        l = i;
+      }
+    }
+  }
+}
+
+TEST_F(Sorting, IndexSortGivesTheReferenceOrderOfTies) {
+  unsigned s = 12345u;
+  auto next = [&] { s = s * 1664525u + 1013904223u; return s >> 8; };
+  std::vector<std::vector<float>> cases;
+  for (int n : {1, 2, 3, 6, 7, 8, 9, 50, 1000, 20000})
+    for (unsigned spread : {1u, 3u, 40u, 100000u}) {
+      std::vector<float> k(n);
+      for (auto& x : k) x = static_cast<float>(next() % spread) * 0.25f;
+      cases.push_back(k);
+    }
+  for (int n : {5, 7, 8, 2000}) {
+    std::vector<float> up(n), down(n), equal(n, 1.5f), organ(n);
+    for (int i = 0; i < n; ++i) {
+      up[i] = static_cast<float>(i);
+      down[i] = static_cast<float>(n - i);
+      organ[i] = static_cast<float>(std::min(i, n - i) / 3);
+    }
+    cases.insert(cases.end(), {up, down, equal, organ});
+  }
+  // keys that do not compare take the bounded scans; the order is still the reference's
+  std::vector<float> with_nan = cases[30];
+  for (std::size_t i = 0; i < with_nan.size(); i += 37) with_nan[i] = std::nanf("");
+  std::vector<int> nan_perm(with_nan.size());
+  Sort_Real(with_nan, static_cast<int>(with_nan.size()), nan_perm);
+  EXPECT_EQ(nan_perm, Reference_Index_Sort(with_nan));
+  for (const auto& keys : cases) {
+    const int n = static_cast<int>(keys.size());
+    std::vector<int> perm(n);
+    Sort_Real(keys, n, perm);
+    ASSERT_FALSE(Math_Error);
+    ASSERT_EQ(perm, Reference_Index_Sort(keys)) << "n = " << n;
+    std::vector<int> ikeys(n), iperm(n);
+    for (int i = 0; i < n; ++i) ikeys[i] = static_cast<int>(keys[i] * 4.0f);
+    Sort_Integer(ikeys, n, iperm);
+    ASSERT_EQ(iperm, Reference_Index_Sort(ikeys)) << "n = " << n;
+  }
+}
+
 TEST_F(Sorting, CountLargerThanArraysIsReported) {
   std::vector<int> perm(2);
   Sort_Integer(std::vector<int>{3, 1, 2}, 3, perm);

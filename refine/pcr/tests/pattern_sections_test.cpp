@@ -23,14 +23,7 @@ class PatternSections : public testing::Pcr_Dir_Test {
  protected:
   void SetUp() override {
     Pcr_Dir_Test::SetUp();
-    for (const char* f : {"a.dat", "b.dat", "c.dat", "d.dat", "laue1.hkl", "laue2.hkl", "flux.his"}) Put_File(f, "");
-    Pcr_Context().Data_Name = "a";
-    Pcr_Context().Data_Ext = ".dat";
-  }
-  std::string Text() {
-    Pcr_Text out;
-    Compose_Control_File(out);
-    return out.Joined();
+    Data_Files({"a.dat", "b.dat", "c.dat", "d.dat", "laue1.hkl", "laue2.hkl", "flux.his"});
   }
   Pattern_Global_Parameter_Array& PG() { return Pcr_Model_State().Pattern_Global_Parameters; }
   Pattern_Instrument& Inst(int q) { return Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)]; }
@@ -283,6 +276,26 @@ TEST(PatternAngles, SingleSinesOfBankAngles) {
   EXPECT_EQ(Asind_sp(1.5f), 90.0f);
   EXPECT_EQ(Asind_sp(-1.5f), -90.0f);
   EXPECT_NEAR(Sind_sp(30.0f), 0.5f, 1e-7);
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The VARY and FIX lines of one file are not carried into the next one read in the process.
+TEST_F(PatternSections, VaryAndFixTextsDoNotSurviveTheNextFile) {
+  ASSERT_NE(Read_Text(kCw), 0);
+  ASSERT_TRUE(Inst(1).Vary);
+  std::string plain = kCw;
+  plain.replace(plain.find("VARY backgd ratio zero\n"), 23, "");
+  plain.replace(plain.find("FIX sysin\n"), 10, "");
+  ASSERT_NE(Read_Text(plain), 0);
+  ASSERT_TRUE(At_Phase_Blocks()) << Msg(1);
+  EXPECT_FALSE(Inst(1).Vary);
+  EXPECT_FALSE(Inst(1).Fix);
+  EXPECT_EQ(Text().find("VARY"), std::string::npos);
 }
 
 }  // namespace

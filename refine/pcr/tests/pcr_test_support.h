@@ -63,6 +63,19 @@ class Pcr_Dir_Test : public ::testing::Test {
     units::Close(kPcrUnit);
     return gemlat::FindFMT_Error_Code;
   }
+  // Makes the data and instrument files the fixtures name, with pattern 1's data file
+  // known to the run.
+  void Data_Files(std::initializer_list<const char*> names) {
+    for (const char* f : names) Put_File(f, "");
+    Pcr_Context().Data_Name = "a";
+    Pcr_Context().Data_Ext = ".dat";
+  }
+  // The model written as a control file.
+  static std::string Text() {
+    Pcr_Text out;
+    Compose_Control_File(out);
+    return out.Joined();
+  }
   Capture_Sink sink_;
   Message_Sink* old_sink_ = nullptr;
   std::string old_;

@@ -18,15 +18,7 @@ class PhaseHeader : public testing::Pcr_Dir_Test {
  protected:
   void SetUp() override {
     Pcr_Dir_Test::SetUp();
-    Put_File("a.dat", "");
-    Put_File("b.dat", "");
-    Pcr_Context().Data_Name = "a";
-    Pcr_Context().Data_Ext = ".dat";
-  }
-  std::string Text() {
-    Pcr_Text out;
-    Compose_Control_File(out);
-    return out.Joined();
+    Data_Files({"a.dat", "b.dat"});
   }
   Phase_Record& Ph(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
 };
