@@ -1,0 +1,375 @@
+#include "refine/sfac/nuclear_structure_factor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <thread>
+
+namespace rivano {
+
+namespace {
+
+constexpr double Pi_Strf = 3.1415927;
+constexpr double Electron_Factor = 0.023934;   // Mott-Bethe constant, angstrom
+
+// The beta slots 13..18 and the index pairs they multiply.
+constexpr std::array<std::array<int, 2>, 6> Beta_Pairs{{{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}}};
+
+// Operator sums of one atom and, per slot, their derivatives.
+struct Atom_Sums {
+  double a = 0, app = 0;                 // occ D f and occ D f''
+  double f_unit = 0, fpp_unit = 0;       // the same at unit occupancy
+  double Cre = 0, Cim = 0, Sre = 0, Sim = 0;
+};
+
+// Per-thread work storage: per atom, four derivative rows of 64 slots.
+struct Strf_Scratch {
+  std::vector<Atom_Sums> sums;
+  std::vector<double> dsum;   // atom-major: [atom][which 0..3][slot]
+  std::vector<double> dslot;
+  void Size(std::size_t nat, bool deriv) {
+    sums.assign(nat, Atom_Sums{});
+    if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
+  }
+  double* D(std::size_t atom, int which) { return dsum.data() + (atom * 4 + static_cast<std::size_t>(which)) * Atom_Slots; }
+};
+
+Strf_Scratch& Scratch() {
+  thread_local Strf_Scratch s;
+  return s;
+}
+
+// The operators an atom is summed over, as indices into Ops.
+template <class F>
+void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
+  const int nsym = static_cast<int>(ph.Ops.size());
+  if (nsym == 0) return;
+  if (at.In != 0 && at.Fin != 0) {
+    if (at.Fin < at.In) return;
+    fn(0);
+    const int last = std::min(at.Fin, nsym);
+    for (int s = std::max(at.In + 1, 2); s <= last; ++s) fn(s - 1);
+    return;
+  }
+  for (int s = 0; s < nsym; ++s) fn(s);
+}
+
+// Fills the operator sums of every atom at reflection h (and their slot derivatives).
+void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, bool deriv,
+                Strf_Scratch& w) {
+  const std::size_t nat = ph.Atoms.size();
+  w.Size(nat, deriv);
+  const bool acentric = ph.Cen == 1;
+  std::array<double, Atom_Slots> dgr{}, dgi{};
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Strf_Atom& at = ph.Atoms[j];
+    Atom_Sums& s = w.sums[j];
+    double f = 1, fpp = 0;
+    Scattering_Amplitude(ph, at, ss, f, fpp);
+    const double D = std::exp(-ss * at.Slot[3]);
+    s.f_unit = f * D;
+    s.fpp_unit = fpp * D;
+    s.a = s.f_unit * at.Slot[4];
+    s.app = s.fpp_unit * at.Slot[4];
+    const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
+    const bool slots_13 = deriv && at.N_t > 1;
+    double* dCre = deriv ? w.D(j, 0) : nullptr;
+    double* dCim = deriv ? w.D(j, 1) : nullptr;
+    double* dSre = deriv ? w.D(j, 2) : nullptr;
+    double* dSim = deriv ? w.D(j, 3) : nullptr;
+    For_Each_Operator(ph, at, [&](int op) {
+      const Strf_Operator& o = ph.Ops[static_cast<std::size_t>(op)];
+      std::array<double, 3> hr{};
+      for (int c = 0; c < 3; ++c)
+        hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
+      double q = 0;
+      for (int b = 0; b < 6; ++b) {
+        const double cab = b < 3 ? 1.0 : 2.0;
+        q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+      }
+      const double T = std::exp(-q);
+      const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
+                                        h[0] * o.t[0] + h[1] * o.t[1] + h[2] * o.t[2]);
+      const double cp = std::cos(phi), sp = std::sin(phi);
+      Form_Factor_Value g;
+      if (model_ff) {
+        if (slots_13) {
+          dgr.fill(0.0);
+          dgi.fill(0.0);
+        }
+        g = ph.Form_Factor(static_cast<int>(j), hr, ss, slots_13 ? &dgr : nullptr,
+                           slots_13 ? &dgi : nullptr);
+      }
+      s.Cre += T * g.re * cp;
+      s.Cim += T * g.im * cp;
+      if (acentric) {
+        s.Sre += T * g.re * sp;
+        s.Sim += T * g.im * sp;
+      }
+      if (!deriv) return;
+      for (int p = 0; p < 3; ++p) {
+        const double k = Two_Pi_Strf * hr[p] * T;
+        dCre[p] -= k * g.re * sp;
+        dCim[p] -= k * g.im * sp;
+        if (acentric) {
+          dSre[p] += k * g.re * cp;
+          dSim[p] += k * g.im * cp;
+        }
+      }
+      if (!slots_13) return;
+      for (int b = 0; b < 6; ++b) {
+        const double cab = b < 3 ? 1.0 : 2.0;
+        const double dT = -cab * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]] * T;
+        dCre[12 + b] += dT * g.re * cp;
+        dCim[12 + b] += dT * g.im * cp;
+        if (acentric) {
+          dSre[12 + b] += dT * g.re * sp;
+          dSim[12 + b] += dT * g.im * sp;
+        }
+      }
+      if (!model_ff) return;
+      // The form-factor slots: every operator contributes (a part of g that happens to
+      // vanish at one h' still has a derivative there).
+      for (int p = 18; p < Atom_Slots; ++p) {
+        dCre[p] += T * cp * dgr[p];
+        dCim[p] += T * cp * dgi[p];
+        if (acentric) {
+          dSre[p] += T * sp * dgr[p];
+          dSim[p] += T * sp * dgi[p];
+        }
+      }
+    });
+  }
+}
+
+// F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
+// from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
+// B = a'' Cre - a'' s Sim + a s Sre + a Cim.
+inline void Atom_F(double a, double app, double Cre, double Cim, double Sre, double Sim,
+                   double sigma, double& A, double& B) {
+  A = a * Cre - sigma * (a * Sim + app * Sre) - app * Cim;
+  B = app * Cre - sigma * app * Sim + sigma * a * Sre + a * Cim;
+}
+
+struct F_Pair {
+  double Ap = 0, Bp = 0, Am = 0, Bm = 0;
+};
+
+// F(h) and F(-h) summed over the atoms. In `minus`, the second pass (explicit F(-h))
+// is used for -h; otherwise Friedel's rule on the first.
+F_Pair Sum_F(const Strf_Scratch& wp, const Strf_Scratch* wm) {
+  F_Pair F;
+  for (std::size_t j = 0; j < wp.sums.size(); ++j) {
+    const Atom_Sums& s = wp.sums[j];
+    double A, B;
+    Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, 1.0, A, B);
+    F.Ap += A;
+    F.Bp += B;
+    if (wm != nullptr) {
+      const Atom_Sums& m = wm->sums[j];
+      Atom_F(m.a, m.app, m.Cre, m.Cim, m.Sre, m.Sim, 1.0, A, B);
+    } else {
+      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, -1.0, A, B);
+    }
+    F.Am += A;
+    F.Bm += B;
+  }
+  return F;
+}
+
+// dF/dslot p of one atom at +h (sigma 1) or at -h by Friedel's rule (sigma -1), for the
+// slots that move the operator sums (positions, betas, form-factor slots).
+inline void Slot_dF(const Atom_Sums& s, const double* dCre, const double* dCim, const double* dSre,
+                    const double* dSim, double sigma, int p, double& dA, double& dB) {
+  Atom_F(s.a, s.app, dCre[p], dCim[p], dSre[p], dSim[p], sigma, dA, dB);
+}
+
+bool Exact_Hkl(const Strf_Phase& ph) { return std::abs(ph.Irf) == 4 && std::abs(ph.Int_Data_Type) < 2; }
+
+bool Needs_Explicit_Minus(const Strf_Phase& ph) {
+  if (ph.Cen != 1 || !ph.Form_Factor) return false;
+  return std::any_of(ph.Atoms.begin(), ph.Atoms.end(), [](const Strf_Atom& a) { return a.Species < 0; });
+}
+
+// The shared body: value, and d fc2/d slot for every (atom, slot) into w.dslot.
+Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, double ss, double asfa,
+                    double bsfa, bool deriv) {
+  Strf_Scratch& wp = Scratch();
+  thread_local Strf_Scratch wm_store;
+  const bool explicit_minus = Needs_Explicit_Minus(ph);
+  Atom_Terms(ph, hkl, ss, deriv, wp);
+  Strf_Scratch* wm = nullptr;
+  if (explicit_minus) {
+    Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
+    wm = &wm_store;
+  }
+  F_Pair F = Sum_F(wp, wm);
+  Strf_Result r;
+  const bool fixed = ph.Irf == 3 || ph.Irf == -4;
+  if (fixed && ph.K != 0) {
+    // The fixed contribution is the structure factor of a known part: its real part keeps
+    // its sign from h to -h, its imaginary part changes it.
+    F.Ap += asfa / ph.K;
+    F.Bp += bsfa / ph.K;
+    F.Am += asfa / ph.K;
+    F.Bm -= bsfa / ph.K;
+  }
+  r.A = F.Ap;
+  r.B = F.Bp;
+  if (fixed) {
+    r.ASFA = asfa;
+    r.BSFA = bsfa;
+  } else {
+    r.ASFA = ph.K * r.A;
+    r.BSFA = ph.K * r.B;
+  }
+  if (ph.Want_Phase) {
+    const double H = r.A * r.A + r.B * r.B;
+    double t = H < 1e-5 ? 0.0 : std::clamp(r.B / std::sqrt(H), -1.0, 1.0);
+    const double m = H >= 1e-6 ? std::asin(t) : 0.0;
+    double psi = r.A < 0 ? Pi_Strf - m : m;
+    if (psi < 0) psi += 2 * Pi_Strf;
+    r.FHASEN = psi;
+    r.Phase_Set = true;
+  }
+  const bool exact = Exact_Hkl(ph);
+  const double I = exact ? F.Ap * F.Ap + F.Bp * F.Bp
+                         : 0.5 * (F.Ap * F.Ap + F.Bp * F.Bp + F.Am * F.Am + F.Bm * F.Bm);
+  const double K2 = static_cast<double>(ph.K2);
+  r.fc2 = K2 * I;
+  if (!deriv) return r;
+
+  const std::size_t nat = ph.Atoms.size();
+  wp.dslot.assign(nat * Atom_Slots, 0.0);
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Strf_Atom& at = ph.Atoms[j];
+    const Atom_Sums& sp = wp.sums[j];
+    const Atom_Sums& sm = wm ? wm->sums[j] : wp.sums[j];
+    const double sig = wm ? 1.0 : -1.0;
+    const int last = at.N_t > 1 ? Atom_Slots : 5;
+    double* out = wp.dslot.data() + j * Atom_Slots;
+    for (int p = 0; p < last; ++p) {
+      if (p >= 5 && p < 12) continue;
+      double dAp, dBp, dAm, dBm;
+      if (p == 3 || p == 4) {
+        // Biso and Occ move the amplitudes a and a'' alone (the undivided products).
+        const double kp = p == 3 ? -ss : 0.0;
+        const double da_p = p == 3 ? kp * sp.a : sp.f_unit, dapp_p = p == 3 ? kp * sp.app : sp.fpp_unit;
+        const double da_m = p == 3 ? kp * sm.a : sm.f_unit, dapp_m = p == 3 ? kp * sm.app : sm.fpp_unit;
+        Atom_F(da_p, dapp_p, sp.Cre, sp.Cim, sp.Sre, sp.Sim, 1.0, dAp, dBp);
+        Atom_F(da_m, dapp_m, sm.Cre, sm.Cim, sm.Sre, sm.Sim, sig, dAm, dBm);
+      } else {
+        const double* P[4] = {wp.D(j, 0), wp.D(j, 1), wp.D(j, 2), wp.D(j, 3)};
+        Slot_dF(sp, P[0], P[1], P[2], P[3], 1.0, p, dAp, dBp);
+        if (wm) {
+          const double* Q[4] = {wm->D(j, 0), wm->D(j, 1), wm->D(j, 2), wm->D(j, 3)};
+          Slot_dF(sm, Q[0], Q[1], Q[2], Q[3], 1.0, p, dAm, dBm);
+        } else {
+          Slot_dF(sp, P[0], P[1], P[2], P[3], -1.0, p, dAm, dBm);
+        }
+      }
+      const double dI = exact ? 2 * (F.Ap * dAp + F.Bp * dBp)
+                              : F.Ap * dAp + F.Bp * dBp + F.Am * dAm + F.Bm * dBm;
+      out[p] = K2 * dI;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+double Interpolate_Scattering_Table(const Strf_Species& sp, double x) {
+  const auto& t = sp.Table;
+  if (t.empty()) return 0.0;
+  if (x <= t.front()[0]) return t.front()[1];
+  if (x >= t.back()[0]) return t.back()[1];
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (x <= t[i][0]) {
+      const double dx = t[i][0] - t[i - 1][0];
+      if (dx <= 0) return t[i][1];
+      return t[i - 1][1] + (t[i][1] - t[i - 1][1]) * (x - t[i - 1][0]) / dx;
+    }
+  }
+  return t.back()[1];
+}
+
+void Scattering_Amplitude(const Strf_Phase& ph, const Strf_Atom& at, double ss, double& f,
+                          double& fpp) {
+  f = 1;
+  fpp = 0;
+  const int J = at.Species;
+  if (J < 1 || static_cast<std::size_t>(J) > ph.Species.size()) return;
+  const Strf_Species& sp = ph.Species[static_cast<std::size_t>(J - 1)];
+  fpp = sp.Dfpp;
+  if (ph.Nsc < 0 && J <= -ph.Nsc && !sp.Table.empty()) {
+    f = Interpolate_Scattering_Table(sp, 2000.0 * std::sqrt(std::max(ss, 0.0))) + sp.Dfp;
+    return;
+  }
+  const auto& c = sp.Coeff;
+  f = c[0] * std::exp(-c[1] * ss) + c[2] * std::exp(-c[3] * ss) + c[4] * std::exp(-c[5] * ss) +
+      c[6] * std::exp(-c[7] * ss) + c[8] + sp.Dfp;
+  // Electron amplitudes (Mott-Bethe); at s = 0 the formula has no value and the atom
+  // is left at its X-ray amplitude rather than dividing by zero.
+  if (std::abs(ph.Jtyp) == 4 && ss > 0) f = Electron_Factor * (sp.Z - f) / ss;
+}
+
+Strf_Result Calc_Strf_Nuclear_Slots(const Strf_Phase& ph, const std::array<double, 3>& hkl,
+                                    double ss, double asfa, double bsfa,
+                                    std::span<double> dslot) {
+  const bool deriv = ph.Derivatives && dslot.size() == ph.Atoms.size() * Atom_Slots;
+  Strf_Result r = Compute(ph, hkl, ss, asfa, bsfa, deriv);
+  if (deriv) std::copy(Scratch().dslot.begin(), Scratch().dslot.end(), dslot.begin());
+  return r;
+}
+
+Strf_Result Calc_Strf_Nuclear(const Strf_Phase& ph, const std::array<double, 3>& hkl, double ss,
+                              double asfa, double bsfa, std::span<float> deriv) {
+  const bool want = ph.Derivatives && !deriv.empty();
+  Strf_Result r = Compute(ph, hkl, ss, asfa, bsfa, want);
+  if (!want) return r;
+  const std::vector<double>& d = Scratch().dslot;
+  for (std::size_t j = 0; j < ph.Atoms.size(); ++j) {
+    const Strf_Atom& at = ph.Atoms[j];
+    const int last = at.N_t > 1 ? Atom_Slots : 5;
+    for (int p = 0; p < last; ++p) {
+      const int n = at.Number[static_cast<std::size_t>(p)];
+      if (n <= 0 || static_cast<std::size_t>(n) > deriv.size()) continue;
+      // A shift of parameter n moves the slot by m times the shift: the derivative with
+      // respect to the parameter carries the multiplier's value, not only its sign.
+      deriv[static_cast<std::size_t>(n - 1)] +=
+          static_cast<float>(at.Multiplier[static_cast<std::size_t>(p)] * d[j * Atom_Slots + static_cast<std::size_t>(p)]);
+    }
+  }
+  return r;
+}
+
+void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<double, 3>> hkl,
+                            std::span<const double> ss, std::span<Strf_Result> out,
+                            std::span<float> deriv, int nparam, int threads) {
+  const std::size_t n = std::min({hkl.size(), ss.size(), out.size()});
+  const bool want = !deriv.empty() && nparam > 0 &&
+                    deriv.size() >= n * static_cast<std::size_t>(nparam);
+  auto run = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      std::span<float> row;
+      if (want) row = deriv.subspan(i * static_cast<std::size_t>(nparam), static_cast<std::size_t>(nparam));
+      out[i] = Calc_Strf_Nuclear(ph, hkl[i], ss[i], 0.0, 0.0, row);
+    }
+  };
+  const std::size_t nt = static_cast<std::size_t>(std::clamp(threads, 1, 64));
+  if (nt == 1 || n < 2) {
+    run(0, n);
+    return;
+  }
+  // Each reflection is computed exactly as in one thread; only the ranges are split.
+  std::vector<std::thread> pool;
+  const std::size_t chunk = (n + nt - 1) / nt;
+  for (std::size_t t = 0; t < nt; ++t) {
+    const std::size_t a = t * chunk, b = std::min(n, a + chunk);
+    if (a >= b) break;
+    pool.emplace_back(run, a, b);
+  }
+  for (auto& th : pool) th.join();
+}
+
+}  // namespace rivano
