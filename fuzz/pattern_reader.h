@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "fuzz/fuzz_units.h"
 #include "platform/os/stop.h"
@@ -21,7 +22,8 @@ namespace fuzz {
 
 struct Pattern_Stop {};
 
-inline int Read_Pattern_File(int instr, const std::uint8_t* data, std::size_t size) {
+inline int Read_Pattern_File(int instr, const std::uint8_t* data, std::size_t size,
+                             const std::string& ext = ".dat") {
   Quiet_Output();
   static rivano::Capture_Sink sink;
   static const bool ready = [] {
@@ -38,15 +40,16 @@ inline int Read_Pattern_File(int instr, const std::uint8_t* data, std::size_t si
   (void)ready;
   sink.lines.clear();
   sink.boxes.clear();
-  std::filesystem::remove("data.dat");
-  Scratch_File("data.dat", Text(data, size));
+  std::filesystem::remove("data" + ext);
+  Scratch_File("data" + ext, Text(data, size));
   rivano::Reset_Pattern_Readers();
   rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
   h.NPATT = 1;
   h.Pat[0].Ins = instr;
   h.Pat[0].Ste = size % 3 == 0 ? 2 : 0;
   h.Files[0].Data_Name = "data";
-  h.Files[0].Data_Ext = ".dat";
+  h.Files[0].Data_Ext = ext;
+  h.Pat[0].Job = size % 2 == 0 ? 0 : -1;
   int n = 1;
   bool stopped = false;
   try {

@@ -32,10 +32,13 @@ void Read_Vendor_File(int n) {
   Listing("      Data from PANalytical formats");
   Listing("      Extension:  " + ftext::Fixed(ext, 6));
   const std::string key = Lower(std::string(ftext::Trim(ext)));
-  // No reader of these formats is built in yet: refuse the file rather than keep what
-  // the arrays held before.
-  if (key == ".csv" || key == ".udf" || key == ".jcp" || key == ".xrdml")
-    Stop(" Data files of type " + key + " cannot be read by this version ");
+  // Every letter case of the extensions is accepted (file names here are case-sensitive,
+  // so the case of a name says nothing about its format).
+  if (key == ".xrdml") return Read_Xrdml_Data(n);
+  if (key == ".csv") return Read_Csv_Data(n);
+  if (key == ".udf") return Read_Udf_Data(n);
+  if (key == ".jcp") return Read_Jcp_Data(n);
+  // Any other extension would leave the arrays as an earlier pattern left them.
   Stop(" Unknown extension of a PANalytical/Philips data file: " + ext + " ");
 }
 
@@ -154,8 +157,10 @@ void Read_Intensity_Data(int& n) {
       for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
       break;
     case 10: Read_XY_Sigma(n); break;
+    case 12: Read_Gsas_Data(n); break;
+    case 14: case -14: Read_Multibank_Tof(n); break;
     case 13: Read_Vendor_File(n); break;
-    case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 11: case -11: case 12: case 14: case -14:
+    case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 11: case -11:
       Stop(fortio::Format("(A,I3,A)", " Data files of INSTR =", model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins,
                           " cannot be read by this version "));
     default: Stop(" Invalid INSTR parameter ");

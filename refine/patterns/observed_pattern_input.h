@@ -28,6 +28,12 @@ void Read_Two_Axis_Counts(int n);       // INSTR 1
 void Read_Old_R7B(int n);               // INSTR 2
 void Read_Uxd_Data(int n);              // INSTR 9
 void Read_XY_Sigma(int n);              // INSTR 10
+void Read_Gsas_Data(int n);             // INSTR 12
+void Read_Xrdml_Data(int n);            // INSTR 13, .xrdml
+void Read_Udf_Data(int n);              // INSTR 13, .udf
+void Read_Csv_Data(int n);              // INSTR 13, .csv
+void Read_Jcp_Data(int n);              // INSTR 13, .jcp
+void Read_Multibank_Tof(int n);         // INSTR 14 and -14
 
 // Blank-separated items of a text: 1, plus 1 for every non-blank column after a blank up
 // to the last non-blank column (a blank text gives 1).

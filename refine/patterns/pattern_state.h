@@ -35,8 +35,13 @@ struct Pattern_Reader_State {
   bool Data_File_Kept_Open = false;
   int Bank_Number = 0;
   std::string Title_Line = std::string(132, ' ');
-  float X_Scale = 1.0f, Y_Scale = 1.0f;   // scale factors of the X,Y,sigma format
-  bool RALF = false;
+  // Scale factors of the X,Y,sigma format; Y_Scale is also fac_y of the multi-bank format.
+  float X_Scale = 1.0f, Y_Scale = 1.0f;
+  bool RALF = false;                      // RALF bins in the multi-bank format (per file)
+  std::string Instrument_Name;            // from the "Instrument:" line of the multi-bank format
+  // Items of the last GSAS BANK line that a later bank without them keeps.
+  std::string Gsas_Bintyp = std::string(8, ' ');
+  std::array<float, 4> Gsas_Bcoef{};
   Observed_Pattern_Values& operator()(int n) { return Pat[static_cast<std::size_t>(n - 1)]; }
 };
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
@@ -39,6 +41,13 @@ void Too_Many_Points(long long npts) {
   Write_Screen_Line(fortio::Format("(A,I5,A,I5,A)", " => Program can handle", maxp, " points, ", npts,
                                    " points were input"));
   Stop(" Too many points ");
+}
+
+void FindFMT_Stop() {
+  Write_Screen_Line(" Error reading a profile DATA file:");
+  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
+    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+  Stop(" Program interrupted");
 }
 
 long long Point_Count(float thmin, float step, float thmax, float bias) {

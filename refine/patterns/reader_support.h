@@ -19,6 +19,9 @@ void Listing(std::string_view text);
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);
+// A data line FindFMT refused: " Error reading a profile DATA file:" and FindFMT's lines to
+// the screen, then " Program interrupted".
+[[noreturn]] void FindFMT_Stop();
 
 // Number of points of a range, int((thmax - thmin)/step + bias) in single precision;
 // -1 when the step is zero or the result is not finite, and at most 2^31 - 1.

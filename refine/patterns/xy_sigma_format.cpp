@@ -1,6 +1,7 @@
 // The free X,Y,sigma format (INSTR 10): one point a line after a short heading, with
 // optional scale factors, a temperature line and interpolation onto a constant step.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <span>
 
@@ -19,13 +20,6 @@ using namespace reader;
 
 namespace {
 
-[[noreturn]] void FindFMT_Stop() {
-  Write_Screen_Line(" Error reading a profile DATA file:");
-  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
-    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
-  Stop(" Program interrupted");
-}
-
 // Heading lines carry no status of their own: an end of file there leaves no data.
 std::string Heading_Line() {
   std::string line;
@@ -33,11 +27,47 @@ std::string Heading_Line() {
   return line;
 }
 
-// The next data line as x, y, sigma; false at the end of the data.
+bool Is_Space(char c) { return c == ' ' || c == '\t'; }
+
+// Three plain numbers separated by blanks: the common data line, read without building
+// a format. Anything else (fewer or more items, commas, text) goes through FindFMT.
+bool Plain_Triplet(std::string_view line, float& x, float& y, float& s) {
+  float* v[3] = {&x, &y, &s};
+  std::size_t pos = 0;
+  for (int k = 0; k < 3; ++k) {
+    while (pos < line.size() && Is_Space(line[pos])) ++pos;
+    std::size_t end = pos;
+    while (end < line.size() && !Is_Space(line[end])) ++end;
+    if (end == pos) return false;
+    const char* first = line.data() + pos;
+    if (*first == '+') ++first;
+    const auto r = std::from_chars(first, line.data() + end, *v[k]);
+    if (r.ec != std::errc() || r.ptr != line.data() + end) return false;
+    pos = end;
+  }
+  while (pos < line.size() && Is_Space(line[pos])) ++pos;
+  return pos == line.size();
+}
+
+// The next data line as x, y, sigma (blank lines and lines beginning with "!" or "#"
+// passed over); false at the end of the data.
 bool Next_Point(float& x, float& y, float& s) {
   std::string line, format;
-  gemlat::FindFMT(Data_Unit, line, "fff", format);
-  if (gemlat::FindFMT_Error_Code == -1) return false;
+  for (;;) {
+    if (!Next_Line(line)) return false;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '!' || line[first] == '#') {
+      gemlat::Advance_Line_Counter(1);
+      continue;
+    }
+    break;
+  }
+  if (line.size() <= 512 && Plain_Triplet(line, x, y, s)) {
+    gemlat::Advance_Line_Counter(1);
+    return true;
+  }
+  if (line.size() < 512) line.resize(512, ' ');
+  gemlat::FindFMT(0, line, "fff", format);
   if (gemlat::FindFMT_Error_Code != 0) FindFMT_Stop();
   x = y = s = 0.0f;
   if (!fortio::Read(line, format, x, y, s).ok()) FindFMT_Stop();

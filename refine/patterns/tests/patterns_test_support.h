@@ -24,7 +24,7 @@ struct Stopped {
 };
 
 class Patterns_Test : public units_test::Temp_Dir_Test {
- protected:
+ public:
   static constexpr int Max_Points = 600;
   Patterns_Test() : Temp_Dir_Test("rvs_patterns_") {}
   void SetUp() override {

@@ -1,0 +1,107 @@
+// The PANalytical UDF and JCP and the Philips CSV readers.
+#include <gtest/gtest.h>
+
+#include "patterns_test_support.h"
+
+namespace patterns_test {
+namespace {
+
+TEST_F(Patterns_Test, UdfHeaderAndEightCountsARecord) {
+  const std::string head = "SampleIdent,Quartz ,/\nLabdaAlpha1,   1.54060,/\nDataAngleRange,   10.0000,   10.1400,/\n";
+  One_File(13, head + "ScanStepSize,    0.020,/\nRawScan\n"
+               "     100,     200,     300,     400,     500,     600,     700,       0\n", 0, ".UDF");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 8);
+  EXPECT_EQ(P().Constant_Step_Flag, 1);
+  EXPECT_NEAR(TXV(8), 10.14f, 1e-5f);
+  EXPECT_FLOAT_EQ(Y(7), 700.0f);
+  EXPECT_FLOAT_EQ(VAR(8), 1.0f);
+  EXPECT_NE(Listing().find(" -> Scan step size:   0.020000"), std::string::npos);
+
+  // Eleven points: a full record and one of three.
+  One_File(13, "DataAngleRange,10.0,10.2,/\nScanStepSize,0.02,/\nRawScan\n"
+               "1,2,3,4,5,6,7,8\n     9,    10,    11\n", 0, ".udf");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 11);
+  EXPECT_FLOAT_EQ(Y(11), 11.0f);
+}
+
+TEST_F(Patterns_Test, CsvPointsEndWithTheData) {
+  std::string text = "Title 1,Corundum\nK-Alpha1 wavelength,1.5406\nData angle range,10.0,12.0\n"
+                     "Scan step size,0.02\nNo. of points,100\n[Scan points]\nAngle,Intensity\n";
+  for (int i = 1; i <= 45; ++i) text += std::to_string(10.0 + 0.02 * (i - 1)) + "," + std::to_string(i) + "\r\n";
+  One_File(13, text, 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 45);
+  EXPECT_EQ(P().Constant_Step_Flag, 0);
+  EXPECT_NEAR(TXV(45), 10.88f, 1e-4f);
+  EXPECT_FLOAT_EQ(Y(45), 45.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 12.0f);   // as in the header
+
+  One_File(13, "Data angle range,10.0,12.0\nScan step size,0.02\nNo. of points,5\n[Scan points]\nA\n"
+               "10.0 5\n10.02 6\n10.04 x\n", 0, ".Csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 2);
+}
+
+TEST_F(Patterns_Test, JcpKeepsTheFirstPointOfItsLastRecord) {
+  const std::string head = "## TITLE= quartz\n## FIRSTX= 20.000\n## LASTX= 20.280\n## DELTAX= 0.02\n";
+  std::string data;
+  for (int j = 0; j < 3; ++j) {
+    data += fortio::Format("(F9.3,1X,5F11.3)", 20.0 + 0.1 * j, 1.0 + 5 * j, 2.0 + 5 * j, 3.0 + 5 * j,
+                           4.0 + 5 * j, 5.0 + 5 * j) + "\n";
+  }
+  for (int npts : {11, 15}) {
+    SCOPED_TRACE(npts);
+    One_File(13, head + "## NPOINTS= " + std::to_string(npts) + "\n## XYDATA= X++<Y..Y>\n" + data + "## END=\n", 0,
+             ".jcp");
+    ASSERT_EQ(Read(), "");
+    EXPECT_EQ(P().NPTS, 11);
+    EXPECT_NEAR(TXV(4), 20.06f, 1e-5f);
+    EXPECT_NEAR(TXV(11), 20.2f, 1e-5f);
+    EXPECT_FLOAT_EQ(Y(11), 11.0f);
+  }
+  // "## LASTX=" without the blank is not the key.
+  One_File(13, "## FIRSTX= 20.000\n## LASTX=20.280\n## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n" + data +
+               "## END=\n", 0, ".jcp");
+  P().THMAX = 99.0f;
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(P().THMAX, 99.0f);
+}
+
+TEST_F(Patterns_Test, UdfCsvJcpRefusals) {
+  struct Case {
+    const char* ext;
+    std::string text;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {".udf", "SampleIdent,x,/\n", "UDF-DATA file: end of file!"},
+      {".udf", "DataAngleRange,10,11,/\nRawScan\n1 2\n", "UDF-DATA file: no ScanStepSize, before RawScan"},
+      {".udf", "DataAngleRange,10,11,/\nScanStepSize,0,/\nRawScan\n1 2\n", "UDF-DATA file: no usable scan step in the header"},
+      {".udf", "DataAngleRange,a,b,/\nScanStepSize,1,/\nRawScan\n1 2\n", "UDF-DATA file: unreadable DataAngleRange"},
+      {".csv", "Data angle range,10,12\nScan step size,0.02\n[Scan points]\nA\n10,1\n",
+       "CSV-DATA file: no No. of points before [Scan points]"},
+      {".csv", "Scan step size,0.02\nNo. of points,5\n", "CSV-DATA file: end of file!"},
+      {".csv", "Scan step size,0.02\nNo. of points,5\n[Scan points]\nA\n10,1\n", "CSV-DATA file: fewer than two points in the data"},
+      {".jcp", "## DELTAX= 0.02\n## NPOINTS= 6\n## XYDATA= X++<Y..Y>\n 20000 1 2 3 4 5\n", "JCP-DATA file: end of file!"},
+      {".jcp", "## DELTAX= 0.02\n## END=\n", "JCP-DATA file: no ## XYDATA= X++<Y..Y> block"},
+      {".jcp", "## DELTAX= 0.02\n## XYDATA= X++<Y..Y>\n", "JCP-DATA file: no ## NPOINTS= before the data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    sink_.boxes.clear();
+    sink_.lines.clear();
+    One_File(13, c.text, 0, c.ext);
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), " =>  Error reading a profile " + c.screen);
+  }
+  One_File(13, "DataAngleRange,0,100,/\nScanStepSize,0.01,/\nRawScan\n1 2\n", 0, ".udf");
+  EXPECT_EQ(Read(), "Too many points");
+  One_File(13, "Scan step size,0.02\nNo. of points,601\n[Scan points]\n", 0, ".csv");
+  EXPECT_EQ(Read(), "Too many points");
+}
+
+}  // namespace
+}  // namespace patterns_test

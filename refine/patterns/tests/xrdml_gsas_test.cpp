@@ -1,0 +1,201 @@
+// The PANalytical XRDML and the GSAS readers.
+#include <gtest/gtest.h>
+
+#include "patterns_test_support.h"
+
+namespace patterns_test {
+namespace {
+
+std::string Xrdml(const std::vector<std::string>& scans, const std::string& axis = "2Theta") {
+  std::string s = "<?xml version=\"1.0\"?>\r\n<xrdMeasurements>\r\n<xrdMeasurement>\r\n";
+  for (const std::string& counts : scans) {
+    s += "<scan>\r\n<dataPoints>\r\n<positions axis=\"" + axis + "\" unit=\"deg\">\r\n";
+    s += "  <startPosition>10.0</startPosition>\r\n  <endPosition>12.0</endPosition>\r\n</positions>\r\n";
+    s += "<intensities unit=\"counts\">" + counts + "</intensities>\r\n</dataPoints>\r\n</scan>\r\n";
+  }
+  return s + "</xrdMeasurement>\r\n</xrdMeasurements>\r\n";
+}
+
+TEST_F(Patterns_Test, XrdmlSumsTheScansOnTheFirstAxis) {
+  One_File(13, Xrdml({"5 6 7 8 0"}), 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 5);
+  EXPECT_FLOAT_EQ(P().STEP, 0.5f);
+  EXPECT_FLOAT_EQ(TXV(4), 11.5f);
+  EXPECT_FLOAT_EQ(Y(3), 7.0f);
+  EXPECT_FLOAT_EQ(VAR(3), 7.0f);
+  EXPECT_FLOAT_EQ(Y(5), 0.0f);
+  EXPECT_FLOAT_EQ(VAR(5), 1.0f);
+  EXPECT_NE(Listing().find("      Extension:  .xrdml"), std::string::npos);
+
+  // Two scans, the second longer than the first; an extension in another case.
+  One_File(13, Xrdml({" 5 6 7 8 9 ", "1 1 1 1 1 100"}), 0, ".XRDml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 5);
+  EXPECT_FLOAT_EQ(Y(5), 10.0f);
+  EXPECT_FLOAT_EQ(VAR(1), 6.0f);
+}
+
+TEST_F(Patterns_Test, XrdmlLongRecordsAreReadWhole) {
+  // A record far beyond any fixed buffer: every count is read.
+  std::string counts;
+  for (int i = 0; i < 500; ++i) counts += std::string(600, ' ') + "3";
+  One_File(13, Xrdml({counts}), 0, ".xrdml");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 500);
+  EXPECT_FLOAT_EQ(Y(500), 3.0f);
+}
+
+TEST_F(Patterns_Test, XrdmlRefusals) {
+  const std::string pre = "Error reading a profile XRDML-DATA file: ";
+  std::string many;
+  for (int i = 0; i <= Max_Points; ++i) many += "1 ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {Xrdml({"1 2 3"}, "Omega"), "end of file while trying to read Wavelength"},
+      {"<positions axis=\"2Theta\" unit=\"deg\">\n", "<startPosition> string not found!"},
+      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n",
+       "<endPosition> string not found!"},
+      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>x</startPosition>\n",
+       "the start position is not a number"},
+      {"<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>1</startPosition>\n"
+       "<endPosition>2</endPosition>\n",
+       "<intensities unit=\"counts\"> string not found!"},
+      {Xrdml({"5 6 7", "1 2"}), "error reading the intensities"},
+      {Xrdml({"5 6 x"}), "error reading the intensities"},
+      {Xrdml({"5"}), "a scan needs at least two points"},
+      {Xrdml({many}), ""},
+  };
+  for (const auto& [text, line] : cases) {
+    SCOPED_TRACE(line);
+    sink_.boxes.clear();
+    sink_.lines.clear();
+    One_File(13, text, 0, ".xrdml");
+    if (line.empty()) {
+      EXPECT_EQ(Read(), "Too many points");
+      continue;
+    }
+    EXPECT_EQ(Read(), "Program interrupted");
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), " =>  " + pre + line);
+  }
+}
+
+TEST_F(Patterns_Test, MeasuredXrdmlFileMatchesAnIndependentReader) {
+  std::filesystem::copy_file(std::string(RVS_TEST_DATA) + "/empyrean.xrdml", "empyrean.xrdml");
+  rivano::Pcr_Model_State().Head.NPATT = 1;
+  Pattern(1, 13, "empyrean", ".xrdml");
+  ASSERT_EQ(Read(), "");
+  // What xyconv (libxy) reads from the same file.
+  EXPECT_EQ(P().NPTS, 196);
+  EXPECT_FLOAT_EQ(P().THMIN, 30.05f);
+  EXPECT_FLOAT_EQ(P().THMAX, 41.75f);
+  EXPECT_NEAR(TXV(2), 30.11f, 1e-4f);
+  double sum = 0.0;
+  for (int i = 1; i <= P().NPTS; ++i) sum += Y(i);
+  EXPECT_EQ(sum, 1814.0);
+  EXPECT_FLOAT_EQ(P().Y_Max, 22.0f);
+  EXPECT_FLOAT_EQ(Y(1), 8.0f);
+  EXPECT_FLOAT_EQ(Y(196), 6.0f);
+}
+
+std::string Bank(const std::string& items) { return fortio::Format("(A,A)", "BANK ", items); }
+
+TEST_F(Patterns_Test, GsasConstantWavelengthAndTimeOfFlightBanks) {
+  const std::string head = "Title line\r\nInstrument parameter file: x.prm\r\n";
+  One_File(12, head + Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\r\n 1  10. 2  20. 0   0.\r\n", 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_FLOAT_EQ(P().THMIN, 10.0f);
+  EXPECT_FLOAT_EQ(P().STEP, 0.02f);
+  EXPECT_NEAR(P().THMAX, 10.04f, 1e-5f);
+  EXPECT_EQ(IWW(2), 2);
+  EXPECT_EQ(IWW(3), 1);
+  EXPECT_FLOAT_EQ(Y(3), 1.0f);
+  EXPECT_FLOAT_EQ(VAR(2), 10.0f);
+  EXPECT_NE(Listing().find("    Title line"), std::string::npos);
+
+  rivano::Pcr_Model_State().Head.Pat[0].Job = -1;
+  One_File(12, Bank("1 3 1 CONST 1000.0 2.0 0 0") + "\n     10.     20.      0.\n", 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(P().THMIN, 1000.0f);
+  EXPECT_FLOAT_EQ(P().STEP, 2.0f);
+  EXPECT_FLOAT_EQ(Y(2), 20.0f);
+  EXPECT_FLOAT_EQ(VAR(3), 1.0f);
+}
+
+TEST_F(Patterns_Test, GsasEsdAndAltBanks) {
+  P().TOF_Range_Min = 1000.0f;
+  P().TOF_Range_Max = 5000.0f;
+  rivano::Pcr_Model_State().Head.Pat[0].Job = -1;
+  std::string esd = Bank("1 4 1 CONST 500.0 1500.0 0 0 ESD") + "\n";
+  esd += "    10.0     1.0    20.0     2.0    30.0     3.0    40.0     4.0\n";
+  One_File(12, esd, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  // Abscissae 500, 2000, 3500, 5000: the range keeps the last three.
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_FLOAT_EQ(P().THMIN, 2000.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 5000.0f);
+  EXPECT_FLOAT_EQ(VAR(1), 4.0f);
+  EXPECT_NEAR(P().Variance_Scale, (0.1f + 0.2f + 0.3f + 0.4f) / 4, 1e-6f);
+
+  P().TOF_Range_Min = P().TOF_Range_Max = 0.0f;
+  // RALF: times of flight over 32, intensities per unit of time; 1234 without a point in
+  // a 5-column sigma field is 0.1234.
+  std::string ralf = Bank("1 4 1 RALF 3200 320 0 0 ALT") + "\n";
+  ralf += "   32000 2.0000 1234   35200 4.0000.2000   38400 6.0000.3000   44800 8.0000.4000\n";
+  One_File(12, ralf, 0, ".gsa");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 3);
+  EXPECT_EQ(P().Constant_Step_Flag, 0);
+  EXPECT_FLOAT_EQ(TXV(1), 1000.0f);
+  EXPECT_FLOAT_EQ(Y(1), 1000.0f * 2.0f / 100.0f);
+  EXPECT_FLOAT_EQ(VAR(1), (1000.0f * 0.1234f / 100.0f) * (1000.0f * 0.1234f / 100.0f));
+  EXPECT_FLOAT_EQ(Y(3), 1000.0f * 6.0f / 200.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 1200.0f);
+  EXPECT_FLOAT_EQ(P().THMIN, 100.0f);
+}
+
+TEST_F(Patterns_Test, GsasTwoBanksOfOneFileInSequence) {
+  std::string file = "two banks\n";
+  file += Bank("1 3 1 CONST 1000.0 2.0 0 0 STD") + "\n 1  10. 1  20. 1  30.\n";
+  file += Bank("2 2 1 CONST 2000.0 4.0 0 0 STD") + "\n 1  40. 1  50.\n";
+  units_test::Put_File("two.gsa", file);
+  Pattern(1, 12, "two", ".gsa");
+  Pattern(2, 12, "two", ".gsa");
+  ASSERT_EQ(Read(1), "");
+  ASSERT_EQ(Read(2), "");
+  EXPECT_EQ(P(2).NPTS, 2);
+  EXPECT_FLOAT_EQ(P(2).THMIN, 20.0f);
+  EXPECT_FLOAT_EQ(Y(2, 2), 50.0f);
+  const std::string listing = Listing();
+  EXPECT_EQ(listing.find(" => Heading of GSAS file:"), listing.rfind(" => Heading of GSAS file:"));
+}
+
+TEST_F(Patterns_Test, GsasRefusals) {
+  const std::string data = "\n 1  10. 1  20. 1  30.\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a\nb\nc\nd\ne\nf\ng\n" + Bank("1 3 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: BANK not found!"},
+      {"", "=> Error in the input GSAS-file: BANK not found!"},
+      {Bank("1") + data, "=> Error in the input GSAS-file: BANK line without the number of points"},
+      {Bank("1 x 1 CONST") + data, "=> Error in the input GSAS-file: unreadable BANK line"},
+      {Bank("1 3 1 RALF 1 1 0 0") + data, "=> Only BINTYP=CONST is allowed for standard data"},
+      {Bank("1 3 1 RALF 1 1 0 0 ESD") + data, "=> Only BINTYP=CONST is allowed for ESD data"},
+      {Bank("1 3 1 LOG6 1 1 0 0 ALT") + data, "=> Only BINTYP=RALF or CONST is allowed for ALT data"},
+      {Bank("1 3 1 CONST 1 1 0 0 std") + data,
+       "=> Unknown DATTYP in the input GSAS-file: std (STD, ESD or ALT expected)"},
+      {Bank("1 13 1 CONST 1 1 0 0") + data + Bank("2 3 1 CONST 1 1 0 0") + data,
+       "=> Error in the input GSAS-file: the data block ends before its last point"},
+      {Bank("1 3 1 CONST 1 1 0 0 ESD") + "\n", "=> Error in the input GSAS-file: the data block ends before its last point"},
+      {Bank("1 601 1 CONST 1 1 0 0") + data, "Too many points"},
+      {Bank("1 1 1 CONST 1 1 0 0") + data, "=> Error in the input GSAS-file: a bank needs at least two points"},
+  };
+  for (const auto& [text, box] : cases) {
+    SCOPED_TRACE(box);
+    sink_.boxes.clear();
+    One_File(12, text, 0, ".gsa");
+    EXPECT_EQ(Read(), box);
+  }
+}
+
+}  // namespace
+}  // namespace patterns_test

@@ -1,0 +1,246 @@
+// Text files of X-ray diffractometer software (INSTR 13, by extension): PANalytical UDF,
+// Philips_Xcelerator CSV and PANalytical JCP. Each has a keyword header and a block of
+// counts; the variances are the counts (1 where a count is zero).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/patterns/observed_pattern_input.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+using namespace reader;
+
+namespace {
+
+[[noreturn]] void Vendor_Error(std::string_view kind, std::string_view what) {
+  Write_Screen_Line(" Error reading a profile " + std::string(kind) + "-DATA file: " + std::string(what));
+  Stop(" Program interrupted");
+}
+
+bool Key(const std::string& line, std::string_view key) { return line.compare(0, key.size(), key) == 0; }
+
+// Last non-blank column (0 for a blank record).
+int Last_Column(const std::string& line) { return static_cast<int>(ftext::Trim(line).size()); }
+
+std::string Range(const std::string& line, int a, int b) { return b >= a ? Cols(line, a, b) : std::string(); }
+
+template <class... T>
+bool Values(const std::string& text, T&... v) {
+  std::tuple<T...> tmp{};
+  bool ok = std::apply([&](auto&... t) { return fortio::Read_List(text, t...).ok(); }, tmp);
+  if (!ok) return false;
+  bool finite = true;
+  std::apply([&](auto&... t) { ((finite = finite && std::isfinite(static_cast<double>(t))), ...); }, tmp);
+  if (!finite) return false;
+  std::tie(v...) = tmp;
+  return true;
+}
+
+void Real_Line(std::string_view label, float v) { Listing(fortio::Format("(A,F10.5)", label, v)); }
+
+// What every reader checks before its counts are stored.
+void Check_Header(std::string_view kind, const Observed_Pattern_Values& p, long long npts) {
+  if (!(p.STEP != 0.0f) || !std::isfinite(p.STEP)) Vendor_Error(kind, "no usable scan step in the header");
+  if (npts > Max_Point()) Too_Many_Points(npts);
+  if (npts < 2) Vendor_Error(kind, "fewer than two points announced in the header");
+}
+
+void Count_Variances(int n, int npts) {
+  Pattern_Arrays_Type& a = Arrays();
+  for (int i = 1; i <= npts; ++i) a.VAR(i, n) = a.Y(i, n) <= 1.0e-5f ? 1.0f : a.Y(i, n);
+}
+
+}  // namespace
+
+void Read_Udf_Data(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  Listing("");
+  Listing(" => Reading a profile DATA file in format: PANalytical-UDF");
+  p.Constant_Step_Flag = 1;
+  long long npts = -1;   // set by the step key
+  bool step_key = false;
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) Vendor_Error("UDF", "end of file!");
+    const int L = Last_Column(line);
+    float v = 0.0f, w = 0.0f;
+    if (Key(line, "SampleIdent,")) {
+      Listing(" -> Sample Identification: " + std::string(ftext::Trim(Range(line, 13, 132))));
+    } else if (Key(line, "LabdaAlpha1,")) {
+      if (Values(Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+    } else if (Key(line, "LabdaAlpha2,")) {
+      if (Values(Range(line, 13, L - 2), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+    } else if (Key(line, "RatioAlpha21,")) {
+      if (Values(Range(line, 14, L - 2), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+    } else if (Key(line, "DataAngleRange,")) {
+      if (!Values(Range(line, 16, L - 2), v, w)) Vendor_Error("UDF", "unreadable DataAngleRange");
+      p.THMIN = v;
+      p.THMAX = w;
+      Listing(fortio::Format("(A,2F10.5)", " -> Data angle range: ", v, w));
+    } else if (Key(line, "ScanStepSize,")) {
+      if (Values(Range(line, 14, L - 2), v)) p.STEP = v;
+      Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
+      npts = Point_Count(p.THMIN, p.STEP, p.THMAX, 1.2f);
+      step_key = true;
+      Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
+    } else if (Key(line, "RawScan")) {
+      break;
+    }
+  }
+  if (!step_key) Vendor_Error("UDF", "no ScanStepSize, before RawScan");
+  Check_Header("UDF", p, npts);
+  const int full = static_cast<int>(npts / 8), rest = static_cast<int>(npts % 8);
+  for (int j = 1; j <= full + (rest ? 1 : 0); ++j) {
+    if (!Next_Line(line)) break;   // the points not read keep the values below
+    const int count = j <= full ? 8 : rest;
+    std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
+    fortio::Targets t;
+    for (float& x : v) t.Add(x);
+    fortio::String_Source src(line);
+    src.As_File();
+    if (!fortio::Read_Records(src, "(8(F8.0,1X))", t.view()).ok()) continue;
+    for (int k = 0; k < count; ++k)
+      if (std::isfinite(v[static_cast<std::size_t>(k)])) a.Y(8 * (j - 1) + k + 1, n) = v[static_cast<std::size_t>(k)];
+  }
+  p.NPTS = static_cast<int>(npts);
+  Count_Variances(n, p.NPTS);
+  for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+}
+
+void Read_Csv_Data(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  Listing("");
+  Listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+  p.Constant_Step_Flag = 0;
+  long long npts = -1;   // from "No. of points"
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) Vendor_Error("CSV", "end of file!");
+    const int L = Last_Column(line);
+    float v = 0.0f, w = 0.0f;
+    if (Key(line, "Title 1")) {
+      Listing(" -> Title of data file: " + std::string(ftext::Trim(Range(line, 8, 132))));
+    } else if (Key(line, "K-Alpha1 wavelength")) {
+      if (Values(Range(line, 21, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+    } else if (Key(line, "K-Alpha2 wavelength")) {
+      if (Values(Range(line, 21, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+    } else if (Key(line, "Ratio K-Alpha2/K-Alpha1")) {
+      if (Values(Range(line, 25, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+    } else if (Key(line, "Data angle range")) {
+      if (!Values(Range(line, 18, L), v, w)) Vendor_Error("CSV", "unreadable Data angle range");
+      p.THMIN = v;
+      p.THMAX = w;
+      Listing(fortio::Format("(A,2F10.5)", " -> Data angle range: ", v, w));
+    } else if (Key(line, "Scan step size")) {
+      if (Values(Range(line, 16, L), v)) p.STEP = v;
+      Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
+    } else if (Key(line, "No. of points")) {
+      int k = 0;
+      if (Values(Range(line, 15, L), k)) npts = k;
+      Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
+    } else if (Key(line, "[Scan points]")) {
+      break;
+    }
+  }
+  if (npts < 0) Vendor_Error("CSV", "no No. of points before [Scan points]");
+  Check_Header("CSV", p, npts);
+  if (!Next_Line(line)) Vendor_Error("CSV", "no data after [Scan points]");
+  int i = 1;
+  for (; i <= npts; ++i) {
+    if (!Next_Line(line)) break;
+    const std::size_t c = line.find(',');
+    float x = 0.0f, y = 0.0f;
+    if (c != std::string::npos) {
+      if (!Values(line.substr(c + 1), y)) break;
+      Values(line.substr(0, c), x);
+    } else if (!Values(line, x, y)) {
+      break;
+    }
+    a.TXV(i, n) = x;
+    a.Y(i, n) = y;
+  }
+  p.NPTS = i - 1;
+  if (p.NPTS < 2) Vendor_Error("CSV", "fewer than two points in the data");
+  Count_Variances(n, p.NPTS);
+}
+
+void Read_Jcp_Data(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  Listing("");
+  Listing(" => Reading a profile DATA file in format: PANalytical-JCP");
+  p.Constant_Step_Flag = 0;
+  long long npts = -1;   // from "## NPOINTS="
+  bool data = false;
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) Vendor_Error("JCP", "end of file!");
+    const int L = Last_Column(line);
+    float v = 0.0f;
+    if (Key(line, "## TITLE=")) {
+      Listing(" -> Title: " + std::string(ftext::Trim(Range(line, 10, 132))));
+    } else if (Key(line, "##$WAVELENGTH ALPHA1=")) {
+      if (Values(Range(line, 22, L), v)) Real_Line(" -> K-Alpha1 wavelength: ", v);
+    } else if (Key(line, "##$WAVELENGTH ALPHA2=")) {
+      if (Values(Range(line, 22, L), v)) Real_Line(" -> K-Alpha2 wavelength: ", v);
+    } else if (Key(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      if (Values(Range(line, 34, L), v)) Real_Line(" -> Ratio K-Alpha2/K-Alpha1: ", v);
+    } else if (Key(line, "## FIRSTX=")) {
+      if (Values(Range(line, 11, L), v)) p.THMIN = v;
+      Real_Line(" -> Initial angle: ", p.THMIN);
+    } else if (Key(line, "## LASTX= ")) {
+      if (Values(Range(line, 11, L), v)) p.THMAX = v;
+      Real_Line(" -> Final   angle: ", p.THMAX);
+    } else if (Key(line, "## DELTAX=")) {
+      if (Values(Range(line, 11, L), v)) p.STEP = v;
+      Listing(fortio::Format("(A,F10.6)", " -> Scan step size: ", p.STEP));
+    } else if (Key(line, "## NPOINTS=")) {
+      int k = 0;
+      if (Values(Range(line, 12, L), k)) npts = k;
+      Listing(fortio::Format("(A,I5)", " -> No. of points: ", npts));
+    } else if (Key(line, "## XYDATA= X++<Y..Y>")) {
+      if (npts < 0) Vendor_Error("JCP", "no ## NPOINTS= before the data");
+      Check_Header("JCP", p, npts);
+      // Five points a record; the count ends on the first point of the last record.
+      int j = 0;
+      do {
+        ++j;
+        const int first = 5 * (j - 1) + 1;
+        if (!Next_Line(line)) break;
+        const int last = std::min(first + 4, Max_Point());
+        float x = a.TXV(first, n);
+        std::array<float, 5> y{};
+        for (int k = 0; first + k <= last; ++k) y[static_cast<std::size_t>(k)] = a.Y(first + k, n);
+        fortio::Targets t(x);
+        for (float& e : y) t.Add(e);
+        fortio::String_Source src(line);
+        src.As_File();
+        fortio::Read_Records(src, "(F9.3,1X,5F11.3)", t.view());
+        if (std::isfinite(x)) a.TXV(first, n) = x;
+        for (int k = 0; first + k <= last; ++k)
+          if (std::isfinite(y[static_cast<std::size_t>(k)])) a.Y(first + k, n) = y[static_cast<std::size_t>(k)];
+        for (int k = 1; first + k <= last; ++k) a.TXV(first + k, n) = a.TXV(first, n) + static_cast<float>(k) * p.STEP;
+      } while (5 * j + 1 <= npts);
+      npts = 5 * ((npts - 1) / 5) + 1;
+      data = true;
+    } else if (Key(line, "## END=")) {
+      break;
+    }
+  }
+  if (!data) Vendor_Error("JCP", "no ## XYDATA= X++<Y..Y> block");
+  if (npts < 2) Vendor_Error("JCP", "fewer than two points in the data");
+  p.NPTS = static_cast<int>(npts);
+  Count_Variances(n, p.NPTS);
+}
+
+}  // namespace rivano
