@@ -86,6 +86,7 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
   }
   const Mat3f& g = cell.GR;
   const std::vector<Sym_Oper_Type> absence_ops = Absence_Operators(group);
+  const bool any_absences = !absence_ops.empty();   // none in groups without translations
   {
     // about the lattice points in the sphere shared among the equivalents
     const double points = 4.19 * std::pow(2.0 * s_max, 3.0) * std::max(0.0f, cell.Direct_Volume);
@@ -118,7 +119,7 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
           if (variant == Variant::Plain || friedel) continue;
           keep = hkl;   // without Friedel's law h and -h are kept as distinct reflections
         }
-        if (Is_Hkl_Absent(hkl, absence_ops)) continue;
+        if (any_absences && Is_Hkl_Absent(hkl, absence_ops)) continue;
         if (out.size() >= cap) return out;
         out.push_back({keep, Get_Hkl_Multiplicity(keep, group, friedel), s});
       }

@@ -46,6 +46,19 @@ constexpr int kMax_Group_Operators = 192;   // the most a space group has (48 x 
 std::vector<Mat3i> g_rot(kTable);
 std::vector<Vec3f> g_tr(kTable);
 
+// The Hall reader clears the whole of the tables it is given; it writes at most 24
+// operators, so it gets tables of 24 and its result goes to the head of the work tables
+// (the rest of them is never read on these routes, as after the H-M reader).
+void Read_Hall_To_Tables(int& cs, int& centred, int& li, int& nops, std::string& bravais, Vec3f& centre,
+                         int& ng, std::string_view symbol) {
+  thread_local std::vector<Mat3i> rot(24);
+  thread_local std::vector<Vec3f> tr(24);
+  Read_Hall_Symbol(cs, centred, li, nops, rot, tr, bravais, centre, ng, symbol);
+  const std::size_t n = std::min({rot.size(), tr.size(), g_rot.size()});
+  std::copy_n(rot.begin(), n, g_rot.begin());
+  std::copy_n(tr.begin(), n, g_tr.begin());
+}
+
 const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
 
 // Padded keys of the settings table, made once (the table does not change once loaded):
@@ -495,7 +508,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
       Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, ftext::Fixed(space_gen, 20));
     } else if (entry >= 0) {
       work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
-      Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, work);
+      Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, work);
     } else {
       Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais,
                      ftext::Fixed(std::string(space_gen).substr(0, p), 20));
@@ -518,7 +531,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   } else if (kind == "HAL") {
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
-    Read_Hall_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, centre, ng, hall_text);
+    Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, hall_text);
     if (entry >= 0) Fill_From_Settings_Row(spg, entry);
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
