@@ -157,3 +157,59 @@ void Read_Old_R7B(int n) {
 }
 
 }  // namespace rivano
+
+namespace rivano {
+
+// Variable counting time (INSTR 11 and -11): every point brought to the mean counting time.
+void Read_Variable_Time(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  Pattern_Arrays_Type& a = Arrays();
+  Listing(" -> Heading of input data:");
+  Listing("");
+  std::string line;
+  if (!Next_Line(line)) Intensity_File_Error();
+  float t = 0.0f;
+  bool present = false;
+  if (Tsamp_Value(line, t, present)) {
+    p.TSAMP = t;
+  } else if (present) {
+    p.TSAMP = 0.0f;
+    Intensity_File_Error();
+  }
+  Listing("   -> " + line);
+  for (int l = 2; l <= 4; ++l) {
+    if (!Next_Line(line)) Intensity_File_Error();
+    Listing("   -> " + line);
+  }
+  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+  if (!units::Read_List(Data_Unit, thmin, step, thmax).ok()) Intensity_File_Error();
+  const long long npts = Point_Count(thmin, step, thmax);
+  Listing(fortio::Format("(A,3F10.4,I8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax, npts));
+  Check_Point_Count(npts);
+  fortio::Targets targets;
+  for (int i = 1; i <= npts; ++i) targets.Add(a.BK(i, n)).Add(a.Y(i, n));
+  if (!units::Read_Items(Data_Unit, "(5(F6.0,F10.0))", targets.view()).ok()) Intensity_File_Error();
+  p.THMIN = thmin;
+  p.STEP = step;
+  p.THMAX = thmax;
+  double sum = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    if (!(a.BK(i, n) >= 1.0e-6f) || !std::isfinite(a.BK(i, n)) || !std::isfinite(a.Y(i, n))) {
+      for (int j = 1; j <= npts; ++j) a.BK(j, n) = 0.0f;
+      if (std::isfinite(a.BK(i, n)) && std::isfinite(a.Y(i, n))) Stop(" Zero time in *.DAT ");
+      Intensity_File_Error();
+    }
+    a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+    sum += a.BK(i, n);
+  }
+  const float norm = static_cast<float>(sum / static_cast<double>(npts));
+  for (int i = 1; i <= npts; ++i) {
+    a.Y(i, n) = norm * a.Y(i, n) / a.BK(i, n);
+    a.VAR(i, n) = a.Y(i, n);
+    a.BK(i, n) = 0.0f;
+  }
+  p.NPTS = static_cast<int>(npts);
+  Listing(fortio::Format("(A,A,F10.4)", " => Variable time data collection,", " Normalizing Time: ", norm));
+}
+
+}  // namespace rivano

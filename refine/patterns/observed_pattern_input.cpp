@@ -157,10 +157,11 @@ void Read_Intensity_Data(int& n) {
       for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
       break;
     case 10: Read_XY_Sigma(n); break;
+    case 11: case -11: Read_Variable_Time(n); break;
     case 12: Read_Gsas_Data(n); break;
     case 14: case -14: Read_Multibank_Tof(n); break;
     case 13: Read_Vendor_File(n); break;
-    case 3: case 4: case -4: case 5: case 6: case 7: case 8: case 11: case -11:
+    case 3: case 4: case -4: case 5: case 6: case 7: case 8:
       Stop(fortio::Format("(A,I3,A)", " Data files of INSTR =", model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins,
                           " cannot be read by this version "));
     default: Stop(" Invalid INSTR parameter ");

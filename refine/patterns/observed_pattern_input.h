@@ -28,6 +28,7 @@ void Read_Two_Axis_Counts(int n);       // INSTR 1
 void Read_Old_R7B(int n);               // INSTR 2
 void Read_Uxd_Data(int n);              // INSTR 9
 void Read_XY_Sigma(int n);              // INSTR 10
+void Read_Variable_Time(int n);         // INSTR 11 and -11
 void Read_Gsas_Data(int n);             // INSTR 12
 void Read_Xrdml_Data(int n);            // INSTR 13, .xrdml
 void Read_Udf_Data(int n);              // INSTR 13, .udf

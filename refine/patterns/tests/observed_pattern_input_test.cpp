@@ -224,5 +224,27 @@ TEST_F(Patterns_Test, OldR7BHasFourHundredChannels) {
   EXPECT_NE(Listing().find(" => Numor:    4711 Title of experiment: Ni powder"), std::string::npos);
 }
 
+TEST_F(Patterns_Test, VariableCountingTimeIsNormalised) {
+  const std::string head = "run TSAMP 4.2\nl2\nl3\nl4\n10.0 0.1 10.1\n";
+  for (int ins : {11, -11}) {
+    SCOPED_TRACE(ins);
+    One_File(ins, head + "    1.      100.    3.      600.\n");
+    ASSERT_EQ(Read(), "");
+    EXPECT_EQ(P().NPTS, 2);
+    EXPECT_FLOAT_EQ(Y(1), 200.0f);
+    EXPECT_FLOAT_EQ(Y(2), 400.0f);
+    EXPECT_FLOAT_EQ(VAR(2), 400.0f);
+    EXPECT_FLOAT_EQ(P().TSAMP, 4.2f);
+    EXPECT_EQ(A().BK(1, 1), 0.0f);
+  }
+  EXPECT_NE(Listing().find(" => Variable time data collection, Normalizing Time:     2.0000"), std::string::npos);
+  One_File(11, head + "    1.      100.    0.      600.\n");
+  EXPECT_EQ(Read(), "Zero time in *.DAT");
+  One_File(11, head);   // no data record
+  EXPECT_EQ(Read(), "Error on Intensity file, check your instr parameter!");
+  One_File(11, "run TSAMP warm\nl2\nl3\nl4\n10.0 0.1 10.1\n    1.       100.    3.       600.\n");
+  EXPECT_EQ(Read(), "Error on Intensity file, check your instr parameter!");
+}
+
 }  // namespace
 }  // namespace patterns_test
