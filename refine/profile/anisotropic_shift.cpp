@@ -90,13 +90,7 @@ double Shift_Value(const Shift_Model_Data& s, int iw, const std::array<double, 3
     return s.Shift1 * t * fhasen;
   }
   if (s.ModS == 1 || s.ModS == -1) {
-    const std::array<double, 3> hv{h, k, l};
-    const auto& u = s.Shift_Axis_Vector;
-    double A = 0;
-    for (int i = 0; i < 3; ++i) {
-      A += GR[i][i] * hv[i] * u[i];
-      for (int j = i + 1; j < 3; ++j) A += 0.5 * GR[i][j] * (hv[i] * u[j] + hv[j] * u[i]);
-    }
+    const double A = Axis_Product(GR, {h, k, l}, s.Shift_Axis_Vector);
     const double den = std::sqrt(M * s.Shift_Axis_Length2);
     const double c = den > 0 ? std::abs(A) / den : 0.0;
     const double f = s.ModS == 1 ? c : std::sqrt(std::abs(1 - c * c));

@@ -106,13 +106,7 @@ double Size_Value(const Size_Model_Data& s, int iw, const std::array<double, 3>&
     return 0.0;
   }
   if (model == 1 || model == -1) {
-    const std::array<double, 3> hv{h, k, l};
-    const auto& w = s.Size_Axis_Vector;
-    double A = 0;
-    for (int i = 0; i < 3; ++i) {
-      A += GR[i][i] * hv[i] * w[i];
-      for (int j = i + 1; j < 3; ++j) A += 0.5 * GR[i][j] * (hv[i] * w[j] + hv[j] * w[i]);
-    }
+    const double A = Axis_Product(GR, {h, k, l}, s.Size_Axis_Vector);
     const double den = std::sqrt(M * s.Size_Axis_Length2);
     const double cphi = den > 0 ? std::abs(A) / den : 0.0;
     const double f = model == 1 ? cphi : std::sqrt(std::abs(1 - cphi * cphi));

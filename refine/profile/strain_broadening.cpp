@@ -257,13 +257,7 @@ double Special_Model(const Strain_Model_Data& s, double h, double k, double l, d
       break;
     }
     case 7: {
-      const std::array<double, 3> hv{h, k, l};
-      const auto& vv = s.Axial_Strain_Vector;
-      double A = 0;
-      for (int i = 0; i < 3; ++i) {
-        A += GR[i][i] * hv[i] * vv[i];
-        for (int j = i + 1; j < 3; ++j) A += 0.5 * GR[i][j] * (hv[i] * vv[j] + hv[j] * vv[i]);
-      }
+      const double A = Axis_Product(GR, {h, k, l}, s.Axial_Strain_Vector);
       square_model(A * A / (M * s.Axial_Strain_Length2));
       break;
     }
@@ -322,6 +316,15 @@ double Special_Model(const Strain_Model_Data& s, double h, double k, double l, d
 }
 
 }  // namespace
+
+double Axis_Product(const Metric_Matrix& GR, const std::array<double, 3>& h, const std::array<float, 3>& v) {
+  double A = 0;
+  for (int i = 0; i < 3; ++i) {
+    A += GR[i][i] * h[i] * v[i];
+    for (int j = i + 1; j < 3; ++j) A += 0.5 * GR[i][j] * (h[i] * v[j] + h[j] * v[i]);
+  }
+  return A;
+}
 
 double Trigonal_Quartic_Term(double h, double k, double l) {
   return h * h * k * l - h * k * k * l + (h * h * h * l - k * k * k * l) / 1.5;

@@ -47,6 +47,10 @@ void STRAIN(const Strain_Model_Data& s, int iref, float h, float k, float l, flo
 // vector (x, y, z) of the scattering vector: n values in Y; false for a code without one.
 bool Harmonic_Basis(int model, double x, double y, double z, std::array<double, 15>& Y, int& n);
 
+// h GR v for the metric coefficient matrix (upper triangle, off-diagonal terms halved):
+// the reciprocal-metric product of a reflection with an axis vector.
+double Axis_Product(const Metric_Matrix& GR, const std::array<double, 3>& h, const std::array<float, 3>& v);
+
 // The fourth term of the trigonal quartic forms (strain models 6 and 7 of Str 1, shift
 // models 106 and 107): invariant under the threefold axis.
 double Trigonal_Quartic_Term(double h, double k, double l);

@@ -1,0 +1,71 @@
+// Structure factors with derivatives of every atom parameter: 2,000 reflections, 50 atoms,
+// 48 operators, on one thread and on several.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "refine/sfac/nuclear_structure_factor.h"
+
+namespace {
+
+rivano::Strf_Phase Big_Phase() {
+  rivano::Strf_Phase ph;
+  ph.Ops.resize(48);
+  for (int s = 0; s < 48; ++s) {
+    auto& o = ph.Ops[static_cast<std::size_t>(s)];
+    // Signed permutation matrices: a cubic-like set of 48 rotations.
+    static const int perm[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}};
+    const int* p = perm[s % 6];
+    const int sg = s / 6;
+    o.R = {};
+    for (int r = 0; r < 3; ++r) o.R[r][p[r]] = ((sg >> r) & 1) ? -1 : 1;
+    o.t = {0.25 * (s % 2), 0.5 * (s % 3 == 0), 0.0};
+  }
+  ph.K = 1;
+  ph.K2 = 1;
+  rivano::Strf_Species sp;
+  sp.Coeff = {6.0, 20.0, 3.0, 5.0, 2.0, 0.5, 1.0, 50.0, 0.2};
+  sp.Dfpp = 0.3;
+  ph.Species = {sp};
+  int n = 1;
+  for (int j = 0; j < 50; ++j) {
+    rivano::Strf_Atom a;
+    a.Species = 1;
+    a.N_t = 2;
+    a.Slot[0] = 0.013 * j;
+    a.Slot[1] = 0.029 * j;
+    a.Slot[2] = 0.041 * j;
+    a.Slot[3] = 0.5;
+    a.Slot[4] = 1.0;
+    a.Slot[12] = a.Slot[13] = a.Slot[14] = 0.002;
+    for (int p : {0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17}) {
+      a.Number[static_cast<std::size_t>(p)] = n++;
+      a.Multiplier[static_cast<std::size_t>(p)] = 1.0;
+    }
+    ph.Atoms.push_back(a);
+  }
+  return ph;
+}
+
+void BM_Strf_Nuclear(benchmark::State& state) {
+  const rivano::Strf_Phase ph = Big_Phase();
+  const int threads = static_cast<int>(state.range(0));
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  for (int i = 0; i < 2000; ++i) {
+    h.push_back({double(i % 13), double(i % 11 - 5), double(i % 7 + 1)});
+    ss.push_back(0.01 + 0.0004 * i);
+  }
+  const int np = 50 * 11;
+  std::vector<rivano::Strf_Result> out(h.size());
+  std::vector<float> deriv(h.size() * np);
+  for (auto _ : state) {
+    std::fill(deriv.begin(), deriv.end(), 0.0f);
+    rivano::Calc_Strf_Nuclear_List(ph, h, ss, out, deriv, np, threads);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Strf_Nuclear)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
