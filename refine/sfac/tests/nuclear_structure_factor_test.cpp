@@ -149,9 +149,10 @@ TEST(NuclearStructureFactor, OperatorRangeAndEmptyPhase) {
   ph.Atoms[0].Fin = 2;   // Fin < In: nothing
   EXPECT_EQ(Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2, 0.0);
   ph.Atoms[0].In = 1;
-  ph.Atoms[0].Fin = 99;  // beyond the operator list: stops at its end
-  ph.Atoms[0].In = 0;
-  EXPECT_NEAR(Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2, Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2, 0);
+  ph.Atoms[0].Fin = 99;  // beyond the operator list: stops at its end, as 1 .. Nsym
+  const double beyond = Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2;
+  ph.Atoms[0].Fin = 0;
+  EXPECT_EQ(beyond, Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2);
   ph.Atoms.clear();
   EXPECT_EQ(Calc_Strf_Nuclear(ph, h, 0.08, 0, 0, {}).fc2, 0.0);
 }
