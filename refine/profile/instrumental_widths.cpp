@@ -1,5 +1,7 @@
 #include "refine/profile/instrumental_widths.h"
 
+#include "refine/profile/peak_shapes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,31 +38,6 @@ bool Value_At(const std::vector<float>& X, const std::vector<float>& c, int i, f
 
 bool Resolution_Lookup(const std::vector<float>& X, const std::vector<float>& c, float x, float& v) {
   return Value_At(X, c, Interval(X, x), x, v);
-}
-
-void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL) {
-  // eta = 1.36603 q - 0.47719 q^2 + 0.11116 q^3 with q = HL/H rises on 0..1: bisect for q,
-  // then for HG in H^5 = HG^5 + 2.69269 HG^4 HL + 2.42843 HG^3 HL^2 + 4.47163 HG^2 HL^3
-  // + 0.07842 HG HL^4 + HL^5.
-  const double e = std::min(std::max(static_cast<double>(eta), 0.0), 1.0);
-  double lo = 0, hi = 1;
-  for (int i = 0; i < 60; ++i) {
-    const double q = 0.5 * (lo + hi);
-    ((0.11116 * q - 0.47719) * q + 1.36603) * q < e ? lo = q : hi = q;
-  }
-  const double h = std::max(static_cast<double>(H), 0.0), l = 0.5 * (lo + hi) * h;
-  auto total5 = [l](double g) {
-    return ((((g + 2.69269 * l) * g + 2.42843 * l * l) * g + 4.47163 * l * l * l) * g + 0.07842 * l * l * l * l) * g +
-           l * l * l * l * l;
-  };
-  const double h5 = h * h * h * h * h;
-  double glo = 0, ghi = h;
-  for (int i = 0; i < 60; ++i) {
-    const double g = 0.5 * (glo + ghi);
-    total5(g) < h5 ? glo = g : ghi = g;
-  }
-  HL = static_cast<float>(l);
-  HG = static_cast<float>(0.5 * (glo + ghi));
 }
 
 bool Calc_Instrumental_Widths(const Resolution_Data& r, int k, float x, float a5, float a6, float a7,

@@ -26,10 +26,6 @@ struct Instrumental_Terms {
   float GGI = 0, CCI = 0, SL_I = 0, DL_I = 0, ALFI = 0, BETI = 0;
 };
 
-// Splits a pseudo-Voigt of total width H and mixing eta (0..1) into its Gaussian and
-// Lorentzian widths (the inverse of the Thompson-Cox-Hastings combination).
-void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL);
-
 // 2theta patterns: x = 2theta, a5 = tan^2 theta, a6 = tan theta, a7 = cos theta; energy
 // patterns: x = E, a5 = E^2, a6 = E, a7 = 1. k is the wavelength index (1 or 2).
 // Returns false when a value had to be mended (see the listing line in `warning`).

@@ -310,7 +310,7 @@ void Calc_TCH_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_
   deta_dHL = E * (1.0f - q * dH_dHL) / H;
 }
 
-void Calc_Gauss_Lorentz_Fwhm_Voigt(float H, float eta, float& HG, float& HL) {
+void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL) {
   constexpr float kTwoOverPi = 0.63661975f;
   float phi = 2.0f * (eta / 3.1415927f + (1.0f - eta) / 2.1289341f);
   if (phi < kTwoOverPi) {

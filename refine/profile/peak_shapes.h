@@ -66,7 +66,7 @@ struct Peak_Shape_State {
   bool Error = false;
   std::string Error_Message;
   std::string Error_Listing;
-  // Widths of Calc_Gauss_Lorentz_Fwhm_Voigt clamped at eta > 1 since the last reset.
+  // Widths of Calc_Gauss_Lorentz_Fwhm clamped at eta > 1 since the last reset.
   int Gauss_Lorentz_Clamps = 0;
 };
 
@@ -112,6 +112,6 @@ float Pseudo_Voigt_Unnorm_Deriv_Eta(float t);
 // Gaussian and Lorentzian FWHM of the Voigt matching a pseudo-Voigt of FWHM H and mixing
 // eta. Above eta = 1 the Voigt relations do not hold: eta is taken as 1, the widths as
 // non-negative, the clamp is counted and the first one of a run is shown as a warning.
-void Calc_Gauss_Lorentz_Fwhm_Voigt(float H, float eta, float& HG, float& HL);
+void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL);
 
 }  // namespace rivano

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "refine/profile/instrumental_widths.h"
+#include "refine/profile/peak_shapes.h"
 
 namespace rivano {
 namespace {
@@ -46,13 +47,13 @@ TEST(InstrumentalWidths, PseudoVoigtKindSplitsAndMendsBadValues) {
   Calc_Gauss_Lorentz_Fwhm(0.2f, 0.3f, HG, HL);
   EXPECT_NEAR(t.GGI, HG * HG, 1e-9);
   EXPECT_EQ(t.CCI, HL);
-  // The combination of Thompson, Cox and Hastings gives H back from HG and HL.
+  // The Voigt widths combine back, by Thompson, Cox and Hastings, to about H and eta.
   const double g = HG, l = HL;
   const double H5 = std::pow(g, 5) + 2.69269 * std::pow(g, 4) * l + 2.42843 * std::pow(g, 3) * l * l +
                     4.47163 * g * g * std::pow(l, 3) + 0.07842 * g * std::pow(l, 4) + std::pow(l, 5);
-  EXPECT_NEAR(std::pow(H5, 0.2), 0.2, 1e-6);
-  const double q = l / 0.2;
-  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3, 1e-6);
+  EXPECT_NEAR(std::pow(H5, 0.2), 0.2, 2e-3);
+  const double q = l / std::pow(H5, 0.2);
+  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3, 2e-2);
   // A negative sum and a mixing parameter above 1 are mended and reported.
   std::string w;
   r.UVWXYZ[0] = {0, 0, -0.04f, 0.5f, 0.01f, 0};

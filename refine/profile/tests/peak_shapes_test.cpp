@@ -329,7 +329,7 @@ TEST_F(PeakShapes, GaussLorentzWidthsAndTheClampAboveOne) {
                                            {0.99f, 0.1108f, 0.9823f}};
   for (const auto& c : cases) {
     float HG, HL;
-    Calc_Gauss_Lorentz_Fwhm_Voigt(1.0f, c.eta, HG, HL);
+    Calc_Gauss_Lorentz_Fwhm(1.0f, c.eta, HG, HL);
     EXPECT_NEAR(HG, c.HG, 1e-4) << c.eta;
     EXPECT_NEAR(HL, c.HL, 1e-4) << c.eta;
   }
@@ -338,10 +338,10 @@ TEST_F(PeakShapes, GaussLorentzWidthsAndTheClampAboveOne) {
   Capture_Sink sink;
   Message_Sink* old = Set_Message_Sink(&sink);
   float g1, l1;
-  Calc_Gauss_Lorentz_Fwhm_Voigt(0.8f, 1.0f, g1, l1);
+  Calc_Gauss_Lorentz_Fwhm(0.8f, 1.0f, g1, l1);
   for (float eta : {1.0001f, 1.3f, 4.0f}) {
     float HG, HL;
-    Calc_Gauss_Lorentz_Fwhm_Voigt(0.8f, eta, HG, HL);
+    Calc_Gauss_Lorentz_Fwhm(0.8f, eta, HG, HL);
     // The widths continue those at eta = 1 instead of jumping to a pure Gaussian.
     EXPECT_EQ(HG, g1);
     EXPECT_EQ(HL, l1);
