@@ -92,7 +92,7 @@ constexpr int NO_OF_WGHT = 24;
 
 // The 54 arrays: No., name, release name, element bytes, counted bytes per element, rank,
 // extents, lower bound of the first index, the array.
-const Array_Spec kTable[] = {
+const Array_Entry kTable[] = {
     {1, "NAMPAR", "NAMPAR", 20, 20, 1, {EK::MaxPARAM, EK::One, EK::One}, 1,
      [](Dynamic_Arrays& a) -> Dyn_Array_Base& { return a.Refinable_Parameters.NAMPAR; }},
     {2, "ILI", "ILI", 4, 4, 1, {EK::MaxPARAM, EK::One, EK::One}, 1,
@@ -225,47 +225,47 @@ std::int64_t Extent_Value(Extent_Kind k, const Dimension_Limits_Type& lim) {
   return 0;
 }
 
-void Initialise(const Array_Spec& spec, Dynamic_Arrays& a) {
+void Initialise(const Array_Entry& entry, Dynamic_Arrays& a) {
   // Aux_Arr is zero as mapped; only the weighting records need their initial values.
-  if (spec.No == NO_OF_WGHT) {
+  if (entry.No == NO_OF_WGHT) {
     for (Weighting_Record& w : a.Pattern_Arrays.WGHT.All()) w = Weighting_Record{};
   }
 }
 
-void Allocate_Or_Stop(const Array_Spec& spec, const char* name, const std::array<std::int64_t, 3>& ext) {
+void Allocate_Or_Stop(const Array_Entry& entry, const char* name, const std::array<std::int64_t, 3>& ext) {
   Dims_State& st = Dims();
-  Dyn_Array_Base& arr = spec.Get(st.Arrays);
+  Dyn_Array_Base& arr = entry.Get(st.Arrays);
   if (arr.Allocated()) {
     st.Array_Memory_Total -= arr.Counted();
     arr.Release();
   }
-  if (!arr.Allocate(spec.Element_Bytes, spec.Rank, ext, spec.Lower)) {
+  if (!arr.Allocate(entry.Element_Bytes, entry.Rank, ext, entry.Lower)) {
     Report_Allocation_Error(name, st.Array_Memory_Total);
   }
-  Initialise(spec, st.Arrays);
-  const std::int64_t counted = Counted_Bytes(spec, ext);
+  Initialise(entry, st.Arrays);
+  const std::int64_t counted = Counted_Bytes(entry, ext);
   arr.Set_Counted(counted);
   st.Array_Memory_Total += counted;
 }
 
 }  // namespace
 
-std::span<const Array_Spec> Dynamic_Array_Table() { return kTable; }
+std::span<const Array_Entry> Dynamic_Array_Table() { return kTable; }
 
-std::array<std::int64_t, 3> Array_Extents(const Array_Spec& spec, const Dimension_Limits_Type& lim) {
+std::array<std::int64_t, 3> Array_Extents(const Array_Entry& entry, const Dimension_Limits_Type& lim) {
   std::array<std::int64_t, 3> ext{};
   for (std::size_t d = 0; d < 3; ++d) {
-    ext[d] = std::max<std::int64_t>(Extent_Value(spec.Extents[d], lim), 0);
+    ext[d] = std::max<std::int64_t>(Extent_Value(entry.Extents[d], lim), 0);
   }
-  if (spec.Lower == 0) ext[0] += 1;     // 0:n holds n + 1 elements
+  if (entry.Lower == 0) ext[0] += 1;     // 0:n holds n + 1 elements
   return ext;
 }
 
-std::int64_t Counted_Bytes(const Array_Spec& spec, const std::array<std::int64_t, 3>& ext) {
+std::int64_t Counted_Bytes(const Array_Entry& entry, const std::array<std::int64_t, 3>& ext) {
   // The extents come from 32-bit limits, so the product of the counted bytes stays far
   // below the 64-bit range except for the largest square arrays; saturate there.
-  const std::int64_t first = spec.Lower == 0 ? ext[0] - 1 : ext[0];
-  std::int64_t n = spec.Counted_Per_Element;
+  const std::int64_t first = entry.Lower == 0 ? ext[0] - 1 : ext[0];
+  std::int64_t n = entry.Counted_Per_Element;
   for (std::int64_t e : {first, ext[1], ext[2]}) {
     if (__builtin_mul_overflow(n, std::max<std::int64_t>(e, 0), &n)) {
       return std::numeric_limits<std::int64_t>::max();
@@ -276,34 +276,34 @@ std::int64_t Counted_Bytes(const Array_Spec& spec, const std::array<std::int64_t
 
 void Allocate_Dynamic_Arrays() {
   const Dimension_Limits_Type lim = Dims().Dimension_Limits;
-  for (const Array_Spec& spec : kTable) Allocate_Or_Stop(spec, spec.Name, Array_Extents(spec, lim));
+  for (const Array_Entry& entry : kTable) Allocate_Or_Stop(entry, entry.Name, Array_Extents(entry, lim));
 }
 
 void Allocate_Y_SimAnneal() {
   const Dimension_Limits_Type lim = Dims().Dimension_Limits;
-  static const Array_Spec kY = [] {
-    for (const Array_Spec& s : kTable)
+  static const Array_Entry kY = [] {
+    for (const Array_Entry& s : kTable)
       if (std::string_view(s.Name) == "Y") return s;
     return kTable[0];
   }();
-  Array_Spec two = kY;
+  Array_Entry two = kY;
   two.Extents = {EK::MaxPOINT, EK::Two, EK::One};
   Allocate_Or_Stop(two, "Y_SimAnneal", Array_Extents(two, lim));
 }
 
 void Deallocate_Dynamic_Arrays() {
   Dims_State& st = Dims();
-  auto release = [&st](const Array_Spec& spec) {
-    Dyn_Array_Base& arr = spec.Get(st.Arrays);
+  auto release = [&st](const Array_Entry& entry) {
+    Dyn_Array_Base& arr = entry.Get(st.Arrays);
     if (!arr.Allocated()) return;
     st.Array_Memory_Total -= arr.Counted();
-    if (!arr.Release()) Write_Screen_Line(std::string(" => Error deallocating ") + spec.Release_Name);
+    if (!arr.Release()) Write_Screen_Line(std::string(" => Error deallocating ") + entry.Release_Name);
   };
   // WGHT goes last, after IWW.
-  for (const Array_Spec& spec : kTable)
-    if (spec.No != NO_OF_WGHT) release(spec);
-  for (const Array_Spec& spec : kTable)
-    if (spec.No == NO_OF_WGHT) release(spec);
+  for (const Array_Entry& entry : kTable)
+    if (entry.No != NO_OF_WGHT) release(entry);
+  for (const Array_Entry& entry : kTable)
+    if (entry.No == NO_OF_WGHT) release(entry);
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t total) {

@@ -215,7 +215,7 @@ enum class Extent_Kind : std::uint8_t {
   Num_Patterns_Min2, NSOL, NPATT
 };
 
-struct Array_Spec {
+struct Array_Entry {
   int No;
   const char* Name;            // name in the allocation-failure message
   const char* Release_Name;    // name in the release-failure message
@@ -228,11 +228,11 @@ struct Array_Spec {
 };
 
 // The 54 arrays in their order of allocation.
-std::span<const Array_Spec> Dynamic_Array_Table();
+std::span<const Array_Entry> Dynamic_Array_Table();
 // Extents of an array for given limits (a negative extent becomes 0).
-std::array<std::int64_t, 3> Array_Extents(const Array_Spec& spec, const Dimension_Limits_Type& lim);
+std::array<std::int64_t, 3> Array_Extents(const Array_Entry& entry, const Dimension_Limits_Type& lim);
 // The bytes the memory total counts for an array of these extents (element 0 of the
 // arrays indexed from 0 is not counted).
-std::int64_t Counted_Bytes(const Array_Spec& spec, const std::array<std::int64_t, 3>& ext);
+std::int64_t Counted_Bytes(const Array_Entry& entry, const std::array<std::int64_t, 3>& ext);
 
 }  // namespace rivano

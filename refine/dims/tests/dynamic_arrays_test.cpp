@@ -50,8 +50,8 @@ TEST_F(Dynamic_Arrays, StandardLimitsShapesAndCountedBytes) {
   EXPECT_FALSE(rivano::Is_True(w.Refined));
   EXPECT_EQ(w.Coefficient[0], 0.2f);
   EXPECT_EQ(w.Coefficient[5], 0.33333334f);
-  for (const auto& spec : rivano::Dynamic_Array_Table()) {
-    EXPECT_TRUE(spec.Get(a).Allocated()) << spec.Name;
+  for (const auto& entry : rivano::Dynamic_Array_Table()) {
+    EXPECT_TRUE(entry.Get(a).Allocated()) << entry.Name;
   }
 
   rivano::Deallocate_Dynamic_Arrays();
@@ -149,8 +149,8 @@ TEST_F(Dynamic_Arrays, AllocationFailureReportsAndStops) {
       " =>     Already allocated memory: " + std::string(10 - total.size(), ' ') + total + " bytes",
       " =>     Deallocation of memory and stop proceeds"};
   EXPECT_EQ(Lines(), expected);
-  for (const auto& spec : rivano::Dynamic_Array_Table()) {
-    EXPECT_FALSE(spec.Get(Dims().Arrays).Allocated()) << spec.Name;
+  for (const auto& entry : rivano::Dynamic_Array_Table()) {
+    EXPECT_FALSE(entry.Get(Dims().Arrays).Allocated()) << entry.Name;
   }
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
 }
@@ -163,9 +163,9 @@ TEST_F(Dynamic_Arrays, FailuresOnASmallMachine) {
   // TXV of 300000 points is 1.2 MB; everything before it is small.
   const rivano::Dimension_Limits_Type lim{1, 300000, 100, 10, 10};
   std::int64_t before = 0;
-  for (const auto& spec : rivano::Dynamic_Array_Table()) {
-    if (std::string_view(spec.Name) == "TXV") break;
-    before += rivano::Counted_Bytes(spec, rivano::Array_Extents(spec, lim));
+  for (const auto& entry : rivano::Dynamic_Array_Table()) {
+    if (std::string_view(entry.Name) == "TXV") break;
+    before += rivano::Counted_Bytes(entry, rivano::Array_Extents(entry, lim));
   }
   Dims().Dimension_Limits = lim;
   EXPECT_THROW(rivano::Allocate_Dynamic_Arrays(), Stopped);
