@@ -336,19 +336,26 @@ class Loader {
   Record_Reader rec_;
 };
 
+// A free unit opened on path as an unformatted stream, for reading an old file or for
+// writing a new one; -1 when no unit is free or the file does not open.
+int Open_Stream_Unit(const std::string& path, bool write) {
+  int lun = -1;
+  Get_Free_Logical_Unit(lun);
+  if (lun < 0) return -1;
+  units::Open_Options opt;
+  opt.status = write ? "replace" : "old";
+  opt.action = write ? "write" : "read";
+  opt.access = "stream";
+  opt.form = "unformatted";
+  return units::Open(lun, path, opt) == 0 ? lun : -1;
+}
+
 // The whole file in one buffer, cut into lines (line ends and a CR before them dropped).
 bool Read_Lines(const std::string& path, std::string& text, std::vector<std::string_view>& lines) {
   const osys::File_Attributes att = osys::Get_Attributes(path);
   if (!att.exists || att.is_directory) return false;
-  int lun = -1;
-  Get_Free_Logical_Unit(lun);
+  const int lun = Open_Stream_Unit(path, false);
   if (lun < 0) return false;
-  units::Open_Options opt;
-  opt.status = "old";
-  opt.action = "read";
-  opt.access = "stream";
-  opt.form = "unformatted";
-  if (units::Open(lun, path, opt) != 0) return false;
   text.assign(static_cast<std::size_t>(att.size), ' ');
   const int rc = units::Read_Bytes(lun, text.data(), text.size());
   units::Close(lun);
@@ -589,14 +596,8 @@ void Write_Magnetic_Database_Binary(const std::string& path) {
     Set_Db_Error("The magnetic data base is not loaded: " + path + " not written");
     return;
   }
-  int lun = -1;
-  Get_Free_Logical_Unit(lun);
-  units::Open_Options opt;
-  opt.status = "replace";
-  opt.action = "write";
-  opt.access = "stream";
-  opt.form = "unformatted";
-  if (lun < 0 || units::Open(lun, path, opt) != 0) {
+  const int lun = Open_Stream_Unit(path, true);
+  if (lun < 0) {
     Set_Db_Error("Error creating the binary data base: " + path);
     return;
   }
@@ -632,14 +633,8 @@ void Read_Magnetic_Database_Binary(const std::string& path) {
     Set_Db_Error("The magnetic data base tables are not allocated: " + path + " not read");
     return;
   }
-  int lun = -1;
-  Get_Free_Logical_Unit(lun);
-  units::Open_Options opt;
-  opt.status = "old";
-  opt.action = "read";
-  opt.access = "stream";
-  opt.form = "unformatted";
-  if (lun < 0 || units::Open(lun, path, opt) != 0) {
+  const int lun = Open_Stream_Unit(path, false);
+  if (lun < 0) {
     Set_Db_Error("Error opening the binary data base: " + path);
     return;
   }
