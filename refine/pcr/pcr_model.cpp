@@ -5,6 +5,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 
@@ -61,6 +62,7 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
   Reset_Atom_Sections();
   Reset_Phase_Commands();
+  Reset_Phase_Symmetry();
 
   m.Atom_Parameters.Clear();
   m.Phase_Pattern_Parameters.Size_For(npatt);
