@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/profile_points.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace rivano {
 
@@ -57,6 +61,10 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& ph : m.Phases) ph = Phase_Record{};
   for (auto& a : m.Atoms) a = Atom_Record{};
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+  Reset_Phase_Pattern_Lines();
+  Reset_Mode_Blocks();
+  Reset_Restraints_Tail();
+  Reset_Profile_Points();
 
   m.Atom_Parameters.Clear();
   m.Phase_Pattern_Parameters.Size_For(npatt);

@@ -12,7 +12,7 @@ using testing::Msg;
 using testing::Put_File;
 
 // Fixtures end where the atom lines of the first phase should begin.
-bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("atoms and per-pattern") != std::string::npos; }
+bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("atom lines of a phase") != std::string::npos; }
 
 class PhaseHeader : public testing::Pcr_Dir_Test {
  protected:
