@@ -8,6 +8,7 @@
 #include "refine/dims/dimension_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pattern_parameters.h"
@@ -94,8 +95,10 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Run_Header(out);
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
+  int sash_written = 0;
   for (int p = 1; p <= m.Phase_Headers_Read; ++p) {
     Write_Phase_Header(out, p);
+    Write_Atom_Section(out, p, sash_written);
     const int jbt = m.Phases[static_cast<std::size_t>(p - 1)].Jbt;
     if (jbt == 6 || jbt == -6) Write_Symmetry_Mode_Block(out, p);
     Write_Phase_Pattern_Parameters(out, p);

@@ -6,6 +6,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -225,24 +226,14 @@ bool Read_Pattern_Block(int q) {
   return true;
 }
 
-// The atom lines of phase iph. No reader yet in this version: a phase with atoms stops
-// the reading here.
-bool Read_Atom_Lines(int iph) {
-  if (Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)].Nat == 0) return true;
-  Set_Pcr_Error({" The atom lines of a phase cannot be read by this program version",
-                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
-                                " !")});
-  return false;
-}
-
-// The phase blocks in file order (header, atoms, modes, per-pattern lines, restraints),
-// then the run tail.
+// The phase blocks in file order (header with commands and symmetry, atoms, modes,
+// per-pattern lines, restraints), then the run tail.
 bool Read_Phase_Blocks() {
   Pcr_Model& m = Pcr_Model_State();
   for (int iph = 1; iph <= H().Nph; ++iph) {
     if (!Read_Phase_Header(iph)) return false;
     m.Phase_Headers_Read = iph;
-    if (!Read_Atom_Lines(iph)) return false;
+    if (Phase_Has_Atom_Section(iph) && !Read_Atom_Section(iph)) return false;
     const int jbt = m.Phases[static_cast<std::size_t>(iph - 1)].Jbt;
     if ((jbt == 6 || jbt == -6) && !Read_Symmetry_Mode_Block(iph)) return false;
     if (!Read_Phase_Pattern_Parameters(iph)) return false;

@@ -12,6 +12,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
 
 namespace rivano {
 namespace {
@@ -363,10 +364,11 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     const std::size_t h = line.find('#');
     pr.Cell_Info = h == std::string::npos ? std::string() : Trimmed(line.substr(h, 80));
   }
-  if (std::abs(ph.Jbt) == 3 && !Trimmed(pq.Hkl_File_Name).empty()) {
+  const std::string hkl_file = Trimmed(Commands_Of(p).Hkl_File_Name[Ix(q)]);
+  if (std::abs(ph.Jbt) == 3 && !hkl_file.empty()) {
     std::array<float, 6> file{};
     bool found = false;
-    if (!Hkl_File_Cell(Trimmed(pq.Hkl_File_Name), file, found)) return false;
+    if (!Hkl_File_Cell(hkl_file, file, found)) return false;
     if (found) {
       float diff = 0.0f;
       for (int k = 0; k < 6; ++k) diff += std::fabs(pp.V(p, 6 + k, q) - file[static_cast<std::size_t>(k)]);
@@ -968,9 +970,11 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
       }
     }
   }
-  if (ph.Nvk != 0) {
+  // With -k given as well (Nvk written negative) the list holds the vectors before the
+  // -k ones were added.
+  const int written = ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk;
+  if (written != 0) {
     out.Line("! Propagation vectors: ");
-    const int written = ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk;
     for (int k = 1; k <= std::abs(written) && static_cast<std::size_t>(k) <= ph.Propagation_Vectors.size(); ++k) {
       out.Put("(3F12.7,10X,A,I2)", ph.Propagation_Vectors[static_cast<std::size_t>(k - 1)], "Propagation Vector ", k);
       out.Put("(3F12.6)", ph.Propagation_Vector_Codes[static_cast<std::size_t>(k - 1)]);

@@ -38,7 +38,6 @@ struct Phase_Profile_Record {
     int naxes = 0, N_Int_steps = 0;
     std::array<std::array<float, 4>, 5> Pref_hkl{};   // direction and squared length
     float Pr_Length = 0;                               // squared length of Pr1-Pr3
-    std::string Hkl_File_Name;                         // FILE_HKL of the phase for the pattern
     std::vector<std::array<int, 4>> Special_Hkl;       // h, k, l, nvk per special reflection
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
