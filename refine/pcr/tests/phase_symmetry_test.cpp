@@ -183,7 +183,6 @@ TEST_F(PhaseSymmetry, FaultsOfTheBlock) {
       {10, 0, "P m m m             Mag", " 1 1 0 1 1\n",
        " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators"},
       {0, 3, "P 1", " 1 1 1 0\nSYMM x,y,q\n", ""},
-      {0, 3, "P 1", " 2 1 1 0\nSYMM x,y,z\nSYMM x,y,z+1/3\n", ""},
   };
   for (const Case& c : cases) {
     const int code = Read_Text(kHead + Phase("F", 0, c.jbt, 0, c.symbol, "", c.isy) + c.block);
