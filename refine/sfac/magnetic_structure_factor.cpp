@@ -239,6 +239,34 @@ Moment_Setup Setup_Moments(const Strf_Mag_Phase& ph, Moment_Kind kind, int nu, c
   return s;
 }
 
+// The nuclear part of a magnetic-space-group phase as a phase of independent atoms over
+// the group's operators: no symmetry factor, no fixed contribution, no electron or
+// form-factor amplitudes.
+void Build_Nuclear_View(Strf_Mag_Phase& ph) {
+  Strf_Phase& n = ph.Nuclear;
+  n = Strf_Phase{};
+  n.Ops = ph.Ops;
+  n.Cen = ph.Cen == 1 ? 1 : 2;
+  n.K = 1;
+  n.K2 = 1;
+  n.Irf = std::abs(ph.Irf) == 4 ? 4 : 0;
+  n.Int_Data_Type = ph.Int_Data_Type;
+  n.Nsc = ph.Nsc;
+  n.Species = ph.Nuclear_Species;
+  n.Derivatives = ph.Derivatives;
+  n.Want_Phase = ph.Want_Phase;
+  n.Atoms.resize(ph.Atoms.size());
+  for (std::size_t j = 0; j < ph.Atoms.size(); ++j) {
+    const Mag_Atom& m = ph.Atoms[j];
+    Strf_Atom& a = n.Atoms[j];
+    a.Slot = m.Slot;
+    a.Number = m.Number;
+    a.Multiplier = m.Multiplier;
+    a.Species = std::max(m.Nuclear_Species, 0);
+    a.N_t = m.N_t;
+  }
+}
+
 }  // namespace
 
 M3 Proper_Rotation_Matrix(int code) {
@@ -329,6 +357,7 @@ void Prepare_Magnetic_Phase(Strf_Mag_Phase& ph, Moment_Kind kind) {
     ph.dCone_Phi = Mul(ph.Orth_Cr, Scaled({-st * sf, st * cf, 0}, Deg_To_Rad_Strf));
     ph.dCone_Theta = Mul(ph.Orth_Cr, Scaled({ct * cf, ct * sf, -st}, Deg_To_Rad_Strf));
   }
+  if (!ph.Moment_Rot.empty()) Build_Nuclear_View(ph);
   ph.Moments_Prepared = true;
 }
 
@@ -431,6 +460,123 @@ Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
     // turns the sign of the imaginary part of the coefficient).
     put(11, Scale(cut(Scale(w.V, Two_Pi_Strf * st.sk * I_Unit)), k));
     for (int b = 0; b < 6; ++b) put(12 + b, Scale(cut(w.Bt[b]), k));
+  }
+  return res;
+}
+
+Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
+                                          double ss, int class_code, const Mag_Domain* dom,
+                                          std::span<double> dslot) {
+  const Moment_Kind kind = ph.Jbt >= 1 ? Moment_Kind::Components : Moment_Kind::Spherical;
+  if (!ph.Moments_Prepared) Prepare_Magnetic_Phase(ph, kind);
+  Nuc_Mag_Result res;
+  const Mag_Geometry g = Geometry(ph, hkl, dom);
+  const std::size_t nat = ph.Atoms.size();
+  const bool deriv = ph.Derivatives && dslot.size() == nat * Atom_Slots;
+  if (deriv) std::fill(dslot.begin(), dslot.end(), 0.0);
+  const bool nuclear = (class_code == 0 || class_code == 2) && !ph.Mag_Only;
+  const bool magnetic = class_code != 0;
+  if (nuclear) {
+    thread_local std::vector<double> dn;
+    dn.assign(deriv ? nat * Atom_Slots : 0, 0.0);
+    if (g.shift) {
+      // The domain's positions D r + t; the position derivatives go back through D.
+      Strf_Phase shifted = ph.Nuclear;
+      for (Strf_Atom& a : shifted.Atoms) {
+        std::array<double, Atom_Slots> sl = a.Slot;
+        const std::array<double, 3> r = Position(g, sl);
+        for (int i = 0; i < 3; ++i) a.Slot[static_cast<std::size_t>(i)] = r[i];
+      }
+      res.Nuc = Calc_Strf_Nuclear_Slots(shifted, g.H, ss, 0, 0, dn);
+      if (deriv)
+        for (std::size_t j = 0; j < nat; ++j) {
+          std::array<double, 3> d{};
+          for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i) d[k] += g.D[i][k] * dn[j * Atom_Slots + static_cast<std::size_t>(i)];
+          for (int k = 0; k < 3; ++k) dn[j * Atom_Slots + static_cast<std::size_t>(k)] = d[k];
+        }
+    } else {
+      res.Nuc = Calc_Strf_Nuclear_Slots(ph.Nuclear, g.H, ss, 0, 0, dn);
+    }
+    res.Nuclear_Formed = true;
+    res.fc2_nuc = res.Nuc.fc2;
+    if (deriv)
+      for (std::size_t i = 0; i < dslot.size(); ++i) dslot[i] += dn[i];
+  }
+  if (!magnetic) return res;
+
+  // The magnetic part: each moment turned by the group's moment rotations, written for
+  // components along the unit axes (Lambda S Lambda^-1).
+  const bool acentric = ph.Cen == 1;
+  const std::size_t nop = ph.Ops.size();
+  std::vector<Mag_Atom_Work>& work = Work();
+  work.assign(nat, Mag_Atom_Work{});
+  C3 F{};
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Mag_Atom& at = ph.Atoms[j];
+    if (at.N_t != 1 && at.N_t != 3) continue;
+    Mag_Atom_Work& w = work[j];
+    w.on = true;
+    const auto& sl = at.Slot;
+    const std::array<double, 3> r = Position(g, sl);
+    w.p_unit = Magnetic_Scattering_Constant * std::exp(-ss * sl[3]) * Magnetic_Form_Factor(ph, at.Species, ss);
+    w.p = w.p_unit * sl[4];
+    for (std::size_t m = 0; m < nop; ++m) {
+      const Strf_Operator& o = ph.Ops[m];
+      std::array<double, 3> h{};
+      for (int c = 0; c < 3; ++c) h[c] = g.H[0] * o.R[0][c] + g.H[1] * o.R[1][c] + g.H[2] * o.R[2][c];
+      double q = 0;
+      for (int b = 0; b < 6; ++b) q += Beta_Factor[b] * sl[12 + b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]];
+      const double T = std::exp(-q);
+      const double phi = Two_Pi_Strf * (h[0] * r[0] + h[1] * r[1] + h[2] * r[2] + g.H[0] * o.t[0] +
+                                        g.H[1] * o.t[1] + g.H[2] * o.t[2]);
+      const cd e = T * cd(std::cos(phi), std::sin(phi));
+      M3 S = m < ph.Moment_Rot.size() ? ph.Moment_Rot[m] : M3{};
+      if (g.moment_matrix) S = Mul(S, g.D);
+      M3 Sl{};
+      for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) Sl[i][c] = ph.Cell[i] * S[i][c] / ph.Cell[c];
+      C3 ew{};
+      for (int i = 0; i < 3; ++i) ew[i] = e * (Sl[i][0] * at.R[0] + Sl[i][1] * at.R[1] + Sl[i][2] * at.R[2]);
+      Add(w.V, ew);
+      if (!deriv) continue;
+      for (int i = 0; i < 3; ++i) Add(w.P[i], Scale(ew, Two_Pi_Strf * h[i] * I_Unit));
+      for (int b = 0; b < 6; ++b)
+        Add(w.Bt[b], Scale(ew, -Beta_Factor[b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]]));
+      for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) w.Z[i][c] += e * Sl[i][c];
+    }
+    Add(F, Scale(w.V, w.p));
+  }
+  // Centric phases: the imaginary part is kept in Mhv but does not enter the intensity.
+  auto cut = [&](const C3& x) {
+    if (acentric) return x;
+    return C3{cd(x[0].real(), 0), cd(x[1].real(), 0), cd(x[2].real(), 0)};
+  };
+  C3 grad{};
+  res.fc2_mag = Perp_Intensity(g, ph, cut(F), ss, deriv ? &grad : nullptr);
+  res.Mhv = Scale(F, ph.K);
+  if (!deriv) return res;
+  for (std::size_t j = 0; j < nat; ++j) {
+    const Mag_Atom_Work& w = work[j];
+    if (!w.on) continue;
+    const Mag_Atom& at = ph.Atoms[j];
+    double* out = dslot.data() + j * Atom_Slots;
+    auto add = [&](int p, const C3& dF) { out[p] += Gradient_Dot(grad, cut(dF)); };
+    std::array<C3, 3> dpos{};
+    for (int i = 0; i < 3; ++i) dpos[i] = Scale(w.P[i], w.p);
+    Back_Through_Domain(g, dpos);
+    for (int i = 0; i < 3; ++i) add(i, dpos[i]);
+    add(3, Scale(w.V, -ss * w.p));
+    add(4, Scale(w.V, w.p_unit));
+    for (int m = 0; m < 3; ++m) {
+      C3 zd{};
+      for (int i = 0; i < 3; ++i)
+        zd[i] = w.Z[i][0] * at.dR[m][0] + w.Z[i][1] * at.dR[m][1] + w.Z[i][2] * at.dR[m][2];
+      add(5 + m, Scale(zd, w.p));
+    }
+    // The betas scale the magnetic sums as they scale the nuclear ones.
+    for (int b = 0; b < 6; ++b) add(12 + b, Scale(w.Bt[b], w.p));
   }
   return res;
 }

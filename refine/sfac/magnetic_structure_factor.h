@@ -36,6 +36,7 @@ struct Mag_Atom {
   int Vek = 0;          // 0 every vector; > 0 that vector; < 0 the vector and its partner
   int N_t = 1;          // 0 and 2: no moment
   int Species = 1;      // magnetic species (1-based); outside the list the atom has no moment
+  int Nuclear_Species = 0;   // nuclear species of a magnetic-space-group phase (< 1: f = 1)
 
   // Filled by Prepare_Magnetic_Phase: the Fourier coefficient R + iI (muB, components
   // along the unit vectors of a, b, c) and its derivatives with respect to slots 6..11.
@@ -82,6 +83,16 @@ struct Strf_Mag_Phase {
   // of PhCon and ThCon (slots 9 and 10 of the first atom). Filled by the preparation.
   std::array<double, 3> Cone_Axis{}, dCone_Phi{}, dCone_Theta{};
 
+  // Phases described by a magnetic space group (Jbt +-10 with Isy 2): every operator of
+  // the group in Ops, its moment rotation S (time inversion included) in Moment_Rot, the
+  // nuclear species and codes. Nuclear is the nuclear view built by the preparation.
+  std::vector<M3> Moment_Rot;
+  bool Mag_Only = false;
+  std::vector<Strf_Species> Nuclear_Species;
+  int Irf = 0, Int_Data_Type = 0;
+  bool Want_Phase = false;
+  Strf_Phase Nuclear;
+
   bool Moments_Prepared = false;
 };
 
@@ -122,6 +133,20 @@ Mag_Result Calc_Strf_Magnetic_Basis(Strf_Mag_Phase& ph, const std::array<double,
 Mag_Result Calc_Strf_Magnetic_Cone(Strf_Mag_Phase& ph, const std::array<int, 3>& hkl_int,
                                    const std::array<double, 3>& hkl, double ss, int nu,
                                    std::span<double> dslot);
+
+// A phase described by a magnetic space group: the nuclear part (reflection class code 0
+// or 2, not Mag_Only) and the magnetic part (code non-zero) in one call, with the
+// derivatives of their sum. No symmetry factor multiplies either part (the group's
+// operators cover the cell); Mhv is K times the magnetic vector.
+struct Nuc_Mag_Result {
+  double fc2_nuc = 0, fc2_mag = 0;
+  bool Nuclear_Formed = false;
+  Strf_Result Nuc;   // A, B, ASFA = A, BSFA = B and the phase of the nuclear part
+  C3 Mhv{};
+};
+Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
+                                          double ss, int class_code, const Mag_Domain* dom,
+                                          std::span<double> dslot);
 
 // The same on a phase whose moments are prepared (read only; safe on several threads).
 Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,

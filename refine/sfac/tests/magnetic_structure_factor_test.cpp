@@ -88,6 +88,26 @@ Strf_Mag_Phase Monoclinic() {
   return ph;
 }
 
+// |M_perp|^2 of a vector M along the unit axes, through Cartesian vectors.
+double Perp_Cartesian(const Strf_Mag_Phase& ph, const C3& M, const std::array<double, 3>& H, double ss) {
+  const M3 A = Cr_Orth(ph.Cell);
+  const M3 B = Inverse(A);   // rows are the reciprocal vectors in the Cartesian frame
+  std::array<cd, 3> mc{};
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 3; ++i) mc[r] += A[r][i] / ph.Cell[i] * M[i];
+  std::array<double, 3> q{};
+  for (int r = 0; r < 3; ++r) q[r] = H[0] * B[0][r] + H[1] * B[1][r] + H[2] * B[2][r];
+  const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+  EXPECT_NEAR(qn * qn, 4 * ss, 1e-9 * qn * qn);
+  cd dot = 0;
+  double m2 = 0;
+  for (int r = 0; r < 3; ++r) {
+    dot += mc[r] * q[r] / qn;
+    m2 += std::norm(mc[r]);
+  }
+  return m2 - std::norm(dot);
+}
+
 // |M_perp|^2 through Cartesian vectors, and M, from the definition: the sum over atoms
 // and operators of p h_k T M_{s,m} (R - i s' I) exp(i theta).
 double Direct_Perp(const Strf_Mag_Phase& ph, int nop, int cenp, double hk, double sk, double sp,
@@ -121,23 +141,7 @@ double Direct_Perp(const Strf_Mag_Phase& ph, int nop, int cenp, double hk, doubl
     }
   }
   if (Mout) *Mout = M;
-  // Components along unit axes -> Cartesian; the scattering vector from the reciprocal cell.
-  const M3 A = Cr_Orth(ph.Cell);
-  const M3 B = Inverse(A);   // rows are the reciprocal vectors in Cartesian frame
-  std::array<cd, 3> mc{};
-  for (int r = 0; r < 3; ++r)
-    for (int i = 0; i < 3; ++i) mc[r] += A[r][i] / ph.Cell[i] * M[i];
-  std::array<double, 3> q{};
-  for (int r = 0; r < 3; ++r) q[r] = H[0] * B[0][r] + H[1] * B[1][r] + H[2] * B[2][r];
-  const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-  EXPECT_NEAR(qn * qn, 4 * ss, 1e-9 * qn * qn);
-  cd dot = 0;
-  double m2 = 0;
-  for (int r = 0; r < 3; ++r) {
-    dot += mc[r] * q[r] / qn;
-    m2 += std::norm(mc[r]);
-  }
-  return ph.K2 * (m2 - std::norm(dot));
+  return ph.K2 * Perp_Cartesian(ph, M, H, ss);
 }
 
 double Ss_Of(const Strf_Mag_Phase& ph, const std::array<double, 3>& H) {
@@ -564,6 +568,183 @@ TEST(MagneticCone, HalfAngleSplitsFundamentalAndSatellite) {
   empty.Atoms.clear();
   EXPECT_EQ(Calc_Strf_Magnetic_Cone(empty, h0, {1, 0, 1}, ss, 0, {}).fc2, 0.0);
 }
+
+// ---- phases described by a magnetic space group
+
+// C 2'/m' on monoclinic axes: 1, 2y', -1, my' and the same with (1/2, 1/2, 0). The moment
+// rotation of an operator is its time sign times det(R) R.
+Strf_Mag_Phase Magnetic_Group_Phase() {
+  Strf_Mag_Phase ph;
+  ph.Jbt = 10;
+  ph.Isy = 2;
+  ph.Cell = {5.6, 6.9, 4.8, 90, 97.0, 90};
+  ph.Orth_Cr = Inverse(Cr_Orth(ph.Cell));
+  const std::array<std::array<std::array<int, 3>, 3>, 4> R{{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                                           {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                                                           {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                                                           {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}}};
+  const int time[4] = {1, -1, 1, -1};
+  for (int c = 0; c < 2; ++c)
+    for (int s = 0; s < 4; ++s) {
+      Strf_Operator o;
+      o.R = R[static_cast<std::size_t>(s)];
+      o.t = {0.5 * c, 0.5 * c, 0};
+      ph.Ops.push_back(o);
+      const double det = s == 0 || s == 2 ? (s == 0 ? 1 : -1) : (s == 1 ? 1 : -1);
+      M3 S{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) S[i][j] = time[s] * det * o.R[i][j];
+      ph.Moment_Rot.push_back(S);
+    }
+  ph.K = 1;
+  ph.Species = {J0(0.4, 14.0, 0.6, 5.0, -0.02, 1.5, 0.02)};
+  Strf_Species fe, o;
+  fe.Dfp = 9.45;
+  o.Dfp = 5.803;
+  ph.Nuclear_Species = {fe, o};
+  ph.Atoms = {Magnetic_Atom(0.13, 0.0, 0.27, {1.8, 0.0, -0.9, 0, 0, 0}, 0),
+              Magnetic_Atom(0.31, 0.22, 0.64, {0.4, 1.1, 0.7, 0, 0, 0}, 0),
+              Magnetic_Atom(0.42, 0.5, 0.11, {0, 0, 0, 0, 0, 0}, 0)};
+  ph.Atoms[0].N_t = 3;
+  ph.Atoms[1].N_t = 3;
+  ph.Atoms[2].N_t = 2;   // oxygen: no moment
+  ph.Atoms[0].Nuclear_Species = 1;
+  ph.Atoms[1].Nuclear_Species = 1;
+  ph.Atoms[2].Nuclear_Species = 2;
+  return ph;
+}
+
+TEST(NuclearMagneticStructureFactor, ValuesAndClassCodes) {
+  const std::array<double, 3> H{1, 1, 2};
+  Strf_Mag_Phase ph = Magnetic_Group_Phase();
+  ph.Derivatives = false;
+  const double ss = Ss_Of(ph, H);
+  const Nuc_Mag_Result r = Calc_Strf_Nuclear_Magnetic(ph, H, ss, 2, nullptr, {});
+  // Both parts from their definitions over the eight operators.
+  cd Fn = 0;
+  C3 Fm{};
+  for (const Mag_Atom& at : ph.Atoms) {
+    const double b = ph.Nuclear_Species[static_cast<std::size_t>(at.Nuclear_Species - 1)].Dfp;
+    const double W = std::exp(-ss * at.Slot[3]) * at.Slot[4];
+    const double p = 0.26954200863838196 * W * Magnetic_Form_Factor(ph, at.Species, ss);
+    for (std::size_t m = 0; m < ph.Ops.size(); ++m) {
+      const auto& o = ph.Ops[m];
+      std::array<double, 3> h{};
+      for (int c = 0; c < 3; ++c) h[c] = H[0] * o.R[0][c] + H[1] * o.R[1][c] + H[2] * o.R[2][c];
+      const double* be = &at.Slot[12];
+      const double T = std::exp(-(be[0] * h[0] * h[0] + be[1] * h[1] * h[1] + be[2] * h[2] * h[2] +
+                                  2 * (be[3] * h[0] * h[1] + be[4] * h[0] * h[2] + be[5] * h[1] * h[2])));
+      const double phi = 6.2831855 * (h[0] * at.Slot[0] + h[1] * at.Slot[1] + h[2] * at.Slot[2] +
+                                      H[0] * o.t[0] + H[1] * o.t[1] + H[2] * o.t[2]);
+      const cd e = std::polar(T, phi);
+      Fn += b * W * e;
+      if (at.N_t != 3) continue;
+      // The moment in crystallographic components, rotated, and back.
+      for (int i = 0; i < 3; ++i) {
+        double v = 0;
+        for (int c = 0; c < 3; ++c) v += ph.Moment_Rot[m][i][c] * at.Slot[static_cast<std::size_t>(5 + c)] / ph.Cell[c];
+        Fm[i] += p * e * v * ph.Cell[i];
+      }
+    }
+  }
+  EXPECT_TRUE(r.Nuclear_Formed);
+  EXPECT_NEAR(r.Nuc.A, Fn.real(), 1e-9);
+  EXPECT_NEAR(r.Nuc.B, Fn.imag(), 1e-9);
+  EXPECT_NEAR(r.fc2_nuc, std::norm(Fn), 1e-8);
+  EXPECT_NEAR(r.fc2_mag, Perp_Cartesian(ph, Fm, H, ss), 1e-9);
+  EXPECT_GT(r.fc2_mag, 1e-3);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(r.Mhv[i] - Fm[i]), 0.0, 1e-10);
+
+  const Nuc_Mag_Result m = Calc_Strf_Nuclear_Magnetic(ph, H, ss, 1, nullptr, {});
+  EXPECT_FALSE(m.Nuclear_Formed);
+  EXPECT_EQ(m.fc2_nuc, 0.0);
+  EXPECT_EQ(m.fc2_mag, r.fc2_mag);
+  const Nuc_Mag_Result n = Calc_Strf_Nuclear_Magnetic(ph, H, ss, 0, nullptr, {});
+  EXPECT_EQ(n.fc2_mag, 0.0);
+  EXPECT_EQ(n.Mhv[0], cd(0, 0));
+  EXPECT_EQ(n.fc2_nuc, r.fc2_nuc);
+  ph.Mag_Only = true;
+  EXPECT_FALSE(Calc_Strf_Nuclear_Magnetic(ph, H, ss, 2, nullptr, {}).Nuclear_Formed);
+  // A moment along the scattering vector gives no magnetic intensity.
+  Strf_Mag_Phase one = Magnetic_Group_Phase();
+  one.Derivatives = false;
+  one.Ops.resize(1);
+  one.Moment_Rot.resize(1);
+  one.Atoms.resize(1);
+  one.Cell = {5, 5, 5, 90, 90, 90};
+  one.Atoms[0].Slot[5] = 2;
+  one.Atoms[0].Slot[6] = 0;
+  one.Atoms[0].Slot[7] = 0;
+  EXPECT_NEAR(Calc_Strf_Nuclear_Magnetic(one, {1, 0, 0}, 0.01, 1, nullptr, {}).fc2_mag, 0.0, 1e-12);
+}
+
+struct Nm_Case {
+  std::string name;
+  int jbt, cen, code;
+  bool domain, twin;
+};
+
+class NuclearMagneticDerivatives : public ::testing::TestWithParam<Nm_Case> {};
+
+TEST_P(NuclearMagneticDerivatives, AgreeWithCentralDifferences) {
+  const Nm_Case& c = GetParam();
+  Strf_Mag_Phase ph = Magnetic_Group_Phase();
+  ph.Jbt = c.jbt;
+  ph.Cen = c.cen;
+  if (c.jbt < 0) {
+    ph.Atoms[0].Slot[5] = 1.9;
+    ph.Atoms[0].Slot[6] = 40;
+    ph.Atoms[0].Slot[7] = 65;
+    ph.Atoms[1].Slot[5] = 0.0;   // a zero modulus keeps its angle-free derivative
+    ph.Atoms[1].Slot[6] = 120;
+    ph.Atoms[1].Slot[7] = 30;
+  }
+  Mag_Domain dom;
+  if (c.domain) {
+    dom.Has_Matrix = true;
+    dom.Matrix = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+    dom.Has_Shift = true;
+    dom.Shift = {0.5, 0.0, 0.25};
+  }
+  if (c.twin) {
+    dom.Has_Matrix = true;
+    dom.Mode = 'T';
+    dom.Matrix = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+  }
+  const std::array<double, 3> H{1, 1, 2};
+  const double ss = Ss_Of(ph, H);
+  std::vector<double> d(ph.Atoms.size() * Atom_Slots);
+  auto total = [&](Strf_Mag_Phase& q, std::span<double> ds) {
+    const Nuc_Mag_Result r = Calc_Strf_Nuclear_Magnetic(q, H, ss, c.code, &dom, ds);
+    return r.fc2_nuc + r.fc2_mag;
+  };
+  ph.Moments_Prepared = false;
+  ASSERT_GT(total(ph, d), 1e-4);
+  for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
+    for (int p : {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18}) {
+      const auto sp = static_cast<std::size_t>(p - 1);
+      const double x = ph.Atoms[j].Slot[sp];
+      const double h = 1e-6 * std::max(1.0, std::abs(x));
+      auto at = [&](double v) {
+        Strf_Mag_Phase q = ph;
+        q.Atoms[j].Slot[sp] = v;
+        q.Moments_Prepared = false;
+        return total(q, {});
+      };
+      const double num = (at(x + h) - at(x - h)) / (2 * h);
+      EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
+          << "atom " << j + 1 << " slot " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NuclearMagneticDerivatives,
+                         ::testing::Values(Nm_Case{"components_both_parts", 10, 1, 2, false, false},
+                                           Nm_Case{"spherical_both_parts", -10, 1, 2, false, false},
+                                           Nm_Case{"centric_magnetic_only", 10, 2, 1, false, false},
+                                           Nm_Case{"centric_both_parts", 10, 2, 2, false, false},
+                                           Nm_Case{"domain_with_shift", 10, 1, 2, true, false},
+                                           Nm_Case{"twin_indices", -10, 1, 2, false, true}),
+                         [](const ::testing::TestParamInfo<Nm_Case>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace rivano
