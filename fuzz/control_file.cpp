@@ -26,11 +26,11 @@ int Read(const std::string& text) {
   return gemlat::FindFMT_Error_Code;
 }
 
-// The reading stops where the phase blocks begin, or after the first phase header.
+// The reading stops where the phase blocks begin, or after the atoms of the first phase.
 bool At_Phase_Blocks() {
   const std::string& l = gemlat::FindFMT_Messages.Lines[0];
   return gemlat::FindFMT_Error_Code == 100 &&
-         (l.find("Error reading the phase name") != std::string::npos || l.find("atoms and per-pattern") != std::string::npos);
+         (l.find("Error reading the phase name") != std::string::npos || l.find("per-pattern phase") != std::string::npos);
 }
 
 }  // namespace

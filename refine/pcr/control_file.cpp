@@ -8,6 +8,7 @@
 #include "refine/dims/dimension_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
@@ -90,7 +91,11 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Run_Header(out);
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
-  for (int p = 1; p <= m.Phase_Headers_Read; ++p) Write_Phase_Header(out, p);
+  int sash_written = 0;
+  for (int p = 1; p <= m.Phase_Headers_Read; ++p) {
+    Write_Phase_Header(out, p);
+    Write_Atom_Section(out, p, sash_written);
+  }
   return false;   // the phase blocks and the run tail are not written yet
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/phase_commands.h"
 
 namespace rivano {
 
@@ -57,6 +59,8 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& ph : m.Phases) ph = Phase_Record{};
   for (auto& a : m.Atoms) a = Atom_Record{};
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+  Reset_Atom_Sections();
+  Reset_Phase_Commands();
 
   m.Atom_Parameters.Clear();
   m.Phase_Pattern_Parameters.Size_For(npatt);

@@ -10,6 +10,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
 
 namespace rivano {
 namespace {
@@ -90,19 +91,9 @@ bool Read_Phase_Header(int iph) {
   }
   ph.Phase_Name = Trimmed(name);
   ph.Mag_Only = Upper_Adjusted(name).find("MAG_ONLY") != std::string::npos;
-  // 2. A COMMANDS block has no reader in this version.
-  std::string next;
-  if (Next_Line(next, 132, count)) {
-    if (Upper_Adjusted(next).rfind("COMMANDS", 0) == 0) {
-      gemlat::Advance_Line_Counter(count);
-      Set_Pcr_Error({" The COMMANDS block of a phase cannot be read by this program version",
-                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
-      return false;
-    }
-    Give_Back_Line();
-    --count;
-  }
   gemlat::Advance_Line_Counter(count);
+  // 2. The COMMANDS block.
+  if (!Read_Phase_Commands(iph)) return false;
   // 3-4. Codes line, More line, contributions and per-pattern lines.
   const bool single = h.Single_Pattern_Layout;
   auto& p1 = ph.Pp[0];
@@ -164,6 +155,7 @@ bool Read_Phase_Header(int iph) {
     n = Trimmed(n);
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
   for (int q = 1; q <= h.NPATT; ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
@@ -217,7 +209,8 @@ bool Read_Phase_Header(int iph) {
                    fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
     return false;
   }
-  const std::string symbol = Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  std::string symbol = Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2) {
     h.Ias = 1;
@@ -261,6 +254,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   out.Line("!" + std::string(79, '-'));
   out.Line(Trimmed(ph.Phase_Name));
   out.Line("!");
+  Write_Phase_Commands(out, iph);
   const int nvk = ph.Minus_K == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
   const auto& p1 = ph.Pp[0];
   if (h.Single_Pattern_Layout) {

@@ -11,8 +11,8 @@ namespace {
 using testing::Msg;
 using testing::Put_File;
 
-// Fixtures end where the atom lines of the first phase should begin.
-bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("atoms and per-pattern") != std::string::npos; }
+// Fixtures end where the per-pattern lines of the first phase should begin.
+bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("per-pattern phase") != std::string::npos; }
 
 class PhaseHeader : public testing::Pcr_Dir_Test {
  protected:
@@ -44,7 +44,8 @@ const std::string kSingle = kSingleHead +
                             " Fe+3 Sr+2\n"
                             " O-2\n"
                             "P  21/c   <-- monoclinic\n"
-                            "Fe 0 0 0\n";
+                            "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+                            "O O 0.5 0.5 0.5 0.5 1 0 0 0 0\n 0 0 0 0 0\n";
 
 TEST_F(PhaseHeader, SinglePatternHeaderReadsAndWritesBack) {
   ASSERT_NE(Read_Text(kSingle), 0);
@@ -86,7 +87,8 @@ TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
                            " 0 1\n"
                            "   0   0   0   0   0\n"
                            "  0 0 0 0 0 0 0\n"
-                           "HALL -P 2ybc\n";
+                           "HALL -P 2ybc\n"
+                           "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n";
   ASSERT_NE(Read_Text(text), 0);
   ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
   const Phase_Record& ph = Ph(1);
