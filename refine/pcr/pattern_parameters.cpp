@@ -11,7 +11,10 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_header.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace rivano {
 namespace {
@@ -223,20 +226,20 @@ bool Read_Pattern_Block(int q) {
   return true;
 }
 
-// The phase blocks: header, commands and symmetry, then the atoms; the per-pattern lines
-// that follow have no reader in this version, and the reading stops there with a message.
+// The phase blocks in file order (header with commands and symmetry, atoms, modes,
+// per-pattern lines, restraints), then the run tail.
 bool Read_Phase_Blocks() {
   Pcr_Model& m = Pcr_Model_State();
   for (int iph = 1; iph <= H().Nph; ++iph) {
     if (!Read_Phase_Header(iph)) return false;
     m.Phase_Headers_Read = iph;
     if (Phase_Has_Atom_Section(iph) && !Read_Atom_Section(iph)) return false;
-    Set_Pcr_Error({" The per-pattern phase parameters cannot be read by this program version",
-                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
-                                  gemlat::FindFMT_Line_Number + 1, " !")});
-    return false;
+    const int jbt = m.Phases[static_cast<std::size_t>(iph - 1)].Jbt;
+    if ((jbt == 6 || jbt == -6) && !Read_Symmetry_Mode_Block(iph)) return false;
+    if (!Read_Phase_Pattern_Parameters(iph)) return false;
+    if (!Read_Distance_Angle_Restraints(iph)) return false;
   }
-  return true;
+  return Read_Run_Tail();
 }
 
 void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt, const char* cfmt) {

@@ -11,8 +11,13 @@ namespace {
 
 using testing::Msg;
 
-// The reading stops after the atoms, where the per-pattern lines begin.
-bool After_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("per-pattern phase") != std::string::npos; }
+// The reading went past the atoms: read whole, or ended where the per-pattern lines begin.
+bool After_Atoms() { return gemlat::FindFMT_Error_Code == 0 || gemlat::FindFMT_Error_Code == -1; }
+
+// The per-pattern block that closes a one-phase fixture (constant wavelength, any Npr).
+const std::string kPatternBlock =
+    " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+    " 5 6 7 90 90 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
 
 const std::string kHead =
     "COMM atoms\n"
@@ -46,11 +51,9 @@ class AtomLines : public testing::Pcr_Dir_Test {
   static float C(int g, int s) { return Pcr_Model_State().Atom_Parameters.C(g, s); }
   // Reads, writes, reads the written text and writes again: the two texts must agree.
   std::string Round_Trip(const std::string& text) {
-    EXPECT_NE(Read_Text(text), 0);
-    EXPECT_TRUE(After_Atoms()) << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
+    EXPECT_EQ(Read_Text(text + kPatternBlock), 0) << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
     const std::string first = Text();
-    EXPECT_NE(Read_Text(first), 0);
-    EXPECT_TRUE(After_Atoms()) << first << Msg(1) << "\n" << Msg(2);
+    EXPECT_EQ(Read_Text(first), 0) << first << Msg(1) << "\n" << Msg(2);
     EXPECT_EQ(Text(), first);
     return first;
   }
