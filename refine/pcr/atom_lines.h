@@ -46,6 +46,9 @@ struct Atom_Section_State {
   std::vector<Local_Frame_Record> Frames;          // in file order over all phases
   // Per phase and propagation vector: some magnetic atom uses the vector.
   std::array<std::vector<int>, lim::NPHT> Used_Vector{};
+  // Per phase: the run set-up holds the angles of the rigid groups in radians (the writer
+  // turns them back into degrees).
+  std::array<bool, lim::NPHT> Rigid_Radians{};
   // Per phase: the stacking coordinate of a layered phase has been turned from the length
   // on the file into a fraction (the writer then multiplies it back).
   std::array<bool, lim::NPHT> Layer_Fractional{};
@@ -56,6 +59,10 @@ void Reset_Atom_Sections();
 // The run set-up of a layered phase: the coordinate along the stacking axis, read as a
 // length, becomes a fraction of the cell length.
 void Layer_Coordinates_To_Fractions(int iph);
+
+// The run set-up of a rigid-body phase: the group angles held in degrees become radians
+// (the writer turns them back).
+void Rigid_Body_Angles_To_Radians(int iph);
 
 // True when the phase loop reads an atom section for phase iph (|Jbt| 3 has none, nor
 // |Jbt| 2 without atoms).
@@ -71,6 +78,11 @@ struct Atom_Record_Counters {
   int Sash = 0, Frames = 0;
 };
 void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written);
+
+// Rigid-group labels: the first atom of a group (its number is 1: O1, Fe1, O01), and an
+// atom outside every group (no digit 1-9 up to the last non-blank character).
+bool Is_First_Numbered_Label(std::string_view text);
+bool Is_Unnumbered_Label(std::string_view text);
 
 // The CONN normalisation of one comment: the two element symbols after CONN in their
 // chemical case, charges blanked.

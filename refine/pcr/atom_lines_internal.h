@@ -38,5 +38,8 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off);
 // The nuclear-and-magnetic layout.
 bool Read_Nuclear_Magnetic_Atoms(int iph, int off);
 void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_written, int& frames_written);
+// The rigid-body layout.
+bool Read_Rigid_Body_Atoms(int iph, int off);
+void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written);
 
 }  // namespace rivano::atoms
