@@ -591,6 +591,23 @@ Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<d
   return res;
 }
 
+void Magnetic_Strf_List(const Strf_Mag_Phase& ph, Moment_Kind kind,
+                        std::span<const std::array<double, 3>> hkl, std::span<const double> ss,
+                        std::span<const int> nu, std::span<Mag_Result> out, std::span<double> dslot,
+                        int threads) {
+  const std::size_t n = std::min({hkl.size(), ss.size(), nu.size(), out.size()});
+  const std::size_t row = ph.Atoms.size() * Atom_Slots;
+  const bool want = !dslot.empty() && dslot.size() >= n * row;
+  auto run = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      std::span<double> d;
+      if (want) d = dslot.subspan(i * row, row);
+      out[i] = Magnetic_Strf_Prepared(ph, kind, hkl[i], ss[i], nu[i], nullptr, d);
+    }
+  };
+  Run_In_Ranges(n, threads, run);
+}
+
 Mag_Result Calc_Strf_Magnetic(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl, double ss,
                               int nu, const Mag_Domain* dom, std::span<double> dslot) {
   const Moment_Kind kind = ph.Jbt >= 1 ? Moment_Kind::Components : Moment_Kind::Spherical;

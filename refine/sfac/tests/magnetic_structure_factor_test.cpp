@@ -490,6 +490,32 @@ TEST(MagneticStructureFactor, BasisEdgeCases) {
   EXPECT_NO_FATAL_FAILURE(Calc_Strf_Magnetic_Basis(ph, H, ss, 1, nullptr, {}));
 }
 
+// A list of reflections on several threads gives, bit for bit, the values and
+// derivatives of one thread.
+TEST(MagneticStructureFactor, ThreadsGiveTheResultsOfOneThread) {
+  Strf_Mag_Phase ph = Monoclinic();
+  Prepare_Magnetic_Phase(ph, Moment_Kind::Components);
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  std::vector<int> nu;
+  for (int i = 0; i < 60; ++i) {
+    h.push_back({0.5 + i % 4, 1.0 + i % 3, -1.0 + i % 5});
+    ss.push_back(Ss_Of(ph, h.back()));
+    nu.push_back(1 + i % 2);
+  }
+  const std::size_t row = ph.Atoms.size() * Atom_Slots;
+  std::vector<Mag_Result> one(h.size()), four(h.size());
+  std::vector<double> d1(h.size() * row), d4(h.size() * row);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, one, d1, 1);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, four, d4, 4);
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    EXPECT_EQ(one[i].fc2, four[i].fc2);
+    EXPECT_EQ(one[i].Mhv, four[i].Mhv);
+  }
+  EXPECT_EQ(d1, d4);
+  EXPECT_GT(one[7].fc2, 0.0);
+}
+
 // ---- the cone
 
 Strf_Mag_Phase Cone_Phase() {
