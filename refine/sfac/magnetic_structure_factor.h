@@ -28,6 +28,9 @@ using M3 = std::array<std::array<double, 3>, 3>;
 // negative code is the negated entry. Codes outside +-1..36 give the zero matrix.
 M3 Proper_Rotation_Matrix(int code);
 
+// The product a b of two 3x3 matrices.
+M3 Matrix_Product(const M3& a, const M3& b);
+
 struct Mag_Atom {
   std::array<double, Atom_Slots> Slot{};        // slot p at index p-1
   std::array<int, Atom_Slots> Number{};         // refined-parameter number, 0 when fixed
