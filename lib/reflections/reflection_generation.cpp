@@ -14,10 +14,27 @@ namespace gemlat {
 
 namespace {
 
+// An accepted index triple and its s. Sixteen bytes, as the sort moves them: the
+// multiplicity, a function of the indices alone, is worked out when the list is filled.
 struct Candidate {
   Vec3i hkl;
-  int mult;
   float s;
+};
+
+// The multiplicity of the indices of a candidate; groups with a single rotation give every
+// index the same one.
+class Mult_Of {
+ public:
+  Mult_Of(const Space_Group_Type& group, bool friedel) : group_(group), friedel_(friedel) {
+    const int nrot = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
+    same_ = nrot <= 1 ? Get_Hkl_Multiplicity(Vec3i{0, 0, 1}, group, friedel) : 0;
+  }
+  int operator()(const Vec3i& h) const { return same_ > 0 ? same_ : Get_Hkl_Multiplicity(h, group_, friedel_); }
+
+ private:
+  const Space_Group_Type& group_;
+  bool friedel_;
+  int same_;
 };
 
 // s of h in single precision, the terms in the documented order.
@@ -95,9 +112,6 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
     const double per = std::max(1, std::min<int>(group.Multiplicity, static_cast<int>(group.Operators.size())));
     out.reserve(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
   }
-  // Groups with a single rotation give every index the same multiplicity.
-  const int nrot = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
-  const int same_mult = nrot <= 1 ? Get_Hkl_Multiplicity(Vec3i{0, 0, 1}, group, friedel) : 0;
   // The terms of S_Of, each worked out as there, hoisted out of the loops they do not
   // depend on; the sum keeps its order, so s is the same to the bit.
   const float g01 = 2.0f * g[0][1], g02 = 2.0f * g[0][2], g12 = 2.0f * g[1][2];
@@ -133,12 +147,10 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
           }
           if (any_absences && Is_Hkl_Absent(hkl, absence_ops)) continue;
           if (out.size() >= cap) return false;
-          const int mult = same_mult > 0 ? same_mult : Get_Hkl_Multiplicity(Vec3i{u0, u1, u2}, group, friedel);
           Candidate& c = out.emplace_back();
           c.hkl[0] = u0;
           c.hkl[1] = u1;
           c.hkl[2] = u2;
-          c.mult = mult;
           c.s = s;
         }
       }
@@ -242,28 +254,28 @@ bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float
         const Vec3i hkl = {h, k, l};
         if (Is_Hkl_Absent(hkl, absence_ops)) continue;
         if (out.size() >= cap) return true;
-        out.push_back({hkl, Get_Hkl_Multiplicity(hkl, group, false), s});
+        out.push_back({hkl, s});
       }
   return true;
 }
 
-void Fill_List(const std::vector<Candidate>& c, Reflection_List_Type& list) {
+void Fill_List(const std::vector<Candidate>& c, const Mult_Of& mult, Reflection_List_Type& list) {
   list.Reflections.clear();
   list.Reflections.reserve(c.size());
   for (const Candidate& x : c) {
     // made in place, the fields of the candidate written over the defaults
     Reflection_Type& r = list.Reflections.emplace_back();
     r.Hkl = x.hkl;
-    r.Mult = x.mult;
+    r.Mult = mult(x.hkl);
     r.SinTh_Lda = x.s;
   }
   list.Num_Reflections = static_cast<int>(c.size());
 }
 
-void Fill_Entries(const std::vector<Candidate>& c, std::vector<Reflection_Entry_Type>& e) {
+void Fill_Entries(const std::vector<Candidate>& c, const Mult_Of& mult, std::vector<Reflection_Entry_Type>& e) {
   for (std::size_t i = 0; i < c.size(); ++i) {
     e[i].Hkl = c[i].hkl;
-    e[i].Mult = c[i].mult;
+    e[i].Mult = mult(c[i].hkl);
     e[i].SinTh_Lda = c[i].s;
   }
 }
@@ -275,7 +287,7 @@ void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, 
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, std::min(value1, value2),
                                           std::max(value1, value2), entries.size(), Variant::Plain);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -287,7 +299,7 @@ void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& 
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, entries.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -298,9 +310,10 @@ void Generate_Reflections_Sorted_Ext(const Cell_Type& cell, const Space_Group_Ty
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, refs.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
+  const Mult_Of mult(group, friedel);
   for (std::size_t i = 0; i < c.size(); ++i) {
     refs[i].Hkl = c[i].hkl;
-    refs[i].Mult = c[i].mult;
+    refs[i].Mult = mult(c[i].hkl);
     refs[i].SinTh_Lda = c[i].s;
   }
   n = static_cast<int>(c.size());
@@ -318,7 +331,7 @@ void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& gro
                                           static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Sorted);
   // the candidates are sorted whole, so the list is filled from them in order
   Order_By_S(c, keep_order);
-  Fill_List(c, list);
+  Fill_List(c, Mult_Of(group, friedel), list);
 }
 
 void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,
@@ -327,7 +340,7 @@ void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& gr
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
   std::vector<Candidate> c;
   Generate_Sphere(cell, group, s_min, s_max, entries.size(), order, limits, c);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, false), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -338,7 +351,7 @@ void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type
   n = 0;
   const Box box = Index_Box(cell, s_max);
   if (!box.ok) {
-    Fill_List({}, list);
+    Fill_List({}, Mult_Of(group, false), list);
     return;
   }
   // The cap is the size of the cell-derived box; the scratch list grows with the accepted
@@ -347,7 +360,7 @@ void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type
                           static_cast<std::size_t>(2 * box.L + 1);
   std::vector<Candidate> c;
   Generate_Sphere(cell, group, s_min, s_max, cap, order, limits, c);
-  Fill_List(c, list);
+  Fill_List(c, Mult_Of(group, false), list);
   n = list.Num_Reflections;
 }
 
