@@ -170,7 +170,7 @@ TEST_F(Sorting, IndexSortGivesTheReferenceOrderOfTies) {
 
 // Keys as a reflection list has them: s of the index triples of a cubic cell in loop
 // order, a few thousand distinct values each met many times; lengths about the blocks in
-// which the partition looks at keys (64 from each end).
+// which the partition looks at keys (64 from each end); runs of equal keys.
 std::vector<std::vector<float>> Tie_Heavy_Cases() {
   std::vector<std::vector<float>> cases;
   std::vector<float> lattice;
@@ -180,6 +180,8 @@ std::vector<std::vector<float>> Tie_Heavy_Cases() {
         if (h * h + k * k + l * l <= 400 && (h || k || l))
           lattice.push_back(0.5f * std::sqrt(static_cast<float>(h * h + k * k + l * l)) / 20.0f);
   cases.push_back(lattice);
+  // all keys equal, about the longest range put in order at once (1024)
+  for (int n : {3, 8, 1023, 1024, 1025, 3000}) cases.push_back(std::vector<float>(n, 2.5f));
   unsigned s = 99u;
   for (int n : {127, 128, 129, 130, 131, 190, 255, 256, 257, 258, 600})
     for (unsigned spread : {2u, 5u, 1000u}) {
@@ -209,7 +211,7 @@ TEST_F(Sorting, RecordsSortedInPlaceComeInTheOrderOfTheIndexSort) {
     int payload;
   };
   auto cases = Tie_Heavy_Cases();
-  std::vector<float> with_nan = cases[5];
+  std::vector<float> with_nan = cases[9];   // 127 keys of a wide spread
   for (std::size_t i = 3; i < with_nan.size(); i += 11) with_nan[i] = std::nanf("");
   cases.push_back(with_nan);
   for (const auto& keys : cases) {
