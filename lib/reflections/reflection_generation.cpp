@@ -65,6 +65,33 @@ Box Index_Box(const Cell_Type& cell, float s_max) {
 
 enum class Variant { Plain, Sorted };
 
+// The indices l of the row (h, k) that can have s <= s_max, narrowed from [first, last];
+// false when none can. q(l) = g33 l^2 + b l + c is worked out in double precision, and an
+// index is left out only when q exceeds (2 s_max)^2 by far more than the rounding of its
+// single-precision sum can reach, so that s of every index left out is above s_max and the
+// indices that stay are tested as before. Metrics that are not positive along l keep the
+// whole row.
+bool L_Window(const Mat3f& g, int h, int k, float s_max, int& first, int& last) {
+  const double a = g[2][2], hd = h, kd = k;
+  const double b = 2.0 * static_cast<double>(g[0][2]) * hd + 2.0 * static_cast<double>(g[1][2]) * kd;
+  const double c = static_cast<double>(g[0][0]) * hd * hd + static_cast<double>(g[1][1]) * kd * kd +
+                   2.0 * static_cast<double>(g[0][1]) * hd * kd;
+  const double t = 4.0 * static_cast<double>(s_max) * static_cast<double>(s_max);
+  const double lm = std::max(std::abs(first), std::abs(last)) + 1.0;   // bounds |l|
+  const double terms = std::fabs(a) * lm * lm + (std::fabs(2.0 * g[0][2] * hd) + std::fabs(2.0 * g[1][2] * kd)) * lm +
+                       std::fabs(g[0][0] * hd * hd) + std::fabs(g[1][1] * kd * kd) + std::fabs(2.0 * g[0][1] * hd * kd);
+  const double margin = 1e-4 * (t + terms) + 1e-30;
+  if (!(a > 0.0) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(margin)) return true;
+  const double disc = b * b - 4.0 * a * (c - t - margin);
+  if (disc < 0.0) return false;   // q > (2 s_max)^2 all along the row
+  const double r = std::sqrt(disc);
+  const double l1 = (-b - r) / (2.0 * a), l2 = (-b + r) / (2.0 * a);
+  const double lo = std::floor(l1) - 1.0, hi = std::ceil(l2) + 1.0;
+  if (lo > first) first = lo > last ? last + 1 : static_cast<int>(lo);
+  if (hi < last) last = hi < first ? first - 1 : static_cast<int>(hi);
+  return first <= last;
+}
+
 // The asymmetric-unit core: candidates in loop order, at most cap of them.
 std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
                                     float s_min, float s_max, std::size_t cap, Variant variant) {
@@ -110,11 +137,12 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
     // about the lattice points in the sphere shared among the equivalents
     const double points = 4.19 * std::pow(2.0 * s_max, 3.0) * std::max(0.0f, cell.Direct_Volume);
     const double per = std::max(1, std::min<int>(group.Multiplicity, static_cast<int>(group.Operators.size())));
-    out.reserve(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
+    out.resize(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
   }
   // The terms of S_Of, each worked out as there, hoisted out of the loops they do not
   // depend on; the sum keeps its order, so s is the same to the bit.
   const float g01 = 2.0f * g[0][1], g02 = 2.0f * g[0][2], g12 = 2.0f * g[1][2];
+  std::size_t n = 0;   // candidates kept in out
   // The loops with the rule of the unit worked into them (asu maps an index triple as
   // Apply_Asu_Rule does); false when the cap stopped them.
   auto run = [&](auto asu) {
@@ -124,7 +152,9 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
       for (int k = k0; k <= box.K; ++k) {
         const float kf = static_cast<float>(k);
         const float tk = th + g[1][1] * kf * kf, tkh = thk * kf, tkl = g12 * kf;
-        for (int l = l0; l <= box.L; ++l) {
+        int l_first = l0, l_last = box.L;
+        if (!L_Window(g, h, k, s_max, l_first, l_last)) continue;
+        for (int l = l_first; l <= l_last; ++l) {
           if (h == 0 && k == 0 && l == 0) continue;
           const float lf = static_cast<float>(l);
           const float q = tk + g[2][2] * lf * lf + tkh + thl * lf + tkl * lf;
@@ -146,8 +176,9 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
             u2 = l;
           }
           if (any_absences && Is_Hkl_Absent(hkl, absence_ops)) continue;
-          if (out.size() >= cap) return false;
-          Candidate& c = out.emplace_back();
+          if (n >= cap) return false;
+          if (n == out.size()) out.resize(2 * n + 64);
+          Candidate& c = out[n++];
           c.hkl[0] = u0;
           c.hkl[1] = u1;
           c.hkl[2] = u2;
@@ -163,6 +194,7 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
   using R = Asu_Rule;
   if (ctx.rhombohedral_axes) {
     run([&ctx](const Vec3i& v) { return Apply_Asu_Rule(v, ctx); });
+    out.resize(n);
     return out;
   }
   switch (ctx.rule) {
@@ -182,6 +214,7 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
     case R::Cubic_m3m: with_rule(std::integral_constant<R, R::Cubic_m3m>{}); break;
     case R::None: break;
   }
+  out.resize(n);
   return out;
 }
 
