@@ -14,11 +14,6 @@ using namespace reader;
 
 namespace {
 
-void Constant_Step_Abscissae(int n) {
-  Observed_Pattern_Values& p = Pattern_Readers()(n);
-  for (int i = 1; i <= p.NPTS; ++i) Arrays().TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
-}
-
 // Reads NPTS intensities in free form from the lines that follow.
 void Read_Free_Intensities(int n, int npts) {
   fortio::Targets t;
@@ -92,12 +87,7 @@ void Read_Two_Axis_Counts(int n) {
   for (int i = 1; i <= npts; ++i) t.Add(a.IWW(i, n)).Add(a.Y(i, n));
   if (!units::Read_Items(Data_Unit, "(10(I2,F6.0))", t.view()).ok()) Intensity_File_Error();
   p.NPTS = static_cast<int>(npts);
-  for (int i = 1; i <= p.NPTS; ++i) {
-    if (!std::isfinite(a.Y(i, n))) Intensity_File_Error();
-    if (a.Y(i, n) <= 1.0e-5f) a.Y(i, n) = 1.0f;
-    if (a.IWW(i, n) == 0) a.IWW(i, n) = 1;
-    a.VAR(i, n) = a.Y(i, n) / static_cast<float>(a.IWW(i, n));
-  }
+  Count_Variances(n, p.NPTS, false);
   Constant_Step_Abscissae(n);
   Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);
 }
@@ -168,14 +158,7 @@ void Read_Variable_Time(int n) {
   Listing("");
   std::string line;
   if (!Next_Line(line)) Intensity_File_Error();
-  float t = 0.0f;
-  bool present = false;
-  if (Tsamp_Value(line, t, present)) {
-    p.TSAMP = t;
-  } else if (present) {
-    p.TSAMP = 0.0f;
-    Intensity_File_Error();
-  }
+  Title_Temperature(line, p.TSAMP);
   Listing("   -> " + line);
   for (int l = 2; l <= 4; ++l) {
     if (!Next_Line(line)) Intensity_File_Error();

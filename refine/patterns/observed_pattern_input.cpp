@@ -161,9 +161,13 @@ void Read_Intensity_Data(int& n) {
     case 12: Read_Gsas_Data(n); break;
     case 14: case -14: Read_Multibank_Tof(n); break;
     case 13: Read_Vendor_File(n); break;
-    case 3: case 4: case -4: case 5: case 6: case 7: case 8:
-      Stop(fortio::Format("(A,I3,A)", " Data files of INSTR =", model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins,
-                          " cannot be read by this version "));
+    case 3: Read_Run_File(n); break;
+    case 4: Read_Blocked_Sigmas(n); break;
+    case -4: Read_Raw_Segments(n); break;
+    case 5: Read_Two_Axis_Sigmas(n); break;
+    case 6: Read_Summed_Monitors(n); break;
+    case 7: Read_Triplets(n); break;
+    case 8: Read_Dmc_Hrpt(n); break;
     default: Stop(" Invalid INSTR parameter ");
   }
   Common_Tail(n);

@@ -26,6 +26,13 @@ bool Open_Data_File(int n, std::string& message);
 void Read_Free_Format(int n);           // INSTR 0
 void Read_Two_Axis_Counts(int n);       // INSTR 1
 void Read_Old_R7B(int n);               // INSTR 2
+void Read_Run_File(int n);              // INSTR 3
+void Read_Blocked_Sigmas(int n);        // INSTR 4
+void Read_Raw_Segments(int n);          // INSTR -4
+void Read_Two_Axis_Sigmas(int n);       // INSTR 5
+void Read_Summed_Monitors(int n);       // INSTR 6
+void Read_Triplets(int n);              // INSTR 7
+void Read_Dmc_Hrpt(int n);              // INSTR 8
 void Read_Uxd_Data(int n);              // INSTR 9
 void Read_XY_Sigma(int n);              // INSTR 10
 void Read_Variable_Time(int n);         // INSTR 11 and -11

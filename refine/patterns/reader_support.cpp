@@ -92,6 +92,45 @@ bool Tsamp_Value(std::string_view line, float& v, bool& present) {
 
 bool Next_Line(std::string& line) { return units::Read_Record(Data_Unit, line) == 0; }
 
+bool Read_Line_Items(std::string_view fmt, fortio::Targets& items) {
+  std::string line;
+  if (!Next_Line(line)) return false;
+  fortio::String_Source src(line);
+  src.As_File();
+  if (!fortio::Read_Records(src, fmt, items.view()).ok()) return false;
+  for (const fortio::Target& t : items.view()) {
+    if (t.kind == fortio::Kind::Real4 && !std::isfinite(*static_cast<const float*>(t.p))) return false;
+    if (t.kind == fortio::Kind::Real8 && !std::isfinite(*static_cast<const double*>(t.p))) return false;
+  }
+  return true;
+}
+
+void Title_Temperature(std::string_view line, float& tsamp) {
+  float t = 0.0f;
+  bool present = false;
+  if (Tsamp_Value(line, t, present)) {
+    tsamp = t;
+  } else if (present) {
+    tsamp = 0.0f;
+    Intensity_File_Error();
+  }
+}
+
+void Constant_Step_Abscissae(int n) {
+  Observed_Pattern_Values& p = Pattern_Readers()(n);
+  for (int i = 1; i <= p.NPTS; ++i) Arrays().TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+}
+
+void Count_Variances(int n, int npts, bool raise_negative, float scale) {
+  Pattern_Arrays_Type& a = Arrays();
+  for (int i = 1; i <= npts; ++i) {
+    if (!std::isfinite(a.Y(i, n))) Intensity_File_Error();
+    if (a.Y(i, n) <= 1.0e-5f) a.Y(i, n) = 1.0f;
+    if (a.IWW(i, n) == 0 || (raise_negative && a.IWW(i, n) < 1)) a.IWW(i, n) = 1;
+    a.VAR(i, n) = a.Y(i, n) * scale / static_cast<float>(a.IWW(i, n));
+  }
+}
+
 void Write_Datt(int numor, int bank, float tsamp) {
   if (Pcr_Model_State().Head.Rpa < 1 || !units::Inquire_Unit(Rpa_Unit).opened) return;
   units::Write_Record(Rpa_Unit, fortio::Format("(A,I8,I4,F12.2)", "DATT ", numor, bank, tsamp));

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fortio/fortio.h"
+
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 
@@ -39,6 +41,21 @@ bool Tsamp_Value(std::string_view line, float& v, bool& present);
 
 // Reads the next record of unit 4 (CR stripped); false at end of file or on an error.
 bool Next_Line(std::string& line);
+// Reads the next record of unit 4 with a format that takes its items from that one record
+// (a short record reads as if blank-padded); false at end of file or when a field cannot
+// be read. Non-finite reals count as unreadable.
+bool Read_Line_Items(std::string_view fmt, fortio::Targets& items);
+// The "TSAMP" temperature of a title line: the value when the line has one; 0 and the
+// failure exit when the keyword is followed by no number.
+void Title_Temperature(std::string_view line, float& tsamp);
+
+// TXV(i) = THMIN + (i-1)*STEP for the NPTS points of pattern n.
+void Constant_Step_Abscissae(int n);
+// Variances of counts with a divisor per point, for points 1 to npts of pattern n: an
+// intensity of at most 1.0E-5 becomes 1.0, a divisor of 0 (or, with raise_negative, any
+// divisor below 1) becomes 1, and VAR = scale*Y/IWW. A non-finite intensity takes the
+// failure exit.
+void Count_Variances(int n, int npts, bool raise_negative, float scale = 1.0f);
 
 // The "DATT " record of the .rpa file when Rpa is 1 or more.
 void Write_Datt(int numor, int bank, float tsamp);

@@ -8,8 +8,12 @@
 #include "refine/dims/dimension_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pattern_parameters.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_header.h"
 #include "refine/pcr/refinement_codes.h"
@@ -77,6 +81,7 @@ void Read_Control_File(std::optional<int> option) {
   if (!Read_Job_And_Output_Lines(option)) return;
   if (!Read_Instrument_Lines()) return;
   if (!Read_Pattern_Global_Parameters()) return;
+  Read_Plot_Range();
   if (Pcr_Debug_Unit > 0) units::Close(kDebugUnit);
   Pcr_Debug_Unit = 0;
   m.Read_Complete = true;
@@ -90,8 +95,19 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Run_Header(out);
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
-  for (int p = 1; p <= m.Phase_Headers_Read; ++p) Write_Phase_Header(out, p);
-  return false;   // the phase blocks and the run tail are not written yet
+  int sash_written = 0;
+  for (int p = 1; p <= m.Phase_Headers_Read; ++p) {
+    Write_Phase_Header(out, p);
+    Write_Atom_Section(out, p, sash_written);
+    const int jbt = m.Phases[static_cast<std::size_t>(p - 1)].Jbt;
+    if (jbt == 6 || jbt == -6) Write_Symmetry_Mode_Block(out, p);
+    Write_Phase_Pattern_Parameters(out, p);
+    Write_Restraints(out, p);
+  }
+  Write_Run_Tail(out);
+  // Every section that the reader accepts has its writer: a model read whole is written
+  // whole.
+  return m.Read_Complete;
 }
 
 bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place) {

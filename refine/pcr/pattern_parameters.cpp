@@ -6,11 +6,15 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_header.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace rivano {
 namespace {
@@ -222,15 +226,20 @@ bool Read_Pattern_Block(int q) {
   return true;
 }
 
-// The phase blocks: the header of each phase; the atoms and per-pattern lines that follow
-// it have no reader in this version, and the reading stops there with a message.
+// The phase blocks in file order (header with commands and symmetry, atoms, modes,
+// per-pattern lines, restraints), then the run tail.
 bool Read_Phase_Blocks() {
-  if (!Read_Phase_Header(1)) return false;
-  Pcr_Model_State().Phase_Headers_Read = 1;
-  Set_Pcr_Error({" The phase parameters (atoms and per-pattern lines) cannot be read by this program version",
-                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
-                                " !")});
-  return false;
+  Pcr_Model& m = Pcr_Model_State();
+  for (int iph = 1; iph <= H().Nph; ++iph) {
+    if (!Read_Phase_Header(iph)) return false;
+    m.Phase_Headers_Read = iph;
+    if (Phase_Has_Atom_Section(iph) && !Read_Atom_Section(iph)) return false;
+    const int jbt = m.Phases[static_cast<std::size_t>(iph - 1)].Jbt;
+    if ((jbt == 6 || jbt == -6) && !Read_Symmetry_Mode_Block(iph)) return false;
+    if (!Read_Phase_Pattern_Parameters(iph)) return false;
+    if (!Read_Distance_Angle_Restraints(iph)) return false;
+  }
+  return Read_Run_Tail();
 }
 
 void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt, const char* cfmt) {

@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/profile_points.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace rivano {
 
@@ -57,6 +64,13 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& ph : m.Phases) ph = Phase_Record{};
   for (auto& a : m.Atoms) a = Atom_Record{};
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+  Reset_Atom_Sections();
+  Reset_Phase_Commands();
+  Reset_Phase_Symmetry();
+  Reset_Phase_Pattern_Lines();
+  Reset_Mode_Blocks();
+  Reset_Restraints_Tail();
+  Reset_Profile_Points();
 
   m.Atom_Parameters.Clear();
   m.Phase_Pattern_Parameters.Size_For(npatt);

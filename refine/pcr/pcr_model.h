@@ -237,8 +237,11 @@ struct Phase_Record {
 };
 
 struct Atom_Record {
-  std::string Label, Type;
+  std::string Label, Type;   // 6 and 4 characters on the file
   int N_t = 0;
+  int In = 0, Fin = 0, Spc = 0;   // operator range (0 all) and species or record number
+  int Mag = 0, Vek = 0;           // magnetic form factor and propagation vector
+  std::string Comment;            // from the "#" of the atom line on, at most 80 characters
 };
 
 // The start values VALX(0..MaxPARAM) of the refinable parameters and the run's limit

@@ -10,6 +10,8 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -90,19 +92,9 @@ bool Read_Phase_Header(int iph) {
   }
   ph.Phase_Name = Trimmed(name);
   ph.Mag_Only = Upper_Adjusted(name).find("MAG_ONLY") != std::string::npos;
-  // 2. A COMMANDS block has no reader in this version.
-  std::string next;
-  if (Next_Line(next, 132, count)) {
-    if (Upper_Adjusted(next).rfind("COMMANDS", 0) == 0) {
-      gemlat::Advance_Line_Counter(count);
-      Set_Pcr_Error({" The COMMANDS block of a phase cannot be read by this program version",
-                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
-      return false;
-    }
-    Give_Back_Line();
-    --count;
-  }
   gemlat::Advance_Line_Counter(count);
+  // 2. The COMMANDS block.
+  if (!Read_Phase_Commands(iph)) return false;
   // 3-4. Codes line, More line, contributions and per-pattern lines.
   const bool single = h.Single_Pattern_Layout;
   auto& p1 = ph.Pp[0];
@@ -164,6 +156,7 @@ bool Read_Phase_Header(int iph) {
     n = Trimmed(n);
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
   for (int q = 1; q <= h.NPATT; ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
@@ -212,20 +205,26 @@ bool Read_Phase_Header(int iph) {
   }
   gemlat::Advance_Line_Counter(count);
   sg = ftext::Adjustl(sg);
-  if (ph.Magnetic_Group_Given || ph.Isy != 0) {
-    Set_Pcr_Error({" Phase symmetry given by operators or a magnetic group cannot be read by this program version",
-                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
-    return false;
-  }
-  const std::string symbol = Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  Phase_Symmetry& sym = Symmetry_Of(iph);
+  sym = Phase_Symmetry{};
+  if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(Trimmed(ftext::Fixed(sg, 256)));
+  std::string symbol = ph.Magnetic_Group_Given ? Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2) {
     h.Ias = 1;
     if (h.Dum == 0) h.Dum = 1;
   }
   ph.Magnetic_Symmetry_Below = 0;
-  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && w.find("Mag") != std::string::npos)
+  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic_Group_Given) && w.find("Mag") != std::string::npos)
     ph.Magnetic_Symmetry_Below = 1;
+  ph.Laue = 0;
+  if (ph.Isy != 0) {
+    ph.Space_Group_Symbol = symbol;
+    if (ph.Magnetic_Group_Given) return Read_Shubnikov_Group_Text(iph);
+    ph.Symmetry_Source = 2;
+    return Read_Phase_Symmetry(iph, symbol);
+  }
   // A Hall symbol is taken from the rest of the line after "HALL" (it may be longer than
   // the 15 columns the symbol field leaves it), so that the written line reads back whole.
   std::string build = symbol;
@@ -247,8 +246,8 @@ bool Read_Phase_Header(int iph) {
   }
   ph.Nsym = ph.Space_Group.Num_Reduced_Ops;
   ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
-  ph.Laue = 0;
-  return true;
+  if (ph.Magnetic_Group_Given) return true;
+  return Read_Phase_Symmetry(iph, build);
 }
 
 void Write_Phase_Header(Pcr_Text& out, int iph) {
@@ -261,6 +260,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   out.Line("!" + std::string(79, '-'));
   out.Line(Trimmed(ph.Phase_Name));
   out.Line("!");
+  Write_Phase_Commands(out, iph);
   const int nvk = ph.Minus_K == 'Y' ? -(ph.Nvk / 2) : ph.Nvk;
   const auto& p1 = ph.Pp[0];
   if (h.Single_Pattern_Layout) {
@@ -310,7 +310,11 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       out.Line("!");
     }
   }
-  if (ph.Magnetic_Symmetry_Below == 1) {
+  if (ph.Magnetic_Group_Given) {
+    for (const std::string& l : Symmetry_Of(iph).Symmetry_Text) out.Line(Trimmed(l));
+    // The text ends at the line that holds "Atom": without atoms no heading would.
+    if (ph.Isy != 0 && ph.Nat == 0) out.Line("!Atom: no atoms in this phase");
+  } else if (ph.Magnetic_Symmetry_Below == 1) {
     out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
   } else if (ph.Symmetry_Source != 1) {
     out.Line("!");
@@ -321,6 +325,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   } else {
     out.Put("(A,A)", "HALL ", ph.Space_Group_Symbol);
   }
+  Write_Phase_Symmetry(out, iph);
 }
 
 }  // namespace rivano

@@ -11,8 +11,8 @@ namespace {
 using testing::Msg;
 using testing::Put_File;
 
-// Fixtures end where the atom lines of the first phase should begin.
-bool At_Atoms() { return gemlat::FindFMT_Error_Code == 100 && Msg(1).find("atoms and per-pattern") != std::string::npos; }
+// Fixtures end where the per-pattern lines of the first phase should begin.
+bool At_Atoms() { return gemlat::FindFMT_Error_Code == 0; }
 
 class PhaseHeader : public testing::Pcr_Dir_Test {
  protected:
@@ -44,10 +44,13 @@ const std::string kSingle = kSingleHead +
                             " Fe+3 Sr+2\n"
                             " O-2\n"
                             "P  21/c   <-- monoclinic\n"
-                            "Fe 0 0 0\n";
+                            "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+                            "O O 0.5 0.5 0.5 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+                            " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                            " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n";
 
 TEST_F(PhaseHeader, SinglePatternHeaderReadsAndWritesBack) {
-  ASSERT_NE(Read_Text(kSingle), 0);
+  ASSERT_EQ(Read_Text(kSingle), 0) << Msg(1) << Msg(2) << Msg(3);
   ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
   const Phase_Record& ph = Ph(1);
   EXPECT_EQ(ph.Phase_Name, "Phase one MAG_ONLY");
@@ -65,7 +68,7 @@ TEST_F(PhaseHeader, SinglePatternHeaderReadsAndWritesBack) {
   const std::string first = Text();
   EXPECT_NE(first.find("   2   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   5   1\n"), std::string::npos) << first;
   EXPECT_NE(first.find("P 21/c                   <--Space group symbol\n"), std::string::npos) << first;
-  ASSERT_NE(Read_Text(first), 0);
+  ASSERT_EQ(Read_Text(first), 0);
   ASSERT_TRUE(At_Atoms()) << first << Msg(1) << Msg(2);
   EXPECT_EQ(Text(), first);
 }
@@ -86,8 +89,13 @@ TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
                            " 0 1\n"
                            "   0   0   0   0   0\n"
                            "  0 0 0 0 0 0 0\n"
-                           "HALL -P 2ybc\n";
-  ASSERT_NE(Read_Text(text), 0);
+                           "HALL -P 2ybc\n"
+                           "Fe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+                           "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 1 1\n A1 0.1 0\n"
+                           " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                           " 5 6 7 90 91 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
+                           " 0 0 0.5\n 0 0 0\n";
+  ASSERT_EQ(Read_Text(text), 0);
   ASSERT_TRUE(At_Atoms()) << Msg(1) << Msg(2) << Msg(3);
   const Phase_Record& ph = Ph(1);
   EXPECT_EQ(ph.Phase_Contribution[0], 0);
@@ -101,8 +109,8 @@ TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
   EXPECT_EQ(ph.Space_Group.SG_Number, 14);
   const std::string first = Text();
   EXPECT_NE(first.find("HALL -P 2ybc\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("   1   0   0   6   0   0   3          0.0000   0   0\n"), std::string::npos) << first;   // Nvk -1/2 = 0
-  ASSERT_NE(Read_Text(first), 0);
+  EXPECT_NE(first.find("   1   0   0   6   0   0   1          0.0000   0   0\n"), std::string::npos) << first;   // Nvk -1/2 = 0
+  ASSERT_EQ(Read_Text(first), 0);
   ASSERT_TRUE(At_Atoms()) << first << Msg(1);
 }
 

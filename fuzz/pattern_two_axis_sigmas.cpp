@@ -1,0 +1,6 @@
+// The observed-pattern reader of INSTR 5 on arbitrary bytes (see pattern_reader.h).
+#include "fuzz/pattern_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::Read_Pattern_File(5, data, size);
+}

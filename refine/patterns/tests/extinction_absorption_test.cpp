@@ -1,0 +1,152 @@
+// The extinction factor of a mosaic crystal and the cylinder absorption coefficients of a
+// time-of-flight bank.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "refine/patterns/absorption_coefficients.h"
+#include "refine/patterns/mosaic_extinction.h"
+#include "refine/reflections/intensity_corrections.h"
+
+namespace {
+
+using rivano::Calc_Extinction_Factor;
+using rivano::Extinction_Reflection_Terms;
+
+const Extinction_Reflection_Terms kTerms{0.02f, 1.2f, 0.7f, 0.3f};
+
+float Factor(float F, const Extinction_Reflection_Terms& t, float g, float r, int type) {
+  float y = 0;
+  Calc_Extinction_Factor(F, t, g, r, type, y);
+  return y;
+}
+
+TEST(Mosaic_Extinction, GaussianAndLorentzianValuesAndDerivatives) {
+  struct Case {
+    int type;
+    float y, dg, dr;
+  };
+  for (const Case& c : {Case{1, 0.742605f, -0.278941f, -0.0532038f}, Case{2, 0.791436f, -0.209059f, -0.0680531f}}) {
+    SCOPED_TRACE(c.type);
+    float y = 0, dg = 0, dr = 0;
+    Calc_Extinction_Factor(50.0f, kTerms, 0.5f, 0.8f, c.type, y, &dg, &dr);
+    EXPECT_NEAR(y, c.y, 2e-6f);
+    EXPECT_NEAR(dg, c.dg, 2e-6f);
+    EXPECT_NEAR(dr, c.dr, 2e-6f);
+    // Only the derivative asked for is written; the factor is the same.
+    float y1 = 0, dr1 = 5;
+    Calc_Extinction_Factor(50.0f, kTerms, 0.5f, 0.8f, c.type, y1, nullptr, &dr1);
+    EXPECT_EQ(y1, y);
+    EXPECT_EQ(dr1, dr);
+  }
+}
+
+TEST(Mosaic_Extinction, DerivativesAgreeWithCentralDifferences) {
+  const Extinction_Reflection_Terms strong{0.5f, 0.8f, 0.2f, 0.05f};
+  for (int type : {1, 2})
+    for (const auto& t : {kTerms, strong})
+      for (float g : {0.05f, 0.5f, 3.0f})
+        for (float r : {0.1f, 0.8f, 5.0f}) {
+          SCOPED_TRACE(testing::Message() << "type " << type << " Q " << t.Q << " g " << g << " r " << r);
+          float y = 0, dg = 0, dr = 0;
+          Calc_Extinction_Factor(200.0f, t, g, r, type, y, &dg, &dr);
+          const double hg = 1e-3 * g, hr = 1e-3 * r;
+          const auto yd = [&](double gg, double rr) {
+            return static_cast<double>(Factor(200.0f, t, static_cast<float>(gg), static_cast<float>(rr), type));
+          };
+          const double ng = (yd(g + hg, r) - yd(g - hg, r)) / (2 * hg);
+          const double nr = (yd(g, r + hr) - yd(g, r - hr)) / (2 * hr);
+          EXPECT_NEAR(dg, ng, 2e-3 * std::fabs(ng) + 2e-4);
+          EXPECT_NEAR(dr, nr, 2e-3 * std::fabs(nr) + 2e-4);
+        }
+}
+
+TEST(Mosaic_Extinction, NoExtinctionCasesAndLimits) {
+  struct Case {
+    const char* name;
+    float F, g, r;
+    int type;
+  };
+  // Other model codes, no intensity, no mosaic width and a negative block size: y = 1 and
+  // nothing to refine, never a division by zero.
+  for (const Case& c : {Case{"type 0", 50, 0.5f, 0.8f, 0}, Case{"type 3", 50, 0.5f, 0.8f, 3},
+                        Case{"F = 0", 0, 0.5f, 0.8f, 1}, Case{"r = 0 Gaussian", 50, 0.5f, 0, 1},
+                        Case{"r = 0 Lorentzian", 50, 0.5f, 0, 2}, Case{"g < 0", 50, -0.5f, 0.8f, 2}}) {
+    SCOPED_TRACE(c.name);
+    float y = 0, dg = 7, dr = 7;
+    Calc_Extinction_Factor(c.F, kTerms, c.g, c.r, c.type, y, &dg, &dr);
+    EXPECT_EQ(y, 1.0f);
+    EXPECT_EQ(dg, 0.0f);
+    EXPECT_EQ(dr, 0.0f);
+  }
+  // g = 0: no extinction, and the slope in g is the one-sided difference.
+  for (int type : {1, 2}) {
+    float y = 0, dg = 0, dr = 0;
+    Calc_Extinction_Factor(50.0f, kTerms, 0.0f, 0.8f, type, y, &dg, &dr);
+    EXPECT_EQ(y, 1.0f);
+    EXPECT_EQ(dr, 0.0f);
+    const double h = 1e-4;
+    EXPECT_NEAR(dg, (Factor(50.0f, kTerms, static_cast<float>(h), 0.8f, type) - 1.0) / h, 2e-3);
+    EXPECT_LT(dg, 0.0f);
+  }
+  // Strong extinction: y approaches 1/sqrt(2x + A x/B).
+  const float g = 1.0e4f, r = 1.0e3f, F = 1.0e6f;
+  const float a = 1.5f * g / kTerms.t;
+  const float phi = 1.0f / std::sqrt(1.0f + a * a / (2 * r * r));
+  const float x = kTerms.Q * F / 1.5f * a * phi;
+  EXPECT_NEAR(Factor(F, kTerms, g, r, 1) * std::sqrt(2 * x + kTerms.A * x / kTerms.B), 1.0f, 1e-3f);
+}
+
+TEST(Absorption_Coefficients, ValuesAtThreeBankAngles) {
+  struct Case {
+    float x;
+    rivano::Absorption_Coefficient_Set c;
+  };
+  // c3 does not depend on the angle.
+  const Case cases[] = {
+      {0.0f, {1.71133f, -0.0927f, 1.697653f, -0.04582f, -0.02489f, 0.003045f, 0.01433902f, 0.351763f, 3.096631f,
+              -0.00381535f}},
+      {0.5f, {1.70213f, -0.18645f, 1.697653f, -0.300957f, 0.00535312f, 0.003866f, 0.0581971f, 0.408474f, 1.09426f,
+              0.00044365f}},
+      {1.0f, {1.67453f, -0.4677f, 1.697653f, -0.584516f, 0.124898f, -0.011838f, 0.103862f, 0.312954f, 1.03644f,
+              0.00044365f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    rivano::Calc_Absorption_Coefficients(c.x);
+    const rivano::Absorption_Coefficient_Set& got = rivano::Cylinder_Absorption_Coefficients();
+    for (std::size_t i = 0; i < 10; ++i)
+      EXPECT_NEAR(got[i], c.c[i], 5e-6f * std::fabs(c.c[i]) + 2e-6f) << "c" << i + 1;
+  }
+}
+
+// The per-reflection correction of a time-of-flight pattern reads the coefficients in the
+// order they are stored here.
+TEST(Absorption_Coefficients, TimeOfFlightCorrectionReadsTheSameSet) {
+  const float x = 0.45f;
+  rivano::Calc_Absorption_Coefficients(x);
+  const rivano::Absorption_Coefficient_Set c = rivano::Cylinder_Absorption_Coefficients();
+  rivano::PO_Settings s;
+  s.Tof_2SinTh = 2 * x;
+  s.Absorption_Coefficients = c;
+  rivano::PO_Reflection r;
+  r.D = 2.0f;
+  r.H = {1, 0, 0};
+  const float lambda = s.Tof_2SinTh * r.D;
+  for (int model : {2, 4})
+    for (float abscor : {0.5f, 2.5f}) {
+      SCOPED_TRACE(testing::Message() << "model " << model << " absorption " << abscor);
+      s.Iabscor = model;
+      s.ABSCOR1.Value = abscor;
+      const float E = abscor * lambda;
+      float expected;
+      if (model == 2) expected = std::exp(-(c[0] + c[1] * E) * E);
+      else if (E < 3) expected = std::exp(-E * (((c[5] * E + c[4]) * E + c[3]) * E + c[2]));
+      else expected = c[9] + (c[6] - c[9]) / std::pow(1 + c[7] * (E - 3), c[8]);
+      float corr = 0, intensity = 1;
+      rivano::Calc_PO_Tof(s, r, corr, intensity, {}, false);
+      EXPECT_NEAR(corr, expected, 1e-6f * expected);
+    }
+}
+
+}  // namespace

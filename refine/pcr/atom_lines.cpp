@@ -1,0 +1,317 @@
+#include "refine/pcr/atom_lines.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+using namespace pcr;
+
+Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
+Atom_Record& Atom(int g) { return Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)]; }
+Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+
+void Atom_Warning(const char* first, const std::string& label, const char* second) {
+  Write_Screen_Line(std::string(first) + ftext::Fixed(label, 6) + second);
+}
+
+// The comment of an atom line: from its first "#" after the label and the type on, at
+// most 80 characters.
+std::string Comment_Of(const std::string& line) {
+  std::size_t p = 0;
+  for (int w = 0; w < 2 && p != std::string::npos; ++w) {
+    p = line.find_first_not_of(' ', p);
+    if (p != std::string::npos) p = line.find(' ', p);
+  }
+  const std::size_t h = p == std::string::npos ? std::string::npos : line.find('#', p);
+  if (h == std::string::npos) return {};
+  return Trimmed(line.substr(h, 80));
+}
+
+// A values line and its codes line of n slots from first.
+bool Read_Slots(int g, int first, int n) {
+  std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
+  const std::string pattern(static_cast<std::size_t>(n), 'f');
+  if (!Read_Data(pattern, v) || !Read_Data(pattern, c)) return false;
+  for (int k = 0; k < n; ++k) {
+    AP().V(g, first + k) = v[static_cast<std::size_t>(k)];
+    AP().C(g, first + k) = c[static_cast<std::size_t>(k)];
+  }
+  return true;
+}
+
+bool Read_Betas(int g) {
+  if (!Read_Slots(g, 13, 6)) return false;
+  for (int s = 13; s <= 18; ++s)
+    if (std::fabs(AP().V(g, s)) > 0.5f)
+      Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", Atom(g).Label, " exceeds 0.5!");
+  return true;
+}
+
+bool Read_Sash(int g) {
+  Atom_Section_State& st = Atom_Section_Data();
+  if (static_cast<int>(st.Sash.size()) >= kMaxSashRecords) {
+    Reject_Count("Number of SASH form factors (all phases):", static_cast<long long>(st.Sash.size()) + 1, 0,
+                 kMaxSashRecords);
+    return false;
+  }
+  st.Sash.emplace_back();
+  Sash_Record& r = st.Sash.back();
+  Atom(g).Spc = static_cast<int>(st.Sash.size());
+  std::string kind(4, ' ');
+  if (!Read_Data("4ifffffffff", fortio::Chars{kind, 4}, r.N, r.Frame)) return false;
+  gemlat::Convert_To_Lower(kind);
+  const bool ylmp = kind == "ylmp";
+  if (!ylmp && kind != "klj ") {
+    Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj ! "});
+    return false;
+  }
+  r.Kind = Trimmed(kind);
+  if (r.N < 1 || r.N > kMaxSashTerms) {
+    Reject_Count("Number of SASH terms of atom " + Trimmed(Atom(g).Label) + ":", r.N, 1, kMaxSashTerms);
+    return false;
+  }
+  std::array<int, 3 * kMaxSashTerms> t{};
+  if (!Read_Data(std::string(3 * kMaxSashTerms, 'i'), t)) return false;
+  const int per = ylmp ? 3 : 2;
+  for (int k = 0; k < r.N; ++k)
+    for (int j = 0; j < per; ++j) r.Terms[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = t[static_cast<std::size_t>(per * k + j)];
+  float sum = 0.0f;
+  for (float f : r.Frame) sum += std::fabs(f);
+  if (static_cast<int>(sum) == 0) r.Frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  return true;
+}
+
+// An atom line that ends before its type cannot stand on the file: the next word would
+// be taken for the type.
+bool Label_And_Type(const Atom_Record& a, int iph) {
+  if (!a.Label.empty() && !a.Type.empty()) return true;
+  Set_Pcr_Error({fortio::Format("(A,I3)", " An atom line needs a label and a scattering type. Phase: ", iph),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
+bool Read_Nuclear_Atoms(int iph, int off) {
+  const Phase_Record& ph = Ph(iph);
+  // The coordinate along the stacking axis of a layered phase is a length: not checked.
+  const int layer_axis = Commands_Of(iph).Layer_Axis;
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    Atom_Record& a = Atom(g);
+    std::string label(6, ' '), typ(4, ' ');
+    std::string line;
+    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, 1), AP().V(g, 2), AP().V(g, 3),
+                      AP().V(g, 4), AP().V(g, 5), a.In, a.Fin, a.N_t, a.Spc);
+    if (!Read_Data_Line("64fffffiiii", t, &line)) return false;
+    a.Label = Trimmed(label);
+    a.Type = Trimmed(typ);
+    if (!Label_And_Type(a, iph)) return false;
+    a.Comment = Comment_Of(line);
+    for (int s = 1; s <= 3; ++s)
+      if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
+        Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
+    if (AP().V(g, 4) < -1.0f)
+      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
+    if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+    std::array<float, 5> c{};
+    if (!Read_Data("fffff", c)) return false;
+    for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    if (a.N_t == 2 && !Read_Betas(g)) return false;
+    if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+      if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
+      if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
+    }
+    if (a.N_t == 5 && !Read_Betas(g)) return false;
+    if (std::abs(ph.Jbt) == 2)
+      for (int s = 1; s <= lim::NAT_P; ++s) AP().C(g, s) = 0.0f;
+  }
+  return true;
+}
+
+bool Read_Transformation(int iph) {
+  Cell_Transformation& tr = Atom_Section_Data().Transform[static_cast<std::size_t>(iph - 1)];
+  tr = Cell_Transformation{};
+  if (std::abs(Ph(iph).Jdi) != 2) return true;
+  for (int i = 0; i < 3; ++i)
+    if (!Read_Data("ffff", tr.M[static_cast<std::size_t>(i)], tr.T[static_cast<std::size_t>(i)])) return false;
+  return true;
+}
+
+void Layout_Not_Read(int iph) {
+  Set_Pcr_Error({fortio::Format("(A,I0,A,I3)", " The atom lines of Jbt ", Ph(iph).Jbt,
+                                " cannot be read by this program version. Phase: ", iph),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
+                                " !")});
+}
+
+bool Is_Nuclear_Layout(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || jbt == 6; }
+
+// The value factors of the atom writer: the cell length along the stacking axis of a
+// layered phase once the run set-up has turned that coordinate into a fraction.
+std::array<float, 5> Value_Factors(int iph) {
+  std::array<float, 5> f{1, 1, 1, 1, 1};
+  const int axis = Commands_Of(iph).Layer_Axis;
+  if (axis >= 1 && axis <= 3 && Atom_Section_Data().Layer_Fractional[static_cast<std::size_t>(iph - 1)])
+    f[static_cast<std::size_t>(axis - 1)] = Ph(iph).Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  return f;
+}
+
+void Write_Slots(Pcr_Text& out, int g, int first, int n, const char* fmt, const char* tail = nullptr) {
+  std::vector<float> v, c;
+  for (int s = first; s < first + n; ++s) {
+    v.push_back(AP().V(g, s));
+    c.push_back(AP().C(g, s));
+  }
+  if (tail)
+    out.Put(fmt, v, tail, c);
+  else
+    out.Put(fmt, v, c);
+}
+
+void Write_Sash(Pcr_Text& out, int& sash_written) {
+  const auto& all = Atom_Section_Data().Sash;
+  if (sash_written >= static_cast<int>(all.size())) return;
+  const Sash_Record& r = all[static_cast<std::size_t>(sash_written++)];
+  out.Put("(A,I3,9F8.4)", r.Kind, r.N, r.Frame);
+  const bool ylmp = r.Kind == "ylmp";
+  std::vector<int> t;
+  for (int k = 0; k < std::max(r.N, 1); ++k)
+    for (int j = 0; j < (ylmp ? 3 : 2); ++j) t.push_back(r.Terms[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+  // All the terms stand on the one line the reader takes (twelve pairs included).
+  out.Put(ylmp ? "(12(1X,3I3))" : "(12(2X,2I3))", t);
+}
+
+void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
+  const Phase_Record& ph = Ph(iph);
+  const std::array<float, 5> f = Value_Factors(iph);
+  out.Line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
+  if (ph.Atom_Content_Indicator != 0) out.Line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    const Atom_Record& a = Atom(g);
+    out.Put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4),
+            AP().V(g, 1) * f[0], AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4],
+            a.In, a.Fin, a.N_t, a.Spc, Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
+            AP().C(g, 5));
+    // Beta lines only where the reader takes them: an atom whose N_t is -2 or -5 still
+    // waits for its betas to be computed from Biso and has none on the file.
+    if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)");
+    if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+      out.Line("! Form-factor refinable parameters");
+      Write_Slots(out, g, 19, 7, "(7F10.4,/,7F10.2)");
+      Write_Slots(out, g, 26, 7, "(7F10.4,/,7F10.2)");
+      if (ftext::Fixed(a.Type, 4) == "SASH") Write_Sash(out, sash_written);
+      if (a.N_t == 5) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
+    }
+  }
+}
+
+void Write_Transformation(Pcr_Text& out, int iph) {
+  const Phase_Record& ph = Ph(iph);
+  if (std::abs(ph.Jdi) != 2) return;
+  const Cell_Transformation& tr = Atom_Section_Data().Transform[static_cast<std::size_t>(iph - 1)];
+  out.Line("! Multiple Cell Transformation (origin in old cell)");
+  if (ph.Jdi == 2)
+    out.Line("! IT convention : (a',b',c') = (a, b, c) . M ");
+  else
+    out.Line("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  for (int i = 0; i < 3; ++i) {
+    const auto& r = tr.M[static_cast<std::size_t>(i)];
+    out.Put("(3F6.1,F9.4)", r[0], r[1], r[2], tr.T[static_cast<std::size_t>(i)]);
+  }
+}
+
+bool Is_Sign(char c) { return c == '+' || c == '-'; }
+
+}  // namespace
+
+Atom_Section_State& Atom_Section_Data() {
+  static Atom_Section_State state;
+  return state;
+}
+
+void Reset_Atom_Sections() { Atom_Section_Data() = Atom_Section_State{}; }
+
+void Layer_Coordinates_To_Fractions(int iph) {
+  const int axis = Commands_Of(iph).Layer_Axis;
+  auto& done = Atom_Section_Data().Layer_Fractional[static_cast<std::size_t>(iph - 1)];
+  if (axis < 1 || axis > 3 || done) return;
+  const float len = Ph(iph).Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (len <= 0.0f) return;
+  const int off = Pcr_Model_State().Atom_Offset(iph);
+  for (int j = 1; j <= Ph(iph).Nat; ++j) AP().V(off + j, axis) /= len;
+  done = true;
+}
+
+bool Phase_Has_Atom_Section(int iph) {
+  const Phase_Record& ph = Ph(iph);
+  const int a = std::abs(ph.Jbt);
+  return (a == 2 && ph.Nat > 0) || (a != 2 && a != 3);
+}
+
+void Normalise_Conn_Comment(std::string& c) {
+  const std::string up = gemlat::To_Upper_Case(c);
+  const std::size_t at = up.find("CONN");
+  if (at == std::string::npos) return;
+  const std::size_t last = ftext::Len_Trim(c);
+  auto ch = [&](std::size_t i) { return i < c.size() ? c[i] : ' '; };
+  auto blank = [&](std::size_t i) {
+    if (i < c.size()) c[i] = ' ';
+  };
+  std::size_t i = at + 4;
+  for (int token = 0; token < 2; ++token) {
+    while (i < last && c[i] == ' ') ++i;
+    if (i >= last) return;
+    c[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c[i])));
+    const char next = ch(i + 1);
+    if (next == ' ') {
+      i += 1;
+    } else if (Is_Sign(next)) {
+      blank(i + 1);
+      blank(i + 2);
+      i += 3;
+    } else {
+      c[i + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(next)));
+      if (Is_Sign(ch(i + 2))) {
+        blank(i + 2);
+        blank(i + 3);
+        i += 4;
+      } else {
+        i += 2;
+      }
+    }
+  }
+}
+
+bool Read_Atom_Section(int iph) {
+  const Phase_Record& ph = Ph(iph);
+  const int off = Pcr_Model_State().Atom_Offset(iph);
+  if (ph.Nat > 0 && !Is_Nuclear_Layout(ph.Jbt)) {
+    Layout_Not_Read(iph);
+    return false;
+  }
+  if (!Read_Nuclear_Atoms(iph, off)) return false;
+  if (!Read_Transformation(iph)) return false;
+  for (int j = 1; j <= ph.Nat; ++j) Normalise_Conn_Comment(Atom(off + j).Comment);
+  return true;
+}
+
+void Write_Atom_Section(Pcr_Text& out, int iph, int& sash_written) {
+  if (!Phase_Has_Atom_Section(iph)) return;
+  const Phase_Record& ph = Ph(iph);
+  const int off = Pcr_Model_State().Atom_Offset(iph);
+  if (ph.Nat != 0) Write_Nuclear_Atoms(out, iph, off, sash_written);
+  // Written wherever the reader takes them, a phase without atoms included.
+  Write_Transformation(out, iph);
+}
+
+}  // namespace rivano

@@ -1,0 +1,63 @@
+// The atom section of a phase block: the atom lines in the layout that the phase's Jbt
+// chooses, the cell-transformation lines that close the section, and the CONN display
+// instructions of the atom comments.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+
+constexpr int kMaxSashRecords = 50;
+constexpr int kMaxSashTerms = 12;
+
+// A form factor of spherical-harmonic terms (atoms of type SASH).
+struct Sash_Record {
+  std::string Kind;                                 // "ylmp" or "klj"
+  int N = 0;                                        // terms
+  std::array<std::array<int, 3>, kMaxSashTerms> Terms{};
+  std::array<float, 9> Frame{};                     // local axes, column by column
+};
+
+// (a',b',c') from (a,b,c) and the origin shift of a phase (|Jdi| = 2).
+struct Cell_Transformation {
+  std::array<std::array<float, 3>, 3> M{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<float, 3> T{};
+};
+
+struct Atom_Section_State {
+  std::vector<Sash_Record> Sash;                    // in file order over all phases
+  std::array<Cell_Transformation, lim::NPHT> Transform{};
+  int Local_Frame_Count = 0;
+  // Per phase: the stacking coordinate of a layered phase has been turned from the length
+  // on the file into a fraction (the writer then multiplies it back).
+  std::array<bool, lim::NPHT> Layer_Fractional{};
+};
+Atom_Section_State& Atom_Section_Data();
+void Reset_Atom_Sections();
+
+// The run set-up of a layered phase: the coordinate along the stacking axis, read as a
+// length, becomes a fraction of the cell length.
+void Layer_Coordinates_To_Fractions(int iph);
+
+// True when the phase loop reads an atom section for phase iph (|Jbt| 3 has none, nor
+// |Jbt| 2 without atoms).
+bool Phase_Has_Atom_Section(int iph);
+
+// Reads the atoms of phase iph, then its transformation lines, then normalises the CONN
+// instructions of its comments. False on a fault (error code and messages set).
+bool Read_Atom_Section(int iph);
+
+// Writes the atom section of phase iph (nothing when it has no atoms). sash_written counts
+// the SASH records written so far in this file.
+void Write_Atom_Section(Pcr_Text& out, int iph, int& sash_written);
+
+// The CONN normalisation of one comment: the two element symbols after CONN in their
+// chemical case, charges blanked.
+void Normalise_Conn_Comment(std::string& comment);
+
+}  // namespace rivano

@@ -1,0 +1,335 @@
+#include "refine/pcr/phase_commands.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "lib/symmetry/operator_symbols.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/tables/chemical_tables.h"
+#include "lib/text/findfmt.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/pcr_access.h"
+
+namespace rivano {
+namespace {
+
+using namespace pcr;
+
+Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+std::string Upper_Adjusted(std::string_view s) { return gemlat::To_Upper_Case(ftext::Adjustl(s)); }
+std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
+
+void Phase_Error(const char* text, int iph) { Set_Pcr_Error({fortio::Format("(A,I3)", text, iph)}); }
+
+// The real after the last comma of an operator text ("u,v,w,0.5"): 0 when there is none.
+float Value_After_Last_Comma(const std::string& text) {
+  const std::size_t c = text.rfind(',');
+  float v = 0.0f;
+  if (c != std::string::npos && !fortio::Read_List(text.substr(c + 1), v).ok()) v = 0.0f;
+  return v;
+}
+
+// CONTENT: pairs of a symbol and a count from column 8 on.
+void Read_Content(const std::string& line, int iph) {
+  std::string text = ftext::Fixed(Tail(line, 7), 512), format(512, ' ');
+  auto& content = Phase_Command_Data().Content;
+  content.clear();
+  gemlat::FindFMT(0, text, "2i2i2i2i2i2i2i2i2i2i2i2i2i2i2i2i", format, 0);
+  std::array<std::string, 16> sym;
+  std::array<int, 16> num{};
+  fortio::Targets t;
+  for (std::size_t k = 0; k < 16; ++k) {
+    sym[k].assign(2, ' ');
+    t.Add(fortio::Chars{sym[k], 2});
+    t.Add(num[k]);
+  }
+  if (gemlat::FindFMT_Error_Code == 0) {
+    fortio::String_Source src(text);
+    fortio::Read_Records(src, ftext::Trim(format), t.view());
+  }
+  gemlat::FindFMT_Error_Code = 0;
+  for (std::size_t k = 0; k < 16 && num[k] != 0; ++k) {
+    Content_Species s;
+    s.Number = num[k];
+    s.Symbol.assign(2, ' ');
+    gemlat::Get_Chem_Symbol(sym[k], s.Symbol, &s.Z);
+    s.Symbol = Trimmed(s.Symbol);
+    content.push_back(s);
+  }
+  Commands_Of(iph).Content_Given = true;
+}
+
+// One MAGDOM or MAGDOMT line of domain set b.
+bool Read_Domain_Line(const std::string& up, int iph, int b) {
+  Pcr_Model& m = Pcr_Model_State();
+  Magnetic_Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(b - 1)];
+  Ph(iph).Domain_Set_Of_Phase = b;
+  set.domains.emplace_back();
+  Magnetic_Domain& d = set.domains.back();
+  if (up.find("TWIN") != std::string::npos) set.twin = true;
+  const std::size_t colon = up.find(':');
+  const std::size_t at = up.find("MAGDOM");
+  const bool with_t = up.find("MAGDOMT") != std::string::npos;
+  const std::size_t from = at + (with_t ? 7 : 6);
+  const std::size_t to = colon == std::string::npos ? up.size() : colon;
+  const std::string op = from < to ? up.substr(from, std::min<std::size_t>(to - from, 30)) : std::string();
+  float v = 0.0f;
+  gemlat::Mat3i rot{};
+  if (with_t) {
+    set.translations = true;
+    gemlat::Vec3f tr{};
+    gemlat::Read_Symop_Text(op, 1, rot, &tr, false);
+    for (int k = 0; k < 3; ++k) d.translation[static_cast<std::size_t>(k)] = tr[static_cast<std::size_t>(k)];
+  } else {
+    int iphase = 0;
+    gemlat::Read_Msym_Text(op, rot, iphase);
+    v = Value_After_Last_Comma(op);
+  }
+  gemlat::Reset_Symmetry_Error();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) d.rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  if (v > 0.001f) set.chirality = true;
+  // Populations and codes after the ":". A chiral set has two of each; a line written
+  // before the set was found chiral may give one of each.
+  std::vector<float> num;
+  if (colon != std::string::npos) {
+    std::string rest = Tail(up, colon + 1);
+    for (std::size_t p = 0; num.size() < 4;) {
+      p = rest.find_first_not_of(' ', p);
+      if (p == std::string::npos) break;
+      const std::size_t e = std::min(rest.find(' ', p), rest.size());
+      float x = 0.0f;
+      if (!fortio::Read_List(rest.substr(p, e - p), x).ok()) break;
+      num.push_back(x);
+      p = e;
+    }
+  }
+  if (num.size() < 2) {
+    Phase_Error(" Error reading population of magnetic domains. Phase: ", iph);
+    return false;
+  }
+  if (set.chirality && num.size() >= 4) {
+    d.population = {num[0], num[1]};
+    d.code = {num[2], num[3]};
+  } else {
+    d.population[0] = num[0];
+    d.code[0] = num[1];
+  }
+  return true;
+}
+
+// The integer that follows a keyword, read list-directed.
+bool Int_After(const std::string& up, std::size_t at, int& v) {
+  return fortio::Read_List(Tail(up, at), v).ok();
+}
+
+bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
+  Phase_Commands& pc = Commands_Of(iph);
+  const std::string up = Upper_Adjusted(line);
+  if (up.find("CONTENT") != std::string::npos) Read_Content(ftext::Adjustl(line), iph);
+  std::size_t k = up.find("NN_GRID");
+  if (k != std::string::npos) {
+    auto& g = pc.Density_Grid;
+    if (!fortio::Read_List(Tail(up, k + 7), g[0], g[1], g[2]).ok()) {
+      Phase_Error(" Error reading the grid for density map in phase number: ", iph);
+      return false;
+    }
+  }
+  static const char* kLayers[] = {"LAYER_A", "LAYER_B", "LAYER_C"};
+  for (int a = 0; a < 3; ++a) {
+    k = up.find(kLayers[a]);
+    if (k == std::string::npos) continue;
+    pc.Layer_Axis = a + 1;
+    if (!Int_After(up, k + 7, pc.Layer_Order)) {
+      Phase_Error(" Error reading the order of the supercell in layered structure. Phase: ", iph);
+      return false;
+    }
+    return true;
+  }
+  if (up.find("MAG_MERGE") != std::string::npos) {
+    pc.Mag_Merge = true;
+  } else if (up.find("EFF_MOMENT") != std::string::npos) {
+    pc.Eff_Moment = true;
+  } else if (up.find("SAVE_MAG_STRF") != std::string::npos) {
+    pc.Save_Mag_Strf = true;
+  } else if (up.find("MAG_ONLY") != std::string::npos) {
+    pc.Mag_Only = true;
+  } else if (up.find("MAGDOM") != std::string::npos && b >= 1 && b <= lim::N_DOMAIN_SETS) {
+    domain = true;
+    return Read_Domain_Line(up, iph, b);
+  }
+  return true;
+}
+
+// The domain set a phase's MAGDOM lines go to: the one after the last earlier phase's.
+int Domain_Set_Number(int iph) {
+  int last = 0;
+  for (int p = 1; p < iph; ++p) last = std::max(last, Ph(p).Domain_Set_Of_Phase);
+  return last + 1;
+}
+
+}  // namespace
+
+Phase_Command_State& Phase_Command_Data() {
+  static Phase_Command_State state;
+  return state;
+}
+
+void Reset_Phase_Commands() { Phase_Command_Data() = Phase_Command_State{}; }
+
+bool Read_Phase_Commands(int iph) {
+  Phase_Commands& pc = Commands_Of(iph);
+  pc = Phase_Commands{};
+  int count = 0;
+  std::string l;
+  bool found = false;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    const std::string up = Upper_Adjusted(ftext::Fixed(l, 132));
+    if (!up.empty() && (up[0] == '!' || up[0] == '#')) continue;
+    found = true;
+    if (up.rfind("COMMANDS", 0) != 0) {
+      Give_Back_Line();
+      --count;
+      gemlat::Advance_Line_Counter(count);
+      return true;
+    }
+    break;
+  }
+  gemlat::Advance_Line_Counter(count);
+  if (!found) {
+    Phase_Error(" Error reading the command lines of Phase: ", iph);
+    return false;
+  }
+  const int b = Domain_Set_Number(iph);
+  std::vector<std::string> lines;
+  bool ended = false;
+  while (Read_Whole_Line(l)) {
+    gemlat::Advance_Line_Counter(1);
+    const std::string line = ftext::Fixed(l, 132);
+    if (Upper_Adjusted(line).rfind("END", 0) == 0) {
+      ended = true;
+      break;
+    }
+    // Lines past the limit are refused after the block; they need no room.
+    lines.push_back(lines.size() < static_cast<std::size_t>(kMaxCommandLines) ? Trimmed(line) : std::string());
+  }
+  if (!ended) {
+    // A block without its END line would swallow the rest of the file.
+    Set_Pcr_Error({fortio::Format("(A,I3)", " End of file inside the COMMANDS block of Phase: ", iph),
+                   " The block must be closed by a line beginning with END"});
+    return false;
+  }
+  // A set is chiral when any of its domain operators has a phase: every line of the set
+  // then carries two populations, as the writer writes them.
+  if (b >= 1 && b <= lim::N_DOMAIN_SETS)
+    for (const std::string& line : lines) {
+      const std::string up = Upper_Adjusted(line);
+      const std::size_t at = up.find("MAGDOM");
+      if (at == std::string::npos || up.find("MAGDOMT") != std::string::npos) continue;
+      const std::size_t colon = up.find(':');
+      const std::size_t to = colon == std::string::npos ? up.size() : colon;
+      if (at + 6 < to && Value_After_Last_Comma(up.substr(at + 6, to - at - 6)) > 0.001f)
+        Pcr_Model_State().Domain_Sets[static_cast<std::size_t>(b - 1)].chirality = true;
+    }
+  pc.Domain_Line.assign(lines.size(), false);
+  for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxCommandLines); ++k) {
+    bool domain = false;
+    if (!Examine_Command(lines[k], iph, b, domain)) return false;
+    pc.Domain_Line[k] = domain;
+  }
+  if (lines.size() > static_cast<std::size_t>(kMaxCommandLines)) {
+    Set_Pcr_Error({fortio::Format("(2(A,I3))", " Too many command lines for Phase: ", iph, " # limited to: ",
+                                  kMaxCommandLines)});
+    return false;
+  }
+  pc.Command_Lines = std::move(lines);
+  return true;
+}
+
+bool Read_Hkl_File_Commands(int iph) {
+  Phase_Commands& pc = Commands_Of(iph);
+  for (const std::string& line : pc.Command_Lines) {
+    const std::string adj = ftext::Adjustl(line);
+    if (gemlat::To_Upper_Case(adj).rfind("FILE_HKL", 0) != 0) continue;
+    // FILE_HKL [pattern] name: the name is the rest of the line, blanks included.
+    std::string rest = Trimmed(ftext::Adjustl(Tail(adj, 8)));
+    int p = 1;
+    const std::size_t sp = rest.find(' ');
+    const std::string first = rest.substr(0, sp);
+    if (!first.empty() && first.find_first_not_of("+-0123456789") == std::string::npos &&
+        fortio::Read_List(first, p).ok()) {
+      rest = sp == std::string::npos ? std::string() : Trimmed(ftext::Adjustl(rest.substr(sp)));
+    } else {
+      p = 1;
+    }
+    if (p < 1 || p > H().NPATT) {
+      Reject_Count("Pattern number of the FILE_HKL command of phase " + std::to_string(iph) + ":", p, 1, H().NPATT);
+      return false;
+    }
+    pc.Hkl_File_Name[static_cast<std::size_t>(p - 1)] = rest;
+  }
+  return true;
+}
+
+bool Check_Hkl_File_Symbols(int iph, std::string& symbol) {
+  const Phase_Commands& pc = Commands_Of(iph);
+  for (int p = 1; p <= H().NPATT; ++p) {
+    const std::string& name = pc.Hkl_File_Name[static_cast<std::size_t>(p - 1)];
+    if (name.empty()) continue;
+    std::ifstream in(name, std::ios::binary);
+    std::string first, second;
+    if (!in) {
+      Set_Pcr_Error({" => Error opening the file " + name + " when checking space group",
+                     fortio::Format("(A,I3,A,I3)", " FILE_HKL command of phase ", iph, ", pattern ", p)});
+      return false;
+    }
+    // The second line holds the symbol between the first ":" and the ";" after it.
+    if (!std::getline(in, first) || !std::getline(in, second)) continue;
+    if (!second.empty() && second.back() == '\r') second.pop_back();
+    second = ftext::Fixed(second, 132);
+    const std::size_t c = second.find(':');
+    const std::size_t sc = c == std::string::npos ? std::string::npos : second.find(';', c + 1);
+    if (sc == std::string::npos) continue;
+    const std::string between = second.substr(c + 1, sc - c - 1);
+    if (between.find(Trimmed(symbol)) != std::string::npos) continue;
+    symbol = Trimmed(ftext::Fixed(ftext::Adjustl(between), 20));
+  }
+  return true;
+}
+
+void Write_Phase_Commands(Pcr_Text& out, int iph) {
+  const Phase_Commands& pc = Commands_Of(iph);
+  if (pc.Command_Count() < 1) return;
+  out.Line("COMMANDS");
+  Pcr_Model& m = Pcr_Model_State();
+  const int b = Ph(iph).Domain_Set_Of_Phase;
+  Magnetic_Domain_Set* set = b >= 1 && b <= lim::N_DOMAIN_SETS ? &m.Domain_Sets[static_cast<std::size_t>(b - 1)] : nullptr;
+  if (set && !set->domains.empty()) set->domains.back().code[set->chirality ? 1 : 0] = 0.0f;
+  std::size_t k = 0;
+  for (std::size_t n = 0; n < pc.Command_Lines.size(); ++n) {
+    const std::string& line = pc.Command_Lines[n];
+    const std::size_t colon = line.find(':');
+    if (set && pc.Domain_Line[n] && colon != std::string::npos && k < set->domains.size()) {
+      const Magnetic_Domain& d = set->domains[k++];
+      const std::string head = line.substr(0, colon + 1);
+      if (set->chirality && set->twin)
+        out.Put("(A,2F10.5,2F8.2,4X,A)", head, d.population[0], d.population[1], d.code[0], d.code[1], "TWIN");
+      else if (set->chirality)
+        out.Put("(A,2F10.5,2F8.2)", head, d.population[0], d.population[1], d.code[0], d.code[1]);
+      else if (set->twin)
+        out.Put("(A,F10.5,F8.2,4X,A)", head, d.population[0], d.code[0], "TWIN");
+      else
+        out.Put("(A,F10.5,F8.2)", head, d.population[0], d.code[0]);
+      continue;
+    }
+    out.Line(Trimmed(line));
+  }
+  out.Line("END COMMANDS");
+}
+
+}  // namespace rivano

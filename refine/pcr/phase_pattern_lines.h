@@ -1,0 +1,68 @@
+// The per-pattern block of a phase: scale and profile (or scale and extinction) lines,
+// cell, preferred orientation, asymmetry and shifts, the Laue-class shift terms, the
+// size and strain lines, the TLS lines and special reflections; after the last pattern
+// the propagation vectors and the chiral fraction. The cell read for a pattern ends in
+// Constrained_Cell (Phase_Record), from which the cell line is written: the shift routines
+// of the refinement update that same storage.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+
+// One selective size condition: signs s1..s3 of h, k, l and n1..n5 of
+// n1.h + n2.k + n3.l = n.n4 +/- n5; its size parameter is slot 50 + i.
+struct Size_Condition {
+  std::array<int, 3> s{};
+  std::array<float, 5> n{};
+};
+
+// What the per-pattern block holds of a phase beyond the refinable slots.
+struct Phase_Profile_Record {
+  int Strain_Model = 0, Size_Model = 0, Ext_Model = 0;
+  int ModS = 0;                                    // peak-shift model
+  std::string Cell_Info;                           // "#..." text of the cell line of pattern 1
+  std::array<float, 4> Shift_Axis{}, Size_Axis{}, Strain_Axis{};   // element 4: squared length
+  std::array<std::array<int, 5>, 10> Shift_Conditions{};
+  std::array<Size_Condition, 10> Size_Conditions{};
+  int Null_Size_Conditions = 0;
+  std::vector<std::string> Further_Names;          // TLS names (Furth)
+  bool Chirality_Flag = false;
+  struct Per_Pattern {
+    int Num_ScaleFact = 0;
+    int naxes = 0, N_Int_steps = 0;
+    std::array<std::array<float, 4>, 5> Pref_hkl{};   // direction and squared length
+    float Pr_Length = 0;                               // squared length of Pr1-Pr3
+    std::vector<std::array<int, 4>> Special_Hkl;       // h, k, l, nvk per special reflection
+  };
+  std::array<Per_Pattern, lim::NPATT> Pp{};
+};
+
+struct Phase_Profile_State {
+  std::array<Phase_Profile_Record, lim::NPHT> Phases{};
+  // The special-reflection index table is counted once in the run's memory total.
+  bool Special_Table_Counted = false;
+};
+Phase_Profile_State& Phase_Profile();
+inline Phase_Profile_Record& Profile_Of(int phase) {
+  return Phase_Profile().Phases[static_cast<std::size_t>(phase - 1)];
+}
+
+// Back to the defaults before a control file is read.
+void Reset_Phase_Pattern_Lines();
+
+// Reads the per-pattern blocks of phase iph, then its propagation vectors and chiral block.
+bool Read_Phase_Pattern_Parameters(int iph);
+// Reads the special reflections of phase iph in pattern q (after the cell of that block).
+bool Read_Special_Reflections(int iph, int q);
+void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph);
+
+// The first slot (minus one) of the special reflections of phase iph in pattern q.
+int Special_Reflection_Base(int iph, int q);
+
+}  // namespace rivano

@@ -1,0 +1,96 @@
+#include "refine/pcr/profile_points.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+
+namespace rivano {
+namespace {
+
+// The lines of the file for list-directed reads that may span lines.
+class Line_Source : public fortio::Record_Source {
+ public:
+  explicit Line_Source(std::istream& in) : in_(in) {}
+  bool Next(std::string& record) override {
+    if (!std::getline(in_, record)) return false;
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    return true;
+  }
+
+ private:
+  std::istream& in_;
+};
+
+}  // namespace
+
+Profile_Points_State& Profile_Points() {
+  static Profile_Points_State s;
+  return s;
+}
+
+void Reset_Profile_Points() { Profile_Points() = Profile_Points_State{}; }
+
+bool Read_Profile_Points_File(int q) {
+  Profile_Points_State& st = Profile_Points();
+  const std::string name(ftext::Trim(pcr::Files(q).Profile_Points_Name));
+  const std::string path = name.find('.') != std::string::npos ? name : name + ".spr";
+  auto fault = [&] {
+    // Also for lines that cannot be read: the file is named as when it is missing.
+    Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr"});
+    return false;
+  };
+  std::ifstream in(path);
+  if (name.empty() || !in) return fault();
+  Line_Source src(in);
+  std::string l;
+  if (!src.Next(l)) return fault();              // title
+  if (!src.Next(l)) return fault();
+  l = ftext::Fixed(l, 80);
+  int count = 0, highest = 0;
+  if (!fortio::Read_List(l, count, highest).ok() || count < 0) return fault();
+  if (st.Highest_Point == 0) st.Highest_Point = highest;
+  {
+    const std::string t(ftext::Trim(l));
+    const std::size_t b = t.find_last_of(' ');
+    st.Label = ftext::Fixed(b == std::string::npos ? t : t.substr(b + 1), 6);
+  }
+  st.Profiles.clear();
+  st.Total = st.Mean = 0.0f;
+  if (!src.Next(l) || !src.Next(l)) return fault();   // headings
+  const int max_point = Dims().Dimension_Limits.MaxPOINT;
+  float sum2 = 0.0f;
+  for (int k = 0; k < count; ++k) {
+    int u1 = 0, u2 = 0, first = 0, last = 0;
+    Profile_Point_Record r;
+    fortio::Targets t(u1, u2, first, last, r.Value1, r.Value2, r.Value3, r.Value4, r.Value5);
+    if (!fortio::Read_List_Records(src, t.view()).ok()) return fault();
+    // A stretch must lie inside the point array.
+    if (first < 1 || last < first || last > max_point) return fault();
+    r.N = last - first + 1;
+    r.Last_Top = std::max(1, max_point - last + 1);
+    r.First_Top = std::max(1, max_point - first + 1);
+    if (last > st.Highest_Point) break;   // the list ends before this profile
+    r.Intensity.assign(static_cast<std::size_t>(r.N), 0.0f);
+    for (int i = 0; i < r.N; i += 8) {
+      if (!src.Next(l)) return fault();
+      const int n = std::min(8, r.N - i);
+      std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
+      if (!fortio::Read(l, "(24X,8F12.4)", v).ok()) return fault();
+      std::copy(v.begin(), v.end(), r.Intensity.begin() + i);
+    }
+    st.Total += r.Value1;
+    sum2 += r.Value2;
+    st.Profiles.push_back(std::move(r));
+  }
+  // The mean over the profiles kept.
+  st.Mean = st.Profiles.empty() ? 0.0f : sum2 / static_cast<float>(st.Profiles.size());
+  return true;
+}
+
+}  // namespace rivano
