@@ -267,7 +267,32 @@ void Build_Nuclear_View(Strf_Mag_Phase& ph) {
   }
 }
 
+// R (part 0, slots 6..8) or I (part 1, slots 9..11) from modulus and angles.
+void Spherical_Part(const Strf_Mag_Phase& ph, Mag_Atom& at, int part) {
+  const auto& s = at.Slot;
+  const double mod = s[static_cast<std::size_t>(5 + 3 * part)];
+  const double phi = s[static_cast<std::size_t>(6 + 3 * part)] * Deg_To_Rad_Strf;
+  const double th = s[static_cast<std::size_t>(7 + 3 * part)] * Deg_To_Rad_Strf;
+  const std::array<double, 3> u{std::sin(th) * std::cos(phi), std::sin(th) * std::sin(phi), std::cos(th)};
+  const std::array<double, 3> du_phi{-std::sin(th) * std::sin(phi), std::sin(th) * std::cos(phi), 0};
+  const std::array<double, 3> du_th{std::cos(th) * std::cos(phi), std::cos(th) * std::sin(phi), -std::sin(th)};
+  auto& d = part == 0 ? at.dR : at.dI;
+  const std::size_t k = static_cast<std::size_t>(3 * part);
+  // The modulus derivative is the unit-modulus coefficient (no division by the modulus,
+  // so a zero moment still has its derivative).
+  d[k] = To_Unit_Axes(ph, u);
+  d[k + 1] = To_Unit_Axes(ph, Scaled(du_phi, mod * Deg_To_Rad_Strf));
+  d[k + 2] = To_Unit_Axes(ph, Scaled(du_th, mod * Deg_To_Rad_Strf));
+  (part == 0 ? at.R : at.I) = Scaled(d[k], mod);
+}
+
 }  // namespace
+
+void Spherical_Moment(const Strf_Mag_Phase& ph, Mag_Atom& at) {
+  at.R = {};
+  for (int k = 0; k < 3; ++k) at.dR[static_cast<std::size_t>(k)] = {};
+  Spherical_Part(ph, at, 0);
+}
 
 M3 Proper_Rotation_Matrix(int code) {
   static const std::array<M3, 36> table = Build_Proper_Rotations();
@@ -308,22 +333,7 @@ void Prepare_Magnetic_Phase(Strf_Mag_Phase& ph, Moment_Kind kind) {
         at.dI[static_cast<std::size_t>(k + 3)][static_cast<std::size_t>(k)] = 1;
       }
     } else if (kind == Moment_Kind::Spherical) {
-      for (int part = 0; part < 2; ++part) {
-        const double mod = s[static_cast<std::size_t>(5 + 3 * part)];
-        const double phi = s[static_cast<std::size_t>(6 + 3 * part)] * Deg_To_Rad_Strf;
-        const double th = s[static_cast<std::size_t>(7 + 3 * part)] * Deg_To_Rad_Strf;
-        const std::array<double, 3> u{std::sin(th) * std::cos(phi), std::sin(th) * std::sin(phi), std::cos(th)};
-        const std::array<double, 3> du_phi{-std::sin(th) * std::sin(phi), std::sin(th) * std::cos(phi), 0};
-        const std::array<double, 3> du_th{std::cos(th) * std::cos(phi), std::cos(th) * std::sin(phi), -std::sin(th)};
-        auto& d = part == 0 ? at.dR : at.dI;
-        const std::size_t k = static_cast<std::size_t>(3 * part);
-        // The modulus derivative is the unit-modulus coefficient (no division by the
-        // modulus, so a zero moment still has its derivative).
-        d[k] = To_Unit_Axes(ph, u);
-        d[k + 1] = To_Unit_Axes(ph, Scaled(du_phi, mod * Deg_To_Rad_Strf));
-        d[k + 2] = To_Unit_Axes(ph, Scaled(du_th, mod * Deg_To_Rad_Strf));
-        (part == 0 ? at.R : at.I) = Scaled(d[k], mod);
-      }
+      for (int part = 0; part < 2; ++part) Spherical_Part(ph, at, part);
     } else {
       const double mr = s[5], mi = s[6];
       const double chi = s[7] * Deg_To_Rad_Strf, phi = s[8] * Deg_To_Rad_Strf, th = s[9] * Deg_To_Rad_Strf;

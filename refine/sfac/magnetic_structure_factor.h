@@ -115,6 +115,10 @@ struct Mag_Result {
 // phase's atoms) and builds the Fourier coefficients of the given kind, or the cone axis.
 void Prepare_Magnetic_Phase(Strf_Mag_Phase& ph, Moment_Kind kind);
 
+// The Fourier coefficient R of an atom from slots 6..8 read as modulus and angles in
+// degrees (Rm, Rphi, Rtheta), with its derivatives dR[0..2].
+void Spherical_Moment(const Strf_Mag_Phase& ph, Mag_Atom& at);
+
 // The magnetic form factor <j0> (or the table value) of species e at s^2.
 double Magnetic_Form_Factor(const Strf_Mag_Phase& ph, int e, double ss);
 

@@ -38,6 +38,7 @@ Eval Evaluate(const std::array<double, NP>& q, float x) {
   Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
   auto& w = Peak_Shapes().Profile_Work;
   w.Fwhm = H;
+  w.Delta = x - T;
   w.Asym_Flag = true;
   float om;
   gemlat::Calc_PV_Axial_Asymmetry(eta, H, static_cast<float>(q[SL]), static_cast<float>(q[DL]), x, T,
@@ -48,7 +49,8 @@ Eval Evaluate(const std::array<double, NP>& q, float x) {
   const float A = 1.0f - static_cast<float>(q[Asy1]) * Fa / kTan;
   Eval e;
   e.y = q[Scale] * kI * static_cast<double>(om) * A;
-  e.p = Width_Point{HG, HL, hs, kTan, xi, static_cast<float>(e.y), om, Fa, Fb, A};
+  const float dam = Asymmetry_Sum_Slope((x - T) / H, static_cast<float>(q[Asy1]), 0, 0, 0, kTan, 0);
+  e.p = Width_Point{HG, HL, hs, kTan, xi, static_cast<float>(e.y), om, Fa, Fb, A, dam};
   return e;
 }
 
@@ -75,8 +77,7 @@ TEST(WidthDerivatives, AxialTchFactorsMatchCentralDifferencesOfTheCount) {
       Width_Factor::Asym_DL, Width_Factor::Asym_Fa};
   const double steps[NP] = {1e-3, 1e-3, 1e-4, 1e-3, 1e-4, 1e-3, 1e-3, 1e-3, 1e-3, 1e-3, 1e-3, 1e-3, 1e-3};
   // With the Berar-Baldinozzi correction on, A moves with the width and the position through
-  // z = Delta/H, which these factors leave out: only the parameters that A does not depend
-  // on are compared then (they show that the factors divide by Omega, K holding A).
+  // z = Delta/H: the factors carry that term too.
   for (double asy : {0.0, 0.08}) {
   for (float x : {29.55f, 29.8f, 29.93f, 30.06f, 30.2f}) {
     SCOPED_TRACE(::testing::Message() << "x " << x << " Asy1 " << asy);
@@ -96,7 +97,6 @@ TEST(WidthDerivatives, AxialTchFactorsMatchCentralDifferencesOfTheCount) {
       cd[k] = (Evaluate(qp, x).y - Evaluate(qm, x).y) / (2 * steps[k]);
     }
     for (int k = 0; k < NP; ++k) {
-      if (asy != 0.0 && k != Scale && k != SL && k != DL && k != Asy1) continue;
       EXPECT_NEAR(deriv[static_cast<std::size_t>(k)], cd[k], 0.02 * std::abs(cd[k]) + 1e-3 * e.y)
           << "parameter " << k;
     }

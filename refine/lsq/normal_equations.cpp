@@ -1,0 +1,284 @@
+#include "refine/lsq/normal_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <thread>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+void Normal_Equations::Clear(int n) {
+  npar = std::max(n, 0);
+  const auto m = static_cast<std::size_t>(npar);
+  RJAC.assign(m * m, 0.0f);
+  VX.assign(m, 0.0f);
+}
+
+void Add_Observation(Normal_Equations& ne, float wg, std::span<const float> d, float r) {
+  const int n = std::min<int>(ne.npar, static_cast<int>(d.size()));
+  const auto np = static_cast<std::size_t>(ne.npar);
+  for (int v = 0; v < n; ++v) {
+    const float dv = d[static_cast<std::size_t>(v)];
+    if (dv == 0.0f) continue;
+    const float L = wg * dv;
+    ne.VX[static_cast<std::size_t>(v)] += r * L;
+    float* row = ne.RJAC.data() + static_cast<std::size_t>(v) * np;
+    for (int k = v; k < n; ++k) {
+      const float dk = d[static_cast<std::size_t>(k)];
+      if (dk != 0.0f) row[k] += L * dk;
+    }
+  }
+}
+
+void Add_Observation_Sparse(Normal_Equations& ne, float wg, std::span<const int> index,
+                            std::span<const float> value, float r) {
+  const auto np = static_cast<std::size_t>(ne.npar);
+  const std::size_t m = std::min(index.size(), value.size());
+  for (std::size_t a = 0; a < m; ++a) {
+    const int v = index[a];
+    if (v < 1 || v > ne.npar) continue;
+    const float L = wg * value[a];
+    ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
+    float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
+    for (std::size_t b = a; b < m; ++b) {
+      const int k = index[b];
+      if (k >= 1 && k <= ne.npar) row[k - 1] += L * value[b];
+    }
+  }
+}
+
+void Observation_Batch::clear() {
+  start.assign(1, 0);
+  index.clear();
+  value.clear();
+  wg.clear();
+  residual.clear();
+}
+
+void Observation_Batch::Add_Dense(float w_g, std::span<const float> d, float r) {
+  for (std::size_t k = 0; k < d.size(); ++k) {
+    if (d[k] != 0.0f) {
+      index.push_back(static_cast<int>(k + 1));
+      value.push_back(d[k]);
+    }
+  }
+  start.push_back(index.size());
+  wg.push_back(w_g);
+  residual.push_back(r);
+}
+
+namespace {
+
+// Rows v with (v - 1) mod stride == part; the interleaving balances the triangle's rows.
+void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int part, int stride) {
+  const auto np = static_cast<std::size_t>(ne.npar);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const std::size_t s = b.start[i], e = b.start[i + 1];
+    const float wg = b.wg[i], r = b.residual[i];
+    for (std::size_t a = s; a < e; ++a) {
+      const int v = b.index[a];
+      if (v < 1 || v > ne.npar || (v - 1) % stride != part) continue;
+      const float L = wg * b.value[a];
+      ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
+      float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
+      for (std::size_t c = a; c < e; ++c) {
+        const int k = b.index[c];
+        if (k >= 1 && k <= ne.npar) row[k - 1] += L * b.value[c];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int threads) {
+  if (batch.size() == 0 || ne.npar < 1) return;
+  threads = std::clamp(threads, 1, ne.npar);
+  if (threads == 1) {
+    Accumulate_Rows(ne, batch, 0, 1);
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads - 1));
+  for (int t = 1; t < threads; ++t)
+    pool.emplace_back([&ne, &batch, t, threads] { Accumulate_Rows(ne, batch, t, threads); });
+  Accumulate_Rows(ne, batch, 0, threads);
+  for (auto& th : pool) th.join();
+}
+
+void Symmetrise(Normal_Equations& ne) {
+  for (int k = 1; k <= ne.npar; ++k)
+    for (int kk = k + 1; kk <= ne.npar; ++kk) ne.A(kk, k) = ne.A(k, kk);
+}
+
+int First_Singular_Diagonal(const Normal_Equations& ne) {
+  for (int k = 1; k <= ne.npar; ++k)
+    if (ne.A(k, k) < 1.0e-30f) return k;
+  return 0;
+}
+
+namespace {
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+}  // namespace
+
+void Report_Singular_Diagonal(int k, const std::string& name, int unit) {
+  const std::string nm = Trim(name);
+  units::Write(unit, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", k,
+               " ->", nm);
+  Write_Screen_Line(" ==> Singular matrix!!, problem with " + nm + " no.:" +
+                    fortio::Format("(I12)", k));
+  Show_Stop_Warning_Box(" Singular Matrix!! ", false);
+}
+
+bool Solve_Normal_Equations(Normal_Equations& ne, float& cond) {
+  const int n = ne.npar;
+  if (n < 1) {
+    cond = 0.0f;
+    return true;
+  }
+  if (n == 1) {
+    ne.A(1, 1) = 1.0f / ne.A(1, 1);
+    cond = 1.0f;
+    ne.VX[0] = ne.A(1, 1) * ne.VX[0];
+    return true;
+  }
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> M(un * un), b(un), s(un);
+  std::vector<int> perm(un);
+  auto m = [&](int i, int j) -> double& { return M[static_cast<std::size_t>(i - 1) * un + static_cast<std::size_t>(j - 1)]; };
+  for (int i = 1; i <= n; ++i) {
+    b[static_cast<std::size_t>(i - 1)] = ne.VX[static_cast<std::size_t>(i - 1)];
+    perm[static_cast<std::size_t>(i - 1)] = i;
+    for (int j = 1; j <= n; ++j) m(i, j) = ne.A(i, j);
+  }
+  float norm_a = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    double big = 0.0, sum = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      big = std::max(big, std::abs(m(i, j)));
+      sum += std::abs(m(i, j));
+    }
+    norm_a = std::max(norm_a, static_cast<float>(sum));
+    s[static_cast<std::size_t>(i - 1)] = big;
+    b[static_cast<std::size_t>(i - 1)] /= big;
+    for (int j = 1; j <= n; ++j) m(i, j) /= big;
+  }
+  for (int k = 1; k <= n; ++k) {
+    if (k < n) {
+      int best = k;
+      float big = 0.0f;
+      for (int i = k; i <= n; ++i) {
+        const float a = static_cast<float>(std::abs(m(perm[static_cast<std::size_t>(i - 1)], k)));
+        if (a > big) {
+          big = a;
+          best = i;
+        }
+      }
+      std::swap(perm[static_cast<std::size_t>(k - 1)], perm[static_cast<std::size_t>(best - 1)]);
+    }
+    const int q = perm[static_cast<std::size_t>(k - 1)];
+    const double p = m(q, k);
+    if (std::abs(p) < 1.0e-40) {
+      units::Write(7, "(A)", " ==> Singular matrix!!, fix some parameters!");
+      Write_Screen_Line(" Singular matrix!!, fix some parameters!");
+      Show_Stop_Warning_Box(" Singular Matrix!! ", true);
+      return false;
+    }
+    const double ip = 1.0 / p;
+    m(q, k) = ip;
+    b[static_cast<std::size_t>(q - 1)] /= p;
+    for (int j = 1; j <= n; ++j)
+      if (j != k) m(q, j) *= ip;
+    for (int i = 1; i <= n; ++i) {
+      if (i == k) continue;
+      const int r = perm[static_cast<std::size_t>(i - 1)];
+      const double f = m(r, k);
+      b[static_cast<std::size_t>(r - 1)] -= f * b[static_cast<std::size_t>(q - 1)];
+      m(r, k) = -f * m(q, k);
+      for (int j = 1; j <= n; ++j)
+        if (j != k) m(r, j) -= f * m(q, j);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    const int pi = perm[static_cast<std::size_t>(i - 1)];
+    ne.VX[static_cast<std::size_t>(i - 1)] = static_cast<float>(b[static_cast<std::size_t>(pi - 1)]);
+    for (int j = 1; j <= n; ++j) {
+      const int pj = perm[static_cast<std::size_t>(j - 1)];
+      ne.A(i, pj) = static_cast<float>(m(pi, j) / s[static_cast<std::size_t>(pj - 1)]);
+    }
+  }
+  float norm_inv = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    float sum = 0.0f;
+    for (int j = 1; j <= n; ++j) sum += std::abs(ne.A(i, j));
+    norm_inv = std::max(norm_inv, sum);
+  }
+  cond = norm_a * norm_inv;
+  return true;
+}
+
+void Scale_Covariance(Normal_Equations& ne, float chi2) {
+  const float f = std::max(chi2, 1.0f);
+  for (float& a : ne.RJAC) a *= f;
+}
+
+void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift) {
+  const std::size_t n = std::min(vx.size(), prev_shift.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool sn = vx[k] >= 0.0f, sp = prev_shift[k] >= 0.0f;
+    if (sn != sp && std::abs(vx[k]) >= 0.75f * std::abs(prev_shift[k]))
+      vx[k] = 0.5f * vx[k];
+    else
+      prev_shift[k] = vx[k];
+  }
+}
+
+void Dump_Normal_Equations(const Normal_Equations& ne, int kind, int cycle, int unit) {
+  const int n = ne.npar;
+  if (kind == 2) {
+    units::Write(unit, "(/,A,I5,/)", " => Diagonal of LSQ matrix before inversion at cycle:", cycle);
+    fortio::Items items;
+    for (int k = 1; k <= n; ++k) {
+      items.Add(k);
+      items.Add(std::string(":"));
+      items.Add(ne.A(k, k));
+    }
+    if (n > 0) units::Write_Items(unit, "(8(I3,A,G9.2))", items.view());
+    return;
+  }
+  const char* head = kind == 1
+                         ? " => LSQ matrix and vector before applying restraints and inversion at cycle:"
+                         : " => LSQ matrix and vector before inversion at cycle:";
+  units::Write(unit, "(/,A,I5,/)", head, cycle);
+  if (kind == 1) units::Write(6, "(/,A,I5,/)", head, cycle);
+  // The row layout carries the count in its characters 2 to 4.
+  std::string layout = "(   g10.3,g14.3)";
+  const std::string cnt = fortio::Format("(I3)", n);
+  layout.replace(1, 3, cnt.substr(0, 3));
+  for (int k = 1; k <= n; ++k) {
+    fortio::Items items;
+    for (int j = 1; j <= n; ++j) items.Add(ne.A(k, j));
+    items.Add(ne.VX[static_cast<std::size_t>(k - 1)]);
+    units::Write_Items(unit, layout, items.view());
+  }
+}
+
+int Accumulation_Threads() {
+  if (const char* e = std::getenv("RIVANO_THREADS")) {
+    const int v = std::atoi(e);
+    if (v >= 1) return v;
+  }
+  const unsigned h = std::thread::hardware_concurrency();
+  return h == 0 ? 1 : static_cast<int>(h);
+}
+
+}  // namespace rivano

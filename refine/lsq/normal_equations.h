@@ -1,0 +1,93 @@
+// Normal_Equations: the normal matrix and vector of one least-squares cycle, filled point by
+// point (upper triangle only), their optional listing dumps, the solution by Gauss-Jordan
+// elimination in double precision with row equilibration and partial pivoting, the scaling
+// of the inverse into the covariance matrix and the damping of oscillating shifts.
+//
+// The matrix is single precision like every contributor's arithmetic; the elimination works
+// on a double-precision copy. Points can be accumulated in batches on several threads: each
+// thread owns a set of rows and walks all points of the batch in order, so every element is
+// summed in the same order as on one thread and the result is bitwise the same.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rivano {
+
+struct Normal_Equations {
+  int npar = 0;
+  std::vector<float> RJAC;   // RJAC(k, k') at [(k - 1) * npar + (k' - 1)]
+  std::vector<float> VX;     // VX(k) at [k - 1]
+  // Sizes for n parameters and clears the n x n block and the vector.
+  void Clear(int n);
+  float& A(int k, int kk) {
+    return RJAC[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npar) +
+                static_cast<std::size_t>(kk - 1)];
+  }
+  float A(int k, int kk) const {
+    return RJAC[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(npar) +
+                static_cast<std::size_t>(kk - 1)];
+  }
+};
+
+// One observation with a dense derivative vector d(1..npar) at d[0..npar-1]: wg = w * g (the
+// point's weight times the pattern's weight factor), r the residual. For v with d(v) != 0:
+// L = wg d(v); VX(v) += r L; RJAC(v, k) += L d(k), k >= v. Zero derivatives add exact zeros
+// and are skipped.
+void Add_Observation(Normal_Equations& ne, float wg, std::span<const float> d, float r);
+
+// The same with a sparse derivative vector: parameter numbers (1-based, strictly ascending)
+// and their values.
+void Add_Observation_Sparse(Normal_Equations& ne, float wg, std::span<const int> index,
+                            std::span<const float> value, float r);
+
+// Observations gathered for a threaded accumulation: observation i has the entries
+// [start[i], start[i + 1]) of index/value, its wg and its residual.
+struct Observation_Batch {
+  std::vector<std::size_t> start{0};
+  std::vector<int> index;
+  std::vector<float> value;
+  std::vector<float> wg, residual;
+  std::size_t size() const { return wg.size(); }
+  void clear();
+  // Appends one observation from a dense vector (its non-zero entries).
+  void Add_Dense(float w_g, std::span<const float> d, float r);
+};
+
+// Adds the batch in observation order with `threads` threads (1 or less: this thread). The
+// result does not depend on the number of threads.
+void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int threads);
+
+// RJAC(k', k) = RJAC(k, k') for k' > k.
+void Symmetrise(Normal_Equations& ne);
+
+// The first k with RJAC(k, k) < 1e-30, 0 when none.
+int First_Singular_Diagonal(const Normal_Equations& ne);
+// The listing line (on `unit`), the screen line and the box of a singular diagonal at k.
+void Report_Singular_Diagonal(int k, const std::string& name, int unit);
+
+// Solves A x = b in place: on return A holds the inverse, b the solution and cond the
+// product of the infinity norms of A and its inverse. With n < 1 only cond = 0. Returns
+// false (and writes the singular-pivot messages) on a pivot below 1e-40.
+bool Solve_Normal_Equations(Normal_Equations& ne, float& cond);
+
+// Multiplies every covariance element by max(chi2, 1).
+void Scale_Covariance(Normal_Equations& ne, float chi2);
+
+// Halves a shift whose sign differs from the previous accepted shift and whose size is at
+// least 0.75 of it (a zero previous shift counts as positive); otherwise the shift becomes
+// the previous one.
+void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift);
+
+// The listing dumps of the normal equations on `unit`: kind 1 the matrix and vector before
+// the restraints, 2 the diagonal before the solution, 3 the matrix and vector before the
+// solution. The matrix dumps go also to the standard output for kind 1.
+void Dump_Normal_Equations(const Normal_Equations& ne, int kind, int cycle, int unit);
+
+// The run's threads for the accumulation: RIVANO_THREADS when set (>= 1), else the
+// hardware's.
+int Accumulation_Threads();
+
+}  // namespace rivano

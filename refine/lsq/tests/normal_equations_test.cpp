@@ -1,0 +1,142 @@
+#include "refine/lsq/normal_equations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+// A symmetric positive-definite system; expected values from numpy/scipy (solve with
+// assume_a='pos', inv) on the same single-precision matrix.
+constexpr float kA[5][5] = {{4.0f, 1.2f, 0.3f, -0.5f, 0.1f},
+                            {1.2f, 3.0f, 0.7f, 0.2f, -0.4f},
+                            {0.3f, 0.7f, 2.5f, 0.9f, 0.3f},
+                            {-0.5f, 0.2f, 0.9f, 5.0f, 1.1f},
+                            {0.1f, -0.4f, 0.3f, 1.1f, 1.5f}};
+constexpr float kB[5] = {1.0f, -2.0f, 0.5f, 3.0f, -1.0f};
+constexpr double kX[5] = {0.840595394, -1.420181469, 0.332743437, 1.118354237, -1.988096573};
+constexpr double kInv[5][5] = {
+    {0.300938088, -0.135515753, -0.007460414, 0.058298576, -0.097460281},
+    {-0.135515753, 0.441981082, -0.111104321, -0.052509246, 0.187623654},
+    {-0.007460414, -0.111104321, 0.463811549, -0.063161608, -0.075574258},
+    {0.058298576, -0.052509246, -0.063161608, 0.262864621, -0.198024109},
+    {-0.097460281, 0.187623654, -0.075574258, -0.198024109, 0.883529529}};
+
+TEST(NormalEquations, SolutionAndInverseMatchNumpyFromTheUpperTriangle) {
+  Normal_Equations ne;
+  ne.Clear(5);
+  // Only the upper triangle is filled, like the contributors do; the lower holds junk that
+  // symmetrising must overwrite.
+  for (int i = 1; i <= 5; ++i) {
+    ne.VX[static_cast<std::size_t>(i - 1)] = kB[i - 1];
+    for (int j = 1; j <= 5; ++j) ne.A(i, j) = j >= i ? kA[i - 1][j - 1] : 99.0f;
+  }
+  Symmetrise(ne);
+  ASSERT_EQ(First_Singular_Diagonal(ne), 0);
+  float cond = 0;
+  ASSERT_TRUE(Solve_Normal_Equations(ne, cond));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(ne.VX[static_cast<std::size_t>(i)], kX[i], 2e-6) << i;
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(ne.A(i + 1, j + 1), kInv[i][j], 2e-7) << i << "," << j;
+  }
+  EXPECT_NEAR(cond, 11.105031, 1e-4);
+}
+
+TEST(NormalEquations, OneParameterAndCovarianceScaling) {
+  Normal_Equations ne;
+  ne.Clear(1);
+  ne.A(1, 1) = 4.0f;
+  ne.VX[0] = 2.0f;
+  float cond = 0;
+  ASSERT_TRUE(Solve_Normal_Equations(ne, cond));
+  EXPECT_EQ(ne.VX[0], 0.5f);
+  EXPECT_EQ(ne.A(1, 1), 0.25f);
+  EXPECT_EQ(cond, 1.0f);
+  Scale_Covariance(ne, 0.5f);  // below 1: unchanged
+  EXPECT_EQ(ne.A(1, 1), 0.25f);
+  Scale_Covariance(ne, 4.0f);
+  EXPECT_EQ(ne.A(1, 1), 1.0f);
+  ne.Clear(0);
+  EXPECT_TRUE(Solve_Normal_Equations(ne, cond));
+  EXPECT_EQ(cond, 0.0f);
+}
+
+TEST(NormalEquations, SingularDiagonalIsFoundAndReported) {
+  Normal_Equations ne;
+  ne.Clear(3);
+  ne.A(1, 1) = 1.0f;
+  ne.A(3, 3) = 2.0f;
+  EXPECT_EQ(First_Singular_Diagonal(ne), 2);
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  Report_Singular_Diagonal(2, "Scale_ph1_pat1      ", 77);
+  Set_Message_Sink(nullptr);
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0], " ==> Singular matrix!!, problem with Scale_ph1_pat1 no.:           2");
+  ASSERT_EQ(sink.boxes.size(), 1u);
+}
+
+TEST(NormalEquations, OscillatingShiftsAreHalved) {
+  struct Case {
+    std::vector<float> shifts, applied;
+    float prev_after;
+  };
+  const std::vector<Case> cases = {
+      {{1.0f, -0.8f, -0.9f}, {1.0f, -0.4f, -0.45f}, 1.0f},
+      {{-0.2f}, {-0.1f}, 0.0f},  // a zero previous shift counts as positive
+      {{1.0f, -0.7f}, {1.0f, -0.7f}, -0.7f},
+      {{0.3f, 0.5f}, {0.3f, 0.5f}, 0.5f},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> prev{0.0f};
+    for (std::size_t i = 0; i < c.shifts.size(); ++i) {
+      std::vector<float> vx{c.shifts[i]};
+      Damp_Oscillating_Shifts(vx, prev);
+      EXPECT_FLOAT_EQ(vx[0], c.applied[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(prev[0], c.prev_after);
+  }
+}
+
+TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
+  const int n = 37;
+  Observation_Batch batch;
+  std::vector<std::vector<float>> dense;
+  std::vector<float> wgs, rs;
+  unsigned seed = 12345u;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
+    for (int k = 0; k < n; ++k)
+      if ((k * 7 + i) % 5 != 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
+    const float wg = 0.5f + rnd(), r = rnd() * 3.0f;
+    batch.Add_Dense(wg, d, r);
+    dense.push_back(d);
+    wgs.push_back(wg);
+    rs.push_back(r);
+  }
+  Normal_Equations one, many, ref;
+  one.Clear(n);
+  many.Clear(n);
+  ref.Clear(n);
+  Accumulate_Batch(one, batch, 1);
+  Accumulate_Batch(many, batch, 6);
+  for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
+  EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(one.RJAC.data(), ref.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(one.VX.data(), ref.VX.data(), one.VX.size() * sizeof(float)), 0);
+  EXPECT_EQ(one.A(5, 2), 0.0f);  // the lower triangle stays empty
+  EXPECT_NE(one.A(2, 5), 0.0f);
+}
+
+}  // namespace
+}  // namespace rivano

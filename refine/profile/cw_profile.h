@@ -1,0 +1,143 @@
+// Cw_Profile: the calculated profile of a constant-wavelength (2theta) powder pattern in a
+// least-squares cycle. Calc_Peaks_Cw computes, once per reflection and cycle, what does not
+// depend on the point: Bragg angle, position, widths, mixing, intensity and intensity
+// factor (recomputed from the current angle), and the reflection's sparse list of stored
+// derivatives, each tagged with the reflection quantity it acts on. Calc_Profile_Cw sums the
+// reflections reaching a point, forms the point's derivative vector from the stored entries
+// times the profile's logarithmic derivatives, and returns what the normal equations need.
+//
+// The routines work on prepared records that the cycle fills from the control-file model
+// once per cycle (the refined values with their parameter numbers and multipliers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "refine/profile/width_derivatives.h"
+
+namespace rivano {
+
+// A refinable value: its current value, its parameter number (0: not refined) and its
+// multiplier.
+struct Refined_Value {
+  float value = 0.0f;
+  int number = 0;
+  float mult = 1.0f;
+};
+
+// The values of one phase in one pattern that the profile uses, by their control-file names.
+enum class Cw_Slot : std::uint8_t {
+  Scale, U, V, W, U2, V2, W2, GauSiz, X, Y, Shape1, Xi, Asy1, Asy2, Asy3, Asy4, SL, DL,
+  Ur, Vr, Wr, Etar0, Xr, Zero_ph, SyCos_ph, SySin_ph, Cell_A, Cell_B, Cell_C, Cell_D, Cell_E,
+  Cell_F, Count
+};
+inline constexpr std::size_t Cw_Slot_Count = static_cast<std::size_t>(Cw_Slot::Count);
+
+struct Cw_Phase {
+  int Npr = 0;                   // shape code 0..13
+  bool Active = true;            // the phase contributes to the pattern
+  bool Ph_Shift = false;         // the phase has its own zero and systematic shifts
+  bool Shift_Model = false;      // hkl-dependent shifts
+  bool Size_Active = false;      // a size model (or Str 2 or 3)
+  int Axial_Size = 0;            // 0, or 1..3: size broadening along that reciprocal axis
+  std::array<float, 3> Recip_Axes{};
+  std::array<Refined_Value, Cw_Slot_Count> p{};
+  std::array<Refined_Value, 15> Strain{};
+  std::array<Refined_Value, 9> Size{};
+  std::array<Refined_Value, 24> Shift{};
+  // Propagation vectors (component values and parameters), vector L at [L - 1].
+  std::vector<std::array<Refined_Value, 3>> Kvec;
+  Refined_Value& operator[](Cw_Slot s) { return p[static_cast<std::size_t>(s)]; }
+  const Refined_Value& operator[](Cw_Slot s) const { return p[static_cast<std::size_t>(s)]; }
+};
+
+struct Cw_Pattern {
+  float Lambda1 = 1.5406f, Lambda2 = 1.5444f;
+  bool Lambda2_UVW = false;      // separate U, V, W for the second wavelength
+  bool Cos2theta_Shift = false;  // SyCos multiplies cos(2theta) instead of cos(theta)
+  float AsyLim = 0.0f;           // asymmetry applies up to this angle (degrees)
+  float Wdt = 8.0f;              // window half-width in widths
+  Refined_Value Zero, SyCos, SySin, Lambda;
+};
+
+// Terms of one reflection from the microstructure and shift models (computed by their own
+// routines): strain term S with dS/dp of the 15 strain slots, Lorentzian size term F_S with
+// the 9 size derivatives, the anisotropic shift (degrees) with its 24 derivatives.
+struct Cw_Microstructure {
+  float S = 0.0f;
+  std::array<float, 15> dS{};
+  float FS = 0.0f;
+  std::array<float, 9> dFS{};
+  float dT = 0.0f;
+  std::array<float, 24> ddT{};
+};
+
+// One reflection of the pattern (in the pattern's order).
+struct Cw_Reflection {
+  int Phase = 1;                 // 1..16, index into the phase table + 1
+  int K = 1;                     // wavelength 1 or 2
+  int h = 0, k = 0, l = 0;
+  int Kvec = 0;                  // propagation vector of a satellite (1-based), 0 for none
+  float Multiplicity = 1.0f;
+  Cw_Microstructure Micro;
+  const std::array<Refined_Value, 5>* Special = nullptr;   // the five special values
+};
+
+// A stored derivative: parameter number, d(quantity)/d(parameter) times the multiplier and
+// the intensity, and the quantity.
+struct Stored_Derivative {
+  int number = 0;
+  float value = 0.0f;
+  Width_Factor quantity = Width_Factor::Intensity;
+};
+
+// What Calc_Peaks_Cw leaves for a reflection.
+struct Cw_Peak {
+  bool Computed = false;         // false: unreachable or inactive (nothing else written)
+  float T_B = 0, H = 0, HG = 0, HL = 0, Eta = 0, d = 0;
+  float Tan_Th = 0, Tan_2Th = 0, Cos_Th = 0, Sin_2Th = 0, Hss = 0;
+  float FF = 0;                  // intensity (squared structure factor times corrections)
+  float Intensity_Factor = 0;    // multiplicity times the angle-dependent factors
+  std::vector<Stored_Derivative> Stored;
+};
+
+// The intensity of a reflection (the squared structure factor times the preferred
+// orientation and every other correction stored with it): returns it and appends the
+// derivatives of that product to dI (parameter numbers with multipliers applied).
+using Cw_Intensity_Function = std::function<float(int reflection, const Cw_Reflection& r,
+                                                  float sin2th_over_l2,
+                                                  std::vector<std::pair<int, float>>& dI)>;
+// The angle-dependent intensity factor (Lorentz-polarisation, absorption, ...) at the
+// reflection's current Bragg angle.
+using Cw_Angle_Factor = std::function<float(const Cw_Reflection& r, float sin_th, float cos_th,
+                                            float two_theta)>;
+
+struct Cw_Cycle_Flags {
+  int hg_flag = 0, hl_flag = 0;  // -1 once a width had to be fixed
+};
+
+// Peak data of reflection `index` (0-based) of the pattern. phases[p - 1] is phase p.
+// Writes the listing lines of fixed widths to `listing_unit` (0: none).
+void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
+                   std::span<const Cw_Phase> phases, const Cw_Intensity_Function& intensity,
+                   const Cw_Angle_Factor& angle_factor, bool derivatives, Cw_Peak& out,
+                   Cw_Cycle_Flags& flags, int listing_unit = 7);
+
+// The point: its abscissa and the reflections [first, last] (0-based, inclusive; first >
+// last for none) reaching it.
+struct Cw_Point_Result {
+  float yc = 0.0f;
+};
+
+// Sums the reflections at x into yc and, when deriv is not empty, adds the point's
+// derivatives to deriv (1-based parameter v at deriv[v - 1]; not cleared here). pattern is
+// the pattern number of the shape module's per-phase arrays.
+Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const Cw_Pattern& pat,
+                                std::span<const Cw_Phase> phases,
+                                std::span<const Cw_Reflection> refl, std::span<const Cw_Peak> peaks,
+                                std::span<float> deriv);
+
+}  // namespace rivano

@@ -1,0 +1,311 @@
+#include "refine/profile/cw_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+namespace {
+
+// The refined values of the fixture, numbered 1..NP in this order.
+enum P {
+  Scale = 1, U, V, W, GauSiz, X, Y, Shape1, Xi, Asy1, Asy2, Asy3, Asy4, SL, DL, Ur, Vr, Wr,
+  Etar0, Xr, Zero, SyCos, SySin, Biso, Strain1, Size1, Zero_ph, Cell_A, Cell_E, NP
+};
+const char* const kNames[NP] = {"", "Scale", "U", "V", "W", "GauSiz", "X", "Y", "Shape1", "Xi",
+                                "Asy1", "Asy2", "Asy3", "Asy4", "SL", "DL", "Ur", "Vr", "Wr",
+                                "Etar0", "Xr", "Zero", "SyCos", "SySin", "Biso", "Strain1",
+                                "Size1", "Zero_ph", "Cell_A", "Cell_E"};
+using Values = std::array<double, NP>;
+
+struct Shape_Case {
+  std::string name;
+  int npr;
+  std::map<int, double> values;   // the shape's own values beside the common ones
+  // Extra tolerance for a parameter whose count the code computes less smoothly than its
+  // derivative: relative (the axial-divergence profile integrates on a grid that moves with
+  // the position, S_L and D_L) or in units of the count (the Pearson VII normalisation
+  // interpolates a table in m).
+  std::map<int, double> loose_rel = {};
+  std::map<int, double> loose_abs = {};
+};
+
+// Three reflections of a triclinic cell near 30, 37 and 43 degrees; strain and size terms
+// proportional to their parameter; B_iso in the intensity; Lorentz-polarisation at the
+// current angle.
+struct Model {
+  Cw_Pattern pat;
+  std::vector<Cw_Phase> phases{1};
+  std::vector<Cw_Reflection> refl;
+  std::vector<Cw_Peak> peaks;
+  int npr = 0;
+
+  void Set(const Values& q, int shape) {
+    npr = shape;
+    Cw_Phase& ph = phases[0];
+    ph = Cw_Phase{};
+    ph.Npr = shape;
+    ph.Ph_Shift = true;
+    ph.Size_Active = true;
+    auto set = [&](Cw_Slot s, int n) { ph[s] = {static_cast<float>(q[n]), n, 1.0f}; };
+    set(Cw_Slot::Scale, Scale);
+    set(Cw_Slot::U, U);
+    set(Cw_Slot::V, V);
+    set(Cw_Slot::W, W);
+    set(Cw_Slot::GauSiz, GauSiz);
+    set(Cw_Slot::X, X);
+    set(Cw_Slot::Y, Y);
+    set(Cw_Slot::Shape1, Shape1);
+    set(Cw_Slot::Xi, Xi);
+    set(Cw_Slot::Asy1, Asy1);
+    set(Cw_Slot::Asy2, Asy2);
+    set(Cw_Slot::Asy3, Asy3);
+    set(Cw_Slot::Asy4, Asy4);
+    set(Cw_Slot::SL, SL);
+    set(Cw_Slot::DL, DL);
+    set(Cw_Slot::Ur, Ur);
+    set(Cw_Slot::Vr, Vr);
+    set(Cw_Slot::Wr, Wr);
+    set(Cw_Slot::Etar0, Etar0);
+    set(Cw_Slot::Xr, Xr);
+    set(Cw_Slot::Zero_ph, Zero_ph);
+    set(Cw_Slot::Cell_A, Cell_A);
+    set(Cw_Slot::Cell_E, Cell_E);
+    ph[Cw_Slot::Cell_B].value = 0.0560f;
+    ph[Cw_Slot::Cell_C].value = 0.0575f;
+    ph[Cw_Slot::Cell_D].value = 0.0010f;
+    ph[Cw_Slot::Cell_F].value = 0.0005f;
+    ph.Strain[0] = {static_cast<float>(q[Strain1]), Strain1, 1.0f};
+    ph.Size[0] = {static_cast<float>(q[Size1]), Size1, 1.0f};
+    pat = Cw_Pattern{};
+    pat.Lambda1 = 1.5406f;
+    pat.AsyLim = 90.0f;
+    pat.Wdt = 20.0f;
+    pat.Zero = {static_cast<float>(q[Zero]), Zero, 1.0f};
+    pat.SyCos = {static_cast<float>(q[SyCos]), SyCos, 1.0f};
+    pat.SySin = {static_cast<float>(q[SySin]), SySin, 1.0f};
+    refl.clear();
+    const int hkl[3][3] = {{1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+      Cw_Reflection r;
+      r.h = hkl[i][0];
+      r.k = hkl[i][1];
+      r.l = hkl[i][2];
+      r.Multiplicity = 2.0f + static_cast<float>(i);
+      const float rs = 0.4f + 0.3f * static_cast<float>(i), rf = 0.8f - 0.2f * static_cast<float>(i);
+      r.Micro.S = static_cast<float>(q[Strain1]) * rs;
+      r.Micro.dS[0] = rs;
+      r.Micro.FS = static_cast<float>(q[Size1]) * rf;
+      r.Micro.dFS[0] = rf;
+      refl.push_back(r);
+    }
+    const double biso = q[Biso];
+    const Cw_Intensity_Function inten = [biso](int i, const Cw_Reflection&, float s2,
+                                               std::vector<std::pair<int, float>>& dI) {
+      const float F2 = (1000.0f + 300.0f * static_cast<float>(i)) * std::exp(-2.0f * static_cast<float>(biso) * s2);
+      dI.push_back({Biso, -2.0f * s2 * F2});
+      return F2;
+    };
+    const Cw_Angle_Factor lp = [](const Cw_Reflection&, float s, float c, float tt) {
+      const float c2 = std::cos(tt / 57.29578f);
+      return (1.0f + c2 * c2) / (s * s * c);
+    };
+    peaks.assign(refl.size(), Cw_Peak{});
+    Cw_Cycle_Flags flags;
+    for (std::size_t i = 0; i < refl.size(); ++i)
+      Calc_Peaks_Cw(static_cast<int>(i), refl[i], pat, phases, inten, lp, true, peaks[i], flags, 0);
+  }
+  float Count(float x, std::span<float> d) {
+    return Calc_Profile_Cw(x, 0, 2, 1, pat, phases, refl, peaks, d).yc;
+  }
+};
+
+Values Common() {
+  Values q{};
+  q[Scale] = 0.8;
+  q[U] = 0.03;
+  q[V] = -0.012;
+  q[W] = 0.008;
+  q[GauSiz] = 0.001;
+  q[Asy1] = 0.03;
+  q[Asy2] = 0.01;
+  q[Asy3] = 0.02;
+  q[Asy4] = -0.01;
+  q[Zero] = 0.02;
+  q[SyCos] = 0.01;
+  q[SySin] = -0.015;
+  q[Biso] = 0.6;
+  q[Strain1] = 0.004;
+  q[Zero_ph] = -0.01;
+  q[Cell_A] = 0.0567;
+  q[Cell_E] = -0.0008;
+  return q;
+}
+
+class CwShapeDerivatives : public ::testing::TestWithParam<Shape_Case> {};
+
+// Every analytic derivative of the calculated count against central differences of the
+// count itself, at points on both flanks of every peak. The cell coefficients and the
+// wavelength move the widths and the Lorentz-polarisation factor too, which the least squares
+// leave out: they are checked below against the position derivative.
+TEST_P(CwShapeDerivatives, AgreeWithCentralDifferences) {
+  const Shape_Case& c = GetParam();
+  Reset_Peak_Shapes();
+  Values q = Common();
+  for (const auto& [k, v] : c.values) q[k] = v;
+  Model m;
+  m.Set(q, c.npr);
+  std::vector<float> xs;
+  for (const auto& pk : m.peaks)
+    for (float dx : {-0.17f, -0.07f, -0.025f, 0.031f, 0.08f, 0.19f}) xs.push_back(pk.T_B + dx);
+  for (float x : xs) {
+    Reset_Peak_Shapes();
+    m.Set(q, c.npr);
+    std::vector<float> d(NP - 1, 0.0f);
+    const float y = m.Count(x, d);
+    ASSERT_FALSE(Peak_Shapes().Error) << Peak_Shapes().Error_Message;
+    for (int k = 1; k < NP; ++k) {
+      if (k == Cell_A || k == Cell_E) continue;
+      // Positions are single precision near 40 degrees: their steps stay well above 1e-5.
+      const bool pos = k == Zero || k == SyCos || k == SySin || k == Zero_ph;
+      // The axial-divergence integral moves its grid with S_L and D_L: larger steps.
+      const bool axial = (c.npr == 7 || c.npr == 12) && (k == SL || k == DL);
+      const double h = pos ? 1e-3 : axial ? 0.02 * std::abs(q[k]) : q[k] != 0.0 ? 0.005 * std::abs(q[k]) : 1e-4;
+      Values qp = q, qm = q;
+      qp[k] += h;
+      qm[k] -= h;
+      Model mp, mm;
+      mp.Set(qp, c.npr);
+      const float yp = mp.Count(x, {});
+      mm.Set(qm, c.npr);
+      const float ym = mm.Count(x, {});
+      const double fd = (static_cast<double>(yp) - ym) / (2 * h);
+      const auto lr = c.loose_rel.find(k);
+      const auto la = c.loose_abs.find(k);
+      const double tol = (lr != c.loose_rel.end() ? lr->second : 0.01) * std::abs(fd) +
+                         3e-6 * std::abs(y) / h + 1e-6 +
+                         (la != c.loose_abs.end() ? la->second * std::abs(y) : 0.0);
+      EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol)
+          << c.name << ": " << kNames[k] << " at x " << x << " (y " << y << ")";
+    }
+  }
+}
+
+// A cell coefficient acts on the count through the position: its derivative is the zero
+// shift's times dT/dA (the factor of its stored entry, twice the position derivative, is
+// halved).
+TEST_P(CwShapeDerivatives, CellCoefficientsActThroughThePosition) {
+  const Shape_Case& c = GetParam();
+  Values q = Common();
+  for (const auto& [k, v] : c.values) q[k] = v;
+  q[X] = q[Xr] = 0.0;  // no mixing or exponent that follows 2theta
+  if (c.npr == 6) q[Y] = 0.0;
+  Model m;
+  for (int i = 0; i < 3; ++i) {
+    for (int k : {Cell_A, Cell_E}) {
+      const double h = 2e-5;
+      Values qp = q, qm = q;
+      qp[k] += h;
+      qm[k] -= h;
+      Model mp, mm;
+      mp.Set(qp, c.npr);
+      mm.Set(qm, c.npr);
+      const double dT = (static_cast<double>(mp.peaks[static_cast<std::size_t>(i)].T_B) -
+                         mm.peaks[static_cast<std::size_t>(i)].T_B) / (2 * h);
+      Reset_Peak_Shapes();
+      m.Set(q, c.npr);
+      // One reflection alone at the point.
+      const float x = m.peaks[static_cast<std::size_t>(i)].T_B + 0.04f;
+      std::vector<float> d(NP - 1, 0.0f);
+      Calc_Profile_Cw(x, i, i, 1, m.pat, m.phases, m.refl, m.peaks, d);
+      const double want = d[Zero - 1] * dT;
+      EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], want, 2e-3 * std::abs(want) + 1e-3)
+          << c.name << " " << kNames[k] << " reflection " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CwShapeDerivatives,
+    ::testing::Values(
+        Shape_Case{"gauss", 0, {}}, Shape_Case{"lorentz", 1, {}},
+        Shape_Case{"mod1_lorentz", 2, {}}, Shape_Case{"mod2_lorentz", 3, {}},
+        Shape_Case{"triple_pv", 4, {{Shape1, 0.4}, {X, 0.12}, {Y, 0.15}, {SL, 0.02}, {DL, 0.1}}},
+        Shape_Case{"pseudo_voigt", 5, {{Shape1, 0.2}, {X, 0.004}, {Xi, 2.5}}},
+        Shape_Case{"pearson7", 6, {{Shape1, 1.5}, {X, 0.5}, {Y, 0.05}},
+                   {}, {{Shape1, 0.03}, {X, 0.1}, {Y, 0.35}}},
+        Shape_Case{"tch_axial", 7, {{X, 0.05}, {Y, 0.03}, {Xi, 0.3}, {Size1, 0.02}, {SL, 0.02}, {DL, 0.012}},
+                   {{Zero, 0.05}, {SyCos, 0.05}, {SySin, 0.05}, {Zero_ph, 0.05}, {SL, 0.05}, {DL, 0.08}}},
+        Shape_Case{"split_pv", 11, {{Shape1, 0.3}, {X, 0.002}, {Xi, 1.5}, {Etar0, 0.4}, {Xr, 0.003},
+                                    {Ur, 0.05}, {Vr, -0.01}, {Wr, 0.012}, {SL, 0.0005}}},
+        Shape_Case{"axial_pv", 12, {{Shape1, 0.2}, {X, 0.004}, {Xi, 2.0}, {SL, 0.02}, {DL, 0.012}},
+                   {{Zero, 0.05}, {SyCos, 0.05}, {SySin, 0.05}, {Zero_ph, 0.05}, {SL, 0.05}, {DL, 0.08}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CwPeaks, UnreachableAndInactiveReflectionsContributeNothing) {
+  Reset_Peak_Shapes();
+  Model m;
+  Values q = Common();
+  m.Set(q, 0);
+  Cw_Reflection far = m.refl[0];
+  far.h = 9;
+  far.k = 9;  // sin^2 theta > 1
+  Cw_Peak pk = m.peaks[0];
+  Cw_Cycle_Flags flags;
+  Calc_Peaks_Cw(0, far, m.pat, m.phases, nullptr, nullptr, true, pk, flags, 0);
+  EXPECT_FALSE(pk.Computed);
+  EXPECT_TRUE(pk.Stored.empty());
+  // A stale stored column of an uncomputed reflection inside the point's range is not used.
+  const float x = m.peaks[0].T_B;
+  std::vector<float> d(NP - 1, 0.0f);
+  const float y0 = m.Count(x, d);
+  m.peaks[0].Computed = false;
+  std::vector<float> d2(NP - 1, 0.0f);
+  const float y1 = m.Count(x, d2);
+  EXPECT_LT(y1, 0.01f * y0);
+  EXPECT_EQ(d2[Scale - 1] * 0.0f, 0.0f);
+  m.phases[0].Active = false;
+  Calc_Peaks_Cw(0, m.refl[0], m.pat, m.phases, nullptr, nullptr, true, pk, flags, 0);
+  EXPECT_FALSE(pk.Computed);
+}
+
+TEST(CwPeaks, NegativeWidthsAreFixedAndFlagged) {
+  Reset_Peak_Shapes();
+  Model m;
+  Values q = Common();
+  q[U] = q[V] = q[W] = q[GauSiz] = 0.0;
+  q[Strain1] = 0.0;
+  q[Y] = -0.1;
+  m.Set(q, 7);
+  Cw_Peak pk;
+  Cw_Cycle_Flags flags;
+  m.phases[0][Cw_Slot::W].value = -0.01f;
+  Calc_Peaks_Cw(0, m.refl[0], m.pat, m.phases, nullptr, nullptr, false, pk, flags, 0);
+  EXPECT_EQ(pk.HG, 1.0e-10f);
+  EXPECT_EQ(pk.HL, 1.0e-10f);
+  EXPECT_EQ(flags.hg_flag, -1);
+  EXPECT_EQ(flags.hl_flag, -1);
+}
+
+TEST(CwPeaks, IntensityFactorFollowsTheCurrentAngle) {
+  Reset_Peak_Shapes();
+  Model m;
+  Values q = Common();
+  m.Set(q, 0);
+  const float lp0 = m.peaks[0].Intensity_Factor;
+  q[Cell_A] *= 0.994;  // a cell 0.3 % longer
+  m.Set(q, 0);
+  const float lp1 = m.peaks[0].Intensity_Factor;
+  EXPECT_NE(lp0, lp1);
+  const float s = std::sin(m.peaks[0].T_B / 2 / 57.29578f), c = std::cos(m.peaks[0].T_B / 2 / 57.29578f);
+  const float c2 = std::cos(m.peaks[0].T_B / 57.29578f);
+  EXPECT_NEAR(lp1, 2.0f * (1 + c2 * c2) / (s * s * c), 1e-3f * lp1);
+}
+
+}  // namespace
+}  // namespace rivano
