@@ -321,6 +321,7 @@ bool Read_Atom_Section(int iph) {
     case Layout::Nuclear_Magnetic: ok = Read_Nuclear_Magnetic_Atoms(iph, off); break;
     case Layout::Magnetic: ok = Read_Magnetic_Atoms(iph, off); break;
     case Layout::Rigid_Body: ok = Read_Rigid_Body_Atoms(iph, off); break;
+    case Layout::Modulated: ok = Read_Modulated_Atoms(iph, off); break;
     default:
       if (ph.Nat > 0) {
         Layout_Not_Read(iph);
@@ -345,6 +346,7 @@ void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written) {
       case Layout::Nuclear_Magnetic: Write_Nuclear_Magnetic_Atoms(out, iph, off, written.Sash, written.Frames); break;
       case Layout::Magnetic: Write_Magnetic_Atoms(out, iph, off); break;
       case Layout::Rigid_Body: Write_Rigid_Body_Atoms(out, iph, off, written.Sash); break;
+      case Layout::Modulated: Write_Modulated_Atoms(out, iph, off); break;
       default: break;
     }
   }

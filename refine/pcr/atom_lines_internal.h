@@ -38,6 +38,9 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off);
 // The nuclear-and-magnetic layout.
 bool Read_Nuclear_Magnetic_Atoms(int iph, int off);
 void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_written, int& frames_written);
+// The modulated layout.
+bool Read_Modulated_Atoms(int iph, int off);
+void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off);
 // The rigid-body layout.
 bool Read_Rigid_Body_Atoms(int iph, int off);
 void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written);

@@ -121,5 +121,29 @@ TEST_F(MagneticAtoms, NuclearMagneticLayout) {
   EXPECT_NE(first.find("ylmp  1"), std::string::npos);
 }
 
+// Modulated atoms: the moment and two modulation lines, one of them without a vector flag.
+TEST_F(MagneticAtoms, ModulatedAtoms) {
+  const std::string atoms =
+      "Mn Mn 1 0 0.1 0.2 0.3 0.5 -0.1 1 2 # mod\n 11 0 0 0 0\n"
+      " 15 0 0 0 0 0 0.25\n 0 0 0 0 0 0 0\n"
+      " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0 2\n 21 0 0 0 0 0 0\n"
+      " 1.1 1.2 1.3 1.4 1.5 1.6 1.7 1 1\n 0 0 0 0 0 0 31\n";
+  const std::string first = Round_Trip(kHead + Phase("Modulated", 1, 15, 0, "P 1") + atoms);
+  EXPECT_EQ(A(1).Nki, 2);
+  EXPECT_FLOAT_EQ(V(1, 19), 0.1f);
+  EXPECT_FLOAT_EQ(C(1, 19), 21.0f);
+  EXPECT_FLOAT_EQ(V(1, 32), 1.7f);
+  EXPECT_FLOAT_EQ(C(1, 32), 31.0f);
+  EXPECT_EQ(A(1).Dvek[0], 2);
+  EXPECT_EQ(Atom_Section_Data().Modulation_Vector[0], (std::vector<int>{1, 1}));
+  EXPECT_EQ(Warnings("Occupation factor of atom Mn     is negative !"), 2);
+  EXPECT_EQ(Warnings("Some magnetic moment component of atom Mn     exceeds 14 muB!"), 2);
+  EXPECT_NE(first.find("   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    0    2 <-DepPar\n"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(Read_Text(kHead + Phase("Modulated", 1, 15, 0, "P 1") + "Mn Mn 1 0 0 0 0 0 1 0 7\n 0 0 0 0 0\n"), 100);
+  EXPECT_EQ(Msg(1), " Number of modulation lines (Nki) of atom Mn:7");
+}
+
 }  // namespace
 }  // namespace rivano
