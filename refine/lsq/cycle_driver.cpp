@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
@@ -13,7 +14,8 @@ namespace rivano {
 
 namespace {
 
-constexpr std::size_t kBatchPoints = 1024;
+// Observations are handed to the threads in batches of about this many derivative entries.
+constexpr std::size_t kBatchEntries = std::size_t{1} << 20;
 
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
@@ -111,7 +113,21 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   // Without observations (a pattern only calculated) nothing is fitted.
   const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
   std::vector<float> deriv(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
-  Observation_Batch batch;
+  // Two batches: while the threads add one to the matrix, this thread fills the other. The
+  // batches reach the matrix in point order, so the sums keep their order.
+  Observation_Batch batches[2];
+  int fill = 0;
+  std::future<void> pending;
+  auto hand_over = [&]() {
+    if (pending.valid()) pending.get();
+    Observation_Batch* b = &batches[fill];
+    if (threads > 1)
+      pending = std::async(std::launch::async, [ne, b, threads] { Accumulate_Batch(*ne, *b, threads); });
+    else
+      Accumulate_Batch(*ne, *b, 1);
+    fill = 1 - fill;
+    batches[fill].clear();
+  };
   for (std::size_t i = 0; i < npts; ++i) {
     if (p.Table.Excluded[i]) continue;
     ++p.Npts_Calc;
@@ -124,7 +140,10 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
       yc = Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases,
                            p.Refl, p.Peaks, normal ? std::span<float>(deriv) : std::span<float>())
                .yc;
-      if (Peak_Shapes().Error) return;
+      if (Peak_Shapes().Error) {
+        if (pending.valid()) pending.get();
+        return;
+      }
     }
     p.yc[i] = yc;
     if (!observed) continue;
@@ -138,13 +157,13 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     }
     p.S += static_cast<double>(w) * r * r;
     if (!normal) continue;
-    batch.Add_Dense(w * p.Weight_Factor, deriv, r);
-    if (batch.size() >= kBatchPoints) {
-      Accumulate_Batch(*ne, batch, threads);
-      batch.clear();
-    }
+    batches[fill].Add_Dense(w * p.Weight_Factor, deriv, r);
+    if (batches[fill].index.size() >= kBatchEntries) hand_over();
   }
-  if (with_deriv) Accumulate_Batch(*ne, batch, threads);
+  if (with_deriv) {
+    hand_over();
+    if (pending.valid()) pending.get();
+  }
   if (p.Rejected_Weights > 0) {
     const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
                                             p.Number, " Points:", p.Rejected_Weights);
