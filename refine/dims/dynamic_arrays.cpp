@@ -136,7 +136,9 @@ const Array_Entry kTable[] = {
 
     {21, "SPEC_REF", "spec_ref", 4, 1, 2, {EK::MaxREFLX, EK::Num_Patterns, EK::One}, 1,
      [](Dynamic_Arrays& a) -> Dyn_Array_Base& { return a.Reflection_Arrays.SPEC_REF; }},
-    {22, "IREFS", "IREFS", 4, 4, 2, {EK::MaxREFLX, EK::Num_Patterns, EK::One}, 1,
+    // The memory total counts IREFS at its former 4 bytes per entry, so that the dimension
+    // report keeps its figures.
+    {22, "IREFS", "IREFS", 8, 4, 2, {EK::MaxREFLX, EK::Num_Patterns, EK::One}, 1,
      [](Dynamic_Arrays& a) -> Dyn_Array_Base& { return a.Reflection_Arrays.IREFS; }},
     {23, "extraSXinfo", "extraSXinfo", 60, 60, 2, {EK::MaxREFLX, EK::Num_Patterns, EK::One}, 1,
      [](Dynamic_Arrays& a) -> Dyn_Array_Base& { return a.Reflection_Arrays.extraSXinfo; }},

@@ -118,6 +118,7 @@ class Dyn_Array : public Dyn_Array_Base {
 using Real_Array = Dyn_Array<float>;
 using Integer_Array = Dyn_Array<std::int32_t>;
 using Logical_Array = Dyn_Array<Logical4>;
+using Code_Array = Dyn_Array<std::int64_t>;
 
 // The refinable parameters, per limits line, per reflection overlapping at a point and the
 // stored solutions (Nos. 1 to 20).
@@ -148,7 +149,9 @@ struct Refinable_Parameters_Type {
 // (Nos. 21 to 23 and 25 to 47).
 struct Reflection_Arrays_Type {
   Logical_Array SPEC_REF;                     // (MaxREFLX, Num_Patterns)
-  Integer_Array IREFS;                        // packed h, k, l, code and phase
+  // Packed h, k, l, wavelength and phase (refine/reflections/reflection_code.h): 64 bits,
+  // so that indices beyond 127 and every phase fit.
+  Code_Array IREFS;
   Dyn_Array<Text_Field<60>> extraSXinfo;      // text after the numbers of a single-crystal line
   Integer_Array MLT;                          // multiplicity
   Integer_Array ICOD;                         // code of the reflection

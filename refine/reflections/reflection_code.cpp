@@ -2,29 +2,41 @@
 
 namespace rivano {
 
-bool Encode_Reflection_Code(const Reflection_Code_Fields& f, std::int32_t& code) {
-  auto index_ok = [](int v) { return v >= -128 && v <= 127; };
-  if (f.phase < 1 || f.phase > 16 || f.wavelength < 0 || f.wavelength > 7 || !index_ok(f.h) ||
-      !index_ok(f.k) || !index_ok(f.l))
+namespace {
+constexpr std::uint64_t Index_Offset = 32768;
+constexpr int Phase_Shift = 51, Wavelength_Shift = 48;
+}  // namespace
+
+bool Reflection_Indices_Fit(int h, int k, int l) {
+  auto fits = [](int v) { return v >= Reflection_Index_Min && v <= Reflection_Index_Max; };
+  return fits(h) && fits(k) && fits(l);
+}
+
+bool Encode_Reflection_Code(const Reflection_Code_Fields& f, Reflection_Code& code, bool reduced) {
+  if (f.phase < 1 || f.phase > 16 || f.wavelength < 0 || f.wavelength > 7 ||
+      !Reflection_Indices_Fit(f.h, f.k, f.l))
     return false;
-  const std::uint32_t q = static_cast<std::uint32_t>(f.phase > 8 ? f.phase - 8 : f.phase);
-  const std::uint32_t c = (q << 27) | (static_cast<std::uint32_t>(f.wavelength) << 24) |
-                          (static_cast<std::uint32_t>(f.h + 128) << 16) |
-                          (static_cast<std::uint32_t>(f.k + 128) << 8) |
-                          static_cast<std::uint32_t>(f.l + 128);
-  // q <= 8 keeps c below 2^31.
-  code = f.phase > 8 ? -static_cast<std::int32_t>(c) : static_cast<std::int32_t>(c);
+  const bool negate = reduced && f.phase > 8;
+  const std::uint64_t q = static_cast<std::uint64_t>(negate ? f.phase - 8 : f.phase);
+  const std::uint64_t c = (q << Phase_Shift) |
+                          (static_cast<std::uint64_t>(f.wavelength) << Wavelength_Shift) |
+                          ((static_cast<std::uint64_t>(f.h + 32768)) << 32) |
+                          ((static_cast<std::uint64_t>(f.k + 32768)) << 16) |
+                          static_cast<std::uint64_t>(f.l + 32768);
+  // q <= 16 keeps c below 2^56.
+  code = negate ? -static_cast<Reflection_Code>(c) : static_cast<Reflection_Code>(c);
   return true;
 }
 
-Reflection_Code_Fields Decode_Reflection_Code(std::int32_t code) {
-  const std::uint32_t c = code < 0 ? 0u - static_cast<std::uint32_t>(code) : static_cast<std::uint32_t>(code);
+Reflection_Code_Fields Decode_Reflection_Code(Reflection_Code code) {
+  const std::uint64_t c =
+      code < 0 ? 0u - static_cast<std::uint64_t>(code) : static_cast<std::uint64_t>(code);
   Reflection_Code_Fields f;
-  f.l = static_cast<int>(c & 255u) - 128;
-  f.k = static_cast<int>((c >> 8) & 255u) - 128;
-  f.h = static_cast<int>((c >> 16) & 255u) - 128;
-  f.wavelength = static_cast<int>((c >> 24) & 7u);
-  f.phase = static_cast<int>(c >> 27) + (code < 0 ? 8 : 0);
+  f.l = static_cast<int>(c & 0xFFFFu) - static_cast<int>(Index_Offset);
+  f.k = static_cast<int>((c >> 16) & 0xFFFFu) - static_cast<int>(Index_Offset);
+  f.h = static_cast<int>((c >> 32) & 0xFFFFu) - static_cast<int>(Index_Offset);
+  f.wavelength = static_cast<int>((c >> Wavelength_Shift) & 7u);
+  f.phase = static_cast<int>((c >> Phase_Shift) & 31u) + (code < 0 ? 8 : 0);
   return f;
 }
 

@@ -60,7 +60,8 @@ void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, in
   std::vector<std::int32_t> is;
   for (int col = 1; col <= 6; ++col)
     Gather(a.REFS, mx * ((col - 1) + 6 * (pattern - 1)), first, p, rs);
-  Gather(a.IREFS, Column(a.IREFS, pattern), first, p, is);
+  std::vector<std::int64_t> cs;
+  Gather(a.IREFS, Column(a.IREFS, pattern), first, p, cs);
   Gather(a.MLT, Column(a.MLT, pattern), first, p, is);
   Gather(a.IHKL, Column(a.IHKL, pattern), first, p, is);
   Gather(a.ICOD, Column(a.ICOD, pattern), first, p, is);

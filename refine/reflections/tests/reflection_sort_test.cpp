@@ -17,7 +17,8 @@ class Reflection_Sort : public ::testing::Test {
     for (auto* r : {&a.FF, &a.CORR, &a.GAM, &a.ASFA, &a.BSFA, &a.FHASEN, &a.HALFL, &a.HALFG,
                     &a.CCI, &a.GGI, &a.SL_I, &a.DL_I, &a.ALFI, &a.BETI})
       Alloc(*r, 2, {kMax, kPatterns, 1});
-    for (auto* i : {&a.IREFS, &a.MLT, &a.IHKL, &a.ICOD}) Alloc(*i, 2, {kMax, kPatterns, 1});
+    Alloc(a.IREFS, 2, {kMax, kPatterns, 1});
+    for (auto* i : {&a.MLT, &a.IHKL, &a.ICOD}) Alloc(*i, 2, {kMax, kPatterns, 1});
     Alloc(a.SPEC_REF, 2, {kMax, kPatterns, 1});
   }
   template <class T>
@@ -31,7 +32,8 @@ class Reflection_Sort : public ::testing::Test {
     for (auto* r : {&a.FF, &a.CORR, &a.GAM, &a.ASFA, &a.BSFA, &a.FHASEN, &a.HALFL, &a.HALFG,
                     &a.CCI, &a.GGI, &a.SL_I, &a.DL_I, &a.ALFI, &a.BETI})
       (*r)(i, 2) = static_cast<float>(i);
-    for (auto* n : {&a.IREFS, &a.MLT, &a.IHKL, &a.ICOD}) (*n)(i, 2) = i;
+    a.IREFS(i, 2) = i;
+    for (auto* n : {&a.MLT, &a.IHKL, &a.ICOD}) (*n)(i, 2) = i;
     a.SPEC_REF(i, 2) = i;
   }
   Reflection_Arrays_Type a;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "refine/sfac/magnetic_structure_factor.h"
+#include "refine/sfac/mode_structure_factor.h"
 
 namespace rivano {
 namespace {
@@ -318,6 +319,30 @@ void Make_Basis(Strf_Mag_Phase& ph, Mag_Domain&, int&) {
   }
 }
 
+// Every listed slot (1-based) of every atom: dslot against central differences of the
+// value that fc2_of(phase) gives with the slot moved (the phase re-prepared).
+int Check_Slot_Derivatives(const Strf_Mag_Phase& ph, const std::vector<double>& dslot, const std::vector<int>& slots,
+                           const std::function<double(Strf_Mag_Phase&)>& fc2_of) {
+  int nonzero = 0;
+  for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
+    for (int p : slots) {
+      const auto sp = static_cast<std::size_t>(p - 1);
+      const double x = ph.Atoms[j].Slot[sp];
+      const double h = 1e-6 * std::max(1.0, std::abs(x));
+      auto at = [&](double v) {
+        Strf_Mag_Phase q = ph;
+        q.Atoms[j].Slot[sp] = v;
+        q.Moments_Prepared = false;
+        return fc2_of(q);
+      };
+      const double num = (at(x + h) - at(x - h)) / (2 * h);
+      EXPECT_NEAR(dslot[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
+          << "atom " << j + 1 << " slot " << p;
+      if (std::abs(num) > 1e-6) ++nonzero;
+    }
+  return nonzero;
+}
+
 class MagneticDerivatives : public ::testing::TestWithParam<Mag_Deriv_Case> {};
 
 TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
@@ -332,24 +357,9 @@ TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
   ph.Moments_Prepared = false;
   const double f0 = c.call(ph, H, ss, nu, &dom, d).fc2;
   ASSERT_GT(f0, 1e-4);
-  int nonzero = 0;
-  for (std::size_t j = 0; j < ph.Atoms.size(); ++j) {
-    for (int p : c.slots) {
-      const auto sp = static_cast<std::size_t>(p - 1);
-      const double x = ph.Atoms[j].Slot[sp];
-      const double h = 1e-6 * std::max(1.0, std::abs(x));
-      auto at = [&](double v) {
-        Strf_Mag_Phase q = ph;
-        q.Atoms[j].Slot[sp] = v;
-        q.Moments_Prepared = false;
-        return c.call(q, H, ss, nu, &dom, {}).fc2;
-      };
-      const double num = (at(x + h) - at(x - h)) / (2 * h);
-      EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-          << "atom " << j + 1 << " slot " << p;
-      if (std::abs(num) > 1e-6) ++nonzero;
-    }
-  }
+  const int nonzero = Check_Slot_Derivatives(ph, d, c.slots, [&](Strf_Mag_Phase& q) {
+    return c.call(q, H, ss, nu, &dom, {}).fc2;
+  });
   EXPECT_GT(nonzero, 4);
 }
 
@@ -489,6 +499,32 @@ TEST(MagneticStructureFactor, BasisEdgeCases) {
   EXPECT_NO_FATAL_FAILURE(Calc_Strf_Magnetic_Basis(ph, H, ss, 1, nullptr, {}));
 }
 
+// A list of reflections on several threads gives, bit for bit, the values and
+// derivatives of one thread.
+TEST(MagneticStructureFactor, ThreadsGiveTheResultsOfOneThread) {
+  Strf_Mag_Phase ph = Monoclinic();
+  Prepare_Magnetic_Phase(ph, Moment_Kind::Components);
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  std::vector<int> nu;
+  for (int i = 0; i < 60; ++i) {
+    h.push_back({0.5 + i % 4, 1.0 + i % 3, -1.0 + i % 5});
+    ss.push_back(Ss_Of(ph, h.back()));
+    nu.push_back(1 + i % 2);
+  }
+  const std::size_t row = ph.Atoms.size() * Atom_Slots;
+  std::vector<Mag_Result> one(h.size()), four(h.size());
+  std::vector<double> d1(h.size() * row), d4(h.size() * row);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, one, d1, 1);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, four, d4, 4);
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    EXPECT_EQ(one[i].fc2, four[i].fc2);
+    EXPECT_EQ(one[i].Mhv, four[i].Mhv);
+  }
+  EXPECT_EQ(d1, d4);
+  EXPECT_GT(one[7].fc2, 0.0);
+}
+
 // ---- the cone
 
 Strf_Mag_Phase Cone_Phase() {
@@ -531,21 +567,9 @@ TEST(MagneticCone, DerivativesAgreeWithCentralDifferences) {
     std::vector<double> d(ph.Atoms.size() * Atom_Slots);
     const double f0 = Calc_Strf_Magnetic_Cone(ph, h0, H, ss, nu, d).fc2;
     ASSERT_GT(f0, 1e-5);
-    for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
-      for (int p = 1; p <= 10; ++p) {
-        const auto sp = static_cast<std::size_t>(p - 1);
-        const double x = ph.Atoms[j].Slot[sp];
-        const double h = 1e-6 * std::max(1.0, std::abs(x));
-        auto at = [&](double v) {
-          Strf_Mag_Phase q = ph;
-          q.Atoms[j].Slot[sp] = v;
-          q.Moments_Prepared = false;
-          return Calc_Strf_Magnetic_Cone(q, h0, H, ss, nu, {}).fc2;
-        };
-        const double num = (at(x + h) - at(x - h)) / (2 * h);
-        EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-            << "atom " << j + 1 << " slot " << p;
-      }
+    Check_Slot_Derivatives(ph, d, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, [&](Strf_Mag_Phase& q) {
+      return Calc_Strf_Magnetic_Cone(q, h0, H, ss, nu, {}).fc2;
+    });
   }
 }
 
@@ -720,21 +744,8 @@ TEST_P(NuclearMagneticDerivatives, AgreeWithCentralDifferences) {
   };
   ph.Moments_Prepared = false;
   ASSERT_GT(total(ph, d), 1e-4);
-  for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
-    for (int p : {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18}) {
-      const auto sp = static_cast<std::size_t>(p - 1);
-      const double x = ph.Atoms[j].Slot[sp];
-      const double h = 1e-6 * std::max(1.0, std::abs(x));
-      auto at = [&](double v) {
-        Strf_Mag_Phase q = ph;
-        q.Atoms[j].Slot[sp] = v;
-        q.Moments_Prepared = false;
-        return total(q, {});
-      };
-      const double num = (at(x + h) - at(x - h)) / (2 * h);
-      EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-          << "atom " << j + 1 << " slot " << p;
-    }
+  Check_Slot_Derivatives(ph, d, {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18},
+                         [&](Strf_Mag_Phase& q) { return total(q, {}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NuclearMagneticDerivatives,
@@ -745,6 +756,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, NuclearMagneticDerivatives,
                                            Nm_Case{"domain_with_shift", 10, 1, 2, true, false},
                                            Nm_Case{"twin_indices", -10, 1, 2, false, true}),
                          [](const ::testing::TestParamInfo<Nm_Case>& i) { return i.param.name; });
+
+// ---- structural and magnetic modes on a magnetic space group
+
+Strf_Mode_Magnetic_Phase Mode_Magnetic_Phase() {
+  Strf_Mode_Magnetic_Phase m;
+  m.Base = Magnetic_Group_Phase();
+  m.Labels = {"Fe1", "Fe2", "O1"};
+  m.Vectors = {{1, "Fe1", "GM1+", 1.0, {0.01, 0, 0.02}}, {2, "O1", "GM2+", 0.5, {0, 0.03, 0}},
+               {2, "Fe2", "GM2+", 1.0, {0.02, -0.01, 0.0}}};
+  m.Mag_Vectors = {{1, "Fe1", "mGM1+", 1.0, {0.1, 0, 0.05}}, {2, "Fe2", "mGM2+", 0.8, {0, 0.12, 0}},
+                   {1, "O1", "mGM1+", 1.0, {1, 1, 1}},     // no moment on O1: moves nothing
+                   {5, "Fe2", "mGM3+", 1.0, {1, 0, 0}}};   // no such amplitude: ignored
+  m.Amplitudes = {{0.3, 20, 1.0}, {-0.2, 21, 0.5}};
+  m.Mag_Amplitudes = {{0.7, 22, 1.0}, {1.1, 23, -1.0}};
+  return m;
+}
+
+TEST(ModesMagnetic, ZeroAmplitudesGiveTheReferenceStructure) {
+  Strf_Mode_Magnetic_Phase m = Mode_Magnetic_Phase();
+  for (auto& a : m.Amplitudes) a.Value = 0;
+  for (auto& a : m.Mag_Amplitudes) a.Value = 0;
+  m.Base.Derivatives = false;
+  const std::array<double, 3> H{1, 1, 2};
+  const double ss = Ss_Of(m.Base, H);
+  const Nuc_Mag_Result r = Calc_Strf_Modes_Magnetic(m, H, ss, 2, nullptr, {});
+  Strf_Mag_Phase ref = Magnetic_Group_Phase();
+  ref.Derivatives = false;
+  const Nuc_Mag_Result e = Calc_Strf_Nuclear_Magnetic(ref, H, ss, 2, nullptr, {});
+  EXPECT_NEAR(r.fc2_nuc, e.fc2_nuc, 1e-12);
+  EXPECT_NEAR(r.fc2_mag, e.fc2_mag, 1e-12);
+  EXPECT_EQ(m.Ignored_Vectors, 1);
+  // An amplitude of 0.2 on a vector Mx = 1 of a 5 A cell adds Coeff muB along a.
+  Strf_Mode_Magnetic_Phase a = Mode_Magnetic_Phase();
+  a.Base.Cell[0] = 5;
+  a.Mag_Vectors = {{1, "Fe1", "mGM1+", 0.6, {1, 0, 0}}};
+  a.Mag_Amplitudes = {{0.2, 0, 1.0}};
+  Prepare_Mode_Magnetic(a);
+  EXPECT_NEAR(a.Built.Atoms[0].R[0], 1.8 + 0.6, 1e-12);
+  EXPECT_EQ(a.Built.Atoms[2].R[0], 0.0);   // N_t 2: no moment
+}
+
+TEST(ModesMagnetic, AmplitudeDerivativesAgreeWithCentralDifferences) {
+  Strf_Mode_Magnetic_Phase m = Mode_Magnetic_Phase();
+  // Fe2 gives its moment as modulus and angles (slot 12 above 1): the magnetic modes leave
+  // it alone and its slots 6..8 take their own derivatives.
+  m.Base.Atoms[1].Slot[11] = 2.0;
+  m.Base.Atoms[1].Slot[5] = 1.7;
+  m.Base.Atoms[1].Slot[6] = 35;
+  m.Base.Atoms[1].Slot[7] = 60;
+  for (int p = 5; p < 8; ++p) {
+    m.Base.Atoms[1].Number[static_cast<std::size_t>(p)] = 30 + p;
+    m.Base.Atoms[1].Multiplier[static_cast<std::size_t>(p)] = 1;
+  }
+  const std::array<double, 3> H{1, 1, 2};
+  const double ss = Ss_Of(m.Base, H);
+  std::vector<float> deriv(40, 0.0f);
+  Calc_Strf_Modes_Magnetic(m, H, ss, 2, nullptr, deriv);
+  auto total = [&](Strf_Mode_Magnetic_Phase q) {
+    q.Current = false;
+    q.Base.Derivatives = false;
+    const Nuc_Mag_Result r = Calc_Strf_Modes_Magnetic(q, H, ss, 2, nullptr, {});
+    return r.fc2_nuc + r.fc2_mag;
+  };
+  auto check = [&](double& value, double mult, int number) {
+    const double x = value, st = 1e-6;
+    value = x + st;
+    const double up = total(m);
+    value = x - st;
+    const double dn = total(m);
+    value = x;
+    const double num = mult * (up - dn) / (2 * st);
+    EXPECT_NEAR(deriv[static_cast<std::size_t>(number - 1)], num, 1e-3 * std::max(1.0, std::abs(num))) << number;
+    return num;
+  };
+  check(m.Amplitudes[0].Value, 1.0, 20);
+  check(m.Amplitudes[1].Value, 0.5, 21);
+  EXPECT_GT(std::abs(check(m.Mag_Amplitudes[0].Value, 1.0, 22)), 1e-3);
+  EXPECT_EQ(deriv[22], 0.0f);   // amplitude 2 acts only on Fe2, which is spherical
+  for (int p = 5; p < 8; ++p) check(m.Base.Atoms[1].Slot[static_cast<std::size_t>(p)], 1.0, 30 + p);
+}
 
 }  // namespace
 }  // namespace rivano

@@ -1,0 +1,47 @@
+// Generating the reflection list of a phase in a powder pattern: a 20 A orthorhombic cell
+// (P n m a) to d = 0.7 A in a 2theta pattern at 0.7 A, with Thompson-Cox-Hastings widths.
+#include <benchmark/benchmark.h>
+
+#include "lib/cell/cell_types.h"
+#include "lib/symmetry/space_groups.h"
+#include "refine/dims/dims_state.h"
+#include "refine/reflections/reflection_list_generation.h"
+#include "refine/reflections/reflection_sort.h"
+
+namespace {
+
+void BM_Generate_Reflections_Laue(benchmark::State& state) {
+  static const bool ready = [] {
+    rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
+    lim.MaxPOINT = 10;
+    lim.MaxREFLX = 40000;
+    lim.MaxPARAM = lim.MaxOVERL = 10;
+    lim.Num_Patterns = 1;
+    rivano::Allocate_Dynamic_Arrays();
+    return true;
+  }();
+  (void)ready;
+  rivano::Generation_Setup g;
+  g.Pattern.Uni = 0;
+  g.Pattern.Xmin = 2.0f;
+  g.Pattern.Step = 0.01f;
+  g.Pattern.Xmax = 120.0f;
+  g.Pattern.Lambda = {0.7f, 0.0f};
+  g.Pattern.UVW[0] = {0.01f, -0.005f, 0.003f};
+  g.Phase.Npr = 7;
+  g.Phase.Dmin_User = 0.7f;
+  g.Phase.P[1] = 1.0f;
+  gemlat::Set_SpaceGroup("P n m a", g.Phase.Group);
+  gemlat::Set_Cell_From_Params({20.0f, 19.0f, 21.0f}, {90.0f, 90.0f, 90.0f}, g.Phase.Cell);
+  int n = 0;
+  for (auto _ : state) {
+    rivano::Reflection_Count() = rivano::Reflection_Counts{};
+    rivano::Generate_Reflections_Laue(g, 1, 40000, 1);
+    n = rivano::Reflection_Count()(1, 1);
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["reflections"] = n;
+}
+BENCHMARK(BM_Generate_Reflections_Laue)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,820 @@
+#include "refine/reflections/integrated_intensities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+#include "lib/reflections/reflection_generation.h"
+#include "lib/reflections/reflections.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+float BC_Gaussian_A(float c) { return 0.58f + 0.48f * c + 0.24f * c * c; }
+float BC_Gaussian_B(float c) { return 0.02f - 0.025f * c; }
+float BC_Lorentzian_A(float c) { return 0.025f + 0.285f * c; }
+float BC_Lorentzian_B(float c) {
+  return c > 0.0f ? 0.15f - 0.2f * (0.75f - c) * (0.75f - c) : -0.45f * c;
+}
+
+float Calc_Powder_LP_Absorption(int jtyp, float cos2mono, float polar, float muR, float sin2theta,
+                                float costheta) {
+  const float T = std::exp(((0.375f * sin2theta + 0.0927f) * muR - (1.7133f - 0.0368f * sin2theta)) * muR);
+  float r = T / (2.0f * sin2theta * costheta);
+  if (jtyp == 0 || jtyp == 2) {
+    const float c2t = 1.0f - 2.0f * sin2theta;
+    r *= polar > 0.0f ? 1.0f - polar + polar * c2t * c2t : 1.0f + cos2mono * c2t * c2t;
+  }
+  return r;
+}
+
+Int_State& Integrated_Intensities() {
+  static Int_State state;
+  return state;
+}
+
+void Reset_Integrated_Intensities() { Integrated_Intensities() = Int_State{}; }
+
+int Count_F_Descriptors(std::string_view format) {
+  const std::size_t last = ftext::Len_Trim(format);
+  int total = 0;
+  std::size_t comma = std::string_view::npos;   // last comma seen
+  for (std::size_t i = 0; i < last; ++i) {
+    const char ch = format[i];
+    if (ch == ',') comma = i;
+    if (i == 0 || (ch != 'f' && ch != 'F')) continue;
+    const std::size_t from = comma == std::string_view::npos ? 0 : comma + 1;
+    const std::string_view text = format.substr(from, i - from);
+    int r = 1;
+    if (!text.empty()) {
+      bool digits = true;
+      for (char d : text) digits = digits && d >= '0' && d <= '9';
+      if (digits && text.size() <= 6) r = std::max(std::atoi(std::string(text).c_str()), 1);
+    }
+    total += r;
+  }
+  return total;
+}
+
+std::string Complete_Format(std::string_view format, int have, int required) {
+  std::string f(ftext::Trim(format));
+  if (have >= required || f.empty() || f.back() != ')') return f;
+  f.pop_back();
+  return f + "," + std::to_string(std::min(required - have, 9)) + "f8.0)";
+}
+
+namespace {
+
+constexpr int Int_Unit = 15;
+
+void Listing(std::string_view s) { reader::Listing(s); }
+
+[[noreturn]] void Fail(std::string_view box) {
+  units::Close(Int_Unit);
+  reader::Stop(box);
+}
+
+// A header-type line that FindFMT or the read refused: the line named, then the stop.
+[[noreturn]] void Header_Fail(const std::string& file, std::string_view what) {
+  Write_Screen_Line(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file);
+  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
+    Write_Screen_Line(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+  Fail(" Error reading the integrated intensity file ");
+}
+
+// Next non-comment line read with the field kinds into the targets.
+template <class... A>
+void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
+  std::string line, format;
+  gemlat::FindFMT(Int_Unit, line, kinds, format);
+  if (gemlat::FindFMT_Error_Code != 0) Header_Fail(file, what);
+  if (!fortio::Read(line, format, a...).ok()) Header_Fail(file, what);
+}
+
+
+// The kinds of the data edit descriptors of a format, in the order they take items ('i'
+// integer, 'f' real), repeat counts and groups expanded; at most `limit` of them. Empty
+// when the text is not a plain numeric format.
+std::vector<char> Descriptor_Kinds(std::string_view fmt, std::size_t limit) {
+  std::vector<char> out;
+  std::size_t i = 0;
+  bool ok = true;
+  auto number = [&](int& v) {
+    const std::size_t b = i;
+    long long x = 0;
+    while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+      x = std::min(x * 10 + (fmt[i] - '0'), 100000LL);
+      ++i;
+    }
+    if (i == b) return false;
+    v = static_cast<int>(x);
+    return true;
+  };
+  auto skip = [&] {
+    while (i < fmt.size() && (fmt[i] == ' ' || fmt[i] == ',')) ++i;
+  };
+  // Parses items up to the closing parenthesis of the current group.
+  std::function<std::vector<char>(int)> group = [&](int depth) {
+    std::vector<char> g;
+    while (ok) {
+      skip();
+      if (i >= fmt.size()) {
+        ok = depth == 0;
+        break;
+      }
+      if (fmt[i] == ')') {
+        ++i;
+        break;
+      }
+      if (fmt[i] == '/' || fmt[i] == ':') {
+        ++i;
+        continue;
+      }
+      int r = 1;
+      const bool has_r = number(r);
+      if (i >= fmt.size()) {
+        ok = false;
+        break;
+      }
+      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
+      if (c == '(') {
+        ++i;
+        if (depth > 8) {
+          ok = false;
+          break;
+        }
+        const std::vector<char> inner = group(depth + 1);
+        for (int k = 0; k < (has_r ? r : 1) && g.size() < limit; ++k) g.insert(g.end(), inner.begin(), inner.end());
+        continue;
+      }
+      ++i;
+      if (c == 'x') continue;
+      if (c == 't') {
+        if (i < fmt.size() && (fmt[i] == 'l' || fmt[i] == 'L' || fmt[i] == 'r' || fmt[i] == 'R')) ++i;
+        int n = 0;
+        number(n);
+        continue;
+      }
+      char kind = 0;
+      if (c == 'i') kind = 'i';
+      else if (c == 'f' || c == 'e' || c == 'd' || c == 'g') kind = 'f';
+      else {
+        ok = false;
+        break;
+      }
+      if (c == 'e' && i < fmt.size() && (fmt[i] == 's' || fmt[i] == 'S' || fmt[i] == 'n' || fmt[i] == 'N')) ++i;
+      int w = 0, d = 0;
+      number(w);
+      if (i < fmt.size() && fmt[i] == '.') {
+        ++i;
+        number(d);
+      }
+      for (int k = 0; k < r && g.size() < limit; ++k) g.push_back(kind);
+    }
+    if (g.size() > limit) g.resize(limit);
+    return g;
+  };
+  skip();
+  if (i >= fmt.size() || fmt[i] != '(') return {};
+  ++i;
+  out = group(1);
+  if (!ok) return {};
+  return out;
+}
+
+bool Finite_All(std::initializer_list<float> v) {
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+
+// Reads the items of one reflection line with the file's format. Each item is read with
+// the type of the descriptor that takes it (a real descriptor may take an integer item, as
+// the completed formats do for the domain code), and converted.
+bool Read_Reflection_Line(const std::string& line, const std::string& format, const std::vector<char>& kinds,
+                          bool nvk, int nreals, int& h, int& k, int& l, int& ivk, float& F2, float& sigma,
+                          int& cod, std::array<float, 6>& c) {
+  // Item order and natural kind.
+  std::vector<char> natural{'i', 'i', 'i'};
+  if (nvk) natural.push_back('i');
+  natural.push_back('f');
+  natural.push_back('f');
+  natural.push_back('i');
+  for (int i = 0; i < nreals - 2; ++i) natural.push_back('f');
+  const std::size_t n = natural.size();
+  std::vector<int> iv(n, 0);
+  std::vector<float> fv(n, 0.0f);
+  fortio::Targets t;
+  std::vector<char> used(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    used[i] = i < kinds.size() ? kinds[i] : natural[i];
+    if (used[i] == 'i') t.Add(iv[i]);
+    else t.Add(fv[i]);
+  }
+  fortio::String_Source src(line);
+  src.As_File();
+  if (!fortio::Read_Records(src, format, t.view()).ok()) return false;
+  std::vector<int> ints;
+  std::vector<float> reals;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (natural[i] == 'i') {
+      if (used[i] == 'i') {
+        ints.push_back(iv[i]);
+      } else {
+        const float x = fv[i];
+        if (!std::isfinite(x) || std::fabs(x) > 1.0e9f) return false;
+        ints.push_back(static_cast<int>(std::lround(x)));
+      }
+    } else {
+      reals.push_back(used[i] == 'i' ? static_cast<float>(iv[i]) : fv[i]);
+    }
+  }
+  std::size_t a = 0, b = 0;
+  h = ints[a++];
+  k = ints[a++];
+  l = ints[a++];
+  ivk = nvk ? ints[a++] : 0;
+  cod = ints[a++];
+  F2 = reals[b++];
+  sigma = reals[b++];
+  c.fill(0.0f);
+  for (std::size_t i = 0; b < reals.size() && i < c.size(); ++i) c[i] = reals[b++];
+  return true;
+}
+
+[[noreturn]] void Too_Many(int max_reflt) {
+  Listing(fortio::Format("(A,I8)", " -> Too many reflections!!! More than :", max_reflt));
+  Write_Screen_Line(fortio::Format("(A,I8)", " Too many reflections, more than :", max_reflt));
+  Fail(" Too many reflections ");
+}
+
+}  // namespace
+
+void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
+  if (p < 1 || p > NPATT || ph < 1 || ph > NPHT) return;
+  Int_State& st = Integrated_Intensities();
+  Int_Phase_Data& out = st(ph, p);
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated() || p > a.IREFS.Extent(1)) return;
+  const int max_reflt = static_cast<int>(std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, a.IREFS.Extent(0)));
+  const int max_point = Dims().Dimension_Limits.MaxPOINT;
+  const std::string& file = setup.File_Name;
+
+  // 1. Earlier phases.
+  int j0 = 0, m0 = 0;
+  for (int i = 1; i < ph; ++i) {
+    j0 += st(i, p).Phase_Reflection_Count;
+    m0 += Reflection_Count()(i, p);
+  }
+  out = Int_Phase_Data{};
+
+  // 2. Open.
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  if (units::Open(Int_Unit, file, opt) != 0) {
+    const std::string msg = " => Error opening a (hkl)-file: " + file + " Unit:" + std::to_string(Int_Unit);
+    Write_Screen_Line(msg);
+    reader::Stop(msg);
+  }
+
+  // 3. Title and format line.
+  int line_no = 0;
+  std::string line;
+  if (units::Read_Record(Int_Unit, line) != 0) {
+    Fail("Error reading the format item in the integrated intensity file");
+  }
+  ++line_no;
+  out.Title = ftext::Fixed(line, 120);
+  std::string format;
+  for (;;) {
+    if (units::Read_Record(Int_Unit, line) != 0) Fail("Error reading the format item in the integrated intensity file");
+    ++line_no;
+    const std::string t = ftext::Adjustl(line);
+    const std::size_t n = ftext::Len_Trim(t);
+    if (n > 0 && t[0] == '(' && t[n - 1] == ')') {
+      format = std::string(ftext::Trim(ftext::Fixed(t, 60)));
+      break;
+    }
+  }
+  out.Format = format;
+
+  // 4. Header values.
+  gemlat::Init_FindFMT(line_no);
+  float polarp = 0, polarm = 0;
+  int ub = 0, ext = 0, nucf = 0;
+  Read_Fields(file, "the header line", "fiiffiii", out.Lambda, out.Itypdata, out.iPow, polarp, polarm, ub, ext, nucf);
+  if (!Finite_All({out.Lambda, polarp, polarm})) Header_Fail(file, "the header line");
+  if (ext < 0 || ext > 4) ext = 0;
+  out.UB_Mat = ub;
+  out.Extinction_Switch = ext;
+  st.Nuclear_F = nucf;
+  if (out.Itypdata == 2) {
+    Listing(" => Header of the Flipping Ratios file:");
+    out.iPow = 0;
+  } else {
+    Listing(" => Header of the Integrated Intensity file:");
+  }
+  Listing(" -> Title: " + std::string(ftext::Trim(out.Title)));
+  Listing(" -> Format of data: " + format);
+
+  // 5. F descriptors and the columns the format covers.
+  const int D = Count_F_Descriptors(format);
+  int ncol = 0;
+  gemlat::NumCol_from_NumFmt(format, ncol);
+  const int text_col = ncol + 1;
+
+  // 6. The kind of data.
+  static const char* const ext_names[5] = {"No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
+                                           "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
+  if (setup.Jtyp == -1 && out.iPow == -2) {
+    Listing(fortio::Format("(A,F10.5)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", out.Lambda));
+  } else if (setup.Jtyp == -1) {
+    Listing(" -> T.O.F. Single Xtal data ");
+    const int em = setup.Ext_Model >= 0 && setup.Ext_Model <= 4 ? setup.Ext_Model : 0;
+    Listing(" -> Extinction correction of type: " + ftext::Fixed(ext_names[em], 25));
+  } else if (setup.Jtyp == 4) {
+    Listing(fortio::Format("(A,F10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ",
+                           out.Lambda));
+  } else {
+    Listing(fortio::Format("(A,F10.5)", " -> Wavelength (Angstr.): ", out.Lambda));
+    if (out.iPow == 2) Listing(fortio::Format("(A,F10.5)", " -> Absorption ( muR   ): ", polarp));
+  }
+  out.MuR = polarp;
+
+  // 7. Powder peak clusters: the X-ray corrections (read for both X-ray kinds).
+  if (std::abs(out.iPow) > 1) {
+    out.Itypdata = 0;
+    if (setup.Jtyp == 0 || setup.Jtyp == 2) {
+      Read_Fields(file, "the powder-correction line", "fff", out.Cos2_Mono, out.Polarization, out.MuR);
+      if (!Finite_All({out.Cos2_Mono, out.Polarization, out.MuR})) Header_Fail(file, "the powder-correction line");
+      Listing(" -> X-ray Powder data:");
+      Listing(fortio::Format("(A,F10.5)", "                     cos2(2theta_monok)=", out.Cos2_Mono));
+      Listing(fortio::Format("(A,F10.5)", "                  Polarization constant=", out.Polarization));
+      Listing(fortio::Format("(A,F10.5)", "             Absorption correction(muR)=", out.MuR));
+    }
+  }
+
+  // 8. Orientation matrix.
+  if (ub == 1) {
+    for (int r = 0; r < 3; ++r) {
+      auto& row = out.UB[static_cast<std::size_t>(r)];
+      Read_Fields(file, "the orientation matrix", "fff", row[0], row[1], row[2]);
+      if (!Finite_All({row[0], row[1], row[2]})) Header_Fail(file, "the orientation matrix");
+    }
+  }
+
+  // 9. Type of data.
+  std::string type;
+  switch (out.Itypdata) {
+    case 0:
+      type = out.iPow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)"
+                           : " F2 and Sig(F2) have been input";
+      break;
+    case 1: type = " F and Sig(F) have been converted to F2, Sig(F2)"; break;
+    case 2:
+      type = " Flipping Ratios  R= I+/I- have been input";
+      if (std::fabs(polarp) < 1e-5f) polarp = 1.0f;
+      if (std::fabs(polarm) < 1e-5f) polarm = 1.0f;
+      break;
+    default: break;
+  }
+  if (out.iPow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
+  if (out.iPow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
+  Listing(" -> Type of data: " + type);
+  st.Polarp = polarp;
+  st.Polarm = polarm;
+
+  // 10. Format repair.
+  const bool fr = out.Itypdata == 2;
+  const bool nvk = !setup.K.empty();
+  int required = 5;
+  if (fr) {
+    Listing(fortio::Format("(A,F8.4)", "   Polarization degree of beam +: ", polarp));
+    Listing(fortio::Format("(A,F8.4)", "   Polarization degree of beam -: ", polarm));
+    if (nucf != 0) Listing("   Nuclear structure factors read from input flipping-ratios file ");
+    required = nucf != 0 ? 8 : 7;
+  } else if (setup.Jtyp == -1) {
+    // Time-of-flight lines carry a fourth correction term: the format must read it from
+    // the same line.
+    required = 6;
+  }
+  if (D < required) {
+    format = Complete_Format(format, D, required);
+    if (required == 8)
+      Write_Screen_Line(" WARNING: For flipping ratio data the program expect to read 6 final real numbers");
+    else if (required == 7)
+      Write_Screen_Line(" WARNING: For flipping ratio data the program expect to read 5 final real numbers");
+    else
+      Write_Screen_Line(" WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+    Write_Screen_Line(" WARNING: The format has been changed accordingly to: " + format);
+  }
+  const bool format_ok = fortio::Check_Format(format);
+  std::vector<char> kinds = Descriptor_Kinds(format, 32);
+  // A format with fewer data descriptors than a line has items (the completed formats leave
+  // none for the domain code) reads the rest as blank-padded reals of the same line
+  // instead of taking them from the next line.
+  const int nreals = fr ? (nucf != 0 ? 8 : 7) : (setup.Jtyp == -1 ? 6 : 5);
+  const int items = 3 + (nvk ? 1 : 0) + 3 + (nreals - 2);
+  std::string read_format = format;
+  if (!kinds.empty() && static_cast<int>(kinds.size()) < items && read_format.back() == ')') {
+    const int extra = items - static_cast<int>(kinds.size());
+    read_format.pop_back();
+    read_format += "," + std::to_string(extra) + "f8.0)";
+    kinds.insert(kinds.end(), static_cast<std::size_t>(extra), 'f');
+  }
+
+  // 11. Orientation matrix echo.
+  if (ub == 1) {
+    Listing(fortio::Format("(A,3F12.6)", " -> Orientation Matrix (UB): ", out.UB[0][0], out.UB[0][1], out.UB[0][2]));
+    for (int r = 1; r < 3; ++r)
+      Listing(fortio::Format("(29X,3F12.6)", out.UB[static_cast<std::size_t>(r)][0],
+                             out.UB[static_cast<std::size_t>(r)][1], out.UB[static_cast<std::size_t>(r)][2]));
+  }
+
+  // 12. Propagation vectors.
+  if (nvk) {
+    int count = 0;
+    Read_Fields(file, "the number of propagation vectors", "i", count);
+    if (count != static_cast<int>(setup.K.size())) Fail(" Wrong number of k-vectors!! ");
+    for (int i = 1; i <= count; ++i) {
+      std::string vline, vfmt;
+      gemlat::FindFMT(Int_Unit, vline, "ifff", vfmt);
+      if (gemlat::FindFMT_Error_Code == -1) Fail(" Error reading the k-vectors!! ");
+      int idx = i;
+      float kx = 0, ky = 0, kz = 0;
+      bool ok = gemlat::FindFMT_Error_Code == 0 && fortio::Read(vline, vfmt, idx, kx, ky, kz).ok();
+      if (!ok) {
+        idx = i;
+        ok = fortio::Read_List(vline, kx, ky, kz).ok();
+      }
+      if (!ok || !Finite_All({kx, ky, kz})) Fail(" Error reading the k-vectors!! ");
+      const auto& kv = setup.K[static_cast<std::size_t>(i - 1)];
+      if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
+        Write_Screen_Line(fortio::Format("(A,I4)", " Difference between read and supplied K-vectors: ", idx));
+    }
+  }
+  line_no = std::max(line_no, gemlat::FindFMT_Line_Number);
+
+  // 13. d-min.
+  if (setup.Dmin > 0.001f)
+    Listing(fortio::Format("(A,F10.5,A)", " => Only reflections with d > dmin: ", setup.Dmin,
+                           " Angstroms are considered"));
+
+  // The reflections.
+  const bool combined = (std::abs(setup.Jbt) == 10 && setup.Isy == 2) || setup.Jbt == -6;
+  const bool half_wavelength = setup.X_Lamb1_2_Refined || setup.X_Lamb1_2 > 1e-4f;
+  std::vector<gemlat::Vec3f> kvecs;
+  for (const auto& k : setup.K) kvecs.push_back(k);
+  int count = 0;
+  std::vector<int> rows;   // the index of each stored reflection, in order
+  std::vector<int> cods;   // the cod each was read with
+  int stop_line = 0;       // line of an unreadable reflection line, when one ended the list
+  bool more_after_stop = false;
+
+  while (true) {
+    if (units::Read_Record(Int_Unit, line) != 0) break;
+    ++line_no;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
+    float F2 = 0, sigma = 0;
+    std::array<float, 6> c{};
+    bool ok = format_ok && Read_Reflection_Line(line, read_format, kinds, nvk, nreals, h, k, l, ivk, F2, sigma, cod, c);
+    if (ok && !Finite_All({F2, sigma, c[0], c[1], c[2], c[3], c[4], c[5]})) ok = false;
+    if (!ok) {
+      stop_line = line_no;
+      std::string rest;
+      while (units::Read_Record(Int_Unit, rest) == 0) {
+        if (!ftext::Trim(rest).empty()) {
+          more_after_stop = true;
+          break;
+        }
+      }
+      break;
+    }
+    if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
+    if (ivk < 0 || ivk > static_cast<int>(setup.K.size()) || (!nvk && ivk != 0)) {
+      Listing(fortio::Format("(A,I8,A,I4)", " -> Line", line_no,
+                             " of the integrated intensity file names propagation vector ", ivk));
+      Write_Screen_Line(fortio::Format("(A,I8,A,I4)", " Wrong propagation vector number at line", line_no,
+                                       ": ", ivk));
+      Fail(" Wrong propagation vector number in the integrated intensity file ");
+    }
+    if (!Reflection_Indices_Fit(h, k, l)) {
+      Write_Screen_Line(fortio::Format("(A,I8)", " Reflection indices out of range at line", line_no));
+      Fail(" Reflection indices out of range in the integrated intensity file ");
+    }
+
+    // 2. Scattering vector and d-min.
+    gemlat::Vec3f v{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+    if (ivk != 0)
+      for (int i = 0; i < 3; ++i)
+        v[static_cast<std::size_t>(i)] += setup.K[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(i)];
+    const float s = gemlat::Calc_SinTh_Lda(v, setup.Cell);
+    if (setup.Dmin > 0.001f && (s <= 0.0f || setup.Dmin > 0.5f / s)) continue;
+
+    // 3. Index.
+    ++count;
+    if (j0 + count > max_reflt - m0) Too_Many(max_reflt);
+    const int n = std::max(max_reflt - j0 - count, 0) + 1;
+    const int read_cod = cod;
+
+    // 4. cod.
+    if (std::abs(out.iPow) == 2 && cod == 0) cod = 1;
+    else if (cod < 0 || (cod > 24 && std::abs(out.iPow) != 2)) cod = 0;
+
+    // 5. Code, observation, text.
+    Reflection_Code code = 0;
+    Encode_Reflection_Code({h, k, l, 0, ph}, code);
+    a.IREFS(n, p) = code;
+    a.FOBS(n, p) = F2;
+    a.extraSXinfo(n, p).Set(static_cast<std::size_t>(text_col) <= line.size()
+                                ? std::string_view(line).substr(static_cast<std::size_t>(text_col - 1),
+                                                                std::min<std::size_t>(line.size() - static_cast<std::size_t>(text_col - 1),
+                                                                                      200 - static_cast<std::size_t>(text_col - 1)))
+                                : std::string_view());
+    a.IHKL(n, p) = ivk;
+    const gemlat::Vec3i hkl{h, k, l};
+
+    // 6. Domains, absences, half wavelength.
+    if (!nvk) {
+      if (!combined) {
+        a.ICOD(n, p) = cod;
+        if ((setup.Jbt == 0 || setup.Jbt == 10 || setup.Jbt == 4) && gemlat::Is_Hkl_Absent(hkl, setup.Group)) {
+          if (setup.Time_Reversal || setup.Ireps != 0) {
+            a.ICOD(n, p) = -cod;
+          } else {
+            Listing(fortio::Format("(A,3I4,A,I3,A)", " -> Reflection: (", h, k, l, ")  of domain ", cod,
+                                   " is forbidden (excluded)"));
+            a.ICOD(n, p) = 0;
+          }
+        }
+      } else {
+        a.IHKL(n, p) = 2;
+        a.ICOD(n, p) = cod;
+        if (gemlat::Is_Odd_Phase_Hkl(hkl, kvecs, static_cast<int>(kvecs.size()))) {
+          Listing(fortio::Format("(A,3I4,A,I3,A)", " -> Reflection: (", h, k, l, ")  of domain ", cod,
+                                 " is forbidden (excluded)"));
+          a.ICOD(n, p) = 0;
+        }
+        if (setup.Mag_Group) {
+          const bool nuc_absent = gemlat::Is_Hkl_Absent_In_Mag_Group(hkl, *setup.Mag_Group);
+          const bool mag_absent = gemlat::Is_Magnetic_Hkl_Absent(hkl, *setup.Mag_Group);
+          if (!nuc_absent && mag_absent) {
+            a.IHKL(n, p) = 0;
+          } else if (nuc_absent && !mag_absent) {
+            a.IHKL(n, p) = 1;
+            a.ICOD(n, p) = -cod;
+          }
+        }
+      }
+      // 6.3 Half-wavelength contribution (IWW holds it at the reflection's index).
+      if (half_wavelength) {
+        Integer_Array& iww = Dims().Arrays.Pattern_Arrays.IWW;
+        if (!iww.Allocated() || n > iww.Extent(0) || p > iww.Extent(1)) Too_Many(max_reflt);
+        int v = cod;
+        const gemlat::Vec3i h2{2 * h, 2 * k, 2 * l};
+        if ((setup.Jbt == 0 || setup.Jbt == 10) && gemlat::Is_Hkl_Absent(h2, setup.Group)) v = 0;
+        iww(n, p) = v;
+      } else {
+        Integer_Array& iww = Dims().Arrays.Pattern_Arrays.IWW;
+        if (iww.Allocated() && n <= iww.Extent(0) && p <= iww.Extent(1)) iww(n, p) = 0;
+      }
+    } else {
+      a.ICOD(n, p) = cod;
+    }
+
+    // 7. sigma.
+    if (sigma < 1e-8f) sigma = nvk ? 0.001f : 2.0f;
+    a.SIGM(n, p) = sigma;
+
+    // 8. Counts and sums.
+    if (fr) {
+      const float dr = std::fabs(F2 - 1.0f);
+      if (setup.Rmub * sigma <= dr && a.ICOD(n, p) != 0) {
+        ++out.Nobs;
+        out.SumR += F2;
+        out.SumR2 += (F2 / sigma) * (F2 / sigma);
+        out.All.SumF2 += dr;
+        out.All.SumF2w += (dr / sigma) * (dr / sigma);
+        out.Sum_Sigma2 += sigma * sigma;
+      }
+    } else if (setup.Rmub * sigma <= F2 && a.ICOD(n, p) != 0) {
+      out.All.SumF2 += F2;
+      out.All.SumF2w += (F2 / sigma) * (F2 / sigma);
+      ++out.Nobs;
+      out.Sum_Sigma2 += sigma * sigma;
+      if (nvk) {
+        Int_Sums& g = ivk == 0 ? out.Fundamental : out.Satellite;
+        ++g.N;
+        g.SumF2 += F2;
+        g.SumF2w += (F2 / sigma) * (F2 / sigma);
+      }
+    }
+
+    // 9, 10. s, the fixed contribution, the range of the pattern.
+    a.REFS(n, 4, p) = s;
+    if (setup.Irf == -4) {
+      a.ASFA(n, p) = c[0];
+      a.BSFA(n, p) = c[1];
+    }
+    if (!nvk && setup.Int) {
+      setup.Thmin = std::min(setup.Thmin, s);
+      setup.Thmax = std::max(setup.Thmax, s);
+    }
+
+    // 11. Correction terms.
+    const float V = setup.Cell.Direct_Volume;
+    if (std::abs(out.iPow) < 2) {
+      if (fr && !nvk) {
+        if (ub == 0) {
+          a.GAM(n, p) = c[0];
+          if (nucf == 0) {
+            a.REFS(n, 1, p) = c[1]; a.REFS(n, 2, p) = c[2]; a.REFS(n, 3, p) = c[3];
+          } else {
+            a.REFS(n, 5, p) = c[1]; a.REFS(n, 6, p) = c[2];
+            a.REFS(n, 1, p) = c[3]; a.REFS(n, 2, p) = c[4]; a.REFS(n, 3, p) = c[5];
+          }
+        } else {
+          if (nucf == 0) {
+            a.REFS(n, 1, p) = c[0]; a.REFS(n, 2, p) = c[1]; a.REFS(n, 3, p) = c[2];
+          } else {
+            a.REFS(n, 5, p) = c[0]; a.REFS(n, 6, p) = c[1];
+            a.REFS(n, 1, p) = c[2]; a.REFS(n, 2, p) = c[3]; a.REFS(n, 3, p) = c[4];
+          }
+          std::array<float, 3> z{};
+          for (int r = 0; r < 3; ++r)
+            z[static_cast<std::size_t>(r)] = out.UB[static_cast<std::size_t>(r)][0] * h +
+                                             out.UB[static_cast<std::size_t>(r)][1] * k +
+                                             out.UB[static_cast<std::size_t>(r)][2] * l;
+          const float zz = z[0] * z[0] + z[1] * z[1] + z[2] * z[2];
+          a.GAM(n, p) = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 0.0f;
+        }
+      } else if (setup.Jtyp == -1) {
+        const float lam = c[0];
+        a.REFS(n, 5, p) = lam;
+        if (!nvk) a.REFS(n, 6, p) = c[2];
+        const float sth = std::sin(c[1] * 0.5f / 57.29578f);
+        const float den = V * V * sth * sth;
+        a.REFS(n, 1, p) = den > 0.0f ? c[3] * 1000.0f * lam * lam * lam * lam / den : 0.0f;
+        const float c2 = std::cos(c[1] / 57.29578f);
+        if (setup.Ext_Model == 2) {
+          a.REFS(n, 2, p) = BC_Gaussian_A(c2);
+          a.REFS(n, 3, p) = BC_Gaussian_B(c2);
+        } else if (setup.Ext_Model == 3) {
+          a.REFS(n, 2, p) = BC_Lorentzian_A(c2);
+          a.REFS(n, 3, p) = BC_Lorentzian_B(c2);
+        }
+      } else {
+        a.REFS(n, 1, p) = c[0];
+        a.REFS(n, 2, p) = c[1];
+        a.REFS(n, 3, p) = c[2];
+      }
+    }
+
+    // 12. Extinction terms computed here.
+    if (ext != 0 && setup.Jtyp != -1) {
+      const float x = out.Lambda * s;
+      const float tth = 2.0f * std::asin(std::clamp(x, -1.0f, 1.0f));
+      const float den = V * V * std::sin(tth);
+      a.REFS(n, 1, p) = den != 0.0f ? 2000.0f * out.Lambda * out.Lambda * out.Lambda / den : 0.0f;
+      const float c2 = std::cos(tth);
+      if (ext == 1) {
+        a.REFS(n, 2, p) = BC_Gaussian_A(c2);
+        a.REFS(n, 3, p) = BC_Gaussian_B(c2);
+      } else if (ext == 2) {
+        a.REFS(n, 2, p) = BC_Lorentzian_A(c2);
+        a.REFS(n, 3, p) = BC_Lorentzian_B(c2);
+      }
+    }
+
+    // 13. Powder peak clusters.
+    if (std::abs(out.iPow) >= 2) {
+      a.ICOD(n, p) = 1;
+      if (out.iPow == 2) {
+        a.MLT(n, p) = nvk ? cod : gemlat::Get_Hkl_Multiplicity(hkl, setup.Group, true);
+        const float sin2 = (out.Lambda * s) * (out.Lambda * s);
+        if (sin2 > 1.0f) {
+          const std::string t = fortio::Format(
+              "(A,3I4)", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k, l);
+          Listing(" -> " + std::string(ftext::Adjustl(t)));
+          Write_Screen_Line(t);
+          Fail(" Error in the list of reflections ");
+        }
+        a.REFS(n, 1, p) = static_cast<float>(a.MLT(n, p)) *
+                          Calc_Powder_LP_Absorption(setup.Jtyp, out.Cos2_Mono, out.Polarization, out.MuR, sin2,
+                                                    std::sqrt(1.0f - sin2));
+      } else {
+        a.REFS(n, 1, p) = 1.0f;
+      }
+    }
+    rows.push_back(n);
+    cods.push_back(read_cod);
+  }
+
+  // An unreadable line ends the list: say where, when lines follow it.
+  if (stop_line > 0 && more_after_stop) {
+    const std::string w = fortio::Format("(A,I8,A)", " => WARNING: the reflection line", stop_line,
+                                         " of the integrated intensity file cannot be read: the lines after it are ignored");
+    Listing(w);
+    Write_Screen_Line(w);
+  }
+
+  // After the loop.
+  const int N = j0 + count;
+  if (max_reflt < N + m0 || m0 + max_point + N - max_reflt < setup.Npts) Too_Many(max_reflt);
+  if (count == 0) {
+    Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Screen_Line(" The used format is: " + format);
+    Write_Screen_Line(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Screen_Line(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+    Fail(" Zero reflections!! ");
+  }
+  out.Phase_Reflection_Count = count;
+
+  if (out.Itypdata == 1) {
+    out.All.SumF = out.All.SumF2;
+    out.Fundamental.SumF = out.Fundamental.SumF2;
+    out.Satellite.SumF = out.Satellite.SumF2;
+    for (Int_Sums* g : {&out.All, &out.Fundamental, &out.Satellite}) g->SumF2 = g->SumF2w = 0;
+    out.Sum_Sigma2 = 0;
+    const bool chi = setup.Rmuc > 0.9f && setup.Chi2_Intens > 0.1f;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const int n = rows[r];
+      const float F = a.FOBS(n, p);
+      if (F < 0.0f) continue;
+      const float F2 = F * F, sF2 = 2.0f * F * a.SIGM(n, p);
+      a.FOBS(n, p) = F2;
+      a.SIGM(n, p) = sF2;
+      if (F2 < setup.Rmub * sF2 || a.ICOD(n, p) == 0) {
+        const auto f = Decode_Reflection_Code(a.IREFS(n, p));
+        Listing(fortio::Format("(A,3I4,A,I3,A,F6.2,A)", " -> Reflection: (", f.h, f.k, f.l, ")  of domain ", cods[r],
+                               " is excluded because fobs < ", setup.Rmub, "*sigma"));
+        a.ICOD(n, p) = 0;
+        continue;
+      }
+      out.Sum_Sigma2 += static_cast<double>(sF2) * sF2;
+      out.All.SumF2 += F2;
+      double w = setup.Iwg == 1 ? 1.0 : static_cast<double>(sF2) * sF2;
+      if (chi) w *= setup.Chi2_Intens;
+      const double term = w > 0.0 ? static_cast<double>(F2) * F2 / w : 0.0;
+      out.All.SumF2w += term;
+      if (nvk) {
+        Int_Sums& g = a.IHKL(n, p) == 0 ? out.Fundamental : out.Satellite;
+        g.SumF2 += F2;
+        g.SumF2w += term;
+      }
+    }
+  } else if (out.Itypdata == 2) {
+    out.All.SumF = out.All.SumF2;
+  } else {
+    for (const int n : rows) {
+      const float F2 = a.FOBS(n, p);
+      if (!(setup.Rmub * a.SIGM(n, p) <= F2 && a.ICOD(n, p) != 0)) continue;
+      const double f = std::sqrt(std::max(F2, 0.0f));
+      out.All.SumF += f;
+      if (nvk) (a.IHKL(n, p) == 0 ? out.Fundamental : out.Satellite).SumF += f;
+    }
+  }
+
+  units::Close(Int_Unit);
+  // With nothing observed there is no variance to normalise by: the weights stay as they are.
+  out.Mean_Variance = out.Nobs > 0 ? out.Sum_Sigma2 / out.Nobs : 1.0;
+  if (setup.Iwg == 1 && out.Mean_Variance > 0.0) {
+    out.All.SumF2w /= out.Mean_Variance;
+    if (nvk) {
+      out.Fundamental.SumF2w /= out.Mean_Variance;
+      out.Satellite.SumF2w /= out.Mean_Variance;
+    }
+  }
+  out.All.N = out.Nobs;
+
+  Listing(fortio::Format("(A,F6.2,A)", " -> Reflections included only when F2>", setup.Rmub, "* sF2"));
+  Listing(fortio::Format("(A,I7,A,I7)", " -> Nobserv (I>n*sigma): ", out.Nobs, " -> Total Number of reflections: ",
+                         out.Phase_Reflection_Count));
+  Listing(fortio::Format("(A,G14.6,A,G14.6,A,G14.6)", " -> SumF:", out.All.SumF, " SumF2:", out.All.SumF2,
+                         " SumF2w:", out.All.SumF2w));
+  Listing(" => Weighting Scheme:");
+  if (setup.Iwg == 1) {
+    Listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    Listing(fortio::Format("(A,G14.6)", "    Mean Variance for unit Weighting:", out.Mean_Variance));
+  } else if (setup.Iwg == 2) {
+    Listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+  } else {
+    Listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,98 @@
+// Input of an integrated-intensity file (.int) for one phase of one pattern: single-crystal
+// intensities, flipping ratios and powder intensities of peak clusters. The header is
+// echoed to the listing, the run-time format of the reflection lines is checked and
+// completed, the propagation vectors are compared with the control file's, and every
+// reflection goes to the reflection arrays from the top (MaxREFLT) downwards, phase after
+// phase, with the correction terms that the extinction and intensity calculations use.
+//
+// What the reader needs of the phase and the pattern comes in an Int_Setup record that the
+// run set-up fills from the control-file model; what it leaves per phase and pattern is in
+// Integrated_Intensities() (counts, sums, wavelength, data type, orientation matrix).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/cell/cell_types.h"
+#include "lib/symmetry/magnetic_group_types.h"
+#include "lib/symmetry/space_group_types.h"
+#include "refine/dims/dimension_limits.h"
+
+namespace rivano {
+
+// Becker-Coppens angular coefficients, c = cos(2 theta).
+float BC_Gaussian_A(float c);
+float BC_Gaussian_B(float c);
+float BC_Lorentzian_A(float c);
+float BC_Lorentzian_B(float c);
+
+// Lorentz-polarization and cylinder-absorption correction of a powder peak cluster.
+float Calc_Powder_LP_Absorption(int jtyp, float cos2mono, float polar, float muR, float sin2theta,
+                                float costheta);
+
+struct Int_Setup {
+  // The file: read from File_Name (the run's reflection file of the phase in the pattern).
+  std::string File_Name;
+  int Irf = 4, Jtyp = 0, Jbt = 0, Isy = 0, Ireps = 0, Ext_Model = 0;
+  float Rmub = 0, Rmuc = 0;
+  int Iwg = 0;
+  bool Int = false;                 // the pattern's integrated-intensity flag
+  std::vector<std::array<float, 3>> K;   // the phase's propagation vectors (Nvk of them)
+  float Dmin = 0;
+  gemlat::Cell_Type Cell{};
+  gemlat::Space_Group_Type Group;
+  const gemlat::Magnetic_Space_Group_Type* Mag_Group = nullptr;
+  bool Time_Reversal = false;       // the magnetic symmetry uses time-reversal operators
+  float X_Lamb1_2 = 0;              // phase parameter x-Lamb1_2
+  bool X_Lamb1_2_Refined = false;
+  float Chi2_Intens = 0;            // last Chi2(Intens) of the phase
+  int Npts = 0;                     // points of the pattern
+  // The pattern's abscissa limits, widened to every s read when Int is set.
+  float Thmin = 0, Thmax = 0;
+};
+
+// Observation counts and sums of one group (all, fundamental, satellite).
+struct Int_Sums {
+  int N = 0;
+  double SumF = 0, SumF2 = 0, SumF2w = 0;
+};
+
+struct Int_Phase_Data {
+  float Lambda = 0;
+  int Itypdata = 0, iPow = 0;
+  int UB_Mat = 0;
+  std::array<std::array<float, 3>, 3> UB{};
+  int Extinction_Switch = 0;
+  float Cos2_Mono = 0, Polarization = 0, MuR = 0;
+  int Phase_Reflection_Count = 0;
+  int Nobs = 0;
+  Int_Sums All, Fundamental, Satellite;
+  double SumR = 0, SumR2 = 0, Sum_Sigma2 = 0;
+  double Mean_Variance = 0;
+  std::string Title, Format;
+};
+
+struct Int_State {
+  std::array<std::array<Int_Phase_Data, NPATT>, NPHT> Data{};
+  // Single values of the program: the last file read sets them.
+  float Polarp = 0, Polarm = 0;
+  int Nuclear_F = 0;
+  Int_Phase_Data& operator()(int phase, int pattern) {
+    return Data[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+  }
+};
+Int_State& Integrated_Intensities();
+void Reset_Integrated_Intensities();
+
+// Reads the file of phase ph (1..16) in pattern p (1..80) into the reflection arrays
+// (Dims()), using Reflection_Count() for the entries of powder phases at the bottom.
+// Every failure ends the run through the stop box with its message.
+void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup);
+
+// The repeat count of F descriptors of a format text, and the format completed to at
+// least `required` of them (unchanged when it has enough).
+int Count_F_Descriptors(std::string_view format);
+std::string Complete_Format(std::string_view format, int have, int required);
+
+}  // namespace rivano

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lib/reflections/reflections.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/tests/reflections_test_support.h"
+
+namespace rivano {
+namespace {
+
+using reflections_test::Cell;
+using reflections_test::Group;
+
+constexpr int kMax = 200;
+
+class Int_File : public reflections_test::Reflections_Test {
+ protected:
+  Int_File() : Reflections_Test(kMax) {}
+  void SetUp() override {
+    Reflections_Test::SetUp();
+    Reset_Integrated_Intensities();
+    s.File_Name = "phase.int";
+    s.Cell = Cell(5.0f, 6.0f, 7.0f);
+    s.Group = Group("P m m m");
+    s.Npts = 100;
+  }
+  std::string Read(const std::string& text, int ph = 1, int p = 1) {
+    units_test::Put_File(s.File_Name, text);
+    return Run([&] { Read_Integrated_Intensities(p, ph, s); });
+  }
+  Int_Phase_Data& D(int ph = 1, int p = 1) { return Integrated_Intensities()(ph, p); }
+  Int_Setup s;
+};
+
+// Title, format, a header with only Lambda, Itypdata and iPow, and reflections in the
+// format that lacks the domain code and the three corrections.
+const char* kSingleCrystal =
+    "Single crystal test\n"
+    "! a comment before the format\n"
+    "(3i4,2f10.2)\n"
+    "  0.8400  0  0\n"
+    "   1   0   0    100.00      4.00\n"
+    "   0   1   1     50.00      0.00\n"
+    "! skipped inside the list\n"
+    "   2   1   0      1.00      1.00\n"
+    "   0   0   0\n"
+    "   3   0   0     77.00      1.00\n";
+
+TEST_F(Int_File, SingleCrystalFileWithACompletedFormat) {
+  ASSERT_EQ(Read(kSingleCrystal), "");
+  EXPECT_TRUE(Screen_Has(" WARNING: For integrated intensity data the program expect to read 3 final real numbers"));
+  EXPECT_TRUE(Screen_Has(" WARNING: The format has been changed accordingly to: (3i4,2f10.2,3f8.0)"));
+  EXPECT_TRUE(Listing_Has(" => Header of the Integrated Intensity file:"));
+  EXPECT_TRUE(Listing_Has(" -> Title: Single crystal test"));
+  EXPECT_TRUE(Listing_Has(" -> Format of data: (3i4,2f10.2)"));
+  EXPECT_TRUE(Listing_Has(" -> Type of data:  F2 and Sig(F2) have been input"));
+  EXPECT_TRUE(Listing_Has(" => Conventional weight: w(H)=1.0/Variance(GobsH)"));
+  const Int_Phase_Data& d = D();
+  EXPECT_FLOAT_EQ(d.Lambda, 0.84f);
+  EXPECT_EQ(d.UB_Mat, 0);
+  EXPECT_EQ(d.Extinction_Switch, 0);
+  // The list ends at "0 0 0": three reflections, from the top of the arrays down.
+  ASSERT_EQ(d.Phase_Reflection_Count, 3);
+  const int hkl[3][3] = {{1, 0, 0}, {0, 1, 1}, {2, 1, 0}};
+  for (int j = 0; j < 3; ++j) {
+    const int n = kMax - j;
+    const auto f = Code(n, 1);
+    EXPECT_EQ(f.h, hkl[j][0]);
+    EXPECT_EQ(f.k, hkl[j][1]);
+    EXPECT_EQ(f.l, hkl[j][2]);
+    EXPECT_EQ(f.wavelength, 0);
+    EXPECT_EQ(f.phase, 1);
+    EXPECT_EQ(A().ICOD(n, 1), 0);   // no domain code on the lines: excluded
+    const float sv = gemlat::Calc_SinTh_Lda({float(f.h), float(f.k), float(f.l)}, s.Cell);
+    EXPECT_FLOAT_EQ(A().REFS(n, 4, 1), sv);
+  }
+  EXPECT_FLOAT_EQ(A().FOBS(kMax, 1), 100.0f);
+  EXPECT_FLOAT_EQ(A().SIGM(kMax, 1), 4.0f);
+  EXPECT_FLOAT_EQ(A().SIGM(kMax - 1, 1), 2.0f);   // sigma 0 replaced
+  EXPECT_EQ(d.Nobs, 0);                            // every ICOD is 0
+}
+
+TEST_F(Int_File, DomainCodesSumsDminAndExtinctionTerms) {
+  s.Dmin = 2.0f;
+  s.Rmub = 1.0f;
+  ASSERT_EQ(Read("Domains\n"
+                 "(3i4,2f10.2,i4,3f8.4)\n"
+                 "  1.0000  0  0  0.0  0.0  0  1\n"
+                 "   1   0   0    100.00      4.00   1  0.0000  0.0000  0.0000\n"
+                 "   0   1   1     50.00      5.00  25  0.0000  0.0000  0.0000\n"
+                 "   2   2   2     50.00      5.00   2  0.0000  0.0000  0.0000\n"
+                 "   0   0   2      9.00      3.00   3  0.0000  0.0000  0.0000\n"
+                 "   0   0   1      2.00      3.00   1  0.0000  0.0000  0.0000  extra text\n"),
+            "");
+  const Int_Phase_Data& d = D();
+  // (2 2 2) has d < 2 A: neither stored nor counted.
+  ASSERT_EQ(d.Phase_Reflection_Count, 4);
+  EXPECT_EQ(A().ICOD(kMax, 1), 1);
+  EXPECT_EQ(A().ICOD(kMax - 1, 1), 0);   // cod 25 of a single crystal
+  EXPECT_EQ(A().ICOD(kMax - 2, 1), 3);
+  // Observed: F2 >= Rmub sigma and ICOD not 0: (1 0 0) and (0 0 2); (0 0 1) has 2 < 3.
+  EXPECT_EQ(d.Nobs, 2);
+  EXPECT_DOUBLE_EQ(d.All.SumF2, 109.0);
+  EXPECT_NEAR(d.All.SumF2w, 625.0 + 9.0, 1e-9);
+  EXPECT_NEAR(d.All.SumF, 10.0 + 3.0, 1e-6);
+  EXPECT_NEAR(d.Mean_Variance, (16.0 + 9.0) / 2, 1e-9);
+  EXPECT_EQ(std::string(ftext::Trim(A().extraSXinfo(kMax - 3, 1).View())), "  extra text");
+  // Extinction switch 1: the kinematic factor and the Gaussian coefficients of cos(2theta).
+  const float sv = A().REFS(kMax, 4, 1);
+  const float tth = 2.0f * std::asin(sv);
+  const float V = s.Cell.Direct_Volume;
+  EXPECT_NEAR(A().REFS(kMax, 1, 1), 2000.0f / (V * V * std::sin(tth)), 1e-6f);
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 2, 1), BC_Gaussian_A(std::cos(tth)));
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 3, 1), BC_Gaussian_B(std::cos(tth)));
+  EXPECT_TRUE(Listing_Has(" => Only reflections with d > dmin:"));
+}
+
+TEST_F(Int_File, AmplitudesBecomeIntensitiesAndPhasesStack) {
+  s.Rmub = 1.0f;
+  const std::string f_file =
+      "F file\n"
+      "(3i4,2f10.2,i4,3f8.4)\n"
+      "  1.0000  1  0\n"
+      "   1   0   0      3.00      0.50   1\n"
+      "   0   1   0     -2.00      0.50   1\n";
+  ASSERT_EQ(Read(f_file), "");
+  EXPECT_TRUE(Listing_Has(" F and Sig(F) have been converted to F2, Sig(F2)"));
+  EXPECT_FLOAT_EQ(A().FOBS(kMax, 1), 9.0f);
+  EXPECT_FLOAT_EQ(A().SIGM(kMax, 1), 3.0f);
+  EXPECT_FLOAT_EQ(A().FOBS(kMax - 1, 1), -2.0f);   // a negative F is left as read
+  EXPECT_DOUBLE_EQ(D().All.SumF2, 9.0);
+  EXPECT_DOUBLE_EQ(D().All.SumF, 3.0);
+  // Phase 10 of the same pattern goes below phase 1's block, with negative codes.
+  Int_Setup first = s;
+  s.File_Name = "phase10.int";
+  for (int ph = 2; ph < 10; ++ph) Integrated_Intensities()(ph, 1).Phase_Reflection_Count = 0;
+  ASSERT_EQ(Read("Second\n(3i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n   1   1   1     10.00      1.00   1\n", 10), "");
+  EXPECT_LT(A().IREFS(kMax - 2, 1), 0);
+  const auto f = Code(kMax - 2, 1);
+  EXPECT_EQ(f.phase, 10);
+  EXPECT_EQ(f.h, 1);
+  EXPECT_EQ(D(10).Phase_Reflection_Count, 1);
+}
+
+TEST_F(Int_File, PowderPeakClustersAndFlippingRatios) {
+  s.Jtyp = 0;
+  ASSERT_EQ(Read("Clusters\n"
+                 "(3i4,2f10.2,i4,3f8.4)\n"
+                 "  1.5406  0  2  0.5\n"
+                 "  0.8  0.0  0.3\n"
+                 "   1   1   0    100.00      4.00   0\n"
+                 "   2   0   0     50.00      5.00   7\n"),
+            "");
+  const Int_Phase_Data& d = D();
+  EXPECT_TRUE(Listing_Has(" -> Type of data:  Powder integrated intensities of peak-clusters (C.W.)"));
+  EXPECT_TRUE(Listing_Has(" -> X-ray Powder data:"));
+  EXPECT_EQ(A().ICOD(kMax, 1), 1);   // cod 0 of a cluster is 1
+  EXPECT_EQ(A().MLT(kMax, 1), 4);    // (1 1 0) in P m m m
+  EXPECT_EQ(A().MLT(kMax - 1, 1), 2);
+  const float sv = A().REFS(kMax, 4, 1);
+  const float sin2 = 1.5406f * 1.5406f * sv * sv;
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 1, 1),
+                  4.0f * Calc_Powder_LP_Absorption(0, 0.8f, 0.0f, 0.3f, sin2, std::sqrt(1.0f - sin2)));
+  EXPECT_FLOAT_EQ(d.MuR, 0.3f);
+
+  // A cluster beyond sin^2(theta) = 1 stops with the reflection named.
+  Reflection_Count() = Reflection_Counts{};
+  Reset_Integrated_Intensities();
+  EXPECT_EQ(Read("Clusters\n(3i4,2f10.2,i4,3f8.4)\n  9.0  0  2  0.5\n  0.8  0.0  0.3\n"
+                 "   4   4   4    100.00      4.00   0\n"),
+            "Error in the list of reflections");
+  EXPECT_TRUE(Listing_Has(" -> Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)"));
+
+  // Flipping ratios: iPow set to 0 whatever the file says, zero polarisations taken as 1.
+  Reset_Integrated_Intensities();
+  ASSERT_EQ(Read("Ratios\n(3i4,2f10.4,i4,5f8.4)\n  0.84  2  1  0.0  0.0\n"
+                 "   1   0   0    1.2000    0.0100   1  0.5000  1.0000  2.0000  3.0000  4.0000\n"),
+            "");
+  EXPECT_EQ(D().iPow, 0);
+  EXPECT_FLOAT_EQ(Integrated_Intensities().Polarp, 1.0f);
+  EXPECT_FLOAT_EQ(A().GAM(kMax, 1), 0.5f);
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 3, 1), 3.0f);
+  EXPECT_EQ(D().Nobs, 1);
+  EXPECT_NEAR(D().All.SumF2, 0.2, 1e-6);
+}
+
+TEST_F(Int_File, PropagationVectorsAreCheckedAndTheirNumbersValidated) {
+  s.K = {{0.5f, 0.0f, 0.0f}};
+  const std::string head = "Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n  1  0.5  0.0  0.0\n";
+  ASSERT_EQ(Read(head + "   1   0   0   1     10.00      1.00   1\n   1   0   0   0     20.00      1.00   1\n"), "");
+  EXPECT_EQ(A().IHKL(kMax, 1), 1);
+  const float sv = gemlat::Calc_SinTh_Lda({1.5f, 0.0f, 0.0f}, s.Cell);
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 4, 1), sv);
+  EXPECT_EQ(D().Satellite.N, 1);
+  EXPECT_EQ(D().Fundamental.N, 1);
+
+  struct Case {
+    std::string text, box;
+  };
+  const Case cases[] = {
+      {"Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  2\n", "Wrong number of k-vectors!!"},
+      {"Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n  x y z w\n", "Error reading the k-vectors!!"},
+      {head + "   1   0   0   2     10.00      1.00   1\n",
+       "Wrong propagation vector number in the integrated intensity file"},
+      {head + "   1   0   0  -1     10.00      1.00   1\n",
+       "Wrong propagation vector number in the integrated intensity file"},
+  };
+  for (const Case& c : cases) {
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(c.text), c.box) << c.text;
+  }
+  // A vector that differs from the control file's is only reported.
+  Reset_Integrated_Intensities();
+  ASSERT_EQ(Read("Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n  1  0.5  0.1  0.0\n"
+                 "   1   0   0   1     10.00      1.00   1\n"),
+            "");
+  EXPECT_TRUE(Screen_Has(" Difference between read and supplied K-vectors: "));
+}
+
+TEST_F(Int_File, FailuresStopWithTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"Title only\n", "Error reading the format item in the integrated intensity file"},
+      {"Title\n3i4,2f10.2\n", "Error reading the format item in the integrated intensity file"},
+      {"Title\n(3i4,2f10.2)\n", "Error reading the integrated intensity file"},
+      {"Title\n(3i4,2f10.2)\n abc def\n", "Error reading the integrated intensity file"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", "Zero reflections!!"},
+      {"Title\n(3x,qq)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", "Zero reflections!!"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   1   0   0    100.00      4.00\n   1   0   0    1.0e99      4.00\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(c.text), c.box) << c.text;
+  }
+  // A missing file.
+  s.File_Name = "none.int";
+  EXPECT_EQ(Run([&] { Read_Integrated_Intensities(1, 1, s); }), "=> Error opening a (hkl)-file: none.int Unit:15");
+  // More reflections than the arrays hold, and fewer places than points of the pattern.
+  s.File_Name = "phase.int";
+  std::string many = "Many\n(3i4,2f10.2,i4)\n  1.0 0 0\n";
+  for (int i = 1; i <= kMax + 5; ++i) many += fortio::Format("(3I4,2F10.2,I4)", i % 9 + 1, i / 9, 0, 10.0, 1.0, 1) + "\n";
+  Reset_Integrated_Intensities();
+  EXPECT_EQ(Read(many), "Too many reflections");
+  EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
+}
+
+TEST_F(Int_File, AnUnreadableLineEndsTheListWithItsLineNumber) {
+  ASSERT_EQ(Read("Title\n(3i4,2f10.2,i4)\n  1.0 0 0\n"
+                 "   1   0   0    100.00      4.00   1\n"
+                 "   1   0   1    abc         4.00   1\n"
+                 "   1   1   1    100.00      4.00   1\n"),
+            "");
+  EXPECT_EQ(D().Phase_Reflection_Count, 1);
+  EXPECT_TRUE(Listing_Has(" => WARNING: the reflection line       5 of the integrated intensity file cannot be read"));
+  EXPECT_TRUE(Screen_Has("the lines after it are ignored"));
+}
+
+TEST(Int_Format, DescriptorCountsAndCompletion) {
+  struct Case {
+    const char* format;
+    int count;
+  };
+  for (const Case& c : {Case{"(3i4,2f10.2)", 2}, Case{"(3i4,2f13.4,i3,4f8.4)", 6}, Case{"(3I4,2F10.2,I4,3F8.4)", 5},
+                        Case{"(2f8.2,f5.1)", 2}, Case{"(3i4)", 0}})
+    EXPECT_EQ(Count_F_Descriptors(c.format), c.count) << c.format;
+  EXPECT_EQ(Complete_Format("(3i4,2f10.2)", 2, 5), "(3i4,2f10.2,3f8.0)");
+  EXPECT_EQ(Complete_Format("(3i4,2f13.4,i3,4f8.4)", 6, 5), "(3i4,2f13.4,i3,4f8.4)");
+}
+
+TEST(Becker_Coppens, AngularCoefficients) {
+  EXPECT_FLOAT_EQ(BC_Gaussian_A(0.5f), 0.58f + 0.24f + 0.06f);
+  EXPECT_FLOAT_EQ(BC_Gaussian_B(0.5f), 0.02f - 0.0125f);
+  EXPECT_FLOAT_EQ(BC_Lorentzian_A(0.5f), 0.025f + 0.1425f);
+  EXPECT_FLOAT_EQ(BC_Lorentzian_B(0.5f), 0.15f - 0.2f * 0.0625f);
+  EXPECT_FLOAT_EQ(BC_Lorentzian_B(-0.5f), 0.225f);
+}
+
+}  // namespace
+}  // namespace rivano
