@@ -313,7 +313,7 @@ Form_Factor_Value Calc_Object_Form_Factor(const std::string& typ, const Strf_Spe
     return g;
   }
   if (t == "SPHE") {
-    const int code = static_cast<int>(std::trunc(std::clamp(s[20], -1e6, 1e6)));
+    const int code = std::isfinite(s[20]) ? static_cast<int>(std::trunc(std::clamp(s[20], -1e6, 1e6))) : 0;
     const double x = Q * s[18];
     double v = 1, dv = 0;
     if (code == 1) {
