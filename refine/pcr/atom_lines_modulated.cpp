@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lib/magnetic/magnetic_structure_types.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -13,6 +14,9 @@
 
 namespace rivano::atoms {
 namespace {
+
+// Vectors of a phase with their opposites.
+constexpr int kMaxVectorNumber = 2 * gemlat::Max_Mag_Kvec;
 
 bool Has_Moment(int nt) { return nt != 0 && nt != 2 && nt != 4 && nt != 5; }
 
@@ -28,7 +32,6 @@ bool Read_Modulated_Atoms(int iph, int off) {
   const Phase_Record& ph = Ph(iph);
   const int layer_axis = Commands_Of(iph).Layer_Axis;
   Atom_Section_State& st = Atom_Section_Data();
-  auto& used = st.Used_Vector[static_cast<std::size_t>(iph - 1)];
   auto& modulated = st.Modulation_Vector[static_cast<std::size_t>(iph - 1)];
   modulated.clear();
   Set_Flag(modulated, 0);
@@ -39,24 +42,21 @@ bool Read_Modulated_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 4}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
                       AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Nki);
     if (!Read_Data_Line("44iifffffii", t, &line)) return false;
-    a.Label = Trimmed(label);
-    a.Type = Trimmed(typ);
-    if (!Label_And_Type(a, iph)) return false;
-    a.Comment = Comment_Of(line);
+    if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
+    // Vek stays as read here, but as an index it must name a vector the model can hold.
+    if (a.Vek < 0 || a.Vek > kMaxVectorNumber) {
+      Reject_Count("Propagation vector (Vek) of atom " + a.Label + ":", a.Vek, 0, kMaxVectorNumber);
+      return false;
+    }
     if (a.Nki < 0 || a.Nki > kMaxModulationLines) {
       Reject_Count("Number of modulation lines (Nki) of atom " + a.Label + ":", a.Nki, 0, kMaxModulationLines);
       return false;
     }
-    for (int s = 1; s <= 3; ++s)
-      if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
-        Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
-    if (AP().V(g, 4) < -1.0f)
-      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
-    if (AP().V(g, 5) < 0.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+    Value_Warnings(g, layer_axis, 0.0f);
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
-    if (a.Mag != 0) Set_Flag(used, (a.Vek == 0 ? 1 : a.Vek) - 1);
+    Mark_Used_Vector(iph, a);
     const int nt = a.N_t;
     if (nt == 2 && !Read_Betas(g)) return false;
     if (nt == 4 || nt == 5) {
@@ -65,9 +65,7 @@ bool Read_Modulated_Atoms(int iph, int off) {
     }
     if (Has_Moment(nt)) {
       if (!Read_Slots(g, 6, 7)) return false;
-      for (int s = 6; s <= 11; ++s)
-        if (std::fabs(AP().V(g, s)) > 14.0f)
-          Atom_Warning(" Warning!!, Some magnetic moment component of atom ", a.Label, " exceeds 14 muB!");
+      Moment_Warning(g);
     }
     for (int i = 1; i <= a.Nki; ++i) {
       const int first = 12 + 7 * (i - 1) + 7;
@@ -78,6 +76,10 @@ bool Read_Modulated_Atoms(int iph, int off) {
       for (int k = 0; k < 7; ++k) {
         AP().V(g, first + k) = v[static_cast<std::size_t>(k)];
         AP().C(g, first + k) = cc[static_cast<std::size_t>(k)];
+      }
+      if (dvek < 0 || dvek > kMaxVectorNumber) {
+        Reject_Count("Propagation vector (Dvek) of a modulation line of atom " + a.Label + ":", dvek, 0, kMaxVectorNumber);
+        return false;
       }
       if (dep != 0) Set_Flag(modulated, dvek);
     }

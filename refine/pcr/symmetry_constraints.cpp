@@ -36,7 +36,11 @@ Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
-int Number_Of(float c) { return static_cast<int>(std::fabs(c) / 10.0f); }
+// Parameter numbers beyond this are no parameters (the decoding refuses them): the
+// numbering here stays clear of integer overflow.
+constexpr float kLargestNumber = 1.0e8f;
+
+int Number_Of(float c) { return static_cast<int>(std::min(std::fabs(c) / 10.0f, kLargestNumber)); }
 
 // A new parameter for a code that refines with multiplier m.
 float Numbered(float m) {
@@ -139,7 +143,7 @@ void Starting_Maximum() {
   }
   for (float c : m.Phase_Pattern_Parameters.Code) see(c);
   for (float c : m.Pattern_Global_Parameters.Code) see(c);
-  Maximum_Lcode = static_cast<int>(top / 10.0f);
+  Maximum_Lcode = static_cast<int>(std::min(top / 10.0f, kLargestNumber));
 }
 
 // Thermal switches: vary-b on every atom, then VARY b_ on its label.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/symmetry_constraints.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
 namespace rivano {
@@ -143,6 +145,27 @@ TEST_F(MagneticAtoms, ModulatedAtoms) {
       << first;
   EXPECT_EQ(Read_Text(kHead + Phase("Modulated", 1, 15, 0, "P 1") + "Mn Mn 1 0 0 0 0 0 1 0 7\n 0 0 0 0 0\n"), 100);
   EXPECT_EQ(Msg(1), " Number of modulation lines (Nki) of atom Mn:7");
+}
+
+// The symmetry blocks, local frames, vector flags and d-spacing limits of one file do not
+// reach the next.
+TEST_F(MagneticAtoms, NextFileStartsClean) {
+  Round_Trip(kHead + Phase("NucMag", 4, 10, 0, "P 1") + kNuclearMagnetic);
+  ASSERT_FALSE(Atom_Section_Data().Frames.empty());
+  std::string text = kHead + Phase("Mag DLIM 1 0.9", 2, 1, 0, "P 1", "", 1, 2) + "   1   1   1   1\n"
+                     "  1 0 0 0.0   0 1 0 0.0   0 0 1 0.0\n -1 0 0 0 -1 0 0 0 -1 0.0\n"
+                     "Fe1 MFE3 1 1 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                     "Fe2 MFE3 0 2 0 0 0 0.5 1.0 1 1 1\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+  EXPECT_EQ(Read_Text(text + testing::kPatternBlock + kTwoVectors), 0) << Msg(1);
+  ASSERT_FALSE(Symmetry_Of(1).Ops.empty());
+  ASSERT_FALSE(Atom_Section_Data().Used_Vector[0].empty());
+  Read_Text(kHead + Phase("Plain", 0, 0, 0, "P 1") + testing::kPatternBlock);
+  ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Msg(1);
+  EXPECT_TRUE(Atom_Section_Data().Frames.empty());
+  EXPECT_TRUE(Atom_Section_Data().Used_Vector[0].empty());
+  EXPECT_TRUE(Symmetry_Of(1).Symmetry_Text.empty());
+  EXPECT_EQ(Symmetry_Of(1).MagMat, 0);
+  EXPECT_EQ(Dlim()[0][0], 0.0f);
 }
 
 }  // namespace

@@ -64,6 +64,17 @@ TEST_F(Constraints, SitesCellAndBetasWithAut) {
   EXPECT_EQ(Cell_Code(8), Cell_Code(6));
 }
 
+// A code far beyond any parameter number: the numbering after it stays finite (the
+// decoding refuses such numbers later).
+TEST_F(Constraints, HugeCodesKeepTheNumberingInRange) {
+  std::string block = kPatternBlock;
+  block.replace(block.find(" 0 0 0 0 0 0\n 1 0 0"), 13, " 1 0 0 0 0 0\n");
+  const std::string atoms = "Na Na 0.1 0 0 1 1 0 0 0 0\n 3e30 1 1 2147483710 0\n";
+  ASSERT_EQ(Read_Text(Head(1) + Phase("Cubic", 1, 0, 0, "P m -3 m") + atoms + block), 0) << Msg(1);
+  EXPECT_GE(Cell_Code(6), 1.0e9f);
+  EXPECT_LT(Cell_Code(6), 2.0e9f);
+}
+
 TEST_F(Constraints, NothingWithoutAut) {
   Read_Text(Head(0) + Phase("Cubic", 4, 0, 0, "P m -3 m") + kCubicAtoms + kPatternBlock);
   ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Msg(1);
