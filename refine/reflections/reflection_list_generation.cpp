@@ -148,7 +148,7 @@ Entry_Position Reflection_Entry_Position(const Generation_Setup& g, const Entry_
 }
 
 float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c, const Entry_Position& pos,
-                            int n, int p, int phase, bool& zero_division) {
+                            int n, int p, int phase, bool& zero_division, bool starting_intensity) {
   const Generation_Pattern& pat = g.Pattern;
   const Generation_Phase& ph = g.Phase;
   Reflection_Arrays_Type& a = RA();
@@ -309,7 +309,7 @@ float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c,
   a.REFS(n, 1, p) = H;
 
   // Starting intensity of a profile-matching phase.
-  if (std::abs(ph.Jbt) == 2) {
+  if (starting_intensity && std::abs(ph.Jbt) == 2) {
     if (ph.Nat == 0) {
       float corr = 1.0f;
       if (ph.PO && pat.Uni <= 2) {

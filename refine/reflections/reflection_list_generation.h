@@ -131,11 +131,12 @@ struct Entry_Position {
 Entry_Position Reflection_Entry_Position(const Generation_Setup& g, const Entry_Candidate& c, int entry);
 
 // Fills entry n of pattern p (position first): REFS 1-6, HALFG, HALFL, GAM, GGI, CCI,
-// ALFI, BETI, SL_I, DL_I, CORR and, for profile matching, FF. MLT of the entry must be set.
-// Returns the Lorentz-polarization factor. zero_division is set when the starting
-// intensity met a zero scale, correction, factor or multiplicity.
+// ALFI, BETI, SL_I, DL_I, CORR and, for profile matching, FF (starting_intensity false
+// leaves CORR and FF to the caller). MLT of the entry must be set. Returns the
+// Lorentz-polarization factor. zero_division is set when the starting intensity met a
+// zero scale, correction, factor or multiplicity.
 float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c, const Entry_Position& pos,
-                            int n, int p, int phase, bool& zero_division);
+                            int n, int p, int phase, bool& zero_division, bool starting_intensity = true);
 
 // The observed point of a pattern at x: int((x - xmin)/step + 1.5) for a constant step,
 // else the interval search over TXV; always within 1..npts (npts >= 1).
