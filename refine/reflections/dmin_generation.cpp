@@ -13,6 +13,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_list_generation.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/message_sink.h"
@@ -45,16 +46,8 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
   }
   // 2. Symmetry.
   gemlat::Space_Group_Type G;
-  if (s.Isy != 0) {
-    gemlat::Set_SpaceGroup(s.Symbol, G);
-    if (gemlat::Symmetry_Error) {
-      Write_Screen_Line(" => Error building the space group \"" + std::string(ftext::Trim(s.Symbol)) + "\": " +
-                        std::string(ftext::Trim(gemlat::Symmetry_Error_Message)));
-      reader::Stop(" Error in the symmetry used to generate reflections ");
-    }
-  } else {
-    G = s.Group;
-  }
+  if (s.Isy != 0) Build_Generation_Group(s.Symbol, G);
+  else G = s.Group;
   reader::Listing("");
   reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) + " will be used to generate HKL for pattern# " +
                   fortio::Format("(I3)", 1));
@@ -63,20 +56,11 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
   int N0 = 0;
   if (smax > 0.0f && smax >= smin) gemlat::Generate_Reflections(s.Cell, G, true, smin, smax, N0, list);
   N0 = std::clamp(N0, 0, static_cast<int>(list.size()));
-  auto inv = [](float d) { return d > 0.0f && std::isfinite(d) ? 1.0f / d : 0.0f; };
-  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:", inv(dmax),
-                                 " A-1 and S(1/d)max:", inv(dmin), " A-1"));
-  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", dmax,
-                                 " A   and      dmin:", dmin, " A"));
+  Report_Generation_Range(dmin, dmax);
   reader::Listing(fortio::Format("(A,I6)", " => The number of primary reflections generated is: ", N0));
   reader::Listing(fortio::Format("(A,F10.4)", " => The maximum sinTheta/Lambda (gen.ref.) is: ", smax));
   reader::Listing(fortio::Format("(A,F10.4)", " => The wavelength used for getting limits is: ", s.Lambda));
-  if (N0 >= max_reflt && max_reflt > 0) {
-    const std::string w = fortio::Format("(A,I8,A)", " => WARNING: the generation stopped at", max_reflt,
-                                         " reflections (MaxREFLT): reflections beyond are not listed");
-    reader::Listing(w);
-    Write_Screen_Line(w);
-  }
+  Warn_Generation_Cap(N0, max_reflt);
 
   // 4, 5. Candidates and entries.
   const int nvk = static_cast<int>(s.K.size());

@@ -7,23 +7,12 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/reflections/export_files.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
 
 namespace {
-
-int Open_Replace(const std::string& name) {
-  const int u = units::Free_Unit(1, 499);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (u < 0 || units::Open(u, name, o) != 0) {
-    Write_Screen_Line(" => Error opening the file " + name);
-    return -1;
-  }
-  return u;
-}
 
 // 4 nint(10 x), halves away from zero, clamped to the integer range.
 int Grid(float x) {
@@ -42,7 +31,7 @@ int Mem_Origin_Choice(int n) {
 }
 
 int Write_Mem_Data_File(const Mem_Setup& s) {
-  const int u = Open_Replace(std::string(ftext::Trim(s.Code)) + "_dys.mem");
+  const int u = Create_Export_File(std::string(ftext::Trim(s.Code)) + "_dys.mem");
   if (u < 0) return -1;
   auto w = [u](const std::string& t) { units::Write_Record(u, t); };
   std::string title(ftext::Trim(s.Title));
@@ -70,7 +59,7 @@ int Write_Mem_Data_File(const Mem_Setup& s) {
 
 bool Write_Mem_Preferences(const Mem_Setup& s) {
   const std::string code(ftext::Trim(s.Code));
-  const int u = Open_Replace(code + "_dys.prf");
+  const int u = Create_Export_File(code + "_dys.prf");
   if (u < 0) return false;
   auto w = [u](const std::string& t) { units::Write_Record(u, t); };
   auto i2 = [&](int v) { w(fortio::Format("(I2)", v)); };

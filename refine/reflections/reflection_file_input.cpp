@@ -269,20 +269,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       };
       if (jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3) {
         if (jbt == -3 || (jbt == -2 && irf == 2)) a.FF(n, p) = I * I;
-        float corr = 1.0f;
-        if (ph.PO && pat.Uni <= 2) {
-          PO_Reflection r;
-          r.Q = 4.0f * s * s;
-          r.S2 = s * s;
-          r.H = v;
-          r.M = ph.GR;
-          r.Sin2 = pos.Sin2;
-          r.D = pos.D;
-          float running = 0.0f;
-          if (pat.Uni == 0) Calc_PO_Cw(*ph.PO, w, r, corr, running, {}, false);
-          else if (pat.Uni == 1) Calc_PO_Tof(*ph.PO, r, corr, running, {}, false);
-          else Calc_PO_Energy(*ph.PO, r, corr, running, {}, false);
-        }
+        const float corr = Reflection_PO_Correction(g, v, s, pos, w);
         a.CORR(n, p) = corr;
       } else if (irf == 2) {
         a.REFS(n, 3, p) = lp * I;

@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/reflections/export_files.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
@@ -53,17 +54,6 @@ void Summary(int unit, int n, const Merge_Statistics& st) {
   Write(unit, fortio::Format("(A,F6.2)", " => R-internal for equivalent reflections (%): ", st.R_Internal));
   Write(unit, fortio::Format("(A,F6.2)", " => R-weighted for equivalent reflections (%): ", st.R_Weighted));
   Write(unit, fortio::Format("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", st.Average_Sigma));
-}
-
-bool Create(int unit, const std::string& name) {
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => Error opening the file " + name);
-    return false;
-  }
-  return true;
 }
 
 double Sigma_Total = 0;
@@ -202,9 +192,8 @@ bool Merge_Equivalent_Reflections(int unit, const std::string& code, const gemla
   const int n = static_cast<int>(r.size());
   Sort_Merge_List(r);
 
-  const int mrg = units::Free_Unit(20, 499);
-  const std::string name = std::string(ftext::Trim(code)) + ".mrg";
-  if (mrg < 0 || !Create(mrg, name)) return false;
+  const int mrg = Create_Export_File(std::string(ftext::Trim(code)) + ".mrg");
+  if (mrg < 0) return false;
   Write(mrg, " DATA REDUCTION FILE ");
   Write(mrg, "");
   gemlat::Write_SpaceGroup_Info(group, mrg, true);
@@ -274,7 +263,7 @@ float Write_Merged_Int_File(int pattern, int phase, const Merged_Int_Setup& setu
     units::Flush(Int_Unit);
     units::Close(Int_Unit);
   }
-  if (!Create(Int_Unit, base + "_merged.int")) return 0.0f;
+  if (!Create_Export_File(Int_Unit, base + "_merged.int")) return 0.0f;
   Write(Int_Unit, std::string(ftext::Trim(setup.Title)));
   Write(Int_Unit, kv ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
   if (setup.Has_UB) {
@@ -294,8 +283,8 @@ float Write_Merged_Int_File(int pattern, int phase, const Merged_Int_Setup& setu
   }
 
   Sort_Merge_List(r);
-  const int mrg = units::Free_Unit(20, 499);
-  if (mrg < 0 || !Create(mrg, base + ".mrg")) {
+  const int mrg = Create_Export_File(base + ".mrg");
+  if (mrg < 0) {
     units::Close(Int_Unit);
     return 0.0f;
   }

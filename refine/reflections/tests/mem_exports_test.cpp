@@ -5,6 +5,7 @@
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/reflections/mem_exports.h"
+#include "refine/reflections/tests/reflections_test_support.h"
 
 namespace rivano {
 namespace {
@@ -12,12 +13,7 @@ namespace {
 class Mem_Files : public units_test::Temp_Dir_Test {
  protected:
   Mem_Files() : Temp_Dir_Test("rvs_mem_") {}
-  std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> out;
-    std::istringstream in(units_test::Slurp(file));
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> Lines(const std::string& file) { return reflections_test::File_Lines(file); }
 };
 
 TEST_F(Mem_Files, DataFileHead) {

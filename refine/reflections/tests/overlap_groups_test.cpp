@@ -30,12 +30,7 @@ class Overlaps : public reflections_test::Reflections_Test {
       A().IREFS(j, 1) = code;
     }
   }
-  std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> out;
-    std::istringstream in(units_test::Slurp(file));
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> Lines(const std::string& file) { return reflections_test::File_Lines(file); }
   Overlap_Export_Setup s;
   const std::vector<float> kThree{10.0f, 10.1f, 10.2f, 11.0f, 11.1f, 12.0f, 12.1f, 12.2f};
 };

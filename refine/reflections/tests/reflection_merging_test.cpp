@@ -29,12 +29,7 @@ class Merging : public reflections_test::Reflections_Test {
     units_test::Put_File("run.fou", text);
     ASSERT_EQ(units::Open(9, "run.fou"), 0);
   }
-  std::vector<std::string> Lines(const std::string& file) {
-    std::vector<std::string> out;
-    std::istringstream in(units_test::Slurp(file));
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> Lines(const std::string& file) { return reflections_test::File_Lines(file); }
   bool Has(const std::string& file, const std::string& text) {
     for (const auto& l : Lines(file))
       if (l.find(text) != std::string::npos) return true;
