@@ -26,11 +26,11 @@ int Read(const std::string& text) {
   return gemlat::FindFMT_Error_Code;
 }
 
-// The reading stops where the phase blocks begin, or after the atoms of the first phase.
+// The file was read whole, or as far as the phase blocks.
 bool At_Phase_Blocks() {
   const std::string& l = gemlat::FindFMT_Messages.Lines[0];
-  return gemlat::FindFMT_Error_Code == 100 &&
-         (l.find("Error reading the phase name") != std::string::npos || l.find("per-pattern phase") != std::string::npos);
+  return gemlat::FindFMT_Error_Code == 0 ||
+         (gemlat::FindFMT_Error_Code == 100 && l.find("Error reading the phase name") != std::string::npos);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Pcr_Context().Data_Ext = ".dat";
   const int code = Read(std::string(fuzz::Text(data, size)));
   FUZZ_CHECK(gemlat::FindFMT_Messages.Count >= 0 && gemlat::FindFMT_Messages.Count <= 5);
-  FUZZ_CHECK(code != 0);   // the phase blocks are not read yet
+  (void)code;
   const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
   FUZZ_CHECK(h.NPATT >= 1 && h.NPATT <= rivano::lim::NPATT);
   FUZZ_CHECK(h.Nph >= 0 && h.Nph <= rivano::lim::NPHT);

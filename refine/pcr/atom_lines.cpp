@@ -295,7 +295,7 @@ void Normalise_Conn_Comment(std::string& c) {
 bool Read_Atom_Section(int iph) {
   const Phase_Record& ph = Ph(iph);
   const int off = Pcr_Model_State().Atom_Offset(iph);
-  if (!Is_Nuclear_Layout(ph.Jbt)) {
+  if (ph.Nat > 0 && !Is_Nuclear_Layout(ph.Jbt)) {
     Layout_Not_Read(iph);
     return false;
   }

@@ -5,6 +5,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/profile_points.h"
@@ -65,6 +66,7 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
   Reset_Atom_Sections();
   Reset_Phase_Commands();
+  Reset_Phase_Symmetry();
   Reset_Phase_Pattern_Lines();
   Reset_Mode_Blocks();
   Reset_Restraints_Tail();

@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -204,12 +205,10 @@ bool Read_Phase_Header(int iph) {
   }
   gemlat::Advance_Line_Counter(count);
   sg = ftext::Adjustl(sg);
-  if (ph.Magnetic_Group_Given || ph.Isy != 0) {
-    Set_Pcr_Error({" Phase symmetry given by operators or a magnetic group cannot be read by this program version",
-                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
-    return false;
-  }
-  std::string symbol = Normalise_Space_Group_Symbol(sg.substr(0, 20));
+  Phase_Symmetry& sym = Symmetry_Of(iph);
+  sym = Phase_Symmetry{};
+  if (ph.Magnetic_Group_Given) sym.Symmetry_Text.push_back(Trimmed(ftext::Fixed(sg, 256)));
+  std::string symbol = ph.Magnetic_Group_Given ? Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
   if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
   if (std::abs(ph.Jbt) == 2) {
@@ -217,8 +216,15 @@ bool Read_Phase_Header(int iph) {
     if (h.Dum == 0) h.Dum = 1;
   }
   ph.Magnetic_Symmetry_Below = 0;
-  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && w.find("Mag") != std::string::npos)
+  if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic_Group_Given) && w.find("Mag") != std::string::npos)
     ph.Magnetic_Symmetry_Below = 1;
+  ph.Laue = 0;
+  if (ph.Isy != 0) {
+    ph.Space_Group_Symbol = symbol;
+    if (ph.Magnetic_Group_Given) return Read_Shubnikov_Group_Text(iph);
+    ph.Symmetry_Source = 2;
+    return Read_Phase_Symmetry(iph, symbol);
+  }
   // A Hall symbol is taken from the rest of the line after "HALL" (it may be longer than
   // the 15 columns the symbol field leaves it), so that the written line reads back whole.
   std::string build = symbol;
@@ -240,8 +246,8 @@ bool Read_Phase_Header(int iph) {
   }
   ph.Nsym = ph.Space_Group.Num_Reduced_Ops;
   ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
-  ph.Laue = 0;
-  return true;
+  if (ph.Magnetic_Group_Given) return true;
+  return Read_Phase_Symmetry(iph, build);
 }
 
 void Write_Phase_Header(Pcr_Text& out, int iph) {
@@ -304,7 +310,11 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       out.Line("!");
     }
   }
-  if (ph.Magnetic_Symmetry_Below == 1) {
+  if (ph.Magnetic_Group_Given) {
+    for (const std::string& l : Symmetry_Of(iph).Symmetry_Text) out.Line(Trimmed(l));
+    // The text ends at the line that holds "Atom": without atoms no heading would.
+    if (ph.Isy != 0 && ph.Nat == 0) out.Line("!Atom: no atoms in this phase");
+  } else if (ph.Magnetic_Symmetry_Below == 1) {
     out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
   } else if (ph.Symmetry_Source != 1) {
     out.Line("!");
@@ -315,6 +325,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
   } else {
     out.Put("(A,A)", "HALL ", ph.Space_Group_Symbol);
   }
+  Write_Phase_Symmetry(out, iph);
 }
 
 }  // namespace rivano

@@ -4,60 +4,18 @@
 
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/pcr/tests/pcr_test_support.h"
+#include "refine/pcr/tests/phase_block_support.h"
 
 namespace rivano {
 namespace {
 
 using testing::Msg;
 
-// The reading went past the atoms: read whole, or ended where the per-pattern lines begin.
-bool After_Atoms() { return gemlat::FindFMT_Error_Code == 0 || gemlat::FindFMT_Error_Code == -1; }
+using testing::After_Atoms;
+using testing::kHead;
+using testing::Phase;
 
-// The per-pattern block that closes a one-phase fixture (constant wavelength, any Npr).
-const std::string kPatternBlock =
-    " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
-    " 5 6 7 90 90 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
-
-const std::string kHead =
-    "COMM atoms\n"
-    " 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-    " 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
-    " 1.54 1.54 0 40 8 0.91 0 0 0 0\n"
-    " 1 0.1 1 1 1 1 10 0.02 120\n"
-    " 0\n"
-    " 0 0 0 0 0 0 1.54 0 0\n"
-    " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
-    "!-------\n";
-
-// A phase block up to its atoms: name (with commands), codes line (Nat, Jbt, More), More
-// line (Jdi), symbol.
-std::string Phase(const std::string& name, int nat, int jbt, int jdi, const std::string& symbol,
-                  const std::string& commands = "") {
-  std::string s = name + "\n" + commands;
-  s += " " + std::to_string(nat) + " 0 0 0 0 0 " + std::to_string(jbt) + " 0 0 0 0 0 0 0 " + (jdi ? "1" : "0") + "\n";
-  if (jdi) s += " 0 " + std::to_string(jdi) + " 0 0 0 0 0 0 0 0 0 0 0 0\n";
-  return s + symbol + "\n";
-}
-
-class AtomLines : public testing::Pcr_Dir_Test {
- protected:
-  void SetUp() override {
-    Pcr_Dir_Test::SetUp();
-    Data_Files({"a.dat"});
-  }
-  static Atom_Record& A(int g) { return Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)]; }
-  static float V(int g, int s) { return Pcr_Model_State().Atom_Parameters.V(g, s); }
-  static float C(int g, int s) { return Pcr_Model_State().Atom_Parameters.C(g, s); }
-  // Reads, writes, reads the written text and writes again: the two texts must agree.
-  std::string Round_Trip(const std::string& text) {
-    EXPECT_EQ(Read_Text(text + kPatternBlock), 0) << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
-    const std::string first = Text();
-    EXPECT_EQ(Read_Text(first), 0) << first << Msg(1) << "\n" << Msg(2);
-    EXPECT_EQ(Text(), first);
-    return first;
-  }
-};
+class AtomLines : public testing::Phase_Block_Test {};
 
 // Every nuclear line kind in one phase: betas, form factors with SASH records of both
 // kinds (twelve klj pairs), betas after form factors, comments with CONN, N_t -2, and the

@@ -1,0 +1,575 @@
+#include "refine/pcr/phase_symmetry.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/magnetic/magnetic_groups.h"
+#include "lib/magnetic/shubnikov_groups.h"
+#include "lib/math/geometry_3d.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_symbols.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/standard_rotations.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/symmetry/symop_texts.h"
+#include "lib/text/findfmt.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+using namespace pcr;
+
+Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
+
+std::array<Phase_Symmetry, lim::NPHT>& All() {
+  static std::array<Phase_Symmetry, lim::NPHT> all;
+  return all;
+}
+
+bool Is_Magnetic(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+bool Is_Modulated(int jbt) { return std::abs(jbt) == 15; }
+
+std::string Line_Ref() {
+  return fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !");
+}
+
+void Phase_Error(const std::string& text) { Set_Pcr_Error({text, Line_Ref()}); }
+
+// The next line of the block that is not a comment, left-adjusted; stored as read.
+bool Next_Text_Line(int iph, std::string& line) {
+  Phase_Symmetry& s = Symmetry_Of(iph);
+  std::string l;
+  int count = 0;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    const std::string a = ftext::Adjustl(ftext::Fixed(l, 512));
+    if (!a.empty() && a[0] == '!') continue;
+    gemlat::Advance_Line_Counter(count);
+    line = Trimmed(a);
+    s.Symmetry_Text.push_back(Trimmed(ftext::Fixed(l, 256)));
+    return true;
+  }
+  gemlat::Advance_Line_Counter(count);
+  Set_Pcr_Error({fortio::Format("(A,I3)", " End of file inside the symmetry operators of phase ", iph), Line_Ref()}, -1);
+  return false;
+}
+
+std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
+
+// The real after the last comma of a matrix text ("u,v,w,0.5").
+float Phase_After_Last_Comma(const std::string& text) {
+  const std::size_t c = text.rfind(',');
+  float v = 0.0f;
+  if (c == std::string::npos || !fortio::Read_List(text.substr(c + 1), v).ok()) v = 0.0f;
+  return v;
+}
+
+gemlat::Mat3i Scaled(const gemlat::Mat3i& r, int f) {
+  gemlat::Mat3i m = r;
+  for (auto& row : m)
+    for (int& e : row) e *= f;
+  return m;
+}
+
+gemlat::Mat3i Table_Matrix(int n) {
+  if (n == 0) return {};
+  return Scaled(gemlat::Standard_Rotation_Table[static_cast<std::size_t>(std::abs(n) - 1)], n > 0 ? 1 : -1);
+}
+
+void Matrix_Not_Found() {
+  Write_Screen_Line(" Try to re-write your S.O. using a rotational part identical to a S.O. of the space group P m -3 m or P 6/m m m");
+  gemlat::Reset_Symmetry_Error();
+}
+
+// One numeric matrix line: nine integers, row by row, and the phase.
+bool Read_Matrix_Line(gemlat::Mat3i& m, float& phase) {
+  std::array<int, 9> e{};
+  if (!Read_Data("iiiiiiiiif", e, phase)) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = e[static_cast<std::size_t>(3 * i + j)];
+  return true;
+}
+
+// The read operator and its matrices, before it is kept.
+struct Read_Op {
+  gemlat::Mat3i R{};
+  gemlat::Vec3f t{};
+  std::vector<gemlat::Mat3i> Mag, Disp;
+  std::vector<float> Mag_Phase, Disp_Phase;
+  std::vector<std::vector<std::array<float, 3>>> Basis_Real, Basis_Imaginary;
+};
+
+bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<float, 3>>& out) {
+  std::string line;
+  if (!Next_Text_Line(iph, line)) return false;
+  std::vector<float> v(static_cast<std::size_t>(3 * n));
+  fortio::Targets t;
+  for (float& x : v) t.Add(x);
+  fortio::String_Source src(Tail(ftext::Fixed(line, 256), 4));
+  if (!fortio::Read_List_Records(src, t.view()).ok()) {
+    Phase_Error(fortio::Format("(A,A,A,I2)", " Error Reading ", kind, "! ...less Basis Functions than asked. Phase: ", iph));
+    return false;
+  }
+  out.assign(static_cast<std::size_t>(n), {});
+  for (int k = 0; k < 3 * n; ++k) out[static_cast<std::size_t>(k / 3)][static_cast<std::size_t>(k % 3)] = v[static_cast<std::size_t>(k)];
+  return true;
+}
+
+// Text matrix lines (msym or dsym keyword allowed) into matrices and phases.
+bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vector<float>& ph) {
+  for (int k = 0; k < n; ++k) {
+    std::string line;
+    if (!Next_Text_Line(iph, line)) return false;
+    gemlat::Mat3i r{};
+    int iphase = 0;
+    gemlat::Read_Msym_Text(line, r, iphase);
+    gemlat::Reset_Symmetry_Error();
+    m.push_back(r);
+    ph.push_back(Phase_After_Last_Comma(line));
+  }
+  return true;
+}
+
+bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t) {
+  gemlat::Read_Symop_Text(text, 1, R, &t);
+  if (!gemlat::Symmetry_Error) return true;
+  Phase_Error(" " + Trimmed(gemlat::Symmetry_Error_Message));
+  return false;
+}
+
+// A Shubnikov operator line (Isy 2). numeric: the form of the first operator, kept for
+// the rest of the block.
+bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& numeric, Read_Op& op, std::string& text) {
+  std::string line = raw;
+  const std::size_t bang = line.find('!');
+  if (bang != std::string::npos && bang > 0) line.resize(bang);
+  std::array<std::string, 10> w;
+  int n = 0;
+  gemlat::Split_Words_Quoted(line, w, n);
+  if (n < 2 || n > 4) {
+    Phase_Error(fortio::Format("(A,I2)", " Error in Shubnikov operator: " + Trimmed(raw) + ", for phase: ", iph));
+    return false;
+  }
+  int theta = 1;
+  gemlat::Mat3i mag{};
+  if (n == 2) {
+    const std::string& s = w[1];
+    const std::size_t c = s.rfind(',');
+    text = c == std::string::npos ? s : s.substr(0, c);
+    if (c == std::string::npos || !fortio::Read_List(s.substr(c + 1), theta).ok()) {
+      Phase_Error(fortio::Format("(A,I2)", " Error Reading the time inversion part of the operator: " + Trimmed(raw) + "  for phase: ", iph));
+      return false;
+    }
+    if (!Read_Symop(text, op.R, op.t)) return false;
+    mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
+  } else {
+    text = w[1];
+    if (!Read_Symop(text, op.R, op.t)) return false;
+    std::string m = w[2];
+    const bool has_u = m.find_first_of("uU") != std::string::npos;
+    const bool has_mx = m.find("mx") != std::string::npos || m.find("MX") != std::string::npos;
+    if (first && !has_u && !has_mx) numeric = true;
+    if (numeric) {
+      if (!fortio::Read_List(m, theta).ok()) theta = 1;
+      mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
+    } else {
+      if (has_mx) {
+        for (char& ch : m) {
+          if (ch == 'm' || ch == 'M') ch = ' ';
+          else if (ch == 'x' || ch == 'X') ch = 'u';
+          else if (ch == 'y' || ch == 'Y') ch = 'v';
+          else if (ch == 'z' || ch == 'Z') ch = 'w';
+        }
+        m = gemlat::Remove_Blanks(m);
+      }
+      int iphase = 0;
+      gemlat::Read_Msym_Text(m + ",0.0", mag, iphase);
+      gemlat::Reset_Symmetry_Error();
+    }
+  }
+  op.Mag = {mag};
+  op.Mag_Phase = {0.0f};
+  return true;
+}
+
+}  // namespace
+
+Phase_Symmetry& Symmetry_Of(int iph) { return All()[static_cast<std::size_t>(iph - 1)]; }
+
+void Reset_Phase_Symmetry() {
+  for (auto& s : All()) s = Phase_Symmetry{};
+}
+
+int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    const gemlat::Mat3i& t = gemlat::Standard_Rotation_Table[static_cast<std::size_t>(n - 1)];
+    if (rot == t) return n;
+    if (rot == Scaled(t, -1)) return -n;
+  }
+  return 0;
+}
+
+bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
+  Phase_Record& ph = Ph(iph);
+  Phase_Symmetry& s = Symmetry_Of(iph);
+  s = Phase_Symmetry{};
+  const bool magnetic = Is_Magnetic(ph.Jbt), modulated = Is_Modulated(ph.Jbt);
+  gemlat::Reset_Current_Lattice();
+  int first = 1, last = 24, n_ops = 0;
+  if (ph.Isy == 0) {
+    const gemlat::Space_Group_Type& g = ph.Space_Group;
+    s.Laue = gemlat::Get_Laue_Number(Trimmed(g.Laue_Class));
+    s.Cen = g.Centred < 2 ? 1 : g.Centred;
+    gemlat::Set_Lattice_From_Symbol(g.Lattice_Letter);
+    const int nlat = gemlat::Current_Num_Lattice;
+    s.Centring_Factor = static_cast<float>(nlat * s.Cen);
+    s.Centring_Factor_Squared = nlat * s.Cen * nlat * s.Cen;
+    if (g.Hexagonal_Axes) first = 25, last = 36;
+    n_ops = g.Multiplicity;
+  } else {
+    int nsym = 0;
+    if (modulated) {
+      if (!Read_Data("iiiii", nsym, s.Cen, s.Laue, s.DepMat, s.MagMat)) return false;
+    } else if (ph.Isy == -2) {
+      if (!Read_Data("iiiii", nsym, s.Cen, s.Laue, s.Ireps, s.N_Bas)) return false;
+      if (s.N_Bas < 0 || s.N_Bas > kMaxBasisFunctions) {
+        Reject_Count(fortio::Format("(A,I0,A)", "Number of basis functions (N_Bas) of phase ", iph, ":"), s.N_Bas, 0,
+                     kMaxBasisFunctions);
+        return false;
+      }
+      if (!Read_Data("iiiiiiiiiiii", s.Ci_Indicators)) return false;
+      for (int k = s.N_Bas; k < kMaxBasisFunctions; ++k) s.Ci_Indicators[static_cast<std::size_t>(k)] = 0;
+      s.MagMat = s.Ireps;
+    } else {
+      if (!Read_Data("iiii", nsym, s.Cen, s.Laue, s.MagMat)) return false;
+    }
+    if (nsym < 0 || nsym > kMaxPhaseOperators) {
+      Reject_Count(fortio::Format("(A,I0,A)", "Number of symmetry operators (Nsym) of phase ", iph, ":"), nsym, 0,
+                   kMaxPhaseOperators);
+      return false;
+    }
+    s.Cen = std::max(s.Cen, 1);
+    if (ph.Isy == 2) s.MagMat = 1;
+    if (magnetic && ph.Isy == -2) {
+      int earlier = 0;
+      for (int p = 1; p < iph; ++p) earlier += std::abs(Symmetry_Of(p).MagMat);
+      s.Irrep_Offset = earlier;
+      if (std::abs(s.Ireps) + earlier > kMaxRepresentations) {
+        Phase_Error(fortio::Format("(A,I3)", " Too many irreducible representations. Phase: ", iph));
+        return false;
+      }
+    }
+    if (!magnetic) s.MagMat = 0;
+    if (!modulated) s.DepMat = 0;
+    if (s.MagMat > kMaxOperatorMatrices) {
+      Phase_Error(fortio::Format("(A,I2)", " Too many magnetic rotation matrices in phase ", iph));
+      return false;
+    }
+    if (s.DepMat > kMaxOperatorMatrices || s.DepMat < 0) {
+      Phase_Error(fortio::Format("(A,I2)", " Too many atomic shifts rotation matrices in phase ", iph));
+      return false;
+    }
+    if (s.MagMat < 0 && ph.Isy != -2) {
+      Reject_Count(fortio::Format("(A,I0,A)", "Number of magnetic matrices (MagMat) of phase ", iph, ":"), s.MagMat, 0,
+                   kMaxOperatorMatrices);
+      return false;
+    }
+    gemlat::Set_Lattice_From_Symbol(symbol);
+    gemlat::Reset_Symmetry_Error();
+    const int nlat = gemlat::Current_Num_Lattice;
+    if (s.MagMat == 0) {
+      s.Centring_Factor = static_cast<float>(nlat * s.Cen);
+      s.Centring_Factor_Squared = nlat * s.Cen * nlat * s.Cen;
+      gemlat::Reset_Current_Lattice();   // no operator is taken for a centring copy
+    } else {
+      s.Centring_Factor = static_cast<float>(nlat);
+      s.Centring_Factor_Squared = nlat * nlat;
+    }
+    if (s.Laue >= 8 && s.Laue <= 12) first = 25, last = 36;
+    n_ops = s.Nsym_Read = nsym;
+  }
+  const int nlat = gemlat::Current_Num_Lattice;
+  bool generators = false, numeric = false;
+  const int nmag = ph.Isy == -2 ? 0 : std::max(s.MagMat, 0);
+  for (int i = 1; i <= n_ops; ++i) {
+    Read_Op op;
+    if (ph.Isy == 0) {
+      const auto& g = ph.Space_Group.Operators[static_cast<std::size_t>(i - 1)];
+      op.R = g.Rot;
+      op.t = g.Tr;
+    } else if (ph.Isy == 1) {
+      std::array<float, 12> e{};
+      std::array<int, 3> r0{}, r1{}, r2{};
+      if (!Read_Data("iiifiiifiiif", r0, e[0], r1, e[1], r2, e[2])) return false;
+      op.R = {r0, r1, r2};
+      op.t = {e[0], e[1], e[2]};
+      s.Operator_Text.push_back(gemlat::Get_Symop_Text(op.R, op.t));
+      for (int k = 0; k < s.DepMat; ++k) {
+        gemlat::Mat3i m{};
+        float p = 0;
+        if (!Read_Matrix_Line(m, p)) return false;
+        op.Disp.push_back(m);
+        op.Disp_Phase.push_back(p);
+      }
+      for (int k = 0; k < nmag; ++k) {
+        gemlat::Mat3i m{};
+        float p = 0;
+        if (!Read_Matrix_Line(m, p)) return false;
+        op.Mag.push_back(m);
+        op.Mag_Phase.push_back(p);
+      }
+    } else {
+      std::string line;
+      if (!Next_Text_Line(iph, line)) return false;
+      if (i == 1 && (line.rfind("gen", 0) == 0 || line.rfind("GEN", 0) == 0)) generators = true;
+      std::string text;
+      if (ph.Isy == 2) {
+        if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
+      } else {
+        text = Trimmed(Tail(line, 5));
+        if (!Read_Symop(text, op.R, op.t)) return false;
+        if (!(magnetic && ph.Isy == -2)) {
+          if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase)) return false;
+          if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase)) return false;
+        } else {
+          for (int r = 0; r < std::abs(s.Ireps); ++r) {
+            op.Basis_Real.emplace_back();
+            if (!Read_Basis_Line(iph, "BASR", s.N_Bas, op.Basis_Real.back())) return false;
+            if (s.Ireps < 0) {
+              op.Basis_Imaginary.emplace_back();
+              if (!Read_Basis_Line(iph, "BASI", s.N_Bas, op.Basis_Imaginary.back())) return false;
+            }
+          }
+        }
+      }
+      s.Operator_Text.push_back(text);
+    }
+    // Keeping the operator: a centring copy of one kept already is left out.
+    const int c = Rotation_Table_Number(op.R, first, last);
+    bool copy = false;
+    if (i != 1 && nlat != 1)
+      for (auto k = s.Ops.rbegin(); k != s.Ops.rend() && !copy; ++k) {
+        if (k->Rotation != c) continue;
+        for (int j = 2; j <= nlat && !copy; ++j) {
+          const gemlat::Vec3f& L = gemlat::Current_Lattice_Vectors[static_cast<std::size_t>(j - 1)];
+          float sum = 0.0f;
+          for (int x = 0; x < 3; ++x) {
+            float f = k->Tr[static_cast<std::size_t>(x)] + L[static_cast<std::size_t>(x)];
+            if (f >= 1.0f) f -= 1.0f;
+            sum += std::fabs(f - op.t[static_cast<std::size_t>(x)]);
+          }
+          copy = sum < 0.0001f;
+        }
+      }
+    if (copy && ph.Isy != 2) continue;
+    if (static_cast<int>(s.Ops.size()) >= kMaxPhaseOperators) {
+      Write_Screen_Line(" Warning!!, symmetry op. are possibly wrong!");
+      Write_Screen_Line(" Please, supply your own symmetry operators");
+      continue;
+    }
+    Phase_Operator kept;
+    kept.Rot = op.R;
+    kept.Tr = {op.t[0], op.t[1], op.t[2]};
+    kept.Rotation = c;
+    kept.Displacement = op.Disp;
+    kept.Displacement_Phase = op.Disp_Phase;
+    for (const auto& m : op.Disp) kept.Displacement_Rotation.push_back(Rotation_Table_Number(m, 1, 36));
+    kept.Magnetic = op.Mag;
+    kept.Magnetic_Phase = op.Mag_Phase;
+    for (const auto& m : op.Mag) {
+      const int n = Rotation_Table_Number(m, 1, 36);
+      if (n == 0) Matrix_Not_Found();
+      kept.Magnetic_Rotation.push_back(n);
+    }
+    kept.Basis_Real = std::move(op.Basis_Real);
+    kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
+    s.Ops.push_back(std::move(kept));
+  }
+  if (ph.Isy != 0) {
+    const int n = static_cast<int>(s.Operator_Text.size());
+    gemlat::Set_SpaceGroup(symbol, ph.Space_Group, s.Operator_Text, n, generators ? "GEN" : "FIX");
+    if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
+      Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
+                  Trimmed(gemlat::Symmetry_Error_Message));
+      return false;
+    }
+    s.Operators_Complete = !generators;
+    ph.Table_Setting = Trimmed(ph.Space_Group.Table_Setting);
+  } else if (ph.Space_Group.Centred == 2) {
+    std::vector<Phase_Operator> proper;
+    for (auto& o : s.Ops)
+      if (o.Rotation > 0) proper.push_back(std::move(o));
+    s.Ops = std::move(proper);
+  }
+  ph.Nsym = static_cast<int>(s.Ops.size());
+  // The time reversal of each operator of a magnetic phase given by its symbol.
+  if (ph.Isy == 0 && (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Magnetic_Symmetry_Below == 1) {
+    s.MagMat = 1;
+    const int n = s.Cen == 1 ? ph.Nsym : ph.Nsym + 1;
+    if (n > kMaxTimeReversal) {
+      Reject_Count(fortio::Format("(A,I0,A)", "Time-reversal symbols of phase ", iph, " (one line holds 25):"), n, 1,
+                   kMaxTimeReversal);
+      return false;
+    }
+    if (!Read_Data(std::string(kMaxTimeReversal, 'i'), s.Time_Reversal)) return false;
+    s.Time_Reversal_Count = n;
+    for (int k = 0; k < n; ++k)
+      if (s.Time_Reversal[static_cast<std::size_t>(k)] == 0) {
+        Phase_Error(fortio::Format("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
+                                   n, " symmetry operators"));
+        return false;
+      }
+    for (int k = n; k < kMaxTimeReversal; ++k) s.Time_Reversal[static_cast<std::size_t>(k)] = 0;
+    const int nsym = ph.Nsym;
+    for (int j = 0; j < nsym; ++j) {
+      Phase_Operator& o = s.Ops[static_cast<std::size_t>(j)];
+      int m = s.Time_Reversal[static_cast<std::size_t>(j)] * o.Rotation;
+      if (gemlat::Determinant3_I(o.Rot) < 0) m = -m;
+      o.Magnetic_Rotation = {m};
+      o.Magnetic = {Table_Matrix(m)};
+      o.Magnetic_Phase = {0.0f};
+    }
+    // The operators times the centre, with the centre's time reversal.
+    if (s.Cen != 1 && s.Time_Reversal[static_cast<std::size_t>(n - 1)] == -1)
+      for (int j = 0; j < nsym; ++j) {
+        Phase_Operator o = s.Ops[static_cast<std::size_t>(j)];
+        o.Rot = Scaled(o.Rot, -1);
+        o.Rotation = -o.Rotation;
+        o.Magnetic_Rotation = {-o.Magnetic_Rotation[0]};
+        o.Magnetic = {Table_Matrix(o.Magnetic_Rotation[0])};
+        s.Ops.push_back(o);
+      }
+  }
+  return true;
+}
+
+bool Read_Shubnikov_Group_Text(int iph) {
+  Phase_Symmetry& s = Symmetry_Of(iph);
+  std::string l;
+  int count = 0;
+  bool closed = false;
+  while (Read_Whole_Line(l)) {
+    ++count;
+    if (l.find("Atom") != std::string::npos) {
+      closed = true;
+      break;
+    }
+    s.Symmetry_Text.push_back(Trimmed(ftext::Fixed(l, 512)));
+  }
+  gemlat::Advance_Line_Counter(count);
+  auto append = [](const std::string& text) {
+    auto& m = gemlat::FindFMT_Messages;
+    gemlat::FindFMT_Error_Code = 100;
+    m.Count = std::min(std::max(m.Count, 0) + 1, 5);
+    m.Lines[static_cast<std::size_t>(m.Count - 1)] = ftext::Fixed(text, 132);
+  };
+  if (!closed) {
+    gemlat::FindFMT_Messages.Count = 0;
+    append("Error trying to read Shubnikov Group information ");
+    return false;
+  }
+  const std::string uvw = "uvw";
+  gemlat::Mag_Error = false;
+  gemlat::Read_Magnetic_Group_Pcr(s.Symmetry_Text, 1, static_cast<int>(s.Symmetry_Text.size()), s.Magnetic_Group, "pcr",
+                                  &uvw);
+  if (gemlat::Mag_Error) {
+    gemlat::FindFMT_Messages.Count = 0;
+    append(" " + Trimmed(gemlat::Mag_Error_Message));
+    append(Line_Ref());
+    return false;
+  }
+  const auto& mg = s.Magnetic_Group;
+  s.Cen = std::max(mg.Centred, 1);
+  const int nlat = mg.Num_Lat + mg.Num_aLat;
+  s.Centring_Factor = static_cast<float>(s.Cen * nlat);
+  s.Centring_Factor_Squared = s.Cen * nlat * s.Cen * nlat;
+  Phase_Record& ph = Ph(iph);
+  Set_SpaceGroup_From_Magnetic(mg, ph.Space_Group);
+  ph.Nsym = mg.Num_Ops;
+  return true;
+}
+
+void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg) {
+  gemlat::Init_Space_Group(sg);
+  auto fit = [](std::string& field, std::string_view text) { field = ftext::Fixed(text, field.size()); };
+  sg.SG_Number = mg.Parent_Number;
+  fit(sg.HM_Symbol, mg.Parent_Symbol);
+  fit(sg.CrystalSys, mg.Crystal_System);
+  fit(sg.Bravais_Symbol, mg.BNS_Symbol.substr(0, 2));
+  fit(sg.Setting_Type, Trimmed(mg.Trn_From_Parent));
+  sg.Num_Lattice = mg.Num_Lat + mg.Num_aLat;
+  sg.Lattice_Vectors.clear();
+  for (int k = 0; k < mg.Num_Lat && k < static_cast<int>(mg.Latt.size()); ++k) sg.Lattice_Vectors.push_back(mg.Latt[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < mg.Num_aLat && k < static_cast<int>(mg.aLatt.size()); ++k) sg.Lattice_Vectors.push_back(mg.aLatt[static_cast<std::size_t>(k)]);
+  if (sg.Num_Lattice < 0) sg.Num_Lattice = 0;
+  fit(sg.Bravais_Text, mg.BNS_Symbol);
+  fit(sg.Centre_Text, mg.Centre_Text);
+  sg.Centred = mg.Centred;
+  sg.Centre_Position = mg.Centre_Coord;
+  sg.Num_Reduced_Ops = mg.Num_Ops;
+  sg.Multiplicity = mg.Multip;
+  sg.Operators.clear();
+  sg.Operator_Texts.clear();
+  for (int k = 0; k < mg.Multip; ++k) {
+    sg.Operators.push_back(k < static_cast<int>(mg.Sym_Ops.size()) ? mg.Sym_Ops[static_cast<std::size_t>(k)] : gemlat::Sym_Oper_Type{});
+    sg.Operator_Texts.push_back(ftext::Fixed(k < static_cast<int>(mg.Symop_Text.size()) ? ftext::Fixed(mg.Symop_Text[static_cast<std::size_t>(k)], 40) : std::string(), 50));
+  }
+}
+
+void Write_Phase_Symmetry(Pcr_Text& out, int iph) {
+  const Phase_Record& ph = Ph(iph);
+  const Phase_Symmetry& s = Symmetry_Of(iph);
+  if (ph.Isy == 0 || ph.Magnetic_Group_Given) {
+    if (ph.Magnetic_Symmetry_Below == 1 && (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Isy != 2 &&
+        s.Time_Reversal_Count > 0) {
+      out.Line("! Time Reversal Operations on Crystal Space Group");
+      std::vector<int> t(s.Time_Reversal.begin(), s.Time_Reversal.begin() + s.Time_Reversal_Count);
+      out.Put("(25I3)", t);
+    }
+    return;
+  }
+  const int nsym = static_cast<int>(s.Ops.size());
+  if (std::abs(ph.Jbt) == 15) {
+    out.Line("!Nsym Cen Laue DepMat MagMat");
+    out.Put("(5I4)", ph.Isy == 1 ? nsym : s.Nsym_Read, s.Cen, s.Laue, s.DepMat, s.MagMat);
+  } else if (ph.Isy != -2) {
+    out.Line("!Nsym Cen Laue MagMat");
+    out.Put("(4I4)", ph.Isy == 1 ? nsym : s.Nsym_Read, s.Cen, s.Laue, s.MagMat);
+  } else {
+    out.Line("! Nsym   Cen  Laue Ireps N_Bas");
+    out.Put("(5I6)", s.Nsym_Read, s.Cen, s.Laue, s.Ireps, s.N_Bas);
+    out.Line("! Real(0)-Imaginary(1) indicator for Ci");
+    std::vector<int> ci(s.Ci_Indicators.begin(), s.Ci_Indicators.begin() + std::max(s.N_Bas, 1));
+    out.Put("(12I3)", ci);
+  }
+  if (ph.Isy == 1) {
+    if (nsym == 0) return;
+    out.Put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
+    if (s.MagMat != 0) out.Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+    if (s.DepMat != 0) out.Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+    auto matrix = [&out](const gemlat::Mat3i& m, float p) {
+      out.Put("(9I4,F12.6)", m[0], m[1], m[2], p);
+    };
+    for (const Phase_Operator& o : s.Ops) {
+      out.Put("(3(3I4,F12.6))", o.Rot[0], o.Tr[0], o.Rot[1], o.Tr[1], o.Rot[2], o.Tr[2]);
+      for (std::size_t k = 0; k < o.Displacement.size(); ++k) matrix(o.Displacement[k], o.Displacement_Phase[k]);
+      for (std::size_t k = 0; k < o.Magnetic.size(); ++k) matrix(o.Magnetic[k], o.Magnetic_Phase[k]);
+    }
+    return;
+  }
+  out.Line("!");
+  for (const std::string& l : s.Symmetry_Text) out.Line(Trimmed(l));
+  out.Line("!");
+}
+
+}  // namespace rivano

@@ -1,0 +1,74 @@
+// The symmetry block of a phase that follows its space-group line: operators given
+// explicitly (numbers or text), with the rotation matrices acting on moments and
+// displacements, or the basis functions of irreducible representations; the time-reversal
+// line of a magnetic phase given by its symbol; and the Shubnikov group given as text.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/symmetry/magnetic_group_types.h"
+#include "lib/symmetry/space_group_types.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+
+constexpr int kMaxPhaseOperators = 384;
+constexpr int kMaxOperatorMatrices = 8;
+constexpr int kMaxRepresentations = 9;   // all phases together
+constexpr int kMaxBasisFunctions = 12;
+constexpr int kMaxTimeReversal = 25;
+
+// One operator kept for the phase, with the matrices that follow it.
+struct Phase_Operator {
+  gemlat::Mat3i Rot{};
+  std::array<float, 3> Tr{};
+  int Rotation = 0;                                  // signed entry of the rotation table, 0 none
+  std::vector<gemlat::Mat3i> Magnetic, Displacement; // as read
+  std::vector<int> Magnetic_Rotation, Displacement_Rotation;   // signed table entries, 0 none
+  std::vector<float> Magnetic_Phase, Displacement_Phase;
+  // Per representation, N_Bas vectors (Isy -2).
+  std::vector<std::vector<std::array<float, 3>>> Basis_Real, Basis_Imaginary;
+};
+
+struct Phase_Symmetry {
+  int Cen = 1, Laue = 0, MagMat = 0, DepMat = 0, Ireps = 0, N_Bas = 0;
+  int Irrep_Offset = 0;   // representations of the earlier phases
+  int Nsym_Read = 0;      // operators on the file (centring copies included)
+  std::array<int, kMaxBasisFunctions> Ci_Indicators{};
+  std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
+  std::vector<std::string> Operator_Text;            // as given to the group builder
+  std::array<int, kMaxTimeReversal> Time_Reversal{};
+  int Time_Reversal_Count = 0;
+  float Centring_Factor = 1.0f;
+  int Centring_Factor_Squared = 1;
+  bool Operators_Complete = false;
+  std::vector<std::string> Symmetry_Text;            // text blocks and Shubnikov text, as read
+  gemlat::Magnetic_Space_Group_Type Magnetic_Group{};
+};
+
+Phase_Symmetry& Symmetry_Of(int iph);
+void Reset_Phase_Symmetry();
+
+// Signed number of rot in entries first..last of the rotation table: +n when equal to
+// entry n, -n when equal to minus entry n, 0 when neither.
+int Rotation_Table_Number(const gemlat::Mat3i& rot, int first, int last);
+
+// Reads the block of phase iph (symbol: the phase's 20-column symbol) and builds its
+// Space_Group. False on a fault (error code and messages set).
+bool Read_Phase_Symmetry(int iph, const std::string& symbol);
+
+// The Shubnikov group of phase iph given as text, after its space-group line (the first
+// line of Symmetry_Text): the text runs to the line holding "Atom" (consumed).
+bool Read_Shubnikov_Group_Text(int iph);
+
+// Space_Group from a magnetic group: parent number and symbol, BNS lattice, centring
+// vectors with the anti-translations, operators without time inversion.
+void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, gemlat::Space_Group_Type& sg);
+
+// The block as written after the space-group line.
+void Write_Phase_Symmetry(Pcr_Text& out, int iph);
+
+}  // namespace rivano

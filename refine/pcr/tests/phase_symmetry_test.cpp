@@ -1,0 +1,196 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/symmetry/standard_rotations.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/tests/phase_block_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::kHead;
+using testing::Msg;
+using testing::Phase;
+
+class PhaseSymmetry : public testing::Phase_Block_Test {
+ protected:
+  static const Phase_Symmetry& S() { return Symmetry_Of(1); }
+  static const Phase_Record& P() { return Pcr_Model_State().Phases[0]; }
+};
+
+TEST(RotationTable, SignedEntries) {
+  const gemlat::Mat3i zxy{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+  const gemlat::Mat3i minus_y_xmy{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}};
+  const gemlat::Mat3i two{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  EXPECT_EQ(Rotation_Table_Number(zxy, 1, 36), 5);
+  EXPECT_EQ(Rotation_Table_Number(zxy, 25, 36), 0);
+  EXPECT_EQ(Rotation_Table_Number(minus_y_xmy, 25, 36), 26);
+  gemlat::Mat3i inv{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  EXPECT_EQ(Rotation_Table_Number(inv, 1, 24), -1);
+  EXPECT_EQ(Rotation_Table_Number(two, 1, 36), 0);
+}
+
+// Numeric operators of a magnetic phase: a moment matrix equal to minus a table entry, one
+// that is found only among the hexagonal entries of the whole table, and one with an
+// element 2, which no entry holds.
+TEST_F(PhaseSymmetry, NumericOperatorsWithMagneticMatrices) {
+  const std::string block =
+      "!Nsym Cen Laue MagMat\n   3   1   1   1\n"
+      "  1 0 0 0.0   0 1 0 0.0   0 0 1 0.0\n -1 0 0 0 -1 0 0 0 -1 0.0\n"
+      " -1 0 0 0.5   0 -1 0 0.0   0 0 1 0.5\n  0 -1 0 1 -1 0 0 0 1 0.25\n"
+      "  1 0 0 0.0   0 -1 0 0.5   0 0 1 0.0\n  2 0 0 0 1 0 0 0 1 0.0\n";
+  const std::string first = Round_Trip(kHead + Phase("Mag", 0, 1, 0, "P 1", "", 1) + block);
+  const Phase_Symmetry& s = S();
+  ASSERT_EQ(s.Ops.size(), 3u);
+  EXPECT_EQ(P().Nsym, 3);
+  EXPECT_EQ(s.Ops[0].Magnetic_Rotation[0], -1);
+  EXPECT_EQ(s.Ops[1].Rotation, 2);
+  EXPECT_EQ(s.Ops[1].Magnetic_Rotation[0], 26);
+  EXPECT_FLOAT_EQ(s.Ops[1].Magnetic_Phase[0], 0.25f);
+  EXPECT_EQ(s.Ops[2].Magnetic_Rotation[0], 0);
+  EXPECT_TRUE(s.Operators_Complete);
+  int warned = 0;
+  for (const auto& l : sink_.lines) warned += l.find("Try to re-write your S.O.") != std::string::npos;
+  EXPECT_EQ(warned, 2);   // once for each reading
+  EXPECT_NE(first.find("   3   1   1   1\n!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3\n"
+                       "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph\n"
+                       "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+                       "  -1   0   0   0  -1   0   0   0  -1    0.000000\n"),
+            std::string::npos)
+      << first;
+  // The matrix that is no table entry is written as read.
+  EXPECT_NE(first.find("   2   0   0   0   1   0   0   0   1    0.000000\n"), std::string::npos);
+}
+
+// Shubnikov operators: two words with the time inversion after the last comma, the mx
+// form, and the numeric form of a first operator kept for a later u,v,w.
+TEST_F(PhaseSymmetry, ShubnikovOperators) {
+  const std::string block =
+      "   4   1   3   0\n"
+      "SHUB x,y,z +1\n"
+      "SHUB x,-y,z+1/2,-1\n"
+      "SHUB -x,y,z -1 ! comment\n"
+      "SHUB -x,-y,z+1/2 -u,-v,w\n";
+  const std::string first = Round_Trip(kHead + Phase("Shub", 0, 1, 0, "P 1", "", 2) + block);
+  const Phase_Symmetry& s = S();
+  ASSERT_EQ(s.Ops.size(), 4u);
+  EXPECT_EQ(s.MagMat, 1);
+  EXPECT_EQ(s.Ops[0].Magnetic_Rotation[0], 1);
+  // x,-y,z is minus entry 3; with theta -1 and det -1 the moment matrix is the same.
+  EXPECT_EQ(s.Ops[1].Rotation, -3);
+  EXPECT_EQ(s.Ops[1].Magnetic_Rotation[0], -3);
+  // -x,y,z with theta -1: minus (minus entry 4) times det -1.
+  EXPECT_EQ(s.Ops[2].Magnetic_Rotation[0], -4);
+  EXPECT_FLOAT_EQ(s.Ops[1].Tr[2], 0.5f);
+  // -x,-y,z+1/2 -u,-v,w: the numeric form is in force, so "-u,-v,w" gives theta 1.
+  EXPECT_EQ(s.Ops[3].Magnetic_Rotation[0], 2);
+  EXPECT_NE(first.find("!\nSHUB x,y,z +1\nSHUB x,-y,z+1/2,-1\nSHUB -x,y,z -1 ! comment\nSHUB -x,-y,z+1/2 -u,-v,w\n!\n"),
+            std::string::npos)
+      << first;
+}
+
+TEST_F(PhaseSymmetry, MxFormAndTextBlocks) {
+  // The mx form is read as u,v,w.
+  Round_Trip(kHead + Phase("Shub", 0, 1, 0, "P 1", "", 2) + "   2   1   3   0\nSHUB x,y,z mx,my,mz\nSHUB -x,y,-z mx,-my,mz\n");
+  EXPECT_EQ(S().Ops[1].Magnetic_Rotation[0], -3);
+  // A text block of a phase that is not magnetic: written back verbatim.
+  const std::string block = "   2   1   2   0\n!\nSYMM x,y,z\nSYMM -x,y+1/2,-z\n!\n";
+  const std::string first = Round_Trip(kHead + Phase("Text", 0, 0, 0, "P 1", "", 3) + block);
+  EXPECT_NE(first.find("!Nsym Cen Laue MagMat\n   2   1   2   0\n!\nSYMM x,y,z\nSYMM -x,y+1/2,-z\n!\n"), std::string::npos);
+  EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+  EXPECT_TRUE(S().Operators_Complete);
+  EXPECT_EQ(P().Symmetry_Source, 2);
+  // Generators.
+  Round_Trip(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) + "   2   1   2   0\nGEN  x,y,z\nGEN  -x,y+1/2,-z\n");
+  EXPECT_FALSE(S().Operators_Complete);
+  EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+}
+
+TEST_F(PhaseSymmetry, BasisFunctionsOfComplexRepresentations) {
+  std::string block = "  2  1  1 -2  3\n  0 1 0\n";
+  for (const char* op : {"SYMM x,y,z", "SYMM -x,-y,z"}) {
+    block += std::string(op) + "\n";
+    for (int r = 0; r < 2; ++r) {
+      block += "BASR 1 0 0  0 1 0  0 0 1\n";
+      block += "BASI 0 0 " + std::to_string(r + 1) + "  0 0 0  0 0 0\n";
+    }
+  }
+  const std::string first = Round_Trip(kHead + Phase("Irreps", 0, 1, 0, "P 1", "", -2) + block);
+  const Phase_Symmetry& s = S();
+  EXPECT_EQ(s.Ireps, -2);
+  EXPECT_EQ(s.N_Bas, 3);
+  EXPECT_EQ(s.Ci_Indicators[1], 1);
+  ASSERT_EQ(s.Ops.size(), 2u);
+  ASSERT_EQ(s.Ops[1].Basis_Imaginary.size(), 2u);
+  EXPECT_FLOAT_EQ(s.Ops[1].Basis_Imaginary[1][0][2], 2.0f);
+  EXPECT_FLOAT_EQ(s.Ops[0].Basis_Real[0][2][2], 1.0f);
+  EXPECT_NE(first.find("! Nsym   Cen  Laue Ireps N_Bas\n     2     1     1    -2     3\n"
+                       "! Real(0)-Imaginary(1) indicator for Ci\n  0  1  0\n"),
+            std::string::npos)
+      << first;
+}
+
+// A magnetic phase given by its symbol: time reversal per operator and for the centre.
+TEST_F(PhaseSymmetry, TimeReversalLine) {
+  const std::string text = kHead + Phase("TR", 0, 10, 0, "P m m m             Mag") + " 1 -1 1 -1 -1\n";
+  const std::string first = Round_Trip(text);
+  const Phase_Symmetry& s = S();
+  EXPECT_EQ(P().Nsym, 4);
+  ASSERT_EQ(s.Ops.size(), 8u);
+  EXPECT_EQ(s.Time_Reversal_Count, 5);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(s.Ops[static_cast<std::size_t>(j)].Magnetic_Rotation[0], s.Time_Reversal[static_cast<std::size_t>(j)] * s.Ops[static_cast<std::size_t>(j)].Rotation);
+    EXPECT_EQ(s.Ops[static_cast<std::size_t>(j + 4)].Magnetic_Rotation[0], -s.Ops[static_cast<std::size_t>(j)].Magnetic_Rotation[0]);
+  }
+  EXPECT_NE(first.find("P m m m              Magnetic symmetry below\n! Time Reversal Operations on Crystal Space Group\n"
+                       "  1 -1  1 -1 -1\n"),
+            std::string::npos)
+      << first;
+}
+
+// A Shubnikov group given as text, up to the atom heading; the space group is its parent.
+TEST_F(PhaseSymmetry, MagneticGroupText) {
+  const std::string text = kHead + Phase("Shubnikov", 0, 10, 0, "P2'  number: 3.3  <--Magnetic Space Group", "", 2) +
+                           "N_Clat\n2 1 0 0\nOP x,y,z,+1\nOP -x,y,-z,-1\n!Atom Typ\n";
+  const std::string first = Round_Trip(text);
+  EXPECT_TRUE(P().Magnetic_Group_Given);
+  EXPECT_EQ(S().Symmetry_Text.size(), 5u);
+  EXPECT_EQ(S().Magnetic_Group.Multip, 2);
+  EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+  EXPECT_EQ(P().Nsym, S().Magnetic_Group.Num_Ops);
+  EXPECT_NE(first.find("P2'  number: 3.3  <--Magnetic Space Group\nN_Clat\n2 1 0 0\nOP x,y,z,+1\nOP -x,y,-z,-1\n!Atom"),
+            std::string::npos)
+      << first;
+  // Without the heading the text runs to the end of the file.
+  EXPECT_EQ(Read_Text(kHead + Phase("Shubnikov", 0, 10, 0, "P2'  number: 3.3", "", 2) + "N_Clat\n"), 100);
+  EXPECT_EQ(Msg(1), "Error trying to read Shubnikov Group information");
+}
+
+TEST_F(PhaseSymmetry, FaultsOfTheBlock) {
+  struct Case {
+    int jbt, isy;
+    std::string symbol, block, message;
+  } cases[] = {
+      {1, 1, "P 1", "   1   1   1   9\n", " Too many magnetic rotation matrices in phase  1"},
+      {15, 1, "P 1", "   1   1   1   9   0\n", " Too many atomic shifts rotation matrices in phase  1"},
+      {1, 1, "P 1", " 385 1 1 0\n", " Number of symmetry operators (Nsym) of phase 1:385"},
+      {1, -2, "P 1", " 1 1 1 1 13\n", " Number of basis functions (N_Bas) of phase 1:13"},
+      {1, -2, "P 1", " 1 1 1 10 1\n 0\nSYMM x,y,z\n", " Too many irreducible representations. Phase:   1"},
+      {1, 2, "P 1", " 1 1 1 0\nSHUB\n", " Error in Shubnikov operator: SHUB, for phase:  1"},
+      {1, 2, "P 1", " 1 1 1 0\nSHUB x,y,z,q\n", " Error Reading the time inversion part of the operator: SHUB x,y,z,q  for phase:  1"},
+      {1, -2, "P 1", " 1 1 1 1 2\n 0 0\nSYMM x,y,z\nBASR 1 0 0 1\n", " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
+      {10, 0, "P m m m             Mag", " 1 1 0 1 1\n",
+       " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators"},
+      {0, 3, "P 1", " 1 1 1 0\nSYMM x,y,q\n", ""},
+  };
+  for (const Case& c : cases) {
+    const int code = Read_Text(kHead + Phase("F", 0, c.jbt, 0, c.symbol, "", c.isy) + c.block);
+    EXPECT_EQ(code, 100) << c.block;
+    if (!c.message.empty()) EXPECT_EQ(Msg(1), c.message) << c.block;
+    EXPECT_NE(testing::Last_Msg().find("line:"), std::string::npos) << c.block;
+  }
+}
+
+}  // namespace
+}  // namespace rivano
