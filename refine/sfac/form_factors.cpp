@@ -135,12 +135,7 @@ M3 Rot_Y(double a, bool d) {
   return M3{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
 }
 
-M3 Mul3(const M3& a, const M3& b) {
-  M3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-  return r;
-}
+M3 Mul3(const M3& a, const M3& b) { return Matrix_Product(a, b); }
 
 std::array<double, 3> Mul_T(const M3& m, const std::array<double, 3>& v) {
   std::array<double, 3> r{};

@@ -55,12 +55,7 @@ std::array<double, 3> Mul(const M3& m, const std::array<double, 3>& v) {
   return r;
 }
 
-M3 Mul(const M3& a, const M3& b) {
-  M3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-  return r;
-}
+M3 Mul(const M3& a, const M3& b) { return Matrix_Product(a, b); }
 
 // Cartesian vector -> components along the unit vectors of a, b, c.
 std::array<double, 3> To_Unit_Axes(const Strf_Mag_Phase& ph, const std::array<double, 3>& cart) {
@@ -206,7 +201,43 @@ std::vector<Mag_Atom_Work>& Work() {
   return w;
 }
 
-// The 20.105 and helix rules: operators used, centrosymmetry, Fourier factor.
+// One operator's term e M S of an atom, and (for derivatives) its share of the position,
+// beta and matrix sums. h is the rotated reflection.
+void Add_Operator_Term(Mag_Atom_Work& w, cd e, const M3& M, const C3& S, const std::array<double, 3>& h,
+                       bool deriv) {
+  C3 ew{};
+  for (int i = 0; i < 3; ++i) ew[i] = e * (M[i][0] * S[0] + M[i][1] * S[1] + M[i][2] * S[2]);
+  Add(w.V, ew);
+  if (!deriv) return;
+  for (int i = 0; i < 3; ++i) Add(w.P[i], Scale(ew, Two_Pi_Strf * h[i] * I_Unit));
+  for (int b = 0; b < 6; ++b) Add(w.Bt[b], Scale(ew, -Beta_Factor[b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]]));
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c) w.Z[i][c] += e * M[i][c];
+}
+
+// The derivatives of an atom's contribution k * cut(V) (k = amplitude times Fourier
+// factor, k_unit the same at unit occupancy) with respect to its slots 1..5, the moment
+// slots 6..5+n_moment (dS from the prepared coefficient derivatives) and the betas,
+// handed to put(slot index, dM).
+template <class Cut, class Put, class Moment_Change>
+void Atom_Slot_Changes(const Mag_Atom_Work& w, const Mag_Geometry& g, double k, double k_unit, double ss,
+                       int n_moment, const Cut& cut, const Moment_Change& dS_of, const Put& put) {
+  std::array<C3, 3> dpos{};
+  for (int i = 0; i < 3; ++i) dpos[i] = Scale(cut(w.P[i]), k);
+  Back_Through_Domain(g, dpos);
+  for (int i = 0; i < 3; ++i) put(i, dpos[i]);
+  put(3, Scale(cut(w.V), -ss * k));
+  put(4, Scale(cut(w.V), k_unit));
+  for (int m = 0; m < n_moment; ++m) {
+    const C3 dS = dS_of(m);
+    C3 zd{};
+    for (int i = 0; i < 3; ++i) zd[i] = w.Z[i][0] * dS[0] + w.Z[i][1] * dS[1] + w.Z[i][2] * dS[2];
+    put(5 + m, Scale(cut(zd), k));
+  }
+  for (int b = 0; b < 6; ++b) put(12 + b, Scale(cut(w.Bt[b]), k));
+}
+
+// The rules of the moment descriptions: operators used, centrosymmetry, Fourier factor.
 struct Moment_Setup {
   int nop = 0;
   int cenp = 1;
@@ -292,6 +323,13 @@ void Spherical_Moment(const Strf_Mag_Phase& ph, Mag_Atom& at) {
   at.R = {};
   for (int k = 0; k < 3; ++k) at.dR[static_cast<std::size_t>(k)] = {};
   Spherical_Part(ph, at, 0);
+}
+
+M3 Matrix_Product(const M3& a, const M3& b) {
+  M3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
 }
 
 M3 Proper_Rotation_Matrix(int code) {
@@ -425,16 +463,7 @@ Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
       for (int b = 0; b < 6; ++b) q += Beta_Factor[b] * sl[12 + b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]];
       const double T = std::exp(-q);
       const double th = Two_Pi_Strf * (st.sk * (Ph + sl[11]) + tau[us] + h[0] * r[0] + h[1] * r[1] + h[2] * r[2]);
-      const cd e = T * cd(std::cos(th), std::sin(th));
-      C3 ew{};
-      for (int i = 0; i < 3; ++i) ew[i] = e * (Mm[i][0] * S[0] + Mm[i][1] * S[1] + Mm[i][2] * S[2]);
-      Add(w.V, ew);
-      if (!deriv) continue;
-      for (int i = 0; i < 3; ++i) Add(w.P[i], Scale(ew, Two_Pi_Strf * h[i] * I_Unit));
-      for (int b = 0; b < 6; ++b)
-        Add(w.Bt[b], Scale(ew, -Beta_Factor[b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]]));
-      for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 3; ++c) w.Z[i][c] += e * Mm[i][c];
+      Add_Operator_Term(w, T * cd(std::cos(th), std::sin(th)), Mm, S, h, deriv);
     }
     Add(M, Scale(cut(w.V), w.p * st.hk));
   }
@@ -451,25 +480,15 @@ Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
     double* out = dslot.data() + j * Atom_Slots;
     const double k = w.p * st.hk;
     auto put = [&](int p, const C3& dM) { out[p] = ph.K2 * Gradient_Dot(grad, dM); };
-    std::array<C3, 3> dpos{};
-    for (int i = 0; i < 3; ++i) dpos[i] = Scale(cut(w.P[i]), k);
-    Back_Through_Domain(g, dpos);
-    for (int i = 0; i < 3; ++i) put(i, dpos[i]);
-    const C3 Mj = Scale(cut(w.V), k);
-    put(3, Scale(Mj, -ss));
-    put(4, Scale(cut(w.V), w.p_unit * st.hk));
-    for (int m = 0; m < 6; ++m) {
+    Atom_Slot_Changes(w, g, k, w.p_unit * st.hk, ss, 6, cut, [&](int m) {
       C3 dS{};
       for (int i = 0; i < 3; ++i)
         dS[i] = acentric ? cd(at.dR[m][i], -st.sp * at.dI[m][i]) : cd(at.dR[m][i], 0);
-      C3 zd{};
-      for (int i = 0; i < 3; ++i) zd[i] = w.Z[i][0] * dS[0] + w.Z[i][1] * dS[1] + w.Z[i][2] * dS[2];
-      put(5 + m, Scale(cut(zd), k));
-    }
+      return dS;
+    }, put);
     // The magnetic phase enters the angle with sigma_k alone (the chirality switch only
     // turns the sign of the imaginary part of the coefficient).
     put(11, Scale(cut(Scale(w.V, Two_Pi_Strf * st.sk * I_Unit)), k));
-    for (int b = 0; b < 6; ++b) put(12 + b, Scale(cut(w.Bt[b]), k));
   }
   return res;
 }
@@ -546,15 +565,7 @@ Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<d
       M3 Sl{};
       for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) Sl[i][c] = ph.Cell[i] * S[i][c] / ph.Cell[c];
-      C3 ew{};
-      for (int i = 0; i < 3; ++i) ew[i] = e * (Sl[i][0] * at.R[0] + Sl[i][1] * at.R[1] + Sl[i][2] * at.R[2]);
-      Add(w.V, ew);
-      if (!deriv) continue;
-      for (int i = 0; i < 3; ++i) Add(w.P[i], Scale(ew, Two_Pi_Strf * h[i] * I_Unit));
-      for (int b = 0; b < 6; ++b)
-        Add(w.Bt[b], Scale(ew, -Beta_Factor[b] * h[Beta_Pairs[b][0]] * h[Beta_Pairs[b][1]]));
-      for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 3; ++c) w.Z[i][c] += e * Sl[i][c];
+      Add_Operator_Term(w, e, Sl, C3{at.R[0], at.R[1], at.R[2]}, h, deriv);
     }
     Add(F, Scale(w.V, w.p));
   }
@@ -572,23 +583,31 @@ Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<d
     if (!w.on) continue;
     const Mag_Atom& at = ph.Atoms[j];
     double* out = dslot.data() + j * Atom_Slots;
-    auto add = [&](int p, const C3& dF) { out[p] += Gradient_Dot(grad, cut(dF)); };
-    std::array<C3, 3> dpos{};
-    for (int i = 0; i < 3; ++i) dpos[i] = Scale(w.P[i], w.p);
-    Back_Through_Domain(g, dpos);
-    for (int i = 0; i < 3; ++i) add(i, dpos[i]);
-    add(3, Scale(w.V, -ss * w.p));
-    add(4, Scale(w.V, w.p_unit));
-    for (int m = 0; m < 3; ++m) {
-      C3 zd{};
-      for (int i = 0; i < 3; ++i)
-        zd[i] = w.Z[i][0] * at.dR[m][0] + w.Z[i][1] * at.dR[m][1] + w.Z[i][2] * at.dR[m][2];
-      add(5 + m, Scale(zd, w.p));
-    }
-    // The betas scale the magnetic sums as they scale the nuclear ones.
-    for (int b = 0; b < 6; ++b) add(12 + b, Scale(w.Bt[b], w.p));
+    // Every slot the magnetic sums depend on, the betas included (they scale the magnetic
+    // sums as they scale the nuclear ones).
+    auto add = [&](int p, const C3& dF) { out[p] += Gradient_Dot(grad, dF); };
+    Atom_Slot_Changes(w, g, w.p, w.p_unit, ss, 3, cut, [&](int m) {
+      return C3{at.dR[m][0], at.dR[m][1], at.dR[m][2]};
+    }, add);
   }
   return res;
+}
+
+void Magnetic_Strf_List(const Strf_Mag_Phase& ph, Moment_Kind kind,
+                        std::span<const std::array<double, 3>> hkl, std::span<const double> ss,
+                        std::span<const int> nu, std::span<Mag_Result> out, std::span<double> dslot,
+                        int threads) {
+  const std::size_t n = std::min({hkl.size(), ss.size(), nu.size(), out.size()});
+  const std::size_t row = ph.Atoms.size() * Atom_Slots;
+  const bool want = !dslot.empty() && dslot.size() >= n * row;
+  auto run = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      std::span<double> d;
+      if (want) d = dslot.subspan(i * row, row);
+      out[i] = Magnetic_Strf_Prepared(ph, kind, hkl[i], ss[i], nu[i], nullptr, d);
+    }
+  };
+  Run_In_Ranges(n, threads, run);
 }
 
 Mag_Result Calc_Strf_Magnetic(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl, double ss,

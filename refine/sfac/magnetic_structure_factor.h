@@ -28,6 +28,9 @@ using M3 = std::array<std::array<double, 3>, 3>;
 // negative code is the negated entry. Codes outside +-1..36 give the zero matrix.
 M3 Proper_Rotation_Matrix(int code);
 
+// The product a b of two 3x3 matrices.
+M3 Matrix_Product(const M3& a, const M3& b);
+
 struct Mag_Atom {
   std::array<double, Atom_Slots> Slot{};        // slot p at index p-1
   std::array<int, Atom_Slots> Number{};         // refined-parameter number, 0 when fixed
@@ -156,6 +159,14 @@ Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<d
 Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
                                   const std::array<double, 3>& hkl, double ss, int nu,
                                   const Mag_Domain* dom, std::span<double> dslot);
+
+// Many reflections of a prepared phase on `threads` threads (1: in the calling thread);
+// each result, and its derivative row (d fc2 / d slot, Atoms.size() * 64 per reflection,
+// when dslot is not empty), is that of one call, whatever the thread count.
+void Magnetic_Strf_List(const Strf_Mag_Phase& ph, Moment_Kind kind,
+                        std::span<const std::array<double, 3>> hkl, std::span<const double> ss,
+                        std::span<const int> nu, std::span<Mag_Result> out, std::span<double> dslot,
+                        int threads);
 
 // DERIV(n) += m * d/d slot for every refined slot 1..last of the atoms, the multiplier
 // with its value; numbers beyond deriv are skipped.

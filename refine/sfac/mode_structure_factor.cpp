@@ -66,6 +66,29 @@ void Add_Slot(int n, double m, double d, std::span<float> deriv) {
   deriv[static_cast<std::size_t>(n - 1)] += static_cast<float>(m * d);
 }
 
+// DERIV for one atom's slot derivatives d (slots 1..last, slots 9..12 skipped when
+// skip_9_12): a coordinate without a code of its own passes its derivative to the
+// amplitudes that move it, and so does a moment component (slots 6..8) when mom is given.
+template <class AtomT>
+void Atom_Mode_Derivatives(const AtomT& at, const double* d, int last, bool skip_9_12,
+                           const std::array<Mode_Derivative_List, 3>& pos, const std::vector<Mode_Amplitude>& amps,
+                           const std::array<Mode_Derivative_List, 3>* mom, const std::vector<Mode_Amplitude>* mamps,
+                           std::span<float> deriv) {
+  for (int p = 0; p < last; ++p) {
+    const auto sp = static_cast<std::size_t>(p);
+    if (skip_9_12 && p >= 8 && p < 12) continue;
+    if (p < 3 && at.Number[sp] == 0) {
+      Chain_To_Amplitudes(pos[sp], amps, d[sp], deriv);
+      continue;
+    }
+    if (mom != nullptr && p >= 5 && p < 8 && at.Number[sp] == 0) {
+      Chain_To_Amplitudes((*mom)[sp - 5], *mamps, d[sp], deriv);
+      continue;
+    }
+    Add_Slot(at.Number[sp], at.Multiplier[sp], d[sp], deriv);
+  }
+}
+
 }  // namespace
 
 bool Same_Mode_Label(const std::string& a, const std::string& b) { return Label6(a) == Label6(b); }
@@ -94,16 +117,8 @@ Strf_Result Calc_Strf_Modes(Strf_Mode_Phase& ph, const std::array<double, 3>& hk
   if (!want) return r;
   for (std::size_t j = 0; j < b.Atoms.size(); ++j) {
     const Strf_Atom& at = b.Atoms[j];
-    const int last = at.N_t > 1 ? Atom_Slots : 5;
-    for (int p = 0; p < last; ++p) {
-      const auto sp = static_cast<std::size_t>(p);
-      const double dp = d[j * Atom_Slots + sp];
-      if (p < 3 && at.Number[sp] == 0) {
-        Chain_To_Amplitudes(ph.Position_Derivs[j][sp], ph.Amplitudes, dp, deriv);
-        continue;
-      }
-      Add_Slot(at.Number[sp], at.Multiplier[sp], dp, deriv);
-    }
+    Atom_Mode_Derivatives(at, d.data() + j * Atom_Slots, at.N_t > 1 ? Atom_Slots : 5, false, ph.Position_Derivs[j],
+                          ph.Amplitudes, nullptr, nullptr, deriv);
   }
   return r;
 }
@@ -164,21 +179,8 @@ Nuc_Mag_Result Calc_Strf_Modes_Magnetic(Strf_Mode_Magnetic_Phase& ph, const std:
   if (!want) return r;
   for (std::size_t j = 0; j < b.Atoms.size(); ++j) {
     const Mag_Atom& at = b.Atoms[j];
-    const int last = at.N_t > 1 ? 18 : 8;
-    for (int p = 0; p < last; ++p) {
-      const auto sp = static_cast<std::size_t>(p);
-      if (p >= 8 && p < 12) continue;
-      const double dp = d[j * Atom_Slots + sp];
-      if (p < 3 && at.Number[sp] == 0) {
-        Chain_To_Amplitudes(ph.Position_Derivs[j][sp], ph.Amplitudes, dp, deriv);
-        continue;
-      }
-      if (p >= 5 && p < 8 && at.Number[sp] == 0) {
-        Chain_To_Amplitudes(ph.Moment_Derivs[j][sp - 5], ph.Mag_Amplitudes, dp, deriv);
-        continue;
-      }
-      Add_Slot(at.Number[sp], at.Multiplier[sp], dp, deriv);
-    }
+    Atom_Mode_Derivatives(at, d.data() + j * Atom_Slots, at.N_t > 1 ? 18 : 8, true, ph.Position_Derivs[j],
+                          ph.Amplitudes, &ph.Moment_Derivs[j], &ph.Mag_Amplitudes, deriv);
   }
   return r;
 }

@@ -356,9 +356,13 @@ void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<dou
       out[i] = Calc_Strf_Nuclear(ph, hkl[i], ss[i], 0.0, 0.0, row);
     }
   };
+  Run_In_Ranges(n, threads, run);
+}
+
+void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn) {
   const std::size_t nt = static_cast<std::size_t>(std::clamp(threads, 1, 64));
   if (nt == 1 || n < 2) {
-    run(0, n);
+    fn(0, n);
     return;
   }
   // Each reflection is computed exactly as in one thread; only the ranges are split.
@@ -367,7 +371,7 @@ void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<dou
   for (std::size_t t = 0; t < nt; ++t) {
     const std::size_t a = t * chunk, b = std::min(n, a + chunk);
     if (a >= b) break;
-    pool.emplace_back(run, a, b);
+    pool.emplace_back(fn, a, b);
   }
   for (auto& th : pool) th.join();
 }

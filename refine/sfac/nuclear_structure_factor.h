@@ -96,6 +96,11 @@ Strf_Result Calc_Strf_Nuclear_Slots(const Strf_Phase& ph, const std::array<doubl
                                     double ss, double asfa, double bsfa,
                                     std::span<double> dslot);
 
+// Runs fn(first, last) over 0..n split into consecutive ranges, one per thread (1: in
+// the calling thread). Each item is computed exactly as alone, so the results do not
+// depend on the thread count.
+void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn);
+
 // Many reflections at once on `threads` threads (1: in the calling thread); the results
 // are those of one call per reflection, in order, whatever the thread count. deriv rows
 // are reflection-major, `nparam` per reflection (empty: no derivatives). No fixed

@@ -319,6 +319,30 @@ void Make_Basis(Strf_Mag_Phase& ph, Mag_Domain&, int&) {
   }
 }
 
+// Every listed slot (1-based) of every atom: dslot against central differences of the
+// value that fc2_of(phase) gives with the slot moved (the phase re-prepared).
+int Check_Slot_Derivatives(const Strf_Mag_Phase& ph, const std::vector<double>& dslot, const std::vector<int>& slots,
+                           const std::function<double(Strf_Mag_Phase&)>& fc2_of) {
+  int nonzero = 0;
+  for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
+    for (int p : slots) {
+      const auto sp = static_cast<std::size_t>(p - 1);
+      const double x = ph.Atoms[j].Slot[sp];
+      const double h = 1e-6 * std::max(1.0, std::abs(x));
+      auto at = [&](double v) {
+        Strf_Mag_Phase q = ph;
+        q.Atoms[j].Slot[sp] = v;
+        q.Moments_Prepared = false;
+        return fc2_of(q);
+      };
+      const double num = (at(x + h) - at(x - h)) / (2 * h);
+      EXPECT_NEAR(dslot[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
+          << "atom " << j + 1 << " slot " << p;
+      if (std::abs(num) > 1e-6) ++nonzero;
+    }
+  return nonzero;
+}
+
 class MagneticDerivatives : public ::testing::TestWithParam<Mag_Deriv_Case> {};
 
 TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
@@ -333,24 +357,9 @@ TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
   ph.Moments_Prepared = false;
   const double f0 = c.call(ph, H, ss, nu, &dom, d).fc2;
   ASSERT_GT(f0, 1e-4);
-  int nonzero = 0;
-  for (std::size_t j = 0; j < ph.Atoms.size(); ++j) {
-    for (int p : c.slots) {
-      const auto sp = static_cast<std::size_t>(p - 1);
-      const double x = ph.Atoms[j].Slot[sp];
-      const double h = 1e-6 * std::max(1.0, std::abs(x));
-      auto at = [&](double v) {
-        Strf_Mag_Phase q = ph;
-        q.Atoms[j].Slot[sp] = v;
-        q.Moments_Prepared = false;
-        return c.call(q, H, ss, nu, &dom, {}).fc2;
-      };
-      const double num = (at(x + h) - at(x - h)) / (2 * h);
-      EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-          << "atom " << j + 1 << " slot " << p;
-      if (std::abs(num) > 1e-6) ++nonzero;
-    }
-  }
+  const int nonzero = Check_Slot_Derivatives(ph, d, c.slots, [&](Strf_Mag_Phase& q) {
+    return c.call(q, H, ss, nu, &dom, {}).fc2;
+  });
   EXPECT_GT(nonzero, 4);
 }
 
@@ -490,6 +499,32 @@ TEST(MagneticStructureFactor, BasisEdgeCases) {
   EXPECT_NO_FATAL_FAILURE(Calc_Strf_Magnetic_Basis(ph, H, ss, 1, nullptr, {}));
 }
 
+// A list of reflections on several threads gives, bit for bit, the values and
+// derivatives of one thread.
+TEST(MagneticStructureFactor, ThreadsGiveTheResultsOfOneThread) {
+  Strf_Mag_Phase ph = Monoclinic();
+  Prepare_Magnetic_Phase(ph, Moment_Kind::Components);
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  std::vector<int> nu;
+  for (int i = 0; i < 60; ++i) {
+    h.push_back({0.5 + i % 4, 1.0 + i % 3, -1.0 + i % 5});
+    ss.push_back(Ss_Of(ph, h.back()));
+    nu.push_back(1 + i % 2);
+  }
+  const std::size_t row = ph.Atoms.size() * Atom_Slots;
+  std::vector<Mag_Result> one(h.size()), four(h.size());
+  std::vector<double> d1(h.size() * row), d4(h.size() * row);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, one, d1, 1);
+  Magnetic_Strf_List(ph, Moment_Kind::Components, h, ss, nu, four, d4, 4);
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    EXPECT_EQ(one[i].fc2, four[i].fc2);
+    EXPECT_EQ(one[i].Mhv, four[i].Mhv);
+  }
+  EXPECT_EQ(d1, d4);
+  EXPECT_GT(one[7].fc2, 0.0);
+}
+
 // ---- the cone
 
 Strf_Mag_Phase Cone_Phase() {
@@ -532,21 +567,9 @@ TEST(MagneticCone, DerivativesAgreeWithCentralDifferences) {
     std::vector<double> d(ph.Atoms.size() * Atom_Slots);
     const double f0 = Calc_Strf_Magnetic_Cone(ph, h0, H, ss, nu, d).fc2;
     ASSERT_GT(f0, 1e-5);
-    for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
-      for (int p = 1; p <= 10; ++p) {
-        const auto sp = static_cast<std::size_t>(p - 1);
-        const double x = ph.Atoms[j].Slot[sp];
-        const double h = 1e-6 * std::max(1.0, std::abs(x));
-        auto at = [&](double v) {
-          Strf_Mag_Phase q = ph;
-          q.Atoms[j].Slot[sp] = v;
-          q.Moments_Prepared = false;
-          return Calc_Strf_Magnetic_Cone(q, h0, H, ss, nu, {}).fc2;
-        };
-        const double num = (at(x + h) - at(x - h)) / (2 * h);
-        EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-            << "atom " << j + 1 << " slot " << p;
-      }
+    Check_Slot_Derivatives(ph, d, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, [&](Strf_Mag_Phase& q) {
+      return Calc_Strf_Magnetic_Cone(q, h0, H, ss, nu, {}).fc2;
+    });
   }
 }
 
@@ -721,21 +744,8 @@ TEST_P(NuclearMagneticDerivatives, AgreeWithCentralDifferences) {
   };
   ph.Moments_Prepared = false;
   ASSERT_GT(total(ph, d), 1e-4);
-  for (std::size_t j = 0; j < ph.Atoms.size(); ++j)
-    for (int p : {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18}) {
-      const auto sp = static_cast<std::size_t>(p - 1);
-      const double x = ph.Atoms[j].Slot[sp];
-      const double h = 1e-6 * std::max(1.0, std::abs(x));
-      auto at = [&](double v) {
-        Strf_Mag_Phase q = ph;
-        q.Atoms[j].Slot[sp] = v;
-        q.Moments_Prepared = false;
-        return total(q, {});
-      };
-      const double num = (at(x + h) - at(x - h)) / (2 * h);
-      EXPECT_NEAR(d[j * Atom_Slots + sp], num, 2e-6 * std::max(1.0, std::abs(num)))
-          << "atom " << j + 1 << " slot " << p;
-    }
+  Check_Slot_Derivatives(ph, d, {1, 2, 3, 4, 5, 6, 7, 8, 13, 14, 15, 16, 17, 18},
+                         [&](Strf_Mag_Phase& q) { return total(q, {}); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NuclearMagneticDerivatives,

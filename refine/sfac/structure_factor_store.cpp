@@ -1,0 +1,86 @@
+#include "refine/sfac/structure_factor_store.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "refine/dims/dims_state.h"
+
+namespace rivano {
+
+namespace {
+
+struct Magnetic_Part_Store {
+  std::vector<float> v;
+  int nref = 0, npat = 0;
+};
+
+Magnetic_Part_Store& Parts() {
+  static Magnetic_Part_Store s;
+  return s;
+}
+
+bool In(const Real_Array& a, int i, int j) {
+  return a.Allocated() && i >= a.Lower() && i < a.Lower() + a.Extent(0) && j >= 1 && j <= a.Extent(1);
+}
+
+}  // namespace
+
+void Allocate_Magnetic_Parts() {
+  Magnetic_Part_Store& s = Parts();
+  const auto& l = Dims().Dimension_Limits;
+  s.nref = std::max(l.MaxREFLX, 0);
+  s.npat = std::max(l.Num_Patterns, 1);
+  s.v.assign(static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(s.npat), 0.0f);
+}
+
+void Release_Magnetic_Parts() {
+  Magnetic_Part_Store& s = Parts();
+  s.v.clear();
+  s.v.shrink_to_fit();
+  s.nref = s.npat = 0;
+}
+
+float Magnetic_Part(int iref, int ipat) {
+  const Magnetic_Part_Store& s = Parts();
+  if (iref < 1 || iref > s.nref || ipat < 1 || ipat > s.npat) return 0.0f;
+  return s.v[static_cast<std::size_t>(iref - 1) + static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(ipat - 1)];
+}
+
+bool Store_Strf_Result(int ipat, int iref, const Strf_Result& r, int Irf) {
+  auto& a = Dims().Arrays.Reflection_Arrays;
+  if (!In(a.ASFA, iref, ipat) || !In(a.BSFA, iref, ipat) || !In(a.FHASEN, iref, ipat)) return false;
+  if (Irf != 3 && Irf != -4) {
+    a.ASFA(iref, ipat) = static_cast<float>(r.ASFA);
+    a.BSFA(iref, ipat) = static_cast<float>(r.BSFA);
+  }
+  if (r.Phase_Set) a.FHASEN(iref, ipat) = static_cast<float>(r.FHASEN);
+  return true;
+}
+
+bool Store_Intensity(int ipat, int iref, double nuclear, double magnetic) {
+  auto& a = Dims().Arrays.Reflection_Arrays;
+  Magnetic_Part_Store& s = Parts();
+  if (!In(a.FF, iref, ipat)) return false;
+  a.FF(iref, ipat) = static_cast<float>(nuclear + magnetic);
+  if (iref <= s.nref && ipat <= s.npat)
+    s.v[static_cast<std::size_t>(iref - 1) + static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(ipat - 1)] =
+        static_cast<float>(magnetic);
+  return true;
+}
+
+bool Store_Magnetic_Vector(int iref, const C3& Mhv) {
+  auto& m = Dims().Arrays.Reflection_Arrays.Mhv;
+  if (!m.Allocated() || iref < 1 || iref > m.Extent(1) || m.Extent(0) < 3) return false;
+  for (int i = 1; i <= 3; ++i) m(i, iref) = std::complex<float>(Mhv[static_cast<std::size_t>(i - 1)]);
+  return true;
+}
+
+void Add_To_DERIV(std::span<const float> d) {
+  auto& D = Dims().Arrays.Refinable_Parameters.DERIV;
+  if (!D.Allocated()) return;
+  const std::size_t n = std::min(d.size(), static_cast<std::size_t>(D.Extent(0)));
+  for (std::size_t i = 0; i < n; ++i) D(static_cast<std::int64_t>(i) + 1) += d[i];
+}
+
+}  // namespace rivano
