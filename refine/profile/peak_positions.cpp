@@ -1,0 +1,239 @@
+#include "refine/profile/peak_positions.h"
+
+#include <cmath>
+
+#include "platform/fortio/fortio.h"
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr float kTwoThetaDeg = 114.59155f;   // 360 / pi: theta in radians to 2theta in degrees
+
+Strf_Member Magnetic_Member(const Strf_Description& d) {
+  if (d.Hel == 2) return Strf_Member::Magnetic_Helix;
+  if (d.Isy == -2) return Strf_Member::Magnetic_Basis;
+  return Strf_Member::Magnetic;
+}
+
+}  // namespace
+
+Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
+  Strf_Plan p;
+  const int a = std::abs(d.Jbt);
+  if (d.Jbt == 0) {
+    p.main = Strf_Member::Nuclear;
+  } else if (d.Jbt == 4) {
+    p.main = Strf_Member::Rigid_Body;
+  } else if (a == 1) {
+    p.main = Magnetic_Member(d);
+  } else if (a == 5) {
+    p.main = Strf_Member::Magnetic_Cone;
+  } else if (a == 2 || a == 3) {
+    p.main = Strf_Member::Profile_Matching;
+  } else if (a == 10) {
+    if (d.Isy == 2) {
+      // A magnetic space group: ivk is the reflection's class code, not a vector number.
+      p.main = Strf_Member::Nuclear_Magnetic;
+    } else if (ivk == 0) {
+      p.main = Strf_Member::Nuclear;
+      if (d.MagMat >= 1 && d.Nvk == 0) p.magnetic = d.Isy == -2 ? Strf_Member::Magnetic_Basis : Strf_Member::Magnetic;
+    } else {
+      p.main = Magnetic_Member(d);
+    }
+  } else if (a == 15) {
+    p.main = Strf_Member::Modulated;
+    if (ivk >= 1 && ivk <= static_cast<int>(d.Kvec_Magnetic.size()) &&
+        d.Kvec_Magnetic[static_cast<std::size_t>(ivk - 1)] == 1 && d.MagMat > 0)
+      p.magnetic = Strf_Member::Magnetic;
+  } else if (d.Jbt == 6) {
+    p.main = Strf_Member::Modes;
+  } else if (d.Jbt == -6) {
+    p.main = Strf_Member::Modes_Magnetic;
+  }
+  return p;
+}
+
+void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection& r, const Strf_Function& strf,
+                      Peak_Output& out) {
+  const int npar = std::max(pat.NPAR, 0);
+  std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+  out.Computed = false;
+  out.Listing.clear();
+  if (!ph.Contributes) return;
+  auto add = [&](int n, float v) {
+    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  };
+
+  // 1. Gaussian parameters of the reflection's wavelength.
+  const bool lam2 = r.kk == 2 && pat.Lambda2_Widths;
+  const Refined_Value& U = lam2 ? ph.U2 : ph.U;
+  const Refined_Value& V = lam2 ? ph.V2 : ph.V;
+  const Refined_Value& W = lam2 ? ph.W2 : ph.W;
+  const float IG = ph.GauSiz.Value;
+
+  // 2. The reflection vector: a satellite carries its propagation vector (a magnetic space
+  // group's class code names none).
+  const Strf_Description& desc = ph.Description;
+  const bool class_code = std::abs(desc.Jbt) == 10 && desc.Isy == 2;
+  const bool satellite = !class_code && r.ivk >= 1 && r.ivk <= static_cast<int>(ph.Kvec.size());
+  std::array<float, 3> h{static_cast<float>(r.hkl[0]), static_cast<float>(r.hkl[1]), static_cast<float>(r.hkl[2])};
+  if (satellite)
+    for (int i = 0; i < 3; ++i) h[i] += ph.Kvec[static_cast<std::size_t>(r.ivk - 1)][i].Value;
+  std::array<float, 5> c{};
+  if (r.Spec_Ref)
+    for (int i = 0; i < 5; ++i) c[i] = r.Corr[i].Value;
+  const float DHG2 = c[0], DHLo = c[1], Shft = c[2], DUS1 = c[3], DYG2 = c[4];
+
+  // 3. Metric and angle.
+  const float A = ph.Cell[0].Value, B = ph.Cell[1].Value, C = ph.Cell[2].Value;
+  const float D = ph.Cell[3].Value, E = ph.Cell[4].Value, F = ph.Cell[5].Value;
+  const Metric_Matrix M{{{A, F, E}, {0, B, D}, {0, 0, C}}};
+  const float s = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] +
+                  F * h[0] * h[1];
+  const float lambda = pat.Lambda[r.kk == 2 ? 1 : 0];
+  const float q = lambda * lambda / 4;
+  const float sin2 = s * q;
+  if (!(sin2 > 0 && sin2 <= 1)) return;   // beyond the wavelength's limit (or no lattice vector)
+  const float cos2 = 1 - sin2;
+  const float t = std::sqrt(sin2 / cos2);
+  const float theta = std::atan(t);
+  const float cs = std::sqrt(cos2);
+  out.Tan_Theta = t;
+  out.Tan_2Theta = std::tan(2 * theta);
+
+  // 4. Sample broadening and shift.
+  std::array<float, Strain_Derivs> dstr{}, dsiz{}, dsft{};
+  float dst2 = 0, fs = 0, shift = 0;
+  STRAIN(ph.Strain, r.iref, h[0], h[1], h[2], dst2, s, M, dstr);
+  const float hss = std::sqrt(std::fabs(dst2));
+  out.HSS = hss;
+  Calc_Size_Broadening(ph.Size, r.kk, h[0], h[1], h[2], fs, s, M, satellite ? r.ivk : 0, dsiz);
+  Calc_Anisotropic_Shift(ph.Shift, r.kk, h[0], h[1], h[2], t, shift, s, M, r.FHASEN, dsft);
+
+  // 5. Position.
+  out.Two_Theta = Shft + shift + kTwoThetaDeg * theta;
+  out.d = std::sqrt(1 / s);
+  out.Asym_Corrected = out.Two_Theta <= pat.AsyLim;
+
+  // 6-8. Widths.
+  const float xi = ph.Xi.Value;
+  float HG2 = W.Value + r.GGI + DHG2 + IG / cos2 + (V.Value + (U.Value + DUS1 + (1 - xi) * (1 - xi) * dst2) * t) * t;
+  float HG;
+  if (HG2 >= 0) {
+    HG = std::sqrt(HG2);
+  } else {
+    HG = 1.0e-10f;
+    out.HG_Negative = true;
+    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
+                                         " for phase no. ", ph.Number, " -> Fixing to HG=1.0e-10"));
+  }
+  float HL = DHLo + r.CCI + (ph.Y.Value + fs + DYG2) / cs + (ph.X.Value + xi * hss) * t;
+  if (HL < 0) {
+    HL = 1.0e-10f;
+    out.HL_Negative = true;
+    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Lorentzian FWHM < 0 at 2theta: ", out.Two_Theta,
+                                         " for phase no. ", ph.Number, " -> Fixing to HL=1.0e-10"));
+  }
+  out.HG = HG;
+  out.HL = HL;
+  Calc_TCH_Fwhm_Eta(HG, HL, out.Fwhm, out.Eta);
+
+  // 9. Intensity factor.
+  const Strf_Plan plan = Select_Strf_Members(desc, class_code ? 0 : r.ivk);
+  Strf_Call call;
+  call.iref = r.iref;
+  call.hkl = h;
+  call.ihkl = r.hkl;
+  call.ivk = r.ivk;
+  call.ss = s / 4;
+  float I = 0, mag = 0;
+  if (plan.main == Strf_Member::Profile_Matching) {
+    I = r.FF;
+  } else if (plan.main != Strf_Member::None && strf) {
+    call.member = plan.main;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    I = f;
+    if (plan.main == Strf_Member::Nuclear_Magnetic || plan.main == Strf_Member::Modes_Magnetic) {
+      mag = fm;
+      I += fm;
+    }
+  }
+  if (plan.magnetic != Strf_Member::None && strf) {
+    call.member = plan.magnetic;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    mag = f;
+    I += f;
+  }
+  out.Has_Magnetic = plan.Keeps_Magnetic();
+  out.Magnetic = mag;
+  out.FF = I;
+
+  // 10. Preferred orientation and the other corrections.
+  PO_Reflection po;
+  po.Q = s;
+  po.S2 = s / 4;
+  po.H = h;
+  po.M = M;
+  po.Sin2 = sin2;
+  po.D = out.d;
+  po.FF = I;
+  Calc_PO_Cw(ph.PO, r.kk, po, out.CORR, I, deriv, npar != 0);
+
+  // 11. Derivatives: I times the derivative of the quantity each parameter moves.
+  if (npar != 0) {
+    if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+    if (ph.ModS != 0) {
+      for (int k = 0; k < 21; ++k) add(ph.Shift_Number[k], I * dsft[k]);
+      add(ph.Shift_Number_1_2[0], I * dsft[0]);
+      add(ph.Shift_Number_1_2[1], I * dsft[1]);
+    }
+    const float K = q * kTwoThetaDeg * I / std::sqrt(sin2 * cos2);
+    const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
+    for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
+    if (satellite) {
+      const auto& kv = ph.Kvec[static_cast<std::size_t>(r.ivk - 1)];
+      const std::array<float, 3> ds{E * h[2] + F * h[1] + 2 * A * h[0], D * h[2] + 2 * B * h[1] + F * h[0],
+                                    2 * C * h[2] + D * h[1] + E * h[0]};
+      for (int i = 0; i < 3; ++i) add(kv[i].Number, K * (kv[i].Multiplier < 0 ? -1.0f : 1.0f) * ds[i]);
+    }
+    add(U.Number, I * t * t);
+    add(V.Number, I * t);
+    add(W.Number, I);
+    add(ph.GauSiz.Number, I / cos2);
+    for (int k = 0; k < 15; ++k) add(ph.Strain_Number[k], I * (t / 2) * dstr[k]);
+    add(ph.Xi.Number, hss * I * t);
+    add(ph.X.Number, I);
+    add(ph.Y.Number, I / cs);
+    if (ph.Size_Model != 0 || ph.Str > 1)
+      for (int k = 0; k < 9; ++k) add(ph.Size_Number[k], I * dsiz[k] / cs);
+    if (out.Asym_Corrected) {
+      add(ph.S_L.Number, I);
+      add(ph.D_L.Number, I);
+    }
+    if (r.Spec_Ref) {
+      add(r.Corr[0].Number, I);
+      add(r.Corr[1].Number, I);
+      add(r.Corr[2].Number, I);
+      add(r.Corr[3].Number, I * t * t);
+      add(r.Corr[4].Number, I / cs);
+    }
+    add(pat.Zero_Number, I);
+    add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * theta) : std::cos(theta)));
+    add(pat.SySin_Number, I * std::sin(2 * theta));
+    if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * t / pat.Lambda[0]);
+    if (out.Asym_Corrected) {
+      add(ph.Asy[0].Number, -I / t);
+      add(ph.Asy[1].Number, -I / t);
+      add(ph.Asy[2].Number, -I / out.Tan_2Theta);
+      add(ph.Asy[3].Number, -I / out.Tan_2Theta);
+    }
+  }
+  out.DERSTO = std::move(deriv);
+  out.Computed = true;
+}
+
+}  // namespace rivano

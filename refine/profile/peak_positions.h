@@ -1,0 +1,141 @@
+// Position, widths, intensity factor and stored derivatives of one reflection of a
+// constant-wavelength 2theta pattern in the pseudo-Voigt calculation modes: every phase has
+// the Thompson-Cox-Hastings profile, with sample strain, size and anisotropic shift, the
+// instrumental terms of the resolution file, satellites of propagation vectors and
+// individually refined reflections. The profile routine evaluates the points from what is
+// stored here.
+//
+// The routine works on records the caller prepares once per cycle (the phase in the
+// pattern, the pattern) and on the reflection's own values; the intensity factor comes from
+// the structure-factor member that the phase's description selects, called through a
+// function the caller gives.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "refine/profile/anisotropic_shift.h"
+#include "refine/profile/size_broadening.h"
+#include "refine/profile/strain_broadening.h"
+#include "refine/reflections/intensity_corrections.h"
+
+namespace rivano {
+
+// The structure-factor members a reflection may need.
+enum class Strf_Member {
+  None,               // no member for the description: intensity factor 0
+  Profile_Matching,   // the intensity factor the reflection already holds
+  Nuclear,
+  Rigid_Body,
+  Magnetic,
+  Magnetic_Basis,
+  Magnetic_Helix,
+  Magnetic_Cone,
+  Nuclear_Magnetic,   // magnetic space group: nuclear and magnetic parts in one call
+  Modulated,
+  Modes,
+  Modes_Magnetic,     // structural and magnetic modes: both parts in one call
+};
+
+// The members of one reflection: `main` gives the intensity factor; `magnetic`, when not
+// None, adds a magnetic part that is also kept apart (the background tail of the pattern).
+// The two joint members give both parts at once.
+struct Strf_Plan {
+  Strf_Member main = Strf_Member::None;
+  Strf_Member magnetic = Strf_Member::None;
+  bool Keeps_Magnetic() const {
+    return magnetic != Strf_Member::None || main == Strf_Member::Nuclear_Magnetic ||
+           main == Strf_Member::Modes_Magnetic;
+  }
+};
+
+// What selects the members: the job code and the magnetic description of the phase.
+struct Strf_Description {
+  int Jbt = 0, Isy = 0, Hel = 0, MagMat = 0, Nvk = 0;
+  std::vector<int> Kvec_Magnetic;   // per propagation vector: 1 when it carries moments
+};
+
+// The members for a reflection of propagation-vector number ivk (0: a main reflection;
+// for a magnetic space group the reflection's class code, which names no vector).
+Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk);
+
+// One call of a member: fc2 the intensity factor (the nuclear part for the joint members),
+// fc2_mag the magnetic part of the joint members; deriv receives the derivatives.
+struct Strf_Call {
+  Strf_Member member = Strf_Member::None;
+  int iref = 0;
+  std::array<float, 3> hkl{};       // the reflection vector (with its propagation vector)
+  std::array<int, 3> ihkl{};        // the integer indices
+  int ivk = 0;
+  float ss = 0;                     // (sin theta / lambda)^2
+};
+using Strf_Function = std::function<void(const Strf_Call& call, float& fc2, float& fc2_mag, std::span<float> deriv)>;
+
+// One component of a propagation vector with its refined-parameter number and multiplier.
+struct Kvec_Component {
+  float Value = 0;
+  int Number = 0;
+  float Multiplier = 1;
+};
+
+// The phase in one pattern, as the cycle has it.
+struct Pv_Phase {
+  int Number = 1;                // the phase number, named in the listing
+  bool Contributes = true;
+  Strf_Description Description;
+  Refined_Value Scale, U, V, W, U2, V2, W2, GauSiz, X, Y, Xi, S_L, D_L;
+  std::array<Refined_Value, 4> Asy{};   // Asy1 .. Asy4
+  std::array<Refined_Value, 6> Cell{};  // Cell_A .. Cell_F
+  std::array<int, 15> Strain_Number{};  // P1 .. P15
+  std::array<int, 9> Size_Number{};     // Q1 .. Q9
+  std::array<int, 21> Shift_Number{};   // T1 .. T21 (values 64 .. 84)
+  std::array<int, 2> Shift_Number_1_2{};   // values 39 and 40 (also T1 and T2)
+  int Str = 0, Size_Model = 0, ModS = 0;
+  std::vector<std::array<Kvec_Component, 3>> Kvec;
+  Strain_Model_Data Strain;
+  Size_Model_Data Size;
+  Shift_Model_Data Shift;
+  PO_Settings PO;
+};
+
+struct Pv_Pattern {
+  std::array<float, 2> Lambda{};
+  bool Lambda2_Widths = false;   // a negative Ratio: Lambda2 reflections use U-Lam2 ..
+  float AsyLim = 0;
+  bool Displacement = false;     // Job 1 or 3, or Ilo 3 or -2
+  int Zero_Number = 0, SyCos_Number = 0, SySin_Number = 0, Lambda_Number = 0;
+  int NPAR = 0;
+};
+
+// One reflection of the list.
+struct Pv_Reflection {
+  int iref = 1;
+  int kk = 1;                      // wavelength index
+  std::array<int, 3> hkl{};
+  int ivk = 0;                     // IHKL
+  float GGI = 0, CCI = 0;          // instrumental terms
+  float FF = 0;                    // the intensity factor held (profile matching)
+  float FHASEN = 0;                // its stored phase (shift model 2)
+  bool Spec_Ref = false;           // its own corrections:
+  std::array<Refined_Value, 5> Corr{};   // DHG2_ref, DHLo_ref, Shft_ref, DUS1_ref, DYG2_ref
+};
+
+struct Peak_Output {
+  bool Computed = false;           // false beyond the wavelength's limit: nothing to store
+  float Fwhm = 0, Two_Theta = 0, d = 0, HG = 0, HL = 0, Eta = 0;
+  float FF = 0, CORR = 1, Tan_Theta = 0, Tan_2Theta = 0, HSS = 0;
+  bool Asym_Corrected = false;
+  bool Has_Magnetic = false;       // Magnetic goes to the pattern's background tail
+  float Magnetic = 0;
+  bool HG_Negative = false, HL_Negative = false;
+  std::vector<std::string> Listing;   // lines for the run listing
+  std::vector<float> DERSTO;       // NPAR entries
+};
+
+void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection& r, const Strf_Function& strf,
+                      Peak_Output& out);
+
+}  // namespace rivano

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refine/profile/peak_positions.h"
+#include "refine/profile/peak_shapes.h"
+
+namespace rivano {
+namespace {
+
+using M = Strf_Member;
+
+TEST(PvStrfMembers, EveryDescriptionGetsItsMembers) {
+  struct Case {
+    int Jbt, Isy, Hel, MagMat, Nvk, ivk;
+    Strf_Member main, magnetic;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0, M::Nuclear, M::None},
+      {4, 0, 0, 0, 0, 0, M::Rigid_Body, M::None},
+      {-1, 0, 2, 0, 1, 1, M::Magnetic_Helix, M::None},
+      {1, -2, 0, 0, 1, 1, M::Magnetic_Basis, M::None},
+      {-1, 0, 0, 1, 1, 1, M::Magnetic, M::None},
+      {5, 0, 0, 0, 1, 1, M::Magnetic_Cone, M::None},
+      {-2, 0, 0, 0, 0, 0, M::Profile_Matching, M::None},
+      {3, 0, 0, 0, 0, 0, M::Profile_Matching, M::None},
+      {10, 0, 0, 1, 0, 0, M::Nuclear, M::Magnetic},
+      {-10, -2, 0, 1, 0, 0, M::Nuclear, M::Magnetic_Basis},
+      {10, 0, 0, 1, 1, 0, M::Nuclear, M::None},   // with vectors: only the nuclear part
+      {10, 0, 2, 1, 1, 1, M::Magnetic_Helix, M::None},
+      {10, 0, 0, 1, 1, 1, M::Magnetic, M::None},
+      // A magnetic space group: both parts in one call, whatever the class code.
+      {10, 2, 0, 1, 0, 0, M::Nuclear_Magnetic, M::None},
+      {-10, 2, 0, 1, 0, 2, M::Nuclear_Magnetic, M::None},
+      {15, 0, 0, 1, 2, 1, M::Modulated, M::Magnetic},
+      {15, 0, 0, 1, 2, 2, M::Modulated, M::None},
+      {15, 0, 0, 0, 2, 1, M::Modulated, M::None},
+      {15, 0, 0, 1, 2, 9, M::Modulated, M::None},
+      {6, 0, 0, 0, 0, 0, M::Modes, M::None},
+      {-6, 0, 0, 0, 0, 0, M::Modes_Magnetic, M::None},
+      {7, 0, 0, 0, 0, 0, M::None, M::None},
+  };
+  for (const Case& c : cases) {
+    Strf_Description d{c.Jbt, c.Isy, c.Hel, c.MagMat, c.Nvk, {1, 0}};
+    const Strf_Plan p = Select_Strf_Members(d, c.ivk);
+    EXPECT_EQ(p.main, c.main) << c.Jbt << " " << c.Isy << " " << c.ivk;
+    EXPECT_EQ(p.magnetic, c.magnetic) << c.Jbt << " " << c.Isy << " " << c.ivk;
+  }
+}
+
+// A tetragonal phase a = 4, c = 6 with strain, size and axial shift, on a 2theta pattern.
+struct Fixture {
+  Pv_Pattern pat;
+  Pv_Phase ph;
+  Pv_Reflection r;
+  std::vector<Strf_Call> calls;
+  Strf_Function strf = [this](const Strf_Call& c, float& f, float& fm, std::span<float>) {
+    calls.push_back(c);
+    f = 100;
+    fm = 7;
+  };
+  Fixture() {
+    pat.Lambda = {1.5406f, 1.5444f};
+    pat.AsyLim = 60;
+    pat.NPAR = 40;
+    ph.Scale = {0.5f, 1};
+    ph.U = {0.01f, 2};
+    ph.V = {-0.005f, 3};
+    ph.W = {0.004f, 4};
+    ph.GauSiz = {0.001f, 5};
+    ph.X = {0.01f, 6};
+    ph.Y = {0.02f, 7};
+    ph.Xi = {0.3f, 8};
+    ph.S_L = {0.02f, 9};
+    ph.D_L = {0.01f, 10};
+    for (int i = 0; i < 4; ++i) ph.Asy[i] = {0.01f, 11 + i};
+    const float a = 1 / 16.0f, c = 1 / 36.0f;
+    ph.Cell = {Refined_Value{a, 15}, {a, 16}, {c, 17}, {0, 18}, {0, 19}, {0, 20}};
+    gemlat::Set_Cell_From_Params({4, 4, 6}, {90, 90, 90}, ph.Strain.Cell, 'A');
+    ph.Strain.Str = 0;
+    ph.Strain.Strain_Model = 2;
+    ph.Strain.P[0] = 30;
+    ph.Strain_Number[0] = 21;
+    ph.Str = 2;
+    ph.Size.Str = 2;
+    ph.Size.Uni = 0;
+    ph.Size.Lambda = pat.Lambda;
+    ph.Size.Q = {0.01f, 0.01f, 0.02f, 0.003f, 0, 0};
+    for (int i = 0; i < 6; ++i) ph.Size_Number[i] = 22 + i;
+    ph.ModS = 1;
+    ph.Shift.ModS = 1;
+    ph.Shift.Shift1 = 0.05f;
+    ph.Shift.Shift_Axis_Vector = {0, 0, 1};
+    ph.Shift.Shift_Axis_Length2 = c;
+    ph.Shift_Number[0] = 28;
+    ph.Kvec = {{Kvec_Component{0.1f, 29, 1}, {0, 0, 1}, {0.2f, 30, -0.5f}}};
+    pat.Zero_Number = 31;
+    pat.SyCos_Number = 32;
+    pat.SySin_Number = 33;
+    pat.Lambda_Number = 34;
+    r.hkl = {1, 1, 2};
+    r.GGI = 0.0004f;
+    r.CCI = 0.003f;
+    r.Spec_Ref = true;
+    r.Corr = {Refined_Value{0.0002f, 35}, {0.001f, 36}, {0.5f, 37}, {0.0003f, 38}, {0.0004f, 39}};
+  }
+  Peak_Output Run() {
+    Peak_Output out;
+    Calc_Peaks_Cm_Pv(pat, ph, r, strf, out);
+    return out;
+  }
+};
+
+TEST(PvPeaks, PositionWidthsAndIntensity) {
+  Fixture f;
+  f.ph.ModS = f.ph.Shift.ModS = 0;
+  f.r.Spec_Ref = false;
+  f.ph.Xi.Value = 1;   // the strain all Lorentzian
+  const Peak_Output o = f.Run();
+  ASSERT_TRUE(o.Computed);
+  const double s = 2 / 16.0 + 4 / 36.0, d = 1 / std::sqrt(s);
+  const double th = std::asin(1.5406 / (2 * d)), t = std::tan(th), c = std::cos(th);
+  EXPECT_NEAR(o.d, d, 1e-6);
+  EXPECT_NEAR(o.Two_Theta, 2 * th * 180 / M_PI, 1e-4);
+  EXPECT_NEAR(o.Tan_2Theta, std::tan(2 * th), 1e-5);
+  const double hg2 = 0.004 + 0.0004 + 0.001 / (c * c) + (-0.005 + 0.01 * t) * t;
+  EXPECT_NEAR(o.HG * o.HG, hg2, 1e-7);
+  float dst2 = 0;
+  Metric_Matrix G{{{1 / 16.0f, 0, 0}, {0, 1 / 16.0f, 0}, {0, 0, 1 / 36.0f}}};
+  STRAIN(f.ph.Strain, 1, 1, 1, 2, dst2, static_cast<float>(s), G);
+  float fs = 0;
+  Calc_Size_Broadening(f.ph.Size, 1, 1, 1, 2, fs, static_cast<float>(s), G);
+  EXPECT_GT(dst2, 0);
+  EXPECT_NEAR(o.HL, 0.003 + (0.02 + fs) / c + (0.01 + std::sqrt(dst2)) * t, 1e-6);
+  EXPECT_NEAR(o.HSS, std::sqrt(dst2), 1e-7);
+  float H, eta;
+  Calc_TCH_Fwhm_Eta(o.HG, o.HL, H, eta);
+  EXPECT_EQ(o.Fwhm, H);
+  EXPECT_EQ(o.Eta, eta);
+  EXPECT_EQ(o.FF, 100.0f);
+  EXPECT_EQ(o.CORR, 1.0f);
+  EXPECT_TRUE(o.Asym_Corrected);
+  EXPECT_FALSE(o.Has_Magnetic);
+  ASSERT_EQ(f.calls.size(), 1u);
+  EXPECT_EQ(f.calls[0].member, M::Nuclear);
+  EXPECT_NEAR(f.calls[0].ss, s / 4, 1e-7);
+
+  // Beyond the wavelength's limit nothing is computed; a negative Gaussian width is fixed.
+  f.r.hkl = {9, 9, 9};
+  EXPECT_FALSE(f.Run().Computed);
+  f.r.hkl = {1, 1, 2};
+  f.ph.W.Value = -1;
+  const Peak_Output n = f.Run();
+  EXPECT_TRUE(n.HG_Negative);
+  EXPECT_EQ(n.HG, 1.0e-10f);
+  ASSERT_EQ(n.Listing.size(), 1u);
+  EXPECT_EQ(n.Listing[0].substr(0, 37), " => Square of FWHM(G) < 0 at 2theta: ");
+  EXPECT_NE(n.Listing[0].find(" for phase no.   1 -> Fixing to HG=1.0e-10"), std::string::npos) << n.Listing[0];
+}
+
+TEST(PvPeaks, SatellitesAndMagneticParts) {
+  Fixture f;
+  f.ph.ModS = f.ph.Shift.ModS = 0;
+  f.ph.Description = {10, 0, 0, 1, 0, {}};
+  f.r.ivk = 0;
+  const Peak_Output main = f.Run();
+  EXPECT_TRUE(main.Has_Magnetic);
+  EXPECT_EQ(main.Magnetic, 100.0f);   // the magnetic member's intensity factor
+  EXPECT_EQ(main.FF, 200.0f);
+  // A satellite is placed with h + k in the metric.
+  f.ph.Description = {1, 0, 0, 1, 1, {1}};
+  f.r.ivk = 1;
+  f.calls.clear();
+  const Peak_Output sat = f.Run();
+  const double s = 1.1 * 1.1 / 16 + 1 / 16.0 + 2.2 * 2.2 / 36;
+  EXPECT_NEAR(sat.d, 1 / std::sqrt(s), 1e-6);
+  EXPECT_FLOAT_EQ(f.calls[0].hkl[0], 1.1f);
+  EXPECT_EQ(f.calls[0].ihkl[0], 1);
+  // In a magnetic space group the reflection's code is a class, never a vector.
+  f.ph.Description = {10, 2, 0, 1, 0, {}};
+  f.r.ivk = 1;
+  const Peak_Output joint = f.Run();
+  EXPECT_NEAR(joint.d, main.d, 1e-7);
+  EXPECT_EQ(joint.FF, 107.0f);
+  EXPECT_EQ(joint.Magnetic, 7.0f);
+  EXPECT_TRUE(joint.Has_Magnetic);
+  // Symmetry modes get their structure factor.
+  f.ph.Description = {-6, 0, 0, 0, 0, {}};
+  f.r.ivk = 0;
+  EXPECT_EQ(f.Run().FF, 107.0f);
+  f.ph.Description = {6, 0, 0, 0, 0, {}};
+  EXPECT_EQ(f.Run().FF, 100.0f);
+}
+
+// Each stored entry is I times the derivative of the quantity its parameter moves: 2theta
+// (cell coefficients and propagation-vector components at twice that), HG^2, HL, or for X
+// the coefficient of tan(theta) in HL; the strain entry is I (t/2) dDST^2/dP, that is
+// I dHG^2/dP / (2t) with xi = 0. Checked against central differences of the quantity.
+TEST(PvPeaks, StoredDerivativesAgreeWithCentralDifferences) {
+  enum Q { TwoTheta, HG2, HL };
+  using Ref = std::function<float&(Fixture&)>;
+  struct Case {
+    const char* what;
+    int number;
+    Ref value;
+    Q quantity;
+    std::function<double(const Peak_Output&)> scale;   // entry / I = scale * d quantity / d p
+  };
+  auto one = [](const Peak_Output&) { return 1.0; };
+  auto two = [](const Peak_Output&) { return 2.0; };
+  const Case cases[] = {
+      {"Cell_A", 15, [](Fixture& f) -> float& { return f.ph.Cell[0].Value; }, TwoTheta, two},
+      {"Cell_C", 17, [](Fixture& f) -> float& { return f.ph.Cell[2].Value; }, TwoTheta, two},
+      {"Cell_D", 18, [](Fixture& f) -> float& { return f.ph.Cell[3].Value; }, TwoTheta, two},
+      {"Cell_F", 20, [](Fixture& f) -> float& { return f.ph.Cell[5].Value; }, TwoTheta, two},
+      {"kx", 29, [](Fixture& f) -> float& { return f.ph.Kvec[0][0].Value; }, TwoTheta, two},
+      {"kz (negative multiplier)", 30, [](Fixture& f) -> float& { return f.ph.Kvec[0][2].Value; }, TwoTheta,
+       [](const Peak_Output&) { return -2.0; }},
+      {"Lambda", 34, [](Fixture& f) -> float& { return f.pat.Lambda[0]; }, TwoTheta, one},
+      {"Shift1", 28, [](Fixture& f) -> float& { return f.ph.Shift.Shift1; }, TwoTheta, one},
+      {"Shft_ref", 37, [](Fixture& f) -> float& { return f.r.Corr[2].Value; }, TwoTheta, one},
+      {"U", 2, [](Fixture& f) -> float& { return f.ph.U.Value; }, HG2, one},
+      {"V", 3, [](Fixture& f) -> float& { return f.ph.V.Value; }, HG2, one},
+      {"W", 4, [](Fixture& f) -> float& { return f.ph.W.Value; }, HG2, one},
+      {"GauSiz", 5, [](Fixture& f) -> float& { return f.ph.GauSiz.Value; }, HG2, one},
+      {"DHG2_ref", 35, [](Fixture& f) -> float& { return f.r.Corr[0].Value; }, HG2, one},
+      {"DUS1_ref", 38, [](Fixture& f) -> float& { return f.r.Corr[3].Value; }, HG2, one},
+      {"P1", 21, [](Fixture& f) -> float& { return f.ph.Strain.P[0]; }, HG2,
+       [](const Peak_Output& o) { return 1 / (2 * o.Tan_Theta); }},
+      {"Y", 7, [](Fixture& f) -> float& { return f.ph.Y.Value; }, HL, one},
+      {"Xi", 8, [](Fixture& f) -> float& { return f.ph.Xi.Value; }, HL, one},
+      {"X", 6, [](Fixture& f) -> float& { return f.ph.X.Value; }, HL,
+       [](const Peak_Output& o) { return 1 / o.Tan_Theta; }},
+      {"Q1", 22, [](Fixture& f) -> float& { return f.ph.Size.Q[0]; }, HL, one},
+      {"Q4", 25, [](Fixture& f) -> float& { return f.ph.Size.Q[3]; }, HL, one},
+      {"DHLo_ref", 36, [](Fixture& f) -> float& { return f.r.Corr[1].Value; }, HL, one},
+      {"DYG2_ref", 39, [](Fixture& f) -> float& { return f.r.Corr[4].Value; }, HL, one},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.ph.Description = {1, 0, 0, 1, 1, {1}};
+    f.r.ivk = 1;
+    if (c.number == 21) f.ph.Xi.Value = 0;   // the strain all Gaussian
+    if (c.number != 28) f.ph.ModS = f.ph.Shift.ModS = 0;   // the shift's own cell terms are not stored
+    const Peak_Output o = f.Run();
+    ASSERT_TRUE(o.Computed) << c.what;
+    auto quantity = [&](const Peak_Output& x) {
+      return c.quantity == TwoTheta ? double(x.Two_Theta) : c.quantity == HG2 ? double(x.HG) * x.HG : double(x.HL);
+    };
+    const float p = c.value(f);
+    const float h = std::max(std::fabs(p), 1e-2f) * 1e-2f;
+    Fixture up = f, down = f;
+    c.value(up) = p + h;
+    c.value(down) = p - h;
+    const double slope = (quantity(up.Run()) - quantity(down.Run())) / (double(p + h) - double(p - h));
+    const double want = o.FF * c.scale(o) * slope;
+    const double got = o.DERSTO[static_cast<std::size_t>(c.number - 1)];
+    EXPECT_NEAR(got, want, 2e-3 * std::fabs(want) + 1e-6) << c.what;
+    EXPECT_NE(got, 0.0) << c.what;
+  }
+  // Position parameters of the profile and the intensity parameters.
+  Fixture f;
+  f.pat.Displacement = true;
+  f.ph.ModS = f.ph.Shift.ModS = 0;
+  f.r.Spec_Ref = false;
+  const Peak_Output o = f.Run();
+  const double th = o.Two_Theta * M_PI / 360;
+  EXPECT_EQ(o.DERSTO[30], o.FF);                                   // Zero
+  EXPECT_NEAR(o.DERSTO[31], o.FF * std::cos(2 * th), 1e-3);        // SyCos: displacement
+  EXPECT_EQ(o.DERSTO[0], o.FF / 0.5f);                             // Scale
+  EXPECT_EQ(o.DERSTO[10], -o.FF / o.Tan_Theta);                    // Asy1
+  EXPECT_EQ(o.DERSTO[13], -o.FF / o.Tan_2Theta);                   // Asy4
+  EXPECT_EQ(o.DERSTO[8], o.FF);                                    // S_L
+  f.pat.AsyLim = 10;   // beyond the asymmetry limit: no asymmetry entries
+  const Peak_Output far = f.Run();
+  EXPECT_EQ(far.DERSTO[10], 0.0f);
+  EXPECT_EQ(far.DERSTO[8], 0.0f);
+}
+
+}  // namespace
+}  // namespace rivano
