@@ -8,78 +8,19 @@
 #include <vector>
 
 #include "lib/math/general_maths.h"
+#include "lib/math/index_sort.h"
 
 namespace gemlat {
 
 namespace {
 
-// Quicksort of an index vector with an explicit stack of 25 ranges; insertion for ranges
-// of up to 7 entries. Positions in the stack count from 1. The keys travel with their
-// positions in one array of pairs, so a comparison reads the key next to its index instead
-// of looking it up through the permutation: every comparison, move and swap is the one the
-// index form makes, so equal keys come out in the same order.
+// The index sort: keys travel with their positions in one array of pairs, so a comparison
+// reads the key next to its index instead of looking it up through the permutation.
 template <class K>
 struct Sort_Entry {
   K key;
   int index;
 };
-
-// The sort proper on e[1..n]. With Bounded false the keys all compare (no NaN) and e[0]
-// holds the lowest key value: the scans then stop at the sentinels alone and the
-// insertion stops at e[0] at the latest, which changes no decision. Returns false when
-// the stack runs out.
-template <class K, bool Bounded>
-bool Sort_Entries(std::vector<Sort_Entry<K>>& e, int n) {
-  using Entry = Sort_Entry<K>;
-  constexpr int M = 7, NSTACK = 50;
-  int istack[NSTACK + 1];
-  int jstack = 0, l = 1, ir = n;
-  for (;;) {
-    if (ir - l < M) {
-      for (int j = l + 1; j <= ir; ++j) {
-        const Entry t = e[j];
-        int i = j - 1;
-        for (; !Bounded || i >= 1; --i) {
-          if (!(e[i].key > t.key)) break;
-          e[i + 1] = e[i];
-        }
-        e[i + 1] = t;
-      }
-      if (jstack == 0) return true;
-      ir = istack[jstack--];
-      l = istack[jstack--];
-    } else {
-      const int m = (l + ir) / 2;
-      std::swap(e[m], e[l + 1]);
-      if (e[l + 1].key > e[ir].key) std::swap(e[l + 1], e[ir]);
-      if (e[l].key > e[ir].key) std::swap(e[l], e[ir]);
-      if (e[l + 1].key > e[l].key) std::swap(e[l + 1], e[l]);
-      int i = l + 1, j = ir;
-      const Entry t = e[l];
-      for (;;) {
-        // The sentinels at l+1 and ir stop both scans; the bounds only matter for keys
-        // that do not compare (NaN).
-        do ++i; while ((!Bounded || i < ir) && e[i].key < t.key);
-        do --j; while ((!Bounded || j > l) && e[j].key > t.key);
-        if (j < i) break;
-        std::swap(e[i], e[j]);
-      }
-      e[l] = e[j];
-      e[j] = t;
-      jstack += 2;
-      if (jstack > NSTACK) return false;
-      if (ir - i + 1 >= j - l) {
-        istack[jstack] = ir;
-        istack[jstack - 1] = i;
-        ir = j - 1;
-      } else {
-        istack[jstack] = j - 1;
-        istack[jstack - 1] = l;
-        l = i;
-      }
-    }
-  }
-}
 
 template <class K>
 void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
@@ -89,18 +30,11 @@ void Index_Sort(std::span<const K> keys, int n, std::span<int> perm) {
     Set_Math_Error(" SORT: the count of keys exceeds the size of the key or index array");
     return;
   }
-  std::vector<Sort_Entry<K>> e(static_cast<std::size_t>(n) + 1);   // e[0]: below every key
-  bool all_compare = true;
-  for (int j = 1; j <= n; ++j) {
-    e[j] = {keys[j - 1], j};
-    if constexpr (std::is_floating_point_v<K>) all_compare = all_compare && !std::isnan(keys[j - 1]);
-  }
-  e[0] = {std::numeric_limits<K>::lowest(), 0};
-  if constexpr (std::is_floating_point_v<K>) e[0].key = -std::numeric_limits<K>::infinity();
-  const bool stack_full = all_compare ? !Sort_Entries<K, false>(e, n) : !Sort_Entries<K, true>(e, n);
+  std::vector<Sort_Entry<K>> e(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) e[j] = {keys[j], j + 1};
+  Sort_Records(std::span<Sort_Entry<K>>(e), [](const Sort_Entry<K>& x) { return x.key; });
   // the permutation as far as the sort went (also when the stack ran out)
-  for (int j = 1; j <= n; ++j) perm[j - 1] = e[j].index;
-  if (stack_full) Set_Math_Error(" NSTACK too small in SORT");
+  for (int j = 0; j < n; ++j) perm[j] = e[j].index;
 }
 
 int Compare_Words(const std::string& a, const std::string& b) {

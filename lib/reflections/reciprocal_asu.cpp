@@ -10,85 +10,8 @@ namespace gemlat {
 
 namespace {
 
-// Friedel choice: h itself when its first non-zero index in the order (i0, i1, i2) is
-// positive, -h when it is negative, (0,0,0) for (0,0,0).
-Vec3i Friedel_Choice(const Vec3i& h, int i0, int i1, int i2) {
-  for (int i : {i0, i1, i2}) {
-    if (h[i] > 0) return h;
-    if (h[i] < 0) return {-h[0], -h[1], -h[2]};
-  }
-  return {0, 0, 0};
-}
-
+using asu_detail::Rule;
 constexpr Vec3i kZero = {0, 0, 0};
-
-Vec3i Accept(const Vec3i& c, bool ok) { return ok ? c : kZero; }
-
-// The rules on indices of the group's own axes (hexagonal axes for the trigonal rules).
-Vec3i Rule(const Vec3i& v, Asu_Rule rule) {
-  switch (rule) {
-    case Asu_Rule::Triclinic:
-      return Friedel_Choice(v, 2, 0, 1);
-    case Asu_Rule::Mono_B: {
-      const Vec3i c = Friedel_Choice(v, 2, 1, 0);
-      return Accept(c, c[1] >= 0 && c[2] >= 0 && (c[2] != 0 || c[0] >= 0));
-    }
-    case Asu_Rule::Mono_C: {
-      const Vec3i c = Friedel_Choice(v, 2, 1, 0);
-      return Accept(c, c[1] >= 0 && c[2] >= 0 && (c[1] != 0 || c[0] >= 0));
-    }
-    case Asu_Rule::Mono_A: {
-      // 2-fold along a: {(h,k,l), (h,-k,-l)} and their opposites. h >= 0 and l >= 0, and
-      // k >= 0 on the plane l = 0: one member of every set, inside h >= 0, l >= 0.
-      const Vec3i c = Friedel_Choice(v, 0, 2, 1);
-      return Accept(c, c[0] >= 0 && c[2] >= 0 && (c[2] != 0 || c[1] >= 0));
-    }
-    case Asu_Rule::Ortho: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[0] >= 0 && c[1] >= 0 && c[2] >= 0);
-    }
-    case Asu_Rule::Tetra_4m: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[2] >= 0 && ((c[0] == 0 && c[1] >= 0) || (c[0] > 0 && c[1] > 0)));
-    }
-    case Asu_Rule::Tetra_4mmm:
-    case Asu_Rule::Hexa_6mmm: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[0] >= c[1] && c[1] >= 0 && c[2] >= 0);
-    }
-    case Asu_Rule::Trig_3: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      const bool ok = (c[2] > 0 && ((c[0] == 0 && c[1] == 0) || c[0] + c[1] > 0)) ||
-                      (c[2] == 0 && c[0] > 0 && c[1] >= 0);
-      return Accept(c, ok);
-    }
-    case Asu_Rule::Trig_3m1: {
-      // Mirrors h = 0, k = 0 and h = -k: the sector h, k >= 0 with l > 0 holds one member of
-      // every set; on l = 0 (opposites and the 2-folds join) the half with h >= k.
-      const Vec3i c = Friedel_Choice(v, 2, 0, 1);
-      return Accept(c, c[0] >= 0 && c[1] >= 0 && c[2] >= 0 && (c[2] > 0 || c[0] >= c[1]));
-    }
-    case Asu_Rule::Trig_31m: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, (c[0] >= c[1] && c[1] > 0) || (c[1] == 0 && c[0] >= 0 && c[2] >= 0));
-    }
-    case Asu_Rule::Hexa_6m: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[2] >= 0 && ((c[0] > 0 && c[1] > 0) || (c[0] == 0 && c[1] >= 0)));
-    }
-    case Asu_Rule::Cubic_m3: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[2] >= 0 && ((c[0] > c[2] && c[1] > c[2]) || (c[1] == c[2] && c[0] >= c[2])));
-    }
-    case Asu_Rule::Cubic_m3m: {
-      const Vec3i c = Friedel_Choice(v, 0, 1, 2);
-      return Accept(c, c[0] >= c[1] && c[1] >= c[2] && c[2] >= 0);
-    }
-    case Asu_Rule::None:
-      break;
-  }
-  return kZero;
-}
 
 // Symbol argument of a rule routine: leading blanks removed, lower case, first n characters.
 std::string Rule_Symbol(std::string_view s, std::size_t n) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 #include "lib/math/general_maths.h"
+#include "lib/math/index_sort.h"
 #include "lib/reflections/reciprocal_asu.h"
 #include "platform/text/fixed_text.h"
 
@@ -12,10 +14,27 @@ namespace gemlat {
 
 namespace {
 
+// An accepted index triple and its s. Sixteen bytes, as the sort moves them: the
+// multiplicity, a function of the indices alone, is worked out when the list is filled.
 struct Candidate {
   Vec3i hkl;
-  int mult;
   float s;
+};
+
+// The multiplicity of the indices of a candidate; groups with a single rotation give every
+// index the same one.
+class Mult_Of {
+ public:
+  Mult_Of(const Space_Group_Type& group, bool friedel) : group_(group), friedel_(friedel) {
+    const int nrot = std::min<int>(group.Num_Reduced_Ops, static_cast<int>(group.Operators.size()));
+    same_ = nrot <= 1 ? Get_Hkl_Multiplicity(Vec3i{0, 0, 1}, group, friedel) : 0;
+  }
+  int operator()(const Vec3i& h) const { return same_ > 0 ? same_ : Get_Hkl_Multiplicity(h, group_, friedel_); }
+
+ private:
+  const Space_Group_Type& group_;
+  bool friedel_;
+  int same_;
 };
 
 // s of h in single precision, the terms in the documented order.
@@ -45,6 +64,33 @@ Box Index_Box(const Cell_Type& cell, float s_max) {
 }
 
 enum class Variant { Plain, Sorted };
+
+// The indices l of the row (h, k) that can have s <= s_max, narrowed from [first, last];
+// false when none can. q(l) = g33 l^2 + b l + c is worked out in double precision, and an
+// index is left out only when q exceeds (2 s_max)^2 by far more than the rounding of its
+// single-precision sum can reach, so that s of every index left out is above s_max and the
+// indices that stay are tested as before. Metrics that are not positive along l keep the
+// whole row.
+bool L_Window(const Mat3f& g, int h, int k, float s_max, int& first, int& last) {
+  const double a = g[2][2], hd = h, kd = k;
+  const double b = 2.0 * static_cast<double>(g[0][2]) * hd + 2.0 * static_cast<double>(g[1][2]) * kd;
+  const double c = static_cast<double>(g[0][0]) * hd * hd + static_cast<double>(g[1][1]) * kd * kd +
+                   2.0 * static_cast<double>(g[0][1]) * hd * kd;
+  const double t = 4.0 * static_cast<double>(s_max) * static_cast<double>(s_max);
+  const double lm = std::max(std::abs(first), std::abs(last)) + 1.0;   // bounds |l|
+  const double terms = std::fabs(a) * lm * lm + (std::fabs(2.0 * g[0][2] * hd) + std::fabs(2.0 * g[1][2] * kd)) * lm +
+                       std::fabs(g[0][0] * hd * hd) + std::fabs(g[1][1] * kd * kd) + std::fabs(2.0 * g[0][1] * hd * kd);
+  const double margin = 1e-4 * (t + terms) + 1e-30;
+  if (!(a > 0.0) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(margin)) return true;
+  const double disc = b * b - 4.0 * a * (c - t - margin);
+  if (disc < 0.0) return false;   // q > (2 s_max)^2 all along the row
+  const double r = std::sqrt(disc);
+  const double l1 = (-b - r) / (2.0 * a), l2 = (-b + r) / (2.0 * a);
+  const double lo = std::floor(l1) - 1.0, hi = std::ceil(l2) + 1.0;
+  if (lo > first) first = lo > last ? last + 1 : static_cast<int>(lo);
+  if (hi < last) last = hi < first ? first - 1 : static_cast<int>(hi);
+  return first <= last;
+}
 
 // The asymmetric-unit core: candidates in loop order, at most cap of them.
 std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
@@ -91,40 +137,84 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
     // about the lattice points in the sphere shared among the equivalents
     const double points = 4.19 * std::pow(2.0 * s_max, 3.0) * std::max(0.0f, cell.Direct_Volume);
     const double per = std::max(1, std::min<int>(group.Multiplicity, static_cast<int>(group.Operators.size())));
-    out.reserve(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
+    out.resize(std::min<std::size_t>(cap, static_cast<std::size_t>(std::min(1.0e7, points / per * 1.1 + 64.0))));
   }
   // The terms of S_Of, each worked out as there, hoisted out of the loops they do not
   // depend on; the sum keeps its order, so s is the same to the bit.
   const float g01 = 2.0f * g[0][1], g02 = 2.0f * g[0][2], g12 = 2.0f * g[1][2];
-  for (int h = h0; h <= box.H; ++h) {
-    const float hf = static_cast<float>(h);
-    const float th = g[0][0] * hf * hf, thk = g01 * hf, thl = g02 * hf;
-    for (int k = k0; k <= box.K; ++k) {
-      const float kf = static_cast<float>(k);
-      const float tk = th + g[1][1] * kf * kf, tkh = thk * kf, tkl = g12 * kf;
-      for (int l = l0; l <= box.L; ++l) {
-        if (h == 0 && k == 0 && l == 0) continue;
-        const float lf = static_cast<float>(l);
-        const float q = tk + g[2][2] * lf * lf + tkh + thl * lf + tkl * lf;
-        const float s = 0.5f * std::sqrt(q);
-        if (s > s_max || s < s_min) continue;
-        const Vec3i hkl = {h, k, l};
-        // the asymmetric unit first: it is a few comparisons, the absence test runs over
-        // every operator, and either refusal drops the triple
-        const Vec3i r = Apply_Asu_Rule(hkl, ctx);
-        if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
-        Vec3i keep = r;
-        if (r[0] == -h && r[1] == -k && r[2] == -l) {
-          // The Friedel mate is in the unit: it is generated on its own within the region.
-          if (variant == Variant::Plain || friedel) continue;
-          keep = hkl;   // without Friedel's law h and -h are kept as distinct reflections
+  std::size_t n = 0;   // candidates kept in out
+  // The loops with the rule of the unit worked into them (asu maps an index triple as
+  // Apply_Asu_Rule does); false when the cap stopped them.
+  auto run = [&](auto asu) {
+    for (int h = h0; h <= box.H; ++h) {
+      const float hf = static_cast<float>(h);
+      const float th = g[0][0] * hf * hf, thk = g01 * hf, thl = g02 * hf;
+      for (int k = k0; k <= box.K; ++k) {
+        const float kf = static_cast<float>(k);
+        const float tk = th + g[1][1] * kf * kf, tkh = thk * kf, tkl = g12 * kf;
+        int l_first = l0, l_last = box.L;
+        if (!L_Window(g, h, k, s_max, l_first, l_last)) continue;
+        for (int l = l_first; l <= l_last; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          const float lf = static_cast<float>(l);
+          const float q = tk + g[2][2] * lf * lf + tkh + thl * lf + tkl * lf;
+          const float s = 0.5f * std::sqrt(q);
+          if (s > s_max || s < s_min) continue;
+          const Vec3i hkl = {h, k, l};
+          // the asymmetric unit first: it is a few comparisons, the absence test runs over
+          // every operator, and either refusal drops the triple
+          const Vec3i r = asu(hkl);
+          // in scalars from here: copies of whole triples through the stack stall the step
+          int u0 = r[0], u1 = r[1], u2 = r[2];
+          if (u0 == 0 && u1 == 0 && u2 == 0) continue;
+          if (u0 == -h && u1 == -k && u2 == -l) {
+            // The Friedel mate is in the unit: it is generated on its own within the region.
+            if (variant == Variant::Plain || friedel) continue;
+            // without Friedel's law h and -h are kept as distinct reflections
+            u0 = h;
+            u1 = k;
+            u2 = l;
+          }
+          if (any_absences && Is_Hkl_Absent(hkl, absence_ops)) continue;
+          if (n >= cap) return false;
+          if (n == out.size()) out.resize(2 * n + 64);
+          Candidate& c = out[n++];
+          c.hkl[0] = u0;
+          c.hkl[1] = u1;
+          c.hkl[2] = u2;
+          c.s = s;
         }
-        if (any_absences && Is_Hkl_Absent(hkl, absence_ops)) continue;
-        if (out.size() >= cap) return out;
-        out.push_back({keep, Get_Hkl_Multiplicity(keep, group, friedel), s});
       }
     }
+    return true;
+  };
+  auto with_rule = [&run](auto rule) {
+    return run([](const Vec3i& v) { return asu_detail::Rule(v, decltype(rule)::value); });
+  };
+  using R = Asu_Rule;
+  if (ctx.rhombohedral_axes) {
+    run([&ctx](const Vec3i& v) { return Apply_Asu_Rule(v, ctx); });
+    out.resize(n);
+    return out;
   }
+  switch (ctx.rule) {
+    case R::Triclinic: with_rule(std::integral_constant<R, R::Triclinic>{}); break;
+    case R::Mono_A: with_rule(std::integral_constant<R, R::Mono_A>{}); break;
+    case R::Mono_B: with_rule(std::integral_constant<R, R::Mono_B>{}); break;
+    case R::Mono_C: with_rule(std::integral_constant<R, R::Mono_C>{}); break;
+    case R::Ortho: with_rule(std::integral_constant<R, R::Ortho>{}); break;
+    case R::Tetra_4m: with_rule(std::integral_constant<R, R::Tetra_4m>{}); break;
+    case R::Tetra_4mmm: with_rule(std::integral_constant<R, R::Tetra_4mmm>{}); break;
+    case R::Trig_3: with_rule(std::integral_constant<R, R::Trig_3>{}); break;
+    case R::Trig_3m1: with_rule(std::integral_constant<R, R::Trig_3m1>{}); break;
+    case R::Trig_31m: with_rule(std::integral_constant<R, R::Trig_31m>{}); break;
+    case R::Hexa_6m: with_rule(std::integral_constant<R, R::Hexa_6m>{}); break;
+    case R::Hexa_6mmm: with_rule(std::integral_constant<R, R::Hexa_6mmm>{}); break;
+    case R::Cubic_m3: with_rule(std::integral_constant<R, R::Cubic_m3>{}); break;
+    case R::Cubic_m3m: with_rule(std::integral_constant<R, R::Cubic_m3m>{}); break;
+    case R::None: break;
+  }
+  out.resize(n);
   return out;
 }
 
@@ -132,16 +222,8 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
 // suite is ordered: equal values of s come out in the order that sort gives them.
 template <class T>
 void Sort_By_S(std::vector<T>& v) {
-  const int n = static_cast<int>(v.size());
-  if (n < 2) return;
-  std::vector<float> keys(n);
-  for (int i = 0; i < n; ++i) keys[i] = v[i].s;
-  std::vector<int> perm(n);
-  Sort_Real(keys, n, perm);
-  std::vector<T> out;
-  out.reserve(n);
-  for (int p : perm) out.push_back(v[p - 1]);
-  v.swap(out);
+  if (v.size() < 2) return;
+  Sort_Records(std::span<T>(v), [](const T& x) { return x.s; });
 }
 
 void Order_By_S(std::vector<Candidate>& c, const bool* keep_order) {
@@ -205,25 +287,28 @@ bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float
         const Vec3i hkl = {h, k, l};
         if (Is_Hkl_Absent(hkl, absence_ops)) continue;
         if (out.size() >= cap) return true;
-        out.push_back({hkl, Get_Hkl_Multiplicity(hkl, group, false), s});
+        out.push_back({hkl, s});
       }
   return true;
 }
 
-void Fill_List(const std::vector<Candidate>& c, Reflection_List_Type& list) {
-  list.Reflections.assign(c.size(), Reflection_Type{});
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    list.Reflections[i].Hkl = c[i].hkl;
-    list.Reflections[i].Mult = c[i].mult;
-    list.Reflections[i].SinTh_Lda = c[i].s;
+void Fill_List(const std::vector<Candidate>& c, const Mult_Of& mult, Reflection_List_Type& list) {
+  list.Reflections.clear();
+  list.Reflections.reserve(c.size());
+  for (const Candidate& x : c) {
+    // made in place, the fields of the candidate written over the defaults
+    Reflection_Type& r = list.Reflections.emplace_back();
+    r.Hkl = x.hkl;
+    r.Mult = mult(x.hkl);
+    r.SinTh_Lda = x.s;
   }
   list.Num_Reflections = static_cast<int>(c.size());
 }
 
-void Fill_Entries(const std::vector<Candidate>& c, std::vector<Reflection_Entry_Type>& e) {
+void Fill_Entries(const std::vector<Candidate>& c, const Mult_Of& mult, std::vector<Reflection_Entry_Type>& e) {
   for (std::size_t i = 0; i < c.size(); ++i) {
     e[i].Hkl = c[i].hkl;
-    e[i].Mult = c[i].mult;
+    e[i].Mult = mult(c[i].hkl);
     e[i].SinTh_Lda = c[i].s;
   }
 }
@@ -235,7 +320,7 @@ void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, 
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, std::min(value1, value2),
                                           std::max(value1, value2), entries.size(), Variant::Plain);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -247,7 +332,7 @@ void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& 
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, entries.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -258,9 +343,10 @@ void Generate_Reflections_Sorted_Ext(const Cell_Type& cell, const Space_Group_Ty
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, refs.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
+  const Mult_Of mult(group, friedel);
   for (std::size_t i = 0; i < c.size(); ++i) {
     refs[i].Hkl = c[i].hkl;
-    refs[i].Mult = c[i].mult;
+    refs[i].Mult = mult(c[i].hkl);
     refs[i].SinTh_Lda = c[i].s;
   }
   n = static_cast<int>(c.size());
@@ -269,30 +355,16 @@ void Generate_Reflections_Sorted_Ext(const Cell_Type& cell, const Space_Group_Ty
 void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
                               float value1, float value2, char mode, int max_ref, Reflection_List_Type& list,
                               const bool* keep_order) {
-  list = Reflection_List_Type{};
+  // emptied in place: a list filled again and again keeps its storage
+  list.Num_Reflections = 0;
+  list.Reflections.clear();
   float s_min, s_max;
   S_Limits(value1, value2, mode, s_min, s_max);
   std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max,
                                           static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Sorted);
-  if ((keep_order && *keep_order) || c.size() < 2) {
-    Fill_List(c, list);
-    return;
-  }
-  // the list is filled in the order of the sort, without reordering the candidates first
-  const int n = static_cast<int>(c.size());
-  std::vector<float> keys(c.size());
-  for (int i = 0; i < n; ++i) keys[i] = c[i].s;
-  std::vector<int> perm(c.size());
-  Sort_Real(keys, n, perm);
-  list.Reflections.reserve(c.size());
-  for (int p : perm) {
-    Reflection_Type r;
-    r.Hkl = c[p - 1].hkl;
-    r.Mult = c[p - 1].mult;
-    r.SinTh_Lda = c[p - 1].s;
-    list.Reflections.push_back(r);
-  }
-  list.Num_Reflections = n;
+  // the candidates are sorted whole, so the list is filled from them in order
+  Order_By_S(c, keep_order);
+  Fill_List(c, Mult_Of(group, friedel), list);
 }
 
 void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,
@@ -301,7 +373,7 @@ void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& gr
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
   std::vector<Candidate> c;
   Generate_Sphere(cell, group, s_min, s_max, entries.size(), order, limits, c);
-  Fill_Entries(c, entries);
+  Fill_Entries(c, Mult_Of(group, false), entries);
   n = static_cast<int>(c.size());
 }
 
@@ -312,7 +384,7 @@ void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type
   n = 0;
   const Box box = Index_Box(cell, s_max);
   if (!box.ok) {
-    Fill_List({}, list);
+    Fill_List({}, Mult_Of(group, false), list);
     return;
   }
   // The cap is the size of the cell-derived box; the scratch list grows with the accepted
@@ -321,7 +393,7 @@ void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type
                           static_cast<std::size_t>(2 * box.L + 1);
   std::vector<Candidate> c;
   Generate_Sphere(cell, group, s_min, s_max, cap, order, limits, c);
-  Fill_List(c, list);
+  Fill_List(c, Mult_Of(group, false), list);
   n = list.Num_Reflections;
 }
 

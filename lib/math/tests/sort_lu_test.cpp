@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "lib/math/general_maths.h"
+#include "lib/math/index_sort.h"
 #include "platform/text/fixed_text.h"
 
 using namespace gemlat;
@@ -164,6 +165,66 @@ TEST_F(Sorting, IndexSortGivesTheReferenceOrderOfTies) {
     for (int i = 0; i < n; ++i) ikeys[i] = static_cast<int>(keys[i] * 4.0f);
     Sort_Integer(ikeys, n, iperm);
     ASSERT_EQ(iperm, Reference_Index_Sort(ikeys)) << "n = " << n;
+  }
+}
+
+// Keys as a reflection list has them: s of the index triples of a cubic cell in loop
+// order, a few thousand distinct values each met many times; lengths about the blocks in
+// which the partition looks at keys (64 from each end); runs of equal keys.
+std::vector<std::vector<float>> Tie_Heavy_Cases() {
+  std::vector<std::vector<float>> cases;
+  std::vector<float> lattice;
+  for (int h = -20; h <= 20; ++h)
+    for (int k = -20; k <= 20; ++k)
+      for (int l = 0; l <= 20; ++l)
+        if (h * h + k * k + l * l <= 400 && (h || k || l))
+          lattice.push_back(0.5f * std::sqrt(static_cast<float>(h * h + k * k + l * l)) / 20.0f);
+  cases.push_back(lattice);
+  // all keys equal, about the longest range put in order at once (1024)
+  for (int n : {3, 8, 1023, 1024, 1025, 3000}) cases.push_back(std::vector<float>(n, 2.5f));
+  unsigned s = 99u;
+  for (int n : {127, 128, 129, 130, 131, 190, 255, 256, 257, 258, 600})
+    for (unsigned spread : {2u, 5u, 1000u}) {
+      std::vector<float> k(n);
+      for (auto& x : k) {
+        s = s * 1664525u + 1013904223u;
+        x = static_cast<float>((s >> 8) % spread);
+      }
+      cases.push_back(k);
+    }
+  return cases;
+}
+
+TEST_F(Sorting, IndexSortOfManyTiesGivesTheReferenceOrder) {
+  for (const auto& keys : Tie_Heavy_Cases()) {
+    const int n = static_cast<int>(keys.size());
+    std::vector<int> perm(n);
+    Sort_Real(keys, n, perm);
+    ASSERT_EQ(perm, Reference_Index_Sort(keys)) << "n = " << n;
+  }
+}
+
+TEST_F(Sorting, RecordsSortedInPlaceComeInTheOrderOfTheIndexSort) {
+  struct Rec {
+    int id;
+    float s;
+    int payload;
+  };
+  auto cases = Tie_Heavy_Cases();
+  std::vector<float> with_nan = cases[9];   // 127 keys of a wide spread
+  for (std::size_t i = 3; i < with_nan.size(); i += 11) with_nan[i] = std::nanf("");
+  cases.push_back(with_nan);
+  for (const auto& keys : cases) {
+    std::vector<Rec> recs;
+    for (std::size_t i = 0; i < keys.size(); ++i) recs.push_back({static_cast<int>(i) + 1, keys[i], 7 * static_cast<int>(i)});
+    Set_Math_Error("left over");
+    Sort_Records(std::span<Rec>(recs), [](const Rec& r) { return r.s; });
+    EXPECT_FALSE(Math_Error);
+    const std::vector<int> ref = Reference_Index_Sort(keys);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+      ASSERT_EQ(recs[i].id, ref[i]) << "n = " << keys.size() << ", position " << i;
+      ASSERT_EQ(recs[i].payload, 7 * (ref[i] - 1));   // the whole record travels
+    }
   }
 }
 

@@ -183,6 +183,53 @@ TEST(ReflectionGeneration, LimitsModesCapsAndOrder) {
   EXPECT_GT(ext[0].Mult, 0);
 }
 
+TEST(ReflectionGeneration, EveryIndexOfTheSphereInSkewedCells) {
+  // Triclinic lists against all index triples of the box, s worked out term by term in
+  // single precision as the generator does: an index at the edge of the sphere is listed
+  // (it or its opposite) exactly when its s is at most s_max, with that s to the bit.
+  const Space_Group_Type& p1 = By_Hall(1);
+  struct Case {
+    Vec3f abc, angles;
+    float s_max;
+  };
+  const Case cases[] = {{{7.1f, 8.3f, 9.2f}, {81, 95, 103}, 0.9f}, {{5, 5, 5}, {60, 60, 60}, 0.7f},
+                        {{4, 11, 6}, {120, 70, 100}, 0.8f},     {{6, 6, 6}, {90, 90, 90}, 0.5f},
+                        {{3.3f, 9.7f, 5.1f}, {95, 130, 70}, 0.75f}};
+  for (const Case& c : cases) {
+    Cell_Type cell;
+    Set_Cell_From_Params(c.abc, c.angles, cell);
+    const Mat3f& g = cell.GR;
+    std::map<Vec3i, float> expect;
+    const int H = Nint_F(2 * c.abc[0] * c.s_max + 1), K = Nint_F(2 * c.abc[1] * c.s_max + 1),
+              L = Nint_F(2 * c.abc[2] * c.s_max + 1);
+    for (int h = -H; h <= H; ++h)
+      for (int k = -K; k <= K; ++k)
+        for (int l = -L; l <= L; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          const float hf = static_cast<float>(h), kf = static_cast<float>(k), lf = static_cast<float>(l);
+          const float q = g[0][0] * hf * hf + g[1][1] * kf * kf + g[2][2] * lf * lf + 2.0f * g[0][1] * hf * kf +
+                          2.0f * g[0][2] * hf * lf + 2.0f * g[1][2] * kf * lf;
+          const float s = 0.5f * std::sqrt(q);
+          if (s <= c.s_max) expect[Vec3i{h, k, l}] = s;
+        }
+    Reflection_List_Type list;
+    Generate_Reflection_List(cell, p1, true, 0.0f, c.s_max, 's', 1000000, list);
+    std::map<Vec3i, float> got;
+    for (const auto& r : list.Reflections) {
+      got[r.Hkl] = r.SinTh_Lda;
+      got[Vec3i{-r.Hkl[0], -r.Hkl[1], -r.Hkl[2]}] = r.SinTh_Lda;
+    }
+    EXPECT_EQ(2 * list.Num_Reflections, static_cast<int>(expect.size())) << c.abc[0];
+    EXPECT_EQ(got.size(), expect.size()) << c.abc[0];
+    for (const auto& [hkl, s] : expect) {
+      const auto it = got.find(hkl);
+      ASSERT_NE(it, got.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " missing, s = " << s;
+      // the opposite has the same s up to rounding; the listed member has it exactly
+      if (Get_Asu_Hkl(hkl, p1) == hkl) EXPECT_EQ(it->second, s) << hkl[0] << " " << hkl[1] << " " << hkl[2];
+    }
+  }
+}
+
 TEST(ReflectionGeneration, FriedelPairsAndMonoclinicSettings) {
   // Space group 2: of (1,2,0) and (-1,-2,0) only the one kept by the unit is listed.
   const Space_Group_Type& p1bar = By_Hall(2);
