@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "refine/sfac/magnetic_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace {
@@ -67,5 +68,49 @@ void BM_Strf_Nuclear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Strf_Nuclear)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The magnetic structure factor with the derivatives of every atom slot: 2,000 satellites,
+// 50 magnetic atoms, 48 operators with their magnetic matrices.
+void BM_Strf_Magnetic(benchmark::State& state) {
+  const rivano::Strf_Phase nuc = Big_Phase();
+  rivano::Strf_Mag_Phase ph;
+  ph.Ops = nuc.Ops;
+  ph.Nsym = 48;
+  ph.Cell = {7.1, 7.3, 7.7, 90, 92, 90};
+  ph.Orth_Cr = {{{1 / 7.1, 0, 0}, {0, 1 / 7.3, 0}, {0, 0, 1 / 7.7}}};
+  ph.Matrix_Code = {std::vector<int>(48)};
+  ph.Matrix_Phase = {std::vector<double>(48, 0.0)};
+  for (int s = 0; s < 48; ++s) ph.Matrix_Code[0][static_cast<std::size_t>(s)] = (s % 2 ? -1 : 1) * (1 + s % 24);
+  ph.Nvk = 1;
+  ph.K_Equiv = {0};
+  rivano::Strf_Species j0;
+  j0.Coeff = {0.4, 14.0, 0.6, 5.0, -0.02, 1.5, 0.02, 0, 0};
+  ph.Species = {j0};
+  for (const rivano::Strf_Atom& a : nuc.Atoms) {
+    rivano::Mag_Atom m;
+    m.Slot = a.Slot;
+    m.Slot[5] = 1.5;
+    m.Slot[6] = -0.5;
+    m.Slot[7] = 0.8;
+    m.Slot[9] = 0.3;
+    ph.Atoms.push_back(m);
+  }
+  rivano::Prepare_Magnetic_Phase(ph, rivano::Moment_Kind::Components);
+  const int threads = static_cast<int>(state.range(0));
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  std::vector<int> nu(2000, 1);
+  for (int i = 0; i < 2000; ++i) {
+    h.push_back({0.5 + i % 13, double(i % 11 - 5), double(i % 7 + 1)});
+    ss.push_back(0.01 + 0.0004 * i);
+  }
+  std::vector<rivano::Mag_Result> out(h.size());
+  std::vector<double> dslot(h.size() * ph.Atoms.size() * rivano::Atom_Slots);
+  for (auto _ : state) {
+    rivano::Magnetic_Strf_List(ph, rivano::Moment_Kind::Components, h, ss, nu, out, dslot, threads);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_Strf_Magnetic)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

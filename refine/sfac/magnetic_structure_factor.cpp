@@ -237,6 +237,13 @@ void Atom_Slot_Changes(const Mag_Atom_Work& w, const Mag_Geometry& g, double k, 
   for (int b = 0; b < 6; ++b) put(12 + b, Scale(cut(w.Bt[b]), k));
 }
 
+// The form factor of atom j: the given table when there is one, else <j0> of its species.
+double Form_Factor_Of(const Strf_Mag_Phase& ph, std::size_t j, int species, double ss,
+                      std::span<const double> table) {
+  if (!table.empty()) return j < table.size() ? table[j] : 0.0;
+  return Magnetic_Form_Factor(ph, species, ss);
+}
+
 // The rules of the moment descriptions: operators used, centrosymmetry, Fourier factor.
 struct Moment_Setup {
   int nop = 0;
@@ -411,7 +418,8 @@ void Prepare_Magnetic_Phase(Strf_Mag_Phase& ph, Moment_Kind kind) {
 
 Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
                                   const std::array<double, 3>& hkl, double ss, int nu,
-                                  const Mag_Domain* dom, std::span<double> dslot) {
+                                  const Mag_Domain* dom, std::span<double> dslot,
+                                  std::span<const double> form_factors) {
   Mag_Result res;
   const Mag_Geometry g = Geometry(ph, hkl, dom);
   const Moment_Setup st = Setup_Moments(ph, kind, nu, dom);
@@ -449,7 +457,7 @@ Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
     const auto& sl = at.Slot;
     const std::array<double, 3> r = Position(g, sl);
     const double W = std::exp(-ss * sl[3]);
-    w.p_unit = st.c0 * W * Magnetic_Form_Factor(ph, at.Species, ss);
+    w.p_unit = st.c0 * W * Form_Factor_Of(ph, j, at.Species, ss, form_factors);
     w.p = w.p_unit * sl[4];
     C3 S{};
     for (int i = 0; i < 3; ++i) S[i] = acentric ? cd(at.R[i], -st.sp * at.I[i]) : cd(at.R[i], 0);
@@ -610,6 +618,19 @@ void Magnetic_Strf_List(const Strf_Mag_Phase& ph, Moment_Kind kind,
   Run_In_Ranges(n, threads, run);
 }
 
+Mag_Result Calc_Strf_Magnetic_Anneal(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl, double ss,
+                                     int nu, const Mag_Domain* dom, std::span<const double> form_factors) {
+  const Moment_Kind kind = ph.Jbt >= 1 ? Moment_Kind::Components : Moment_Kind::Spherical;
+  if (!ph.Moments_Prepared) Prepare_Magnetic_Phase(ph, kind);
+  return Magnetic_Strf_Prepared(ph, kind, hkl, ss, nu, dom, {}, form_factors);
+}
+
+Mag_Result Calc_Strf_Magnetic_Basis_Anneal(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
+                                           double ss, int nu, const Mag_Domain* dom,
+                                           std::span<const double> form_factors) {
+  return Calc_Strf_Magnetic_Basis(ph, hkl, ss, nu, dom, {}, form_factors);
+}
+
 Mag_Result Calc_Strf_Magnetic(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl, double ss,
                               int nu, const Mag_Domain* dom, std::span<double> dslot) {
   const Moment_Kind kind = ph.Jbt >= 1 ? Moment_Kind::Components : Moment_Kind::Spherical;
@@ -630,7 +651,7 @@ Mag_Result Calc_Strf_Magnetic_Helix(Strf_Mag_Phase& ph, const std::array<double,
 
 Mag_Result Calc_Strf_Magnetic_Basis(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
                                     double ss, int nu, const Mag_Domain* dom,
-                                    std::span<double> dslot) {
+                                    std::span<double> dslot, std::span<const double> form_factors) {
   if (!ph.Moments_Prepared) Prepare_Magnetic_Phase(ph, Moment_Kind::Components);
   Mag_Result res;
   const Mag_Geometry g = Geometry(ph, hkl, dom);
@@ -663,7 +684,7 @@ Mag_Result Calc_Strf_Magnetic_Basis(Strf_Mag_Phase& ph, const std::array<double,
     w.on = true;
     const auto& sl = at.Slot;
     const std::array<double, 3> r = Position(g, sl);
-    w.p_unit = c0 * std::exp(-ss * sl[3]) * Magnetic_Form_Factor(ph, at.Species, ss);
+    w.p_unit = c0 * std::exp(-ss * sl[3]) * Form_Factor_Of(ph, j, at.Species, ss, form_factors);
     w.p = w.p_unit * sl[4];
     for (int s = 0; s < nop; ++s) {
       const std::size_t us = static_cast<std::size_t>(s);

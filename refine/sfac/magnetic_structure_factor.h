@@ -135,7 +135,7 @@ Mag_Result Calc_Strf_Magnetic_Helix(Strf_Mag_Phase& ph, const std::array<double,
                                     std::span<double> dslot);
 Mag_Result Calc_Strf_Magnetic_Basis(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
                                     double ss, int nu, const Mag_Domain* dom,
-                                    std::span<double> dslot);
+                                    std::span<double> dslot, std::span<const double> form_factors = {});
 // The cone: hkl_int are the indices of the fundamental the reflection belongs to.
 Mag_Result Calc_Strf_Magnetic_Cone(Strf_Mag_Phase& ph, const std::array<int, 3>& hkl_int,
                                    const std::array<double, 3>& hkl, double ss, int nu,
@@ -156,9 +156,21 @@ Nuc_Mag_Result Calc_Strf_Nuclear_Magnetic(Strf_Mag_Phase& ph, const std::array<d
                                           std::span<double> dslot);
 
 // The same on a phase whose moments are prepared (read only; safe on several threads).
+// form_factors, when not empty, gives the magnetic form factor of every atom (the
+// annealing table) in place of <j0>.
 Mag_Result Magnetic_Strf_Prepared(const Strf_Mag_Phase& ph, Moment_Kind kind,
                                   const std::array<double, 3>& hkl, double ss, int nu,
-                                  const Mag_Domain* dom, std::span<double> dslot);
+                                  const Mag_Domain* dom, std::span<double> dslot,
+                                  std::span<const double> form_factors = {});
+
+// The annealing and simulation variants: the same values without derivatives, with the
+// form factors of the annealing table (one per atom). The operators and Fourier factor
+// are those of the refinement, so the two roads give one intensity for one model.
+Mag_Result Calc_Strf_Magnetic_Anneal(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl, double ss,
+                                     int nu, const Mag_Domain* dom, std::span<const double> form_factors);
+Mag_Result Calc_Strf_Magnetic_Basis_Anneal(Strf_Mag_Phase& ph, const std::array<double, 3>& hkl,
+                                           double ss, int nu, const Mag_Domain* dom,
+                                           std::span<const double> form_factors);
 
 // Many reflections of a prepared phase on `threads` threads (1: in the calling thread);
 // each result, and its derivative row (d fc2 / d slot, Atoms.size() * 64 per reflection,

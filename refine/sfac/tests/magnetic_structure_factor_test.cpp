@@ -525,6 +525,30 @@ TEST(MagneticStructureFactor, ThreadsGiveTheResultsOfOneThread) {
   EXPECT_GT(one[7].fc2, 0.0);
 }
 
+// The annealing variants: the refinement's values with the form factors of the table,
+// also for a centre carrying time reversal.
+TEST(MagneticStructureFactor, AnnealVariantsGiveTheRefinementValues) {
+  const std::array<double, 3> H{1.5, 2, -1};
+  for (int tr : {1, -1}) {
+    Strf_Mag_Phase ph = Monoclinic();
+    ph.Jbt = 10;
+    ph.Cen = 2;
+    ph.Centre_Time_Reversal = tr;
+    ph.Derivatives = false;
+    const double ss = Ss_Of(ph, H);
+    const std::vector<double> ff{Magnetic_Form_Factor(ph, 1, ss), Magnetic_Form_Factor(ph, 2, ss)};
+    const double ref = Calc_Strf_Magnetic(ph, H, ss, 1, nullptr, {}).fc2;
+    EXPECT_EQ(Calc_Strf_Magnetic_Anneal(ph, H, ss, 1, nullptr, ff).fc2, ref);
+    const std::vector<double> half{0.5 * ff[0], 0.5 * ff[1]};
+    EXPECT_NEAR(Calc_Strf_Magnetic_Anneal(ph, H, ss, 1, nullptr, half).fc2, 0.25 * ref, 1e-12);
+    Mag_Domain none;
+    int nu = 1;
+    Make_Basis(ph, none, nu);
+    EXPECT_EQ(Calc_Strf_Magnetic_Basis_Anneal(ph, H, ss, 1, nullptr, ff).fc2,
+              Calc_Strf_Magnetic_Basis(ph, H, ss, 1, nullptr, {}).fc2);
+  }
+}
+
 // ---- the cone
 
 Strf_Mag_Phase Cone_Phase() {
