@@ -15,13 +15,6 @@ using rivano::Pcr_Model_State;
 
 const char* const Intensity_Error = "Error on Intensity file, check your instr parameter!";
 
-// A file a format must refuse, with the message of its stop.
-struct Refusal {
-  const char* name;
-  int ins;
-  std::string text;
-  const char* box;
-};
 
 // Lines of (divisor, intensity) pairs, ten a line, with the given pair format.
 std::string Pair_Lines(const std::vector<std::pair<int, float>>& pairs, const char* pair_fmt) {

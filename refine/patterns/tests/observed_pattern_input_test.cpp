@@ -55,14 +55,6 @@ TEST_F(Patterns_Test, FreeFormatTemperatureTextAndBankLine) {
   EXPECT_FLOAT_EQ(P().THMAX, 1747.5f);
 }
 
-// Files each format must refuse, with the message of its stop.
-struct Refusal {
-  const char* name;
-  int ins;
-  std::string text;
-  const char* box;
-};
-
 TEST_F(Patterns_Test, RefusedFilesStopWithTheFormatsMessage) {
   const std::string eight_bad = "a\nb\nc\nd\ne\nf\ng\nh\n2 1 4\n1 2 3 4\n";
   const std::vector<Refusal> cases = {

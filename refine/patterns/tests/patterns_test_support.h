@@ -94,6 +94,15 @@ class Patterns_Test : public units_test::Temp_Dir_Test {
   rivano::Capture_Sink sink_;
 };
 
+// A file a format must refuse (pattern 1 read with instrument code ins), with the text of
+// its stop box.
+struct Refusal {
+  const char* name;
+  int ins;
+  std::string text;
+  const char* box;
+};
+
 // "v1 v2 ..." of count values from first with step, ten a line.
 inline std::string Free_Values(int count, float first, float step) {
   std::string out;
