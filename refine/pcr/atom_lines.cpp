@@ -1,4 +1,6 @@
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/mode_blocks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +13,7 @@
 #include "refine/run/message_sink.h"
 
 namespace rivano {
-namespace {
+namespace atoms {
 
 using namespace pcr;
 
@@ -146,14 +148,13 @@ bool Read_Transformation(int iph) {
   return true;
 }
 
-void Layout_Not_Read(int iph) {
+void Layout_Not_Read(int iph) {  // kept for the layouts that have no reader
   Set_Pcr_Error({fortio::Format("(A,I0,A,I3)", " The atom lines of Jbt ", Ph(iph).Jbt,
                                 " cannot be read by this program version. Phase: ", iph),
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number + 1,
                                 " !")});
 }
 
-bool Is_Nuclear_Layout(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || jbt == 6; }
 
 // The value factors of the atom writer: the cell length along the stacking axis of a
 // layered phase once the run set-up has turned that coordinate into a fraction.
@@ -165,7 +166,7 @@ std::array<float, 5> Value_Factors(int iph) {
   return f;
 }
 
-void Write_Slots(Pcr_Text& out, int g, int first, int n, const char* fmt, const char* tail = nullptr) {
+void Write_Slots(Pcr_Text& out, int g, int first, int n, const char* fmt, const char* tail) {
   std::vector<float> v, c;
   for (int s = first; s < first + n; ++s) {
     v.push_back(AP().V(g, s));
@@ -232,7 +233,9 @@ void Write_Transformation(Pcr_Text& out, int iph) {
 
 bool Is_Sign(char c) { return c == '+' || c == '-'; }
 
-}  // namespace
+}  // namespace atoms
+
+using namespace atoms;
 
 Atom_Section_State& Atom_Section_Data() {
   static Atom_Section_State state;
@@ -292,24 +295,60 @@ void Normalise_Conn_Comment(std::string& c) {
   }
 }
 
+namespace {
+
+enum class Layout { Nuclear, Nuclear_Magnetic, Rigid_Body, Modulated, Magnetic };
+
+Layout Layout_Of(int jbt) {
+  switch (jbt) {
+    case 0: case 2: case -2: case 6: return Layout::Nuclear;
+    case -6: case 10: case -10: return Layout::Nuclear_Magnetic;
+    case 4: case -4: return Layout::Rigid_Body;
+    case 15: case -15: return Layout::Modulated;
+    default: return Layout::Magnetic;
+  }
+}
+
+}  // namespace
+
 bool Read_Atom_Section(int iph) {
   const Phase_Record& ph = Ph(iph);
   const int off = Pcr_Model_State().Atom_Offset(iph);
-  if (ph.Nat > 0 && !Is_Nuclear_Layout(ph.Jbt)) {
-    Layout_Not_Read(iph);
-    return false;
+  Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)].clear();
+  bool ok = true;
+  switch (Layout_Of(ph.Jbt)) {
+    case Layout::Nuclear: ok = Read_Nuclear_Atoms(iph, off); break;
+    case Layout::Nuclear_Magnetic: ok = Read_Nuclear_Magnetic_Atoms(iph, off); break;
+    case Layout::Magnetic: ok = Read_Magnetic_Atoms(iph, off); break;
+    case Layout::Rigid_Body: ok = Read_Rigid_Body_Atoms(iph, off); break;
+    default:
+      if (ph.Nat > 0) {
+        Layout_Not_Read(iph);
+        return false;
+      }
   }
-  if (!Read_Nuclear_Atoms(iph, off)) return false;
+  if (!ok) return false;
+  // The mode lines of a mode phase stand between its atoms and its transformation lines.
+  if ((ph.Jbt == 6 || ph.Jbt == -6) && !Read_Symmetry_Mode_Block(iph)) return false;
   if (!Read_Transformation(iph)) return false;
   for (int j = 1; j <= ph.Nat; ++j) Normalise_Conn_Comment(Atom(off + j).Comment);
   return true;
 }
 
-void Write_Atom_Section(Pcr_Text& out, int iph, int& sash_written) {
+void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written) {
   if (!Phase_Has_Atom_Section(iph)) return;
   const Phase_Record& ph = Ph(iph);
   const int off = Pcr_Model_State().Atom_Offset(iph);
-  if (ph.Nat != 0) Write_Nuclear_Atoms(out, iph, off, sash_written);
+  if (ph.Nat != 0) {
+    switch (Layout_Of(ph.Jbt)) {
+      case Layout::Nuclear: Write_Nuclear_Atoms(out, iph, off, written.Sash); break;
+      case Layout::Nuclear_Magnetic: Write_Nuclear_Magnetic_Atoms(out, iph, off, written.Sash, written.Frames); break;
+      case Layout::Magnetic: Write_Magnetic_Atoms(out, iph, off); break;
+      case Layout::Rigid_Body: Write_Rigid_Body_Atoms(out, iph, off, written.Sash); break;
+      default: break;
+    }
+  }
+  if (ph.Jbt == 6 || ph.Jbt == -6) Write_Symmetry_Mode_Block(out, iph);
   // Written wherever the reader takes them, a phase without atoms included.
   Write_Transformation(out, iph);
 }

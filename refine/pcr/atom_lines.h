@@ -14,6 +14,7 @@ namespace rivano {
 
 constexpr int kMaxSashRecords = 50;
 constexpr int kMaxSashTerms = 12;
+constexpr int kMaxLocalFrames = 50;
 
 // A form factor of spherical-harmonic terms (atoms of type SASH).
 struct Sash_Record {
@@ -21,6 +22,16 @@ struct Sash_Record {
   int N = 0;                                        // terms
   std::array<std::array<int, 3>, kMaxSashTerms> Terms{};
   std::array<float, 9> Frame{};                     // local axes, column by column
+};
+
+// The radial exponents and the local frame of an aspherical form factor (multipoles and
+// orbitals).
+struct Local_Frame_Record {
+  int By_Atoms = 0;                 // -1: the frame line names atoms and is kept as written
+  std::string Frame_Line;
+  std::array<int, 6> Exponents{};
+  float Angle = 0.0f;
+  std::array<float, 3> Axis{};
 };
 
 // (a',b',c') from (a,b,c) and the origin shift of a phase (|Jdi| = 2).
@@ -32,7 +43,12 @@ struct Cell_Transformation {
 struct Atom_Section_State {
   std::vector<Sash_Record> Sash;                    // in file order over all phases
   std::array<Cell_Transformation, lim::NPHT> Transform{};
-  int Local_Frame_Count = 0;
+  std::vector<Local_Frame_Record> Frames;          // in file order over all phases
+  // Per phase and propagation vector: some magnetic atom uses the vector.
+  std::array<std::vector<int>, lim::NPHT> Used_Vector{};
+  // Per phase: the run set-up holds the angles of the rigid groups in radians (the writer
+  // turns them back into degrees).
+  std::array<bool, lim::NPHT> Rigid_Radians{};
   // Per phase: the stacking coordinate of a layered phase has been turned from the length
   // on the file into a fraction (the writer then multiplies it back).
   std::array<bool, lim::NPHT> Layer_Fractional{};
@@ -44,6 +60,10 @@ void Reset_Atom_Sections();
 // length, becomes a fraction of the cell length.
 void Layer_Coordinates_To_Fractions(int iph);
 
+// The run set-up of a rigid-body phase: the group angles held in degrees become radians
+// (the writer turns them back).
+void Rigid_Body_Angles_To_Radians(int iph);
+
 // True when the phase loop reads an atom section for phase iph (|Jbt| 3 has none, nor
 // |Jbt| 2 without atoms).
 bool Phase_Has_Atom_Section(int iph);
@@ -52,9 +72,17 @@ bool Phase_Has_Atom_Section(int iph);
 // instructions of its comments. False on a fault (error code and messages set).
 bool Read_Atom_Section(int iph);
 
-// Writes the atom section of phase iph (nothing when it has no atoms). sash_written counts
-// the SASH records written so far in this file.
-void Write_Atom_Section(Pcr_Text& out, int iph, int& sash_written);
+// Writes the atom section of phase iph (nothing when it has no atoms). The counters are the
+// SASH and local-frame records written so far in this file.
+struct Atom_Record_Counters {
+  int Sash = 0, Frames = 0;
+};
+void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written);
+
+// Rigid-group labels: the first atom of a group (its number is 1: O1, Fe1, O01), and an
+// atom outside every group (no digit 1-9 up to the last non-blank character).
+bool Is_First_Numbered_Label(std::string_view text);
+bool Is_Unnumbered_Label(std::string_view text);
 
 // The CONN normalisation of one comment: the two element symbols after CONN in their
 // chemical case, charges blanked.

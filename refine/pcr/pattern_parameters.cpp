@@ -233,9 +233,8 @@ bool Read_Phase_Blocks() {
   for (int iph = 1; iph <= H().Nph; ++iph) {
     if (!Read_Phase_Header(iph)) return false;
     m.Phase_Headers_Read = iph;
+    // Atoms, with the mode lines of a mode phase before its transformation lines.
     if (Phase_Has_Atom_Section(iph) && !Read_Atom_Section(iph)) return false;
-    const int jbt = m.Phases[static_cast<std::size_t>(iph - 1)].Jbt;
-    if ((jbt == 6 || jbt == -6) && !Read_Symmetry_Mode_Block(iph)) return false;
     if (!Read_Phase_Pattern_Parameters(iph)) return false;
     if (!Read_Distance_Angle_Restraints(iph)) return false;
   }

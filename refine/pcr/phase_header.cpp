@@ -69,6 +69,8 @@ std::string Normalise_Space_Group_Symbol(std::string_view field) {
   std::string s(field);
   const std::size_t lt = s.find('<');
   if (lt != std::string::npos) s.resize(lt);
+  for (char& c : s)
+    if (c == '\t') c = ' ';   // a tab before the symbol is a blank too
   s = Trimmed(ftext::Adjustl(s));
   std::string out;
   for (char c : s) {

@@ -703,7 +703,8 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   const auto& pq = pr.Pp[Ix(q)];
   const int npr = Npr_Of(p, q);
   out.Put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
-  out.Put("(6F11.6,3X,A,/,6F11.5)", ph.Constrained_Cell[Ix(q)], Trimmed(pr.Cell_Info), Codes(p, q, Range(6, 6)));
+  out.Put("(6F11.6,3X,A)", ph.Constrained_Cell[Ix(q)], Trimmed(pr.Cell_Info));
+  out.Put("(6F11.5)", Codes(p, q, Range(6, 6)));   // a line of numbers alone: a code run into another is found
   if (sx) {
     out.Line("! x-Lambda/2  +          Not yet used parameters");
     Put_Pair(out, "(5F12.5,/,5F12.2)", p, q, Range(35, 5));

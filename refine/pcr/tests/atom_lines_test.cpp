@@ -124,7 +124,9 @@ TEST_F(AtomLines, FaultsStopWithTheLine) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Read_Text(c.text), c.code) << c.text;
-    if (!c.message.empty()) EXPECT_EQ(Msg(1), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(Msg(1), c.message);
+    }
   }
   // The malformed atom line is line 14 of its file.
   Read_Text(cases[2].text);

@@ -27,13 +27,13 @@ inline const std::string kHead =
     " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
     "!-------\n";
 
-// A phase block up to its atoms: name (with commands), codes line (Nat, Jbt, Isy, More),
+// A phase block up to its atoms: name (with commands), codes line (Nat, Jbt, Isy, Nvk, More),
 // More line (Jdi), symbol.
 inline std::string Phase(const std::string& name, int nat, int jbt, int jdi, const std::string& symbol,
-                         const std::string& commands = "", int isy = 0) {
+                         const std::string& commands = "", int isy = 0, int nvk = 0) {
   std::string s = name + "\n" + commands;
-  s += " " + std::to_string(nat) + " 0 0 0 0 0 " + std::to_string(jbt) + " 0 " + std::to_string(isy) + " 0 0 0 0 0 " +
-       (jdi ? "1" : "0") + "\n";
+  s += " " + std::to_string(nat) + " 0 0 0 0 0 " + std::to_string(jbt) + " 0 " + std::to_string(isy) + " 0 0 0 " +
+       std::to_string(nvk) + " 0 " + (jdi ? "1" : "0") + "\n";
   if (jdi) s += " 0 " + std::to_string(jdi) + " 0 0 0 0 0 0 0 0 0 0 0 0\n";
   return s + symbol + "\n";
 }

@@ -187,7 +187,9 @@ TEST_F(PhaseSymmetry, FaultsOfTheBlock) {
   for (const Case& c : cases) {
     const int code = Read_Text(kHead + Phase("F", 0, c.jbt, 0, c.symbol, "", c.isy) + c.block);
     EXPECT_EQ(code, 100) << c.block;
-    if (!c.message.empty()) EXPECT_EQ(Msg(1), c.message) << c.block;
+    if (!c.message.empty()) {
+      EXPECT_EQ(Msg(1), c.message) << c.block;
+    }
     EXPECT_NE(testing::Last_Msg().find("line:"), std::string::npos) << c.block;
   }
 }

@@ -1,0 +1,122 @@
+// The magnetic layout of the atom lines: four lines per atom, with the moment parameters
+// whose meaning the phase's Jbt, Isy and Hel choose.
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/phase_commands.h"
+
+namespace rivano::atoms {
+namespace {
+
+// The slots of the second line, in file order.
+constexpr std::array<int, 7> kSecondLine{9, 10, 11, 13, 14, 15, 12};
+
+struct Heading {
+  const char* first;
+  const char* second;
+};
+
+Heading Magnetic_Heading(const Phase_Record& ph) {
+  if (ph.Jbt == 1 && ph.Isy == -2)
+    return {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      C1      C2      C3",
+            "!     C4     C5     C6      C7      C8      C9      MagPh"};
+  if (ph.Jbt == 1)
+    return {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz",
+            "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh"};
+  if (ph.Jbt == -1 && ph.Hel == 2)
+    return {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mr       Mi     Chi",
+            "!   Phi    Theta  unused  beta11  beta22  beta33    MagPh"};
+  if (ph.Jbt == -1)
+    return {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rm      Rphi  Rtheta",
+            "!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh"};
+  return {"!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase",
+          "!   Phi & Theta  of Cone-axis + unused params"};
+}
+
+}  // namespace
+
+bool Read_Magnetic_Atoms(int iph, int off) {
+  Phase_Record& ph = Ph(iph);
+  const int layer_axis = Commands_Of(iph).Layer_Axis;
+  // Vectors the atoms may name: those of the file, and their opposites when they are added.
+  const int max_vek = ph.Minus_K == 'Y' ? 2 * ph.Nvk : ph.Nvk;
+  auto& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)];
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    Atom_Record& a = Atom(g);
+    std::string label(6, ' '), typ(4, ' '), line;
+    std::array<float, 8> v{}, c{};
+    std::array<float, 7> v2{}, c2{};
+    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, v);
+    if (!Read_Data_Line("64iiffffffff", t, &line)) return false;
+    a.Label = Trimmed(label);
+    a.Type = Trimmed(typ);
+    if (!Label_And_Type(a, iph)) return false;
+    a.N_t = 1;
+    a.Comment = Comment_Of(line);
+    if (ph.Nvk == 0) a.Vek = 0;
+    if (a.Vek < 0 || a.Vek > max_vek) {
+      Reject_Count("Propagation vector (Vek) of atom " + a.Label + ":", a.Vek, 0, max_vek);
+      return false;
+    }
+    if (!Read_Data("ffffffff", c) || !Read_Data("fffffff", v2) || !Read_Data("fffffff", c2)) return false;
+    for (int s = 1; s <= 8; ++s) {
+      AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
+      AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
+    }
+    for (std::size_t k = 0; k < kSecondLine.size(); ++k) {
+      AP().V(g, kSecondLine[k]) = v2[k];
+      AP().C(g, kSecondLine[k]) = c2[k];
+    }
+    if (a.Mag != 0) {
+      const int vek = a.Vek == 0 ? 1 : a.Vek;
+      if (static_cast<int>(used.size()) < vek) used.resize(static_cast<std::size_t>(vek), 0);
+      used[static_cast<std::size_t>(vek - 1)] = 1;
+    }
+    for (int s = 1; s <= 3; ++s)
+      if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
+        Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
+    if (AP().V(g, 4) < -1.0f)
+      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
+    if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+    if (ph.Jbt == 1)
+      for (int s = 6; s <= 11; ++s)
+        if (std::fabs(AP().V(g, s)) > 14.0f)
+          Atom_Warning(" Warning!!, Some magnetic moment component of atom ", a.Label, " exceeds 14 muB!");
+    for (int s = 13; s <= 18; ++s)
+      if (std::fabs(AP().V(g, s)) > 0.5f)
+        Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", a.Label, " exceeds 0.5!");
+  }
+  return true;
+}
+
+void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off) {
+  const Phase_Record& ph = Ph(iph);
+  const Heading h = Magnetic_Heading(ph);
+  out.Line(h.first);
+  out.Line(h.second);
+  const std::array<float, 5> f = Value_Factors(iph);
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    const Atom_Record& a = Atom(g);
+    std::vector<float> v2, c2;
+    for (int s : kSecondLine) {
+      v2.push_back(AP().V(g, s));
+      c2.push_back(AP().C(g, s));
+    }
+    // A blank before each coordinate: a negative fraction fills its eight columns and would
+    // run into the number before it.
+    out.Put("(a,1x,a,i3,1x,i2,4(1x,f8.5),f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
+            ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag, ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, 1) * f[0],
+            AP().V(g, 2) * f[1], AP().V(g, 3) * f[2], AP().V(g, 4) * f[3], AP().V(g, 5) * f[4], AP().V(g, 6),
+            AP().V(g, 7), AP().V(g, 8), Trimmed(a.Comment), AP().C(g, 1), AP().C(g, 2), AP().C(g, 3), AP().C(g, 4),
+            AP().C(g, 5), AP().C(g, 6), AP().C(g, 7), AP().C(g, 8), v2, c2);
+  }
+}
+
+}  // namespace rivano::atoms

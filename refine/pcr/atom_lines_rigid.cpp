@@ -1,0 +1,262 @@
+// The rigid-body layout of the atom lines (Jbt 4 and -4): free atoms, group heads that
+// carry the position and orientation of their group, and group members in internal
+// coordinates, with the conversions and the degree handling of the angles.
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/math/geometry_3d.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/phase_commands.h"
+
+namespace rivano {
+
+namespace {
+
+bool Digit_1_9(char c) { return c >= '1' && c <= '9'; }
+
+// The integer a label's number gives from position p on (free format), or false.
+bool Label_Number(std::string_view t, std::size_t p, int& n) {
+  return fortio::Read_List(t.substr(p), n).ok();
+}
+
+}  // namespace
+
+bool Is_First_Numbered_Label(std::string_view text) {
+  int n = 0;
+  if (text.size() > 1 && Digit_1_9(text[1])) return Label_Number(text, 1, n) && n == 1;
+  if (text.size() > 2 && Digit_1_9(text[2])) return Label_Number(text, 2, n) && n == 1;
+  return false;
+}
+
+bool Is_Unnumbered_Label(std::string_view text) {
+  const std::size_t n = ftext::Len_Trim(text);
+  for (std::size_t k = 0; k < n; ++k)
+    if (Digit_1_9(text[k])) return false;
+  return true;
+}
+
+namespace atoms {
+namespace {
+
+constexpr double kDegrees = 57.29577951308232;
+
+// KIND values that ask for a conversion, and the kind they leave.
+int Kind_After(int kind) {
+  switch (kind) {
+    case -21: case -1: return 1;
+    case -20: case -10: return 0;
+    case -12: case -2: return 2;
+    default: return kind;
+  }
+}
+
+void Convert(int g, int kind, int deg) {
+  const std::string mode = deg >= 1 ? "D" : "";
+  float& a = AP().V(g, 9);
+  float& b = AP().V(g, 10);
+  float& c = AP().V(g, 11);
+  gemlat::Vec3f x{};
+  switch (kind) {
+    case -21: x = gemlat::Get_Cartesian_From_Cylindrical(a, b, c, mode); break;
+    case -1: x = gemlat::Get_Cartesian_From_Spherical(a, b, c, mode); break;
+    case -20: x = gemlat::Get_Cartesian_From_Cylindrical(a, b, c, mode); break;
+    case -10: x = {a, b, c}; break;
+    case -12: x = {a, b, c}; break;
+    case -2: x = gemlat::Get_Cartesian_From_Spherical(a, b, c, mode); break;
+    default: return;
+  }
+  if (kind == -21 || kind == -1) {
+    a = x[0], b = x[1], c = x[2];
+  } else if (kind == -20 || kind == -10) {
+    gemlat::Get_Spherical_Coordinates(x, a, b, c, mode);
+  } else {
+    gemlat::Get_Cylindrical_Coordinates(x, a, b, c, mode);
+  }
+}
+
+void To_Degrees(int g, bool head, int kind, double f) {
+  auto scale = [&](int s) { AP().V(g, s) = static_cast<float>(AP().V(g, s) * f); };
+  if (head) {
+    scale(7);
+    scale(8);
+    scale(15);
+  }
+  if (kind == 0 || kind == 3 || kind == -10 || kind == -20) {
+    scale(10);
+    scale(11);
+  } else if (kind == 2 || kind == -2 || kind == -12) {
+    scale(10);
+  }
+}
+
+bool Known_Kind(int kind) { return (kind >= 0 && kind <= 3) || Kind_After(kind) != kind; }
+
+void Warn(int g, int layer_axis) {
+  const Atom_Record& a = Atom(g);
+  for (int s = 1; s <= 3; ++s)
+    if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
+      Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
+  if (AP().V(g, 4) < -1.0f)
+    Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
+  if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+}
+
+bool Read_Codes(int g, int first, int n, std::string_view pattern) {
+  std::vector<float> c(pattern.size());
+  if (!Read_Data(pattern, c)) return false;
+  for (int k = 0; k < n; ++k) AP().C(g, first + k) = c[static_cast<std::size_t>(k)];
+  return true;
+}
+
+}  // namespace
+
+bool Read_Rigid_Body_Atoms(int iph, int off) {
+  const Phase_Record& ph = Ph(iph);
+  const int layer_axis = Commands_Of(iph).Layer_Axis;
+  int head = 0;
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    Atom_Record& a = Atom(g);
+    a.N_t = 0;
+    std::string label(6, ' '), typ(4, ' '), line;
+    std::array<float, 8> v{};
+    fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, v, a.Spc);
+    if (!Read_Data_Line("64ffffffffi", t, &line)) return false;
+    a.Label = Trimmed(label);
+    a.Type = Trimmed(typ);
+    if (!Label_And_Type(a, iph)) return false;
+    a.Comment = Comment_Of(line);
+    for (int s = 1; s <= 8; ++s) AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
+    const std::string padded = ftext::Fixed(label, 8);
+    if (Is_Unnumbered_Label(padded)) {
+      a.N_t = static_cast<int>(std::lround(AP().V(g, 6)));
+      a.Vek = a.Mag = 0;   // DEG and KIND
+      if (!Read_Codes(g, 1, 5, "ffffff")) return false;
+      if (a.N_t == 2 && !Read_Betas(g)) return false;
+      if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+        if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
+        if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
+      }
+      if (a.N_t == 5 && !Read_Betas(g)) return false;
+    } else if (Is_First_Numbered_Label(padded)) {
+      if (!Read_Codes(g, 1, 8, "ffffffff")) return false;
+      std::array<float, 8> w{};
+      if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
+      for (int s = 9; s <= 16; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
+      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
+      if (!Known_Kind(a.Mag)) {
+        Reject_Count("Kind of internal coordinates (KIND) of atom " + a.Label +
+                         " (0-3, or -21, -20, -12, -10, -2, -1 to convert):",
+                     a.Mag, 0, 3);
+        return false;
+      }
+      head = g;
+    } else {
+      if (head == 0) {
+        Set_Pcr_Error({" The rigid-group atom " + a.Label + " stands before the first atom of its group (number 1)",
+                       fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+        return false;
+      }
+      a.Vek = Atom(head).Vek;
+      a.Mag = Atom(head).Mag;
+      if (!Read_Codes(g, 1, 5, "ffffffff")) return false;
+      std::array<float, 8> w{};
+      if (!Read_Data("ffffffff", w)) return false;
+      for (int s = 9; s <= 11; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
+      if (!Read_Codes(g, 9, 3, "fffffff")) return false;
+    }
+    Warn(g, layer_axis);
+    const bool is_head = head == g;
+    Convert(g, a.Mag, a.Vek);
+    if (a.Vek < 0) To_Degrees(g, is_head, a.Mag, kDegrees);
+  }
+  for (int j = 1; j <= ph.Nat; ++j) {
+    Atom_Record& a = Atom(off + j);
+    a.Vek = std::abs(a.Vek);
+    a.Mag = Kind_After(a.Mag);
+  }
+  return true;
+}
+
+void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
+  const Phase_Record& ph = Ph(iph);
+  bool zmatrix = false;
+  for (int j = 1; j <= ph.Nat; ++j) zmatrix = zmatrix || std::abs(std::lround(AP().V(off + j, 6))) == 4;
+  out.Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  out.Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  const std::array<float, 5> f = Value_Factors(iph);
+  bool& radians = Atom_Section_Data().Rigid_Radians[static_cast<std::size_t>(iph - 1)];
+  for (int j = 1; j <= ph.Nat; ++j) {
+    const int g = off + j;
+    const Atom_Record& a = Atom(g);
+    const std::string padded = ftext::Fixed(a.Label, 8);
+    const bool free = Is_Unnumbered_Label(padded), is_head = !free && Is_First_Numbered_Label(padded);
+    const int deg = a.Vek, kind = a.Mag;
+    // Angles that the run set-up turned into radians go back to degrees.
+    if (deg > 0 && radians && !free) To_Degrees(g, is_head, kind, kDegrees);
+    auto V = [g](int s) { return AP().V(g, s); };
+    auto C = [g](int s) { return AP().C(g, s); };
+    const std::string label = ftext::Fixed(a.Label, 6), typ = ftext::Fixed(a.Type, 4), comment = Trimmed(a.Comment);
+    if (free) {
+      out.Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, V(1) * f[0], V(2) * f[1], V(3) * f[2], V(4) * f[3],
+              V(5) * f[4], a.N_t, 0, 0, a.Spc, comment, C(1), C(2), C(3), C(4), C(5));
+      if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,6F9.5,/,4X,6F9.2)");
+      if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+        out.Line("! Form-factor refinable parameters");
+        Write_Slots(out, g, 19, 7, "(7F10.4,/,7F10.2)");
+        Write_Slots(out, g, 26, 7, "(7F10.4,/,7F10.2)");
+        if (typ == "SASH") Write_Sash(out, sash_written);
+        if (a.N_t == 5) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", " <- Betas 11,22,33,12,13,21");
+      }
+      continue;
+    }
+    if (is_head) {
+      const char* fmt = "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)";
+      if (deg > 0) {
+        if (kind == 1)
+          fmt = "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,6F9.5,2F9.3,2I6,/,4X,7F9.2)";
+        else if (kind == 2)
+          fmt = "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,F9.3,4F9.5,2F9.3,2I6,/,4X,7F9.2)";
+        else
+          fmt = "(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,2F9.3,3F9.5,2F9.3,2I6,/,4X,7F9.2)";
+      }
+      out.Put(fmt, label, typ, V(1), V(2), V(3), V(4), V(5), V(6), V(7), V(8), a.Spc, comment, C(1), C(2), C(3), C(4),
+              C(5), C(6), C(7), C(8), V(9), V(10), V(11), V(12) * f[0], V(13) * f[1], V(14) * f[2], V(15) * f[3],
+              V(16) * f[4], deg, kind, C(9), C(10), C(11), C(12), C(13), C(14), C(15));
+      continue;
+    }
+    out.Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, V(1), V(2), V(3), V(4), V(5),
+            static_cast<int>(std::lround(V(6))), static_cast<int>(std::lround(V(7))), static_cast<int>(std::lround(V(8))),
+            a.Spc, comment);
+    const char* fmt = "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";
+    if (kind == 1 || deg <= 0)
+      fmt = "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)";
+    else if (kind == 2)
+      fmt = "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)";
+    out.Put(fmt, C(1), C(2), C(3), C(4), C(5), V(9), V(10), V(11), C(9), C(10), C(11));
+  }
+  radians = false;
+}
+
+}  // namespace atoms
+
+void Rigid_Body_Angles_To_Radians(int iph) {
+  using namespace atoms;
+  bool& radians = Atom_Section_Data().Rigid_Radians[static_cast<std::size_t>(iph - 1)];
+  if (radians) return;
+  const int off = Pcr_Model_State().Atom_Offset(iph);
+  for (int j = 1; j <= Ph(iph).Nat; ++j) {
+    const int g = off + j;
+    const Atom_Record& a = Atom(g);
+    const std::string padded = ftext::Fixed(a.Label, 8);
+    if (a.Vek > 0 && !Is_Unnumbered_Label(padded)) To_Degrees(g, Is_First_Numbered_Label(padded), a.Mag, 1.0 / kDegrees);
+  }
+  radians = true;
+}
+
+}  // namespace rivano
