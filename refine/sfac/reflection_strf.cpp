@@ -20,21 +20,31 @@ void Fixed_Part(const Strf_Phase_Model& m, const Strf_Reflection& r, double& a, 
   b = ra.BSFA(r.Iref, r.Ipat);
 }
 
+// Calls member(dslot) with a slot-derivative buffer when derivatives are wanted, then adds
+// them to DERIV with the slots' multipliers (slots 1..last).
+template <class AtomT, class Member>
+auto With_Slot_Derivatives(const std::vector<AtomT>& atoms, bool enabled, std::span<float> deriv, int last,
+                           Member&& member) {
+  thread_local std::vector<double> d;
+  const bool want = !deriv.empty() && enabled;
+  d.assign(want ? atoms.size() * Atom_Slots : 0, 0.0);
+  auto res = member(std::span<double>(d));
+  if (want) Add_Slot_Derivatives<AtomT>(atoms, d, last, deriv);
+  return res;
+}
+
 // One magnetic member on the phase's magnetic description; the multipliers enter with
 // their values.
 double Magnetic_Member(Strf_Member which, Strf_Mag_Phase& ph, const Strf_Reflection& r, std::span<float> deriv,
                        C3& mhv) {
-  thread_local std::vector<double> d;
-  const bool want = !deriv.empty() && ph.Derivatives;
-  d.assign(want ? ph.Atoms.size() * Atom_Slots : 0, 0.0);
-  Mag_Result res;
-  switch (which) {
-    case Strf_Member::Magnetic_Helix: res = Calc_Strf_Magnetic_Helix(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d); break;
-    case Strf_Member::Magnetic_Basis: res = Calc_Strf_Magnetic_Basis(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d); break;
-    case Strf_Member::Magnetic_Cone: res = Calc_Strf_Magnetic_Cone(ph, r.Hkl_Int, r.Hkl, r.Ss, r.Ihkl, d); break;
-    default: res = Calc_Strf_Magnetic(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d); break;
-  }
-  if (want) Add_Slot_Derivatives<Mag_Atom>(ph.Atoms, d, 18, deriv);
+  const Mag_Result res = With_Slot_Derivatives(ph.Atoms, ph.Derivatives, deriv, 18, [&](std::span<double> d) {
+    switch (which) {
+      case Strf_Member::Magnetic_Helix: return Calc_Strf_Magnetic_Helix(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d);
+      case Strf_Member::Magnetic_Basis: return Calc_Strf_Magnetic_Basis(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d);
+      case Strf_Member::Magnetic_Cone: return Calc_Strf_Magnetic_Cone(ph, r.Hkl_Int, r.Hkl, r.Ss, r.Ihkl, d);
+      default: return Calc_Strf_Magnetic(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d);
+    }
+  });
   mhv = res.Mhv;
   return res.fc2;
 }
@@ -54,6 +64,14 @@ Reflection_Strf_Result Calc_Reflection_Strf(Strf_Phase_Model& m, const Strf_Refl
   bool have_nuclear = false;
   double fa = 0, fb = 0;
   Fixed_Part(m, r, fa, fb);
+  auto take_both = [&](const Nuc_Mag_Result& nm) {
+    nuclear = nm.fc2_nuc;
+    magnetic = nm.fc2_mag;
+    nres = nm.Nuc;
+    have_nuclear = nm.Nuclear_Formed;
+    mhv = nm.Mhv;
+    have_mhv = true;
+  };
   switch (out.Job.First) {
     case Strf_Member::Nuclear:
       if (m.Nuclear == nullptr) return out;
@@ -70,11 +88,10 @@ Reflection_Strf_Result Calc_Reflection_Strf(Strf_Phase_Model& m, const Strf_Refl
     case Strf_Member::Modulated: {
       if (m.Modulated == nullptr) return out;
       Strf_Modulated_Phase& q = *m.Modulated;
-      thread_local std::vector<double> d;
-      const bool want = !deriv.empty() && q.Base.Derivatives;
-      d.assign(want ? q.Base.Atoms.size() * Atom_Slots : 0, 0.0);
-      const Modulated_Result mr = Calc_Strf_Modulated(q, r.Hkl, r.Ss, fa, fb, d);
-      if (want) Add_Slot_Derivatives<Strf_Atom>(q.Base.Atoms, d, Atom_Slots, deriv);
+      const Modulated_Result mr = With_Slot_Derivatives(q.Base.Atoms, q.Base.Derivatives, deriv, Atom_Slots,
+                                                        [&](std::span<double> d) {
+                                                          return Calc_Strf_Modulated(q, r.Hkl, r.Ss, fa, fb, d);
+                                                        });
       nres = mr.F;
       nuclear = nres.fc2;
       have_nuclear = true;
@@ -83,28 +100,16 @@ Reflection_Strf_Result Calc_Reflection_Strf(Strf_Phase_Model& m, const Strf_Refl
     case Strf_Member::Nuclear_Magnetic: {
       if (m.Magnetic == nullptr) return out;
       Strf_Mag_Phase& ph = *m.Magnetic;
-      thread_local std::vector<double> d;
-      const bool want = !deriv.empty() && ph.Derivatives;
-      d.assign(want ? ph.Atoms.size() * Atom_Slots : 0, 0.0);
-      const Nuc_Mag_Result nm = Calc_Strf_Nuclear_Magnetic(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d);
-      if (want) Add_Slot_Derivatives<Mag_Atom>(ph.Atoms, d, 18, deriv);
-      nuclear = nm.fc2_nuc;
-      magnetic = nm.fc2_mag;
-      nres = nm.Nuc;
-      have_nuclear = nm.Nuclear_Formed;
-      mhv = nm.Mhv;
-      have_mhv = true;
+      const Nuc_Mag_Result nm = With_Slot_Derivatives(ph.Atoms, ph.Derivatives, deriv, 18, [&](std::span<double> d) {
+        return Calc_Strf_Nuclear_Magnetic(ph, r.Hkl, r.Ss, r.Ihkl, nullptr, d);
+      });
+      take_both(nm);
       break;
     }
     case Strf_Member::Modes_Magnetic: {
       if (m.Modes_Magnetic == nullptr) return out;
       const Nuc_Mag_Result nm = Calc_Strf_Modes_Magnetic(*m.Modes_Magnetic, r.Hkl, r.Ss, r.Ihkl, nullptr, deriv);
-      nuclear = nm.fc2_nuc;
-      magnetic = nm.fc2_mag;
-      nres = nm.Nuc;
-      have_nuclear = nm.Nuclear_Formed;
-      mhv = nm.Mhv;
-      have_mhv = true;
+      take_both(nm);
       break;
     }
     case Strf_Member::Magnetic:
