@@ -98,7 +98,8 @@ void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int part,
 
 void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int threads) {
   if (batch.size() == 0 || ne.npar < 1) return;
-  threads = std::clamp(threads, 1, ne.npar);
+  // A thread owns at least 16 rows: below that the threads cost more than they save.
+  threads = std::clamp(threads, 1, std::max(1, ne.npar / 16));
   if (threads == 1) {
     Accumulate_Rows(ne, batch, 0, 1);
     return;

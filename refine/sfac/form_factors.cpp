@@ -7,6 +7,7 @@
 
 #include "lib/reflections/harmonics.h"
 #include "lib/reflections/reflections.h"
+#include "platform/fortio/fortio.h"
 
 namespace rivano {
 
@@ -312,7 +313,7 @@ Form_Factor_Value Calc_Object_Form_Factor(const std::string& typ, const Strf_Spe
     return g;
   }
   if (t == "SPHE") {
-    const int code = static_cast<int>(std::trunc(std::clamp(s[20], -1e6, 1e6)));
+    const int code = std::isfinite(s[20]) ? static_cast<int>(std::trunc(std::clamp(s[20], -1e6, 1e6))) : 0;
     const double x = Q * s[18];
     double v = 1, dv = 0;
     if (code == 1) {
@@ -354,6 +355,26 @@ Form_Factor_Value Calc_Object_Form_Factor(const std::string& typ, const Strf_Spe
     }
   }
   return g;
+}
+
+std::vector<std::string> Object_Setup_Listing(const std::string& label, const std::string& typ,
+                                              const Slot_Array& s) {
+  const std::string t = typ.substr(0, 4);
+  std::vector<std::pair<const char*, int>> items;   // name, slot index
+  if (t == "PARA") {
+    items = {{"XL1", 18}, {"YL1", 19}, {"ZL1", 20}, {"XL2", 21}, {"YL2", 22}, {"ZL2", 23}};
+  } else if (t == "CYLI") {
+    items = {{"Rint.", 18}, {"Rext.", 19}, {"Height", 20}};
+  } else if (t == "ELLI") {
+    items = {{"R1", 18}, {"R2", 19}, {"R3", 20}, {"Exc.", 21}};
+  } else {
+    return {};
+  }
+  items.insert(items.end(), {{"Th.", 26}, {"Phi", 25}, {"Chi", 27}, {"D.Sh1", 28}, {"D.sh2", 29}});
+  if (t == "ELLI") items.push_back({"D.sh3", 30});
+  std::string line = " ==> " + label + fortio::Format("(3F10.5)", s[0], s[1], s[2]);
+  for (const auto& [name, k] : items) line += fortio::Format("(3X,A,'=',F10.5)", name, s[static_cast<std::size_t>(k)]);
+  return {"Form factor option", std::string(52, '='), line};
 }
 
 Form_Factor_Fn Make_Form_Factor(const Strf_Phase& ph, Strf_Form_Factors model) {

@@ -56,6 +56,12 @@ Form_Factor_Value Calc_Object_Form_Factor(const std::string& typ, const Strf_Spe
                                           const std::array<double, 3>& h_rot, Slot_Array* dg_re,
                                           Slot_Array* dg_im);
 
+// The listing of an oriented object's set-up ("CYLI", "PARA", "ELLI"): the heading, and
+// the object's label, position, sizes, angles and densities with their names. Other
+// types give no lines.
+std::vector<std::string> Object_Setup_Listing(const std::string& label, const std::string& typ,
+                                              const Slot_Array& slot);
+
 // The form-factor function of a phase for Strf_Phase::Form_Factor. It reads the slots of
 // ph's atoms at each call, so ph must stay where it is while the function is used.
 Form_Factor_Fn Make_Form_Factor(const Strf_Phase& ph, Strf_Form_Factors model);

@@ -263,7 +263,8 @@ Modulated_Result Calc_Strf_Modulated(Strf_Modulated_Phase& ph, const std::array<
         a_d[12 + k] += dT * sumc * norm;
         b_d[12 + k] += dT * sums * norm;
       }
-      if (object && std::abs(g) > 1e-6)
+      // The form-factor slots, also where g itself happens to vanish (its derivative need not).
+      if (object)
         for (int p = 18; p < Atom_Slots; ++p) {
           a_d[p] += T0 * dgr[static_cast<std::size_t>(p)] * sumc * norm;
           b_d[p] += T0 * dgr[static_cast<std::size_t>(p)] * sums * norm;

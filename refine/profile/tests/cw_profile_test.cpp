@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/pcr/pcr_model.h"
+#include "refine/profile/cw_model_map.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -305,6 +307,59 @@ TEST(CwPeaks, IntensityFactorFollowsTheCurrentAngle) {
   const float s = std::sin(m.peaks[0].T_B / 2 / 57.29578f), c = std::cos(m.peaks[0].T_B / 2 / 57.29578f);
   const float c2 = std::cos(m.peaks[0].T_B / 57.29578f);
   EXPECT_NEAR(lp1, 2.0f * (1 + c2 * c2) / (s * s * c), 1e-3f * lp1);
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The factor class fixed once per cycle for each refined parameter is the quantity that the
+// reflections' stored entries carry for it.
+TEST_P(CwShapeDerivatives, FactorClassesMatchTheStoredQuantities) {
+  const Shape_Case& c = GetParam();
+  Reset_Peak_Shapes();
+  Values q = Common();
+  for (const auto& [k, v] : c.values) q[k] = v;
+  Model m;
+  m.Set(q, c.npr);
+  const std::vector<Width_Factor> classes = Profile_Factor_Classes(m.phases[0], m.pat, NP - 1);
+  for (const Cw_Peak& pk : m.peaks)
+    for (const Stored_Derivative& e : pk.Stored)
+      EXPECT_EQ(static_cast<int>(classes[static_cast<std::size_t>(e.number - 1)]), static_cast<int>(e.quantity))
+          << c.name << " " << kNames[e.number];
+}
+
+TEST(CwModelMap, PhaseValuesNumbersAndMultipliersFromTheModel) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  pp.Size_For(1);
+  auto& rec = Pcr_Model_State().Phases[1];
+  rec.Pp[0].Npr = 7;
+  rec.Pp[0].Ph_Shift = 1;
+  pp.V(2, 1, 1) = 0.5f;   // Scale
+  pp.N(2, 1, 1) = 3;
+  pp.C(2, 1, 1) = 1.0f;
+  pp.V(2, 33, 1) = 0.2f;  // LorStr: xi
+  pp.N(2, 33, 1) = 7;
+  pp.C(2, 33, 1) = -0.5f;
+  pp.V(2, 42, 1) = 0.01f;  // D_L
+  pp.V(2, 96, 1) = 0.03f;  // phase SyCos
+  const Cw_Phase ph = Cw_Phase_From_Model(2, 1);
+  EXPECT_EQ(ph.Npr, 7);
+  EXPECT_TRUE(ph.Ph_Shift);
+  EXPECT_EQ(ph[Cw_Slot::Scale].value, 0.5f);
+  EXPECT_EQ(ph[Cw_Slot::Scale].number, 3);
+  EXPECT_EQ(ph[Cw_Slot::Xi].number, 7);
+  EXPECT_EQ(ph[Cw_Slot::Xi].mult, -0.5f);
+  EXPECT_EQ(ph[Cw_Slot::DL].value, 0.01f);
+  EXPECT_EQ(ph[Cw_Slot::DL].number, 0);
+  EXPECT_EQ(ph[Cw_Slot::SyCos_ph].value, 0.03f);
+  const std::vector<Width_Factor> c = Profile_Factor_Classes(ph, Cw_Pattern{}, 8);
+  EXPECT_EQ(c[2], Width_Factor::Intensity);
+  EXPECT_EQ(c[6], Width_Factor::Xi);
+  pp.Clear();
+  rec = Phase_Record{};
 }
 
 }  // namespace

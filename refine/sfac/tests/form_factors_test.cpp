@@ -167,6 +167,20 @@ TEST(ObjectFormFactor, LimitsAlongAxesAndAtTheOrigin) {
   }
 }
 
+TEST(ObjectFormFactor, SetupListing) {
+  Slot_Array s = Object_Slots("CYLI");
+  s[0] = 0.25;
+  const std::vector<std::string> L = Object_Setup_Listing("Tube", "CYLI", s);
+  ASSERT_EQ(L.size(), 3u);
+  EXPECT_EQ(L[0], "Form factor option");
+  EXPECT_EQ(L[1], std::string(52, '='));
+  EXPECT_EQ(L[2].rfind(" ==> Tube   0.25000", 0), 0u);
+  EXPECT_NE(L[2].find("Height=   3.10000"), std::string::npos);
+  EXPECT_NE(L[2].find("Th.=   1.10000   Phi=   0.40000   Chi=  -0.70000"), std::string::npos);
+  EXPECT_EQ(Object_Setup_Listing("Ell", "ELLI", Object_Slots("ELLI"))[2].find("D.sh3") != std::string::npos, true);
+  EXPECT_TRUE(Object_Setup_Listing("X", "SPHE", s).empty());
+}
+
 Sash_Definition Sash(bool ylmp, std::vector<std::array<int, 3>> idx) {
   Sash_Definition d;
   d.Ylmp = ylmp;

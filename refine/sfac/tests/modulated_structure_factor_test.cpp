@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/sfac/form_factors.h"
 #include "refine/sfac/modulated_structure_factor.h"
 
 namespace rivano {
@@ -146,6 +147,7 @@ TEST(ModulatedStructure, EqualsTheExplicitSupercell) {
 struct Mod_Case {
   std::string name;
   int cen, irf;
+  bool object = false;
 };
 
 class ModulatedDerivatives : public ::testing::TestWithParam<Mod_Case> {};
@@ -156,6 +158,17 @@ TEST_P(ModulatedDerivatives, AgreeWithCentralDifferences) {
   m.Base.Cen = c.cen;
   m.Base.Irf = c.irf;
   m.Base.Atoms[2].Slot[4] = 0.0;   // zero occupancy keeps its derivative
+  if (c.object) {
+    // The third atom an ellipsoid (no waves): its shape slots through the form factor.
+    Strf_Atom& e = m.Base.Atoms[2];
+    e.Species = -1;
+    e.Slot[4] = 0.8;
+    const double shape[13] = {1.0, 1.6, 2.1, 1.3, 0, 0, 0, 0.4, 1.1, -0.7, 0.9, -0.3, 0.5};
+    for (int i = 0; i < 13; ++i) e.Slot[static_cast<std::size_t>(18 + i)] = shape[i];
+    Strf_Form_Factors model;
+    model.Atoms = {{"", 0, 0}, {"", 0, 0}, {"ELLI", 1, 0}};
+    m.Base.Form_Factor = Make_Form_Factor(m.Base, model);
+  }
   const std::array<double, 3> h{1.5, 2, 1 + 1.0 / 3};
   const double ss = 0.09, A0 = 1.2, B0 = -0.7;
   std::vector<double> d(m.Base.Atoms.size() * Atom_Slots);
@@ -163,14 +176,17 @@ TEST_P(ModulatedDerivatives, AgreeWithCentralDifferences) {
   ASSERT_GT(r.F.fc2, 1e-4);
   std::vector<int> slots{1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18};
   for (int p = 19; p <= 32; ++p) slots.push_back(p);
+  if (c.object) slots.insert(slots.end(), {26, 27, 28, 29, 30, 31});
   for (std::size_t j = 0; j < m.Base.Atoms.size(); ++j)
     for (int p : slots) {
       const auto sp = static_cast<std::size_t>(p - 1);
       const double x = m.Base.Atoms[j].Slot[sp], st = 1e-6;
       auto at = [&](double v) {
-        Strf_Modulated_Phase q = m;
-        q.Base.Atoms[j].Slot[sp] = v;
-        return Calc_Strf_Modulated(q, h, ss, A0, B0, {}).F.fc2;
+        const double keep = m.Base.Atoms[j].Slot[sp];
+        m.Base.Atoms[j].Slot[sp] = v;   // in place: the form factor reads this phase's slots
+        const double f = Calc_Strf_Modulated(m, h, ss, A0, B0, {}).F.fc2;
+        m.Base.Atoms[j].Slot[sp] = keep;
+        return f;
       };
       const double num = (at(x + st) - at(x - st)) / (2 * st);
       EXPECT_NEAR(d[j * Atom_Slots + sp], num, 1e-6 * std::max(1.0, std::abs(num))) << "atom " << j + 1 << " slot " << p;
@@ -179,7 +195,8 @@ TEST_P(ModulatedDerivatives, AgreeWithCentralDifferences) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModulatedDerivatives,
                          ::testing::Values(Mod_Case{"acentric", 1, 0}, Mod_Case{"centric_partner", 2, 0},
-                                           Mod_Case{"single_crystal", 1, 4}, Mod_Case{"fixed_part", 1, 3}),
+                                           Mod_Case{"single_crystal", 1, 4}, Mod_Case{"fixed_part", 1, 3},
+                                           Mod_Case{"object_atom", 1, 0, true}),
                          [](const ::testing::TestParamInfo<Mod_Case>& i) { return i.param.name; });
 
 }  // namespace

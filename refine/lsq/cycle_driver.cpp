@@ -1,0 +1,333 @@
+#include "refine/lsq/cycle_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <future>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/profile/peak_shapes.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+namespace {
+
+// Observations are handed to the threads in batches of about this many derivative entries.
+constexpr std::size_t kBatchEntries = std::size_t{1} << 20;
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The point's weight by the pattern's scheme; false when the weight would be infinite (no
+// variance, no calculated count, no counting weight): the point is then left out.
+bool Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, float& w) {
+  float& var = const_cast<float&>(p.var[i]);
+  const float ycb = yc + bk;
+  switch (p.Iwg) {
+    case 1: {
+      const float iww = p.iww.empty() ? 1.0f : p.iww[i];
+      if (iww == 0.0f) return false;
+      var = std::abs(ycb) * p.Likelihood / iww;
+      w = 1.0f / var;
+      break;
+    }
+    case 2: {
+      const float u = 0.2f * (p.y[i] + 2.0f * ycb) / 3.0f;
+      w = 1.0f / (var + u * u);
+      break;
+    }
+    case 3: {
+      const float a = p.Wght[0], b = p.Wght[1], d = p.Wght[2], f = p.Wght[3];
+      const float P = f * std::max(0.0f, p.y[i]) + (1.0f - f) * ycb;
+      w = 1.0f / (var + (a * P) * (a * P) + b * P + d);
+      break;
+    }
+    default:
+      w = 1.0f / var;
+      break;
+  }
+  return std::isfinite(w);
+}
+
+}  // namespace
+
+void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
+                        Normal_Equations* ne, int threads, int listing_unit) {
+  const std::size_t nref = p.Refl.size();
+  const bool measured = std::abs(p.Job) < 2;
+  const bool with_deriv = derivatives && measured && npar > 0 && ne != nullptr;
+  p.Width_Flags = {};
+  p.Peaks.resize(nref);
+  for (std::size_t j = 0; j < nref; ++j)
+    Calc_Peaks_Cw(static_cast<int>(j), p.Refl[j], p.Pat, p.Phases, p.Intensity, p.Angle_Factor,
+                  with_deriv, p.Peaks[j], p.Width_Flags, listing_unit);
+  if (order || p.Table.First.size() != p.x.size()) {
+    std::vector<Window_Reflection> w(nref);
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Cw_Peak& pk = p.Peaks[j];
+      const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
+      // A reflection out of reach has no window.
+      w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+    }
+    if (p.Phases.size() > 1) {
+      const std::vector<int> perm = Order_By_Position(w);
+      std::vector<Cw_Reflection> r2(nref);
+      std::vector<Cw_Peak> k2(nref);
+      std::vector<Window_Reflection> w2(nref);
+      for (std::size_t j = 0; j < nref; ++j) {
+        const auto o = static_cast<std::size_t>(perm[j]);
+        r2[j] = p.Refl[o];
+        k2[j] = std::move(p.Peaks[o]);
+        w2[j] = w[o];
+      }
+      p.Refl = std::move(r2);
+      p.Peaks = std::move(k2);
+      w = std::move(w2);
+    }
+    std::vector<Window_Phase> wp(p.Phases.size());
+    for (std::size_t k = 0; k < wp.size(); ++k) {
+      const Cw_Phase& ph = p.Phases[k];
+      wp[k] = {ph.Npr, ph.Ph_Shift ? ph[Cw_Slot::Zero_ph].value : 0.0f,
+               ph.Ph_Shift ? ph[Cw_Slot::SyCos_ph].value : 0.0f,
+               ph.Ph_Shift ? ph[Cw_Slot::SySin_ph].value : 0.0f};
+    }
+    Window_Pattern win = p.Windows;
+    win.Uni = 0;
+    win.Wdt = p.Pat.Wdt;
+    win.Zero = p.Pat.Zero.value;
+    win.SyCos = p.Pat.SyCos.value;
+    win.SySin = p.Pat.SySin.value;
+    p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  }
+  const std::size_t npts = p.x.size();
+  p.yc.assign(npts, 0.0f);
+  p.Npts_Calc = p.Npts_Bragg = 0;
+  p.S = 0.0;
+  p.Rejected_Weights = 0;
+  if (p.Table.Status != 0) return;
+  // Without observations (a pattern only calculated) nothing is fitted.
+  const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
+  std::vector<float> deriv(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
+  // Two batches: while the threads add one to the matrix, this thread fills the other. The
+  // batches reach the matrix in point order, so the sums keep their order.
+  Observation_Batch batches[2];
+  int fill = 0;
+  std::future<void> pending;
+  auto hand_over = [&]() {
+    if (pending.valid()) pending.get();
+    Observation_Batch* b = &batches[fill];
+    if (threads > 1)
+      pending = std::async(std::launch::async, [ne, b, threads] { Accumulate_Batch(*ne, *b, threads); });
+    else
+      Accumulate_Batch(*ne, *b, 1);
+    fill = 1 - fill;
+    batches[fill].clear();
+  };
+  for (std::size_t i = 0; i < npts; ++i) {
+    if (p.Table.Excluded[i]) continue;
+    ++p.Npts_Calc;
+    const bool has = p.Table.Has(static_cast<int>(i));
+    const bool normal = observed && with_deriv && (has || p.Recompute_Bkg);
+    if (normal) std::fill(deriv.begin(), deriv.end(), 0.0f);
+    float yc = 0.0f;
+    if (has) {
+      ++p.Npts_Bragg;
+      yc = Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases,
+                           p.Refl, p.Peaks, normal ? std::span<float>(deriv) : std::span<float>())
+               .yc;
+      if (Peak_Shapes().Error) {
+        if (pending.valid()) pending.get();
+        return;
+      }
+    }
+    p.yc[i] = yc;
+    if (!observed) continue;
+    if (normal && p.Background_Derivatives) p.Background_Derivatives(static_cast<int>(i), p.x[i], deriv);
+    const float bk = Get_Background_At_Point(p.Background, p.x, p.bk, static_cast<int>(i) + 1);
+    const float r = p.y[i] - yc - bk;
+    float w = 0.0f;
+    if (!Point_Weight(p, i, yc, bk, w)) {
+      ++p.Rejected_Weights;
+      continue;
+    }
+    p.S += static_cast<double>(w) * r * r;
+    if (!normal) continue;
+    batches[fill].Add_Dense(w * p.Weight_Factor, deriv, r);
+    if (batches[fill].index.size() >= kBatchEntries) hand_over();
+  }
+  if (with_deriv) {
+    hand_over();
+    if (pending.valid()) pending.get();
+  }
+  if (p.Rejected_Weights > 0) {
+    const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
+                                            p.Number, " Points:", p.Rejected_Weights);
+    Write_Screen_Line(line);
+    if (listing_unit > 0) units::Write(listing_unit, "(A)", line);
+  }
+}
+
+namespace {
+
+float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out) {
+  float chi2 = 0.0f;
+  out.Weighted_Residual_Total = 0.0;
+  const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
+  for (Cycle_Pattern& p : *m.Patterns) {
+    if (!p.Refined) continue;
+    int dof = p.Npts_Bragg - per;
+    if (dof <= 0) {
+      const std::string line = fortio::Format(
+          "(A,I3,A,I8,A,I6)", " WARNING, no degrees of freedom left in pattern:", p.Number,
+          " Points:", p.Npts_Bragg, " Parameters:", per);
+      Write_Screen_Line(line);
+      if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+      dof = 1;
+    }
+    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
+    out.Weighted_Residual_Total += p.W_PAT * p.S;
+  }
+  return chi2;
+}
+
+}  // namespace
+
+Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
+  Cycle_Outcome out;
+  const int npar = std::max(m.npar, 0);
+  const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
+  std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
+  float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
+  int end_code = 0;
+  Normal_Equations& ne = out.Last;
+  for (int c = 1; c <= m.NCY; ++c) {
+    out.Cycle_No = c;
+    Write_Screen_Line("   ");
+    Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
+    if (m.Prepare) m.Prepare(c);
+    ne.Clear(npar);
+    Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
+    bool negative = false;
+    for (Cycle_Pattern& p : *m.Patterns) {
+      if (!p.Refined) continue;
+      Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
+      if (p.Table.Status != 0) {
+        Report_Contribution_Failure(p.Table, p.Number, p.Pat.Wdt, p.Windows.MaxOVERL, m.Listing_Unit);
+        out.Abnormal_End = 1;
+        return out;
+      }
+      if (Peak_Shapes().Error) {
+        if (!Peak_Shapes().Error_Listing.empty() && m.Listing_Unit > 0)
+          units::Write_Record(m.Listing_Unit, Peak_Shapes().Error_Listing);
+        Show_Stop_Warning_Box(Peak_Shapes().Error_Message, true);
+        out.Abnormal_End = 1;
+        return out;
+      }
+      const bool g = p.Width_Flags.hg_flag != 0, l = p.Width_Flags.hl_flag != 0;
+      if (g) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p.Number));
+      if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));
+      if (g || l) Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
+      negative = g || l;
+    }
+    (void)negative;
+    if (!m.Patterns->empty()) {
+      const int job = std::abs(m.Patterns->front().Job);
+      if (job >= 2 && job != 4) break;
+    }
+    if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
+    const float chi2 = Global_Chi2(m, out);
+    out.Chi2_Current = chi2;
+    if (c == 1) {
+      if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
+      chi2_first = chi2;
+    } else if (chi2 > 5000.0f * chi2_first) {
+      if (m.Listing_Unit > 0) {
+        units::Write(m.Listing_Unit, "(A,I3,/,A,/,A)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
+                     "  -> Please, fix some parameters in order to determine the origin of divergence",
+                     "  -> Check wrong box constraints, 0-initial values, etc");
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2_Previous: ", chi2_first);
+        units::Write(m.Listing_Unit, "(A,G14.3)", " => Chi2__Current: ", chi2);
+      }
+      Write_Screen_Line(fortio::Format("(A,I3)", "==> Strong DIVERGENCE!!, at cycle no.:", c));
+      Write_Screen_Line("==> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Screen_Line("==> Check wrong box constraints, 0-initial values, etc");
+      Show_Stop_Warning_Box("Unrecoverable divergence!! ", false);
+      Write_Screen_Line("WARNING: Abnormal end, final calculations and writing...");
+      out.Abnormal_End = 1;
+      return out;
+    }
+    if (m.Soft_Restraints) m.Soft_Restraints(ne, chi2);
+    if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
+    if (m.Linear_Restraints) m.Linear_Restraints(ne, chi2);
+    if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
+    if (npar >= 1) {
+      Symmetrise(ne);
+      if (const int k = First_Singular_Diagonal(ne)) {
+        Report_Singular_Diagonal(k, static_cast<std::size_t>(k) <= m.NAMPAR.size() ? m.NAMPAR[static_cast<std::size_t>(k - 1)] : std::string(),
+                                 m.Listing_Unit);
+        out.Abnormal_End = 1;
+        return out;
+      }
+      if (!Solve_Normal_Equations(ne, out.Cond_Number)) {
+        out.Abnormal_End = 1;
+        return out;
+      }
+      Scale_Covariance(ne, chi2);
+      Damp_Oscillating_Shifts(ne.VX, prev_shift);
+    }
+    Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
+    if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
+    if (m.Conv_By_Shifts && m.Dum == 2) {
+      if (chi2_prev - chi2 > 0.0f) {
+        chi2_prev = chi2;
+      } else {
+        Write_Screen_Line(fortio::Format("(A,I4)", " STOP at cycle", c));
+        Write_Screen_Line(" because of divergence");
+        Show_Stop_Warning_Box(" STOP because of divergence", true);
+        out.Abnormal_End = 1;
+        return out;
+      }
+    }
+    bool converged = false;
+    if (m.Conv_By_Shifts) {
+      int kmax = 0;
+      float rmax = 0.0f;
+      for (int k = 1; k <= npar; ++k) {
+        const float r = ne.VX[static_cast<std::size_t>(k - 1)] /
+                        std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
+        if (kmax == 0 || std::abs(r) > std::abs(rmax)) {
+          kmax = k;
+          rmax = r;
+        }
+      }
+      if (std::abs(rmax) <= 1.0f) {
+        converged = true;
+      } else {
+        const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+        Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
+                                         ")/(eps*Sigma)=", rmax, " abs> 1"));
+      }
+    } else if (std::abs(chi2_prev - chi2) > 0.001f) {
+      chi2_prev = chi2;
+    } else {
+      converged = true;
+    }
+    if (converged) {
+      end_code = 123;
+      std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
+      out.Cycle_No = m.NCY;
+      out.Converged = true;
+      if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
+      break;
+    }
+  }
+  Write_Screen_Line("Normal end, final calculations and writing...");
+  return out;
+}
+
+}  // namespace rivano

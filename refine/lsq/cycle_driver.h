@@ -1,0 +1,91 @@
+// Cycle_Driver: the loop of least-squares cycles of a run. Each cycle recomputes from the
+// current values the peak data of every reflection, the reflections reaching each point,
+// the calculated profile with its derivatives and the normal equations of every powder
+// pattern; forms the global Chi2; tests divergence; adds the restraints; solves; hands the
+// solution to the cycle results (which apply the shifts and report); and tests convergence.
+//
+// The patterns and the model's hooks are prepared records that the caller fills: the
+// driver holds no physics of its own.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refine/lsq/normal_equations.h"
+#include "refine/profile/contributing_reflections.h"
+#include "refine/profile/cw_profile.h"
+
+namespace rivano {
+
+// One constant-wavelength powder pattern in the cycles.
+struct Cycle_Pattern {
+  int Number = 1;                 // pattern number (1..80)
+  bool Refined = true;            // the pattern's flag
+  int Job = 0;                    // sign-free below 2: a measured pattern
+  float W_PAT = 1.0f;             // weight of the pattern in the global Chi2
+  float Weight_Factor = 1.0f;     // g of the normal equations (joint refinement)
+  int Iwg = 0;                    // weighting scheme
+  float Likelihood = 1.0f;        // fL of the likelihood weighting
+  std::array<float, 4> Wght{};    // a, b, d, f of the weighting scheme 3
+  std::vector<float> x, y, var, bk, iww;   // per point (iww empty: all 1)
+  Point_Background Background;
+  bool Recompute_Bkg = false;
+  std::function<void(Cycle_Pattern&)> Compute_Background;   // fills bk
+  // Adds the background derivatives at point i (0-based) to deriv.
+  std::function<void(int i, float x, std::span<float> deriv)> Background_Derivatives;
+  Cw_Pattern Pat;
+  std::vector<Cw_Phase> Phases;
+  std::vector<Cw_Reflection> Refl;
+  Cw_Intensity_Function Intensity;
+  Cw_Angle_Factor Angle_Factor;
+  Window_Pattern Windows;          // step, excluded regions, MaxOVERL
+  // Left by the cycle.
+  std::vector<Cw_Peak> Peaks;
+  std::vector<float> yc;
+  Contribution_Table Table;
+  int Npts_Calc = 0, Npts_Bragg = 0;
+  double S = 0.0;                  // sum of w r^2 over the points used
+  int Rejected_Weights = 0;        // points left out for an infinite weight
+  Cw_Cycle_Flags Width_Flags;
+};
+
+struct Cycle_Model {
+  int npar = 0;
+  int NCY = 1;
+  float Eps = 0.1f;
+  int Ias = 0;                     // 1: reorder the reflections every cycle
+  int Dum = 0;                     // 2: stop when Chi2 rises
+  int Mat = 0;                     // 2, 3: dumps of the normal equations
+  int NPATT = 1;
+  bool Conv_By_Shifts = true;
+  int Listing_Unit = 7;
+  int Threads = 0;                 // 0: Accumulation_Threads()
+  std::vector<std::string> NAMPAR; // NAMPAR(k) at [k - 1]
+  std::vector<Cycle_Pattern>* Patterns = nullptr;
+  // Fills the patterns' records from the current values, before each cycle.
+  std::function<void(int cycle)> Prepare;
+  // Restraints, with the cycle's Chi2.
+  std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
+  // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.
+  std::function<void(int cycle, int end_code, const Normal_Equations&)> Write_Cycle_Results;
+};
+
+struct Cycle_Outcome {
+  int Abnormal_End = 0;
+  int Cycle_No = 0;
+  bool Converged = false;
+  float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
+  double Weighted_Residual_Total = 0.0;
+  Normal_Equations Last;           // the last solution (shifts and covariance)
+};
+
+Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
+
+// One profile pass of a pattern: peak data, contributing reflections (when `order`), the
+// profile and, with derivatives, the pattern's observations added to ne.
+void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
+                        Normal_Equations* ne, int threads, int listing_unit);
+
+}  // namespace rivano

@@ -1,0 +1,198 @@
+#include "refine/lsq/cycle_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "refine/profile/peak_shapes.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+// A cubic phase (a = 4.2) measured from 15 to 82 degrees without noise; refined: scale,
+// B_iso, the cell coefficient, W and the zero shift.
+enum { kScale = 1, kBiso, kCell, kW, kZero, kNpar = 5 };
+constexpr double kA = 1.0 / (4.2 * 4.2);
+
+struct Refinement {
+  std::vector<double> v = std::vector<double>(kNpar + 1, 0.0);
+  std::vector<Cycle_Pattern> patterns{1};
+  bool frozen_lp = false;                  // the intensity factor of the starting angles
+  std::map<int, float> lp_cache;
+  Capture_Sink sink;
+
+  static float Lp(float s, float c, float tt) {
+    const float c2 = std::cos(tt / 57.29578f);
+    return (1.0f + c2 * c2) / (s * s * c);
+  }
+
+  void Fill(Cycle_Pattern& p) const {
+    Cw_Phase ph;
+    ph.Npr = 0;
+    ph[Cw_Slot::Scale] = {static_cast<float>(v[kScale]), kScale, 1.0f};
+    ph[Cw_Slot::W] = {static_cast<float>(v[kW]), kW, 1.0f};
+    for (Cw_Slot s : {Cw_Slot::Cell_A, Cw_Slot::Cell_B, Cw_Slot::Cell_C})
+      ph[s] = {static_cast<float>(v[kCell]), kCell, 1.0f};
+    p.Phases = {ph};
+    p.Pat.Lambda1 = 1.5406f;
+    p.Pat.Wdt = 10.0f;
+    p.Pat.Zero = {static_cast<float>(v[kZero]), kZero, 1.0f};
+    const double b = v[kBiso];
+    p.Intensity = [b](int, const Cw_Reflection&, float s2, std::vector<std::pair<int, float>>& dI) {
+      const float F2 = 1000.0f * std::exp(-2.0f * static_cast<float>(b) * s2 - 10.0f * s2);
+      dI.push_back({kBiso, -2.0f * s2 * F2});
+      return F2;
+    };
+  }
+
+  void Setup(bool frozen) {
+    frozen_lp = frozen;
+    Cycle_Pattern& p = patterns[0];
+    std::map<int, int> mult;
+    for (int h = -6; h <= 6; ++h)
+      for (int k = -6; k <= 6; ++k)
+        for (int l = -6; l <= 6; ++l)
+          if (h * h + k * k + l * l > 0) ++mult[h * h + k * k + l * l];
+    for (const auto& [n, m] : mult) {
+      const double s = std::sqrt(n * kA) * 1.5406 / 2;
+      if (s >= std::sin(41.0 / 57.29578)) break;
+      int h = 0, k = 0, l = 0;
+      for (h = 0; h * h <= n; ++h)
+        for (k = 0; k <= h; ++k)
+          for (l = 0; l <= k; ++l)
+            if (h * h + k * k + l * l == n) goto found;
+      continue;
+    found:
+      Cw_Reflection r;
+      r.h = h;
+      r.k = k;
+      r.l = l;
+      r.Multiplicity = static_cast<float>(m);
+      p.Refl.push_back(r);
+    }
+    p.Angle_Factor = [this](const Cw_Reflection& r, float s, float c, float tt) {
+      if (!frozen_lp) return Lp(s, c, tt);
+      const int key = r.h * 10000 + r.k * 100 + r.l;
+      auto it = lp_cache.find(key);
+      if (it == lp_cache.end()) it = lp_cache.emplace(key, Lp(s, c, tt)).first;
+      return it->second;
+    };
+    for (float x = 15.0f; x <= 82.0f; x += 0.02f) p.x.push_back(x);
+    p.Windows.Thmin = 15.0f;
+    p.Windows.Step = 0.02f;
+    // The observed pattern from the true values.
+    v = {0, 1.0, 0.8, kA, 0.09, 0.0};
+    Fill(p);
+    const bool f = frozen_lp;
+    frozen_lp = false;
+    Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+    frozen_lp = f;
+    p.bk.assign(p.x.size(), 10.0f);
+    p.y.resize(p.x.size());
+    p.var.resize(p.x.size());
+    for (std::size_t i = 0; i < p.x.size(); ++i) {
+      p.y[i] = p.yc[i] + 10.0f;
+      p.var[i] = p.y[i];
+    }
+    // Start: the cell 0.3 % long, the others off.
+    v = {0, 0.8, 0.4, kA / (1.003 * 1.003), 0.1, 0.005};
+  }
+
+  Cycle_Outcome Run(int threads = 1) {
+    Set_Message_Sink(&sink);
+    Cycle_Model m;
+    m.npar = kNpar;
+    m.NCY = 20;
+    m.Eps = 0.01f;
+    m.Threads = threads;
+    m.Listing_Unit = 0;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &patterns;
+    m.Prepare = [this](int) { Fill(patterns[0]); };
+    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+      for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    return out;
+  }
+};
+
+TEST(CycleDriver, PerturbedCellRefinesBackToTheTrueScaleAndDisplacement) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  const Cycle_Outcome out = r.Run();
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+  EXPECT_NEAR(r.v[kBiso], 0.8, 2e-3);
+  EXPECT_NEAR(r.v[kCell], kA, 1e-7);
+  EXPECT_NEAR(r.v[kW], 0.09, 1e-5);
+  EXPECT_NEAR(r.v[kZero], 0.0, 1e-4);
+  // The intensity factor kept from the starting angles leaves the scale and B_iso off.
+  Reset_Peak_Shapes();
+  Refinement f;
+  f.Setup(true);
+  f.Run();
+  EXPECT_GT(std::abs(f.v[kScale] - 1.0), 10 * 2e-4) << f.v[kScale];
+  EXPECT_GT(std::abs(f.v[kBiso] - 0.8), 2e-3) << f.v[kBiso];
+}
+
+TEST(CycleDriver, ThreadedCycleIsBitwiseTheSameAsOneThread) {
+  Reset_Peak_Shapes();
+  Refinement a, b;
+  a.Setup(false);
+  b.Setup(false);
+  a.Run(1);
+  b.Run(6);
+  for (int k = 1; k <= kNpar; ++k) EXPECT_EQ(a.v[static_cast<std::size_t>(k)], b.v[static_cast<std::size_t>(k)]) << k;
+}
+
+TEST(CycleDriver, NoCycleAndSingularMatrix) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  Cycle_Model m;
+  m.npar = kNpar + 1;  // a parameter that no point depends on
+  m.NCY = 0;
+  m.Listing_Unit = 0;
+  m.Patterns = &r.patterns;
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  EXPECT_EQ(Run_Refinement_Cycles(m).Abnormal_End, 0);
+  m.NCY = 3;
+  m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero", "Unused"};
+  m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(out.Abnormal_End, 1);
+  bool reported = false;
+  for (const auto& l : sink.lines) reported |= l.find("Singular matrix!!, problem with Unused no.:") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST(CycleDriver, PointsWithInfiniteWeightAreLeftOut) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  r.patterns[0].var[100] = 0.0f;
+  r.patterns[0].var[2000] = 0.0f;
+  Normal_Equations ne;
+  ne.Clear(kNpar);
+  r.Fill(r.patterns[0]);
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  Calc_Pattern_Cycle(r.patterns[0], kNpar, true, true, &ne, 1, 0);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(r.patterns[0].Rejected_Weights, 2);
+  for (float a : ne.RJAC) EXPECT_TRUE(std::isfinite(a));
+  ASSERT_FALSE(sink.lines.empty());
+  EXPECT_NE(sink.lines.back().find("infinite weight"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rivano

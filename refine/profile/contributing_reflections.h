@@ -1,0 +1,77 @@
+// Contributing_Reflections: the background at a point of a pattern (the stored background,
+// or a background read from a file and transformed on the fly) and, for one powder pattern,
+// the table of the reflections whose peak windows reach each point, with the excluded
+// regions and the checks that stop a run (excessive peak overlap, no reflections).
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rivano {
+
+// What Get_Background_At_Point reads of a pattern.
+struct Point_Background {
+  bool Transformed = false;      // a file background (code 1, written positive)
+  float a = 1.0f, b = 0.0f, c = 0.0f, d = 0.0f;   // Back(x) = a BackRead[(1 + c) x + d] + b
+  bool Constant_Step = true;
+  float Thmin = 0.0f, Step = 0.0f;
+};
+
+// Background at point i (1-based) of a pattern with abscissae txv and stored background bk.
+float Get_Background_At_Point(const Point_Background& p, std::span<const float> txv,
+                              std::span<const float> bk, int i);
+
+// One reflection as the ordering sees it: position T (without the systematic shift), width
+// H, the high-side width of the split pseudo-Voigt, the phase (1-based) and, for time of
+// flight, the d-spacing and the exponential coefficients.
+struct Window_Reflection {
+  float T = 0.0f, H = 0.0f, H_Right = 0.0f;
+  int Phase = 1;
+  float d = 0.0f, Alpha = 0.0f, Beta = 0.0f;
+};
+
+struct Window_Phase {
+  int Npr = 0;
+  float Zero_ph = 0.0f, SyCos_ph = 0.0f, SySin_ph = 0.0f;
+};
+
+struct Window_Pattern {
+  int Uni = 0;                   // 0 2theta, 1 time of flight, 2 energy
+  float Wdt = 8.0f;
+  bool Constant_Step = true;
+  float Thmin = 0.0f, Step = 0.0f;
+  float Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
+  float Tof_Zero = 0.0f, Dtt2 = 0.0f, StE2 = 0.0f;
+  std::vector<std::pair<float, float>> Excluded;   // (low, high) in the pattern's unit
+  int MaxOVERL = 2024;
+};
+
+// The table: for every point (0-based) its first and last reflection (0-based, -1 for
+// none), and whether it is excluded. Status 0, or 1 excessive overlap (Overlap_Point and
+// Overlap_Count tell where), 2 no reflection reaches any point.
+struct Contribution_Table {
+  std::vector<int> First, Last;
+  std::vector<char> Excluded;
+  int Status = 0;
+  int Overlap_Point = 0, Overlap_Count = 0;   // 1-based point
+  bool Has(int i) const { return First[static_cast<std::size_t>(i)] >= 0 && Last[static_cast<std::size_t>(i)] >= 0; }
+};
+
+// The order of the reflections by position, equal positions keeping their order (the
+// permutation: new index -> old index).
+std::vector<int> Order_By_Position(std::span<const Window_Reflection> r);
+
+// Fills the table for the reflections in their given order. A window reaching no point
+// (wholly below the first or wholly above the last point) is recorded nowhere; the overlap
+// check counts at each point the reflections whose windows reach it.
+Contribution_Table Order_Contributing_Reflections(const Window_Pattern& p,
+                                                  std::span<const Window_Phase> phases,
+                                                  std::span<const Window_Reflection> r,
+                                                  std::span<const float> txv);
+
+// The listing lines and box of a failed table (status 1 or 2) for pattern n.
+void Report_Contribution_Failure(const Contribution_Table& t, int n, float wdt, int maxoverl,
+                                 int unit);
+
+}  // namespace rivano

@@ -1,0 +1,178 @@
+#include "refine/profile/cw_model_map.h"
+
+#include "refine/pcr/pcr_access.h"
+
+namespace rivano {
+
+int Phase_Pattern_Slot(Cw_Slot s) {
+  switch (s) {
+    case Cw_Slot::Scale: return 1;
+    case Cw_Slot::U: return 3;
+    case Cw_Slot::V: return 4;
+    case Cw_Slot::W: return 5;
+    case Cw_Slot::Cell_A: return 6;
+    case Cw_Slot::Cell_B: return 7;
+    case Cw_Slot::Cell_C: return 8;
+    case Cw_Slot::Cell_D: return 9;
+    case Cw_Slot::Cell_E: return 10;
+    case Cw_Slot::Cell_F: return 11;
+    case Cw_Slot::Asy1: return 14;
+    case Cw_Slot::X: return 15;
+    case Cw_Slot::Y: return 16;
+    case Cw_Slot::Shape1: return 17;
+    case Cw_Slot::Xi: return 33;
+    case Cw_Slot::GauSiz: return 34;
+    case Cw_Slot::Asy2: return 35;
+    case Cw_Slot::Asy3: return 36;
+    case Cw_Slot::Asy4: return 37;
+    case Cw_Slot::SL: return 41;
+    case Cw_Slot::DL: return 42;
+    case Cw_Slot::U2: return 43;
+    case Cw_Slot::V2: return 44;
+    case Cw_Slot::W2: return 45;
+    case Cw_Slot::Ur: return 46;
+    case Cw_Slot::Vr: return 47;
+    case Cw_Slot::Wr: return 48;
+    case Cw_Slot::Etar0: return 49;
+    case Cw_Slot::Xr: return 50;
+    case Cw_Slot::Zero_ph: return 95;
+    case Cw_Slot::SyCos_ph: return 96;
+    case Cw_Slot::SySin_ph: return 97;
+    case Cw_Slot::Count: break;
+  }
+  return 0;
+}
+
+namespace {
+
+Refined_Value From_Phase(int phase, int slot, int pattern) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (pattern < 1 || pattern > pp.patterns) return {};
+  // After decoding the code cell holds the multiplier.
+  const float m = pp.C(phase, slot, pattern);
+  return {pp.V(phase, slot, pattern), pp.N(phase, slot, pattern), m == 0.0f ? 1.0f : m};
+}
+
+Refined_Value From_Global(int slot, int pattern) {
+  auto& pg = pcr::PG();
+  if (pattern < 1 || pattern > pg.patterns) return {};
+  const float m = pg.C(slot, pattern);
+  return {pg.V(slot, pattern), pg.N(slot, pattern), m == 0.0f ? 1.0f : m};
+}
+
+}  // namespace
+
+Cw_Phase Cw_Phase_From_Model(int phase, int pattern) {
+  Cw_Phase ph;
+  if (phase < 1 || phase > lim::NPHT || pattern < 1 || pattern > lim::NPATT) return ph;
+  const auto& rec = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  const auto& per = rec.Pp[static_cast<std::size_t>(pattern - 1)];
+  ph.Npr = per.Npr;
+  ph.Ph_Shift = per.Ph_Shift != 0;
+  ph.Size_Active = rec.Str == 2 || rec.Str == 3;
+  for (std::size_t s = 0; s < Cw_Slot_Count; ++s)
+    ph.p[s] = From_Phase(phase, Phase_Pattern_Slot(static_cast<Cw_Slot>(s)), pattern);
+  for (int i = 0; i < 15; ++i) ph.Strain[static_cast<std::size_t>(i)] = From_Phase(phase, 18 + i, pattern);
+  ph.Size[0] = From_Phase(phase, 51, pattern);
+  for (int i = 1; i < 9; ++i) ph.Size[static_cast<std::size_t>(i)] = From_Phase(phase, 51 + i, pattern);
+  for (int i = 0; i < 3; ++i) ph.Shift[static_cast<std::size_t>(i)] = From_Phase(phase, 38 + i, pattern);
+  for (int i = 0; i < 21; ++i) ph.Shift[static_cast<std::size_t>(3 + i)] = From_Phase(phase, 64 + i, pattern);
+  return ph;
+}
+
+Cw_Pattern Cw_Pattern_From_Model(int pattern) {
+  Cw_Pattern p;
+  if (pattern < 1 || pattern > lim::NPATT) return p;
+  const auto& in = pcr::Inst(pattern);
+  p.Lambda1 = in.Lambda[0];
+  p.Lambda2 = in.Lambda[1];
+  p.Wdt = in.Wdt;
+  p.AsyLim = in.AsyLim;
+  p.Zero = From_Global(1, pattern);
+  p.SyCos = From_Global(2, pattern);
+  p.SySin = From_Global(3, pattern);
+  p.Lambda = From_Global(9, pattern);
+  return p;
+}
+
+std::vector<Width_Factor> Profile_Factor_Classes(const Cw_Phase& ph, const Cw_Pattern& pat, int npar) {
+  using WF = Width_Factor;
+  std::vector<Width_Factor> c(static_cast<std::size_t>(npar > 0 ? npar : 0), WF::Intensity);
+  std::vector<char> set(c.size(), 0);
+  auto mark = [&](const Refined_Value& r, WF q) {
+    if (r.number < 1 || r.number > npar) return;
+    const auto v = static_cast<std::size_t>(r.number - 1);
+    if (set[v]) return;
+    set[v] = 1;
+    c[v] = q;
+  };
+  const int npr = ph.Npr;
+  for (Cw_Slot s : {Cw_Slot::U, Cw_Slot::V, Cw_Slot::W, Cw_Slot::U2, Cw_Slot::V2, Cw_Slot::W2})
+    mark(ph[s], WF::Gauss_Width);
+  for (Cw_Slot s : {Cw_Slot::Cell_A, Cw_Slot::Cell_B, Cw_Slot::Cell_C, Cw_Slot::Cell_D,
+                    Cw_Slot::Cell_E, Cw_Slot::Cell_F})
+    mark(ph[s], WF::Cell);
+  for (const auto& k : ph.Kvec)
+    for (const auto& r : k) mark(r, WF::Cell);
+  for (const Refined_Value* r : {&pat.Zero, &pat.SyCos, &pat.SySin, &pat.Lambda}) mark(*r, WF::Position);
+  if (ph.Ph_Shift)
+    for (Cw_Slot s : {Cw_Slot::Zero_ph, Cw_Slot::SyCos_ph, Cw_Slot::SySin_ph}) mark(ph[s], WF::Position);
+  if (ph.Shift_Model)
+    for (const auto& r : ph.Shift) mark(r, WF::Position);
+  mark(ph[Cw_Slot::Asy1], WF::Asym_Fa);
+  mark(ph[Cw_Slot::Asy3], WF::Asym_Fa);
+  mark(ph[Cw_Slot::Asy2], WF::Asym_Fb);
+  mark(ph[Cw_Slot::Asy4], WF::Asym_Fb);
+  switch (npr) {
+    case 7:
+      mark(ph[Cw_Slot::GauSiz], WF::Gauss_Width);
+      for (const auto& r : ph.Strain) mark(r, WF::Strain);
+      mark(ph[Cw_Slot::Xi], WF::Xi);
+      mark(ph[Cw_Slot::X], WF::X_Tan);
+      mark(ph[Cw_Slot::Y], WF::Lorentz);
+      if (ph.Size_Active)
+        for (const auto& r : ph.Size) mark(r, WF::Lorentz);
+      mark(ph[Cw_Slot::SL], WF::Asym_SL);
+      mark(ph[Cw_Slot::DL], WF::Asym_DL);
+      break;
+    case 11:
+      for (Cw_Slot s : {Cw_Slot::Ur, Cw_Slot::Vr, Cw_Slot::Wr}) mark(ph[s], WF::Right_Width);
+      mark(ph[Cw_Slot::GauSiz], WF::Both_Widths);
+      for (const auto& r : ph.Strain) mark(r, WF::Both_Widths);
+      // The S_L and D_L slots widen the low side below 90 degrees and the high side above.
+      mark(ph[Cw_Slot::SL], WF::Gauss_Width);
+      mark(ph[Cw_Slot::DL], WF::Right_Width);
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Xi}) mark(ph[s], WF::Eta);
+      for (Cw_Slot s : {Cw_Slot::Etar0, Cw_Slot::Xr}) mark(ph[s], WF::Eta_Right);
+      break;
+    default:
+      mark(ph[Cw_Slot::GauSiz], WF::Gauss_Width);
+      for (const auto& r : ph.Strain) mark(r, WF::Gauss_Width);
+      break;
+  }
+  switch (npr) {
+    case 4:
+      mark(ph[Cw_Slot::Shape1], WF::Eta);
+      mark(ph[Cw_Slot::X], WF::Triple_X);
+      mark(ph[Cw_Slot::Y], WF::Triple_Y);
+      mark(ph[Cw_Slot::SL], WF::Triple_Sep);
+      mark(ph[Cw_Slot::DL], WF::Triple_Y);
+      break;
+    case 5:
+    case 12:
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Xi}) mark(ph[s], WF::Eta);
+      if (npr == 12) {
+        mark(ph[Cw_Slot::SL], WF::Asym_SL);
+        mark(ph[Cw_Slot::DL], WF::Asym_DL);
+      }
+      break;
+    case 6:
+      for (Cw_Slot s : {Cw_Slot::Shape1, Cw_Slot::X, Cw_Slot::Y}) mark(ph[s], WF::Pearson_M);
+      break;
+    default:
+      break;
+  }
+  return c;
+}
+
+}  // namespace rivano

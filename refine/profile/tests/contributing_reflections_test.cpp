@@ -1,0 +1,121 @@
+#include "refine/profile/contributing_reflections.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace rivano {
+namespace {
+
+std::vector<float> Grid(float x0, float step, int n) {
+  std::vector<float> x;
+  for (int i = 0; i < n; ++i) x.push_back(x0 + step * static_cast<float>(i));
+  return x;
+}
+
+TEST(BackgroundAtPoint, StoredAndTransformedFileBackground) {
+  const auto x = Grid(10.0f, 0.02f, 6);
+  const std::vector<float> bk = {1, 2, 4, 8, 16, 32};
+  Point_Background p;
+  EXPECT_EQ(Get_Background_At_Point(p, x, bk, 3), 4.0f);
+  p.Transformed = true;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  EXPECT_EQ(Get_Background_At_Point(p, x, bk, 3), 4.0f);  // a = 1, b = c = d = 0
+  p.d = 0.02f;  // one step: the next point's value, the last interval extrapolated at the end
+  EXPECT_NEAR(Get_Background_At_Point(p, x, bk, 3), 8.0f, 1e-4f);
+  EXPECT_NEAR(Get_Background_At_Point(p, x, bk, 6), 48.0f, 1e-3f);
+  p.a = 2.0f;
+  p.b = 1.0f;
+  EXPECT_NEAR(Get_Background_At_Point(p, x, bk, 1), 5.0f, 1e-4f);
+  // Tabulated abscissae: the first point ignores c and d.
+  p.Constant_Step = false;
+  EXPECT_FLOAT_EQ(Get_Background_At_Point(p, x, bk, 1), 3.0f);
+  // A shift far beyond the table stays inside it (no overflow of the index).
+  p.Constant_Step = true;
+  p.d = 1.0e30f;
+  EXPECT_TRUE(std::isfinite(Get_Background_At_Point(p, x, bk, 2)));
+}
+
+TEST(ContributingReflections, WindowsExcludedRegionsAndTheFirstPointRule) {
+  Window_Pattern p;
+  p.Wdt = 1.0f;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  const auto x = Grid(10.0f, 0.02f, 101);   // 10 .. 12
+  const std::vector<Window_Phase> ph(1);
+  std::vector<Window_Reflection> r = {
+      {9.0f, 0.1f},     // wholly below the first point: nowhere
+      {10.5f, 0.1f},    // points 21..31 (10.4 .. 10.6)
+      {10.55f, 0.1f},   // 24..34
+      {11.5f, 0.05f},   // 73..78
+      {13.0f, 0.1f},    // wholly above the last point: nowhere
+  };
+  r[0].Phase = r[1].Phase = r[2].Phase = r[3].Phase = r[4].Phase = 1;
+  p.Excluded = {{11.7f, 11.8f}, {9.0f, 9.5f}};
+  const Contribution_Table t = Order_Contributing_Reflections(p, ph, r, x);
+  ASSERT_EQ(t.Status, 0);
+  EXPECT_FALSE(t.Has(19));
+  // The first point reached sums from the first reflection on (a window that reaches no
+  // point adds no work there).
+  EXPECT_EQ(t.First[20], 0);
+  EXPECT_EQ(t.Last[20], 1);
+  EXPECT_EQ(t.First[22], 1);
+  EXPECT_EQ(t.Last[22], 2);
+  EXPECT_EQ(t.First[31], 2);
+  EXPECT_FALSE(t.Has(34));
+  EXPECT_EQ(t.First[72], 3);
+  EXPECT_EQ(t.Last[77], 3);
+  EXPECT_FALSE(t.Has(100));
+  for (int k = 85; k <= 90; ++k) EXPECT_TRUE(t.Excluded[static_cast<std::size_t>(k)]) << k;
+  EXPECT_FALSE(t.Excluded[84]);
+  EXPECT_FALSE(t.Excluded[0]);   // a region below Thmin is ignored
+}
+
+TEST(ContributingReflections, NearestPointOfAConstantStep) {
+  Window_Pattern p;
+  p.Wdt = 1.0f;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  const auto x = Grid(10.0f, 0.02f, 50);
+  const std::vector<Window_Phase> ph(1);
+  // Window [10.009, ...] starts at point 1, [10.011, ...] at point 2.
+  const std::vector<Window_Reflection> a = {{10.109f, 0.1f}}, b = {{10.111f, 0.1f}};
+  EXPECT_EQ(Order_Contributing_Reflections(p, ph, a, x).First[0], 0);
+  const Contribution_Table tb = Order_Contributing_Reflections(p, ph, b, x);
+  EXPECT_FALSE(tb.Has(0));
+  EXPECT_TRUE(tb.Has(1));
+}
+
+TEST(ContributingReflections, OverlapCountsOnlyWindowsReachingThePoint) {
+  Window_Pattern p;
+  p.Wdt = 1.0f;
+  p.Thmin = 10.0f;
+  p.Step = 0.02f;
+  p.MaxOVERL = 3;
+  const auto x = Grid(10.0f, 0.02f, 50);   // 10 .. 10.98
+  const std::vector<Window_Phase> ph(1);
+  std::vector<Window_Reflection> r;
+  for (int i = 0; i < 10; ++i) r.push_back({5.0f + 0.1f * static_cast<float>(i), 0.05f});   // below
+  r.push_back({10.5f, 0.05f});
+  r.push_back({10.52f, 0.05f});
+  r.push_back({10.54f, 0.05f});
+  for (int i = 0; i < 10; ++i) r.push_back({20.0f + static_cast<float>(i), 0.05f});        // above
+  EXPECT_EQ(Order_Contributing_Reflections(p, ph, r, x).Status, 0);   // exactly MaxOVERL
+  r.push_back({10.53f, 0.05f});
+  const Contribution_Table t = Order_Contributing_Reflections(p, ph, r, x);
+  EXPECT_EQ(t.Status, 1);
+  EXPECT_EQ(t.Overlap_Count, 4);
+  // Nothing reaches any point.
+  const std::vector<Window_Reflection> none = {{50.0f, 0.1f}};
+  EXPECT_EQ(Order_Contributing_Reflections(p, ph, none, x).Status, 2);
+}
+
+TEST(ContributingReflections, StableOrderByPosition) {
+  const std::vector<Window_Reflection> r = {{30.0f}, {20.0f}, {30.0f}, {10.0f}, {20.0f}};
+  EXPECT_EQ(Order_By_Position(r), (std::vector<int>{3, 1, 4, 0, 2}));
+}
+
+}  // namespace
+}  // namespace rivano
