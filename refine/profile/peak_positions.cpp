@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "lib/text/axial_peak_shapes.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -234,6 +235,118 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   }
   out.DERSTO = std::move(deriv);
   out.Computed = true;
+}
+
+}  // namespace rivano
+
+namespace rivano {
+
+std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection* r) {
+  const int npar = std::max(pat.NPAR, 0);
+  std::vector<Width_Factor> c(static_cast<std::size_t>(npar), Width_Factor::Intensity);
+  auto set = [&](int n, Width_Factor f) {
+    if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
+  };
+  using WF = Width_Factor;
+  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  for (int n : ph.Strain_Number) set(n, WF::Strain);
+  set(ph.Xi.Number, WF::Xi);
+  set(ph.X.Number, WF::X_Tan);
+  set(ph.Y.Number, WF::Lorentz);
+  if (ph.Size_Model != 0 || ph.Str > 1)
+    for (int n : ph.Size_Number) set(n, WF::Lorentz);
+  if (ph.ModS != 0) {
+    for (int n : ph.Shift_Number) set(n, WF::Position);
+    for (int n : ph.Shift_Number_1_2) set(n, WF::Position);
+  }
+  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
+  for (const auto& k : ph.Kvec)
+    for (const Kvec_Component& comp : k) set(comp.Number, WF::Cell);
+  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
+  set(ph.S_L.Number, WF::Asym_SL);
+  set(ph.D_L.Number, WF::Asym_DL);
+  set(ph.Asy[0].Number, WF::Asym_Fa);
+  set(ph.Asy[2].Number, WF::Asym_Fa);
+  set(ph.Asy[1].Number, WF::Asym_Fb);
+  set(ph.Asy[3].Number, WF::Asym_Fb);
+  if (r && r->Spec_Ref) {
+    set(r->Corr[0].Number, WF::Gauss_Width);
+    set(r->Corr[1].Number, WF::Lorentz);
+    set(r->Corr[2].Number, WF::Position);
+    set(r->Corr[3].Number, WF::Gauss_Width);
+    set(r->Corr[4].Number, WF::Lorentz);
+  }
+  return c;
+}
+
+float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
+                         std::span<float> deriv) {
+  constexpr float deg = 3.14159265f / 180.0f;
+  float yc = 0;
+  Profile_Work_Type& w = Peak_Shapes().Profile_Work;
+  const bool derivatives = !deriv.empty() && std::abs(pat.Job) < 2;
+  for (const Pv_Profile_Reflection& rr : refl) {
+    if (!rr.Peak || !rr.Phase || !rr.Peak->Computed) continue;
+    const Peak_Output& pk = *rr.Peak;
+    const Pv_Phase& ph = *rr.Phase;
+    const float tth = pk.Two_Theta, H = pk.Fwhm;
+    if (!(H > 0)) continue;
+    const bool asym = tth <= pat.AsyLim;
+    const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
+    const float pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
+    const float delta = x - pos;
+    const float eta = pk.Eta;
+    const float SL = rr.SL_I + ph.S_L.Value;
+    float DL = rr.DL_I + ph.D_L.Value;
+    bool no_dl = false;
+    if (DL < 1.0e-5f) {
+      DL = 0;
+      no_dl = true;
+    }
+    if (delta * delta / (H * H) > pat.Wdt * pat.Wdt) continue;
+    // Berar-Baldinozzi asymmetry.
+    float A = 1, Fa = 0, Fb = 0, slope = 0;
+    if (asym) {
+      const float z = delta / H;
+      Calc_Asymmetry_Functions(z, Fa, Fb);
+      const float ca = (ph.Asy[0].Value * Fa + ph.Asy[1].Value * Fb) / pk.Tan_Theta +
+                       (ph.Asy[2].Value * Fa + ph.Asy[3].Value * Fb) / pk.Tan_2Theta;
+      A = 1 - ca;
+      if (A <= 0) {
+        A = 1.0e-4f;
+      } else {
+        slope = Asymmetry_Sum_Slope(z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
+                                    pk.Tan_Theta, pk.Tan_2Theta);
+      }
+    }
+    float omega = 0;
+    gemlat::Calc_PV_Axial_Asymmetry(eta, H, SL, DL, x, pos, w.dOm_dT, w.dOm_dH, w.dOm_dEta, w.dOm_dSL, w.dOm_dDL,
+                                    omega, asym, no_dl);
+    const float yr = A * omega * ph.Scale.Value * rr.L;
+    yc += yr * pk.FF * pk.CORR;
+    if (derivatives) {
+      w.Fwhm = H;
+      w.Delta = delta;
+      w.Asym_Flag = asym;
+      w.Dl_Zero_Flag = no_dl;
+      w.X_Point = x;
+      w.Peak_Pos = pos;
+      Width_Point p;
+      p.HG = pk.HG;
+      p.HL = pk.HL;
+      p.Hs = pk.HSS;
+      p.Tan_Theta = pk.Tan_Theta;
+      p.Xi = ph.Xi.Value;
+      p.K = yr;
+      p.Omega = omega;
+      p.Fa = Fa;
+      p.Fb = Fb;
+      p.A = A;
+      p.dAm_dz = slope;
+      Calc_Width_Derivatives(rr.Classes, pk.DERSTO, p, deriv);
+    }
+  }
+  return yc;
 }
 
 }  // namespace rivano

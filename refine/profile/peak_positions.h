@@ -20,6 +20,7 @@
 #include "refine/profile/anisotropic_shift.h"
 #include "refine/profile/size_broadening.h"
 #include "refine/profile/strain_broadening.h"
+#include "refine/profile/width_derivatives.h"
 #include "refine/reflections/intensity_corrections.h"
 
 namespace rivano {
@@ -137,5 +138,32 @@ struct Peak_Output {
 
 void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection& r, const Strf_Function& strf,
                       Peak_Output& out);
+
+// What each refined parameter of the phase (and of the reflection's own corrections) acts
+// on, for the profile's chain rule: NPAR entries, Intensity for every parameter not named.
+std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection* r = nullptr);
+
+// The pattern's values that place a peak at a point.
+struct Pv_Profile_Pattern {
+  float Zero = 0, SyCos = 0, SySin = 0;
+  bool Displacement = false;
+  float AsyLim = 0, Wdt = 8;
+  int Job = 0;
+};
+
+// One reflection reaching the point: its peak, its phase, its width classes, its fixed
+// intensity factor L and its instrumental S_L and D_L.
+struct Pv_Profile_Reflection {
+  const Peak_Output* Peak = nullptr;
+  const Pv_Phase* Phase = nullptr;
+  std::span<const Width_Factor> Classes;
+  float L = 1, SL_I = 0, DL_I = 0;
+};
+
+// The calculated Bragg intensity at x of the reflections given, with the point's
+// derivatives added to deriv (entry n-1 for parameter n; not cleared here, nothing added when
+// empty or for |Job| >= 2). Every reflection has the TCH pseudo-Voigt with axial divergence.
+float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
+                         std::span<float> deriv);
 
 }  // namespace rivano

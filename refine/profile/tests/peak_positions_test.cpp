@@ -280,5 +280,120 @@ TEST(PvPeaks, StoredDerivativesAgreeWithCentralDifferences) {
   EXPECT_EQ(far.DERSTO[8], 0.0f);
 }
 
+
+// The point's derivatives, through the stored entries and the chain rule of the TCH profile
+// with axial divergence and the Berar-Baldinozzi factor, against central differences of the
+// calculated intensity itself.
+struct Point_Fixture {
+  Fixture f;
+  Pv_Profile_Pattern pp;
+  Point_Fixture() {
+    f.ph.Description = {1, 0, 0, 1, 1, {1}};
+    f.r.ivk = 1;
+    f.ph.Asy = {Refined_Value{0.05f, 11}, {0.02f, 12}, {0.03f, 13}, {0.01f, 14}};
+    pp.Zero = 0.01f;
+    pp.SyCos = 0.02f;
+    pp.SySin = -0.01f;
+    pp.AsyLim = 60;
+  }
+  float Yc(float x, std::vector<float>* deriv = nullptr) {
+    const Peak_Output pk = f.Run();
+    const std::vector<Width_Factor> classes = Pv_Width_Classes(f.pat, f.ph, &f.r);
+    const Pv_Profile_Reflection rr{&pk, &f.ph, classes, 2.5f, 0.001f, 0.002f};
+    std::vector<float> d(static_cast<std::size_t>(f.pat.NPAR), 0.0f);
+    const float y = Calc_Profile_Cm_Pv(x, pp, std::span<const Pv_Profile_Reflection>(&rr, 1), d);
+    if (deriv) *deriv = d;
+    return y;
+  }
+};
+
+// The cell, propagation-vector and wavelength entries hold the derivative of the position
+// only (the widths and the asymmetry factor also move with the angle); their cases keep the
+// widths and the asymmetry fixed. The axial-divergence lengths take the derivatives of the
+// quadrature profile, whose number of points changes with the lengths: good to about ten
+// per cent, over steps small enough to keep one number of points.
+TEST(PvProfile, PointDerivativesAgreeWithCentralDifferences) {
+  using Ref = std::function<float&(Point_Fixture&)>;
+  enum Kind { Width, Position, Axial };
+  struct Case {
+    const char* what;
+    int number;
+    Kind kind;
+    Ref value;
+    float step = 0;   // the positions move the peak by about 1e-3 degrees, well within its width
+  };
+  const Case cases[] = {
+      {"Scale", 1, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Scale.Value; }},
+      {"U", 2, Width, [](Point_Fixture& p) -> float& { return p.f.ph.U.Value; }},
+      {"V", 3, Width, [](Point_Fixture& p) -> float& { return p.f.ph.V.Value; }},
+      {"W", 4, Width, [](Point_Fixture& p) -> float& { return p.f.ph.W.Value; }},
+      {"GauSiz", 5, Width, [](Point_Fixture& p) -> float& { return p.f.ph.GauSiz.Value; }},
+      {"X", 6, Width, [](Point_Fixture& p) -> float& { return p.f.ph.X.Value; }},
+      {"Y", 7, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Y.Value; }},
+      {"Xi", 8, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Xi.Value; }},
+      {"Asy1", 11, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Asy[0].Value; }},
+      {"Asy2", 12, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Asy[1].Value; }},
+      {"Asy3", 13, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Asy[2].Value; }},
+      {"Asy4", 14, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Asy[3].Value; }},
+      {"P1", 21, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Strain.P[0]; }},
+      {"Q1", 22, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Size.Q[0]; }},
+      {"DHG2_ref", 35, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[0].Value; }},
+      {"DHLo_ref", 36, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[1].Value; }},
+      {"Shft_ref", 37, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[2].Value; }},
+      {"Zero", 31, Width, [](Point_Fixture& p) -> float& { return p.pp.Zero; }, 1e-3f},
+      {"Cell_A", 15, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Cell[0].Value; }, 1e-5f},
+      {"Cell_C", 17, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Cell[2].Value; }, 2e-6f},
+      {"kx", 29, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Kvec[0][0].Value; }, 1e-4f},
+      {"Lambda", 34, Position, [](Point_Fixture& p) -> float& { return p.f.pat.Lambda[0]; }, 3e-5f},
+      {"S_L", 9, Axial, [](Point_Fixture& p) -> float& { return p.f.ph.S_L.Value; }, 1e-4f},
+      {"D_L", 10, Axial, [](Point_Fixture& p) -> float& { return p.f.ph.D_L.Value; }, 1e-4f},
+  };
+  for (float offset : {-0.6f, 0.35f}) {
+    for (const Case& c : cases) {
+      Point_Fixture base;
+      base.f.ph.ModS = base.f.ph.Shift.ModS = 0;
+      base.f.pat.Zero_Number = 31;
+      if (c.kind == Position) {
+        Pv_Phase& ph = base.f.ph;
+        ph.U.Value = ph.V.Value = ph.GauSiz.Value = ph.X.Value = ph.Y.Value = ph.Xi.Value = 0;
+        ph.Strain.P[0] = 0;
+        ph.Size.Q = {};
+        ph.Asy = {};
+        ph.S_L.Value = ph.D_L.Value = 0;
+        base.f.r.Spec_Ref = false;
+      }
+      const Peak_Output pk = base.f.Run();
+      const float x = pk.Two_Theta + offset * pk.Fwhm;
+      std::vector<float> d;
+      const float y0 = base.Yc(x, &d);
+      ASSERT_GT(y0, 0);
+      Point_Fixture up = base, down = base;
+      const float p = c.value(base);
+      const float h = c.step > 0 ? c.step : std::max(std::fabs(p), 1e-2f) * (c.kind == Axial ? 5e-2f : 2e-3f);
+      c.value(up) = p + h;
+      c.value(down) = p - h;
+      const double want = (double(up.Yc(x)) - double(down.Yc(x))) / (double(p + h) - double(p - h));
+      const double tol = (c.kind == Axial ? 0.12 : 1e-2) * std::fabs(want) + 1e-3 * y0;
+      EXPECT_NEAR(d[static_cast<std::size_t>(c.number - 1)], want, tol) << c.what << " at " << offset
+;
+    }
+  }
+}
+
+TEST(PvProfile, RangeCutAndNoDerivativesForProfileMatchingJobs) {
+  Point_Fixture p;
+  const Peak_Output pk = p.f.Run();
+  const float pos = pk.Two_Theta + 0.01f + (-0.01f) * std::sin(pk.Two_Theta * 3.14159265f / 180) +
+                    0.02f * std::cos(pk.Two_Theta * 3.14159265f / 360);
+  p.pp.Wdt = 3;
+  std::vector<float> d;
+  EXPECT_GT(p.Yc(pos + 2.9f * pk.Fwhm, &d), 0.0f);
+  EXPECT_EQ(p.Yc(pos + 3.1f * pk.Fwhm, &d), 0.0f);
+  for (float v : d) EXPECT_EQ(v, 0.0f);
+  p.pp.Job = 2;
+  EXPECT_GT(p.Yc(pos, &d), 0.0f);
+  for (float v : d) EXPECT_EQ(v, 0.0f);
+}
+
 }  // namespace
 }  // namespace rivano
