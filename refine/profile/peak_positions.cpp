@@ -18,6 +18,94 @@ Strf_Member Magnetic_Member(const Strf_Description& d) {
   return Strf_Member::Magnetic;
 }
 
+
+}  // namespace
+
+namespace peak_detail {
+
+bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 3>& h, float lambda,
+              Reflection_Angle& a) {
+  const float A = cell[0].Value, B = cell[1].Value, C = cell[2].Value;
+  const float D = cell[3].Value, E = cell[4].Value, F = cell[5].Value;
+  a.M = {{{A, F, E}, {0, B, D}, {0, 0, C}}};
+  a.s = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
+  a.q = lambda * lambda / 4;
+  a.sin2 = a.s * a.q;
+  if (!(a.sin2 > 0 && a.sin2 <= 1)) return false;   // beyond the wavelength's limit (or no lattice vector)
+  a.cos2 = 1 - a.sin2;
+  a.t = std::sqrt(a.sin2 / a.cos2);
+  a.theta = std::atan(a.t);
+  a.cs = std::sqrt(a.cos2);
+  a.tan2t = std::tan(2 * a.theta);
+  return true;
+}
+
+float Intensity_Of(const Strf_Plan& plan, const Strf_Call& base, float ff_held, const Strf_Function& strf,
+                   std::span<float> deriv, float& magnetic) {
+  Strf_Call call = base;
+  float I = 0;
+  magnetic = 0;
+  if (plan.main == Strf_Member::Profile_Matching) {
+    I = ff_held;
+  } else if (plan.main != Strf_Member::None && strf) {
+    call.member = plan.main;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    I = f;
+    if (plan.main == Strf_Member::Nuclear_Magnetic || plan.main == Strf_Member::Modes_Magnetic) {
+      magnetic = fm;
+      I += fm;
+    }
+  }
+  if (plan.magnetic != Strf_Member::None && strf) {
+    call.member = plan.magnetic;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    magnetic = f;
+    I += f;
+  }
+  return I;
+}
+
+void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
+                    const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv) {
+  const int npar = static_cast<int>(deriv.size());
+  auto add = [&](int n, float v) {
+    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  };
+  if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+  const float K = a.q * kTwoThetaDeg * I / std::sqrt(a.sin2 * a.cos2);
+  const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
+  for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
+  if (asym) {
+    add(ph.S_L.Number, I);
+    add(ph.D_L.Number, I);
+    add(ph.Asy[0].Number, -I / a.t);
+    add(ph.Asy[1].Number, -I / a.t);
+    add(ph.Asy[2].Number, -I / a.tan2t);
+    add(ph.Asy[3].Number, -I / a.tan2t);
+  }
+  add(pat.Zero_Number, I);
+  add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * a.theta) : std::cos(a.theta)));
+  add(pat.SySin_Number, I * std::sin(2 * a.theta));
+  if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * a.t / pat.Lambda[0]);
+}
+
+PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, float d, float I) {
+  PO_Reflection po;
+  po.Q = a.s;
+  po.S2 = a.s / 4;
+  po.H = h;
+  po.M = a.M;
+  po.Sin2 = a.sin2;
+  po.D = d;
+  po.FF = I;
+  return po;
+}
+
+}  // namespace peak_detail
+
+namespace {
 }  // namespace
 
 Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
@@ -88,21 +176,13 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   const float DHG2 = c[0], DHLo = c[1], Shft = c[2], DUS1 = c[3], DYG2 = c[4];
 
   // 3. Metric and angle.
-  const float A = ph.Cell[0].Value, B = ph.Cell[1].Value, C = ph.Cell[2].Value;
-  const float D = ph.Cell[3].Value, E = ph.Cell[4].Value, F = ph.Cell[5].Value;
-  const Metric_Matrix M{{{A, F, E}, {0, B, D}, {0, 0, C}}};
-  const float s = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] +
-                  F * h[0] * h[1];
-  const float lambda = pat.Lambda[r.kk == 2 ? 1 : 0];
-  const float q = lambda * lambda / 4;
-  const float sin2 = s * q;
-  if (!(sin2 > 0 && sin2 <= 1)) return;   // beyond the wavelength's limit (or no lattice vector)
-  const float cos2 = 1 - sin2;
-  const float t = std::sqrt(sin2 / cos2);
-  const float theta = std::atan(t);
-  const float cs = std::sqrt(cos2);
+  peak_detail::Reflection_Angle ang;
+  if (!peak_detail::Angle_Of(ph.Cell, h, pat.Lambda[r.kk == 2 ? 1 : 0], ang)) return;
+  const Metric_Matrix& M = ang.M;
+  const float s = ang.s, q = ang.q, sin2 = ang.sin2, cos2 = ang.cos2, t = ang.t, theta = ang.theta, cs = ang.cs;
+  const float A = M[0][0], B = M[1][1], C = M[2][2], D = M[1][2], E = M[0][2], F = M[0][1];
   out.Tan_Theta = t;
-  out.Tan_2Theta = std::tan(2 * theta);
+  out.Tan_2Theta = ang.tan2t;
 
   // 4. Sample broadening and shift.
   std::array<float, Strain_Derivs> dstr{}, dsiz{}, dsft{};
@@ -149,52 +229,25 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   call.ihkl = r.hkl;
   call.ivk = r.ivk;
   call.ss = s / 4;
-  float I = 0, mag = 0;
-  if (plan.main == Strf_Member::Profile_Matching) {
-    I = r.FF;
-  } else if (plan.main != Strf_Member::None && strf) {
-    call.member = plan.main;
-    float f = 0, fm = 0;
-    strf(call, f, fm, deriv);
-    I = f;
-    if (plan.main == Strf_Member::Nuclear_Magnetic || plan.main == Strf_Member::Modes_Magnetic) {
-      mag = fm;
-      I += fm;
-    }
-  }
-  if (plan.magnetic != Strf_Member::None && strf) {
-    call.member = plan.magnetic;
-    float f = 0, fm = 0;
-    strf(call, f, fm, deriv);
-    mag = f;
-    I += f;
-  }
+  float mag = 0;
+  float I = peak_detail::Intensity_Of(plan, call, r.FF, strf, deriv, mag);
   out.Has_Magnetic = plan.Keeps_Magnetic();
   out.Magnetic = mag;
   out.FF = I;
 
   // 10. Preferred orientation and the other corrections.
-  PO_Reflection po;
-  po.Q = s;
-  po.S2 = s / 4;
-  po.H = h;
-  po.M = M;
-  po.Sin2 = sin2;
-  po.D = out.d;
-  po.FF = I;
+  const PO_Reflection po = peak_detail::PO_Of(ang, h, out.d, I);
   Calc_PO_Cw(ph.PO, r.kk, po, out.CORR, I, deriv, npar != 0);
 
   // 11. Derivatives: I times the derivative of the quantity each parameter moves.
   if (npar != 0) {
-    if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+    peak_detail::Common_Entries(pat, ph, ang, h, I, out.Asym_Corrected, deriv);
     if (ph.ModS != 0) {
       for (int k = 0; k < 21; ++k) add(ph.Shift_Number[k], I * dsft[k]);
       add(ph.Shift_Number_1_2[0], I * dsft[0]);
       add(ph.Shift_Number_1_2[1], I * dsft[1]);
     }
     const float K = q * kTwoThetaDeg * I / std::sqrt(sin2 * cos2);
-    const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
-    for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
     if (satellite) {
       const auto& kv = ph.Kvec[static_cast<std::size_t>(r.ivk - 1)];
       const std::array<float, 3> ds{E * h[2] + F * h[1] + 2 * A * h[0], D * h[2] + 2 * B * h[1] + F * h[0],
@@ -211,26 +264,12 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
     add(ph.Y.Number, I / cs);
     if (ph.Size_Model != 0 || ph.Str > 1)
       for (int k = 0; k < 9; ++k) add(ph.Size_Number[k], I * dsiz[k] / cs);
-    if (out.Asym_Corrected) {
-      add(ph.S_L.Number, I);
-      add(ph.D_L.Number, I);
-    }
     if (r.Spec_Ref) {
       add(r.Corr[0].Number, I);
       add(r.Corr[1].Number, I);
       add(r.Corr[2].Number, I);
       add(r.Corr[3].Number, I * t * t);
       add(r.Corr[4].Number, I / cs);
-    }
-    add(pat.Zero_Number, I);
-    add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * theta) : std::cos(theta)));
-    add(pat.SySin_Number, I * std::sin(2 * theta));
-    if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * t / pat.Lambda[0]);
-    if (out.Asym_Corrected) {
-      add(ph.Asy[0].Number, -I / t);
-      add(ph.Asy[1].Number, -I / t);
-      add(ph.Asy[2].Number, -I / out.Tan_2Theta);
-      add(ph.Asy[3].Number, -I / out.Tan_2Theta);
     }
   }
   out.DERSTO = std::move(deriv);
