@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "lib/text/axial_peak_shapes.h"
-#include "platform/fortio/fortio.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -24,10 +23,8 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   auto add = [&](int n, float v) {
     if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
   };
-  const bool lam2 = r.kk == 2 && pat.Lambda2_Widths;
-  const Refined_Value& U = lam2 ? ph.U2 : ph.U;
-  const Refined_Value& V = lam2 ? ph.V2 : ph.V;
-  const Refined_Value& W = lam2 ? ph.W2 : ph.W;
+  const peak_detail::Gaussian_Set gs = peak_detail::Gaussian_Of(pat, ph, r.kk);
+  const Refined_Value &U = *gs.U, &V = *gs.V, &W = *gs.W;
   const bool tch = ph.Npr == 7;
   const float X = tch ? ph.X.Value : 0.0f, Y = tch ? ph.Y.Value : 0.0f;
 
@@ -50,8 +47,8 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   } else {
     HG = 1.0e-10f;
     out.HG_Negative = true;
-    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
-                                         " for phase no. ", ph.Number, "  Fixing to HG=1.0e-10"));
+    out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
+                                                        ph.Number, "  Fixing to HG=1.0e-10"));
   }
   out.HG = HG;
   float H = HG, HL = 0, gG = 1, gL = 0;
@@ -60,8 +57,8 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
     if (HL < 0) {
       HL = 1.0e-10f;
       out.HL_Negative = true;
-      out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Lorentzian FWHM <0 at 2theta: ", out.Two_Theta,
-                                           " for phase no. ", ph.Number, "  Fixing to HL=1.0e-10"));
+      out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Lorentzian FWHM <0 at 2theta: ", out.Two_Theta,
+                                                          ph.Number, "  Fixing to HL=1.0e-10"));
     }
     float q = 0, eta = 0;
     Calc_TCH_Pseudo_Voigt(0, HG, HL, H, q, &eta);
@@ -110,7 +107,7 @@ std::vector<Width_Factor> Basic_Width_Classes(const Pv_Pattern& pat, const Pv_Ph
     if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
   };
   using WF = Width_Factor;
-  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  peak_detail::Common_Classes(pat, ph, c);
   if (ph.Npr == 7) {
     set(ph.X.Number, WF::X_Tan);
     set(ph.Y.Number, WF::Lorentz);
@@ -118,20 +115,11 @@ std::vector<Width_Factor> Basic_Width_Classes(const Pv_Pattern& pat, const Pv_Ph
     set(ph.X.Number, WF::Eta);
     set(ph.Shape1.Number, WF::Eta);
   }
-  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
-  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
-  set(ph.S_L.Number, WF::Asym_SL);
-  set(ph.D_L.Number, WF::Asym_DL);
-  set(ph.Asy[0].Number, WF::Asym_Fa);
-  set(ph.Asy[2].Number, WF::Asym_Fa);
-  set(ph.Asy[1].Number, WF::Asym_Fb);
-  set(ph.Asy[3].Number, WF::Asym_Fb);
   return c;
 }
 
 float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                             std::span<float> deriv) {
-  constexpr float deg = 3.14159265f / 180.0f;
   float yc = 0;
   const bool derivatives = !deriv.empty() && std::abs(pat.Job) < 2;
   for (const Pv_Profile_Reflection& rr : refl) {
@@ -141,29 +129,13 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
     const int npr = ph.Npr;
     const float tth = pk.Two_Theta, H = pk.Fwhm;
     if (!(H > 0)) continue;
-    const bool asym = tth <= pat.AsyLim;
-    const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
-    const float pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
-    const float delta = x - pos;
+    const peak_detail::Point_Place pl = peak_detail::Place_Of(x, pat, pk, ph);
+    const float pos = pl.pos, delta = pl.delta, z = pl.z, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
+    const bool asym = pl.asym, clamped = pl.clamped;
     const float eta = npr == 7 ? pk.Eta : ph.Shape1.Value + ph.X.Value * tth;
     const float SL = rr.SL_I + ph.S_L.Value, DL = rr.DL_I + ph.D_L.Value;
     const float t = delta * delta / (H * H);
     if (t > pat.Wdt * pat.Wdt) continue;
-    float A = 1, Fa = 0, Fb = 0, slope = 0;
-    bool clamped = false;
-    const float z = delta / H;
-    if (asym) {
-      Calc_Asymmetry_Functions(z, Fa, Fb);
-      const float ca = (ph.Asy[0].Value * Fa + ph.Asy[1].Value * Fb) / pk.Tan_Theta +
-                       (ph.Asy[2].Value * Fa + ph.Asy[3].Value * Fb) / pk.Tan_2Theta;
-      A = 1 - ca;
-      clamped = A <= 0;
-      if (clamped)
-        A = 1.0e-4f;
-      else
-        slope = Asymmetry_Sum_Slope(z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
-                                    pk.Tan_Theta, pk.Tan_2Theta);
-    }
     // The profile and its logarithmic derivatives with respect to H, eta, the position,
     // S_L and D_L.
     float omega = 0, lH = 0, lE = 0, lP = 0, lS = 0, lD = 0;

@@ -103,6 +103,56 @@ PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, fl
   return po;
 }
 
+Gaussian_Set Gaussian_Of(const Pv_Pattern& pat, const Pv_Phase& ph, int kk) {
+  const bool lam2 = kk == 2 && pat.Lambda2_Widths;
+  return lam2 ? Gaussian_Set{&ph.U2, &ph.V2, &ph.W2} : Gaussian_Set{&ph.U, &ph.V, &ph.W};
+}
+
+std::string Fixed_Width_Line(std::string_view what, float two_theta, int phase, std::string_view fix) {
+  return fortio::Format("(A,F10.4,A,I3,A)", what, two_theta, " for phase no. ", phase, fix);
+}
+
+void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width_Factor>& c) {
+  const int npar = static_cast<int>(c.size());
+  auto set = [&](int n, Width_Factor f) {
+    if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
+  };
+  using WF = Width_Factor;
+  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
+  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
+  set(ph.S_L.Number, WF::Asym_SL);
+  set(ph.D_L.Number, WF::Asym_DL);
+  set(ph.Asy[0].Number, WF::Asym_Fa);
+  set(ph.Asy[2].Number, WF::Asym_Fa);
+  set(ph.Asy[1].Number, WF::Asym_Fb);
+  set(ph.Asy[3].Number, WF::Asym_Fb);
+}
+
+Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph) {
+  constexpr float deg = 3.14159265f / 180.0f;
+  Point_Place p;
+  const float tth = pk.Two_Theta, H = pk.Fwhm;
+  p.asym = tth <= pat.AsyLim;
+  const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
+  p.pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
+  p.delta = x - p.pos;
+  p.z = H > 0 ? p.delta / H : 0.0f;
+  if (p.asym) {
+    Calc_Asymmetry_Functions(p.z, p.Fa, p.Fb);
+    const float ca = (ph.Asy[0].Value * p.Fa + ph.Asy[1].Value * p.Fb) / pk.Tan_Theta +
+                     (ph.Asy[2].Value * p.Fa + ph.Asy[3].Value * p.Fb) / pk.Tan_2Theta;
+    p.A = 1 - ca;
+    p.clamped = p.A <= 0;
+    if (p.clamped)
+      p.A = 1.0e-4f;
+    else
+      p.slope = Asymmetry_Sum_Slope(p.z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
+                                    pk.Tan_Theta, pk.Tan_2Theta);
+  }
+  return p;
+}
+
 }  // namespace peak_detail
 
 namespace {
@@ -156,10 +206,8 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   };
 
   // 1. Gaussian parameters of the reflection's wavelength.
-  const bool lam2 = r.kk == 2 && pat.Lambda2_Widths;
-  const Refined_Value& U = lam2 ? ph.U2 : ph.U;
-  const Refined_Value& V = lam2 ? ph.V2 : ph.V;
-  const Refined_Value& W = lam2 ? ph.W2 : ph.W;
+  const peak_detail::Gaussian_Set g = peak_detail::Gaussian_Of(pat, ph, r.kk);
+  const Refined_Value &U = *g.U, &V = *g.V, &W = *g.W;
   const float IG = ph.GauSiz.Value;
 
   // 2. The reflection vector: a satellite carries its propagation vector (a magnetic space
@@ -207,15 +255,15 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   } else {
     HG = 1.0e-10f;
     out.HG_Negative = true;
-    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
-                                         " for phase no. ", ph.Number, " -> Fixing to HG=1.0e-10"));
+    out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
+                                                        ph.Number, " -> Fixing to HG=1.0e-10"));
   }
   float HL = DHLo + r.CCI + (ph.Y.Value + fs + DYG2) / cs + (ph.X.Value + xi * hss) * t;
   if (HL < 0) {
     HL = 1.0e-10f;
     out.HL_Negative = true;
-    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Lorentzian FWHM < 0 at 2theta: ", out.Two_Theta,
-                                         " for phase no. ", ph.Number, " -> Fixing to HL=1.0e-10"));
+    out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", out.Two_Theta,
+                                                        ph.Number, " -> Fixing to HL=1.0e-10"));
   }
   out.HG = HG;
   out.HL = HL;
@@ -287,7 +335,7 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
     if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
   };
   using WF = Width_Factor;
-  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  peak_detail::Common_Classes(pat, ph, c);
   for (int n : ph.Strain_Number) set(n, WF::Strain);
   set(ph.Xi.Number, WF::Xi);
   set(ph.X.Number, WF::X_Tan);
@@ -298,16 +346,8 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
     for (int n : ph.Shift_Number) set(n, WF::Position);
     for (int n : ph.Shift_Number_1_2) set(n, WF::Position);
   }
-  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
   for (const auto& k : ph.Kvec)
     for (const Kvec_Component& comp : k) set(comp.Number, WF::Cell);
-  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
-  set(ph.S_L.Number, WF::Asym_SL);
-  set(ph.D_L.Number, WF::Asym_DL);
-  set(ph.Asy[0].Number, WF::Asym_Fa);
-  set(ph.Asy[2].Number, WF::Asym_Fa);
-  set(ph.Asy[1].Number, WF::Asym_Fb);
-  set(ph.Asy[3].Number, WF::Asym_Fb);
   if (r && r->Spec_Ref) {
     set(r->Corr[0].Number, WF::Gauss_Width);
     set(r->Corr[1].Number, WF::Lorentz);
@@ -320,7 +360,6 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
 
 float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                          std::span<float> deriv) {
-  constexpr float deg = 3.14159265f / 180.0f;
   float yc = 0;
   Profile_Work_Type& w = Peak_Shapes().Profile_Work;
   const bool derivatives = !deriv.empty() && std::abs(pat.Job) < 2;
@@ -328,12 +367,11 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
     if (!rr.Peak || !rr.Phase || !rr.Peak->Computed) continue;
     const Peak_Output& pk = *rr.Peak;
     const Pv_Phase& ph = *rr.Phase;
-    const float tth = pk.Two_Theta, H = pk.Fwhm;
+    const float H = pk.Fwhm;
     if (!(H > 0)) continue;
-    const bool asym = tth <= pat.AsyLim;
-    const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
-    const float pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
-    const float delta = x - pos;
+    const peak_detail::Point_Place pl = peak_detail::Place_Of(x, pat, pk, ph);
+    const float pos = pl.pos, delta = pl.delta, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
+    const bool asym = pl.asym;
     const float eta = pk.Eta;
     const float SL = rr.SL_I + ph.S_L.Value;
     float DL = rr.DL_I + ph.D_L.Value;
@@ -343,21 +381,6 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
       no_dl = true;
     }
     if (delta * delta / (H * H) > pat.Wdt * pat.Wdt) continue;
-    // Berar-Baldinozzi asymmetry.
-    float A = 1, Fa = 0, Fb = 0, slope = 0;
-    if (asym) {
-      const float z = delta / H;
-      Calc_Asymmetry_Functions(z, Fa, Fb);
-      const float ca = (ph.Asy[0].Value * Fa + ph.Asy[1].Value * Fb) / pk.Tan_Theta +
-                       (ph.Asy[2].Value * Fa + ph.Asy[3].Value * Fb) / pk.Tan_2Theta;
-      A = 1 - ca;
-      if (A <= 0) {
-        A = 1.0e-4f;
-      } else {
-        slope = Asymmetry_Sum_Slope(z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
-                                    pk.Tan_Theta, pk.Tan_2Theta);
-      }
-    }
     float omega = 0;
     gemlat::Calc_PV_Axial_Asymmetry(eta, H, SL, DL, x, pos, w.dOm_dT, w.dOm_dH, w.dOm_dEta, w.dOm_dSL, w.dOm_dDL,
                                     omega, asym, no_dl);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "refine/profile/anisotropic_shift.h"
@@ -161,6 +162,15 @@ float Intensity_Of(const Strf_Plan& plan, const Strf_Call& call, float ff_held, 
 void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
                     const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv);
 PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, float d, float I);
+// The Gaussian parameters of the reflection's wavelength.
+struct Gaussian_Set {
+  const Refined_Value *U, *V, *W;
+};
+Gaussian_Set Gaussian_Of(const Pv_Pattern& pat, const Pv_Phase& ph, int kk);
+// The listing line of a width fixed to 1.0e-10.
+std::string Fixed_Width_Line(std::string_view what, float two_theta, int phase, std::string_view fix);
+// The classes of the parameters both kinds of mode share: widths, cell, positions, asymmetry.
+void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width_Factor>& c);
 }  // namespace peak_detail
 
 // The pattern's values that place a peak at a point.
@@ -185,5 +195,16 @@ struct Pv_Profile_Reflection {
 // empty or for |Job| >= 2). Every reflection has the TCH pseudo-Voigt with axial divergence.
 float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                          std::span<float> deriv);
+
+namespace peak_detail {
+// A peak at a point: its position, the distance to it and the Berar-Baldinozzi factor A with
+// Fa, Fb and the slope of the asymmetry sum (0 when off or when A is clamped to 1.0e-4).
+struct Point_Place {
+  float pos = 0, delta = 0, z = 0;
+  bool asym = false, clamped = false;
+  float A = 1, Fa = 0, Fb = 0, slope = 0;
+};
+Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph);
+}  // namespace peak_detail
 
 }  // namespace rivano
