@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "refine/dims/dims_state.h"
+#include <cmath>
+#include <vector>
+
+#include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {
@@ -62,6 +66,87 @@ TEST_F(StructureFactorStore, FixedContributionAndPhase) {
   Add_To_DERIV(d);
   Add_To_DERIV(d);
   EXPECT_EQ(Dims().Arrays.Refinable_Parameters.DERIV(2), -4.0f);
+}
+
+// The whole road of one reflection: the member of the job code, its results in the arrays.
+TEST_F(StructureFactorStore, ReflectionRoadStoresEveryResult) {
+  Strf_Phase nuc;
+  nuc.Ops.resize(1);
+  Strf_Species b;
+  b.Dfp = 5.0;
+  nuc.Species = {b};
+  Strf_Atom a;
+  a.Species = 1;
+  a.Slot = {};
+  a.Slot[0] = 0.1;
+  a.Slot[4] = 1;
+  a.Number[0] = 2;
+  a.Multiplier[0] = 0.5;
+  Strf_Atom a0 = a;   // a second atom at the origin, so that the intensity moves with x
+  a0.Slot[0] = 0;
+  a0.Number = {};
+  nuc.Atoms = {a, a0};
+  Strf_Mag_Phase mag;
+  mag.Ops.resize(1);
+  mag.Moment_Rot = {M3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  mag.Matrix_Code = {{1}};
+  mag.Matrix_Phase = {{0.0}};
+  mag.Cell = {4, 4, 4, 90, 90, 90};
+  Strf_Species j0;
+  j0.Coeff = {0, 0, 0, 0, 0, 0, 1, 0, 0};
+  mag.Species = {j0};
+  mag.Nuclear_Species = {b};
+  Mag_Atom ma;
+  ma.Slot = a.Slot;
+  ma.Slot[6] = 2.0;   // moment along b
+  ma.Nuclear_Species = 1;
+  ma.Number = a.Number;
+  ma.Multiplier = a.Multiplier;
+  mag.Atoms = {ma};
+  Strf_Phase_Model m;
+  m.Nuclear = &nuc;
+  m.Magnetic = &mag;
+  Strf_Reflection r;
+  r.Ipat = 1;
+  r.Iref = 3;
+  r.Hkl = {1, 0, 0};
+  r.Ss = 1.0 / 64;
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  std::vector<float> deriv(4, 0.0f);
+
+  m.Codes = {0};
+  Reflection_Strf_Result x = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, deriv, true);
+  ASSERT_TRUE(x.Computed);
+  EXPECT_FLOAT_EQ(ra.FF(3, 1), static_cast<float>(x.fc2));
+  EXPECT_FLOAT_EQ(ra.ASFA(3, 1), static_cast<float>(5 + 5 * std::cos(6.2831855 * 0.1)));
+  EXPECT_NE(deriv[1], 0.0f);
+
+  // A magnetic-space-group phase: FF the sum, the magnetic part kept apart.
+  m.Codes = {10, 0, 2};
+  x = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, {}, true);
+  r.Ihkl = 2;
+  x = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, {}, true);
+  ASSERT_TRUE(x.Computed);
+  EXPECT_GT(x.Magnetic_Part, 0.0);
+  EXPECT_FLOAT_EQ(Magnetic_Part(3, 1), static_cast<float>(x.Magnetic_Part));
+  EXPECT_FLOAT_EQ(ra.FF(3, 1), static_cast<float>(x.fc2));
+  EXPECT_GT(x.fc2, x.Magnetic_Part);
+  EXPECT_NE(ra.Mhv(2, 3), std::complex<float>(0, 0));
+
+  // A fundamental of a +-10 phase without vectors: nuclear plus the moments' part.
+  m.Codes = {-10, 0, 0, 1, 0};
+  mag.Jbt = 10;
+  r.Ihkl = 0;
+  x = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, {}, true);
+  EXPECT_EQ(x.Job.Second, Strf_Member::Magnetic);
+  EXPECT_GT(x.Magnetic_Part, 0.0);
+
+  // Profile matching: FF keeps what it holds.
+  ra.FF(4, 1) = 123.0f;
+  r.Iref = 4;
+  m.Codes = {2};
+  EXPECT_FALSE(Calc_Reflection_Strf(m, r, Strf_Road::Refinement, {}, true).Computed);
+  EXPECT_EQ(ra.FF(4, 1), 123.0f);
 }
 
 }  // namespace
