@@ -148,7 +148,7 @@ Entry_Position Reflection_Entry_Position(const Generation_Setup& g, const Entry_
 }
 
 float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c, const Entry_Position& pos,
-                            int n, int p, int phase, bool& zero_division) {
+                            int n, int p, int phase, bool& zero_division, bool starting_intensity) {
   const Generation_Pattern& pat = g.Pattern;
   const Generation_Phase& ph = g.Phase;
   Reflection_Arrays_Type& a = RA();
@@ -309,22 +309,9 @@ float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c,
   a.REFS(n, 1, p) = H;
 
   // Starting intensity of a profile-matching phase.
-  if (std::abs(ph.Jbt) == 2) {
+  if (starting_intensity && std::abs(ph.Jbt) == 2) {
     if (ph.Nat == 0) {
-      float corr = 1.0f;
-      if (ph.PO && pat.Uni <= 2) {
-        PO_Reflection r;
-        r.Q = q;
-        r.S2 = s * s;
-        r.H = c.v;
-        r.M = ph.GR;
-        r.Sin2 = pos.Sin2;
-        r.D = d;
-        float running = 0.0f;
-        if (pat.Uni == 0) Calc_PO_Cw(*ph.PO, c.w, r, corr, running, {}, false);
-        else if (pat.Uni == 1) Calc_PO_Tof(*ph.PO, r, corr, running, {}, false);
-        else Calc_PO_Energy(*ph.PO, r, corr, running, {}, false);
-      }
+      const float corr = Reflection_PO_Correction(g, c.v, s, pos, c.w);
       a.CORR(n, p) = corr;
       const int i = Observed_Point_At(pat, pos.X);
       const auto at = [&](std::span<const float> col) {
@@ -469,8 +456,9 @@ std::string Pattern_Tag(int p) { return fortio::Format("(I3)", p); }
 
 float Reciprocal_Or_Zero(float d) { return d > 0.0f && std::isfinite(d) ? 1.0f / d : 0.0f; }
 
-// Builds G from a symbol; a symbol the library refuses stops the run.
-void Build_Group(std::string_view symbol, gemlat::Space_Group_Type& G) {
+}  // namespace
+
+void Build_Generation_Group(std::string_view symbol, gemlat::Space_Group_Type& G) {
   gemlat::Set_SpaceGroup(symbol, G);
   if (gemlat::Symmetry_Error) {
     const std::string msg(ftext::Trim(gemlat::Symmetry_Error_Message));
@@ -481,7 +469,41 @@ void Build_Group(std::string_view symbol, gemlat::Space_Group_Type& G) {
   }
 }
 
-}  // namespace
+void Report_Generation_Range(float dmin, float dmax) {
+  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:",
+                                 Reciprocal_Or_Zero(dmax), " A-1 and S(1/d)max:", Reciprocal_Or_Zero(dmin), " A-1"));
+  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", dmax,
+                                 " A   and      dmin:", dmin, " A"));
+}
+
+void Warn_Generation_Cap(int generated, int max_reflt) {
+  if (generated < max_reflt || max_reflt <= 0) return;
+  // The library stops at the size of the work list: say that the list is cut.
+  const std::string w = fortio::Format("(A,I8,A)", " => WARNING: the generation stopped at", max_reflt,
+                                       " reflections (MaxREFLT): reflections beyond are not listed");
+  reader::Listing(w);
+  Write_Screen_Line(w);
+}
+
+float Reflection_PO_Correction(const Generation_Setup& g, const std::array<float, 3>& v, float s,
+                               const Entry_Position& pos, int w) {
+  const Generation_Phase& ph = g.Phase;
+  const int uni = g.Pattern.Uni;
+  float corr = 1.0f;
+  if (!ph.PO || uni > 2 || uni < 0) return corr;
+  PO_Reflection r;
+  r.Q = 4.0f * s * s;
+  r.S2 = s * s;
+  r.H = v;
+  r.M = ph.GR;
+  r.Sin2 = pos.Sin2;
+  r.D = pos.D;
+  float running = 0.0f;
+  if (uni == 0) Calc_PO_Cw(*ph.PO, w, r, corr, running, {}, false);
+  else if (uni == 1) Calc_PO_Tof(*ph.PO, r, corr, running, {}, false);
+  else Calc_PO_Energy(*ph.PO, r, corr, running, {}, false);
+  return corr;
+}
 
 void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, int phase) {
   Generation_Pattern& pat = setup.Pattern;
@@ -514,7 +536,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
   if (ph.Isy == 0 || ph.Shubnikov) {
     const int aj = std::abs(ph.Jbt);
     if (ph.Magnetic_Marker && (aj == 10 || aj == 15)) {
-      Build_Group(std::string(ftext::Trim(ph.Group.Lattice_Letter)) + Laue_Spaced_Symbol(ph.Group.Laue_Class), G);
+      Build_Generation_Group(std::string(ftext::Trim(ph.Group.Lattice_Letter)) + Laue_Spaced_Symbol(ph.Group.Laue_Class), G);
       reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) +
                       " will be used to generate HKL for pattern# " + tag);
       reader::Listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
@@ -534,7 +556,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
         std::string_view("PABCIFR").find(sym[0]) != std::string_view::npos) {
       ph.Symbol = ftext::Fixed(std::string(1, sym[0]) + " -1", 20);
     }
-    Build_Group(ph.Symbol, G);
+    Build_Generation_Group(ph.Symbol, G);
     reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) +
                     " will be used to generate HKL for pattern# " + tag);
   }
@@ -554,20 +576,10 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
     }
   }
   N = std::clamp(N, 0, static_cast<int>(list.size()));
-  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " => Reflections generated between S(1/d)min:",
-                                 Reciprocal_Or_Zero(L.dmax), " A-1 and S(1/d)max:", Reciprocal_Or_Zero(L.dmin),
-                                 " A-1"));
-  reader::Listing(fortio::Format("(A,F8.4,A,F8.4,A)", " =>                                    dmax:", L.dmax,
-                                 " A   and      dmin:", L.dmin, " A"));
+  Report_Generation_Range(L.dmin, L.dmax);
   reader::Listing(fortio::Format("(A,I6)", " => The number of reflections generated is: ", N));
   reader::Listing(fortio::Format("(A,F14.4)", " => The max. scatt. variable (gen.ref.) is: ", L.xhi));
-  if (N >= max_reflt && max_reflt > 0) {
-    // The library stops at the size of the work list: say that the list is cut.
-    const std::string w = fortio::Format("(A,I8,A)", " => WARNING: the generation stopped at", max_reflt,
-                                         " reflections (MaxREFLT): reflections beyond are not listed");
-    reader::Listing(w);
-    Write_Screen_Line(w);
-  }
+  Warn_Generation_Cap(N, max_reflt);
   if (ph.Isy != 0) {
     if (!ph.Shubnikov && ph.Irf == 0) {
       reader::Listing(" => A new file with relevant HKLs for the present model will be written");

@@ -131,11 +131,24 @@ struct Entry_Position {
 Entry_Position Reflection_Entry_Position(const Generation_Setup& g, const Entry_Candidate& c, int entry);
 
 // Fills entry n of pattern p (position first): REFS 1-6, HALFG, HALFL, GAM, GGI, CCI,
-// ALFI, BETI, SL_I, DL_I, CORR and, for profile matching, FF. MLT of the entry must be set.
-// Returns the Lorentz-polarization factor. zero_division is set when the starting
-// intensity met a zero scale, correction, factor or multiplicity.
+// ALFI, BETI, SL_I, DL_I, CORR and, for profile matching, FF (starting_intensity false
+// leaves CORR and FF to the caller). MLT of the entry must be set. Returns the
+// Lorentz-polarization factor. zero_division is set when the starting intensity met a
+// zero scale, correction, factor or multiplicity.
 float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c, const Entry_Position& pos,
-                            int n, int p, int phase, bool& zero_division);
+                            int n, int p, int phase, bool& zero_division, bool starting_intensity = true);
+
+// Pieces the reflection-list builders share.
+// Builds G from a symbol; a symbol the symmetry library refuses stops the run.
+void Build_Generation_Group(std::string_view symbol, gemlat::Space_Group_Type& G);
+// The two range lines of a generation report (1/d and d limits; a limit of 0 prints 0).
+void Report_Generation_Range(float dmin, float dmax);
+// The warning when the library's generation filled the whole work list.
+void Warn_Generation_Cap(int generated, int max_reflt);
+// The correction (CORR) of a profile-matching reflection from the phase's texture model
+// for the kind of pattern; 1 without a model.
+float Reflection_PO_Correction(const Generation_Setup& g, const std::array<float, 3>& v, float s,
+                               const Entry_Position& pos, int w);
 
 // The observed point of a pattern at x: int((x - xmin)/step + 1.5) for a constant step,
 // else the interval search over TXV; always within 1..npts (npts >= 1).

@@ -95,6 +95,32 @@ TEST_F(Generation, CountsMultiplicitiesPositionsAndOrderForEveryLaueClass) {
   EXPECT_TRUE(Listing_Has(" => Laue symmetry m-3m  will be used to generate HKL for pattern#   1"));
 }
 
+// Reference values: refine/reflections/tests/data/lp_check.py (pymatgen's XRD calculator on
+// a primitive cubic cell with one atom): 2theta and the Lorentz-polarization factor times
+// the multiplicity, relative to the first peak, of an unpolarised X-ray beam.
+TEST_F(Generation, PositionsAndLorentzPolarizationWeightsOfAnXRayPattern) {
+  struct Peak {
+    float two_theta, weight;
+    int mult;
+  };
+  const Peak peaks[] = {{26.5871f, 1.000000f, 6},  {37.9535f, 0.927382f, 12}, {46.9399f, 0.384159f, 8},
+                        {54.7588f, 0.202935f, 6},  {61.8829f, 0.616412f, 24}, {68.5598f, 0.494588f, 24},
+                        {81.1389f, 0.182195f, 12}};
+  Generation_Setup g = Cw_Setup("P m -3 m", {3.35f, 3.35f, 3.35f, 90, 90, 90});
+  g.Pattern.Xmin = 10.0f;
+  g.Pattern.Xmax = 90.0f;
+  g.Pattern.LP.Cthm = 1.0f;   // 1 + cos^2(2theta): no monochromator
+  const int n = Generate(g);
+  ASSERT_GE(n, 7);
+  const float base = A().REFS(1, 3, 1) * static_cast<float>(A().MLT(1, 1));
+  for (int i = 1; i <= 7; ++i) {
+    const Peak& pk = peaks[i - 1];
+    EXPECT_NEAR(A().REFS(i, 2, 1), pk.two_theta, 2e-3f) << i;
+    EXPECT_EQ(A().MLT(i, 1), pk.mult) << i;
+    EXPECT_NEAR(A().REFS(i, 3, 1) * static_cast<float>(A().MLT(i, 1)) / base, pk.weight, 2e-5f) << i;
+  }
+}
+
 TEST_F(Generation, TwoWavelengthsGiveTwoEntriesPerReflectionAndPhasesFollowEachOther) {
   Generation_Setup g = Cw_Setup("F m -3 m", {4.05f, 4.05f, 4.05f, 90, 90, 90});
   g.Pattern.Lambda = {1.5406f, 1.5444f};

@@ -22,6 +22,14 @@
 
 namespace reflections_test {
 
+// The lines of a file.
+inline std::vector<std::string> File_Lines(const std::string& file) {
+  std::vector<std::string> out;
+  std::istringstream in(units_test::Slurp(file));
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 struct Stopped {
   int status;
 };
@@ -73,10 +81,7 @@ class Reflections_Test : public units_test::Temp_Dir_Test {
   // The listing so far, line by line.
   std::vector<std::string> Listing() {
     units::Flush(7);
-    std::vector<std::string> out;
-    std::istringstream in(units_test::Slurp("run.out"));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+    return File_Lines("run.out");
   }
   bool Listing_Has(const std::string& text) {
     for (const auto& l : Listing())
