@@ -167,6 +167,17 @@ TEST_F(PhaseSymmetry, MagneticGroupText) {
   EXPECT_EQ(Msg(1), "Error trying to read Shubnikov Group information");
 }
 
+// Hall symbols longer than the 15 columns the symbol field leaves them come back whole.
+TEST_F(PhaseSymmetry, LongHallSymbols) {
+  for (const char* hall : {"-C 2yc (x+z,y,-x+z)", "-P 2ac 2n (z,x,y)"}) {
+    const std::string first = Round_Trip(kHead + Phase("Hall", 0, 0, 0, std::string("HALL ") + hall));
+    EXPECT_EQ(P().Space_Group_Symbol, hall);
+    EXPECT_EQ(P().Symmetry_Source, 1);
+    EXPECT_EQ(P().Space_Group.Multiplicity, 8);
+    EXPECT_NE(first.find(std::string("HALL ") + hall + "\n"), std::string::npos) << first;
+  }
+}
+
 TEST_F(PhaseSymmetry, FaultsOfTheBlock) {
   struct Case {
     int jbt, isy;
