@@ -1,0 +1,400 @@
+#include "refine/lsq/shift_application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/limited_shifts.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
+Pcr_Model& Model() { return Pcr_Model_State(); }
+
+void Listing_Lines(std::initializer_list<const char*> lines, bool blank_first) {
+  if (blank_first) units::Write_Record(7, "");
+  for (const char* l : lines) units::Write_Record(7, l);
+}
+
+bool Any_Active_Pattern() {
+  const Run_Header& h = Model().Head;
+  for (int q = 1; q <= h.NPATT && q <= lim::NPATT; ++q)
+    if (h.Files[static_cast<std::size_t>(q - 1)].Flag == 1) return true;
+  return false;
+}
+
+void Halve(float& multiplier) { multiplier = multiplier * 0.5f; }
+
+}  // namespace
+
+void Safeguard_Warning(std::initializer_list<const char*> screen, const char* listing) {
+  for (const char* s : screen) Write_Screen_Line(s);
+  units::Write_Record(7, listing);
+}
+
+void Begin_Cycle_Shifts(Cycle_Shift_Pass& pass, const Normal_Equations& solution) {
+  const Run_Header& h = Model().Head;
+  pass.Solution = &solution;
+  pass.npar = h.Refined_Parameter_Count;
+  pass.Box_Limits = h.Nre > 0;
+  pass.n = 0;
+  const int top = std::max({Dims().Dimension_Limits.MaxPARAM, pass.npar, solution.npar, 0});
+  pass.Param_Recorded.assign(static_cast<std::size_t>(top) + 1, 0);
+  pass.Recorded_Shift.assign(static_cast<std::size_t>(top) + 1, 0.0f);
+  pass.Atom_Slots_Moved.assign(static_cast<std::size_t>(lim::NATS) + 1, 0);
+  if (pass.Box_Limits && pass.npar > 0) Begin_Limited_Shifts(pass.npar);
+}
+
+bool Compute_Shift(const Cycle_Shift_Pass& pass, float m, int k, float r, float& deviation,
+                   float& shift) {
+  deviation = 0.0f;
+  shift = 0.0f;
+  if (k <= 0 || pass.Solution == nullptr || k > pass.Solution->npar) return false;
+  deviation = std::fabs(std::sqrt(std::fabs(pass.Solution->A(k, k))) * m);
+  shift = r * m * pass.Solution->VX[static_cast<std::size_t>(k - 1)];
+  return true;
+}
+
+void Move_Value(Cycle_Shift_Pass& pass, float& value, float m, int k, float shift) {
+  if (pass.Box_Limits && k <= pass.npar)
+    Apply_Limited_Shift(value, shift, m, k, pass.n);
+  else
+    value = value + shift;
+}
+
+void Record_Shifted_Value(Cycle_Shift_Pass& pass, float value, float m, int k, float deviation,
+                          float shift) {
+  const auto kk = static_cast<std::size_t>(k);
+  if (k <= 0 || kk >= pass.Param_Recorded.size() || pass.Param_Recorded[kk] != 0 || !(m > 0.0f)) return;
+  auto& par = Par();
+  if (par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) {
+    par.VALX(k) = value;
+    par.SVALX(k) = deviation;
+  }
+  pass.Recorded_Shift[kk] = shift;
+  pass.Param_Recorded[kk] = 1;
+}
+
+void Shift_Value(Cycle_Shift_Pass& pass, float& value, float m, int k, float r, float& deviation,
+                 float& shift) {
+  Shift_Value_With(pass, value, m, k, r, deviation, shift, [](float&, float&) {});
+}
+
+// ---------------------------------------------------------------- pattern globals
+
+void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out) {
+  Pcr_Model& md = Model();
+  auto& pg = md.Pattern_Global_Parameters;
+  Run_Header& h = md.Head;
+  const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
+  Pattern_Instrument& in = h.Inst[static_cast<std::size_t>(q - 1)];
+  const std::array<float, 7> before{0.0f, pg.V(1, q), pg.V(2, q), pg.V(3, q), pg.V(4, q), pg.V(5, q), pg.V(6, q)};
+  for (int s = 1; s <= 300; ++s)
+    Shift_Value(pass, pg.V(s, q), pg.C(s, q), pg.N(s, q), h.R_gl, out.Deviation[static_cast<std::size_t>(s)],
+                out.Shift[static_cast<std::size_t>(s)]);
+  if (pat.Uni == 10) return;
+
+  // Wavelength and ratio: the doublet is scaled as a whole, so lambda2/lambda1 is kept.
+  if (pg.N(9, q) != 0 && pg.V(9, q) > 0.0f) {
+    const float now = pg.V(9, q);
+    const float old = in.Lambda[0];
+    in.Lambda[1] = old > 0.0f ? in.Lambda[1] * (now / old) : now;
+    in.Lambda[0] = now;
+  }
+  if (pg.N(13, q) != 0 && pg.V(13, q) > 0.0f) in.Weight[1] = pg.V(13, q);
+
+  if (in.MORE == 1 || in.MORE == 3) {
+    auto back = [&](int s) {
+      pg.V(s, q) = pg.V(s, q) - out.Shift[static_cast<std::size_t>(s)];
+      Halve(pg.C(s, q));
+    };
+    if (pg.V(10, q) > 1.0f) {
+      back(10);
+      Write_Screen_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+      Listing_Lines({" ----> Warning! Microabsorption parameter P0 >1 !",
+                     "       Program is fixing P0 to previous value (s.d. unreliable)"}, true);
+    }
+    // One negative parameter per cycle is returned; a second one waits for the next cycle.
+    int negative = 0;
+    for (int s = 10; s <= 12 && negative == 0; ++s)
+      if (pg.V(s, q) < 0.0f) negative = s;
+    if (negative != 0) {
+      back(negative);
+      Write_Screen_Line(" Warning! Some microabsorption parameter < 0");
+      Write_Screen_Line(" Program is fixing such parameters to previous values! ");
+      Listing_Lines({" ----> Warning! Some microabsorption parameter is negative!",
+                     "    Program is fixing such parameters to previous values (s.d. unreliables)"}, true);
+    }
+  }
+
+  // Transformation of a background read from a file: c and d far out are reset.
+  if (pat.Nba == 1 && pat.Background_Sign == 1) {
+    if (pg.N(16, q) != 0 && std::fabs(pg.V(16, q)) > 0.1f) {
+      pg.V(16, q) = 0.0f;
+      out.Deviation[16] = 0.9999f;
+    }
+    if (pg.N(17, q) != 0 && std::fabs(pg.V(17, q)) > 3.0f) {
+      pg.V(17, q) = 0.0f;
+      out.Deviation[17] = 0.9999f;
+    }
+  }
+
+  // The effective calibration terms are the slot values plus the base values of the
+  // pattern, so they follow the slots' moves.
+  if (pat.Uni == 1 || pat.Uni == 2) {
+    in.Dtt1_Total += pg.V(2, q) - before[2];
+    in.Dtt2_Total += pg.V(3, q) - before[3];
+    if (pat.Uni == 1 && pat.Npr == 10) {
+      in.Dtt1t_Total += pg.V(5, q) - before[5];
+      in.Dtt2t_Total += pg.V(6, q) - before[6];
+    }
+  }
+}
+
+// ---------------------------------------------------------------- atoms
+
+int Atom_Parameter_Level(int phase) {
+  Pcr_Model& md = Model();
+  const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  bool aniso = rigid, moment = false, form = false;
+  const int first = md.Atom_Offset(phase) + 1;
+  for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
+    const int nt = md.Atoms[static_cast<std::size_t>(g - 1)].N_t;
+    if (nt == 2 || nt == 3) aniso = true;
+    if (nt == 4 || nt == 5) form = true;
+    if (!rigid)
+      for (int s = 9; s <= 11; ++s)
+        if (md.Atom_Parameters.V(g, s) != 0.0f) moment = true;
+  }
+  if (form) return moment ? 4 : 3;
+  if (moment) return 2;
+  return aniso ? 1 : 0;
+}
+
+namespace {
+
+bool Structural_Phase(const Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return !(j == 1 || j == 5 || ph.Magnetic_Group_Given);
+}
+
+}  // namespace
+
+void Shift_Phase_Atoms(Cycle_Shift_Pass& pass, int phase, std::vector<Slot_Shifts<64>>& out) {
+  Pcr_Model& md = Model();
+  const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+  auto& ap = md.Atom_Parameters;
+  const Run_Header& h = md.Head;
+  const int first = md.Atom_Offset(phase) + 1;
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, lim::NATS - first + 1));
+  out.assign(static_cast<std::size_t>(nat), Slot_Shifts<64>{});
+  if (nat == 0) return;
+  const bool structural = Structural_Phase(ph);
+  const bool table = std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3;
+  const bool rigid = std::abs(ph.Jbt) == 4;
+
+  // Moves slot s of atom g once in this cycle; a second visit keeps the first result.
+  auto move = [&](int g, int s, float r, Slot_Shifts<64>& o, bool form_factor) {
+    std::uint64_t& moved = pass.Atom_Slots_Moved[static_cast<std::size_t>(g)];
+    const std::uint64_t bit = std::uint64_t{1} << (s - 1);
+    if ((moved & bit) != 0) return;
+    moved |= bit;
+    float& dev = o.Deviation[static_cast<std::size_t>(s)];
+    float& sh = o.Shift[static_cast<std::size_t>(s)];
+    Shift_Value_With(pass, ap.V(g, s), ap.C(g, s), ap.N(g, s), r, dev, sh, [&](float& d, float& t) {
+      if (!form_factor || !(std::fabs(t) > 10.0f)) return;
+      t = 0.0f;
+      d = 0.0f;
+      Write_Screen_Line(" Warning! A form-factor parameter is undergoing a crazy variation!");
+      Write_Screen_Line(" Program is fixing such parameter to its previous value! ");
+      Listing_Lines({" ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                     "       Program is fixing such parameter to its previous value (s.d. unreliable)"}, true);
+    });
+  };
+
+  const int positions = structural && Any_Active_Pattern() ? 8 : 5;
+  for (int i = 0; i < nat; ++i) {
+    const int g = first + i;
+    auto& o = out[static_cast<std::size_t>(i)];
+    for (int s = 1; s <= positions; ++s) {
+      move(g, s, h.R_at, o, false);
+      float& dev = o.Deviation[static_cast<std::size_t>(s)];
+      if (dev >= 1.0f) dev = 0.999999f;
+    }
+  }
+  if (!table) return;
+
+  bool adp_trigger = false;
+  if (!structural)
+    for (int i = 0; i < nat && !adp_trigger; ++i) adp_trigger = md.Atoms[static_cast<std::size_t>(first + i - 1)].N_t == 3;
+  const int level = Atom_Parameter_Level(phase);
+  if (level == 1 || level == 3 || level == 4 || adp_trigger) {
+    const int lo = rigid ? 9 : 13, hi = rigid ? 15 : 18;
+    for (int i = 0; i < nat; ++i)
+      for (int s = lo; s <= hi; ++s) move(first + i, s, h.R_an, out[static_cast<std::size_t>(i)], false);
+  }
+  if (level == 3 || level == 4) {
+    for (int i = 0; i < nat; ++i) {
+      const int g = first + i;
+      if (ph.Jbt == 4 && md.Atoms[static_cast<std::size_t>(g - 1)].N_t < 4) continue;
+      for (int s = 13; s <= 64; ++s) move(g, s, h.R_an, out[static_cast<std::size_t>(i)], true);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- profile parameters
+
+void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_Shifts& out) {
+  Pcr_Model& md = Model();
+  Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+  auto& pp = md.Phase_Pattern_Parameters;
+  const Run_Header& h = md.Head;
+  const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
+  const Pattern_Instrument& in = h.Inst[static_cast<std::size_t>(q - 1)];
+  const Phase_Record::Per_Pattern& per = ph.Pp[static_cast<std::size_t>(q - 1)];
+  const bool tof = pat.Uni == 1;
+  auto& dev = out.Slots.Deviation;
+  auto& sh = out.Slots.Shift;
+  dev.fill(0.0f);
+  sh.fill(0.0f);
+
+  for (int s = 1; s <= 1800; ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    float& value = pp.V(phase, s, q);
+    float& m = pp.C(phase, s, q);
+    const int k = pp.N(phase, s, q);
+    if (!Compute_Shift(pass, m, k, h.R_pr, dev[si], sh[si])) continue;
+    if (pass.Box_Limits && k <= pass.npar) {
+      Apply_Limited_Shift(value, sh[si], m, k, pass.n);
+    } else {
+      value = value + sh[si];
+      auto fix = [&](float to, float sigma, const char* text) {
+        Safeguard_Warning({text}, text);
+        value = to;
+        Halve(m);
+        dev[si] = sigma;
+      };
+      if ((per.Npr == 7 || per.Npr == 4) && value < 0.0f) {
+        if (s == 15) fix(0.0001f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+        if (s == 33)
+          fix(0.00001f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
+        if (s == 16) fix(0.0001f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+      }
+      if (tof && value < 0.0f) {
+        if (s == 47 && pat.Res == 0)
+          fix(value - sh[si], 0.0f,
+              " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
+        if (s == 4 && pat.Res == 0)
+          fix(value - sh[si], 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+        if (s == 41 && in.Iabscor == 4)
+          fix(0.0001f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+      }
+    }
+    Record_Shifted_Value(pass, value, m, k, dev[si], sh[si]);
+  }
+
+  // Scale and preferred orientation, refined or not; sigma and shift stay as computed.
+  auto reset = [&](int s, float to) {
+    pp.V(phase, s, q) = to;
+    Halve(pp.C(phase, s, q));
+  };
+  const std::string pn = std::to_string(phase);
+  if (std::abs(per.Jtyp) == 4) {
+    static constexpr std::array<int, 24> scale_slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                     26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+    for (std::size_t i = 0; i < scale_slots.size(); ++i) {
+      const int s = scale_slots[i];
+      if (!(pp.V(phase, s, q) < 0.0f)) continue;
+      reset(s, 1.0e-10f);
+      const int number = s <= 5 ? s : s == 12 ? 6 : s;
+      Write_Screen_Line(" WARNING, Negative Scale factor number: " + std::to_string(number));
+      Write_Screen_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    }
+  } else {
+    if (pp.V(phase, 1, q) < 0.0f) {
+      reset(1, 1.0e-10f);
+      Write_Screen_Line(" WARNING, Negative Scale factor for phase: " + pn);
+      Write_Screen_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
+      units::Write_Record(7, " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    }
+    if (tof) {
+      if (pp.V(phase, 17, q) < 0.0f) {
+        reset(17, 0.0001f);
+        Write_Screen_Line(" WARNING, Negative Extinction for phase: " + pn);
+        Write_Screen_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
+        units::Write_Record(7, " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+      }
+      if (in.Iabscor == 4 && pp.V(phase, 41, q) < 0.0f) {
+        reset(41, 0.0001f);
+        Write_Screen_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
+        units::Write_Record(7, " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+      }
+    }
+    if (pp.V(phase, 13, q) < 0.0f) {
+      reset(13, 0.0f);
+      Safeguard_Warning({" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2"},
+                        " WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
+    }
+    if (pp.V(phase, 13, q) > 1.0f) {
+      reset(13, 1.0f);
+      Safeguard_Warning({" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2"},
+                        " WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
+    }
+    if (pat.Nor == 1 && pp.V(phase, 12, q) < 0.0f) {
+      reset(12, 1.0f);
+      Safeguard_Warning({" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2"},
+                        " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
+    }
+  }
+
+  // Propagation vectors: the deviation carries the multiplier like every other value.
+  const std::size_t nvk = std::min({ph.Propagation_Vectors.size(), ph.Propagation_Vector_Codes.size(),
+                                    ph.Propagation_Vector_Numbers.size()});
+  out.Vector_Deviation.assign(nvk, {});
+  out.Vector_Shift.assign(nvk, {});
+  for (std::size_t v = 0; v < nvk; ++v)
+    for (std::size_t c = 0; c < 3; ++c)
+      Shift_Value(pass, ph.Propagation_Vectors[v][c], ph.Propagation_Vector_Codes[v][c],
+                  ph.Propagation_Vector_Numbers[v][c], h.R_pr, out.Vector_Deviation[v][c], out.Vector_Shift[v][c]);
+}
+
+// ---------------------------------------------------------------- the whole model
+
+void Apply_Cycle_Shifts(Cycle_Shift_Pass& pass, Cycle_Shift_Results& out) {
+  Pcr_Model& md = Model();
+  const Run_Header& h = md.Head;
+  const int nph = std::clamp(h.Nph, 0, lim::NPHT);
+  const int npatt = std::clamp(h.NPATT, 0, lim::NPATT);
+  auto active = [&](int q) { return h.Files[static_cast<std::size_t>(q - 1)].Flag == 1; };
+  out.Atoms.assign(static_cast<std::size_t>(nph), {});
+  out.Profiles.clear();
+  for (int p = 1; p <= nph; ++p) {
+    Shift_Phase_Atoms(pass, p, out.Atoms[static_cast<std::size_t>(p - 1)]);
+    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(p - 1)];
+    for (int q = 1; q <= npatt; ++q) {
+      if (!active(q) || ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 1) continue;
+      out.Profiles.emplace_back();
+      out.Profiles.back().Phase = p;
+      out.Profiles.back().Pattern = q;
+      Shift_Profile_Parameters(pass, q, p, out.Profiles.back().Shifts);
+    }
+  }
+  out.Globals.assign(static_cast<std::size_t>(npatt), Slot_Shifts<300>{});
+  for (int q = 1; q <= npatt; ++q) {
+    const Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
+    if (!active(q) || (pat.Int && pat.Uni != 10)) continue;
+    Shift_Pattern_Globals(pass, q, out.Globals[static_cast<std::size_t>(q - 1)]);
+  }
+}
+
+}  // namespace rivano

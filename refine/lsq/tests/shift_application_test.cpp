@@ -1,0 +1,488 @@
+#include "refine/lsq/shift_application.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/units/tests/temp_dir.h"
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/limited_shifts.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+// A run with 10 refinable parameters, one pattern and one phase, the listing on unit 7 and
+// the summary on unit 8, the screen captured.
+class Shifts_Test : public units_test::Temp_Dir_Test {
+ public:
+  Shifts_Test() : Temp_Dir_Test("rvs_shifts_") {}
+  void SetUp() override {
+    Temp_Dir_Test::SetUp();
+    Set_Message_Sink(&sink_);
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Dimension_Limits.MaxPOINT = 20;
+    Dims().Dimension_Limits.MaxREFLX = 10;
+    Dims().Dimension_Limits.MaxPARAM = 10;
+    Dims().Dimension_Limits.MaxOVERL = 10;
+    Allocate_Dynamic_Arrays();
+    Pcr_Model_State().Head = Run_Header{};
+    Init_Phase_Pattern_Defaults();
+    H().Refined_Parameter_Count = 4;
+    ne_.Clear(4);
+    ASSERT_EQ(units::Open(7, "run.out"), 0);
+    ASSERT_EQ(units::Open(8, "run.sum"), 0);
+  }
+  void TearDown() override {
+    units::Close(7);
+    units::Close(8);
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Array_Memory_Total = Static_Array_Memory;
+    Set_Message_Sink(nullptr);
+    Temp_Dir_Test::TearDown();
+  }
+
+  static Run_Header& H() { return Pcr_Model_State().Head; }
+  static Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
+  // Parameter k with variance factor var and correction vx.
+  void Solution(int k, float var, float vx) {
+    ne_.A(k, k) = var;
+    ne_.VX[static_cast<std::size_t>(k - 1)] = vx;
+  }
+  void Limit(int k, float lo, float hi) {
+    H().Nre = std::max(H().Nre, 1);
+    Par().NUMPAR(k) = 1;
+    Par().VLIM1(k) = lo;
+    Par().VLIM2(k) = hi;
+  }
+  void Begin() { Begin_Cycle_Shifts(pass_, ne_); }
+  std::string Listing() {
+    units::Close(7);
+    std::string s = units_test::Slurp("run.out");
+    units::Open(7, "run.out", units::Open_Options{});
+    return s;
+  }
+  std::string Summary() {
+    units::Close(8);
+    return units_test::Slurp("run.sum");
+  }
+  // A global slot of pattern 1.
+  static void Global(int s, float value, float m, int k) {
+    auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
+    pg.V(s, 1) = value;
+    pg.C(s, 1) = m;
+    pg.N(s, 1) = k;
+  }
+  static float G(int s) { return Pcr_Model_State().Pattern_Global_Parameters.V(s, 1); }
+
+  Capture_Sink sink_;
+  Normal_Equations ne_;
+  Cycle_Shift_Pass pass_;
+  Slot_Shifts<300> globals_;
+};
+
+// ---------------------------------------------------------------- box limits
+
+TEST_F(Shifts_Test, BoxLimitsClipTheFirstValueAndTieTheOthersToItsShift) {
+  struct Case {
+    const char* what;
+    bool limited;
+    float old1, shift1, m1;   // first value of parameter 1
+    float old2, m2;           // a tied value; its own shift would be 0.5 * m2
+    float new1, new2;
+    std::vector<int> events;
+  };
+  const std::vector<Case> cases = {
+      {"no limits line: each value its own shift", false, 1.0f, 0.5f, 1.0f, 2.0f, -1.0f, 1.5f, 1.5f, {}},
+      {"inside the box", true, 1.0f, 0.5f, 1.0f, 2.0f, -1.0f, 1.5f, 1.5f, {}},
+      {"exactly on the upper limit is inside", true, 1.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f, {}},
+      {"above: upper limit, tied value dragged", true, 1.0f, 1.5f, 1.0f, 2.0f, -1.0f, 2.0f, 1.0f, {1}},
+      {"below: lower limit", true, 1.0f, -1.5f, 1.0f, 2.0f, 1.0f, 0.0f, 1.0f, {-1}},
+      // First multiplier 2: the tied value moves by m2 times the parameter's shift
+      // (0.5 here), not by 2 * m2 times it.
+      {"first multiplier 2", true, 1.0f, 1.0f, 2.0f, 2.0f, 1.0f, 2.0f, 2.5f, {}},
+      {"first multiplier 2, clipped", true, 1.0f, 3.0f, 2.0f, 2.0f, 1.0f, 2.0f, 2.5f, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    H().Nre = 1;
+    Par().NUMPAR(1) = c.limited ? 1 : 0;
+    Par().VLIM1(1) = 0.0f;
+    Par().VLIM2(1) = 2.0f;
+    Begin_Limited_Shifts(4);
+    int n = 0;
+    float v1 = c.old1, v2 = c.old2;
+    Apply_Limited_Shift(v1, c.shift1, c.m1, 1, n);
+    Apply_Limited_Shift(v2, c.shift1 / c.m1 * c.m2 * (c.limited ? 99.0f : 1.0f), c.m2, 1, n);
+    EXPECT_FLOAT_EQ(v1, c.new1);
+    EXPECT_FLOAT_EQ(v2, c.new2);
+    EXPECT_EQ(n, static_cast<int>(c.events.size()));
+    EXPECT_EQ(Out_Of_Limit_Events(), c.events);
+  }
+}
+
+TEST_F(Shifts_Test, InvertedBoxAndNotANumber) {
+  Limit(1, 3.0f, 1.0f);
+  Limit(2, 0.0f, 1.0f);
+  Begin_Limited_Shifts(4);
+  int n = 0;
+  float v = 0.0f;
+  Apply_Limited_Shift(v, 0.5f, 1.0f, 1, n);   // below the lower limit: lower limit wins
+  EXPECT_EQ(v, 3.0f);
+  float w = 0.5f;
+  Apply_Limited_Shift(w, std::nanf(""), 1.0f, 2, n);   // compares false: inside
+  EXPECT_TRUE(std::isnan(w));
+  EXPECT_EQ(Out_Of_Limit_Events(), std::vector<int>{-1});
+}
+
+TEST_F(Shifts_Test, OutOfLimitsWarningLines) {
+  Limit(12 - 8, 0.0f, 1.5f);   // parameter 4
+  Limit(3, -0.25f, 9.0f);
+  Begin_Limited_Shifts(4);
+  int n = 0;
+  float a = 1.0f, b = 0.0f;
+  Apply_Limited_Shift(a, 1.0f, 1.0f, 4, n);
+  Apply_Limited_Shift(b, -1.0f, 1.0f, 3, n);
+  Write_Out_Of_Limits_Warning(false, n, 4);   // listing only
+  Write_Out_Of_Limits_Warning(true, n, 4);
+  const std::string block =
+      "\n => WARNING!! the following parameters have gone out of limits!\n\n"
+      "  -> Parameter no.:   4 Fixed to:     1.5000\n"
+      "  -> Parameter no.:   3 Fixed to:    -0.2500\n \n";
+  EXPECT_EQ(Listing(), block + block);
+  EXPECT_EQ(Summary(), block);
+}
+
+// ---------------------------------------------------------------- the shift rule
+
+TEST_F(Shifts_Test, ShiftRuleMovesRecordsOnceAndSkipsNegativeMultipliers) {
+  H().R_gl = 0.5f;
+  Solution(1, 0.04f, 2.0f);
+  Solution(2, 0.09f, 1.0f);
+  Global(1, 10.0f, -1.0f, 1);   // first visit, negative multiplier: moves, no record
+  Global(2, 20.0f, 2.0f, 1);    // first positive multiplier records parameter 1
+  Global(3, 30.0f, 1.0f, 1);
+  Global(4, 5.0f, -1.0f, 2);    // parameter 2 only with a negative multiplier
+  Global(5, 7.0f, 1.0f, 0);     // fixed
+  Par().VALX(2) = 123.0f;
+  Begin();
+  Shift_Pattern_Globals(pass_, 1, globals_);
+  EXPECT_FLOAT_EQ(G(1), 9.0f);
+  EXPECT_FLOAT_EQ(G(2), 22.0f);
+  EXPECT_FLOAT_EQ(G(3), 31.0f);
+  EXPECT_FLOAT_EQ(G(4), 4.5f);
+  EXPECT_EQ(G(5), 7.0f);
+  EXPECT_FLOAT_EQ(globals_.Deviation[1], 0.2f);
+  EXPECT_FLOAT_EQ(globals_.Deviation[2], 0.4f);
+  EXPECT_FLOAT_EQ(globals_.Shift[2], 2.0f);
+  EXPECT_EQ(globals_.Deviation[5], 0.0f);
+  EXPECT_EQ(globals_.Shift[5], 0.0f);
+  EXPECT_FLOAT_EQ(Par().VALX(1), 22.0f);
+  EXPECT_FLOAT_EQ(Par().SVALX(1), 0.4f);
+  EXPECT_FLOAT_EQ(pass_.Recorded_Shift[1], 2.0f);
+  EXPECT_EQ(Par().VALX(2), 123.0f);
+  EXPECT_EQ(pass_.Param_Recorded[2], 0);
+  EXPECT_EQ(pass_.Param_Recorded.size(), 11u);   // sized from MaxPARAM
+}
+
+TEST_F(Shifts_Test, WavelengthKeepsTheDoubletAndRatio) {
+  auto& in = H().Inst[0];
+  in.Lambda = {1.5406f, 1.5444f};
+  Global(9, 1.5406f, 1.0f, 1);
+  Global(13, 0.5f, 1.0f, 2);
+  Solution(1, 1e-8f, 0.0010f);
+  Solution(2, 1e-6f, 0.0100f);
+  Begin();
+  Shift_Pattern_Globals(pass_, 1, globals_);
+  EXPECT_FLOAT_EQ(in.Lambda[0], 1.5416f);
+  EXPECT_FLOAT_EQ(in.Lambda[1], 1.5444f * (1.5416f / 1.5406f));
+  EXPECT_GT(in.Lambda[1] - in.Lambda[0], 1e-3f);
+  EXPECT_FLOAT_EQ(in.Weight[1], 0.51f);
+  // A wavelength driven negative leaves the working values alone.
+  Solution(1, 1e-8f, -5.0f);
+  Begin();
+  Shift_Pattern_Globals(pass_, 1, globals_);
+  EXPECT_LT(G(9), 0.0f);
+  EXPECT_FLOAT_EQ(in.Lambda[0], 1.5416f);
+}
+
+TEST_F(Shifts_Test, MicroabsorptionSafeguards) {
+  struct Case {
+    float p0, cp, tau;                 // values after the shift of +0.1 each
+    float want_p0, want_cp, want_tau;  // after the safeguards
+    std::vector<std::string> screen;
+  };
+  const std::string p0 = " =>  Warning! Microabsorption parameter P0 > 1, fixed to previous value !";
+  const std::string neg = " =>  Warning! Some microabsorption parameter < 0";
+  const std::vector<Case> cases = {
+      {1.2f, -0.1f, 0.3f, 1.1f, -0.2f, 0.3f, {p0, neg}},
+      {0.5f, -0.1f, -0.2f, 0.5f, -0.2f, -0.2f, {neg}},
+      {0.5f, 0.1f, 0.2f, 0.5f, 0.1f, 0.2f, {}},
+  };
+  for (const Case& c : cases) {
+    sink_.lines.clear();
+    H().Inst[0].MORE = 3;
+    Global(10, c.p0 - 0.1f, 1.0f, 1);
+    Global(11, c.cp - 0.1f, 1.0f, 2);
+    Global(12, c.tau - 0.1f, 1.0f, 3);
+    for (int k = 1; k <= 3; ++k) Solution(k, 0.0f, 0.1f);
+    Begin();
+    Shift_Pattern_Globals(pass_, 1, globals_);
+    EXPECT_NEAR(G(10), c.want_p0, 1e-6f);
+    EXPECT_NEAR(G(11), c.want_cp, 1e-6f);
+    EXPECT_NEAR(G(12), c.want_tau, 1e-6f);
+    std::vector<std::string> shown;
+    for (const auto& l : sink_.lines)
+      if (l.find("fixing") == std::string::npos) shown.push_back(l);
+    EXPECT_EQ(shown, c.screen);
+    auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
+    EXPECT_EQ(pg.C(10, 1), c.want_p0 != c.p0 ? 0.5f : 1.0f);
+    EXPECT_EQ(pg.C(11, 1), c.want_cp != c.cp ? 0.5f : 1.0f);
+  }
+  EXPECT_NE(Listing().find(" ----> Warning! Microabsorption parameter P0 >1 !\n"
+                           "       Program is fixing P0 to previous value (s.d. unreliable)\n"),
+            std::string::npos);
+}
+
+TEST_F(Shifts_Test, BackgroundTransformAndCalibrationTerms) {
+  H().Pat[0].Nba = 1;
+  H().Pat[0].Background_Sign = 1;
+  Global(16, 0.05f, 1.0f, 1);   // refined c ending at 0.15
+  Global(17, 4.0f, 1.0f, 0);    // d out of range but fixed: kept
+  Solution(1, 0.0004f, 0.1f);
+  Begin();
+  Shift_Pattern_Globals(pass_, 1, globals_);
+  EXPECT_EQ(G(16), 0.0f);
+  EXPECT_EQ(globals_.Deviation[16], 0.9999f);
+  EXPECT_FLOAT_EQ(Par().SVALX(1), 0.02f);   // the record keeps the rule's deviation
+  EXPECT_EQ(G(17), 4.0f);
+
+  // Time of flight with the thermal terms: the effective values follow the slots.
+  H().Pat[0] = Pattern_Header{};
+  H().Pat[0].Uni = 1;
+  H().Pat[0].Npr = 10;
+  auto& in = H().Inst[0];
+  in.Dtt1_Total = 7000.5f;
+  in.Dtt1t_Total = 300.0f;
+  Global(2, 7000.0f, 1.0f, 2);
+  Global(5, 290.0f, 1.0f, 3);
+  Solution(2, 1.0f, 1.5f);
+  Solution(3, 1.0f, -2.0f);
+  Begin();
+  Shift_Pattern_Globals(pass_, 1, globals_);
+  EXPECT_FLOAT_EQ(in.Dtt1_Total, 7002.0f);
+  EXPECT_FLOAT_EQ(in.Dtt1t_Total, 298.0f);
+}
+
+// ---------------------------------------------------------------- atoms
+
+class Atom_Shifts_Test : public Shifts_Test {
+ public:
+  void SetUp() override {
+    Shifts_Test::SetUp();
+    if (HasFatalFailure()) return;
+    H().Nph = 1;
+    Phase_Record& ph = Pcr_Model_State().Phases[0];
+    ph.Nat = 2;
+    ph.Jbt = 0;
+  }
+  static void Slot(int atom, int s, float value, float m, int k) {
+    auto& ap = Pcr_Model_State().Atom_Parameters;
+    ap.V(atom, s) = value;
+    ap.C(atom, s) = m;
+    ap.N(atom, s) = k;
+  }
+  static float V(int atom, int s) { return Pcr_Model_State().Atom_Parameters.V(atom, s); }
+  std::vector<Slot_Shifts<64>> atoms_;
+};
+
+TEST_F(Atom_Shifts_Test, BetasMoveOnceWhenFormFactorsAreRefined) {
+  Pcr_Model_State().Atoms[0].N_t = 5;   // form factor and betas: level 3
+  Pcr_Model_State().Atoms[1].N_t = 2;
+  ASSERT_EQ(Atom_Parameter_Level(1), 3);
+  Slot(1, 13, 0.010f, 1.0f, 1);
+  Slot(2, 14, 0.020f, 1.0f, 2);
+  Slot(1, 20, 1.0f, 1.0f, 3);
+  Solution(1, 1e-6f, 0.001f);
+  Solution(2, 1e-6f, 0.002f);
+  Solution(3, 1e-2f, 0.5f);
+  Begin();
+  Shift_Phase_Atoms(pass_, 1, atoms_);
+  EXPECT_FLOAT_EQ(V(1, 13), 0.011f);
+  EXPECT_FLOAT_EQ(V(2, 14), 0.022f);
+  EXPECT_FLOAT_EQ(V(1, 20), 1.5f);
+  EXPECT_FLOAT_EQ(atoms_[0].Shift[13], 0.001f);
+  EXPECT_FLOAT_EQ(atoms_[0].Deviation[13], 0.001f);
+}
+
+TEST_F(Atom_Shifts_Test, FormFactorShiftAboveTenIsRefused) {
+  Pcr_Model_State().Atoms[0].N_t = 4;
+  Slot(1, 19, 2.0f, 1.0f, 1);
+  Slot(1, 20, 2.0f, 1.0f, 2);
+  Solution(1, 1.0f, 10.0f);   // exactly 10: applied
+  Solution(2, 1.0f, 10.5f);
+  Begin();
+  Shift_Phase_Atoms(pass_, 1, atoms_);
+  EXPECT_FLOAT_EQ(V(1, 19), 12.0f);
+  EXPECT_FLOAT_EQ(V(1, 20), 2.0f);
+  EXPECT_EQ(atoms_[0].Shift[20], 0.0f);
+  EXPECT_EQ(atoms_[0].Deviation[20], 0.0f);
+  EXPECT_EQ(Par().SVALX(2), 0.0f);
+  EXPECT_EQ(sink_.lines.size(), 2u);
+  EXPECT_NE(Listing().find(" ----> Warning! Some form-factor parameter is undergoing a crazy variation!"),
+            std::string::npos);
+}
+
+TEST_F(Atom_Shifts_Test, PositionDeviationIsCappedForTheReportOnly) {
+  Slot(1, 1, 0.25f, 1.0f, 1);
+  Slot(2, 5, 1.0f, 0.5f, 2);
+  Slot(2, 13, 0.5f, 1.0f, 3);   // isotropic phase: level 0, slot 13 untouched
+  Solution(1, 1.69f, 0.01f);
+  Solution(2, 0.01f, 0.2f);
+  Solution(3, 1.0f, 1.0f);
+  H().R_at = 0.5f;
+  Begin();
+  Shift_Phase_Atoms(pass_, 1, atoms_);
+  ASSERT_EQ(atoms_.size(), 2u);
+  EXPECT_FLOAT_EQ(V(1, 1), 0.255f);
+  EXPECT_EQ(atoms_[0].Deviation[1], 0.999999f);
+  EXPECT_FLOAT_EQ(Par().SVALX(1), 1.3f);
+  EXPECT_FLOAT_EQ(V(2, 5), 1.05f);
+  EXPECT_FLOAT_EQ(atoms_[1].Deviation[5], 0.05f);
+  EXPECT_EQ(V(2, 13), 0.5f);
+}
+
+TEST_F(Atom_Shifts_Test, MagneticPhaseMovesOnlyTheFirstFiveSlots) {
+  Pcr_Model_State().Phases[0].Jbt = 1;
+  Slot(1, 5, 1.0f, 1.0f, 1);
+  Slot(1, 6, 1.0f, 1.0f, 2);
+  Solution(1, 0.0f, 0.5f);
+  Solution(2, 0.0f, 0.5f);
+  Begin();
+  Shift_Phase_Atoms(pass_, 1, atoms_);
+  EXPECT_EQ(V(1, 5), 1.5f);
+  EXPECT_EQ(V(1, 6), 1.0f);
+}
+
+// ---------------------------------------------------------------- profile parameters
+
+class Profile_Shifts_Test : public Atom_Shifts_Test {
+ public:
+  void SetUp() override {
+    Atom_Shifts_Test::SetUp();
+    if (HasFatalFailure()) return;
+    Pcr_Model_State().Phases[0].Nat = 0;
+    Pcr_Model_State().Phases[0].Phase_Contribution[0] = 1;
+  }
+  static void P(int s, float value, float m, int k) {
+    auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+    pp.V(1, s, 1) = value;
+    pp.C(1, s, 1) = m;
+    pp.N(1, s, 1) = k;
+  }
+  static float PV(int s) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, s, 1); }
+  static float PC(int s) { return Pcr_Model_State().Phase_Pattern_Parameters.C(1, s, 1); }
+  Profile_Shifts prof_;
+};
+
+TEST_F(Profile_Shifts_Test, WidthSafeguardsOnTheUnlimitedPathOnly) {
+  Pcr_Model_State().Phases[0].Pp[0].Npr = 7;
+  P(15, 0.01f, 1.0f, 1);
+  P(16, 0.01f, 1.0f, 2);
+  Solution(1, 0.0004f, -0.05f);
+  Solution(2, 0.0004f, -0.05f);
+  Begin();
+  Shift_Profile_Parameters(pass_, 1, 1, prof_);
+  EXPECT_EQ(PV(15), 0.0001f);
+  EXPECT_EQ(PC(15), 0.5f);
+  EXPECT_EQ(prof_.Slots.Deviation[15], 1.0f);
+  EXPECT_EQ(Par().SVALX(1), 1.0f);
+  EXPECT_EQ(Par().VALX(1), 0.0001f);
+  EXPECT_EQ(PV(16), 0.0001f);
+  EXPECT_NE(Listing().find(" WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"), std::string::npos);
+
+  // With box limits in force the values go through the box and are not corrected.
+  P(15, 0.01f, 1.0f, 1);
+  P(16, 0.01f, 1.0f, 2);
+  Limit(2, -1.0f, 1.0f);
+  Begin();
+  Shift_Profile_Parameters(pass_, 1, 1, prof_);
+  EXPECT_FLOAT_EQ(PV(15), -0.04f);
+  EXPECT_FLOAT_EQ(PV(16), -0.04f);
+  EXPECT_EQ(PC(16), 1.0f);
+}
+
+TEST_F(Profile_Shifts_Test, ScaleAndPreferredOrientationSafeguards) {
+  struct Case {
+    float scale, pref2, pref1;
+    float want_scale, want_pref2, want_pref1;
+    int warnings;
+  };
+  const std::vector<Case> cases = {
+      {-1.0f, -0.2f, 0.5f, 1.0e-10f, 0.0f, 0.5f, 3},
+      {2.0f, 1.3f, -0.5f, 2.0f, 1.0f, 1.0f, 2},   // March-Dollase below 0 becomes 1
+      {2.0f, 0.3f, 0.5f, 2.0f, 0.3f, 0.5f, 0},
+  };
+  H().Pat[0].Nor = 1;
+  for (const Case& c : cases) {
+    sink_.lines.clear();
+    P(1, c.scale, 1.0f, 0);
+    P(13, c.pref2, 1.0f, 0);
+    P(12, c.pref1, 1.0f, 0);
+    Begin();
+    Shift_Profile_Parameters(pass_, 1, 1, prof_);
+    EXPECT_EQ(PV(1), c.want_scale);
+    EXPECT_EQ(PV(13), c.want_pref2);
+    EXPECT_EQ(PV(12), c.want_pref1);
+    EXPECT_EQ(static_cast<int>(sink_.lines.size()), c.warnings);
+  }
+}
+
+TEST_F(Profile_Shifts_Test, PropagationVectorDeviationCarriesTheMultiplier) {
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.Propagation_Vectors = {{0.5f, 0.0f, 0.1f}};
+  ph.Propagation_Vector_Codes = {{0.0f, 0.0f, 0.5f}};
+  ph.Propagation_Vector_Numbers = {{0, 0, 1}};
+  Solution(1, 0.0004f, 0.02f);
+  Begin();
+  Shift_Profile_Parameters(pass_, 1, 1, prof_);
+  EXPECT_FLOAT_EQ(ph.Propagation_Vectors[0][2], 0.11f);
+  EXPECT_FLOAT_EQ(prof_.Vector_Deviation[0][2], 0.01f);
+  EXPECT_EQ(prof_.Vector_Deviation[0][0], 0.0f);
+}
+
+TEST_F(Profile_Shifts_Test, WholeModelInReportOrder) {
+  // Parameter 1 drives an atom, a profile slot and a global slot: the atom, visited first,
+  // records it; the box event of parameter 2 (profile) comes before that of 3 (global).
+  Pcr_Model_State().Phases[0].Nat = 1;
+  Slot(1, 4, 0.5f, 1.0f, 1);
+  P(17, 0.3f, 1.0f, 1);
+  Global(1, 0.02f, 1.0f, 1);
+  P(3, 0.01f, 1.0f, 2);
+  Global(2, 0.0f, 1.0f, 3);
+  Solution(1, 0.0f, 0.1f);
+  Solution(2, 0.0f, 5.0f);
+  Solution(3, 0.0f, -5.0f);
+  Limit(2, 0.0f, 1.0f);
+  Limit(3, -1.0f, 1.0f);
+  Begin();
+  Cycle_Shift_Results res;
+  Apply_Cycle_Shifts(pass_, res);
+  EXPECT_FLOAT_EQ(Par().VALX(1), 0.6f);
+  EXPECT_FLOAT_EQ(PV(17), 0.4f);
+  EXPECT_FLOAT_EQ(G(1), 0.12f);
+  EXPECT_EQ(Out_Of_Limit_Events(), (std::vector<int>{2, -3}));
+  EXPECT_EQ(pass_.n, 2);
+  ASSERT_EQ(res.Profiles.size(), 1u);
+  EXPECT_EQ(res.Atoms.size(), 1u);
+  EXPECT_FLOAT_EQ(res.Globals[0].Shift[2], -5.0f);
+}
+
+}  // namespace
+}  // namespace rivano
