@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/reflections/reflections.h"
 #include "refine/sfac/form_factors.h"
 
 namespace rivano {
@@ -165,6 +166,28 @@ TEST(ObjectFormFactor, LimitsAlongAxesAndAtTheOrigin) {
     EXPECT_EQ(g.im, 0.0);
     for (int p = 0; p < Atom_Slots; ++p) EXPECT_EQ(dr[static_cast<std::size_t>(p)] + di[static_cast<std::size_t>(p)], 0.0);
   }
+}
+
+// On a hexagonal cell the scattering vector of h' = (1, 0, 0) is a*, 30 degrees off a: a box
+// with its edges along the Cartesian axes sees the direction of a*.
+TEST(ObjectFormFactor, DirectionOfTheReciprocalVector) {
+  const gemlat::Cell_Type cell = Cell(4.0f, 4.0f, 6.0f, 90, 90, 120);
+  const M3 oc = Orth_Cr_Of(cell);
+  Slot_Array s = Object_Slots("PARA");
+  s[25] = s[26] = s[27] = 0;   // box axes along x, y, z
+  s[29] = 0;                   // one box
+  const double ss = 0.25 / (4.0 * 4.0 * 0.75);   // d(100) = a sin 60
+  const gemlat::Vec3f u = gemlat::Calc_Unit_Cartesian_Hkl(gemlat::Vec3f{1, 0, 0}, cell);
+  // The matrix applied to h' as if it were a direct-space vector points elsewhere.
+  std::array<double, 3> w{oc[0][0], oc[1][0], oc[2][0]};
+  const double wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  ASSERT_GT(std::abs(w[0] / wl - u[0]) + std::abs(w[1] / wl - u[1]), 0.1);
+  const double Q = 12.566370614359172 * std::sqrt(ss);
+  auto sinc = [](double y) { return y == 0 ? 1.0 : std::sin(y) / y; };
+  const double expect = s[28] * 8 * s[18] * s[19] * s[20] * sinc(Q * s[18] * u[0]) * sinc(Q * s[19] * u[1]) *
+                        sinc(Q * s[20] * u[2]);
+  EXPECT_NEAR(Calc_Object_Form_Factor("PARA", Carbonish(), 0, oc, s, ss, {1, 0, 0}, nullptr, nullptr).re, expect,
+              1e-5 * std::abs(expect));
 }
 
 TEST(ObjectFormFactor, SetupListing) {
