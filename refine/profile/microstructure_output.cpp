@@ -201,29 +201,25 @@ void Add_Mic_Reflection(int unit, const Mic_Phase_Data& ph, const Mic_Reflection
 }
 
 void Write_Mic_Summary(int unit, const Mic_Sums& sums) {
-  auto reasons = [&](const char* what) {
-    units::Write_Record(unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
-    units::Write_Record(unit, std::string("                    (2) No ") + what + " parameter has been refined");
-    units::Write_Record(unit, "                    (3) The resolution function is not properly given");
+  // The average of one quantity over the reflections that showed it, or why there is none.
+  auto average = [&](int n, double sum, double sum2, const char* none, const char* what, const char* fmt,
+                     const char* label) {
+    if (n < 1) {
+      units::Write_Record(unit, "");
+      units::Write_Record(unit, none);
+      units::Write_Record(unit, "  Possible reasons: (1) The broadening of reflections is resolution limited");
+      units::Write_Record(unit, std::string("                    (2) No ") + what + " parameter has been refined");
+      units::Write_Record(unit, "                    (3) The resolution function is not properly given");
+      return;
+    }
+    const double a = sum / n;
+    units::Write(unit, fmt, label, static_cast<float>(a), " (", static_cast<float>(std::sqrt(std::fabs(sum2 / n - a * a))),
+                 ")");
   };
-  if (sums.N_Size < 1) {
-    units::Write_Record(unit, "");
-    units::Write_Record(unit, "  Average apparent size cannot be calculated (no size broadening)! ");
-    reasons("size");
-  } else {
-    const double n = sums.N_Size, a = sums.Size / n;
-    units::Write(unit, "(/,2(A,F9.2),A)", "  Average apparent size   and standard deviation (anisotropy): ",
-                 static_cast<float>(a), " (", static_cast<float>(std::sqrt(std::fabs(sums.Size2 / n - a * a))), ")");
-  }
-  if (sums.N_Strain < 1) {
-    units::Write_Record(unit, "");
-    units::Write_Record(unit, "  Average apparent strain cannot be calculated! ");
-    reasons("strain");
-  } else {
-    const double n = sums.N_Strain, a = sums.Strain / n;
-    units::Write(unit, "(/,2(A,F9.4),A)", "  Average maximum strain and standard deviation (anisotropy): ",
-                 static_cast<float>(a), " (", static_cast<float>(std::sqrt(std::fabs(sums.Strain2 / n - a * a))), ")");
-  }
+  average(sums.N_Size, sums.Size, sums.Size2, "  Average apparent size cannot be calculated (no size broadening)! ",
+          "size", "(/,2(A,F9.2),A)", "  Average apparent size   and standard deviation (anisotropy): ");
+  average(sums.N_Strain, sums.Strain, sums.Strain2, "  Average apparent strain cannot be calculated! ", "strain",
+          "(/,2(A,F9.4),A)", "  Average maximum strain and standard deviation (anisotropy): ");
 }
 
 }  // namespace rivano

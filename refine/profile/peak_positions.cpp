@@ -18,6 +18,144 @@ Strf_Member Magnetic_Member(const Strf_Description& d) {
   return Strf_Member::Magnetic;
 }
 
+
+}  // namespace
+
+namespace peak_detail {
+
+bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 3>& h, float lambda,
+              Reflection_Angle& a) {
+  const float A = cell[0].Value, B = cell[1].Value, C = cell[2].Value;
+  const float D = cell[3].Value, E = cell[4].Value, F = cell[5].Value;
+  a.M = {{{A, F, E}, {0, B, D}, {0, 0, C}}};
+  a.s = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] + F * h[0] * h[1];
+  a.q = lambda * lambda / 4;
+  a.sin2 = a.s * a.q;
+  if (!(a.sin2 > 0 && a.sin2 <= 1)) return false;   // beyond the wavelength's limit (or no lattice vector)
+  a.cos2 = 1 - a.sin2;
+  a.t = std::sqrt(a.sin2 / a.cos2);
+  a.theta = std::atan(a.t);
+  a.cs = std::sqrt(a.cos2);
+  a.tan2t = std::tan(2 * a.theta);
+  return true;
+}
+
+float Intensity_Of(const Strf_Plan& plan, const Strf_Call& base, float ff_held, const Strf_Function& strf,
+                   std::span<float> deriv, float& magnetic) {
+  Strf_Call call = base;
+  float I = 0;
+  magnetic = 0;
+  if (plan.main == Strf_Member::Profile_Matching) {
+    I = ff_held;
+  } else if (plan.main != Strf_Member::None && strf) {
+    call.member = plan.main;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    I = f;
+    if (plan.main == Strf_Member::Nuclear_Magnetic || plan.main == Strf_Member::Modes_Magnetic) {
+      magnetic = fm;
+      I += fm;
+    }
+  }
+  if (plan.magnetic != Strf_Member::None && strf) {
+    call.member = plan.magnetic;
+    float f = 0, fm = 0;
+    strf(call, f, fm, deriv);
+    magnetic = f;
+    I += f;
+  }
+  return I;
+}
+
+void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
+                    const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv) {
+  const int npar = static_cast<int>(deriv.size());
+  auto add = [&](int n, float v) {
+    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  };
+  if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+  const float K = a.q * kTwoThetaDeg * I / std::sqrt(a.sin2 * a.cos2);
+  const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
+  for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
+  if (asym) {
+    add(ph.S_L.Number, I);
+    add(ph.D_L.Number, I);
+    add(ph.Asy[0].Number, -I / a.t);
+    add(ph.Asy[1].Number, -I / a.t);
+    add(ph.Asy[2].Number, -I / a.tan2t);
+    add(ph.Asy[3].Number, -I / a.tan2t);
+  }
+  add(pat.Zero_Number, I);
+  add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * a.theta) : std::cos(a.theta)));
+  add(pat.SySin_Number, I * std::sin(2 * a.theta));
+  if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * a.t / pat.Lambda[0]);
+}
+
+PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, float d, float I) {
+  PO_Reflection po;
+  po.Q = a.s;
+  po.S2 = a.s / 4;
+  po.H = h;
+  po.M = a.M;
+  po.Sin2 = a.sin2;
+  po.D = d;
+  po.FF = I;
+  return po;
+}
+
+Gaussian_Set Gaussian_Of(const Pv_Pattern& pat, const Pv_Phase& ph, int kk) {
+  const bool lam2 = kk == 2 && pat.Lambda2_Widths;
+  return lam2 ? Gaussian_Set{&ph.U2, &ph.V2, &ph.W2} : Gaussian_Set{&ph.U, &ph.V, &ph.W};
+}
+
+std::string Fixed_Width_Line(std::string_view what, float two_theta, int phase, std::string_view fix) {
+  return fortio::Format("(A,F10.4,A,I3,A)", what, two_theta, " for phase no. ", phase, fix);
+}
+
+void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width_Factor>& c) {
+  const int npar = static_cast<int>(c.size());
+  auto set = [&](int n, Width_Factor f) {
+    if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
+  };
+  using WF = Width_Factor;
+  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
+  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
+  set(ph.S_L.Number, WF::Asym_SL);
+  set(ph.D_L.Number, WF::Asym_DL);
+  set(ph.Asy[0].Number, WF::Asym_Fa);
+  set(ph.Asy[2].Number, WF::Asym_Fa);
+  set(ph.Asy[1].Number, WF::Asym_Fb);
+  set(ph.Asy[3].Number, WF::Asym_Fb);
+}
+
+Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph) {
+  constexpr float deg = 3.14159265f / 180.0f;
+  Point_Place p;
+  const float tth = pk.Two_Theta, H = pk.Fwhm;
+  p.asym = tth <= pat.AsyLim;
+  const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
+  p.pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
+  p.delta = x - p.pos;
+  p.z = H > 0 ? p.delta / H : 0.0f;
+  if (p.asym) {
+    Calc_Asymmetry_Functions(p.z, p.Fa, p.Fb);
+    const float ca = (ph.Asy[0].Value * p.Fa + ph.Asy[1].Value * p.Fb) / pk.Tan_Theta +
+                     (ph.Asy[2].Value * p.Fa + ph.Asy[3].Value * p.Fb) / pk.Tan_2Theta;
+    p.A = 1 - ca;
+    p.clamped = p.A <= 0;
+    if (p.clamped)
+      p.A = 1.0e-4f;
+    else
+      p.slope = Asymmetry_Sum_Slope(p.z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
+                                    pk.Tan_Theta, pk.Tan_2Theta);
+  }
+  return p;
+}
+
+}  // namespace peak_detail
+
+namespace {
 }  // namespace
 
 Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
@@ -68,10 +206,8 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   };
 
   // 1. Gaussian parameters of the reflection's wavelength.
-  const bool lam2 = r.kk == 2 && pat.Lambda2_Widths;
-  const Refined_Value& U = lam2 ? ph.U2 : ph.U;
-  const Refined_Value& V = lam2 ? ph.V2 : ph.V;
-  const Refined_Value& W = lam2 ? ph.W2 : ph.W;
+  const peak_detail::Gaussian_Set g = peak_detail::Gaussian_Of(pat, ph, r.kk);
+  const Refined_Value &U = *g.U, &V = *g.V, &W = *g.W;
   const float IG = ph.GauSiz.Value;
 
   // 2. The reflection vector: a satellite carries its propagation vector (a magnetic space
@@ -88,21 +224,13 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   const float DHG2 = c[0], DHLo = c[1], Shft = c[2], DUS1 = c[3], DYG2 = c[4];
 
   // 3. Metric and angle.
-  const float A = ph.Cell[0].Value, B = ph.Cell[1].Value, C = ph.Cell[2].Value;
-  const float D = ph.Cell[3].Value, E = ph.Cell[4].Value, F = ph.Cell[5].Value;
-  const Metric_Matrix M{{{A, F, E}, {0, B, D}, {0, 0, C}}};
-  const float s = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + D * h[1] * h[2] + E * h[0] * h[2] +
-                  F * h[0] * h[1];
-  const float lambda = pat.Lambda[r.kk == 2 ? 1 : 0];
-  const float q = lambda * lambda / 4;
-  const float sin2 = s * q;
-  if (!(sin2 > 0 && sin2 <= 1)) return;   // beyond the wavelength's limit (or no lattice vector)
-  const float cos2 = 1 - sin2;
-  const float t = std::sqrt(sin2 / cos2);
-  const float theta = std::atan(t);
-  const float cs = std::sqrt(cos2);
+  peak_detail::Reflection_Angle ang;
+  if (!peak_detail::Angle_Of(ph.Cell, h, pat.Lambda[r.kk == 2 ? 1 : 0], ang)) return;
+  const Metric_Matrix& M = ang.M;
+  const float s = ang.s, q = ang.q, sin2 = ang.sin2, cos2 = ang.cos2, t = ang.t, theta = ang.theta, cs = ang.cs;
+  const float A = M[0][0], B = M[1][1], C = M[2][2], D = M[1][2], E = M[0][2], F = M[0][1];
   out.Tan_Theta = t;
-  out.Tan_2Theta = std::tan(2 * theta);
+  out.Tan_2Theta = ang.tan2t;
 
   // 4. Sample broadening and shift.
   std::array<float, Strain_Derivs> dstr{}, dsiz{}, dsft{};
@@ -127,15 +255,15 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   } else {
     HG = 1.0e-10f;
     out.HG_Negative = true;
-    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
-                                         " for phase no. ", ph.Number, " -> Fixing to HG=1.0e-10"));
+    out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", out.Two_Theta,
+                                                        ph.Number, " -> Fixing to HG=1.0e-10"));
   }
   float HL = DHLo + r.CCI + (ph.Y.Value + fs + DYG2) / cs + (ph.X.Value + xi * hss) * t;
   if (HL < 0) {
     HL = 1.0e-10f;
     out.HL_Negative = true;
-    out.Listing.push_back(fortio::Format("(A,F10.4,A,I3,A)", " => Lorentzian FWHM < 0 at 2theta: ", out.Two_Theta,
-                                         " for phase no. ", ph.Number, " -> Fixing to HL=1.0e-10"));
+    out.Listing.push_back(peak_detail::Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", out.Two_Theta,
+                                                        ph.Number, " -> Fixing to HL=1.0e-10"));
   }
   out.HG = HG;
   out.HL = HL;
@@ -149,52 +277,25 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   call.ihkl = r.hkl;
   call.ivk = r.ivk;
   call.ss = s / 4;
-  float I = 0, mag = 0;
-  if (plan.main == Strf_Member::Profile_Matching) {
-    I = r.FF;
-  } else if (plan.main != Strf_Member::None && strf) {
-    call.member = plan.main;
-    float f = 0, fm = 0;
-    strf(call, f, fm, deriv);
-    I = f;
-    if (plan.main == Strf_Member::Nuclear_Magnetic || plan.main == Strf_Member::Modes_Magnetic) {
-      mag = fm;
-      I += fm;
-    }
-  }
-  if (plan.magnetic != Strf_Member::None && strf) {
-    call.member = plan.magnetic;
-    float f = 0, fm = 0;
-    strf(call, f, fm, deriv);
-    mag = f;
-    I += f;
-  }
+  float mag = 0;
+  float I = peak_detail::Intensity_Of(plan, call, r.FF, strf, deriv, mag);
   out.Has_Magnetic = plan.Keeps_Magnetic();
   out.Magnetic = mag;
   out.FF = I;
 
   // 10. Preferred orientation and the other corrections.
-  PO_Reflection po;
-  po.Q = s;
-  po.S2 = s / 4;
-  po.H = h;
-  po.M = M;
-  po.Sin2 = sin2;
-  po.D = out.d;
-  po.FF = I;
+  const PO_Reflection po = peak_detail::PO_Of(ang, h, out.d, I);
   Calc_PO_Cw(ph.PO, r.kk, po, out.CORR, I, deriv, npar != 0);
 
   // 11. Derivatives: I times the derivative of the quantity each parameter moves.
   if (npar != 0) {
-    if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+    peak_detail::Common_Entries(pat, ph, ang, h, I, out.Asym_Corrected, deriv);
     if (ph.ModS != 0) {
       for (int k = 0; k < 21; ++k) add(ph.Shift_Number[k], I * dsft[k]);
       add(ph.Shift_Number_1_2[0], I * dsft[0]);
       add(ph.Shift_Number_1_2[1], I * dsft[1]);
     }
     const float K = q * kTwoThetaDeg * I / std::sqrt(sin2 * cos2);
-    const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
-    for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
     if (satellite) {
       const auto& kv = ph.Kvec[static_cast<std::size_t>(r.ivk - 1)];
       const std::array<float, 3> ds{E * h[2] + F * h[1] + 2 * A * h[0], D * h[2] + 2 * B * h[1] + F * h[0],
@@ -211,26 +312,12 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
     add(ph.Y.Number, I / cs);
     if (ph.Size_Model != 0 || ph.Str > 1)
       for (int k = 0; k < 9; ++k) add(ph.Size_Number[k], I * dsiz[k] / cs);
-    if (out.Asym_Corrected) {
-      add(ph.S_L.Number, I);
-      add(ph.D_L.Number, I);
-    }
     if (r.Spec_Ref) {
       add(r.Corr[0].Number, I);
       add(r.Corr[1].Number, I);
       add(r.Corr[2].Number, I);
       add(r.Corr[3].Number, I * t * t);
       add(r.Corr[4].Number, I / cs);
-    }
-    add(pat.Zero_Number, I);
-    add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * theta) : std::cos(theta)));
-    add(pat.SySin_Number, I * std::sin(2 * theta));
-    if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * t / pat.Lambda[0]);
-    if (out.Asym_Corrected) {
-      add(ph.Asy[0].Number, -I / t);
-      add(ph.Asy[1].Number, -I / t);
-      add(ph.Asy[2].Number, -I / out.Tan_2Theta);
-      add(ph.Asy[3].Number, -I / out.Tan_2Theta);
     }
   }
   out.DERSTO = std::move(deriv);
@@ -248,7 +335,7 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
     if (n >= 1 && n <= npar) c[static_cast<std::size_t>(n - 1)] = f;
   };
   using WF = Width_Factor;
-  for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
+  peak_detail::Common_Classes(pat, ph, c);
   for (int n : ph.Strain_Number) set(n, WF::Strain);
   set(ph.Xi.Number, WF::Xi);
   set(ph.X.Number, WF::X_Tan);
@@ -259,16 +346,8 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
     for (int n : ph.Shift_Number) set(n, WF::Position);
     for (int n : ph.Shift_Number_1_2) set(n, WF::Position);
   }
-  for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
   for (const auto& k : ph.Kvec)
     for (const Kvec_Component& comp : k) set(comp.Number, WF::Cell);
-  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
-  set(ph.S_L.Number, WF::Asym_SL);
-  set(ph.D_L.Number, WF::Asym_DL);
-  set(ph.Asy[0].Number, WF::Asym_Fa);
-  set(ph.Asy[2].Number, WF::Asym_Fa);
-  set(ph.Asy[1].Number, WF::Asym_Fb);
-  set(ph.Asy[3].Number, WF::Asym_Fb);
   if (r && r->Spec_Ref) {
     set(r->Corr[0].Number, WF::Gauss_Width);
     set(r->Corr[1].Number, WF::Lorentz);
@@ -281,7 +360,6 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
 
 float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                          std::span<float> deriv) {
-  constexpr float deg = 3.14159265f / 180.0f;
   float yc = 0;
   Profile_Work_Type& w = Peak_Shapes().Profile_Work;
   const bool derivatives = !deriv.empty() && std::abs(pat.Job) < 2;
@@ -289,12 +367,11 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
     if (!rr.Peak || !rr.Phase || !rr.Peak->Computed) continue;
     const Peak_Output& pk = *rr.Peak;
     const Pv_Phase& ph = *rr.Phase;
-    const float tth = pk.Two_Theta, H = pk.Fwhm;
+    const float H = pk.Fwhm;
     if (!(H > 0)) continue;
-    const bool asym = tth <= pat.AsyLim;
-    const float c = pat.Displacement ? std::cos(tth * deg) : std::cos(0.5f * tth * deg);
-    const float pos = tth + pat.Zero + pat.SySin * std::sin(tth * deg) + pat.SyCos * c;
-    const float delta = x - pos;
+    const peak_detail::Point_Place pl = peak_detail::Place_Of(x, pat, pk, ph);
+    const float pos = pl.pos, delta = pl.delta, A = pl.A, Fa = pl.Fa, Fb = pl.Fb, slope = pl.slope;
+    const bool asym = pl.asym;
     const float eta = pk.Eta;
     const float SL = rr.SL_I + ph.S_L.Value;
     float DL = rr.DL_I + ph.D_L.Value;
@@ -304,21 +381,6 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
       no_dl = true;
     }
     if (delta * delta / (H * H) > pat.Wdt * pat.Wdt) continue;
-    // Berar-Baldinozzi asymmetry.
-    float A = 1, Fa = 0, Fb = 0, slope = 0;
-    if (asym) {
-      const float z = delta / H;
-      Calc_Asymmetry_Functions(z, Fa, Fb);
-      const float ca = (ph.Asy[0].Value * Fa + ph.Asy[1].Value * Fb) / pk.Tan_Theta +
-                       (ph.Asy[2].Value * Fa + ph.Asy[3].Value * Fb) / pk.Tan_2Theta;
-      A = 1 - ca;
-      if (A <= 0) {
-        A = 1.0e-4f;
-      } else {
-        slope = Asymmetry_Sum_Slope(z, ph.Asy[0].Value, ph.Asy[1].Value, ph.Asy[2].Value, ph.Asy[3].Value,
-                                    pk.Tan_Theta, pk.Tan_2Theta);
-      }
-    }
     float omega = 0;
     gemlat::Calc_PV_Axial_Asymmetry(eta, H, SL, DL, x, pos, w.dOm_dT, w.dOm_dH, w.dOm_dEta, w.dOm_dSL, w.dOm_dDL,
                                     omega, asym, no_dl);

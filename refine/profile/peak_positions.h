@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "refine/profile/anisotropic_shift.h"
@@ -85,9 +86,10 @@ struct Kvec_Component {
 // The phase in one pattern, as the cycle has it.
 struct Pv_Phase {
   int Number = 1;                // the phase number, named in the listing
+  int Npr = 7;                   // the basic modes: 5, 7 or 12
   bool Contributes = true;
   Strf_Description Description;
-  Refined_Value Scale, U, V, W, U2, V2, W2, GauSiz, X, Y, Xi, S_L, D_L;
+  Refined_Value Scale, U, V, W, U2, V2, W2, GauSiz, X, Y, Xi, S_L, D_L, Shape1;
   std::array<Refined_Value, 4> Asy{};   // Asy1 .. Asy4
   std::array<Refined_Value, 6> Cell{};  // Cell_A .. Cell_F
   std::array<int, 15> Strain_Number{};  // P1 .. P15
@@ -143,6 +145,34 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
 // on, for the profile's chain rule: NPAR entries, Intensity for every parameter not named.
 std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflection* r = nullptr);
 
+// Pieces shared by the peak routines of the basic and pseudo-Voigt modes.
+namespace peak_detail {
+struct Reflection_Angle {
+  Metric_Matrix M{};    // the metric coefficients as a matrix
+  float s = 0, q = 0;   // 1/d^2, lambda^2/4
+  float sin2 = 0, cos2 = 0, t = 0, theta = 0, cs = 0, tan2t = 0;
+};
+// False beyond the wavelength's limit.
+bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 3>& h, float lambda,
+              Reflection_Angle& a);
+// The intensity factor by the plan's members; magnetic receives the part kept apart.
+float Intensity_Of(const Strf_Plan& plan, const Strf_Call& call, float ff_held, const Strf_Function& strf,
+                   std::span<float> deriv, float& magnetic);
+// The entries of scale, cell, zero, systematic shifts, wavelength and asymmetry.
+void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
+                    const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv);
+PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, float d, float I);
+// The Gaussian parameters of the reflection's wavelength.
+struct Gaussian_Set {
+  const Refined_Value *U, *V, *W;
+};
+Gaussian_Set Gaussian_Of(const Pv_Pattern& pat, const Pv_Phase& ph, int kk);
+// The listing line of a width fixed to 1.0e-10.
+std::string Fixed_Width_Line(std::string_view what, float two_theta, int phase, std::string_view fix);
+// The classes of the parameters both kinds of mode share: widths, cell, positions, asymmetry.
+void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width_Factor>& c);
+}  // namespace peak_detail
+
 // The pattern's values that place a peak at a point.
 struct Pv_Profile_Pattern {
   float Zero = 0, SyCos = 0, SySin = 0;
@@ -165,5 +195,16 @@ struct Pv_Profile_Reflection {
 // empty or for |Job| >= 2). Every reflection has the TCH pseudo-Voigt with axial divergence.
 float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const Pv_Profile_Reflection> refl,
                          std::span<float> deriv);
+
+namespace peak_detail {
+// A peak at a point: its position, the distance to it and the Berar-Baldinozzi factor A with
+// Fa, Fb and the slope of the asymmetry sum (0 when off or when A is clamped to 1.0e-4).
+struct Point_Place {
+  float pos = 0, delta = 0, z = 0;
+  bool asym = false, clamped = false;
+  float A = 1, Fa = 0, Fb = 0, slope = 0;
+};
+Point_Place Place_Of(float x, const Pv_Profile_Pattern& pat, const Peak_Output& pk, const Pv_Phase& ph);
+}  // namespace peak_detail
 
 }  // namespace rivano

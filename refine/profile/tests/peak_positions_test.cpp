@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "refine/profile/basic_peaks.h"
 #include "refine/profile/peak_positions.h"
 #include "refine/profile/peak_shapes.h"
 
@@ -393,6 +395,120 @@ TEST(PvProfile, RangeCutAndNoDerivativesForProfileMatchingJobs) {
   p.pp.Job = 2;
   EXPECT_GT(p.Yc(pos, &d), 0.0f);
   for (float v : d) EXPECT_EQ(v, 0.0f);
+}
+
+
+// The basic modes: the same point derivatives against central differences, for the three
+// shapes they serve.
+struct Basic_Fixture {
+  Fixture f;
+  Pv_Profile_Pattern pp;
+  explicit Basic_Fixture(int npr) {
+    f.ph.Npr = npr;
+    f.ph.Shape1 = {0.3f, 40};
+    f.ph.X.Value = npr == 7 ? 0.01f : 0.004f;
+    f.ph.Asy = {Refined_Value{0.05f, 11}, {0.02f, 12}, {0.03f, 13}, {0.01f, 14}};
+    f.r.Spec_Ref = false;
+    pp.Zero = 0.01f;
+    pp.SyCos = 0.02f;
+    pp.SySin = -0.01f;
+    pp.AsyLim = 60;
+  }
+  Peak_Output Peak() {
+    Peak_Output out;
+    Calc_Peaks_Cm_Basic(f.pat, f.ph, f.r, f.strf, out);
+    return out;
+  }
+  float Yc(float x, std::vector<float>* deriv = nullptr) {
+    const Peak_Output pk = Peak();
+    const std::vector<Width_Factor> classes = Basic_Width_Classes(f.pat, f.ph);
+    const Pv_Profile_Reflection rr{&pk, &f.ph, classes, 2.5f, 0.001f, 0.002f};
+    std::vector<float> d(static_cast<std::size_t>(f.pat.NPAR), 0.0f);
+    const float y = Calc_Profile_Cm_Basic(x, pp, std::span<const Pv_Profile_Reflection>(&rr, 1), d);
+    if (deriv) *deriv = d;
+    return y;
+  }
+};
+
+TEST(BasicPeaks, WidthsOfTheThreeShapes) {
+  Basic_Fixture b5(5), b7(7);
+  const Peak_Output p5 = b5.Peak(), p7 = b7.Peak();
+  ASSERT_TRUE(p5.Computed && p7.Computed);
+  const double s = 2 / 16.0 + 4 / 36.0, th = std::asin(1.5406 * std::sqrt(s) / 2), t = std::tan(th);
+  const double hg2 = 0.004 + 0.0004 + 0.001 / std::pow(std::cos(th), 2) + (-0.005 + 0.01 * t) * t;
+  EXPECT_NEAR(p5.HG * p5.HG, hg2, 1e-7);
+  EXPECT_EQ(p5.Fwhm, p5.HG);
+  EXPECT_NEAR(p7.HL, 0.01 * t + 0.003 + 0.02 / std::cos(th), 1e-6);
+  float H, eta;
+  Calc_TCH_Fwhm_Eta(p7.HG, p7.HL, H, eta);
+  EXPECT_FLOAT_EQ(p7.Fwhm, H);
+  EXPECT_EQ(p5.DERSTO[5], p5.FF * p5.Two_Theta);   // X moves the mixing with 2theta
+  EXPECT_EQ(p5.DERSTO[39], p5.FF);                 // Shape1
+  // A Lambda2 reflection with widths of its own.
+  b5.f.pat.Lambda2_Widths = true;
+  b5.f.ph.U2 = {0.02f, 36};
+  b5.f.r.kk = 2;
+  b5.f.ph.PO.Wavelength_Factor = {1.0f, 0.5f};   // the second wavelength's intensity ratio
+  const Peak_Output l2 = b5.Peak();
+  ASSERT_TRUE(l2.Computed);
+  ASSERT_EQ(l2.DERSTO.size(), 40u);
+  EXPECT_NE(l2.DERSTO[35], 0.0f);
+  EXPECT_EQ(l2.DERSTO[1], 0.0f);
+  // A negative Lorentzian width is fixed and reported.
+  b7.f.ph.Y.Value = -1;
+  const Peak_Output neg = b7.Peak();
+  EXPECT_TRUE(neg.HL_Negative);
+  EXPECT_EQ(neg.HL, 1.0e-10f);
+  ASSERT_EQ(neg.Listing.size(), 1u);
+  EXPECT_EQ(neg.Listing[0].substr(0, 34), " => Lorentzian FWHM <0 at 2theta: ");
+}
+
+TEST(BasicPeaks, PointDerivativesAgreeWithCentralDifferences) {
+  using Ref = std::function<float&(Basic_Fixture&)>;
+  struct Case {
+    const char* what;
+    int number;
+    std::vector<int> shapes;
+    Ref value;
+    float step = 0;
+    float tol = 1e-2f;
+  };
+  const Case cases[] = {
+      {"Scale", 1, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Scale.Value; }},
+      {"U", 2, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.U.Value; }},
+      {"V", 3, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.V.Value; }},
+      {"W", 4, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.W.Value; }},
+      {"GauSiz", 5, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.GauSiz.Value; }},
+      {"X", 6, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.X.Value; }},
+      {"Y", 7, {7}, [](Basic_Fixture& b) -> float& { return b.f.ph.Y.Value; }},
+      {"Shape1", 40, {5, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Shape1.Value; }},
+      {"Asy1", 11, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[0].Value; }},
+      {"Asy2", 12, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[1].Value; }},
+      {"Asy3", 13, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[2].Value; }},
+      {"Asy4", 14, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[3].Value; }},
+      {"Zero", 31, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.pp.Zero; }, 1e-3f},
+      {"S_L", 9, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.S_L.Value; }, 1e-4f, 0.12f},
+      {"D_L", 10, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.D_L.Value; }, 1e-4f, 0.12f},
+  };
+  for (int npr : {5, 7, 12})
+    for (float offset : {-0.6f, 0.35f})
+      for (const Case& c : cases) {
+        if (std::find(c.shapes.begin(), c.shapes.end(), npr) == c.shapes.end()) continue;
+        Basic_Fixture base(npr);
+        const Peak_Output pk = base.Peak();
+        const float x = pk.Two_Theta + offset * pk.Fwhm;
+        std::vector<float> d;
+        const float y0 = base.Yc(x, &d);
+        ASSERT_GT(y0, 0);
+        Basic_Fixture up = base, down = base;
+        const float p = c.value(base);
+        const float h = c.step > 0 ? c.step : std::max(std::fabs(p), 1e-2f) * 2e-3f;
+        c.value(up) = p + h;
+        c.value(down) = p - h;
+        const double want = (double(up.Yc(x)) - double(down.Yc(x))) / (double(p + h) - double(p - h));
+        EXPECT_NEAR(d[static_cast<std::size_t>(c.number - 1)], want, c.tol * std::fabs(want) + 1e-3 * y0)
+            << c.what << " shape " << npr << " at " << offset;
+      }
 }
 
 }  // namespace
