@@ -39,6 +39,44 @@ std::string Comment_Of(const std::string& line) {
   return Trimmed(line.substr(h, 80));
 }
 
+bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std::string& typ, const std::string& line) {
+  a.Label = Trimmed(label);
+  a.Type = Trimmed(typ);
+  if (!Label_And_Type(a, iph)) return false;
+  a.Comment = Comment_Of(line);
+  return true;
+}
+
+void Value_Warnings(int g, int skip_axis, float occupancy_below, const char* coordinate) {
+  const std::string& label = Atom(g).Label;
+  for (int s = 1; s <= 3; ++s)
+    if (s != skip_axis && std::fabs(AP().V(g, s)) > 1.2f) Atom_Warning(coordinate, label, " exceeds 1.2!");
+  if (AP().V(g, 4) < -1.0f) Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", label, " is strongly negative !");
+  if (AP().V(g, 5) < occupancy_below) Atom_Warning(" Warning!!, Occupation factor of atom ", label, " is negative !");
+}
+
+void Moment_Warning(int g) {
+  for (int s = 6; s <= 11; ++s)
+    if (std::fabs(AP().V(g, s)) > 14.0f)
+      Atom_Warning(" Warning!!, Some magnetic moment component of atom ", Atom(g).Label, " exceeds 14 muB!");
+}
+
+bool Check_Vector(const Phase_Record& ph, Atom_Record& a, bool reset) {
+  if (reset && ph.Nvk == 0) a.Vek = 0;
+  const int max_vek = ph.Minus_K == 'Y' ? 2 * ph.Nvk : ph.Nvk;
+  if (a.Vek >= 0 && a.Vek <= max_vek) return true;
+  Reject_Count("Propagation vector (Vek) of atom " + a.Label + ":", a.Vek, 0, max_vek);
+  return false;
+}
+
+void Mark_Used_Vector(int iph, const Atom_Record& a) {
+  if (a.Mag == 0) return;
+  auto& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)];
+  const int vek = a.Vek == 0 ? 1 : a.Vek;
+  if (static_cast<int>(used.size()) < vek) used.resize(static_cast<std::size_t>(vek), 0);
+  used[static_cast<std::size_t>(vek - 1)] = 1;
+}
+
 // A values line and its codes line of n slots from first.
 bool Read_Slots(int g, int first, int n) {
   std::vector<float> v(static_cast<std::size_t>(n)), c(static_cast<std::size_t>(n));
@@ -114,16 +152,8 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, 1), AP().V(g, 2), AP().V(g, 3),
                       AP().V(g, 4), AP().V(g, 5), a.In, a.Fin, a.N_t, a.Spc);
     if (!Read_Data_Line("64fffffiiii", t, &line)) return false;
-    a.Label = Trimmed(label);
-    a.Type = Trimmed(typ);
-    if (!Label_And_Type(a, iph)) return false;
-    a.Comment = Comment_Of(line);
-    for (int s = 1; s <= 3; ++s)
-      if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
-        Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
-    if (AP().V(g, 4) < -1.0f)
-      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
-    if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+    if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
+    Value_Warnings(g, layer_axis, -1.0f);
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
@@ -321,6 +351,7 @@ bool Read_Atom_Section(int iph) {
     case Layout::Nuclear_Magnetic: ok = Read_Nuclear_Magnetic_Atoms(iph, off); break;
     case Layout::Magnetic: ok = Read_Magnetic_Atoms(iph, off); break;
     case Layout::Rigid_Body: ok = Read_Rigid_Body_Atoms(iph, off); break;
+    case Layout::Modulated: ok = Read_Modulated_Atoms(iph, off); break;
     default:
       if (ph.Nat > 0) {
         Layout_Not_Read(iph);
@@ -345,6 +376,7 @@ void Write_Atom_Section(Pcr_Text& out, int iph, Atom_Record_Counters& written) {
       case Layout::Nuclear_Magnetic: Write_Nuclear_Magnetic_Atoms(out, iph, off, written.Sash, written.Frames); break;
       case Layout::Magnetic: Write_Magnetic_Atoms(out, iph, off); break;
       case Layout::Rigid_Body: Write_Rigid_Body_Atoms(out, iph, off, written.Sash); break;
+      case Layout::Modulated: Write_Modulated_Atoms(out, iph, off); break;
       default: break;
     }
   }

@@ -15,6 +15,7 @@ namespace rivano {
 constexpr int kMaxSashRecords = 50;
 constexpr int kMaxSashTerms = 12;
 constexpr int kMaxLocalFrames = 50;
+constexpr int kMaxModulationLines = 6;
 
 // A form factor of spherical-harmonic terms (atoms of type SASH).
 struct Sash_Record {
@@ -46,6 +47,9 @@ struct Atom_Section_State {
   std::vector<Local_Frame_Record> Frames;          // in file order over all phases
   // Per phase and propagation vector: some magnetic atom uses the vector.
   std::array<std::vector<int>, lim::NPHT> Used_Vector{};
+  // Per phase and propagation vector (from 0) of a modulated phase: some modulation line
+  // uses the vector (vector 0 always).
+  std::array<std::vector<int>, lim::NPHT> Modulation_Vector{};
   // Per phase: the run set-up holds the angles of the rigid groups in radians (the writer
   // turns them back into degrees).
   std::array<bool, lim::NPHT> Rigid_Radians{};

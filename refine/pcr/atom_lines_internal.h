@@ -21,6 +21,18 @@ void Atom_Warning(const char* first, const std::string& label, const char* secon
 std::string Comment_Of(const std::string& line);
 // Error 100 when the atom line gave no label or no type.
 bool Label_And_Type(const Atom_Record& a, int iph);
+// Label, type and comment of an atom line just read, checked.
+bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std::string& typ, const std::string& line);
+// The coordinate (skipping the stacking axis, 0 none), B and occupancy warnings.
+void Value_Warnings(int g, int skip_axis, float occupancy_below,
+                    const char* coordinate = " Warning!!, Fractional coordidate of atom ");
+// Moment components (slots 6-11) above 14 muB.
+void Moment_Warning(int g);
+// Vek within the phase's vectors (their opposites included); with reset, 0 in a phase
+// without vectors.
+bool Check_Vector(const Phase_Record& ph, Atom_Record& a, bool reset);
+// The used-vector flag of the atom's vector (vector 1 for Vek 0) when Mag is not 0.
+void Mark_Used_Vector(int iph, const Atom_Record& a);
 // A values line and its codes line of n slots from first.
 bool Read_Slots(int g, int first, int n);
 // Slots 13-18 with their codes, then the beta warning.
@@ -38,6 +50,9 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off);
 // The nuclear-and-magnetic layout.
 bool Read_Nuclear_Magnetic_Atoms(int iph, int off);
 void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_written, int& frames_written);
+// The modulated layout.
+bool Read_Modulated_Atoms(int iph, int off);
+void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off);
 // The rigid-body layout.
 bool Read_Rigid_Body_Atoms(int iph, int off);
 void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written);

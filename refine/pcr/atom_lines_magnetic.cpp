@@ -43,9 +43,6 @@ Heading Magnetic_Heading(const Phase_Record& ph) {
 bool Read_Magnetic_Atoms(int iph, int off) {
   Phase_Record& ph = Ph(iph);
   const int layer_axis = Commands_Of(iph).Layer_Axis;
-  // Vectors the atoms may name: those of the file, and their opposites when they are added.
-  const int max_vek = ph.Minus_K == 'Y' ? 2 * ph.Nvk : ph.Nvk;
-  auto& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)];
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     Atom_Record& a = Atom(g);
@@ -59,11 +56,7 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     if (!Label_And_Type(a, iph)) return false;
     a.N_t = 1;
     a.Comment = Comment_Of(line);
-    if (ph.Nvk == 0) a.Vek = 0;
-    if (a.Vek < 0 || a.Vek > max_vek) {
-      Reject_Count("Propagation vector (Vek) of atom " + a.Label + ":", a.Vek, 0, max_vek);
-      return false;
-    }
+    if (!Check_Vector(ph, a, true)) return false;
     if (!Read_Data("ffffffff", c) || !Read_Data("fffffff", v2) || !Read_Data("fffffff", c2)) return false;
     for (int s = 1; s <= 8; ++s) {
       AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
@@ -73,21 +66,9 @@ bool Read_Magnetic_Atoms(int iph, int off) {
       AP().V(g, kSecondLine[k]) = v2[k];
       AP().C(g, kSecondLine[k]) = c2[k];
     }
-    if (a.Mag != 0) {
-      const int vek = a.Vek == 0 ? 1 : a.Vek;
-      if (static_cast<int>(used.size()) < vek) used.resize(static_cast<std::size_t>(vek), 0);
-      used[static_cast<std::size_t>(vek - 1)] = 1;
-    }
-    for (int s = 1; s <= 3; ++s)
-      if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
-        Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
-    if (AP().V(g, 4) < -1.0f)
-      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
-    if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
-    if (ph.Jbt == 1)
-      for (int s = 6; s <= 11; ++s)
-        if (std::fabs(AP().V(g, s)) > 14.0f)
-          Atom_Warning(" Warning!!, Some magnetic moment component of atom ", a.Label, " exceeds 14 muB!");
+    Mark_Used_Vector(iph, a);
+    Value_Warnings(g, layer_axis, -1.0f);
+    if (ph.Jbt == 1) Moment_Warning(g);
     for (int s = 13; s <= 18; ++s)
       if (std::fabs(AP().V(g, s)) > 0.5f)
         Atom_Warning(" Warning!!, Some anisotropic Beta of atom ", a.Label, " exceeds 0.5!");

@@ -156,8 +156,6 @@ void Write_Form_Factor(Pcr_Text& out, int g, int& sash_written, int& frames_writ
 
 bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
   Phase_Record& ph = Ph(iph);
-  const int max_vek = ph.Minus_K == 'Y' ? 2 * ph.Nvk : ph.Nvk;
-  auto& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(iph - 1)];
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     Atom_Record& a = Atom(g);
@@ -165,20 +163,10 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
                       AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Spc);
     if (!Read_Data_Line("64iifffffii", t, &line)) return false;
-    a.Label = Trimmed(label);
-    a.Type = Trimmed(typ);
-    if (!Label_And_Type(a, iph)) return false;
-    a.Comment = Comment_Of(line);
-    if (ph.Nvk == 0) a.Vek = 0;
-    if (a.Vek < 0 || a.Vek > max_vek) {
-      Reject_Count("Propagation vector (Vek) of atom " + a.Label + ":", a.Vek, 0, max_vek);
-      return false;
-    }
-    for (int s = 1; s <= 3; ++s)
-      if (std::fabs(AP().V(g, s)) > 1.2f) Atom_Warning(" Warning!!, Fractional coordinate of atom ", a.Label, " exceeds 1.2!");
-    if (AP().V(g, 4) < -1.0f)
-      Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
-    if (AP().V(g, 5) < 0.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
+    if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
+    if (!Check_Vector(ph, a, true)) return false;
+    // This layout checks every coordinate, and spells the message its own way.
+    Value_Warnings(g, 0, 0.0f, " Warning!!, Fractional coordinate of atom ");
     std::array<float, 5> c{};
     if (!Read_Data("fffff", c)) return false;
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
@@ -194,11 +182,7 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
       if (kind && !Read_Frame(g, *kind)) return false;
     }
     if (nt == 5 && !Read_Layout_Betas(g, false)) return false;
-    if (a.Mag != 0) {
-      const int vek = a.Vek == 0 ? 1 : a.Vek;
-      if (static_cast<int>(used.size()) < vek) used.resize(static_cast<std::size_t>(vek), 0);
-      used[static_cast<std::size_t>(vek - 1)] = 1;
-    }
+    Mark_Used_Vector(iph, a);
   }
   return true;
 }

@@ -95,16 +95,6 @@ void To_Degrees(int g, bool head, int kind, double f) {
 
 bool Known_Kind(int kind) { return (kind >= 0 && kind <= 3) || Kind_After(kind) != kind; }
 
-void Warn(int g, int layer_axis) {
-  const Atom_Record& a = Atom(g);
-  for (int s = 1; s <= 3; ++s)
-    if (s != layer_axis && std::fabs(AP().V(g, s)) > 1.2f)
-      Atom_Warning(" Warning!!, Fractional coordidate of atom ", a.Label, " exceeds 1.2!");
-  if (AP().V(g, 4) < -1.0f)
-    Atom_Warning(" Warning!!, Isotropic temperature factor of atom ", a.Label, " is strongly negative !");
-  if (AP().V(g, 5) < -1.0f) Atom_Warning(" Warning!!, Occupation factor of atom ", a.Label, " is negative !");
-}
-
 bool Read_Codes(int g, int first, int n, std::string_view pattern) {
   std::vector<float> c(pattern.size());
   if (!Read_Data(pattern, c)) return false;
@@ -126,10 +116,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     std::array<float, 8> v{};
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, v, a.Spc);
     if (!Read_Data_Line("64ffffffffi", t, &line)) return false;
-    a.Label = Trimmed(label);
-    a.Type = Trimmed(typ);
-    if (!Label_And_Type(a, iph)) return false;
-    a.Comment = Comment_Of(line);
+    if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     for (int s = 1; s <= 8; ++s) AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
     const std::string padded = ftext::Fixed(label, 8);
     if (Is_Unnumbered_Label(padded)) {
@@ -169,7 +156,7 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       for (int s = 9; s <= 11; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
       if (!Read_Codes(g, 9, 3, "fffffff")) return false;
     }
-    Warn(g, layer_axis);
+    Value_Warnings(g, layer_axis, -1.0f);
     const bool is_head = head == g;
     Convert(g, a.Mag, a.Vek);
     if (a.Vek < 0) To_Degrees(g, is_head, a.Mag, kDegrees);

@@ -18,6 +18,7 @@
 #include "refine/pcr/phase_header.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/run_header.h"
+#include "refine/pcr/symmetry_constraints.h"
 
 namespace rivano {
 namespace {
@@ -81,6 +82,7 @@ void Read_Control_File(std::optional<int> option) {
   if (!Read_Job_And_Output_Lines(option)) return;
   if (!Read_Instrument_Lines()) return;
   if (!Read_Pattern_Global_Parameters()) return;
+  if (!Set_Symmetry_Constraints()) return;
   Read_Plot_Range();
   if (Pcr_Debug_Unit > 0) units::Close(kDebugUnit);
   Pcr_Debug_Unit = 0;

@@ -75,6 +75,13 @@ void Reject_Count(std::string_view what, long long value, long long low, long lo
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
 }
 
+bool Require_Word(std::string_view word, std::string_view what) {
+  if (!ftext::Trim(word).empty()) return true;
+  Set_Pcr_Error({fortio::Format("(A,A)", " Missing ", what),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
 std::string Left_Adjusted(std::string_view s) { return ftext::Adjustl(s); }
 
 void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
@@ -88,21 +95,49 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   for (const auto& r : recs) out_stars += static_cast<std::size_t>(std::count(r.begin(), r.end(), '*'));
   const std::size_t literal_stars = static_cast<std::size_t>(std::count(fmt.begin(), fmt.end(), '*'));
   // A line of numbers is read back field by field: a value that fills its field leaves no
-  // blank before it, and two numbers run together.
-  bool merged = false;
-  bool numbers_only = !items.view().empty();
-  for (const auto& it : items.view()) numbers_only = numbers_only && it.kind != fortio::Kind::Character;
-  if (numbers_only && literal_stars == 0 && fmt.find('\'') == std::string_view::npos && fmt.find('"') == std::string_view::npos) {
+  // blank before it, and two numbers run together. The words of the texts written beside
+  // the numbers are counted as they stand; the line is formatted again with every
+  // non-blank character of those texts made an X, so that a text ending in a sign or a
+  // digit cannot hide two numbers joined to it.
+  auto tokens_of = [](std::string_view r) {
     std::size_t tokens = 0;
-    for (const auto& r : recs) {
-      bool in = false;
-      for (char ch : r) {
-        const bool blank = ch == ' ';
-        if (!blank && !in) ++tokens;
-        in = !blank;
+    bool in = false;
+    for (char ch : r) {
+      const bool blank = ch == ' ';
+      if (!blank && !in) ++tokens;
+      in = !blank;
+    }
+    return tokens;
+  };
+  bool merged = false;
+  if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
+      fmt.find('"') == std::string_view::npos) {
+    std::vector<std::string> masked;
+    masked.reserve(items.view().size());
+    fortio::Items probe;
+    std::size_t expected = 0;
+    bool texts = false;
+    for (const auto& it : items.view()) {
+      if (it.kind == fortio::Kind::Character) {
+        texts = true;
+        std::string x(it.s);
+        for (char& ch : x)
+          if (ch != ' ') ch = 'X';
+        expected += tokens_of(x);
+        masked.push_back(std::move(x));
+        probe.Add(std::string_view(masked.back()));
+      } else {
+        ++expected;
+        probe.Add(it);
       }
     }
-    merged = tokens < items.view().size();
+    std::size_t tokens = 0;
+    if (texts) {
+      for (const auto& r : fortio::Write_Records(fmt, probe.view())) tokens += tokens_of(r);
+    } else {
+      for (const auto& r : recs) tokens += tokens_of(r);
+    }
+    merged = tokens < expected;
   }
   if (!st.ok() || merged || out_stars > text_stars + literal_stars) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();

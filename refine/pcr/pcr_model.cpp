@@ -6,6 +6,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/symmetry_constraints.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/profile_points.h"
@@ -67,6 +68,7 @@ void Init_Phase_Pattern_Defaults() {
   Reset_Atom_Sections();
   Reset_Phase_Commands();
   Reset_Phase_Symmetry();
+  for (auto& d : Dlim()) d.fill(0.0f);
   Reset_Phase_Pattern_Lines();
   Reset_Mode_Blocks();
   Reset_Restraints_Tail();

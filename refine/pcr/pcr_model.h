@@ -242,6 +242,8 @@ struct Atom_Record {
   int In = 0, Fin = 0, Spc = 0;   // operator range (0 all) and species or record number
   int Mag = 0, Vek = 0;           // magnetic form factor and propagation vector
   std::string Comment;            // from the "#" of the atom line on, at most 80 characters
+  int Nki = 0;                    // modulation lines, with their two integers each
+  std::array<int, 6> Dep{}, Dvek{};
 };
 
 // The start values VALX(0..MaxPARAM) of the refinable parameters and the run's limit

@@ -412,6 +412,13 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     s.Ops = std::move(proper);
   }
   ph.Nsym = static_cast<int>(s.Ops.size());
+  // The Laue class of the cell constraints (1-14): the group's, else the file's; the two
+  // spellings m3 and m3m are m-3 and m-3m.
+  int laue = gemlat::Get_Laue_Number(Trimmed(ph.Space_Group.Laue_Class));
+  if (laue < 1) laue = s.Laue;
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  ph.Laue = laue >= 1 && laue <= 14 ? laue : 0;
   // The time reversal of each operator of a magnetic phase given by its symbol.
   if (ph.Isy == 0 && (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && ph.Magnetic_Symmetry_Below == 1) {
     s.MagMat = 1;

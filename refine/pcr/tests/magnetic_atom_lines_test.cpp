@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/symmetry_constraints.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
 namespace rivano {
@@ -119,6 +121,51 @@ TEST_F(MagneticAtoms, NuclearMagneticLayout) {
             std::string::npos);
   EXPECT_NE(first.find("! Phi(21-)    A(20+)  Phi(20+)      Zeff\n   8.00000   9.00000  10.00000  11.00000\n"), std::string::npos);
   EXPECT_NE(first.find("ylmp  1"), std::string::npos);
+}
+
+// Modulated atoms: the moment and two modulation lines, one of them without a vector flag.
+TEST_F(MagneticAtoms, ModulatedAtoms) {
+  const std::string atoms =
+      "Mn Mn 1 0 0.1 0.2 0.3 0.5 -0.1 1 2 # mod\n 11 0 0 0 0\n"
+      " 15 0 0 0 0 0 0.25\n 0 0 0 0 0 0 0\n"
+      " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0 2\n 21 0 0 0 0 0 0\n"
+      " 1.1 1.2 1.3 1.4 1.5 1.6 1.7 1 1\n 0 0 0 0 0 0 31\n";
+  const std::string first = Round_Trip(kHead + Phase("Modulated", 1, 15, 0, "P 1") + atoms);
+  EXPECT_EQ(A(1).Nki, 2);
+  EXPECT_FLOAT_EQ(V(1, 19), 0.1f);
+  EXPECT_FLOAT_EQ(C(1, 19), 21.0f);
+  EXPECT_FLOAT_EQ(V(1, 32), 1.7f);
+  EXPECT_FLOAT_EQ(C(1, 32), 31.0f);
+  EXPECT_EQ(A(1).Dvek[0], 2);
+  EXPECT_EQ(Atom_Section_Data().Modulation_Vector[0], (std::vector<int>{1, 1}));
+  EXPECT_EQ(Warnings("Occupation factor of atom Mn     is negative !"), 2);
+  EXPECT_EQ(Warnings("Some magnetic moment component of atom Mn     exceeds 14 muB!"), 2);
+  EXPECT_NE(first.find("   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    0    2 <-DepPar\n"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(Read_Text(kHead + Phase("Modulated", 1, 15, 0, "P 1") + "Mn Mn 1 0 0 0 0 0 1 0 7\n 0 0 0 0 0\n"), 100);
+  EXPECT_EQ(Msg(1), " Number of modulation lines (Nki) of atom Mn:7");
+}
+
+// The symmetry blocks, local frames, vector flags and d-spacing limits of one file do not
+// reach the next.
+TEST_F(MagneticAtoms, NextFileStartsClean) {
+  Round_Trip(kHead + Phase("NucMag", 4, 10, 0, "P 1") + kNuclearMagnetic);
+  ASSERT_FALSE(Atom_Section_Data().Frames.empty());
+  std::string text = kHead + Phase("Mag DLIM 1 0.9", 2, 1, 0, "P 1", "", 1, 2) + "   1   1   1   1\n"
+                     "  1 0 0 0.0   0 1 0 0.0   0 0 1 0.0\n -1 0 0 0 -1 0 0 0 -1 0.0\n"
+                     "Fe1 MFE3 1 1 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                     "Fe2 MFE3 0 2 0 0 0 0.5 1.0 1 1 1\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+  EXPECT_EQ(Read_Text(text + testing::kPatternBlock + kTwoVectors), 0) << Msg(1);
+  ASSERT_FALSE(Symmetry_Of(1).Ops.empty());
+  ASSERT_FALSE(Atom_Section_Data().Used_Vector[0].empty());
+  Read_Text(kHead + Phase("Plain", 0, 0, 0, "P 1") + testing::kPatternBlock);
+  ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Msg(1);
+  EXPECT_TRUE(Atom_Section_Data().Frames.empty());
+  EXPECT_TRUE(Atom_Section_Data().Used_Vector[0].empty());
+  EXPECT_TRUE(Symmetry_Of(1).Symmetry_Text.empty());
+  EXPECT_EQ(Symmetry_Of(1).MagMat, 0);
+  EXPECT_EQ(Dlim()[0][0], 0.0f);
 }
 
 }  // namespace

@@ -103,13 +103,13 @@ TEST_F(PhaseHeader, MultiPatternHeaderContributionsAndModeName) {
   EXPECT_EQ(ph.Pp[0].Npr, 7);   // from the pattern
   EXPECT_EQ(ph.Pp[1].Jtyp, 2);
   EXPECT_EQ(ph.Phase_Name, "Modes                          FIX xyz");
-  EXPECT_EQ(ph.Nvk, 1);
+  EXPECT_EQ(ph.Nvk, 2);   // -k added after the reading
   EXPECT_EQ(ph.Minus_K, 'Y');
   EXPECT_EQ(ph.Symmetry_Source, 1);
   EXPECT_EQ(ph.Space_Group.SG_Number, 14);
   const std::string first = Text();
   EXPECT_NE(first.find("HALL -P 2ybc\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("   1   0   0   6   0   0   1          0.0000   0   0\n"), std::string::npos) << first;   // Nvk -1/2 = 0
+  EXPECT_NE(first.find("   1   0   0   6   0   0   1          0.0000  -1   0\n"), std::string::npos) << first;   // -(2/2)
   ASSERT_EQ(Read_Text(first), 0);
   ASSERT_TRUE(At_Atoms()) << first << Msg(1);
 }
