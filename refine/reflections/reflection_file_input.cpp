@@ -249,13 +249,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       a.IREFS(n, p) = code;
       a.MLT(n, p) = mult;
       a.IHKL(n, p) = nk;
-      for (std::size_t e = 0; e < ph.Special.size(); ++e) {
-        const auto& sp = ph.Special[e];
-        if (std::abs(sp[0] - h) + std::abs(sp[1] - k) + std::abs(sp[2] - l) + std::abs(sp[3] - nk) == 0) {
-          a.SPEC_REF(n, p) = Logical_True;
-          a.ICOD(n, p) = 5 * static_cast<int>(e) + ph.Special_Offset + ph.Last_Further_Index + 1;
-        }
-      }
+      Mark_Special_Reflection(ph, {h, k, l}, nk, n, p);
       const float lp = Fill_Reflection_Entry(g, c, pos, n, p, phase, zero_division, false);
       const float Lw = w == 1 ? 1.0f : setup.Ratio;
       const int jbt = ph.Jbt;

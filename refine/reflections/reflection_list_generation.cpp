@@ -485,6 +485,17 @@ void Warn_Generation_Cap(int generated, int max_reflt) {
   Write_Screen_Line(w);
 }
 
+void Mark_Special_Reflection(const Generation_Phase& ph, const std::array<int, 3>& hkl, int j, int n, int p) {
+  Reflection_Arrays_Type& a = RA();
+  for (std::size_t e = 0; e < ph.Special.size(); ++e) {
+    const auto& sp = ph.Special[e];
+    if (std::abs(sp[0] - hkl[0]) + std::abs(sp[1] - hkl[1]) + std::abs(sp[2] - hkl[2]) + std::abs(sp[3] - j) == 0) {
+      a.SPEC_REF(n, p) = Logical_True;
+      a.ICOD(n, p) = 5 * static_cast<int>(e) + ph.Last_Further_Index + 1 + ph.Special_Offset;
+    }
+  }
+}
+
 float Reflection_PO_Correction(const Generation_Setup& g, const std::array<float, 3>& v, float s,
                                const Entry_Position& pos, int w) {
   const Generation_Phase& ph = g.Phase;
@@ -638,15 +649,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
       a.IREFS(n, p) = code;
       a.MLT(n, p) = mult;
       a.IHKL(n, p) = ihkl;
-      for (std::size_t e = 0; e < ph.Special.size(); ++e) {
-        const auto& sp = ph.Special[e];
-        const int diff = std::abs(sp[0] - base[0]) + std::abs(sp[1] - base[1]) + std::abs(sp[2] - base[2]) +
-                         std::abs(sp[3] - j);
-        if (diff == 0) {
-          a.SPEC_REF(n, p) = Logical_True;
-          a.ICOD(n, p) = 5 * static_cast<int>(e) + ph.Last_Further_Index + 1 + ph.Special_Offset;
-        }
-      }
+      Mark_Special_Reflection(ph, base, j, n, p);
       Fill_Reflection_Entry(setup, c, pos, n, p, phase, zero_division);
     }
   };

@@ -145,6 +145,10 @@ void Build_Generation_Group(std::string_view symbol, gemlat::Space_Group_Type& G
 void Report_Generation_Range(float dmin, float dmax);
 // The warning when the library's generation filled the whole work list.
 void Warn_Generation_Cap(int generated, int max_reflt);
+// Marks entry n of pattern p as a special reflection of the phase when h, k, l and the
+// satellite number j match one of its table (SPEC_REF and the number of its first
+// profile parameter in ICOD).
+void Mark_Special_Reflection(const Generation_Phase& ph, const std::array<int, 3>& hkl, int j, int n, int p);
 // The correction (CORR) of a profile-matching reflection from the phase's texture model
 // for the kind of pattern; 1 without a model.
 float Reflection_PO_Correction(const Generation_Setup& g, const std::array<float, 3>& v, float s,

@@ -118,6 +118,33 @@ TEST_F(Int_File, DomainCodesSumsDminAndExtinctionTerms) {
   EXPECT_TRUE(Listing_Has(" => Only reflections with d > dmin:"));
 }
 
+TEST_F(Int_File, TimeOfFlightTermsAbsencesAndHalfWavelength) {
+  s.Jtyp = -1;
+  s.Ext_Model = 2;
+  s.Group = Group("P 41");
+  s.X_Lamb1_2 = 0.01f;
+  ASSERT_EQ(Read("TOF\n(3i4,2f10.2,i4,4f8.4)\n  0.5  0  0\n"
+                 "   1   0   0     10.00      1.00   2  1.2000 90.0000  0.9000  2.0000\n"
+                 "   0   0   1     10.00      1.00   3  1.2000 90.0000  0.9000  2.0000\n"
+                 "   0   0   2     10.00      1.00   4  1.2000 90.0000  0.9000  2.0000\n"),
+            "");
+  EXPECT_FALSE(Screen_Has("WARNING: The format has been changed"));
+  const float V = s.Cell.Direct_Volume;
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 5, 1), 1.2f);
+  EXPECT_FLOAT_EQ(A().REFS(kMax, 6, 1), 0.9f);
+  EXPECT_NEAR(A().REFS(kMax, 1, 1), 2.0f * 1000.0f * std::pow(1.2f, 4.0f) / (V * V * 0.5f), 1e-6f);
+  EXPECT_NEAR(A().REFS(kMax, 2, 1), BC_Gaussian_A(0.0f), 1e-6f);
+  // (0 0 1) is absent in P 41: excluded; the half-wavelength code of (1 0 0) is its cod,
+  // that of (0 0 1) is 0 since (0 0 2) is absent too.
+  EXPECT_EQ(A().ICOD(kMax, 1), 2);
+  EXPECT_EQ(A().ICOD(kMax - 1, 1), 0);
+  EXPECT_TRUE(Listing_Has(" -> Reflection: (   0   0   1)  of domain   3 is forbidden (excluded)"));
+  auto& iww = Dims().Arrays.Pattern_Arrays.IWW;
+  EXPECT_EQ(iww(kMax, 1), 2);
+  EXPECT_EQ(iww(kMax - 1, 1), 0);
+  EXPECT_EQ(iww(kMax - 2, 1), 4);   // (0 0 4) is allowed
+}
+
 TEST_F(Int_File, AmplitudesBecomeIntensitiesAndPhasesStack) {
   s.Rmub = 1.0f;
   const std::string f_file =

@@ -252,6 +252,29 @@ TEST_F(Generation, SymmetryOfMagneticAndExplicitPhases) {
   EXPECT_EQ(Reflection_Count()(1, 1), 0);
 }
 
+TEST_F(Generation, SpecialReflectionsGetTheirOwnParameters) {
+  Generation_Setup g = Cw_Setup("F m -3 m", {4.05f, 4.05f, 4.05f, 90, 90, 90});
+  g.Phase.Special = {{1, 1, 1, 0}, {2, 2, 0, 0}};
+  g.Phase.Last_Further_Index = 97;
+  g.Phase.Special_Offset = 5;   // one special reflection of an earlier phase
+  const int n = Generate(g);
+  int marked = 0;
+  for (int i = 1; i <= n; ++i) {
+    const auto f = Code(i, 1);
+    if (f.h == 1 && f.k == 1 && f.l == 1) {
+      EXPECT_EQ(A().ICOD(i, 1), 97 + 1 + 5);
+      EXPECT_EQ(A().SPEC_REF(i, 1), Logical_True);
+      ++marked;
+    } else if (f.h == 2 && f.k == 2 && f.l == 0) {
+      EXPECT_EQ(A().ICOD(i, 1), 5 + 97 + 1 + 5);
+      ++marked;
+    } else {
+      EXPECT_EQ(A().SPEC_REF(i, 1), Logical_False);
+    }
+  }
+  EXPECT_EQ(marked, 2);
+}
+
 TEST_F(Generation, TooManyReflectionsWarnsAtTheLibraryCapAndStops) {
   Generation_Setup g = Cw_Setup("P -1", {5.1f, 6.2f, 7.3f, 80, 95, 105});
   EXPECT_EQ(Run([&] { Generate(g, 1, 1, 100); }), "Too many reflections");
