@@ -53,7 +53,7 @@ Restraint_Vec Position(const Restraint_Atom& a) {
 class Derivative_Vector {
  public:
   explicit Derivative_Vector(int npar) : npar_(npar) {}
-  void Add(const Refined_Value& v, double d) {
+  void Add(const Refined_Term& v, double d) {
     if (v.number < 1 || v.number > npar_) return;
     const float x = static_cast<float>(d) * v.mult;
     for (auto& e : entries_)

@@ -27,8 +27,8 @@ using Restraint_Vec = std::array<double, 3>;
 
 // One atom of the run's atom list as the restraints see it.
 struct Restraint_Atom {
-  std::array<Refined_Value, 3> X;   // fractional coordinates
-  std::array<Refined_Value, 3> M;   // moment components along the cell axes
+  std::array<Refined_Term, 3> X;   // fractional coordinates
+  std::array<Refined_Term, 3> M;   // moment components along the cell axes
   std::string Label;                // compared on its first 6 characters
   int N_t = 0;
 };

@@ -267,7 +267,7 @@ TEST(Soft_Restraints, DistanceToOwnImage) {
   Restraint_Model m;
   m.npar = 1;
   m.Atoms.resize(1);
-  m.Atoms[0].X = {Refined_Value{0.1f, 1, 1.0f}, Refined_Value{0.0f, 0, 1.0f}, Refined_Value{0.0f, 0, 1.0f}};
+  m.Atoms[0].X = {Refined_Term{0.1f, 1, 1.0f}, Refined_Term{0.0f, 0, 1.0f}, Refined_Term{0.0f, 0, 1.0f}};
   Restraint_Phase ph;
   ph.Cell = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
   ph.Restraints = &pr;
@@ -330,13 +330,13 @@ TEST(Soft_Restraints, MomentRestraints) {
   m.Atoms.resize(3);
   m.Atoms[0].Label = "Fe1";
   m.Atoms[0].N_t = 1;
-  m.Atoms[0].M = {Refined_Value{3.0f, 1, 1.0f}, Refined_Value{1.0f, 2, 1.0f}, Refined_Value{0.5f, 0, 1.0f}};
+  m.Atoms[0].M = {Refined_Term{3.0f, 1, 1.0f}, Refined_Term{1.0f, 2, 1.0f}, Refined_Term{0.5f, 0, 1.0f}};
   m.Atoms[1].Label = "Fe1";
   m.Atoms[1].N_t = 2;   // not magnetic: left alone
   m.Atoms[1].M = m.Atoms[0].M;
   m.Atoms[2].Label = "Fe1";
   m.Atoms[2].N_t = 1;
-  m.Atoms[2].M = {Refined_Value{-2.0f, 3, 1.0f}, Refined_Value{2.0f, 4, -1.0f}, Refined_Value{1.0f, 0, 1.0f}};
+  m.Atoms[2].M = {Refined_Term{-2.0f, 3, 1.0f}, Refined_Term{2.0f, 4, -1.0f}, Refined_Term{1.0f, 0, 1.0f}};
   Restraint_Phase ph = Triclinic(&pr);
   ph.Atom_Count = 3;
   ph.Jbt = 1;
