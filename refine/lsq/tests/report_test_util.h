@@ -37,6 +37,13 @@ class Report_Test : public units_test::Temp_Dir_Test {
     units::Open(unit, name, units::Open_Options{"unknown", "readwrite", "sequential", "formatted", "append"});
     return l;
   }
+  // Every unit closed, the three files removed and opened again empty.
+  void Fresh() {
+    for (int u : {7, 8, 2}) units::Close(u, "delete");
+    units::Open(7, "run.out");
+    units::Open(8, "run.sum");
+    units::Open(2, "run.rpa");
+  }
   std::vector<std::string> Listing() { return Read(7, "run.out"); }
   std::vector<std::string> Summary() { return Read(8, "run.sum"); }
   std::vector<std::string> Records() { return Read(2, "run.rpa"); }
