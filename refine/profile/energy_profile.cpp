@@ -13,7 +13,7 @@ namespace {
 
 float Val(const Energy_Phase& ph, Energy_Slot s) { return ph[s].value; }
 
-void Store(std::vector<Stored_Derivative>& out, const Refined_Value& r, float value, Width_Factor q) {
+void Store(std::vector<Stored_Derivative>& out, const Refined_Term& r, float value, Width_Factor q) {
   if (r.number <= 0) return;
   const float v = value * r.mult;
   if (v != 0.0f) out.push_back({r.number, v, q});
@@ -44,7 +44,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   if (!ph.Active) return;
 
   float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Value, 3>* kv = nullptr;
+  const std::array<Refined_Term, 3>* kv = nullptr;
   if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
     kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
     h += (*kv)[0].value;

@@ -26,18 +26,18 @@ struct Energy_Phase {
   int Jbt = 0;
   bool Shift_Model = false;
   bool Size_Active = false;      // a Lorentzian size model
-  std::array<Refined_Value, Energy_Slot_Count> p{};
-  std::array<Refined_Value, 15> Strain{};
-  std::array<Refined_Value, 9> Size{};
-  std::array<Refined_Value, 24> Shift{};
-  std::vector<std::array<Refined_Value, 3>> Kvec;
-  Refined_Value& operator[](Energy_Slot s) { return p[static_cast<std::size_t>(s)]; }
-  const Refined_Value& operator[](Energy_Slot s) const { return p[static_cast<std::size_t>(s)]; }
+  std::array<Refined_Term, Energy_Slot_Count> p{};
+  std::array<Refined_Term, 15> Strain{};
+  std::array<Refined_Term, 9> Size{};
+  std::array<Refined_Term, 24> Shift{};
+  std::vector<std::array<Refined_Term, 3>> Kvec;
+  Refined_Term& operator[](Energy_Slot s) { return p[static_cast<std::size_t>(s)]; }
+  const Refined_Term& operator[](Energy_Slot s) const { return p[static_cast<std::size_t>(s)]; }
 };
 
 struct Energy_Pattern {
   int Number = 1;                // pattern number of the shape module's per-phase arrays
-  Refined_Value Zero, StE1, StE2;   // totals (control file plus resolution data)
+  Refined_Term Zero, StE1, StE2;   // totals (control file plus resolution data)
   float Wdt = 8.0f;
   int Job = 0;
 };

@@ -18,7 +18,7 @@ constexpr float kFourLn2 = 2.7725887f;
 
 float Val(const Tof_Phase& ph, Tof_Slot s) { return ph[s].value; }
 
-void Store(std::vector<Tof_Stored>& out, const Refined_Value& r, float value, Tof_Quantity q) {
+void Store(std::vector<Tof_Stored>& out, const Refined_Term& r, float value, Tof_Quantity q) {
   if (r.number <= 0) return;
   const float v = value * r.mult;
   if (v != 0.0f) out.push_back({r.number, v, q});
@@ -55,7 +55,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
     for (std::size_t i = 0; i < 5; ++i) sp[i] = (*r.Special)[i].value;
 
   float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Value, 3>* kv = nullptr;
+  const std::array<Refined_Term, 3>* kv = nullptr;
   if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
     kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
     h += (*kv)[0].value;

@@ -36,18 +36,18 @@ struct Tof_Phase {
   bool Size_Active = false;      // a size model
   int Axial_Size = 0;            // 0, or 1..3: size broadening along that reciprocal axis
   std::array<float, 3> Recip_Axes{};
-  std::array<Refined_Value, Tof_Slot_Count> p{};
-  std::array<Refined_Value, 15> Strain{};
-  std::array<Refined_Value, 9> Size{};
-  std::array<Refined_Value, 24> Shift{};
-  std::vector<std::array<Refined_Value, 3>> Kvec;   // vector L at [L - 1]
-  Refined_Value& operator[](Tof_Slot s) { return p[static_cast<std::size_t>(s)]; }
-  const Refined_Value& operator[](Tof_Slot s) const { return p[static_cast<std::size_t>(s)]; }
+  std::array<Refined_Term, Tof_Slot_Count> p{};
+  std::array<Refined_Term, 15> Strain{};
+  std::array<Refined_Term, 9> Size{};
+  std::array<Refined_Term, 24> Shift{};
+  std::vector<std::array<Refined_Term, 3>> Kvec;   // vector L at [L - 1]
+  Refined_Term& operator[](Tof_Slot s) { return p[static_cast<std::size_t>(s)]; }
+  const Refined_Term& operator[](Tof_Slot s) const { return p[static_cast<std::size_t>(s)]; }
 };
 
 struct Tof_Pattern {
   // Global parameters 1..8 (totals: control file plus resolution data).
-  Refined_Value Zero, Dtt1, Dtt2, Ztherm, Dtt1t, Dtt2t, Xcross, Wcross;
+  Refined_Term Zero, Dtt1, Dtt2, Ztherm, Dtt1t, Dtt2t, Xcross, Wcross;
   float Lambda_Factor = 0.0f;    // global 9: the wavelength is this times d
   float Res_Zero = 0.0f;         // the time-of-flight zero of the resolution data
   float Wdt = 8.0f;              // window half-width

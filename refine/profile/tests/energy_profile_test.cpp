@@ -53,7 +53,7 @@ struct Model {
     ph[Energy_Slot::Cell_F].value = 0.0005f;
     ph.Strain[0] = {static_cast<float>(q[Strain1]), Strain1, 1.0f};
     ph.Size[0] = {static_cast<float>(q[Size1]), Size1, 1.0f};
-    ph.Kvec = {{Refined_Value{static_cast<float>(q[Kx]), Kx, 1.0f}, Refined_Value{}, Refined_Value{0.25f, 0, 1.0f}}};
+    ph.Kvec = {{Refined_Term{static_cast<float>(q[Kx]), Kx, 1.0f}, Refined_Term{}, Refined_Term{0.25f, 0, 1.0f}}};
     pat = Energy_Pattern{};
     pat.Wdt = 30.0f;
     pat.Zero = {static_cast<float>(q[Zero]), Zero, 1.0f};

@@ -35,7 +35,7 @@ struct Model {
   std::vector<Tof_Phase> phases{1};
   std::vector<Tof_Reflection> refl;
   std::vector<Tof_Peak> peaks;
-  std::array<Refined_Value, 5> special{};
+  std::array<Refined_Term, 5> special{};
   Tof_Cycle_Flags flags;
 
   void Set(const Values& q, int shape, bool derivatives = true) {
@@ -70,10 +70,10 @@ struct Model {
     ph[Tof_Slot::Cell_F].value = 0.0005f;
     ph.Strain[0] = {static_cast<float>(q[Strain1]), Strain1, 1.0f};
     ph.Size[0] = {static_cast<float>(q[Size1]), Size1, 1.0f};
-    ph.Kvec = {{Refined_Value{static_cast<float>(q[Kx]), Kx, 1.0f}, Refined_Value{0.0f, 0, 1.0f},
-                Refined_Value{0.25f, 0, 1.0f}}};
+    ph.Kvec = {{Refined_Term{static_cast<float>(q[Kx]), Kx, 1.0f}, Refined_Term{0.0f, 0, 1.0f},
+                Refined_Term{0.25f, 0, 1.0f}}};
     pat = Tof_Pattern{};
-    auto g = [&](int n) { return Refined_Value{static_cast<float>(q[n]), n, 1.0f}; };
+    auto g = [&](int n) { return Refined_Term{static_cast<float>(q[n]), n, 1.0f}; };
     pat.Zero = g(Zero);
     pat.Dtt1 = g(Dtt1);
     pat.Dtt2 = g(Dtt2);
