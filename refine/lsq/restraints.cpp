@@ -130,6 +130,9 @@ Restraint_Vec Restraint_Image(int s, const Restraint_Vec& x, const std::array<fl
 void Calc_Restraint_Distance(const Restraint_Phase& ph, int r, const Restraint_Vec& x1,
                              const Restraint_Vec& x2, double& d, Restraint_Vec& g1,
                              Restraint_Vec& g2) {
+  d = 0.0;
+  g1 = g2 = {0.0, 0.0, 0.0};
+  if (!ph.Restraints || r < 1 || static_cast<std::size_t>(r) > ph.Restraints->Distances.size()) return;
   const Distance_Restraint& dr = ph.Restraints->Distances[static_cast<std::size_t>(r - 1)];
   const Metric M = Cell_Metric(ph);
   const Restraint_Vec u = Scaled(ph, x1, Restraint_Image(dr.Operator, x2, dr.Translation));
@@ -143,6 +146,9 @@ void Calc_Restraint_Distance(const Restraint_Phase& ph, int r, const Restraint_V
 void Calc_Restraint_Angle(const Restraint_Phase& ph, int r, const Restraint_Vec& x1,
                           const Restraint_Vec& x2, const Restraint_Vec& x3, double& theta,
                           Restraint_Vec& g1, Restraint_Vec& g2, Restraint_Vec& g3) {
+  theta = 0.0;
+  g1 = g2 = g3 = {0.0, 0.0, 0.0};
+  if (!ph.Restraints || r < 1 || static_cast<std::size_t>(r) > ph.Restraints->Angles.size()) return;
   const Angle_Restraint& ar = ph.Restraints->Angles[static_cast<std::size_t>(r - 1)];
   const Metric M = Cell_Metric(ph);
   const Restraint_Vec v2 = Restraint_Image(ar.Operators[0], x2, ar.Translations[0]);
@@ -150,11 +156,7 @@ void Calc_Restraint_Angle(const Restraint_Phase& ph, int r, const Restraint_Vec&
   const Restraint_Vec u = Scaled(ph, x1, v2), q = Scaled(ph, v3, v2);
   const Restraint_Vec Gu = Times(M, u), Gq = Times(M, q);
   const double uu = Dot(u, Gu), qq = Dot(q, Gq), uq = Dot(u, Gq);
-  g1 = g2 = g3 = {0.0, 0.0, 0.0};
-  if (!(uu > 0.0) || !(qq > 0.0)) {
-    theta = 0.0;
-    return;
-  }
+  if (!(uu > 0.0) || !(qq > 0.0)) return;
   const double nu = std::sqrt(uu), nq = std::sqrt(qq);
   const double c = std::clamp(uq / (nu * nq), -1.0, 1.0);
   theta = std::acos(c) * kDeg;
