@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/symmetry/lattice_centring.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/tests/pcr_test_support.h"
@@ -121,6 +122,22 @@ TEST_F(ReaderState, QuirksThatStoredFilesRelyOn) {
     const bool single = std::string(title).rfind("COMM", 0) == 0;
     EXPECT_EQ(Text().find("\nNPATT ") == std::string::npos, single) << title;
   }
+}
+
+TEST_F(ReaderState, ShubnikovGroupTextSetsTheLatticeOfTheSymmetryModule) {
+  // One centring and one anti-centring translation: three lattice points with the null one.
+  // The file ends at the atom line, so the lattice left is the one the group text set.
+  const std::string text = Head(1) + "Shubnikov\n 1 0 0 0 0 0 10 0 2 0 0 0 0 0 0\n"
+                           "P2'  number: 3.3  <--Magnetic Space Group\n"
+                           "N_Clat\n2 1 1 1\nCentring vectors\n 0.5 0.5 0\nAnti-Centring vectors\n 0 0 0.5\n"
+                           "OP x,y,z,+1\nOP -x,y,-z,-1\n!Atom Typ\n";
+  gemlat::Reset_Current_Lattice();
+  EXPECT_EQ(Read_Text(text), -1) << Msg(1) << "\n" << Msg(2);
+  EXPECT_EQ(gemlat::Current_Num_Lattice, 3);
+  EXPECT_EQ(gemlat::Current_Lattice_Vectors[1], (gemlat::Vec3f{0.5f, 0.5f, 0.0f}));
+  EXPECT_EQ(gemlat::Current_Lattice_Vectors[2], (gemlat::Vec3f{0.0f, 0.0f, 0.5f}));
+  const Phase_Record& ph = Pcr_Model_State().Phases[0];
+  EXPECT_EQ(ph.Space_Group.Num_Lattice, 3);
 }
 
 }  // namespace
