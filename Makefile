@@ -36,7 +36,7 @@ fuzz: configure-fuzz
 	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 configure-fuzz: deps
-	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DRVS_FUZZ_ENGINE=ON -DRVS_BUILD_TESTS=OFF \
 	  -DRVS_BUILD_BENCH=OFF -DRVS_WITH_QT=OFF; fi
 

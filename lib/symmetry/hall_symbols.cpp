@@ -291,6 +291,13 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
     }
   }
 
+  // An inversion read at the origin ("-P ..." or a bare "-1" part) is moved with it:
+  // (-1, 0) becomes (-1, 2v), a centre at v.
+  if (centred == 2 && v != Vec3i{}) {
+    centred = 0;
+    centre12 = Vec3i{};
+  }
+
   // Operator table: identity and the generators (a "-1" part counts as the centre).
   std::vector<Seitz12> table{Seitz12{Identity3(), Vec3i{}}};
   for (Part& p : parts) {

@@ -97,6 +97,10 @@ int Find_HM(const std::string& work) {
 
 int Find_Hall(const std::string& work) { return Find_Key(Keys().hall, ftext::Fixed(work, 16)); }
 
+// A symbol names a table row by its Hall symbol only when it fits the table's field:
+// text after the first 16 characters would otherwise be dropped unread.
+bool Hall_Fits_Table(std::string_view symbol) { return Trimmed(std::string(symbol)).size() <= 16; }
+
 int Find_Number(int n) {
   for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
     if (Spgr_Settings_Table[r].Number == n) return static_cast<int>(r);
@@ -566,7 +570,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
           work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
         }
       } else {
-        entry = Find_Hall(ftext::Upper(ftext::Fixed(work, 16)));
+        entry = Hall_Fits_Table(space_gen) ? Find_Hall(ftext::Upper(ftext::Fixed(work, 16))) : -1;
         if (entry >= 0) kind = "HAL";
         else kind = have_gen ? "GEN" : "HAL";
         // "R 3 2:H", "P n n n:2": a setting suffix that the table leaves implicit names
@@ -606,7 +610,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         entry = Find_HM(work);
       }
     } else if (kind == "HAL") {
-      entry = Find_Hall(ftext::Upper(ftext::Fixed(work, 16)));
+      entry = Hall_Fits_Table(space_gen) ? Find_Hall(ftext::Upper(ftext::Fixed(work, 16))) : -1;
     }
   }
 
@@ -622,6 +626,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     } else if (entry >= 0) {
       work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
       Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, work);
+      if (Symmetry_Error) return;
     } else {
       Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais,
                      ftext::Fixed(std::string(space_gen).substr(0, p), 20));
@@ -645,6 +650,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     // a Hall symbol found in no table row is read whole (origin shifts may run past 20)
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, hall_text);
+    if (Symmetry_Error) return;
     if (entry >= 0) Fill_From_Settings_Row(spg, entry);
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace gemlat {
 
@@ -52,7 +53,9 @@ void Gauss_Legendre_Rule(int n, float* x, float* w) {
   }
 }
 
-// The asymmetry geometry of one peak, kept between calls.
+// The asymmetry geometry of one peak, kept between calls. Each thread has its own, and it
+// is reused only for exactly the same peak, so that a value never depends on which peak
+// was computed before it.
 struct Asymmetry_Cache {
   // key
   float tth0 = 0.0f, S_L = 0.0f, D_L = 0.0f;
@@ -76,7 +79,14 @@ struct Asymmetry_Cache {
   float sum_W = 0;
   double sum_gA = 0, sum_gB = 0, sum_kS = 0, sum_gT = 0;
 };
-Asymmetry_Cache cache;
+thread_local Asymmetry_Cache cache;
+
+// Fills the node tables when they are not filled, one thread at a time.
+void Ensure_Tables() {
+  static std::mutex m;
+  const std::lock_guard<std::mutex> lock(m);
+  if (!Gauss_Legendre_Ready) Init_Gauss_Legendre_Tables();
+}
 
 float Asin_Term(float x, float y) {
   if (std::abs(x - y) < 1.0e-5f) return kHalfPi;
@@ -165,8 +175,7 @@ void Fill_Points(Asymmetry_Cache& k) {
 
 // Makes the cache hold the geometry of the peak at tth0; recomputed only for a new key.
 void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
-  if (cache.valid && std::abs(tth0 - cache.tth0) <= 1.0e-6f &&
-      std::abs(S_L - cache.S_L) <= 1.0e-6f && std::abs(D_L - cache.D_L) <= 1.0e-6f &&
+  if (cache.valid && tth0 == cache.tth0 && S_L == cache.S_L && D_L == cache.D_L &&
       sum_form == cache.sum_form)
     return;
   Asymmetry_Cache& k = cache;
@@ -349,7 +358,7 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
     d_SL = d_DL = 0.0f;
     return;
   }
-  if (!Gauss_Legendre_Ready) Init_Gauss_Legendre_Tables();
+  Ensure_Tables();
   Update_Cache(tth0, S_L, D_L, sums_form);
   const Sums s = Quadrature<true>(tth, eta, H);
   if (std::abs(s.W) <= 1.0e-6f) {
@@ -397,7 +406,7 @@ void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> 
   const bool plain = std::abs(S_L) + std::abs(D_L) < 1.0e-5f || std::abs(tth0 - 90.0f) < 0.4f ||
                      B <= 1.0e-6f;
   if (!plain) {
-    if (!Gauss_Legendre_Ready) Init_Gauss_Legendre_Tables();
+    Ensure_Tables();
     Update_Cache(tth0, S_L, D_L, sums_form);
   }
   for (std::size_t i = 0; i < n; ++i) {

@@ -2,7 +2,8 @@
 // scattering angle, and the pseudo-Voigt convoluted with the asymmetry caused by axial
 // divergence (J. Appl. Cryst. 27, 892 (1994)), evaluated by Gauss-Legendre quadrature.
 // Angles are in degrees except for the two integral terms, which take radians. Single
-// precision throughout. The geometry of the last asymmetric peak is cached.
+// precision throughout. The geometry of the last asymmetric peak is cached per thread and
+// reused only for the same peak.
 #pragma once
 
 #include <array>

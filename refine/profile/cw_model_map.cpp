@@ -45,7 +45,7 @@ int Phase_Pattern_Slot(Cw_Slot s) {
 
 namespace {
 
-Refined_Value From_Phase(int phase, int slot, int pattern) {
+Refined_Term From_Phase(int phase, int slot, int pattern) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (pattern < 1 || pattern > pp.patterns) return {};
   // After decoding the code cell holds the multiplier.
@@ -53,7 +53,7 @@ Refined_Value From_Phase(int phase, int slot, int pattern) {
   return {pp.V(phase, slot, pattern), pp.N(phase, slot, pattern), m == 0.0f ? 1.0f : m};
 }
 
-Refined_Value From_Global(int slot, int pattern) {
+Refined_Term From_Global(int slot, int pattern) {
   auto& pg = pcr::PG();
   if (pattern < 1 || pattern > pg.patterns) return {};
   const float m = pg.C(slot, pattern);
@@ -99,7 +99,7 @@ std::vector<Width_Factor> Profile_Factor_Classes(const Cw_Phase& ph, const Cw_Pa
   using WF = Width_Factor;
   std::vector<Width_Factor> c(static_cast<std::size_t>(npar > 0 ? npar : 0), WF::Intensity);
   std::vector<char> set(c.size(), 0);
-  auto mark = [&](const Refined_Value& r, WF q) {
+  auto mark = [&](const Refined_Term& r, WF q) {
     if (r.number < 1 || r.number > npar) return;
     const auto v = static_cast<std::size_t>(r.number - 1);
     if (set[v]) return;
@@ -114,7 +114,7 @@ std::vector<Width_Factor> Profile_Factor_Classes(const Cw_Phase& ph, const Cw_Pa
     mark(ph[s], WF::Cell);
   for (const auto& k : ph.Kvec)
     for (const auto& r : k) mark(r, WF::Cell);
-  for (const Refined_Value* r : {&pat.Zero, &pat.SyCos, &pat.SySin, &pat.Lambda}) mark(*r, WF::Position);
+  for (const Refined_Term* r : {&pat.Zero, &pat.SyCos, &pat.SySin, &pat.Lambda}) mark(*r, WF::Position);
   if (ph.Ph_Shift)
     for (Cw_Slot s : {Cw_Slot::Zero_ph, Cw_Slot::SyCos_ph, Cw_Slot::SySin_ph}) mark(ph[s], WF::Position);
   if (ph.Shift_Model)

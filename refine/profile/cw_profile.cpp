@@ -16,7 +16,7 @@ constexpr float kFourLn2 = 2.7725887f;
 float Val(const Cw_Phase& ph, Cw_Slot s) { return ph[s].value; }
 
 // Appends value * multiplier for a refined value; 0 entries are left out.
-void Store(std::vector<Stored_Derivative>& out, const Refined_Value& r, float value, Width_Factor q) {
+void Store(std::vector<Stored_Derivative>& out, const Refined_Term& r, float value, Width_Factor q) {
   if (r.number <= 0) return;
   const float v = value * r.mult;
   if (v != 0.0f) out.push_back({r.number, v, q});
@@ -34,15 +34,15 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
   if (!ph.Active) return;
   const bool lam2 = r.K == 2 && pat.Lambda2_UVW;
-  const Refined_Value& rU = ph[lam2 ? Cw_Slot::U2 : Cw_Slot::U];
-  const Refined_Value& rV = ph[lam2 ? Cw_Slot::V2 : Cw_Slot::V];
-  const Refined_Value& rW = ph[lam2 ? Cw_Slot::W2 : Cw_Slot::W];
+  const Refined_Term& rU = ph[lam2 ? Cw_Slot::U2 : Cw_Slot::U];
+  const Refined_Term& rV = ph[lam2 ? Cw_Slot::V2 : Cw_Slot::V];
+  const Refined_Term& rW = ph[lam2 ? Cw_Slot::W2 : Cw_Slot::W];
   std::array<float, 5> sp{};
   if (r.Special)
     for (int i = 0; i < 5; ++i) sp[static_cast<std::size_t>(i)] = (*r.Special)[static_cast<std::size_t>(i)].value;
 
   float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Value, 3>* kv = nullptr;
+  const std::array<Refined_Term, 3>* kv = nullptr;
   if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
     kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
     h += (*kv)[0].value;
@@ -168,8 +168,8 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   Store(st, rU, tan2 * SI, WF::Gauss_Width);
   Store(st, rV, tan_th * SI, WF::Gauss_Width);
   Store(st, rW, SI, WF::Gauss_Width);
-  const Refined_Value& rSL = ph[Cw_Slot::SL];
-  const Refined_Value& rDL = ph[Cw_Slot::DL];
+  const Refined_Term& rSL = ph[Cw_Slot::SL];
+  const Refined_Term& rDL = ph[Cw_Slot::DL];
   if (npr == 7) {
     Store(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Gauss_Width);
     for (std::size_t i = 0; i < ph.Strain.size(); ++i)

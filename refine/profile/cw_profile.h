@@ -22,7 +22,7 @@ namespace rivano {
 
 // A refinable value: its current value, its parameter number (0: not refined) and its
 // multiplier.
-struct Refined_Value {
+struct Refined_Term {
   float value = 0.0f;
   int number = 0;
   float mult = 1.0f;
@@ -44,14 +44,14 @@ struct Cw_Phase {
   bool Size_Active = false;      // a size model (or Str 2 or 3)
   int Axial_Size = 0;            // 0, or 1..3: size broadening along that reciprocal axis
   std::array<float, 3> Recip_Axes{};
-  std::array<Refined_Value, Cw_Slot_Count> p{};
-  std::array<Refined_Value, 15> Strain{};
-  std::array<Refined_Value, 9> Size{};
-  std::array<Refined_Value, 24> Shift{};
+  std::array<Refined_Term, Cw_Slot_Count> p{};
+  std::array<Refined_Term, 15> Strain{};
+  std::array<Refined_Term, 9> Size{};
+  std::array<Refined_Term, 24> Shift{};
   // Propagation vectors (component values and parameters), vector L at [L - 1].
-  std::vector<std::array<Refined_Value, 3>> Kvec;
-  Refined_Value& operator[](Cw_Slot s) { return p[static_cast<std::size_t>(s)]; }
-  const Refined_Value& operator[](Cw_Slot s) const { return p[static_cast<std::size_t>(s)]; }
+  std::vector<std::array<Refined_Term, 3>> Kvec;
+  Refined_Term& operator[](Cw_Slot s) { return p[static_cast<std::size_t>(s)]; }
+  const Refined_Term& operator[](Cw_Slot s) const { return p[static_cast<std::size_t>(s)]; }
 };
 
 struct Cw_Pattern {
@@ -60,7 +60,7 @@ struct Cw_Pattern {
   bool Cos2theta_Shift = false;  // SyCos multiplies cos(2theta) instead of cos(theta)
   float AsyLim = 0.0f;           // asymmetry applies up to this angle (degrees)
   float Wdt = 8.0f;              // window half-width in widths
-  Refined_Value Zero, SyCos, SySin, Lambda;
+  Refined_Term Zero, SyCos, SySin, Lambda;
 };
 
 // Terms of one reflection from the microstructure and shift models (computed by their own
@@ -83,7 +83,7 @@ struct Cw_Reflection {
   int Kvec = 0;                  // propagation vector of a satellite (1-based), 0 for none
   float Multiplicity = 1.0f;
   Cw_Microstructure Micro;
-  const std::array<Refined_Value, 5>* Special = nullptr;   // the five special values
+  const std::array<Refined_Term, 5>* Special = nullptr;   // the five special values
 };
 
 // A stored derivative: parameter number, d(quantity)/d(parameter) times the multiplier and

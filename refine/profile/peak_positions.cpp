@@ -12,13 +12,6 @@ namespace {
 
 constexpr float kTwoThetaDeg = 114.59155f;   // 360 / pi: theta in radians to 2theta in degrees
 
-Strf_Member Magnetic_Member(const Strf_Description& d) {
-  if (d.Hel == 2) return Strf_Member::Magnetic_Helix;
-  if (d.Isy == -2) return Strf_Member::Magnetic_Basis;
-  return Strf_Member::Magnetic;
-}
-
-
 }  // namespace
 
 namespace peak_detail {
@@ -45,7 +38,7 @@ float Intensity_Of(const Strf_Plan& plan, const Strf_Call& base, float ff_held, 
   Strf_Call call = base;
   float I = 0;
   magnetic = 0;
-  if (plan.main == Strf_Member::Profile_Matching) {
+  if (plan.Held) {
     I = ff_held;
   } else if (plan.main != Strf_Member::None && strf) {
     call.member = plan.main;
@@ -159,38 +152,19 @@ namespace {
 }  // namespace
 
 Strf_Plan Select_Strf_Members(const Strf_Description& d, int ivk) {
+  Strf_Phase_Codes c;
+  c.Jbt = d.Jbt;
+  c.Hel = d.Hel;
+  c.Isy = d.Isy;
+  c.MagMat = d.MagMat;
+  c.Nvk = d.Nvk;
+  const bool kvec_magnetic = ivk >= 1 && ivk <= static_cast<int>(d.Kvec_Magnetic.size()) &&
+                             d.Kvec_Magnetic[static_cast<std::size_t>(ivk - 1)] == 1;
+  const Strf_Job j = Select_Strf_Job(c, ivk, kvec_magnetic, Strf_Road::Refinement);
   Strf_Plan p;
-  const int a = std::abs(d.Jbt);
-  if (d.Jbt == 0) {
-    p.main = Strf_Member::Nuclear;
-  } else if (d.Jbt == 4) {
-    p.main = Strf_Member::Rigid_Body;
-  } else if (a == 1) {
-    p.main = Magnetic_Member(d);
-  } else if (a == 5) {
-    p.main = Strf_Member::Magnetic_Cone;
-  } else if (a == 2 || a == 3) {
-    p.main = Strf_Member::Profile_Matching;
-  } else if (a == 10) {
-    if (d.Isy == 2) {
-      // A magnetic space group: ivk is the reflection's class code, not a vector number.
-      p.main = Strf_Member::Nuclear_Magnetic;
-    } else if (ivk == 0) {
-      p.main = Strf_Member::Nuclear;
-      if (d.MagMat >= 1 && d.Nvk == 0) p.magnetic = d.Isy == -2 ? Strf_Member::Magnetic_Basis : Strf_Member::Magnetic;
-    } else {
-      p.main = Magnetic_Member(d);
-    }
-  } else if (a == 15) {
-    p.main = Strf_Member::Modulated;
-    if (ivk >= 1 && ivk <= static_cast<int>(d.Kvec_Magnetic.size()) &&
-        d.Kvec_Magnetic[static_cast<std::size_t>(ivk - 1)] == 1 && d.MagMat > 0)
-      p.magnetic = Strf_Member::Magnetic;
-  } else if (d.Jbt == 6) {
-    p.main = Strf_Member::Modes;
-  } else if (d.Jbt == -6) {
-    p.main = Strf_Member::Modes_Magnetic;
-  }
+  p.main = j.First;
+  p.magnetic = j.Second;
+  p.Held = std::abs(d.Jbt) == 2 || std::abs(d.Jbt) == 3;
   return p;
 }
 

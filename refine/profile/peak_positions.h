@@ -23,31 +23,19 @@
 #include "refine/profile/strain_broadening.h"
 #include "refine/profile/width_derivatives.h"
 #include "refine/reflections/intensity_corrections.h"
+#include "refine/sfac/strf_dispatch.h"
 
 namespace rivano {
 
-// The structure-factor members a reflection may need.
-enum class Strf_Member {
-  None,               // no member for the description: intensity factor 0
-  Profile_Matching,   // the intensity factor the reflection already holds
-  Nuclear,
-  Rigid_Body,
-  Magnetic,
-  Magnetic_Basis,
-  Magnetic_Helix,
-  Magnetic_Cone,
-  Nuclear_Magnetic,   // magnetic space group: nuclear and magnetic parts in one call
-  Modulated,
-  Modes,
-  Modes_Magnetic,     // structural and magnetic modes: both parts in one call
-};
-
-// The members of one reflection: `main` gives the intensity factor; `magnetic`, when not
-// None, adds a magnetic part that is also kept apart (the background tail of the pattern).
-// The two joint members give both parts at once.
+// The members of one reflection, as the job-code table of the structure-factor family
+// chooses them for every refinement road: `main` gives the intensity factor; `magnetic`,
+// when not None, adds a magnetic part that is also kept apart (the background tail of the
+// pattern). The two joint members give both parts at once. Held: profile matching, the
+// reflection keeps the intensity factor it holds; a main None otherwise gives 0.
 struct Strf_Plan {
   Strf_Member main = Strf_Member::None;
   Strf_Member magnetic = Strf_Member::None;
+  bool Held = false;
   bool Keeps_Magnetic() const {
     return magnetic != Strf_Member::None || main == Strf_Member::Nuclear_Magnetic ||
            main == Strf_Member::Modes_Magnetic;

@@ -1,5 +1,7 @@
 #include "refine/reflections/extinction_correction.h"
 
+#include "refine/patterns/mosaic_extinction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -100,27 +102,12 @@ Extinction_Result Calc_Extinction(const Extinction_Input& in) {
   } else {
     t = in.Lambda / s2t;
   }
-  const float a = 1.5f * g / t;
-  float phi, L;
-  if (in.Model == 2) {
-    phi = 1.0f / std::sqrt(1.0f + a * a / (2.0f * rr * rr));
-    L = a * phi / (2.0f * rr * rr);
-  } else {
-    phi = 1.0f / (1.0f + a / (1.5f * rr));
-    L = 1.0f / (1.5f * rr);
-  }
-  const float x = a * phi * in.Q * F / 1.5f;
-  const float bx = 1.0f + in.B * x;
-  const float K = 1.0f / (1.0f + 2.0f * x + in.A * x * x / bx);
-  const float y = std::sqrt(K);
+  const Extinction_Reflection_Terms terms{in.Q, t, in.A, in.B};
+  float y = 1.0f, dy_dg = 0.0f, dy_dr = 0.0f;
+  Calc_Extinction_Factor(F, terms, g, rr, in.Model == 2 ? 1 : 2, y, &dy_dg, &dy_dr);
   r.CORR = c * y;
-  if (in.Ext_Number[0] == 0 && in.Ext_Number[1] == 0) return r;
-  const float D = -(in.A * (x - 0.5f * in.B * x * x / bx) / bx + 1.0f) * y * K;   // dy/dx
-  // dx/dg and dx/dr, written without dividing by g.
-  const float dxdg = phi * in.Q * F * (1.0f - a * phi * L) / t;
-  const float dxdr = x * a * phi * L / rr;
-  if (in.Ext_Number[0] != 0) r.Deriv[0] = F * c * D * dxdg;
-  if (in.Ext_Number[1] != 0) r.Deriv[1] = F * c * D * dxdr;
+  if (in.Ext_Number[0] != 0) r.Deriv[0] = F * c * dy_dg;
+  if (in.Ext_Number[1] != 0) r.Deriv[1] = F * c * dy_dr;
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +164,56 @@ TEST_F(InputLimits, BlanksBeforeAndAfterTheSettingCode) {
   }
   EXPECT_EQ(ftext::Trim(Build("R -3 c :R").Hall_Symbol), "-P 3* 2n");
   EXPECT_EQ(ftext::Trim(Build("F d -3 m :1").Hall_Symbol), "F 4d 2 3 -1d");
+}
+
+// A shift of the origin by v turns every operator (R, t) into (R, t + v - Rv), the
+// inversion of a centrosymmetric symbol included: "-P 1 (0 0 1)" has its centre at
+// z = 1/12, so its inversion is -x,-y,-z+1/6.
+TEST_F(InputLimits, HallOriginShiftsMoveTheInversionCentre) {
+  EXPECT_EQ(Texts(Build("-P 1 (0 0 1)")), (std::set<std::string>{"x,y,z", "-x,-y,-z+1/6"}));
+  // a centre moved by half a lattice vector is again at the origin
+  EXPECT_EQ(Texts(Build("-P 1 (0 0 6)")), (std::set<std::string>{"x,y,z", "-x,-y,-z"}));
+  const float v[3] = {0.0f, 0.0f, 1.0f / 12.0f};
+  for (const char* sym : {"-P 2n 2a", "-P 2ac 2n", "-I 4 2", "-F 2 2", "-P 1", "P 2 -1n"}) {
+    const Space_Group_Type a = Build(sym);
+    const Space_Group_Type b = Build(std::string(sym) + " (0 0 1)");
+    ASSERT_FALSE(Symmetry_Error) << sym << Msg();
+    ASSERT_GT(a.Multiplicity, 0) << sym;
+    ASSERT_EQ(a.Multiplicity, b.Multiplicity) << sym;
+    // every shifted operator is a moved operator of the unshifted group (mod lattice)
+    for (int k = 0; k < b.Multiplicity; ++k) {
+      bool found = false;
+      for (int j = 0; j < a.Multiplicity && !found; ++j) {
+        if (a.Operators[j].Rot != b.Operators[k].Rot) continue;
+        for (int l = 0; l < a.Num_Lattice && !found; ++l) {
+          bool same = true;
+          for (int i = 0; i < 3; ++i) {
+            float rv = 0.0f;
+            for (int c = 0; c < 3; ++c) rv += static_cast<float>(a.Operators[j].Rot[i][c]) * v[c];
+            float d = a.Operators[j].Tr[i] + v[i] - rv + a.Lattice_Vectors[l][i] - b.Operators[k].Tr[i];
+            d -= std::round(d);
+            same = same && std::fabs(d) < 1e-4f;
+          }
+          found = same;
+        }
+      }
+      EXPECT_TRUE(found) << sym << " (0 0 1): " << b.Operator_Texts[k];
+    }
+  }
+}
+
+// A tabulated Hall symbol followed by more text is no table row: it is read whole, and a
+// fault in the rest stops the setter with the Hall reader's message.
+TEST_F(InputLimits, TextAfterATabulatedHallSymbolIsReadWhole) {
+  for (const char* mode : {static_cast<const char*>(nullptr), "HAL"}) {
+    Space_Group_Type g = Build("-P 2n 2a        \x06", mode);
+    EXPECT_TRUE(Symmetry_Error) << (mode ? mode : "no mode");
+    EXPECT_EQ(g.Multiplicity, 0);
+    EXPECT_NE(Msg().find("Wrong Hall symbol"), std::string::npos) << Msg();
+    g = Build("-P 2n 2a", mode);
+    EXPECT_FALSE(Symmetry_Error) << Msg();
+    EXPECT_EQ(g.Multiplicity, 8);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -355,6 +357,43 @@ TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
   std::array<float, 4> x = {29.7f, 29.9f, 30.0f, 30.1f}, y{};
   Calc_PV_Axial_Asymmetry_Array(x, y, 30.0f, 0.3f, 0.1f, 0.05f, 0.01f);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(y[i], Eval(0.3f, 0.1f, 0.05f, 0.01f, x[i], 30.0f).value);
+}
+
+TEST(AxialAsymmetry, ValuesDoNotDependOnThePeakComputedBefore) {
+  // Peaks a few parts in a million apart are different peaks: the second must not take the
+  // geometry of the first.
+  struct Peak {
+    float S_L, D_L, tth0;
+  };
+  const std::pair<Peak, Peak> pairs[] = {{{0.05f, 0.01f, 30.0f}, {0.0500004f, 0.01f, 30.0f}},
+                                         {{0.05f, 0.01f, 30.0f}, {0.05f, 0.0100005f, 30.0f}},
+                                         {{0.05f, 0.01f, 6.0f}, {0.05f, 0.01f, 6.0000005f}}};
+  auto at = [](const Peak& p) { return Eval(0.3f, 0.1f, p.S_L, p.D_L, p.tth0 - 0.1f, p.tth0); };
+  for (const auto& [before, peak] : pairs) {
+    at({0.5f, 0.2f, 40.1f});   // an unrelated peak
+    const Out fresh = at(peak);
+    at({0.5f, 0.2f, 40.1f});
+    at(before);
+    const Out after = at(peak);
+    EXPECT_EQ(fresh.value, after.value) << peak.S_L << " " << peak.D_L << " " << peak.tth0;
+    EXPECT_EQ(fresh.d_SL, after.d_SL);
+    EXPECT_EQ(fresh.d_tth0, after.d_tth0);
+  }
+}
+
+TEST(AxialAsymmetry, ThreadsGiveTheValuesOfOneThread) {
+  std::vector<float> serial(64), parallel(64);
+  auto run = [](std::vector<float>& out, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const float tth0 = 20.0f + 0.37f * static_cast<float>(i % 8);
+      out[i] = Eval(0.4f, 0.12f, 0.03f + 0.001f * static_cast<float>(i % 5), 0.015f, tth0 - 0.05f, tth0).value;
+    }
+  };
+  run(serial, 0, 64);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 0; t < 4; ++t) pool.emplace_back(run, std::ref(parallel), t * 16, t * 16 + 16);
+  for (auto& th : pool) th.join();
+  for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(serial[i], parallel[i]) << i;
 }
 
 TEST(AxialAsymmetry, TablesAreFilledOnFirstUse) {

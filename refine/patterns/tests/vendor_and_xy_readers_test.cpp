@@ -76,6 +76,11 @@ TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {
   EXPECT_NEAR(Y(1), 100.0 + 50.0 * std::sin(30.0), 1e-3);
   EXPECT_NEAR(Y(21), 100.0 + 50.0 * std::sin(33.0), 1e-3);
   EXPECT_NEAR(VAR(11), 4.0f, 1e-4f);
+  // Between them, the natural cubic spline through the read points (scipy's CubicSpline
+  // with bc_type='natural' on the same rounded values).
+  const std::pair<int, double> spline[] = {{2, 52.6394}, {4, 58.7647}, {7, 75.3330},
+                                           {12, 111.5447}, {17, 141.6380}, {20, 148.7085}};
+  for (const auto& [i, y] : spline) EXPECT_NEAR(Y(i), y, 2e-3) << i;
   for (int i = 1; i <= 21; ++i) {
     EXPECT_GE(Y(i), 1.0f);
     EXPECT_EQ(A().BK(i, 1), 0.0f);

@@ -19,6 +19,7 @@ TEST(PvStrfMembers, EveryDescriptionGetsItsMembers) {
   struct Case {
     int Jbt, Isy, Hel, MagMat, Nvk, ivk;
     Strf_Member main, magnetic;
+    bool held = false;
   };
   const Case cases[] = {
       {0, 0, 0, 0, 0, 0, M::Nuclear, M::None},
@@ -27,8 +28,8 @@ TEST(PvStrfMembers, EveryDescriptionGetsItsMembers) {
       {1, -2, 0, 0, 1, 1, M::Magnetic_Basis, M::None},
       {-1, 0, 0, 1, 1, 1, M::Magnetic, M::None},
       {5, 0, 0, 0, 1, 1, M::Magnetic_Cone, M::None},
-      {-2, 0, 0, 0, 0, 0, M::Profile_Matching, M::None},
-      {3, 0, 0, 0, 0, 0, M::Profile_Matching, M::None},
+      {-2, 0, 0, 0, 0, 0, M::None, M::None, true},
+      {3, 0, 0, 0, 0, 0, M::None, M::None, true},
       {10, 0, 0, 1, 0, 0, M::Nuclear, M::Magnetic},
       {-10, -2, 0, 1, 0, 0, M::Nuclear, M::Magnetic_Basis},
       {10, 0, 0, 1, 1, 0, M::Nuclear, M::None},   // with vectors: only the nuclear part
@@ -50,6 +51,7 @@ TEST(PvStrfMembers, EveryDescriptionGetsItsMembers) {
     const Strf_Plan p = Select_Strf_Members(d, c.ivk);
     EXPECT_EQ(p.main, c.main) << c.Jbt << " " << c.Isy << " " << c.ivk;
     EXPECT_EQ(p.magnetic, c.magnetic) << c.Jbt << " " << c.Isy << " " << c.ivk;
+    EXPECT_EQ(p.Held, c.held) << c.Jbt;
   }
 }
 
