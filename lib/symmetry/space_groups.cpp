@@ -152,7 +152,7 @@ void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice
 }
 
 void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nred, int ngen) {
-  if (centred >= 0 && centred <= 2) g.Centre_Text = ftext::Fixed(Centre_Texts[centred], Len_Centre_Text);
+  if (centred >= 0 && centred <= 2) Set_Fixed(g.Centre_Text, Centre_Texts[centred], Len_Centre_Text);
   g.Centred = centred;
   g.Centre_Position = centre;
   g.Num_Reduced_Ops = nred;
@@ -212,21 +212,27 @@ std::uint64_t Hash_Words(const T& x) {
 }
 
 // A list of values in the order they are added, found by their hashes in a table of
-// slots (open addressing); past half the slots the list is looked through instead.
+// slots (open addressing); past half the slots the list is looked through instead. A slot
+// holds the index of its item and the round of the list it was filled in: emptying the
+// list starts a new round, and slots of earlier rounds count as free.
 template <class T>
 struct Hashed_List {
   static constexpr std::size_t kSlots = 256;   // more than twice the operators of a group
   std::vector<T> items;
   std::vector<std::uint64_t> hashes;
-  std::array<std::int16_t, kSlots> slot;
+  std::array<std::uint32_t, kSlots> slot{};   // round << 16 | index, round 0 never in use
+  std::uint32_t round = 1;
   bool indexed = true;   // every item is in the table
-  Hashed_List() { slot.fill(-1); }
   void Clear() {
-    slot.fill(-1);
+    if (++round == 0x10000u) {
+      slot.fill(0);
+      round = 1;
+    }
     indexed = true;
     items.clear();
     hashes.clear();
   }
+  bool Filled(std::size_t s) const { return (slot[s] >> 16) == round; }
   bool Has(const T& x, std::uint64_t h) const {
     auto same = [&](std::size_t k) { return hashes[k] == h && std::memcmp(&items[k], &x, sizeof(T)) == 0; };
     if (!indexed) {
@@ -235,15 +241,15 @@ struct Hashed_List {
       return false;
     }
     for (std::size_t s = static_cast<std::size_t>(h >> 56);; s = (s + 1) % kSlots) {
-      if (slot[s] < 0) return false;
-      if (same(static_cast<std::size_t>(slot[s]))) return true;
+      if (!Filled(s)) return false;
+      if (same(slot[s] & 0xffffu)) return true;
     }
   }
   void Add(const T& x, std::uint64_t h) {
     if (indexed && items.size() * 2 < kSlots) {
       std::size_t s = static_cast<std::size_t>(h >> 56);
-      while (slot[s] >= 0) s = (s + 1) % kSlots;
-      slot[s] = static_cast<std::int16_t>(items.size());
+      while (Filled(s)) s = (s + 1) % kSlots;
+      slot[s] = round << 16 | static_cast<std::uint32_t>(items.size());
     } else {
       indexed = false;
     }
@@ -872,7 +878,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         o.Multp = spg.Num_Lattice * n;
       }
     }
-    spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + ftext::Lower(spg.HM_Symbol.substr(1));
+    for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k) spg.HM_Symbol[k] = ftext::Lower(spg.HM_Symbol[k]);
   }
   Reset_Symmetry_Error();
 }
