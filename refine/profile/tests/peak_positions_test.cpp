@@ -616,16 +616,24 @@ TEST(BasicPeaks, CellAndWavelengthActThroughThePosition) {
     }
 }
 
-// The optimised TCH mode and the general constant-wavelength routines give one profile: the
-// same reflection with strain, size, instrumental terms and asymmetry, placed and summed by
-// both.
-TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
+// The optimised modes and the general constant-wavelength routines give one peak and one
+// profile: the same reflection (with strain, size and instrumental terms in the pseudo-Voigt
+// mode, without them in the basic modes) placed and summed by both.
+void Compare_With_General_Routines(int npr, bool basic) {
+  SCOPED_TRACE(testing::Message() << "shape " << npr << (basic ? " basic" : " pseudo-Voigt"));
   Fixture f;
+  f.ph.Npr = npr;
   f.ph.ModS = f.ph.Shift.ModS = 0;
   f.ph.Kvec.clear();
   f.r.Spec_Ref = false;
   f.ph.Asy = {Refined_Value{0.05f, 11}, {0.02f, 12}, {0.03f, 13}, {0.01f, 14}};
-  const Peak_Output pk = f.Run();
+  f.ph.Shape1 = {0.3f, 40};
+  if (basic) f.ph.Xi.Value = 0;   // the general routines add xi H to the mixing of shapes 5 and 12
+  Peak_Output pk;
+  if (basic)
+    Calc_Peaks_Cm_Basic(f.pat, f.ph, f.r, f.strf, pk);
+  else
+    Calc_Peaks_Cm_Pv(f.pat, f.ph, f.r, f.strf, pk);
   ASSERT_TRUE(pk.Computed);
   Pv_Profile_Pattern pp;
   pp.Zero = 0.01f;
@@ -633,11 +641,10 @@ TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
   pp.SySin = -0.01f;
   pp.AsyLim = f.pat.AsyLim;
   const float L = 2.5f, SL_I = 0.001f, DL_I = 0.002f;
-  const std::vector<Width_Factor> classes = Pv_Width_Classes(f.pat, f.ph, &f.r);
+  const std::vector<Width_Factor> classes =
+      basic ? Basic_Width_Classes(f.pat, f.ph) : Pv_Width_Classes(f.pat, f.ph, &f.r);
   const Pv_Profile_Reflection rr{&pk, &f.ph, classes, L, SL_I, DL_I};
 
-  // The same reflection for the general routines, its strain and size terms from the
-  // broadening routines.
   const std::array<float, 3> h{float(f.r.hkl[0]), float(f.r.hkl[1]), float(f.r.hkl[2])};
   peak_detail::Reflection_Angle a;
   ASSERT_TRUE(peak_detail::Angle_Of(f.ph.Cell, h, f.pat.Lambda[0], a));
@@ -649,12 +656,14 @@ TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
   cr.CCI = f.r.CCI;
   cr.SL_I = SL_I;
   cr.DL_I = DL_I;
-  STRAIN(f.ph.Strain, 1, h[0], h[1], h[2], cr.Micro.S, a.s, a.M);
-  Calc_Size_Broadening(f.ph.Size, 1, h[0], h[1], h[2], cr.Micro.FS, a.s, a.M);
+  if (!basic) {
+    STRAIN(f.ph.Strain, 1, h[0], h[1], h[2], cr.Micro.S, a.s, a.M);
+    Calc_Size_Broadening(f.ph.Size, 1, h[0], h[1], h[2], cr.Micro.FS, a.s, a.M);
+  }
   std::vector<Cw_Phase> phases(1);
   Cw_Phase& cp = phases[0];
-  cp.Npr = 7;
-  cp.Size_Active = true;
+  cp.Npr = npr;
+  cp.Size_Active = !basic;
   auto put = [&](Cw_Slot s, const Refined_Value& v) { cp[s] = {v.Value, 0, 1.0f}; };
   put(Cw_Slot::Scale, f.ph.Scale);
   put(Cw_Slot::U, f.ph.U);
@@ -664,6 +673,7 @@ TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
   put(Cw_Slot::X, f.ph.X);
   put(Cw_Slot::Y, f.ph.Y);
   put(Cw_Slot::Xi, f.ph.Xi);
+  put(Cw_Slot::Shape1, f.ph.Shape1);
   put(Cw_Slot::SL, f.ph.S_L);
   put(Cw_Slot::DL, f.ph.D_L);
   for (int i = 0; i < 4; ++i) put(static_cast<Cw_Slot>(static_cast<int>(Cw_Slot::Asy1) + i), f.ph.Asy[i]);
@@ -690,16 +700,24 @@ TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
   // parts in 10^4 of the count.
   EXPECT_NEAR(peaks[0].T_B, pk.Two_Theta, 1e-5f);
   EXPECT_NEAR(peaks[0].HG, pk.HG, 1e-6f);
-  EXPECT_NEAR(peaks[0].HL, pk.HL, 1e-6f);
   EXPECT_NEAR(peaks[0].H, pk.Fwhm, 1e-6f);
-  EXPECT_NEAR(peaks[0].Eta, pk.Eta, 1e-6f);
+  if (npr == 7) {
+    EXPECT_NEAR(peaks[0].HL, pk.HL, 1e-6f);
+    EXPECT_NEAR(peaks[0].Eta, pk.Eta, 1e-6f);
+  }
   for (float z : {-2.5f, -0.8f, -0.2f, 0.0f, 0.3f, 1.1f, 3.0f}) {
     const float x = pk.Two_Theta + pp.Zero + z * pk.Fwhm;
-    const float y_pv = Calc_Profile_Cm_Pv(x, pp, std::span<const Pv_Profile_Reflection>(&rr, 1), {});
+    const auto one = std::span<const Pv_Profile_Reflection>(&rr, 1);
+    const float y_opt = basic ? Calc_Profile_Cm_Basic(x, pp, one, {}) : Calc_Profile_Cm_Pv(x, pp, one, {});
     const float y_cw = Calc_Profile_Cw(x, 0, 0, 1, cpat, phases, refl, peaks, {}).yc;
-    ASSERT_GT(y_pv, 0.0f) << z;
-    EXPECT_NEAR(y_cw, y_pv, 5e-4f * y_pv) << "at " << z << " FWHM";
+    ASSERT_GT(y_opt, 0.0f) << z;
+    EXPECT_NEAR(y_cw, y_opt, 5e-4f * y_opt) << "at " << z << " FWHM";
   }
+}
+
+TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
+  Compare_With_General_Routines(7, false);
+  for (int npr : {5, 7, 12}) Compare_With_General_Routines(npr, true);
 }
 
 }  // namespace
