@@ -207,5 +207,39 @@ TEST(DispersiveCycle, ReflectionsWithoutProfileOrIntensityAreReported) {
   EXPECT_NE(r.sink.lines.back().find("reflections left without profile or intensity in pattern:"), std::string::npos);
 }
 
+// Fewer points with reflections than parameters per pattern: the Chi2 has no degrees of
+// freedom; the cycle says so and keeps a finite, positive Chi2.
+TEST(DispersiveCycle, NoDegreesOfFreedomIsReported) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(2, 7);
+  Cycle_Pattern& p = r.patterns[0];
+  // Keep five points on the flank of the first peak.
+  const float t = Energy_Peak_Position(p.Energy_Peaks[0], p.Energy);
+  std::size_t i0 = 0;
+  while (p.x[i0] < t) ++i0;
+  p.x = std::vector<float>(p.x.begin() + static_cast<long>(i0), p.x.begin() + static_cast<long>(i0 + 5));
+  p.y = std::vector<float>(p.y.begin() + static_cast<long>(i0), p.y.begin() + static_cast<long>(i0 + 5));
+  p.var = p.y;
+  p.bk.assign(5, 10.0f);
+  p.Windows.Thmin = p.x[0];
+  p.Table = {};
+  Set_Message_Sink(&r.sink);
+  Cycle_Model m;
+  m.npar = kNpar;
+  m.NCY = 1;
+  m.Listing_Unit = 0;
+  m.Patterns = &r.patterns;
+  m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(p.Npts_Bragg, 5);
+  EXPECT_TRUE(std::isfinite(out.Chi2_Current));
+  EXPECT_GT(out.Chi2_Current, 0.0f);
+  bool reported = false;
+  for (const auto& l : r.sink.lines) reported |= l.find("no degrees of freedom left in pattern:") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
 }  // namespace
 }  // namespace rivano
