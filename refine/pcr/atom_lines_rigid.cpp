@@ -166,13 +166,14 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       std::array<float, 8> w{};
       if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
       for (int s = 9; s <= 16; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
-      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
+      // Reported on the line that holds KIND, before its codes line is read.
       if (!Known_Kind(a.Mag)) {
         Reject_Count("Kind of internal coordinates (KIND) of atom " + a.Label +
                          " (0-3, or -21, -20, -12, -10, -2, -1 to convert):",
                      a.Mag, 0, 3);
         return false;
       }
+      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
       head = g;
     } else {
       if (head == 0) {

@@ -774,11 +774,15 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   }
   const int nor = Pat(q).Nor;
   if (nor == 2 || nor == 3) {
-    if (nor == 2)
-      out.Put("(A,I6)", "!  March-Dollase multi-axial model for preferred orientation (naxes)", pq.naxes);
-    else
-      out.Put("(A,2I6)", "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)",
-              pq.naxes, pq.N_Int_steps);
+    // The counts stand on a line of their own: after the "!" of the heading the reader
+    // would skip them with it.
+    if (nor == 2) {
+      out.Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
+      out.Put("(I6)", pq.naxes);
+    } else {
+      out.Line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+      out.Put("(2I6)", pq.naxes, pq.N_Int_steps);
+    }
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
