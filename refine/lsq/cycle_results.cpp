@@ -12,7 +12,6 @@
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
-#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/message_sink.h"
@@ -187,7 +186,7 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
       const Pattern_Header& pat = h.Pat[Z(p - 1)];
       if (!Active(h, p) || pat.Int || !(pat.Nba == 2 && pat.Background_Sign == -1)) continue;
       const double w = std::round(static_cast<double>(h.Inst[Z(p - 1)].Fourier_Window));
-      const double len = 4.0 * (std::clamp(w, -1.0e8, 1.0e8) + Pattern_Readers()(p).NPTS);
+      const double len = 4.0 * (std::clamp(w, -1.0e8, 1.0e8) + Observed_Point_Count(p));
       hooks.Fourier_Filter_Background(p, static_cast<int>(std::clamp(len, 0.0, 2.0e9)));
     }
 }

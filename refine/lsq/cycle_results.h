@@ -5,26 +5,23 @@
 // screen lines. This module holds the frame: the switches, the order of the blocks, the
 // phase header, the pattern header and the closing lines. The blocks of atoms,
 // restraints, instrument, backgrounds, Laue globals, R-factors and the like are written by
-// their own modules, reached through Cycle_Report_Hooks(); a block whose hook is not set
-// is left out of the report (its values are moved all the same).
+// their own modules, reached through Cycle_Report_Hooks(): the instrument, background and
+// calibration blocks of a powder pattern are there from the start, and a block whose hook
+// is not set is left out of the report (its values are moved all the same).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "refine/lsq/pattern_report.h"
+#include "refine/lsq/report_common.h"
 #include "refine/lsq/shift_application.h"
 
 namespace rivano {
 
 struct Normal_Equations;
 
-// The report switches of a call.
-struct Report_Switches {
-  bool Final = false;     // the last cycle (NCY) or convergence
-  bool Listing = false;   // final, or Sho = 0
-  bool Records = false;   // final and Rpa > 0
-};
 
 // What the phase block settles for the blocks of one phase.
 struct Phase_Report_Frame {
@@ -48,8 +45,9 @@ struct Cycle_Report_Hooks_Type {
   std::function<void(const Phase_Report_Frame&, const std::vector<Slot_Shifts<64>>&)> Atom_Blocks;
   std::function<void(const Phase_Report_Frame&)> Distance_Restraints, Angle_Restraints;
   // Pattern blocks, with the shifts of the 300 global slots.
-  std::function<void(int pattern, const Slot_Shifts<300>&, const Report_Switches&)> Laue_Globals, Instrument,
-      Backgrounds, Instrument_Terms;
+  std::function<void(int pattern, const Slot_Shifts<300>&, const Report_Switches&)> Laue_Globals,
+      Instrument = Write_Instrument_Report, Backgrounds = Write_Background_Report,
+      Instrument_Terms = Write_Calibration_Report;
   std::function<void(int pattern, bool listing, bool final, int cycle, const std::string& label)> Reliability_Factors;
   std::function<void(const Report_Switches&)> Linear_Restraints;
   std::function<void(bool listing, int cycle)> Bragg_R_Factors;
@@ -69,6 +67,9 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution)
 
 // The R-factor label of pattern p ("M.L." for an active pattern with Dum 1).
 std::string Rfactor_Label(int p);
+
+// The number of observed points of a pattern.
+int Observed_Point_Count(int pattern);
 
 // A screen line with a number after the text, in integer or real form.
 void Write_Screen_Values(const std::string& text, int value);

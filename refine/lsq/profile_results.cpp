@@ -9,6 +9,8 @@
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/magnetic_shifts.h"
+#include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -50,6 +52,54 @@ bool Cell_From_Metric_Coefficients(const std::array<float, 6>& c, std::array<flo
   cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(cc), static_cast<float>(ang(d23 / (b * cc))),
           static_cast<float>(ang(d13 / (a * cc))), static_cast<float>(ang(d12 / (a * b)))};
   return true;
+}
+
+namespace {
+
+Profile_Report_Input Report_Input(const Profile_Report_Data& d) {
+  Pcr_Model& md = Pcr_Model_State();
+  const Run_Header& h = md.Head;
+  const Phase_Record& ph = md.Phases[Z(d.Phase - 1)];
+  const Phase_Record::Per_Pattern& per = ph.Pp[Z(d.Pattern - 1)];
+  Profile_Report_Input in;
+  in.Slots.Value1 = &md.Phase_Pattern_Parameters.V(d.Phase, 1, d.Pattern);
+  in.Slots.Shift = d.Shifts.Slots.Shift.data();
+  in.Slots.Deviation = d.Shifts.Slots.Deviation.data();
+  in.Cell = d.Cell;
+  in.Cell_Shift = d.Cell_Shift;
+  in.Cell_Deviation = d.Cell_Sigma;
+  in.Tof = h.Pat[Z(d.Pattern - 1)].Uni == 1;
+  in.Str = ph.Str;
+  in.Npr = per.Npr;
+  in.Jtyp = per.Jtyp;
+  in.Jbt = ph.Jbt;
+  in.Ph_Shift = per.Ph_Shift;
+  in.Rpa = h.Rpa;
+  const std::size_t nvk = std::min(ph.Propagation_Vectors.size(), d.Shifts.Vector_Shift.size());
+  in.Nvk = ph.Nvk < 0 ? ph.Nvk : static_cast<int>(std::min<std::size_t>(nvk, Max_Report_Vectors));
+  in.Vector.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + static_cast<std::ptrdiff_t>(nvk));
+  in.Vector_Shift = d.Shifts.Vector_Shift;
+  in.Vector_Deviation = d.Shifts.Vector_Deviation;
+  for (unsigned char e : Magnetic_Flags(d.Phase).Vector_Self_Opposite) in.K_Equivalent.push_back(e);
+  return in;
+}
+
+}  // namespace
+
+void Write_Profile_Listing_Blocks(const Profile_Report_Data& d) {
+  const Profile_Report_Input in = Report_Input(d);
+  Write_Powder_Profile_Listing(in);
+  Write_Propagation_Vector_Listing(in);
+}
+
+void Write_Profile_Summary_Blocks(const Profile_Report_Data& d) { Write_Powder_Profile_Summary(Report_Input(d)); }
+
+void Write_Profile_Phase_Shifts(const Profile_Report_Data& d) {
+  Report_Switches sw;
+  sw.Listing = d.Listing;
+  sw.Final = d.Final;
+  sw.Records = d.Records;
+  Write_Phase_Shift_Report(Report_Input(d), sw);
 }
 
 void Write_Profile_Results(Cycle_Shift_Pass& pass, int pattern, int phase, bool listing, bool final) {

@@ -4,7 +4,8 @@
 // records and volume), applies the multi-axial preferred-orientation safeguards, writes
 // the block's header and hands the cycle's values to the report blocks of the profile
 // (powder and integrated-intensity tables, propagation vectors, microstructure, modes,
-// special reflections), reached through Profile_Report_Hooks().
+// special reflections), reached through Profile_Report_Hooks(); the powder blocks are
+// there from the start.
 #pragma once
 
 #include <array>
@@ -36,6 +37,13 @@ struct Phase_Volume_Record {
 };
 Phase_Volume_Record& Phase_Volume(int phase, int pattern);
 
+// The powder blocks of the profile report, from the values of the call: the listing
+// (main block, further blocks, propagation vectors), the summary (cell, vectors, main
+// block, records) and the phase-dependent shifts.
+void Write_Profile_Listing_Blocks(const Profile_Report_Data& d);
+void Write_Profile_Summary_Blocks(const Profile_Report_Data& d);
+void Write_Profile_Phase_Shifts(const Profile_Report_Data& d);
+
 struct Profile_Report_Hooks_Type {
   // Cell a, b, c, alpha, beta, gamma and their deviations from the refined metric
   // coefficients (slots 6-11) and the covariance; the cell from the coefficients with no
@@ -45,8 +53,10 @@ struct Profile_Report_Hooks_Type {
   // The report blocks, in the order of the call: listing blocks, summary blocks,
   // phase-dependent shifts, multi-axial preferred orientation, microstructure, special
   // reflections.
-  std::function<void(const Profile_Report_Data&)> Listing_Blocks, Summary_Blocks, Phase_Shifts, Multi_Axial,
-      Microstructure, Special_Reflections, Modes;
+  std::function<void(const Profile_Report_Data&)> Listing_Blocks = Write_Profile_Listing_Blocks,
+                                                  Summary_Blocks = Write_Profile_Summary_Blocks,
+                                                  Phase_Shifts = Write_Profile_Phase_Shifts;
+  std::function<void(const Profile_Report_Data&)> Multi_Axial, Microstructure, Special_Reflections, Modes;
 };
 Profile_Report_Hooks_Type& Profile_Report_Hooks();
 

@@ -10,7 +10,6 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
-#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 
@@ -128,9 +127,20 @@ TEST_F(Cycle_Results_Test, FinalCycleFrameOfListingSummaryAndRecords) {
   // The doublet of pattern 1 tags the counts with "/2".
   EXPECT_NE(sum.find(" =>  No. of reflections for pattern#:   1:    42/2\n\n"), std::string::npos) << sum;
   EXPECT_NE(sum.find(" =>  No. of reflections for pattern#:   1:     7/2\n\n"), std::string::npos);
-  EXPECT_EQ(Read(2, "run.rpa"),
-            "PHAS1 Silicon                       \nSPGR F d -3 m            \nNATM    0\nCOND    0   0   0   0\n"
-            "PHAS2 Matching                      \nSPGR                     \nNATM    0\nCOND    2   0   0   0\n");
+  // Records: per phase its frame and its profile records, then per pattern its own.
+  const std::string rpa = Read(2, "run.rpa");
+  EXPECT_EQ(rpa.rfind("PHAS1 Silicon                       \nSPGR F d -3 m            \nNATM    0\n"
+                      "COND    0   0   0   0\nCELL ",
+                      0),
+            0u) << rpa;
+  std::size_t at = 0;
+  for (const char* key : {"SCAL ", "PHAS2 Matching                      \nSPGR                     \nNATM    0\n"
+                                   "COND    2   0   0   0\nCELL ",
+                          "SIZE ", "ZERO ", "BACK "}) {
+    const std::size_t next = rpa.find(key, at);
+    ASSERT_NE(next, std::string::npos) << key << "\n" << rpa;
+    at = next + 1;
+  }
   EXPECT_EQ(calls, (std::vector<std::string>{"R1L.S.F5", "Bragg"}));
 }
 
@@ -182,9 +192,9 @@ TEST_F(Cycle_Results_Test, BraggRFactorsWithOptAndTheFourierFilter) {
   H().Pat[0].Nba = 2;
   H().Pat[0].Background_Sign = -1;
   H().Inst[0].Fourier_Window = 12.5f;
-  Pattern_Readers()(1).NPTS = 100;
   Write_Cycle_Results(1, 0, ne_);
-  EXPECT_EQ(scratch, (std::vector<int>{4 * (13 + 100)}));
+  // The window rounded half away from zero, with the pattern's points.
+  EXPECT_EQ(scratch, (std::vector<int>{4 * (13 + Observed_Point_Count(1))}));
 }
 
 TEST_F(Cycle_Results_Test, ParameterNumbersBeyond1800AreRecorded) {
