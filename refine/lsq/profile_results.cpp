@@ -9,7 +9,9 @@
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/cell_covariances.h"
 #include "refine/lsq/magnetic_shifts.h"
+#include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
@@ -32,26 +34,6 @@ Profile_Report_Hooks_Type& Profile_Report_Hooks() { return hooks; }
 
 Phase_Volume_Record& Phase_Volume(int phase, int pattern) {
   return volumes[Z(std::clamp(phase, 1, lim::NPHT) - 1)][Z(std::clamp(pattern, 1, lim::NPATT) - 1)];
-}
-
-bool Cell_From_Metric_Coefficients(const std::array<float, 6>& c, std::array<float, 6>& cell) {
-  // Reciprocal metric G* and its inverse, the direct metric.
-  const double g[3][3] = {{c[0], c[5] / 2.0, c[4] / 2.0}, {c[5] / 2.0, c[1], c[3] / 2.0}, {c[4] / 2.0, c[3] / 2.0, c[2]}};
-  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
-                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
-  const double d11 = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
-  const double d22 = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
-  const double d33 = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
-  const double d23 = -(g[0][0] * g[1][2] - g[0][2] * g[1][0]) / det;
-  const double d13 = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
-  const double d12 = -(g[0][1] * g[2][2] - g[0][2] * g[2][1]) / det;
-  if (!(d11 > 0.0 && d22 > 0.0 && d33 > 0.0)) return false;
-  const double a = std::sqrt(d11), b = std::sqrt(d22), cc = std::sqrt(d33);
-  auto ang = [](double x) { return std::acos(std::clamp(x, -1.0, 1.0)) * 180.0 / 3.14159265358979323846; };
-  cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(cc), static_cast<float>(ang(d23 / (b * cc))),
-          static_cast<float>(ang(d13 / (a * cc))), static_cast<float>(ang(d12 / (a * b)))};
-  return true;
 }
 
 namespace {
@@ -152,9 +134,19 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   if (hooks.Cell_Covariances) {
     hooks.Cell_Covariances(q, phase, cell, sigma);
   } else {
-    std::array<float, 6> coeff{};
-    for (int i = 0; i < 6; ++i) coeff[Z(i)] = pp.V(phase, 6 + i, q);
-    if (!Cell_From_Metric_Coefficients(coeff, cell)) cell = ph.Constrained_Cell[Z(q - 1)];
+    std::array<Refined_Term, 6> coeff{};
+    for (int i = 0; i < 6; ++i) coeff[Z(i)] = {pp.V(phase, 6 + i, q), pp.N(phase, 6 + i, q), pp.C(phase, 6 + i, q)};
+    Cell_Matrix cov{};
+    Normal_Equations none;
+    const bool lattice =
+        Get_Cell_Covariances(coeff, pass.Solution != nullptr ? *pass.Solution : none, cov, cell);
+    if (lattice) {
+      for (int i = 0; i < 6; ++i) sigma[Z(i)] = cov[Z(i + 6 * i)];
+    } else {
+      // Coefficients that describe no lattice leave the cell as it was.
+      cell = ph.Constrained_Cell[Z(q - 1)];
+      sigma.fill(0.0f);
+    }
   }
   for (int i = 3; i < 6; ++i) {
     if (std::fabs(cell[Z(i)] - 90.0f) < 2.0e-5f) cell[Z(i)] = 90.0f;

@@ -46,8 +46,7 @@ void Write_Profile_Phase_Shifts(const Profile_Report_Data& d);
 
 struct Profile_Report_Hooks_Type {
   // Cell a, b, c, alpha, beta, gamma and their deviations from the refined metric
-  // coefficients (slots 6-11) and the covariance; the cell from the coefficients with no
-  // deviations when not set.
+  // coefficients (slots 6-11); Get_Cell_Covariances with the cycle's solution when not set.
   std::function<void(int pattern, int phase, std::array<float, 6>& cell, std::array<float, 6>& sigma)>
       Cell_Covariances;
   // The report blocks, in the order of the call: listing blocks, summary blocks,
@@ -64,10 +63,6 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int pattern, int phase, bool 
 // The same, giving back what the report blocks read.
 void Write_Profile_Results(Cycle_Shift_Pass& pass, int pattern, int phase, bool listing, bool final,
                            Profile_Report_Data& out);
-
-// The direct cell from the six coefficients A..F of 1/d^2 = Ah^2 + Bk^2 + Cl^2 + Dkl + Ehl + Fhk;
-// false when they describe no lattice.
-bool Cell_From_Metric_Coefficients(const std::array<float, 6>& coeff, std::array<float, 6>& cell);
 
 // The largest number of propagation vectors of a phase whose shifts the report keeps.
 inline constexpr int Max_Report_Vectors = 24;

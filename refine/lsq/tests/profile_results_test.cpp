@@ -90,6 +90,9 @@ TEST_F(Profile_Results_Test, CellFromTheRefinedMetricWithShiftsRecordsAndVolume)
   EXPECT_NEAR(d.Cell_Shift[0], 0.04f, 1e-4f);
   EXPECT_NEAR(Ph().Constrained_Cell[0][1], 4.04f, 1e-4f);   // the previous cell moves on
   EXPECT_NEAR(Dims().Arrays.Refinable_Parameters.VALX(1), 4.04f, 1e-4f);
+  // The deviation of a from the coefficients' covariance, recorded with it.
+  EXPECT_GT(d.Cell_Sigma[0], 0.0f);
+  EXPECT_FLOAT_EQ(Dims().Arrays.Refinable_Parameters.SVALX(1), d.Cell_Sigma[0]);
   EXPECT_NEAR(Ph().Cell.Lengths[0], 4.04f, 1e-4f);
   const Phase_Volume_Record& v = Phase_Volume(1, 1);
   EXPECT_NEAR(v.V, 4.04f * 4.04f * 4.04f, 1e-2f);
