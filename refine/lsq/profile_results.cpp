@@ -104,7 +104,9 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   d.Final = final;
   d.Records = final && h.Rpa > 0;
 
-  // Slots, scale and preferred-orientation safeguards, propagation vectors.
+  // Slots, scale and preferred-orientation safeguards, propagation vectors. The cell
+  // before the cycle is kept for the cell shifts (the shifts bring the cell line along).
+  const std::array<float, 6> previous = ph.Constrained_Cell[Z(q - 1)];
   Shift_Profile_Parameters(pass, q, phase, d.Shifts);
   if (static_cast<int>(d.Shifts.Vector_Shift.size()) > Max_Report_Vectors)
     Safeguard_Warning({" WARNING, more than 24 propagation vectors in a phase: the report shows the first 24"},
@@ -152,10 +154,11 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     if (std::fabs(cell[Z(i)] - 90.0f) < 2.0e-5f) cell[Z(i)] = 90.0f;
     if (std::fabs(cell[Z(i)] - 120.0f) < 2.0e-5f) cell[Z(i)] = 120.0f;
   }
-  std::array<float, 6>& previous = ph.Constrained_Cell[Z(q - 1)];
+  // The cell line takes the refined values; fixed ones keep what the constraints gave.
+  std::array<float, 6>& line = ph.Constrained_Cell[Z(q - 1)];
   for (int i = 0; i < 6; ++i) {
     d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
-    previous[Z(i)] = cell[Z(i)];
+    if (pp.N(phase, 6 + i, q) != 0) line[Z(i)] = cell[Z(i)];
   }
   const bool hexagonal_axes = ph.Laue >= 8 && ph.Laue <= 12;
   if (hexagonal_axes) sigma[3] = sigma[4] = sigma[5] = 0.0f;
