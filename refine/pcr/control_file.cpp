@@ -19,6 +19,7 @@
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/run_header.h"
 #include "refine/pcr/symmetry_constraints.h"
+#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {
@@ -54,6 +55,9 @@ void Read_Control_File(std::optional<int> option) {
   // The codes read are code words, whatever a previous run in this process left.
   Codes_Decoded = false;
   Codes_Decode_Failed = false;
+  // The instrument-file reader reports through the run's error flag: a flag left by an
+  // earlier reading must not stop this one.
+  Clear_Run_Error();
   Reset_Reader_State();
   std::string title;
   if (!Read_Whole_Line(title)) {

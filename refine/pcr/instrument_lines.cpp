@@ -1,6 +1,7 @@
 #include "refine/pcr/instrument_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "lib/text/text_utilities.h"
@@ -9,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/profile/resolution_file.h"
 
 namespace rivano {
 namespace {
@@ -77,11 +79,18 @@ bool Read_Wavelength_Line(int q) {
   Pattern_Instrument& in = Inst(q);
   float l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2;
   if (!Read_Data("ffffffffff", l1, l2, ratio, bkpos, wdt, cthm, mur, asylim, rpol, mur2)) return false;
-  // Without a resolution file every value of the line is taken.
-  in.Lambda = {l1, l2};
-  in.Weight[1] = ratio;
-  in.Cthm = cthm;
-  in.Rpolarz = rpol;
+  // Without a resolution file every value of the line is taken; with one, the wavelengths,
+  // the monochromator angle and the polarisation that the file gave stay (the file's Ratio
+  // keeps its sign flag through the rules below).
+  const Resolution_Data* res = Pat(q).Res != 0 ? &Resolution_Files()(q) : nullptr;
+  if (!res || !res->Res_Has_Wave) {
+    in.Lambda = {l1, l2};
+    in.Weight[1] = ratio;
+  } else if (in.Ratio_Sign == 1) {
+    in.Weight[1] = -std::fabs(in.Weight[1]);
+  }
+  if (!res || !res->Res_Has_Cthm) in.Cthm = cthm;
+  if (!res || !res->Res_Has_Rpolarz) in.Rpolarz = rpol;
   in.Bkpos = bkpos;
   in.Wdt = wdt;
   in.AsyLim = asylim;
@@ -124,27 +133,35 @@ bool Read_Bank_Line(int q) {
   return true;
 }
 
+// The five range values read for pattern q. A pattern whose resolution file gave a range
+// keeps the larger of each value read and the file's; PSD, set by the file's geometry,
+// keeps the larger too. Every other pattern takes the values read.
+void Take_Range(int q, const std::array<float, 5>& r) {
+  Pattern_Instrument& in = Inst(q);
+  const bool res = Pat(q).Res != 0;
+  const bool file_range = res && Resolution_Files()(q).Res_Has_Range;
+  auto take = [](float& v, float read, bool larger) { v = larger ? std::max(v, read) : read; };
+  take(in.Thmin, r[0], file_range);
+  take(in.Step, r[1], file_range);
+  take(in.Thmax, r[2], file_range);
+  take(in.PSD, r[3], res);
+  take(in.Sent0, r[4], res);
+}
+
 bool Read_Cycle_And_Range_Lines() {
   Run_Header& h = H();
   const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
+  std::array<float, 5> r{};
   if (single) {
-    Pattern_Instrument& in = Inst(1);
-    float r[5];
     if (!Read_Data("iffffffffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl, r[0], r[1], r[2], r[3], r[4]))
       return false;
-    if (Pat(1).Uni != 10) {
-      in.Thmin = r[0];
-      in.Step = r[1];
-      in.Thmax = r[2];
-      in.PSD = r[3];
-      in.Sent0 = r[4];
-    }
+    if (Pat(1).Uni != 10) Take_Range(1, r);
   } else {
     if (!Read_Data("ifffff", h.NCY, h.Eps, h.R_at, h.R_an, h.R_pr, h.R_gl)) return false;
     for (int q = 1; q <= h.NPATT; ++q) {
       if (Pat(q).Int) continue;
-      Pattern_Instrument& in = Inst(q);
-      if (!Read_Data("fffff", in.Thmin, in.Step, in.Thmax, in.PSD, in.Sent0)) return false;
+      if (!Read_Data("fffff", r[0], r[1], r[2], r[3], r[4])) return false;
+      Take_Range(q, r);
     }
   }
   if (h.Eps < 0.001f) h.Eps = 0.01f;

@@ -11,6 +11,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/restraints_tail.h"
+#include "refine/profile/resolution_file.h"
 
 namespace rivano {
 
@@ -73,6 +74,8 @@ void Init_Phase_Pattern_Defaults() {
   Reset_Mode_Blocks();
   Reset_Restraints_Tail();
   Reset_Profile_Points();
+  // What a previous file's instrument files gave (unit 13 closed too).
+  Reset_Resolution_Files();
 
   m.Atom_Parameters.Clear();
   m.Phase_Pattern_Parameters.Size_For(npatt);

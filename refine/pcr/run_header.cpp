@@ -12,6 +12,8 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/profile/resolution_file.h"
+#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {
@@ -371,6 +373,18 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       return false;
     }
     p.Nsc_Abs = std::abs(p.Nsc);
+    if (p.Res == 0) continue;
+    // The instrument file fills the pattern's resolution data and may set the wavelengths,
+    // the range and other instrument values that the lines below respect.
+    Read_Resolution_File(q);
+    if (Run_Errors().Run_Error_Flag) {
+      // The run driver shows the resolution reader's own message; the control-file error
+      // code says that the reading stopped, so that no caller takes the model as read.
+      const std::string text = Trimmed(Run_Errors().Run_Error_Text);
+      Set_Pcr_Error({fortio::Format("(A,I3)", " Error reading the resolution file of pattern ", q),
+                     " " + text.substr(0, 130)});
+      return false;
+    }
   }
 
   // Output flags.

@@ -77,7 +77,7 @@ TEST_F(RunHeader, MultiPatternFormWithWeightsWghtAndFiles) {
   Put_File("a.dat", "");
   Put_File("b.xye", "");
   Put_File("c.int", "");
-  Put_File("inst.irf", "");
+  Put_File("inst.irf", "instrument\n 0.01 -0.02 0.03 0.0 0.05 0.0\n");
   const std::string text =
       "Three patterns\n"
       "NPATT      3      1 1 0\n"
