@@ -306,7 +306,9 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
     out.Line("!");
     out.Line("! Histogram coefficients for interpolating the incident spectrum ");
     out.Line("!    Wavelength         Flux             Code");
-    for (int k = 0; k < in.Inc_Spect; ++k)
+    // The points read (a model whose reading stopped before them has none).
+    const int n = std::min(in.Inc_Spect, static_cast<int>(in.Histogram_Wavelength.size()));
+    for (int k = 0; k < n; ++k)
       out.Put("(2F15.5,F15.2)", in.Histogram_Wavelength[static_cast<std::size_t>(k)], PG().V(41 + k, q), PG().C(41 + k, q));
   }
   if (in.Abs_Model == 1) {

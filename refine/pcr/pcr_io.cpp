@@ -109,6 +109,15 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     }
     return tokens;
   };
+  // Comment lines are skipped by the reader: what they show cannot spoil the next reading.
+  const bool comments_only = !recs.empty() && std::all_of(recs.begin(), recs.end(), [](const std::string& r) {
+    const std::size_t at = r.find_first_not_of(' ');
+    return at != std::string::npos && r[at] == '!';
+  });
+  if (comments_only) {
+    for (auto& r : recs) lines_.push_back(std::move(r));
+    return;
+  }
   bool merged = false;
   if (!items.view().empty() && literal_stars == 0 && fmt.find('\'') == std::string_view::npos &&
       fmt.find('"') == std::string_view::npos) {
@@ -117,20 +126,29 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     fortio::Items probe;
     std::size_t expected = 0;
     bool texts = false;
+    // Texts that follow one another are counted as the one text they make on the line
+    // ("a.dat" and ",  PCR-file" join without a blank, and no number is lost there).
+    std::string run;
+    auto end_run = [&] {
+      expected += tokens_of(run);
+      run.clear();
+    };
     for (const auto& it : items.view()) {
       if (it.kind == fortio::Kind::Character) {
         texts = true;
         std::string x(it.s);
         for (char& ch : x)
           if (ch != ' ') ch = 'X';
-        expected += tokens_of(x);
+        run += x;
         masked.push_back(std::move(x));
         probe.Add(std::string_view(masked.back()));
       } else {
+        end_run();
         ++expected;
         probe.Add(it);
       }
     }
+    end_run();
     std::size_t tokens = 0;
     if (texts) {
       for (const auto& r : fortio::Write_Records(fmt, probe.view())) tokens += tokens_of(r);

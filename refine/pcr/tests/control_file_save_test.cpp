@@ -93,3 +93,54 @@ TEST_F(ControlFileSave, AHalfDecodedModelIsNeverWritten) {
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// Whole models read from the round-trip fixtures and saved through the writer's frame.
+class ControlFileWrite : public testing::Pcr_Dir_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Dir_Test::SetUp();
+    Data_Files({"a.dat", "b.dat", "c.dat"});
+  }
+  int Read_Fixture(const std::string& name) {
+    const std::string text = Get_File(std::string(RVS_TEST_DATA) + "/round_trip/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return Read_Text(text);
+  }
+};
+
+TEST_F(ControlFileWrite, WholeModelsAreRewrittenInPlaceOrAsNew) {
+  for (const char* name : {"cw_single.pcr", "multi_tof_ed_cw.pcr"}) {
+    ASSERT_EQ(Read_Fixture(name), 0) << name << Msg(1);
+    const std::string user = Get_File("run.pcr");
+    for (int pcr : {2, 1}) {
+      Pcr_Model_State().Head.Pcr = pcr;
+      Pcr_Text expected;
+      ASSERT_TRUE(Compose_Control_File(expected));
+      Write_Control_File();
+      EXPECT_EQ(gemlat::FindFMT_Error_Code, 0) << name << Msg(1) << Msg(2);
+      EXPECT_TRUE(Get_File(pcr == 1 ? "run.pcr" : "run.new") == expected.Joined()) << name << " Pcr " << pcr;
+      if (pcr == 2) EXPECT_TRUE(Get_File("run.pcr") == user) << name;
+    }
+    std::filesystem::remove("run.new");
+  }
+}
+
+TEST_F(ControlFileWrite, AValueTooWideInAPhaseLineKeepsTheControlFile) {
+  ASSERT_EQ(Read_Fixture("cw_single.pcr"), 0) << Msg(1);
+  const std::string user = Get_File("run.pcr");
+  // Biso of the second atom, written with F9.5 on its atom line.
+  Pcr_Model_State().Atom_Parameters.V(2, 4) = 12345.0f;
+  Pcr_Model_State().Head.Pcr = 1;
+  Write_Control_File();
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_NE(Msg(2).find("Ox     O"), std::string::npos) << Msg(2);
+  EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos) << Msg(3);
+  EXPECT_EQ(Get_File("run.pcr"), user);
+  EXPECT_NE(Get_File("run.new").find("*********"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rivano
