@@ -261,8 +261,10 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       out.Abnormal_End = 1;
       return out;
     }
+    if (m.Restraints && m.Restraints->Has_Soft()) Apply_Soft_Restraints(*m.Restraints, ne, chi2);
     if (m.Soft_Restraints) m.Soft_Restraints(ne, chi2);
     if (m.Mat == 3) Dump_Normal_Equations(ne, 1, c, m.Listing_Unit);
+    if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Linear_Restraints) m.Linear_Restraints(ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     if (npar >= 1) {

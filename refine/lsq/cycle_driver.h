@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/restraints.h"
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/cw_profile.h"
 
@@ -66,6 +67,9 @@ struct Cycle_Model {
   std::vector<Cycle_Pattern>* Patterns = nullptr;
   // Fills the patterns' records from the current values, before each cycle.
   std::function<void(int cycle)> Prepare;
+  // Restraints of the model (distances, angles, moments and linear restraints), added with
+  // the cycle's Chi2 before the hooks below.
+  Restraint_Model* Restraints = nullptr;
   // Restraints, with the cycle's Chi2.
   std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
   // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.

@@ -194,5 +194,50 @@ TEST(CycleDriver, PointsWithInfiniteWeightAreLeftOut) {
   EXPECT_NE(sink.lines.back().find("infinite weight"), std::string::npos);
 }
 
+// The model's restraints reach the normal equations between the data and the solution: a
+// linear restraint on a parameter that no point depends on makes the matrix regular and
+// takes the parameter to its target.
+TEST(CycleDriver, RestraintsOfTheModelEnterTheNormalEquations) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  std::vector<Linear_Restraint> lin(1);
+  lin[0].Value = 0.25f;
+  lin[0].Sigma = 0.001f;
+  lin[0].Coefficients = {1.0f};
+  lin[0].Parameters = {kNpar + 1};
+  Restraint_Model rm;
+  rm.npar = kNpar + 1;
+  rm.Linear = &lin;
+  double extra = 0.0;
+  Cycle_Model m;
+  m.npar = kNpar + 1;
+  m.NCY = 20;
+  m.Eps = 0.01f;
+  m.Threads = 1;
+  m.Listing_Unit = 0;
+  m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero", "Free"};
+  m.Patterns = &r.patterns;
+  m.Restraints = &rm;
+  m.Prepare = [&](int) {
+    r.Fill(r.patterns[0]);
+    rm.VALX.assign(static_cast<std::size_t>(kNpar), 0.0f);
+    for (int k = 1; k <= kNpar; ++k) rm.VALX[static_cast<std::size_t>(k - 1)] = static_cast<float>(r.v[static_cast<std::size_t>(k)]);
+    rm.VALX.push_back(static_cast<float>(extra));
+  };
+  m.Write_Cycle_Results = [&](int, int, const Normal_Equations& ne) {
+    for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    extra += ne.VX[static_cast<std::size_t>(kNpar)];
+  };
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Set_Message_Sink(nullptr);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  EXPECT_NEAR(extra, 0.25, 1e-5);
+  EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+}
+
 }  // namespace
 }  // namespace rivano

@@ -1,0 +1,356 @@
+#include "refine/lsq/bragg_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "lib/math/general_maths.h"
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/lsq/cycle_driver.h"
+#include "refine/profile/peak_shapes.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr float kRad = 57.29578f;
+constexpr int kPhaseUnit = 1 << 27;
+constexpr int kComponentUnit = 1 << 24;
+
+// A point index from a real, clamped before the conversion.
+int Point_Index(double v) {
+  if (!(v > -1.0e9)) return -1000000000;
+  if (v > 1.0e9) return 1000000000;
+  return static_cast<int>(v);
+}
+
+void Screen_Int(const char* text, int n) { Write_Screen_Line(fortio::Format("(A,I3)", text, n)); }
+void Screen_Real(const char* text, float v) { Write_Screen_Line(fortio::Format("(A,G10.3)", text, v)); }
+
+}  // namespace
+
+int Encode_Irefs(int phase, int component, int h, int k, int l) {
+  const int low = (component & 7) * kComponentUnit + ((h + 128) & 255) * 65536 + ((k + 128) & 255) * 256 + ((l + 128) & 255);
+  return phase <= 8 ? phase * kPhaseUnit + low : -((phase - 8) * kPhaseUnit + low);
+}
+
+void Decode_Irefs(int code, int& phase, int& component, std::array<int, 3>& hkl) {
+  const int q = code / kPhaseUnit;
+  phase = q >= 0 ? q : 8 - q;
+  const long long a = code < 0 ? -static_cast<long long>(code) : code;
+  component = static_cast<int>((a / kComponentUnit) % 8);
+  hkl = {static_cast<int>((a >> 16) & 255) - 128, static_cast<int>((a >> 8) & 255) - 128, static_cast<int>(a & 255) - 128};
+}
+
+Rf_Position Corrected_Position(const Rf_Pattern& pat, const Rf_Phase& ph, const Rf_Reflection& r) {
+  Rf_Position at;
+  const float pos = r.REFS[1];
+  at.M = pos;
+  if (pat.Uni == 0) {
+    const float c = pat.Cos2theta_Shift ? std::cos(pos / kRad) : std::cos(pos / (2.0f * kRad));
+    at.M = pos + pat.Zero + (pat.SySin + ph.Shift_Sin) * std::sin(pos / kRad) + ph.Shift_Const +
+           (pat.SyCos + ph.Shift_Cos) * c;
+    at.Asym = pos <= pat.RLIM;
+    at.Tan_Th = std::tan(pos / (2.0f * kRad));
+    if (std::abs(pos - 90.0f) >= 1.0e-5f) at.Tan_2Th = std::tan(pos / kRad);
+  } else if (pat.Uni == 1) {
+    // Shape 10 carries its zero in the stored position; the other shapes of the pattern
+    // keep the pattern's zero.
+    if (ph.Npr != 10) at.M = pos + pat.Zero + pat.Calib_1 * r.REFS[3] * r.REFS[3] + pat.Calib_2;
+  } else if (pat.Uni == 2) {
+    const float d = r.REFS[3];
+    at.M = pos + pat.Zero + (d != 0.0f ? pat.Calib_1 / (d * d) : 0.0f);
+  }
+  return at;
+}
+
+bool Set_Reflection_Shape(const Rf_Pattern& pat, const Rf_Phase& ph, int p, const Rf_Reflection& r,
+                          const Rf_Position& at) {
+  Peak_Shape_State& ps = Peak_Shapes();
+  Profile_Work_Type& w = ps.Profile_Work;
+  const int n = pat.Number, npr = ph.Npr;
+  const float H = r.REFS[0], pos = r.REFS[1];
+  w.Current_Phase = p;
+  w.Fwhm = H;
+  w.Asym_Flag = at.Asym;
+  switch (npr) {
+    case 5:
+    case 11:
+    case 12:
+      ps.Shape_Eta(p, n) = ph.S0 + ph.S1 * pos + ph.SH * H;
+      if (npr == 11) {
+        ps.Shape_Eta_Right(p, n) = ph.Eta_Right_A + ph.Eta_Right_B * pos;
+        w.Fwhm_Right = r.HALFL;
+      }
+      break;
+    case 6:
+      ps.Shape_Eta(p, n) = 100.0f * ph.S1 / pos + ph.S0 + 10000.0f * ph.S2 / (pos * pos);
+      if (!Calc_Pearson7_Norm(n)) return false;
+      break;
+    case 7:
+      ps.Shape_Eta(p, n) = r.GAM;
+      break;
+    case 4:
+      if (pat.Uni == 0) {
+        ps.Shape_Eta(p, n) = ph.S0;
+        w.Triple_X = ph.S1;
+        w.Triple_Y = ph.S2 + ph.AD * at.Tan_Th;
+        w.Triple_Sep = kRad * ph.AS * at.Tan_Th;
+      }
+      break;
+    default:
+      break;
+  }
+  if (npr == 7 || npr == 12) {
+    w.Asym_SL = ph.AS + r.SL_I;
+    w.Asym_DL = ph.AD + r.DL_I;
+  }
+  if (pat.Uni == 1) {
+    w.Tof_D = r.REFS[3];
+    w.Tof_Alpha = r.REFS[4];
+    w.Tof_Beta = r.REFS[5];
+    w.Tof_Hg = H;
+    w.Tof_Eta = r.GAM;
+    w.Tof_Kappa = ph.Tof_Extra;
+  }
+  return true;
+}
+
+float Asymmetry_Factor(const Rf_Phase& ph, const Rf_Position& at, float delta, float H) {
+  if (!at.Asym || H == 0.0f) return 1.0f;
+  float Fa = 0.0f, Fb = 0.0f;
+  Calc_Asymmetry_Functions(delta / H, Fa, Fb);
+  const float A = 1.0f - (ph.Asym[0] * Fa + ph.Asym[1] * Fb) / at.Tan_Th - (ph.Asym[2] * Fa + ph.Asym[3] * Fb) / at.Tan_2Th;
+  return A > 0.0f ? A : 1.0e-4f;
+}
+
+Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
+  Rf_Pattern p;
+  p.Number = c.Number;
+  p.Active = c.Refined;
+  p.Uni = 0;
+  p.Wdt = c.Pat.Wdt;
+  p.RLIM = c.Pat.AsyLim;
+  p.Zero = c.Pat.Zero.value;
+  p.SyCos = c.Pat.SyCos.value;
+  p.SySin = c.Pat.SySin.value;
+  p.Cos2theta_Shift = c.Pat.Cos2theta_Shift;
+  p.Excluded = c.Windows.Excluded;
+  p.Constant_Step = c.Windows.Constant_Step;
+  p.X0 = c.Windows.Thmin;
+  p.Step = c.Windows.Step;
+  p.TXV = c.x;
+  p.Y = c.y;
+  p.YC = c.yc;
+  p.BK = c.bk;
+  p.Background = c.Background;
+  for (float y : c.y) p.Ymax_Obs = std::max(p.Ymax_Obs, y);
+  const std::size_t nref = std::min(c.Refl.size(), c.Peaks.size());
+  p.MaxREFLX = static_cast<int>(nref) + 2;
+  const std::size_t npts = c.x.size();
+  p.KR.assign(npts, 0);
+  if (c.Table.First.size() == npts && c.Table.Last.size() == npts && c.Table.Excluded.size() == npts)
+    for (std::size_t i = 0; i < npts; ++i) {
+      if (c.Table.Excluded[i])
+        p.KR[i] = p.MaxREFLX;
+      else if (c.Table.Has(static_cast<int>(i)))
+        p.KR[i] = (c.Table.First[i] + 1) + p.MaxREFLX * (c.Table.Last[i] + 1);
+    }
+  p.Refl.resize(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Reflection& r = c.Refl[j];
+    const Cw_Peak& k = c.Peaks[j];
+    Rf_Reflection& o = p.Refl[j];
+    o.IREFS = Encode_Irefs(r.Phase, r.K == 2 ? 2 : 0, r.h, r.k, r.l);
+    o.IHKL = r.Kvec;
+    if (k.Computed) {
+      o.REFS = {k.H, k.T_B, k.Intensity_Factor, k.d, 0.0f, 0.0f};
+      o.FF = k.FF;
+      o.HALFL = k.HL;
+      o.GAM = k.Eta;
+    }
+  }
+  p.Phases.resize(c.Phases.size());
+  for (std::size_t v = 0; v < c.Phases.size(); ++v) {
+    const Cw_Phase& ph = c.Phases[v];
+    Rf_Phase& o = p.Phases[v];
+    o.In_Pattern = ph.Active;
+    o.Npr = ph.Npr;
+    o.Scale = ph[Cw_Slot::Scale].value;
+    if (ph.Ph_Shift) {
+      o.Shift_Const = ph[Cw_Slot::Zero_ph].value;
+      o.Shift_Cos = ph[Cw_Slot::SyCos_ph].value;
+      o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
+    }
+    o.Asym = {ph[Cw_Slot::Asy1].value, ph[Cw_Slot::Asy2].value, ph[Cw_Slot::Asy3].value, ph[Cw_Slot::Asy4].value};
+    o.S0 = ph[Cw_Slot::Shape1].value;
+    o.S1 = ph[Cw_Slot::X].value;
+    o.S2 = ph[Cw_Slot::Y].value;
+    o.SH = ph[Cw_Slot::Xi].value;
+    o.Eta_Right_A = ph[Cw_Slot::Etar0].value;
+    o.Eta_Right_B = ph[Cw_Slot::Xr].value;
+    o.AS = ph[Cw_Slot::SL].value;
+    o.AD = ph[Cw_Slot::DL].value;
+  }
+  return p;
+}
+
+bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
+  if (!run.Patterns) return true;
+  Peak_Shape_State& ps = Peak_Shapes();
+  Profile_Work_Type& w = ps.Profile_Work;
+  const int lu = run.Listing_Unit;
+  for (Rf_Pattern& pat : *run.Patterns) {
+    if (!pat.Active) continue;
+    const int n = pat.Number;
+    if (listing && lu > 0) units::Write(lu, "(/,A,I3)", " => ---------> Pattern#", n);
+    Screen_Int(" => ---------> Pattern#", n);
+    const float threshold = 1.0e-6f * pat.Ymax_Obs;
+    const int npts = static_cast<int>(std::min({pat.TXV.size(), pat.Y.size(), pat.YC.size()}));
+    auto x = [&pat](int i) { return pat.TXV[static_cast<std::size_t>(i - 1)]; };
+    // The step of a point; the last point has no successor and takes the interval before it.
+    auto step = [&](int i) {
+      if (i < npts) return x(i + 1) - x(i);
+      if (npts >= 2) return x(npts) - x(npts - 1);
+      return pat.Constant_Step && pat.Step > 0.0f ? pat.Step : 1.0f;
+    };
+    const int nph = static_cast<int>(pat.Phases.size());
+    for (int p = 1; p <= nph; ++p) {
+      Rf_Phase& ph = pat.Phases[static_cast<std::size_t>(p - 1)];
+      w.Current_Phase = std::min(p, Shape_Max_Phases);
+      if ((std::abs(ph.Irf) == 4 && ph.In_Pattern) || run.Cry == 4) {
+        if (run.Calc_Sc_R_Factors) run.Calc_Sc_R_Factors(n, p, 0, pass_on);
+        continue;
+      }
+      if (!ph.In_Pattern) continue;
+      const int npr = ph.Npr;
+      float SIo = 0.0f, SdI = 0.0f, SFo = 0.0f, SdF = 0.0f;
+      int no_modulus = 0;
+      const bool le_bail = ph.Jbt == 2 || ph.Jbt == -2;
+      // The nearest earlier reflection of the phase with the same indices and IHKL.
+      std::map<std::tuple<int, int, int, int>, std::size_t> earlier;
+      for (std::size_t j = 0; j < pat.Refl.size(); ++j) {
+        Rf_Reflection& r = pat.Refl[j];
+        int rp = 0, comp = 0;
+        std::array<int, 3> hkl{};
+        Decode_Irefs(r.IREFS, rp, comp, hkl);
+        if (rp != p) continue;
+        const auto key = std::make_tuple(hkl[0], hkl[1], hkl[2], r.IHKL);
+        const float H = r.REFS[0], Q = r.REFS[2];
+        const Rf_Position at = Corrected_Position(pat, ph, r);
+        const float M = at.M;
+        const bool asym = at.Asym;
+        float L = pat.Wdt * H, U = L;
+        if (npr == 11) U = pat.Wdt * r.HALFL;
+        if (pat.Uni == 1 && npr != 7) {
+          const float a = r.REFS[4], b = r.REFS[5];
+          L = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));
+          U = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
+        }
+        if (!Set_Reflection_Shape(pat, ph, p, r, at)) {
+          if (lu > 0) units::Write_Record(lu, ps.Error_Listing);
+          Show_Stop_Warning_Box(ps.Error_Message, true);
+          return false;
+        }
+        bool excluded = false;
+        for (const auto& [lo, hi] : pat.Excluded)
+          if (M >= lo - pat.Widen * L && M <= hi + pat.Widen * U) excluded = true;
+        if (excluded) {
+          earlier[key] = j;
+          continue;
+        }
+        int first = 0, last = -1;
+        if (pat.Constant_Step && pat.Step > 0.0f) {
+          first = Point_Index((static_cast<double>(M) - L - pat.X0) / pat.Step + 1.5);
+          last = Point_Index((static_cast<double>(M) + U - pat.X0) / pat.Step + 1.5);
+        } else if (npts > 0) {
+          first = gemlat::Locate_Real_N(pat.TXV, npts, M - L);
+          last = gemlat::Locate_Real_N(pat.TXV, npts, M + U);
+        }
+        first = std::clamp(first, 1, std::max(npts, 1));
+        last = std::min(last, npts);
+        float Sc = 0.0f, So = 0.0f;
+        for (int i = first; i <= last; ++i) {
+          const std::size_t ii = static_cast<std::size_t>(i - 1);
+          const int kr = ii < pat.KR.size() ? pat.KR[ii] : 0;
+          if (kr == 0 || kr == pat.MaxREFLX) continue;
+          const float delta = x(i) - M;
+          const float Hs = (npr == 11 && delta > 0.0f) ? r.HALFL : H;
+          if (!(Hs != 0.0f)) continue;
+          const float z2 = delta * delta / (Hs * Hs);
+          if (z2 > pat.Wdt * pat.Wdt) continue;
+          w.Delta = delta;
+          w.X_Point = x(i);
+          w.Peak_Pos = M;
+          float P = Calc_Profile_Value(n, npr, z2, M);
+          if (ps.Error) {
+            Show_Stop_Warning_Box(ps.Error_Message, true);
+            return false;
+          }
+          if (asym) P *= Asymmetry_Factor(ph, at, delta, H);
+          const float g = step(i) * P;
+          Sc += g;
+          const float yc = pat.YC[ii];
+          if (std::abs(yc) > threshold) {
+            const float b = Get_Background_At_Point(pat.Background, pat.TXV, pat.BK, i);
+            So += g * (pat.Y[ii] - b) / yc;
+          } else {
+            So += g;
+          }
+        }
+        const float K = ph.Scale * Q * r.FF * r.CORR;
+        const float Io = std::max(1.0e-8f, K * So);
+        float Ic = K * Sc, ratio = 1.0f;
+        if (Ic <= 1.0e-8f)
+          Ic = 1.0e-8f;
+        else
+          ratio = Io / Ic;
+        SIo += Io;
+        SdI += std::abs(Io - Ic);
+        // Without an intensity factor or a scale there is no modulus to compare.
+        if (Q * ph.Scale != 0.0f) {
+          const float Fo = std::sqrt(std::abs(Io / Q / ph.Scale)), Fc = std::sqrt(std::abs(Ic / Q / ph.Scale));
+          SFo += Fo;
+          SdF += std::abs(Fo - Fc);
+        } else {
+          ++no_modulus;
+        }
+        if (le_bail) {
+          auto it = pat.Uni == 0 && comp >= 2 ? earlier.find(key) : earlier.end();
+          if (it != earlier.end())
+            r.FF = pat.Refl[it->second].FF;
+          else
+            r.FF *= ratio;
+        }
+        earlier[key] = j;
+      }
+      const float RB = 100.0f * SdI / std::max(1.0f, SIo);
+      const float RF = 100.0f * SdF / std::max(1.0f, SFo);
+      ph.R_Bragg = RB;
+      if (no_modulus > 0) {
+        const std::string line = fortio::Format("(A,I3,A,I6)", " => Warning! zero scale or intensity factor in phase:", p,
+                                                ", reflections left out of the RF-factor:", no_modulus);
+        Write_Screen_Line(line);
+        if (listing && lu > 0) units::Write(lu, "(A)", line);
+      }
+      if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+        if (listing && lu > 0) units::Write(lu, "(A,I3,/,A,G10.3)", " => Phase:", p, " => Magnetic R-factor:", RB);
+        Screen_Int(" => Phase:", p);
+        Screen_Real(" => Magnetic R-factor:", RB);
+      } else {
+        if (listing && lu > 0)
+          units::Write(lu, "(A,I3,2(/,A,G10.3))", " => Phase:", p, " =>    Bragg R-factor:", RB, " =>    RF-factor     :", RF);
+        Screen_Int(" => Phase:", p);
+        Screen_Real(" =>    Bragg R-factor:", RB);
+        Screen_Real(" =>    RF-factor     :", RF);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace rivano
