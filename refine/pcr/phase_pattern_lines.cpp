@@ -13,6 +13,8 @@
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/profile/strain_broadening.h"
+#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {
@@ -425,7 +427,12 @@ bool Read_Shift_Block(int p, int q) {
   if (!Read_Slot_Line("fff", p, q, {38, 39, 40}, true)) return false;
   const int m = pr.ModS;
   if (m == 1 || m == -1) return Read_Data("fff", pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]);
-  if (Has_Laue_Shift(m)) return Read_Groups(Shift_Groups(m), p, q);
+  if (Has_Laue_Shift(m)) {
+    if (!Read_Groups(Shift_Groups(m), p, q)) return false;
+    for (const std::string& w : Changed_Term_Warnings(p, 0, 0, 0.0f, m, pp.V(p, 64, q), pp.V(p, 73, q)))
+      Write_Screen_Line(w);
+    return true;
+  }
   if (m <= -2) {
     if (m < -10) {
       Set_Pcr_Error({" Too many shift conditions! "});
@@ -472,6 +479,8 @@ bool Read_Microstructure(int p, int q) {
     } else {
       if (ph.Str == -1 && !Read_Slot_Run(6, p, q, 51)) return false;
       if (!Read_Groups(Strain_Groups(sm, ph.Str == 4), p, q)) return false;
+      for (const std::string& w : Changed_Term_Warnings(p, ph.Str, sm, pp.V(p, 21, q), 0, 0.0f, 0.0f))
+        Write_Screen_Line(w);
     }
   }
   if (Lorentzian_Strain_Present(p, q) && !Read_Data("ff", pp.V(p, 33, q), pp.C(p, 33, q))) return false;

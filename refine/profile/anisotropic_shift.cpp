@@ -45,7 +45,9 @@ bool Shift_Terms(int mods, double h, double k, double l, std::array<double, 21>&
       return true;
     case 113:
     case 114:
-      F = {h2 + k2 + l2 + h * k + h * l + k * l, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
+      // The one cubic second-order form is h^2 + k^2 + l^2: the mixed products hk + hl + kl
+      // change sign with the indices and would move equivalent reflections apart.
+      F = {h2 + k2 + l2, h2 * h2 + k2 * k2 + l2 * l2, h2 * k2 + h2 * l2 + k2 * l2};
       n = 3;
       return true;
     default:

@@ -20,8 +20,9 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   out.Computed = false;
   out.Listing.clear();
   if (!ph.Contributes) return;
-  auto add = [&](int n, float v) {
-    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  // Each entry carries the multiplier of the code that moves the value.
+  auto add = [&](const Refined_Value& code, float v) {
+    if (code.Number >= 1 && code.Number <= npar) deriv[static_cast<std::size_t>(code.Number - 1)] += code.Multiplier * v;
   };
   const peak_detail::Gaussian_Set gs = peak_detail::Gaussian_Of(pat, ph, r.kk);
   const Refined_Value &U = *gs.U, &V = *gs.V, &W = *gs.W;
@@ -84,16 +85,16 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   if (npar != 0) {
     peak_detail::Common_Entries(pat, ph, a, h, I, out.Asym_Corrected, deriv);
     const float g = tch ? gG : 1.0f;
-    add(U.Number, g * I * t * t);
-    add(V.Number, g * I * t);
-    add(W.Number, g * I);
-    add(ph.GauSiz.Number, g * I / a.cos2);
+    add(U, g * I * t * t);
+    add(V, g * I * t);
+    add(W, g * I);
+    add(ph.GauSiz, g * I / a.cos2);
     if (tch) {
-      add(ph.X.Number, 2 * I * gL * t);
-      add(ph.Y.Number, 2 * I * gL / a.cs);
+      add(ph.X, 2 * I * gL * t);
+      add(ph.Y, 2 * I * gL / a.cs);
     } else {
-      add(ph.X.Number, I * out.Two_Theta);
-      add(ph.Shape1.Number, I);
+      add(ph.X, I * out.Two_Theta);
+      add(ph.Shape1, I);
     }
   }
   out.DERSTO = std::move(deriv);
@@ -170,14 +171,15 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
     const float LH = lH + aH, LP = lP + aP;
     using WF = Width_Factor;
     const bool tch = npr == 7;
-    float eta_q = 0, q = 0;
+    float eta_q = 0, q = 0, gL = 1;
     if (tch) {
       q = pk.HL / H;
-      float Hc = H, qc = q, dq = 0;
+      float Hc = H, qc = q, dq = 0, gG = 0;
       Calc_TCH_Pseudo_Voigt(2, pk.HG, pk.HL, Hc, qc, nullptr, nullptr, nullptr, &dq);
       eta_q = dq;
+      Calc_TCH_Pseudo_Voigt(1, pk.HG, pk.HL, Hc, qc, nullptr, &gG, &gL);
+      if (!(gL > 0)) gL = 1;
     }
-    const float I = pk.FF * pk.CORR;
     const float HG = pk.HG > 0 ? pk.HG : H;
     for (std::size_t v = 0; v < deriv.size() && v < pk.DERSTO.size() && v < rr.Classes.size(); ++v) {
       const float e = pk.DERSTO[v];
@@ -190,13 +192,11 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
           f = tch ? (LH - lE * eta_q * q / H) / (2 * HG) : LH / (2 * H);
           break;
         case WF::X_Tan:
-        case WF::Lorentz: {
-          // e = 2 I dH/dHL dHL/dp: the width part, and the mixing through q.
-          const float dHL = rr.Classes[v] == WF::X_Tan ? pk.Tan_Theta : std::sqrt(pk.Tan_Theta * pk.Tan_Theta + 1);
-          deriv[v] += yr * lE * eta_q / H * (I * dHL - e * q / 2);
-          f = LH / 2;
+        case WF::Lorentz:
+          // e = 2 I dH/dHL dHL/dp (with the multiplier): the width part, and the mixing
+          // through q = HL/H, dq/dp = (dHL/dp - q dH/dp) / H = e (1/gL - q) / (2 I H).
+          f = LH / 2 + lE * eta_q * (1 / gL - q) / (2 * H);
           break;
-        }
         case WF::Eta: f = lE; break;
         case WF::Position: f = LP; break;
         case WF::Cell: f = LP / 2; break;

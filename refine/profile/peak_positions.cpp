@@ -63,20 +63,20 @@ float Intensity_Of(const Strf_Plan& plan, const Strf_Call& base, float ff_held, 
 void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
                     const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv) {
   const int npar = static_cast<int>(deriv.size());
-  auto add = [&](int n, float v) {
-    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  auto add = [&](const auto& code, float v) {
+    if (code.Number >= 1 && code.Number <= npar) deriv[static_cast<std::size_t>(code.Number - 1)] += code.Multiplier * v;
   };
-  if (ph.Scale.Value != 0) add(ph.Scale.Number, I / ph.Scale.Value);
+  if (ph.Scale.Value != 0) add(ph.Scale, I / ph.Scale.Value);
   const float K = a.q * kTwoThetaDeg * I / std::sqrt(a.sin2 * a.cos2);
   const std::array<float, 6> cell{h[0] * h[0], h[1] * h[1], h[2] * h[2], h[1] * h[2], h[0] * h[2], h[0] * h[1]};
-  for (int i = 0; i < 6; ++i) add(ph.Cell[i].Number, K * cell[i]);
+  for (int i = 0; i < 6; ++i) add(ph.Cell[i], K * cell[i]);
   if (asym) {
-    add(ph.S_L.Number, I);
-    add(ph.D_L.Number, I);
-    add(ph.Asy[0].Number, -I / a.t);
-    add(ph.Asy[1].Number, -I / a.t);
-    add(ph.Asy[2].Number, -I / a.tan2t);
-    add(ph.Asy[3].Number, -I / a.tan2t);
+    add(ph.S_L, I);
+    add(ph.D_L, I);
+    add(ph.Asy[0], -I / a.t);
+    add(ph.Asy[1], -I / a.t);
+    add(ph.Asy[2], -I / a.tan2t);
+    add(ph.Asy[3], -I / a.tan2t);
   }
   add(pat.Zero_Number, I);
   add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * a.theta) : std::cos(a.theta)));
@@ -113,7 +113,8 @@ void Common_Classes(const Pv_Pattern& pat, const Pv_Phase& ph, std::vector<Width
   using WF = Width_Factor;
   for (const Refined_Value* v : {&ph.U, &ph.V, &ph.W, &ph.U2, &ph.V2, &ph.W2, &ph.GauSiz}) set(v->Number, WF::Gauss_Width);
   for (const Refined_Value& v : ph.Cell) set(v.Number, WF::Cell);
-  for (int n : {pat.Zero_Number, pat.SyCos_Number, pat.SySin_Number, pat.Lambda_Number}) set(n, WF::Position);
+  for (const Refined_Code* n : {&pat.Zero_Number, &pat.SyCos_Number, &pat.SySin_Number, &pat.Lambda_Number})
+    set(n->Number, WF::Position);
   set(ph.S_L.Number, WF::Asym_SL);
   set(ph.D_L.Number, WF::Asym_DL);
   set(ph.Asy[0].Number, WF::Asym_Fa);
@@ -175,8 +176,9 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
   out.Computed = false;
   out.Listing.clear();
   if (!ph.Contributes) return;
-  auto add = [&](int n, float v) {
-    if (n >= 1 && n <= npar) deriv[static_cast<std::size_t>(n - 1)] += v;
+  // Each entry carries the multiplier of the code that moves the value.
+  auto add = [&](const auto& code, float v) {
+    if (code.Number >= 1 && code.Number <= npar) deriv[static_cast<std::size_t>(code.Number - 1)] += code.Multiplier * v;
   };
 
   // 1. Gaussian parameters of the reflection's wavelength.
@@ -274,24 +276,24 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
       const auto& kv = ph.Kvec[static_cast<std::size_t>(r.ivk - 1)];
       const std::array<float, 3> ds{E * h[2] + F * h[1] + 2 * A * h[0], D * h[2] + 2 * B * h[1] + F * h[0],
                                     2 * C * h[2] + D * h[1] + E * h[0]};
-      for (int i = 0; i < 3; ++i) add(kv[i].Number, K * (kv[i].Multiplier < 0 ? -1.0f : 1.0f) * ds[i]);
+      for (int i = 0; i < 3; ++i) add(kv[i], K * ds[i]);
     }
-    add(U.Number, I * t * t);
-    add(V.Number, I * t);
-    add(W.Number, I);
-    add(ph.GauSiz.Number, I / cos2);
+    add(U, I * t * t);
+    add(V, I * t);
+    add(W, I);
+    add(ph.GauSiz, I / cos2);
     for (int k = 0; k < 15; ++k) add(ph.Strain_Number[k], I * (t / 2) * dstr[k]);
-    add(ph.Xi.Number, hss * I * t);
-    add(ph.X.Number, I);
-    add(ph.Y.Number, I / cs);
+    add(ph.Xi, hss * I * t);
+    add(ph.X, I);
+    add(ph.Y, I / cs);
     if (ph.Size_Model != 0 || ph.Str > 1)
       for (int k = 0; k < 9; ++k) add(ph.Size_Number[k], I * dsiz[k] / cs);
     if (r.Spec_Ref) {
-      add(r.Corr[0].Number, I);
-      add(r.Corr[1].Number, I);
-      add(r.Corr[2].Number, I);
-      add(r.Corr[3].Number, I * t * t);
-      add(r.Corr[4].Number, I / cs);
+      add(r.Corr[0], I);
+      add(r.Corr[1], I);
+      add(r.Corr[2], I);
+      add(r.Corr[3], I * t * t);
+      add(r.Corr[4], I / cs);
     }
   }
   out.DERSTO = std::move(deriv);
@@ -310,15 +312,15 @@ std::vector<Width_Factor> Pv_Width_Classes(const Pv_Pattern& pat, const Pv_Phase
   };
   using WF = Width_Factor;
   peak_detail::Common_Classes(pat, ph, c);
-  for (int n : ph.Strain_Number) set(n, WF::Strain);
+  for (const Refined_Code& n : ph.Strain_Number) set(n.Number, WF::Strain);
   set(ph.Xi.Number, WF::Xi);
   set(ph.X.Number, WF::X_Tan);
   set(ph.Y.Number, WF::Lorentz);
   if (ph.Size_Model != 0 || ph.Str > 1)
-    for (int n : ph.Size_Number) set(n, WF::Lorentz);
+    for (const Refined_Code& n : ph.Size_Number) set(n.Number, WF::Lorentz);
   if (ph.ModS != 0) {
-    for (int n : ph.Shift_Number) set(n, WF::Position);
-    for (int n : ph.Shift_Number_1_2) set(n, WF::Position);
+    for (const Refined_Code& n : ph.Shift_Number) set(n.Number, WF::Position);
+    for (const Refined_Code& n : ph.Shift_Number_1_2) set(n.Number, WF::Position);
   }
   for (const auto& k : ph.Kvec)
     for (const Kvec_Component& comp : k) set(comp.Number, WF::Cell);

@@ -64,6 +64,15 @@ struct Strf_Call {
 };
 using Strf_Function = std::function<void(const Strf_Call& call, float& fc2, float& fc2_mag, std::span<float> deriv)>;
 
+// A refined-parameter number with the multiplier of its code (the value itself is held
+// elsewhere): a shift of parameter Number moves the value by Multiplier times the shift.
+struct Refined_Code {
+  int Number = 0;
+  float Multiplier = 1;
+  Refined_Code() = default;
+  Refined_Code(int number, float multiplier = 1) : Number(number), Multiplier(multiplier) {}  // NOLINT: from a number
+};
+
 // One component of a propagation vector with its refined-parameter number and multiplier.
 struct Kvec_Component {
   float Value = 0;
@@ -80,10 +89,10 @@ struct Pv_Phase {
   Refined_Value Scale, U, V, W, U2, V2, W2, GauSiz, X, Y, Xi, S_L, D_L, Shape1;
   std::array<Refined_Value, 4> Asy{};   // Asy1 .. Asy4
   std::array<Refined_Value, 6> Cell{};  // Cell_A .. Cell_F
-  std::array<int, 15> Strain_Number{};  // P1 .. P15
-  std::array<int, 9> Size_Number{};     // Q1 .. Q9
-  std::array<int, 21> Shift_Number{};   // T1 .. T21 (values 64 .. 84)
-  std::array<int, 2> Shift_Number_1_2{};   // values 39 and 40 (also T1 and T2)
+  std::array<Refined_Code, 15> Strain_Number{};  // P1 .. P15
+  std::array<Refined_Code, 9> Size_Number{};     // Q1 .. Q9
+  std::array<Refined_Code, 21> Shift_Number{};   // T1 .. T21 (values 64 .. 84)
+  std::array<Refined_Code, 2> Shift_Number_1_2{};   // values 39 and 40 (also T1 and T2)
   int Str = 0, Size_Model = 0, ModS = 0;
   std::vector<std::array<Kvec_Component, 3>> Kvec;
   Strain_Model_Data Strain;
@@ -97,7 +106,7 @@ struct Pv_Pattern {
   bool Lambda2_Widths = false;   // a negative Ratio: Lambda2 reflections use U-Lam2 ..
   float AsyLim = 0;
   bool Displacement = false;     // Job 1 or 3, or Ilo 3 or -2
-  int Zero_Number = 0, SyCos_Number = 0, SySin_Number = 0, Lambda_Number = 0;
+  Refined_Code Zero_Number, SyCos_Number, SySin_Number, Lambda_Number;
   int NPAR = 0;
 };
 

@@ -174,10 +174,11 @@ bool Texture_Factor(const PO_Settings& s, const PO_Reflection& r, Kind kind, Tex
   return true;
 }
 
-void Add(std::span<float> deriv, int number, float value) {
+void Add(std::span<float> deriv, int number, float mult, float value) {
   if (number > 0 && static_cast<std::size_t>(number) <= deriv.size())
-    deriv[static_cast<std::size_t>(number - 1)] += value;
+    deriv[static_cast<std::size_t>(number - 1)] += mult * value;
 }
+void Add(std::span<float> deriv, const Refined_Value& v, float value) { Add(deriv, v.Number, v.Multiplier, value); }
 
 bool Any_Refined(const PO_Settings& s, Kind kind) {
   int any = s.Bover.Number | s.Pref1.Number | s.Pref2.Number;
@@ -192,15 +193,15 @@ void Texture_Derivatives(const PO_Settings& s, const Texture& tx, float B, std::
   if (!tx.computed || tx.T == 0.0f) return;
   const float bt = B / tx.T;
   if (s.NORI <= 1) {
-    Add(deriv, s.Pref1.Number, tx.dG1 * bt);
-    Add(deriv, s.Pref2.Number, tx.dG2 * bt);
+    Add(deriv, s.Pref1, tx.dG1 * bt);
+    Add(deriv, s.Pref2, tx.dG2 * bt);
     return;
   }
   const int n = std::clamp(s.naxes, 0, 5);
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    Add(deriv, s.Axes[k].r_Number, tx.dr[k] * bt);
-    Add(deriv, s.Axes[k].f_Number, tx.df[k] * bt);
+    Add(deriv, s.Axes[k].r_Number, s.Axes[k].r_Mult, tx.dr[k] * bt);
+    Add(deriv, s.Axes[k].f_Number, s.Axes[k].f_Mult, tx.df[k] * bt);
   }
 }
 
@@ -232,14 +233,14 @@ void Calc_PO_Cw(const PO_Settings& s, int wavelength, const PO_Reflection& r, fl
   const float B = intensity;
   Scale_Derivatives(deriv, c);
   // Only a second-wavelength reflection carries the intensity ratio.
-  if (wavelength == 2 && L != 0.0f) Add(deriv, s.Lambda_rat.Number, B / L);
-  Add(deriv, s.Bover.Number, -2.0f * r.S2 * B);
+  if (wavelength == 2 && L != 0.0f) Add(deriv, s.Lambda_rat, B / L);
+  Add(deriv, s.Bover, -2.0f * r.S2 * B);
   Texture_Derivatives(s, tx, B, deriv);
   if (mabs && sr != 0.0f) {
     const float bs = B / sr;
-    Add(deriv, s.P0_mabs.Number, -bs);
-    Add(deriv, s.Cp_mabs.Number, -u * (1.0f - u) * bs);
-    Add(deriv, s.Tau_mabs.Number, -s.Cp_mabs.Value * (1.0f - 2.0f * u) / sw * bs);
+    Add(deriv, s.P0_mabs, -bs);
+    Add(deriv, s.Cp_mabs, -u * (1.0f - u) * bs);
+    Add(deriv, s.Tau_mabs, -s.Cp_mabs.Value * (1.0f - 2.0f * u) / sw * bs);
   }
 }
 
@@ -320,11 +321,11 @@ void Calc_PO_Tof(const PO_Settings& s, const PO_Reflection& r, float& corr, floa
   if (!derivatives || !Any_Refined(s, Kind::Tof)) return;
   const float B = intensity;
   Scale_Derivatives(deriv, c);
-  Add(deriv, s.Bover.Number, -2.0f * r.S2 * B);
+  Add(deriv, s.Bover, -2.0f * r.S2 * B);
   Texture_Derivatives(s, tx, B, deriv);
-  Add(deriv, s.ABSCOR1.Number, dA1 * B);
-  Add(deriv, s.ABSCOR2.Number, dA2 * B);
-  Add(deriv, s.Extinc.Number, dX * B);
+  Add(deriv, s.ABSCOR1, dA1 * B);
+  Add(deriv, s.ABSCOR2, dA2 * B);
+  Add(deriv, s.Extinc, dX * B);
 }
 
 void Calc_PO_Energy(const PO_Settings& s, const PO_Reflection& r, float& corr, float& intensity,
@@ -338,7 +339,7 @@ void Calc_PO_Energy(const PO_Settings& s, const PO_Reflection& r, float& corr, f
   if (!derivatives || !Any_Refined(s, Kind::Energy)) return;
   const float B = intensity;
   Scale_Derivatives(deriv, c);
-  Add(deriv, s.Bover.Number, -2.0f * r.S2 * B);
+  Add(deriv, s.Bover, -2.0f * r.S2 * B);
   Texture_Derivatives(s, tx, B, deriv);
 }
 

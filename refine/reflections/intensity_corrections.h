@@ -24,11 +24,16 @@ struct PO_Axis {
   int r_Number = 0;
   float f = 0;                       // volume fraction (PO_Frac_i); the last axis takes the rest
   int f_Number = 0;
+  float r_Mult = 1, f_Mult = 1;      // multipliers of their codes
 };
 
+// A refinable value with its refined-parameter number (0: fixed) and the multiplier of its
+// code: a shift of parameter Number moves the value by Multiplier times the shift, so the
+// derivative with respect to the parameter is Multiplier times that with respect to the value.
 struct Refined_Value {
   float Value = 0;
   int Number = 0;
+  float Multiplier = 1;
 };
 
 using Rotation_Matrix = std::array<std::array<int, 3>, 3>;

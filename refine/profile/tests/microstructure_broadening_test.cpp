@@ -137,6 +137,34 @@ TEST(StrainBroadening, TrigonalTermIsInvariantUnderTheThreefoldAxis) {
   EXPECT_NEAR(Trigonal_Quartic_Term(-1, 1, 1), 2.0 / 3.0, 1e-15);
 }
 
+TEST(StrainBroadening, ChangedTermsAreReportedWhenTheirCoefficientIsSet) {
+  struct Case {
+    int str, strain_model;
+    float s_211;
+    int mods;
+    float d2_200, d4_211;
+    std::vector<std::string> coefficients;
+  };
+  const Case cases[] = {
+      {1, 6, 0.5f, 0, 0, 0, {"S_211"}},
+      {1, 7, 0.5f, 107, 0, -2, {"S_211", "D4_211"}},
+      {1, 7, 0.0f, 106, 3, 0, {}},          // D2_200 of a trigonal form is unchanged
+      {4, 7, 0.5f, 0, 0, 0, {}},            // harmonics: their own terms
+      {0, 6, 0.5f, 0, 0, 0, {}},            // special model 6 is not the trigonal form
+      {1, 8, 0.5f, 108, 0, 1, {}},          // classes without the term
+      {0, 0, 0, 113, 0.1f, 0, {"D2_200"}},
+      {0, 0, 0, 114, 0.0f, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const auto w = Changed_Term_Warnings(3, c.str, c.strain_model, c.s_211, c.mods, c.d2_200, c.d4_211);
+    ASSERT_EQ(w.size(), c.coefficients.size()) << c.str << " " << c.strain_model << " " << c.mods;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      EXPECT_EQ(w[i].rfind(" => WARNING, phase 3: ", 0), 0u) << w[i];
+      EXPECT_NE(w[i].find(c.coefficients[i]), std::string::npos) << w[i];
+    }
+  }
+}
+
 TEST(StrainBroadening, ValuesAndUnitFactors) {
   Metric_Matrix GR{};
   Strain_Model_Data s;
@@ -337,10 +365,12 @@ TEST(AnisotropicShift, ModelsAndSelectiveConditions) {
   s.Uni = 1;
   s.Dtt1 = 7000;
   EXPECT_LT(Shift_Value(s, 1, {2, 1, 1}, 1.2, 0.3, GR, 0, nullptr), 0.0);   // to smaller times
-  // Cubic second order is h^2 + k^2 + l^2 + hk + hl + kl; 104 packs its derivatives.
+  // Cubic second order is h^2 + k^2 + l^2 alone (1 2 3 and its equivalent -1 2 3 alike);
+  // 104 packs its derivatives.
   s.Uni = 0;
   s.ModS = 113;
-  EXPECT_NEAR(Shift_Value(s, 1, {1, 2, 3}, 0.5, 1.0, GR, 0, nullptr), 0.01 * (14 + 2 + 3 + 6), 1e-12);
+  EXPECT_NEAR(Shift_Value(s, 1, {1, 2, 3}, 0.5, 1.0, GR, 0, nullptr), 0.01 * 14, 1e-12);
+  EXPECT_NEAR(Shift_Value(s, 1, {-1, 2, 3}, 0.5, 1.0, GR, 0, nullptr), 0.01 * 14, 1e-12);
   s.ModS = 104;
   s.T = {};
   s.T[6] = 1;
@@ -381,10 +411,7 @@ TEST(SizeAndShift, HarmonicAndClassFormsAreTheSameForEquivalentReflections) {
     const auto ops = Close(lc.gens);
     Shift_Model_Data sh;
     sh.ModS = lc.model == -2 ? -102 : 100 + lc.model;
-    // The cubic second-order term h^2 + k^2 + l^2 + hk + hl + kl is kept as stored files
-    // use it, though hk + hl + kl is not cubic; the fourth-order cubic terms are checked.
     for (int i = 0; i < 21; ++i) sh.T[i] = 0.2f + 0.05f * i;
-    if (lc.model >= 13) sh.T[0] = 0;
     Size_Model_Data sz = Size_2Theta(size_of.count(lc.model) ? size_of.at(lc.model) : 30);
     sz.Cell = lc.cell;
     for (const auto& h : hkls) {

@@ -221,8 +221,8 @@ TEST(PvPeaks, StoredDerivativesAgreeWithCentralDifferences) {
       {"Cell_D", 18, [](Fixture& f) -> float& { return f.ph.Cell[3].Value; }, TwoTheta, two},
       {"Cell_F", 20, [](Fixture& f) -> float& { return f.ph.Cell[5].Value; }, TwoTheta, two},
       {"kx", 29, [](Fixture& f) -> float& { return f.ph.Kvec[0][0].Value; }, TwoTheta, two},
-      {"kz (negative multiplier)", 30, [](Fixture& f) -> float& { return f.ph.Kvec[0][2].Value; }, TwoTheta,
-       [](const Peak_Output&) { return -2.0; }},
+      {"kz (multiplier -0.5)", 30, [](Fixture& f) -> float& { return f.ph.Kvec[0][2].Value; }, TwoTheta,
+       [](const Peak_Output&) { return -1.0; }},
       {"Lambda", 34, [](Fixture& f) -> float& { return f.pat.Lambda[0]; }, TwoTheta, one},
       {"Shift1", 28, [](Fixture& f) -> float& { return f.ph.Shift.Shift1; }, TwoTheta, one},
       {"Shft_ref", 37, [](Fixture& f) -> float& { return f.r.Corr[2].Value; }, TwoTheta, one},
@@ -310,6 +310,44 @@ struct Point_Fixture {
     return y;
   }
 };
+
+// A shift of parameter n moves a value by the multiplier of its code times the shift: the
+// stored entry and the point's derivative of every kind of parameter carry that multiplier.
+TEST(PvPeaks, EntriesCarryTheMultiplierOfTheirCode) {
+  using Set = std::function<void(Point_Fixture&, float)>;
+  struct Case {
+    const char* what;
+    int number;
+    Set set;
+  };
+  const Case cases[] = {
+      {"U", 2, [](Point_Fixture& p, float m) { p.f.ph.U.Multiplier = m; }},
+      {"X", 6, [](Point_Fixture& p, float m) { p.f.ph.X.Multiplier = m; }},
+      {"Y", 7, [](Point_Fixture& p, float m) { p.f.ph.Y.Multiplier = m; }},
+      {"Asy1", 11, [](Point_Fixture& p, float m) { p.f.ph.Asy[0].Multiplier = m; }},
+      {"Cell_A", 15, [](Point_Fixture& p, float m) { p.f.ph.Cell[0].Multiplier = m; }},
+      {"P1", 21, [](Point_Fixture& p, float m) { p.f.ph.Strain_Number[0].Multiplier = m; }},
+      {"Q1", 22, [](Point_Fixture& p, float m) { p.f.ph.Size_Number[0].Multiplier = m; }},
+      {"Shift1", 28, [](Point_Fixture& p, float m) { p.f.ph.Shift_Number[0].Multiplier = m; }},
+      {"kx", 29, [](Point_Fixture& p, float m) { p.f.ph.Kvec[0][0].Multiplier = m; }},
+      {"Zero", 31, [](Point_Fixture& p, float m) { p.f.pat.Zero_Number.Multiplier = m; }},
+      {"DHLo_ref", 36, [](Point_Fixture& p, float m) { p.f.r.Corr[1].Multiplier = m; }},
+  };
+  for (const Case& c : cases) {
+    Point_Fixture a;
+    const Peak_Output pk = a.f.Run();
+    const float x = pk.Two_Theta + 0.2f * pk.Fwhm;
+    std::vector<float> d1, d2;
+    a.Yc(x, &d1);
+    Point_Fixture b = a;
+    c.set(b, -0.5f);
+    b.Yc(x, &d2);
+    const auto n = static_cast<std::size_t>(c.number - 1);
+    EXPECT_NE(pk.DERSTO[n], 0.0f) << c.what;
+    EXPECT_FLOAT_EQ(b.f.Run().DERSTO[n], -0.5f * pk.DERSTO[n]) << c.what;
+    EXPECT_NEAR(d2[n], -0.5f * d1[n], 1e-6f * std::fabs(d1[n])) << c.what;
+  }
+}
 
 // The cell, propagation-vector and wavelength entries hold the derivative of the position
 // only (the widths and the asymmetry factor also move with the angle); their cases keep the
@@ -489,6 +527,8 @@ TEST(BasicPeaks, PointDerivativesAgreeWithCentralDifferences) {
       {"Asy3", 13, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[2].Value; }},
       {"Asy4", 14, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.Asy[3].Value; }},
       {"Zero", 31, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.pp.Zero; }, 1e-3f},
+      {"SyCos", 32, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.pp.SyCos; }, 1e-3f},
+      {"SySin", 33, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.pp.SySin; }, 1e-3f},
       {"S_L", 9, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.S_L.Value; }, 1e-4f, 0.12f},
       {"D_L", 10, {5, 7, 12}, [](Basic_Fixture& b) -> float& { return b.f.ph.D_L.Value; }, 1e-4f, 0.12f},
   };
@@ -511,6 +551,68 @@ TEST(BasicPeaks, PointDerivativesAgreeWithCentralDifferences) {
         EXPECT_NEAR(d[static_cast<std::size_t>(c.number - 1)], want, c.tol * std::fabs(want) + 1e-3 * y0)
             << c.what << " shape " << npr << " at " << offset;
       }
+}
+
+TEST(BasicPeaks, EntriesCarryTheMultiplierOfTheirCode) {
+  using Set = std::function<void(Basic_Fixture&, float)>;
+  struct Case {
+    const char* what;
+    int number;
+    std::vector<int> shapes;
+    Set set;
+  };
+  const Case cases[] = {
+      {"U", 2, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.ph.U.Multiplier = m; }},
+      {"GauSiz", 5, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.ph.GauSiz.Multiplier = m; }},
+      {"X", 6, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.ph.X.Multiplier = m; }},
+      {"Y", 7, {7}, [](Basic_Fixture& b, float m) { b.f.ph.Y.Multiplier = m; }},
+      {"Shape1", 40, {5, 12}, [](Basic_Fixture& b, float m) { b.f.ph.Shape1.Multiplier = m; }},
+      {"Asy2", 12, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.ph.Asy[1].Multiplier = m; }},
+      {"Cell_C", 17, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.ph.Cell[2].Multiplier = m; }},
+      {"SySin", 33, {5, 7, 12}, [](Basic_Fixture& b, float m) { b.f.pat.SySin_Number.Multiplier = m; }},
+  };
+  for (int npr : {5, 7, 12})
+    for (const Case& c : cases) {
+      if (std::find(c.shapes.begin(), c.shapes.end(), npr) == c.shapes.end()) continue;
+      Basic_Fixture a(npr);
+      const Peak_Output pk = a.Peak();
+      const float x = pk.Two_Theta - 0.3f * pk.Fwhm;
+      std::vector<float> d1, d2;
+      a.Yc(x, &d1);
+      Basic_Fixture b = a;
+      c.set(b, 2.5f);
+      b.Yc(x, &d2);
+      const auto n = static_cast<std::size_t>(c.number - 1);
+      EXPECT_NE(pk.DERSTO[n], 0.0f) << c.what << " shape " << npr;
+      EXPECT_FLOAT_EQ(b.Peak().DERSTO[n], 2.5f * pk.DERSTO[n]) << c.what << " shape " << npr;
+      EXPECT_NEAR(d2[n], 2.5f * d1[n], 1e-6f * std::fabs(d1[n])) << c.what << " shape " << npr;
+    }
+}
+
+// The cell coefficients and the wavelength act on the count through the position alone:
+// their point derivatives are the zero shift's times the change of 2theta.
+TEST(BasicPeaks, CellAndWavelengthActThroughThePosition) {
+  using Ref = std::function<float&(Basic_Fixture&)>;
+  const std::pair<int, Ref> params[] = {
+      {15, [](Basic_Fixture& b) -> float& { return b.f.ph.Cell[0].Value; }},
+      {17, [](Basic_Fixture& b) -> float& { return b.f.ph.Cell[2].Value; }},
+      {34, [](Basic_Fixture& b) -> float& { return b.f.pat.Lambda[0]; }},
+  };
+  for (int npr : {5, 7, 12})
+    for (const auto& [number, value] : params) {
+      Basic_Fixture base(npr);
+      const float x = base.Peak().Two_Theta + 0.3f * base.Peak().Fwhm;
+      std::vector<float> d;
+      base.Yc(x, &d);
+      Basic_Fixture up = base, down = base;
+      const float p = value(base), h = std::fabs(p) * 1e-3f;
+      value(up) = p + h;
+      value(down) = p - h;
+      const double dT = (double(up.Peak().Two_Theta) - double(down.Peak().Two_Theta)) / (double(p + h) - double(p - h));
+      const double want = double(d[30]) * dT;   // Zero is parameter 31
+      EXPECT_NEAR(d[static_cast<std::size_t>(number - 1)], want, 2e-3 * std::fabs(want) + 1e-6)
+          << "parameter " << number << " shape " << npr;
+    }
 }
 
 }  // namespace

@@ -240,6 +240,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, PO_Derivatives, ::testing::ValuesIn(Deriv_Cases(
                            return n;
                          });
 
+// A shift of parameter n moves the value by the multiplier of its code times the shift: each
+// derivative carries that multiplier.
+TEST(PO_Corrections, DerivativesCarryTheMultiplierOfTheirCode) {
+  PO_Settings s = Orthorhombic();
+  s.NORI = 2;
+  s.naxes = 2;
+  Set_Axis(s, 0, {0, 0, 1}, 0.8f, 0.6f);
+  Set_Axis(s, 1, {1, 1, 0}, 1.2f, 0.5f);
+  s.MORE = 1;
+  s.P0_mabs.Value = 0.05f;
+  s.Cp_mabs.Value = 0.3f;
+  s.Tau_mabs.Value = 0.2f;
+  s.Bover.Value = 0.4f;
+  s.Axes[0].r_Number = 1;
+  s.Axes[0].f_Number = 2;
+  s.P0_mabs.Number = 3;
+  s.Cp_mabs.Number = 4;
+  s.Bover.Number = 5;
+  const PO_Reflection r = Reflection(1, 2, 2);
+  std::vector<float> d1(5, 0.0f), d2(5, 0.0f);
+  Correction(s, K::Cw1, r, &d1);
+  s.Axes[0].r_Mult = -0.5f;
+  s.Axes[0].f_Mult = 2.0f;
+  s.P0_mabs.Multiplier = 0.25f;
+  s.Cp_mabs.Multiplier = -1.0f;
+  s.Bover.Multiplier = 3.0f;
+  Correction(s, K::Cw1, r, &d2);
+  const float m[5] = {-0.5f, 2.0f, 0.25f, -1.0f, 3.0f};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(d1[static_cast<std::size_t>(i)], 0.0f) << i + 1;
+    EXPECT_FLOAT_EQ(d2[static_cast<std::size_t>(i)], m[i] * d1[static_cast<std::size_t>(i)]) << i + 1;
+  }
+}
+
 TEST(PO_Corrections, FirstWavelengthHasNoRatioDerivative) {
   PO_Settings s = Orthorhombic();
   s.Wavelength_Factor = {1.0f, 0.5f};

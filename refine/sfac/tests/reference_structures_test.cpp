@@ -104,6 +104,14 @@ TEST(ReferenceStructures, RockSaltNeutrons) {
          {{2, 2, 0}, 0.0628741009004, 52.828, 0},
          {{3, 1, 1}, 0.086451888738, -23.788, 0}},
         192);
+  // With B = 1 A^2 on both sites (a = 5.6402 A): |F(111)| = 23.23 fm.
+  for (Strf_Atom& a : ph.Atoms) a.Slot[3] = 1.0;
+  Check(ph,
+        {{{1, 1, 1}, 0.023576115743, -23.23372903, 0},
+         {{2, 0, 0}, 0.0314348209907, 51.19319, 0},
+         {{2, 2, 0}, 0.0628696419814, 49.6089715, 0},
+         {{3, 1, 1}, 0.0864457577245, -21.81800221, 0}},
+        192);
 }
 
 TEST(ReferenceStructures, RutileWithAnisotropicDisplacements) {
