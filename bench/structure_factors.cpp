@@ -2,7 +2,9 @@
 // 48 operators, on one thread and on several.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "refine/sfac/magnetic_structure_factor.h"
@@ -49,6 +51,13 @@ rivano::Strf_Phase Big_Phase() {
   return ph;
 }
 
+// One thread, four, and every core of the machine.
+void Thread_Counts(benchmark::internal::Benchmark* b) {
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  b->Arg(1)->Arg(4);
+  if (all != 1 && all != 4) b->Arg(all);
+}
+
 void BM_Strf_Nuclear(benchmark::State& state) {
   const rivano::Strf_Phase ph = Big_Phase();
   const int threads = static_cast<int>(state.range(0));
@@ -67,7 +76,7 @@ void BM_Strf_Nuclear(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_Strf_Nuclear)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Strf_Nuclear)->Apply(Thread_Counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The magnetic structure factor with the derivatives of every atom slot: 2,000 satellites,
 // 50 magnetic atoms, 48 operators with their magnetic matrices.
@@ -111,6 +120,6 @@ void BM_Strf_Magnetic(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_Strf_Magnetic)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Strf_Magnetic)->Apply(Thread_Counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

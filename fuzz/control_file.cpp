@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rivano::Set_Message_Sink(&sink);
     ::unsetenv("RIVANO");
     std::filesystem::current_path(fuzz::Scratch_Dir());
-    for (const char* f : {"a.dat", "b.dat", "c.dat", "laue1.hkl", "flux.his"}) fuzz::Scratch_File(f, "");
+    for (const char* f : {"a.dat", "b.dat", "c.dat", "d.dat", "laue1.hkl", "laue2.hkl", "flux.his"}) fuzz::Scratch_File(f, "");
     // The instrument file that the header names is read with the header: one widths line.
     fuzz::Scratch_File("inst.irf", "instrument\n 0.01 -0.02 0.03 0.0 0.05 0.0\n");
     rivano::Pcr_Context().Code = "run";

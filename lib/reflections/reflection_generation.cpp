@@ -21,6 +21,28 @@ struct Candidate {
   float s;
 };
 
+// Storage of candidates that are all written before they are read: grown without the
+// zeros a value-initialising resize writes over the whole of it first.
+template <class T>
+struct Uninitialised_Allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Uninitialised_Allocator<U>;
+  };
+  Uninitialised_Allocator() = default;
+  template <class U>
+  Uninitialised_Allocator(const Uninitialised_Allocator<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Candidates = std::vector<Candidate, Uninitialised_Allocator<Candidate>>;
+
 // The multiplicity of the indices of a candidate; groups with a single rotation give every
 // index the same one.
 class Mult_Of {
@@ -93,9 +115,9 @@ bool L_Window(const Mat3f& g, int h, int k, float s_max, int& first, int& last) 
 }
 
 // The asymmetric-unit core: candidates in loop order, at most cap of them.
-std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
+Candidates Generate_Asu(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
                                     float s_min, float s_max, std::size_t cap, Variant variant) {
-  std::vector<Candidate> out;
+  Candidates out;
   const Box box = Index_Box(cell, s_max);
   if (!box.ok || cap == 0 || !(s_max >= s_min)) {
     // With a cap of 0 the first accepted reflection stops the generation: nothing is kept.
@@ -220,13 +242,14 @@ std::vector<Candidate> Generate_Asu(const Cell_Type& cell, const Space_Group_Typ
 
 // Orders entries by increasing s with the library's index sort, as every list of the
 // suite is ordered: equal values of s come out in the order that sort gives them.
-template <class T>
-void Sort_By_S(std::vector<T>& v) {
+template <class V>
+void Sort_By_S(V& v) {
+  using T = typename V::value_type;
   if (v.size() < 2) return;
   Sort_Records(std::span<T>(v), [](const T& x) { return x.s; });
 }
 
-void Order_By_S(std::vector<Candidate>& c, const bool* keep_order) {
+void Order_By_S(Candidates& c, const bool* keep_order) {
   if (keep_order && *keep_order) return;
   Sort_By_S(c);
 }
@@ -244,7 +267,7 @@ void S_Limits(float v1, float v2, char mode, float& s_min, float& s_max) {
 // The whole-sphere core, candidates grown as they are accepted.
 bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float s_min, float s_max,
                      std::size_t cap, const std::array<int, 3>* order, const std::array<int, 6>* limits,
-                     std::vector<Candidate>& out) {
+                     Candidates& out) {
   out.clear();
   std::array<int, 3> ord = {3, 2, 1};
   if (order) {
@@ -292,7 +315,7 @@ bool Generate_Sphere(const Cell_Type& cell, const Space_Group_Type& group, float
   return true;
 }
 
-void Fill_List(const std::vector<Candidate>& c, const Mult_Of& mult, Reflection_List_Type& list) {
+void Fill_List(const Candidates& c, const Mult_Of& mult, Reflection_List_Type& list) {
   list.Reflections.clear();
   list.Reflections.reserve(c.size());
   for (const Candidate& x : c) {
@@ -305,7 +328,7 @@ void Fill_List(const std::vector<Candidate>& c, const Mult_Of& mult, Reflection_
   list.Num_Reflections = static_cast<int>(c.size());
 }
 
-void Fill_Entries(const std::vector<Candidate>& c, const Mult_Of& mult, std::vector<Reflection_Entry_Type>& e) {
+void Fill_Entries(const Candidates& c, const Mult_Of& mult, std::vector<Reflection_Entry_Type>& e) {
   for (std::size_t i = 0; i < c.size(); ++i) {
     e[i].Hkl = c[i].hkl;
     e[i].Mult = mult(c[i].hkl);
@@ -318,7 +341,7 @@ void Fill_Entries(const std::vector<Candidate>& c, const Mult_Of& mult, std::vec
 void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, bool friedel, float value1,
                           float value2, int& n, std::vector<Reflection_Entry_Type>& entries) {
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
-  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, std::min(value1, value2),
+  Candidates c = Generate_Asu(cell, group, friedel, std::min(value1, value2),
                                           std::max(value1, value2), entries.size(), Variant::Plain);
   Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
@@ -330,7 +353,7 @@ void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& 
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
   float s_min, s_max;
   S_Limits(value1, value2, mode, s_min, s_max);
-  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, entries.size(), Variant::Sorted);
+  Candidates c = Generate_Asu(cell, group, friedel, s_min, s_max, entries.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
   Fill_Entries(c, Mult_Of(group, friedel), entries);
   n = static_cast<int>(c.size());
@@ -341,7 +364,7 @@ void Generate_Reflections_Sorted_Ext(const Cell_Type& cell, const Space_Group_Ty
                                      std::vector<Reflection_Type>& refs, const bool* keep_order) {
   float s_min, s_max;
   S_Limits(value1, value2, mode, s_min, s_max);
-  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max, refs.size(), Variant::Sorted);
+  Candidates c = Generate_Asu(cell, group, friedel, s_min, s_max, refs.size(), Variant::Sorted);
   Order_By_S(c, keep_order);
   const Mult_Of mult(group, friedel);
   for (std::size_t i = 0; i < c.size(); ++i) {
@@ -360,7 +383,7 @@ void Generate_Reflection_List(const Cell_Type& cell, const Space_Group_Type& gro
   list.Reflections.clear();
   float s_min, s_max;
   S_Limits(value1, value2, mode, s_min, s_max);
-  std::vector<Candidate> c = Generate_Asu(cell, group, friedel, s_min, s_max,
+  Candidates c = Generate_Asu(cell, group, friedel, s_min, s_max,
                                           static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Sorted);
   // the candidates are sorted whole, so the list is filled from them in order
   Order_By_S(c, keep_order);
@@ -371,7 +394,7 @@ void Generate_Reflections_Full(const Cell_Type& cell, const Space_Group_Type& gr
                                int& n, std::vector<Reflection_Entry_Type>& entries,
                                const std::array<int, 3>* order, const std::array<int, 6>* limits) {
   std::fill(entries.begin(), entries.end(), Reflection_Entry_Type{});
-  std::vector<Candidate> c;
+  Candidates c;
   Generate_Sphere(cell, group, s_min, s_max, entries.size(), order, limits, c);
   Fill_Entries(c, Mult_Of(group, false), entries);
   n = static_cast<int>(c.size());
@@ -391,7 +414,7 @@ void Generate_Reflection_List_Full(const Cell_Type& cell, const Space_Group_Type
   // reflections instead of being sized to it.
   const std::size_t cap = static_cast<std::size_t>(2 * box.H + 1) * static_cast<std::size_t>(2 * box.K + 1) *
                           static_cast<std::size_t>(2 * box.L + 1);
-  std::vector<Candidate> c;
+  Candidates c;
   Generate_Sphere(cell, group, s_min, s_max, cap, order, limits, c);
   Fill_List(c, Mult_Of(group, false), list);
   n = list.Num_Reflections;

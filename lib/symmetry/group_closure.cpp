@@ -277,14 +277,18 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
       }
     }
     if (restart) continue;
-    // products: passes over i <= j, then every ordered pair until nothing is added
+    // products: passes over i <= j, then every ordered pair until nothing is added. The
+    // first pass over every pair follows one over i <= j that added nothing: those pairs
+    // are known to give known elements again (table and lattice as they were), and only
+    // the pairs j < i are worked out.
     for (int full = 0; full < 2 && !restart; ++full) {
-      bool grew = true;
+      bool grew = true, first_full_pass = full == 1;
       while (grew && !restart) {
         grew = false;
         const std::size_t n0 = table.size();
         for (std::size_t i = 0; i < n0 && !restart; ++i)
           for (std::size_t j = full ? 0 : i; j < n0 && !restart; ++j) {
+            if (first_full_pass && j >= i) break;
             const Add_Result r = add_product(i, j);
             if (r == Add_Result::Added) grew = true;
             if (r == Add_Result::Too_Large) return false;
@@ -295,6 +299,7 @@ bool Close_Group12(std::vector<Seitz12>& table, Lattice12& L, bool allow_new, in
               return false;
             }
           }
+        first_full_pass = false;
       }
     }
     if (restart) continue;

@@ -152,7 +152,7 @@ void Lattice_Fields(Space_Group_Type& g, const std::string& bravais, int lattice
 }
 
 void Centre_Fields(Space_Group_Type& g, int centred, const Vec3f& centre, int nred, int ngen) {
-  if (centred >= 0 && centred <= 2) g.Centre_Text = ftext::Fixed(Centre_Texts[centred], Len_Centre_Text);
+  if (centred >= 0 && centred <= 2) Set_Fixed(g.Centre_Text, Centre_Texts[centred], Len_Centre_Text);
   g.Centred = centred;
   g.Centre_Position = centre;
   g.Num_Reduced_Ops = nred;
@@ -190,37 +190,49 @@ Orbit_Key Key40(std::string_view s) {
   return k;
 }
 
-// A hash of whole words, for finding equal keys and images among many quickly.
+// A hash of whole words, for finding equal keys and images among many quickly: each word
+// times its own odd constant, the products summed and mixed once, so that the products do
+// not wait on one another. The lists compare the values themselves; the hash only spreads
+// them over the slots (its top bits).
 template <class T>
 std::uint64_t Hash_Words(const T& x) {
-  static_assert(sizeof(T) % 8 == 0);
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  static_assert(sizeof(T) % 8 == 0 && sizeof(T) <= 64);
+  static constexpr std::uint64_t kMul[8] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                            0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
+                                            0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull};
   const char* p = reinterpret_cast<const char*>(&x);
-  for (std::size_t k = 0; k < sizeof(T); k += 8) {
+  std::uint64_t h = 0;
+  for (std::size_t k = 0; k < sizeof(T) / 8; ++k) {
     std::uint64_t w;
-    std::memcpy(&w, p + k, 8);
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
+    std::memcpy(&w, p + 8 * k, 8);
+    h += (w ^ (w >> 32)) * kMul[k];
   }
-  return h;
+  h ^= h >> 31;
+  return h * 0xBF58476D1CE4E5B9ull;
 }
 
 // A list of values in the order they are added, found by their hashes in a table of
-// slots (open addressing); past half the slots the list is looked through instead.
+// slots (open addressing); past half the slots the list is looked through instead. A slot
+// holds the index of its item and the round of the list it was filled in: emptying the
+// list starts a new round, and slots of earlier rounds count as free.
 template <class T>
 struct Hashed_List {
   static constexpr std::size_t kSlots = 256;   // more than twice the operators of a group
   std::vector<T> items;
   std::vector<std::uint64_t> hashes;
-  std::array<std::int16_t, kSlots> slot;
+  std::array<std::uint32_t, kSlots> slot{};   // round << 16 | index, round 0 never in use
+  std::uint32_t round = 1;
   bool indexed = true;   // every item is in the table
-  Hashed_List() { slot.fill(-1); }
   void Clear() {
-    slot.fill(-1);
+    if (++round == 0x10000u) {
+      slot.fill(0);
+      round = 1;
+    }
     indexed = true;
     items.clear();
     hashes.clear();
   }
+  bool Filled(std::size_t s) const { return (slot[s] >> 16) == round; }
   bool Has(const T& x, std::uint64_t h) const {
     auto same = [&](std::size_t k) { return hashes[k] == h && std::memcmp(&items[k], &x, sizeof(T)) == 0; };
     if (!indexed) {
@@ -229,15 +241,15 @@ struct Hashed_List {
       return false;
     }
     for (std::size_t s = static_cast<std::size_t>(h >> 56);; s = (s + 1) % kSlots) {
-      if (slot[s] < 0) return false;
-      if (same(static_cast<std::size_t>(slot[s]))) return true;
+      if (!Filled(s)) return false;
+      if (same(slot[s] & 0xffffu)) return true;
     }
   }
   void Add(const T& x, std::uint64_t h) {
     if (indexed && items.size() * 2 < kSlots) {
       std::size_t s = static_cast<std::size_t>(h >> 56);
-      while (slot[s] >= 0) s = (s + 1) % kSlots;
-      slot[s] = static_cast<std::int16_t>(items.size());
+      while (Filled(s)) s = (s + 1) % kSlots;
+      slot[s] = round << 16 | static_cast<std::uint32_t>(items.size());
     } else {
       indexed = false;
     }
@@ -246,24 +258,77 @@ struct Hashed_List {
   }
 };
 
-// An image of the representative: the matrix and translation its text is written from.
+// An image of the representative: the code of its linear part R.M (Linear_Codes) and its
+// translation as computed, bit for bit.
 struct Orbit_Image {
-  Mat3f m;
-  Vec3f t;
+  std::uint64_t m = 0;
+  Vec3f t{};
+  std::uint32_t pad = 0;
+};
+
+// Codes of the linear parts R.M of the images of a representative with matrix M, made
+// without the product: a row of M is held as one integer, its entries 7 bits apart, and
+// the rows of R.M as such integers 21 bits apart, so that the code of R.M is a sum of the
+// entries of R times fixed words. While every entry of R.M is below 64 in magnitude (the
+// entries of M are within -9..9 and those of R within -1..1) different matrices give
+// different codes.
+class Linear_Codes {
+ public:
+  explicit Linear_Codes(const Mat3i& M) {
+    ok_ = true;
+    for (const auto& row : M)
+      for (int x : row) ok_ = ok_ && x >= -9 && x <= 9;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const std::int64_t w = M[k][0] + 128 * static_cast<std::int64_t>(M[k][1]) + 16384 * static_cast<std::int64_t>(M[k][2]);
+        x_[i][k] = w * (std::int64_t{1} << (21 * i));
+      }
+  }
+  bool Usable() const { return ok_; }
+  // the code of R.M, when R has entries within -1..1 (false otherwise)
+  bool Code(const Mat3i& R, std::uint64_t& code) const {
+    std::int64_t c = 0;
+    int bad = 0;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+      for (int k = 0; k < 3; ++k) {
+        bad |= R[i][k] + 1;
+        c += R[i][k] * x_[i][k];
+      }
+    code = static_cast<std::uint64_t>(c);
+    return (bad & ~3) == 0;
+  }
+
+ private:
+  std::int64_t x_[3][3];
+  bool ok_ = false;
 };
 
 struct Orbit_Work {
   Hashed_List<Orbit_Key> keys;
   Hashed_List<Orbit_Image> seen;
   Hashed_List<Orbit_Image> listed;   // images whose text is among the keys
+  std::vector<std::uint64_t> key_codes;   // the linear part of each key, while they are known
   Short_Text text;
 };
 
 // The texts of the orbit of pos, as 40-character keys in work.keys (none for a blank pos).
+//
+// An image's text is looked for among the keys, and with the centring vectors added to its
+// translation, only when a key has the same linear part. The writer gives the linear part
+// of an integer matrix (entries of two digits at most) as the signed coefficients in front
+// of the letters x, y, z of each comma-separated row, and the translation after the last
+// letter, with no letter, comma or blank in the text of a finite translation: two texts
+// that differ in the linear part are different texts. While every key is such a text of a
+// known matrix, shorter than the 40 characters of a key (so that no cut shortens it), a
+// linear part no key has gives a text no key has, whatever the translation, and the image
+// is a new position of the orbit.
 void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& work) {
   work.keys.Clear();
   work.seen.Clear();
   work.listed.Clear();
+  work.key_codes.clear();
   const std::string_view p0 = ftext::Trim(pos);
   const std::size_t first = p0.find_first_not_of(' ');
   if (first == std::string_view::npos) return;
@@ -275,33 +340,81 @@ void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& w
   Read_Symop_Text(pos, 1, Mi, &p, false);
   Reset_Symmetry_Error();
   const int last = spg.Num_Lattice > 0 ? spg.Multiplicity / spg.Num_Lattice : spg.Multiplicity;
-  auto key_of = [&work](const Mat3f& m, const Vec3f& t) {
+  auto key_of = [&work](const Mat3i& mi, const Vec3f& t) {
+    Mat3f m;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(mi[i][j]);
     work.text.Clear();
     Write_Symop_Text_Real(m, t, work.text);
     return Key40(work.text.View());
   };
-  auto known = [&work](const Orbit_Key& t) { return work.keys.Has(t, Hash_Words(t)); };
+  auto is_short = [](const Orbit_Key& k) { return k[39] == ' '; };
+  const Linear_Codes lc(Mi);
+  // codes: the linear part of every key is known, the representative's own text being
+  // the writer's text of what it reads as; bloom: a bit per key code
+  std::uint64_t code0 = 0, bloom = 0;
+  bool codes = lc.Usable() && lc.Code(Identity3(), code0) && is_short(k0) && key_of(Mi, p) == k0;
+  for (int L = 1; L < spg.Num_Lattice && L < static_cast<int>(spg.Lattice_Vectors.size()); ++L)
+    for (float x : spg.Lattice_Vectors[L]) codes = codes && std::isfinite(x);
+  auto bit = [](std::uint64_t c) { return std::uint64_t{1} << ((c * 0x9E3779B97F4A7C15ull) >> 58); };
+  auto note_key = [&](const Orbit_Key& k, bool coded, std::uint64_t c) {
+    if (!codes) return;
+    if (!coded || !is_short(k)) {
+      codes = false;
+      return;
+    }
+    work.key_codes.push_back(c);
+    bloom |= bit(c);
+  };
+  if (codes) {
+    work.key_codes.push_back(code0);
+    bloom = bit(code0);
+  }
+  auto has_code = [&work, &bloom, &bit](std::uint64_t c) {
+    if (!(bloom & bit(c))) return false;
+    return std::find(work.key_codes.begin(), work.key_codes.end(), c) != work.key_codes.end();
+  };
   for (int k = 1; k < last && k < static_cast<int>(spg.Operators.size()); ++k) {
     const Sym_Oper_Type& op = spg.Operators[k];
-    Vec3f pp = Mul(op.Rot, p);
-    for (int i = 0; i < 3; ++i) pp[i] += op.Tr[i];
-    pp = Reduce_Modulo_Lattice(pp);
-    // R.M in integers: the products of small integers are exact in floats as well (a zero
-    // may lose its sign, which neither the text nor the comparisons see)
-    const Mat3i Mi_p = Mul(op.Rot, Mi);
-    Mat3f Mp{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) Mp[i][j] = static_cast<float>(Mi_p[i][j]);
+    // R.p + t reduced, worked out as Mul and Reduce_Modulo_Lattice do, term by term
+    Vec3f pp;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+      const float r = static_cast<float>(op.Rot[i][0]) * p[0] + static_cast<float>(op.Rot[i][1]) * p[1] +
+                      static_cast<float>(op.Rot[i][2]) * p[2];
+      const float w = (r + op.Tr[i]) + 10.0f;
+      pp[i] = w - std::trunc(w);
+    }
+    Orbit_Image image;
+    image.t = pp;
+    // images are told apart by their codes when they have them; the others always get
+    // their texts
+    const bool coded = lc.Usable() && lc.Code(op.Rot, image.m);
+    const std::uint64_t ih = coded ? Hash_Words(image) : 0;
+    // R.M in integers: the products of small integers are exact in floats as well, which
+    // the text is written from (a zero may lose its sign, which neither the text nor the
+    // comparisons see)
+    if (codes && coded && std::isfinite(pp[0]) && std::isfinite(pp[1]) && std::isfinite(pp[2]) &&
+        !has_code(image.m)) {
+      // a linear part no key has: a new position (and an image not met before)
+      const Orbit_Key T = key_of(Mul(op.Rot, Mi), pp);
+      work.keys.Add(T, Hash_Words(T));
+      note_key(T, true, image.m);
+      work.seen.Add(image, ih);
+      work.listed.Add(image, ih);
+      continue;
+    }
     // An image already met, bit for bit, gives the same text and the same answer again
     // (the list only grows): only new images are written. Special positions have few.
-    const Orbit_Image image{Mp, pp};
-    const std::uint64_t ih = Hash_Words(image);
-    if (work.seen.Has(image, ih)) continue;
-    work.seen.Add(image, ih);
-    const Orbit_Key T = key_of(Mp, pp);
+    if (coded) {
+      if (work.seen.Has(image, ih)) continue;
+      work.seen.Add(image, ih);
+    }
+    const Mat3i Mi_p = Mul(op.Rot, Mi);
+    const Orbit_Key T = key_of(Mi_p, pp);
     const std::uint64_t th = Hash_Words(T);
     if (work.keys.Has(T, th)) {
-      work.listed.Add(image, ih);
+      if (coded) work.listed.Add(image, ih);
       continue;
     }
     bool found = false;
@@ -310,17 +423,23 @@ void Orbit_Keys(const Space_Group_Type& spg, std::string_view pos, Orbit_Work& w
       for (int i = 0; i < 3; ++i) q[i] += spg.Lattice_Vectors[L][i];
       q = Reduce_Modulo_Lattice(q);
       // a shifted image met before with its text among the keys needs no text
-      const Orbit_Image shifted{Mp, q};
-      const std::uint64_t sh = Hash_Words(shifted);
-      if (work.listed.Has(shifted, sh)) found = true;
-      else if (known(key_of(Mp, q))) {
-        work.listed.Add(shifted, sh);
+      Orbit_Image shifted = image;
+      shifted.t = q;
+      const std::uint64_t sh = coded ? Hash_Words(shifted) : 0;
+      if (coded && work.listed.Has(shifted, sh)) {
         found = true;
+      } else {
+        const Orbit_Key S = key_of(Mi_p, q);
+        if (work.keys.Has(S, Hash_Words(S))) {
+          if (coded) work.listed.Add(shifted, sh);
+          found = true;
+        }
       }
     }
     if (found) continue;
     work.keys.Add(T, th);
-    work.listed.Add(image, ih);
+    note_key(T, coded, image.m);
+    if (coded) work.listed.Add(image, ih);
   }
 }
 
@@ -759,7 +878,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         o.Multp = spg.Num_Lattice * n;
       }
     }
-    spg.HM_Symbol = spg.HM_Symbol.substr(0, 1) + ftext::Lower(spg.HM_Symbol.substr(1));
+    for (std::size_t k = 1; k < spg.HM_Symbol.size(); ++k) spg.HM_Symbol[k] = ftext::Lower(spg.HM_Symbol[k]);
   }
   Reset_Symmetry_Error();
 }

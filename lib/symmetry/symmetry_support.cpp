@@ -63,11 +63,11 @@ std::string Fraction_Triplet_Text(const Vec3f& v) {
 void Fill_From_Settings_Row(Space_Group_Type& g, int r) {
   const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
   g.SG_Number = row.Number;
-  g.HM_Symbol = ftext::Fixed(row.HM_Symbol, Len_HM_Symbol);
-  g.Hall_Symbol = ftext::Fixed(row.Hall_Symbol, Len_Hall_Symbol);
+  Set_Fixed(g.HM_Symbol, row.HM_Symbol, Len_HM_Symbol);
+  Set_Fixed(g.Hall_Symbol, row.Hall_Symbol, Len_Hall_Symbol);
   g.Laue_Class = Get_Laue_Symbol(row.Laue_Index);
   g.Point_Group = Get_Point_Group_Symbol(row.Point_Group_Index);
-  g.Table_Setting = ftext::Fixed(row.Setting_Code, Len_Table_Setting);
+  Set_Fixed(g.Table_Setting, row.Setting_Code, Len_Table_Setting);
   for (int i = 0; i < 3; ++i) {
     g.Asym_Unit[i][0] = static_cast<float>(row.Asu_Bounds[i]) / 24.0f;
     g.Asym_Unit[i][1] = static_cast<float>(row.Asu_Bounds[3 + i]) / 24.0f;

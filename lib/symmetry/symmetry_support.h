@@ -100,12 +100,31 @@ struct Short_Text {
     if (n < c.size()) c[n++] = x;
   }
   void Add(std::string_view s) {
-    const std::size_t k = std::min(s.size(), c.size() - n);
-    std::memcpy(c.data() + n, s.data(), k);
+    // the pieces are a few characters: copied by overlapping words of fixed size rather
+    // than by a call
+    std::size_t k = std::min(s.size(), c.size() - n);
+    const char* p = s.data();
+    char* d = c.data() + n;
     n += k;
+    for (; k > 8; k -= 8, p += 8, d += 8) std::memcpy(d, p, 8);
+    if (k >= 4) {
+      std::memcpy(d, p, 4);
+      std::memcpy(d + k - 4, p + k - 4, 4);
+    } else if (k > 0) {
+      d[0] = p[0];
+      d[k / 2] = p[k / 2];
+      d[k - 1] = p[k - 1];
+    }
   }
   std::string_view View() const { return {c.data(), n}; }
 };
+// dst becomes src cut or blank-padded to len characters, as dst = ftext::Fixed(src, len)
+// makes it, in the storage dst has (src must not lie in dst).
+inline void Set_Fixed(std::string& dst, std::string_view src, std::size_t len) {
+  dst.assign(src.data(), std::min(len, src.size()));
+  dst.resize(len, ' ');
+}
+
 // Get_Symop_Text and Get_Symop_Text_Real into a Short_Text (appended).
 void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out);
 void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out);

@@ -139,28 +139,33 @@ namespace symdetail {
 void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out) {
   static const char letters[3] = {'x', 'y', 'z'};
   for (int i = 0; i < 3; ++i) {
-    Short_Text f;
+    // the pieces of the row go straight to out; a '+' that would open the row is left out
+    bool opening = true;
     for (int j = 0; j < 3; ++j) {
       const int e = rot[i][j];
-      if (e == 1) {
-        f.Add('+');
-        f.Add(letters[j]);
-      } else if (e == -1) {
-        f.Add('-');
-        f.Add(letters[j]);
-      } else if (e != 0) {
+      if (e == 0) continue;
+      if (e == 1 || e == -1) {
+        if (e < 0 || !opening) out.Add(e < 0 ? '-' : '+');
+      } else {
         char digits[16];
         const auto r = std::to_chars(digits, digits + sizeof digits, e);
-        if (e > 0) f.Add('+');
-        f.Add(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
-        f.Add(letters[j]);
+        if (e > 0 && !opening) out.Add('+');
+        out.Add(std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+      }
+      out.Add(letters[j]);
+      opening = false;
+    }
+    if (std::fabs(tr[i]) > 0.0002f) {
+      // fraction texts are made without blanks; any would be dropped here
+      std::string_view f = Fraction_Text_Ref(tr[i]);
+      if (opening && !f.empty() && f[0] == '+') f.remove_prefix(1);
+      if (f.find(' ') == std::string_view::npos) {
+        out.Add(f);
+      } else {
+        for (char c : f)
+          if (c != ' ') out.Add(c);
       }
     }
-    if (std::fabs(tr[i]) > 0.0002f) f.Add(Fraction_Text_Ref(tr[i]));
-    std::string_view v = f.View();
-    if (!v.empty() && v[0] == '+') v.remove_prefix(1);
-    for (char c : v)
-      if (c != ' ') out.Add(c);
     if (i < 2) out.Add(',');
   }
 }
@@ -176,8 +181,8 @@ void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out) {
       if (v == 0.0f) continue;
       const bool unit = std::fabs(std::fabs(v) - 1.0f) <= 0.0002f;
       if (unit) {
-        if (v < 0) put("-");
-        else if (!first) put("+");
+        if (v < 0) out.Add('-');
+        else if (!first) out.Add('+');
         out.Add(letters[j]);
       } else {
         std::string_view f = Fraction_Text_Ref(v);

@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 
@@ -267,6 +268,8 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
   dev.fill(0.0f);
   sh.fill(0.0f);
 
+  std::array<float, 6> terms_before{};
+  for (int i = 0; i < 6; ++i) terms_before[static_cast<std::size_t>(i)] = pp.V(phase, 6 + i, q);
   for (int s = 1; s <= 1800; ++s) {
     const auto si = static_cast<std::size_t>(s);
     float& value = pp.V(phase, s, q);
@@ -300,6 +303,19 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
       }
     }
     Record_Shifted_Value(pass, value, m, k, dev[si], sh[si]);
+  }
+
+  // The cell line is written from Constrained_Cell: when the 1/d^2 terms moved, it takes
+  // the cell they describe. Fixed parameters keep the values the constraints gave them (90
+  // and 120 degree angles stay exact).
+  std::array<float, 6> terms{};
+  for (int i = 0; i < 6; ++i) terms[static_cast<std::size_t>(i)] = pp.V(phase, 6 + i, q);
+  if (terms != terms_before) {
+    std::array<float, 6> refined{};
+    auto& cell = ph.Constrained_Cell[static_cast<std::size_t>(q - 1)];
+    if (Cell_From_Reciprocal_Terms(terms, refined))
+      for (int i = 0; i < 6; ++i)
+        if (pp.N(phase, 6 + i, q) != 0) cell[static_cast<std::size_t>(i)] = refined[static_cast<std::size_t>(i)];
   }
 
   // Scale and preferred orientation, refined or not; sigma and shift stay as computed.

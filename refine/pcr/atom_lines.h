@@ -65,7 +65,8 @@ void Reset_Atom_Sections();
 void Layer_Coordinates_To_Fractions(int iph);
 
 // The run set-up of a rigid-body phase: the group angles held in degrees become radians
-// (the writer turns them back).
+// (the writer turns them back); in a simulated-annealing run so do the limits, values and
+// steps of the angle parameters named in the limits block.
 void Rigid_Body_Angles_To_Radians(int iph);
 
 // True when the phase loop reads an atom section for phase iph (|Jbt| 3 has none, nor

@@ -1,6 +1,7 @@
 // The rigid-body layout of the atom lines (Jbt 4 and -4): free atoms, group heads that
 // carry the position and orientation of their group, and group members in internal
 // coordinates, with the conversions and the degree handling of the angles.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/phase_commands.h"
 
 namespace rivano {
@@ -43,6 +45,36 @@ namespace atoms {
 namespace {
 
 constexpr double kDegrees = 57.29577951308232;
+
+// In a simulated-annealing run the limits of the group angles (parameter names beginning
+// "PhiIn", or with "hRGB" in characters 2 to 5) follow the angles: the set-up turns them to
+// radians and marks them in VL_Ch, the writer turns the marked ones back to degrees and
+// clears the mark, so that the limits block is written in degrees.
+void Convert_Angle_Limits(bool to_degrees) {
+  const Pcr_Model& m = Pcr_Model_State();
+  if (m.Head.Cry != 3 || m.Head.Nre <= 0) return;
+  Dims_State& d = Dims();
+  auto& par = d.Arrays.Refinable_Parameters;
+  const int maxp = d.Dimension_Limits.MaxPARAM;
+  if (!par.ILI.Allocated() || !par.NAMPAR.Allocated() || !par.VL_Ch.Allocated() || !par.VALX.Allocated() ||
+      !par.SVALX.Allocated())
+    return;
+  const double f = to_degrees ? kDegrees : 1.0 / kDegrees;
+  auto scale = [f](float& v) { v = static_cast<float>(v * f); };
+  for (int l = 1; l <= std::min(m.Head.Nre, maxp); ++l) {
+    const int n = par.ILI(l);
+    if (n < 1 || n > maxp) continue;
+    const std::string_view name = par.NAMPAR(n).View();
+    if (name.substr(0, 5) != "PhiIn" && name.substr(1, 4) != "hRGB") continue;
+    if (Is_True(par.VL_Ch(n)) != to_degrees) continue;   // marked: held in radians
+    scale(par.VLIM1(n));
+    scale(par.VLIM2(n));
+    scale(par.VALX(n));
+    scale(par.SVALX(n));
+    scale(par.DVX(l));
+    par.VL_Ch(n) = To_Logical(!to_degrees);
+  }
+}
 
 // KIND values that ask for a conversion, and the kind they leave.
 int Kind_After(int kind) {
@@ -134,13 +166,14 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
       std::array<float, 8> w{};
       if (!Read_Data("ffffffffii", w, a.Vek, a.Mag)) return false;
       for (int s = 9; s <= 16; ++s) AP().V(g, s) = w[static_cast<std::size_t>(s - 9)];
-      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
+      // Reported on the line that holds KIND, before its codes line is read.
       if (!Known_Kind(a.Mag)) {
         Reject_Count("Kind of internal coordinates (KIND) of atom " + a.Label +
                          " (0-3, or -21, -20, -12, -10, -2, -1 to convert):",
                      a.Mag, 0, 3);
         return false;
       }
+      if (!Read_Codes(g, 9, 7, "fffffff")) return false;
       head = g;
     } else {
       if (head == 0) {
@@ -185,7 +218,10 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
     const bool free = Is_Unnumbered_Label(padded), is_head = !free && Is_First_Numbered_Label(padded);
     const int deg = a.Vek, kind = a.Mag;
     // Angles that the run set-up turned into radians go back to degrees.
-    if (deg > 0 && radians && !free) To_Degrees(g, is_head, kind, kDegrees);
+    if (deg > 0 && radians && !free) {
+      To_Degrees(g, is_head, kind, kDegrees);
+      Convert_Angle_Limits(true);
+    }
     auto V = [g](int s) { return AP().V(g, s); };
     auto C = [g](int s) { return AP().C(g, s); };
     const std::string label = ftext::Fixed(a.Label, 6), typ = ftext::Fixed(a.Type, 4), comment = Trimmed(a.Comment);
@@ -241,7 +277,10 @@ void Rigid_Body_Angles_To_Radians(int iph) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
     const std::string padded = ftext::Fixed(a.Label, 8);
-    if (a.Vek > 0 && !Is_Unnumbered_Label(padded)) To_Degrees(g, Is_First_Numbered_Label(padded), a.Mag, 1.0 / kDegrees);
+    if (a.Vek > 0 && !Is_Unnumbered_Label(padded)) {
+      To_Degrees(g, Is_First_Numbered_Label(padded), a.Mag, 1.0 / kDegrees);
+      Convert_Angle_Limits(false);
+    }
   }
   radians = true;
 }

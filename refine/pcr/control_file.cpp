@@ -108,7 +108,8 @@ bool Compose_Control_File(Pcr_Text& out) {
     Write_Phase_Pattern_Parameters(out, p);
     Write_Restraints(out, p);
   }
-  Write_Run_Tail(out);
+  // The tail stands after the last phase; a reading that stopped before it has none.
+  if (m.Read_Complete) Write_Run_Tail(out);
   // Every section that the reader accepts has its writer: a model read whole is written
   // whole.
   return m.Read_Complete;

@@ -1,5 +1,6 @@
 #include "refine/pcr/laue_cell_constraints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -113,6 +114,24 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
     ph.Cell = cell;
     ph.Cell_Stored = true;
   }
+  return true;
+}
+
+bool Cell_From_Reciprocal_Terms(const std::array<float, 6>& t, std::array<float, 6>& cell) {
+  // Reciprocal metric G* from the terms, in double; the direct metric is its inverse.
+  const double g11 = t[0], g22 = t[1], g33 = t[2], g23 = 0.5 * t[3], g13 = 0.5 * t[4], g12 = 0.5 * t[5];
+  const double c11 = g22 * g33 - g23 * g23, c22 = g11 * g33 - g13 * g13, c33 = g11 * g22 - g12 * g12;
+  const double c12 = g13 * g23 - g12 * g33, c13 = g12 * g23 - g13 * g22, c23 = g12 * g13 - g11 * g23;
+  const double det = g11 * c11 + g12 * c12 + g13 * c13;
+  if (!(det > 0.0) || !std::isfinite(det)) return false;
+  const double d11 = c11 / det, d22 = c22 / det, d33 = c33 / det;
+  const double d12 = c12 / det, d13 = c13 / det, d23 = c23 / det;
+  if (!(d11 > 0.0 && d22 > 0.0 && d33 > 0.0)) return false;
+  const double a = std::sqrt(d11), b = std::sqrt(d22), c = std::sqrt(d33);
+  constexpr double kDeg = 57.29577951308232;
+  auto angle = [&](double g, double u, double v) { return std::acos(std::clamp(g / (u * v), -1.0, 1.0)) * kDeg; };
+  cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), static_cast<float>(angle(d23, b, c)),
+          static_cast<float>(angle(d13, a, c)), static_cast<float>(angle(d12, a, b))};
   return true;
 }
 

@@ -24,4 +24,9 @@ Laue_Working_Cell& Working_Cell();
 // when the cell cannot be built (the error code and messages are then set).
 bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nullptr);
 
+// The direct cell (a, b, c, alpha, beta, gamma) of the 1/d^2 coefficients held in slots
+// 6-11 (A h^2 + B k^2 + C l^2 + D kl + E hl + F hk): the inverse of the reciprocal metric.
+// False, with the cell unchanged, when the coefficients describe no cell.
+bool Cell_From_Reciprocal_Terms(const std::array<float, 6>& terms, std::array<float, 6>& cell);
+
 }  // namespace rivano

@@ -11,6 +11,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/profile/resolution_file.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_header.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -120,9 +121,14 @@ bool Read_Pattern_Block(int q) {
   Keyword_Codes(q, {"sycos", "dtt1"}, 2, 2);
   Keyword_Codes(q, {"sysin", "dtt2"}, 3, 3);
   if (p.Uni == 1 || p.Uni == 2) {
-    // Initial calibration values come from the resolution file; without one they are 0.
-    in.Dtt1_Total = pg.V(2, q);
-    in.Dtt2_Total = pg.V(3, q);
+    // The calibration in use is the slot (the refined shift) plus the initial value of the
+    // resolution file; without one that value is 0. Resolution kinds 1, 5 and 6 give the
+    // bank angle too.
+    const Tof_Resolution& t = Resolution_Files()(q).Tof;
+    const bool res = p.Res != 0;
+    in.Dtt1_Total = pg.V(2, q) + (res ? t.Dtt1_i : 0.0f);
+    in.Dtt2_Total = pg.V(3, q) + (res ? t.Dtt2_i : 0.0f);
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(9, q) = t.TwoThetaBank;
     const float a = pg.V(9, q);
     if (a > 2.0f) {
       in.Bank_Two_Theta = a;
@@ -142,8 +148,8 @@ bool Read_Pattern_Block(int q) {
       Keyword_Codes(q, {"dtt2t"}, 6, 6);
       Keyword_Codes(q, {"xcross"}, 7, 7);
       Keyword_Codes(q, {"width"}, 8, 8);
-      in.Dtt1t_Total = pg.V(5, q);
-      in.Dtt2t_Total = pg.V(6, q);
+      in.Dtt1t_Total = pg.V(5, q) + (res ? t.Dtt1t_i : 0.0f);
+      in.Dtt2t_Total = pg.V(6, q) + (res ? t.Dtt2t_i : 0.0f);
     }
   }
   if (in.MORE == 1 || in.MORE == 3) {
@@ -298,16 +304,33 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
     if (p.Uni == 1 || p.Uni == 2) {
       // The bank angle's code (always 0) and MORE are written too: the line is read with
       // nine fields, and without them MORE would be taken for the code and lost.
+      const Tof_Resolution& t = Resolution_Files()(q).Tof;
       if (p.Uni == 1) {
+        if (p.Res == 5) {
+          out.Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.Dtt2_i + pg.V(3, q), t.TwoThetaBank);
+        } else if (p.Res == 6) {
+          out.Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+          out.Put("(A,3F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.TwoThetaBank);
+        }
         out.Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", q);
         out.Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
                 pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       } else {
+        if (p.Res != 0) {
+          out.Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+          out.Put("(A,4F14.5)", "!", t.Zero_i + pg.V(1, q), t.Dtt1_i + pg.V(2, q), t.Dtt2_i + pg.V(3, q), t.TwoThetaBank);
+        }
         out.Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", q);
         out.Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", pg.V(1, q), pg.C(1, q), pg.V(2, q), pg.C(2, q), pg.V(3, q),
                 pg.C(3, q), in.Bank_Two_Theta, 0.0f, in.MORE);
       }
       if (p.Npr == 10) {   // read for both kinds, so written for both
+        if (p.Res == 6) {
+          out.Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+          out.Put("(A,5F14.5)", "!", t.Zerot_i + pg.V(4, q), t.Dtt1t_i + pg.V(5, q), t.Dtt2t_i + pg.V(6, q),
+                  t.xcross_i + pg.V(7, q), t.wcross_i + pg.V(8, q));
+        }
         out.Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
         Write_Values_Codes(out, q, 4, 5, "(5F14.4)", "(5F14.2)");
       }

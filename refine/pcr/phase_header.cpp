@@ -50,6 +50,15 @@ void Profile_Matching_Error(int iph, int p, bool multi) {
   Set_Pcr_Error({l1, "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
 }
 
+// The domain fractions of a phase fill the 24 scale-factor slots of each pattern: a larger
+// count is refused on the More line that gives it.
+bool Domain_Count_Fits(int iph) {
+  const int n = Ph(iph).N_Domains;
+  if (n >= 0 && n <= 24) return true;
+  Reject_Count(fortio::Format("(A,I0,A)", "Number of domains of phase ", iph, ":"), n, 0, 24);
+  return false;
+}
+
 bool Read_Names(int n, std::vector<std::string>& names) {
   std::array<std::string, kMaxBvsNames> w;
   fortio::Targets t;
@@ -115,6 +124,7 @@ bool Read_Phase_Header(int iph) {
       if (!Read_Data("iiiiiiffffiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
                      p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains))
         return false;
+      if (!Domain_Count_Fits(iph)) return false;
       p1.Jtyp = Pat(1).Job;
     }
     ph.Phase_Contribution[0] = 1;
@@ -122,6 +132,7 @@ bool Read_Phase_Header(int iph) {
     if (!Read_Data("iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
       return false;
     if (ph.More != 0 && !Read_Data("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
+    if (!Domain_Count_Fits(iph)) return false;
     std::vector<int> contrib(static_cast<std::size_t>(h.NPATT), 0);
     if (!Read_Data(std::string(82, 'i'), contrib)) return false;
     for (int q = 1; q <= h.NPATT; ++q) ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] = contrib[static_cast<std::size_t>(q - 1)];

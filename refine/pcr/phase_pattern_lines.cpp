@@ -1,5 +1,7 @@
 #include "refine/pcr/phase_pattern_lines.h"
 
+#include "refine/profile/resolution_file.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -693,16 +695,27 @@ void Write_Profile(Pcr_Text& out, int p, int q) {
     }
     return;
   }
-  // The instrumental widths of a resolution file are added to the shifts in the comment
-  // lines; without resolution data they count as 0.
+  // The instrumental widths of the resolution file are added to the shifts in the comment
+  // lines, or named as tabulated there.
+  const Resolution_Data& res = Resolution_Files()(q);
+  const Tof_Resolution& t = res.Tof;
   out.Put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
-  if (Pat(q).Res != 0)
-    out.Put("(A,F10.3,2F11.3,A)", "!", v[0], v[1], v[2], " <- Instr. par. + shifts. Only shifts are refined");
+  if (Pat(q).Res != 0) {
+    if (res.Res_List_SigGam)
+      out.Line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      out.Put("(A,F10.3,2F11.3,A)", "!", t.Sig2_i + v[0], t.Sig1_i + v[1], t.Sig0_i + v[2],
+              " <- Instr. par. + shifts. Only shifts are refined");
+  }
   out.Put("(7F11.3,I4,/,7F11.2)", v, s, c);
   out.Put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
-  if (Pat(q).Res != 0)
-    out.Put("(A,F9.3,2F10.3,A)", "!", PP().V(p, 46, q), PP().V(p, 47, q), PP().V(p, 48, q),
-            " <- Instr. par. + shifts. Only shifts are refined");
+  if (Pat(q).Res != 0) {
+    if (res.Res_List_SigGam)
+      out.Line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      out.Put("(A,F9.3,2F10.3,A)", "!", t.Gamma2_i + PP().V(p, 46, q), t.Gamma1_i + PP().V(p, 47, q),
+              t.Gamma0_i + PP().V(p, 48, q), " <- Instr. par. + shifts. Only shifts are refined");
+  }
   Put_Pair(out, "(5F10.3,/,5F10.2)", p, q, Range(46, 5));
 }
 
@@ -730,13 +743,27 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   } else {
     out.Line(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                        : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
-    if (Pat(q).Res != 0)
-      out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", Values(p, q, {14, 35, 36, 37}), " <- Only shifts are refined");
+    const Resolution_Data& res = Resolution_Files()(q);
+    const Tof_Resolution& t = res.Tof;
+    if (Pat(q).Res != 0) {
+      if (res.Res_List_AlfBet) {
+        out.Line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+      } else {
+        std::vector<float> sums = Values(p, q, {14, 35, 36, 37});
+        const std::array<float, 4> inst{t.Alpha0_i, t.Beta0_i, t.Alpha1_i, t.Beta1_i};
+        for (std::size_t k = 0; k < 4; ++k) sums[k] += inst[k];
+        out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", sums, " <- Only shifts are refined");
+      }
+    }
     Put_Pair(out, "(6F12.6,/,6F12.2)", p, q, {12, 13, 14, 35, 36, 37});
     if (npr == 10) {
       out.Line("!     alph0t      beta0t      alph1t      beta1t");
-      if (Pat(q).Res != 0)
-        out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", Values(p, q, Range(60, 4)), " <- Only shifts are refined");
+      if (Pat(q).Res != 0) {
+        std::vector<float> sums = Values(p, q, Range(60, 4));
+        const std::array<float, 4> inst{t.Alpha0t_i, t.Beta0t_i, t.Alpha1t_i, t.Beta1t_i};
+        for (std::size_t k = 0; k < 4; ++k) sums[k] += inst[k];
+        out.Put("(A,4F12.6,A)", "!  Instr. par. + shifts:", sums, " <- Only shifts are refined");
+      }
       Put_Pair(out, "(4F12.6,/,4F12.2)", p, q, Range(60, 4));
     }
   }
@@ -747,11 +774,15 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
   }
   const int nor = Pat(q).Nor;
   if (nor == 2 || nor == 3) {
-    if (nor == 2)
-      out.Put("(A,I6)", "!  March-Dollase multi-axial model for preferred orientation (naxes)", pq.naxes);
-    else
-      out.Put("(A,2I6)", "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)",
-              pq.naxes, pq.N_Int_steps);
+    // The counts stand on a line of their own: after the "!" of the heading the reader
+    // would skip them with it.
+    if (nor == 2) {
+      out.Line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
+      out.Put("(I6)", pq.naxes);
+    } else {
+      out.Line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+      out.Put("(2I6)", pq.naxes, pq.N_Int_steps);
+    }
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];

@@ -1,5 +1,6 @@
 #include "refine/pcr/phase_symmetry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -500,6 +501,18 @@ bool Read_Shubnikov_Group_Text(int iph) {
   const int nlat = mg.Num_Lat + mg.Num_aLat;
   s.Centring_Factor = static_cast<float>(s.Cen * nlat);
   s.Centring_Factor_Squared = s.Cen * nlat * s.Cen * nlat;
+  // The symmetry module's lattice: the group's translations, then its anti-translations.
+  const int kept = std::clamp(nlat, 1, gemlat::Max_Lattice_Points);
+  gemlat::Current_Num_Lattice = kept;
+  gemlat::Current_Lattice_Vectors.fill(gemlat::Vec3f{0, 0, 0});
+  for (int k = 0; k < kept; ++k) {
+    const std::size_t u = static_cast<std::size_t>(k);
+    if (k < mg.Num_Lat) {
+      if (u < mg.Latt.size()) gemlat::Current_Lattice_Vectors[u] = mg.Latt[u];
+    } else if (u - static_cast<std::size_t>(mg.Num_Lat) < mg.aLatt.size()) {
+      gemlat::Current_Lattice_Vectors[u] = mg.aLatt[u - static_cast<std::size_t>(mg.Num_Lat)];
+    }
+  }
   Phase_Record& ph = Ph(iph);
   Set_SpaceGroup_From_Magnetic(mg, ph.Space_Group);
   ph.Nsym = mg.Num_Ops;

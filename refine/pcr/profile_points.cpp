@@ -70,12 +70,12 @@ bool Read_Profile_Points_File(int q) {
     Profile_Point_Record r;
     fortio::Targets t(u1, u2, first, last, r.Value1, r.Value2, r.Value3, r.Value4, r.Value5);
     if (!fortio::Read_List_Records(src, t.view()).ok()) return fault();
+    if (last > st.Highest_Point) break;   // the list ends before this profile
     // A stretch must lie inside the point array.
     if (first < 1 || last < first || last > max_point) return fault();
     r.N = last - first + 1;
     r.Last_Top = std::max(1, max_point - last + 1);
     r.First_Top = std::max(1, max_point - first + 1);
-    if (last > st.Highest_Point) break;   // the list ends before this profile
     r.Intensity.assign(static_cast<std::size_t>(r.N), 0.0f);
     for (int i = 0; i < r.N; i += 8) {
       if (!src.Next(l)) return fault();

@@ -48,7 +48,7 @@ void Match_Atoms(int iph, std::vector<R>& list, const char* kind) {
           break;
         }
       if (r.Atoms[e] == 0)
-        Write_Screen_Line(fortio::Format("(A,A,A,A6,A,I0)", "WARNING: the ", kind, " restraint atom ", want,
+        Write_Screen_Line(fortio::Format("(A,A,A,A,A,I0)", "WARNING: the ", kind, " restraint atom ", want,
                                          " matches no atom of phase ", iph));
     }
   }

@@ -99,7 +99,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   out.d = 1.0f / dstar;
   const bool asym = T_B <= pat.AsyLim;
   const float cos2 = cos_th * cos_th;
-  float hg2 = Up * tan2 + rV.value * tan_th + rW.value + Val(ph, Cw_Slot::GauSiz) / cos2 + sp[0] + Gs * Gs;
+  float hg2 = Up * tan2 + rV.value * tan_th + rW.value + Val(ph, Cw_Slot::GauSiz) / cos2 + r.GGI + sp[0] + Gs * Gs;
   // The systematic shifts are taken at the reflection's own angle T_B, as the profile does.
   const float c_shift = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
   const float s_shift = std::sin(T_B / kRad);
@@ -118,7 +118,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   out.HL = 0.0f;
   out.Eta = 0.0f;
   if (npr == 7) {
-    float HL = sp[1] + Xp * tan_th + Yp / cos_th;
+    float HL = sp[1] + r.CCI + Xp * tan_th + Yp / cos_th;
     if (HL < 0.0f) {
       HL = 1.0e-10f;
       flags.hl_flag = -1;
@@ -421,8 +421,8 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     w.Fwhm = H;
     float Hs = H;
     if (npr == 7 || npr == 12) {
-      w.Asym_SL = Val(ph, Cw_Slot::SL);
-      w.Asym_DL = Val(ph, Cw_Slot::DL);
+      w.Asym_SL = r.SL_I + Val(ph, Cw_Slot::SL);
+      w.Asym_DL = r.DL_I + Val(ph, Cw_Slot::DL);
     } else if (npr == 11 && Delta > 0.0f) {
       Hs = pk.HL;
     }

@@ -82,6 +82,9 @@ struct Cw_Reflection {
   int h = 0, k = 0, l = 0;
   int Kvec = 0;                  // propagation vector of a satellite (1-based), 0 for none
   float Multiplicity = 1.0f;
+  // Instrumental terms from the pattern's resolution data (0 without): squared Gaussian
+  // FWHM, Lorentzian FWHM and the two axial-divergence lengths.
+  float GGI = 0.0f, CCI = 0.0f, SL_I = 0.0f, DL_I = 0.0f;
   Cw_Microstructure Micro;
   const std::array<Refined_Term, 5>* Special = nullptr;   // the five special values
 };

@@ -1,5 +1,6 @@
 #include "refine/run/message_sink.h"
 
+#include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
@@ -53,6 +54,17 @@ void Write_Screen_Line(std::string_view text) {
   } else {
     line = " => " + std::string(text);
   }
+  Current_Message_Sink().Screen_Line(line);
+}
+
+void Write_Screen_Values(std::string_view text, int ival, float rval, int mode) {
+  const bool own = !text.empty() && (text[0] == '=' || (text.size() > 1 && text[1] == '='));
+  std::string line = (own ? "   " : " =>") + std::string(text.substr(0, ftext::Len_Trim(text)));
+  if (mode == 1) line += fortio::Format("(I8)", ival);
+  else if (mode == 2) line += fortio::Format("(G14.6)", rval);
+  else if (mode == 3) line += fortio::Format("(I8,A,G14.6)", ival, "and ", rval);
+  if (line.size() > 132) line.resize(132);
+  line.resize(ftext::Len_Trim(line));
   Current_Message_Sink().Screen_Line(line);
 }
 

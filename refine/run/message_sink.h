@@ -54,6 +54,10 @@ Message_Sink& Current_Message_Sink();
 // Shows text (as long as the caller passes it) with " => " in front, unless its first or
 // second character is "="; an empty text shows two blanks.
 void Write_Screen_Line(std::string_view text);
+// Shows text followed by values, in a line of at most 132 characters: mode 1 ival (I8),
+// mode 2 rval (G14.6), mode 3 ival, "and " and rval, any other mode the text alone. The
+// prefix is " =>", or three blanks when the first or second character of text is "=".
+void Write_Screen_Values(std::string_view text, int ival, float rval, int mode);
 // Reads an answer into text (blank when none), cut or padded to the length of text
 // when text is not empty.
 void Read_Input_Line(std::string& text);

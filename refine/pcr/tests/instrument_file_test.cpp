@@ -106,5 +106,60 @@ TEST_F(InstrumentFile, AFaultyFileStopsTheReading) {
   EXPECT_FALSE(Run_Errors().Run_Error_Flag);
 }
 
+
+// A time-of-flight bank with a resolution file of kind 5: the calibration in use is the
+// file's initial value plus the slot, the bank angle is the file's, and the comment lines
+// carry the sums of the instrumental values and the shifts.
+TEST_F(InstrumentFile, TimeOfFlightCalibrationAndWidthsFromTheFile) {
+  Put_File("a.dat", "");
+  Pcr_Context().Data_Name = "a";
+  Pcr_Context().Data_Ext = ".dat";
+  Put_File("bank.irf",
+           "bank\n"
+           "TOFRG 2000 5 90000\n"
+           "D2TOF 6000 -1.5 3.0\n"
+           "TWOTH 145\n"
+           "SIGMA 10 20 30\n"
+           "GAMMA 1 2 3\n"
+           "ALFBE 0.1 0.2 0.3 0.4\n"
+           "END\n");
+  const std::string text =
+      "COMM time of flight\n"
+      " -1 9 1 0 0 0 0 0 0 0 0 5 0 0 0 1 0 0 0\n"
+      "bank.irf\n"
+      " 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
+      "  40.0  8.0  0\n"
+      " 1 0.1 1 1 1 1  1000 5 100000 0 0\n"
+      " 0\n"
+      " 1.0 0.0 2.0 0.0 -0.5 0.0 90.0 0.0 0\n"
+      " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+      "Phase\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n"
+      " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+      " 1 2 3 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      " 0.5 0.6 0.7 0 0\n 0 0 0 0 0\n"
+      " 5 6 7 90 90 90\n 0 0 0 0 0 0\n"
+      " 1 0 0.01 0.02 0.03 0.04\n 0 0 0 0 0 0\n"
+      " 0 0 0 0\n";   // absorption
+  ASSERT_EQ(Read_Text(text), 0) << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
+  EXPECT_FLOAT_EQ(In().Dtt1_Total, 6002.0f);
+  EXPECT_FLOAT_EQ(In().Dtt2_Total, -2.0f);
+  EXPECT_FLOAT_EQ(In().Bank_Two_Theta, 145.0f);   // the file's, not the 90 of the line
+  EXPECT_FLOAT_EQ(In().Thmin, 2000.0f);
+  EXPECT_FLOAT_EQ(In().Thmax, 100000.0f);
+  const std::string first = Text();
+  EXPECT_NE(first.find("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)\n"
+                       "!       4.00000    6002.00000      -2.00000     145.00000\n"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("!    11.000     22.000     33.000 <- Instr. par. + shifts. Only shifts are refined\n"),
+            std::string::npos);
+  EXPECT_NE(first.find("!    1.500     2.600     3.700 <- Instr. par. + shifts. Only shifts are refined\n"),
+            std::string::npos);
+  EXPECT_NE(first.find("!  Instr. par. + shifts:    0.110000    0.220000    0.330000    0.440000 <- Only shifts are refined\n"),
+            std::string::npos);
+  ASSERT_EQ(Read_Text(first), 0) << Msg(1);
+  EXPECT_EQ(Text(), first);
+}
+
 }  // namespace
 }  // namespace rivano

@@ -276,6 +276,45 @@ TEST(CwPeaks, UnreachableAndInactiveReflectionsContributeNothing) {
   EXPECT_FALSE(pk.Computed);
 }
 
+// The instrumental terms of the resolution data act on each reflection alone: GGI joins
+// HG^2, CCI joins HL of the TCH shape, and SL_I and DL_I join the phase's axial-divergence
+// lengths at the point.
+TEST(CwPeaks, InstrumentalTermsOfTheResolutionData) {
+  for (int shape : {7, 12}) {
+    Reset_Peak_Shapes();
+    Model m;
+    m.Set(Common(), shape);
+    auto peaks_of = [](const Model& mm) {
+      std::vector<Cw_Peak> out(mm.refl.size());
+      Cw_Cycle_Flags flags;
+      for (std::size_t i = 0; i < mm.refl.size(); ++i)
+        Calc_Peaks_Cw(static_cast<int>(i), mm.refl[i], mm.pat, mm.phases, nullptr, nullptr, false, out[i], flags, 0);
+      return out;
+    };
+    const std::vector<Cw_Peak> plain = peaks_of(m);
+    Model w = m;
+    w.refl[1].GGI = 0.002f;
+    w.refl[1].CCI = 0.01f;
+    const std::vector<Cw_Peak> wide = peaks_of(w);
+    EXPECT_NEAR(wide[1].HG * wide[1].HG, plain[1].HG * plain[1].HG + 0.002f, 1e-6f) << shape;
+    EXPECT_NEAR(wide[1].HL, plain[1].HL + (shape == 7 ? 0.01f : 0.0f), 1e-6f) << shape;
+    EXPECT_EQ(wide[0].HG, plain[0].HG);
+    EXPECT_EQ(wide[2].HL, plain[2].HL);
+    Model a = m, b = m;
+    a.refl[1].SL_I = 0.01f;
+    a.refl[1].DL_I = 0.005f;
+    b.phases[0][Cw_Slot::SL].value += 0.01f;
+    b.phases[0][Cw_Slot::DL].value += 0.005f;
+    a.peaks = peaks_of(a);
+    b.peaks = peaks_of(b);
+    const float x = plain[1].T_B - 0.3f * plain[1].H;
+    const float ya = Calc_Profile_Cw(x, 1, 1, 1, a.pat, a.phases, a.refl, a.peaks, {}).yc;
+    const float y0 = Calc_Profile_Cw(x, 1, 1, 1, m.pat, m.phases, m.refl, peaks_of(m), {}).yc;
+    EXPECT_EQ(ya, Calc_Profile_Cw(x, 1, 1, 1, b.pat, b.phases, b.refl, b.peaks, {}).yc) << shape;
+    EXPECT_NE(ya, y0) << shape;
+  }
+}
+
 TEST(CwPeaks, NegativeWidthsAreFixedAndFlagged) {
   Reset_Peak_Shapes();
   Model m;

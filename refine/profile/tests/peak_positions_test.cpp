@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "refine/profile/basic_peaks.h"
+#include "refine/profile/cw_profile.h"
 #include "refine/profile/peak_positions.h"
 #include "refine/profile/peak_shapes.h"
 
@@ -613,6 +614,110 @@ TEST(BasicPeaks, CellAndWavelengthActThroughThePosition) {
       EXPECT_NEAR(d[static_cast<std::size_t>(number - 1)], want, 2e-3 * std::fabs(want) + 1e-6)
           << "parameter " << number << " shape " << npr;
     }
+}
+
+// The optimised modes and the general constant-wavelength routines give one peak and one
+// profile: the same reflection (with strain, size and instrumental terms in the pseudo-Voigt
+// mode, without them in the basic modes) placed and summed by both.
+void Compare_With_General_Routines(int npr, bool basic) {
+  SCOPED_TRACE(testing::Message() << "shape " << npr << (basic ? " basic" : " pseudo-Voigt"));
+  Fixture f;
+  f.ph.Npr = npr;
+  f.ph.ModS = f.ph.Shift.ModS = 0;
+  f.ph.Kvec.clear();
+  f.r.Spec_Ref = false;
+  f.ph.Asy = {Refined_Value{0.05f, 11}, {0.02f, 12}, {0.03f, 13}, {0.01f, 14}};
+  f.ph.Shape1 = {0.3f, 40};
+  if (basic) f.ph.Xi.Value = 0;   // the general routines add xi H to the mixing of shapes 5 and 12
+  Peak_Output pk;
+  if (basic)
+    Calc_Peaks_Cm_Basic(f.pat, f.ph, f.r, f.strf, pk);
+  else
+    Calc_Peaks_Cm_Pv(f.pat, f.ph, f.r, f.strf, pk);
+  ASSERT_TRUE(pk.Computed);
+  Pv_Profile_Pattern pp;
+  pp.Zero = 0.01f;
+  pp.SyCos = 0.02f;
+  pp.SySin = -0.01f;
+  pp.AsyLim = f.pat.AsyLim;
+  const float L = 2.5f, SL_I = 0.001f, DL_I = 0.002f;
+  const std::vector<Width_Factor> classes =
+      basic ? Basic_Width_Classes(f.pat, f.ph) : Pv_Width_Classes(f.pat, f.ph, &f.r);
+  const Pv_Profile_Reflection rr{&pk, &f.ph, classes, L, SL_I, DL_I};
+
+  const std::array<float, 3> h{float(f.r.hkl[0]), float(f.r.hkl[1]), float(f.r.hkl[2])};
+  peak_detail::Reflection_Angle a;
+  ASSERT_TRUE(peak_detail::Angle_Of(f.ph.Cell, h, f.pat.Lambda[0], a));
+  Cw_Reflection cr;
+  cr.h = f.r.hkl[0];
+  cr.k = f.r.hkl[1];
+  cr.l = f.r.hkl[2];
+  cr.GGI = f.r.GGI;
+  cr.CCI = f.r.CCI;
+  cr.SL_I = SL_I;
+  cr.DL_I = DL_I;
+  if (!basic) {
+    STRAIN(f.ph.Strain, 1, h[0], h[1], h[2], cr.Micro.S, a.s, a.M);
+    Calc_Size_Broadening(f.ph.Size, 1, h[0], h[1], h[2], cr.Micro.FS, a.s, a.M);
+  }
+  std::vector<Cw_Phase> phases(1);
+  Cw_Phase& cp = phases[0];
+  cp.Npr = npr;
+  cp.Size_Active = !basic;
+  auto put = [&](Cw_Slot s, const Refined_Value& v) { cp[s] = {v.Value, 0, 1.0f}; };
+  put(Cw_Slot::Scale, f.ph.Scale);
+  put(Cw_Slot::U, f.ph.U);
+  put(Cw_Slot::V, f.ph.V);
+  put(Cw_Slot::W, f.ph.W);
+  put(Cw_Slot::GauSiz, f.ph.GauSiz);
+  put(Cw_Slot::X, f.ph.X);
+  put(Cw_Slot::Y, f.ph.Y);
+  put(Cw_Slot::Xi, f.ph.Xi);
+  put(Cw_Slot::Shape1, f.ph.Shape1);
+  put(Cw_Slot::SL, f.ph.S_L);
+  put(Cw_Slot::DL, f.ph.D_L);
+  for (int i = 0; i < 4; ++i) put(static_cast<Cw_Slot>(static_cast<int>(Cw_Slot::Asy1) + i), f.ph.Asy[i]);
+  for (int i = 0; i < 6; ++i) put(static_cast<Cw_Slot>(static_cast<int>(Cw_Slot::Cell_A) + i), f.ph.Cell[i]);
+  Cw_Pattern cpat;
+  cpat.Lambda1 = f.pat.Lambda[0];
+  cpat.Lambda2 = f.pat.Lambda[1];
+  cpat.AsyLim = f.pat.AsyLim;
+  cpat.Wdt = pp.Wdt;
+  cpat.Zero.value = pp.Zero;
+  cpat.SyCos.value = pp.SyCos;
+  cpat.SySin.value = pp.SySin;
+  const Cw_Intensity_Function inten = [&](int, const Cw_Reflection&, float, std::vector<std::pair<int, float>>&) {
+    return pk.FF * pk.CORR;
+  };
+  const Cw_Angle_Factor factor = [&](const Cw_Reflection&, float, float, float) { return L; };
+  std::vector<Cw_Reflection> refl{cr};
+  std::vector<Cw_Peak> peaks(1);
+  Cw_Cycle_Flags flags;
+  Calc_Peaks_Cw(0, cr, cpat, phases, inten, factor, false, peaks[0], flags, 0);
+  ASSERT_TRUE(peaks[0].Computed);
+  // The two place the peak within a unit in the last place (2 atan(t) 57.29578 against
+  // 114.59155 theta); the quadrature of the axial-divergence profile turns that into a few
+  // parts in 10^4 of the count.
+  EXPECT_NEAR(peaks[0].T_B, pk.Two_Theta, 1e-5f);
+  EXPECT_NEAR(peaks[0].HG, pk.HG, 1e-6f);
+  EXPECT_NEAR(peaks[0].H, pk.Fwhm, 1e-6f);
+  if (npr == 7) {
+    EXPECT_NEAR(peaks[0].HL, pk.HL, 1e-6f);
+    EXPECT_NEAR(peaks[0].Eta, pk.Eta, 1e-6f);
+  }
+  for (float z : {-2.5f, -0.8f, -0.2f, 0.0f, 0.3f, 1.1f, 3.0f}) {
+    const float x = pk.Two_Theta + pp.Zero + z * pk.Fwhm;
+    const auto one = std::span<const Pv_Profile_Reflection>(&rr, 1);
+    const float y_opt = basic ? Calc_Profile_Cm_Basic(x, pp, one, {}) : Calc_Profile_Cm_Pv(x, pp, one, {});
+    const float y_cw = Calc_Profile_Cw(x, 0, 0, 1, cpat, phases, refl, peaks, {}).yc;
+    ASSERT_GT(y_opt, 0.0f) << z;
+    EXPECT_NEAR(y_cw, y_opt, 5e-4f * y_opt) << "at " << z << " FWHM";
+  }
+}
+
+TEST(PvProfile, TheGeneralRoutinesGiveTheSameProfile) {
+  Compare_With_General_Routines(7, false);
+  for (int npr : {5, 7, 12}) Compare_With_General_Routines(npr, true);
 }
 
 }  // namespace

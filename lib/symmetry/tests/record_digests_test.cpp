@@ -1,0 +1,161 @@
+// The whole record Set_SpaceGroup makes of every tabulated setting, by its Hermann-Mauguin
+// and by its Hall symbol, held to a digest of every field as the setter made it when the
+// digests were written (tests/data/spgr_record_digests.txt): operator order and texts,
+// Wyckoff texts and the NUL or blank filling of the unused ones, float bits. A change of
+// any byte of any record shows here with the row and the field group that moved.
+//
+// RVS_WRITE_RECORD_DIGESTS=<file> writes the digests of the current setter to <file>
+// instead of comparing (for a deliberate change of the records).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/tables/spgr_settings_table.h"
+
+namespace gemlat {
+namespace {
+
+// FNV-1a over the bytes fed to it.
+struct Digest {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  void Bytes(const void* p, std::size_t n) {
+    const unsigned char* c = static_cast<const unsigned char*>(p);
+    for (std::size_t k = 0; k < n; ++k) h = (h ^ c[k]) * 0x100000001b3ull;
+  }
+  void I(int v) { Bytes(&v, sizeof v); }
+  void F(float v) { I(static_cast<int>(std::bit_cast<std::uint32_t>(v))); }
+  void S(const std::string& s) {
+    I(static_cast<int>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+};
+
+// Digests of the record in four groups of fields: symbols and texts, lattice and centre,
+// operators with their texts, Wyckoff orbits (all 26 x 48 texts) and asymmetric unit.
+struct Record_Digest {
+  std::uint64_t part[4] = {};
+  bool operator==(const Record_Digest&) const = default;
+};
+
+Record_Digest Digest_Of(const Space_Group_Type& g) {
+  Digest a, b, c, d;
+  a.I(g.SG_Number);
+  for (const std::string* s : {&g.HM_Symbol, &g.Hall_Symbol, &g.Generalized_Hall_Symbol, &g.CrystalSys,
+                               &g.Laue_Class, &g.Point_Group, &g.Table_Setting, &g.Setting_Type})
+    a.S(*s);
+  a.I(g.Hexagonal_Axes);
+  a.I(Symmetry_Error);
+  a.S(Symmetry_Error_Message);
+  b.S(g.Lattice_Letter);
+  b.S(g.Bravais_Symbol);
+  b.I(g.Num_Lattice);
+  b.I(static_cast<int>(g.Lattice_Vectors.size()));
+  for (const Vec3f& v : g.Lattice_Vectors)
+    for (float x : v) b.F(x);
+  b.S(g.Bravais_Text);
+  b.S(g.Centre_Text);
+  b.I(g.Centred);
+  for (float x : g.Centre_Position) b.F(x);
+  b.I(g.Num_Reduced_Ops);
+  b.I(g.Multiplicity);
+  b.I(g.Num_Generators);
+  c.I(static_cast<int>(g.Operators.size()));
+  for (const Sym_Oper_Type& o : g.Operators) {
+    for (const auto& row : o.Rot)
+      for (int x : row) c.I(x);
+    for (float x : o.Tr) c.F(x);
+  }
+  c.I(static_cast<int>(g.Operator_Texts.size()));
+  for (const std::string& t : g.Operator_Texts) c.S(t);
+  d.I(g.Wyckoff.Num_Orbits);
+  for (const Wyckoff_Orbit_Type& o : g.Wyckoff.Orbits) {
+    d.I(o.Multp);
+    d.S(o.Site);
+    d.I(o.Num_Positions);
+    d.S(o.Representative);
+    for (const std::string& p : o.Positions) d.S(p);
+  }
+  for (const auto& bounds : g.Asym_Unit)
+    for (float x : bounds) d.F(x);
+  return Record_Digest{{a.h, b.h, c.h, d.h}};
+}
+
+std::string Hex(const Record_Digest& r) {
+  std::ostringstream s;
+  s << std::hex;
+  for (int k = 0; k < 4; ++k) s << (k ? ":" : "") << r.part[k];
+  return s.str();
+}
+
+Record_Digest Parse(const std::string& text) {
+  Record_Digest r;
+  std::istringstream in(text);
+  std::string piece;
+  for (int k = 0; k < 4 && std::getline(in, piece, ':'); ++k) r.part[k] = std::stoull(piece, nullptr, 16);
+  return r;
+}
+
+const char* kPartNames[4] = {"symbols", "lattice/centre", "operators", "wyckoff/asu"};
+
+TEST(RecordDigests, EveryTabulatedSettingByHermannMauguinAndByHall) {
+  Load_Spgr_Settings_Table();
+  ASSERT_EQ(Spgr_Settings_Table.size(), 612u);
+  // One record rebuilt again and again, as a program setting groups one after another does:
+  // nothing of the previous group may stay in it.
+  Space_Group_Type g;
+  std::map<int, std::pair<Record_Digest, Record_Digest>> now;
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+    Reset_Symmetry_State();
+    Set_SpaceGroup(Spgr_Settings_Table[r].HM_Symbol, g);
+    const Record_Digest hm = Digest_Of(g);
+    Reset_Symmetry_State();
+    Set_SpaceGroup(Spgr_Settings_Table[r].Hall_Symbol, g, {}, nullptr, "HAL");
+    now[static_cast<int>(r) + 1] = {hm, Digest_Of(g)};
+  }
+  // the same records in fresh ones
+  for (int r : {1, 68, 227, 312, 450, 530, 612}) {
+    Space_Group_Type fresh;
+    Reset_Symmetry_State();
+    Set_SpaceGroup(Spgr_Settings_Table[r - 1].HM_Symbol, fresh);
+    EXPECT_EQ(Digest_Of(fresh), now[r].first) << "row " << r << " differs when built in a fresh record";
+  }
+  if (const char* out = std::getenv("RVS_WRITE_RECORD_DIGESTS")) {
+    std::ofstream f(out);
+    f << "# row  digest by H-M symbol  digest by Hall symbol (symbols:lattice:operators:wyckoff)\n";
+    for (const auto& [row, d] : now) f << row << ' ' << Hex(d.first) << ' ' << Hex(d.second) << '\n';
+    GTEST_SKIP() << "digests written to " << out;
+  }
+  std::ifstream f(std::string(RVS_TEST_DATA) + "/spgr_record_digests.txt");
+  ASSERT_TRUE(f.good());
+  std::string line;
+  int rows = 0, bad = 0;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    int row = 0;
+    std::string hm, hall;
+    in >> row >> hm >> hall;
+    ASSERT_TRUE(now.count(row)) << line;
+    ++rows;
+    const Record_Digest want[2] = {Parse(hm), Parse(hall)};
+    const Record_Digest* got[2] = {&now[row].first, &now[row].second};
+    for (int route = 0; route < 2; ++route)
+      for (int k = 0; k < 4; ++k)
+        if (got[route]->part[k] != want[route].part[k] && ++bad <= 20)
+          ADD_FAILURE() << "row " << row << " (" << Spgr_Settings_Table[row - 1].HM_Symbol << ") by "
+                        << (route ? "Hall" : "H-M") << ": " << kPartNames[k] << " changed";
+  }
+  EXPECT_EQ(rows, 612);
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace gemlat

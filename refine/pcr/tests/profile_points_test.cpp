@@ -1,0 +1,96 @@
+// The profile-points file: profiles of consecutive points with their intensities, eight to
+// a line, up to the highest point the run accepts.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/profile_points.h"
+#include "refine/pcr/tests/pcr_test_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::Msg;
+using testing::Put_File;
+
+class ProfilePoints : public testing::Pcr_Dir_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Dir_Test::SetUp();
+    saved_ = Dims().Dimension_Limits.MaxPOINT;
+    Dims().Dimension_Limits.MaxPOINT = 100;
+    Reset_Profile_Points();
+    gemlat::FindFMT_Error_Code = 0;
+  }
+  void TearDown() override {
+    Dims().Dimension_Limits.MaxPOINT = saved_;
+    Reset_Profile_Points();
+    Pcr_Dir_Test::TearDown();
+  }
+  // Intensity lines of n points 1, 2, ...: 24 skipped columns, then 8 per line.
+  static std::string Intensities(int n) {
+    std::string s;
+    for (int i = 0; i < n; i += 8) {
+      s += std::string(24, ' ');
+      for (int k = i; k < std::min(n, i + 8); ++k) s += fortio::Format("(F12.4)", static_cast<float>(k + 1));
+      s += "\n";
+    }
+    return s;
+  }
+  int saved_ = 0;
+};
+
+TEST_F(ProfilePoints, ProfilesUpToTheHighestPoint) {
+  // Three profiles announced, the highest point 40: the third (points 35-45) ends the list.
+  Put_File("pts.spr", "title\n 3 40  the label  lbl\nheading\nheading\n"
+                      " 1 1 10 17 1.5 2.0 3.0 4.0 5.0\n" + Intensities(8) +
+                      " 1 1\n 20 28 0.5 4.0 3.0 4.0 5.0\n" + Intensities(9) +   // one read spanning two lines
+                      " 1 1 35 45 9.0 6.0 0 0 0\n" + Intensities(11));
+  pcr::Files(1).Profile_Points_Name = "pts";
+  ASSERT_TRUE(Read_Profile_Points_File(1)) << Msg(1);
+  const Profile_Points_State& st = Profile_Points();
+  EXPECT_EQ(st.Highest_Point, 40);
+  EXPECT_EQ(st.Label, "lbl   ");
+  ASSERT_EQ(st.Profiles.size(), 2u);
+  const Profile_Point_Record& a = st.Profiles[0];
+  EXPECT_EQ(a.N, 8);
+  EXPECT_EQ(a.Intensity, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(a.Last_Top, 100 - 17 + 1);
+  EXPECT_EQ(a.First_Top, 100 - 10 + 1);
+  EXPECT_FLOAT_EQ(a.Value2, 2.0f);
+  const Profile_Point_Record& b = st.Profiles[1];
+  EXPECT_EQ(b.N, 9);
+  ASSERT_EQ(b.Intensity.size(), 9u);
+  EXPECT_EQ(b.Intensity[8], 9.0f);   // alone on the second line
+  EXPECT_FLOAT_EQ(st.Total, 2.0f);
+  EXPECT_FLOAT_EQ(st.Mean, 3.0f);
+}
+
+TEST_F(ProfilePoints, NamesAndFaults) {
+  const std::string body = "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n" + Intensities(2);
+  Put_File("my.pts", body);
+  pcr::Files(1).Profile_Points_Name = "my.pts";   // an extension: that file
+  EXPECT_TRUE(Read_Profile_Points_File(1)) << Msg(1);
+  struct Case {
+    std::string name, file, text;
+  } cases[] = {
+      {"none", "", ""},                                                          // no file
+      {"bad", "bad.spr", "t\n one 10 x\nh\nh\n"},                                // count not a number
+      {"short", "short.spr", "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n"},         // intensities missing
+      {"wide", "wide.spr", "t\n 1 500 x\nh\nh\n 1 1 90 120 1 1 1 1 1\n"},      // beyond the point array
+  };
+  for (const Case& c : cases) {
+    if (!c.file.empty()) Put_File(c.file, c.text);
+    pcr::Files(1).Profile_Points_Name = c.name;
+    Reset_Profile_Points();
+    gemlat::FindFMT_Error_Code = 0;
+    EXPECT_FALSE(Read_Profile_Points_File(1)) << c.name;
+    EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+    EXPECT_EQ(Msg(1), " Error reading the profile intensity file: " + c.name + ".spr");
+  }
+}
+
+}  // namespace
+}  // namespace rivano

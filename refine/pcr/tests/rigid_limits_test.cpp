@@ -1,0 +1,69 @@
+// In a simulated-annealing run the limits of rigid-body angles follow the angles into
+// radians and back, so the limits block is written in the degrees it was read in.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/atom_lines.h"
+#include "refine/pcr/tests/phase_block_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::Msg;
+using testing::Phase;
+
+class RigidLimits : public testing::Phase_Block_Test {
+ protected:
+  static Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
+};
+
+TEST_F(RigidLimits, AngleLimitsGoToRadiansAndBack) {
+  std::string head = testing::kHead;
+  head.replace(head.find(" 0 7 1 0 0 0 0 0 0 0 0 0 0 0"), 28, " 0 7 1 0 0 0 0 0 0 0 0 0 0 3");   // Nre 3
+  const std::string text = head + Phase("Rigid", 1, 4, 0, "P 1") +
+                           "O1 O 0.1 0.2 0.3 0.5 1 0 90 30 0\n 0 0 0 0 0 0 0 0\n"
+                           " 1 90 0 0.25 0.25 0.25 30 0 1 0\n 0 0 0 0 0 0 0\n" +
+                           testing::kPatternBlock +
+                           " 1 -180.0 180.0 2.0 0 PhiIn1\n 2 0.0 90.0 1.0 0 ThRGB1\n 3 0.0 1.0 0.5 0 Other\n";
+  ASSERT_EQ(Read_Text(text), 0) << Msg(1) << "\n" << Msg(2);
+  Pcr_Model_State().Head.Cry = 3;
+  Par().VALX(1) = 45.0f;
+  Par().SVALX(1) = 1.0f;
+  Par().VALX(3) = 0.5f;
+  // The run set-up: angles and the limits of the angle parameters in radians, marked.
+  Rigid_Body_Angles_To_Radians(1);
+  const double r = 57.29577951308232;
+  EXPECT_NEAR(Par().VLIM1(1), -180.0 / r, 1e-6);
+  EXPECT_NEAR(Par().VLIM2(2), 90.0 / r, 1e-6);
+  EXPECT_NEAR(Par().VALX(1), 45.0 / r, 1e-6);
+  EXPECT_NEAR(Par().DVX(1), 2.0 / r, 1e-6);
+  EXPECT_TRUE(Is_True(Par().VL_Ch(1)));
+  EXPECT_TRUE(Is_True(Par().VL_Ch(2)));
+  EXPECT_FALSE(Is_True(Par().VL_Ch(3)));
+  EXPECT_FLOAT_EQ(Par().VLIM2(3), 1.0f);
+  EXPECT_FLOAT_EQ(Par().DVX(3), 0.5f);
+  // A second set-up call changes nothing more.
+  Rigid_Body_Angles_To_Radians(1);
+  EXPECT_NEAR(Par().VLIM1(1), -180.0 / r, 1e-6);
+  // The writer: back in degrees and unmarked, and written so.
+  const std::string out = Text();
+  EXPECT_NEAR(Par().VLIM1(1), -180.0f, 1e-3f);
+  EXPECT_NEAR(Par().VLIM2(2), 90.0f, 1e-3f);
+  EXPECT_NEAR(Par().VALX(1), 45.0f, 1e-3f);
+  EXPECT_NEAR(Par().SVALX(1), 1.0f, 1e-5f);
+  EXPECT_FALSE(Is_True(Par().VL_Ch(1)));
+  EXPECT_NE(out.find("   1   -180.0000    180.0000      2.0000   0  PhiIn1"), std::string::npos) << out;
+  EXPECT_FLOAT_EQ(Par().VALX(3), 0.5f);
+  // Outside a simulated-annealing run the limits stay as they are.
+  Pcr_Model_State().Head.Cry = 0;
+  const float lower = Par().VLIM1(1);
+  Rigid_Body_Angles_To_Radians(1);
+  EXPECT_EQ(Par().VLIM1(1), lower);
+  EXPECT_FALSE(Is_True(Par().VL_Ch(1)));
+}
+
+}  // namespace
+}  // namespace rivano
