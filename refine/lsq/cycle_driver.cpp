@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <future>
 
 #include "platform/fortio/fortio.h"
@@ -56,53 +57,152 @@ bool Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, flo
 
 }  // namespace
 
-void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
-                        Normal_Equations* ne, int threads, int listing_unit) {
+namespace {
+
+// The reflections (with their peaks and windows) in ascending order of position, equal
+// positions keeping their order.
+template <class R, class K>
+void Order_Reflections(std::vector<R>& refl, std::vector<K>& peaks, std::vector<Window_Reflection>& w) {
+  const std::vector<int> perm = Order_By_Position(w);
+  const std::size_t n = perm.size();
+  std::vector<R> r2(n);
+  std::vector<K> k2(n);
+  std::vector<Window_Reflection> w2(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto o = static_cast<std::size_t>(perm[j]);
+    r2[j] = std::move(refl[o]);
+    k2[j] = std::move(peaks[o]);
+    w2[j] = w[o];
+  }
+  refl = std::move(r2);
+  peaks = std::move(k2);
+  w = std::move(w2);
+}
+
+void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
   const std::size_t nref = p.Refl.size();
-  const bool measured = std::abs(p.Job) < 2;
-  const bool with_deriv = derivatives && measured && npar > 0 && ne != nullptr;
-  p.Width_Flags = {};
   p.Peaks.resize(nref);
   for (std::size_t j = 0; j < nref; ++j)
     Calc_Peaks_Cw(static_cast<int>(j), p.Refl[j], p.Pat, p.Phases, p.Intensity, p.Angle_Factor,
                   with_deriv, p.Peaks[j], p.Width_Flags, listing_unit);
-  if (order || p.Table.First.size() != p.x.size()) {
-    std::vector<Window_Reflection> w(nref);
-    for (std::size_t j = 0; j < nref; ++j) {
-      const Cw_Peak& pk = p.Peaks[j];
-      const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
-      // A reflection out of reach has no window.
-      w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
-    }
-    if (p.Phases.size() > 1) {
-      const std::vector<int> perm = Order_By_Position(w);
-      std::vector<Cw_Reflection> r2(nref);
-      std::vector<Cw_Peak> k2(nref);
-      std::vector<Window_Reflection> w2(nref);
-      for (std::size_t j = 0; j < nref; ++j) {
-        const auto o = static_cast<std::size_t>(perm[j]);
-        r2[j] = p.Refl[o];
-        k2[j] = std::move(p.Peaks[o]);
-        w2[j] = w[o];
-      }
-      p.Refl = std::move(r2);
-      p.Peaks = std::move(k2);
-      w = std::move(w2);
-    }
-    std::vector<Window_Phase> wp(p.Phases.size());
-    for (std::size_t k = 0; k < wp.size(); ++k) {
-      const Cw_Phase& ph = p.Phases[k];
-      wp[k] = {ph.Npr, ph.Ph_Shift ? ph[Cw_Slot::Zero_ph].value : 0.0f,
-               ph.Ph_Shift ? ph[Cw_Slot::SyCos_ph].value : 0.0f,
-               ph.Ph_Shift ? ph[Cw_Slot::SySin_ph].value : 0.0f};
-    }
-    Window_Pattern win = p.Windows;
-    win.Uni = 0;
-    win.Wdt = p.Pat.Wdt;
-    win.Zero = p.Pat.Zero.value;
-    win.SyCos = p.Pat.SyCos.value;
-    win.SySin = p.Pat.SySin.value;
-    p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Peak& pk = p.Peaks[j];
+    const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
+    // A reflection out of reach has no window.
+    w[j] = {pk.Computed ? pk.T_B : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+  }
+  if (p.Phases.size() > 1) Order_Reflections(p.Refl, p.Peaks, w);
+  std::vector<Window_Phase> wp(p.Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) {
+    const Cw_Phase& ph = p.Phases[k];
+    wp[k] = {ph.Npr, ph.Ph_Shift ? ph[Cw_Slot::Zero_ph].value : 0.0f,
+             ph.Ph_Shift ? ph[Cw_Slot::SyCos_ph].value : 0.0f,
+             ph.Ph_Shift ? ph[Cw_Slot::SySin_ph].value : 0.0f};
+  }
+  Window_Pattern win = p.Windows;
+  win.Uni = 0;
+  win.Wdt = p.Pat.Wdt;
+  win.Zero = p.Pat.Zero.value;
+  win.SyCos = p.Pat.SyCos.value;
+  win.SySin = p.Pat.SySin.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
+  const std::size_t nref = p.Tof_Refl.size();
+  p.Tof.Job = p.Job;
+  p.Tof_Peaks.resize(nref);
+  Tof_Cycle_Flags flags;
+  for (std::size_t j = 0; j < nref; ++j)
+    Calc_Peaks_Tof(static_cast<int>(j), p.Tof_Refl[j], p.Tof, p.Tof_Phases, p.Intensity, p.Tof_Factor,
+                   with_deriv, p.Tof_Peaks[j], flags, listing_unit);
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag};
+  p.Other_Shape = flags.Other_Shape;
+  p.No_Structure_Factor = flags.No_Structure_Factor;
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Tof_Peak& pk = p.Tof_Peaks[j];
+    w[j] = {pk.Computed ? pk.T0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta};
+  }
+  if (p.Tof_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Tof_Peaks, w);
+  std::vector<Window_Phase> wp(p.Tof_Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Tof_Phases[k].Npr;
+  Window_Pattern win = p.Windows;
+  win.Uni = 1;
+  win.Wdt = p.Tof.Wdt;
+  win.Zero = p.Tof.Zero.value;
+  win.Tof_Zero = p.Tof.Res_Zero;
+  win.Dtt2 = p.Tof.Dtt2.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
+  const std::size_t nref = p.Tof_Refl.size();
+  p.Energy.Job = p.Job;
+  p.Energy.Number = p.Number;
+  p.Energy_Peaks.resize(nref);
+  Energy_Cycle_Flags flags;
+  for (std::size_t j = 0; j < nref; ++j)
+    Calc_Peaks_Energy(static_cast<int>(j), p.Tof_Refl[j], p.Energy, p.Energy_Phases, p.Intensity,
+                      p.Tof_Factor, with_deriv, p.Energy_Peaks[j], flags, listing_unit);
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag};
+  p.Other_Shape = flags.Other_Shape;
+  p.No_Structure_Factor = flags.No_Structure_Factor;
+  if (!order && p.Table.First.size() == p.x.size()) return;
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Energy_Peak& pk = p.Energy_Peaks[j];
+    w[j] = {pk.Computed ? pk.E0 : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d};
+  }
+  if (p.Energy_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Energy_Peaks, w);
+  std::vector<Window_Phase> wp(p.Energy_Phases.size());
+  for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Energy_Phases[k].Npr;
+  Window_Pattern win = p.Windows;
+  win.Uni = 2;
+  win.Wdt = p.Energy.Wdt;
+  win.Zero = p.Energy.Zero.value;
+  win.StE2 = p.Energy.StE2.value;
+  p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+}
+
+}  // namespace
+
+void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
+                        Normal_Equations* ne, int threads, int listing_unit) {
+  const bool measured = std::abs(p.Job) < 2;
+  const bool with_deriv = derivatives && measured && npar > 0 && ne != nullptr;
+  p.Width_Flags = {};
+  p.Other_Shape = p.No_Structure_Factor = 0;
+  // The count at point i (0-based) with its derivatives (deriv empty: none).
+  std::function<float(std::size_t, std::span<float>)> profile;
+  if (p.Uni == 1) {
+    Tof_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Tof(p.x[i], p.Table.First[i], p.Table.Last[i], p.Tof, p.Tof_Phases, p.Tof_Peaks,
+                              p.Tof_Refl, d);
+    };
+  } else if (p.Uni == 2) {
+    Energy_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Energy(p.x[i], p.Table.First[i], p.Table.Last[i], p.Energy, p.Energy_Phases,
+                                 p.Energy_Peaks, p.Tof_Refl, d);
+    };
+  } else {
+    Cw_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    profile = [&p](std::size_t i, std::span<float> d) {
+      return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
+                             p.Peaks, d).yc;
+    };
+  }
+  if (p.Other_Shape > 0 || p.No_Structure_Factor > 0) {
+    const std::string line = fortio::Format(
+        "(A,I3,2(A,I6))", " WARNING, reflections left without profile or intensity in pattern:", p.Number,
+        " Shape:", p.Other_Shape, " Job:", p.No_Structure_Factor);
+    Write_Screen_Line(line);
+    if (listing_unit > 0) units::Write(listing_unit, "(A)", line);
   }
   const std::size_t npts = p.x.size();
   p.yc.assign(npts, 0.0f);
@@ -137,9 +237,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     float yc = 0.0f;
     if (has) {
       ++p.Npts_Bragg;
-      yc = Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases,
-                           p.Refl, p.Peaks, normal ? std::span<float>(deriv) : std::span<float>())
-               .yc;
+      yc = profile(i, normal ? std::span<float>(deriv) : std::span<float>());
       if (Peak_Shapes().Error) {
         if (pending.valid()) pending.get();
         return;
@@ -217,7 +315,8 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       if (!p.Refined) continue;
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
       if (p.Table.Status != 0) {
-        Report_Contribution_Failure(p.Table, p.Number, p.Pat.Wdt, p.Windows.MaxOVERL, m.Listing_Unit);
+        Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
+                                    p.Windows.MaxOVERL, m.Listing_Unit);
         out.Abnormal_End = 1;
         return out;
       }

@@ -17,10 +17,12 @@
 #include "refine/lsq/restraints.h"
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/cw_profile.h"
+#include "refine/profile/energy_profile.h"
 
 namespace rivano {
 
-// One constant-wavelength powder pattern in the cycles.
+// One powder pattern in the cycles: constant wavelength (Uni 0: Pat, Phases, Refl, Peaks),
+// time of flight (Uni 1) or energy dispersive (Uni 2) with their own records.
 struct Cycle_Pattern {
   int Number = 1;                 // pattern number (1..80)
   bool Refined = true;            // the pattern's flag
@@ -50,6 +52,19 @@ struct Cycle_Pattern {
   double S = 0.0;                  // sum of w r^2 over the points used
   int Rejected_Weights = 0;        // points left out for an infinite weight
   Cw_Cycle_Flags Width_Flags;
+  // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;
+  // Tof_Factor gives their intensity factor (none: the multiplicity).
+  int Uni = 0;
+  Tof_Pattern Tof;
+  std::vector<Tof_Phase> Tof_Phases;
+  Energy_Pattern Energy;
+  std::vector<Energy_Phase> Energy_Phases;
+  std::vector<Tof_Reflection> Tof_Refl;
+  Tof_Intensity_Factor Tof_Factor;
+  std::vector<Tof_Peak> Tof_Peaks;
+  std::vector<Energy_Peak> Energy_Peaks;
+  int Other_Shape = 0;             // reflections of a shape not for this kind of pattern
+  int No_Structure_Factor = 0;     // reflections of a job code with no structure factor here
 };
 
 struct Cycle_Model {

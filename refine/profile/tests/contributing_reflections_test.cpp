@@ -112,6 +112,56 @@ TEST(ContributingReflections, OverlapCountsOnlyWindowsReachingThePoint) {
   EXPECT_EQ(Order_Contributing_Reflections(p, ph, none, x).Status, 2);
 }
 
+// Windows far outside the points (an unreachable reflection is placed at -1e30) reach no
+// point and never overflow the conversion to a point number, even with a tiny step.
+TEST(ContributingReflections, FarWindowsReachNothingAndDoNotOverflow) {
+  Window_Pattern p;
+  p.Wdt = 2.0f;
+  p.Thmin = 10.0f;
+  p.Step = 1.0e-6f;
+  p.MaxOVERL = 1;
+  const auto x = Grid(10.0f, 1.0e-6f, 40);
+  const std::vector<Window_Phase> ph(1);
+  const std::vector<Window_Reflection> r = {{-1.0e30f, 1.0f}, {10.00002f, 1.0e-6f}, {1.0e30f, 1.0f},
+                                            {3.0e38f, 1.0e30f}};
+  const Contribution_Table t = Order_Contributing_Reflections(p, ph, r, x);
+  EXPECT_EQ(t.Status, 0);
+  for (int i = 0; i < 40; ++i)
+    if (t.Has(i)) {
+      EXPECT_EQ(t.Last[static_cast<std::size_t>(i)], 1) << i;
+    }
+}
+
+// Time-of-flight windows widen by ln 4 / alpha below the peak and ln 4 / beta above it
+// (back-to-back exponentials), and follow the full time of flight.
+TEST(ContributingReflections, TimeOfFlightWindowsFollowTheExponentials) {
+  Window_Pattern p;
+  p.Uni = 1;
+  p.Wdt = 1.0f;
+  p.Thmin = 1000.0f;
+  p.Step = 1.0f;
+  p.Zero = 4.0f;
+  p.Tof_Zero = 1.0f;
+  p.Dtt2 = -2.0f;
+  const auto x = Grid(1000.0f, 1.0f, 200);
+  std::vector<Window_Phase> ph(1);
+  ph[0].Npr = 9;
+  // T = 1100 + 4 + 1 - 2 * 1.5^2 = 1100.5; window [T - (10 + ln4/0.1), T + (10 + ln4/0.02)].
+  const std::vector<Window_Reflection> r = {{1100.0f, 10.0f, 10.0f, 1, 1.5f, 0.1f, 0.02f}};
+  Contribution_Table t = Order_Contributing_Reflections(p, ph, r, x);
+  auto reached = [&t](float xv) { return t.Has(static_cast<int>(xv - 1000.0f)); };
+  EXPECT_TRUE(reached(1077.0f));
+  EXPECT_FALSE(reached(1075.0f));
+  EXPECT_TRUE(reached(1179.0f));
+  EXPECT_FALSE(reached(1181.0f));
+  // The pseudo-Voigt shape has no exponential tails.
+  ph[0].Npr = 7;
+  t = Order_Contributing_Reflections(p, ph, r, x);
+  EXPECT_TRUE(reached(1091.0f));
+  EXPECT_FALSE(reached(1089.0f));
+  EXPECT_FALSE(reached(1112.0f));
+}
+
 TEST(ContributingReflections, StableOrderByPosition) {
   const std::vector<Window_Reflection> r = {{30.0f}, {20.0f}, {30.0f}, {10.0f}, {20.0f}};
   EXPECT_EQ(Order_By_Position(r), (std::vector<int>{3, 1, 4, 0, 2}));

@@ -1,0 +1,153 @@
+// The soft restraints that close a phase block and the run tail: limits, search settings,
+// linear restraints and the plot range.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/restraints_tail.h"
+#include "refine/pcr/tests/pcr_test_support.h"
+
+namespace rivano {
+namespace {
+
+using testing::Msg;
+
+// One constant-wavelength pattern; cry and nre on the job line, nli on the output line.
+std::string Head(int cry = 0, int nre = 0, int nli = 0) {
+  return "COMM tail\n 0 7 1 0 0 0 0 0 0 0 0 0 0 " + std::to_string(nre) + " " + std::to_string(cry) +
+         " 0 0 0 0\n 0 0 1 0 1 0 0 0 " + std::to_string(nli) +
+         " 1 0 0 0 0 0 0 0\n"
+         " 1.54 1.54 0 40 8 0.91 0 0 0 0\n"
+         " 1 0.1 1 1 1 1 10 0.02 120\n"
+         " 0\n 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n";
+}
+const std::string kPatternBlock =
+    " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+    " 5 6 7 90 90 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+// A phase of atoms Fe and O with dis distance, ang angle and mom moment restraints.
+std::string Phase(int dis, int ang, int mom, int jbt = 0) {
+  return "P\n 2 " + std::to_string(dis) + " " + std::to_string(ang) + " 0 0 0 " + std::to_string(jbt) +
+         " 0 0 0 0 0 0 0 " + (mom ? "1" : "0") + "\n" + (mom ? " 0 0 0 0 " + std::to_string(mom) + " 0 0\n" : "") +
+         "P 1\nFe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\nO O 0.5 0.5 0.5 0.5 1 0 0 0 0\n 0 0 0 0 0\n" + kPatternBlock;
+}
+
+class RunTail : public testing::Pcr_Dir_Test {
+ protected:
+  void SetUp() override {
+    Pcr_Dir_Test::SetUp();
+    Data_Files({"a.dat"});
+  }
+  static Run_Tail& T() { return Restraints_Tail().Tail; }
+  static Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
+  std::string Round_Trip(const std::string& text) {
+    EXPECT_EQ(Read_Text(text), 0) << Msg(1) << "\n" << Msg(2) << "\n" << Msg(3);
+    const std::string first = Text();
+    EXPECT_EQ(Read_Text(first), 0) << first << Msg(1) << "\n" << Msg(2);
+    EXPECT_EQ(Text(), first);
+    return first;
+  }
+};
+
+TEST_F(RunTail, RestraintSigmaFloors) {
+  const std::string first = Round_Trip(Head() + Phase(1, 1, 0) +
+                                       "Fe O 0 0 0 0 2.0 0\n"
+                                       "Fe O Fe 0 0 0 0 0 0 0 0 90 0\n");
+  const Phase_Restraints& r = Restraints_Of(1);
+  EXPECT_FLOAT_EQ(r.Distances.at(0).Sigma, 1e-5f);
+  EXPECT_FLOAT_EQ(r.Angles.at(0).Sigma, 1e-4f);
+  EXPECT_NE(first.find("! Soft distance constraints:\nFe     O        0    0.00000    0.00000    0.00000    2.00000    0.00001\n"),
+            std::string::npos)
+      << first;
+  // A negative count reads no line and writes only the heading.
+  const std::string none = Round_Trip(Head() + Phase(-1, 0, 0));
+  EXPECT_TRUE(Restraints_Of(1).Distances.empty());
+  EXPECT_NE(none.find("! Soft distance constraints:\n!"), std::string::npos) << none;
+}
+
+TEST_F(RunTail, MomentRestraintsKeepTheirSigma) {
+  Round_Trip(Head() + Phase(0, 0, 1) + "Fe 4.5 0\n");
+  ASSERT_EQ(Restraints_Of(1).Moments.size(), 1u);
+  EXPECT_FLOAT_EQ(Restraints_Of(1).Moments[0].Moment, 4.5f);
+  EXPECT_EQ(Restraints_Of(1).Moments[0].Sigma, 0.0f);
+}
+
+TEST_F(RunTail, PlotRangeAndLinearRestraints) {
+  // Without the heading: pattern 1 between Thmin and Thmax.
+  Round_Trip(Head() + Phase(0, 0, 0));
+  EXPECT_EQ(T().Plot_Pattern, 1);
+  EXPECT_FLOAT_EQ(T().Plot_Range[0][0], 10.0f);
+  EXPECT_FLOAT_EQ(T().Plot_Range[0][1], 120.0f);
+  // A heading followed by a line that does not read leaves the defaults.
+  ASSERT_EQ(Read_Text(Head() + Phase(0, 0, 0) + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n x y 1\n"), 0);
+  EXPECT_FLOAT_EQ(T().Plot_Range[0][1], 120.0f);
+  ASSERT_EQ(Read_Text(Head() + Phase(0, 0, 0) + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n 20 80 1\n"), 0);
+  EXPECT_FLOAT_EQ(T().Plot_Range[0][0], 20.0f);
+  EXPECT_FLOAT_EQ(T().Plot_Range[0][1], 80.0f);
+  // Linear restraints: read, written with the current value, read back.
+  const std::string first = Round_Trip(Head(0, 0, 1) + Phase(0, 0, 0) + " sum 2 1.0 0.01\n 1.0 3 -1.0 4\n");
+  ASSERT_EQ(T().Linear.size(), 1u);
+  EXPECT_EQ(T().Linear[0].Parameters, (std::vector<int>{3, 4}));
+  EXPECT_NE(first.find("!  Set of  1 linear restraints:\n"), std::string::npos) << first;
+  // A coefficient line that does not read.
+  EXPECT_EQ(Read_Text(Head(0, 0, 1) + Phase(0, 0, 0) + " sum 2 1.0 0.01\n 1.0 x\n"), 100);
+  EXPECT_EQ(testing::Last_Msg(), " Error reading the  1 linear restraints#");
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// A search or single-crystal run (Cry 2, 3 or 4): no pattern block, phases in the
+// integrated-intensity layout; but for Cry 4, which takes no limits, limits on parameters
+// 3, 7 and 5.
+std::string Search(int cry, const std::string& settings) {
+  const bool limits = cry != 4;
+  return "COMM search\n 0 7 1 0 0 0 0 0 0 0 0 0 0 " + std::string(limits ? "3 " : "0 ") + std::to_string(cry) +
+         " 0 0 0 0\n 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
+         " 1 0.1 1 1 1 1 10 0.02 120\n"
+         " 0\n"
+         "P\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n"
+         " 1 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+         " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+         " 5 6 7 90 90 90\n 0 0 0 0 0 0\n"
+         " 0 0 0 0 0\n 0 0 0 0 0\n" +
+         (limits ? " 3 0.0 1.0 0.5 0 x\n 7 0.0 2.0 -0.0001 1 PhiIn7\n 5 -1.0 1.0 0.1 0 z\n" : "") + settings;
+}
+
+TEST_F(RunTail, SearchSettings) {
+  // Monte Carlo: the refined-parameter count is the largest limited parameter.
+  Round_Trip(Search(2, " 100 5 200 1\n"));
+  EXPECT_EQ(Pcr_Model_State().Head.Refined_Parameter_Count, 7);
+  EXPECT_EQ(T().Nconfg, 100);
+  EXPECT_EQ(T().Nscalef, 1);
+  // Simulated annealing: a negative Accept is held positive with its flag and written back
+  // negative; a negative step is held positive with VX 1 and written as at least -0.001.
+  const std::string sa = Search(3, " 10.0 0.9 -0.5 20 30 1 12345\n 10 5 200 1 0\n 0 0\n");
+  ASSERT_EQ(Read_Text(sa), 0) << Msg(1);
+  EXPECT_EQ(Pcr_Model_State().Head.Refined_Parameter_Count, 7);
+  EXPECT_FLOAT_EQ(T().Accept, 0.5f);
+  EXPECT_TRUE(T().Accept_Negative);
+  EXPECT_EQ(T().Seed_Random[7], 12345);
+  EXPECT_FLOAT_EQ(Par().DVX(2), 0.0001f);
+  EXPECT_FLOAT_EQ(Par().VX(2), 1.0f);
+  const std::string first = Round_Trip(sa);
+  EXPECT_NE(first.find("! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+                       "   3      0.0000      1.0000      0.5000   0  x\n"
+                       "   7      0.0000      2.0000     -0.0010   1  PhiIn7\n"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find(" 10.00000   0.9000 -0.50000       20       30        1        12345\n"), std::string::npos)
+      << first;
+  // Single-crystal calculation with a UB matrix.
+  const std::string sx = Round_Trip(Search(4, " 1.2 1 2 0.5 0.4 1\n 0.1 0 0\n 0 0.2 0\n 0 0 0.3\n"));
+  EXPECT_TRUE(T().UB_Given);
+  EXPECT_FLOAT_EQ(T().UB[2][2], 0.3f);
+  EXPECT_FLOAT_EQ(T().Lambda, 1.2f);
+  EXPECT_NE(sx.find("! UB_matrix\n"), std::string::npos) << sx;
+}
+
+}  // namespace
+}  // namespace rivano
