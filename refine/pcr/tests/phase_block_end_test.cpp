@@ -114,5 +114,30 @@ TEST_F(PhaseBlockEnd, PropagationVectorsAndTheChiralFraction) {
   EXPECT_FALSE(Profile_Of(1).Chirality_Flag);
 }
 
+TEST_F(PhaseBlockEnd, LaueClassShiftTermsAndSelectiveSizeConditions) {
+  // Sol 1 with ModS 113: one quadratic term (slot 64) and two quartic ones (70, 71); Size-Model
+  // -3: three selective conditions into slots 51-53, the third with n1 = n2 = n3 = 0.
+  const std::string block =
+      " 1.0 0.0 0.0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 -3\n 0 0 0 0 0 0 0\n"
+      " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
+      " 0.01 0.02 0.03 113\n 0 0 0\n"
+      " 0.5\n 0\n"
+      " 0.1 0.2\n 0 0\n"
+      " 1 0 0 1 0 0 1 0 0.1 0\n 0 2 0 0 1 0 1 0 0.2 0\n 0 0 3 0 0 0 1 0 0.3 0\n";
+  const std::string text = Head(1) + "Cubic\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1\n 0 0 0 1 0 0 0 0 0 0 0 0 0 0\nP m -3\n" + block;
+  const std::string first = Round_Trip(text);
+  EXPECT_EQ(Profile_Of(1).ModS, 113);
+  EXPECT_FLOAT_EQ(PV(1, 64), 0.5f);
+  EXPECT_FLOAT_EQ(PV(1, 70), 0.1f);
+  EXPECT_FLOAT_EQ(PV(1, 71), 0.2f);
+  EXPECT_FLOAT_EQ(PV(1, 65), 0.0f);
+  EXPECT_FLOAT_EQ(PV(1, 51), 0.1f);   // the condition's value replaces LorSiz of the profile line
+  EXPECT_FLOAT_EQ(PV(1, 53), 0.3f);
+  EXPECT_EQ(Profile_Of(1).Null_Size_Conditions, 1);
+  EXPECT_EQ(Profile_Of(1).Size_Conditions[1].s, (std::array<int, 3>{0, 2, 0}));
+  EXPECT_NE(first.find("!   D2_200     (Laue: m3)\n     0.50000\n        0.00\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("! Selective Size-Broadening:\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rivano

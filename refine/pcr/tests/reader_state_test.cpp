@@ -140,5 +140,19 @@ TEST_F(ReaderState, ShubnikovGroupTextSetsTheLatticeOfTheSymmetryModule) {
   EXPECT_EQ(ph.Space_Group.Num_Lattice, 3);
 }
 
+TEST_F(ReaderState, DataFileNamesBelongToTheirFile) {
+  testing::Put_File("b.dat", "");
+  // Two patterns named; the header alone (the file then ends).
+  Read_Text("T\nNPATT 2 1 1\nW_PAT 1 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n"
+            " 0 7 0 0 0 0 0 0 0 0 0 0 0 0\na.dat\nb.dat\n 0 1 0 0 0 0\n 0 0 0 0 0 0 1 0 0 0 0\n"
+            " 0 0 0 0 0 0 1 0 0 0 0\n");
+  ASSERT_EQ(Pcr_Model_State().Head.Files[1].Data_Name, "b");
+  // The next file has one pattern: the second name is gone, the first is the run's.
+  ASSERT_EQ(Read_Text(Head(1) + Fe_Phase(0)), 0) << Msg(1);
+  EXPECT_EQ(Pcr_Model_State().Head.Files[1].Data_Name, "");
+  EXPECT_EQ(Pcr_Model_State().Head.Files[1].Data_Ext, "");
+  EXPECT_EQ(Pcr_Model_State().Head.Files[0].Data_Name, "a");
+}
+
 }  // namespace
 }  // namespace rivano

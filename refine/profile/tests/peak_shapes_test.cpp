@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -321,6 +322,37 @@ TEST_F(PeakShapes, TchRelationsAndTheirDerivatives) {
     Calc_TCH_Fwhm_Eta(HG, HL - h * HL, Hn, en);
     EXPECT_NEAR(b, (Hp - Hn) / (2 * h * HL), 2e-3);
     EXPECT_NEAR(el, (ep - en) / (2 * h * HL), 2e-3 * (1 + std::abs(el)));
+  }
+}
+
+// The TCH pseudo-Voigt against the Voigt function it stands for: the exact Voigt FWHM and
+// values at 0, 1/2, 1 and 2 FWHM from the centre, computed independently (convolution of
+// the Gaussian of FWHM HG and the Lorentzian of FWHM HL) and kept as literals. The width is
+// within 0.3 per cent and the profile within 1.5 per cent of the Voigt's peak.
+TEST_F(PeakShapes, TchPseudoVoigtFollowsTheVoigtFunction) {
+  struct Case {
+    float HG, HL;
+    double H;
+    std::array<double, 4> v;
+  };
+  const Case cases[] = {
+      {0.1f, 0.0f, 0.1, {9.39437279, 4.69718639, 0.587148299, 0.000143346753}},
+      {0.1f, 0.02f, 0.111099739, {7.86040934, 3.93020467, 0.678818932, 0.0731500013}},
+      {0.1f, 0.1f, 0.163759536, {4.49110939, 2.2455547, 0.65792617, 0.152518978}},
+      {0.05f, 0.15f, 0.166091649, {3.96405307, 1.98202654, 0.742318862, 0.208140094}},
+      {0.02f, 0.1f, 0.104132555, {6.1964857, 3.09824285, 1.20744576, 0.34846459}},
+      {0.001f, 0.1f, 0.100010819, {6.3657386, 3.1828693, 1.27305957, 0.374410359}},
+  };
+  const double z[4] = {0.0, 0.5, 1.0, 2.0};
+  for (const Case& c : cases) {
+    float H, eta;
+    Calc_TCH_Fwhm_Eta(c.HG, c.HL, H, eta);
+    EXPECT_NEAR(H, c.H, 3e-3 * c.H) << c.HG << " " << c.HL;
+    for (int i = 0; i < 4; ++i) {
+      const double d = z[i] * c.H;
+      const double pv = Pseudo_Voigt_Value(eta, static_cast<float>(d * d / (double(H) * H))) / H;
+      EXPECT_NEAR(pv, c.v[static_cast<std::size_t>(i)], 0.015 * c.v[0]) << c.HG << " " << c.HL << " at " << z[i];
+    }
   }
 }
 
