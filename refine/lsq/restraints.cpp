@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/fortio/fortio.h"
+#include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
@@ -111,6 +112,47 @@ std::string Label6(const std::string& s) {
 }
 
 }  // namespace
+
+Restraint_Model Restraint_Model_From_Pcr(int npar) {
+  Pcr_Model& md = Pcr_Model_State();
+  Restraint_Model m;
+  m.npar = std::max(npar, 0);
+  const int nph = std::clamp(md.Head.Nph, 0, lim::NPHT);
+  int natoms = 0;
+  for (int p = 1; p <= nph; ++p)
+    natoms = std::max(natoms, md.Atom_Offset(p) + std::max(md.Phases[static_cast<std::size_t>(p - 1)].Nat, 0));
+  natoms = std::clamp(natoms, 0, lim::NATS);
+  auto& ap = md.Atom_Parameters;
+  m.Atoms.resize(static_cast<std::size_t>(natoms));
+  for (int g = 1; g <= natoms; ++g) {
+    Restraint_Atom& a = m.Atoms[static_cast<std::size_t>(g - 1)];
+    for (int c = 0; c < 3; ++c) {
+      a.X[static_cast<std::size_t>(c)] = {ap.V(g, c + 1), ap.N(g, c + 1), ap.C(g, c + 1)};
+      a.M[static_cast<std::size_t>(c)] = {ap.V(g, c + 6), ap.N(g, c + 6), ap.C(g, c + 6)};
+    }
+    a.Label = md.Atoms[static_cast<std::size_t>(g - 1)].Label;
+    a.N_t = md.Atoms[static_cast<std::size_t>(g - 1)].N_t;
+  }
+  m.Phases.resize(static_cast<std::size_t>(nph));
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(p - 1)];
+    Restraint_Phase& r = m.Phases[static_cast<std::size_t>(p - 1)];
+    for (int i = 0; i < 3; ++i) {
+      r.Cell[static_cast<std::size_t>(i)] = ph.Cell.Lengths[static_cast<std::size_t>(i)];
+      r.Cell[static_cast<std::size_t>(i + 3)] = ph.Cell.Angles[static_cast<std::size_t>(i)];
+    }
+    r.Jbt = ph.Jbt;
+    r.First_Atom = md.Atom_Offset(p) + 1;
+    r.Atom_Count = std::max(ph.Nat, 0);
+    r.Restraints = &Restraints_Of(p);
+  }
+  m.Linear = &Restraints_Tail().Tail.Linear;
+  const Refinable_Parameters par = Start_Values();
+  m.VALX.assign(static_cast<std::size_t>(m.npar), 0.0f);
+  if (par.VALX)
+    for (int k = 1; k <= std::min(m.npar, par.MaxPARAM); ++k) m.VALX[static_cast<std::size_t>(k - 1)] = par.VALX[k];
+  return m;
+}
 
 bool Restraint_Model::Has_Soft() const {
   for (const Restraint_Phase& ph : Phases)

@@ -69,6 +69,12 @@ struct Restraint_Model {
   bool Has_Soft() const;                      // some phase has distance, angle or moment restraints
 };
 
+// The record from the control-file model: every atom's coordinates (slots 1-3) and moment
+// components (slots 6-8) with their parameter numbers and multipliers, labels and N_t; each
+// phase's cell, job code, atoms and restraints; the linear restraints and the current
+// values VALX(1..npar).
+Restraint_Model Restraint_Model_From_Pcr(int npar);
+
 // The image sign(s) R(|s|) x + t of a fractional position under operator code s (1..36,
 // negative for the rotation followed by inversion).
 Restraint_Vec Restraint_Image(int s, const Restraint_Vec& x, const std::array<float, 3>& t);

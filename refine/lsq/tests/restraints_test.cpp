@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -404,6 +405,63 @@ TEST(Linear_Restraints, DifferenceOfTwoParameters) {
   Apply_Linear_Restraints(m, ne, 2.0f);
   EXPECT_EQ(m.Linear_Restraint_Sum, 0.0f);
   for (float v : ne.RJAC) EXPECT_EQ(v, 0.0f);
+}
+
+// The record built from the control-file model: the second phase's atoms follow the first
+// phase's, the moments come from slots 6-8, the restraints and VALX are the model's.
+TEST(Restraint_Model_From_Pcr, ReadsTheControlFileModel) {
+  Init_Phase_Pattern_Defaults();
+  Pcr_Model& md = Pcr_Model_State();
+  md.Head.Nph = 2;
+  md.Phases[0].Nat = 1;
+  md.Phases[1].Nat = 2;
+  md.Phases[1].Jbt = 1;
+  md.Phases[1].Cell.Lengths = {4.0f, 5.0f, 6.0f};
+  md.Phases[1].Cell.Angles = {90.0f, 90.0f, 90.0f};
+  auto& ap = md.Atom_Parameters;
+  ap.V(2, 1) = 0.1f;
+  ap.N(2, 1) = 2;
+  ap.C(2, 1) = 1.0f;
+  ap.V(3, 1) = 0.4f;
+  ap.N(3, 1) = 2;
+  ap.C(3, 1) = -1.0f;
+  ap.V(3, 8) = 2.5f;
+  ap.N(3, 8) = 1;
+  ap.C(3, 8) = 0.5f;
+  md.Atoms[2].Label = "Fe";
+  md.Atoms[2].N_t = 1;
+  Distance_Restraint d;
+  d.Atoms = {2, 3};
+  d.Operator = 1;
+  d.Distance = 1.0f;
+  d.Sigma = 0.1f;
+  Restraints_Of(2).Distances = {d};
+  Restraints_Tail().Tail.Linear.resize(1);
+  Restraints_Tail().Tail.Linear[0].Coefficients = {2.0f};
+  Restraints_Tail().Tail.Linear[0].Parameters = {2};
+  Restraints_Tail().Tail.Linear[0].Sigma = 1.0f;
+  Start_Values().VALX[2] = 0.75f;
+
+  Restraint_Model m = Restraint_Model_From_Pcr(2);
+  ASSERT_EQ(m.Atoms.size(), 3u);
+  ASSERT_EQ(m.Phases.size(), 2u);
+  EXPECT_EQ(m.Phases[1].First_Atom, 2);
+  EXPECT_EQ(m.Phases[1].Atom_Count, 2);
+  EXPECT_EQ(m.Atoms[2].M[2].number, 1);
+  EXPECT_EQ(m.Atoms[2].M[2].mult, 0.5f);
+  EXPECT_EQ(m.Atoms[2].M[2].value, 2.5f);
+  EXPECT_EQ(m.Atoms[2].Label, "Fe");
+  EXPECT_TRUE(m.Has_Soft());
+  Normal_Equations ne;
+  ne.Clear(2);
+  Apply_Soft_Restraints(m, ne, 1.0f);
+  EXPECT_NEAR(m.Results[1].Distance[0], 1.2f, 1e-5f);
+  // d = a (x3 - x2) with x2 = p2 and x3 = -p2: dd/dp2 = -2a = -8.
+  EXPECT_NEAR(ne.VX[1], 100.0f * -0.2f * -8.0f, 1e-2f);
+  Apply_Linear_Restraints(m, ne, 1.0f);
+  EXPECT_FLOAT_EQ(Restraints_Tail().Tail.Linear[0].Linear_Restraint_Value, 1.5f);
+  Start_Values().VALX[2] = 0.0f;
+  Init_Phase_Pattern_Defaults();
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The report of a phase refined against integrated intensities (|Jtyp| = 4) after a
+// cycle: its scale factors, or the single scale and the domain fractions (the last
+// computed from the others), the extinction parameters and the lambda/2 parameter.
+#pragma once
+
+#include <array>
+
+#include "refine/lsq/report_common.h"
+
+namespace rivano {
+
+struct Intensity_Scale_Input {
+  Slot_Source Slots;          // the slots of the pattern and phase
+  int Scale_Factors = 1;      // number of scale factors of the phase in the pattern
+  int N_Domains = 0;
+  bool Laue = false;          // pattern type 10: no lambda/2 line
+};
+
+// The 24 scale-factor slots in order (domain fraction i is in the (i + 1)-th).
+extern const std::array<int, 24> Scale_Factor_Slots;
+
+// The fractions 1..N_Domains with their deviations (the last one computed).
+struct Domain_Fractions {
+  std::array<float, 24> Fraction{}, Sigma{};
+};
+Domain_Fractions Compute_Domain_Fractions(const Intensity_Scale_Input& in);
+
+void Write_Intensity_Scale_Report(const Intensity_Scale_Input& in, const Report_Switches& sw);
+
+}  // namespace rivano

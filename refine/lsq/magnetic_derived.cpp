@@ -1,0 +1,202 @@
+#include "refine/lsq/magnetic_derived.h"
+
+#include <cmath>
+
+#include "platform/units/units.h"
+#include "refine/lsq/normal_equations.h"
+
+namespace rivano {
+namespace {
+
+using V3 = std::array<float, 3>;
+
+// diag(a, b, c) . Orth_Cr_cel . u
+V3 To_Cell_Axes(const gemlat::Cell_Type& cell, const V3& u) {
+  V3 r{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    float t = 0.0f;
+    for (std::size_t k = 0; k < 3; ++k) t += cell.Orth_Cr_cel[i][k] * u[k];
+    r[i] = cell.Lengths[i] * t;
+  }
+  return r;
+}
+
+// Length of Cr_Orth_cel . v
+float Cartesian_Length(const gemlat::Cell_Type& cell, const V3& v) {
+  float s = 0.0f;
+  for (std::size_t i = 0; i < 3; ++i) {
+    float t = 0.0f;
+    for (std::size_t k = 0; k < 3; ++k) t += cell.Cr_Orth_cel[i][k] * v[k];
+    s += t * t;
+  }
+  return std::sqrt(s);
+}
+
+V3 Per_Length(const gemlat::Cell_Type& cell, const V3& m) {
+  V3 r{};
+  for (std::size_t i = 0; i < 3; ++i) r[i] = cell.Lengths[i] != 0.0f ? m[i] / cell.Lengths[i] : 0.0f;
+  return r;
+}
+
+float Covariance(const Normal_Equations& ne, int k, int kk) {
+  if (k <= 0 || kk <= 0 || k > ne.npar || kk > ne.npar) return 0.0f;
+  return ne.A(k, kk);
+}
+
+bool Same_Label(const std::string& a, const std::string& b) { return Padded(a, 6) == Padded(b, 6); }
+
+}  // namespace
+
+Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Value, 3>& p,
+                                              const Normal_Equations& ne) {
+  const float kappa = 3.141592653589793f / 180.0f;
+  const float rm = p[0].Value, phi = p[1].Value * kappa, theta = p[2].Value * kappa;
+  const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  Moment_Components out;
+  out.M = To_Cell_Axes(cell, {rm * st * cp, rm * st * sp, rm * ct});
+  std::array<V3, 3> col{};   // columns of the Jacobian: Rm, phi, theta
+  if (std::fabs(rm) >= 1e-12f)
+    for (std::size_t i = 0; i < 3; ++i) col[0][i] = out.M[i] / rm;
+  col[1] = To_Cell_Axes(cell, {kappa * rm * -st * sp, kappa * rm * st * cp, 0.0f});
+  col[2] = To_Cell_Axes(cell, {kappa * rm * ct * cp, kappa * rm * ct * sp, kappa * rm * -st});
+  std::array<std::array<float, 3>, 3> c{};
+  for (std::size_t a = 0; a < 3; ++a)
+    for (std::size_t b = 0; b < 3; ++b)
+      c[a][b] = (p[a].Code == 0 || p[b].Code == 0)
+                    ? 0.0f
+                    : p[a].Multiplier * p[b].Multiplier * Covariance(ne, p[a].Code, p[b].Code);
+  for (std::size_t i = 0; i < 3; ++i) {
+    float v = 0.0f;
+    for (std::size_t a = 0; a < 3; ++a)
+      for (std::size_t b = 0; b < 3; ++b) v += col[a][i] * c[a][b] * col[b][i];
+    out.Sigma[i] = std::sqrt(std::fabs(v));
+  }
+  return out;
+}
+
+std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
+                                                     const std::vector<Mode_Moment_Atom>& atoms,
+                                                     const std::vector<Symmetry_Mode>& modes,
+                                                     const std::vector<Refined_Value>& amplitudes, int offset,
+                                                     const Normal_Equations& ne, const Report_Switches& sw) {
+  std::vector<Magnetisation_Entry> store;
+  const V3 abc{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
+  for (const Mode_Moment_Atom& a : atoms) {
+    if (a.N_t != 1 && a.N_t != 3) continue;
+    Magnetisation_Entry e;
+    e.Occupancy = a.Occupancy;
+    e.M = a.Start;
+    V3 var{};
+    for (const Symmetry_Mode& q : modes) {
+      if (!Same_Label(q.Label, a.Label)) continue;
+      const int n = q.Amplitude + offset;
+      if (n < 1 || n > static_cast<int>(amplitudes.size())) continue;
+      const Refined_Value& amp = amplitudes[static_cast<std::size_t>(n - 1)];
+      for (std::size_t i = 0; i < 3; ++i) e.M[i] += q.Vector[i] * q.Coefficient * amp.Value * abc[i];
+      if (amp.Code != 0) {
+        // The deviation of the amplitude is |m| sqrt(RJAC(k, k)); its variance m^2 RJAC(k, k).
+        const float v = amp.Multiplier * amp.Multiplier * Covariance(ne, amp.Code, amp.Code);
+        for (std::size_t i = 0; i < 3; ++i) {
+          const float t = q.Vector[i] * q.Coefficient * abc[i];
+          var[i] += v * t * t;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < 3; ++i) e.Sigma[i] = std::sqrt(std::fabs(var[i]));
+    const float module = Cartesian_Length(cell, Per_Length(cell, e.M));
+    const V3 rs = Per_Length(cell, e.Sigma);
+    const float smodule = std::sqrt(rs[0] * rs[0] + rs[1] * rs[1] + rs[2] * rs[2]);
+    const std::string label = Padded(a.Label, 6);
+    fortio::Items it(label);
+    for (std::size_t i = 0; i < 3; ++i) it.Add(e.M[i]).Add(e.Sigma[i]);
+    it.Add(module).Add(smodule);
+    if (sw.Listing) Write_Out(Listing_Unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", it);
+    if (sw.Final) Write_Out(Summary_Unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", it);
+    store.push_back(e);
+  }
+  return store;
+}
+
+int Find_Mode_Phase(const std::vector<std::string>& names, const std::vector<int>& jbt, int j) {
+  for (int i = 1; i < j; ++i) {
+    const auto ii = static_cast<std::size_t>(i - 1);
+    if (ii >= names.size() || ii >= jbt.size() || std::abs(jbt[ii]) != 6) continue;
+    std::string text = "magph" + std::to_string(i);
+    if (i < 10) text += ' ';
+    text.resize(7, ' ');
+    if (Padded(names[ii], 164).find(text) != std::string::npos) return i;
+  }
+  return 0;
+}
+
+std::vector<Displaced_Atom> Displaced_Positions(const std::vector<Displaced_Atom>& atoms,
+                                                const std::vector<Symmetry_Mode>& modes,
+                                                const std::vector<Refined_Value>& amplitudes) {
+  std::vector<Displaced_Atom> out = atoms;
+  for (Displaced_Atom& t : out)
+    for (const Symmetry_Mode& q : modes) {
+      if (!Same_Label(q.Label, t.Label)) continue;
+      if (q.Amplitude < 1 || q.Amplitude > static_cast<int>(amplitudes.size())) continue;
+      const float a = amplitudes[static_cast<std::size_t>(q.Amplitude - 1)].Value;
+      for (std::size_t i = 0; i < 3; ++i) t.Position[i] += a * q.Coefficient * q.Vector[i];
+    }
+  return out;
+}
+
+bool Displaced_Position_Of(const std::vector<Displaced_Atom>& list, const std::string& label,
+                           std::array<float, 3>& position) {
+  for (const Displaced_Atom& t : list)
+    if (Same_Label(t.Label, label)) {
+      position = t.Position;
+      return true;
+    }
+  return false;
+}
+
+void Write_Moment_Restraints(const Moment_Restraint_Sums& r, float chi2, float s2, const Report_Switches& sw) {
+  const float sm = static_cast<float>(r.N) * chi2 * r.Q;
+  auto lines = [&](int unit) {
+    units::Write(unit, "(/,A,/,A,I2,A,G12.3,4X,A,F12.5,/,A,G12.3,/,A,G12.3)", " => Restraints(mag):",
+                 "         Sum{W(Mobs-Mcal)**2}/", r.N, " =", r.Q, " SM/S2 =", sm / s2,
+                 "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", sm, "    S2=     Sum{w(yobs-ycal)**2} =", s2);
+    units::Write(unit, "(A,I2,A,F10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", r.N, "}=", r.Rms);
+  };
+  if (sw.Listing) lines(Listing_Unit);
+  if (sw.Final) lines(Summary_Unit);
+}
+
+void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
+                              const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
+                              const Report_Switches& sw) {
+  if (!sw.Final) return;
+  V3 sum{}, var{};
+  for (const Magnetisation_Entry& e : store)
+    for (const auto& r : moment_matrices)
+      for (std::size_t i = 0; i < 3; ++i) {
+        float rm = 0.0f, rs = 0.0f;
+        for (std::size_t k = 0; k < 3; ++k) {
+          rm += static_cast<float>(r[i][k]) * e.M[k];
+          rs += static_cast<float>(r[i][k]) * e.Sigma[k];
+        }
+        sum[i] += e.Occupancy * rm;
+        const float t = e.Occupancy * rs;
+        var[i] += 3.0f * t * t;
+      }
+  const float multip = static_cast<float>(moment_matrices.size());
+  V3 mcell{}, scell{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    mcell[i] = multip > 0.0f ? sum[i] / multip : 0.0f;
+    scell[i] = multip > 0.0f ? std::sqrt(std::fabs(var[i])) / multip : 0.0f;
+  }
+  const float module = Cartesian_Length(cell, Per_Length(cell, mcell));
+  const float smodule = Cartesian_Length(cell, Per_Length(cell, scell));
+  for (int unit : {Listing_Unit, Summary_Unit})
+    units::Write(unit, "(/,A)", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
+  for (int unit : {Listing_Unit, Summary_Unit})
+    units::Write(unit, "(A,3(F8.3,'(',F6.3,')',1X))", " => Vector Magnetization per unit cell:", mcell[0], scell[0],
+                 mcell[1], scell[1], mcell[2], scell[2]);
+  for (int unit : {Listing_Unit, Summary_Unit})
+    units::Write(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", module, "(", smodule, ")");
+}
+
+}  // namespace rivano

@@ -1,0 +1,96 @@
+// Quantities the magnetic block of the cycle report derives from the refined values: the
+// crystallographic components of a moment given in spherical coordinates, the moments of
+// a phase described by magnetic symmetry modes, the displaced positions of a
+// symmetry-mode phase, the statistics of the moment restraints and the magnetisation per
+// unit cell. Deviations come from the covariance factors RJAC of the cycle's solution.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/cell/cell_types.h"
+#include "refine/lsq/report_common.h"
+
+namespace rivano {
+
+struct Normal_Equations;
+
+// A refined quantity as the model holds it: value, multiplier and parameter number (0 fixed).
+struct Refined_Value {
+  float Value = 0.0f;
+  float Multiplier = 0.0f;
+  int Code = 0;
+};
+
+struct Moment_Components {
+  std::array<float, 3> M{};       // Ma, Mb, Mc
+  std::array<float, 3> Sigma{};
+};
+
+// (Rm, phi, theta), angles in degrees, to components along the cell axes with deviations
+// from the covariance of the three parameters.
+Moment_Components Spherical_Moment_Components(const gemlat::Cell_Type& cell, const std::array<Refined_Value, 3>& p,
+                                              const Normal_Equations& ne);
+
+struct Symmetry_Mode {
+  int Amplitude = 0;              // amplitude number
+  std::string Label;              // the atom it moves (6 characters)
+  float Coefficient = 0.0f;
+  std::array<float, 3> Vector{};  // displacement or polarisation along the cell axes
+};
+
+struct Mode_Moment_Atom {
+  std::string Label;
+  int N_t = 0;
+  float Occupancy = 0.0f;
+  std::array<float, 3> Start{};   // slots 6, 7, 8 of the atom
+};
+
+// One counted magnetic atom of the magnetisation store.
+struct Magnetisation_Entry {
+  std::array<float, 3> M{}, Sigma{};
+  float Occupancy = 0.0f;
+};
+
+// The moments of the atoms with N_t 1 or 3 from the magnetic modes; amplitude n of a mode
+// is amplitudes[n + offset - 1]. Writes one line per atom (listing, and the summary when
+// final) and returns the store entries in atom order. The variance of a refined amplitude
+// with multiplier m is m^2 RJAC(k, k).
+std::vector<Magnetisation_Entry> Write_Mode_Moments(const gemlat::Cell_Type& cell,
+                                                     const std::vector<Mode_Moment_Atom>& atoms,
+                                                     const std::vector<Symmetry_Mode>& modes,
+                                                     const std::vector<Refined_Value>& amplitudes, int offset,
+                                                     const Normal_Equations& ne, const Report_Switches& sw);
+
+// The mode phase of magnetic phase j (1-based): the first phase i < j with |Jbt| = 6 whose
+// name holds "magph" and i (one digit and a blank below 10); 0 when none.
+int Find_Mode_Phase(const std::vector<std::string>& names, const std::vector<int>& jbt, int j);
+
+struct Displaced_Atom {
+  std::string Label;
+  std::array<float, 3> Position{};
+};
+// The positions of the atoms of the mode phase moved by its displacive modes (amplitude n
+// is amplitudes[n - 1]).
+std::vector<Displaced_Atom> Displaced_Positions(const std::vector<Displaced_Atom>& atoms,
+                                                const std::vector<Symmetry_Mode>& modes,
+                                                const std::vector<Refined_Value>& amplitudes);
+// The first entry with the label; false when none.
+bool Displaced_Position_Of(const std::vector<Displaced_Atom>& list, const std::string& label,
+                           std::array<float, 3>& position);
+
+struct Moment_Restraint_Sums {
+  int N = 0;
+  float Q = 0.0f, Rms = 0.0f;
+};
+void Write_Moment_Restraints(const Moment_Restraint_Sums& r, float chi2, float s2, const Report_Switches& sw);
+
+// Magnetisation per unit cell from the store and the moment matrices of the operators of
+// the magnetic space group (written on the final report only, to the listing and the
+// summary).
+void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<Magnetisation_Entry>& store,
+                              const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
+                              const Report_Switches& sw);
+
+}  // namespace rivano
