@@ -461,7 +461,8 @@ void Keep_Texts(std::vector<std::string>& texts) {
     if (spare.size() < 4 * 192) spare.push_back(std::move(t));
   texts.clear();
 }
-// texts becomes n empty strings, as resize would make them.
+// texts becomes n strings (kept ones with what they held), every one of them written in
+// full by the caller.
 void Reuse_Texts(std::vector<std::string>& texts, int n) {
   std::vector<std::string>& spare = Spare_Texts();
   texts.clear();
@@ -473,7 +474,6 @@ void Reuse_Texts(std::vector<std::string>& texts, int n) {
     }
     texts.push_back(std::move(spare.back()));
     spare.pop_back();
-    texts.back().clear();
   }
 }
 
@@ -813,11 +813,13 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   }
   Short_Text text;
   for (int k = 0; k < spg.Multiplicity; ++k) {
+    // the text over blanks, its first 50 characters taken whole (a shorter one blank-padded)
     text.Clear();
+    std::memset(text.c.data(), ' ', Len_Operator_Text);
     Write_Symop_Text(spg.Operators[k].Rot, spg.Operators[k].Tr, text);
     std::string& t = spg.Operator_Texts[k];
-    t.assign(text.View().substr(0, Len_Operator_Text));
-    t.resize(Len_Operator_Text, ' ');
+    if (t.size() != Len_Operator_Text) t.assign(Len_Operator_Text, ' ');
+    std::memcpy(t.data(), text.c.data(), Len_Operator_Text);
   }
   if (entry < 0) {
     Get_Laue_And_Point_Group(spg, spg.Laue_Class, spg.Point_Group);
@@ -871,8 +873,10 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         const int n = std::min(static_cast<int>(work.keys.items.size()), Max_Wyckoff_Positions);
         // in place, the texts of the orbit and blanks after them
         for (int j = 0; j < Max_Wyckoff_Positions; ++j) {
-          if (j < n) o.Positions[j].assign(work.keys.items[j].data(), 40);
-          else o.Positions[j].assign(40, ' ');
+          std::string& t = o.Positions[j];
+          if (t.size() != 40) t.assign(40, ' ');
+          if (j < n) std::memcpy(t.data(), work.keys.items[j].data(), 40);
+          else std::memset(t.data(), ' ', 40);
         }
         o.Num_Positions = n;
         o.Multp = spg.Num_Lattice * n;
