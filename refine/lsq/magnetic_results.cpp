@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -91,10 +92,11 @@ void Table_Header(int phase, Moment_Description desc, bool listing, bool final) 
       if (final) {
         units::Write(8, "(/,/,A,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
         units::Write(8, "(A)", "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
-        const std::vector<int>& ind = Magnetic_Flags(phase).Basis_Imaginary;
+        const Phase_Symmetry& sym = Symmetry_Of(phase);
+        const int nbas = std::clamp(sym.N_Bas, 0, static_cast<int>(sym.Ci_Indicators.size()));
         fortio::Items it;
-        for (std::size_t c = 0; c < ind.size(); ++c) it.Add("  C").Add(static_cast<int>(c + 1)).Add(":").Add(ind[c]).Add("  ");
-        if (ind.empty()) units::Write_Record(8, "");
+        for (int c = 1; c <= nbas; ++c) it.Add("  C").Add(c).Add(":").Add(sym.Ci_Indicators[Z(c - 1)]).Add("  ");
+        if (nbas == 0) units::Write_Record(8, "");
         else units::Write_Items(8, "(6X,9(A,I1,A,I1,A))", it.view());
         units::Write(8, "(A)", " ");
       }

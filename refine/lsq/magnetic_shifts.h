@@ -19,7 +19,6 @@ struct Magnetic_Phase_Flags {
   bool Modes = false;                // Jbt -6: moments built from magnetic symmetry modes
   bool Mode_Block = false;           // a symmetry-mode block was read
   bool Magnetic_Space_Group = false;
-  std::vector<int> Basis_Imaginary;  // per basis-function coefficient: 0 real, 1 imaginary
 };
 // Phase 1..16; Reset_Magnetic_Flags clears all of them.
 Magnetic_Phase_Flags& Magnetic_Flags(int phase);

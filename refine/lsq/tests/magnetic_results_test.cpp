@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -34,6 +35,7 @@ class Magnetic_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     Reset_Magnetic_Flags();
     Reset_Magnetisation_Store();
+    Reset_Phase_Symmetry();
     Magnetic_Hooks() = Magnetic_Report_Hooks{};
     H().Refined_Parameter_Count = 8;
     ne_.Clear(8);
@@ -316,7 +318,8 @@ TEST_F(Magnetic_Test, SphericalAndBasisFunctionLines) {
   // Basis functions: coefficients with their deviations in units of the fourth decimal.
   Ph().Jbt = 1;
   Ph().Isy = -2;
-  Magnetic_Flags(1).Basis_Imaginary = {0, 1, 0};
+  Symmetry_Of(1).N_Bas = 3;
+  Symmetry_Of(1).Ci_Indicators = {0, 1, 0};
   for (int s = 6; s <= 15; ++s) V(1, s) = 0.0f;
   V(1, 6) = 1.5f;
   V(1, 12) = 0.125f;
@@ -328,6 +331,20 @@ TEST_F(Magnetic_Test, SphericalAndBasisFunctionLines) {
             std::string::npos) << sum;
   EXPECT_NE(sum.find("   Fe1    C1=   1.5000( 100) C2=   0.0000(   0) C3=   0.0000(   0)\n"), std::string::npos) << sum;
   EXPECT_NE(sum.find("          Phase/2pi=   0.1250(   0)"), std::string::npos) << sum;
+}
+
+TEST_F(Magnetic_Test, MagnetisationStoreKeepsTheFirst48AtomsAndSaysSo) {
+  Ph().Nat = 49;
+  for (int g = 1; g <= 49; ++g) {
+    Atom(g, "M", 1);
+    V(g, 6) = static_cast<float>(g);
+  }
+  const Magnetic_Report r = Run(0, false, false);
+  EXPECT_EQ(r.Shifts.Atoms.size(), 49u);
+  EXPECT_FLOAT_EQ(Magnetisation_Store(1, 48).M[0], 48.0f);
+  int warned = 0;
+  for (const std::string& l : sink_.lines) warned += l.find("more than 48 magnetic atoms") != std::string::npos;
+  EXPECT_EQ(warned, 1);
 }
 
 }  // namespace

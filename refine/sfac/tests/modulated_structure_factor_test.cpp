@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -142,6 +143,32 @@ TEST(ModulatedStructure, EqualsTheExplicitSupercell) {
   EXPECT_NEAR(Calc_Strf_Modulated(m, {1, 1, 2}, 0.08, 0, 0, {}).F.fc2,
               Calc_Strf_Nuclear(m.Base, {1, 1, 2}, 0.08, 0, 0, {}).fc2, 1e-9);
   EXPECT_NEAR(Calc_Strf_Modulated(m, {1.5, 1, 2 + 1.0 / 3}, 0.08, 0, 0, {}).F.fc2, 0.0, 1e-12);
+}
+
+// The same modulated model against values computed independently for its explicit
+// supercell (every displaced atom image in P 1 on the 2 x 1 x 3 cell, constant amplitudes
+// with f'' on the second species), per average cell, kept as literals.
+TEST(ModulatedStructure, MatchesIndependentSupercellValues) {
+  Strf_Modulated_Phase m = Modulated();
+  for (auto& a : m.Base.Atoms) std::fill(a.Slot.begin() + 12, a.Slot.begin() + 18, 0.0);
+  m.Base.Derivatives = false;
+  struct Reference {
+    std::array<double, 3> h;
+    double ss, A, B;
+  };
+  const Reference refs[] = {
+      {{1.5, 2, 1.3333333333333333}, 0.0806241127592, 0.9292228543, 1.642708812},
+      {{-1.5, -2, -1.3333333333333333}, 0.0806241127592, 0.9262801868, -1.517166342},
+      {{1, 1, 2}, 0.0497866324988, 13.56303303, -4.325622577},
+      {{-0.5, 1, 0.6666666666666666}, 0.0155084969584, 0.03005268777, -0.5014953143},
+  };
+  for (const Reference& r : refs) {
+    // The phase factor's 2 pi = 6.2831855 is good to a few parts in 10^8.
+    const Modulated_Result res = Calc_Strf_Modulated(m, r.h, r.ss, 0, 0, {});
+    const double tol = 1e-5 * std::max(1.0, std::hypot(r.A, r.B));
+    EXPECT_NEAR(res.F.A, r.A, tol) << r.h[0] << " " << r.h[1] << " " << r.h[2];
+    EXPECT_NEAR(res.F.B, r.B, tol) << r.h[0] << " " << r.h[1] << " " << r.h[2];
+  }
 }
 
 struct Mod_Case {

@@ -1,0 +1,233 @@
+#include "refine/lsq/profile_results.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "lib/cell/cell_types.h"
+#include "lib/math/general_maths.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/cell_covariances.h"
+#include "refine/lsq/magnetic_shifts.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/lsq/profile_report.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+std::size_t Z(int i) { return static_cast<std::size_t>(i); }
+
+Profile_Report_Hooks_Type hooks;
+std::array<std::array<Phase_Volume_Record, lim::NPATT>, lim::NPHT> volumes;
+
+void Halve(float& m) { m = 0.5f * m; }
+
+}  // namespace
+
+Profile_Report_Hooks_Type& Profile_Report_Hooks() { return hooks; }
+
+Phase_Volume_Record& Phase_Volume(int phase, int pattern) {
+  return volumes[Z(std::clamp(phase, 1, lim::NPHT) - 1)][Z(std::clamp(pattern, 1, lim::NPATT) - 1)];
+}
+
+namespace {
+
+Profile_Report_Input Report_Input(const Profile_Report_Data& d) {
+  Pcr_Model& md = Pcr_Model_State();
+  const Run_Header& h = md.Head;
+  const Phase_Record& ph = md.Phases[Z(d.Phase - 1)];
+  const Phase_Record::Per_Pattern& per = ph.Pp[Z(d.Pattern - 1)];
+  Profile_Report_Input in;
+  in.Slots.Value1 = &md.Phase_Pattern_Parameters.V(d.Phase, 1, d.Pattern);
+  in.Slots.Shift = d.Shifts.Slots.Shift.data();
+  in.Slots.Deviation = d.Shifts.Slots.Deviation.data();
+  in.Cell = d.Cell;
+  in.Cell_Shift = d.Cell_Shift;
+  in.Cell_Deviation = d.Cell_Sigma;
+  in.Tof = h.Pat[Z(d.Pattern - 1)].Uni == 1;
+  in.Str = ph.Str;
+  in.Npr = per.Npr;
+  in.Jtyp = per.Jtyp;
+  in.Jbt = ph.Jbt;
+  in.Ph_Shift = per.Ph_Shift;
+  in.Rpa = h.Rpa;
+  const std::size_t nvk = std::min(ph.Propagation_Vectors.size(), d.Shifts.Vector_Shift.size());
+  in.Nvk = ph.Nvk < 0 ? ph.Nvk : static_cast<int>(std::min<std::size_t>(nvk, Max_Report_Vectors));
+  in.Vector.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + static_cast<std::ptrdiff_t>(nvk));
+  in.Vector_Shift = d.Shifts.Vector_Shift;
+  in.Vector_Deviation = d.Shifts.Vector_Deviation;
+  for (unsigned char e : Magnetic_Flags(d.Phase).Vector_Self_Opposite) in.K_Equivalent.push_back(e);
+  return in;
+}
+
+}  // namespace
+
+void Write_Profile_Listing_Blocks(const Profile_Report_Data& d) {
+  const Profile_Report_Input in = Report_Input(d);
+  Write_Powder_Profile_Listing(in);
+  Write_Propagation_Vector_Listing(in);
+}
+
+void Write_Profile_Summary_Blocks(const Profile_Report_Data& d) { Write_Powder_Profile_Summary(Report_Input(d)); }
+
+void Write_Profile_Phase_Shifts(const Profile_Report_Data& d) {
+  Report_Switches sw;
+  sw.Listing = d.Listing;
+  sw.Final = d.Final;
+  sw.Records = d.Records;
+  Write_Phase_Shift_Report(Report_Input(d), sw);
+}
+
+void Write_Profile_Results(Cycle_Shift_Pass& pass, int pattern, int phase, bool listing, bool final) {
+  Profile_Report_Data d;
+  Write_Profile_Results(pass, pattern, phase, listing, final, d);
+}
+
+void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listing, bool final,
+                           Profile_Report_Data& d) {
+  Pcr_Model& md = Pcr_Model_State();
+  const Run_Header& h = md.Head;
+  Phase_Record& ph = md.Phases[Z(phase - 1)];
+  auto& pp = md.Phase_Pattern_Parameters;
+  const Phase_Record::Per_Pattern& per = ph.Pp[Z(q - 1)];
+  const Pattern_Header& pat = h.Pat[Z(q - 1)];
+  d = Profile_Report_Data{};
+  d.Pattern = q;
+  d.Phase = phase;
+  d.Listing = listing;
+  d.Final = final;
+  d.Records = final && h.Rpa > 0;
+
+  // Slots, scale and preferred-orientation safeguards, propagation vectors. The cell
+  // before the cycle is kept for the cell shifts (the shifts bring the cell line along).
+  const std::array<float, 6> previous = ph.Constrained_Cell[Z(q - 1)];
+  Shift_Profile_Parameters(pass, q, phase, d.Shifts);
+  if (static_cast<int>(d.Shifts.Vector_Shift.size()) > Max_Report_Vectors)
+    Safeguard_Warning({" WARNING, more than 24 propagation vectors in a phase: the report shows the first 24"},
+                      " WARNING, more than 24 propagation vectors in a phase: the report shows the first 24");
+
+  // Mode amplitudes stay within their limits (pattern 1 only).
+  if (q == 1) {
+    const Phase_Modes& mo = Modes_Of(phase);
+    const int total = std::min(mo.N_amplitudes + mo.N_magnetic_amplitudes, lim::MPAR - 97);
+    for (int i = 1; i <= total; ++i) {
+      const bool nuclear = i <= mo.N_amplitudes;
+      const bool clamp = nuclear ? mo.Max_Given : mo.Max_Magnetic_Given;
+      const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
+      float& v = pp.V(phase, 97 + i, q);
+      if (clamp) v = std::min(L, std::max(-L, v));
+    }
+    if (total > 0 && hooks.Modes) hooks.Modes(d);
+  }
+
+  const char* head = std::abs(per.Jtyp) == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                             : " ==> PROFILE PARAMETERS FOR PATTERN#";
+  if (listing) units::Write(7, "(/,A,I3)", head, q);
+  if (final) units::Write(8, "(/,A,I3)", head, q);
+
+  // The cell from the refined metric.
+  std::array<float, 6> cell{}, sigma{};
+  if (hooks.Cell_Covariances) {
+    hooks.Cell_Covariances(q, phase, cell, sigma);
+  } else {
+    std::array<Refined_Term, 6> coeff{};
+    for (int i = 0; i < 6; ++i) coeff[Z(i)] = {pp.V(phase, 6 + i, q), pp.N(phase, 6 + i, q), pp.C(phase, 6 + i, q)};
+    Cell_Matrix cov{};
+    Normal_Equations none;
+    const bool lattice =
+        Get_Cell_Covariances(coeff, pass.Solution != nullptr ? *pass.Solution : none, cov, cell);
+    if (lattice) {
+      for (int i = 0; i < 6; ++i) sigma[Z(i)] = cov[Z(i + 6 * i)];
+    } else {
+      // Coefficients that describe no lattice leave the cell as it was.
+      cell = ph.Constrained_Cell[Z(q - 1)];
+      sigma.fill(0.0f);
+    }
+  }
+  for (int i = 3; i < 6; ++i) {
+    if (std::fabs(cell[Z(i)] - 90.0f) < 2.0e-5f) cell[Z(i)] = 90.0f;
+    if (std::fabs(cell[Z(i)] - 120.0f) < 2.0e-5f) cell[Z(i)] = 120.0f;
+  }
+  // The cell line takes the refined values; fixed ones keep what the constraints gave.
+  std::array<float, 6>& line = ph.Constrained_Cell[Z(q - 1)];
+  for (int i = 0; i < 6; ++i) {
+    d.Cell_Shift[Z(i)] = cell[Z(i)] - previous[Z(i)];
+    if (pp.N(phase, 6 + i, q) != 0) line[Z(i)] = cell[Z(i)];
+  }
+  const bool hexagonal_axes = ph.Laue >= 8 && ph.Laue <= 12;
+  if (hexagonal_axes) sigma[3] = sigma[4] = sigma[5] = 0.0f;
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  for (int i = 0; i < 6; ++i) {
+    if (hexagonal_axes && i != 0 && i != 2) continue;
+    const int k = pp.N(phase, 6 + i, q);
+    if (k <= 0 || !par.VALX.Allocated() || k > par.VALX.Extent(0) - 1) continue;
+    par.VALX(k) = cell[Z(i)];
+    par.SVALX(k) = sigma[Z(i)];
+  }
+  d.Cell = cell;
+  d.Cell_Sigma = sigma;
+  {
+    const float ca = gemlat::Cosd_sp(cell[3]), cb = gemlat::Cosd_sp(cell[4]), cg = gemlat::Cosd_sp(cell[5]);
+    const float vol = cell[0] * cell[1] * cell[2] * std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
+    Phase_Volume_Record& vr = Phase_Volume(phase, q);
+    auto rel = [&](int i) { return cell[Z(i)] != 0.0f ? sigma[Z(i)] / cell[Z(i)] : 0.0f; };
+    vr.V = vol;
+    vr.V_Variance = vol * vol * (rel(0) * rel(0) + rel(1) * rel(1) + rel(2) * rel(2));
+    vr.Scale_Variance = d.Shifts.Slots.Deviation[1] * d.Shifts.Slots.Deviation[1];
+    const gemlat::Vec3f ls{sigma[0], sigma[1], sigma[2]}, as{sigma[3], sigma[4], sigma[5]};
+    gemlat::Set_Cell_From_Params({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ph.Cell, 'A', &ls, &as);
+  }
+
+  if (listing && hooks.Listing_Blocks) hooks.Listing_Blocks(d);
+  if (final && hooks.Summary_Blocks) hooks.Summary_Blocks(d);
+  if (per.Ph_Shift != 0 && hooks.Phase_Shifts) hooks.Phase_Shifts(d);
+
+  // Multi-axial March-Dollase directions.
+  if (pat.Nor == 2 || pat.Nor == 3) {
+    const int n = std::clamp(Profile_Of(phase).Pp[Z(q - 1)].naxes, 0, (lim::MPAR - 84) / 2);
+    auto& dev = d.Shifts.Slots.Deviation;
+    auto& sh = d.Shifts.Slots.Shift;
+    d.Directions.assign(Z(n), {});
+    for (int i = 1; i <= n; ++i) {
+      const int sr = 83 + 2 * i, sf = 84 + 2 * i;
+      March_Dollase_Direction& md_i = d.Directions[Z(i - 1)];
+      md_i = {pp.V(phase, sr, q), dev[Z(sr)], pp.V(phase, sf, q), dev[Z(sf)]};
+      if (pp.V(phase, sr, q) < 0.0f || pp.V(phase, sr, q) > 3.0f) {
+        Safeguard_Warning({" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2"},
+                          " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+        pp.V(phase, sr, q) -= sh[Z(sr)];
+        Halve(pp.C(phase, sr, q));
+      }
+      if (pp.V(phase, sf, q) < 0.0f || pp.V(phase, sf, q) > 1.0f) {
+        Safeguard_Warning(
+            {" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2"},
+            " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
+        pp.V(phase, sf, q) -= sh[Z(sf)];
+        Halve(pp.C(phase, sf, q));
+      }
+    }
+    if (n > 0) {
+      float sum = 0.0f;
+      for (int i = 1; i < n; ++i) sum += d.Directions[Z(i - 1)].Fraction;
+      const float last = 1.0f - sum;
+      d.Directions[Z(n - 1)].Fraction = last;
+      pp.V(phase, 84 + 2 * n, q) = last;
+      if (last < 0.0f) {
+        Safeguard_Warning({" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"},
+                          " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
+        for (int i = 1; i <= n; ++i) pp.V(phase, 84 + 2 * i, q) = 1.0f / static_cast<float>(n);
+      }
+    }
+    if (hooks.Multi_Axial) hooks.Multi_Axial(d);
+  }
+  if (hooks.Microstructure) hooks.Microstructure(d);
+  if (per.Nsp_Ref > 0 && listing && hooks.Special_Reflections) hooks.Special_Reflections(d);
+}
+
+}  // namespace rivano

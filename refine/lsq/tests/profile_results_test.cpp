@@ -1,0 +1,200 @@
+#include "refine/lsq/profile_results.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/units/tests/temp_dir.h"
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+class Profile_Results_Test : public units_test::Temp_Dir_Test {
+ public:
+  Profile_Results_Test() : Temp_Dir_Test("rvs_profile_results_") {}
+  void SetUp() override {
+    Temp_Dir_Test::SetUp();
+    Set_Message_Sink(&sink_);
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Dimension_Limits.MaxPOINT = 20;
+    Dims().Dimension_Limits.MaxREFLX = 10;
+    Dims().Dimension_Limits.MaxPARAM = 10;
+    Dims().Dimension_Limits.MaxOVERL = 10;
+    Allocate_Dynamic_Arrays();
+    Pcr_Model_State().Head = Run_Header{};
+    Init_Phase_Pattern_Defaults();
+    Reset_Mode_Blocks();
+    Reset_Phase_Pattern_Lines();
+    Profile_Report_Hooks() = Profile_Report_Hooks_Type{};
+    H().Refined_Parameter_Count = 6;
+    ne_.Clear(6);
+    Ph().Phase_Contribution[0] = 1;
+    Ph().Constrained_Cell[0] = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
+    for (int s = 6; s <= 8; ++s) Slot(s, 1.0f / 16.0f);   // a cubic cell of 4
+    ASSERT_EQ(units::Open(7, "run.out"), 0);
+    ASSERT_EQ(units::Open(8, "run.sum"), 0);
+  }
+  void TearDown() override {
+    units::Close(7);
+    units::Close(8);
+    Profile_Report_Hooks() = Profile_Report_Hooks_Type{};
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Array_Memory_Total = Static_Array_Memory;
+    Set_Message_Sink(nullptr);
+    Temp_Dir_Test::TearDown();
+  }
+  static Run_Header& H() { return Pcr_Model_State().Head; }
+  static Phase_Record& Ph() { return Pcr_Model_State().Phases[0]; }
+  static float& Slot(int s, float v) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, s, 1) = v; }
+  static float V(int s) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, s, 1); }
+  static float M(int s) { return Pcr_Model_State().Phase_Pattern_Parameters.C(1, s, 1); }
+  void Refine(int s, int k, float m, float var, float vx) {
+    auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+    pp.C(1, s, 1) = m;
+    pp.N(1, s, 1) = k;
+    ne_.A(k, k) = var;
+    ne_.VX[static_cast<std::size_t>(k - 1)] = vx;
+  }
+  Profile_Report_Data Run(bool listing = true, bool final = false) {
+    Begin_Cycle_Shifts(pass_, ne_);
+    Profile_Report_Data d;
+    Write_Profile_Results(pass_, 1, 1, listing, final, d);
+    return d;
+  }
+
+  Capture_Sink sink_;
+  Normal_Equations ne_;
+  Cycle_Shift_Pass pass_;
+};
+
+TEST_F(Profile_Results_Test, CellFromTheRefinedMetricWithShiftsRecordsAndVolume) {
+  Refine(6, 1, 1.0f, 1.0e-8f, 1.0f / 16.0f * (1.0f / 1.0201f - 1.0f));   // a -> 4.04
+  Refine(7, 1, 1.0f, 1.0e-8f, 0.0f);
+  Refine(8, 1, 1.0f, 1.0e-8f, 0.0f);
+  Refine(1, 2, 1.0f, 0.0004f, 0.0f);   // scale deviation 0.02
+  ne_.VX[0] = 1.0f / 16.0f * (1.0f / 1.0201f - 1.0f);
+  const Profile_Report_Data d = Run();
+  EXPECT_NEAR(d.Cell[0], 4.04f, 1e-4f);
+  EXPECT_NEAR(d.Cell[2], 4.04f, 1e-4f);
+  EXPECT_EQ(d.Cell[3], 90.0f);
+  EXPECT_NEAR(d.Cell_Shift[0], 0.04f, 1e-4f);
+  EXPECT_NEAR(Ph().Constrained_Cell[0][1], 4.04f, 1e-4f);   // the previous cell moves on
+  EXPECT_NEAR(Dims().Arrays.Refinable_Parameters.VALX(1), 4.04f, 1e-4f);
+  // The deviation of a from the coefficients' covariance, recorded with it.
+  EXPECT_GT(d.Cell_Sigma[0], 0.0f);
+  EXPECT_FLOAT_EQ(Dims().Arrays.Refinable_Parameters.SVALX(1), d.Cell_Sigma[0]);
+  EXPECT_NEAR(Ph().Cell.Lengths[0], 4.04f, 1e-4f);
+  const Phase_Volume_Record& v = Phase_Volume(1, 1);
+  EXPECT_NEAR(v.V, 4.04f * 4.04f * 4.04f, 1e-2f);
+  EXPECT_FLOAT_EQ(v.Scale_Variance, 0.02f * 0.02f);
+  // The next cycle with no move: no shift.
+  ne_.VX[0] = 0.0f;
+  EXPECT_NEAR(Run().Cell_Shift[0], 0.0f, 1e-5f);
+}
+
+TEST_F(Profile_Results_Test, AnglesSnapToNinetyAndOneTwentyAndHexagonalRecords) {
+  std::array<float, 6> given{3.0f, 3.0f, 5.0f, 89.99999f, 90.0001f, 120.00001f};
+  Profile_Report_Hooks().Cell_Covariances = [&](int, int, std::array<float, 6>& c, std::array<float, 6>& s) {
+    c = given;
+    s = {0.01f, 0.01f, 0.02f, 0.1f, 0.1f, 0.1f};
+  };
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  for (int i = 0; i < 6; ++i) pp.N(1, 6 + i, 1) = 1 + i;
+  Ph().Laue = 10;
+  const Profile_Report_Data d = Run();
+  EXPECT_EQ(d.Cell[3], 90.0f);
+  EXPECT_FLOAT_EQ(d.Cell[4], 90.0001f);
+  EXPECT_EQ(d.Cell[5], 120.0f);
+  EXPECT_EQ(d.Cell_Sigma[5], 0.0f);   // hexagonal axes: no angle deviations
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  EXPECT_FLOAT_EQ(par.VALX(1), 3.0f);
+  EXPECT_FLOAT_EQ(par.SVALX(3), 0.02f);
+  EXPECT_EQ(par.VALX(2), 0.0f);   // b is not recorded on hexagonal axes
+  EXPECT_EQ(par.VALX(6), 0.0f);
+}
+
+TEST_F(Profile_Results_Test, MultiAxialFractionsAreKeptConsistent) {
+  H().Pat[0].Nor = 2;
+  Profile_Of(1).Pp[0].naxes = 2;
+  Slot(85, 1.0f);    // r1
+  Slot(86, 0.9f);    // fraction 1, driven to 1.4
+  Slot(87, 1.0f);
+  Slot(88, 0.1f);
+  Refine(86, 1, 1.0f, 0.0001f, 0.5f);
+  const Profile_Report_Data d = Run();
+  ASSERT_EQ(d.Directions.size(), 2u);
+  EXPECT_FLOAT_EQ(d.Directions[0].Fraction, 1.4f);
+  EXPECT_NEAR(d.Directions[1].Fraction, -0.4f, 1e-6f);
+  EXPECT_FLOAT_EQ(M(86), 0.5f);
+  EXPECT_FLOAT_EQ(V(86), 0.5f);
+  EXPECT_FLOAT_EQ(V(88), 0.5f);
+  const std::string out = units_test::Slurp("run.out");
+  (void)out;
+  std::vector<std::string> want = {
+      " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
+      " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"};
+  int found = 0;
+  for (const std::string& l : sink_.lines)
+    for (const std::string& w : want)
+      if (l.find(w.substr(1)) != std::string::npos) ++found;
+  EXPECT_EQ(found, 2);
+  // A diverging r returns to its value before the cycle.
+  Slot(85, 2.9f);
+  Refine(85, 2, 1.0f, 0.0001f, 0.5f);
+  Slot(86, 0.6f);
+  ne_.VX[0] = 0.0f;
+  Run();
+  EXPECT_FLOAT_EQ(V(85), 2.9f);
+  EXPECT_FLOAT_EQ(V(88), 0.4f);
+}
+
+TEST_F(Profile_Results_Test, ModeAmplitudesClampOnPatternOneAndHeaders) {
+  Phase_Modes& mo = Modes_Of(1);
+  mo.N_amplitudes = 1;
+  mo.N_magnetic_amplitudes = 1;
+  mo.Max_Given = true;
+  mo.Max_Amplitude = 0.5f;
+  mo.Max_Magnetic_Given = false;
+  Slot(98, -0.9f);
+  Slot(99, 7.0f);
+  Run(true, true);
+  EXPECT_FLOAT_EQ(V(98), -0.5f);
+  EXPECT_FLOAT_EQ(V(99), 7.0f);
+  units::Close(7);
+  units::Close(8);
+  EXPECT_NE(units_test::Slurp("run.out").find("\n ==> PROFILE PARAMETERS FOR PATTERN#  1\n"), std::string::npos);
+  EXPECT_NE(units_test::Slurp("run.sum").find("\n ==> PROFILE PARAMETERS FOR PATTERN#  1\n"), std::string::npos);
+  ASSERT_EQ(units::Open(7, "run2.out"), 0);
+  Ph().Pp[0].Jtyp = 4;
+  Run(true, false);
+  units::Close(7);
+  EXPECT_NE(units_test::Slurp("run2.out").find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1\n"),
+            std::string::npos);
+}
+
+TEST_F(Profile_Results_Test, PropagationVectorDeviationsCarryTheMultiplier) {
+  Ph().Nvk = 1;
+  Ph().Propagation_Vectors = {{0.5f, 0.0f, 0.1f}};
+  Ph().Propagation_Vector_Codes = {{0.0f, 0.0f, -2.0f}};
+  Ph().Propagation_Vector_Numbers = {{0, 0, 3}};
+  ne_.A(3, 3) = 0.0001f;
+  ne_.VX[2] = 0.01f;
+  const Profile_Report_Data d = Run();
+  ASSERT_EQ(d.Shifts.Vector_Deviation.size(), 1u);
+  EXPECT_FLOAT_EQ(d.Shifts.Vector_Deviation[0][2], 0.02f);   // |sqrt(RJAC) m|
+  EXPECT_FLOAT_EQ(d.Shifts.Vector_Shift[0][2], -0.02f);
+  EXPECT_FLOAT_EQ(Ph().Propagation_Vectors[0][2], 0.08f);
+}
+
+}  // namespace
+}  // namespace rivano
