@@ -242,9 +242,17 @@ bool Read_Phase_Header(int iph) {
   // the 15 columns the symbol field leaves it), so that the written line reads back whole.
   std::string build = symbol;
   const char* mode = nullptr;
+  // No Hall symbol holds "Mag": after a long symbol the marker of the magnetic symmetry
+  // lines stands wherever the symbol ends, and the symbol ends before it.
   if (gemlat::To_Upper_Case(ftext::Fixed(symbol, 4)) == "HALL") {
     ph.Symmetry_Source = 1;
-    build = Normalise_Space_Group_Symbol(std::string_view(sg).substr(4, 40));
+    std::string rest = sg.substr(4, 40);
+    const std::size_t mag = rest.find("Mag");
+    if (mag != std::string::npos) {
+      rest.resize(mag);
+      if (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15 || ph.Magnetic_Group_Given) ph.Magnetic_Symmetry_Below = 1;
+    }
+    build = Normalise_Space_Group_Symbol(rest);
     mode = "HAL";
   } else {
     ph.Symmetry_Source = 0;
@@ -328,7 +336,10 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     // The text ends at the line that holds "Atom": without atoms no heading would.
     if (ph.Isy != 0 && ph.Nat == 0) out.Line("!Atom: no atoms in this phase");
   } else if (ph.Magnetic_Symmetry_Below == 1) {
-    out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
+    if (ph.Symmetry_Source == 1)
+      out.Put("(A,A,A)", "HALL ", ph.Space_Group_Symbol, " Magnetic symmetry below");
+    else
+      out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
   } else if (ph.Symmetry_Source != 1) {
     out.Line("!");
     if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5)

@@ -69,7 +69,7 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
       {"cw_single.pcr", 44, "", -1, {" => Non FATAL End of file !,  logical unit:    1"}, false},
       // Checks of the reader: the space group through the symmetry library, counts.
       {"cw_single.pcr", 31, "X 99/q", 100, {" Error in the space group symbol of phase  1: 'X 99/q'"}, true},
-      {"writer_reader_rules.pcr", 66, "HALL -Q 9z", 100, {" Error in the space group symbol of phase  3: '-Q 9z'"},
+      {"writer_reader_rules.pcr", 83, "HALL -Q 9z", 100, {" Error in the space group symbol of phase  4: '-Q 9z'"},
        true},
       {"sxtal_domains.pcr", 12, "   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0     25", 100,
        {" Number of domains of phase 1:25", " Allowed range: 0 to 24"}, true},
