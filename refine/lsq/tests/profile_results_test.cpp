@@ -196,5 +196,43 @@ TEST_F(Profile_Results_Test, PropagationVectorDeviationsCarryTheMultiplier) {
   EXPECT_FLOAT_EQ(Ph().Propagation_Vectors[0][2], 0.08f);
 }
 
+TEST_F(Profile_Results_Test, WidthWarningsPrecedeTheHeaderAndScaleWarningsFollowIt) {
+  Ph().Pp[0].Npr = 7;
+  Slot(15, 0.01f);
+  Refine(15, 1, 1.0f, 0.0001f, -0.05f);   // X below 0
+  Slot(1, -0.5f);                         // a negative scale, refined or not
+  Run();
+  units::Close(7);
+  const std::string out = units_test::Slurp("run.out");
+  const std::size_t x = out.find(" WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+  const std::size_t head = out.find(" ==> PROFILE PARAMETERS FOR PATTERN#  1");
+  const std::size_t scale = out.find(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+  ASSERT_NE(x, std::string::npos) << out;
+  ASSERT_NE(head, std::string::npos) << out;
+  ASSERT_NE(scale, std::string::npos) << out;
+  EXPECT_LT(x, head);
+  EXPECT_LT(head, scale);
+  EXPECT_FLOAT_EQ(V(1), 1.0e-10f);
+}
+
+TEST_F(Profile_Results_Test, MoreThan24PropagationVectorsAreShiftedAndTheReportKeeps24) {
+  Ph().Nvk = 25;
+  Ph().Propagation_Vectors.assign(25, {0.0f, 0.0f, 0.5f});
+  Ph().Propagation_Vector_Codes.assign(25, {0.0f, 0.0f, 1.0f});
+  Ph().Propagation_Vector_Numbers.assign(25, {0, 0, 4});
+  ne_.A(4, 4) = 0.0001f;
+  ne_.VX[3] = 0.01f;
+  const Profile_Report_Data d = Run();
+  EXPECT_EQ(d.Shifts.Vector_Shift.size(), 25u);
+  EXPECT_FLOAT_EQ(Ph().Propagation_Vectors[24][2], 0.51f);   // the 25th moves too
+  int warned = 0;
+  for (const std::string& l : sink_.lines) warned += l.find("more than 24 propagation vectors") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  units::Close(7);
+  const std::string out = units_test::Slurp("run.out");
+  EXPECT_NE(out.find(" => Propagation Vector 24 [K]="), std::string::npos) << out;
+  EXPECT_EQ(out.find(" => Propagation Vector 25 [K]="), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace rivano
