@@ -58,6 +58,7 @@ TEST_F(ControlFileSave, FailedWriteKeepsTheOldFile) {
 
 TEST_F(ControlFileSave, AnIncompleteModelIsNeverWritten) {
   Put_File("run.pcr", "kept\n");
+  Pcr_Model_State().Read_Complete = false;   // whatever an earlier test read
   Pcr_Model_State().Head.Pcr = 1;
   Write_Control_File();
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
