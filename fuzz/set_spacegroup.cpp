@@ -1,7 +1,8 @@
 // The space-group setter in every mode. Line 1: the mode ("HMS", "ITC", "HAL", "GEN",
 // "FIX", or "-" for none), optionally followed by "hall" (the H-M symbol built from its
 // Hall symbol); line 2: the symbol or number; further lines: the operator texts. After a
-// success the full report, the Wyckoff report and orbit texts are written.
+// success the full report, the Wyckoff report and orbit texts are written (of fixed
+// representatives and of the operator lines read as representatives).
 #include <sstream>
 
 #include "fuzz/fuzz_units.h"
@@ -53,11 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   gemlat::Write_SpaceGroup_Info(g, 6, true);
   gemlat::Write_Wyckoff_Info(g.Wyckoff, g.HM_Symbol, 6, true);
-  for (const char* pos : {"x,y,z", "0,0,0", "x,x,0", "1/4,1/4,1/4", "x,-x,1/2"}) {
+  // fixed representatives, and the operator lines read as representatives as well
+  std::vector<std::string> positions = {"x,y,z", "0,0,0", "x,x,0", "1/4,1/4,1/4", "x,-x,1/2"};
+  for (std::size_t k = 0; k < gens.size() && k < 8; ++k) positions.push_back(gens[k]);
+  for (const std::string& pos : positions) {
     int n = -1;
     std::vector<std::string> texts;
     gemlat::Get_Wyckoff_Orbit_Texts(g, pos, n, texts);
-    FUZZ_CHECK(n >= 0 && static_cast<std::size_t>(n) <= texts.size() && n <= g.Multiplicity);
+    FUZZ_CHECK(n >= 0 && static_cast<std::size_t>(n) == texts.size() && n <= g.Multiplicity / g.Num_Lattice);
+    for (const std::string& t : texts) FUZZ_CHECK(t.size() == 40);
   }
   return 0;
 }

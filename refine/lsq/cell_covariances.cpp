@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "refine/pcr/pcr_model.h"
+
 namespace rivano {
 
 namespace {
@@ -131,6 +133,16 @@ bool Get_Cell_Covariances(const std::array<Refined_Term, 6>& coefficients, const
     }
   for (std::size_t i = 0; i < 6; ++i) cell[i] = coefficients[i].value;
   return Get_Cell_From_Covariances(covariance, cell, 1.0f);
+}
+
+bool Get_Cell_Covariances(int pattern, Cell_Matrix& covariance, std::array<float, 6>& cell, int phase,
+                          const Normal_Equations& solution) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  std::array<Refined_Term, 6> c{};
+  if (phase >= 1 && phase <= lim::NPHT && pattern >= 1 && pattern <= pp.patterns)
+    for (int i = 0; i < 6; ++i)
+      c[static_cast<std::size_t>(i)] = {pp.V(phase, 6 + i, pattern), pp.N(phase, 6 + i, pattern), pp.C(phase, 6 + i, pattern)};
+  return Get_Cell_Covariances(c, solution, covariance, cell);
 }
 
 }  // namespace rivano

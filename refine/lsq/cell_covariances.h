@@ -31,4 +31,10 @@ bool Get_Cell_From_Covariances(Cell_Matrix& covariance, std::array<float, 6>& co
 bool Get_Cell_Covariances(const std::array<Refined_Term, 6>& coefficients, const Normal_Equations& solution,
                           Cell_Matrix& covariance, std::array<float, 6>& cell);
 
+// The same for phase `phase` in pattern `pattern` of the control-file model: the six
+// coefficients are the slots 6-11 of the phase's per-pattern parameters, with their
+// parameter numbers and multipliers.
+bool Get_Cell_Covariances(int pattern, Cell_Matrix& covariance, std::array<float, 6>& cell, int phase,
+                          const Normal_Equations& solution);
+
 }  // namespace rivano

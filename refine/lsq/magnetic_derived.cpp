@@ -1,9 +1,13 @@
 #include "refine/lsq/magnetic_derived.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/units/units.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_model.h"
 
 namespace rivano {
 namespace {
@@ -197,6 +201,64 @@ void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<M
                  mcell[1], scell[1], mcell[2], scell[2]);
   for (int unit : {Listing_Unit, Summary_Unit})
     units::Write(unit, "(A,F8.3,A,F6.3,A)", " => Module of Magnetization per unit cell:", module, "(", smodule, ")");
+}
+
+namespace {
+
+std::vector<Refined_Value> Amplitudes_Of(int phase) {
+  Pcr_Model& md = Pcr_Model_State();
+  const Phase_Modes& modes = Modes_Of(phase);
+  const int n = std::clamp(modes.N_amplitudes + modes.N_magnetic_amplitudes, 0, kMaxAmplitudes);
+  auto& pp = md.Phase_Pattern_Parameters;
+  std::vector<Refined_Value> a;
+  for (int i = 1; i <= n; ++i) a.push_back({pp.V(phase, 97 + i, 1), pp.C(phase, 97 + i, 1), pp.N(phase, 97 + i, 1)});
+  return a;
+}
+
+std::vector<Symmetry_Mode> Modes(const std::vector<Mode_Vector>& list) {
+  std::vector<Symmetry_Mode> out;
+  for (const Mode_Vector& v : list) out.push_back({v.Nm, v.Atm, v.Coeff, v.V});
+  return out;
+}
+
+}  // namespace
+
+std::vector<Magnetisation_Entry> Write_Mode_Moments_Of_Phase(int phase, const Normal_Equations& ne,
+                                                              const Report_Switches& sw) {
+  Pcr_Model& md = Pcr_Model_State();
+  const Phase_Record& ph = md.Phases[static_cast<std::size_t>(phase - 1)];
+  const Phase_Modes& modes = Modes_Of(phase);
+  std::vector<Mode_Moment_Atom> atoms;
+  const int first = md.Atom_Offset(phase) + 1;
+  for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
+    const Atom_Record& a = md.Atoms[static_cast<std::size_t>(g - 1)];
+    auto& ap = md.Atom_Parameters;
+    atoms.push_back({a.Label, a.N_t, ap.V(g, 5), {ap.V(g, 6), ap.V(g, 7), ap.V(g, 8)}});
+  }
+  return Write_Mode_Moments(ph.Cell, atoms, Modes(modes.Magnetic_Vectors), Amplitudes_Of(phase), modes.N_amplitudes,
+                            ne, sw);
+}
+
+std::vector<Displaced_Atom> Displaced_Positions_For_Phase(int j) {
+  Pcr_Model& md = Pcr_Model_State();
+  if (!Mode_Blocks().Mode_Phase_Flag || j <= 1) return {};
+  std::vector<std::string> names;
+  std::vector<int> jbt;
+  for (int i = 1; i < j && i <= lim::NPHT; ++i) {
+    names.push_back(md.Phases[static_cast<std::size_t>(i - 1)].Phase_Name);
+    jbt.push_back(md.Phases[static_cast<std::size_t>(i - 1)].Jbt);
+  }
+  const int p = Find_Mode_Phase(names, jbt, j);
+  if (p == 0) return {};
+  const Phase_Record& ph = md.Phases[static_cast<std::size_t>(p - 1)];
+  std::vector<Displaced_Atom> atoms;
+  const int first = md.Atom_Offset(p) + 1;
+  for (int g = first; g < first + ph.Nat && g <= lim::NATS; ++g) {
+    auto& ap = md.Atom_Parameters;
+    atoms.push_back({md.Atoms[static_cast<std::size_t>(g - 1)].Label, {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)}});
+  }
+  // Displacive amplitudes are numbered without the magnetic offset.
+  return Displaced_Positions(atoms, Modes(Modes_Of(p).Vectors), Amplitudes_Of(p));
 }
 
 }  // namespace rivano

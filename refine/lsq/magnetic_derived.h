@@ -93,4 +93,12 @@ void Write_Cell_Magnetisation(const gemlat::Cell_Type& cell, const std::vector<M
                               const std::vector<std::array<std::array<int, 3>, 3>>& moment_matrices,
                               const Report_Switches& sw);
 
+// From the model: the moments of the atoms of a symmetry-mode phase (Jbt -6), its
+// magnetic amplitudes following its nuclear ones in slots 98.. of pattern 1.
+std::vector<Magnetisation_Entry> Write_Mode_Moments_Of_Phase(int phase, const Normal_Equations& ne,
+                                                              const Report_Switches& sw);
+// From the model: the displaced positions of the mode phase of magnetic phase j (empty when
+// the run has no symmetry-mode block or no phase before j is its mode phase).
+std::vector<Displaced_Atom> Displaced_Positions_For_Phase(int j);
+
 }  // namespace rivano

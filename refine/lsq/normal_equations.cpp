@@ -74,12 +74,44 @@ void Observation_Batch::Add_Dense(float w_g, std::span<const float> d, float r) 
 
 namespace {
 
+// The entries of observation [s, e) are the parameters k0, k0 + 1, ... with no gap (the
+// usual case: a point's dense derivative vector without zeros) and all in range.
+bool Contiguous(const Observation_Batch& b, std::size_t s, std::size_t e, int npar) {
+  if (e <= s || b.index[s] < 1 || b.index[e - 1] > npar) return false;
+  for (std::size_t a = s + 1; a < e; ++a)
+    if (b.index[a] != b.index[a - 1] + 1) return false;
+  return true;
+}
+
+// row[j] += L * v[j], j < n: one multiply and one add per element as in the general loop
+// (no contraction), so the sums are the same whichever loop forms them. GCC's default cost
+// model at -O2 leaves this loop scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define RIVANO_VECTORISE __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define RIVANO_VECTORISE
+#endif
+RIVANO_VECTORISE void Add_Row(float* __restrict row, const float* __restrict v, float L, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) row[j] += L * v[j];
+}
+
 // Rows v with (v - 1) mod stride == part; the interleaving balances the triangle's rows.
 void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int part, int stride) {
   const auto np = static_cast<std::size_t>(ne.npar);
   for (std::size_t i = 0; i < b.size(); ++i) {
     const std::size_t s = b.start[i], e = b.start[i + 1];
     const float wg = b.wg[i], r = b.residual[i];
+    if (Contiguous(b, s, e, ne.npar)) {
+      for (std::size_t a = s; a < e; ++a) {
+        const int v = b.index[a];
+        if ((v - 1) % stride != part) continue;
+        const float L = wg * b.value[a];
+        ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
+        float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
+        Add_Row(row + (v - 1), b.value.data() + a, L, e - a);
+      }
+      continue;
+    }
     for (std::size_t a = s; a < e; ++a) {
       const int v = b.index[a];
       if (v < 1 || v > ne.npar || (v - 1) % stride != part) continue;

@@ -104,32 +104,35 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
   d.Final = final;
   d.Records = final && h.Rpa > 0;
 
-  // Slots, scale and preferred-orientation safeguards, propagation vectors. The cell
-  // before the cycle is kept for the cell shifts (the shifts bring the cell line along).
+  // Slots; then the mode amplitudes and the header of the block; then the scale and
+  // preferred-orientation safeguards (whose warnings follow the header) and the
+  // propagation vectors. The cell before the cycle is kept for the cell shifts (the shifts
+  // bring the cell line along).
   const std::array<float, 6> previous = ph.Constrained_Cell[Z(q - 1)];
+  d.Shifts.Before_Safeguards = [&]() {
+    // Mode amplitudes stay within their limits (pattern 1 only).
+    if (q == 1) {
+      const Phase_Modes& mo = Modes_Of(phase);
+      const int total = std::min(mo.N_amplitudes + mo.N_magnetic_amplitudes, lim::MPAR - 97);
+      for (int i = 1; i <= total; ++i) {
+        const bool nuclear = i <= mo.N_amplitudes;
+        const bool clamp = nuclear ? mo.Max_Given : mo.Max_Magnetic_Given;
+        const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
+        float& v = pp.V(phase, 97 + i, q);
+        if (clamp) v = std::min(L, std::max(-L, v));
+      }
+      if (total > 0 && hooks.Modes) hooks.Modes(d);
+    }
+    const char* head = std::abs(per.Jtyp) == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                                               : " ==> PROFILE PARAMETERS FOR PATTERN#";
+    if (listing) units::Write(7, "(/,A,I3)", head, q);
+    if (final) units::Write(8, "(/,A,I3)", head, q);
+  };
   Shift_Profile_Parameters(pass, q, phase, d.Shifts);
+  d.Shifts.Before_Safeguards = nullptr;
   if (static_cast<int>(d.Shifts.Vector_Shift.size()) > Max_Report_Vectors)
     Safeguard_Warning({" WARNING, more than 24 propagation vectors in a phase: the report shows the first 24"},
                       " WARNING, more than 24 propagation vectors in a phase: the report shows the first 24");
-
-  // Mode amplitudes stay within their limits (pattern 1 only).
-  if (q == 1) {
-    const Phase_Modes& mo = Modes_Of(phase);
-    const int total = std::min(mo.N_amplitudes + mo.N_magnetic_amplitudes, lim::MPAR - 97);
-    for (int i = 1; i <= total; ++i) {
-      const bool nuclear = i <= mo.N_amplitudes;
-      const bool clamp = nuclear ? mo.Max_Given : mo.Max_Magnetic_Given;
-      const float L = nuclear ? mo.Max_Amplitude : mo.Max_Magnetic_Amplitude;
-      float& v = pp.V(phase, 97 + i, q);
-      if (clamp) v = std::min(L, std::max(-L, v));
-    }
-    if (total > 0 && hooks.Modes) hooks.Modes(d);
-  }
-
-  const char* head = std::abs(per.Jtyp) == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
-                                             : " ==> PROFILE PARAMETERS FOR PATTERN#";
-  if (listing) units::Write(7, "(/,A,I3)", head, q);
-  if (final) units::Write(8, "(/,A,I3)", head, q);
 
   // The cell from the refined metric.
   std::array<float, 6> cell{}, sigma{};

@@ -318,6 +318,8 @@ void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_
         if (pp.N(phase, 6 + i, q) != 0) cell[static_cast<std::size_t>(i)] = refined[static_cast<std::size_t>(i)];
   }
 
+  if (out.Before_Safeguards) out.Before_Safeguards();
+
   // Scale and preferred orientation, refined or not; sigma and shift stay as computed.
   auto reset = [&](int s, float to) {
     pp.V(phase, s, q) = to;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -81,6 +82,8 @@ void Shift_Phase_Atoms(Cycle_Shift_Pass& pass, int phase, std::vector<Slot_Shift
 struct Profile_Shifts {
   Slot_Shifts<1800> Slots;
   std::vector<std::array<float, 3>> Vector_Deviation, Vector_Shift;
+  // Runs between the slots and the scale safeguards (the report's header goes there).
+  std::function<void()> Before_Safeguards;
 };
 void Shift_Profile_Parameters(Cycle_Shift_Pass& pass, int q, int phase, Profile_Shifts& out);
 

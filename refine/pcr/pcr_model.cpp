@@ -66,6 +66,7 @@ void Init_Phase_Pattern_Defaults() {
   for (auto& ph : m.Phases) ph = Phase_Record{};
   for (auto& a : m.Atoms) a = Atom_Record{};
   for (auto& d : m.Domain_Sets) d = Magnetic_Domain_Set{};
+  for (auto& c : m.Cell_Limit_Table) c = Cell_Limits{};
   Reset_Atom_Sections();
   Reset_Phase_Commands();
   Reset_Phase_Symmetry();

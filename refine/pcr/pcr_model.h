@@ -254,6 +254,14 @@ struct Refinable_Parameters {
 };
 Refinable_Parameters Start_Values();
 
+// The limits of a phase's six direct cell parameters (a, b, c, alpha, beta, gamma) as the
+// run set-up keeps them while the limits in VLIM1 and VLIM2 work on the reciprocal-metric
+// terms; Given tells which pairs it set. The writer puts them back into the limits block.
+struct Cell_Limits {
+  std::array<std::array<float, 2>, 6> Limit{};
+  std::array<bool, 6> Given{};
+};
+
 struct Pcr_Model {
   bool Read_Complete = false;   // the last control file was read without fault
   int Phase_Headers_Read = 0;   // phases whose header the last reading took
@@ -261,6 +269,7 @@ struct Pcr_Model {
   std::array<Phase_Record, lim::NPHT> Phases{};
   std::array<Atom_Record, lim::NATS> Atoms{};
   std::array<Magnetic_Domain_Set, lim::N_DOMAIN_SETS> Domain_Sets{};
+  std::array<Cell_Limits, lim::NPHT> Cell_Limit_Table{};
   Atom_Parameter_Array Atom_Parameters;
   Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
   Pattern_Global_Parameter_Array Pattern_Global_Parameters;

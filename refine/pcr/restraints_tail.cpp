@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/profile_points.h"
+#include "refine/pcr/refinement_codes.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -292,11 +293,42 @@ void Read_Plot_Range() {
   if (Pat(t.Plot_Pattern).Ls2 == 0) Pat(t.Plot_Pattern).Ls2 = 4;
 }
 
+void Refresh_Cell_Parameter_Limits() {
+  Pcr_Model& m = Pcr_Model_State();
+  const Run_Header& h = m.Head;
+  auto& par = Par();
+  const int maxp = Max_Param();
+  if (!par.ILI.Allocated() || !par.VLIM1.Allocated() || !par.VLIM2.Allocated()) return;
+  auto& pp = m.Phase_Pattern_Parameters;
+  const int npatt = std::clamp(h.NPATT, 0, std::min(lim::NPATT, pp.patterns));
+  const int nph = std::clamp(h.Nph, 0, lim::NPHT);
+  for (int q = 1; q <= npatt; ++q) {
+    if (h.Files[static_cast<std::size_t>(q - 1)].Flag == 0) continue;
+    for (int p = 1; p <= nph; ++p) {
+      const Cell_Limits& cl = m.Cell_Limit_Table[static_cast<std::size_t>(p - 1)];
+      for (int l = 1; l <= std::min(h.Nre, maxp); ++l) {
+        const int n = par.ILI(l);
+        if (n < 1 || n > maxp) continue;
+        for (int k = 0; k < 6; ++k) {
+          if (!cl.Given[static_cast<std::size_t>(k)]) continue;
+          // The parameter number of the cell parameter, from either form of its code.
+          const int number = Codes_Decoded ? pp.N(p, 6 + k, q)
+                                           : static_cast<int>(std::fabs(pp.C(p, 6 + k, q)) / 10.0f);
+          if (number != n) continue;
+          par.VLIM1(n) = cl.Limit[static_cast<std::size_t>(k)][0];
+          par.VLIM2(n) = cl.Limit[static_cast<std::size_t>(k)][1];
+        }
+      }
+    }
+  }
+}
+
 void Write_Run_Tail(Pcr_Text& out) {
   Run_Header& h = H();
   const Run_Tail& t = Restraints_Tail().Tail;
   auto& par = Par();
   if (h.Nre != 0) {
+    Refresh_Cell_Parameter_Limits();
     // The step and the boundary condition of each line are written for every kind of
     // run, so that the file keeps them.
     out.Line(std::abs(h.Cry) < 3 ? "! Limits for selected parameters :"

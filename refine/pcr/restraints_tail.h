@@ -90,4 +90,9 @@ bool Read_Run_Tail();
 void Read_Plot_Range();
 void Write_Run_Tail(Pcr_Text& out);
 
+// Before the limits block is written: a limited parameter that is a cell parameter of some
+// phase in a pattern of the run gets back the direct-cell limits that Cell_Limit_Table
+// holds for it (pairs the run set-up has not given stay as they are).
+void Refresh_Cell_Parameter_Limits();
+
 }  // namespace rivano

@@ -308,5 +308,81 @@ TEST(Bragg_R_Factors, PatternOfTheCycles) {
   EXPECT_NEAR(pats[0].Phases[1].R_Bragg, 100.0f * 0.1f / 1.1f, 0.05f);
 }
 
+// The corrected position of each data kind: two overlapping peaks, one observed 20 %
+// strong, so that the split of the counts depends on where each peak is placed. The
+// factor with the zero and the calibration terms applied by the routine equals the factor
+// of the same peaks stored at their corrected positions with no corrections.
+TEST(Bragg_R_Factors, CorrectedPositionByDataKind) {
+  struct Case {
+    const char* what;
+    int uni;
+    float x0, step, pos1, pos2, H, d1, d2;
+  };
+  const Case cases[] = {
+      {"2theta", 0, 20.0f, 0.01f, 25.0f, 25.15f, 0.1f, 0, 0},
+      {"time of flight", 1, 4000.0f, 2.0f, 5000.0f, 5016.0f, 12.0f, 1.2f, 1.25f},
+      {"energy", 2, 10.0f, 0.01f, 20.0f, 20.2f, 0.12f, 1.5f, 1.4f},
+  };
+  for (const Case& cs : cases) {
+    auto run_case = [&cs](bool folded) {
+      Reset_Peak_Shapes();
+      std::vector<Rf_Pattern> pats(1);
+      Rf_Pattern& p = pats[0];
+      p.Uni = cs.uni;
+      p.Wdt = 5.0f;
+      p.X0 = cs.x0;
+      p.Step = cs.step;
+      const float zero = cs.uni == 0 ? 0.05f : (cs.uni == 1 ? 30.0f : 0.1f);
+      const float sysin = 0.1f, c1 = cs.uni == 1 ? -12.0f : 0.3f, c2 = cs.uni == 1 ? 8.0f : 0.0f;
+      if (!folded) {
+        p.Zero = zero;
+        p.SySin = sysin;
+        p.Calib_1 = c1;
+        p.Calib_2 = c2;
+      }
+      const int n = 1500;
+      for (int i = 0; i < n; ++i) p.TXV.push_back(cs.x0 + cs.step * static_cast<float>(i));
+      p.BK.assign(n, 10.0f);
+      p.YC.assign(n, 0.0f);
+      p.Y.assign(n, 10.0f);
+      p.MaxREFLX = 10;
+      p.KR.assign(n, 1 + 10 * 2);
+      p.Phases.resize(1);
+      p.Phases[0].In_Pattern = true;
+      p.Phases[0].Npr = 0;
+      p.Phases[0].Scale = 1.0f;
+      const float pos[2] = {cs.pos1, cs.pos2}, d[2] = {cs.d1, cs.d2}, factor[2] = {1.2f, 1.0f};
+      for (int j = 0; j < 2; ++j) {
+        float M = pos[j] + zero;
+        if (cs.uni == 0) M += sysin * std::sin(pos[j] / 57.29578f);
+        if (cs.uni == 1) M += c1 * d[j] * d[j] + c2;
+        if (cs.uni == 2) M += c1 / (d[j] * d[j]);
+        Rf_Reflection r;
+        r.IREFS = Encode_Irefs(1, 0, j + 1, 0, 0);
+        r.REFS = {cs.H, folded ? M : pos[j], 1.0f, d[j], 0.0f, 0.0f};
+        r.FF = 100.0f;
+        p.Refl.push_back(r);
+        for (int i = 0; i < n; ++i) {
+          const float g = 100.0f * Gauss(p.TXV[static_cast<std::size_t>(i)] - M, cs.H);
+          p.YC[static_cast<std::size_t>(i)] += g;
+          p.Y[static_cast<std::size_t>(i)] += factor[j] * g;
+        }
+      }
+      for (float y : p.Y) p.Ymax_Obs = std::max(p.Ymax_Obs, y);
+      Rf_Run run;
+      run.Patterns = &pats;
+      run.Listing_Unit = 0;
+      Capture_Sink sink;
+      Set_Message_Sink(&sink);
+      EXPECT_TRUE(Calc_Bragg_R_Factors(run, false, 0)) << cs.what;
+      Set_Message_Sink(nullptr);
+      return p.Phases[0].R_Bragg;
+    };
+    const float folded = run_case(true), corrected = run_case(false);
+    EXPECT_GT(folded, 1.0f) << cs.what;
+    EXPECT_NEAR(corrected, folded, 2e-3f * folded) << cs.what;
+  }
+}
+
 }  // namespace
 }  // namespace rivano

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "refine/pcr/pcr_model.h"
+
 namespace rivano {
 namespace {
 
@@ -175,6 +177,32 @@ TEST(Cell_Covariances, SymmetricCellsAndFixedCell) {
   EXPECT_FLOAT_EQ(Quadratic_Form_Sigma(Covariance({1, 1, 1, 1, 1, 1}, {true, false, false, false, false, false}),
                                        {1, 0, 0, 0, 0, 0}, 4.0f),
                   2.0f * 2e-3f);
+}
+
+// From the control-file model: the phase's slots 6-11 in the pattern.
+TEST(Cell_Covariances, FromTheControlFileModel) {
+  Init_Phase_Pattern_Defaults();
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  pp.Size_For(2);
+  const float A = 1.0f / 25.0f;
+  for (int s = 6; s <= 8; ++s) {
+    pp.V(2, s, 2) = A;
+    pp.N(2, s, 2) = 1;
+    pp.C(2, s, 2) = 1.0f;
+  }
+  Normal_Equations ne;
+  ne.Clear(1);
+  ne.A(1, 1) = 1e-10f;
+  Cell_Matrix cov{};
+  std::array<float, 6> cell{};
+  EXPECT_TRUE(Get_Cell_Covariances(2, cov, cell, 2, ne));
+  EXPECT_NEAR(cell[0], 5.0f, 1e-5f);
+  EXPECT_NEAR(cell[5], 90.0f, 1e-5f);
+  // a = A^(-1/2): sigma(a) = sigma(A) / (2 A^(3/2)).
+  EXPECT_NEAR(cov[0], 1e-5f / (2.0f * std::pow(A, 1.5f)), 1e-6f);
+  EXPECT_FLOAT_EQ(cov[1], 1e-10f);
+  EXPECT_FALSE(Get_Cell_Covariances(3, cov, cell, 2, ne));   // no such pattern: no lattice
+  Init_Phase_Pattern_Defaults();
 }
 
 }  // namespace

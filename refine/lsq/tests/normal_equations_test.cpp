@@ -113,10 +113,12 @@ TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
   };
+  // Every third observation has no zero entry (the rows are then added as whole runs), the
+  // others have gaps.
   for (int i = 0; i < 400; ++i) {
     std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
     for (int k = 0; k < n; ++k)
-      if ((k * 7 + i) % 5 != 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
+      if ((k * 7 + i) % 5 != 0 || i % 3 == 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
     const float wg = 0.5f + rnd(), r = rnd() * 3.0f;
     batch.Add_Dense(wg, d, r);
     dense.push_back(d);

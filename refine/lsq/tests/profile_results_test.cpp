@@ -196,5 +196,24 @@ TEST_F(Profile_Results_Test, PropagationVectorDeviationsCarryTheMultiplier) {
   EXPECT_FLOAT_EQ(Ph().Propagation_Vectors[0][2], 0.08f);
 }
 
+TEST_F(Profile_Results_Test, WidthWarningsPrecedeTheHeaderAndScaleWarningsFollowIt) {
+  Ph().Pp[0].Npr = 7;
+  Slot(15, 0.01f);
+  Refine(15, 1, 1.0f, 0.0001f, -0.05f);   // X below 0
+  Slot(1, -0.5f);                         // a negative scale, refined or not
+  Run();
+  units::Close(7);
+  const std::string out = units_test::Slurp("run.out");
+  const std::size_t x = out.find(" WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+  const std::size_t head = out.find(" ==> PROFILE PARAMETERS FOR PATTERN#  1");
+  const std::size_t scale = out.find(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+  ASSERT_NE(x, std::string::npos) << out;
+  ASSERT_NE(head, std::string::npos) << out;
+  ASSERT_NE(scale, std::string::npos) << out;
+  EXPECT_LT(x, head);
+  EXPECT_LT(head, scale);
+  EXPECT_FLOAT_EQ(V(1), 1.0e-10f);
+}
+
 }  // namespace
 }  // namespace rivano

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/tests/report_test_util.h"
 #include "refine/pcr/mode_blocks.h"
@@ -145,6 +146,74 @@ TEST_F(Report_Blocks_Test, IntegratedIntensityPhaseGetsTheScaleBlock) {
   EXPECT_TRUE(Contains(Listing(), " => Scale factors ( 1: 6): "));
   EXPECT_TRUE(Contains(Summary(), " ==> OVERALL PARAMETERS:"));
   EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(Report_Blocks_Test, BackgroundTransformResetIsReported) {
+  // Nba = 1 (a file background transformed): a refined c driven beyond 0.1 returns to 0 and
+  // is listed with the 0.9999 deviation; an unrefined c of 0.15 stays.
+  Pattern_Header& pat = H().Pat[0];
+  pat.Nba = 1;
+  pat.Background_Sign = 1;
+  auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
+  pg.V(16, 1) = 0.05f;
+  pg.C(16, 1) = 1.0f;
+  pg.N(16, 1) = 1;
+  pg.V(17, 1) = 0.15f;
+  Solution(1, 1e-4f, 0.1f);
+  Begin_Cycle_Shifts(pass_, ne_);
+  Apply_Cycle_Shifts(pass_, res_);
+  Write_Pattern_Report_Blocks(1, res_.Globals[0], {true, false, false});
+  auto l = Listing();
+  const int h = Index_Of(l, " => Background transforming coefficients ==>");
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(l[static_cast<std::size_t>(h + 3)], "                  0.000000        0.100000        0.999900");
+  EXPECT_EQ(l[static_cast<std::size_t>(h + 4)], "                  0.150000        0.000000        0.000000");
+}
+
+TEST_F(Report_Blocks_Test, ModeMomentsAndDisplacedPositionsFromTheModel) {
+  // Phase 1: displacive modes, named magph1; phase 2: magnetic modes (Jbt -6).
+  H().Nph = 2;
+  Mode_Blocks().Mode_Phase_Flag = true;
+  Phase_Record& p1 = Pcr_Model_State().Phases[0];
+  p1.Jbt = 6;
+  p1.Phase_Name = "BaTiO3 magph1";
+  Phase_Record& p2 = Pcr_Model_State().Phases[1];
+  p2.Jbt = -6;
+  p2.Nat = 1;
+  gemlat::Set_Cell_From_Params({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, p2.Cell, 'A');
+  Pcr_Model_State().Atoms[0].Label = "Ti1";
+  Pcr_Model_State().Atoms[1].Label = "Fe1";
+  Pcr_Model_State().Atoms[1].N_t = 1;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  ap.V(1, 3) = 0.5f;
+  ap.V(2, 5) = 0.5f;
+  Modes_Of(1).Vectors.push_back({1, "Ti1", "GM4-", 1.0f, {0.0f, 0.0f, 0.1f}});
+  Modes_Of(1).N_amplitudes = 1;
+  Modes_Of(2).Magnetic_Vectors.push_back({1, "Fe1", "mGM1", 1.0f, {0.0f, 0.0f, 1.0f}});
+  Modes_Of(2).N_amplitudes = 1;
+  Modes_Of(2).N_magnetic_amplitudes = 1;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  pp.V(1, 98, 1) = 0.2f;
+  pp.V(2, 99, 1) = 1.5f;   // the magnetic amplitude, after the one nuclear amplitude
+  pp.C(2, 99, 1) = 2.0f;
+  pp.N(2, 99, 1) = 1;
+  ne_.A(1, 1) = 0.01f;
+
+  const auto store = Write_Mode_Moments_Of_Phase(2, ne_, {true, false, false});
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_FLOAT_EQ(store[0].M[2], 6.0f);
+  EXPECT_NEAR(store[0].Sigma[2], 0.8f, 1e-6f);   // sqrt(2^2 x 0.01) x 4
+  EXPECT_FLOAT_EQ(store[0].Occupancy, 0.5f);
+
+  const auto moved = Displaced_Positions_For_Phase(2);
+  std::array<float, 3> p{};
+  ASSERT_TRUE(Displaced_Position_Of(moved, "Ti1", p));
+  EXPECT_FLOAT_EQ(p[2], 0.52f);
+  p1.Phase_Name = "BaTiO3 magph1b";
+  EXPECT_TRUE(Displaced_Positions_For_Phase(2).empty());
+  Mode_Blocks().Mode_Phase_Flag = false;
+  p1.Phase_Name = "BaTiO3 magph1";
+  EXPECT_TRUE(Displaced_Positions_For_Phase(2).empty());
 }
 
 }  // namespace

@@ -94,6 +94,31 @@ TEST_F(RunTail, PlotRangeAndLinearRestraints) {
   EXPECT_EQ(testing::Last_Msg(), " Error reading the  1 linear restraints#");
 }
 
+TEST_F(RunTail, CellLimitsGoBackToTheDirectCell) {
+  // Parameter 2 is a, b and c of a cubic phase; parameter 3 is its scale. The set-up keeps
+  // the direct-cell limits of a while VLIM1 and VLIM2 hold its reciprocal-metric limits.
+  const std::string text = Head(0, 2) +
+                           "P\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP m -3 m\n"
+                           " 1.0 0.0 0.0 0 0 0 0\n 31 0 0 0 0 0\n 0.01 0 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                           " 5 5 5 90 90 90\n 21 21 21 0 0 0\n 1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
+                           " 2 0.02 0.06 0 0 a\n 3 0.5 2.0 0 0 scale\n";
+  ASSERT_EQ(Read_Text(text), 0) << Msg(1) << "\n" << Msg(2);
+  // Nothing given by the set-up: the limits stay as read.
+  std::string out = Text();
+  EXPECT_NE(out.find("   2      0.0200      0.0600"), std::string::npos) << out;
+  Cell_Limits& cl = Pcr_Model_State().Cell_Limit_Table[0];
+  cl.Limit[0] = {4.9f, 5.1f};
+  cl.Given[0] = true;
+  cl.Limit[3] = {80.0f, 100.0f};   // alpha: not refined, no limits line takes it
+  cl.Given[3] = true;
+  out = Text();
+  EXPECT_FLOAT_EQ(Par().VLIM1(2), 4.9f);
+  EXPECT_FLOAT_EQ(Par().VLIM2(2), 5.1f);
+  EXPECT_FLOAT_EQ(Par().VLIM1(3), 0.5f);
+  EXPECT_NE(out.find("   2      4.9000      5.1000      0.0000   0  a\n   3      0.5000      2.0000"), std::string::npos)
+      << out;
+}
+
 }  // namespace
 }  // namespace rivano
 
