@@ -76,6 +76,8 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
        true},
       {"sxtal_domains.pcr", 12, "   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0     25", 100,
        {" Number of domains of phase 1:25", " Allowed range: 0 to 24"}, true},
+      {"magnetic_chiral.pcr", 18, " 2 0 0 0 0 0 1 0 0 0 0 0 -2147483648 0 1", 100,
+       {" Number of propagation vectors (Nvk) of phase 1:-2147483648"}, true},
       {"multi_tof_ed_cw.pcr", 2, "NPATT     81", 100, {}, true},
       {"multi_tof_ed_cw.pcr", 5, " 17 0 0 0 0 0 0", 100, {}, true},
       {"rigid_tls_monte_carlo.pcr", 14, " 1 0 0 0.25 0.25 0.25 30 0 1 7", 100,
