@@ -118,7 +118,7 @@ void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int list
   for (std::size_t j = 0; j < nref; ++j)
     Calc_Peaks_Tof(static_cast<int>(j), p.Tof_Refl[j], p.Tof, p.Tof_Phases, p.Intensity, p.Tof_Factor,
                    with_deriv, p.Tof_Peaks[j], flags, listing_unit);
-  p.Width_Flags = {flags.hg_flag, flags.hl_flag};
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
   p.Other_Shape = flags.Other_Shape;
   p.No_Structure_Factor = flags.No_Structure_Factor;
   if (!order && p.Table.First.size() == p.x.size()) return;
@@ -148,7 +148,7 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
   for (std::size_t j = 0; j < nref; ++j)
     Calc_Peaks_Energy(static_cast<int>(j), p.Tof_Refl[j], p.Energy, p.Energy_Phases, p.Intensity,
                       p.Tof_Factor, with_deriv, p.Energy_Peaks[j], flags, listing_unit);
-  p.Width_Flags = {flags.hg_flag, flags.hl_flag};
+  p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
   p.Other_Shape = flags.Other_Shape;
   p.No_Structure_Factor = flags.No_Structure_Factor;
   if (!order && p.Table.First.size() == p.x.size()) return;
@@ -192,6 +192,7 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     };
   } else {
     Cw_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    p.No_Structure_Factor = p.Width_Flags.No_Structure_Factor;
     profile = [&p](std::size_t i, std::span<float> d) {
       return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
                              p.Peaks, d).yc;

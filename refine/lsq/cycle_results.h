@@ -36,16 +36,23 @@ struct Phase_Report_Frame {
   Report_Switches Switch;
 };
 
+// The atom blocks of a phase and the global block of a Laue or single-crystal pattern
+// (atom_report, laue_report): the default hooks.
+void Write_Atom_Table_Heads(const Phase_Report_Frame& f);
+void Write_Atom_Blocks(const Phase_Report_Frame& f, const std::vector<Slot_Shifts<64>>& shifts);
+void Write_Laue_Globals(int pattern, const Slot_Shifts<300>& sh, const Report_Switches& sw);
+
 struct Cycle_Report_Hooks_Type {
   std::function<void(int pattern)> Pattern_Statistics;
   // The phase's number of reflections (integrated ones when integrated) for a pattern.
   std::function<int(int phase, int pattern)> Reflection_Count;
-  std::function<void(const Phase_Report_Frame&)> Atom_Table_Heads;
+  std::function<void(const Phase_Report_Frame&)> Atom_Table_Heads = Write_Atom_Table_Heads;
   // Positions, occupancies, waves, anisotropic or rigid-body and form-factor blocks.
-  std::function<void(const Phase_Report_Frame&, const std::vector<Slot_Shifts<64>>&)> Atom_Blocks;
+  std::function<void(const Phase_Report_Frame&, const std::vector<Slot_Shifts<64>>&)> Atom_Blocks =
+      Write_Atom_Blocks;
   std::function<void(const Phase_Report_Frame&)> Distance_Restraints, Angle_Restraints;
   // Pattern blocks, with the shifts of the 300 global slots.
-  std::function<void(int pattern, const Slot_Shifts<300>&, const Report_Switches&)> Laue_Globals,
+  std::function<void(int pattern, const Slot_Shifts<300>&, const Report_Switches&)> Laue_Globals = Write_Laue_Globals,
       Instrument = Write_Instrument_Report, Backgrounds = Write_Background_Report,
       Instrument_Terms = Write_Calibration_Report;
   std::function<void(int pattern, bool listing, bool final, int cycle, const std::string& label)> Reliability_Factors;

@@ -83,7 +83,7 @@ void Calc_Peaks_Cm_Basic(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Ref
   Calc_PO_Cw(ph.PO, r.kk, po, out.CORR, I, deriv, npar != 0);
 
   if (npar != 0) {
-    peak_detail::Common_Entries(pat, ph, a, h, I, out.Asym_Corrected, deriv);
+    peak_detail::Common_Entries(pat, ph, a, h, I, out.Asym_Corrected, out.Two_Theta, deriv);
     const float g = tch ? gG : 1.0f;
     add(U, g * I * t * t);
     add(V, g * I * t);

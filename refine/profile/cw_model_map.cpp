@@ -68,6 +68,7 @@ Cw_Phase Cw_Phase_From_Model(int phase, int pattern) {
   const auto& rec = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
   const auto& per = rec.Pp[static_cast<std::size_t>(pattern - 1)];
   ph.Npr = per.Npr;
+  ph.Jbt = rec.Jbt;
   ph.Ph_Shift = per.Ph_Shift != 0;
   ph.Size_Active = rec.Str == 2 || rec.Str == 3;
   for (std::size_t s = 0; s < Cw_Slot_Count; ++s)

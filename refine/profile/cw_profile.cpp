@@ -24,6 +24,17 @@ void Store(std::vector<Stored_Derivative>& out, const Refined_Term& r, float val
 
 }  // namespace
 
+bool Cw_Job_Has_Intensity(int jbt) {
+  switch (jbt < 0 ? -jbt : jbt) {
+    case 0: case 1: case 2: case 3: case 5: case 6: case 10: case 15:
+      return true;
+    case 4:
+      return jbt == 4;
+    default:
+      return false;
+  }
+}
+
 void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
                    std::span<const Cw_Phase> phases, const Cw_Intensity_Function& intensity,
                    const Cw_Angle_Factor& angle_factor, bool derivatives, Cw_Peak& out,
@@ -136,7 +147,12 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   }
 
   std::vector<std::pair<int, float>> dI;
-  out.FF = intensity ? intensity(index, r, Q / 4.0f, dI) : 1.0f;
+  if (Cw_Job_Has_Intensity(ph.Jbt)) {
+    out.FF = intensity ? intensity(index, r, Q / 4.0f, dI) : 1.0f;
+  } else {
+    out.FF = 0.0f;
+    ++flags.No_Structure_Factor;
+  }
   out.Intensity_Factor = r.Multiplicity * (angle_factor ? angle_factor(r, sin_th, cos_th, T_B) : 1.0f);
   out.Computed = true;
   if (!derivatives) return;

@@ -38,6 +38,7 @@ inline constexpr std::size_t Cw_Slot_Count = static_cast<std::size_t>(Cw_Slot::C
 
 struct Cw_Phase {
   int Npr = 0;                   // shape code 0..13
+  int Jbt = 0;                   // job code: which structure factor gives the intensity
   bool Active = true;            // the phase contributes to the pattern
   bool Ph_Shift = false;         // the phase has its own zero and systematic shifts
   bool Shift_Model = false;      // hkl-dependent shifts
@@ -120,7 +121,12 @@ using Cw_Angle_Factor = std::function<float(const Cw_Reflection& r, float sin_th
 
 struct Cw_Cycle_Flags {
   int hg_flag = 0, hl_flag = 0;  // -1 once a width had to be fixed
+  int No_Structure_Factor = 0;   // reflections of a job code with no structure factor
 };
+
+// Whether the job code has a structure factor (or a free intensity) on a 2theta pattern.
+// A reflection of any other code gets no intensity, never the one it held before.
+bool Cw_Job_Has_Intensity(int jbt);
 
 // Peak data of reflection `index` (0-based) of the pattern. phases[p - 1] is phase p.
 // Writes the listing lines of fixed widths to `listing_unit` (0: none).

@@ -61,7 +61,7 @@ float Intensity_Of(const Strf_Plan& plan, const Strf_Call& base, float ff_held, 
 }
 
 void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
-                    const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv) {
+                    const std::array<float, 3>& h, float I, bool asym, float two_theta, std::span<float> deriv) {
   const int npar = static_cast<int>(deriv.size());
   auto add = [&](const auto& code, float v) {
     if (code.Number >= 1 && code.Number <= npar) deriv[static_cast<std::size_t>(code.Number - 1)] += code.Multiplier * v;
@@ -79,8 +79,11 @@ void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_
     add(ph.Asy[3], -I / a.tan2t);
   }
   add(pat.Zero_Number, I);
-  add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(2 * a.theta) : std::cos(a.theta)));
-  add(pat.SySin_Number, I * std::sin(2 * a.theta));
+  // The profile places the peak at the stored 2theta (with the reflection's own shift and
+  // the anisotropic shift): the systematic shifts move with the functions of that angle.
+  constexpr float deg = 3.14159265f / 180.0f;
+  add(pat.SyCos_Number, I * (pat.Displacement ? std::cos(two_theta * deg) : std::cos(0.5f * two_theta * deg)));
+  add(pat.SySin_Number, I * std::sin(two_theta * deg));
   if (pat.Lambda[0] != 0) add(pat.Lambda_Number, I * kTwoThetaDeg * a.t / pat.Lambda[0]);
 }
 
@@ -265,7 +268,7 @@ void Calc_Peaks_Cm_Pv(const Pv_Pattern& pat, const Pv_Phase& ph, const Pv_Reflec
 
   // 11. Derivatives: I times the derivative of the quantity each parameter moves.
   if (npar != 0) {
-    peak_detail::Common_Entries(pat, ph, ang, h, I, out.Asym_Corrected, deriv);
+    peak_detail::Common_Entries(pat, ph, ang, h, I, out.Asym_Corrected, out.Two_Theta, deriv);
     if (ph.ModS != 0) {
       for (int k = 0; k < 21; ++k) add(ph.Shift_Number[k], I * dsft[k]);
       add(ph.Shift_Number_1_2[0], I * dsft[0]);

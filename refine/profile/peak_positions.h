@@ -155,9 +155,11 @@ bool Angle_Of(const std::array<Refined_Value, 6>& cell, const std::array<float, 
 // The intensity factor by the plan's members; magnetic receives the part kept apart.
 float Intensity_Of(const Strf_Plan& plan, const Strf_Call& call, float ff_held, const Strf_Function& strf,
                    std::span<float> deriv, float& magnetic);
-// The entries of scale, cell, zero, systematic shifts, wavelength and asymmetry.
+// The entries of scale, cell, zero, systematic shifts, wavelength and asymmetry; two_theta is
+// the reflection's stored position (degrees), at which the profile takes the systematic
+// shifts.
 void Common_Entries(const Pv_Pattern& pat, const Pv_Phase& ph, const Reflection_Angle& a,
-                    const std::array<float, 3>& h, float I, bool asym, std::span<float> deriv);
+                    const std::array<float, 3>& h, float I, bool asym, float two_theta, std::span<float> deriv);
 PO_Reflection PO_Of(const Reflection_Angle& a, const std::array<float, 3>& h, float d, float I);
 // The Gaussian parameters of the reflection's wavelength.
 struct Gaussian_Set {

@@ -208,6 +208,19 @@ TEST(Phase_Contributions, UnevenStepFiles) {
   char expect[64];
   std::snprintf(expect, sizeof expect, "%14.6f%14.4f", x - corr, 0.0f);
   EXPECT_EQ(line, expect);
+  // Time of flight on an uneven step: records of x - Zero; the peak sits at its stored
+  // position plus the zero.
+  f.p.Uni = 1;
+  f.p.Zero = 0.1f;
+  ASSERT_TRUE(f.Write(2));
+  {
+    std::istringstream t(Read(f.file));
+    std::getline(t, line);
+    for (int i = 0; i <= 12; ++i) std::getline(t, line);   // point 13, x = 20.6
+    ASSERT_EQ(line.size(), 28u);
+    EXPECT_EQ(line.substr(0, 14), "     20.500000");
+    EXPECT_NEAR(std::stof(line.substr(14)), 2.0f * 3.0f * 50.0f * Gauss(-0.1f, 0.2f), 0.01f);
+  }
   // Energy-dispersive on an uneven step: the header alone.
   f.p.Uni = 2;
   ASSERT_TRUE(f.Write(2));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/cycle_results.h"
 #include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/tests/report_test_util.h"
@@ -214,6 +215,33 @@ TEST_F(Report_Blocks_Test, ModeMomentsAndDisplacedPositionsFromTheModel) {
   Mode_Blocks().Mode_Phase_Flag = false;
   p1.Phase_Name = "BaTiO3 magph1";
   EXPECT_TRUE(Displaced_Positions_For_Phase(2).empty());
+}
+
+TEST_F(Report_Blocks_Test, CycleReportWritesTheAtomTables) {
+  // The default hooks of the cycle report reach the atom blocks: heads and lines in the
+  // listing, heads after the reflection counts in the summary, ATOM records.
+  Cycle_Report_Hooks() = Cycle_Report_Hooks_Type{};
+  H().NCY = 1;
+  H().Rpa = 1;
+  Pcr_Model_State().Atoms[0].N_t = 0;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  ap.V(1, 1) = 0.25f;
+  ap.C(1, 1) = 1.0f;
+  ap.N(1, 1) = 1;
+  Solution(1, 1e-6f, 0.001f);
+  Write_Cycle_Results(1, 0, ne_);
+  auto l = Listing();
+  const int head = Index_Of(l, " => New parameters, shifts, and standard deviations");
+  ASSERT_GT(head, 0);
+  const int atom = Index_Starting(l, " Mn1      0.25100 0.00100 0.00100");
+  EXPECT_GT(atom, head);
+  auto s = Summary();
+  const int counts = Index_Starting(s, " =>  No. of reflections for pattern#:");
+  const int table = Index_Of(s, " ==> ATOM PARAMETERS:");
+  ASSERT_GT(counts, 0);
+  EXPECT_GT(table, counts);
+  EXPECT_NE(Index_Starting(s, " Mn1     0.25100("), -1);
+  EXPECT_NE(Index_Starting(Records(), "ATOM Mn1      0.25100"), -1);
 }
 
 }  // namespace

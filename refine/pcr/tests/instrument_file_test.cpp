@@ -161,5 +161,23 @@ TEST_F(InstrumentFile, TimeOfFlightCalibrationAndWidthsFromTheFile) {
   EXPECT_EQ(Text(), first);
 }
 
+// Two patterns naming one instrument file read its two sections in pattern order.
+TEST_F(InstrumentFile, PatternsSharingAFileReadItsSectionsInTurn) {
+  Put_File("a.dat", "");
+  Put_File("b.dat", "");
+  Put_File("two.irf", "two sections\nWAVE 1.1 1.1 0\n 1 1 1 1 1 1\n 1 1 1 1 1 1\nWAVE 2.2 2.2 0\n 2 2 2 2 2 2\n");
+  const std::string header =
+      "T\nNPATT 2 1 1\nW_PAT 1 1\n 1 0 0 0 0 0 0\n"
+      " 0 7 0 0 0 0 0 0 1 0 0 0 0 0\n 0 7 0 0 0 0 0 0 1 0 0 0 0 0\n"
+      "a.dat\nb.dat\ntwo.irf\ntwo.irf\n 0 1 0 0 0 0\n 0 0 1 0 0 0 1 0 0 0 0\n 0 0 1 0 0 0 1 0 0 0 0\n"
+      " 1.54 1.54 0 40 8 0.91 0 0 0 0\n 1.54 1.54 0 40 8 0.91 0 0 0 0\n";
+  EXPECT_EQ(Read_Text(header), -1) << Msg(1) << "\n" << Msg(2);   // the file ends after the wavelength lines
+  EXPECT_FALSE(Run_Errors().Run_Error_Flag) << Run_Errors().Run_Error_Text;
+  const auto& inst = Pcr_Model_State().Head.Inst;
+  EXPECT_FLOAT_EQ(inst[0].Lambda[0], 1.1f);
+  EXPECT_FLOAT_EQ(inst[1].Lambda[0], 2.2f);
+  EXPECT_EQ(Resolution_Files()(2).UVWXYZ[0][0], 2.0f);
+}
+
 }  // namespace
 }  // namespace rivano

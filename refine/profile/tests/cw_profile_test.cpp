@@ -315,6 +315,24 @@ TEST(CwPeaks, InstrumentalTermsOfTheResolutionData) {
   }
 }
 
+// A job code with no structure factor gives no intensity (not the one the reflection held)
+// and is counted for the cycle's warning.
+TEST(CwPeaks, JobCodesWithoutAStructureFactorGiveNoIntensity) {
+  for (int jbt : {0, 1, -1, 2, -2, 3, -3, 4, 5, -5, 6, -6, 10, -10, 15, -15}) EXPECT_TRUE(Cw_Job_Has_Intensity(jbt)) << jbt;
+  for (int jbt : {-4, 7, -7, 8, 9, 11}) EXPECT_FALSE(Cw_Job_Has_Intensity(jbt)) << jbt;
+  Reset_Peak_Shapes();
+  Model m;
+  m.Set(Common(), 0);
+  Cw_Peak pk = m.peaks[0];
+  ASSERT_GT(pk.FF, 0.0f);
+  m.phases[0].Jbt = 7;
+  Cw_Cycle_Flags flags;
+  const Cw_Intensity_Function one = [](int, const Cw_Reflection&, float, std::vector<std::pair<int, float>>&) { return 5.0f; };
+  Calc_Peaks_Cw(0, m.refl[0], m.pat, m.phases, one, nullptr, true, pk, flags, 0);
+  EXPECT_EQ(pk.FF, 0.0f);
+  EXPECT_EQ(flags.No_Structure_Factor, 1);
+}
+
 TEST(CwPeaks, NegativeWidthsAreFixedAndFlagged) {
   Reset_Peak_Shapes();
   Model m;

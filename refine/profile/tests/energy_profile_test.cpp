@@ -208,15 +208,19 @@ TEST(EnergyPeaks, WindowEdgeInactivePhaseAndJobCodes) {
   Values q = Common();
   Model m;
   m.Set(q, 0);
-  // t exactly Wdt^2 contributes, just above it does not.
-  m.pat.Wdt = 2.0f;
-  const Energy_Peak& pk = m.peaks[2];
-  const float T = m.T(2);
-  const float x_edge = T + 2.0f * pk.H;
-  const float t = (x_edge - T) * (x_edge - T) / (pk.H * pk.H);
-  if (t == 4.0f) EXPECT_GT(m.Count(x_edge, {}, 2, 2), 0.0f);
-  EXPECT_EQ(m.Count(std::nextafter(x_edge, 1e9f) + 1e-4f, {}, 2, 2), 0.0f);
-  EXPECT_GT(m.Count(std::nextafter(x_edge, 0.0f) - 1e-4f, {}, 2, 2), 0.0f);
+  // t exactly Wdt^2 contributes, just above it does not (a peak at 40 keV of width 0.25).
+  {
+    Model e = m;
+    e.pat.Wdt = 2.0f;
+    e.pat.Zero.value = 0.0f;
+    e.pat.StE2.value = 0.0f;
+    e.peaks[2].E0 = 40.0f;
+    e.peaks[2].H = 0.25f;
+    EXPECT_GT(e.Count(40.5f, {}, 2, 2), 0.0f);
+    EXPECT_GT(e.Count(39.5f, {}, 2, 2), 0.0f);
+    EXPECT_EQ(e.Count(std::nextafter(40.5f, 50.0f), {}, 2, 2), 0.0f);
+    EXPECT_EQ(e.Count(std::nextafter(39.5f, 30.0f), {}, 2, 2), 0.0f);
+  }
 
   // StE2 = 0: the peak energy is E0 + Zero.
   q[StE2] = 0.0;

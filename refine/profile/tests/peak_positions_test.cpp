@@ -357,7 +357,7 @@ TEST(PvPeaks, EntriesCarryTheMultiplierOfTheirCode) {
 // per cent, over steps small enough to keep one number of points.
 TEST(PvProfile, PointDerivativesAgreeWithCentralDifferences) {
   using Ref = std::function<float&(Point_Fixture&)>;
-  enum Kind { Width, Position, Axial };
+  enum Kind { Width, Position, Axial, Shifted };
   struct Case {
     const char* what;
     int number;
@@ -383,7 +383,13 @@ TEST(PvProfile, PointDerivativesAgreeWithCentralDifferences) {
       {"DHG2_ref", 35, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[0].Value; }},
       {"DHLo_ref", 36, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[1].Value; }},
       {"Shft_ref", 37, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[2].Value; }},
+      {"DUS1_ref", 38, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[3].Value; }},
+      {"DYG2_ref", 39, Width, [](Point_Fixture& p) -> float& { return p.f.r.Corr[4].Value; }},
+      {"Q4", 25, Width, [](Point_Fixture& p) -> float& { return p.f.ph.Size.Q[3]; }},
       {"Zero", 31, Width, [](Point_Fixture& p) -> float& { return p.pp.Zero; }, 1e-3f},
+      {"SyCos", 32, Width, [](Point_Fixture& p) -> float& { return p.pp.SyCos; }, 1e-3f},
+      {"SySin", 33, Width, [](Point_Fixture& p) -> float& { return p.pp.SySin; }, 1e-3f},
+      {"Shift1", 28, Shifted, [](Point_Fixture& p) -> float& { return p.f.ph.Shift.Shift1; }, 1e-3f},
       {"Cell_A", 15, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Cell[0].Value; }, 1e-5f},
       {"Cell_C", 17, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Cell[2].Value; }, 2e-6f},
       {"kx", 29, Position, [](Point_Fixture& p) -> float& { return p.f.ph.Kvec[0][0].Value; }, 1e-4f},
@@ -394,7 +400,7 @@ TEST(PvProfile, PointDerivativesAgreeWithCentralDifferences) {
   for (float offset : {-0.6f, 0.35f}) {
     for (const Case& c : cases) {
       Point_Fixture base;
-      base.f.ph.ModS = base.f.ph.Shift.ModS = 0;
+      if (c.kind != Shifted) base.f.ph.ModS = base.f.ph.Shift.ModS = 0;
       base.f.pat.Zero_Number = 31;
       if (c.kind == Position) {
         Pv_Phase& ph = base.f.ph;
