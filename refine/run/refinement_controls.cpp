@@ -8,7 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
-#include "refine/patterns/observed_pattern_input.h"
+#include "refine/run/observed_data.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
@@ -161,7 +161,7 @@ void Setup_Pattern_Global_Parameters(int n) {
   Observed_Pattern_Values& ov = Pattern_Readers()(n);
   const int max_point = Dims().Dimension_Limits.MaxPOINT;
   if (!Is_Calculated(p)) {
-    Read_Intensity_Data(n);
+    Read_Observed_Data(n);
   } else {
     Run_Flags(n).Calculated_Pattern = true;
     // A grid needs a positive step and an upper limit not below the lower one; anything
