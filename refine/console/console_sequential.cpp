@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/console/console_messages.h"
 #include "refine/console/console_program.h"
+#include "refine/output/end_of_run.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
@@ -204,6 +205,7 @@ void Run_Sequential_Mode_Console(std::string_view line) {
       ctx.Code = code;
       ctx.Data_Name = data;
       ctx.Data_Ext = s.Data_Extension;
+      rivano::End_Of_Run().Sequential_Run_Counter = st.Sequential_Run_Count;
       rivano::Run_Refinement();
       ++st.Sequential_Run_Count;
       ++processed;

@@ -12,6 +12,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/resolution_file.h"
+#include "refine/reflections/reflection_sort.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_header.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -236,6 +237,8 @@ bool Read_Pattern_Block(int q) {
 // per-pattern lines, restraints), then the run tail.
 bool Read_Phase_Blocks() {
   Pcr_Model& m = Pcr_Model_State();
+  // The reflection counts of a previous file mean nothing for this one.
+  Reflection_Count() = Reflection_Counts{};
   for (int iph = 1; iph <= H().Nph; ++iph) {
     if (!Read_Phase_Header(iph)) return false;
     m.Phase_Headers_Read = iph;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lib/magnetic/magnetic_structure_types.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
@@ -52,6 +53,16 @@ void Profile_Matching_Error(int iph, int p, bool multi) {
 
 // The domain fractions of a phase fill the 24 scale-factor slots of each pattern: a larger
 // count is refused on the More line that gives it.
+// Nvk, negative when -k is to be added, is refused on its codes line beyond the room for
+// propagation vectors.
+bool Vector_Count_Fits(int iph) {
+  const int n = Ph(iph).Nvk;
+  if (n >= -gemlat::Max_Mag_Kvec && n <= gemlat::Max_Mag_Kvec) return true;
+  Reject_Count(fortio::Format("(A,I0,A)", "Number of propagation vectors (Nvk) of phase ", iph, ":"), n,
+               -gemlat::Max_Mag_Kvec, gemlat::Max_Mag_Kvec);
+  return false;
+}
+
 bool Domain_Count_Fits(int iph) {
   const int n = Ph(iph).N_Domains;
   if (n >= 0 && n <= 24) return true;
@@ -114,6 +125,7 @@ bool Read_Phase_Header(int iph) {
     if (!Read_Data("iiifffiiiiifiii", ph.Nat, ph.Dis, ph.Ang, p1.Pr[0], p1.Pr[1], p1.Pr[2], ph.Jbt, irf, ph.Isy, ph.Str,
                    ph.Furth, ph.ATZ, ph.Nvk, p1.Npr, ph.More))
       return false;
+    if (!Vector_Count_Fits(iph)) return false;
     ph.Irf[0] = irf;
     p1.Jtyp = Pat(1).Job;
     if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(1).Job > 1) {
@@ -131,6 +143,7 @@ bool Read_Phase_Header(int iph) {
   } else {
     if (!Read_Data("iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
       return false;
+    if (!Vector_Count_Fits(iph)) return false;
     if (ph.More != 0 && !Read_Data("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
     if (!Domain_Count_Fits(iph)) return false;
     std::vector<int> contrib(static_cast<std::size_t>(h.NPATT), 0);

@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/run_clock.h"
+#include "refine/run/run_cycles.h"
 #include "refine/run/run_files.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/search_methods.h"
@@ -125,12 +126,21 @@ void Run_Refinement(std::optional<int> live_plot) {
   if (gemlat::FindFMT_Error_Code > 0) Stop_On_Control_Error(" Error during treating the content of the PCR file:");
 
   int Abnormal_End = 0;
+  Last_Cycle_Summary() = Cycle_Summary{};
   switch (std::abs(h.Cry)) {
     case 3: Run_Simulated_Annealing(1, h.Nre); break;
     case 2: Run_Montecarlo_Search(1); break;
     default: Run_Refinement_Cycles(Abnormal_End, h.Refined_Parameter_Count); break;
   }
-  if (Abnormal_End == 0) Finish_Refinement_Run(16);
+  if (Abnormal_End == 0) {
+    End_Of_Run_State& e = End_Of_Run();
+    e.Chi2_Initial = Last_Cycle_Summary().Chi2_Initial;
+    e.Chi2_Final = Last_Cycle_Summary().Chi2_Final;
+    e.Sequential_Mode = Pcr_Context().Sequential;
+    e.Refined_Parameters = h.Refined_Parameter_Count;
+    int phase_slots = 16;
+    Finish_Refinement_Run(phase_slots);
+  }
   if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 
   Report_Cpu_Time(2);

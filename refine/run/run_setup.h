@@ -1,15 +1,14 @@
-// The run set-up between the control-file reader and the refinement: scattering tables,
-// observed patterns, reflection lists, the report of the run conditions. Its results
-// reach the later stages through the model's state; a refinement-code fault leaves a
-// positive error code of the control-file reader.
+// The set-up of one refinement run, between the reading of the control file and the
+// cycles: scattering tables, refinement codes, observed patterns, backgrounds, phases,
+// reflections, parameter list, closing checks and calculation modes, with the report of
+// the run conditions on the listing and the summary.
 #pragma once
 
 namespace rivano {
 
+// Runs every stage in order. Returns early (leaving the scattering tables loaded) when the
+// refinement codes cannot be rebuilt after the phases (the code error stays set for the
+// run driver); fatal input errors end the program through the stop box.
 void Setup_Run_Conditions();
-
-// The least-squares cycles of the run, on the state the set-up prepared: Abnormal_End
-// becomes 1 when they end abnormally (singular matrix, divergence).
-void Run_Refinement_Cycles(int& Abnormal_End, int npar);
 
 }  // namespace rivano

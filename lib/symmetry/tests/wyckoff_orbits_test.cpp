@@ -111,6 +111,31 @@ TEST(WyckoffOrbits, EveryTableRepresentativeAndOddlyWrittenOnes) {
   EXPECT_EQ(bad, 0);
 }
 
+TEST(WyckoffOrbits, FixedListsWithLargeEntriesAndCentring) {
+  // Operator lists given whole: a mirror with an entry of 2 (no code of its linear part),
+  // a centring vector, translations off the usual twelfths.
+  const std::vector<std::vector<std::string>> lists = {
+      {"x,y,z", "-x+2y,y,z", "-x,-y,-z", "x-2y,-y,-z"},
+      {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "x+1/2,y+1/2,z", "-y+1/2,x-y+1/2,z+1/3", "-x+y+1/2,-x+1/2,z+2/3"},
+      {"x,y,z", "y,x,-z+0.137", "-x,-y,z+1/2", "-y,-x,-z+0.637"}};
+  const std::vector<std::string> reps = {"x,y,z", "x,x,0", "x,2x,1/4", "0,0,z", "1/3,2/3,z", "x,-x,0.137"};
+  int bad = 0;
+  for (const auto& ops : lists) {
+    Space_Group_Type g;
+    Reset_Symmetry_State();
+    const int n_ops = static_cast<int>(ops.size());
+    Set_SpaceGroup("C", g, ops, &n_ops, "FIX");
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Message;
+    for (const std::string& rep : reps) {
+      int n = 0;
+      std::vector<std::string> texts;
+      Get_Wyckoff_Orbit_Texts(g, rep, n, texts);
+      if (texts != Reference_Orbit(g, rep) && ++bad <= 10) ADD_FAILURE() << ops[1] << " [" << rep << "]";
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
 TEST(WyckoffOrbits, RowTextsTellTheirIntegerCoefficients) {
   // Every row of integer coefficients (entries of up to two digits) with translations as
   // orbits give them: a text is never the text of another row, and it holds no comma.

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,6 +41,21 @@ std::string Slurp(const std::string& path) {
 
 std::string Fixture(const std::string& name) {
   return std::string(RVS_SOURCE_DIR) + "/refine/pcr/tests/data/round_trip/" + name;
+}
+
+// A small constant-wavelength pattern for the one-phase control file of the fixtures: a
+// flat background and one peak, 10 to 59.95 degrees in steps of 0.05.
+std::string Cw_Pattern() {
+  std::string text = "  10.0  0.05  59.95\n";
+  for (int i = 0; i < 1000; ++i) {
+    const double x = 10.0 + 0.05 * i;
+    const double y = 100.0 + 50.0 * std::exp(-((x - 30.0) / 0.2) * ((x - 30.0) / 0.2));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%8.1f", y);
+    text += buf;
+    text += (i % 10 == 9) ? "\n" : " ";
+  }
+  return text;
 }
 
 class Console : public ::testing::Test {
@@ -177,7 +194,9 @@ TEST_F(Console, NonTerminalInputIsNeverRead) {
 
 TEST_F(Console, OneRunWithArguments) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("obs.uxd") << Cw_Pattern();
   EXPECT_EQ(Run({"cw.pcr", "obs.uxd", "lprompt"}), 0);
+  EXPECT_TRUE(Has("            - obs.uxd") || Has(" =>             - obs.uxd")) << out_.size();
   EXPECT_TRUE(Has(" => PCR file code: cw") || fs::exists("cw.out"));
   EXPECT_TRUE(Has(" => PCR  File  : cw"));
   EXPECT_TRUE(Has("  ==> Please press <Enter> to finish ...  "));
@@ -188,6 +207,7 @@ TEST_F(Console, OneRunWithArguments) {
 
 TEST_F(Console, LogFileTakesTheRun) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("yy.dat") << Cw_Pattern();
   EXPECT_EQ(Run({"cw", "yy", "run1"}), 0);
   EXPECT_TRUE(Has(" =>                        PCR file: cw.pcr"));
   EXPECT_TRUE(Has(" =>                        DAT file: yy.dat"));
@@ -202,6 +222,7 @@ TEST_F(Console, LogFileTakesTheRun) {
 
 TEST_F(Console, SameProblemAgainThenEnd) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
   // The reader asks for the data file in the first turn only.
   answers_ = {"cw", "", "s", ""};
   EXPECT_EQ(Run({}), 0);
@@ -265,7 +286,7 @@ TEST(Console_Sequential, ArgumentLines) {
 
 TEST_F(Console, SequentialSeriesKeepsTheProfileFiles) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
-  for (int n = 1; n <= 3; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << "\n";
+  for (int n = 1; n <= 3; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
   EXPECT_EQ(Run({"seq", "xx", "yy", "1", "3", "Y", "N", "N", "N", "N", "n"}), 0);
   EXPECT_TRUE(Has("    -- Running Rivano (Version 6.00 - Mar2017-KES) in sequential mode ... "));
   int lines = 0;
@@ -292,6 +313,7 @@ TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
   const int keep = open("in.fifo", O_RDWR | O_NONBLOCK);
   ASSERT_GE(keep, 0);
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
   osys::Run_Options o;
   o.stdin_file = "in.fifo";
   o.stdout_file = "out.txt";

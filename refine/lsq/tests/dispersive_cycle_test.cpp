@@ -25,6 +25,8 @@ struct Refinement {
   std::vector<double> v = std::vector<double>(kNpar + 1, 0.0);
   std::vector<Cycle_Pattern> patterns{1};
   Capture_Sink sink;
+  bool frozen = false;
+  mutable std::map<int, float> frozen_factor;
 
   void Fill(Cycle_Pattern& p) const {
     auto r = [this](int k) { return Refined_Term{static_cast<float>(v[static_cast<std::size_t>(k)]), k, 1.0f}; };
@@ -83,9 +85,13 @@ struct Refinement {
       dI.push_back({kBiso, -2.0f * s2 * F2});
       return F2;
     };
-    // The time-of-flight Lorentz factor at the current d.
+    // The time-of-flight Lorentz factor at the current d (or, frozen, at the first d met).
     p.Tof_Factor = [this](const Tof_Reflection& rf, float d) {
-      return uni == 1 ? rf.Multiplicity * d * d * d * d : rf.Multiplicity;
+      if (uni != 1) return rf.Multiplicity;
+      const float f = rf.Multiplicity * d * d * d * d;
+      if (!frozen) return f;
+      const int key = rf.h * 10000 + rf.k * 100 + rf.l;
+      return frozen_factor.emplace(key, f).first->second;
     };
   }
 
@@ -181,6 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"crossover", 1, 10, 1.001, {0, 1.0, 0.8, kA, 40.0, 3.0, 8.0}, {0, 2e-4, 2e-3, 1e-8, 0.05, 0.01, 0.02}},
                       Case{"energy", 2, 7, 1.003, {0, 1.0, 0.8, kA, 0.02, 0.01, 1.0e-3}, {0, 2e-4, 2e-3, 1e-8, 1e-5, 1e-4, 1e-5}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The intensity factor kept from the starting d leaves the scale off: it must follow the
+// cell every cycle.
+TEST(DispersiveCycle, FrozenTimeOfFlightFactorLeavesTheScaleOff) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(1, 9);
+  r.frozen = true;
+  r.Run();
+  EXPECT_GT(std::abs(r.v[kScale] - 1.0), 10 * 2e-4) << r.v[kScale];
+}
 
 TEST(DispersiveCycle, ThreadedTimeOfFlightCycleIsBitwiseTheSameAsOneThread) {
   Reset_Peak_Shapes();

@@ -215,5 +215,24 @@ TEST_F(Profile_Results_Test, WidthWarningsPrecedeTheHeaderAndScaleWarningsFollow
   EXPECT_FLOAT_EQ(V(1), 1.0e-10f);
 }
 
+TEST_F(Profile_Results_Test, MoreThan24PropagationVectorsAreShiftedAndTheReportKeeps24) {
+  Ph().Nvk = 25;
+  Ph().Propagation_Vectors.assign(25, {0.0f, 0.0f, 0.5f});
+  Ph().Propagation_Vector_Codes.assign(25, {0.0f, 0.0f, 1.0f});
+  Ph().Propagation_Vector_Numbers.assign(25, {0, 0, 4});
+  ne_.A(4, 4) = 0.0001f;
+  ne_.VX[3] = 0.01f;
+  const Profile_Report_Data d = Run();
+  EXPECT_EQ(d.Shifts.Vector_Shift.size(), 25u);
+  EXPECT_FLOAT_EQ(Ph().Propagation_Vectors[24][2], 0.51f);   // the 25th moves too
+  int warned = 0;
+  for (const std::string& l : sink_.lines) warned += l.find("more than 24 propagation vectors") != std::string::npos;
+  EXPECT_EQ(warned, 1);
+  units::Close(7);
+  const std::string out = units_test::Slurp("run.out");
+  EXPECT_NE(out.find(" => Propagation Vector 24 [K]="), std::string::npos) << out;
+  EXPECT_EQ(out.find(" => Propagation Vector 25 [K]="), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace rivano

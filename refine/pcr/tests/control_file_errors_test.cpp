@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 
 namespace rivano {
@@ -73,6 +76,8 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
        true},
       {"sxtal_domains.pcr", 12, "   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0     25", 100,
        {" Number of domains of phase 1:25", " Allowed range: 0 to 24"}, true},
+      {"magnetic_chiral.pcr", 18, " 2 0 0 0 0 0 1 0 0 0 0 0 -2147483648 0 1", 100,
+       {" Number of propagation vectors (Nvk) of phase 1:-2147483648"}, true},
       {"multi_tof_ed_cw.pcr", 2, "NPATT     81", 100, {}, true},
       {"multi_tof_ed_cw.pcr", 5, " 17 0 0 0 0 0 0", 100, {}, true},
       {"rigid_tls_monte_carlo.pcr", 14, " 1 0 0 0.25 0.25 0.25 30 0 1 7", 100,
@@ -90,6 +95,31 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
           << Messages();
     }
     EXPECT_FALSE(Pcr_Model_State().Read_Complete);
+  }
+}
+
+// An unknown space-group symbol stops the reading with the symmetry library's own message
+// for that symbol.
+TEST_F(ControlFileErrors, UnknownSymbolsCarryTheSymmetryLibraryMessage) {
+  struct Case {
+    std::string fixture;
+    int line;
+    std::string text, symbol;
+    const char* mode;
+  } cases[] = {
+      {"cw_single.pcr", 31, "X 99/q", "X 99/q", nullptr},
+      {"cw_single.pcr", 31, "P 7 2 2", "P 7 2 2", nullptr},
+      {"writer_reader_rules.pcr", 83, "HALL -Q 9z", "-Q 9z", "HAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Read_Text(Edited(c.fixture, c.line, c.text)), 100);
+    const std::string shown = Msg(2);
+    gemlat::Space_Group_Type g;
+    gemlat::Set_SpaceGroup(c.symbol, g, {}, nullptr, c.mode);
+    ASSERT_TRUE(gemlat::Symmetry_Error);
+    EXPECT_EQ(shown, " " + std::string(ftext::Trim(gemlat::Symmetry_Error_Message)));
+    gemlat::Reset_Symmetry_Error();
   }
 }
 

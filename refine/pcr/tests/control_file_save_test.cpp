@@ -58,6 +58,7 @@ TEST_F(ControlFileSave, FailedWriteKeepsTheOldFile) {
 
 TEST_F(ControlFileSave, AnIncompleteModelIsNeverWritten) {
   Put_File("run.pcr", "kept\n");
+  Pcr_Model_State().Read_Complete = false;   // whatever an earlier test read
   Pcr_Model_State().Head.Pcr = 1;
   Write_Control_File();
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
@@ -122,7 +123,9 @@ TEST_F(ControlFileWrite, WholeModelsAreRewrittenInPlaceOrAsNew) {
       Write_Control_File();
       EXPECT_EQ(gemlat::FindFMT_Error_Code, 0) << name << Msg(1) << Msg(2);
       EXPECT_TRUE(Get_File(pcr == 1 ? "run.pcr" : "run.new") == expected.Joined()) << name << " Pcr " << pcr;
-      if (pcr == 2) EXPECT_TRUE(Get_File("run.pcr") == user) << name;
+      if (pcr == 2) {
+        EXPECT_TRUE(Get_File("run.pcr") == user) << name;
+      }
     }
     std::filesystem::remove("run.new");
   }

@@ -9,6 +9,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/tests/pcr_test_support.h"
+#include "refine/reflections/reflection_sort.h"
 
 namespace rivano {
 namespace {
@@ -66,8 +67,10 @@ TEST_F(ReaderState, ModeTablesBelongToThePhaseThatHasModes) {
   ASSERT_EQ(Modes_Of(3).Vectors.size(), 3u);
   EXPECT_EQ(Modes_Of(3).Vectors[2].Nm, 3);
   EXPECT_EQ(Pcr_Model_State().Phases[2].Furth, 3);
-  // The next file without modes keeps none of them.
+  // The next file without modes keeps none of them, nor the reflection counts of a run.
+  Reflection_Count()(2, 1) = 57;
   ASSERT_EQ(Read_Text(Head(1) + Fe_Phase(0)), 0) << Msg(1);
+  EXPECT_EQ(Reflection_Count()(2, 1), 0);
   EXPECT_FALSE(Mode_Blocks().Mode_Phase_Flag);
   for (int p = 1; p <= 3; ++p) {
     EXPECT_EQ(Modes_Of(p).N_vector_modes, 0);
