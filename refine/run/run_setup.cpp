@@ -12,6 +12,7 @@
 #include "refine/run/initial_background.h"
 #include "refine/run/parameter_limits.h"
 #include "refine/run/pattern_conditions.h"
+#include "refine/run/pattern_run_flags.h"
 #include "refine/run/phase_profile_report.h"
 #include "refine/run/phase_report.h"
 #include "refine/run/phase_scattering.h"
@@ -33,6 +34,7 @@ void Setup_Run_Conditions() {
   gemlat::Load_Xray_Form_Factor_Table();
   gemlat::Load_Magnetic_Form_Factor_Tables();
   Reset_Scattering_Species_Counts();
+  Reset_Run_Flags();
 
   Decode_Refinement_Codes();
   Encode_Refinement_Codes();
@@ -50,8 +52,10 @@ void Setup_Run_Conditions() {
   for (int n = 1; n <= h.NPATT; ++n) Setup_Pattern_Global_Parameters(n);
   for (int n = 1; n <= h.NPATT; ++n) {
     Setup_Initial_Background(n);
+    Setup_Polynomial_Background(n);
     Setup_Additional_Backgrounds(n);
   }
+  Set_Anomalous_Columns();
 
   for (int p = 1; p <= h.Nph; ++p) {
     Write_Phase_Report(p);
