@@ -9,6 +9,7 @@
 #include "lib/math/random_deviates.h"
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/run/pattern_statistics.h"
 
 namespace rivano {
 namespace {
@@ -105,6 +106,18 @@ void Classify_Parameters(const Analysis_Pattern& p, Analysis_Record& a) {
 }
 
 }  // namespace
+
+void Take_Pattern_Statistics(Analysis_Pattern& p) {
+  if (p.n < 1 || p.n > kMax_Stat_Patterns) return;
+  const Pattern_Statistics& st = Pattern_Stats(p.n);
+  p.SumY = st.A.SumYobs;
+  p.SumYnet = st.A.SumYnet;
+  p.Rp = st.A.Rp;
+  p.cRp = st.A.cRp;
+  p.chi2nu = st.B.Chi2;
+  p.chi2B = st.B.Residual;
+  p.Scor = st.Scor;
+}
 
 Analysis_Record Write_Refinement_Analysis(
     Analysis_Pattern& p, const std::function<void(const Analysis_Pattern&, const Analysis_Record&)>& more) {

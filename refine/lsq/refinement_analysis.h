@@ -87,6 +87,11 @@ struct Analysis_Record {
   std::array<float, 3> Ratio{};                   // E(p) / max(Nint, 1)
 };
 
+// The statistics of the last cycle from the pattern's stored statistics: SumY, SumYnet,
+// Rp and cRp of all the points in use, the reduced chi-square of the points with Bragg
+// contributions and their chi-square sum, and Scor.
+void Take_Pattern_Statistics(Analysis_Pattern& p);
+
 // Fills the record (D of each phase becomes its fraction), writes the block of global
 // indicators to unit 8 and its records to unit 2 (Rpa > 0), then calls `more` (the phase
 // indicators and the later blocks) when given. The expected R-factors come from Poisson

@@ -1,8 +1,12 @@
 #include "refine/lsq/restraint_report.h"
 
+#include <algorithm>
+
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace rivano {
 namespace {
@@ -111,6 +115,52 @@ float Value_Before_Cycle(const Cycle_Shift_Pass& pass, int k) {
   const auto kk = static_cast<std::size_t>(k);
   const float shift = kk < pass.Recorded_Shift.size() ? pass.Recorded_Shift[kk] : 0.0f;
   return const_cast<Refinable_Parameters_Type&>(par).VALX(k) - shift;
+}
+
+namespace {
+
+float At(const std::vector<float>& v, std::size_t i) { return i < v.size() ? v[i] : 0.0f; }
+
+void Statistics(Restraint_Block& b, const Restraint_Statistics& st) {
+  b.N = st.N;
+  b.M = st.Mean_Weighted;
+  b.Rms = st.Rms;
+}
+
+}  // namespace
+
+Restraint_Block Distance_Report_Block(int dis, const Phase_Restraints& r, const Phase_Restraint_Results& res) {
+  Restraint_Block b;
+  b.Count = dis;
+  for (std::size_t j = 0; j < r.Distances.size(); ++j) {
+    const Distance_Restraint& d = r.Distances[j];
+    b.Lines.push_back({{d.Labels[0], d.Labels[1]}, d.Distance, At(res.Distance, j), d.Sigma});
+  }
+  Statistics(b, res.Distances);
+  return b;
+}
+
+Restraint_Block Angle_Report_Block(int ang, const Phase_Restraints& r, const Phase_Restraint_Results& res) {
+  Restraint_Block b;
+  b.Count = ang;
+  for (std::size_t j = 0; j < r.Angles.size(); ++j) {
+    const Angle_Restraint& a = r.Angles[j];
+    b.Lines.push_back({{a.Labels[0], a.Labels[1], a.Labels[2]}, a.Angle, At(res.Angle, j), a.Sigma});
+  }
+  Statistics(b, res.Angles);
+  return b;
+}
+
+std::vector<Linear_Restraint_Line> Linear_Report_Lines(const std::vector<Linear_Restraint>& lr,
+                                                       const Cycle_Shift_Pass& pass) {
+  std::vector<Linear_Restraint_Line> out;
+  for (const Linear_Restraint& r : lr) {
+    Linear_Restraint_Line l{r.Identifier, r.Value, r.Linear_Restraint_Value, r.Sigma, {}};
+    const std::size_t m = std::min(r.Coefficients.size(), r.Parameters.size());
+    for (std::size_t t = 0; t < m; ++t) l.Terms.push_back({r.Coefficients[t], Value_Before_Cycle(pass, r.Parameters[t])});
+    out.push_back(l);
+  }
+  return out;
 }
 
 }  // namespace rivano

@@ -13,6 +13,9 @@
 namespace rivano {
 
 struct Cycle_Shift_Pass;
+struct Phase_Restraints;
+struct Phase_Restraint_Results;
+struct Linear_Restraint;
 
 struct Restraint_Line {
   std::vector<std::string> Labels;   // two atoms for a distance, three for an angle
@@ -53,5 +56,13 @@ std::string Linear_Restraint_Equation(int r, const Linear_Restraint_Line& line);
 // The value of refined parameter k before this cycle's shift: the recorded value less the
 // recorded shift.
 float Value_Before_Cycle(const Cycle_Shift_Pass& pass, int k);
+
+// The blocks from the control-file restraints of a phase (count Dis or Ang) and what the
+// restraint step of the cycle computed for them.
+Restraint_Block Distance_Report_Block(int dis, const Phase_Restraints& r, const Phase_Restraint_Results& res);
+Restraint_Block Angle_Report_Block(int ang, const Phase_Restraints& r, const Phase_Restraint_Results& res);
+// The linear restraints with the values of their parameters before this cycle's shift.
+std::vector<Linear_Restraint_Line> Linear_Report_Lines(const std::vector<Linear_Restraint>& lr,
+                                                       const Cycle_Shift_Pass& pass);
 
 }  // namespace rivano

@@ -300,9 +300,24 @@ void Build_Nuclear_View(Strf_Mag_Phase& ph) {
     a.Slot = m.Slot;
     a.Number = m.Number;
     a.Multiplier = m.Multiplier;
-    a.Species = std::max(m.Nuclear_Species, 0);
-    a.N_t = m.N_t;
+    a.Species = m.Nuclear_Species;
+    // The betas of every atom of a magnetic group enter its factors (whatever N_t says
+    // about the moment), so every atom takes their derivatives too.
+    a.N_t = 2;
   }
+  // An atom whose nuclear species is not in the list scatters nothing in the nuclear part,
+  // as an atom outside the magnetic species list carries no moment (the nuclear view's own
+  // rule, a unit amplitude for species 0, does not belong to these phases). Such atoms get
+  // an appended species of zero amplitude, so that their derivatives vanish as well, and
+  // are counted for the caller's report.
+  const int ns = static_cast<int>(n.Species.size());
+  ph.Unknown_Nuclear_Species = 0;
+  for (Strf_Atom& a : n.Atoms)
+    if (a.Species < 1 || a.Species > ns) {
+      a.Species = ns + 1;
+      ++ph.Unknown_Nuclear_Species;
+    }
+  if (ph.Unknown_Nuclear_Species > 0) n.Species.push_back(Strf_Species{});
 }
 
 // R (part 0, slots 6..8) or I (part 1, slots 9..11) from modulus and angles.

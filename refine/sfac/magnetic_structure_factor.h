@@ -39,7 +39,8 @@ struct Mag_Atom {
   int Vek = 0;          // 0 every vector; > 0 that vector; < 0 the vector and its partner
   int N_t = 1;          // 0 and 2: no moment
   int Species = 1;      // magnetic species (1-based); outside the list the atom has no moment
-  int Nuclear_Species = 0;   // nuclear species of a magnetic-space-group phase (< 1: f = 1)
+  int Nuclear_Species = 0;   // nuclear species of a magnetic-space-group phase; outside the
+                             // list the atom has no nuclear amplitude
 
   // Filled by Prepare_Magnetic_Phase: the Fourier coefficient R + iI (muB, components
   // along the unit vectors of a, b, c) and its derivatives with respect to slots 6..11.
@@ -95,6 +96,7 @@ struct Strf_Mag_Phase {
   int Irf = 0, Int_Data_Type = 0;
   bool Want_Phase = false;
   Strf_Phase Nuclear;
+  int Unknown_Nuclear_Species = 0;   // atoms whose nuclear species is not in the list
 
   bool Moments_Prepared = false;
 };

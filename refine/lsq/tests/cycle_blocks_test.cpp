@@ -7,6 +7,8 @@
 #include "refine/lsq/intensity_scale_report.h"
 #include "refine/lsq/laue_report.h"
 #include "refine/lsq/restraint_report.h"
+#include "refine/lsq/restraints.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/lsq/shift_application.h"
 #include "refine/lsq/tests/report_test_util.h"
 
@@ -164,6 +166,54 @@ TEST_F(Blocks_Test, ValueBeforeTheCycleFromTheRecordedShift) {
   EXPECT_FLOAT_EQ(Value_Before_Cycle(pass, 2), 0.70f);
   EXPECT_FLOAT_EQ(Value_Before_Cycle(pass, 0), 0.0f);
   EXPECT_FLOAT_EQ(Value_Before_Cycle(pass, 99), 0.0f);
+  Deallocate_Dynamic_Arrays();
+  Dims().Dimension_Limits = Dimension_Limits_Type{};
+  Dims().Array_Memory_Total = Static_Array_Memory;
+}
+
+TEST_F(Blocks_Test, RestraintBlocksFromTheRestraintStep) {
+  Phase_Restraints r;
+  Distance_Restraint d;
+  d.Labels = {"Si1", "O1"};
+  d.Distance = 1.61f;
+  d.Sigma = 0.01f;
+  r.Distances.push_back(d);
+  Angle_Restraint a;
+  a.Labels = {"O1", "Si1", "O2"};
+  a.Angle = 109.5f;
+  a.Sigma = 1.0f;
+  r.Angles.push_back(a);
+  Phase_Restraint_Results res;
+  res.Distance = {1.6f};
+  res.Angle = {108.0f};
+  res.Distances = {1, 2.0f, 0.01f};
+  const Restraint_Block db = Distance_Report_Block(1, r, res);
+  ASSERT_EQ(db.Lines.size(), 1u);
+  EXPECT_FLOAT_EQ(db.Lines[0].Calc, 1.6f);
+  EXPECT_EQ(db.N, 1);
+  EXPECT_FLOAT_EQ(db.M, 2.0f);
+  const Restraint_Block ab = Angle_Report_Block(1, r, res);
+  EXPECT_EQ(ab.Lines[0].Labels[2], "O2");
+  EXPECT_FLOAT_EQ(ab.Lines[0].Calc, 108.0f);
+  EXPECT_EQ(ab.N, 0);
+  // An angle the step did not compute reads 0.
+  r.Angles.push_back(a);
+  EXPECT_FLOAT_EQ(Angle_Report_Block(2, r, res).Lines[1].Calc, 0.0f);
+
+  Deallocate_Dynamic_Arrays();
+  Dims().Dimension_Limits = Dimension_Limits_Type{};
+  Dims().Dimension_Limits.MaxPARAM = 5;
+  Allocate_Dynamic_Arrays();
+  Cycle_Shift_Pass pass;
+  pass.Recorded_Shift.assign(6, 0.0f);
+  Dims().Arrays.Refinable_Parameters.VALX(1) = 0.65f;
+  pass.Recorded_Shift[1] = 0.05f;
+  Dims().Arrays.Refinable_Parameters.VALX(2) = 0.38f;
+  Linear_Restraint lin{"occ", 1.0f, 0.01f, 0.98f, {1.0f, -1.0f}, {1, 2}};
+  const auto lines = Linear_Report_Lines({lin}, pass);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Linear_Restraint_Equation(1, lines[0]),
+            "    - Equation# 1 ->    1.00000*   0.60000+  -1.00000*   0.38000 =    0.98000        Obs:   1.00000");
   Deallocate_Dynamic_Arrays();
   Dims().Dimension_Limits = Dimension_Limits_Type{};
   Dims().Array_Memory_Total = Static_Array_Memory;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/cell/cell_types.h"
 #include "platform/units/tests/temp_dir.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
@@ -217,6 +218,38 @@ TEST_F(Cycle_Results_Test, ParameterNumbersBeyond1800AreRecorded) {
   EXPECT_EQ(pass.Param_Recorded[1990], 1);
   EXPECT_FLOAT_EQ(Dims().Arrays.Refinable_Parameters.VALX(1990), 0.75f);
   EXPECT_FLOAT_EQ(Dims().Arrays.Refinable_Parameters.SVALX(1990), 0.01f);
+}
+
+TEST_F(Cycle_Results_Test, MagneticPhaseGetsItsMomentBlockAndTheAtomBlocksTheirShifts) {
+  Pcr_Model& md = Pcr_Model_State();
+  Phase_Record& ph = md.Phases[0];
+  ph.Jbt = -1;            // spherical moments
+  ph.Nat = 1;
+  gemlat::Set_Cell_From_Params({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell, 'A');
+  md.Atoms[0].Label = "Fe1";
+  md.Atoms[0].N_t = 1;
+  md.Atom_Parameters.V(1, 6) = 2.0f;
+  md.Atom_Parameters.C(1, 6) = 1.0f;
+  md.Atom_Parameters.N(1, 6) = 1;
+  md.Atom_Parameters.C(1, 1) = 1.0f;   // x, refined with parameter 2
+  md.Atom_Parameters.N(1, 1) = 2;
+  ne_.A(1, 1) = 0.0004f;
+  ne_.VX[0] = 0.5f;
+  ne_.A(2, 2) = 0.0001f;
+  ne_.VX[1] = 0.1f;
+  std::vector<float> x_shift;
+  int spherical = -1;
+  Cycle_Report_Hooks().Atom_Blocks = [&](const Phase_Report_Frame& f, const std::vector<Slot_Shifts<64>>& a) {
+    spherical = f.Spherical;
+    for (const auto& s : a) x_shift.push_back(s.Shift[1]);
+  };
+  Write_Cycle_Results(5, 0, ne_);
+  EXPECT_EQ(spherical, 1);
+  EXPECT_EQ(x_shift, (std::vector<float>{0.1f}));
+  EXPECT_FLOAT_EQ(md.Atom_Parameters.V(1, 6), 2.5f);
+  const std::string sum = Read(8, "run.sum");
+  EXPECT_NE(sum.find(" ==> MAGNETIC MOMENT PARAMETERS:"), std::string::npos) << sum;
+  EXPECT_NE(sum.find(" Fe1       2.500( 0.020)"), std::string::npos) << sum;
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(Fourier_Filter, BackgroundBlanksTheExcludedRegions) {
 struct Contribution_Fixture {
   Rf_Pattern p;
   Capture_Sink sink;
-  std::string file = "contrib_test1.sub";
+  // one file per test: the tests of this program may run at the same time in one folder
+  std::string file = std::string("contrib_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sub";
   Contribution_Fixture() {
     Reset_Peak_Shapes();
     p.Number = 1;

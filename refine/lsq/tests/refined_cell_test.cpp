@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
 
 #include "lib/cell/cell_types.h"
 #include "platform/units/tests/temp_dir.h"
@@ -124,6 +125,54 @@ TEST(Reciprocal_Terms, BackToTheCell) {
   EXPECT_FALSE(Cell_From_Reciprocal_Terms({0, 1, 1, 0, 0, 0}, keep));
   EXPECT_FALSE(Cell_From_Reciprocal_Terms({1, 1, 1, 4, 0, 0}, keep));   // not positive definite
   EXPECT_EQ(keep, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace rivano
+
+#include "refine/pcr/refinement_codes.h"
+#include "refine/pcr/tests/pcr_test_support.h"
+
+namespace rivano {
+namespace {
+
+class Refined_Cell_File_Test : public testing::Pcr_Dir_Test {};
+
+// Read, decode, one cycle of shifts, write: the written cell line carries the refined cell.
+TEST_F(Refined_Cell_File_Test, TheWrittenFileCarriesTheRefinedCell) {
+  testing::Put_File("a.dat", "");
+  Pcr_Context().Data_Name = "a";
+  Pcr_Context().Data_Ext = ".dat";
+  const std::string text =
+      "COMM refined cell\n"
+      " 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+      " 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
+      " 1.54 1.54 0 40 8 0.91 0 0 0 0\n"
+      " 1 0.1 1 1 1 1 10 0.02 120\n"
+      " 2\n 0 0 0 0 0 0 1.54 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+      "Silicon\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nF d -3 m\n"
+      " 1.0 0.0 0.5 0 0 0 0\n 11.0 0 0 0 0 0\n 0.01 -0.01 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      " 5.0 5.0 5.0 90 90 90\n 21.0 21.0 21.0 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  ASSERT_EQ(Read_Text(text), 0) << testing::Msg(1) << "\n" << testing::Msg(2);
+  Decode_Refinement_Codes();
+  ASSERT_TRUE(Codes_Decoded);
+  Normal_Equations ne;
+  ne.Clear(2);
+  ne.A(1, 1) = ne.A(2, 2) = 1e-6f;
+  ne.VX[1] = 1.0f / (5.1f * 5.1f) - 1.0f / 25.0f;   // parameter 2: the A term of the cubic cell
+  Cycle_Shift_Pass pass;
+  Begin_Cycle_Shifts(pass, ne);
+  Cycle_Shift_Results out;
+  Apply_Cycle_Shifts(pass, out);
+  const std::string written = Text();
+  const std::size_t at = written.find("#Cell Info\n");
+  ASSERT_NE(at, std::string::npos) << written;
+  std::istringstream line(written.substr(at + 11));
+  std::array<float, 6> cell{};
+  for (float& v : cell) line >> v;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(cell[static_cast<std::size_t>(i)], 5.1f, 2e-5f) << written;
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(cell[static_cast<std::size_t>(i)], 90.0f);
+  EXPECT_NE(written.find("   21.00000   21.00000   21.00000    0.00000"), std::string::npos) << written;
 }
 
 }  // namespace

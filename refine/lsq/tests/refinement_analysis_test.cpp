@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/units/tests/temp_dir.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/run/pattern_statistics.h"
 
 namespace rivano {
 namespace {
@@ -260,6 +262,33 @@ TEST_F(Analysis_Test, NoRunParameterRecordsWithoutRpaAndNoCountedReflection) {
   EXPECT_EQ(a.Havg, 0.0f);
   EXPECT_TRUE(Rpa().empty());
   EXPECT_NE(Summary().find("    s (angstroms-1) =>     0.0000    0.0000\n"), std::string::npos);
+}
+
+TEST_F(Analysis_Test, StatisticsComeFromThePatternsStoredStatistics) {
+  Pattern_Statistics& st = Pattern_Stats(1);
+  const Pattern_Statistics saved = st;
+  st.A.SumYobs = 2000.0f;
+  st.A.SumYnet = 800.0f;
+  st.A.Rp = 7.5f;
+  st.A.cRp = 12.0f;
+  st.B.Chi2 = 1.8f;
+  st.B.Residual = 450.0f;
+  st.Scor = 2.2f;
+  Take_Pattern_Statistics(p_);
+  st = saved;
+  EXPECT_EQ(p_.SumY, 2000.0f);
+  EXPECT_EQ(p_.SumYnet, 800.0f);
+  EXPECT_EQ(p_.Rp, 7.5f);
+  EXPECT_EQ(p_.cRp, 12.0f);
+  EXPECT_EQ(p_.chi2nu, 1.8f);
+  EXPECT_EQ(p_.chi2B, 450.0f);
+  EXPECT_EQ(p_.Scor, 2.2f);
+  for (int& kr : p_.KR) kr = 1;
+  const Analysis_Record a = Write_Refinement_Analysis(p_);
+  EXPECT_FLOAT_EQ(a.ExpRp, 100.0f * a.dev / 2000.0f);
+  EXPECT_NE(Summary().find("  Expected cRp(background   corrected): " + fortio::Format("(F8.2)", a.ExpcRp) +
+                           " Observed->    12.00\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -127,6 +127,14 @@ TEST(MagneticListings, FourierCoefficientsOfSphericalMoments) {
   EXPECT_NEAR(L.Components[0][1], 3.0, 1e-6);
   EXPECT_NEAR(L.Sigmas[0][1], 0.1, 1e-6);   // only the modulus is refined
   EXPECT_NEAR(L.Sigmas[0][0], 0.0, 1e-6);
+  // More than 48 magnetic atoms: every one keeps its entry.
+  ph.Atoms.assign(50, a);
+  ph.Atoms[49].Slot[5] = 4;
+  const Moment_Fourier_Listing M = Write_Moment_Fourier_Coefficients(ph, {}, svalx);
+  ASSERT_EQ(M.Components.size(), 50u);
+  ASSERT_EQ(M.Sigmas.size(), 50u);
+  EXPECT_NEAR(M.Components[49][1], 4.0, 1e-6);
+  EXPECT_NEAR(M.Components[48][1], 3.0, 1e-6);
 }
 
 }  // namespace

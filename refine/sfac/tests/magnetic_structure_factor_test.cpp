@@ -422,6 +422,15 @@ INSTANTIATE_TEST_SUITE_P(
                          p.Atoms[1].Slot[9] = 35;
                        },
                        Helix, All_18},
+        Mag_Deriv_Case{"helix_zero_mr",
+                       [](Strf_Mag_Phase& p, Mag_Domain&, int&) {
+                         p.Atoms[0].Slot[5] = 0.0;   // a zero Mr keeps its derivative
+                         p.Atoms[0].Slot[6] = 1.4;
+                         p.Atoms[0].Slot[7] = 30;
+                         p.Atoms[0].Slot[8] = 50;
+                         p.Atoms[0].Slot[9] = 70;
+                       },
+                       Helix, All_18},
         Mag_Deriv_Case{"helix_centre_time_reversal",
                        [](Strf_Mag_Phase& p, Mag_Domain&, int&) {
                          p.Jbt = 10;
@@ -724,6 +733,34 @@ TEST(NuclearMagneticStructureFactor, ValuesAndClassCodes) {
   one.Atoms[0].Slot[6] = 0;
   one.Atoms[0].Slot[7] = 0;
   EXPECT_NEAR(Calc_Strf_Nuclear_Magnetic(one, {1, 0, 0}, 0.01, 1, nullptr, {}).fc2_mag, 0.0, 1e-12);
+}
+
+// An atom whose nuclear species is not in the list (0, negative or beyond the list) adds
+// nothing to the nuclear part and keeps its moment: the same as an atom of a species of zero
+// amplitude, values and derivatives; the preparation counts such atoms.
+TEST(NuclearMagneticStructureFactor, AtomsOutsideTheSpeciesListHaveNoNuclearAmplitude) {
+  const std::array<double, 3> H{1, 1, 2};
+  Strf_Mag_Phase zero = Magnetic_Group_Phase();
+  zero.Nuclear_Species.push_back(Strf_Species{});   // species 3: no amplitude
+  zero.Atoms[0].Nuclear_Species = 3;
+  zero.Atoms[2].Nuclear_Species = 3;
+  const double ss = Ss_Of(zero, H);
+  std::vector<double> dz(zero.Atoms.size() * Atom_Slots);
+  const Nuc_Mag_Result want = Calc_Strf_Nuclear_Magnetic(zero, H, ss, 2, nullptr, dz);
+  ASSERT_GT(want.fc2_nuc, 1e-3);
+  ASSERT_GT(want.fc2_mag, 1e-3);
+  EXPECT_EQ(zero.Unknown_Nuclear_Species, 0);
+  for (int bad : {0, -1, 3, 9}) {
+    Strf_Mag_Phase ph = Magnetic_Group_Phase();
+    ph.Atoms[0].Nuclear_Species = bad;
+    ph.Atoms[2].Nuclear_Species = bad;
+    std::vector<double> d(ph.Atoms.size() * Atom_Slots);
+    const Nuc_Mag_Result r = Calc_Strf_Nuclear_Magnetic(ph, H, ss, 2, nullptr, d);
+    EXPECT_EQ(ph.Unknown_Nuclear_Species, 2) << bad;
+    EXPECT_NEAR(r.fc2_nuc, want.fc2_nuc, 1e-12 * want.fc2_nuc) << bad;
+    EXPECT_NEAR(r.fc2_mag, want.fc2_mag, 1e-12 * want.fc2_mag) << bad;
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], dz[i], 1e-9 * (1 + std::abs(dz[i]))) << bad << " " << i;
+  }
 }
 
 struct Nm_Case {

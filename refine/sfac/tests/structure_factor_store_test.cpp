@@ -149,5 +149,74 @@ TEST_F(StructureFactorStore, ReflectionRoadStoresEveryResult) {
   EXPECT_EQ(ra.FF(4, 1), 123.0f);
 }
 
+// The magnetic members on the reflection road: a shift of parameter n moves a slot by m
+// times the shift, so DERIV(n) carries m with its value (beta12 = beta11 / 2, a moment
+// component at m = 0.5, x at m = -1), for a member of moments and for a magnetic group.
+TEST_F(StructureFactorStore, MagneticDerivativesCarryTheMultiplier) {
+  Strf_Mag_Phase mag;
+  mag.Ops.resize(1);
+  mag.Moment_Rot = {M3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+  mag.Matrix_Code = {{1}};
+  mag.Matrix_Phase = {{0.0}};
+  mag.Cell = {4, 4, 4, 90, 90, 90};
+  Strf_Species j0, b;
+  j0.Coeff = {0, 0, 0, 0, 0, 0, 1, 0, 0};
+  b.Dfp = 5.0;
+  mag.Species = {j0};
+  mag.Nuclear_Species = {b};
+  Mag_Atom a;
+  a.Nuclear_Species = 1;
+  a.Slot[0] = 0.1;
+  a.Slot[1] = 0.23;
+  a.Slot[2] = 0.37;
+  a.Slot[4] = 1;
+  a.Slot[5] = 1.5;
+  a.Slot[6] = 2.0;
+  a.Slot[7] = 0.5;
+  a.Slot[12] = 0.004;
+  a.Slot[15] = 0.002;
+  a.Number[12] = 1; a.Multiplier[12] = 1.0;
+  a.Number[15] = 1; a.Multiplier[15] = 0.5;
+  a.Number[6] = 2;  a.Multiplier[6] = 0.5;
+  a.Number[0] = 3;  a.Multiplier[0] = -1.0;
+  Mag_Atom a0 = a;   // a second atom at the origin, with nothing refined
+  a0.Slot[0] = a0.Slot[1] = a0.Slot[2] = 0;
+  a0.Slot[6] = -1.0;
+  a0.Number = {};
+  mag.Atoms = {a, a0};
+  Strf_Phase_Model m;
+  m.Magnetic = &mag;
+  Strf_Reflection r;
+  r.Hkl = {1, 1, 1};
+  r.Ss = 3.0 / 64;
+  struct Move { int param; std::vector<std::pair<int, double>> slots; };
+  const std::vector<Move> moves{{1, {{13, 1.0}, {16, 0.5}}}, {2, {{7, 0.5}}}, {3, {{1, -1.0}}}};
+  // The group's atoms carry their betas whatever N_t says (N_t 1: a moment, no beta line of
+  // the independent-atom phases); class code 2: both parts.
+  for (const Strf_Phase_Codes& codes : {Strf_Phase_Codes{1}, Strf_Phase_Codes{10, 0, 2}}) {
+    m.Codes = codes;
+    r.Ihkl = codes.Isy == 2 ? 2 : 0;
+    mag.Moments_Prepared = false;
+    std::vector<float> deriv(3, 0.0f);
+    const Reflection_Strf_Result x = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, deriv, false);
+    ASSERT_TRUE(x.Computed);
+    for (const Move& mv : moves) {
+      auto at = [&](double e) {
+        Strf_Mag_Phase q = mag;
+        q.Derivatives = false;
+        q.Moments_Prepared = false;
+        for (auto [p, mult] : mv.slots) q.Atoms[0].Slot[static_cast<std::size_t>(p - 1)] += mult * e;
+        Strf_Phase_Model qm = m;
+        qm.Magnetic = &q;
+        return Calc_Reflection_Strf(qm, r, Strf_Road::Refinement, {}, false).fc2;
+      };
+      const double e = 1e-6, num = (at(e) - at(-e)) / (2 * e);
+      ASSERT_GT(std::abs(num), 1e-3) << mv.param;
+      EXPECT_NEAR(deriv[static_cast<std::size_t>(mv.param - 1)], num, 1e-4 * (1 + std::abs(num)))
+          << "code " << codes.Jbt << " parameter " << mv.param;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rivano

@@ -1,0 +1,76 @@
+#include "refine/run/run_setup.h"
+
+#include <cstdlib>
+
+#include "lib/tables/chemical_tables.h"
+#include "lib/tables/scattering_tables.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/run/additional_backgrounds.h"
+#include "refine/run/cell_content.h"
+#include "refine/run/final_checks.h"
+#include "refine/run/initial_background.h"
+#include "refine/run/parameter_limits.h"
+#include "refine/run/pattern_conditions.h"
+#include "refine/run/pattern_run_flags.h"
+#include "refine/run/phase_profile_report.h"
+#include "refine/run/phase_report.h"
+#include "refine/run/phase_scattering.h"
+#include "refine/run/propagation_vectors.h"
+#include "refine/run/refinement_controls.h"
+#include "refine/run/restraints_output_options.h"
+#include "refine/run/scattering_species.h"
+#include "refine/run/search_method_notes.h"
+
+namespace rivano {
+
+void Setup_Run_Conditions() {
+  Run_Header& h = pcr::H();
+  Pcr_Model& m = Pcr_Model_State();
+
+  // The library tables stay loaded until the closing checks release them.
+  gemlat::Load_Element_Table();
+  gemlat::Load_Anomalous_Scattering_Table();
+  gemlat::Load_Xray_Form_Factor_Table();
+  gemlat::Load_Magnetic_Form_Factor_Tables();
+  Reset_Scattering_Species_Counts();
+  Reset_Run_Flags();
+
+  Decode_Refinement_Codes();
+  Encode_Refinement_Codes();
+
+  Write_Data_File_Lines();
+  Write_Pattern_Conditions();
+
+  if (h.Cry == 2) Write_Search_Method_Note(2);
+  Write_Linear_Restraints();
+  if (h.Cry == 3) Write_Search_Method_Note(3);
+
+  Write_Output_Options();
+  Write_Refinement_Controls();
+
+  for (int n = 1; n <= h.NPATT; ++n) Setup_Pattern_Global_Parameters(n);
+  for (int n = 1; n <= h.NPATT; ++n) {
+    Setup_Initial_Background(n);
+    Setup_Polynomial_Background(n);
+    Setup_Additional_Backgrounds(n);
+  }
+  Set_Anomalous_Columns();
+
+  for (int p = 1; p <= h.Nph; ++p) {
+    Write_Phase_Report(p);
+    const int jbt = m.Phases[static_cast<std::size_t>(p - 1)].Jbt;
+    const int ajbt = std::abs(jbt);
+    if (jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) Write_Cell_Content(p);
+    Write_Phase_Profile_Block(p);
+    Write_Propagation_Vectors(p);
+    Setup_Phase_Scattering(p);
+  }
+
+  if (!Close_Phase_Setup()) return;
+
+  Setup_Parameter_Limits();
+  Final_Setup_Checks();
+}
+
+}  // namespace rivano

@@ -1,0 +1,50 @@
+// The per-pattern tables of chemical species that carry the scattering data of the run
+// (neutron lengths, X-ray and electron form-factor coefficients with anomalous terms,
+// magnetic form factors, tabulated functions of the control file), and the species
+// numbers of every atom in every pattern.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "refine/dims/dimension_limits.h"
+
+namespace rivano {
+
+inline constexpr int Max_Species = 30;
+
+struct Scattering_Species_Pattern {
+  int Count = 0;
+  std::array<std::string, Max_Species> Name;     // 4 characters, blank-padded
+  std::array<int, Max_Species> Kind{};
+  std::array<int, Max_Species> Points{};
+  std::array<std::array<float, 60>, Max_Species> Abscissa{};
+  std::array<std::array<float, 60>, Max_Species> Block{};
+  std::array<float, Max_Species> Real_Term{};
+  std::array<float, Max_Species> Imag_Term{};
+  Scattering_Species_Pattern() { Name.fill("    "); }
+};
+
+struct Scattering_Species_Table_Type {
+  std::array<Scattering_Species_Pattern, NPATT> Pat;
+  // Signed species numbers per (atom 1..NATS, pattern 1..NPATT): a negative -j marks an
+  // object atom whose chemical species is j.
+  std::array<std::array<int, NPATT>, NATS> Scattering_Species{};
+  std::array<std::array<int, NPATT>, NATS> Magnetic_Species{};
+  std::array<int, NPHT> Object_Count{};
+  Scattering_Species_Pattern& operator()(int n) { return Pat[static_cast<std::size_t>(n - 1)]; }
+};
+
+Scattering_Species_Table_Type& Scattering_Species_Table();
+// Blank names, no species, no objects, for a new run; the species declared in the
+// control file are copied in from the model.
+void Reset_Scattering_Species_Counts();
+
+extern const std::array<const char*, 15> Object_Form_Factor_Names;
+
+void Interpolate_Scattering_Table(int pattern, float x, int species, float& f);
+void Setup_Scattering_Species(int pattern, int phase, int natoms, int nsc, int column, int jtyp);
+void Load_Xray_Coefficients_By_Name(int species, int pattern);
+
+}  // namespace rivano

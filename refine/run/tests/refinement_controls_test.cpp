@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "refine/run/refinement_controls.h"
+#include "refine/run/tests/stage_test_support.h"
+
+namespace rivano {
+namespace {
+
+using stage_test::Stopped;
+
+class Refinement_Controls_Test : public stage_test::Stage_Test {
+ protected:
+  // A calculated X-ray pattern over [lo, hi] with the given step.
+  void Calculated(int n, float lo, float step, float hi) {
+    pcr::Pat(n).Job = 2;
+    pcr::Inst(n).Thmin = lo;
+    pcr::Inst(n).Step = step;
+    pcr::Inst(n).Thmax = hi;
+  }
+};
+
+TEST_F(Refinement_Controls_Test, CalculatedPatternForcesOneCycleAndBuildsItsGrid) {
+  pcr::H().NCY = 10;
+  Calculated(1, 10.0f, 0.05f, 100.0f);
+  Write_Refinement_Controls();
+  Setup_Pattern_Global_Parameters(1);
+  EXPECT_EQ(pcr::H().NCY, 1);
+  EXPECT_TRUE(Has(Records(7), " => Number of cycles:     1"));
+  EXPECT_TRUE(Run_Flags(1).Calculated_Pattern);
+  ASSERT_EQ(Pattern_Readers()(1).NPTS, 1801);
+  auto& txv = Dims().Arrays.Pattern_Arrays.TXV;
+  EXPECT_FLOAT_EQ(txv(1, 1), 10.0f);
+  EXPECT_NEAR(txv(1801, 1), 100.0f, 1e-3f);
+  EXPECT_NEAR(txv(2, 1), 10.05f, 1e-5f);
+}
+
+TEST_F(Refinement_Controls_Test, SearchRunsForceOneCycleObservedRefinementsKeepTheirs) {
+  struct Case {
+    int cry, job, expect;
+  } cases[] = {{0, 0, 7}, {0, 1, 7}, {0, 4, 7}, {0, -3, 1}, {2, 0, 1}, {3, 1, 1}, {1, 0, 7}};
+  for (const Case& c : cases) {
+    pcr::H().NCY = 7;
+    pcr::H().Cry = c.cry;
+    pcr::Pat(1).Job = c.job;
+    Write_Refinement_Controls();
+    EXPECT_EQ(pcr::H().NCY, c.expect) << "Cry " << c.cry << " Job " << c.job;
+  }
+}
+
+// A range without a positive step, or upside down, cannot make a grid: the run stops with
+// a message instead of dividing by zero or building a negative count of points.
+TEST_F(Refinement_Controls_Test, CalculatedPatternWithoutAUsableStepStops) {
+  const float bad[][3] = {{10, 0, 100}, {10, -0.05f, 100}, {100, 0.05f, 10}, {10, NAN, 100}};
+  for (const auto& b : bad) {
+    Calculated(1, b[0], b[1], b[2]);
+    screen.boxes.clear();
+    EXPECT_THROW(Setup_Pattern_Global_Parameters(1), Stopped);
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    EXPECT_EQ(screen.boxes[0], " Invalid range or step for a calculated pattern");
+  }
+}
+
+TEST_F(Refinement_Controls_Test, TooManyPointsStopsWithTheLimit) {
+  Calculated(1, 0.0f, 0.01f, 100.0f);   // 10001 points against 2000
+  EXPECT_THROW(Setup_Pattern_Global_Parameters(1), Stopped);
+  ASSERT_EQ(screen.boxes.size(), 1u);
+  EXPECT_EQ(screen.boxes[0], " Too many data points");
+  EXPECT_TRUE(Has(screen.lines, "Too many data points NPTS>MaxPOINT!"));
+  const auto out = Records(7);
+  EXPECT_TRUE(Has(out, " => Program can handle only    2000 points     10001 points were input"));
+}
+
+TEST_F(Refinement_Controls_Test, BackgroundHeightsInsideExcludedRegionsAreFixed) {
+  Pattern_Header& p = pcr::Pat(1);
+  Pattern_Instrument& in = pcr::Inst(1);
+  p.Nba = 6;
+  p.Nex = 1;
+  in.Background_Refined = true;
+  in.Background_Position = {5.0f, 10.0f, 20.0f, 30.0f, 30.5f, 90.0f};
+  in.Excluded = {{{10.0f, 30.0f}}};
+  for (int j = 0; j < 6; ++j) {
+    pcr::PG().V(14 + j, 1) = 100.0f + j;
+    pcr::PG().C(14 + j, 1) = 11.0f + 10 * j;
+  }
+  Write_Refinement_Controls();
+  // Both limits are inside; the points just outside keep their codes.
+  EXPECT_EQ(pcr::PG().C(14, 1), 11.0f);
+  EXPECT_EQ(pcr::PG().C(15, 1), 0.0f);
+  EXPECT_EQ(pcr::PG().C(16, 1), 0.0f);
+  EXPECT_EQ(pcr::PG().C(17, 1), 0.0f);
+  EXPECT_EQ(pcr::PG().C(18, 1), 51.0f);
+  const auto out = Records(7);
+  EXPECT_EQ(Count(out, " => Background height fixed to"), 3);
+  EXPECT_TRUE(Has(out, " => Excluded regions for Pattern#  1"));
+  EXPECT_TRUE(Has(out, "     10.0000     30.0000"));
+  EXPECT_TRUE(Has(out, "    Position   Intensity"));
+}
+
+// The long form of the relaxation factors belongs to every powder run, whatever lies in
+// the pattern slots after the last pattern.
+TEST_F(Refinement_Controls_Test, RelaxationFactorsByRunKind) {
+  pcr::H().R_pr = 0.5f;
+  pcr::Pat(2).Int = true;   // a slot beyond NPATT
+  Write_Refinement_Controls();
+  auto out = Records(7);
+  EXPECT_TRUE(Has(out, " => for halfwidth/strain/size parameters:  0.50"));
+  EXPECT_TRUE(Has(out, " => EPS-value for convergence:    0.1"));
+
+  pcr::H().Cry = 1;
+  Write_Refinement_Controls();
+  const auto out2 = Records(7);
+  EXPECT_EQ(Count(out2, " => for halfwidth/strain/size parameters:"), 1);   // only the first run's
+  EXPECT_EQ(Count(out2, "    for coordinates: "), 2);
+}
+
+TEST_F(Refinement_Controls_Test, RefinedWavelengthOnlyForTwoThetaPatterns) {
+  pcr::PG().V(9, 1) = 1.5432f;
+  pcr::PG().C(9, 1) = 21.0f;
+  pcr::Inst(1).Lambda = {1.5406f, 1.5444f};
+  pcr::Pat(1).Uni = 1;
+  pcr::Pat(1).Job = 3;   // calculated: no data file to read
+  pcr::Inst(1).Thmin = 1000;
+  pcr::Inst(1).Step = 10;
+  pcr::Inst(1).Thmax = 2000;
+  Setup_Pattern_Global_Parameters(1);
+  EXPECT_EQ(pcr::Inst(1).Lambda[0], 1.5406f);
+  EXPECT_FALSE(Has(Records(8), " => Wavelength is refined"));
+
+  pcr::Pat(1).Uni = 0;
+  pcr::Pat(1).Job = 2;
+  pcr::Inst(1).Thmin = 10;
+  pcr::Inst(1).Step = 0.1f;
+  pcr::Inst(1).Thmax = 20;
+  Setup_Pattern_Global_Parameters(1);
+  EXPECT_EQ(pcr::Inst(1).Lambda[0], 1.5432f);
+  EXPECT_EQ(pcr::Inst(1).Lambda[1], 1.5432f);
+  EXPECT_TRUE(Has(Records(8), " => Wavelength is refined"));
+  EXPECT_TRUE(Has(Records(7), " => Refined Wavelength:   1.543200     21.00"));
+}
+
+TEST_F(Refinement_Controls_Test, AnomalousColumnByWavelength) {
+  const std::pair<float, int> cases[] = {{2.2909f, 1}, {1.9373f, 2}, {1.5406f, 3}, {1.45f, 3}, {1.44f, 4},
+                                         {0.7093f, 4}, {0.5f, 5}};
+  for (const auto& [l, col] : cases) EXPECT_EQ(Anomalous_Column_For(l), col) << l;
+  pcr::H().NPATT = 3;
+  pcr::Pat(1).Job = 0;
+  pcr::Pat(2).Job = 1;
+  pcr::Pat(3).Job = -4;
+  pcr::Inst(1).Lambda[0] = 1.5406f;
+  pcr::Inst(2).Lambda[0] = 1.5406f;
+  pcr::Inst(3).Lambda[0] = 0.0251f;
+  Set_Anomalous_Columns();
+  EXPECT_EQ(Run_Flags(1).Anomalous_Column, 3);
+  EXPECT_EQ(Run_Flags(2).Anomalous_Column, 0);
+  EXPECT_EQ(Run_Flags(3).Anomalous_Column, 5);
+}
+
+TEST_F(Refinement_Controls_Test, PolynomialBackgroundAtEveryPoint) {
+  Calculated(1, 40.0f, 20.0f, 100.0f);   // 40, 60, 80, 100
+  Setup_Pattern_Global_Parameters(1);
+  pcr::Inst(1).Bkpos = 40.0f;
+  pcr::PG().V(14, 1) = 10.0f;    // B1
+  pcr::PG().V(15, 1) = 2.0f;     // B2 * t
+  pcr::PG().V(16, 1) = 1.0f;     // B3 * t^2
+  pcr::PG().V(23, 1) = 0.5f;     // B10 / x
+  pcr::PG().V(25, 1) = 1000.0f;  // B12 / x^3
+  Setup_Polynomial_Background(1);
+  auto& bk = Dims().Arrays.Pattern_Arrays.BK;
+  for (int i = 1; i <= 4; ++i) {
+    const double x = 40.0 + 20.0 * (i - 1), t = x / 40.0 - 1.0;
+    const double want = 10 + 2 * t + t * t + 0.5 / x + 1000.0 / (x * x * x);
+    EXPECT_NEAR(bk(i, 1), want, 1e-4 * want) << x;
+  }
+}
+
+TEST_F(Refinement_Controls_Test, ScatteringLengthsOfANeutronPattern) {
+  pcr::Pat(1).Job = 1;
+  pcr::Pat(1).Nsc = 1;
+  Scattering_Entry s;
+  s.Name = "Vv";
+  s.Dfp = -0.0382f;
+  s.Coeff.fill(1.0f);
+  pcr::Inst(1).Scattering = {s};
+  Write_Refinement_Controls();
+  EXPECT_TRUE(Has(Records(7), " => Scattering lengths (real & imaginary parts) ==>"));
+  EXPECT_EQ(pcr::Inst(1).Scattering[0].Coeff[4], 0.0f);
+}
+
+}  // namespace
+}  // namespace rivano
