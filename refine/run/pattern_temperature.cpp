@@ -1,0 +1,76 @@
+#include "refine/run/pattern_temperature.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr int kListing = 7;
+constexpr int kTemperatureUnit = 53;
+
+// Characters that continue a file name: a key found next to one is part of a longer name.
+bool Name_Char(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '.' || c == '-' || c == '+' || c == '~';
+}
+
+}  // namespace
+
+Temperature_File_Settings& Temperature_File_Data() {
+  static Temperature_File_Settings settings;
+  return settings;
+}
+
+bool Line_Names_File(std::string_view line, std::string_view key) {
+  if (key.empty()) return false;
+  for (std::size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1)) {
+    const bool start_ok = at == 0 || !Name_Char(line[at - 1]);
+    const std::size_t end = at + key.size();
+    const bool end_ok = end >= line.size() || !Name_Char(line[end]);
+    if (start_ok && end_ok) return true;
+  }
+  return false;
+}
+
+void Read_Pattern_Temperature(int p) {
+  const Temperature_File_Settings& t = Temperature_File_Data();
+  if (!t.Temperature_File_Given) return;
+  const std::string file(ftext::Trim(t.Temperature_File));
+  units::Write_Record(kListing, " => Trying to read temperature in the external file: " + file);
+  const Pattern_Files& names = Pcr_Model_State().Head.Files[static_cast<std::size_t>(p - 1)];
+  const std::string key = std::string(ftext::Trim(names.Data_Name)) + std::string(ftext::Trim(names.Data_Ext));
+  bool ok = false;
+  float value = 0.0f;
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  opt.position = "rewind";
+  if (units::Open(kTemperatureUnit, file, opt) == 0) {
+    std::string line;
+    while (units::Read_Record(kTemperatureUnit, line) == 0) {
+      if (line.size() > 132) line.resize(132);
+      if (!Line_Names_File(line, key) || line.find("TSAMP") == std::string::npos) continue;
+      bool present = false;
+      ok = reader::Tsamp_Value(line, value, present);
+      break;
+    }
+  }
+  units::Close(kTemperatureUnit);
+  if (ok) {
+    Pattern_Readers()(p).TSAMP = value;
+    units::Write_Record(kListing, fortio::Format("(A,I3,A,F8.2)", " => The temperature of pattern ", p, " is ", value));
+  } else {
+    units::Write_Record(kListing, fortio::Format("(A,I3,A)", " => Unable to read the temperature of pattern ", p, ":  ") + file);
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/tests/temp_dir.h"
+#include "platform/units/units.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/pattern_temperature.h"
+
+namespace rivano {
+namespace {
+
+class Pattern_Temperature_Test : public units_test::Temp_Dir_Test {
+ protected:
+  Pattern_Temperature_Test() : Temp_Dir_Test("rvs_temp_") {}
+  void SetUp() override {
+    units_test::Temp_Dir_Test::SetUp();
+    Init_Phase_Pattern_Defaults();
+    Pattern_Readers()(1).TSAMP = 10.0f;
+    Temperature_File_Data() = {true, "temps.txt"};
+    ASSERT_EQ(units::Open(7, "out.txt"), 0);
+  }
+  void TearDown() override {
+    Temperature_File_Data() = {};
+    units::Close(7);
+    units_test::Temp_Dir_Test::TearDown();
+  }
+  void Names(const std::string& name, const std::string& ext) {
+    Pcr_Model_State().Head.Files[0].Data_Name = name;
+    Pcr_Model_State().Head.Files[0].Data_Ext = ext;
+  }
+  void File(const std::vector<std::string>& lines) {
+    std::ofstream f("temps.txt");
+    for (const auto& l : lines) f << l << "\n";
+  }
+  std::vector<std::string> Listing() {
+    units::Close(7);
+    std::vector<std::string> r;
+    std::ifstream in("out.txt");
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    std::filesystem::remove("out.txt");
+    EXPECT_EQ(units::Open(7, "out.txt"), 0);
+    return r;
+  }
+};
+
+TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool found;
+    float value;
+  };
+  const std::string pad(140, ' ');
+  const Case cases[] = {
+      {{"run12.dat 300", "run12.dat TSAMP 295.3"}, true, 295.3f},
+      {{"TSAMP 12.5 for /data/run12.dat"}, true, 12.5f},
+      // A longer name that contains the key is another file.
+      {{"xrun12.dat TSAMP 5", "run12.dat.bak TSAMP 6", "run12.dat TSAMP 7"}, true, 7.0f},
+      {{"xrun12.dat TSAMP 5"}, false, 10.0f},
+      // Text after TSAMP ends the search, a later good line is not read.
+      {{"run12.dat TSAMP warm", "run12.dat TSAMP 300"}, false, 10.0f},
+      // Only 132 characters of a line are searched.
+      {{pad + "run12.dat TSAMP 300"}, false, 10.0f},
+      {{}, false, 10.0f},
+  };
+  Names("run12", ".dat");
+  for (const Case& c : cases) {
+    Pattern_Readers()(1).TSAMP = 10.0f;
+    File(c.lines);
+    Read_Pattern_Temperature(1);
+    const auto out = Listing();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], " => Trying to read temperature in the external file: temps.txt");
+    if (c.found)
+      EXPECT_EQ(out[1], " => The temperature of pattern   1 is " + fortio::Format("(F8.2)", c.value)) << c.lines.front();
+    else
+      EXPECT_EQ(out[1], " => Unable to read the temperature of pattern   1:  temps.txt");
+    EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, c.value);
+  }
+}
+
+TEST_F(Pattern_Temperature_Test, MissingFileAndNoFileGiven) {
+  Names("abc", ".dat");
+  Read_Pattern_Temperature(1);
+  auto out = Listing();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1], " => Unable to read the temperature of pattern   1:  temps.txt");
+  EXPECT_FALSE(units::Inquire_Unit(53).opened);
+
+  Temperature_File_Data().Temperature_File_Given = false;
+  File({"abc.dat TSAMP 1"});
+  Read_Pattern_Temperature(1);
+  EXPECT_TRUE(Listing().empty());
+  EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, 10.0f);
+}
+
+}  // namespace
+}  // namespace rivano
