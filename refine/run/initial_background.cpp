@@ -1,7 +1,244 @@
 #include "refine/run/initial_background.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib/math/general_maths.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/run/message_sink.h"
+
 namespace rivano {
 
-void Setup_Initial_Background(int n) { (void)n; }
+namespace {
+
+constexpr int kListing = 7;
+constexpr int kBacUnit = 12;
+
+// The fatal stop of a background model that cannot be evaluated.
+void Background_Error(int n, const std::string& what) {
+  const std::string msg = fortio::Format("(A,I0,A)", " => Background of pattern ", n, ": ") + what;
+  units::Write_Record(kListing, msg);
+  Write_Screen_Line(msg);
+  Show_Stop_Warning_Box(" Wrong background points ", true);
+}
+
+bool Ascending(const std::vector<float>& p) {
+  for (std::size_t j = 1; j < p.size(); ++j)
+    if (!(p[j] > p[j - 1])) return false;
+  return true;
+}
+
+struct Data_View {
+  int N = 0;
+  float xmin = 0, xmax = 0, step = 0;
+  bool constant_step = true;
+  std::span<float> x, y;   // 0-based views of TXV(.,n) and BK(.,n)
+};
+
+// Number of points up to P1 that get the height of the first point (at most N).
+int Low_Fill_Count(const Data_View& d, float p1) {
+  int k1;
+  if (d.constant_step && d.step != 0.0f) {
+    const float t = (p1 - d.xmin) / d.step + 1.5f;
+    k1 = t >= static_cast<float>(d.N) ? d.N : static_cast<int>(t);
+  } else {
+    k1 = gemlat::Locate_Real_N(std::span<const float>(d.x.data(), d.x.size()), d.N, p1);
+  }
+  return std::clamp(k1, 1, std::max(d.N, 1));
+}
+
+void Linear_Interpolation(Data_View& d, std::vector<float> P, std::vector<float> H) {
+  int n = static_cast<int>(P.size());
+  int k1 = 1;
+  if (P[0] >= d.xmin) {
+    k1 = Low_Fill_Count(d, P[0]);
+    for (int i = 1; i <= k1; ++i) d.y[static_cast<std::size_t>(i - 1)] = H[0];
+  }
+  if (P.back() <= d.xmax) {
+    P.push_back(d.xmax);
+    H.push_back(H.back());
+    ++n;
+  }
+  int j0 = 2;
+  for (int i = k1; i <= d.N; ++i) {
+    const float xi = d.x[static_cast<std::size_t>(i - 1)];
+    int j = j0;
+    while (j <= n && !(P[static_cast<std::size_t>(j - 1)] - xi > 0.0f)) ++j;
+    if (j > n) {
+      // Beyond the last point (only xmax itself): the last height.
+      d.y[static_cast<std::size_t>(i - 1)] = H[static_cast<std::size_t>(n - 1)];
+      continue;
+    }
+    const float pa = P[static_cast<std::size_t>(j - 2)], pb = P[static_cast<std::size_t>(j - 1)];
+    const float ha = H[static_cast<std::size_t>(j - 2)], hb = H[static_cast<std::size_t>(j - 1)];
+    const float s = std::fabs(pb - pa) > 1.0e-4f ? (hb - ha) / (pb - pa) : 0.0f;
+    d.y[static_cast<std::size_t>(i - 1)] = ha + (xi - pa) * s;
+    j0 = std::max(j - 1, 2);
+  }
+  if (d.N >= 2) d.y[static_cast<std::size_t>(d.N - 1)] = d.y[static_cast<std::size_t>(d.N - 2)];
+}
+
+void Spline(Data_View& d, std::vector<float> P, std::vector<float> H) {
+  int k1 = 1;
+  if (d.xmin < P[0]) {
+    k1 = Low_Fill_Count(d, P[0]);
+    for (int i = 1; i <= k1; ++i) d.y[static_cast<std::size_t>(i - 1)] = H[0];
+  }
+  if (d.xmax > P.back()) {
+    P.push_back(d.xmax);
+    H.push_back(H.back());
+  }
+  const int n = static_cast<int>(P.size());
+  std::vector<float> y2(P.size(), 0.0f);
+  gemlat::Calc_Spline_Coeffs(P, H, n, 9.9e32f, 9.9e32f, y2);
+  for (int i = k1; i <= d.N; ++i) {
+    float v = 0.0f;
+    gemlat::Spline_Interpolate(P, H, y2, n, d.x[static_cast<std::size_t>(i - 1)], v);
+    d.y[static_cast<std::size_t>(i - 1)] = v;
+  }
+}
+
+}  // namespace
+
+void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
+  const std::string name = std::string(ftext::Trim(pcr::Files(n).Data_Name)) + ".bac";
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  if (units::Open(kBacUnit, name, o) != 0) {
+    const std::string msg = " => Error opening a BAC-file: " + name;
+    Write_Screen_Line(msg);
+    Show_Stop_Warning_Box(msg, true);
+    return;
+  }
+  std::string line;
+  if (units::Read_Record(kBacUnit, line) < 0) {
+    units::Close(kBacUnit);
+    Show_Stop_Warning_Box(" End of file *.BAC ", true);
+    return;
+  }
+  if (constant_step) {
+    std::vector<fortio::Target> targets;
+    targets.reserve(static_cast<std::size_t>(npts));
+    for (int i = 0; i < npts; ++i) targets.emplace_back(bk[i]);
+    const fortio::Status st = units::Read_List_Items(kBacUnit, targets);
+    units::Close(kBacUnit);
+    if (!st.ok()) Show_Stop_Warning_Box(" End of file *.BAC ", true);
+    return;
+  }
+  int c = 0;
+  while (c < npts && units::Read_Record(kBacUnit, line) >= 0) {
+    const std::string_view t = ftext::Trim(line);
+    if (!t.empty() && t.front() == '!') continue;
+    float x = 0.0f, b = 0.0f;
+    if (t.empty() || !fortio::Read_List(t, x, b).ok()) break;
+    bk[c++] = b;
+  }
+  units::Close(kBacUnit);
+}
+
+void Setup_Initial_Background(int n) {
+  Pattern_Header& ph = pcr::Pat(n);
+  if (ph.Int) return;
+  Pattern_Instrument& in = pcr::Inst(n);
+  auto& pg = pcr::PG();
+  const Observed_Pattern_Values& pv = Pattern_Readers()(n);
+  auto& arr = Dims().Arrays.Pattern_Arrays;
+  Data_View d;
+  d.N = pv.NPTS;
+  d.xmin = pv.THMIN;
+  d.xmax = pv.THMAX;
+  d.step = pv.STEP;
+  d.constant_step = pv.Constant_Step_Flag != 0;
+  if (d.N < 1) return;
+  d.x = std::span<float>(&arr.TXV(1, n), static_cast<std::size_t>(d.N));
+  d.y = std::span<float>(&arr.BK(1, n), static_cast<std::size_t>(d.N));
+
+  const int anba = ph.Nba;
+  const int sign = ph.Background_Sign;
+  const bool special = (anba == 1 && sign == 1) || ((anba == 2 || anba == 3) && sign == -1);
+  auto B = [&](int k) { return pg.V(14 + k, n); };   // coefficient Bk is parameter k+1
+
+  if (anba == 0) return;
+  if ((anba == 1 || anba == 3) && sign == -1) {
+    if (anba == 3) return;
+    // Debye-like terms on top of the polynomial.
+    const float lambda = in.Lambda[0];
+    for (int i = 0; i < d.N; ++i) {
+      const float q = 12.566371f * gemlat::Sind_sp(d.x[static_cast<std::size_t>(i)] / 2.0f) / lambda;
+      for (int k = 1; k <= 6; ++k) {
+        const float a = pg.V(13 + 12 + k, n), r = pg.V(13 + 18 + k, n);
+        const float v = q * r;
+        d.y[static_cast<std::size_t>(i)] += std::fabs(v) < 1.0e-4f ? a : a * std::sin(v) / v;
+      }
+    }
+    return;
+  }
+  if (anba == 4 && sign == -1) {
+    const float c = ph.Uni == 1 ? 180.0f / d.xmax : 1.0f;
+    for (int i = 0; i < d.N; ++i) {
+      const float xi = d.x[static_cast<std::size_t>(i)];
+      float y = B(0);
+      for (int k = 1; k <= 17; ++k) y += B(k) * gemlat::Cosd_sp(static_cast<float>(k) * c * xi);
+      d.y[static_cast<std::size_t>(i)] = y;
+    }
+    return;
+  }
+  if (anba == 5 && sign == -1) {
+    if (!(d.xmax > d.xmin)) {
+      Background_Error(n, "a Chebyshev background needs a first abscissa below the last");
+      return;
+    }
+    for (int i = 0; i < d.N; ++i) {
+      float u = (d.x[static_cast<std::size_t>(i)] - (d.xmax + d.xmin) / 2.0f) * 2.0f / (d.xmax - d.xmin);
+      u = std::clamp(u, -1.0f, 1.0f);
+      const float t = std::acos(u);
+      float y = B(0);
+      for (int k = 1; k <= 23; ++k) y += B(k) * std::cos(static_cast<float>(k) * t);
+      d.y[static_cast<std::size_t>(i)] = y;
+    }
+    return;
+  }
+  if (special) {
+    Read_Background_File(n, d.N, d.constant_step, &arr.BK(1, n));
+    return;
+  }
+
+  // Interpolation between the background points of the control file.
+  const int count = std::min<int>(anba, static_cast<int>(in.Background_Position.size()));
+  std::vector<float> P(in.Background_Position.begin(), in.Background_Position.begin() + std::max(count, 0));
+  std::vector<float> H;
+  for (int j = 1; j <= count; ++j) H.push_back(pg.V(13 + j, n));
+  if (sign == -1) {
+    if (count < 3) {
+      Background_Error(n, "a spline background needs at least 3 points");
+      return;
+    }
+    if (!Ascending(P)) {
+      Background_Error(n, "the positions of the background points must ascend");
+      return;
+    }
+    Spline(d, P, H);
+    return;
+  }
+  if (count < 2) {
+    Background_Error(n, "an interpolated background needs at least 2 points");
+    return;
+  }
+  if (!Ascending(P)) {
+    Background_Error(n, "the positions of the background points must ascend");
+    return;
+  }
+  Linear_Interpolation(d, P, H);
+}
 
 }  // namespace rivano

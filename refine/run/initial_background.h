@@ -7,4 +7,8 @@ namespace rivano {
 
 void Setup_Initial_Background(int n);
 
+// Reads the background file of pattern n into bk[0..npts-1]: after a title line, npts
+// free-format values (constant step) or lines "x background" ("!" lines skipped).
+void Read_Background_File(int n, int npts, bool constant_step, float* bk);
+
 }  // namespace rivano

@@ -168,7 +168,7 @@ void Read_Variance_Corrections(int n, int npts) {
     const float c = corr[static_cast<std::size_t>(i - 1)];
     const float var = pa.VAR(i, n);
     float corrected = var - fact * c;
-    if (!(corrected > 0.0f)) {
+    if (!(corrected > 0.0f) || !std::isfinite(corrected)) {
       if (c > 0.0f && fact != 0.0f) ++kept;
       corrected = var;
     }

@@ -35,6 +35,7 @@ class Stage_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     pcr::H().NPATT = 1;
     pcr::H().Nph = 0;
+    for (auto& f : pcr::H().Files) f = Pattern_Files{};   // the reset keeps file names
     Reset_Run_Flags();
     Reset_Pattern_Readers();
     Deallocate_Dynamic_Arrays();
