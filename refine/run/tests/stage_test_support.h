@@ -79,6 +79,11 @@ class Stage_Test : public units_test::Temp_Dir_Test {
     units::Open(u, name, o);
     return lines;
   }
+  // Empties unit 7 or 8 (the next records start a new file).
+  void Clear(int u) {
+    units::Close(u);
+    ASSERT_EQ(units::Open(u, "unit" + std::to_string(u) + ".txt"), 0);
+  }
   static bool Has(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& l : v)
       if (l.find(s) != std::string::npos) return true;
