@@ -14,7 +14,7 @@
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/atom_sites.h"
-#include "refine/run/phase_symmetry_info.h"
+#include "refine/run/phase_symmetry_report.h"
 
 namespace rivano {
 

@@ -1,0 +1,27 @@
+// The temperature file of a sequential run: the input is the file. The pattern's sample
+// temperature either comes from a line that names its data file and holds TSAMP, or stays
+// as it was; the listing gets two lines and unit 53 is closed again.
+#include <filesystem>
+
+#include "fuzz/fuzz_units.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/pattern_temperature.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Quiet_Output();
+  static const bool ready = [] {
+    std::filesystem::current_path(fuzz::Scratch_Dir());
+    rivano::Pcr_Model_State().Head.Files[0].Data_Name = "run12";
+    rivano::Pcr_Model_State().Head.Files[0].Data_Ext = ".dat";
+    rivano::Temperature_File_Data() = {true, "temps.txt"};
+    return true;
+  }();
+  (void)ready;
+  std::filesystem::remove("temps.txt");
+  fuzz::Scratch_File("temps.txt", fuzz::Text(data, size));
+  rivano::Pattern_Readers()(1).TSAMP = -1.0f;
+  rivano::Read_Pattern_Temperature(1);
+  FUZZ_CHECK(!units::Inquire_Unit(53).opened);
+  return 0;
+}
