@@ -137,7 +137,8 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
   }
   int c = 0;
   while (c < npts && units::Read_Record(kBacUnit, line) >= 0) {
-    const std::string_view t = ftext::Trim(line);
+    std::string_view t = ftext::Trim(line);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     if (!t.empty() && t.front() == '!') continue;
     float x = 0.0f, b = 0.0f;
     if (t.empty() || !fortio::Read_List(t, x, b).ok()) break;
