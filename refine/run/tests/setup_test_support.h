@@ -33,6 +33,7 @@ class Setup_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     pcr::H().NPATT = 1;
     pcr::H().Nph = 0;
+    pcr::H().Opt = false;
     for (auto& pat : pcr::H().Pat) pat.Job = 0;
     Deallocate_Dynamic_Arrays();
     Dims().Dimension_Limits = Dimension_Limits_Type{};
