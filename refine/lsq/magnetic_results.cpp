@@ -8,6 +8,7 @@
 #include "lib/math/general_maths.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -199,10 +200,42 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
   const Moment_Description desc = Magnetic_Description(phase, spherical);
   Table_Header(phase, desc, listing, final);
   const Magnetic_Phase_Flags& fl = Magnetic_Flags(phase);
-  if (fl.Mode_Block && hooks.Displaced_Positions) hooks.Displaced_Positions(phase);
+  std::vector<Displaced_Atom> displaced;
+  if (fl.Mode_Block) {
+    if (hooks.Displaced_Positions) hooks.Displaced_Positions(phase);
+    else displaced = Displaced_Positions_For_Phase(phase);
+  }
+  Report_Switches sw;
+  sw.Listing = listing;
+  sw.Final = final;
+  sw.Records = records;
   if (desc == Moment_Description::Modes) {
-    if (hooks.Mode_Moments) hooks.Mode_Moments(phase);
+    if (hooks.Mode_Moments) {
+      hooks.Mode_Moments(phase);
+    } else if (pass.Solution != nullptr) {
+      const std::vector<Magnetisation_Entry> e = Write_Mode_Moments_Of_Phase(phase, *pass.Solution, sw);
+      for (std::size_t i = 0; i < e.size() && i < static_cast<std::size_t>(Max_Magnetisation_Atoms); ++i)
+        Magnetisation_Store(phase, static_cast<int>(i + 1)) = e[i];
+    }
   } else {
+    // The atoms of a symmetry-mode phase sit where its displacive modes put them.
+    for (const Magnetic_Atom_Shifts& a : sh.Atoms) {
+      std::array<float, 3> pos{};
+      if (!displaced.empty() && Displaced_Position_Of(displaced, md.Atoms[Z(a.Atom - 1)].Label, pos))
+        for (int c = 0; c < 3; ++c) ap.V(a.Atom, 1 + c) = pos[Z(c)];
+    }
+    // Crystallographic components of a spherical moment (real or imaginary part).
+    auto components = [&](int g, bool imaginary, Magnetisation_Entry& e) {
+      if (hooks.Spherical_Components) return hooks.Spherical_Components(phase, g, imaginary, e);
+      if (pass.Solution == nullptr) return false;
+      const int s0 = imaginary ? 9 : 6;
+      std::array<Refined_Value, 3> p{};
+      for (int c = 0; c < 3; ++c) p[Z(c)] = {ap.V(g, s0 + c), ap.C(g, s0 + c), ap.N(g, s0 + c)};
+      const Moment_Components mc = Spherical_Moment_Components(ph.Cell, p, *pass.Solution);
+      e.M = mc.M;
+      e.Sigma = mc.Sigma;
+      return true;
+    };
     const std::array<float, 3> angles = Magnetic_Phase_Angles(phase);
     const int level = Atom_Parameter_Level(phase);
     bool full_store = false;
@@ -292,7 +325,8 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
           units::Write(2, "(A,4F10.5)", "SIGM     ", d(6), d(7), d(8), d(12));
         }
         Magnetisation_Entry e;
-        if (final && hooks.Spherical_Components && hooks.Spherical_Components(phase, g, false, e)) {
+        e.Occupancy = v(5);
+        if (final && components(g, false, e)) {
           units::Write(8, "(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", e.M[0], e.Sigma[0], e.M[1], e.Sigma[1], e.M[2],
                        e.Sigma[2]);
           keep(e);
@@ -311,7 +345,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
             units::Write(2, "(A,3F10.5)", "SIGM     ", d(9), d(10), d(11));
           }
           Magnetisation_Entry ei;
-          if (final && hooks.Spherical_Components && hooks.Spherical_Components(phase, g, true, ei))
+          if (final && components(g, true, ei))
             units::Write(8, "(6X,3(F8.3,'(',F6.3,')',1X),'-> Imag. components',/)", ei.M[0], ei.Sigma[0], ei.M[1],
                          ei.Sigma[1], ei.M[2], ei.Sigma[2]);
         }
@@ -352,7 +386,7 @@ Magnetic_Report Write_Magnetic_Cycle_Results(Cycle_Shift_Pass& pass, int phase, 
         vsd(it, 12);
         units::Write_Items(7, "(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", it.view());
       }
-      keep(Magnetisation_Entry{{v(6), v(7), v(8)}, {d(6), d(7), d(8)}});
+      keep(Magnetisation_Entry{{v(6), v(7), v(8)}, {d(6), d(7), d(8)}, v(5)});
       if (imaginary) {
         float imod = 0.0f, si = 0.0f;
         bool ignored = false;

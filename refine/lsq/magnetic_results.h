@@ -11,22 +11,24 @@
 #include <vector>
 
 #include "lib/cell/cell_types.h"
+#include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/magnetic_shifts.h"
 
 namespace rivano {
 
 // The magnetisation store: for each phase the moment components along a, b, c of its
-// first 48 magnetic atoms and their deviations.
+// first 48 magnetic atoms, their deviations and the atoms' occupancies.
 inline constexpr int Max_Magnetisation_Atoms = 48;
-struct Magnetisation_Entry {
-  std::array<float, 3> M{}, Sigma{};
-};
 Magnetisation_Entry& Magnetisation_Store(int phase, int m);   // m = 1..48
 void Reset_Magnetisation_Store();
 
 // The derived quantities that follow the block (symmetry-mode positions and moments,
 // moment restraints, magnetisation per cell, crystallographic components of a spherical
-// moment) are computed elsewhere; each runs when set.
+// moment) are computed elsewhere (magnetic_derived.h); each hook replaces the default
+// when set. Without hooks the crystallographic components of spherical moments, the
+// moments from symmetry modes and the displaced positions of a symmetry-mode phase come
+// from magnetic_derived.h; the moment restraints and the magnetisation per cell run only
+// through their hooks.
 struct Magnetic_Report_Hooks {
   std::function<void(int phase)> Displaced_Positions, Mode_Moments, Moment_Restraints, Cell_Magnetisation;
   // Components along a, b, c and their deviations of the real (imaginary false) or

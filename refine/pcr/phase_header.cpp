@@ -322,7 +322,9 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       const auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
       int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
-      if (std::abs(ph.Jbt) == 2) irf = 2;
+      // Profile matching is written with Irf 2, except on integrated intensities: Irf 4
+      // selects the lines of the pattern block that follow.
+      if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4) irf = 2;
       out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
       out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
       out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);

@@ -262,10 +262,10 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     s.Cen = std::max(s.Cen, 1);
     if (ph.Isy == 2) s.MagMat = 1;
     if (magnetic && ph.Isy == -2) {
-      int earlier = 0;
-      for (int p = 1; p < iph; ++p) earlier += std::abs(Symmetry_Of(p).MagMat);
-      s.Irrep_Offset = earlier;
-      if (std::abs(s.Ireps) + earlier > kMaxRepresentations) {
+      long long earlier = 0;
+      for (int p = 1; p < iph; ++p) earlier += std::llabs(static_cast<long long>(Symmetry_Of(p).MagMat));
+      s.Irrep_Offset = static_cast<int>(std::min<long long>(earlier, kMaxRepresentations));
+      if (std::llabs(static_cast<long long>(s.Ireps)) + earlier > kMaxRepresentations) {
         Phase_Error(fortio::Format("(A,I3)", " Too many irreducible representations. Phase: ", iph));
         return false;
       }
@@ -431,8 +431,10 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     }
     if (!Read_Data(std::string(kMaxTimeReversal, 'i'), s.Time_Reversal)) return false;
     s.Time_Reversal_Count = n;
+    // Each symbol multiplies the number of a rotation in the table: only +1 and -1 keep it
+    // there.
     for (int k = 0; k < n; ++k)
-      if (s.Time_Reversal[static_cast<std::size_t>(k)] == 0) {
+      if (std::abs(s.Time_Reversal[static_cast<std::size_t>(k)]) != 1) {
         Phase_Error(fortio::Format("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
                                    n, " symmetry operators"));
         return false;

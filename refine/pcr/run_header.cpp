@@ -192,7 +192,16 @@ bool Read_Title_And_Pattern_List(int& lines) {
     }
     std::vector<int> flags(static_cast<std::size_t>(npatt), 1);
     if (!fortio::Read_List(std::string_view(fixed).substr(14), flags).ok()) flags.assign(flags.size(), 1);
-    for (int q = 1; q <= npatt; ++q) Files(q).Flag = flags[static_cast<std::size_t>(q - 1)];
+    // A flag is 1 (refined) or 0 (excluded); the run counts and compares them as such.
+    for (int q = 1; q <= npatt; ++q) {
+      const int f = flags[static_cast<std::size_t>(q - 1)];
+      if (f != 0 && f != 1) {
+        gemlat::FindFMT_Line_Number = lines;
+        Reject_Count(fortio::Format("(A,I0,A)", "Flag of pattern ", q, " on the NPATT line:"), f, 0, 1);
+        return false;
+      }
+      Files(q).Flag = f;
+    }
     // W_PAT line, taken as it stands.
     std::string w;
     std::vector<float> weights(static_cast<std::size_t>(npatt), 1.0f);
@@ -359,9 +368,11 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
   for (int q = 1; q <= h.NPATT; ++q) {
     Pattern_Header& p = Pat(q);
     p.Background_Sign = p.Nba < 0 ? -1 : 1;
-    p.Nba = std::abs(p.Nba);
-    if (p.Nba >= lim::IBACP + 1) {
-      Set_Pcr_Error({fortio::Format("(A,I4)", "         Number of backg. points/pattern:", p.Nba),
+    // The magnitude is taken in a wider type: the most negative integer has none in int.
+    const long long nba = std::llabs(static_cast<long long>(p.Nba));
+    p.Nba = static_cast<int>(std::min<long long>(nba, lim::IBACP + 1));
+    if (nba >= lim::IBACP + 1) {
+      Set_Pcr_Error({fortio::Format("(A,I4)", "         Number of backg. points/pattern:", static_cast<int>(std::min<long long>(nba, 2147483647))),
                      fortio::Format("(A,I4)", " Maximum Number of backg. points/pattern:", lim::IBACP),
                      " Too many background points "});
       return false;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <numeric>
 
 #include "lib/math/general_maths.h"
+#include "platform/units/units.h"
+#include "refine/run/message_sink.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
 namespace rivano {
@@ -146,7 +149,17 @@ Modulated_Result Calc_Strf_Modulated(Strf_Modulated_Phase& ph, const std::array<
     ph.Moments_Prepared = true;
   }
   res.Cells = Calc_Supercell_Multipliers(ph);
-  if (!res.Cells.Ok) return res;
+  if (!res.Cells.Ok) {
+    // The phase then scatters nothing: say so once, on the screen and in the listing.
+    static std::mutex report_lock;
+    const std::lock_guard<std::mutex> hold(report_lock);
+    if (!ph.Refusal_Reported) {
+      ph.Refusal_Reported = true;
+      Write_Screen_Line(res.Cells.Message);
+      units::Write_Record(7, res.Cells.Message);
+    }
+    return res;
+  }
   const int* N = res.Cells.N;
   const int cen = b.Cen == 2 ? 2 : 1;
   const double norm = 1.0 / (static_cast<double>(N[0]) * N[1] * N[2] * cen);

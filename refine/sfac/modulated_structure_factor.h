@@ -35,6 +35,7 @@ struct Strf_Modulated_Phase {
   std::array<double, 3> Cell{1, 1, 1};   // a, b, c
 
   bool Moments_Prepared = false;   // refined MagPh (slot 12) folded for the cycle
+  bool Refusal_Reported = false;   // a refused supercell was announced (once per phase)
 };
 
 struct Supercell {

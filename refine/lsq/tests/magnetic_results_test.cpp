@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/units/tests/temp_dir.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
@@ -311,6 +312,18 @@ TEST_F(Magnetic_Test, SphericalAndBasisFunctionLines) {
   Run(1);
   const std::string sph = Read(8, "run.sum");
   EXPECT_NE(sph.find(" Fe1       2.500( 0.010)   30.000( 0.000)   60.000( 0.000)    0.2500(   0)\n"),
+            std::string::npos) << sph;
+  // Then its components along a, b, c, which the magnetisation store keeps with the
+  // occupancy: in this orthorhombic cell the Cartesian components of the spherical moment.
+  const Magnetisation_Entry& e = Magnetisation_Store(1, 1);
+  const float st = std::sin(60.0f * 3.14159265f / 180.0f), ct = std::cos(60.0f * 3.14159265f / 180.0f);
+  const float cp = std::cos(30.0f * 3.14159265f / 180.0f), sp = std::sin(30.0f * 3.14159265f / 180.0f);
+  EXPECT_NEAR(std::hypot(std::hypot(e.M[0], e.M[1]), e.M[2]), 2.5f, 1e-4f);
+  EXPECT_NEAR(e.M[0], 2.5f * st * cp, 1e-3f);
+  EXPECT_NEAR(e.M[1], 2.5f * st * sp, 1e-3f);
+  EXPECT_NEAR(e.M[2], 2.5f * ct, 1e-3f);
+  EXPECT_NE(sph.find(fortio::Format("(1X,A,1X,3(F8.3,'(',F6.3,')',1X))", "    ", e.M[0], e.Sigma[0], e.M[1],
+                                    e.Sigma[1], e.M[2], e.Sigma[2])),
             std::string::npos) << sph;
   EXPECT_EQ(Read(2, "run.rpa"), "SPHR Fe1      2.50000  30.00000  60.00000   0.25000\n"
                                 "SIGM        0.01000   0.00000   0.00000   0.00000\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "refine/sfac/form_factors.h"
+#include "refine/run/message_sink.h"
 #include "refine/sfac/modulated_structure_factor.h"
 
 namespace rivano {
@@ -51,7 +52,14 @@ TEST(ModulatedStructure, SupercellMultipliers) {
   EXPECT_FALSE(Calc_Supercell_Multipliers(big).Ok);
   big.Base.Atoms.resize(1);
   big.Base.Ops.resize(1);
+  // The phase then scatters nothing, and the refusal is announced once, not per reflection.
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
   EXPECT_EQ(Calc_Strf_Modulated(big, {1, 0, 0}, 0.1, 0, 0, {}).F.fc2, 0.0);
+  EXPECT_EQ(Calc_Strf_Modulated(big, {2, 0, 0}, 0.2, 0, 0, {}).F.fc2, 0.0);
+  Set_Message_Sink(nullptr);
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_NE(sink.lines[0].find("not commensurate"), std::string::npos) << sink.lines[0];
 }
 
 // Two operators (1 and a twofold axis along b) with one displacement-matrix set, two

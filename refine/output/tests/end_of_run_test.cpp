@@ -1,0 +1,194 @@
+#include "refine/output/end_of_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/units/tests/temp_dir.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/output/profile_file.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+std::vector<std::string> Lines_Of(const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream f(name);
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
+
+class End_Of_Run_Test : public units_test::Temp_Dir_Test {
+ public:
+  End_Of_Run_Test() : Temp_Dir_Test("rvs_end_of_run_") {}
+  void SetUp() override {
+    Temp_Dir_Test::SetUp();
+    Set_Message_Sink(&sink_);
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Dimension_Limits.MaxPOINT = 20;
+    Dims().Dimension_Limits.MaxREFLX = 10;
+    Dims().Dimension_Limits.MaxPARAM = 10;
+    Dims().Dimension_Limits.MaxOVERL = 10;
+    Allocate_Dynamic_Arrays();
+    Pcr_Model_State().Head = Run_Header{};
+    Init_Phase_Pattern_Defaults();
+    Reset_Pattern_Readers();
+    Reflection_Count() = Reflection_Counts{};
+    End_Of_Run() = End_Of_Run_State{};
+    Pcr_Context().Code = "run";
+
+    auto& h = pcr::H();
+    h.Title = "Small run";
+    h.NPATT = 1;
+    h.Nph = 1;
+    h.Pcr = 0;
+    h.Rpa = -3;
+    pcr::Files(1).Flag = 1;
+    pcr::Files(1).Data_Name = "run";
+    auto& pat = pcr::Pat(1);
+    pat.Prf = 1;
+    pat.Ppl = 2;
+    pat.Job = 0;
+    auto& obs = Pattern_Readers()(1);
+    obs.NPTS = 3;
+    obs.THMIN = 10.0f;
+    obs.STEP = 0.05f;
+    obs.THMAX = 10.1f;
+    obs.Constant_Step_Flag = 1;
+    auto& pa = Dims().Arrays.Pattern_Arrays;
+    const float y[] = {100.0f, 250.0f, 120.0f}, yc[] = {8.0f, 160.0f, 27.0f}, bk[] = {90.0f, 91.0f, 92.0f};
+    for (int i = 1; i <= 3; ++i) {
+      pa.TXV(i, 1) = 10.0f + 0.05f * static_cast<float>(i - 1);
+      pa.Y(i, 1) = y[i - 1];
+      pa.YC(i, 1) = yc[i - 1];
+      pa.BK(i, 1) = bk[i - 1];
+      pa.VAR(i, 1) = y[i - 1];
+    }
+    Pcr_Model_State().Phases[0].Phase_Contribution[0] = 1;
+    Reflection_Count()(1, 1) = 1;
+    auto& ra = Dims().Arrays.Reflection_Arrays;
+    Reflection_Code_Fields f;
+    f.h = 1;
+    f.k = 1;
+    f.l = 0;
+    f.phase = 1;
+    ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(1, 1)));
+    ra.REFS(1, 2, 1) = 10.05f;
+    ra.REFS(1, 4, 1) = 3.0f;
+    auto& rp = Dims().Arrays.Refinable_Parameters;
+    rp.NAMPAR(1).Set("Scale_ph1_pat1");
+    rp.VALX(1) = 1.25f;
+    rp.SVALX(1) = 0.01f;
+    End_Of_Run().Refined_Parameters = 1;
+    End_Of_Run().Chi2_Final = 1.1f;
+    units::Open_Options o;
+    o.status = "replace";
+    o.action = "write";
+    ASSERT_EQ(units::Open(7, "run.out", o), 0);
+  }
+  void TearDown() override {
+    Set_Message_Sink(nullptr);
+    Deallocate_Dynamic_Arrays();
+    Temp_Dir_Test::TearDown();
+  }
+  Capture_Sink sink_;
+};
+
+TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  units::Close(7);
+
+  // The calculated profile now includes the background, and the extrema are kept.
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  EXPECT_EQ(pa.YC(1, 1), 98.0f);
+  EXPECT_EQ(pa.YC(2, 1), 251.0f);
+  EXPECT_EQ(pa.Y(2, 1), 250.0f);
+  EXPECT_EQ(End_Of_Run().Ymax[0], 251.0f);
+  EXPECT_EQ(End_Of_Run().Ymin[0], 90.0f);
+
+  // The background point file of an equal-step pattern.
+  const auto bac = Lines_Of("run.bac");
+  ASSERT_EQ(bac.size(), 2u);
+  EXPECT_EQ(bac[0], "       10.000000        0.050000       10.100000  Background of: run");
+  EXPECT_EQ(bac[1], "      90      91      92");
+
+  // The compact profile file, with the calculated profile including the background.
+  const auto prf = Lines_Of("run.prf");
+  ASSERT_EQ(prf.size(), 10u);
+  EXPECT_EQ(prf[0].rfind("Small run    CELL:", 0), 0u);
+  EXPECT_EQ(prf[4], "    1    0");
+  EXPECT_EQ(prf[5], "100.000 250.000 120.000");
+  EXPECT_EQ(prf[6], " 98.000 251.000 119.000");
+  std::int32_t code = 0;
+  int h, k, l, t, ph;
+  code = std::stoi(prf[7]);
+  Unpack_Profile_Code(code, h, k, l, t, ph);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(k, 1);
+  EXPECT_EQ(l, 0);
+  EXPECT_EQ(ph, 1);
+  EXPECT_EQ(prf[8], "  10.050");
+
+  // The refined parameters at the end of the listing.
+  const auto out = Lines_Of("run.out");
+  std::size_t at = 0;
+  while (at < out.size() && out[at] != "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:") ++at;
+  ASSERT_LT(at + 3, out.size());
+  EXPECT_NE(out[at + 3].find(" ->  Parameter number    1 : Scale_ph1_pat1"), std::string::npos);
+  // The reflection list and the Bragg R-factor summary come before it.
+  bool summary = false;
+  for (std::size_t i = 0; i < at; ++i)
+    summary = summary || out[i] == "     BRAGG R-Factors and weight fractions for Pattern #  1";
+  EXPECT_TRUE(summary);
+
+  // A new sequential summary, and Rpa -2 for the next run.
+  EXPECT_EQ(pcr::H().Rpa, -2);
+  const auto seq = Lines_Of("run.seq");
+  ASSERT_FALSE(seq.empty());
+  EXPECT_EQ(seq[0], "NEW_REFINEMENT       run");
+}
+
+TEST_F(End_Of_Run_Test, CalculatedPatternBecomesItsOwnObservation) {
+  pcr::Pat(1).Job = 2;
+  pcr::Pat(1).Ppl = 0;
+  pcr::H().Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(pa.Y(i, 1), pa.YC(i, 1)) << i;
+  EXPECT_FALSE(End_Of_Run().All_Refined_Patterns);
+  EXPECT_FALSE(std::filesystem::exists("run.bac"));
+  EXPECT_FALSE(std::filesystem::exists("run.seq"));
+}
+
+TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
+  auto& h = pcr::H();
+  h.NPATT = 2;
+  pcr::Files(2).Flag = 0;   // excluded: nothing of it is written
+  pcr::Pat(1).Ppl = 3;
+  h.Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  EXPECT_TRUE(std::filesystem::exists("run_1.prf"));
+  EXPECT_FALSE(std::filesystem::exists("run_2.prf"));
+  const auto bac = Lines_Of("run_1.bac");
+  ASSERT_EQ(bac.size(), 2u);
+  EXPECT_NE(bac[0].find("  Difference of: run"), std::string::npos);
+  // Y - B - YC with YC still without background: 100-90-8, 250-91-160, 120-92-27.
+  EXPECT_EQ(bac[1], "       2      -1       1");
+}
+
+}  // namespace
+}  // namespace rivano
