@@ -101,8 +101,18 @@ void Repair_Zero_Counts() {
   }
 }
 
-// Scales the intensity parameters of the integrated-intensity phases of pattern p by the
-// flipping-ratio factors.
+}  // namespace
+
+std::array<int, NPHT>& Phase_Refined_Atom_Counts() {
+  static std::array<int, NPHT> counts{};
+  return counts;
+}
+
+std::array<float, NPHT>& Phase_Flip_Factors() {
+  static std::array<float, NPHT> factors{};
+  return factors;
+}
+
 void Rescale_After_Flipping(int p, int npar) {
   Pcr_Model& m = Pcr_Model_State();
   auto& ppp = m.Phase_Pattern_Parameters;
@@ -146,18 +156,6 @@ void Rescale_After_Flipping(int p, int npar) {
       }
     }
   }
-}
-
-}  // namespace
-
-std::array<int, NPHT>& Phase_Refined_Atom_Counts() {
-  static std::array<int, NPHT> counts{};
-  return counts;
-}
-
-std::array<float, NPHT>& Phase_Flip_Factors() {
-  static std::array<float, NPHT> factors{};
-  return factors;
 }
 
 void Final_Setup_Checks() {

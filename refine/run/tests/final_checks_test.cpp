@@ -194,5 +194,40 @@ TEST_F(Calculation_Modes_Test, PhaseKeepsItsModeForPatternsItSkips) {
   EXPECT_EQ(Pattern_Calculation_Modes()[2], 1);
 }
 
+// Factors within half of 1 change nothing; a factor that is not positive (no reference
+// sum) would wipe out the scale and is ignored.
+TEST_F(Final_Checks_Test, FlippingFactorsRescaleRefinedIntensities) {
+  One_Phase();
+  Pcr_Model& m = Pcr_Model_State();
+  m.Phases[0].Irf[0] = 4;
+  auto& pp = m.Phase_Pattern_Parameters;
+  struct Case {
+    float x, scale;
+  } cases[] = {{1.4f, 2.0f}, {1.6f, 3.2f}, {0.0f, 2.0f}, {0.4f, 0.8f}};
+  for (const Case& c : cases) {
+    pp.V(1, 1, 1) = 2.0f;
+    pp.N(1, 1, 1) = 1;
+    pp.V(1, 2, 1) = 5.0f;   // not refined: stays
+    pp.N(1, 2, 1) = 0;
+    Phase_Flip_Factors()[0] = c.x;
+    Rescale_After_Flipping(1, 1);
+    EXPECT_FLOAT_EQ(pp.V(1, 1, 1), c.scale) << c.x;
+    EXPECT_FLOAT_EQ(pp.V(1, 2, 1), 5.0f);
+  }
+  EXPECT_TRUE(Has(Records(7), "gives no factor for phase  1"));
+
+  // Scale fixed: the moments of a magnetic phase take the square root.
+  m.Phases[0].Jbt = 10;
+  pp.N(1, 1, 1) = 0;
+  m.Atoms[0].N_t = 1;
+  for (int s = 6; s <= 11; ++s) {
+    m.Atom_Parameters.V(1, s) = 1.0f;
+    m.Atom_Parameters.N(1, s) = s;
+  }
+  Phase_Flip_Factors()[0] = 4.0f;
+  Rescale_After_Flipping(1, 6);
+  for (int s = 6; s <= 11; ++s) EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, s), 2.0f) << s;
+}
+
 }  // namespace
 }  // namespace rivano

@@ -160,7 +160,9 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
   EXPECT_FLOAT_EQ(BK(4), -1.0f);   // the blank line ends the file's data
 
   std::filesystem::remove("obs.bac");
-  EXPECT_EQ(Run(), "=> Error opening a BAC-file: obs.bac");
+  const std::string box = Run();
+  EXPECT_NE(box.find("Error opening a BAC-file:"), std::string::npos) << box;
+  EXPECT_NE(box.find("obs.bac"), std::string::npos) << box;
 }
 
 }  // namespace

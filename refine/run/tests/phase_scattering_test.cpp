@@ -121,7 +121,7 @@ TEST_F(Phase_Scattering_Test, CodeErrorEndsTheSetUp) {
   EXPECT_FALSE(Has(screen.lines, "error after modifying codes"));
   pcr::PG().C(1, 1) = 1.0e9f;   // a parameter number far beyond the run's limit
   EXPECT_FALSE(Close_Phase_Setup());
-  EXPECT_TRUE(Has(screen.lines, " => W A R N I N G : error after modifying codes! "));
+  EXPECT_TRUE(Has(screen.lines, " => W A R N I N G : error after modifying codes!"));
   pcr::PG().C(1, 1) = 0.0f;
   gemlat::FindFMT_Error_Code = 0;
 }

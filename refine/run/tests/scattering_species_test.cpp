@@ -211,5 +211,38 @@ TEST_F(Scattering_Species_Test, DeclaredSpeciesComeFirstAndLoadByName) {
   EXPECT_EQ(Last_Box(), "Some scattering coefficients NOT FOUND");
 }
 
+// A table given out of order is put in order when the run starts, so every abscissa finds
+// its interval; species numbers outside the list give 0.
+TEST_F(Scattering_Species_Test, DeclaredTablesAreOrderedAndBadNumbersGiveZero) {
+  pcr::Pat(1).Nsc = -1;
+  Scattering_Entry e;
+  e.Name = "Tb";
+  e.Table = {{300.0f, 2.0f}, {100.0f, 6.0f}, {200.0f, 4.0f}};
+  pcr::Inst(1).Scattering = {e};
+  Reset_Scattering_Species_Counts();
+  EXPECT_TRUE(Has(screen.lines, "sorted by its abscissae"));
+  float f = -1.0f;
+  Interpolate_Scattering_Table(1, 150.0f, 1, f);
+  EXPECT_FLOAT_EQ(f, 5.0f);
+  Interpolate_Scattering_Table(1, 250.0f, 1, f);
+  EXPECT_FLOAT_EQ(f, 3.0f);
+  for (int s : {0, -2, 31}) {
+    f = -1.0f;
+    Interpolate_Scattering_Table(1, 150.0f, s, f);
+    EXPECT_EQ(f, 0.0f) << s;
+  }
+}
+
+TEST_F(Scattering_Species_Test, MagneticOnlyPhaseHasFormFactorsWithoutLengths) {
+  Phases({{1, {{"Fe1", "MFE3", 1}}}});
+  ASSERT_EQ(Run(1, 1), "");
+  EXPECT_EQ(Species(1), 0);
+  ASSERT_EQ(Magnetic(1), 1);
+  EXPECT_EQ(Name(1), "MFE3");
+  const auto out = Records(7);
+  EXPECT_FALSE(Has(out, " => Scattering lengths:"));
+  EXPECT_TRUE(Has(out, " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)"));
+}
+
 }  // namespace
 }  // namespace rivano
