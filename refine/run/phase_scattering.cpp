@@ -12,6 +12,7 @@
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/laue_wavelengths.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
 #include "refine/run/scattering_species.h"
 
@@ -106,7 +107,8 @@ void Setup_Phase_Scattering(int p) {
       const float lambda = Integrated_Intensities()(p, n).Lambda;
       column = Anomalous_Column_Of(lambda > 0.0f ? lambda : pcr::Inst(n).Lambda[0]);
     } else {
-      column = prof.Anomalous_Column > 0 ? prof.Anomalous_Column : Anomalous_Column_Of(pcr::Inst(n).Lambda[0]);
+      const int own = Run_Flags(n).Anomalous_Column;
+      column = own > 0 ? own : Anomalous_Column_Of(pcr::Inst(n).Lambda[0]);
     }
     column = std::min(column, 5);
 

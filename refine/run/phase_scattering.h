@@ -15,7 +15,6 @@ struct Pattern_Profile_Setup {
   std::array<std::array<float, 3>, 2> UVW{};
   float X = 0.0f, Y = 0.0f;            // Lorentzian terms of profile function 7
   float Low = 0.0f, High = 0.0f;       // working abscissa range
-  int Anomalous_Column = 0;            // 1..5 (Cr, Fe, Cu, Mo, Ag); 0 = from the wavelength
 };
 
 Pattern_Profile_Setup& Pattern_Profile(int n);

@@ -6,7 +6,9 @@
 #include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/pattern_run_flags.h"
 #include "refine/run/phase_scattering.h"
 #include "refine/run/scattering_species.h"
 #include "refine/run/tests/setup_test_support.h"
@@ -124,6 +126,26 @@ TEST_F(Phase_Scattering_Test, CodeErrorEndsTheSetUp) {
   EXPECT_TRUE(Has(screen.lines, " => W A R N I N G : error after modifying codes!"));
   pcr::PG().C(1, 1) = 0.0f;
   gemlat::FindFMT_Error_Code = 0;
+}
+
+// Integrated-intensity X-ray phases take the dispersion column of their own wavelength
+// (none exceeded: the last column); others the pattern's column.
+TEST_F(Phase_Scattering_Test, DispersionColumnOfThePhaseOrThePattern) {
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  const auto& oxygen = gemlat::Anomalous_Scattering_Table[7];
+  ph.Irf[0] = 4;
+  Integrated_Intensities()(1, 1).Lambda = 0.40f;
+  // The intensity file itself is read by the reflection input; here only its wavelength.
+  ASSERT_EQ(Run(), "");
+  EXPECT_FLOAT_EQ(Scattering_Species_Table()(1).Real_Term[0], oxygen.Fp[4]);
+
+  Reset_Scattering_Species_Counts();
+  ph.Irf[0] = 0;
+  Run_Flags(1).Anomalous_Column = 2;
+  ASSERT_EQ(Run(), "");
+  EXPECT_FLOAT_EQ(Scattering_Species_Table()(1).Real_Term[0], oxygen.Fp[1]);
+  Run_Flags(1).Anomalous_Column = 0;
+  Integrated_Intensities()(1, 1).Lambda = 0.0f;
 }
 
 }  // namespace
