@@ -12,6 +12,9 @@
 #include "refine/lsq/cell_covariances.h"
 #include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/anisotropy_report.h"
+#include "refine/lsq/intensity_scale_report.h"
+#include "refine/lsq/mode_report.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
@@ -68,21 +71,93 @@ Profile_Report_Input Report_Input(const Profile_Report_Data& d) {
 
 }  // namespace
 
-void Write_Profile_Listing_Blocks(const Profile_Report_Data& d) {
-  const Profile_Report_Input in = Report_Input(d);
-  Write_Powder_Profile_Listing(in);
-  Write_Propagation_Vector_Listing(in);
-}
+namespace {
 
-void Write_Profile_Summary_Blocks(const Profile_Report_Data& d) { Write_Powder_Profile_Summary(Report_Input(d)); }
-
-void Write_Profile_Phase_Shifts(const Profile_Report_Data& d) {
+Report_Switches Switches_Of(const Profile_Report_Data& d) {
   Report_Switches sw;
   sw.Listing = d.Listing;
   sw.Final = d.Final;
   sw.Records = d.Records;
-  Write_Phase_Shift_Report(Report_Input(d), sw);
+  return sw;
 }
+
+Slot_Source Slots_Of(const Profile_Report_Data& d) {
+  return {&Pcr_Model_State().Phase_Pattern_Parameters.V(d.Phase, 1, d.Pattern), d.Shifts.Slots.Shift.data(),
+          d.Shifts.Slots.Deviation.data()};
+}
+
+bool Integrated(const Profile_Report_Data& d) {
+  return std::abs(Pcr_Model_State().Phases[Z(d.Phase - 1)].Pp[Z(d.Pattern - 1)].Jtyp) == 4;
+}
+
+void Intensity_Scales(const Profile_Report_Data& d, const Report_Switches& sw) {
+  const Pcr_Model& md = Pcr_Model_State();
+  Intensity_Scale_Input si;
+  si.Slots = Slots_Of(d);
+  si.Scale_Factors = Profile_Of(d.Phase).Pp[Z(d.Pattern - 1)].Num_ScaleFact;
+  si.N_Domains = md.Phases[Z(d.Phase - 1)].N_Domains;
+  si.Laue = md.Head.Pat[Z(d.Pattern - 1)].Uni == 10;
+  Write_Intensity_Scale_Report(si, sw);
+}
+
+}  // namespace
+
+void Write_Profile_Listing_Blocks(const Profile_Report_Data& d) {
+  const Profile_Report_Input in = Report_Input(d);
+  if (Integrated(d)) Intensity_Scales(d, {true, false, false});
+  else Write_Powder_Profile_Listing(in);
+  Write_Propagation_Vector_Listing(in);
+}
+
+void Write_Profile_Summary_Blocks(const Profile_Report_Data& d) {
+  if (Integrated(d)) Intensity_Scales(d, {false, true, false});
+  else Write_Powder_Profile_Summary(Report_Input(d));
+}
+
+void Write_Profile_Multi_Axial(const Profile_Report_Data& d) {
+  const Pcr_Model& md = Pcr_Model_State();
+  const Pattern_Header& pat = md.Head.Pat[Z(d.Pattern - 1)];
+  const Phase_Profile_Record::Per_Pattern& pq = Profile_Of(d.Phase).Pp[Z(d.Pattern - 1)];
+  std::vector<Preferred_Direction> dirs;
+  for (std::size_t i = 0; i < d.Directions.size(); ++i) {
+    Preferred_Direction p;
+    if (i < pq.Pref_hkl.size()) p.hkl = {pq.Pref_hkl[i][0], pq.Pref_hkl[i][1], pq.Pref_hkl[i][2]};
+    p.R = d.Directions[i].r;
+    p.R_Sigma = d.Directions[i].r_Sigma;
+    p.Fraction = d.Directions[i].Fraction;
+    p.Fraction_Sigma = d.Directions[i].Fraction_Sigma;
+    dirs.push_back(p);
+  }
+  Write_Multiaxial_Orientation(pat.Nor, pq.N_Int_steps, dirs, Switches_Of(d));
+}
+
+void Write_Profile_Microstructure(const Profile_Report_Data& d) {
+  const Pcr_Model& md = Pcr_Model_State();
+  const Phase_Record& ph = md.Phases[Z(d.Phase - 1)];
+  const Phase_Profile_Record& prof = Profile_Of(d.Phase);
+  Anisotropy_Report_Input an;
+  an.Slots = Slots_Of(d);
+  an.ModS = prof.ModS;
+  an.Strain_Model = prof.Strain_Model;
+  an.Size_Model = prof.Size_Model;
+  an.Str = ph.Str;
+  an.Npr = ph.Pp[Z(d.Pattern - 1)].Npr;
+  an.Rpa = md.Head.Rpa;
+  an.Additional_Shift = prof.ModS != 0;
+  for (const auto& c : prof.Shift_Conditions) an.Shift_Conditions.push_back(c);
+  for (const auto& c : prof.Size_Conditions) an.Size_Conditions.push_back(c.n);
+  Write_Anisotropy_Report(an, Switches_Of(d));
+}
+
+void Write_Profile_Special_Reflections(const Profile_Report_Data& d) {
+  const Pcr_Model& md = Pcr_Model_State();
+  std::vector<Special_Reflection> refl;
+  for (const auto& r : Profile_Of(d.Phase).Pp[Z(d.Pattern - 1)].Special_Hkl) refl.push_back({r[0], r[1], r[2], r[3]});
+  Write_Special_Reflections(refl, Slots_Of(d), Special_Reflection_Base(d.Phase, d.Pattern),
+                            md.Head.Pat[Z(d.Pattern - 1)].Uni == 1, Switches_Of(d));
+}
+
+void Write_Profile_Phase_Shifts(const Profile_Report_Data& d) { Write_Phase_Shift_Report(Report_Input(d), Switches_Of(d)); }
 
 void Write_Profile_Results(Cycle_Shift_Pass& pass, int pattern, int phase, bool listing, bool final) {
   Profile_Report_Data d;

@@ -4,8 +4,8 @@
 // records and volume), applies the multi-axial preferred-orientation safeguards, writes
 // the block's header and hands the cycle's values to the report blocks of the profile
 // (powder and integrated-intensity tables, propagation vectors, microstructure, modes,
-// special reflections), reached through Profile_Report_Hooks(); the powder blocks are
-// there from the start.
+// special reflections), reached through Profile_Report_Hooks(); all but the mode
+// amplitudes are there from the start.
 #pragma once
 
 #include <array>
@@ -37,12 +37,17 @@ struct Phase_Volume_Record {
 };
 Phase_Volume_Record& Phase_Volume(int phase, int pattern);
 
-// The powder blocks of the profile report, from the values of the call: the listing
-// (main block, further blocks, propagation vectors), the summary (cell, vectors, main
-// block, records) and the phase-dependent shifts.
+// The blocks of the profile report, from the values of the call: the listing (main block
+// or integrated-intensity scales, further blocks, propagation vectors), the summary (cell,
+// vectors, main block, records; or the scales) and the phase-dependent shifts.
 void Write_Profile_Listing_Blocks(const Profile_Report_Data& d);
 void Write_Profile_Summary_Blocks(const Profile_Report_Data& d);
 void Write_Profile_Phase_Shifts(const Profile_Report_Data& d);
+// The multi-axial preferred orientation, the anisotropic shift, strain and size tables and
+// the special reflections.
+void Write_Profile_Multi_Axial(const Profile_Report_Data& d);
+void Write_Profile_Microstructure(const Profile_Report_Data& d);
+void Write_Profile_Special_Reflections(const Profile_Report_Data& d);
 
 struct Profile_Report_Hooks_Type {
   // Cell a, b, c, alpha, beta, gamma and their deviations from the refined metric
@@ -55,7 +60,10 @@ struct Profile_Report_Hooks_Type {
   std::function<void(const Profile_Report_Data&)> Listing_Blocks = Write_Profile_Listing_Blocks,
                                                   Summary_Blocks = Write_Profile_Summary_Blocks,
                                                   Phase_Shifts = Write_Profile_Phase_Shifts;
-  std::function<void(const Profile_Report_Data&)> Multi_Axial, Microstructure, Special_Reflections, Modes;
+  std::function<void(const Profile_Report_Data&)> Multi_Axial = Write_Profile_Multi_Axial,
+                                                  Microstructure = Write_Profile_Microstructure,
+                                                  Special_Reflections = Write_Profile_Special_Reflections;
+  std::function<void(const Profile_Report_Data&)> Modes;
 };
 Profile_Report_Hooks_Type& Profile_Report_Hooks();
 

@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/control_file_save.h"
 #include "refine/output/profile_file.h"
+#include "refine/output/reflection_lists.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -192,6 +193,13 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     const float z = pcr::PG().V(1, n);
+    // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
+    std::vector<float> f, s;
+    Write_Final_Reflection_Lists(n, f, s);
+    for (std::size_t k = 0; k < wfrac.size(); ++k) {
+      wfrac[k] = k < f.size() ? f[k] : 0.0f;
+      wfrac_sigma[k] = k < s.size() ? s[k] : 0.0f;
+    }
     if (head.Cry != 0) break;
     if (pat.Prf != 0 && !pat.Int) {
       int nref = 0;

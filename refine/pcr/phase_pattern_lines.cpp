@@ -2,6 +2,7 @@
 
 #include "refine/profile/resolution_file.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -383,7 +384,21 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   if (!Read_Slot_Line("ffffff", p, q, Range(6, 6), true)) return false;
   if (sx) {
     for (int s = 6; s <= 11; ++s) pp.C(p, s, q) = 0.0f;
-    return Read_Slot_Run(5, p, q, 35);
+    // Slots 36-38 are also the last three of the scale-factor sequence. When the scale
+    // lines gave them (more than 18 domains or scale factors) they keep those values,
+    // written there with one decimal more, and this line only gives slots 35 and 39.
+    if (ph.N_Domains <= 18 && pq.Num_ScaleFact <= 18) return Read_Slot_Run(5, p, q, 35);
+    std::array<float, 3> v{}, c{};
+    for (int k = 0; k < 3; ++k) {
+      v[static_cast<std::size_t>(k)] = pp.V(p, 36 + k, q);
+      c[static_cast<std::size_t>(k)] = pp.C(p, 36 + k, q);
+    }
+    if (!Read_Slot_Run(5, p, q, 35)) return false;
+    for (int k = 0; k < 3; ++k) {
+      pp.V(p, 36 + k, q) = v[static_cast<std::size_t>(k)];
+      pp.C(p, 36 + k, q) = c[static_cast<std::size_t>(k)];
+    }
+    return true;
   }
   if (npr == 7) {
     const std::vector<int> s = {12, 13, 14, 35, 36, 37, 41, 42};

@@ -16,12 +16,37 @@ Console_Sink& Console() {
 
 Message_Sink* current_sink = nullptr;
 
+bool Own_Prefix(std::string_view text) {
+  return !text.empty() && (text[0] == '=' || (text.size() > 1 && text[1] == '='));
+}
+
+void Emit(std::string_view line) {
+  if (Message_Unit == units::STDOUT_UNIT) Current_Message_Sink().Screen_Line(line);
+  else units::Write_Record(Message_Unit, line);
+}
+
 std::string& Os_Tag_Value() {
   static std::string tag = std::string(osys::OS_Tag()).substr(0, 3);
   return tag;
 }
 
 }  // namespace
+
+int Message_Unit = units::STDOUT_UNIT;
+
+std::string Message_Sink::Values_Line(std::string_view text, int ival, float rval, int mode) {
+  std::string line = (Own_Prefix(text) ? "   " : " =>") + std::string(text.substr(0, ftext::Len_Trim(text)));
+  if (mode == 1) line += fortio::Format("(I8)", ival);
+  else if (mode == 2) line += fortio::Format("(G14.6)", rval);
+  else if (mode == 3) line += fortio::Format("(I8,A,G14.6)", ival, "and ", rval);
+  if (line.size() > 132) line.resize(132);
+  line.resize(ftext::Len_Trim(line));
+  return line;
+}
+
+void Message_Sink::Error_Box(std::string_view text, std::string_view title) {
+  Screen_Line(" => " + std::string(title) + ": " + std::string(text));
+}
 
 void Console_Sink::Screen_Line(std::string_view text) {
   units::Write_Record(units::STDOUT_UNIT, text);
@@ -46,26 +71,20 @@ Message_Sink* Set_Message_Sink(Message_Sink* sink) {
 Message_Sink& Current_Message_Sink() { return current_sink ? *current_sink : Console(); }
 
 void Write_Screen_Line(std::string_view text) {
+  text = text.substr(0, ftext::Len_Trim(text));
   std::string line;
   if (text.empty()) {
     line = "  ";
-  } else if (text[0] == '=' || (text.size() > 1 && text[1] == '=')) {
+  } else if (Own_Prefix(text)) {
     line = std::string(text);
   } else {
     line = " => " + std::string(text);
   }
-  Current_Message_Sink().Screen_Line(line);
+  Emit(line);
 }
 
 void Write_Screen_Values(std::string_view text, int ival, float rval, int mode) {
-  const bool own = !text.empty() && (text[0] == '=' || (text.size() > 1 && text[1] == '='));
-  std::string line = (own ? "   " : " =>") + std::string(text.substr(0, ftext::Len_Trim(text)));
-  if (mode == 1) line += fortio::Format("(I8)", ival);
-  else if (mode == 2) line += fortio::Format("(G14.6)", rval);
-  else if (mode == 3) line += fortio::Format("(I8,A,G14.6)", ival, "and ", rval);
-  if (line.size() > 132) line.resize(132);
-  line.resize(ftext::Len_Trim(line));
-  Current_Message_Sink().Screen_Line(line);
+  Emit(Current_Message_Sink().Values_Line(text, ival, rval, mode));
 }
 
 void Read_Input_Line(std::string& text) {
@@ -76,7 +95,13 @@ void Read_Input_Line(std::string& text) {
 
 void Show_Stop_Warning_Box(std::string_view text, bool stop) {
   Current_Message_Sink().Stop_Warning_Box(ftext::Trim(text), stop);
-  if (stop) osys::Stop_Program(ftext::Trim(text), osys::Stop_Kind::Fatal);
+  // The sink has shown the text; the stop adds nothing to it.
+  if (stop) osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+}
+
+void Show_Error_Box(std::string_view text, std::optional<std::string_view> title) {
+  std::string t = title ? std::string(title->substr(0, 80)) : std::string("Error Message");
+  Current_Message_Sink().Error_Box(ftext::Trim(text), ftext::Trim(t));
 }
 
 const std::string& Short_OS_Tag() { return Os_Tag_Value(); }

@@ -8,6 +8,7 @@
 // leading blanks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ class Message_Sink {
   virtual std::string Input_Line() = 0;
   // The stop/warning box; the caller stops the program afterwards when stop is true.
   virtual void Stop_Warning_Box(std::string_view text, bool stop) = 0;
+  // The error box of the shell (never stops).
+  virtual void Error_Box(std::string_view text, std::string_view title);
+  // The line of Write_Screen_Values (text not trimmed); the windowed form by default.
+  virtual std::string Values_Line(std::string_view text, int ival, float rval, int mode);
 };
 
 // Writes to unit 6 and reads unit 5 (a closed or empty input gives a blank answer).
@@ -45,14 +50,22 @@ class Capture_Sink : public Message_Sink {
     return next_answer < answers.size() ? answers[next_answer++] : std::string();
   }
   void Stop_Warning_Box(std::string_view text, bool) override { boxes.emplace_back(text); }
+  std::vector<std::string> error_boxes;   // "title|text"
+  void Error_Box(std::string_view text, std::string_view title) override {
+    error_boxes.push_back(std::string(title) + "|" + std::string(text));
+  }
 };
+
+// The unit of every screen line: 6 is the program's screen (the sink); any other value is
+// an open formatted unit (a log file), which receives each line as one record.
+extern int Message_Unit;
 
 // Installs a sink (not owned); nullptr restores the console sink. Returns the previous one.
 Message_Sink* Set_Message_Sink(Message_Sink* sink);
 Message_Sink& Current_Message_Sink();
 
-// Shows text (as long as the caller passes it) with " => " in front, unless its first or
-// second character is "="; an empty text shows two blanks.
+// Shows text without its trailing blanks, with " => " in front unless its first or second
+// character is "="; an empty or blank text shows two blanks.
 void Write_Screen_Line(std::string_view text);
 // Shows text followed by values, in a line of at most 132 characters: mode 1 ival (I8),
 // mode 2 rval (G14.6), mode 3 ival, "and " and rval, any other mode the text alone. The
@@ -62,8 +75,13 @@ void Write_Screen_Values(std::string_view text, int ival, float rval, int mode);
 // when text is not empty.
 void Read_Input_Line(std::string& text);
 // Shows the trimmed text in the box titled "Stop/Warning Box"; with stop true the
-// program ends through the stop routine after the box.
+// program ends after the box through the stop routine with a failure status (a fatal
+// condition, a stop request).
 void Show_Stop_Warning_Box(std::string_view text, bool stop);
+
+// Shows the trimmed text in an error box titled "Error Message", or the given title (at
+// most 80 characters, trimmed); returns when the user closes it.
+void Show_Error_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
 
 // The three-letter tag of the operating system ("WIN", "LIN", "MAC"), kept by the shell
 // for the routines that build paths. It starts as this system's own tag (the first three

@@ -138,8 +138,16 @@ TEST_F(Profile_Results_Test, MultiAxialFractionsAreKeptConsistent) {
   EXPECT_FLOAT_EQ(M(86), 0.5f);
   EXPECT_FLOAT_EQ(V(86), 0.5f);
   EXPECT_FLOAT_EQ(V(88), 0.5f);
+  // The report shows the fractions as the cycle gave them: 1.4 and -0.4.
+  units::Close(7);
   const std::string out = units_test::Slurp("run.out");
-  (void)out;
+  EXPECT_NE(out.find(" =>  March-Dollase multi-axial model for preferred orientation \n"
+                     "     Number of Preferred Orientation Directions:     2\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("  0.00  0.00  0.00      1.0000   0.0000      1.4000   0.0100\n"
+                     "  0.00  0.00  0.00      1.0000   0.0000     -0.4000   0.0000\n"),
+            std::string::npos) << out;
+  ASSERT_EQ(units::Open(7, "run2.out"), 0);
   std::vector<std::string> want = {
       " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
       " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"};

@@ -143,9 +143,15 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
 
   // The refined parameters at the end of the listing.
   const auto out = Lines_Of("run.out");
-  ASSERT_GE(out.size(), 6u);
-  EXPECT_EQ(out[2], "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
-  EXPECT_NE(out[5].find(" ->  Parameter number    1 : Scale_ph1_pat1"), std::string::npos);
+  std::size_t at = 0;
+  while (at < out.size() && out[at] != "      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:") ++at;
+  ASSERT_LT(at + 3, out.size());
+  EXPECT_NE(out[at + 3].find(" ->  Parameter number    1 : Scale_ph1_pat1"), std::string::npos);
+  // The reflection list and the Bragg R-factor summary come before it.
+  bool summary = false;
+  for (std::size_t i = 0; i < at; ++i)
+    summary = summary || out[i] == "     BRAGG R-Factors and weight fractions for Pattern #  1";
+  EXPECT_TRUE(summary);
 
   // A new sequential summary, and Rpa -2 for the next run.
   EXPECT_EQ(pcr::H().Rpa, -2);

@@ -216,8 +216,9 @@ TEST_F(RunHeader, NpattNeedsItsExactSpellingAndFlagsStartAtColumn15) {
 TEST_F(RunHeader, DataFilePromptAndNameSplitting) {
   sink_.answers = {"../data/y.2.xy"};
   ASSERT_EQ(Read_Text("COMM t\n 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 0 0 0 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"), kHeaderRead);
-  EXPECT_EQ(sink_.lines.at(0), "==> Give the name of data file (yy for yy.dat)  ");
-  EXPECT_EQ(sink_.lines.at(2), " =>                  (<cr> =run): ");
+  // Screen lines are shown without their trailing blanks.
+  EXPECT_EQ(sink_.lines.at(0), "==> Give the name of data file (yy for yy.dat)");
+  EXPECT_EQ(sink_.lines.at(2), " =>                  (<cr> =run):");
   EXPECT_EQ(Pcr_Model_State().Head.Files[0].Data_Name, "../data/y.2");
   EXPECT_EQ(Pcr_Model_State().Head.Files[0].Data_Ext, ".xy");
   struct Case {

@@ -15,7 +15,7 @@ TEST(Screen_Line, PrefixAndBlanks) {
       {" => Error allocating RJAC", " => Error allocating RJAC"},
       {"=>       WARNING: x", "=>       WARNING: x"},
       {"    Already allocated", " =>     Already allocated"},
-      {"(<cr> =run): ", " => (<cr> =run): "},
+      {"(<cr> =run): ", " => (<cr> =run):"},   // trailing blanks are not shown
       {"", "  "},
       {"a=b", "a=b"},
   };

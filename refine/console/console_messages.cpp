@@ -1,0 +1,94 @@
+#include "refine/console/console_messages.h"
+
+#include <unistd.h>
+
+#include "platform/fortio/fortio.h"
+#include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/run/run_driver.h"
+
+namespace rivanoc {
+namespace {
+
+bool Own_Prefix(std::string_view t) { return !t.empty() && (t[0] == '=' || (t.size() > 1 && t[1] == '=')); }
+
+std::string Read_Answer() {
+  if (!Console().Interactive) return std::string();
+  std::string answer;
+  if (units::Read_Record(units::STDIN_UNIT, answer) != 0) answer.clear();
+  return answer;
+}
+
+}  // namespace
+
+void Console_Messages::Screen_Line(std::string_view text) { units::Write_Record(units::STDOUT_UNIT, text); }
+
+std::string Console_Messages::Input_Line() { return Read_Answer(); }
+
+void Console_Messages::Stop_Warning_Box(std::string_view text, bool) {
+  // The box is a line of the message unit, like every other line of the run.
+  rivano::Write_Screen_Line(text);
+}
+
+std::string Console_Messages::Values_Line(std::string_view text, int ival, float rval, int mode) {
+  std::string line = std::string(Own_Prefix(text) ? "" : " =>") + " " + std::string(ftext::Trim(text));
+  if (mode == 1) line += fortio::Format("(I8)", ival);
+  else if (mode == 2) line += fortio::Format("(F16.4)", rval);
+  else if (mode == 3) line += fortio::Format("(I8,A,F16.4)", ival, " and ", rval);
+  return line;
+}
+
+Console_Messages& Console() {
+  static Console_Messages c = [] {
+    Console_Messages m;
+    m.Interactive = isatty(STDIN_FILENO) != 0;
+    return m;
+  }();
+  return c;
+}
+
+void Install_Console_Services() {
+  rivano::Set_Message_Sink(&Console());
+  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{nullptr, nullptr};
+}
+
+std::string Prompt(std::string_view text) {
+  units::Write_Partial(units::STDOUT_UNIT, text);
+  std::string answer = Read_Answer();
+  // The answer ends the prompt's line when it was not typed on the terminal.
+  if (!Console().Interactive) units::Write_Record(units::STDOUT_UNIT, "");
+  return answer;
+}
+
+void Info_Message_Console(std::string_view text, std::optional<int> unit) {
+  units::Write_Record(unit.value_or(units::STDOUT_UNIT), " => " + std::string(text));
+}
+
+void Error_Message_Console(std::string_view text, std::optional<int> unit, std::optional<std::string_view> routine,
+                           std::optional<bool> fatal) {
+  const int u = unit.value_or(units::STDOUT_UNIT);
+  if (routine) units::Write_Record(u, " => Error in Subroutine: " + std::string(ftext::Trim(*routine)));
+  units::Write_Record(u, " => Message Error: " + std::string(ftext::Trim(text)));
+  if (fatal && *fatal) {
+    units::Write_Record(u, " => Fatal error: the program stops here.");
+    Prompt(" => Press <enter> to finish ");
+    osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+  }
+}
+
+void Show_Message_Console(std::string_view text) {
+  const std::string_view t = ftext::Trim(text);
+  if (t.empty()) units::Write_Record(units::STDOUT_UNIT, "  ");
+  else if (Own_Prefix(t)) units::Write_Record(units::STDOUT_UNIT, t);
+  else units::Write_Record(units::STDOUT_UNIT, " =>" + std::string(t));
+}
+
+void Pause_Message_Console(std::optional<std::string_view> text) {
+  units::Write_Record(units::STDOUT_UNIT, " ");
+  Prompt(text ? *text : std::string_view());
+}
+
+void Echo_Text_Console(std::string_view text) { units::Write_Record(units::STDOUT_UNIT, ftext::Trim(text)); }
+
+}  // namespace rivanoc

@@ -1,0 +1,47 @@
+// The console forms of the refinement program's screen services: lines go to the message
+// unit (6, the terminal, or the log file of the run), prompts read the terminal, and the
+// hooks that the windowed program uses between cycles (live plot, stop and finish
+// requests) do nothing.
+//
+// A prompt never waits when standard input is not a terminal: it takes its default (a
+// blank answer) at once, as it does at the end of input.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "refine/run/message_sink.h"
+
+namespace rivanoc {
+
+class Console_Messages : public rivano::Message_Sink {
+ public:
+  // Interactive: prompts read standard input (a terminal, or a test's input source).
+  bool Interactive = false;
+  void Screen_Line(std::string_view text) override;
+  std::string Input_Line() override;
+  void Stop_Warning_Box(std::string_view text, bool stop) override;
+  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override;
+};
+
+// The process's console sink, interactive when standard input is a terminal.
+Console_Messages& Console();
+// Installs the console sink and the empty hooks between cycles.
+void Install_Console_Services();
+
+// Writes a prompt (no line end) on the terminal and reads the answer: a blank text when
+// input is not interactive or has ended.
+std::string Prompt(std::string_view text);
+
+// The library's message writers in their console form (absent unit: 6).
+void Info_Message_Console(std::string_view text, std::optional<int> unit = std::nullopt);
+// Error lines to the unit; with fatal set, " => Fatal error: the program stops here.", the
+// <enter> prompt on the terminal, and the program ends with a failure status.
+void Error_Message_Console(std::string_view text, std::optional<int> unit = std::nullopt,
+                           std::optional<std::string_view> routine = std::nullopt, std::optional<bool> fatal = std::nullopt);
+void Show_Message_Console(std::string_view text);
+void Pause_Message_Console(std::optional<std::string_view> text = std::nullopt);
+void Echo_Text_Console(std::string_view text);
+
+}  // namespace rivanoc

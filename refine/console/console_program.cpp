@@ -1,0 +1,227 @@
+#include "refine/console/console_program.h"
+
+#include "lib/text/text_utilities.h"
+#include "platform/os/stop.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/console/console_messages.h"
+#include "refine/console/console_sequential.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/run_driver.h"
+
+namespace rivanoc {
+
+void Ask_For_Problem();
+
+namespace {
+
+constexpr int kLogUnit = 34;
+constexpr std::size_t kLineLength = 256;
+
+std::string Left(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
+
+bool Sequential_Word(std::string_view s) {
+  const std::string head = gemlat::To_Lower_Case(std::string(s.substr(0, 3)));
+  return head == "cyc" || head == "seq";
+}
+
+// The position of the extension's '.' in a file code: the last '.' of its last path
+// component (a '.' of a folder name such as "../" is no extension).
+std::size_t Extension_Dot(std::string_view code) {
+  const std::size_t slash = code.find_last_of("/\\");
+  const std::size_t dot = code.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::string_view::npos;
+  return dot;
+}
+
+void Write_Banner() {
+  for (const std::string& line : Banner_Lines()) rivano::Write_Screen_Line(line);
+}
+
+[[noreturn]] void End_Program() {
+  Console_State& st = Console_Program_State();
+  if (st.Prompt_At_End) Prompt("  ==> Please press <Enter> to finish ...  ");
+  rivano::Write_Screen_Line("END ");
+  osys::Stop_Program({}, osys::Stop_Kind::Normal);
+}
+
+[[noreturn]] void Enter_Sequential_Mode(std::string_view line) {
+  Console_State& st = Console_Program_State();
+  st.Sequential_Mode = 1;
+  st.Prompt_At_End = false;
+  if (st.Command_Line.find("multi_pattern") != std::string::npos) st.Sequential_Multi_Pattern = true;
+  rivano::Pcr_Context().Sequential = true;
+  rivano::Pcr_Context().Multi_Pattern = st.Sequential_Multi_Pattern;
+  Run_Sequential_Mode_Console(line);
+  End_Program();
+}
+
+// The log named on the command line receives every later message of the run.
+void Open_Log(const Run_Codes& codes) {
+  Console_State& st = Console_Program_State();
+  std::string rem = Left(codes.Remainder);
+  if (rem.find('\n') != std::string::npos) {
+    const std::size_t last = ftext::Len_Trim(rem);
+    if (last > 0) rem.erase(last - 1, 1);
+  }
+  st.Log_File = std::string(ftext::Trim(rem)) + ".log";
+  Write_Banner();
+  rivano::Write_Screen_Line("                       PCR file: " + codes.Control_Code + ".pcr");
+  rivano::Write_Screen_Line("                       DAT file: " + codes.Data_Code +
+                            (codes.Data_Extension.empty() ? std::string(".dat") : codes.Data_Extension));
+  rivano::Write_Screen_Line("    Rivano log-output in file: " + st.Log_File);
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(kLogUnit, st.Log_File, o) != 0)
+    rivano::Show_Stop_Warning_Box(" => Error opening file: " + st.Log_File + " Unit:34", true);
+  rivano::Message_Unit = kLogUnit;
+  Write_Banner();
+}
+
+void Run_Loop(std::string control, std::string data, std::string ext) {
+  Console_State& st = Console_Program_State();
+  st.Sequential_Mode = 0;
+  st.Sequential_Run_Count = 0;
+  rivano::Pcr_Context().Sequential = false;
+  char answer = 's';
+  while (answer == 's' || answer == 'S') {
+    rivano::Pcr_Run_Context& ctx = rivano::Pcr_Context();
+    ctx.Code = control;
+    ctx.Data_Name = data;
+    ctx.Data_Ext = ext;
+    rivano::Run_Refinement();
+    const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
+    // The same problem again reads the data file the control-file reader settled on.
+    data = std::string(ftext::Trim(h.Files[0].Data_Name));
+    ext = std::string(ftext::Trim(h.Files[0].Data_Ext));
+    rivano::Write_Screen_Line(" ");
+    rivano::Write_Screen_Line(" => Data Files : ");
+    for (int t = 1; t <= h.NPATT && t <= rivano::lim::NPATT; ++t) {
+      const rivano::Pattern_Files& f = h.Files[static_cast<std::size_t>(t - 1)];
+      rivano::Write_Screen_Line("            - " + std::string(ftext::Trim(f.Data_Name)) +
+                                std::string(ftext::Trim(f.Data_Ext)));
+    }
+    rivano::Write_Screen_Line(" => PCR  File  : " + control);
+    if (st.Arguments_Given) return;
+    rivano::Write_Screen_Line(" => Do you want to continue (<cr>=N)? ");
+    const std::string a = Prompt("         (s:same, a:another problem): ");
+    answer = a.empty() ? ' ' : a[0];
+  }
+  if (answer == 'a' || answer == 'A') {
+    st.Command_Line.clear();
+    st.Arguments_Given = false;
+    return Ask_For_Problem();
+  }
+}
+
+}  // namespace
+
+Console_State& Console_Program_State() {
+  static Console_State s;
+  return s;
+}
+
+std::string Join_Arguments(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& a : args) {
+    std::string arg(ftext::Trim(a));
+    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
+    line = Left(std::string(ftext::Trim(line)) + " " + arg);
+    if (line.size() > kLineLength) line.resize(kLineLength);
+  }
+  return line;
+}
+
+Run_Codes Split_Command_Line(std::string_view text) {
+  Run_Codes c;
+  std::string line(ftext::Trim(text));
+  auto before_blank = [](std::string& s, bool adjust) {
+    const std::size_t b = s.find(' ');
+    std::string word = b == std::string::npos ? s : s.substr(0, b);
+    s = b == std::string::npos ? std::string() : s.substr(b + 1);
+    if (adjust) s = Left(s);
+    return word;
+  };
+  auto quoted = [](std::string& s) {
+    const std::size_t i = s.find('"');
+    const std::size_t j = s.find('"', i + 1);
+    if (j == std::string::npos) {
+      s.clear();
+      return std::string();
+    }
+    std::string word = Left(s.substr(i + 1, j - i - 1));
+    s = Left(s.substr(j + 1));
+    return word;
+  };
+  if (line.find('"') != std::string::npos) {
+    c.Control_Code = quoted(line);
+    c.Data_Code = line.find('"') != std::string::npos ? quoted(line) : before_blank(line, false);
+  } else {
+    c.Control_Code = before_blank(line, true);
+    c.Data_Code = before_blank(line, true);
+  }
+  c.Remainder = line;
+  if (const std::size_t dot = Extension_Dot(c.Control_Code); dot != std::string::npos) c.Control_Code.resize(dot);
+  if (c.Data_Code.empty()) {
+    c.Data_Code = c.Control_Code;
+  } else if (const std::size_t dot = Extension_Dot(c.Data_Code); dot != std::string::npos) {
+    c.Data_Extension = c.Data_Code.substr(dot, 6);
+    c.Data_Code.resize(dot);
+  }
+  return c;
+}
+
+std::vector<std::string> Banner_Lines() {
+  const std::string& tag = rivano::Short_OS_Tag();
+  std::string system = "                     (Multi_Pattern: generic-version)";
+  if (tag == "WIN") system = "                 (Multi_Pattern: WindowsConsole-version)";
+  else if (tag == "LIN") system = "                     (Multi_Pattern: Linux-version)";
+  else if (tag == "MAC") system = "                     (Multi_Pattern: MacIntosh-version)";
+  else if (tag == "SOL") system = "                     (Multi_Pattern: Solaris-version)";
+  return {"        **********************************************************",
+          "        ** PROGRAM Rivano.2k (Version 6.00 - Mar2017-KES) **",
+          "        **********************************************************",
+          "                       M U L T I -- P A T T E R N",
+          "            Rietveld, Profile Matching & Integrated Intensity",
+          "                 Refinement of X-ray and/or Neutron Data",
+          system,
+          " "};
+}
+
+void Ask_For_Problem() {
+  Write_Banner();
+  const std::string code(ftext::Trim(Prompt("  ==> Give the code of the files (xx for xx.pcr): ")));
+  if (code.empty()) rivano::Show_Stop_Warning_Box("  No input file has been provided! ", true);
+  if (Sequential_Word(code)) Enter_Sequential_Mode(Console_Program_State().Command_Line);
+  // A code typed at the prompt is taken as typed.
+  Run_Loop(code, std::string(), std::string());
+}
+
+void Run_Console_Program(const std::vector<std::string>& args) {
+  Install_Console_Services();
+  Console_State& st = Console_Program_State();
+  st = Console_State{};
+  st.Command_Line = Join_Arguments(args);
+  st.Arguments_Given = !st.Command_Line.empty();
+  rivano::Message_Unit = units::STDOUT_UNIT;
+  if (!st.Arguments_Given) {
+    Ask_For_Problem();
+    End_Program();
+  }
+  if (Sequential_Word(st.Command_Line))
+    Enter_Sequential_Mode(st.Command_Line.size() > 4 ? std::string_view(st.Command_Line).substr(4) : std::string_view());
+  const Run_Codes codes = Split_Command_Line(st.Command_Line);
+  if (!ftext::Trim(codes.Remainder).empty()) {
+    if (Left(codes.Remainder) == "lprompt") st.Prompt_At_End = true;
+    else Open_Log(codes);
+  }
+  if (rivano::Message_Unit == units::STDOUT_UNIT) Write_Banner();
+  if (Sequential_Word(codes.Control_Code)) Enter_Sequential_Mode(st.Command_Line);
+  Run_Loop(codes.Control_Code, codes.Data_Code, codes.Data_Extension);
+  End_Program();
+}
+
+}  // namespace rivanoc

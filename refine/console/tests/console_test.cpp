@@ -1,0 +1,329 @@
+// The console program: its command line, its writers, its prompts (which never wait on an
+// input that is not a terminal), a whole run and the sequential mode's argument line.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+#include "platform/os/stop.h"
+#include "platform/units/units.h"
+#include "refine/console/console_messages.h"
+#include "refine/console/console_program.h"
+#include "refine/console/console_sequential.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/run_driver.h"
+#include "refine/run/stop_request.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Stopped {
+  int status;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(RVS_SOURCE_DIR) + "/refine/pcr/tests/data/round_trip/" + name;
+}
+
+// A small constant-wavelength pattern for the one-phase control file of the fixtures: a
+// flat background and one peak, 10 to 59.95 degrees in steps of 0.05.
+std::string Cw_Pattern() {
+  std::string text = "  10.0  0.05  59.95\n";
+  for (int i = 0; i < 1000; ++i) {
+    const double x = 10.0 + 0.05 * i;
+    const double y = 100.0 + 50.0 * std::exp(-((x - 30.0) / 0.2) * ((x - 30.0) / 0.2));
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%8.1f", y);
+    text += buf;
+    text += (i % 10 == 9) ? "\n" : " ";
+  }
+  return text;
+}
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::path(::testing::TempDir()) / ("console_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    osys::Set_Stop_Hook([](int status) { throw Stopped{status}; });
+    units::Set_Output_Sink(6, [this](std::string_view t, bool advance) {
+      // A prompt is a line of its own here: on a terminal the answer ends it.
+      (void)advance;
+      out_.emplace_back(t);
+    });
+    units::Set_Input_Source([this](std::string& r) {
+      ++reads_;
+      if (next_ >= answers_.size()) return false;
+      r = answers_[next_++];
+      return true;
+    });
+    rivanoc::Console().Interactive = true;
+    osys::Set_Env("RIVANO", "");
+  }
+  void TearDown() override {
+    units::Close(34);
+    units::Close(1);
+    rivano::Message_Unit = 6;
+    units::Set_Output_Sink(6, nullptr);
+    units::Set_Input_Source(nullptr);
+    osys::Set_Stop_Hook(nullptr);
+    rivano::Set_Message_Sink(nullptr);
+    rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{nullptr, [](int& c) { rivano::Check_Stop_Request(c); }};
+    fs::current_path(old_);
+  }
+  int Run(const std::vector<std::string>& args) {
+    try {
+      rivanoc::Run_Console_Program(args);
+    } catch (const Stopped& s) {
+      return s.status;
+    }
+    return -1;
+  }
+  bool Has(const std::string& line) const {
+    for (const auto& l : out_)
+      if (l == line) return true;
+    return false;
+  }
+  fs::path old_, dir_;
+  std::vector<std::string> out_, answers_;
+  std::size_t next_ = 0;
+  int reads_ = 0;
+};
+
+TEST(Console_Command_Line, CodesExtensionsAndRemainder) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *control, *data, *ext, *rest;
+  };
+  const std::vector<Case> cases = {
+      {{"xx"}, "xx", "xx", "", ""},
+      {{"xx.pcr", "yy.uxd", "lprompt"}, "xx", "yy", ".uxd", "lprompt"},
+      {{"xx", "yy", "run1"}, "xx", "yy", "", "run1"},
+      {{"xx", "yy", "lprompt", "extra"}, "xx", "yy", "", "lprompt extra"},
+      {{"my dir/xx", "my dir/yy"}, "my dir/xx", "my dir/yy", "", ""},
+      {{"../data/xx", "../data/yy.dat"}, "../data/xx", "../data/yy", ".dat", ""},
+      {{"a.b.pcr", "d.xrdmlx"}, "a.b", "d", ".xrdml", ""},
+  };
+  for (const Case& c : cases) {
+    const rivanoc::Run_Codes r = rivanoc::Split_Command_Line(rivanoc::Join_Arguments(c.args));
+    EXPECT_EQ(r.Control_Code, c.control) << c.args[0];
+    EXPECT_EQ(r.Data_Code, c.data) << c.args[0];
+    EXPECT_EQ(r.Data_Extension, c.ext) << c.args[0];
+    EXPECT_EQ(r.Remainder, c.rest) << c.args[0];
+  }
+  EXPECT_EQ(rivanoc::Join_Arguments({"my dir/xx", "b"}), "\"my dir/xx\" b");
+  EXPECT_EQ(rivanoc::Join_Arguments({std::string(300, 'a')}).size(), 256u);
+}
+
+TEST_F(Console, WritersAndPrefixes) {
+  rivanoc::Install_Console_Services();
+  rivano::Write_Screen_Line("Reading");
+  rivano::Write_Screen_Line(" => Data Files : ");
+  rivano::Write_Screen_Line("==> own");
+  rivano::Write_Screen_Line("");
+  rivano::Write_Screen_Values("Cycle", 3, 0.0f, 1);
+  rivano::Write_Screen_Values(" => Chi2:", 0, 1.5f, 2);
+  rivano::Write_Screen_Values("Both  ", 2, -0.25f, 3);
+  rivano::Show_Stop_Warning_Box("Warning", false);
+  const std::vector<std::string> expected = {" => Reading", " => Data Files :", "==> own", "  ",
+                                             " => Cycle       3", "  => Chi2:          1.5000",
+                                             " => Both       2 and          -0.2500", " => Warning"};
+  EXPECT_EQ(out_, expected);
+  // The hooks between cycles do nothing: a finish request is never read.
+  std::ofstream("rivano.tmp") << "RIVANO FINISH REQUIRED\n";
+  int cycle = 2;
+  rivano::Run_Between_Cycles(cycle);
+  EXPECT_EQ(cycle, 2);
+}
+
+TEST_F(Console, FatalLibraryErrorGoesToTheUnitAndFails) {
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  ASSERT_EQ(units::Open(34, "x.log", o), 0);
+  int status = -1;
+  try {
+    rivanoc::Error_Message_Console("bad radial function", 34, "Radial_Function", true);
+  } catch (const Stopped& s) {
+    status = s.status;
+  }
+  units::Close(34);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Slurp("x.log"),
+            " => Error in Subroutine: Radial_Function\n => Message Error: bad radial function\n"
+            " => Fatal error: the program stops here.\n");
+  ASSERT_FALSE(out_.empty());
+  EXPECT_EQ(out_.back(), " => Press <enter> to finish ");
+}
+
+TEST_F(Console, NoCodeAtThePromptEndsWithAFailure) {
+  answers_ = {""};
+  EXPECT_EQ(Run({}), 1);
+  EXPECT_TRUE(Has("  ==> Give the code of the files (xx for xx.pcr): "));
+  EXPECT_TRUE(Has(" =>   No input file has been provided!"));
+  EXPECT_FALSE(Has(" => END"));
+}
+
+TEST_F(Console, NonTerminalInputIsNeverRead) {
+  rivanoc::Console().Interactive = false;
+  answers_ = {"cw"};
+  EXPECT_EQ(Run({}), 1);
+  EXPECT_EQ(reads_, 0);
+}
+
+TEST_F(Console, OneRunWithArguments) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("obs.uxd") << Cw_Pattern();
+  EXPECT_EQ(Run({"cw.pcr", "obs.uxd", "lprompt"}), 0);
+  EXPECT_TRUE(Has("            - obs.uxd") || Has(" =>             - obs.uxd")) << out_.size();
+  EXPECT_TRUE(Has(" => PCR file code: cw") || fs::exists("cw.out"));
+  EXPECT_TRUE(Has(" => PCR  File  : cw"));
+  EXPECT_TRUE(Has("  ==> Please press <Enter> to finish ...  "));
+  ASSERT_FALSE(out_.empty());
+  EXPECT_EQ(out_.back(), " => END");
+  EXPECT_EQ(reads_, 1);
+}
+
+TEST_F(Console, LogFileTakesTheRun) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("yy.dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"cw", "yy", "run1"}), 0);
+  EXPECT_TRUE(Has(" =>                        PCR file: cw.pcr"));
+  EXPECT_TRUE(Has(" =>                        DAT file: yy.dat"));
+  EXPECT_TRUE(Has(" =>     Rivano log-output in file: run1.log"));
+  EXPECT_FALSE(Has(" => END"));
+  units::Close(34);
+  const std::string log = Slurp("run1.log");
+  EXPECT_NE(log.find(" =>         ** PROGRAM Rivano.2k (Version 6.00 - Mar2017-KES) **\n"), std::string::npos);
+  EXPECT_NE(log.find(" => START Date:"), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 8), " => END\n");
+}
+
+TEST_F(Console, SameProblemAgainThenEnd) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
+  // The reader asks for the data file in the first turn only.
+  answers_ = {"cw", "", "s", ""};
+  EXPECT_EQ(Run({}), 0);
+  int runs = 0;
+  for (const auto& l : out_)
+    if (l == " => PCR  File  : cw") ++runs;
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(reads_, 4);
+  EXPECT_EQ(out_.back(), " => END");
+}
+
+TEST_F(Console, MissingControlFileFails) {
+  EXPECT_EQ(Run({"absent"}), 1);
+  EXPECT_TRUE(Has(" => Error opening file: absent.pcr Unit: 1"));
+}
+
+TEST(Console_Sequential, ArgumentLines) {
+  rivanoc::Sequential_Settings s;
+  std::string rest;
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line("xx yy 1 3 Y N N N N", s, rest));
+  EXPECT_EQ(s.Control_Code, "xx");
+  EXPECT_EQ(s.Data_Template, "yy");
+  EXPECT_EQ(s.Data_Extension, ".dat");
+  EXPECT_EQ(s.First, 1);
+  EXPECT_EQ(s.Last, 3);
+  EXPECT_TRUE(s.Save_PRF_Files);
+  EXPECT_FALSE(s.Save_HKL_Files);
+  EXPECT_TRUE(s.Final_Enter_Prompt);
+
+  rivanoc::Sequential_Settings u;
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line("xx yy.uxd 10 1 N N N N N n", u, rest));
+  EXPECT_EQ(u.Data_Extension, ".uxd");
+  EXPECT_EQ(u.First, 10);
+  EXPECT_EQ(u.Last, 1);
+  EXPECT_FALSE(u.Final_Enter_Prompt);
+
+  rivanoc::Sequential_Settings t;
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line("xx yy 1 5 Y N N N N -temp t.dat", t, rest));
+  EXPECT_TRUE(t.Temperature_File_Given);
+  EXPECT_EQ(t.Temperature_File, "t.dat");
+  EXPECT_TRUE(t.Final_Enter_Prompt);
+  EXPECT_EQ(t.Start_Count, 0);
+
+  rivanoc::Sequential_Settings c;
+  ASSERT_TRUE(rivanoc::Parse_Sequential_Line("xx yy 1 5 Y Y Y Y Y n 7", c, rest));
+  EXPECT_TRUE(c.Save_CALC_Files);
+  EXPECT_FALSE(c.Final_Enter_Prompt);
+  EXPECT_EQ(c.Start_Count, 7);
+
+  rivanoc::Sequential_Settings bad;
+  EXPECT_FALSE(rivanoc::Parse_Sequential_Line("xx", bad, rest));
+  EXPECT_EQ(rest, "xx");
+  EXPECT_FALSE(rivanoc::Parse_Sequential_Line("xx yy a b", bad, rest));
+  EXPECT_EQ(rest, "a b");
+
+  rivanoc::Sequential_Settings z;
+  z.Data_Template = "yy";
+  EXPECT_EQ(rivanoc::Sequential_Data_Code(z, 7, 3), "yy007");
+  EXPECT_EQ(rivanoc::Sequential_Data_Code(z, 120, 0), "yy120");
+}
+
+TEST_F(Console, SequentialSeriesKeepsTheProfileFiles) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n = 1; n <= 3; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "3", "Y", "N", "N", "N", "N", "n"}), 0);
+  EXPECT_TRUE(Has("    -- Running Rivano (Version 6.00 - Mar2017-KES) in sequential mode ... "));
+  int lines = 0;
+  for (const auto& l : out_)
+    if (l.find("## Rivano processing yy00") != std::string::npos) {
+      ++lines;
+      EXPECT_EQ(l.substr(69, 9), ": Chi2 = ") << l;
+    }
+  EXPECT_EQ(lines, 3);
+  EXPECT_TRUE(Has(" => Number of processed files:     3"));
+  EXPECT_FALSE(fs::exists("xx.out"));
+  EXPECT_TRUE(fs::exists("xx.log"));
+}
+
+TEST_F(Console, SequentialCommandLineErrorStops) {
+  EXPECT_EQ(Run({"seq", "xx"}), 1);
+  EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=xx"));
+}
+
+// The program itself, with an input that stays open and never brings a line: it must not
+// wait on it.
+TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
+  ASSERT_EQ(mkfifo("in.fifo", 0600), 0);
+  const int keep = open("in.fifo", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(keep, 0);
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
+  osys::Run_Options o;
+  o.stdin_file = "in.fifo";
+  o.stdout_file = "out.txt";
+  const osys::Run_Result with = osys::Run({RIVANOC_PATH, "cw", "cw", "lprompt"}, o);
+  EXPECT_EQ(with.exit_status, 0) << Slurp("out.txt");
+  EXPECT_NE(Slurp("out.txt").find(" => END"), std::string::npos);
+  const osys::Run_Result without = osys::Run({RIVANOC_PATH}, o);
+  EXPECT_EQ(without.exit_status, 1);
+  EXPECT_NE(Slurp("out.txt").find("No input file has been provided!"), std::string::npos);
+  close(keep);
+}
+
+}  // namespace

@@ -1,0 +1,585 @@
+#include "refine/output/reflection_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/output/end_of_run.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/profile/cw_model_map.h"
+#include "refine/profile/peak_shapes.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr int Out_Unit = 7;
+constexpr int Sum_Unit = 8;
+constexpr int Rpa_Unit_Out = 2;
+constexpr float kRad = 57.29578f;
+
+void Both(std::string_view fmt, const fortio::Items& it, bool sum) {
+  units::Write_Items(Out_Unit, fmt, it.view());
+  if (sum) units::Write_Items(Sum_Unit, fmt, it.view());
+}
+
+std::string Rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool Active(int n) { return pcr::Files(n).Flag != 0; }
+
+float Val(const Cw_Phase& ph, Cw_Slot s) { return ph[s].value; }
+
+// The variance of a refined value from the standard deviation of its parameter.
+float Parameter_Variance(const Refined_Term& t) {
+  auto& rp = Dims().Arrays.Refinable_Parameters;
+  if (t.number <= 0 || !rp.SVALX.Allocated() || t.number >= rp.SVALX.Extent(0)) return 0.0f;
+  const float s = rp.SVALX(t.number) * t.mult;
+  return s * s;
+}
+
+// The table variants of the listing.
+enum class Table { Tch_Kvec, Tch_Mag, Tch_Tof, Tch, Split_Kvec, Split_Mag, Split, Kvec, Mag, Plain };
+
+Table Choose_Table(int npr, bool kvec, bool mag, bool tof) {
+  if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
+    if (kvec) return Table::Tch_Kvec;
+    if (mag) return Table::Tch_Mag;
+    return tof ? Table::Tch_Tof : Table::Tch;
+  }
+  if (npr == 11) return kvec ? Table::Split_Kvec : mag ? Table::Split_Mag : Table::Split;
+  return kvec ? Table::Kvec : mag ? Table::Mag : Table::Plain;
+}
+
+void Write_Table_Head(Table t) {
+  auto w = [](std::string_view fmt) { units::Write_Items(Out_Unit, fmt, {}); };
+  auto wa = [](std::string_view fmt, std::string_view a, std::string_view b) {
+    units::Write(Out_Unit, fmt, a, b);
+  };
+  switch (t) {
+    case Table::Tch_Kvec:
+      w("(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma     HwG       HwL       ETA  \",\"     H1        H2        H3        d-hkl     CORR\",/)");
+      break;
+    case Table::Tch_Mag:
+      units::Write(Out_Unit, "(/,A)", "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
+      w("(\"   No.  Code     H   K   L  Mult     Hw     2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma     HwG       HwL     \",\" ETA        d-hkl    CORR\",/)");
+      break;
+    case Table::Tch_Tof:
+      wa("(/,A,A,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+         "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR");
+      break;
+    case Table::Tch:
+      wa("(/,A,A,/)", "   No.  Code     H   K   L  Mult     Hw         2theta",
+         "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR");
+      break;
+    case Table::Split_Kvec:
+      w("(/,\"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma    HwL     HwR     ETAL\",\"     ETAR     H1      H2      H3      d-hkl     CORR\",/)");
+      break;
+    case Table::Split_Mag:
+      w("(/,\"   No.  Code     H   K   L  Mult    Hw    2theta/TOF\",\"      Icalc       Imag       Iobs      Sigma    HwL     HwR     \",\"ETAL     ETAR      d-hkl     CORR\",/)");
+      break;
+    case Table::Split:
+      w("(/,\"   No.  Code     H   K   L  Mult    Hw    2theta/TOF\",\"      Icalc       Iobs      Sigma    HwL     HwR     ETAL\",\"    ETAR       d-hkl     CORR\",/)");
+      break;
+    case Table::Kvec:
+      w("(/,\"   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    \",\"2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR\",/)");
+      break;
+    case Table::Mag:
+      w("(/,\"   No.  Code     H   K   L  Mult      Hw      ETA/M    \",\"2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR\",/)");
+      break;
+    case Table::Plain:
+      w("(/,\"   No.  Code     H   K   L  Mult      Hw      ETA/M    \",\"2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR\",/)");
+      break;
+  }
+}
+
+struct Row {
+  int No = 0, Code = 0, h = 0, k = 0, l = 0, Ivk = 0, Mult = 0;
+  float Hw = 0, Pos = 0, Icalc = 0, Iobs = 0, Sigma = 0, Imag = 0, HwG = 0, HwL = 0, Eta = 0;
+  float HwR = 0, EtaR = 0;
+  std::array<float, 3> Hr{};
+  float D = 0, Corr = 0, L = 0, FF = 0, Alpha = 0, Beta = 0;
+};
+
+void Write_Table_Row(Table t, bool tof, const Row& r) {
+  fortio::Items it(r.No, r.Code, r.h, r.k, r.l);
+  const char* fmt = "";
+  switch (t) {
+    case Table::Tch_Kvec:
+      it.Add(r.Ivk).Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.HwG).Add(r.HwL)
+          .Add(r.Eta).Add(r.Hr[0]).Add(r.Hr[1]).Add(r.Hr[2]).Add(r.D).Add(r.Corr);
+      fmt = tof ? "(1X,I6,I4,3X,3I4,I5,I6,F8.3,F12.3,2F11.1,F11.3,3F8.3,3F8.4,F10.6,F14.6)"
+                : "(1X,I6,I4,3X,3I4,I5,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,3F10.4,F10.6,F14.6)";
+      break;
+    case Table::Tch_Mag:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Imag).Add(r.Iobs).Add(r.Sigma).Add(r.HwG).Add(r.HwL)
+          .Add(r.Eta).Add(r.D).Add(r.Corr);
+      fmt = tof ? "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,3F11.1,F11.3,3F8.3,F10.6,F14.6)"
+                : "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,3F11.1,F11.3,4F10.6,F14.6)";
+      break;
+    case Table::Tch_Tof:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.HwG).Add(r.HwL).Add(r.Eta)
+          .Add(r.D).Add(r.Alpha).Add(r.Beta);
+      fmt = "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,2F11.1,F11.3,3F8.3,3F10.6)";
+      break;
+    case Table::Tch:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.HwG).Add(r.HwL).Add(r.Eta)
+          .Add(r.D).Add(r.Corr * r.L);
+      fmt = "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,F10.6,F14.6)";
+      break;
+    case Table::Split_Kvec:
+      it.Add(r.Ivk).Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.HwL).Add(r.HwR)
+          .Add(r.Eta).Add(r.EtaR).Add(r.Hr[0]).Add(r.Hr[1]).Add(r.Hr[2]).Add(r.D).Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I5,I6,F8.4,F12.3,2F11.1,F11.3,4F8.4,3F8.4,F10.6,F14.6)";
+      break;
+    case Table::Split_Mag:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Imag).Add(r.Iobs).Add(r.Sigma).Add(r.HwL).Add(r.HwR)
+          .Add(r.Eta).Add(r.EtaR).Add(r.D).Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,3F11.1,F11.3,4F8.3,F10.6,F14.6)";
+      break;
+    case Table::Split:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.HwL).Add(r.HwR).Add(r.Eta)
+          .Add(r.EtaR).Add(r.D).Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,2F11.1,F11.3,4F8.3,F10.6,F14.6)";
+      break;
+    case Table::Kvec:
+      it.Add(r.Ivk).Add(r.Mult).Add(r.Hw).Add(r.Eta).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.Hr[0])
+          .Add(r.Hr[1]).Add(r.Hr[2]).Add(r.D).Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I5,I6,2F10.6,F12.3,2F11.1,F11.3,3F8.4,F10.6,F14.6)";
+      break;
+    case Table::Mag:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Eta).Add(r.Pos).Add(r.Icalc).Add(r.Imag).Add(r.Iobs).Add(r.Sigma).Add(r.D)
+          .Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,3F11.1,F11.3,F10.6,F14.6)";
+      break;
+    case Table::Plain:
+      it.Add(r.Mult).Add(r.Hw).Add(r.Eta).Add(r.Pos).Add(r.Icalc).Add(r.Iobs).Add(r.Sigma).Add(r.FF).Add(r.D)
+          .Add(r.Corr);
+      fmt = "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)";
+      break;
+  }
+  units::Write_Items(Out_Unit, fmt, it.view());
+}
+
+// First point at or after x (bisection on ascending abscissae), 1-based.
+int Locate(const Real_Array& txv, int n, int npts, float x) {
+  int lo = 1, hi = npts;
+  if (npts < 1) return 1;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (txv(mid, n) < x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int Clamp_Index(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
+}
+
+}  // namespace
+
+void Weight_Fractions(std::span<Weight_Fraction_Input> ph, std::vector<float>& fraction,
+                      std::vector<float>& sigma) {
+  fraction.assign(ph.size(), 0.0f);
+  sigma.assign(ph.size(), 0.0f);
+  std::vector<float> w(ph.size(), 0.0f), e(ph.size(), 0.0f);
+  float W = 0.0f, T = 0.0f;
+  for (std::size_t p = 0; p < ph.size(); ++p) {
+    auto& q = ph[p];
+    if (!q.Contributes_Anywhere) continue;
+    const int a = std::abs(q.Jbt);
+    if (a == 1 || a == 5) continue;
+    if (q.Brindley < 1.0e-4f) q.Brindley = 1.0f;
+    if (q.Contributes && (q.Jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10)) {
+      w[p] = q.Scale * q.Volume * q.ATZ / q.Brindley;
+      const float s2 = q.Scale * q.Scale, v2 = q.Volume * q.Volume;
+      e[p] = (s2 > 0.0f ? q.Scale_Var / s2 : 0.0f) + (v2 > 0.0f ? q.Volume_Var / v2 : 0.0f);
+    }
+    W += w[p];
+    T += w[p] * w[p] * e[p];
+  }
+  if (W < 1.0e-11f) W = 1.0f;
+  for (std::size_t p = 0; p < ph.size(); ++p) {
+    const auto& q = ph[p];
+    if (!q.Contributes_Anywhere) continue;
+    fraction[p] = 100.0f * w[p] / W;
+    sigma[p] = fraction[p] * std::sqrt(std::abs(e[p] + T / (W * W)));
+  }
+}
+
+Partition_Result Partition_Reflection(std::span<const Partition_Point> pts, float yobs_max) {
+  Partition_Result res;
+  float sum_c = 0.0f, r = 0.0f, v = 0.0f;
+  for (const auto& q : pts) {
+    const float c = q.Omega_Step;
+    sum_c += c;
+    const float dn = q.YC - q.Back;
+    float ratio = 1.0f;
+    if (std::abs(dn) >= 1.0e-6f * yobs_max && dn != 0.0f) {
+      ratio = (q.Y - q.Back) / dn;
+      v += (c / dn) * (c / dn) * q.Var;
+    }
+    r += c * ratio;
+  }
+  res.C = std::max(1.0e-8f, sum_c);
+  res.v = v;
+  if (!(r > 1.0e-8f)) {
+    res.D = 1.0f;
+    res.r = 1.0e-8f;
+  } else {
+    res.r = r;
+    res.D = std::sqrt(res.C / r);
+    res.s = 0.5f * std::sqrt(std::abs(v)) / (r * res.D);
+  }
+  return res;
+}
+
+Reflection_Intensity Intensity_From_Partition(const Partition_Result& p, float S, float L, float FF, float K) {
+  Reflection_Intensity ri;
+  ri.I0 = std::abs(S * L * FF * K);
+  ri.Icalc = p.C * ri.I0;
+  ri.Iobs = p.r * ri.I0;
+  // A zero scale or Lorentz factor leaves the moduli at 0 instead of dividing by zero.
+  const float ls = L * S;
+  if (ls != 0.0f) {
+    ri.Fcalc = std::sqrt(std::abs(ri.Icalc / ls));
+    ri.Fobs = std::sqrt(std::abs(ri.Iobs / ls));
+    ri.Sigma_F = std::sqrt(std::abs(ri.Fcalc * ri.Fcalc + std::abs(p.v) / ls)) - ri.Fcalc;
+  }
+  const float d = ri.Iobs - ri.Icalc;
+  ri.Sigma = std::sqrt(p.r * p.r * d * d + std::abs(p.v) * ri.Icalc * ri.Icalc);
+  return ri;
+}
+
+void Phase_R_Sums::Add(const Reflection_Intensity& ri) {
+  Iobs += ri.Iobs;
+  Diff_I += std::abs(ri.Iobs - ri.Icalc);
+  Fobs += ri.Fobs;
+  Diff_F += std::abs(ri.Fobs - ri.Fcalc);
+  if (ri.Sigma > 1.0e-6f) {
+    const double q = (ri.Iobs - ri.Icalc) / ri.Sigma;
+    Chi2 += q * q;
+  }
+}
+
+float Phase_R_Sums::R_Bragg() const { return static_cast<float>(100.0 * Diff_I / std::max(1.0, Iobs)); }
+float Phase_R_Sums::R_F() const { return static_cast<float>(100.0 * Diff_F / std::max(1.0, Fobs)); }
+
+void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vector<float>& sigma) {
+  auto& model = Pcr_Model_State();
+  auto& head = model.Head;
+  auto& st = End_Of_Run();
+  const auto& pat = pcr::Pat(n);
+  const auto& inst = pcr::Inst(n);
+  const auto& obs = Pattern_Readers()(n);
+  auto& arr = Dims().Arrays;
+  auto& pa = arr.Pattern_Arrays;
+  auto& ra = arr.Reflection_Arrays;
+  const int nph = std::clamp(head.Nph, 0, NPHT);
+  const int npatt = std::clamp(head.NPATT, 1, NPATT);
+  const auto un = static_cast<std::size_t>(n - 1);
+
+  // Weight fractions.
+  std::vector<Weight_Fraction_Input> wf(static_cast<std::size_t>(nph));
+  std::vector<Cw_Phase> phases;
+  for (int p = 1; p <= nph; ++p) {
+    auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
+    Cw_Phase cw = Cw_Phase_From_Model(p, n);
+    auto& q = wf[static_cast<std::size_t>(p - 1)];
+    q.Contributes_Anywhere = false;
+    for (int m = 1; m <= npatt; ++m)
+      q.Contributes_Anywhere = q.Contributes_Anywhere || (Active(m) && ph.Phase_Contribution[static_cast<std::size_t>(m - 1)] != 0);
+    q.Contributes = ph.Phase_Contribution[un] != 0;
+    q.Jbt = ph.Jbt;
+    q.Brindley = ph.Pp[un].Brind;
+    q.Scale = Val(cw, Cw_Slot::Scale);
+    q.Scale_Var = Parameter_Variance(cw[Cw_Slot::Scale]);
+    q.Volume = ph.Cell.Direct_Volume;
+    q.ATZ = ph.ATZ;
+    phases.push_back(cw);
+  }
+  Weight_Fractions(wf, fraction, sigma);
+  for (int p = 1; p <= nph; ++p)
+    model.Phases[static_cast<std::size_t>(p - 1)].Pp[un].Brind = wf[static_cast<std::size_t>(p - 1)].Brindley;
+
+  const bool have = pa.Y.Allocated() && pa.YC.Allocated() && pa.TXV.Allocated() && pa.BK.Allocated() &&
+                    pa.VAR.Allocated() && ra.IREFS.Allocated() && ra.REFS.Allocated() && ra.FF.Allocated() &&
+                    ra.CORR.Allocated() && ra.MLT.Allocated() && n <= pa.Y.Extent(1) && n <= ra.IREFS.Extent(1);
+  const int npts = have ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
+  int nref = 0;
+  for (int p = 1; p <= nph; ++p) nref += std::max(Reflection_Count()(p, n), 0);
+  nref = have ? std::min(nref, static_cast<int>(ra.IREFS.Extent(0))) : 0;
+  const int max_reflt = Dims().Dimension_Limits.MaxREFLX;
+  const int max_point = static_cast<int>(have ? pa.BK.Extent(0) : 0);
+  const bool refined = std::abs(pat.Job) < 2 || pat.Job == 4;
+  const bool tof = pat.Uni == 1;
+  const float z = pcr::PG().V(1, n);
+  const float sycos = pcr::PG().V(2, n), sysin = pcr::PG().V(3, n);
+  const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const float wdt = inst.Wdt;
+  constexpr float excl_margin = 1.0f;
+  auto& ps = Peak_Shapes();
+
+  for (int p = 1; p <= nph; ++p) {
+    auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
+    const auto& q = wf[static_cast<std::size_t>(p - 1)];
+    if (!q.Contributes_Anywhere || !q.Contributes) continue;
+    const Cw_Phase& cw = phases[static_cast<std::size_t>(p - 1)];
+    const std::string rule(110, '-');
+    units::Write(Out_Unit, "(/,1X,A)", rule);
+    std::string name = ph.Phase_Name;
+    units::Write(Out_Unit, "(2(A,I3),A,A30)", " Pattern#", n, " Phase No: ", p, " Phase name: ", name);
+    units::Write(Out_Unit, "(1X,A)", rule);
+    auto& tab = st;
+    if (std::abs(ph.Irf[un]) == 4 || head.Cry == 4) {
+      Write_Screen_Line(" R-factors of integrated intensities not written");
+      continue;
+    }
+    const int npr = cw.Npr != 0 ? cw.Npr : pat.Npr;
+    const bool kvec = ph.Nvk != 0;
+    const bool mag = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
+    const Table table = Choose_Table(npr, kvec, mag, tof);
+    const float eta0 = Val(cw, Cw_Slot::Shape1);
+    ps.Shape_Eta(p, n) = eta0;
+    const float S = Val(cw, Cw_Slot::Scale);
+    Phase_R_Sums sums;
+    bool simulated_seen = false;
+    int rows = 0;
+    for (int W = 1; W <= nref; ++W) {
+      const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
+      if (f.phase != p) continue;
+      const int c = f.wavelength;
+      const int ivk = ra.IHKL.Allocated() ? ra.IHKL(W, n) : 0;
+      std::array<float, 3> hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
+      if (kvec && ivk > 0 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
+        for (int a = 0; a < 3; ++a) hr[static_cast<std::size_t>(a)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(a)];
+      const float H = ra.REFS(W, 1, n), d = ra.REFS(W, 4, n);
+      const float halfl = ra.HALFL.Allocated() ? ra.HALFL(W, n) : 0.0f;
+      const float halfg = ra.HALFG.Allocated() ? ra.HALFG(W, n) : 0.0f;
+      const float alpha = ra.REFS(W, 5, n), beta = ra.REFS(W, 6, n);
+      float right = wdt * H, left = wdt * H;
+      if (npr == 11) right = wdt * halfl;
+      if (tof && npr != 7) {
+        right = wdt * (H + (beta != 0.0f ? 1.3862944f / beta : 0.0f));
+        left = npr == 13 ? right : wdt * (H + (alpha != 0.0f ? 1.3862944f / alpha : 0.0f));
+      }
+      const float pos0 = ra.REFS(W, 2, n);
+      float P = pos0 + z;
+      if (pat.Uni == 1) {
+        P = npr == 10 ? pos0 : pos0 + inst.Dtt2_Total * d * d + z;
+      } else if (pat.Uni == 2) {
+        P += d != 0.0f ? inst.Dtt2_Total / (d * d) : 0.0f;
+      } else {
+        const float tt = pos0 / kRad;
+        const float cc = cos2 ? std::cos(tt) : std::cos(0.5f * tt);
+        P += (sysin + Val(cw, Cw_Slot::SySin_ph)) * std::sin(tt) + Val(cw, Cw_Slot::Zero_ph) +
+             (sycos + Val(cw, Cw_Slot::SyCos_ph)) * cc;
+      }
+      if (P > obs.THMAX) continue;
+      bool excluded = false;
+      for (const auto& e : inst.Excluded)
+        excluded = excluded || (P >= e[0] - excl_margin * left && P <= e[1] + excl_margin * right);
+      if (excluded) continue;
+      int i1, i2;
+      if (obs.Constant_Step_Flag != 0 && obs.STEP != 0.0f) {
+        i1 = Clamp_Index((P - left - obs.THMIN) / obs.STEP + 1.5);
+        i2 = Clamp_Index((P + right - obs.THMIN) / obs.STEP + 1.5);
+      } else {
+        i1 = Locate(pa.TXV, n, npts, P - left);
+        i2 = Locate(pa.TXV, n, npts, P + right);
+      }
+      i1 = std::min(std::max(1, i1), npts);
+      i2 = std::min(i2, npts);
+      // Profile values of the reflection.
+      float eta = ps.Shape_Eta(p, n), hwg = 0.0f, hwl = 0.0f;
+      const float two_theta = pos0;
+      switch (npr) {
+        case 5:
+        case 11:
+        case 12:
+          eta = eta0 + Val(cw, Cw_Slot::X) * two_theta;
+          break;
+        case 6:
+          if (two_theta != 0.0f)
+            eta = eta0 + 100.0f * Val(cw, Cw_Slot::X) / two_theta + 10000.0f * Val(cw, Cw_Slot::Y) / (two_theta * two_theta);
+          break;
+        case 7:
+        case 9:
+        case 10:
+          eta = ra.GAM.Allocated() ? ra.GAM(W, n) : eta;
+          hwg = halfg;
+          hwl = halfl;
+          break;
+        default:
+          break;
+      }
+      ps.Shape_Eta(p, n) = eta;
+      if (npr == 6) Calc_Pearson7_Norm(n);
+      if (tof && refined && (npr == 7 || npr == 9 || npr == 10)) hwg = std::sqrt(std::abs(5.5451775f * halfg));
+      const float tan_th = std::tan(0.5f * two_theta / kRad), tan_2th = std::tan(two_theta / kRad);
+      const bool asym = !tof && pat.Uni == 0 && two_theta <= inst.AsyLim;
+      auto& w = ps.Profile_Work;
+      w.Current_Phase = p;
+      w.Asym_Flag = asym;
+      w.Peak_Pos = P;
+      w.Fwhm = H;
+      w.Fwhm_Right = halfl;
+      if (npr == 7 || npr == 12) {
+        w.Asym_SL = (ra.SL_I.Allocated() ? ra.SL_I(W, n) : 0.0f) + Val(cw, Cw_Slot::SL);
+        w.Asym_DL = (ra.DL_I.Allocated() ? ra.DL_I(W, n) : 0.0f) + Val(cw, Cw_Slot::DL);
+      }
+      if (npr == 4 && !tof) {
+        w.Triple_X = Val(cw, Cw_Slot::X);
+        w.Triple_Y = Val(cw, Cw_Slot::Y) + Val(cw, Cw_Slot::DL) * tan_th;
+        w.Triple_Sep = Val(cw, Cw_Slot::SL) * kRad * tan_th;
+      }
+      if (tof) {
+        w.Tof_Alpha = alpha;
+        w.Tof_Beta = beta;
+        w.Tof_Hg = halfg;
+        w.Tof_Eta = ra.GAM.Allocated() ? ra.GAM(W, n) : 0.0f;
+        w.Tof_D = d;
+      }
+      Reflection_Intensity ri;
+      Partition_Result part;
+      const float L = ra.REFS(W, 3, n), K = ra.CORR(W, n), FF = ra.FF(W, n);
+      if (refined) {
+        std::vector<Partition_Point> pts;
+        for (int i = i1; i <= i2; ++i) {
+          if (pa.KR.Allocated() && (pa.KR(i, n) == 0 || pa.KR(i, n) == max_reflt)) continue;
+          const float x = pa.TXV(i, n);
+          const float dx = x - P;
+          const float width = npr == 11 && dx > 0.0f ? halfl : H;
+          if (!(width > 0.0f)) continue;
+          const float t = dx * dx / (width * width);
+          if (t > wdt * wdt) continue;
+          w.Delta = dx;
+          w.X_Point = x;
+          float omega = Calc_Profile_Value(n, npr, t, P);
+          if (ps.Error) {
+            ps.Error = false;
+            omega = 0.0f;
+          }
+          if (asym && tan_th != 0.0f && tan_2th != 0.0f) {
+            float Fa, Fb;
+            Calc_Asymmetry_Functions(dx / H, Fa, Fb);
+            float A = 1.0f - (Val(cw, Cw_Slot::Asy1) * Fa + Val(cw, Cw_Slot::Asy2) * Fb) / tan_th -
+                      (Val(cw, Cw_Slot::Asy3) * Fa + Val(cw, Cw_Slot::Asy4) * Fb) / tan_2th;
+            if (A <= 0.0f) A = 1.0e-4f;
+            omega *= A;
+          }
+          const float step = i < npts ? pa.TXV(i + 1, n) - x : (npts > 1 ? x - pa.TXV(i - 1, n) : obs.STEP);
+          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), pa.BK(i, n), pa.VAR(i, n)});
+        }
+        part = Partition_Reflection(pts, obs.Y_Max);
+        ri = Intensity_From_Partition(part, S, L, FF, K);
+        sums.Add(ri);
+      } else {
+        ri.Icalc = ri.Iobs = S * L * FF * K;
+        ri.Fobs = FF;
+        ri.Sigma_F = 0.5f * std::sqrt(std::abs(FF));
+        ri.Sigma = 0.5f * std::sqrt(std::abs(ri.Icalc));
+        part.D = 1.0f;
+        part.C = 1.0f;
+        simulated_seen = true;
+      }
+      if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
+        ra.BSFA(W, n) = ri.Iobs / (L * S * K);
+      if (c == 2 && pat.Ioc < 2) continue;
+      ++rows;
+      if (pat.Ioc != 0) {
+        if ((rows - 1) % 60 == 0) Write_Table_Head(table);
+        Row r;
+        r.No = rows;
+        r.Code = mag ? ivk : c;
+        r.h = f.h;
+        r.k = f.k;
+        r.l = f.l;
+        r.Ivk = ivk;
+        r.Mult = ra.MLT(W, n);
+        r.Hw = npr == 11 ? (H + halfl) / 2.0f : H;
+        if (npr == 11) {
+          r.HwL = H;
+          r.HwR = halfl;
+          r.EtaR = Val(cw, Cw_Slot::Etar0);
+        } else {
+          r.HwG = hwg;
+          r.HwL = hwl;
+        }
+        r.Pos = pos0;
+        r.Icalc = ri.Icalc;
+        r.Iobs = ri.Iobs;
+        r.Sigma = ri.Sigma;
+        const int mrow = max_point - max_reflt + W;
+        r.Imag = mrow >= 1 && mrow <= max_point ? part.C * S * L * K * pa.BK(mrow, n) : 0.0f;
+        r.Eta = ps.Shape_Eta(p, n);
+        r.Hr = hr;
+        r.D = d;
+        r.Corr = K;
+        r.L = L;
+        r.FF = FF;
+        r.Alpha = alpha;
+        r.Beta = beta;
+        Write_Table_Row(table, tof, r);
+        if (std::abs(ph.Jbt) != 2 && ra.FOBS.Allocated()) ra.FOBS(W, n) = FF / part.D;
+      }
+    }
+    if (simulated_seen) {
+      sums.Iobs = 1.0;
+      sums.Fobs = 1.0;
+      sums.Diff_I = 0.0;
+      sums.Diff_F = 0.0;
+    }
+    if (std::abs(sums.Iobs) < 1.0e-6) {
+      Write_Screen_Values("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
+      sums.Iobs = 1.0;
+    }
+    const auto up = static_cast<std::size_t>(p - 1);
+    tab.Chi2_Int[un][up] = static_cast<float>(sums.Chi2);
+    tab.R_Bragg[un][up] = sums.R_Bragg();
+    tab.Sum_Obs[un][up] = static_cast<float>(sums.Iobs);
+    tab.R_F[un][up] = sums.R_F();
+    ph.Pp[un].R_Bragg = tab.R_Bragg[un][up];
+  }
+
+  // The summary of the pattern.
+  if (head.Cry != 0 || pat.Int) return;
+  const std::string dash = "     " + std::string(53, '-');
+  Both("(/,A)", fortio::Items(dash), true);
+  Both("(A,I3)", fortio::Items("     BRAGG R-Factors and weight fractions for Pattern #", n), true);
+  Both("(A)", fortio::Items(dash), true);
+  for (int p = 1; p <= nph; ++p) {
+    auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
+    const auto up = static_cast<std::size_t>(p - 1);
+    if (std::abs(ph.Irf[un]) == 4) continue;
+    if (!wf[up].Contributes_Anywhere) continue;
+    const std::string name = Rtrim(ph.Phase_Name);
+    const float A = st.R_Bragg[un][up], D = st.R_F[un][up];
+    if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+      Both("(/,\" => Phase:\",I3,5X,A,/,\" => Magnetic R-factor: \",G10.3)", fortio::Items(p, name, A), true);
+    } else {
+      const float V = ph.Cell.Direct_Volume, sv = std::sqrt(std::max(wf[up].Volume_Var, 0.0f));
+      Both("(/,\" => Phase:\",I3,5X,A,/,\" => Bragg R-factor: \",G10.3,\"   Vol:\",F9.3,\"(\",F6.3,\")  Fract(%): \","
+           "F7.2,\"(\",F5.2,\")\",/,\" => Rf-factor=\",G10.3,\"         ATZ:\",F16.3,\"   Brindley: \",F7.4)",
+           fortio::Items(p, name, A, V, sv, fraction[up], sigma[up], D, ph.ATZ, wf[up].Brindley), true);
+    }
+    if (head.Rpa > 0 && units::Inquire_Unit(Rpa_Unit_Out).opened)
+      units::Write(Rpa_Unit_Out, "(\"BRAG\",I1,2F9.3,4F12.3)", p, A, D, ph.Cell.Direct_Volume, fraction[up], ph.ATZ,
+                   wf[up].Brindley);
+  }
+}
+
+}  // namespace rivano

@@ -1,0 +1,217 @@
+#include "refine/output/reflection_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/units/tests/temp_dir.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/output/end_of_run.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/profile/cw_model_map.h"
+#include "refine/profile/peak_shapes.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+namespace {
+
+TEST(Weight_Fractions, SharesAndDeviations) {
+  std::vector<Weight_Fraction_Input> ph(4);
+  ph[0] = {true, true, 0, 1.0f, 2.0f, 0.04f, 100.0f, 0.0f, 50.0f};    // w = 10000, e = 0.01
+  ph[1] = {true, true, 0, 0.0f, 1.0f, 0.0f, 300.0f, 0.0f, 100.0f};    // Brindley 0 -> 1, w = 30000
+  ph[2] = {true, true, 1, 1.0f, 5.0f, 0.0f, 100.0f, 0.0f, 50.0f};     // purely magnetic
+  ph[3] = {false, true, 0, 1.0f, 5.0f, 0.0f, 100.0f, 0.0f, 50.0f};    // contributes nowhere
+  std::vector<float> f, s;
+  Weight_Fractions(ph, f, s);
+  EXPECT_FLOAT_EQ(f[0], 25.0f);
+  EXPECT_FLOAT_EQ(f[1], 75.0f);
+  EXPECT_EQ(f[2], 0.0f);
+  EXPECT_EQ(f[3], 0.0f);
+  EXPECT_EQ(ph[1].Brindley, 1.0f);
+  // T = 1e8 * 0.01 = 1e6, W = 4e4: s0 = 25 sqrt(0.01 + 1e6/1.6e9)
+  EXPECT_NEAR(s[0], 25.0f * std::sqrt(0.01f + 1.0e6f / 1.6e9f), 1e-4);
+  EXPECT_NEAR(s[1], 75.0f * std::sqrt(1.0e6f / 1.6e9f), 1e-4);
+}
+
+TEST(Partition, ObservedShareFollowsTheObservedProfile) {
+  // A profile of three points with background 10; observed net twice the calculated net.
+  std::vector<Partition_Point> pts = {{0.25f, 30.0f, 20.0f, 10.0f, 30.0f},
+                                      {0.5f, 50.0f, 30.0f, 10.0f, 50.0f},
+                                      {0.25f, 30.0f, 20.0f, 10.0f, 30.0f}};
+  auto p = Partition_Reflection(pts, 50.0f);
+  EXPECT_FLOAT_EQ(p.C, 1.0f);
+  EXPECT_FLOAT_EQ(p.r, 2.0f);
+  EXPECT_FLOAT_EQ(p.D, std::sqrt(0.5f));
+  auto ri = Intensity_From_Partition(p, 2.0f, 1.5f, 100.0f, 1.0f);
+  EXPECT_FLOAT_EQ(ri.Icalc, 300.0f);
+  EXPECT_FLOAT_EQ(ri.Iobs, 600.0f);
+  Phase_R_Sums sums;
+  sums.Add(ri);
+  EXPECT_FLOAT_EQ(sums.R_Bragg(), 50.0f);
+
+  // A calculated net below 1e-6 of the largest observation counts with ratio 1 and no
+  // variance; a window of no points keeps the guards (C and r at least 1e-8, D = 1).
+  pts = {{1.0f, 5.0f, 10.0f, 10.0f, 5.0f}};
+  p = Partition_Reflection(pts, 1.0e8f);
+  EXPECT_FLOAT_EQ(p.r, 1.0f);
+  EXPECT_EQ(p.v, 0.0f);
+  p = Partition_Reflection({}, 1.0f);
+  EXPECT_FLOAT_EQ(p.C, 1.0e-8f);
+  EXPECT_FLOAT_EQ(p.r, 1.0e-8f);
+  EXPECT_EQ(p.D, 1.0f);
+  ri = Intensity_From_Partition(p, 0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_TRUE(std::isfinite(ri.Fobs) && std::isfinite(ri.Sigma_F));
+}
+
+class Reflection_List_Test : public units_test::Temp_Dir_Test {
+ public:
+  Reflection_List_Test() : Temp_Dir_Test("rvs_reflection_lists_") {}
+  void SetUp() override {
+    Temp_Dir_Test::SetUp();
+    Set_Message_Sink(&sink_);
+    Deallocate_Dynamic_Arrays();
+    Dims().Dimension_Limits = Dimension_Limits_Type{};
+    Dims().Dimension_Limits.MaxPOINT = 200;
+    Dims().Dimension_Limits.MaxREFLX = 10;
+    Dims().Dimension_Limits.MaxPARAM = 10;
+    Dims().Dimension_Limits.MaxOVERL = 10;
+    Allocate_Dynamic_Arrays();
+    Pcr_Model_State().Head = Run_Header{};
+    Init_Phase_Pattern_Defaults();
+    Reset_Pattern_Readers();
+    Reset_Peak_Shapes();
+    Reflection_Count() = Reflection_Counts{};
+    End_Of_Run() = End_Of_Run_State{};
+    auto& h = pcr::H();
+    h.NPATT = 1;
+    h.Nph = 1;
+    pcr::Files(1).Flag = 1;
+    auto& pat = pcr::Pat(1);
+    pat.Npr = 0;
+    pat.Job = 0;
+    pat.Ioc = 1;
+    auto& ph = Pcr_Model_State().Phases[0];
+    ph.Phase_Name = "Test phase";
+    ph.Phase_Contribution[0] = 1;
+    ph.Pp[0].Npr = 0;
+    ph.Pp[0].Brind = 1.0f;
+    ph.ATZ = 100.0f;
+    ph.Cell.Direct_Volume = 125.0f;
+    Pcr_Model_State().Phase_Pattern_Parameters.V(1, Phase_Pattern_Slot(Cw_Slot::Scale), 1) = 2.0f;
+    auto& obs = Pattern_Readers()(1);
+    obs.NPTS = 101;
+    obs.THMIN = 20.0f;
+    obs.STEP = 0.01f;
+    obs.THMAX = 21.0f;
+    obs.Y_Max = 1000.0f;
+    auto& ra = Dims().Arrays.Reflection_Arrays;
+    Reflection_Code_Fields f;
+    f.h = 1;
+    f.k = 1;
+    f.l = 1;
+    f.phase = 1;
+    f.wavelength = 1;
+    EXPECT_TRUE(Encode_Reflection_Code(f, ra.IREFS(1, 1)));
+    Reflection_Count()(1, 1) = 1;
+    ra.REFS(1, 1, 1) = 0.1f;     // FWHM
+    ra.REFS(1, 2, 1) = 20.5f;    // position
+    ra.REFS(1, 3, 1) = 1.5f;     // Lorentz-polarisation
+    ra.REFS(1, 4, 1) = 2.5f;     // d
+    ra.FF(1, 1) = 100.0f;
+    ra.CORR(1, 1) = 1.0f;
+    ra.MLT(1, 1) = 8;
+  }
+  // YC = background + the calculated peak; Y = background + factor times the peak.
+  void Fill_Points(float factor) {
+    auto& pa = Dims().Arrays.Pattern_Arrays;
+    auto& ps = Peak_Shapes();
+    ps.Profile_Work.Current_Phase = 1;
+    ps.Profile_Work.Fwhm = 0.1f;
+    for (int i = 1; i <= 101; ++i) {
+      const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
+      const float dx = x - 20.5f;
+      ps.Profile_Work.Delta = dx;
+      const float om = Calc_Profile_Value(1, 0, dx * dx / 0.01f, 20.5f);
+      pa.TXV(i, 1) = x;
+      pa.BK(i, 1) = 10.0f;
+      pa.YC(i, 1) = 10.0f + 300.0f * om;
+      pa.Y(i, 1) = 10.0f + factor * 300.0f * om;
+      pa.VAR(i, 1) = pa.Y(i, 1);
+      pa.KR(i, 1) = 1 + 10 * 1;   // reflection 1 reaches the point
+    }
+  }
+  void TearDown() override {
+    Set_Message_Sink(nullptr);
+    Deallocate_Dynamic_Arrays();
+    Temp_Dir_Test::TearDown();
+  }
+  std::vector<std::string> Listing() {
+    units::Close(7);
+    units::Close(8);
+    std::vector<std::string> out;
+    std::ifstream f("t.out");
+    for (std::string l; std::getline(f, l);) out.push_back(l);
+    return out;
+  }
+  void Open_Listing() {
+    units::Open_Options o;
+    o.status = "replace";
+    o.action = "write";
+    ASSERT_EQ(units::Open(7, "t.out", o), 0);
+    ASSERT_EQ(units::Open(8, "t.sum", o), 0);
+  }
+  Capture_Sink sink_;
+};
+
+TEST_F(Reflection_List_Test, RietveldShareAndBraggRFactor) {
+  Fill_Points(1.5f);
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  const auto out = Listing();
+  // Iobs = 1.5 Icalc: R-Bragg = 100 * 0.5 Icalc / 1.5 Icalc.
+  EXPECT_NEAR(End_Of_Run().R_Bragg[0][0], 100.0f / 3.0f, 0.05f);
+  EXPECT_NEAR(End_Of_Run().R_F[0][0], 100.0f * (std::sqrt(1.5f) - 1.0f) / std::sqrt(1.5f), 0.05f);
+  EXPECT_FLOAT_EQ(f[0], 100.0f);
+  bool head = false, row = false, summary = false;
+  for (const auto& l : out) {
+    head = head || l.find("   No.  Code     H   K   L  Mult      Hw      ETA/M    2theta/TOF     Icalc") == 0;
+    row = row || l.rfind("      1   1      1   1   1     8  0.100000", 0) == 0;
+    summary = summary || l == "     BRAGG R-Factors and weight fractions for Pattern #  1";
+  }
+  EXPECT_TRUE(head);
+  EXPECT_TRUE(row);
+  EXPECT_TRUE(summary);
+  EXPECT_TRUE(sink_.lines.empty());
+}
+
+TEST_F(Reflection_List_Test, SkippedReflectionsAndSimulatedPattern) {
+  // Beyond the last x: no reflection counts, the phase gets the Sum(Iobs) message.
+  Fill_Points(1.5f);
+  Dims().Arrays.Reflection_Arrays.REFS(1, 2, 1) = 21.2f;
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  ASSERT_EQ(sink_.lines.size(), 1u);
+  EXPECT_NE(sink_.lines[0].find("Sum(Iobs)=0 for one of the phases: have you really reflections?"), std::string::npos);
+  EXPECT_EQ(End_Of_Run().R_Bragg[0][0], 0.0f);
+
+  // A simulated pattern lists Iobs = Icalc and R-Bragg 0.
+  sink_.lines.clear();
+  Dims().Arrays.Reflection_Arrays.REFS(1, 2, 1) = 20.5f;
+  pcr::Pat(1).Job = 2;
+  Open_Listing();
+  Write_Final_Reflection_Lists(1, f, s);
+  EXPECT_EQ(End_Of_Run().R_Bragg[0][0], 0.0f);
+  EXPECT_TRUE(sink_.lines.empty());
+}
+
+}  // namespace
+}  // namespace rivano

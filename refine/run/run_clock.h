@@ -1,0 +1,30 @@
+// Date and time texts of the listings, the elapsed time of a run, and the seed of the
+// random numbers.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+namespace rivano {
+
+// Year, month, day, offset from universal time in minutes, hour, minute, second and
+// millisecond of the last date query.
+extern std::array<int, 8> Date_Time_Values;
+// "    Date: dd/mm/yyyy  Time: hh:mm:ss.sss", blank-padded to 70 characters.
+extern std::string Date_Time_Text;
+
+// date: CCYYMMDD and two blanks; time: hhmmss.sss. Refreshes Date_Time_Values and
+// Date_Time_Text.
+void Get_Date_Time_Text(std::string& date, std::string& time);
+
+// mode 1 marks the start of the run; mode 2 reports the time since the mark (seconds and
+// minutes) to the screen, the listing (unit 7) and the summary (unit 8); other modes do
+// nothing.
+void Report_Cpu_Time(int mode);
+
+// seed[0] = 0 seeds the random numbers from the clock; otherwise seed[0] and seed[1] are
+// the seed, and the same two integers give the same numbers afterwards.
+void Init_Random_Seed(std::span<const int> seed);
+
+}  // namespace rivano

@@ -1,0 +1,18 @@
+// The least-squares cycles of a run on the state the set-up prepared: the patterns' cycle
+// records are built from the model, the cycles run, and the chi-squares are kept for the
+// end of the run. Abnormal_End becomes 1 when the cycles end abnormally (singular matrix,
+// unrecoverable divergence).
+#pragma once
+
+namespace rivano {
+
+struct Cycle_Summary {
+  float Chi2_Initial = 0.0f, Chi2_Final = 0.0f;
+  int Cycles_Done = 0;
+};
+// The last run's; the run driver clears it before the cycles.
+Cycle_Summary& Last_Cycle_Summary();
+
+void Run_Refinement_Cycles(int& Abnormal_End, int npar);
+
+}  // namespace rivano

@@ -1,0 +1,159 @@
+#include "refine/run/run_driver.h"
+
+#include <cstdlib>
+
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/output/end_of_run.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/run_clock.h"
+#include "refine/run/run_cycles.h"
+#include "refine/run/run_files.h"
+#include "refine/run/run_setup.h"
+#include "refine/run/search_methods.h"
+#include "refine/run/stop_request.h"
+
+namespace rivano {
+namespace {
+
+constexpr int kListing = 7, kSummary = 8;
+
+void Stop_On_Open_Error() {
+  if (Run_Files().Open_Error) Show_Stop_Warning_Box(Run_Files().Open_Error_Message, true);
+}
+
+void Stop_On_Control_Error(std::string_view heading) {
+  Write_Screen_Line(heading);
+  const gemlat::Error_Lines_Type& e = gemlat::FindFMT_Messages;
+  for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) Write_Screen_Line(e.Lines[static_cast<std::size_t>(i)]);
+  Show_Stop_Warning_Box(" Program interrupted", true);
+}
+
+void Both(std::string_view line) {
+  units::Write_Record(kListing, line);
+  units::Write_Record(kSummary, line);
+}
+
+void Write_Banner(int unit) {
+  const std::string stars = std::string(8, ' ') + std::string(58, '*');
+  const std::string title = "PROGRAM Rivano (Version 6.00)";
+  const std::size_t inner = 54, left = (inner - title.size()) / 2;
+  units::Write_Record(unit, "");
+  units::Write_Record(unit, "");
+  units::Write_Record(unit, stars);
+  units::Write_Record(unit, std::string(8, ' ') + "**" + std::string(left, ' ') + title +
+                                std::string(inner - left - title.size(), ' ') + "**");
+  units::Write_Record(unit, stars);
+  units::Write_Record(unit, "                       M U L T I -- P A T T E R N");
+  units::Write_Record(unit, "            Rietveld, Profile Matching & Integrated Intensity");
+  units::Write_Record(unit, "                 Refinement of X-ray and/or Neutron Data");
+  units::Write_Record(unit, "");
+  units::Write_Record(unit, "");
+}
+
+// " => START Date:" or " => END   Date:" with dd/mm/yyyy, "  Time => " and hh:mm:ss.sss.
+void Write_Date_Line(std::string_view head) {
+  std::string date, time;
+  Get_Date_Time_Text(date, time);
+  const std::string line = std::string(head) + date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4) +
+                           "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
+  Write_Screen_Line(" ");
+  Write_Screen_Line(ftext::Fixed(line, 80));
+}
+
+}  // namespace
+
+Run_Warnings& Run_Warning_State() {
+  static Run_Warnings w;
+  return w;
+}
+
+void Note_Extinction_Warning(std::string_view text) {
+  Run_Warnings& w = Run_Warning_State();
+  w.Extinction_Warning = true;
+  w.Extinction_Warning_Text = std::string(text.substr(0, 120));
+}
+
+Between_Cycles_Hooks& Between_Cycles() {
+  static Between_Cycles_Hooks h{nullptr, [](int& cycle) { Check_Stop_Request(cycle); }};
+  return h;
+}
+
+void Run_Between_Cycles(int& cycle) {
+  const Between_Cycles_Hooks& h = Between_Cycles();
+  if (h.Update_Live_Plot) h.Update_Live_Plot(cycle);
+  if (Pcr_Model_State().Head.Pat[0].Ls2 == -4 && h.Check_Stop_Request) h.Check_Stop_Request(cycle);
+}
+
+void Run_Refinement(std::optional<int> live_plot) {
+  // What an earlier run of this process left must not shape this one: its per-pattern
+  // names, its open error, its warnings and its stop or finish request.
+  Run_Files().Per_Pattern_Names = false;
+  Clear_Open_Error();
+  Run_Warning_State() = Run_Warnings{};
+  Begin_Stop_Requests();
+
+  Report_Cpu_Time(1);
+  Open_Run_File(1, 0, 0);
+  Stop_On_Open_Error();
+  Open_Run_File(2, 0, 0);
+  Stop_On_Open_Error();
+
+  Write_Banner(kListing);
+  Write_Banner(kSummary);
+  {
+    std::string date, time;
+    Get_Date_Time_Text(date, time);
+    Both(ftext::Trim(Date_Time_Text));
+    Both("");
+  }
+  Write_Date_Line(" => START Date:");
+  Both(" => PCR file code: " + Run_File_Code());
+  Write_Screen_Line(" => Reading control file *.PCR ...");
+
+  Read_Control_File(live_plot);
+  Stop_On_Open_Error();
+  if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file:");
+  const Run_Header& h = Pcr_Model_State().Head;
+  if (h.NPATT >= 2) Open_Run_File(1000, 0, 0);
+
+  Setup_Run_Conditions();
+  Stop_On_Open_Error();
+  if (gemlat::FindFMT_Error_Code > 0) Stop_On_Control_Error(" Error during treating the content of the PCR file:");
+
+  int Abnormal_End = 0;
+  Last_Cycle_Summary() = Cycle_Summary{};
+  switch (std::abs(h.Cry)) {
+    case 3: Run_Simulated_Annealing(1, h.Nre); break;
+    case 2: Run_Montecarlo_Search(1); break;
+    default: Run_Refinement_Cycles(Abnormal_End, h.Refined_Parameter_Count); break;
+  }
+  if (Abnormal_End == 0) {
+    End_Of_Run_State& e = End_Of_Run();
+    e.Chi2_Initial = Last_Cycle_Summary().Chi2_Initial;
+    e.Chi2_Final = Last_Cycle_Summary().Chi2_Final;
+    e.Sequential_Mode = Pcr_Context().Sequential;
+    e.Refined_Parameters = h.Refined_Parameter_Count;
+    int phase_slots = 16;
+    Finish_Refinement_Run(phase_slots);
+  }
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+
+  Report_Cpu_Time(2);
+  {
+    std::string date, time;
+    Get_Date_Time_Text(date, time);
+    Both("");
+    Both(" => Run finished at: " + std::string(ftext::Trim(Date_Time_Text)));
+  }
+  Write_Date_Line(" => END   Date:");
+  units::Close(kListing);
+  units::Close(kSummary);
+  End_Stop_Requests();
+}
+
+}  // namespace rivano

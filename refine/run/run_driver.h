@@ -1,0 +1,41 @@
+// Run_Refinement: one refinement of one control file, from the start line to the end line.
+//
+// Before the call the control file's code (Pcr_Context().Code) and, when known, pattern 1's
+// data file are set. The run opens <code>.pcr on unit 1, the listing <code>.out on unit 7
+// and the summary <code>.sum on unit 8, writes the banner and the start date, reads the
+// control file, sets the run up, runs the method the control file chooses (|Cry| 3
+// simulated annealing, 2 Monte Carlo search, anything else the least-squares cycles),
+// writes the end-of-run output unless the cycles ended abnormally, reports the time taken
+// and the end date, and closes units 7 and 8. Fatal conditions end the program through the
+// stop box; the call never returns an error.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rivano {
+
+void Run_Refinement(std::optional<int> live_plot = std::nullopt);
+
+// The last extinction warning of the run, repeated at its end.
+struct Run_Warnings {
+  bool Extinction_Warning = false;
+  std::string Extinction_Warning_Text;   // at most 120 characters
+};
+Run_Warnings& Run_Warning_State();
+void Note_Extinction_Warning(std::string_view text);
+
+// What the front end does between two cycles: the windowed program draws the live plot and
+// reads the stop and finish requests; the console program does neither.
+struct Between_Cycles_Hooks {
+  std::function<void(int cycle)> Update_Live_Plot;
+  std::function<void(int& cycle)> Check_Stop_Request;
+};
+Between_Cycles_Hooks& Between_Cycles();
+// Called by the cycles after each cycle: the live plot, then, when the plot option Ls2 of
+// pattern 1 is -4, the stop and finish requests (a finish request sets cycle to NCY + 1).
+void Run_Between_Cycles(int& cycle);
+
+}  // namespace rivano
