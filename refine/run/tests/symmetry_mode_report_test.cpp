@@ -53,7 +53,7 @@ TEST_F(Symmetry_Mode_Report_Test, StructuralModesAndCaseSensitiveLabels) {
   EXPECT_TRUE(Has(out, "   A3                  0.300000    0.0000"));
   EXPECT_FALSE(Has(out, "Magnetic"));
   ASSERT_EQ(screen.lines.size(), 1u);
-  EXPECT_NE(screen.lines[0].find("  W A R N I N G! The atom label ti1    is not in the asymmetric unit! "),
+  EXPECT_NE(screen.lines[0].find("W A R N I N G! The atom label ti1    is not in the asymmetric unit!"),
             std::string::npos);
 }
 
