@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/output/control_file_save.h"
 #include "refine/output/profile_file.h"
+#include "refine/output/reflection_files.h"
 #include "refine/output/reflection_lists.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int Point_File_Unit = 12;
 constexpr int Rpa_File_Unit = 2;
 constexpr int Mic_Unit = 29;
+constexpr int Save_Unit = 11;
 
 std::string Rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -193,9 +195,22 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     const float z = pcr::PG().V(1, n);
+    // 10.5 to 10.7: the Fourier, reflection and save files of the pattern.
+    if (pat.Fou != 0) Open_Output(Fourier_Unit, Run_File_Name(n, std::abs(pat.Fou) == 6 ? ".msf" : ".fou"));
+    if (pat.Hkl != 0 && pat.Hkl != 10) Open_Output(Reflection_File_Unit, Run_File_Name(n, ".hkl"));
+    if (head.Rpa == 2 && Open_Output(Save_Unit, Run_File_Name(n, ".sav"))) {
+      std::string title = head.Title;
+      if (title.rfind("COMM", 0) == 0) title = title.substr(4, 146);
+      units::Write(Save_Unit, "(A)", title);
+      units::Write(Save_Unit, "(2I8,F8.2)", nph, Pattern_Readers()(n).Numor, Pattern_Readers()(n).TSAMP);
+    }
     // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
     std::vector<float> f, s;
     Write_Final_Reflection_Lists(n, f, s);
+    if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
+      units::Write(Save_Unit, "(I4)", -100);
+      units::Close(Save_Unit);
+    }
     for (std::size_t k = 0; k < wfrac.size(); ++k) {
       wfrac[k] = k < f.size() ? f[k] : 0.0f;
       wfrac_sigma[k] = k < s.size() ? s[k] : 0.0f;
@@ -215,6 +230,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
     }
   }
   (void)nref_all;
+  // 11. Units 9 and 10 stay open across the patterns.
+  units::Close(Fourier_Unit);
+  units::Close(Reflection_File_Unit);
 
   // 13. The refined parameters in the listing.
   Write_Refined_Parameter_List(st.Refined_Parameters, head.Cry);

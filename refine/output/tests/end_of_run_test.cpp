@@ -83,6 +83,7 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
     f.k = 1;
     f.l = 0;
     f.phase = 1;
+    f.wavelength = 1;
     ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(1, 1)));
     ra.REFS(1, 2, 1) = 10.05f;
     ra.REFS(1, 4, 1) = 3.0f;
@@ -106,6 +107,8 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
 };
 
 TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
+  pcr::Pat(1).Fou = 2;
+  pcr::Pat(1).Hkl = 2;
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
@@ -152,6 +155,18 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
   for (std::size_t i = 0; i < at; ++i)
     summary = summary || out[i] == "     BRAGG R-Factors and weight fractions for Pattern #  1";
   EXPECT_TRUE(summary);
+
+  // The Fourier and reflection files, closed at the end.
+  const auto fou = Lines_Of("run.fou");
+  ASSERT_EQ(fou.size(), 2u);
+  EXPECT_EQ(fou[0], " Phase no.:   1                               ");
+  EXPECT_EQ(fou[1].substr(0, 12), "   1   1   0");
+  const auto hkl = Lines_Of("run.hkl");
+  ASSERT_EQ(hkl.size(), 4u);
+  EXPECT_EQ(hkl[2], "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+  EXPECT_EQ(hkl[3].substr(0, 12), "   1   1   0");
+  EXPECT_FALSE(units::Inquire_Unit(9).opened);
+  EXPECT_FALSE(units::Inquire_Unit(10).opened);
 
   // A new sequential summary, and Rpa -2 for the next run.
   EXPECT_EQ(pcr::H().Rpa, -2);
