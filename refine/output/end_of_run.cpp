@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
+#include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/control_file_save.h"
 #include "refine/output/profile_file.h"
+#include "refine/output/reflection_files.h"
 #include "refine/output/reflection_lists.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -24,6 +29,8 @@ namespace {
 constexpr int Point_File_Unit = 12;
 constexpr int Rpa_File_Unit = 2;
 constexpr int Mic_Unit = 29;
+constexpr int Save_Unit = 11;
+constexpr int Simulated_Unit = 14;
 
 std::string Rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -115,6 +122,31 @@ void Write_Pattern_Profile(int n, int nref, float z) {
   units::Close(Profile_Unit);
 }
 
+// The calculated pattern with counting noise: every point's Y becomes a Poisson count of
+// mean Y, drawn from a generator seeded by the clock, and goes to the .sim file.
+void Write_Simulated_Pattern(int n) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  const auto& obs = Pattern_Readers()(n);
+  const int npts = Points(n);
+  const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+  const int seed[4] = {static_cast<int>(now & 0x7fffffff), static_cast<int>((now >> 31) & 0x7fffffff), 0, 0};
+  gemlat::Random_Set_Seed(seed);
+  for (int i = 1; i <= npts; ++i) {
+    int k = 0;
+    const float mean = pa.Y(i, n);
+    if (mean > 0.0f && std::isfinite(mean)) gemlat::Random_Poisson(mean, k);
+    pa.Y(i, n) = static_cast<float>(k);
+  }
+  if (!Open_Output(Simulated_Unit, Run_File_Name(n, ".sim"))) return;
+  std::string title = Rtrim(pcr::H().Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  units::Write(Simulated_Unit, "(3F16.6,2X,A)", obs.THMIN, obs.STEP, obs.THMAX, title);
+  fortio::Items counts;
+  for (int i = 1; i <= npts; ++i) counts.Add(static_cast<int>(pa.Y(i, n)));
+  units::Write_Items(Simulated_Unit, "(8I10)", counts.view());
+  units::Close(Simulated_Unit);
+}
+
 }  // namespace
 
 End_Of_Run_State& End_Of_Run() {
@@ -193,13 +225,28 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     const float z = pcr::PG().V(1, n);
+    // 10.5 to 10.7: the Fourier, reflection and save files of the pattern.
+    if (pat.Fou != 0) Open_Output(Fourier_Unit, Run_File_Name(n, std::abs(pat.Fou) == 6 ? ".msf" : ".fou"));
+    if (pat.Hkl != 0 && pat.Hkl != 10) Open_Output(Reflection_File_Unit, Run_File_Name(n, ".hkl"));
+    if (head.Rpa == 2 && Open_Output(Save_Unit, Run_File_Name(n, ".sav"))) {
+      std::string title = head.Title;
+      if (title.rfind("COMM", 0) == 0) title = title.substr(4, 146);
+      units::Write(Save_Unit, "(A)", title);
+      units::Write(Save_Unit, "(2I8,F8.2)", nph, Pattern_Readers()(n).Numor, Pattern_Readers()(n).TSAMP);
+    }
     // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
     std::vector<float> f, s;
     Write_Final_Reflection_Lists(n, f, s);
+    if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
+      units::Write(Save_Unit, "(I4)", -100);
+      units::Close(Save_Unit);
+    }
     for (std::size_t k = 0; k < wfrac.size(); ++k) {
       wfrac[k] = k < f.size() ? f[k] : 0.0f;
       wfrac_sigma[k] = k < s.size() ? s[k] : 0.0f;
     }
+    // 10.12: the calculated pattern with counting noise.
+    if (std::abs(pat.Job) > 1 && head.Dum != 0) Write_Simulated_Pattern(n);
     if (head.Cry != 0) break;
     if (pat.Prf != 0 && !pat.Int) {
       int nref = 0;
@@ -215,6 +262,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
     }
   }
   (void)nref_all;
+  // 11. Units 9 and 10 stay open across the patterns.
+  units::Close(Fourier_Unit);
+  units::Close(Reflection_File_Unit);
 
   // 13. The refined parameters in the listing.
   Write_Refined_Parameter_List(st.Refined_Parameters, head.Cry);
@@ -250,6 +300,8 @@ void Finish_Refinement_Run(int& nphase_slots) {
     units::Write_Record(Rpa_File_Unit, std::string(80, '-'));
   units::Close(Rpa_File_Unit);
   units::Close(Mic_Unit);
+  // 20. The table of array dimensions closes the listing.
+  if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);
   units::Flush(8);
 }

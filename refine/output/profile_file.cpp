@@ -10,6 +10,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/profile/cw_model_map.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 
@@ -279,6 +280,12 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
     const auto& ph = model.Phases[static_cast<std::size_t>(k - 1)];
     Profile_Phase q;
     q.Reflections = Reflection_Count()(k, n);
+    if (ph.Pp[static_cast<std::size_t>(n - 1)].Ph_Shift != 0) {
+      const Cw_Phase cw = Cw_Phase_From_Model(k, n);
+      q.Zero_ph = cw[Cw_Slot::Zero_ph].value;
+      q.SyCos_ph = cw[Cw_Slot::SyCos_ph].value;
+      q.SySin_ph = cw[Cw_Slot::SySin_ph].value;
+    }
     const int nvk = std::clamp(std::abs(ph.Nvk), 0, static_cast<int>(ph.Propagation_Vectors.size()));
     q.Kvec.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
     p.Phases.push_back(std::move(q));

@@ -8,6 +8,7 @@
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run.h"
+#include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/cw_model_map.h"
@@ -348,6 +349,24 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       Write_Screen_Line(" R-factors of integrated intensities not written");
       continue;
     }
+    Reflection_File_Phase rf;
+    rf.Number = p;
+    rf.Name = ph.Phase_Name;
+    rf.Space_Group = ph.Space_Group_Symbol;
+    rf.Cell = {ph.Cell.Lengths[0], ph.Cell.Lengths[1], ph.Cell.Lengths[2],
+               ph.Cell.Angles[0], ph.Cell.Angles[1], ph.Cell.Angles[2]};
+    rf.Reflections = Reflection_Count()(p, n);
+    rf.Numor = obs.Numor;
+    rf.Tsamp = obs.TSAMP;
+    rf.Lambda1 = inst.Lambda[0];
+    rf.ATZ = ph.ATZ;
+    rf.Jbt = ph.Jbt;
+    {
+      const int nvk = std::clamp(std::abs(ph.Nvk), 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      rf.Kvec.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+    }
+    Write_Lines(Fourier_Unit, Fourier_Phase_Lines(pat.Fou, rf));
+    Write_Lines(Reflection_File_Unit, Reflection_File_Head(pat.Hkl, refined, rf));
     const int npr = cw.Npr != 0 ? cw.Npr : pat.Npr;
     const bool kvec = ph.Nvk != 0;
     const bool mag = std::abs(ph.Jbt) == 10 || ph.Jbt == -6;
@@ -490,14 +509,44 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       } else {
         ri.Icalc = ri.Iobs = S * L * FF * K;
         ri.Fobs = FF;
+        if (L * S != 0.0f) ri.Fcalc = std::sqrt(std::abs(ri.Icalc / (L * S)));
         ri.Sigma_F = 0.5f * std::sqrt(std::abs(FF));
-        ri.Sigma = 0.5f * std::sqrt(std::abs(ri.Icalc));
+        part.s = 0.5f * std::sqrt(std::abs(ri.Icalc));
         part.D = 1.0f;
         part.C = 1.0f;
         simulated_seen = true;
       }
       if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
         ra.BSFA(W, n) = ri.Iobs / (L * S * K);
+      if (pat.Fou != 0 || pat.Hkl != 0) {
+        Reflection_File_Row fr;
+        fr.h = f.h;
+        fr.k = f.k;
+        fr.l = f.l;
+        fr.c = c;
+        fr.Ivk = ivk;
+        fr.Mult = ra.MLT(W, n);
+        fr.Icod = ra.ICOD.Allocated() ? ra.ICOD(W, n) : 0;
+        fr.Hr = hr;
+        fr.Two_Theta = pos0;
+        fr.Hw = H;
+        fr.d = d;
+        fr.FF = FF;
+        fr.Asfa = ra.ASFA.Allocated() ? ra.ASFA(W, n) : 0.0f;
+        fr.Bsfa = ra.BSFA.Allocated() ? ra.BSFA(W, n) : 0.0f;
+        fr.Phi = ra.FHASEN.Allocated() ? ra.FHASEN(W, n) : 0.0f;
+        fr.Icalc = ri.Icalc;
+        fr.Iobs = ri.Iobs;
+        fr.Sigma = ri.Sigma;
+        fr.Fcalc = ri.Fcalc;
+        fr.Fobs = ri.Fobs;
+        fr.Sigma_F = ri.Sigma_F;
+        fr.D = part.D;
+        fr.s = part.s;
+        fr.LSK = L * S * K;
+        Write_Lines(Fourier_Unit, Fourier_Row_Lines(pat.Fou, rf, fr));
+        Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, fr));
+      }
       if (c == 2 && pat.Ioc < 2) continue;
       ++rows;
       if (pat.Ioc != 0) {
@@ -537,6 +586,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         if (std::abs(ph.Jbt) != 2 && ra.FOBS.Allocated()) ra.FOBS(W, n) = FF / part.D;
       }
     }
+    if (pat.Hkl == 1) Write_Lines(Reflection_File_Unit, {std::string(8, ' ')});
     if (simulated_seen) {
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;

@@ -1,11 +1,209 @@
-// Stage of the run set-up: filled by the run set-up.
 #include "refine/run/pattern_conditions.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/observed_data.h"
+#include "refine/run/pattern_run_flags.h"
+#include "refine/run/pattern_texts.h"
 
 namespace rivano {
 
-void Write_Data_File_Lines() {}
+namespace {
 
-void Write_Pattern_Conditions() {}
+constexpr int kOut = 7;
+constexpr int kSum = 8;
+constexpr int kCorUnit = 25;
+
+void Out(const std::string& line) { units::Write_Record(kOut, line); }
+void Both(const std::string& line) {
+  units::Write_Record(kOut, line);
+  units::Write_Record(kSum, line);
+}
+
+template <class... A>
+std::string F(std::string_view fmt, const A&... a) {
+  return fortio::Format(fmt, a...);
+}
+
+std::string Trimmed(std::string_view s) {
+  const std::string_view t = ftext::Trim(s);
+  std::size_t b = 0;
+  while (b < t.size() && t[b] == ' ') ++b;
+  return std::string(t.substr(b));
+}
+
+// The title as the report prints it: a title that starts with COMM loses that word.
+std::string Title_Text() {
+  const std::string& t = pcr::H().Title;
+  if (t.rfind("COMM", 0) == 0) return std::string(ftext::Trim(t.size() > 4 ? std::string_view(t).substr(4, 146) : ""));
+  return std::string(ftext::Trim(t));
+}
+
+[[noreturn]] void Stop(const std::string& text) {
+  Show_Stop_Warning_Box(text, true);
+  std::abort();   // not reached: the stop box ends the program
+}
+
+// The pattern's intensity-corrections file: Cor 1 holds pairs (column A, column B), one
+// per line; Cor 2 holds the file form, the correction-function code and the count, then
+// the coefficients (form 1) or coefficient and deviation pairs (form 2).
+void Read_Correction_File(int n) {
+  const Pattern_Files& files = pcr::Files(n);
+  const std::string name = Trimmed(files.Data_Name) + ".cor";
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  if (units::Open(kCorUnit, name, o) != 0) Stop(" Error opening the intensity-corrections file: " + name);
+  Intensity_Correction_Table& t = Intensity_Corrections(n);
+  t = Intensity_Correction_Table{};
+  std::string line;
+  units::Read_Record(kCorUnit, line);   // header
+  const int cor = pcr::Pat(n).Cor;
+  if (cor == 1) {
+    while (t.Count < Max_Correction_Points) {
+      if (units::Read_Record(kCorUnit, line) != 0) break;
+      float a = 0, b = 0;
+      if (!fortio::Read_List(line, a, b).ok()) break;
+      t.A[static_cast<std::size_t>(t.Count)] = a;
+      t.B[static_cast<std::size_t>(t.Count)] = b;
+      ++t.Count;
+    }
+  } else if (cor == 2) {
+    int form = 0, code = 0, count = 0;
+    if (!units::Read_List(kCorUnit, form, code, count).ok()) {
+      units::Close(kCorUnit);
+      Stop(" Error reading the form, code and number of corrections in file: " + name);
+    }
+    // The table holds 150 coefficients; a count outside it would overrun the table.
+    if (count < 0 || count > Max_Correction_Points) {
+      units::Close(kCorUnit);
+      Stop(F("(A,I0,A,A)", " Number of intensity corrections out of range (0 to 150): ", count, " in file: ", name));
+    }
+    t.Form = form;
+    t.Code = code;
+    t.Count = count;
+    fortio::Status st;
+    if (form == 1 && count > 0) {
+      std::vector<float> b(static_cast<std::size_t>(count));
+      fortio::Targets tg;
+      tg.Add(b);
+      st = units::Read_List_Items(kCorUnit, tg.view());
+      for (int k = 0; k < count; ++k) t.B[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
+    } else if (form == 2 && count > 0) {
+      std::vector<float> v(static_cast<std::size_t>(2 * count));
+      fortio::Targets tg;
+      tg.Add(v);
+      st = units::Read_List_Items(kCorUnit, tg.view());
+      for (int k = 0; k < count; ++k) {
+        t.B[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k)];
+        t.A[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k + 1)];
+      }
+    }
+    if (!st.ok()) {
+      units::Close(kCorUnit);
+      Stop(F("(A,I0,A,A)", " Error reading the ", count, " intensity corrections in file: ", name));
+    }
+  }
+  units::Close(kCorUnit);
+}
+
+bool Special_Background(const Pattern_Header& p) {
+  return (p.Nba == 1 && p.Background_Sign > 0) || ((p.Nba == 2 || p.Nba == 3) && p.Background_Sign < 0);
+}
+
+void Write_Weighting(int n) {
+  const Pattern_Header& p = pcr::Pat(n);
+  const bool integrated = pcr::H().Cry != 0 || p.Int;
+  const auto& w = pcr::Files(n).Wght.coeff;   // a, b, c, d, e, f
+  switch (p.Iwg) {
+    case 1:
+      Out(integrated ? " => Same weights for all reflections will be applied, using average variance"
+                     : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
+      break;
+    case 2:
+      Out(integrated ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
+                     : " => Unit weights will be applied");
+      break;
+    case 3:
+      if (integrated) {
+        Out(" => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]");
+        Out("    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
+        Out("    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
+        Out("    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
+        Out("    User=gigen weighting coefficients:   a        b        c        d        e        f");
+        Out(F("(A,6F9.4)", "    WGHT                            ", w[0], w[1], w[2], w[3], w[4], w[5]));
+      } else {
+        Out(" => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
+        Out("    with P = f*max(0,yobs)+(1-f)*ycal");
+        Out("    User=gigen weighting coefficients:   a        b        d        f");
+        Out(F("(A,4F9.4)", "    WGHT                            ", w[0], w[1], w[3], w[5]));
+      }
+      break;
+    case 0:
+      Write_Weights_Text(n);
+      break;
+    default:
+      Out(" => Conventional weights: w=1.0/Variance(yobs)");
+  }
+}
+
+}  // namespace
+
+void Write_Data_File_Lines() {
+  const Run_Header& h = pcr::H();
+  for (int n = 1; n <= h.NPATT; ++n) {
+    const Pattern_Files& f = pcr::Files(n);
+    std::string code = Trimmed(f.Data_Name);
+    if (code.empty()) code = " ";
+    const std::string ext = Trimmed(f.Data_Ext);
+    std::string text = " => DAT file code: " + code + ext;
+    text += F("(A,F10.5)", " -> Relative contribution:", f.W_PAT);
+    if (text.size() > 132) text.resize(132);
+    Both(text);
+  }
+  units::Write_Record(kSum, " => Title:" + Title_Text());
+}
+
+void Write_Pattern_Conditions() {
+  Run_Header& h = pcr::H();
+  for (int n = 1; n <= h.NPATT; ++n) {
+    Pattern_Header& p = pcr::Pat(n);
+    Pattern_Run_Flags& flags = Run_Flags(n);
+    if (p.Cor != 0) Read_Correction_File(n);
+    flags.Special_Background = Special_Background(p);
+    Both("");
+    Both(F("(A,I3)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", n));
+    Both("");
+    if (p.Job == 0) {
+      flags.X_Ray_Pattern = true;
+      Both(h.Cry != 0 || p.Int
+               ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
+               : " => Global Refinement of X-ray powder diffraction data");
+      if (p.Uni == 2) Both(" => Energy Dispersive X-ray data");
+    }
+    if (p.Cor != 0) Both(" => Intensities corrections in file *.cor");
+    if (h.Cry != 0) continue;
+    bool xray = flags.X_Ray_Pattern;
+    Write_Radiation_Texts(n, xray);
+    flags.X_Ray_Pattern = xray;
+    Out(" => Title:" + Title_Text());
+    Out(F("(A,I3,A,I3,A,I3)", " => Number of phases: ", h.Nph, " => Number of excluded regions: ", p.Nex,
+          " => Number of scattering factors supplied: ", std::abs(p.Nsc)));
+    Write_Preferred_Orientation_Text(n);
+    Write_Weighting(n);
+    if (p.Int) continue;
+    Out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
+    Write_Background_Text(n);
+    Both(F("(A,I3,A)", " => The ", p.Npr, "th default profile function was selected"));
+    if (p.Npr >= 4 && p.Npr <= 13) Write_Profile_Function_Text(n);
+  }
+}
 
 }  // namespace rivano

@@ -95,7 +95,10 @@ void Run_Refinement(std::optional<int> live_plot) {
   Run_Files().Per_Pattern_Names = false;
   Clear_Open_Error();
   Run_Warning_State() = Run_Warnings{};
-  Begin_Stop_Requests();
+  // A front end that never reads requests (the console program) leaves the file alone: it
+  // may belong to a run of the windowed program in the same folder.
+  const bool reads_requests = static_cast<bool>(Between_Cycles().Check_Stop_Request);
+  if (reads_requests) Begin_Stop_Requests();
 
   Report_Cpu_Time(1);
   Open_Run_File(1, 0, 0);
@@ -153,7 +156,7 @@ void Run_Refinement(std::optional<int> live_plot) {
   Write_Date_Line(" => END   Date:");
   units::Close(kListing);
   units::Close(kSummary);
-  End_Stop_Requests();
+  if (reads_requests) End_Stop_Requests();
 }
 
 }  // namespace rivano

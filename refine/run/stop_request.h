@@ -3,9 +3,9 @@
 // Between cycles the user can ask a running refinement to stop at once or to finish after
 // the current cycle by putting a one-line file rivano.tmp in the suite's folder (the folder
 // named by RIVANO, else the current folder): "RIVANO STOP REQUIRED" or "RIVANO FINISH
-// REQUIRED". A request belongs to the run it was made for: the run driver removes the file
-// at the start and at the end of every run, and a file older than the start of the run is
-// never taken as a request.
+// REQUIRED". A request belongs to the run it was made for: the run driver of a front end that
+// reads requests removes the file at the start and at the end of every run, and a file
+// older than the start of the run is never taken as a request.
 #pragma once
 
 #include <cstdint>

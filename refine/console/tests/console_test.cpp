@@ -205,6 +205,14 @@ TEST_F(Console, OneRunWithArguments) {
   EXPECT_EQ(reads_, 1);
 }
 
+TEST_F(Console, RequestFileIsNeitherReadNorRemoved) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  std::ofstream("cw.dat") << Cw_Pattern();
+  std::ofstream("rivano.tmp") << "RIVANO STOP REQUIRED\n";
+  EXPECT_EQ(Run({"cw"}), 0);
+  EXPECT_EQ(Slurp("rivano.tmp"), "RIVANO STOP REQUIRED\n");
+}
+
 TEST_F(Console, LogFileTakesTheRun) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
   std::ofstream("yy.dat") << Cw_Pattern();

@@ -242,5 +242,17 @@ TEST_F(Profile_Results_Test, MoreThan24PropagationVectorsAreShiftedAndTheReportK
   EXPECT_EQ(out.find(" => Propagation Vector 25 [K]="), std::string::npos) << out;
 }
 
+TEST_F(Profile_Results_Test, IntegratedIntensityPhaseGetsTheScaleBlockInsteadOfThePowderBlock) {
+  Ph().Pp[0].Jtyp = 4;
+  Ph().N_Domains = 2;
+  Slot(1, 2.0f);
+  Run(true, false);
+  units::Close(7);
+  const std::string out = units_test::Slurp("run.out");
+  EXPECT_NE(out.find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" => Scale factor : "), std::string::npos) << out;
+  EXPECT_EQ(out.find(" => Overall scale factor"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace rivano

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,7 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
     f.k = 1;
     f.l = 0;
     f.phase = 1;
+    f.wavelength = 1;
     ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(1, 1)));
     ra.REFS(1, 2, 1) = 10.05f;
     ra.REFS(1, 4, 1) = 3.0f;
@@ -106,6 +108,8 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
 };
 
 TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
+  pcr::Pat(1).Fou = 2;
+  pcr::Pat(1).Hkl = 2;
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
@@ -153,6 +157,18 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
     summary = summary || out[i] == "     BRAGG R-Factors and weight fractions for Pattern #  1";
   EXPECT_TRUE(summary);
 
+  // The Fourier and reflection files, closed at the end.
+  const auto fou = Lines_Of("run.fou");
+  ASSERT_EQ(fou.size(), 2u);
+  EXPECT_EQ(fou[0], " Phase no.:   1                               ");
+  EXPECT_EQ(fou[1].substr(0, 12), "   1   1   0");
+  const auto hkl = Lines_Of("run.hkl");
+  ASSERT_EQ(hkl.size(), 4u);
+  EXPECT_EQ(hkl[2], "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+  EXPECT_EQ(hkl[3].substr(0, 12), "   1   1   0");
+  EXPECT_FALSE(units::Inquire_Unit(9).opened);
+  EXPECT_FALSE(units::Inquire_Unit(10).opened);
+
   // A new sequential summary, and Rpa -2 for the next run.
   EXPECT_EQ(pcr::H().Rpa, -2);
   const auto seq = Lines_Of("run.seq");
@@ -171,6 +187,24 @@ TEST_F(End_Of_Run_Test, CalculatedPatternBecomesItsOwnObservation) {
   EXPECT_FALSE(End_Of_Run().All_Refined_Patterns);
   EXPECT_FALSE(std::filesystem::exists("run.bac"));
   EXPECT_FALSE(std::filesystem::exists("run.seq"));
+}
+
+TEST_F(End_Of_Run_Test, NoisyCalculatedPattern) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  pcr::Pat(1).Job = 2;
+  pcr::H().Dum = 1;
+  pcr::H().Rpa = 0;
+  for (int i = 1; i <= 3; ++i) pa.YC(i, 1) = 1.0e4f;   // with the background: about 1.0E4 counts
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  const auto sim = Lines_Of("run.sim");
+  ASSERT_EQ(sim.size(), 2u);
+  EXPECT_EQ(sim[0], "       10.000000        0.050000       10.100000  Small run");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(pa.Y(i, 1), std::floor(pa.Y(i, 1)));
+    EXPECT_NEAR(pa.Y(i, 1), pa.YC(i, 1), 600.0f);   // six standard deviations
+  }
+  EXPECT_EQ(std::stoi(sim[1].substr(0, 10)), static_cast<int>(pa.Y(1, 1)));
 }
 
 TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {

@@ -35,6 +35,7 @@ class Stage_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     pcr::H().NPATT = 1;
     pcr::H().Nph = 0;
+    for (auto& f : pcr::H().Files) f = Pattern_Files{};   // the reset keeps file names
     Reset_Run_Flags();
     Reset_Pattern_Readers();
     Deallocate_Dynamic_Arrays();
@@ -77,6 +78,11 @@ class Stage_Test : public units_test::Temp_Dir_Test {
     o.position = "append";
     units::Open(u, name, o);
     return lines;
+  }
+  // Empties unit 7 or 8 (the next records start a new file).
+  void Clear(int u) {
+    units::Close(u);
+    ASSERT_EQ(units::Open(u, "unit" + std::to_string(u) + ".txt"), 0);
   }
   static bool Has(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& l : v)

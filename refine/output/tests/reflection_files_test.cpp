@@ -1,0 +1,107 @@
+#include "refine/output/reflection_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rivano {
+namespace {
+
+Reflection_File_Phase Phase() {
+  Reflection_File_Phase ph;
+  ph.Number = 1;
+  ph.Name = "Corundum";
+  ph.Space_Group = "R -3 c";
+  ph.Cell = {4.76f, 4.76f, 12.99f, 90.0f, 90.0f, 120.0f};
+  ph.Reflections = 12;
+  ph.Numor = 7;
+  ph.Tsamp = 295.0f;
+  ph.Lambda1 = 1.5406f;
+  ph.ATZ = 611.77f;
+  return ph;
+}
+
+Reflection_File_Row Row() {
+  Reflection_File_Row r;
+  r.h = 1;
+  r.k = 0;
+  r.l = 4;
+  r.Mult = 6;
+  r.Two_Theta = 35.15f;
+  r.Hw = 0.08f;
+  r.d = 2.5f;
+  r.FF = 400.0f;
+  r.Asfa = 16.0f;
+  r.Bsfa = 12.0f;
+  r.Phi = 0.5f;
+  r.Icalc = 1000.0f;
+  r.Iobs = 1010.0f;
+  r.Sigma = 20.0f;
+  r.Fcalc = 20.0f;
+  r.Fobs = 20.1f;
+  r.Sigma_F = 0.2f;
+  r.D = 1.0f;
+  r.s = 0.01f;
+  r.LSK = 2.0f;
+  return r;
+}
+
+TEST(Fourier_File, LinesByFou) {
+  const auto ph = Phase();
+  auto r = Row();
+  struct Case { int fou; const char* line; };
+  const Case cases[] = {
+      {1, "    1    0    4   20.0000    0.5000   20.1000    0.2000"},
+      {-1, "    1    0    4   20.0000    0.5000   20.0000    0.2000"},
+      {2, "   1   0   4   20.10    0.20"},
+      {7, "   1   0   4   20.10    0.20"},
+      {-2, "   1   0   4   20.00    0.20"},
+      {3, "   1   0   4     16.0000     12.0000     20.0000 0.20000"},
+      {4, "   1   0   4     20.0000     20.0000     28.6479"},
+      {6, "   1   0   4     17.5517      9.5885      0.2000"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = Fourier_Row_Lines(c.fou, ph, r);
+    ASSERT_EQ(lines.size(), 1u) << c.fou;
+    EXPECT_EQ(lines[0], c.line) << c.fou;
+  }
+  EXPECT_TRUE(Fourier_Row_Lines(5, ph, r).empty());
+  EXPECT_EQ(Fourier_Phase_Lines(5, ph).size(), 1u);   // phase line but no rows
+  EXPECT_TRUE(Fourier_Phase_Lines(7, ph).empty());
+  r.c = 2;
+  EXPECT_TRUE(Fourier_Row_Lines(1, ph, r).empty());
+  // A tiny modulus with a tiny deviation gets deviation 1.
+  r = Row();
+  r.Asfa = r.Bsfa = 0.001f;
+  EXPECT_EQ(Fourier_Row_Lines(-2, ph, r)[0], "   1   0   4    0.00    1.00");
+}
+
+TEST(Reflection_File, HeadsAndRows) {
+  auto ph = Phase();
+  const auto head = Reflection_File_Head(1, true, ph);
+  ASSERT_EQ(head.size(), 3u);
+  EXPECT_EQ(head[0], ">Phase no.:   1 Corundum            12 reflections, N&T:        7  295.00    (The # of eff. reflections may be lower)");
+  EXPECT_EQ(head[1], "!  SPGR: R -3 c;  CELL:      4.76000     4.76000    12.99000    90.00000    90.00000   120.00000");
+  EXPECT_EQ(head[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
+  EXPECT_EQ(Reflection_File_Head(-2, true, ph), std::vector<std::string>{">  h   k   l          Fwhm         F2 "});
+  EXPECT_EQ(Reflection_File_Head(5, true, ph).back().substr(0, 4), "   h");
+
+  const auto r = Row();
+  EXPECT_EQ(Reflection_File_Rows(1, true, false, ph, r)[0],
+            "  1   1   0   4     6  2.500000    35.150  0.080000      1010.0      1000.0        10.0");
+  EXPECT_EQ(Reflection_File_Rows(1, false, false, ph, r)[0],
+            "   1   0   4    6      1000.00     20.0000     35.1500  2.500000  2.513274");
+  auto r2 = r;
+  r2.c = 2;
+  EXPECT_TRUE(Reflection_File_Rows(1, false, false, ph, r2).empty());
+  EXPECT_EQ(Reflection_File_Rows(1, true, false, ph, r2).size(), 1u);
+  EXPECT_EQ(Reflection_File_Rows(4, true, false, ph, r)[0], "   1   0   4      400.0000       10.0000   1");
+  ph.Kvec = {{0.5f, 0.0f, 0.0f}};
+  auto r3 = r;
+  r3.Ivk = 1;
+  EXPECT_EQ(Reflection_File_Rows(4, true, false, ph, r3)[0], "   1   0   4   1      400.0000       10.0000   1");
+}
+
+}  // namespace
+}  // namespace rivano

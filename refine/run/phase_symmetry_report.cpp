@@ -1,0 +1,174 @@
+#include "refine/run/phase_symmetry_report.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/point_groups.h"
+#include "lib/symmetry/space_group_report.h"
+#include "lib/symmetry/standard_rotations.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/run/message_sink.h"
+
+namespace rivano {
+
+namespace {
+
+template <class... A>
+std::string F(std::string_view fmt, const A&... a) {
+  return fortio::Format(fmt, a...);
+}
+
+std::string Padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+const char* kHeading = "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
+
+// The listing of the operators, with their magnetic operators or basis vectors.
+void Operator_Lines(int p, int unit, const Phase_Record& ph, const Phase_Symmetry& sy, bool hexagonal, bool basis,
+                    bool imaginary) {
+  const int ajbt = std::abs(ph.Jbt);
+  const int nsets = std::abs(sy.Ireps);
+  (void)p;
+  for (std::size_t k = 0; k < sy.Ops.size(); ++k) {
+    const Phase_Operator& op = sy.Ops[k];
+    const int c = op.Rotation;
+    int num = 0;
+    std::string symbol, xyz;
+    if (!hexagonal) {
+      num = c >= 0 ? c : 24 - c;
+      if (num >= 1 && num <= 48) {
+        symbol = gemlat::Cubic_Symbol_Texts()[static_cast<std::size_t>(num - 1)];
+        xyz = gemlat::Cubic_Xyz_Texts()[static_cast<std::size_t>(num - 1)];
+      }
+    } else {
+      num = c >= 0 ? c - 24 : -c - 12;
+      if (num <= 0) continue;
+      if (num <= 24) {
+        symbol = gemlat::Hexagonal_Symbol_Texts()[static_cast<std::size_t>(num - 1)];
+        xyz = gemlat::Hexagonal_Xyz_Texts()[static_cast<std::size_t>(num - 1)];
+      }
+    }
+    units::Write_Record(unit, F("(I5,A,I3,A,A,A,A,A,3F8.4,A)", static_cast<int>(k + 1), ": (", num, ") ",
+                                Padded(symbol, 14), " --> ", Padded(xyz, 14), " + {", op.Tr[0], op.Tr[1], op.Tr[2],
+                                "}"));
+    if (basis) {
+      for (int s = 0; s < nsets; ++s) {
+        auto vectors = [&](const std::vector<std::vector<std::array<float, 3>>>& b, const char* head) {
+          std::string l = head;
+          if (static_cast<std::size_t>(s) < b.size())
+            for (const auto& v : b[static_cast<std::size_t>(s)]) l += F("(A,3F8.4,A)", "(", v[0], v[1], v[2], ") ");
+          units::Write_Record(unit, l);
+        };
+        vectors(op.Basis_Real, "  Basis Vectors (Real) : ");
+        if (imaginary) vectors(op.Basis_Imaginary, "  Basis Vectors (Imag) : ");
+      }
+      continue;
+    }
+    auto moment_lines = [&](const std::vector<int>& rot, const std::vector<float>& phase, const char* tag) {
+      for (std::size_t j = 0; j < rot.size(); ++j) {
+        const int r = rot[j];
+        const int idx = std::abs(r);
+        std::string text;
+        if (idx >= 1) {
+          if (!hexagonal && idx <= 48) text = gemlat::Cubic_Moment_Texts()[static_cast<std::size_t>(idx - 1)];
+          if (hexagonal && idx <= 24) text = gemlat::Hexagonal_Moment_Texts()[static_cast<std::size_t>(idx - 1)];
+          if (r < 0) text = "-" + text;
+        }
+        units::Write_Record(unit, F("(A,I1,A,A,A,F8.4)", "  (", static_cast<int>(j + 1), "): ", Padded(text, 19), tag,
+                                    j < phase.size() ? phase[j] : 0.0f));
+      }
+    };
+    if (ajbt == 15) moment_lines(op.Displacement_Rotation, op.Displacement_Phase, " DPhas: ");
+    moment_lines(op.Magnetic_Rotation, op.Magnetic_Phase, " MPhas: ");
+  }
+  if (basis) {
+    units::Write_Record(unit, " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+    std::string l;
+    for (int i = 0; i < sy.N_Bas && i < kMaxBasisFunctions; ++i) {
+      if (i > 0) l += hexagonal ? "  " : ",";
+      l += F("(A,I0,A,I1)", "  C", i + 1, ":", sy.Ci_Indicators[static_cast<std::size_t>(i)]);
+    }
+    units::Write_Record(unit, l);
+  }
+}
+
+}  // namespace
+
+Phase_Symmetry_Values& Phase_Symmetry_Report(int p) {
+  static std::array<Phase_Symmetry_Values, lim::NPHT> v{};
+  return v[static_cast<std::size_t>(p - 1)];
+}
+
+void Write_Phase_Symmetry_Info(int p, int unit) {
+  Pcr_Model& m = Pcr_Model_State();
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+  const Phase_Symmetry& sy = Symmetry_Of(p);
+  Phase_Symmetry_Values& out = Phase_Symmetry_Report(p);
+  const std::string symbol = Padded(ph.Space_Group_Symbol, 20);
+  const int ajbt = std::abs(ph.Jbt);
+  const bool basis = ph.Isy == -2 && (ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15);
+  const bool imaginary = basis && sy.Ireps < 0;
+  const gemlat::Space_Group_Type& g = ph.Space_Group;
+
+  if (ph.Isy == 0) {
+    out.NUMSPG = gemlat::Get_Laue_Number(g.Laue_Class);
+    out.Centring = std::max(1, g.Centred);
+    out.Description = Padded(g.Centre_Text, 25);
+    units::Write_Record(unit, " => Symmetry information on space group: " + symbol);
+    if (g.SG_Number == 0) {
+      Show_Stop_Warning_Box(" Space Group Symbol " + std::string(ftext::Trim(symbol)) +
+                                " is illegal: reflections cannot be generated!",
+                            true);
+      return;
+    }
+    gemlat::Set_Lattice_From_Symbol(symbol);
+    units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", g.Multiplicity));
+    units::Write_Record(unit, " -> The space group is " + out.Description);
+    units::Write_Record(unit, " -> Lattice type" + Padded(g.Bravais_Text, 51));
+    units::Write_Record(unit, " -> Reduced set of symmetry operators:");
+    units::Write_Record(unit, kHeading);
+    out.Hexagonal = g.Hexagonal_Axes;
+    // The reduced set of the group, by their signed entries of the rotation table.
+    Phase_Symmetry listed;
+    for (int k = 0; k < g.Num_Reduced_Ops && k < static_cast<int>(g.Operators.size()); ++k) {
+      const auto& op = g.Operators[static_cast<std::size_t>(k)];
+      Phase_Operator o;
+      o.Rotation = out.Hexagonal ? gemlat::Find_Standard_Rotation(op.Rot, 25, 36)
+                                 : gemlat::Find_Standard_Rotation(op.Rot, 1, 24);
+      o.Tr = {op.Tr[0], op.Tr[1], op.Tr[2]};
+      listed.Ops.push_back(o);
+    }
+    Operator_Lines(p, unit, ph, listed, out.Hexagonal, false, false);
+    return;
+  }
+  if (ph.Isy == 2) {
+    units::Write_Record(unit, " => Symmetry operators read from file as a Shubnikov group");
+    for (const std::string& l : sy.Symmetry_Text) units::Write_Record(unit, "      " + l);
+    units::Write_Record(unit, "      ");
+    if (ajbt == 10) {
+      gemlat::Write_Magnetic_SpaceGroup_Info(sy.Magnetic_Group, unit);
+      return;
+    }
+  } else {
+    units::Write_Record(unit, " => Symmetry operators read from file");
+    units::Write_Record(unit, F("(A,I4,A,I4)", "  => NUMSPG:", sy.Laue, " NMAGR:", basis ? sy.Ireps : sy.MagMat));
+    out.NUMSPG = sy.Laue;
+    out.Centring = sy.Cen;
+    out.Description = Padded(sy.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 25);
+    units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", static_cast<int>(sy.Ops.size())));
+    units::Write_Record(unit, " -> The structure is treated as" + out.Description);
+    units::Write_Record(unit, kHeading);
+    out.Hexagonal = sy.Laue >= 8 && sy.Laue <= 12;
+  }
+  Operator_Lines(p, unit, ph, sy, out.Hexagonal, basis, imaginary);
+}
+
+}  // namespace rivano

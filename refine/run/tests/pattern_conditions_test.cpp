@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "refine/run/observed_data.h"
+#include "refine/run/pattern_conditions.h"
+#include "refine/run/tests/stage_test_support.h"
+
+namespace rivano {
+namespace {
+
+using stage_test::Stopped;
+
+class Pattern_Conditions_Test : public stage_test::Stage_Test {
+ protected:
+  void SetUp() override {
+    Stage_Test::SetUp();
+    Reset_Intensity_Corrections();
+    pcr::H().Title = "Test run";
+    pcr::Files(1).Data_Name = "pat1";
+    pcr::Pat(1).Job = 0;
+  }
+};
+
+TEST_F(Pattern_Conditions_Test, NoPatternStillWritesTheTitleToTheSummary) {
+  pcr::H().NPATT = 0;
+  pcr::H().Title = "COMM  A title after its word";
+  Write_Data_File_Lines();
+  Write_Pattern_Conditions();
+  const auto sum = Records(8);
+  ASSERT_EQ(sum.size(), 1u);
+  EXPECT_EQ(sum[0], " => Title:  A title after its word");
+  EXPECT_TRUE(Records(7).empty());
+}
+
+TEST_F(Pattern_Conditions_Test, DataFileLineJoinsCodeAndExtension) {
+  pcr::H().NPATT = 2;
+  pcr::Files(2).Data_Name = "second";
+  pcr::Files(2).Data_Ext = ".xy";
+  pcr::Files(2).W_PAT = 0.5f;
+  Write_Data_File_Lines();
+  const auto out = Records(7);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], " => DAT file code: pat1 -> Relative contribution:   1.00000");
+  EXPECT_EQ(out[1], " => DAT file code: second.xy -> Relative contribution:   0.50000");
+  EXPECT_EQ(Records(8).size(), 3u);
+}
+
+TEST_F(Pattern_Conditions_Test, PowderXrayBlock) {
+  Pattern_Header& p = pcr::Pat(1);
+  p.Iwg = 7;
+  p.Npr = 7;
+  p.Nba = 10;
+  p.Nor = 1;
+  Write_Pattern_Conditions();
+  const auto out = Records(7);
+  EXPECT_TRUE(Has(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1"));
+  EXPECT_TRUE(Has(out, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"));
+  EXPECT_TRUE(Has(out, " => March-Dollase model for preferred orientation"));
+  EXPECT_TRUE(Has(out, " => T-C-H Pseudo-Voigt function "));
+  EXPECT_TRUE(Has(out, " => Global Refinement of X-ray powder diffraction data"));
+  EXPECT_TRUE(Has(out, " => Conventional weights: w=1.0/Variance(yobs)"));
+  EXPECT_TRUE(Has(out, " => Background linearly interpolated between the   10 points given"));
+  EXPECT_TRUE(Has(out, " => The   7th default profile function was selected"));
+  EXPECT_TRUE(Run_Flags(1).X_Ray_Pattern);
+  EXPECT_TRUE(Has(Records(8), " => The   7th default profile function was selected"));
+}
+
+TEST_F(Pattern_Conditions_Test, NegativeInterpolatedBackgroundIsNotLinear) {
+  pcr::Pat(1).Nba = 10;
+  pcr::Pat(1).Background_Sign = -1;
+  Write_Pattern_Conditions();
+  const auto out = Records(7);
+  EXPECT_FALSE(Has(out, "linearly interpolated"));
+  EXPECT_TRUE(Has(out, " => Background interpolated by cubic splines between the   10 points given"));
+}
+
+TEST_F(Pattern_Conditions_Test, IntegratedIntensityRunStopsAfterTheCorrectionsLine) {
+  pcr::H().Cry = 1;
+  pcr::Pat(1).Cor = 1;
+  units_test::Put_File("pat1.cor", "header\n1 2\n3 4\n");
+  Write_Pattern_Conditions();
+  const auto out = Records(7);
+  EXPECT_TRUE(Has(out, " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"));
+  EXPECT_EQ(out.back(), " => Intensities corrections in file *.cor");
+  EXPECT_FALSE(Has(out, "weights"));
+  EXPECT_EQ(Intensity_Corrections(1).Count, 2);
+}
+
+TEST_F(Pattern_Conditions_Test, SpecialBackgroundFlag) {
+  struct Case {
+    int nba, sign;
+    bool special;
+  } cases[] = {{1, 1, true}, {1, -1, false}, {2, -1, true}, {3, -1, true}, {2, 1, false}, {0, 1, false},
+               {10, -1, false}};
+  for (const Case& c : cases) {
+    pcr::Pat(1).Nba = c.nba;
+    pcr::Pat(1).Background_Sign = c.sign;
+    Write_Pattern_Conditions();
+    EXPECT_EQ(Run_Flags(1).Special_Background, c.special) << c.nba << " " << c.sign;
+  }
+}
+
+TEST_F(Pattern_Conditions_Test, InvalidJobStops) {
+  pcr::Pat(1).Job = -5;
+  EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
+  ASSERT_EQ(screen.boxes.size(), 1u);
+  EXPECT_EQ(screen.boxes[0], " Invalid JOBTYP");
+}
+
+TEST_F(Pattern_Conditions_Test, PairsOfTheFirstCorrectionFormStopAt150) {
+  std::string text = "header\n";
+  for (int k = 1; k <= 160; ++k) text += std::to_string(k) + " " + std::to_string(2 * k) + " 99\n";
+  units_test::Put_File("pat1.cor", text);
+  pcr::Pat(1).Cor = 1;
+  Write_Pattern_Conditions();
+  const Intensity_Correction_Table& t = Intensity_Corrections(1);
+  EXPECT_EQ(t.Count, 150);
+  EXPECT_EQ(t.A[149], 150.0f);
+  EXPECT_EQ(t.B[149], 300.0f);
+  EXPECT_EQ(t.B[0], 2.0f);   // the third value of a line is not read
+}
+
+TEST_F(Pattern_Conditions_Test, SecondCorrectionFormReadsCoefficientsAndDeviations) {
+  pcr::Pat(1).Cor = 2;
+  units_test::Put_File("pat1.cor", "header\n2 1 3\n1.5 0.1 2.5\n 0.2 3.5 0.3\n");
+  Write_Pattern_Conditions();
+  const Intensity_Correction_Table& t = Intensity_Corrections(1);
+  EXPECT_EQ(t.Form, 2);
+  EXPECT_EQ(t.Code, 1);
+  ASSERT_EQ(t.Count, 3);
+  EXPECT_FLOAT_EQ(t.B[2], 3.5f);
+  EXPECT_FLOAT_EQ(t.A[2], 0.3f);
+
+  units_test::Put_File("pat1.cor", "header\n1 1 2\n1.5\n2.5\n");
+  Write_Pattern_Conditions();
+  EXPECT_EQ(Intensity_Corrections(1).Count, 2);
+  EXPECT_FLOAT_EQ(Intensity_Corrections(1).B[1], 2.5f);
+}
+
+// Counts beyond the table, short tables, a missing file: the run stops with a message.
+TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
+  pcr::Pat(1).Cor = 2;
+  const std::pair<const char*, const char*> cases[] = {
+      {"header\n1 1 151\n", "out of range"},
+      {"header\n1 1 -1\n", "out of range"},
+      {"header\n2 1 3\n1 2 3 4\n", "Error reading"},
+      {"header\nx y z\n", "Error reading the form"},
+  };
+  for (const auto& [text, what] : cases) {
+    units_test::Put_File("pat1.cor", text);
+    screen.boxes.clear();
+    EXPECT_THROW(Write_Pattern_Conditions(), Stopped) << text;
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    EXPECT_NE(screen.boxes[0].find(what), std::string::npos) << screen.boxes[0];
+  }
+  std::remove("pat1.cor");
+  screen.boxes.clear();
+  EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
+  ASSERT_EQ(screen.boxes.size(), 1u);
+  EXPECT_NE(screen.boxes[0].find("pat1.cor"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rivano
