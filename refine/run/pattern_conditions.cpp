@@ -11,6 +11,7 @@
 #include "refine/run/message_sink.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_run_flags.h"
+#include "refine/run/pattern_texts.h"
 
 namespace rivano {
 
@@ -145,6 +146,9 @@ void Write_Weighting(int n) {
         Out(F("(A,4F9.4)", "    WGHT                            ", w[0], w[1], w[3], w[5]));
       }
       break;
+    case 0:
+      Write_Weights_Text(n);
+      break;
     default:
       Out(" => Conventional weights: w=1.0/Variance(yobs)");
   }
@@ -186,23 +190,19 @@ void Write_Pattern_Conditions() {
     }
     if (p.Cor != 0) Both(" => Intensities corrections in file *.cor");
     if (h.Cry != 0) continue;
-    if (p.Job == 2) {
-      flags.X_Ray_Pattern = true;
-      Out(" => Pattern calculation, X-ray");
-    } else if (std::abs(p.Job) == 3) {
-      Out(" => Pattern calculation, Neutrons");
-    } else if (std::abs(p.Job) >= 5) {
-      Stop(" Invalid JOBTYP ");
-    }
+    bool xray = flags.X_Ray_Pattern;
+    Write_Radiation_Texts(n, xray);
+    flags.X_Ray_Pattern = xray;
     Out(" => Title:" + Title_Text());
     Out(F("(A,I3,A,I3,A,I3)", " => Number of phases: ", h.Nph, " => Number of excluded regions: ", p.Nex,
           " => Number of scattering factors supplied: ", std::abs(p.Nsc)));
+    Write_Preferred_Orientation_Text(n);
     Write_Weighting(n);
     if (p.Int) continue;
     Out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-    if (p.Nba >= 6 && p.Background_Sign > 0)
-      Out(F("(A,I4,A)", " => Background linearly interpolated between the ", p.Nba, " points given"));
+    Write_Background_Text(n);
     Both(F("(A,I3,A)", " => The ", p.Npr, "th default profile function was selected"));
+    if (p.Npr >= 4 && p.Npr <= 13) Write_Profile_Function_Text(n);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "refine/profile/resolution_file.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
+#include "refine/run/pattern_texts.h"
 
 namespace rivano {
 
@@ -116,6 +117,8 @@ void Write_Refinement_Controls() {
   }
   if (std::abs(h.Cry) < 2) Out(F("(A,F6.1)", " => EPS-value for convergence: ", h.Eps));
 
+  for (int n = 1; n <= h.NPATT; ++n)
+    if (!pcr::Pat(n).Int) Write_Low_Angle_Line(n, Run_Flags(n).X_Ray_Pattern);
   if (h.Cry == 0) {
     for (int n = 1; n <= h.NPATT; ++n) {
       const Pattern_Header& p = pcr::Pat(n);

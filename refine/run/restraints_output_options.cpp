@@ -10,6 +10,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/pattern_texts.h"
 
 namespace rivano {
 
@@ -158,6 +159,7 @@ void Write_Output_Options() {
       const Pattern_Header& p = pcr::Pat(n);
       if (p.Int) continue;
       if (p.Ipr != 0) Out(" => Output Obs and Calc intensities on last cycle");
+      if (p.Ppl >= 1 && p.Ppl <= 3) Write_Plot_Option_Text(n);
       if (p.Prf != 0) Out(" => Generate file *.PRF for plot");
       if (p.Ioc != 0) Out(" => Output Integrated Intensities");
       if (p.Ls1 != 0) Out(" => Print reflection list");
@@ -170,18 +172,10 @@ void Write_Output_Options() {
   for (int n = 1; n <= h.NPATT; ++n) {
     Pattern_Header& p = pcr::Pat(n);
     if (p.Int) continue;
-    const bool known = (p.Ins >= 1 && p.Ins <= 12) || p.Ins == -4 || p.Ins == -11;
-    if (p.Ins == 0) {
-      const std::string l = F("(A,I3)", " => Data supplied in free format for pattern:", n);
-      units::Write_Record(kOut, "");
-      units::Write_Record(kOut, l);
-      units::Write_Record(kSum, "");
-      units::Write_Record(kSum, l);
-    } else if (!known) {
-      units::Write_Record(kSum, F("(A,I3)", " => Invalid instr parameter for pattern:", n));
-    }
-    if (h.Nph == 1) p.Ls3 = 0;
+    // Data format, then (a one-phase run has no merged list) the listing options.
+    Write_Data_Format_Lines(n);
     if (p.Ls3 != 0) Out(" => Print merged reflection list");
+    if (p.Uni == 0) Write_Wavelength_Block(n);
     if (p.Uni != 0) {
       const std::string l = F("(A,I3)", " => Absorption correction type:", pcr::Inst(n).Iabscor);
       units::Write_Record(kOut, l);

@@ -52,9 +52,13 @@ TEST_F(Pattern_Conditions_Test, PowderXrayBlock) {
   p.Iwg = 7;
   p.Npr = 7;
   p.Nba = 10;
+  p.Nor = 1;
   Write_Pattern_Conditions();
   const auto out = Records(7);
   EXPECT_TRUE(Has(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1"));
+  EXPECT_TRUE(Has(out, "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"));
+  EXPECT_TRUE(Has(out, " => March-Dollase model for preferred orientation"));
+  EXPECT_TRUE(Has(out, " => T-C-H Pseudo-Voigt function "));
   EXPECT_TRUE(Has(out, " => Global Refinement of X-ray powder diffraction data"));
   EXPECT_TRUE(Has(out, " => Conventional weights: w=1.0/Variance(yobs)"));
   EXPECT_TRUE(Has(out, " => Background linearly interpolated between the   10 points given"));
@@ -67,7 +71,9 @@ TEST_F(Pattern_Conditions_Test, NegativeInterpolatedBackgroundIsNotLinear) {
   pcr::Pat(1).Nba = 10;
   pcr::Pat(1).Background_Sign = -1;
   Write_Pattern_Conditions();
-  EXPECT_FALSE(Has(Records(7), "linearly interpolated"));
+  const auto out = Records(7);
+  EXPECT_FALSE(Has(out, "linearly interpolated"));
+  EXPECT_TRUE(Has(out, " => Background interpolated by cubic splines between the   10 points given"));
 }
 
 TEST_F(Pattern_Conditions_Test, IntegratedIntensityRunStopsAfterTheCorrectionsLine) {
