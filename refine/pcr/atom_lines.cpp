@@ -158,7 +158,7 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     if (!Read_Data("fffff", c)) return false;
     for (int s = 1; s <= 5; ++s) AP().C(g, s) = c[static_cast<std::size_t>(s - 1)];
     if (a.N_t == 2 && !Read_Betas(g)) return false;
-    if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    if (Form_Factor_Kind(a.N_t)) {
       if (!Read_Slots(g, 19, 7) || !Read_Slots(g, 26, 7)) return false;
       if (ftext::Fixed(typ, 4) == "SASH" && !Read_Sash(g)) return false;
     }
@@ -236,7 +236,7 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
     // Beta lines only where the reader takes them: an atom whose N_t is -2 or -5 still
     // waits for its betas to be computed from Biso and has none on the file.
     if (a.N_t == 2) Write_Slots(out, g, 13, 6, "(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)");
-    if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    if (Form_Factor_Kind(a.N_t)) {
       out.Line("! Form-factor refinable parameters");
       Write_Slots(out, g, 19, 7, "(7F10.4,/,7F10.2)");
       Write_Slots(out, g, 26, 7, "(7F10.4,/,7F10.2)");

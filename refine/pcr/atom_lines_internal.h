@@ -15,6 +15,10 @@ Atom_Record& Atom(int g);
 Atom_Parameter_Array& AP();
 std::string Trimmed(std::string_view s);
 
+// N_t (N_type) 4, 5, -4 or -5: the form-factor lines follow (compared as they stand, so
+// that no value read from the file is negated).
+inline bool Form_Factor_Kind(int n_t) { return n_t == 4 || n_t == 5 || n_t == -4 || n_t == -5; }
+
 // first + the 6-column label + second, on the screen.
 void Atom_Warning(const char* first, const std::string& label, const char* second);
 // From the first "#" after the label and the type on, at most 80 characters.

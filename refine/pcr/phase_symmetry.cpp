@@ -434,7 +434,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     // Each symbol multiplies the number of a rotation in the table: only +1 and -1 keep it
     // there.
     for (int k = 0; k < n; ++k)
-      if (std::abs(s.Time_Reversal[static_cast<std::size_t>(k)]) != 1) {
+      if (s.Time_Reversal[static_cast<std::size_t>(k)] != 1 && s.Time_Reversal[static_cast<std::size_t>(k)] != -1) {
         Phase_Error(fortio::Format("(A,I2,A)", " Error Reading time reversal symbols! ...please provide +1 or -1 for the first ",
                                    n, " symmetry operators"));
         return false;

@@ -86,6 +86,8 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
        {" Too many irreducible representations. Phase:   1"}, false},
       {"multi_tof_ed_cw.pcr", 2, "NPATT     81", 100, {}, true},
       {"multi_tof_ed_cw.pcr", 2, "NPATT      3       1 65536 1", 100, {" Flag of pattern 2 on the NPATT line:65536"}, true},
+      {"symmetry_blocks.pcr", 69, " 1 -1 1 -2147483648 -1", 100,
+       {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators"}, true},
       {"symmetry_blocks.pcr", 69, " 1 -1 1 999999998 -1", 100,
        {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first  5 symmetry operators"}, true},
       {"multi_tof_ed_cw.pcr", 5, " 17 0 0 0 0 0 0", 100, {}, true},
