@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "platform/fortio/fortio.h"
+#include "refine/run/run_units.h"
 
 namespace rivano {
 
-constexpr int Listing_Unit = 7;
-constexpr int Summary_Unit = 8;
-constexpr int Records_Unit = 2;
+inline constexpr int Records_Unit = Rpa_Unit;
 
 // Listing: write to unit 7; Final: the final report (unit 8); Records: run-parameter
 // records (unit 2, final and Rpa > 0).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "refine/dims/dimension_limits.h"
+#include "refine/run/run_units.h"
 
 namespace rivano {
 
@@ -52,8 +53,5 @@ void Reset_Pattern_Readers();
 
 // Logical units of the readers.
 inline constexpr int Data_Unit = 4;
-inline constexpr int Listing_Unit = 7;
-inline constexpr int Rpa_Unit = 2;
-inline constexpr int Summary_Unit = 8;
 
 }  // namespace rivano

@@ -54,6 +54,9 @@ void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);
 // A count or index read from the file beyond its table: error 100 with the value, its
 // allowed range and the line number.
 void Reject_Count(std::string_view what, long long value, long long low, long long high);
+// A word the line must hold (a label, a name): false with error 100 " Missing <what>" and
+// the line number when it is blank.
+bool Require_Word(std::string_view word, std::string_view what);
 
 // Text of a field width: the first n characters of s, padded with blanks.
 std::string Left_Adjusted(std::string_view s);

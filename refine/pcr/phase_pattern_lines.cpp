@@ -2,6 +2,7 @@
 
 #include "refine/profile/resolution_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -898,16 +899,18 @@ void Reset_Phase_Pattern_Lines() {
 }
 
 int Special_Reflection_Base(int iph, int q) {
-  int c = 0;
+  // counts of earlier phases were checked when read; summed wide all the same
+  long long c = 0;
   for (int k = 1; k < iph; ++k) c += Ph(k).Pp[Ix(q)].Nsp_Ref;
-  return Ph(iph).Last_Further_Slot + 5 * c;
+  const long long b = Ph(iph).Last_Further_Slot + 5 * c;
+  return static_cast<int>(std::clamp<long long>(b, -1, lim::MPAR + 1));
 }
 
 bool Read_Special_Reflections(int iph, int q) {
   const int n = Ph(iph).Pp[Ix(q)].Nsp_Ref;
   if (n == 0) return true;
   const int b = Special_Reflection_Base(iph, q);
-  if (n < 0 || b + 5 * n > lim::MPAR) {
+  if (n < 0 || b + 5LL * n > lim::MPAR) {
     Reject_Count(fortio::Format("(A,I0,A,I0,A,I0,A)", "Number of special reflections of phase ", iph, " in pattern ", q,
                                 " (their slots end at ", lim::MPAR, "):"),
                  n, 0, std::max(0, (lim::MPAR - b) / 5));

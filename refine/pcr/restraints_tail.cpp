@@ -84,6 +84,9 @@ bool Read_Distance_Angle_Restraints(int iph) {
     std::string a(6, ' '), b(6, ' ');
     if (!Read_Data("66ifffff", fortio::Chars{a, 6}, fortio::Chars{b, 6}, d.Operator, d.Translation, d.Distance, d.Sigma))
       return false;
+    // a line that ends before its labels would be written back unreadable
+    if (!Require_Word(a, "atom label of a distance restraint") || !Require_Word(b, "atom label of a distance restraint"))
+      return false;
     d.Labels = {Trimmed(a), Trimmed(b)};
     if (d.Sigma < 1.0e-8f) d.Sigma = 1.0e-5f;
     r.Distances.push_back(d);
@@ -97,6 +100,8 @@ bool Read_Distance_Angle_Restraints(int iph) {
     if (!Read_Data("666iiffffffff", fortio::Chars{l[0], 6}, fortio::Chars{l[1], 6}, fortio::Chars{l[2], 6}, g.Operators,
                    g.Translations[0], g.Translations[1], g.Angle, g.Sigma))
       return false;
+    for (const std::string& label : l)
+      if (!Require_Word(label, "atom label of an angle restraint")) return false;
     for (std::size_t e = 0; e < 3; ++e) g.Labels[e] = Trimmed(l[e]);
     if (g.Sigma < 1.0e-7f) g.Sigma = 1.0e-4f;
     r.Angles.push_back(g);
@@ -106,6 +111,7 @@ bool Read_Distance_Angle_Restraints(int iph) {
     Moment_Restraint mo;
     std::string a(6, ' ');
     if (!Read_Data("6ff", fortio::Chars{a, 6}, mo.Moment, mo.Sigma)) return false;
+    if (!Require_Word(a, "atom label of a moment restraint")) return false;
     mo.Label = Trimmed(a);
     r.Moments.push_back(mo);
   }

@@ -15,13 +15,6 @@ constexpr float kFourLn2 = 2.7725887f;
 
 float Val(const Cw_Phase& ph, Cw_Slot s) { return ph[s].value; }
 
-// Appends value * multiplier for a refined value; 0 entries are left out.
-void Store(std::vector<Stored_Derivative>& out, const Refined_Term& r, float value, Width_Factor q) {
-  if (r.number <= 0) return;
-  const float v = value * r.mult;
-  if (v != 0.0f) out.push_back({r.number, v, q});
-}
-
 }  // namespace
 
 bool Cw_Job_Has_Intensity(int jbt) {
@@ -147,12 +140,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   }
 
   std::vector<std::pair<int, float>> dI;
-  if (Cw_Job_Has_Intensity(ph.Jbt)) {
-    out.FF = intensity ? intensity(index, r, Q / 4.0f, dI) : 1.0f;
-  } else {
-    out.FF = 0.0f;
-    ++flags.No_Structure_Factor;
-  }
+  out.FF = Peak_Intensity(Cw_Job_Has_Intensity(ph.Jbt), intensity, index, r, Q / 4.0f, dI, flags.No_Structure_Factor);
   out.Intensity_Factor = r.Multiplicity * (angle_factor ? angle_factor(r, sin_th, cos_th, T_B) : 1.0f);
   out.Computed = true;
   if (!derivatives) return;
@@ -164,115 +152,115 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   const float SI = scale * I;
   auto& st = out.Stored;
   using WF = Width_Factor;
-  Store(st, ph[Cw_Slot::Scale], I, WF::Intensity);
+  Store_Derivative(st, ph[Cw_Slot::Scale], I, WF::Intensity);
   for (const auto& [n, v] : dI)
     if (n > 0 && v != 0.0f) st.push_back({n, scale * v, WF::Intensity});
   if (ph.Shift_Model)
-    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store(st, ph.Shift[i], mi.ddT[i] * SI, WF::Position);
+    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store_Derivative(st, ph.Shift[i], mi.ddT[i] * SI, WF::Position);
   const float Fq = (lambda * lambda / 4.0f) * (360.0f / 3.1415927f) / (sin_th * cos_th) * SI;
-  Store(st, ph[Cw_Slot::Cell_A], h * h * Fq, WF::Cell);
-  Store(st, ph[Cw_Slot::Cell_B], k * k * Fq, WF::Cell);
-  Store(st, ph[Cw_Slot::Cell_C], l * l * Fq, WF::Cell);
-  Store(st, ph[Cw_Slot::Cell_D], k * l * Fq, WF::Cell);
-  Store(st, ph[Cw_Slot::Cell_E], h * l * Fq, WF::Cell);
-  Store(st, ph[Cw_Slot::Cell_F], h * k * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_A], h * h * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_B], k * k * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_C], l * l * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_D], k * l * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_E], h * l * Fq, WF::Cell);
+  Store_Derivative(st, ph[Cw_Slot::Cell_F], h * k * Fq, WF::Cell);
   if (kv) {
-    Store(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, WF::Cell);
-    Store(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, WF::Cell);
-    Store(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, WF::Cell);
+    Store_Derivative(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, WF::Cell);
+    Store_Derivative(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, WF::Cell);
+    Store_Derivative(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, WF::Cell);
   }
-  Store(st, rU, tan2 * SI, WF::Gauss_Width);
-  Store(st, rV, tan_th * SI, WF::Gauss_Width);
-  Store(st, rW, SI, WF::Gauss_Width);
+  Store_Derivative(st, rU, tan2 * SI, WF::Gauss_Width);
+  Store_Derivative(st, rV, tan_th * SI, WF::Gauss_Width);
+  Store_Derivative(st, rW, SI, WF::Gauss_Width);
   const Refined_Term& rSL = ph[Cw_Slot::SL];
   const Refined_Term& rDL = ph[Cw_Slot::DL];
   if (npr == 7) {
-    Store(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Gauss_Width);
+    Store_Derivative(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Gauss_Width);
     for (std::size_t i = 0; i < ph.Strain.size(); ++i)
-      Store(st, ph.Strain[i], mi.dS[i] * 0.5f * tan_th * SI, WF::Strain);
-    Store(st, ph[Cw_Slot::Xi], tan_th * SI * out.Hss, WF::Xi);
-    Store(st, ph[Cw_Slot::X], SI, WF::X_Tan);
-    Store(st, ph[Cw_Slot::Y], SI / cos_th, WF::Lorentz);
+      Store_Derivative(st, ph.Strain[i], mi.dS[i] * 0.5f * tan_th * SI, WF::Strain);
+    Store_Derivative(st, ph[Cw_Slot::Xi], tan_th * SI * out.Hss, WF::Xi);
+    Store_Derivative(st, ph[Cw_Slot::X], SI, WF::X_Tan);
+    Store_Derivative(st, ph[Cw_Slot::Y], SI / cos_th, WF::Lorentz);
     if (ph.Size_Active)
-      for (std::size_t i = 0; i < ph.Size.size(); ++i) Store(st, ph.Size[i], mi.dFS[i] * SI / cos_th, WF::Lorentz);
+      for (std::size_t i = 0; i < ph.Size.size(); ++i) Store_Derivative(st, ph.Size[i], mi.dFS[i] * SI / cos_th, WF::Lorentz);
     if (asym) {
-      Store(st, rSL, SI, WF::Asym_SL);
-      Store(st, rDL, SI, WF::Asym_DL);
+      Store_Derivative(st, rSL, SI, WF::Asym_SL);
+      Store_Derivative(st, rDL, SI, WF::Asym_DL);
     }
   } else if (npr == 11) {
-    Store(st, ph[Cw_Slot::Ur], tan2 * SI, WF::Right_Width);
-    Store(st, ph[Cw_Slot::Vr], tan_th * SI, WF::Right_Width);
-    Store(st, ph[Cw_Slot::Wr], SI, WF::Right_Width);
-    Store(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Both_Widths);
+    Store_Derivative(st, ph[Cw_Slot::Ur], tan2 * SI, WF::Right_Width);
+    Store_Derivative(st, ph[Cw_Slot::Vr], tan_th * SI, WF::Right_Width);
+    Store_Derivative(st, ph[Cw_Slot::Wr], SI, WF::Right_Width);
+    Store_Derivative(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Both_Widths);
     for (std::size_t i = 0; i < ph.Strain.size(); ++i)
-      Store(st, ph.Strain[i], mi.dS[i] * tan2 * SI, WF::Both_Widths);
+      Store_Derivative(st, ph.Strain[i], mi.dS[i] * tan2 * SI, WF::Both_Widths);
     if (Tp <= 90.0f)
-      Store(st, rSL, SI / tan2, WF::Gauss_Width);
+      Store_Derivative(st, rSL, SI / tan2, WF::Gauss_Width);
     else
-      Store(st, rDL, SI / tan2, WF::Right_Width);
+      Store_Derivative(st, rDL, SI / tan2, WF::Right_Width);
   } else {
-    Store(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Gauss_Width);
+    Store_Derivative(st, ph[Cw_Slot::GauSiz], SI / cos2, WF::Gauss_Width);
     for (std::size_t i = 0; i < ph.Strain.size(); ++i)
-      Store(st, ph.Strain[i], mi.dS[i] * tan2 * SI, WF::Gauss_Width);
+      Store_Derivative(st, ph.Strain[i], mi.dS[i] * tan2 * SI, WF::Gauss_Width);
   }
   switch (npr) {
     case 4:
-      Store(st, ph[Cw_Slot::Shape1], SI, WF::Eta);
-      Store(st, ph[Cw_Slot::X], SI, WF::Triple_X);
-      Store(st, ph[Cw_Slot::Y], SI, WF::Triple_Y);
+      Store_Derivative(st, ph[Cw_Slot::Shape1], SI, WF::Eta);
+      Store_Derivative(st, ph[Cw_Slot::X], SI, WF::Triple_X);
+      Store_Derivative(st, ph[Cw_Slot::Y], SI, WF::Triple_Y);
       // S = Shp1 tan(theta) 57.29578, Y' = Y + Shp2 tan(theta)
-      Store(st, rSL, tan_th * kRad * SI, WF::Triple_Sep);
-      Store(st, rDL, tan_th * SI, WF::Triple_Y);
+      Store_Derivative(st, rSL, tan_th * kRad * SI, WF::Triple_Sep);
+      Store_Derivative(st, rDL, tan_th * SI, WF::Triple_Y);
       break;
     case 5:
     case 11:
     case 12:
-      Store(st, ph[Cw_Slot::Shape1], SI, WF::Eta);
-      Store(st, ph[Cw_Slot::X], T_B * SI, WF::Eta);
-      Store(st, ph[Cw_Slot::Xi], out.H * SI, WF::Eta);
+      Store_Derivative(st, ph[Cw_Slot::Shape1], SI, WF::Eta);
+      Store_Derivative(st, ph[Cw_Slot::X], T_B * SI, WF::Eta);
+      Store_Derivative(st, ph[Cw_Slot::Xi], out.H * SI, WF::Eta);
       if (npr == 11) {
-        Store(st, ph[Cw_Slot::Etar0], SI, WF::Eta_Right);
-        Store(st, ph[Cw_Slot::Xr], T_B * SI, WF::Eta_Right);
+        Store_Derivative(st, ph[Cw_Slot::Etar0], SI, WF::Eta_Right);
+        Store_Derivative(st, ph[Cw_Slot::Xr], T_B * SI, WF::Eta_Right);
       }
       if (npr == 12 && asym) {
-        Store(st, rSL, SI, WF::Asym_SL);
-        Store(st, rDL, SI, WF::Asym_DL);
+        Store_Derivative(st, rSL, SI, WF::Asym_SL);
+        Store_Derivative(st, rDL, SI, WF::Asym_DL);
       }
       break;
     case 6:
-      Store(st, ph[Cw_Slot::Shape1], SI, WF::Pearson_M);
-      Store(st, ph[Cw_Slot::X], 100.0f * SI / T_B, WF::Pearson_M);
-      Store(st, ph[Cw_Slot::Y], 10000.0f * SI / (T_B * T_B), WF::Pearson_M);
+      Store_Derivative(st, ph[Cw_Slot::Shape1], SI, WF::Pearson_M);
+      Store_Derivative(st, ph[Cw_Slot::X], 100.0f * SI / T_B, WF::Pearson_M);
+      Store_Derivative(st, ph[Cw_Slot::Y], 10000.0f * SI / (T_B * T_B), WF::Pearson_M);
       break;
     default:
       break;
   }
   if (r.Special) {
     const auto& s = *r.Special;
-    Store(st, s[0], SI, WF::Gauss_Width);
-    Store(st, s[2], SI, WF::Position);
+    Store_Derivative(st, s[0], SI, WF::Gauss_Width);
+    Store_Derivative(st, s[2], SI, WF::Position);
     if (npr == 7) {
       // S1 and S4 widen the Lorentzian part and S3 the Gaussian one: only the TCH shape has
       // them.
-      Store(st, s[1], SI, WF::Lorentz);
-      Store(st, s[3], SI * tan2, WF::Gauss_Width);
-      Store(st, s[4], SI / cos_th, WF::Lorentz);
+      Store_Derivative(st, s[1], SI, WF::Lorentz);
+      Store_Derivative(st, s[3], SI * tan2, WF::Gauss_Width);
+      Store_Derivative(st, s[4], SI / cos_th, WF::Lorentz);
     }
   }
-  Store(st, pat.Zero, SI, WF::Position);
-  Store(st, pat.SyCos, SI * c_shift, WF::Position);
-  Store(st, pat.SySin, SI * s_shift, WF::Position);
-  Store(st, pat.Lambda, (360.0f / 3.1415927f) * SI * tan_th / pat.Lambda1, WF::Position);
+  Store_Derivative(st, pat.Zero, SI, WF::Position);
+  Store_Derivative(st, pat.SyCos, SI * c_shift, WF::Position);
+  Store_Derivative(st, pat.SySin, SI * s_shift, WF::Position);
+  Store_Derivative(st, pat.Lambda, (360.0f / 3.1415927f) * SI * tan_th / pat.Lambda1, WF::Position);
   if (ph.Ph_Shift) {
-    Store(st, ph[Cw_Slot::Zero_ph], SI, WF::Position);
-    Store(st, ph[Cw_Slot::SyCos_ph], SI * c_shift, WF::Position);
-    Store(st, ph[Cw_Slot::SySin_ph], SI * s_shift, WF::Position);
+    Store_Derivative(st, ph[Cw_Slot::Zero_ph], SI, WF::Position);
+    Store_Derivative(st, ph[Cw_Slot::SyCos_ph], SI * c_shift, WF::Position);
+    Store_Derivative(st, ph[Cw_Slot::SySin_ph], SI * s_shift, WF::Position);
   }
   if (asym) {
-    Store(st, ph[Cw_Slot::Asy1], -SI / tan_th, WF::Asym_Fa);
-    Store(st, ph[Cw_Slot::Asy2], -SI / tan_th, WF::Asym_Fb);
-    Store(st, ph[Cw_Slot::Asy3], -SI / tan_2th, WF::Asym_Fa);
-    Store(st, ph[Cw_Slot::Asy4], -SI / tan_2th, WF::Asym_Fb);
+    Store_Derivative(st, ph[Cw_Slot::Asy1], -SI / tan_th, WF::Asym_Fa);
+    Store_Derivative(st, ph[Cw_Slot::Asy2], -SI / tan_th, WF::Asym_Fb);
+    Store_Derivative(st, ph[Cw_Slot::Asy3], -SI / tan_2th, WF::Asym_Fa);
+    Store_Derivative(st, ph[Cw_Slot::Asy4], -SI / tan_2th, WF::Asym_Fb);
   }
 }
 

@@ -114,6 +114,28 @@ struct Cw_Peak {
 using Cw_Intensity_Function = std::function<float(int reflection, const Cw_Reflection& r,
                                                   float sin2th_over_l2,
                                                   std::vector<std::pair<int, float>>& dI)>;
+// Appends value * multiplier of a refined term to a list of stored derivatives (entries of
+// parameter number, value and quantity); fixed terms and zero entries are left out.
+template <class Entry, class Quantity>
+void Store_Derivative(std::vector<Entry>& out, const Refined_Term& r, float value, Quantity q) {
+  if (r.number <= 0) return;
+  const float v = value * r.mult;
+  if (v != 0.0f) out.push_back({r.number, v, q});
+}
+
+// The intensity of a reflection in a peak: from the intensity function (1 without one) when the
+// phase's job has a structure factor on this road, else 0 (never what the reflection held from
+// an earlier calculation), counted in no_structure_factor.
+inline float Peak_Intensity(bool job_has_intensity, const Cw_Intensity_Function& intensity, int index,
+                            const Cw_Reflection& r, float sin2th_over_l2, std::vector<std::pair<int, float>>& dI,
+                            int& no_structure_factor) {
+  if (!job_has_intensity) {
+    ++no_structure_factor;
+    return 0.0f;
+  }
+  return intensity ? intensity(index, r, sin2th_over_l2, dI) : 1.0f;
+}
+
 // The angle-dependent intensity factor (Lorentz-polarisation, absorption, ...) at the
 // reflection's current Bragg angle.
 using Cw_Angle_Factor = std::function<float(const Cw_Reflection& r, float sin_th, float cos_th,

@@ -13,12 +13,6 @@ namespace {
 
 float Val(const Energy_Phase& ph, Energy_Slot s) { return ph[s].value; }
 
-void Store(std::vector<Stored_Derivative>& out, const Refined_Term& r, float value, Width_Factor q) {
-  if (r.number <= 0) return;
-  const float v = value * r.mult;
-  if (v != 0.0f) out.push_back({r.number, v, q});
-}
-
 bool Energy_Shape(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 6 || npr == 7; }
 
 }  // namespace
@@ -107,12 +101,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   }
 
   std::vector<std::pair<int, float>> dI;
-  if (Energy_Job_Has_Intensity(ph.Jbt)) {
-    out.FF = intensity ? intensity(index, r, q / 4.0f, dI) : 1.0f;
-  } else {
-    out.FF = 0.0f;
-    ++flags.No_Structure_Factor;
-  }
+  out.FF = Peak_Intensity(Energy_Job_Has_Intensity(ph.Jbt), intensity, index, r, q / 4.0f, dI, flags.No_Structure_Factor);
   out.Intensity_Factor = factor ? factor(r, d) : r.Multiplicity;
   out.Computed = true;
   if (!derivatives || std::abs(pat.Job) >= 2) return;
@@ -122,52 +111,52 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   const float SI = scale * I;
   auto& st = out.Stored;
   using WF = Width_Factor;
-  Store(st, ph[Energy_Slot::Scale], I, WF::Intensity);
+  Store_Derivative(st, ph[Energy_Slot::Scale], I, WF::Intensity);
   for (const auto& [n, v] : dI)
     if (n > 0 && v != 0.0f) st.push_back({n, scale * v, WF::Intensity});
 
   // Position.
-  Store(st, pat.Zero, SI, WF::Position);
-  Store(st, pat.StE1, SI * dinv, WF::Position);
-  Store(st, pat.StE2, SI * q, WF::Position);
+  Store_Derivative(st, pat.Zero, SI, WF::Position);
+  Store_Derivative(st, pat.StE1, SI * dinv, WF::Position);
+  Store_Derivative(st, pat.StE2, SI * q, WF::Position);
   if (ph.Shift_Model)
-    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store(st, ph.Shift[i], mi.ddT[i] * SI, WF::Position);
+    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store_Derivative(st, ph.Shift[i], mi.ddT[i] * SI, WF::Position);
   const float Fq = (0.5f * ste1 * d + pat.StE2.value) * SI;
-  Store(st, ph[Energy_Slot::Cell_A], h * h * Fq, WF::Position);
-  Store(st, ph[Energy_Slot::Cell_B], k * k * Fq, WF::Position);
-  Store(st, ph[Energy_Slot::Cell_C], l * l * Fq, WF::Position);
-  Store(st, ph[Energy_Slot::Cell_D], k * l * Fq, WF::Position);
-  Store(st, ph[Energy_Slot::Cell_E], h * l * Fq, WF::Position);
-  Store(st, ph[Energy_Slot::Cell_F], h * k * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_A], h * h * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_B], k * k * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_C], l * l * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_D], k * l * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_E], h * l * Fq, WF::Position);
+  Store_Derivative(st, ph[Energy_Slot::Cell_F], h * k * Fq, WF::Position);
   if (kv) {
-    Store(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, WF::Position);
-    Store(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, WF::Position);
-    Store(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, WF::Position);
+    Store_Derivative(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, WF::Position);
+    Store_Derivative(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, WF::Position);
+    Store_Derivative(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, WF::Position);
   }
   // StE1 also scales E1 in the widths (and in the mixing of shape 5).
-  Store(st, pat.StE1, (V + 2.0f * (spart + U) * E1) * dinv * SI, WF::Gauss_Width);
+  Store_Derivative(st, pat.StE1, (V + 2.0f * (spart + U) * E1) * dinv * SI, WF::Gauss_Width);
 
   // Widths.
-  Store(st, ph[Energy_Slot::U], E1 * E1 * SI, WF::Gauss_Width);
-  Store(st, ph[Energy_Slot::V], E1 * SI, WF::Gauss_Width);
-  Store(st, ph[Energy_Slot::W], SI, WF::Gauss_Width);
-  Store(st, ph[Energy_Slot::GauSiz], SI, WF::Gauss_Width);
+  Store_Derivative(st, ph[Energy_Slot::U], E1 * E1 * SI, WF::Gauss_Width);
+  Store_Derivative(st, ph[Energy_Slot::V], E1 * SI, WF::Gauss_Width);
+  Store_Derivative(st, ph[Energy_Slot::W], SI, WF::Gauss_Width);
+  Store_Derivative(st, ph[Energy_Slot::GauSiz], SI, WF::Gauss_Width);
   if (npr == 7) {
-    for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store(st, ph.Strain[i], 0.5f * E1 * mi.dS[i] * SI, WF::Strain);
-    Store(st, ph[Energy_Slot::X], SI, WF::X_Tan);
-    Store(st, ph[Energy_Slot::Y], SI, WF::Lorentz);
-    Store(st, ph[Energy_Slot::Xi], out.Hss * E1 * SI, WF::Xi);
-    Store(st, pat.StE1, Xp * dinv * SI, WF::Lorentz);
+    for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store_Derivative(st, ph.Strain[i], 0.5f * E1 * mi.dS[i] * SI, WF::Strain);
+    Store_Derivative(st, ph[Energy_Slot::X], SI, WF::X_Tan);
+    Store_Derivative(st, ph[Energy_Slot::Y], SI, WF::Lorentz);
+    Store_Derivative(st, ph[Energy_Slot::Xi], out.Hss * E1 * SI, WF::Xi);
+    Store_Derivative(st, pat.StE1, Xp * dinv * SI, WF::Lorentz);
     if (ph.Size_Active)
-      for (std::size_t i = 0; i < ph.Size.size(); ++i) Store(st, ph.Size[i], mi.dFS[i] * SI, WF::Lorentz);
+      for (std::size_t i = 0; i < ph.Size.size(); ++i) Store_Derivative(st, ph.Size[i], mi.dFS[i] * SI, WF::Lorentz);
   } else {
-    for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store(st, ph.Strain[i], E1 * E1 * mi.dS[i] * SI, WF::Gauss_Width);
+    for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store_Derivative(st, ph.Strain[i], E1 * E1 * mi.dS[i] * SI, WF::Gauss_Width);
     if (npr == 5) {
-      Store(st, ph[Energy_Slot::Shape1], SI, WF::Eta);
-      Store(st, ph[Energy_Slot::X], E0 * SI, WF::Eta);
-      Store(st, pat.StE1, Val(ph, Energy_Slot::X) * dinv * SI, WF::Eta);
+      Store_Derivative(st, ph[Energy_Slot::Shape1], SI, WF::Eta);
+      Store_Derivative(st, ph[Energy_Slot::X], E0 * SI, WF::Eta);
+      Store_Derivative(st, pat.StE1, Val(ph, Energy_Slot::X) * dinv * SI, WF::Eta);
     } else if (npr == 6) {
-      Store(st, ph[Energy_Slot::Shape1], SI, WF::Pearson_M);
+      Store_Derivative(st, ph[Energy_Slot::Shape1], SI, WF::Pearson_M);
     }
   }
 }

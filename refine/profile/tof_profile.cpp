@@ -18,12 +18,6 @@ constexpr float kFourLn2 = 2.7725887f;
 
 float Val(const Tof_Phase& ph, Tof_Slot s) { return ph[s].value; }
 
-void Store(std::vector<Tof_Stored>& out, const Refined_Term& r, float value, Tof_Quantity q) {
-  if (r.number <= 0) return;
-  const float v = value * r.mult;
-  if (v != 0.0f) out.push_back({r.number, v, q});
-}
-
 }  // namespace
 
 bool Tof_Job_Has_Intensity(int jbt) {
@@ -171,12 +165,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   // Intensity. A job code with no structure factor on this road gives none (rather than
   // whatever the reflection held from an earlier calculation).
   std::vector<std::pair<int, float>> dI;
-  if (Tof_Job_Has_Intensity(ph.Jbt)) {
-    out.FF = intensity ? intensity(index, r, q / 4.0f, dI) : 1.0f;
-  } else {
-    out.FF = 0.0f;
-    ++flags.No_Structure_Factor;
-  }
+  out.FF = Peak_Intensity(Tof_Job_Has_Intensity(ph.Jbt), intensity, index, r, q / 4.0f, dI, flags.No_Structure_Factor);
   out.Intensity_Factor = factor ? factor(r, d) : r.Multiplicity;
   out.Computed = true;
   if (!derivatives || std::abs(pat.Job) >= 2) return;
@@ -186,101 +175,101 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   const float SI = scale * I;
   auto& st = out.Stored;
   using Q = Tof_Quantity;
-  Store(st, ph[Tof_Slot::Scale], I, Q::Intensity);
+  Store_Derivative(st, ph[Tof_Slot::Scale], I, Q::Intensity);
   for (const auto& [n, v] : dI)
     if (n > 0 && v != 0.0f) st.push_back({n, scale * v, Q::Intensity});
 
   // Position.
   if (ph.Shift_Model)
-    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store(st, ph.Shift[i], mi.ddT[i] * SI, Q::Position);
-  if (r.Special) Store(st, (*r.Special)[2], SI, Q::Position);
+    for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store_Derivative(st, ph.Shift[i], mi.ddT[i] * SI, Q::Position);
+  if (r.Special) Store_Derivative(st, (*r.Special)[2], SI, Q::Position);
   if (npr == 10) {
     const float xc = pat.Xcross.value, wc = pat.Wcross.value;
     const float dT_du = (Te - Tt) * dne_du;
-    Store(st, pat.Zero, ne * SI, Q::Position);
-    Store(st, pat.Dtt1, ne * d * SI, Q::Position);
-    Store(st, pat.Ztherm, (1.0f - ne) * SI, Q::Position);
-    Store(st, pat.Dtt1t, (1.0f - ne) * d * SI, Q::Position);
-    Store(st, pat.Dtt2t, -(1.0f - ne) / d * SI, Q::Position);
+    Store_Derivative(st, pat.Zero, ne * SI, Q::Position);
+    Store_Derivative(st, pat.Dtt1, ne * d * SI, Q::Position);
+    Store_Derivative(st, pat.Ztherm, (1.0f - ne) * SI, Q::Position);
+    Store_Derivative(st, pat.Dtt1t, (1.0f - ne) * d * SI, Q::Position);
+    Store_Derivative(st, pat.Dtt2t, -(1.0f - ne) / d * SI, Q::Position);
     // The crossover moves the position and both exponentials.
     const float du_dx = wc, du_dw = xc - 1.0f / d;
     const float dPa_dne = (a0 + a1 * d) - (a0t - a1t / d);
     const float dPb_dne = (b0 + b1 * d) - (b0t - b1t / d);
     const float da_du = -alpha * alpha * dPa_dne * dne_du, db_du = -beta * beta * dPb_dne * dne_du;
-    Store(st, pat.Xcross, dT_du * du_dx * SI, Q::Position);
-    Store(st, pat.Wcross, dT_du * du_dw * SI, Q::Position);
-    Store(st, pat.Xcross, da_du * du_dx * SI, Q::Alpha);
-    Store(st, pat.Wcross, da_du * du_dw * SI, Q::Alpha);
-    Store(st, pat.Xcross, db_du * du_dx * SI, Q::Beta);
-    Store(st, pat.Wcross, db_du * du_dw * SI, Q::Beta);
+    Store_Derivative(st, pat.Xcross, dT_du * du_dx * SI, Q::Position);
+    Store_Derivative(st, pat.Wcross, dT_du * du_dw * SI, Q::Position);
+    Store_Derivative(st, pat.Xcross, da_du * du_dx * SI, Q::Alpha);
+    Store_Derivative(st, pat.Wcross, da_du * du_dw * SI, Q::Alpha);
+    Store_Derivative(st, pat.Xcross, db_du * du_dx * SI, Q::Beta);
+    Store_Derivative(st, pat.Wcross, db_du * du_dw * SI, Q::Beta);
   } else {
-    Store(st, pat.Zero, SI, Q::Position);
-    Store(st, pat.Dtt1, d * SI, Q::Position);
-    Store(st, pat.Dtt2, d2 * SI, Q::Position);
+    Store_Derivative(st, pat.Zero, SI, Q::Position);
+    Store_Derivative(st, pat.Dtt1, d * SI, Q::Position);
+    Store_Derivative(st, pat.Dtt2, d2 * SI, Q::Position);
   }
   // The cell coefficients and propagation vectors act through the position:
   // dT/dq = -(d^3/2) dT/dd.
   const float Fq = -0.5f * d * d2 * dT_dd * SI;
-  Store(st, ph[Tof_Slot::Cell_A], h * h * Fq, Q::Position);
-  Store(st, ph[Tof_Slot::Cell_B], k * k * Fq, Q::Position);
-  Store(st, ph[Tof_Slot::Cell_C], l * l * Fq, Q::Position);
-  Store(st, ph[Tof_Slot::Cell_D], k * l * Fq, Q::Position);
-  Store(st, ph[Tof_Slot::Cell_E], h * l * Fq, Q::Position);
-  Store(st, ph[Tof_Slot::Cell_F], h * k * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_A], h * h * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_B], k * k * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_C], l * l * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_D], k * l * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_E], h * l * Fq, Q::Position);
+  Store_Derivative(st, ph[Tof_Slot::Cell_F], h * k * Fq, Q::Position);
   if (kv) {
-    Store(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, Q::Position);
-    Store(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, Q::Position);
-    Store(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, Q::Position);
+    Store_Derivative(st, (*kv)[0], (2.0f * A * h + F * k + E * l) * Fq, Q::Position);
+    Store_Derivative(st, (*kv)[1], (F * h + 2.0f * B * k + D * l) * Fq, Q::Position);
+    Store_Derivative(st, (*kv)[2], (E * h + D * k + 2.0f * C * l) * Fq, Q::Position);
   }
 
   // Gaussian variance and Lorentzian width.
-  Store(st, ph[Tof_Slot::Sig0], SI, Q::Sigma2);
-  Store(st, ph[Tof_Slot::Sig1], d2 * SI, Q::Sigma2);
-  Store(st, ph[Tof_Slot::Sig2], d2 * d2 * SI, Q::Sigma2);
-  Store(st, ph[Tof_Slot::Z1], d2 * d2 * SI, Q::Sigma2);
-  if (M != 0.0f) Store(st, pat.Dtt1, 2.0f * dtt1 * (d2 * M) * (d2 * M) / kEightLn2 * SI, Q::Sigma2);
-  Store(st, ph[Tof_Slot::Gam0], SI, Q::Gamma);
-  Store(st, ph[Tof_Slot::Gam1], d * SI, Q::Gamma);
-  Store(st, ph[Tof_Slot::Gam2], d2 * SI, Q::Gamma);
-  Store(st, ph[Tof_Slot::LStr], d * SI, Q::Gamma);
+  Store_Derivative(st, ph[Tof_Slot::Sig0], SI, Q::Sigma2);
+  Store_Derivative(st, ph[Tof_Slot::Sig1], d2 * SI, Q::Sigma2);
+  Store_Derivative(st, ph[Tof_Slot::Sig2], d2 * d2 * SI, Q::Sigma2);
+  Store_Derivative(st, ph[Tof_Slot::Z1], d2 * d2 * SI, Q::Sigma2);
+  if (M != 0.0f) Store_Derivative(st, pat.Dtt1, 2.0f * dtt1 * (d2 * M) * (d2 * M) / kEightLn2 * SI, Q::Sigma2);
+  Store_Derivative(st, ph[Tof_Slot::Gam0], SI, Q::Gamma);
+  Store_Derivative(st, ph[Tof_Slot::Gam1], d * SI, Q::Gamma);
+  Store_Derivative(st, ph[Tof_Slot::Gam2], d2 * SI, Q::Gamma);
+  Store_Derivative(st, ph[Tof_Slot::LStr], d * SI, Q::Gamma);
   if (r.Special) {
     const auto& s = *r.Special;
-    Store(st, s[0], SI, Q::Sigma2);
-    Store(st, s[3], d2 * SI, Q::Sigma2);
-    Store(st, s[1], SI, Q::Gamma);
-    Store(st, s[4], d2 * SI, Q::Gamma);
+    Store_Derivative(st, s[0], SI, Q::Sigma2);
+    Store_Derivative(st, s[3], d2 * SI, Q::Sigma2);
+    Store_Derivative(st, s[1], SI, Q::Gamma);
+    Store_Derivative(st, s[4], d2 * SI, Q::Gamma);
   }
-  for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store(st, ph.Strain[i], d * mi.dS[i] * SI, Q::Strain);
-  Store(st, ph[Tof_Slot::Xi], d * SI, Q::Xi);
+  for (std::size_t i = 0; i < ph.Strain.size(); ++i) Store_Derivative(st, ph.Strain[i], d * mi.dS[i] * SI, Q::Strain);
+  Store_Derivative(st, ph[Tof_Slot::Xi], d * SI, Q::Xi);
   if (ph.Size_Active)
-    for (std::size_t i = 0; i < ph.Size.size(); ++i) Store(st, ph.Size[i], d2 * mi.dFS[i] * SI, Q::Gamma);
+    for (std::size_t i = 0; i < ph.Size.size(); ++i) Store_Derivative(st, ph.Size[i], d2 * mi.dFS[i] * SI, Q::Gamma);
 
   // Exponentials.
   switch (npr) {
     case 9:
-      Store(st, ph[Tof_Slot::Alph0], SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Alph1], SI / d, Q::Alpha);
-      Store(st, ph[Tof_Slot::Beta0], SI, Q::Beta);
-      Store(st, ph[Tof_Slot::Beta1], SI / (d2 * d2), Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Alph0], SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Alph1], SI / d, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Beta0], SI, Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Beta1], SI / (d2 * d2), Q::Beta);
       break;
     case 13: {
       const float g = -1.0f / (Pa * Pa);
-      Store(st, ph[Tof_Slot::Alph0], g * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Alph1], g * lam * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Beta0], -SI / (b0 * b0), Q::Beta);
-      Store(st, ph[Tof_Slot::Beta1], SI, Q::Kappa);
+      Store_Derivative(st, ph[Tof_Slot::Alph0], g * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Alph1], g * lam * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Beta0], -SI / (b0 * b0), Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Beta1], SI, Q::Kappa);
       break;
     }
     case 10: {
       const float ga = -alpha * alpha, gb = -beta * beta;
-      Store(st, ph[Tof_Slot::Alph0], ga * ne * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Alph1], ga * ne * d * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Alph0t], ga * (1.0f - ne) * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Alph1t], -ga * (1.0f - ne) / d * SI, Q::Alpha);
-      Store(st, ph[Tof_Slot::Beta0], gb * ne * SI, Q::Beta);
-      Store(st, ph[Tof_Slot::Beta1], gb * ne * d * SI, Q::Beta);
-      Store(st, ph[Tof_Slot::Beta0t], gb * (1.0f - ne) * SI, Q::Beta);
-      Store(st, ph[Tof_Slot::Beta1t], -gb * (1.0f - ne) / d * SI, Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Alph0], ga * ne * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Alph1], ga * ne * d * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Alph0t], ga * (1.0f - ne) * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Alph1t], -ga * (1.0f - ne) / d * SI, Q::Alpha);
+      Store_Derivative(st, ph[Tof_Slot::Beta0], gb * ne * SI, Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Beta1], gb * ne * d * SI, Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Beta0t], gb * (1.0f - ne) * SI, Q::Beta);
+      Store_Derivative(st, ph[Tof_Slot::Beta1t], -gb * (1.0f - ne) / d * SI, Q::Beta);
       break;
     }
     default:

@@ -103,7 +103,9 @@ TEST(Cell_Covariances, CellAndStandardDeviationsMatchPropagation) {
       EXPECT_NEAR(p[i], expect_cell[i], 2e-5 * std::abs(expect_cell[i])) << cs.what << " value " << i;
       EXPECT_NEAR(m[i + 6 * i], expect_sigma[i], 2e-3 * expect_sigma[i] + 1e-9) << cs.what << " sigma " << i;
     }
-    if (cs.refined[4]) EXPECT_GT(m[4 + 6 * 4], 1e-3f) << cs.what << ": beta is refined";
+    if (cs.refined[4]) {
+      EXPECT_GT(m[4 + 6 * 4], 1e-3f) << cs.what << ": beta is refined";
+    }
     // Off the diagonal the covariances of the coefficients stay; the lower part is never read.
     EXPECT_EQ(m[1 + 6 * 0], v[1 + 6 * 0]);
     Cell_Matrix upper = v;

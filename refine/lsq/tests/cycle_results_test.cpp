@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/cell/cell_types.h"
-#include "platform/units/tests/temp_dir.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
@@ -19,21 +19,11 @@ namespace {
 
 // Two phases and one pattern; the listing on unit 7, the summary on unit 8, the
 // run-parameter file on unit 2, the screen captured.
-class Cycle_Results_Test : public units_test::Temp_Dir_Test {
+class Cycle_Results_Test : public Model_Run_Test {
  public:
-  Cycle_Results_Test() : Temp_Dir_Test("rvs_cycle_results_") {}
+  Cycle_Results_Test() : Model_Run_Test("rvs_cycle_results_", true) {}
   void SetUp() override {
-    Temp_Dir_Test::SetUp();
-    Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Model_Run_Test::SetUp();
     Cycle_Report_Hooks() = Cycle_Report_Hooks_Type{};
     Profile_Report_Hooks() = Profile_Report_Hooks_Type{};
     Run_Header& h = H();
@@ -53,28 +43,16 @@ class Cycle_Results_Test : public units_test::Temp_Dir_Test {
     Pcr_Model_State().Phases[1].Phase_Name = "Matching";
     Pcr_Model_State().Phases[1].Jbt = 2;
     ne_.Clear(3);
-    ASSERT_EQ(units::Open(7, "run.out"), 0);
-    ASSERT_EQ(units::Open(8, "run.sum"), 0);
-    ASSERT_EQ(units::Open(2, "run.rpa"), 0);
   }
   void TearDown() override {
-    units::Close(7);
-    units::Close(8);
-    units::Close(2);
     Cycle_Report_Hooks() = Cycle_Report_Hooks_Type{};
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Array_Memory_Total = Static_Array_Memory;
-    Set_Message_Sink(nullptr);
-    Temp_Dir_Test::TearDown();
+    Model_Run_Test::TearDown();
   }
-  static Run_Header& H() { return Pcr_Model_State().Head; }
   static std::string Read(int unit, const char* file) {
     units::Close(unit);
     return units_test::Slurp(file);
   }
 
-  Capture_Sink sink_;
   Normal_Equations ne_;
 };
 

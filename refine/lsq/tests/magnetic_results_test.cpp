@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
-#include "platform/units/tests/temp_dir.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
@@ -19,21 +19,11 @@ namespace {
 
 // One magnetic phase of one pattern, with an orthorhombic cell 4 x 5 x 6, the listing on
 // unit 7, the summary on unit 8 and the run-parameter file on unit 2.
-class Magnetic_Test : public units_test::Temp_Dir_Test {
+class Magnetic_Test : public Model_Run_Test {
  public:
-  Magnetic_Test() : Temp_Dir_Test("rvs_magnetic_") {}
+  Magnetic_Test() : Model_Run_Test("rvs_magnetic_", true) {}
   void SetUp() override {
-    Temp_Dir_Test::SetUp();
-    Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Model_Run_Test::SetUp();
     Reset_Magnetic_Flags();
     Reset_Magnetisation_Store();
     Reset_Phase_Symmetry();
@@ -47,21 +37,10 @@ class Magnetic_Test : public units_test::Temp_Dir_Test {
     ph.Constrained_Cell[0] = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
     gemlat::Set_Cell_From_Params({4.0f, 5.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell, 'A');
     Atom(1, "Fe1", 1);
-    ASSERT_EQ(units::Open(7, "run.out"), 0);
-    ASSERT_EQ(units::Open(8, "run.sum"), 0);
-    ASSERT_EQ(units::Open(2, "run.rpa"), 0);
   }
   void TearDown() override {
-    units::Close(7);
-    units::Close(8);
-    units::Close(2);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Array_Memory_Total = Static_Array_Memory;
-    Set_Message_Sink(nullptr);
-    Temp_Dir_Test::TearDown();
+    Model_Run_Test::TearDown();
   }
-  static Run_Header& H() { return Pcr_Model_State().Head; }
   static Phase_Record& Ph() { return Pcr_Model_State().Phases[0]; }
   static void Atom(int g, const char* label, int nt) {
     Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)];
@@ -86,7 +65,6 @@ class Magnetic_Test : public units_test::Temp_Dir_Test {
     return units_test::Slurp(file);
   }
 
-  Capture_Sink sink_;
   Normal_Equations ne_;
   Cycle_Shift_Pass pass_;
 };

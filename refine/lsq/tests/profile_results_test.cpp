@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/units/tests/temp_dir.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/mode_blocks.h"
@@ -17,21 +17,11 @@
 namespace rivano {
 namespace {
 
-class Profile_Results_Test : public units_test::Temp_Dir_Test {
+class Profile_Results_Test : public Model_Run_Test {
  public:
-  Profile_Results_Test() : Temp_Dir_Test("rvs_profile_results_") {}
+  Profile_Results_Test() : Model_Run_Test("rvs_profile_results_") {}
   void SetUp() override {
-    Temp_Dir_Test::SetUp();
-    Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Model_Run_Test::SetUp();
     Reset_Mode_Blocks();
     Reset_Phase_Pattern_Lines();
     Profile_Report_Hooks() = Profile_Report_Hooks_Type{};
@@ -40,20 +30,11 @@ class Profile_Results_Test : public units_test::Temp_Dir_Test {
     Ph().Phase_Contribution[0] = 1;
     Ph().Constrained_Cell[0] = {4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f};
     for (int s = 6; s <= 8; ++s) Slot(s, 1.0f / 16.0f);   // a cubic cell of 4
-    ASSERT_EQ(units::Open(7, "run.out"), 0);
-    ASSERT_EQ(units::Open(8, "run.sum"), 0);
   }
   void TearDown() override {
-    units::Close(7);
-    units::Close(8);
     Profile_Report_Hooks() = Profile_Report_Hooks_Type{};
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Array_Memory_Total = Static_Array_Memory;
-    Set_Message_Sink(nullptr);
-    Temp_Dir_Test::TearDown();
+    Model_Run_Test::TearDown();
   }
-  static Run_Header& H() { return Pcr_Model_State().Head; }
   static Phase_Record& Ph() { return Pcr_Model_State().Phases[0]; }
   static float& Slot(int s, float v) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, s, 1) = v; }
   static float V(int s) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, s, 1); }
@@ -72,7 +53,6 @@ class Profile_Results_Test : public units_test::Temp_Dir_Test {
     return d;
   }
 
-  Capture_Sink sink_;
   Normal_Equations ne_;
   Cycle_Shift_Pass pass_;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/units/tests/temp_dir.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
@@ -18,37 +18,18 @@ namespace {
 
 // A run with 10 refinable parameters, one pattern and one phase, the listing on unit 7 and
 // the summary on unit 8, the screen captured.
-class Shifts_Test : public units_test::Temp_Dir_Test {
+class Shifts_Test : public Model_Run_Test {
  public:
-  Shifts_Test() : Temp_Dir_Test("rvs_shifts_") {}
+  Shifts_Test() : Model_Run_Test("rvs_shifts_") {}
   void SetUp() override {
-    Temp_Dir_Test::SetUp();
-    Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Model_Run_Test::SetUp();
     H().Refined_Parameter_Count = 4;
     ne_.Clear(4);
-    ASSERT_EQ(units::Open(7, "run.out"), 0);
-    ASSERT_EQ(units::Open(8, "run.sum"), 0);
   }
   void TearDown() override {
-    units::Close(7);
-    units::Close(8);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Array_Memory_Total = Static_Array_Memory;
-    Set_Message_Sink(nullptr);
-    Temp_Dir_Test::TearDown();
+    Model_Run_Test::TearDown();
   }
 
-  static Run_Header& H() { return Pcr_Model_State().Head; }
   static Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
   // Parameter k with variance factor var and correction vx.
   void Solution(int k, float var, float vx) {
@@ -81,7 +62,6 @@ class Shifts_Test : public units_test::Temp_Dir_Test {
   }
   static float G(int s) { return Pcr_Model_State().Pattern_Global_Parameters.V(s, 1); }
 
-  Capture_Sink sink_;
   Normal_Equations ne_;
   Cycle_Shift_Pass pass_;
   Slot_Shifts<300> globals_;

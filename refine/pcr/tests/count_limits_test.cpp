@@ -105,6 +105,10 @@ TEST_F(CountLimits, EveryCountBeyondItsTableIsAMalformedLine) {
        "Mode number in the list of selected modes:9", "A_MODES 5 3 1 9 2"},
       {"special reflections", Head().Text() + "P\n" + Codes(0, 0, 0, 0, 1) + More(0, 400) + "P 1\n" + kPatternBlock,
        "Number of special reflections of phase 1 in pattern 1", ""},
+      // five slots each: the count times five passes what an int holds
+      {"special reflections, huge", Head().Text() + "P\n" + Codes(0, 0, 0, 0, 1) + More(0, 2147483647) + "P 1\n" +
+                                        kPatternBlock,
+       "Number of special reflections of phase 1 in pattern 1", ""},
       {"ILI", nre.Text() + Empty_Phase() + " 600 0 1 0 0 name\n", "Parameter number of a limits line:600", " 600 0 1"},
       {"NLI", With_Out(8, 31).Text() + Empty_Phase(), "Number of linear restraints (NLI):31", ""},
       {"linear coefficients", nli.Text() + Empty_Phase() + " lin 11 0 1\n", "Number of coefficients of linear restraint 1:11",

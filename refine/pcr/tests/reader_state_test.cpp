@@ -110,6 +110,16 @@ TEST_F(ReaderState, RestraintEndsMatchTheAtomsOfTheirPhase) {
   renamed.replace(renamed.find("Fe     O1 "), 10, "Xx     O1 ");
   ASSERT_EQ(Read_Text(renamed), 0) << Msg(1);
   EXPECT_EQ(Restraints_Of(2).Distances[0].Atoms, (std::array<int, 2>{0, 2}));
+  // A restraint line that ends before its labels is a malformed line (blank labels would be
+  // written back as a line that no longer reads).
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"Fe     Mn1      1   0.00000   0.00000   0.00000   2.00000   0.01000", "Fe"},
+           {"O1     Fe     O1       1   1  0.0 0.0 0.0  0.0 0.0 0.0  90.0 1.0", "O1     Fe"}}) {
+    std::string cut = Head(2) + phase1 + phase2;
+    cut.replace(cut.find(from), from.size(), to);
+    EXPECT_EQ(Read_Text(cut), 100) << to;
+    EXPECT_EQ(Msg(1).rfind(" Missing atom label of a", 0), 0u) << Msg(1);
+  }
 }
 
 
