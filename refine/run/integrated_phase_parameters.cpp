@@ -10,6 +10,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/profile_block_parts.h"
 
 namespace rivano {
 
@@ -80,5 +81,10 @@ void Write_Integrated_Phase_Parameters(int p, int n) {
   L(Series(" => Direct cell parameters: ", 6, 11, [&](int s) { return V(p, s, n); }));
   L(fortio::Format("(A,F10.5)", " => Lambda/2    parameters: ", V(p, 35, n)));
 }
+
+// The names the profile block calls.
+void Write_Integrated_Phase_Header(int p, int n) { Write_Integrated_Phase_Heading(p, n); }
+void Fix_Constant_Scale(int p, int n) { Fix_Profile_Matching_Scale(p, n); }
+void Write_Integrated_Phase_Lines(int p, int n) { Write_Integrated_Phase_Parameters(p, n); }
 
 }  // namespace rivano

@@ -14,6 +14,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "refine/run/profile_block_parts.h"
 
 namespace rivano {
 
