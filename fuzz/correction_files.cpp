@@ -10,9 +10,11 @@
 #include "platform/os/stop.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_conditions.h"
+#include "refine/run/run_files.h"
 #include "refine/run/variance_corrections.h"
 
 namespace {
@@ -43,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Init_Phase_Pattern_Defaults();
   rivano::pcr::H().NPATT = 1;
   rivano::pcr::Files(1).Data_Name = "pat";
+  rivano::Pcr_Context().Code = "pat";
+  rivano::Reset_Run_Files();
   rivano::Pattern_Header& p = rivano::pcr::Pat(1);
   p.Job = 0;
   const std::string_view text = fuzz::Text(data, size);

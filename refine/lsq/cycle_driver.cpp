@@ -427,6 +427,15 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
       break;
     }
+    if (m.Between_Cycles) {
+      int asked = c;
+      m.Between_Cycles(asked);
+      if (asked > m.NCY) {
+        Write_Screen_Line(fortio::Format("(A,I4)", " Termination forced by user at cycle", c));
+        Write_Screen_Line(" The program proceeds with final calculations");
+        break;
+      }
+    }
   }
   Write_Screen_Line("Normal end, final calculations and writing...");
   return out;

@@ -89,6 +89,10 @@ struct Cycle_Model {
   std::function<void(Normal_Equations&, float chi2)> Soft_Restraints, Linear_Restraints;
   // The cycle results: applies the shifts in VX (the covariance in RJAC) and reports them.
   std::function<void(int cycle, int end_code, const Normal_Equations&)> Write_Cycle_Results;
+  // After each cycle that did not converge: the front end's live plot and its stop and
+  // finish requests (Run_Between_Cycles of the run driver). A cycle number raised above NCY
+  // ends the cycles normally.
+  std::function<void(int& cycle)> Between_Cycles;
 };
 
 struct Cycle_Outcome {

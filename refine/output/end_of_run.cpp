@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
+#include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/control_file_save.h"
 #include "refine/output/profile_file.h"
@@ -26,6 +30,7 @@ constexpr int Point_File_Unit = 12;
 constexpr int Rpa_File_Unit = 2;
 constexpr int Mic_Unit = 29;
 constexpr int Save_Unit = 11;
+constexpr int Simulated_Unit = 14;
 
 std::string Rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -115,6 +120,31 @@ void Write_Pattern_Profile(int n, int nref, float z) {
     Write_Screen_Line(" IGOR profile file not written");
   }
   units::Close(Profile_Unit);
+}
+
+// The calculated pattern with counting noise: every point's Y becomes a Poisson count of
+// mean Y, drawn from a generator seeded by the clock, and goes to the .sim file.
+void Write_Simulated_Pattern(int n) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  const auto& obs = Pattern_Readers()(n);
+  const int npts = Points(n);
+  const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+  const int seed[4] = {static_cast<int>(now & 0x7fffffff), static_cast<int>((now >> 31) & 0x7fffffff), 0, 0};
+  gemlat::Random_Set_Seed(seed);
+  for (int i = 1; i <= npts; ++i) {
+    int k = 0;
+    const float mean = pa.Y(i, n);
+    if (mean > 0.0f && std::isfinite(mean)) gemlat::Random_Poisson(mean, k);
+    pa.Y(i, n) = static_cast<float>(k);
+  }
+  if (!Open_Output(Simulated_Unit, Run_File_Name(n, ".sim"))) return;
+  std::string title = Rtrim(pcr::H().Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  units::Write(Simulated_Unit, "(3F16.6,2X,A)", obs.THMIN, obs.STEP, obs.THMAX, title);
+  fortio::Items counts;
+  for (int i = 1; i <= npts; ++i) counts.Add(static_cast<int>(pa.Y(i, n)));
+  units::Write_Items(Simulated_Unit, "(8I10)", counts.view());
+  units::Close(Simulated_Unit);
 }
 
 }  // namespace
@@ -215,6 +245,8 @@ void Finish_Refinement_Run(int& nphase_slots) {
       wfrac[k] = k < f.size() ? f[k] : 0.0f;
       wfrac_sigma[k] = k < s.size() ? s[k] : 0.0f;
     }
+    // 10.12: the calculated pattern with counting noise.
+    if (std::abs(pat.Job) > 1 && head.Dum != 0) Write_Simulated_Pattern(n);
     if (head.Cry != 0) break;
     if (pat.Prf != 0 && !pat.Int) {
       int nref = 0;
@@ -268,6 +300,8 @@ void Finish_Refinement_Run(int& nphase_slots) {
     units::Write_Record(Rpa_File_Unit, std::string(80, '-'));
   units::Close(Rpa_File_Unit);
   units::Close(Mic_Unit);
+  // 20. The table of array dimensions closes the listing.
+  if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);
   units::Flush(8);
 }

@@ -12,6 +12,11 @@ namespace rivano {
 
 void Final_Setup_Checks();
 
+// Scales the intensity parameters of the integrated-intensity phases of pattern p by
+// their flipping-ratio factors (factors within 50 % of 1, and factors that are not
+// positive, change nothing); npar is the number of refined parameters.
+void Rescale_After_Flipping(int p, int npar);
+
 // Refined parameters found among the atom parameters of each phase (hole check).
 std::array<int, NPHT>& Phase_Refined_Atom_Counts();
 // Ratio from the flipping-ratio simulation per phase.

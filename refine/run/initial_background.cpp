@@ -15,6 +15,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 
@@ -110,14 +111,10 @@ void Spline(Data_View& d, std::vector<float> P, std::vector<float> H) {
 }  // namespace
 
 void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
-  const std::string name = std::string(ftext::Trim(pcr::Files(n).Data_Name)) + ".bac";
-  units::Open_Options o;
-  o.status = "old";
-  o.action = "read";
-  if (units::Open(kBacUnit, name, o) != 0) {
-    const std::string msg = " => Error opening a BAC-file: " + name;
-    Write_Screen_Line(msg);
-    Show_Stop_Warning_Box(msg, true);
+  Clear_Open_Error();
+  Open_Run_File(12, n);
+  if (Run_Files().Open_Error) {
+    Show_Stop_Warning_Box(Run_Files().Open_Error_Message, true);
     return;
   }
   std::string line;
@@ -137,7 +134,8 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
   }
   int c = 0;
   while (c < npts && units::Read_Record(kBacUnit, line) >= 0) {
-    const std::string_view t = ftext::Trim(line);
+    std::string_view t = ftext::Trim(line);
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     if (!t.empty() && t.front() == '!') continue;
     float x = 0.0f, b = 0.0f;
     if (t.empty() || !fortio::Read_List(t, x, b).ok()) break;

@@ -12,6 +12,7 @@
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 
@@ -55,12 +56,9 @@ std::string Title_Text() {
 // per line; Cor 2 holds the file form, the correction-function code and the count, then
 // the coefficients (form 1) or coefficient and deviation pairs (form 2).
 void Read_Correction_File(int n) {
-  const Pattern_Files& files = pcr::Files(n);
-  const std::string name = Trimmed(files.Data_Name) + ".cor";
-  units::Open_Options o;
-  o.status = "old";
-  o.action = "read";
-  if (units::Open(kCorUnit, name, o) != 0) Stop(" Error opening the intensity-corrections file: " + name);
+  Open_Run_File(21, n);
+  if (Run_Files().Open_Error) Stop(Run_Files().Open_Error_Message);
+  const std::string name = Run_Files().Run_File_Name;
   Intensity_Correction_Table& t = Intensity_Corrections(n);
   t = Intensity_Correction_Table{};
   std::string line;

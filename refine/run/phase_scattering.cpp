@@ -1,14 +1,134 @@
 #include "refine/run/phase_scattering.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "lib/text/text_utilities.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/laue_wavelengths.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/pattern_run_flags.h"
+#include "refine/run/reflection_input.h"
+#include "refine/run/scattering_species.h"
 
 namespace rivano {
 
-void Setup_Phase_Scattering(int p) { (void)p; }
+namespace {
+
+std::array<Pattern_Profile_Setup, NPATT>& Profiles() {
+  static std::array<Pattern_Profile_Setup, NPATT> p{};
+  return p;
+}
+
+bool Valid_Irf(int irf) { return irf >= -4 && irf <= 4; }
+
+}  // namespace
+
+Pattern_Profile_Setup& Pattern_Profile(int n) { return Profiles()[static_cast<std::size_t>(n - 1)]; }
+void Reset_Pattern_Profiles() { Profiles().fill(Pattern_Profile_Setup{}); }
+
+Microstructure_Work& Microstructure_Terms() {
+  static Microstructure_Work w;
+  return w;
+}
+
+int Anomalous_Column_Of(float lambda) {
+  static constexpr float lines[5] = {2.28962f, 1.93597f, 1.54051f, 0.70926f, 0.556363f};
+  for (int k = 0; k < 5; ++k)
+    if (lambda + 0.1f > lines[k]) return k + 1;
+  return 6;
+}
+
+void Set_Working_Range(float thmin, float thmax, const float (*excluded)[2], int nex, float& low, float& high) {
+  float lo = thmin, hi = thmax;
+  if (nex > 0) {
+    if (thmin >= excluded[0][0] && thmin < excluded[0][1]) lo = excluded[0][1];
+    if (thmax > excluded[nex - 1][0] && thmax <= excluded[nex - 1][1]) hi = excluded[nex - 1][0];
+  }
+  if (high - low < 0.01f * thmax) {
+    low = lo;
+    high = hi;
+  }
+  if (low <= 0.0f || low < lo) low = lo;
+  if (high <= 0.0f || high > hi) high = hi;
+}
+
+void Setup_Phase_Scattering(int p) {
+  Pcr_Model& m = Pcr_Model_State();
+  const Run_Header& h = m.Head;
+  Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+  auto& pp = m.Phase_Pattern_Parameters;
+  const int npatt = std::min(h.NPATT, NPATT);
+  for (int n = 1; n <= npatt; ++n) {
+    const auto ni = static_cast<std::size_t>(n - 1);
+    if (ph.Phase_Contribution[ni] == 0) continue;
+    const int irf = ph.Irf[ni];
+    if (h.Cry != 4 && !Valid_Irf(irf)) {
+      Show_Stop_Warning_Box(" Illegal IRF value ", true);
+      return;
+    }
+    Pattern_Profile_Setup& prof = Pattern_Profile(n);
+    const bool own_lambda2 = pcr::Inst(n).Ratio_Sign == 1;
+    for (int k = 0; k < 3; ++k) {
+      prof.UVW[0][static_cast<std::size_t>(k)] = pp.V(p, 3 + k, n);
+      prof.UVW[1][static_cast<std::size_t>(k)] = own_lambda2 ? pp.V(p, 43 + k, n) : pp.V(p, 3 + k, n);
+    }
+    if (ph.Pp[ni].Npr == 7) {
+      prof.X = pp.V(p, 15, n);
+      prof.Y = pp.V(p, 16, n);
+    }
+    Microstructure_Work& w = Microstructure_Terms();
+    w.Matrix = {};
+    for (int k = 0; k < 3; ++k) w.Matrix[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)] = pp.V(p, 6 + k, n);
+    w.P9 = pp.V(p, 9, n);
+    w.P10 = pp.V(p, 10, n);
+    w.P11 = pp.V(p, 11, n);
+
+    Phase_Reflection_Input(p, n);
+
+    const Observed_Pattern_Values& obs = Pattern_Readers()(n);
+    const auto& ex = pcr::Inst(n).Excluded;
+    const int nex = std::min<int>(static_cast<int>(ex.size()), 30);
+    float regions[30][2] = {};
+    for (int k = 0; k < nex; ++k) {
+      regions[k][0] = ex[static_cast<std::size_t>(k)][0];
+      regions[k][1] = ex[static_cast<std::size_t>(k)][1];
+    }
+    Set_Working_Range(obs.THMIN, obs.THMAX, regions, nex, prof.Low, prof.High);
+
+    const int ajtyp = std::abs(ph.Pp[ni].Jtyp);
+    int column;
+    if ((ajtyp == 0 || ajtyp == 2 || ajtyp == 4) && std::abs(irf) == 4) {
+      const float lambda = Integrated_Intensities()(p, n).Lambda;
+      column = Anomalous_Column_Of(lambda > 0.0f ? lambda : pcr::Inst(n).Lambda[0]);
+    } else {
+      const int own = Run_Flags(n).Anomalous_Column;
+      column = own > 0 ? own : Anomalous_Column_Of(pcr::Inst(n).Lambda[0]);
+    }
+    column = std::min(column, 5);
+
+    const int ajbt = std::abs(ph.Jbt);
+    if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0)))
+      Setup_Scattering_Species(n, p, ph.Nat, std::abs(pcr::Pat(n).Nsc), column, ajtyp);
+
+    int last = 0;
+    for (int j = 1; j <= p; ++j) last += Reflection_Count()(j, n);
+    const int first = last - Reflection_Count()(p, n) + 1;
+    if (pcr::Pat(n).Ls1 == 1) Write_Reflection_Listing(p, n);
+    auto& r = Dims().Arrays.Reflection_Arrays;
+    for (int i = std::max(first, 1); i <= last; ++i) r.REFS(i, 3, n) *= static_cast<float>(r.MLT(i, n));
+  }
+}
 
 bool Close_Phase_Setup() {
+  bool laue = false;
+  for (const Pattern_Header& pat : pcr::H().Pat) laue = laue || pat.Uni == 10;
+  if (laue) Assign_Laue_Wavelengths();
   Decode_Refinement_Codes();
   if (gemlat::FindFMT_Error_Code > 0) {
     Write_Screen_Line(" => W A R N I N G : error after modifying codes! ");

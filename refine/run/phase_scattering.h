@@ -3,7 +3,36 @@
 // phase loop of the run set-up.
 #pragma once
 
+#include <array>
+
+#include "refine/dims/dimension_limits.h"
+
 namespace rivano {
+
+// What the preparation leaves for the profile calculation of each pattern.
+struct Pattern_Profile_Setup {
+  // U, V, W for the first and the second wavelength.
+  std::array<std::array<float, 3>, 2> UVW{};
+  float X = 0.0f, Y = 0.0f;            // Lorentzian terms of profile function 7
+  float Low = 0.0f, High = 0.0f;       // working abscissa range
+};
+
+Pattern_Profile_Setup& Pattern_Profile(int n);
+void Reset_Pattern_Profiles();
+
+// Microstructure terms of the phase last prepared (overwritten pattern after pattern).
+struct Microstructure_Work {
+  std::array<std::array<float, 3>, 3> Matrix{};   // parameters 6-8 on the diagonal
+  float P9 = 0.0f, P10 = 0.0f, P11 = 0.0f;
+};
+Microstructure_Work& Microstructure_Terms();
+
+// Column of the dispersion table for a wavelength: the first K-alpha line (Cr, Fe, Cu,
+// Mo, Ag) below lambda + 0.1, or 6 when none.
+int Anomalous_Column_Of(float lambda);
+
+// Working range of a pattern from its data range and excluded regions.
+void Set_Working_Range(float thmin, float thmax, const float (*excluded)[2], int nex, float& low, float& high);
 
 void Setup_Phase_Scattering(int p);
 

@@ -11,6 +11,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_texts.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 
@@ -47,11 +48,9 @@ std::string Title_Text() {
   return std::string(ftext::Trim(t));
 }
 
-void Open_Or_Stop(int unit, const std::string& name) {
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (units::Open(unit, name, o) != 0) Show_Stop_Warning_Box(" Error opening the file: " + name, true);
+void Open_Or_Stop(int option) {
+  Open_Run_File(option);
+  if (Run_Files().Open_Error) Show_Stop_Warning_Box(Run_Files().Open_Error_Message, true);
 }
 
 // Integers each as (I5,3X) or (I4,2X) after a record tag.
@@ -147,9 +146,8 @@ void Write_Linear_Restraints() {
 
 void Write_Output_Options() {
   Run_Header& h = pcr::H();
-  const std::string code = Trimmed(Pcr_Context().Code);
-  if (h.Sym >= 1) Open_Or_Stop(kSym, code + ".sym");
-  if (h.Rpa >= 1) Open_Or_Stop(kRpa, code + ".rpa");
+  if (h.Sym >= 1) Open_Or_Stop(3);
+  if (h.Rpa >= 1) Open_Or_Stop(4);
   Out(" ==> INPUT/OUTPUT OPTIONS:");
   if (h.Sym == 1) units::Write_Record(kSym, Title_Text());
   if (h.Rpa >= 1) Write_Rpa_Header();

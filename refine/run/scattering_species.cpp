@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
@@ -166,10 +167,18 @@ void Reset_Scattering_Species_Counts() {
       t.Imag_Term[i] = e.Dfpp;
       if (tables) {
         const int np = std::min<int>(static_cast<int>(e.Table.size()), 60);
+        std::vector<std::array<float, 2>> pts(e.Table.begin(), e.Table.begin() + np);
+        // The interpolation walks the abscissae upwards: a table given out of order is
+        // put in order (with a note), so that every abscissa finds its interval.
+        if (!std::is_sorted(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; })) {
+          std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+          Write_Screen_Line(fortio::Format("(A,A,A,I2)", " => Scattering table of ", Pad(e.Name),
+                                           " sorted by its abscissae, pattern ", n));
+        }
         t.Points[i] = np;
         for (int k = 0; k < np; ++k) {
-          t.Abscissa[i][static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][0];
-          t.Block[i][static_cast<std::size_t>(k)] = e.Table[static_cast<std::size_t>(k)][1];
+          t.Abscissa[i][static_cast<std::size_t>(k)] = pts[static_cast<std::size_t>(k)][0];
+          t.Block[i][static_cast<std::size_t>(k)] = pts[static_cast<std::size_t>(k)][1];
         }
       } else {
         for (std::size_t k = 0; k < 9; ++k) t.Block[i][k] = e.Coeff[k];
@@ -179,7 +188,10 @@ void Reset_Scattering_Species_Counts() {
 }
 
 void Interpolate_Scattering_Table(int pattern, float x, int species, float& f) {
-  if (pattern < 1 || pattern > NPATT || species < 1 || species > Max_Species) return;
+  if (pattern < 1 || pattern > NPATT || species < 1 || species > Max_Species) {
+    f = 0.0f;
+    return;
+  }
   const Scattering_Species_Pattern& t = Scattering_Species_Table()(pattern);
   const auto s = static_cast<std::size_t>(species - 1);
   const int n = t.Points[s];
@@ -204,6 +216,8 @@ void Interpolate_Scattering_Table(int pattern, float x, int species, float& f) {
       return;
     }
   }
+  // Only a table filled out of order gets here: the last ordinate, never a stale value.
+  f = Y[static_cast<std::size_t>(n - 1)];
 }
 
 void Setup_Scattering_Species(int pattern, int phase, int natoms, int nsc, int column, int jtyp) {
@@ -364,7 +378,8 @@ void Setup_Scattering_Species(int pattern, int phase, int natoms, int nsc, int c
     }
     t.Count = n;
   }
-  if (!magnetic_phase) {
+  // Magnetic-only phases go straight to their form factors.
+  if (!magnetic_phase && ajbt != 1 && ajbt != 5) {
     t.Count = n;
     return;
   }

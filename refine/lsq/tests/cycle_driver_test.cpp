@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -101,7 +103,7 @@ struct Refinement {
     v = {0, 0.8, 0.4, kA / (1.003 * 1.003), 0.1, 0.005};
   }
 
-  Cycle_Outcome Run(int threads = 1) {
+  Cycle_Outcome Run(int threads = 1, std::function<void(int&)> between = nullptr) {
     Set_Message_Sink(&sink);
     Cycle_Model m;
     m.npar = kNpar;
@@ -115,11 +117,34 @@ struct Refinement {
     m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
       for (int k = 1; k <= kNpar; ++k) v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
     };
+    m.Between_Cycles = std::move(between);
     Cycle_Outcome out = Run_Refinement_Cycles(m);
     Set_Message_Sink(nullptr);
     return out;
   }
 };
+
+TEST(CycleDriver, FinishRequestEndsTheCyclesNormally) {
+  Reset_Peak_Shapes();
+  Refinement r;
+  r.Setup(false);
+  int calls = 0;
+  const Cycle_Outcome out = r.Run(1, [&](int& cycle) {
+    ++calls;
+    if (cycle == 2) cycle = 21;
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_FALSE(out.Converged);
+  EXPECT_EQ(out.Cycle_No, 2);
+  bool forced = false, proceeds = false;
+  for (const auto& l : r.sink.lines) {
+    forced = forced || l == " =>  Termination forced by user at cycle   2";
+    proceeds = proceeds || l == " =>  The program proceeds with final calculations";
+  }
+  EXPECT_TRUE(forced);
+  EXPECT_TRUE(proceeds);
+}
 
 TEST(CycleDriver, PerturbedCellRefinesBackToTheTrueScaleAndDisplacement) {
   Reset_Peak_Shapes();

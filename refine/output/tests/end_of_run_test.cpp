@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +187,24 @@ TEST_F(End_Of_Run_Test, CalculatedPatternBecomesItsOwnObservation) {
   EXPECT_FALSE(End_Of_Run().All_Refined_Patterns);
   EXPECT_FALSE(std::filesystem::exists("run.bac"));
   EXPECT_FALSE(std::filesystem::exists("run.seq"));
+}
+
+TEST_F(End_Of_Run_Test, NoisyCalculatedPattern) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  pcr::Pat(1).Job = 2;
+  pcr::H().Dum = 1;
+  pcr::H().Rpa = 0;
+  for (int i = 1; i <= 3; ++i) pa.YC(i, 1) = 1.0e4f;   // with the background: about 1.0E4 counts
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  const auto sim = Lines_Of("run.sim");
+  ASSERT_EQ(sim.size(), 2u);
+  EXPECT_EQ(sim[0], "       10.000000        0.050000       10.100000  Small run");
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(pa.Y(i, 1), std::floor(pa.Y(i, 1)));
+    EXPECT_NEAR(pa.Y(i, 1), pa.YC(i, 1), 600.0f);   // six standard deviations
+  }
+  EXPECT_EQ(std::stoi(sim[1].substr(0, 10)), static_cast<int>(pa.Y(1, 1)));
 }
 
 TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {

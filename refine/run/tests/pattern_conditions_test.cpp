@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "refine/run/observed_data.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/run/pattern_conditions.h"
+#include "refine/run/run_files.h"
 #include "refine/run/tests/stage_test_support.h"
 
 namespace rivano {
@@ -20,6 +22,12 @@ class Pattern_Conditions_Test : public stage_test::Stage_Test {
     pcr::H().Title = "Test run";
     pcr::Files(1).Data_Name = "pat1";
     pcr::Pat(1).Job = 0;
+    Reset_Run_Files();
+    Pcr_Context().Code = "pat1";
+  }
+  void TearDown() override {
+    Pcr_Context().Code.clear();
+    Stage_Test::TearDown();
   }
 };
 
@@ -159,7 +167,7 @@ TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   screen.boxes.clear();
   EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
   ASSERT_EQ(screen.boxes.size(), 1u);
-  EXPECT_NE(screen.boxes[0].find("pat1.cor"), std::string::npos);
+  EXPECT_NE(screen.boxes[0].find("Error opening file: cor.cor"), std::string::npos) << screen.boxes[0];
 }
 
 }  // namespace

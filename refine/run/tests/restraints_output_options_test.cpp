@@ -6,6 +6,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/run/restraints_output_options.h"
+#include "refine/run/run_files.h"
 #include "refine/run/tests/stage_test_support.h"
 
 namespace rivano {
@@ -18,6 +19,7 @@ class Output_Options_Test : public stage_test::Stage_Test {
   void SetUp() override {
     Stage_Test::SetUp();
     Reset_Restraints_Tail();
+    Reset_Run_Files();
     Pcr_Context().Code = "run1";
     pcr::H().Title = "COMM my title";
     pcr::Pat(1).Job = 0;

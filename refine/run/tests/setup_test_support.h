@@ -33,6 +33,8 @@ class Setup_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     pcr::H().NPATT = 1;
     pcr::H().Nph = 0;
+    pcr::H().Opt = false;
+    for (auto& pat : pcr::H().Pat) pat.Job = 0;
     Deallocate_Dynamic_Arrays();
     Dims().Dimension_Limits = Dimension_Limits_Type{};
     Dims().Dimension_Limits.MaxPOINT = 2000;
@@ -67,6 +69,13 @@ class Setup_Test : public units_test::Temp_Dir_Test {
     o.position = "append";
     units::Open(u, name, o);
     return lines;
+  }
+  // The last stop box without its leading blanks ("(no box)" when none was shown).
+  std::string Last_Box() const {
+    if (screen.boxes.empty()) return "(no box)";
+    const std::string& b = screen.boxes.back();
+    const auto k = b.find_first_not_of(' ');
+    return k == std::string::npos ? std::string() : b.substr(k);
   }
   static bool Has(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& l : v)

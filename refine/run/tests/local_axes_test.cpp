@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "lib/cell/cell_types.h"
+#include "refine/run/local_axes.h"
+#include "refine/run/tests/setup_test_support.h"
+
+namespace rivano {
+namespace {
+
+using setup_test::Setup_Test;
+
+class Local_Axes_Test : public Setup_Test {
+ protected:
+  void Cubic(float a) {
+    auto& m = Pcr_Model_State();
+    pcr::H().Nph = 1;
+    m.Phases[0].Nat = 3;
+    gemlat::Set_Cell_From_Params({a, a, a}, {90, 90, 90}, m.Phases[0].Cell);
+    const char* labels[] = {"A", "B", "C"};
+    const float pos[3][3] = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}};
+    for (int i = 0; i < 3; ++i) {
+      m.Atoms[i].Label = labels[i];
+      for (int k = 0; k < 3; ++k) m.Atom_Parameters.V(i + 1, k + 1) = pos[i][k];
+    }
+  }
+  static float Det(const gemlat::Mat3f& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  }
+  gemlat::Mat3f Axes(std::string_view line) {
+    gemlat::Mat3f r{};
+    Set_Local_Axes_From_Atoms(0, 1, line, r, static_cast<int>(line.size()));
+    return r;
+  }
+};
+
+TEST_F(Local_Axes_Test, RightAndLeftHandedFrames) {
+  for (float a : {4.0f, 7.5f}) {   // a cubic cell: the frame does not depend on the edge
+    Cubic(a);
+    const gemlat::Mat3f r = Axes("1 2 A B A C");
+    const gemlat::Mat3f want{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(r[i][j], want[i][j], 1e-6f);
+    EXPECT_NEAR(Det(r), 1.0f, 1e-6f);
+  }
+  const gemlat::Mat3f l = Axes("2 1 A B A C");
+  EXPECT_NEAR(l[0][1], 1.0f, 1e-6f);   // column 2 holds A->B
+  EXPECT_NEAR(l[1][0], 1.0f, 1e-6f);   // column 1 holds n x u
+  EXPECT_NEAR(Det(l), -1.0f, 1e-6f);
+  EXPECT_TRUE(Records(7).empty());
+}
+
+TEST_F(Local_Axes_Test, UnusableLinesGiveTheUnitMatrix) {
+  Cubic(5.0f);
+  const char* lines[] = {
+      "3 3 A B A C",   // equal indices
+      "1 4 A B A C",   // index out of range
+      "x 2 A B A C",   // not an integer
+      "1 2 A A A C",   // coincident atoms
+      "1 2 A B A B",   // parallel directions
+      "1 2 A b A C",   // labels are compared exactly
+      "1 2 A B A",     // a word missing
+  };
+  // A good line first, so that nothing of it can leak into the bad ones.
+  Axes("2 3 A B A C");
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const gemlat::Mat3f r = Axes(line);
+    EXPECT_EQ(r, (gemlat::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  }
+  const auto out = Records(7);
+  ASSERT_EQ(out.size(), 2u * std::size(lines));
+  EXPECT_EQ(out[0], "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
+  EXPECT_EQ(out[1], "     The input line is:3 3 A B A C -> The rotation matrix is fixed to be the unit matrix");
+}
+
+}  // namespace
+}  // namespace rivano
