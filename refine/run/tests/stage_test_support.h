@@ -1,11 +1,12 @@
-// A fixture for the report stages of the run set-up: a fresh folder with units 7 and 8
-// open on files, captured screen lines and boxes, a stop that throws, a default model and
-// the dynamic arrays allocated with small limits.
+// A fixture for the stages of the run set-up: a fresh folder with units 7 and 8 open on
+// files, captured screen lines and boxes, a stop that throws, a default model (one pattern,
+// no phase, measured patterns) and the dynamic arrays allocated with small limits.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/stop.h"
@@ -26,7 +27,7 @@ struct Stopped {
 
 class Stage_Test : public units_test::Temp_Dir_Test {
  protected:
-  Stage_Test() : Temp_Dir_Test("rvs_stage_") {}
+  explicit Stage_Test(std::string prefix = "rvs_stage_") : Temp_Dir_Test(std::move(prefix)) {}
   Capture_Sink screen;
   void SetUp() override {
     units_test::Temp_Dir_Test::SetUp();
@@ -35,6 +36,8 @@ class Stage_Test : public units_test::Temp_Dir_Test {
     Init_Phase_Pattern_Defaults();
     pcr::H().NPATT = 1;
     pcr::H().Nph = 0;
+    pcr::H().Opt = false;
+    for (auto& pat : pcr::H().Pat) pat.Job = 0;
     for (auto& f : pcr::H().Files) f = Pattern_Files{};   // the reset keeps file names
     Reset_Run_Flags();
     Reset_Pattern_Readers();
@@ -83,6 +86,13 @@ class Stage_Test : public units_test::Temp_Dir_Test {
   void Clear(int u) {
     units::Close(u);
     ASSERT_EQ(units::Open(u, "unit" + std::to_string(u) + ".txt"), 0);
+  }
+  // The last stop box without its leading blanks ("(no box)" when none was shown).
+  std::string Last_Box() const {
+    if (screen.boxes.empty()) return "(no box)";
+    const std::string& b = screen.boxes.back();
+    const auto k = b.find_first_not_of(' ');
+    return k == std::string::npos ? std::string() : b.substr(k);
   }
   static bool Has(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& l : v)
