@@ -96,6 +96,9 @@ void Open_Run_File(int option, int n, int q, std::optional<std::string_view> kin
     s.Per_Pattern_Names = true;
     return;
   }
+  // The flag tells of this call: a failure that an earlier caller went on after (a warning
+  // and no file) must not look like a failure of this open.
+  Clear_Open_Error();
   s.Pattern_Name_Suffix.clear();
   if (s.Per_Pattern_Names) s.Pattern_Name_Suffix = n >= 1 ? "_" + std::to_string(n) : "_";
   const std::string C = Run_File_Code();

@@ -218,10 +218,11 @@ TEST_F(Run_Control, AppendingFilesAndFallbacks) {
   EXPECT_EQ(Slurp("run.sav"), "sav0\nsav1\n");
   Open_Run_File(20, 0, 0);
   EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: global.shp Unit:24");
-  Clear_Open_Error();
+  // the next open starts without the earlier failure, whether or not its caller cleared it
   Put("global.shp", "x\n");
   Open_Run_File(20, 0, 0);
   EXPECT_FALSE(Run_Files().Open_Error);
+  EXPECT_TRUE(Run_Files().Open_Error_Message.empty());
   Pcr_Model_State().Head.Files[0].Data_Name = "obs";
   Open_Run_File(12, 1, 0);
   EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening a BAC-file: run.bac   - or - obs.bac");
