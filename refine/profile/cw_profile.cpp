@@ -152,9 +152,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   const float SI = scale * I;
   auto& st = out.Stored;
   using WF = Width_Factor;
-  Store_Derivative(st, ph[Cw_Slot::Scale], I, WF::Intensity);
-  for (const auto& [n, v] : dI)
-    if (n > 0 && v != 0.0f) st.push_back({n, scale * v, WF::Intensity});
+  Store_Intensity_Derivatives(st, ph[Cw_Slot::Scale], I, dI, WF::Intensity);
   if (ph.Shift_Model)
     for (std::size_t i = 0; i < ph.Shift.size(); ++i) Store_Derivative(st, ph.Shift[i], mi.ddT[i] * SI, WF::Position);
   const float Fq = (lambda * lambda / 4.0f) * (360.0f / 3.1415927f) / (sin_th * cos_th) * SI;

@@ -123,6 +123,16 @@ void Store_Derivative(std::vector<Entry>& out, const Refined_Term& r, float valu
   if (v != 0.0f) out.push_back({r.number, v, q});
 }
 
+// The intensity entries of a peak: the scale's, d(S I)/dS = I, and those of the intensity,
+// S dI/dp for each entry of dI.
+template <class Entry, class Quantity>
+void Store_Intensity_Derivatives(std::vector<Entry>& out, const Refined_Term& scale, float I,
+                                 const std::vector<std::pair<int, float>>& dI, Quantity q) {
+  Store_Derivative(out, scale, I, q);
+  for (const auto& [n, v] : dI)
+    if (n > 0 && v != 0.0f) out.push_back({n, scale.value * v, q});
+}
+
 // The intensity of a reflection in a peak: from the intensity function (1 without one) when the
 // phase's job has a structure factor on this road, else 0 (never what the reflection held from
 // an earlier calculation), counted in no_structure_factor.

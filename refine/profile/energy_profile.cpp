@@ -111,9 +111,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   const float SI = scale * I;
   auto& st = out.Stored;
   using WF = Width_Factor;
-  Store_Derivative(st, ph[Energy_Slot::Scale], I, WF::Intensity);
-  for (const auto& [n, v] : dI)
-    if (n > 0 && v != 0.0f) st.push_back({n, scale * v, WF::Intensity});
+  Store_Intensity_Derivatives(st, ph[Energy_Slot::Scale], I, dI, WF::Intensity);
 
   // Position.
   Store_Derivative(st, pat.Zero, SI, WF::Position);

@@ -175,9 +175,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   const float SI = scale * I;
   auto& st = out.Stored;
   using Q = Tof_Quantity;
-  Store_Derivative(st, ph[Tof_Slot::Scale], I, Q::Intensity);
-  for (const auto& [n, v] : dI)
-    if (n > 0 && v != 0.0f) st.push_back({n, scale * v, Q::Intensity});
+  Store_Intensity_Derivatives(st, ph[Tof_Slot::Scale], I, dI, Q::Intensity);
 
   // Position.
   if (ph.Shift_Model)
