@@ -1,7 +1,6 @@
-// A small run in a fresh folder for the tests of the cycle results: dynamic arrays for 20
-// points, 10 reflections, 10 parameters and 10 overlaps, the run header and the per-pattern
-// defaults reset, the screen captured, the listing (unit 7) and the summary (unit 8) open,
-// and the run-parameter file (unit 2) when asked for.
+// A small run for the tests of the cycle results and the end-of-run outputs; Model_Run_Test
+// puts it in a fresh folder with the screen captured, the listing (unit 7) and the summary
+// (unit 8) open, and the run-parameter file (unit 2) when asked for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,21 +17,34 @@
 
 namespace rivano {
 
+// The dynamic arrays of a small run (max_point points, 10 reflections, 10 parameters and 10
+// overlaps), with the run header and the per-pattern defaults reset.
+inline void Start_Small_Run(int max_point = 20) {
+  Deallocate_Dynamic_Arrays();
+  Dims().Dimension_Limits = Dimension_Limits_Type{};
+  Dims().Dimension_Limits.MaxPOINT = max_point;
+  Dims().Dimension_Limits.MaxREFLX = 10;
+  Dims().Dimension_Limits.MaxPARAM = 10;
+  Dims().Dimension_Limits.MaxOVERL = 10;
+  Allocate_Dynamic_Arrays();
+  Pcr_Model_State().Head = Run_Header{};
+  Init_Phase_Pattern_Defaults();
+}
+
+// Gives the arrays of Start_Small_Run back.
+inline void End_Small_Run() {
+  Deallocate_Dynamic_Arrays();
+  Dims().Dimension_Limits = Dimension_Limits_Type{};
+  Dims().Array_Memory_Total = Static_Array_Memory;
+}
+
 class Model_Run_Test : public units_test::Temp_Dir_Test {
  protected:
   explicit Model_Run_Test(std::string prefix, bool rpa = false) : Temp_Dir_Test(std::move(prefix)), rpa_(rpa) {}
   void SetUp() override {
     Temp_Dir_Test::SetUp();
     Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Start_Small_Run();
     ASSERT_EQ(units::Open(7, "run.out"), 0);
     ASSERT_EQ(units::Open(8, "run.sum"), 0);
     if (rpa_) {
@@ -43,9 +55,7 @@ class Model_Run_Test : public units_test::Temp_Dir_Test {
     units::Close(7);
     units::Close(8);
     if (rpa_) units::Close(2);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Array_Memory_Total = Static_Array_Memory;
+    End_Small_Run();
     Set_Message_Sink(nullptr);
     Temp_Dir_Test::TearDown();
   }

@@ -3,6 +3,8 @@
 // carries the refined cell, not the starting one.
 #include <gtest/gtest.h>
 
+#include "refine/lsq/tests/model_run_test.h"
+
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -25,15 +27,7 @@ class Refined_Cell_Test : public units_test::Temp_Dir_Test {
   void SetUp() override {
     Temp_Dir_Test::SetUp();
     Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Start_Small_Run();
     Pcr_Model_State().Head.Refined_Parameter_Count = 2;
     Pcr_Model_State().Phases[0].Phase_Contribution[0] = 1;
     ne_.Clear(2);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "refine/lsq/tests/model_run_test.h"
+
 #include <sstream>
 
 #include "refine/dims/dims_state.h"
@@ -27,15 +29,7 @@ class Report_Blocks_Test : public report_test::Report_Test {
   void SetUp() override {
     Report_Test::SetUp();
     Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Start_Small_Run();
     Reset_Phase_Pattern_Lines();
     Reset_Mode_Blocks();
     H().Refined_Parameter_Count = 4;

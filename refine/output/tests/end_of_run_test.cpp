@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "refine/lsq/tests/model_run_test.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -35,15 +37,7 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
   void SetUp() override {
     Temp_Dir_Test::SetUp();
     Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 20;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Start_Small_Run();
     Reset_Pattern_Readers();
     Reflection_Count() = Reflection_Counts{};
     End_Of_Run() = End_Of_Run_State{};

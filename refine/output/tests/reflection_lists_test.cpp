@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "refine/lsq/tests/model_run_test.h"
+
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -76,15 +78,7 @@ class Reflection_List_Test : public units_test::Temp_Dir_Test {
   void SetUp() override {
     Temp_Dir_Test::SetUp();
     Set_Message_Sink(&sink_);
-    Deallocate_Dynamic_Arrays();
-    Dims().Dimension_Limits = Dimension_Limits_Type{};
-    Dims().Dimension_Limits.MaxPOINT = 200;
-    Dims().Dimension_Limits.MaxREFLX = 10;
-    Dims().Dimension_Limits.MaxPARAM = 10;
-    Dims().Dimension_Limits.MaxOVERL = 10;
-    Allocate_Dynamic_Arrays();
-    Pcr_Model_State().Head = Run_Header{};
-    Init_Phase_Pattern_Defaults();
+    Start_Small_Run(200);
     Reset_Pattern_Readers();
     Reset_Peak_Shapes();
     Reflection_Count() = Reflection_Counts{};
