@@ -14,7 +14,7 @@
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
-#include "refine/run/scattering_species.h"
+#include "refine/run/scattering_tables.h"
 
 namespace rivano {
 

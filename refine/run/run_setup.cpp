@@ -19,7 +19,7 @@
 #include "refine/run/propagation_vectors.h"
 #include "refine/run/refinement_controls.h"
 #include "refine/run/restraints_output_options.h"
-#include "refine/run/scattering_species.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/search_method_notes.h"
 
 namespace rivano {

@@ -10,7 +10,7 @@
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/phase_scattering.h"
-#include "refine/run/scattering_species.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {

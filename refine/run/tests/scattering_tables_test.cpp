@@ -5,7 +5,7 @@
 
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
-#include "refine/run/scattering_species.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {

@@ -1,4 +1,4 @@
-#include "refine/run/scattering_species.h"
+#include "refine/run/scattering_tables.h"
 
 #include <algorithm>
 #include <cstdlib>
