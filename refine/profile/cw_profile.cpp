@@ -45,17 +45,11 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   if (r.Special)
     for (int i = 0; i < 5; ++i) sp[static_cast<std::size_t>(i)] = (*r.Special)[static_cast<std::size_t>(i)].value;
 
-  float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Term, 3>* kv = nullptr;
-  if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
-    kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
-    h += (*kv)[0].value;
-    k += (*kv)[1].value;
-    l += (*kv)[2].value;
-  }
-  const float A = Val(ph, Cw_Slot::Cell_A), B = Val(ph, Cw_Slot::Cell_B), C = Val(ph, Cw_Slot::Cell_C);
-  const float D = Val(ph, Cw_Slot::Cell_D), E = Val(ph, Cw_Slot::Cell_E), F = Val(ph, Cw_Slot::Cell_F);
-  const float Q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const Reflection_Vector rv = Vector_Of<Cw_Slot>(r, ph);
+  const float h = rv.h, k = rv.k, l = rv.l;
+  const std::array<Refined_Term, 3>* kv = rv.kv;
+  const float Q = rv.Q;
+  const auto [A, B, C, D, E, F] = rv.G;
   if (!(Q > 0.0f)) return;
   const float dstar = std::sqrt(Q);
   const float lambda = r.K == 2 ? pat.Lambda2 : pat.Lambda1;

@@ -114,6 +114,34 @@ struct Cw_Peak {
 using Cw_Intensity_Function = std::function<float(int reflection, const Cw_Reflection& r,
                                                   float sin2th_over_l2,
                                                   std::vector<std::pair<int, float>>& dI)>;
+// The scattering vector of a reflection in a phase: its indices plus the propagation vector
+// (kv: that vector's terms, null for none) and 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl
+// + F hk from the phase's metric terms.
+struct Reflection_Vector {
+  float h = 0.0f, k = 0.0f, l = 0.0f;
+  const std::array<Refined_Term, 3>* kv = nullptr;
+  std::array<float, 6> G{};   // the metric terms A .. F
+  float Q = 0.0f;
+};
+template <class Slot, class Phase>
+Reflection_Vector Vector_Of(const Cw_Reflection& r, const Phase& ph) {
+  Reflection_Vector v;
+  v.h = static_cast<float>(r.h);
+  v.k = static_cast<float>(r.k);
+  v.l = static_cast<float>(r.l);
+  if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
+    v.kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
+    v.h += (*v.kv)[0].value;
+    v.k += (*v.kv)[1].value;
+    v.l += (*v.kv)[2].value;
+  }
+  v.G = {ph[Slot::Cell_A].value, ph[Slot::Cell_B].value, ph[Slot::Cell_C].value,
+         ph[Slot::Cell_D].value, ph[Slot::Cell_E].value, ph[Slot::Cell_F].value};
+  const auto [A, B, C, D, E, F] = v.G;
+  v.Q = A * v.h * v.h + B * v.k * v.k + C * v.l * v.l + D * v.k * v.l + E * v.h * v.l + F * v.h * v.k;
+  return v;
+}
+
 // Appends value * multiplier of a refined term to a list of stored derivatives (entries of
 // parameter number, value and quantity); fixed terms and zero entries are left out.
 template <class Entry, class Quantity>

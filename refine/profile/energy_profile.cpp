@@ -37,17 +37,11 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   // A phase not in the pattern leaves the peak data as they were.
   if (!ph.Active) return;
 
-  float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Term, 3>* kv = nullptr;
-  if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
-    kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
-    h += (*kv)[0].value;
-    k += (*kv)[1].value;
-    l += (*kv)[2].value;
-  }
-  const float A = Val(ph, Energy_Slot::Cell_A), B = Val(ph, Energy_Slot::Cell_B), C = Val(ph, Energy_Slot::Cell_C);
-  const float D = Val(ph, Energy_Slot::Cell_D), E = Val(ph, Energy_Slot::Cell_E), F = Val(ph, Energy_Slot::Cell_F);
-  const float q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const Reflection_Vector rv = Vector_Of<Energy_Slot>(r, ph);
+  const float h = rv.h, k = rv.k, l = rv.l;
+  const std::array<Refined_Term, 3>* kv = rv.kv;
+  const float q = rv.Q;
+  const auto [A, B, C, D, E, F] = rv.G;
   if (!(q > 0.0f) || !std::isfinite(q)) return;
   const float dinv = std::sqrt(q);
   const float d = 1.0f / dinv;

@@ -48,17 +48,11 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
   if (r.Special)
     for (std::size_t i = 0; i < 5; ++i) sp[i] = (*r.Special)[i].value;
 
-  float h = static_cast<float>(r.h), k = static_cast<float>(r.k), l = static_cast<float>(r.l);
-  const std::array<Refined_Term, 3>* kv = nullptr;
-  if (r.Kvec >= 1 && static_cast<std::size_t>(r.Kvec) <= ph.Kvec.size()) {
-    kv = &ph.Kvec[static_cast<std::size_t>(r.Kvec - 1)];
-    h += (*kv)[0].value;
-    k += (*kv)[1].value;
-    l += (*kv)[2].value;
-  }
-  const float A = Val(ph, Tof_Slot::Cell_A), B = Val(ph, Tof_Slot::Cell_B), C = Val(ph, Tof_Slot::Cell_C);
-  const float D = Val(ph, Tof_Slot::Cell_D), E = Val(ph, Tof_Slot::Cell_E), F = Val(ph, Tof_Slot::Cell_F);
-  const float q = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const Reflection_Vector rv = Vector_Of<Tof_Slot>(r, ph);
+  const float h = rv.h, k = rv.k, l = rv.l;
+  const std::array<Refined_Term, 3>* kv = rv.kv;
+  const float q = rv.Q;
+  const auto [A, B, C, D, E, F] = rv.G;
   if (!(q > 0.0f) || !std::isfinite(q)) return;
   const float d = 1.0f / std::sqrt(q);
   const Cw_Microstructure& mi = r.Micro;
