@@ -14,6 +14,7 @@
 #include "platform/units/units.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/model_generation.h"
@@ -145,6 +146,65 @@ TEST_F(Reflection_Input_Test, RutileListAgreesWithTheCellAndBothWavelengths) {
   EXPECT_EQ(Decode_Reflection_Code(R().IREFS(n1 + 1, 1)).phase, 2);
   EXPECT_EQ(Count(screen.lines, "Generating reflections for pattern:"), 2);
   EXPECT_TRUE(Has(screen.lines, " =>                      Phase number:       2"));
+}
+
+// The phase's shift, strain and size models in the model reach the generated entries: each
+// moves or broadens the reflection it is about and leaves one it does not touch as it was.
+TEST_F(Reflection_Input_Test, SampleModelsOfThePhaseShiftAndBroadenTheirEntries) {
+  ASSERT_NO_FATAL_FAILURE(Read_And_Set_Up());
+  Pcr_Model& m = Pcr_Model_State();
+  auto& pp = m.Phase_Pattern_Parameters;
+  Phase_Profile_Record& pr = Profile_Of(1);
+  struct Entry {
+    float x0, fwhm, hg, hl;
+  };
+  auto entry = [&](std::array<int, 3> key) {
+    for (int i = 1; i <= Reflection_Count()(1, 1); ++i) {
+      const Reflection_Code_Fields f = Decode_Reflection_Code(R().IREFS(i, 1));
+      const std::array<int, 3> k{std::max(std::abs(f.h), std::abs(f.k)), std::min(std::abs(f.h), std::abs(f.k)),
+                                 std::abs(f.l)};
+      if (k == key && f.wavelength == 1) return Entry{R().REFS(i, 2, 1), R().REFS(i, 1, 1), R().HALFG(i, 1), R().HALFL(i, 1)};
+    }
+    ADD_FAILURE() << "no entry " << key[0] << key[1] << key[2];
+    return Entry{};
+  };
+  auto regenerate = [&] {
+    Reflection_Count() = Reflection_Counts{};
+    ASSERT_NO_THROW(Phase_Reflection_Input(1, 1)) << Last_Box();
+  };
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  const Entry c0 = entry({0, 0, 2}), a0 = entry({1, 1, 0});
+
+  // A shift along c* (model 1, axis 0 0 1): (0 0 2) moves by Shift1 degrees, (1 1 0) not.
+  pr.ModS = 1;
+  pr.Shift_Axis = {0.0f, 0.0f, 1.0f, static_cast<float>(1.0 / (kC * kC))};
+  pp.V(1, 38, 1) = 0.1f;
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  EXPECT_NEAR(entry({0, 0, 2}).x0 - c0.x0, 0.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(entry({1, 1, 0}).x0, a0.x0);
+  pr.ModS = 0;
+  pp.V(1, 38, 1) = 0.0f;
+
+  // Strain growing with h^2 (Str 0, model 2, P1 in slot 18): the Gaussian width of (1 1 0)
+  // grows, that of (0 0 2) stays.
+  pr.Strain_Model = 2;
+  pp.V(1, 18, 1) = 20.0f;
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  EXPECT_GT(entry({1, 1, 0}).hg, a0.hg * 1.05f);
+  EXPECT_FLOAT_EQ(entry({0, 0, 2}).hg, c0.hg);
+  pr.Strain_Model = 0;
+  pp.V(1, 18, 1) = 0.0f;
+
+  // A quadratic size form (Str 2) with only the l^2 term (Q3, slot 53): the Lorentzian width
+  // of (0 0 2) grows, that of (1 1 0) stays.
+  m.Phases[0].Str = 2;
+  pp.V(1, 53, 1) = 0.5f;
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  EXPECT_GT(entry({0, 0, 2}).hl, c0.hl + 0.01f);
+  EXPECT_GT(entry({0, 0, 2}).fwhm, c0.fwhm);
+  EXPECT_FLOAT_EQ(entry({1, 1, 0}).hl, a0.hl);
+  m.Phases[0].Str = 0;
+  pp.V(1, 53, 1) = 0.0f;
 }
 
 // Ls1 = 1: the listing numbers the pattern's list, so the header comes before reflection 1
