@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/tables/chemical_tables.h"
+#include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
@@ -21,6 +22,7 @@
 #include "refine/run/run_setup.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
+#include "refine/sfac/form_factors.h"
 
 namespace rivano {
 namespace {
@@ -270,9 +272,14 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
         odd_multiplier = odd_multiplier || std::fabs(s.multiplier) != 1.0f;
         negative_multiplier = negative_multiplier || s.multiplier < 0;
       }
-    for (int p : {1, 2, 3, 4, 5, 13, 14, 15, 17}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
-    EXPECT_TRUE(odd_multiplier);
-    EXPECT_TRUE(negative_multiplier);
+    const bool form_factors = std::string(GetParam()) == "strf_form_factors_xray";
+    if (form_factors) {
+      for (int p : {19, 20, 21, 22}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
+    } else {
+      for (int p : {1, 2, 3, 4, 5, 13, 14, 15, 17}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
+      EXPECT_TRUE(odd_multiplier);
+      EXPECT_TRUE(negative_multiplier);
+    }
     auto& ap = Pcr_Model_State().Atom_Parameters;
     for (const auto& h : hkls) {
       std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
@@ -281,7 +288,7 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
         const std::vector<Slot_Ref> slots = Slots_Of(n);
         ASSERT_FALSE(slots.empty()) << "parameter " << n;
         const int p = slots[0].slot;
-        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : 1e-4;
+        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : p <= 18 ? 1e-4 : 1e-3;
         std::vector<float> saved;
         for (const Slot_Ref& s : slots) saved.push_back(ap.V(s.atom, s.slot));
         auto move = [&](double by) {
@@ -306,11 +313,150 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
   }
 }
 
-// The neutron perovskite (an anisotropic atom on a mirror, multipliers 0.5 and -1) and an
+// The neutron perovskite (an anisotropic atom on a mirror, multipliers 0.5 and -1), an
 // X-ray variant with f'' and an anisotropic atom in the general position, all six betas
-// refined.
+// refined, and an acentric phase whose SASH atom and spherical shell refine their
+// form-factor slots.
 INSTANTIATE_TEST_SUITE_P(Fixtures, Model_Strf_Derivatives,
-                         ::testing::Values("strf_perovskite_neutron", "strf_derivatives_xray"));
+                         ::testing::Values("strf_perovskite_neutron", "strf_derivatives_xray",
+                                           "strf_form_factors_xray"));
+
+// Atoms with a form-factor model: the view carries the phase's function, which gives each
+// object the form factor of its type from its own slots and the species named by its
+// label, and the SASH atom its definition with the local axes read column by column.
+TEST_F(Model_Strf_Test, FormFactorAtomsGetTheirModel) {
+  Load("strf_form_factors_xray");
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Atoms.size(), 3u);
+  ASSERT_TRUE(static_cast<bool>(ph.Form_Factor));
+  EXPECT_LT(ph.Atoms[0].Species, 0);
+  EXPECT_LT(ph.Atoms[1].Species, 0);
+  EXPECT_GT(ph.Atoms[2].Species, 0);
+  // The species of the objects are iron and carbon, from their labels.
+  gemlat::Load_Xray_Form_Factor_Table();
+  auto coeff_a1 = [](const char* symb) {
+    for (const auto& r : gemlat::Xray_Form)
+      if (std::string(r.Symb).substr(0, std::string(symb).size()) == symb) return r.a[0];
+    return -1.0f;
+  };
+  const Strf_Species& fe = ph.Species[static_cast<std::size_t>(-ph.Atoms[0].Species - 1)];
+  const Strf_Species& c = ph.Species[static_cast<std::size_t>(-ph.Atoms[1].Species - 1)];
+  EXPECT_FLOAT_EQ(static_cast<float>(fe.Coeff[0]), coeff_a1("fe"));
+  EXPECT_FLOAT_EQ(static_cast<float>(c.Coeff[0]), coeff_a1("c "));
+
+  Sash_Definition def;
+  def.Ylmp = true;
+  def.N = 2;
+  def.Index[0] = {0, 0, 0};
+  def.Index[1] = {1, 0, 1};
+  def.M = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};   // the file's columns (1,0,0), (0,0,1), (0,-1,0)
+  const M3 orth = [&] {
+    M3 o{};
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t k = 0; k < 3; ++k) o[r][k] = Pcr_Model_State().Phases[0].Cell.Orth_Cr_cel[r][k];
+    return o;
+  }();
+  for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {-2, 1, 1}}) {
+    const double ss = Ss_Of(h);
+    const Form_Factor_Value g0 = ph.Form_Factor(0, h, ss, nullptr, nullptr);
+    const Form_Factor_Value e0 =
+        Calc_Sash_Form_Factor(def, fe, ph.Jtyp, Pcr_Model_State().Phases[0].Cell, ph.Atoms[0].Slot, ss, h, nullptr, nullptr);
+    EXPECT_NEAR(g0.re, e0.re, 1e-9 + 1e-6 * std::fabs(e0.re)) << h[0] << h[1] << h[2];
+    EXPECT_NEAR(g0.im, e0.im, 1e-9 + 1e-6 * std::fabs(e0.im)) << h[0] << h[1] << h[2];
+    const Form_Factor_Value g1 = ph.Form_Factor(1, h, ss, nullptr, nullptr);
+    const Form_Factor_Value e1 = Calc_Object_Form_Factor("SPHS", c, ph.Jtyp, orth, ph.Atoms[1].Slot, ss, h, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(g1.re, e1.re);
+    EXPECT_DOUBLE_EQ(g1.im, e1.im);
+  }
+  // Along b the local z axis is b: the l = 1 term is there, and its sign is the frame's.
+  const std::array<double, 3> b = {0, 1, 0};
+  Sash_Definition flipped = def;
+  flipped.M = {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
+  const double ss = Ss_Of(b);
+  const Form_Factor_Value g = ph.Form_Factor(0, b, ss, nullptr, nullptr);
+  const Form_Factor_Value f =
+      Calc_Sash_Form_Factor(flipped, fe, ph.Jtyp, Pcr_Model_State().Phases[0].Cell, ph.Atoms[0].Slot, ss, b, nullptr, nullptr);
+  EXPECT_GT(std::fabs(g.im - f.im), 1e-3 * std::fabs(g.im));
+}
+
+// fc2 of the example structures (rutile and the perovskite with X-rays at Cu K-alpha1, the
+// perovskite with neutrons) and of an acentric trigonal structure with anomalous terms,
+// against the direct summation of an independent program given the same scattering data
+// (scripts/cctbx-reference.py prints the table).
+struct Reference_Row {
+  int h, k, l;
+  double fc2;
+};
+struct Reference_Structure {
+  const char* code;
+  std::vector<Reference_Row> rows;
+};
+
+const std::vector<Reference_Structure>& References() {
+  static const std::vector<Reference_Structure> table = {
+// Made by scripts/cctbx-reference.py (cctbx, direct summation, our scattering data).
+    {"strf_rutile_xray",
+     {{1, 1, 0, 1452.34709}, {1, 0, 1, 607.708646}, {2, 0, 0, 225.570463}, {1, 1, 1, 320.01674},
+      {2, 1, 0, 131.862375}, {2, 1, 1, 921.210967}, {2, 2, 0, 1200.28928}, {0, 0, 2, 1416.91273},
+      {3, 1, 0, 389.98625}, {2, 2, 1, 28.2856506}, {3, 0, 1, 1092.60843}, {1, 1, 2, 559.021298},
+      {3, 1, 1, 32.4286249}, {3, 2, 0, 13.9282922}, {2, 0, 2, 154.41209}, {2, 1, 2, 40.2782086},
+      {3, 2, 1, 171.344251}, {4, 0, 0, 455.200945}, {4, 1, 0, 78.7736077}, {2, 2, 2, 581.872848},
+      {3, 3, 0, 633.764799}, {4, 1, 1, 296.973577}, {3, 1, 2, 231.438108}, {4, 2, 0, 265.399784},
+      {3, 3, 1, 4.9757799}, {4, 2, 1, 24.7975177}, {3, 2, 2, 6.66567915}, {1, 0, 3, 193.854969},
+      {1, 1, 3, 46.4852531}, {4, 3, 0, 13.9406303}, {4, 0, 2, 289.095139}, {5, 1, 0, 320.316959}}},
+    {"strf_perovskite_neutron",
+     {{0, 1, 1, 0.978510759}, {1, 0, 1, 2.07277543}, {0, 2, 0, 2.05997545}, {1, 1, 1, 1.35448827},
+      {2, 0, 0, 4.30243987}, {1, 2, 1, 3.22798553}, {0, 0, 2, 1.56801508}, {2, 1, 0, 2.0037287},
+      {2, 0, 1, 4.79068095}, {1, 0, 2, 3.84736614}, {2, 1, 1, 0.797364818}, {0, 3, 1, 8.25717475},
+      {1, 1, 2, 0.242458353}, {2, 2, 0, 66.03386}, {0, 2, 2, 80.2950991}, {1, 3, 1, 0.0432979183},
+      {2, 2, 1, 3.10654077}, {1, 2, 2, 3.75432185}, {2, 0, 2, 28.1971181}, {0, 4, 0, 28.6630908},
+      {2, 3, 0, 10.5930905}, {2, 1, 2, 5.31401507}, {2, 3, 1, 5.90857586}, {1, 3, 2, 0.000945694013},
+      {0, 1, 3, 0.794126886}, {3, 0, 1, 3.64666154}, {2, 2, 2, 2.19138524}, {1, 4, 1, 1.7603314},
+      {1, 0, 3, 0.19964339}, {3, 1, 1, 3.00840262}, {1, 1, 3, 0.0392880204}, {3, 2, 1, 0.381530657}}},
+    {"strf_perovskite_xray",
+     {{0, 1, 1, 194.932132}, {1, 0, 1, 817.97135}, {0, 2, 0, 815.393218}, {1, 1, 1, 131.017315},
+      {2, 0, 0, 10009.8589}, {1, 2, 1, 10551.8294}, {0, 0, 2, 11659.5116}, {2, 1, 0, 299.280812},
+      {2, 0, 1, 437.164547}, {1, 0, 2, 347.655614}, {2, 1, 1, 45.3580684}, {0, 3, 1, 628.435397},
+      {1, 1, 2, 59.6194608}, {2, 2, 0, 1479.88038}, {0, 2, 2, 2091.03188}, {1, 3, 1, 0.120237555},
+      {2, 2, 1, 228.733983}, {1, 2, 2, 274.006297}, {2, 0, 2, 21402.1479}, {0, 4, 0, 21543.6161},
+      {2, 3, 0, 814.370566}, {2, 1, 2, 441.812945}, {2, 3, 1, 384.972063}, {1, 3, 2, 9.43823318},
+      {0, 1, 3, 6.17513916}, {3, 0, 1, 222.456923}, {2, 2, 2, 320.98207}, {1, 4, 1, 354.220051},
+      {1, 0, 3, 645.976955}, {3, 1, 1, 69.2710854}, {1, 1, 3, 0.0368937412}, {3, 2, 1, 9197.73007}}},
+    {"strf_trigonal_xray",
+     {{1, 0, 0, 0.0579666216}, {1, 0, -1, 885.900087}, {1, 0, 1, 28.0712725}, {1, 1, 0, 1579.61723},
+      {1, 0, 2, 1432.82692}, {1, 0, -2, 339.954135}, {1, 1, 1, 179.909427}, {2, 0, 0, 688.49431},
+      {2, 0, 1, 1009.14127}, {2, 0, -1, 208.954046}, {1, 1, 2, 1440.9348}, {0, 0, 3, 292.742871},
+      {2, 0, -2, 3.04151105}, {2, 0, 2, 787.705762}, {1, 0, -3, 68.1307349}, {1, 0, 3, 80.1534008},
+      {2, 1, 0, 515.348666}, {2, 1, 1, 372.097105}, {2, 1, -1, 513.25629}, {1, 1, 3, 20.6006815},
+      {3, 0, 0, 8.66275451}, {2, 1, 2, 165.375974}, {2, 1, -2, 464.819216}, {2, 0, 3, 63.5439226},
+      {2, 0, -3, 337.327001}, {3, 0, -1, 4.19040238}, {3, 0, 1, 349.938244}, {1, 0, 4, 492.796587},
+      {1, 0, -4, 411.817997}, {3, 0, 2, 1142.22709}, {3, 0, -2, 0.214713992}, {2, 2, 0, 242.037853}}}
+  };
+  return table;
+}
+
+class Model_Strf_Reference : public Model_Strf_Test, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Model_Strf_Reference, IntensityFactorsAgree) {
+  const Reference_Structure& ref = References()[GetParam()];
+  Load(ref.code);
+  if (HasFatalFailure()) return;
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  double largest = 0;
+  for (const Reference_Row& r : ref.rows) largest = std::max(largest, r.fc2);
+  for (const Reference_Row& r : ref.rows) {
+    const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
+    const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
+    EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << ref.code << " hkl " << r.h << " " << r.k << " " << r.l;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, Model_Strf_Reference, ::testing::Range<std::size_t>(0, 4),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(References()[info.param].code);
+                         });
 
 }  // namespace
 }  // namespace rivano
