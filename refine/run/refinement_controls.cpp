@@ -13,6 +13,11 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/additional_backgrounds.h"
+#include "refine/run/laue_pattern_report.h"
+#include "refine/run/pattern_coefficients.h"
+#include "refine/run/pattern_temperature.h"
+#include "refine/run/scattering_kind_texts.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
 
@@ -90,7 +95,11 @@ void Write_Scattering_Species(int n) {
     return;
   }
   Out(" => Scattering factors ==>");
-  if (p.Nsc < 0) return;   // tables of (x, f): listed with the scattering-kind texts
+  if (std::abs(p.Job) == 4) Write_Electron_Diffraction_Note(n);
+  if (p.Nsc < 0) {
+    Write_Tabulated_Scattering_Factors(n);
+    return;
+  }
   Out("    Name       f'       f''      a1       b1       a2       b2       a3       b3       a4       b4       c");
   for (const Scattering_Entry& s : in.Scattering) {
     Out(F("(A,A4,2F9.4,9F9.4)", "    ", s.Name, s.Dfp, s.Dfpp, s.Coeff[0], s.Coeff[1], s.Coeff[2], s.Coeff[3],
@@ -143,7 +152,10 @@ void Setup_Pattern_Global_Parameters(int n) {
   Out(" =>--------------------------->");
   Out(F("(A,I3)", " =>------->  PATTERN number:", n));
   Out(" =>--------------------------->");
-  if (p.Uni == 10) return;   // Laue data: the integrated-intensity set-up reports them
+  if (p.Uni == 10) {
+    Write_Laue_Pattern_Report(n);
+    return;
+  }
   Out(" => Global parameters and codes ==>");
   Out(F("(A,F10.5,F10.2)", " => Zero-point: ", pg.V(kZero, n), pg.C(kZero, n)));
   if (pg.C(kLambda, n) > 0.5f && pg.V(kLambda, n) > 0.01f && p.Uni == 0) {
@@ -151,7 +163,11 @@ void Setup_Pattern_Global_Parameters(int n) {
     units::Write_Record(kSum, " => Wavelength is refined");
     Out(F("(A,F10.6,F10.2)", " => Refined Wavelength: ", pg.V(kLambda, n), pg.C(kLambda, n)));
   }
-  if (p.Uni != 1 && p.Uni != 2) {
+  Write_Microabsorption_Lines(n);
+  Write_Background_Coefficient_Lines(n);
+  if (p.Uni == 1 || p.Uni == 2) {
+    Write_Calibration_Lines(n);
+  } else {
     if (p.Job_Ilo_Flag) {
       Out(F("(A,F10.4,F10.2)", " => Perpendicular Displacement parameter and code: ", pg.V(kSyCos, n), pg.C(kSyCos, n)));
       Out(F("(A,F10.4,F10.2)", " => Parallel      Displacement parameter and code: ", pg.V(kSySin, n), pg.C(kSySin, n)));
@@ -185,16 +201,23 @@ void Setup_Pattern_Global_Parameters(int n) {
       for (int i = 1; i <= ov.NPTS; ++i) txv(i, n) = in.Thmin + static_cast<float>(i - 1) * in.Step;
     }
   }
+  Read_Pattern_Temperature(n);
   if (max_point < ov.NPTS) {
     Out(F("(A,I8,A,I10,A)", " => Program can handle only", max_point, " points", ov.NPTS, " points were input"));
     Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
     Show_Stop_Warning_Box(" Too many data points ", true);
+    return;
   }
+  Check_Fourier_Window(n);
 }
 
 void Setup_Polynomial_Background(int n) {
   const Pattern_Header& p = pcr::Pat(n);
-  if (p.Int || p.Nba != 0) return;
+  if (p.Int) return;
+  // Nba 0 and the negative kinds -1 (Debye-like terms added afterwards) and -3 share the
+  // 12-term polynomial.
+  const int nba = p.Background_Sign < 0 ? -p.Nba : p.Nba;
+  if (nba != 0 && nba != -1 && nba != -3) return;
   const float origin = pcr::Inst(n).Bkpos;
   auto& pg = pcr::PG();
   auto& pa = Dims().Arrays.Pattern_Arrays;
