@@ -233,6 +233,10 @@ TEST_F(Simulated_Noise, SeededByTheRunCode) {
   const std::string c = sim("c", "perovskite_sim_2");
   ASSERT_GT(a.size(), 1000u);
   EXPECT_EQ(a, b);
+  // The folder in the code does not enter the seed.
+  Copy_Example("perovskite", "d");
+  EXPECT_EQ(Run(dir_, {"d/perovskite_sim"}).status, 0);
+  EXPECT_EQ(Slurp(dir_ / "d" / "perovskite_sim.sim"), a);
   // The head line (range and title) is the same; the counts differ.
   const std::size_t head = a.find('\n');
   ASSERT_EQ(c.substr(0, head), a.substr(0, head));
