@@ -62,9 +62,11 @@ class Model_Strf_Test : public Setup_Test {
     gemlat::FindFMT_Error_Code = 0;
     Setup_Test::TearDown();
   }
-  // Reads data/<code>.pcr with a flat pattern of its range, and sets the run up.
-  void Load(const std::string& code) {
+  // Reads data/<code>.pcr with a flat pattern of each pattern's range, and sets the run
+  // up. The data files a multi-pattern file names must exist while it is read.
+  void Load(const std::string& code, std::initializer_list<const char*> data_files = {}) {
     std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
+    for (const char* f : data_files) std::ofstream{f};
     Pcr_Context() = Pcr_Run_Context{};
     Pcr_Context().Code = code;
     Pcr_Context().Data_Name = code;
@@ -74,8 +76,12 @@ class Model_Strf_Test : public Setup_Test {
     ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
     Read_Control_File();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
-    const Pattern_Instrument& in = pcr::Inst(1);
-    Write_Flat_Pattern(code + ".dat", in.Thmin, in.Step, in.Thmax);
+    for (int q = 1; q <= pcr::H().NPATT; ++q) {
+      const Pattern_Instrument& in = pcr::Inst(q);
+      const Pattern_Files& f = pcr::Files(q);
+      const std::string name = f.Data_Name.empty() ? code : f.Data_Name;
+      Write_Flat_Pattern(name + (f.Data_Ext.empty() ? ".dat" : f.Data_Ext), in.Thmin, in.Step, in.Thmax);
+    }
     Setup_Run_Conditions();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     ASSERT_TRUE(Codes_Decoded);
@@ -450,6 +456,35 @@ TEST_P(Model_Strf_Reference, IntensityFactorsAgree) {
     const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
     const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
     EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << ref.code << " hkl " << r.h << " " << r.k << " " << r.l;
+  }
+}
+
+// One phase seen by an X-ray and a neutron pattern: each pattern's view has that pattern's
+// species and job, and gives the intensity factors of the one-pattern references.
+TEST_F(Model_Strf_Test, JointPhaseTakesEachPatternsScattering) {
+  Load("strf_joint", {"strf_joint_xray.dat", "strf_joint_neutron.dat"});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(pcr::H().NPATT, 2);
+  for (const auto& [pattern, code] : std::vector<std::pair<int, std::string>>{{1, "strf_perovskite_xray"},
+                                                                              {2, "strf_perovskite_neutron"}}) {
+    Strf_Phase ph;
+    Strf_Phase_From_Model(1, pattern, ph);
+    EXPECT_EQ(ph.Jtyp, pattern == 1 ? 0 : 1);
+    ASSERT_EQ(ph.Atoms.size(), 4u);
+    ASSERT_FALSE(ph.Species.empty());
+    // X-ray species have form-factor coefficients, neutron ones only a length.
+    EXPECT_EQ(ph.Species[0].Coeff[0] != 0.0, pattern == 1);
+    const Reference_Structure* ref = nullptr;
+    for (const Reference_Structure& r : References())
+      if (code == r.code) ref = &r;
+    ASSERT_NE(ref, nullptr);
+    double largest = 0;
+    for (const Reference_Row& r : ref->rows) largest = std::max(largest, r.fc2);
+    for (const Reference_Row& r : ref->rows) {
+      const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
+      const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
+      EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << "pattern " << pattern << " hkl " << r.h << r.k << r.l;
+    }
   }
 }
 
