@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <chrono>
+#include <cstdint>
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
@@ -122,15 +122,39 @@ void Write_Pattern_Profile(int n, int nref, float z) {
   units::Close(Profile_Unit);
 }
 
+// The noise of a simulated pattern belongs to its run: the generator is seeded from the
+// run's file code (the name without its folder) and the pattern number, so one control file
+// gives one pattern wherever it runs, and copies of it under other codes give independent
+// noises. The code and the number are spread over the four seed words by splitmix64.
+void Seed_Simulated_Noise(int n) {
+  std::string code = Rtrim(Pcr_Context().Code);
+  const std::size_t slash = code.find_last_of('/');
+  if (slash != std::string::npos) code = code.substr(slash + 1);
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : code) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  std::uint64_t x = h ^ (0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(n));
+  auto next = [&x] {
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  };
+  const std::uint64_t a = next(), b = next();
+  const int seed[4] = {static_cast<int>(static_cast<std::uint32_t>(a)), static_cast<int>(static_cast<std::uint32_t>(a >> 32)),
+                       static_cast<int>(static_cast<std::uint32_t>(b)), static_cast<int>(static_cast<std::uint32_t>(b >> 32))};
+  gemlat::Random_Set_Seed(seed);
+}
+
 // The calculated pattern with counting noise: every point's Y becomes a Poisson count of
-// mean Y, drawn from a generator seeded by the clock, and goes to the .sim file.
+// mean Y and goes to the .sim file.
 void Write_Simulated_Pattern(int n) {
   auto& pa = Dims().Arrays.Pattern_Arrays;
   const auto& obs = Pattern_Readers()(n);
   const int npts = Points(n);
-  const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-  const int seed[4] = {static_cast<int>(now & 0x7fffffff), static_cast<int>((now >> 31) & 0x7fffffff), 0, 0};
-  gemlat::Random_Set_Seed(seed);
+  Seed_Simulated_Noise(n);
   for (int i = 1; i <= npts; ++i) {
     int k = 0;
     const float mean = pa.Y(i, n);

@@ -1,0 +1,116 @@
+#include "refine/run/model_strf.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/run/scattering_tables.h"
+
+namespace rivano {
+
+namespace {
+
+bool In_Range(int phase, int pattern) {
+  return phase >= 1 && phase <= NPHT && pattern >= 1 && pattern <= NPATT;
+}
+
+// The species list of pattern n as the structure factor reads it.
+std::vector<Strf_Species> Pattern_Species(int pattern) {
+  const Scattering_Species_Pattern& t = Scattering_Species_Table()(pattern);
+  const int nsc = pcr::Pat(pattern).Nsc;
+  const int count = std::clamp(t.Count, 0, Max_Species);
+  std::vector<Strf_Species> out(static_cast<std::size_t>(count));
+  for (int j = 1; j <= count; ++j) {
+    const auto s = static_cast<std::size_t>(j - 1);
+    Strf_Species& sp = out[s];
+    sp.Dfp = t.Real_Term[s];
+    sp.Dfpp = t.Imag_Term[s];
+    const int points = std::clamp(t.Points[s], 0, 60);
+    if (nsc < 0 && j <= -nsc && points > 0) {
+      // A tabulated function: the block holds its ordinates, not coefficients.
+      sp.Table.reserve(static_cast<std::size_t>(points));
+      for (int k = 0; k < points; ++k)
+        sp.Table.push_back({t.Abscissa[s][static_cast<std::size_t>(k)], t.Block[s][static_cast<std::size_t>(k)]});
+      continue;
+    }
+    for (std::size_t k = 0; k < 9; ++k) sp.Coeff[k] = t.Block[s][k];
+    sp.Z = t.Block[s][10];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
+  out = Strf_Phase{};
+  if (!In_Range(phase, pattern)) return;
+  Pcr_Model& m = Pcr_Model_State();
+  const Run_Header& h = m.Head;
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const Phase_Symmetry& sy = Symmetry_Of(phase);
+  const auto pi = static_cast<std::size_t>(pattern - 1);
+
+  out.Ops.reserve(sy.Ops.size());
+  for (const Phase_Operator& o : sy.Ops) {
+    Strf_Operator op;
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t c = 0; c < 3; ++c) op.R[r][c] = o.Rot[r][c];
+    for (std::size_t c = 0; c < 3; ++c) op.t[c] = o.Tr[c];
+    out.Ops.push_back(op);
+  }
+  out.Cen = sy.Cen == 1 ? 1 : 2;
+  out.K = sy.Centring_Factor;
+  out.K2 = sy.Centring_Factor_Squared;
+  out.Irf = ph.Irf[pi];
+  out.Jtyp = ph.Pp[pi].Jtyp;
+  out.Int_Data_Type = std::abs(out.Irf) == 4 ? Integrated_Intensities()(phase, pattern).iPow : 0;
+  out.Nsc = pcr::Pat(pattern).Nsc;
+  out.Species = Pattern_Species(pattern);
+  out.Derivatives = h.Refined_Parameter_Count != 0 && std::abs(h.Cry) < 2 && !ph.Structure_Fixed;
+  const int rpa = h.Rpa;
+  out.Want_Phase = pcr::Pat(pattern).Fou != 0 || rpa == -5 || rpa == -4 || rpa == -1;
+
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, NATS - offset);
+  const Scattering_Species_Table_Type& st = Scattering_Species_Table();
+  auto& ap = m.Atom_Parameters;
+  out.Atoms.resize(static_cast<std::size_t>(nat));
+  for (int j = 1; j <= nat; ++j) {
+    const int g = offset + j;
+    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
+    Strf_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
+    for (int p = 1; p <= Atom_Slots; ++p) {
+      const auto s = static_cast<std::size_t>(p - 1);
+      a.Slot[s] = ap.V(g, p);
+      // Encoded code words are not multipliers: no numbers until the codes are decoded.
+      a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
+      a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
+    }
+    a.Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
+    a.In = rec.In;
+    a.Fin = rec.Fin;
+    a.N_t = rec.N_t;
+  }
+}
+
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model) {
+  model = Strf_Phase_Model{};
+  Strf_Phase_From_Model(phase, pattern, nuclear);
+  model.Nuclear = &nuclear;
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  const Phase_Symmetry& sy = Symmetry_Of(phase);
+  model.Codes.Jbt = ph.Jbt;
+  model.Codes.Hel = ph.Hel;
+  model.Codes.Isy = ph.Isy;
+  model.Codes.MagMat = sy.MagMat;
+  model.Codes.Nvk = ph.Nvk;
+  model.Codes.Flipping_Ratios = Integrated_Intensities()(phase, pattern).Itypdata == 2;
+  model.Irf = ph.Irf[static_cast<std::size_t>(pattern - 1)];
+}
+
+}  // namespace rivano

@@ -1,0 +1,37 @@
+// The structure-factor view of a phase built from the control-file model: the reduced
+// operator set and the symmetry factors of the phase, its independent atoms (slot values,
+// refined-parameter numbers and multipliers), the scattering species of the atoms in one
+// pattern, and the switches of the phase and pattern that the structure factor reads.
+//
+// The view is a copy: build it once per cycle (or again after a shift) and hand it to the
+// structure-factor routines, which then never read the model themselves.
+#pragma once
+
+#include "refine/sfac/nuclear_structure_factor.h"
+#include "refine/sfac/reflection_strf.h"
+
+namespace rivano {
+
+// The structure-factor view of phase `phase` for pattern `pattern` from the current values.
+//
+// Operators, Cen, K and K^2 come from the phase's symmetry block (the operators kept for
+// the phase, centring copies and, for a group centric at the origin, the inverted halves
+// left out). Each atom takes its 64 slots, the parameter number of each slot and, when the
+// refinement codes are decoded, the multiplier held in the code cell; with the codes in
+// their encoded form the numbers are left at 0 (no derivatives). The species of each atom
+// is its number in the pattern's scattering table (negative for an object atom); the
+// species list is the table's, with the tabulated functions when Nsc of the pattern is
+// negative. Derivatives are asked for when parameters are refined, |Cry| < 2 and the
+// phase is not Structure_Fixed. Phase or pattern out of range gives an empty view (no
+// operators, no atoms).
+//
+// Atoms whose scattering is a form-factor model (negative species index) are filled like
+// the others, but the view carries no form-factor function: the caller that refines such
+// atoms must set Form_Factor.
+void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
+
+// The dispatch record of the same phase and pattern: the job codes, Irf and the nuclear
+// view (nuclear must outlive model; the other descriptions are left null).
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model);
+
+}  // namespace rivano

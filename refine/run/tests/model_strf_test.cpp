@@ -1,0 +1,394 @@
+// The structure-factor view built from control files of our own, read and set up as a run
+// does: its operators, symmetry factors, atoms and species, the derivatives of fc2 through
+// the model, and fc2 of three structures against values computed independently.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/tables/chemical_tables.h"
+#include "lib/text/text_utilities.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/run/model_strf.h"
+#include "refine/run/run_setup.h"
+#include "refine/run/scattering_tables.h"
+#include "refine/run/tests/setup_test_support.h"
+
+namespace rivano {
+namespace {
+
+using setup_test::Setup_Test;
+
+std::string Data_Path(const std::string& name) {
+  return std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/" + name;
+}
+
+std::string Slurp_File(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A flat pattern from the control file's range (Ins 0: start, step, end, then counts).
+void Write_Flat_Pattern(const std::string& path, float start, float step, float end) {
+  std::ofstream out(path);
+  char head[64];
+  std::snprintf(head, sizeof head, "%10.4f%10.4f%10.4f\n", start, step, end);
+  out << head;
+  const int n = static_cast<int>(std::lround((end - start) / step)) + 1;
+  for (int i = 0; i < n; ++i) out << "  100.0" << ((i % 10 == 9) ? "\n" : " ");
+  out << "\n";
+}
+
+class Model_Strf_Test : public Setup_Test {
+ protected:
+  void SetUp() override {
+    Setup_Test::SetUp();
+    gemlat::FindFMT_Error_Code = 0;
+  }
+  void TearDown() override {
+    units::Close(kPcrUnit);
+    gemlat::FindFMT_Error_Code = 0;
+    Setup_Test::TearDown();
+  }
+  // Reads data/<code>.pcr with a flat pattern of its range, and sets the run up.
+  void Load(const std::string& code) {
+    std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
+    Pcr_Context() = Pcr_Run_Context{};
+    Pcr_Context().Code = code;
+    Pcr_Context().Data_Name = code;
+    Pcr_Context().Data_Ext = ".dat";
+    units::Open_Options o;
+    o.status = "old";
+    ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
+    Read_Control_File();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    const Pattern_Instrument& in = pcr::Inst(1);
+    Write_Flat_Pattern(code + ".dat", in.Thmin, in.Step, in.Thmax);
+    Setup_Run_Conditions();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    ASSERT_TRUE(Codes_Decoded);
+  }
+  static std::string Messages() {
+    std::string s;
+    const auto& e = gemlat::FindFMT_Messages;
+    for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) s += e.Lines[static_cast<std::size_t>(i)] + "\n";
+    return s;
+  }
+};
+
+// The view of the neutron perovskite: the reduced set of P n m a (centric at the origin,
+// four proper operators, K 2, K^2 4), the atoms with their slots, numbers and
+// multipliers, and the scattering lengths of the pattern's species.
+TEST_F(Model_Strf_Test, ViewOfTheNeutronPerovskite) {
+  Load("strf_perovskite_neutron");
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Ops.size(), 4u);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_EQ(ph.K, 2.0);
+  EXPECT_EQ(ph.K2, 4);
+  EXPECT_EQ(ph.Jtyp, 1);
+  EXPECT_EQ(ph.Irf, 0);
+  EXPECT_TRUE(ph.Derivatives);
+  EXPECT_FALSE(ph.Want_Phase);
+  // Operator 1 is the identity; every operator is proper, with h' = h R.
+  EXPECT_EQ(ph.Ops[0].R, (std::array<std::array<int, 3>, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  for (const Strf_Operator& o : ph.Ops) {
+    const auto& R = o.R;
+    const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                    R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+    EXPECT_EQ(det, 1);
+  }
+  ASSERT_EQ(ph.Atoms.size(), 4u);
+  const Strf_Atom& ca = ph.Atoms[0];
+  EXPECT_EQ(ca.N_t, 2);
+  EXPECT_FLOAT_EQ(ca.Slot[0], 0.0065f);
+  EXPECT_FLOAT_EQ(ca.Slot[4], 0.5f);
+  EXPECT_FLOAT_EQ(ca.Slot[12], 0.0030f);
+  EXPECT_FLOAT_EQ(ca.Slot[16], 0.0002f);
+  EXPECT_EQ(ca.Number[0], 1);
+  EXPECT_EQ(ca.Number[1], 0);
+  EXPECT_EQ(ca.Number[16], 6);
+  const Strf_Atom& o2 = ph.Atoms[3];
+  EXPECT_EQ(o2.N_t, 0);
+  EXPECT_EQ(o2.Number[2], 12);
+  EXPECT_EQ(o2.Multiplier[2], -1.0);
+  EXPECT_EQ(o2.Number[4], 14);
+  EXPECT_EQ(o2.Multiplier[4], 0.5);
+  // Ca, Ti, O: one species each, the two oxygens share theirs.
+  ASSERT_EQ(ph.Species.size(), 3u);
+  EXPECT_EQ(ph.Atoms[0].Species, 1);
+  EXPECT_EQ(ph.Atoms[1].Species, 2);
+  EXPECT_EQ(ph.Atoms[2].Species, 3);
+  EXPECT_EQ(ph.Atoms[3].Species, 3);
+  float b = 0;
+  for (const auto& [sym, sp] : std::vector<std::pair<const char*, int>>{{"Ca", 1}, {"Ti", 2}, {"O", 3}}) {
+    gemlat::Get_Neutron_Scattering_Length(sym, b);
+    const Strf_Species& s = ph.Species[static_cast<std::size_t>(sp - 1)];
+    EXPECT_FLOAT_EQ(static_cast<float>(s.Dfp), b) << sym;
+    EXPECT_EQ(s.Dfpp, 0.0) << sym;
+    for (double c : s.Coeff) EXPECT_EQ(c, 0.0) << sym;
+  }
+}
+
+// What switches the derivatives off, the codes in their encoded form, the phase angle
+// asked for by Fou, a tabulated species, and indices outside the model.
+TEST_F(Model_Strf_Test, SwitchesOfThePhaseAndPattern) {
+  Load("strf_perovskite_neutron");
+  Strf_Phase ph;
+  Pcr_Model& m = Pcr_Model_State();
+  m.Phases[0].Structure_Fixed = true;
+  Strf_Phase_From_Model(1, 1, ph);
+  EXPECT_FALSE(ph.Derivatives);
+  m.Phases[0].Structure_Fixed = false;
+  pcr::H().Cry = 2;
+  Strf_Phase_From_Model(1, 1, ph);
+  EXPECT_FALSE(ph.Derivatives);
+  pcr::H().Cry = 0;
+  pcr::Pat(1).Fou = 1;
+  Strf_Phase_From_Model(1, 1, ph);
+  EXPECT_TRUE(ph.Want_Phase);
+  pcr::Pat(1).Fou = 0;
+  pcr::H().Rpa = -4;
+  Strf_Phase_From_Model(1, 1, ph);
+  EXPECT_TRUE(ph.Want_Phase);
+  pcr::H().Rpa = 0;
+
+  // A table for species 1 is read only while Nsc is negative and covers it.
+  Scattering_Species_Pattern& t = Scattering_Species_Table()(1);
+  t.Points[0] = 2;
+  t.Abscissa[0][0] = 0;
+  t.Abscissa[0][1] = 1000;
+  t.Block[0][0] = 5;
+  t.Block[0][1] = 3;
+  pcr::Pat(1).Nsc = -1;
+  Strf_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Species[0].Table.size(), 2u);
+  EXPECT_EQ(ph.Species[0].Table[1][0], 1000.0);
+  EXPECT_EQ(ph.Species[0].Table[1][1], 3.0);
+  EXPECT_EQ(ph.Nsc, -1);
+  EXPECT_TRUE(ph.Species[1].Table.empty());
+  double f = 0, fpp = 0;
+  Scattering_Amplitude(ph, ph.Atoms[0], 0.0625, f, fpp);   // x = 500: halfway
+  EXPECT_NEAR(f, 4.0 + ph.Species[0].Dfp, 1e-6);
+
+  // Encoded codes are no multipliers: the view then has no parameter numbers.
+  Encode_Refinement_Codes();
+  Strf_Phase_From_Model(1, 1, ph);
+  for (const Strf_Atom& a : ph.Atoms)
+    for (int n : a.Number) EXPECT_EQ(n, 0);
+  Decode_Refinement_Codes();
+
+  for (const auto& [phase, pattern] : std::vector<std::pair<int, int>>{{0, 1}, {17, 1}, {1, 0}, {1, NPATT + 1}}) {
+    Strf_Phase_From_Model(phase, pattern, ph);
+    EXPECT_TRUE(ph.Ops.empty() && ph.Atoms.empty() && ph.Species.empty()) << phase << " " << pattern;
+  }
+}
+
+// The dispatch record carries the job codes, Irf and the nuclear view, so the nuclear
+// member computes what the view gives alone.
+TEST_F(Model_Strf_Test, DispatchRecordComputesTheNuclearView) {
+  Load("strf_perovskite_neutron");
+  Strf_Phase nuclear;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, nuclear, model);
+  EXPECT_EQ(model.Nuclear, &nuclear);
+  EXPECT_EQ(model.Codes.Jbt, 0);
+  EXPECT_EQ(model.Irf, 0);
+  Strf_Reflection r;
+  r.Hkl = {1, 2, 1};
+  r.Ss = 0.25 * (1 / (5.4423 * 5.4423) + 4 / (7.6401 * 7.6401) + 1 / (5.3796 * 5.3796));
+  const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, false);
+  EXPECT_TRUE(res.Computed);
+  EXPECT_EQ(res.Job.First, Strf_Member::Nuclear);
+  EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Nuclear(nuclear, r.Hkl, r.Ss, 0, 0, {}).fc2);
+  EXPECT_GT(res.fc2, 0.0);
+}
+
+// s^2 = 1/(4 d^2) of reflection h of phase 1 from the phase's reciprocal metric.
+double Ss_Of(const std::array<double, 3>& h) {
+  const auto& gr = Pcr_Model_State().Phases[0].Cell.GR;
+  double q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
+  return 0.25 * q;
+}
+
+double Fc2_Of(const std::array<double, 3>& h) {
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  return Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
+}
+
+// The atom slots of phase 1 that carry refined parameter n, with their multipliers.
+struct Slot_Ref {
+  int atom, slot;
+  float multiplier;
+};
+std::vector<Slot_Ref> Slots_Of(int n) {
+  Pcr_Model& m = Pcr_Model_State();
+  std::vector<Slot_Ref> out;
+  for (int g = m.Atom_Offset(1) + 1; g <= m.Atom_Offset(1) + m.Phases[0].Nat; ++g)
+    for (int p = 1; p <= Atom_Slots; ++p)
+      if (m.Atom_Parameters.N(g, p) == n) out.push_back({g, p, m.Atom_Parameters.C(g, p)});
+  return out;
+}
+
+// Every refined parameter of the derivative fixtures, by the slot kind it moves: the
+// derivative of fc2 the structure factor gives against central differences of fc2 with
+// the parameter moved in the model (each slot by its multiplier times the shift) and the
+// view built again.
+class Model_Strf_Derivatives : public Model_Strf_Test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
+  const std::vector<std::array<double, 3>> hkls = {{1, 0, 1}, {1, 1, 1}, {0, 2, 0}, {2, 1, 1}, {1, 2, 3},
+                                                    {3, 1, 2}, {2, 3, 1}, {4, 2, 1}, {1, 5, 2}, {3, 4, 4}};
+  {
+    Load(GetParam());
+    if (HasFatalFailure()) return;
+    const int npar = pcr::H().Refined_Parameter_Count;
+    ASSERT_GT(npar, 0);
+    Strf_Phase ph;
+    Strf_Phase_From_Model(1, 1, ph);
+    ASSERT_TRUE(ph.Derivatives);
+    // Every slot kind is refined somewhere, and one multiplier is not +-1.
+    std::vector<bool> kinds(Atom_Slots + 1, false);
+    bool odd_multiplier = false, negative_multiplier = false;
+    for (int n = 1; n <= npar; ++n)
+      for (const Slot_Ref& s : Slots_Of(n)) {
+        kinds[static_cast<std::size_t>(s.slot)] = true;
+        odd_multiplier = odd_multiplier || std::fabs(s.multiplier) != 1.0f;
+        negative_multiplier = negative_multiplier || s.multiplier < 0;
+      }
+    for (int p : {1, 2, 3, 4, 5, 13, 14, 15, 17}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
+    EXPECT_TRUE(odd_multiplier);
+    EXPECT_TRUE(negative_multiplier);
+    auto& ap = Pcr_Model_State().Atom_Parameters;
+    for (const auto& h : hkls) {
+      std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+      const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, deriv).fc2;
+      for (int n = 1; n <= npar; ++n) {
+        const std::vector<Slot_Ref> slots = Slots_Of(n);
+        ASSERT_FALSE(slots.empty()) << "parameter " << n;
+        const int p = slots[0].slot;
+        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : 1e-4;
+        std::vector<float> saved;
+        for (const Slot_Ref& s : slots) saved.push_back(ap.V(s.atom, s.slot));
+        auto move = [&](double by) {
+          for (std::size_t k = 0; k < slots.size(); ++k)
+            ap.V(slots[k].atom, slots[k].slot) = static_cast<float>(saved[k] + slots[k].multiplier * by);
+        };
+        // The shift the float slot really took, for the first slot.
+        move(delta);
+        const double up = ap.V(slots[0].atom, slots[0].slot);
+        const double fp = Fc2_Of(h);
+        move(-delta);
+        const double down = ap.V(slots[0].atom, slots[0].slot);
+        const double fm = Fc2_Of(h);
+        move(0);
+        const double step = (up - down) / slots[0].multiplier;
+        const double cd = (fp - fm) / step;
+        const double an = deriv[static_cast<std::size_t>(n - 1)];
+        EXPECT_NEAR(an, cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1.0))
+            << "hkl " << h[0] << " " << h[1] << " " << h[2] << " parameter " << n << " slot " << p;
+      }
+    }
+  }
+}
+
+// The neutron perovskite (an anisotropic atom on a mirror, multipliers 0.5 and -1) and an
+// X-ray variant with f'' and an anisotropic atom in the general position, all six betas
+// refined.
+INSTANTIATE_TEST_SUITE_P(Fixtures, Model_Strf_Derivatives,
+                         ::testing::Values("strf_perovskite_neutron", "strf_derivatives_xray"));
+
+// fc2 of the example structures (rutile and the perovskite with X-rays at Cu K-alpha1, the
+// perovskite with neutrons) and of an acentric trigonal structure with anomalous terms,
+// against the direct summation of an independent program given the same scattering data
+// (scripts/cctbx-reference.py prints the table).
+struct Reference_Row {
+  int h, k, l;
+  double fc2;
+};
+struct Reference_Structure {
+  const char* code;
+  std::vector<Reference_Row> rows;
+};
+
+const std::vector<Reference_Structure>& References() {
+  static const std::vector<Reference_Structure> table = {
+// Made by scripts/cctbx-reference.py (cctbx, direct summation, our scattering data).
+    {"strf_rutile_xray",
+     {{1, 1, 0, 1452.34709}, {1, 0, 1, 607.708646}, {2, 0, 0, 225.570463}, {1, 1, 1, 320.01674},
+      {2, 1, 0, 131.862375}, {2, 1, 1, 921.210967}, {2, 2, 0, 1200.28928}, {0, 0, 2, 1416.91273},
+      {3, 1, 0, 389.98625}, {2, 2, 1, 28.2856506}, {3, 0, 1, 1092.60843}, {1, 1, 2, 559.021298},
+      {3, 1, 1, 32.4286249}, {3, 2, 0, 13.9282922}, {2, 0, 2, 154.41209}, {2, 1, 2, 40.2782086},
+      {3, 2, 1, 171.344251}, {4, 0, 0, 455.200945}, {4, 1, 0, 78.7736077}, {2, 2, 2, 581.872848},
+      {3, 3, 0, 633.764799}, {4, 1, 1, 296.973577}, {3, 1, 2, 231.438108}, {4, 2, 0, 265.399784},
+      {3, 3, 1, 4.9757799}, {4, 2, 1, 24.7975177}, {3, 2, 2, 6.66567915}, {1, 0, 3, 193.854969},
+      {1, 1, 3, 46.4852531}, {4, 3, 0, 13.9406303}, {4, 0, 2, 289.095139}, {5, 1, 0, 320.316959}}},
+    {"strf_perovskite_neutron",
+     {{0, 1, 1, 0.978510759}, {1, 0, 1, 2.07277543}, {0, 2, 0, 2.05997545}, {1, 1, 1, 1.35448827},
+      {2, 0, 0, 4.30243987}, {1, 2, 1, 3.22798553}, {0, 0, 2, 1.56801508}, {2, 1, 0, 2.0037287},
+      {2, 0, 1, 4.79068095}, {1, 0, 2, 3.84736614}, {2, 1, 1, 0.797364818}, {0, 3, 1, 8.25717475},
+      {1, 1, 2, 0.242458353}, {2, 2, 0, 66.03386}, {0, 2, 2, 80.2950991}, {1, 3, 1, 0.0432979183},
+      {2, 2, 1, 3.10654077}, {1, 2, 2, 3.75432185}, {2, 0, 2, 28.1971181}, {0, 4, 0, 28.6630908},
+      {2, 3, 0, 10.5930905}, {2, 1, 2, 5.31401507}, {2, 3, 1, 5.90857586}, {1, 3, 2, 0.000945694013},
+      {0, 1, 3, 0.794126886}, {3, 0, 1, 3.64666154}, {2, 2, 2, 2.19138524}, {1, 4, 1, 1.7603314},
+      {1, 0, 3, 0.19964339}, {3, 1, 1, 3.00840262}, {1, 1, 3, 0.0392880204}, {3, 2, 1, 0.381530657}}},
+    {"strf_perovskite_xray",
+     {{0, 1, 1, 194.932132}, {1, 0, 1, 817.97135}, {0, 2, 0, 815.393218}, {1, 1, 1, 131.017315},
+      {2, 0, 0, 10009.8589}, {1, 2, 1, 10551.8294}, {0, 0, 2, 11659.5116}, {2, 1, 0, 299.280812},
+      {2, 0, 1, 437.164547}, {1, 0, 2, 347.655614}, {2, 1, 1, 45.3580684}, {0, 3, 1, 628.435397},
+      {1, 1, 2, 59.6194608}, {2, 2, 0, 1479.88038}, {0, 2, 2, 2091.03188}, {1, 3, 1, 0.120237555},
+      {2, 2, 1, 228.733983}, {1, 2, 2, 274.006297}, {2, 0, 2, 21402.1479}, {0, 4, 0, 21543.6161},
+      {2, 3, 0, 814.370566}, {2, 1, 2, 441.812945}, {2, 3, 1, 384.972063}, {1, 3, 2, 9.43823318},
+      {0, 1, 3, 6.17513916}, {3, 0, 1, 222.456923}, {2, 2, 2, 320.98207}, {1, 4, 1, 354.220051},
+      {1, 0, 3, 645.976955}, {3, 1, 1, 69.2710854}, {1, 1, 3, 0.0368937412}, {3, 2, 1, 9197.73007}}},
+    {"strf_trigonal_xray",
+     {{1, 0, 0, 0.0579666216}, {1, 0, -1, 885.900087}, {1, 0, 1, 28.0712725}, {1, 1, 0, 1579.61723},
+      {1, 0, 2, 1432.82692}, {1, 0, -2, 339.954135}, {1, 1, 1, 179.909427}, {2, 0, 0, 688.49431},
+      {2, 0, 1, 1009.14127}, {2, 0, -1, 208.954046}, {1, 1, 2, 1440.9348}, {0, 0, 3, 292.742871},
+      {2, 0, -2, 3.04151105}, {2, 0, 2, 787.705762}, {1, 0, -3, 68.1307349}, {1, 0, 3, 80.1534008},
+      {2, 1, 0, 515.348666}, {2, 1, 1, 372.097105}, {2, 1, -1, 513.25629}, {1, 1, 3, 20.6006815},
+      {3, 0, 0, 8.66275451}, {2, 1, 2, 165.375974}, {2, 1, -2, 464.819216}, {2, 0, 3, 63.5439226},
+      {2, 0, -3, 337.327001}, {3, 0, -1, 4.19040238}, {3, 0, 1, 349.938244}, {1, 0, 4, 492.796587},
+      {1, 0, -4, 411.817997}, {3, 0, 2, 1142.22709}, {3, 0, -2, 0.214713992}, {2, 2, 0, 242.037853}}}
+  };
+  return table;
+}
+
+class Model_Strf_Reference : public Model_Strf_Test, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(Model_Strf_Reference, IntensityFactorsAgree) {
+  const Reference_Structure& ref = References()[GetParam()];
+  Load(ref.code);
+  if (HasFatalFailure()) return;
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  double largest = 0;
+  for (const Reference_Row& r : ref.rows) largest = std::max(largest, r.fc2);
+  for (const Reference_Row& r : ref.rows) {
+    const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
+    const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
+    EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << ref.code << " hkl " << r.h << " " << r.k << " " << r.l;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, Model_Strf_Reference, ::testing::Range<std::size_t>(0, 4),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(References()[info.param].code);
+                         });
+
+}  // namespace
+}  // namespace rivano
