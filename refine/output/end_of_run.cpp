@@ -1,6 +1,7 @@
 #include "refine/output/end_of_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,15 +13,46 @@
 #include "platform/units/units.h"
 #include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
+#include "refine/export/bond_valence_run.h"
+#include "refine/export/charge_flipping_inputs.h"
+#include "refine/export/drawing_input.h"
+#include "refine/export/fourier_template.h"
+#include "refine/export/magnetic_cif.h"
+#include "refine/export/magnetic_domain_viewer_files.h"
+#include "refine/export/mode_structures.h"
+#include "refine/export/p1_magnetic_cif.h"
+#include "refine/export/phase_atom_file.h"
+#include "refine/export/point_contributions.h"
+#include "refine/export/powder_cif.h"
+#include "refine/export/shelx_ins.h"
+#include "refine/export/structure_cif.h"
+#include "refine/export/structure_viewer_file.h"
+#include "refine/export/vesta_file.h"
+#include "refine/output/anomalous_difference_plot.h"
+#include "refine/output/calc_pattern_file.h"
 #include "refine/output/control_file_save.h"
+#include "refine/output/correlation_report.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/output/grace_file.h"
+#include "refine/output/igor_file.h"
+#include "refine/output/magnetic_strf_file.h"
+#include "refine/output/pattern_listing.h"
+#include "refine/output/plot_pair_files.h"
+#include "refine/output/point_background.h"
 #include "refine/output/profile_file.h"
 #include "refine/output/reflection_files.h"
 #include "refine/output/reflection_lists.h"
+#include "refine/output/simulated_anomalous_difference.h"
+#include "refine/output/spin_density_map.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/profile/resolution_file.h"
+#include "refine/reflections/mem_exports.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/atomic_masses.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 
@@ -31,6 +63,7 @@ constexpr int Rpa_File_Unit = 2;
 constexpr int Mic_Unit = 29;
 constexpr int Save_Unit = 11;
 constexpr int Simulated_Unit = 14;
+constexpr int Raw_Count_Unit = 4;
 
 std::string Rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -38,6 +71,8 @@ std::string Rtrim(std::string s) {
 }
 
 bool Active(int n) { return pcr::Files(n).Flag != 0; }
+
+Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
 
 int Points(int n) {
   auto& pa = Dims().Arrays.Pattern_Arrays;
@@ -59,18 +94,29 @@ bool Open_Output(int unit, const std::string& name) {
 
 std::string Data_Name(int n) { return Rtrim(pcr::Files(n).Data_Name); }
 
+float Background(int i, int n) { return Get_Point_Background(i, n); }
+
+// The zero of the point files: the refined zero and the zero of the resolution file.
+float Point_File_Zero(int n) {
+  const float zr = pcr::Pat(n).Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
+  return pcr::PG().V(1, n) + zr;
+}
+
 void Write_Point_File(int n, float z) {
   const int ppl = pcr::Pat(n).Ppl;
   auto& pa = Dims().Arrays.Pattern_Arrays;
   const auto& obs = Pattern_Readers()(n);
   const int npts = Points(n);
-  if (!Open_Output(Point_File_Unit, Run_File_Name(n, ".bac"))) return;
+  if (!Open_End_Of_Run_File(-12, n)) return;
   auto w = [](std::string_view fmt, const fortio::Items& it) { units::Write_Items(Point_File_Unit, fmt, it.view()); };
   const bool equal = obs.Constant_Step_Flag != 0;
   auto nint = [](float v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, -2.0e9f, 2.0e9f)));
   };
+  std::vector<float> b(static_cast<std::size_t>(npts));
+  for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+  auto bi = [&b](int i) { return b[static_cast<std::size_t>(i - 1)]; };
   if (ppl == 4) {
     w("(A)", fortio::Items("XYDATA"));
     w("(A,A)", fortio::Items("Zero-corrected difference pattern + background of:", Data_Name(n)));
@@ -85,39 +131,45 @@ void Write_Point_File(int n, float z) {
     w("(3F16.6,A,A)", fortio::Items(obs.THMIN - z, obs.STEP, obs.THMAX - z,
                                     ppl == 2 ? "  Background of: " : "  Difference of: ", Data_Name(n)));
     fortio::Items v;
-    for (int i = 1; i <= npts; ++i)
-      v.Add(nint(ppl == 2 ? pa.BK(i, n) : pa.Y(i, n) - pa.BK(i, n) - pa.YC(i, n)));
+    for (int i = 1; i <= npts; ++i) v.Add(nint(ppl == 2 ? bi(i) : pa.Y(i, n) - bi(i) - pa.YC(i, n)));
     w("(10I8)", v);
   } else {
     w("(A,A)", fortio::Items(ppl == 2 ? "!  Background of: " : "!  Difference pattern for : ", Data_Name(n)));
     for (int i = 1; i <= npts; ++i)
-      w("(2F14.4)", fortio::Items(pa.TXV(i, n) - z, ppl == 2 ? pa.BK(i, n) : pa.Y(i, n) - pa.BK(i, n) - pa.YC(i, n)));
+      w("(2F14.4)", fortio::Items(pa.TXV(i, n) - z, ppl == 2 ? bi(i) : pa.Y(i, n) - bi(i) - pa.YC(i, n)));
   }
   units::Close(Point_File_Unit);
 }
 
-void Write_Pattern_Profile(int n, int nref, float z) {
+int Sum_Nvk(int nph) {
+  int nkv = 0;
+  for (int k = 1; k <= nph; ++k) nkv += Phase(k).Nvk;
+  return nkv;
+}
+
+void Write_Pattern_Profile(int n, int nref, float z, int nph) {
   auto& pat = pcr::Pat(n);
   auto& st = End_Of_Run();
   const int prf = pat.Prf;
-  if (prf >= 4 && prf <= 7) {
-    Write_Screen_Line(" Plot files of Prf = " + std::to_string(prf) + " not written");
-    return;
-  }
-  if (!Open_Output(Profile_Unit, Run_File_Name(n, ".prf"))) return;
-  int nkv = 0;
-  for (int k = 1; k <= std::clamp(pcr::H().Nph, 0, NPHT); ++k)
-    nkv += Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)].Nvk;
   float ymax = st.Ymax[static_cast<std::size_t>(n - 1)];
   float ymin = st.Ymin[static_cast<std::size_t>(n - 1)];
   int nn = n, nr = nref;
+  switch (prf) {
+    case 4: Write_Plot_Pair_Free(n, nref, ymin, ymax); return;
+    case 5: Write_Plot_Pair_Integer(n, nref, ymin, ymax); return;
+    case 6: Write_Plot_Pair_Real(n, nref, ymin, ymax); return;
+    case 7: Write_Grace_File(n, nref, ymax, Points(n)); return;
+    default: break;
+  }
+  if (!Open_End_Of_Run_File(11, n)) return;
+  int nkv = Sum_Nvk(nph);
   float zero = z;
   if (prf == 1) {
     Write_Profile_File(nn, nkv, nr, zero, ymax);
+  } else if (prf == 2) {
+    Write_Igor_File(n, nref, nph, Points(n));
   } else if (std::abs(prf) == 3) {
     Write_Profile_File_Columns(nn, nr, nkv, ymin, ymax);
-  } else if (prf == 2) {
-    Write_Screen_Line(" IGOR profile file not written");
   }
   units::Close(Profile_Unit);
 }
@@ -184,12 +236,106 @@ std::string Run_File_Name(int n, const std::string& ext) {
   return name + ext;
 }
 
+bool Open_End_Of_Run_File(int option, int n, int q, std::optional<std::string_view> kind) {
+  Open_Run_File(option, n, q, kind);
+  if (!Run_Files().Open_Error) return true;
+  Show_Stop_Warning_Box(Run_Files().Open_Error_Message, true);
+  return false;
+}
+
+Viewer_Dispatch Viewer_File_Dispatch(int k) {
+  Viewer_Dispatch v;
+  const int jbt = Phase(k).Jbt;
+  v.Unit = 130 + k;
+  if (std::abs(jbt) == 1 || std::abs(jbt) == 5) {
+    // A purely magnetic phase goes into the viewer file of the phase whose (blank-padded)
+    // name holds "magph" and its number.
+    std::string key = "magph" + std::to_string(k);
+    if (k < 10) key += ' ';
+    for (int j = 1; j < k; ++j) {
+      std::string name = Phase(j).Phase_Name;
+      if (name.size() < 164) name.resize(164, ' ');
+      if (name.find(key) != std::string::npos) {
+        v.Own_File = false;
+        v.Unit = 130 + j;
+        v.Mode = j;
+        return v;
+      }
+    }
+    v.Mode = -1;
+  } else if (std::abs(jbt) == 10 || jbt == -6) {
+    v.Mode = -10;
+  }
+  return v;
+}
+
+bool Read_Back_Raw_Counts(int n) {
+  const std::string name = Data_Name(n) + ".dat";
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  if (units::Open(Raw_Count_Unit, name, o) != 0) {
+    Show_Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + std::to_string(Raw_Count_Unit), true);
+    return false;
+  }
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  const int npts = Points(n);
+  std::string line;
+  bool ok = true;
+  for (int r = 0; r < 4 && ok; ++r) ok = units::Read_Record(Raw_Count_Unit, line) == 0;
+  int m = 0;
+  if (ok) {
+    double x0 = 0, step = 0, x1 = 0;
+    ok = units::Read_Record(Raw_Count_Unit, line) == 0 && fortio::Read_List(line, x0, step, x1).ok() &&
+         step != 0.0 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(step);
+    if (ok) m = static_cast<int>(std::clamp(std::floor((x1 - x0) / step + 1.5), 0.0, 2.0e9));
+  }
+  if (!ok) {
+    Write_Screen_Line(" => The head of the raw-count file " + name + " cannot be read: the counts are not read back");
+    units::Close(Raw_Count_Unit);
+    return false;
+  }
+  // The file cannot give more points than the pattern holds.
+  m = std::min(m, npts);
+  int done = 0;
+  while (done < m) {
+    if (units::Read_Record(Raw_Count_Unit, line) != 0) break;
+    std::array<float, 10> v{};
+    if (!fortio::Read(line, "(5(F6.0,F10.0))", v).ok()) break;
+    for (std::size_t j = 0; j < 10 && done < m; j += 2) {
+      ++done;
+      pa.VAR(done, n) = v[j];
+      pa.Y(done, n) = v[j + 1];
+    }
+  }
+  units::Close(Raw_Count_Unit);
+  if (m > 0) {
+    double w = 0;
+    for (int i = 1; i <= m; ++i) w += pa.VAR(i, n);
+    w /= m;
+    if (w != 0.0)
+      for (int i = 1; i <= m; ++i) pa.YC(i, n) = static_cast<float>(pa.YC(i, n) * pa.VAR(i, n) / w);
+  }
+  return true;
+}
+
 void Finish_Refinement_Run(int& nphase_slots) {
   auto& st = End_Of_Run();
   auto& head = pcr::H();
   auto& pa = Dims().Arrays.Pattern_Arrays;
   const int npatt = std::clamp(head.NPATT, 0, NPATT);
   const int nph = std::clamp(head.Nph, 0, NPHT);
+  auto atoms_before = [](int k) { return Pcr_Model_State().Atom_Offset(k); };
+  auto magnetic_cif = [](int k) {
+    const auto& ph = Phase(k);
+    return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+  };
+  auto contributes = [&](int k, int n) { return Phase(k).Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0; };
+  auto contributes_anywhere = [&](int k) {
+    for (int m = 1; m <= npatt; ++m)
+      if (Active(m) && contributes(k, m)) return true;
+    return false;
+  };
   // The weight fractions of the phases, for the slots the caller gives.
   std::vector<float> wfrac(static_cast<std::size_t>(std::max(nphase_slots, 0)), 0.0f);
   std::vector<float> wfrac_sigma(wfrac.size(), 0.0f);
@@ -199,18 +345,44 @@ void Finish_Refinement_Run(int& nphase_slots) {
     for (auto& row : *t) row.fill(0.0f);
   st.All_Refined_Patterns = true;
   st.Anomalous = false;
+  st.Tof_Template.fill(false);
 
-  // 2. Point files.
+  // 2. Point files; the reference of the anomalous differences.
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     if (std::abs(pat.Job) > 1 && pat.Job != 4) st.All_Refined_Patterns = false;
-    const float z = pcr::PG().V(1, n);
+    const float z = Point_File_Zero(n);
     if (pat.Ppl >= 2 && pat.Ppl <= 4) Write_Point_File(n, z);
     if (pat.Anm == -1) {
       st.Anomalous_Reference = n;
       st.Anomalous = true;
     }
+  }
+
+  // 3. Anomalous-difference files.
+  if (st.Anomalous) {
+    const int ref = st.Anomalous_Reference;
+    for (int m = 1; m <= npatt; ++m) {
+      if (pcr::Pat(m).Anm == 1) {
+        Write_Anomalous_Difference_Plot(m, ref, Points(m), Points(ref));
+        Write_Screen_Line(" Calculating Anomalous_Difference_Patterns ");
+      } else if (pcr::Pat(m).Anm == 2) {
+        Write_Simulated_Anomalous_Difference(m, ref, Points(m));
+        Write_Screen_Line(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      }
+    }
+  }
+
+  // 4. Atom masses; they give the structure-factor normalisation of the Fourier files and
+  // the ATZ of the phase. A phase whose mass cannot be formed keeps its ATZ.
+  for (int k = 1; k <= nph; ++k) {
+    const int jbt = std::abs(Phase(k).Jbt);
+    if (Phase(k).Jbt != 0 && jbt != 4 && jbt != 6 && jbt != 10) continue;
+    int p = k;
+    float mass = 0.0f, atz = 0.0f;
+    Write_Atomic_Masses(p, mass, atz);
+    if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
   // 5. The refined control file; unit 1 is closed afterwards.
@@ -224,40 +396,100 @@ void Finish_Refinement_Run(int& nphase_slots) {
   Save_Refined_Control_File(save);
   units::Close(1);
 
-  // 8. Pattern extrema; from here on YC includes the background and a calculated pattern
-  // is its own observation.
+  // 6. Mode structures and magnetic-domain viewer files.
+  for (int k = 1; k <= nph; ++k)
+    if (std::abs(Phase(k).Jbt) == 6) Write_Mode_Structures(k, Phase(k).Nat);
+  for (int k = 1; k <= nph; ++k)
+    if (Phase(k).Domain_Set_Of_Phase != 0) Write_Magnetic_Domain_Files(k);
+
+  // 7. Correlations.
+  if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();
+
+  // 8. Point contributions and pattern extrema; from here on YC includes the background
+  // and a calculated pattern is its own observation.
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
+    if (pat.Ipr == -1 && head.Cry == 0) Write_Point_Contributions(n, Points(n));
     const auto u = static_cast<std::size_t>(n - 1);
     st.Ymax[u] = 0.0f;
     st.Ymin[u] = 1.0e20f;
     const bool calculated = std::abs(pat.Job) > 1 && pat.Job != 4;
-    for (int i = 1, npts = Points(n); i <= npts; ++i) {
-      const float b = pa.BK(i, n);
-      const float c = pa.YC(i, n) + b;
-      st.Ymin[u] = std::min(st.Ymin[u], b);
+    const int npts = Points(n);
+    std::vector<float> b(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+    for (int i = 1; i <= npts; ++i) {
+      const float bi = b[static_cast<std::size_t>(i - 1)];
+      const float c = pa.YC(i, n) + bi;
+      st.Ymin[u] = std::min(st.Ymin[u], bi);
       st.Ymax[u] = std::max({st.Ymax[u], c, pa.Y(i, n)});
       if (calculated) pa.Y(i, n) = c;
       pa.YC(i, n) = c;
     }
   }
 
-  // 10. The pattern loop: profile files.
-  int nref_all = 0;
+  // 9. The time-of-flight resolution template of the banks without a resolution file.
+  bool any_template = false;
+  for (int n = 1; n <= npatt; ++n) {
+    const auto& pat = pcr::Pat(n);
+    st.Tof_Template[static_cast<std::size_t>(n - 1)] = pat.Res == 0 && pat.Uni == 1;
+    any_template = any_template || st.Tof_Template[static_cast<std::size_t>(n - 1)];
+  }
+  if (any_template) Open_Tof_Template();
+
+  // 10. The pattern loop.
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
+    const auto u = static_cast<std::size_t>(n - 1);
     const float z = pcr::PG().V(1, n);
+    // 10.1: the bank block of the template.
+    if (st.Tof_Template[u]) Write_Tof_Bank_Block(n);
+    // 10.3: the per-phase structure files.
+    for (int k = 1; k <= nph; ++k) {
+      const auto& ph = Phase(k);
+      const int jbt = std::abs(ph.Jbt);
+      if ((jbt == 1 || jbt == 10) && ph.Nvk <= 2 && !magnetic_cif(k)) Write_P1_Mcif(k, atoms_before(k));
+      if (magnetic_cif(k)) {
+        Write_Vesta_File("p", k);
+        Write_Magnetic_Cif(Rtrim(Pcr_Context().Code) + std::to_string(k) + ".mcif", k, 1);
+      }
+      if (ph.Jvi == 1 || ph.Jvi == 2) {
+        Write_Drawing_Input(k);
+      } else if (jbt != 2 && jbt != 3) {
+        const Viewer_Dispatch v = Viewer_File_Dispatch(k);
+        Write_Structure_Viewer_File(k, atoms_before(k), v.Unit, v.Mode);
+      }
+      if (ph.Jdi == 3 || ph.Jdi == 4) Write_Bond_Valence_Gmx(k);
+    }
+    // 10.4: the viewer units left open.
+    for (int k = 1; k <= nph; ++k)
+      if (units::Inquire_Unit(130 + k).opened) units::Close(130 + k);
     // 10.5 to 10.7: the Fourier, reflection and save files of the pattern.
-    if (pat.Fou != 0) Open_Output(Fourier_Unit, Run_File_Name(n, std::abs(pat.Fou) == 6 ? ".msf" : ".fou"));
-    if (pat.Hkl != 0 && pat.Hkl != 10) Open_Output(Reflection_File_Unit, Run_File_Name(n, ".hkl"));
-    if (head.Rpa == 2 && Open_Output(Save_Unit, Run_File_Name(n, ".sav"))) {
+    if (pat.Fou != 0) {
+      if (std::abs(pat.Fou) == 6)
+        Open_End_Of_Run_File(7, n, 0, "msf");
+      else
+        Open_End_Of_Run_File(7, n);
+    }
+    if (pat.Hkl != 0 && pat.Hkl != 10) Open_End_Of_Run_File(8, n);
+    if (head.Rpa == 2) Open_End_Of_Run_File(9, n);
+    // 10.8: structure-solution inputs.
+    if (std::abs(pat.Fou) == 2) Write_Shelx_Ins(n);
+    if (std::abs(pat.Fou) >= 3 && std::abs(pat.Fou) != 7) Write_Fourier_Template(n);
+    if (std::abs(pat.Fou) == 7) {
+      Write_Superflip_Input(n);
+      Write_Edma_Input(n);
+    }
+    // 10.9: the head of the save file.
+    if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
       std::string title = head.Title;
       if (title.rfind("COMM", 0) == 0) title = title.substr(4, 146);
       units::Write(Save_Unit, "(A)", title);
       units::Write(Save_Unit, "(2I8,F8.2)", nph, Pattern_Readers()(n).Numor, Pattern_Readers()(n).TSAMP);
     }
+    // 10.10: the preferences of the maximum-entropy program.
+    if (std::abs(pat.Fou) == 6) Write_Mem_Preferences(Mem_Setup_Of(1, n));
     // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
     std::vector<float> f, s;
     Write_Final_Reflection_Lists(n, f, s);
@@ -271,27 +503,82 @@ void Finish_Refinement_Run(int& nphase_slots) {
     }
     // 10.12: the calculated pattern with counting noise.
     if (std::abs(pat.Job) > 1 && head.Dum != 0) Write_Simulated_Pattern(n);
-    if (head.Cry != 0) break;
-    if (pat.Prf != 0 && !pat.Int) {
-      int nref = 0;
-      for (int k = 1; k <= nph; ++k) {
-        bool contributes = false;
-        for (int m = 1; m <= npatt; ++m)
-          contributes = contributes || (Active(m) && Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]
-                                                          .Phase_Contribution[static_cast<std::size_t>(m - 1)] != 0);
-        if (contributes) nref += std::max(Reflection_Count()(k, n), 0);
+    // 10.13: spin-density maps and phase atom files.
+    for (int k = 1; k <= nph; ++k) {
+      if ((std::abs(pcr::Pat(1).Fou) == 4 && n == 1 && Integrated_Data_Kind(k, n) == 2) || std::abs(pcr::Pat(1).Fou) == 6) {
+        Write_Screen_Line(" => Generating binary file with calculated spin density ...");
+        Write_Spin_Density_Map(n, k, atoms_before(k), Phase(k).Nat);
       }
-      nref_all += nref;
-      Write_Pattern_Profile(n, nref, z);
+      if (Phase(k).Jdi != 0 && n == 1) Write_Phase_Atom_File(k, atoms_before(k));
     }
+    // 10.14: a single-crystal or search run processes its first pattern only.
+    if (head.Cry != 0) break;
+    // 10.15: the calculated pattern of the sequential mode.
+    if (st.Sequential_Calc_Output && st.Sequential_Mode) Write_Calc_Pattern_File(n, st.Ymax[u]);
+    // 10.16: profile and plot files.
+    int nref = 0;
+    for (int k = 1; k <= nph; ++k)
+      if (contributes_anywhere(k)) nref += std::max(Reflection_Count()(k, n), 0);
+    if (pat.Prf != 0 && !pat.Int) {
+      if (pat.Ins == -11) Read_Back_Raw_Counts(n);
+      Write_Pattern_Profile(n, nref, z, nph);
+    }
+    // 10.17: the pattern listing.
+    if (pat.Ipr == 1) Write_Pattern_Listing(n);
+    // 10.18: the magnetic structure-factor files.
+    for (int k = 1; k <= nph; ++k) {
+      const auto& ph = Phase(k);
+      if (ph.Isy == 0) continue;
+      const int irf = ph.Irf[u];
+      if (irf > 0 || irf == -4 || magnetic_cif(k)) continue;
+      Write_Magnetic_Strf_File(n, nref, k);
+    }
+    // 10.19: the bank tail of the template.
+    if (st.Tof_Template[u]) Write_Tof_Bank_Tail(n);
   }
-  (void)nref_all;
-  // 11. Units 9 and 10 stay open across the patterns.
+
+  // 11. Units that stay open across the patterns.
+  if (any_template) Close_Tof_Template();
   units::Close(Fourier_Unit);
   units::Close(Reflection_File_Unit);
 
+  // 12. The analysis of each refined pattern.
+  if (head.Cry == 0)
+    for (int n = 1; n <= npatt; ++n) {
+      const auto& pat = pcr::Pat(n);
+      if (pat.Int || std::abs(pat.Job) >= 2 || st.Refined_Parameters < 1 || pat.Ana == 0) continue;
+      Write_End_Of_Run_Analysis(n, st.Refined_Parameters);
+    }
+
   // 13. The refined parameters in the listing.
   Write_Refined_Parameter_List(st.Refined_Parameters, head.Cry);
+
+  // 14. BK holds the final background for the later writers.
+  for (int n = 1; n <= npatt; ++n) {
+    const int npts = Points(n);
+    std::vector<float> b(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+    for (int i = 1; i <= npts; ++i) pa.BK(i, n) = b[static_cast<std::size_t>(i - 1)];
+  }
+
+  // 15. The CIF set.
+  if ((head.Rpa == -5 || head.Rpa == -4 || head.Rpa == -1) && nph >= 1 && !Phase(1).Mag_Only) {
+    Write_Vesta_File("", 0);
+    const std::string code = Rtrim(Pcr_Context().Code);
+    const bool by_data = head.Rpa == -5 || head.Rpa == -4;
+    if (head.Cry != 0) {
+      Write_Structure_Cif(code + ".cif", nph, 1);
+    } else if (npatt == 1) {
+      Write_Structure_Cif((by_data ? Data_Name(1) : code) + ".cif", nph, 1);
+      if (!pcr::Pat(1).Int) Write_Powder_Cif_Blocks(Data_Name(1) + "_prof.cif", 1);
+    } else {
+      for (int n = 1; n <= npatt; ++n) {
+        const std::string name = (by_data ? Data_Name(n) : code) + "_" + std::to_string(n) + ".cif";
+        if (!pcr::Pat(n).Int) Write_Powder_Cif_Blocks(Data_Name(n) + "_prof.cif", n);
+        Write_Structure_Cif(name, nph, n);
+      }
+    }
+  }
 
   // 16. The sequential summary.
   if (head.Rpa < -1) {
@@ -309,8 +596,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
     for (int k = 1; k <= nph; ++k) {
       in.R_Bragg.push_back(st.R_Bragg[0][static_cast<std::size_t>(k - 1)]);
       in.R_F.push_back(st.R_F[0][static_cast<std::size_t>(k - 1)]);
-      in.Volume.push_back(Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)].Cell.Direct_Volume);
-      in.Volume_Sigma.push_back(0.0f);
+      const Cell_Volume_Value v = Refined_Cell_Volume(k, 1);
+      in.Volume.push_back(v.V);
+      in.Volume_Sigma.push_back(std::sqrt(std::max(v.Variance, 0.0f)));
       const auto w = static_cast<std::size_t>(k - 1);
       in.Weight_Fraction.push_back(w < wfrac.size() ? wfrac[w] : 0.0f);
       in.Weight_Sigma.push_back(w < wfrac_sigma.size() ? wfrac_sigma[w] : 0.0f);
@@ -324,6 +612,14 @@ void Finish_Refinement_Run(int& nphase_slots) {
     units::Write_Record(Rpa_File_Unit, std::string(80, '-'));
   units::Close(Rpa_File_Unit);
   units::Close(Mic_Unit);
+
+  // 19. The contributions of the phases to the calculated patterns.
+  for (int n = 1; n <= npatt; ++n) {
+    if (pcr::Pat(n).Ipr <= 1) continue;
+    for (int k = 1; k <= nph; ++k)
+      if (contributes(k, n)) Write_End_Of_Run_Phase_Contributions(n, k, std::abs(Phase(k).Jbt) == 10 && Phase(k).Isy == 2 ? -1 : 0);
+  }
+
   // 20. The table of array dimensions closes the listing.
   if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);

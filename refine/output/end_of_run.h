@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "refine/dims/dimension_limits.h"
 
@@ -26,11 +28,34 @@ struct End_Of_Run_State {
   bool Sequential_Mode = false;
   int Sequential_Run_Counter = 0;
   int Refined_Parameters = 0;
+  // The run was started by the sequential mode with the calculated pattern asked for.
+  bool Sequential_Calc_Output = false;
+  // Per pattern: the bank goes into the time-of-flight resolution template.
+  std::array<bool, NPATT> Tof_Template{};
 };
 End_Of_Run_State& End_Of_Run();
 
 // nphase_slots: phase slots of the weight-fraction work arrays (the driver passes 16).
 void Finish_Refinement_Run(int& nphase_slots);
+
+// Opens a run file through Open_Run_File; a failed open ends the program through the stop
+// box with the prepared text (false is returned when the stop does not end it).
+bool Open_End_Of_Run_File(int option, int n, int q = 0, std::optional<std::string_view> kind = std::nullopt);
+
+// Where the 3D-viewer file of phase k goes: its own file on unit 130 + k, or, for a purely
+// magnetic phase named by a "magph" key in an earlier phase j, the open file of j (unit
+// 130 + j, mode j). Mode 0 plain, -1 magnetic with its own file, -10 nuclear and magnetic.
+struct Viewer_Dispatch {
+  bool Own_File = true;
+  int Unit = 0, Mode = 0;
+};
+Viewer_Dispatch Viewer_File_Dispatch(int k);
+
+// The raw counts of pattern n read back from its data-file name + ".dat": VAR and Y take
+// the pairs of the file, and YC is scaled by VAR(i)/w, w the mean of the new VAR. A head
+// that cannot be read leaves the pattern as it was (false, with a screen line); the file
+// never fills more points than the pattern holds.
+bool Read_Back_Raw_Counts(int n);
 
 // The name of a run file of pattern n: the code, "_" and n in multi-pattern runs, then ext.
 std::string Run_File_Name(int n, const std::string& ext);

@@ -5,6 +5,12 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/profile/microstructure_output.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/run_clock.h"
 
 namespace rivano {
 
@@ -30,7 +36,126 @@ std::string Cut(std::string s, std::size_t n) {
 
 constexpr float kTwoPi = 6.2831855f;
 
+struct Tof_Template_State {
+  int Unit = 0;
+  float Last_D = 0;
+  int Lines = 0;
+};
+Tof_Template_State& Template() {
+  static Tof_Template_State s;
+  return s;
+}
+
 }  // namespace
+
+std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph) {
+  std::vector<std::string> out;
+  Put(out, "(2(A,I3),1X,A20,A,F9.6,A,6F10.4)",
+      fortio::Items(" Pattern#", ph.Pattern, " Phase No: ", ph.Number, Cut(ph.Name, 20), " Lambda: ", ph.Lambda1,
+                    " CELL: ", ph.Cell[0], ph.Cell[1], ph.Cell[2], ph.Cell[3], ph.Cell[4], ph.Cell[5]));
+  Put(out, "(2I8,F8.2,3A)",
+      fortio::Items(ph.Reflections, ph.Numor, ph.Tsamp, "  SPGr: ", Trim(ph.Space_Group),
+                    "  <-- The number of effective reflections may be lower"));
+  if (!ph.Kvec.empty()) {
+    Put(out, "(A,I3)", fortio::Items(" Number of propagation vectors:", static_cast<int>(ph.Kvec.size())));
+    for (std::size_t i = 0; i < ph.Kvec.size(); ++i)
+      Put(out, "(I3,2X,3F10.5)", fortio::Items(static_cast<int>(i + 1), ph.Kvec[i][0], ph.Kvec[i][1], ph.Kvec[i][2]));
+  }
+  return out;
+}
+
+std::vector<std::string> Phase_Reflection_Row(const Reflection_File_Phase& ph, const Reflection_File_Row& r, float Q,
+                                              float sigma_Q) {
+  std::vector<std::string> out;
+  if (r.c != 1) return out;
+  const float q = std::max(0.001f, Q), sq = std::max(0.002f, sigma_Q);
+  if (!ph.Kvec.empty())
+    Put(out, "(4I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Ivk, r.Mult, q, sq, r.Two_Theta, r.Hw));
+  else
+    Put(out, "(3I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Mult, q, sq, r.Two_Theta, r.Hw));
+  return out;
+}
+
+std::vector<std::string> Save_File_Line(const Reflection_File_Row& r) {
+  std::vector<std::string> out;
+  Put(out, "(4I4,F14.3,F12.4,F12.6)",
+      fortio::Items(r.h, r.k, r.l, r.Mult, std::max(0.001f, r.Iobs), r.Two_Theta, r.d));
+  return out;
+}
+
+void Open_Tof_Template() {
+  auto& t = Template();
+  if (t.Unit != 0 && units::Inquire_Unit(t.Unit).opened) return;
+  t = Tof_Template_State{};
+  const int unit = units::Free_Unit(40);
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (unit <= 0 || units::Open(unit, "TOF_irf_file.irf", o) != 0) {
+    Write_Screen_Line(" => The time-of-flight resolution template TOF_irf_file.irf cannot be written");
+    return;
+  }
+  t.Unit = unit;
+  units::Write_Record(unit, "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  units::Write_Record(unit, "! To be used with function NPROF=9 in Rivano (Res=5)");
+}
+
+int Tof_Template_Unit() {
+  const auto& t = Template();
+  return t.Unit != 0 && units::Inquire_Unit(t.Unit).opened ? t.Unit : 0;
+}
+
+void Write_Tof_Bank_Block(int n) {
+  const int u = Tof_Template_Unit();
+  if (u == 0 || n < 1 || n > 80) return;
+  const auto& obs = Pattern_Readers()(n);
+  const auto& inst = pcr::Inst(n);
+  units::Write(u, "(A,I2)", "! ----------------------------------------------------  Bank", n);
+  units::Write_Record(u, "!  Type of profile function: back-to-back expon * pseudo-Voigt");
+  units::Write_Record(u, "NPROF   9");
+  units::Write_Record(u, "!       Tof-min(us)       step      Tof-max(us)");
+  units::Write(u, "(A,3F14.5)", "TOFRG", obs.THMIN, obs.STEP, obs.THMAX);
+  units::Write_Record(u, "!             Zero        Dtt1              Dtt2");
+  units::Write(u, "(A,3F14.5)", "ZD2TOF", pcr::PG().V(1, n), inst.Dtt1_Total, inst.Dtt2_Total);
+  units::Write_Record(u, "!     TOF-TWOTH of the bank");
+  units::Write(u, "(A,F12.3)", "TWOTH", pcr::PG().V(9, n));
+  units::Write(u, "(A,I2)",
+               "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #", n);
+  units::Write_Record(u, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
+  Template().Last_D = 0;
+  Template().Lines = 0;
+}
+
+void Write_Tof_Template_Line(float d, float sigma2, float gamma, float alpha, float beta, float shift) {
+  const int u = Tof_Template_Unit();
+  auto& t = Template();
+  if (u == 0 || !(d - t.Last_D > 0.001f)) return;
+  units::Write(u, "(F12.5,5F14.5)", d, sigma2, gamma, alpha, beta, shift);
+  t.Last_D = d;
+  ++t.Lines;
+}
+
+void Write_Tof_Bank_Tail(int) {
+  const int u = Tof_Template_Unit();
+  if (u == 0) return;
+  units::Write(u, "(A,I6,A)", "NPOINTS", Template().Lines,
+               "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+  units::Write_Record(u, "END");
+}
+
+void Close_Tof_Template() {
+  const int u = Tof_Template_Unit();
+  if (u != 0) units::Close(u);
+  Template() = Tof_Template_State{};
+}
+
+void Write_Microstructure_Head(int unit, int uni, int n, int p, const std::string& name) {
+  if (uni == 1) {
+    units::Write_Record(unit, "!   Microstructural analysis not available at present for T.O.F.");
+  } else if (uni == 0) {
+    Write_Mic_Header(unit, n, p, name, Pcr_Context().Code, Date_Time_Text);
+  }
+}
 
 std::vector<std::string> Fourier_Phase_Lines(int fou, const Reflection_File_Phase& ph) {
   std::vector<std::string> out;

@@ -11,6 +11,9 @@ namespace rivano {
 
 inline constexpr int Fourier_Unit = 9;
 inline constexpr int Reflection_File_Unit = 10;
+inline constexpr int Save_File_Unit = 11;
+inline constexpr int Phase_Reflection_Unit = 16;
+inline constexpr int Microstructure_Unit = 29;
 
 // What the files show of one phase.
 struct Reflection_File_Phase {
@@ -21,6 +24,7 @@ struct Reflection_File_Phase {
   int Numor = 0;
   float Tsamp = 0;
   float Lambda1 = 0;
+  int Pattern = 1;
   float ATZ = 0;
   int Jbt = 0;
   float G = 1;                                  // structure-factor normalisation
@@ -43,6 +47,28 @@ std::vector<std::string> Fourier_Row_Lines(int fou, const Reflection_File_Phase&
 std::vector<std::string> Reflection_File_Head(int hkl, bool refined, const Reflection_File_Phase& ph);
 std::vector<std::string> Reflection_File_Rows(int hkl, bool refined, bool tof, const Reflection_File_Phase& ph,
                                               const Reflection_File_Row& r);
+
+// The per-phase reflection file of a profile-matching phase: its head, and the row of a
+// reflection of code 1 with the extracted value Q and its deviation.
+std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph);
+std::vector<std::string> Phase_Reflection_Row(const Reflection_File_Phase& ph, const Reflection_File_Row& r, float Q,
+                                              float sigma_Q);
+// The save-file line of a reflection.
+std::vector<std::string> Save_File_Line(const Reflection_File_Row& r);
+
+// The time-of-flight resolution template ("TOF_irf_file.irf") of the banks that have no
+// resolution file: opened once on a free unit with its two head lines, a bank block and a
+// tail per flagged pattern, one line per listed reflection whose d exceeds the last
+// written one by more than 0.001, closed after the last pattern.
+void Open_Tof_Template();
+void Write_Tof_Bank_Block(int n);
+void Write_Tof_Template_Line(float d, float sigma2, float gamma, float alpha, float beta, float shift);
+void Write_Tof_Bank_Tail(int n);
+void Close_Tof_Template();
+int Tof_Template_Unit();   // 0 when the template is not open
+
+// The head of the micro-structure file of phase p in pattern n for the data kind uni.
+void Write_Microstructure_Head(int unit, int uni, int n, int p, const std::string& name);
 
 // Writes lines to a unit (nothing when the unit is not open).
 void Write_Lines(int unit, const std::vector<std::string>& lines);

@@ -7,14 +7,24 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/profile_results.h"
 #include "refine/output/end_of_run.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/output/not_written.h"
+#include "refine/output/point_background.h"
 #include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_model_map.h"
+#include "refine/profile/microstructure_output.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/profile/resolution_file.h"
+#include "refine/reflections/mem_exports.h"
+#include "refine/reflections/overlap_groups.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/atomic_masses.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -308,7 +318,10 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     q.Brindley = ph.Pp[un].Brind;
     q.Scale = Val(cw, Cw_Slot::Scale);
     q.Scale_Var = Parameter_Variance(cw[Cw_Slot::Scale]);
-    q.Volume = ph.Cell.Direct_Volume;
+    if (Phase_Volume(p, n).Scale_Variance > 0.0f) q.Scale_Var = Phase_Volume(p, n).Scale_Variance;
+    const Cell_Volume_Value vol = Refined_Cell_Volume(p, n);
+    q.Volume = vol.V;
+    q.Volume_Var = vol.Variance;
     q.ATZ = ph.ATZ;
     phases.push_back(cw);
   }
@@ -331,7 +344,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const float sycos = pcr::PG().V(2, n), sysin = pcr::PG().V(3, n);
   const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const float wdt = inst.Wdt;
-  constexpr float excl_margin = 1.0f;
+  // The excluded regions take the peak tails only when the run asks for it (Dum 3).
+  const float excl_margin = head.Dum == 3 ? 1.0f : 0.0f;
+  const float zero_res = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
   auto& ps = Peak_Shapes();
 
   for (int p = 1; p <= nph; ++p) {
@@ -339,6 +354,26 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     const auto& q = wf[static_cast<std::size_t>(p - 1)];
     if (!q.Contributes_Anywhere || !q.Contributes) continue;
     const Cw_Phase& cw = phases[static_cast<std::size_t>(p - 1)];
+    const bool profile_matching = std::abs(ph.Jbt) == 2;
+    Reflection_File_Phase rf;
+    rf.Number = p;
+    rf.Pattern = n;
+    rf.Name = ph.Phase_Name;
+    rf.Space_Group = ph.Space_Group_Symbol;
+    rf.Cell = Refined_Cell(p, n);
+    rf.Reflections = Reflection_Count()(p, n);
+    rf.Numor = obs.Numor;
+    rf.Tsamp = obs.TSAMP;
+    rf.Lambda1 = inst.Lambda[0];
+    rf.ATZ = ph.ATZ;
+    rf.Jbt = ph.Jbt;
+    {
+      const float g = Site_Occupations().First_Site[static_cast<std::size_t>(p - 1)];
+      rf.G = g > 0.0f && std::isfinite(g) ? g : 1.0f;
+      const int nvk = std::clamp(std::abs(ph.Nvk), 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      rf.Kvec.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+    }
+    if (profile_matching && Open_End_Of_Run_File(10, n, p)) Write_Lines(Phase_Reflection_Unit, Phase_Reflection_Head(rf));
     const std::string rule(110, '-');
     units::Write(Out_Unit, "(/,1X,A)", rule);
     std::string name = ph.Phase_Name;
@@ -347,23 +382,31 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     auto& tab = st;
     if (std::abs(ph.Irf[un]) == 4 || head.Cry == 4) {
       Write_Screen_Line(" R-factors of integrated intensities not written");
+      if (profile_matching) units::Close(Phase_Reflection_Unit);
       continue;
     }
-    Reflection_File_Phase rf;
-    rf.Number = p;
-    rf.Name = ph.Phase_Name;
-    rf.Space_Group = ph.Space_Group_Symbol;
-    rf.Cell = {ph.Cell.Lengths[0], ph.Cell.Lengths[1], ph.Cell.Lengths[2],
-               ph.Cell.Angles[0], ph.Cell.Angles[1], ph.Cell.Angles[2]};
-    rf.Reflections = Reflection_Count()(p, n);
-    rf.Numor = obs.Numor;
-    rf.Tsamp = obs.TSAMP;
-    rf.Lambda1 = inst.Lambda[0];
-    rf.ATZ = ph.ATZ;
-    rf.Jbt = ph.Jbt;
-    {
-      const int nvk = std::clamp(std::abs(ph.Nvk), 0, static_cast<int>(ph.Propagation_Vectors.size()));
-      rf.Kvec.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+    // The heads of the requested files: maximum-entropy data, micro-structure, Fourier and
+    // reflection files.
+    int mem_unit = 0;
+    if (std::abs(pat.Fou) == 6) mem_unit = Write_Mem_Data_File(Mem_Setup_Of(p, n));
+    Mic_Sums mic_sums;
+    Mic_Phase_Data mic;
+    bool mic_open = false;
+    if (pat.Res != 0 && Open_End_Of_Run_File(24, n, p)) {
+      mic_open = true;
+      Write_Microstructure_Head(Microstructure_Unit, pat.Uni, n, p, ph.Phase_Name);
+      mic.Uni = pat.Uni;
+      mic.Lambda1 = inst.Lambda[0];
+      const float A = Val(cw, Cw_Slot::Cell_A), B = Val(cw, Cw_Slot::Cell_B), C = Val(cw, Cw_Slot::Cell_C);
+      const float D = Val(cw, Cw_Slot::Cell_D), E = Val(cw, Cw_Slot::Cell_E), F = Val(cw, Cw_Slot::Cell_F);
+      mic.GR = {{{A, 0.5f * F, 0.5f * E}, {0.5f * F, B, 0.5f * D}, {0.5f * E, 0.5f * D, C}}};
+      mic.U = Val(cw, Cw_Slot::U);
+      mic.X = Val(cw, Cw_Slot::X);
+      mic.Y = Val(cw, Cw_Slot::Y);
+      mic.Xi = Val(cw, Cw_Slot::Xi);
+      mic.GauSiz = Val(cw, Cw_Slot::GauSiz);
+      mic.Kvec = rf.Kvec;
+      mic.Tof = Resolution_Files()(n).Tof;
     }
     Write_Lines(Fourier_Unit, Fourier_Phase_Lines(pat.Fou, rf));
     Write_Lines(Reflection_File_Unit, Reflection_File_Head(pat.Hkl, refined, rf));
@@ -377,6 +420,8 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     Phase_R_Sums sums;
     bool simulated_seen = false;
     int rows = 0;
+    int compact = 0;   // the list handed to the grouping of overlapped reflections
+    const bool grouped = profile_matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
     for (int W = 1; W <= nref; ++W) {
       const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
       if (f.phase != p) continue;
@@ -398,7 +443,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       const float pos0 = ra.REFS(W, 2, n);
       float P = pos0 + z;
       if (pat.Uni == 1) {
-        P = npr == 10 ? pos0 : pos0 + inst.Dtt2_Total * d * d + z;
+        P = npr == 10 ? pos0 : pos0 + inst.Dtt2_Total * d * d + zero_res + z;
       } else if (pat.Uni == 2) {
         P += d != 0.0f ? inst.Dtt2_Total / (d * d) : 0.0f;
       } else {
@@ -501,7 +546,8 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
             omega *= A;
           }
           const float step = i < npts ? pa.TXV(i + 1, n) - x : (npts > 1 ? x - pa.TXV(i - 1, n) : obs.STEP);
-          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), pa.BK(i, n), pa.VAR(i, n)});
+          int ii = i, nn = n;
+          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), Get_Point_Background(ii, nn), pa.VAR(i, n)});
         }
         part = Partition_Reflection(pts, obs.Y_Max);
         ri = Intensity_From_Partition(part, S, L, FF, K);
@@ -518,7 +564,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       }
       if (ph.Isy != 0 && ph.Irf[un] < 1 && ph.Irf[un] != -4 && ra.BSFA.Allocated() && L * S * K != 0.0f)
         ra.BSFA(W, n) = ri.Iobs / (L * S * K);
-      if (pat.Fou != 0 || pat.Hkl != 0) {
+      {
         Reflection_File_Row fr;
         fr.h = f.h;
         fr.k = f.k;
@@ -544,8 +590,47 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         fr.D = part.D;
         fr.s = part.s;
         fr.LSK = L * S * K;
-        Write_Lines(Fourier_Unit, Fourier_Row_Lines(pat.Fou, rf, fr));
-        Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, fr));
+        if (pat.Fou != 0) {
+          const auto lines = Fourier_Row_Lines(pat.Fou, rf, fr);
+          Write_Lines(Fourier_Unit, lines);
+          if (pat.Fou == 6 && mem_unit > 0) Write_Lines(mem_unit, lines);
+        }
+        if (pat.Hkl != 0) Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, fr));
+        // The extracted values of a profile-matching phase: the compact list of the
+        // grouping, the per-phase reflection file and the save file.
+        if (profile_matching && c == 1) {
+          const float jb = static_cast<float>(ph.Jbt);
+          const float lsk = L * S * K;
+          const float i0d = part.D != 0.0f ? ri.I0 / part.D : 0.0f, ffd = part.D != 0.0f ? FF / part.D : 0.0f;
+          const float Q = std::max(1.0e-6f, i0d) * (0.5f + jb / 4.0f) + std::sqrt(std::abs(ffd)) * (0.5f - jb / 4.0f);
+          const float sQ = (0.5f + jb / 4.0f) * ri.Sigma + (0.5f - jb / 4.0f) * ri.Sigma_F;
+          const float sig_lsk = lsk != 0.0f ? ri.Sigma / lsk : 0.0f;
+          if (grouped && ra.FOBS.Allocated() && ra.SIGM.Allocated() && ra.FHASEN.Allocated() &&
+              compact < ra.FOBS.Extent(0)) {
+            ++compact;
+            ra.FHASEN(compact, n) = static_cast<float>(W);
+            float fo, sg;
+            if (ph.Irf[un] == -1) {
+              fo = std::max(1.0e-4f, ffd);
+              sg = std::max(2.0e-4f, sig_lsk);
+            } else if (ph.Jvi == -11) {
+              fo = std::sqrt(std::max(1.0e-4f, ffd));
+              sg = std::max(2.0e-4f, sig_lsk) * 0.5f / fo;
+            } else if (ph.Jvi == 12) {
+              const float m = static_cast<float>(ra.MLT(W, n));
+              fo = std::max(1.0e-4f, ffd) * m;
+              sg = std::max(2.0e-4f, sig_lsk) * m;
+            } else {
+              fo = std::max(1.0e-4f, i0d);
+              sg = std::max(2.0e-4f, ri.Sigma);
+            }
+            ra.FOBS(compact, n) = fo;
+            ra.SIGM(compact, n) = sg;
+          }
+          Write_Lines(Phase_Reflection_Unit, Phase_Reflection_Row(rf, fr, Q, sQ));
+          // The save window is the range of the pattern.
+          if (head.Rpa == 2 && pos0 >= obs.THMIN && pos0 <= obs.THMAX) Write_Lines(Save_File_Unit, Save_File_Line(fr));
+        }
       }
       if (c == 2 && pat.Ioc < 2) continue;
       ++rows;
@@ -583,9 +668,34 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         r.Alpha = alpha;
         r.Beta = beta;
         Write_Table_Row(table, tof, r);
+        if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
+          if (table == Table::Tch_Tof) {
+            float shift = npr == 10 ? P - inst.Dtt1_Total * d : 0.0f;
+            if (ra.SPEC_REF.Allocated() && ra.SPEC_REF(W, n) && ra.ICOD.Allocated()) shift += Special_Reflection_Shift(p, n, ra.ICOD(W, n));
+            Write_Tof_Template_Line(d, halfg, halfl, alpha, beta, shift);
+          }
+          if (mic_open) {
+            Mic_Reflection mr;
+            mr.iref = W;
+            mr.h = f.h;
+            mr.k = f.k;
+            mr.l = f.l;
+            mr.ivk = ivk;
+            mr.Fwhm = H;
+            mr.Two_Theta = pos0;
+            mr.d = d;
+            mr.HALFG = halfg;
+            mr.HALFL = halfl;
+            mr.GAM = ra.GAM.Allocated() ? ra.GAM(W, n) : 0.0f;
+            mr.GGI = ra.GGI.Allocated() ? ra.GGI(W, n) : 0.0f;
+            mr.CCI = ra.CCI.Allocated() ? ra.CCI(W, n) : 0.0f;
+            Add_Mic_Reflection(Microstructure_Unit, mic, mr, ri.Iobs, ri.Icalc, mic_sums);
+          }
+        }
         if (std::abs(ph.Jbt) != 2 && ra.FOBS.Allocated()) ra.FOBS(W, n) = FF / part.D;
       }
     }
+    if (mem_unit > 0) units::Close(mem_unit);
     if (pat.Hkl == 1) Write_Lines(Reflection_File_Unit, {std::string(8, ' ')});
     if (simulated_seen) {
       sums.Iobs = 1.0;
@@ -603,6 +713,36 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     tab.Sum_Obs[un][up] = static_cast<float>(sums.Iobs);
     tab.R_F[un][up] = sums.R_F();
     ph.Pp[un].R_Bragg = tab.R_Bragg[un][up];
+    if (profile_matching) {
+      units::Close(Phase_Reflection_Unit);
+      if (grouped) {
+        Overlap_Export_Setup setup;
+        setup.Jvi = ph.Jvi;
+        setup.Jtyp = ph.Pp[un].Jtyp;
+        setup.Uni = pat.Uni;
+        setup.Code = Rtrim(Pcr_Context().Code);
+        setup.Title = head.Title;
+        setup.Phase_Name = Rtrim(ph.Phase_Name);
+        setup.Patterns = npatt;
+        setup.Rmub = ph.Pp[un].RMu[0];
+        setup.Rmuc = ph.Pp[un].RMu[1];
+        setup.K = rf.Kvec;
+        setup.Cell = rf.Cell;
+        setup.Group = &ph.Space_Group;
+        setup.Lambda1 = inst.Lambda[0];
+        setup.muR = inst.muR;
+        setup.Cthm = inst.Cthm;
+        setup.Rpolarz = inst.Rpolarz;
+        setup.Tof_2SinTh = pcr::PG().V(9, n);
+        Group_Overlapped_Reflections(compact, p, n, setup);
+      }
+    }
+    if (mic_open) {
+      if (npr == 7) Write_Mic_Summary(Microstructure_Unit, mic_sums);
+      units::Flush(Microstructure_Unit);
+      units::Close(Microstructure_Unit);
+      if (std::abs(ph.Jvi) == 5) Report_Not_Written("Size and strain (.siz/.str)");
+    }
   }
 
   // The summary of the pattern.
@@ -621,13 +761,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
       Both("(/,\" => Phase:\",I3,5X,A,/,\" => Magnetic R-factor: \",G10.3)", fortio::Items(p, name, A), true);
     } else {
-      const float V = ph.Cell.Direct_Volume, sv = std::sqrt(std::max(wf[up].Volume_Var, 0.0f));
+      const float V = wf[up].Volume, sv = std::sqrt(std::max(wf[up].Volume_Var, 0.0f));
       Both("(/,\" => Phase:\",I3,5X,A,/,\" => Bragg R-factor: \",G10.3,\"   Vol:\",F9.3,\"(\",F6.3,\")  Fract(%): \","
            "F7.2,\"(\",F5.2,\")\",/,\" => Rf-factor=\",G10.3,\"         ATZ:\",F16.3,\"   Brindley: \",F7.4)",
            fortio::Items(p, name, A, V, sv, fraction[up], sigma[up], D, ph.ATZ, wf[up].Brindley), true);
     }
     if (head.Rpa > 0 && units::Inquire_Unit(Rpa_Unit_Out).opened)
-      units::Write(Rpa_Unit_Out, "(\"BRAG\",I1,2F9.3,4F12.3)", p, A, D, ph.Cell.Direct_Volume, fraction[up], ph.ATZ,
+      units::Write(Rpa_Unit_Out, "(\"BRAG\",I1,2F9.3,4F12.3)", p, A, D, wf[up].Volume, fraction[up], ph.ATZ,
                    wf[up].Brindley);
   }
 }

@@ -475,7 +475,7 @@ bool Read_Microstructure(int p, int q) {
     } else if (s <= -2 && s >= -9) {
       pr.Null_Size_Conditions = 0;
       for (int i = 1; i <= -s; ++i) {
-        Size_Condition& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
+        Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
         if (!Read_Data("iiifffffff", c.s, c.n, pp.V(p, 50 + i, q), pp.C(p, 50 + i, q))) return false;
         if (c.n[0] == 0.0f && c.n[1] == 0.0f && c.n[2] == 0.0f) ++pr.Null_Size_Conditions;
       }
@@ -840,7 +840,7 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
       out.Line("! Selective Size-Broadening:");
       out.Line("! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code");
       for (int i = 1; i <= -s; ++i) {
-        const Size_Condition& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
+        const Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
         out.Put("(3I3,4X,5F7.2,F12.5,F10.3)", c.s, c.n, PP().V(p, 50 + i, q), PP().C(p, 50 + i, q));
       }
     } else {

@@ -17,7 +17,7 @@ namespace rivano {
 
 // One selective size condition: signs s1..s3 of h, k, l and n1..n5 of
 // n1.h + n2.k + n3.l = n.n4 +/- n5; its size parameter is slot 50 + i.
-struct Size_Condition {
+struct Size_Condition_Line {
   std::array<int, 3> s{};
   std::array<float, 5> n{};
 };
@@ -29,7 +29,7 @@ struct Phase_Profile_Record {
   std::string Cell_Info;                           // "#..." text of the cell line of pattern 1
   std::array<float, 4> Shift_Axis{}, Size_Axis{}, Strain_Axis{};   // element 4: squared length
   std::array<std::array<int, 5>, 10> Shift_Conditions{};
-  std::array<Size_Condition, 10> Size_Conditions{};
+  std::array<Size_Condition_Line, 10> Size_Conditions{};
   int Null_Size_Conditions = 0;
   std::vector<std::string> Further_Names;          // TLS names (Furth)
   bool Chirality_Flag = false;

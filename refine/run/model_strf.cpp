@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/scattering_tables.h"
+#include "refine/sfac/form_factors.h"
 
 namespace rivano {
 
@@ -41,6 +43,36 @@ std::vector<Strf_Species> Pattern_Species(int pattern) {
     sp.Z = t.Block[s][10];
   }
   return out;
+}
+
+// The form-factor model of the phase's atoms with a negative species index: their type,
+// the species that scales them, the SASH definition they name, and the phase's cell.
+Strf_Form_Factors Form_Factor_Model(const Pcr_Model& m, const Phase_Record& ph, int offset, const Strf_Phase& out) {
+  Strf_Form_Factors ff;
+  ff.Jtyp = out.Jtyp;
+  ff.Cell = ph.Cell;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) ff.Orth_Cr[r][c] = ph.Cell.Orth_Cr_cel[r][c];
+  for (const Sash_Record& rec : Atom_Section_Data().Sash) {
+    Sash_Definition d;
+    d.Ylmp = rec.Kind == "ylmp";
+    d.N = std::clamp(rec.N, 0, kMaxSashTerms);
+    d.Index = rec.Terms;
+    // The local axes are held column by column.
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t c = 0; c < 3; ++c) d.M[r][c] = rec.Frame[r + 3 * c];
+    ff.Sash.push_back(d);
+  }
+  ff.Atoms.resize(out.Atoms.size());
+  for (std::size_t j = 0; j < out.Atoms.size(); ++j) {
+    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(offset) + j];
+    Form_Factor_Atom& fa = ff.Atoms[j];
+    fa.Typ = rec.Type.substr(0, std::min<std::size_t>(4, rec.Type.size()));
+    fa.Typ.resize(4, ' ');
+    fa.Species = std::abs(out.Atoms[j].Species);
+    fa.Sash = fa.Typ == "SASH" ? rec.Spc : 0;
+  }
+  return ff;
 }
 
 }  // namespace
@@ -95,6 +127,8 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
     a.Fin = rec.Fin;
     a.N_t = rec.N_t;
   }
+  const bool objects = std::any_of(out.Atoms.begin(), out.Atoms.end(), [](const Strf_Atom& a) { return a.Species < 0; });
+  if (objects) out.Form_Factor = Make_Form_Factor(out, Form_Factor_Model(m, ph, offset, out));
 }
 
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model) {

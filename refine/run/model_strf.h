@@ -25,9 +25,9 @@ namespace rivano {
 // phase is not Structure_Fixed. Phase or pattern out of range gives an empty view (no
 // operators, no atoms).
 //
-// Atoms whose scattering is a form-factor model (negative species index) are filled like
-// the others, but the view carries no form-factor function: the caller that refines such
-// atoms must set Form_Factor.
+// Atoms whose scattering is a form-factor model (negative species index: SASH atoms and
+// objects) get the phase's form-factor function, which reads the slots of `out` where it
+// stands: use the view in place (a copy keeps calling on the original).
 void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
 
 // The dispatch record of the same phase and pattern: the job codes, Irf and the nuclear

@@ -99,7 +99,7 @@ void Size_Conditions(int p, int n, int m) {
   const Phase_Profile_Record& pr = Profile_Of(p);
   L(" => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D): ");
   for (int i = 1; i <= -m; ++i) {
-    const Size_Condition& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
+    const Size_Condition_Line& c = pr.Size_Conditions[static_cast<std::size_t>(i - 1)];
     L(F("(F6.2,A,F6.2,A,F6.2,A,F6.2,A,F6.2,A,A,F12.5,A,F10.3,A,3I3)", c.n[0], " H + ", c.n[1], " K + ", c.n[2],
         " L = ", c.n[3], " n +/- ", c.n[4], " ; ", "   Size-param:", PP().V(p, 50 + i, n), "  Code: ",
         PP().C(p, 50 + i, n), "  Additional condition:", c.s[0], c.s[1], c.s[2]));

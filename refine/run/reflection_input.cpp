@@ -1,16 +1,102 @@
-// Stage of the run set-up: filled by the run set-up.
 #include "refine/run/reflection_input.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/symmetry_constraints.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/model_generation.h"
+#include "refine/run/raw_intensities.h"
+#include "refine/run/reflection_listing.h"
 
 namespace rivano {
 
+namespace {
+
+std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
+
+int Max_Reflections() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
+
+// Isy not 0: the generation may have replaced "P 1" ... "R 1" by the centric symbol, and
+// the model keeps the change.
+void Keep_Symbol(Phase_Record& ph, const std::string& symbol) {
+  if (ph.Isy != 0) ph.Space_Group_Symbol = std::string(ftext::Trim(symbol));
+}
+
+void Progress(const char* pattern_text, int n, const char* phase_text, int p) {
+  Write_Screen_Values(pattern_text, n, 0.0f, 1);
+  Write_Screen_Values(phase_text, p, 0.0f, 1);
+}
+
+}  // namespace
+
 void Phase_Reflection_Input(int p, int n) {
-  (void)p;
-  (void)n;
+  if (p < 1 || p > lim::NPHT || n < 1 || n > lim::NPATT) return;
+  Pcr_Model& m = Pcr_Model_State();
+  Phase_Record& ph = m.Phases[Z(p)];
+  const int max_reflt = Max_Reflections();
+
+  if (m.Head.Cry == 4) {
+    const bool user_dmin = Dlim()[Z(p)][0] > 0.001f;
+    Dmin_Setup d = Dmin_From_Model(p, user_dmin);
+    Generate_Reflections_Dmin(d, max_reflt, p);
+    return;
+  }
+
+  const int irf = ph.Irf[Z(n)];
+  const bool in_use = pcr::Files(n).Flag == 1;
+  switch (irf) {
+    case 0:
+    case -1:
+      if (!in_use) return;
+      Progress("Generating reflections for pattern: ", n, "                      Phase number: ", p);
+      {
+        Generation_Setup g = Generation_From_Model(n, p);
+        Generate_Reflections_Laue(g, n, max_reflt, p);
+        Keep_Symbol(ph, g.Phase.Symbol);
+      }
+      return;
+    case 1:
+    case 2:
+    case -2:
+    case 3:
+    case -3:
+      if (!in_use) return;
+      if (irf == 1)
+        Progress(" => Reading reflections for pattern: ", n, "                       Phase number: ", p);
+      else
+        Progress("Reading reflections for pattern: ", n, "                   Phase number: ", p);
+      {
+        Reflection_File_Setup r = Reflection_File_From_Model(n, p);
+        Read_Reflection_List(r, n, max_reflt, p);
+        ph.ATZ = r.ATZ;
+      }
+      return;
+    case 4:
+    case -4:
+      if (pcr::Pat(n).Uni == 10) {
+        Read_Raw_Intensities(n, p);
+      } else {
+        Int_Setup s = Integrated_Intensities_From_Model(n, p);
+        Read_Integrated_Intensities(n, p, s);
+      }
+      return;
+    default:
+      Show_Stop_Warning_Box(" Illegal IRF value ", true);
+      return;
+  }
 }
 
 void Write_Reflection_Listing(int p, int n) {
-  (void)p;
-  (void)n;
+  if (p < 1 || p > lim::NPHT || n < 1 || n > lim::NPATT) return;
+  int last = 0;
+  for (int j = 1; j <= p; ++j) last += Reflection_Count()(j, n);
+  const int first = last - Reflection_Count()(p, n) + 1;
+  Write_Reflection_Listing(p, n, first, last);
 }
 
 }  // namespace rivano

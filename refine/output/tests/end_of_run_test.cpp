@@ -4,6 +4,7 @@
 
 #include "refine/lsq/tests/model_run_test.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 namespace {
@@ -41,6 +43,7 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
     Reset_Pattern_Readers();
     Reflection_Count() = Reflection_Counts{};
     End_Of_Run() = End_Of_Run_State{};
+    Reset_Run_Files();
     Pcr_Context().Code = "run";
 
     auto& h = pcr::H();
@@ -204,6 +207,7 @@ TEST_F(End_Of_Run_Test, NoisyCalculatedPattern) {
 TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
   auto& h = pcr::H();
   h.NPATT = 2;
+  Open_Run_File(1000, 0, 0);   // the run driver's switch to numbered names
   pcr::Files(2).Flag = 0;   // excluded: nothing of it is written
   pcr::Pat(1).Ppl = 3;
   h.Rpa = 0;
@@ -216,6 +220,139 @@ TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
   EXPECT_NE(bac[0].find("  Difference of: run"), std::string::npos);
   // Y - B - YC with YC still without background: 100-90-8, 250-91-160, 120-92-27.
   EXPECT_EQ(bac[1], "       2      -1       1");
+}
+
+
+// Listing lines of the writers this version leaves out, in the order the run reached them.
+std::vector<std::string> Not_Written(const std::vector<std::string>& out) {
+  std::vector<std::string> v;
+  for (const auto& l : out)
+    if (l.find(" file not written by this version") != std::string::npos) v.push_back(l.substr(4, l.find(" file not") - 4));
+  return v;
+}
+
+TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
+  auto& h = pcr::H();
+  h.Mat = 1;
+  h.Rpa = -1;
+  End_Of_Run().Refined_Parameters = 2;
+  pcr::Pat(1).Fou = 7;
+  pcr::Pat(1).Ppl = 0;
+  Pcr_Model_State().Phases[0].Jvi = 1;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  units::Close(7);
+  const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
+                                         "Maximum-entropy (EDMA) input", "VESTA", "Structure CIF", "Powder CIF"};
+  EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
+  // Fou 7 asks for no Fourier template; the Fourier file itself is written.
+  EXPECT_TRUE(std::filesystem::exists("run.fou"));
+  EXPECT_TRUE(std::filesystem::exists("run.prf"));
+}
+
+TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    auto& h = pcr::H();
+    h.Rpa = -1;
+    h.Nph = 2;
+    pcr::Pat(1).Ppl = 0;
+    Pcr_Model_State().Phases[0].Mag_Only = first;
+    Pcr_Model_State().Phases[1].Mag_Only = !first;
+    for (int k = 0; k < 2; ++k) Pcr_Model_State().Phases[static_cast<std::size_t>(k)].Jbt = 2;   // no viewer files
+    units::Open_Options o;
+    o.status = "replace";
+    o.action = "write";
+    ASSERT_EQ(units::Open(7, "run.out", o), 0);
+    int slots = 16;
+    Finish_Refinement_Run(slots);
+    units::Close(7);
+    const auto nw = Not_Written(Lines_Of("run.out"));
+    const bool cif = std::find(nw.begin(), nw.end(), "Structure CIF") != nw.end();
+    EXPECT_EQ(cif, !first);
+    EXPECT_EQ(std::find(nw.begin(), nw.end(), "VESTA") != nw.end(), !first);
+  }
+}
+
+TEST_F(End_Of_Run_Test, ViewerFileOfAPurelyMagneticPhase) {
+  auto& ph = Pcr_Model_State().Phases;
+  pcr::H().Nph = 3;
+  struct Case {
+    std::string name1;
+    int jbt2;
+    bool own;
+    int unit, mode;
+  } cases[] = {
+      {"Nuclear magph2", 1, false, 131, 1},       // the key may end the blank-padded name
+      {"Nuclear magph2 x", -5, false, 131, 1},
+      {"Nuclear magph21", 1, true, 132, -1},      // another digit: no match
+      {"Nuclear", 1, true, 132, -1},
+      {"Nuclear magph2", 10, true, 132, -10},
+      {"Nuclear magph2", 0, true, 132, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name1 + " " + std::to_string(c.jbt2));
+    ph[0].Phase_Name = c.name1;
+    ph[1].Jbt = c.jbt2;
+    const Viewer_Dispatch v = Viewer_File_Dispatch(2);
+    EXPECT_EQ(v.Own_File, c.own);
+    EXPECT_EQ(v.Unit, c.unit);
+    EXPECT_EQ(v.Mode, c.mode);
+  }
+  ph[1].Jbt = -6;
+  EXPECT_EQ(Viewer_File_Dispatch(2).Mode, -10);
+}
+
+TEST_F(End_Of_Run_Test, RawCountsReadBackForTheProfileFile) {
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  {
+    std::ofstream f("run.dat");
+    f << "head 1\nhead 2\nhead 3\nhead 4\n10.0, 0.05, 10.15\n";
+    // Four pairs, more than the three points of the pattern: the fourth is not taken.
+    f << "     2       200     4       400     6       600     8       800\n";
+  }
+  pcr::Pat(1).Ins = -11;
+  pcr::Pat(1).Ppl = 0;
+  pcr::H().Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  // YC (with background: 98, 251, 119) is scaled by VAR(i) / mean(VAR) = VAR(i) / 4.
+  EXPECT_EQ(pa.Y(1, 1), 200.0f);
+  EXPECT_EQ(pa.Y(3, 1), 600.0f);
+  EXPECT_EQ(pa.VAR(2, 1), 4.0f);
+  EXPECT_FLOAT_EQ(pa.YC(1, 1), 98.0f * 0.5f);
+  EXPECT_FLOAT_EQ(pa.YC(2, 1), 251.0f);
+  EXPECT_FLOAT_EQ(pa.YC(3, 1), 119.0f * 1.5f);
+  const auto prf = Lines_Of("run.prf");
+  ASSERT_GT(prf.size(), 6u);
+  EXPECT_EQ(prf[5], "200.000 400.000 600.000");
+
+  // An unreadable head leaves the pattern as it was, with a screen line.
+  {
+    std::ofstream f("bad.dat");
+    f << "1\n2\n3\n4\nten twenty\n     2       900\n";
+  }
+  pcr::Files(1).Data_Name = "bad";
+  EXPECT_FALSE(Read_Back_Raw_Counts(1));
+  EXPECT_EQ(pa.Y(1, 1), 200.0f);
+  ASSERT_FALSE(sink_.lines.empty());
+  EXPECT_NE(sink_.lines.back().find("bad.dat cannot be read"), std::string::npos);
+}
+
+TEST_F(End_Of_Run_Test, FileBackgroundTransformedInThePointFile) {
+  auto& pat = pcr::Pat(1);
+  pat.Nba = 1;
+  pat.Background_Sign = 1;
+  pcr::PG().V(14, 1) = 2.0f;   // a
+  pcr::PG().V(15, 1) = 5.0f;   // b
+  pcr::H().Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  const auto bac = Lines_Of("run.bac");
+  ASSERT_EQ(bac.size(), 2u);
+  EXPECT_EQ(bac[1], "     185     187     189");
+  // The final background is left in BK for the later writers.
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.BK(2, 1), 187.0f);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/tables/chemical_tables.h"
+#include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
@@ -21,6 +22,7 @@
 #include "refine/run/run_setup.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
+#include "refine/sfac/form_factors.h"
 
 namespace rivano {
 namespace {
@@ -270,9 +272,14 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
         odd_multiplier = odd_multiplier || std::fabs(s.multiplier) != 1.0f;
         negative_multiplier = negative_multiplier || s.multiplier < 0;
       }
-    for (int p : {1, 2, 3, 4, 5, 13, 14, 15, 17}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
-    EXPECT_TRUE(odd_multiplier);
-    EXPECT_TRUE(negative_multiplier);
+    const bool form_factors = std::string(GetParam()) == "strf_form_factors_xray";
+    if (form_factors) {
+      for (int p : {19, 20, 21, 22}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
+    } else {
+      for (int p : {1, 2, 3, 4, 5, 13, 14, 15, 17}) EXPECT_TRUE(kinds[static_cast<std::size_t>(p)]) << "slot " << p;
+      EXPECT_TRUE(odd_multiplier);
+      EXPECT_TRUE(negative_multiplier);
+    }
     auto& ap = Pcr_Model_State().Atom_Parameters;
     for (const auto& h : hkls) {
       std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
@@ -281,7 +288,7 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
         const std::vector<Slot_Ref> slots = Slots_Of(n);
         ASSERT_FALSE(slots.empty()) << "parameter " << n;
         const int p = slots[0].slot;
-        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : 1e-4;
+        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : p <= 18 ? 1e-4 : 1e-3;
         std::vector<float> saved;
         for (const Slot_Ref& s : slots) saved.push_back(ap.V(s.atom, s.slot));
         auto move = [&](double by) {
@@ -306,11 +313,72 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
   }
 }
 
-// The neutron perovskite (an anisotropic atom on a mirror, multipliers 0.5 and -1) and an
+// The neutron perovskite (an anisotropic atom on a mirror, multipliers 0.5 and -1), an
 // X-ray variant with f'' and an anisotropic atom in the general position, all six betas
-// refined.
+// refined, and an acentric phase whose SASH atom and spherical shell refine their
+// form-factor slots.
 INSTANTIATE_TEST_SUITE_P(Fixtures, Model_Strf_Derivatives,
-                         ::testing::Values("strf_perovskite_neutron", "strf_derivatives_xray"));
+                         ::testing::Values("strf_perovskite_neutron", "strf_derivatives_xray",
+                                           "strf_form_factors_xray"));
+
+// Atoms with a form-factor model: the view carries the phase's function, which gives each
+// object the form factor of its type from its own slots and the species named by its
+// label, and the SASH atom its definition with the local axes read column by column.
+TEST_F(Model_Strf_Test, FormFactorAtomsGetTheirModel) {
+  Load("strf_form_factors_xray");
+  Strf_Phase ph;
+  Strf_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Atoms.size(), 3u);
+  ASSERT_TRUE(static_cast<bool>(ph.Form_Factor));
+  EXPECT_LT(ph.Atoms[0].Species, 0);
+  EXPECT_LT(ph.Atoms[1].Species, 0);
+  EXPECT_GT(ph.Atoms[2].Species, 0);
+  // The species of the objects are iron and carbon, from their labels.
+  gemlat::Load_Xray_Form_Factor_Table();
+  auto coeff_a1 = [](const char* symb) {
+    for (const auto& r : gemlat::Xray_Form)
+      if (std::string(r.Symb).substr(0, std::string(symb).size()) == symb) return r.a[0];
+    return -1.0f;
+  };
+  const Strf_Species& fe = ph.Species[static_cast<std::size_t>(-ph.Atoms[0].Species - 1)];
+  const Strf_Species& c = ph.Species[static_cast<std::size_t>(-ph.Atoms[1].Species - 1)];
+  EXPECT_FLOAT_EQ(static_cast<float>(fe.Coeff[0]), coeff_a1("fe"));
+  EXPECT_FLOAT_EQ(static_cast<float>(c.Coeff[0]), coeff_a1("c "));
+
+  Sash_Definition def;
+  def.Ylmp = true;
+  def.N = 2;
+  def.Index[0] = {0, 0, 0};
+  def.Index[1] = {1, 0, 1};
+  def.M = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};   // the file's columns (1,0,0), (0,0,1), (0,-1,0)
+  const M3 orth = [&] {
+    M3 o{};
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t k = 0; k < 3; ++k) o[r][k] = Pcr_Model_State().Phases[0].Cell.Orth_Cr_cel[r][k];
+    return o;
+  }();
+  for (const std::array<double, 3>& h : std::vector<std::array<double, 3>>{{0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {-2, 1, 1}}) {
+    const double ss = Ss_Of(h);
+    const Form_Factor_Value g0 = ph.Form_Factor(0, h, ss, nullptr, nullptr);
+    const Form_Factor_Value e0 =
+        Calc_Sash_Form_Factor(def, fe, ph.Jtyp, Pcr_Model_State().Phases[0].Cell, ph.Atoms[0].Slot, ss, h, nullptr, nullptr);
+    EXPECT_NEAR(g0.re, e0.re, 1e-9 + 1e-6 * std::fabs(e0.re)) << h[0] << h[1] << h[2];
+    EXPECT_NEAR(g0.im, e0.im, 1e-9 + 1e-6 * std::fabs(e0.im)) << h[0] << h[1] << h[2];
+    const Form_Factor_Value g1 = ph.Form_Factor(1, h, ss, nullptr, nullptr);
+    const Form_Factor_Value e1 = Calc_Object_Form_Factor("SPHS", c, ph.Jtyp, orth, ph.Atoms[1].Slot, ss, h, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(g1.re, e1.re);
+    EXPECT_DOUBLE_EQ(g1.im, e1.im);
+  }
+  // Along b the local z axis is b: the l = 1 term is there, and its sign is the frame's.
+  const std::array<double, 3> b = {0, 1, 0};
+  Sash_Definition flipped = def;
+  flipped.M = {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
+  const double ss = Ss_Of(b);
+  const Form_Factor_Value g = ph.Form_Factor(0, b, ss, nullptr, nullptr);
+  const Form_Factor_Value f =
+      Calc_Sash_Form_Factor(flipped, fe, ph.Jtyp, Pcr_Model_State().Phases[0].Cell, ph.Atoms[0].Slot, ss, b, nullptr, nullptr);
+  EXPECT_GT(std::fabs(g.im - f.im), 1e-3 * std::fabs(g.im));
+}
 
 // fc2 of the example structures (rutile and the perovskite with X-rays at Cu K-alpha1, the
 // perovskite with neutrons) and of an acentric trigonal structure with anomalous terms,

@@ -6,6 +6,7 @@
 #include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/pattern_run_flags.h"
@@ -85,6 +86,8 @@ TEST_F(Phase_Scattering_Test, PreparesWidthsSpeciesAndWeightsReflections) {
   pp.V(1, 4, 1) = -0.2f;
   pp.V(1, 5, 1) = 0.3f;
   pp.V(1, 43, 1) = 0.9f;
+  // The reflections are the test's own: the pattern is left out of the generation.
+  pcr::Files(1).Flag = 0;
   Reflection_Count()(1, 1) = 2;
   auto& r = Dims().Arrays.Reflection_Arrays;
   r.REFS(1, 3, 1) = 1.5f;
@@ -134,9 +137,11 @@ TEST_F(Phase_Scattering_Test, DispersionColumnOfThePhaseOrThePattern) {
   Phase_Record& ph = Pcr_Model_State().Phases[0];
   const auto& oxygen = gemlat::Anomalous_Scattering_Table[7];
   ph.Irf[0] = 4;
-  Integrated_Intensities()(1, 1).Lambda = 0.40f;
-  // The intensity file itself is read by the reflection input; here only its wavelength.
+  // The reflection input reads the phase's intensity file, which gives the wavelength.
+  Commands_Of(1).Hkl_File_Name[0] = "phase.int";
+  units_test::Put_File("phase.int", "Single crystal\n(3i4,2f10.2)\n  0.4000  0  0\n   1   0   0    100.00      4.00\n");
   ASSERT_EQ(Run(), "");
+  EXPECT_FLOAT_EQ(Integrated_Intensities()(1, 1).Lambda, 0.40f);
   EXPECT_FLOAT_EQ(Scattering_Species_Table()(1).Real_Term[0], oxygen.Fp[4]);
 
   Reset_Scattering_Species_Counts();
@@ -146,6 +151,7 @@ TEST_F(Phase_Scattering_Test, DispersionColumnOfThePhaseOrThePattern) {
   EXPECT_FLOAT_EQ(Scattering_Species_Table()(1).Real_Term[0], oxygen.Fp[1]);
   Run_Flags(1).Anomalous_Column = 0;
   Integrated_Intensities()(1, 1).Lambda = 0.0f;
+  Commands_Of(1).Hkl_File_Name[0].clear();
 }
 
 }  // namespace

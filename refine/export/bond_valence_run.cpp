@@ -1,0 +1,9 @@
+#include "refine/export/bond_valence_run.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Bond_Valence_Gmx(int) { Report_Not_Written("Bond-valence structure"); }
+
+}  // namespace rivano

@@ -1,0 +1,9 @@
+#include "refine/export/fourier_template.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Fourier_Template(int) { Report_Not_Written("Fourier-program template"); }
+
+}  // namespace rivano

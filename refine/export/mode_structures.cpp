@@ -1,0 +1,9 @@
+#include "refine/export/mode_structures.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Mode_Structures(int, int) { Report_Not_Written("Symmetry-mode structure"); }
+
+}  // namespace rivano

@@ -1,0 +1,9 @@
+#include "refine/export/point_contributions.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Point_Contributions(int, int) { Report_Not_Written("Point-contribution"); }
+
+}  // namespace rivano

@@ -1,0 +1,9 @@
+#include "refine/export/powder_cif.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Powder_Cif_Blocks(const std::string&, int) { Report_Not_Written("Powder CIF"); }
+
+}  // namespace rivano

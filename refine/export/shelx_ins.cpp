@@ -1,0 +1,9 @@
+#include "refine/export/shelx_ins.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Shelx_Ins(int) { Report_Not_Written("SHELX instruction"); }
+
+}  // namespace rivano

@@ -1,0 +1,9 @@
+#include "refine/export/structure_viewer_file.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Structure_Viewer_File(int, int, int, int) { Report_Not_Written("3D-viewer structure"); }
+
+}  // namespace rivano

@@ -1,0 +1,9 @@
+#include "refine/export/vesta_file.h"
+
+#include "refine/output/not_written.h"
+
+namespace rivano {
+
+void Write_Vesta_File(std::string_view, int) { Report_Not_Written("VESTA"); }
+
+}  // namespace rivano

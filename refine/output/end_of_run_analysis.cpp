@@ -1,0 +1,256 @@
+#include "refine/output/end_of_run_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/analysis_indicators.h"
+#include "refine/lsq/profile_results.h"
+#include "refine/lsq/refinement_analysis.h"
+#include "refine/output/end_of_run.h"
+#include "refine/output/not_written.h"
+#include "refine/output/point_background.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/profile/cw_model_map.h"
+#include "refine/profile/resolution_file.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/pattern_statistics.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+Phase_Record& Phase(int k) { return Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)]; }
+
+bool Active(int n) { return pcr::Files(n).Flag != 0; }
+
+bool Contributes_Anywhere(int k) {
+  const int npatt = std::clamp(pcr::H().NPATT, 0, NPATT);
+  for (int m = 1; m <= npatt; ++m)
+    if (Active(m) && Phase(k).Phase_Contribution[static_cast<std::size_t>(m - 1)] != 0) return true;
+  return false;
+}
+
+bool In_Range(int p, int n) { return p >= 1 && p <= NPHT && n >= 1 && n <= NPATT; }
+
+// The volume of a cell and its derivatives with respect to the six parameters (angles in
+// degrees).
+double Volume_Of(const std::array<float, 6>& c, std::array<double, 6>* grad = nullptr) {
+  const double ca = std::cos(c[3] * kDeg), cb = std::cos(c[4] * kDeg), cg = std::cos(c[5] * kDeg);
+  const double r2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  if (!(r2 > 0.0)) {
+    if (grad) grad->fill(0.0);
+    return 0.0;
+  }
+  const double r = std::sqrt(r2), abc = static_cast<double>(c[0]) * c[1] * c[2], v = abc * r;
+  if (grad) {
+    for (int i = 0; i < 3; ++i) (*grad)[static_cast<std::size_t>(i)] = c[i] != 0.0f ? v / c[i] : 0.0;
+    const double sa = std::sin(c[3] * kDeg), sb = std::sin(c[4] * kDeg), sg = std::sin(c[5] * kDeg);
+    (*grad)[3] = abc * sa * (ca - cb * cg) / r * kDeg;
+    (*grad)[4] = abc * sb * (cb - ca * cg) / r * kDeg;
+    (*grad)[5] = abc * sg * (cg - ca * cb) / r * kDeg;
+  }
+  return v;
+}
+
+}  // namespace
+
+std::array<float, 6> Refined_Cell(int p, int n) {
+  if (!In_Range(p, n)) return {};
+  const auto& ph = Phase(p);
+  std::array<float, 6> c = ph.Constrained_Cell[static_cast<std::size_t>(n - 1)];
+  if (!(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f))
+    c = {ph.Cell.Lengths[0], ph.Cell.Lengths[1], ph.Cell.Lengths[2], ph.Cell.Angles[0], ph.Cell.Angles[1],
+         ph.Cell.Angles[2]};
+  return c;
+}
+
+Cell_Volume_Value Refined_Cell_Volume(int p, int n) {
+  Cell_Volume_Value out;
+  if (!In_Range(p, n)) return out;
+  const std::array<float, 6> c = Refined_Cell(p, n);
+  std::array<double, 6> g{};
+  out.V = static_cast<float>(Volume_Of(c, &g));
+  if (out.V == 0.0f) out.V = Phase(p).Cell.Direct_Volume;
+  // The cycles leave the deviation of each refined cell parameter in the deviation of its
+  // parameter number once the cell has been formed from the refined metric.
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  if (Phase_Volume(p, n).V <= 0.0f || n > pp.patterns || !par.SVALX.Allocated()) return out;
+  const bool hexagonal_axes = Phase(p).Laue >= 8 && Phase(p).Laue <= 12;
+  std::map<int, double> slope;   // parameter number -> dV/d(parameter)
+  for (int i = 0; i < 6; ++i) {
+    if (hexagonal_axes && i >= 3) continue;
+    const int k = pp.N(p, 6 + i, n);
+    if (k <= 0 || k >= par.SVALX.Extent(0)) continue;
+    slope[k] += g[static_cast<std::size_t>(i)];
+  }
+  double var = 0.0;
+  for (const auto& [k, s] : slope) {
+    const double sk = par.SVALX(k);
+    var += s * s * sk * sk;
+  }
+  out.Variance = std::isfinite(var) ? static_cast<float>(var) : 0.0f;
+  return out;
+}
+
+void Write_End_Of_Run_Analysis(int n, int npar) {
+  if (n < 1 || n > NPATT) return;
+  auto& st = End_Of_Run();
+  const auto& head = pcr::H();
+  const auto& pat = pcr::Pat(n);
+  const auto& inst = pcr::Inst(n);
+  const auto& obs = Pattern_Readers()(n);
+  auto& arr = Dims().Arrays;
+  auto& pa = arr.Pattern_Arrays;
+  auto& ra = arr.Reflection_Arrays;
+  const int nph = std::clamp(head.Nph, 0, NPHT);
+  const auto un = static_cast<std::size_t>(n - 1);
+
+  Analysis_Pattern a;
+  a.n = n;
+  a.NPAR = npar;
+  a.Uni = pat.Uni;
+  a.Constant_Step = obs.Constant_Step_Flag != 0;
+  a.Thmin = obs.THMIN;
+  a.Step = obs.STEP;
+  a.Lambda1 = inst.Lambda[0];
+  for (const auto& e : inst.Excluded) a.Excluded.emplace_back(e[0], e[1]);
+  a.Wdt = inst.Wdt;
+  a.Dum = head.Dum;
+  a.Zero = pcr::PG().V(1, n);
+  a.SyCos = pcr::PG().V(2, n);
+  a.SySin = pcr::PG().V(3, n);
+  a.Cos_Two_Theta = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  a.G = inst.Dtt1_Total;
+  a.Dc = inst.Dtt2_Total;
+  a.Zero_i = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
+  a.Rpa = head.Rpa;
+  a.MaxREFLX = Dims().Dimension_Limits.MaxREFLX;
+
+  const bool points = pa.Y.Allocated() && pa.YC.Allocated() && pa.VAR.Allocated() && pa.BK.Allocated() &&
+                      pa.TXV.Allocated() && pa.KR.Allocated() && n <= pa.Y.Extent(1) && n <= pa.KR.Extent(1);
+  const int npts = points ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
+  for (int i = 1; i <= npts; ++i) {
+    int ii = i, nn = n;
+    // At this point YC holds the calculated pattern with its background.
+    const float b = Get_Point_Background(ii, nn);
+    a.Y.push_back(pa.Y(i, n));
+    a.VAR.push_back(pa.VAR(i, n));
+    a.YC.push_back(pa.YC(i, n) - b);
+    a.BK.push_back(b);
+    a.KR.push_back(pa.KR(i, n));
+    if (!a.Constant_Step) a.TXV.push_back(pa.TXV(i, n));
+  }
+  int nref = 0;
+  for (int p = 1; p <= nph; ++p)
+    if (Contributes_Anywhere(p)) nref += std::max(Reflection_Count()(p, n), 0);
+  const bool refl = ra.IREFS.Allocated() && ra.REFS.Allocated() && n <= ra.IREFS.Extent(1);
+  nref = refl ? std::min(nref, static_cast<int>(ra.IREFS.Extent(0))) : 0;
+  for (int W = 1; W <= nref; ++W) {
+    const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
+    a.Refl.push_back({f.phase, f.wavelength, ra.REFS(W, 1, n), ra.REFS(W, 2, n), ra.REFS(W, 4, n)});
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const auto up = static_cast<std::size_t>(p - 1);
+    Analysis_Phase q;
+    q.Irf = Phase(p).Irf[un];
+    q.Idle = !Contributes_Anywhere(p);
+    q.Reflection_Count = std::max(Reflection_Count()(p, n), 0);
+    const Cw_Phase cw = Cw_Phase_From_Model(p, n);
+    q.Zero_Ph = cw[Cw_Slot::Zero_ph].value;
+    q.SyCos_Ph = cw[Cw_Slot::SyCos_ph].value;
+    q.SySin_Ph = cw[Cw_Slot::SySin_ph].value;
+    q.A = st.Chi2_Int[un][up];
+    q.B = st.R_Bragg[un][up];
+    q.C = st.R_F[un][up];
+    q.D = st.Sum_Obs[un][up];
+    a.Phases.push_back(q);
+  }
+  Take_Pattern_Statistics(a);
+  a.Npts_Bragg = Pattern_Stats(n).B.N;
+
+  // The later blocks: phase indicators, standard deviations, correlations and advice.
+  auto more = [&](const Analysis_Pattern& p, const Analysis_Record& r) {
+    Pattern_Analysis x;
+    x.Uni = p.Uni;
+    x.Lambda1 = p.Lambda1;
+    x.G = p.G;
+    x.Rpa = p.Rpa;
+    x.Scor = p.Scor;
+    x.Npts_Bragg = p.Npts_Bragg;
+    x.Chi2nu = p.chi2nu;
+    x.Chi2B = p.chi2B;
+    x.Nglob = r.Nglob;
+    x.Nprof = r.Nprof;
+    x.Nint = r.Nint;
+    x.E = r.E;
+    x.Hstep = r.Hstep;
+    x.Nocc.assign(r.Nocc.size() > 1 ? r.Nocc.begin() + 1 : r.Nocc.end(), r.Nocc.end());
+    x.Ndist.assign(r.Ndist.size() > 1 ? r.Ndist.begin() + 1 : r.Ndist.end(), r.Ndist.end());
+    x.PO = r.PO;
+    x.wR = r.wR;
+    x.Job = pat.Job;
+    for (int k = 1; k <= static_cast<int>(p.Phases.size()); ++k) {
+      const auto uk = static_cast<std::size_t>(k - 1);
+      Phase_Analysis ph;
+      ph.Contribution = Phase(k).Phase_Contribution[un];
+      ph.Irf = p.Phases[uk].Irf;
+      ph.Nsym = Phase(k).Nsym;
+      ph.Volume = Refined_Cell_Volume(k, n).V;
+      ph.Frac = uk < r.frac.size() ? r.frac[uk] : 0.0f;
+      ph.Nintdp = uk < r.Nintdp.size() ? r.Nintdp[uk] : 0;
+      ph.Nprofp = uk < r.Nprofp.size() ? r.Nprofp[uk] : 0;
+      ph.Nref = uk < r.Nref.size() ? r.Nref[uk] : 0;
+      if (uk < r.Enref.size()) ph.Enref = r.Enref[uk];
+      if (uk < r.Hmin.size()) ph.Hmin = r.Hmin[uk];
+      if (uk < r.Tmin.size()) ph.Tmin = r.Tmin[uk];
+      ph.A = p.Phases[uk].A;
+      x.Phases.push_back(ph);
+    }
+    std::vector<Phase_Indicators> ind;
+    Write_Phase_Indicators(x, ind);
+    Write_Standard_Deviation_Analysis(x, ind);
+    const int wsc = Write_Correlated_Parameters(x);
+    Write_Refinement_Advice(x, wsc);
+  };
+  Write_Refinement_Analysis(a, more);
+}
+
+void Write_End_Of_Run_Phase_Contributions(int, int, int) { Report_Not_Written("Phase-contribution (.sub)"); }
+
+Mem_Setup Mem_Setup_Of(int p, int n) {
+  Mem_Setup s;
+  s.Code = std::string(ftext::Trim(Pcr_Context().Code));
+  s.Title = pcr::H().Title;
+  if (!In_Range(p, n)) return s;
+  s.Cell = Refined_Cell(p, n);
+  s.Space_Group_Number = Phase(p).Space_Group.SG_Number;
+  s.Reflection_Count = std::max(Reflection_Count()(p, n), 0);
+  s.Job = pcr::Pat(n).Job;
+  return s;
+}
+
+float Special_Reflection_Shift(int p, int n, int j) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (!In_Range(p, n) || j < 1 || n > pp.patterns) return 0.0f;
+  const long long slot = static_cast<long long>(Special_Reflection_Base(p, n)) + 5LL * (j - 1) + 3;
+  if (slot < 1 || slot > lim::MPAR) return 0.0f;
+  return pp.V(p, static_cast<int>(slot), n);
+}
+
+int Integrated_Data_Kind(int k, int n) {
+  if (!In_Range(k, n)) return 0;
+  return Phase(k).Pp[static_cast<std::size_t>(n - 1)].Jtyp;
+}
+
+}  // namespace rivano

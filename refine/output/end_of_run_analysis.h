@@ -1,0 +1,41 @@
+// What the end of a run takes from the refined model for its outputs: the refined cell
+// volume of a phase in a pattern with its variance, the analysis of each refined pattern
+// (built from the final points, reflections and per-phase sums), the set-up of the
+// maximum-entropy files, and the data kind of a phase's integrated intensities.
+#pragma once
+
+#include <array>
+
+#include "refine/reflections/mem_exports.h"
+
+namespace rivano {
+
+// The refined cell volume of phase p in pattern n (from the cell the cycles left for the
+// pattern) and its variance: the deviations of the refined cell parameters propagated to
+// the volume, parameters tied to one refined value moving together. 0 when the cycles
+// left no deviations.
+struct Cell_Volume_Value {
+  float V = 0.0f, Variance = 0.0f;
+};
+Cell_Volume_Value Refined_Cell_Volume(int p, int n);
+
+// The refined cell a, b, c, alpha, beta, gamma of phase p in pattern n.
+std::array<float, 6> Refined_Cell(int p, int n);
+
+// The closing analysis of pattern n in the summary (Write_Refinement_Analysis and the
+// blocks that follow it), from the end-of-run result tables.
+void Write_End_Of_Run_Analysis(int n, int npar);
+
+// The contribution of phase k to pattern n (code -1: the magnetic part).
+void Write_End_Of_Run_Phase_Contributions(int n, int k, int code);
+
+// The maximum-entropy files of phase p in pattern n.
+Mem_Setup Mem_Setup_Of(int p, int n);
+
+// The refined shift of the special reflection j of phase p in pattern n (its third slot).
+float Special_Reflection_Shift(int p, int n, int j);
+
+// The data kind of phase k's integrated intensities in pattern n (2: flipping ratios).
+int Integrated_Data_Kind(int k, int n);
+
+}  // namespace rivano
