@@ -12,6 +12,8 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/model_generation.h"
+#include "refine/run/model_strf.h"
 
 namespace rivano {
 
@@ -280,7 +282,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
 }  // namespace
 
 Cycle_Phase_Sources& Cycle_Phase_Source() {
-  static Cycle_Phase_Sources s;
+  static Cycle_Phase_Sources s{Strf_Phase_From_Model, PO_Settings_From_Model};
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
+#include "refine/lsq/restraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/reflections/reflection_sort.h"
@@ -145,8 +146,13 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
       m.NAMPAR[static_cast<std::size_t>(k - 1)] = Trimmed(rp.NAMPAR(k).View());
   m.Patterns = &run.Patterns;
-  m.Prepare = [&run](int cycle) {
-    if (cycle > 1) Refresh_Cycle_Run(run);
+  // The restraints of the model, from the current values of each cycle.
+  Restraint_Model restraints = Restraint_Model_From_Pcr(npar);
+  m.Restraints = &restraints;
+  m.Prepare = [&run, &restraints, npar](int cycle) {
+    if (cycle == 1) return;
+    Refresh_Cycle_Run(run);
+    restraints = Restraint_Model_From_Pcr(npar);
   };
   // The report reads the calculated profiles from the run's arrays too.
   m.Write_Cycle_Results = [&run](int cycle, int end_code, const Normal_Equations& ne) {

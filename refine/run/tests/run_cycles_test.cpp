@@ -32,7 +32,7 @@ void Put_Flat_Pattern(const std::string& name, float x0, float step, float x1) {
   ASSERT_NE(f, nullptr);
   std::fprintf(f, "%10.4f%10.4f%10.4f\n", x0, step, x1);
   const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
-  for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 100.0, (i % 10 == 9) ? "\n" : " ");
+  for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 1000.0, (i % 10 == 9) ? "\n" : " ");
   std::fprintf(f, "\n");
   std::fclose(f);
 }
@@ -101,9 +101,11 @@ TEST_F(Run_Cycles_Test, ProfileDerivativesOfEveryRefinedKindMatchCentralDifferen
   ASSERT_EQ(p.Table.Status, 0);
 
   // Points on peaks, on their flanks and between them (both wavelengths, low and high angle).
+  float top = 0.0f;
+  for (float v : p.yc) top = std::max(top, v);
   std::vector<std::size_t> points;
-  for (std::size_t i = 0; i < p.x.size(); i += 37)
-    if (p.Table.Has(static_cast<int>(i)) && p.yc[i] > 1.0f) points.push_back(i);
+  for (std::size_t i = 0; i < p.x.size(); i += 7)
+    if (p.Table.Has(static_cast<int>(i)) && p.yc[i] > 1.0e-3f * top) points.push_back(i);
   ASSERT_GT(points.size(), 20u);
   std::vector<std::vector<float>> analytic(points.size(), std::vector<float>(static_cast<std::size_t>(npar), 0.0f));
   for (std::size_t j = 0; j < points.size(); ++j) {
@@ -113,18 +115,23 @@ TEST_F(Run_Cycles_Test, ProfileDerivativesOfEveryRefinedKindMatchCentralDifferen
     p.Background_Derivatives(static_cast<int>(i), p.x[i], analytic[j]);
   }
 
-  const Pcr_Model& m = Pcr_Model_State();
+  float ymax = 0.0f;
+  for (std::size_t j = 0; j < points.size(); ++j) ymax = std::max(ymax, p.yc[points[j]] + p.bk[points[j]]);
   for (int k = 1; k <= npar; ++k) {
-    // The step: a small part of the value the parameter drives (or an absolute one for zeros).
+    // The step moves the profile by about 2 % of its top: the positions are single precision,
+    // so a smaller move of a peak would be lost in their rounding.
+    float slope = 0.0f;
+    for (const auto& a : analytic) slope = std::max(slope, std::abs(a[static_cast<std::size_t>(k - 1)]));
+    ASSERT_GT(slope, 0.0f) << "parameter " << k << " has no derivative";
+    // ... and by no more than 1 % of the value (the background is cut at 0).
     float v = 0.0f;
-    auto find = [&](const Refinable_Block& b) {
-      for (std::size_t i = 0; i < b.Number.size(); ++i)
-        if (b.Number[i] == k && v == 0.0f) v = b.Value[i];
-    };
-    find(m.Atom_Parameters);
-    find(m.Phase_Pattern_Parameters);
-    find(m.Pattern_Global_Parameters);
-    const float h = std::max(1.0e-3f * std::abs(v), 2.0e-5f);
+    const Pcr_Model& m = Pcr_Model_State();
+    for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
+                                     static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
+                                     static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
+      for (std::size_t i = 0; i < b->Number.size() && v == 0.0f; ++i)
+        if (b->Number[i] == k) v = b->Value[i];
+    const float h = std::min(0.02f * ymax / slope, std::max(0.01f * std::abs(v), 1.0e-3f));
     Move_Parameter(k, h);
     const std::vector<float> up = Profile(run);
     Move_Parameter(k, -2.0f * h);
@@ -137,8 +144,8 @@ TEST_F(Run_Cycles_Test, ProfileDerivativesOfEveryRefinedKindMatchCentralDifferen
       scale = std::max(scale, std::abs(num));
       worst = std::max(worst, std::abs(num - analytic[j][static_cast<std::size_t>(k - 1)]));
     }
-    ASSERT_GT(scale, 0.0) << "parameter " << k << " moves nothing";
-    EXPECT_LT(worst, 2.0e-2 * scale) << "parameter " << k;
+    EXPECT_GT(scale, 0.0) << "parameter " << k << " moves nothing";
+    EXPECT_LT(worst, 1.0e-2 * scale) << "parameter " << k;
   }
 }
 
