@@ -1,6 +1,7 @@
 #include "refine/reflections/extinction_correction.h"
 
 #include "refine/patterns/mosaic_extinction.h"
+#include "refine/run/run_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@ void Warn(const Extinction_Input& in, Extinction_Result& r) {
   r.Warning = true;
   r.Message = std::string(" ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ") + idx +
               "  Check cell parameters !!!";
+  // The run repeats the last of these at its end.
+  Note_Extinction_Warning(r.Message);
 }
 
 }  // namespace

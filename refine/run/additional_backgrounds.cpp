@@ -210,4 +210,21 @@ void Setup_Additional_Backgrounds(int n) {
   units::Write_Record(kListing, " ");
 }
 
+void Add_Additional_Backgrounds(int n) {
+  const Pattern_Instrument& in = Inst(n);
+  if (in.MORE != 2 && in.MORE != 3) return;
+  if (Pcr_Model_State().Head.Pat[static_cast<std::size_t>(n - 1)].Int) return;
+  Additional_Background_Table& t = Additional_Background_Profiles();
+  if (!t.Allocated() || n > t.Patterns) return;
+  const int nb = std::min(Profile_Count(n), t.Profiles);
+  const int npts = std::min(Npts(n), t.Points);
+  Pattern_Global_Parameter_Array& pg = Pcr_Model_State().Pattern_Global_Parameters;
+  auto& bk = Dims().Arrays.Pattern_Arrays.BK;
+  for (int i = 1; i <= npts; ++i) {
+    float sum = 0.0f;
+    for (int b = 1; b <= nb; ++b) sum += pg.V(290 + b, n) * t(i, b, n);
+    bk(i, n) += sum;
+  }
+}
+
 }  // namespace rivano

@@ -31,4 +31,8 @@ void Check_Fourier_Window(int n);
 // the run.
 void Setup_Additional_Backgrounds(int n);
 
+// Adds to the initial background of pattern n its additional profiles weighted by their
+// coefficients (global parameters 291 on); nothing when the pattern read none.
+void Add_Additional_Backgrounds(int n);
+
 }  // namespace rivano

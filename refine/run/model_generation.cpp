@@ -60,11 +60,18 @@ std::vector<std::array<float, 3>> Vectors_Of(const Phase_Record& ph) {
 }
 
 // The run's reflection file of the phase in the pattern, as the open of option 6 finds it
-// (the unit is closed again: the readers open the file themselves).
+// (the unit is closed again: the readers open the file themselves). When none of its names
+// opens, the first one, so that the reader's message names the file the run looks for.
 std::string Run_Reflection_File(int pattern, int phase) {
   Open_Run_File(6, pattern, phase);
   std::string name;
-  if (!Run_Files().Open_Error) name = Run_Files().Run_File_Name;
+  if (!Run_Files().Open_Error) {
+    name = Run_Files().Run_File_Name;
+  } else if (pcr::Pat(pattern).Int) {
+    name = Data_File_Name(pattern) + Data_File_Extension(pattern);
+  } else {
+    name = Run_File_Code() + std::to_string(phase) + Run_Files().Pattern_Name_Suffix + ".hkl";
+  }
   units::Close(15);
   Clear_Open_Error();
   return name;

@@ -9,10 +9,12 @@
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/numerical_profile.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
 #include "refine/run/run_files.h"
+#include "refine/run/search_method_notes.h"
 
 namespace rivano {
 
@@ -174,16 +176,22 @@ void Write_Pattern_Conditions() {
   for (int n = 1; n <= h.NPATT; ++n) {
     Pattern_Header& p = pcr::Pat(n);
     Pattern_Run_Flags& flags = Run_Flags(n);
+    // The numerical peak shape is read once, for the first pattern that uses it.
+    if (p.Npr == 8) Read_Numerical_Profile(n);
     if (p.Cor != 0) Read_Correction_File(n);
     flags.Special_Background = Special_Background(p);
     Both("");
     Both(F("(A,I3)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", n));
     Both("");
-    if (p.Job == 0) {
+    if (std::abs(p.Job) == 1 || std::abs(p.Job) == 4) {
+      Write_Data_Kind_Lines(n, p.Int);
+    } else if (p.Job == 0) {
       flags.X_Ray_Pattern = true;
-      Both(h.Cry != 0 || p.Int
-               ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
-               : " => Global Refinement of X-ray powder diffraction data");
+      const std::string kind = h.Cry != 0 || p.Int
+                                   ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)"
+                                   : " => Global Refinement of X-ray powder diffraction data";
+      Both(kind);
+      Set_Data_Kind_Text(n, kind);
       if (p.Uni == 2) Both(" => Energy Dispersive X-ray data");
     }
     if (p.Cor != 0) Both(" => Intensities corrections in file *.cor");

@@ -123,8 +123,13 @@ void Write_Background_Text(int n) {
 
 void Write_Profile_Function_Text(int n) {
   if (!Valid(n)) return;
+  Write_Profile_Function_Text(n, pcr::Pat(n).Npr);
+}
+
+void Write_Profile_Function_Text(int n, int npr) {
+  if (!Valid(n)) return;
   const Pattern_Header& p = pcr::Pat(n);
-  switch (p.Npr) {
+  switch (npr) {
     case 4:
       Out(" => Tripled pseudo-Voigt function (ETA unique)");
       Out("      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ");

@@ -17,6 +17,8 @@ void Write_Weights_Text(int n);
 void Write_Background_Text(int n);
 // Profile functions with axial-divergence asymmetry fill the Gauss-Legendre tables once.
 void Write_Profile_Function_Text(int n);
+// The same text for profile function npr of a phase in pattern n.
+void Write_Profile_Function_Text(int n, int npr);
 
 // Printer plot and background file, by Ppl.
 void Write_Plot_Option_Text(int n);

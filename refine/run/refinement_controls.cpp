@@ -1,5 +1,7 @@
 #include "refine/run/refinement_controls.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,12 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/additional_backgrounds.h"
+#include "refine/run/laue_pattern_report.h"
+#include "refine/run/pattern_coefficients.h"
+#include "refine/run/pattern_temperature.h"
+#include "refine/run/scattering_kind_texts.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
 
@@ -77,9 +85,13 @@ void Write_Scattering_Species(int n) {
   Pattern_Instrument& in = pcr::Inst(n);
   const bool xe = Is_Xray_Or_Electron(p);
   int kinds = 0;
-  for (Scattering_Entry& s : in.Scattering) {
+  const int count = std::min<int>(static_cast<int>(in.Scattering.size()), Max_Species);
+  for (int k = 1; k <= count; ++k) {
+    Scattering_Entry& s = in.Scattering[static_cast<std::size_t>(k - 1)];
     kinds += s.Kind;
     if (xe && s.Kind == 0) gemlat::Convert_To_Lower(s.Name);
+    // Kind 2 takes its coefficients from the internal table (an unknown name stops the run).
+    if (s.Kind == 2) Load_Xray_Coefficients_By_Name(k, n);
   }
   if (!xe && kinds == 0) {
     Out(" => Scattering lengths (real & imaginary parts) ==>");
@@ -90,11 +102,20 @@ void Write_Scattering_Species(int n) {
     return;
   }
   Out(" => Scattering factors ==>");
-  if (p.Nsc < 0) return;   // tables of (x, f): listed with the scattering-kind texts
+  if (std::abs(p.Job) == 4) Write_Electron_Diffraction_Note(n);
+  if (p.Nsc < 0) {
+    Write_Tabulated_Scattering_Factors(n);
+    return;
+  }
   Out("    Name       f'       f''      a1       b1       a2       b2       a3       b3       a4       b4       c");
-  for (const Scattering_Entry& s : in.Scattering) {
-    Out(F("(A,A4,2F9.4,9F9.4)", "    ", s.Name, s.Dfp, s.Dfpp, s.Coeff[0], s.Coeff[1], s.Coeff[2], s.Coeff[3],
-          s.Coeff[4], s.Coeff[5], s.Coeff[6], s.Coeff[7], s.Coeff[8]));
+  const Scattering_Species_Pattern& table = Scattering_Species_Table()(n);
+  for (std::size_t k = 0; k < in.Scattering.size(); ++k) {
+    const Scattering_Entry& s = in.Scattering[k];
+    std::array<float, 9> c = s.Coeff;
+    if (s.Kind == 2 && k < static_cast<std::size_t>(Max_Species))
+      for (std::size_t i = 0; i < 9; ++i) c[i] = table.Block[k][i];
+    Out(F("(A,A4,2F9.4,9F9.4)", "    ", s.Name, s.Dfp, s.Dfpp, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+          c[8]));
   }
 }
 
@@ -143,7 +164,10 @@ void Setup_Pattern_Global_Parameters(int n) {
   Out(" =>--------------------------->");
   Out(F("(A,I3)", " =>------->  PATTERN number:", n));
   Out(" =>--------------------------->");
-  if (p.Uni == 10) return;   // Laue data: the integrated-intensity set-up reports them
+  if (p.Uni == 10) {
+    Write_Laue_Pattern_Report(n);
+    return;
+  }
   Out(" => Global parameters and codes ==>");
   Out(F("(A,F10.5,F10.2)", " => Zero-point: ", pg.V(kZero, n), pg.C(kZero, n)));
   if (pg.C(kLambda, n) > 0.5f && pg.V(kLambda, n) > 0.01f && p.Uni == 0) {
@@ -151,7 +175,11 @@ void Setup_Pattern_Global_Parameters(int n) {
     units::Write_Record(kSum, " => Wavelength is refined");
     Out(F("(A,F10.6,F10.2)", " => Refined Wavelength: ", pg.V(kLambda, n), pg.C(kLambda, n)));
   }
-  if (p.Uni != 1 && p.Uni != 2) {
+  Write_Microabsorption_Lines(n);
+  Write_Background_Coefficient_Lines(n);
+  if (p.Uni == 1 || p.Uni == 2) {
+    Write_Calibration_Lines(n);
+  } else {
     if (p.Job_Ilo_Flag) {
       Out(F("(A,F10.4,F10.2)", " => Perpendicular Displacement parameter and code: ", pg.V(kSyCos, n), pg.C(kSyCos, n)));
       Out(F("(A,F10.4,F10.2)", " => Parallel      Displacement parameter and code: ", pg.V(kSySin, n), pg.C(kSySin, n)));
@@ -185,16 +213,23 @@ void Setup_Pattern_Global_Parameters(int n) {
       for (int i = 1; i <= ov.NPTS; ++i) txv(i, n) = in.Thmin + static_cast<float>(i - 1) * in.Step;
     }
   }
+  Read_Pattern_Temperature(n);
   if (max_point < ov.NPTS) {
     Out(F("(A,I8,A,I10,A)", " => Program can handle only", max_point, " points", ov.NPTS, " points were input"));
     Write_Screen_Line(" Too many data points NPTS>MaxPOINT!");
     Show_Stop_Warning_Box(" Too many data points ", true);
+    return;
   }
+  Check_Fourier_Window(n);
 }
 
 void Setup_Polynomial_Background(int n) {
   const Pattern_Header& p = pcr::Pat(n);
-  if (p.Int || p.Nba != 0) return;
+  if (p.Int) return;
+  // Nba 0 and the negative kinds -1 (Debye-like terms added afterwards) and -3 share the
+  // 12-term polynomial.
+  const int nba = p.Background_Sign < 0 ? -p.Nba : p.Nba;
+  if (nba != 0 && nba != -1 && nba != -3) return;
   const float origin = pcr::Inst(n).Bkpos;
   auto& pg = pcr::PG();
   auto& pa = Dims().Arrays.Pattern_Arrays;

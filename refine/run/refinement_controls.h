@@ -8,7 +8,8 @@ namespace rivano {
 void Write_Refinement_Controls();
 void Setup_Pattern_Global_Parameters(int n);
 
-// The 12-term polynomial background of a pattern with Nba = 0 at each of its points.
+// The 12-term polynomial background of a pattern at each of its points: Nba 0, and the
+// negative kinds -1 and -3 whose further terms the initial background adds.
 void Setup_Polynomial_Background(int n);
 // The anomalous-dispersion column of every pattern from its first wavelength.
 void Set_Anomalous_Columns();

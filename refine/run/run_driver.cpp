@@ -1,6 +1,7 @@
 #include "refine/run/run_driver.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -73,6 +74,9 @@ Run_Warnings& Run_Warning_State() {
 }
 
 void Note_Extinction_Warning(std::string_view text) {
+  // Structure factors may be computed on several threads.
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
   Run_Warnings& w = Run_Warning_State();
   w.Extinction_Warning = true;
   w.Extinction_Warning_Text = std::string(text.substr(0, 120));

@@ -4,12 +4,15 @@
 
 #include "lib/tables/chemical_tables.h"
 #include "lib/tables/scattering_tables.h"
+#include "lib/text/text_utilities.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/run/additional_backgrounds.h"
 #include "refine/run/cell_content.h"
 #include "refine/run/final_checks.h"
 #include "refine/run/initial_background.h"
+#include "refine/run/laue_pattern_report.h"
+#include "refine/run/numerical_profile.h"
 #include "refine/run/parameter_limits.h"
 #include "refine/run/pattern_conditions.h"
 #include "refine/run/pattern_run_flags.h"
@@ -35,8 +38,16 @@ void Setup_Run_Conditions() {
   gemlat::Load_Magnetic_Form_Factor_Tables();
   Reset_Scattering_Species_Counts();
   Reset_Run_Flags();
+  // Tables a previous run of this process read are read again for this one.
+  Reset_Additional_Backgrounds();
+  Reset_Laue_Histograms();
+  Reset_Numerical_Profile();
 
+  // A code that cannot be decoded leaves the model half decoded: encoding it again would
+  // turn the codes not yet reached into zeros and lose the error. The driver stops the run
+  // with the decoder's messages.
   Decode_Refinement_Codes();
+  if (Codes_Decode_Failed || gemlat::FindFMT_Error_Code > 0) return;
   Encode_Refinement_Codes();
 
   Write_Data_File_Lines();
@@ -50,18 +61,20 @@ void Setup_Run_Conditions() {
   Write_Refinement_Controls();
 
   for (int n = 1; n <= h.NPATT; ++n) Setup_Pattern_Global_Parameters(n);
+  for (int n = 1; n <= h.NPATT; ++n) Setup_Additional_Backgrounds(n);
+  // The polynomial first: the Debye-like terms of Nba -1 are added to it.
   for (int n = 1; n <= h.NPATT; ++n) {
-    Setup_Initial_Background(n);
     Setup_Polynomial_Background(n);
-    Setup_Additional_Backgrounds(n);
+    Setup_Initial_Background(n);
+    Add_Additional_Backgrounds(n);
   }
   Set_Anomalous_Columns();
 
   for (int p = 1; p <= h.Nph; ++p) {
     Write_Phase_Report(p);
-    const int jbt = m.Phases[static_cast<std::size_t>(p - 1)].Jbt;
-    const int ajbt = std::abs(jbt);
-    if (jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) Write_Cell_Content(p);
+    // The cell content is written for Jbt 0 and |Jbt| 1, 4, 6, 10; every phase gets the
+    // maths tolerance of the atom tables reset there.
+    Write_Cell_Content(p);
     Write_Phase_Profile_Block(p);
     Write_Propagation_Vectors(p);
     Setup_Phase_Scattering(p);

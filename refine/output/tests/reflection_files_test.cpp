@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/units/tests/temp_dir.h"
+#include "refine/patterns/pattern_state.h"
 
 namespace rivano {
 namespace {
@@ -101,6 +105,40 @@ TEST(Reflection_File, HeadsAndRows) {
   auto r3 = r;
   r3.Ivk = 1;
   EXPECT_EQ(Reflection_File_Rows(4, true, false, ph, r3)[0], "   1   0   4   1      400.0000       10.0000   1");
+}
+
+
+class Tof_Template_Test : public units_test::Temp_Dir_Test {
+ public:
+  Tof_Template_Test() : Temp_Dir_Test("rvs_tof_template_") {}
+};
+
+TEST_F(Tof_Template_Test, BankBlockLinesAndTail) {
+  Reset_Pattern_Readers();
+  auto& obs = Pattern_Readers()(1);
+  obs.THMIN = 1000.0f;
+  obs.STEP = 5.0f;
+  obs.THMAX = 20000.0f;
+  Open_Tof_Template();
+  ASSERT_NE(Tof_Template_Unit(), 0);
+  Write_Tof_Bank_Block(1);
+  Write_Tof_Template_Line(1.0f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);
+  Write_Tof_Template_Line(1.0008f, 10.0f, 1.0f, 0.1f, 0.02f, 0.0f);   // within 0.001: no line
+  Write_Tof_Template_Line(1.0015f, 11.0f, 1.0f, 0.1f, 0.02f, 0.5f);
+  Write_Tof_Bank_Tail(1);
+  Close_Tof_Template();
+  EXPECT_EQ(Tof_Template_Unit(), 0);
+  std::vector<std::string> l;
+  std::ifstream in("TOF_irf_file.irf");
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  ASSERT_EQ(l.size(), 17u);
+  EXPECT_EQ(l[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  EXPECT_EQ(l[2], "! ----------------------------------------------------  Bank 1");
+  EXPECT_EQ(l[6], "TOFRG    1000.00000       5.00000   20000.00000");
+  EXPECT_EQ(l[13], "     1.00000      10.00000       1.00000       0.10000       0.02000       0.00000");
+  EXPECT_EQ(l[14].substr(0, 12), "     1.00150");
+  EXPECT_EQ(l[15], "NPOINTS     2   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+  EXPECT_EQ(l[16], "END");
 }
 
 }  // namespace

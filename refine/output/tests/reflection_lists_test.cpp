@@ -5,6 +5,7 @@
 #include "refine/lsq/tests/model_run_test.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,14 +16,28 @@
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "platform/fortio/fortio.h"
+#include "refine/lsq/profile_results.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/reflections/overlap_groups.h"
+#include "refine/run/atomic_masses.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 namespace {
+
+std::vector<std::string> Lines_Of(const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream f(name);
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
 
 TEST(Weight_Fractions, SharesAndDeviations) {
   std::vector<Weight_Fraction_Input> ph(4);
@@ -83,6 +98,8 @@ class Reflection_List_Test : public units_test::Temp_Dir_Test {
     Reset_Peak_Shapes();
     Reflection_Count() = Reflection_Counts{};
     End_Of_Run() = End_Of_Run_State{};
+    Site_Occupations() = Site_Occupation_State{};
+    Phase_Volume(1, 1) = Phase_Volume_Record{};
     auto& h = pcr::H();
     h.NPATT = 1;
     h.Nph = 1;
@@ -143,6 +160,8 @@ class Reflection_List_Test : public units_test::Temp_Dir_Test {
   }
   void TearDown() override {
     Set_Message_Sink(nullptr);
+    Site_Occupations() = Site_Occupation_State{};
+    Phase_Volume(1, 1) = Phase_Volume_Record{};
     Deallocate_Dynamic_Arrays();
     Temp_Dir_Test::TearDown();
   }
@@ -205,6 +224,127 @@ TEST_F(Reflection_List_Test, SkippedReflectionsAndSimulatedPattern) {
   Write_Final_Reflection_Lists(1, f, s);
   EXPECT_EQ(End_Of_Run().R_Bragg[0][0], 0.0f);
   EXPECT_TRUE(sink_.lines.empty());
+}
+
+
+// A profile-matching phase (Jbt 2, Jvi 11): the per-phase reflection file, the save file,
+// the Fourier file divided by the structure-factor normalisation, and the compact list
+// handed to the grouping of overlapped reflections.
+TEST_F(Reflection_List_Test, ProfileMatchingPhaseFilesAndCompactList) {
+  Fill_Points(1.5f);
+  auto& ph = Pcr_Model_State().Phases[0];
+  ph.Jbt = 2;
+  ph.Jvi = 11;
+  ph.Space_Group_Symbol = "P m -3 m";
+  ph.Constrained_Cell[0] = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  pcr::Inst(1).Lambda[0] = 1.5406f;
+  pcr::H().Rpa = 2;
+  pcr::Pat(1).Fou = -2;
+  Site_Occupations().First_Site[0] = 2.0f;
+  Pcr_Context().Code = "t";
+  Reset_Run_Files();
+  Open_Run_File(9, 1);
+  Open_Run_File(7, 1);
+  ASSERT_FALSE(Run_Files().Open_Error);
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  units::Close(9);
+  units::Close(11);
+  EXPECT_FALSE(units::Inquire_Unit(16).opened);
+  // I0 = S L FF K = 300 and D = sqrt(C / r) = sqrt(1 / 1.5): Q = I0 / D.
+  const float Q = 300.0f * std::sqrt(1.5f);
+  const auto hkl = Lines_Of("t1.hkl");
+  ASSERT_EQ(hkl.size(), 3u);
+  EXPECT_EQ(hkl[0].substr(0, 56), " Pattern#  1 Phase No:   1 Test phase           Lambda: ");
+  EXPECT_NE(hkl[0].find(" CELL:     5.0000    5.0000    5.0000   90.0000"), std::string::npos);
+  EXPECT_EQ(hkl[1], "       1       0    0.00  SPGr: P m -3 m  <-- The number of effective reflections may be lower");
+  EXPECT_EQ(hkl[2].substr(0, 17), "   1   1   1    8");
+  EXPECT_NEAR(std::stof(hkl[2].substr(17, 15)), Q, 0.01f);
+  const auto sav = Lines_Of("t.sav");
+  ASSERT_EQ(sav.size(), 1u);
+  EXPECT_EQ(sav[0].substr(0, 16), "   1   1   1   8");
+  EXPECT_NEAR(std::stof(sav[0].substr(16, 14)), 300.0f * 1.5f, 0.01f);
+  // Ff = sqrt(FF / D) / G with G = 2.
+  const auto fou = Lines_Of("t.fou");
+  ASSERT_EQ(fou.size(), 2u);
+  EXPECT_NEAR(std::stof(fou[1].substr(12, 8)), std::sqrt(100.0f * std::sqrt(1.5f)) / 2.0f, 0.006f);
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  EXPECT_EQ(ra.FHASEN(1, 1), 1.0f);
+  EXPECT_NEAR(ra.FOBS(1, 1), Q, 0.05f);
+  EXPECT_TRUE(std::filesystem::exists(Cluster_File_Name("t", 1, 1, 1)));
+}
+
+TEST_F(Reflection_List_Test, RefinedCellVolumeAndItsDeviation) {
+  auto& ph = Pcr_Model_State().Phases[0];
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  auto& sv = Dims().Arrays.Refinable_Parameters.SVALX;
+  ph.Constrained_Cell[0] = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  // Before any cycle left its deviations: the volume of the refined cell, no deviation.
+  Phase_Volume(1, 1) = Phase_Volume_Record{};
+  Cell_Volume_Value v = Refined_Cell_Volume(1, 1);
+  EXPECT_NEAR(v.V, 125.0f, 1.0e-3f);
+  EXPECT_EQ(v.Variance, 0.0f);
+  Phase_Volume(1, 1).V = 125.0f;
+  // A cubic cell refined through one parameter: the three axes move together.
+  for (int s = 6; s <= 8; ++s) pp.N(1, s, 1) = 3;
+  sv(3) = 0.01f;
+  v = Refined_Cell_Volume(1, 1);
+  EXPECT_NEAR(std::sqrt(v.Variance), 3.0f * 25.0f * 0.01f, 1.0e-4f);
+  // Three independent axes.
+  ph.Constrained_Cell[0] = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+  pp.N(1, 7, 1) = 4;
+  pp.N(1, 8, 1) = 5;
+  sv(4) = 0.02f;
+  sv(5) = 0.03f;
+  v = Refined_Cell_Volume(1, 1);
+  EXPECT_NEAR(v.V, 120.0f, 1.0e-3f);
+  const float want = std::pow(30.0f * 0.01f, 2.0f) + std::pow(24.0f * 0.02f, 2.0f) + std::pow(20.0f * 0.03f, 2.0f);
+  EXPECT_NEAR(v.Variance, want, 1.0e-4f);
+  // The summary shows the refined volume and its deviation.
+  Fill_Points(1.5f);
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  bool vol = false;
+  for (const auto& l : Listing())
+    vol = vol || l.find("   Vol:  120.000( " + fortio::Format("(F5.3)", std::sqrt(want)) + ")") != std::string::npos;
+  EXPECT_TRUE(vol);
+}
+
+TEST_F(Reflection_List_Test, ExcludedRegionsTakeThePeakTailsOnlyWithDum3) {
+  // The peak at 20.5 (H 0.1, Wdt 8) ends 0.8 below a region starting at 20.55.
+  pcr::Inst(1).Excluded = {{20.55f, 20.9f}};
+  pcr::Inst(1).Wdt = 8.0f;
+  for (const int dum : {0, 3}) {
+    SCOPED_TRACE(dum);
+    pcr::H().Dum = dum;
+    sink_.lines.clear();
+    Fill_Points(1.5f);
+    Open_Listing();
+    std::vector<float> f, s;
+    Write_Final_Reflection_Lists(1, f, s);
+    bool row = false;
+    for (const auto& l : Listing()) row = row || l.rfind("      1   1      1   1   1     8", 0) == 0;
+    EXPECT_EQ(row, dum == 0);
+    EXPECT_EQ(sink_.lines.empty(), dum == 0);   // the Sum(Iobs) message when skipped
+  }
+}
+
+TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
+  pcr::Pat(1).Res = 1;
+  Pcr_Context().Code = "t";
+  Reset_Run_Files();
+  Fill_Points(1.0f);
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  EXPECT_FALSE(units::Inquire_Unit(29).opened);
+  const auto mic = Lines_Of("t1.mic");
+  ASSERT_GT(mic.size(), 50u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM RIVANO (still under development!)");
+  EXPECT_EQ(mic[2], "!  Pattern No:  1 Phase No:   1 Test phase                    ");
+  EXPECT_EQ(mic[3].substr(0, 23), "!  Code of PCR-file: t ");
 }
 
 }  // namespace

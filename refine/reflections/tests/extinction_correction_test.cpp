@@ -4,6 +4,7 @@
 #include <string>
 
 #include "refine/reflections/extinction_correction.h"
+#include "refine/run/run_driver.h"
 
 namespace rivano {
 namespace {
@@ -119,6 +120,24 @@ TEST(Extinction, ImpossibleAngleWarnsAndKeepsBaseFactor) {
               " ----> WARNING!: Extinction correction fixed to 1.0 for reflection:     1.00   -2.00    3.00"
               "  Check cell parameters !!!");
   }
+}
+
+// The run keeps the last warning to repeat it at its end; a correction without warning
+// leaves it alone.
+TEST(Extinction, WarningIsNotedForTheEndOfTheRun) {
+  Run_Warning_State() = Run_Warnings{};
+  Extinction_Input in = Base(1);
+  in.Ext = {0.5f, 0, 0, 0, 0, 0};
+  Calc_Extinction(in);
+  EXPECT_FALSE(Run_Warning_State().Extinction_Warning);
+  in.S2 = 1.0f;
+  in.H = {2, 0, 0};
+  const Extinction_Result r = Calc_Extinction(in);
+  in.S2 = 0.09f;
+  Calc_Extinction(in);
+  EXPECT_TRUE(Run_Warning_State().Extinction_Warning);
+  EXPECT_EQ(Run_Warning_State().Extinction_Warning_Text, r.Message.substr(0, 120));
+  Run_Warning_State() = Run_Warnings{};
 }
 
 TEST(Extinction, BeckerCoppensWithoutParticleTermIsNoCorrection) {

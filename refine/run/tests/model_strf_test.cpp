@@ -62,9 +62,11 @@ class Model_Strf_Test : public Setup_Test {
     gemlat::FindFMT_Error_Code = 0;
     Setup_Test::TearDown();
   }
-  // Reads data/<code>.pcr with a flat pattern of its range, and sets the run up.
-  void Load(const std::string& code) {
+  // Reads data/<code>.pcr with a flat pattern of each pattern's range, and sets the run
+  // up. The data files a multi-pattern file names must exist while it is read.
+  void Load(const std::string& code, std::initializer_list<const char*> data_files = {}) {
     std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
+    for (const char* f : data_files) std::ofstream{f};
     Pcr_Context() = Pcr_Run_Context{};
     Pcr_Context().Code = code;
     Pcr_Context().Data_Name = code;
@@ -74,8 +76,12 @@ class Model_Strf_Test : public Setup_Test {
     ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
     Read_Control_File();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
-    const Pattern_Instrument& in = pcr::Inst(1);
-    Write_Flat_Pattern(code + ".dat", in.Thmin, in.Step, in.Thmax);
+    for (int q = 1; q <= pcr::H().NPATT; ++q) {
+      const Pattern_Instrument& in = pcr::Inst(q);
+      const Pattern_Files& f = pcr::Files(q);
+      const std::string name = f.Data_Name.empty() ? code : f.Data_Name;
+      Write_Flat_Pattern(name + (f.Data_Ext.empty() ? ".dat" : f.Data_Ext), in.Thmin, in.Step, in.Thmax);
+    }
     Setup_Run_Conditions();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     ASSERT_TRUE(Codes_Decoded);
@@ -381,9 +387,10 @@ TEST_F(Model_Strf_Test, FormFactorAtomsGetTheirModel) {
 }
 
 // fc2 of the example structures (rutile and the perovskite with X-rays at Cu K-alpha1, the
-// perovskite with neutrons) and of an acentric trigonal structure with anomalous terms,
-// against the direct summation of an independent program given the same scattering data
-// (scripts/cctbx-reference.py prints the table).
+// perovskite with neutrons), of an acentric trigonal structure with anomalous terms, and
+// of structures on F, I and R lattices (one of them centric with the centre off the
+// origin), against the direct summation of an independent program given the same
+// scattering data (scripts/cctbx-reference.py prints the table).
 struct Reference_Row {
   int h, k, l;
   double fc2;
@@ -431,7 +438,34 @@ const std::vector<Reference_Structure>& References() {
       {2, 1, 0, 515.348666}, {2, 1, 1, 372.097105}, {2, 1, -1, 513.25629}, {1, 1, 3, 20.6006815},
       {3, 0, 0, 8.66275451}, {2, 1, 2, 165.375974}, {2, 1, -2, 464.819216}, {2, 0, 3, 63.5439226},
       {2, 0, -3, 337.327001}, {3, 0, -1, 4.19040238}, {3, 0, 1, 349.938244}, {1, 0, 4, 492.796587},
-      {1, 0, -4, 411.817997}, {3, 0, 2, 1142.22709}, {3, 0, -2, 0.214713992}, {2, 2, 0, 242.037853}}}
+      {1, 0, -4, 411.817997}, {3, 0, 2, 1142.22709}, {3, 0, -2, 0.214713992}, {2, 2, 0, 242.037853}}},
+    {"strf_diamond_xray",
+     {{1, 1, 1, 3636.05381}, {0, 2, 2, 4835.857}, {1, 3, 1, 2082.19068}, {2, 2, 2, 1.34536129e-28},
+      {0, 4, 0, 3405.09199}, {1, 3, 3, 1527.37485}, {2, 4, 2, 2571.40158}, {3, 3, 3, 1163.18432},
+      {1, 5, 1, 1163.18432}, {0, 4, 4, 1976.48749}, {1, 5, 3, 898.07004}, {2, 4, 4, 1.63131391e-28},
+      {0, 6, 2, 1536.53727}, {3, 5, 3, 700.97119}, {2, 6, 2, 1.27498357e-28}, {4, 4, 4, 1207.28801},
+      {1, 5, 5, 552.953643}, {1, 7, 1, 552.953643}, {2, 6, 4, 958.646908}, {1, 7, 3, 440.803047},
+      {3, 5, 5, 440.803047}, {0, 8, 0, 769.206129}, {3, 7, 3, 355.067593}, {4, 6, 4, 1.27077878e-28},
+      {0, 6, 6, 623.565895}, {2, 8, 2, 623.565895}, {5, 5, 5, 288.930138}, {1, 7, 5, 288.930138},
+      {2, 6, 6, 1.03536891e-28}, {0, 8, 4, 510.574322}, {1, 9, 1, 237.442365}, {3, 7, 5, 237.442365}}},
+    {"strf_anatase_xray",
+     {{1, 0, 1, 3671.80411}, {1, 0, 3, 550.723357}, {0, 0, 4, 7106.99183}, {1, 1, 2, 698.880258},
+      {2, 0, 0, 8415.27894}, {2, 0, 2, 3.05052037e-28}, {1, 0, 5, 3493.27778}, {2, 1, 1, 1812.75472},
+      {2, 1, 3, 422.765468}, {2, 0, 4, 3802.43778}, {1, 1, 6, 2042.9097}, {2, 2, 0, 4693.69405},
+      {1, 0, 7, 227.410775}, {2, 1, 5, 2050.86433}, {3, 0, 1, 1140.4206}, {2, 0, 6, 7.48339408e-28},
+      {0, 0, 8, 904.692312}, {3, 0, 3, 330.014419}, {2, 2, 4, 2460.45475}, {3, 1, 2, 505.000345},
+      {3, 1, 4, 3.32972897e-28}, {2, 1, 7, 194.327572}, {3, 0, 5, 1398.63741}, {3, 2, 1, 811.734164},
+      {1, 0, 9, 1093.99336}, {2, 0, 8, 706.99108}, {3, 2, 3, 267.277265}, {3, 1, 6, 1094.6729},
+      {4, 0, 0, 2283.3089}, {4, 0, 2, 2.79678673e-28}, {3, 0, 7, 167.79563}, {3, 2, 5, 1050.79026}}},
+    {"strf_rhombohedral_xray",
+     {{1, 0, -2, 52288.0478}, {1, 0, 4, 32619.5508}, {1, 1, 0, 21041.508}, {0, 0, 6, 16608.917},
+      {1, 1, 3, 5459.20028}, {2, 0, 2, 22837.0766}, {2, 0, -4, 38725.8492}, {1, 1, 6, 36441.2713},
+      {2, 1, 1, 647.90619}, {2, 1, -2, 25774.3954}, {1, 0, -8, 24104.3374}, {2, 1, 4, 23957.2085},
+      {3, 0, 0, 39999.1004}, {2, 1, -5, 462.145846}, {2, 0, 8, 24035.4673}, {1, 0, 10, 21606.1075},
+      {1, 1, 9, 1853.63702}, {2, 2, 0, 15105.0764}, {2, 1, 7, 347.187366}, {3, 0, 6, 12330.9723},
+      {3, 0, -6, 11938.7997}, {2, 2, 3, 1002.03759}, {3, 1, -1, 566.37045}, {3, 1, 2, 22502.7229},
+      {2, 1, -8, 17437.1517}, {2, 0, -10, 15477.8086}, {3, 1, -4, 13362.254}, {0, 0, 12, 20957.8114},
+      {3, 1, 5, 450.324176}, {2, 2, 6, 19258.2334}, {4, 0, -2, 19235.4129}, {2, 1, 10, 14855.0396}}}
   };
   return table;
 }
@@ -453,7 +487,36 @@ TEST_P(Model_Strf_Reference, IntensityFactorsAgree) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, Model_Strf_Reference, ::testing::Range<std::size_t>(0, 4),
+// One phase seen by an X-ray and a neutron pattern: each pattern's view has that pattern's
+// species and job, and gives the intensity factors of the one-pattern references.
+TEST_F(Model_Strf_Test, JointPhaseTakesEachPatternsScattering) {
+  Load("strf_joint", {"strf_joint_xray.dat", "strf_joint_neutron.dat"});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(pcr::H().NPATT, 2);
+  for (const auto& [pattern, code] : std::vector<std::pair<int, std::string>>{{1, "strf_perovskite_xray"},
+                                                                              {2, "strf_perovskite_neutron"}}) {
+    Strf_Phase ph;
+    Strf_Phase_From_Model(1, pattern, ph);
+    EXPECT_EQ(ph.Jtyp, pattern == 1 ? 0 : 1);
+    ASSERT_EQ(ph.Atoms.size(), 4u);
+    ASSERT_FALSE(ph.Species.empty());
+    // X-ray species have form-factor coefficients, neutron ones only a length.
+    EXPECT_EQ(ph.Species[0].Coeff[0] != 0.0, pattern == 1);
+    const Reference_Structure* ref = nullptr;
+    for (const Reference_Structure& r : References())
+      if (code == r.code) ref = &r;
+    ASSERT_NE(ref, nullptr);
+    double largest = 0;
+    for (const Reference_Row& r : ref->rows) largest = std::max(largest, r.fc2);
+    for (const Reference_Row& r : ref->rows) {
+      const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
+      const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
+      EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << "pattern " << pattern << " hkl " << r.h << r.k << r.l;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, Model_Strf_Reference, ::testing::Range<std::size_t>(0, References().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(References()[info.param].code);
                          });

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/text/fixed_text.h"
+#include "refine/run/numerical_profile.h"
 #include "refine/run/observed_data.h"
+#include "refine/run/search_method_notes.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/pattern_conditions.h"
 #include "refine/run/run_files.h"
@@ -168,6 +172,66 @@ TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   EXPECT_THROW(Write_Pattern_Conditions(), Stopped);
   ASSERT_EQ(screen.boxes.size(), 1u);
   EXPECT_NE(screen.boxes[0].find("Error opening file: cor.cor"), std::string::npos) << screen.boxes[0];
+}
+
+// Index of the first record holding s (-1 when none).
+int Index(const std::vector<std::string>& v, const std::string& s) {
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (v[i].find(s) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// Neutron and electron patterns get their data-kind lines at the head of their blocks, in
+// the listing and the summary.
+TEST_F(Pattern_Conditions_Test, DataKindLinesOfNeutronAndElectronPatterns) {
+  pcr::H().NPATT = 3;
+  pcr::Pat(1).Job = -1;
+  pcr::Pat(1).Uni = 1;
+  pcr::Pat(2).Job = 4;
+  pcr::Pat(3).Job = 1;
+  pcr::Pat(3).Int = true;
+  Write_Pattern_Conditions();
+  for (int u : {7, 8}) {
+    SCOPED_TRACE(u);
+    const auto out = Records(u);
+    const int p1 = Index(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1");
+    const int powder = Index(out, " => Global Refinement of neutron powder data");
+    const int tof = Index(out, " => Neutron Time-Of-Flight data");
+    const int p2 = Index(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  2");
+    const int electron = Index(out, " => Global Refinement of Electron diffraction data");
+    const int p3 = Index(out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  3");
+    const int integrated = Index(out, " => Refinement/Calculation of Neutron integrated intensity");
+    EXPECT_GE(p1, 0);
+    EXPECT_LT(p1, powder);
+    EXPECT_EQ(tof, powder + 1);
+    EXPECT_LT(tof, p2);
+    EXPECT_LT(p2, electron);
+    EXPECT_LT(electron, p3);
+    EXPECT_LT(p3, integrated);
+  }
+  EXPECT_EQ(std::string(ftext::Trim(Data_Kind_Text(1))), " => Neutron Time-Of-Flight data");
+}
+
+// The numerical peak shape of profile function 8 is read with the conditions of the first
+// pattern that uses it; a run without that function never looks for the file.
+TEST_F(Pattern_Conditions_Test, NumericalProfileReadForProfileFunctionEight) {
+  Reset_Numerical_Profile();
+  Write_Pattern_Conditions();
+  EXPECT_FALSE(Numerical_Profile().Read);
+  {
+    std::ofstream f("global.shp");
+    f << "shape of our own\n2 1\n0.5\n-0.1 1 2\n0.1 3 4\n";
+  }
+  pcr::H().NPATT = 2;
+  pcr::Files(2).Data_Name = "pat2";
+  pcr::Pat(2).Job = 0;
+  pcr::Pat(2).Npr = 8;
+  Clear(7);
+  Write_Pattern_Conditions();
+  EXPECT_TRUE(Numerical_Profile().Read);
+  EXPECT_EQ(Numerical_Profile().NP, 2);
+  EXPECT_FLOAT_EQ(Numerical_Profile().Value[1][0][1], 4.0f);
+  Reset_Numerical_Profile();
 }
 
 }  // namespace

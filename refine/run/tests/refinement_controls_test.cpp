@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "lib/tables/scattering_tables.h"
+#include "platform/fortio/fortio.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/run/scattering_tables.h"
+#include "refine/run/pattern_temperature.h"
 #include "refine/run/refinement_controls.h"
 #include "refine/run/tests/stage_test_support.h"
 
@@ -188,6 +194,153 @@ TEST_F(Refinement_Controls_Test, ScatteringLengthsOfANeutronPattern) {
   Write_Refinement_Controls();
   EXPECT_TRUE(Has(Records(7), " => Scattering lengths (real & imaginary parts) ==>"));
   EXPECT_EQ(pcr::Inst(1).Scattering[0].Coeff[4], 0.0f);
+}
+
+// Index of the first record holding s (-1 when none).
+int Index(const std::vector<std::string>& v, const std::string& s) {
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (v[i].find(s) != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// The global-parameter block: zero point, microabsorption, background coefficients, then
+// the calibration of time-of-flight and energy patterns in place of the displacement lines.
+TEST_F(Refinement_Controls_Test, GlobalParameterBlockInOrder) {
+  struct Case {
+    int uni;
+    const char* calibration;
+    const char* absent;
+  } cases[] = {{1, " => D-spacing to T.O.F. coefficient dtt1 and code: ", "Displacement peak-shift"},
+               {2, " =>    s=1/d to Energy(Kev) coefficient dtt1 and code: ", "Displacement peak-shift"},
+               {0, " => Displacement peak-shift parameter and code: ", "coefficient dtt1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uni);
+    Clear(7);
+    Calculated(1, 1000.0f, 10.0f, 2000.0f);
+    pcr::Pat(1).Job = 3;
+    pcr::Pat(1).Uni = c.uni;
+    pcr::Pat(1).Ilo = 0;
+    pcr::Pat(1).Nba = 0;
+    pcr::Inst(1).MORE = 1;
+    Setup_Pattern_Global_Parameters(1);
+    const auto out = Records(7);
+    const int zero = Index(out, " => Zero-point: ");
+    const int micro = Index(out, " => Microabsorption parameters P0,Cp,Tau: ");
+    const int back = Index(out, " => Background parameters and codes ==>");
+    const int cal = Index(out, c.calibration);
+    EXPECT_GE(zero, 0);
+    EXPECT_LT(zero, micro);
+    EXPECT_LT(micro, back);
+    EXPECT_LT(back, cal);
+    EXPECT_FALSE(Has(out, c.absent));
+  }
+}
+
+// A Laue pattern gets its own block after the pattern banner, no global parameters.
+TEST_F(Refinement_Controls_Test, LauePatternBlockReplacesTheGlobalParameters) {
+  pcr::Pat(1).Uni = 10;
+  pcr::Pat(1).Int = true;
+  pcr::Inst(1).Laue_Sets = 1;
+  pcr::Inst(1).Intensity_Files = {"laue1.int"};
+  Setup_Pattern_Global_Parameters(1);
+  const auto out = Records(7);
+  const int banner = Index(out, " =>------->  PATTERN number:  1");
+  const int laue = Index(out, " => Number of Integrated intensity files to be read:    1");
+  EXPECT_GE(banner, 0);
+  EXPECT_GT(laue, banner);
+  EXPECT_TRUE(Has(out, "      -> File #   1:laue1.int"));
+  EXPECT_FALSE(Has(out, " => Global parameters and codes ==>"));
+}
+
+// Fourier filtering (Nba -2) must fit its padded window in MaxPOINT (2000 here) once the
+// points are known; Nba +2 is never checked.
+TEST_F(Refinement_Controls_Test, FourierWindowCheckedAfterThePointCount) {
+  struct Case {
+    int sign;
+    float window;
+    bool stops;
+  } cases[] = {{-1, 0.0f, false}, {-1, 1000.0f, true}, {1, 1000.0f, false}};
+  for (const Case& c : cases) {
+    screen.boxes.clear();
+    Calculated(1, 10.0f, 1.0f, 100.0f);   // 91 points
+    pcr::Pat(1).Nba = 2;
+    pcr::Pat(1).Background_Sign = c.sign;
+    pcr::Inst(1).Fourier_Window = c.window;
+    bool stopped = false;
+    try {
+      Setup_Pattern_Global_Parameters(1);
+    } catch (const Stopped&) {
+      stopped = true;
+    }
+    EXPECT_EQ(stopped, c.stops) << c.sign << " " << c.window;
+    if (c.stops) {
+      EXPECT_EQ(Last_Box(), "You should diminish your maximum 2Theta/TOF/En !");
+    }
+  }
+}
+
+// The sample temperature is looked up right after the pattern's points are known.
+TEST_F(Refinement_Controls_Test, TemperatureFileReadWithThePattern) {
+  {
+    std::ofstream f("temps.txt");
+    f << "run11.dat TSAMP 10.0\nrun12.dat TSAMP 295.3\n";
+  }
+  Temperature_File_Data().Temperature_File_Given = true;
+  Temperature_File_Data().Temperature_File = "temps.txt";
+  pcr::Files(1).Data_Name = "run12";
+  pcr::Files(1).Data_Ext = ".dat";
+  Calculated(1, 10.0f, 1.0f, 20.0f);
+  Setup_Pattern_Global_Parameters(1);
+  Temperature_File_Data() = Temperature_File_Settings{};
+  const auto out = Records(7);
+  EXPECT_TRUE(Has(out, " => The temperature of pattern   1 is   295.30"));
+  EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, 295.3f);
+}
+
+// Factors given as tables are listed as tables; an electron pattern gets the Mott-formula
+// note first.
+TEST_F(Refinement_Controls_Test, TabulatedFactorsAndTheElectronNote) {
+  pcr::Pat(1).Job = 4;
+  pcr::Pat(1).Nsc = -1;
+  Scattering_Entry s;
+  s.Name = "Si";
+  s.Dfp = 0.25f;
+  s.Table = {{0.0f, 14.0f}, {1.0f, 9.5f}};
+  pcr::Inst(1).Scattering = {s};
+  Write_Refinement_Controls();
+  const auto out = Records(7);
+  const int head = Index(out, " => Scattering factors ==>");
+  const int mott = Index(out, " => Electron diffraction, scattering factors calculated using the Mott formula");
+  const int table = Index(out, "     *(Tables for Linear Interpolation)*");
+  EXPECT_GE(head, 0);
+  EXPECT_LT(head, mott);
+  EXPECT_LT(mott, table);
+  EXPECT_TRUE(Has(out, "       1.00000       9.50000"));
+  EXPECT_EQ(pcr::Inst(1).Scattering[0].Dfp, 0.0f);
+}
+
+// A species of kind 2 takes its coefficients from the internal X-ray table and lists
+// them; a name the table does not hold stops the run.
+TEST_F(Refinement_Controls_Test, SpeciesOfKindTwoAreLookedUpByName) {
+  gemlat::Load_Xray_Form_Factor_Table();
+  pcr::Pat(1).Job = 0;
+  pcr::Pat(1).Nsc = 1;
+  Scattering_Entry s;
+  s.Name = "SI";
+  s.Kind = 2;
+  pcr::Inst(1).Scattering = {s};
+  Reset_Scattering_Species_Counts();
+  Write_Refinement_Controls();
+  const auto& b = Scattering_Species_Table()(1).Block[0];
+  EXPECT_GT(b[0], 1.0f);
+  EXPECT_EQ(Scattering_Species_Table()(1).Name[0], "si  ");
+  EXPECT_TRUE(Has(Records(7), fortio::Format("(A,A4,2F9.4,2F9.4)", "    ", "SI", 0.0f, 0.0f, b[0], b[1])));
+
+  pcr::Inst(1).Scattering[0].Name = "QQ";
+  Reset_Scattering_Species_Counts();
+  EXPECT_THROW(Write_Refinement_Controls(), Stopped);
+  EXPECT_EQ(Last_Box(), "Some scattering coefficients NOT FOUND");
+  gemlat::Free_Xray_Form_Factor_Table();
 }
 
 }  // namespace

@@ -207,6 +207,46 @@ TEST_F(Reflection_Input_Test, SampleModelsOfThePhaseShiftAndBroadenTheirEntries)
   pp.V(1, 53, 1) = 0.0f;
 }
 
+// Irf 1 to 3 read the phase's reflection file of the pattern (the run's name: code, phase
+// number, ".hkl"), which may give the phase's ATZ; Irf 4 reads its integrated intensities.
+TEST_F(Reflection_Input_Test, FilesOfThePhaseByIrf) {
+  ASSERT_NO_FATAL_FAILURE(Read_And_Set_Up());
+  Pcr_Model& m = Pcr_Model_State();
+  auto read = [&](int irf, const std::string& text) {
+    units_test::Put_File("rutile1.hkl", text);
+    Reflection_Count() = Reflection_Counts{};
+    screen.lines.clear();
+    m.Phases[0].Irf[0] = irf;
+    Phase_Reflection_Input(1, 1);
+  };
+  ASSERT_NO_THROW(read(2, "rutile\n  h k l mult I  ATZ: 159.73\n 1 1 0 4 100.0\n 1 0 1 8 50.0\n 2 0 0 4 10.0\n"))
+      << Last_Box();
+  EXPECT_EQ(Reflection_Count()(1, 1), 6);   // two wavelengths each
+  EXPECT_NEAR(m.Phases[0].ATZ, 159.73f, 1e-3f);
+  EXPECT_TRUE(Has(screen.lines, "Reading reflections for pattern:"));
+  EXPECT_FALSE(Has(screen.lines, " => Reading reflections for pattern:"));
+
+  ASSERT_NO_THROW(read(1, "rutile\n  h k l mult\n 1 1 0 4\n")) << Last_Box();
+  EXPECT_EQ(Reflection_Count()(1, 1), 2);
+  EXPECT_TRUE(Has(screen.lines, " => Reading reflections for pattern:"));
+  EXPECT_TRUE(Has(screen.lines, "                       Phase number:       1"));
+
+  // The integrated intensities give the phase's wavelength in the pattern.
+  ASSERT_NO_THROW(read(4, "rutile intensities\n(3i4,2f10.2)\n  1.5406  0  0\n   1   1   0    100.00      4.00\n"
+                          "   1   0   1     50.00      2.00\n"))
+      << Last_Box();
+  EXPECT_FLOAT_EQ(Integrated_Intensities()(1, 1).Lambda, 1.5406f);
+  EXPECT_FALSE(Has(screen.lines, "Reading reflections for pattern:"));
+
+  // Without the file the reader stops and names it.
+  fs::remove("rutile1.hkl");
+  Reflection_Count() = Reflection_Counts{};
+  m.Phases[0].Irf[0] = 2;
+  EXPECT_THROW(Phase_Reflection_Input(1, 1), Stopped);
+  EXPECT_EQ(Last_Box(), "=> Error opening the file rutile1.hkl");
+  Integrated_Intensities()(1, 1) = Int_Phase_Data{};
+}
+
 // Ls1 = 1: the listing numbers the pattern's list, so the header comes before reflection 1
 // and 61 whichever phase they belong to.
 TEST_F(Reflection_Input_Test, ListingHeadersEverySixtyAcrossPhases) {
