@@ -366,6 +366,12 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   return g;
 }
 
+PO_Settings PO_Settings_From_Model(int pattern, int phase) {
+  Sample_Models sm;
+  Fill_Sample_Models(sm, pattern, phase, Phase_Cell_From_Model(pattern, phase));
+  return sm.PO;
+}
+
 Reflection_File_Setup Reflection_File_From_Model(int pattern, int phase) {
   Reflection_File_Setup r;
   if (!Valid(pattern, phase)) return r;

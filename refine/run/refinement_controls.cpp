@@ -1,5 +1,7 @@
 #include "refine/run/refinement_controls.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 #include "refine/run/pattern_coefficients.h"
 #include "refine/run/pattern_temperature.h"
 #include "refine/run/scattering_kind_texts.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/pattern_texts.h"
 
@@ -82,9 +85,13 @@ void Write_Scattering_Species(int n) {
   Pattern_Instrument& in = pcr::Inst(n);
   const bool xe = Is_Xray_Or_Electron(p);
   int kinds = 0;
-  for (Scattering_Entry& s : in.Scattering) {
+  const int count = std::min<int>(static_cast<int>(in.Scattering.size()), Max_Species);
+  for (int k = 1; k <= count; ++k) {
+    Scattering_Entry& s = in.Scattering[static_cast<std::size_t>(k - 1)];
     kinds += s.Kind;
     if (xe && s.Kind == 0) gemlat::Convert_To_Lower(s.Name);
+    // Kind 2 takes its coefficients from the internal table (an unknown name stops the run).
+    if (s.Kind == 2) Load_Xray_Coefficients_By_Name(k, n);
   }
   if (!xe && kinds == 0) {
     Out(" => Scattering lengths (real & imaginary parts) ==>");
@@ -101,9 +108,14 @@ void Write_Scattering_Species(int n) {
     return;
   }
   Out("    Name       f'       f''      a1       b1       a2       b2       a3       b3       a4       b4       c");
-  for (const Scattering_Entry& s : in.Scattering) {
-    Out(F("(A,A4,2F9.4,9F9.4)", "    ", s.Name, s.Dfp, s.Dfpp, s.Coeff[0], s.Coeff[1], s.Coeff[2], s.Coeff[3],
-          s.Coeff[4], s.Coeff[5], s.Coeff[6], s.Coeff[7], s.Coeff[8]));
+  const Scattering_Species_Pattern& table = Scattering_Species_Table()(n);
+  for (std::size_t k = 0; k < in.Scattering.size(); ++k) {
+    const Scattering_Entry& s = in.Scattering[k];
+    std::array<float, 9> c = s.Coeff;
+    if (s.Kind == 2 && k < static_cast<std::size_t>(Max_Species))
+      for (std::size_t i = 0; i < 9; ++i) c[i] = table.Block[k][i];
+    Out(F("(A,A4,2F9.4,9F9.4)", "    ", s.Name, s.Dfp, s.Dfpp, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+          c[8]));
   }
 }
 

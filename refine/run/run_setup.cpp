@@ -72,9 +72,9 @@ void Setup_Run_Conditions() {
 
   for (int p = 1; p <= h.Nph; ++p) {
     Write_Phase_Report(p);
-    const int jbt = m.Phases[static_cast<std::size_t>(p - 1)].Jbt;
-    const int ajbt = std::abs(jbt);
-    if (jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) Write_Cell_Content(p);
+    // The cell content is written for Jbt 0 and |Jbt| 1, 4, 6, 10; every phase gets the
+    // maths tolerance of the atom tables reset there.
+    Write_Cell_Content(p);
     Write_Phase_Profile_Block(p);
     Write_Propagation_Vectors(p);
     Setup_Phase_Scattering(p);

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/tables/scattering_tables.h"
+#include "platform/fortio/fortio.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/pattern_temperature.h"
 #include "refine/run/refinement_controls.h"
 #include "refine/run/tests/stage_test_support.h"
@@ -314,6 +317,30 @@ TEST_F(Refinement_Controls_Test, TabulatedFactorsAndTheElectronNote) {
   EXPECT_LT(mott, table);
   EXPECT_TRUE(Has(out, "       1.00000       9.50000"));
   EXPECT_EQ(pcr::Inst(1).Scattering[0].Dfp, 0.0f);
+}
+
+// A species of kind 2 takes its coefficients from the internal X-ray table and lists
+// them; a name the table does not hold stops the run.
+TEST_F(Refinement_Controls_Test, SpeciesOfKindTwoAreLookedUpByName) {
+  gemlat::Load_Xray_Form_Factor_Table();
+  pcr::Pat(1).Job = 0;
+  pcr::Pat(1).Nsc = 1;
+  Scattering_Entry s;
+  s.Name = "SI";
+  s.Kind = 2;
+  pcr::Inst(1).Scattering = {s};
+  Reset_Scattering_Species_Counts();
+  Write_Refinement_Controls();
+  const auto& b = Scattering_Species_Table()(1).Block[0];
+  EXPECT_GT(b[0], 1.0f);
+  EXPECT_EQ(Scattering_Species_Table()(1).Name[0], "si  ");
+  EXPECT_TRUE(Has(Records(7), fortio::Format("(A,A4,2F9.4,2F9.4)", "    ", "SI", 0.0f, 0.0f, b[0], b[1])));
+
+  pcr::Inst(1).Scattering[0].Name = "QQ";
+  Reset_Scattering_Species_Counts();
+  EXPECT_THROW(Write_Refinement_Controls(), Stopped);
+  EXPECT_EQ(Last_Box(), "Some scattering coefficients NOT FOUND");
+  gemlat::Free_Xray_Form_Factor_Table();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include "lib/cell/cell_conversions.h"
+#include "lib/math/general_maths.h"
+#include "lib/symmetry/space_groups.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/patterns/pattern_state.h"
@@ -128,6 +131,33 @@ TEST_F(Run_Setup_Test, InitialBackgroundByKind) {
     ASSERT_EQ(Pattern_Readers()(1).NPTS, 11);
     EXPECT_NEAR(bk(1, 1), c.first, 1e-4f);
     EXPECT_NEAR(bk(11, 1), c.last, 1e-4f);
+  }
+}
+
+// The atom tables work with a maths tolerance of 0.001; every phase, whatever its kind,
+// leaves the report with the default tolerance again.
+TEST_F(Run_Setup_Test, EveryPhaseResetsTheMathsTolerance) {
+  for (int jbt : {0, 2, 5}) {
+    SCOPED_TRACE(jbt);
+    pcr::Pat(1).Job = 2;
+    pcr::Inst(1).Thmax = 20.0f;
+    pcr::H().Nph = 1;
+    Phase_Record& ph = Pcr_Model_State().Phases[0];
+    ph = Phase_Record{};
+    ph.Jbt = jbt;
+    ph.Phase_Contribution[0] = 1;
+    ph.Space_Group_Symbol = "P 1";
+    gemlat::Set_SpaceGroup("P 1", ph.Space_Group);
+    gemlat::Set_Cell_From_Params({5, 5, 5}, {90, 90, 90}, ph.Cell);
+    ph.Constrained_Cell[0] = {5, 5, 5, 90, 90, 90};
+    gemlat::Set_Math_Tolerance_Default();
+    screen.boxes.clear();
+    try {
+      Setup_Run_Conditions();
+    } catch (const setup_test::Stopped&) {
+      ADD_FAILURE() << Last_Box();
+    }
+    EXPECT_FLOAT_EQ(gemlat::Math_Tolerance, 1.0e-5f);
   }
 }
 
