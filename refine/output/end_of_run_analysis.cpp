@@ -8,6 +8,8 @@
 #include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/analysis_indicators.h"
+#include "refine/lsq/bragg_r_factors.h"
+#include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/profile_results.h"
 #include "refine/lsq/refinement_analysis.h"
 #include "refine/output/end_of_run.h"
@@ -22,6 +24,7 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/pattern_statistics.h"
+#include "refine/run/run_files.h"
 
 namespace rivano {
 
@@ -226,7 +229,94 @@ void Write_End_Of_Run_Analysis(int n, int npar) {
   Write_Refinement_Analysis(a, more);
 }
 
-void Write_End_Of_Run_Phase_Contributions(int, int, int) { Report_Not_Written("Phase-contribution (.sub)"); }
+void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
+  if (!In_Range(k, n)) return;
+  const auto& pat = pcr::Pat(n);
+  if (pat.Uni != 0) {
+    Report_Not_Written("Phase-contribution (.sub) of a time-of-flight or energy pattern");
+    return;
+  }
+  const auto& head = pcr::H();
+  const auto& inst = pcr::Inst(n);
+  const auto& obs = Pattern_Readers()(n);
+  auto& arr = Dims().Arrays;
+  auto& pa = arr.Pattern_Arrays;
+  auto& ra = arr.Reflection_Arrays;
+  const int nph = std::clamp(head.Nph, 0, NPHT);
+  if (!pa.TXV.Allocated() || !pa.BK.Allocated() || !pa.KR.Allocated() || !ra.IREFS.Allocated() ||
+      !ra.REFS.Allocated() || !ra.FF.Allocated() || !ra.CORR.Allocated() || n > pa.TXV.Extent(1) ||
+      n > ra.IREFS.Extent(1))
+    return;
+  Rf_Pattern p;
+  p.Number = n;
+  p.Uni = 0;
+  p.Wdt = inst.Wdt;
+  p.RLIM = inst.AsyLim;
+  p.Zero = pcr::PG().V(1, n);
+  p.SyCos = pcr::PG().V(2, n);
+  p.SySin = pcr::PG().V(3, n);
+  p.Cos2theta_Shift = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  for (const auto& e : inst.Excluded) p.Excluded.emplace_back(e[0], e[1]);
+  p.Constant_Step = obs.Constant_Step_Flag != 0;
+  p.X0 = obs.THMIN;
+  p.Step = obs.STEP;
+  p.Ymax_Obs = obs.Y_Max;
+  // BK holds the final background by now: it is added as it stands.
+  p.Background = Point_Background{};
+  p.MaxREFLX = Dims().Dimension_Limits.MaxREFLX;
+  const int npts = std::clamp(obs.NPTS, 0, static_cast<int>(pa.TXV.Extent(0)));
+  for (int i = 1; i <= npts; ++i) {
+    p.TXV.push_back(pa.TXV(i, n));
+    p.BK.push_back(pa.BK(i, n));
+    p.KR.push_back(pa.KR(i, n));
+  }
+  int nref = 0;
+  for (int q = 1; q <= nph; ++q)
+    if (Contributes_Anywhere(q)) nref += std::max(Reflection_Count()(q, n), 0);
+  nref = std::min(nref, static_cast<int>(ra.IREFS.Extent(0)));
+  const int max_point = static_cast<int>(pa.BK.Extent(0));
+  for (int W = 1; W <= nref; ++W) {
+    const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
+    Rf_Reflection r;
+    r.IREFS = Encode_Irefs(f.phase, f.wavelength, f.h, f.k, f.l);
+    for (int c = 0; c < 6; ++c) r.REFS[static_cast<std::size_t>(c)] = ra.REFS(W, c + 1, n);
+    r.FF = ra.FF(W, n);
+    r.CORR = ra.CORR(W, n);
+    if (ra.IHKL.Allocated()) r.IHKL = ra.IHKL(W, n);
+    if (ra.HALFL.Allocated()) r.HALFL = ra.HALFL(W, n);
+    if (ra.SL_I.Allocated()) r.SL_I = ra.SL_I(W, n);
+    if (ra.DL_I.Allocated()) r.DL_I = ra.DL_I(W, n);
+    if (ra.GAM.Allocated()) r.GAM = ra.GAM(W, n);
+    const int tail = max_point - p.MaxREFLX + W;
+    if (tail >= 1 && tail <= max_point) r.Magnetic_Part = pa.BK(tail, n);
+    p.Refl.push_back(r);
+  }
+  for (int q = 1; q <= nph; ++q) {
+    const Cw_Phase ph = Cw_Phase_From_Model(q, n);
+    Rf_Phase o;
+    o.In_Pattern = Phase(q).Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
+    o.Irf = Phase(q).Irf[static_cast<std::size_t>(n - 1)];
+    o.Npr = ph.Npr != 0 ? ph.Npr : pat.Npr;
+    o.Jbt = Phase(q).Jbt;
+    o.Scale = ph[Cw_Slot::Scale].value;
+    o.Shift_Const = ph[Cw_Slot::Zero_ph].value;
+    o.Shift_Cos = ph[Cw_Slot::SyCos_ph].value;
+    o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
+    o.Asym = {ph[Cw_Slot::Asy1].value, ph[Cw_Slot::Asy2].value, ph[Cw_Slot::Asy3].value, ph[Cw_Slot::Asy4].value};
+    o.S0 = ph[Cw_Slot::Shape1].value;
+    o.S1 = ph[Cw_Slot::X].value;
+    o.S2 = ph[Cw_Slot::Y].value;
+    o.SH = ph[Cw_Slot::Xi].value;
+    o.Eta_Right_A = ph[Cw_Slot::Etar0].value;
+    o.Eta_Right_B = ph[Cw_Slot::Xr].value;
+    o.AS = ph[Cw_Slot::SL].value;
+    o.AD = ph[Cw_Slot::DL].value;
+    p.Phases.push_back(o);
+  }
+  const std::string file = Phase_Contribution_File_Name(std::string(ftext::Trim(Pcr_Context().Code)), k, n,
+                                                        Run_Files().Per_Pattern_Names);
+  Write_Phase_Contributions(p, k, code == -1, file, pat.Ipr, Phase(k).Phase_Name);
+}
 
 Mem_Setup Mem_Setup_Of(int p, int n) {
   Mem_Setup s;

@@ -669,7 +669,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         r.Beta = beta;
         Write_Table_Row(table, tof, r);
         if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
-          if (table == Table::Tch_Tof) {
+          if (table == Table::Tch_Tof && st.Tof_Template[un]) {
             float shift = npr == 10 ? P - inst.Dtt1_Total * d : 0.0f;
             if (ra.SPEC_REF.Allocated() && ra.SPEC_REF(W, n) && ra.ICOD.Allocated()) shift += Special_Reflection_Shift(p, n, ra.ICOD(W, n));
             Write_Tof_Template_Line(d, halfg, halfl, alpha, beta, shift);

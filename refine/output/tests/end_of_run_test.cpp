@@ -8,13 +8,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/phase_contributions.h"
 #include "refine/output/profile_file.h"
+#include "refine/profile/cw_model_map.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -39,6 +42,10 @@ class End_Of_Run_Test : public units_test::Temp_Dir_Test {
   void SetUp() override {
     Temp_Dir_Test::SetUp();
     Set_Message_Sink(&sink_);
+    Init_Run();
+  }
+  // The small run of every test, from the start.
+  void Init_Run() {
     Start_Small_Run();
     Reset_Pattern_Readers();
     Reflection_Count() = Reflection_Counts{};
@@ -353,6 +360,45 @@ TEST_F(End_Of_Run_Test, FileBackgroundTransformedInThePointFile) {
   EXPECT_EQ(bac[1], "     185     187     189");
   // The final background is left in BK for the later writers.
   EXPECT_EQ(Dims().Arrays.Pattern_Arrays.BK(2, 1), 187.0f);
+}
+
+TEST_F(End_Of_Run_Test, PhaseContributionAloneAndOnTheFinalBackground) {
+  std::vector<std::vector<std::string>> sub;
+  for (const int ipr : {2, 3}) {
+    units::Close(7);
+    Init_Run();
+    auto& ra = Dims().Arrays.Reflection_Arrays;
+    auto& pa = Dims().Arrays.Pattern_Arrays;
+    ra.REFS(1, 1, 1) = 0.05f;
+    ra.REFS(1, 3, 1) = 1.0f;
+    ra.FF(1, 1) = 1000.0f;
+    ra.CORR(1, 1) = 1.0f;
+    for (int i = 1; i <= 3; ++i) pa.KR(i, 1) = 1 + Dims().Dimension_Limits.MaxREFLX * 1;
+    Pcr_Model_State().Phase_Pattern_Parameters.V(1, Phase_Pattern_Slot(Cw_Slot::Scale), 1) = 1.0f;
+    // The background read from a file and transformed (2 BK + 5): BK holds it at the end,
+    // and the contribution file adds it once.
+    pcr::Pat(1).Ppl = 0;
+    pcr::Pat(1).Nba = 1;
+    pcr::PG().V(14, 1) = 2.0f;
+    pcr::PG().V(15, 1) = 5.0f;
+    pcr::H().Rpa = 0;
+    pcr::Pat(1).Ipr = ipr;
+    int slots = 16;
+    Finish_Refinement_Run(slots);
+    sub.push_back(Lines_Of(Phase_Contribution_File_Name("run", 1, 1, false)));
+  }
+  ASSERT_EQ(sub[0].size(), 2u);
+  ASSERT_EQ(sub[1].size(), 2u);
+  EXPECT_NE(sub[0][0].find("   ! Phase No:   1"), std::string::npos);
+  std::istringstream a(sub[0][1]), b(sub[1][1]);
+  std::vector<int> alone, total;
+  for (int v; a >> v;) alone.push_back(v);
+  for (int v; b >> v;) total.push_back(v);
+  ASSERT_EQ(alone.size(), 3u);
+  ASSERT_EQ(total.size(), 3u);
+  EXPECT_GT(alone[1], alone[0]);   // the peak is at the middle point
+  EXPECT_EQ(alone[0], alone[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(total[static_cast<std::size_t>(i)] - alone[static_cast<std::size_t>(i)], 185 + 2 * i);
 }
 
 }  // namespace
