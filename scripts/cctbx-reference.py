@@ -96,6 +96,19 @@ STRUCTURES = [
          cell=(4.9134, 4.9134, 5.4052, 90, 90, 120),
          atoms=[("Si", "Si", 0.3800, 0.1100, 0.5800, 0.45, 1.0, None),
                 ("O", "O", 0.2135, 0.3669, 0.8857, 0.0, 1.0, (0.0100, 0.0080, 0.0060, 0.0030, -0.0010, -0.0015))]),
+    # Lattice centrings and a centre off the origin, by their Hall symbols (the settings
+    # our space-group tables give "F d -3 m:1", "I 41/a m d" and "R 3 c").
+    dict(code="strf_diamond_xray", radiation="xray", symbol="Hall: F 4d 2 3 -1d", d_min=0.55,
+         cell=(5.4309, 5.4309, 5.4309, 90, 90, 90),
+         atoms=[("Si", "Si", 0.0, 0.0, 0.0, 0.46, 0.0416667, None)]),
+    dict(code="strf_anatase_xray", radiation="xray", symbol="Hall: -I 4bd 2",
+         cell=(3.7845, 3.7845, 9.5143, 90, 90, 90),
+         atoms=[("Ti", "Ti", 0.0, 0.75, 0.125, 0.39, 0.125, None),
+                ("O", "O", 0.0, 0.25, 0.0833, 0.61, 0.25, None)]),
+    dict(code="strf_rhombohedral_xray", radiation="xray", symbol='Hall: R 3 -2"c',
+         cell=(5.1483, 5.1483, 13.8631, 90, 90, 120),
+         atoms=[("Nb", "Nb", 0.0, 0.0, 0.0, 0.30, 0.333333, None),
+                ("O", "O", 0.0492, 0.3446, 0.0647, 0.55, 1.0, None)]),
 ]
 
 COUNT = 32   # reflections per structure
@@ -131,10 +144,10 @@ def build(s):
     return xs
 
 
-def reflections(xs, count):
+def reflections(xs, count, d_min):
     """The first `count` reflections by d, one of each Friedel pair and Laue class,
     systematic absences left out."""
-    ms = xs.build_miller_set(anomalous_flag=False, d_min=0.8)
+    ms = xs.build_miller_set(anomalous_flag=False, d_min=d_min)
     ms = ms.remove_systematic_absences()
     d = ms.d_spacings().data()
     order = sorted(range(ms.size()), key=lambda i: (-d[i], ms.indices()[i]))
@@ -154,7 +167,7 @@ def main():
     out.write("// Made by scripts/cctbx-reference.py (cctbx, direct summation, our scattering data).\n")
     for s in STRUCTURES:
         xs = build(s)
-        hkls = reflections(xs, COUNT)
+        hkls = reflections(xs, COUNT, s.get("d_min", 0.8))
         values = fc2(xs, hkls)
         out.write('    {"%s",\n     {' % s["code"])
         items = ["{%d, %d, %d, %.9g}" % (h[0], h[1], h[2], v) for h, v in zip(hkls, values)]
