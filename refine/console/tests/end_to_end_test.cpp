@@ -55,6 +55,14 @@ std::string Flat_Pattern(double first, double step, double last) {
   return text;
 }
 
+// A dimension file with the given limits of points and reflections.
+std::string Dimension_File(int points, int reflections) {
+  return "MaxPOINT  = " + std::to_string(points) + "      ! Maximum number of data points per pattern\n" +
+         "MaxREFLX  = " + std::to_string(reflections) + "     ! Maximum number of reflections\n" +
+         "MaxPARAM  = 300       ! Maximum number of refinable parameters\n"
+         "MaxOVERL  = 2000      ! Maximum number of overlapping reflections\n";
+}
+
 // One scratch folder per test, removed at the end.
 class Scratch : public ::testing::Test {
  protected:
@@ -186,14 +194,14 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
         " =>  Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..",
         " =>  Program interrupted"}},
       {"too_many_points",
-       [](const fs::path& d) {
-         Put(d / "rivano.dim",
-             "MaxPOINT  = 5000      ! Maximum number of data points per pattern\n"
-             "MaxREFLX  = 20000     ! Maximum number of reflections\n"
-             "MaxPARAM  = 300       ! Maximum number of refinable parameters\n"
-             "MaxOVERL  = 2000      ! Maximum number of overlapping reflections\n");
-       },
+       [](const fs::path& d) { Put(d / "rivano.dim", Dimension_File(5000, 20000)); },
        {" => Program can handle 5000 points,  6001 points were input", " =>  Too many points"}},
+      // 6001 points and the 41 reflections of rutile share the point arrays.
+      {"points_and_reflections", [](const fs::path& d) { Put(d / "rivano.dim", Dimension_File(6010, 20000)); },
+       {" =>  Too many reflections or too many points!"}},
+      {"too_many_reflections", [](const fs::path& d) { Put(d / "rivano.dim", Dimension_File(50000, 10)); },
+       {" => WARNING: the generation stopped at      10 reflections (MaxREFLT): reflections beyond are not listed",
+        " =>  Too many reflections      10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
