@@ -273,12 +273,13 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
 
 namespace {
 
-float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out) {
+float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   float chi2 = 0.0f;
   out.Weighted_Residual_Total = 0.0;
   const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
   for (Cycle_Pattern& p : *m.Patterns) {
     if (!p.Refined) continue;
+    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
     int dof = p.Npts_Bragg - per;
     if (dof <= 0) {
       const std::string line = fortio::Format(
@@ -340,7 +341,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       if (job >= 2 && job != 4) break;
     }
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
-    const float chi2 = Global_Chi2(m, out);
+    const float chi2 = Global_Chi2(m, out, c, 0);
     out.Chi2_Current = chi2;
     if (c == 1) {
       if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
@@ -379,6 +380,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
         out.Abnormal_End = 1;
         return out;
       }
+      if (m.Condition) *m.Condition = out.Cond_Number;
       Scale_Covariance(ne, chi2);
       Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
@@ -424,6 +426,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
       out.Cycle_No = m.NCY;
       out.Converged = true;
+      out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
       break;
     }

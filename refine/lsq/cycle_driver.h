@@ -93,6 +93,12 @@ struct Cycle_Model {
   // finish requests (Run_Between_Cycles of the run driver). A cycle number raised above NCY
   // ends the cycles normally.
   std::function<void(int& cycle)> Between_Cycles;
+  // Called for every refined pattern as the global Chi2 is formed (after the profile pass
+  // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
+  // sums for the report.
+  std::function<void(const Cycle_Pattern&, int cycle, int end_code)> Pattern_Agreement;
+  // Receives the condition value of each solution.
+  float* Condition = nullptr;
 };
 
 struct Cycle_Outcome {

@@ -78,6 +78,7 @@ struct Cw_Microstructure {
 
 // One reflection of the pattern (in the pattern's order).
 struct Cw_Reflection {
+  int Entry = 0;                 // its entry in the run's reflection arrays (0: none)
   int Phase = 1;                 // 1..16, index into the phase table + 1
   int K = 1;                     // wavelength 1 or 2
   int h = 0, k = 0, l = 0;

@@ -229,9 +229,11 @@ void Calc_PO_Cw(const PO_Settings& s, int wavelength, const PO_Reflection& r, fl
   const float c = eb * tx.T * sr * L;
   corr = c;
   intensity *= c;
-  if (!derivatives || !Any_Refined(s, Kind::Cw)) return;
-  const float B = intensity;
+  if (!derivatives) return;
+  // The derivatives gathered so far are those of the intensity before the correction.
   Scale_Derivatives(deriv, c);
+  if (!Any_Refined(s, Kind::Cw)) return;
+  const float B = intensity;
   // Only a second-wavelength reflection carries the intensity ratio.
   if (wavelength == 2 && L != 0.0f) Add(deriv, s.Lambda_rat, B / L);
   Add(deriv, s.Bover, -2.0f * r.S2 * B);
@@ -318,9 +320,11 @@ void Calc_PO_Tof(const PO_Settings& s, const PO_Reflection& r, float& corr, floa
   const float c = A * tx.T * eb * X;
   corr = c;
   intensity *= c;
-  if (!derivatives || !Any_Refined(s, Kind::Tof)) return;
-  const float B = intensity;
+  if (!derivatives) return;
+  // The derivatives gathered so far are those of the intensity before the correction.
   Scale_Derivatives(deriv, c);
+  if (!Any_Refined(s, Kind::Tof)) return;
+  const float B = intensity;
   Add(deriv, s.Bover, -2.0f * r.S2 * B);
   Texture_Derivatives(s, tx, B, deriv);
   Add(deriv, s.ABSCOR1, dA1 * B);
@@ -336,9 +340,11 @@ void Calc_PO_Energy(const PO_Settings& s, const PO_Reflection& r, float& corr, f
   const float c = eb * tx.T;
   corr = c;
   intensity *= c;
-  if (!derivatives || !Any_Refined(s, Kind::Energy)) return;
-  const float B = intensity;
+  if (!derivatives) return;
+  // The derivatives gathered so far are those of the intensity before the correction.
   Scale_Derivatives(deriv, c);
+  if (!Any_Refined(s, Kind::Energy)) return;
+  const float B = intensity;
   Add(deriv, s.Bover, -2.0f * r.S2 * B);
   Texture_Derivatives(s, tx, B, deriv);
 }

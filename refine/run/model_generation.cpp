@@ -16,6 +16,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/profile/resolution_file.h"
+#include "refine/run/observed_data.h"
 #include "refine/run/phase_scattering.h"
 #include "refine/run/run_files.h"
 
@@ -298,6 +299,17 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   pat.Xp = prof.X;
   pat.Yp = prof.Y;
   pat.LP = LP_Settings_Of_Pattern(pattern);
+  // Cor 1: the pattern's correction file gave (position, factor) pairs.
+  if (h.Cor == 1) {
+    const Intensity_Correction_Table& t = Intensity_Corrections(pattern);
+    const int count = std::clamp(t.Count, 0, Max_Correction_Points);
+    if (count > 0) {
+      Intensity_Correction_Data& c = pat.LP.Correction;
+      c.Polynomial = false;
+      c.Position.assign(t.A.begin(), t.A.begin() + count);
+      c.Value.assign(t.B.begin(), t.B.begin() + count);
+    }
+  }
 
   // ---- the phase
   Generation_Phase& gp = g.Phase;
@@ -352,6 +364,12 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   gp.Size = &sm.Size;
   gp.PO = &sm.PO;
   return g;
+}
+
+PO_Settings PO_Settings_From_Model(int pattern, int phase) {
+  Sample_Models sm;
+  Fill_Sample_Models(sm, pattern, phase, Phase_Cell_From_Model(pattern, phase));
+  return sm.PO;
 }
 
 Reflection_File_Setup Reflection_File_From_Model(int pattern, int phase) {

@@ -41,4 +41,9 @@ Metric_Matrix Phase_Metric_From_Model(int pattern, int phase);
 // else the cell of the phase's first cell line.
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase);
 
+// The intensity corrections of the phase in the pattern (texture, overall B, microabsorption,
+// the second wavelength's ratio, time-of-flight absorption and extinction) from the current
+// values, as the generation takes them; the cycles rebuild it before each cycle.
+PO_Settings PO_Settings_From_Model(int pattern, int phase);
+
 }  // namespace rivano

@@ -1,6 +1,22 @@
-// Filled by the run set-up: the cycle records it builds from the model are handed to the
-// cycle driver here. Until then a run goes from the set-up straight to its end.
+// The least-squares cycles of a run: the cycle records are built from the model that the
+// set-up prepared, the cycle driver runs them with the cycle report applying the shifts,
+// and the calculated profiles go back into the run's arrays for the end of the run.
 #include "refine/run/run_cycles.h"
+
+#include <cmath>
+#include <string>
+
+#include "refine/dims/dims_state.h"
+#include "refine/lsq/cycle_driver.h"
+#include "refine/lsq/cycle_results.h"
+#include "refine/lsq/restraints.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/lsq/bragg_r_factors.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/cycle_records.h"
+#include "refine/run/pattern_statistics.h"
+#include "refine/run/reliability_report.h"
+#include "refine/run/run_driver.h"
 
 namespace rivano {
 
@@ -9,6 +25,165 @@ Cycle_Summary& Last_Cycle_Summary() {
   return s;
 }
 
-void Run_Refinement_Cycles(int& Abnormal_End, int) { Abnormal_End = 0; }
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+// Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
+// fixed: its free intensities then move without a parameter, and the change of Chi2 decides.
+bool Converge_By_Shifts() {
+  Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  const int npatt = std::clamp(m.Head.NPATT, 1, NPATT);
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) continue;
+    for (int q = 1; q <= npatt; ++q)
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0 &&
+          m.Phase_Pattern_Parameters.N(p, 1, q) == 0)
+        return false;
+  }
+  return true;
+}
+
+// The points of a pattern as the statistics read them, from its record after the profile
+// pass; index holds the first contributing reflection of each point (0: none).
+Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, int npar) {
+  const Run_Header& h = Pcr_Model_State().Head;
+  const std::size_t n = p.x.size();
+  index.assign(n, 0);
+  for (std::size_t i = 0; i < n && i < p.Table.First.size(); ++i)
+    if (p.Table.Has(static_cast<int>(i))) index[i] = p.Table.First[i] + 1;
+  Pattern_Points pts;
+  pts.x = p.x;
+  pts.yo = p.y;
+  pts.yb = p.yc;
+  pts.var = p.var;
+  pts.bk = p.bk;
+  pts.refl = index;
+  pts.No_Bragg_Index = 0;
+  for (const auto& [lo, hi] : p.Windows.Excluded) pts.Excluded.push_back({lo, hi});
+  pts.Equal_Step = p.Windows.Constant_Step;
+  pts.First_X = p.Windows.Thmin;
+  pts.Step = p.Windows.Step;
+  pts.NCY = h.NCY;
+  pts.npar = npar;
+  pts.NPATT = std::clamp(h.NPATT, 1, NPATT);
+  return pts;
+}
+
+// The report blocks of the cycles that read the patterns' records, for the time of the cycles.
+class Report_Hooks {
+ public:
+  Report_Hooks(Cycle_Run& run, const float& condition) {
+    Cycle_Report_Hooks_Type& k = Cycle_Report_Hooks();
+    saved_ = k;
+    const int npar = run.npar;
+    k.Reflection_Count = [](int phase, int pattern) { return Reflection_Count()(phase, pattern); };
+    k.Pattern_Statistics = [&run, npar](int q) {
+      if (q < 1 || q > static_cast<int>(run.Patterns.size())) return;
+      const Cycle_Pattern& p = run.Patterns[static_cast<std::size_t>(q - 1)];
+      if (!p.Refined || p.y.size() != p.x.size()) return;
+      std::vector<int> index;
+      Calc_Pattern_Statistics(q, Points_Of(p, index, npar));
+    };
+    k.Reliability_Factors = [npar, &condition](int q, bool listing, bool final, int cycle, const std::string&) {
+      const Run_Header& h = Pcr_Model_State().Head;
+      Reliability_Report_Context ctx;
+      ctx.NCY = h.NCY;
+      ctx.npar = npar;
+      ctx.NPATT = std::clamp(h.NPATT, 1, NPATT);
+      ctx.Condition = condition;
+      ctx.Rpa = h.Rpa;
+      std::vector<std::string> kinds;
+      for (int n = 1; n <= ctx.NPATT; ++n) kinds.push_back(Rfactor_Label(n));
+      Write_Reliability_Factors(q, listing, final, cycle, kinds, ctx);
+    };
+    k.Bragg_R_Factors = [&run](bool listing, int cycle) {
+      std::vector<Rf_Pattern> patterns;
+      for (const Cycle_Pattern& p : run.Patterns)
+        if (p.Refined) patterns.push_back(Bragg_R_Pattern(p));
+      Rf_Run r;
+      r.Patterns = &patterns;
+      r.Cry = Pcr_Model_State().Head.Cry;
+      r.Listing_Unit = 7;
+      Calc_Bragg_R_Factors(r, listing, cycle);
+    };
+  }
+  ~Report_Hooks() { Cycle_Report_Hooks() = saved_; }
+  Report_Hooks(const Report_Hooks&) = delete;
+  Report_Hooks& operator=(const Report_Hooks&) = delete;
+
+ private:
+  Cycle_Report_Hooks_Type saved_;
+};
+
+}  // namespace
+
+void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
+  Abnormal_End = 0;
+  Run_Header& h = Pcr_Model_State().Head;
+  Cycle_Run run;
+  Build_Cycle_Run(run, npar);
+
+  Cycle_Model m;
+  m.npar = npar;
+  m.NCY = h.NCY;
+  m.Eps = h.Eps;
+  m.Ias = h.Ias;
+  m.Dum = h.Dum;
+  m.Mat = h.Mat;
+  m.NPATT = std::clamp(h.NPATT, 1, NPATT);
+  m.Conv_By_Shifts = Converge_By_Shifts();
+  m.Listing_Unit = 7;
+  Refinable_Parameters_Type& rp = Dims().Arrays.Refinable_Parameters;
+  m.NAMPAR.resize(static_cast<std::size_t>(std::max(npar, 0)));
+  if (rp.NAMPAR.Allocated())
+    for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
+      m.NAMPAR[static_cast<std::size_t>(k - 1)] = Trimmed(rp.NAMPAR(k).View());
+  m.Patterns = &run.Patterns;
+  // The restraints of the model, from the current values of each cycle.
+  Restraint_Model restraints = Restraint_Model_From_Pcr(npar);
+  m.Restraints = &restraints;
+  m.Prepare = [&run, &restraints, npar](int cycle) {
+    if (cycle == 1) return;
+    Refresh_Cycle_Run(run);
+    restraints = Restraint_Model_From_Pcr(npar);
+  };
+  // The report reads the calculated profiles from the run's arrays too.
+  m.Write_Cycle_Results = [&run](int cycle, int end_code, const Normal_Equations& ne) {
+    Store_Cycle_Results(run);
+    Write_Cycle_Results(cycle, end_code, ne);
+  };
+  m.Between_Cycles = Run_Between_Cycles;
+  m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
+    if (p.y.size() != p.x.size()) return;
+    std::vector<int> index;
+    Calc_Scor_Factor(p.Number, cycle, end_code, Points_Of(p, index, npar));
+  };
+  float condition = 0.0f;
+  m.Condition = &condition;
+
+  Report_Hooks hooks(run, condition);
+  const Cycle_Outcome out = Run_Refinement_Cycles(m);
+  Abnormal_End = out.Abnormal_End;
+  h.Chi2_Current = out.Chi2_Current;
+  Cycle_Summary& s = Last_Cycle_Summary();
+  s.Chi2_Initial = out.Chi2_Initial;
+  s.Chi2_Final = out.Chi2_Current;
+  s.Cycles_Done = out.Cycle_No;
+  // The final profile is that of the values after the last shifts: one more pass without
+  // derivatives, so that the outputs show the model they write.
+  if (Abnormal_End == 0) {
+    Refresh_Cycle_Run(run);
+    for (Cycle_Pattern& p : run.Patterns)
+      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  }
+  Store_Cycle_Results(run);
+}
 
 }  // namespace rivano

@@ -285,6 +285,20 @@ TEST(PO_Corrections, FirstWavelengthHasNoRatioDerivative) {
   EXPECT_FLOAT_EQ(d[0], 1.0f);   // B/L = 0.5/0.5
 }
 
+// With none of its own values refined, a correction still scales the derivatives that the
+// intensity brought with it (those of the structure factor), since it scales the intensity.
+TEST(PO_Corrections, EarlierDerivativesAreScaledWithNothingOfTheirOwnRefined) {
+  PO_Settings s = Orthorhombic();
+  s.Wavelength_Factor = {1.0f, 0.5f};
+  s.Bover.Value = 0.4f;
+  for (K kind : {K::Cw1, K::Cw2, K::Tof, K::Energy}) {
+    std::vector<float> d{2.0f};
+    const float C = Correction(s, kind, Reflection(2, 1, 1), &d);
+    EXPECT_LT(C, 1.0f);
+    EXPECT_FLOAT_EQ(d[0], 2.0f * C) << static_cast<int>(kind);
+  }
+}
+
 TEST(PO_Corrections, MarchDollaseLimits) {
   // A single equivalent (the identity) parallel and perpendicular to the axis.
   PO_Settings s;

@@ -1,0 +1,370 @@
+#include "refine/run/cycle_records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fortio/fortio.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/profile/background_derivatives.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/model_generation.h"
+#include "refine/run/model_strf.h"
+
+namespace rivano {
+
+namespace {
+
+// Slots of Phase_Pattern_Parameters that the constant-wavelength profile reads.
+struct Slot_Of {
+  Cw_Slot slot;
+  int index;
+};
+constexpr Slot_Of kCwSlots[] = {
+    {Cw_Slot::Scale, 1},     {Cw_Slot::U, 3},         {Cw_Slot::V, 4},         {Cw_Slot::W, 5},
+    {Cw_Slot::Cell_A, 6},    {Cw_Slot::Cell_B, 7},    {Cw_Slot::Cell_C, 8},    {Cw_Slot::Cell_D, 9},
+    {Cw_Slot::Cell_E, 10},   {Cw_Slot::Cell_F, 11},   {Cw_Slot::Asy1, 14},     {Cw_Slot::X, 15},
+    {Cw_Slot::Y, 16},        {Cw_Slot::Shape1, 17},   {Cw_Slot::Xi, 33},       {Cw_Slot::GauSiz, 34},
+    {Cw_Slot::Asy2, 35},     {Cw_Slot::Asy3, 36},     {Cw_Slot::Asy4, 37},     {Cw_Slot::SL, 41},
+    {Cw_Slot::DL, 42},       {Cw_Slot::U2, 43},       {Cw_Slot::V2, 44},       {Cw_Slot::W2, 45},
+    {Cw_Slot::Ur, 46},       {Cw_Slot::Vr, 47},       {Cw_Slot::Wr, 48},       {Cw_Slot::Etar0, 49},
+    {Cw_Slot::Xr, 50},       {Cw_Slot::Zero_ph, 95},  {Cw_Slot::SyCos_ph, 96}, {Cw_Slot::SySin_ph, 97},
+};
+// The strain terms (slots 18-32), the size terms (51-59) and the shift terms (38-40, then 64-84).
+constexpr int kFirstStrainSlot = 18, kFirstSizeSlot = 51;
+
+// The first background coefficient b(1) is global slot 14.
+constexpr int kFirstBackgroundSlot = 14;
+
+Refined_Term Phase_Term(int phase, int slot, int q) {
+  Phase_Pattern_Parameter_Array& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  return {pp.V(phase, slot, q), pp.N(phase, slot, q), pp.C(phase, slot, q)};
+}
+
+Refined_Term Global_Term(int slot, int q) {
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  return {pg.V(slot, q), pg.N(slot, q), pg.C(slot, q)};
+}
+
+int Phase_Count() { return std::clamp(pcr::H().Nph, 0, NPHT); }
+
+Phase_Record& Phase(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
+
+bool Contributes(int p, int q) {
+  const Phase_Record& ph = Phase(p);
+  return !ph.Phase_Inactive && ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0;
+}
+
+int Phase_Npr(int p, int q) {
+  const int npr = Phase(p).Pp[static_cast<std::size_t>(q - 1)].Npr;
+  return npr != 0 ? npr : pcr::Pat(q).Npr;
+}
+
+// The job codes whose intensity comes from the independent-atom structure factor.
+bool Nuclear_Job(int jbt) { return jbt == 0; }
+
+void Fill_Phase_Values(Cw_Phase& ph, int p, int q) {
+  for (const Slot_Of& s : kCwSlots) ph[s.slot] = Phase_Term(p, s.index, q);
+  for (std::size_t i = 0; i < ph.Strain.size(); ++i)
+    ph.Strain[i] = Phase_Term(p, kFirstStrainSlot + static_cast<int>(i), q);
+  for (std::size_t i = 0; i < ph.Size.size(); ++i) ph.Size[i] = Phase_Term(p, kFirstSizeSlot + static_cast<int>(i), q);
+  for (std::size_t i = 0; i < ph.Shift.size(); ++i)
+    ph.Shift[i] = Phase_Term(p, i < 3 ? 38 + static_cast<int>(i) : 61 + static_cast<int>(i), q);
+  const Phase_Record& rec = Phase(p);
+  ph.Kvec.assign(rec.Propagation_Vectors.size(), {});
+  for (std::size_t k = 0; k < rec.Propagation_Vectors.size(); ++k)
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float code = k < rec.Propagation_Vector_Codes.size() ? rec.Propagation_Vector_Codes[k][c] : 0.0f;
+      const int n = k < rec.Propagation_Vector_Numbers.size() ? rec.Propagation_Vector_Numbers[k][c] : 0;
+      ph.Kvec[k][c] = {rec.Propagation_Vectors[k][c], n, code};
+    }
+}
+
+void Fill_Pattern_Values(Cycle_Pattern& c, int q) {
+  const Pattern_Instrument& in = pcr::Inst(q);
+  c.Pat.Lambda1 = in.Lambda[0];
+  c.Pat.Lambda2 = in.Lambda[1] > 0.0f ? in.Lambda[1] : in.Lambda[0];
+  c.Pat.Lambda2_UVW = in.Ratio_Sign == 1;
+  c.Pat.AsyLim = in.AsyLim;
+  c.Pat.Wdt = in.Wdt;
+  c.Pat.Zero = Global_Term(1, q);
+  c.Pat.SyCos = Global_Term(2, q);
+  c.Pat.SySin = Global_Term(3, q);
+  c.Pat.Lambda = Global_Term(9, q);
+}
+
+// The metric of the corrections: A, B, C on the diagonal, F, E, D above it.
+std::array<std::array<float, 3>, 3> Correction_Metric(const Cw_Phase& ph) {
+  std::array<std::array<float, 3>, 3> m{};
+  m[0][0] = ph[Cw_Slot::Cell_A].value;
+  m[1][1] = ph[Cw_Slot::Cell_B].value;
+  m[2][2] = ph[Cw_Slot::Cell_C].value;
+  m[0][1] = ph[Cw_Slot::Cell_F].value;
+  m[0][2] = ph[Cw_Slot::Cell_E].value;
+  m[1][2] = ph[Cw_Slot::Cell_D].value;
+  return m;
+}
+
+void Set_Background_Model(Cycle_Pattern_Data& d, const Cycle_Pattern& c, int q) {
+  const Pattern_Header& h = pcr::Pat(q);
+  const Pattern_Instrument& in = pcr::Inst(q);
+  const Observed_Pattern_Values& obs = Pattern_Readers()(q);
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  Background_Model& m = d.Bkg;
+  m.Nba = h.Nba;
+  m.Nba_Sign = h.Background_Sign;
+  m.Refined_Points = in.Background_Refined;
+  m.b = std::span<const float>(&pg.V(kFirstBackgroundSlot, q), static_cast<std::size_t>(lim::NGL - kFirstBackgroundSlot + 1));
+  m.positions = in.Background_Position;
+  m.Bkpos = in.Bkpos;
+  m.Xmin = c.x.empty() ? obs.THMIN : c.x.front();
+  m.Xmax = c.x.empty() ? obs.THMAX : c.x.back();
+  m.Step = obs.STEP;
+  m.Constant_Step = obs.Constant_Step_Flag == 1;
+  m.Uni = h.Uni;
+  m.Lambda = in.Lambda[0];
+  m.Corrections = h.Cor;
+  m.Profile_Count = 0;
+  m.Job = h.Job;
+  m.Max_Observed = obs.Y_Max;
+  bool table = false;
+  Set_Background_Flags(m, const_cast<Cycle_Pattern&>(c).Recompute_Bkg, table);
+}
+
+// The reflections of the pattern from the run's arrays, phase by phase.
+void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  int total = 0;
+  for (int p = 1; p <= Phase_Count(); ++p) total += std::max(Reflection_Count()(p, q), 0);
+  const int max_reflx = static_cast<int>(a.MLT.Allocated() ? a.MLT.Extent(0) : 0);
+  total = std::min(total, max_reflx);
+  c.Refl.clear();
+  c.Refl.reserve(static_cast<std::size_t>(total));
+  for (int n = 1; n <= total; ++n) {
+    const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(n, q));
+    if (f.phase < 1 || f.phase > static_cast<int>(c.Phases.size())) continue;
+    Cw_Reflection r;
+    r.Entry = n;
+    r.Phase = f.phase;
+    r.K = f.wavelength == 2 ? 2 : 1;
+    r.h = f.h;
+    r.k = f.k;
+    r.l = f.l;
+    r.Kvec = a.IHKL(n, q);
+    r.Multiplicity = static_cast<float>(a.MLT(n, q));
+    r.GGI = a.GGI(n, q);
+    r.CCI = a.CCI(n, q);
+    r.SL_I = a.SL_I(n, q);
+    r.DL_I = a.DL_I(n, q);
+    c.Refl.push_back(r);
+  }
+  d.Corr.assign(static_cast<std::size_t>(total) + 1, 1.0f);
+}
+
+void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
+  const Pattern_Header& h = pcr::Pat(q);
+  const Pattern_Files& files = pcr::Files(q);
+  const Observed_Pattern_Values& obs = Pattern_Readers()(q);
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  d.Pattern = q;
+  d.npar = npar;
+  c.Number = q;
+  c.Job = h.Job;
+  c.Uni = h.Uni;
+  c.W_PAT = files.W_PAT;
+  c.Iwg = h.Iwg;
+  const auto& w = files.Wght.coeff;
+  c.Wght = {w[0], w[1], w[3], w[5]};
+  d.Built = h.Uni == 0 && !h.Int && files.Flag == 1;
+  c.Refined = d.Built;
+  if (!d.Built) {
+    if (files.Flag == 1)
+      Write_Screen_Line(fortio::Format("(A,I3)", " => Pattern not refined by the profile cycles of this run: ", q));
+    return;
+  }
+  const int npts = std::clamp(obs.NPTS, 0, static_cast<int>(pa.TXV.Allocated() ? pa.TXV.Extent(0) : 0));
+  c.x.resize(static_cast<std::size_t>(npts));
+  c.y.resize(static_cast<std::size_t>(npts));
+  c.var.resize(static_cast<std::size_t>(npts));
+  c.bk.resize(static_cast<std::size_t>(npts));
+  for (int i = 1; i <= npts; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    c.x[k] = pa.TXV(i, q);
+    c.y[k] = pa.Y(i, q);
+    c.var[k] = pa.VAR(i, q);
+    c.bk[k] = pa.BK(i, q);
+  }
+  if (std::abs(h.Job) >= 2 && h.Job != 4) {
+    c.y.clear();
+    c.var.clear();
+  }
+  if (h.Iwg == 1) {
+    c.iww.resize(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i) c.iww[static_cast<std::size_t>(i - 1)] = static_cast<float>(pa.IWW(i, q));
+  }
+  c.Windows.Uni = 0;
+  c.Windows.Constant_Step = obs.Constant_Step_Flag == 1;
+  c.Windows.Thmin = c.x.empty() ? obs.THMIN : c.x.front();
+  c.Windows.Step = obs.STEP;
+  c.Windows.Excluded.clear();
+  const Pattern_Instrument& in = pcr::Inst(q);
+  for (int e = 0; e < h.Nex && e < static_cast<int>(in.Excluded.size()); ++e)
+    c.Windows.Excluded.emplace_back(in.Excluded[static_cast<std::size_t>(e)][0], in.Excluded[static_cast<std::size_t>(e)][1]);
+  c.Windows.MaxOVERL = std::max(Dims().Dimension_Limits.MaxOVERL, 1);
+  c.Background.Constant_Step = c.Windows.Constant_Step;
+  c.Background.Thmin = c.Windows.Thmin;
+  c.Background.Step = obs.STEP;
+
+  const int nph = Phase_Count();
+  c.Phases.assign(static_cast<std::size_t>(nph), Cw_Phase{});
+  d.Strf.assign(static_cast<std::size_t>(nph), Strf_Phase{});
+  d.PO.assign(static_cast<std::size_t>(nph), PO_Settings{});
+  d.Has_Strf.assign(static_cast<std::size_t>(nph), 0);
+  for (int p = 1; p <= nph; ++p) {
+    Cw_Phase& ph = c.Phases[static_cast<std::size_t>(p - 1)];
+    const Phase_Record& rec = Phase(p);
+    ph.Npr = Phase_Npr(p, q);
+    ph.Jbt = rec.Jbt;
+    ph.Active = Contributes(p, q);
+    ph.Ph_Shift = rec.Pp[static_cast<std::size_t>(q - 1)].Ph_Shift != 0;
+    d.Has_Strf[static_cast<std::size_t>(p - 1)] = ph.Active && Nuclear_Job(rec.Jbt) && rec.Nat > 0;
+  }
+  d.LP = LP_Settings_Of_Pattern(q);
+  Fill_Reflections(c, d, q);
+  Set_Background_Model(d, c, q);
+  d.Work.assign(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
+
+  Cycle_Pattern_Data* dp = &d;
+  const std::vector<Cw_Phase>* phases = &c.Phases;
+  c.Intensity = [dp, phases](int, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
+    const auto pi = static_cast<std::size_t>(r.Phase - 1);
+    const Cw_Phase& ph = (*phases)[pi];
+    std::vector<float>& work = dp->Work;
+    std::fill(work.begin(), work.end(), 0.0f);
+    float I = 0.0f;
+    if (dp->Has_Strf[pi]) {
+      const Strf_Result res =
+          Calc_Strf_Nuclear(dp->Strf[pi], {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)},
+                            static_cast<double>(s2), 0.0, 0.0, work);
+      I = static_cast<float>(res.fc2);
+    } else if (r.Entry > 0) {
+      // A phase whose intensities are free keeps the one it holds.
+      I = Dims().Arrays.Reflection_Arrays.FF(r.Entry, dp->Pattern);
+    }
+    PO_Reflection pr;
+    pr.Q = 4.0f * s2;
+    pr.S2 = s2;
+    pr.H = {static_cast<float>(r.h), static_cast<float>(r.k), static_cast<float>(r.l)};
+    pr.M = Correction_Metric(ph);
+    const float lambda = r.K == 2 ? pcr::Inst(dp->Pattern).Lambda[1] : pcr::Inst(dp->Pattern).Lambda[0];
+    pr.Sin2 = s2 * lambda * lambda;
+    pr.D = pr.Q > 0.0f ? 1.0f / std::sqrt(pr.Q) : 0.0f;
+    pr.FF = I;
+    float corr = 1.0f;
+    Calc_PO_Cw(dp->PO[pi], r.K, pr, corr, I, work, !work.empty());
+    if (r.Entry > 0 && static_cast<std::size_t>(r.Entry) < dp->Corr.size()) dp->Corr[static_cast<std::size_t>(r.Entry)] = corr;
+    for (std::size_t n = 0; n < work.size(); ++n)
+      if (work[n] != 0.0f) dI.push_back({static_cast<int>(n) + 1, work[n]});
+    return I;
+  };
+  c.Angle_Factor = [dp](const Cw_Reflection& r, float s, float co, float tt) {
+    return Calc_LP_Factor(dp->LP, r.Phase, s * s, s, co, tt, r.K);
+  };
+  c.Background_Derivatives = [dp, &c](int i, float, std::span<float> deriv) {
+    Add_Background_Derivatives(*dp, c.x, i, deriv);
+  };
+}
+
+}  // namespace
+
+Cycle_Phase_Sources& Cycle_Phase_Source() {
+  static Cycle_Phase_Sources s{Strf_Phase_From_Model, PO_Settings_From_Model};
+  return s;
+}
+
+void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
+                                std::span<float> deriv) {
+  const int q = d.Pattern;
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  auto add = [&](int k, float v) {
+    const int slot = kFirstBackgroundSlot + k - 1;
+    if (slot > lim::NGL || v == 0.0f) return;
+    const int n = pg.N(slot, q);
+    if (n >= 1 && static_cast<std::size_t>(n) <= deriv.size()) deriv[static_cast<std::size_t>(n - 1)] += pg.C(slot, q) * v;
+  };
+  if (d.Bkg.Refined_Points) {
+    std::vector<float> dd(static_cast<std::size_t>(std::max(d.Bkg.Nba, 0)), 0.0f);
+    if (dd.empty()) return;
+    Point_List_Derivatives(d.Bkg, x, i + 1, dd);
+    for (std::size_t k = 0; k < dd.size(); ++k) add(static_cast<int>(k) + 1, dd[k]);
+    return;
+  }
+  std::array<float, 300> dd{};
+  Background_Coefficient_Derivatives(d.Bkg, x[static_cast<std::size_t>(i)], i + 1, static_cast<int>(x.size()), dd);
+  for (std::size_t k = 0; k < dd.size(); ++k) add(static_cast<int>(k) + 1, dd[k]);
+}
+
+void Build_Cycle_Run(Cycle_Run& run, int npar) {
+  const int npatt = std::clamp(pcr::H().NPATT, 1, NPATT);
+  run.npar = npar;
+  run.Patterns.assign(static_cast<std::size_t>(npatt), Cycle_Pattern{});
+  run.Data.assign(static_cast<std::size_t>(npatt), Cycle_Pattern_Data{});
+  for (int q = 1; q <= npatt; ++q)
+    Build_Pattern(run.Patterns[static_cast<std::size_t>(q - 1)], run.Data[static_cast<std::size_t>(q - 1)], q, npar);
+  Refresh_Cycle_Run(run);
+}
+
+void Refresh_Cycle_Run(Cycle_Run& run) {
+  const Cycle_Phase_Sources& src = Cycle_Phase_Source();
+  for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
+    Cycle_Pattern& c = run.Patterns[k];
+    Cycle_Pattern_Data& d = run.Data[k];
+    if (!d.Built) continue;
+    const int q = d.Pattern;
+    Fill_Pattern_Values(c, q);
+    for (int p = 1; p <= static_cast<int>(c.Phases.size()); ++p) {
+      const auto pi = static_cast<std::size_t>(p - 1);
+      Fill_Phase_Values(c.Phases[pi], p, q);
+      if (!c.Phases[pi].Active) continue;
+      if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
+      if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
+    }
+    if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
+  }
+}
+
+void Store_Cycle_Results(const Cycle_Run& run) {
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
+    const Cycle_Pattern& c = run.Patterns[k];
+    const Cycle_Pattern_Data& d = run.Data[k];
+    if (!d.Built) continue;
+    const int q = d.Pattern;
+    for (std::size_t i = 0; i < c.x.size(); ++i) {
+      const auto n = static_cast<std::int64_t>(i) + 1;
+      if (i < c.yc.size()) pa.YC(n, q) = c.yc[i];
+      if (i < c.bk.size()) pa.BK(n, q) = c.bk[i];
+    }
+    for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j) {
+      const Cw_Peak& pk = c.Peaks[j];
+      const int e = c.Refl[j].Entry;
+      if (!pk.Computed || e < 1) continue;
+      a.REFS(e, 1, q) = pk.H;
+      a.REFS(e, 2, q) = pk.T_B;
+      a.HALFG(e, q) = pk.HG;
+      a.HALFL(e, q) = pk.HL;
+      a.GAM(e, q) = pk.Eta;
+      // FF holds the squared structure factor, CORR the corrections it was multiplied by.
+      const float corr = static_cast<std::size_t>(e) < d.Corr.size() ? d.Corr[static_cast<std::size_t>(e)] : 1.0f;
+      a.CORR(e, q) = corr;
+      a.FF(e, q) = corr != 0.0f ? pk.FF / corr : pk.FF;
+    }
+  }
+}
+
+}  // namespace rivano

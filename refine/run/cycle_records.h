@@ -1,0 +1,66 @@
+// The records of the least-squares cycles built from the run: one Cycle_Pattern per
+// pattern, filled from the control-file model, the observed data and the reflection arrays
+// that the set-up left, and refreshed from the current values before every cycle. After the
+// cycles the calculated profile, the background and the peak data of every reflection go
+// back into the run's arrays, where the end-of-run outputs read them.
+//
+// Constant-wavelength powder patterns are built here; patterns of another kind keep a
+// record that the cycles pass over (Refined false), with a screen line that says so.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "refine/lsq/cycle_driver.h"
+#include "refine/profile/background_models.h"
+#include "refine/reflections/intensity_corrections.h"
+#include "refine/reflections/lp_factor.h"
+#include "refine/sfac/nuclear_structure_factor.h"
+
+namespace rivano {
+
+// What a cycle needs of the phases besides the profile values: the structure-factor view
+// and the intensity corrections of a phase in a pattern, from the current values. The run
+// sets them from the model; tests may give their own.
+struct Cycle_Phase_Sources {
+  std::function<void(int phase, int pattern, Strf_Phase& out)> Strf;
+  std::function<PO_Settings(int pattern, int phase)> Corrections;
+};
+Cycle_Phase_Sources& Cycle_Phase_Source();
+
+// The per-pattern data the records point into; one per pattern, never moved once built.
+struct Cycle_Pattern_Data {
+  int Pattern = 1;
+  bool Built = false;                 // a constant-wavelength powder pattern
+  std::vector<Strf_Phase> Strf;       // [phase - 1]
+  std::vector<PO_Settings> PO;        // [phase - 1]
+  std::vector<char> Has_Strf;         // [phase - 1]: the structure factor is computed
+  LP_Settings LP;
+  Background_Model Bkg;
+  std::vector<float> Corr;            // the correction of each reflection, by its entry
+  std::vector<float> Work;            // derivatives of one reflection
+  int npar = 0;
+};
+
+struct Cycle_Run {
+  std::vector<Cycle_Pattern> Patterns;
+  std::vector<Cycle_Pattern_Data> Data;
+  int npar = 0;
+};
+
+// Builds the records of every pattern of the run (npar refined parameters) and fills them
+// with the current values.
+void Build_Cycle_Run(Cycle_Run& run, int npar);
+
+// Fills the values of every record from the current model (before each cycle).
+void Refresh_Cycle_Run(Cycle_Run& run);
+
+// The calculated profile (YC), the background (BK) and the peak data of each reflection
+// (REFS 1, 2, 4, HALFG, HALFL, GAM, FF, CORR) back into the run's arrays.
+void Store_Cycle_Results(const Cycle_Run& run);
+
+// Adds the background derivatives of pattern data d at point i (0-based) to deriv.
+void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
+                                std::span<float> deriv);
+
+}  // namespace rivano
