@@ -16,6 +16,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/profile/resolution_file.h"
+#include "refine/run/observed_data.h"
 #include "refine/run/phase_scattering.h"
 #include "refine/run/run_files.h"
 
@@ -298,6 +299,17 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
   pat.Xp = prof.X;
   pat.Yp = prof.Y;
   pat.LP = LP_Settings_Of_Pattern(pattern);
+  // Cor 1: the pattern's correction file gave (position, factor) pairs.
+  if (h.Cor == 1) {
+    const Intensity_Correction_Table& t = Intensity_Corrections(pattern);
+    const int count = std::clamp(t.Count, 0, Max_Correction_Points);
+    if (count > 0) {
+      Intensity_Correction_Data& c = pat.LP.Correction;
+      c.Polynomial = false;
+      c.Position.assign(t.A.begin(), t.A.begin() + count);
+      c.Value.assign(t.B.begin(), t.B.begin() + count);
+    }
+  }
 
   // ---- the phase
   Generation_Phase& gp = g.Phase;

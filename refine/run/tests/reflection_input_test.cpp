@@ -18,6 +18,7 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/model_generation.h"
+#include "refine/run/observed_data.h"
 #include "refine/run/reflection_input.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/setup_test_support.h"
@@ -205,6 +206,35 @@ TEST_F(Reflection_Input_Test, SampleModelsOfThePhaseShiftAndBroadenTheirEntries)
   EXPECT_FLOAT_EQ(entry({1, 1, 0}).hl, a0.hl);
   m.Phases[0].Str = 0;
   pp.V(1, 53, 1) = 0.0f;
+}
+
+// Cor 1: the factor of the pattern's correction table, interpolated at the position,
+// multiplies the intensity factor of every entry.
+TEST_F(Reflection_Input_Test, CorrectionTableOfThePatternScalesTheIntensityFactor) {
+  ASSERT_NO_FATAL_FAILURE(Read_And_Set_Up());
+  auto regenerate = [&] {
+    Reflection_Count() = Reflection_Counts{};
+    ASSERT_NO_THROW(Phase_Reflection_Input(1, 1)) << Last_Box();
+  };
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  const int n = Reflection_Count()(1, 1);
+  std::vector<float> lp(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) lp[static_cast<std::size_t>(i)] = R().REFS(i, 3, 1);
+  pcr::Pat(1).Cor = 1;
+  Intensity_Correction_Table& t = Intensity_Corrections(1);
+  t.Count = 2;
+  t.A[0] = 0.0f;    // positions
+  t.A[1] = 180.0f;
+  t.B[0] = 1.0f;    // factors
+  t.B[1] = 3.0f;
+  ASSERT_NO_FATAL_FAILURE(regenerate());
+  pcr::Pat(1).Cor = 0;
+  Reset_Intensity_Corrections();
+  ASSERT_EQ(Reflection_Count()(1, 1), n);
+  for (int i = 1; i <= n; ++i) {
+    const float x = R().REFS(i, 2, 1);
+    EXPECT_NEAR(R().REFS(i, 3, 1) / lp[static_cast<std::size_t>(i)], 1.0f + 2.0f * x / 180.0f, 1e-4f) << i;
+  }
 }
 
 // Irf 1 to 3 read the phase's reflection file of the pattern (the run's name: code, phase
