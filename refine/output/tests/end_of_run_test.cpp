@@ -401,5 +401,37 @@ TEST_F(End_Of_Run_Test, PhaseContributionAloneAndOnTheFinalBackground) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(total[static_cast<std::size_t>(i)] - alone[static_cast<std::size_t>(i)], 185 + 2 * i);
 }
 
+TEST_F(End_Of_Run_Test, AnalysisOfEachRefinedPatternInTheSummary) {
+  struct Case {
+    int ana, job, npar;
+    bool written;
+  } cases[] = {{1, 0, 1, true}, {0, 0, 1, false}, {1, 2, 1, false}, {1, 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ana) + " " + std::to_string(c.job) + " " + std::to_string(c.npar));
+    units::Close(7);
+    Init_Run();
+    units::Open_Options o;
+    o.status = "replace";
+    o.action = "write";
+    ASSERT_EQ(units::Open(8, "run.sum", o), 0);
+    pcr::Pat(1).Ana = c.ana;
+    pcr::Pat(1).Job = c.job;
+    pcr::Pat(1).Ppl = 0;
+    pcr::H().Rpa = 0;
+    End_Of_Run().Refined_Parameters = c.npar;
+    Dims().Arrays.Reflection_Arrays.REFS(1, 1, 1) = 0.05f;
+    int slots = 16;
+    Finish_Refinement_Run(slots);
+    units::Close(8);
+    bool head = false, phase = false;
+    for (const auto& l : Lines_Of("run.sum")) {
+      head = head || l == "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -";
+      phase = phase || l == " => PHASE DEPENDENT INDICATORS:";
+    }
+    EXPECT_EQ(head, c.written);
+    EXPECT_EQ(phase, c.written);
+  }
+}
+
 }  // namespace
 }  // namespace rivano
