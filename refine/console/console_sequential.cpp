@@ -14,6 +14,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_statistics.h"
+#include "refine/run/pattern_temperature.h"
 #include "refine/run/run_driver.h"
 #include "refine/run/run_files.h"
 
@@ -197,6 +198,9 @@ void Run_Sequential_Mode_Console(std::string_view line) {
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
 
   rivano::Pcr_Context().Sequential = true;
+  // The set-up of every run takes each pattern's temperature from the "-temp" file.
+  rivano::Temperature_File_Data().Temperature_File_Given = s.Temperature_File_Given;
+  rivano::Temperature_File_Data().Temperature_File = s.Temperature_File;
   int processed = 0;
   for (int n = s.First;; n += step) {
     const std::string data = Sequential_Data_Code(s, n, width);
@@ -257,6 +261,7 @@ void Run_Sequential_Mode_Console(std::string_view line) {
     if (n == s.Last) break;
   }
   (void)processed;
+  rivano::Temperature_File_Data() = rivano::Temperature_File_Settings{};
   units::Write_Record(units::STDOUT_UNIT, "    ");
   if (st.Sequential_Run_Count == 0)
     units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");

@@ -330,6 +330,45 @@ Mem_Setup Mem_Setup_Of(int p, int n) {
   return s;
 }
 
+void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& st, Size_Model_Data& sz) {
+  st = Strain_Model_Data{};
+  sz = Size_Model_Data{};
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (!In_Range(p, n) || n > pp.patterns) return;
+  const Phase_Record& ph = Phase(p);
+  const Phase_Profile_Record& pr = Profile_Of(p);
+  const auto& pat = pcr::Pat(n);
+  const auto& in = pcr::Inst(n);
+  const float dtt1 = (pat.Uni == 1 || pat.Uni == 2) ? in.Dtt1_Total : 0.0f;
+  st.Str = ph.Str;
+  st.Strain_Model = pr.Strain_Model;
+  st.Laue = ph.Laue;
+  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = pp.V(p, 18 + i, n);
+  st.Cell = ph.Cell;
+  st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
+  st.Axial_Strain_Length2 = pr.Strain_Axis[3];
+  st.Uni = pat.Uni;
+  st.Dtt1 = dtt1;
+  st.MaxREFLT = Dims().Dimension_Limits.MaxREFLX;
+  sz.Str = ph.Str;
+  sz.Size_Model = pr.Size_Model;
+  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = pp.V(p, 51 + i, n);
+  sz.Size_Axis_Vector = {pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2]};
+  sz.Size_Axis_Length2 = pr.Size_Axis[3];
+  if (pr.Size_Model <= -2 && pr.Size_Model >= -9) {
+    for (int i = 0; i < -pr.Size_Model; ++i) {
+      const auto& c = pr.Size_Conditions[static_cast<std::size_t>(i)];
+      sz.Conditions.push_back(Size_Condition{c.s, c.n});
+    }
+    sz.Zero_Conditions = pr.Null_Size_Conditions;
+  }
+  sz.Cell = ph.Cell;
+  sz.Uni = pat.Uni;
+  sz.Lambda = in.Lambda;
+  sz.Dtt1 = dtt1;
+  sz.Global_3 = pcr::PG().V(3, n);
+}
+
 float Special_Reflection_Shift(int p, int n, int j) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (!In_Range(p, n) || j < 1 || n > pp.patterns) return 0.0f;

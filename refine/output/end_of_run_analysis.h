@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "refine/profile/size_broadening.h"
+#include "refine/profile/strain_broadening.h"
 #include "refine/reflections/mem_exports.h"
 
 namespace rivano {
@@ -31,6 +33,9 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code);
 
 // The maximum-entropy files of phase p in pattern n.
 Mem_Setup Mem_Setup_Of(int p, int n);
+
+// The strain and size models of phase p in pattern n, with the refined values.
+void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& strain, Size_Model_Data& size);
 
 // The refined shift of the special reflection j of phase p in pattern n (its third slot).
 float Special_Reflection_Shift(int p, int n, int j);

@@ -407,6 +407,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       mic.GauSiz = Val(cw, Cw_Slot::GauSiz);
       mic.Kvec = rf.Kvec;
       mic.Tof = Resolution_Files()(n).Tof;
+      Fill_Microstructure_Models(p, n, mic.Strain, mic.Size);
     }
     Write_Lines(Fourier_Unit, Fourier_Phase_Lines(pat.Fou, rf));
     Write_Lines(Reflection_File_Unit, Reflection_File_Head(pat.Hkl, refined, rf));

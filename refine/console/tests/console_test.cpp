@@ -20,7 +20,9 @@
 #include "refine/console/console_messages.h"
 #include "refine/console/console_program.h"
 #include "refine/console/console_sequential.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/pattern_temperature.h"
 #include "refine/run/run_driver.h"
 #include "refine/run/stop_request.h"
 
@@ -307,6 +309,18 @@ TEST_F(Console, SequentialSeriesKeepsTheProfileFiles) {
   EXPECT_TRUE(Has(" => Number of processed files:     3"));
   EXPECT_FALSE(fs::exists("xx.out"));
   EXPECT_TRUE(fs::exists("xx.log"));
+}
+
+// "-temp" names the file from which every run of the series takes its pattern's
+// temperature (the line that names the data file and holds TSAMP).
+TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
+  fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
+  std::ofstream("t.dat") << "yy001.dat TSAMP 150.5\nyy002.dat TSAMP 160.25\n";
+  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"}), 0);
+  EXPECT_TRUE(Has(" => Number of processed files:     2"));
+  EXPECT_FLOAT_EQ(rivano::Pattern_Readers()(1).TSAMP, 160.25f);
+  EXPECT_FALSE(rivano::Temperature_File_Data().Temperature_File_Given);
 }
 
 TEST_F(Console, SequentialCommandLineErrorStops) {

@@ -345,6 +345,26 @@ TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
   EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM RIVANO (still under development!)");
   EXPECT_EQ(mic[2], "!  Pattern No:  1 Phase No:   1 Test phase                    ");
   EXPECT_EQ(mic[3].substr(0, 23), "!  Code of PCR-file: t ");
+  EXPECT_EQ(mic.size(), 51u);   // no reflection lines outside the pseudo-Voigt family
+
+  // A Thompson-Cox-Hastings phase: one line per listed reflection, then the averages.
+  auto& ph = Pcr_Model_State().Phases[0];
+  ph.Pp[0].Npr = 7;
+  pcr::Pat(1).Npr = 7;
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  ra.HALFG(1, 1) = 0.08f;
+  ra.HALFL(1, 1) = 0.03f;
+  ra.GAM(1, 1) = 0.3f;
+  ra.GGI(1, 1) = 0.004f;
+  ra.CCI(1, 1) = 0.01f;
+  Open_Listing();
+  Write_Final_Reflection_Lists(1, f, s);
+  const auto tch = Lines_Of("t1.mic");
+  ASSERT_GT(tch.size(), 53u);
+  EXPECT_NE(tch[51].find("     1     1     1   20.5000"), std::string::npos) << tch[51];
+  bool average = false;
+  for (const auto& l : tch) average = average || l.find("  Average apparent size") == 0;
+  EXPECT_TRUE(average);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the model, and fc2 of three structures against values computed independently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,7 @@ class Model_Strf_Test : public Setup_Test {
     o.status = "old";
     ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
     Read_Control_File();
+    units::Close(kPcrUnit);
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     for (int q = 1; q <= pcr::H().NPATT; ++q) {
       const Pattern_Instrument& in = pcr::Inst(q);
@@ -484,6 +486,38 @@ TEST_P(Model_Strf_Reference, IntensityFactorsAgree) {
     const std::array<double, 3> h = {double(r.h), double(r.k), double(r.l)};
     const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, {}).fc2;
     EXPECT_NEAR(fc2, r.fc2, 1e-4 * r.fc2 + 1e-7 * largest) << ref.code << " hkl " << r.h << " " << r.k << " " << r.l;
+  }
+}
+
+// The view is read only by the structure factor: many reflections on four threads give
+// the values and derivatives of one thread bit for bit, form-factor atoms included.
+TEST_F(Model_Strf_Test, ThreadsGiveTheResultsOfOneThread) {
+  for (const char* code : {"strf_form_factors_xray", "strf_derivatives_xray"}) {
+    SCOPED_TRACE(code);
+    Load(code);
+    if (HasFatalFailure()) return;
+    Strf_Phase ph;
+    Strf_Phase_From_Model(1, 1, ph);
+    std::vector<std::array<double, 3>> hkl;
+    std::vector<double> ss;
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = 1; l <= 4; ++l) {
+          hkl.push_back({double(h), double(k), double(l)});
+          ss.push_back(Ss_Of(hkl.back()));
+        }
+    const int npar = pcr::H().Refined_Parameter_Count;
+    std::vector<Strf_Result> one(hkl.size()), four(hkl.size());
+    std::vector<float> d1(hkl.size() * static_cast<std::size_t>(npar)), d4(d1.size());
+    Calc_Strf_Nuclear_List(ph, hkl, ss, one, d1, npar, 1);
+    Calc_Strf_Nuclear_List(ph, hkl, ss, four, d4, npar, 4);
+    for (std::size_t i = 0; i < hkl.size(); ++i) {
+      EXPECT_EQ(one[i].fc2, four[i].fc2) << i;
+      EXPECT_EQ(one[i].A, four[i].A) << i;
+      EXPECT_EQ(one[i].B, four[i].B) << i;
+    }
+    EXPECT_EQ(d1, d4);
+    EXPECT_NE(std::count(d1.begin(), d1.end(), 0.0f), static_cast<long>(d1.size()));
   }
 }
 
