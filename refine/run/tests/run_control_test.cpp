@@ -468,6 +468,9 @@ TEST_F(Run_Control, OneRunFromStartLineToEndLine) {
     EXPECT_NE(text.find(" => Run finished at:     Date: "), std::string::npos) << file;
   }
   EXPECT_EQ(Slurp("cw.pcr"), Slurp(Fixture("cw_single.pcr")));
+  // The run-parameters file (Rpa 2) is headed by the start of the run.
+  units::Close(2);
+  EXPECT_NE(Slurp("cw.rpa").find("\nDATE & TIME     Date: "), std::string::npos);
 }
 
 TEST_F(Run_Control, MultiPatternRunSwitchesOnPerPatternNamesAfterReading) {
