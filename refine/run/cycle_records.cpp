@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/cycle_microstructure.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/model_strf.h"
@@ -274,9 +275,18 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   c.Angle_Factor = [dp](const Cw_Reflection& r, float s, float co, float tt) {
     return Calc_LP_Factor(dp->LP, r.Phase, s * s, s, co, tt, r.K);
   };
-  c.Background_Derivatives = [dp, &c](int i, float, std::span<float> deriv) {
-    Add_Background_Derivatives(*dp, c.x, i, deriv);
-  };
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  d.Background_Terms.clear();
+  for (int slot = kFirstBackgroundSlot; slot <= lim::NGL; ++slot)
+    if (const int n = pg.N(slot, q); n >= 1 && n <= npar)
+      d.Background_Terms.push_back({slot - kFirstBackgroundSlot + 1, n, pg.C(slot, q)});
+  if (d.Background_Terms.empty()) {
+    c.Background_Derivatives = nullptr;
+  } else {
+    c.Background_Derivatives = [dp, &c](int i, float, std::span<float> deriv) {
+      Add_Background_Derivatives(*dp, c.x, i, deriv);
+    };
+  }
 }
 
 }  // namespace
@@ -288,24 +298,24 @@ Cycle_Phase_Sources& Cycle_Phase_Source() {
 
 void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
                                 std::span<float> deriv) {
-  const int q = d.Pattern;
-  Pattern_Global_Parameter_Array& pg = pcr::PG();
-  auto add = [&](int k, float v) {
-    const int slot = kFirstBackgroundSlot + k - 1;
-    if (slot > lim::NGL || v == 0.0f) return;
-    const int n = pg.N(slot, q);
-    if (n >= 1 && static_cast<std::size_t>(n) <= deriv.size()) deriv[static_cast<std::size_t>(n - 1)] += pg.C(slot, q) * v;
+  if (d.Background_Terms.empty()) return;
+  auto add = [&](const std::vector<float>& dd) {
+    for (const Cycle_Pattern_Data::Background_Term& t : d.Background_Terms) {
+      const auto k = static_cast<std::size_t>(t.k - 1);
+      if (k < dd.size() && static_cast<std::size_t>(t.number) <= deriv.size())
+        deriv[static_cast<std::size_t>(t.number - 1)] += t.mult * dd[k];
+    }
   };
+  thread_local std::vector<float> dd;
   if (d.Bkg.Refined_Points) {
-    std::vector<float> dd(static_cast<std::size_t>(std::max(d.Bkg.Nba, 0)), 0.0f);
+    dd.assign(static_cast<std::size_t>(std::max(d.Bkg.Nba, 0)), 0.0f);
     if (dd.empty()) return;
     Point_List_Derivatives(d.Bkg, x, i + 1, dd);
-    for (std::size_t k = 0; k < dd.size(); ++k) add(static_cast<int>(k) + 1, dd[k]);
-    return;
+  } else {
+    dd.assign(static_cast<std::size_t>(lim::NGL), 0.0f);
+    Background_Coefficient_Derivatives(d.Bkg, x[static_cast<std::size_t>(i)], i + 1, static_cast<int>(x.size()), dd);
   }
-  std::array<float, 300> dd{};
-  Background_Coefficient_Derivatives(d.Bkg, x[static_cast<std::size_t>(i)], i + 1, static_cast<int>(x.size()), dd);
-  for (std::size_t k = 0; k < dd.size(); ++k) add(static_cast<int>(k) + 1, dd[k]);
+  add(dd);
 }
 
 void Build_Cycle_Run(Cycle_Run& run, int npar) {
@@ -330,8 +340,13 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
       const auto pi = static_cast<std::size_t>(p - 1);
       Fill_Phase_Values(c.Phases[pi], p, q);
       if (!c.Phases[pi].Active) continue;
+      Set_Phase_Microstructure(q, p, c.Phases[pi]);
       if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
       if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
+    }
+    for (Cw_Reflection& r : c.Refl) {
+      const Cw_Phase& ph = c.Phases[static_cast<std::size_t>(r.Phase - 1)];
+      if (ph.Active) Set_Reflection_Microstructure(q, r.Phase, ph, r);
     }
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
   }

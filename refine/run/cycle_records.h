@@ -39,6 +39,12 @@ struct Cycle_Pattern_Data {
   Background_Model Bkg;
   std::vector<float> Corr;            // the correction of each reflection, by its entry
   std::vector<float> Work;            // derivatives of one reflection
+  // The refined background terms: coefficient (or point) k, parameter number and multiplier.
+  struct Background_Term {
+    int k = 0, number = 0;
+    float mult = 1.0f;
+  };
+  std::vector<Background_Term> Background_Terms;
   int npar = 0;
 };
 

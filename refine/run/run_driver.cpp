@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/restraints_output_options.h"
 #include "refine/run/run_clock.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_files.h"
@@ -117,6 +118,8 @@ void Run_Refinement(std::optional<int> live_plot) {
     Get_Date_Time_Text(date, time);
     Both(ftext::Trim(Date_Time_Text));
     Both("");
+    // The start of the run heads the run-parameters file too.
+    Run_Start_Date_Text() = Date_Time_Text;
   }
   Write_Date_Line(" => START Date:");
   Both(" => PCR file code: " + Run_File_Code());

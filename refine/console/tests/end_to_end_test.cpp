@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,15 +43,6 @@ void Edit(const fs::path& file, const std::string& from, const std::string& to) 
   ASSERT_NE(at, std::string::npos) << from << " not in " << file;
   text.replace(at, from.size(), to);
   Put(file, text);
-}
-
-// A flat pattern on the grid of the rutile example, for the runs that stop before the
-// observations matter.
-std::string Flat_Pattern(double first, double step, double last) {
-  std::string text = "  " + std::to_string(first) + "  " + std::to_string(step) + "  " + std::to_string(last) + "\n";
-  const int n = static_cast<int>(std::lround((last - first) / step)) + 1;
-  for (int i = 0; i < n; ++i) text += (i % 10 == 9 || i == n - 1) ? "  200\n" : "  200";
-  return text;
 }
 
 // A dimension file with the given limits of points and reflections.
@@ -206,7 +196,6 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path d = Copy_Example("rutile", c.name);
-    if (!fs::exists(d / "rutile.dat")) Put(d / "rutile.dat", Flat_Pattern(10.0, 0.02, 130.0));
     c.spoil(d);
     const std::string before = Slurp(d / "rutile.pcr");
     const Child r = Run(d, {"rutile"});
@@ -260,6 +249,222 @@ TEST_F(Simulated_Noise, SeededByTheRunCode) {
   EXPECT_EQ(n, 3001);
   EXPECT_GE(lo, 0);
   EXPECT_GT(hi, lo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Refinements of the examples.
+
+// The lines of a listing with the date, the time of day and the CPU time masked.
+std::string Masked(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.find("Date:") != std::string::npos || line.find("CPU Time") != std::string::npos ||
+        (line.size() > 8 && line.compare(line.size() - 8, 8, " minutes") == 0))
+      line = "<clock>";
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Final values and deviations of the refined parameters, by parameter number, from the list
+// at the end of the listing.
+struct Refined {
+  double value = 0.0, sigma = 0.0;
+};
+std::vector<Refined> Refined_Parameters(const std::string& listing) {
+  // " ->  Parameter number    k : " + name (20 characters) + value + "( +/-" + sigma + " )"
+  std::vector<Refined> out;
+  std::istringstream in(listing);
+  std::string l;
+  while (std::getline(in, l)) {
+    const std::size_t at = l.find("->  Parameter number");
+    const std::size_t colon = at == std::string::npos ? at : l.find(" : ", at);
+    if (colon == std::string::npos || l.size() < colon + 23) continue;
+    std::size_t k = 0;
+    std::istringstream number(l.substr(at + 20, colon - at - 20));
+    const std::string rest = l.substr(colon + 23);
+    const std::size_t pm = rest.find("( +/-");
+    if (pm == std::string::npos) continue;
+    std::istringstream value(rest.substr(0, pm)), sigma(rest.substr(pm + 5));
+    Refined r;
+    if (!(number >> k) || k == 0 || !(value >> r.value) || !(sigma >> r.sigma)) continue;
+    if (out.size() < k) out.resize(k);
+    out[k - 1] = r;
+  }
+  return out;
+}
+
+// The weighted residuals sum w (yobs - ycalc)^2 of a listing, in the order of its
+// reliability blocks (for one pattern: all points, then the points with Bragg
+// contributions, once per cycle).
+std::vector<double> Residuals(const std::string& listing) {
+  std::vector<double> out;
+  std::istringstream in(listing);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (l.find("SumYdif") == std::string::npos || !std::getline(in, l)) continue;
+    std::istringstream v(l);
+    double x[5] = {};
+    if (v >> x[0] >> x[1] >> x[2] >> x[3] >> x[4]) out.push_back(x[4]);
+  }
+  return out;
+}
+
+// The true model of each example, by parameter number of its refinement (see the codes of
+// examples/<name>/<name>.pcr).
+const std::vector<double>& True_Values(const std::string& example) {
+  static const std::vector<double> structure = {0.0065, 0.9935, 0.0030, 0.0015, 0.0032, 0.0002, 0.35,
+                                                0.5711, 0.0086, 0.60,   0.2897, 0.0373, 0.7108, 0.62};
+  static const std::vector<double> rutile = {0.015, 150.0, -40.0, 60.0, 0.0, 0.0125, 0.012, -0.008, 0.0045,
+                                             4.5937, 2.9587, 0.3048, 0.42, 0.55};
+  static const std::vector<double> perovskite = [] {
+    std::vector<double> v = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796};
+    v.insert(v.end(), structure.begin(), structure.end());
+    return v;
+  }();
+  static const std::vector<double> joint = [] {
+    std::vector<double> v = {0.010, 180.0, -25.0, 30.0, 0.0, 0.00125, 0.010, -0.006, 0.004, 5.4423, 7.6401, 5.3796};
+    v.insert(v.end(), structure.begin(), structure.end());
+    const std::vector<double> neutron = {-0.010, 320.0, -30.0, 40.0, 0.0, 2.8, 0.15, -0.30, 0.28};
+    v.insert(v.end(), neutron.begin(), neutron.end());
+    return v;
+  }();
+  if (example == "rutile") return rutile;
+  if (example == "perovskite") return perovskite;
+  return joint;
+}
+
+class Refinement : public Scratch {};
+
+// Each example converges from its perturbed start to the true model within four standard
+// deviations of every refined parameter.
+TEST_F(Refinement, ExamplesComeBackToTheTrueModel) {
+  for (const std::string example : {"rutile", "perovskite", "joint"}) {
+    SCOPED_TRACE(example);
+    const fs::path d = Copy_Example(example, example);
+    const Child r = Run(d, {example});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<Refined> got = Refined_Parameters(Slurp(d / (example + ".out")));
+    const std::vector<double>& want = True_Values(example);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      EXPECT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
+      EXPECT_LE(std::abs(got[k].value - want[k]), 4.0 * got[k].sigma)
+          << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma << ", true " << want[k];
+    }
+  }
+}
+
+// Two runs of one example write the same listing, summary and profile file, apart from the
+// clock; the second run from the control file the first one rewrote starts converged.
+TEST_F(Refinement, RunsRepeatAndARerunStartsConverged) {
+  const fs::path a = Copy_Example("rutile", "a"), b = Copy_Example("rutile", "b");
+  const std::string start = Slurp(a / "rutile.pcr");
+  ASSERT_EQ(Run(a, {"rutile"}).status, 0);
+  ASSERT_EQ(Run(b, {"rutile"}).status, 0);
+  for (const char* ext : {".out", ".sum", ".prf"}) {
+    SCOPED_TRACE(ext);
+    const std::string x = Slurp(a / ("rutile" + std::string(ext))), y = Slurp(b / ("rutile" + std::string(ext)));
+    ASSERT_FALSE(x.empty());
+    EXPECT_EQ(Masked(x), Masked(y));
+  }
+  const std::string rewritten = Slurp(a / "rutile.pcr");
+  ASSERT_NE(rewritten, start);
+  EXPECT_EQ(rewritten, Slurp(b / "rutile.pcr"));
+  // The second run: from the first cycle to the last its chi-square (the residual over the
+  // same points) changes by less than 0.1 %.
+  ASSERT_EQ(Run(a, {"rutile"}).status, 0);
+  const std::vector<double> r = Residuals(Slurp(a / "rutile.out"));
+  ASSERT_GE(r.size(), 4u);
+  EXPECT_LT(std::abs(r[r.size() - 2] - r[0]), 1.0e-3 * r[0]) << r[0] << " -> " << r[r.size() - 2];
+}
+
+// A run killed at any moment, the rewriting of the control file included, leaves either the
+// old control file or the whole new one.
+TEST_F(Refinement, KilledRunLeavesAWholeControlFile) {
+  const fs::path ref = Copy_Example("rutile", "ref");
+  const std::string old_text = Slurp(ref / "rutile.pcr");
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(ref, {"rutile"}).status, 0);
+  const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const std::string new_text = Slurp(ref / "rutile.pcr");
+  ASSERT_NE(new_text, old_text);
+  int old_seen = 0, new_seen = 0;
+  auto check = [&](const fs::path& d, const std::string& when) {
+    const std::string now = Slurp(d / "rutile.pcr");
+    if (now == old_text) ++old_seen;
+    else if (now == new_text) ++new_seen;
+    else ADD_FAILURE() << "control file damaged by a kill " << when << ":\n" << now;
+  };
+  // Kills after increasing delays over the whole run, closer together towards its end, and
+  // a last one well after it (a loaded machine may run slower than the reference did).
+  const int kills = 24;
+  for (int i = 0; i <= kills; ++i) {
+    const double f = i == kills ? 3.0 : 1.3 * (1.0 - (1.0 - i / double(kills)) * (1.0 - i / double(kills)));
+    const fs::path d = Copy_Example("rutile", "k" + std::to_string(i));
+    const pid_t pid = Start(d, {"rutile"});
+    std::this_thread::sleep_for(std::chrono::duration<double>(whole * f));
+    kill(pid, SIGKILL);
+    Wait(pid);
+    check(d, "after " + std::to_string(whole * f) + " s");
+  }
+  // Kills at the moment the new text is being written beside the control file.
+  for (int i = 0; i < 4; ++i) {
+    const fs::path d = Copy_Example("rutile", "w" + std::to_string(i));
+    const pid_t pid = Start(d, {"rutile"});
+    bool seen = false;
+    for (int spin = 0; !seen && spin < 2000000; ++spin) {
+      for (const auto& e : fs::directory_iterator(d))
+        if (e.path().filename().string().rfind(".rutile.pcr.tmp", 0) == 0) seen = true;
+      int st = 0;
+      if (!seen && waitpid(pid, &st, WNOHANG) == pid) break;
+    }
+    kill(pid, SIGKILL);
+    Wait(pid);
+    check(d, "while the new text was written");
+  }
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
+}
+
+// Ten patterns of one example under ten codes (ten independent noises), each refined: the
+// normalised errors (refined - true)/sigma of all refined parameters have a root mean square
+// near 1, so the reported deviations are honest.
+TEST_F(Refinement, DeviationsAreHonestOverTenNoises) {
+  const std::string example = "perovskite";
+  const std::vector<double>& want = True_Values(example);
+  std::vector<pid_t> sims, fits;
+  std::vector<fs::path> dirs;
+  for (int k = 0; k < 10; ++k) {
+    const fs::path d = Copy_Example(example, "s" + std::to_string(k));
+    const std::string code = "noise_" + std::to_string(k);
+    fs::rename(d / (example + "_sim.pcr"), d / (code + ".pcr"));
+    dirs.push_back(d);
+    sims.push_back(Start(d, {code}));
+  }
+  for (int k = 0; k < 10; ++k) {
+    ASSERT_EQ(Wait(sims[k]), 0) << Slurp(dirs[k] / "console.txt");
+    fs::copy_file(dirs[k] / ("noise_" + std::to_string(k) + ".sim"), dirs[k] / (example + ".dat"),
+                  fs::copy_options::overwrite_existing);
+    fits.push_back(Start(dirs[k], {example}));
+  }
+  double sum = 0.0;
+  int n = 0;
+  for (int k = 0; k < 10; ++k) {
+    ASSERT_EQ(Wait(fits[k]), 0) << Slurp(dirs[k] / "console.txt");
+    const std::vector<Refined> got = Refined_Parameters(Slurp(dirs[k] / (example + ".out")));
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t j = 0; j < want.size(); ++j) {
+      ASSERT_GT(got[j].sigma, 0.0);
+      const double z = (got[j].value - want[j]) / got[j].sigma;
+      sum += z * z;
+      ++n;
+    }
+  }
+  const double rms = std::sqrt(sum / n);
+  EXPECT_GT(rms, 0.7);
+  EXPECT_LT(rms, 1.4);
 }
 
 }  // namespace

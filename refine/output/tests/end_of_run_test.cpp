@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/symmetry/space_groups.h"
+#include "lib/tables/chemical_tables.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
@@ -23,6 +25,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/atomic_masses.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/run_files.h"
 
@@ -431,6 +434,48 @@ TEST_F(End_Of_Run_Test, AnalysisOfEachRefinedPatternInTheSummary) {
     EXPECT_EQ(head, c.written);
     EXPECT_EQ(phase, c.written);
   }
+}
+
+// The atom masses of the refined phase give its ATZ and the normalisation of the Fourier
+// moduli (the occupation of the first site); a phase whose mass cannot be formed keeps its
+// ATZ.
+TEST_F(End_Of_Run_Test, AtomMassesGiveATZAndTheFourierNormalisation) {
+  auto& m = Pcr_Model_State();
+  auto& ph = m.Phases[0];
+  gemlat::Set_SpaceGroup("F m -3 m", ph.Space_Group);
+  const char* types[] = {"NA", "CL"};
+  for (int a = 1; a <= 2; ++a) {
+    m.Atoms[static_cast<std::size_t>(a - 1)].Label = types[a - 1];
+    m.Atoms[static_cast<std::size_t>(a - 1)].Type = types[a - 1];
+    for (int c = 1; c <= 3; ++c) m.Atom_Parameters.V(a, c) = a == 1 ? 0.0f : 0.5f;
+    m.Atom_Parameters.V(a, 5) = 0.5f / 48.0f;   // half-occupied sites: f = 0.5
+  }
+  ph.Nat = 2;
+  ph.ATZ = 1.0f;
+  pcr::Pat(1).Fou = -1;
+  pcr::Pat(1).Ppl = 0;
+  pcr::H().Rpa = 0;
+  Dims().Arrays.Reflection_Arrays.ASFA(1, 1) = 10.0f;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  float na = 0, cl = 0;
+  gemlat::Get_Atomic_Mass("NA", na);
+  gemlat::Get_Atomic_Mass("CL", cl);
+  EXPECT_NEAR(ph.ATZ, 0.25f * 4.0f * (na + cl), 1.0e-2f);
+  const auto fou = Lines_Of("run.fou");
+  ASSERT_EQ(fou.size(), 2u);
+  EXPECT_EQ(fou[1].substr(0, 25), "    1    1    0   20.0000");
+
+  // Without atoms there is no mass: the ATZ of the control file stays.
+  Site_Occupations() = Site_Occupation_State{};
+  ph.Nat = 0;
+  ph.ATZ = 7.0f;
+  units::Close(7);
+  Init_Run();
+  Pcr_Model_State().Phases[0].ATZ = 7.0f;
+  Finish_Refinement_Run(slots);
+  EXPECT_EQ(Pcr_Model_State().Phases[0].ATZ, 7.0f);
+  Site_Occupations() = Site_Occupation_State{};
 }
 
 }  // namespace

@@ -237,6 +237,46 @@ TEST_F(Reflection_Input_Test, CorrectionTableOfThePatternScalesTheIntensityFacto
   }
 }
 
+// A time-of-flight pattern: the calibration of the pattern places each silicon reflection at
+// Dtt1 d, with one entry per reflection, from the dmin that the first measured time gives
+// (d0 = 8000/10000 less 0.15) to the last time.
+TEST_F(Reflection_Input_Test, TimeOfFlightPatternUsesItsCalibration) {
+  ASSERT_NO_FATAL_FAILURE(Read_And_Set_Up());
+  constexpr double a = 5.4309, dtt1 = 10000.0;
+  pcr::Pat(1).Uni = 1;
+  pcr::Inst(1).Dtt1_Total = static_cast<float>(dtt1);
+  pcr::Inst(1).Lambda = {0.0f, 0.0f};
+  Observed_Pattern_Values& obs = Pattern_Readers()(1);
+  obs.THMIN = 8000.0f;
+  obs.THMAX = 20000.0f;
+  // F d -3 m: indices of one parity; a zero index asks k + l = 4n of the other two. The
+  // orbit under m -3 m is the sorted triple of absolute values.
+  std::map<std::array<int, 3>, double> expected;
+  for (int h = 0; h <= 8; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        if ((h % 2 != k % 2) || (k % 2 != l % 2)) continue;
+        if (l == 0 && (h + k) % 4 != 0) continue;
+        const int N = h * h + k * k + l * l;
+        if (N < 8 || N > 68) continue;   // d from 0.6586 to 1.92; the next lines are 0.640 and 3.135
+        expected[{h, k, l}] = a / std::sqrt(static_cast<double>(N));
+      }
+  Reflection_Count() = Reflection_Counts{};
+  ASSERT_NO_THROW(Phase_Reflection_Input(2, 1)) << Last_Box();
+  const int n = Reflection_Count()(2, 1);
+  ASSERT_EQ(n, static_cast<int>(expected.size()));
+  for (int i = 1; i <= n; ++i) {
+    const Reflection_Code_Fields f = Decode_Reflection_Code(R().IREFS(i, 1));
+    std::array<int, 3> key{std::abs(f.h), std::abs(f.k), std::abs(f.l)};
+    std::sort(key.begin(), key.end(), std::greater<>());
+    ASSERT_EQ(expected.count(key), 1u) << key[0] << key[1] << key[2];
+    const double d = expected[key];
+    EXPECT_EQ(f.wavelength, 1);
+    EXPECT_NEAR(R().REFS(i, 4, 1), d, 1e-5);
+    EXPECT_NEAR(R().REFS(i, 2, 1), dtt1 * d, 0.05);
+  }
+}
+
 // Irf 1 to 3 read the phase's reflection file of the pattern (the run's name: code, phase
 // number, ".hkl"), which may give the phase's ATZ; Irf 4 reads its integrated intensities.
 TEST_F(Reflection_Input_Test, FilesOfThePhaseByIrf) {
