@@ -78,14 +78,6 @@ std::string Run_Reflection_File(int pattern, int phase) {
   return name;
 }
 
-// The sample models of one phase in one pattern that a generation record points to.
-struct Sample_Models {
-  Shift_Model_Data Shift;
-  Strain_Model_Data Strain;
-  Size_Model_Data Size;
-  PO_Settings PO;
-};
-
 Sample_Models& Models_Of(int pattern, int phase) {
   static std::array<std::unique_ptr<Sample_Models>, static_cast<std::size_t>(lim::NPHT) * lim::NPATT> store;
   auto& slot = store[Z(phase) * lim::NPATT + Z(pattern)];
@@ -105,8 +97,8 @@ Refined_Value Refined_Global(int slot, int pattern) {
   return v;
 }
 
-// Shift, strain, size and texture of the phase in the pattern, with the pattern's units.
-// Only values: the generation asks for no derivatives, so no parameter numbers are set.
+}  // namespace
+
 void Fill_Sample_Models(Sample_Models& sm, int pattern, int phase, const gemlat::Cell_Type& cell) {
   const Phase_Record& ph = Phase_Of(phase);
   const Phase_Profile_Record& pr = Profile_Of(phase);
@@ -214,8 +206,6 @@ void Fill_Sample_Models(Sample_Models& sm, int pattern, int phase, const gemlat:
   po.Centro = G.Centred == 1 ? 1 : 2;
   po.Fixed_Operators = ph.Isy != 0;
 }
-
-}  // namespace
 
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase) {
   const Phase_Record& ph = Phase_Of(phase);

@@ -41,6 +41,20 @@ Metric_Matrix Phase_Metric_From_Model(int pattern, int phase);
 // else the cell of the phase's first cell line.
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase);
 
+// The sample models of one phase in one pattern: the anisotropic shift, the strain, the size
+// and the texture, as the generation records and the cycles take them.
+struct Sample_Models {
+  Shift_Model_Data Shift;
+  Strain_Model_Data Strain;
+  Size_Model_Data Size;
+  PO_Settings PO;
+};
+
+// Fills them from the current values of the phase in the pattern, with the pattern's units
+// and the given cell (the spherical-harmonic models take its Cartesian frame). Values only:
+// the parameter numbers are the callers' business.
+void Fill_Sample_Models(Sample_Models& sm, int pattern, int phase, const gemlat::Cell_Type& cell);
+
 // The intensity corrections of the phase in the pattern (texture, overall B, microabsorption,
 // the second wavelength's ratio, time-of-flight absorption and extinction) from the current
 // values, as the generation takes them; the cycles rebuild it before each cycle.
