@@ -343,8 +343,19 @@ TEST_F(Refinement, ExamplesComeBackToTheTrueModel) {
   for (const std::string example : {"rutile", "perovskite", "joint"}) {
     SCOPED_TRACE(example);
     const fs::path d = Copy_Example(example, example);
+    const std::string start = Slurp(d / (example + ".pcr"));
     const Child r = Run(d, {example});
     ASSERT_EQ(r.status, 0) << r.out;
+    // The outputs of the run, and the refined model written over the control file.
+    const std::vector<std::string> outputs =
+        example == "joint" ? std::vector<std::string>{".out", ".sum", "_1.prf", "_2.prf"}
+                           : std::vector<std::string>{".out", ".sum", ".prf"};
+    for (const std::string& ext : outputs) {
+      const fs::path f = d / (example + ext);
+      EXPECT_TRUE(fs::exists(f) && fs::file_size(f) > 1000u) << ext;
+    }
+    EXPECT_FALSE(fs::exists(d / (example + ".new")));
+    EXPECT_NE(Slurp(d / (example + ".pcr")), start);
     const std::vector<Refined> got = Refined_Parameters(Slurp(d / (example + ".out")));
     const std::vector<double>& want = True_Values(example);
     ASSERT_EQ(got.size(), want.size());
