@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/cycle_microstructure.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/model_strf.h"
@@ -339,8 +340,13 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
       const auto pi = static_cast<std::size_t>(p - 1);
       Fill_Phase_Values(c.Phases[pi], p, q);
       if (!c.Phases[pi].Active) continue;
+      Set_Phase_Microstructure(q, p, c.Phases[pi]);
       if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
       if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
+    }
+    for (Cw_Reflection& r : c.Refl) {
+      const Cw_Phase& ph = c.Phases[static_cast<std::size_t>(r.Phase - 1)];
+      if (ph.Active) Set_Reflection_Microstructure(q, r.Phase, ph, r);
     }
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
   }
