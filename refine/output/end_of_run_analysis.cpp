@@ -369,6 +369,50 @@ void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& st, Size_Model_
   sz.Global_3 = pcr::PG().V(3, n);
 }
 
+Size_Strain_Phase_Data Size_Strain_Data_Of(int p, int n, const Metric_Matrix& gr) {
+  Size_Strain_Phase_Data d;
+  if (!In_Range(p, n)) return d;
+  auto& par = Dims().Arrays.Refinable_Parameters;
+  auto value = [&](const Refined_Term& t) {
+    Sigma_Value v;
+    v.Value = t.value;
+    if (t.number > 0 && par.SVALX.Allocated() && t.number < par.SVALX.Extent(0)) {
+      v.Sigma = std::abs(par.SVALX(t.number) * t.mult);
+      if (par.NAMPAR.Allocated() && t.number < par.NAMPAR.Extent(0) + par.NAMPAR.Lower())
+        v.Name = std::string(ftext::Trim(par.NAMPAR(t.number).View()));
+    }
+    return v;
+  };
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  auto slot = [&](int s) {
+    Refined_Term t{};
+    if (n <= pp.patterns) {
+      const float m = pp.C(p, s, n);
+      t = {pp.V(p, s, n), pp.N(p, s, n), m == 0.0f ? 1.0f : m};
+    }
+    return value(t);
+  };
+  const Cw_Phase cw = Cw_Phase_From_Model(p, n);
+  d.Cell_Constants = Refined_Cell(p, n);
+  d.Cell = Phase(p).Cell;
+  d.GR = gr;
+  d.Uni = pcr::Pat(n).Uni;
+  d.Lambda1 = pcr::Inst(n).Lambda[0];
+  d.GauSiz = value(cw[Cw_Slot::GauSiz]);
+  d.Y = value(cw[Cw_Slot::Y]);
+  d.U = value(cw[Cw_Slot::U]);
+  d.X = value(cw[Cw_Slot::X]);
+  d.Xi = value(cw[Cw_Slot::Xi]);
+  d.P4 = slot(4);
+  d.P47 = slot(47);
+  d.P49 = slot(49);
+  for (int i = 0; i < 9; ++i) d.Q[static_cast<std::size_t>(i)] = value(cw.Size[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 15; ++i) d.P[static_cast<std::size_t>(i)] = value(cw.Strain[static_cast<std::size_t>(i)]);
+  Fill_Microstructure_Models(p, n, d.Strain, d.Size);
+  d.Space_Group = Phase(p).Space_Group;
+  return d;
+}
+
 float Special_Reflection_Shift(int p, int n, int j) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   if (!In_Range(p, n) || j < 1 || n > pp.patterns) return 0.0f;

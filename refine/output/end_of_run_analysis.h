@@ -7,6 +7,7 @@
 #include <array>
 
 #include "refine/profile/size_broadening.h"
+#include "refine/profile/size_strain_files.h"
 #include "refine/profile/strain_broadening.h"
 #include "refine/reflections/mem_exports.h"
 
@@ -36,6 +37,10 @@ Mem_Setup Mem_Setup_Of(int p, int n);
 
 // The strain and size models of phase p in pattern n, with the refined values.
 void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& strain, Size_Model_Data& size);
+
+// What the size and strain files of phase p in pattern n show (gr: the phase's reciprocal
+// metric), with the deviations and names of the refined parameters.
+Size_Strain_Phase_Data Size_Strain_Data_Of(int p, int n, const Metric_Matrix& gr);
 
 // The refined shift of the special reflection j of phase p in pattern n (its third slot).
 float Special_Reflection_Shift(int p, int n, int j);

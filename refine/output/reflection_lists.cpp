@@ -392,6 +392,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     Mic_Sums mic_sums;
     Mic_Phase_Data mic;
     bool mic_open = false;
+    float largest_size = 0.0f;   // the largest usable apparent size below 15000
     if (pat.Res != 0 && Open_End_Of_Run_File(24, n, p)) {
       mic_open = true;
       Write_Microstructure_Head(Microstructure_Unit, pat.Uni, n, p, ph.Phase_Name);
@@ -690,7 +691,11 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
             mr.GAM = ra.GAM.Allocated() ? ra.GAM(W, n) : 0.0f;
             mr.GGI = ra.GGI.Allocated() ? ra.GGI(W, n) : 0.0f;
             mr.CCI = ra.CCI.Allocated() ? ra.CCI(W, n) : 0.0f;
+            const double size_before = mic_sums.Size;
+            const int sizes_before = mic_sums.N_Size;
             Add_Mic_Reflection(Microstructure_Unit, mic, mr, ri.Iobs, ri.Icalc, mic_sums);
+            const double size = mic_sums.Size - size_before;
+            if (mic_sums.N_Size > sizes_before && size < 15000.0) largest_size = std::max(largest_size, static_cast<float>(size));
           }
         }
         if (std::abs(ph.Jbt) != 2 && ra.FOBS.Allocated()) ra.FOBS(W, n) = FF / part.D;
@@ -742,7 +747,12 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       if (npr == 7) Write_Mic_Summary(Microstructure_Unit, mic_sums);
       units::Flush(Microstructure_Unit);
       units::Close(Microstructure_Unit);
-      if (std::abs(ph.Jvi) == 5) Report_Not_Written("Size and strain (.siz/.str)");
+      if (std::abs(ph.Jvi) == 5 && (mic_sums.N_Size > 0 || mic_sums.N_Strain > 0)) {
+        const Size_Strain_Phase_Data ssd = Size_Strain_Data_Of(p, n, mic.GR);
+        const std::string code = Rtrim(Pcr_Context().Code);
+        if (mic_sums.N_Size > 0) Write_Size_File(units::Free_Unit(40), ssd, code, p, largest_size, head.Title);
+        if (mic_sums.N_Strain > 0) Write_Strain_File(units::Free_Unit(40), ssd, code, p, head.Title);
+      }
     }
   }
 

@@ -357,6 +357,7 @@ TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
   ra.GAM(1, 1) = 0.3f;
   ra.GGI(1, 1) = 0.004f;
   ra.CCI(1, 1) = 0.01f;
+  ph.Jvi = 5;   // and the size and strain files of the phase
   Open_Listing();
   Write_Final_Reflection_Lists(1, f, s);
   const auto tch = Lines_Of("t1.mic");
@@ -365,6 +366,9 @@ TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
   bool average = false;
   for (const auto& l : tch) average = average || l.find("  Average apparent size") == 0;
   EXPECT_TRUE(average);
+  // The reflection is strain-broadened only: a strain file and no size file.
+  EXPECT_TRUE(std::filesystem::exists("t_strain_1.str"));
+  EXPECT_FALSE(std::filesystem::exists("t_size_1.siz"));
 }
 
 }  // namespace
