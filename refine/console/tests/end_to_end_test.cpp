@@ -251,12 +251,8 @@ TEST_F(Simulated_Noise, SeededByTheRunCode) {
   EXPECT_GT(hi, lo);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // Refinements of the examples.
-
-namespace {
 
 // The lines of a listing with the date, the time of day and the CPU time masked.
 std::string Masked(const std::string& text) {
@@ -314,10 +310,6 @@ std::vector<double> Residuals(const std::string& listing) {
   }
   return out;
 }
-
-}  // namespace
-
-namespace {
 
 // The true model of each example, by parameter number of its refinement (see the codes of
 // examples/<name>/<name>.pcr).
@@ -405,16 +397,17 @@ TEST_F(Refinement, KilledRunLeavesAWholeControlFile) {
     else if (now == new_text) ++new_seen;
     else ADD_FAILURE() << "control file damaged by a kill " << when << ":\n" << now;
   };
-  // Kills after increasing delays over the whole run, closer together towards its end.
+  // Kills after increasing delays over the whole run, closer together towards its end, and
+  // a last one well after it (a loaded machine may run slower than the reference did).
   const int kills = 24;
-  for (int i = 0; i < kills; ++i) {
-    const double f = 1.0 - (1.0 - i / double(kills - 1)) * (1.0 - i / double(kills - 1));
+  for (int i = 0; i <= kills; ++i) {
+    const double f = i == kills ? 3.0 : 1.3 * (1.0 - (1.0 - i / double(kills)) * (1.0 - i / double(kills)));
     const fs::path d = Copy_Example("rutile", "k" + std::to_string(i));
     const pid_t pid = Start(d, {"rutile"});
-    std::this_thread::sleep_for(std::chrono::duration<double>(1.1 * whole * f));
+    std::this_thread::sleep_for(std::chrono::duration<double>(whole * f));
     kill(pid, SIGKILL);
     Wait(pid);
-    check(d, "after " + std::to_string(1.1 * whole * f) + " s");
+    check(d, "after " + std::to_string(whole * f) + " s");
   }
   // Kills at the moment the new text is being written beside the control file.
   for (int i = 0; i < 4; ++i) {

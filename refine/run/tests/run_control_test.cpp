@@ -473,6 +473,30 @@ TEST_F(Run_Control, OneRunFromStartLineToEndLine) {
   EXPECT_NE(Slurp("cw.rpa").find("\nDATE & TIME     Date: "), std::string::npos);
 }
 
+// A code the decoder refuses (its parameter number beyond the limit) stops the run with
+// the decoder's message; the control file is left as it was.
+TEST_F(Run_Control, RefusedCodeStopsTheRunWithItsMessage) {
+  std::string text = Slurp(Fixture("cw_single.pcr"));
+  const std::size_t at = text.find("  0.01 11.0 ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 12, "  0.01 99991.0 ");
+  // Without automatic numbering (Aut 0) the codes not yet decoded used to become zeros.
+  const std::string aut1 = "   0   7   1   4   2   2   1   0   3   0   0   0   0   2   0   0   0   0   1\n";
+  const std::size_t h = text.find(aut1);
+  ASSERT_NE(h, std::string::npos);
+  text[h + aut1.size() - 2] = '0';
+  Put("cw.pcr", text);
+  Put("cw.dat", Cw_Pattern());
+  Pcr_Context().Code = "cw";
+  EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), 1);
+  EXPECT_TRUE(Has_Line(sink_.lines, " =>  Error during treating the content of the PCR file:"));
+  bool code_line = false;
+  for (const auto& l : sink_.lines) code_line = code_line || l.find("Error in a code:") != std::string::npos;
+  EXPECT_TRUE(code_line);
+  EXPECT_EQ(sink_.boxes.back(), " Program interrupted");
+  EXPECT_EQ(Slurp("cw.pcr"), text);
+}
+
 TEST_F(Run_Control, MultiPatternRunSwitchesOnPerPatternNamesAfterReading) {
   fs::copy_file(Fixture("multi_tof_ed_cw.pcr"), "mp.pcr");
   for (const char* d : {"a.dat", "b.dat", "c.dat"}) Put(d, "\n");
