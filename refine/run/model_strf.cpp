@@ -9,6 +9,7 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/run/propagation_vectors.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/sfac/form_factors.h"
 
@@ -131,6 +132,111 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
   if (objects) out.Form_Factor = Make_Form_Factor(out, Form_Factor_Model(m, ph, offset, out));
 }
 
+void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
+  out = Strf_Mag_Phase{};
+  out.Nsym = 0;
+  out.MagMat = 0;
+  if (!In_Range(phase, pattern)) return;
+  Pcr_Model& m = Pcr_Model_State();
+  const Run_Header& h = m.Head;
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const Phase_Symmetry& sy = Symmetry_Of(phase);
+  const auto pi = static_cast<std::size_t>(pattern - 1);
+  out.Jbt = ph.Jbt;
+  out.Hel = ph.Hel;
+  out.Isy = ph.Isy;
+  out.Cen = sy.Cen == 1 ? 1 : 2;
+  out.K = sy.Centring_Factor;
+  out.K2 = sy.Centring_Factor_Squared;
+  out.Irf = ph.Irf[pi];
+  out.Int_Data_Type = std::abs(out.Irf) == 4 ? Integrated_Intensities()(phase, pattern).iPow : 0;
+  out.Want_Phase = pcr::Pat(pattern).Fou != 0 || h.Rpa == -5 || h.Rpa == -4 || h.Rpa == -1;
+  out.Mag_Only = ph.Mag_Only;
+  out.Derivatives = h.Refined_Parameter_Count != 0 && std::abs(h.Cry) < 2 && !ph.Structure_Fixed;
+  out.Nvk = static_cast<int>(ph.Propagation_Vectors.size());
+  out.Minus_K_Added = ph.Minus_K == 'Y';
+  out.K_Equiv = K_Equiv_Minus_K_Flags(phase);
+  out.K_Equiv.resize(static_cast<std::size_t>(out.Nvk), 0);
+
+  // The cell of the pattern (after the Laue-class constraints), else the phase's.
+  const auto& cc = ph.Constrained_Cell[pi];
+  const bool given = cc[0] > 0 && cc[1] > 0 && cc[2] > 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    out.Cell[k] = given ? cc[k] : ph.Cell.Lengths[k];
+    out.Cell[k + 3] = given ? cc[k + 3] : ph.Cell.Angles[k];
+  }
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) out.Orth_Cr[r][c] = ph.Cell.Orth_Cr_cel[r][c];
+  out.Nsc = pcr::Pat(pattern).Nsc;
+  out.Species = Pattern_Species(pattern);
+  out.Nuclear_Species = out.Species;
+
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, NATS - offset);
+  const Scattering_Species_Table_Type& st = Scattering_Species_Table();
+  auto& ap = m.Atom_Parameters;
+  out.Atoms.resize(static_cast<std::size_t>(nat));
+  for (int j = 1; j <= nat; ++j) {
+    const int g = offset + j;
+    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
+    Mag_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
+    for (int p = 1; p <= Atom_Slots; ++p) {
+      const auto s = static_cast<std::size_t>(p - 1);
+      a.Slot[s] = ap.V(g, p);
+      a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
+      a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
+    }
+    a.Mag = rec.Mag;
+    a.Vek = rec.Vek;
+    a.N_t = rec.N_t;
+    a.Species = st.Magnetic_Species[static_cast<std::size_t>(g - 1)][pi];
+    a.Nuclear_Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
+  }
+  // A magnetic space group has its own operators and moment rotations: not this view.
+  if (ph.Isy == 2) return;
+
+  out.Nsym = std::clamp(ph.Nsym, 0, static_cast<int>(sy.Ops.size()));
+  for (const Phase_Operator& o : sy.Ops) {
+    Strf_Operator op;
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t c = 0; c < 3; ++c) op.R[r][c] = o.Rot[r][c];
+    for (std::size_t c = 0; c < 3; ++c) op.t[c] = o.Tr[c];
+    out.Ops.push_back(op);
+  }
+  out.Centre_Time_Reversal = 1;
+  if (sy.Time_Reversal_Count > 0 && out.Nsym < kMaxTimeReversal && sy.Time_Reversal[static_cast<std::size_t>(out.Nsym)] == -1)
+    out.Centre_Time_Reversal = -1;
+  out.MagMat = std::max(sy.MagMat, 0);
+  if (ph.Isy == -2) {
+    out.MagMat = std::abs(sy.Ireps);
+    out.N_Bas = std::clamp(sy.N_Bas, 0, kMaxBasisFunctions);
+    out.Coef_Imag_Flag.assign(sy.Ci_Indicators.begin(), sy.Ci_Indicators.begin() + out.N_Bas);
+    auto basis = [&](auto member) {
+      std::vector<std::vector<std::vector<std::array<double, 3>>>> b(static_cast<std::size_t>(out.MagMat));
+      for (std::size_t set = 0; set < b.size(); ++set)
+        for (const Phase_Operator& o : sy.Ops) {
+          const auto& by_set = o.*member;
+          std::vector<std::array<double, 3>> vs(static_cast<std::size_t>(out.N_Bas), std::array<double, 3>{});
+          if (set < by_set.size())
+            for (std::size_t u = 0; u < vs.size() && u < by_set[set].size(); ++u)
+              for (std::size_t c = 0; c < 3; ++c) vs[u][c] = by_set[set][u][c];
+          b[set].push_back(std::move(vs));
+        }
+      return b;
+    };
+    out.BASR = basis(&Phase_Operator::Basis_Real);
+    out.BASI = basis(&Phase_Operator::Basis_Imaginary);
+  }
+  out.Matrix_Code.assign(static_cast<std::size_t>(out.MagMat), std::vector<int>(sy.Ops.size(), 0));
+  out.Matrix_Phase.assign(static_cast<std::size_t>(out.MagMat), std::vector<double>(sy.Ops.size(), 0.0));
+  for (std::size_t set = 0; set < static_cast<std::size_t>(out.MagMat); ++set)
+    for (std::size_t s = 0; s < sy.Ops.size(); ++s) {
+      const Phase_Operator& o = sy.Ops[s];
+      if (set < o.Magnetic_Rotation.size()) out.Matrix_Code[set][s] = o.Magnetic_Rotation[set];
+      if (set < o.Magnetic_Phase.size()) out.Matrix_Phase[set][s] = o.Magnetic_Phase[set];
+    }
+}
+
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model) {
   model = Strf_Phase_Model{};
   Strf_Phase_From_Model(phase, pattern, nuclear);
@@ -145,6 +251,7 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
   model.Codes.Nvk = ph.Nvk;
   model.Codes.Flipping_Ratios = Integrated_Intensities()(phase, pattern).Itypdata == 2;
   model.Irf = ph.Irf[static_cast<std::size_t>(pattern - 1)];
+  model.Kvec_Magnetic.clear();
 }
 
 }  // namespace rivano

@@ -7,6 +7,7 @@
 // structure-factor routines, which then never read the model themselves.
 #pragma once
 
+#include "refine/sfac/magnetic_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 #include "refine/sfac/reflection_strf.h"
 
@@ -29,6 +30,15 @@ namespace rivano {
 // objects) get the phase's form-factor function, which reads the slots of `out` where it
 // stands: use the view in place (a copy keeps calling on the original).
 void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
+
+// The magnetic view of phase `phase` for pattern `pattern`, for moments given by components
+// or by modulus and angles, helices, cones and basis functions (|Jbt| 1, 5, 10 and 15 with
+// Isy other than 2): the phase's operators with their magnetic matrices and phases (the
+// operators times a time-reversed centre included), the propagation vectors' -k and k ~ -k
+// flags, the cell of the pattern, and each atom's slots with its magnetic and nuclear
+// species. Phases given by a magnetic space group (Isy 2) are not built here: their view has
+// no operators. The moments are left to the first structure-factor call (not prepared).
+void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out);
 
 // The dispatch record of the same phase and pattern: the job codes, Irf and the nuclear
 // view (nuclear must outlive model; the other descriptions are left null).
