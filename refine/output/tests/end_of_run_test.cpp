@@ -220,10 +220,15 @@ TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
   Open_Run_File(1000, 0, 0);   // the run driver's switch to numbered names
   pcr::Files(2).Flag = 0;   // excluded: nothing of it is written
   pcr::Pat(1).Ppl = 3;
+  // The profile file shows the cell of phase 1 as refined for its pattern.
+  Pcr_Model_State().Phases[0].Constrained_Cell[0] = {5.25f, 5.25f, 7.5f, 90.0f, 90.0f, 120.0f};
   h.Rpa = 0;
   int slots = 16;
   Finish_Refinement_Run(slots);
   EXPECT_TRUE(std::filesystem::exists("run_1.prf"));
+  const auto prf = Lines_Of("run_1.prf");
+  ASSERT_FALSE(prf.empty());
+  EXPECT_NE(prf[0].find("  CELL:    5.25000   5.25000   7.50000   90.0000   90.0000  120.0000"), std::string::npos) << prf[0];
   EXPECT_FALSE(std::filesystem::exists("run_2.prf"));
   const auto bac = Lines_Of("run_1.bac");
   ASSERT_EQ(bac.size(), 2u);
