@@ -594,6 +594,65 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
   }
 }
 
+// Basis functions of one representation with real and imaginary parts on two operators:
+// the view carries each operator's vectors and the coefficients' real/imaginary flags, and
+// the derivatives of both satellites match central differences through the model.
+TEST_F(Model_Strf_Test, MagneticBasisViewAndItsDerivatives) {
+  Load("strf_magnetic_basis_neutron");
+  if (HasFatalFailure()) return;
+  Strf_Mag_Phase ph;
+  Strf_Mag_Phase_From_Model(1, 1, ph);
+  EXPECT_EQ(ph.Isy, -2);
+  ASSERT_EQ(ph.Ops.size(), 2u);
+  EXPECT_EQ(ph.MagMat, 1);
+  EXPECT_EQ(ph.N_Bas, 2);
+  EXPECT_EQ(ph.Coef_Imag_Flag, (std::vector<int>{0, 1}));
+  ASSERT_EQ(ph.BASR.size(), 1u);
+  ASSERT_EQ(ph.BASR[0].size(), 2u);
+  EXPECT_EQ(ph.BASR[0][1][1], (std::array<double, 3>{0, -1, 0}));
+  EXPECT_EQ(ph.BASI[0][0][1], (std::array<double, 3>{0, 0, 0.5}));
+  EXPECT_EQ(ph.BASI[0][1][0], (std::array<double, 3>{0, 0, 0.5}));
+
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 6);
+  const std::array<double, 3> k = {0.3, 0.0, 0.1};
+  auto fc2_of = [&](const std::array<double, 3>& H, int nu, std::vector<float>* deriv) {
+    Strf_Mag_Phase v;
+    Strf_Mag_Phase_From_Model(1, 1, v);
+    std::vector<double> dslot(deriv ? v.Atoms.size() * Atom_Slots : 0);
+    const double f = Calc_Strf_Magnetic_Basis(v, H, Ss_Of(H), nu, nullptr, dslot).fc2;
+    if (deriv) Add_Slot_Derivatives<Mag_Atom>(v.Atoms, dslot, 18, *deriv);
+    return f;
+  };
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (const std::array<int, 3>& hkl : std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {2, 1, -1}}) {
+    for (int nu : {1, 2}) {
+      const double sign = nu == 1 ? 1.0 : -1.0;
+      const std::array<double, 3> H = {hkl[0] + sign * k[0], hkl[1] + sign * k[1], hkl[2] + sign * k[2]};
+      std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+      const double fc2 = fc2_of(H, nu, &deriv);
+      EXPECT_GT(fc2, 0.0);
+      for (int n = 1; n <= npar; ++n) {
+        const std::vector<Slot_Ref> slots = Slots_Of(n);
+        ASSERT_EQ(slots.size(), 1u);
+        const Slot_Ref& s = slots[0];
+        const double delta = s.slot == 4 ? 1e-2 : 1e-3;
+        const float saved = ap.V(s.atom, s.slot);
+        ap.V(s.atom, s.slot) = static_cast<float>(saved + delta);
+        const double up = ap.V(s.atom, s.slot);
+        const double fp = fc2_of(H, nu, nullptr);
+        ap.V(s.atom, s.slot) = static_cast<float>(saved - delta);
+        const double down = ap.V(s.atom, s.slot);
+        const double fm = fc2_of(H, nu, nullptr);
+        ap.V(s.atom, s.slot) = saved;
+        const double cd = (fp - fm) / (up - down);
+        EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1e-3))
+            << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
+      }
+    }
+  }
+}
+
 // One phase seen by an X-ray and a neutron pattern: each pattern's view has that pattern's
 // species and job, and gives the intensity factors of the one-pattern references.
 TEST_F(Model_Strf_Test, JointPhaseTakesEachPatternsScattering) {
