@@ -11,6 +11,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/additional_backgrounds.h"
 #include "refine/run/cycle_microstructure.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
@@ -128,8 +129,22 @@ void Set_Background_Model(Cycle_Pattern_Data& d, const Cycle_Pattern& c, int q) 
   m.Constant_Step = obs.Constant_Step_Flag == 1;
   m.Uni = h.Uni;
   m.Lambda = in.Lambda[0];
-  m.Corrections = h.Cor;
+  // The additional background profiles (MORE 2 or 3) with their refinable coefficients.
+  m.Corrections = in.MORE;
   m.Profile_Count = 0;
+  d.Profiles.clear();
+  const Additional_Background_Table& t = Additional_Background_Profiles();
+  if ((in.MORE == 2 || in.MORE == 3) && t.Allocated() && q <= t.Patterns) {
+    const int nb = std::clamp(in.Background_Profile_Count, 0, t.Profiles);
+    const int npts = static_cast<int>(c.x.size());
+    d.Profiles.assign(static_cast<std::size_t>(nb) * static_cast<std::size_t>(npts), 0.0f);
+    for (int b = 1; b <= nb; ++b)
+      for (int i = 1; i <= npts && i <= t.Points; ++i)
+        d.Profiles[static_cast<std::size_t>(b - 1) * static_cast<std::size_t>(npts) + static_cast<std::size_t>(i - 1)] =
+            const_cast<Additional_Background_Table&>(t)(i, b, q);
+    m.Profile_Count = nb;
+  }
+  m.profiles = d.Profiles;
   m.Job = h.Job;
   m.Max_Observed = obs.Y_Max;
   bool table = false;
