@@ -20,6 +20,7 @@
 #include "refine/lsq/phase_contributions.h"
 #include "refine/output/profile_file.h"
 #include "refine/profile/cw_model_map.h"
+#include "refine/profile/resolution_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -481,6 +482,19 @@ TEST_F(End_Of_Run_Test, AtomMassesGiveATZAndTheFourierNormalisation) {
   Finish_Refinement_Run(slots);
   EXPECT_EQ(Pcr_Model_State().Phases[0].ATZ, 7.0f);
   Site_Occupations() = Site_Occupation_State{};
+}
+
+TEST_F(End_Of_Run_Test, PointFileZeroTakesTheZeroOfTheResolutionFile) {
+  pcr::PG().V(1, 1) = 0.25f;   // refined zero
+  pcr::Pat(1).Res = 1;
+  Resolution_Files()(1).Tof.Zero_i = 0.5f;
+  pcr::H().Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  Reset_Resolution_Files();
+  const auto bac = Lines_Of("run.bac");
+  ASSERT_EQ(bac.size(), 2u);
+  EXPECT_EQ(bac[0], "        9.250000        0.050000        9.350000  Background of: run");
 }
 
 }  // namespace
