@@ -15,14 +15,8 @@ std::array<float, 1884> GL_Abscissa{};
 std::array<float, 1884> GL_Weight{};
 bool Gauss_Legendre_Ready = false;
 
-namespace {
+#include "lib/text/gauss_legendre_nodes.inc"
 
-constexpr float kToRad = 0.017453292519943295f;
-constexpr float kToDeg = 57.29577951308232f;
-constexpr float kHalfPi = 1.5707963267948966f;
-
-// Positive nodes (increasing) and weights of the n-point Gauss-Legendre rule, by Newton's
-// method on the Legendre recurrence in double precision.
 void Gauss_Legendre_Rule(int n, float* x, float* w) {
   // P_n(z) by the recurrence; returns P_n'(z) and leaves P_n(z) in p.
   auto legendre = [n](double z, double& p) {
@@ -52,6 +46,13 @@ void Gauss_Legendre_Rule(int n, float* x, float* w) {
     w[m - i] = static_cast<float>(2.0 / ((1.0 - z * z) * pp * pp));
   }
 }
+
+
+namespace {
+
+constexpr float kToRad = 0.017453292519943295f;
+constexpr float kToDeg = 57.29577951308232f;
+constexpr float kHalfPi = 1.5707963267948966f;
 
 // The asymmetry geometry of one peak, kept between calls. Each thread has its own, and it
 // is reused only for exactly the same peak, so that a value never depends on which peak
@@ -294,11 +295,8 @@ Sums Quadrature(float tth, float eta, float H) {
 }  // namespace
 
 void Init_Gauss_Legendre_Tables() {
-  GL_Abscissa[0] = 0.0f;
-  GL_Weight[0] = 0.0f;
-  for (int r = 0; r < 14; ++r)
-    Gauss_Legendre_Rule(GL_Point_Counts[r], &GL_Abscissa[GL_First_Term[r] + 1],
-                        &GL_Weight[GL_First_Term[r] + 1]);
+  GL_Abscissa = kGL_Nodes;
+  GL_Weight = kGL_Weights;
   Gauss_Legendre_Ready = true;
 }
 

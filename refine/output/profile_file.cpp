@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/output/end_of_run_analysis.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -257,8 +258,8 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
   auto& arr = Dims().Arrays;
   p.Title = head.Title;
   const auto& ph1 = model.Phases[0];
-  p.Cell = {ph1.Cell.Lengths[0], ph1.Cell.Lengths[1], ph1.Cell.Lengths[2],
-            ph1.Cell.Angles[0], ph1.Cell.Angles[1], ph1.Cell.Angles[2]};
+  // The cell phase 1 has in this pattern after the cycles.
+  p.Cell = Refined_Cell(1, n);
   p.Space_Group = ph1.Space_Group_Symbol;
   p.Temperature = Pattern_Readers()(1).TSAMP;
   p.Thmin = obs.THMIN;

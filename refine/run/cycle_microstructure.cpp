@@ -8,6 +8,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "refine/run/model_generation.h"
 
 namespace rivano {
 
@@ -15,7 +16,7 @@ namespace {
 
 // The kept models of one phase in one pattern.
 struct Phase_Models {
-  Sample_Models Models;
+  Microstructure_Models Models;
   bool Shift_Model = false;
   bool Filled = false;
 };
@@ -67,7 +68,7 @@ void Place_Shift_Derivatives(int mods, const std::array<float, Strain_Derivs>& d
 
 }  // namespace
 
-Cw_Microstructure Reflection_Microstructure(const Sample_Models& m, bool shift_model, const Cw_Phase& ph,
+Cw_Microstructure Reflection_Microstructure(const Microstructure_Models& m, bool shift_model, const Cw_Phase& ph,
                                             const Cw_Reflection& r, float lambda, float fhasen) {
   Cw_Microstructure mi;
   const Reflection_Vector v = Vector_Of<Cw_Slot>(r, ph);
@@ -104,7 +105,9 @@ void Set_Phase_Microstructure(int pattern, int phase, Cw_Phase& ph) {
   k->Filled = false;
   const Phase_Record& rec = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
   const Phase_Profile_Record& pr = Profile_Of(phase);
-  Fill_Sample_Models(k->Models, pattern, phase, Phase_Cell_From_Model(pattern, phase));
+  k->Models.Strain = Strain_Model_From_Model(pattern, phase);
+  k->Models.Size = Size_Model_From_Model(pattern, phase);
+  k->Models.Shift = Shift_Model_From_Model(pattern, phase);
   k->Filled = true;
   // The shift line is there with Sol; its model may still be none.
   k->Shift_Model = rec.Sol != 0 && pr.ModS != 0;

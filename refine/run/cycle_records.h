@@ -38,6 +38,7 @@ struct Cycle_Pattern_Data {
   LP_Settings LP;
   Background_Model Bkg;
   std::vector<float> Corr;            // the correction of each reflection, by its entry
+  std::vector<float> Profiles;        // the additional background profiles, profile by profile
   std::vector<float> Work;            // derivatives of one reflection
   // The refined background terms: coefficient (or point) k, parameter number and multiplier.
   struct Background_Term {

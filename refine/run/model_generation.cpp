@@ -13,6 +13,7 @@
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/profile/resolution_file.h"
@@ -78,6 +79,14 @@ std::string Run_Reflection_File(int pattern, int phase) {
   return name;
 }
 
+// The sample models of one phase in one pattern that a generation record points to.
+struct Sample_Models {
+  Shift_Model_Data Shift;
+  Strain_Model_Data Strain;
+  Size_Model_Data Size;
+  PO_Settings PO;
+};
+
 Sample_Models& Models_Of(int pattern, int phase) {
   static std::array<std::unique_ptr<Sample_Models>, static_cast<std::size_t>(lim::NPHT) * lim::NPATT> store;
   auto& slot = store[Z(phase) * lim::NPATT + Z(pattern)];
@@ -85,127 +94,39 @@ Sample_Models& Models_Of(int pattern, int phase) {
   return *slot;
 }
 
+// A phase slot (or a pattern slot) with its parameter number and multiplier while the codes
+// are decoded; the value alone otherwise.
 Refined_Value Refined_Slot(int phase, int slot, int pattern) {
   Refined_Value v;
-  v.Value = Slot(phase, slot, pattern);
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (pattern > pp.patterns) return v;
+  v.Value = pp.V(phase, slot, pattern);
+  if (Codes_Decoded) {
+    v.Number = pp.N(phase, slot, pattern);
+    v.Multiplier = pp.C(phase, slot, pattern);
+  }
   return v;
 }
 
 Refined_Value Refined_Global(int slot, int pattern) {
   Refined_Value v;
-  v.Value = Global(slot, pattern);
+  auto& pg = pcr::PG();
+  if (pattern > pg.patterns) return v;
+  v.Value = pg.V(slot, pattern);
+  if (Codes_Decoded) {
+    v.Number = pg.N(slot, pattern);
+    v.Multiplier = pg.C(slot, pattern);
+  }
   return v;
 }
 
-}  // namespace
-
-void Fill_Sample_Models(Sample_Models& sm, int pattern, int phase, const gemlat::Cell_Type& cell) {
-  const Phase_Record& ph = Phase_Of(phase);
-  const Phase_Profile_Record& pr = Profile_Of(phase);
+// The conversion constant of the pattern's abscissa that the broadening routines scale by.
+float Pattern_Dtt1(int pattern) {
   const Pattern_Header& h = pcr::Pat(pattern);
-  const Pattern_Instrument& in = pcr::Inst(pattern);
-  const float dtt1 = (h.Uni == 1 || h.Uni == 2) ? in.Dtt1_Total : 0.0f;
-  const float global3 = Global(3, pattern);
-
-  Shift_Model_Data& sh = sm.Shift;
-  sh = Shift_Model_Data{};
-  sh.ModS = pr.ModS;
-  sh.Shift1 = Slot(phase, 38, pattern);
-  for (int i = 0; i < 21; ++i) sh.T[static_cast<std::size_t>(i)] = Slot(phase, 64 + i, pattern);
-  sh.Shift_Axis_Vector = {pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]};
-  sh.Shift_Axis_Length2 = pr.Shift_Axis[3];
-  if (pr.ModS <= -2 && pr.ModS >= -10) {
-    for (int i = 0; i < -pr.ModS; ++i) {
-      const auto& c = pr.Shift_Conditions[static_cast<std::size_t>(i)];
-      sh.Conditions.push_back(c);
-      if (c[0] == 0 && c[1] == 0 && c[2] == 0) ++sh.Zero_Conditions;
-    }
-  }
-  sh.Uni = h.Uni;
-  sh.Lambda = in.Lambda;
-  sh.Dtt1 = dtt1;
-  sh.Global_3 = global3;
-
-  Strain_Model_Data& st = sm.Strain;
-  st = Strain_Model_Data{};
-  st.Str = ph.Str;
-  st.Strain_Model = pr.Strain_Model;
-  st.Laue = ph.Laue;
-  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = Slot(phase, 18 + i, pattern);
-  st.Cell = cell;
-  st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
-  st.Axial_Strain_Length2 = pr.Strain_Axis[3];
-  st.Uni = h.Uni;
-  st.Dtt1 = dtt1;
-  st.MaxREFLT = static_cast<int>(Dims().Dimension_Limits.MaxREFLX);
-
-  Size_Model_Data& sz = sm.Size;
-  sz = Size_Model_Data{};
-  sz.Str = ph.Str;
-  sz.Size_Model = pr.Size_Model;
-  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = Slot(phase, 51 + i, pattern);
-  sz.Size_Axis_Vector = {pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2]};
-  sz.Size_Axis_Length2 = pr.Size_Axis[3];
-  if (pr.Size_Model <= -2 && pr.Size_Model >= -9) {
-    for (int i = 0; i < -pr.Size_Model; ++i) {
-      const auto& c = pr.Size_Conditions[static_cast<std::size_t>(i)];
-      sz.Conditions.push_back(Size_Condition{c.s, c.n});
-    }
-    sz.Zero_Conditions = pr.Null_Size_Conditions;
-  }
-  sz.Cell = cell;
-  sz.Uni = h.Uni;
-  sz.Lambda = in.Lambda;
-  sz.Dtt1 = dtt1;
-  sz.Global_3 = global3;
-
-  PO_Settings& po = sm.PO;
-  po = PO_Settings{};
-  const Phase_Profile_Record::Per_Pattern& ppr = pr.Pp[Z(pattern)];
-  po.NORI = h.Nor;
-  po.Bover = Refined_Slot(phase, 2, pattern);
-  po.Pref1 = Refined_Slot(phase, 12, pattern);
-  po.Pref2 = Refined_Slot(phase, 13, pattern);
-  po.naxes = std::clamp(ppr.naxes, 0, 5);
-  po.N_Int_steps = ppr.N_Int_steps;
-  const auto& pr3 = ph.Pp[Z(pattern)].Pr;
-  po.Axes[0].P = pr3;
-  po.Axes[0].Norm = ppr.Pr_Length;
-  if (h.Nor >= 2) {
-    for (int i = 0; i < po.naxes; ++i) {
-      PO_Axis& a = po.Axes[static_cast<std::size_t>(i)];
-      const auto& d = ppr.Pref_hkl[static_cast<std::size_t>(i)];
-      a.P = {d[0], d[1], d[2]};
-      a.Norm = d[3];
-      a.r = Slot(phase, 85 + 2 * i, pattern);
-      a.f = Slot(phase, 86 + 2 * i, pattern);
-    }
-  }
-  po.P0_mabs = Refined_Global(10, pattern);
-  po.Cp_mabs = Refined_Global(11, pattern);
-  po.Tau_mabs = Refined_Global(12, pattern);
-  po.Lambda_rat = Refined_Global(13, pattern);
-  po.Wavelength_Factor = {1.0f, in.Weight[1]};
-  po.MORE = in.MORE;
-  po.Ilo = h.Ilo;
-  po.Job = h.Job;
-  po.Extinc = Refined_Slot(phase, 17, pattern);
-  po.ABSCOR1 = Refined_Slot(phase, 41, pattern);
-  po.ABSCOR2 = Refined_Slot(phase, 42, pattern);
-  po.Iabscor = in.Iabscor;
-  po.Tof_2SinTh = Global(9, pattern);
-  po.Volume = cell.Direct_Volume > 0.0f ? cell.Direct_Volume : 1.0f;
-  const gemlat::Space_Group_Type& G = ph.Space_Group;
-  for (const gemlat::Sym_Oper_Type& op : G.Operators) {
-    Rotation_Matrix r{};
-    for (std::size_t i = 0; i < 3; ++i)
-      for (std::size_t j = 0; j < 3; ++j) r[i][j] = op.Rot[i][j];
-    po.Rotations.push_back(r);
-  }
-  po.Reduced_Ops = G.Num_Reduced_Ops;
-  po.Centro = G.Centred == 1 ? 1 : 2;
-  po.Fixed_Operators = ph.Isy != 0;
+  return (h.Uni == 1 || h.Uni == 2) ? pcr::Inst(pattern).Dtt1_Total : 0.0f;
 }
+
+}  // namespace
 
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase) {
   const Phase_Record& ph = Phase_Of(phase);
@@ -230,6 +151,131 @@ Metric_Matrix Phase_Metric_From_Model(int pattern, int phase) {
   GR[0][2] = Slot(phase, 10, pattern);
   GR[0][1] = Slot(phase, 11, pattern);
   return GR;
+}
+
+Shift_Model_Data Shift_Model_From_Model(int pattern, int phase) {
+  Shift_Model_Data sh;
+  if (!Valid(pattern, phase)) return sh;
+  const Phase_Profile_Record& pr = Profile_Of(phase);
+  sh.ModS = pr.ModS;
+  sh.Shift1 = Slot(phase, 38, pattern);
+  for (int i = 0; i < 21; ++i) sh.T[static_cast<std::size_t>(i)] = Slot(phase, 64 + i, pattern);
+  sh.Shift_Axis_Vector = {pr.Shift_Axis[0], pr.Shift_Axis[1], pr.Shift_Axis[2]};
+  sh.Shift_Axis_Length2 = pr.Shift_Axis[3];
+  if (pr.ModS <= -2 && pr.ModS >= -10) {
+    for (int i = 0; i < -pr.ModS; ++i) {
+      const auto& c = pr.Shift_Conditions[static_cast<std::size_t>(i)];
+      sh.Conditions.push_back(c);
+      if (c[0] == 0 && c[1] == 0 && c[2] == 0) ++sh.Zero_Conditions;
+    }
+  }
+  sh.Uni = pcr::Pat(pattern).Uni;
+  sh.Lambda = pcr::Inst(pattern).Lambda;
+  sh.Dtt1 = Pattern_Dtt1(pattern);
+  sh.Global_3 = Global(3, pattern);
+  return sh;
+}
+
+Strain_Model_Data Strain_Model_From_Model(int pattern, int phase) {
+  Strain_Model_Data st;
+  if (!Valid(pattern, phase)) return st;
+  const Phase_Record& ph = Phase_Of(phase);
+  const Phase_Profile_Record& pr = Profile_Of(phase);
+  st.Str = ph.Str;
+  st.Strain_Model = pr.Strain_Model;
+  st.Laue = ph.Laue;
+  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = Slot(phase, 18 + i, pattern);
+  st.Cell = Phase_Cell_From_Model(pattern, phase);
+  st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
+  st.Axial_Strain_Length2 = pr.Strain_Axis[3];
+  st.Uni = pcr::Pat(pattern).Uni;
+  st.Dtt1 = Pattern_Dtt1(pattern);
+  st.MaxREFLT = static_cast<int>(Dims().Dimension_Limits.MaxREFLX);
+  return st;
+}
+
+Size_Model_Data Size_Model_From_Model(int pattern, int phase) {
+  Size_Model_Data sz;
+  if (!Valid(pattern, phase)) return sz;
+  const Phase_Record& ph = Phase_Of(phase);
+  const Phase_Profile_Record& pr = Profile_Of(phase);
+  sz.Str = ph.Str;
+  sz.Size_Model = pr.Size_Model;
+  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = Slot(phase, 51 + i, pattern);
+  sz.Size_Axis_Vector = {pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2]};
+  sz.Size_Axis_Length2 = pr.Size_Axis[3];
+  if (pr.Size_Model <= -2 && pr.Size_Model >= -9) {
+    for (int i = 0; i < -pr.Size_Model; ++i) {
+      const auto& c = pr.Size_Conditions[static_cast<std::size_t>(i)];
+      sz.Conditions.push_back(Size_Condition{c.s, c.n});
+    }
+    sz.Zero_Conditions = pr.Null_Size_Conditions;
+  }
+  sz.Cell = Phase_Cell_From_Model(pattern, phase);
+  sz.Uni = pcr::Pat(pattern).Uni;
+  sz.Lambda = pcr::Inst(pattern).Lambda;
+  sz.Dtt1 = Pattern_Dtt1(pattern);
+  sz.Global_3 = Global(3, pattern);
+  return sz;
+}
+
+PO_Settings PO_Settings_From_Model(int pattern, int phase) {
+  PO_Settings po;
+  if (!Valid(pattern, phase)) return po;
+  const Phase_Record& ph = Phase_Of(phase);
+  const Phase_Profile_Record::Per_Pattern& ppr = Profile_Of(phase).Pp[Z(pattern)];
+  const Pattern_Header& h = pcr::Pat(pattern);
+  const Pattern_Instrument& in = pcr::Inst(pattern);
+  po.NORI = h.Nor;
+  po.Bover = Refined_Slot(phase, 2, pattern);
+  po.Pref1 = Refined_Slot(phase, 12, pattern);
+  po.Pref2 = Refined_Slot(phase, 13, pattern);
+  po.naxes = std::clamp(ppr.naxes, 0, 5);
+  po.N_Int_steps = ppr.N_Int_steps;
+  po.Axes[0].P = ph.Pp[Z(pattern)].Pr;
+  po.Axes[0].Norm = ppr.Pr_Length;
+  if (h.Nor >= 2) {
+    for (int i = 0; i < po.naxes; ++i) {
+      PO_Axis& a = po.Axes[static_cast<std::size_t>(i)];
+      const auto& d = ppr.Pref_hkl[static_cast<std::size_t>(i)];
+      a.P = {d[0], d[1], d[2]};
+      a.Norm = d[3];
+      const Refined_Value r = Refined_Slot(phase, 85 + 2 * i, pattern);
+      const Refined_Value f = Refined_Slot(phase, 86 + 2 * i, pattern);
+      a.r = r.Value;
+      a.r_Number = r.Number;
+      a.r_Mult = r.Multiplier;
+      a.f = f.Value;
+      a.f_Number = f.Number;
+      a.f_Mult = f.Multiplier;
+    }
+  }
+  po.P0_mabs = Refined_Global(10, pattern);
+  po.Cp_mabs = Refined_Global(11, pattern);
+  po.Tau_mabs = Refined_Global(12, pattern);
+  po.Lambda_rat = Refined_Global(13, pattern);
+  po.Wavelength_Factor = {1.0f, in.Weight[1]};
+  po.MORE = in.MORE;
+  po.Ilo = h.Ilo;
+  po.Job = h.Job;
+  po.Extinc = Refined_Slot(phase, 17, pattern);
+  po.ABSCOR1 = Refined_Slot(phase, 41, pattern);
+  po.ABSCOR2 = Refined_Slot(phase, 42, pattern);
+  po.Iabscor = in.Iabscor;
+  po.Tof_2SinTh = Global(9, pattern);
+  const gemlat::Cell_Type cell = Phase_Cell_From_Model(pattern, phase);
+  po.Volume = cell.Direct_Volume > 0.0f ? cell.Direct_Volume : 1.0f;
+  const gemlat::Space_Group_Type& G = ph.Space_Group;
+  for (const gemlat::Sym_Oper_Type& op : G.Operators) {
+    Rotation_Matrix r{};
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) r[i][j] = op.Rot[i][j];
+    po.Rotations.push_back(r);
+  }
+  po.Reduced_Ops = G.Num_Reduced_Ops;
+  po.Centro = G.Centred == 1 ? 1 : 2;
+  po.Fixed_Operators = ph.Isy != 0;
+  return po;
 }
 
 Generation_Setup Generation_From_Model(int pattern, int phase) {
@@ -348,18 +394,15 @@ Generation_Setup Generation_From_Model(int pattern, int phase) {
     set(63, tof.Beta1t_i);
   }
   Sample_Models& sm = Models_Of(pattern, phase);
-  Fill_Sample_Models(sm, pattern, phase, gp.Cell);
+  sm.Shift = Shift_Model_From_Model(pattern, phase);
+  sm.Strain = Strain_Model_From_Model(pattern, phase);
+  sm.Size = Size_Model_From_Model(pattern, phase);
+  sm.PO = PO_Settings_From_Model(pattern, phase);
   gp.Shift = &sm.Shift;
   gp.Strain = &sm.Strain;
   gp.Size = &sm.Size;
   gp.PO = &sm.PO;
   return g;
-}
-
-PO_Settings PO_Settings_From_Model(int pattern, int phase) {
-  Sample_Models sm;
-  Fill_Sample_Models(sm, pattern, phase, Phase_Cell_From_Model(pattern, phase));
-  return sm.PO;
 }
 
 Reflection_File_Setup Reflection_File_From_Model(int pattern, int phase) {

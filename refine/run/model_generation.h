@@ -33,6 +33,18 @@ Dmin_Setup Dmin_From_Model(int phase, bool use_dmin);
 // The integrated-intensity file of the phase in the pattern.
 Int_Setup Integrated_Intensities_From_Model(int pattern, int phase);
 
+// The sample models of the phase in the pattern, with the pattern's units: the peak-shift
+// model (ModS, Shift1 in slot 38, T1..T21 in slots 64-84, axis and conditions), the strain
+// model (Str, Strain-Model, P1..P15 in slots 18-32, axis), the size model (Size-Model,
+// Q1..Q9 in slots 51-59, axis and conditions) and the texture and correction settings
+// (texture, overall B, microabsorption, the second wavelength's ratio, time-of-flight
+// absorption and extinction, with the parameter numbers and multipliers while the codes are
+// decoded). Each is built from the current values: the cycles rebuild them before a cycle.
+Shift_Model_Data Shift_Model_From_Model(int pattern, int phase);
+Strain_Model_Data Strain_Model_From_Model(int pattern, int phase);
+Size_Model_Data Size_Model_From_Model(int pattern, int phase);
+PO_Settings PO_Settings_From_Model(int pattern, int phase);
+
 // The reciprocal metric of the broadening routines from the 1/d^2 terms of the phase in the
 // pattern (slots 6-11: g*11, g*22, g*33, 2g*23, 2g*13, 2g*12), so that h GR h = 1/d^2.
 Metric_Matrix Phase_Metric_From_Model(int pattern, int phase);
@@ -40,24 +52,5 @@ Metric_Matrix Phase_Metric_From_Model(int pattern, int phase);
 // The phase's cell in the pattern: the constrained cell of the pattern when it is a cell,
 // else the cell of the phase's first cell line.
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase);
-
-// The sample models of one phase in one pattern: the anisotropic shift, the strain, the size
-// and the texture, as the generation records and the cycles take them.
-struct Sample_Models {
-  Shift_Model_Data Shift;
-  Strain_Model_Data Strain;
-  Size_Model_Data Size;
-  PO_Settings PO;
-};
-
-// Fills them from the current values of the phase in the pattern, with the pattern's units
-// and the given cell (the spherical-harmonic models take its Cartesian frame). Values only:
-// the parameter numbers are the callers' business.
-void Fill_Sample_Models(Sample_Models& sm, int pattern, int phase, const gemlat::Cell_Type& cell);
-
-// The intensity corrections of the phase in the pattern (texture, overall B, microabsorption,
-// the second wavelength's ratio, time-of-flight absorption and extinction) from the current
-// values, as the generation takes them; the cycles rebuild it before each cycle.
-PO_Settings PO_Settings_From_Model(int pattern, int phase);
 
 }  // namespace rivano

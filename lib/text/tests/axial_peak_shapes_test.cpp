@@ -80,6 +80,20 @@ TEST(AxialPlainShapes, ValuesDerivativesAndNormalisation) {
   EXPECT_EQ(dx, 0.0f);
 }
 
+// The tables hold exactly what the rule computes.
+TEST(AxialTables, TablesAreTheComputedRules) {
+  Init_Gauss_Legendre_Tables();
+  for (int r = 0; r < 14; ++r) {
+    const int n = GL_Point_Counts[r], off = GL_First_Term[r];
+    std::vector<float> x(static_cast<std::size_t>(n / 2)), w(x.size());
+    Gauss_Legendre_Rule(n, x.data(), w.data());
+    for (int j = 1; j <= n / 2; ++j) {
+      EXPECT_EQ(GL_Abscissa[static_cast<std::size_t>(off + j)], x[static_cast<std::size_t>(j - 1)]) << n << " " << j;
+      EXPECT_EQ(GL_Weight[static_cast<std::size_t>(off + j)], w[static_cast<std::size_t>(j - 1)]) << n << " " << j;
+    }
+  }
+}
+
 TEST(AxialTables, GaussLegendreRulesIntegratePolynomialsExactly) {
   Init_Gauss_Legendre_Tables();
   EXPECT_TRUE(Gauss_Legendre_Ready);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,10 +82,11 @@ class Scratch : public ::testing::Test {
     int status = -1;   // exit status, or 128 + signal
     std::string out;   // standard output and error together
   };
-  // Starts rivanoc in `dir` with the given arguments; standard input is /dev/null.
-  static pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
+  // Starts rivanoc (or another program) in `dir` with the given arguments; standard input is
+  // /dev/null.
+  static pid_t Start(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
     const std::string out = (dir / "console.txt").string();
-    std::vector<std::string> argv = {RIVANOC_PATH};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv) cargs.push_back(a.data());
@@ -110,9 +112,9 @@ class Scratch : public ::testing::Test {
     if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
     return -1;
   }
-  static Child Run(const fs::path& dir, const std::vector<std::string>& args) {
+  static Child Run(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
     Child c;
-    c.status = Wait(Start(dir, args));
+    c.status = Wait(Start(dir, args, program));
     c.out = Slurp(dir / "console.txt");
     return c;
   }
@@ -343,8 +345,19 @@ TEST_F(Refinement, ExamplesComeBackToTheTrueModel) {
   for (const std::string example : {"rutile", "perovskite", "joint"}) {
     SCOPED_TRACE(example);
     const fs::path d = Copy_Example(example, example);
+    const std::string start = Slurp(d / (example + ".pcr"));
     const Child r = Run(d, {example});
     ASSERT_EQ(r.status, 0) << r.out;
+    // The outputs of the run, and the refined model written over the control file.
+    const std::vector<std::string> outputs =
+        example == "joint" ? std::vector<std::string>{".out", ".sum", "_1.prf", "_2.prf"}
+                           : std::vector<std::string>{".out", ".sum", ".prf"};
+    for (const std::string& ext : outputs) {
+      const fs::path f = d / (example + ext);
+      EXPECT_TRUE(fs::exists(f) && fs::file_size(f) > 1000u) << ext;
+    }
+    EXPECT_FALSE(fs::exists(d / (example + ".new")));
+    EXPECT_NE(Slurp(d / (example + ".pcr")), start);
     const std::vector<Refined> got = Refined_Parameters(Slurp(d / (example + ".out")));
     const std::vector<double>& want = True_Values(example);
     ASSERT_EQ(got.size(), want.size());
@@ -359,25 +372,36 @@ TEST_F(Refinement, ExamplesComeBackToTheTrueModel) {
 // Two runs of one example write the same listing, summary and profile file, apart from the
 // clock; the second run from the control file the first one rewrote starts converged.
 TEST_F(Refinement, RunsRepeatAndARerunStartsConverged) {
-  const fs::path a = Copy_Example("rutile", "a"), b = Copy_Example("rutile", "b");
-  const std::string start = Slurp(a / "rutile.pcr");
-  ASSERT_EQ(Run(a, {"rutile"}).status, 0);
-  ASSERT_EQ(Run(b, {"rutile"}).status, 0);
-  for (const char* ext : {".out", ".sum", ".prf"}) {
-    SCOPED_TRACE(ext);
-    const std::string x = Slurp(a / ("rutile" + std::string(ext))), y = Slurp(b / ("rutile" + std::string(ext)));
-    ASSERT_FALSE(x.empty());
-    EXPECT_EQ(Masked(x), Masked(y));
+  for (const std::string example : {"rutile", "joint"}) {
+    SCOPED_TRACE(example);
+    const int patterns = example == "joint" ? 2 : 1;
+    const fs::path a = Copy_Example(example, example + "_a"), b = Copy_Example(example, example + "_b");
+    ASSERT_EQ(Run(a, {example}).status, 0);
+    ASSERT_EQ(Run(b, {example}).status, 0);
+    std::vector<std::string> outputs = {".out", ".sum"};
+    for (int n = 1; n <= patterns; ++n) outputs.push_back(patterns == 1 ? ".prf" : "_" + std::to_string(n) + ".prf");
+    for (const std::string& ext : outputs) {
+      SCOPED_TRACE(ext);
+      const std::string x = Slurp(a / (example + ext)), y = Slurp(b / (example + ext));
+      ASSERT_FALSE(x.empty());
+      EXPECT_EQ(Masked(x), Masked(y));
+    }
+    EXPECT_EQ(Slurp(a / (example + ".pcr")), Slurp(b / (example + ".pcr")));
+    // The second run, from the rewritten control file: from its first cycle to its last the
+    // chi-square (the residuals of all patterns over the same points) changes by less than
+    // 0.1 %. Each cycle lists, per pattern, all points and then the points with Bragg
+    // contributions.
+    ASSERT_EQ(Run(a, {example}).status, 0);
+    const std::vector<double> r = Residuals(Slurp(a / (example + ".out")));
+    const std::size_t per_cycle = 2 * static_cast<std::size_t>(patterns);
+    ASSERT_GE(r.size(), 2 * per_cycle);
+    double first = 0.0, last = 0.0;
+    for (std::size_t n = 0; n < per_cycle; n += 2) {
+      first += r[n];
+      last += r[r.size() - per_cycle + n];
+    }
+    EXPECT_LT(std::abs(last - first), 1.0e-3 * first) << first << " -> " << last;
   }
-  const std::string rewritten = Slurp(a / "rutile.pcr");
-  ASSERT_NE(rewritten, start);
-  EXPECT_EQ(rewritten, Slurp(b / "rutile.pcr"));
-  // The second run: from the first cycle to the last its chi-square (the residual over the
-  // same points) changes by less than 0.1 %.
-  ASSERT_EQ(Run(a, {"rutile"}).status, 0);
-  const std::vector<double> r = Residuals(Slurp(a / "rutile.out"));
-  ASSERT_GE(r.size(), 4u);
-  EXPECT_LT(std::abs(r[r.size() - 2] - r[0]), 1.0e-3 * r[0]) << r[0] << " -> " << r[r.size() - 2];
 }
 
 // A run killed at any moment, the rewriting of the control file included, leaves either the
@@ -465,6 +489,28 @@ TEST_F(Refinement, DeviationsAreHonestOverTenNoises) {
   const double rms = std::sqrt(sum / n);
   EXPECT_GT(rms, 0.7);
   EXPECT_LT(rms, 1.4);
+}
+
+// make run: the rutile example refined in a scratch copy under the build folder, its final
+// reliability factors printed, nothing written into examples/.
+class Make_Run : public Scratch {};
+
+TEST_F(Make_Run, PrintsTheFinalReliabilityFactors) {
+  const fs::path build = fs::path(RIVANOC_PATH).parent_path().parent_path();
+  const fs::path example = Examples() / "rutile";
+  auto contents = [&example] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(example)) files.emplace_back(e.path().filename().string(), Slurp(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto before = contents();
+  const Child r = Run(dir_, {(fs::path(RVS_SOURCE_DIR) / "scripts" / "run-example").string(), build.string()}, "/bin/bash");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* text : {"RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", "Rwp:", "Chi2:"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_TRUE(fs::exists(build / "run-example" / "rutile.sum"));
+  EXPECT_TRUE(contents() == before);
 }
 
 }  // namespace

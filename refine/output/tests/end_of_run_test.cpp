@@ -20,6 +20,7 @@
 #include "refine/lsq/phase_contributions.h"
 #include "refine/output/profile_file.h"
 #include "refine/profile/cw_model_map.h"
+#include "refine/profile/resolution_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -220,10 +221,15 @@ TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
   Open_Run_File(1000, 0, 0);   // the run driver's switch to numbered names
   pcr::Files(2).Flag = 0;   // excluded: nothing of it is written
   pcr::Pat(1).Ppl = 3;
+  // The profile file shows the cell of phase 1 as refined for its pattern.
+  Pcr_Model_State().Phases[0].Constrained_Cell[0] = {5.25f, 5.25f, 7.5f, 90.0f, 90.0f, 120.0f};
   h.Rpa = 0;
   int slots = 16;
   Finish_Refinement_Run(slots);
   EXPECT_TRUE(std::filesystem::exists("run_1.prf"));
+  const auto prf = Lines_Of("run_1.prf");
+  ASSERT_FALSE(prf.empty());
+  EXPECT_NE(prf[0].find("  CELL:    5.25000   5.25000   7.50000   90.0000   90.0000  120.0000"), std::string::npos) << prf[0];
   EXPECT_FALSE(std::filesystem::exists("run_2.prf"));
   const auto bac = Lines_Of("run_1.bac");
   ASSERT_EQ(bac.size(), 2u);
@@ -476,6 +482,19 @@ TEST_F(End_Of_Run_Test, AtomMassesGiveATZAndTheFourierNormalisation) {
   Finish_Refinement_Run(slots);
   EXPECT_EQ(Pcr_Model_State().Phases[0].ATZ, 7.0f);
   Site_Occupations() = Site_Occupation_State{};
+}
+
+TEST_F(End_Of_Run_Test, PointFileZeroTakesTheZeroOfTheResolutionFile) {
+  pcr::PG().V(1, 1) = 0.25f;   // refined zero
+  pcr::Pat(1).Res = 1;
+  Resolution_Files()(1).Tof.Zero_i = 0.5f;
+  pcr::H().Rpa = 0;
+  int slots = 16;
+  Finish_Refinement_Run(slots);
+  Reset_Resolution_Files();
+  const auto bac = Lines_Of("run.bac");
+  ASSERT_EQ(bac.size(), 2u);
+  EXPECT_EQ(bac[0], "        9.250000        0.050000        9.350000  Background of: run");
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ Cw_Phase Test_Phase() {
 
 // The shift with the coefficient of term i of ph.Shift moved by e (Shift1 for 0, Ti for 2 + i;
 // terms 1 and 2 drive nothing).
-double Shift_With(Sample_Models m, std::size_t i, double e, const Cw_Phase& ph, const Cw_Reflection& r) {
+double Shift_With(Microstructure_Models m, std::size_t i, double e, const Cw_Phase& ph, const Cw_Reflection& r) {
   if (i == 0) m.Shift.Shift1 += static_cast<float>(e);
   if (i >= 3) m.Shift.T[i - 3] += static_cast<float>(e);
   return Reflection_Microstructure(m, true, ph, r, 1.54056f, 0.7f).dT;
@@ -331,7 +331,7 @@ TEST(Cycle_Microstructure, EveryShiftModelsRecordLandsOnTheTermsItsCoefficientsO
   r.l = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ModS " << c.mods);
-    Sample_Models m;
+    Microstructure_Models m;
     m.Shift.ModS = c.mods;
     m.Shift.Uni = 0;
     m.Shift.Lambda = {1.54056f, 1.54439f};
@@ -353,7 +353,7 @@ TEST(Cycle_Microstructure, EveryShiftModelsRecordLandsOnTheTermsItsCoefficientsO
   }
 
   // No shift model: nothing, whatever the coefficients.
-  Sample_Models m;
+  Microstructure_Models m;
   m.Shift.ModS = 105;
   m.Shift.T.fill(1.0f);
   const Cw_Microstructure none = Reflection_Microstructure(m, false, ph, r, 1.54056f, 0.0f);
@@ -363,7 +363,7 @@ TEST(Cycle_Microstructure, EveryShiftModelsRecordLandsOnTheTermsItsCoefficientsO
 
 TEST(Cycle_Microstructure, UnreachableReflectionGetsNoTerms) {
   const Cw_Phase ph = Test_Phase();
-  Sample_Models m;
+  Microstructure_Models m;
   m.Strain.Str = 1;
   m.Strain.Strain_Model = 13;
   m.Strain.P[0] = 1.0f;

@@ -223,6 +223,11 @@ TEST_F(Model_Strf_Test, DispatchRecordComputesTheNuclearView) {
   EXPECT_EQ(res.Job.First, Strf_Member::Nuclear);
   EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Nuclear(nuclear, r.Hkl, r.Ss, 0, 0, {}).fc2);
   EXPECT_GT(res.fc2, 0.0);
+  // A phase without moments gets no magnetic view.
+  Strf_Mag_Phase magnetic;
+  Strf_Phase_Model_From_Model(1, 1, nuclear, magnetic, model);
+  EXPECT_EQ(model.Magnetic, nullptr);
+  EXPECT_EQ(model.Nuclear, &nuclear);
 }
 
 // s^2 = 1/(4 d^2) of reflection h of phase 1 from the phase's reciprocal metric.
@@ -554,6 +559,25 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
     if (std::string(r.Symb).substr(0, 4) == "MFE3")
       EXPECT_FLOAT_EQ(static_cast<float>(ph.Species[static_cast<std::size_t>(fe.Species - 1)].Coeff[0]), r.Coeff[0]);
 
+  // The dispatch record sends a satellite to the magnetic member with this view.
+  {
+    Strf_Phase nuclear;
+    Strf_Mag_Phase magnetic;
+    Strf_Phase_Model model;
+    Strf_Phase_Model_From_Model(1, 1, nuclear, magnetic, model);
+    ASSERT_EQ(model.Magnetic, &magnetic);
+    Strf_Reflection r;
+    r.Hkl = {1.3, 0.0, 0.1};
+    r.Ss = Ss_Of(r.Hkl);
+    r.Ihkl = 1;
+    const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, false);
+    EXPECT_TRUE(res.Computed);
+    EXPECT_EQ(res.Job.First, Strf_Member::Magnetic);
+    Strf_Mag_Phase alone;
+    Strf_Mag_Phase_From_Model(1, 1, alone);
+    EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Magnetic(alone, r.Hkl, r.Ss, 1, nullptr, {}).fc2);
+    EXPECT_GT(res.fc2, 0.0);
+  }
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, 10);
   const std::array<double, 3> k = {0.3, 0.0, 0.1};
@@ -587,6 +611,65 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
         const double fm = fc2_of(H, nu, nullptr);
         ap.V(s.atom, s.slot) = saved;
         const double cd = (fp - fm) / ((up - down) / s.multiplier);
+        EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1e-3))
+            << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
+      }
+    }
+  }
+}
+
+// Basis functions of one representation with real and imaginary parts on two operators:
+// the view carries each operator's vectors and the coefficients' real/imaginary flags, and
+// the derivatives of both satellites match central differences through the model.
+TEST_F(Model_Strf_Test, MagneticBasisViewAndItsDerivatives) {
+  Load("strf_magnetic_basis_neutron");
+  if (HasFatalFailure()) return;
+  Strf_Mag_Phase ph;
+  Strf_Mag_Phase_From_Model(1, 1, ph);
+  EXPECT_EQ(ph.Isy, -2);
+  ASSERT_EQ(ph.Ops.size(), 2u);
+  EXPECT_EQ(ph.MagMat, 1);
+  EXPECT_EQ(ph.N_Bas, 2);
+  EXPECT_EQ(ph.Coef_Imag_Flag, (std::vector<int>{0, 1}));
+  ASSERT_EQ(ph.BASR.size(), 1u);
+  ASSERT_EQ(ph.BASR[0].size(), 2u);
+  EXPECT_EQ(ph.BASR[0][1][1], (std::array<double, 3>{0, -1, 0}));
+  EXPECT_EQ(ph.BASI[0][0][1], (std::array<double, 3>{0, 0, 0.5}));
+  EXPECT_EQ(ph.BASI[0][1][0], (std::array<double, 3>{0, 0, 0.5}));
+
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 6);
+  const std::array<double, 3> k = {0.3, 0.0, 0.1};
+  auto fc2_of = [&](const std::array<double, 3>& H, int nu, std::vector<float>* deriv) {
+    Strf_Mag_Phase v;
+    Strf_Mag_Phase_From_Model(1, 1, v);
+    std::vector<double> dslot(deriv ? v.Atoms.size() * Atom_Slots : 0);
+    const double f = Calc_Strf_Magnetic_Basis(v, H, Ss_Of(H), nu, nullptr, dslot).fc2;
+    if (deriv) Add_Slot_Derivatives<Mag_Atom>(v.Atoms, dslot, 18, *deriv);
+    return f;
+  };
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (const std::array<int, 3>& hkl : std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {2, 1, -1}}) {
+    for (int nu : {1, 2}) {
+      const double sign = nu == 1 ? 1.0 : -1.0;
+      const std::array<double, 3> H = {hkl[0] + sign * k[0], hkl[1] + sign * k[1], hkl[2] + sign * k[2]};
+      std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+      const double fc2 = fc2_of(H, nu, &deriv);
+      EXPECT_GT(fc2, 0.0);
+      for (int n = 1; n <= npar; ++n) {
+        const std::vector<Slot_Ref> slots = Slots_Of(n);
+        ASSERT_EQ(slots.size(), 1u);
+        const Slot_Ref& s = slots[0];
+        const double delta = s.slot == 4 ? 1e-2 : 1e-3;
+        const float saved = ap.V(s.atom, s.slot);
+        ap.V(s.atom, s.slot) = static_cast<float>(saved + delta);
+        const double up = ap.V(s.atom, s.slot);
+        const double fp = fc2_of(H, nu, nullptr);
+        ap.V(s.atom, s.slot) = static_cast<float>(saved - delta);
+        const double down = ap.V(s.atom, s.slot);
+        const double fm = fc2_of(H, nu, nullptr);
+        ap.V(s.atom, s.slot) = saved;
+        const double cd = (fp - fm) / (up - down);
         EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1e-3))
             << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
       }

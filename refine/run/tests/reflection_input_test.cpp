@@ -15,6 +15,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/model_generation.h"
@@ -315,6 +316,30 @@ TEST_F(Reflection_Input_Test, FilesOfThePhaseByIrf) {
   EXPECT_THROW(Phase_Reflection_Input(1, 1), Stopped);
   EXPECT_EQ(Last_Box(), "=> Error opening the file rutile1.hkl");
   Integrated_Intensities()(1, 1) = Int_Phase_Data{};
+}
+
+// A DLIM of the phase in the pattern limits the generation by Laue class and, with Cry 4,
+// the d-min generation: rutile keeps the seven lines above 1.5 A (1 1 0 ... 2 2 0).
+TEST_F(Reflection_Input_Test, UserDminOfThePhaseLimitsBothGenerations) {
+  ASSERT_NO_FATAL_FAILURE(Read_And_Set_Up());
+  Dlim()[0][0] = 1.5f;
+  int above = 0;
+  for (const auto& e : Rutile_Entries(102.0))
+    if (e.w == 1 && kLambda[0] / (2.0 * std::sin(e.two_theta * M_PI / 360.0)) > 1.5) ++above;
+  ASSERT_EQ(above, 7);
+  for (int cry : {0, 4}) {
+    SCOPED_TRACE(cry);
+    Pcr_Model_State().Head.Cry = cry;
+    Reflection_Count() = Reflection_Counts{};
+    const std::size_t before = Records(7).size();
+    ASSERT_NO_THROW(Phase_Reflection_Input(1, 1)) << Last_Box();
+    EXPECT_EQ(Reflection_Count()(1, 1), cry == 4 ? above : 2 * above);   // the d-min lists take one wavelength
+    const auto out = Records(7);
+    const std::vector<std::string> added(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    EXPECT_TRUE(Has(added, " => Generation of reflections limited by user to d > dmin:       1.500000 Angstroms"));
+  }
+  Pcr_Model_State().Head.Cry = 0;
+  Dlim()[0][0] = 0.0f;
 }
 
 // Ls1 = 1: the listing numbers the pattern's list, so the header comes before reflection 1
