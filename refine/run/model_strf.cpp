@@ -254,4 +254,15 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
   model.Kvec_Magnetic.clear();
 }
 
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Mag_Phase& magnetic,
+                                 Strf_Phase_Model& model) {
+  Strf_Phase_Model_From_Model(phase, pattern, nuclear, model);
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  const int ajbt = std::abs(ph.Jbt);
+  if ((ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15) || ph.Isy == 2) return;
+  Strf_Mag_Phase_From_Model(phase, pattern, magnetic);
+  model.Magnetic = &magnetic;
+}
+
 }  // namespace rivano

@@ -44,4 +44,9 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out);
 // view (nuclear must outlive model; the other descriptions are left null).
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model);
 
+// The same with the magnetic view as well for a phase with moments (|Jbt| 1, 5, 10 or 15,
+// Isy other than 2); both views must outlive model.
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Mag_Phase& magnetic,
+                                 Strf_Phase_Model& model);
+
 }  // namespace rivano

@@ -223,6 +223,11 @@ TEST_F(Model_Strf_Test, DispatchRecordComputesTheNuclearView) {
   EXPECT_EQ(res.Job.First, Strf_Member::Nuclear);
   EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Nuclear(nuclear, r.Hkl, r.Ss, 0, 0, {}).fc2);
   EXPECT_GT(res.fc2, 0.0);
+  // A phase without moments gets no magnetic view.
+  Strf_Mag_Phase magnetic;
+  Strf_Phase_Model_From_Model(1, 1, nuclear, magnetic, model);
+  EXPECT_EQ(model.Magnetic, nullptr);
+  EXPECT_EQ(model.Nuclear, &nuclear);
 }
 
 // s^2 = 1/(4 d^2) of reflection h of phase 1 from the phase's reciprocal metric.
@@ -554,6 +559,25 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
     if (std::string(r.Symb).substr(0, 4) == "MFE3")
       EXPECT_FLOAT_EQ(static_cast<float>(ph.Species[static_cast<std::size_t>(fe.Species - 1)].Coeff[0]), r.Coeff[0]);
 
+  // The dispatch record sends a satellite to the magnetic member with this view.
+  {
+    Strf_Phase nuclear;
+    Strf_Mag_Phase magnetic;
+    Strf_Phase_Model model;
+    Strf_Phase_Model_From_Model(1, 1, nuclear, magnetic, model);
+    ASSERT_EQ(model.Magnetic, &magnetic);
+    Strf_Reflection r;
+    r.Hkl = {1.3, 0.0, 0.1};
+    r.Ss = Ss_Of(r.Hkl);
+    r.Ihkl = 1;
+    const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, false);
+    EXPECT_TRUE(res.Computed);
+    EXPECT_EQ(res.Job.First, Strf_Member::Magnetic);
+    Strf_Mag_Phase alone;
+    Strf_Mag_Phase_From_Model(1, 1, alone);
+    EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Magnetic(alone, r.Hkl, r.Ss, 1, nullptr, {}).fc2);
+    EXPECT_GT(res.fc2, 0.0);
+  }
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, 10);
   const std::array<double, 3> k = {0.3, 0.0, 0.1};
