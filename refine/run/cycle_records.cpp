@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/profile/cw_model_map.h"
 #include "refine/profile/background_derivatives.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_code.h"
@@ -21,36 +22,8 @@ namespace rivano {
 
 namespace {
 
-// Slots of Phase_Pattern_Parameters that the constant-wavelength profile reads.
-struct Slot_Of {
-  Cw_Slot slot;
-  int index;
-};
-constexpr Slot_Of kCwSlots[] = {
-    {Cw_Slot::Scale, 1},     {Cw_Slot::U, 3},         {Cw_Slot::V, 4},         {Cw_Slot::W, 5},
-    {Cw_Slot::Cell_A, 6},    {Cw_Slot::Cell_B, 7},    {Cw_Slot::Cell_C, 8},    {Cw_Slot::Cell_D, 9},
-    {Cw_Slot::Cell_E, 10},   {Cw_Slot::Cell_F, 11},   {Cw_Slot::Asy1, 14},     {Cw_Slot::X, 15},
-    {Cw_Slot::Y, 16},        {Cw_Slot::Shape1, 17},   {Cw_Slot::Xi, 33},       {Cw_Slot::GauSiz, 34},
-    {Cw_Slot::Asy2, 35},     {Cw_Slot::Asy3, 36},     {Cw_Slot::Asy4, 37},     {Cw_Slot::SL, 41},
-    {Cw_Slot::DL, 42},       {Cw_Slot::U2, 43},       {Cw_Slot::V2, 44},       {Cw_Slot::W2, 45},
-    {Cw_Slot::Ur, 46},       {Cw_Slot::Vr, 47},       {Cw_Slot::Wr, 48},       {Cw_Slot::Etar0, 49},
-    {Cw_Slot::Xr, 50},       {Cw_Slot::Zero_ph, 95},  {Cw_Slot::SyCos_ph, 96}, {Cw_Slot::SySin_ph, 97},
-};
-// The strain terms (slots 18-32), the size terms (51-59) and the shift terms (38-40, then 64-84).
-constexpr int kFirstStrainSlot = 18, kFirstSizeSlot = 51;
-
 // The first background coefficient b(1) is global slot 14.
 constexpr int kFirstBackgroundSlot = 14;
-
-Refined_Term Phase_Term(int phase, int slot, int q) {
-  Phase_Pattern_Parameter_Array& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  return {pp.V(phase, slot, q), pp.N(phase, slot, q), pp.C(phase, slot, q)};
-}
-
-Refined_Term Global_Term(int slot, int q) {
-  Pattern_Global_Parameter_Array& pg = pcr::PG();
-  return {pg.V(slot, q), pg.N(slot, q), pg.C(slot, q)};
-}
 
 int Phase_Count() { return std::clamp(pcr::H().Nph, 0, NPHT); }
 
@@ -69,34 +42,29 @@ int Phase_Npr(int p, int q) {
 // The job codes whose intensity comes from the independent-atom structure factor.
 bool Nuclear_Job(int jbt) { return jbt == 0; }
 
+// The phase's values in the pattern from the current model, keeping the switches the build
+// settled (shape, activity), and its propagation vectors.
 void Fill_Phase_Values(Cw_Phase& ph, int p, int q) {
-  for (const Slot_Of& s : kCwSlots) ph[s.slot] = Phase_Term(p, s.index, q);
-  for (std::size_t i = 0; i < ph.Strain.size(); ++i)
-    ph.Strain[i] = Phase_Term(p, kFirstStrainSlot + static_cast<int>(i), q);
-  for (std::size_t i = 0; i < ph.Size.size(); ++i) ph.Size[i] = Phase_Term(p, kFirstSizeSlot + static_cast<int>(i), q);
-  for (std::size_t i = 0; i < ph.Shift.size(); ++i)
-    ph.Shift[i] = Phase_Term(p, i < 3 ? 38 + static_cast<int>(i) : 61 + static_cast<int>(i), q);
+  Cw_Phase v = Cw_Phase_From_Model(p, q);
+  v.Npr = ph.Npr;
+  v.Active = ph.Active;
   const Phase_Record& rec = Phase(p);
-  ph.Kvec.assign(rec.Propagation_Vectors.size(), {});
+  v.Kvec.assign(rec.Propagation_Vectors.size(), {});
   for (std::size_t k = 0; k < rec.Propagation_Vectors.size(); ++k)
     for (std::size_t c = 0; c < 3; ++c) {
       const float code = k < rec.Propagation_Vector_Codes.size() ? rec.Propagation_Vector_Codes[k][c] : 0.0f;
       const int n = k < rec.Propagation_Vector_Numbers.size() ? rec.Propagation_Vector_Numbers[k][c] : 0;
-      ph.Kvec[k][c] = {rec.Propagation_Vectors[k][c], n, code};
+      v.Kvec[k][c] = {rec.Propagation_Vectors[k][c], n, code};
     }
+  ph = std::move(v);
 }
 
 void Fill_Pattern_Values(Cycle_Pattern& c, int q) {
   const Pattern_Instrument& in = pcr::Inst(q);
-  c.Pat.Lambda1 = in.Lambda[0];
-  c.Pat.Lambda2 = in.Lambda[1] > 0.0f ? in.Lambda[1] : in.Lambda[0];
+  c.Pat = Cw_Pattern_From_Model(q);
+  if (!(c.Pat.Lambda2 > 0.0f)) c.Pat.Lambda2 = c.Pat.Lambda1;
+  // A ratio given negative gives the second wavelength its own U, V, W.
   c.Pat.Lambda2_UVW = in.Ratio_Sign == 1;
-  c.Pat.AsyLim = in.AsyLim;
-  c.Pat.Wdt = in.Wdt;
-  c.Pat.Zero = Global_Term(1, q);
-  c.Pat.SyCos = Global_Term(2, q);
-  c.Pat.SySin = Global_Term(3, q);
-  c.Pat.Lambda = Global_Term(9, q);
 }
 
 // The metric of the corrections: A, B, C on the diagonal, F, E, D above it.

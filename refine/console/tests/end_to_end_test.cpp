@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,10 +82,11 @@ class Scratch : public ::testing::Test {
     int status = -1;   // exit status, or 128 + signal
     std::string out;   // standard output and error together
   };
-  // Starts rivanoc in `dir` with the given arguments; standard input is /dev/null.
-  static pid_t Start(const fs::path& dir, const std::vector<std::string>& args) {
+  // Starts rivanoc (or another program) in `dir` with the given arguments; standard input is
+  // /dev/null.
+  static pid_t Start(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
     const std::string out = (dir / "console.txt").string();
-    std::vector<std::string> argv = {RIVANOC_PATH};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (auto& a : argv) cargs.push_back(a.data());
@@ -110,9 +112,9 @@ class Scratch : public ::testing::Test {
     if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
     return -1;
   }
-  static Child Run(const fs::path& dir, const std::vector<std::string>& args) {
+  static Child Run(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
     Child c;
-    c.status = Wait(Start(dir, args));
+    c.status = Wait(Start(dir, args, program));
     c.out = Slurp(dir / "console.txt");
     return c;
   }
@@ -487,6 +489,28 @@ TEST_F(Refinement, DeviationsAreHonestOverTenNoises) {
   const double rms = std::sqrt(sum / n);
   EXPECT_GT(rms, 0.7);
   EXPECT_LT(rms, 1.4);
+}
+
+// make run: the rutile example refined in a scratch copy under the build folder, its final
+// reliability factors printed, nothing written into examples/.
+class Make_Run : public Scratch {};
+
+TEST_F(Make_Run, PrintsTheFinalReliabilityFactors) {
+  const fs::path build = fs::path(RIVANOC_PATH).parent_path().parent_path();
+  const fs::path example = Examples() / "rutile";
+  auto contents = [&example] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(example)) files.emplace_back(e.path().filename().string(), Slurp(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto before = contents();
+  const Child r = Run(dir_, {(fs::path(RVS_SOURCE_DIR) / "scripts" / "run-example").string(), build.string()}, "/bin/bash");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* text : {"RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", "Rwp:", "Chi2:"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_TRUE(fs::exists(build / "run-example" / "rutile.sum"));
+  EXPECT_TRUE(contents() == before);
 }
 
 }  // namespace
