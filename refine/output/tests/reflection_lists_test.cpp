@@ -371,5 +371,25 @@ TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
   EXPECT_FALSE(std::filesystem::exists("t_size_1.siz"));
 }
 
+TEST_F(Reflection_List_Test, MaximumEntropyDataFileTakesTheFourierLines) {
+  Fill_Points(1.5f);
+  pcr::Pat(1).Fou = 6;
+  Pcr_Context().Code = "t";
+  Reset_Run_Files();
+  Open_Run_File(7, 1, 0, "msf");
+  ASSERT_FALSE(Run_Files().Open_Error);
+  Dims().Arrays.Reflection_Arrays.ASFA(1, 1) = 10.0f;
+  Open_Listing();
+  std::vector<float> f, s;
+  Write_Final_Reflection_Lists(1, f, s);
+  units::Close(9);
+  const auto msf = Lines_Of("t.msf");
+  ASSERT_EQ(msf.size(), 2u);
+  const auto mem = Lines_Of("t_dys.mem");
+  ASSERT_FALSE(mem.empty());
+  EXPECT_EQ(mem.back(), msf[1]);   // the reflection line, after the head of the data file
+  EXPECT_EQ(msf[1].substr(0, 12), "   1   1   1");
+}
+
 }  // namespace
 }  // namespace rivano

@@ -706,6 +706,34 @@ TEST_F(Model_Strf_Test, JointPhaseTakesEachPatternsScattering) {
   }
 }
 
+// The operator sets the references run over: a group centric at the origin keeps its
+// proper half (Cen 2), one with its centre elsewhere keeps every operator (Cen 1); K is
+// the lattice's centring count times Cen.
+TEST_F(Model_Strf_Test, OperatorSetsAndSymmetryFactorsOfTheLattices) {
+  struct Case {
+    const char* code;
+    std::size_t ops;
+    int cen;
+    double K;
+  };
+  for (const Case& c : std::vector<Case>{{"strf_rutile_xray", 8, 2, 2},
+                                         {"strf_perovskite_xray", 4, 2, 2},
+                                         {"strf_trigonal_xray", 6, 1, 1},
+                                         {"strf_diamond_xray", 48, 1, 4},
+                                         {"strf_anatase_xray", 8, 2, 4},
+                                         {"strf_rhombohedral_xray", 6, 1, 3}}) {
+    SCOPED_TRACE(c.code);
+    Load(c.code);
+    if (HasFatalFailure()) return;
+    Strf_Phase ph;
+    Strf_Phase_From_Model(1, 1, ph);
+    EXPECT_EQ(ph.Ops.size(), c.ops);
+    EXPECT_EQ(ph.Cen, c.cen);
+    EXPECT_EQ(ph.K, c.K);
+    EXPECT_EQ(ph.K2, static_cast<int>(c.K * c.K));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Structures, Model_Strf_Reference, ::testing::Range<std::size_t>(0, References().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(References()[info.param].code);
