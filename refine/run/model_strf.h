@@ -8,6 +8,7 @@
 #pragma once
 
 #include "refine/sfac/magnetic_structure_factor.h"
+#include "refine/sfac/modulated_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 #include "refine/sfac/reflection_strf.h"
 
@@ -39,6 +40,13 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
 // species. Phases given by a magnetic space group (Isy 2) are not built here: their view has
 // no operators. The moments are left to the first structure-factor call (not prepared).
 void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out);
+
+// The view of a displacively modulated phase (|Jbt| 15): the nuclear view as its base, each
+// atom's waves (the propagation vector and displacement-matrix set of each modulation
+// line, the waves' amplitudes in slots 19 on), the propagation vectors with the -k flag
+// and the vectors that carry moments, each operator's displacement matrices and phases,
+// and a, b, c of the pattern's cell. The base is filled in place in out.Base.
+void Strf_Modulated_Phase_From_Model(int phase, int pattern, Strf_Modulated_Phase& out);
 
 // The dispatch record of the same phase and pattern: the job codes, Irf and the nuclear
 // view (nuclear must outlive model; the other descriptions are left null).
