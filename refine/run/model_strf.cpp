@@ -311,4 +311,14 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
   model.Magnetic = &magnetic;
 }
 
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model) {
+  Strf_Phase_Model_From_Model(phase, pattern, views.Nuclear, views.Magnetic, model);
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  if (std::abs(ph.Jbt) != 15) return;
+  Strf_Modulated_Phase_From_Model(phase, pattern, views.Modulated);
+  model.Modulated = &views.Modulated;
+  model.Kvec_Magnetic = views.Modulated.Kvec_Magnetic;
+}
+
 }  // namespace rivano

@@ -57,4 +57,16 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Mag_Phase& magnetic,
                                  Strf_Phase_Model& model);
 
+// Every view a phase's job code can need, filled in place (do not move it while a record
+// points into it).
+struct Strf_Phase_Views {
+  Strf_Phase Nuclear;
+  Strf_Mag_Phase Magnetic;
+  Strf_Modulated_Phase Modulated;
+};
+
+// The dispatch record with the nuclear view, the magnetic view of a phase with moments and,
+// for |Jbt| 15, the modulated view with the vectors' magnetic flags.
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model);
+
 }  // namespace rivano

@@ -700,6 +700,26 @@ TEST_F(Model_Strf_Test, ModulatedViewAndItsDerivatives) {
   EXPECT_FLOAT_EQ(static_cast<float>(ph.Base.Atoms[0].Slot[18]), 0.02f);   // A_x of the wave
   EXPECT_FLOAT_EQ(static_cast<float>(ph.Base.Atoms[1].Slot[24]), 0.25f);   // its phase
 
+  // The dispatch record sends main reflections and satellites to the modulated member.
+  {
+    Strf_Phase_Views views;
+    Strf_Phase_Model model;
+    Strf_Phase_Model_From_Model(1, 1, views, model);
+    ASSERT_EQ(model.Modulated, &views.Modulated);
+    EXPECT_EQ(model.Kvec_Magnetic, std::vector<int>{0});
+    for (const auto& [H, ihkl] : std::vector<std::pair<std::array<double, 3>, int>>{{{1, 1, 0}, 0}, {{1.5, 0, 1}, 1}}) {
+      Strf_Reflection r;
+      r.Hkl = H;
+      r.Ss = Ss_Of(H);
+      r.Ihkl = ihkl;
+      const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, false);
+      EXPECT_TRUE(res.Computed);
+      EXPECT_EQ(res.Job.First, Strf_Member::Modulated);
+      Strf_Modulated_Phase alone;
+      Strf_Modulated_Phase_From_Model(1, 1, alone);
+      EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Modulated(alone, H, r.Ss, 0, 0, {}).F.fc2);
+    }
+  }
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, 8);
   auto fc2_of = [&](const std::array<double, 3>& H, std::vector<float>* deriv) {
