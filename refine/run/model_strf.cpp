@@ -237,6 +237,52 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
     }
 }
 
+void Strf_Modulated_Phase_From_Model(int phase, int pattern, Strf_Modulated_Phase& out) {
+  out.Waves.clear();
+  out.Kvectors.clear();
+  out.Kvec_Magnetic.clear();
+  out.Displacement_Code.clear();
+  out.Displacement_Phase.clear();
+  out.Minus_K_Added = false;
+  out.Cell = {1, 1, 1};
+  out.Moments_Prepared = false;
+  out.Refusal_Reported = false;
+  Strf_Phase_From_Model(phase, pattern, out.Base);
+  if (!In_Range(phase, pattern)) return;
+  const Pcr_Model& m = Pcr_Model_State();
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const Phase_Symmetry& sy = Symmetry_Of(phase);
+  const int offset = m.Atom_Offset(phase);
+  out.Waves.resize(out.Base.Atoms.size());
+  for (std::size_t j = 0; j < out.Waves.size(); ++j) {
+    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(offset) + j];
+    Modulation_Waves& w = out.Waves[j];
+    w.N_Waves = std::clamp(rec.Nki, 0, Max_Waves);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(w.N_Waves); ++k) {
+      w.Kvec[k] = rec.Dvek[k];
+      w.Set[k] = rec.Dep[k];
+    }
+  }
+  for (const auto& k : ph.Propagation_Vectors) out.Kvectors.push_back({k[0], k[1], k[2]});
+  out.Minus_K_Added = ph.Minus_K == 'Y';
+  // A vector that some atom's moment refers to carries magnetic satellites.
+  const std::vector<int>& used = Atom_Section_Data().Used_Vector[static_cast<std::size_t>(phase - 1)];
+  out.Kvec_Magnetic.assign(out.Kvectors.size(), 0);
+  for (std::size_t k = 0; k < out.Kvec_Magnetic.size() && k < used.size(); ++k) out.Kvec_Magnetic[k] = used[k];
+  const auto nd = static_cast<std::size_t>(std::clamp(sy.DepMat, 0, kMaxOperatorMatrices));
+  out.Displacement_Code.assign(nd, std::vector<int>(sy.Ops.size(), 0));
+  out.Displacement_Phase.assign(nd, std::vector<double>(sy.Ops.size(), 0.0));
+  for (std::size_t d = 0; d < nd; ++d)
+    for (std::size_t s = 0; s < sy.Ops.size(); ++s) {
+      const Phase_Operator& o = sy.Ops[s];
+      if (d < o.Displacement_Rotation.size()) out.Displacement_Code[d][s] = o.Displacement_Rotation[d];
+      if (d < o.Displacement_Phase.size()) out.Displacement_Phase[d][s] = o.Displacement_Phase[d];
+    }
+  const auto& cc = ph.Constrained_Cell[static_cast<std::size_t>(pattern - 1)];
+  const bool given = cc[0] > 0 && cc[1] > 0 && cc[2] > 0;
+  for (std::size_t k = 0; k < 3; ++k) out.Cell[k] = given ? cc[k] : ph.Cell.Lengths[k];
+}
+
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model) {
   model = Strf_Phase_Model{};
   Strf_Phase_From_Model(phase, pattern, nuclear);
@@ -263,6 +309,16 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
   if ((ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15) || ph.Isy == 2) return;
   Strf_Mag_Phase_From_Model(phase, pattern, magnetic);
   model.Magnetic = &magnetic;
+}
+
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model) {
+  Strf_Phase_Model_From_Model(phase, pattern, views.Nuclear, views.Magnetic, model);
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  if (std::abs(ph.Jbt) != 15) return;
+  Strf_Modulated_Phase_From_Model(phase, pattern, views.Modulated);
+  model.Modulated = &views.Modulated;
+  model.Kvec_Magnetic = views.Modulated.Kvec_Magnetic;
 }
 
 }  // namespace rivano

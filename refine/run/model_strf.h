@@ -8,6 +8,7 @@
 #pragma once
 
 #include "refine/sfac/magnetic_structure_factor.h"
+#include "refine/sfac/modulated_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 #include "refine/sfac/reflection_strf.h"
 
@@ -40,6 +41,13 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
 // no operators. The moments are left to the first structure-factor call (not prepared).
 void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out);
 
+// The view of a displacively modulated phase (|Jbt| 15): the nuclear view as its base, each
+// atom's waves (the propagation vector and displacement-matrix set of each modulation
+// line, the waves' amplitudes in slots 19 on), the propagation vectors with the -k flag
+// and the vectors that carry moments, each operator's displacement matrices and phases,
+// and a, b, c of the pattern's cell. The base is filled in place in out.Base.
+void Strf_Modulated_Phase_From_Model(int phase, int pattern, Strf_Modulated_Phase& out);
+
 // The dispatch record of the same phase and pattern: the job codes, Irf and the nuclear
 // view (nuclear must outlive model; the other descriptions are left null).
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model);
@@ -48,5 +56,17 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
 // Isy other than 2); both views must outlive model.
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Mag_Phase& magnetic,
                                  Strf_Phase_Model& model);
+
+// Every view a phase's job code can need, filled in place (do not move it while a record
+// points into it).
+struct Strf_Phase_Views {
+  Strf_Phase Nuclear;
+  Strf_Mag_Phase Magnetic;
+  Strf_Modulated_Phase Modulated;
+};
+
+// The dispatch record with the nuclear view, the magnetic view of a phase with moments and,
+// for |Jbt| 15, the modulated view with the vectors' magnetic flags.
+void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model);
 
 }  // namespace rivano

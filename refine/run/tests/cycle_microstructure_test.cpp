@@ -217,10 +217,10 @@ TEST_F(Cycle_Microstructure_Test, LayeredPhaseWidensAllButTheReflectionsAlongIts
   EXPECT_TRUE(saw_other);
 }
 
-TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfStrainSizeAndShiftMatchCentralDifferences) {
-  Set_Up_Run("rutile_micro");
-  const int npar = pcr::H().Refined_Parameter_Count;
-  ASSERT_EQ(npar, 16);
+// The profile's derivatives with respect to every refined parameter of the control file
+// just read (npar of them) against central differences of the profile through the model.
+void Check_Profile_Derivatives(int npar) {
+  ASSERT_EQ(pcr::H().Refined_Parameter_Count, npar);
   Cycle_Run run;
   Build_Cycle_Run(run, npar);
   Cycle_Pattern& p = run.Patterns[0];
@@ -230,14 +230,19 @@ TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfStrainSizeAndShiftMatchCen
   Calc_Pattern_Cycle(p, npar, true, true, &ne, 1, 0);
   ASSERT_EQ(p.Table.Status, 0);
 
-  // Points on the peaks and their flanks. The control file opens the windows to 30 widths:
-  // a width parameter moves the window's edge, and the tail it cuts there would show in the
-  // differences at 8 widths.
+  // Points on the peaks and their flanks, away from the edges of the peaks' windows: a width
+  // parameter moves an edge, and the tail it cuts there would show in the differences.
   float top = 0.0f;
   for (float v : p.yc) top = std::max(top, v);
+  auto near_an_edge = [&](float x) {
+    for (const Cw_Peak& pk : p.Peaks)
+      if (pk.Computed && pk.H > 0.0f && std::abs(std::abs(x - pk.T_B) / pk.H - p.Pat.Wdt) < 0.1f * p.Pat.Wdt)
+        return true;
+    return false;
+  };
   std::vector<std::size_t> points;
   for (std::size_t i = 0; i < p.x.size(); i += 5)
-    if (p.Table.Has(static_cast<int>(i)) && p.yc[i] > 1.0e-3f * top) points.push_back(i);
+    if (p.Table.Has(static_cast<int>(i)) && p.yc[i] > 1.0e-3f * top && !near_an_edge(p.x[i])) points.push_back(i);
   ASSERT_GT(points.size(), 20u);
   std::vector<std::vector<float>> analytic(points.size(), std::vector<float>(static_cast<std::size_t>(npar), 0.0f));
   for (std::size_t j = 0; j < points.size(); ++j) {
@@ -248,8 +253,6 @@ TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfStrainSizeAndShiftMatchCen
   float ymax = 0.0f;
   for (std::size_t i : points) ymax = std::max(ymax, p.yc[i] + p.bk[i]);
 
-  // 1 scale; 2-5 S_400 S_004 S_220 S_202; 6 xi; 7-10 Y00 Y20 Y40 Y44+; 11-12 D2_200 D2_002;
-  // 13-16 D4_400 D4_004 D4_220 D4_202.
   for (int k = 1; k <= npar; ++k) {
     SCOPED_TRACE(testing::Message() << "parameter " << k);
     float slope = 0.0f;
@@ -286,8 +289,49 @@ TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfStrainSizeAndShiftMatchCen
       worst = std::max(worst, std::abs(num - analytic[j][static_cast<std::size_t>(k - 1)]));
     }
     EXPECT_GT(scale, 0.0) << "moves nothing";
-    EXPECT_LT(worst, 1.0e-2 * scale);
+    EXPECT_LT(worst, 5.0e-3 * scale);
   }
+}
+
+TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfQuarticStrainHarmonicSizeAndLaueShiftsMatchDifferences) {
+  // 1 scale; 2-5 S_400 S_004 S_220 S_202; 6 xi; 7-10 size Y00 Y20 Y40 Y44+; 11-12 D2_200
+  // D2_002; 13-16 D4_400 D4_004 D4_220 D4_202.
+  Set_Up_Run("rutile_micro");
+  Check_Profile_Derivatives(16);
+}
+
+TEST_F(Cycle_Microstructure_Test, ProfileDerivativesOfHarmonicStrainSelectiveSizeAndAxialShiftMatchDifferences) {
+  // 1 scale; 2-6 strain Y00 Y20 Y40 Y60 Y66+; 7 xi; 8-9 the sizes of l even and l odd;
+  // 10 Shift1 along c.
+  Set_Up_Run("zincite_micro");
+  Check_Profile_Derivatives(10);
+}
+
+TEST_F(Cycle_Microstructure_Test, SelectiveSizesAndTheShiftAlongAnAxisFollowTheIndices) {
+  Set_Up_Run("zincite_micro");
+  Cycle_Run run;
+  Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+  const Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_GT(p.Refl.size(), 10u);
+  const double a = 3.2498, c = 5.2066;
+  bool even = false, odd = false;
+  for (const Cw_Reflection& r : p.Refl) {
+    SCOPED_TRACE(testing::Message() << r.h << " " << r.k << " " << r.l);
+    const double lambda = r.K == 2 ? 1.54439 : 1.54056;
+    // l even takes the first size, l odd the second.
+    const double q = r.l % 2 == 0 ? 0.05 : 0.02;
+    (r.l % 2 == 0 ? even : odd) = true;
+    EXPECT_NEAR(r.Micro.FS, 0.036475625 * lambda * q, 1e-7);
+    EXPECT_NEAR(r.Micro.dFS[r.l % 2 == 0 ? 0 : 1], 0.036475625 * lambda, 1e-7);
+    // Shift1 times the cosine of the angle between the scattering vector and c.
+    const double M = 4.0 * (r.h * r.h + r.h * r.k + r.k * r.k) / (3.0 * a * a) + r.l * r.l / (c * c);
+    const double cosine = std::abs(r.l) / c / std::sqrt(M);
+    EXPECT_NEAR(r.Micro.dT, 0.02 * cosine, 2e-6);
+    EXPECT_NEAR(r.Micro.ddT[0], cosine, 1e-4);
+    EXPECT_GT(r.Micro.S, 0.0f);
+  }
+  EXPECT_TRUE(even);
+  EXPECT_TRUE(odd);
 }
 
 // ---------------------------------------------------------------- the shift record

@@ -677,6 +677,87 @@ TEST_F(Model_Strf_Test, MagneticBasisViewAndItsDerivatives) {
   }
 }
 
+// A modulated phase with one wave per atom on k = (1/2, 0, 0) and two operators whose
+// displacement matrices differ: the view's waves, vectors and matrices, and the
+// derivatives of main reflections and satellites against central differences through the
+// model, the wave amplitudes and phases included.
+TEST_F(Model_Strf_Test, ModulatedViewAndItsDerivatives) {
+  Load("strf_modulated_xray");
+  if (HasFatalFailure()) return;
+  Strf_Modulated_Phase ph;
+  Strf_Modulated_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Base.Atoms.size(), 2u);
+  ASSERT_EQ(ph.Waves.size(), 2u);
+  EXPECT_EQ(ph.Waves[0].N_Waves, 1);
+  EXPECT_EQ(ph.Waves[0].Kvec[0], 1);
+  EXPECT_EQ(ph.Waves[0].Set[0], 1);
+  ASSERT_EQ(ph.Kvectors.size(), 1u);
+  EXPECT_EQ(ph.Kvectors[0], (std::array<double, 3>{0.5, 0, 0}));
+  EXPECT_EQ(ph.Kvec_Magnetic, std::vector<int>{0});
+  ASSERT_EQ(ph.Displacement_Code.size(), 1u);
+  EXPECT_EQ(ph.Displacement_Code[0], (std::vector<int>{1, -1}));
+  EXPECT_FLOAT_EQ(static_cast<float>(ph.Cell[2]), 7.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(ph.Base.Atoms[0].Slot[18]), 0.02f);   // A_x of the wave
+  EXPECT_FLOAT_EQ(static_cast<float>(ph.Base.Atoms[1].Slot[24]), 0.25f);   // its phase
+
+  // The dispatch record sends main reflections and satellites to the modulated member.
+  {
+    Strf_Phase_Views views;
+    Strf_Phase_Model model;
+    Strf_Phase_Model_From_Model(1, 1, views, model);
+    ASSERT_EQ(model.Modulated, &views.Modulated);
+    EXPECT_EQ(model.Kvec_Magnetic, std::vector<int>{0});
+    for (const auto& [H, ihkl] : std::vector<std::pair<std::array<double, 3>, int>>{{{1, 1, 0}, 0}, {{1.5, 0, 1}, 1}}) {
+      Strf_Reflection r;
+      r.Hkl = H;
+      r.Ss = Ss_Of(H);
+      r.Ihkl = ihkl;
+      const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, false);
+      EXPECT_TRUE(res.Computed);
+      EXPECT_EQ(res.Job.First, Strf_Member::Modulated);
+      Strf_Modulated_Phase alone;
+      Strf_Modulated_Phase_From_Model(1, 1, alone);
+      EXPECT_DOUBLE_EQ(res.fc2, Calc_Strf_Modulated(alone, H, r.Ss, 0, 0, {}).F.fc2);
+    }
+  }
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 8);
+  auto fc2_of = [&](const std::array<double, 3>& H, std::vector<float>* deriv) {
+    Strf_Modulated_Phase v;
+    Strf_Modulated_Phase_From_Model(1, 1, v);
+    std::vector<double> dslot(deriv ? v.Base.Atoms.size() * Atom_Slots : 0);
+    const Modulated_Result r = Calc_Strf_Modulated(v, H, Ss_Of(H), 0, 0, dslot);
+    EXPECT_TRUE(r.Cells.Ok) << r.Cells.Message;
+    EXPECT_EQ(r.Cells.N[0], 2);
+    if (deriv) Add_Slot_Derivatives<Strf_Atom>(v.Base.Atoms, dslot, Atom_Slots, *deriv);
+    return r.F.fc2;
+  };
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (const std::array<double, 3>& H :
+       std::vector<std::array<double, 3>>{{1, 1, 0}, {2, 0, 1}, {1.5, 0, 1}, {0.5, 2, -1}, {-1.5, 1, 2}, {2.5, 1, 1}}) {
+    std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+    const double fc2 = fc2_of(H, &deriv);
+    EXPECT_GT(fc2, 0.0);
+    for (int n = 1; n <= npar; ++n) {
+      const std::vector<Slot_Ref> slots = Slots_Of(n);
+      ASSERT_EQ(slots.size(), 1u);
+      const Slot_Ref& s = slots[0];
+      const double delta = s.slot == 4 ? 1e-2 : 1e-3;
+      const float saved = ap.V(s.atom, s.slot);
+      ap.V(s.atom, s.slot) = static_cast<float>(saved + delta);
+      const double up = ap.V(s.atom, s.slot);
+      const double fp = fc2_of(H, nullptr);
+      ap.V(s.atom, s.slot) = static_cast<float>(saved - delta);
+      const double down = ap.V(s.atom, s.slot);
+      const double fm = fc2_of(H, nullptr);
+      ap.V(s.atom, s.slot) = saved;
+      const double cd = (fp - fm) / (up - down);
+      EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1.0))
+          << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
+    }
+  }
+}
+
 // One phase seen by an X-ray and a neutron pattern: each pattern's view has that pattern's
 // species and job, and gives the intensity factors of the one-pattern references.
 TEST_F(Model_Strf_Test, JointPhaseTakesEachPatternsScattering) {
