@@ -432,7 +432,10 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       std::array<float, 3> hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
       if (kvec && ivk > 0 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
         for (int a = 0; a < 3; ++a) hr[static_cast<std::size_t>(a)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(a)];
-      const float H = ra.REFS(W, 1, n), d = ra.REFS(W, 4, n);
+      // Column 4 holds sin^2(theta) in a 2theta pattern and d in the others.
+      const float H = ra.REFS(W, 1, n), col4 = ra.REFS(W, 4, n);
+      const float lambda_c = inst.Lambda[c == 2 ? 1 : 0];
+      const float d = pat.Uni == 0 ? (col4 > 0.0f ? lambda_c / (2.0f * std::sqrt(col4)) : 0.0f) : col4;
       const float halfl = ra.HALFL.Allocated() ? ra.HALFL(W, n) : 0.0f;
       const float halfg = ra.HALFG.Allocated() ? ra.HALFG(W, n) : 0.0f;
       const float alpha = ra.REFS(W, 5, n), beta = ra.REFS(W, 6, n);

@@ -52,6 +52,16 @@ void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, in
     if (std::isnan(y)) return true;
     return x < y;
   });
+  Reorder_Reflection_Range(a, pattern, first, p, choice);
+}
+
+void Reorder_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, const std::vector<int>& p,
+                              const Sort_Arrays_Choice& choice) {
+  const int n = static_cast<int>(p.size());
+  if (n <= 1 || !a.REFS.Allocated()) return;
+  const std::int64_t mx = a.REFS.Extent(0);
+  if (first < 1 || first - 1 + static_cast<std::int64_t>(n) > mx || pattern < 1 || pattern > a.REFS.Extent(2))
+    return;
   bool moved = false;
   for (int i = 0; i < n && !moved; ++i) moved = p[static_cast<std::size_t>(i)] != i;
   if (!moved) return;

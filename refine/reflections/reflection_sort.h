@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "refine/dims/dimension_limits.h"
 #include "refine/dims/dynamic_arrays.h"
@@ -30,6 +31,12 @@ struct Sort_Arrays_Choice {
 // keep their order; a position that is not a number goes after all numbers.
 void Sort_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, int n,
                            const Sort_Arrays_Choice& choice);
+
+// Puts entries first .. first+n-1 of the pattern in the order p (n = p.size()): the new entry
+// first+i is the old entry first+p[i], with every per-reflection array. p must be a
+// permutation of 0 .. n-1.
+void Reorder_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first, const std::vector<int>& p,
+                              const Sort_Arrays_Choice& choice);
 
 // The phase's entries of the pattern (phase 1000: all phases), as counted in
 // Reflection_Count(); the choice of arrays comes from the pattern's switches (profile

@@ -1,6 +1,7 @@
 #include "refine/run/cycle_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -335,18 +336,68 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
   }
 }
 
-void Store_Cycle_Results(const Cycle_Run& run) {
+namespace {
+
+// The reflection arrays of the pattern in the order of the record's reflections; the
+// record's entries follow.
+void Reorder_Entries(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
+  const std::size_t n = c.Refl.size();
+  bool in_order = true;
+  for (std::size_t j = 0; j < n && in_order; ++j) in_order = c.Refl[j].Entry == static_cast<int>(j) + 1;
+  if (in_order) return;
+  // Only a record that holds every entry of the pattern once can reorder the arrays.
+  std::vector<int> p(n);
+  std::vector<char> seen(n, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const int e = c.Refl[j].Entry;
+    if (e < 1 || static_cast<std::size_t>(e) > n || seen[static_cast<std::size_t>(e - 1)]) return;
+    seen[static_cast<std::size_t>(e - 1)] = 1;
+    p[j] = e - 1;
+  }
+  const Pattern_Header& h = pcr::Pat(d.Pattern);
+  Sort_Arrays_Choice choice;
+  choice.Profile_Widths = true;
+  choice.Resolution = true;
+  choice.Tof = h.Uni == 1;
+  Reorder_Reflection_Range(Dims().Arrays.Reflection_Arrays, d.Pattern, 1, p, choice);
+  std::vector<float> corr(d.Corr.size(), 1.0f);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (static_cast<std::size_t>(c.Refl[j].Entry) < d.Corr.size() && j + 1 < corr.size())
+      corr[j + 1] = d.Corr[static_cast<std::size_t>(c.Refl[j].Entry)];
+    c.Refl[j].Entry = static_cast<int>(j) + 1;
+  }
+  d.Corr = std::move(corr);
+}
+
+}  // namespace
+
+void Store_Cycle_Results(Cycle_Run& run) {
   Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const std::int64_t max_reflx = a.MLT.Allocated() ? a.MLT.Extent(0) : 0;
   for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
-    const Cycle_Pattern& c = run.Patterns[k];
-    const Cycle_Pattern_Data& d = run.Data[k];
+    Cycle_Pattern& c = run.Patterns[k];
+    Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built) continue;
     const int q = d.Pattern;
+    Reorder_Entries(c, d);
+    const bool table = c.Table.First.size() == c.x.size();
     for (std::size_t i = 0; i < c.x.size(); ++i) {
       const auto n = static_cast<std::int64_t>(i) + 1;
       if (i < c.yc.size()) pa.YC(n, q) = c.yc[i];
       if (i < c.bk.size()) pa.BK(n, q) = c.bk[i];
+      if (!table || !pa.KR.Allocated()) continue;
+      // first + MaxREFLX * last, MaxREFLX for an excluded point, 0 for none.
+      std::int64_t kr = 0;
+      if (c.Table.Excluded[i]) {
+        kr = max_reflx;
+      } else if (c.Table.Has(static_cast<int>(i))) {
+        const int f = c.Table.First[i], l = c.Table.Last[i];
+        const int ef = f >= 0 && static_cast<std::size_t>(f) < c.Refl.size() ? c.Refl[static_cast<std::size_t>(f)].Entry : 0;
+        const int el = l >= 0 && static_cast<std::size_t>(l) < c.Refl.size() ? c.Refl[static_cast<std::size_t>(l)].Entry : 0;
+        kr = ef + max_reflx * el;
+      }
+      pa.KR(n, q) = static_cast<std::int32_t>(std::clamp<std::int64_t>(kr, 0, INT32_MAX));
     }
     for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j) {
       const Cw_Peak& pk = c.Peaks[j];

@@ -62,9 +62,11 @@ void Build_Cycle_Run(Cycle_Run& run, int npar);
 // Fills the values of every record from the current model (before each cycle).
 void Refresh_Cycle_Run(Cycle_Run& run);
 
-// The calculated profile (YC), the background (BK) and the peak data of each reflection
-// (REFS 1, 2, 4, HALFG, HALFL, GAM, FF, CORR) back into the run's arrays.
-void Store_Cycle_Results(const Cycle_Run& run);
+// The calculated profile (YC), the background (BK), the reflections reaching each point
+// (KR) and the peak data of each reflection (REFS 1 and 2, HALFG, HALFL, GAM, FF, CORR) back
+// into the run's arrays. The reflection arrays of a pattern take the order of its
+// reflections in the cycles (by position), as the contributing ranges of KR need.
+void Store_Cycle_Results(Cycle_Run& run);
 
 // Adds the background derivatives of pattern data d at point i (0-based) to deriv.
 void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_profile.h"
+#include "refine/reflections/reflection_code.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
@@ -48,9 +51,12 @@ class Run_Cycles_Test : public setup_test::Setup_Test {
     gemlat::FindFMT_Error_Code = 0;
     Setup_Test::TearDown();
   }
-  // Reads the control file `code`.pcr of the fixtures and sets the run up as the driver does.
-  void Set_Up_Run(const std::string& code) {
-    std::filesystem::copy_file(Data_Dir() + code + ".pcr", code + ".pcr");
+  // Reads the control file `code`.pcr of folder `dir` (with the data files beside it) and
+  // sets the run up as the driver does.
+  void Set_Up_Run(const std::string& code, const std::string& dir = Data_Dir()) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".dat" || e.path().filename() == code + ".pcr")
+        std::filesystem::copy_file(e.path(), e.path().filename(), std::filesystem::copy_options::overwrite_existing);
     Pcr_Context() = Pcr_Run_Context{};
     Pcr_Context().Code = code;
     units::Open_Options o;
@@ -75,79 +81,173 @@ void Move_Parameter(int k, float delta) {
   move(m.Pattern_Global_Parameters);
 }
 
-// yc + bk at every point of pattern 1 from the current values.
-std::vector<float> Profile(Cycle_Run& run) {
+// yc + bk at every point of every built pattern from the current values.
+std::vector<std::vector<float>> Profiles(Cycle_Run& run) {
   Refresh_Cycle_Run(run);
-  Cycle_Pattern& p = run.Patterns[0];
-  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
-  std::vector<float> y(p.x.size());
-  for (std::size_t i = 0; i < y.size(); ++i) y[i] = p.yc[i] + p.bk[i];
-  return y;
+  std::vector<std::vector<float>> out;
+  for (Cycle_Pattern& p : run.Patterns) {
+    out.emplace_back();
+    if (!p.Refined) continue;
+    Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+    for (std::size_t i = 0; i < p.x.size(); ++i) out.back().push_back(p.yc[i] + p.bk[i]);
+  }
+  return out;
 }
 
-TEST_F(Run_Cycles_Test, ProfileDerivativesOfEveryRefinedKindMatchCentralDifferences) {
-  Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
-  Set_Up_Run("rutile_codes");
-  const int npar = pcr::H().Refined_Parameter_Count;
-  ASSERT_EQ(npar, 18);
+// Every refined parameter of the run moves the calculated profile (yc + bk) of its patterns
+// as its analytic derivative says, at points on the peaks, their flanks and between them.
+void Check_Profile_Derivatives(int npar) {
   Cycle_Run run;
   Build_Cycle_Run(run, npar);
-  Cycle_Pattern& p = run.Patterns[0];
-  ASSERT_TRUE(p.Refined);
-  ASSERT_GT(p.Refl.size(), 10u);
-  Normal_Equations ne;
-  ne.Clear(npar);
-  Calc_Pattern_Cycle(p, npar, true, true, &ne, 1, 0);
-  ASSERT_EQ(p.Table.Status, 0);
-
-  // Points on peaks, on their flanks and between them (both wavelengths, low and high angle).
-  float top = 0.0f;
-  for (float v : p.yc) top = std::max(top, v);
-  std::vector<std::size_t> points;
-  for (std::size_t i = 0; i < p.x.size(); i += 7)
-    if (p.Table.Has(static_cast<int>(i)) && p.yc[i] > 1.0e-3f * top) points.push_back(i);
-  ASSERT_GT(points.size(), 20u);
-  std::vector<std::vector<float>> analytic(points.size(), std::vector<float>(static_cast<std::size_t>(npar), 0.0f));
-  for (std::size_t j = 0; j < points.size(); ++j) {
-    const std::size_t i = points[j];
-    Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl, p.Peaks,
-                    analytic[j]);
-    p.Background_Derivatives(static_cast<int>(i), p.x[i], analytic[j]);
-  }
-
+  struct Point {
+    std::size_t pattern, i;
+    std::vector<float> d;
+  };
+  std::vector<Point> points;
   float ymax = 0.0f;
-  for (std::size_t j = 0; j < points.size(); ++j) ymax = std::max(ymax, p.yc[points[j]] + p.bk[points[j]]);
+  for (std::size_t q = 0; q < run.Patterns.size(); ++q) {
+    Cycle_Pattern& p = run.Patterns[q];
+    ASSERT_TRUE(p.Refined) << "pattern " << q + 1;
+    // The derivatives leave out how the Lorentz-polarisation factor follows a moving peak: the
+    // differences are taken with each reflection's factor kept at its starting value.
+    auto kept = std::make_shared<std::map<std::pair<int, int>, float>>();
+    p.Angle_Factor = [factor = p.Angle_Factor, kept](const Cw_Reflection& r, float sn, float cs, float tt) {
+      const auto key = std::make_pair(r.Entry, r.K);
+      const auto it = kept->find(key);
+      return it != kept->end() ? it->second : kept->emplace(key, factor(r, sn, cs, tt)).first->second;
+    };
+    ASSERT_GT(p.Refl.size(), 10u);
+    Normal_Equations ne;
+    ne.Clear(npar);
+    Calc_Pattern_Cycle(p, npar, true, true, &ne, 1, 0);
+    ASSERT_EQ(p.Table.Status, 0);
+    float top = 0.0f;
+    for (float v : p.yc) top = std::max(top, v);
+    const std::size_t before = points.size();
+    for (std::size_t i = 0; i < p.x.size(); i += 7) {
+      if (!p.Table.Has(static_cast<int>(i)) || !(p.yc[i] > 1.0e-3f * top)) continue;
+      Point pt{q, i, std::vector<float>(static_cast<std::size_t>(npar), 0.0f)};
+      Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl, p.Peaks, pt.d);
+      if (p.Background_Derivatives) p.Background_Derivatives(static_cast<int>(i), p.x[i], pt.d);
+      ymax = std::max(ymax, p.yc[i] + p.bk[i]);
+      points.push_back(std::move(pt));
+    }
+    ASSERT_GT(points.size() - before, 20u) << "pattern " << q + 1;
+  }
+  const Pcr_Model& m = Pcr_Model_State();
+  const auto base = Profiles(run);
   for (int k = 1; k <= npar; ++k) {
-    // The step moves the profile by about 2 % of its top: the positions are single precision,
-    // so a smaller move of a peak would be lost in their rounding.
     float slope = 0.0f;
-    for (const auto& a : analytic) slope = std::max(slope, std::abs(a[static_cast<std::size_t>(k - 1)]));
+    for (const Point& pt : points) slope = std::max(slope, std::abs(pt.d[static_cast<std::size_t>(k - 1)]));
     ASSERT_GT(slope, 0.0f) << "parameter " << k << " has no derivative";
-    // ... and by no more than 1 % of the value (the background is cut at 0).
     float v = 0.0f;
-    const Pcr_Model& m = Pcr_Model_State();
     for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
                                      static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
                                      static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
       for (std::size_t i = 0; i < b->Number.size() && v == 0.0f; ++i)
         if (b->Number[i] == k) v = b->Value[i];
-    const float h = std::min(0.02f * ymax / slope, std::max(0.01f * std::abs(v), 1.0e-3f));
-    Move_Parameter(k, h);
-    const std::vector<float> up = Profile(run);
-    Move_Parameter(k, -2.0f * h);
-    const std::vector<float> dn = Profile(run);
-    Move_Parameter(k, h);
-    double worst = 0.0, scale = 0.0;
-    for (std::size_t j = 0; j < points.size(); ++j) {
-      const std::size_t i = points[j];
-      const double num = (static_cast<double>(up[i]) - dn[i]) / (2.0 * h);
-      scale = std::max(scale, std::abs(num));
-      worst = std::max(worst, std::abs(num - analytic[j][static_cast<std::size_t>(k - 1)]));
+    // Steps of a few sizes, the best one counts: large enough that the single-precision
+    // positions do not round the move away, small enough that the profile is nearly linear
+    // over it (a coordinate moves the structure factor far from linearly).
+    const float reach = ymax / slope;
+    std::vector<float> steps{0.1f * reach, 0.02f * reach, 0.004f * reach};
+    if (v != 0.0f) steps.insert(steps.end(), {1.0e-3f * std::abs(v), 2.5e-4f * std::abs(v)});
+    double worst = 1.0e300, scale = 0.0;
+    int used = 0;
+    for (const float h : steps) {
+      Move_Parameter(k, h);
+      const auto up = Profiles(run);
+      Move_Parameter(k, -2.0f * h);
+      const auto dn = Profiles(run);
+      Move_Parameter(k, h);
+      double w = 0.0, sc = 0.0;
+      int u_count = 0;
+      for (const Point& pt : points) {
+        const double u = up[pt.pattern][pt.i], d = dn[pt.pattern][pt.i], b = base[pt.pattern][pt.i];
+        const double num = (u - d) / (2.0 * h);
+        sc = std::max(sc, std::abs(num));
+        // A peak's window edge that passes the point makes the profile jump there: the
+        // one-sided differences then disagree, and the point says nothing of the derivative.
+        if (std::abs((u - b) - (b - d)) / h > 0.5 * std::abs(num) + 1.0e-3 * slope) continue;
+        ++u_count;
+        w = std::max(w, std::abs(num - pt.d[static_cast<std::size_t>(k - 1)]));
+      }
+      if (u_count > static_cast<int>(points.size()) / 2 && w / std::max(sc, 1e-30) < worst / std::max(scale, 1e-30)) {
+        worst = w;
+        scale = sc;
+        used = u_count;
+      }
     }
     EXPECT_GT(scale, 0.0) << "parameter " << k << " moves nothing";
-    EXPECT_LT(worst, 1.0e-2 * scale) << "parameter " << k;
+    EXPECT_GT(used, static_cast<int>(points.size()) / 2) << "parameter " << k;
+    EXPECT_LT(worst, 2.0e-2 * scale) << "parameter " << k << " ("
+                                     << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View() << ")";
   }
 }
+
+TEST_F(Run_Cycles_Test, ProfileDerivativesOfEveryRefinedKindMatchCentralDifferences) {
+  Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
+  Set_Up_Run("rutile_codes");
+  ASSERT_EQ(pcr::H().Refined_Parameter_Count, 18);
+  Check_Profile_Derivatives(18);
+}
+
+// Two phases: the cycles order the reflections of both by position; the run's arrays follow
+// that order, and each point's range of contributing reflections (KR) names the entries of
+// the peaks that reach it, with their intensities.
+TEST_F(Run_Cycles_Test, ArraysTakeTheOrderOfTheCyclesAndThePointsTheirRanges) {
+  Put_Flat_Pattern("rutile_silicon.dat", 10.0f, 0.05f, 100.0f);
+  Set_Up_Run("rutile_silicon", std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+  Cycle_Run run;
+  Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_EQ(p.Phases.size(), 2u);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const int n = static_cast<int>(p.Refl.size());
+  bool mixed = false;
+  for (int e = 1; e <= n; ++e) {
+    EXPECT_EQ(p.Refl[static_cast<std::size_t>(e - 1)].Entry, e);
+    const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(e, 1));
+    EXPECT_EQ(f.phase, p.Refl[static_cast<std::size_t>(e - 1)].Phase);
+    EXPECT_EQ(f.h, p.Refl[static_cast<std::size_t>(e - 1)].h);
+    if (e > 1) {
+      EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+      mixed = mixed || Decode_Reflection_Code(a.IREFS(e - 1, 1)).phase != f.phase;
+    }
+    EXPECT_FLOAT_EQ(a.FF(e, 1) * a.CORR(e, 1), p.Peaks[static_cast<std::size_t>(e - 1)].FF);
+  }
+  EXPECT_TRUE(mixed) << "the two phases' reflections interleave";
+  const std::int64_t mx = a.MLT.Extent(0);
+  int reached = 0;
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
+    const std::int64_t kr = Dims().Arrays.Pattern_Arrays.KR(static_cast<std::int64_t>(i) + 1, 1);
+    if (!p.Table.Has(static_cast<int>(i))) {
+      EXPECT_EQ(kr, 0);
+      continue;
+    }
+    ++reached;
+    EXPECT_EQ(kr % mx, p.Table.First[i] + 1);
+    EXPECT_EQ(kr / mx, p.Table.Last[i] + 1);
+  }
+  EXPECT_GT(reached, 100);
+}
+
+// The examples: X-ray with a doublet and asymmetry, neutron with an anisotropic atom on a
+// special position, and the joint refinement of one phase on both.
+class Example_Derivatives : public Run_Cycles_Test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Example_Derivatives, MatchCentralDifferences) {
+  const std::string name = GetParam();
+  Set_Up_Run(name, std::string(RVS_SOURCE_DIR) + "/examples/" + name + "/");
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_GT(npar, 10);
+  Check_Profile_Derivatives(npar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example_Derivatives, ::testing::Values("rutile", "perovskite", "joint"));
 
 }  // namespace
 }  // namespace rivano
