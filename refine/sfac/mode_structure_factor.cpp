@@ -28,16 +28,16 @@ void Add_Entry(Mode_Derivative_List& l, int i, double w) {
 // Coeff, and records the derivative for refined amplitudes. Vectors whose amplitude number
 // lies outside the list are ignored and counted.
 template <class SetValue>
-int Apply_Vectors(const std::vector<std::string>& labels, const std::vector<Mode_Vector>& vectors,
+int Apply_Vectors(const std::vector<std::string>& labels, const std::vector<Strf_Mode_Vector>& vectors,
                   const std::vector<Mode_Amplitude>& amps, const std::array<double, 3>& scale,
                   std::vector<std::array<Mode_Derivative_List, 3>>& derivs, SetValue&& add) {
   int ignored = 0;
-  for (const Mode_Vector& v : vectors)
+  for (const Strf_Mode_Vector& v : vectors)
     if (v.Nm < 1 || static_cast<std::size_t>(v.Nm) > amps.size()) ++ignored;
   for (std::size_t a = 0; a < labels.size() && a < derivs.size(); ++a) {
     const std::string la = Label6(labels[a]);
     for (int k = 0; k < 3; ++k) {
-      for (const Mode_Vector& v : vectors) {
+      for (const Strf_Mode_Vector& v : vectors) {
         if (v.Nm < 1 || static_cast<std::size_t>(v.Nm) > amps.size()) continue;
         if (Label6(v.Atm) != la) continue;
         const Mode_Amplitude& A = amps[static_cast<std::size_t>(v.Nm - 1)];

@@ -22,7 +22,7 @@ namespace rivano {
 // One line of the V_MODES block: vector (Vx, Vy, Vz) of atom Atm times Coeff, driven by
 // amplitude Nm (1-based). In a magnetic block V holds (Mx, My, Mz), in muB per unit cell
 // length.
-struct Mode_Vector {
+struct Strf_Mode_Vector {
   int Nm = 0;
   std::string Atm;
   std::string Irrep;
@@ -43,7 +43,7 @@ using Mode_Derivative_List = std::vector<std::pair<int, double>>;
 struct Strf_Mode_Phase {
   Strf_Phase Base;                     // reference positions in slots 1..3
   std::vector<std::string> Labels;     // per atom, as on the atom lines
-  std::vector<Mode_Vector> Vectors;
+  std::vector<Strf_Mode_Vector> Vectors;
   std::vector<Mode_Amplitude> Amplitudes;
 
   // Filled by Prepare_Mode_Positions.
@@ -70,8 +70,8 @@ Strf_Result Calc_Strf_Modes(Strf_Mode_Phase& ph, const std::array<double, 3>& hk
 struct Strf_Mode_Magnetic_Phase {
   Strf_Mag_Phase Base;                 // reference positions and moments in the slots
   std::vector<std::string> Labels;
-  std::vector<Mode_Vector> Vectors;     // structural, amplitudes 1..N_amplitudes
-  std::vector<Mode_Vector> Mag_Vectors; // magnetic, amplitudes N_amplitudes + Nm
+  std::vector<Strf_Mode_Vector> Vectors;     // structural, amplitudes 1..N_amplitudes
+  std::vector<Strf_Mode_Vector> Mag_Vectors; // magnetic, amplitudes N_amplitudes + Nm
   std::vector<Mode_Amplitude> Amplitudes;       // structural
   std::vector<Mode_Amplitude> Mag_Amplitudes;   // magnetic
 

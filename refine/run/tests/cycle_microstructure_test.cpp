@@ -424,5 +424,32 @@ TEST(Cycle_Microstructure, UnreachableReflectionGetsNoTerms) {
   EXPECT_GT(Reflection_Microstructure(m, true, ph, r, 1.54056f, 0.0f).S, 0.0f);
 }
 
+TEST(Cycle_Microstructure, SatelliteTakesItsPropagationVectorIntoTheModels) {
+  Cw_Phase ph = Test_Phase();
+  ph.Kvec.push_back({Refined_Term{0.5f, 0, 1}, Refined_Term{0.0f, 0, 1}, Refined_Term{0.0f, 0, 1}});
+  Microstructure_Models m;
+  m.Strain.Str = 1;
+  m.Strain.Strain_Model = 13;   // m3m: h^4 + k^4 + l^4
+  m.Strain.P[0] = 1.0f;
+  m.Size.Size_Model = 8;        // satellites only
+  m.Size.Q[0] = 0.1f;
+  m.Size.Lambda = {1.54056f, 1.54056f};
+  Cw_Reflection main_r;
+  main_r.h = 1;
+  main_r.k = 1;
+  main_r.l = 0;
+  Cw_Reflection sat = main_r;
+  sat.Kvec = 1;
+  const Cw_Microstructure a = Reflection_Microstructure(m, false, ph, main_r, 1.54056f, 0.0f);
+  const Cw_Microstructure b = Reflection_Microstructure(m, false, ph, sat, 1.54056f, 0.0f);
+  EXPECT_EQ(a.FS, 0.0f);
+  EXPECT_NEAR(b.FS, 0.036475625 * 1.54056 * 0.1, 1e-7);
+  EXPECT_NEAR(b.dFS[0], 0.036475625 * 1.54056, 1e-7);
+  // 1.5 1 0: DST^2 = c0 (1.5^4 + 1) / M^2 with M of the shifted vector.
+  const double M = 0.047 * 2.25 + 0.052 + 0.003 * 1.5;
+  EXPECT_NEAR(b.S, 1.8203743e-4 * (1.5 * 1.5 * 1.5 * 1.5 + 1) / (M * M), 1e-4 * b.S);
+  EXPECT_NEAR(b.dS[0], b.S, 1e-6 * b.S);
+}
+
 }  // namespace
 }  // namespace rivano
