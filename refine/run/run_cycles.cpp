@@ -81,7 +81,7 @@ Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, int np
 // The report blocks of the cycles that read the patterns' records, for the time of the cycles.
 // What the cycle driver and the cycle report leave for the report blocks of a cycle.
 struct Cycle_Values {
-  float Condition = 0.0f, Chi2 = 0.0f;
+  float Condition = 0.0f;
   double Residual = 0.0;
   Cycle_Shift_Pass Pass;
   Restraint_Model Restraints;
@@ -131,10 +131,10 @@ class Report_Hooks {
       if (pi >= r.Phases.size() || pi >= r.Results.size() || !r.Phases[pi].Restraints) return;
       const Phase_Record& ph = Pcr_Model_State().Phases[pi];
       if (distances)
-        Write_Distance_Restraints(Distance_Report_Block(ph.Dis, *r.Phases[pi].Restraints, r.Results[pi]), cv.Chi2,
+        Write_Distance_Restraints(Distance_Report_Block(ph.Dis, *r.Phases[pi].Restraints, r.Results[pi]), Pcr_Model_State().Head.Chi2_Current,
                                   static_cast<float>(cv.Residual), f.Switch);
       else
-        Write_Angle_Restraints(Angle_Report_Block(ph.Ang, *r.Phases[pi].Restraints, r.Results[pi]), cv.Chi2,
+        Write_Angle_Restraints(Angle_Report_Block(ph.Ang, *r.Phases[pi].Restraints, r.Results[pi]), Pcr_Model_State().Head.Chi2_Current,
                                static_cast<float>(cv.Residual), f.Switch);
     };
     k.Distance_Restraints = [soft](const Phase_Report_Frame& f) { soft(f, true); };
@@ -142,7 +142,7 @@ class Report_Hooks {
     k.Linear_Restraints = [&cv](const Report_Switches& sw) {
       if (!cv.Restraints.Linear) return;
       Write_Linear_Restraints(Linear_Report_Lines(*cv.Restraints.Linear, cv.Pass), cv.Restraints.Linear_Restraint_Sum,
-                              cv.Chi2, static_cast<float>(cv.Residual), sw);
+                              Pcr_Model_State().Head.Chi2_Current, static_cast<float>(cv.Residual), sw);
     };
   }
   ~Report_Hooks() { Cycle_Report_Hooks() = saved_; }
@@ -199,7 +199,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Calc_Scor_Factor(p.Number, cycle, end_code, Points_Of(p, index, npar));
   };
   m.Condition = &cv.Condition;
-  m.Chi2 = &cv.Chi2;
+  // The cycle's global Chi2 is the run's current one, which the cycle report shows.
+  m.Chi2 = &h.Chi2_Current;
   m.Weighted_Residual = &cv.Residual;
 
   Report_Hooks hooks(run, cv);
