@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -29,11 +30,6 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 // Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
 // fixed: its free intensities then move without a parameter, and the change of Chi2 decides.
@@ -175,7 +171,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.NAMPAR.resize(static_cast<std::size_t>(std::max(npar, 0)));
   if (rp.NAMPAR.Allocated())
     for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
-      m.NAMPAR[static_cast<std::size_t>(k - 1)] = Trimmed(rp.NAMPAR(k).View());
+      m.NAMPAR[static_cast<std::size_t>(k - 1)] = std::string(ftext::Trim(rp.NAMPAR(k).View()));
   m.Patterns = &run.Patterns;
   // The restraints of the model, from the current values of each cycle.
   Cycle_Values cv;
