@@ -4,19 +4,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <filesystem>
-
-#include "fuzz/fuzz_units.h"
+#include "fuzz/run_file_target.h"
 #include "lib/text/text_utilities.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace {
 
 int Read(const std::string& text) {
-  std::filesystem::remove("run.pcr");
-  fuzz::Scratch_File("run.pcr", text);
+  fuzz::Input_File("run.pcr", text);
   units::Open_Options o;
   o.status = "old";
   if (units::Open(rivano::kPcrUnit, "run.pcr", o) != 0) return 0;
@@ -36,12 +32,9 @@ bool At_Phase_Blocks() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  fuzz::Run_File_Messages(false);
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
     ::unsetenv("RIVANO");
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     for (const char* f : {"a.dat", "b.dat", "c.dat", "d.dat", "laue1.hkl", "laue2.hkl", "flux.his"}) fuzz::Scratch_File(f, "");
     // The instrument file that the header names is read with the header: one widths line.
     fuzz::Scratch_File("inst.irf", "instrument\n 0.01 -0.02 0.03 0.0 0.05 0.0\n");
@@ -49,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
   rivano::Pcr_Context().Data_Name = "a";
   rivano::Pcr_Context().Data_Ext = ".dat";
   const int code = Read(std::string(fuzz::Text(data, size)));

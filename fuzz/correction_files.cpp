@@ -4,31 +4,23 @@
 // corrections either fill at most 150 entries or stop through the stop box (caught here);
 // the variance corrections leave every variance finite and positive. No file stays open.
 #include <cmath>
-#include <filesystem>
 
-#include "fuzz/fuzz_units.h"
-#include "platform/os/stop.h"
+#include "fuzz/run_file_target.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/observed_data.h"
 #include "refine/run/pattern_conditions.h"
 #include "refine/run/run_files.h"
 #include "refine/run/variance_corrections.h"
 
 namespace {
-struct Cor_Stop {};
 constexpr int kPoints = 40;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw Cor_Stop{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
     lim.MaxPOINT = 100;
     lim.MaxREFLX = 10;
@@ -40,8 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
   rivano::Init_Phase_Pattern_Defaults();
   rivano::pcr::H().NPATT = 1;
   rivano::pcr::Files(1).Data_Name = "pat";
@@ -52,15 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::Text(data, size);
 
   // Intensity corrections.
-  std::filesystem::remove("pat.cor");
-  fuzz::Scratch_File("pat.cor", text);
+  fuzz::Input_File("pat.cor", text);
   p.Cor = size % 2 == 0 ? 2 : 1;
   rivano::Reset_Intensity_Corrections();
   try {
     rivano::Write_Pattern_Conditions();
     const rivano::Intensity_Correction_Table& t = rivano::Intensity_Corrections(1);
     FUZZ_CHECK(t.Count >= 0 && t.Count <= rivano::Max_Correction_Points);
-  } catch (const Cor_Stop&) {
+  } catch (const fuzz::Run_Stop&) {
     FUZZ_CHECK(!sink.boxes.empty());
   }
   FUZZ_CHECK(!units::Inquire_Unit(25).opened);
@@ -75,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pa.TXV(i, 1) = (p.Uni == 1 ? 1000.0f : 5.0f) + static_cast<float>(i) * (p.Uni == 1 ? 100.0f : 2.5f);
     pa.VAR(i, 1) = 50.0f + static_cast<float>(i);
   }
-  std::filesystem::remove("corr_var.wgt");
-  fuzz::Scratch_File("corr_var.wgt", text);
+  fuzz::Input_File("corr_var.wgt", text);
   rivano::Read_Variance_Corrections(1, kPoints);
   for (int i = 1; i <= kPoints; ++i) FUZZ_CHECK(std::isfinite(pa.VAR(i, 1)) && pa.VAR(i, 1) > 0.0f);
   FUZZ_CHECK(!units::Inquire_Unit(43).opened && !units::Inquire_Unit(93).opened && !units::Inquire_Unit(94).opened);

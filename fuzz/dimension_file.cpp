@@ -5,27 +5,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-
-#include "fuzz/fuzz_units.h"
+#include "fuzz/run_file_target.h"
 #include "refine/dims/dimension_file.h"
 #include "refine/dims/dims_state.h"
-#include "refine/run/message_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages(false);
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
     ::unsetenv("RIVANO");
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  // A new file each time: rewriting one in place makes the file system flush it.
-  std::filesystem::remove("rivano.dim");
-  fuzz::Scratch_File("rivano.dim", fuzz::Text(data, size));
+  fuzz::Input_File("rivano.dim", fuzz::Text(data, size));
 
   rivano::Read_Dimension_File();
   FUZZ_CHECK(sink.lines.size() % 2 == 0 && sink.lines.size() <= 8);

@@ -3,30 +3,19 @@
 // returns with reflections that lie at the top of the arrays or stops through the stop
 // box (caught here); it never leaves the file open.
 #include <cmath>
-#include <filesystem>
 
-#include "fuzz/fuzz_units.h"
+#include "fuzz/run_file_target.h"
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_groups.h"
-#include "platform/os/stop.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
-
-namespace {
-struct Int_Stop {};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static rivano::Int_Setup base;
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw Int_Stop{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
     lim.MaxPOINT = 400;
     lim.MaxREFLX = 300;
@@ -41,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
-  fuzz::Scratch_File("phase.int", fuzz::Text(data, size));
+  fuzz::Input_File("phase.int", fuzz::Text(data, size));
   rivano::Reset_Integrated_Intensities();
   rivano::Reflection_Count() = rivano::Reflection_Counts{};
   rivano::Int_Setup s = base;
@@ -53,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool stopped = false;
   try {
     rivano::Read_Integrated_Intensities(1, 1, s);
-  } catch (const Int_Stop&) {
+  } catch (const fuzz::Run_Stop&) {
     stopped = true;
     FUZZ_CHECK(!sink.boxes.empty());
   }

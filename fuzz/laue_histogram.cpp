@@ -2,26 +2,14 @@
 // go to the histogram table and the pattern's background array, within the array, and the
 // wavelength range comes from the first and last point; a file without points, or with more
 // than the array holds, stops the run with a message. Unit 12 is closed again.
-#include <filesystem>
-
-#include "fuzz/fuzz_units.h"
-#include "platform/os/stop.h"
+#include "fuzz/run_file_target.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/laue_pattern_report.h"
-#include "refine/run/message_sink.h"
-
-namespace {
-struct Stop {};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw Stop{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     auto& m = rivano::Pcr_Model_State();
     m.Head.NPATT = 1;
     m.Head.Pat[0].Uni = 10;
@@ -31,17 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
-  std::filesystem::remove("spectrum.his");
-  fuzz::Scratch_File("spectrum.his", fuzz::Text(data, size));
+  fuzz::Input_File("spectrum.his", fuzz::Text(data, size));
   rivano::Reset_Laue_Histograms();
   try {
     rivano::Write_Laue_Pattern_Report(1);
     const auto& h = rivano::Laue_Histograms();
     FUZZ_CHECK(h.Points.size() == 1 && h.Points[0] >= 1 && h.Points[0] <= 64);
     FUZZ_CHECK(static_cast<int>(h.Histogram_Lambdas[0].size()) >= h.Points[0]);
-  } catch (const Stop&) {
+  } catch (const fuzz::Run_Stop&) {
     FUZZ_CHECK(sink.boxes.size() == 1);
   }
   FUZZ_CHECK(!units::Inquire_Unit(12).opened);

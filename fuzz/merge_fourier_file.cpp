@@ -4,28 +4,23 @@
 #include <filesystem>
 #include <sstream>
 
-#include "fuzz/fuzz_units.h"
+#include "fuzz/run_file_target.h"
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_groups.h"
 #include "refine/reflections/reflection_merging.h"
-#include "refine/run/message_sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  fuzz::Run_File_Messages(false);
   static gemlat::Space_Group_Type group;
   static gemlat::Cell_Type cell;
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     gemlat::Set_SpaceGroup("P 4/m m m", group);
     gemlat::Set_Cell_From_Params({4.0f, 4.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, cell);
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
   const std::string_view text = fuzz::Text(data, size);
-  fuzz::Scratch_File("run.fou", text);
+  fuzz::Input_File("run.fou", text);
   std::filesystem::remove("run.mrg");
   if (units::Open(9, "run.fou") != 0) return 0;
   const bool ok = rivano::Merge_Equivalent_Reflections(9, "run", group, cell, size % 2 == 0);

@@ -3,31 +3,22 @@
 // then count pairs five to a record). It fills at most the pattern's points, leaves a
 // pattern whose head cannot be read as it was, and never leaves the file open.
 #include <cmath>
-#include <filesystem>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
-#include "fuzz/fuzz_units.h"
-#include "platform/os/stop.h"
+#include "fuzz/run_file_target.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/output/end_of_run.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace {
-struct Raw_Stop {};
 constexpr int kPoints = 20, kMaxPoint = 24;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw Raw_Stop{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     rivano::Dims().Dimension_Limits.MaxPOINT = kMaxPoint;
     rivano::Dims().Dimension_Limits.MaxREFLX = 10;
     rivano::Dims().Dimension_Limits.MaxPARAM = 10;
@@ -36,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
-  fuzz::Scratch_File("raw.dat", fuzz::Text(data, size));
+  fuzz::Input_File("raw.dat", fuzz::Text(data, size));
   rivano::Pcr_Model_State().Head.Files[0].Data_Name = "raw";
   rivano::Pattern_Readers()(1).NPTS = kPoints;
   auto& pa = rivano::Dims().Arrays.Pattern_Arrays;
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool read = false;
   try {
     read = rivano::Read_Back_Raw_Counts(1);
-  } catch (const Raw_Stop&) {
+  } catch (const fuzz::Run_Stop&) {
     FUZZ_CHECK(!sink.boxes.empty());
   }
   for (int i = kPoints + 1; i <= kMaxPoint; ++i) FUZZ_CHECK(pa.Y(i, 1) == -7.0f && pa.VAR(i, 1) == -7.0f);

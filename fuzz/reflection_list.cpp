@@ -3,30 +3,19 @@
 // size). The reader either returns with entries inside the arrays or stops through the
 // stop box (caught here); it never leaves the file open.
 #include <cmath>
-#include <filesystem>
 
-#include "fuzz/fuzz_units.h"
+#include "fuzz/run_file_target.h"
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_groups.h"
-#include "platform/os/stop.h"
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_file_input.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
-
-namespace {
-struct List_Stop {};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Quiet_Output();
-  static rivano::Capture_Sink sink;
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static rivano::Reflection_File_Setup base;
   static const bool ready = [] {
-    rivano::Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw List_Stop{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
     rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
     lim.MaxPOINT = 400;
     lim.MaxREFLX = 300;
@@ -46,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
-  fuzz::Scratch_File("phase.hkl", fuzz::Text(data, size));
+  fuzz::Input_File("phase.hkl", fuzz::Text(data, size));
   rivano::Reflection_Count() = rivano::Reflection_Counts{};
   rivano::Reflection_File_Setup s = base;
   s.Gen.Phase.Irf = static_cast<int>(size % 3) + 1;
@@ -58,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool stopped = false;
   try {
     rivano::Read_Reflection_List(s, 1, 300, 1);
-  } catch (const List_Stop&) {
+  } catch (const fuzz::Run_Stop&) {
     stopped = true;
     FUZZ_CHECK(!sink.boxes.empty());
   }

@@ -4,18 +4,12 @@
 // abscissa, and what was read goes through the report and the width lookups.
 #include <stdlib.h>
 
-#include <filesystem>
-
-#include "fuzz/fuzz_units.h"
-#include "platform/os/stop.h"
+#include "fuzz/run_file_target.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_error.h"
 
 namespace {
-
-struct Stopped {};
 
 void Check_Tables(const rivano::Resolution_Data& d) {
   const std::size_t n = d.Res_Tab_X.size();
@@ -29,24 +23,13 @@ void Check_Tables(const rivano::Resolution_Data& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rivano;
-  fuzz::Quiet_Output();
-  static Capture_Sink sink;
-  static const bool ready = [] {
-    Set_Message_Sink(&sink);
-    osys::Set_Stop_Hook([](int) { throw Stopped{}; });
-    std::filesystem::current_path(fuzz::Scratch_Dir());
-    return true;
-  }();
-  (void)ready;
-  sink.lines.clear();
-  sink.boxes.clear();
+  rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   if (size == 0) return 0;
   // Kinds and abscissa units of the two patterns.
   static const int kinds[][2] = {{1, 0}, {-1, 0}, {3, 2}, {4, 0}, {8, 2}, {5, 1}, {6, 1}, {2, 1}};
   const auto& k1 = kinds[data[0] & 7];
   const auto& k2 = kinds[(data[0] >> 3) & 7];
-  std::filesystem::remove("inst.irf");
-  fuzz::Scratch_File("inst.irf", fuzz::Text(data + 1, size - 1));
+  fuzz::Input_File("inst.irf", fuzz::Text(data + 1, size - 1));
 
   Init_Phase_Pattern_Defaults();
   Clear_Run_Error();
@@ -61,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int q = 1; q <= 2; ++q) {
     try {
       Read_Resolution_File(q);
-    } catch (const Stopped&) {
+    } catch (const fuzz::Run_Stop&) {
       FUZZ_CHECK(!units::Inquire_Unit(Res_Unit).opened);
       FUZZ_CHECK(sink.boxes.size() == 1);
       break;

@@ -8,6 +8,7 @@
 #include "refine/console/console_sequential.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/run/run_cycles.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/run_driver.h"
 
@@ -44,7 +45,8 @@ void Write_Banner() {
   Console_State& st = Console_Program_State();
   if (st.Prompt_At_End) Prompt("  ==> Please press <Enter> to finish ...  ");
   rivano::Write_Screen_Line("END ");
-  osys::Stop_Program({}, osys::Stop_Kind::Normal);
+  // A run that ended without its results (the cycles stopped abnormally) is no success.
+  osys::Stop_Program({}, st.Abnormal_Run ? osys::Stop_Kind::Fatal : osys::Stop_Kind::Normal);
 }
 
 [[noreturn]] void Enter_Sequential_Mode(std::string_view line) {
@@ -93,6 +95,7 @@ void Run_Loop(std::string control, std::string data, std::string ext) {
     ctx.Data_Name = data;
     ctx.Data_Ext = ext;
     rivano::Run_Refinement();
+    if (rivano::Last_Cycle_Summary().Abnormal_End != 0) st.Abnormal_Run = true;
     const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
     // The same problem again reads the data file the control-file reader settled on.
     data = std::string(ftext::Trim(h.Files[0].Data_Name));

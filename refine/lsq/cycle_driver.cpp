@@ -292,6 +292,8 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
     chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
     out.Weighted_Residual_Total += p.W_PAT * p.S;
   }
+  if (m.Chi2) *m.Chi2 = chi2;
+  if (m.Weighted_Residual) *m.Weighted_Residual = out.Weighted_Residual_Total;
   return chi2;
 }
 

@@ -97,8 +97,11 @@ struct Cycle_Model {
   // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
   // sums for the report.
   std::function<void(const Cycle_Pattern&, int cycle, int end_code)> Pattern_Agreement;
-  // Receives the condition value of each solution.
+  // Receive the condition value of each solution, and the global Chi2 and the weighted
+  // residual sum of the patterns as each is formed.
   float* Condition = nullptr;
+  float* Chi2 = nullptr;
+  double* Weighted_Residual = nullptr;
 };
 
 struct Cycle_Outcome {

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
+#include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
+#include "refine/lsq/shift_application.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/reflections/reflection_sort.h"
@@ -27,11 +30,6 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 // Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
 // fixed: its free intensities then move without a parameter, and the change of Chi2 decides.
@@ -77,9 +75,18 @@ Pattern_Points Points_Of(const Cycle_Pattern& p, std::vector<int>& index, int np
 }
 
 // The report blocks of the cycles that read the patterns' records, for the time of the cycles.
+// What the cycle driver and the cycle report leave for the report blocks of a cycle.
+struct Cycle_Values {
+  float Condition = 0.0f;
+  double Residual = 0.0;
+  Cycle_Shift_Pass Pass;
+  Restraint_Model Restraints;
+};
+
 class Report_Hooks {
  public:
-  Report_Hooks(Cycle_Run& run, const float& condition) {
+  Report_Hooks(Cycle_Run& run, Cycle_Values& cv) {
+    const float& condition = cv.Condition;
     Cycle_Report_Hooks_Type& k = Cycle_Report_Hooks();
     saved_ = k;
     const int npar = run.npar;
@@ -113,6 +120,26 @@ class Report_Hooks {
       r.Listing_Unit = 7;
       Calc_Bragg_R_Factors(r, listing, cycle);
     };
+    // The restraint blocks, from what the restraint step of the cycle computed.
+    auto soft = [&cv](const Phase_Report_Frame& f, bool distances) {
+      const auto pi = static_cast<std::size_t>(f.Phase - 1);
+      const Restraint_Model& r = cv.Restraints;
+      if (pi >= r.Phases.size() || pi >= r.Results.size() || !r.Phases[pi].Restraints) return;
+      const Phase_Record& ph = Pcr_Model_State().Phases[pi];
+      if (distances)
+        Write_Distance_Restraints(Distance_Report_Block(ph.Dis, *r.Phases[pi].Restraints, r.Results[pi]), Pcr_Model_State().Head.Chi2_Current,
+                                  static_cast<float>(cv.Residual), f.Switch);
+      else
+        Write_Angle_Restraints(Angle_Report_Block(ph.Ang, *r.Phases[pi].Restraints, r.Results[pi]), Pcr_Model_State().Head.Chi2_Current,
+                               static_cast<float>(cv.Residual), f.Switch);
+    };
+    k.Distance_Restraints = [soft](const Phase_Report_Frame& f) { soft(f, true); };
+    k.Angle_Restraints = [soft](const Phase_Report_Frame& f) { soft(f, false); };
+    k.Linear_Restraints = [&cv](const Report_Switches& sw) {
+      if (!cv.Restraints.Linear) return;
+      Write_Linear_Restraints(Linear_Report_Lines(*cv.Restraints.Linear, cv.Pass), cv.Restraints.Linear_Restraint_Sum,
+                              Pcr_Model_State().Head.Chi2_Current, static_cast<float>(cv.Residual), sw);
+    };
   }
   ~Report_Hooks() { Cycle_Report_Hooks() = saved_; }
   Report_Hooks(const Report_Hooks&) = delete;
@@ -144,20 +171,22 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.NAMPAR.resize(static_cast<std::size_t>(std::max(npar, 0)));
   if (rp.NAMPAR.Allocated())
     for (int k = 1; k <= npar && k <= rp.NAMPAR.Extent(0); ++k)
-      m.NAMPAR[static_cast<std::size_t>(k - 1)] = Trimmed(rp.NAMPAR(k).View());
+      m.NAMPAR[static_cast<std::size_t>(k - 1)] = std::string(ftext::Trim(rp.NAMPAR(k).View()));
   m.Patterns = &run.Patterns;
   // The restraints of the model, from the current values of each cycle.
-  Restraint_Model restraints = Restraint_Model_From_Pcr(npar);
-  m.Restraints = &restraints;
-  m.Prepare = [&run, &restraints, npar](int cycle) {
+  Cycle_Values cv;
+  cv.Restraints = Restraint_Model_From_Pcr(npar);
+  m.Restraints = &cv.Restraints;
+  m.Prepare = [&run, &cv, npar](int cycle) {
     if (cycle == 1) return;
     Refresh_Cycle_Run(run);
-    restraints = Restraint_Model_From_Pcr(npar);
+    cv.Restraints = Restraint_Model_From_Pcr(npar);
   };
   // The report reads the calculated profiles from the run's arrays too.
-  m.Write_Cycle_Results = [&run](int cycle, int end_code, const Normal_Equations& ne) {
+  m.Write_Cycle_Results = [&run, &cv](int cycle, int end_code, const Normal_Equations& ne) {
     Store_Cycle_Results(run);
-    Write_Cycle_Results(cycle, end_code, ne);
+    cv.Pass = Cycle_Shift_Pass{};
+    Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
@@ -165,10 +194,12 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     std::vector<int> index;
     Calc_Scor_Factor(p.Number, cycle, end_code, Points_Of(p, index, npar));
   };
-  float condition = 0.0f;
-  m.Condition = &condition;
+  m.Condition = &cv.Condition;
+  // The cycle's global Chi2 is the run's current one, which the cycle report shows.
+  m.Chi2 = &h.Chi2_Current;
+  m.Weighted_Residual = &cv.Residual;
 
-  Report_Hooks hooks(run, condition);
+  Report_Hooks hooks(run, cv);
   const Cycle_Outcome out = Run_Refinement_Cycles(m);
   Abnormal_End = out.Abnormal_End;
   h.Chi2_Current = out.Chi2_Current;
@@ -176,6 +207,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Initial = out.Chi2_Initial;
   s.Chi2_Final = out.Chi2_Current;
   s.Cycles_Done = out.Cycle_No;
+  s.Abnormal_End = out.Abnormal_End;
   // The final profile is that of the values after the last shifts: one more pass without
   // derivatives, so that the outputs show the model they write.
   if (Abnormal_End == 0) {

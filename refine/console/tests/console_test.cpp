@@ -46,10 +46,12 @@ std::string Fixture(const std::string& name) {
 }
 
 // A small constant-wavelength pattern for the one-phase control file of the fixtures: a
-// flat background and one peak, 10 to 59.95 degrees in steps of 0.05.
+// flat background and one peak, 10 to 120 degrees in steps of 0.05 (the range of the
+// fixture's background points: a refined point without data makes the matrix singular and
+// the run end with a failure status).
 std::string Cw_Pattern() {
-  std::string text = "  10.0  0.05  59.95\n";
-  for (int i = 0; i < 1000; ++i) {
+  std::string text = "  10.0  0.05  120.0\n";
+  for (int i = 0; i < 2201; ++i) {
     const double x = 10.0 + 0.05 * i;
     const double y = 100.0 + 50.0 * std::exp(-((x - 30.0) / 0.2) * ((x - 30.0) / 0.2));
     char buf[16];
@@ -205,6 +207,17 @@ TEST_F(Console, OneRunWithArguments) {
   ASSERT_FALSE(out_.empty());
   EXPECT_EQ(out_.back(), " => END");
   EXPECT_EQ(reads_, 1);
+}
+
+// Data that stop short of a refined background point: the matrix is singular, the cycles end
+// abnormally, nothing is written for the run, and the program says so by its status.
+TEST_F(Console, RunWhoseCyclesEndAbnormallyFails) {
+  fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
+  const std::string full = Cw_Pattern();
+  std::ofstream("cw.dat") << "  10.0  0.05  59.95\n" << full.substr(full.find('\n') + 1, 1000 * 9);
+  EXPECT_EQ(Run({"cw"}), 1);
+  EXPECT_FALSE(fs::exists("cw.prf"));
+  EXPECT_FALSE(fs::exists("cw.new"));
 }
 
 TEST_F(Console, RequestFileIsNeitherReadNorRemoved) {

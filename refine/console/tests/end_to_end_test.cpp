@@ -313,6 +313,21 @@ std::vector<double> Residuals(const std::string& listing) {
   return out;
 }
 
+// The first number after `key` on each line of a text that holds it, in order.
+std::vector<double> Values_After(const std::string& text, const std::string& key) {
+  std::vector<double> out;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    const std::size_t at = l.find(key);
+    if (at == std::string::npos) continue;
+    std::istringstream v(l.substr(at + key.size()));
+    double x = 0.0;
+    if (v >> x) out.push_back(x);
+  }
+  return out;
+}
+
 // The true model of each example, by parameter number of its refinement (see the codes of
 // examples/<name>/<name>.pcr).
 const std::vector<double>& True_Values(const std::string& example) {
@@ -358,6 +373,21 @@ TEST_F(Refinement, ExamplesComeBackToTheTrueModel) {
     }
     EXPECT_FALSE(fs::exists(d / (example + ".new")));
     EXPECT_NE(Slurp(d / (example + ".pcr")), start);
+    // The summary's final Bragg R-factor of each pattern is the one of the last cycle, and the
+    // expected Rp of the analysis is drawn from the observed points.
+    const std::size_t patterns = example == "joint" ? 2 : 1;
+    const std::string summary = Slurp(d / (example + ".sum"));
+    const std::vector<double> bragg = Values_After(summary, "=> Bragg R-factor:");
+    const std::vector<double> cycles = Values_After(r.out, "=>    Bragg R-factor:");
+    ASSERT_EQ(bragg.size(), patterns);
+    ASSERT_GE(cycles.size(), patterns);
+    for (std::size_t n = 0; n < patterns; ++n) {
+      EXPECT_GT(bragg[n], 0.0) << "pattern " << n + 1;
+      EXPECT_NEAR(bragg[n], cycles[cycles.size() - patterns + n], 0.2) << "pattern " << n + 1;
+    }
+    const std::vector<double> expected = Values_After(summary, "Expected Rp (background uncorrected):");
+    ASSERT_EQ(expected.size(), patterns);
+    for (double e : expected) EXPECT_GT(e, 0.0);
     const std::vector<Refined> got = Refined_Parameters(Slurp(d / (example + ".out")));
     const std::vector<double>& want = True_Values(example);
     ASSERT_EQ(got.size(), want.size());

@@ -21,47 +21,22 @@
 #include "refine/run/cycle_records.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/tests/setup_test_support.h"
+#include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {
 
-std::string Data_Dir() { return std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/cycles/"; }
+using cycle_test::Put_Flat_Pattern;
 
-void Put_Flat_Pattern(const std::string& name, float x0, float step, float x1) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fprintf(f, "%10.4f%10.4f%10.4f\n", x0, step, x1);
-  const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
-  for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 1000.0, (i % 10 == 9) ? "\n" : " ");
-  std::fprintf(f, "\n");
-  std::fclose(f);
-}
-
-class Cycle_Microstructure_Test : public setup_test::Setup_Test {
+class Cycle_Microstructure_Test : public cycle_test::Cycle_Test {
  protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
   void TearDown() override {
     Commands_Of(1).Layer_Axis = 0;
-    units::Close(1);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
+    Cycle_Test::TearDown();
   }
   void Set_Up_Run(const std::string& code) {
     Put_Flat_Pattern(code + ".dat", 20.0f, 0.02f, 80.0f);
-    std::filesystem::copy_file(Data_Dir() + code + ".pcr", code + ".pcr");
-    Pcr_Context() = Pcr_Run_Context{};
-    Pcr_Context().Code = code;
-    units::Open_Options o;
-    o.status = "old";
-    ASSERT_EQ(units::Open(1, code + ".pcr", o), 0);
-    Read_Control_File();
-    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << (screen.lines.empty() ? "" : screen.lines.back());
-    Setup_Run_Conditions();
-    ASSERT_LE(gemlat::FindFMT_Error_Code, 0);
+    Cycle_Test::Set_Up_Run(code);
   }
 };
 
