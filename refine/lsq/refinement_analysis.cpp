@@ -136,7 +136,9 @@ Analysis_Record Write_Refinement_Analysis(
       a.frac[Z(k)] = ph.D;
       continue;
     }
-    ph.D = ph.D / total;
+    // Without observed intensity in any phase (a calculated pattern, all of it in the
+    // background) no phase has a share of it.
+    ph.D = total > 0.0f ? ph.D / total : 0.0f;
     a.frac[Z(k)] = ph.D;
     a.wR += ph.B * ph.D;
     a.wRF += ph.C * ph.D;

@@ -10,6 +10,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/background_derivatives.h"
+#include "refine/profile/resolution_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
@@ -80,6 +81,166 @@ std::array<std::array<float, 3>, 3> Correction_Metric(const Cw_Phase& ph) {
   return m;
 }
 
+// A value of the model with its parameter number and multiplier; `extra` is added to the
+// value (the instrumental part of the resolution data), not to what is refined.
+Refined_Term Phase_Term(int p, int slot, int q, float extra = 0.0f) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  if (q < 1 || q > pp.patterns) return {};
+  const float m = pp.C(p, slot, q);
+  return {pp.V(p, slot, q) + extra, pp.N(p, slot, q), m == 0.0f ? 1.0f : m};
+}
+
+Refined_Term Global_Term(int slot, int q, float extra = 0.0f) {
+  Pattern_Global_Parameter_Array& pg = pcr::PG();
+  if (q < 1 || q > pg.patterns) return {};
+  const float m = pg.C(slot, q);
+  return {pg.V(slot, q) + extra, pg.N(slot, q), m == 0.0f ? 1.0f : m};
+}
+
+const Tof_Resolution* Pattern_Resolution(int q) {
+  return pcr::Pat(q).Res != 0 ? &Resolution_Files()(q).Tof : nullptr;
+}
+
+// The time-of-flight phase-pattern slot of each profile value.
+int Tof_Phase_Slot(Tof_Slot s) {
+  switch (s) {
+    case Tof_Slot::Scale: return 1;
+    case Tof_Slot::Sig2: return 3;
+    case Tof_Slot::Sig1: return 4;
+    case Tof_Slot::Sig0: return 5;
+    case Tof_Slot::Cell_A: return 6;
+    case Tof_Slot::Cell_B: return 7;
+    case Tof_Slot::Cell_C: return 8;
+    case Tof_Slot::Cell_D: return 9;
+    case Tof_Slot::Cell_E: return 10;
+    case Tof_Slot::Cell_F: return 11;
+    case Tof_Slot::Alph0: return 14;
+    case Tof_Slot::Xi: return 33;
+    case Tof_Slot::Z1: return 34;
+    case Tof_Slot::Beta0: return 35;
+    case Tof_Slot::Alph1: return 36;
+    case Tof_Slot::Beta1: return 37;
+    case Tof_Slot::Gam2: return 46;
+    case Tof_Slot::Gam1: return 47;
+    case Tof_Slot::Gam0: return 48;
+    case Tof_Slot::LStr: return 49;
+    case Tof_Slot::Alph0t: return 60;
+    case Tof_Slot::Beta0t: return 61;
+    case Tof_Slot::Alph1t: return 62;
+    case Tof_Slot::Beta1t: return 63;
+    case Tof_Slot::Count: break;
+  }
+  return 0;
+}
+
+// The instrumental part of a time-of-flight width or exponential value.
+float Tof_Instrumental(Tof_Slot s, const Tof_Resolution* r) {
+  if (!r) return 0.0f;
+  switch (s) {
+    case Tof_Slot::Sig2: return r->Sig2_i;
+    case Tof_Slot::Sig1: return r->Sig1_i;
+    case Tof_Slot::Sig0: return r->Sig0_i;
+    case Tof_Slot::Gam2: return r->Gamma2_i;
+    case Tof_Slot::Gam1: return r->Gamma1_i;
+    case Tof_Slot::Gam0: return r->Gamma0_i;
+    case Tof_Slot::Alph0: return r->Alpha0_i;
+    case Tof_Slot::Beta0: return r->Beta0_i;
+    case Tof_Slot::Alph1: return r->Alpha1_i;
+    case Tof_Slot::Beta1: return r->Beta1_i;
+    case Tof_Slot::Alph0t: return r->Alpha0t_i;
+    case Tof_Slot::Beta0t: return r->Beta0t_i;
+    case Tof_Slot::Alph1t: return r->Alpha1t_i;
+    case Tof_Slot::Beta1t: return r->Beta1t_i;
+    default: return 0.0f;
+  }
+}
+
+int Energy_Phase_Slot(Energy_Slot s) {
+  switch (s) {
+    case Energy_Slot::Scale: return 1;
+    case Energy_Slot::U: return 3;
+    case Energy_Slot::V: return 4;
+    case Energy_Slot::W: return 5;
+    case Energy_Slot::Cell_A: return 6;
+    case Energy_Slot::Cell_B: return 7;
+    case Energy_Slot::Cell_C: return 8;
+    case Energy_Slot::Cell_D: return 9;
+    case Energy_Slot::Cell_E: return 10;
+    case Energy_Slot::Cell_F: return 11;
+    case Energy_Slot::X: return 15;
+    case Energy_Slot::Y: return 16;
+    case Energy_Slot::Shape1: return 17;
+    case Energy_Slot::Xi: return 33;
+    case Energy_Slot::GauSiz: return 34;
+    case Energy_Slot::Count: break;
+  }
+  return 0;
+}
+
+// The sample terms of a phase of a time-of-flight or energy pattern: its values as the
+// sample models read them, refreshed, with the switches those models set.
+void Fill_Micro_Phase(Cw_Phase& mp, int p, int q) {
+  Fill_Phase_Values(mp, p, q);
+  if (mp.Active) Set_Phase_Microstructure(q, p, mp);
+}
+
+template <class Phase>
+void Copy_Sample_Terms(Phase& ph, const Cw_Phase& mp) {
+  ph.Shift_Model = mp.Shift_Model;
+  ph.Size_Active = mp.Size_Active;
+  ph.Strain = mp.Strain;
+  ph.Size = mp.Size;
+  ph.Shift = mp.Shift;
+  ph.Kvec = mp.Kvec;
+}
+
+void Fill_Tof_Phase(Tof_Phase& ph, const Cw_Phase& mp, int p, int q) {
+  const Tof_Resolution* res = Pattern_Resolution(q);
+  for (std::size_t s = 0; s < Tof_Slot_Count; ++s) {
+    const auto slot = static_cast<Tof_Slot>(s);
+    ph.p[s] = Phase_Term(p, Tof_Phase_Slot(slot), q, Tof_Instrumental(slot, res));
+  }
+  Copy_Sample_Terms(ph, mp);
+  ph.Axial_Size = mp.Axial_Size;
+  ph.Recip_Axes = mp.Recip_Axes;
+}
+
+void Fill_Energy_Phase(Energy_Phase& ph, const Cw_Phase& mp, int p, int q) {
+  for (std::size_t s = 0; s < Energy_Slot_Count; ++s)
+    ph.p[s] = Phase_Term(p, Energy_Phase_Slot(static_cast<Energy_Slot>(s)), q);
+  Copy_Sample_Terms(ph, mp);
+}
+
+// The calibration of a time-of-flight or energy pattern: the refined shifts plus the
+// initial values of the resolution data.
+void Fill_Dispersive_Pattern(Cycle_Pattern& c, int q) {
+  const Pattern_Instrument& in = pcr::Inst(q);
+  const Tof_Resolution* res = Pattern_Resolution(q);
+  const Tof_Resolution none{};
+  const Tof_Resolution& r = res ? *res : none;
+  if (c.Uni == 1) {
+    Tof_Pattern& t = c.Tof;
+    t.Zero = Global_Term(1, q);
+    t.Res_Zero = r.Zero_i;
+    t.Dtt1 = Global_Term(2, q, r.Dtt1_i);
+    t.Dtt2 = Global_Term(3, q, r.Dtt2_i);
+    t.Ztherm = Global_Term(4, q, r.Zerot_i);
+    t.Dtt1t = Global_Term(5, q, r.Dtt1t_i);
+    t.Dtt2t = Global_Term(6, q, r.Dtt2t_i);
+    t.Xcross = Global_Term(7, q, r.xcross_i);
+    t.Wcross = Global_Term(8, q, r.wcross_i);
+    t.Lambda_Factor = Global_Term(9, q).value;
+    t.Wdt = in.Wdt;
+  } else {
+    Energy_Pattern& e = c.Energy;
+    e.Number = q;
+    e.Zero = Global_Term(1, q);
+    e.StE1 = Global_Term(2, q, r.Dtt1_i);
+    e.StE2 = Global_Term(3, q, r.Dtt2_i);
+    e.Wdt = in.Wdt;
+  }
+}
+
 void Set_Background_Model(Cycle_Pattern_Data& d, const Cycle_Pattern& c, int q) {
   const Pattern_Header& h = pcr::Pat(q);
   const Pattern_Instrument& in = pcr::Inst(q);
@@ -128,11 +289,12 @@ void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
   const int max_reflx = static_cast<int>(a.MLT.Allocated() ? a.MLT.Extent(0) : 0);
   total = std::min(total, max_reflx);
   c.Refl.clear();
-  c.Refl.reserve(static_cast<std::size_t>(total));
+  c.Tof_Refl.clear();
+  const int nph = static_cast<int>(d.Micro.empty() ? c.Phases.size() : d.Micro.size());
   for (int n = 1; n <= total; ++n) {
     const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(n, q));
-    if (f.phase < 1 || f.phase > static_cast<int>(c.Phases.size())) continue;
-    Cw_Reflection r;
+    if (f.phase < 1 || f.phase > nph) continue;
+    Tof_Reflection r;
     r.Entry = n;
     r.Phase = f.phase;
     r.K = f.wavelength == 2 ? 2 : 1;
@@ -145,7 +307,16 @@ void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
     r.CCI = a.CCI(n, q);
     r.SL_I = a.SL_I(n, q);
     r.DL_I = a.DL_I(n, q);
-    c.Refl.push_back(r);
+    if (c.Uni == 1 || c.Uni == 2) {
+      r.K = 1;
+      if (c.Uni == 1) {
+        r.ALFI = a.ALFI(n, q);
+        r.BETI = a.BETI(n, q);
+      }
+      c.Tof_Refl.push_back(r);
+    } else {
+      c.Refl.push_back(r);
+    }
   }
   d.Corr.assign(static_cast<std::size_t>(total) + 1, 1.0f);
 }
@@ -164,7 +335,8 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   c.Iwg = h.Iwg;
   const auto& w = files.Wght.coeff;
   c.Wght = {w[0], w[1], w[3], w[5]};
-  d.Built = h.Uni == 0 && !h.Int && files.Flag == 1;
+  d.Uni = h.Uni;
+  d.Built = (h.Uni == 0 || h.Uni == 1 || h.Uni == 2) && !h.Int && files.Flag == 1;
   c.Refined = d.Built;
   if (!d.Built) {
     if (files.Flag == 1)
@@ -191,7 +363,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     c.iww.resize(static_cast<std::size_t>(npts));
     for (int i = 1; i <= npts; ++i) c.iww[static_cast<std::size_t>(i - 1)] = static_cast<float>(pa.IWW(i, q));
   }
-  c.Windows.Uni = 0;
+  c.Windows.Uni = h.Uni;
   c.Windows.Constant_Step = obs.Constant_Step_Flag == 1;
   c.Windows.Thmin = c.x.empty() ? obs.THMIN : c.x.front();
   c.Windows.Step = obs.STEP;
@@ -218,13 +390,37 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     ph.Ph_Shift = rec.Pp[static_cast<std::size_t>(q - 1)].Ph_Shift != 0;
     d.Has_Strf[static_cast<std::size_t>(p - 1)] = ph.Active && Nuclear_Job(rec.Jbt) && rec.Nat > 0;
   }
+  d.Micro.clear();
+  c.Tof_Phases.clear();
+  c.Energy_Phases.clear();
+  if (h.Uni == 1 || h.Uni == 2) {
+    // The phases live in the records of their kind; the constant-wavelength ones serve the
+    // sample models.
+    d.Micro = std::move(c.Phases);
+    c.Phases.clear();
+    for (const Cw_Phase& mp : d.Micro) {
+      if (h.Uni == 1) {
+        Tof_Phase t;
+        t.Npr = mp.Npr;
+        t.Jbt = mp.Jbt;
+        t.Active = mp.Active;
+        c.Tof_Phases.push_back(t);
+      } else {
+        Energy_Phase e;
+        e.Npr = mp.Npr;
+        e.Jbt = mp.Jbt;
+        e.Active = mp.Active;
+        c.Energy_Phases.push_back(e);
+      }
+    }
+  }
   d.LP = LP_Settings_Of_Pattern(q);
   Fill_Reflections(c, d, q);
   Set_Background_Model(d, c, q);
   d.Work.assign(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
 
   Cycle_Pattern_Data* dp = &d;
-  const std::vector<Cw_Phase>* phases = &c.Phases;
+  const std::vector<Cw_Phase>* phases = h.Uni == 0 ? &c.Phases : &d.Micro;
   c.Intensity = [dp, phases](int, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
     const auto pi = static_cast<std::size_t>(r.Phase - 1);
     const Cw_Phase& ph = (*phases)[pi];
@@ -250,7 +446,12 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     pr.D = pr.Q > 0.0f ? 1.0f / std::sqrt(pr.Q) : 0.0f;
     pr.FF = I;
     float corr = 1.0f;
-    Calc_PO_Cw(dp->PO[pi], r.K, pr, corr, I, work, !work.empty());
+    if (dp->Uni == 1)
+      Calc_PO_Tof(dp->PO[pi], pr, corr, I, work, !work.empty());
+    else if (dp->Uni == 2)
+      Calc_PO_Energy(dp->PO[pi], pr, corr, I, work, !work.empty());
+    else
+      Calc_PO_Cw(dp->PO[pi], r.K, pr, corr, I, work, !work.empty());
     if (r.Entry > 0 && static_cast<std::size_t>(r.Entry) < dp->Corr.size()) dp->Corr[static_cast<std::size_t>(r.Entry)] = corr;
     for (std::size_t n = 0; n < work.size(); ++n)
       if (work[n] != 0.0f) dI.push_back({static_cast<int>(n) + 1, work[n]});
@@ -259,6 +460,19 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   c.Angle_Factor = [dp](const Cw_Reflection& r, float s, float co, float tt) {
     return Calc_LP_Factor(dp->LP, r.Phase, s * s, s, co, tt, r.K);
   };
+  // Time of flight and energy: the multiplicity times the factor at the reflection's
+  // current d-spacing (the intensity correction read at its calibrated position).
+  const Cycle_Pattern* cp = &c;
+  c.Tof_Factor = nullptr;
+  if (h.Uni == 1 || h.Uni == 2)
+    c.Tof_Factor = [dp, cp](const Tof_Reflection& r, float dsp) {
+      float x = 0.0f;
+      if (dp->Uni == 1)
+        x = cp->Tof.Zero.value + cp->Tof.Res_Zero + cp->Tof.Dtt1.value * dsp + cp->Tof.Dtt2.value * dsp * dsp;
+      else if (dsp > 0.0f)
+        x = cp->Energy.Zero.value + cp->Energy.StE1.value / dsp + cp->Energy.StE2.value / (dsp * dsp);
+      return r.Multiplicity * Calc_LP_Factor(dp->LP, r.Phase, dsp, 0.0f, 0.0f, x, 1);
+    };
   Pattern_Global_Parameter_Array& pg = pcr::PG();
   d.Background_Terms.clear();
   for (int slot = kFirstBackgroundSlot; slot <= lim::NGL; ++slot)
@@ -312,6 +526,32 @@ void Build_Cycle_Run(Cycle_Run& run, int npar) {
   Refresh_Cycle_Run(run);
 }
 
+namespace {
+
+void Refresh_Dispersive(Cycle_Pattern& c, Cycle_Pattern_Data& d, const Cycle_Phase_Sources& src) {
+  const int q = d.Pattern;
+  Fill_Dispersive_Pattern(c, q);
+  for (int p = 1; p <= static_cast<int>(d.Micro.size()); ++p) {
+    const auto pi = static_cast<std::size_t>(p - 1);
+    Cw_Phase& mp = d.Micro[pi];
+    Fill_Micro_Phase(mp, p, q);
+    if (d.Uni == 1)
+      Fill_Tof_Phase(c.Tof_Phases[pi], mp, p, q);
+    else
+      Fill_Energy_Phase(c.Energy_Phases[pi], mp, p, q);
+    if (!mp.Active) continue;
+    if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
+    if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
+  }
+  for (Tof_Reflection& r : c.Tof_Refl) {
+    const Cw_Phase& mp = d.Micro[static_cast<std::size_t>(r.Phase - 1)];
+    if (mp.Active) Set_Reflection_Microstructure(q, r.Phase, mp, r);
+  }
+  if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
+}
+
+}  // namespace
+
 void Refresh_Cycle_Run(Cycle_Run& run) {
   const Cycle_Phase_Sources& src = Cycle_Phase_Source();
   for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
@@ -319,6 +559,10 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built) continue;
     const int q = d.Pattern;
+    if (d.Uni == 1 || d.Uni == 2) {
+      Refresh_Dispersive(c, d, src);
+      continue;
+    }
     Fill_Pattern_Values(c, q);
     for (int p = 1; p <= static_cast<int>(c.Phases.size()); ++p) {
       const auto pi = static_cast<std::size_t>(p - 1);
@@ -340,16 +584,17 @@ namespace {
 
 // The reflection arrays of the pattern in the order of the record's reflections; the
 // record's entries follow.
-void Reorder_Entries(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
-  const std::size_t n = c.Refl.size();
+template <class Reflection>
+void Reorder_Entries(std::vector<Reflection>& refl, Cycle_Pattern_Data& d) {
+  const std::size_t n = refl.size();
   bool in_order = true;
-  for (std::size_t j = 0; j < n && in_order; ++j) in_order = c.Refl[j].Entry == static_cast<int>(j) + 1;
+  for (std::size_t j = 0; j < n && in_order; ++j) in_order = refl[j].Entry == static_cast<int>(j) + 1;
   if (in_order) return;
   // Only a record that holds every entry of the pattern once can reorder the arrays.
   std::vector<int> p(n);
   std::vector<char> seen(n, 0);
   for (std::size_t j = 0; j < n; ++j) {
-    const int e = c.Refl[j].Entry;
+    const int e = refl[j].Entry;
     if (e < 1 || static_cast<std::size_t>(e) > n || seen[static_cast<std::size_t>(e - 1)]) return;
     seen[static_cast<std::size_t>(e - 1)] = 1;
     p[j] = e - 1;
@@ -362,9 +607,9 @@ void Reorder_Entries(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
   Reorder_Reflection_Range(Dims().Arrays.Reflection_Arrays, d.Pattern, 1, p, choice);
   std::vector<float> corr(d.Corr.size(), 1.0f);
   for (std::size_t j = 0; j < n; ++j) {
-    if (static_cast<std::size_t>(c.Refl[j].Entry) < d.Corr.size() && j + 1 < corr.size())
-      corr[j + 1] = d.Corr[static_cast<std::size_t>(c.Refl[j].Entry)];
-    c.Refl[j].Entry = static_cast<int>(j) + 1;
+    if (static_cast<std::size_t>(refl[j].Entry) < d.Corr.size() && j + 1 < corr.size())
+      corr[j + 1] = d.Corr[static_cast<std::size_t>(refl[j].Entry)];
+    refl[j].Entry = static_cast<int>(j) + 1;
   }
   d.Corr = std::move(corr);
 }
@@ -380,7 +625,18 @@ void Store_Cycle_Results(Cycle_Run& run) {
     Cycle_Pattern_Data& d = run.Data[k];
     if (!d.Built) continue;
     const int q = d.Pattern;
-    Reorder_Entries(c, d);
+    const bool dispersive = d.Uni == 1 || d.Uni == 2;
+    if (dispersive)
+      Reorder_Entries(c.Tof_Refl, d);
+    else
+      Reorder_Entries(c.Refl, d);
+    // The entry of the reflection at place f of the cycles' order (0: none).
+    auto entry = [&](int f) {
+      if (f < 0) return 0;
+      const auto k = static_cast<std::size_t>(f);
+      if (dispersive) return k < c.Tof_Refl.size() ? c.Tof_Refl[k].Entry : 0;
+      return k < c.Refl.size() ? c.Refl[k].Entry : 0;
+    };
     const bool table = c.Table.First.size() == c.x.size();
     for (std::size_t i = 0; i < c.x.size(); ++i) {
       const auto n = static_cast<std::int64_t>(i) + 1;
@@ -393,11 +649,47 @@ void Store_Cycle_Results(Cycle_Run& run) {
         kr = max_reflx;
       } else if (c.Table.Has(static_cast<int>(i))) {
         const int f = c.Table.First[i], l = c.Table.Last[i];
-        const int ef = f >= 0 && static_cast<std::size_t>(f) < c.Refl.size() ? c.Refl[static_cast<std::size_t>(f)].Entry : 0;
-        const int el = l >= 0 && static_cast<std::size_t>(l) < c.Refl.size() ? c.Refl[static_cast<std::size_t>(l)].Entry : 0;
-        kr = ef + max_reflx * el;
+        kr = entry(f) + max_reflx * entry(l);
       }
       pa.KR(n, q) = static_cast<std::int32_t>(std::clamp<std::int64_t>(kr, 0, INT32_MAX));
+    }
+    // FF holds the squared structure factor, CORR the corrections it was multiplied by.
+    auto store_intensity = [&](int e, float ff) {
+      const float corr = static_cast<std::size_t>(e) < d.Corr.size() ? d.Corr[static_cast<std::size_t>(e)] : 1.0f;
+      a.CORR(e, q) = corr;
+      a.FF(e, q) = corr != 0.0f ? ff / corr : ff;
+    };
+    if (d.Uni == 1) {
+      for (std::size_t j = 0; j < c.Tof_Refl.size() && j < c.Tof_Peaks.size(); ++j) {
+        const Tof_Peak& pk = c.Tof_Peaks[j];
+        const int e = c.Tof_Refl[j].Entry;
+        if (!pk.Computed || e < 1) continue;
+        a.REFS(e, 1, q) = pk.H;
+        a.REFS(e, 2, q) = pk.T0;
+        a.REFS(e, 4, q) = pk.d;
+        a.REFS(e, 5, q) = pk.Alpha;
+        a.REFS(e, 6, q) = pk.Beta;
+        a.HALFG(e, q) = pk.Sigma2;
+        a.HALFL(e, q) = pk.Gamma;
+        a.GAM(e, q) = pk.Eta;
+        store_intensity(e, pk.FF);
+      }
+      continue;
+    }
+    if (d.Uni == 2) {
+      for (std::size_t j = 0; j < c.Tof_Refl.size() && j < c.Energy_Peaks.size(); ++j) {
+        const Energy_Peak& pk = c.Energy_Peaks[j];
+        const int e = c.Tof_Refl[j].Entry;
+        if (!pk.Computed || e < 1) continue;
+        a.REFS(e, 1, q) = pk.H;
+        a.REFS(e, 2, q) = pk.E0;
+        a.REFS(e, 4, q) = pk.d;
+        a.HALFG(e, q) = pk.HG;
+        a.HALFL(e, q) = pk.HL;
+        a.GAM(e, q) = pk.Eta;
+        store_intensity(e, pk.FF);
+      }
+      continue;
     }
     for (std::size_t j = 0; j < c.Refl.size() && j < c.Peaks.size(); ++j) {
       const Cw_Peak& pk = c.Peaks[j];

@@ -4,8 +4,9 @@
 // cycles the calculated profile, the background and the peak data of every reflection go
 // back into the run's arrays, where the end-of-run outputs read them.
 //
-// Constant-wavelength powder patterns are built here; patterns of another kind keep a
-// record that the cycles pass over (Refined false), with a screen line that says so.
+// Constant-wavelength, time-of-flight and energy-dispersive powder patterns are built here;
+// patterns of another kind keep a record that the cycles pass over (Refined false), with a
+// screen line that says so.
 #pragma once
 
 #include <functional>
@@ -31,7 +32,12 @@ Cycle_Phase_Sources& Cycle_Phase_Source();
 // The per-pattern data the records point into; one per pattern, never moved once built.
 struct Cycle_Pattern_Data {
   int Pattern = 1;
-  bool Built = false;                 // a constant-wavelength powder pattern
+  bool Built = false;                 // a powder pattern the cycles refine (Uni 0, 1 or 2)
+  int Uni = 0;
+  // Time of flight and energy: each phase's values as the sample models read them (cell,
+  // propagation vectors, strain, size and shift terms share their slots with the
+  // constant-wavelength record).
+  std::vector<Cw_Phase> Micro;        // [phase - 1]
   std::vector<Strf_Phase> Strf;       // [phase - 1]
   std::vector<PO_Settings> PO;        // [phase - 1]
   std::vector<char> Has_Strf;         // [phase - 1]: the structure factor is computed

@@ -121,6 +121,16 @@ TEST_F(Analysis_Test, PerPhaseCountsSharpestReflectionAndLoneFraction) {
   EXPECT_NEAR(a.Hstep, a.Havg / 0.1f, 1e-4f);
 }
 
+TEST_F(Analysis_Test, NoObservedIntensityGivesNoShareInsteadOfNotANumber) {
+  p_.Phases.assign(2, Analysis_Phase{});
+  Refl(12.0f, 0.3f, 1);
+  Refl(18.0f, 0.25f, 2);
+  const Analysis_Record a = Write_Refinement_Analysis(p_);
+  for (const float f : a.frac) EXPECT_EQ(f, 0.0f);
+  EXPECT_TRUE(std::isfinite(a.wR));
+  EXPECT_TRUE(std::isfinite(a.E[0]));
+}
+
 TEST_F(Analysis_Test, SecondWavelengthAndExcludedRegionsAreNotCounted) {
   p_.Excluded = {{13.5f, 14.0f}};
   Refl(12.0f, 0.2f);

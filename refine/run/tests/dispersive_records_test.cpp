@@ -1,0 +1,267 @@
+// The cycle records of time-of-flight and energy-dispersive patterns built from a control
+// file: the calculated profile's derivatives with respect to every kind of refined value
+// (background, calibration, scale, widths, exponentials, cell, coordinates, displacement
+// factors) against central differences of the profile itself, and the peak data that go
+// back into the run's arrays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/text/text_utilities.h"
+#include "refine/lsq/normal_equations.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/profile/tof_profile.h"
+#include "refine/run/cycle_records.h"
+#include "refine/run/run_setup.h"
+#include "refine/run/tests/setup_test_support.h"
+
+namespace rivano {
+namespace {
+
+std::string Data_Dir() { return std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/cycles/"; }
+
+// A flat pattern of 1000 counts on a grid (the profile does not depend on the observations;
+// the derivatives need a measured pattern).
+void Put_Flat_Pattern(const std::string& name, float x0, float step, float x1) {
+  std::FILE* f = std::fopen(name.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "%.4f %.4f %.4f\n", x0, step, x1);
+  const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
+  for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 1000.0, (i % 10 == 9) ? "\n" : " ");
+  std::fprintf(f, "\n");
+  std::fclose(f);
+}
+
+class Dispersive_Records_Test : public setup_test::Setup_Test {
+ protected:
+  void SetUp() override {
+    Setup_Test::SetUp();
+    gemlat::FindFMT_Error_Code = 0;
+  }
+  void TearDown() override {
+    units::Close(1);
+    gemlat::FindFMT_Error_Code = 0;
+    Setup_Test::TearDown();
+  }
+  void Set_Up_Run(const std::string& code) {
+    std::filesystem::copy_file(Data_Dir() + code + ".pcr", code + ".pcr",
+                               std::filesystem::copy_options::overwrite_existing);
+    Pcr_Context() = Pcr_Run_Context{};
+    Pcr_Context().Code = code;
+    units::Open_Options o;
+    o.status = "old";
+    ASSERT_EQ(units::Open(1, code + ".pcr", o), 0);
+    Read_Control_File();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << (screen.lines.empty() ? "" : screen.lines.back());
+    Setup_Run_Conditions();
+    std::string said;
+    for (const auto& l : screen.lines) said += l + "\n";
+    for (int i = 1; i <= gemlat::FindFMT_Messages.Count; ++i) said += gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i - 1)] + "\n";
+    ASSERT_LE(gemlat::FindFMT_Error_Code, 0) << said;
+  }
+};
+
+// Moves every model value that parameter k drives by its multiplier times delta.
+void Move_Parameter(int k, float delta) {
+  Pcr_Model& m = Pcr_Model_State();
+  auto move = [&](Refinable_Block& b) {
+    for (std::size_t i = 0; i < b.Number.size(); ++i)
+      if (b.Number[i] == k) b.Value[i] += b.Code[i] * delta;
+  };
+  move(m.Atom_Parameters);
+  move(m.Phase_Pattern_Parameters);
+  move(m.Pattern_Global_Parameters);
+}
+
+float Model_Value(int k) {
+  const Pcr_Model& m = Pcr_Model_State();
+  for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
+                                   static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
+                                   static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
+    for (std::size_t i = 0; i < b->Number.size(); ++i)
+      if (b->Number[i] == k) return b->Value[i];
+  return 0.0f;
+}
+
+// The count of point i with its derivatives (deriv empty: none).
+float Point_Profile(const Cycle_Pattern& p, std::size_t i, std::span<float> deriv) {
+  if (p.Uni == 1)
+    return Calc_Profile_Tof(p.x[i], p.Table.First[i], p.Table.Last[i], p.Tof, p.Tof_Phases, p.Tof_Peaks,
+                            p.Tof_Refl, deriv);
+  return Calc_Profile_Energy(p.x[i], p.Table.First[i], p.Table.Last[i], p.Energy, p.Energy_Phases,
+                             p.Energy_Peaks, p.Tof_Refl, deriv);
+}
+
+// The derivatives leave out how the intensity factor follows a moving d-spacing: the
+// differences are taken with each reflection's factor kept at its starting value.
+void Keep_Intensity_Factors(Cycle_Pattern& p) {
+  auto kept = std::make_shared<std::map<int, float>>();
+  p.Tof_Factor = [factor = p.Tof_Factor, kept](const Tof_Reflection& r, float d) {
+    const auto it = kept->find(r.Entry);
+    return it != kept->end() ? it->second : kept->emplace(r.Entry, factor(r, d)).first->second;
+  };
+}
+
+std::vector<float> Profile(Cycle_Run& run) {
+  Refresh_Cycle_Run(run);
+  Cycle_Pattern& p = run.Patterns[0];
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  std::vector<float> out;
+  for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
+  return out;
+}
+
+// Every refined parameter moves the calculated profile (yc + bk) as its analytic
+// derivative says, at points on the peaks, their flanks and between them.
+void Check_Profile_Derivatives(int npar) {
+  Cycle_Run run;
+  Build_Cycle_Run(run, npar);
+  ASSERT_EQ(run.Patterns.size(), 1u);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_TRUE(p.Refined);
+  Keep_Intensity_Factors(p);
+  ASSERT_GT(p.Tof_Refl.size(), 10u);
+  Normal_Equations ne;
+  ne.Clear(npar);
+  Calc_Pattern_Cycle(p, npar, true, true, &ne, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  float top = 0.0f, ymax = 0.0f;
+  for (float v : p.yc) top = std::max(top, v);
+  ASSERT_GT(top, 0.0f);
+  struct Point {
+    std::size_t i;
+    std::vector<float> d;
+  };
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < p.x.size(); i += 5) {
+    if (!p.Table.Has(static_cast<int>(i)) || !(p.yc[i] > 1.0e-3f * top)) continue;
+    Point pt{i, std::vector<float>(static_cast<std::size_t>(npar), 0.0f)};
+    Point_Profile(p, i, pt.d);
+    if (p.Background_Derivatives) p.Background_Derivatives(static_cast<int>(i), p.x[i], pt.d);
+    ymax = std::max(ymax, p.yc[i] + p.bk[i]);
+    points.push_back(std::move(pt));
+  }
+  ASSERT_GT(points.size(), 40u);
+  const auto base = Profile(run);
+  for (int k = 1; k <= npar; ++k) {
+    float slope = 0.0f;
+    for (const Point& pt : points) slope = std::max(slope, std::abs(pt.d[static_cast<std::size_t>(k - 1)]));
+    ASSERT_GT(slope, 0.0f) << "parameter " << k << " ("
+                           << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View() << ") has no derivative";
+    const float v = Model_Value(k);
+    // Steps of a few sizes, the best one counts: large enough that the single-precision
+    // times of flight do not round the move away, small enough that the profile is nearly
+    // linear over it.
+    const float reach = ymax / slope;
+    std::vector<float> steps{0.1f * reach, 0.02f * reach, 0.004f * reach};
+    if (v != 0.0f)
+      steps.insert(steps.end(), {3.0e-2f * std::abs(v), 1.0e-2f * std::abs(v), 1.0e-3f * std::abs(v), 2.5e-4f * std::abs(v)});
+    double worst = 1.0e300, scale = 0.0;
+    int used = 0;
+    for (const float h : steps) {
+      Move_Parameter(k, h);
+      const auto up = Profile(run);
+      Move_Parameter(k, -2.0f * h);
+      const auto dn = Profile(run);
+      Move_Parameter(k, h);
+      double w = 0.0, sc = 0.0;
+      int u_count = 0;
+      for (const Point& pt : points) {
+        const double u = up[pt.i], d = dn[pt.i], b = base[pt.i];
+        const double num = (u - d) / (2.0 * h);
+        sc = std::max(sc, std::abs(num));
+        // A window edge passing the point makes the profile jump there; the rounding of the
+        // single-precision profile is no jump.
+        const double rounding = 8.0 * 1.2e-7 * std::abs(b) / h;
+        if (std::abs((u - b) - (b - d)) / h > 0.5 * std::abs(num) + 1.0e-3 * slope + rounding) continue;
+        ++u_count;
+        w = std::max(w, std::abs(num - pt.d[static_cast<std::size_t>(k - 1)]));
+      }
+      if (u_count > static_cast<int>(points.size()) / 2 && w / std::max(sc, 1e-30) < worst / std::max(scale, 1e-30)) {
+        worst = w;
+        scale = sc;
+        used = u_count;
+      }
+    }
+    const std::string name(Dims().Arrays.Refinable_Parameters.NAMPAR(k).View());
+    EXPECT_GT(scale, 0.0) << "parameter " << k << " (" << name << ") moves nothing";
+    EXPECT_GT(used, static_cast<int>(points.size()) / 2) << "parameter " << k << " (" << name << ")";
+    EXPECT_LT(worst, 2.0e-2 * scale) << "parameter " << k << " (" << name << ")";
+  }
+}
+
+TEST_F(Dispersive_Records_Test, TimeOfFlightDerivativesOfEveryRefinedKindMatchCentralDifferences) {
+  Put_Flat_Pattern("rutile_tof.dat", 5000.0f, 4.0f, 15000.0f);
+  try {
+    Set_Up_Run("rutile_tof");
+    ASSERT_EQ(pcr::H().Refined_Parameter_Count, 19);
+    Check_Profile_Derivatives(19);
+  } catch (const setup_test::Stopped&) {
+    std::string said;
+    for (const auto& l : screen.lines) said += l + "\n";
+    for (const auto& l : screen.boxes) said += l + "\n";
+    FAIL() << said;
+  }
+}
+
+// After the cycles the run's arrays hold each reflection's peak data in the cycles' order:
+// position, d-spacing and exponentials, the widths, the intensity, and the range of
+// reflections of every point.
+TEST_F(Dispersive_Records_Test, TimeOfFlightPeakDataGoBackIntoTheArrays) {
+  try {
+    Put_Flat_Pattern("rutile_tof.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("rutile_tof");
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  Cycle_Run run;
+  Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_TRUE(p.Refined);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  const float dtt1 = p.Tof.Dtt1.value;
+  EXPECT_FLOAT_EQ(dtt1, 6000.0f);
+  int computed = 0;
+  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j) {
+    const Tof_Peak& pk = p.Tof_Peaks[j];
+    const int e = p.Tof_Refl[j].Entry;
+    ASSERT_EQ(e, static_cast<int>(j) + 1);
+    if (!pk.Computed) continue;
+    ++computed;
+    EXPECT_FLOAT_EQ(a.REFS(e, 2, 1), pk.T0);
+    EXPECT_NEAR(a.REFS(e, 2, 1), dtt1 * a.REFS(e, 4, 1), 1.0e-4f * a.REFS(e, 2, 1));
+    EXPECT_FLOAT_EQ(a.REFS(e, 5, 1), 0.02f + 0.1f / pk.d);
+    EXPECT_FLOAT_EQ(a.REFS(e, 6, 1), 0.03f + 0.004f / (pk.d * pk.d * pk.d * pk.d));
+    EXPECT_NEAR(a.HALFG(e, 1), 4.0f + 40.0f * pk.d * pk.d, 1.0e-3f);
+    EXPECT_NEAR(a.HALFL(e, 1), pk.d, 1.0e-5f);
+    EXPECT_FLOAT_EQ(a.FF(e, 1) * a.CORR(e, 1), pk.FF);
+    if (e > 1) EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+  }
+  EXPECT_GT(computed, 10);
+  const std::int64_t mx = a.MLT.Extent(0);
+  int reached = 0;
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
+    const std::int64_t kr = pa.KR(static_cast<std::int64_t>(i) + 1, 1);
+    EXPECT_FLOAT_EQ(pa.YC(static_cast<std::int64_t>(i) + 1, 1), p.yc[i]);
+    if (!p.Table.Has(static_cast<int>(i))) continue;
+    ++reached;
+    EXPECT_EQ(kr % mx, p.Table.First[i] + 1);
+    EXPECT_EQ(kr / mx, p.Table.Last[i] + 1);
+  }
+  EXPECT_GT(reached, 100);
+}
+
+}  // namespace
+}  // namespace rivano
