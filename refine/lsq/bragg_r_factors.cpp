@@ -128,6 +128,19 @@ float Asymmetry_Factor(const Rf_Phase& ph, const Rf_Position& at, float delta, f
   return A > 0.0f ? A : 1.0e-4f;
 }
 
+void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph) {
+  o.Scale = ph[Cw_Slot::Scale].value;
+  o.Asym = {ph[Cw_Slot::Asy1].value, ph[Cw_Slot::Asy2].value, ph[Cw_Slot::Asy3].value, ph[Cw_Slot::Asy4].value};
+  o.S0 = ph[Cw_Slot::Shape1].value;
+  o.S1 = ph[Cw_Slot::X].value;
+  o.S2 = ph[Cw_Slot::Y].value;
+  o.SH = ph[Cw_Slot::Xi].value;
+  o.Eta_Right_A = ph[Cw_Slot::Etar0].value;
+  o.Eta_Right_B = ph[Cw_Slot::Xr].value;
+  o.AS = ph[Cw_Slot::SL].value;
+  o.AD = ph[Cw_Slot::DL].value;
+}
+
 Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
   Rf_Pattern p;
   p.Number = c.Number;
@@ -180,21 +193,12 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
     Rf_Phase& o = p.Phases[v];
     o.In_Pattern = ph.Active;
     o.Npr = ph.Npr;
-    o.Scale = ph[Cw_Slot::Scale].value;
+    Set_Rf_Shape_Terms(o, ph);
     if (ph.Ph_Shift) {
       o.Shift_Const = ph[Cw_Slot::Zero_ph].value;
       o.Shift_Cos = ph[Cw_Slot::SyCos_ph].value;
       o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
     }
-    o.Asym = {ph[Cw_Slot::Asy1].value, ph[Cw_Slot::Asy2].value, ph[Cw_Slot::Asy3].value, ph[Cw_Slot::Asy4].value};
-    o.S0 = ph[Cw_Slot::Shape1].value;
-    o.S1 = ph[Cw_Slot::X].value;
-    o.S2 = ph[Cw_Slot::Y].value;
-    o.SH = ph[Cw_Slot::Xi].value;
-    o.Eta_Right_A = ph[Cw_Slot::Etar0].value;
-    o.Eta_Right_B = ph[Cw_Slot::Xr].value;
-    o.AS = ph[Cw_Slot::SL].value;
-    o.AD = ph[Cw_Slot::DL].value;
   }
   return p;
 }

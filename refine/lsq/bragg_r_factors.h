@@ -100,6 +100,11 @@ bool Set_Reflection_Shape(const Rf_Pattern& pat, const Rf_Phase& ph, int phase, 
 float Asymmetry_Factor(const Rf_Phase& ph, const Rf_Position& at, float delta, float H);
 
 struct Cycle_Pattern;
+struct Cw_Phase;
+
+// The scale and the peak-shape terms of a phase (asymmetry, shape and mixing, second mixing,
+// axial divergence) from its profile values; the shifts and the codes are the caller's.
+void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph);
 
 // The record of a constant-wavelength pattern of the cycles, after its profile pass: the
 // reflections with their peak data (a second-wavelength reflection has component 2 and takes

@@ -23,6 +23,7 @@
 #include "refine/profile/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/model_generation.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/run_files.h"
 
@@ -106,17 +107,17 @@ Cell_Volume_Value Refined_Cell_Volume(int p, int n) {
   return out;
 }
 
+End_Of_Run_Pattern End_Of_Run_Pattern_Of(int n) {
+  auto& arr = Dims().Arrays;
+  return {pcr::Pat(n), pcr::Inst(n), Pattern_Readers()(n), arr.Pattern_Arrays, arr.Reflection_Arrays,
+          std::clamp(pcr::H().Nph, 0, NPHT)};
+}
+
 void Write_End_Of_Run_Analysis(int n, int npar) {
   if (n < 1 || n > NPATT) return;
   auto& st = End_Of_Run();
   const auto& head = pcr::H();
-  const auto& pat = pcr::Pat(n);
-  const auto& inst = pcr::Inst(n);
-  const auto& obs = Pattern_Readers()(n);
-  auto& arr = Dims().Arrays;
-  auto& pa = arr.Pattern_Arrays;
-  auto& ra = arr.Reflection_Arrays;
-  const int nph = std::clamp(head.Nph, 0, NPHT);
+  const auto [pat, inst, obs, pa, ra, nph] = End_Of_Run_Pattern_Of(n);
   const auto un = static_cast<std::size_t>(n - 1);
 
   Analysis_Pattern a;
@@ -231,18 +232,11 @@ void Write_End_Of_Run_Analysis(int n, int npar) {
 
 void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
   if (!In_Range(k, n)) return;
-  const auto& pat = pcr::Pat(n);
+  const auto [pat, inst, obs, pa, ra, nph] = End_Of_Run_Pattern_Of(n);
   if (pat.Uni != 0) {
     Report_Not_Written("Phase-contribution (.sub) of a time-of-flight or energy pattern");
     return;
   }
-  const auto& head = pcr::H();
-  const auto& inst = pcr::Inst(n);
-  const auto& obs = Pattern_Readers()(n);
-  auto& arr = Dims().Arrays;
-  auto& pa = arr.Pattern_Arrays;
-  auto& ra = arr.Reflection_Arrays;
-  const int nph = std::clamp(head.Nph, 0, NPHT);
   if (!pa.TXV.Allocated() || !pa.BK.Allocated() || !pa.KR.Allocated() || !ra.IREFS.Allocated() ||
       !ra.REFS.Allocated() || !ra.FF.Allocated() || !ra.CORR.Allocated() || n > pa.TXV.Extent(1) ||
       n > ra.IREFS.Extent(1))
@@ -298,19 +292,10 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
     o.Irf = Phase(q).Irf[static_cast<std::size_t>(n - 1)];
     o.Npr = ph.Npr != 0 ? ph.Npr : pat.Npr;
     o.Jbt = Phase(q).Jbt;
-    o.Scale = ph[Cw_Slot::Scale].value;
+    Set_Rf_Shape_Terms(o, ph);
     o.Shift_Const = ph[Cw_Slot::Zero_ph].value;
     o.Shift_Cos = ph[Cw_Slot::SyCos_ph].value;
     o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
-    o.Asym = {ph[Cw_Slot::Asy1].value, ph[Cw_Slot::Asy2].value, ph[Cw_Slot::Asy3].value, ph[Cw_Slot::Asy4].value};
-    o.S0 = ph[Cw_Slot::Shape1].value;
-    o.S1 = ph[Cw_Slot::X].value;
-    o.S2 = ph[Cw_Slot::Y].value;
-    o.SH = ph[Cw_Slot::Xi].value;
-    o.Eta_Right_A = ph[Cw_Slot::Etar0].value;
-    o.Eta_Right_B = ph[Cw_Slot::Xr].value;
-    o.AS = ph[Cw_Slot::SL].value;
-    o.AD = ph[Cw_Slot::DL].value;
     p.Phases.push_back(o);
   }
   const std::string file = Phase_Contribution_File_Name(std::string(ftext::Trim(Pcr_Context().Code)), k, n,
@@ -333,40 +318,10 @@ Mem_Setup Mem_Setup_Of(int p, int n) {
 void Fill_Microstructure_Models(int p, int n, Strain_Model_Data& st, Size_Model_Data& sz) {
   st = Strain_Model_Data{};
   sz = Size_Model_Data{};
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  if (!In_Range(p, n) || n > pp.patterns) return;
-  const Phase_Record& ph = Phase(p);
-  const Phase_Profile_Record& pr = Profile_Of(p);
-  const auto& pat = pcr::Pat(n);
-  const auto& in = pcr::Inst(n);
-  const float dtt1 = (pat.Uni == 1 || pat.Uni == 2) ? in.Dtt1_Total : 0.0f;
-  st.Str = ph.Str;
-  st.Strain_Model = pr.Strain_Model;
-  st.Laue = ph.Laue;
-  for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = pp.V(p, 18 + i, n);
-  st.Cell = ph.Cell;
-  st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
-  st.Axial_Strain_Length2 = pr.Strain_Axis[3];
-  st.Uni = pat.Uni;
-  st.Dtt1 = dtt1;
-  st.MaxREFLT = Dims().Dimension_Limits.MaxREFLX;
-  sz.Str = ph.Str;
-  sz.Size_Model = pr.Size_Model;
-  for (int i = 0; i < 9; ++i) sz.Q[static_cast<std::size_t>(i)] = pp.V(p, 51 + i, n);
-  sz.Size_Axis_Vector = {pr.Size_Axis[0], pr.Size_Axis[1], pr.Size_Axis[2]};
-  sz.Size_Axis_Length2 = pr.Size_Axis[3];
-  if (pr.Size_Model <= -2 && pr.Size_Model >= -9) {
-    for (int i = 0; i < -pr.Size_Model; ++i) {
-      const auto& c = pr.Size_Conditions[static_cast<std::size_t>(i)];
-      sz.Conditions.push_back(Size_Condition{c.s, c.n});
-    }
-    sz.Zero_Conditions = pr.Null_Size_Conditions;
-  }
-  sz.Cell = ph.Cell;
-  sz.Uni = pat.Uni;
-  sz.Lambda = in.Lambda;
-  sz.Dtt1 = dtt1;
-  sz.Global_3 = pcr::PG().V(3, n);
+  if (!In_Range(p, n) || n > Pcr_Model_State().Phase_Pattern_Parameters.patterns) return;
+  // The phase's own cell, not the constrained cell of the pattern that generation takes.
+  st = Strain_Model_From_Model(n, p, Phase(p).Cell);
+  sz = Size_Model_From_Model(n, p, Phase(p).Cell);
 }
 
 Size_Strain_Phase_Data Size_Strain_Data_Of(int p, int n, const Metric_Matrix& gr) {

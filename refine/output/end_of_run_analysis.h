@@ -13,6 +13,25 @@
 
 namespace rivano {
 
+struct Pattern_Header;
+struct Pattern_Instrument;
+struct Observed_Pattern_Values;
+struct Pattern_Arrays_Type;
+struct Reflection_Arrays_Type;
+
+// What the end-of-run outputs of pattern n read: its header and instrument lines, its
+// observed values, the run's pattern and reflection arrays, and the number of phases
+// (the control file's, within the phase slots).
+struct End_Of_Run_Pattern {
+  const Pattern_Header& pat;
+  const Pattern_Instrument& inst;
+  const Observed_Pattern_Values& obs;
+  Pattern_Arrays_Type& pa;
+  Reflection_Arrays_Type& ra;
+  int nph;
+};
+End_Of_Run_Pattern End_Of_Run_Pattern_Of(int n);
+
 // The refined cell volume of phase p in pattern n (from the cell the cycles left for the
 // pattern) and its variance: the deviations of the refined cell parameters propagated to
 // the volume, parameters tied to one refined value moving together. 0 when the cycles

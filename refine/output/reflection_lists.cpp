@@ -293,13 +293,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   auto& model = Pcr_Model_State();
   auto& head = model.Head;
   auto& st = End_Of_Run();
-  const auto& pat = pcr::Pat(n);
-  const auto& inst = pcr::Inst(n);
-  const auto& obs = Pattern_Readers()(n);
-  auto& arr = Dims().Arrays;
-  auto& pa = arr.Pattern_Arrays;
-  auto& ra = arr.Reflection_Arrays;
-  const int nph = std::clamp(head.Nph, 0, NPHT);
+  const auto [pat, inst, obs, pa, ra, nph] = End_Of_Run_Pattern_Of(n);
   const int npatt = std::clamp(head.NPATT, 1, NPATT);
   const auto un = static_cast<std::size_t>(n - 1);
 

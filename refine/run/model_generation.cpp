@@ -177,6 +177,11 @@ Shift_Model_Data Shift_Model_From_Model(int pattern, int phase) {
 }
 
 Strain_Model_Data Strain_Model_From_Model(int pattern, int phase) {
+  if (!Valid(pattern, phase)) return {};
+  return Strain_Model_From_Model(pattern, phase, Phase_Cell_From_Model(pattern, phase));
+}
+
+Strain_Model_Data Strain_Model_From_Model(int pattern, int phase, const gemlat::Cell_Type& cell) {
   Strain_Model_Data st;
   if (!Valid(pattern, phase)) return st;
   const Phase_Record& ph = Phase_Of(phase);
@@ -185,7 +190,7 @@ Strain_Model_Data Strain_Model_From_Model(int pattern, int phase) {
   st.Strain_Model = pr.Strain_Model;
   st.Laue = ph.Laue;
   for (int i = 0; i < 15; ++i) st.P[static_cast<std::size_t>(i)] = Slot(phase, 18 + i, pattern);
-  st.Cell = Phase_Cell_From_Model(pattern, phase);
+  st.Cell = cell;
   st.Axial_Strain_Vector = {pr.Strain_Axis[0], pr.Strain_Axis[1], pr.Strain_Axis[2]};
   st.Axial_Strain_Length2 = pr.Strain_Axis[3];
   st.Uni = pcr::Pat(pattern).Uni;
@@ -195,6 +200,11 @@ Strain_Model_Data Strain_Model_From_Model(int pattern, int phase) {
 }
 
 Size_Model_Data Size_Model_From_Model(int pattern, int phase) {
+  if (!Valid(pattern, phase)) return {};
+  return Size_Model_From_Model(pattern, phase, Phase_Cell_From_Model(pattern, phase));
+}
+
+Size_Model_Data Size_Model_From_Model(int pattern, int phase, const gemlat::Cell_Type& cell) {
   Size_Model_Data sz;
   if (!Valid(pattern, phase)) return sz;
   const Phase_Record& ph = Phase_Of(phase);
@@ -211,7 +221,7 @@ Size_Model_Data Size_Model_From_Model(int pattern, int phase) {
     }
     sz.Zero_Conditions = pr.Null_Size_Conditions;
   }
-  sz.Cell = Phase_Cell_From_Model(pattern, phase);
+  sz.Cell = cell;
   sz.Uni = pcr::Pat(pattern).Uni;
   sz.Lambda = pcr::Inst(pattern).Lambda;
   sz.Dtt1 = Pattern_Dtt1(pattern);

@@ -45,6 +45,10 @@ Strain_Model_Data Strain_Model_From_Model(int pattern, int phase);
 Size_Model_Data Size_Model_From_Model(int pattern, int phase);
 PO_Settings PO_Settings_From_Model(int pattern, int phase);
 
+// The strain and size models with the cell given in place of the phase's cell in the pattern.
+Strain_Model_Data Strain_Model_From_Model(int pattern, int phase, const gemlat::Cell_Type& cell);
+Size_Model_Data Size_Model_From_Model(int pattern, int phase, const gemlat::Cell_Type& cell);
+
 // The reciprocal metric of the broadening routines from the 1/d^2 terms of the phase in the
 // pattern (slots 6-11: g*11, g*22, g*33, 2g*23, 2g*13, 2g*12), so that h GR h = 1/d^2.
 Metric_Matrix Phase_Metric_From_Model(int pattern, int phase);
