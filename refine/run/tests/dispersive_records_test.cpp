@@ -198,12 +198,25 @@ void Check_Profile_Derivatives(int npar) {
   }
 }
 
-TEST_F(Dispersive_Records_Test, TimeOfFlightDerivativesOfEveryRefinedKindMatchCentralDifferences) {
-  Put_Flat_Pattern("rutile_tof.dat", 5000.0f, 4.0f, 15000.0f);
+// Time of flight: background, zero, Dtt1, Dtt2, coordinates and B, scale, Sig-1, Sig-0,
+// Gam-1, cell, alph0, beta0, alph1, beta1. Energy: background, zero, StE1, StE2,
+// coordinates and B, scale, U, W, X, Y, cell.
+struct Derivative_Case {
+  const char* code;
+  float x0, step, x1;
+  int npar;
+};
+
+class Dispersive_Derivatives : public Dispersive_Records_Test,
+                               public ::testing::WithParamInterface<Derivative_Case> {};
+
+TEST_P(Dispersive_Derivatives, EveryRefinedKindMatchesCentralDifferences) {
+  const Derivative_Case& c = GetParam();
+  Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
   try {
-    Set_Up_Run("rutile_tof");
-    ASSERT_EQ(pcr::H().Refined_Parameter_Count, 19);
-    Check_Profile_Derivatives(19);
+    Set_Up_Run(c.code);
+    ASSERT_EQ(pcr::H().Refined_Parameter_Count, c.npar);
+    Check_Profile_Derivatives(c.npar);
   } catch (const setup_test::Stopped&) {
     std::string said;
     for (const auto& l : screen.lines) said += l + "\n";
@@ -211,6 +224,11 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightDerivativesOfEveryRefinedKindMatchCe
     FAIL() << said;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Dispersive_Derivatives,
+                         ::testing::Values(Derivative_Case{"rutile_tof", 5000.0f, 4.0f, 15000.0f, 19},
+                                           Derivative_Case{"rutile_ed", 22.0f, 0.02f, 78.0f, 16}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 // After the cycles the run's arrays hold each reflection's peak data in the cycles' order:
 // position, d-spacing and exponentials, the widths, the intensity, and the range of
@@ -261,6 +279,43 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightPeakDataGoBackIntoTheArrays) {
     EXPECT_EQ(kr / mx, p.Table.Last[i] + 1);
   }
   EXPECT_GT(reached, 100);
+}
+
+TEST_F(Dispersive_Records_Test, EnergyPeakDataGoBackIntoTheArrays) {
+  try {
+    Put_Flat_Pattern("rutile_ed.dat", 22.0f, 0.02f, 78.0f);
+    Set_Up_Run("rutile_ed");
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  Cycle_Run run;
+  Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_TRUE(p.Refined);
+  ASSERT_EQ(p.Uni, 2);
+  EXPECT_FLOAT_EQ(p.Energy.StE1.value, 60.0f);
+  EXPECT_FLOAT_EQ(p.Energy.Zero.value, 0.05f);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  int computed = 0;
+  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j) {
+    const Energy_Peak& pk = p.Energy_Peaks[j];
+    const int e = p.Tof_Refl[j].Entry;
+    ASSERT_EQ(e, static_cast<int>(j) + 1);
+    if (!pk.Computed) continue;
+    ++computed;
+    const float d = a.REFS(e, 4, 1), e1 = 60.0f / d;
+    EXPECT_FLOAT_EQ(d, pk.d);
+    EXPECT_NEAR(a.REFS(e, 2, 1), e1, 1.0e-4f * e1);
+    // HG^2 = W + V E1 + U E1^2, HL = X E1 + Y.
+    EXPECT_NEAR(a.HALFG(e, 1), std::sqrt(0.02f + 1.0e-5f * e1 * e1), 1.0e-5f);
+    EXPECT_NEAR(a.HALFL(e, 1), 0.001f * e1 + 0.01f, 1.0e-5f);
+    EXPECT_FLOAT_EQ(a.FF(e, 1) * a.CORR(e, 1), pk.FF);
+    if (e > 1) EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+  }
+  EXPECT_GT(computed, 10);
 }
 
 }  // namespace
