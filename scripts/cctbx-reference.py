@@ -42,56 +42,49 @@ def floats(text):
     return [float(v.rstrip("f")) for v in re.findall(r"-?\d+(?:\.\d*)?(?:[eE][-+]?\d+)?f?", text)]
 
 
+def table_rows(name, row):
+    """The matches of the row pattern in one of our table sources in lib/tables."""
+    with open(os.path.join(TABLES, name)) as f:
+        return list(re.finditer(row, f.read()))
+
+
 def read_xray():
     """Symbol (lower case, blank-stripped) -> (a[4], b[4], c, Z)."""
-    out = {}
-    row = re.compile(r'\{"([^"]*)",\s*(\d+),\s*\{([^}]*)\},\s*\{([^}]*)\},\s*([-0-9.eEf+]+)\}')
-    with open(os.path.join(TABLES, "xray_form_factor_data.cpp")) as f:
-        for m in row.finditer(f.read()):
-            out[m.group(1).strip()] = (floats(m.group(3)), floats(m.group(4)), floats(m.group(5))[0], int(m.group(2)))
-    return out
+    row = r'\{"([^"]*)",\s*(\d+),\s*\{([^}]*)\},\s*\{([^}]*)\},\s*([-0-9.eEf+]+)\}'
+    return {m.group(1).strip(): (floats(m.group(3)), floats(m.group(4)), floats(m.group(5))[0], int(m.group(2)))
+            for m in table_rows("xray_form_factor_data.cpp", row)}
 
 
 def read_anomalous():
     """Symbol (lower case) -> (fp[5], fpp[5])."""
-    out = {}
-    row = re.compile(r'\{"([^"]*)",\s*\{([^}]*)\},\s*\{([^}]*)\}\}')
-    with open(os.path.join(TABLES, "anomalous_scattering_data.cpp")) as f:
-        for m in row.finditer(f.read()):
-            out[m.group(1).strip()] = (floats(m.group(2)), floats(m.group(3)))
-    return out
+    row = r'\{"([^"]*)",\s*\{([^}]*)\},\s*\{([^}]*)\}\}'
+    return {m.group(1).strip(): (floats(m.group(2)), floats(m.group(3)))
+            for m in table_rows("anomalous_scattering_data.cpp", row)}
 
 
 def read_lengths():
     """Element symbol (upper case) -> bound coherent scattering length."""
-    out = {}
-    row = re.compile(r'\{"([^"]*)",\s*"[^"]*",\s*(\d+),\s*([^{]*)\{[^}]*\},\s*\{[^}]*\},\s*([-0-9.eEf+]+),')
-    with open(os.path.join(TABLES, "element_table_data.cpp")) as f:
-        for m in row.finditer(f.read()):
-            out[m.group(1).strip()] = floats(m.group(4))[0]
-    return out
+    row = r'\{"([^"]*)",\s*"[^"]*",\s*(\d+),\s*([^{]*)\{[^}]*\},\s*\{[^}]*\},\s*([-0-9.eEf+]+),'
+    return {m.group(1).strip(): floats(m.group(4))[0] for m in table_rows("element_table_data.cpp", row)}
 
 
 XRAY, ANOMALOUS, LENGTHS = read_xray(), read_anomalous(), read_lengths()
 
 # (label, element, x, y, z, Biso, our Occ, betas or None)
+# The perovskite of the control files of both radiations.
+PEROVSKITE = dict(symbol="P n m a", cell=(5.4423, 7.6401, 5.3796, 90, 90, 90),
+                  atoms=[("Ca", "Ca", 0.0065, 0.25, 0.9935, 0.0, 0.5, (0.0030, 0.0015, 0.0032, 0.0, 0.0002, 0.0)),
+                         ("Ti", "Ti", 0.0, 0.0, 0.5, 0.35, 0.5, None),
+                         ("O1", "O", 0.5711, 0.25, 0.0086, 0.60, 0.5, None),
+                         ("O2", "O", 0.2897, 0.0373, 0.7108, 0.62, 1.0, None)])
+
 STRUCTURES = [
     dict(code="strf_rutile_xray", radiation="xray", symbol="P 42/m n m",
          cell=(4.5937, 4.5937, 2.9587, 90, 90, 90),
          atoms=[("Ti", "Ti", 0.0, 0.0, 0.0, 0.42, 0.125, None),
                 ("O", "O", 0.3048, 0.3048, 0.0, 0.55, 0.25, None)]),
-    dict(code="strf_perovskite_neutron", radiation="neutron", symbol="P n m a",
-         cell=(5.4423, 7.6401, 5.3796, 90, 90, 90),
-         atoms=[("Ca", "Ca", 0.0065, 0.25, 0.9935, 0.0, 0.5, (0.0030, 0.0015, 0.0032, 0.0, 0.0002, 0.0)),
-                ("Ti", "Ti", 0.0, 0.0, 0.5, 0.35, 0.5, None),
-                ("O1", "O", 0.5711, 0.25, 0.0086, 0.60, 0.5, None),
-                ("O2", "O", 0.2897, 0.0373, 0.7108, 0.62, 1.0, None)]),
-    dict(code="strf_perovskite_xray", radiation="xray", symbol="P n m a",
-         cell=(5.4423, 7.6401, 5.3796, 90, 90, 90),
-         atoms=[("Ca", "Ca", 0.0065, 0.25, 0.9935, 0.0, 0.5, (0.0030, 0.0015, 0.0032, 0.0, 0.0002, 0.0)),
-                ("Ti", "Ti", 0.0, 0.0, 0.5, 0.35, 0.5, None),
-                ("O1", "O", 0.5711, 0.25, 0.0086, 0.60, 0.5, None),
-                ("O2", "O", 0.2897, 0.0373, 0.7108, 0.62, 1.0, None)]),
+    dict(code="strf_perovskite_neutron", radiation="neutron", **PEROVSKITE),
+    dict(code="strf_perovskite_xray", radiation="xray", **PEROVSKITE),
     dict(code="strf_trigonal_xray", radiation="xray", symbol="P 32 2 1",
          cell=(4.9134, 4.9134, 5.4052, 90, 90, 120),
          atoms=[("Si", "Si", 0.3800, 0.1100, 0.5800, 0.45, 1.0, None),

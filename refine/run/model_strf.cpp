@@ -76,53 +76,70 @@ Strf_Form_Factors Form_Factor_Model(const Pcr_Model& m, const Phase_Record& ph, 
   return ff;
 }
 
+Strf_Operator Strf_Operator_Of(const Phase_Operator& o) {
+  Strf_Operator op;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) op.R[r][c] = o.Rot[r][c];
+  for (std::size_t c = 0; c < 3; ++c) op.t[c] = o.Tr[c];
+  return op;
+}
+
+// What the nuclear and the magnetic view of a phase in a pattern share: the centring, the
+// kind of the phase's data in the pattern, the species, whether derivatives are wanted and
+// whether the phase angle is.
+template <class View>
+void Set_Shared_Terms(View& out, const Phase_Record& ph, const Phase_Symmetry& sy, int phase, int pattern) {
+  const Run_Header& h = Pcr_Model_State().Head;
+  out.Cen = sy.Cen == 1 ? 1 : 2;
+  out.K = sy.Centring_Factor;
+  out.K2 = sy.Centring_Factor_Squared;
+  out.Irf = ph.Irf[static_cast<std::size_t>(pattern - 1)];
+  out.Int_Data_Type = std::abs(out.Irf) == 4 ? Integrated_Intensities()(phase, pattern).iPow : 0;
+  out.Nsc = pcr::Pat(pattern).Nsc;
+  out.Species = Pattern_Species(pattern);
+  out.Derivatives = h.Refined_Parameter_Count != 0 && std::abs(h.Cry) < 2 && !ph.Structure_Fixed;
+  out.Want_Phase = pcr::Pat(pattern).Fou != 0 || h.Rpa == -5 || h.Rpa == -4 || h.Rpa == -1;
+}
+
+// The parameter slots of the run's atom g, with their numbers and multipliers. Encoded code
+// words are not multipliers: no numbers until the codes are decoded.
+template <class Atom>
+void Set_Atom_Slots(Pcr_Model& m, int g, Atom& a) {
+  auto& ap = m.Atom_Parameters;
+  for (int p = 1; p <= Atom_Slots; ++p) {
+    const auto s = static_cast<std::size_t>(p - 1);
+    a.Slot[s] = ap.V(g, p);
+    a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
+    a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
+  }
+}
+
 }  // namespace
 
 void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
   out = Strf_Phase{};
   if (!In_Range(phase, pattern)) return;
   Pcr_Model& m = Pcr_Model_State();
-  const Run_Header& h = m.Head;
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
   const Phase_Symmetry& sy = Symmetry_Of(phase);
   const auto pi = static_cast<std::size_t>(pattern - 1);
 
   out.Ops.reserve(sy.Ops.size());
   for (const Phase_Operator& o : sy.Ops) {
-    Strf_Operator op;
-    for (std::size_t r = 0; r < 3; ++r)
-      for (std::size_t c = 0; c < 3; ++c) op.R[r][c] = o.Rot[r][c];
-    for (std::size_t c = 0; c < 3; ++c) op.t[c] = o.Tr[c];
-    out.Ops.push_back(op);
+    out.Ops.push_back(Strf_Operator_Of(o));
   }
-  out.Cen = sy.Cen == 1 ? 1 : 2;
-  out.K = sy.Centring_Factor;
-  out.K2 = sy.Centring_Factor_Squared;
-  out.Irf = ph.Irf[pi];
+  Set_Shared_Terms(out, ph, sy, phase, pattern);
   out.Jtyp = ph.Pp[pi].Jtyp;
-  out.Int_Data_Type = std::abs(out.Irf) == 4 ? Integrated_Intensities()(phase, pattern).iPow : 0;
-  out.Nsc = pcr::Pat(pattern).Nsc;
-  out.Species = Pattern_Species(pattern);
-  out.Derivatives = h.Refined_Parameter_Count != 0 && std::abs(h.Cry) < 2 && !ph.Structure_Fixed;
-  const int rpa = h.Rpa;
-  out.Want_Phase = pcr::Pat(pattern).Fou != 0 || rpa == -5 || rpa == -4 || rpa == -1;
 
   const int offset = m.Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  auto& ap = m.Atom_Parameters;
   out.Atoms.resize(static_cast<std::size_t>(nat));
   for (int j = 1; j <= nat; ++j) {
     const int g = offset + j;
     const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
     Strf_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
-    for (int p = 1; p <= Atom_Slots; ++p) {
-      const auto s = static_cast<std::size_t>(p - 1);
-      a.Slot[s] = ap.V(g, p);
-      // Encoded code words are not multipliers: no numbers until the codes are decoded.
-      a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
-      a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
-    }
+    Set_Atom_Slots(m, g, a);
     a.Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
     a.In = rec.In;
     a.Fin = rec.Fin;
@@ -138,21 +155,14 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
   out.MagMat = 0;
   if (!In_Range(phase, pattern)) return;
   Pcr_Model& m = Pcr_Model_State();
-  const Run_Header& h = m.Head;
   const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
   const Phase_Symmetry& sy = Symmetry_Of(phase);
   const auto pi = static_cast<std::size_t>(pattern - 1);
   out.Jbt = ph.Jbt;
   out.Hel = ph.Hel;
   out.Isy = ph.Isy;
-  out.Cen = sy.Cen == 1 ? 1 : 2;
-  out.K = sy.Centring_Factor;
-  out.K2 = sy.Centring_Factor_Squared;
-  out.Irf = ph.Irf[pi];
-  out.Int_Data_Type = std::abs(out.Irf) == 4 ? Integrated_Intensities()(phase, pattern).iPow : 0;
-  out.Want_Phase = pcr::Pat(pattern).Fou != 0 || h.Rpa == -5 || h.Rpa == -4 || h.Rpa == -1;
+  Set_Shared_Terms(out, ph, sy, phase, pattern);
   out.Mag_Only = ph.Mag_Only;
-  out.Derivatives = h.Refined_Parameter_Count != 0 && std::abs(h.Cry) < 2 && !ph.Structure_Fixed;
   out.Nvk = static_cast<int>(ph.Propagation_Vectors.size());
   out.Minus_K_Added = ph.Minus_K == 'Y';
   out.K_Equiv = K_Equiv_Minus_K_Flags(phase);
@@ -167,25 +177,17 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
   }
   for (std::size_t r = 0; r < 3; ++r)
     for (std::size_t c = 0; c < 3; ++c) out.Orth_Cr[r][c] = ph.Cell.Orth_Cr_cel[r][c];
-  out.Nsc = pcr::Pat(pattern).Nsc;
-  out.Species = Pattern_Species(pattern);
   out.Nuclear_Species = out.Species;
 
   const int offset = m.Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  auto& ap = m.Atom_Parameters;
   out.Atoms.resize(static_cast<std::size_t>(nat));
   for (int j = 1; j <= nat; ++j) {
     const int g = offset + j;
     const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
     Mag_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
-    for (int p = 1; p <= Atom_Slots; ++p) {
-      const auto s = static_cast<std::size_t>(p - 1);
-      a.Slot[s] = ap.V(g, p);
-      a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
-      a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
-    }
+    Set_Atom_Slots(m, g, a);
     a.Mag = rec.Mag;
     a.Vek = rec.Vek;
     a.N_t = rec.N_t;
@@ -197,11 +199,7 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
 
   out.Nsym = std::clamp(ph.Nsym, 0, static_cast<int>(sy.Ops.size()));
   for (const Phase_Operator& o : sy.Ops) {
-    Strf_Operator op;
-    for (std::size_t r = 0; r < 3; ++r)
-      for (std::size_t c = 0; c < 3; ++c) op.R[r][c] = o.Rot[r][c];
-    for (std::size_t c = 0; c < 3; ++c) op.t[c] = o.Tr[c];
-    out.Ops.push_back(op);
+    out.Ops.push_back(Strf_Operator_Of(o));
   }
   out.Centre_Time_Reversal = 1;
   if (sy.Time_Reversal_Count > 0 && out.Nsym < kMaxTimeReversal && sy.Time_Reversal[static_cast<std::size_t>(out.Nsym)] == -1)
