@@ -234,7 +234,7 @@ void Fill_Dispersive_Pattern(Cycle_Pattern& c, int q) {
   } else {
     Energy_Pattern& e = c.Energy;
     e.Number = q;
-    e.Zero = Global_Term(1, q);
+    e.Zero = Global_Term(1, q, r.Zero_i);
     e.StE1 = Global_Term(2, q, r.Dtt1_i);
     e.StE2 = Global_Term(3, q, r.Dtt2_i);
     e.Wdt = in.Wdt;

@@ -18,6 +18,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/profile/resolution_file.h"
 #include "refine/profile/tof_profile.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/run_setup.h"
@@ -316,6 +317,57 @@ TEST_F(Dispersive_Records_Test, EnergyPeakDataGoBackIntoTheArrays) {
     if (e > 1) EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
   }
   EXPECT_GT(computed, 10);
+}
+
+// With a resolution file the calibration and the widths in use are the refined shifts plus
+// the file's initial values; what is refined (numbers and multipliers) stays the shift.
+TEST_F(Dispersive_Records_Test, ResolutionValuesAreAddedToTheRefinedShifts) {
+  for (const char* code : {"rutile_tof", "rutile_ed"}) {
+    SCOPED_TRACE(code);
+    const bool tof = std::string(code) == "rutile_tof";
+    try {
+      if (tof)
+        Put_Flat_Pattern("rutile_tof.dat", 5000.0f, 4.0f, 15000.0f);
+      else
+        Put_Flat_Pattern("rutile_ed.dat", 22.0f, 0.02f, 78.0f);
+      Set_Up_Run(code);
+    } catch (const setup_test::Stopped&) {
+      FAIL() << "the set-up stopped";
+    }
+    Tof_Resolution& r = Resolution_Files()(1).Tof;
+    r = Tof_Resolution{};
+    r.Zero_i = 0.5f;
+    r.Dtt1_i = 2.0f;
+    r.Dtt2_i = 0.25f;
+    r.Sig1_i = 3.0f;
+    r.Alpha0_i = 0.01f;
+    r.Beta1_i = 0.002f;
+    pcr::Pat(1).Res = 1;
+    Cycle_Run run;
+    Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+    const Cycle_Pattern& p = run.Patterns[0];
+    if (tof) {
+      EXPECT_FLOAT_EQ(p.Tof.Zero.value, 3.0f);
+      EXPECT_FLOAT_EQ(p.Tof.Res_Zero, 0.5f);
+      EXPECT_FLOAT_EQ(p.Tof.Dtt1.value, 6002.0f);
+      EXPECT_FLOAT_EQ(p.Tof.Dtt2.value, -1.25f);
+      const Tof_Phase& ph = p.Tof_Phases[0];
+      EXPECT_FLOAT_EQ(ph[Tof_Slot::Sig1].value, 43.0f);
+      EXPECT_FLOAT_EQ(ph[Tof_Slot::Alph0].value, 0.03f);
+      EXPECT_FLOAT_EQ(ph[Tof_Slot::Beta1].value, 0.006f);
+      EXPECT_FLOAT_EQ(ph[Tof_Slot::Sig0].value, 4.0f);
+      EXPECT_EQ(ph[Tof_Slot::Sig1].number, 11);
+      EXPECT_EQ(p.Tof.Dtt1.number, 2);
+    } else {
+      // The zero of the peak energies and of their windows.
+      EXPECT_FLOAT_EQ(p.Energy.Zero.value, 0.55f);
+      EXPECT_FLOAT_EQ(p.Energy.StE1.value, 62.0f);
+      EXPECT_FLOAT_EQ(p.Energy.StE2.value, 0.25f);
+      EXPECT_EQ(p.Energy.StE1.number, 2);
+    }
+    Reset_Resolution_Files();
+    units::Close(1);
+  }
 }
 
 }  // namespace
