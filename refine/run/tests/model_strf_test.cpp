@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +260,48 @@ std::vector<Slot_Ref> Slots_Of(int n) {
   return out;
 }
 
+// The derivative of fc2 for every refined parameter (deriv, fc2 the value they go with)
+// against central differences of fc2_of with the parameter moved in the model: each of its
+// slots by its multiplier times delta_of(first slot), the step being the shift the first
+// float slot really took. one_slot: the fixture refines one slot per parameter; floor: the
+// absolute part of the tolerance, added to fc2.
+void Expect_Central_Differences(const std::vector<float>& deriv, double fc2, const std::function<double()>& fc2_of,
+                                const std::function<double(int)>& delta_of, double floor, bool one_slot,
+                                const std::string& where) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (int n = 1; n <= static_cast<int>(deriv.size()); ++n) {
+    const std::vector<Slot_Ref> slots = Slots_Of(n);
+    if (one_slot) {
+      ASSERT_EQ(slots.size(), 1u) << "parameter " << n;
+    }
+    ASSERT_FALSE(slots.empty()) << "parameter " << n;
+    const int p = slots[0].slot;
+    const double delta = delta_of(p);
+    std::vector<float> saved;
+    for (const Slot_Ref& s : slots) saved.push_back(ap.V(s.atom, s.slot));
+    auto move = [&](double by) {
+      for (std::size_t k = 0; k < slots.size(); ++k)
+        ap.V(slots[k].atom, slots[k].slot) = static_cast<float>(saved[k] + slots[k].multiplier * by);
+    };
+    move(delta);
+    const double up = ap.V(slots[0].atom, slots[0].slot);
+    const double fp = fc2_of();
+    move(-delta);
+    const double down = ap.V(slots[0].atom, slots[0].slot);
+    const double fm = fc2_of();
+    move(0);
+    const double cd = (fp - fm) / ((up - down) / slots[0].multiplier);
+    EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + floor))
+        << where << " parameter " << n << " slot " << p;
+  }
+}
+
+std::string Hkl_Text(const std::array<double, 3>& h) {
+  std::ostringstream o;
+  o << "hkl " << h[0] << " " << h[1] << " " << h[2];
+  return o.str();
+}
+
 // Every refined parameter of the derivative fixtures, by the slot kind it moves: the
 // derivative of fc2 the structure factor gives against central differences of fc2 with
 // the parameter moved in the model (each slot by its multiplier times the shift) and the
@@ -293,35 +336,14 @@ TEST_P(Model_Strf_Derivatives, MatchCentralDifferencesThroughTheModel) {
       EXPECT_TRUE(odd_multiplier);
       EXPECT_TRUE(negative_multiplier);
     }
-    auto& ap = Pcr_Model_State().Atom_Parameters;
     for (const auto& h : hkls) {
       std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
       const double fc2 = Calc_Strf_Nuclear(ph, h, Ss_Of(h), 0, 0, deriv).fc2;
-      for (int n = 1; n <= npar; ++n) {
-        const std::vector<Slot_Ref> slots = Slots_Of(n);
-        ASSERT_FALSE(slots.empty()) << "parameter " << n;
-        const int p = slots[0].slot;
-        const double delta = p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : p <= 18 ? 1e-4 : 1e-3;
-        std::vector<float> saved;
-        for (const Slot_Ref& s : slots) saved.push_back(ap.V(s.atom, s.slot));
-        auto move = [&](double by) {
-          for (std::size_t k = 0; k < slots.size(); ++k)
-            ap.V(slots[k].atom, slots[k].slot) = static_cast<float>(saved[k] + slots[k].multiplier * by);
-        };
-        // The shift the float slot really took, for the first slot.
-        move(delta);
-        const double up = ap.V(slots[0].atom, slots[0].slot);
-        const double fp = Fc2_Of(h);
-        move(-delta);
-        const double down = ap.V(slots[0].atom, slots[0].slot);
-        const double fm = Fc2_Of(h);
-        move(0);
-        const double step = (up - down) / slots[0].multiplier;
-        const double cd = (fp - fm) / step;
-        const double an = deriv[static_cast<std::size_t>(n - 1)];
-        EXPECT_NEAR(an, cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1.0))
-            << "hkl " << h[0] << " " << h[1] << " " << h[2] << " parameter " << n << " slot " << p;
-      }
+      Expect_Central_Differences(
+          deriv, fc2, [&] { return Fc2_Of(h); },
+          [](int p) { return p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p == 5 ? 1e-3 : p <= 18 ? 1e-4 : 1e-3; }, 1.0, false,
+          Hkl_Text(h));
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -589,7 +611,6 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
     if (deriv) Add_Slot_Derivatives<Mag_Atom>(v.Atoms, dslot, 18, *deriv);
     return f;
   };
-  auto& ap = Pcr_Model_State().Atom_Parameters;
   for (const std::array<int, 3>& hkl : std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 1, -1}, {2, 1, 1}}) {
     for (int nu : {1, 2}) {
       const double sign = nu == 1 ? 1.0 : -1.0;
@@ -597,23 +618,10 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
       std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
       const double fc2 = fc2_of(H, nu, &deriv);
       EXPECT_GT(fc2, 0.0);
-      for (int n = 1; n <= npar; ++n) {
-        const std::vector<Slot_Ref> slots = Slots_Of(n);
-        ASSERT_EQ(slots.size(), 1u);
-        const Slot_Ref& s = slots[0];
-        const double delta = s.slot <= 3 ? 1e-3 : s.slot == 4 ? 1e-2 : s.slot >= 13 ? 1e-4 : 1e-3;
-        const float saved = ap.V(s.atom, s.slot);
-        ap.V(s.atom, s.slot) = static_cast<float>(saved + s.multiplier * delta);
-        const double up = ap.V(s.atom, s.slot);
-        const double fp = fc2_of(H, nu, nullptr);
-        ap.V(s.atom, s.slot) = static_cast<float>(saved - s.multiplier * delta);
-        const double down = ap.V(s.atom, s.slot);
-        const double fm = fc2_of(H, nu, nullptr);
-        ap.V(s.atom, s.slot) = saved;
-        const double cd = (fp - fm) / ((up - down) / s.multiplier);
-        EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1e-3))
-            << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
-      }
+      Expect_Central_Differences(
+          deriv, fc2, [&] { return fc2_of(H, nu, nullptr); },
+          [](int p) { return p <= 3 ? 1e-3 : p == 4 ? 1e-2 : p >= 13 ? 1e-4 : 1e-3; }, 1e-3, true, Hkl_Text(H));
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -648,7 +656,6 @@ TEST_F(Model_Strf_Test, MagneticBasisViewAndItsDerivatives) {
     if (deriv) Add_Slot_Derivatives<Mag_Atom>(v.Atoms, dslot, 18, *deriv);
     return f;
   };
-  auto& ap = Pcr_Model_State().Atom_Parameters;
   for (const std::array<int, 3>& hkl : std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {2, 1, -1}}) {
     for (int nu : {1, 2}) {
       const double sign = nu == 1 ? 1.0 : -1.0;
@@ -656,23 +663,10 @@ TEST_F(Model_Strf_Test, MagneticBasisViewAndItsDerivatives) {
       std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
       const double fc2 = fc2_of(H, nu, &deriv);
       EXPECT_GT(fc2, 0.0);
-      for (int n = 1; n <= npar; ++n) {
-        const std::vector<Slot_Ref> slots = Slots_Of(n);
-        ASSERT_EQ(slots.size(), 1u);
-        const Slot_Ref& s = slots[0];
-        const double delta = s.slot == 4 ? 1e-2 : 1e-3;
-        const float saved = ap.V(s.atom, s.slot);
-        ap.V(s.atom, s.slot) = static_cast<float>(saved + delta);
-        const double up = ap.V(s.atom, s.slot);
-        const double fp = fc2_of(H, nu, nullptr);
-        ap.V(s.atom, s.slot) = static_cast<float>(saved - delta);
-        const double down = ap.V(s.atom, s.slot);
-        const double fm = fc2_of(H, nu, nullptr);
-        ap.V(s.atom, s.slot) = saved;
-        const double cd = (fp - fm) / (up - down);
-        EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1e-3))
-            << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
-      }
+      Expect_Central_Differences(
+          deriv, fc2, [&] { return fc2_of(H, nu, nullptr); }, [](int p) { return p == 4 ? 1e-2 : 1e-3; }, 1e-3, true,
+          Hkl_Text(H));
+      if (HasFatalFailure()) return;
     }
   }
 }
@@ -732,29 +726,15 @@ TEST_F(Model_Strf_Test, ModulatedViewAndItsDerivatives) {
     if (deriv) Add_Slot_Derivatives<Strf_Atom>(v.Base.Atoms, dslot, Atom_Slots, *deriv);
     return r.F.fc2;
   };
-  auto& ap = Pcr_Model_State().Atom_Parameters;
   for (const std::array<double, 3>& H :
        std::vector<std::array<double, 3>>{{1, 1, 0}, {2, 0, 1}, {1.5, 0, 1}, {0.5, 2, -1}, {-1.5, 1, 2}, {2.5, 1, 1}}) {
     std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
     const double fc2 = fc2_of(H, &deriv);
     EXPECT_GT(fc2, 0.0);
-    for (int n = 1; n <= npar; ++n) {
-      const std::vector<Slot_Ref> slots = Slots_Of(n);
-      ASSERT_EQ(slots.size(), 1u);
-      const Slot_Ref& s = slots[0];
-      const double delta = s.slot == 4 ? 1e-2 : 1e-3;
-      const float saved = ap.V(s.atom, s.slot);
-      ap.V(s.atom, s.slot) = static_cast<float>(saved + delta);
-      const double up = ap.V(s.atom, s.slot);
-      const double fp = fc2_of(H, nullptr);
-      ap.V(s.atom, s.slot) = static_cast<float>(saved - delta);
-      const double down = ap.V(s.atom, s.slot);
-      const double fm = fc2_of(H, nullptr);
-      ap.V(s.atom, s.slot) = saved;
-      const double cd = (fp - fm) / (up - down);
-      EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 2e-3 * std::fabs(cd) + 1e-4 * (fc2 + 1.0))
-          << "H " << H[0] << " " << H[1] << " " << H[2] << " slot " << s.slot;
-    }
+    Expect_Central_Differences(
+        deriv, fc2, [&] { return fc2_of(H, nullptr); }, [](int p) { return p == 4 ? 1e-2 : 1e-3; }, 1.0, true,
+        Hkl_Text(H));
+    if (HasFatalFailure()) return;
   }
 }
 
