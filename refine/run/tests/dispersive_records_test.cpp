@@ -21,6 +21,7 @@
 #include "refine/profile/resolution_file.h"
 #include "refine/profile/tof_profile.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/setup_test_support.h"
 
@@ -367,6 +368,50 @@ TEST_F(Dispersive_Records_Test, ResolutionValuesAreAddedToTheRefinedShifts) {
     }
     Reset_Resolution_Files();
     units::Close(1);
+  }
+}
+
+// The cycles of a run refine a time-of-flight pattern: calculated from the control file's
+// values, observed as calculated, and refined from a start off in scale, cell, coordinate,
+// width and exponential, the values come back.
+TEST_F(Dispersive_Records_Test, TimeOfFlightPatternRefinesBackToItsModel) {
+  try {
+    Put_Flat_Pattern("rutile_tof_refine.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("rutile_tof_refine");
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 18);
+  {
+    Cycle_Run run;
+    Build_Cycle_Run(run, npar);
+    const std::vector<float> truth = Profile(run);
+    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
+      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
+    }
+  }
+  std::vector<float> true_values(static_cast<std::size_t>(npar) + 1);
+  for (int k = 1; k <= npar; ++k) true_values[static_cast<std::size_t>(k)] = Model_Value(k);
+  // Scale, the 1/d^2 terms of a and c (0.05 % and 0.1 % in the cell), O x, Sig-1 and alph0
+  // (the parameters' numbers in the control file).
+  const std::map<int, float> moves{{10, -16.0f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {11, 4.0f}, {16, 0.003f}};
+  for (const auto& [k, dv] : moves) Move_Parameter(k, dv);
+  int abnormal = 0;
+  try {
+    Run_Refinement_Cycles(abnormal, npar);
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the cycles stopped";
+  }
+  std::string said;
+  for (const auto& l : screen.lines) said += l + "\n";
+  EXPECT_EQ(abnormal, 0) << said;
+  EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * Last_Cycle_Summary().Chi2_Initial);
+  for (const auto& [k, dv] : moves) {
+    const float t = true_values[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(Model_Value(k), t, 0.02f * std::abs(dv)) << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View();
   }
 }
 
