@@ -126,6 +126,16 @@ float Pattern_Dtt1(int pattern) {
   return (h.Uni == 1 || h.Uni == 2) ? pcr::Inst(pattern).Dtt1_Total : 0.0f;
 }
 
+// The pattern's units of a peak-shift or size model: the abscissa kind, the wavelengths,
+// the conversion constant and the pattern's third global term.
+template <class Model>
+void Set_Pattern_Units(Model& md, int pattern) {
+  md.Uni = pcr::Pat(pattern).Uni;
+  md.Lambda = pcr::Inst(pattern).Lambda;
+  md.Dtt1 = Pattern_Dtt1(pattern);
+  md.Global_3 = Global(3, pattern);
+}
+
 }  // namespace
 
 gemlat::Cell_Type Phase_Cell_From_Model(int pattern, int phase) {
@@ -169,10 +179,7 @@ Shift_Model_Data Shift_Model_From_Model(int pattern, int phase) {
       if (c[0] == 0 && c[1] == 0 && c[2] == 0) ++sh.Zero_Conditions;
     }
   }
-  sh.Uni = pcr::Pat(pattern).Uni;
-  sh.Lambda = pcr::Inst(pattern).Lambda;
-  sh.Dtt1 = Pattern_Dtt1(pattern);
-  sh.Global_3 = Global(3, pattern);
+  Set_Pattern_Units(sh, pattern);
   return sh;
 }
 
@@ -222,10 +229,7 @@ Size_Model_Data Size_Model_From_Model(int pattern, int phase, const gemlat::Cell
     sz.Zero_Conditions = pr.Null_Size_Conditions;
   }
   sz.Cell = cell;
-  sz.Uni = pcr::Pat(pattern).Uni;
-  sz.Lambda = pcr::Inst(pattern).Lambda;
-  sz.Dtt1 = Pattern_Dtt1(pattern);
-  sz.Global_3 = Global(3, pattern);
+  Set_Pattern_Units(sz, pattern);
   return sz;
 }
 

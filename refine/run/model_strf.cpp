@@ -101,16 +101,25 @@ void Set_Shared_Terms(View& out, const Phase_Record& ph, const Phase_Symmetry& s
   out.Want_Phase = pcr::Pat(pattern).Fou != 0 || h.Rpa == -5 || h.Rpa == -4 || h.Rpa == -1;
 }
 
-// The parameter slots of the run's atom g, with their numbers and multipliers. Encoded code
-// words are not multipliers: no numbers until the codes are decoded.
-template <class Atom>
-void Set_Atom_Slots(Pcr_Model& m, int g, Atom& a) {
+// The atoms of the phase in a view: each with the parameter slots of its run atom g and
+// their numbers and multipliers, then what fill(atom, g, record) adds for the view. Encoded
+// code words are not multipliers: no numbers until the codes are decoded.
+template <class Atom, class Fill>
+void Set_Atoms(Pcr_Model& m, int phase, std::vector<Atom>& atoms, Fill fill) {
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(m.Phases[static_cast<std::size_t>(phase - 1)].Nat, 0, NATS - offset);
   auto& ap = m.Atom_Parameters;
-  for (int p = 1; p <= Atom_Slots; ++p) {
-    const auto s = static_cast<std::size_t>(p - 1);
-    a.Slot[s] = ap.V(g, p);
-    a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
-    a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
+  atoms.resize(static_cast<std::size_t>(nat));
+  for (int j = 1; j <= nat; ++j) {
+    const int g = offset + j;
+    Atom& a = atoms[static_cast<std::size_t>(j - 1)];
+    for (int p = 1; p <= Atom_Slots; ++p) {
+      const auto s = static_cast<std::size_t>(p - 1);
+      a.Slot[s] = ap.V(g, p);
+      a.Number[s] = Codes_Decoded ? ap.N(g, p) : 0;
+      a.Multiplier[s] = Codes_Decoded ? ap.C(g, p) : 0.0;
+    }
+    fill(a, g, m.Atoms[static_cast<std::size_t>(g - 1)]);
   }
 }
 
@@ -125,28 +134,19 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
   const auto pi = static_cast<std::size_t>(pattern - 1);
 
   out.Ops.reserve(sy.Ops.size());
-  for (const Phase_Operator& o : sy.Ops) {
-    out.Ops.push_back(Strf_Operator_Of(o));
-  }
+  for (const Phase_Operator& o : sy.Ops) out.Ops.push_back(Strf_Operator_Of(o));
   Set_Shared_Terms(out, ph, sy, phase, pattern);
   out.Jtyp = ph.Pp[pi].Jtyp;
 
-  const int offset = m.Atom_Offset(phase);
-  const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  out.Atoms.resize(static_cast<std::size_t>(nat));
-  for (int j = 1; j <= nat; ++j) {
-    const int g = offset + j;
-    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
-    Strf_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
-    Set_Atom_Slots(m, g, a);
+  Set_Atoms(m, phase, out.Atoms, [&](Strf_Atom& a, int g, const Atom_Record& rec) {
     a.Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
     a.In = rec.In;
     a.Fin = rec.Fin;
     a.N_t = rec.N_t;
-  }
+  });
   const bool objects = std::any_of(out.Atoms.begin(), out.Atoms.end(), [](const Strf_Atom& a) { return a.Species < 0; });
-  if (objects) out.Form_Factor = Make_Form_Factor(out, Form_Factor_Model(m, ph, offset, out));
+  if (objects) out.Form_Factor = Make_Form_Factor(out, Form_Factor_Model(m, ph, m.Atom_Offset(phase), out));
 }
 
 void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
@@ -179,28 +179,19 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
     for (std::size_t c = 0; c < 3; ++c) out.Orth_Cr[r][c] = ph.Cell.Orth_Cr_cel[r][c];
   out.Nuclear_Species = out.Species;
 
-  const int offset = m.Atom_Offset(phase);
-  const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  out.Atoms.resize(static_cast<std::size_t>(nat));
-  for (int j = 1; j <= nat; ++j) {
-    const int g = offset + j;
-    const Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
-    Mag_Atom& a = out.Atoms[static_cast<std::size_t>(j - 1)];
-    Set_Atom_Slots(m, g, a);
+  Set_Atoms(m, phase, out.Atoms, [&](Mag_Atom& a, int g, const Atom_Record& rec) {
     a.Mag = rec.Mag;
     a.Vek = rec.Vek;
     a.N_t = rec.N_t;
     a.Species = st.Magnetic_Species[static_cast<std::size_t>(g - 1)][pi];
     a.Nuclear_Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
-  }
+  });
   // A magnetic space group has its own operators and moment rotations: not this view.
   if (ph.Isy == 2) return;
 
   out.Nsym = std::clamp(ph.Nsym, 0, static_cast<int>(sy.Ops.size()));
-  for (const Phase_Operator& o : sy.Ops) {
-    out.Ops.push_back(Strf_Operator_Of(o));
-  }
+  for (const Phase_Operator& o : sy.Ops) out.Ops.push_back(Strf_Operator_Of(o));
   out.Centre_Time_Reversal = 1;
   if (sy.Time_Reversal_Count > 0 && out.Nsym < kMaxTimeReversal && sy.Time_Reversal[static_cast<std::size_t>(out.Nsym)] == -1)
     out.Centre_Time_Reversal = -1;

@@ -21,6 +21,7 @@
 #include "refine/profile/resolution_file.h"
 #include "refine/profile/tof_profile.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/setup_test_support.h"
 
@@ -369,6 +370,70 @@ TEST_F(Dispersive_Records_Test, ResolutionValuesAreAddedToTheRefinedShifts) {
     units::Close(1);
   }
 }
+
+// The cycles of a run refine a time-of-flight or an energy-dispersive pattern: calculated
+// from the control file's values, observed as calculated, and refined from a start off in
+// scale, cell, coordinate and widths (and an exponential for time of flight), the values
+// come back.
+struct Refinement_Case {
+  const char* code;
+  float x0, step, x1;
+  int npar;
+  std::map<int, float> moves;   // parameter number: move from the true value
+};
+
+class Dispersive_Refinement : public Dispersive_Records_Test,
+                              public ::testing::WithParamInterface<Refinement_Case> {};
+
+TEST_P(Dispersive_Refinement, PatternRefinesBackToItsModel) {
+  const Refinement_Case& c = GetParam();
+  try {
+    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
+    Set_Up_Run(c.code);
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, c.npar);
+  {
+    Cycle_Run run;
+    Build_Cycle_Run(run, npar);
+    const std::vector<float> truth = Profile(run);
+    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
+      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
+    }
+  }
+  std::vector<float> true_values(static_cast<std::size_t>(npar) + 1);
+  for (int k = 1; k <= npar; ++k) true_values[static_cast<std::size_t>(k)] = Model_Value(k);
+  const std::map<int, float>& moves = c.moves;
+  for (const auto& [k, dv] : moves) Move_Parameter(k, dv);
+  int abnormal = 0;
+  try {
+    Run_Refinement_Cycles(abnormal, npar);
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the cycles stopped";
+  }
+  std::string said;
+  for (const auto& l : screen.lines) said += l + "\n";
+  EXPECT_EQ(abnormal, 0) << said;
+  EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * Last_Cycle_Summary().Chi2_Initial);
+  for (const auto& [k, dv] : moves) {
+    const float t = true_values[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(Model_Value(k), t, 0.02f * std::abs(dv)) << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View();
+  }
+}
+
+// Time of flight: scale, the 1/d^2 terms of a and c (0.05 % and 0.1 % in the cell), O x,
+// Sig-1 and alph0; energy: scale, a and c, O x, W and X (the numbers of the control files).
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, Dispersive_Refinement,
+    ::testing::Values(Refinement_Case{"rutile_tof_refine", 5000.0f, 4.0f, 15000.0f, 18,
+                                      {{10, -16.0f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {11, 4.0f}, {16, 0.003f}}},
+                      Refinement_Case{"rutile_ed_refine", 22.0f, 0.02f, 78.0f, 15,
+                                      {{10, -0.0008f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {12, 0.004f}, {13, 0.0002f}}}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace rivano
