@@ -371,18 +371,30 @@ TEST_F(Dispersive_Records_Test, ResolutionValuesAreAddedToTheRefinedShifts) {
   }
 }
 
-// The cycles of a run refine a time-of-flight pattern: calculated from the control file's
-// values, observed as calculated, and refined from a start off in scale, cell, coordinate,
-// width and exponential, the values come back.
-TEST_F(Dispersive_Records_Test, TimeOfFlightPatternRefinesBackToItsModel) {
+// The cycles of a run refine a time-of-flight or an energy-dispersive pattern: calculated
+// from the control file's values, observed as calculated, and refined from a start off in
+// scale, cell, coordinate and widths (and an exponential for time of flight), the values
+// come back.
+struct Refinement_Case {
+  const char* code;
+  float x0, step, x1;
+  int npar;
+  std::map<int, float> moves;   // parameter number: move from the true value
+};
+
+class Dispersive_Refinement : public Dispersive_Records_Test,
+                              public ::testing::WithParamInterface<Refinement_Case> {};
+
+TEST_P(Dispersive_Refinement, PatternRefinesBackToItsModel) {
+  const Refinement_Case& c = GetParam();
   try {
-    Put_Flat_Pattern("rutile_tof_refine.dat", 5000.0f, 4.0f, 15000.0f);
-    Set_Up_Run("rutile_tof_refine");
+    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
+    Set_Up_Run(c.code);
   } catch (const setup_test::Stopped&) {
     FAIL() << "the set-up stopped";
   }
   const int npar = pcr::H().Refined_Parameter_Count;
-  ASSERT_EQ(npar, 18);
+  ASSERT_EQ(npar, c.npar);
   {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
@@ -395,9 +407,7 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightPatternRefinesBackToItsModel) {
   }
   std::vector<float> true_values(static_cast<std::size_t>(npar) + 1);
   for (int k = 1; k <= npar; ++k) true_values[static_cast<std::size_t>(k)] = Model_Value(k);
-  // Scale, the 1/d^2 terms of a and c (0.05 % and 0.1 % in the cell), O x, Sig-1 and alph0
-  // (the parameters' numbers in the control file).
-  const std::map<int, float> moves{{10, -16.0f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {11, 4.0f}, {16, 0.003f}};
+  const std::map<int, float>& moves = c.moves;
   for (const auto& [k, dv] : moves) Move_Parameter(k, dv);
   int abnormal = 0;
   try {
@@ -414,6 +424,16 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightPatternRefinesBackToItsModel) {
     EXPECT_NEAR(Model_Value(k), t, 0.02f * std::abs(dv)) << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View();
   }
 }
+
+// Time of flight: scale, the 1/d^2 terms of a and c (0.05 % and 0.1 % in the cell), O x,
+// Sig-1 and alph0; energy: scale, a and c, O x, W and X (the numbers of the control files).
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, Dispersive_Refinement,
+    ::testing::Values(Refinement_Case{"rutile_tof_refine", 5000.0f, 4.0f, 15000.0f, 18,
+                                      {{10, -16.0f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {11, 4.0f}, {16, 0.003f}}},
+                      Refinement_Case{"rutile_ed_refine", 22.0f, 0.02f, 78.0f, 15,
+                                      {{10, -0.0008f}, {2, 5.0e-5f}, {15, -1.2e-4f}, {8, -0.0028f}, {12, 0.004f}, {13, 0.0002f}}}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace rivano
