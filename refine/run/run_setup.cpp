@@ -29,7 +29,6 @@ namespace rivano {
 
 void Setup_Run_Conditions() {
   Run_Header& h = pcr::H();
-  Pcr_Model& m = Pcr_Model_State();
 
   // The library tables stay loaded until the closing checks release them.
   gemlat::Load_Element_Table();

@@ -64,7 +64,9 @@ TEST_P(RoundTrip, CutFilesComposeWithoutHarm) {
     const int code = Read_Text(cut);
     Pcr_Text out;
     const bool whole = Compose_Control_File(out);
-    if (code != 0) EXPECT_FALSE(whole) << "cut after line " << i + 1;
+    if (code != 0) {
+      EXPECT_FALSE(whole) << "cut after line " << i + 1;
+    }
   }
 }
 

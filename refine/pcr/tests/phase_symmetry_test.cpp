@@ -170,7 +170,7 @@ TEST_F(PhaseSymmetry, TimeReversedCentreNegatesTheTranslations) {
       const float t = o.Tr[static_cast<std::size_t>(i)];
       const float sum = c.Tr[static_cast<std::size_t>(i)] + t;
       EXPECT_NEAR(sum - std::round(sum), 0.0f, 1e-6f) << "operator " << j + 1;
-      quarter = quarter || std::abs(4.0f * t - std::round(4.0f * t)) < 1e-6f && std::abs(2.0f * t - std::round(2.0f * t)) > 0.1f;
+      quarter = quarter || (std::abs(4.0f * t - std::round(4.0f * t)) < 1e-6f && std::abs(2.0f * t - std::round(2.0f * t)) > 0.1f);
     }
   }
   EXPECT_TRUE(quarter);

@@ -40,7 +40,9 @@ TEST_F(Dmin, ListsTheRangeAndCopiesItToTheTop) {
     EXPECT_LE(A().REFS(i, 1, 1), smax + 1e-6f);
     EXPECT_NEAR(A().REFS(i, 2, 1), 2 * std::asin(A().REFS(i, 1, 1)) * 57.29578f, 1e-3f);
     EXPECT_FLOAT_EQ(A().GAM(i, 1), 1.0f);
-    if (i > 1) EXPECT_GE(A().REFS(i, 2, 1), A().REFS(i - 1, 2, 1));
+    if (i > 1) {
+      EXPECT_GE(A().REFS(i, 2, 1), A().REFS(i - 1, 2, 1));
+    }
     const int top = 400 - i + 1;
     EXPECT_EQ(A().IREFS(top, 1), A().IREFS(i, 1));
     EXPECT_EQ(A().ICOD(top, 1), 1);

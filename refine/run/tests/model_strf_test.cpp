@@ -35,13 +35,6 @@ std::string Data_Path(const std::string& name) {
   return std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/" + name;
 }
 
-std::string Slurp_File(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A flat pattern from the control file's range (Ins 0: start, step, end, then counts).
 void Write_Flat_Pattern(const std::string& path, float start, float step, float end) {
   std::ofstream out(path);
@@ -577,9 +570,11 @@ TEST_F(Model_Strf_Test, MagneticViewAndItsDerivatives) {
   EXPECT_FLOAT_EQ(static_cast<float>(fe.Slot[5]), 1.5f);    // Rx
   EXPECT_FLOAT_EQ(static_cast<float>(fe.Slot[11]), 0.1f);   // MagPh
   // The <j0> coefficients of the species are those of the table's MFE3.
-  for (const auto& r : gemlat::Magnetic_J0_Table)
-    if (std::string(r.Symb).substr(0, 4) == "MFE3")
+  for (const auto& r : gemlat::Magnetic_J0_Table) {
+    if (std::string(r.Symb).substr(0, 4) == "MFE3") {
       EXPECT_FLOAT_EQ(static_cast<float>(ph.Species[static_cast<std::size_t>(fe.Species - 1)].Coeff[0]), r.Coeff[0]);
+    }
+  }
 
   // The dispatch record sends a satellite to the magnetic member with this view.
   {
