@@ -134,7 +134,7 @@ void Write_End_Of_Run_Analysis(int n, int npar) {
   a.Zero = pcr::PG().V(1, n);
   a.SyCos = pcr::PG().V(2, n);
   a.SySin = pcr::PG().V(3, n);
-  a.Cos_Two_Theta = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  a.Cos_Two_Theta = pat.Cos_Shift_Form();
   a.G = inst.Dtt1_Total;
   a.Dc = inst.Dtt2_Total;
   a.Zero_i = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
@@ -249,7 +249,7 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
   p.Zero = pcr::PG().V(1, n);
   p.SyCos = pcr::PG().V(2, n);
   p.SySin = pcr::PG().V(3, n);
-  p.Cos2theta_Shift = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  p.Cos2theta_Shift = pat.Cos_Shift_Form();
   for (const auto& e : inst.Excluded) p.Excluded.emplace_back(e[0], e[1]);
   p.Constant_Step = obs.Constant_Step_Flag != 0;
   p.X0 = obs.THMIN;

@@ -274,7 +274,7 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
   p.SySin = pcr::PG().V(3, n);
   p.Dtt1 = inst.Dtt1_Total;
   p.Dtt2 = inst.Dtt2_Total;
-  p.Displacement = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  p.Displacement = pat.Cos_Shift_Form();
   p.Excluded = inst.Excluded;
   const int nph = std::clamp(head.Nph, 0, NPHT);
   for (int k = 1; k <= nph; ++k) {

@@ -336,7 +336,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const bool tof = pat.Uni == 1;
   const float z = pcr::PG().V(1, n);
   const float sycos = pcr::PG().V(2, n), sysin = pcr::PG().V(3, n);
-  const bool cos2 = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const bool cos2 = pat.Cos_Shift_Form();
   const float wdt = inst.Wdt;
   // The excluded regions take the peak tails only when the run asks for it (Dum 3).
   const float excl_margin = head.Dum == 3 ? 1.0f : 0.0f;

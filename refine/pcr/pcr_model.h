@@ -106,6 +106,8 @@ struct Pattern_Header {
   int Nsc_Abs = 0;
   bool Job_Ilo_Flag = false;
   float Reliability_Factor = 0.0f;   // Dum 3
+  // The systematic shifts take their cos 2theta form: jobs 1 and 3, Ilo 3 and -2.
+  bool Cos_Shift_Form() const { return Job == 1 || Job == 3 || Ilo == 3 || Ilo == -2; }
 };
 
 // One additional scattering factor of a pattern.

@@ -452,8 +452,10 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     // The operators times the centre, with the centre's time reversal.
     if (s.Cen != 1 && s.Time_Reversal[static_cast<std::size_t>(n - 1)] == -1)
       for (int j = 0; j < nsym; ++j) {
+        // {-1|0}{R|t} = {-R|-t}, the translation brought back into the cell.
         Phase_Operator o = s.Ops[static_cast<std::size_t>(j)];
         o.Rot = Scaled(o.Rot, -1);
+        for (float& t : o.Tr) t = -t - std::floor(-t);
         o.Rotation = -o.Rotation;
         o.Magnetic_Rotation = {-o.Magnetic_Rotation[0]};
         o.Magnetic = {Table_Matrix(o.Magnetic_Rotation[0])};

@@ -269,7 +269,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     h.Opt = opt == 1;
     h.Aut = aut == 1;
     if (p.Uni == 10 && h.Cry == 0) h.Cry = 1;
-    p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+    p.Job_Ilo_Flag = p.Cos_Shift_Form();
     if (!Check_Pattern_Counts(1)) return false;
     if (p.Iwg == 3) {
       int count = 0;
@@ -300,7 +300,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
                      p.Cor, p.Anm, in))
         return false;
       p.Int = in != 0;
-      p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+      p.Job_Ilo_Flag = p.Cos_Shift_Form();
       if (!Check_Pattern_Counts(q)) return false;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "lib/symmetry/standard_rotations.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/tests/phase_block_support.h"
@@ -147,6 +149,31 @@ TEST_F(PhaseSymmetry, TimeReversalLine) {
                        "  1 -1  1 -1 -1\n"),
             std::string::npos)
       << first;
+}
+
+// The operators times a time-reversed centre at the origin are {-R|-t}: their translations
+// are those of the operators negated (I 41/a m d in its centric origin has quarter ones).
+TEST_F(PhaseSymmetry, TimeReversedCentreNegatesTheTranslations) {
+  Round_Trip(kHead + Phase("TR", 0, 10, 0, "I 41/a m d:2        Mag") + " 1 -1 1 -1 1 -1 1 -1 -1\n");
+  const Phase_Symmetry& s = S();
+  const int nsym = P().Nsym;
+  ASSERT_EQ(nsym, 8);
+  ASSERT_EQ(s.Ops.size(), 16u);
+  bool quarter = false;
+  for (int j = 0; j < nsym; ++j) {
+    const Phase_Operator& o = s.Ops[static_cast<std::size_t>(j)];
+    const Phase_Operator& c = s.Ops[static_cast<std::size_t>(j + nsym)];
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(c.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)],
+                  -o.Rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
+      const float t = o.Tr[static_cast<std::size_t>(i)];
+      const float sum = c.Tr[static_cast<std::size_t>(i)] + t;
+      EXPECT_NEAR(sum - std::round(sum), 0.0f, 1e-6f) << "operator " << j + 1;
+      quarter = quarter || std::abs(4.0f * t - std::round(4.0f * t)) < 1e-6f && std::abs(2.0f * t - std::round(2.0f * t)) > 0.1f;
+    }
+  }
+  EXPECT_TRUE(quarter);
 }
 
 // A Shubnikov group given as text, up to the atom heading; the space group is its parent.
