@@ -5,6 +5,7 @@
 // back into the run's arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -422,6 +423,34 @@ TEST_P(Dispersive_Refinement, PatternRefinesBackToItsModel) {
   for (const auto& [k, dv] : moves) {
     const float t = true_values[static_cast<std::size_t>(k)];
     EXPECT_NEAR(Model_Value(k), t, 0.02f * std::abs(dv)) << Dims().Arrays.Refinable_Parameters.NAMPAR(k).View();
+  }
+}
+
+// The normal equations of a time-of-flight and an energy-dispersive pattern are bitwise
+// the same on one thread and on several.
+TEST_F(Dispersive_Records_Test, NormalEquationsAreTheSameOnSeveralThreads) {
+  for (const Derivative_Case& c : {Derivative_Case{"rutile_tof", 5000.0f, 4.0f, 15000.0f, 19},
+                                   Derivative_Case{"rutile_ed", 22.0f, 0.02f, 78.0f, 16}}) {
+    SCOPED_TRACE(c.code);
+    try {
+      Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
+      Set_Up_Run(c.code);
+    } catch (const setup_test::Stopped&) {
+      FAIL() << "the set-up stopped";
+    }
+    Cycle_Run run;
+    Build_Cycle_Run(run, c.npar);
+    Normal_Equations one, many;
+    one.Clear(c.npar);
+    many.Clear(c.npar);
+    Calc_Pattern_Cycle(run.Patterns[0], c.npar, true, true, &one, 1, 0);
+    const double s1 = run.Patterns[0].S;
+    Calc_Pattern_Cycle(run.Patterns[0], c.npar, true, true, &many, 6, 0);
+    EXPECT_EQ(run.Patterns[0].S, s1);
+    EXPECT_LT(std::count(one.VX.begin(), one.VX.end(), 0.0f), c.npar);
+    EXPECT_EQ(one.VX, many.VX);
+    EXPECT_EQ(one.RJAC, many.RJAC);
+    units::Close(1);
   }
 }
 
