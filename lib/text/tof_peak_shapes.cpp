@@ -35,20 +35,20 @@ T Erfc_Formula(T x) {
   return x < T(0) ? T(2) - r : r;
 }
 
-// exp(u) * g with the exponential split into n equal factors when u is large, so that
-// exp(u) never overflows before the small factor g brings the product down.
+// exp(u) * g without overflowing exp(u) before the small factor g brings the product down:
+// for a large u the product is formed as exp(u + ln|g|), in one step whatever the size of u
+// (a refinement that runs away can make u enormous).
 struct Split_Exp {
-  int n = 1;
-  double e = 0.0;
-  explicit Split_Exp(double u) {
-    double r = std::round(0.003 * u);   // halves away from zero
-    n = (r < 2.0 || !std::isfinite(r)) ? 1 : static_cast<int>(std::min(r, 1.0e9));
-    e = std::exp(u / n);
+  double u = 0.0, e = 0.0;
+  bool large = false;
+  explicit Split_Exp(double u_) : u(u_) {
+    large = std::isfinite(u) && std::round(0.003 * u) >= 2.0;
+    e = large ? 0.0 : std::exp(u);
   }
   double Times(double g) const {
-    double p = e * g;
-    for (int i = 1; i < n; ++i) p *= e;
-    return p;
+    if (!large) return e * g;
+    if (g == 0.0 || !std::isfinite(g)) return g == 0.0 ? 0.0 : std::exp(u) * g;
+    return std::copysign(std::exp(u + std::log(std::abs(g))), g);
   }
 };
 

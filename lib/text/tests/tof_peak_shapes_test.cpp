@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "lib/text/tof_peak_shapes.h"
 
 namespace gemlat {
@@ -100,6 +102,22 @@ TEST(TofBackToBack, ShapesAreNormalised) {
       },
       -500.0, 500.0, 20000);
   EXPECT_NEAR(area, 1.0, 1e-5);
+}
+
+// A refinement that runs away gives exponents of the order of 1e15: the value stays finite
+// and comes at once (forming exp(u) g by splitting exp(u) into factors took up to 1e9
+// multiplications).
+TEST(TofBackToBack, EnormousExponentsStayFiniteAndFast) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100; ++i) {
+    float v = 0.0f;
+    std::array<float, 6> d{};
+    Calc_Back_To_Back_Gauss(static_cast<float>(i - 50), 1.7e4f, 2.0e4f, 2.0e6f, 0.3f, v, d);
+    EXPECT_TRUE(std::isfinite(v)) << i;
+    Calc_Back_To_Back_Pure_Gauss(static_cast<float>(i - 50), 1.7e4f, 2.0e4f, 4.0e12f, v);
+    EXPECT_TRUE(std::isfinite(v)) << i;
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
 
 TEST(TofBackToBack, EtaDoesNotMatterWithoutTheLorentzian) {
