@@ -72,11 +72,18 @@ Cw_Microstructure Reflection_Microstructure(const Microstructure_Models& m, bool
                                             const Cw_Reflection& r, float lambda, float fhasen) {
   Cw_Microstructure mi;
   const Reflection_Vector v = Vector_Of<Cw_Slot>(r, ph);
-  // The angle as the peak routine takes it: nothing for a reflection it does not reach.
   if (!(v.Q > 0.0f)) return mi;
-  const float sin2 = v.Q * lambda * lambda / 4.0f;
-  if (!(sin2 < 1.0f)) return mi;
-  const float tan_th = std::sqrt(sin2 / (1.0f - sin2));
+  // The shift's abscissa term: tan(theta) in a 2theta pattern, where a reflection the
+  // wavelength does not reach gets nothing, and d in time of flight and energy (their
+  // wavelength reaches every reflection).
+  float T = 0.0f;
+  if (m.Shift.Uni == 1 || m.Shift.Uni == 2) {
+    T = 1.0f / std::sqrt(v.Q);
+  } else {
+    const float sin2 = v.Q * lambda * lambda / 4.0f;
+    if (!(sin2 < 1.0f)) return mi;
+    T = std::sqrt(sin2 / (1.0f - sin2));
+  }
   const auto [A, B, C, D, E, F] = v.G;
   const Metric_Matrix GR = {{{A, F, E}, {0.0f, B, D}, {0.0f, 0.0f, C}}};
   const int iw = r.K == 2 ? 2 : 1;
@@ -89,7 +96,7 @@ Cw_Microstructure Reflection_Microstructure(const Microstructure_Models& m, bool
   std::copy_n(d.begin(), mi.dFS.size(), mi.dFS.begin());
 
   if (shift_model) {
-    Calc_Anisotropic_Shift(m.Shift, iw, v.h, v.k, v.l, tan_th, mi.dT, v.Q, GR, fhasen, d);
+    Calc_Anisotropic_Shift(m.Shift, iw, v.h, v.k, v.l, T, mi.dT, v.Q, GR, fhasen, d);
     Place_Shift_Derivatives(m.Shift.ModS, d, mi.ddT);
   }
   return mi;

@@ -426,5 +426,26 @@ TEST(Cycle_Microstructure, SatelliteTakesItsPropagationVectorIntoTheModels) {
   EXPECT_NEAR(b.dS[0], b.S, 1e-6 * b.S);
 }
 
+// In time of flight every reflection is reached, however short its d: the shift takes d as its
+// abscissa term (the pattern's nominal wavelength of 1 would leave a reflection of d below
+// 0.5 without any sample term).
+TEST(Reflection_Microstructure, ShortReflectionsOfTimeOfFlightGetTheirShift) {
+  Microstructure_Models m;
+  m.Shift.ModS = -2;
+  m.Shift.Conditions = {{0, 0, 0, 1, 1}};   // every reflection
+  m.Shift.T[0] = 0.3f;
+  m.Shift.Uni = 1;
+  m.Shift.Dtt1 = 5000.0f;
+  Cw_Phase ph;
+  for (Cw_Slot c : {Cw_Slot::Cell_A, Cw_Slot::Cell_B, Cw_Slot::Cell_C}) ph[c].value = 1.0f;   // a = 1
+  Cw_Reflection r;
+  r.h = 3;   // d = 1/3
+  const Cw_Microstructure mi = Reflection_Microstructure(m, true, ph, r, 1.0f, 0.0f);
+  EXPECT_NEAR(mi.dT, -0.01 * (1.0 / 3.0) * 5000.0 / 9.0 * 0.3, 1e-4);
+  // In 2theta the same reflection is beyond the wavelength and gets nothing.
+  m.Shift.Uni = 0;
+  EXPECT_EQ(Reflection_Microstructure(m, true, ph, r, 1.0f, 0.0f).dT, 0.0f);
+}
+
 }  // namespace
 }  // namespace rivano
