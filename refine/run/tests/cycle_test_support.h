@@ -25,7 +25,7 @@ inline std::string Data_Dir() { return std::string(RVS_SOURCE_DIR) + "/refine/ru
 inline void Put_Flat_Pattern(const std::string& name, float x0, float step, float x1) {
   std::FILE* f = std::fopen(name.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fprintf(f, "%10.4f%10.4f%10.4f\n", x0, step, x1);
+  std::fprintf(f, "%.4f %.4f %.4f\n", x0, step, x1);
   const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
   for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 1000.0, (i % 10 == 9) ? "\n" : " ");
   std::fprintf(f, "\n");

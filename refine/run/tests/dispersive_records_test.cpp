@@ -24,65 +24,14 @@
 #include "refine/run/cycle_records.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/tests/setup_test_support.h"
+#include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {
 
-std::string Data_Dir() { return std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/cycles/"; }
-
-// A flat pattern of 1000 counts on a grid (the profile does not depend on the observations;
-// the derivatives need a measured pattern).
-void Put_Flat_Pattern(const std::string& name, float x0, float step, float x1) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fprintf(f, "%.4f %.4f %.4f\n", x0, step, x1);
-  const int n = static_cast<int>(std::lround((x1 - x0) / step)) + 1;
-  for (int i = 0; i < n; ++i) std::fprintf(f, "%8.1f%s", 1000.0, (i % 10 == 9) ? "\n" : " ");
-  std::fprintf(f, "\n");
-  std::fclose(f);
-}
-
-class Dispersive_Records_Test : public setup_test::Setup_Test {
- protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
-  void TearDown() override {
-    units::Close(1);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
-  }
-  void Set_Up_Run(const std::string& code) {
-    std::filesystem::copy_file(Data_Dir() + code + ".pcr", code + ".pcr",
-                               std::filesystem::copy_options::overwrite_existing);
-    Pcr_Context() = Pcr_Run_Context{};
-    Pcr_Context().Code = code;
-    units::Open_Options o;
-    o.status = "old";
-    ASSERT_EQ(units::Open(1, code + ".pcr", o), 0);
-    Read_Control_File();
-    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << (screen.lines.empty() ? "" : screen.lines.back());
-    Setup_Run_Conditions();
-    std::string said;
-    for (const auto& l : screen.lines) said += l + "\n";
-    for (int i = 1; i <= gemlat::FindFMT_Messages.Count; ++i) said += gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i - 1)] + "\n";
-    ASSERT_LE(gemlat::FindFMT_Error_Code, 0) << said;
-  }
-};
-
-// Moves every model value that parameter k drives by its multiplier times delta.
-void Move_Parameter(int k, float delta) {
-  Pcr_Model& m = Pcr_Model_State();
-  auto move = [&](Refinable_Block& b) {
-    for (std::size_t i = 0; i < b.Number.size(); ++i)
-      if (b.Number[i] == k) b.Value[i] += b.Code[i] * delta;
-  };
-  move(m.Atom_Parameters);
-  move(m.Phase_Pattern_Parameters);
-  move(m.Pattern_Global_Parameters);
-}
+using cycle_test::Move_Parameter;
+using cycle_test::Put_Flat_Pattern;
+using Dispersive_Records_Test = cycle_test::Cycle_Test;
 
 float Model_Value(int k) {
   const Pcr_Model& m = Pcr_Model_State();
