@@ -44,6 +44,13 @@ int Phase_Npr(int p, int q) {
 // The job codes whose intensity comes from the independent-atom structure factor.
 bool Nuclear_Job(int jbt) { return jbt == 0; }
 
+// The job codes whose structure factor the dispatch of the structure-factor family gives from
+// the views of the model: magnetic moments, cones, nuclear and magnetic, modulated.
+bool Dispatched_Job(int jbt) {
+  const int j = jbt < 0 ? -jbt : jbt;
+  return j == 1 || j == 5 || j == 10 || j == 15;
+}
+
 // The phase's values in the pattern from the current model, keeping the switches the build
 // settled (shape, activity), and its propagation vectors.
 void Fill_Phase_Values(Cw_Phase& ph, int p, int q) {
@@ -381,6 +388,10 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   d.Strf.assign(static_cast<std::size_t>(nph), Strf_Phase{});
   d.PO.assign(static_cast<std::size_t>(nph), PO_Settings{});
   d.Has_Strf.assign(static_cast<std::size_t>(nph), 0);
+  d.Dispatched.assign(static_cast<std::size_t>(nph), 0);
+  d.Views.clear();
+  d.Views.resize(static_cast<std::size_t>(nph));
+  d.Models.assign(static_cast<std::size_t>(nph), Strf_Phase_Model{});
   for (int p = 1; p <= nph; ++p) {
     Cw_Phase& ph = c.Phases[static_cast<std::size_t>(p - 1)];
     const Phase_Record& rec = Phase(p);
@@ -389,6 +400,10 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     ph.Active = Contributes(p, q);
     ph.Ph_Shift = rec.Pp[static_cast<std::size_t>(q - 1)].Ph_Shift != 0;
     d.Has_Strf[static_cast<std::size_t>(p - 1)] = ph.Active && Nuclear_Job(rec.Jbt) && rec.Nat > 0;
+    if (ph.Active && Dispatched_Job(rec.Jbt) && rec.Nat > 0) {
+      d.Dispatched[static_cast<std::size_t>(p - 1)] = 1;
+      d.Views[static_cast<std::size_t>(p - 1)] = std::make_shared<Strf_Phase_Views>();
+    }
   }
   d.Micro.clear();
   c.Tof_Phases.clear();
@@ -432,6 +447,21 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
           Calc_Strf_Nuclear(dp->Strf[pi], {static_cast<double>(r.h), static_cast<double>(r.k), static_cast<double>(r.l)},
                             static_cast<double>(s2), 0.0, 0.0, work);
       I = static_cast<float>(res.fc2);
+    } else if (dp->Dispatched[pi]) {
+      const Reflection_Vector v = Vector_Of<Cw_Slot>(r, ph);
+      Strf_Reflection sr;
+      sr.Ipat = dp->Pattern;
+      sr.Iref = std::max(r.Entry, 1);
+      sr.Hkl = {v.h, v.k, v.l};
+      sr.Hkl_Int = {r.h, r.k, r.l};
+      sr.Ss = static_cast<double>(s2);
+      sr.Ihkl = r.Kvec;
+      const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, Strf_Road::Refinement, work, false);
+      if (res.Computed) {
+        I = static_cast<float>(res.fc2);
+      } else if (r.Entry > 0) {
+        I = Dims().Arrays.Reflection_Arrays.FF(r.Entry, dp->Pattern);
+      }
     } else if (r.Entry > 0) {
       // A phase whose intensities are free keeps the one it holds.
       I = Dims().Arrays.Reflection_Arrays.FF(r.Entry, dp->Pattern);
@@ -541,6 +571,7 @@ void Refresh_Dispersive(Cycle_Pattern& c, Cycle_Pattern_Data& d, const Cycle_Pha
       Fill_Energy_Phase(c.Energy_Phases[pi], mp, p, q);
     if (!mp.Active) continue;
     if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
+    if (d.Dispatched[pi]) Strf_Phase_Model_From_Model(p, q, *d.Views[pi], d.Models[pi]);
     if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
   }
   for (Tof_Reflection& r : c.Tof_Refl) {
@@ -570,6 +601,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
       if (!c.Phases[pi].Active) continue;
       Set_Phase_Microstructure(q, p, c.Phases[pi]);
       if (d.Has_Strf[pi] && src.Strf) src.Strf(p, q, d.Strf[pi]);
+      if (d.Dispatched[pi]) Strf_Phase_Model_From_Model(p, q, *d.Views[pi], d.Models[pi]);
       if (src.Corrections) d.PO[pi] = src.Corrections(q, p);
     }
     for (Cw_Reflection& r : c.Refl) {

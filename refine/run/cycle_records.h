@@ -10,12 +10,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/background_models.h"
 #include "refine/reflections/intensity_corrections.h"
 #include "refine/reflections/lp_factor.h"
+#include "refine/run/model_strf.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
@@ -41,6 +43,11 @@ struct Cycle_Pattern_Data {
   std::vector<Strf_Phase> Strf;       // [phase - 1]
   std::vector<PO_Settings> PO;        // [phase - 1]
   std::vector<char> Has_Strf;         // [phase - 1]: the structure factor is computed
+  // Phases of the other job codes with a structure factor (magnetic, nuclear and magnetic,
+  // modulated): their views and the dispatch record that chooses the member per reflection.
+  std::vector<char> Dispatched;       // [phase - 1]
+  std::vector<std::shared_ptr<Strf_Phase_Views>> Views;
+  std::vector<Strf_Phase_Model> Models;
   LP_Settings LP;
   Background_Model Bkg;
   std::vector<float> Corr;            // the correction of each reflection, by its entry

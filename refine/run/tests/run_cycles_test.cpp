@@ -19,6 +19,7 @@
 #include "refine/profile/cw_profile.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/model_strf.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/cycle_test_support.h"
@@ -182,6 +183,39 @@ TEST_F(Run_Cycles_Test, ArraysTakeTheOrderOfTheCyclesAndThePointsTheirRanges) {
     EXPECT_EQ(kr / mx, p.Table.Last[i] + 1);
   }
   EXPECT_GT(reached, 100);
+}
+
+// A magnetic phase: its reflections take the magnetic structure factor that the dispatch of the
+// family chooses for them (they had no intensity before).
+TEST_F(Run_Cycles_Test, MagneticPhaseTakesItsStructureFactorFromTheDispatch) {
+  Put_Flat_Pattern("strf_magnetic_neutron.dat", 10.0f, 0.1f, 120.0f);
+  Set_Up_Run("strf_magnetic_neutron", std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+  Cycle_Run run;
+  Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_FALSE(p.Refl.empty());
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  Strf_Phase_Views views;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, views, model);
+  int computed = 0;
+  for (std::size_t j = 0; j < p.Refl.size(); ++j) {
+    const Cw_Peak& pk = p.Peaks[j];
+    if (!pk.Computed) continue;
+    const Cw_Reflection& r = p.Refl[j];
+    const Reflection_Vector v = Vector_Of<Cw_Slot>(r, p.Phases[0]);
+    Strf_Reflection sr;
+    sr.Hkl = {v.h, v.k, v.l};
+    sr.Hkl_Int = {r.h, r.k, r.l};
+    sr.Ss = v.Q / 4.0;
+    sr.Ihkl = r.Kvec;
+    sr.Iref = r.Entry;
+    const Reflection_Strf_Result want = Calc_Reflection_Strf(model, sr, Strf_Road::Refinement, {}, false);
+    ASSERT_TRUE(want.Computed);
+    EXPECT_NEAR(pk.FF, want.fc2, 1e-4 * std::abs(want.fc2) + 1e-6) << j;
+    if (pk.FF > 0.0f) ++computed;
+  }
+  EXPECT_GT(computed, 5);
 }
 
 // The examples: X-ray with a doublet and asymmetry, neutron with an anisotropic atom on a
