@@ -103,27 +103,45 @@ void Apply_Annealing_Shift(int j, float& delta, bool& reduced) {
   Annealing_Parameter_Map& map = Current_Parameter_Map();
   if (j < 1 || static_cast<std::size_t>(j) > map.Parameters.size()) return;
   Parameter_Locations& p = map.Parameters[Z(j)];
+  Magnetic_Domain_Set* ds = p.Kind == Location_Kind::Population ? Domain_Set(map.Phase) : nullptr;
+  float* dependent = ds && !ds->domains.empty() ? &ds->domains.back().population[ds->chirality ? 1 : 0] : nullptr;
+  const bool undo = map.Last_J == j && delta == -map.Last_Delta && delta != 0.0f;
+  if (undo) {
+    map.Last_J = 0;
+    std::size_t k = 0;
+    for (Model_Location& l : p.Places)
+      if (k < map.Saved.size()) *l.Value = map.Saved[k++];
+    if (dependent && k < map.Saved.size()) *dependent = map.Saved[k];
+    return;
+  }
+  map.Saved.clear();
   switch (p.Kind) {
     case Location_Kind::Atom:
     case Location_Kind::Phase:
-      for (Model_Location& l : p.Places) *l.Value += l.Multiplier * delta;
-      return;
+      for (Model_Location& l : p.Places) {
+        map.Saved.push_back(*l.Value);
+        *l.Value += l.Multiplier * delta;
+      }
+      break;
     case Location_Kind::Population: {
-      Magnetic_Domain_Set* ds = Domain_Set(map.Phase);
-      if (!ds || ds->domains.empty() || p.Places.empty()) return;
-      float& D = ds->domains.back().population[ds->chirality ? 1 : 0];
+      if (!dependent || p.Places.empty()) return;
       Model_Location& l = p.Places.front();
+      float& D = *dependent;
       // Halving ends at the latest when delta has become 0 (after about 150 halvings).
       while (delta != 0.0f && (D - l.Multiplier * delta < 0.0f || D - l.Multiplier * delta > 1.0f)) {
         delta *= 0.5f;
         reduced = true;
       }
+      for (Model_Location& m : p.Places) map.Saved.push_back(*m.Value);
+      map.Saved.push_back(D);
       D -= l.Multiplier * delta;
       *l.Value += l.Multiplier * delta;
-      return;
+      break;
     }
     case Location_Kind::None: return;
   }
+  map.Last_J = j;
+  map.Last_Delta = delta;
 }
 
 float Get_Model_Parameter(int pattern, int phase, int atom_offset, int P) {

@@ -34,6 +34,11 @@ struct Parameter_Locations {
 struct Annealing_Parameter_Map {
   int Pattern = 1, Phase = 1, Atom_Offset = 0;
   std::vector<Parameter_Locations> Parameters;   // j = 1..n at index j-1
+  // The last move, so that its undoing restores the values it changed bit for bit
+  // (value + m d - m d is not always the value in single precision).
+  int Last_J = 0;
+  float Last_Delta = 0;
+  std::vector<float> Saved;   // the moved places, then the dependent population
 };
 
 // The map of the phase for the limits lines 1..n (ILI(j) the parameter number of line j).
@@ -45,7 +50,8 @@ void For_Each_Model_Location(int pattern, int phase, int atom_offset, const std:
 
 // Moves parameter j (1-based) of the current map by delta; a population move is halved
 // until the dependent population stays within 0..1, and reduced then tells so (delta
-// comes back as applied). Undoing is the same call with minus the applied delta.
+// comes back as applied). Undoing is the same call with minus the applied delta; right
+// after the move it gives every place back its value before the move exactly.
 void Apply_Annealing_Shift(int j, float& delta, bool& reduced);
 
 // The value of the first place of the phase that carries parameter number P (0 when none).
