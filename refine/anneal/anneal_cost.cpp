@@ -42,8 +42,8 @@ std::string Anneal_Cost_Refusal(int pattern, int phase) {
     return " Searches against the profile groups of the .spr file are not available in this build";
   if (Integrated_Intensities()(phase, pattern).Itypdata == 2)
     return " Searches against flipping ratios are not available in this build";
-  if (ph.Jbt != 0)
-    return " Searches are available for phases of independent atoms (Jbt = 0) only: phase refused";
+  if (ph.Jbt != 0 && ph.Jbt != 6)
+    return " Simulated annealing is available for phases of independent atoms or symmetry modes (Jbt 0 or 6) only: phase refused";
   return {};
 }
 
@@ -80,12 +80,16 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   const Int_Phase_Data& idata = Integrated_Intensities()(phase, pattern);
   const bool extinction = !(idata.Itypdata == 2 || idata.iPow != 0);
 
-  // 1. The intensity of every reflection of the range.
+  // 1. The intensity of every reflection of the range; the mode positions are rebuilt once.
+  const bool modes = Pcr_Model_State().Phases[Z(phase)].Jbt == 6;
+  Mode_Displaced_Positions(phase).Built = false;
   for (int i = last; i >= first; --i) {
     const std::array<double, 3> H = Search_Scattering_Vector(pattern, i, phase);
     const double ss = static_cast<double>(a.REFS(i, 4, pattern)) * a.REFS(i, 4, pattern);
     if (extinction) Search_Extinction(pattern, i, phase, H, ss, s.Lambda);
-    a.FF(i, pattern) = static_cast<float>(Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss));
+    const double e = modes ? Calc_Strf_Modes_Anneal(s.View, pattern, last, i, phase, atom_offset, H, ss)
+                           : Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
+    a.FF(i, pattern) = static_cast<float>(e);
   }
 
   // 2. The analytic scale: the scale slots follow the observed sum.

@@ -6,7 +6,9 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
+#include "platform/text/fixed_text.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/extinction_correction.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -133,8 +135,10 @@ void Calc_Form_Factor_Table(int pattern, int phase, int atom_offset, int last, i
   }
 }
 
-double Calc_Strf_Nuclear_Anneal(const Strf_Phase& ph, int pattern, int last, int i, int atom_offset,
-                                const std::array<double, 3>& H, double ss) {
+namespace {
+
+double Nuclear_Sum(const Strf_Phase& ph, int pattern, int last, int i, int atom_offset, const std::array<double, 3>& H,
+                   double ss, const std::vector<std::array<double, 3>>* positions) {
   Pcr_Model& m = Pcr_Model_State();
   auto& ap = m.Atom_Parameters;
   const Real_Array& VAR = Dims().Arrays.Pattern_Arrays.VAR;
@@ -144,7 +148,9 @@ double Calc_Strf_Nuclear_Anneal(const Strf_Phase& ph, int pattern, int last, int
   double A1 = 0, B1 = 0, A2 = 0, B2 = 0;   // A', B', A'', B''
   for (int n = 1; n <= nat; ++n) {
     const int g = atom_offset + n;
-    const double x[3] = {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    double x[3] = {ap.V(g, 1), ap.V(g, 2), ap.V(g, 3)};
+    if (positions && static_cast<std::size_t>(n) <= positions->size())
+      for (int c = 0; c < 3; ++c) x[c] = (*positions)[Z(n)][static_cast<std::size_t>(c)];
     const double beta[6] = {ap.V(g, 13), ap.V(g, 14), ap.V(g, 15), ap.V(g, 16), ap.V(g, 17), ap.V(g, 18)};
     const double T = ap.V(g, 5) * std::exp(-ap.V(g, 4) * ss);
     double C = 0, S = 0;
@@ -180,6 +186,49 @@ double Calc_Strf_Nuclear_Anneal(const Strf_Phase& ph, int pattern, int last, int
   double F2 = A1 * A1 + B1 * B1 + A2 * A2 + B2 * B2;
   if (std::abs(ph.Irf) == 4 && std::abs(ph.Int_Data_Type) < 2) F2 += 2.0 * (B1 * A2 - B2 * A1);
   return static_cast<double>(ph.K2) * F2;
+}
+
+}  // namespace
+
+double Calc_Strf_Nuclear_Anneal(const Strf_Phase& ph, int pattern, int last, int i, int atom_offset,
+                                const std::array<double, 3>& H, double ss) {
+  return Nuclear_Sum(ph, pattern, last, i, atom_offset, H, ss, nullptr);
+}
+
+Mode_Positions& Mode_Displaced_Positions(int phase) {
+  static std::array<Mode_Positions, NPHT> table;
+  return table[Z(std::clamp(phase, 1, NPHT))];
+}
+
+void Build_Mode_Positions(int phase, int atom_offset) {
+  Pcr_Model& m = Pcr_Model_State();
+  const int nat = std::clamp(m.Phases[Z(phase)].Nat, 0, NATS - atom_offset);
+  Mode_Positions& mp = Mode_Displaced_Positions(phase);
+  mp.X.assign(static_cast<std::size_t>(nat), {0.0, 0.0, 0.0});
+  const Phase_Modes& modes = Modes_Of(phase);
+  auto& ap = m.Atom_Parameters;
+  auto& pp = m.Phase_Pattern_Parameters;
+  for (int n = 1; n <= nat; ++n) {
+    const int g = atom_offset + n;
+    const std::string label = ftext::Fixed(m.Atoms[Z(g)].Label, 6);
+    auto& x = mp.X[Z(n)];
+    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = ap.V(g, c + 1);
+    for (const Mode_Vector& v : modes.Vectors) {
+      if (ftext::Fixed(v.Atm, 6) != label) continue;
+      const int slot = 97 + v.Nm;
+      if (v.Nm < 1 || slot > lim::MPAR) continue;
+      const double A = pp.V(phase, slot, 1);
+      for (std::size_t c = 0; c < 3; ++c) x[c] += static_cast<double>(v.Coeff) * v.V[c] * A;
+    }
+  }
+  mp.Built = true;
+}
+
+double Calc_Strf_Modes_Anneal(const Strf_Phase& ph, int pattern, int last, int i, int phase, int atom_offset,
+                              const std::array<double, 3>& H, double ss) {
+  Mode_Positions& mp = Mode_Displaced_Positions(phase);
+  if (!mp.Built) Build_Mode_Positions(phase, atom_offset);
+  return Nuclear_Sum(ph, pattern, last, i, atom_offset, H, ss, &mp.X);
 }
 
 }  // namespace rivano

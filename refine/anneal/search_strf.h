@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "refine/sfac/nuclear_structure_factor.h"
 
@@ -46,5 +47,21 @@ void Calc_Form_Factor_Table(int pattern, int phase, int atom_offset, int last, i
 // fixed contribution added. The same sum the refinement forms, without derivatives.
 double Calc_Strf_Nuclear_Anneal(const Strf_Phase& ph, int pattern, int last, int i, int atom_offset,
                                 const std::array<double, 3>& H, double ss);
+
+// The positions of a symmetry-mode phase's atoms (Jbt 6): each atom's x, y, z plus, for
+// every polarisation vector that names the atom's label, its coefficient times the vector
+// times the amplitude of its mode (the phase's parameters 98 on of pattern 1). Built once
+// per evaluation: the cost clears Built at its start, the first reflection rebuilds them.
+struct Mode_Positions {
+  bool Built = false;
+  std::vector<std::array<double, 3>> X;   // atom n of the phase at index n-1
+};
+Mode_Positions& Mode_Displaced_Positions(int phase);
+void Build_Mode_Positions(int phase, int atom_offset);
+
+// Calc_Strf_Nuclear_Anneal on the mode-displaced positions of the phase (rebuilt first
+// when they are not built).
+double Calc_Strf_Modes_Anneal(const Strf_Phase& ph, int pattern, int last, int i, int phase, int atom_offset,
+                              const std::array<double, 3>& H, double ss);
 
 }  // namespace rivano

@@ -14,6 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/anneal/anneal_cost.h"
+#include "refine/anneal/anneal_frames.h"
 #include "refine/anneal/anneal_listings.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/anneal/search_common.h"
@@ -24,6 +25,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/message_sink.h"
+#include "refine/run/run_driver.h"
 #include "refine/run/run_files.h"
 #include "refine/run/search_methods.h"
 
@@ -66,6 +68,7 @@ void Phase_File_Headers(const Search_State& st, int phase) {
   Search_File_Line(Anl_Unit, "! " + ftext::Fixed(ph.Phase_Name, 30));
   Search_File_Line(Anl_Unit, anl);
   Search_File_Line(Cfg_Unit, cfg);
+  if (pcr::Pat(1).Ls2 == 6) Write_Snl_Header(phase);
 }
 
 void List_Configuration(const Search_State& st, float cost) {
@@ -287,6 +290,7 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
       std::string cfg = fortio::Format("(I4,2F10.4)", NT, T, C);
       for (int j = 0; j < Columns(st.n); ++j) cfg += fortio::Format("(F10.4)", st.u[Z(j + 1)]);
       Search_File_Line(Cfg_Unit, cfg);
+      Write_Structure_Frame(phase, offset);
       if (counted)
         for (int j = 1; j <= st.n; ++j) {
           st.Zs[Z(j)] += st.u[Z(j)];
@@ -315,6 +319,11 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
     }
     const float step = st.n > 0 ? static_cast<float>(step_sum / st.n) : 0.0f;
     Temperature_Lines(st, NT, T, pacc, step, mean_cost, mean_abs, Cp, E);
+    if (pcr::Pat(1).Ls2 == 4) {
+      float plotted = 0;
+      Calc_Anneal_Cost(pattern, phase, offset, last, first, Sobs, plotted, true);
+      if (Between_Cycles().Update_Live_Plot) Between_Cycles().Update_Live_Plot(NT);
+    }
     if (pacc <= t.Accept) break;
     if (t.NAlgor == 0 || t.NAlgor == 1) {
       if (step < t.Accept) break;
@@ -355,6 +364,7 @@ void Run_Simulated_Annealing(int pattern, int nre) {
   const int ipr = pcr::Pat(pattern).Ipr;
   st.label = ipr == -1 || ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   const std::string code = Run_File_Code();
+  if (pcr::Pat(1).Ls2 == 6) Open_Search_File(Snl_Unit, code + ".snl");
   Open_Search_File(Anl_Unit, code + ".anl");
   Open_Search_File(Cfg_Unit, code + ".cfg");
   Search_File_Line(Anl_Unit, "! Simulated Anneling Run from Rivano 2000");
@@ -379,6 +389,7 @@ void Run_Simulated_Annealing(int pattern, int nre) {
     for (int j = 1; j <= st.n; ++j) r.DVX(j) = st.s[Z(j)];
   units::Close(Anl_Unit);
   units::Close(Cfg_Unit);
+  if (pcr::Pat(1).Ls2 == 6) units::Close(Snl_Unit);
   if (annealed) Write_Solution_Files_Entry(pattern);
 }
 

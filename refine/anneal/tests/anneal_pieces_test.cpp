@@ -9,6 +9,7 @@
 #include "refine/anneal/search_common.h"
 #include "refine/anneal/search_strf.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -202,6 +203,70 @@ TEST_F(Pieces, ReducedChiSquareByWeightingScheme) {
   EXPECT_NE(c1, c2);
   head.Iwg = 0;
   Restraints_Tail().Tail.Accept_Negative = false;
+}
+
+// The mode-displaced positions move only the atoms that a polarisation vector names, by
+// coefficient x vector x amplitude; the cost of a symmetry-mode phase rebuilds them at
+// every evaluation.
+TEST_F(Pieces, SymmetryModesDisplaceTheNamedAtoms) {
+  Load();
+  Phase_Modes& md = Modes_Of(1);
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  pp.V(1, 98, 1) = 0.05f;
+  Strf_Phase view;
+  Strf_Phase_From_Model(1, 1, view);
+  auto both = [&](int i, double& modes, double& nuclear) {
+    const auto H = Search_Scattering_Vector(1, i, 1);
+    const double ss = Search_Ss(Anneal_Setup().G, H);
+    Mode_Displaced_Positions(1).Built = false;
+    modes = Calc_Strf_Modes_Anneal(view, 1, blk_.Top, i, 1, 0, H, ss);
+    nuclear = Calc_Strf_Nuclear_Anneal(view, 1, blk_.Top, i, 0, H, ss);
+  };
+  Mode_Vector v;
+  v.Nm = 1;
+  v.Atm = "Xx1";
+  v.Coeff = 0.5f;
+  v.V = {0.2f, 0.0f, -0.1f};
+  md.Vectors = {v};
+  for (int i = blk_.Top; i >= blk_.Top - 20; --i) {
+    double m = 0, n = 0;
+    both(i, m, n);
+    EXPECT_EQ(m, n);
+  }
+  md.Vectors[0].Atm = "Fe1";
+  std::vector<double> displaced;
+  for (int i = blk_.Top; i >= blk_.Top - 20; --i) {
+    double m = 0, n = 0;
+    both(i, m, n);
+    displaced.push_back(m);
+  }
+  EXPECT_NEAR(Mode_Displaced_Positions(1).X[1][0], True_X + 0.5 * 0.2 * 0.05, 1e-7);
+  EXPECT_NEAR(Mode_Displaced_Positions(1).X[1][2], True_Z - 0.5 * 0.1 * 0.05, 1e-7);
+  EXPECT_EQ(Mode_Displaced_Positions(1).X[0][0], 0.0);
+  ap.V(2, 1) = static_cast<float>(Mode_Displaced_Positions(1).X[1][0]);
+  ap.V(2, 3) = static_cast<float>(Mode_Displaced_Positions(1).X[1][2]);
+  std::size_t k = 0;
+  for (int i = blk_.Top; i >= blk_.Top - 20; --i) {
+    const auto H = Search_Scattering_Vector(1, i, 1);
+    const double n = Calc_Strf_Nuclear_Anneal(view, 1, blk_.Top, i, 0, H, Search_Ss(Anneal_Setup().G, H));
+    EXPECT_NEAR(displaced[k++], n, 1e-5 * (1 + n));
+  }
+  ap.V(2, 1) = static_cast<float>(True_X);
+  ap.V(2, 3) = static_cast<float>(True_Z);
+
+  // As a Jbt 6 phase: amplitude 0 scores the true structure; a new amplitude is seen at
+  // the next evaluation.
+  Pcr_Model_State().Phases[0].Jbt = 6;
+  const float sum = Observed_Sum(1, 1, blk_.Bottom, blk_.Top);
+  pp.V(1, 98, 1) = 0.0f;
+  EXPECT_LT(Cost(blk_.Top, blk_.Bottom, sum), 0.05f);
+  pp.V(1, 98, 1) = 0.2f;
+  EXPECT_GT(Cost(blk_.Top, blk_.Bottom, sum), 1.0f);
+  pp.V(1, 98, 1) = 0.0f;
+  EXPECT_LT(Cost(blk_.Top, blk_.Bottom, sum), 0.05f);
+  Pcr_Model_State().Phases[0].Jbt = 0;
+  md.Vectors.clear();
 }
 
 // ---- the parameter map

@@ -107,6 +107,36 @@ TEST_F(Searches, AnnealingFileLayouts) {
             std::string::npos);
 }
 
+// Ls2 5 rewrites simann.lmv after every cycle; Ls2 6 writes the .snl heading and one frame
+// of orbits per cycle, the labels in the first frame only.
+TEST_F(Searches, StructureFrames) {
+  Search_Options o;
+  o.NumTemps = 1;
+  o.NCyclM = 2;
+  o.NumThCyc = 0;
+  o.Ls2 = "5";
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_TRUE(fs::exists("simann.lmv"));
+  EXPECT_FALSE(fs::exists("sa.snl"));
+  fs::remove("simann.lmv");
+  o.Ls2 = "6";
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_FALSE(fs::exists("simann.lmv"));
+  const auto snl = Lines_Of("sa.snl");
+  ASSERT_EQ(snl.size(), 5u + 2u * 4u);
+  EXPECT_EQ(snl[0], "   Rivano Simulated Annealing for: COMM search of a starting configuration");
+  EXPECT_EQ(snl[1], "NFRAMES    2");
+  EXPECT_EQ(snl[2], "CELL    5.0000000   6.0000000   7.0000000  90.0000000  90.0000000  90.0000000");
+  EXPECT_EQ(snl[3], "LATT P");
+  EXPECT_EQ(snl[4], "Crystal Structure ");
+  EXPECT_EQ(snl[5], "   ");
+  EXPECT_EQ(snl[6].substr(0, 42), "    0.00000000    0.00000000    0.00000000");
+  EXPECT_EQ(snl[6].substr(42), "          O     O1        ");
+  EXPECT_EQ(snl[7].substr(42), "          FE    Fe1       ");
+  EXPECT_EQ(snl[9], "   ");
+  EXPECT_EQ(snl[10].substr(42), std::string(26, ' '));
+}
+
 TEST_F(Searches, ParameterBlocksBreakAfterEight) {
   Search_Options o;
   o.NumTemps = 0;
