@@ -58,15 +58,14 @@ void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f
     const float zeta = ap.V(atom, t.zeta_slot) / Bohr_Radius;
     if (!(zeta > 0.0f)) continue;
     const int n = powers[static_cast<std::size_t>(t.power_index)];
-    if (n + 2 > 12) {
+    if (n < -1) continue;   // no integral of the family: the term is zero
+    if (n > 10) {
       Radial_Range_Error = true;
       Radial_Range_Error_Message = " Multipole radial power n above 10: the term is left out";
       continue;
     }
     double zn = 1.0;
     for (int i = 0; i < n + 3; ++i) zn *= zeta;
-    if (n + 3 < 0)
-      for (int i = 0; i < -(n + 3); ++i) zn /= zeta;
     zn /= gemlat::Factorial_I(n + 2);
     const double j = zn * gemlat::Calc_Slater_Bessel_Integral(n, t.l, zeta, k);
     // An order above n + 1 contributes nothing, and so its exponent has no derivative.

@@ -1,6 +1,7 @@
 #include "refine/spin/orbital_form_factors.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -165,7 +166,7 @@ void Orbital_Radial(int pattern, int atom, int l, int model, float zeff, float s
                     std::span<float> djl) {
   const float k = K_Of(s2);
   if (model < 0) {
-    Calc_Slater_Jn_Integrals(-model, 2 * l, zeff, k, jl, djl);
+    Calc_Slater_Jn_Integrals(model == INT_MIN ? INT_MAX : -model, 2 * l, zeff, k, jl, djl);
   } else if (model <= l) {
     int entry = 0;
     if (pattern >= 1 && pattern <= NPATT)
@@ -325,7 +326,8 @@ void Calc_Sp_Orbital_Form_Factor(int atom, float s2, const gemlat::Vec3f& u, flo
   const float occ = ap.V(atom, 19);
   const float zp = ap.V(atom, 27), zs = ap.V(atom, 28);
   const std::array<int, 6> ri = Radial_Integers(atom);
-  const int np = std::abs(ri[0]), ns = std::abs(ri[1]), model = ri[2];
+  auto magnitude = [](int v) { return v == INT_MIN ? INT_MAX : std::abs(v); };
+  const int np = magnitude(ri[0]), ns = magnitude(ri[1]), model = ri[2];
   const float k = K_Of(s2);
 
   // p-p part: the density of the p orbital with the first three normalised amplitudes.

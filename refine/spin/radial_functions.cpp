@@ -47,10 +47,13 @@ void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<fl
   Zero(djl);
   if (lmax < 0) return;
   const int imax = lmax / 2;
-  if (2 * n + 2 > 12) {
+  if (n > 5) {
     Out_Of_Range(" Slater radial function with an exponent n above 5: its integrals are set to zero");
     return;
   }
+  // A negative power has no integral of the family (every order would be zero, while the
+  // derivative formula would not).
+  if (n < 0) return;
   // A density with an exponent not above zero cannot be normalised: nothing is computed
   // (the derivative would otherwise divide by zero).
   if (!(zeta > 0.0f)) return;
@@ -80,7 +83,7 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
     Show_Stop_Warning_Box("Zeff smaller or equal zero in hydrogen-like radial function", true);
     return;
   }
-  if (n + l > 12) {
+  if (n > 12 - l) {
     Out_Of_Range(" Hydrogen-like radial function with n + l above 12: its integrals are set to zero");
     return;
   }
@@ -171,13 +174,13 @@ void Calc_Sp_Hydrogen_J1_Integral(int n, float zeff_p, float zeff_s, float k, st
 void Calc_Sp_Slater_J1_Integral(int ns, int np, float zeta_s, float zeta_p, float k, float& j1, float& dj1_dzp,
                                 float& dj1_dzs) {
   j1 = dj1_dzp = dj1_dzs = 0.0f;
-  if (2 * ns + 2 > 12 || 2 * np + 2 > 12) {
+  if (ns > 5 || np > 5) {
     Out_Of_Range(" Slater sp hybrid with an exponent above 5: its cross integral is set to zero");
     return;
   }
   // Both functions must be normalisable (a fractional power of an exponent not above zero
-  // has no value).
-  if (!(zeta_s > 0.0f) || !(zeta_p > 0.0f)) return;
+  // has no value, nor has a negative power an integral of the family).
+  if (!(zeta_s > 0.0f) || !(zeta_p > 0.0f) || ns < 0 || np < 0) return;
   const double nn = std::pow(2.0 * zeta_s, ns + 1.5) * std::pow(2.0 * zeta_p, np + 1.5) /
                     std::sqrt(Fact(2 * ns + 2) * Fact(2 * np + 2));
   const double zeta = static_cast<double>(zeta_s) + zeta_p;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -114,6 +115,17 @@ TEST_F(Spin_Test, MultTermWithoutPositiveExponentIsLeftOut) {
   const Ff g = Terms(1, 0.09f, kSkew, &dre, &dim);
   EXPECT_EQ(g.re, 0.0f);
   EXPECT_EQ(dre[50 - 1], 0.0f);
+}
+
+// Radial powers at the ends of the integer range leave their terms out (no overflow, no
+// endless power loop); the other terms are computed.
+TEST_F(Spin_Test, MultExtremeRadialPowers) {
+  Make_Atom(1, "MULT", {INT_MIN, 4, INT_MAX, 4, 4, 4});
+  Set_Values(1, 19, {0.5f, 3.0f, 0.8f, 3.0f, 0.0f, 1.0f, 0.0f, 3.0f});
+  const Ff f = Terms(1, 0.09f, kZ);
+  EXPECT_NEAR(f.re, kP * 0.8 * kMultJ0, 2e-6);
+  EXPECT_EQ(f.im, 0.0f);
+  EXPECT_TRUE(Radial_Range_Error);
 }
 
 TEST_F(Spin_Test, MultDerivativesOfEveryPopulationAndExponent) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -152,6 +153,12 @@ TEST_F(Spin_Test, OutsideTheWorkingRange) {
   Calc_Hydrogen_Jn_Integrals(8, 5, 2, 2.0f, 3.0f, j, d);
   EXPECT_TRUE(Radial_Range_Error);
   EXPECT_EQ(j, (std::array<float, 2>{}));
+  // Powers as large as the control file can hold, or negative, give zeros too.
+  for (int n : {INT_MAX, INT_MIN, -3}) {
+    Calc_Slater_Jn_Integrals(n, 2, 2.0f, 3.0f, j, d);
+    EXPECT_EQ(j, (std::array<float, 2>{})) << n;
+    EXPECT_EQ(d, (std::array<float, 2>{})) << n;
+  }
   Reset_Radial_Range_Error();
   Calc_Slater_Jn_Integrals(2, 2, 0.0f, 3.0f, j, d);
   EXPECT_FALSE(Radial_Range_Error);
