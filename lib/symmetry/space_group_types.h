@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,18 +42,78 @@ struct Vector_List_Type {
 inline constexpr int Max_Wyckoff_Orbits = 26;
 inline constexpr int Max_Wyckoff_Positions = 48;
 
+// The 48 position texts of an orbit, 40 characters each. A fresh orbit has no texts of
+// its own: each reads as 40 NULs, all of them shared, until the first write access gives
+// the orbit its own 48 texts. Most space-group records (the unused phases of a run, the
+// working copies of the symmetry routines) never get positions and so never hold them.
+class Wyckoff_Position_Texts {
+ public:
+  using value_type = std::string;
+  using iterator = std::string*;
+  using const_iterator = const std::string*;
+  using size_type = std::size_t;
+
+  Wyckoff_Position_Texts() = default;
+  Wyckoff_Position_Texts(const Wyckoff_Position_Texts& o)
+      : own_(o.own_ ? std::make_unique<Block>(*o.own_) : nullptr) {}
+  Wyckoff_Position_Texts(Wyckoff_Position_Texts&&) noexcept = default;
+  Wyckoff_Position_Texts& operator=(const Wyckoff_Position_Texts& o) {
+    if (this == &o) return *this;
+    if (!o.own_) Clear();
+    else if (own_) *own_ = *o.own_;
+    else own_ = std::make_unique<Block>(*o.own_);
+    return *this;
+  }
+  Wyckoff_Position_Texts& operator=(Wyckoff_Position_Texts&&) noexcept = default;
+
+  static constexpr size_type size() { return Max_Wyckoff_Positions; }
+  std::string& operator[](size_type j) { return Own()[j]; }
+  const std::string& operator[](size_type j) const { return View()[j]; }
+  iterator begin() { return Own().data(); }
+  iterator end() { return Own().data() + Max_Wyckoff_Positions; }
+  const_iterator begin() const { return View().data(); }
+  const_iterator end() const { return View().data() + Max_Wyckoff_Positions; }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  // Whether the orbit holds texts of its own (has been written to since it was fresh).
+  bool Owned() const { return own_ != nullptr; }
+  // Every text back to 40 NULs, in place when the orbit holds its own.
+  void Clear() {
+    if (!own_) return;
+    for (std::string& t : *own_) t.assign(40, '\0');
+  }
+
+  friend bool operator==(const Wyckoff_Position_Texts& a, const Wyckoff_Position_Texts& b) {
+    if (!a.own_ && !b.own_) return true;
+    return a.View() == b.View();
+  }
+
+ private:
+  using Block = std::array<std::string, Max_Wyckoff_Positions>;
+  static const Block& Nul_Block() {
+    static const Block nul = [] {
+      Block b;
+      b.fill(std::string(40, '\0'));
+      return b;
+    }();
+    return nul;
+  }
+  Block& Own() {
+    if (!own_) own_ = std::make_unique<Block>(Nul_Block());
+    return *own_;
+  }
+  const Block& View() const { return own_ ? *own_ : Nul_Block(); }
+
+  std::unique_ptr<Block> own_;
+};
+
 struct Wyckoff_Orbit_Type {
   int Multp = 0;
   std::string Site = std::string(6, '\0');
   int Num_Positions = 0;
   std::string Representative = std::string(40, '\0');
-  std::array<std::string, Max_Wyckoff_Positions> Positions = Nul_Positions();
-
-  static std::array<std::string, Max_Wyckoff_Positions> Nul_Positions() {
-    std::array<std::string, Max_Wyckoff_Positions> p;
-    p.fill(std::string(40, '\0'));
-    return p;
-  }
+  Wyckoff_Position_Texts Positions;
 };
 
 struct Wyckoff_Info_Type {

@@ -479,11 +479,7 @@ void Reuse_Texts(std::vector<std::string>& texts, int n) {
 
 // The Wyckoff position texts of orbits from..26, NUL-filled in place.
 void Clear_Positions(Space_Group_Type& g, int from) {
-  for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k)
-    for (std::string& p : g.Wyckoff.Orbits[k].Positions) {
-      if (p.size() == 40) std::memset(p.data(), 0, 40);
-      else p.assign(40, '\0');
-    }
+  for (int k = std::max(from, 0); k < Max_Wyckoff_Orbits; ++k) g.Wyckoff.Orbits[k].Positions.Clear();
 }
 
 // Init_Space_Group without the position texts.
@@ -526,7 +522,7 @@ void Init_Except_Positions(Space_Group_Type& g) {
 
 void Init_Space_Group(Space_Group_Type& g) {
   Init_Except_Positions(g);
-  Clear_Positions(g, 0);   // 26 x 48 texts, cleared in place
+  Clear_Positions(g, 0);   // the texts the orbits hold, cleared in place
 }
 
 void Reset_Symmetry_State() {

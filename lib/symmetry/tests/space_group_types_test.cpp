@@ -48,3 +48,44 @@ TEST(SpaceGroupTypes, ReinitialisationGivesTheInitialRecord) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// The position texts of an orbit are held only once written; copies, assignments and
+// clearing must still behave as 48 plain texts per orbit.
+TEST(SpaceGroupTypes, PositionTextsCopyAssignAndClearLikePlainTexts) {
+  const std::string nul(40, '\0');
+  Wyckoff_Orbit_Type a;
+  EXPECT_FALSE(a.Positions.Owned());
+  const Wyckoff_Orbit_Type& ca = a;
+  EXPECT_EQ(ca.Positions[0], nul);   // reading keeps the orbit fresh
+  EXPECT_FALSE(a.Positions.Owned());
+
+  a.Positions[3] = "x,y,z";
+  EXPECT_TRUE(a.Positions.Owned());
+  EXPECT_EQ(a.Positions[2], nul);
+
+  Wyckoff_Orbit_Type b = a;   // deep copy
+  b.Positions[3] = "-x,-y,-z";
+  EXPECT_EQ(a.Positions[3], "x,y,z");
+  EXPECT_FALSE(a.Positions == b.Positions);
+  b = a;
+  EXPECT_TRUE(a.Positions == b.Positions);
+
+  b = Wyckoff_Orbit_Type{};   // a fresh orbit assigned over one with texts
+  EXPECT_TRUE(b.Positions == Wyckoff_Orbit_Type{}.Positions);
+  EXPECT_EQ(static_cast<const Wyckoff_Orbit_Type&>(b).Positions[3], nul);
+
+  Wyckoff_Orbit_Type c;
+  c = a;   // a fresh orbit takes texts
+  EXPECT_EQ(c.Positions[3], "x,y,z");
+  c.Positions.Clear();
+  EXPECT_TRUE(c.Positions == Wyckoff_Orbit_Type{}.Positions);
+  int n = 0;
+  for (const std::string& t : static_cast<const Wyckoff_Orbit_Type&>(c).Positions) n += t == nul;
+  EXPECT_EQ(n, Max_Wyckoff_Positions);
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -7,12 +7,12 @@
 #include "platform/fortio/fortio.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/sxtal/tests/raw_test_support.h"
 
 namespace rivano {
 namespace {
 
-class Laue_Assign : public sxtal_test::Raw_Test {
+class Laue_Assign : public raw_test::Raw_Test {
  protected:
   void SetUp() override {
     Raw_Test::SetUp();
@@ -31,8 +31,8 @@ class Laue_Assign : public sxtal_test::Raw_Test {
   }
   void Add_Phase(int p) {
     Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
-    ph.Cell = sxtal_test::Crystal_Cell();
-    ph.Space_Group = reflections_test::Group(sxtal_test::Crystal_Group);
+    ph.Cell = raw_test::Crystal_Cell();
+    ph.Space_Group = reflections_test::Group(raw_test::Crystal_Group);
     ph.Phase_Contribution[0] = 1;
     ph.Irf[0] = 4;
   }

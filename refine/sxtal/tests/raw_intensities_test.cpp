@@ -6,18 +6,18 @@
 #include "refine/dims/dims_state.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/sxtal/tests/sxtal_test_support.h"
+#include "refine/sxtal/tests/raw_test_support.h"
 
 namespace rivano {
 namespace {
 
-using Raw_File = sxtal_test::Raw_Test;
+using Raw_File = raw_test::Raw_Test;
 
 // The two data sets of the fixture crystal, read for phase 1: every filter and use code.
 TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
   ASSERT_EQ(Read(), "");
-  EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + sxtal_test::Data("laue_set1.int")));
-  EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + sxtal_test::Data("laue_set2.int")));
+  EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set1.int")));
+  EXPECT_TRUE(Screen_Has(" => Reading Laue intensities from file " + raw_test::Data("laue_set2.int")));
   // Set 1 ends at "0 0 0"; set 2 loses (3 3 3) to d < dmin and ends at a line one value short.
   struct Row {
     int h, k, l, icod, set;
@@ -293,7 +293,7 @@ TEST_F(Raw_File, StopsOnLinesTheArraysCannotTake) {
   EXPECT_EQ(Read(), "Zero reflections!!");
 }
 
-class Raw_Capacity : public sxtal_test::Raw_Test {
+class Raw_Capacity : public raw_test::Raw_Test {
  protected:
   Raw_Capacity() : Raw_Test(5) {}
 };

@@ -1,73 +1,61 @@
-// Shared pieces of the single-crystal tests: a run with small reflection arrays in a
-// temporary directory (from the reflection-list tests), the raw-data setup of a small
-// orthorhombic crystal with its two data sets, and the lines written to standard output.
+// The fixture of the single-crystal tests: a control file of ours (data/<code>.pcr) with its
+// integrated-intensity file (data/<code>.int), read and set up as a run does, in a fresh
+// folder with the screen captured and a stop that throws.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "platform/units/units.h"
-#include "refine/pcr/pcr_model.h"
-#include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/tests/reflections_test_support.h"
-#include "refine/sxtal/laue_wavelengths.h"
-#include "refine/sxtal/raw_intensities.h"
+#include "lib/text/text_utilities.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/run/run_setup.h"
+#include "refine/run/tests/setup_test_support.h"
 
-namespace sxtal_test {
+namespace rivano::sxtal_test {
 
-inline std::string Data(const std::string& name) { return std::string(RVS_TEST_DATA) + "/" + name; }
+inline std::string Data_Path(const std::string& name) {
+  return std::string(RVS_SOURCE_DIR) + "/refine/sxtal/tests/data/" + name;
+}
 
-// The crystal of the fixtures laue_set1.int and laue_set2.int.
-inline gemlat::Cell_Type Crystal_Cell() { return reflections_test::Cell(5.0f, 6.0f, 7.0f); }
-inline const char* Crystal_Group = "P 21 21 21";
-
-class Raw_Test : public reflections_test::Reflections_Test {
- public:
-  explicit Raw_Test(int max_reflx = 200) : Reflections_Test(max_reflx), max_(max_reflx) {}
+class Sxtal_Test : public setup_test::Setup_Test {
+ protected:
   void SetUp() override {
-    Reflections_Test::SetUp();
-    rivano::Reset_Integrated_Intensities();
-    rivano::Reset_Raw_Intensities();
-    rivano::Reset_Laue_Data();
-    for (auto& ph : rivano::Pcr_Model_State().Phases) ph = rivano::Phase_Record{};
-    s.Files = {Data("laue_set1.int"), Data("laue_set2.int")};
-    s.Lambda_Min = 0.8f;
-    s.Lambda_Max = 3.2f;
-    s.Dmin = 1.7283f;
-    s.Rmub = 2.0f;
-    s.Group = reflections_test::Group(Crystal_Group);
-    units::Set_Output_Sink(6, [this](std::string_view text, bool) { stdout_.emplace_back(text); });
+    Setup_Test::SetUp();
+    gemlat::FindFMT_Error_Code = 0;
   }
   void TearDown() override {
-    units::Set_Output_Sink(6, {});
-    for (auto& ph : rivano::Pcr_Model_State().Phases) ph = rivano::Phase_Record{};
-    rivano::Reset_Laue_Data();
-    rivano::Reset_Raw_Intensities();
-    rivano::Reset_Integrated_Intensities();
-    Reflections_Test::TearDown();
+    units::Close(kPcrUnit);
+    gemlat::FindFMT_Error_Code = 0;
+    Setup_Test::TearDown();
   }
-  // Reads phase ph of pattern p with the setup; "" or the stop box.
-  std::string Read(int p = 1, int ph = 1) {
-    return Run([&] { rivano::Read_Raw_Intensities(p, ph, s); });
+  // Reads data/<code>.pcr with the intensity file of the same code and sets the run up.
+  void Load(const std::string& code) {
+    std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
+    if (std::filesystem::exists(Data_Path(code + ".int"))) std::filesystem::copy_file(Data_Path(code + ".int"), code + ".int");
+    Pcr_Context() = Pcr_Run_Context{};
+    Pcr_Context().Code = code;
+    Pcr_Context().Data_Name = code;
+    Pcr_Context().Data_Ext = ".int";
+    units::Open_Options o;
+    o.status = "old";
+    ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
+    Read_Control_File();
+    units::Close(kPcrUnit);
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    Setup_Run_Conditions();
+    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    ASSERT_TRUE(Codes_Decoded);
   }
-  // A data set written to the temporary directory as the only file of the setup.
-  std::string Read_Text(const std::string& text, int p = 1, int ph = 1) {
-    units_test::Put_File("set.int", text);
-    s.Files = {"set.int"};
-    return Read(p, ph);
+  static std::string Messages() {
+    std::string s;
+    const auto& e = gemlat::FindFMT_Messages;
+    for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) s += e.Lines[static_cast<std::size_t>(i)] + "\n";
+    return s;
   }
-  rivano::Int_Phase_Data& D(int ph = 1, int p = 1) { return rivano::Integrated_Intensities()(ph, p); }
-  // Slot of the j-th observation (1 = first stored).
-  int Slot(int j) const { return max_ - j + 1; }
-  int Max() const { return max_; }
-
-  rivano::Raw_Setup s;
-  std::vector<std::string> stdout_;
-
- private:
-  int max_;
 };
 
-}  // namespace sxtal_test
+}  // namespace rivano::sxtal_test
