@@ -344,6 +344,11 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const float excl_margin = head.Dum == 3 ? 1.0f : 0.0f;
   const float zero_res = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
   auto& ps = Peak_Shapes();
+  // The background of the points, for the partition of the observed intensities.
+  const std::vector<float> background = refined ? Get_Point_Backgrounds(n, npts) : std::vector<float>();
+  auto background_at = [&background](int i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= background.size() ? background[static_cast<std::size_t>(i - 1)] : 0.0f;
+  };
 
   for (int p = 1; p <= nph; ++p) {
     auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
@@ -550,8 +555,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
             omega *= A;
           }
           const float step = i < npts ? pa.TXV(i + 1, n) - x : (npts > 1 ? x - pa.TXV(i - 1, n) : obs.STEP);
-          int ii = i, nn = n;
-          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), Get_Point_Background(ii, nn), pa.VAR(i, n)});
+          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), background_at(i), pa.VAR(i, n)});
         }
         part = Partition_Reflection(pts, obs.Y_Max);
         ri = Intensity_From_Partition(part, S, L, FF, K);
