@@ -373,6 +373,71 @@ bool Fast_Sci_Digits(double a, int sig, char* out, int& e10_out) {
   return true;
 }
 
+// Writes the d >= 0 low decimal digits of n, zeros in front, so that they end just before end.
+template <class U>
+inline void Put_Low_Digits(char* p, U n, int d) {
+  for (; d >= 2; d -= 2) {
+    const auto r = static_cast<unsigned>(n % 100);
+    n /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[2 * r];
+    p[1] = kDigitPairs[2 * r + 1];
+  }
+  if (d == 1) p[-1] = static_cast<char>('0' + n % 10);
+}
+inline void Put_Fixed_Digits(char* end, std::uint64_t n, int d) {
+  if (n <= 0xffffffffu)
+    Put_Low_Digits(end, static_cast<std::uint32_t>(n), d);   // 32-bit arithmetic is cheaper
+  else
+    Put_Low_Digits(end, n, d);
+}
+
+// The number of decimal digits of q > 0.
+inline int Digit_Count(std::uint64_t q) {
+  const int bits = 64 - __builtin_clzll(q);
+  int k = (bits * 1233) >> 12;   // floor(log10 2^bits), the count or one less
+  if (q >= static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(k)])) ++k;   // k <= 19
+  return k;
+}
+
+}  // namespace
+
+// The usual F edit in one pass: no scale factor, a field of 1 or more characters, a finite
+// value whose scaled integer fits 64 bits. False (nothing written) otherwise; the bytes are
+// those of Edit_F.
+bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
+  if (w <= 0 || d > 19 || !std::isfinite(v)) return false;
+  std::uint64_t n = 0;
+  if (!Scaled_Integer(std::fabs(v), d, n)) return false;
+  const std::uint64_t p10 = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(d)]);
+  const std::uint64_t q = n / p10, r = n - q * p10;
+  const int ni = q == 0 ? 0 : Digit_Count(q);
+  const char sign = Sign_Char(std::signbit(v), s);
+  const int sl = sign ? 1 : 0;
+  int blanks = w - (ni + d + 1) - sl;
+  const bool lead = ni == 0 && blanks > 0;
+  if (lead) --blanks;
+  if (blanks < 0 || w == 1 || (w == 2 && sign)) {
+    Stars(out, w);
+    return true;
+  }
+  const std::size_t at = out.size();
+  out.append(static_cast<std::size_t>(w), ' ');
+  char* const end = out.data() + at + w;
+  Put_Fixed_Digits(end, r, d);
+  char* p = end - d;
+  *--p = '.';
+  if (ni > 0) {
+    Put_Fixed_Digits(p, q, ni);
+    p -= ni;
+  }
+  if (lead) *--p = '0';
+  if (sign) *--p = sign;
+  return true;
+}
+
+namespace {
+
 // Fw.d with scale factor k. lead_zero_always: G0's fixed form.
 void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool fast,
             bool lead_zero_always = false) {
@@ -608,6 +673,7 @@ namespace {
 bool Edit_Real_Path(std::string& out, double v, const Real_Spec& f, std::string* error, bool fast) {
   switch (f.op) {
     case Op::F:
+      if (fast && f.scale == 0 && Edit_Fixed_Fast(out, v, f.w, f.d, f.sign)) return true;
       Edit_F(out, v, f.w, f.d, f.scale, f.sign, fast);
       return true;
     case Op::E:
@@ -645,7 +711,7 @@ bool Edit_Real_Path(std::string& out, double v, const Real_Spec& f, std::string*
   int n = e < 0 ? 4 : e + 2;
   if (n >= w) n = w - 1;
   std::size_t start = out.size();
-  Edit_F(out, v, w - n, decimals, 0, f.sign, fast);
+  if (!fast || !Edit_Fixed_Fast(out, v, w - n, decimals, f.sign)) Edit_F(out, v, w - n, decimals, 0, f.sign, fast);
   if (out[start] == '*' && out.size() - start == static_cast<std::size_t>(w - n)) {
     out.resize(start);
     Stars(out, w);
