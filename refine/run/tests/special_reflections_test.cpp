@@ -17,6 +17,9 @@
 #include "refine/lsq/normal_equations.h"
 #include "lib/text/tof_peak_shapes.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/output/end_of_run.h"
+#include "refine/output/reflection_files.h"
+#include "refine/output/reflection_lists.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -406,6 +409,13 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArra
   EXPECT_NEAR(listed[2].second, magnetic, 0.005f * magnetic + 0.01f);
   EXPECT_NEAR(listed[1].second, nuclear, 0.005f * nuclear + 0.01f);
   EXPECT_LT(nuclear, magnetic);
+  // The end of the run finds the same factors, from the profile with its background.
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  for (int i = 1; i <= Pattern_Readers()(1).NPTS; ++i) pa.YC(i, 1) += pa.BK(i, 1);
+  std::vector<float> fraction, sigma;
+  Write_Final_Reflection_Lists(1, fraction, sigma);
+  EXPECT_NEAR(Pcr_Model_State().Phases[1].Pp[0].R_Bragg, magnetic, 0.005f * magnetic);
+  EXPECT_NEAR(Pcr_Model_State().Phases[0].Pp[0].R_Bragg, nuclear, 0.005f * nuclear + 0.01f);
 }
 
 // A nuclear and magnetic phase (k = 0) on a time-of-flight bank: the magnetic part of each
@@ -462,6 +472,52 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
   EXPECT_GT(both, 10) << "reflections with a nuclear and a magnetic part";
   EXPECT_GT(in_tail, 0);
   for (std::int64_t i = 1; i <= npts; ++i) ASSERT_FLOAT_EQ(pa.BK(i, 1), p.bk[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+// The time-of-flight resolution template of the end of the run: each reflection's line gives
+// its own refined shift when it has one (5 and -4 microseconds for the two special
+// reflections of the control file), 0 for the others.
+TEST_F(Special_Reflections_Test, TimeOfFlightTemplateGivesTheSpecialShifts) {
+  try {
+    Put_Flat_Pattern("rutile_tof_special.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("rutile_tof_special");
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  Cycle_Run run;
+  Build_Cycle_Run(run, 0);
+  Cycle_Pattern& p = run.Patterns[0];
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  // The d-spacing of each special reflection with its shift.
+  std::map<int, float> shift_of_d;   // d in 1e-4 angstrom
+  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j)
+    if (p.Tof_Refl[j].Special && p.Tof_Peaks[j].Computed)
+      shift_of_d[static_cast<int>(std::lround(p.Tof_Peaks[j].d * 1.0e4f))] = (*p.Tof_Refl[j].Special)[2].value;
+  ASSERT_EQ(shift_of_d.size(), 2u);
+  End_Of_Run().Tof_Template.fill(false);
+  End_Of_Run().Tof_Template[0] = true;
+  Open_Tof_Template();
+  std::vector<float> fraction, sigma;
+  Write_Final_Reflection_Lists(1, fraction, sigma);
+  Close_Tof_Template();
+  End_Of_Run().Tof_Template[0] = false;
+  int lines = 0, special = 0;
+  for (const std::string& l : File_Lines("TOF_irf_file.irf")) {
+    float d = 0, s2 = 0, g = 0, al = 0, be = 0, shift = 0;
+    if (std::sscanf(l.c_str(), "%f %f %f %f %f %f", &d, &s2, &g, &al, &be, &shift) != 6) continue;
+    ++lines;
+    float want = 0.0f;
+    for (const auto& [dd, s] : shift_of_d)
+      if (std::abs(dd * 1.0e-4f - d) < 1.0e-4f) {
+        want = s;
+        ++special;
+      }
+    EXPECT_NEAR(shift, want, 1.0e-4f) << l;
+  }
+  EXPECT_GT(lines, 10);
+  EXPECT_EQ(special, 2);
 }
 
 }  // namespace
