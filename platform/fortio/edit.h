@@ -24,6 +24,9 @@ struct Real_Spec {
 // Appends the edited field of a real value. False (and *error set) when the descriptor
 // cannot be applied (a scale factor out of range).
 bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* error);
+// The same edit with every digit taken from std::to_chars: what the exact integer paths of
+// Edit_Real must reproduce byte for byte (the tests compare the two).
+bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::string* error);
 
 // Iw.m (and Bw.m Ow.m Zw.m).
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);

@@ -1,5 +1,6 @@
 // Output editing of numbers: the digits come from std::to_chars, which rounds the exact
 // binary value correctly (ties to even), as the GNU run time's printf-based editing does.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -83,18 +84,115 @@ void Edit_Nonfinite(std::string& out, double v, int w, Sign_Mode s) {
   out += word;
 }
 
-// Fw.d with scale factor k. lead_zero_always: G0's fixed form.
-void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool lead_zero_always = false) {
-  if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, s);
-  bool neg = std::signbit(v);
-  double a = std::fabs(v);
-  Buf buf;
-  // Integer digits (without leading zeros) and exactly d fraction digits of a x 10^k.
+// 10^0 .. 10^22: the decimals the exact fast paths take (m x 10^22 < 2^127 for a 53-bit m).
+constexpr int kMaxFastDecimals = 22;
+constexpr unsigned __int128 Pow10_128(int n) {
+  unsigned __int128 r = 1;
+  for (int i = 0; i < n; ++i) r *= 10;
+  return r;
+}
+constexpr std::array<unsigned __int128, kMaxFastDecimals + 1> kPow10 = [] {
+  std::array<unsigned __int128, kMaxFastDecimals + 1> t{};
+  for (int i = 0; i <= kMaxFastDecimals; ++i) t[static_cast<std::size_t>(i)] = Pow10_128(i);
+  return t;
+}();
+
+// a x 10^d rounded to an integer, ties to even, computed exactly from the binary value of
+// a (finite, >= 0) as m x 10^d x 2^e: the digits std::to_chars gives for the same value and
+// decimals. False when d is outside 0..22 or the result does not fit 64 bits.
+bool Scaled_Integer(double a, int d, std::uint64_t& n) {
+  if (d < 0 || d > kMaxFastDecimals) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  if (m == 0) {
+    n = 0;
+    return true;
+  }
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10[static_cast<std::size_t>(d)];
+  if (e >= 0) {
+    if (e >= 64 || (p >> (64 - e)) != 0) return false;
+    n = static_cast<std::uint64_t>(p << e);
+    return true;
+  }
+  const int sh = -e;
+  if (sh >= 128) {   // p < 2^127 <= half a unit: rounds to zero
+    n = 0;
+    return true;
+  }
+  unsigned __int128 q = p >> sh;
+  const unsigned __int128 r = p - (q << sh);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (sh - 1);
+  if (r > half || (r == half && (q & 1) != 0)) ++q;
+  if ((q >> 64) != 0) return false;
+  n = static_cast<std::uint64_t>(q);
+  return true;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of n, at least min_digits of them (zeros in front), so that
+// they end just before end; returns how many were written (at most 22).
+int Put_Digits(char* end, std::uint64_t n, int min_digits) {
+  char* p = end;
+  while (n >= 100) {
+    const auto r = static_cast<unsigned>(n % 100);
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * r, 2);
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * n, 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  int len = static_cast<int>(end - p);
+  while (len < min_digits) {
+    *--p = '0';
+    ++len;
+  }
+  return len;
+}
+
+// The digits of an F edit of a (finite, >= 0) with d decimals and scale factor k, as the
+// integer digits (leading zeros dropped) and the d fraction digits of a x 10^k. fast: take
+// the exact integer path where it applies; the result is the same either way.
+struct F_Digits {
   const char* ip = "";
   int ni = 0;
-  const char* fp = nullptr;
+  const char* fp = "";
   int nf = 0;
+  char small[32];
+  Buf buf;
   std::string shifted;   // only when the scale factor moves the point
+};
+
+void Make_F_Digits(F_Digits& g, double a, int d, int k, bool fast) {
+  std::uint64_t n = 0;
+  if (fast && k == 0 && Scaled_Integer(a, d, n)) {
+    char* end = g.small + sizeof g.small;
+    const int len = Put_Digits(end, n, d);
+    g.ip = end - len;
+    g.ni = len - d;
+    g.fp = g.ip + g.ni;
+    g.nf = d;
+    while (g.ni > 0 && *g.ip == '0') {   // n has none, but d == 0 and n == 0 gives "0"
+      ++g.ip;
+      --g.ni;
+    }
+    return;
+  }
+  std::string& shifted = g.shifted;
   // The digits of shifted with the point d digits from its right end, zeros put in front
   // when it is shorter than that.
   auto point_in_shifted = [&] {
@@ -103,23 +201,23 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       shifted.insert(0, static_cast<std::size_t>(d - total), '0');
       total = d;
     }
-    ip = shifted.data();
-    ni = total - d;
-    fp = shifted.data() + ni;
-    nf = d;
+    g.ip = shifted.data();
+    g.ni = total - d;
+    g.fp = shifted.data() + g.ni;
+    g.nf = d;
   };
   int dec = d + k;
   if (dec >= 0) {
     std::size_t cap = static_cast<std::size_t>(dec) + 330;
-    char* b = buf.Get(cap);
+    char* b = g.buf.Get(cap);
     auto r = std::to_chars(b, b + cap, a, std::chars_format::fixed, dec);
     int len = static_cast<int>(r.ptr - b);
     int int_len = dec > 0 ? len - dec - 1 : len;
     if (k == 0) {
-      ip = b;
-      ni = int_len;
-      fp = b + int_len + 1;
-      nf = d;
+      g.ip = b;
+      g.ni = int_len;
+      g.fp = b + int_len + 1;
+      g.nf = d;
     } else {
       shifted.assign(b, static_cast<std::size_t>(int_len));
       if (dec > 0) shifted.append(b + int_len + 1, static_cast<std::size_t>(dec));
@@ -156,12 +254,135 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
       point_in_shifted();
     }
   }
-  while (ni > 0 && *ip == '0') {
-    ++ip;
-    --ni;
+  while (g.ni > 0 && *g.ip == '0') {
+    ++g.ip;
+    --g.ni;
   }
+}
+
+// 10^0 .. 10^22 as doubles: all exact.
+constexpr std::array<double, kMaxFastDecimals + 1> kPow10_Double = [] {
+  std::array<double, kMaxFastDecimals + 1> t{};
+  double x = 1;
+  for (int i = 0; i <= kMaxFastDecimals; ++i, x *= 10) t[static_cast<std::size_t>(i)] = x;
+  return t;
+}();
+
+// The 53-bit integer m and the exponent e of a finite a > 0 = m x 2^e.
+void Split_Binary(double a, std::uint64_t& m, int& e) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  m = bits & ((std::uint64_t{1} << 52) - 1);
+  e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+}
+
+// Is a >= 10^j, exactly (finite a > 0)? *known is false when |j| > 22: no answer.
+bool At_Least_Pow10(double a, int j, bool& known) {
+  known = j >= -kMaxFastDecimals && j <= kMaxFastDecimals;
+  if (!known) return false;
+  if (j >= 0) return a >= kPow10_Double[static_cast<std::size_t>(j)];
+  std::uint64_t m;
+  int e;
+  Split_Binary(a, m, e);
+  if (e >= 0) return true;   // a >= 1 > 10^j
+  const int sh = -e;
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10[static_cast<std::size_t>(-j)];
+  if (sh >= 127) return false;   // p < 2^127 <= 2^sh
+  return p >= (static_cast<unsigned __int128>(1) << sh);
+}
+
+// Magnitude(a) by exact comparisons with powers of ten; false outside 1e-22 .. 1e22.
+bool Fast_Magnitude(double a, int& e10) {
+  std::uint64_t m;
+  int e;
+  Split_Binary(a, m, e);
+  // floor(log2 a), then floor(log10 a) or one less from it.
+  const int b = 63 - __builtin_clzll(m) + e;
+  const int guess = ((b * 78913) >> 18) - 1;   // floor(b log10 2) - 1
+  bool known = false;
+  int j = guess;
+  // 10^j <= a for the guess (one below floor(log10 a) at most); step up while 10^(j+1) <= a.
+  if (!At_Least_Pow10(a, j, known) || !known) {
+    if (!known) return false;
+    --j;
+    if (!At_Least_Pow10(a, j, known) || !known) return false;
+  }
+  for (int step = 0; step < 3; ++step) {
+    const bool above = At_Least_Pow10(a, j + 1, known);
+    if (!known) return false;
+    if (!above) {
+      e10 = j + 1;
+      return true;
+    }
+    ++j;
+  }
+  return false;
+}
+
+// Sci_Digits by exact integer arithmetic: false (nothing written) outside its range, where
+// the general path takes over.
+bool Fast_Sci_Digits(double a, int sig, char* out, int& e10_out) {
+  if (sig < 1 || sig > 19) return false;
+  int e10 = 0;
+  if (!Fast_Magnitude(a, e10)) return false;
+  const int q = sig - e10;   // a x 10^q has sig digits before the point
+  std::uint64_t n = 0;
+  if (q >= 0) {
+    if (!Scaled_Integer(a, q, n)) return false;
+  } else {
+    const int j = -q;
+    if (j > 19) return false;
+    std::uint64_t m;
+    int e;
+    Split_Binary(a, m, e);
+    const std::uint64_t p10 = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(j)]);
+    unsigned __int128 num, den;
+    if (e >= 0) {
+      if (e > 74) return false;
+      num = static_cast<unsigned __int128>(m) << e;
+      den = p10;
+    } else {
+      if (-e > 60) return false;
+      num = m;
+      den = static_cast<unsigned __int128>(p10) << -e;
+    }
+    unsigned __int128 quo = num / den;
+    const unsigned __int128 rem = num - quo * den;
+    if (2 * rem > den || (2 * rem == den && (quo & 1) != 0)) ++quo;
+    if ((quo >> 64) != 0) return false;
+    n = static_cast<std::uint64_t>(quo);
+  }
+  const std::uint64_t top = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(sig)]);
+  if (n >= top) {
+    if (n != top) return false;   // cannot happen with the exact magnitude
+    out[0] = '1';
+    std::memset(out + 1, '0', static_cast<std::size_t>(sig - 1));
+    e10_out = e10 + 1;
+    return true;
+  }
+  char tmp[32];
+  const int len = Put_Digits(tmp + sizeof tmp, n, sig);
+  if (len != sig) return false;
+  std::memcpy(out, tmp + sizeof tmp - len, static_cast<std::size_t>(sig));
+  e10_out = e10;
+  return true;
+}
+
+// Fw.d with scale factor k. lead_zero_always: G0's fixed form.
+void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool fast,
+            bool lead_zero_always = false) {
+  if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, s);
+  const bool neg = std::signbit(v);
+  F_Digits g;
+  Make_F_Digits(g, std::fabs(v), d, k, fast);
+  const int ni = g.ni, nf = g.nf;
   bool zero = ni == 0;
-  for (int j = 0; zero && j < nf; ++j) zero = fp[j] == '0';
+  for (int j = 0; zero && j < nf; ++j) zero = g.fp[j] == '0';
   char sign = Sign_Char(neg, s);
   int sl = sign ? 1 : 0;
   if (w == 0) {
@@ -180,12 +401,16 @@ void Edit_F(std::string& out, double v, int w, int d, int k, Sign_Mode s, bool l
     --blanks;
   }
   if (blanks < 0 || w == 1 || (w == 2 && sign)) return Stars(out, w);
-  out.append(static_cast<std::size_t>(blanks), ' ');
-  if (sign) out += sign;
-  if (lead) out += '0';
-  out.append(ip, static_cast<std::size_t>(ni));
-  out += '.';
-  out.append(fp, static_cast<std::size_t>(nf));
+  // One append of the whole field, then the characters after the blanks in place.
+  const std::size_t at = out.size();
+  out.append(static_cast<std::size_t>(w), ' ');
+  char* p = out.data() + at + blanks;
+  if (sign) *p++ = sign;
+  if (lead) *p++ = '0';
+  std::memcpy(p, g.ip, static_cast<std::size_t>(ni));
+  p += ni;
+  *p++ = '.';
+  std::memcpy(p, g.fp, static_cast<std::size_t>(nf));
 }
 
 // Digits of an exponent.
@@ -199,7 +424,14 @@ int Exp_Digits(int x) {
 }
 
 // E, D, ES, EN. e < 0: the default exponent form; e == 0: as few digits as needed.
-void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_Mode s) {
+// Sci_Digits, through the exact integer path where it applies (the same digits).
+int Sci_Digits_Of(double a, int sig, char* out, Buf& tmp, bool fast) {
+  int e10 = 0;
+  if (fast && Fast_Sci_Digits(a, sig, out, e10)) return e10;
+  return Sci_Digits(a, sig, out, tmp);
+}
+
+void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_Mode s, bool fast) {
   if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, s);
   bool neg = std::signbit(v);
   double a = std::fabs(v);
@@ -230,7 +462,8 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     digits.assign(static_cast<std::size_t>(nbefore + nafter), '0');
     ex = 0;
   } else if (op == Op::EN) {
-    int e10 = Magnitude(a);
+    int e10 = 0;
+    if (!fast || !Fast_Magnitude(a, e10)) e10 = Magnitude(a);
     auto eng_of = [](int e10v) {
       int x = e10v - 1;
       return (x >= 0 ? x / 3 : -((-x + 2) / 3)) * 3;
@@ -239,7 +472,7 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     nbefore = e10 - eng;   // 1..3
     sig = nbefore + d;
     digits.resize(static_cast<std::size_t>(sig));
-    int e2 = Sci_Digits(a, sig, digits.data(), tmp);
+    int e2 = Sci_Digits_Of(a, sig, digits.data(), tmp, fast);
     if (e2 > e10) {
       // Rounding carried into the next power of ten: the value is 10^e10 exactly.
       eng = eng_of(e2);
@@ -250,7 +483,7 @@ void Edit_E(std::string& out, double v, Op op, int w, int d, int e, int k, Sign_
     ex = eng;
   } else {
     digits.resize(static_cast<std::size_t>(sig > 0 ? sig : 1));
-    int e10 = Sci_Digits(a, sig > 0 ? sig : 1, digits.data(), tmp);
+    int e10 = Sci_Digits_Of(a, sig > 0 ? sig : 1, digits.data(), tmp, fast);
     if (sig <= 0) digits.clear();
     ex = op == Op::ES ? e10 - 1 : e10 - k;
   }
@@ -370,19 +603,21 @@ bool Scale_Error(std::string* error) {
 
 }  // namespace
 
-bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* error) {
+namespace {
+
+bool Edit_Real_Path(std::string& out, double v, const Real_Spec& f, std::string* error, bool fast) {
   switch (f.op) {
     case Op::F:
-      Edit_F(out, v, f.w, f.d, f.scale, f.sign);
+      Edit_F(out, v, f.w, f.d, f.scale, f.sign, fast);
       return true;
     case Op::E:
     case Op::D:
       if (f.scale <= -f.d || f.scale >= f.d + 2) return Scale_Error(error);
-      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, f.scale, f.sign);
+      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, f.scale, f.sign, fast);
       return true;
     case Op::ES:
     case Op::EN:
-      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, 0, f.sign);
+      Edit_E(out, v, f.op, f.w, f.d, f.w == 0 && f.e < 0 ? 0 : f.e, 0, f.sign, fast);
       return true;
     case Op::G:
       break;
@@ -400,17 +635,17 @@ bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* erro
   int decimals = G_Decimals(v, d, f.kind);
   if (decimals < 0) {
     if (f.scale <= -d || f.scale >= d + 2) return Scale_Error(error);
-    Edit_E(out, v, Op::E, w, d, w == 0 && e < 0 ? 0 : e, f.scale, f.sign);
+    Edit_E(out, v, Op::E, w, d, w == 0 && e < 0 ? 0 : e, f.scale, f.sign, fast);
     return true;
   }
   if (w == 0) {
-    Edit_F(out, v, 0, decimals, 0, f.sign, true);
+    Edit_F(out, v, 0, decimals, 0, f.sign, fast, true);
     return true;
   }
   int n = e < 0 ? 4 : e + 2;
   if (n >= w) n = w - 1;
   std::size_t start = out.size();
-  Edit_F(out, v, w - n, decimals, 0, f.sign);
+  Edit_F(out, v, w - n, decimals, 0, f.sign, fast);
   if (out[start] == '*' && out.size() - start == static_cast<std::size_t>(w - n)) {
     out.resize(start);
     Stars(out, w);
@@ -418,6 +653,16 @@ bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* erro
   }
   out.append(static_cast<std::size_t>(n), ' ');
   return true;
+}
+
+}  // namespace
+
+bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* error) {
+  return Edit_Real_Path(out, v, f, error, true);
+}
+
+bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::string* error) {
+  return Edit_Real_Path(out, v, f, error, false);
 }
 
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {
@@ -462,8 +707,8 @@ void Edit_List_Real(std::string& out, double v, int kind, bool complex_part) {
   int e = kind == 4 ? 2 : 3;
   if (!std::isfinite(v)) return Edit_Nonfinite(out, v, w, Sign_Mode::Default);
   int decimals = G_Decimals(v, d, kind);
-  if (decimals < 0) return Edit_E(out, v, Op::E, w, complex_part ? d : d - 1, e, 1, Sign_Mode::Default);
-  Edit_F(out, v, w - (e + 2), decimals, 0, Sign_Mode::Default);
+  if (decimals < 0) return Edit_E(out, v, Op::E, w, complex_part ? d : d - 1, e, 1, Sign_Mode::Default, true);
+  Edit_F(out, v, w - (e + 2), decimals, 0, Sign_Mode::Default, true);
   out.append(static_cast<std::size_t>(e + 2), ' ');
 }
 

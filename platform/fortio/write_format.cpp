@@ -200,17 +200,34 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
     }
     if (detail::Is_Data(nd->op)) {
       if (scalars.Done()) break;
-      field.clear();
-      if (!Edit_Item(field, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
-                     message)) {
-        st = Status{Status::IOSTAT_WRONG_TYPE, message};
-        break;
+      if (rec.pos == rec.text.size()) {
+        // At the end of the record (the usual case): the field is edited in place.
+        const std::size_t at = rec.text.size();
+        if (!Edit_Item(rec.text, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
+                       message)) {
+          rec.text.resize(at);
+          st = Status{Status::IOSTAT_WRONG_TYPE, message};
+          break;
+        }
+        if (rec.text.size() > kMaxOutput) {
+          rec.text.resize(at);
+          st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
+          break;
+        }
+        rec.pos = rec.text.size();
+      } else {
+        field.clear();
+        if (!Edit_Item(field, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
+                       message)) {
+          st = Status{Status::IOSTAT_WRONG_TYPE, message};
+          break;
+        }
+        if (rec.pos + field.size() > kMaxOutput) {
+          st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
+          break;
+        }
+        rec.Put(field);
       }
-      if (rec.pos + field.size() > kMaxOutput) {
-        st = Status{Status::IOSTAT_BAD_FORMAT, "Output of one write statement too large"};
-        break;
-      }
-      rec.Put(field);
       scalars.Advance();
       consumed = true;
       continue;

@@ -161,7 +161,10 @@ void Name_Phase_Parameters(int phase, int index, int pattern, std::string& entry
   Phase_Name_Context c;
   if (phase >= 1 && phase <= lim::NPHT) {
     const Phase_Record& p = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
-    if (pattern >= 1 && pattern <= lim::NPATT) c.Irf = p.Irf[static_cast<std::size_t>(pattern - 1)];
+    if (pattern >= 1 && pattern <= lim::NPATT) {
+      c.Irf = p.Irf[static_cast<std::size_t>(pattern - 1)];
+      c.Nsp_Ref = p.Pp[static_cast<std::size_t>(pattern - 1)].Nsp_Ref;
+    }
     c.Furth = p.Furth;
     c.Last_Further_Index = p.Last_Further_Slot;
   }

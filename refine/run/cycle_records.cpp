@@ -19,6 +19,7 @@
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/model_strf.h"
+#include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {
 
@@ -45,10 +46,11 @@ int Phase_Npr(int p, int q) {
 bool Nuclear_Job(int jbt) { return jbt == 0; }
 
 // The job codes whose structure factor the dispatch of the structure-factor family gives from
-// the views of the model: magnetic moments, cones, nuclear and magnetic, modulated.
+// the views of the model: magnetic moments, cones, nuclear and magnetic (magnetic space
+// groups included), modulated, symmetry modes.
 bool Dispatched_Job(int jbt) {
   const int j = jbt < 0 ? -jbt : jbt;
-  return j == 1 || j == 5 || j == 10 || j == 15;
+  return j == 1 || j == 5 || j == 6 || j == 10 || j == 15;
 }
 
 // The phase's values in the pattern from the current model, keeping the switches the build
@@ -297,10 +299,22 @@ void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
   total = std::min(total, max_reflx);
   c.Refl.clear();
   c.Tof_Refl.clear();
+  d.Special.clear();
+  // (place in the pattern's reflections, place in the special list)
+  std::vector<std::pair<std::size_t, std::size_t>> special;
+  const bool marks = a.SPEC_REF.Allocated() && a.ICOD.Allocated() && c.Uni != 2;
   const int nph = static_cast<int>(d.Micro.empty() ? c.Phases.size() : d.Micro.size());
   for (int n = 1; n <= total; ++n) {
     const Reflection_Code_Fields f = Decode_Reflection_Code(a.IREFS(n, q));
     if (f.phase < 1 || f.phase > nph) continue;
+    // A reflection with its own values: ICOD is the first of its five slots.
+    if (marks && Is_True(a.SPEC_REF(n, q))) {
+      const int s = a.ICOD(n, q);
+      if (s >= 1 && s + 4 <= lim::MPAR) {
+        special.emplace_back(c.Uni == 1 ? c.Tof_Refl.size() : c.Refl.size(), d.Special.size());
+        d.Special.push_back({f.phase, s, {}});
+      }
+    }
     Tof_Reflection r;
     r.Entry = n;
     r.Phase = f.phase;
@@ -325,7 +339,22 @@ void Fill_Reflections(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
       c.Refl.push_back(r);
     }
   }
+  for (const auto& [j, k] : special) {
+    const std::array<Refined_Term, 5>* v = &d.Special[k].v;
+    if (c.Uni == 1)
+      c.Tof_Refl[j].Special = v;
+    else
+      c.Refl[j].Special = v;
+  }
   d.Corr.assign(static_cast<std::size_t>(total) + 1, 1.0f);
+  d.Magnetic.assign(static_cast<std::size_t>(total) + 1, 0.0f);
+  d.Has_Magnetic.assign(static_cast<std::size_t>(total) + 1, 0);
+}
+
+// The five values of every special reflection of the pattern from the current model.
+void Fill_Special_Values(Cycle_Pattern_Data& d) {
+  for (Cycle_Pattern_Data::Special_Values& s : d.Special)
+    for (int i = 0; i < 5; ++i) s.v[static_cast<std::size_t>(i)] = Phase_Term(s.Phase, s.Slot + i, d.Pattern);
 }
 
 void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
@@ -459,6 +488,12 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, Strf_Road::Refinement, work, false);
       if (res.Computed) {
         I = static_cast<float>(res.fc2);
+        // The magnetic part kept apart; a reflection without one (a satellite of a nuclear
+        // and magnetic phase) leaves its entry as it was.
+        if (res.Job.Keep_Magnetic_Part && r.Entry > 0 && static_cast<std::size_t>(r.Entry) < dp->Magnetic.size()) {
+          dp->Magnetic[static_cast<std::size_t>(r.Entry)] = static_cast<float>(res.Magnetic_Part);
+          dp->Has_Magnetic[static_cast<std::size_t>(r.Entry)] = 1;
+        }
       } else if (r.Entry > 0) {
         I = Dims().Arrays.Reflection_Arrays.FF(r.Entry, dp->Pattern);
       }
@@ -551,6 +586,8 @@ void Build_Cycle_Run(Cycle_Run& run, int npar) {
   run.npar = npar;
   run.Patterns.assign(static_cast<std::size_t>(npatt), Cycle_Pattern{});
   run.Data.assign(static_cast<std::size_t>(npatt), Cycle_Pattern_Data{});
+  // The magnetic parts of this run's reflections start from nothing.
+  Allocate_Magnetic_Parts();
   for (int q = 1; q <= npatt; ++q)
     Build_Pattern(run.Patterns[static_cast<std::size_t>(q - 1)], run.Data[static_cast<std::size_t>(q - 1)], q, npar);
   Refresh_Cycle_Run(run);
@@ -578,6 +615,7 @@ void Refresh_Dispersive(Cycle_Pattern& c, Cycle_Pattern_Data& d, const Cycle_Pha
     const Cw_Phase& mp = d.Micro[static_cast<std::size_t>(r.Phase - 1)];
     if (mp.Active) Set_Reflection_Microstructure(q, r.Phase, mp, r);
   }
+  Fill_Special_Values(d);
   if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
 }
 
@@ -608,6 +646,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
       const Cw_Phase& ph = c.Phases[static_cast<std::size_t>(r.Phase - 1)];
       if (ph.Active) Set_Reflection_Microstructure(q, r.Phase, ph, r);
     }
+    Fill_Special_Values(d);
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
   }
 }
@@ -637,13 +676,20 @@ void Reorder_Entries(std::vector<Reflection>& refl, Cycle_Pattern_Data& d) {
   choice.Resolution = true;
   choice.Tof = h.Uni == 1;
   Reorder_Reflection_Range(Dims().Arrays.Reflection_Arrays, d.Pattern, 1, p, choice);
-  std::vector<float> corr(d.Corr.size(), 1.0f);
+  std::vector<float> corr(d.Corr.size(), 1.0f), mag(d.Magnetic.size(), 0.0f);
+  std::vector<char> has(d.Has_Magnetic.size(), 0);
   for (std::size_t j = 0; j < n; ++j) {
-    if (static_cast<std::size_t>(refl[j].Entry) < d.Corr.size() && j + 1 < corr.size())
-      corr[j + 1] = d.Corr[static_cast<std::size_t>(refl[j].Entry)];
+    const auto e = static_cast<std::size_t>(refl[j].Entry);
+    if (e < d.Corr.size() && j + 1 < corr.size()) corr[j + 1] = d.Corr[e];
+    if (e < d.Magnetic.size() && j + 1 < mag.size() && e < d.Has_Magnetic.size() && j + 1 < has.size()) {
+      mag[j + 1] = d.Magnetic[e];
+      has[j + 1] = d.Has_Magnetic[e];
+    }
     refl[j].Entry = static_cast<int>(j) + 1;
   }
   d.Corr = std::move(corr);
+  d.Magnetic = std::move(mag);
+  d.Has_Magnetic = std::move(has);
 }
 
 }  // namespace
@@ -684,6 +730,19 @@ void Store_Cycle_Results(Cycle_Run& run) {
         kr = entry(f) + max_reflx * entry(l);
       }
       pa.KR(n, q) = static_cast<std::int32_t>(std::clamp<std::int64_t>(kr, 0, INT32_MAX));
+    }
+    // The magnetic parts kept apart: in their own array, and at the tail of the pattern's
+    // background column (MaxPOINT - MaxREFLX + entry) where that lies beyond its points.
+    {
+      const std::int64_t max_point = pa.BK.Allocated() ? pa.BK.Extent(0) : 0;
+      const std::int64_t max_refl = Dims().Dimension_Limits.MaxREFLX;
+      const bool bk_column = pa.BK.Allocated() && q <= pa.BK.Extent(1);
+      for (std::size_t e = 1; e < d.Has_Magnetic.size() && e < d.Magnetic.size(); ++e) {
+        if (!d.Has_Magnetic[e]) continue;
+        Store_Magnetic_Part(q, static_cast<int>(e), d.Magnetic[e]);
+        const std::int64_t tail = max_point - max_refl + static_cast<std::int64_t>(e);
+        if (bk_column && tail > static_cast<std::int64_t>(c.x.size()) && tail <= max_point) pa.BK(tail, q) = d.Magnetic[e];
+      }
     }
     // FF holds the squared structure factor, CORR the corrections it was multiplied by.
     auto store_intensity = [&](int e, float ff) {

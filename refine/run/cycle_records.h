@@ -9,6 +9,7 @@
 // screen line that says so.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +52,19 @@ struct Cycle_Pattern_Data {
   LP_Settings LP;
   Background_Model Bkg;
   std::vector<float> Corr;            // the correction of each reflection, by its entry
+  // The magnetic part of the squared structure factor of each reflection whose phase keeps
+  // it apart (nuclear and magnetic, modulated with magnetic vectors, modes with moments), by
+  // its entry; Has_Magnetic marks the entries that received one.
+  std::vector<float> Magnetic;
+  std::vector<char> Has_Magnetic;
+  // The reflections with their own five values (widths, shift, U and size terms): the
+  // phase, the first of their five slots and the values with their parameter numbers and
+  // multipliers, refreshed before every cycle. The reflections of the records point here.
+  struct Special_Values {
+    int Phase = 0, Slot = 0;
+    std::array<Refined_Term, 5> v{};
+  };
+  std::vector<Special_Values> Special;
   std::vector<float> Profiles;        // the additional background profiles, profile by profile
   std::vector<float> Work;            // derivatives of one reflection
   // The refined background terms: coefficient (or point) k, parameter number and multiplier.

@@ -16,8 +16,8 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
-#include "refine/run/flipping_ratios.h"
 #include "refine/run/message_sink.h"
+#include "refine/sxtal/flipping_ratio_simulation.h"
 
 namespace rivano {
 

@@ -1,9 +1,11 @@
 #include "refine/run/model_strf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -123,6 +125,105 @@ void Set_Atoms(Pcr_Model& m, int phase, std::vector<Atom>& atoms, Fill fill) {
   }
 }
 
+M3 Real_Matrix(const gemlat::Mat3i& r) {
+  M3 m{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m[i][j] = r[i][j];
+  return m;
+}
+
+int Determinant(const gemlat::Mat3i& r) {
+  return r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+         r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+}
+
+// The operators of a phase given by a magnetic space group: all of them, with the rotation
+// each applies to a moment (time inversion included), Cen 2 only for a centre at the
+// origin. A mode phase given by a plain symbol has the space group's operators, each
+// turning a moment as the axial vector it is (det R times R), none with time inversion.
+void Set_Group_Operators(const Phase_Record& ph, const Phase_Symmetry& sy, Strf_Mag_Phase& out) {
+  const gemlat::Magnetic_Space_Group_Type& mg = sy.Magnetic_Group;
+  out.Ops.clear();
+  out.Moment_Rot.clear();
+  if (mg.Multip > 0) {
+    const std::size_t n = std::min({static_cast<std::size_t>(mg.Multip), mg.Sym_Ops.size(), mg.Msym_Ops.size(),
+                                    static_cast<std::size_t>(kMaxPhaseOperators)});
+    for (std::size_t k = 0; k < n; ++k) {
+      Phase_Operator o;
+      o.Rot = mg.Sym_Ops[k].Rot;
+      for (std::size_t c = 0; c < 3; ++c) o.Tr[c] = mg.Sym_Ops[k].Tr[c];
+      out.Ops.push_back(Strf_Operator_Of(o));
+      out.Moment_Rot.push_back(Real_Matrix(mg.Msym_Ops[k].Rot));
+    }
+    out.Cen = mg.Centred == 2 ? 2 : 1;
+  } else {
+    const gemlat::Space_Group_Type& g = ph.Space_Group;
+    const std::size_t n = std::min({static_cast<std::size_t>(std::max(g.Multiplicity, 0)), g.Operators.size(),
+                                    static_cast<std::size_t>(kMaxPhaseOperators)});
+    for (std::size_t k = 0; k < n; ++k) {
+      const gemlat::Sym_Oper_Type& g_op = g.Operators[k];
+      Phase_Operator o;
+      o.Rot = g_op.Rot;
+      for (std::size_t c = 0; c < 3; ++c) o.Tr[c] = g_op.Tr[c];
+      out.Ops.push_back(Strf_Operator_Of(o));
+      M3 S = Real_Matrix(o.Rot);
+      if (Determinant(o.Rot) < 0)
+        for (auto& row : S)
+          for (double& x : row) x = -x;
+      out.Moment_Rot.push_back(S);
+    }
+    out.Cen = g.Centred == 2 ? 2 : 1;
+    const int reduced = std::max(g.Num_Reduced_Ops, 1);
+    out.K = static_cast<double>(n) / reduced;
+    out.K2 = static_cast<int>(std::lround(out.K * out.K));
+  }
+  out.Nsym = static_cast<int>(out.Ops.size());
+  out.MagMat = 1;
+}
+
+// Amplitudes first+1 .. first+count of a mode phase: parameters 97 + first + 1 on of
+// pattern 1, with their numbers and multipliers once the codes are decoded.
+std::vector<Mode_Amplitude> Mode_Amplitudes(int phase, int first, int count) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  std::vector<Mode_Amplitude> out;
+  for (int i = 1; i <= count; ++i) {
+    const int slot = 97 + first + i;
+    if (slot > lim::MPAR) break;
+    Mode_Amplitude a;
+    a.Value = pp.V(phase, slot, 1);
+    a.Number = Codes_Decoded ? pp.N(phase, slot, 1) : 0;
+    const float m = Codes_Decoded ? pp.C(phase, slot, 1) : 1.0f;
+    a.Multiplier = m == 0.0f ? 1.0 : m;
+    out.push_back(a);
+  }
+  return out;
+}
+
+std::vector<Strf_Mode_Vector> Strf_Vectors(const std::vector<Mode_Vector>& table, int count) {
+  std::vector<Strf_Mode_Vector> out;
+  const std::size_t n = std::min(table.size(), static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t k = 0; k < n; ++k) {
+    const Mode_Vector& v = table[k];
+    Strf_Mode_Vector s;
+    s.Nm = v.Nm;
+    s.Atm = v.Atm;
+    s.Irrep = v.Irrep;
+    s.Coeff = v.Coeff;
+    for (std::size_t c = 0; c < 3; ++c) s.V[c] = v.V[c];
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::vector<std::string> Atom_Labels(int phase, std::size_t nat) {
+  const Pcr_Model& m = Pcr_Model_State();
+  const auto offset = static_cast<std::size_t>(m.Atom_Offset(phase));
+  std::vector<std::string> out;
+  for (std::size_t j = 0; j < nat && offset + j < m.Atoms.size(); ++j) out.push_back(m.Atoms[offset + j].Label);
+  out.resize(nat);
+  return out;
+}
+
 }  // namespace
 
 void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out) {
@@ -187,8 +288,11 @@ void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out) {
     a.Species = st.Magnetic_Species[static_cast<std::size_t>(g - 1)][pi];
     a.Nuclear_Species = st.Scattering_Species[static_cast<std::size_t>(g - 1)][pi];
   });
-  // A magnetic space group has its own operators and moment rotations: not this view.
-  if (ph.Isy == 2) return;
+  // A magnetic space group carries its own operators and moment rotations.
+  if (ph.Magnetic_Group_Given) {
+    Set_Group_Operators(ph, sy, out);
+    return;
+  }
 
   out.Nsym = std::clamp(ph.Nsym, 0, static_cast<int>(sy.Ops.size()));
   for (const Phase_Operator& o : sy.Ops) out.Ops.push_back(Strf_Operator_Of(o));
@@ -272,6 +376,43 @@ void Strf_Modulated_Phase_From_Model(int phase, int pattern, Strf_Modulated_Phas
   for (std::size_t k = 0; k < 3; ++k) out.Cell[k] = given ? cc[k] : ph.Cell.Lengths[k];
 }
 
+void Strf_Mode_Phase_From_Model(int phase, int pattern, Strf_Mode_Phase& out) {
+  out.Labels.clear();
+  out.Vectors.clear();
+  out.Amplitudes.clear();
+  out.Mode_Positions_Current = false;
+  out.Position_Derivs.clear();
+  out.Ignored_Vectors = 0;
+  Strf_Phase_From_Model(phase, pattern, out.Base);
+  out.Built = Strf_Phase{};
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Modes& md = Modes_Of(phase);
+  out.Labels = Atom_Labels(phase, out.Base.Atoms.size());
+  out.Vectors = Strf_Vectors(md.Vectors, md.N_vector_modes);
+  out.Amplitudes = Mode_Amplitudes(phase, 0, md.N_amplitudes);
+}
+
+void Strf_Mode_Magnetic_Phase_From_Model(int phase, int pattern, Strf_Mode_Magnetic_Phase& out) {
+  out.Labels.clear();
+  out.Vectors.clear();
+  out.Mag_Vectors.clear();
+  out.Amplitudes.clear();
+  out.Mag_Amplitudes.clear();
+  out.Current = false;
+  out.Built = Strf_Mag_Phase{};
+  out.Position_Derivs.clear();
+  out.Moment_Derivs.clear();
+  out.Ignored_Vectors = 0;
+  Strf_Mag_Phase_From_Model(phase, pattern, out.Base);
+  if (!In_Range(phase, pattern)) return;
+  const Phase_Modes& md = Modes_Of(phase);
+  out.Labels = Atom_Labels(phase, out.Base.Atoms.size());
+  out.Vectors = Strf_Vectors(md.Vectors, md.N_vector_modes);
+  out.Mag_Vectors = Strf_Vectors(md.Magnetic_Vectors, md.N_magnetic_modes);
+  out.Amplitudes = Mode_Amplitudes(phase, 0, md.N_amplitudes);
+  out.Mag_Amplitudes = Mode_Amplitudes(phase, md.N_amplitudes, md.N_magnetic_amplitudes);
+}
+
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model) {
   model = Strf_Phase_Model{};
   Strf_Phase_From_Model(phase, pattern, nuclear);
@@ -295,7 +436,7 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, St
   if (!In_Range(phase, pattern)) return;
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
   const int ajbt = std::abs(ph.Jbt);
-  if ((ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15) || ph.Isy == 2) return;
+  if (ajbt != 1 && ajbt != 5 && ajbt != 10 && ajbt != 15) return;
   Strf_Mag_Phase_From_Model(phase, pattern, magnetic);
   model.Magnetic = &magnetic;
 }
@@ -304,6 +445,16 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views
   Strf_Phase_Model_From_Model(phase, pattern, views.Nuclear, views.Magnetic, model);
   if (!In_Range(phase, pattern)) return;
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  if (ph.Jbt == 6) {
+    Strf_Mode_Phase_From_Model(phase, pattern, views.Modes);
+    model.Modes = &views.Modes;
+    return;
+  }
+  if (ph.Jbt == -6) {
+    Strf_Mode_Magnetic_Phase_From_Model(phase, pattern, views.Modes_Magnetic);
+    model.Modes_Magnetic = &views.Modes_Magnetic;
+    return;
+  }
   if (std::abs(ph.Jbt) != 15) return;
   Strf_Modulated_Phase_From_Model(phase, pattern, views.Modulated);
   model.Modulated = &views.Modulated;

@@ -37,9 +37,24 @@ void Strf_Phase_From_Model(int phase, int pattern, Strf_Phase& out);
 // Isy other than 2): the phase's operators with their magnetic matrices and phases (the
 // operators times a time-reversed centre included), the propagation vectors' -k and k ~ -k
 // flags, the cell of the pattern, and each atom's slots with its magnetic and nuclear
-// species. Phases given by a magnetic space group (Isy 2) are not built here: their view has
-// no operators. The moments are left to the first structure-factor call (not prepared).
+// species. A phase given by a magnetic space group (|Jbt| 10 with Isy 2, and the magnetic
+// mode phases, Jbt -6) gets every operator of its group instead (centre, centring and
+// anti-centring copies included) with the rotation each applies to a moment, time
+// inversion included; a Jbt -6 phase given by a plain space-group symbol takes the group's
+// operators without time inversion. The moments are left to the first structure-factor
+// call (not prepared).
 void Strf_Mag_Phase_From_Model(int phase, int pattern, Strf_Mag_Phase& out);
+
+// The view of a phase described by symmetry modes (Jbt 6): the nuclear view as the
+// reference structure, each atom's label, the polarisation vectors and the amplitudes
+// (parameters 98 on of pattern 1) with their parameter numbers and multipliers. The
+// positions are built from the amplitudes at the first structure-factor call.
+void Strf_Mode_Phase_From_Model(int phase, int pattern, Strf_Mode_Phase& out);
+
+// The same for structural and magnetic modes (Jbt -6): the magnetic-space-group view as
+// the reference, the structural vectors and amplitudes, and the magnetic basis vectors
+// and amplitudes (those after the structural ones).
+void Strf_Mode_Magnetic_Phase_From_Model(int phase, int pattern, Strf_Mode_Magnetic_Phase& out);
 
 // The view of a displacively modulated phase (|Jbt| 15): the nuclear view as its base, each
 // atom's waves (the propagation vector and displacement-matrix set of each modulation
@@ -53,7 +68,7 @@ void Strf_Modulated_Phase_From_Model(int phase, int pattern, Strf_Modulated_Phas
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Phase_Model& model);
 
 // The same with the magnetic view as well for a phase with moments (|Jbt| 1, 5, 10 or 15,
-// Isy other than 2); both views must outlive model.
+// a magnetic space group included); both views must outlive model.
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase& nuclear, Strf_Mag_Phase& magnetic,
                                  Strf_Phase_Model& model);
 
@@ -63,10 +78,13 @@ struct Strf_Phase_Views {
   Strf_Phase Nuclear;
   Strf_Mag_Phase Magnetic;
   Strf_Modulated_Phase Modulated;
+  Strf_Mode_Phase Modes;
+  Strf_Mode_Magnetic_Phase Modes_Magnetic;
 };
 
-// The dispatch record with the nuclear view, the magnetic view of a phase with moments and,
-// for |Jbt| 15, the modulated view with the vectors' magnetic flags.
+// The dispatch record with the nuclear view, the magnetic view of a phase with moments,
+// for |Jbt| 15 the modulated view with the vectors' magnetic flags, and for Jbt 6 and -6
+// the mode view.
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model);
 
 }  // namespace rivano

@@ -3,9 +3,11 @@
 // and the calculated profiles go back into the run's arrays for the end of the run.
 #include "refine/run/run_cycles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_driver.h"
@@ -17,6 +19,7 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/message_sink.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 #include "refine/run/run_driver.h"
@@ -30,6 +33,38 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
+// A pattern or a phase whose calculated values the cycles cannot form would leave the run
+// refining the rest as if it were not there, and end as a success: it stops the run instead,
+// saying what is missing.
+void Refuse_What_The_Cycles_Cannot_Compute(const Cycle_Run& run) {
+  const Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  for (const Cycle_Pattern_Data& d : run.Data) {
+    const int q = d.Pattern;
+    if (q < 1 || q > NPATT || pcr::Files(q).Flag != 1) continue;
+    if (!d.Built) {
+      Show_Stop_Warning_Box(fortio::Format("(A,I3,A)", " => Pattern", q,
+                                           ": refinement against integrated intensities is not available in this program"),
+                            true);
+      return;
+    }
+    for (int p = 1; p <= nph; ++p) {
+      const auto k = static_cast<std::size_t>(p - 1);
+      const Phase_Record& ph = m.Phases[k];
+      const int jbt = std::abs(ph.Jbt);
+      if (ph.Phase_Inactive || ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0 || ph.Nat <= 0 ||
+          jbt == 2 || jbt == 3)
+        continue;
+      const bool computed = (k < d.Has_Strf.size() && d.Has_Strf[k]) || (k < d.Dispatched.size() && d.Dispatched[k]);
+      if (!computed) {
+        Show_Stop_Warning_Box(fortio::Format("(A,I3,A,I4,A)", " => Phase", p, " (Jbt =", ph.Jbt,
+                                             "): its structure factor is not available in this program"),
+                              true);
+        return;
+      }
+    }
+  }
+}
 
 // Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
 // fixed: its free intensities then move without a parameter, and the change of Chi2 decides.
@@ -156,6 +191,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Run_Header& h = Pcr_Model_State().Head;
   Cycle_Run run;
   Build_Cycle_Run(run, npar);
+  Refuse_What_The_Cycles_Cannot_Compute(run);
 
   Cycle_Model m;
   m.npar = npar;

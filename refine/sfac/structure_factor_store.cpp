@@ -69,6 +69,14 @@ bool Store_Intensity(int ipat, int iref, double nuclear, double magnetic) {
   return true;
 }
 
+bool Store_Magnetic_Part(int ipat, int iref, double magnetic) {
+  Magnetic_Part_Store& s = Parts();
+  if (iref < 1 || iref > s.nref || ipat < 1 || ipat > s.npat) return false;
+  s.v[static_cast<std::size_t>(iref - 1) + static_cast<std::size_t>(s.nref) * static_cast<std::size_t>(ipat - 1)] =
+      static_cast<float>(magnetic);
+  return true;
+}
+
 bool Store_Magnetic_Vector(int iref, const C3& Mhv) {
   auto& m = Dims().Arrays.Reflection_Arrays.Mhv;
   if (!m.Allocated() || iref < 1 || iref > m.Extent(1) || m.Extent(0) < 3) return false;

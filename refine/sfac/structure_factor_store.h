@@ -31,6 +31,9 @@ bool Store_Strf_Result(int ipat, int iref, const Strf_Result& r, int Irf);
 // FF = nuclear + magnetic; the magnetic part is kept apart (0 when there is none).
 bool Store_Intensity(int ipat, int iref, double nuclear, double magnetic);
 
+// The magnetic part alone (FF is left as it is). False outside the storage.
+bool Store_Magnetic_Part(int ipat, int iref, double magnetic);
+
 // Mhv(., iref).
 bool Store_Magnetic_Vector(int iref, const C3& Mhv);
 

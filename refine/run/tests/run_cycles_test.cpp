@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -216,6 +217,39 @@ TEST_F(Run_Cycles_Test, MagneticPhaseTakesItsStructureFactorFromTheDispatch) {
     if (pk.FF > 0.0f) ++computed;
   }
   EXPECT_GT(computed, 5);
+}
+
+// A phase whose structure factor the cycles cannot form (a rigid-body phase), or a pattern of
+// integrated intensities, stops the run with what is missing instead of refining the rest.
+TEST_F(Run_Cycles_Test, WhatTheCyclesCannotComputeStopsTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"rigid_body", [] { Pcr_Model_State().Phases[0].Jbt = 4; },
+       " => Phase  1 (Jbt =   4): its structure factor is not available in this program"},
+      {"integrated_intensities", [] { pcr::Pat(1).Int = true; },
+       " => Pattern  1: refinement against integrated intensities is not available in this program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.boxes.clear();
+    Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
+    Set_Up_Run("rutile_codes");
+    c.spoil();
+    int abnormal = 0;
+    bool stopped = false;
+    try {
+      Run_Refinement_Cycles(abnormal, pcr::H().Refined_Parameter_Count);
+    } catch (const setup_test::Stopped&) {
+      stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    ASSERT_FALSE(screen.boxes.empty());
+    EXPECT_EQ(screen.boxes.back(), c.said);
+  }
 }
 
 // The examples: X-ray with a doublet and asymmetry, neutron with an anisotropic atom on a

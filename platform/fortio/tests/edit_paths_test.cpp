@@ -1,0 +1,219 @@
+// The exact integer paths of the real edits against the general path, whose digits all come
+// from std::to_chars: every byte must agree, for the descriptors the programs use and for the
+// values where a shortcut goes wrong (ties at the last decimal, carries into a new digit,
+// -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fortio/edit.h"
+#include "platform/fortio/fortio.h"
+
+namespace {
+
+using fortio::detail::Edit_Real;
+using fortio::detail::Edit_Real_General;
+using fortio::detail::Op;
+using fortio::detail::Real_Spec;
+using fortio::detail::Sign_Mode;
+
+Real_Spec Spec(Op op, int w, int d, int e = -1, int scale = 0, int kind = 8, Sign_Mode sign = Sign_Mode::Default) {
+  Real_Spec f;
+  f.op = op;
+  f.w = w;
+  f.d = d;
+  f.e = e;
+  f.scale = scale;
+  f.kind = kind;
+  f.sign = sign;
+  return f;
+}
+
+std::string Name(const Real_Spec& f) {
+  const char* ops[] = {"I", "B", "O", "Z", "F", "E", "EN", "ES", "D", "G"};
+  std::string s = std::to_string(f.scale) + "P" + ops[static_cast<int>(f.op)] + std::to_string(f.w) + "." +
+                  std::to_string(f.d);
+  if (f.e >= 0) s += "E" + std::to_string(f.e);
+  s += f.kind == 4 ? " kind 4" : " kind 8";
+  if (f.sign == Sign_Mode::Plus) s += " SP";
+  return s;
+}
+
+// Compares the two paths on one value; returns false (and reports) on the first difference.
+bool Same(double v, const Real_Spec& f) {
+  std::string fast = "<", general = "<", e1, e2;
+  const bool ok1 = Edit_Real(fast, v, f, &e1);
+  const bool ok2 = Edit_Real_General(general, v, f, &e2);
+  if (ok1 == ok2 && fast == general && e1 == e2) return true;
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  ADD_FAILURE() << Name(f) << " of " << std::hexfloat << v << std::defaultfloat << " (" << v << ", bits " << std::hex
+                << bits << std::dec << "): fast '" << fast << "' general '" << general << "'";
+  return false;
+}
+
+// The descriptors of the programs' reports and files, and the corners of each kind.
+std::vector<Real_Spec> Specs() {
+  std::vector<Real_Spec> s;
+  for (int w : {0, 1, 2, 3, 5, 7, 8, 10, 12, 14, 25})
+    for (int d : {0, 1, 2, 3, 4, 5, 6, 8, 10, 17, 19, 22, 24}) {
+      if (w != 0 && d >= w && d > 6) continue;
+      s.push_back(Spec(Op::F, w, d));
+    }
+  s.push_back(Spec(Op::F, 10, 4, -1, 0, 8, Sign_Mode::Plus));
+  s.push_back(Spec(Op::F, 12, 3, -1, 2));
+  s.push_back(Spec(Op::F, 12, 5, -1, -2));
+  s.push_back(Spec(Op::F, 12, 2, -1, -4));
+  for (Op op : {Op::E, Op::ES, Op::D, Op::EN})
+    for (int d : {0, 1, 3, 6, 8, 12, 16, 18, 20}) {
+      if ((op == Op::E || op == Op::D) && d == 0) continue;
+      for (int w : {0, 8, 12, 14, 26}) {
+        s.push_back(Spec(op, w, d));
+        s.push_back(Spec(op, w, d, 3));
+      }
+    }
+  s.push_back(Spec(Op::E, 12, 3, 2, 1));
+  s.push_back(Spec(Op::E, 12, 4, -1, -2));
+  s.push_back(Spec(Op::E, 14, 5, 4, 3, 8, Sign_Mode::Plus));
+  for (int kind : {4, 8})
+    for (int d : {0, 1, 3, 4, 5, 6, 8, 17}) {
+      s.push_back(Spec(Op::G, 10, d, -1, 0, kind));
+      s.push_back(Spec(Op::G, 18, d, -1, 0, kind));
+      s.push_back(Spec(Op::G, 14, d, 3, 0, kind));
+    }
+  s.push_back(Spec(Op::G, 0, -1, -1, 0, 4));
+  s.push_back(Spec(Op::G, 0, -1, -1, 0, 8));
+  s.push_back(Spec(Op::G, 0, 5));
+  return s;
+}
+
+std::vector<double> Table_Values() {
+  std::vector<double> v = {0.0,
+                           1.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           0.125,
+                           0.375,
+                           0.0625,
+                           1.0625,
+                           2.675,
+                           0.045,
+                           9.5,
+                           9.9995,
+                           99.995,
+                           999.9999,
+                           999.96,
+                           0.99999999,
+                           123456.789,
+                           3.14159265f,
+                           0.1f,
+                           1234.5f,
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::epsilon(),
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::min(),
+                           std::numeric_limits<float>::denorm_min(),
+                           4503599627370496.0,          // 2^52
+                           9007199254740993.0,          // 2^53 + 1 (rounds to 2^53)
+                           18446744073709551616.0,      // 2^64
+                           1.8446744073709550e19,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  // Powers of ten, their neighbours, and the halfway points just past them.
+  for (int k = -30; k <= 30; ++k) {
+    const double p = std::pow(10.0, k);
+    v.push_back(p);
+    v.push_back(std::nextafter(p, 0.0));
+    v.push_back(std::nextafter(p, 1e300));
+    v.push_back(5.0 * p);
+    v.push_back(9.5 * p);
+    v.push_back(0.95 * p);
+  }
+  // Exact ties at the last decimal: n + 0.5 at several scales, and k / 2^j.
+  for (int j = 1; j <= 12; ++j)
+    for (int k = 1; k < 40; k += 3) v.push_back(std::ldexp(static_cast<double>(k), -j));
+  for (int k = 0; k < 20; ++k) v.push_back(k + 0.5);
+  // Integers whose last kept significant digit is followed by an exact 5.
+  for (double t : {125.0, 4045.0, 12345.0, 9112196500.0, 778189905000000.0, 2.5e15, 1.5e20, 1.2345e22})
+    v.push_back(t);
+  const std::size_t n = v.size();
+  for (std::size_t k = 0; k < n; ++k) v.push_back(-v[k]);
+  return v;
+}
+
+TEST(EditPaths, TableOfValuesGivesTheSameBytes) {
+  const auto specs = Specs();
+  const auto values = Table_Values();
+  int failures = 0;
+  for (const auto& f : specs)
+    for (double v : values) {
+      if (!Same(v, f) && ++failures > 20) FAIL() << "too many differences";
+      if (f.kind == 4 && !Same(static_cast<float>(v), f) && ++failures > 20) FAIL() << "too many differences";
+    }
+}
+
+// Random values with a fixed seed: any bit pattern, floats, values near the decimals of the
+// descriptors (a few digits, as the programs' results are), and short binary fractions,
+// whose halves are exact ties.
+TEST(EditPaths, RandomValuesGiveTheSameBytes) {
+  std::mt19937_64 rng(20261219);
+  std::uniform_int_distribution<int> digits(0, 12), scale(-8, 8), shift(1, 30);
+  const std::vector<Real_Spec> specs = {
+      Spec(Op::F, 7, 2),     Spec(Op::F, 8, 3),     Spec(Op::F, 10, 5),  Spec(Op::F, 12, 4),
+      Spec(Op::F, 14, 6),    Spec(Op::F, 0, 3),     Spec(Op::F, 9, 0),   Spec(Op::F, 25, 17),
+      Spec(Op::F, 30, 22),   Spec(Op::E, 12, 3),    Spec(Op::E, 14, 6, 3), Spec(Op::ES, 14, 6),
+      Spec(Op::ES, 26, 17),  Spec(Op::EN, 12, 3),   Spec(Op::D, 25, 16), Spec(Op::G, 12, 4, -1, 0, 4),
+      Spec(Op::G, 18, 8, -1, 0, 4), Spec(Op::G, 14, 6), Spec(Op::G, 25, 17), Spec(Op::G, 0, -1)};
+  int failures = 0;
+  for (int k = 0; k < 20000; ++k) {
+    double v = 0;
+    switch (k % 4) {
+      case 0: {
+        std::uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+      case 1: {
+        std::uint32_t bits = static_cast<std::uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        v = f;
+        break;
+      }
+      case 2:
+        v = static_cast<double>(static_cast<std::int64_t>(rng() % 2000000000) - 1000000000) *
+            std::pow(10.0, scale(rng) - digits(rng));
+        if (k % 8 == 2) v = static_cast<float>(v);
+        break;
+      default:
+        v = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng() % 200001) - 100000), -shift(rng));
+        break;
+    }
+    for (const auto& f : specs)
+      if (!Same(v, f) && ++failures > 20) FAIL() << "too many differences";
+  }
+}
+
+// The in-place edit of a field at the end of the record and the positioned one (after T)
+// leave the same record when an item does not fit its descriptor.
+TEST(EditPaths, RecordsAfterAFailedItem) {
+  for (const char* fmt : {"(F5.1,I3)", "(F5.1,T6,I3)"}) {
+    fortio::Status st;
+    fortio::Items it(1.0, 2.0);
+    auto recs = fortio::Write_Records(fmt, it.view(), &st);
+    EXPECT_EQ(st.iostat, fortio::Status::IOSTAT_WRONG_TYPE) << fmt;
+    ASSERT_EQ(recs.size(), 1u) << fmt;
+    EXPECT_EQ(recs[0], "  1.0") << fmt;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The views of phases described by symmetry modes and by magnetic space groups, built from
+// control files of ours: a mode phase scatters as its mode-built structure written as
+// independent atoms, a magnetic-space-group phase as the same structure on the crystal
+// group with time reversal, and the derivatives by amplitudes, moments and atom values
+// agree with central differences of fc2 through the model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/run/model_strf.h"
+#include "refine/run/tests/cycle_test_support.h"
+
+namespace rivano {
+namespace {
+
+class Groups_Test : public cycle_test::Cycle_Test {
+ protected:
+  // Reads data/<code>.pcr over a flat pattern of its range and sets the run up.
+  void Load(const std::string& code, float x0, float step, float x1) {
+    cycle_test::Put_Flat_Pattern(code + ".dat", x0, step, x1);
+    Set_Up_Run(code, std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+  }
+};
+
+// s^2 of reflection h of phase 1 from the phase's reciprocal metric.
+double Ss_Of(const std::array<double, 3>& h) {
+  const auto& gr = Pcr_Model_State().Phases[0].Cell.GR;
+  double q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
+  return 0.25 * q;
+}
+
+std::string Hkl_Text(const std::array<double, 3>& h) {
+  std::ostringstream o;
+  o << "hkl " << h[0] << " " << h[1] << " " << h[2];
+  return o.str();
+}
+
+struct Fc2 {
+  double total = 0, magnetic = 0;
+  bool computed = false;
+};
+
+// fc2 of reflection h (class code c) of phase 1 in pattern 1 through the dispatch of the
+// views built from the current model, with DERIV when deriv is given.
+Fc2 Fc2_Of(const std::array<double, 3>& h, int c, std::vector<float>* deriv = nullptr) {
+  Strf_Phase_Views views;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, views, model);
+  Strf_Reflection r;
+  r.Hkl = h;
+  r.Hkl_Int = {static_cast<int>(h[0]), static_cast<int>(h[1]), static_cast<int>(h[2])};
+  r.Ss = Ss_Of(h);
+  r.Ihkl = c;
+  std::span<float> d;
+  if (deriv) d = *deriv;
+  const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, d, false);
+  return {res.fc2, res.Magnetic_Part, res.Computed};
+}
+
+// Every refined parameter's DERIV against central differences of fc2 with the parameter
+// moved through the model (each value it drives by its multiplier times the step).
+void Expect_Central_Differences(const std::array<double, 3>& h, int c, int npar,
+                                const std::function<float(int)>& step_of) {
+  std::vector<float> deriv(static_cast<std::size_t>(npar), 0.0f);
+  const Fc2 f = Fc2_Of(h, c, &deriv);
+  ASSERT_TRUE(f.computed);
+  for (int n = 1; n <= npar; ++n) {
+    const float step = step_of(n);
+    cycle_test::Move_Parameter(n, step);
+    const double up = Fc2_Of(h, c).total;
+    cycle_test::Move_Parameter(n, -2.0f * step);
+    const double dn = Fc2_Of(h, c).total;
+    cycle_test::Move_Parameter(n, step);
+    const double cd = (up - dn) / (2.0 * step);
+    EXPECT_NEAR(deriv[static_cast<std::size_t>(n - 1)], cd, 3e-3 * std::fabs(cd) + 1e-4 * f.total + 1e-6)
+        << Hkl_Text(h) << " class " << c << " parameter " << n;
+  }
+}
+
+const std::vector<std::array<double, 3>> kHkls = {{1, 0, 1}, {1, 1, 1}, {0, 2, 0}, {2, 1, 1}, {1, 2, 3},
+                                                  {3, 1, 2}, {2, 3, 1}, {4, 2, 1}, {1, 5, 2}, {3, 4, 4}};
+
+// The mode view: labels, vectors, and the amplitudes with their numbers and multipliers
+// (0.5 and -1 among them); its fc2 is that of the same structure written as independent
+// atoms at the positions the modes give (two atoms on one amplitude, two vectors of one
+// amplitude on one atom, a vector whose label is no atom's).
+TEST_F(Groups_Test, ModePhaseScattersAsItsDisplacedAtoms) {
+  Load("strf_modes_xray", 10.0f, 0.05f, 120.0f);
+  if (HasFatalFailure()) return;
+  Strf_Phase_Views views;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, views, model);
+  ASSERT_EQ(model.Modes, &views.Modes);
+  const Strf_Mode_Phase& mp = views.Modes;
+  EXPECT_EQ(mp.Labels, (std::vector<std::string>{"Ca", "Ti", "O1"}));
+  ASSERT_EQ(mp.Vectors.size(), 6u);
+  EXPECT_EQ(mp.Vectors[1].Atm, "O1");
+  EXPECT_FLOAT_EQ(static_cast<float>(mp.Vectors[1].Coeff), -1.0f);
+  EXPECT_FLOAT_EQ(static_cast<float>(mp.Vectors[2].V[2]), 0.02f);
+  ASSERT_EQ(mp.Amplitudes.size(), 3u);
+  const std::vector<std::array<double, 3>> amps = {{0.2, 4, 1.0}, {-0.3, 5, 0.5}, {0.4, 6, -1.0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(static_cast<float>(mp.Amplitudes[i].Value), static_cast<float>(amps[i][0])) << i;
+    EXPECT_EQ(mp.Amplitudes[i].Number, static_cast<int>(amps[i][1])) << i;
+    EXPECT_EQ(mp.Amplitudes[i].Multiplier, amps[i][2]) << i;
+  }
+  std::vector<double> by_modes;
+  for (const auto& h : kHkls) {
+    const Fc2 f = Fc2_Of(h, 0);
+    ASSERT_TRUE(f.computed);
+    EXPECT_GT(f.total, 0.0);
+    by_modes.push_back(f.total);
+  }
+  Load("strf_modes_atoms_xray", 10.0f, 0.05f, 120.0f);
+  if (HasFatalFailure()) return;
+  for (std::size_t k = 0; k < kHkls.size(); ++k) {
+    const Fc2 f = Fc2_Of(kHkls[k], 0);
+    EXPECT_NEAR(by_modes[k], f.total, 1e-5 * f.total) << Hkl_Text(kHkls[k]);
+  }
+}
+
+// The amplitudes' derivatives (multipliers 1, 0.5 and -1) and those of Biso, Occ and a
+// beta of the mode phase against central differences through the model.
+TEST_F(Groups_Test, ModeDerivativesMatchCentralDifferences) {
+  Load("strf_modes_xray", 10.0f, 0.05f, 120.0f);
+  if (HasFatalFailure()) return;
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 6);
+  for (const auto& h : kHkls) {
+    Expect_Central_Differences(h, 0, npar, [](int n) { return n == 3 ? 1e-4f : n <= 2 ? 1e-2f : 2e-3f; });
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace rivano

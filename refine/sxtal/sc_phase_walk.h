@@ -1,0 +1,79 @@
+// What every walk over the observations of a single-crystal pattern shares: the block of
+// reflection slots of a phase, the phase's reciprocal metric and half-wavelength term, the
+// wavelength of each observation, the scattering vector and s^2 of an observation, the
+// slot of the half-wavelength companion and the extinction correction of an entry.
+//
+// The observations of pattern n sit in the reflection arrays from slot MaxREFLX downward,
+// phase after phase; a walk goes from the highest slot of a phase's block down, which is
+// the order the file was read in.
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace rivano {
+
+// The slot of Phase_Pattern_Parameters that holds the scale of observations with scale
+// code c = 0..24 (further scale sets, or the twin-domain fractions of twinned crystals).
+inline constexpr std::array<int, 25> Scale_Set_Slot = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                       26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+// The slot for scale code c; codes outside 0..24 take the overall scale.
+int Scale_Slot_Of_Code(int c);
+
+// The block of phase p in pattern n: slots First..Last (Last < First when the phase has no
+// observation), Total the observations of every phase of the pattern, and the offset of
+// the phase's first atom.
+struct Sc_Block {
+  int First = 1, Last = 0;
+  int Total = 0;
+  int Atom_Offset = 0;
+};
+Sc_Block Sc_Phase_Block(int n, int p);
+
+// The values of phase p in pattern n that a walk reads: the 1/d^2 coefficients A..F
+// (slots 6 to 11), the half-wavelength coefficient kappa (slot 35) and its parameter
+// number, whether the half-wavelength term is active (kappa refined, or above 1e-4), the
+// wavelength of the phase's data and whether each observation carries its own (Jtyp -1).
+struct Sc_Phase_Terms {
+  std::array<float, 6> Metric{};
+  float Kappa = 0.0f;
+  int Kappa_Number = 0;
+  bool Half_Wavelength = false;
+  float Lambda = 0.0f;
+  bool Own_Wavelength = false;
+};
+Sc_Phase_Terms Sc_Phase_Terms_Of(int n, int p);
+
+// The wavelength of the observation in slot i.
+float Sc_Observation_Lambda(const Sc_Phase_Terms& t, int n, int i);
+
+// s^2 = (sin(theta)/lambda)^2 of H from the 1/d^2 coefficients.
+float Sc_S2(const std::array<float, 6>& m, const std::array<float, 3>& H);
+
+// The reflection of slot i of pattern n, phase p: its integer indices, its scattering
+// vector (the indices plus the propagation vector IHKL when that is not 0) and s^2.
+struct Sc_Reflection {
+  std::array<int, 3> hkl{};
+  std::array<float, 3> H{};
+  float S2 = 0.0f;
+  int Ivk = 0;
+};
+Sc_Reflection Sc_Reflection_Of(int n, int i, int p, const Sc_Phase_Terms& t);
+
+// The reflection 2H that the half wavelength adds to an observation.
+Sc_Reflection Sc_Companion_Of(const Sc_Reflection& r, const Sc_Phase_Terms& t);
+
+// The slot of the t-th companion (t = 1, 2, ... in walk order) of a pattern with `total`
+// observations: below the blocks of every phase. 0 when it would fall outside the arrays.
+int Sc_Companion_Slot(int total, int t);
+
+// The extinction correction of entry j of pattern n, phase p, for the reflection H with s^2
+// at wavelength lambda: sets CORR(j, n) from FF(j, n), raises a negative isotropic
+// parameter to 1e-5 in the model, and, when deriv is not empty, sets deriv at each refined
+// extinction parameter to FF d(y)/dq / CORR (what the caller multiplies by the scale and by
+// CORR). The warning of a reflection whose angle cannot be formed is kept by the run.
+void Sc_Extinction(int n, int j, int p, const std::array<float, 3>& H, float s2, float lambda,
+                   std::span<float> deriv);
+
+}  // namespace rivano
