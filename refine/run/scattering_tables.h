@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "refine/dims/dimension_limits.h"
+#include "refine/dims/zeroed_array.h"
 
 namespace rivano {
 
@@ -27,13 +29,18 @@ struct Scattering_Species_Pattern {
 };
 
 struct Scattering_Species_Table_Type {
-  std::array<Scattering_Species_Pattern, NPATT> Pat;
+  // The list of pattern n (1..NPATT), made blank when the run first reaches it.
+  Scattering_Species_Pattern& operator()(int n) {
+    std::unique_ptr<Scattering_Species_Pattern>& p = Pat[static_cast<std::size_t>(n - 1)];
+    if (!p) p = std::make_unique<Scattering_Species_Pattern>();
+    return *p;
+  }
+  std::array<std::unique_ptr<Scattering_Species_Pattern>, NPATT> Pat;
   // Signed species numbers per (atom 1..NATS, pattern 1..NPATT): a negative -j marks an
-  // object atom whose chemical species is j.
-  std::array<std::array<int, NPATT>, NATS> Scattering_Species{};
-  std::array<std::array<int, NPATT>, NATS> Magnetic_Species{};
+  // object atom whose chemical species is j. Only the rows of the run's atoms are written.
+  Zeroed_Array<std::array<int, NPATT>> Scattering_Species{static_cast<std::size_t>(NATS)};
+  Zeroed_Array<std::array<int, NPATT>> Magnetic_Species{static_cast<std::size_t>(NATS)};
   std::array<int, NPHT> Object_Count{};
-  Scattering_Species_Pattern& operator()(int n) { return Pat[static_cast<std::size_t>(n - 1)]; }
 };
 
 Scattering_Species_Table_Type& Scattering_Species_Table();
