@@ -62,9 +62,13 @@ void Expect_Same(const std::string& text) {
   float rf = 0.0f;
   double rd = 0.0;
   ASSERT_EQ(Parse_Real(text, 0, 0, false, true, d), Parse_Result::Ok) << text;
-  if (Reference(text, rf)) EXPECT_EQ(Bits(static_cast<float>(d)), Bits(rf)) << text << " single";
+  if (Reference(text, rf)) {
+    EXPECT_EQ(Bits(static_cast<float>(d)), Bits(rf)) << text << " single";
+  }
   ASSERT_EQ(Parse_Real(text, 0, 0, false, false, d), Parse_Result::Ok) << text;
-  if (Reference(text, rd)) EXPECT_EQ(Bits(d), Bits(rd)) << text << " double";
+  if (Reference(text, rd)) {
+    EXPECT_EQ(Bits(d), Bits(rd)) << text << " double";
+  }
 }
 
 TEST(ReadFastPaths, RealsGiveTheCorrectlyRoundedValueOfTheirText) {
