@@ -112,6 +112,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(std::memcmp(each.data(), whole.data(), n * sizeof(float)) == 0);
     }
   }
+  // The reals are the conversions of the values the same read gives as texts, when both
+  // reads succeed (a text takes any value).
+  {
+    const std::size_t n = kinds.size();
+    std::vector<float> reals(n, -7.0f);
+    std::vector<std::string> texts(n, "unset");
+    fortio::Targets tt;
+    for (std::string& t : texts) tt.Add(fortio::Chars{t, 0});
+    fortio::String_Source s1(recs), s2(recs);
+    const fortio::Status a = fortio::Read_List_Records(s1, std::span<float>(reals));
+    const fortio::Status b = fortio::Read_List_Records(s2, tt.view());
+    if (a.ok() && b.ok()) {
+      for (std::size_t i = 0; i < n; ++i) {
+        float expect = -7.0f;
+        if (texts[i] != "unset") {
+          double d = 0.0;
+          FUZZ_CHECK_MSG(fortio::detail::Parse_Real(texts[i], 0, 0, false, true, d) == fortio::detail::Parse_Result::Ok,
+                         texts[i]);
+          expect = static_cast<float>(d);
+        }
+        FUZZ_CHECK_MSG(std::memcmp(&reals[i], &expect, sizeof expect) == 0, texts[i]);
+      }
+    }
+  }
   // Every blank-separated word that reads as a real in range gives the correctly rounded
   // value of its text, in single and double precision.
   for (const std::string& rec : recs) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <complex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/fortio/fortio.h"
@@ -27,6 +28,11 @@ class List_Reader {
     if (!src_.Next(rec_)) return End();
     Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
+      Status fast;
+      if (Plain_Real(fast)) {
+        if (!fast.ok()) return fast;
+        continue;
+      }
       v.type = Value::Null;
       v.text.clear();
       v.imag.clear();
@@ -226,6 +232,39 @@ class List_Reader {
       repeat_left_ = r - 1;
     }
     return Status{};
+  }
+
+  // A plain number for a real variable, converted where it stands in the record: what
+  // Next_Value and Store do with it, without the copies. False, with nothing but blanks and
+  // the separator before it taken, for any other item (Next_Value then reads it).
+  bool Plain_Real(Status& st) {
+    const Kind kind = Var(k_).kind;
+    if (repeat_left_ > 0 || (kind != Kind::Real4 && kind != Kind::Real8)) return false;
+    Skip_Blanks_And_Records();
+    int c = Peek();
+    if (pending_separator_ && (c == ',' || c == ';')) {
+      Get();   // the comma that ends the previous value
+      Skip_Blanks_And_Records();
+      c = Peek();
+    }
+    pending_separator_ = false;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+    std::size_t p = pos_;
+    for (; p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p])); ++p)
+      if (rec_[p] == '*') return false;   // a repeat count, or no number at all
+    const std::string_view text = std::string_view(rec_).substr(pos_, p - pos_);
+    pos_ = p;
+    Skip_Separator();
+    double x = 0;
+    if (detail::Parse_Real(text, 0, 0, false, kind == Kind::Real4, x) != Parse_Result::Ok) {
+      st = Bad_For_Kind();
+      return true;
+    }
+    const Target t = Var(k_);
+    if (kind == Kind::Real4) *static_cast<float*>(t.p) = static_cast<float>(x);
+    else *static_cast<double*>(t.p) = x;
+    st = Status{};
+    return true;
   }
 
   Status Store_Real(const std::string& text, bool single, double& out) {

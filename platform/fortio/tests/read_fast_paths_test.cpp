@@ -157,4 +157,55 @@ TEST(ReadFastPaths, ListReadIntoAnArrayOfRealsIsTheReadThroughTargets) {
   for (const auto& c : cases) Expect_Same_List(c.text, c.n);
 }
 
+// The reals read from records of numbers with every kind of separation (blanks, tabs,
+// commas, semicolons, record ends, null values, repeat counts, a closing slash) are the
+// conversions of the values the same read gives as texts.
+TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
+  std::mt19937 gen(1219);
+  std::uniform_int_distribution<int> pick(0, 99);
+  const char* numbers[] = {"219", "-3.5", "+.25", "7.", "1.5e3", "2D-2", "16777217", "0.1", "-0",
+                           "12345678901234567890", "1e-40", "3.4e39"};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> recs(1);
+    const int items = 1 + pick(gen) % 12;
+    int values = 0;
+    for (int i = 0; i < items; ++i) {
+      std::string& r = recs.back();
+      const int sep = pick(gen);
+      if (sep < 50) r += std::string(1 + pick(gen) % 3, ' ');
+      else if (sep < 60) r += '\t';
+      else if (sep < 75) r += ", ";
+      else if (sep < 80) r += ";";
+      else if (sep < 90) recs.emplace_back(pick(gen) % 2 ? "  " : "");
+      else recs.back() += " ,,";   // a null value between
+      const int kind = pick(gen);
+      if (kind < 8) recs.back() += std::to_string(1 + pick(gen) % 3) + "*" + numbers[pick(gen) % 12];
+      else if (kind < 10) recs.back() += "2*";
+      else recs.back() += numbers[pick(gen) % 12];
+      values += 3;
+    }
+    if (pick(gen) < 10) recs.back() += " / 99";
+    const std::size_t n = static_cast<std::size_t>(pick(gen) % (values + 2) + 1);
+    std::vector<float> reals(n, -7.0f);
+    std::vector<std::string> texts(n, "unset");
+    Targets tt;
+    for (std::string& t : texts) tt.Add(fortio::Chars{t, 0});
+    String_Source s1(recs), s2(recs);
+    const Status a = fortio::Read_List_Records(s1, std::span<float>(reals));
+    const Status b = fortio::Read_List_Records(s2, tt.view());
+    std::string all;
+    for (const auto& r : recs) all += r + "|";
+    ASSERT_EQ(a.iostat, b.iostat) << all << " " << a.message << " / " << b.message;
+    for (std::size_t i = 0; i < n; ++i) {
+      float expect = -7.0f;
+      if (texts[i] != "unset") {
+        double d = 0.0;
+        ASSERT_EQ(Parse_Real(texts[i], 0, 0, false, true, d), Parse_Result::Ok) << all;
+        expect = static_cast<float>(d);
+      }
+      ASSERT_EQ(Bits(reals[i]), Bits(expect)) << all << " item " << i + 1;
+    }
+  }
+}
+
 }  // namespace
