@@ -28,6 +28,10 @@ bool Edit_Real(std::string& out, double v, const Real_Spec& f, std::string* erro
 // Edit_Real must reproduce byte for byte (the tests compare the two).
 bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::string* error);
 
+// Fw.d without a scale factor through the exact integer path: false, with nothing written,
+// where that path does not apply (Edit_Real then gives the same field the general way).
+bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s);
+
 // Iw.m (and Bw.m Ow.m Zw.m).
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode sign);
 

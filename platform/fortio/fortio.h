@@ -16,6 +16,7 @@
 // give a Status with iostat != 0 and a message in the style of the Fortran run time.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -88,6 +89,10 @@ class Items {
     if constexpr (std::is_convertible_v<const T&, Item>) {
       list_.emplace_back(v);
     } else {
+      if constexpr (requires { std::size(v); }) {   // room for a sized range at once
+        const std::size_t need = list_.size() + std::size(v);
+        if (need > list_.capacity()) list_.reserve(std::max(need, 2 * list_.capacity()));
+      }
       for (const auto& e : v) Add(e);   // a range of items
     }
     return *this;

@@ -1,4 +1,5 @@
 // Formatted and list-directed output.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -68,6 +69,10 @@ int Real_Kind(Kind k) { return (k == Kind::Real4 || k == Kind::Complex4) ? 4 : 8
 // Edits one scalar with a data descriptor. False with a message when they do not fit.
 bool Edit_Item(std::string& field, const detail::Node& nd, const Item& it, bool imag, int scale,
                Sign_Mode sign, std::size_t number, std::string& message) {
+  // The commonest field of all first: a real under F without a scale factor.
+  if (nd.op == Op::F && scale == 0 && Is_Real(it.kind) &&
+      detail::Edit_Fixed_Fast(field, imag ? it.im : it.re, nd.w, nd.d, sign))
+    return true;
   auto wrong = [&](const char* expected) {
     message = "Expected ";
     message += expected;
@@ -172,9 +177,11 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
   Status st;
   std::size_t total = 0;   // characters in finished records
   auto new_record = [&] {
-    total += rec.text.size() + 1;
+    const std::size_t size = rec.text.size();
+    total += size + 1;
     records.push_back(std::move(rec.text));
-    rec.text.clear();
+    rec.text = std::string();
+    rec.text.reserve(std::min(size, std::size_t{4096}));   // the next record is likely as long
     rec.pos = 0;
   };
   for (;;) {
@@ -200,9 +207,11 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
     }
     if (detail::Is_Data(nd->op)) {
       if (scalars.Done()) break;
-      if (rec.pos == rec.text.size()) {
-        // At the end of the record (the usual case): the field is edited in place.
+      if (rec.pos >= rec.text.size() && rec.pos <= kMaxOutput) {
+        // At or past the end of the record (the usual case): blanks up to the column, and
+        // the field edited in place; on a failure the record is left as it was.
         const std::size_t at = rec.text.size();
+        if (rec.pos > at) rec.text.resize(rec.pos, ' ');
         if (!Edit_Item(rec.text, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
                        message)) {
           rec.text.resize(at);

@@ -5,12 +5,14 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
+#include "lib/text/tof_peak_shapes.h"
 #include "refine/run/message_sink.h"
 
 namespace rivano {
@@ -110,6 +112,10 @@ bool Set_Reflection_Shape(const Rf_Pattern& pat, const Rf_Phase& ph, int p, cons
     w.Asym_DL = ph.AD + r.DL_I;
   }
   if (pat.Uni == 1) {
+    // The back-to-back exponentials take a Lorentzian part only above the profile's
+    // threshold, as the profile of the cycles does.
+    gemlat::Use_Lorentzian = r.HALFL > 0.001f;
+    if (n >= 1 && n <= Shape_Max_Patterns) ps.Tof_Lambda_Factor[static_cast<std::size_t>(n - 1)] = pat.Tof_Lambda_Factor;
     w.Tof_D = r.REFS[3];
     w.Tof_Alpha = r.REFS[4];
     w.Tof_Beta = r.REFS[5];
@@ -141,17 +147,60 @@ void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph) {
   o.AD = ph[Cw_Slot::DL].value;
 }
 
+namespace {
+
+// The reflections of a time-of-flight or energy-dispersive record with their peak data.
+template <class Peak>
+void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& peaks, Rf_Pattern& p) {
+  const std::size_t nref = std::min(c.Tof_Refl.size(), peaks.size());
+  p.Refl.resize(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Tof_Reflection& r = c.Tof_Refl[j];
+    const Peak& k = peaks[j];
+    Rf_Reflection& o = p.Refl[j];
+    o.IREFS = Encode_Irefs(r.Phase, 0, r.h, r.k, r.l);
+    o.IHKL = r.Kvec;
+    if (!k.Computed) continue;
+    o.FF = k.FF;
+    o.GAM = k.Eta;
+    if constexpr (std::is_same_v<Peak, Tof_Peak>) {
+      o.REFS = {k.H, k.T0, k.Intensity_Factor, k.d, k.Alpha, k.Beta};
+      o.HALFL = k.Gamma;
+    } else {
+      o.REFS = {k.H, k.E0, k.Intensity_Factor, k.d, 0.0f, 0.0f};
+      o.HALFL = k.HL;
+    }
+  }
+}
+
+}  // namespace
+
 Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
   Rf_Pattern p;
   p.Number = c.Number;
   p.Active = c.Refined;
-  p.Uni = 0;
+  p.Uni = c.Uni == 1 || c.Uni == 2 ? c.Uni : 0;
   p.Wdt = c.Pat.Wdt;
   p.RLIM = c.Pat.AsyLim;
   p.Zero = c.Pat.Zero.value;
   p.SyCos = c.Pat.SyCos.value;
   p.SySin = c.Pat.SySin.value;
   p.Cos2theta_Shift = c.Pat.Cos2theta_Shift;
+  if (p.Uni == 1) {
+    p.Wdt = c.Tof.Wdt;
+    p.RLIM = 0.0f;
+    p.Zero = c.Tof.Zero.value;
+    p.SyCos = p.SySin = 0.0f;
+    p.Calib_1 = c.Tof.Dtt2.value;
+    p.Calib_2 = c.Tof.Res_Zero;
+    p.Tof_Lambda_Factor = c.Tof.Lambda_Factor;
+  } else if (p.Uni == 2) {
+    p.Wdt = c.Energy.Wdt;
+    p.RLIM = 0.0f;
+    p.Zero = c.Energy.Zero.value;
+    p.SyCos = p.SySin = 0.0f;
+    p.Calib_1 = c.Energy.StE2.value;
+  }
   p.Excluded = c.Windows.Excluded;
   p.Constant_Step = c.Windows.Constant_Step;
   p.X0 = c.Windows.Thmin;
@@ -162,7 +211,9 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
   p.BK = c.bk;
   p.Background = c.Background;
   for (float y : c.y) p.Ymax_Obs = std::max(p.Ymax_Obs, y);
-  const std::size_t nref = std::min(c.Refl.size(), c.Peaks.size());
+  const std::size_t nref = p.Uni == 1   ? std::min(c.Tof_Refl.size(), c.Tof_Peaks.size())
+                           : p.Uni == 2 ? std::min(c.Tof_Refl.size(), c.Energy_Peaks.size())
+                                        : std::min(c.Refl.size(), c.Peaks.size());
   p.MaxREFLX = static_cast<int>(nref) + 2;
   const std::size_t npts = c.x.size();
   p.KR.assign(npts, 0);
@@ -173,6 +224,38 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
       else if (c.Table.Has(static_cast<int>(i)))
         p.KR[i] = (c.Table.First[i] + 1) + p.MaxREFLX * (c.Table.Last[i] + 1);
     }
+  if (p.Uni == 1 || p.Uni == 2) {
+    if (p.Uni == 1)
+      Dispersive_Reflections(c, c.Tof_Peaks, p);
+    else
+      Dispersive_Reflections(c, c.Energy_Peaks, p);
+    if (p.Uni == 1) {
+      p.Phases.resize(c.Tof_Phases.size());
+      for (std::size_t v = 0; v < c.Tof_Phases.size(); ++v) {
+        const Tof_Phase& ph = c.Tof_Phases[v];
+        Rf_Phase& o = p.Phases[v];
+        o.In_Pattern = ph.Active;
+        o.Npr = ph.Npr;
+        o.Jbt = ph.Jbt;
+        o.Scale = ph[Tof_Slot::Scale].value;
+        o.Tof_Extra = ph[Tof_Slot::Beta1].value;   // Kappa of the Ikeda-Carpenter shape
+      }
+    } else {
+      p.Phases.resize(c.Energy_Phases.size());
+      for (std::size_t v = 0; v < c.Energy_Phases.size(); ++v) {
+        const Energy_Phase& ph = c.Energy_Phases[v];
+        Rf_Phase& o = p.Phases[v];
+        o.In_Pattern = ph.Active;
+        o.Npr = ph.Npr;
+        o.Jbt = ph.Jbt;
+        o.Scale = ph[Energy_Slot::Scale].value;
+        // The mixing of shape 5 is Shape1 + X E0.
+        o.S0 = ph[Energy_Slot::Shape1].value;
+        o.S1 = ph[Energy_Slot::X].value;
+      }
+    }
+    return p;
+  }
   p.Refl.resize(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Cw_Reflection& r = c.Refl[j];
@@ -193,6 +276,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
     Rf_Phase& o = p.Phases[v];
     o.In_Pattern = ph.Active;
     o.Npr = ph.Npr;
+    o.Jbt = ph.Jbt;
     Set_Rf_Shape_Terms(o, ph);
     if (ph.Ph_Shift) {
       o.Shift_Const = ph[Cw_Slot::Zero_ph].value;

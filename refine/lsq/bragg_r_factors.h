@@ -58,6 +58,7 @@ struct Rf_Pattern {
   float Wdt = 8.0f, RLIM = 0.0f, Zero = 0.0f, SyCos = 0.0f, SySin = 0.0f;
   bool Cos2theta_Shift = false;
   float Calib_1 = 0.0f, Calib_2 = 0.0f;   // c1, c2 of the time-of-flight / energy correction
+  float Tof_Lambda_Factor = 0.0f;         // the wavelength per d of a time-of-flight bank
   std::vector<std::pair<float, float>> Excluded;
   float Widen = 0.0f;                    // 1 when the excluded regions take the peak tails
   float Ymax_Obs = 0.0f;
@@ -106,10 +107,11 @@ struct Cw_Phase;
 // axial divergence) from its profile values; the shifts and the codes are the caller's.
 void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph);
 
-// The record of a constant-wavelength pattern of the cycles, after its profile pass: the
-// reflections with their peak data (a second-wavelength reflection has component 2 and takes
-// the intensity of its first-wavelength twin in the profile-matching update; IHKL is the
-// propagation vector), the points with their contributing reflections and the phase values.
+// The record of a pattern of the cycles, after its profile pass: the reflections with their
+// peak data (a second-wavelength reflection has component 2 and takes the intensity of its
+// first-wavelength twin in the profile-matching update; IHKL is the propagation vector), the
+// points with their contributing reflections and the phase values. Time-of-flight and
+// energy-dispersive records give their positions, d-spacings, exponentials and calibration.
 Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& p);
 
 // The R-factors of every phase of every active pattern: listing lines when `listing`, the

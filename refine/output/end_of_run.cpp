@@ -94,8 +94,6 @@ bool Open_Output(int unit, const std::string& name) {
 
 std::string Data_Name(int n) { return Rtrim(pcr::Files(n).Data_Name); }
 
-float Background(int i, int n) { return Get_Point_Background(i, n); }
-
 // The zero of the point files: the refined zero and the zero of the resolution file.
 float Point_File_Zero(int n) {
   const float zr = pcr::Pat(n).Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
@@ -114,8 +112,7 @@ void Write_Point_File(int n, float z) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int>(std::lround(std::clamp(v, -2.0e9f, 2.0e9f)));
   };
-  std::vector<float> b(static_cast<std::size_t>(npts));
-  for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+  const std::vector<float> b = Get_Point_Backgrounds(n, npts);
   auto bi = [&b](int i) { return b[static_cast<std::size_t>(i - 1)]; };
   if (ppl == 4) {
     w("(A)", fortio::Items("XYDATA"));
@@ -385,7 +382,13 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
-  // 5. The refined control file; unit 1 is closed afterwards.
+  // 5. The refined control file; unit 1 is closed afterwards. The save waits for the disk
+  // while the other files are written, and is completed at the end (by the guard, however
+  // this ends).
+  struct Save_Guard {
+    Deferred_Control_Save d;
+    ~Save_Guard() { Complete_Control_Save(d); }
+  } pending_save;
   Control_Save_Inputs save;
   save.Pcr = head.Pcr;
   save.Cry = head.Cry;
@@ -393,7 +396,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   save.Chi2_Initial = st.Chi2_Initial;
   save.Chi2_Final = st.Chi2_Final;
   save.Sequential_Mode = st.Sequential_Mode;
-  Save_Refined_Control_File(save);
+  Save_Refined_Control_File(save, &pending_save.d);
   units::Close(1);
 
   // 6. Mode structures and magnetic-domain viewer files.
@@ -416,8 +419,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     st.Ymin[u] = 1.0e20f;
     const bool calculated = std::abs(pat.Job) > 1 && pat.Job != 4;
     const int npts = Points(n);
-    std::vector<float> b(static_cast<std::size_t>(npts));
-    for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+    const std::vector<float> b = Get_Point_Backgrounds(n, npts);
     for (int i = 1; i <= npts; ++i) {
       const float bi = b[static_cast<std::size_t>(i - 1)];
       const float c = pa.YC(i, n) + bi;
@@ -556,8 +558,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   // 14. BK holds the final background for the later writers.
   for (int n = 1; n <= npatt; ++n) {
     const int npts = Points(n);
-    std::vector<float> b(static_cast<std::size_t>(npts));
-    for (int i = 1; i <= npts; ++i) b[static_cast<std::size_t>(i - 1)] = Background(i, n);
+    const std::vector<float> b = Get_Point_Backgrounds(n, npts);
     for (int i = 1; i <= npts; ++i) pa.BK(i, n) = b[static_cast<std::size_t>(i - 1)];
   }
 
@@ -624,6 +625,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);
   units::Flush(8);
+  Complete_Control_Save(pending_save.d);
 }
 
 }  // namespace rivano

@@ -144,10 +144,10 @@ void Write_End_Of_Run_Analysis(int n, int npar) {
   const bool points = pa.Y.Allocated() && pa.YC.Allocated() && pa.VAR.Allocated() && pa.BK.Allocated() &&
                       pa.TXV.Allocated() && pa.KR.Allocated() && n <= pa.Y.Extent(1) && n <= pa.KR.Extent(1);
   const int npts = points ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
+  const std::vector<float> background = Get_Point_Backgrounds(n, npts);
   for (int i = 1; i <= npts; ++i) {
-    int ii = i, nn = n;
     // At this point YC holds the calculated pattern with its background.
-    const float b = Get_Point_Background(ii, nn);
+    const float b = background[static_cast<std::size_t>(i - 1)];
     a.Y.push_back(pa.Y(i, n));
     a.VAR.push_back(pa.VAR(i, n));
     a.YC.push_back(pa.YC(i, n) - b);

@@ -4,6 +4,8 @@
 // the transformed abscissa.
 #pragma once
 
+#include <vector>
+
 #include "refine/profile/contributing_reflections.h"
 
 namespace rivano {
@@ -14,5 +16,7 @@ Point_Background Pattern_Point_Background(int n);
 
 // The background at point i of pattern n (0 outside the pattern's points).
 float Get_Point_Background(int& i, int& n);
+// Get_Point_Background(i, n) for i = 1 .. count, the pattern's transformation looked up once.
+std::vector<float> Get_Point_Backgrounds(int n, int count);
 
 }  // namespace rivano

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
@@ -16,6 +17,7 @@
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/microstructure_output.h"
 #include "refine/profile/peak_shapes.h"
@@ -342,6 +344,11 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const float excl_margin = head.Dum == 3 ? 1.0f : 0.0f;
   const float zero_res = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
   auto& ps = Peak_Shapes();
+  // The background of the points, for the partition of the observed intensities.
+  const std::vector<float> background = refined ? Get_Point_Backgrounds(n, npts) : std::vector<float>();
+  auto background_at = [&background](int i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= background.size() ? background[static_cast<std::size_t>(i - 1)] : 0.0f;
+  };
 
   for (int p = 1; p <= nph; ++p) {
     auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
@@ -510,9 +517,12 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         w.Triple_Sep = Val(cw, Cw_Slot::SL) * kRad * tan_th;
       }
       if (tof) {
+        // The shape takes the reflection's full width (halfg holds the Gaussian variance) and
+        // its Lorentzian part above the threshold of the cycles' profile.
+        gemlat::Use_Lorentzian = halfl > 0.001f;
         w.Tof_Alpha = alpha;
         w.Tof_Beta = beta;
-        w.Tof_Hg = halfg;
+        w.Tof_Hg = H;
         w.Tof_Eta = ra.GAM.Allocated() ? ra.GAM(W, n) : 0.0f;
         w.Tof_D = d;
       }
@@ -545,8 +555,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
             omega *= A;
           }
           const float step = i < npts ? pa.TXV(i + 1, n) - x : (npts > 1 ? x - pa.TXV(i - 1, n) : obs.STEP);
-          int ii = i, nn = n;
-          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), Get_Point_Background(ii, nn), pa.VAR(i, n)});
+          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), background_at(i), pa.VAR(i, n)});
         }
         part = Partition_Reflection(pts, obs.Y_Max);
         ri = Intensity_From_Partition(part, S, L, FF, K);
@@ -670,7 +679,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
           if (table == Table::Tch_Tof && st.Tof_Template[un]) {
             float shift = npr == 10 ? P - inst.Dtt1_Total * d : 0.0f;
-            if (ra.SPEC_REF.Allocated() && ra.SPEC_REF(W, n) && ra.ICOD.Allocated()) shift += Special_Reflection_Shift(p, n, ra.ICOD(W, n));
+            // ICOD is the first of the reflection's five slots; its shift is the third.
+            if (ra.SPEC_REF.Allocated() && Is_True(ra.SPEC_REF(W, n)) && ra.ICOD.Allocated())
+              shift += Special_Reflection_Shift(p, n, (ra.ICOD(W, n) - Special_Reflection_Base(p, n) - 1) / 5 + 1);
             Write_Tof_Template_Line(d, halfg, halfl, alpha, beta, shift);
           }
           if (mic_open) {

@@ -10,6 +10,7 @@
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/initial_form_factors.h"
 #include "refine/run/laue_wavelengths.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
@@ -115,6 +116,8 @@ void Setup_Phase_Scattering(int p) {
     const int ajbt = std::abs(ph.Jbt);
     if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0)))
       Setup_Scattering_Species(n, p, ph.Nat, std::abs(pcr::Pat(n).Nsc), column, ajtyp);
+
+    Write_Initial_Magnetic_Form_Factors(p, n);
 
     int last = 0;
     for (int j = 1; j <= p; ++j) last += Reflection_Count()(j, n);

@@ -1,5 +1,6 @@
 // The per-pattern preparation of a phase after its report (half-width slots, reflections,
-// working range, scattering species, multiplicity weighting) and the closing of the
+// working range, scattering species, the check of the initial magnetic form factors,
+// multiplicity weighting) and the closing of the
 // phase loop of the run set-up.
 #pragma once
 

@@ -147,7 +147,7 @@ Scattering_Species_Table_Type& Scattering_Species_Table() {
 
 void Reset_Scattering_Species_Counts() {
   Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  for (auto& p : st.Pat) p.reset();
+  st.Pat.Reset();
   st.Scattering_Species.Zero();
   st.Magnetic_Species.Zero();
   st.Object_Count.fill(0);

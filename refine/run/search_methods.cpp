@@ -1,13 +1,3 @@
-// Filled by the search methods' own stage; until then a run that asks for one says so and
-// goes on to the end of the run.
+// The searches themselves live in refine/anneal (simulated_annealing.cpp and
+// montecarlo_search.cpp); this stage only declares them for the run driver.
 #include "refine/run/search_methods.h"
-
-#include "refine/run/message_sink.h"
-
-namespace rivano {
-
-void Run_Simulated_Annealing(int, int) { Write_Screen_Line(" Simulated annealing is not available in this build"); }
-
-void Run_Montecarlo_Search(int) { Write_Screen_Line(" Monte Carlo search is not available in this build"); }
-
-}  // namespace rivano

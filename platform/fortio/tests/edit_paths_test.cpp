@@ -203,6 +203,58 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
   }
 }
 
+// Whole records: the fields of a format with repeated groups, blanks between fields and
+// literals, written by Write_Records, against the same fields edited one by one through the
+// general path and put side by side.
+TEST(EditPaths, RecordsAreTheFieldsOfTheGeneralPath) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-2000.0, 20000.0);
+  std::vector<float> y(203);
+  for (auto& v : y) v = static_cast<float>(u(rng));
+  y[5] = -0.0f;
+  y[6] = 0.004999f;
+  y[7] = 99999.5f;
+  y[8] = std::numeric_limits<float>::infinity();
+  y[9] = std::numeric_limits<float>::quiet_NaN();
+  struct Layout {
+    const char* fmt;
+    int per_record;
+    Real_Spec spec;
+    int blanks;   // after each field
+  };
+  for (const Layout& l : {Layout{"(8(F7.2,1X))", 8, Spec(Op::F, 7, 2), 1}, Layout{"(10F8.3)", 10, Spec(Op::F, 8, 3), 0},
+                          Layout{"(5(2X,G12.4))", 5, Spec(Op::G, 12, 4, -1, 0, 4), 0},
+                          Layout{"(4(E12.4,3X))", 4, Spec(Op::E, 12, 4), 3}}) {
+    fortio::Items it(y);
+    auto recs = fortio::Write_Records(l.fmt, it.view());
+    std::vector<std::string> want;
+    for (std::size_t k = 0; k < y.size(); ++k) {
+      if (k % static_cast<std::size_t>(l.per_record) == 0) want.emplace_back();
+      std::string& r = want.back();
+      if (std::string(l.fmt).find("2X") != std::string::npos) r += "  ";
+      std::string err;
+      Edit_Real_General(r, static_cast<float>(y[k]), l.spec, &err);
+      // Blanks after the last field of a record are never written.
+      if (l.blanks && (k + 1) % static_cast<std::size_t>(l.per_record) != 0 && k + 1 < y.size())
+        r.append(static_cast<std::size_t>(l.blanks), ' ');
+    }
+    EXPECT_EQ(recs, want) << l.fmt;
+  }
+  // Integers and characters among the reals, a tab position and a literal.
+  fortio::Items mixed;
+  for (int k = 0; k < 40; ++k) mixed.Add(k * 37 - 500).Add(std::string_view(k % 2 ? "ab" : "xyz")).Add(y[static_cast<std::size_t>(k)]);
+  auto recs = fortio::Write_Records("(I6,A3,'|',F9.2,T30,'#')", mixed.view());
+  ASSERT_EQ(recs.size(), 40u);
+  for (int k = 0; k < 40; ++k) {
+    std::string want = fortio::Format("(I6)", k * 37 - 500) + (k % 2 ? " ab" : "xyz") + "|";
+    std::string err;
+    Edit_Real_General(want, y[static_cast<std::size_t>(k)], Spec(Op::F, 9, 2, -1, 0, 4), &err);
+    want.resize(29, ' ');
+    want += '#';
+    EXPECT_EQ(recs[static_cast<std::size_t>(k)], want) << k;
+  }
+}
+
 // The in-place edit of a field at the end of the record and the positioned one (after T)
 // leave the same record when an item does not fit its descriptor.
 TEST(EditPaths, RecordsAfterAFailedItem) {

@@ -18,6 +18,7 @@
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/phase_contributions.h"
+#include "refine/output/point_background.h"
 #include "refine/output/profile_file.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/resolution_file.h"
@@ -369,6 +370,30 @@ TEST_F(End_Of_Run_Test, FileBackgroundTransformedInThePointFile) {
   EXPECT_EQ(bac[1], "     185     187     189");
   // The final background is left in BK for the later writers.
   EXPECT_EQ(Dims().Arrays.Pattern_Arrays.BK(2, 1), 187.0f);
+}
+
+TEST_F(End_Of_Run_Test, PointBackgroundsAtOnceAreThoseOfEachPoint) {
+  auto& pat = pcr::Pat(1);
+  for (const int nba : {0, 1}) {
+    pat.Nba = nba;
+    pat.Background_Sign = 1;
+    pcr::PG().V(14, 1) = 2.0f;     // a
+    pcr::PG().V(15, 1) = 5.0f;     // b
+    pcr::PG().V(16, 1) = 0.001f;   // c
+    pcr::PG().V(17, 1) = 0.02f;    // d: between the points
+    // Two more than the pattern has: those are zero, as Get_Point_Background gives them.
+    const std::vector<float> all = Get_Point_Backgrounds(1, 5);
+    ASSERT_EQ(all.size(), 5u);
+    for (int i = 1; i <= 5; ++i) {
+      int ii = i, n = 1;
+      EXPECT_EQ(all[static_cast<std::size_t>(i - 1)], Get_Point_Background(ii, n)) << "Nba " << nba << " point " << i;
+    }
+    EXPECT_EQ(all[3], 0.0f);
+    if (nba == 1) {
+      EXPECT_NE(all[0], 90.0f);
+    }
+  }
+  EXPECT_TRUE(Get_Point_Backgrounds(2, 3) == std::vector<float>(3, 0.0f));   // a pattern without points
 }
 
 TEST_F(End_Of_Run_Test, PhaseContributionAloneAndOnTheFinalBackground) {

@@ -25,7 +25,14 @@ class Groups_Test : public cycle_test::Cycle_Test {
   // Reads data/<code>.pcr over a flat pattern of its range and sets the run up.
   void Load(const std::string& code, float x0, float step, float x1) {
     cycle_test::Put_Flat_Pattern(code + ".dat", x0, step, x1);
-    Set_Up_Run(code, std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+    try {
+      Set_Up_Run(code, std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+    } catch (const setup_test::Stopped&) {
+      std::string said;
+      for (const auto& l : screen.lines) said += l + "\n";
+      for (const auto& l : screen.boxes) said += l + "\n";
+      FAIL() << "the set-up of " << code << " stopped:\n" << said;
+    }
   }
 };
 
@@ -139,6 +146,125 @@ TEST_F(Groups_Test, ModeDerivativesMatchCentralDifferences) {
     Expect_Central_Differences(h, 0, npar, [](int n) { return n == 3 ? 1e-4f : n <= 2 ? 1e-2f : 2e-3f; });
     if (HasFatalFailure()) return;
   }
+}
+
+// The magnetic-space-group view: every operator of the group (the centre's copies
+// included) with its moment rotation, and the class code choosing the parts.
+TEST_F(Groups_Test, MagneticGroupViewCarriesItsOperatorsAndMomentRotations) {
+  Load("strf_group_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  Strf_Mag_Phase ph;
+  Strf_Mag_Phase_From_Model(1, 1, ph);
+  EXPECT_EQ(ph.Jbt, 10);
+  EXPECT_EQ(ph.Isy, 2);
+  ASSERT_EQ(ph.Ops.size(), 8u);
+  ASSERT_EQ(ph.Moment_Rot.size(), 8u);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_EQ(ph.K, 2.0);
+  // -x,-y,z with time inversion turns a moment as -(det R) R; its inverted copy x,y,-z
+  // turns it the same way.
+  const M3 want{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  EXPECT_EQ(ph.Ops[1].R, (std::array<std::array<int, 3>, 3>{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(ph.Moment_Rot[1], want);
+  EXPECT_EQ(ph.Ops[5].R, (std::array<std::array<int, 3>, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}));
+  EXPECT_EQ(ph.Moment_Rot[5], want);
+  ASSERT_EQ(ph.Atoms.size(), 2u);
+  EXPECT_GE(ph.Atoms[0].Species, 1);
+  EXPECT_GE(ph.Atoms[0].Nuclear_Species, 1);
+  EXPECT_GE(ph.Atoms[1].Nuclear_Species, 1);
+  const std::array<double, 3> h{1, 1, 1};
+  const Fc2 both = Fc2_Of(h, 2), nuclear = Fc2_Of(h, 0), magnetic = Fc2_Of(h, 1);
+  ASSERT_TRUE(both.computed);
+  EXPECT_GT(both.magnetic, 0.0);
+  EXPECT_GT(both.total, both.magnetic);
+  EXPECT_EQ(nuclear.magnetic, 0.0);
+  EXPECT_DOUBLE_EQ(nuclear.total, both.total - both.magnetic);
+  EXPECT_DOUBLE_EQ(magnetic.total, both.magnetic);
+}
+
+// The phase on its magnetic group scatters as the same structure on the crystal group
+// P m m m with the time reversal of each operator: nuclear and magnetic parts alike.
+TEST_F(Groups_Test, MagneticGroupScattersAsTheCrystalGroupWithTimeReversal) {
+  Load("strf_group_crystal_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  std::vector<Fc2> crystal;
+  for (const auto& h : kHkls) {
+    crystal.push_back(Fc2_Of(h, 0));
+    ASSERT_TRUE(crystal.back().computed);
+  }
+  Load("strf_group_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  int magnetic = 0;
+  for (std::size_t k = 0; k < kHkls.size(); ++k) {
+    const Fc2 g = Fc2_Of(kHkls[k], 2);
+    EXPECT_NEAR(g.total, crystal[k].total, 1e-5 * crystal[k].total) << Hkl_Text(kHkls[k]);
+    EXPECT_NEAR(g.magnetic, crystal[k].magnetic, 1e-5 * crystal[k].total) << Hkl_Text(kHkls[k]);
+    if (g.magnetic > 1e-3 * g.total) ++magnetic;
+  }
+  EXPECT_GT(magnetic, 5);
+}
+
+// Position, Biso, Occ, the three moment components (multiplier 0.5 on one), a beta and a
+// coordinate with multiplier -1 against central differences, on reflections with both
+// parts and with the magnetic part alone.
+TEST_F(Groups_Test, MagneticGroupDerivativesMatchCentralDifferences) {
+  Load("strf_group_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 8);
+  for (int c : {2, 1})
+    for (const auto& h : kHkls) {
+      Expect_Central_Differences(h, c, npar, [](int n) { return n == 7 ? 1e-4f : n == 1 || n == 8 ? 1e-4f : 1e-2f; });
+      if (HasFatalFailure()) return;
+    }
+}
+
+// Structural and magnetic modes on the magnetic group: the view takes both kinds of
+// vectors and amplitudes, and scatters (both parts) as the structure the modes build,
+// written as a phase on the same group.
+TEST_F(Groups_Test, MagneticModePhaseScattersAsItsBuiltStructure) {
+  Load("strf_group_modes_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  Strf_Phase_Views views;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, views, model);
+  ASSERT_EQ(model.Modes_Magnetic, &views.Modes_Magnetic);
+  const Strf_Mode_Magnetic_Phase& mp = views.Modes_Magnetic;
+  EXPECT_EQ(mp.Base.Ops.size(), 8u);
+  EXPECT_EQ(mp.Labels, (std::vector<std::string>{"Fe1", "O1"}));
+  EXPECT_EQ(mp.Vectors.size(), 2u);
+  ASSERT_EQ(mp.Mag_Vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(static_cast<float>(mp.Mag_Vectors[0].V[2]), 0.05f);
+  ASSERT_EQ(mp.Amplitudes.size(), 1u);
+  ASSERT_EQ(mp.Mag_Amplitudes.size(), 2u);
+  EXPECT_EQ(mp.Amplitudes[0].Number, 4);
+  EXPECT_EQ(mp.Mag_Amplitudes[0].Number, 5);
+  EXPECT_EQ(mp.Mag_Amplitudes[0].Multiplier, 0.5);
+  EXPECT_FLOAT_EQ(static_cast<float>(mp.Mag_Amplitudes[0].Value), 2.0f);
+  EXPECT_EQ(mp.Mag_Amplitudes[1].Multiplier, -1.0);
+  std::vector<Fc2> by_modes;
+  for (const auto& h : kHkls) by_modes.push_back(Fc2_Of(h, 2));
+  Load("strf_group_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  for (std::size_t k = 0; k < kHkls.size(); ++k) {
+    const Fc2 g = Fc2_Of(kHkls[k], 2);
+    EXPECT_NEAR(by_modes[k].total, g.total, 1e-5 * g.total) << Hkl_Text(kHkls[k]);
+    EXPECT_NEAR(by_modes[k].magnetic, g.magnetic, 1e-5 * g.total) << Hkl_Text(kHkls[k]);
+  }
+}
+
+// Biso, Occ, a beta, the structural amplitude and both magnetic amplitudes (multipliers
+// 0.5 and -1) of the magnetic mode phase against central differences.
+TEST_F(Groups_Test, MagneticModeDerivativesMatchCentralDifferences) {
+  Load("strf_group_modes_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  const int npar = pcr::H().Refined_Parameter_Count;
+  ASSERT_EQ(npar, 6);
+  for (int c : {2, 1})
+    for (const auto& h : kHkls) {
+      Expect_Central_Differences(h, c, npar, [](int n) { return n == 3 ? 1e-4f : n <= 2 ? 1e-2f : 2e-3f; });
+      if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "lib/tables/scattering_tables.h"
 #include "lib/text/text_utilities.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
@@ -113,6 +114,31 @@ TEST_F(Phase_Scattering_Test, ProfileMatchingPhaseHasNoScatteringTables) {
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Scattering_Species_Table()(1).Count, 0);
   EXPECT_FALSE(Has(Records(7), "Scattering coefficients from internal table"));
+}
+
+// Without scattering tables an atom with a density model still gets its initial form
+// factors listed (a p orbital with a Slater radial function needs no table).
+TEST_F(Phase_Scattering_Test, ProfileMatchingPhaseStillListsInitialFormFactors) {
+  Pcr_Model_State().Phases[0].Jbt = 3;
+  Atom_Record& a = Pcr_Model_State().Atoms[0];
+  a.Label = "Cu1";
+  a.Type = "DIPO";
+  Reset_Atom_Sections();
+  Atom_Section_Data().Frames.emplace_back();
+  Atom_Section_Data().Frames.back().Exponents = {0, -1, 0, 0, 0, 0};
+  a.Spc = 1;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  ap.V(1, 19) = 1.0f;   // Occ
+  ap.V(1, 23) = 1.0f;   // A(10+)
+  ap.V(1, 25) = 4.0f;   // Zeff
+  ASSERT_EQ(Run(), "");
+  const auto out = Records(7);
+  EXPECT_FALSE(Has(out, "Scattering coefficients from internal table"));
+  EXPECT_EQ(Count(out, " => Initial magnetic form-factor for atom: Cu1     DIPO"), 1);
+  Reset_Atom_Sections();
+  a.Type = "O";
+  a.Spc = 0;
+  for (int s : {19, 23, 25}) ap.V(1, s) = 0.0f;
 }
 
 TEST_F(Phase_Scattering_Test, IllegalIrfStops) {

@@ -15,13 +15,22 @@
 #include <vector>
 
 #include "refine/lsq/normal_equations.h"
+#include "lib/text/tof_peak_shapes.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/output/end_of_run.h"
+#include "refine/output/reflection_files.h"
+#include "refine/output/reflection_lists.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/profile/cw_profile.h"
 #include "refine/profile/tof_profile.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/model_strf.h"
 #include "refine/run/run_cycles.h"
+#include "refine/sfac/structure_factor_store.h"
 #include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {
@@ -297,6 +306,218 @@ TEST_F(Special_Reflections_Test, ShiftedAndBroadenedReflectionRefinesBack) {
   EXPECT_NEAR(lz, Model_Value(3), 1.0e-5f) << row;
   EXPECT_NEAR(shift, Model_Value(4), 1.0e-5f) << row;
   EXPECT_GT(sigma, 0.0f) << row;
+}
+
+// The Bragg R-factor of phase p in pattern 1 computed from what the cycles leave in the run's
+// arrays: the peak data of each reflection (position, width, exponentials, mixing, d, the
+// intensity factor, FF and CORR), the calculated profile, the background and the range of
+// reflections of each point, with the back-to-back exponentials of shape 9.
+float Time_Of_Flight_R_Bragg(int p, float zero, float dtt2, float wdt) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  const int npts = Pattern_Readers()(1).NPTS;
+  const std::int64_t mx = Dims().Dimension_Limits.MaxREFLX;
+  float ymax = 0.0f;
+  for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, pa.Y(i, 1));
+  const float scale = Pcr_Model_State().Phase_Pattern_Parameters.V(p, 1, 1);
+  int nref = 0;
+  for (int q = 1; q <= pcr::H().Nph; ++q) nref += Reflection_Count()(q, 1);
+  double sio = 0.0, sdi = 0.0;
+  for (int W = 1; W <= nref; ++W) {
+    if (Decode_Reflection_Code(a.IREFS(W, 1)).phase != p) continue;
+    const float H = a.REFS(W, 1, 1), d = a.REFS(W, 4, 1), alpha = a.REFS(W, 5, 1), beta = a.REFS(W, 6, 1);
+    const float M = a.REFS(W, 2, 1) + zero + dtt2 * d * d;
+    const float lo = M - wdt * (H + 1.3862944f / alpha), hi = M + wdt * (H + 1.3862944f / beta);
+    gemlat::Use_Lorentzian = a.HALFL(W, 1) > 0.001f;
+    double sc = 0.0, so = 0.0;
+    for (int i = 1; i <= npts; ++i) {
+      const float x = pa.TXV(i, 1);
+      const std::int64_t kr = pa.KR(i, 1);
+      if (x < lo || x > hi || kr == 0 || kr == mx) continue;
+      const float delta = x - M;
+      if (delta * delta / (H * H) > wdt * wdt) continue;
+      float om = 0.0f;
+      gemlat::Calc_Back_To_Back_Gauss(delta, alpha, beta, H, a.GAM(W, 1), om);
+      const float step = i < npts ? pa.TXV(i + 1, 1) - x : x - pa.TXV(i - 1, 1);
+      const double g = static_cast<double>(step) * om;
+      sc += g;
+      const float yc = pa.YC(i, 1);
+      so += std::abs(yc) > 1.0e-6f * ymax ? g * (pa.Y(i, 1) - pa.BK(i, 1)) / yc : g;
+    }
+    const double K = static_cast<double>(scale) * a.REFS(W, 3, 1) * a.FF(W, 1) * a.CORR(W, 1);
+    const double io = std::max(1.0e-8, K * so), ic = std::max(1.0e-8, K * sc);
+    sio += io;
+    sdi += std::abs(io - ic);
+  }
+  return static_cast<float>(100.0 * sdi / std::max(1.0, sio));
+}
+
+// A time-of-flight pattern of a nuclear phase and a purely magnetic one, observed with the
+// magnetic phase 30 % stronger than the model: the magnetic R-factor that the cycle lists for
+// the magnetic phase (and the Bragg R-factor of the nuclear one) are the ones computed from
+// the arrays the cycles leave.
+TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArrays) {
+  try {
+    Put_Flat_Pattern("tof_magnetic.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("tof_magnetic");
+  } catch (const setup_test::Stopped&) {
+    std::string said;
+    for (const auto& l : screen.lines) said += l + "\n";
+    FAIL() << "the set-up stopped\n" << said;
+  }
+  ASSERT_EQ(pcr::Pat(1).Uni, 1);
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const float magnetic_scale = pp.V(2, 1, 1);
+  pp.V(2, 1, 1) = 1.3f * magnetic_scale;
+  {
+    Cycle_Run run;
+    Build_Cycle_Run(run, 0);
+    const std::vector<float> observed = Profile(run);
+    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = observed[i];
+      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(observed[i], 1.0f);
+    }
+  }
+  pp.V(2, 1, 1) = magnetic_scale;
+  Clear(7);
+  int abnormal = 0;
+  try {
+    Run_Refinement_Cycles(abnormal, 0);
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the cycles stopped";
+  }
+  ASSERT_EQ(abnormal, 0);
+  // The last factors listed for each phase.
+  const auto out = Records(7);
+  std::map<int, std::pair<std::string, float>> listed;
+  for (std::size_t j = 0; j + 1 < out.size(); ++j) {
+    int p = 0;
+    if (std::sscanf(out[j].c_str(), " => Phase:%d", &p) != 1) continue;
+    const std::string& next = out[j + 1];
+    const auto colon = next.find(':');
+    if (colon == std::string::npos) continue;
+    listed[p] = {next.substr(0, colon), std::strtof(next.c_str() + colon + 1, nullptr)};
+  }
+  ASSERT_EQ(listed.count(1), 1u);
+  ASSERT_EQ(listed.count(2), 1u);
+  EXPECT_EQ(listed[2].first, " => Magnetic R-factor");
+  EXPECT_EQ(listed[1].first, " =>    Bragg R-factor");
+  const float zero = 3.0f, dtt2 = -1.5f, wdt = 8.0f;
+  const float magnetic = Time_Of_Flight_R_Bragg(2, zero, dtt2, wdt), nuclear = Time_Of_Flight_R_Bragg(1, zero, dtt2, wdt);
+  EXPECT_GT(magnetic, 5.0f);
+  EXPECT_NEAR(listed[2].second, magnetic, 0.005f * magnetic + 0.01f);
+  EXPECT_NEAR(listed[1].second, nuclear, 0.005f * nuclear + 0.01f);
+  EXPECT_LT(nuclear, magnetic);
+  // The end of the run finds the same factors, from the profile with its background.
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  for (int i = 1; i <= Pattern_Readers()(1).NPTS; ++i) pa.YC(i, 1) += pa.BK(i, 1);
+  std::vector<float> fraction, sigma;
+  Write_Final_Reflection_Lists(1, fraction, sigma);
+  EXPECT_NEAR(Pcr_Model_State().Phases[1].Pp[0].R_Bragg, magnetic, 0.005f * magnetic);
+  EXPECT_NEAR(Pcr_Model_State().Phases[0].Pp[0].R_Bragg, nuclear, 0.005f * nuclear + 0.01f);
+}
+
+// A nuclear and magnetic phase (k = 0) on a time-of-flight bank: the magnetic part of each
+// reflection's squared structure factor, which the structure-factor dispatch keeps apart, goes
+// into the magnetic-part array and into the tail of the background column (where that lies
+// beyond the pattern's points, whose background stays as calculated); FF holds the sum.
+TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
+  try {
+    Put_Flat_Pattern("tof_nuclear_magnetic.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("tof_nuclear_magnetic");
+  } catch (const setup_test::Stopped&) {
+    std::string said;
+    for (const auto& l : screen.lines) said += l + "\n";
+    FAIL() << "the set-up stopped\n" << said;
+  }
+  Cycle_Run run;
+  Build_Cycle_Run(run, 0);
+  Cycle_Pattern& p = run.Patterns[0];
+  ASSERT_EQ(p.Uni, 1);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  Strf_Phase_Views views;
+  Strf_Phase_Model model;
+  Strf_Phase_Model_From_Model(1, 1, views, model);
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  const std::int64_t max_point = pa.BK.Extent(0), max_refl = Dims().Dimension_Limits.MaxREFLX;
+  const auto npts = static_cast<std::int64_t>(p.x.size());
+  int both = 0, in_tail = 0;
+  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j) {
+    const Tof_Reflection& r = p.Tof_Refl[j];
+    if (!p.Tof_Peaks[j].Computed) continue;
+    const Reflection_Vector v = Vector_Of<Tof_Slot>(r, p.Tof_Phases[0]);
+    Strf_Reflection sr;
+    sr.Hkl = {v.h, v.k, v.l};
+    sr.Hkl_Int = {r.h, r.k, r.l};
+    sr.Ss = v.Q / 4.0;
+    sr.Ihkl = r.Kvec;
+    sr.Iref = r.Entry;
+    const Reflection_Strf_Result want = Calc_Reflection_Strf(model, sr, Strf_Road::Refinement, {}, false);
+    ASSERT_TRUE(want.Computed);
+    ASSERT_TRUE(want.Job.Keep_Magnetic_Part);
+    const float mag = static_cast<float>(want.Magnetic_Part);
+    EXPECT_NEAR(Magnetic_Part(r.Entry, 1), mag, 1.0e-5f * std::abs(mag) + 1.0e-6f) << j;
+    EXPECT_NEAR(a.FF(r.Entry, 1), static_cast<float>(want.fc2), 1.0e-5f * std::abs(want.fc2) + 1.0e-6f) << j;
+    if (mag > 1.0e-3f && a.FF(r.Entry, 1) > mag + 1.0e-3f) ++both;
+    const std::int64_t tail = max_point - max_refl + r.Entry;
+    if (tail > npts) {
+      EXPECT_FLOAT_EQ(pa.BK(tail, 1), mag) << j;
+      ++in_tail;
+    }
+  }
+  EXPECT_GT(both, 10) << "reflections with a nuclear and a magnetic part";
+  EXPECT_GT(in_tail, 0);
+  for (std::int64_t i = 1; i <= npts; ++i) ASSERT_FLOAT_EQ(pa.BK(i, 1), p.bk[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+// The time-of-flight resolution template of the end of the run: each reflection's line gives
+// its own refined shift when it has one (5 and -4 microseconds for the two special
+// reflections of the control file), 0 for the others.
+TEST_F(Special_Reflections_Test, TimeOfFlightTemplateGivesTheSpecialShifts) {
+  try {
+    Put_Flat_Pattern("rutile_tof_special.dat", 5000.0f, 4.0f, 15000.0f);
+    Set_Up_Run("rutile_tof_special");
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  Cycle_Run run;
+  Build_Cycle_Run(run, 0);
+  Cycle_Pattern& p = run.Patterns[0];
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  Store_Cycle_Results(run);
+  // The d-spacing of each special reflection with its shift.
+  std::map<int, float> shift_of_d;   // d in 1e-4 angstrom
+  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j)
+    if (p.Tof_Refl[j].Special && p.Tof_Peaks[j].Computed)
+      shift_of_d[static_cast<int>(std::lround(p.Tof_Peaks[j].d * 1.0e4f))] = (*p.Tof_Refl[j].Special)[2].value;
+  ASSERT_EQ(shift_of_d.size(), 2u);
+  End_Of_Run().Tof_Template.fill(false);
+  End_Of_Run().Tof_Template[0] = true;
+  Open_Tof_Template();
+  std::vector<float> fraction, sigma;
+  Write_Final_Reflection_Lists(1, fraction, sigma);
+  Close_Tof_Template();
+  End_Of_Run().Tof_Template[0] = false;
+  int lines = 0, special = 0;
+  for (const std::string& l : File_Lines("TOF_irf_file.irf")) {
+    float d = 0, s2 = 0, g = 0, al = 0, be = 0, shift = 0;
+    if (std::sscanf(l.c_str(), "%f %f %f %f %f %f", &d, &s2, &g, &al, &be, &shift) != 6) continue;
+    ++lines;
+    float want = 0.0f;
+    for (const auto& [dd, s] : shift_of_d)
+      if (std::abs(dd * 1.0e-4f - d) < 1.0e-4f) {
+        want = s;
+        ++special;
+      }
+    EXPECT_NEAR(shift, want, 1.0e-4f) << l;
+  }
+  EXPECT_GT(lines, 10);
+  EXPECT_EQ(special, 2);
 }
 
 }  // namespace

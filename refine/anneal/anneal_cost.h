@@ -1,0 +1,45 @@
+// The agreement of the current model of one phase with the observed integrated
+// intensities of one pattern, as the searches measure it after every move: the squared
+// structure factor of every reflection of a range (kept in FF, with its extinction
+// correction in CORR), the analytic scale when asked for, and an R-factor in percent or a
+// reduced chi-square over the groups of overlapping reflections.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "refine/anneal/search_strf.h"
+#include "refine/sfac/nuclear_structure_factor.h"
+
+namespace rivano {
+
+// The phase parameter that scales an integrated-intensity reflection, by |ICOD| 0..24.
+extern const std::array<int, 25> Scale_Code_Table;
+
+// What a phase needs for its evaluations, prepared once per phase of a search.
+struct Anneal_Phase_Setup {
+  int Pattern = 0, Phase = 0, Atom_Offset = 0;
+  Strf_Phase View;                 // operators, centring, Irf, data kind, species
+  Metric_Coefficients G{};         // 1/d^2 coefficients (phase slots 6..11)
+  float Lambda = 0;                // the phase's wavelength in the pattern
+  int N_Par = 0;                   // refined parameters the phase carries
+  bool Chi_Square = false;         // Accept given negative
+  int Plot_Points = 0;             // points of the last plot fill
+};
+Anneal_Phase_Setup& Anneal_Setup();
+
+// Empty when the cost can score the phase on the pattern; otherwise the reason, a line
+// for the screen and the listings. The searches refuse such phases.
+std::string Anneal_Cost_Refusal(int pattern, int phase);
+
+// Builds the phase's view and coefficients from the model (the atom slots are read at each
+// evaluation, so moves need no new preparation).
+void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset);
+
+// Evaluates reflections last down to first of the prepared phase and returns the cost
+// against observed_sum (the sum the agreement factor divides by and the analytic scale
+// aims at). With plot the observed and calculated group intensities go to Y, YC and TXV.
+void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int first, float observed_sum, float& cost,
+                      bool plot = false);
+
+}  // namespace rivano

@@ -1,0 +1,65 @@
+#include "refine/anneal/search_common.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/run/run_clock.h"
+#include "refine/run/run_files.h"
+
+namespace rivano {
+
+void Seed_Search_Random() {
+  std::array<int, 8> seed = Restraints_Tail().Tail.Seed_Random;
+  if (seed[0] == 0) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : Run_File_Code()) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    const int v = static_cast<int>(h & 0x7fffffffu) | 1;
+    seed.fill(v);
+  }
+  Init_Random_Seed(seed);
+}
+
+Phase_Block Phase_Reflection_Block(int pattern, int phase) {
+  Phase_Block b;
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated() || pattern > a.IREFS.Extent(1)) return b;
+  const int max_reflt = static_cast<int>(std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, a.IREFS.Extent(0)));
+  int before = 0;
+  for (int j = 1; j < phase; ++j) before += Integrated_Intensities()(j, pattern).Phase_Reflection_Count;
+  b.Count = std::max(Integrated_Intensities()(phase, pattern).Phase_Reflection_Count, 0);
+  b.Top = std::max(max_reflt - before, 0);
+  b.Bottom = std::max(b.Top - b.Count + 1, 1);
+  b.Count = std::max(b.Top - b.Bottom + 1, 0);
+  return b;
+}
+
+float Observed_Sum(int pattern, int phase, int first, int last) {
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const float rmub = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)].Pp[static_cast<std::size_t>(pattern - 1)].RMu[1];
+  double s = 0;
+  for (int i = last; i >= first; --i) {
+    const float f = a.FOBS(i, pattern);
+    if (f >= rmub * a.SIGM(i, pattern) && f > 0) s += f;
+  }
+  return static_cast<float>(s);
+}
+
+int& Search_Cycle_Number() {
+  static int n = 0;
+  return n;
+}
+
+int Limits_Line_Of(int P) {
+  const auto& r = Dims().Arrays.Refinable_Parameters;
+  const int nre = Pcr_Model_State().Head.Nre;
+  for (int j = 1; j <= nre; ++j)
+    if (r.ILI(j) == P) return j;
+  return 0;
+}
+
+}  // namespace rivano

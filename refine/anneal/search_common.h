@@ -1,0 +1,30 @@
+// What the simulated-annealing and the Monte Carlo searches share: the seed of their random
+// numbers, the reflection block of a phase, the observed sum of a scoring range and the
+// search's own cycle counter.
+#pragma once
+
+namespace rivano {
+
+// Seeds the random numbers from Seed_Random. A seed of 0 would mean the clock; so that two
+// runs of one control file give the same search and the same files, the seed is then
+// taken from the run's code instead.
+void Seed_Search_Random();
+
+// The reflections of phase o in pattern p: indices bottom..top (top the highest), as the
+// integrated-intensity reader stacked them down from MaxREFLX; count 0 when it has none.
+struct Phase_Block {
+  int Bottom = 1, Top = 0, Count = 0;
+};
+Phase_Block Phase_Reflection_Block(int pattern, int phase);
+
+// Sum of FOBS over first..last for the observed reflections (FOBS >= Rmub * SIGM and > 0).
+float Observed_Sum(int pattern, int phase, int first, int last);
+
+// The cycle number the searches keep: 0 at the start of a phase, one higher before each
+// evaluation of a trial.
+int& Search_Cycle_Number();
+
+// Index of the selected parameter number P among the limits lines (0 when none).
+int Limits_Line_Of(int P);
+
+}  // namespace rivano

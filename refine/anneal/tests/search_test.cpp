@@ -1,0 +1,243 @@
+// The searches on a small structure of our own: annealing finds the true configuration
+// with a fixed seed and two runs write the same files; the Monte Carlo search keeps its
+// best configurations in order; the annealing files and the solution files have their
+// layouts.
+#include <algorithm>
+#include <cmath>
+
+#include "anneal_test_support.h"
+#include "refine/anneal/anneal_listings.h"
+#include "refine/anneal/anneal_parameters.h"
+#include "refine/anneal/solution_files.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
+#include "refine/run/search_methods.h"
+
+using namespace anneal_test;
+using namespace rivano;
+
+namespace {
+
+// Distance of the model's Fe from the true position, the centric image (-x, -y, -z)
+// being the same structure, and whole cell translations ignored.
+double Fe_Error() {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const double t[3] = {True_X, True_Y, True_Z};
+  double best = 1e9;
+  for (double sign : {1.0, -1.0}) {
+    double e = 0;
+    for (int c = 0; c < 3; ++c) {
+      double d = ap.V(2, c + 1) - sign * t[c];
+      d -= std::round(d);
+      e = std::max(e, std::fabs(d));
+    }
+    best = std::min(best, e);
+  }
+  return best;
+}
+
+class Searches : public Search_Test {};
+
+TEST_F(Searches, AnnealingFindsTheTrueConfigurationAndRepeatsItself) {
+  Search_Options o;
+  ASSERT_EQ(Run(o), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  EXPECT_LT(Fe_Error(), 0.005);
+  // The kept list is in ascending order, its first entry is what the model holds.
+  const auto& rf2 = Solution_RF2();
+  EXPECT_LE(rf2[0], rf2[1]);
+  EXPECT_LE(rf2[1], rf2[2]);
+  EXPECT_LT(rf2[0], 1.0f);
+  auto& r = Dims().Arrays.Refinable_Parameters;
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(r.SOLUC(p, 1), Pcr_Model_State().Atom_Parameters.V(2, p));
+  // The final Bragg R-factor of the phase is that of the best configuration.
+  EXPECT_LT(Pcr_Model_State().Phases[0].Pp[0].R_Bragg, 1.0f);
+  EXPECT_TRUE(Screen_Has(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****"));
+  EXPECT_TRUE(Screen_Has("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:"));
+  // Num_Ref 0 stands for all the reflections of the phase and is written as their count.
+  const std::string updated = Slurp("sa.new");
+  EXPECT_NE(updated.find("     283       1       0"), std::string::npos);
+
+  std::vector<std::string> first;
+  for (const char* f : {"sa.anl", "sa.cfg", "sa.so1", "sa.so2", "sa.so3", "sa.new"}) first.push_back(Slurp(f));
+  ASSERT_EQ(Run(o), -1);
+  int k = 0;
+  for (const char* f : {"sa.anl", "sa.cfg", "sa.so1", "sa.so2", "sa.so3", "sa.new"}) EXPECT_EQ(Slurp(f), first[k++]) << f;
+}
+
+// A seed of 0 would take the clock: the search takes the run's code instead, so two runs of
+// one control file still agree.
+TEST_F(Searches, ZeroSeedStillRepeats) {
+  Search_Options o;
+  o.Seed = 0;
+  o.NumTemps = 3;
+  ASSERT_EQ(Run(o), -1);
+  const std::string a = Slurp("sa.cfg");
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_EQ(Slurp("sa.cfg"), a);
+}
+
+TEST_F(Searches, AnnealingFileLayouts) {
+  Search_Options o;
+  o.NumTemps = 2;
+  o.NCyclM = 4;
+  o.NumThCyc = 1;
+  ASSERT_EQ(Run(o), -1);
+  const auto anl = Lines_Of("sa.anl");
+  ASSERT_EQ(anl.size(), 3u + 2u);
+  EXPECT_EQ(anl[0], "! Simulated Anneling Run from Rivano 2000");
+  EXPECT_EQ(anl[1], "! Two atoms                     ");
+  const std::string n1 = Short_Parameter_Name(1), n2 = Short_Parameter_Name(2), n3 = Short_Parameter_Name(3);
+  ASSERT_EQ(n1.size(), 8u);
+  EXPECT_NE(n1.find("X_Fe1"), std::string::npos);
+  EXPECT_EQ(anl[2], "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp     " + n1 + "  " + n2 + "  " + n3);
+  EXPECT_EQ(anl[3].size(), 4u + 10u * 8u);
+  EXPECT_EQ(anl[3].substr(0, 14), "   1   20.0000");
+  EXPECT_EQ(anl[4].substr(0, 14), "   2   17.0000");
+  const auto cfg = Lines_Of("sa.cfg");
+  ASSERT_EQ(cfg.size(), 2u + 2u * 4u);
+  EXPECT_EQ(cfg[1], "! NT    Temp   R-optimum  " + n1 + "  " + n2 + "  " + n3);
+  for (std::size_t i = 2; i < cfg.size(); ++i) EXPECT_EQ(cfg[i].size(), 4u + 10u * 5u) << cfg[i];
+  // The listing carries the temperature's progress line and the parameter blocks.
+  const std::string out = Slurp("sa.out");
+  EXPECT_NE(out.find(" => NT:   1 Temp: 20.0000 (%Acc):"), std::string::npos);
+  EXPECT_NE(out.find("     Num-RF-Evaluations:         12"), std::string::npos);
+  EXPECT_NE(out.find(" => Average value of parameters, sigmas and steps:\n   " + n1 + " " + n2 + " " + n3 + "\n"
+                     "          1        2        3\n"),
+            std::string::npos);
+}
+
+// Ls2 5 rewrites simann.lmv after every cycle; Ls2 6 writes the .snl heading and one frame
+// of orbits per cycle, the labels in the first frame only.
+TEST_F(Searches, StructureFrames) {
+  Search_Options o;
+  o.NumTemps = 1;
+  o.NCyclM = 2;
+  o.NumThCyc = 0;
+  o.Ls2 = "5";
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_TRUE(fs::exists("simann.lmv"));
+  EXPECT_FALSE(fs::exists("sa.snl"));
+  fs::remove("simann.lmv");
+  o.Ls2 = "6";
+  ASSERT_EQ(Run(o), -1);
+  EXPECT_FALSE(fs::exists("simann.lmv"));
+  const auto snl = Lines_Of("sa.snl");
+  ASSERT_EQ(snl.size(), 5u + 2u * 4u);
+  EXPECT_EQ(snl[0], "   Rivano Simulated Annealing for: COMM search of a starting configuration");
+  EXPECT_EQ(snl[1], "NFRAMES    2");
+  EXPECT_EQ(snl[2], "CELL    5.0000000   6.0000000   7.0000000  90.0000000  90.0000000  90.0000000");
+  EXPECT_EQ(snl[3], "LATT P");
+  EXPECT_EQ(snl[4], "Crystal Structure ");
+  EXPECT_EQ(snl[5], "   ");
+  EXPECT_EQ(snl[6].substr(0, 42), "    0.00000000    0.00000000    0.00000000");
+  EXPECT_EQ(snl[6].substr(42), "          O     O1        ");
+  EXPECT_EQ(snl[7].substr(42), "          FE    Fe1       ");
+  EXPECT_EQ(snl[9], "   ");
+  EXPECT_EQ(snl[10].substr(42), std::string(26, ' '));
+}
+
+TEST_F(Searches, ParameterBlocksBreakAfterEight) {
+  Search_Options o;
+  o.NumTemps = 0;
+  ASSERT_EQ(Run(o), -1);
+  std::vector<int> eight = {1, 2, 3, 1, 2, 3, 1, 2};
+  std::vector<float> v(9, 0.5f);
+  const auto b8 = Parameter_Blocks(eight, {v});
+  ASSERT_EQ(b8.size(), 3u);
+  EXPECT_EQ(b8[0].size(), 2u + 9u * 8u);
+  EXPECT_EQ(b8[0].substr(0, 11), "   " + Short_Parameter_Name(1));
+  EXPECT_EQ(b8[1].substr(0, 20), "          1        2");
+  EXPECT_EQ(b8[2].substr(0, 11), "     0.5000");
+  eight.push_back(3);
+  const auto b9 = Parameter_Blocks(eight, {v, v});
+  ASSERT_EQ(b9.size(), 8u);
+  EXPECT_EQ(b9[4], "   " + Short_Parameter_Name(3));
+  EXPECT_EQ(b9[5], "          3");
+  EXPECT_EQ(b9[7], "     0.5000");
+}
+
+TEST_F(Searches, SolutionFilesHoldTheKeptConfigurations) {
+  Search_Options o;
+  o.NumTemps = 4;
+  ASSERT_EQ(Run(o), -1);
+  const auto so = Lines_Of("sa.so2");
+  ASSERT_EQ(so.size(), 13u);
+  EXPECT_EQ(so[0], "!");
+  char rf[64];
+  std::snprintf(rf, sizeof rf, "%8.2f", Solution_RF2()[1]);
+  EXPECT_EQ(so[1], std::string("!  Data for PHASE number:   1  ==> Current R_Bragg: ") + rf);
+  EXPECT_EQ(so[2], "Two atoms" + std::string(155, ' '));
+  EXPECT_EQ(so[4], "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
+  EXPECT_EQ(so[5].substr(0, 40), "   2   0   0 0.0 0.0 1.0   0   0   0   0");
+  EXPECT_EQ(so[7], "P -1                     <--Space group symbol");
+  EXPECT_EQ(so[8], "!Atom   Typ       X        Y        Z     Biso      Occ     In Fin N_t  /Codes");
+  EXPECT_EQ(so[9], "O1     O       0.00000  0.00000  0.00000  0.50000  1.00000   0   0   0");
+  EXPECT_EQ(so[12], "                 11.00    21.00    31.00     0.00     0.00");
+  auto& r = Dims().Arrays.Refinable_Parameters;
+  char fe[96];
+  std::snprintf(fe, sizeof fe, "Fe1    FE    %9.5f%9.5f%9.5f  0.30000  1.00000   0   0   0", r.SOLUC(1, 2), r.SOLUC(2, 2),
+                r.SOLUC(3, 2));
+  EXPECT_EQ(so[11], fe);
+  // The atoms are left in configuration 1.
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(Pcr_Model_State().Atom_Parameters.V(2, p), r.SOLUC(p, 1));
+
+  // Nsolu 0 writes no file; more kept configurations than nine write nine files.
+  for (int n = 1; n <= 9; ++n) fs::remove("sa.so" + std::to_string(n));
+  Restraints_Tail().Tail.Nsolu = 0;
+  Write_Solution_Files(1);
+  EXPECT_FALSE(fs::exists("sa.so1"));
+  Restraints_Tail().Tail.Nsolu = 12;
+  Write_Solution_Files(1);
+  EXPECT_TRUE(fs::exists("sa.so9"));
+  EXPECT_FALSE(fs::exists("sa.so10"));
+}
+
+TEST_F(Searches, MonteCarloKeepsItsBestConfigurationsInOrder) {
+  Search_Options o;
+  o.Cry = 2;
+  o.NCyclM = 600;   // Nconfg
+  o.Nsolu = 3;
+  ASSERT_EQ(Run(o), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  const auto& rf2 = Solution_RF2();
+  EXPECT_LE(rf2[0], rf2[1]);
+  EXPECT_LE(rf2[1], rf2[2]);
+  EXPECT_LT(rf2[2], 1.0e25f);
+  auto& r = Dims().Arrays.Refinable_Parameters;
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(r.SOLUC(p, 1), Pcr_Model_State().Atom_Parameters.V(2, p));
+  EXPECT_TRUE(Screen_Has(" **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"));
+  EXPECT_TRUE(Screen_Has(" => RF2-Factor for the best solution (all reflections): "));
+  EXPECT_TRUE(fs::exists("sa.so3"));
+  EXPECT_FALSE(fs::exists("sa.so4"));
+  const std::string out = Slurp("sa.out");
+  EXPECT_NE(out.find("     => BEST STARTING CONFIGURATIONS FOR PHASE:  1\n"), std::string::npos);
+  EXPECT_NE(out.find(" Sol#: 1 RF2="), std::string::npos);
+}
+
+// The grid search reads no settings (they keep their reset value 0): no trial, no title,
+// the headings without configurations, no file, the phase as it was.
+TEST_F(Searches, GridSearchDrawsNothing) {
+  Search_Options o;
+  o.Cry = 2;
+  o.NCyclM = 1;
+  ASSERT_EQ(Run(o), -1) << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  for (int n = 1; n <= 3; ++n) fs::remove("sa.so" + std::to_string(n));
+  Pcr_Model_State().Head.Cry = -2;
+  Run_Tail& t = Restraints_Tail().Tail;
+  t.Nconfg = t.Nsolu = t.Num_Ref = t.Nscalef = 0;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  ap.V(2, 1) = 0.1f;
+  sink_.lines.clear();
+  units::Open(7, "grid.out");
+  Run_Montecarlo_Search(1);
+  units::Close(7);
+  EXPECT_FALSE(Screen_Has("GRID SEARCH FOR STARTING CONFIGURATION"));
+  EXPECT_FALSE(Screen_Has("Sol#:"));
+  EXPECT_TRUE(Screen_Has("BEST STARTING CONFIGURATIONS FOR PHASE:"));
+  EXPECT_FLOAT_EQ(ap.V(2, 1), 0.1f);
+  EXPECT_FALSE(fs::exists("sa.so1"));
+  EXPECT_NE(Slurp("grid.out").find("     => BEST STARTING CONFIGURATIONS FOR PHASE:  1\n\n -> Configuration parameters (   283 reflections):\n\n"),
+            std::string::npos);
+}
+
+}  // namespace

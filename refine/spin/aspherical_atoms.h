@@ -1,0 +1,46 @@
+// The magnetic atoms whose form factor is a density model rather than a tabulated <j0>:
+// the four-character keyword of the atom row (MULT, DIPO, QUAD, HXAP, DISP: aspherical
+// models evaluated per symmetry operator; MPOL: the <j> expansion; OCTU: accepted, no model),
+// its coefficients in values 19..64 of the atom's parameters, its radial integers and local
+// frame (the record the control-file reader keeps after the atom row, its matrix built by
+// the run set-up), and the direction of a scattering vector in that frame.
+//
+// Form factors and their derivatives leave the models in units of 1e-12 cm. A derivative
+// array has one element per atom value: element i (from 1) is held at index i - 1.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "lib/cell/cell_types.h"
+#include "lib/math/math_types.h"
+
+namespace rivano {
+
+using Ff_Derivatives = std::array<float, 64>;
+
+// 1e-12 cm per Bohr magneton.
+inline constexpr float Magnetic_Length_Factor = 0.269542f;
+
+// The atom's keyword, four characters blank-padded ("    " for an atom outside the table).
+std::string Form_Factor_Keyword(int atom);
+
+// True for the keywords evaluated per symmetry operator (MULT, DIPO, QUAD, HXAP, DISP).
+bool Is_Aspherical_Keyword(std::string_view keyword);
+
+// The radial integers of the atom's record (MULT: ns1, ns2, n1..n4; DIPO, QUAD, HXAP: n and
+// the radial model; DISP: np, ns and the radial model); zeros when it has no record.
+std::array<int, 6> Radial_Integers(int atom);
+
+// The atom's local frame matrix (columns: the local axes in the Cartesian frame of the
+// cell); the unit matrix when it has no record.
+gemlat::Mat3f Local_Frame_Of(int atom);
+
+// The unit vector that the aspherical models take for reflection h seen through the
+// operator of integer rotation r: u = Cr_Orth . r . Orth_Cr . frame . u0, u0 the unit vector
+// of the reciprocal-lattice vector of h (the reflection itself, not the rotated indices).
+gemlat::Vec3f Local_Scattering_Direction(const gemlat::Vec3f& h, const gemlat::Mat3i& r, const gemlat::Cell_Type& cell,
+                                         const gemlat::Mat3f& frame);
+
+}  // namespace rivano

@@ -1,0 +1,136 @@
+#include "refine/spin/multipole_form_factors.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "lib/math/general_maths.h"
+#include "lib/reflections/harmonics.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/spin/orbital_form_factors.h"
+#include "refine/spin/radial_functions.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr float kFourPi = 12.566370614359172f;
+
+bool Valid_Atom(int atom) { return atom >= 1 && atom <= lim::NATS; }
+
+float K_Of(float s2) { return kFourPi * std::sqrt(std::max(s2, 0.0f)); }
+
+void Clear(Ff_Derivatives* d, int first, int last) {
+  if (!d) return;
+  for (int i = first; i <= last; ++i) (*d)[static_cast<std::size_t>(i - 1)] = 0.0f;
+}
+
+// One term of the MULT expansion: order l, radial power, slot of its exponent, slot of its
+// first population (m = -l), the part it adds to and its sign (the phase factor i^l).
+struct Multipole_Term {
+  int l, power_index, zeta_slot, first_slot;
+  bool imaginary;
+  float sign;
+};
+
+}  // namespace
+
+void Calc_Slater_Multipoles(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
+                            Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  Clear(df_re, 19, 50);
+  Clear(df_im, 19, 50);
+  f_re = f_im = 0.0f;
+  if (!Valid_Atom(atom)) return;
+  Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
+  const std::array<int, 6> powers = Radial_Integers(atom);
+  const float k = K_Of(s2);
+  static constexpr std::array<Multipole_Term, 6> terms{{
+      {4, 5, 50, 41, false, 1.0f},
+      {3, 4, 40, 33, true, -1.0f},
+      {2, 3, 32, 27, false, -1.0f},
+      {1, 2, 26, 23, true, 1.0f},
+      {0, 1, 22, 21, false, 1.0f},   // second spherical term
+      {0, 0, 20, 19, false, 1.0f},   // first spherical term
+  }};
+  double re = 0.0, im = 0.0;
+  for (const Multipole_Term& t : terms) {
+    const float zeta = ap.V(atom, t.zeta_slot) / Bohr_Radius;
+    if (!(zeta > 0.0f)) continue;
+    const int n = powers[static_cast<std::size_t>(t.power_index)];
+    if (n < -1) continue;   // no integral of the family: the term is zero
+    if (n > 10) {
+      Radial_Range_Error = true;
+      Radial_Range_Error_Message = " Multipole radial power n above 10: the term is left out";
+      continue;
+    }
+    double zn = 1.0;
+    for (int i = 0; i < n + 3; ++i) zn *= zeta;
+    zn /= gemlat::Factorial_I(n + 2);
+    const double j = zn * gemlat::Calc_Slater_Bessel_Integral(n, t.l, zeta, k);
+    // An order above n + 1 contributes nothing, and so its exponent has no derivative.
+    const double jp = t.l > n + 1 ? 0.0 : (n + 3.0) / zeta * j - zn * gemlat::Calc_Slater_Bessel_Integral(n + 1, t.l, zeta, k);
+    Ff_Derivatives* d = t.imaginary ? df_im : df_re;
+    double y = 0.0;
+    for (int m = -t.l; m <= t.l; ++m) {
+      const int slot = t.first_slot + m + t.l;
+      const float h = gemlat::Calc_Real_Spher_Harm_Parity(t.l, std::abs(m), m < 0 ? -1 : 1, u);
+      y += static_cast<double>(ap.V(atom, slot)) * h;
+      if (d) (*d)[static_cast<std::size_t>(slot - 1)] = static_cast<float>(t.sign * h * j);
+    }
+    (t.imaginary ? im : re) += t.sign * j * y;
+    if (d) (*d)[static_cast<std::size_t>(t.zeta_slot - 1)] = static_cast<float>(t.sign * y * jp / Bohr_Radius);
+  }
+  f_re = static_cast<float>(re * kFourPi);
+  f_im = static_cast<float>(im * kFourPi);
+  for (Ff_Derivatives* d : {df_re, df_im})
+    if (d)
+      for (int i = 19; i <= 50; ++i) (*d)[static_cast<std::size_t>(i - 1)] *= kFourPi;
+}
+
+void Calc_Magnetic_Jn_Integrals(int pattern, int entry, int atom, float s2, float& f_re, float& f_im,
+                                Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  f_re = f_im = 0.0f;
+  if (df_re) df_re->fill(0.0f);
+  if (df_im) df_im->fill(0.0f);
+  if (!Valid_Atom(atom)) return;
+  std::array<float, 4> jl{}, djl{};
+  Calc_Tabulated_Jn_Integrals(pattern, entry, s2, jl, djl);
+  Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
+  float sum = 0.0f;
+  for (int q = 0; q < 4; ++q) sum += ap.V(atom, 19 + q) * jl[static_cast<std::size_t>(q)];
+  f_re = Magnetic_Length_Factor * sum;
+  if (df_re)
+    for (int q = 0; q < 4; ++q)
+      if (ap.N(atom, 19 + q) != 0)
+        (*df_re)[static_cast<std::size_t>(18 + q)] = Magnetic_Length_Factor * jl[static_cast<std::size_t>(q)];
+}
+
+void Calc_Multipole_Terms(int pattern, int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
+                          Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  if (df_re) df_re->fill(0.0f);
+  if (df_im) df_im->fill(0.0f);
+  const std::string key = Form_Factor_Keyword(atom);
+  bool model = true;
+  if (key == "DIPO") Calc_P_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
+  else if (key == "QUAD") Calc_D_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
+  else if (key == "HXAP") Calc_F_Orbital_Form_Factor(pattern, atom, s2, u, f_re, f_im, df_re, df_im);
+  else if (key == "DISP") Calc_Sp_Orbital_Form_Factor(atom, s2, u, f_re, f_im, df_re, df_im);
+  else if (key == "MULT") Calc_Slater_Multipoles(atom, s2, u, f_re, f_im, df_re, df_im);
+  else model = false;
+  if (model && Valid_Atom(atom)) {
+    Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
+    for (int i = 19; i <= 32; ++i)
+      if (ap.N(atom, i) == 0) {
+        if (df_re) (*df_re)[static_cast<std::size_t>(i - 1)] = 0.0f;
+        if (df_im) (*df_im)[static_cast<std::size_t>(i - 1)] = 0.0f;
+      }
+  }
+  f_re *= Magnetic_Length_Factor;
+  f_im *= Magnetic_Length_Factor;
+  for (Ff_Derivatives* d : {df_re, df_im})
+    if (d)
+      for (float& x : *d) x *= Magnetic_Length_Factor;
+}
+
+}  // namespace rivano
