@@ -97,6 +97,14 @@ constexpr std::array<unsigned __int128, kMaxFastDecimals + 1> kPow10 = [] {
   return t;
 }();
 
+// 10^0 .. 10^19, the powers that fit 64 bits.
+constexpr std::array<std::uint64_t, 20> kPow10_64 = [] {
+  std::array<std::uint64_t, 20> t{};
+  std::uint64_t x = 1;
+  for (std::size_t i = 0; i < t.size(); ++i, x *= 10) t[i] = x;
+  return t;
+}();
+
 // a x 10^d rounded to an integer, ties to even, computed exactly from the binary value of
 // a (finite, >= 0) as m x 10^d x 2^e: the digits std::to_chars gives for the same value and
 // decimals. False when d is outside 0..22 or the result does not fit 64 bits.
@@ -396,7 +404,7 @@ inline void Put_Fixed_Digits(char* end, std::uint64_t n, int d) {
 inline int Digit_Count(std::uint64_t q) {
   const int bits = 64 - __builtin_clzll(q);
   int k = (bits * 1233) >> 12;   // floor(log10 2^bits), the count or one less
-  if (q >= static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(k)])) ++k;   // k <= 19
+  if (q >= kPow10_64[static_cast<std::size_t>(k)]) ++k;   // k <= 19
   return k;
 }
 
@@ -406,13 +414,33 @@ inline int Digit_Count(std::uint64_t q) {
 // value whose scaled integer fits 64 bits. False (nothing written) otherwise; the bytes are
 // those of Edit_F.
 bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
-  if (w <= 0 || d > 19 || !std::isfinite(v)) return false;
+  if (w <= 0 || static_cast<unsigned>(d) > 19) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0x7ff) return false;   // NaN and Inf
   std::uint64_t n = 0;
-  if (!Scaled_Integer(std::fabs(v), d, n)) return false;
-  const std::uint64_t p10 = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(d)]);
+  const int sh = 1075 - biased;
+  if (biased != 0 && sh >= 1 && sh <= 63) {
+    // The commonest case, a normal value below 2^52: the scaled value m 10^d 2^-sh, with
+    // its fraction of sh bits rounded to even, in one 64 x 64 bit product.
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10_64[static_cast<std::size_t>(d)];
+    const unsigned __int128 q = p >> sh;
+    if ((q >> 64) != 0) return false;
+    n = static_cast<std::uint64_t>(q);
+    const std::uint64_t mask = (std::uint64_t{1} << sh) - 1;
+    const std::uint64_t r = static_cast<std::uint64_t>(p) & mask, half = std::uint64_t{1} << (sh - 1);
+    if (r > half || (r == half && (n & 1) != 0)) {
+      if (++n == 0) return false;
+    }
+  } else if (!Scaled_Integer(std::fabs(v), d, n)) {
+    return false;
+  }
+  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
   const std::uint64_t q = n / p10, r = n - q * p10;
   const int ni = q == 0 ? 0 : Digit_Count(q);
-  const char sign = Sign_Char(std::signbit(v), s);
+  const char sign = Sign_Char((bits >> 63) != 0, s);
   const int sl = sign ? 1 : 0;
   int blanks = w - (ni + d + 1) - sl;
   const bool lead = ni == 0 && blanks > 0;
@@ -421,9 +449,15 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
     Stars(out, w);
     return true;
   }
-  const std::size_t at = out.size();
-  out.append(static_cast<std::size_t>(w), ' ');
-  char* const end = out.data() + at + w;
+  // The field is built in a small buffer from its right end, then appended in one piece.
+  char local[64];
+  std::unique_ptr<char[]> wide;
+  char* field = local;
+  if (w > static_cast<int>(sizeof local)) {
+    wide = std::make_unique<char[]>(static_cast<std::size_t>(w));
+    field = wide.get();
+  }
+  char* const end = field + w;
   Put_Fixed_Digits(end, r, d);
   char* p = end - d;
   *--p = '.';
@@ -433,6 +467,8 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
   }
   if (lead) *--p = '0';
   if (sign) *--p = sign;
+  while (p > field) *--p = ' ';
+  out.append(field, static_cast<std::size_t>(w));
   return true;
 }
 

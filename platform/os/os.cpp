@@ -13,6 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/units/units.h"
 
@@ -91,6 +94,18 @@ mode_t Current_Umask() {
   mode_t m = ::umask(0);
   ::umask(m);
   return m;
+}
+
+// The mode a file written over path gets: that of the file it replaces, else 0666 less the
+// umask. False (and the error set) when path is a directory.
+bool Replacement_Mode(const std::string& path, mode_t& mode) {
+  mode = 0666 & ~Current_Umask();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail("Cannot write '" + path + "': it is a directory");
+    mode = st.st_mode & 07777;   // the new file keeps the old one's permissions
+  }
+  return true;
 }
 
 // Fills a temporary file beside "to" through write_body and renames it over "to".
@@ -284,17 +299,118 @@ bool Write_File_Atomically(std::string_view path_in, std::string_view text) {
   const std::string path(path_in);
   if (path.empty()) return Fail("No file name given");
   Error_Text().clear();
-  mode_t mode = 0666 & ~Current_Umask();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail("Cannot write '" + path + "': it is a directory");
-    mode = st.st_mode & 07777;   // the new file keeps the old one's permissions
-  }
+  mode_t mode = 0;
+  if (!Replacement_Mode(path, mode)) return false;
   return Replace_File(path, mode, [&](int fd) {
     if (Write_All(fd, text.data(), text.size())) return true;
     Error_Text() = "Error writing '" + path + "': " + Errno_Text(errno);
     return false;
   });
+}
+
+// ------------------------------------------------------------------ replacement in two halves
+
+// The thread that flushes the temporary file, and what the flush gave.
+struct File_Replacement::Flush {
+  std::thread thread;
+  int error = 0;   // errno of a failed fsync
+};
+
+namespace {
+
+std::mutex& Pending_Mutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<File_Replacement*>& Pending() {
+  static std::vector<File_Replacement*> p;
+  return p;
+}
+
+}  // namespace
+
+std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path_in, std::string_view text) {
+  const std::string path(path_in);
+  if (path.empty()) {
+    Fail("No file name given");
+    return nullptr;
+  }
+  Error_Text().clear();
+  mode_t mode = 0;
+  if (!Replacement_Mode(path, mode)) return nullptr;
+  std::unique_ptr<File_Replacement> r(new File_Replacement);
+  r->path_ = path;
+  r->fd_ = Temp_Beside(path, r->tmp_);
+  if (r->fd_ < 0) {
+    Fail("Cannot create a temporary file beside '" + path + "': " + Errno_Text(errno));
+    r->done_ = true;
+    return nullptr;
+  }
+  int e = 0;
+  bool ok = Write_All(r->fd_, text.data(), text.size());
+  if (!ok) {
+    e = errno;
+    Error_Text() = "Error writing '" + path + "': " + Errno_Text(e);
+  } else if (::fchmod(r->fd_, mode) != 0) {
+    e = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::close(r->fd_);
+    ::unlink(r->tmp_.c_str());
+    r->done_ = true;
+    if (Error_Text().empty()) Error_Text() = "Cannot write '" + path + "': " + Errno_Text(e);
+    return nullptr;
+  }
+  r->flush_ = std::make_unique<File_Replacement::Flush>();
+  File_Replacement::Flush* f = r->flush_.get();
+  const int fd = r->fd_;
+  try {
+    f->thread = std::thread([f, fd] {
+      if (::fsync(fd) != 0) f->error = errno;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: flush here.
+    if (::fsync(fd) != 0) f->error = errno;
+  }
+  std::lock_guard<std::mutex> lock(Pending_Mutex());
+  Pending().push_back(r.get());
+  return r;
+}
+
+bool File_Replacement::Complete() {
+  if (done_) return ok_;
+  done_ = true;
+  {
+    std::lock_guard<std::mutex> lock(Pending_Mutex());
+    auto& p = Pending();
+    p.erase(std::remove(p.begin(), p.end(), this), p.end());
+  }
+  if (flush_->thread.joinable()) flush_->thread.join();
+  int e = flush_->error;
+  bool ok = e == 0;
+  if (::close(fd_) != 0 && ok) ok = false, e = errno;
+  if (ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) ok = false, e = errno;
+  if (!ok) {
+    ::unlink(tmp_.c_str());
+    Error_Text() = "Cannot write '" + path_ + "': " + Errno_Text(e);
+  }
+  ok_ = ok;
+  return ok;
+}
+
+File_Replacement::~File_Replacement() { Complete(); }
+
+void Complete_File_Replacements() {
+  for (;;) {
+    File_Replacement* r = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(Pending_Mutex());
+      if (Pending().empty()) return;
+      r = Pending().front();
+    }
+    r->Complete();
+  }
 }
 
 // ------------------------------------------------------------------ clock

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,35 @@ File_Attributes Get_Attributes(std::string_view path);
 // Writes the text to a temporary file beside path and renames it over path, so a failure
 // leaves the old file as it was. True on success.
 bool Write_File_Atomically(std::string_view path, std::string_view text);
+
+// Write_File_Atomically in two halves, so that the wait for the disk overlaps other work:
+// Begin_File_Replacement writes the text to the temporary file and has it flushed to the
+// disk on a thread of its own; Complete() waits for the flush and renames the file over its
+// target (the old file stays as it was when either fails; Last_Error says why). The
+// replacement completes when the object goes, and a stop of the program completes every
+// replacement still pending first, so one that was begun is never lost.
+class File_Replacement {
+ public:
+  ~File_Replacement();
+  File_Replacement(const File_Replacement&) = delete;
+  File_Replacement& operator=(const File_Replacement&) = delete;
+  bool Complete();
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view, std::string_view);
+  friend void Complete_File_Replacements();
+  File_Replacement() = default;
+  struct Flush;
+  std::string path_, tmp_;
+  int fd_ = -1;
+  bool done_ = false, ok_ = false;
+  std::unique_ptr<Flush> flush_;
+};
+// Null when the temporary file cannot be made or written (Last_Error says why).
+std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path, std::string_view text);
+// Completes every replacement still pending (the stop of the program calls it).
+void Complete_File_Replacements();
 
 // ---- clock
 struct Date_Time {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/os/os.h"
 #include "platform/units/units.h"
 
 namespace osys {
@@ -21,6 +22,7 @@ void Stop_Program(std::string_view message, Stop_Kind kind) {
   const int status = kind == Stop_Kind::Fatal ? 1 : 0;
   if (!message.empty()) units::Write_Record(units::STDOUT_UNIT, message);
   units::Flush_All();
+  Complete_File_Replacements();   // a file replacement begun is finished before the end
   std::fflush(nullptr);
   if (Stop_Hook()) {
     Stop_Hook()(status);

@@ -43,18 +43,18 @@ bool Divert_To_New_File(const Control_Save_Inputs& in) {
   return !(limit > in.Chi2_Final);
 }
 
-void Save_Refined_Control_File(const Control_Save_Inputs& in) {
+void Save_Refined_Control_File(const Control_Save_Inputs& in, Deferred_Control_Save* deferred) {
   int& pcr = pcr::H().Pcr;
   if (pcr == 0) return;
   if (Divert_To_New_File(in)) {
     pcr = 2;
-    Write_Control_File();
+    Write_Control_File(deferred);
     Write_Screen_Line(" W A R N I N G! ");
     Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
     return;
   }
-  Write_Control_File();
+  Write_Control_File(deferred);
 }
 
 std::vector<Refined_Parameter_Line> Refined_Parameter_Lines(int npar) {

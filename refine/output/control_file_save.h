@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/pcr/control_file.h"
+
 namespace rivano {
 
 // What the decision to save over the control file looks at.
@@ -22,7 +24,8 @@ bool Divert_To_New_File(const Control_Save_Inputs& in);
 
 // Saves the refined control file through Write_Control_File: Pcr 0 writes nothing; a
 // diverted save sets Pcr to 2 and shows the three warning lines.
-void Save_Refined_Control_File(const Control_Save_Inputs& in);
+// With deferred, the wait for the disk is left to Complete_Control_Save.
+void Save_Refined_Control_File(const Control_Save_Inputs& in, Deferred_Control_Save* deferred = nullptr);
 
 // One refined parameter as the listing and the summary show it.
 struct Refined_Parameter_Line {

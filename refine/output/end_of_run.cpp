@@ -382,7 +382,13 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
-  // 5. The refined control file; unit 1 is closed afterwards.
+  // 5. The refined control file; unit 1 is closed afterwards. The save waits for the disk
+  // while the other files are written, and is completed at the end (by the guard, however
+  // this ends).
+  struct Save_Guard {
+    Deferred_Control_Save d;
+    ~Save_Guard() { Complete_Control_Save(d); }
+  } pending_save;
   Control_Save_Inputs save;
   save.Pcr = head.Pcr;
   save.Cry = head.Cry;
@@ -390,7 +396,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   save.Chi2_Initial = st.Chi2_Initial;
   save.Chi2_Final = st.Chi2_Final;
   save.Sequential_Mode = st.Sequential_Mode;
-  Save_Refined_Control_File(save);
+  Save_Refined_Control_File(save, &pending_save.d);
   units::Close(1);
 
   // 6. Mode structures and magnetic-domain viewer files.
@@ -619,6 +625,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
   if (units::Inquire_Unit(7).opened) Write_Dimension_Report(7);
   units::Flush(7);
   units::Flush(8);
+  Complete_Control_Save(pending_save.d);
 }
 
 }  // namespace rivano

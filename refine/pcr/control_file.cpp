@@ -115,7 +115,33 @@ bool Compose_Control_File(Pcr_Text& out) {
   return m.Read_Complete;
 }
 
-bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place) {
+namespace {
+
+// After the write of target failed: the text to path_new when target was the control file,
+// and the error lines.
+bool Save_Failed(const std::string& body, const std::string& path_pcr, const std::string& path_new, bool in_place) {
+  const std::string& target = in_place ? path_pcr : path_new;
+  if (in_place && osys::Write_File_Atomically(path_new, body)) {
+    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + osys::Last_Error(),
+                   " The control file is kept unchanged; the model is written to: " + path_new});
+    return false;
+  }
+  Set_Pcr_Error({"Error opening file: " + target, " " + osys::Last_Error()});
+  return false;
+}
+
+}  // namespace
+
+bool Complete_Control_Save(Deferred_Control_Save& d) {
+  if (!d.File) return true;
+  const bool ok = d.File->Complete();
+  d.File.reset();
+  if (ok) return true;
+  return Save_Failed(d.Body, d.Path_Pcr, d.Path_New, d.In_Place);
+}
+
+bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const std::string& path_new, bool in_place,
+                       Deferred_Control_Save* deferred) {
   const std::string body = text.Joined();
   if (text.Overflow()) {
     // The next reading would stop at the asterisks: keep the user's file.
@@ -126,17 +152,23 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
     return saved && !in_place;
   }
   const std::string& target = in_place ? path_pcr : path_new;
-  if (osys::Write_File_Atomically(target, body)) return true;
-  if (in_place && osys::Write_File_Atomically(path_new, body)) {
-    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + osys::Last_Error(),
-                   " The control file is kept unchanged; the model is written to: " + path_new});
-    return false;
+  if (deferred) {
+    Complete_Control_Save(*deferred);   // one pending save at a time
+    deferred->File = osys::Begin_File_Replacement(target, body);
+    if (deferred->File) {
+      deferred->Body = body;
+      deferred->Path_Pcr = path_pcr;
+      deferred->Path_New = path_new;
+      deferred->In_Place = in_place;
+      return true;
+    }
+  } else if (osys::Write_File_Atomically(target, body)) {
+    return true;
   }
-  Set_Pcr_Error({"Error opening file: " + target, " " + osys::Last_Error()});
-  return false;
+  return Save_Failed(body, path_pcr, path_new, in_place);
 }
 
-void Write_Control_File() {
+void Write_Control_File(Deferred_Control_Save* deferred) {
   const std::string code = Trimmed(Pcr_Context().Code);
   // A model read with a fault, or left half decoded by a faulty code, is never written.
   if (!Pcr_Model_State().Read_Complete || Codes_Decode_Failed) {
@@ -148,7 +180,7 @@ void Write_Control_File() {
     Set_Pcr_Error({" The model cannot be written whole: the control file is kept unchanged"});
     return;
   }
-  Save_Control_Text(out, code + ".pcr", code + ".new", Pcr_Model_State().Head.Pcr == 1);
+  Save_Control_Text(out, code + ".pcr", code + ".new", Pcr_Model_State().Head.Pcr == 1, deferred);
 }
 
 }  // namespace rivano

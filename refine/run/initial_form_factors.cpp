@@ -10,6 +10,7 @@
 #include "refine/run/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"
 #include "refine/spin/multipole_form_factors.h"
+#include "refine/spin/orbital_form_factors.h"
 #include "refine/spin/radial_functions.h"
 
 namespace rivano {
@@ -59,7 +60,16 @@ void Write_Initial_Magnetic_Form_Factors(int p, int n) {
       for (int c = 0; c < 10; ++c) line += fortio::Format("(F12.5)", values[static_cast<std::size_t>(10 * row + c)]);
       units::Write_Record(kListing, line);
     }
-    // A radial power beyond the range of the factorials gave zeros: say so once per atom.
+    // A tabulated radial function without its <j> expansions in the pattern's tables, and a
+    // radial power beyond the range of the factorials, give zeros: say so once per atom.
+    const int table_entry = Orbital_Table_Entry(n, g);
+    if (table_entry >= 0 && !Tabulated_Entry_Exists(n, table_entry)) {
+      const std::string text = " => WARNING! Atom " + Fixed(a.Label, 6) +
+                               ": no <j> expansion in the scattering tables for its tabulated radial function;"
+                               " its form factor is zero";
+      units::Write_Record(kListing, text);
+      Write_Screen_Line(text);
+    }
     if (Radial_Range_Error) {
       const std::string text = " => WARNING! Atom " + Fixed(a.Label, 6) + ":" + Radial_Range_Error_Message;
       units::Write_Record(kListing, text);

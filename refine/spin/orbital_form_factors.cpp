@@ -1,5 +1,6 @@
 #include "refine/spin/orbital_form_factors.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -161,6 +162,12 @@ void Density_Coefficients(int l, int no, const float* a, const float* phi, Orbit
   }
 }
 
+int Magnetic_Entry(int pattern, int atom) {
+  if (pattern < 1 || pattern > NPATT || !Valid_Atom(atom)) return 0;
+  const int m = Scattering_Species_Table().Magnetic_Species[static_cast<std::size_t>(atom - 1)][static_cast<std::size_t>(pattern - 1)];
+  return m == INT_MIN ? 0 : -m;
+}
+
 // The radial integrals <j0>, <j2>, ..., <j_2l> of an orbital atom by its radial model.
 void Orbital_Radial(int pattern, int atom, int l, int model, float zeff, float s2, std::span<float> jl,
                     std::span<float> djl) {
@@ -168,10 +175,7 @@ void Orbital_Radial(int pattern, int atom, int l, int model, float zeff, float s
   if (model < 0) {
     Calc_Slater_Jn_Integrals(model == INT_MIN ? INT_MAX : -model, 2 * l, zeff, k, jl, djl);
   } else if (model <= l) {
-    int entry = 0;
-    if (pattern >= 1 && pattern <= NPATT)
-      entry = -Scattering_Species_Table().Magnetic_Species[static_cast<std::size_t>(atom - 1)][static_cast<std::size_t>(pattern - 1)];
-    Calc_Tabulated_Jn_Integrals(pattern, entry, s2, jl, djl);
+    Calc_Tabulated_Jn_Integrals(pattern, Magnetic_Entry(pattern, atom), s2, jl, djl);
   } else {
     Calc_Hydrogen_Jn_Integrals(model, l, 2 * l, zeff, k, jl, djl);
   }
@@ -266,6 +270,14 @@ void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const gemlat::V
 }
 
 }  // namespace
+
+int Orbital_Table_Entry(int pattern, int atom) {
+  const std::string key = Form_Factor_Keyword(atom);
+  const int l = key == "DIPO" ? 1 : key == "QUAD" ? 2 : key == "HXAP" ? 3 : 0;
+  if (l == 0) return -1;
+  const int model = Radial_Integers(atom)[1];
+  return model >= 0 && model <= l ? std::max(Magnetic_Entry(pattern, atom), 0) : -1;
+}
 
 float Orbital_Gaunt(int l, int a, int b, int L, int h) {
   if (l < 1 || l > 3 || a < 0 || a > 2 * l || b < 0 || b > 2 * l || L < 0 || L > 2 * l || L % 2 != 0 || h < 0 ||

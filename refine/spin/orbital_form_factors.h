@@ -30,6 +30,11 @@ void Calc_F_Orbital_Form_Factor(int pattern, int atom, float s2, const gemlat::V
 void Calc_Sp_Orbital_Form_Factor(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                                  Ff_Derivatives* df_re = nullptr, Ff_Derivatives* df_im = nullptr);
 
+// The entry of the pattern's species table that the tabulated radial model of a p, d or f
+// orbital atom reads (minus the atom's magnetic species for the pattern, which may name no
+// entry); -1 when the atom has no such orbital or its radial model is not the tabulated one.
+int Orbital_Table_Entry(int pattern, int atom);
+
 // The real Gaunt coefficient Int y_a y_b y_LM dOmega of two harmonics a, b of order l (1..3,
 // indexed in the parameter order above: 0 = (l,l,+), 1 = (l,l,-), ..., 2l = (l,0)) and the
 // harmonic h of the even order L (0..2l, indexed the same way).

@@ -115,12 +115,16 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
   }
 }
 
+bool Tabulated_Entry_Exists(int pattern, int entry) {
+  if (pattern < 1 || pattern > NPATT) return false;
+  return entry >= 1 && entry <= std::min(Scattering_Species_Table()(pattern).Count, Max_Species);
+}
+
 void Calc_Tabulated_Jn_Integrals(int pattern, int entry, float s2, std::span<float> jl, std::span<float> djl) {
   Zero(jl);
   Zero(djl);
-  if (pattern < 1 || pattern > NPATT) return;
+  if (!Tabulated_Entry_Exists(pattern, entry)) return;
   const Scattering_Species_Pattern& t = Scattering_Species_Table()(pattern);
-  if (entry < 1 || entry > std::min(t.Count, Max_Species)) return;
   const auto& b = t.Block[static_cast<std::size_t>(entry - 1)];
   const std::size_t count = std::min<std::size_t>(jl.size(), 4);
   for (std::size_t q = 0; q < count; ++q) {

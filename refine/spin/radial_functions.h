@@ -37,6 +37,8 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
 // <j0>, <j2>, <j4>, <j6> as far as jl reaches; djl stays zero. An entry outside the table
 // gives zeros.
 void Calc_Tabulated_Jn_Integrals(int pattern, int entry, float s2, std::span<float> jl, std::span<float> djl);
+// True when entry `entry` exists in the pattern's species table.
+bool Tabulated_Entry_Exists(int pattern, int entry);
 
 // <j1> of the s-p cross density of two hydrogen-like functions with the same n (s: l = 0,
 // charge zeff_s; p: l = 1, charge zeff_p): j1[0]; dj1[0] = d/dzeff_p, dj1[1] = d/dzeff_s.

@@ -156,6 +156,46 @@ TEST_F(Os, WriteFileAtomically) {
   ASSERT_EQ(left.size(), 2u);   // d and settings.set, no temporary files
 }
 
+TEST_F(Os, FileReplacementInTwoHalves) {
+  ASSERT_TRUE(osys::Write_File_Atomically("run.pcr", "old\n"));
+  ::chmod("run.pcr", 0640);
+  {
+    auto r = osys::Begin_File_Replacement("run.pcr", "new text\n");
+    ASSERT_TRUE(r);
+    // Until it completes, the old file is there whole, beside the temporary one.
+    EXPECT_EQ(Slurp("run.pcr"), "old\n");
+    EXPECT_EQ(osys::List_Directory(".").size(), 2u);
+    EXPECT_TRUE(r->Complete());
+    EXPECT_TRUE(r->Complete());   // once done, done
+  }
+  EXPECT_EQ(Slurp("run.pcr"), "new text\n");
+  EXPECT_EQ(fs::status("run.pcr").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Left pending: completed when the object goes, or by Complete_File_Replacements (as the
+  // stop of the program does), whichever comes first.
+  { auto r = osys::Begin_File_Replacement("a.txt", "a"); }
+  EXPECT_EQ(Slurp("a.txt"), "a");
+  auto b = osys::Begin_File_Replacement("b.txt", "b");
+  auto c = osys::Begin_File_Replacement("c.txt", "c");
+  osys::Complete_File_Replacements();
+  EXPECT_EQ(Slurp("b.txt"), "b");
+  EXPECT_EQ(Slurp("c.txt"), "c");
+  EXPECT_TRUE(b->Complete());
+  // Refused at the start: nothing pending, nothing left behind.
+  fs::create_directory("d");
+  EXPECT_FALSE(osys::Begin_File_Replacement("d", "x"));
+  EXPECT_FALSE(osys::Begin_File_Replacement("no/dir/x.set", "x"));
+  EXPECT_FALSE(osys::Last_Error().empty());
+  // The target turned into a directory meanwhile: the rename fails, the temporary goes.
+  auto e = osys::Begin_File_Replacement("e.txt", "e");
+  ASSERT_TRUE(e);
+  fs::create_directory("e.txt");
+  EXPECT_FALSE(e->Complete());
+  EXPECT_NE(osys::Last_Error().find("e.txt"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory("e.txt"));
+  EXPECT_EQ(osys::List_Directory(".").size(), 6u);   // run.pcr a b c d e, no temporary files
+}
+
 TEST_F(Os, ClockAndCpuTime) {
   osys::Set_Clock([] { return osys::Date_Time{2024, 2, 29, 23, 59, 58, 999}; });
   osys::Date_Time t = osys::Now();

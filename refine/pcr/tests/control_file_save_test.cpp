@@ -56,6 +56,40 @@ TEST_F(ControlFileSave, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
 }
 
+// A deferred save: the user's file stays whole until the save completes, and a failure
+// found only then takes the way of a failed direct save.
+TEST_F(ControlFileSave, DeferredSaveCompletesAsTheDirectOne) {
+  Put_File("run.pcr", "old\n");
+  Pcr_Text t;
+  t.Put("(A,I4)", "NCY", 5);
+  Deferred_Control_Save d;
+  ASSERT_TRUE(Save_Control_Text(t, "run.pcr", "run.new", true, &d));
+  EXPECT_EQ(Get_File("run.pcr"), "old\n");
+  EXPECT_TRUE(Complete_Control_Save(d));
+  EXPECT_EQ(Get_File("run.pcr"), "NCY   5\n");
+  EXPECT_FALSE(units::File_Exists("run.new"));
+  EXPECT_TRUE(Complete_Control_Save(d));   // nothing pending any more
+
+  // The control file became a directory before the save completed.
+  ASSERT_TRUE(Save_Control_Text(t, "gone.pcr", "gone.new", true, &d));
+  std::filesystem::create_directory("gone.pcr");
+  gemlat::FindFMT_Error_Code = 0;
+  EXPECT_FALSE(Complete_Control_Save(d));
+  EXPECT_TRUE(std::filesystem::is_directory("gone.pcr"));
+  EXPECT_EQ(Get_File("gone.new"), "NCY   5\n");
+  EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_NE(Msg(1).find("Error writing the control file: gone.pcr"), std::string::npos) << Msg(1);
+  EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos) << Msg(3);
+
+  // A text with asterisks is never deferred: it goes to the .new file at once.
+  Pcr_Text wide;
+  wide.Put("(F8.3)", 123456.0f);
+  EXPECT_FALSE(Save_Control_Text(wide, "run.pcr", "run.new", true, &d));
+  EXPECT_FALSE(d.File);
+  EXPECT_EQ(Get_File("run.new"), "********\n");
+  EXPECT_EQ(Get_File("run.pcr"), "NCY   5\n");
+}
+
 TEST_F(ControlFileSave, AnIncompleteModelIsNeverWritten) {
   Put_File("run.pcr", "kept\n");
   Pcr_Model_State().Read_Complete = false;   // whatever an earlier test read

@@ -3,6 +3,7 @@
 // read and set up as a run does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/initial_form_factors.h"
 #include "refine/run/run_setup.h"
+#include "refine/run/scattering_tables.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {
@@ -88,6 +91,44 @@ TEST_F(Initial_Form_Factors_Test, ListingOfAnMpolAndADipoAtom) {
   EXPECT_EQ(cu[2], values_line);
   EXPECT_EQ(cu[6].substr(48, 12), "    -0.04944");
   EXPECT_EQ(cu[4].substr(0, 12), "     0.26835");
+}
+
+// Models that can give nothing are named on the listing and the screen: a p orbital whose
+// tabulated radial function has no <j> expansion in the tables (the set-up gives orbital
+// atoms none), and a multipole term of a radial power beyond the factorials.
+TEST_F(Initial_Form_Factors_Test, WarningsForModelsThatGiveNothing) {
+  pcr::H().Nph = 1;
+  Pcr_Model_State().Phases[0].Nat = 2;
+  Reset_Atom_Sections();
+  Reset_Scattering_Species_Counts();
+  auto& frames = Atom_Section_Data().Frames;
+  struct Atom_Case {
+    const char* label;
+    const char* type;
+    std::array<int, 6> radial;
+  } atoms[] = {{"Cu1", "DIPO", {0, 1, 0, 0, 0, 0}}, {"Ni1", "MULT", {11, 0, 0, 0, 0, 0}}};
+  for (int g = 1; g <= 2; ++g) {
+    Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(g - 1)];
+    a.Label = atoms[g - 1].label;
+    a.Type = atoms[g - 1].type;
+    frames.emplace_back();
+    frames.back().Exponents = atoms[g - 1].radial;
+    a.Spc = g;
+  }
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  ap.V(1, 19) = 1.0f;
+  ap.V(1, 23) = 1.0f;
+  ap.V(2, 19) = 1.0f;
+  ap.V(2, 20) = 3.0f;
+  Write_Initial_Magnetic_Form_Factors(1, 1);
+  const auto out = Records(7);
+  EXPECT_EQ(Count(out, " => WARNING! Atom Cu1   : no <j> expansion in the scattering tables for its tabulated radial "
+                       "function; its form factor is zero"),
+            1);
+  EXPECT_EQ(Count(out, " => WARNING! Atom Ni1   : Multipole radial power n above 10: the term is left out"), 1);
+  EXPECT_EQ(Count(out, "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000"), 20);
+  EXPECT_EQ(Count(screen.lines, "WARNING! Atom"), 2);
+  Reset_Atom_Sections();
 }
 
 }  // namespace
