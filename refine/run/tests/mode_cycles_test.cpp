@@ -288,8 +288,12 @@ TEST_P(Mode_Cycles, RefinementConvergesToTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(Rutile, Mode_Cycles,
                          ::testing::Values(Mode_Case{"rutile_basic_mode", 0, 5, Cw_Mode_Road::Basic},
-                                           Mode_Case{"rutile_pv_mode", 10, 10, Cw_Mode_Road::Pseudo_Voigt}),
-                         [](const auto& info) { return std::string(info.param.code); });
+                                           Mode_Case{"rutile_pv_mode", 10, 10, Cw_Mode_Road::Pseudo_Voigt},
+                                           // The basic road also takes the TCH profile.
+                                           Mode_Case{"rutile_pv_mode", 10, 5, Cw_Mode_Road::Basic}),
+                         [](const auto& info) {
+                           return std::string(info.param.code) + "_" + std::to_string(info.param.mode);
+                         });
 
 }  // namespace
 }  // namespace rivano
