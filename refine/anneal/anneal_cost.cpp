@@ -11,7 +11,10 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/run/model_strf.h"
+#include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {
 
@@ -42,8 +45,13 @@ std::string Anneal_Cost_Refusal(int pattern, int phase) {
     return " Searches against the profile groups of the .spr file are not available in this build";
   if (Integrated_Intensities()(phase, pattern).Itypdata == 2)
     return " Searches against flipping ratios are not available in this build";
-  if (ph.Jbt != 0 && ph.Jbt != 6)
-    return " Simulated annealing is available for phases of independent atoms or symmetry modes (Jbt 0 or 6) only: phase refused";
+  const int a = std::abs(ph.Jbt);
+  if (a == 4)
+    return " Rigid-body phases (Jbt 4) are not available to the searches in this build: phase refused";
+  if (a == 10 && ph.Isy == 2)
+    return " Phases given by a magnetic space group are not available to the searches in this build: phase refused";
+  if (!(ph.Jbt == 0 || ph.Jbt == 6 || a == 1 || a == 5 || a == 10))
+    return " The searches take phases of job code 0, 6, +-1, +-5 or +-10 only: phase refused";
   return {};
 }
 
@@ -53,6 +61,9 @@ void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset) {
   s.Phase = phase;
   s.Atom_Offset = atom_offset;
   Strf_Phase_From_Model(phase, pattern, s.View);
+  const int a = std::abs(Pcr_Model_State().Phases[Z(phase)].Jbt);
+  if (a == 1 || a == 5 || a == 10) Strf_Mag_Phase_From_Model(phase, pattern, s.Magnetic);
+  else s.Magnetic = Strf_Mag_Phase{};
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   s.G = {};
   s.G[0][0] = pp.V(phase, 6, pattern);
@@ -71,6 +82,122 @@ void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset) {
   s.Plot_Points = 0;
 }
 
+namespace {
+
+// The magnetic view takes the current slots and real/imaginary indicators of the model;
+// its moments are then rebuilt at the first magnetic structure factor.
+void Refresh_Magnetic_View(Anneal_Phase_Setup& s) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (std::size_t n = 0; n < s.Magnetic.Atoms.size(); ++n)
+    for (int k = 1; k <= Atom_Slots; ++k)
+      s.Magnetic.Atoms[n].Slot[static_cast<std::size_t>(k - 1)] = ap.V(s.Atom_Offset + static_cast<int>(n) + 1, k);
+  const Phase_Symmetry& sy = Symmetry_Of(s.Phase);
+  for (std::size_t u = 0; u < s.Magnetic.Coef_Imag_Flag.size() && u < sy.Ci_Indicators.size(); ++u)
+    s.Magnetic.Coef_Imag_Flag[u] = sy.Ci_Indicators[u];
+  s.Magnetic.Moments_Prepared = false;
+}
+
+// One magnetic structure factor of the phase's routine (helix, basis functions or moments).
+double Magnetic_Term(Anneal_Phase_Setup& s, const std::array<double, 3>& H, double ss, int nu, const Mag_Domain* dom,
+                     std::span<const double> ff) {
+  Strf_Mag_Phase& m = s.Magnetic;
+  if (m.Hel == 2) return Calc_Strf_Magnetic_Helix(m, H, ss, nu, dom, {}).fc2;
+  if (m.Isy == -2) return Calc_Strf_Magnetic_Basis_Anneal(m, H, ss, nu, dom, ff).fc2;
+  return Calc_Strf_Magnetic_Anneal(m, H, ss, nu, dom, ff).fc2;
+}
+
+// The magnetic sum over the phase's domains, or the two chiralities mixed by slot 39, or
+// a single term. single: one call per domain and no chirality pass.
+double Magnetic_Sum(Anneal_Phase_Setup& s, const std::array<double, 3>& H, double ss, int nu,
+                    std::span<const double> ff, bool single) {
+  Pcr_Model& m = Pcr_Model_State();
+  const Phase_Record& ph = m.Phases[Z(s.Phase)];
+  const int set = ph.Domain_Set_Of_Phase;
+  if (set >= 1 && set <= lim::N_DOMAIN_SETS) {
+    const Magnetic_Domain_Set& ds = m.Domain_Sets[Z(set)];
+    double sum = 0;
+    for (const Magnetic_Domain& d : ds.domains) {
+      Mag_Domain dom;
+      dom.Has_Matrix = true;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          dom.Matrix[static_cast<std::size_t>(r + 3 * c)] = d.rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      dom.Has_Shift = ds.translations;
+      for (std::size_t c = 0; c < 3; ++c) dom.Shift[c] = d.translation[c];
+      // A twin set turns the indices, any other the moments; it stays so for the rest
+      // of the evaluation.
+      if (ds.twin) s.Twin_Mode = 'T';
+      dom.Mode = s.Twin_Mode;
+      sum += d.population[0] * Magnetic_Term(s, H, ss, nu, &dom, ff);
+      if (ds.chirality && !single) {
+        dom.Chirality_Switch = true;
+        sum += d.population[1] * Magnetic_Term(s, H, ss, nu, &dom, ff);
+      }
+    }
+    return sum;
+  }
+  const double m1 = Magnetic_Term(s, H, ss, nu, nullptr, ff);
+  if (single || !Profile_Of(s.Phase).Chirality_Flag) return m1;
+  Mag_Domain opposite;
+  opposite.Chirality_Switch = true;
+  const double m2 = Magnetic_Term(s, H, ss, nu, &opposite, ff);
+  const double f = m.Phase_Pattern_Parameters.V(s.Phase, 39, s.Pattern);
+  return (1 - f) * m1 + f * m2;
+}
+
+}  // namespace
+
+double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i, double& magnetic, bool& has_magnetic) {
+  Anneal_Phase_Setup& s = Anneal_Setup();
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const Phase_Record& ph = Pcr_Model_State().Phases[Z(phase)];
+  std::array<int, 3> hkl{};
+  const std::array<double, 3> H = Search_Scattering_Vector(pattern, i, phase, &hkl);
+  const double ss = static_cast<double>(a.REFS(i, 4, pattern)) * a.REFS(i, 4, pattern);
+  const int ik = a.IHKL(i, pattern);
+  magnetic = 0;
+  has_magnetic = false;
+  const int nat = static_cast<int>(s.Magnetic.Atoms.size());
+  const Real_Array& VAR = Dims().Arrays.Pattern_Arrays.VAR;
+  std::span<const double> ff;
+  std::vector<double>& ff_store = s.Form_Factors;
+  if (nat > 0) {
+    ff_store.resize(static_cast<std::size_t>(nat));
+    for (int n = 1; n <= nat; ++n) ff_store[Z(n)] = VAR(Form_Factor_Entry(last, i, nat, n), 2);
+    ff = ff_store;
+  }
+  switch (ph.Jbt) {
+    case 0: return Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
+    case 6: return Calc_Strf_Modes_Anneal(s.View, pattern, last, i, phase, atom_offset, H, ss);
+    case 1:
+    case -1:
+      has_magnetic = true;
+      magnetic = Magnetic_Sum(s, H, ss, ik, ff, false);
+      return magnetic;
+    case 5:
+    case -5:
+      has_magnetic = true;
+      magnetic = Calc_Strf_Magnetic_Cone(s.Magnetic, hkl, H, ss, ik, {}).fc2;
+      return magnetic;
+    case 10:
+    case -10: {
+      if (ik != 0) {
+        has_magnetic = true;
+        magnetic = Magnetic_Sum(s, H, ss, ik, ff, false);
+        return magnetic;
+      }
+      const double n = Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
+      const Phase_Symmetry& sy = Symmetry_Of(phase);
+      if (sy.MagMat > 0 && ph.Propagation_Vectors.empty()) {
+        has_magnetic = true;
+        magnetic = Magnetic_Sum(s, H, ss, 0, ff, true);
+      }
+      return n + magnetic;
+    }
+    default: return a.FF(i, pattern);
+  }
+}
+
 void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int first, float observed_sum, float& cost,
                       bool plot) {
   Anneal_Phase_Setup& s = Anneal_Setup();
@@ -80,16 +207,20 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   const Int_Phase_Data& idata = Integrated_Intensities()(phase, pattern);
   const bool extinction = !(idata.Itypdata == 2 || idata.iPow != 0);
 
-  // 1. The intensity of every reflection of the range; the mode positions are rebuilt once.
-  const bool modes = Pcr_Model_State().Phases[Z(phase)].Jbt == 6;
+  // 1. The intensity of every reflection of the range; the mode positions and the moments
+  // are rebuilt once.
   Mode_Displaced_Positions(phase).Built = false;
+  s.Twin_Mode = 'N';
+  if (!s.Magnetic.Atoms.empty()) Refresh_Magnetic_View(s);
   for (int i = last; i >= first; --i) {
     const std::array<double, 3> H = Search_Scattering_Vector(pattern, i, phase);
     const double ss = static_cast<double>(a.REFS(i, 4, pattern)) * a.REFS(i, 4, pattern);
     if (extinction) Search_Extinction(pattern, i, phase, H, ss, s.Lambda);
-    const double e = modes ? Calc_Strf_Modes_Anneal(s.View, pattern, last, i, phase, atom_offset, H, ss)
-                           : Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
-    a.FF(i, pattern) = static_cast<float>(e);
+    double magnetic = 0;
+    bool has_magnetic = false;
+    const double e = Anneal_Intensity(pattern, phase, atom_offset, last, i, magnetic, has_magnetic);
+    if (has_magnetic) Store_Intensity(pattern, i, e - magnetic, magnetic);
+    else a.FF(i, pattern) = static_cast<float>(e);
   }
 
   // 2. The analytic scale: the scale slots follow the observed sum.

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "refine/anneal/search_strf.h"
+#include "refine/sfac/magnetic_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
@@ -20,11 +22,14 @@ extern const std::array<int, 25> Scale_Code_Table;
 struct Anneal_Phase_Setup {
   int Pattern = 0, Phase = 0, Atom_Offset = 0;
   Strf_Phase View;                 // operators, centring, Irf, data kind, species
+  Strf_Mag_Phase Magnetic;         // phases with moments: their magnetic view
   Metric_Coefficients G{};         // 1/d^2 coefficients (phase slots 6..11)
   float Lambda = 0;                // the phase's wavelength in the pattern
   int N_Par = 0;                   // refined parameters the phase carries
   bool Chi_Square = false;         // Accept given negative
   int Plot_Points = 0;             // points of the last plot fill
+  char Twin_Mode = 'N';            // 'T' once a twin domain set was met in the evaluation
+  std::vector<double> Form_Factors;   // magnetic form factors of one reflection
 };
 Anneal_Phase_Setup& Anneal_Setup();
 
@@ -35,6 +40,12 @@ std::string Anneal_Cost_Refusal(int pattern, int phase);
 // Builds the phase's view and coefficients from the model (the atom slots are read at each
 // evaluation, so moves need no new preparation).
 void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset);
+
+// The intensity term of reflection i of the prepared phase from the current model, by its
+// job code (the magnetic part, when the reflection has one, in magnetic). The magnetic
+// moments are rebuilt from the model when the view's flag is clear; the cost clears it at
+// the start of every evaluation.
+double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i, double& magnetic, bool& has_magnetic);
 
 // Evaluates reflections last down to first of the prepared phase and returns the cost
 // against observed_sum (the sum the agreement factor divides by and the analytic scale

@@ -203,7 +203,7 @@ void Run_Montecarlo_Search(int pattern) {
     const Phase_Record& ph = m.Phases[Z(o)];
     if (std::abs(ph.Irf[Z(pattern)]) != 4) continue;
     if (!Search_Job(ph.Jbt)) {
-      Write_Screen_Values(" => Monte Carlo search: phase left as read:", o, 0.0f, 1);
+      Write_Screen_Values(" Monte Carlo search: phase left as read:", o, 0.0f, 1);
       Search_All(" Searches are available for job codes 0, +-1, +-5 and +-10 only: phase refused");
       continue;
     }

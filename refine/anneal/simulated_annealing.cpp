@@ -376,7 +376,7 @@ void Run_Simulated_Annealing(int pattern, int nre) {
     if (std::abs(m.Phases[Z(o)].Irf[Z(pattern)]) != 4) continue;
     const std::string refusal = Anneal_Cost_Refusal(pattern, o);
     if (!refusal.empty()) {
-      Write_Screen_Values(" => Simulated annealing: phase left as read:", o, 0.0f, 1);
+      Write_Screen_Values(" Simulated annealing: phase left as read:", o, 0.0f, 1);
       Search_All(refusal);
       continue;
     }

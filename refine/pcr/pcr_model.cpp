@@ -89,6 +89,9 @@ void Init_Phase_Pattern_Defaults() {
   ppp.V(1, 15, 1) = 0.018961f;
   const Refinable_Parameters par = Start_Values();
   std::fill(par.VALX, par.VALX + par.MaxPARAM + 1, 0.0f);
+  // Every reflection slot belongs to phase 1 until a multiphase data set says otherwise.
+  auto& code_ph = Dims().Arrays.Reflection_Arrays.Code_ph;
+  if (code_ph.Allocated()) std::fill(code_ph.All().begin(), code_ph.All().end(), std::int8_t{1});
 }
 
 }  // namespace rivano

@@ -75,6 +75,9 @@ void Reorder_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first,
   Gather(a.MLT, Column(a.MLT, pattern), first, p, is);
   Gather(a.IHKL, Column(a.IHKL, pattern), first, p, is);
   Gather(a.ICOD, Column(a.ICOD, pattern), first, p, is);
+  // The mark of a reflection with its own values travels with ICOD, which names their slots,
+  // whatever the profile function.
+  Gather(a.SPEC_REF, Column(a.SPEC_REF, pattern), first, p, is);
   Gather(a.GAM, Column(a.GAM, pattern), first, p, rs);
   Gather(a.FF, Column(a.FF, pattern), first, p, rs);
   Gather(a.CORR, Column(a.CORR, pattern), first, p, rs);
@@ -85,7 +88,6 @@ void Reorder_Reflection_Range(Reflection_Arrays_Type& a, int pattern, int first,
   if (choice.Profile_Widths) {
     Gather(a.HALFL, Column(a.HALFL, pattern), first, p, rs);
     Gather(a.HALFG, Column(a.HALFG, pattern), first, p, rs);
-    Gather(a.SPEC_REF, Column(a.SPEC_REF, pattern), first, p, is);
     if (choice.Resolution) {
       Gather(a.CCI, Column(a.CCI, pattern), first, p, rs);
       Gather(a.GGI, Column(a.GGI, pattern), first, p, rs);

@@ -22,7 +22,7 @@ Reflection_Counts& Reflection_Count();
 
 // Which optional arrays travel with the reflections.
 struct Sort_Arrays_Choice {
-  bool Profile_Widths = false;   // HALFL, HALFG, spec_ref (profile function 7 or more)
+  bool Profile_Widths = false;   // HALFL, HALFG (profile function 7 or more)
   bool Resolution = false;       // CCI, GGI and SL_I, DL_I or (TOF) ALFI, BETI
   bool Tof = false;
 };

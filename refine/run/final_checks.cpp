@@ -182,7 +182,8 @@ void Final_Setup_Checks() {
     for (int j = 1; j <= nph; ++j) {
       Phase_Record& ph = m.Phases[static_cast<std::size_t>(j - 1)];
       r1 += Reflection_Count()(j, p);
-      r2 += Integrated_Intensities()(j, p).Nobs;
+      // Every reflection read takes a slot, whether or not it passes the observation test.
+      r2 += Integrated_Intensities()(j, p).Phase_Reflection_Count;
       if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) ph.Irf[pi] = 2;
       if (ph.Irf[pi] == 4 && h.Cry != 4) flipping = true;
     }

@@ -11,11 +11,11 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/initial_form_factors.h"
-#include "refine/run/laue_wavelengths.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
 #include "refine/run/scattering_tables.h"
+#include "refine/sxtal/laue_wavelengths.h"
 
 namespace rivano {
 

@@ -10,8 +10,8 @@
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
-#include "refine/run/raw_intensities.h"
 #include "refine/run/reflection_listing.h"
+#include "refine/sxtal/raw_intensities.h"
 
 namespace rivano {
 

@@ -24,6 +24,8 @@
 #include "refine/run/restraints_output_options.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/run/search_method_notes.h"
+#include "refine/sxtal/laue_wavelengths.h"
+#include "refine/sxtal/raw_intensities.h"
 
 namespace rivano {
 
@@ -41,6 +43,8 @@ void Setup_Run_Conditions() {
   Reset_Additional_Backgrounds();
   Reset_Laue_Histograms();
   Reset_Numerical_Profile();
+  Reset_Raw_Intensities();
+  Reset_Laue_Data();
 
   // A code that cannot be decoded leaves the model half decoded: encoding it again would
   // turn the codes not yet reached into zeros and lose the error. The driver stops the run

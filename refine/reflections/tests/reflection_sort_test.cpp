@@ -72,7 +72,9 @@ TEST_F(Reflection_Sort, OptionalArraysStayWithoutWidths) {
   Sort_Reflection_Range(a, 2, 1, 3, Sort_Arrays_Choice{});
   EXPECT_EQ(a.IREFS(1, 2), 3);
   EXPECT_EQ(a.HALFL(1, 2), 1.0f);
-  EXPECT_EQ(a.SPEC_REF(1, 2), 1);
+  // The special-reflection mark goes with ICOD, which gives the slots of its values.
+  EXPECT_EQ(a.ICOD(1, 2), 3);
+  EXPECT_EQ(a.SPEC_REF(1, 2), 3);
 }
 
 TEST_F(Reflection_Sort, NotANumberGoesLastAndBadRangesAreIgnored) {

@@ -97,10 +97,12 @@ TEST_F(Final_Checks_Test, ZeroCountsRepairedOnlyInPowderRefinements) {
   EXPECT_EQ(Run(), "Too many reflections or too many points!");
 }
 
+// The integrated intensities count with every reflection read, observed or not.
 TEST_F(Final_Checks_Test, PointBudgetIncludesEquality) {
   One_Phase();
   Reflection_Count()(1, 1) = 500;
-  Integrated_Intensities()(1, 1).Nobs = 100;
+  Integrated_Intensities()(1, 1).Phase_Reflection_Count = 100;
+  Integrated_Intensities()(1, 1).Nobs = 40;
   Points(2000 - 600 - 1);
   EXPECT_EQ(Run(), "");
   Points(2000 - 600);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/normal_equations.h"
 #include "lib/text/tof_peak_shapes.h"
 #include "refine/patterns/pattern_state.h"
@@ -174,9 +175,11 @@ struct Special_Case {
 class Special_Derivatives : public Special_Reflections_Test,
                             public ::testing::WithParamInterface<Special_Case> {};
 
-// Both patterns refine the scale and, of two special reflections, the Gaussian and
-// Lorentzian terms and the shift of the first and the shift, U and size terms of the
-// second: every one of the five values is a refined parameter of some reflection.
+// The TCH and time-of-flight patterns refine the scale and, of two special reflections, the
+// Gaussian and Lorentzian terms and the shift of the first and the shift, U and size terms of
+// the second: every one of the five values is a refined parameter of some reflection. The
+// pseudo-Voigt pattern, whose peaks have no Lorentzian width, refines the Gaussian term and
+// the shifts.
 TEST_P(Special_Derivatives, EachSpecialValueMatchesCentralDifferences) {
   const Special_Case& c = GetParam();
   Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
@@ -215,6 +218,7 @@ TEST_P(Special_Derivatives, EachSpecialValueMatchesCentralDifferences) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, Special_Derivatives,
                          ::testing::Values(Special_Case{"rutile_special", 20.0f, 0.02f, 80.0f, 7, 4},
+                                           Special_Case{"rutile_special_pv", 20.0f, 0.02f, 80.0f, 4, 4},
                                            Special_Case{"rutile_tof_special", 5000.0f, 4.0f, 15000.0f, 7, 2}),
                          [](const auto& info) { return std::string(info.param.code); });
 
@@ -518,6 +522,28 @@ TEST_F(Special_Reflections_Test, TimeOfFlightTemplateGivesTheSpecialShifts) {
   }
   EXPECT_GT(lines, 10);
   EXPECT_EQ(special, 2);
+}
+
+// A purely magnetic phase of a constant-wavelength pattern: the cycle lists its factor as the
+// magnetic R-factor.
+TEST_F(Special_Reflections_Test, MagneticPhaseListsItsMagneticRFactor) {
+  Put_Flat_Pattern("strf_magnetic_neutron.dat", 10.0f, 0.1f, 120.0f);
+  Set_Up_Run("strf_magnetic_neutron", std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
+  Cycle_Run run;
+  Build_Cycle_Run(run, 0);
+  Cycle_Pattern& p = run.Patterns[0];
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  std::vector<Rf_Pattern> patterns{Bragg_R_Pattern(p)};
+  ASSERT_EQ(patterns[0].Phases.size(), 1u);
+  EXPECT_EQ(patterns[0].Phases[0].Jbt, 1);
+  Rf_Run r;
+  r.Patterns = &patterns;
+  Clear(7);
+  ASSERT_TRUE(Calc_Bragg_R_Factors(r, true, 1));
+  const auto out = Records(7);
+  EXPECT_TRUE(Has(out, " => Magnetic R-factor:"));
+  EXPECT_FALSE(Has(out, " =>    Bragg R-factor:"));
 }
 
 }  // namespace

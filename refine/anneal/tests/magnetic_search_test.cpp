@@ -1,0 +1,124 @@
+// The annealing of a magnetic phase: a moment on the satellites of k = (1/2, 0, 0). The
+// intensity the cost computes is the refinement's magnetic structure factor, and a search
+// from elsewhere finds the moment that made the observations. The scale is the one the
+// observations were made with (no analytic scale: with it only the moment's direction
+// would be determined).
+#include <cmath>
+#include <cstdio>
+
+#include "anneal_test_support.h"
+#include "refine/anneal/anneal_cost.h"
+#include "refine/anneal/anneal_parameters.h"
+#include "refine/anneal/search_common.h"
+#include "refine/anneal/search_strf.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/run/model_strf.h"
+#include "refine/sfac/magnetic_structure_factor.h"
+
+using namespace anneal_test;
+using namespace rivano;
+
+namespace {
+
+constexpr double True_Ry = 1.5, True_Rz = -2.0;
+
+std::string Magnetic_Control_File(double ry, double rz, int numtemps, int initconf) {
+  char buf[4096];
+  std::snprintf(buf, sizeof buf,
+                "COMM annealing of a moment against magnetic satellites\n"
+                "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+                "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n"
+                "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                "   0   0   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                "  1  0.10  1.00  1.00  1.00  1.00\n"
+                "  2    !Number of refined parameters\n"
+                "!-------\n"
+                "Fe moments\n"
+                "   1   0   0 0.0 0.0 0.0   1   4  -1   0   0         0.000   1   0   0\n"
+                "P 1\n 1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                "Fe1   MFE3 1 0 0.0 0.0 0.0 0.3 1.0 0.0 %.4f %.4f\n"
+                "   0.0 0.0 0.0 0.0 0.0 0.0 11.0 21.0\n"
+                " 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                " 100.0 0 0 0 0 0 1\n 0 0 0 0 0 0\n 0.0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                " 5.0 6.0 7.0 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
+                " 0.5 0.0 0.0\n 0 0 0\n"
+                " 1 0.0 3.0 0.3 0 Ry_Fe1\n 2 -3.0 3.0 0.3 0 Rz_Fe1\n"
+                "  20.0 0.85 0.001 %d 2 %d 12345\n 30 3 0 0 0\n 0 0\n",
+                ry, rz, numtemps, initconf);
+  return buf;
+}
+
+struct Reflection {
+  int h, k, l;
+  double I;
+};
+
+std::string Magnetic_Intensity_File(const std::vector<Reflection>& r) {
+  std::string t = "Magnetic satellites of our own calculation\n(4i4,2f10.2,i4)\n  1.0000  0  0\n  1\n  1  0.5 0.0 0.0\n";
+  char buf[96];
+  for (const Reflection& x : r) {
+    std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%10.2f%10.2f%4d\n", x.h, x.k, x.l, 1, x.I, std::max(0.5, 0.03 * x.I), 1);
+    t += buf;
+  }
+  return t;
+}
+
+class Magnetic_Search : public Search_Test {
+ protected:
+  int Run_Magnetic(double ry, double rz, int numtemps, int initconf, const std::string& intensities) {
+    Put("mg.pcr", Magnetic_Control_File(ry, rz, numtemps, initconf));
+    Put("mg.int", intensities);
+    Pcr_Context().Code = "mg";
+    sink_.lines.clear();
+    sink_.boxes.clear();
+    try {
+      Run_Refinement();
+    } catch (const Stopped& s) {
+      return s.status;
+    }
+    return -1;
+  }
+};
+
+TEST_F(Magnetic_Search, IntensityIsTheRefinementsAndTheSearchFindsTheMoment) {
+  std::vector<Reflection> placeholder;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = -3; l <= 3; ++l) placeholder.push_back({h, k, l, 10.0});
+  ASSERT_EQ(Run_Magnetic(True_Ry, True_Rz, 0, 1, Magnetic_Intensity_File(placeholder)), -1)
+      << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  const Phase_Block blk = Phase_Reflection_Block(1, 1);
+  ASSERT_EQ(blk.Count, static_cast<int>(placeholder.size()));
+  Prepare_Anneal_Phase(1, 1, 0);
+  Calc_Form_Factor_Table(1, 1, 0, blk.Top, blk.Bottom, Anneal_Setup().G);
+  Strf_Mag_Phase view;
+  Strf_Mag_Phase_From_Model(1, 1, view);
+  view.Derivatives = false;
+  auto& a = Dims().Arrays.Reflection_Arrays;
+  std::vector<Reflection> truth;
+  for (int i = blk.Top; i >= blk.Bottom; --i) {
+    const auto H = Search_Scattering_Vector(1, i, 1);
+    const double ss = static_cast<double>(a.REFS(i, 4, 1)) * a.REFS(i, 4, 1);
+    const double ref = Calc_Strf_Magnetic(view, H, ss, a.IHKL(i, 1), nullptr, {}).fc2;
+    double magnetic = 0;
+    bool has = false;
+    const double fast = Anneal_Intensity(1, 1, 0, blk.Top, i, magnetic, has);
+    EXPECT_TRUE(has);
+    EXPECT_NEAR(fast, ref, 1e-6 * (1 + ref)) << i;
+    EXPECT_EQ(magnetic, fast);
+    const auto f = Decode_Reflection_Code(a.IREFS(i, 1));
+    truth.push_back({f.h, f.k, f.l, 100.0 * ref});
+  }
+  // The moment at its true value scores its floor; a search from elsewhere comes back.
+  ASSERT_EQ(Run_Magnetic(True_Ry, True_Rz, 0, 1, Magnetic_Intensity_File(truth)), -1);
+  EXPECT_LT(Solution_RF2()[0], 0.1f);
+  ASSERT_EQ(Run_Magnetic(0.5, 0.5, 30, 0, Magnetic_Intensity_File(truth)), -1);
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  EXPECT_NEAR(ap.V(1, 7), True_Ry, 0.02);
+  EXPECT_NEAR(ap.V(1, 8), True_Rz, 0.02);
+  EXPECT_LT(Solution_RF2()[0], 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include "refine/sxtal/raw_intensities.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "lib/reflections/reflections.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/patterns/reader_support.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/symmetry_constraints.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/message_sink.h"
+#include "refine/run/run_units.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr int Raw_Unit = 15;
+constexpr std::size_t Line_Length = 200;
+// A value the list read did not give (a short line, a null value, or a "/" before the end).
+constexpr int Int_Unset = INT_MIN;
+
+std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
+
+template <class... A>
+void Out(std::string_view fmt, const A&... a) {
+  if (units::Inquire_Unit(Listing_Unit).opened) units::Write(Listing_Unit, fmt, a...);
+}
+
+[[noreturn]] void Stop(std::string_view box) {
+  units::Close(Raw_Unit);
+  reader::Stop(box);
+}
+
+// A data line that the arrays cannot take: the line named on the screen, then the stop.
+[[noreturn]] void Line_Stop(const std::string& file, int line_no, std::string_view what, std::string_view box) {
+  Write_Screen_Line(fortio::Format("(A,A,A,I8,A,A)", " Raw intensity file ", std::string(ftext::Trim(file)),
+                                   ", line", line_no, ": ", std::string(what)));
+  Stop(box);
+}
+
+// One data line read in free form.
+struct Raw_Line {
+  int h = 0, k = 0, l = 0, ivk = 0;
+  float F2 = 0, sF2 = 0, c3 = 0, d = 0, c5 = 0, nu = 0, lambda = 0, c8 = 0, c9 = 0, code = 0;
+};
+
+// False when the line does not hold all its values (or one is not a finite number).
+bool Parse_Line(const std::string& line, bool with_ivk, bool with_code, Raw_Line& r) {
+  const float unset = std::nanf("");
+  int ints[4] = {Int_Unset, Int_Unset, Int_Unset, Int_Unset};
+  float reals[10];
+  std::fill(std::begin(reals), std::end(reals), unset);
+  fortio::Targets t;
+  for (int i = 0; i < (with_ivk ? 4 : 3); ++i) t.Add(ints[i]);
+  for (int i = 0; i < (with_code ? 10 : 9); ++i) t.Add(reals[i]);
+  fortio::String_Source src(line);
+  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  for (int i = 0; i < (with_ivk ? 4 : 3); ++i)
+    if (ints[i] == Int_Unset) return false;
+  for (int i = 0; i < (with_code ? 10 : 9); ++i)
+    if (!std::isfinite(reals[i])) return false;
+  r.h = ints[0];
+  r.k = ints[1];
+  r.l = ints[2];
+  r.ivk = with_ivk ? ints[3] : 0;
+  r.F2 = reals[0];
+  r.sF2 = reals[1];
+  r.c3 = reals[2];
+  r.d = reals[3];
+  r.c5 = reals[4];
+  r.nu = reals[5];
+  r.lambda = reals[6];
+  r.c8 = reals[7];
+  r.c9 = reals[8];
+  r.code = with_code ? reals[9] : 1.0f;
+  return true;
+}
+
+// The phase code of a line in one byte: its integer part, truncated toward zero; a value
+// that no byte holds names no phase.
+std::int8_t Phase_Code(float v) {
+  const float t = std::trunc(v);
+  return t >= -128.0f && t <= 127.0f ? static_cast<std::int8_t>(t) : std::int8_t{0};
+}
+
+[[noreturn]] void Too_Many(int max_reflt) {
+  Out("(A,I8)", " -> Too many reflections!!! More than :", max_reflt);
+  Write_Screen_Values(" Too many reflections, more than :", max_reflt, 0.0f, 1);
+  Stop(" Too many reflections ");
+}
+
+}  // namespace
+
+std::array<bool, NPATT>& Raw_Data_Read() {
+  static std::array<bool, NPATT> flags{};
+  return flags;
+}
+
+void Reset_Raw_Intensities() { Raw_Data_Read().fill(false); }
+
+Raw_Setup Raw_Setup_From_Model(int ipat, int iph) {
+  Raw_Setup s;
+  if (ipat < 1 || ipat > NPATT || iph < 1 || iph > NPHT) return s;
+  const Pattern_Instrument& in = pcr::Inst(ipat);
+  const Phase_Record& ph = Pcr_Model_State().Phases[Z(iph)];
+  const Phase_Symmetry& sym = Symmetry_Of(iph);
+  s.Files = in.Intensity_Files;
+  if (in.Laue_Sets >= 0 && static_cast<std::size_t>(in.Laue_Sets) < s.Files.size())
+    s.Files.resize(static_cast<std::size_t>(in.Laue_Sets));
+  s.Lambda_Min = in.Lambda_min;
+  s.Lambda_Max = in.Lambda_max;
+  s.Iwg = pcr::Pat(ipat).Iwg;
+  s.Multiphase = in.Multiphase;
+  s.Npts = Pattern_Readers()(ipat).NPTS;
+  s.Dmin = Dlim()[Z(iph)][Z(ipat)];
+  s.Rmub = ph.Pp[Z(ipat)].RMu[1];
+  s.Jbt = ph.Jbt;
+  s.Nvk = ph.Nvk;
+  s.Ireps = sym.Ireps;
+  s.Mag_Symmetry = ph.Magnetic_Group_Given;
+  for (int k = 0; k < std::min(sym.Time_Reversal_Count, kMaxTimeReversal); ++k)
+    s.Mag_Symmetry = s.Mag_Symmetry || sym.Time_Reversal[static_cast<std::size_t>(k)] == -1;
+  s.Group = ph.Space_Group;
+  return s;
+}
+
+void Read_Raw_Intensities(int ipat, int iph) {
+  if (ipat < 1 || ipat > NPATT || iph < 1 || iph > NPHT) return;
+  Read_Raw_Intensities(ipat, iph, Raw_Setup_From_Model(ipat, iph));
+}
+
+void Read_Raw_Intensities(int ipat, int iph, const Raw_Setup& s) {
+  if (ipat < 1 || ipat > NPATT || iph < 1 || iph > NPHT) return;
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.IREFS.Allocated() || ipat > a.IREFS.Extent(1)) return;
+  Integer_Array& iww = Dims().Arrays.Pattern_Arrays.IWW;
+  const int max_reflt =
+      static_cast<int>(std::min<std::int64_t>(Dims().Dimension_Limits.MaxREFLX, a.IREFS.Extent(0)));
+  const int max_point = Dims().Dimension_Limits.MaxPOINT;
+  const bool code_ph = a.Code_ph.Allocated() && ipat <= a.Code_ph.Extent(1);
+  const bool iww_ok = iww.Allocated() && ipat <= iww.Extent(1);
+  Int_State& st = Integrated_Intensities();
+  Int_Phase_Data& out = st(iph, ipat);
+
+  // 1. The observations and generated reflections of the earlier phases.
+  int o = 0, g = 0;
+  for (int p = 1; p < iph; ++p) {
+    o += st(p, ipat).Phase_Reflection_Count;
+    g += Reflection_Count()(p, ipat);
+  }
+
+  // 2. The counts and sums of this phase start afresh.
+  out.Nobs = 0;
+  out.All = out.Fundamental = out.Satellite = Int_Sums{};
+  out.Sum_Sigma2 = 0;
+  out.Mean_Variance = 0;
+  out.Itypdata = 0;
+
+  // 3.
+  Out("(/,A)", " => Reading Laue (or monochromatic) raw intensity data:");
+  if (s.Dmin > 0.001f) Out("(A,F7.4,A)", " => Only reflections with d > dmin: ", s.Dmin, " Angstroms are considered");
+
+  // 4. The data sets, when no earlier phase has read them.
+  const bool with_ivk = s.Nvk != 0;
+  const bool absences_apply = s.Jbt == 0 || s.Jbt == 4 || s.Jbt == 10;
+  int n = o;
+  float sum_f2 = 0, sum_f2w = 0, sum_var = 0;
+  float f2_fund = 0, f2w_fund = 0, f2_sat = 0, f2w_sat = 0;
+  int nobs = 0, nobs_fund = 0, nobs_sat = 0;
+  if (!Raw_Data_Read()[Z(ipat)]) {
+    for (std::size_t set = 0; set < s.Files.size(); ++set) {
+      const int f = static_cast<int>(set) + 1;
+      const std::string name(ftext::Trim(s.Files[set]));
+      units::Open_Options opt;
+      opt.status = "old";
+      opt.action = "read";
+      opt.position = "rewind";
+      if (units::Open(Raw_Unit, name, opt) != 0) {
+        Write_Screen_Line(" => Error opening the raw intensity file: " + name);
+        Stop(" Error opening a raw intensity file ");
+      }
+      std::string line;
+      // A file without even its title line is an empty data set.
+      if (units::Read_Record(Raw_Unit, line) != 0) {
+        units::Close(Raw_Unit);
+        continue;
+      }
+      Write_Screen_Line(" => Reading Laue intensities from file " + name);
+      int line_no = 1;
+      while (units::Read_Record(Raw_Unit, line) == 0) {
+        ++line_no;
+        if (line.size() > Line_Length) line.resize(Line_Length);
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        Raw_Line r;
+        if (!Parse_Line(line, with_ivk, s.Multiphase, r)) break;
+        if (r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
+        if (r.d < s.Dmin) continue;
+        if (!Reflection_Indices_Fit(r.h, r.k, r.l))
+          Line_Stop(name, line_no, "indices out of range",
+                    " Reflection indices out of range in the raw intensity file ");
+        if (r.ivk < 0 || r.ivk > s.Nvk)
+          Line_Stop(name, line_no, "no propagation vector number " + std::to_string(r.ivk),
+                    " Wrong propagation vector number in the raw intensity file ");
+        if (!(r.d > 0.0f) || !(r.lambda > 0.0f))
+          Line_Stop(name, line_no, "the d-spacing and the wavelength must be positive",
+                    " Wrong d-spacing or wavelength in the raw intensity file ");
+
+        // Slot; beyond the arrays every observation lands in slot 1 and the read ends in
+        // the capacity stop.
+        ++n;
+        const int j = std::max(0, max_reflt - n) + 1;
+
+        Reflection_Code code = 0;
+        Encode_Reflection_Code({r.h, r.k, r.l, 0, iph}, code);
+        a.IREFS(j, ipat) = code;
+        a.FOBS(j, ipat) = r.F2;
+        const float sF2 = r.sF2 < 1e-8f ? 2.0f : r.sF2;
+        a.SIGM(j, ipat) = sF2;
+        a.IHKL(j, ipat) = r.ivk;
+        if (code_ph) a.Code_ph(j, ipat) = s.Multiphase ? Phase_Code(r.code) : std::int8_t{1};
+
+        // Use code: absences of the nuclear group, then the wavelength window.
+        int icod = 1;
+        if (absences_apply && gemlat::Is_Hkl_Absent({r.h, r.k, r.l}, s.Group)) {
+          if (s.Mag_Symmetry || s.Ireps != 0) {
+            icod = -1;
+          } else {
+            icod = 0;
+            Out("(A,3I4,A,2(F12.2,A),I2,A)", " -> Reflection: (", r.h, r.k, r.l, ") with intensity:", r.F2, "(",
+                sF2, ")  of set ", f, " is forbidden (excluded)");
+          }
+        }
+        if (r.lambda < s.Lambda_Min || r.lambda > s.Lambda_Max) {
+          icod = 0;
+          Out("(A,3I4,A,2(F12.2,A),I2,A,/,A,F8.5)", " -> Reflection: (", r.h, r.k, r.l, ") with intensity:", r.F2,
+              "(", sF2, ")  of set ", f, " is excluded",
+              "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
+        }
+        a.ICOD(j, ipat) = icod;
+
+        if (iww_ok && j <= iww.Extent(0)) iww(j, ipat) = f;
+        a.REFS(j, 4, ipat) = 0.5f / r.d;
+        a.REFS(j, 5, ipat) = r.lambda;
+        const float dl = r.d / r.lambda;
+        a.REFS(j, 3, ipat) = 4.0f * dl * dl;
+        a.HALFG(j, ipat) = r.c3;
+        a.HALFL(j, ipat) = r.d;
+        a.ALFI(j, ipat) = r.c5;
+        a.BETI(j, ipat) = r.nu;
+        a.SL_I(j, ipat) = r.c8;
+        a.DL_I(j, ipat) = r.c9;
+
+        if (r.F2 >= s.Rmub * sF2 && icod != 0) {
+          const float w = (r.F2 / sF2) * (r.F2 / sF2);
+          sum_f2 += r.F2;
+          sum_f2w += w;
+          if (r.ivk == 0) {
+            ++nobs_fund;
+            f2_fund += r.F2;
+            f2w_fund += w;
+          } else {
+            ++nobs_sat;
+            f2_sat += r.F2;
+            f2w_sat += w;
+          }
+          ++nobs;
+          sum_var += sF2 * sF2;
+        }
+      }
+      units::Close(Raw_Unit);
+    }
+  }
+
+  // 5. Capacity and emptiness. The data-set numbers go to the per-point array IWW, which
+  // must reach the highest slot.
+  const bool iww_short = n > o && (!iww_ok || max_reflt > iww.Extent(0));
+  if (n + g > max_reflt || n + g + max_point - max_reflt < s.Npts || iww_short) {
+    if (iww_short && n + g <= max_reflt)
+      Out("(A,I8,A)", " -> The data-set numbers need MaxPOINT of at least MaxREFLX (", max_reflt, ")");
+    Too_Many(max_reflt);
+  }
+  if (n < 1) {
+    Write_Screen_Line(" No reflection read: Probably the format given in the INT file is wrong");
+    Stop(" Zero reflections!! ");
+  }
+  Raw_Data_Read()[Z(ipat)] = true;
+  const int count = n - o;
+  out.Phase_Reflection_Count = count;
+
+  // 6. Amplitude sums over this phase's block, from its highest slot down.
+  float sum_f = 0, f_fund = 0, f_sat = 0;
+  for (int j = max_reflt - o; j > max_reflt - n; --j) {
+    const float F2 = a.FOBS(j, ipat);
+    if (!(F2 >= a.SIGM(j, ipat) * s.Rmub) || a.ICOD(j, ipat) == 0) continue;
+    const float f = std::sqrt(std::max(F2, 0.0f));
+    sum_f += f;
+    if (a.IHKL(j, ipat) != 0) f_sat += f;
+    else f_fund += f;
+  }
+
+  // 7. Mean variance; with nothing observed it stays 1, so that unit weights are defined.
+  out.Nobs = nobs;
+  out.All.N = nobs;
+  out.Fundamental.N = nobs_fund;
+  out.Satellite.N = nobs_sat;
+  out.Sum_Sigma2 = sum_var;
+  const float mean_var = nobs > 0 ? sum_var / static_cast<float>(nobs) : 1.0f;
+  out.Mean_Variance = mean_var;
+  if (s.Iwg == 1 && mean_var > 0.0f) {
+    sum_f2w /= mean_var;
+    if (s.Nvk != 0) {
+      f2w_fund /= mean_var;
+      f2w_sat /= mean_var;
+    }
+  }
+  out.All.SumF = sum_f;
+  out.All.SumF2 = sum_f2;
+  out.All.SumF2w = sum_f2w;
+  out.Fundamental.SumF = f_fund;
+  out.Fundamental.SumF2 = f2_fund;
+  out.Fundamental.SumF2w = f2w_fund;
+  out.Satellite.SumF = f_sat;
+  out.Satellite.SumF2 = f2_sat;
+  out.Satellite.SumF2w = f2w_sat;
+
+  // 8. Report.
+  Out("(A,F4.1,A)", " -> Reflections included only when F2>", s.Rmub, "* sF2");
+  Out("(A,I6,A,I10)", " -> Nobserv (I>n*sigma): ", nobs, " -> Total Number of reflections: ", count);
+  Out("(3(A,F12.1))", " -> SumF:", sum_f, " SumF2:", sum_f2, " SumF2w:", sum_f2w);
+  Out("(/,A)", " => Weighting Scheme:");
+  if (s.Iwg == 1) {
+    Out("(A)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    Out("(A,F12.1)", "    Mean Variance for unit Weighting:", mean_var);
+  } else if (s.Iwg == 2) {
+    Out("(A,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+  } else {
+    Out("(A,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+  }
+}
+
+}  // namespace rivano
