@@ -5,6 +5,7 @@
 
 #include "platform/text/fixed_text.h"
 #include "refine/names/parameter_names.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -167,6 +168,8 @@ void Name_Phase_Parameters(int phase, int index, int pattern, std::string& entry
     }
     c.Furth = p.Furth;
     c.Last_Further_Index = p.Last_Further_Slot;
+    // The amplitudes of a mode phase are named in its mode block.
+    if (p.Jbt == 6 || p.Jbt == -6) c.Further_Parameter_Names = Modes_Of(phase).Amplitude_Names;
   }
   if (pattern >= 1 && pattern <= lim::NPATT) {
     c.Uni = pcr::Pat(pattern).Uni;

@@ -22,8 +22,9 @@ struct Phase_Name_Context {
 
 void Name_Phase_Parameters(const Phase_Name_Context& c, int phase, int index, int pattern,
                            std::string& entry);
-// The same with the context from the control-file model (domains, shift model, further
-// names and special reflections are not kept there and count as none).
+// The same with the context from the control-file model (domains and the shift model are
+// not kept there and count as none; the further names are those of a mode phase's
+// amplitudes).
 void Name_Phase_Parameters(int phase, int index, int pattern, std::string& entry);
 
 }  // namespace rivano

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/fixed_text.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/model_strf.h"
@@ -120,6 +122,10 @@ TEST_F(Groups_Test, ModePhaseScattersAsItsDisplacedAtoms) {
     EXPECT_EQ(mp.Amplitudes[i].Number, static_cast<int>(amps[i][1])) << i;
     EXPECT_EQ(mp.Amplitudes[i].Multiplier, amps[i][2]) << i;
   }
+  // The refined amplitudes carry their names from the mode block.
+  auto& names = Dims().Arrays.Refinable_Parameters.NAMPAR;
+  EXPECT_EQ(std::string(ftext::Trim(names(4).View())), "A1_ph1_pat1");
+  EXPECT_EQ(std::string(ftext::Trim(names(6).View())), "A3_ph1_pat1");
   std::vector<double> by_modes;
   for (const auto& h : kHkls) {
     const Fc2 f = Fc2_Of(h, 0);
@@ -265,6 +271,32 @@ TEST_F(Groups_Test, MagneticModeDerivativesMatchCentralDifferences) {
       Expect_Central_Differences(h, c, npar, [](int n) { return n == 3 ? 1e-4f : n <= 2 ? 1e-2f : 2e-3f; });
       if (HasFatalFailure()) return;
     }
+}
+
+// A magnetic mode phase given by a plain space-group symbol takes every operator of the
+// group without time inversion: it scatters as the same phase on the magnetic group whose
+// operators all keep the moments' time sense.
+TEST_F(Groups_Test, MagneticModePhaseOnASymbolTakesTheGroupWithoutTimeInversion) {
+  Load("strf_modes_symbol_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  Strf_Mag_Phase ph;
+  Strf_Mag_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Ops.size(), 8u);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_EQ(ph.K, 2.0);
+  std::vector<Fc2> symbol;
+  for (const auto& h : kHkls) symbol.push_back(Fc2_Of(h, 2));
+  Load("strf_modes_unprimed_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  int magnetic = 0;
+  for (std::size_t k = 0; k < kHkls.size(); ++k) {
+    const Fc2 g = Fc2_Of(kHkls[k], 2);
+    ASSERT_TRUE(g.computed);
+    EXPECT_NEAR(symbol[k].total, g.total, 1e-5 * g.total) << Hkl_Text(kHkls[k]);
+    EXPECT_NEAR(symbol[k].magnetic, g.magnetic, 1e-5 * g.total) << Hkl_Text(kHkls[k]);
+    if (g.magnetic > 1e-3 * g.total) ++magnetic;
+  }
+  EXPECT_GT(magnetic, 5);
 }
 
 }  // namespace
