@@ -3,6 +3,11 @@
 // takes the whole value, b logical; the lines after it are the records. The numbers and
 // logicals read are then written list-directed and must read back as the same values.
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -10,6 +15,45 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/fortio/fortio.h"
+#include "platform/fortio/input.h"
+
+namespace {
+
+template <class T>
+bool Correctly_Rounded(std::string t, T& out) {
+  bool neg = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    neg = t[0] == '-';
+    t.erase(0, 1);
+  }
+  if (t.empty() || t[0] == '+' || t[0] == '-') return false;
+  for (char& c : t)
+    if (c == 'D' || c == 'd' || c == 'Q' || c == 'q' || c == 'E') c = 'e';
+  T v{};
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  out = neg ? -v : v;
+  return true;
+}
+
+void Check_Real_Word(const std::string& word) {
+  for (char c : word)   // only plain decimal numbers: digits, point, sign, exponent letter
+    if (!std::isdigit(static_cast<unsigned char>(c)) && std::string_view("+-.eEdDqQ").find(c) == std::string_view::npos)
+      return;
+  double d = 0.0;
+  float f = 0.0f;
+  if (fortio::detail::Parse_Real(word, 0, 0, false, true, d) == fortio::detail::Parse_Result::Ok &&
+      Correctly_Rounded(word, f)) {
+    const float got = static_cast<float>(d);
+    FUZZ_CHECK_MSG(std::memcmp(&got, &f, sizeof f) == 0, word);
+  }
+  double r = 0.0;
+  if (fortio::detail::Parse_Real(word, 0, 0, false, false, d) == fortio::detail::Parse_Result::Ok &&
+      Correctly_Rounded(word, r))
+    FUZZ_CHECK_MSG(std::memcmp(&d, &r, sizeof r) == 0, word);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto lines = fuzz::Lines(fuzz::Text(data, size), 24);
@@ -50,6 +94,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fortio::Status st = fortio::Read_List_Records(src, vars.view());
     FUZZ_CHECK(st.ok() == st.message.empty() || st.end_of_file());
     for (const std::string& s : c) FUZZ_CHECK(s.size() == 6);   // CHARACTER*6 stays 6 long
+  }
+  // The same records read into an array of reals in one piece give what one target per
+  // real gives, bit for bit, with the same status.
+  {
+    const std::size_t n = kinds.size();
+    std::vector<float> each(n, -7.0f), whole(n, -7.0f);
+    fortio::Targets t;
+    for (float& x : each) t.Add(x);
+    for (bool as_file : {false, true}) {
+      fortio::String_Source s1(recs), s2(recs);
+      s1.As_File(as_file);
+      s2.As_File(as_file);
+      const fortio::Status a = fortio::Read_List_Records(s1, t.view());
+      const fortio::Status w = fortio::Read_List_Records(s2, std::span<float>(whole));
+      FUZZ_CHECK(a.iostat == w.iostat && a.message == w.message);
+      FUZZ_CHECK(std::memcmp(each.data(), whole.data(), n * sizeof(float)) == 0);
+    }
+  }
+  // The reals are the conversions of the values the same read gives as texts, when both
+  // reads succeed (a text takes any value).
+  {
+    const std::size_t n = kinds.size();
+    std::vector<float> reals(n, -7.0f);
+    std::vector<std::string> texts(n, "unset");
+    fortio::Targets tt;
+    for (std::string& t : texts) tt.Add(fortio::Chars{t, 0});
+    fortio::String_Source s1(recs), s2(recs);
+    const fortio::Status a = fortio::Read_List_Records(s1, std::span<float>(reals));
+    const fortio::Status b = fortio::Read_List_Records(s2, tt.view());
+    if (a.ok() && b.ok()) {
+      for (std::size_t i = 0; i < n; ++i) {
+        float expect = -7.0f;
+        if (texts[i] != "unset") {
+          double d = 0.0;
+          FUZZ_CHECK_MSG(fortio::detail::Parse_Real(texts[i], 0, 0, false, true, d) == fortio::detail::Parse_Result::Ok,
+                         texts[i]);
+          expect = static_cast<float>(d);
+        }
+        FUZZ_CHECK_MSG(std::memcmp(&reals[i], &expect, sizeof expect) == 0, texts[i]);
+      }
+    }
+  }
+  // Every blank-separated word that reads as a real in range gives the correctly rounded
+  // value of its text, in single and double precision.
+  for (const std::string& rec : recs) {
+    std::size_t a = 0;
+    while (a < rec.size()) {
+      while (a < rec.size() && rec[a] == ' ') ++a;
+      std::size_t b = a;
+      while (b < rec.size() && rec[b] != ' ') ++b;
+      if (b > a) Check_Real_Word(rec.substr(a, b - a));
+      a = b;
+    }
   }
   // The numbers and logicals as they now stand, written list-directed, read back the same.
   fortio::Items items;

@@ -347,6 +347,15 @@ void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, 
   n = static_cast<int>(c.size());
 }
 
+void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, bool friedel, float value1,
+                          float value2, int max_ref, int& n, std::vector<Reflection_Entry_Type>& entries) {
+  Candidates c = Generate_Asu(cell, group, friedel, std::min(value1, value2), std::max(value1, value2),
+                              static_cast<std::size_t>(std::max(max_ref, 0)), Variant::Plain);
+  entries.assign(c.size(), Reflection_Entry_Type{});
+  Fill_Entries(c, Mult_Of(group, friedel), entries);
+  n = static_cast<int>(c.size());
+}
+
 void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,
                                  float value1, float value2, char mode, int& n,
                                  std::vector<Reflection_Entry_Type>& entries, const bool* keep_order) {

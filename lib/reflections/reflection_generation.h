@@ -22,6 +22,10 @@ namespace gemlat {
 // silently when it is reached (n then equals the cap). Entries are reset first.
 void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, bool friedel, float value1,
                           float value2, int& n, std::vector<Reflection_Entry_Type>& entries);
+// The same reflections, at most max_ref of them, into entries resized to the number n
+// generated (no array of the cap's size is made and cleared first).
+void Generate_Reflections(const Cell_Type& cell, const Space_Group_Type& group, bool friedel, float value1,
+                          float value2, int max_ref, int& n, std::vector<Reflection_Entry_Type>& entries);
 // mode 'r' or 'R': the values are d spacings (s = 1/(2d)); any other letter: s values.
 // Sorted by increasing s unless keep_order is given and true.
 void Generate_Reflections_Sorted(const Cell_Type& cell, const Space_Group_Type& group, bool friedel,

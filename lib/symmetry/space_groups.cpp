@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 #include "lib/symmetry/group_generation.h"
@@ -61,41 +61,40 @@ void Read_Hall_To_Tables(int& cs, int& centred, int& li, int& nops, std::string&
 
 const int kHallRows[7] = {211, 213, 215, 375, 429, 457, 463};
 
-// Padded keys of the settings table, made once (the table does not change once loaded):
-// each key names the first row that has it.
-struct Table_Keys {
-  std::size_t rows = 0;
-  std::unordered_map<std::string, int> hm, hall;
-};
-const Table_Keys& Keys() {
-  static Table_Keys k;
-  if (k.rows != Spgr_Settings_Table.size()) {
-    k.hm.clear();
-    k.hall.clear();
-    for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
-      k.hm.emplace(ftext::Fixed(Spgr_Settings_Table[r].HM_Symbol, 12), static_cast<int>(r));
-      k.hall.emplace(ftext::Upper(ftext::Fixed(Spgr_Settings_Table[r].Hall_Symbol, 16)), static_cast<int>(r));
-    }
-    k.rows = Spgr_Settings_Table.size();
+// Whether a table field, taken as len characters (cut, or padded with blanks), equals key
+// (len characters); upper: the field's letters taken in upper case.
+bool Same_Field(std::string_view field, std::string_view key, std::size_t len, bool upper = false) {
+  if (key.size() != len) return false;
+  for (std::size_t i = 0; i < len; ++i) {
+    char c = i < field.size() ? field[i] : ' ';
+    if (upper) c = ftext::Upper(c);
+    if (c != key[i]) return false;
   }
-  return k;
+  return true;
 }
 
-int Find_Key(const std::unordered_map<std::string, int>& keys, const std::string& key) {
-  const auto it = keys.find(key);
-  return it == keys.end() ? -1 : it->second;
+// The first row of the settings table whose Hermann-Mauguin (12 characters) or Hall symbol
+// (16, upper case) is the key; -1 when none. A setter looks up a symbol or two: a search
+// costs less than an index of the whole table would to build.
+int Find_Key(bool hall, const std::string& key) {
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+    const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
+    if (hall ? Same_Field(row.Hall_Symbol, key, 16, true) : Same_Field(row.HM_Symbol, key, 12))
+      return static_cast<int>(r);
+  }
+  return -1;
 }
 
 int Find_HM(const std::string& work) {
   const std::string key = ftext::Fixed(work, 12);
-  const int r = Find_Key(Keys().hm, key);
+  const int r = Find_Key(false, key);
   if (r >= 0) return r;
   // a full symbol that the table knows by its short form
   const std::string shortform = ftext::Fixed(Reduce_Full_HM_Symbol(Trimmed(work)), 12);
-  return shortform != key ? Find_Key(Keys().hm, shortform) : -1;
+  return shortform != key ? Find_Key(false, shortform) : -1;
 }
 
-int Find_Hall(const std::string& work) { return Find_Key(Keys().hall, ftext::Fixed(work, 16)); }
+int Find_Hall(const std::string& work) { return Find_Key(true, ftext::Fixed(work, 16)); }
 
 // A symbol names a table row by its Hall symbol only when it fits the table's field:
 // text after the first 16 characters would otherwise be dropped unread.
@@ -544,7 +543,6 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   Reset_Symmetry_Error();
   for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
   if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
-  if (Wyckoff_Table.empty()) Load_Wyckoff_Table();
 
   // "R -3 c :R" and "R -3 c: R" name the setting "R -3 c:R", as ":2" and ":H" do
   const std::string joined = Join_Setting_Code(space_gen_in);
@@ -849,23 +847,37 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   if (!Trimmed(spg.HM_Symbol).empty()) {
     // Wyckoff positions of a tabulated symbol
     const std::string key = spg.HM_Symbol.substr(0, 12);
-    // first row of each symbol, made once
-    static std::size_t wrows = 0;
-    static std::unordered_map<std::string, std::size_t> wkeys;
-    if (wrows != Wyckoff_Table.size()) {
-      wkeys.clear();
-      for (std::size_t wr = 0; wr < Wyckoff_Table.size(); ++wr)
-        wkeys.emplace(ftext::Fixed(Wyckoff_Table[wr].HM_Symbol, 12), wr);
-      wrows = Wyckoff_Table.size();
+    // The first row of the symbol: in the Wyckoff table when it is loaded, else in the
+    // built-in rows it is loaded from (the same texts, cut or padded to their fields).
+    int count = -1;
+    std::function<std::string(int)> orbit;
+    if (Wyckoff_Table_Allocated()) {
+      std::size_t wr = 0;
+      while (wr < Wyckoff_Table.size() && !Same_Field(Wyckoff_Table[wr].HM_Symbol, key, 12)) ++wr;
+      if (wr < Wyckoff_Table.size()) {
+        const Wyckoff_Record& w = Wyckoff_Table[wr];
+        count = w.Num_Orbit;
+        orbit = [&w](int k) { return w.Orbit[static_cast<std::size_t>(k)]; };
+      }
+    } else {
+      int wr = 0;
+      while (wr < kNum_Wyckoff_Rows && !Same_Field(wyckoff_detail::kWyckoffRows[wr].key, key, 12)) ++wr;
+      if (wr < kNum_Wyckoff_Rows) {
+        const wyckoff_detail::Wyckoff_Row& w = wyckoff_detail::kWyckoffRows[wr];
+        count = w.count;
+        orbit = [&w](int k) {
+          const char* text = k < w.count && w.orbit[k] ? w.orbit[k] : "";
+          return ftext::Fixed(text, kWyckoff_Orbit_Len);
+        };
+      }
     }
-    if (const auto wk = wkeys.find(key); wk != wkeys.end()) {
-      const Wyckoff_Record& w = Wyckoff_Table[wk->second];
-      spg.Wyckoff.Num_Orbits = std::clamp(w.Num_Orbit, 0, Max_Wyckoff_Orbits);
+    if (count >= 0) {
+      spg.Wyckoff.Num_Orbits = std::clamp(count, 0, Max_Wyckoff_Orbits);
       Orbit_Work& work = Orbit_Scratch();
       for (int k = 0; k < spg.Wyckoff.Num_Orbits; ++k) {
         Wyckoff_Orbit_Type& o = spg.Wyckoff.Orbits[k];
         o.Num_Positions = 0;
-        Orbit_Keys(spg, w.Orbit[k], work);
+        Orbit_Keys(spg, orbit(k), work);
         const int n = std::min(static_cast<int>(work.keys.items.size()), Max_Wyckoff_Positions);
         // in place, the texts of the orbit and blanks after them
         for (int j = 0; j < Max_Wyckoff_Positions; ++j) {

@@ -246,6 +246,8 @@ Status Read(std::string_view text, std::string_view fmt, A&&... a) {
 // the read; quoted or plain strings; r*value and r* (null values leave variables unchanged);
 // values may continue on further records. Running out of records gives IOSTAT_END.
 Status Read_List_Records(Record_Source& src, std::span<Target> vars);
+// The same read into an array of reals, element by element.
+Status Read_List_Records(Record_Source& src, std::span<float> vars);
 
 template <class... A>
 Status Read_List(std::string_view text, A&&... a) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/fortio/input.h"
@@ -70,28 +71,33 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
     ++k;
   }
   std::string_view rest = text.substr(k);
-  if (Ieq(rest, "INF") || Ieq(rest, "INFINITY")) {
-    v = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    return Parse_Result::Ok;
+  if (!rest.empty() && (rest[0] == 'I' || rest[0] == 'i' || rest[0] == 'N' || rest[0] == 'n')) {
+    if (Ieq(rest, "INF") || Ieq(rest, "INFINITY")) {
+      v = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+      return Parse_Result::Ok;
+    }
+    if (Ieq(rest, "NAN") || (rest.size() > 4 && Ieq(rest.substr(0, 4), "NAN(") && rest.back() == ')')) {
+      v = std::numeric_limits<double>::quiet_NaN();
+      return Parse_Result::Ok;
+    }
   }
-  if (Ieq(rest, "NAN") || (rest.size() > 4 && Ieq(rest.substr(0, 4), "NAN(") && rest.back() == ')')) {
-    v = std::numeric_limits<double>::quiet_NaN();
-    return Parse_Result::Ok;
-  }
-  // Mantissa digits (leading zeros dropped) and the position of the point.
-  std::string digits;
-  digits.reserve(n + 8);
+  // Mantissa digits (leading zeros dropped) and the position of the point; the value of the
+  // digits while there are at most 19 of them.
+  const std::size_t mantissa = k;
+  std::size_t nd = 0;
+  std::uint64_t m = 0;
   long long point_shift = 0;   // decimal exponent to apply to the digit string
   bool seen_point = false, any_digit = false;
   for (; k < n; ++k) {
     char c = text[k];
     if (c >= '0' && c <= '9') {
       any_digit = true;
-      if (c == '0' && digits.empty()) {
+      if (c == '0' && nd == 0) {
         if (seen_point) --point_shift;
         continue;
       }
-      digits += c;
+      if (nd < 19) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      ++nd;
       if (seen_point) --point_shift;
     } else if (c == '.') {
       if (seen_point) return Parse_Result::Bad;
@@ -100,6 +106,7 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
       break;
     }
   }
+  const std::size_t mantissa_end = k;
   bool has_exp = false;
   long long ex = 0;
   if (k < n) {
@@ -131,13 +138,47 @@ Parse_Result Parse_Real(std::string_view text, int implied, int scale, bool leni
   }
   if (!seen_point) point_shift -= implied;
   if (!has_exp) point_shift -= scale;
-  if (digits.empty()) {
+  if (nd == 0) {
     v = neg ? -0.0 : 0.0;
     return Parse_Result::Ok;
   }
   long long total = point_shift + ex;
   if (total > 100000) total = 100000;
   if (total < -100000) total = -100000;
+  // Few digits and a small exponent: the digits as an integer and the power of ten are
+  // both exact, so one multiplication or division rounds to the nearest value once, as the
+  // conversion of the digit string below does.
+  if (nd <= 19) {
+    std::size_t nd_short = nd;
+    long long e10 = total;
+    while (nd_short > 1 && m % 10 == 0) {   // trailing zeros go to the exponent
+      m /= 10;
+      --nd_short;
+      ++e10;
+    }
+    if (single && nd_short <= 7 && e10 >= -10 && e10 <= 10) {
+      static constexpr float p10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+      const float fm = static_cast<float>(m);
+      const float f = e10 >= 0 ? fm * p10[e10] : fm / p10[-e10];
+      v = neg ? -static_cast<double>(f) : static_cast<double>(f);
+      return Parse_Result::Ok;
+    }
+    if (!single && nd_short <= 15 && e10 >= -22 && e10 <= 22) {
+      static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      const double dm = static_cast<double>(m);
+      const double d = e10 >= 0 ? dm * p10[e10] : dm / p10[-e10];
+      v = neg ? -d : d;
+      return Parse_Result::Ok;
+    }
+  }
+  std::string digits;
+  digits.reserve(nd + 8);
+  for (std::size_t i = mantissa; i < mantissa_end; ++i) {
+    const char c = text[i];
+    if (c == '.' || (c == '0' && digits.empty())) continue;
+    digits += c;
+  }
   digits += 'e';
   digits += std::to_string(total);
   const char* b = digits.data();

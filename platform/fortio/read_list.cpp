@@ -3,6 +3,8 @@
 #include <cctype>
 #include <complex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
@@ -15,14 +17,25 @@ using detail::Parse_Result;
 constexpr int kEnd = -1;    // no more records
 constexpr int kEol = '\n';  // end of the current record
 
+// Vars is the variable list: a span of targets, or a span of reals read element by element
+// (a whole array in one read without a target per element).
+template <class Vars>
 class List_Reader {
  public:
-  List_Reader(Record_Source& src, std::span<Target> vars) : src_(src), vars_(vars) {}
+  List_Reader(Record_Source& src, Vars vars) : src_(src), vars_(vars) {}
 
   Status Run() {
     if (!src_.Next(rec_)) return End();
+    Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
-      Value v;
+      Status fast;
+      if (Plain_Real(fast)) {
+        if (!fast.ok()) return fast;
+        continue;
+      }
+      v.type = Value::Null;
+      v.text.clear();
+      v.imag.clear();
       Status st = Next_Value(v);
       if (!st.ok()) return st;
       if (v.type == Value::Slash) return Status{};
@@ -64,13 +77,10 @@ class List_Reader {
   }
 
   void Skip_Blanks_And_Records() {
-    for (;;) {
-      int c = Peek();
-      if (Blank(c) || c == kEol) {
-        Get();
-        continue;
-      }
-      return;
+    while (!at_end_) {
+      while (pos_ < rec_.size() && Blank(static_cast<unsigned char>(rec_[pos_]))) ++pos_;
+      if (pos_ < rec_.size()) return;
+      Get();   // the end of the record: on to the next one
     }
   }
 
@@ -103,12 +113,14 @@ class List_Reader {
     }
   }
 
-  // Characters up to the next separator.
+  // Characters up to the next separator; the end of the record is one, so the value is a
+  // piece of the current record.
   void Plain(std::string& out) {
-    while (!Separator(Peek())) {
-      out += static_cast<char>(Peek());
-      Get();
-    }
+    if (at_end_) return;
+    std::size_t p = pos_;
+    while (p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p]))) ++p;
+    out.append(rec_, pos_, p - pos_);
+    pos_ = p;
   }
 
   // "(re, im)" with blanks and record ends allowed around the parts.
@@ -145,7 +157,7 @@ class List_Reader {
   }
 
   Status Bad_For_Kind() {
-    switch (vars_[k_].kind) {
+    switch (Var(k_).kind) {
       case Kind::Integer: return Item_Error("Bad integer for item ", " in list input");
       case Kind::Logical: return Item_Error("Bad logical value while reading item ", "");
       case Kind::Complex4:
@@ -197,7 +209,7 @@ class List_Reader {
         pos_ = save;
       }
     }
-    Value one;
+    Value& one = v;
     c = Peek();
     if (digits && (Separator(c))) {
       one.type = Value::Null;   // r* : r null values
@@ -206,7 +218,7 @@ class List_Reader {
       one.type = Value::Quoted;
       Quoted(one.text);
       Skip_Separator();
-    } else if (c == '(' && (vars_[k_].kind == Kind::Complex4 || vars_[k_].kind == Kind::Complex8)) {
+    } else if (c == '(' && (Var(k_).kind == Kind::Complex4 || Var(k_).kind == Kind::Complex8)) {
       one.type = Value::Complex;
       if (!Complex(one)) return Bad_For_Kind();
       Skip_Separator();
@@ -219,8 +231,40 @@ class List_Reader {
       repeated_ = one;
       repeat_left_ = r - 1;
     }
-    v = std::move(one);
     return Status{};
+  }
+
+  // A plain number for a real variable, converted where it stands in the record: what
+  // Next_Value and Store do with it, without the copies. False, with nothing but blanks and
+  // the separator before it taken, for any other item (Next_Value then reads it).
+  bool Plain_Real(Status& st) {
+    const Kind kind = Var(k_).kind;
+    if (repeat_left_ > 0 || (kind != Kind::Real4 && kind != Kind::Real8)) return false;
+    Skip_Blanks_And_Records();
+    int c = Peek();
+    if (pending_separator_ && (c == ',' || c == ';')) {
+      Get();   // the comma that ends the previous value
+      Skip_Blanks_And_Records();
+      c = Peek();
+    }
+    pending_separator_ = false;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
+    std::size_t p = pos_;
+    for (; p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p])); ++p)
+      if (rec_[p] == '*') return false;   // a repeat count, or no number at all
+    const std::string_view text = std::string_view(rec_).substr(pos_, p - pos_);
+    pos_ = p;
+    Skip_Separator();
+    double x = 0;
+    if (detail::Parse_Real(text, 0, 0, false, kind == Kind::Real4, x) != Parse_Result::Ok) {
+      st = Bad_For_Kind();
+      return true;
+    }
+    const Target t = Var(k_);
+    if (kind == Kind::Real4) *static_cast<float*>(t.p) = static_cast<float>(x);
+    else *static_cast<double*>(t.p) = x;
+    st = Status{};
+    return true;
   }
 
   Status Store_Real(const std::string& text, bool single, double& out) {
@@ -228,8 +272,13 @@ class List_Reader {
     return Status{};
   }
 
+  Target Var(std::size_t k) const {
+    if constexpr (std::is_same_v<Vars, std::span<float>>) return Target(vars_[k]);
+    else return vars_[k];
+  }
+
   Status Store(const Value& v) {
-    Target& t = vars_[k_];
+    Target t = Var(k_);
     switch (t.kind) {
       case Kind::Character:
         detail::Store_Chars(t, v.text);
@@ -279,7 +328,7 @@ class List_Reader {
   }
 
   Record_Source& src_;
-  std::span<Target> vars_;
+  Vars vars_;
   std::size_t k_ = 0;
   std::string rec_;
   std::size_t pos_ = 0;
@@ -293,7 +342,12 @@ class List_Reader {
 }  // namespace
 
 Status Read_List_Records(Record_Source& src, std::span<Target> vars) {
-  List_Reader r(src, vars);
+  List_Reader<std::span<Target>> r(src, vars);
+  return r.Run();
+}
+
+Status Read_List_Records(Record_Source& src, std::span<float> vars) {
+  List_Reader<std::span<float>> r(src, vars);
   return r.Run();
 }
 

@@ -386,8 +386,10 @@ class Unit_Source : public fortio::Record_Source {
   std::string message_;
 };
 
-fortio::Status Read_Through(int unit, std::span<fortio::Target> vars,
-                            const std::string_view* fmt) {
+// A formatted read of the unit through read(src): the unit's checks, and its error as the
+// read's status.
+template <class Read>
+fortio::Status Read_Through(int unit, Read read) {
   int rc = 0;
   Connection* c = Connected(unit, rc);
   if (!c) return fortio::Status{rc, Last_Message()};
@@ -397,8 +399,7 @@ fortio::Status Read_Through(int unit, std::span<fortio::Target> vars,
     return fortio::Status{rc, Last_Message()};
   }
   Unit_Source src(unit);
-  fortio::Status st = fmt ? fortio::Read_Records(src, *fmt, vars)
-                          : fortio::Read_List_Records(src, vars);
+  fortio::Status st = read(src);
   if (src.error() > 0) st = fortio::Status{src.error(), src.message()};
   if (st.iostat > 0) R().message = st.message;
   return st;
@@ -796,11 +797,15 @@ int Write_List_Items(int unit, std::span<const fortio::Item> items) {
 }
 
 fortio::Status Read_Items(int unit, std::string_view fmt, std::span<fortio::Target> vars) {
-  return Read_Through(unit, vars, &fmt);
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_Records(src, fmt, vars); });
 }
 
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars) {
-  return Read_Through(unit, vars, nullptr);
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars); });
+}
+
+fortio::Status Read_List_Items(int unit, std::span<float> vars) {
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars); });
 }
 
 // ------------------------------------------------------------------ unformatted stream

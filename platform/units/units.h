@@ -97,6 +97,8 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
   return Read_Items(unit, fmt, t.view());
 }
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
+// The same read into an array of reals, element by element.
+fortio::Status Read_List_Items(int unit, std::span<float> vars);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);

@@ -2,6 +2,7 @@
 // (INSTR 1) and the old R7B format of 400 channels (INSTR 2). All three have a constant
 // step: TXV(i) = THMIN + (i-1)*STEP.
 #include <cmath>
+#include <span>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
@@ -14,13 +15,13 @@ using namespace reader;
 
 namespace {
 
-// Reads NPTS intensities in free form from the lines that follow.
+// Reads NPTS intensities in free form from the lines that follow, straight into the
+// pattern's column of Y (npts is within MaxPOINT, checked by the caller).
 void Read_Free_Intensities(int n, int npts) {
-  fortio::Targets t;
-  for (int i = 1; i <= npts; ++i) t.Add(Arrays().Y(i, n));
-  if (!units::Read_List_Items(Data_Unit, t.view()).ok()) Intensity_File_Error();
-  for (int i = 1; i <= npts; ++i)
-    if (!std::isfinite(Arrays().Y(i, n))) Intensity_File_Error();
+  const std::span<float> y(&Arrays().Y(1, n), static_cast<std::size_t>(npts));
+  if (!units::Read_List_Items(Data_Unit, y).ok()) Intensity_File_Error();
+  for (float v : y)
+    if (!std::isfinite(v)) Intensity_File_Error();
 }
 
 }  // namespace
@@ -67,7 +68,8 @@ void Read_Free_Format(int n) {
   }
   Read_Free_Intensities(n, static_cast<int>(npts));
   p.NPTS = static_cast<int>(npts);
-  for (int i = 1; i <= p.NPTS; ++i) Arrays().VAR(i, n) = Arrays().Y(i, n);
+  Pattern_Arrays_Type& a = Arrays();
+  for (int i = 1; i <= p.NPTS; ++i) a.VAR(i, n) = a.Y(i, n);
   Constant_Step_Abscissae(n);
   Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);
 }

@@ -143,7 +143,7 @@ void Read_Intensity_Data(int& n) {
   Listing("");
   Pattern_Arrays_Type& a = Arrays();
   const int maxp = Max_Point();
-  for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
+  if (maxp > 0) std::fill_n(&a.IWW(1, n), maxp, 1);
 
   // Nothing of an earlier pattern may pass for this one's data.
   p.NPTS = 0;

@@ -24,7 +24,8 @@ Refinable_Parameters Start_Values() {
 }
 
 Pcr_Model& Pcr_Model_State() {
-  static Pcr_Model model;
+  // Never destroyed: the process ends without taking the model apart.
+  static Pcr_Model& model = *new Pcr_Model;
   return model;
 }
 

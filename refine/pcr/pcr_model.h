@@ -14,6 +14,7 @@
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_group_types.h"
 #include "refine/dims/dimension_limits.h"
+#include "refine/dims/zeroed_array.h"
 
 namespace rivano {
 
@@ -33,14 +34,15 @@ constexpr int N_DOMAIN_SETS = 3;
 }  // namespace lim
 
 // Value, code and parameter-number cells of one holder, indexed from 1 like the file.
+// The cells are sized for the program's limits; those a run never sets are never written.
 struct Refinable_Block {
-  std::vector<float> Value;
-  std::vector<float> Code;
-  std::vector<int> Number;
+  Zeroed_Array<float> Value;
+  Zeroed_Array<float> Code;
+  Zeroed_Array<int> Number;
   void Resize(std::size_t n) {
-    Value.assign(n, 0.0f);
-    Code.assign(n, 0.0f);
-    Number.assign(n, 0);
+    Value = Zeroed_Array<float>(n);
+    Code = Zeroed_Array<float>(n);
+    Number = Zeroed_Array<int>(n);
   }
   void Clear() { Resize(Value.size()); }
 };

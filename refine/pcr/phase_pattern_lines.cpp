@@ -895,7 +895,7 @@ Phase_Profile_State& Phase_Profile() {
 
 void Reset_Phase_Pattern_Lines() {
   Phase_Profile_State& s = Phase_Profile();
-  for (auto& p : s.Phases) p = Phase_Profile_Record{};
+  for (auto& p : s.Phases) p.reset();
 }
 
 int Special_Reflection_Base(int iph, int q) {

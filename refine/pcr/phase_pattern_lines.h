@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,16 @@ struct Phase_Profile_Record {
 };
 
 struct Phase_Profile_State {
-  std::array<Phase_Profile_Record, lim::NPHT> Phases{};
+  // The record of each phase, made at its defaults when first reached (Profile_Of).
+  std::array<std::unique_ptr<Phase_Profile_Record>, lim::NPHT> Phases;
   // The special-reflection index table is counted once in the run's memory total.
   bool Special_Table_Counted = false;
 };
 Phase_Profile_State& Phase_Profile();
 inline Phase_Profile_Record& Profile_Of(int phase) {
-  return Phase_Profile().Phases[static_cast<std::size_t>(phase - 1)];
+  std::unique_ptr<Phase_Profile_Record>& r = Phase_Profile().Phases[static_cast<std::size_t>(phase - 1)];
+  if (!r) r = std::make_unique<Phase_Profile_Record>();
+  return *r;
 }
 
 // Back to the defaults before a control file is read.

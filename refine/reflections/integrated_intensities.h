@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,17 @@ struct Int_Phase_Data {
 };
 
 struct Int_State {
-  std::array<std::array<Int_Phase_Data, NPATT>, NPHT> Data{};
+  // The data of (phase 1..NPHT, pattern 1..NPATT), made at its defaults when first reached:
+  // a run keeps only those of its own phases and patterns.
+  std::array<std::unique_ptr<Int_Phase_Data>, static_cast<std::size_t>(NPHT) * NPATT> Data;
   // Single values of the program: the last file read sets them.
   float Polarp = 0, Polarm = 0;
   int Nuclear_F = 0;
   Int_Phase_Data& operator()(int phase, int pattern) {
-    return Data[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)];
+    std::unique_ptr<Int_Phase_Data>& d =
+        Data[static_cast<std::size_t>(phase - 1) * NPATT + static_cast<std::size_t>(pattern - 1)];
+    if (!d) d = std::make_unique<Int_Phase_Data>();
+    return *d;
   }
 };
 Int_State& Integrated_Intensities();

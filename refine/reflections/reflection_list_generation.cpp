@@ -573,7 +573,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
   }
 
   // Primary generation.
-  std::vector<gemlat::Reflection_Entry_Type> list(static_cast<std::size_t>(max_reflt));
+  std::vector<gemlat::Reflection_Entry_Type> list;
   int N = 0;
   if (L.smax > 0.0f && L.smax >= L.smin) {
     if (ph.Shubnikov) {
@@ -583,7 +583,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
         list.resize(static_cast<std::size_t>(N));
       }
     } else {
-      gemlat::Generate_Reflections(ph.Cell, G, true, L.smin, L.smax, N, list);
+      gemlat::Generate_Reflections(ph.Cell, G, true, L.smin, L.smax, max_reflt, N, list);
     }
   }
   N = std::clamp(N, 0, static_cast<int>(list.size()));

@@ -147,9 +147,9 @@ Scattering_Species_Table_Type& Scattering_Species_Table() {
 
 void Reset_Scattering_Species_Counts() {
   Scattering_Species_Table_Type& st = Scattering_Species_Table();
-  for (auto& p : st.Pat) p = Scattering_Species_Pattern{};
-  for (auto& a : st.Scattering_Species) a.fill(0);
-  for (auto& a : st.Magnetic_Species) a.fill(0);
+  st.Pat.Reset();
+  st.Scattering_Species.Zero();
+  st.Magnetic_Species.Zero();
   st.Object_Count.fill(0);
   // The species declared in the control file open each pattern's list.
   const int npatt = std::min(pcr::H().NPATT, NPATT);

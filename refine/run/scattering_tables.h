@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "refine/dims/dimension_limits.h"
+#include "refine/dims/zeroed_array.h"
 
 namespace rivano {
 
@@ -26,14 +28,38 @@ struct Scattering_Species_Pattern {
   Scattering_Species_Pattern() { Name.fill("    "); }
 };
 
+// The lists of the NPATT patterns, Pat[n - 1] for pattern n. Each is made blank when it is
+// first reached for writing; one not made yet reads as a blank list.
+class Scattering_Species_Patterns {
+ public:
+  Scattering_Species_Pattern& operator[](std::size_t i) {
+    std::unique_ptr<Scattering_Species_Pattern>& p = p_[i];
+    if (!p) p = std::make_unique<Scattering_Species_Pattern>();
+    return *p;
+  }
+  const Scattering_Species_Pattern& operator[](std::size_t i) const { return p_[i] ? *p_[i] : Blank(); }
+  static constexpr std::size_t size() { return NPATT; }
+  // Every list back to blank.
+  void Reset() {
+    for (auto& p : p_) p.reset();
+  }
+
+ private:
+  static const Scattering_Species_Pattern& Blank() {
+    static const Scattering_Species_Pattern blank;
+    return blank;
+  }
+  std::array<std::unique_ptr<Scattering_Species_Pattern>, NPATT> p_;
+};
+
 struct Scattering_Species_Table_Type {
-  std::array<Scattering_Species_Pattern, NPATT> Pat;
-  // Signed species numbers per (atom 1..NATS, pattern 1..NPATT): a negative -j marks an
-  // object atom whose chemical species is j.
-  std::array<std::array<int, NPATT>, NATS> Scattering_Species{};
-  std::array<std::array<int, NPATT>, NATS> Magnetic_Species{};
-  std::array<int, NPHT> Object_Count{};
+  Scattering_Species_Patterns Pat;
   Scattering_Species_Pattern& operator()(int n) { return Pat[static_cast<std::size_t>(n - 1)]; }
+  // Signed species numbers per (atom 1..NATS, pattern 1..NPATT): a negative -j marks an
+  // object atom whose chemical species is j. Only the rows of the run's atoms are written.
+  Zeroed_Array<std::array<int, NPATT>> Scattering_Species{static_cast<std::size_t>(NATS)};
+  Zeroed_Array<std::array<int, NPATT>> Magnetic_Species{static_cast<std::size_t>(NATS)};
+  std::array<int, NPHT> Object_Count{};
 };
 
 Scattering_Species_Table_Type& Scattering_Species_Table();

@@ -102,6 +102,34 @@ TEST(ReflectionGeneration, OneRepresentativePerSetInEveryGroup) {
   for (const auto& e : test_groups::All()) Check_Unique_List(e, 0.45f);
 }
 
+// The generator given the cap as a number fills a list of the entries it makes: the same
+// entries, in the same order, as into an array of the cap's size, for caps above, at and
+// below the number of reflections (the cap stops both alike) and none.
+TEST(ReflectionGeneration, CapAsANumberGivesTheEntriesOfACapSizedArray) {
+  for (const auto& e : test_groups::All()) {
+    const Space_Group_Type& g = e.group;
+    const Cell_Type cell = Cell_For(g);
+    std::vector<Reflection_Entry_Type> all(100000);
+    int n_all = 0;
+    Generate_Reflections(cell, g, true, 0.02f, 0.4f, n_all, all);
+    ASSERT_GT(n_all, 3);
+    for (int cap : {100000, n_all, n_all / 2, 1, 0}) {
+      std::vector<Reflection_Entry_Type> sized(static_cast<std::size_t>(cap)), listed(7);
+      int n_sized = -1, n_listed = -1;
+      Generate_Reflections(cell, g, true, 0.4f, 0.02f, n_sized, sized);
+      Generate_Reflections(cell, g, true, 0.4f, 0.02f, cap, n_listed, listed);
+      ASSERT_EQ(n_listed, n_sized) << e.hall << " cap " << cap;
+      ASSERT_EQ(listed.size(), static_cast<std::size_t>(n_listed));
+      for (int i = 0; i < n_listed; ++i) {
+        const auto& a = sized[static_cast<std::size_t>(i)];
+        const auto& b = listed[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(a.Hkl == b.Hkl && a.Mult == b.Mult && a.SinTh_Lda == b.SinTh_Lda && a.Mag_Kind == b.Mag_Kind)
+            << e.hall << " cap " << cap << " entry " << i;
+      }
+    }
+  }
+}
+
 TEST(ReflectionGeneration, RhombohedralAxesMatchHexagonalAxes) {
   // The same crystal on both axes: a hexagonal cell and its primitive rhombohedral cell
   // give the same number of unique reflections and the same multiplicity sum.

@@ -163,3 +163,47 @@ TEST(WyckoffOrbits, RowTextsTellTheirIntegerCoefficients) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// A setter that finds the Wyckoff table not loaded takes the positions from the built-in
+// rows the table is loaded from: every setting gets the same orbits either way, and a
+// changed table row is what a loaded table gives.
+TEST(WyckoffOrbits, BuiltInRowsGiveWhatTheLoadedTableGives) {
+  Load_Spgr_Settings_Table();
+  Space_Group_Type a, b;
+  int with_orbits = 0;
+  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
+    const std::string& symbol = Spgr_Settings_Table[r].HM_Symbol;
+    Free_Wyckoff_Table();
+    Reset_Symmetry_State();
+    Set_SpaceGroup(symbol, a);
+    EXPECT_FALSE(Wyckoff_Table_Allocated());
+    Load_Wyckoff_Table();
+    Reset_Symmetry_State();
+    Set_SpaceGroup(symbol, b);
+    ASSERT_EQ(a.Wyckoff.Num_Orbits, b.Wyckoff.Num_Orbits) << symbol;
+    with_orbits += a.Wyckoff.Num_Orbits > 0;
+    for (int k = 0; k < Max_Wyckoff_Orbits; ++k) {
+      EXPECT_EQ(a.Wyckoff.Orbits[k].Multp, b.Wyckoff.Orbits[k].Multp) << symbol;
+      EXPECT_EQ(a.Wyckoff.Orbits[k].Num_Positions, b.Wyckoff.Orbits[k].Num_Positions) << symbol;
+      EXPECT_TRUE(a.Wyckoff.Orbits[k].Positions == b.Wyckoff.Orbits[k].Positions) << symbol << " orbit " << k;
+    }
+  }
+  EXPECT_GT(with_orbits, 200);
+  // A loaded table is the source: a row changed in it changes the positions.
+  Load_Wyckoff_Table();
+  Reset_Symmetry_State();
+  Set_SpaceGroup("P 21/c", a);
+  ASSERT_GT(a.Wyckoff.Num_Orbits, 0);
+  for (Wyckoff_Record& w : Wyckoff_Table)
+    if (ftext::Fixed(w.HM_Symbol, 12) == ftext::Fixed("P 21/C", 12)) w.Num_Orbit = 1;
+  Reset_Symmetry_State();
+  Set_SpaceGroup("P 21/c", b);
+  EXPECT_EQ(b.Wyckoff.Num_Orbits, 1);
+  Load_Wyckoff_Table();
+}
+
+}  // namespace
+}  // namespace gemlat

@@ -1,0 +1,211 @@
+// The short ways of the input conversions against the general ones: a real with few digits
+// and a small exponent against the correctly rounded conversion of its text, and the
+// list-directed read into an array of reals against the read through one target per
+// element.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fortio/fortio.h"
+#include "platform/fortio/input.h"
+
+namespace {
+
+using fortio::Status;
+using fortio::String_Source;
+using fortio::Targets;
+using fortio::detail::Parse_Real;
+using fortio::detail::Parse_Result;
+
+// The value of a text in Fortran form by the correctly rounded conversion of the C++
+// library: sign and exponent letter rewritten in its syntax. False when the value is out
+// of the type's range (the general way then gives infinity or zero, untouched by the
+// short way).
+template <class T>
+bool Reference(const std::string& text, T& out) {
+  std::string t = text;
+  bool neg = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    neg = t[0] == '-';
+    t.erase(0, 1);
+  }
+  for (char& c : t)
+    if (c == 'D' || c == 'd' || c == 'Q' || c == 'q' || c == 'E') c = 'e';
+  T v{};
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec == std::errc::result_out_of_range) return false;
+  EXPECT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << text;
+  out = neg ? -v : v;
+  return true;
+}
+
+template <class T>
+std::uint64_t Bits(T v) {
+  if constexpr (sizeof(T) == 4) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  } else {
+    std::uint64_t b;
+    std::memcpy(&b, &v, 8);
+    return b;
+  }
+}
+
+void Expect_Same(const std::string& text) {
+  double d = 0.0;
+  float rf = 0.0f;
+  double rd = 0.0;
+  ASSERT_EQ(Parse_Real(text, 0, 0, false, true, d), Parse_Result::Ok) << text;
+  if (Reference(text, rf)) {
+    EXPECT_EQ(Bits(static_cast<float>(d)), Bits(rf)) << text << " single";
+  }
+  ASSERT_EQ(Parse_Real(text, 0, 0, false, false, d), Parse_Result::Ok) << text;
+  if (Reference(text, rd)) {
+    EXPECT_EQ(Bits(d), Bits(rd)) << text << " double";
+  }
+}
+
+TEST(ReadFastPaths, RealsGiveTheCorrectlyRoundedValueOfTheirText) {
+  // At and around the limits of the short way: 7 and 8 digits in single precision (2^24 =
+  // 16777216), 15 and 16 in double, exponents 10/11 and 22/23, trailing zeros, halfway
+  // cases, signs, exponent letters and forms without digits before or after the point.
+  for (const char* t :
+       {"0", "219", "-219", "+219", "1", "9999999", "16777216", "16777217", "33554431", "1234567.0",
+        "1234567.000", "12345678", "0.1", "0.2", "0.3", ".5", "5.", "-0.0", "0.0000001", "1e-10",
+        "1e-11", "9999999e10", "9999999e11", "1.5D3", "1.5d-3", "1.5Q2", "2.5E+04", "3.4028235e38",
+        "3.4028236e38", "1.17549435e-38", "1e-45", "7e-46", "0.000001234567", "123456789012345",
+        "1234567890123456", "9007199254740993", "1e22", "1e23", "4.35e-22", "4.35e-23",
+        "0.30000001192092896", "8388608.5", "8388609.5", "16777218.9", "1000000000000", "5e-324",
+        "1.7976931348623157e308", "100000000000000000000000", "0.000000000000000000000001"})
+    Expect_Same(t);
+}
+
+TEST(ReadFastPaths, RandomRealsGiveTheCorrectlyRoundedValueOfTheirText) {
+  std::mt19937 gen(20261219);
+  std::uniform_int_distribution<int> ndig(1, 18), digit(0, 9), expo(-30, 30), pick(0, 9);
+  const char letters[] = {'E', 'e', 'D', 'd', 'Q'};
+  for (int n = 0; n < 200000; ++n) {
+    std::string t;
+    const int sign = pick(gen);
+    if (sign == 0) t += '-';
+    else if (sign == 1) t += '+';
+    const int nd = ndig(gen);
+    const int point = std::uniform_int_distribution<int>(-1, nd)(gen);   // -1: no point
+    for (int i = 0; i < nd; ++i) {
+      if (i == point) t += '.';
+      t += static_cast<char>('0' + digit(gen));
+    }
+    if (point == nd) t += '.';
+    if (pick(gen) < 6) {
+      t += letters[pick(gen) % 5];
+      t += std::to_string(expo(gen));
+    }
+    Expect_Same(t);
+    if (HasFailure()) return;
+  }
+}
+
+// Reads `text` (records split at '\n') into n reals both ways: same values, same status.
+void Expect_Same_List(const std::string& text, int n) {
+  std::vector<std::string> recs;
+  std::size_t a = 0;
+  for (;;) {
+    const std::size_t b = text.find('\n', a);
+    recs.push_back(text.substr(a, b == std::string::npos ? std::string::npos : b - a));
+    if (b == std::string::npos) break;
+    a = b + 1;
+  }
+  std::vector<float> x(static_cast<std::size_t>(n), -7.0f), y(static_cast<std::size_t>(n), -7.0f);
+  Targets t;
+  for (float& v : x) t.Add(v);
+  String_Source s1(recs), s2(recs);
+  const Status st1 = fortio::Read_List_Records(s1, t.view());
+  const Status st2 = fortio::Read_List_Records(s2, std::span<float>(y));
+  EXPECT_EQ(st1.iostat, st2.iostat) << text;
+  EXPECT_EQ(st1.message, st2.message) << text;
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(Bits(x[static_cast<std::size_t>(i)]), Bits(y[static_cast<std::size_t>(i)])) << text << " item " << i + 1;
+}
+
+TEST(ReadFastPaths, ListReadIntoAnArrayOfRealsIsTheReadThroughTargets) {
+  const struct {
+    const char* text;
+    int n;
+  } cases[] = {
+      {"1 2 3 4", 4},
+      {"  219   235\n217 238\n\n243", 5},
+      {"1,2,,4", 4},            // null value keeps the variable
+      {"3*1.5 2*", 6},          // repeats, and repeated nulls
+      {"1 2 / 3 4", 4},         // a slash ends the read
+      {"1 2", 4},               // end of file
+      {"1 x 3", 3},             // bad real: item number in the message
+      {"1 'a' 3", 3},           // quoted text for a real
+      {"1 (1,2) 3", 3},         // a complex for a real
+      {"0*1 2", 2},             // zero repeat count
+      {"1.5e3 -2d-2 +.5 7.", 4},
+      {"1e40 1e-50 16777217", 3},
+      {"1;2;3", 3},
+      {"1\t2\r", 2},
+      {"1 2 3 4 5", 3},         // values left over in the record
+  };
+  for (const auto& c : cases) Expect_Same_List(c.text, c.n);
+}
+
+// The reals read from records of numbers with every kind of separation (blanks, tabs,
+// commas, semicolons, record ends, null values, repeat counts, a closing slash) are the
+// conversions of the values the same read gives as texts.
+TEST(ReadFastPaths, ListReadRealsAreTheConversionsOfTheValuesReadAsTexts) {
+  std::mt19937 gen(1219);
+  std::uniform_int_distribution<int> pick(0, 99);
+  const char* numbers[] = {"219", "-3.5", "+.25", "7.", "1.5e3", "2D-2", "16777217", "0.1", "-0",
+                           "12345678901234567890", "1e-40", "3.4e39"};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> recs(1);
+    const int items = 1 + pick(gen) % 12;
+    int values = 0;
+    for (int i = 0; i < items; ++i) {
+      std::string& r = recs.back();
+      const int sep = pick(gen);
+      if (sep < 50) r += std::string(1 + pick(gen) % 3, ' ');
+      else if (sep < 60) r += '\t';
+      else if (sep < 75) r += ", ";
+      else if (sep < 80) r += ";";
+      else if (sep < 90) recs.emplace_back(pick(gen) % 2 ? "  " : "");
+      else recs.back() += " ,,";   // a null value between
+      const int kind = pick(gen);
+      if (kind < 8) recs.back() += std::to_string(1 + pick(gen) % 3) + "*" + numbers[pick(gen) % 12];
+      else if (kind < 10) recs.back() += "2*";
+      else recs.back() += numbers[pick(gen) % 12];
+      values += 3;
+    }
+    if (pick(gen) < 10) recs.back() += " / 99";
+    const std::size_t n = static_cast<std::size_t>(pick(gen) % (values + 2) + 1);
+    std::vector<float> reals(n, -7.0f);
+    std::vector<std::string> texts(n, "unset");
+    Targets tt;
+    for (std::string& t : texts) tt.Add(fortio::Chars{t, 0});
+    String_Source s1(recs), s2(recs);
+    const Status a = fortio::Read_List_Records(s1, std::span<float>(reals));
+    const Status b = fortio::Read_List_Records(s2, tt.view());
+    std::string all;
+    for (const auto& r : recs) all += r + "|";
+    ASSERT_EQ(a.iostat, b.iostat) << all << " " << a.message << " / " << b.message;
+    for (std::size_t i = 0; i < n; ++i) {
+      float expect = -7.0f;
+      if (texts[i] != "unset") {
+        double d = 0.0;
+        ASSERT_EQ(Parse_Real(texts[i], 0, 0, false, true, d), Parse_Result::Ok) << all;
+        expect = static_cast<float>(d);
+      }
+      ASSERT_EQ(Bits(reals[i]), Bits(expect)) << all << " item " << i + 1;
+    }
+  }
+}
+
+}  // namespace
