@@ -227,6 +227,21 @@ TEST_F(Sc_Magnetic_Test, DomainFileRecordsInTheFirstCycle) {
                                      static_cast<float>(Plain(i, &d2))));
 }
 
+// A chiral record of 24 domains has 49 values after H: the record holds 48 of them, and
+// the last continues on the next line with the format taken again from its start.
+TEST_F(Sc_Magnetic_Test, LongDomainRecordsContinueOnTheNextLine) {
+  const int i = Max();
+  Set_Domains(std::vector<std::array<int, 9>>(24, kId), std::vector<std::array<float, 2>>(24, {1.0f / 48, 1.0f / 48}),
+              true, false);
+  pcr::Pat(1).Hkl = 10;
+  ASSERT_EQ(units::Open(Magnetic_Domain_Unit, "run_mdom.hkl"), 0);
+  Sc_F2(i, nullptr, 1);
+  const std::vector<std::string> lines = File_Lines("run_mdom.hkl", Magnetic_Domain_Unit);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 21u + 48u * 10u);
+  EXPECT_EQ(lines[1].size(), 7u);
+}
+
 // Job codes that compute nothing leave F^2 as it was; a rigid-body phase is refused once,
 // with a message, and keeps F^2 too.
 TEST_F(Sc_Magnetic_Test, CodesWithoutAStructureFactorHere) {
