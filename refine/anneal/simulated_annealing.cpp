@@ -22,6 +22,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/message_sink.h"
@@ -296,12 +297,44 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
           st.Zs[Z(j)] += st.u[Z(j)];
           st.Ws[Z(j)] += st.u[Z(j)] * st.u[Z(j)];
         }
-      (void)As;
+      // 14.4. Real/imaginary switches of basis-function coefficients.
+      if (t.Var_Real_Imag > 0 && !st.switch_off) {
+        Phase_Symmetry& sy = Symmetry_Of(phase);
+        for (const int q : t.Switch_Coefficients) {
+          if (q < 1 || q > static_cast<int>(sy.Ci_Indicators.size())) continue;
+          int& flag = sy.Ci_Indicators[Z(q)];
+          const int before = flag;
+          flag = Uniform() >= 0.5f ? 1 : 0;
+          ++Search_Cycle_Number();
+          float Cn = 0;
+          Calc_Anneal_Cost(pattern, phase, offset, last, first, Sobs, Cn);
+          ++E;
+          const float D = Cn - C;
+          last_delta = D;
+          if (!metropolis(D)) {
+            flag = before;
+            continue;
+          }
+          C = Cn;
+          if (C < B) {
+            B = C;
+            Store_Best_Configuration(pattern, phase, offset, 1, B);
+          }
+          if (counted) {
+            ++As;
+            ++A;
+            sumAbs += std::fabs(D);
+            sumC += C;
+            sumD += D;
+            sumD2 += static_cast<double>(D) * D;
+          }
+        }
+      }
     }
 
     // 15. End of the temperature.
     const float pacc = static_cast<float>(M > 0 ? 100.0 * A / M : 0.0);
-    if (M > 0 && 100.0 * As / M < 5) st.switch_off = true;
+    if (t.Var_Real_Imag > 0 && M > 0 && 100.0 * As / M < 5) st.switch_off = true;
     float mean_cost = C, mean_abs = static_cast<float>(std::fabs(last_delta)), Cp = 0;
     if (A > 0) {
       mean_cost = static_cast<float>(sumC / A);

@@ -13,6 +13,7 @@
 #include "refine/anneal/search_strf.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/run/model_strf.h"
 #include "refine/sfac/magnetic_structure_factor.h"
@@ -119,6 +120,71 @@ TEST_F(Magnetic_Search, IntensityIsTheRefinementsAndTheSearchFindsTheMoment) {
   EXPECT_NEAR(ap.V(1, 7), True_Ry, 0.02);
   EXPECT_NEAR(ap.V(1, 8), True_Rz, 0.02);
   EXPECT_LT(Solution_RF2()[0], 1.0f);
+}
+
+// A phase of basis functions (Isy -2) with two coefficients annealed and two switched
+// between real and imaginary: its intensity is the refinement's, and every cycle makes
+// one evaluation per parameter and one per switch.
+std::string Basis_Control_File() {
+  return "COMM annealing of basis-function coefficients\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "  1  0.10  1.00  1.00  1.00  1.00\n"
+         "  2    !Number of refined parameters\n"
+         "!-------\n"
+         "Fe basis\n"
+         "   1   0   0 0.0 0.0 0.0   1   4  -2   0   0         0.000   1   0   0\n"
+         "P 1\n  1  1  1 -1  3\n  0 1 0\nSYMM x,y,z\nBASR 1 0 0 0 1 0 0 0 1\nBASI 0 0 0 0 0 0 0 0 0\n"
+         "Fe1   MFE3 1 0 0.0 0.0 0.0 0.3 1.0 0.4 1.5 -2.0\n"
+         "   0.0 0.0 0.0 0.0 0.0 0.0 11.0 21.0\n"
+         " 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+         " 100.0 0 0 0 0 0 1\n 0 0 0 0 0 0\n 0.0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+         " 5.0 6.0 7.0 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
+         " 0.5 0.0 0.0\n 0 0 0\n"
+         " 1 0.0 3.0 0.3 0 C2\n 2 -3.0 3.0 0.3 0 C3\n"
+         "  20.0 0.85 0.001 1 0 1 12345\n 4 3 0 0 0\n 0 2\n 2 3\n";
+}
+
+TEST_F(Magnetic_Search, BasisFunctionPhaseWithRealImaginarySwitches) {
+  std::vector<Reflection> placeholder;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = -3; l <= 3; ++l) placeholder.push_back({h, k, l, 10.0});
+  Put("ir.pcr", Basis_Control_File());
+  Put("ir.int", Magnetic_Intensity_File(placeholder));
+  Pcr_Context().Code = "ir";
+  try {
+    Run_Refinement();
+  } catch (const Stopped&) {
+    FAIL() << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  }
+  // 4 cycles of 2 moves and 2 switches.
+  EXPECT_NE(Slurp("ir.out").find("     Num-RF-Evaluations:         16"), std::string::npos);
+  for (int u : {1, 2}) EXPECT_TRUE(Symmetry_Of(1).Ci_Indicators[static_cast<std::size_t>(u)] == 0 ||
+                                   Symmetry_Of(1).Ci_Indicators[static_cast<std::size_t>(u)] == 1);
+  const Phase_Block blk = Phase_Reflection_Block(1, 1);
+  Prepare_Anneal_Phase(1, 1, 0);
+  Calc_Form_Factor_Table(1, 1, 0, blk.Top, blk.Bottom, Anneal_Setup().G);
+  for (int flag : {0, 1}) {
+    Symmetry_Of(1).Ci_Indicators[2] = flag;
+    Strf_Mag_Phase view;
+    Strf_Mag_Phase_From_Model(1, 1, view);
+    view.Derivatives = false;
+    ASSERT_EQ(view.Isy, -2);
+    float cost = 0;
+    Calc_Anneal_Cost(1, 1, 0, blk.Top, blk.Bottom, 1.0f, cost);   // refreshes the indicators
+    auto& a = Dims().Arrays.Reflection_Arrays;
+    for (int i = blk.Top; i >= blk.Bottom; i -= 5) {
+      const auto H = Search_Scattering_Vector(1, i, 1);
+      const double ss = static_cast<double>(a.REFS(i, 4, 1)) * a.REFS(i, 4, 1);
+      const double ref = Calc_Strf_Magnetic_Basis(view, H, ss, a.IHKL(i, 1), nullptr, {}).fc2;
+      double magnetic = 0;
+      bool has = false;
+      EXPECT_NEAR(Anneal_Intensity(1, 1, 0, blk.Top, i, magnetic, has), ref, 1e-6 * (1 + ref)) << i;
+    }
+  }
 }
 
 }  // namespace

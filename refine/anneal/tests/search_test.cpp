@@ -137,6 +137,30 @@ TEST_F(Searches, StructureFrames) {
   EXPECT_EQ(snl[10].substr(42), std::string(26, ' '));
 }
 
+// A phase the searches cannot score is left as read, with the reason on the screen, and no
+// solution file is written.
+TEST_F(Searches, UnscoredPhasesAreLeftAsRead) {
+  Search_Options o;
+  o.NumTemps = 0;
+  ASSERT_EQ(Run(o), -1);
+  for (int n = 1; n <= 3; ++n) fs::remove("sa.so" + std::to_string(n));
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  for (const auto& [jbt, text] : std::vector<std::pair<int, std::string>>{
+           {4, "Rigid-body phases (Jbt 4) are not available to the searches"},
+           {2, "The searches take phases of job code 0, 6, +-1, +-5 or +-10 only"},
+           {-6, "The searches take phases of job code 0, 6, +-1, +-5 or +-10 only"}}) {
+    Pcr_Model_State().Phases[0].Jbt = jbt;
+    ap.V(2, 1) = 0.1f;
+    sink_.lines.clear();
+    Run_Simulated_Annealing(1, 3);
+    EXPECT_TRUE(Screen_Has(text)) << jbt;
+    EXPECT_TRUE(Screen_Has("Simulated annealing: phase left as read:")) << jbt;
+    EXPECT_FLOAT_EQ(ap.V(2, 1), 0.1f);
+    EXPECT_FALSE(fs::exists("sa.so1"));
+  }
+  Pcr_Model_State().Phases[0].Jbt = 0;
+}
+
 TEST_F(Searches, ParameterBlocksBreakAfterEight) {
   Search_Options o;
   o.NumTemps = 0;
