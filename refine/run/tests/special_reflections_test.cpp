@@ -546,5 +546,67 @@ TEST_F(Special_Reflections_Test, MagneticPhaseListsItsMagneticRFactor) {
   EXPECT_FALSE(Has(out, " =>    Bragg R-factor:"));
 }
 
+// Time-of-flight and energy-dispersive patterns observed from a model whose cell and widths
+// differ from the one refined: the Bragg R-factor that the cycles form from their records
+// (positions with the calibration, widths, exponentials) is the one the end of the run forms
+// from the run's arrays.
+struct Agreement_Case {
+  const char* code;
+  float x0, step, x1;
+  int width_slot;   // the width term that is widened: Sig-1 (4) or U (3)
+};
+
+class Dispersive_R_Factors : public Special_Reflections_Test,
+                             public ::testing::WithParamInterface<Agreement_Case> {};
+
+TEST_P(Dispersive_R_Factors, CyclesAndEndOfRunAgree) {
+  const Agreement_Case& c = GetParam();
+  try {
+    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
+    Set_Up_Run(c.code);
+  } catch (const setup_test::Stopped&) {
+    FAIL() << "the set-up stopped";
+  }
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  // Observed with the a and b terms 0.3 % larger and the peaks 10 % wider.
+  const float a = pp.V(1, 6, 1), b = pp.V(1, 7, 1), wide = pp.V(1, c.width_slot, 1);
+  pp.V(1, 6, 1) = 1.003f * a;
+  pp.V(1, 7, 1) = 1.003f * b;
+  pp.V(1, c.width_slot, 1) = 1.21f * wide;
+  Cycle_Run run;
+  Build_Cycle_Run(run, 0);
+  const std::vector<float> observed = Profile(run);
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  for (std::size_t i = 0; i < observed.size(); ++i) {
+    pa.Y(static_cast<std::int64_t>(i) + 1, 1) = observed[i];
+    pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(observed[i], 1.0f);
+  }
+  pp.V(1, 6, 1) = a;
+  pp.V(1, 7, 1) = b;
+  pp.V(1, c.width_slot, 1) = wide;
+  Cycle_Pattern& p = run.Patterns[0];
+  p.y.assign(observed.begin(), observed.end());
+  Refresh_Cycle_Run(run);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_EQ(p.Table.Status, 0);
+  std::vector<Rf_Pattern> patterns{Bragg_R_Pattern(p)};
+  ASSERT_EQ(patterns[0].Uni, p.Uni);
+  Rf_Run r;
+  r.Patterns = &patterns;
+  ASSERT_TRUE(Calc_Bragg_R_Factors(r, false, 1));
+  const float cycles = patterns[0].Phases[0].R_Bragg;
+  EXPECT_GT(cycles, 0.5f);
+  Store_Cycle_Results(run);
+  for (int i = 1; i <= Pattern_Readers()(1).NPTS; ++i) pa.YC(i, 1) += pa.BK(i, 1);
+  std::vector<float> fraction, sigma;
+  Write_Final_Reflection_Lists(1, fraction, sigma);
+  EXPECT_NEAR(Pcr_Model_State().Phases[0].Pp[0].R_Bragg, cycles, 0.01f * cycles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Dispersive_R_Factors,
+                         ::testing::Values(Agreement_Case{"rutile_tof", 5000.0f, 4.0f, 15000.0f, 4},
+                                           Agreement_Case{"rutile_ed", 22.0f, 0.02f, 78.0f, 3}),
+                         [](const auto& info) { return std::string(info.param.code); });
+
 }  // namespace
 }  // namespace rivano
