@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/run_setup.h"
@@ -40,6 +43,70 @@ inline void Move_Parameter(int k, float delta) {
                              static_cast<Refinable_Block*>(&m.Pattern_Global_Parameters)})
     for (std::size_t i = 0; i < b->Number.size(); ++i)
       if (b->Number[i] == k) b->Value[i] += b->Code[i] * delta;
+}
+
+// The model value that parameter k drives first (0 when no value is coded with it).
+inline float Model_Value(int k) {
+  const Pcr_Model& m = Pcr_Model_State();
+  for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
+                                   static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
+                                   static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
+    for (std::size_t i = 0; i < b->Number.size(); ++i)
+      if (b->Number[i] == k) return b->Value[i];
+  return 0.0f;
+}
+
+inline std::string Name(int k) { return std::string(Dims().Arrays.Refinable_Parameters.NAMPAR(k).View()); }
+
+// A point of the pattern that some peak reaches, with the analytic derivatives of the
+// profile (yc + bk) there by the parameters 1..npar.
+struct Profile_Point {
+  std::size_t i;
+  std::vector<float> d;
+};
+
+// Checks every parameter 1..npar: the derivatives at the points match central differences
+// of profile() (yc + bk at every point of the pattern at the current values). ymax is the
+// largest profile value at the points.
+template <class Profile_Fn>
+void Expect_Derivatives_Match_Differences(const std::vector<Profile_Point>& points, float ymax, int npar,
+                                          Profile_Fn&& profile) {
+  const auto base = profile();
+  for (int k = 1; k <= npar; ++k) {
+    float slope = 0.0f;
+    for (const Profile_Point& pt : points) slope = std::max(slope, std::abs(pt.d[static_cast<std::size_t>(k - 1)]));
+    ASSERT_GT(slope, 0.0f) << "parameter " << k << " (" << Name(k) << ") has no derivative";
+    // Steps of a few sizes, the best one counts: large enough that the single-precision
+    // positions do not round the move away, small enough that the profile is nearly linear.
+    // A weak reflection has a small slope: steps from its value as well.
+    const float reach = ymax / slope, v = std::abs(Model_Value(k));
+    std::vector<float> steps{0.05f * reach, 0.01f * reach, 0.002f * reach};
+    if (v != 0.0f) steps.insert(steps.end(), {3.0e-2f * v, 1.0e-2f * v, 1.0e-3f * v});
+    double worst = 1.0e300, scale = 0.0;
+    for (const float h : steps) {
+      Move_Parameter(k, h);
+      const auto up = profile();
+      Move_Parameter(k, -2.0f * h);
+      const auto dn = profile();
+      Move_Parameter(k, h);
+      double w = 0.0, sc = 0.0;
+      for (const Profile_Point& pt : points) {
+        const double u = up[pt.i], d = dn[pt.i], b = base[pt.i];
+        const double num = (u - d) / (2.0 * h);
+        sc = std::max(sc, std::abs(num));
+        // A window edge passing the point makes the profile jump there.
+        const double rounding = 8.0 * 1.2e-7 * std::abs(b) / h;
+        if (std::abs((u - b) - (b - d)) / h > 0.5 * std::abs(num) + 1.0e-3 * slope + rounding) continue;
+        w = std::max(w, std::abs(num - pt.d[static_cast<std::size_t>(k - 1)]));
+      }
+      if (sc > 0.0 && w / sc < worst / std::max(scale, 1e-30)) {
+        worst = w;
+        scale = sc;
+      }
+    }
+    EXPECT_GT(scale, 0.0) << "parameter " << k << " (" << Name(k) << ") moves nothing";
+    EXPECT_LT(worst, 1.0e-2 * scale) << "parameter " << k << " (" << Name(k) << ")";
+  }
 }
 
 class Cycle_Test : public setup_test::Setup_Test {

@@ -29,19 +29,10 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Model_Value;
 using cycle_test::Move_Parameter;
 using cycle_test::Put_Flat_Pattern;
 using Dispersive_Records_Test = cycle_test::Cycle_Test;
-
-float Model_Value(int k) {
-  const Pcr_Model& m = Pcr_Model_State();
-  for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
-    for (std::size_t i = 0; i < b->Number.size(); ++i)
-      if (b->Number[i] == k) return b->Value[i];
-  return 0.0f;
-}
 
 // The count of point i with its derivatives (deriv empty: none).
 float Point_Profile(const Cycle_Pattern& p, std::size_t i, std::span<float> deriv) {

@@ -19,15 +19,7 @@
 namespace rivano {
 namespace {
 
-float Model_Value(int k) {
-  const Pcr_Model& m = Pcr_Model_State();
-  for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
-    for (std::size_t i = 0; i < b->Number.size(); ++i)
-      if (b->Number[i] == k) return b->Value[i];
-  return 0.0f;
-}
+using cycle_test::Model_Value;
 
 std::vector<float> Profile(Cycle_Run& run) {
   Refresh_Cycle_Run(run);

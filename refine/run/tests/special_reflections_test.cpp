@@ -37,21 +37,11 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Model_Value;
 using cycle_test::Move_Parameter;
+using cycle_test::Name;
 using cycle_test::Put_Flat_Pattern;
 using Special_Reflections_Test = cycle_test::Cycle_Test;
-
-float Model_Value(int k) {
-  const Pcr_Model& m = Pcr_Model_State();
-  for (const Refinable_Block* b : {static_cast<const Refinable_Block*>(&m.Atom_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Phase_Pattern_Parameters),
-                                   static_cast<const Refinable_Block*>(&m.Pattern_Global_Parameters)})
-    for (std::size_t i = 0; i < b->Number.size(); ++i)
-      if (b->Number[i] == k) return b->Value[i];
-  return 0.0f;
-}
-
-std::string Name(int k) { return std::string(Dims().Arrays.Refinable_Parameters.NAMPAR(k).View()); }
 
 // The intensity factors follow a moving peak (Lorentz-polarisation at 2theta, the factor at
 // d for time of flight); the derivatives leave that out, so the differences keep each
@@ -113,56 +103,17 @@ void Check_Profile_Derivatives(int npar) {
   ne.Clear(npar);
   Calc_Pattern_Cycle(p, npar, true, true, &ne, 1, 0);
   ASSERT_EQ(p.Table.Status, 0);
-  struct Point {
-    std::size_t i;
-    std::vector<float> d;
-  };
-  std::vector<Point> points;
+  std::vector<cycle_test::Profile_Point> points;
   float ymax = 0.0f;
   for (std::size_t i = 0; i < p.x.size(); ++i) {
     if (!p.Table.Has(static_cast<int>(i))) continue;
-    Point pt{i, std::vector<float>(static_cast<std::size_t>(npar), 0.0f)};
+    cycle_test::Profile_Point pt{i, std::vector<float>(static_cast<std::size_t>(npar), 0.0f)};
     Point_Profile(p, i, pt.d);
     ymax = std::max(ymax, p.yc[i] + p.bk[i]);
     points.push_back(std::move(pt));
   }
   ASSERT_GT(points.size(), 100u);
-  const auto base = Profile(run);
-  for (int k = 1; k <= npar; ++k) {
-    float slope = 0.0f;
-    for (const Point& pt : points) slope = std::max(slope, std::abs(pt.d[static_cast<std::size_t>(k - 1)]));
-    ASSERT_GT(slope, 0.0f) << "parameter " << k << " (" << Name(k) << ") has no derivative";
-    // Steps of a few sizes, the best one counts: large enough that the single-precision
-    // positions do not round the move away, small enough that the profile is nearly linear.
-    // A weak reflection has a small slope: steps from its value as well.
-    const float reach = ymax / slope, v = std::abs(Model_Value(k));
-    std::vector<float> steps{0.05f * reach, 0.01f * reach, 0.002f * reach};
-    if (v != 0.0f) steps.insert(steps.end(), {3.0e-2f * v, 1.0e-2f * v, 1.0e-3f * v});
-    double worst = 1.0e300, scale = 0.0;
-    for (const float h : steps) {
-      Move_Parameter(k, h);
-      const auto up = Profile(run);
-      Move_Parameter(k, -2.0f * h);
-      const auto dn = Profile(run);
-      Move_Parameter(k, h);
-      double w = 0.0, sc = 0.0;
-      for (const Point& pt : points) {
-        const double u = up[pt.i], d = dn[pt.i], b = base[pt.i];
-        const double num = (u - d) / (2.0 * h);
-        sc = std::max(sc, std::abs(num));
-        // A window edge passing the point makes the profile jump there.
-        const double rounding = 8.0 * 1.2e-7 * std::abs(b) / h;
-        if (std::abs((u - b) - (b - d)) / h > 0.5 * std::abs(num) + 1.0e-3 * slope + rounding) continue;
-        w = std::max(w, std::abs(num - pt.d[static_cast<std::size_t>(k - 1)]));
-      }
-      if (sc > 0.0 && w / sc < worst / std::max(scale, 1e-30)) {
-        worst = w;
-        scale = sc;
-      }
-    }
-    EXPECT_GT(scale, 0.0) << "parameter " << k << " (" << Name(k) << ") moves nothing";
-    EXPECT_LT(worst, 1.0e-2 * scale) << "parameter " << k << " (" << Name(k) << ")";
-  }
+  cycle_test::Expect_Derivatives_Match_Differences(points, ymax, npar, [&] { return Profile(run); });
 }
 
 struct Special_Case {
