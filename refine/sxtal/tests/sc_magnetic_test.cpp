@@ -33,9 +33,6 @@ class Sc_Magnetic_Test : public Sxtal_Test {
     Load("sx_helimag");
     Reset_Sc_Strf_Refusals();
   }
-  Reflection_Arrays_Type& A() { return Dims().Arrays.Reflection_Arrays; }
-  int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
-  Pcr_Model& M() { return Pcr_Model_State(); }
   // The phase's domain record: matrices (row by row) and populations, with the numbers of
   // the first populations' parameters 6 and 7 and, for chiral sets, 8 for the second.
   void Set_Domains(std::vector<std::array<int, 9>> rot, std::vector<std::array<float, 2>> pop, bool chiral, bool twin) {
@@ -54,15 +51,7 @@ class Sc_Magnetic_Test : public Sxtal_Test {
     M().Phases[0].Domain_Set_Of_Phase = 1;
   }
   float Sc_F2(int i, std::vector<float>* deriv = nullptr, int cycle = 2) {
-    auto ph = std::make_unique<Sc_Strf_Phase>();
-    Prepare_Sc_Strf_Phase(1, 1, cycle, *ph);
-    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(1, 1);
-    const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, t);
-    float f2 = -1.0f;
-    std::vector<float> d(kPar, 0.0f);
-    Calc_Sc_Strf(*ph, i, r.hkl, r.H, r.S2, f2, d);
-    if (deriv) *deriv = d;
-    return f2;
+    return sxtal_test::Sc_F2(i, kPar, deriv, cycle);
   }
   // The plain magnetic routine on the model's view, for a domain argument.
   double Plain(int i, const Mag_Domain* dom) {
@@ -118,13 +107,7 @@ TEST_F(Sc_Magnetic_Test, SatellitesGiveTheProfileRoadsIntensity) {
     EXPECT_FLOAT_EQ(r.H[0], static_cast<float>(r.hkl[0]) + 0.5f);
     const float s = A().REFS(i, 4, 1);
     EXPECT_NEAR(r.S2, s * s, 1e-5f * s * s);
-    Strf_Reflection sr;
-    sr.Ipat = 1;
-    sr.Iref = i;
-    sr.Hkl = {r.H[0], r.H[1], r.H[2]};
-    sr.Hkl_Int = r.hkl;
-    sr.Ss = r.S2;
-    sr.Ihkl = r.Ivk;
+    const Strf_Reflection sr = sxtal_test::Profile_Road_Reflection(i, r, r.Ivk);
     const Reflection_Strf_Result ref = Calc_Reflection_Strf(m, sr, Strf_Road::Refinement, {}, false);
     ASSERT_TRUE(ref.Computed);
     const float f2 = Sc_F2(i);

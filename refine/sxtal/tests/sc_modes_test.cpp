@@ -29,17 +29,7 @@ class Sc_Modes_Test : public Sxtal_Test {
     Load("sx_modes");
     Reset_Sc_Strf_Refusals();
   }
-  int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
-  float Sc_F2(int i, std::vector<float>* deriv = nullptr) {
-    auto ph = std::make_unique<Sc_Strf_Phase>();
-    Prepare_Sc_Strf_Phase(1, 1, 2, *ph);
-    const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, Sc_Phase_Terms_Of(1, 1));
-    float f2 = -1.0f;
-    std::vector<float> d(kPar, 0.0f);
-    Calc_Sc_Strf(*ph, i, r.hkl, r.H, r.S2, f2, d);
-    if (deriv) *deriv = d;
-    return f2;
-  }
+  float Sc_F2(int i, std::vector<float>* deriv = nullptr) { return sxtal_test::Sc_F2(i, kPar, deriv); }
 };
 
 TEST_F(Sc_Modes_Test, ObservationsGiveTheProfileRoadsValue) {
@@ -52,12 +42,7 @@ TEST_F(Sc_Modes_Test, ObservationsGiveTheProfileRoadsValue) {
   for (int k = 0; k < 5; ++k) {
     const int i = Max() - k;
     const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, t);
-    Strf_Reflection sr;
-    sr.Ipat = 1;
-    sr.Iref = i;
-    sr.Hkl = {r.H[0], r.H[1], r.H[2]};
-    sr.Hkl_Int = r.hkl;
-    sr.Ss = r.S2;
+    const Strf_Reflection sr = sxtal_test::Profile_Road_Reflection(i, r);
     const Reflection_Strf_Result ref = Calc_Reflection_Strf(m, sr, Strf_Road::Refinement, {}, false);
     ASSERT_TRUE(ref.Computed);
     const float f2 = Sc_F2(i);

@@ -32,18 +32,8 @@ class Sc_Nuclear_Magnetic_Test : public Sxtal_Test {
     Load("sx_nucmag");
     Reset_Sc_Strf_Refusals();
   }
-  Reflection_Arrays_Type& A() { return Dims().Arrays.Reflection_Arrays; }
-  int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
-  Pcr_Model& M() { return Pcr_Model_State(); }
   float Sc_F2(int i, std::vector<float>* deriv = nullptr, float start = -1.0f) {
-    auto ph = std::make_unique<Sc_Strf_Phase>();
-    Prepare_Sc_Strf_Phase(1, 1, 2, *ph);
-    const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, Sc_Phase_Terms_Of(1, 1));
-    float f2 = start;
-    std::vector<float> d(kPar, 0.0f);
-    Calc_Sc_Strf(*ph, i, r.hkl, r.H, r.S2, f2, d);
-    if (deriv) *deriv = d;
-    return f2;
+    return sxtal_test::Sc_F2(i, kPar, deriv, 2, start);
   }
   struct Parts {
     double nuclear = 0, magnetic = 0, profile = 0;
@@ -58,12 +48,7 @@ class Sc_Nuclear_Magnetic_Test : public Sxtal_Test {
     Parts p;
     p.nuclear = Calc_Strf_Nuclear(*m.Nuclear, H, r.S2, 0, 0, {}).fc2;
     p.magnetic = Calc_Strf_Magnetic(*m.Magnetic, H, r.S2, 0, dom, {}).fc2;
-    Strf_Reflection sr;
-    sr.Ipat = 1;
-    sr.Iref = i;
-    sr.Hkl = H;
-    sr.Hkl_Int = r.hkl;
-    sr.Ss = r.S2;
+    const Strf_Reflection sr = sxtal_test::Profile_Road_Reflection(i, r);
     p.profile = Calc_Reflection_Strf(m, sr, Strf_Road::Refinement, {}, false).fc2;
     return p;
   }

@@ -28,20 +28,8 @@ class Sc_Nuclear_Test : public Sxtal_Test {
     Sxtal_Test::SetUp();
     Load("sx_perovskite");
   }
-  Reflection_Arrays_Type& A() { return Dims().Arrays.Reflection_Arrays; }
-  int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
   // F^2 of slot i from the dispatcher, with the derivatives of npar parameters.
-  float Sc_F2(int i, std::vector<float>* deriv = nullptr, int npar = 3) {
-    auto ph = std::make_unique<Sc_Strf_Phase>();
-    Prepare_Sc_Strf_Phase(1, 1, 1, *ph);
-    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(1, 1);
-    const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, t);
-    float f2 = -1.0f;
-    std::vector<float> d(static_cast<std::size_t>(npar), 0.0f);
-    Calc_Sc_Strf(*ph, i, r.hkl, r.H, r.S2, f2, d);
-    if (deriv) *deriv = d;
-    return f2;
-  }
+  float Sc_F2(int i, std::vector<float>* deriv = nullptr, int npar = 3) { return sxtal_test::Sc_F2(i, npar, deriv, 1); }
 };
 
 // The six observations sit at the top of the arrays in file order; the walk decodes their

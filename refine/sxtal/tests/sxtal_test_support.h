@@ -6,19 +6,52 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/tests/setup_test_support.h"
+#include "refine/sfac/reflection_strf.h"
+#include "refine/sxtal/sc_phase_walk.h"
+#include "refine/sxtal/sc_structure_factor.h"
 
 namespace rivano::sxtal_test {
 
 inline std::string Data_Path(const std::string& name) {
   return std::string(RVS_SOURCE_DIR) + "/refine/sxtal/tests/data/" + name;
+}
+
+// F^2 of slot i (phase 1 of pattern 1) from the single-crystal dispatcher in cycle `cycle`,
+// with the derivatives by npar parameters in *deriv. f2 enters as `start`, so that a
+// value the dispatcher leaves alone shows.
+inline float Sc_F2(int i, int npar, std::vector<float>* deriv = nullptr, int cycle = 2, float start = -1.0f) {
+  auto ph = std::make_unique<Sc_Strf_Phase>();
+  Prepare_Sc_Strf_Phase(1, 1, cycle, *ph);
+  const Sc_Reflection r = Sc_Reflection_Of(1, i, 1, Sc_Phase_Terms_Of(1, 1));
+  float f2 = start;
+  std::vector<float> d(static_cast<std::size_t>(npar), 0.0f);
+  Calc_Sc_Strf(*ph, i, r.hkl, r.H, r.S2, f2, d);
+  if (deriv) *deriv = d;
+  return f2;
+}
+
+// Slot i seen as the profile road's reflection (pattern 1), with propagation-vector or
+// class number ihkl.
+inline Strf_Reflection Profile_Road_Reflection(int i, const Sc_Reflection& r, int ihkl = 0) {
+  Strf_Reflection sr;
+  sr.Ipat = 1;
+  sr.Iref = i;
+  sr.Hkl = {r.H[0], r.H[1], r.H[2]};
+  sr.Hkl_Int = r.hkl;
+  sr.Ss = r.S2;
+  sr.Ihkl = ihkl;
+  return sr;
 }
 
 class Sxtal_Test : public setup_test::Setup_Test {
@@ -50,6 +83,9 @@ class Sxtal_Test : public setup_test::Setup_Test {
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     ASSERT_TRUE(Codes_Decoded);
   }
+  static Reflection_Arrays_Type& A() { return Dims().Arrays.Reflection_Arrays; }
+  static int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
+  static Pcr_Model& M() { return Pcr_Model_State(); }
   static std::string Messages() {
     std::string s;
     const auto& e = gemlat::FindFMT_Messages;
