@@ -16,12 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static rivano::Int_Setup base;
   static const bool ready = [] {
-    rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
-    lim.MaxPOINT = 400;
-    lim.MaxREFLX = 300;
-    lim.MaxPARAM = lim.MaxOVERL = 10;
-    lim.Num_Patterns = 1;
-    rivano::Allocate_Dynamic_Arrays();
+    fuzz::Allocate_Small_Arrays();
     gemlat::Set_Cell_From_Params({5.0f, 6.0f, 7.0f}, {90.0f, 95.0f, 90.0f}, base.Cell);
     gemlat::Set_SpaceGroup("P 1 21/c 1", base.Group);
     base.File_Name = "phase.int";

@@ -22,12 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages();
   static rivano::Raw_Setup base;
   static const bool ready = [] {
-    rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
-    lim.MaxPOINT = 400;
-    lim.MaxREFLX = 300;
-    lim.MaxPARAM = lim.MaxOVERL = 10;
-    lim.Num_Patterns = 1;
-    rivano::Allocate_Dynamic_Arrays();
+    fuzz::Allocate_Small_Arrays();
     rivano::Pcr_Model& m = rivano::Pcr_Model_State();
     m.Head.Nph = 1;
     m.Head.NPATT = 1;

@@ -10,6 +10,8 @@
 
 #include "fuzz/fuzz_units.h"
 #include "platform/os/stop.h"
+#include "refine/dims/dims_state.h"
+#include "refine/dims/dynamic_arrays.h"
 #include "refine/run/message_sink.h"
 
 namespace fuzz {
@@ -41,6 +43,17 @@ inline rivano::Capture_Sink& Run_File_Messages(bool catch_stops = true) {
 inline void Input_File(const std::string& name, std::string_view bytes) {
   std::filesystem::remove(name);
   Scratch_File(name, bytes);
+}
+
+// Engine arrays of one pattern, small enough that each input runs fast: 400 points, 300
+// reflections, 10 parameters and overlaps.
+inline void Allocate_Small_Arrays() {
+  rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
+  lim.MaxPOINT = 400;
+  lim.MaxREFLX = 300;
+  lim.MaxPARAM = lim.MaxOVERL = 10;
+  lim.Num_Patterns = 1;
+  rivano::Allocate_Dynamic_Arrays();
 }
 
 }  // namespace fuzz
