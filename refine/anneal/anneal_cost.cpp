@@ -22,15 +22,15 @@ namespace {
 
 std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
 
-float Scale_Of(int pattern, int phase, int icod) {
-  const int c = std::min(std::abs(icod), 24);
-  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, Scale_Code_Table[static_cast<std::size_t>(c)], pattern);
-}
-
 }  // namespace
 
 const std::array<int, 25> Scale_Code_Table = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                               26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+float Anneal_Scale_Of(int pattern, int phase, int icod) {
+  const int c = std::min(std::abs(icod), 24);
+  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, Scale_Code_Table[static_cast<std::size_t>(c)], pattern);
+}
 
 Anneal_Phase_Setup& Anneal_Setup() {
   static Anneal_Phase_Setup s;
@@ -228,7 +228,7 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
     double sc = 0;
     for (int i = last; i >= first; --i)
       if (a.ICOD(i, pattern) != 0)
-        sc += static_cast<double>(Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.CORR(i, pattern) * a.FF(i, pattern);
+        sc += static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.CORR(i, pattern) * a.FF(i, pattern);
     if (sc > 0) {
       const float ratio = static_cast<float>(observed_sum / sc);
       auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
@@ -248,7 +248,7 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   for (int i = last; i >= first; --i) {
     const int icod = a.ICOD(i, pattern);
     if (icod == 0) continue;
-    t += static_cast<double>(Scale_Of(pattern, phase, icod)) * a.CORR(i, pattern) * a.FF(i, pattern);
+    t += static_cast<double>(Anneal_Scale_Of(pattern, phase, icod)) * a.CORR(i, pattern) * a.FF(i, pattern);
     const double Io = a.FOBS(i, pattern);
     if (Io < 0) continue;
     const double Ic = t;

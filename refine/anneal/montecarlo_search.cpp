@@ -34,11 +34,6 @@ namespace {
 
 std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
 
-float Scale_Of(int pattern, int phase, int icod) {
-  const int c = std::min(std::abs(icod), 24);
-  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, Scale_Code_Table[static_cast<std::size_t>(c)], pattern);
-}
-
 bool Search_Job(int jbt) {
   const int a = std::abs(jbt);
   return jbt == 0 || a == 1 || a == 5 || a == 10;
@@ -86,7 +81,7 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
     const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, true);
     Store_Intensity(pattern, i, res.fc2 - res.Magnetic_Part, res.Magnetic_Part);
     Search_Extinction(pattern, i, phase, r.Hkl, r.Ss, jtyp == -1 ? a.REFS(i, 5, pattern) : lambda);
-    Scalc += static_cast<double>(Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.FF(i, pattern) * a.CORR(i, pattern);
+    Scalc += static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.FF(i, pattern) * a.CORR(i, pattern);
   }
   Score s;
   if (Restraints_Tail().Tail.Nscalef != 0 && Scalc > 0) s.Ratio = static_cast<float>(Sobs / Scalc);
@@ -94,7 +89,7 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
   double c = 0, D = 0;
   for (int i = last; i >= first; --i) {
     if (a.ICOD(i, pattern) == 0) continue;
-    c += static_cast<double>(s.Ratio) * Scale_Of(pattern, phase, a.ICOD(i, pattern)) * a.CORR(i, pattern) * a.FF(i, pattern);
+    c += static_cast<double>(s.Ratio) * Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern)) * a.CORR(i, pattern) * a.FF(i, pattern);
     if (a.FOBS(i, pattern) >= rmub * a.SIGM(i, pattern)) {
       D += std::fabs(a.FOBS(i, pattern) - c);
       c = 0;
