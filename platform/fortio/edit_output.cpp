@@ -768,6 +768,24 @@ bool Edit_Real_General(std::string& out, double v, const Real_Spec& f, std::stri
 }
 
 void Edit_Integer(std::string& out, std::int64_t v, Op op, int w, int m, Sign_Mode s) {
+  if (op == Op::I && m < 0 && w > 0 && w <= 32) {
+    // Iw, the usual integer field: built from its right end and appended in one piece.
+    const bool neg = v < 0;
+    std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    char field[32];
+    char* const end = field + w;
+    char digits[24];
+    const int nd = Put_Digits(digits + sizeof digits, u, 1);
+    const char sign = Sign_Char(neg, s);
+    const int len = nd + (sign ? 1 : 0);
+    if (len > w) return Stars(out, w);
+    char* p = end - nd;
+    std::memcpy(p, digits + sizeof digits - nd, static_cast<std::size_t>(nd));
+    if (sign) *--p = sign;
+    while (p > field) *--p = ' ';
+    out.append(field, static_cast<std::size_t>(w));
+    return;
+  }
   char digits[72];
   int nd = 0;
   bool neg = false;

@@ -1,4 +1,6 @@
 // Parsing of format texts, and the cache of parsed formats.
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <unordered_map>
@@ -405,7 +407,15 @@ struct Equal {
 
 struct Cache {
   std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, Equal> map;
-  std::shared_ptr<const Program> last;
+  // The formats used last, the latest first: a report alternating between a few formats
+  // finds them here without hashing the text.
+  std::array<std::shared_ptr<const Program>, 6> recent;
+  void Remember(const std::shared_ptr<const Program>& p, std::size_t at) {
+    // at: where p is in recent now (recent.size() when it is not there)
+    std::size_t k = std::min(at, recent.size() - 1);
+    for (; k > 0; --k) recent[k] = std::move(recent[k - 1]);
+    recent[0] = p;
+  }
 };
 
 Cache& The_Cache() {
@@ -427,17 +437,25 @@ std::shared_ptr<const Program> Parse_Format(std::string_view text, std::string* 
 
 std::shared_ptr<const Program> Cached_Format(std::string_view text, std::string* message) {
   Cache& c = The_Cache();
-  if (c.last && c.last->text == text) return c.last;
+  for (std::size_t k = 0; k < c.recent.size() && c.recent[k]; ++k) {
+    if (c.recent[k]->text != text) continue;
+    if (k > 0) {
+      auto p = c.recent[k];
+      c.Remember(p, k);
+    }
+    return c.recent[0];
+  }
   auto it = c.map.find(text);
   if (it != c.map.end()) {
-    c.last = it->second;
-    return c.last;
+    auto p = it->second;
+    c.Remember(p, c.recent.size());
+    return p;
   }
   auto p = Parse_Format(text, message);
   if (!p) return nullptr;
   if (c.map.size() >= Format_Cache_Limit) c.map.clear();   // bounded: start afresh when full
   c.map.emplace(std::string(text), p);
-  c.last = p;
+  c.Remember(p, c.recent.size());
   return p;
 }
 

@@ -212,8 +212,11 @@ std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Ite
         // the field edited in place; on a failure the record is left as it was.
         const std::size_t at = rec.text.size();
         if (rec.pos > at) rec.text.resize(rec.pos, ' ');
-        if (!Edit_Item(rec.text, *nd, scalars.Current(), scalars.Imag(), scale, sign, scalars.Number(),
-                       message)) {
+        // A real under F without a scale factor, the commonest field, goes the short way.
+        const Item& it = scalars.Current();
+        const bool fixed = nd->op == Op::F && scale == 0 && Is_Real(it.kind) &&
+                           detail::Edit_Fixed_Fast(rec.text, scalars.Imag() ? it.im : it.re, nd->w, nd->d, sign);
+        if (!fixed && !Edit_Item(rec.text, *nd, it, scalars.Imag(), scale, sign, scalars.Number(), message)) {
           rec.text.resize(at);
           st = Status{Status::IOSTAT_WRONG_TYPE, message};
           break;

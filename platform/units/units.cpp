@@ -603,6 +603,24 @@ int Write_Text(int unit, std::string_view text, bool advance) {
 
 int Write_Record(int unit, std::string_view record) { return Write_Text(unit, record, true); }
 
+int Write_Records(int unit, std::span<const std::string> records) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || !c->formatted) {
+    for (const auto& r : records)
+      if ((rc = Write_Text(unit, r, true))) return rc;
+    return 0;
+  }
+  // One look-up and one preparation for all of them.
+  if ((rc = Prepare_Write(unit, *c))) return rc;
+  for (const auto& r : records) {
+    if ((rc = Put(unit, *c, r.data(), r.size()))) return rc;
+    if ((rc = Put(unit, *c, "\n", 1))) return rc;
+  }
+  return 0;
+}
+
 int Write_Partial(int unit, std::string_view text) { return Write_Text(unit, text, false); }
 
 int Read_Record(int unit, std::string& record) {

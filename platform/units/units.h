@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,7 @@ int Free_Unit(int first = 1, int last = 499);
 
 // ---- formatted sequential records
 int Write_Record(int unit, std::string_view record);                  // one full record
+int Write_Records(int unit, std::span<const std::string> records);    // several, in order
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
 int Read_Record(int unit, std::string& record);                       // -1 at end of file
 int Rewind(int unit);

@@ -294,6 +294,7 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
   auto& pa = arr.Pattern_Arrays;
   const bool have_points = pa.Y.Allocated() && pa.YC.Allocated() && pa.TXV.Allocated() && pa.BK.Allocated();
   const int npts = have_points ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
+  for (auto* v : {&p.X, &p.Yobs, &p.Ycal, &p.Back}) v->reserve(static_cast<std::size_t>(npts));
   for (int i = 1; i <= npts; ++i) {
     p.X.push_back(pa.TXV(i, n));
     p.Yobs.push_back(pa.Y(i, n));
@@ -316,14 +317,12 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
 }
 
 void Write_Profile_File(int& n, int& nkv, int& nref, float& zero, float& ymax) {
-  for (const auto& line : Profile_File_Lines(Gather_Profile_Pattern(n, nref), nkv, zero, ymax))
-    units::Write_Record(Profile_Unit, line);
+  units::Write_Records(Profile_Unit, Profile_File_Lines(Gather_Profile_Pattern(n, nref), nkv, zero, ymax));
 }
 
 void Write_Profile_File_Columns(int& n, int& nref, int& nkv, float& ymin, float& ymax) {
   int& prf = pcr::Pat(n).Prf;
-  for (const auto& line : Profile_File_Column_Lines(Gather_Profile_Pattern(n, nref), nkv, ymin, ymax, prf))
-    units::Write_Record(Profile_Unit, line);
+  units::Write_Records(Profile_Unit, Profile_File_Column_Lines(Gather_Profile_Pattern(n, nref), nkv, ymin, ymax, prf));
 }
 
 }  // namespace rivano

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
+#include <cstdint>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -84,8 +86,13 @@ void Common_Tail(int n) {
     }
   }
 
-  // 4. The calculated column starts empty.
-  for (int i = 1; i <= maxp; ++i) a.YC(i, n) = 0.0f;
+  // 4. The calculated column starts empty. Only values not already zero are written: the
+  // column is mostly fresh zero pages, which a write would make the system allocate.
+  if (maxp > 0) {
+    float* yc = &a.YC(1, n);
+    for (int i = 0; i < maxp; ++i)
+      if (std::bit_cast<std::uint32_t>(yc[i]) != 0) yc[i] = 0.0f;
+  }
 
   // 5. One abscissa beyond the last point.
   if (p.NPTS >= 2 && p.NPTS < maxp) {

@@ -203,6 +203,26 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
   }
 }
 
+// Iw goes the short way; Iw.1 writes the same field through the general one (a minimum of
+// one digit is what every integer has).
+TEST(EditPaths, IntegerFieldsGiveTheSameBytes) {
+  std::mt19937_64 rng(99);
+  std::vector<std::int64_t> values = {0, 1, -1, 9, 10, -10, 99999, -99999, 100000, INT32_MAX, INT32_MIN,
+                                      INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (int k = 0; k < 3000; ++k) {
+    const auto r = static_cast<std::int64_t>(rng());
+    values.push_back(r >> (k % 60));
+  }
+  for (std::int64_t v : values)
+    for (int w : {1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 20, 21, 32, 40})
+      for (Sign_Mode s : {Sign_Mode::Default, Sign_Mode::Plus}) {
+        std::string fast = "<", general = "<";
+        fortio::detail::Edit_Integer(fast, v, Op::I, w, -1, s);
+        fortio::detail::Edit_Integer(general, v, Op::I, w, 1, s);
+        ASSERT_EQ(fast, general) << "I" << w << " of " << v;
+      }
+}
+
 // Whole records: the fields of a format with repeated groups, blanks between fields and
 // literals, written by Write_Records, against the same fields edited one by one through the
 // general path and put side by side.

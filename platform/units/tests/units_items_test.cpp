@@ -33,6 +33,45 @@ TEST_F(Unit_Items, FormattedWriteMakesEveryRecord) {
             "   42   3.142\n a= 1\n b= 2\n  1  2\n  3  4\n  5\nprompt: answer\n");
 }
 
+// Several records in one call give the file, or the screen, the same records one by one
+// would: after a partial record, after a read (a sequential write cuts the file there),
+// and as errors on units that cannot take them.
+TEST_F(Unit_Items, RecordsAtOnceAreTheRecordsOneByOne) {
+  const std::vector<std::string> recs = {"b", "", "c  c"};
+  ASSERT_EQ(units::Open(10, "r.out"), 0);
+  ASSERT_EQ(units::Write_Record(10, "a"), 0);
+  ASSERT_EQ(units::Write_Partial(10, "p: "), 0);
+  ASSERT_EQ(units::Write_Records(10, recs), 0);
+  ASSERT_EQ(units::Write_Records(10, std::vector<std::string>{}), 0);
+  ASSERT_EQ(units::Rewind(10), 0);
+  std::string first;
+  ASSERT_EQ(units::Read_Record(10, first), 0);
+  ASSERT_EQ(units::Write_Records(10, std::vector<std::string>{"cut here"}), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(first, "a");
+  EXPECT_EQ(Slurp("r.out"), "a\ncut here\n");
+  ASSERT_EQ(units::Open(10, "s.out"), 0);
+  ASSERT_EQ(units::Write_Record(10, "a"), 0);
+  ASSERT_EQ(units::Write_Partial(10, "p: "), 0);
+  ASSERT_EQ(units::Write_Records(10, recs), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("s.out"), "a\np: b\n\nc  c\n");
+
+  std::string screen;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool adv) {
+    screen += t;
+    screen += adv ? "|" : "";
+  });
+  ASSERT_EQ(units::Write_Records(6, recs), 0);
+  units::Set_Output_Sink(6, nullptr);
+  EXPECT_EQ(screen, "b||c  c|");
+
+  EXPECT_NE(units::Write_Records(33, recs), 0);
+  ASSERT_EQ(units::Open(11, "u.bin", {.access = "stream", .form = "unformatted"}), 0);
+  EXPECT_NE(units::Write_Records(11, recs), 0);
+  ASSERT_EQ(units::Close(11), 0);
+}
+
 TEST_F(Unit_Items, ListDirectedWriteIsFortiosRecords) {
   ASSERT_EQ(units::Open(10, "l.out"), 0);
   ASSERT_EQ(units::Write_List(10, 7, 2.5, "text", true), 0);

@@ -299,5 +299,32 @@ TEST_F(Groups_Test, MagneticModePhaseOnASymbolTakesTheGroupWithoutTimeInversion)
   EXPECT_GT(magnetic, 5);
 }
 
+// A moment phase of a propagation vector whose operators are given as Shubnikov lines
+// (Isy 2 without a magnetic group): each operator's time inversion becomes its magnetic
+// matrix, so the phase scatters as the same operators given with their matrices.
+TEST_F(Groups_Test, ShubnikovOperatorLinesGiveTheMagneticMatrices) {
+  Load("strf_magnetic_pair_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  const std::array<double, 3> k = {0.3, 0.0, 0.1};
+  std::vector<std::array<double, 3>> hkl;
+  for (const std::array<double, 3>& h : kHkls)
+    for (double sign : {1.0, -1.0}) hkl.push_back({h[0] + sign * k[0], h[1] + sign * k[1], h[2] + sign * k[2]});
+  std::vector<Fc2> matrices;
+  for (std::size_t j = 0; j < hkl.size(); ++j) matrices.push_back(Fc2_Of(hkl[j], 1 + static_cast<int>(j % 2)));
+  Load("strf_magnetic_shubnikov_neutron", 10.0f, 0.1f, 120.0f);
+  if (HasFatalFailure()) return;
+  Strf_Mag_Phase ph;
+  Strf_Mag_Phase_From_Model(1, 1, ph);
+  ASSERT_EQ(ph.Ops.size(), 2u);
+  ASSERT_EQ(ph.Matrix_Code.size(), 1u);
+  EXPECT_EQ(ph.Matrix_Code[0], (std::vector<int>{1, -1}));
+  for (std::size_t j = 0; j < hkl.size(); ++j) {
+    const Fc2 f = Fc2_Of(hkl[j], 1 + static_cast<int>(j % 2));
+    ASSERT_TRUE(f.computed);
+    EXPECT_GT(f.total, 0.0) << Hkl_Text(hkl[j]);
+    EXPECT_NEAR(f.total, matrices[j].total, 1e-6 * matrices[j].total) << Hkl_Text(hkl[j]);
+  }
+}
+
 }  // namespace
 }  // namespace rivano
