@@ -54,12 +54,4 @@ int& Search_Cycle_Number() {
   return n;
 }
 
-int Limits_Line_Of(int P) {
-  const auto& r = Dims().Arrays.Refinable_Parameters;
-  const int nre = Pcr_Model_State().Head.Nre;
-  for (int j = 1; j <= nre; ++j)
-    if (r.ILI(j) == P) return j;
-  return 0;
-}
-
 }  // namespace rivano

@@ -24,7 +24,4 @@ float Observed_Sum(int pattern, int phase, int first, int last);
 // evaluation of a trial.
 int& Search_Cycle_Number();
 
-// Index of the selected parameter number P among the limits lines (0 when none).
-int Limits_Line_Of(int P);
-
 }  // namespace rivano

@@ -110,6 +110,87 @@ void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listi
   p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
 }
 
+// The peaks of a pattern in an optimised calculation mode by the mode's own routines; the
+// general peak records are filled from them for the window table and the stored results.
+void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deriv, int listing_unit) {
+  Mode_Records& m = p.Mode;
+  const bool basic = m.Road == Cw_Mode_Road::Basic;
+  const std::size_t nref = p.Refl.size();
+  m.Pat.NPAR = with_deriv ? npar : 0;
+  m.Point.Job = p.Job;
+  m.Peaks.resize(nref);
+  const std::size_t nph = m.Phases.size();
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Reflection& r = p.Refl[j];
+    Peak_Output& out = m.Peaks[j];
+    out.HG_Negative = out.HL_Negative = false;
+    const auto pi = static_cast<std::size_t>(r.Phase - 1);
+    if (r.Phase < 1 || pi >= nph) {
+      out.Computed = false;
+      continue;
+    }
+    const Pv_Reflection v = Mode_Reflection_From_Cw(r, m);
+    const Strf_Function& strf = pi < m.Strf.size() ? m.Strf[pi] : Strf_Function{};
+    if (basic)
+      Calc_Peaks_Cm_Basic(m.Pat, m.Phases[pi], v, strf, out);
+    else
+      Calc_Peaks_Cm_Pv(m.Pat, m.Phases[pi], v, strf, out);
+    if (out.HG_Negative) p.Width_Flags.hg_flag = -1;
+    if (out.HL_Negative) p.Width_Flags.hl_flag = -1;
+    if (listing_unit > 0)
+      for (const std::string& line : out.Listing) units::Write(listing_unit, "(A)", line);
+  }
+  if (order || p.Table.First.size() != p.x.size()) {
+    std::vector<Window_Reflection> w(nref);
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Peak_Output& pk = m.Peaks[j];
+      w[j] = {pk.Computed ? pk.Two_Theta : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
+    }
+    if (nph > 1) Order_Reflections(p.Refl, m.Peaks, w);
+    std::vector<Window_Phase> wp(nph);
+    for (std::size_t k = 0; k < nph; ++k) wp[k].Npr = m.Phases[k].Npr;
+    Window_Pattern win = p.Windows;
+    win.Uni = 0;
+    win.Wdt = m.Point.Wdt;
+    win.Zero = m.Point.Zero;
+    win.SyCos = m.Point.SyCos;
+    win.SySin = m.Point.SySin;
+    p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  }
+  // What the parameters act on, after the order is settled.
+  m.Classes.resize(nph);
+  for (std::size_t k = 0; k < nph; ++k)
+    m.Classes[k] = basic ? Basic_Width_Classes(m.Pat, m.Phases[k]) : Pv_Width_Classes(m.Pat, m.Phases[k]);
+  m.Own_Classes.assign(nref, {});
+  if (!basic)
+    for (std::size_t j = 0; j < nref; ++j) {
+      const Cw_Reflection& r = p.Refl[j];
+      const auto pi = static_cast<std::size_t>(r.Phase - 1);
+      if (r.Special && r.Phase >= 1 && pi < nph) {
+        const Pv_Reflection v = Mode_Reflection_From_Cw(r, m);
+        m.Own_Classes[j] = Pv_Width_Classes(m.Pat, m.Phases[pi], &v);
+      }
+    }
+  // The general records of the peaks, for the stored results.
+  p.Peaks.assign(nref, Cw_Peak{});
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Peak_Output& pk = m.Peaks[j];
+    Cw_Peak& c = p.Peaks[j];
+    c.Computed = pk.Computed;
+    if (!pk.Computed) continue;
+    c.T_B = pk.Two_Theta;
+    c.H = pk.Fwhm;
+    c.HG = pk.HG;
+    c.HL = pk.HL;
+    c.Eta = pk.Eta;
+    c.d = pk.d;
+    c.Tan_Th = pk.Tan_Theta;
+    c.Tan_2Th = pk.Tan_2Theta;
+    c.Hss = pk.HSS;
+    c.FF = pk.FF * pk.CORR;
+  }
+}
+
 void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
   const std::size_t nref = p.Tof_Refl.size();
   p.Tof.Job = p.Job;
@@ -170,6 +251,31 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
 
 }  // namespace
 
+// The Bragg intensity at point i of a pattern in an optimised mode.
+float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
+                      std::span<float> deriv) {
+  const Mode_Records& m = p.Mode;
+  buf.clear();
+  const int first = p.Table.First[i], last = p.Table.Last[i];
+  for (int j = std::max(first, 0); j <= last && static_cast<std::size_t>(j) < p.Refl.size(); ++j) {
+    const auto jj = static_cast<std::size_t>(j);
+    const Cw_Reflection& r = p.Refl[jj];
+    const auto pi = static_cast<std::size_t>(r.Phase - 1);
+    if (r.Phase < 1 || pi >= m.Phases.size() || jj >= m.Peaks.size()) continue;
+    Pv_Profile_Reflection rr;
+    rr.Peak = &m.Peaks[jj];
+    rr.Phase = &m.Phases[pi];
+    rr.Classes = jj < m.Own_Classes.size() && !m.Own_Classes[jj].empty() ? m.Own_Classes[jj] : m.Classes[pi];
+    const auto e = static_cast<std::size_t>(std::max(r.Entry, 0));
+    rr.L = e < m.L.size() ? m.L[e] : r.Multiplicity;
+    rr.SL_I = r.SL_I;
+    rr.DL_I = r.DL_I;
+    buf.push_back(rr);
+  }
+  if (m.Road == Cw_Mode_Road::Basic) return Calc_Profile_Cm_Basic(p.x[i], m.Point, buf, deriv);
+  return Calc_Profile_Cm_Pv(p.x[i], m.Point, buf, deriv);
+}
+
 void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
                         Normal_Equations* ne, int threads, int listing_unit) {
   const bool measured = std::abs(p.Job) < 2;
@@ -189,6 +295,11 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     profile = [&p](std::size_t i, std::span<float> d) {
       return Calc_Profile_Energy(p.x[i], p.Table.First[i], p.Table.Last[i], p.Energy, p.Energy_Phases,
                                  p.Energy_Peaks, p.Tof_Refl, d);
+    };
+  } else if (p.Mode.Road != Cw_Mode_Road::General) {
+    Mode_Peaks_And_Table(p, npar, order, with_deriv, listing_unit);
+    profile = [&p, buf = std::vector<Pv_Profile_Reflection>()](std::size_t i, std::span<float> d) mutable {
+      return Calc_Mode_Point(p, i, buf, d);
     };
   } else {
     Cw_Peaks_And_Table(p, order, with_deriv, listing_unit);
@@ -216,7 +327,11 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   std::vector<float> deriv(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
   // Two batches: while the threads add one to the matrix, this thread fills the other. The
   // batches reach the matrix in point order, so the sums keep their order.
-  Observation_Batch batches[2];
+  // The batches keep their storage from one cycle to the next: growing them anew every
+  // cycle costs more in fresh pages than the matrix they fill.
+  static thread_local Observation_Batch batches[2];
+  batches[0].clear();
+  batches[1].clear();
   int fill = 0;
   std::future<void> pending;
   auto hand_over = [&]() {

@@ -18,6 +18,7 @@
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/cw_profile.h"
 #include "refine/profile/energy_profile.h"
+#include "refine/profile/mode_records.h"
 
 namespace rivano {
 
@@ -44,6 +45,9 @@ struct Cycle_Pattern {
   Cw_Intensity_Function Intensity;
   Cw_Angle_Factor Angle_Factor;
   Window_Pattern Windows;          // step, excluded regions, MaxOVERL
+  // The optimised calculation modes (Road other than General): their records, refreshed
+  // with the general ones; the general peaks are then left by the mode's peak routine.
+  Mode_Records Mode;
   // Left by the cycle.
   std::vector<Cw_Peak> Peaks;
   std::vector<float> yc;
@@ -119,5 +123,11 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
 // profile and, with derivatives, the pattern's observations added to ne.
 void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
                         Normal_Equations* ne, int threads, int listing_unit);
+
+// The Bragg intensity at point i (0-based, a point that reflections reach) of a pattern in an
+// optimised calculation mode, from the peaks of its last profile pass, with the point's
+// derivatives added to deriv (none when empty). buf is scratch.
+float Calc_Mode_Point(const Cycle_Pattern& p, std::size_t i, std::vector<Pv_Profile_Reflection>& buf,
+                      std::span<float> deriv);
 
 }  // namespace rivano

@@ -12,9 +12,12 @@
 #include "refine/profile/background_derivatives.h"
 #include "refine/profile/resolution_file.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "refine/profile/optimised_mode_strf.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/additional_backgrounds.h"
+#include "refine/run/calculation_modes.h"
 #include "refine/run/cycle_microstructure.h"
 #include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
@@ -357,6 +360,67 @@ void Fill_Special_Values(Cycle_Pattern_Data& d) {
     for (int i = 0; i < 5; ++i) s.v[static_cast<std::size_t>(i)] = Phase_Term(s.Phase, s.Slot + i, d.Pattern);
 }
 
+// A constant-wavelength pattern in an optimised calculation mode takes the mode's routines;
+// each phase's structure factor comes through its dispatch record.
+void Build_Mode_Records(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
+  Mode_Records& m = c.Mode;
+  m = Mode_Records{};
+  if (c.Uni != 0) return;
+  m.Road = Road_Of_Mode(Pattern_Calculation_Modes()[static_cast<std::size_t>(q)]);
+  if (m.Road == Cw_Mode_Road::General) return;
+  m.Phases.assign(c.Phases.size(), Pv_Phase{});
+  m.Strf.clear();
+  for (std::size_t pi = 0; pi < d.Models.size(); ++pi)
+    m.Strf.push_back(d.Has_Strf[pi] || d.Dispatched[pi] ? Model_Strf_Function(d.Models[pi], q) : Strf_Function{});
+}
+
+// The mode records from the general ones just refreshed, with the sample models, the
+// corrections and the structure-factor description of each phase, and what the modes hold
+// per reflection: the intensity factor L of the reflection list, the intensity of a
+// profile-matching phase and the stored structure-factor phase.
+void Refresh_Mode_Records(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
+  Mode_Records& m = c.Mode;
+  if (m.Road == Cw_Mode_Road::General) return;
+  const int q = d.Pattern;
+  Mode_Pattern_From_Cw(c.Pat, d.npar, c.Job, m.Pat, m.Point);
+  for (std::size_t pi = 0; pi < c.Phases.size() && pi < m.Phases.size(); ++pi) {
+    const int p = static_cast<int>(pi) + 1;
+    Pv_Phase& ph = m.Phases[pi];
+    Mode_Phase_From_Cw(c.Phases[pi], p, ph);
+    if (!ph.Contributes) continue;
+    const Phase_Record& rec = Phase(p);
+    const Phase_Profile_Record& pr = Profile_Of(p);
+    ph.PO = d.PO[pi];
+    ph.Str = rec.Str;
+    ph.Size_Model = pr.Size_Model;
+    ph.ModS = rec.Sol != 0 ? pr.ModS : 0;
+    if (m.Road == Cw_Mode_Road::Pseudo_Voigt) {
+      ph.Strain = Strain_Model_From_Model(q, p);
+      ph.Size = Size_Model_From_Model(q, p);
+      ph.Shift = Shift_Model_From_Model(q, p);
+    }
+    // Independent atoms get their dispatch record here; the other jobs have theirs.
+    if (d.Has_Strf[pi]) Strf_Phase_Model_From_Model(p, q, d.Strf[pi], d.Models[pi]);
+    const Strf_Phase_Codes& codes = d.Models[pi].Codes;
+    ph.Description.Isy = codes.Isy;
+    ph.Description.Hel = codes.Hel;
+    ph.Description.MagMat = codes.MagMat;
+    ph.Description.Nvk = codes.Nvk;
+    ph.Description.Kvec_Magnetic = d.Models[pi].Kvec_Magnetic;
+  }
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const std::size_t n = d.Corr.size();
+  m.L.assign(n, 1.0f);
+  m.FF_Held.assign(n, 0.0f);
+  m.Fhasen.assign(n, 0.0f);
+  for (std::size_t e = 1; e < n; ++e) {
+    const auto ei = static_cast<std::int64_t>(e);
+    if (a.REFS.Allocated() && ei <= a.REFS.Extent(0) && q <= a.REFS.Extent(2)) m.L[e] = a.REFS(ei, 3, q);
+    if (a.FF.Allocated() && ei <= a.FF.Extent(0) && q <= a.FF.Extent(1)) m.FF_Held[e] = a.FF(ei, q);
+    if (a.FHASEN.Allocated() && ei <= a.FHASEN.Extent(0) && q <= a.FHASEN.Extent(1)) m.Fhasen[e] = a.FHASEN(ei, q);
+  }
+}
+
 void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   const Pattern_Header& h = pcr::Pat(q);
   const Pattern_Files& files = pcr::Files(q);
@@ -459,6 +523,7 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
     }
   }
   d.LP = LP_Settings_Of_Pattern(q);
+  Build_Mode_Records(c, d, q);
   Fill_Reflections(c, d, q);
   Set_Background_Model(d, c, q);
   d.Work.assign(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
@@ -485,7 +550,9 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       sr.Hkl_Int = {r.h, r.k, r.l};
       sr.Ss = static_cast<double>(s2);
       sr.Ihkl = r.Kvec;
-      const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, Strf_Road::Refinement, work, false);
+      // An energy-dispersive pattern takes only the members of its own road.
+      const Strf_Road road = dp->Uni == 2 ? Strf_Road::Energy_Dispersive : Strf_Road::Refinement;
+      const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, road, work, false);
       if (res.Computed) {
         I = static_cast<float>(res.fc2);
         // The magnetic part kept apart; a reflection without one (a satellite of a nuclear
@@ -647,6 +714,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
       if (ph.Active) Set_Reflection_Microstructure(q, r.Phase, ph, r);
     }
     Fill_Special_Values(d);
+    Refresh_Mode_Records(c, d);
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
   }
 }
@@ -704,6 +772,18 @@ void Store_Cycle_Results(Cycle_Run& run) {
     if (!d.Built) continue;
     const int q = d.Pattern;
     const bool dispersive = d.Uni == 1 || d.Uni == 2;
+    // The optimised modes leave the corrections and magnetic parts with their peaks.
+    if (!dispersive && c.Mode.Road != Cw_Mode_Road::General)
+      for (std::size_t j = 0; j < c.Refl.size() && j < c.Mode.Peaks.size(); ++j) {
+        const Peak_Output& pk = c.Mode.Peaks[j];
+        const auto e = static_cast<std::size_t>(std::max(c.Refl[j].Entry, 0));
+        if (!pk.Computed || e < 1 || e >= d.Corr.size()) continue;
+        d.Corr[e] = pk.CORR;
+        if (pk.Has_Magnetic && e < d.Magnetic.size() && e < d.Has_Magnetic.size()) {
+          d.Magnetic[e] = pk.Magnetic;
+          d.Has_Magnetic[e] = 1;
+        }
+      }
     if (dispersive)
       Reorder_Entries(c.Tof_Refl, d);
     else

@@ -25,12 +25,17 @@ namespace {
 
 constexpr double True_Ry = 1.5, True_Rz = -2.0;
 
-std::string Magnetic_Control_File(double ry, double rz, int numtemps, int initconf) {
+std::string Magnetic_Control_File(double ry, double rz, int numtemps, int initconf, int cry = 3) {
   char buf[4096];
+  char tail[256];
+  if (cry == 3)
+    std::snprintf(tail, sizeof tail, "  20.0 0.85 0.001 %d 2 %d 12345\n 30 3 0 0 0\n 0 0\n", numtemps, initconf);
+  else
+    std::snprintf(tail, sizeof tail, " %d 3 0 0\n", numtemps);
   std::snprintf(buf, sizeof buf,
                 "COMM annealing of a moment against magnetic satellites\n"
                 "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-                "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3   0   0   0   0\n"
+                "   1   0   1   0   0   0   0   0   0   0   0   0   0   2 %3d   0   0   0   0\n"
                 "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
                 "   0   0   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0\n"
                 "  1  0.10  1.00  1.00  1.00  1.00\n"
@@ -45,9 +50,8 @@ std::string Magnetic_Control_File(double ry, double rz, int numtemps, int initco
                 " 100.0 0 0 0 0 0 1\n 0 0 0 0 0 0\n 0.0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                 " 5.0 6.0 7.0 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n"
                 " 0.5 0.0 0.0\n 0 0 0\n"
-                " 1 0.0 3.0 0.3 0 Ry_Fe1\n 2 -3.0 3.0 0.3 0 Rz_Fe1\n"
-                "  20.0 0.85 0.001 %d 2 %d 12345\n 30 3 0 0 0\n 0 0\n",
-                ry, rz, numtemps, initconf);
+                " 1 0.0 3.0 0.3 0 Ry_Fe1\n 2 -3.0 3.0 0.3 0 Rz_Fe1\n%s",
+                cry, ry, rz, tail);
   return buf;
 }
 
@@ -68,8 +72,8 @@ std::string Magnetic_Intensity_File(const std::vector<Reflection>& r) {
 
 class Magnetic_Search : public Search_Test {
  protected:
-  int Run_Magnetic(double ry, double rz, int numtemps, int initconf, const std::string& intensities) {
-    Put("mg.pcr", Magnetic_Control_File(ry, rz, numtemps, initconf));
+  int Run_Magnetic(double ry, double rz, int numtemps, int initconf, const std::string& intensities, int cry = 3) {
+    Put("mg.pcr", Magnetic_Control_File(ry, rz, numtemps, initconf, cry));
     Put("mg.int", intensities);
     Pcr_Context().Code = "mg";
     sink_.lines.clear();
@@ -120,6 +124,16 @@ TEST_F(Magnetic_Search, IntensityIsTheRefinementsAndTheSearchFindsTheMoment) {
   EXPECT_NEAR(ap.V(1, 7), True_Ry, 0.02);
   EXPECT_NEAR(ap.V(1, 8), True_Rz, 0.02);
   EXPECT_LT(Solution_RF2()[0], 1.0f);
+
+  // The Monte Carlo search scores with the refinement's magnetic structure factor: its
+  // best draw lies near the moment, in order with the other kept ones.
+  ASSERT_EQ(Run_Magnetic(0.5, 0.5, 400, 0, Magnetic_Intensity_File(truth), 2), -1)
+      << (sink_.boxes.empty() ? "" : sink_.boxes.back());
+  EXPECT_LE(Solution_RF2()[0], Solution_RF2()[1]);
+  EXPECT_LE(Solution_RF2()[1], Solution_RF2()[2]);
+  EXPECT_LT(Solution_RF2()[0], 15.0f);
+  EXPECT_NEAR(ap.V(1, 7), True_Ry, 0.3);
+  EXPECT_NEAR(ap.V(1, 8), True_Rz, 0.3);
 }
 
 // A phase of basis functions (Isy -2) with two coefficients annealed and two switched
