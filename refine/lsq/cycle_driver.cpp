@@ -327,7 +327,11 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   std::vector<float> deriv(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
   // Two batches: while the threads add one to the matrix, this thread fills the other. The
   // batches reach the matrix in point order, so the sums keep their order.
-  Observation_Batch batches[2];
+  // The batches keep their storage from one cycle to the next: growing them anew every
+  // cycle costs more in fresh pages than the matrix they fill.
+  static thread_local Observation_Batch batches[2];
+  batches[0].clear();
+  batches[1].clear();
   int fill = 0;
   std::future<void> pending;
   auto hand_over = [&]() {

@@ -90,9 +90,14 @@ void Init_Phase_Pattern_Defaults() {
   ppp.V(1, 15, 1) = 0.018961f;
   const Refinable_Parameters par = Start_Values();
   std::fill(par.VALX, par.VALX + par.MaxPARAM + 1, 0.0f);
-  // Every reflection slot belongs to phase 1 until a multiphase data set says otherwise.
+  // Every reflection slot of the file's patterns belongs to phase 1 until a multiphase data
+  // set says otherwise (the columns of patterns the file does not have are never read).
   auto& code_ph = Dims().Arrays.Reflection_Arrays.Code_ph;
-  if (code_ph.Allocated()) std::fill(code_ph.All().begin(), code_ph.All().end(), std::int8_t{1});
+  if (code_ph.Allocated()) {
+    const auto column = static_cast<std::size_t>(code_ph.Extent(0));
+    const std::size_t used = column * static_cast<std::size_t>(std::min<std::int64_t>(npatt, code_ph.Extent(1)));
+    std::fill(code_ph.All().begin(), code_ph.All().begin() + static_cast<std::ptrdiff_t>(used), std::int8_t{1});
+  }
 }
 
 }  // namespace rivano

@@ -550,7 +550,9 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       sr.Hkl_Int = {r.h, r.k, r.l};
       sr.Ss = static_cast<double>(s2);
       sr.Ihkl = r.Kvec;
-      const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, Strf_Road::Refinement, work, false);
+      // An energy-dispersive pattern takes only the members of its own road.
+      const Strf_Road road = dp->Uni == 2 ? Strf_Road::Energy_Dispersive : Strf_Road::Refinement;
+      const Reflection_Strf_Result res = Calc_Reflection_Strf(dp->Models[pi], sr, road, work, false);
       if (res.Computed) {
         I = static_cast<float>(res.fc2);
         // The magnetic part kept apart; a reflection without one (a satellite of a nuclear

@@ -373,14 +373,23 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArra
   EXPECT_NEAR(Pcr_Model_State().Phases[0].Pp[0].R_Bragg, nuclear, 0.005f * nuclear + 0.01f);
 }
 
-// A nuclear and magnetic phase (k = 0) on a time-of-flight bank: the magnetic part of each
-// reflection's squared structure factor, which the structure-factor dispatch keeps apart, goes
-// into the magnetic-part array and into the tail of the background column (where that lies
-// beyond the pattern's points, whose background stays as calculated); FF holds the sum.
-TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
+// A nuclear and magnetic phase (k = 0) on a time-of-flight bank and on a constant-wavelength
+// pattern: the magnetic part of each reflection's squared structure factor, which the
+// structure-factor dispatch keeps apart, goes into the magnetic-part array and into the tail
+// of the background column (where that lies beyond the pattern's points, whose background stays
+// as calculated); FF holds the sum.
+struct Pattern_Case {
+  const char* code;
+  float x0, step, x1;
+};
+
+class Magnetic_Parts : public Special_Reflections_Test, public ::testing::WithParamInterface<Pattern_Case> {};
+
+TEST_P(Magnetic_Parts, AreStoredApartAndSummedInFF) {
+  const Pattern_Case& c = GetParam();
   try {
-    Put_Flat_Pattern("tof_nuclear_magnetic.dat", 5000.0f, 4.0f, 15000.0f);
-    Set_Up_Run("tof_nuclear_magnetic");
+    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
+    Set_Up_Run(c.code);
   } catch (const setup_test::Stopped&) {
     std::string said;
     for (const auto& l : screen.lines) said += l + "\n";
@@ -389,7 +398,6 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
   Cycle_Run run;
   Build_Cycle_Run(run, 0);
   Cycle_Pattern& p = run.Patterns[0];
-  ASSERT_EQ(p.Uni, 1);
   Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
   ASSERT_EQ(p.Table.Status, 0);
   Store_Cycle_Results(run);
@@ -400,11 +408,13 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
   Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
   const std::int64_t max_point = pa.BK.Extent(0), max_refl = Dims().Dimension_Limits.MaxREFLX;
   const auto npts = static_cast<std::int64_t>(p.x.size());
+  const bool tof = p.Uni == 1;
+  const std::size_t nref = tof ? p.Tof_Refl.size() : p.Refl.size();
   int both = 0, in_tail = 0;
-  for (std::size_t j = 0; j < p.Tof_Refl.size(); ++j) {
-    const Tof_Reflection& r = p.Tof_Refl[j];
-    if (!p.Tof_Peaks[j].Computed) continue;
-    const Reflection_Vector v = Vector_Of<Tof_Slot>(r, p.Tof_Phases[0]);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Cw_Reflection& r = tof ? static_cast<const Cw_Reflection&>(p.Tof_Refl[j]) : p.Refl[j];
+    if (tof ? !p.Tof_Peaks[j].Computed : !p.Peaks[j].Computed) continue;
+    const Reflection_Vector v = tof ? Vector_Of<Tof_Slot>(r, p.Tof_Phases[0]) : Vector_Of<Cw_Slot>(r, p.Phases[0]);
     Strf_Reflection sr;
     sr.Hkl = {v.h, v.k, v.l};
     sr.Hkl_Int = {r.h, r.k, r.l};
@@ -428,6 +438,11 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticPartsAreStored) {
   EXPECT_GT(in_tail, 0);
   for (std::int64_t i = 1; i <= npts; ++i) ASSERT_FLOAT_EQ(pa.BK(i, 1), p.bk[static_cast<std::size_t>(i - 1)]) << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Patterns, Magnetic_Parts,
+                         ::testing::Values(Pattern_Case{"tof_nuclear_magnetic", 5000.0f, 4.0f, 15000.0f},
+                                           Pattern_Case{"cw_nuclear_magnetic", 10.0f, 0.1f, 120.0f}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 // The time-of-flight resolution template of the end of the run: each reflection's line gives
 // its own refined shift when it has one (5 and -4 microseconds for the two special

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/final_checks.h"
 #include "refine/run/model_strf.h"
@@ -196,6 +197,32 @@ TEST_F(Sc_Nuclear_Test, ObservationWithoutUseCode) {
   }
   for (int k = 0; k < 6; ++k) sc += A().FF(Max() - k, 1);   // the cluster member counts in its closing one
   EXPECT_NEAR(r[0], so / sc, 1e-5 * so / sc);
+}
+
+// The isotropic extinction model corrects each observation (y = 1/sqrt(1 + g x) with
+// x = 0.001 lambda^3 F^2 / sin(2 theta)), the ratio takes the corrected values, and a
+// negative parameter is raised to 1e-5 in the model.
+TEST_F(Sc_Nuclear_Test, ExtinctionCorrectsTheCalculatedValues) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  pp.V(1, 1, 1) = 1.0f;
+  pp.V(1, 13, 1) = 0.5f;
+  Profile_Of(1).Ext_Model = 1;
+  std::array<float, NPHT> r{};
+  Simulate_Flipping_Ratios(1, r);
+  double so = 0, sc = 0;
+  for (int k = 0; k < 6; ++k) {
+    const int i = Max() - k;
+    const float st = A().REFS(i, 4, 1) * 0.84f;
+    const float x = 0.001f * 0.84f * 0.84f * 0.84f * A().FF(i, 1) / std::sin(2.0f * std::asin(st));
+    EXPECT_NEAR(A().CORR(i, 1), 1.0f / std::sqrt(1.0f + 0.5f * x), 1e-5f) << k;
+    EXPECT_LT(A().CORR(i, 1), 1.0f);
+    so += A().FOBS(i, 1);
+    sc += A().FF(i, 1) * A().CORR(i, 1);
+  }
+  EXPECT_NEAR(r[0], so / sc, 1e-5 * so / sc);
+  pp.V(1, 13, 1) = -0.5f;
+  Simulate_Flipping_Ratios(1, r);
+  EXPECT_FLOAT_EQ(pp.V(1, 13, 1), 1.0e-5f);
 }
 
 }  // namespace
