@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
+#include "refine/lsq/cycle_driver.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/run/cycle_records.h"
+#include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
+#include "refine/run/tests/control_test_support.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano::cycle_test {
@@ -43,6 +49,26 @@ inline void Move_Parameter(int k, float delta) {
                              static_cast<Refinable_Block*>(&m.Pattern_Global_Parameters)})
     for (std::size_t i = 0; i < b->Number.size(); ++i)
       if (b->Number[i] == k) b->Value[i] += b->Code[i] * delta;
+}
+
+// yc + bk of the first pattern by its road at the current values.
+inline std::vector<float> Profile(Cycle_Run& run) {
+  Refresh_Cycle_Run(run);
+  Cycle_Pattern& p = run.Patterns[0];
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  std::vector<float> out;
+  for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
+  return out;
+}
+
+// Takes profile y as the observations of the first pattern, with variances y (at least
+// var_floor).
+inline void Observe_Profile(const std::vector<float>& y, float var_floor = -std::numeric_limits<float>::infinity()) {
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    pa.Y(static_cast<std::int64_t>(i) + 1, 1) = y[i];
+    pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(y[i], var_floor);
+  }
 }
 
 // The model value that parameter k drives first (0 when no value is coded with it).
@@ -109,17 +135,8 @@ void Expect_Derivatives_Match_Differences(const std::vector<Profile_Point>& poin
   }
 }
 
-class Cycle_Test : public setup_test::Setup_Test {
+class Cycle_Test : public control_test::Control_File_Test {
  protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
-  void TearDown() override {
-    units::Close(1);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
-  }
   // Reads the control file `code`.pcr of folder `dir` (with the data files beside it) and
   // sets the run up as the driver does.
   void Set_Up_Run(const std::string& code, const std::string& dir = Data_Dir()) {
@@ -135,6 +152,32 @@ class Cycle_Test : public setup_test::Setup_Test {
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << (screen.lines.empty() ? "" : screen.lines.back());
     Setup_Run_Conditions();
     ASSERT_LE(gemlat::FindFMT_Error_Code, 0);
+  }
+  // Writes the flat pattern <code>.dat from x0 to x1 and sets up <code>.pcr; a stop of
+  // the set-up fails the test with what the screen said.
+  void Set_Up_Flat_Run(const std::string& code, float x0, float step, float x1) {
+    try {
+      Put_Flat_Pattern(code + ".dat", x0, step, x1);
+      Set_Up_Run(code);
+    } catch (const setup_test::Stopped&) {
+      FAIL() << "the set-up stopped\n" << Screen_Lines();
+    }
+  }
+  // Runs the refinement cycles of npar parameters; a stop of the run fails the test.
+  void Run_Cycles(int npar, int& abnormal) {
+    try {
+      Run_Refinement_Cycles(abnormal, npar);
+    } catch (const setup_test::Stopped&) {
+      FAIL() << "the cycles stopped";
+    }
+  }
+  // The lines of the screen (and, with boxes, its boxes after them) as one text.
+  std::string Screen_Lines(bool boxes = false) const {
+    std::string said;
+    for (const auto& l : screen.lines) said += l + "\n";
+    if (boxes)
+      for (const auto& l : screen.boxes) said += l + "\n";
+    return said;
   }
 };
 

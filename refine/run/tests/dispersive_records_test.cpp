@@ -29,6 +29,7 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Profile;
 using cycle_test::Model_Value;
 using cycle_test::Move_Parameter;
 using cycle_test::Put_Flat_Pattern;
@@ -51,15 +52,6 @@ void Keep_Intensity_Factors(Cycle_Pattern& p) {
     const auto it = kept->find(r.Entry);
     return it != kept->end() ? it->second : kept->emplace(r.Entry, factor(r, d)).first->second;
   };
-}
-
-std::vector<float> Profile(Cycle_Run& run) {
-  Refresh_Cycle_Run(run);
-  Cycle_Pattern& p = run.Patterns[0];
-  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
-  std::vector<float> out;
-  for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
-  return out;
 }
 
 // Every refined parameter moves the calculated profile (yc + bk) as its analytic
@@ -161,9 +153,7 @@ TEST_P(Dispersive_Derivatives, EveryRefinedKindMatchesCentralDifferences) {
     ASSERT_EQ(pcr::H().Refined_Parameter_Count, c.npar);
     Check_Profile_Derivatives(c.npar);
   } catch (const setup_test::Stopped&) {
-    std::string said;
-    for (const auto& l : screen.lines) said += l + "\n";
-    for (const auto& l : screen.boxes) said += l + "\n";
+    const std::string said = Screen_Lines(true);
     FAIL() << said;
   }
 }
@@ -177,12 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Dispersive_Derivatives,
 // position, d-spacing and exponentials, the widths, the intensity, and the range of
 // reflections of every point.
 TEST_F(Dispersive_Records_Test, TimeOfFlightPeakDataGoBackIntoTheArrays) {
-  try {
-    Put_Flat_Pattern("rutile_tof.dat", 5000.0f, 4.0f, 15000.0f);
-    Set_Up_Run("rutile_tof");
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run("rutile_tof", 5000.0f, 4.0f, 15000.0f));
   Cycle_Run run;
   Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
   Cycle_Pattern& p = run.Patterns[0];
@@ -225,12 +210,7 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightPeakDataGoBackIntoTheArrays) {
 }
 
 TEST_F(Dispersive_Records_Test, EnergyPeakDataGoBackIntoTheArrays) {
-  try {
-    Put_Flat_Pattern("rutile_ed.dat", 22.0f, 0.02f, 78.0f);
-    Set_Up_Run("rutile_ed");
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run("rutile_ed", 22.0f, 0.02f, 78.0f));
   Cycle_Run run;
   Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
   Cycle_Pattern& p = run.Patterns[0];
@@ -328,36 +308,22 @@ class Dispersive_Refinement : public Dispersive_Records_Test,
 
 TEST_P(Dispersive_Refinement, PatternRefinesBackToItsModel) {
   const Refinement_Case& c = GetParam();
-  try {
-    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
-    Set_Up_Run(c.code);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, c.npar);
   {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
     const std::vector<float> truth = Profile(run);
-    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-    }
+    cycle_test::Observe_Profile(truth);
   }
   std::vector<float> true_values(static_cast<std::size_t>(npar) + 1);
   for (int k = 1; k <= npar; ++k) true_values[static_cast<std::size_t>(k)] = Model_Value(k);
   const std::map<int, float>& moves = c.moves;
   for (const auto& [k, dv] : moves) Move_Parameter(k, dv);
   int abnormal = 0;
-  try {
-    Run_Refinement_Cycles(abnormal, npar);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the cycles stopped";
-  }
-  std::string said;
-  for (const auto& l : screen.lines) said += l + "\n";
+  ASSERT_NO_FATAL_FAILURE(Run_Cycles(npar, abnormal));
+  const std::string said = Screen_Lines();
   EXPECT_EQ(abnormal, 0) << said;
   EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * Last_Cycle_Summary().Chi2_Initial);
   for (const auto& [k, dv] : moves) {
@@ -372,12 +338,7 @@ TEST_F(Dispersive_Records_Test, NormalEquationsAreTheSameOnSeveralThreads) {
   for (const Derivative_Case& c : {Derivative_Case{"rutile_tof", 5000.0f, 4.0f, 15000.0f, 19},
                                    Derivative_Case{"rutile_ed", 22.0f, 0.02f, 78.0f, 16}}) {
     SCOPED_TRACE(c.code);
-    try {
-      Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
-      Set_Up_Run(c.code);
-    } catch (const setup_test::Stopped&) {
-      FAIL() << "the set-up stopped";
-    }
+    ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
     Cycle_Run run;
     Build_Cycle_Run(run, c.npar);
     Normal_Equations one, many;

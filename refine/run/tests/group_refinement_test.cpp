@@ -19,16 +19,8 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Profile;
 using cycle_test::Model_Value;
-
-std::vector<float> Profile(Cycle_Run& run) {
-  Refresh_Cycle_Run(run);
-  Cycle_Pattern& p = run.Patterns[0];
-  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
-  std::vector<float> out;
-  for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
-  return out;
-}
 
 struct Refinement_Case {
   const char* code;
@@ -59,11 +51,7 @@ TEST_P(Group_Refinement, PatternRefinesBackToItsModel) {
     Build_Cycle_Run(run, npar);
     const std::vector<float> truth = Profile(run);
     ASSERT_GT(*std::max_element(truth.begin(), truth.end()), 1000.0f);
-    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-    }
+    cycle_test::Observe_Profile(truth);
   }
   std::vector<float> true_values(static_cast<std::size_t>(npar) + 1);
   for (int k = 1; k <= npar; ++k) true_values[static_cast<std::size_t>(k)] = Model_Value(k);
@@ -72,13 +60,8 @@ TEST_P(Group_Refinement, PatternRefinesBackToItsModel) {
   // Negative shifts after a zero one are halved by the oscillation damping, so a value
   // that comes back from above takes about twenty cycles.
   Pcr_Model_State().Head.NCY = 20;
-  try {
-    Run_Refinement_Cycles(abnormal, npar);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the cycles stopped";
-  }
-  std::string said;
-  for (const auto& l : screen.lines) said += l + "\n";
+  ASSERT_NO_FATAL_FAILURE(Run_Cycles(npar, abnormal));
+  const std::string said = Screen_Lines();
   EXPECT_EQ(abnormal, 0) << said;
   EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * Last_Cycle_Summary().Chi2_Initial);
   for (const auto& [k, dv] : c.moves) {

@@ -17,30 +17,15 @@
 #include "refine/run/initial_form_factors.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/scattering_tables.h"
-#include "refine/run/tests/setup_test_support.h"
+#include "refine/run/tests/control_test_support.h"
 
 namespace rivano {
 namespace {
 
 using setup_test::Setup_Test;
 
-class Initial_Form_Factors_Test : public Setup_Test {
+class Initial_Form_Factors_Test : public control_test::Control_File_Test {
  protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
-  void TearDown() override {
-    units::Close(kPcrUnit);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
-  }
-  static std::string Messages() {
-    std::string s;
-    const auto& e = gemlat::FindFMT_Messages;
-    for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) s += e.Lines[static_cast<std::size_t>(i)] + "\n";
-    return s;
-  }
 };
 
 TEST_F(Initial_Form_Factors_Test, ListingOfAnMpolAndADipoAtom) {
@@ -53,16 +38,7 @@ TEST_F(Initial_Form_Factors_Test, ListingOfAnMpolAndADipoAtom) {
     for (int i = 0; i < 1101; ++i) out << "  100.0" << ((i % 10 == 9) ? "\n" : " ");
     out << "\n";
   }
-  Pcr_Context() = Pcr_Run_Context{};
-  Pcr_Context().Code = code;
-  Pcr_Context().Data_Name = code;
-  Pcr_Context().Data_Ext = ".dat";
-  units::Open_Options o;
-  o.status = "old";
-  ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
-  Read_Control_File();
-  units::Close(kPcrUnit);
-  ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+  ASSERT_NO_FATAL_FAILURE(Read_Control(code, ".dat"));
   Setup_Run_Conditions();
   ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
   EXPECT_TRUE(screen.boxes.empty()) << screen.boxes.front();

@@ -23,6 +23,7 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Profile;
 using cycle_test::Model_Value;
 using cycle_test::Move_Parameter;
 using cycle_test::Name;
@@ -49,15 +50,6 @@ class Mode_Cycles : public cycle_test::Cycle_Test, public ::testing::WithParamIn
   void TearDown() override {
     Pattern_Calculation_Modes().fill(0);
     cycle_test::Cycle_Test::TearDown();
-  }
-  // yc + bk of the pattern by its road at the current values.
-  static std::vector<float> Profile(Cycle_Run& run) {
-    Refresh_Cycle_Run(run);
-    Cycle_Pattern& p = run.Patterns[0];
-    Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
-    std::vector<float> out;
-    for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
-    return out;
   }
   int npar = 0;
 };
@@ -203,11 +195,7 @@ TEST_P(Mode_Cycles, RefinementConvergesToTheModel) {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
     const std::vector<float> truth = Profile(run);
-    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(truth[i], 1.0f);
-    }
+    cycle_test::Observe_Profile(truth, 1.0f);
   }
   std::vector<float> truth(static_cast<std::size_t>(npar) + 1);
   for (int k = 1; k <= npar; ++k) truth[static_cast<std::size_t>(k)] = Model_Value(k);
@@ -223,13 +211,8 @@ TEST_P(Mode_Cycles, RefinementConvergesToTheModel) {
   }
   Clear(7);
   int abnormal = 0;
-  try {
-    Run_Refinement_Cycles(abnormal, npar);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the cycles stopped";
-  }
-  std::string said;
-  for (const auto& l : screen.lines) said += l + "\n";
+  ASSERT_NO_FATAL_FAILURE(Run_Cycles(npar, abnormal));
+  const std::string said = Screen_Lines();
   ASSERT_EQ(abnormal, 0) << said;
   EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * std::max(Last_Cycle_Summary().Chi2_Initial, 1.0f)) << said;
   for (int k = 1; k <= npar; ++k) {

@@ -17,10 +17,13 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/model_strf.h"
+#include "refine/run/tests/control_test_support.h"
 #include "refine/run/tests/cycle_test_support.h"
 
 namespace rivano {
 namespace {
+
+using control_test::Ss_Of;
 
 class Groups_Test : public cycle_test::Cycle_Test {
  protected:
@@ -30,22 +33,11 @@ class Groups_Test : public cycle_test::Cycle_Test {
     try {
       Set_Up_Run(code, std::string(RVS_SOURCE_DIR) + "/refine/run/tests/data/");
     } catch (const setup_test::Stopped&) {
-      std::string said;
-      for (const auto& l : screen.lines) said += l + "\n";
-      for (const auto& l : screen.boxes) said += l + "\n";
+      const std::string said = Screen_Lines(true);
       FAIL() << "the set-up of " << code << " stopped:\n" << said;
     }
   }
 };
-
-// s^2 of reflection h of phase 1 from the phase's reciprocal metric.
-double Ss_Of(const std::array<double, 3>& h) {
-  const auto& gr = Pcr_Model_State().Phases[0].Cell.GR;
-  double q = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
-  return 0.25 * q;
-}
 
 std::string Hkl_Text(const std::array<double, 3>& h) {
   std::ostringstream o;

@@ -23,12 +23,13 @@
 #include "refine/run/model_strf.h"
 #include "refine/run/run_setup.h"
 #include "refine/run/scattering_tables.h"
-#include "refine/run/tests/setup_test_support.h"
+#include "refine/run/tests/control_test_support.h"
 #include "refine/sfac/form_factors.h"
 
 namespace rivano {
 namespace {
 
+using control_test::Ss_Of;
 using setup_test::Setup_Test;
 
 std::string Data_Path(const std::string& name) {
@@ -46,32 +47,14 @@ void Write_Flat_Pattern(const std::string& path, float start, float step, float 
   out << "\n";
 }
 
-class Model_Strf_Test : public Setup_Test {
+class Model_Strf_Test : public control_test::Control_File_Test {
  protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
-  void TearDown() override {
-    units::Close(kPcrUnit);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
-  }
   // Reads data/<code>.pcr with a flat pattern of each pattern's range, and sets the run
   // up. The data files a multi-pattern file names must exist while it is read.
   void Load(const std::string& code, std::initializer_list<const char*> data_files = {}) {
     std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
     for (const char* f : data_files) std::ofstream{f};
-    Pcr_Context() = Pcr_Run_Context{};
-    Pcr_Context().Code = code;
-    Pcr_Context().Data_Name = code;
-    Pcr_Context().Data_Ext = ".dat";
-    units::Open_Options o;
-    o.status = "old";
-    ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
-    Read_Control_File();
-    units::Close(kPcrUnit);
-    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    ASSERT_NO_FATAL_FAILURE(Read_Control(code, ".dat"));
     for (int q = 1; q <= pcr::H().NPATT; ++q) {
       const Pattern_Instrument& in = pcr::Inst(q);
       const Pattern_Files& f = pcr::Files(q);
@@ -81,12 +64,6 @@ class Model_Strf_Test : public Setup_Test {
     Setup_Run_Conditions();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     ASSERT_TRUE(Codes_Decoded);
-  }
-  static std::string Messages() {
-    std::string s;
-    const auto& e = gemlat::FindFMT_Messages;
-    for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) s += e.Lines[static_cast<std::size_t>(i)] + "\n";
-    return s;
   }
 };
 
@@ -222,15 +199,6 @@ TEST_F(Model_Strf_Test, DispatchRecordComputesTheNuclearView) {
   Strf_Phase_Model_From_Model(1, 1, nuclear, magnetic, model);
   EXPECT_EQ(model.Magnetic, nullptr);
   EXPECT_EQ(model.Nuclear, &nuclear);
-}
-
-// s^2 = 1/(4 d^2) of reflection h of phase 1 from the phase's reciprocal metric.
-double Ss_Of(const std::array<double, 3>& h) {
-  const auto& gr = Pcr_Model_State().Phases[0].Cell.GR;
-  double q = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
-  return 0.25 * q;
 }
 
 double Fc2_Of(const std::array<double, 3>& h) {

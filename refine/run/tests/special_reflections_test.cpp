@@ -37,6 +37,7 @@
 namespace rivano {
 namespace {
 
+using cycle_test::Profile;
 using cycle_test::Model_Value;
 using cycle_test::Move_Parameter;
 using cycle_test::Name;
@@ -61,15 +62,6 @@ void Keep_Intensity_Factors(Cycle_Pattern& p) {
     const auto it = kept->find(key);
     return it != kept->end() ? it->second : kept->emplace(key, factor(r, sn, cs, tt)).first->second;
   };
-}
-
-std::vector<float> Profile(Cycle_Run& run) {
-  Refresh_Cycle_Run(run);
-  Cycle_Pattern& p = run.Patterns[0];
-  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
-  std::vector<float> out;
-  for (std::size_t i = 0; i < p.x.size(); ++i) out.push_back(p.yc[i] + p.bk[i]);
-  return out;
 }
 
 float Point_Profile(const Cycle_Pattern& p, std::size_t i, std::span<float> deriv) {
@@ -160,9 +152,7 @@ TEST_P(Special_Derivatives, EachSpecialValueMatchesCentralDifferences) {
     for (int k = 2; k <= c.npar; ++k) EXPECT_NE(Name(k).find("_ref"), std::string::npos) << k << " " << Name(k);
     Check_Profile_Derivatives(c.npar);
   } catch (const setup_test::Stopped&) {
-    std::string said;
-    for (const auto& l : screen.lines) said += l + "\n";
-    for (const auto& l : screen.boxes) said += l + "\n";
+    const std::string said = Screen_Lines(true);
     FAIL() << said;
   }
 }
@@ -177,23 +167,14 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Special_Derivatives,
 // its U and size terms), refined from a start where all those values are 0: the values come
 // back, and the rewritten control file and the listing of the last cycle show them.
 TEST_F(Special_Reflections_Test, ShiftedAndBroadenedReflectionRefinesBack) {
-  try {
-    Put_Flat_Pattern("rutile_special.dat", 20.0f, 0.02f, 80.0f);
-    Set_Up_Run("rutile_special");
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run("rutile_special", 20.0f, 0.02f, 80.0f));
   const int npar = pcr::H().Refined_Parameter_Count;
   ASSERT_EQ(npar, 7);
   {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
     const std::vector<float> truth = Profile(run);
-    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-    for (std::size_t i = 0; i < truth.size(); ++i) {
-      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = truth[i];
-    }
+    cycle_test::Observe_Profile(truth);
   }
   std::vector<float> truth(static_cast<std::size_t>(npar) + 1);
   for (int k = 1; k <= npar; ++k) truth[static_cast<std::size_t>(k)] = Model_Value(k);
@@ -202,13 +183,8 @@ TEST_F(Special_Reflections_Test, ShiftedAndBroadenedReflectionRefinesBack) {
   for (int k = 2; k <= npar; ++k) ASSERT_EQ(Model_Value(k), 0.0f) << Name(k);
   Clear(7);
   int abnormal = 0;
-  try {
-    Run_Refinement_Cycles(abnormal, npar);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the cycles stopped";
-  }
-  std::string said;
-  for (const auto& l : screen.lines) said += l + "\n";
+  ASSERT_NO_FATAL_FAILURE(Run_Cycles(npar, abnormal));
+  const std::string said = Screen_Lines();
   ASSERT_EQ(abnormal, 0) << said;
   EXPECT_LT(Last_Cycle_Summary().Chi2_Final, 1.0e-3f * Last_Cycle_Summary().Chi2_Initial) << said;
   for (int k = 1; k <= npar; ++k) {
@@ -312,14 +288,7 @@ float Time_Of_Flight_R_Bragg(int p, float zero, float dtt2, float wdt) {
 // the magnetic phase (and the Bragg R-factor of the nuclear one) are the ones computed from
 // the arrays the cycles leave.
 TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArrays) {
-  try {
-    Put_Flat_Pattern("tof_magnetic.dat", 5000.0f, 4.0f, 15000.0f);
-    Set_Up_Run("tof_magnetic");
-  } catch (const setup_test::Stopped&) {
-    std::string said;
-    for (const auto& l : screen.lines) said += l + "\n";
-    FAIL() << "the set-up stopped\n" << said;
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run("tof_magnetic", 5000.0f, 4.0f, 15000.0f));
   ASSERT_EQ(pcr::Pat(1).Uni, 1);
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   const float magnetic_scale = pp.V(2, 1, 1);
@@ -328,20 +297,12 @@ TEST_F(Special_Reflections_Test, TimeOfFlightMagneticRFactorFollowsTheStoredArra
     Cycle_Run run;
     Build_Cycle_Run(run, 0);
     const std::vector<float> observed = Profile(run);
-    Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-    for (std::size_t i = 0; i < observed.size(); ++i) {
-      pa.Y(static_cast<std::int64_t>(i) + 1, 1) = observed[i];
-      pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(observed[i], 1.0f);
-    }
+    cycle_test::Observe_Profile(observed, 1.0f);
   }
   pp.V(2, 1, 1) = magnetic_scale;
   Clear(7);
   int abnormal = 0;
-  try {
-    Run_Refinement_Cycles(abnormal, 0);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the cycles stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Run_Cycles(0, abnormal));
   ASSERT_EQ(abnormal, 0);
   // The last factors listed for each phase.
   const auto out = Records(7);
@@ -387,14 +348,7 @@ class Magnetic_Parts : public Special_Reflections_Test, public ::testing::WithPa
 
 TEST_P(Magnetic_Parts, AreStoredApartAndSummedInFF) {
   const Pattern_Case& c = GetParam();
-  try {
-    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
-    Set_Up_Run(c.code);
-  } catch (const setup_test::Stopped&) {
-    std::string said;
-    for (const auto& l : screen.lines) said += l + "\n";
-    FAIL() << "the set-up stopped\n" << said;
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
   Cycle_Run run;
   Build_Cycle_Run(run, 0);
   Cycle_Pattern& p = run.Patterns[0];
@@ -448,12 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Magnetic_Parts,
 // its own refined shift when it has one (5 and -4 microseconds for the two special
 // reflections of the control file), 0 for the others.
 TEST_F(Special_Reflections_Test, TimeOfFlightTemplateGivesTheSpecialShifts) {
-  try {
-    Put_Flat_Pattern("rutile_tof_special.dat", 5000.0f, 4.0f, 15000.0f);
-    Set_Up_Run("rutile_tof_special");
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run("rutile_tof_special", 5000.0f, 4.0f, 15000.0f));
   Cycle_Run run;
   Build_Cycle_Run(run, 0);
   Cycle_Pattern& p = run.Patterns[0];
@@ -527,12 +476,7 @@ class Dispersive_R_Factors : public Special_Reflections_Test,
 
 TEST_P(Dispersive_R_Factors, CyclesAndEndOfRunAgree) {
   const Agreement_Case& c = GetParam();
-  try {
-    Put_Flat_Pattern(std::string(c.code) + ".dat", c.x0, c.step, c.x1);
-    Set_Up_Run(c.code);
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, c.x0, c.step, c.x1));
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   // Observed with the a and b terms 0.3 % larger and the peaks 10 % wider.
   const float a = pp.V(1, 6, 1), b = pp.V(1, 7, 1), wide = pp.V(1, c.width_slot, 1);
@@ -542,11 +486,7 @@ TEST_P(Dispersive_R_Factors, CyclesAndEndOfRunAgree) {
   Cycle_Run run;
   Build_Cycle_Run(run, 0);
   const std::vector<float> observed = Profile(run);
-  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
-  for (std::size_t i = 0; i < observed.size(); ++i) {
-    pa.Y(static_cast<std::int64_t>(i) + 1, 1) = observed[i];
-    pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(observed[i], 1.0f);
-  }
+  cycle_test::Observe_Profile(observed, 1.0f);
   pp.V(1, 6, 1) = a;
   pp.V(1, 7, 1) = b;
   pp.V(1, c.width_slot, 1) = wide;
@@ -563,6 +503,7 @@ TEST_P(Dispersive_R_Factors, CyclesAndEndOfRunAgree) {
   const float cycles = patterns[0].Phases[0].R_Bragg;
   EXPECT_GT(cycles, 0.5f);
   Store_Cycle_Results(run);
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
   for (int i = 1; i <= Pattern_Readers()(1).NPTS; ++i) pa.YC(i, 1) += pa.BK(i, 1);
   std::vector<float> fraction, sigma;
   Write_Final_Reflection_Lists(1, fraction, sigma);

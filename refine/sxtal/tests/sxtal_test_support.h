@@ -16,7 +16,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/run/run_setup.h"
-#include "refine/run/tests/setup_test_support.h"
+#include "refine/run/tests/control_test_support.h"
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
@@ -54,31 +54,13 @@ inline Strf_Reflection Profile_Road_Reflection(int i, const Sc_Reflection& r, in
   return sr;
 }
 
-class Sxtal_Test : public setup_test::Setup_Test {
+class Sxtal_Test : public control_test::Control_File_Test {
  protected:
-  void SetUp() override {
-    Setup_Test::SetUp();
-    gemlat::FindFMT_Error_Code = 0;
-  }
-  void TearDown() override {
-    units::Close(kPcrUnit);
-    gemlat::FindFMT_Error_Code = 0;
-    Setup_Test::TearDown();
-  }
   // Reads data/<code>.pcr with the intensity file of the same code and sets the run up.
   void Load(const std::string& code) {
     std::filesystem::copy_file(Data_Path(code + ".pcr"), code + ".pcr");
     if (std::filesystem::exists(Data_Path(code + ".int"))) std::filesystem::copy_file(Data_Path(code + ".int"), code + ".int");
-    Pcr_Context() = Pcr_Run_Context{};
-    Pcr_Context().Code = code;
-    Pcr_Context().Data_Name = code;
-    Pcr_Context().Data_Ext = ".int";
-    units::Open_Options o;
-    o.status = "old";
-    ASSERT_EQ(units::Open(kPcrUnit, code + ".pcr", o), 0);
-    Read_Control_File();
-    units::Close(kPcrUnit);
-    ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
+    ASSERT_NO_FATAL_FAILURE(Read_Control(code, ".int"));
     Setup_Run_Conditions();
     ASSERT_EQ(gemlat::FindFMT_Error_Code, 0) << Messages();
     ASSERT_TRUE(Codes_Decoded);
@@ -86,12 +68,6 @@ class Sxtal_Test : public setup_test::Setup_Test {
   static Reflection_Arrays_Type& A() { return Dims().Arrays.Reflection_Arrays; }
   static int Max() { return static_cast<int>(Dims().Dimension_Limits.MaxREFLX); }
   static Pcr_Model& M() { return Pcr_Model_State(); }
-  static std::string Messages() {
-    std::string s;
-    const auto& e = gemlat::FindFMT_Messages;
-    for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) s += e.Lines[static_cast<std::size_t>(i)] + "\n";
-    return s;
-  }
 };
 
 }  // namespace rivano::sxtal_test
