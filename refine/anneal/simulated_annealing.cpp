@@ -245,6 +245,16 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
       const double p = q > 88.7228 ? 0.0 : std::exp(-q);
       return Uniform() < p;
     };
+    // The cost of the trial configuration (one evaluation more), its difference from the
+    // current cost kept as the last one.
+    auto trial_cost = [&] {
+      ++Search_Cycle_Number();
+      float Cn = 0;
+      Calc_Anneal_Cost(pattern, phase, offset, last, first, Sobs, Cn);
+      ++E;
+      last_delta = Cn - C;
+      return Cn;
+    };
     for (int k = 1; k <= t.Nconfg; ++k) {
       const bool counted = k > t.NumThCyc;
       for (int j = 1; j <= st.n; ++j) {
@@ -261,12 +271,8 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
         bool reduced = false;
         Apply_Annealing_Shift(j, delta, reduced);
         if (reduced) xj = st.u[Z(j)] + delta;
-        ++Search_Cycle_Number();
-        float Cn = 0;
-        Calc_Anneal_Cost(pattern, phase, offset, last, first, Sobs, Cn);
-        ++E;
+        const float Cn = trial_cost();
         const float D = Cn - C;
-        last_delta = D;
         if (!metropolis(D)) {
           float back = -delta;
           Apply_Annealing_Shift(j, back, reduced);
@@ -305,12 +311,8 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
           int& flag = sy.Ci_Indicators[Z(q)];
           const int before = flag;
           flag = Uniform() >= 0.5f ? 1 : 0;
-          ++Search_Cycle_Number();
-          float Cn = 0;
-          Calc_Anneal_Cost(pattern, phase, offset, last, first, Sobs, Cn);
-          ++E;
+          const float Cn = trial_cost();
           const float D = Cn - C;
-          last_delta = D;
           if (!metropolis(D)) {
             flag = before;
             continue;

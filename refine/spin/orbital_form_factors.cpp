@@ -121,6 +121,15 @@ void Clear(Ff_Derivatives* d) {
   if (d) d->fill(0.0f);
 }
 
+// Zeroes the factor; false, with the derivatives cleared, for an atom outside the list.
+bool Start_Factor(int atom, float& f_re, float& f_im, Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
+  f_re = f_im = 0.0f;
+  if (Valid_Atom(atom)) return true;
+  Clear(df_re);
+  Clear(df_im);
+  return false;
+}
+
 float& At(Ff_Derivatives& d, int slot) { return d[static_cast<std::size_t>(slot - 1)]; }
 
 // Reduces the phase of a slot modulo 360 in place (the remainder keeps its sign) and returns
@@ -183,12 +192,7 @@ void Orbital_Radial(int pattern, int atom, int l, int model, float zeff, float s
 
 void Orbital_Form_Factor(int l, int pattern, int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                          Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
-  f_re = f_im = 0.0f;
-  if (!Valid_Atom(atom)) {
-    Clear(df_re);
-    Clear(df_im);
-    return;
-  }
+  if (!Start_Factor(atom, f_re, f_im, df_re, df_im)) return;
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
   const int no = 2 * l + 1;
   const int zeff_slot = 18 + 4 * l + 3;
@@ -301,12 +305,7 @@ void Calc_F_Orbital_Form_Factor(int pattern, int atom, float s2, const gemlat::V
 
 void Calc_Sp_Orbital_Form_Factor(int atom, float s2, const gemlat::Vec3f& u, float& f_re, float& f_im,
                                  Ff_Derivatives* df_re, Ff_Derivatives* df_im) {
-  f_re = f_im = 0.0f;
-  if (!Valid_Atom(atom)) {
-    Clear(df_re);
-    Clear(df_im);
-    return;
-  }
+  if (!Start_Factor(atom, f_re, f_im, df_re, df_im)) return;
   Atom_Parameter_Array& ap = Pcr_Model_State().Atom_Parameters;
   // Amplitudes 0..3: A(11+), A(11-), A(10+), A(00+); phases of 1..3.
   static constexpr std::array<int, 4> amp_slot{20, 21, 23, 25};
