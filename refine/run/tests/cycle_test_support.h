@@ -19,9 +19,11 @@
 #include "refine/pcr/control_file.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/profile/cw_profile.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_setup.h"
+#include "refine/sfac/reflection_strf.h"
 #include "refine/run/tests/control_test_support.h"
 #include "refine/run/tests/setup_test_support.h"
 
@@ -69,6 +71,18 @@ inline void Observe_Profile(const std::vector<float>& y, float var_floor = -std:
     pa.Y(static_cast<std::int64_t>(i) + 1, 1) = y[i];
     pa.VAR(static_cast<std::int64_t>(i) + 1, 1) = std::max(y[i], var_floor);
   }
+}
+
+// Reflection r of a cycle pattern, at its vector v, as the structure-factor dispatch of the
+// profile road takes it.
+inline Strf_Reflection Profile_Road_Reflection(const Cw_Reflection& r, const Reflection_Vector& v) {
+  Strf_Reflection sr;
+  sr.Hkl = {v.h, v.k, v.l};
+  sr.Hkl_Int = {r.h, r.k, r.l};
+  sr.Ss = v.Q / 4.0;
+  sr.Ihkl = r.Kvec;
+  sr.Iref = r.Entry;
+  return sr;
 }
 
 // The model value that parameter k drives first (0 when no value is coded with it).

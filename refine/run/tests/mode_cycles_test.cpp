@@ -38,10 +38,10 @@ struct Mode_Case {
 
 class Mode_Cycles : public cycle_test::Cycle_Test, public ::testing::WithParamInterface<Mode_Case> {
  protected:
+  // Sets the case up with the calculation mode it asks for; a stop fails the test.
   void Set_Up_Case() {
     const Mode_Case& c = GetParam();
-    Put_Flat_Pattern(std::string(c.code) + ".dat", 20.0f, 0.02f, 80.0f);
-    Set_Up_Run(c.code);
+    ASSERT_NO_FATAL_FAILURE(Set_Up_Flat_Run(c.code, 20.0f, 0.02f, 80.0f));
     ASSERT_EQ(Pattern_Calculation_Modes()[1], c.set_up_mode);
     Pattern_Calculation_Modes()[1] = c.mode;
     npar = pcr::H().Refined_Parameter_Count;
@@ -61,7 +61,7 @@ class Mode_Cycles : public cycle_test::Cycle_Test, public ::testing::WithParamIn
 // count.
 TEST_P(Mode_Cycles, ProfileAgreesWithTheGeneralRoad) {
   try {
-    Set_Up_Case();
+    ASSERT_NO_FATAL_FAILURE(Set_Up_Case());
     Cycle_Run run;
     Build_Cycle_Run(run, npar);
     ASSERT_EQ(run.Patterns[0].Mode.Road, GetParam().road);
@@ -127,11 +127,7 @@ TEST_P(Mode_Cycles, ProfileAgreesWithTheGeneralRoad) {
 // scale, widths, shape, cell, asymmetry) moves the mode's profile as its derivative says.
 // The mode holds L fixed, so the differences need no help.
 TEST_P(Mode_Cycles, DerivativesMatchCentralDifferences) {
-  try {
-    Set_Up_Case();
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Case());
   Cycle_Run run;
   Build_Cycle_Run(run, npar);
   Cycle_Pattern& p = run.Patterns[0];
@@ -157,11 +153,7 @@ TEST_P(Mode_Cycles, DerivativesMatchCentralDifferences) {
 // The normal matrix and vector of a profile pass are the same bits on one thread and on
 // four.
 TEST_P(Mode_Cycles, NormalEquationsAreBitwiseTheSameOnSeveralThreads) {
-  try {
-    Set_Up_Case();
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Case());
   Cycle_Run run;
   Build_Cycle_Run(run, npar);
   Cycle_Pattern& p = run.Patterns[0];
@@ -186,11 +178,7 @@ TEST_P(Mode_Cycles, NormalEquationsAreBitwiseTheSameOnSeveralThreads) {
 // oxygen position, the thermal factors, the scale, the widths and the zero moved: the
 // cycles converge and give the model back.
 TEST_P(Mode_Cycles, RefinementConvergesToTheModel) {
-  try {
-    Set_Up_Case();
-  } catch (const setup_test::Stopped&) {
-    FAIL() << "the set-up stopped";
-  }
+  ASSERT_NO_FATAL_FAILURE(Set_Up_Case());
   {
     Cycle_Run run;
     Build_Cycle_Run(run, npar);

@@ -205,12 +205,7 @@ TEST_F(Run_Cycles_Test, MagneticPhaseTakesItsStructureFactorFromTheDispatch) {
     if (!pk.Computed) continue;
     const Cw_Reflection& r = p.Refl[j];
     const Reflection_Vector v = Vector_Of<Cw_Slot>(r, p.Phases[0]);
-    Strf_Reflection sr;
-    sr.Hkl = {v.h, v.k, v.l};
-    sr.Hkl_Int = {r.h, r.k, r.l};
-    sr.Ss = v.Q / 4.0;
-    sr.Ihkl = r.Kvec;
-    sr.Iref = r.Entry;
+    const Strf_Reflection sr = cycle_test::Profile_Road_Reflection(r, v);
     const Reflection_Strf_Result want = Calc_Reflection_Strf(model, sr, Strf_Road::Refinement, {}, false);
     ASSERT_TRUE(want.Computed);
     EXPECT_NEAR(pk.FF, want.fc2, 1e-4 * std::abs(want.fc2) + 1e-6) << j;

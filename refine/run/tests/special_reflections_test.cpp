@@ -369,12 +369,7 @@ TEST_P(Magnetic_Parts, AreStoredApartAndSummedInFF) {
     const Cw_Reflection& r = tof ? static_cast<const Cw_Reflection&>(p.Tof_Refl[j]) : p.Refl[j];
     if (tof ? !p.Tof_Peaks[j].Computed : !p.Peaks[j].Computed) continue;
     const Reflection_Vector v = tof ? Vector_Of<Tof_Slot>(r, p.Tof_Phases[0]) : Vector_Of<Cw_Slot>(r, p.Phases[0]);
-    Strf_Reflection sr;
-    sr.Hkl = {v.h, v.k, v.l};
-    sr.Hkl_Int = {r.h, r.k, r.l};
-    sr.Ss = v.Q / 4.0;
-    sr.Ihkl = r.Kvec;
-    sr.Iref = r.Entry;
+    const Strf_Reflection sr = cycle_test::Profile_Road_Reflection(r, v);
     const Reflection_Strf_Result want = Calc_Reflection_Strf(model, sr, Strf_Road::Refinement, {}, false);
     ASSERT_TRUE(want.Computed);
     ASSERT_TRUE(want.Job.Keep_Magnetic_Part);

@@ -48,15 +48,9 @@ class Sc_Magnetic_Group_Test : public Sxtal_Test {
       for (int s = 1; s <= NAT_P; ++s) {
         const int n = ap.N(g, s);
         if (n < 1) continue;
-        const float v = ap.V(g, s);
         const float h = s >= 13 ? 1e-4f : 1e-3f;
-        ap.V(g, s) = v + h;
-        const double up = Sc_F2(i);
-        ap.V(g, s) = v - h;
-        const double dn = Sc_F2(i);
-        ap.V(g, s) = v;
         // A shift of parameter n moves the slot by its multiplier times the shift.
-        const double num = ap.C(g, s) * (up - dn) / (2.0 * h);
+        const double num = ap.C(g, s) * sxtal_test::Central_Difference(ap.V(g, s), h, [&] { return Sc_F2(i); });
         EXPECT_NEAR(d[static_cast<std::size_t>(n - 1)], num, 3e-3 * std::max(1.0, std::fabs(num)) + rounding * 1e-3 / h)
             << "atom " << g << " slot " << s << " entry " << i;
       }

@@ -76,14 +76,8 @@ class Sc_Magnetic_Test : public Sxtal_Test {
     for (int s = 1; s <= NAT_P; ++s) {
       const int n = ap.N(1, s);
       if (n < 1) continue;
-      const float v = ap.V(1, s);
       const float h = 1e-3f;
-      ap.V(1, s) = v + h;
-      const double up = Sc_F2(i);
-      ap.V(1, s) = v - h;
-      const double dn = Sc_F2(i);
-      ap.V(1, s) = v;
-      const double num = (up - dn) / (2.0 * h);
+      const double num = sxtal_test::Central_Difference(ap.V(1, s), h, [&] { return Sc_F2(i); });
       EXPECT_NEAR(d[static_cast<std::size_t>(n - 1)], num, 3e-3 * std::max(1.0, std::fabs(num)))
           << "slot " << s << " reflection " << i;
     }

@@ -66,14 +66,8 @@ TEST_F(Sc_Modulated_Test, DerivativesAgainstCentralDifferences) {
         const int n = ap.N(g, s);
         if (n < 1) continue;
         ++checked;
-        const float v = ap.V(g, s);
         const float h = 5e-3f;
-        ap.V(g, s) = v + h;
-        const double up = Sc_F2(i);
-        ap.V(g, s) = v - h;
-        const double dn = Sc_F2(i);
-        ap.V(g, s) = v;
-        const double num = (up - dn) / (2.0 * h);
+        const double num = sxtal_test::Central_Difference(ap.V(g, s), h, [&] { return Sc_F2(i); });
         EXPECT_NEAR(d[static_cast<std::size_t>(n - 1)], num, 3e-3 * std::max(1.0, std::fabs(num)) + rounding)
             << "atom " << g << " slot " << s << " reflection " << k;
       }

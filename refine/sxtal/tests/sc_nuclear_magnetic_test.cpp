@@ -93,14 +93,8 @@ TEST_F(Sc_Nuclear_Magnetic_Test, DerivativesAgainstCentralDifferences) {
       const int n = ap.N(1, s);
       if (n < 1) continue;
       ++checked;
-      const float v = ap.V(1, s);
       const float h = 1e-3f;
-      ap.V(1, s) = v + h;
-      const double up = Sc_F2(i);
-      ap.V(1, s) = v - h;
-      const double dn = Sc_F2(i);
-      ap.V(1, s) = v;
-      const double num = (up - dn) / (2.0 * h);
+      const double num = sxtal_test::Central_Difference(ap.V(1, s), h, [&] { return Sc_F2(i); });
       EXPECT_NEAR(d[static_cast<std::size_t>(n - 1)], num, 3e-3 * std::max(1.0, std::fabs(num))) << s << " " << k;
     }
     EXPECT_EQ(checked, 4);

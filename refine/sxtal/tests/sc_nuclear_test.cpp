@@ -69,13 +69,7 @@ TEST_F(Sc_Nuclear_Test, DerivativesAgainstCentralDifferences) {
     Sc_F2(i, &d);
     EXPECT_EQ(d[2], 0.0f);
     for (const auto& [slot, par, h] : {std::tuple{1, 0, 1e-4f}, std::tuple{4, 1, 1e-2f}}) {
-      const float v = ap.V(1, slot);
-      ap.V(1, slot) = v + h;
-      const double up = Sc_F2(i);
-      ap.V(1, slot) = v - h;
-      const double dn = Sc_F2(i);
-      ap.V(1, slot) = v;
-      const double num = (up - dn) / (2.0 * h);
+      const double num = sxtal_test::Central_Difference(ap.V(1, slot), h, [&] { return Sc_F2(i); });
       EXPECT_NEAR(d[static_cast<std::size_t>(par)], num, 2e-3 * std::max(1.0, std::fabs(num))) << k << " slot " << slot;
     }
   }

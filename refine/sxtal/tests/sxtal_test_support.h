@@ -54,6 +54,19 @@ inline Strf_Reflection Profile_Road_Reflection(int i, const Sc_Reflection& r, in
   return sr;
 }
 
+// The central difference (f(v + h) - f(v - h)) / 2h by the model value v, which is left
+// as it was.
+template <class F>
+double Central_Difference(float& v, float h, F&& f) {
+  const float v0 = v;
+  v = v0 + h;
+  const double up = f();
+  v = v0 - h;
+  const double dn = f();
+  v = v0;
+  return (up - dn) / (2.0 * h);
+}
+
 class Sxtal_Test : public control_test::Control_File_Test {
  protected:
   // Reads data/<code>.pcr with the intensity file of the same code and sets the run up.
