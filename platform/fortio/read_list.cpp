@@ -89,6 +89,20 @@ class List_Reader {
   // after the last value are left alone.
   void Skip_Separator() { pending_separator_ = true; }
 
+  // The first character of the next item: blanks and record ends skipped, and the comma
+  // that ends the previous value taken.
+  int Next_Item_Start() {
+    Skip_Blanks_And_Records();
+    int c = Peek();
+    if (pending_separator_ && (c == ',' || c == ';')) {
+      Get();   // the comma that ends the previous value
+      Skip_Blanks_And_Records();
+      c = Peek();
+    }
+    pending_separator_ = false;
+    return c;
+  }
+
   // A quoted string starting at the quote under the cursor; may continue on the next record.
   void Quoted(std::string& out) {
     int q = Peek();
@@ -172,14 +186,7 @@ class List_Reader {
       v = repeated_;
       return Status{};
     }
-    Skip_Blanks_And_Records();
-    int c = Peek();
-    if (pending_separator_ && (c == ',' || c == ';')) {
-      Get();   // the comma that ends the previous value
-      Skip_Blanks_And_Records();
-      c = Peek();
-    }
-    pending_separator_ = false;
+    int c = Next_Item_Start();
     if (c == kEnd) return End();
     if (c == ',' || c == ';') {
       Get();
@@ -240,14 +247,7 @@ class List_Reader {
   bool Plain_Real(Status& st) {
     const Kind kind = Var(k_).kind;
     if (repeat_left_ > 0 || (kind != Kind::Real4 && kind != Kind::Real8)) return false;
-    Skip_Blanks_And_Records();
-    int c = Peek();
-    if (pending_separator_ && (c == ',' || c == ';')) {
-      Get();   // the comma that ends the previous value
-      Skip_Blanks_And_Records();
-      c = Peek();
-    }
-    pending_separator_ = false;
+    int c = Next_Item_Start();
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
     std::size_t p = pos_;
     for (; p < rec_.size() && !Separator(static_cast<unsigned char>(rec_[p])); ++p)
