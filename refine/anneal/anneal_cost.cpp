@@ -8,6 +8,7 @@
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/sxtal/sc_phase_walk.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -24,12 +25,9 @@ std::size_t Z(int i) { return static_cast<std::size_t>(i - 1); }
 
 }  // namespace
 
-const std::array<int, 25> Scale_Code_Table = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                              26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-
 float Anneal_Scale_Of(int pattern, int phase, int icod) {
   const int c = std::min(std::abs(icod), 24);
-  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, Scale_Code_Table[static_cast<std::size_t>(c)], pattern);
+  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, Scale_Set_Slot[static_cast<std::size_t>(c)], pattern);
 }
 
 Anneal_Phase_Setup& Anneal_Setup() {
@@ -232,7 +230,7 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
     if (sc > 0) {
       const float ratio = static_cast<float>(observed_sum / sc);
       auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-      for (std::size_t c = 1; c < Scale_Code_Table.size(); ++c) pp.V(phase, Scale_Code_Table[c], pattern) *= ratio;
+      for (std::size_t c = 1; c < Scale_Set_Slot.size(); ++c) pp.V(phase, Scale_Set_Slot[c], pattern) *= ratio;
     }
   }
 

@@ -15,8 +15,6 @@
 
 namespace rivano {
 
-// The phase parameter that scales an integrated-intensity reflection, by |ICOD| 0..24.
-extern const std::array<int, 25> Scale_Code_Table;
 // The scale of reflection code icod of the phase on the pattern (codes beyond 24 take the
 // last entry).
 float Anneal_Scale_Of(int pattern, int phase, int icod);
