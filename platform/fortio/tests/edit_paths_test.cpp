@@ -23,7 +23,7 @@ using fortio::detail::Op;
 using fortio::detail::Real_Spec;
 using fortio::detail::Sign_Mode;
 
-Real_Spec Spec(Op op, int w, int d, int e = -1, int scale = 0, int kind = 8, Sign_Mode sign = Sign_Mode::Default) {
+Real_Spec Edit_Spec(Op op, int w, int d, int e = -1, int scale = 0, int kind = 8, Sign_Mode sign = Sign_Mode::Default) {
   Real_Spec f;
   f.op = op;
   f.w = w;
@@ -64,32 +64,32 @@ std::vector<Real_Spec> Specs() {
   for (int w : {0, 1, 2, 3, 5, 7, 8, 10, 12, 14, 25})
     for (int d : {0, 1, 2, 3, 4, 5, 6, 8, 10, 17, 19, 22, 24}) {
       if (w != 0 && d >= w && d > 6) continue;
-      s.push_back(Spec(Op::F, w, d));
+      s.push_back(Edit_Spec(Op::F, w, d));
     }
-  s.push_back(Spec(Op::F, 10, 4, -1, 0, 8, Sign_Mode::Plus));
-  s.push_back(Spec(Op::F, 12, 3, -1, 2));
-  s.push_back(Spec(Op::F, 12, 5, -1, -2));
-  s.push_back(Spec(Op::F, 12, 2, -1, -4));
+  s.push_back(Edit_Spec(Op::F, 10, 4, -1, 0, 8, Sign_Mode::Plus));
+  s.push_back(Edit_Spec(Op::F, 12, 3, -1, 2));
+  s.push_back(Edit_Spec(Op::F, 12, 5, -1, -2));
+  s.push_back(Edit_Spec(Op::F, 12, 2, -1, -4));
   for (Op op : {Op::E, Op::ES, Op::D, Op::EN})
     for (int d : {0, 1, 3, 6, 8, 12, 16, 18, 20}) {
       if ((op == Op::E || op == Op::D) && d == 0) continue;
       for (int w : {0, 8, 12, 14, 26}) {
-        s.push_back(Spec(op, w, d));
-        s.push_back(Spec(op, w, d, 3));
+        s.push_back(Edit_Spec(op, w, d));
+        s.push_back(Edit_Spec(op, w, d, 3));
       }
     }
-  s.push_back(Spec(Op::E, 12, 3, 2, 1));
-  s.push_back(Spec(Op::E, 12, 4, -1, -2));
-  s.push_back(Spec(Op::E, 14, 5, 4, 3, 8, Sign_Mode::Plus));
+  s.push_back(Edit_Spec(Op::E, 12, 3, 2, 1));
+  s.push_back(Edit_Spec(Op::E, 12, 4, -1, -2));
+  s.push_back(Edit_Spec(Op::E, 14, 5, 4, 3, 8, Sign_Mode::Plus));
   for (int kind : {4, 8})
     for (int d : {0, 1, 3, 4, 5, 6, 8, 17}) {
-      s.push_back(Spec(Op::G, 10, d, -1, 0, kind));
-      s.push_back(Spec(Op::G, 18, d, -1, 0, kind));
-      s.push_back(Spec(Op::G, 14, d, 3, 0, kind));
+      s.push_back(Edit_Spec(Op::G, 10, d, -1, 0, kind));
+      s.push_back(Edit_Spec(Op::G, 18, d, -1, 0, kind));
+      s.push_back(Edit_Spec(Op::G, 14, d, 3, 0, kind));
     }
-  s.push_back(Spec(Op::G, 0, -1, -1, 0, 4));
-  s.push_back(Spec(Op::G, 0, -1, -1, 0, 8));
-  s.push_back(Spec(Op::G, 0, 5));
+  s.push_back(Edit_Spec(Op::G, 0, -1, -1, 0, 4));
+  s.push_back(Edit_Spec(Op::G, 0, -1, -1, 0, 8));
+  s.push_back(Edit_Spec(Op::G, 0, 5));
   return s;
 }
 
@@ -168,11 +168,11 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
   std::mt19937_64 rng(20261219);
   std::uniform_int_distribution<int> digits(0, 12), scale(-8, 8), shift(1, 30);
   const std::vector<Real_Spec> specs = {
-      Spec(Op::F, 7, 2),     Spec(Op::F, 8, 3),     Spec(Op::F, 10, 5),  Spec(Op::F, 12, 4),
-      Spec(Op::F, 14, 6),    Spec(Op::F, 0, 3),     Spec(Op::F, 9, 0),   Spec(Op::F, 25, 17),
-      Spec(Op::F, 30, 22),   Spec(Op::E, 12, 3),    Spec(Op::E, 14, 6, 3), Spec(Op::ES, 14, 6),
-      Spec(Op::ES, 26, 17),  Spec(Op::EN, 12, 3),   Spec(Op::D, 25, 16), Spec(Op::G, 12, 4, -1, 0, 4),
-      Spec(Op::G, 18, 8, -1, 0, 4), Spec(Op::G, 14, 6), Spec(Op::G, 25, 17), Spec(Op::G, 0, -1)};
+      Edit_Spec(Op::F, 7, 2),     Edit_Spec(Op::F, 8, 3),     Edit_Spec(Op::F, 10, 5),  Edit_Spec(Op::F, 12, 4),
+      Edit_Spec(Op::F, 14, 6),    Edit_Spec(Op::F, 0, 3),     Edit_Spec(Op::F, 9, 0),   Edit_Spec(Op::F, 25, 17),
+      Edit_Spec(Op::F, 30, 22),   Edit_Spec(Op::E, 12, 3),    Edit_Spec(Op::E, 14, 6, 3), Edit_Spec(Op::ES, 14, 6),
+      Edit_Spec(Op::ES, 26, 17),  Edit_Spec(Op::EN, 12, 3),   Edit_Spec(Op::D, 25, 16), Edit_Spec(Op::G, 12, 4, -1, 0, 4),
+      Edit_Spec(Op::G, 18, 8, -1, 0, 4), Edit_Spec(Op::G, 14, 6), Edit_Spec(Op::G, 25, 17), Edit_Spec(Op::G, 0, -1)};
   int failures = 0;
   for (int k = 0; k < 20000; ++k) {
     double v = 0;
@@ -239,12 +239,12 @@ TEST(EditPaths, RecordsAreTheFieldsOfTheGeneralPath) {
   struct Layout {
     const char* fmt;
     int per_record;
-    Real_Spec spec;
+    Real_Spec edit;
     int blanks;   // after each field
   };
-  for (const Layout& l : {Layout{"(8(F7.2,1X))", 8, Spec(Op::F, 7, 2), 1}, Layout{"(10F8.3)", 10, Spec(Op::F, 8, 3), 0},
-                          Layout{"(5(2X,G12.4))", 5, Spec(Op::G, 12, 4, -1, 0, 4), 0},
-                          Layout{"(4(E12.4,3X))", 4, Spec(Op::E, 12, 4), 3}}) {
+  for (const Layout& l : {Layout{"(8(F7.2,1X))", 8, Edit_Spec(Op::F, 7, 2), 1}, Layout{"(10F8.3)", 10, Edit_Spec(Op::F, 8, 3), 0},
+                          Layout{"(5(2X,G12.4))", 5, Edit_Spec(Op::G, 12, 4, -1, 0, 4), 0},
+                          Layout{"(4(E12.4,3X))", 4, Edit_Spec(Op::E, 12, 4), 3}}) {
     fortio::Items it(y);
     auto recs = fortio::Write_Records(l.fmt, it.view());
     std::vector<std::string> want;
@@ -253,7 +253,7 @@ TEST(EditPaths, RecordsAreTheFieldsOfTheGeneralPath) {
       std::string& r = want.back();
       if (std::string(l.fmt).find("2X") != std::string::npos) r += "  ";
       std::string err;
-      Edit_Real_General(r, static_cast<float>(y[k]), l.spec, &err);
+      Edit_Real_General(r, static_cast<float>(y[k]), l.edit, &err);
       // Blanks after the last field of a record are never written.
       if (l.blanks && (k + 1) % static_cast<std::size_t>(l.per_record) != 0 && k + 1 < y.size())
         r.append(static_cast<std::size_t>(l.blanks), ' ');
@@ -268,7 +268,7 @@ TEST(EditPaths, RecordsAreTheFieldsOfTheGeneralPath) {
   for (int k = 0; k < 40; ++k) {
     std::string want = fortio::Format("(I6)", k * 37 - 500) + (k % 2 ? " ab" : "xyz") + "|";
     std::string err;
-    Edit_Real_General(want, y[static_cast<std::size_t>(k)], Spec(Op::F, 9, 2, -1, 0, 4), &err);
+    Edit_Real_General(want, y[static_cast<std::size_t>(k)], Edit_Spec(Op::F, 9, 2, -1, 0, 4), &err);
     want.resize(29, ' ');
     want += '#';
     EXPECT_EQ(recs[static_cast<std::size_t>(k)], want) << k;
