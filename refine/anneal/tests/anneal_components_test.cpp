@@ -79,7 +79,9 @@ TEST_F(Pieces, FastStructureFactorIsTheRefinements) {
       EXPECT_GT(compared, 20);
     }
     // Acentric data with f'' see h and -h apart; the centric phase has no sine terms.
-    if (std::string(group) == "P -1") EXPECT_EQ(view.Cen, 2);
+    if (std::string(group) == "P -1") {
+      EXPECT_EQ(view.Cen, 2);
+    }
   }
 }
 

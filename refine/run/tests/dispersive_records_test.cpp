@@ -193,7 +193,9 @@ TEST_F(Dispersive_Records_Test, TimeOfFlightPeakDataGoBackIntoTheArrays) {
     EXPECT_NEAR(a.HALFG(e, 1), 4.0f + 40.0f * pk.d * pk.d, 1.0e-3f);
     EXPECT_NEAR(a.HALFL(e, 1), pk.d, 1.0e-5f);
     EXPECT_FLOAT_EQ(a.FF(e, 1) * a.CORR(e, 1), pk.FF);
-    if (e > 1) EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+    if (e > 1) {
+      EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+    }
   }
   EXPECT_GT(computed, 10);
   const std::int64_t mx = a.MLT.Extent(0);
@@ -236,7 +238,9 @@ TEST_F(Dispersive_Records_Test, EnergyPeakDataGoBackIntoTheArrays) {
     EXPECT_NEAR(a.HALFG(e, 1), std::sqrt(0.02f + 1.0e-5f * e1 * e1), 1.0e-5f);
     EXPECT_NEAR(a.HALFL(e, 1), 0.001f * e1 + 0.01f, 1.0e-5f);
     EXPECT_FLOAT_EQ(a.FF(e, 1) * a.CORR(e, 1), pk.FF);
-    if (e > 1) EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+    if (e > 1) {
+      EXPECT_LE(a.REFS(e - 1, 2, 1), a.REFS(e, 2, 1));
+    }
   }
   EXPECT_GT(computed, 10);
 }
