@@ -225,11 +225,8 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
         p.KR[i] = (c.Table.First[i] + 1) + p.MaxREFLX * (c.Table.Last[i] + 1);
     }
   if (p.Uni == 1 || p.Uni == 2) {
-    if (p.Uni == 1)
-      Dispersive_Reflections(c, c.Tof_Peaks, p);
-    else
-      Dispersive_Reflections(c, c.Energy_Peaks, p);
     if (p.Uni == 1) {
+      Dispersive_Reflections(c, c.Tof_Peaks, p);
       p.Phases.resize(c.Tof_Phases.size());
       for (std::size_t v = 0; v < c.Tof_Phases.size(); ++v) {
         const Tof_Phase& ph = c.Tof_Phases[v];
@@ -241,6 +238,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
         o.Tof_Extra = ph[Tof_Slot::Beta1].value;   // Kappa of the Ikeda-Carpenter shape
       }
     } else {
+      Dispersive_Reflections(c, c.Energy_Peaks, p);
       p.Phases.resize(c.Energy_Phases.size());
       for (std::size_t v = 0; v < c.Energy_Phases.size(); ++v) {
         const Energy_Phase& ph = c.Energy_Phases[v];
