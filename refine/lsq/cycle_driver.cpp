@@ -423,6 +423,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   Normal_Equations& ne = out.Last;
   for (int c = 1; c <= m.NCY; ++c) {
     out.Cycle_No = c;
+    out.Cycles_Run = c;
     Write_Screen_Line("   ");
     Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
     if (m.Prepare) m.Prepare(c);
