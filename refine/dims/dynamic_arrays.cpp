@@ -18,7 +18,9 @@
 namespace rivano {
 
 Dims_State& Dims() {
-  static Dims_State state;
+  // Never destroyed: the arrays go with the process, which is far cheaper than releasing
+  // them one by one on the way out.
+  static Dims_State& state = *new Dims_State;
   return state;
 }
 
