@@ -1,8 +1,9 @@
 #include "lib/symmetry/symmetry_support.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
-#include <array>
+#include <memory>
 
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_types.h"
@@ -42,7 +43,11 @@ const std::string& Fraction_Text_Ref(float v) {
     std::string text;
   };
   constexpr int kBits = 10;
-  thread_local std::array<Slot, std::size_t{1} << kBits> slots;
+  // Made on the first use in a thread, so that the threads that never write a fraction
+  // do not start with a cleared block of this size.
+  thread_local std::unique_ptr<std::array<Slot, std::size_t{1} << kBits>> table;
+  if (!table) table = std::make_unique<std::array<Slot, std::size_t{1} << kBits>>();
+  auto& slots = *table;
   const std::uint64_t key = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(Math_Tolerance)) << 32) |
                             std::bit_cast<std::uint32_t>(v);
   Slot& s = slots[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace gemlat {
@@ -80,7 +81,14 @@ struct Asymmetry_Cache {
   float sum_W = 0;
   double sum_gA = 0, sum_gB = 0, sum_kS = 0, sum_gT = 0;
 };
-thread_local Asymmetry_Cache cache;
+// One per thread, made when the thread first computes an asymmetric peak: a static
+// per-thread block of this size would be cleared at the start of every thread of the
+// program, whether it computes peaks or not.
+Asymmetry_Cache& Cache() {
+  thread_local std::unique_ptr<Asymmetry_Cache> cache;
+  if (!cache) cache = std::make_unique<Asymmetry_Cache>();
+  return *cache;
+}
 
 // Fills the node tables when they are not filled, one thread at a time.
 void Ensure_Tables() {
@@ -175,11 +183,8 @@ void Fill_Points(Asymmetry_Cache& k) {
 }
 
 // Makes the cache hold the geometry of the peak at tth0; recomputed only for a new key.
-void Update_Cache(float tth0, float S_L, float D_L, bool sum_form) {
-  if (cache.valid && tth0 == cache.tth0 && S_L == cache.S_L && D_L == cache.D_L &&
-      sum_form == cache.sum_form)
-    return;
-  Asymmetry_Cache& k = cache;
+void Update_Cache(Asymmetry_Cache& k, float tth0, float S_L, float D_L, bool sum_form) {
+  if (k.valid && tth0 == k.tth0 && S_L == k.S_L && D_L == k.D_L && sum_form == k.sum_form) return;
   k.tth0 = tth0;
   k.S_L = S_L;
   k.D_L = D_L;
@@ -269,8 +274,7 @@ struct Sums {
 };
 
 template <bool kDerivatives>
-Sums Quadrature(float tth, float eta, float H) {
-  const Asymmetry_Cache& k = cache;
+Sums Quadrature(const Asymmetry_Cache& k, float tth, float eta, float H) {
   Sums s;
   s.W = k.sum_W;
   for (int i = 0; i < k.n; ++i) {
@@ -357,8 +361,9 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
     return;
   }
   Ensure_Tables();
-  Update_Cache(tth0, S_L, D_L, sums_form);
-  const Sums s = Quadrature<true>(tth, eta, H);
+  Asymmetry_Cache& cache = Cache();
+  Update_Cache(cache, tth0, S_L, D_L, sums_form);
+  const Sums s = Quadrature<true>(cache, tth, eta, H);
   if (std::abs(s.W) <= 1.0e-6f) {
     value = d_tth0 = d_H = d_eta = 0.0f;
   } else {
@@ -403,16 +408,18 @@ void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> 
   Model_Parameters(S_L, D_L, sums_form, A, B);
   const bool plain = std::abs(S_L) + std::abs(D_L) < 1.0e-5f || std::abs(tth0 - 90.0f) < 0.4f ||
                      B <= 1.0e-6f;
+  Asymmetry_Cache* cache = nullptr;
   if (!plain) {
     Ensure_Tables();
-    Update_Cache(tth0, S_L, D_L, sums_form);
+    cache = &Cache();
+    Update_Cache(*cache, tth0, S_L, D_L, sums_form);
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (plain) {
       values[i] = Pseudo_Voigt(tth[i] - tth0, eta, H).value;
       continue;
     }
-    const Sums s = Quadrature<false>(tth[i], eta, H);
+    const Sums s = Quadrature<false>(*cache, tth[i], eta, H);
     values[i] = std::abs(s.W) <= 1.0e-6f ? 0.0f : s.P / s.W;
   }
 }

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -16,7 +18,9 @@
 namespace rivano {
 
 Dims_State& Dims() {
-  static Dims_State state;
+  // Never destroyed: the arrays go with the process, which is far cheaper than releasing
+  // them one by one on the way out.
+  static Dims_State& state = *new Dims_State;
   return state;
 }
 
@@ -69,6 +73,24 @@ bool Dyn_Array_Base::Release() {
   allocated_ = false;
   counted_ = 0;
   return ok;
+}
+
+void Dyn_Array_Base::Zero_Bytes(std::size_t offset, std::size_t n) {
+  if (data_ == nullptr || offset >= bytes_) return;
+  n = std::min(n, bytes_ - offset);
+  char* const first = static_cast<char*>(data_) + offset;
+  char* const last = first + n;
+  const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  char* const lo = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(first) + page - 1) / page * page);
+  char* const hi = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(last) / page * page);
+  // The storage is a private anonymous mapping, whose pages read as zeros again once given
+  // back; the partial pages at both ends are cleared in place.
+  if (lo < hi && ::madvise(lo, static_cast<std::size_t>(hi - lo), MADV_DONTNEED) == 0) {
+    std::memset(first, 0, static_cast<std::size_t>(lo - first));
+    std::memset(hi, 0, static_cast<std::size_t>(last - hi));
+  } else {
+    std::memset(first, 0, n);
+  }
 }
 
 void Dyn_Array_Base::Swap(Dyn_Array_Base& o) noexcept {

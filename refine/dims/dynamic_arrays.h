@@ -78,6 +78,10 @@ class Dyn_Array_Base {
   // not allocated any more either).
   bool Release();
   void Set_Counted(std::int64_t c) { counted_ = c; }
+  // Sets bytes [offset, offset + n) of the storage to zero (clamped to the storage). Whole
+  // pages are handed back to the system, which maps them again as zeros when they are next
+  // used, so a range that was never touched costs nothing.
+  void Zero_Bytes(std::size_t offset, std::size_t n);
   // Exchanges storage, shape and count with another array.
   void Swap(Dyn_Array_Base& other) noexcept;
 
@@ -100,6 +104,9 @@ class Dyn_Array : public Dyn_Array_Base {
   T* Data() { return static_cast<T*>(Raw()); }
   const T* Data() const { return static_cast<const T*>(Raw()); }
   std::span<T> All() { return {Data(), static_cast<std::size_t>(Elements())}; }
+  // Elements [first, first + n) of the storage, counted from 0 in storage order, set to
+  // all-zero bytes.
+  void Zero(std::size_t first, std::size_t n) { Zero_Bytes(first * sizeof(T), n * sizeof(T)); }
   T& operator()(std::int64_t i) { return Data()[i - Lower()]; }
   T& operator()(std::int64_t i, std::int64_t j) { return Data()[Offset(i, j, 1)]; }
   T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) { return Data()[Offset(i, j, k)]; }

@@ -334,13 +334,15 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   batches[1].clear();
   int fill = 0;
   std::future<void> pending;
-  auto hand_over = [&]() {
+  // The last batch has nothing left to overlap with: it is added on this thread (with the
+  // matrix's own row threads), which spares a thread start and the batch's trip to another core.
+  auto hand_over = [&](bool last) {
     if (pending.valid()) pending.get();
     Observation_Batch* b = &batches[fill];
-    if (threads > 1)
+    if (threads > 1 && !last)
       pending = std::async(std::launch::async, [ne, b, threads] { Accumulate_Batch(*ne, *b, threads); });
     else
-      Accumulate_Batch(*ne, *b, 1);
+      Accumulate_Batch(*ne, *b, threads);
     fill = 1 - fill;
     batches[fill].clear();
   };
@@ -372,12 +374,9 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     p.S += static_cast<double>(w) * r * r;
     if (!normal) continue;
     batches[fill].Add_Dense(w * p.Weight_Factor, deriv, r);
-    if (batches[fill].index.size() >= kBatchEntries) hand_over();
+    if (batches[fill].index.size() >= kBatchEntries) hand_over(false);
   }
-  if (with_deriv) {
-    hand_over();
-    if (pending.valid()) pending.get();
-  }
+  if (with_deriv) hand_over(true);
   if (p.Rejected_Weights > 0) {
     const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
                                             p.Number, " Points:", p.Rejected_Weights);
@@ -424,6 +423,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   Normal_Equations& ne = out.Last;
   for (int c = 1; c <= m.NCY; ++c) {
     out.Cycle_No = c;
+    out.Cycles_Run = c;
     Write_Screen_Line("   ");
     Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
     if (m.Prepare) m.Prepare(c);

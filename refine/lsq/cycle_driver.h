@@ -110,7 +110,8 @@ struct Cycle_Model {
 
 struct Cycle_Outcome {
   int Abnormal_End = 0;
-  int Cycle_No = 0;
+  int Cycle_No = 0;              // NCY once converged
+  int Cycles_Run = 0;            // the cycles that ran
   bool Converged = false;
   float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
   double Weighted_Residual_Total = 0.0;

@@ -95,16 +95,18 @@ RIVANO_VECTORISE void Add_Row(float* __restrict row, const float* __restrict v, 
   for (std::size_t j = 0; j < n; ++j) row[j] += L * v[j];
 }
 
-// Rows v with (v - 1) mod stride == part; the interleaving balances the triangle's rows.
-void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int part, int stride) {
+// Rows v with first <= v < last. A thread owns a block of whole rows, so that two threads
+// share at most the cache line where their blocks meet.
+void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int first, int last) {
   const auto np = static_cast<std::size_t>(ne.npar);
   for (std::size_t i = 0; i < b.size(); ++i) {
     const std::size_t s = b.start[i], e = b.start[i + 1];
     const float wg = b.wg[i], r = b.residual[i];
     if (Contiguous(b, s, e, ne.npar)) {
-      for (std::size_t a = s; a < e; ++a) {
-        const int v = b.index[a];
-        if ((v - 1) % stride != part) continue;
+      const int v0 = b.index[s];
+      const int from = std::max(first, v0), to = std::min(last, v0 + static_cast<int>(e - s));
+      for (int v = from; v < to; ++v) {
+        const std::size_t a = s + static_cast<std::size_t>(v - v0);
         const float L = wg * b.value[a];
         ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
         float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
@@ -114,7 +116,7 @@ void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int part,
     }
     for (std::size_t a = s; a < e; ++a) {
       const int v = b.index[a];
-      if (v < 1 || v > ne.npar || (v - 1) % stride != part) continue;
+      if (v < first || v >= last || v > ne.npar) continue;
       const float L = wg * b.value[a];
       ne.VX[static_cast<std::size_t>(v - 1)] += r * L;
       float* row = ne.RJAC.data() + static_cast<std::size_t>(v - 1) * np;
@@ -133,14 +135,26 @@ void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int 
   // A thread owns at least 16 rows: below that the threads cost more than they save.
   threads = std::clamp(threads, 1, std::max(1, ne.npar / 16));
   if (threads == 1) {
-    Accumulate_Rows(ne, batch, 0, 1);
+    Accumulate_Rows(ne, batch, 1, ne.npar + 1);
     return;
+  }
+  // Blocks of rows of about equal work: row v of the upper triangle has npar - v + 1 terms.
+  const double total = 0.5 * ne.npar * (ne.npar + 1.0);
+  std::vector<int> bound(static_cast<std::size_t>(threads) + 1, ne.npar + 1);
+  bound[0] = 1;
+  double done = 0.0;
+  int t = 1;
+  for (int v = 1; v <= ne.npar && t < threads; ++v) {
+    done += ne.npar - v + 1;
+    if (done >= total * t / threads) bound[static_cast<std::size_t>(t++)] = v + 1;
   }
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int t = 1; t < threads; ++t)
-    pool.emplace_back([&ne, &batch, t, threads] { Accumulate_Rows(ne, batch, t, threads); });
-  Accumulate_Rows(ne, batch, 0, threads);
+  for (int k = 1; k < threads; ++k) {
+    const int first = bound[static_cast<std::size_t>(k)], last = bound[static_cast<std::size_t>(k) + 1];
+    pool.emplace_back([&ne, &batch, first, last] { Accumulate_Rows(ne, batch, first, last); });
+  }
+  Accumulate_Rows(ne, batch, bound[0], bound[1]);
   for (auto& th : pool) th.join();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 
@@ -86,13 +85,10 @@ void Common_Tail(int n) {
     }
   }
 
-  // 4. The calculated column starts empty. Only values not already zero are written: the
-  // column is mostly fresh zero pages, which a write would make the system allocate.
-  if (maxp > 0) {
-    float* yc = &a.YC(1, n);
-    for (int i = 0; i < maxp; ++i)
-      if (std::bit_cast<std::uint32_t>(yc[i]) != 0) yc[i] = 0.0f;
-  }
+  // 4. The calculated column starts empty. It is mostly fresh zero pages, which are given
+  // back rather than written or read.
+  if (maxp > 0 && n <= a.YC.Extent(1))
+    a.YC.Zero(static_cast<std::size_t>(maxp) * static_cast<std::size_t>(n - 1), static_cast<std::size_t>(maxp));
 
   // 5. One abscissa beyond the last point.
   if (p.NPTS >= 2 && p.NPTS < maxp) {
@@ -150,13 +146,20 @@ void Read_Intensity_Data(int& n) {
   Listing("");
   Pattern_Arrays_Type& a = Arrays();
   const int maxp = Max_Point();
-  if (maxp > 0) std::fill_n(&a.IWW(1, n), maxp, 1);
+  const int ins = model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins;
+  // Every point read has the divisor 1 unless its reader gives another. The free format
+  // never touches the divisors, so there only its points are set, once it has read them;
+  // the points beyond them are never read.
+  if (maxp > 0 && ins != 0) std::fill_n(&a.IWW(1, n), maxp, 1);
 
   // Nothing of an earlier pattern may pass for this one's data.
   p.NPTS = 0;
 
-  switch (model.Head.Pat[static_cast<std::size_t>(n - 1)].Ins) {
-    case 0: Read_Free_Format(n); break;
+  switch (ins) {
+    case 0:
+      Read_Free_Format(n);
+      if (maxp > 0) std::fill_n(&a.IWW(1, n), std::clamp(p.NPTS, 0, maxp), 1);
+      break;
     case 1: Read_Two_Axis_Counts(n); break;
     case 2: Read_Old_R7B(n); break;
     case 9:

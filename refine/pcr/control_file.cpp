@@ -121,8 +121,10 @@ namespace {
 // and the error lines.
 bool Save_Failed(const std::string& body, const std::string& path_pcr, const std::string& path_new, bool in_place) {
   const std::string& target = in_place ? path_pcr : path_new;
+  // Why the write failed, taken before the fallback write clears it.
+  const std::string reason = osys::Last_Error();
   if (in_place && osys::Write_File_Atomically(path_new, body)) {
-    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + osys::Last_Error(),
+    Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + reason,
                    " The control file is kept unchanged; the model is written to: " + path_new});
     return false;
   }

@@ -242,7 +242,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;
   s.Chi2_Final = out.Chi2_Current;
-  s.Cycles_Done = out.Cycle_No;
+  s.Cycles_Done = out.Cycles_Run;
   s.Abnormal_End = out.Abnormal_End;
   // The final profile is that of the values after the last shifts: one more pass without
   // derivatives, so that the outputs show the model they write.

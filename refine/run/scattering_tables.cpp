@@ -141,7 +141,8 @@ struct Atom_View {
 }  // namespace
 
 Scattering_Species_Table_Type& Scattering_Species_Table() {
-  static Scattering_Species_Table_Type table;
+  // Never destroyed: its mapped arrays go with the process.
+  static Scattering_Species_Table_Type& table = *new Scattering_Species_Table_Type;
   return table;
 }
 

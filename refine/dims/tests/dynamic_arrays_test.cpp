@@ -120,6 +120,36 @@ TEST_F(Dynamic_Arrays, ZeroAndNegativeLimitsGiveEmptyArrays) {
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory + 25);   // WGHT only
 }
 
+// Zero clears exactly the elements asked for, whether the range lies within one page,
+// spans whole pages (given back to the system) or runs past the end; the storage around
+// it keeps its values, and cleared pages can be written again.
+TEST_F(Dynamic_Arrays, ZeroClearsExactlyItsRange) {
+  struct Case {
+    std::size_t first, n;
+  };
+  const std::size_t total = 3 * 5000;   // floats: a little under 15 pages
+  const Case cases[] = {{0, 0},    {0, total}, {1, 1},      {7, 100},      {1000, 1024},
+                        {1023, 2}, {1024, 1024}, {1024, 3072}, {5000, 5000}, {1, total - 2},
+                        {4095, 8194}, {total - 3, 3}, {total - 3, 100}, {total, 10}, {total + 5, 1}};
+  rivano::Real_Array a;
+  ASSERT_TRUE(a.Allocate(sizeof(float), 2, {5000, 3, 1}, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.n));
+    float* d = a.Data();
+    for (std::size_t i = 0; i < total; ++i) d[i] = static_cast<float>(i + 1);
+    a.Zero(c.first, c.n);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+      const bool inside = i >= c.first && i - c.first < c.n;
+      if (d[i] != (inside ? 0.0f : static_cast<float>(i + 1))) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  rivano::Real_Array none;
+  none.Zero(0, 10);   // nothing allocated: nothing to clear
+  EXPECT_FALSE(none.Allocated());
+}
+
 struct Failure_Case {
   const char* what;
   rivano::Dimension_Limits_Type limits;

@@ -137,6 +137,7 @@ TEST(CycleDriver, FinishRequestEndsTheCyclesNormally) {
   EXPECT_EQ(out.Abnormal_End, 0);
   EXPECT_FALSE(out.Converged);
   EXPECT_EQ(out.Cycle_No, 2);
+  EXPECT_EQ(out.Cycles_Run, 2);
   bool forced = false, proceeds = false;
   for (const auto& l : r.sink.lines) {
     forced = forced || l == " =>  Termination forced by user at cycle   2";
@@ -153,6 +154,9 @@ TEST(CycleDriver, PerturbedCellRefinesBackToTheTrueScaleAndDisplacement) {
   const Cycle_Outcome out = r.Run();
   EXPECT_EQ(out.Abnormal_End, 0);
   EXPECT_TRUE(out.Converged);
+  // Convergence sets the cycle number to NCY; the count of cycles run stays apart.
+  EXPECT_GT(out.Cycles_Run, 1);
+  EXPECT_LT(out.Cycles_Run, out.Cycle_No);
   EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
   EXPECT_NEAR(r.v[kBiso], 0.8, 2e-3);
   EXPECT_NEAR(r.v[kCell], kA, 1e-7);

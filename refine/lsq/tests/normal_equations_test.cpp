@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "refine/run/message_sink.h"
@@ -104,40 +106,44 @@ TEST(NormalEquations, OscillatingShiftsAreHalved) {
 }
 
 TEST(NormalEquations, ThreadedBatchIsBitwiseTheSameAsOneThreadAndAsDense) {
-  const int n = 37;
-  Observation_Batch batch;
-  std::vector<std::vector<float>> dense;
-  std::vector<float> wgs, rs;
-  unsigned seed = 12345u;
-  auto rnd = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
-  };
-  // Every third observation has no zero entry (the rows are then added as whole runs), the
-  // others have gaps.
-  for (int i = 0; i < 400; ++i) {
-    std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
-    for (int k = 0; k < n; ++k)
-      if ((k * 7 + i) % 5 != 0 || i % 3 == 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
-    const float wg = 0.5f + rnd(), r = rnd() * 3.0f;
-    batch.Add_Dense(wg, d, r);
-    dense.push_back(d);
-    wgs.push_back(wg);
-    rs.push_back(r);
+  // 37 parameters give the threads two blocks of rows, 101 up to six.
+  for (const auto& [n, threads] : {std::pair{37, 6}, std::pair{101, 3}, std::pair{101, 6}}) {
+    SCOPED_TRACE(std::to_string(n) + " parameters, " + std::to_string(threads) + " threads");
+    Observation_Batch batch;
+    std::vector<std::vector<float>> dense;
+    std::vector<float> wgs, rs;
+    unsigned seed = 12345u;
+    auto rnd = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f - 0.5f;
+    };
+    // Every third observation has no zero entry (the rows are then added as whole runs), the
+    // others have gaps.
+    for (int i = 0; i < 400; ++i) {
+      std::vector<float> d(static_cast<std::size_t>(n), 0.0f);
+      for (int k = 0; k < n; ++k)
+        if ((k * 7 + i) % 5 != 0 || i % 3 == 0) d[static_cast<std::size_t>(k)] = rnd() * 100.0f;
+      const float wg = 0.5f + rnd(), r = rnd() * 3.0f;
+      batch.Add_Dense(wg, d, r);
+      dense.push_back(d);
+      wgs.push_back(wg);
+      rs.push_back(r);
+    }
+    Normal_Equations one, many, ref;
+    one.Clear(n);
+    many.Clear(n);
+    ref.Clear(n);
+    Accumulate_Batch(one, batch, 1);
+    Accumulate_Batch(many, batch, threads);
+    for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
+    EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(one.RJAC.data(), ref.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(one.VX.data(), ref.VX.data(), one.VX.size() * sizeof(float)), 0);
+    EXPECT_EQ(one.A(5, 2), 0.0f);  // the lower triangle stays empty
+    EXPECT_NE(one.A(2, 5), 0.0f);
+    EXPECT_NE(many.A(n, n), 0.0f);  // the last block's rows are filled
   }
-  Normal_Equations one, many, ref;
-  one.Clear(n);
-  many.Clear(n);
-  ref.Clear(n);
-  Accumulate_Batch(one, batch, 1);
-  Accumulate_Batch(many, batch, 6);
-  for (std::size_t i = 0; i < dense.size(); ++i) Add_Observation(ref, wgs[i], dense[i], rs[i]);
-  EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
-  EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0);
-  EXPECT_EQ(std::memcmp(one.RJAC.data(), ref.RJAC.data(), one.RJAC.size() * sizeof(float)), 0);
-  EXPECT_EQ(std::memcmp(one.VX.data(), ref.VX.data(), one.VX.size() * sizeof(float)), 0);
-  EXPECT_EQ(one.A(5, 2), 0.0f);  // the lower triangle stays empty
-  EXPECT_NE(one.A(2, 5), 0.0f);
 }
 
 }  // namespace

@@ -168,6 +168,32 @@ TEST_F(Patterns_Test, PatternsOfOneFileAreReadInSequence) {
   EXPECT_FALSE(units::Inquire_Unit(4).opened);   // the last pattern closes its file
 }
 
+// A read starts pattern 2 from an empty calculated column and, in the free format, from
+// divisors of 1 on its points, whatever an earlier read left there; pattern 1 keeps its
+// columns.
+TEST_F(Patterns_Test, ReadClearsWhatAnEarlierReadLeft) {
+  units_test::Put_File("data.dat", "1.0 0.1 20.9\n" + Free_Values(200, 5.0f, 1.0f));
+  Pattern(1, 0, "data", ".dat");
+  Pattern(2, 0, "data", ".dat");
+  for (int i = 1; i <= Max_Points; ++i) {
+    for (int n : {1, 2}) {
+      A().YC(i, n) = static_cast<float>(i);
+      A().IWW(i, n) = 7;
+    }
+  }
+  ASSERT_EQ(Read(2), "");
+  EXPECT_EQ(P(2).NPTS, 200);
+  int yc = 0, iww = 0;
+  for (int i = 1; i <= Max_Points; ++i) {
+    yc += A().YC(i, 2) != 0.0f;
+    iww += i <= 200 ? IWW(i, 2) != 1 : 0;
+    ASSERT_EQ(A().YC(i, 1), static_cast<float>(i));
+    ASSERT_EQ(IWW(i, 1), 7);
+  }
+  EXPECT_EQ(yc, 0);
+  EXPECT_EQ(iww, 0);
+}
+
 TEST_F(Patterns_Test, TwoAxisCountsFloorTheDivisorAndIntensity) {
   // Ten pairs a line, each I2 then F6.0; a real without a point is a whole number.
   std::string text = "10.0 0.1\n10.9\n";

@@ -54,6 +54,7 @@ TEST_F(ControlFileSave, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(Save_Control_Text(t, "dir.pcr", "run.new", true));
   EXPECT_EQ(Get_File("run.new"), "new\n");
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
+  EXPECT_GT(Msg(2).size(), 2u) << "the reason of the failure is given";
 }
 
 // A deferred save: the user's file stays whole until the save completes, and a failure
@@ -79,6 +80,7 @@ TEST_F(ControlFileSave, DeferredSaveCompletesAsTheDirectOne) {
   EXPECT_EQ(Get_File("gone.new"), "NCY   5\n");
   EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
   EXPECT_NE(Msg(1).find("Error writing the control file: gone.pcr"), std::string::npos) << Msg(1);
+  EXPECT_GT(Msg(2).size(), 2u) << "the reason of the failure is given";
   EXPECT_NE(Msg(3).find("kept unchanged"), std::string::npos) << Msg(3);
 
   // A text with asterisks is never deferred: it goes to the .new file at once.
