@@ -306,7 +306,7 @@ TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
                             std::numeric_limits<float>::denorm_min(), 1234567.0f};
   std::copy(std::begin(specials), std::end(specials), reals.begin());
   std::vector<int> ints(173);
-  for (auto& v : ints) v = tiny(rng) * (tiny(rng) % 7 == 0 ? 30000 : 1);
+  for (auto& v : ints) v = tiny(rng) * (tiny(rng) % 7 == 0 ? 20000 : 1);   // some of 10 digits
   ints[0] = 0;
   ints[1] = std::numeric_limits<int>::min();
   ints[2] = std::numeric_limits<int>::max();
