@@ -866,7 +866,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         const wyckoff_detail::Wyckoff_Row& w = wyckoff_detail::kWyckoffRows[wr];
         count = w.count;
         orbit = [&w](int k) {
-          const char* text = k < w.count && w.orbit[k] ? w.orbit[k] : "";
+          const char* text = k < w.count ? w.orbit[k] : "";
           return ftext::Fixed(text, kWyckoff_Orbit_Len);
         };
       }

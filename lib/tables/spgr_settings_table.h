@@ -47,14 +47,16 @@ inline bool Spgr_Settings_Table_Allocated() { return !Spgr_Settings_Table.empty(
 
 // Constant source of the rows (generated table).
 namespace spgr_settings_detail {
+// The texts are held in the row itself, so that the table is constant data as compiled,
+// with nothing for the loader to fix up at start.
 struct Spgr_Setting_Row {
   int32_t number;
-  const char* hm;
-  const char* hall;
+  char hm[kSpgr_HM_Len + 1];
+  char hall[kSpgr_Hall_Len + 1];
   int32_t laue;
   int32_t point_group;
   int32_t asu[6];
-  const char* code;
+  char code[kSpgr_Setting_Code_Len + 1];
 };
 extern const Spgr_Setting_Row kSettingRows[kNum_Spgr_Settings];
 }  // namespace spgr_settings_detail

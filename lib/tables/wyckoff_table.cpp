@@ -15,7 +15,7 @@ void Load_Wyckoff_Table() {
     row.HM_Symbol = ftext::Fixed(src.key, kWyckoff_Key_Len);
     row.Num_Orbit = src.count;
     for (int k = 0; k < kWyckoff_Max_Orbits; ++k) {
-      const char* text = k < src.count && src.orbit[k] ? src.orbit[k] : "";
+      const char* text = k < src.count ? src.orbit[k] : "";
       row.Orbit[k] = ftext::Fixed(text, kWyckoff_Orbit_Len);
     }
   }

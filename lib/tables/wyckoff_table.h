@@ -38,10 +38,12 @@ void Free_Wyckoff_Table();
 inline bool Wyckoff_Table_Allocated() { return !Wyckoff_Table.empty(); }
 
 namespace wyckoff_detail {
+// The texts are held in the row itself (unused orbit slots empty), so that the table is
+// constant data as compiled, with nothing for the loader to fix up at start.
 struct Wyckoff_Row {
-  const char* key;
+  char key[kWyckoff_Key_Len + 1];
   int32_t count;
-  const char* orbit[kWyckoff_Max_Orbits];
+  char orbit[kWyckoff_Max_Orbits][kWyckoff_Orbit_Len + 1];
 };
 extern const Wyckoff_Row kWyckoffRows[kNum_Wyckoff_Rows];
 }  // namespace wyckoff_detail

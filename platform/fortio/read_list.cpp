@@ -2,6 +2,7 @@
 // read; r*value and r* repeat a value or a null value; null values leave variables unchanged.
 #include <cctype>
 #include <complex>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,9 @@ class List_Reader {
     if (!src_.Next(rec_)) return End();
     Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
+      if constexpr (std::is_same_v<Vars, std::span<float>>) {
+        if (Short_Whole_Number()) continue;
+      }
       Status fast;
       if (Plain_Real(fast)) {
         if (!fast.ok()) return fast;
@@ -264,6 +268,39 @@ class List_Reader {
     if (kind == Kind::Real4) *static_cast<float*>(t.p) = static_cast<float>(x);
     else *static_cast<double*>(t.p) = x;
     st = Status{};
+    return true;
+  }
+
+  // A whole number of at most 7 digits, signed or not, ended by a blank or the end of its
+  // record, for the next real of an array: the commonest item of a file of counts. Its
+  // value is exact in single precision, so it is stored as the digits give it, which is
+  // what the conversion of Plain_Real gives. False, with nothing but blanks and record
+  // ends taken, for any other item.
+  bool Short_Whole_Number() {
+    if (repeat_left_ > 0 || at_end_) return false;
+    const char* s = rec_.data();
+    std::size_t n = rec_.size();
+    std::size_t p = pos_;
+    while (p < n && Blank(static_cast<unsigned char>(s[p]))) ++p;
+    pos_ = p;
+    if (p == n) {   // the end of the record: on to the next one that holds an item
+      Skip_Blanks_And_Records();
+      if (at_end_) return false;
+      s = rec_.data();
+      n = rec_.size();
+      p = pos_;
+    }
+    const bool neg = s[p] == '-';
+    if (neg || s[p] == '+') ++p;
+    const std::size_t first = p;
+    std::uint32_t m = 0;
+    while (p < n && p - first < 8 && s[p] >= '0' && s[p] <= '9') m = m * 10 + static_cast<std::uint32_t>(s[p++] - '0');
+    if (p == first || p - first > 7) return false;
+    if (p < n && !Blank(static_cast<unsigned char>(s[p]))) return false;
+    const float x = static_cast<float>(m);
+    vars_[k_] = neg ? -x : x;
+    pos_ = p;
+    Skip_Separator();
     return true;
   }
 

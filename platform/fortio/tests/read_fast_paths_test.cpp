@@ -157,6 +157,44 @@ TEST(ReadFastPaths, ListReadIntoAnArrayOfRealsIsTheReadThroughTargets) {
   for (const auto& c : cases) Expect_Same_List(c.text, c.n);
 }
 
+// Files of counts: whole numbers of every width around the 7 digits read at once, with
+// signs and leading zeros, next to what must go the general way (a point, an exponent, a
+// repeat count, a comma, a slash, a letter, a ninth digit). The array read gives what one
+// target per element gives, bit for bit, with the same status.
+TEST(ReadFastPaths, ListReadOfCountsIsTheReadThroughTargets) {
+  const char* cases[] = {
+      "0 -0 +0 0000000 00000000", "9999999 -9999999 +9999999 10000000 16777217 99999999",
+      "0000219\t-000219\r 219", "219. 219.5 219e1 219d0 2*219 219* 219,220 219/ 220",
+      "219x 220 221", "+ - 5", "-+5 6", "1234567\n7654321", "12,,13 ;14 15;"};
+  for (const char* c : cases) Expect_Same_List(c, 8);
+
+  std::mt19937 gen(20261219);
+  std::uniform_int_distribution<int> pick(0, 99);
+  const char* tails[] = {".", ".5", "e2", "*", ",", "/", "x", "0"};
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int items = 1 + pick(gen) % 16;
+    for (int i = 0; i < items; ++i) {
+      const int sep = pick(gen);
+      if (sep < 70) text += std::string(1 + pick(gen) % 9, ' ');
+      else if (sep < 78) text += '\t';
+      else if (sep < 86) text += '\n';
+      else if (sep < 90) text += "\r\n ";
+      else if (sep < 95) text += ",";
+      else text += " ";
+      const int sign = pick(gen);
+      if (sign < 10) text += '-';
+      else if (sign < 14) text += '+';
+      const int digits = pick(gen) % 10;   // 0 to 9 digits
+      for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + pick(gen) % 10);
+      if (pick(gen) < 8) text += tails[pick(gen) % 8];
+    }
+    const int n = 1 + pick(gen) % (items + 3);
+    Expect_Same_List(text, n);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // The reals read from records of numbers with every kind of separation (blanks, tabs,
 // commas, semicolons, record ends, null values, repeat counts, a closing slash) are the
 // conversions of the values the same read gives as texts.
