@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,20 @@ void Check_Integers_Read_Back(std::string_view fmt, const std::vector<K>& kinds,
   }
 }
 
+// An array written at once gives the records of the general path, or its error with the
+// text left as it was.
+template <class T>
+void Check_Array_At_Once(std::string_view fmt, const std::vector<T>& values) {
+  fortio::Items items(values);
+  fortio::Status want_st;
+  std::string want;
+  for (const auto& r : fortio::Write_Records(fmt, items.view(), &want_st)) want += r + "\n";
+  std::string text = "|";
+  const fortio::Status st = fortio::Append_Records(text, fmt, std::span<const T>(values));
+  FUZZ_CHECK_MSG(st.iostat == want_st.iostat && st.message == want_st.message, std::string(fmt));
+  FUZZ_CHECK_MSG(text == (st.ok() ? "|" + want : "|"), std::string(fmt));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -165,6 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!st.ok()) FUZZ_CHECK(st.iostat > 0 && !st.message.empty());
   if (st.ok()) Check_Integers_Read_Back(fmt, kinds, items, records);
+
+  static const std::vector<float> reals = {1.0f, -2.5f, 1e30f, std::numeric_limits<float>::quiet_NaN(), 0.1f,
+                                           999.96f, -0.0f, 12.5f, -0.00004f};
+  static const std::vector<int> ints = {-1, 0, 123456789, INT32_MIN, 42, 7, -300};
+  Check_Array_At_Once(fmt, reals);
+  Check_Array_At_Once(fmt, ints);
 
   // The records of the input read with the format, then written back with it.
   Vars vars(kinds);

@@ -109,6 +109,14 @@ class Items {
 std::vector<std::string> Write_Records(std::string_view fmt, std::span<const Item> items,
                                        Status* status = nullptr, bool* no_advance = nullptr);
 
+// One array written with a format: the records Write_Records gives for the same format with
+// the values as items, appended to text, each ended by '\n'. A format that is one list of
+// data descriptors and X spacings, alone or as the one group of the format (such as
+// "(10F8.3)", "(8(F7.4,1X))" or "(8I10)"), edits the values straight into the text; any
+// other takes the general way. On an error text is left as it was.
+Status Append_Records(std::string& text, std::string_view fmt, std::span<const float> values);
+Status Append_Records(std::string& text, std::string_view fmt, std::span<const int> values);
+
 // Internal write: the records joined by '\n' (one record for most formats).
 template <class... A>
 std::string Format(std::string_view fmt, const A&... a) {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "platform/fortio/edit.h"
 #include "platform/fortio/format_program.h"
@@ -291,6 +293,112 @@ done:
   records.push_back(std::move(rec.text));
   if (status) *status = st;
   return records;
+}
+
+namespace {
+
+// One field of the records of a plain format: the blanks before it and its descriptor.
+struct Plain_Field {
+  std::size_t blanks = 0;
+  const detail::Node* node = nullptr;
+};
+
+bool Takes_Reals(Op op) { return op == Op::F || op == Op::E || op == Op::EN || op == Op::ES || op == Op::D || op == Op::G; }
+bool Takes_Integers(Op op) { return op == Op::I || op == Op::B || op == Op::O || op == Op::Z || op == Op::G; }
+
+// The fields of every record of a format that is one list of data descriptors of the
+// values' type, with X spacings, alone or as the one group of the format: the walker goes
+// through that list (its repeats and the group's) for each record, and reversion brings it
+// back to the same start. False for any other format, and for one whose records would be
+// too long or too wide to take the short way.
+template <class T>
+bool Plain_Record_Fields(const detail::Program& prog, std::vector<Plain_Field>& fields, std::size_t& width) {
+  constexpr std::size_t kMaxFields = 4096;
+  const auto& nodes = prog.nodes;
+  std::size_t b = 0, e = nodes.size();
+  long long reps = 1;
+  if (e >= 2 && nodes[0].op == Op::Open && nodes[0].link == static_cast<int>(e - 1)) {
+    reps = nodes[0].repeat;
+    b = 1;
+    --e;
+  }
+  if (reps < 1 || prog.reversion != 0) return false;
+  std::vector<Plain_Field> one;
+  std::size_t blanks = 0;
+  for (std::size_t k = b; k < e; ++k) {
+    const detail::Node& nd = nodes[k];
+    if (nd.op == Op::X) {
+      if (nd.n < 0 || static_cast<std::size_t>(nd.n) > kMaxOutput) return false;
+      blanks += static_cast<std::size_t>(nd.n);
+      continue;
+    }
+    const bool fits = std::is_same_v<T, float> ? Takes_Reals(nd.op) : Takes_Integers(nd.op);
+    if (!fits || nd.repeat < 1 || nd.w < 1 || one.size() + static_cast<std::size_t>(nd.repeat) > kMaxFields) return false;
+    for (int r = 0; r < nd.repeat; ++r) {
+      one.push_back({blanks, &nd});
+      blanks = 0;
+    }
+  }
+  if (one.empty() || blanks > kMaxOutput || one.size() * static_cast<std::size_t>(reps) > kMaxFields) return false;
+  // The spacing after the last field of one pass comes before the first of the next.
+  fields.clear();
+  width = 0;
+  for (long long r = 0; r < reps; ++r)
+    for (std::size_t k = 0; k < one.size(); ++k) {
+      Plain_Field f = one[k];
+      if (k == 0 && r > 0) f.blanks += blanks;
+      fields.push_back(f);
+      width += f.blanks + static_cast<std::size_t>(f.node->w);   // every such field fills its width
+    }
+  return true;
+}
+
+template <class T>
+Status Append_Array_Records(std::string& text, std::string_view fmt, std::span<const T> values) {
+  const std::size_t start = text.size();
+  std::string message;
+  auto prog = detail::Cached_Format(fmt, &message);
+  if (!prog) return Status{Status::IOSTAT_BAD_FORMAT, message};
+  std::vector<Plain_Field> fields;
+  std::size_t width = 0;
+  if (Plain_Record_Fields<T>(*prog, fields, width)) {
+    const std::size_t per = fields.size();
+    const std::size_t records = std::max<std::size_t>(1, (values.size() + per - 1) / per);
+    if (records <= kMaxOutput / (width + 1)) {
+      text.reserve(start + records * (width + 1));
+      std::size_t k = 0;
+      bool ok = true;
+      do {
+        for (std::size_t j = 0; j < per && k < values.size() && ok; ++j, ++k) {
+          const Plain_Field& f = fields[j];
+          if (f.blanks) text.append(f.blanks, ' ');
+          ok = Edit_Item(text, *f.node, Item(values[k]), false, 0, Sign_Mode::Default, k + 1, message);
+        }
+        text += '\n';
+      } while (ok && k < values.size());
+      if (ok) return Status{};
+      text.resize(start);   // the general way gives the same records or the message
+    }
+  }
+  std::vector<Item> items(values.begin(), values.end());
+  Status st;
+  auto recs = Write_Records(fmt, items, &st);
+  if (!st.ok()) return st;
+  for (const auto& r : recs) {
+    text += r;
+    text += '\n';
+  }
+  return st;
+}
+
+}  // namespace
+
+Status Append_Records(std::string& text, std::string_view fmt, std::span<const float> values) {
+  return Append_Array_Records(text, fmt, values);
+}
+
+Status Append_Records(std::string& text, std::string_view fmt, std::span<const int> values) {
+  return Append_Array_Records(text, fmt, values);
 }
 
 std::vector<std::string> Write_List_Records(std::span<const Item> items) {

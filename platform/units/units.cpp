@@ -228,6 +228,27 @@ int Prepare_Write(int unit, Connection& c) {
 }
 
 int Put(int unit, Connection& c, const void* data, std::size_t n) {
+  if (n >= WRITE_BUFFER) {
+    // A large block goes to the file as it stands, after what the buffer holds.
+    if (int rc = Flush_Buffer(unit, c)) return rc;
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::pwrite(c.fd, p + done, n - done, static_cast<off_t>(c.pos + static_cast<std::int64_t>(done)));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        c.pos += static_cast<std::int64_t>(done);
+        c.wbuf_off = c.pos;
+        return Fail(Errno_Code(e), "Error writing to file '" + c.name + "' on " + Unit_Text(unit) +
+                                       ": " + std::strerror(e));
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    c.pos += static_cast<std::int64_t>(n);
+    c.wbuf_off = c.pos;
+    return 0;
+  }
   if (c.wbuf.empty()) c.wbuf_off = c.pos;
   c.wbuf.append(static_cast<const char*>(data), n);
   c.pos += static_cast<std::int64_t>(n);
@@ -619,6 +640,25 @@ int Write_Records(int unit, std::span<const std::string> records) {
     if ((rc = Put(unit, *c, "\n", 1))) return rc;
   }
   return 0;
+}
+
+int Write_Joined_Records(int unit, std::string_view records) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || !c->formatted) {
+    // Record by record, as Write_Records sends them; a text not ended by '\n' ends a record.
+    while (!records.empty()) {
+      const std::size_t lf = records.find('\n');
+      const std::size_t len = lf == std::string_view::npos ? records.size() : lf;
+      if ((rc = Write_Text(unit, records.substr(0, len), true))) return rc;
+      records.remove_prefix(std::min(records.size(), len + 1));
+    }
+    return 0;
+  }
+  if ((rc = Prepare_Write(unit, *c))) return rc;
+  if ((rc = Put(unit, *c, records.data(), records.size()))) return rc;
+  return !records.empty() && records.back() != '\n' ? Put(unit, *c, "\n", 1) : 0;
 }
 
 int Write_Partial(int unit, std::string_view text) { return Write_Text(unit, text, false); }

@@ -66,6 +66,8 @@ int Free_Unit(int first = 1, int last = 499);
 // ---- formatted sequential records
 int Write_Record(int unit, std::string_view record);                  // one full record
 int Write_Records(int unit, std::span<const std::string> records);    // several, in order
+// Several records already joined, each ended by '\n' (as fortio::Append_Records makes them).
+int Write_Joined_Records(int unit, std::string_view records);
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
 int Read_Record(int unit, std::string& record);                       // -1 at end of file
 int Rewind(int unit);

@@ -132,32 +132,58 @@ std::string Profile_Title_Line(const Profile_Pattern& p) {
   return Rtrim(title) + "  " + Rtrim(cell);
 }
 
-std::vector<std::string> Profile_File_Lines(const Profile_Pattern& p, int nkv, float zero, float ymax) {
-  std::vector<std::string> out;
-  const int npts = static_cast<int>(p.Yobs.size());
-  out.push_back(Profile_Title_Line(p));
-  Put(out, "(A,F9.4)", fortio::Items("3111   1.0000", zero));
-  Put(out, "(2F8.3,F8.5,2I8)", fortio::Items(p.Thmax, p.Thmin, p.Step, 8, p.Uni));
+std::string Profile_File_Text(const Profile_Pattern& p, int nkv, float zero, float ymax) {
+  std::vector<std::string> head;
+  head.push_back(Profile_Title_Line(p));
+  Put(head, "(A,F9.4)", fortio::Items("3111   1.0000", zero));
+  Put(head, "(2F8.3,F8.5,2I8)", fortio::Items(p.Thmax, p.Thmin, p.Step, 8, p.Uni));
   const auto g = Global_Values(p);
-  Put(out, "(I3,I7,5F10.5)",
+  const int npts = static_cast<int>(p.Yobs.size());
+  Put(head, "(I3,I7,5F10.5)",
       fortio::Items(static_cast<int>(p.Phases.size()), npts, p.Lambda1, p.Lambda2, g[0], g[1], g[2]));
-  Phase_Count_Lines(out, p, 5, nullptr);
-  const std::string fi = "(8(F7." + std::to_string(Decimals(ymax)) + ",1X))";
-  Put(out, fi, fortio::Items(p.Yobs));
-  Put(out, fi, fortio::Items(p.Ycal));
-  fortio::Items codes, pos, kv;
-  for (const auto& r : p.Refl) {
-    codes.Add(r.Code);
-    pos.Add(r.Position);
-    kv.Add(r.Kvec);
+  Phase_Count_Lines(head, p, 5, nullptr);
+  std::string text;
+  // The two point blocks are 8 fields of 8 characters a line, the reflection blocks at most 80.
+  text.reserve(1024 + 2 * (p.Yobs.size() / 8 + 1) * 65 + 2 * (p.Refl.size() / 8 + 1) * 81);
+  for (const auto& l : head) {
+    text += l;
+    text += '\n';
   }
-  Put(out, "(8I10)", codes);
-  Put(out, "(10F8.3)", pos);
-  Put(out, "(I8)", fortio::Items(static_cast<int>(p.Excluded.size())));
-  for (const auto& e : p.Excluded) Put(out, "(2F8.2)", fortio::Items(e[0], e[1]));
-  if (nkv != 0) {
-    Kvec_Lines(out, p);
-    Put(out, "(24I3)", kv);
+  const std::string fi = "(8(F7." + std::to_string(Decimals(ymax)) + ",1X))";
+  fortio::Append_Records(text, fi, p.Yobs);
+  fortio::Append_Records(text, fi, p.Ycal);
+  std::vector<int> codes, kv;
+  std::vector<float> pos;
+  codes.reserve(p.Refl.size());
+  pos.reserve(p.Refl.size());
+  kv.reserve(p.Refl.size());
+  for (const auto& r : p.Refl) {
+    codes.push_back(r.Code);
+    pos.push_back(r.Position);
+    kv.push_back(r.Kvec);
+  }
+  fortio::Append_Records(text, "(8I10)", codes);
+  fortio::Append_Records(text, "(10F8.3)", pos);
+  std::vector<std::string> tail;
+  Put(tail, "(I8)", fortio::Items(static_cast<int>(p.Excluded.size())));
+  for (const auto& e : p.Excluded) Put(tail, "(2F8.2)", fortio::Items(e[0], e[1]));
+  if (nkv != 0) Kvec_Lines(tail, p);
+  for (const auto& l : tail) {
+    text += l;
+    text += '\n';
+  }
+  if (nkv != 0) fortio::Append_Records(text, "(24I3)", kv);
+  return text;
+}
+
+std::vector<std::string> Profile_File_Lines(const Profile_Pattern& p, int nkv, float zero, float ymax) {
+  const std::string text = Profile_File_Text(p, nkv, zero, ymax);
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    out.emplace_back(text, at, lf - at);
+    at = lf + 1;
   }
   return out;
 }
@@ -317,7 +343,7 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
 }
 
 void Write_Profile_File(int& n, int& nkv, int& nref, float& zero, float& ymax) {
-  units::Write_Records(Profile_Unit, Profile_File_Lines(Gather_Profile_Pattern(n, nref), nkv, zero, ymax));
+  units::Write_Joined_Records(Profile_Unit, Profile_File_Text(Gather_Profile_Pattern(n, nref), nkv, zero, ymax));
 }
 
 void Write_Profile_File_Columns(int& n, int& nref, int& nkv, float& ymin, float& ymax) {

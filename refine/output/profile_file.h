@@ -55,8 +55,9 @@ void Unpack_Profile_Code(std::int32_t code, int& h, int& k, int& l, int& type, i
 
 // The title line common to every layout.
 std::string Profile_Title_Line(const Profile_Pattern& p);
-// The compact layout.
+// The compact layout: its lines, and the same lines each ended by '\n' in one text.
 std::vector<std::string> Profile_File_Lines(const Profile_Pattern& p, int nkv, float zero, float ymax);
+std::string Profile_File_Text(const Profile_Pattern& p, int nkv, float zero, float ymax);
 // The column layouts; prf is the pattern's flag (-3 may become 3). Any other value gives
 // no lines.
 std::vector<std::string> Profile_File_Column_Lines(const Profile_Pattern& p, int nkv, float ymin,

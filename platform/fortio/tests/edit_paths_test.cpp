@@ -2,9 +2,12 @@
 // from std::to_chars: every byte must agree, for the descriptors the programs use and for the
 // values where a shortcut goes wrong (ties at the last decimal, carries into a new digit,
 // -0.0, overflow to stars, the ends of the range, subnormals, NaN and Inf).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <limits>
 #include <random>
 #include <string>
@@ -285,6 +288,54 @@ TEST(EditPaths, RecordsAfterAFailedItem) {
     EXPECT_EQ(st.iostat, fortio::Status::IOSTAT_WRONG_TYPE) << fmt;
     ASSERT_EQ(recs.size(), 1u) << fmt;
     EXPECT_EQ(recs[0], "  1.0") << fmt;
+  }
+}
+
+// A whole array at once (Append_Records) against the records of the general path, joined by
+// '\n': the plain repeated lists that take the short way, formats next to them that must not
+// (a literal, a slash, a scale or sign mode, a tab, two groups, a nested group), and type
+// mismatches, whose error leaves the text as it was.
+TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
+  std::mt19937_64 rng(18);
+  std::uniform_real_distribution<double> u(-3000.0, 30000.0);
+  std::uniform_int_distribution<int> tiny(-99999, 99999);
+  std::vector<float> reals(173);
+  for (auto& v : reals) v = static_cast<float>(u(rng));
+  const float specials[] = {-0.0f, 0.0f, 0.00005f, -0.00004f, 0.12345f, 99.99995f, 1.0e30f, -1.0e-30f,
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min(), 1234567.0f};
+  std::copy(std::begin(specials), std::end(specials), reals.begin());
+  std::vector<int> ints(173);
+  for (auto& v : ints) v = tiny(rng) * (tiny(rng) % 7 == 0 ? 20000 : 1);   // some of 10 digits
+  ints[0] = 0;
+  ints[1] = std::numeric_limits<int>::min();
+  ints[2] = std::numeric_limits<int>::max();
+  auto general = [](std::string_view fmt, const fortio::Items& it, fortio::Status& st) {
+    std::string text;
+    for (const auto& r : fortio::Write_Records(fmt, it.view(), &st)) text += r + "\n";
+    return text;
+  };
+  auto check = [&](std::string_view fmt, auto values) {
+    fortio::Items it(values);
+    fortio::Status want_st;
+    const std::string want = general(fmt, it, want_st);
+    std::string text = "kept\n";
+    const fortio::Status st = fortio::Append_Records(text, fmt, values);
+    EXPECT_EQ(st.iostat, want_st.iostat) << fmt << " " << values.size();
+    EXPECT_EQ(st.message, want_st.message) << fmt << " " << values.size();
+    EXPECT_EQ(text, st.ok() ? "kept\n" + want : "kept\n") << fmt << " " << values.size();
+  };
+  const char* real_formats[] = {"(8(F7.4,1X))", "(8(F7.0,1X))", "(10F8.3)", "F6.2", "(1X,3F9.1,2X)", "(2(F5.1,3X))",
+                                "(3(2F6.1,2X,E12.4))", "(4(1X,G12.5))", "(2ES11.3,D12.4)", "(F1.0)", "(2(F7.2,0X))",
+                                "(F7.2,'|')", "(F7.2,/,F8.3)", "(2P,F8.3)", "(SP,8F7.2)", "(T3,F7.2)",
+                                "(2(F7.2),F8.3)", "(2(3(F6.2,1X)))", "(F0.3)", "(A,F7.2)", "(8I10)", "(F7.2"};
+  const char* int_formats[] = {"(8I10)", "(24I3)", "(4(I5.3,1X))", "(3Z9,B34)", "(2(1X,I0))", "(I4,'x')",
+                               "(G8)", "(F8.2)"};
+  for (const std::size_t count : {0u, 1u, 7u, 8u, 9u, 17u, 80u, 173u}) {
+    const std::span<const float> r(reals.data(), count);
+    const std::span<const int> i(ints.data(), count);
+    for (const char* f : real_formats) check(f, r);
+    for (const char* f : int_formats) check(f, i);
   }
 }
 

@@ -72,6 +72,48 @@ TEST_F(Unit_Items, RecordsAtOnceAreTheRecordsOneByOne) {
   ASSERT_EQ(units::Close(11), 0);
 }
 
+// Records joined in one text: in the file between buffered records (a block beyond the write
+// buffer goes to the file directly, and must land after what the buffer holds), record by
+// record on the screen, and an error on a unit that is not connected.
+TEST_F(Unit_Items, JoinedRecordsAreTheRecordsOneByOne) {
+  std::vector<std::string> big;
+  std::string joined;
+  for (int k = 0; k < 9000; ++k) {
+    big.push_back("record " + std::to_string(k));
+    joined += big.back() + "\n";
+  }
+  ASSERT_GT(joined.size(), 65536u);
+  ASSERT_EQ(units::Open(10, "a.out"), 0);
+  ASSERT_EQ(units::Open(11, "b.out"), 0);
+  for (int u : {10, 11}) {
+    ASSERT_EQ(units::Write_Record(u, "head"), 0);
+    ASSERT_EQ(units::Write_Partial(u, "p: "), 0);
+  }
+  ASSERT_EQ(units::Write_Joined_Records(10, "x\n\ny y\n"), 0);
+  ASSERT_EQ(units::Write_Joined_Records(10, joined), 0);
+  ASSERT_EQ(units::Write_Joined_Records(10, "no end"), 0);
+  ASSERT_EQ(units::Write_Joined_Records(10, ""), 0);
+  ASSERT_EQ(units::Write_Record(10, "tail"), 0);
+  ASSERT_EQ(units::Write_Records(11, std::vector<std::string>{"x", "", "y y"}), 0);
+  ASSERT_EQ(units::Write_Records(11, big), 0);
+  ASSERT_EQ(units::Write_Records(11, std::vector<std::string>{"no end"}), 0);
+  ASSERT_EQ(units::Write_Record(11, "tail"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  ASSERT_EQ(units::Close(11), 0);
+  EXPECT_EQ(Slurp("a.out"), Slurp("b.out"));
+  EXPECT_EQ(Slurp("a.out").rfind("head\np: x\n\ny y\nrecord 0\n", 0), 0u);
+
+  std::string screen;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool adv) {
+    screen += t;
+    screen += adv ? "|" : "";
+  });
+  ASSERT_EQ(units::Write_Joined_Records(6, "b\n\nc  c\nd"), 0);
+  units::Set_Output_Sink(6, nullptr);
+  EXPECT_EQ(screen, "b||c  c|d|");
+  EXPECT_NE(units::Write_Joined_Records(33, "b\n"), 0);
+}
+
 TEST_F(Unit_Items, ListDirectedWriteIsFortiosRecords) {
   ASSERT_EQ(units::Open(10, "l.out"), 0);
   ASSERT_EQ(units::Write_List(10, 7, 2.5, "text", true), 0);
