@@ -337,6 +337,16 @@ TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
     for (const char* f : real_formats) check(f, r);
     for (const char* f : int_formats) check(f, i);
   }
+  // Long arrays, beyond the buffers of one record.
+  std::vector<float> long_reals(20003);
+  for (auto& v : long_reals) v = static_cast<float>(u(rng));
+  std::copy(std::begin(specials), std::end(specials), long_reals.begin() + 8191);
+  std::vector<int> long_ints(20003);
+  for (auto& v : long_ints) v = tiny(rng);
+  for (const std::size_t count : {2047u, 2048u, 5001u, 20003u}) {
+    for (const char* f : {"(8(F7.4,1X))", "(10F8.3)", "(3(2F6.1,2X,E12.4))"}) check(f, std::span<const float>(long_reals.data(), count));
+    for (const char* f : {"(8I10)", "(24I3)"}) check(f, std::span<const int>(long_ints.data(), count));
+  }
 }
 
 }  // namespace
