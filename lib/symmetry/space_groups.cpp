@@ -73,15 +73,48 @@ bool Same_Field(std::string_view field, std::string_view key, std::size_t len, b
   return true;
 }
 
+// The rows of the settings table: the loaded table's while it is loaded (a caller may have
+// changed them), else the built-in rows it is loaded from, so that a setter looking up a
+// symbol or two does not build all 612 rows.
+int Setting_Rows() {
+  return Spgr_Settings_Table.empty() ? kNum_Spgr_Settings : static_cast<int>(Spgr_Settings_Table.size());
+}
+std::string_view Row_HM(int r) {
+  return Spgr_Settings_Table.empty() ? std::string_view(spgr_settings_detail::kSettingRows[r].hm)
+                                     : std::string_view(Spgr_Settings_Table[static_cast<std::size_t>(r)].HM_Symbol);
+}
+std::string_view Row_Hall(int r) {
+  return Spgr_Settings_Table.empty() ? std::string_view(spgr_settings_detail::kSettingRows[r].hall)
+                                     : std::string_view(Spgr_Settings_Table[static_cast<std::size_t>(r)].Hall_Symbol);
+}
+int Row_Number(int r) {
+  return Spgr_Settings_Table.empty() ? spgr_settings_detail::kSettingRows[r].number
+                                     : Spgr_Settings_Table[static_cast<std::size_t>(r)].Number;
+}
+// Row r as the loaded table holds it (the texts blank-padded to their fields).
+Spgr_Setting_Type Setting_Row(int r) {
+  if (!Spgr_Settings_Table.empty()) return Spgr_Settings_Table[static_cast<std::size_t>(r)];
+  const spgr_settings_detail::Spgr_Setting_Row& src = spgr_settings_detail::kSettingRows[r];
+  Spgr_Setting_Type row;
+  row.Number = src.number;
+  row.HM_Symbol = ftext::Fixed(src.hm, kSpgr_HM_Len);
+  row.Hall_Symbol = ftext::Fixed(src.hall, kSpgr_Hall_Len);
+  row.Laue_Index = src.laue;
+  row.Point_Group_Index = src.point_group;
+  for (int k = 0; k < 6; ++k) row.Asu_Bounds[static_cast<std::size_t>(k)] = src.asu[k];
+  row.Setting_Code = ftext::Fixed(src.code, kSpgr_Setting_Code_Len);
+  return row;
+}
+// The Hall symbol of row r in a field of 20 characters.
+std::string Row_Hall_20(int r) { return ftext::Fixed(ftext::Fixed(Row_Hall(r), kSpgr_Hall_Len), 20); }
+
 // The first row of the settings table whose Hermann-Mauguin (12 characters) or Hall symbol
 // (16, upper case) is the key; -1 when none. A setter looks up a symbol or two: a search
 // costs less than an index of the whole table would to build.
 int Find_Key(bool hall, const std::string& key) {
-  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r) {
-    const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
-    if (hall ? Same_Field(row.Hall_Symbol, key, 16, true) : Same_Field(row.HM_Symbol, key, 12))
-      return static_cast<int>(r);
-  }
+  const int rows = Setting_Rows();
+  for (int r = 0; r < rows; ++r)
+    if (hall ? Same_Field(Row_Hall(r), key, 16, true) : Same_Field(Row_HM(r), key, 12)) return r;
   return -1;
 }
 
@@ -101,8 +134,9 @@ int Find_Hall(const std::string& work) { return Find_Key(true, ftext::Fixed(work
 bool Hall_Fits_Table(std::string_view symbol) { return Trimmed(std::string(symbol)).size() <= 16; }
 
 int Find_Number(int n) {
-  for (std::size_t r = 0; r < Spgr_Settings_Table.size(); ++r)
-    if (Spgr_Settings_Table[r].Number == n) return static_cast<int>(r);
+  const int rows = Setting_Rows();
+  for (int r = 0; r < rows; ++r)
+    if (Row_Number(r) == n) return r;
   return -1;
 }
 
@@ -542,7 +576,6 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
   } clear_rest{spg};
   Reset_Symmetry_Error();
   for (int i = 0; i < 3; ++i) spg.Asym_Unit[i][1] = 1.0f;
-  if (Spgr_Settings_Table.empty()) Load_Spgr_Settings_Table();
 
   // "R -3 c :R" and "R -3 c: R" name the setting "R -3 c:R", as ":2" and ":H" do
   const std::string joined = Join_Setting_Code(space_gen_in);
@@ -559,7 +592,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         return;
       }
       entry = Find_Number(n);
-      work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      work = Row_Hall_20(entry);
       kind = "HAL";
     } else {
       entry = Find_HM(work);
@@ -567,7 +600,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         kind = "HMS";
         if (hall_flag || Is_Hall_Row(entry)) {
           kind = "HAL";
-          work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+          work = Row_Hall_20(entry);
         }
       } else {
         entry = Hall_Fits_Table(space_gen) ? Find_Hall(ftext::Upper(ftext::Fixed(work, 16))) : -1;
@@ -579,10 +612,10 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
         if (entry < 0 && !have_gen && colon != std::string::npos && colon > 0) {
           const std::string suffix = Trimmed(work.substr(colon + 1));
           const std::string bare = ftext::Fixed(work.substr(0, colon), 12);
-          for (std::size_t r = 0; r < Spgr_Settings_Table.size() && !suffix.empty(); ++r)
-            if (ftext::Fixed(Spgr_Settings_Table[r].HM_Symbol, 12) == bare &&
-                ftext::Upper(Spgr_Settings_Table[r].Setting_Code).find(suffix) != std::string::npos) {
-              entry = static_cast<int>(r);
+          for (int r = 0; r < Setting_Rows() && !suffix.empty(); ++r)
+            if (ftext::Fixed(Row_HM(r), 12) == bare &&
+                ftext::Upper(Setting_Row(r).Setting_Code).find(suffix) != std::string::npos) {
+              entry = r;
               kind = "HMS";
               break;
             }
@@ -596,7 +629,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
       // Rows that the symbol analyser does not build correctly go through their Hall symbol.
       if (entry >= 0 && Is_Hall_Row(entry)) {
         kind = "HAL";
-        work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+        work = Row_Hall_20(entry);
       }
     } else if (kind == "ITC") {
       int n = 0;
@@ -624,7 +657,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     if (p == std::string::npos) {
       Read_HM_Symbol(cs, centred, li, nops, g_rot, g_tr, bravais, ftext::Fixed(space_gen, 20));
     } else if (entry >= 0) {
-      work = ftext::Fixed(Spgr_Settings_Table[entry].Hall_Symbol, 20);
+      work = Row_Hall_20(entry);
       Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, work);
       if (Symmetry_Error) return;
     } else {
@@ -632,7 +665,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
                      ftext::Fixed(std::string(space_gen).substr(0, p), 20));
     }
     if (entry >= 0) {
-      Fill_From_Settings_Row(spg, entry);
+      Fill_From_Settings_Row(spg, Setting_Row(entry));
       if (p != std::string::npos) {
         spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
       } else {
@@ -651,14 +684,14 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     const std::string hall_text = entry >= 0 ? work : ftext::Upper(std::string(space_gen));
     Read_Hall_To_Tables(cs, centred, li, nops, bravais, centre, ng, hall_text);
     if (Symmetry_Error) return;
-    if (entry >= 0) Fill_From_Settings_Row(spg, entry);
+    if (entry >= 0) Fill_From_Settings_Row(spg, Setting_Row(entry));
     else spg.Hall_Symbol = ftext::Fixed(work, Len_Hall_Symbol);
     spg.Setting_Type = ftext::Fixed("Generated from Hall symbol", Len_Setting_Type);
   } else if (kind == "ITC") {
     // The tabulated generators of the standard group, completed by the generator route.
     Reset_Spgr_Tables_Error();
     std::string gtext;
-    const std::string key = entry >= 0 ? std::to_string(Spgr_Settings_Table[entry].Number) : Trimmed(work);
+    const std::string key = entry >= 0 ? std::to_string(Row_Number(entry)) : Trimmed(work);
     Get_Spgr_Generators(key, gtext);
     if (Spgr_Tables_Error) {
       Set_Symmetry_Error(" Problems in SpaceGroup: " + Trimmed(work) +
@@ -691,7 +724,7 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
       // axis b, hexagonal axes): the row that describes these operators is the one taken,
       // not merely the first row of the number.
       itc_check_row = true;
-      Fill_From_Settings_Row(spg, entry);
+      Fill_From_Settings_Row(spg, Setting_Row(entry));
       spg.Setting_Type = ftext::Fixed("Generated from explicit IT generators", Len_Setting_Type);
     } else {
       spg.HM_Symbol = ftext::Fixed(space_gen, Len_HM_Symbol);

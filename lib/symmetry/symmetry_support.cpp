@@ -65,8 +65,9 @@ std::string Fraction_Triplet_Text(const Vec3f& v) {
   return t;
 }
 
-void Fill_From_Settings_Row(Space_Group_Type& g, int r) {
-  const Spgr_Setting_Type& row = Spgr_Settings_Table[r];
+void Fill_From_Settings_Row(Space_Group_Type& g, int r) { Fill_From_Settings_Row(g, Spgr_Settings_Table[r]); }
+
+void Fill_From_Settings_Row(Space_Group_Type& g, const Spgr_Setting_Type& row) {
   g.SG_Number = row.Number;
   Set_Fixed(g.HM_Symbol, row.HM_Symbol, Len_HM_Symbol);
   Set_Fixed(g.Hall_Symbol, row.Hall_Symbol, Len_Hall_Symbol);

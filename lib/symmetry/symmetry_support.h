@@ -14,6 +14,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/math/math_types.h"
+#include "lib/tables/spgr_settings_table.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -130,7 +131,8 @@ void Write_Symop_Text(const Mat3i& rot, const Vec3f& tr, Short_Text& out);
 void Write_Symop_Text_Real(const Mat3f& m, const Vec3f& t, Short_Text& out);
 
 // Number, symbols, Laue class, point group, setting code and asymmetric unit of row r
-// (from 0) of the settings table.
+// (from 0) of the settings table, or of the given row.
 void Fill_From_Settings_Row(Space_Group_Type& g, int r);
+void Fill_From_Settings_Row(Space_Group_Type& g, const Spgr_Setting_Type& row);
 
 }  // namespace gemlat::symdetail

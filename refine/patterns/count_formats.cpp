@@ -1,6 +1,7 @@
 // The free format (INSTR 0), the R7A/R8B two-axis format with a detector count per point
 // (INSTR 1) and the old R7B format of 400 channels (INSTR 2). All three have a constant
 // step: TXV(i) = THMIN + (i-1)*STEP.
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -69,7 +70,7 @@ void Read_Free_Format(int n) {
   Read_Free_Intensities(n, static_cast<int>(npts));
   p.NPTS = static_cast<int>(npts);
   Pattern_Arrays_Type& a = Arrays();
-  for (int i = 1; i <= p.NPTS; ++i) a.VAR(i, n) = a.Y(i, n);
+  if (p.NPTS > 0) std::copy_n(&a.Y(1, n), p.NPTS, &a.VAR(1, n));
   Constant_Step_Abscissae(n);
   Write_Datt(p.Numor, st.Bank_Number, p.TSAMP);
 }

@@ -117,8 +117,11 @@ void Title_Temperature(std::string_view line, float& tsamp) {
 }
 
 void Constant_Step_Abscissae(int n) {
-  Observed_Pattern_Values& p = Pattern_Readers()(n);
-  for (int i = 1; i <= p.NPTS; ++i) Arrays().TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+  const Observed_Pattern_Values& p = Pattern_Readers()(n);
+  if (p.NPTS < 1) return;
+  const float first = p.THMIN, step = p.STEP;
+  float* const x = &Arrays().TXV(1, n);
+  for (int i = 0; i < p.NPTS; ++i) x[i] = first + static_cast<float>(i) * step;
 }
 
 void Count_Variances(int n, int npts, bool raise_negative, float scale) {

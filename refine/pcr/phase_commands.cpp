@@ -179,7 +179,12 @@ Phase_Command_State& Phase_Command_Data() {
   return state;
 }
 
-void Reset_Phase_Commands() { Phase_Command_Data() = Phase_Command_State{}; }
+void Reset_Phase_Commands() {
+  // Phase by phase: a whole fresh state would be a 42 KB temporary on the stack.
+  Phase_Command_State& s = Phase_Command_Data();
+  for (Phase_Commands& p : s.Phase) p = Phase_Commands{};
+  std::vector<Content_Species>().swap(s.Content);
+}
 
 bool Read_Phase_Commands(int iph) {
   Phase_Commands& pc = Commands_Of(iph);

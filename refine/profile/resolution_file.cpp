@@ -460,7 +460,14 @@ bool Read_Time_Of_Flight(int p) {
 
 void Reset_Resolution_Files() {
   Close_File();
-  Resolution_Files() = Resolution_File_State{};
+  // Member by member, the patterns one at a time: a whole fresh state would be a 31 KB
+  // temporary on the stack.
+  Resolution_File_State& s = Resolution_Files();
+  for (Resolution_Data& p : s.Pat) p = Resolution_Data{};
+  s.Res_Title = std::string(Res_Line_Length, ' ');
+  s.Res_File_Open = false;
+  std::string().swap(s.Open_File);
+  s.Last_Pattern = 0;
 }
 
 int Count_Items(std::string_view text, char sep) {

@@ -540,15 +540,16 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
   // Limits.
   Limits L = Generation_Limits(setup);
 
-  // Symmetry and the first report line.
-  gemlat::Space_Group_Type G;
+  // Symmetry and the first report line. The phase's own group is used where it stands.
+  gemlat::Space_Group_Type built;
+  const gemlat::Space_Group_Type* group = &built;
   const std::string tag = Pattern_Tag(p);
   reader::Listing("");
   if (ph.Isy == 0 || ph.Shubnikov) {
     const int aj = std::abs(ph.Jbt);
     if (ph.Magnetic_Marker && (aj == 10 || aj == 15)) {
-      Build_Generation_Group(std::string(ftext::Trim(ph.Group.Lattice_Letter)) + Laue_Spaced_Symbol(ph.Group.Laue_Class), G);
-      reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) +
+      Build_Generation_Group(std::string(ftext::Trim(ph.Group.Lattice_Letter)) + Laue_Spaced_Symbol(ph.Group.Laue_Class), built);
+      reader::Listing(" => Laue symmetry " + ftext::Fixed(built.Laue_Class, 5) +
                       " will be used to generate HKL for pattern# " + tag);
       reader::Listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
     } else if (ph.Shubnikov) {
@@ -556,8 +557,8 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
                       std::string(ftext::Trim(ftext::Fixed(ph.Shubnikov->BNS_Symbol, 34))) +
                       " will be used to generate HKL for pattern# " + tag);
     } else {
-      G = ph.Group;
-      reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) +
+      group = &ph.Group;
+      reader::Listing(" => Laue symmetry " + ftext::Fixed(ph.Group.Laue_Class, 5) +
                       " will be used to generate HKL for pattern# " + tag);
     }
   } else {
@@ -567,8 +568,8 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
         std::string_view("PABCIFR").find(sym[0]) != std::string_view::npos) {
       ph.Symbol = ftext::Fixed(std::string(1, sym[0]) + " -1", 20);
     }
-    Build_Generation_Group(ph.Symbol, G);
-    reader::Listing(" => Laue symmetry " + ftext::Fixed(G.Laue_Class, 5) +
+    Build_Generation_Group(ph.Symbol, built);
+    reader::Listing(" => Laue symmetry " + ftext::Fixed(built.Laue_Class, 5) +
                     " will be used to generate HKL for pattern# " + tag);
   }
 
@@ -583,7 +584,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
         list.resize(static_cast<std::size_t>(N));
       }
     } else {
-      gemlat::Generate_Reflections(ph.Cell, G, true, L.smin, L.smax, max_reflt, N, list);
+      gemlat::Generate_Reflections(ph.Cell, *group, true, L.smin, L.smax, max_reflt, N, list);
     }
   }
   N = std::clamp(N, 0, static_cast<int>(list.size()));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lib/text/text_utilities.h"
@@ -236,14 +238,35 @@ void Setup_Polynomial_Background(int n) {
   float b[12];
   for (int k = 0; k < 12; ++k) b[k] = pg.V(kFirstBackground + k, n);
   const int npts = Pattern_Readers()(n).NPTS;
-  for (int i = 1; i <= npts; ++i) {
-    const float x = pa.TXV(i, n);
+  if (npts < 1) return;
+  const float* const txv = &pa.TXV(1, n);
+  float* const bk = &pa.BK(1, n);
+  // Four points at a time, each with the very operations of the one-point form below, in
+  // the same order (no operation is fused or reordered), so the values are the same.
+  using V4 = float __attribute__((vector_size(16)));
+  using M4 = std::int32_t __attribute__((vector_size(16)));
+  const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const V4 one = zero + 1.0f;
+  int i = 0;
+  for (; i + 4 <= npts; i += 4) {
+    V4 x;
+    std::memcpy(&x, txv + i, sizeof x);
+    const V4 t = origin != 0.0f ? x / origin - one : zero;
+    V4 poly = zero + b[8];
+    for (int k = 7; k >= 0; --k) poly = poly * t + b[k];
+    const V4 inv = (b[9] + (b[10] + b[11] / x) / x) / x;   // lanes with x = 0 are dropped
+    const M4 kept = x != zero;
+    const V4 value = poly + (V4)((M4)inv & kept);
+    std::memcpy(bk + i, &value, sizeof value);
+  }
+  for (; i < npts; ++i) {
+    const float x = txv[i];
     const float t = origin != 0.0f ? x / origin - 1.0f : 0.0f;
     float poly = b[8];
     for (int k = 7; k >= 0; --k) poly = poly * t + b[k];
     float inv = 0.0f;
     if (x != 0.0f) inv = (b[9] + (b[10] + b[11] / x) / x) / x;
-    pa.BK(i, n) = poly + inv;
+    bk[i] = poly + inv;
   }
 }
 

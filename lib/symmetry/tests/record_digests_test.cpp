@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -155,6 +156,52 @@ TEST(RecordDigests, EveryTabulatedSettingByHermannMauguinAndByHall) {
   }
   EXPECT_EQ(rows, 612);
   EXPECT_EQ(bad, 0);
+}
+
+// A setter that finds the settings table not loaded reads the built-in rows the table is
+// loaded from, and leaves the table unloaded: every setting, by its Hermann-Mauguin
+// symbol, its Hall symbol, its number and through its tabulated generators, gives the
+// record the loaded table gives. A row changed in a loaded table is what the setter uses.
+TEST(RecordDigests, BuiltInRowsGiveWhatTheLoadedTableGives) {
+  Load_Spgr_Settings_Table();
+  const std::vector<Spgr_Setting_Type> rows = Spgr_Settings_Table;
+  struct Route {
+    std::string symbol;
+    const char* mode;
+  };
+  std::vector<Route> routes;
+  for (const Spgr_Setting_Type& r : rows) {
+    routes.push_back({r.HM_Symbol, nullptr});
+    routes.push_back({r.Hall_Symbol, "HAL"});
+  }
+  for (int n = 1; n <= 230; ++n) {
+    routes.push_back({std::to_string(n), nullptr});
+    routes.push_back({std::to_string(n), "ITC"});
+  }
+  for (const char* s : {"R 3 2:H", "R -3 c :R", "P n n n:2", "F d -3 m:1", "P 21/c", "p 21/c", "x 9 z", "231"})
+    routes.push_back({s, nullptr});
+  Space_Group_Type a, b;
+  int bad = 0;
+  for (const Route& r : routes) {
+    Free_Spgr_Settings_Table();
+    Reset_Symmetry_State();
+    Set_SpaceGroup(r.symbol, a, {}, nullptr, r.mode);
+    const Record_Digest without = Digest_Of(a);
+    if (!r.mode || std::string(r.mode) == "HAL") EXPECT_FALSE(Spgr_Settings_Table_Allocated()) << r.symbol;
+    Load_Spgr_Settings_Table();
+    Reset_Symmetry_State();
+    Set_SpaceGroup(r.symbol, b, {}, nullptr, r.mode);
+    if (!(without == Digest_Of(b)) && ++bad <= 10) ADD_FAILURE() << r.symbol << " (" << (r.mode ? r.mode : "") << ")";
+  }
+  EXPECT_EQ(bad, 0);
+  // A loaded table is the source: its rows, changed, change the record.
+  Load_Spgr_Settings_Table();
+  for (Spgr_Setting_Type& r : Spgr_Settings_Table)
+    if (r.Number == 14) r.Setting_Code = "zzz  ";
+  Reset_Symmetry_State();
+  Set_SpaceGroup("P 21/c", a);
+  EXPECT_EQ(a.Table_Setting.substr(0, 3), "zzz");
+  Load_Spgr_Settings_Table();   // the rows as built in, for the tests that follow
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -180,6 +182,40 @@ TEST_F(Refinement_Controls_Test, PolynomialBackgroundAtEveryPoint) {
     const double x = 40.0 + 20.0 * (i - 1), t = x / 40.0 - 1.0;
     const double want = 10 + 2 * t + t * t + 0.5 / x + 1000.0 / (x * x * x);
     EXPECT_NEAR(bk(i, 1), want, 1e-4 * want) << x;
+  }
+}
+
+// The background of every point is the one-point polynomial bit for bit, for point counts
+// that do and do not fill whole groups of four, with and without an origin, at abscissae
+// of zero of either sign, negative, tiny, huge, infinite and not a number.
+TEST_F(Refinement_Controls_Test, PolynomialBackgroundIsTheOnePointFormBitForBit) {
+  Calculated(1, 0.0f, 1.0f, 40.0f);
+  Setup_Pattern_Global_Parameters(1);
+  const float specials[] = {0.0f, -0.0f, -3.5f, 1e-30f, 1e30f, INFINITY, -INFINITY, NAN, 7.25f, 90.0f, 1e-3f};
+  const float b[12] = {10.0f, 2.0f, -1.0f, 0.25f, 3e-3f, -7e-5f, 1e-6f, 2e-8f, -3e-9f, 0.5f, -40.0f, 1000.0f};
+  for (int k = 0; k < 12; ++k) pcr::PG().V(14 + k, 1) = b[k];
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  for (float origin : {40.0f, 0.0f, -13.0f}) {
+    pcr::Inst(1).Bkpos = origin;
+    for (int npts : {1, 3, 4, 5, 8, 11, 41}) {
+      rivano::Pattern_Readers()(1).NPTS = npts;
+      for (int i = 1; i <= npts; ++i)
+        pa.TXV(i, 1) = i <= 11 ? specials[i - 1] : 2.5f * static_cast<float>(i) - 30.0f;
+      Setup_Polynomial_Background(1);
+      for (int i = 1; i <= npts; ++i) {
+        const float x = pa.TXV(i, 1);
+        const float t = origin != 0.0f ? x / origin - 1.0f : 0.0f;
+        float poly = b[8];
+        for (int k = 7; k >= 0; --k) poly = poly * t + b[k];
+        float inv = 0.0f;
+        if (x != 0.0f) inv = (b[9] + (b[10] + b[11] / x) / x) / x;
+        const float want = poly + inv;
+        std::uint32_t got_bits, want_bits;
+        std::memcpy(&got_bits, &pa.BK(i, 1), 4);
+        std::memcpy(&want_bits, &want, 4);
+        EXPECT_EQ(got_bits, want_bits) << "origin " << origin << " points " << npts << " x " << x;
+      }
+    }
   }
 }
 
