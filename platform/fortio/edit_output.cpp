@@ -472,6 +472,58 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
   return true;
 }
 
+// A float is m 2^e with m below 2^24, so m 10^d stays below 2^54 for d <= 9 and the scaled
+// value rounds to even in 64-bit arithmetic: the integer Edit_Fixed_Fast finds for the same
+// value widened to double.
+bool Edit_Fixed_Float(char* field, float v, int w, int d) {
+  if (w <= 0 || static_cast<unsigned>(d) > 9) return false;
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = static_cast<int>((bits >> 23) & 0xff);
+  if (biased == 0xff) return false;   // NaN and Inf
+  std::uint64_t m = bits & ((1u << 23) - 1);
+  int e = -149;
+  if (biased != 0) {
+    m |= 1u << 23;
+    e = biased - 150;
+  }
+  const std::uint64_t p = m * kPow10_64[static_cast<std::size_t>(d)];
+  std::uint64_t n = 0;
+  if (e >= 0) {
+    if (e > 9) return false;   // 2^33 and more: the wide way
+    n = p << e;
+  } else if (e > -64) {
+    const int sh = -e;
+    n = p >> sh;
+    const std::uint64_t r = p & ((std::uint64_t{1} << sh) - 1), half = std::uint64_t{1} << (sh - 1);
+    if (r > half || (r == half && (n & 1) != 0)) ++n;
+  }   // else p < 2^54 lies below half a unit: n = 0
+  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
+  const std::uint64_t q = n / p10, r = n - q * p10;
+  const int ni = q == 0 ? 0 : Digit_Count(q);
+  const bool negative = (bits >> 31) != 0;
+  const int sl = negative ? 1 : 0;
+  int blanks = w - (ni + d + 1) - sl;
+  const bool lead = ni == 0 && blanks > 0;
+  if (lead) --blanks;
+  if (blanks < 0 || w == 1 || (w == 2 && negative)) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* const end = field + w;
+  Put_Fixed_Digits(end, r, d);
+  char* at = end - d;
+  *--at = '.';
+  if (ni > 0) {
+    Put_Fixed_Digits(at, q, ni);
+    at -= ni;
+  }
+  if (lead) *--at = '0';
+  if (negative) *--at = '-';
+  if (at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+  return true;
+}
+
 namespace {
 
 // Fw.d with scale factor k. lead_zero_always: G0's fixed form.

@@ -1,6 +1,7 @@
 // Formatted and list-directed output.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -297,10 +298,12 @@ done:
 
 namespace {
 
-// One field of the records of a plain format: the blanks before it and its descriptor.
+// One field of the records of a plain format: the blanks before it, its descriptor and
+// where it ends in the record.
 struct Plain_Field {
   std::size_t blanks = 0;
   const detail::Node* node = nullptr;
+  std::size_t end = 0;
 };
 
 bool Takes_Reals(Op op) { return op == Op::F || op == Op::E || op == Op::EN || op == Op::ES || op == Op::D || op == Op::G; }
@@ -347,8 +350,9 @@ bool Plain_Record_Fields(const detail::Program& prog, std::vector<Plain_Field>& 
     for (std::size_t k = 0; k < one.size(); ++k) {
       Plain_Field f = one[k];
       if (k == 0 && r > 0) f.blanks += blanks;
-      fields.push_back(f);
       width += f.blanks + static_cast<std::size_t>(f.node->w);   // every such field fills its width
+      f.end = width;
+      fields.push_back(f);
     }
   return true;
 }
@@ -365,16 +369,30 @@ Status Append_Array_Records(std::string& text, std::string_view fmt, std::span<c
     const std::size_t per = fields.size();
     const std::size_t records = std::max<std::size_t>(1, (values.size() + per - 1) / per);
     if (records <= kMaxOutput / (width + 1)) {
+      // Each record is laid out in blanks at once and its fields are edited in place; a field
+      // the general editor gives another width sends the whole array the general way.
       text.reserve(start + records * (width + 1));
+      std::string field;
       std::size_t k = 0;
       bool ok = true;
       do {
-        for (std::size_t j = 0; j < per && k < values.size() && ok; ++j, ++k) {
+        const std::size_t count = std::min(per, values.size() - k);
+        const std::size_t at = text.size();
+        text.resize(at + (count ? fields[count - 1].end : 0) + 1, ' ');
+        char* const record = text.data() + at;
+        record[count ? fields[count - 1].end : 0] = '\n';
+        for (std::size_t j = 0; j < count && ok; ++j, ++k) {
           const Plain_Field& f = fields[j];
-          if (f.blanks) text.append(f.blanks, ' ');
-          ok = Edit_Item(text, *f.node, Item(values[k]), false, 0, Sign_Mode::Default, k + 1, message);
+          const int w = f.node->w;
+          char* const place = record + f.end - static_cast<std::size_t>(w);
+          if constexpr (std::is_same_v<T, float>) {
+            if (f.node->op == Op::F && detail::Edit_Fixed_Float(place, values[k], w, f.node->d)) continue;
+          }
+          field.clear();
+          ok = Edit_Item(field, *f.node, Item(values[k]), false, 0, Sign_Mode::Default, k + 1, message) &&
+               field.size() == static_cast<std::size_t>(w);
+          if (ok) std::memcpy(place, field.data(), field.size());
         }
-        text += '\n';
       } while (ok && k < values.size());
       if (ok) return Status{};
       text.resize(start);   // the general way gives the same records or the message

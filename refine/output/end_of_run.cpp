@@ -409,7 +409,10 @@ void Finish_Refinement_Run(int& nphase_slots) {
   if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();
 
   // 8. Point contributions and pattern extrema; from here on YC includes the background
-  // and a calculated pattern is its own observation.
+  // and a calculated pattern is its own observation. The backgrounds of the points are kept
+  // for the lists, the analysis and the final BK: nothing changes BK or the background
+  // parameters until then.
+  std::vector<std::vector<float>> backgrounds(static_cast<std::size_t>(npatt));
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
@@ -419,7 +422,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     st.Ymin[u] = 1.0e20f;
     const bool calculated = std::abs(pat.Job) > 1 && pat.Job != 4;
     const int npts = Points(n);
-    const std::vector<float> b = Get_Point_Backgrounds(n, npts);
+    const std::vector<float>& b = backgrounds[u] = Get_Point_Backgrounds(n, npts);
     for (int i = 1; i <= npts; ++i) {
       const float bi = b[static_cast<std::size_t>(i - 1)];
       const float c = pa.YC(i, n) + bi;
@@ -494,7 +497,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (std::abs(pat.Fou) == 6) Write_Mem_Preferences(Mem_Setup_Of(1, n));
     // 10.2 and 10.11: weight fractions, reflection lists and Bragg R-factors.
     std::vector<float> f, s;
-    Write_Final_Reflection_Lists(n, f, s);
+    Write_Final_Reflection_Lists(n, f, s, &backgrounds[u]);
     if (head.Rpa == 2 && units::Inquire_Unit(Save_Unit).opened) {
       units::Write(Save_Unit, "(I4)", -100);
       units::Close(Save_Unit);
@@ -549,7 +552,7 @@ void Finish_Refinement_Run(int& nphase_slots) {
     for (int n = 1; n <= npatt; ++n) {
       const auto& pat = pcr::Pat(n);
       if (pat.Int || std::abs(pat.Job) >= 2 || st.Refined_Parameters < 1 || pat.Ana == 0) continue;
-      Write_End_Of_Run_Analysis(n, st.Refined_Parameters);
+      Write_End_Of_Run_Analysis(n, st.Refined_Parameters, &backgrounds[static_cast<std::size_t>(n - 1)]);
     }
 
   // 13. The refined parameters in the listing.
@@ -558,7 +561,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
   // 14. BK holds the final background for the later writers.
   for (int n = 1; n <= npatt; ++n) {
     const int npts = Points(n);
-    const std::vector<float> b = Get_Point_Backgrounds(n, npts);
+    const auto u = static_cast<std::size_t>(n - 1);
+    if (backgrounds[u].size() != static_cast<std::size_t>(npts)) backgrounds[u] = Get_Point_Backgrounds(n, npts);
+    const std::vector<float>& b = backgrounds[u];
     for (int i = 1; i <= npts; ++i) pa.BK(i, n) = b[static_cast<std::size_t>(i - 1)];
   }
 

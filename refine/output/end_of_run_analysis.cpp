@@ -113,7 +113,7 @@ End_Of_Run_Pattern End_Of_Run_Pattern_Of(int n) {
           std::clamp(pcr::H().Nph, 0, NPHT)};
 }
 
-void Write_End_Of_Run_Analysis(int n, int npar) {
+void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* held_background) {
   if (n < 1 || n > NPATT) return;
   auto& st = End_Of_Run();
   const auto& head = pcr::H();
@@ -144,7 +144,15 @@ void Write_End_Of_Run_Analysis(int n, int npar) {
   const bool points = pa.Y.Allocated() && pa.YC.Allocated() && pa.VAR.Allocated() && pa.BK.Allocated() &&
                       pa.TXV.Allocated() && pa.KR.Allocated() && n <= pa.Y.Extent(1) && n <= pa.KR.Extent(1);
   const int npts = points ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
-  const std::vector<float> background = Get_Point_Backgrounds(n, npts);
+  const std::vector<float>* held =
+      held_background && held_background->size() == static_cast<std::size_t>(npts) ? held_background : nullptr;
+  std::vector<float> own_background;
+  if (!held) own_background = Get_Point_Backgrounds(n, npts);
+  const std::vector<float>& background = held ? *held : own_background;
+  const auto room = static_cast<std::size_t>(npts);
+  for (auto* v : {&a.Y, &a.VAR, &a.YC, &a.BK}) v->reserve(room);
+  a.KR.reserve(room);
+  if (!a.Constant_Step) a.TXV.reserve(room);
   for (int i = 1; i <= npts; ++i) {
     // At this point YC holds the calculated pattern with its background.
     const float b = background[static_cast<std::size_t>(i - 1)];

@@ -46,7 +46,8 @@ std::array<float, 6> Refined_Cell(int p, int n);
 
 // The closing analysis of pattern n in the summary (Write_Refinement_Analysis and the
 // blocks that follow it), from the end-of-run result tables.
-void Write_End_Of_Run_Analysis(int n, int npar);
+// background: the backgrounds of the pattern's points when the caller has them.
+void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* background = nullptr);
 
 // The contribution of phase k to pattern n (code -1: the magnetic part).
 void Write_End_Of_Run_Phase_Contributions(int n, int k, int code);

@@ -291,7 +291,8 @@ void Phase_R_Sums::Add(const Reflection_Intensity& ri) {
 float Phase_R_Sums::R_Bragg() const { return static_cast<float>(100.0 * Diff_I / std::max(1.0, Iobs)); }
 float Phase_R_Sums::R_F() const { return static_cast<float>(100.0 * Diff_F / std::max(1.0, Fobs)); }
 
-void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vector<float>& sigma) {
+void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vector<float>& sigma,
+                                  const std::vector<float>* held_background) {
   auto& model = Pcr_Model_State();
   auto& head = model.Head;
   auto& st = End_Of_Run();
@@ -345,7 +346,11 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   const float zero_res = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
   auto& ps = Peak_Shapes();
   // The background of the points, for the partition of the observed intensities.
-  const std::vector<float> background = refined ? Get_Point_Backgrounds(n, npts) : std::vector<float>();
+  const std::vector<float>* held =
+      held_background && held_background->size() == static_cast<std::size_t>(npts) ? held_background : nullptr;
+  std::vector<float> own_background;
+  if (refined && !held) own_background = Get_Point_Backgrounds(n, npts);
+  const std::vector<float>& background = refined && held ? *held : own_background;
   auto background_at = [&background](int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= background.size() ? background[static_cast<std::size_t>(i - 1)] : 0.0f;
   };

@@ -54,7 +54,9 @@ struct Phase_R_Sums {
 };
 
 // The reflection lists, Bragg R-factors and summary of pattern n (the end-of-run tables are
-// filled); fraction and sigma receive the weight fractions of the phases.
-void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vector<float>& sigma);
+// filled); fraction and sigma receive the weight fractions of the phases. background: the
+// backgrounds of the pattern's points when the caller has them (Get_Point_Backgrounds).
+void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vector<float>& sigma,
+                                  const std::vector<float>* background = nullptr);
 
 }  // namespace rivano

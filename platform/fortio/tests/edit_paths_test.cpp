@@ -206,6 +206,44 @@ TEST(EditPaths, RandomValuesGiveTheSameBytes) {
   }
 }
 
+// The single-precision F edit against the general path: the table's values and random bit
+// patterns and short values as floats, under every width and decimal count it takes.
+TEST(EditPaths, FloatFixedFieldsGiveTheSameBytes) {
+  std::vector<float> values;
+  for (double v : Table_Values()) values.push_back(static_cast<float>(v));
+  std::mt19937_64 rng(4);
+  std::uniform_int_distribution<int> digits(0, 9), scale(-6, 6);
+  for (int k = 0; k < 6000; ++k) {
+    if (k % 2) {
+      const auto bits = static_cast<std::uint32_t>(rng());
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      values.push_back(f);
+    } else {
+      values.push_back(static_cast<float>(static_cast<double>(static_cast<std::int64_t>(rng() % 20000001) - 10000000) *
+                                          std::pow(10.0, scale(rng) - digits(rng))));
+    }
+  }
+  int failures = 0;
+  for (int w : {1, 2, 3, 4, 6, 7, 8, 10, 12, 16, 30})
+    for (int d = 0; d <= 9; ++d)
+      for (float v : values) {
+        std::string general = "<", err;
+        Edit_Real_General(general, v, Edit_Spec(Op::F, w, d, -1, 0, 4), &err);
+        std::string fast(static_cast<std::size_t>(w) + 1, '?');
+        fast[0] = '<';
+        if (!fortio::detail::Edit_Fixed_Float(fast.data() + 1, v, w, d)) {
+          // Only NaN, Inf and values of 2^33 and more go the wide way.
+          EXPECT_TRUE(!std::isfinite(v) || std::fabs(v) >= 0x1p33f) << v;
+          continue;
+        }
+        if (fast != general && ++failures <= 20)
+          ADD_FAILURE() << "F" << w << "." << d << " of " << std::hexfloat << v << std::defaultfloat << " (" << v
+                        << "): fast '" << fast << "' general '" << general << "'";
+      }
+  EXPECT_EQ(failures, 0);
+}
+
 // Iw goes the short way; Iw.1 writes the same field through the general one (a minimum of
 // one digit is what every integer has).
 TEST(EditPaths, IntegerFieldsGiveTheSameBytes) {
@@ -336,6 +374,16 @@ TEST(EditPaths, ArraysAtOnceAreTheRecordsOfTheGeneralPath) {
     const std::span<const int> i(ints.data(), count);
     for (const char* f : real_formats) check(f, r);
     for (const char* f : int_formats) check(f, i);
+  }
+  // Long arrays, beyond the buffers of one record.
+  std::vector<float> long_reals(20003);
+  for (auto& v : long_reals) v = static_cast<float>(u(rng));
+  std::copy(std::begin(specials), std::end(specials), long_reals.begin() + 8191);
+  std::vector<int> long_ints(20003);
+  for (auto& v : long_ints) v = tiny(rng);
+  for (const std::size_t count : {2047u, 2048u, 5001u, 20003u}) {
+    for (const char* f : {"(8(F7.4,1X))", "(10F8.3)", "(3(2F6.1,2X,E12.4))"}) check(f, std::span<const float>(long_reals.data(), count));
+    for (const char* f : {"(8I10)", "(24I3)"}) check(f, std::span<const int>(long_ints.data(), count));
   }
 }
 
