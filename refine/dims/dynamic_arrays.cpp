@@ -32,25 +32,41 @@ std::size_t allocation_limit = 0;
 
 void Set_Allocation_Limit(std::size_t bytes) { allocation_limit = bytes; }
 
-bool Dyn_Array_Base::Allocate(std::size_t element_bytes, int rank, std::array<std::int64_t, 3> ext,
-                              int lower) {
-  Release();
-  std::size_t bytes = element_bytes;
+bool Dyn_Array_Base::Mapped_Size(std::size_t element_bytes, std::array<std::int64_t, 3> ext, std::size_t& bytes,
+                                 std::size_t& mapped) {
+  bytes = element_bytes;
+  mapped = 0;
   for (std::int64_t e : ext) {
     if (e < 0) e = 0;
     if (__builtin_mul_overflow(bytes, static_cast<std::size_t>(e), &bytes)) return false;
   }
   if (bytes > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) return false;
   if (allocation_limit != 0 && bytes > allocation_limit) return false;
-  void* p = nullptr;
-  std::size_t mapped = 0;
   if (bytes > 0) {
     const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     if (bytes > std::numeric_limits<std::size_t>::max() - page) return false;
     mapped = (bytes + page - 1) / page * page;
+  }
+  return true;
+}
+
+bool Dyn_Array_Base::Allocate(std::size_t element_bytes, int rank, std::array<std::int64_t, 3> ext,
+                              int lower) {
+  Release();
+  std::size_t bytes = 0, mapped = 0;
+  if (!Mapped_Size(element_bytes, ext, bytes, mapped)) return false;
+  void* p = nullptr;
+  if (bytes > 0) {
     p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
   }
+  Adopt(p, bytes, mapped, rank, ext, lower);
+  return true;
+}
+
+void Dyn_Array_Base::Adopt(void* p, std::size_t bytes, std::size_t mapped, int rank, std::array<std::int64_t, 3> ext,
+                           int lower) {
+  Release();
   data_ = p;
   bytes_ = bytes;
   mapped_ = mapped;
@@ -59,7 +75,6 @@ bool Dyn_Array_Base::Allocate(std::size_t element_bytes, int rank, std::array<st
   lower_ = lower;
   allocated_ = true;
   counted_ = 0;
-  return true;
 }
 
 bool Dyn_Array_Base::Release() {
@@ -298,8 +313,59 @@ std::int64_t Counted_Bytes(const Array_Entry& entry, const std::array<std::int64
   return n;
 }
 
+namespace {
+
+// All the arrays of the table in one mapping, each in whole pages of its own (so that
+// each can still be released alone): one call to the system instead of 54. False, with
+// nothing allocated, when an array or the whole cannot be had; the arrays are then
+// allocated one by one, which finds and reports the one that fails.
+bool Allocate_In_One_Block(const Dimension_Limits_Type& lim) {
+  Dims_State& st = Dims();
+  struct Slice {
+    std::array<std::int64_t, 3> ext;
+    std::size_t bytes, mapped;
+  };
+  std::array<Slice, std::size(kTable)> slices{};
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < std::size(kTable); ++k) {
+    Slice& s = slices[k];
+    s.ext = Array_Extents(kTable[k], lim);
+    if (!Dyn_Array_Base::Mapped_Size(kTable[k].Element_Bytes, s.ext, s.bytes, s.mapped)) return false;
+    if (__builtin_add_overflow(total, s.mapped, &total)) return false;
+  }
+  for (const Array_Entry& entry : kTable) {
+    Dyn_Array_Base& arr = entry.Get(st.Arrays);
+    if (arr.Allocated()) {
+      st.Array_Memory_Total -= arr.Counted();
+      arr.Release();
+    }
+  }
+  char* block = nullptr;
+  if (total > 0) {
+    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    block = static_cast<char*>(p);
+  }
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < std::size(kTable); ++k) {
+    const Array_Entry& entry = kTable[k];
+    const Slice& s = slices[k];
+    Dyn_Array_Base& arr = entry.Get(st.Arrays);
+    arr.Adopt(s.bytes > 0 ? block + at : nullptr, s.bytes, s.mapped, entry.Rank, s.ext, entry.Lower);
+    at += s.mapped;
+    Initialise(entry, st.Arrays);
+    const std::int64_t counted = Counted_Bytes(entry, s.ext);
+    arr.Set_Counted(counted);
+    st.Array_Memory_Total += counted;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Allocate_Dynamic_Arrays() {
   const Dimension_Limits_Type lim = Dims().Dimension_Limits;
+  if (Allocate_In_One_Block(lim)) return;
   for (const Array_Entry& entry : kTable) Allocate_Or_Stop(entry, entry.Name, Array_Extents(entry, lim));
 }
 

@@ -74,6 +74,14 @@ class Dyn_Array_Base {
   // Maps element_bytes * e0 * e1 * e2 bytes (zero-filled, untouched); false when the byte
   // count overflows or the system refuses it (the array is then not allocated).
   bool Allocate(std::size_t element_bytes, int rank, std::array<std::int64_t, 3> ext, int lower);
+  // The bytes and the whole pages Allocate would map for that shape; false when Allocate
+  // would refuse it.
+  static bool Mapped_Size(std::size_t element_bytes, std::array<std::int64_t, 3> ext, std::size_t& bytes,
+                          std::size_t& mapped);
+  // Takes `mapped` bytes of zero-filled storage at p (whole pages, mapped by the caller)
+  // for that shape, as Allocate would map them; Release gives them back the same way.
+  void Adopt(void* p, std::size_t bytes, std::size_t mapped, int rank, std::array<std::int64_t, 3> ext,
+             int lower);
   // Gives the storage back; false when the system reports a failure (the array is then
   // not allocated any more either).
   bool Release();

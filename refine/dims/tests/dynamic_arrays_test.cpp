@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,46 @@ TEST_F(Dynamic_Arrays, ZeroAndNegativeLimitsGiveEmptyArrays) {
   EXPECT_EQ(a.Reflection_Arrays.IREFS.Elements(), 0);
   EXPECT_EQ(a.Pattern_Arrays.WGHT.Extent(0), 1);
   EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory + 25);   // WGHT only
+}
+
+// The arrays of one allocation share one mapping, but each has whole pages of its own:
+// zero as allocated (but for the weighting records), disjoint, and each can be released
+// and allocated again alone while the others keep their values.
+TEST_F(Dynamic_Arrays, ArraysOfOneAllocationAreSeparate) {
+  Dims().Dimension_Limits = rivano::Dimension_Limits_Type{};
+  Dims().Dimension_Limits.Num_Patterns = 2;
+  Dims().Dimension_Limits.MaxPOINT = 3000;
+  rivano::Allocate_Dynamic_Arrays();
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::vector<rivano::Dyn_Array_Base*> arrays;
+  for (const rivano::Array_Entry& e : rivano::Dynamic_Array_Table()) arrays.push_back(&e.Get(Dims().Arrays));
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    rivano::Dyn_Array_Base& a = *arrays[k];
+    ASSERT_TRUE(a.Allocated()) << k;
+    if (a.Bytes() == 0) continue;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.Raw()) % static_cast<std::uintptr_t>(page), 0u) << k;
+    const unsigned char* b = static_cast<const unsigned char*>(a.Raw());
+    if (k + 1 != 24) EXPECT_EQ(std::count(b, b + a.Bytes(), 0), static_cast<std::ptrdiff_t>(a.Bytes())) << k;
+  }
+  for (std::size_t k = 0; k < arrays.size(); ++k)
+    if (arrays[k]->Bytes() > 0) std::memset(arrays[k]->Raw(), static_cast<int>(k + 1), arrays[k]->Bytes());
+  auto intact = [&](std::size_t skip) {
+    int bad = 0;
+    for (std::size_t k = 0; k < arrays.size(); ++k) {
+      if (k == skip || arrays[k]->Bytes() == 0) continue;
+      const unsigned char* b = static_cast<const unsigned char*>(arrays[k]->Raw());
+      bad += std::count(b, b + arrays[k]->Bytes(), static_cast<unsigned char>(k + 1)) !=
+             static_cast<std::ptrdiff_t>(arrays[k]->Bytes());
+    }
+    return bad;
+  };
+  EXPECT_EQ(intact(arrays.size()), 0);
+  // Y (No. 49) released and allocated again with two columns; the others are untouched.
+  rivano::Allocate_Y_SimAnneal();
+  EXPECT_EQ(intact(48), 0);
+  EXPECT_EQ(Dims().Arrays.Pattern_Arrays.Y.Extent(1), 2);
+  rivano::Deallocate_Dynamic_Arrays();
+  for (rivano::Dyn_Array_Base* a : arrays) EXPECT_FALSE(a->Allocated());
 }
 
 // Zero clears exactly the elements asked for, whether the range lies within one page,
