@@ -7,6 +7,11 @@
 #include <vector>
 
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
@@ -144,7 +149,72 @@ int Sum_Nvk(int nph) {
   return nkv;
 }
 
-void Write_Pattern_Profile(int n, int nref, float z, int nph) {
+// The compact profile file of a pattern is formed ahead, on a thread of its own, while the
+// pattern's structure files and reflection lists are written: what it shows (the points, the
+// reflections, the cell and the shifts) stays as it is until the file is written, unless the
+// counts are redrawn (a calculated pattern with noise) or read back (raw counts), the
+// sequential mode writes its calculated pattern, or a profile-matching phase regroups its
+// reflections. The file itself is written where it always was.
+class Profile_Text_Ahead {
+ public:
+  Profile_Text_Ahead() = default;
+  Profile_Text_Ahead(const Profile_Text_Ahead&) = delete;
+  Profile_Text_Ahead& operator=(const Profile_Text_Ahead&) = delete;
+  ~Profile_Text_Ahead() { Wait(); }
+
+  static bool Applies(int n, int nph) {
+    const auto& pat = pcr::Pat(n);
+    const auto& head = pcr::H();
+    const auto& st = End_Of_Run();
+    if (pat.Prf != 1 || pat.Int || head.Cry != 0 || pat.Ins == -11) return false;
+    if (std::abs(pat.Job) > 1 && head.Dum != 0) return false;
+    if (st.Sequential_Calc_Output && st.Sequential_Mode) return false;
+    for (int k = 1; k <= nph; ++k)
+      if (std::abs(Phase(k).Jbt) == 2) return false;
+    return true;
+  }
+
+  void Start(int n, int nref, float zero, float ymax, int nkv) {
+    Wait();
+    pattern_ = n;
+    ok_ = false;
+    text_.clear();
+    auto p = std::make_shared<const Profile_Pattern>(Gather_Profile_Pattern(n, nref));
+    auto form = [this, p, nkv, zero, ymax] {
+      try {
+        text_ = Profile_File_Text(*p, nkv, zero, ymax);
+        ok_ = true;
+      } catch (const std::exception&) {
+        ok_ = false;   // formed again where it is written
+      }
+    };
+    try {
+      thread_ = std::thread(form);
+    } catch (const std::system_error&) {
+      form();
+    }
+  }
+
+  // The text formed for pattern n; nothing when none was.
+  std::optional<std::string> Take(int n) {
+    if (pattern_ != n) return std::nullopt;
+    Wait();
+    pattern_ = 0;
+    if (!ok_) return std::nullopt;
+    return std::move(text_);
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::thread thread_;
+  std::string text_;
+  bool ok_ = false;
+  int pattern_ = 0;
+};
+
+void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead& ahead) {
   auto& pat = pcr::Pat(n);
   auto& st = End_Of_Run();
   const int prf = pat.Prf;
@@ -162,7 +232,10 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph) {
   int nkv = Sum_Nvk(nph);
   float zero = z;
   if (prf == 1) {
-    Write_Profile_File(nn, nkv, nr, zero, ymax);
+    if (auto text = ahead.Take(n))
+      units::Write_Joined_Records(Profile_Unit, *text);
+    else
+      Write_Profile_File(nn, nkv, nr, zero, ymax);
   } else if (prf == 2) {
     Write_Igor_File(n, nref, nph, Points(n));
   } else if (std::abs(prf) == 3) {
@@ -443,11 +516,19 @@ void Finish_Refinement_Run(int& nphase_slots) {
   if (any_template) Open_Tof_Template();
 
   // 10. The pattern loop.
+  Profile_Text_Ahead profile_ahead;
+  auto profile_reflections = [&](int n) {
+    int nref = 0;
+    for (int k = 1; k <= nph; ++k)
+      if (contributes_anywhere(k)) nref += std::max(Reflection_Count()(k, n), 0);
+    return nref;
+  };
   for (int n = 1; n <= npatt; ++n) {
     if (!Active(n)) continue;
     const auto& pat = pcr::Pat(n);
     const auto u = static_cast<std::size_t>(n - 1);
     const float z = pcr::PG().V(1, n);
+    if (Profile_Text_Ahead::Applies(n, nph)) profile_ahead.Start(n, profile_reflections(n), z, st.Ymax[u], Sum_Nvk(nph));
     // 10.1: the bank block of the template.
     if (st.Tof_Template[u]) Write_Tof_Bank_Block(n);
     // 10.3: the per-phase structure files.
@@ -521,12 +602,10 @@ void Finish_Refinement_Run(int& nphase_slots) {
     // 10.15: the calculated pattern of the sequential mode.
     if (st.Sequential_Calc_Output && st.Sequential_Mode) Write_Calc_Pattern_File(n, st.Ymax[u]);
     // 10.16: profile and plot files.
-    int nref = 0;
-    for (int k = 1; k <= nph; ++k)
-      if (contributes_anywhere(k)) nref += std::max(Reflection_Count()(k, n), 0);
+    const int nref = profile_reflections(n);
     if (pat.Prf != 0 && !pat.Int) {
       if (pat.Ins == -11) Read_Back_Raw_Counts(n);
-      Write_Pattern_Profile(n, nref, z, nph);
+      Write_Pattern_Profile(n, nref, z, nph, profile_ahead);
     }
     // 10.17: the pattern listing.
     if (pat.Ipr == 1) Write_Pattern_Listing(n);
