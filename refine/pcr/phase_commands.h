@@ -15,6 +15,23 @@ namespace rivano {
 constexpr int kMaxCommandLines = 20;
 constexpr int kMaxContentSpecies = 30;
 
+// A name per pattern (1..NPATT by index 0..NPATT-1), empty unless set. Held only as far as
+// the highest pattern written, so that a phase does not carry 80 empty strings.
+class Pattern_File_Names {
+ public:
+  std::string& operator[](std::size_t i) {
+    if (i >= names_.size()) names_.resize(i + 1);
+    return names_[i];
+  }
+  const std::string& operator[](std::size_t i) const {
+    static const std::string none;
+    return i < names_.size() ? names_[i] : none;
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
 struct Phase_Commands {
   std::vector<std::string> Command_Lines;   // as written (132 characters at most)
   std::vector<bool> Domain_Line;            // the line defined a magnetic domain
@@ -23,7 +40,7 @@ struct Phase_Commands {
   int Layer_Axis = 0;    // 1, 2, 3: LAYER_A, LAYER_B, LAYER_C
   int Layer_Order = 0;
   bool Mag_Merge = false, Eff_Moment = false, Save_Mag_Strf = false, Mag_Only = false;
-  std::array<std::string, lim::NPATT> Hkl_File_Name{};
+  Pattern_File_Names Hkl_File_Name;   // per pattern
   int Command_Count() const { return static_cast<int>(Command_Lines.size()); }
 };
 

@@ -20,7 +20,14 @@ constexpr float kGaussSlope = 2.6046731f;    // 4 ln2 * 0.93943727
 constexpr float kLn2 = 0.69314718f;
 constexpr float kSqrtPi = 1.7724539f;
 
+// Constant-initialised where the compiler can do it with the strings of the record (GCC;
+// clang cannot with these library strings): the 67 KB are then not written at start, and
+// a page is touched only when the run uses it.
+#if defined(__clang__)
 Peak_Shape_State state;
+#else
+constinit Peak_Shape_State state;
+#endif
 
 // Digamma function for x > 0: recurrence up to x >= 6, then the asymptotic series.
 double Digamma(double x) {
