@@ -355,6 +355,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     return i >= 1 && static_cast<std::size_t>(i) <= background.size() ? background[static_cast<std::size_t>(i - 1)] : 0.0f;
   };
 
+  std::vector<Partition_Point> pts;   // the points of one reflection, kept from one to the next
   for (int p = 1; p <= nph; ++p) {
     auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
     const auto& q = wf[static_cast<std::size_t>(p - 1)];
@@ -535,7 +536,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       Partition_Result part;
       const float L = ra.REFS(W, 3, n), K = ra.CORR(W, n), FF = ra.FF(W, n);
       if (refined) {
-        std::vector<Partition_Point> pts;
+        pts.clear();
         for (int i = i1; i <= i2; ++i) {
           if (pa.KR.Allocated() && (pa.KR(i, n) == 0 || pa.KR(i, n) == max_reflt)) continue;
           const float x = pa.TXV(i, n);

@@ -214,6 +214,12 @@ TEST_F(End_Of_Run_Test, NoisyCalculatedPattern) {
     EXPECT_NEAR(pa.Y(i, 1), pa.YC(i, 1), 600.0f);   // six standard deviations
   }
   EXPECT_EQ(std::stoi(sim[1].substr(0, 10)), static_cast<int>(pa.Y(1, 1)));
+  // The profile file shows the counts drawn, not the pattern before the noise.
+  const auto prf = Lines_Of("run.prf");
+  ASSERT_GT(prf.size(), 5u);
+  std::string drawn;
+  for (int i = 1; i <= 3; ++i) drawn += (i > 1 ? " " : "") + fortio::Format("(F7.1)", pa.Y(i, 1));
+  EXPECT_EQ(prf[5], drawn);
 }
 
 TEST_F(End_Of_Run_Test, TwoPatternsGetNumberedNames) {
