@@ -112,9 +112,15 @@ Mode_Block_State& Mode_Blocks() {
 }
 
 void Reset_Mode_Blocks() {
+  // A phase is written only when it holds anything: the 55 KB of a state no file has
+  // filled are then left as the program was loaded, rather than copied page by page.
+  // (Its only real members with a value of their own, the two maxima of 2, compare
+  // exactly; every other real is in a table that must then be empty.)
   Mode_Block_State& s = Mode_Blocks();
-  for (auto& p : s.Phases) p = Phase_Modes{};
-  s.Mode_Phase_Flag = false;
+  static const Phase_Modes fresh{};
+  for (auto& p : s.Phases)
+    if (!(p == fresh)) p = Phase_Modes{};
+  if (s.Mode_Phase_Flag) s.Mode_Phase_Flag = false;
 }
 
 bool Read_Symmetry_Mode_Block(int iph) {

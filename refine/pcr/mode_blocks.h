@@ -17,6 +17,7 @@ struct Mode_Vector {
   std::string Atm, Irrep;      // 6 and 12 characters
   float Coeff = 0;
   std::array<float, 3> V{};    // Vx, Vy, Vz or Mx, My, Mz
+  bool operator==(const Mode_Vector&) const = default;
 };
 
 constexpr int kMaxAmplitudes = lim::MPAR - 97;   // parameters 98..MPAR
@@ -31,6 +32,7 @@ struct Phase_Modes {
   bool Max_Given = false, Max_Magnetic_Given = false;
   std::vector<std::string> Amplitude_Names;   // structural first, then magnetic
   bool Magnetic_Refined = false;
+  bool operator==(const Phase_Modes&) const = default;
 };
 
 struct Mode_Block_State {

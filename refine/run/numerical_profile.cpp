@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
@@ -118,7 +120,14 @@ Numerical_Profile_Table& Numerical_Profile() {
   return table;
 }
 
-void Reset_Numerical_Profile() { Numerical_Profile() = {}; }
+void Reset_Numerical_Profile() {
+  // Written only when it holds anything: a table no run has read is 30 KB of zero pages,
+  // which a write would make the system allocate.
+  static_assert(std::is_trivially_copyable_v<Numerical_Profile_Table>);
+  static const Numerical_Profile_Table empty{};
+  Numerical_Profile_Table& t = Numerical_Profile();
+  if (std::memcmp(&t, &empty, sizeof t) != 0) t = empty;
+}
 
 void Read_Numerical_Profile(int n) {
   Numerical_Profile_Table& t = Numerical_Profile();

@@ -67,8 +67,11 @@ TEST_F(ReaderState, ModeTablesBelongToThePhaseThatHasModes) {
   ASSERT_EQ(Modes_Of(3).Vectors.size(), 3u);
   EXPECT_EQ(Modes_Of(3).Vectors[2].Nm, 3);
   EXPECT_EQ(Pcr_Model_State().Phases[2].Furth, 3);
-  // The next file without modes keeps none of them, nor the reflection counts of a run.
+  // The next file without modes keeps none of them, nor the reflection counts of a run,
+  // down to a single value left in the last phase.
   Reflection_Count()(2, 1) = 57;
+  Modes_Of(16).States.back() = 5;
+  Modes_Of(15).Max_Magnetic_Amplitude = 3.0f;
   ASSERT_EQ(Read_Text(Head(1) + Fe_Phase(0)), 0) << Msg(1);
   EXPECT_EQ(Reflection_Count()(2, 1), 0);
   EXPECT_FALSE(Mode_Blocks().Mode_Phase_Flag);
@@ -77,6 +80,7 @@ TEST_F(ReaderState, ModeTablesBelongToThePhaseThatHasModes) {
     EXPECT_EQ(Modes_Of(p).N_amplitudes, 0);
     EXPECT_TRUE(Modes_Of(p).Amplitude_Names.empty());
   }
+  for (int p = 1; p <= 16; ++p) EXPECT_TRUE(Modes_Of(p) == Phase_Modes{}) << "phase " << p;
 }
 
 TEST_F(ReaderState, RestraintEndsMatchTheAtomsOfTheirPhase) {

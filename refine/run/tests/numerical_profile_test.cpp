@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,25 @@ class Numerical_Profile_Test : public units_test::Temp_Dir_Test {
     }
   }
 };
+
+// A new run starts from an empty table whatever the last one left, down to its last value.
+TEST_F(Numerical_Profile_Test, ResetEmptiesATableThatWasRead) {
+  Numerical_Profile_Table& t = Numerical_Profile();
+  for (float* last : {&t.Column.back(), &t.X.back(), &t.Value.back().back()[1]}) {
+    *last = -0.0f;   // a single sign bit left at the very end
+    Reset_Numerical_Profile();
+    EXPECT_FALSE(std::signbit(*last));
+  }
+  t.Read = true;
+  t.NP = 3;
+  t.NC = 2;
+  t.Value[1][1][0] = 7.0f;
+  Reset_Numerical_Profile();
+  EXPECT_FALSE(t.Read);
+  EXPECT_EQ(t.NP, 0);
+  EXPECT_EQ(t.NC, 0);
+  EXPECT_EQ(t.Value[1][1][0], 0.0f);
+}
 
 TEST_F(Numerical_Profile_Test, ReadOnceWithinTheLimits) {
   Shape_File(150, 3);
