@@ -179,7 +179,7 @@ class Profile_Text_Ahead {
     pattern_ = n;
     ok_ = false;
     text_.clear();
-    auto p = std::make_shared<const Profile_Pattern>(Gather_Profile_Pattern(n, nref));
+    auto p = std::make_shared<const Profile_Pattern>(Gather_Profile_Pattern(n, nref, false));
     auto form = [this, p, nkv, zero, ymax] {
       try {
         text_ = Profile_File_Text(*p, nkv, zero, ymax);

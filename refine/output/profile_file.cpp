@@ -274,7 +274,7 @@ std::vector<std::string> Profile_File_Column_Lines(const Profile_Pattern& p, int
   return out;
 }
 
-Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
+Profile_Pattern Gather_Profile_Pattern(int n, int nref, bool columns) {
   Profile_Pattern p;
   auto& model = Pcr_Model_State();
   const auto& head = model.Head;
@@ -320,12 +320,15 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
   auto& pa = arr.Pattern_Arrays;
   const bool have_points = pa.Y.Allocated() && pa.YC.Allocated() && pa.TXV.Allocated() && pa.BK.Allocated();
   const int npts = have_points ? std::clamp(obs.NPTS, 0, static_cast<int>(pa.Y.Extent(0))) : 0;
-  for (auto* v : {&p.X, &p.Yobs, &p.Ycal, &p.Back}) v->reserve(static_cast<std::size_t>(npts));
-  for (int i = 1; i <= npts; ++i) {
-    p.X.push_back(pa.TXV(i, n));
-    p.Yobs.push_back(pa.Y(i, n));
-    p.Ycal.push_back(pa.YC(i, n));
-    p.Back.push_back(pa.BK(i, n));
+  if (npts > 0) {
+    // A pattern's points are one column of each array.
+    auto column = [&](std::vector<float>& v, const Real_Array& a) { v.assign(&a(1, n), &a(1, n) + npts); };
+    column(p.Yobs, pa.Y);
+    column(p.Ycal, pa.YC);
+    if (columns) {
+      column(p.X, pa.TXV);
+      column(p.Back, pa.BK);
+    }
   }
   auto& ra = arr.Reflection_Arrays;
   const bool have_refl = ra.IREFS.Allocated() && ra.REFS.Allocated();
@@ -343,7 +346,7 @@ Profile_Pattern Gather_Profile_Pattern(int n, int nref) {
 }
 
 void Write_Profile_File(int& n, int& nkv, int& nref, float& zero, float& ymax) {
-  units::Write_Joined_Records(Profile_Unit, Profile_File_Text(Gather_Profile_Pattern(n, nref), nkv, zero, ymax));
+  units::Write_Joined_Records(Profile_Unit, Profile_File_Text(Gather_Profile_Pattern(n, nref, false), nkv, zero, ymax));
 }
 
 void Write_Profile_File_Columns(int& n, int& nref, int& nkv, float& ymin, float& ymax) {

@@ -63,8 +63,10 @@ std::string Profile_File_Text(const Profile_Pattern& p, int nkv, float zero, flo
 std::vector<std::string> Profile_File_Column_Lines(const Profile_Pattern& p, int nkv, float ymin,
                                                    float ymax, int& prf);
 
-// Pattern n with its first nref reflections, from the run's arrays and model.
-Profile_Pattern Gather_Profile_Pattern(int n, int nref);
+// Pattern n with its first nref reflections, from the run's arrays and model; without
+// columns, the abscissae and backgrounds of the points (which only the column layouts show)
+// are left out.
+Profile_Pattern Gather_Profile_Pattern(int n, int nref, bool columns = true);
 
 // The writers on unit 17.
 void Write_Profile_File(int& n, int& nkv, int& nref, float& zero, float& ymax);
