@@ -87,36 +87,26 @@ std::string Hex_Form(const Mat3i& m, const char* const names[3], std::size_t w, 
   return ftext::Fixed(s, len);
 }
 
-struct Texts {
-  std::array<std::string, 48> cxyz, csym, ckov, cmom, cdis;
-  std::array<std::string, 24> hxyz, hsym, hkov, hmom, hdis;
-};
+// The text tables, each made when it is first asked for: a run needs one or two of the ten.
+using Cubic_Texts = std::array<std::string, 48>;
+using Hex_Texts = std::array<std::string, 24>;
+const char* const kXyzNames[3] = {"x", "y", "z"};
+const char* const kMomentNames[3] = {"Mx", "My", "Mz"};
+const char* const kDisplacementNames[3] = {"Dx", "Dy", "Dz"};
 
-const Texts& The_Texts() {
-  static const Texts t = [] {
-    Texts x;
-    const auto& tab = Standard_Rotation_Table;
-    static const char* const xyz[3] = {"x", "y", "z"};
-    static const char* const mom[3] = {"Mx", "My", "Mz"};
-    static const char* const dis[3] = {"Dx", "Dy", "Dz"};
-    for (int i = 0; i < 48; ++i) {
-      const Mat3i m = i < 24 ? tab[i] : Neg(tab[i - 24]);
-      x.cxyz[i] = Cubic_Form(m, xyz, 10);
-      x.cmom[i] = Cubic_Form(m, mom, 19);
-      x.cdis[i] = Cubic_Form(m, dis, 19);
-      x.csym[i] = kCubicSymbols[i];
-      x.ckov[i] = kCubicKovalev[i];
-    }
-    for (int i = 0; i < 24; ++i) {
-      const Mat3i m = i < 12 ? tab[24 + i] : Neg(tab[24 + i - 12]);
-      x.hxyz[i] = Hex_Form(m, xyz, 4, 14);
-      x.hmom[i] = Hex_Form(m, mom, 6, 19);
-      x.hdis[i] = Hex_Form(m, dis, 6, 19);
-      x.hsym[i] = kHexSymbols[i];
-      x.hkov[i] = kHexKovalev[i];
-    }
-    return x;
-  }();
+Mat3i Cubic_Rotation(int i) { return i < 24 ? Standard_Rotation_Table[i] : Neg(Standard_Rotation_Table[i - 24]); }
+Mat3i Hex_Rotation(int i) { return i < 12 ? Standard_Rotation_Table[24 + i] : Neg(Standard_Rotation_Table[24 + i - 12]); }
+
+template <class F>
+Cubic_Texts Cubic_Table(F text) {
+  Cubic_Texts t;
+  for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(i)] = text(i);
+  return t;
+}
+template <class F>
+Hex_Texts Hex_Table(F text) {
+  Hex_Texts t;
+  for (int i = 0; i < 24; ++i) t[static_cast<std::size_t>(i)] = text(i);
   return t;
 }
 
@@ -159,16 +149,46 @@ int List_Position(int k, bool hex) {
 
 const std::array<Mat3i, 36> Standard_Rotation_Table = Build_Table();
 
-const std::array<std::string, 48>& Cubic_Xyz_Texts() { return The_Texts().cxyz; }
-const std::array<std::string, 24>& Hexagonal_Xyz_Texts() { return The_Texts().hxyz; }
-const std::array<std::string, 48>& Cubic_Symbol_Texts() { return The_Texts().csym; }
-const std::array<std::string, 24>& Hexagonal_Symbol_Texts() { return The_Texts().hsym; }
-const std::array<std::string, 48>& Cubic_Kovalev_Numbers() { return The_Texts().ckov; }
-const std::array<std::string, 24>& Hexagonal_Kovalev_Numbers() { return The_Texts().hkov; }
-const std::array<std::string, 48>& Cubic_Moment_Texts() { return The_Texts().cmom; }
-const std::array<std::string, 24>& Hexagonal_Moment_Texts() { return The_Texts().hmom; }
-const std::array<std::string, 48>& Cubic_Displacement_Texts() { return The_Texts().cdis; }
-const std::array<std::string, 24>& Hexagonal_Displacement_Texts() { return The_Texts().hdis; }
+const std::array<std::string, 48>& Cubic_Xyz_Texts() {
+  static const Cubic_Texts t = Cubic_Table([](int i) { return Cubic_Form(Cubic_Rotation(i), kXyzNames, 10); });
+  return t;
+}
+const std::array<std::string, 24>& Hexagonal_Xyz_Texts() {
+  static const Hex_Texts t = Hex_Table([](int i) { return Hex_Form(Hex_Rotation(i), kXyzNames, 4, 14); });
+  return t;
+}
+const std::array<std::string, 48>& Cubic_Symbol_Texts() {
+  static const Cubic_Texts t = Cubic_Table([](int i) { return std::string(kCubicSymbols[i]); });
+  return t;
+}
+const std::array<std::string, 24>& Hexagonal_Symbol_Texts() {
+  static const Hex_Texts t = Hex_Table([](int i) { return std::string(kHexSymbols[i]); });
+  return t;
+}
+const std::array<std::string, 48>& Cubic_Kovalev_Numbers() {
+  static const Cubic_Texts t = Cubic_Table([](int i) { return std::string(kCubicKovalev[i]); });
+  return t;
+}
+const std::array<std::string, 24>& Hexagonal_Kovalev_Numbers() {
+  static const Hex_Texts t = Hex_Table([](int i) { return std::string(kHexKovalev[i]); });
+  return t;
+}
+const std::array<std::string, 48>& Cubic_Moment_Texts() {
+  static const Cubic_Texts t = Cubic_Table([](int i) { return Cubic_Form(Cubic_Rotation(i), kMomentNames, 19); });
+  return t;
+}
+const std::array<std::string, 24>& Hexagonal_Moment_Texts() {
+  static const Hex_Texts t = Hex_Table([](int i) { return Hex_Form(Hex_Rotation(i), kMomentNames, 6, 19); });
+  return t;
+}
+const std::array<std::string, 48>& Cubic_Displacement_Texts() {
+  static const Cubic_Texts t = Cubic_Table([](int i) { return Cubic_Form(Cubic_Rotation(i), kDisplacementNames, 19); });
+  return t;
+}
+const std::array<std::string, 24>& Hexagonal_Displacement_Texts() {
+  static const Hex_Texts t = Hex_Table([](int i) { return Hex_Form(Hex_Rotation(i), kDisplacementNames, 6, 19); });
+  return t;
+}
 
 void Find_Standard_Rotation(const Mat3i& rot, int n1, int n2, int& num) {
   Reset_Symmetry_Error();

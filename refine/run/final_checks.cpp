@@ -90,8 +90,10 @@ void Repair_Zero_Counts() {
   for (int p = 1; p <= std::min(h.NPATT, NPATT); ++p) {
     if (pcr::Pat(p).Int) continue;
     const int npts = Pattern_Readers()(p).NPTS;
+    if (npts < 1) continue;
+    const float* const var = &arr.VAR(1, p);
     for (int i = 1; i <= npts; ++i) {
-      if (arr.VAR(i, p) > 1.0e-6f) continue;
+      if (var[i - 1] > 1.0e-6f) continue;
       units::Write_Record(kListing, fortio::Format("(A,I7,A,F14.4,A)", " => Zero counts at step no.", i,
                                                    " at 2theta/TOF/E(KeV): ", arr.TXV(i, p),
                                                    "  Intensity fixed to 1.0 and variance to 1E6"));
