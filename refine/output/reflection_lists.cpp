@@ -356,6 +356,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
   };
 
   std::vector<Partition_Point> pts;   // the points of one reflection, kept from one to the next
+  // The pattern's points as columns of the arrays: column(a)[i - 1] is a(i, n).
+  auto column = [&](auto& a) { return have && a.Allocated() ? &a(1, n) : nullptr; };
+  const float* const txv_n = column(pa.TXV);
+  const float* const y_n = column(pa.Y);
+  const float* const yc_n = column(pa.YC);
+  const float* const var_n = column(pa.VAR);
+  const auto* const kr_n = column(pa.KR);
   for (int p = 1; p <= nph; ++p) {
     auto& ph = model.Phases[static_cast<std::size_t>(p - 1)];
     const auto& q = wf[static_cast<std::size_t>(p - 1)];
@@ -537,9 +544,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       const float L = ra.REFS(W, 3, n), K = ra.CORR(W, n), FF = ra.FF(W, n);
       if (refined) {
         pts.clear();
+        const bool shaped_asym = asym && tan_th != 0.0f && tan_2th != 0.0f;
+        const float asy1 = Val(cw, Cw_Slot::Asy1), asy2 = Val(cw, Cw_Slot::Asy2);
+        const float asy3 = Val(cw, Cw_Slot::Asy3), asy4 = Val(cw, Cw_Slot::Asy4);
         for (int i = i1; i <= i2; ++i) {
-          if (pa.KR.Allocated() && (pa.KR(i, n) == 0 || pa.KR(i, n) == max_reflt)) continue;
-          const float x = pa.TXV(i, n);
+          const std::ptrdiff_t k = i - 1;
+          if (kr_n && (kr_n[k] == 0 || kr_n[k] == max_reflt)) continue;
+          const float x = txv_n[k];
           const float dx = x - P;
           const float width = npr == 11 && dx > 0.0f ? halfl : H;
           if (!(width > 0.0f)) continue;
@@ -552,16 +563,15 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
             ps.Error = false;
             omega = 0.0f;
           }
-          if (asym && tan_th != 0.0f && tan_2th != 0.0f) {
+          if (shaped_asym) {
             float Fa, Fb;
             Calc_Asymmetry_Functions(dx / H, Fa, Fb);
-            float A = 1.0f - (Val(cw, Cw_Slot::Asy1) * Fa + Val(cw, Cw_Slot::Asy2) * Fb) / tan_th -
-                      (Val(cw, Cw_Slot::Asy3) * Fa + Val(cw, Cw_Slot::Asy4) * Fb) / tan_2th;
+            float A = 1.0f - (asy1 * Fa + asy2 * Fb) / tan_th - (asy3 * Fa + asy4 * Fb) / tan_2th;
             if (A <= 0.0f) A = 1.0e-4f;
             omega *= A;
           }
-          const float step = i < npts ? pa.TXV(i + 1, n) - x : (npts > 1 ? x - pa.TXV(i - 1, n) : obs.STEP);
-          pts.push_back({omega * step, pa.Y(i, n), pa.YC(i, n), background_at(i), pa.VAR(i, n)});
+          const float step = i < npts ? txv_n[k + 1] - x : (npts > 1 ? x - txv_n[k - 1] : obs.STEP);
+          pts.push_back({omega * step, y_n[k], yc_n[k], background_at(i), var_n[k]});
         }
         part = Partition_Reflection(pts, obs.Y_Max);
         ri = Intensity_From_Partition(part, S, L, FF, K);
