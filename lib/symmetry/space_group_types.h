@@ -46,6 +46,8 @@ inline constexpr int Max_Wyckoff_Positions = 48;
 // its own: each reads as 40 NULs, all of them shared, until the first write access gives
 // the orbit its own 48 texts. Most space-group records (the unused phases of a run, the
 // working copies of the symmetry routines) never get positions and so never hold them.
+// A copy shares the texts of its original until either of them is written to: copying a
+// group record (as the reflection and structure-factor set-ups do) copies no text.
 class Wyckoff_Position_Texts {
  public:
   using value_type = std::string;
@@ -54,14 +56,12 @@ class Wyckoff_Position_Texts {
   using size_type = std::size_t;
 
   Wyckoff_Position_Texts() = default;
-  Wyckoff_Position_Texts(const Wyckoff_Position_Texts& o)
-      : own_(o.own_ ? std::make_unique<Block>(*o.own_) : nullptr) {}
+  Wyckoff_Position_Texts(const Wyckoff_Position_Texts& o) : own_(o.own_) {}
   Wyckoff_Position_Texts(Wyckoff_Position_Texts&&) noexcept = default;
   Wyckoff_Position_Texts& operator=(const Wyckoff_Position_Texts& o) {
     if (this == &o) return *this;
     if (!o.own_) Clear();
-    else if (own_) *own_ = *o.own_;
-    else own_ = std::make_unique<Block>(*o.own_);
+    else own_ = o.own_;
     return *this;
   }
   Wyckoff_Position_Texts& operator=(Wyckoff_Position_Texts&&) noexcept = default;
@@ -78,9 +78,13 @@ class Wyckoff_Position_Texts {
 
   // Whether the orbit holds texts of its own (has been written to since it was fresh).
   bool Owned() const { return own_ != nullptr; }
-  // Every text back to 40 NULs, in place when the orbit holds its own.
+  // Every text back to 40 NULs, in place when the orbit holds texts no copy shares.
   void Clear() {
     if (!own_) return;
+    if (own_.use_count() > 1) {
+      own_ = std::make_shared<Block>(Nul_Block());
+      return;
+    }
     for (std::string& t : *own_) t.assign(40, '\0');
   }
 
@@ -99,13 +103,15 @@ class Wyckoff_Position_Texts {
     }();
     return nul;
   }
+  // The texts for writing: the orbit's own, made or unshared first.
   Block& Own() {
-    if (!own_) own_ = std::make_unique<Block>(Nul_Block());
+    if (!own_) own_ = std::make_shared<Block>(Nul_Block());
+    else if (own_.use_count() > 1) own_ = std::make_shared<Block>(*own_);
     return *own_;
   }
   const Block& View() const { return own_ ? *own_ : Nul_Block(); }
 
-  std::unique_ptr<Block> own_;
+  std::shared_ptr<Block> own_;
 };
 
 struct Wyckoff_Orbit_Type {

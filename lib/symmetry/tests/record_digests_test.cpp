@@ -187,11 +187,15 @@ TEST(RecordDigests, BuiltInRowsGiveWhatTheLoadedTableGives) {
     Reset_Symmetry_State();
     Set_SpaceGroup(r.symbol, a, {}, nullptr, r.mode);
     const Record_Digest without = Digest_Of(a);
-    if (!r.mode || std::string(r.mode) == "HAL") EXPECT_FALSE(Spgr_Settings_Table_Allocated()) << r.symbol;
+    if (!r.mode || std::string(r.mode) == "HAL") {
+      EXPECT_FALSE(Spgr_Settings_Table_Allocated()) << r.symbol;
+    }
     Load_Spgr_Settings_Table();
     Reset_Symmetry_State();
     Set_SpaceGroup(r.symbol, b, {}, nullptr, r.mode);
-    if (!(without == Digest_Of(b)) && ++bad <= 10) ADD_FAILURE() << r.symbol << " (" << (r.mode ? r.mode : "") << ")";
+    if (!(without == Digest_Of(b)) && ++bad <= 10) {
+      ADD_FAILURE() << r.symbol << " (" << (r.mode ? r.mode : "") << ")";
+    }
   }
   EXPECT_EQ(bad, 0);
   // A loaded table is the source: its rows, changed, change the record.

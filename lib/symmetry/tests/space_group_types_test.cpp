@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace gemlat {
 namespace {
 
@@ -85,6 +88,46 @@ TEST(SpaceGroupTypes, PositionTextsCopyAssignAndClearLikePlainTexts) {
   int n = 0;
   for (const std::string& t : static_cast<const Wyckoff_Orbit_Type&>(c).Positions) n += t == nul;
   EXPECT_EQ(n, Max_Wyckoff_Positions);
+}
+
+// A copy shares the texts of its original until one of them is written: every write,
+// clear or assignment after a copy leaves the other orbit as it was, in either direction,
+// and a group record rebuilt over a copy leaves the original's texts alone.
+TEST(SpaceGroupTypes, CopiedPositionTextsStayApartOnceWritten) {
+  const std::string nul(40, '\0');
+  Wyckoff_Orbit_Type a;
+  a.Positions[0] = "x,y,z";
+  Wyckoff_Orbit_Type b = a;
+  EXPECT_TRUE(a.Positions == b.Positions);
+  b.Positions[0] = "-x,y,z";   // the copy written
+  EXPECT_EQ(a.Positions[0], "x,y,z");
+  Wyckoff_Orbit_Type c = a;
+  a.Positions[1] = "y,x,z";    // the original written
+  EXPECT_EQ(static_cast<const Wyckoff_Orbit_Type&>(c).Positions[1], nul);
+  EXPECT_EQ(c.Positions[0], "x,y,z");
+  Wyckoff_Orbit_Type d = a;
+  d.Positions.Clear();         // a shared copy cleared
+  EXPECT_EQ(a.Positions[1], "y,x,z");
+  EXPECT_TRUE(d.Positions == Wyckoff_Orbit_Type{}.Positions);
+  Wyckoff_Orbit_Type e;
+  e = a;
+  for (std::string& t : e.Positions) t = "z,x,y";   // written through its iterators
+  EXPECT_EQ(a.Positions[0], "x,y,z");
+  EXPECT_EQ(a.Positions[2], nul);
+
+  Space_Group_Type g;
+  Set_SpaceGroup("P 42/m n m", g);
+  ASSERT_GT(g.Wyckoff.Num_Orbits, 0);
+  const Space_Group_Type kept = g;
+  std::vector<std::string> before;
+  for (const Wyckoff_Orbit_Type& o : kept.Wyckoff.Orbits)
+    for (const std::string& t : o.Positions) before.push_back(t);
+  Set_SpaceGroup("F m -3 m", g);
+  std::size_t k = 0, moved = 0;
+  for (const Wyckoff_Orbit_Type& o : kept.Wyckoff.Orbits)
+    for (const std::string& t : o.Positions) moved += t != before[k++];
+  EXPECT_EQ(moved, 0u);
+  EXPECT_FALSE(g.Wyckoff.Orbits[0].Positions == kept.Wyckoff.Orbits[0].Positions);
 }
 
 }  // namespace
