@@ -178,6 +178,12 @@ bool Calc_Pearson7_Norm(int pattern) {
   return true;
 }
 
+float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var) {
+  if (npr != 5) return Calc_Profile_Value(pattern, npr, t, shp_var);
+  const Profile_Work_Type& w = state.Profile_Work;
+  return Pseudo_Voigt_Value(state.Shape_Eta(w.Current_Phase, pattern), t) / w.Fwhm;
+}
+
 float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
   Profile_Work_Type& w = state.Profile_Work;
   w.Dlog_Dt = 0.0f;
