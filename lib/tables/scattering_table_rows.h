@@ -1,13 +1,15 @@
 // Constant rows of the chemical and scattering tables, as compiled into the library.
 // The loaders of chemical_tables.h and scattering_tables.h copy them into the module
-// tables; nothing else reads them. The rows are generated (see tools/).
+// tables; nothing else reads them. The rows are generated (see tools/). The texts are held
+// in the rows themselves, so that the tables are constant data as compiled, with nothing for
+// the loader to fix up at start.
 #pragma once
 
 namespace gemlat::table_rows {
 
 struct Element_Row {
-  const char* symbol;  // 2 characters
-  const char* name;    // 12 characters
+  char symbol[3];  // 2 characters
+  char name[13];   // 12 characters
   int atomic_number;
   float atomic_mass, covalent_radius, vdw_radius, atomic_volume;
   int oxidation_states[5];
@@ -16,18 +18,18 @@ struct Element_Row {
 };
 
 struct Anomalous_Row {
-  const char* symb;  // 2 characters
+  char symb[3];  // 2 characters
   float fp[5];
   float fpp[5];
 };
 
 struct Magnetic_Row {
-  const char* symb;  // 4 characters
+  char symb[5];  // 4 characters
   float coeff[7];
 };
 
 struct Xray_Row {
-  const char* symb;  // 4 characters
+  char symb[5];  // 4 characters
   int z;
   float a[4];
   float b[4];
