@@ -115,6 +115,25 @@ TEST_F(PeakShapes, ValueAloneIsTheValueWithItsSlope) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(with_slope))
             << "npr " << npr << " eta " << eta << " u " << u;
       }
+  // The axial asymmetry takes its lengths, point and peak from the work record.
+  for (int npr : {7, 12})
+    for (bool asym : {true, false})
+      for (float x : {29.2f, 29.9f, 30.0f, 30.3f}) {
+        Set_Eta(0.4f);
+        W().Fwhm = H;
+        W().Asym_SL = 0.04f;
+        W().Asym_DL = 0.012f;
+        W().Peak_Pos = 30.0f;
+        W().X_Point = x;
+        W().Asym_Flag = asym;
+        W().Dl_Zero_Flag = false;
+        W().Delta = x - 30.0f;
+        const float u = W().Delta / H;
+        const float with_slope = Calc_Profile_Value(kPattern, npr, u * u);
+        const float alone = Calc_Profile_Value_Only(kPattern, npr, u * u);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(with_slope))
+            << "npr " << npr << " asym " << asym << " x " << x;
+      }
 }
 
 TEST_F(PeakShapes, GammaRatioTableMatchesGivenValuesAndItsDerivative) {
