@@ -45,6 +45,10 @@ void Calc_PV_Axial_Asymmetry(float eta, float H, float S_L, float D_L, float tth
                              float& d_tth0, float& d_H, float& d_eta, float& d_SL, float& d_DL,
                              float& value, bool use_asymmetry, bool sum_form);
 
+// The value of Calc_PV_Axial_Asymmetry alone (the same bits), without its derivatives.
+float Calc_PV_Axial_Asymmetry_Value(float eta, float H, float S_L, float D_L, float tth, float tth0,
+                                    bool use_asymmetry, bool sum_form);
+
 // The same value (no derivatives) at every point of tth; values receives element i for
 // element i of tth (it must be at least as long).
 void Calc_PV_Axial_Asymmetry_Array(std::span<const float> tth, std::span<float> values,

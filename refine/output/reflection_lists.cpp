@@ -558,7 +558,7 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           if (t > wdt * wdt) continue;
           w.Delta = dx;
           w.X_Point = x;
-          float omega = Calc_Profile_Value(n, npr, t, P);
+          float omega = Calc_Profile_Value_Only(n, npr, t, P);
           if (ps.Error) {
             ps.Error = false;
             omega = 0.0f;

@@ -178,6 +178,20 @@ bool Calc_Pearson7_Norm(int pattern) {
   return true;
 }
 
+float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var) {
+  const Profile_Work_Type& w = state.Profile_Work;
+  switch (npr) {
+    case 5:
+      return Pseudo_Voigt_Value(state.Shape_Eta(w.Current_Phase, pattern), t) / w.Fwhm;
+    case 7:
+    case 12:
+      return gemlat::Calc_PV_Axial_Asymmetry_Value(state.Shape_Eta(w.Current_Phase, pattern), w.Fwhm, w.Asym_SL,
+                                                   w.Asym_DL, w.X_Point, w.Peak_Pos, w.Asym_Flag, w.Dl_Zero_Flag);
+    default:
+      return Calc_Profile_Value(pattern, npr, t, shp_var);
+  }
+}
+
 float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
   Profile_Work_Type& w = state.Profile_Work;
   w.Dlog_Dt = 0.0f;

@@ -83,6 +83,10 @@ const std::array<float, 52>& P7_Gamma_Ratio_Deriv();
 // the second interpolation variable of the numerical profile (code 8). Sets Dlog_Dt. An
 // illegal code sets the error " Illegal profile function request" and gives 0.
 float Calc_Profile_Value(int pattern, int npr, float t, float shp_var = 0.0f);
+// The same Omega for a caller that takes no slope: Dlog_Dt and the derivatives of the
+// asymmetric shapes are left as they were where they cost work of their own (the
+// pseudo-Voigt, code 5, and the axial asymmetry, codes 7 and 12).
+float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var = 0.0f);
 
 // Berar-Baldinozzi functions Fa = 2z exp(-z^2), Fb = (4z^2 - 3) Fa.
 void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb);

@@ -1,5 +1,7 @@
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -371,6 +373,27 @@ TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
   std::array<float, 4> x = {29.7f, 29.9f, 30.0f, 30.1f}, y{};
   Calc_PV_Axial_Asymmetry_Array(x, y, 30.0f, 0.3f, 0.1f, 0.05f, 0.01f);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(y[i], Eval(0.3f, 0.1f, 0.05f, 0.01f, x[i], 30.0f).value);
+}
+
+// The value without the derivatives is the routine's value to the bit: asymmetric peaks at
+// low and high angle in both forms of the lengths, the plain profile near 90 degrees, with
+// vanishing lengths or with the asymmetry off, and points far in the tails.
+TEST(AxialAsymmetry, ValueAloneIsTheValueWithTheDerivatives) {
+  struct Lengths {
+    float S_L, D_L;
+  };
+  for (const Lengths l : {Lengths{0.05f, 0.01f}, Lengths{0.02f, 0.02f}, Lengths{0.03f, 0.0f}, Lengths{0.0f, 0.0f},
+                          Lengths{1.0e-6f, 1.0e-6f}})
+    for (float tth0 : {6.0f, 20.1f, 45.0f, 89.8f, 120.0f, 160.0f})
+      for (float off : {-3.0f, -0.4f, -0.1f, -0.02f, 0.0f, 0.03f, 0.2f, 1.5f})
+        for (bool asym : {true, false})
+          for (bool sum : {false, true}) {
+            const float eta = 0.35f, H = 0.11f, tth = tth0 + off;
+            const Out full = Eval(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
+            const float alone = Calc_PV_Axial_Asymmetry_Value(eta, H, l.S_L, l.D_L, tth, tth0, asym, sum);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(full.value))
+                << l.S_L << " " << l.D_L << " " << tth0 << " " << off << " " << asym << " " << sum;
+          }
 }
 
 TEST(AxialAsymmetry, ValuesDoNotDependOnThePeakComputedBefore) {

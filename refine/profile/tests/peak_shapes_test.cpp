@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "lib/text/axial_peak_shapes.h"
@@ -95,6 +97,43 @@ TEST_F(PeakShapes, ClosedFormShapesHavePeakAreaAndSlope) {
       EXPECT_NEAR(slope, -(lp - lm) / (2.0 * dt), 2e-3 * std::abs(slope) + 1e-4) << "u " << u;
     }
   }
+}
+
+// The value without the slope is the value with it, to the bit, for the shapes that take
+// the short way and for those passed through.
+TEST_F(PeakShapes, ValueAloneIsTheValueWithItsSlope) {
+  const float H = 0.3f;
+  for (int npr : {0, 1, 2, 3, 5, 6, 11})
+    for (float eta : {0.0f, 0.3f, 1.0f, 1.37f})
+      for (float u : {0.0f, 0.1f, 0.6f, 1.3f, 3.0f, 12.0f}) {
+        if (npr == 6 && eta < 1.0f) continue;
+        Set_Eta(eta);
+        S().Shape_Eta_Right(kPhase, kPattern) = eta;
+        W().Fwhm_Right = H;
+        const float with_slope = Omega(npr, u * H, H);
+        const float alone = Calc_Profile_Value_Only(kPattern, npr, u * u);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(with_slope))
+            << "npr " << npr << " eta " << eta << " u " << u;
+      }
+  // The axial asymmetry takes its lengths, point and peak from the work record.
+  for (int npr : {7, 12})
+    for (bool asym : {true, false})
+      for (float x : {29.2f, 29.9f, 30.0f, 30.3f}) {
+        Set_Eta(0.4f);
+        W().Fwhm = H;
+        W().Asym_SL = 0.04f;
+        W().Asym_DL = 0.012f;
+        W().Peak_Pos = 30.0f;
+        W().X_Point = x;
+        W().Asym_Flag = asym;
+        W().Dl_Zero_Flag = false;
+        W().Delta = x - 30.0f;
+        const float u = W().Delta / H;
+        const float with_slope = Calc_Profile_Value(kPattern, npr, u * u);
+        const float alone = Calc_Profile_Value_Only(kPattern, npr, u * u);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(alone), std::bit_cast<std::uint32_t>(with_slope))
+            << "npr " << npr << " asym " << asym << " x " << x;
+      }
 }
 
 TEST_F(PeakShapes, GammaRatioTableMatchesGivenValuesAndItsDerivative) {
