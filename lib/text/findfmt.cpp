@@ -367,8 +367,10 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
     }
     if (pos >= L) used_up = true;
   }
-  const int last_comma = text_detail::Index(format, ",", true);
-  if (last_comma > 0) format[static_cast<std::size_t>(last_comma - 1)] = ')';
+  // The last comma becomes the closing parenthesis (a one-character search: the format is
+  // 512 characters long, mostly blanks).
+  const std::size_t last_comma = format.rfind(',');
+  if (last_comma != std::string::npos) format[last_comma] = ')';
 }
 
 }  // namespace gemlat
