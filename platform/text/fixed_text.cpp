@@ -1,6 +1,8 @@
 #include "platform/text/fixed_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ftext {
 
@@ -21,6 +23,14 @@ void Assign(std::string& dst, std::string_view src) {
 
 std::size_t Len_Trim(std::string_view s) {
   std::size_t n = s.size();
+  // Eight blanks at a time while they last: fixed fields are mostly blank padding.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, sizeof w);
+    if (w != kEightBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
 }

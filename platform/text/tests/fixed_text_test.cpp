@@ -21,6 +21,16 @@ TEST(FixedText, TrimmedLengthCountsOnlySpacesAsBlanks) {
   EXPECT_EQ(Len_Trim("    "), 0u);
   EXPECT_EQ(Len_Trim(""), 0u);
   EXPECT_EQ(Len_Trim("ab\t"), 3u);   // a tab is an ordinary character
+  // Every length and every place of the last non-blank around the eight-at-a-time scan,
+  // with NULs and tabs as ordinary characters.
+  for (std::size_t len = 0; len <= 40; ++len)
+    for (std::size_t last = 0; last <= len; ++last)
+      for (char c : {'x', '\0', '\t'}) {
+        std::string t(len, ' ');
+        if (last > 0) t[last - 1] = c;
+        if (last > 1) t[0] = 'a';
+        ASSERT_EQ(Len_Trim(t), last) << len << " " << last;
+      }
   EXPECT_EQ(Trim(" a b  "), " a b");
 }
 
