@@ -408,6 +408,32 @@ inline int Digit_Count(std::uint64_t q) {
   return k;
 }
 
+// The F field of w characters for the scaled integer n (the value times 10^d, rounded), with
+// its sign character (0 for none): stars when it does not fit.
+void Fixed_Field(char* field, int w, int d, std::uint64_t n, char sign) {
+  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
+  const std::uint64_t q = n / p10, r = n - q * p10;
+  const int ni = q == 0 ? 0 : Digit_Count(q);
+  int blanks = w - (ni + d + 1) - (sign ? 1 : 0);
+  const bool lead = ni == 0 && blanks > 0;
+  if (lead) --blanks;
+  if (blanks < 0 || w == 1 || (w == 2 && sign)) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  char* const end = field + w;
+  Put_Fixed_Digits(end, r, d);
+  char* at = end - d;
+  *--at = '.';
+  if (ni > 0) {
+    Put_Fixed_Digits(at, q, ni);
+    at -= ni;
+  }
+  if (lead) *--at = '0';
+  if (sign) *--at = sign;
+  if (at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+}
+
 }  // namespace
 
 // The usual F edit in one pass: no scale factor, a field of 1 or more characters, a finite
@@ -437,19 +463,7 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
   } else if (!Scaled_Integer(std::fabs(v), d, n)) {
     return false;
   }
-  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
-  const std::uint64_t q = n / p10, r = n - q * p10;
-  const int ni = q == 0 ? 0 : Digit_Count(q);
-  const char sign = Sign_Char((bits >> 63) != 0, s);
-  const int sl = sign ? 1 : 0;
-  int blanks = w - (ni + d + 1) - sl;
-  const bool lead = ni == 0 && blanks > 0;
-  if (lead) --blanks;
-  if (blanks < 0 || w == 1 || (w == 2 && sign)) {
-    Stars(out, w);
-    return true;
-  }
-  // The field is built in a small buffer from its right end, then appended in one piece.
+  // The field is built in a small buffer, then appended in one piece.
   char local[64];
   std::unique_ptr<char[]> wide;
   char* field = local;
@@ -457,17 +471,7 @@ bool Edit_Fixed_Fast(std::string& out, double v, int w, int d, Sign_Mode s) {
     wide = std::make_unique<char[]>(static_cast<std::size_t>(w));
     field = wide.get();
   }
-  char* const end = field + w;
-  Put_Fixed_Digits(end, r, d);
-  char* p = end - d;
-  *--p = '.';
-  if (ni > 0) {
-    Put_Fixed_Digits(p, q, ni);
-    p -= ni;
-  }
-  if (lead) *--p = '0';
-  if (sign) *--p = sign;
-  while (p > field) *--p = ' ';
+  Fixed_Field(field, w, d, n, Sign_Char((bits >> 63) != 0, s));
   out.append(field, static_cast<std::size_t>(w));
   return true;
 }
@@ -498,29 +502,7 @@ bool Edit_Fixed_Float(char* field, float v, int w, int d) {
     const std::uint64_t r = p & ((std::uint64_t{1} << sh) - 1), half = std::uint64_t{1} << (sh - 1);
     if (r > half || (r == half && (n & 1) != 0)) ++n;
   }   // else p < 2^54 lies below half a unit: n = 0
-  const std::uint64_t p10 = kPow10_64[static_cast<std::size_t>(d)];
-  const std::uint64_t q = n / p10, r = n - q * p10;
-  const int ni = q == 0 ? 0 : Digit_Count(q);
-  const bool negative = (bits >> 31) != 0;
-  const int sl = negative ? 1 : 0;
-  int blanks = w - (ni + d + 1) - sl;
-  const bool lead = ni == 0 && blanks > 0;
-  if (lead) --blanks;
-  if (blanks < 0 || w == 1 || (w == 2 && negative)) {
-    std::memset(field, '*', static_cast<std::size_t>(w));
-    return true;
-  }
-  char* const end = field + w;
-  Put_Fixed_Digits(end, r, d);
-  char* at = end - d;
-  *--at = '.';
-  if (ni > 0) {
-    Put_Fixed_Digits(at, q, ni);
-    at -= ni;
-  }
-  if (lead) *--at = '0';
-  if (negative) *--at = '-';
-  if (at > field) std::memset(field, ' ', static_cast<std::size_t>(at - field));
+  Fixed_Field(field, w, d, n, (bits >> 31) != 0 ? '-' : '\0');
   return true;
 }
 
