@@ -135,14 +135,6 @@ void Condition_Line(const Sink& out, int k) {
   out("     #" + std::string(num) + ": " + Reflection_Condition_Texts[k - 1]);
 }
 
-// Zones and rows by their free indices.
-Probe Zone(std::function<Vec3i(int, int)> map, std::function<bool(const Vec3i&, int, int)> breaks) {
-  return [map, breaks](int a, int b, int, Vec3i& h) {
-    h = map(a, b);
-    return breaks(h, a, b);
-  };
-}
-
 void Integral(const Space_Group_Type& g, const Sink& out) {
   Heading(out, " >>> Integral reflections conditions for centred lattices:", 58);
   const std::function<bool(const Vec3i&)> rules[6] = {

@@ -2,7 +2,6 @@
 // its rules and errors.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "lib/magnetic/magnetic_cif.h"
@@ -15,13 +14,6 @@ namespace {
 
 std::string T(const std::string& s) { return std::string(ftext::Trim(s)); }
 std::string Data(const char* f) { return std::string(RVS_TEST_DATA) + "/" + f; }
-
-std::vector<std::string> Read_Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> l;
-  for (std::string s; std::getline(in, s);) l.push_back(s);
-  return l;
-}
 
 TEST(Magnetic_Cif, DottedItemsWithCentringLoop) {
   Cell_Type cell;
@@ -120,9 +112,13 @@ TEST(Magnetic_Cif, OperatorRulesAndErrors) {
   EXPECT_FALSE(g.Magnetic_Cell);
   EXPECT_EQ(atoms.N_Atoms, 0);
   ASSERT_EQ(g.Multip, 4);
-  for (int i = 0; i < 4; ++i)
-    if (T(g.Symop_Text[i]) == "-x,-y,-z") EXPECT_EQ(T(g.Msymop_Text[i]), "mx,my,mz");       // det -1 times -1
-    else if (T(g.Symop_Text[i]) == "-x,-y,z") EXPECT_EQ(T(g.Msymop_Text[i]), "mx,my,-mz");   // primed twofold
+  for (int i = 0; i < 4; ++i) {
+    if (T(g.Symop_Text[i]) == "-x,-y,-z") {
+      EXPECT_EQ(T(g.Msymop_Text[i]), "mx,my,mz");   // det -1 times -1
+    } else if (T(g.Symop_Text[i]) == "-x,-y,z") {
+      EXPECT_EQ(T(g.Msymop_Text[i]), "mx,my,-mz");   // primed twofold
+    }
+  }
 
   struct Case {
     std::vector<std::string> lines;

@@ -223,7 +223,7 @@ TEST_F(Database, BinaryFormRoundTrip) {
         ASSERT_EQ(a.Bns.Positions[j][i].Moment, b.Bns.Positions[j][i].Moment) << g;
         ASSERT_EQ(a.Bns.Positions[j][i].Num, b.Bns.Positions[j][i].Num) << g;
       }
-    if (a.Magnetic_Type == 4) ASSERT_EQ(a.Og.Ops.back().Trans_Num, b.Og.Ops.back().Trans_Num) << g;
+    if (a.Magnetic_Type == 4) { ASSERT_EQ(a.Og.Ops.back().Trans_Num, b.Og.Ops.back().Trans_Num) << g; }
   }
   // A cut file ends as a failure.
   fs::resize_file(bin, size / 2);

@@ -87,7 +87,7 @@ TEST(MagneticReflections, GenerationClassesAndKinds) {
     EXPECT_EQ(e[i].Mult, 2);
     EXPECT_EQ(e[i].Mag_Kind, 2);
     EXPECT_GE(e[i].Hkl[0], 0);
-    if (i) EXPECT_LE(e[i - 1].SinTh_Lda, e[i].SinTh_Lda);
+    if (i) { EXPECT_LE(e[i - 1].SinTh_Lda, e[i].SinTh_Lda); }
     have100 += e[i].Hkl == Vec3i{1, 0, 0};
     EXPECT_NE(e[i].Hkl, (Vec3i{-1, 0, 0}));
     EXPECT_NE(e[i].Hkl, (Vec3i{0, 0, -1}));
@@ -121,8 +121,8 @@ TEST(MagneticReflections, GenerationClassesAndKinds) {
   int kinds[3] = {0, 0, 0};
   for (const auto& r : e) {
     ++kinds[r.Mag_Kind];
-    if (r.Hkl == Vec3i{0, 0, 1}) EXPECT_EQ(r.Mag_Kind, 1);
-    if (r.Hkl == Vec3i{0, 0, 2}) EXPECT_EQ(r.Mag_Kind, 0);
+    if (r.Hkl == Vec3i{0, 0, 1}) { EXPECT_EQ(r.Mag_Kind, 1); }
+    if (r.Hkl == Vec3i{0, 0, 2}) { EXPECT_EQ(r.Mag_Kind, 0); }
   }
   EXPECT_GT(kinds[0], 0);
   EXPECT_GT(kinds[1], 0);

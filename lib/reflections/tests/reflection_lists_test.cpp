@@ -70,7 +70,7 @@ void Check_Unique_List(const test_groups::Entry& e, float s_max) {
     EXPECT_TRUE(seen.insert(key).second) << "two representatives of the set of " << r.Hkl[0] << " " << r.Hkl[1] << " " << r.Hkl[2];
     EXPECT_EQ(r.Mult, size) << r.Hkl[0] << " " << r.Hkl[1] << " " << r.Hkl[2];
     EXPECT_EQ(Get_Asu_Hkl(r.Hkl, g), r.Hkl);
-    if (i > 0) EXPECT_LE(list.Reflections[i - 1].SinTh_Lda, r.SinTh_Lda);
+    if (i > 0) { EXPECT_LE(list.Reflections[i - 1].SinTh_Lda, r.SinTh_Lda); }
     sum += r.Mult;
   }
   EXPECT_EQ(seen.size(), sp.sets.size()) << "sets without a representative";
@@ -253,7 +253,7 @@ TEST(ReflectionGeneration, EveryIndexOfTheSphereInSkewedCells) {
       const auto it = got.find(hkl);
       ASSERT_NE(it, got.end()) << hkl[0] << " " << hkl[1] << " " << hkl[2] << " missing, s = " << s;
       // the opposite has the same s up to rounding; the listed member has it exactly
-      if (Get_Asu_Hkl(hkl, p1) == hkl) EXPECT_EQ(it->second, s) << hkl[0] << " " << hkl[1] << " " << hkl[2];
+      if (Get_Asu_Hkl(hkl, p1) == hkl) { EXPECT_EQ(it->second, s) << hkl[0] << " " << hkl[1] << " " << hkl[2]; }
     }
   }
 }

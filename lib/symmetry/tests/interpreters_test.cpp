@@ -120,7 +120,7 @@ TEST_F(Interpreters, GeneratorCheckNamesTheElement) {
     std::string e;
     Get_Generator_Element_Type(c.g, ok, &e);
     EXPECT_EQ(ok, c.valid) << c.g;
-    if (c.valid) EXPECT_EQ(e, std::string(c.element) + "  [undet. loc.]") << c.g;
+    if (c.valid) { EXPECT_EQ(e, std::string(c.element) + "  [undet. loc.]") << c.g; }
   }
 }
 

@@ -80,9 +80,9 @@ TEST(SpgrGeneratorsCheck, EveryGroupIsTheStandardSetting) {
     Set_SpaceGroup(Spgr_Settings_Table[row].Hall_Symbol, from_hall, {}, 0, "HAL");
     ASSERT_FALSE(Symmetry_Error) << ftext::Trim(Symmetry_Error_Message);
     EXPECT_EQ(from_gens.Multiplicity, from_hall.Multiplicity);
-    if (n == 227) EXPECT_EQ(from_gens.Multiplicity, 192);
-    if (n == 230) EXPECT_EQ(from_gens.Multiplicity, 96);
-    if (n == 167) EXPECT_EQ(from_gens.Multiplicity, 36);
+    if (n == 227) { EXPECT_EQ(from_gens.Multiplicity, 192); }
+    if (n == 230) { EXPECT_EQ(from_gens.Multiplicity, 96); }
+    if (n == 167) { EXPECT_EQ(from_gens.Multiplicity, 36); }
     EXPECT_EQ(Operator_Set(from_gens), Operator_Set(from_hall));
   }
 }

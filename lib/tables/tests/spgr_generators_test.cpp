@@ -30,8 +30,8 @@ TEST(SpgrGenerators, RowsAndLayout) {
     EXPECT_FALSE(list.empty()) << n;
     // Centrosymmetric groups end with the inversion.
     const bool centro = list.size() >= 8 && list.substr(list.size() - 8) == "-x,-y,-z";
-    if (n == 2 || n == 14 || n == 230) EXPECT_TRUE(centro) << n;
-    if (n == 1 || n == 4 || n == 19 || n == 146) EXPECT_FALSE(centro) << n;
+    if (n == 2 || n == 14 || n == 230) { EXPECT_TRUE(centro) << n; }
+    if (n == 1 || n == 4 || n == 19 || n == 146) { EXPECT_FALSE(centro) << n; }
   }
   EXPECT_EQ(full_symbols, 14);
   EXPECT_EQ(ftext::Trim(Spgr_Generators_Table[0]), "P 1       : x,y,z");

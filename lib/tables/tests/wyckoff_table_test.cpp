@@ -188,8 +188,9 @@ TEST_F(WyckoffTable, OriginChoicePairsAdjacentWithEqualCounts) {
       EXPECT_EQ(ftext::Trim(Row(i + 1).HM_Symbol), key.substr(0, key.size() - 2));
       EXPECT_EQ(Row(i + 1).Num_Orbit, Row(i).Num_Orbit) << key;
     }
-    if (key.size() > 2 && key.substr(key.size() - 2) == ":R")
+    if (key.size() > 2 && key.substr(key.size() - 2) == ":R") {
       EXPECT_EQ(ftext::Trim(Row(i - 1).HM_Symbol), key.substr(0, key.size() - 2));
+    }
   }
   EXPECT_EQ(pairs, 24);
 }

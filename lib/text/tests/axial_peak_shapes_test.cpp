@@ -102,11 +102,11 @@ TEST(AxialTables, GaussLegendreRulesIntegratePolynomialsExactly) {
   EXPECT_EQ(GL_Abscissa[0], 0.0f);
   for (int r = 0; r < 14; ++r) {
     const int n = GL_Point_Counts[r], off = GL_First_Term[r];
-    if (r < 13) EXPECT_EQ(GL_First_Term[r + 1], off + n / 2);
+    if (r < 13) { EXPECT_EQ(GL_First_Term[r + 1], off + n / 2); }
     double w = 0, x2 = 0, x4 = 0;
     for (int j = 1; j <= n / 2; ++j) {
       const double x = GL_Abscissa[off + j];
-      if (j > 1) EXPECT_GT(x, GL_Abscissa[off + j - 1]);
+      if (j > 1) { EXPECT_GT(x, GL_Abscissa[off + j - 1]); }
       EXPECT_GT(x, 0.0);
       EXPECT_LT(x, 1.0);
       w += 2 * GL_Weight[off + j];

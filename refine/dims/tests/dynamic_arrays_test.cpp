@@ -141,7 +141,7 @@ TEST_F(Dynamic_Arrays, ArraysOfOneAllocationAreSeparate) {
     if (a.Bytes() == 0) continue;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.Raw()) % static_cast<std::uintptr_t>(page), 0u) << k;
     const unsigned char* b = static_cast<const unsigned char*>(a.Raw());
-    if (k + 1 != 24) EXPECT_EQ(std::count(b, b + a.Bytes(), 0), static_cast<std::ptrdiff_t>(a.Bytes())) << k;
+    if (k + 1 != 24) { EXPECT_EQ(std::count(b, b + a.Bytes(), 0), static_cast<std::ptrdiff_t>(a.Bytes())) << k; }
   }
   for (std::size_t k = 0; k < arrays.size(); ++k)
     if (arrays[k]->Bytes() > 0) std::memset(arrays[k]->Raw(), static_cast<int>(k + 1), arrays[k]->Bytes());

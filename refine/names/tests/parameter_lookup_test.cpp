@@ -94,7 +94,7 @@ TEST(Parameter_Lookup, ArbitraryTextNeverReadsOutsideTheModel) {
     Parameter_Owner o;
     const int st = Find_Parameter_By_Name(s, m, o);
     EXPECT_TRUE(st == 0 || o.kind == 0) << s;
-    if (st == 0) EXPECT_TRUE(o.phase <= 3 && o.pattern <= 80) << s;
+    if (st == 0) { EXPECT_TRUE(o.phase <= 3 && o.pattern <= 80) << s; }
   }
 }
 
