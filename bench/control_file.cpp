@@ -10,9 +10,9 @@
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace {
 

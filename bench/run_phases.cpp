@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_cycles.h"
 #include "refine/run/run_files.h"
 #include "refine/run/run_setup.h"

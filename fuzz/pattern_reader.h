@@ -12,11 +12,11 @@
 
 #include "fuzz/fuzz_units.h"
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace fuzz {
 

@@ -5,9 +5,9 @@
 #include <stdlib.h>
 
 #include "fuzz/run_file_target.h"
+#include "refine/base/run_error.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
-#include "refine/run/run_error.h"
 
 namespace {
 

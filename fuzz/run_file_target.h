@@ -10,9 +10,9 @@
 
 #include "fuzz/fuzz_units.h"
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
-#include "refine/run/message_sink.h"
 
 namespace fuzz {
 

@@ -7,8 +7,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/stop_request.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_units.h"
 #include "refine/dims/dims_state.h"
-#include "refine/run/message_sink.h"
-#include "refine/run/run_units.h"
 
 namespace rivano {
 

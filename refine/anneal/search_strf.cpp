@@ -4,17 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "refine/dims/dims_state.h"
-#include "refine/pcr/pcr_access.h"
-#include "refine/pcr/mode_blocks.h"
-#include "refine/pcr/pcr_model.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/extinction_correction.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/message_sink.h"
-#include "refine/run/run_driver.h"
 #include "refine/run/scattering_tables.h"
 
 namespace rivano {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivanoc {
 

@@ -4,12 +4,12 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/console/console_messages.h"
 #include "refine/console/console_sequential.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/run_cycles.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_driver.h"
 
 namespace rivanoc {

@@ -7,8 +7,8 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

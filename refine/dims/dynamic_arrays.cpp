@@ -12,8 +12,8 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

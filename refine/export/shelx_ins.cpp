@@ -1,6 +1,6 @@
 #include "refine/export/shelx_ins.h"
 
-#include "refine/output/not_written.h"
+#include "refine/base/not_written.h"
 
 namespace rivano {
 

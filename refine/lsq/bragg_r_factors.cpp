@@ -8,12 +8,12 @@
 #include <type_traits>
 
 #include "lib/math/general_maths.h"
+#include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
-#include "lib/text/tof_peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -8,11 +8,11 @@
 #include "lib/math/general_maths.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/lsq/magnetic_derived.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -8,8 +8,8 @@
 #include "lib/reflections/fourier_transforms.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/profile/peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -8,18 +8,18 @@
 #include "lib/cell/cell_types.h"
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/lsq/cell_covariances.h"
-#include "refine/lsq/magnetic_shifts.h"
-#include "refine/lsq/normal_equations.h"
 #include "refine/lsq/anisotropy_report.h"
+#include "refine/lsq/cell_covariances.h"
 #include "refine/lsq/intensity_scale_report.h"
+#include "refine/lsq/magnetic_shifts.h"
 #include "refine/lsq/mode_report.h"
+#include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_report.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/fortio/fortio.h"
-#include "refine/run/run_units.h"
+#include "refine/base/run_units.h"
 
 namespace rivano {
 

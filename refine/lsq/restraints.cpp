@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/fortio/fortio.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
 namespace rivano {

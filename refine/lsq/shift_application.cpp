@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

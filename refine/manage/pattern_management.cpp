@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

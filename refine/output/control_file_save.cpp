@@ -5,10 +5,10 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -16,6 +16,7 @@
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/export/bond_valence_run.h"
@@ -56,7 +57,6 @@
 #include "refine/reflections/mem_exports.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atomic_masses.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_files.h"
 
 namespace rivano {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text/fixed_text.h"
+#include "refine/base/not_written.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/analysis_indicators.h"
 #include "refine/lsq/bragg_r_factors.h"
@@ -13,7 +14,6 @@
 #include "refine/lsq/profile_results.h"
 #include "refine/lsq/refinement_analysis.h"
 #include "refine/output/end_of_run.h"
-#include "refine/output/not_written.h"
 #include "refine/output/point_background.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"

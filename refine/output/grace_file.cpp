@@ -1,6 +1,6 @@
 #include "refine/output/grace_file.h"
 
-#include "refine/output/not_written.h"
+#include "refine/base/not_written.h"
 
 namespace rivano {
 

@@ -5,11 +5,11 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/microstructure_output.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_clock.h"
 
 namespace rivano {

@@ -7,11 +7,12 @@
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/not_written.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/profile_results.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
-#include "refine/output/not_written.h"
 #include "refine/output/point_background.h"
 #include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
@@ -27,7 +28,6 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atomic_masses.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -1,6 +1,6 @@
 #include "refine/output/simulated_anomalous_difference.h"
 
-#include "refine/output/not_written.h"
+#include "refine/base/not_written.h"
 
 namespace rivano {
 

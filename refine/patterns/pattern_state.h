@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
+#include "refine/base/run_units.h"
 #include "refine/dims/dimension_limits.h"
-#include "refine/run/run_units.h"
 
 namespace rivano {
 

@@ -9,9 +9,9 @@
 
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/reader_support.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

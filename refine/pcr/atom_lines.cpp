@@ -8,9 +8,9 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace atoms {

@@ -5,6 +5,7 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/run_error.h"
 #include "refine/dims/dimension_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
@@ -12,14 +13,13 @@
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pattern_parameters.h"
-#include "refine/pcr/phase_pattern_lines.h"
-#include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_header.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/refinement_codes.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/run_header.h"
 #include "refine/pcr/symmetry_constraints.h"
-#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {

@@ -13,12 +13,12 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/profile/strain_broadening.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -7,11 +7,11 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/refinement_codes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -8,12 +8,12 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/resolution_file.h"
-#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {

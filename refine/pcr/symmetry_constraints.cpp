@@ -5,13 +5,14 @@
 
 #include "lib/magnetic/magnetic_sites.h"
 #include "lib/magnetic/magnetic_structure_types.h"
-#include "lib/symmetry/sym_operators.h"
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/lattice_centring.h"
 #include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -19,7 +20,6 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/site_constraints.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 

@@ -4,7 +4,7 @@
 
 #include "lib/cell/cell_conversions.h"
 #include "platform/fortio/fortio.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 

@@ -10,13 +10,13 @@
 #include "lib/symmetry/sym_operators.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/reflections/reflection_list_generation.h"
 #include "refine/reflections/reflection_code.h"
+#include "refine/reflections/reflection_list_generation.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

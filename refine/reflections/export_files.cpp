@@ -1,7 +1,7 @@
 #include "refine/reflections/export_files.h"
 
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 

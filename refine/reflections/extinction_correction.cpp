@@ -1,7 +1,7 @@
 #include "refine/reflections/extinction_correction.h"
 
+#include "refine/base/run_error.h"
 #include "refine/patterns/mosaic_extinction.h"
-#include "refine/run/run_driver.h"
 
 #include <algorithm>
 #include <cmath>

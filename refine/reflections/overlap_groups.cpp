@@ -6,11 +6,11 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "refine/reflections/export_files.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
+#include "refine/reflections/export_files.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -12,12 +12,12 @@
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {

@@ -10,11 +10,11 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "refine/reflections/export_files.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/reflections/export_files.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

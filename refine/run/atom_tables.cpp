@@ -9,12 +9,12 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/atom_extra_lines.h"
 #include "refine/run/atom_sites.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/site_symmetry_report.h"
 
 namespace rivano {

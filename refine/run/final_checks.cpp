@@ -10,13 +10,13 @@
 #include "lib/tables/scattering_tables.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/calculation_modes.h"
-#include "refine/run/message_sink.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
 
 namespace rivano {

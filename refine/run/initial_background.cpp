@@ -11,10 +11,10 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_files.h"
 
 namespace rivano {

@@ -4,8 +4,8 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

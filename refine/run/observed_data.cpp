@@ -7,12 +7,12 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
-#include "refine/dims/dims_state.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dimension_limits.h"
+#include "refine/dims/dims_state.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/variance_corrections.h"
 
 namespace rivano {

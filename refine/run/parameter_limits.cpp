@@ -8,12 +8,12 @@
 #include "lib/cell/cell_types.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/names/parameter_name_table.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -6,8 +6,8 @@
 #include "lib/text/axial_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "lib/text/text_utilities.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -11,7 +12,6 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/initial_form_factors.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
 #include "refine/run/scattering_tables.h"

@@ -11,9 +11,9 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

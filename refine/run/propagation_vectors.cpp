@@ -9,9 +9,9 @@
 #include "lib/symmetry/standard_rotations.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/symmetry_constraints.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/reflection_listing.h"
 #include "refine/sxtal/raw_intensities.h"

@@ -5,7 +5,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 #include "refine/run/pattern_statistics.h"
 
 namespace rivano {

@@ -6,10 +6,10 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/restraints_tail.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/pattern_texts.h"
 #include "refine/run/run_files.h"
 

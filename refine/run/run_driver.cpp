@@ -1,16 +1,16 @@
 #include "refine/run/run_driver.h"
 
 #include <cstdlib>
-#include <mutex>
 
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/restraints_output_options.h"
 #include "refine/run/run_clock.h"
 #include "refine/run/run_cycles.h"
@@ -68,20 +68,6 @@ void Write_Date_Line(std::string_view head) {
 }
 
 }  // namespace
-
-Run_Warnings& Run_Warning_State() {
-  static Run_Warnings w;
-  return w;
-}
-
-void Note_Extinction_Warning(std::string_view text) {
-  // Structure factors may be computed on several threads.
-  static std::mutex guard;
-  const std::lock_guard<std::mutex> lock(guard);
-  Run_Warnings& w = Run_Warning_State();
-  w.Extinction_Warning = true;
-  w.Extinction_Warning_Text = std::string(text.substr(0, 120));
-}
 
 Between_Cycles_Hooks& Between_Cycles() {
   static Between_Cycles_Hooks h{nullptr, [](int& cycle) { Check_Stop_Request(cycle); }};

@@ -19,14 +19,6 @@ namespace rivano {
 
 void Run_Refinement(std::optional<int> live_plot = std::nullopt);
 
-// The last extinction warning of the run, repeated at its end.
-struct Run_Warnings {
-  bool Extinction_Warning = false;
-  std::string Extinction_Warning_Text;   // at most 120 characters
-};
-Run_Warnings& Run_Warning_State();
-void Note_Extinction_Warning(std::string_view text);
-
 // What the front end does between two cycles: the windowed program draws the live plot and
 // reads the stop and finish requests; the console program does neither.
 struct Between_Cycles_Hooks {

@@ -11,8 +11,8 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -5,10 +5,10 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -8,7 +8,7 @@
 
 #include "lib/math/general_maths.h"
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 #include "refine/sfac/magnetic_structure_factor.h"
 
 namespace rivano {

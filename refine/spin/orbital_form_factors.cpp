@@ -8,8 +8,8 @@
 #include <string>
 
 #include "lib/reflections/harmonics.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/spin/radial_functions.h"
 

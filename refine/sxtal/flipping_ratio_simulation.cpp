@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
-#include "refine/run/message_sink.h"
-#include "refine/run/run_driver.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
 

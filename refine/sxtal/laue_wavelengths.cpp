@@ -10,11 +10,11 @@
 #include "lib/reflections/reflections.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

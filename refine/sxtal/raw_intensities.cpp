@@ -9,6 +9,8 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/patterns/reader_support.h"
@@ -18,8 +20,6 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
-#include "refine/run/run_units.h"
 
 namespace rivano {
 

@@ -7,12 +7,12 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/magnetic_domain_file.h"
-#include "refine/run/message_sink.h"
 #include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {

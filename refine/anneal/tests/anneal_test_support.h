@@ -16,9 +16,9 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_driver.h"
 #include "refine/run/run_files.h"
 

@@ -10,8 +10,8 @@
 
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
-#include "refine/run/message_sink.h"
 
 namespace dims_test {
 

@@ -9,9 +9,9 @@
 
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

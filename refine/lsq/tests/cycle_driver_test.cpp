@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "refine/base/message_sink.h"
 #include "refine/profile/peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

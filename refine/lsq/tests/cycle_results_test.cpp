@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "lib/cell/cell_types.h"
-#include "refine/lsq/tests/model_run_test.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/profile_results.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

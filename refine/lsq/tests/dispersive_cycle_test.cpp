@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "refine/base/message_sink.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/fortio/fortio.h"
-#include "refine/lsq/tests/model_run_test.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/profile/peak_shapes.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

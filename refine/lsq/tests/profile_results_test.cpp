@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "refine/lsq/tests/model_run_test.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -11,12 +11,12 @@
 
 #include "lib/cell/cell_types.h"
 #include "platform/units/tests/temp_dir.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/shift_application.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_results.h"
 #include "refine/lsq/magnetic_derived.h"
@@ -15,7 +16,6 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "refine/lsq/tests/model_run_test.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/limited_shifts.h"
 #include "refine/lsq/normal_equations.h"
+#include "refine/lsq/tests/model_run_test.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

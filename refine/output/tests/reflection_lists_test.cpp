@@ -10,23 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/profile_results.h"
 #include "refine/output/end_of_run.h"
+#include "refine/output/end_of_run_analysis.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/reflections/overlap_groups.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "platform/fortio/fortio.h"
-#include "refine/lsq/profile_results.h"
-#include "refine/output/end_of_run_analysis.h"
-#include "refine/reflections/overlap_groups.h"
 #include "refine/run/atomic_masses.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/run_files.h"
 
 namespace rivano {

@@ -11,11 +11,11 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/observed_pattern_input.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace patterns_test {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "refine/base/run_error.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 #include "refine/profile/resolution_file.h"
-#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
 #include "refine/manage/pattern_management.h"
 #include "refine/pcr/model_slot_tables.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 
 namespace {
 

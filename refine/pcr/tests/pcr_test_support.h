@@ -13,8 +13,8 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/control_file.h"
-#include "refine/run/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 

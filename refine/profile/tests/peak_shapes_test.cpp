@@ -10,7 +10,7 @@
 
 #include "lib/text/axial_peak_shapes.h"
 #include "lib/text/tof_peak_shapes.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/profile/resolution_file.h"
-#include "refine/run/message_sink.h"
-#include "refine/run/run_error.h"
 
 namespace rivano {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "refine/base/run_error.h"
 #include "refine/reflections/extinction_correction.h"
-#include "refine/run/run_driver.h"
 
 namespace rivano {
 namespace {

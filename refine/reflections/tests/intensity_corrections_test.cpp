@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/reflections/intensity_corrections.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

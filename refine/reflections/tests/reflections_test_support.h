@@ -14,11 +14,11 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/run/message_sink.h"
 
 namespace reflections_test {
 

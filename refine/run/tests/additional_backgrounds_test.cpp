@@ -8,11 +8,11 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/additional_backgrounds.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -10,12 +10,12 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/atom_extra_lines.h"
 #include "refine/run/atom_sites.h"
 #include "refine/run/atom_tables.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/site_symmetry_report.h"
 
 namespace rivano {

@@ -7,10 +7,10 @@
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/run/integrated_phase_parameters.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

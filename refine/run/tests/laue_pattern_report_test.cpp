@@ -8,10 +8,10 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/laue_pattern_report.h"
-#include "refine/run/message_sink.h"
 
 namespace rivano {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/numerical_profile.h"
 #include "refine/run/run_files.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 

@@ -9,10 +9,10 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/phase_refinement_kind.h"
 
 namespace rivano {

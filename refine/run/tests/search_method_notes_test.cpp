@@ -10,8 +10,8 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/search_method_notes.h"
 
 namespace rivano {

@@ -12,11 +12,11 @@
 #include "platform/os/stop.h"
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/pattern_run_flags.h"
 
 namespace rivano::stage_test {

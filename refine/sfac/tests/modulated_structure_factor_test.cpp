@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/base/message_sink.h"
 #include "refine/sfac/form_factors.h"
-#include "refine/run/message_sink.h"
 #include "refine/sfac/modulated_structure_factor.h"
 
 namespace rivano {

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
-#include "refine/run/message_sink.h"
 #include "refine/run/phase_profile_report.h"
 #include "refine/run/scattering_tables.h"
 #include "refine/spin/aspherical_atoms.h"

@@ -1,4 +1,4 @@
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"

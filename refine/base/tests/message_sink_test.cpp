@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/run/message_sink.h"
+#include "refine/base/message_sink.h"
 
 namespace {
 

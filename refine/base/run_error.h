@@ -1,6 +1,6 @@
 // The refinement program's error state: a failing run stage sets the flag and the text,
 // and every caller returns at once while the flag is set. The run driver clears it before
-// each run.
+// each run. Beside it, the warnings a run repeats at its end.
 #pragma once
 
 #include <string>
@@ -17,5 +17,13 @@ Run_Error_State& Run_Errors();
 // Sets the flag with the text (cut to 512 characters).
 void Set_Run_Error(std::string_view text);
 void Clear_Run_Error();
+
+// The last extinction warning of the run, repeated at its end.
+struct Run_Warnings {
+  bool Extinction_Warning = false;
+  std::string Extinction_Warning_Text;   // at most 120 characters
+};
+Run_Warnings& Run_Warning_State();
+void Note_Extinction_Warning(std::string_view text);
 
 }  // namespace rivano

@@ -1,4 +1,4 @@
-#include "refine/output/not_written.h"
+#include "refine/base/not_written.h"
 
 #include <string>
 

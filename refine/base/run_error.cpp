@@ -1,0 +1,33 @@
+#include "refine/base/run_error.h"
+
+#include <mutex>
+
+namespace rivano {
+
+Run_Error_State& Run_Errors() {
+  static Run_Error_State state;
+  return state;
+}
+
+void Set_Run_Error(std::string_view text) {
+  Run_Errors().Run_Error_Flag = true;
+  Run_Errors().Run_Error_Text = std::string(text.substr(0, 512));
+}
+
+void Clear_Run_Error() { Run_Errors() = Run_Error_State{}; }
+
+Run_Warnings& Run_Warning_State() {
+  static Run_Warnings w;
+  return w;
+}
+
+void Note_Extinction_Warning(std::string_view text) {
+  // Structure factors may be computed on several threads.
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  Run_Warnings& w = Run_Warning_State();
+  w.Extinction_Warning = true;
+  w.Extinction_Warning_Text = std::string(text.substr(0, 120));
+}
+
+}  // namespace rivano
