@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -76,13 +77,14 @@ void Value_Sigma(std::string_view word, float& v, float& s) {
   }
 }
 
-// Header of a loop from line `from`: the column of each of `items` (0 when absent), the
-// number of columns and the first value line. Names are compared whole and in any case;
-// other names with one of the prefixes count as columns only.
+// Header of the loop whose names include line `from`: the column of each of `items` (0
+// when absent), the number of columns and the first value line. Every name of the loop is
+// a column, those above `from` back to its "loop_" line included; names are compared whole
+// and in any case. Outside a loop the names from `from` on count while they are one of
+// `items` or begin with one of the prefixes.
 struct Loop_Header {
   std::vector<int> column;
   int ncol = 0;
-  int recognised = 0;
   int first_value = 0;
 };
 
@@ -91,26 +93,37 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
                         std::span<const char* const> prefixes) {
   Loop_Header h;
   h.column.assign(items.size(), 0);
-  int i = from;
   const int top = std::min(last, static_cast<int>(lines.size()));
-  for (; i <= top; ++i) {
-    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+  auto adjusted = [&](int i) { return Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]); };
+  // Back over the names and comments above `from` to the loop's "loop_" line.
+  int start = from;
+  bool in_loop = false;
+  for (int i = from - 1; i >= 1; --i) {
+    const std::string_view a = adjusted(i);
     if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
-    std::string name = ftext::Lower(a.substr(0, a.find(' ')));
-    bool known = false;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      if (name == ftext::Lower(items[k])) {
-        ++h.ncol;
-        if (h.column[k] == 0) ++h.recognised;
-        h.column[k] = h.ncol;
-        known = true;
-        break;
-      }
+    if (a[0] == '_') {
+      start = i;
+      continue;
     }
-    if (known) continue;
+    in_loop = Starts_With(a, "loop_", true) && ftext::Len_Trim(a.substr(5)) == 0;
+    break;
+  }
+  if (!in_loop) start = from;
+  int i = start;
+  for (; i <= top; ++i) {
+    const std::string_view a = adjusted(i);
+    if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+    if (a[0] != '_') break;
+    const std::string name = ftext::Lower(a.substr(0, a.find(' ')));
+    bool known = false;
+    for (std::size_t k = 0; k < items.size() && !known; ++k) {
+      if (name != ftext::Lower(items[k])) continue;
+      h.column[k] = h.ncol + 1;
+      known = true;
+    }
     bool other = false;
     for (const char* p : prefixes) other = other || Starts_With(name, p, true);
-    if (!other) break;
+    if (!known && !other && !in_loop) break;
     ++h.ncol;
   }
   h.first_value = i;
@@ -118,7 +131,7 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
 }
 
 // Records of the loop whose values start on line `from`: each record is the values of
-// one or more lines, complete once it holds `need` values. The loop ends at a blank line
+// one or more lines, complete once it holds `need` values (the loop's number of columns). The loop ends at a blank line
 // or a reserved start; comment lines and records beginning with "?" are passed over.
 template <class F>
 int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
@@ -154,6 +167,28 @@ constexpr const char* kAniso_Items[] = {
     "_atom_site_aniso_U_33",  "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
     "_atom_site_aniso_U_23"};
 constexpr const char* kAniso_Prefixes[] = {"_atom_site_aniso"};
+
+// True when the two groups hold the same operators, translations compared modulo the
+// lattice.
+bool Same_Operator_Set(const Space_Group_Type& a, const Space_Group_Type& b) {
+  if (a.Multiplicity != b.Multiplicity) return false;
+  const int n = std::min<int>(a.Multiplicity, static_cast<int>(std::min(a.Operators.size(), b.Operators.size())));
+  for (int i = 0; i < n; ++i) {
+    const Sym_Oper_Type& p = a.Operators[static_cast<std::size_t>(i)];
+    bool found = false;
+    for (int j = 0; j < n && !found; ++j) {
+      const Sym_Oper_Type& q = b.Operators[static_cast<std::size_t>(j)];
+      if (p.Rot != q.Rot) continue;
+      found = true;
+      for (int k = 0; k < 3 && found; ++k) {
+        const float d = p.Tr[k] - q.Tr[k];
+        found = std::fabs(d - std::round(d)) < 1.0e-4f;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
 
 // Sets the group from a symbol; false when the space-group module could not build it.
 bool Try_Symbol(std::string_view symbol, Space_Group_Type& spg) {
@@ -236,7 +271,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
     Set_Structure_IO_Error(" Error reading atoms");
     return;
   }
-  n_ini = Scan_Records(lines, h.first_value, n_end, h.recognised, [&](const std::vector<std::string>& rec) {
+  n_ini = Scan_Records(lines, h.first_value, n_end, h.ncol, [&](const std::vector<std::string>& rec) {
     static const Atom_Type blank = [] {
       Atom_Type b;
       Init_Atom(b);
@@ -291,7 +326,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
         by_label.emplace(l, k);
         by_four.emplace(l.substr(0, 4), k);
       }
-      n_ini = Scan_Records(lines, ha.first_value, n_end, ha.recognised, [&](const std::vector<std::string>& rec) {
+      n_ini = Scan_Records(lines, ha.first_value, n_end, ha.ncol, [&](const std::vector<std::string>& rec) {
         const std::string label = ftext::Fixed(Word(rec, ha.column[0]), 20);
         // The atom of that label; failing that, the first whose label agrees on its first
         // four characters.
@@ -349,24 +384,46 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   n_ini = first;
   Read_Cif_Hall(lines, n_ini, last, hall);
 
-  // The symbol first; a symbol that the space-group module cannot build gives way to the
-  // Hall symbol and then to the operators of the file.
-  bool built = Try_Symbol(hm, spg) || Try_Symbol(hall, spg);
+  // Operators listed in the file make the group; a symbol makes it only when it gives the
+  // same operators (its setting and names are then kept), or when the file lists none.
+  std::vector<std::string> ops(kMax_Cif_Operators, std::string(60, ' '));
+  int nops = 0;
+  n_ini = first;
+  Read_Cif_Symm(lines, n_ini, last, nops, ops);
+  const std::span<const std::string> listed = std::span<const std::string>(ops).first(static_cast<std::size_t>(nops));
+  std::string symbol = hm;
+  bool built = Try_Symbol(hm, spg);
   if (!built) {
-    std::vector<std::string> ops(kMax_Cif_Operators, std::string(60, ' '));
-    int nops = 0;
-    n_ini = first;
-    Read_Cif_Symm(lines, n_ini, last, nops, ops);
-    if (nops == 0) {
-      if (hm.empty() && hall.empty()) {
-        Set_Structure_IO_Error(" => No Space Group/No Symmetry information in this file ");
-        return;
-      }
-      // A symbol was given but could not be built: the space-group module says why.
-      Try_Symbol(hm.empty() ? hall : hm, spg);
-    } else {
-      Set_SpaceGroup(" ", spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), nops, "GEN");
+    symbol = hall;
+    built = Try_Symbol(hall, spg);
+  }
+  if (nops > 0) {
+    Space_Group_Type from_ops;
+    Set_SpaceGroup(" ", from_ops, listed, nops, "GEN");
+    const bool ops_built = !Symmetry_Error && from_ops.Multiplicity > 0;
+    if (ops_built && !(built && Same_Operator_Set(spg, from_ops))) {
+      if (built)
+        Add_Structure_IO_Note(" => The symbol '" + std::string(ftext::Trim(symbol)) +
+                              "' does not give the operators listed in the file: the group is built from the " +
+                              std::to_string(nops) + " operators of the file");
+      spg = std::move(from_ops);
+      built = true;
+    } else if (!ops_built && built) {
+      Add_Structure_IO_Note(" => The operators listed in the file do not make a group: the group is built from the symbol '" +
+                            std::string(ftext::Trim(symbol)) + "'");
+      Try_Symbol(symbol, spg);   // the symmetry module's state as the symbol leaves it
+    } else if (!ops_built) {
+      spg = std::move(from_ops);   // Symmetry_Error says why the operators make no group
+      built = true;
     }
+  }
+  if (!built) {
+    if (hm.empty() && hall.empty()) {
+      Set_Structure_IO_Error(" => No Space Group/No Symmetry information in this file ");
+      return;
+    }
+    // A symbol was given but could not be built: the space-group module says why.
+    Try_Symbol(hm.empty() ? hall : hm, spg);
   }
 
   const int general = std::max(1, spg.Multiplicity);

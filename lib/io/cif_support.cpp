@@ -171,18 +171,30 @@ void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last
   first_value = k;
 }
 
+int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
+                     const std::function<void(std::vector<std::string>&)>& take) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  std::vector<std::string> record;
+  int i = std::max(first_value, 1);
+  for (; i <= top; ++i) {
+    const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
+    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
+    if (a[0] == '#') continue;
+    for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
+    if (!record.empty() && static_cast<int>(record.size()) >= std::max(ncol, 1)) {
+      take(record);
+      record.clear();
+    }
+  }
+  return i;
+}
+
 std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lines,
                                                 int first_value, int last, int column, int ncol,
                                                 int* stop_line) {
   std::vector<std::string> out;
-  const int top = std::min(last, static_cast<int>(lines.size()));
-  int i = std::max(first_value, 1);
-  for (; i <= top; ++i) {
-    const std::string a = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
-    if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
-    if (a[0] == '#') continue;
-    const std::vector<std::string> v = Cif_Values(a);
-    if (v.empty() || column < 1 || static_cast<int>(v.size()) < column) continue;
+  const int stop = Cif_Loop_Records(lines, first_value, last, ncol, [&](std::vector<std::string>& v) {
+    if (column < 1 || static_cast<int>(v.size()) < column) return;
     const int surplus = std::max(0, static_cast<int>(v.size()) - ncol);
     std::string t;
     for (int c = column; c <= column + surplus && c <= static_cast<int>(v.size()); ++c) {
@@ -190,8 +202,8 @@ std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lin
       t += v[static_cast<std::size_t>(c - 1)];
     }
     out.push_back(t);
-  }
-  if (stop_line) *stop_line = i;
+  });
+  if (stop_line) *stop_line = stop;
   return out;
 }
 

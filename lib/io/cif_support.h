@@ -4,6 +4,7 @@
 // item given on its own line or on the next one, and the columns of a loop.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,10 +58,17 @@ std::string Cif_Item_Text(std::span<const std::string> lines, int first, int las
 void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last, int& column,
                      int& ncol, int& first_value);
 
-// The texts of one loop column from the value lines first_value..last: records are read
-// line by line; a line with more values than ncol gives the surplus to the column (an
-// unquoted operator written with blanks). The list ends at a blank line or a reserved
-// start; comment lines are passed over. stop_line is the line where the list ended.
+// The records of a loop from the value lines first_value..last: a record is complete once
+// it holds ncol values, however many lines it takes, and a line that brings a record past
+// ncol gives the surplus to that record (an unquoted operator written with blanks). The
+// list ends at a blank line or a reserved start; comment lines are passed over; the values
+// of an unfinished last record are dropped. take receives each record; the result is the
+// line where the list ended.
+int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
+                     const std::function<void(std::vector<std::string>&)>& take);
+
+// The texts of one loop column from the records of Cif_Loop_Records; the surplus values of
+// a record go to the column. stop_line is the line where the list ended.
 std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lines,
                                                 int first_value, int last, int column, int ncol,
                                                 int* stop_line = nullptr);

@@ -59,6 +59,8 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
   count = std::clamp(count, 0, static_cast<int>(lines.size()));
   int first = 1, last = count;
   Get_Gmx_Phase_Range(lines, count, phase.value_or(1), first, last);
+  // The keyword lines are read in their first 132 characters.
+  if (!io_detail::Lines_Within(lines, first, last, kWorking_Line_Len)) return;
   if (job) Get_Job_Info(lines, first, last, *job);
 
   Read_GMX_Cell(lines, first, last, cell, frame);

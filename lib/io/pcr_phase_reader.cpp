@@ -89,6 +89,8 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   count = std::clamp(count, 0, static_cast<int>(lines.size()));
+  // The control-file lines are read in their first 132 characters.
+  if (!io_detail::Lines_Within(lines, 1, count, kWorking_Line_Len)) return;
   const int nph = Pcr_Phase_Count(lines, count);
   if (nph <= 0) {
     Set_Structure_IO_Error(" No Phase information was found in this PCR file. Please, check it! ");

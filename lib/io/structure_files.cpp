@@ -33,15 +33,21 @@ bool Entry_Lines(std::string_view filename, File_Line_List_Type* line_list,
     Set_Structure_IO_Error("The file " + name + " contains nothing");
     return false;
   }
+  // Lines are read whole (blank-padded to the working length): a reader that takes fixed
+  // fields says so when a line goes beyond them.
   if (!line_list) {
-    lines.assign(static_cast<std::size_t>(n), std::string(kWorking_Line_Len, ' '));
+    lines.assign(static_cast<std::size_t>(n), std::string());
     Read_File_Lines(name, n, lines);
+    for (std::string& l : lines) l = Padded(l, kWorking_Line_Len);
     return true;
   }
-  std::vector<std::string> full(static_cast<std::size_t>(n), std::string(kFile_Line_Len, ' '));
+  std::vector<std::string> full(static_cast<std::size_t>(n), std::string());
   Read_File_Lines(name, n, full);
   lines.reserve(full.size());
-  for (const std::string& l : full) lines.push_back(ftext::Fixed(l, kWorking_Line_Len));
+  for (std::string& l : full) {
+    lines.push_back(Padded(l, kWorking_Line_Len));
+    l = Padded(l, kFile_Line_Len);
+  }
   line_list->Nlines = n;
   line_list->Line = std::move(full);
   return true;

@@ -25,7 +25,7 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
 
 namespace io_detail {
 
-// The working lines of an entry point (132 characters each): those of the list when it
+// The working lines of an entry point (132 characters at least, longer lines whole): those of the list when it
 // holds lines, else those of the file (stored into the list when one is given). False,
 // with the error state set, when there is nothing to read.
 bool Entry_Lines(std::string_view filename, File_Line_List_Type* line_list,

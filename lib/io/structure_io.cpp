@@ -15,8 +15,13 @@ namespace gemlat {
 bool Structure_IO_Error = false;
 std::string Structure_IO_Message(kStructure_IO_Message_Len, ' ');
 
+std::vector<std::string> Structure_IO_Notes;
+
+void Add_Structure_IO_Note(std::string_view note) { Structure_IO_Notes.emplace_back(note); }
+
 void Reset_Structure_IO_Error() {
   Structure_IO_Error = false;
+  Structure_IO_Notes.clear();
   Structure_IO_Message.assign(kStructure_IO_Message_Len, ' ');
 }
 
@@ -36,8 +41,9 @@ void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list) {
     Set_Structure_IO_Error("The file " + name + " contains nothing");
     return;
   }
-  list.Line.assign(static_cast<std::size_t>(n), std::string(kFile_Line_Len, ' '));
+  list.Line.assign(static_cast<std::size_t>(n), std::string());
   Read_File_Lines(name, n, list.Line);
+  for (std::string& l : list.Line) l = io_detail::Padded(l, kFile_Line_Len);
   list.Nlines = n;
 }
 
@@ -46,11 +52,31 @@ std::vector<std::string> Working_Lines(const File_Line_List_Type& list) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    lines.push_back(ftext::Fixed(list.Line[static_cast<std::size_t>(i)], kWorking_Line_Len));
+    lines.push_back(io_detail::Padded(list.Line[static_cast<std::size_t>(i)], kWorking_Line_Len));
   return lines;
 }
 
 namespace io_detail {
+
+std::string Padded(std::string_view text, std::size_t len) {
+  std::string s(text);
+  if (s.size() < len) s.resize(len, ' ');
+  return s;
+}
+
+bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit) {
+  const int top = std::min(last, static_cast<int>(lines.size()));
+  for (int i = std::max(first, 1); i <= top; ++i) {
+    const std::string_view l = lines[static_cast<std::size_t>(i - 1)];
+    const std::size_t p = l.find_first_not_of(' ');
+    if (p == std::string_view::npos || l[p] == '!' || l[p] == '#') continue;
+    if (ftext::Len_Trim(l.substr(p)) <= limit) continue;
+    Set_Structure_IO_Error(" => Line " + std::to_string(i) + " holds text beyond column " + std::to_string(limit) +
+                           ", which this format does not read: " + std::string(ftext::Trim(l.substr(p, 40))) + "...");
+    return false;
+  }
+  return true;
+}
 
 std::string_view Line_At(std::span<const std::string> lines, int i) {
   if (i < 1 || i > static_cast<int>(lines.size())) return {};

@@ -29,11 +29,17 @@ void Reset_Structure_IO_Error();
 // Sets the flag and stores the message cut or blank-padded to 150 characters.
 void Set_Structure_IO_Error(std::string_view message);
 
+// Notes of the last read that are no error (a choice the reader made between two things a
+// file says), for the caller's listing; cleared by Reset_Structure_IO_Error.
+extern std::vector<std::string> Structure_IO_Notes;
+void Add_Structure_IO_Note(std::string_view note);
+
 // ============================================================== line lists
 inline constexpr std::size_t kFile_Line_Len = 256;     // length of a line of a list
 inline constexpr std::size_t kWorking_Line_Len = 132;  // length of a reader's working line
 
-// A text file held in memory: Nlines lines of 256 characters, Line[i - 1] being line i.
+// A text file held in memory: Nlines lines, Line[i - 1] being line i, each blank-padded to
+// 256 characters and longer lines kept whole.
 struct File_Line_List_Type {
   int Nlines = 0;
   std::vector<std::string> Line;
@@ -44,11 +50,19 @@ struct File_Line_List_Type {
 // read leaves the error state as it was.
 void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list);
 
-// The lines of a list as working lines of a reader: each cut or padded to 132 characters.
+// The lines of a list as working lines of a reader: each padded to 132 characters, longer
+// lines kept whole.
 std::vector<std::string> Working_Lines(const File_Line_List_Type& list);
 
 // ============================================================== helpers on lines
 namespace io_detail {
+
+// The text blank-padded to len characters; a longer text is kept whole.
+std::string Padded(std::string_view text, std::size_t len);
+// The readers of formats whose lines have a fixed length: false, with the error state set
+// naming the line, when a line of first..last that is not a comment ("!" or "#" first)
+// holds text beyond column limit of its left-adjusted form.
+bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit);
 
 // Line i (1-based) of the span, or an empty view outside it.
 std::string_view Line_At(std::span<const std::string> lines, int i);

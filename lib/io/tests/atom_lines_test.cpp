@@ -26,10 +26,11 @@ TEST_F(LineLists, ReadsCutsAndReplaces) {
   ASSERT_EQ(list.Nlines, 3);
   ASSERT_EQ(list.Line.size(), 3u);
   EXPECT_EQ(list.Line[0], ftext::Fixed("first", 256));   // CR stripped
-  EXPECT_EQ(list.Line[1], std::string(256, 'x'));
+  EXPECT_EQ(list.Line[1], std::string(300, 'x'));   // a long line is kept whole
   const std::vector<std::string> work = Working_Lines(list);
   ASSERT_EQ(work.size(), 3u);
-  EXPECT_EQ(work[1], std::string(132, 'x'));
+  EXPECT_EQ(work[1], std::string(300, 'x'));
+  EXPECT_EQ(T(work[2]), "third");
 }
 
 TEST_F(LineLists, MissingAndEmptyFilesContainNothing) {

@@ -7,6 +7,7 @@
 #include "lib/io/cif_items.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/structure_io.h"
+#include "lib/io/structure_files.h"
 #include "lib/io/tests/io_test_support.h"
 #include "lib/symmetry/sym_operators.h"
 
@@ -249,7 +250,8 @@ TEST(CifReader, AtomLoops) {
   EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Occ, 0.125f);
   EXPECT_FLOAT_EQ(r.atoms.Atoms[2].Occ, 0.125f);   // "." counts as a full site
 
-  // a record is complete once it holds as many values as there are recognised columns
+  // a record is complete once it holds a value for every column of the loop, recognised
+  // or not: thirteen values over two lines are one atom
   std::string head13 = "data_t\n_cell_length_a 8\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n";
   for (const char* item : {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
                            "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy",
@@ -257,7 +259,11 @@ TEST(CifReader, AtomLoops) {
                            "_atom_site_disorder_group", "_atom_site_Wyckoff_symbol", "_atom_site_symmetry_multiplicity"})
     head13 += std::string(item) + "\n";
   r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\n"));
-  EXPECT_EQ(r.atoms.N_Atoms, 1);   // the second line alone is too short to make a record
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_NEAR(r.atoms.Atoms[0].Biso, kEight_Pi2 * 0.01f, 1e-5);
+  // an unfinished last record makes no atom
+  r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\nC2 C 0.5 0.5\n"));
+  EXPECT_EQ(r.atoms.N_Atoms, 1);
 
   // anisotropic records: the atom of that label, else the first that agrees on four characters
   const std::string aniso =
@@ -339,6 +345,143 @@ TEST(CifItems, DefaultsAndRules) {
   std::vector<std::string> ops(4);
   Read_Cif_Symm(l, n = 1, N(l), nops, ops);
   EXPECT_EQ(nops, 0);
+}
+
+
+// Fixtures read as an independent CIF parser (gemmi 0.5.7, read_small_structure) reads
+// them; its values are the literals below.
+struct Gemmi_Site {
+  const char* label;
+  const char* type;
+  float x, y, z, occ, u;   // u: Uiso, or Ueq as the file gives it
+};
+
+void Expect_Sites(const Read_Result& r, std::initializer_list<Gemmi_Site> sites, int general) {
+  ASSERT_EQ(r.atoms.N_Atoms, static_cast<int>(sites.size()));
+  int k = 0;
+  for (const Gemmi_Site& g : sites) {
+    SCOPED_TRACE(g.label);
+    const Atom_Type& a = r.atoms.Atoms[static_cast<std::size_t>(k++)];
+    EXPECT_EQ(T(a.Label), g.label);
+    EXPECT_EQ(T(a.Sfac_Symbol), g.type);
+    EXPECT_FLOAT_EQ(a.X[0], g.x);
+    EXPECT_FLOAT_EQ(a.X[1], g.y);
+    EXPECT_FLOAT_EQ(a.X[2], g.z);
+    EXPECT_NEAR(a.Occ * static_cast<float>(general) / static_cast<float>(a.Mult), g.occ, 1e-6);
+    EXPECT_NEAR(a.U_Eq, g.u, 1e-7);
+  }
+}
+
+// Records wrapped over several lines in the atom, anisotropic and operator loops, with
+// columns the reader does not take between those it takes.
+TEST(CifReader, RecordsWrappedOverLines) {
+  const Read_Result r = Read(Fixture("wrapped_records.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.spg.SG_Number, 14);
+  EXPECT_EQ(r.spg.Multiplicity, 4);
+  EXPECT_TRUE(Structure_IO_Notes.empty());   // the symbol gives the listed operators
+  EXPECT_FLOAT_EQ(r.cell.Angles[1], 104.52f);
+  Expect_Sites(r, {{"Cu1", "Cu2+", 0.25f, 0.1234f, 0.3765f, 1.0f, 0.011f},
+                   {"O1", "O2-", 0.1234f, 0.4567f, 0.089f, 0.85f, 0.015f},
+                   {"O2", "O2-", 0.6543f, 0.2345f, 0.789f, 1.0f, 0.0201f}},
+               4);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].X_Std[0], 0.00012f);
+  // gemmi: Cu1 U11..U23 = 0.01 0.012 0.011 0.0005 0.003 -0.001 (CIF order 11 22 33 23 13 12
+  // in the file); O1 0.014 0.016 0.015 -0.001 0.004 0.002
+  const Atom_Type& cu = r.atoms.Atoms[0];
+  const Atom_Type& o1 = r.atoms.Atoms[1];
+  EXPECT_EQ(cu.Th_Type, "aniso");
+  EXPECT_EQ(o1.Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[2].Th_Type, "isotr");
+  const float as = r.cell.Recip_Lengths[0], bs = r.cell.Recip_Lengths[1], cs = r.cell.Recip_Lengths[2];
+  const double tp2 = 2 * M_PI * M_PI;
+  // U_12 and U_23 read by name whatever the column order
+  EXPECT_NEAR(cu.U[0], tp2 * 0.0100 * as * as, 1e-7);
+  EXPECT_NEAR(cu.U[2], tp2 * 0.0110 * cs * cs, 1e-7);
+  EXPECT_NEAR(cu.U[3], tp2 * 0.0005 * as * bs, 1e-7);
+  EXPECT_NEAR(cu.U[5], tp2 * -0.0010 * bs * cs, 1e-7);
+  EXPECT_NEAR(o1.U[4], tp2 * 0.0040 * as * cs, 1e-7);
+  EXPECT_NEAR(o1.U[5], tp2 * 0.0020 * bs * cs, 1e-7);
+
+  const auto l = Fixture("wrapped_records.cif");
+  std::vector<std::string> ops(8, std::string(60, ' '));
+  int nops = 0, n = 1;
+  Read_Cif_Symm(l, n, N(l), nops, ops);
+  ASSERT_EQ(nops, 4);
+  EXPECT_EQ(T(ops[0]), "x, y, z");
+  EXPECT_EQ(T(ops[1]), "-x, y+1/2, -z+1/2");
+  EXPECT_EQ(T(ops[3]), "x, -y-1/2, z-1/2");
+}
+
+// Lines longer than 132 characters are read whole: a 142-character line and a
+// 137-character one whose Uiso lies beyond column 132.
+TEST(CifReader, LinesLongerThanTheWorkingLine) {
+  const std::vector<Gemmi_Site> expected = {{"Ti1", "Ti4+", 0.0f, 0.0f, 0.0f, 1.0f, 0.0061f},
+                                            {"O1", "O2-", 0.30478f, 0.30478f, 0.0f, 1.0f, 0.0075f}};
+  const Read_Result r = Read(Fixture("long_lines.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  Expect_Sites(r, {expected[0], expected[1]}, r.spg.Multiplicity);
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 2);
+  EXPECT_EQ(r.atoms.Atoms[1].Mult, 4);
+  // the same through the file entry point
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Structure_File(std::string(RVS_TEST_DATA) + "/long_lines.cif", cell, spg, atoms, "cif");
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_NEAR(atoms.Atoms[1].U_Eq, 0.0075f, 1e-7);
+}
+
+// Columns in any order, quoted labels and types (a quote inside a quoted value).
+TEST(CifReader, ShuffledColumnsAndQuotedValues) {
+  const Read_Result r = Read(Fixture("shuffled_quoted.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.spg.SG_Number, 221);
+  // gemmi gives Uiso = B / 8 pi^2: 0.0056993, 0.0037995, 0.0078524
+  Expect_Sites(r, {{"Sr 1", "Sr2+", 0.5f, 0.5f, 0.5f, 1.0f, 0.0056993f},
+                   {"Ti's", "Ti4+", 0.0f, 0.0f, 0.0f, 0.98f, 0.0037995f},
+                   {"O 1", "O2-", 0.5f, 0.0f, 0.0f, 1.0f, 0.0078524f}},
+               48);
+  EXPECT_EQ(r.atoms.Atoms[2].Mult, 3);
+}
+
+// A symbol and an operator list that give different groups: F d 3 m without origin
+// choice is built in origin choice 2, the file lists the 192 operators of origin choice 1
+// (written by gemmi for "F d -3 m:1"). The operators make the group, and a note says so.
+TEST(CifReader, OperatorsOverASymbolThatDisagrees) {
+  Read_Result r = Read(Fixture("spinel_origin1.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.spg.Multiplicity, 192);
+  ASSERT_EQ(r.atoms.N_Atoms, 3);
+  // orbit sizes under the file's operators (gemmi): 8a, 16d, 32e
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 8);
+  EXPECT_EQ(r.atoms.Atoms[1].Mult, 16);
+  EXPECT_EQ(r.atoms.Atoms[2].Mult, 32);
+  ASSERT_EQ(Structure_IO_Notes.size(), 1u);
+  EXPECT_EQ(Structure_IO_Notes[0],
+            " => The symbol 'F d 3 m' does not give the operators listed in the file: the group is built from "
+            "the 192 operators of the file");
+
+  // the symbol with its origin choice gives the same operators: the symbol's group, no note
+  auto l = Fixture("spinel_origin1.cif");
+  for (std::string& line : l)
+    if (line.starts_with("_symmetry_space_group_name_H-M")) line = ftext::Fixed("_symmetry_space_group_name_H-M 'F d -3 m:1'", 132);
+  r = Read(l);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_TRUE(Structure_IO_Notes.empty());
+  EXPECT_EQ(r.spg.SG_Number, 227);
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 8);
+
+  // operators that make no group of their own give way to the symbol, with a note
+  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_symmetry_space_group_name_H-M 'P -1'\n") +
+                 "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'x,y'\n\n" +
+                 "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(r.spg.Multiplicity, 2);
+  ASSERT_EQ(Structure_IO_Notes.size(), 1u);
+  EXPECT_EQ(Structure_IO_Notes[0].substr(0, 50), " => The operators listed in the file do not make a");
 }
 
 }  // namespace

@@ -150,5 +150,24 @@ TEST(ShelxReader, ItemsAndOddLines) {
   EXPECT_EQ(n, 5);
 }
 
+
+// An atom line is read in the format's 80 columns: text beyond them is reported with the
+// line (here the isotropic U beyond column 80), blanks beyond them are not.
+TEST(ShelxReader, AtomLinesBeyondEightyColumns) {
+  const std::string head = "TITL long\nCELL 0.71 5 6 7 90 90 90\nSFAC C\nUNIT 4\nFVAR 1.0\n";
+  const std::string atom = "C1 1 0.1 0.2 0.3 11.0";
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Shx_Structure(Lines(head + atom + std::string(60, ' ') + "0.02\nHKLF 4\n", 160), 7, cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(T(Structure_IO_Message).substr(0, 39), " => Line 6 holds text beyond column 80,");
+  Reset_Structure_IO_Error();
+  Read_Shx_Structure(Lines(head + atom + " 0.02" + std::string(90, ' ') + "\nHKLF 4\n", 160), 7, cell, spg, atoms);
+  EXPECT_FALSE(Structure_IO_Error) << T(Structure_IO_Message);
+  ASSERT_EQ(atoms.N_Atoms, 1);
+}
+
 }  // namespace
 }  // namespace gemlat

@@ -69,9 +69,15 @@ TEST_F(StructureFiles, ModeWordsChooseTheReader) {
   EXPECT_EQ(spg.Multiplicity, 0);
   EXPECT_FLOAT_EQ(cell.Lengths[0], 42.0f);
 
-  // a line of 200 characters reaches the reader as its first 132
+  // the keyword file is read in 132 columns: text beyond them is reported with its line,
+  // blanks beyond them are not
   const std::string longline = Make("long.gmx", std::string("Cell 5 5 5 90 90 90") + std::string(120, ' ') + "99\nSpgr P 1\n");
   Read_Structure_File(longline, cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(Msg().substr(0, 40), " => Line 1 holds text beyond column 132,");
+  const std::string blanks = Make("blanks.gmx", std::string("Cell 5 5 5 90 90 90") + std::string(180, ' ') + "\nSpgr P 1\n");
+  Reset_Structure_IO_Error();
+  Read_Structure_File(blanks, cell, spg, atoms);
   EXPECT_FALSE(Structure_IO_Error) << Msg();
 }
 
