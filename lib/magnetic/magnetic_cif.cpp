@@ -84,8 +84,110 @@ std::string Moment_Text_Of(const Mat3i& m) {
   return out;
 }
 
+// The values of a record counted as the loops count them: blank-separated words, a quoted
+// word running to its closing quote followed by a blank, a bracketed vector "[1/2 0 0]"
+// one value, "#" starting a comment.
+int Value_Count(std::string_view row) {
+  int n = 0;
+  std::size_t i = 0;
+  auto blank = [&](std::size_t k) { return k >= row.size() || row[k] == ' ' || row[k] == '\t'; };
+  while (i < row.size()) {
+    while (i < row.size() && blank(i)) ++i;
+    if (i >= row.size() || row[i] == '#') break;
+    ++n;
+    const char q = row[i];
+    std::size_t j = i + 1;
+    if (q == '"' || q == '\'') {
+      while (j < row.size() && !(row[j] == q && blank(j + 1))) ++j;
+      ++j;
+    } else if (q == '[') {
+      while (j < row.size() && row[j] != ']') ++j;
+      while (j < row.size() && !blank(j)) ++j;
+    } else {
+      while (j < row.size() && !blank(j)) ++j;
+    }
+    i = j;
+  }
+  return n;
+}
+
+// One component of a propagation vector: a decimal or an integer, optionally over an
+// integer ("1/2", "-0.25", "+1/3"), or a decimal with its deviation in parentheses.
+bool Vector_Component(std::string_view t, float& v) {
+  std::size_t i = 0;
+  const bool minus = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) ++i;
+  double num = 0, scale = 1;
+  int digits = 0;
+  bool point = false;
+  for (; i < t.size() && ((t[i] >= '0' && t[i] <= '9') || (t[i] == '.' && !point)); ++i) {
+    if (t[i] == '.') {
+      point = true;
+      continue;
+    }
+    if (++digits > 12) return false;
+    num = num * 10 + (t[i] - '0');
+    if (point) scale *= 10;
+  }
+  if (digits == 0) return false;
+  double value = num / scale;
+  if (i < t.size() && t[i] == '/' && !point) {
+    double den = 0;
+    int dd = 0;
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (++dd > 9) return false;
+      den = den * 10 + (t[i] - '0');
+    }
+    if (dd == 0 || den == 0) return false;
+    value /= den;
+  } else if (i < t.size() && t[i] == '(' && point) {
+    std::size_t j = i + 1;
+    while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+    if (j == i + 1 || j >= t.size() || t[j] != ')') return false;
+    i = j + 1;
+  }
+  if (i != t.size()) return false;
+  v = static_cast<float>(minus ? -value : value);
+  return true;
+}
+
+// A propagation vector as published files write it: "[1/2,0,0]", "[1/2 0 0]", "1/2,0,0"
+// or "1/2 0 0", quoted or not; false for anything else.
+bool Read_Propagation_Vector(std::string text, Vec3f& k) {
+  text = Tr(ftext::Adjustl(text));
+  if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front())
+    text = Tr(ftext::Adjustl(text.substr(1, text.size() - 2)));
+  if (!text.empty() && text.front() == '[') {
+    if (text.back() != ']') return false;
+    text = text.substr(1, text.size() - 2);
+  }
+  std::vector<std::string> parts;
+  std::string cur;
+  bool comma = false;   // a comma since the last component
+  for (const char c : text + " ") {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!cur.empty()) {
+        parts.push_back(cur);
+        cur.clear();
+        comma = false;
+      }
+      if (c == ',') {
+        if (comma || parts.empty()) return false;   // an empty component
+        comma = true;
+      }
+    } else {
+      cur += c;
+    }
+  }
+  if (comma || parts.size() != 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!Vector_Component(parts[static_cast<std::size_t>(i)], k[i])) return false;
+  return true;
+}
+
 struct Tables {
   std::vector<std::string> ops, cen, atoms, moments, constraints, types, kvecs, irreps;
+  std::vector<int> kvec_lines;   // the file line of each propagation vector
 };
 
 struct Columns {
@@ -114,25 +216,58 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   Tables tb;
   Columns col;
   Irrep_Columns icol;
-  bool bracketed = false, symmform = false, no_moment_centring = false;
+  bool symmform = false, no_moment_centring = false;
   int count_a = 0, count_b = 0;
 
   auto skip = [&](int i) { return lines[i].empty() || lines[i][0] == '!' || lines[i][0] == '#' || ftext::Len_Trim(lines[i]) == 0; };
-  auto as_written = [&](int i) { return ftext::Fixed(ftext::Adjustl(lines[i]), 132); };
+  // Lines are read whole; a short one is blank-padded to the working length.
+  auto as_written = [&](int i) { return io_detail::Padded(ftext::Adjustl(lines[i]), kWorking_Line_Len); };
   auto lower = [&](int i) { return ftext::Lower(as_written(i)); };
   auto name_of = [&](int i) {
     const std::string l = lower(i);
     return l.substr(0, l.find(' '));
   };
-  // Rows of a loop from line first on: up to a blank line, the next item, loop or block.
-  auto rows = [&](int first, std::vector<std::string>& table, std::size_t cap, bool adjust) {
+  // The number of names of the loop whose first name is on line h.
+  auto loop_names = [&](int h) {
+    int count = 0;
+    for (int i = h; i < n; ++i) {
+      const std::string a = ftext::Adjustl(lines[i]);
+      if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
+      if (a[0] != '_') break;
+      ++count;
+    }
+    return count;
+  };
+  // Records of a loop from line first on, up to a blank line, the next item, loop or
+  // block: a record is complete once it holds a value for each of the loop's ncol names,
+  // however many lines it takes (the lines of a record are joined with a blank); an
+  // unfinished record at the end of the loop is kept as it is. at, when
+  // given, receives the line (1-based) where each record begins.
+  auto rows = [&](int first, std::vector<std::string>& table, std::size_t cap, int ncol,
+                  std::vector<int>* at = nullptr) {
     int i = first;
+    std::string record;
+    int values = 0, start = 0;
     for (; i < n; ++i) {
       if (ftext::Len_Trim(lines[i]) == 0) break;
       const std::string a = ftext::Adjustl(lines[i]);
       if (a[0] == '#') continue;
       if (a[0] == '_' || ftext::Lower(a.substr(0, 5)) == "loop_" || ftext::Lower(a.substr(0, 5)) == "data_") break;
-      if (table.size() < cap) table.push_back(ftext::Fixed(adjust ? a : lines[i], 132));
+      if (values == 0) start = i + 1;
+      record += (record.empty() ? "" : " ") + Tr(a);
+      values += Value_Count(a);
+      if (values < std::max(ncol, 1)) continue;
+      if (table.size() < cap) {
+        table.push_back(io_detail::Padded(record, kWorking_Line_Len));
+        if (at) at->push_back(start);
+      }
+      record.clear();
+      values = 0;
+    }
+    // An unfinished last record is kept: its reader says what it lacks.
+    if (!record.empty() && table.size() < cap) {
+      table.push_back(io_detail::Padded(record, kWorking_Line_Len));
+      if (at) at->push_back(start);
     }
     return i;   // first line not consumed
   };
@@ -227,7 +362,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           else if (Has(l, "_irrep_presence")) icol.presence = ++c;
           else break;
         }
-        i = rows(h + k, tb.irreps, kMax_Small_Rows, true) - 1;
+        i = rows(h + k, tb.irreps, kMax_Small_Rows, loop_names(h)) - 1;
         continue;
       }
       if (head == "_magnetic_propagation_vector_seq_id" || head == "_magnetic_propagation_vector.seq_id") {
@@ -236,12 +371,11 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           if (!header(k, {"_magnetic_propagation_vector"})) return fail(" Error reading the propagation vector loop");
           if (Has(lines[h + k], "_magnetic_propagation_vector_kxkykz") ||
               Has(lines[h + k], "_magnetic_propagation_vector.kxkykz")) {
-            bracketed = true;
             ++k;
             break;
           }
         }
-        i = rows(h + k, tb.kvecs, kMax_Small_Rows, true) - 1;
+        i = rows(h + k, tb.kvecs, kMax_Small_Rows, loop_names(h), &tb.kvec_lines) - 1;
         continue;
       }
       auto fixed_header = [&](int count, std::initializer_list<const char*> texts, const char* message,
@@ -251,7 +385,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
             fail(message);
             return -1;
           }
-        return rows(h + count + 1, table, cap, true);
+        return rows(h + count + 1, table, cap, loop_names(h));
       };
       int next = -2;
       if (head == "_atom_type_symbol") {
@@ -270,7 +404,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         if (!header(1, {"_space_group_symop_magn_operation.xyz"}))
           return fail(" Error reading the _space_group_symop_magn_operation loop");
         const int k = header(2, {"_space_group_symop_magn_operation.mxmymz"}) ? 3 : 2;
-        next = rows(h + k, tb.ops, kMax_Rows, true);
+        next = rows(h + k, tb.ops, kMax_Rows, loop_names(h));
         count_a = static_cast<int>(tb.ops.size());
       } else if (head == "_space_group_symop.magn_id" || head == "_space_group_symop_magn_id") {
         // One or two operation items after the id: the operation with its time inversion
@@ -282,7 +416,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           if (!header(2, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
           k = 3;
         }
-        next = rows(h + k, tb.ops, kMax_Rows, true);
+        next = rows(h + k, tb.ops, kMax_Rows, loop_names(h));
         count_b = static_cast<int>(tb.ops.size());
       } else if (head == "_space_group_symop.magn_centering_id") {
         const char* m = " Error reading the _space_group_symop_magn_centering loop";
@@ -296,7 +430,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         if (k == 2 ||
             !header(2, {"_space_group_symop.magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"}))
           no_moment_centring = true;
-        next = rows(h + k, tb.cen, kMax_Rows, true);
+        next = rows(h + k, tb.cen, kMax_Rows, loop_names(h));
       } else if (head == "_space_group_symop_magn_centering.id") {
         next = fixed_header(1, {"_space_group_symop_magn_centering.xyz"},
                             " Error reading the _space_group_symop_magn_centering.xyz loop", tb.cen, kMax_Rows);
@@ -321,7 +455,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         while (h + k < n && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0) ++k;   // header lines beyond ten
         if (col.x == 0 || col.y == 0 || col.z == 0) return fail(" Error reading the asymmetric unit of magnetic atoms");
         tb.atoms.clear();
-        next = rows(h + k, tb.atoms, kMax_Rows, true);
+        next = rows(h + k, tb.atoms, kMax_Rows, loop_names(h));
       } else if (head == "_magnetic_atom_site_moment_label" || head == "_atom_site_moment_label" ||
                  head == "_atom_site_moment.label") {
         for (int k = 1; k <= 3; ++k)
@@ -333,7 +467,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           k = 5;
         }
         tb.moments.clear();
-        next = rows(h + k, tb.moments, kMax_Rows, true);
+        next = rows(h + k, tb.moments, kMax_Rows, loop_names(h));
       }
       if (next == -1) return;
       if (next >= 0) i = next - 1;
@@ -469,22 +603,9 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     std::string label;
     Cut_First_Word(row, nullptr, &label);
     group.Kvec_Label[r] = ftext::Fixed(Tr(label), 15);
-    std::string rest = Tr(row);
-    if (bracketed && rest.size() >= 2) rest = rest.substr(1, rest.size() - 2);
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : rest) {
-      if ((bracketed && c == ',') || (!bracketed && c == ' ')) {
-        if (!cur.empty()) parts.push_back(cur), cur.clear();
-      } else if (c != ' ') {
-        cur += c;
-      }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-    if (parts.size() < 3) return fail(" Error reading the propagation vector loop");
-    Mat3f m{};
-    Get_Matrix_From_Triplet(parts[0] + "a," + parts[1] + "b," + parts[2] + "c", m, {'a', 'b', 'c'});
-    group.Kvec[r] = {m[0][0], m[1][1], m[2][2]};
+    if (!Read_Propagation_Vector(row, group.Kvec[r]))
+      return fail(" Error reading the propagation vector in line " + std::to_string(tb.kvec_lines[r]) + ": " +
+                  Tr(tb.kvecs[r]));
   }
 
   // Atoms.

@@ -71,10 +71,15 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& g) {
     g.Symop_Text[i] = g.Symop_Text[dest];
     g.Msymop_Text[i] = g.Msymop_Text[dest];
   };
-  if (!(g.Sym_Ops[0].Rot == Identity3 && Zero(g.Sym_Ops[0].Tr))) {
+  // The identity is the operator 1 without time reversal: in a grey group 1' has the same
+  // rotation and translation.
+  auto identity = [&](int i) {
+    return g.Sym_Ops[i].Rot == Identity3 && Zero(g.Sym_Ops[i].Tr) && g.Msym_Ops[i].Phase > 0.0f;
+  };
+  if (!identity(0)) {
     int found = -1;
     for (int i = 1; i < n && found < 0; ++i)
-      if (g.Sym_Ops[i].Rot == Identity3 && Zero(g.Sym_Ops[i].Tr)) found = i;
+      if (identity(i)) found = i;
     if (found < 0) {
       Set_Magnetic_Error("The identity operator is not provided in the mCIF file");
       return;
@@ -113,8 +118,11 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& g) {
   g.Latt.insert(g.Latt.end(), cen.begin(), cen.end());
   g.Num_aLat = 0;
   g.aLatt.clear();
+  // A grey group holds 1' itself: an anti-translation that is a lattice vector.
+  const bool grey = std::any_of(anti.begin(), anti.end(),
+                                [](const Vec3f& a) { return Is_Integer_Vector(std::span<const float>(a)); });
   if (!anti.empty()) {
-    g.Magnetic_Kind = 4;
+    g.Magnetic_Kind = grey ? 2 : 4;
     g.aLatt = anti;
     g.Num_aLat = static_cast<int>(anti.size());
   }
@@ -137,6 +145,10 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& g) {
     if (!Zero(g.Sym_Ops[i].Tr) &&
         (Is_Centring_Vector(g.Sym_Ops[i].Tr, cen, nc, idx) || Is_Centring_Vector(g.Sym_Ops[i].Tr, anti, na, idx)))
       red[i] = 1;
+  // In a grey group -1' at the origin is the centre times 1'.
+  if (grey && at_origin)
+    for (int i : Q)
+      if (Zero(g.Sym_Ops[i].Tr)) red[i] = 1;
   for (int i = 1; i < n - 1; ++i)
     for (int j = i + 1; j < n; ++j) {
       if (red[j]) continue;

@@ -2,10 +2,18 @@
 // its rules and errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "lib/magnetic/magnetic_cif.h"
+#include "lib/magnetic/magnetic_database.h"
 #include "lib/magnetic/magnetic_groups.h"
+#include "lib/magnetic/shubnikov_groups.h"
+#include "lib/math/general_maths.h"
+#include "lib/math/geometry_3d.h"
+#include "lib/symmetry/symop_texts.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 
 using namespace gemlat;
@@ -169,6 +177,229 @@ TEST(Magnetic_Cif, VectorsAndFormFactorLabels) {
   for (int a = 0; a < 3; ++a) EXPECT_GT(atoms.Atoms[a].Indices[0], 0) << a;
   EXPECT_EQ(atoms.Atoms[3].Indices[0], 0);
   EXPECT_EQ(atoms.Atoms[0].Mult, 1);
+}
+
+
+// Propagation vectors in the forms published files write, and the forms refused with the
+// file's line.
+TEST(Magnetic_Cif, PropagationVectorForms) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  auto with_vector = [](const std::string& row) {
+    // line 10 holds the vector's record
+    return With_Ops({"loop_", "_magnetic_propagation_vector.seq_id", "_magnetic_propagation_vector.kxkykz",
+                     row.c_str()},
+                    {"1 x,y,z,+1"});
+  };
+  struct Good {
+    const char* row;
+    Vec3f k;
+  } good[] = {
+      {"k1 [0 0 0]", {0, 0, 0}},
+      {"k1 [1/2 0 0]", {0.5f, 0, 0}},
+      {"k1 [1/2,1/2,0]", {0.5f, 0.5f, 0}},
+      {"k1 [1/2, 0, -1/3]", {0.5f, 0, -1.0f / 3}},
+      {"k1 0,0,0", {0, 0, 0}},
+      {"k1 0 0 0", {0, 0, 0}},
+      {"k1 1/2 +1/4 0.125", {0.5f, 0.25f, 0.125f}},
+      {"k1 '[0.1234(5) 0 1/2]'", {0.1234f, 0, 0.5f}},
+      {"k1 \"0 1/2 0\"", {0, 0.5f, 0}},
+      {"k1\n[0 0 1/2]", {0, 0, 0.5f}},   // the record wrapped
+  };
+  for (const Good& c : good) {
+    SCOPED_TRACE(c.row);
+    std::vector<std::string> l = with_vector("");
+    l.pop_back();
+    std::string row = c.row;
+    for (std::size_t nl; (nl = row.find('\n')) != std::string::npos; row = row.substr(nl + 1)) l.push_back(row.substr(0, nl));
+    l.push_back(row);
+    Read_Magnetic_Cif_Lines(l, "t", cell, g, atoms);
+    ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+    ASSERT_EQ(g.Num_Kvec, 1);
+    EXPECT_EQ(T(g.Kvec_Label[0]), "k1");
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g.Kvec[0][i], c.k[i]) << i;
+  }
+  for (const char* bad : {"k1 [1/2 0]", "k1 [1/2 0 0", "k1 1/2 0 0]", "k1 a b c", "k1 1/0 0 0", "k1 1/2,,0",
+                          "k1 [1/2 0 0 0]", "k1 0.5.1 0 0", "k1 1/2/3 0 0", "k1 ,0,0,0", "k1 (0,0,0)"}) {
+    SCOPED_TRACE(bad);
+    Read_Magnetic_Cif_Lines(with_vector(bad), "t", cell, g, atoms);
+    EXPECT_TRUE(Mag_Error);
+    EXPECT_EQ(T(Mag_Error_Message), std::string(" Error reading the propagation vector in line 10: ") + bad);
+  }
+}
+
+// Records wrapped over lines in the operator, centring, atom and moment loops, and a line
+// longer than 132 characters, read whole.
+TEST(Magnetic_Cif, WrappedRecordsAndLongLines) {
+  const std::string pad(120, ' ');
+  const std::vector<std::string> l = {
+      "data_t", "loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+      "1", "x,y,z,+1", "2 -x,-y,-z,+1", "",
+      "loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz",
+      "1 x,y,z,+1", "2", "x+1/2,y+1/2,z,-1", "",
+      "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+      "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy",
+      "Fe1 Fe3+ 0.1 0.2", "  0.3 0.005 1.0",
+      "Fe2 Fe3+" + pad + "0.25 0.25 0.5 0.004 1.0", "",
+      "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x", "_atom_site_moment.crystalaxis_y",
+      "_atom_site_moment.crystalaxis_z", "Fe1 1.5", "0 2.0", "Fe2" + pad + "0 3.1 0"};
+  ASSERT_GT(l[25].size(), 132u);
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_Lines(l, "t", cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g.Multip, 4);
+  EXPECT_EQ(g.Magnetic_Kind, 4);
+  EXPECT_EQ(g.aLatt[0], (Vec3f{0.5f, 0.5f, 0}));
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].X[2], 0.3f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Biso, 0.005f * 78.95683f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].X[2], 0.5f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Biso, 0.004f * 78.95683f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Rk[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].Rk[0][2], 2.0f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Rk[0][1], 3.1f);
+}
+
+// A grey group written by hand, its records wrapped: P-11' from x,y,z,-1 in the centring
+// loop, and three propagation vectors in three forms.
+TEST(Magnetic_Cif, GreyGroupFile) {
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_File(Data("grey_wrapped.mcif"), cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g.Multip, 4);
+  EXPECT_EQ(g.Magnetic_Kind, 2);
+  EXPECT_EQ(g.Centred, 2);
+  EXPECT_EQ(g.Num_Ops, 1);
+  ASSERT_EQ(g.Num_Kvec, 3);
+  EXPECT_EQ(g.Kvec[0], (Vec3f{0.5f, 0, 0}));
+  EXPECT_EQ(g.Kvec[1], (Vec3f{0, 0.5f, 0}));
+  EXPECT_FLOAT_EQ(g.Kvec[2][2], 1.0f / 3);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_FLOAT_EQ(atoms.Atoms[0].X[2], 0.3f);
+  EXPECT_EQ(atoms.Atoms[0].Mult, 2);
+  EXPECT_EQ(atoms.Atoms[1].Mult, 1);
+}
+
+// The grey (type II) groups of the magnetic database in its order, and the number of
+// operators of each with its primed half, as spglib 2.0.2 gives them
+// (get_magnetic_symmetry_from_database of each type-II group).
+constexpr int kGrey_Groups[230] = {
+    2, 5, 9, 15, 21, 26, 32, 40, 45, 50, 58, 66, 73, 83, 93, 100, 106, 115, 124, 130,
+    137, 144, 148, 152, 156, 165, 177, 186, 198, 210, 222, 234, 243, 255, 264, 271, 279, 286, 294, 302,
+    310, 318, 323, 328, 334, 340, 348, 356, 364, 376, 388, 404, 420, 436, 452, 464, 476, 492, 504, 516,
+    532, 540, 556, 568, 580, 590, 600, 610, 620, 626, 632, 638, 647, 653, 662, 668, 674, 680, 686, 690,
+    694, 700, 704, 712, 720, 728, 736, 742, 748, 756, 764, 772, 780, 788, 796, 804, 812, 818, 824, 832,
+    840, 848, 856, 864, 872, 880, 888, 894, 900, 906, 912, 920, 928, 936, 944, 952, 960, 968, 976, 982,
+    988, 994, 1000, 1012, 1024, 1036, 1048, 1060, 1072, 1084, 1096, 1108, 1120, 1132, 1144, 1156, 1168, 1180, 1192, 1202,
+    1212, 1222, 1232, 1235, 1238, 1241, 1244, 1248, 1252, 1256, 1260, 1264, 1268, 1272, 1276, 1280, 1284, 1288, 1292, 1296,
+    1300, 1304, 1310, 1316, 1322, 1328, 1334, 1340, 1344, 1348, 1352, 1356, 1360, 1364, 1368, 1374, 1380, 1386, 1392, 1398,
+    1404, 1410, 1416, 1422, 1428, 1434, 1440, 1446, 1452, 1458, 1464, 1474, 1484, 1494, 1504, 1507, 1510, 1512, 1515, 1517,
+    1521, 1525, 1529, 1533, 1536, 1540, 1543, 1547, 1551, 1555, 1559, 1562, 1566, 1570, 1573, 1577, 1581, 1584, 1588, 1592,
+    1595, 1601, 1607, 1613, 1619, 1625, 1631, 1637, 1643, 1648};
+constexpr int kGrey_Orders[230] = {
+    2, 4, 4, 4, 8, 4, 4, 8, 8, 8, 8, 16, 8, 8, 16, 8, 8, 8, 8, 16,
+    16, 32, 16, 16, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 16, 16, 16, 16, 16, 16,
+    16, 32, 32, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16,
+    16, 16, 32, 32, 32, 32, 32, 32, 64, 64, 32, 32, 32, 32, 8, 8, 8, 8, 16, 16,
+    8, 16, 16, 16, 16, 16, 32, 32, 16, 16, 16, 16, 16, 16, 16, 16, 32, 32, 16, 16,
+    16, 16, 16, 16, 16, 16, 32, 32, 32, 32, 16, 16, 16, 16, 16, 16, 16, 16, 32, 32,
+    32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 64, 64,
+    64, 64, 6, 6, 6, 18, 12, 36, 12, 12, 12, 12, 12, 12, 36, 12, 12, 12, 12, 36,
+    36, 24, 24, 24, 24, 72, 72, 12, 12, 12, 12, 12, 12, 12, 24, 24, 24, 24, 24, 24,
+    24, 24, 24, 24, 24, 24, 24, 24, 24, 24, 48, 48, 48, 48, 24, 96, 48, 24, 48, 48,
+    48, 192, 192, 96, 48, 96, 48, 48, 192, 192, 96, 48, 48, 96, 48, 192, 96, 48, 192, 96,
+    96, 96, 96, 96, 384, 384, 384, 384, 192, 192};
+
+// Index of the operator (R, t mod 1, theta) in the group, -1 when absent.
+int Find(const Magnetic_Space_Group_Type& g, const Mat3i& r, const Vec3f& t, int theta) {
+  for (int i = 0; i < g.Multip; ++i) {
+    if (g.Sym_Ops[i].Rot != r || static_cast<int>(g.Msym_Ops[i].Phase) != theta) continue;
+    Vec3f d{};
+    for (int k = 0; k < 3; ++k) d[k] = t[k] - g.Sym_Ops[i].Tr[k];
+    if (Is_Integer_Vector(std::span<const float>(d))) return i;
+  }
+  return -1;
+}
+
+// A magnetic CIF of the grey group m as published files write one: the operators of the
+// group modulo its lattice, and a centring loop with each lattice translation twice, with
+// and without time reversal (x,y,z,-1 among them).
+std::string Grey_Group_Mcif(const Magnetic_Space_Group_Type& m, bool hexagonal) {
+  std::string f = "data_grey\n_space_group_magn.number_BNS " + T(m.BNS_Number) + "\n_space_group_magn.name_BNS \"" +
+                  T(m.BNS_Symbol) + "\"\n_cell_length_a 5.0\n_cell_length_b 5.0\n_cell_length_c 7.0\n"
+                  "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma " + (hexagonal ? "120" : "90") +
+                  "\n\nloop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+  std::vector<int> kept;
+  for (int i = 0; i < m.Multip; ++i) {
+    bool seen = false;
+    for (int j : kept)
+      for (int l = 0; l < m.Num_Lat && !seen; ++l) {
+        if (m.Sym_Ops[i].Rot != m.Sym_Ops[j].Rot) continue;
+        Vec3f d{};
+        for (int k = 0; k < 3; ++k) d[k] = m.Sym_Ops[i].Tr[k] - m.Sym_Ops[j].Tr[k] - m.Latt[l][k];
+        seen = Is_Integer_Vector(std::span<const float>(d));
+      }
+    if (seen) continue;
+    kept.push_back(i);
+    f += std::to_string(kept.size()) + " " + Get_Symop_Text(m.Sym_Ops[i].Rot, m.Sym_Ops[i].Tr) + ",+1\n";
+  }
+  f += "\nloop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n";
+  int id = 0;
+  for (int l = 0; l < m.Num_Lat; ++l)
+    for (const char* theta : {",+1", ",-1"})
+      f += std::to_string(++id) + " " + Get_Symop_Text(Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, m.Latt[l]) + theta + "\n";
+  return f;
+}
+
+// Every grey group read from a magnetic CIF written from the database's own operators:
+// the operators come back with their primed half, in the number spglib gives.
+TEST(Magnetic_Cif, EveryGreyGroupWithItsPrimedHalf) {
+  osys::Set_Env("RIVANO", RVS_SUITE_DIR);
+  const std::string path = ::testing::TempDir() + "grey_group.mcif";
+  int k = 0;
+  for (int n = 1; n <= Mag_Db_Num_Groups; ++n) {
+    Magnetic_Space_Group_Type m;
+    Set_Shubnikov_Group(std::to_string(n), "", m, nullptr, nullptr, true);
+    ASSERT_FALSE(Mag_Error) << n << ": " << T(Mag_Error_Message);
+    if (m.Magnetic_Kind != 2) continue;
+    ASSERT_LT(k, 230);
+    ASSERT_EQ(n, kGrey_Groups[k]);
+    SCOPED_TRACE(T(m.BNS_Symbol));
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << Grey_Group_Mcif(m, Mag_Db_Hexagonal_Group(n));
+    }
+    Cell_Type cell;
+    Magnetic_Space_Group_Type g;
+    Magnetic_Atom_List_Type atoms;
+    Read_Magnetic_Cif_File(path, cell, g, atoms);
+    ASSERT_FALSE(Mag_Error) << n << ": " << T(Mag_Error_Message);
+    ASSERT_EQ(g.Multip, kGrey_Orders[k]) << n;
+    ASSERT_EQ(g.Multip, 2 * m.Multip) << n;
+    EXPECT_EQ(g.Magnetic_Kind, 2) << n;
+    EXPECT_EQ(g.Msym_Ops[0].Phase, 1.0f) << n;
+    for (int i = 0; i < m.Multip; ++i)
+      for (const int theta : {1, -1})
+        ASSERT_GE(Find(g, m.Sym_Ops[i].Rot, m.Sym_Ops[i].Tr, theta), 0)
+            << n << ": " << T(m.Symop_Text[i]) << (theta < 0 ? "'" : "") << " missing";
+    for (int i = 0; i < g.Multip; ++i) {
+      // The moment rotation is theta det(R) R.
+      const int d = Determinant3_I(g.Sym_Ops[i].Rot) * static_cast<int>(g.Msym_Ops[i].Phase);
+      Mat3i expect = g.Sym_Ops[i].Rot;
+      for (auto& row : expect)
+        for (int& x : row) x *= d;
+      ASSERT_EQ(g.Msym_Ops[i].Rot, expect) << n << " operator " << i + 1;
+    }
+    ++k;
+  }
+  EXPECT_EQ(k, 230);
+  std::remove(path.c_str());
+  Free_Magnetic_Database();
 }
 
 }  // namespace

@@ -150,11 +150,26 @@ TEST(Magnetic_Completion, GroupsFromFlatLists) {
     EXPECT_EQ(g.Msym_Ops[4 + k].Phase, g.Msym_Ops[k].Phase);
   }
 
-  // Time reversal as an operator: the anti-translation (0,0,0).
-  g = Group({{"x,y,z", 1}, {"x,y,z", -1}});
+  // Time reversal as an operator: the anti-translation (0,0,0), a grey group (type 2, as
+  // the database gives P11'), whichever of 1 and 1' comes first.
+  for (const bool primed_first : {false, true}) {
+    g = primed_first ? Group({{"x,y,z", -1}, {"x,y,z", 1}}) : Group({{"x,y,z", 1}, {"x,y,z", -1}});
+    Complete_Magnetic_Group(g);
+    ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+    EXPECT_EQ(g.Magnetic_Kind, 2);
+    EXPECT_EQ(g.Num_aLat, 1);
+    EXPECT_EQ(g.Num_Ops, 1);
+    EXPECT_EQ(g.Msym_Ops[0].Phase, 1.0f);
+    EXPECT_EQ(g.Msym_Ops[1].Phase, -1.0f);
+    EXPECT_EQ(T(g.Msymop_Text[1]), "-mx,-my,-mz");
+  }
+  // P-11': -1' at the origin is the centre times 1'.
+  g = Group({{"-x,-y,-z", -1}, {"x,y,z", -1}, {"-x,-y,-z", 1}, {"x,y,z", 1}});
   Complete_Magnetic_Group(g);
-  EXPECT_EQ(g.Magnetic_Kind, 4);
-  EXPECT_EQ(g.Num_aLat, 1);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g.Magnetic_Kind, 2);
+  EXPECT_EQ(g.Num_Ops, 1);
+  EXPECT_EQ(g.Centred, 2);
 
   g = Group({{"x,y,z", 1}, {"-x,y,-z", 1}, {"x+1/2,y+1/2,z", 1}});
   Complete_Magnetic_Group(g);
