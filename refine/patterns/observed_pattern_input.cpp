@@ -4,6 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -100,6 +103,62 @@ void Common_Tail(int n) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a data file whose lines end in a lone CR (older instrument software), with
+// every CR, LF or CR LF taken as a line end (a run of CRs before an LF is one line end);
+// false, and nothing read, for a file without a lone CR, which the unit reads as it is.
+bool Lines_With_Lone_Cr(const std::string& name, std::vector<std::string>& lines) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bool lone = false;
+  for (std::size_t i = text.find('\r'); i != std::string::npos && !lone; i = text.find('\r', i + 1)) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] == '\r') ++j;
+    lone = j >= text.size() || text[j] != '\n';
+    i = j - 1;
+  }
+  if (!lone) return false;
+  lines.clear();
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (c == '\r') {
+      std::size_t j = i;
+      while (j + 1 < text.size() && text[j + 1] == '\r') ++j;
+      if (j + 1 < text.size() && text[j + 1] == '\n') i = j + 1;   // CR... LF: one line end
+    }
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return true;
+}
+
+// Connects the data unit to the file; a file with lone-CR line ends is given to the
+// readers as a scratch copy with one record per line.
+bool Open_Pattern_Unit(const std::string& file, const units::Open_Options& opt) {
+  std::vector<std::string> lines;
+  if (!Lines_With_Lone_Cr(file, lines)) return units::Open(Data_Unit, file, opt) == 0;
+  units::Open_Options scratch;
+  scratch.status = "scratch";
+  if (units::Open(Data_Unit, "", scratch) != 0) return false;
+  for (const std::string& l : lines)
+    if (units::Write_Record(Data_Unit, l) != 0) {
+      units::Close(Data_Unit);
+      return false;
+    }
+  units::Rewind(Data_Unit);
+  return true;
+}
+
+}  // namespace
+
 bool Open_Data_File(int n, std::string& message) {
   const Pattern_Files& f = Pcr_Model_State().Head.Files[static_cast<std::size_t>(n - 1)];
   const std::string name(ftext::Trim(f.Data_Name));
@@ -114,7 +173,7 @@ bool Open_Data_File(int n, std::string& message) {
   std::string tried;
   for (const std::string& e : exts) {
     for (const std::string& v : {e, Upper(e), Lower(e)}) {
-      if (units::File_Exists(name + v) && units::Open(Data_Unit, name + v, opt) == 0) {
+      if (units::File_Exists(name + v) && Open_Pattern_Unit(name + v, opt)) {
         Pattern_Readers()(n).Data_File_Extension = v;
         return true;
       }
@@ -163,8 +222,7 @@ void Read_Intensity_Data(int& n) {
     case 1: Read_Two_Axis_Counts(n); break;
     case 2: Read_Old_R7B(n); break;
     case 9:
-      Read_Uxd_Data(n);
-      for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+      Read_Uxd_Data(n);   // the abscissae too
       break;
     case 10: Read_XY_Sigma(n); break;
     case 11: case -11: Read_Variable_Time(n); break;

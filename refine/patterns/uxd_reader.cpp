@@ -1,6 +1,8 @@
 // Socabim UXD files (INSTR 9): a keyword header with start, step and step time, then a
 // block of counts or counts per second, each with or without a 2theta column, the items
-// separated by tabs, semicolons, commas or blanks.
+// separated by tabs, semicolons, commas or blanks. A 2theta column gives each point its
+// abscissa.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
@@ -100,10 +102,15 @@ void Read_Uxd_Data(int n) {
     }
   units::Backspace(Data_Unit);
 
+  // With a 2theta column every point keeps the abscissa the file gives it; the counts
+  // after it on the same line follow at the step.
   long long k = 0;
+  float x = 0.0f;
+  int on_line = 0;
   const auto store = [&](float v) {
     if (k >= maxp) Too_Many_Points(k + 1);
     a.Y(static_cast<int>(++k), n) = v;
+    if (two_theta) a.TXV(static_cast<int>(k), n) = x + static_cast<float>(on_line++) * p.STEP;
   };
   while (Next_Line(line)) {
     if (sep) {
@@ -120,6 +127,8 @@ void Read_Uxd_Data(int n) {
       std::size_t i = 0;
       float v = 0.0f;
       if (two_theta && !Number(pieces[i++], v)) break;
+      x = v;
+      on_line = 0;
       bool end = false;
       for (; i < pieces.size(); ++i) {
         if (!Number(pieces[i], v)) {
@@ -141,12 +150,27 @@ void Read_Uxd_Data(int n) {
       bool finite = true;
       for (float v : values) finite = finite && std::isfinite(v);
       if (!finite) break;
+      x = values[0];
+      on_line = 0;
       for (std::size_t j = two_theta ? 1 : 0; j < values.size(); ++j) store(values[j]);
     }
   }
   if (k < 2) Uxd_Error();
   p.NPTS = static_cast<int>(k);
-  p.THMAX = p.THMIN + static_cast<float>(k - 1) * p.STEP;
+  if (two_theta) {
+    // The file's abscissae; the pattern counts as one of constant step only when they lie
+    // on the step from the first.
+    p.THMIN = a.TXV(1, n);
+    p.THMAX = a.TXV(p.NPTS, n);
+    const float tolerance = 1.0e-4f * std::max(1.0f, std::fabs(p.THMAX));
+    bool constant = true;
+    for (int i = 2; i <= p.NPTS && constant; ++i)
+      constant = std::fabs(a.TXV(i, n) - (p.THMIN + static_cast<float>(i - 1) * p.STEP)) <= tolerance;
+    p.Constant_Step_Flag = constant ? 1 : 0;
+  } else {
+    p.THMAX = p.THMIN + static_cast<float>(k - 1) * p.STEP;
+    for (int i = 1; i <= p.NPTS; ++i) a.TXV(i, n) = p.THMIN + static_cast<float>(i - 1) * p.STEP;
+  }
   if (cps)
     for (int i = 1; i <= p.NPTS; ++i) a.Y(i, n) *= step_time;
   for (int i = 1; i <= p.NPTS; ++i) a.VAR(i, n) = a.Y(i, n);

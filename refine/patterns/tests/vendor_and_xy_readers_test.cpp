@@ -151,7 +151,28 @@ TEST_F(Patterns_Test, UxdLayoutsAndSeparators) {
     ASSERT_EQ(P().NPTS, static_cast<int>(c.y.size()));
     for (std::size_t i = 0; i < c.y.size(); ++i) EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), c.y[i]);
   }
-  EXPECT_FLOAT_EQ(TXV(1), 5.0f);   // abscissae from _START and _STEPSIZE, not the file
+  // The 2theta column gives the abscissae (here not on the step from _START), a count
+  // after it on the same line the next step.
+  One_File(9, head + "_2THETACOUNTS\n10.00 50 51\n10.23 60\n10.31 70\n");
+  ASSERT_EQ(Read(), "");
+  ASSERT_EQ(P().NPTS, 4);
+  EXPECT_FLOAT_EQ(TXV(1), 10.0f);
+  EXPECT_FLOAT_EQ(TXV(2), 10.1f);
+  EXPECT_FLOAT_EQ(TXV(3), 10.23f);
+  EXPECT_FLOAT_EQ(TXV(4), 10.31f);
+  EXPECT_FLOAT_EQ(P().THMIN, 10.0f);
+  EXPECT_FLOAT_EQ(P().THMAX, 10.31f);
+  EXPECT_EQ(P().Constant_Step_Flag, 0);
+  // On the step: a pattern of constant step still.
+  One_File(9, head + "_2THETACOUNTS\n7.0 1\n7.1 2\n7.2 3\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(TXV(3), 7.2f);
+  EXPECT_EQ(P().Constant_Step_Flag, 1);
+  // Without the column: from _START and _STEPSIZE.
+  One_File(9, head + "_COUNTS\n1 2 3\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(TXV(3), 5.2f);
+  EXPECT_EQ(P().Constant_Step_Flag, 1);
 }
 
 TEST_F(Patterns_Test, UxdRefusals) {
@@ -190,6 +211,11 @@ TEST_F(Patterns_Test, MeasuredUxdFileMatchesAnIndependentReader) {
   EXPECT_FLOAT_EQ(P().THMIN, 3.0f);
   EXPECT_NEAR(P().THMAX, 40.0f, 1e-3f);
   EXPECT_NEAR(TXV(2374), 40.0f, 1e-3f);
+  // The 2theta column as xyconv gives it, where start + i x step is up to 0.005 off.
+  EXPECT_FLOAT_EQ(TXV(2), 3.016f);
+  EXPECT_FLOAT_EQ(TXV(3), 3.031f);
+  EXPECT_FLOAT_EQ(TXV(2373), 39.98f);
+  EXPECT_FLOAT_EQ(TXV(2374), 40.0f);
   double sum = 0.0;
   for (int i = 1; i <= P().NPTS; ++i) sum += Y(i);
   EXPECT_EQ(sum, 918372.0);
