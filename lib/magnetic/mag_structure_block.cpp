@@ -94,6 +94,15 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
     Set_Magnetic_Error(" No magnetic phase found in file!");
     return;
   }
+  // The block's lines are read in 132 columns: a line with text beyond them is named.
+  for (int i = ms; i <= em; ++i) {
+    if (comment_col1(i)) continue;
+    const std::string a = ftext::Adjustl(file.Line[i - 1]);
+    if (a.empty() || a[0] == '!' || a[0] == '#' || ftext::Len_Trim(a) <= 132) continue;
+    Set_Magnetic_Error(" Line " + std::to_string(i) + " of the magnetic block holds text beyond column 132: " +
+                       std::string(ftext::Trim(std::string_view(a).substr(0, 40))) + "...");
+    return;
+  }
   Init_Magnetic_Structure(s);
 
   // Sizes from a first look at the block.

@@ -95,6 +95,8 @@ TEST(Mag_Structure_Block, FullBlock) {
 }
 
 TEST(Mag_Structure_Block, Errors) {
+  // a propagation vector whose last components lie beyond column 132
+  static const std::string long_line = "kvect 0.5" + std::string(130, ' ') + "0 0";
   struct Case {
     File_Line_List_Type f;
     const char* message;
@@ -111,6 +113,8 @@ TEST(Mag_Structure_Block, Errors) {
        " Error reading Fourier Coefficient #  1"},
       {File({"mag_structure", "spherical", "end_mag"}), " Cell argument is needed"},
       {File({"mag_structure", "symm x,q,z", "end_mag"}), " Error reading symmetry: "},
+      {File({"mag_structure", long_line.c_str(), "end_mag"}),
+       " Line 2 of the magnetic block holds text beyond column 132: kvect 0.5"},
   };
   for (auto& c : cases) {
     int first = 0, last = 0;
