@@ -105,7 +105,7 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
       start = i;
       continue;
     }
-    in_loop = Starts_With(a, "loop_", true) && ftext::Len_Trim(a.substr(5)) == 0;
+    in_loop = Starts_With(a, "loop_", true) && (a.size() == 5 || a[5] == ' ');
     break;
   }
   if (!in_loop) start = from;

@@ -261,6 +261,14 @@ TEST(CifReader, AtomLoops) {
   r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\n"));
   ASSERT_EQ(r.atoms.N_Atoms, 1);
   EXPECT_NEAR(r.atoms.Atoms[0].Biso, kEight_Pi2 * 0.01f, 1e-5);
+  // a name of another category inside the loop is one more column
+  r = Read(Lines("data_t\n_cell_length_a 8\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                 "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_shelx_site_extra\n"
+                 "_atom_site_occupancy\nC1 0.1 0.2 0.3 x 0.5\nC2 0.4 0.5 0.6\ny 0.25\n"));
+  ASSERT_EQ(r.atoms.N_Atoms, 2);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 0.5f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].X[2], 0.6f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Occ, 0.25f);
   // an unfinished last record makes no atom
   r = Read(Lines(head13 + "C1 C 0.1 0.2 0.3 0.01 1\nUiso d . . a 1\nC2 C 0.5 0.5\n"));
   EXPECT_EQ(r.atoms.N_Atoms, 1);
