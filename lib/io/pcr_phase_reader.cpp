@@ -89,8 +89,6 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   count = std::clamp(count, 0, static_cast<int>(lines.size()));
-  // The control-file lines are read in their first 132 characters.
-  if (!io_detail::Lines_Within(lines, 1, count, kWorking_Line_Len)) return;
   const int nph = Pcr_Phase_Count(lines, count);
   if (nph <= 0) {
     Set_Structure_IO_Error(" No Phase information was found in this PCR file. Please, check it! ");
@@ -105,6 +103,8 @@ void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type
   auto entry = [&](int k) { return k == 1 && starts.empty() ? 1 : k >= 1 && k <= static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(k - 1)] : count; };
   const int first = n >= 1 && n <= kMax_Pcr_Phases ? entry(n) : count;
   const int last = n >= 1 && n <= kMax_Pcr_Phases ? entry(n + 1) : count;
+  // The lines of the phase are read in their first 132 characters.
+  if (!io_detail::Lines_Within(lines, first, last, kWorking_Line_Len)) return;
 
   std::array<float, 30> v{};
   std::array<int, 30> iv{};

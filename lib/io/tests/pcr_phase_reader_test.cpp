@@ -57,6 +57,26 @@ TEST(PcrReader, TwoPhases) {
   EXPECT_EQ(T(atoms.Atoms[1].Label), "");   // the cell line after it is no atom
 }
 
+// The lines of the phase read are taken in 132 columns: text beyond them on one of those
+// lines is named, on a line of another part of the file it does not matter.
+TEST(PcrReader, LinesBeyondTheColumns) {
+  const std::string tail(140, ' ');
+  auto l = Fixture();
+  l[0] += tail + "x";    // the title line of the file
+  l[39] += tail + "y";   // a line of phase 2
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Pcr_Structure(l, N(l), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(atoms.N_Atoms, 2);
+  l[19] += tail + "0.5";   // the Fe1 line of phase 1
+  Read_Pcr_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  EXPECT_EQ(Msg().substr(0, 41), " => Line 20 holds text beyond column 132,");
+}
+
 TEST(PcrReader, Failures) {
   const auto good = Fixture();
   auto with = [&](int line, const std::string& text) {
