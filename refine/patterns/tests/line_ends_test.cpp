@@ -99,7 +99,12 @@ TEST_F(Line_Ends, SmallFilesOfEveryTextFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Check(c.ins, c.text, c.ext).npts, c.npts);
+    const Reading r = Check(c.ins, c.text, c.ext);
+    EXPECT_EQ(r.npts, c.npts);
+    // xyconv reads the 2theta column file (with the _DRIVE line it asks for) as
+    // 10.000 10.021 10.039
+    if (std::string(c.name) == "UXD 2theta column" && r.npts == 3)
+      EXPECT_EQ(r.x, (std::vector<float>{10.0f, 10.021f, 10.039f}));
   }
 }
 
