@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
@@ -109,17 +109,43 @@ namespace {
 // every CR, LF or CR LF taken as a line end (a run of CRs before an LF is one line end);
 // false, and nothing read, for a file without a lone CR, which the unit reads as it is.
 bool Lines_With_Lone_Cr(const std::string& name, std::vector<std::string>& lines) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bool lone = false;
-  for (std::size_t i = text.find('\r'); i != std::string::npos && !lone; i = text.find('\r', i + 1)) {
-    std::size_t j = i;
-    while (j < text.size() && text[j] == '\r') ++j;
-    lone = j >= text.size() || text[j] != '\n';
-    i = j - 1;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  // A first pass in blocks looks for a CR that no LF follows (after a run of CRs); most
+  // files have none and are left to the unit.
+  std::vector<char> block(1 << 16);
+  bool lone = false, pending = false;   // pending: the block ended in a run of CRs
+  for (std::size_t got; !lone && (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
+    const char* p = block.data();
+    const char* const end = p + got;
+    if (pending) {
+      while (p < end && *p == '\r') ++p;
+      if (p < end) {
+        lone = *p != '\n';
+        pending = false;
+      }
+    }
+    while (!lone && p < end) {
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+      if (!cr) break;
+      while (cr < end && *cr == '\r') ++cr;
+      if (cr == end) {
+        pending = true;
+        break;
+      }
+      lone = *cr != '\n';
+      p = cr;
+    }
   }
-  if (!lone) return false;
+  lone = lone || pending;   // CRs at the very end
+  if (!lone) {
+    std::fclose(f);
+    return false;
+  }
+  std::string text;
+  std::rewind(f);
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) text.append(block.data(), got);
+  std::fclose(f);
   lines.clear();
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
