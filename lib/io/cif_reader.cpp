@@ -131,8 +131,9 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
 }
 
 // Records of the loop whose values start on line `from`: each record is the values of
-// one or more lines, complete once it holds `need` values (the loop's number of columns). The loop ends at a blank line
-// or a reserved start; comment lines and records beginning with "?" are passed over.
+// one or more lines, complete once it holds `need` values (a value for every column of
+// the loop). The loop ends at a blank line or a reserved start; comment lines and records
+// beginning with "?" are passed over.
 template <class F>
 int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
   const int top = std::min(last, static_cast<int>(lines.size()));
