@@ -132,8 +132,8 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
 
 // Records of the loop whose values start on line `from`: each record is the values of
 // one or more lines, complete once it holds `need` values (a value for every column of
-// the loop). The loop ends at a blank line or a reserved start; comment lines and records
-// beginning with "?" are passed over.
+// the loop; a text field is one value). The loop ends at a blank line or a reserved start;
+// comment lines and records beginning with "?" are passed over.
 template <class F>
 int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
   const int top = std::min(last, static_cast<int>(lines.size()));
@@ -142,9 +142,13 @@ int Scan_Records(std::span<const std::string> lines, int from, int last, int nee
   for (; i <= top; ++i) {
     const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
     if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
-    if (a[0] == '#') continue;
-    if (record.empty() && a[0] == '?') continue;
-    for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
+    if (Is_Text_Field_Start(a)) {
+      record.emplace_back();   // a text field: one value, not read
+    } else {
+      if (a[0] == '#') continue;
+      if (record.empty() && a[0] == '?') continue;
+      for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
+    }
     if (static_cast<int>(record.size()) >= need) {
       take(record);
       record.clear();

@@ -23,8 +23,9 @@ std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
     const bool delimiter = !l.empty() && l[0] == ';';
     if (delimiter || in_field) {
       const std::size_t n = l.size();
-      l.assign(std::max<std::size_t>(n, 1), ' ');
+      l.assign(std::max<std::size_t>(n, 2), ' ');
       l[0] = '#';
+      if (delimiter && !in_field) l[1] = ';';   // the field's opening line: one value of a loop
     }
     if (delimiter) in_field = !in_field;
   }
@@ -107,6 +108,8 @@ int Index_Nocase(std::string_view line, std::string_view key) {
   return 0;
 }
 
+bool Is_Text_Field_Start(std::string_view a) { return a.size() >= 2 && a[0] == '#' && a[1] == ';'; }
+
 bool Is_Cif_Reserved_Start(std::string_view a) {
   if (!a.empty() && a[0] == '_') return true;
   for (const char* w : {"loop_", "data_", "save_", "global_", "stop_"})
@@ -179,8 +182,9 @@ int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int la
   for (; i <= top; ++i) {
     const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
     if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
-    if (a[0] == '#') continue;
-    for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
+    if (Is_Text_Field_Start(a)) record.emplace_back();
+    else if (a[0] == '#') continue;
+    else for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
     if (!record.empty() && static_cast<int>(record.size()) >= std::max(ncol, 1)) {
       take(record);
       record.clear();

@@ -14,7 +14,8 @@ namespace gemlat::io_detail {
 
 // A copy of the lines with tabs turned to blanks; with mask_text_fields, every line of a
 // text field (from a line beginning with ";" to the next one, both included) becomes a
-// comment line "#" of the same length, so that its content is not taken for items.
+// comment line "#" of the same length, so that its content is not taken for items; the
+// field's opening line becomes "#;", so that a loop counts the field as one value.
 std::vector<std::string> Cif_Prepared_Lines(std::span<const std::string> lines,
                                             bool mask_text_fields);
 
@@ -41,6 +42,9 @@ std::string Cif_Symbol_Value(std::string_view rest);
 std::string_view Left_Adjusted_View(std::string_view line);
 // 1-based position of the lower-case key in the line compared in lower case, 0 if absent.
 int Index_Nocase(std::string_view line, std::string_view lower_key);
+
+// True for the opening line of a masked text field ("#;").
+bool Is_Text_Field_Start(std::string_view adjusted_line);
 
 // True for the lines that end a loop's values or a list: a name ("_..."), "loop_",
 // "data_", "save_", "global_" or "stop_" at the start of the left-adjusted line.

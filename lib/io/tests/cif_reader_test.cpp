@@ -421,6 +421,19 @@ TEST(CifReader, RecordsWrappedOverLines) {
   EXPECT_EQ(T(ops[3]), "x, -y-1/2, z-1/2");
 }
 
+// A text field inside a loop record is one of its values.
+TEST(CifReader, TextFieldInALoopRecord) {
+  const Read_Result r = Read(Fixture("text_field_loop.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  // gemmi: C1 (0.1, 0.2, 0.3) occupancy 0.5, C2 (0.4, 0.5, 0.6) occupancy 0.75
+  ASSERT_EQ(r.atoms.N_Atoms, 2);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].X[2], 0.3f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 0.5f);
+  EXPECT_EQ(T(r.atoms.Atoms[1].Label), "C2");
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].X[0], 0.4f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Occ, 0.75f);
+}
+
 // Lines longer than 132 characters are read whole: a 142-character line and a
 // 137-character one whose Uiso lies beyond column 132.
 TEST(CifReader, LinesLongerThanTheWorkingLine) {
