@@ -147,7 +147,7 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
     if (nw == 9) ++i;   // the continuation line is consumed in any case
     if (!ok) continue;
     // An atom line is read in its 80 columns: text beyond them would be lost.
-    if (!io_detail::Lines_Within(lines, i - (nw == 9 ? 1 : 0), std::min(i, top), 80)) return;
+    if (!io_detail::Lines_Within(lines, i - (nw == 9 ? 1 : 0), std::min(i, top), 80, false)) return;
     const float type_real = x[2];
     if (!(type_real >= 1.0f && type_real < static_cast<float>(kMax_Shx_Types) + 1.0f)) continue;
     const int type = static_cast<int>(type_real);

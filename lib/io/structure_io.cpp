@@ -64,13 +64,13 @@ std::string Padded(std::string_view text, std::size_t len) {
   return s;
 }
 
-bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit) {
+bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit, bool adjusted) {
   const int top = std::min(last, static_cast<int>(lines.size()));
   for (int i = std::max(first, 1); i <= top; ++i) {
     const std::string_view l = lines[static_cast<std::size_t>(i - 1)];
     const std::size_t p = l.find_first_not_of(' ');
     if (p == std::string_view::npos || l[p] == '!' || l[p] == '#') continue;
-    if (ftext::Len_Trim(l.substr(p)) <= limit) continue;
+    if (ftext::Len_Trim(adjusted ? l.substr(p) : l) <= limit) continue;
     Set_Structure_IO_Error(" => Line " + std::to_string(i) + " holds text beyond column " + std::to_string(limit) +
                            ", which this format does not read: " + std::string(ftext::Trim(l.substr(p, 40))) + "...");
     return false;

@@ -61,8 +61,10 @@ namespace io_detail {
 std::string Padded(std::string_view text, std::size_t len);
 // The readers of formats whose lines have a fixed length: false, with the error state set
 // naming the line, when a line of first..last that is not a comment ("!" or "#" first)
-// holds text beyond column limit of its left-adjusted form.
-bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit);
+// holds text beyond column limit of its left-adjusted form (of the line as it is, for a
+// reader that cuts the line before adjusting it).
+bool Lines_Within(std::span<const std::string> lines, int first, int last, std::size_t limit,
+                  bool adjusted = true);
 
 // Line i (1-based) of the span, or an empty view outside it.
 std::string_view Line_At(std::span<const std::string> lines, int i);
