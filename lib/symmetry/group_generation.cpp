@@ -15,7 +15,15 @@ using namespace symdetail;
 
 namespace {
 
-Vec3i Tw(const Vec3f& t) { return Vec3i{Nint(12.0 * t[0]), Nint(12.0 * t[1]), Nint(12.0 * t[2])}; }
+// A translation in twelfths. Only its value modulo whole cells matters, so a huge one (from a
+// file) is first taken back by whole cells, and one that is not a number counts as none.
+int Tw1(float t) {
+  double v = 12.0 * static_cast<double>(t);
+  if (!std::isfinite(v)) return 0;
+  if (std::fabs(v) > 1.0e6) v = std::fmod(v, 12.0);
+  return Nint(v);
+}
+Vec3i Tw(const Vec3f& t) { return Vec3i{Tw1(t[0]), Tw1(t[1]), Tw1(t[2])}; }
 Vec3f Fr(const Vec3i& t) {
   return Vec3f{static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
                static_cast<float>(t[2]) / 12.0f};

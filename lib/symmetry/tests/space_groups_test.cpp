@@ -369,5 +369,33 @@ TEST_F(Setter, BinaryStreamRoundTrip) {
   EXPECT_EQ(h.Wyckoff.Orbits[0].Multp, 0);   // not part of the stream
 }
 
+// A translation read from a file can be any number: only its value modulo whole cells counts,
+// and one that is not finite counts as none (no integer overflow on the way).
+TEST_F(Setter, GeneratorTranslationsTakenModuloWholeCells) {
+  auto generate = [](const std::vector<Vec3f>& t) {
+    Reset_Symmetry_State();
+    int cs = 0, centred = 0, li = 0, ng = 0;
+    int n = static_cast<int>(t.size());
+    const Mat3i two{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+    std::vector<Mat3i> rot(t.size(), two);
+    std::vector<Vec3f> tr = t;
+    std::string bravais, letter;
+    Vec3f centre{};
+    Get_Group_Operators_From_Generators(cs, centred, li, n, rot, tr, bravais, centre, ng, letter);
+    std::vector<std::string> ops;
+    for (int k = 0; k < n; ++k) {
+      Sym_Oper_Type o;
+      o.Rot = rot[k];
+      o.Tr = tr[k];
+      for (float& x : o.Tr) x -= std::floor(x + 1e-4f);
+      ops.push_back(Get_Symop_Text(o));
+    }
+    return ops;
+  };
+  const auto plain = generate({Vec3f{0, 0, 0}, Vec3f{0, 0.5f, 0}});
+  EXPECT_EQ(generate({Vec3f{0, 0, 0}, Vec3f{1073741824.0f, 4194304.5f, -1073741824.0f}}), plain);
+  EXPECT_FALSE(generate({Vec3f{0, 0, 0}, Vec3f{0, 0.5f, 0}, Vec3f{NAN, INFINITY, -INFINITY}}).empty());
+}
+
 }  // namespace
 }  // namespace gemlat
