@@ -20,8 +20,13 @@ int Count_Of(int n) { return n < 0 ? 0 : n; }
 int Atom_Count(const Atom_List_Type& atoms) {
   return std::min(Count_Of(atoms.N_Atoms), static_cast<int>(atoms.Atoms.size()));
 }
+// The operators the sums run over. The group's reduced set leaves out the inversion
+// partners whatever the centre's position; they stand for a factor 2 only when the centre
+// is at the origin (Centred 2). With the centre elsewhere (Centred 0) the partners, which
+// follow the reduced set in the operator list, are summed as well.
 int Operator_Count(const Space_Group_Type& g) {
-  return std::min(Count_Of(g.Num_Reduced_Ops), static_cast<int>(g.Operators.size()));
+  const int n = Count_Of(g.Num_Reduced_Ops);
+  return std::min(g.Centred == 0 ? 2 * n : n, static_cast<int>(g.Operators.size()));
 }
 
 float Centring_Factor(const Space_Group_Type& g) {

@@ -53,8 +53,13 @@ int Atom_Count(const Atom_List_Type& atoms) {
 int Reflection_Count(const Reflection_List_Type& r) {
   return std::min(Count_Of(r.Num_Reflections), static_cast<int>(r.Reflections.size()));
 }
+// The operators the sums run over. The group's reduced set leaves out the inversion
+// partners whatever the centre's position; they stand for a factor 2 only when the centre
+// is at the origin (Centred 2). With the centre elsewhere (Centred 0) the partners, which
+// follow the reduced set in the operator list, are summed as well.
 int Operator_Count(const Space_Group_Type& g) {
-  return std::min(Count_Of(g.Num_Reduced_Ops), static_cast<int>(g.Operators.size()));
+  const int n = Count_Of(g.Num_Reduced_Ops);
+  return std::min(g.Centred == 0 ? 2 * n : n, static_cast<int>(g.Operators.size()));
 }
 
 // The first three characters of a mode after its leading blanks, in upper case; "XRA"
