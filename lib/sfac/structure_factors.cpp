@@ -663,11 +663,12 @@ void Update_Structure_Factors(Reflection_List_Type& reflections, const Atom_List
   } else if (fit && m == "TH") {
     for (int i = 1; i <= nrefs; ++i) {
       const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
+      const float s2 = s * s;
       for (int q = 0; q < nlisted; ++q) {
         const int j = atom_numbers[static_cast<std::size_t>(q)];
         if (j < 1 || j > natoms) continue;
         const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(j - 1)];
-        TOcc(j, i) = a.Occ * std::exp(-a.Biso * s * s);
+        TOcc(j, i) = a.Occ * std::exp(-a.Biso * s2);
       }
     }
   }
