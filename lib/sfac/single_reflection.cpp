@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/reflections/reflections.h"
+#include "lib/sfac/phase_kernels.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
@@ -49,8 +50,10 @@ inline void Add_Operator(Atom_Terms& t, const Atom_Type& a, float h1, float h2, 
     T = std::exp(-(b[0] * h1 * h1 + b[1] * h2 * h2 + b[2] * h3 * h3 + 2.0f * b[3] * h1 * h2 + 2.0f * b[4] * h1 * h3 +
                    2.0f * b[5] * h2 * h3));
   }
-  const float c = T * std::cos(phi);
-  const float s = T * std::sin(phi);
+  float sn, cs;
+  sfac_kernels::Sin_Cos_Any(phi, sn, cs);
+  const float c = T * cs;
+  const float s = T * sn;
   t.C += c;
   if (!centric) t.S += s;
   if (!derivatives) return;

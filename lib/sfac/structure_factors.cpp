@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "lib/math/general_maths.h"
+#include "lib/sfac/phase_kernels.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -220,10 +221,29 @@ void Xray_Species_Listing(std::optional<int> lun, const Atom_List_Type& atoms, c
   Empty(lun, 3);
 }
 
-inline float F0_Of(const Xray_Form_Type& r, float afp, float s2) {
+// c + f' + the four Gaussians, in this order, from the Gaussians' exponentials e.
+inline float F0_From(const Xray_Form_Type& r, float afp, const float* e) {
   float f = r.c + afp;
-  for (int m = 0; m < 4; ++m) f += r.a[m] * std::exp(-r.b[m] * s2);
+  for (int m = 0; m < 4; ++m) f += r.a[m] * e[m];
   return f;
+}
+
+// The position of each atom's record among the distinct records.
+std::vector<int> Species_Slots(const Species_Match& m) {
+  std::vector<int> slot(m.record.size(), 0);
+  for (std::size_t j = 0; j < m.record.size(); ++j)
+    slot[j] = static_cast<int>(std::find(m.distinct.begin(), m.distinct.end(), m.record[j]) - m.distinct.begin());
+  return slot;
+}
+
+// exp(-b s^2) of the four Gaussians of each distinct record: the atoms of one species
+// share them.
+void Species_Exponentials(const Species_Match& m, float s2, std::vector<float>& e) {
+  e.resize(4 * m.distinct.size());
+  for (std::size_t k = 0; k < m.distinct.size(); ++k) {
+    const Xray_Form_Type& r = Xray_Form[static_cast<std::size_t>(m.distinct[k] - 1)];
+    for (int q = 0; q < 4; ++q) e[4 * k + static_cast<std::size_t>(q)] = std::exp(-r.b[q] * s2);
+  }
 }
 
 }  // namespace
@@ -359,14 +379,18 @@ void Build_Xray_AF0_Table(const Reflection_List_Type& reflections, const Atom_Li
   if (m.missing_atom) {
     Missing_Species(atoms, m.missing_atom);
   } else {
+    const std::vector<int> slot = Species_Slots(m);
     For_Reflections(nrefs, [&](int i0, int i1) {
+      std::vector<float> e;
       for (int i = i0; i <= i1; ++i) {
         const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
         const float s2 = s * s;
+        Species_Exponentials(m, s2, e);
         float* col = AF0.Column(i);
-        for (int j = 1; j <= natoms; ++j)
-          col[j - 1] = F0_Of(Xray_Form[static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1)],
-                             AFP[static_cast<std::size_t>(j - 1)], s2);
+        for (int j = 1; j <= natoms; ++j) {
+          const std::size_t r = static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1);
+          col[j - 1] = F0_From(Xray_Form[r], AFP[static_cast<std::size_t>(j - 1)], &e[4 * static_cast<std::size_t>(slot[static_cast<std::size_t>(j - 1)])]);
+        }
       }
     });
   }
@@ -386,14 +410,18 @@ void Build_Electron_AF0_Table(const Reflection_List_Type& reflections, const Ato
   if (m.missing_atom) {
     Missing_Species(atoms, m.missing_atom);
   } else {
+    const std::vector<int> slot = Species_Slots(m);
     For_Reflections(nrefs, [&](int i0, int i1) {
+      std::vector<float> e;
       for (int i = i0; i <= i1; ++i) {
         const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
         const float s2 = s * s;
+        Species_Exponentials(m, s2, e);
         float* col = AF0.Column(i);
         for (int j = 1; j <= natoms; ++j) {
           const Xray_Form_Type& r = Xray_Form[static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1)];
-          const float f0 = F0_Of(r, AFP[static_cast<std::size_t>(j - 1)], s2);
+          const float f0 = F0_From(r, AFP[static_cast<std::size_t>(j - 1)],
+                                   &e[4 * static_cast<std::size_t>(slot[static_cast<std::size_t>(j - 1)])]);
           col[j - 1] = Electron_Form_Factor(static_cast<float>(r.Z), f0, s2, {r.a[0], r.a[1], r.a[2], r.a[3]},
                                             {r.b[0], r.b[1], r.b[2], r.b[3]});
         }
@@ -536,13 +564,80 @@ inline void Atom_Sums(const Atom_Type& a, const Vec3i* hr, const float* htr, int
     const Vec3i& h = hr[n];
     const float t = aniso ? Aniso_Factor(a, static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2]))
                           : 1.0f;
-    const float phi = Phase_Of(h, a.X, htr[n]);
-    if (centric) {
-      sa += t * std::cos(phi);
-    } else {
-      sa += t * std::cos(phi);
-      sb += t * std::sin(phi);
+    float sn, cs;
+    sfac_kernels::Sin_Cos_Any(Phase_Of(h, a.X, htr[n]), sn, cs);
+    sa += t * cs;
+    if (!centric) sb += t * sn;
+  }
+}
+
+// The positions of the atoms by coordinate, the anisotropic atoms and their betas: what
+// the sums of one operator over all atoms read.
+struct Atom_Columns {
+  std::vector<float> x0, x1, x2;
+  std::vector<int> aniso;   // 0-based atom numbers
+  explicit Atom_Columns(const Atom_List_Type& atoms, int natoms) {
+    x0.resize(static_cast<std::size_t>(natoms));
+    x1.resize(static_cast<std::size_t>(natoms));
+    x2.resize(static_cast<std::size_t>(natoms));
+    for (int j = 0; j < natoms; ++j) {
+      const Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(j)];
+      x0[static_cast<std::size_t>(j)] = a.X[0];
+      x1[static_cast<std::size_t>(j)] = a.X[1];
+      x2[static_cast<std::size_t>(j)] = a.X[2];
+      if (Is_Aniso(a)) aniso.push_back(j);
     }
+  }
+};
+
+// The cosines and sines of one operator's phases for all atoms; true when some phase lies
+// beyond the kernel's range (its entries are then evaluated again by the caller).
+__attribute__((target_clones("avx2", "default"))) bool Operator_Terms(
+    int natoms, const float* __restrict x0, const float* __restrict x1, const float* __restrict x2, float h0, float h1,
+    float h2, float t, float* __restrict phi, float* __restrict c, float* __restrict s) {
+  for (int j = 0; j < natoms; ++j) {
+    const float bracket = h0 * x0[j] + h1 * x1[j] + h2 * x2[j] + t;
+    phi[j] = static_cast<float>(sfac_kernels::kTwoPi * static_cast<double>(bracket));
+  }
+  for (int j = 0; j < natoms; ++j) sfac_kernels::Sin_Cos(phi[j], s[j], c[j]);
+  bool outside = false;
+  for (int j = 0; j < natoms; ++j) outside |= sfac_kernels::Outside(phi[j]);
+  return outside;
+}
+
+__attribute__((target_clones("avx2", "default"))) void Add_Terms(int natoms, const float* __restrict c,
+                                                                 const float* __restrict s, float* __restrict aj,
+                                                                 float* __restrict bj, bool centric) {
+  for (int j = 0; j < natoms; ++j) aj[j] += c[j];
+  if (!centric)
+    for (int j = 0; j < natoms; ++j) bj[j] += s[j];
+}
+
+// Aj and Bj of every atom at reflection i, operator by operator: for each atom the terms
+// are added in operator order, as Atom_Sums adds them.
+void Column_Sums(const Atom_List_Type& atoms, const Atom_Columns& cols, int natoms, const Vec3i* hr, const float* htr,
+                 int nops, bool centric, float* aj, float* bj, std::vector<float>& work) {
+  work.resize(static_cast<std::size_t>(3 * natoms));
+  float* phi = work.data();
+  float* c = phi + natoms;
+  float* s = c + natoms;
+  std::fill(aj, aj + natoms, 0.0f);
+  std::fill(bj, bj + natoms, 0.0f);
+  for (int n = 0; n < nops; ++n) {
+    const Vec3i& h = hr[n];
+    const float h0 = static_cast<float>(h[0]), h1 = static_cast<float>(h[1]), h2 = static_cast<float>(h[2]);
+    if (Operator_Terms(natoms, cols.x0.data(), cols.x1.data(), cols.x2.data(), h0, h1, h2, htr[n], phi, c, s))
+      for (int j = 0; j < natoms; ++j)
+        if (sfac_kernels::Outside(phi[j])) {
+          s[j] = std::sin(phi[j]);
+          c[j] = std::cos(phi[j]);
+        }
+    for (int j : cols.aniso) {
+      const float t = Aniso_Factor(atoms.Atoms[static_cast<std::size_t>(j)], h0, h1, h2);
+      c[j] = t * c[j];
+      s[j] = t * s[j];
+    }
+    Add_Terms(natoms, c, s, aj, bj, centric);
   }
 }
 
@@ -558,15 +653,11 @@ void Fill_Aj_Bj_Tables(const Reflection_List_Type& reflections, const Atom_List_
   std::fill(Bj.v.begin(), Bj.v.end(), 0.0f);
   if (HR.n2 < nrefs || HTR.n2 < nrefs || HTR.n1 < nops) return;
   const bool centric = group.Centred == 2;
+  const Atom_Columns cols(atoms, natoms);
   For_Reflections(nrefs, [&](int i0, int i1) {
-    for (int i = i0; i <= i1; ++i) {
-      const Vec3i* hr = HR.Column(i);
-      const float* htr = HTR.Column(i);
-      float* aj = Aj.Column(i);
-      float* bj = Bj.Column(i);
-      for (int j = 1; j <= natoms; ++j) Atom_Sums(atoms.Atoms[static_cast<std::size_t>(j - 1)], hr, htr, nops, centric,
-                                                  aj[j - 1], bj[j - 1]);
-    }
+    std::vector<float> work;
+    for (int i = i0; i <= i1; ++i)
+      Column_Sums(atoms, cols, natoms, HR.Column(i), HTR.Column(i), nops, centric, Aj.Column(i), Bj.Column(i), work);
   });
 }
 
@@ -604,16 +695,22 @@ void Sum_Structure_Factors_Xray(Reflection_List_Type& reflections, const Atom_Li
       float a, b;
       if (centred == 2) {
         float s1 = 0.0f, s2 = 0.0f;
-        for (int j = 0; j < natoms; ++j) s1 += af0[j] * to[j] * aj[j];
-        for (int j = 0; j < natoms; ++j) s2 += AFPP[static_cast<std::size_t>(j)] * to[j] * aj[j];
+        const float* afpp = AFPP.data();
+        for (int j = 0; j < natoms; ++j) {
+          s1 += af0[j] * to[j] * aj[j];
+          s2 += afpp[j] * to[j] * aj[j];
+        }
         a = s1;
         b = s2;
       } else {
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
-        for (int j = 0; j < natoms; ++j) s1 += af0[j] * to[j] * aj[j];
-        for (int j = 0; j < natoms; ++j) s2 += AFPP[static_cast<std::size_t>(j)] * to[j] * bj[j];
-        for (int j = 0; j < natoms; ++j) s3 += af0[j] * to[j] * bj[j];
-        for (int j = 0; j < natoms; ++j) s4 += AFPP[static_cast<std::size_t>(j)] * to[j] * aj[j];
+        const float* afpp = AFPP.data();
+        for (int j = 0; j < natoms; ++j) {
+          s1 += af0[j] * to[j] * aj[j];
+          s2 += afpp[j] * to[j] * bj[j];
+          s3 += af0[j] * to[j] * bj[j];
+          s4 += afpp[j] * to[j] * aj[j];
+        }
         a = s1 - s2;
         b = s3 + s4;
       }
