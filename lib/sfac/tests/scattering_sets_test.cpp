@@ -148,3 +148,26 @@ TEST(Listings, GoldenFiles) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST(Listings, TitleOfTheStructureFactorList) {
+  const Reflection_List_Type none;
+  struct Case {
+    const char* mode;
+    const char* title;
+  } cases[] = {{"nuc", "(NEUTRONS)"}, {"ele", "(ELECTRONS)"}, {"Nuc", "(X-RAYS)"}, {"XRA", "(X-RAYS)"}};
+  for (const Case& c : cases) {
+    const std::string text = testing::Listing([&](int lun) { Write_Structure_Factors_List(lun, none, c.mode); });
+    EXPECT_EQ(text.substr(0, 2), "\n\n") << c.mode;
+    EXPECT_NE(text.find(std::string("STRUCTURE FACTORS") + c.title), std::string::npos) << c.mode;
+  }
+  // The 000 reflection is listed with a d-spacing of 0.
+  Reflection_List_Type origin = testing::Reflections({{0, 0, 0, 0.0f, 0, 0}});
+  const std::string text = testing::Listing([&](int lun) { Write_Structure_Factors_List(lun, origin); });
+  EXPECT_NE(text.find("   0   0   0    1       0.00000       0.00000"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace gemlat
