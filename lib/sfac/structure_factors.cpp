@@ -41,6 +41,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kMottBethe = 0.023934f;
 int threads = 1;
+bool allocation_failed = false;   // the last list set-up could not allocate its tables
 
 void Set_Error(std::string_view text) {
   SF_Error = true;
@@ -279,6 +280,7 @@ void Setup_Reflection_SF_Tables(const Reflection_List_Type& reflections, const A
   SF_Error = false;
   // Tables of an earlier set-up are not ready for these lists until this one succeeds.
   SF_Tables_Ready = false;
+  allocation_failed = false;
   const int natoms = Atom_Count(atoms), nrefs = Reflection_Count(reflections), nops = Operator_Count(group);
   const char* stage = "Error on memory for AF0";
   try {
@@ -299,9 +301,11 @@ void Setup_Reflection_SF_Tables(const Reflection_List_Type& reflections, const A
     Bj.Reset(natoms, nrefs);
   } catch (const std::bad_alloc&) {
     Set_Error(stage);
+    allocation_failed = true;
     return;
   } catch (const std::length_error&) {
     Set_Error(stage);
+    allocation_failed = true;
     return;
   }
   Build_Reflection_Tables(reflections, atoms, group, mode, lambda, lun);
@@ -781,7 +785,7 @@ void Calc_Structure_Factors_Reflist(const Atom_List_Type& atoms, const Space_Gro
   const std::array<int, 3> sizes{Atom_Count(atoms), Reflection_Count(reflections), Operator_Count(group)};
   if (!SF_Tables_Ready || SF_Table_Sizes != sizes) {
     Setup_Reflection_SF_Tables(reflections, atoms, group, mode, lambda);
-    if (SF_Error && SF_Error_Message.find("emory") != std::string::npos) return;
+    if (SF_Error && allocation_failed) return;
   }
   Fill_TOcc_Table(reflections, atoms);
   Fill_Aj_Bj_Tables(reflections, atoms, group);
