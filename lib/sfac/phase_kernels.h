@@ -1,7 +1,7 @@
 // The cosine and sine of an atom's phase, shared by every sum of the module so that the
 // list, the tabulated and the single-reflection routines agree to the bit.
 //
-// The phase is a single-precision number (Part of the phase rule: the bracket in single
+// The phase is a single-precision number (by the phase rule of the sums: the bracket in single
 // precision, times 2 pi in double precision, rounded back). Its cosine and sine are
 // evaluated in double precision and rounded to single precision: the reduction by pi/2
 // uses a two-part pi/2 (exact for the quadrant numbers a phase of up to 1e5 radians
