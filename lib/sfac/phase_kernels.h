@@ -1,5 +1,5 @@
-// The cosine and sine of an atom's phase, shared by every sum of the module so that the
-// list, the tabulated and the single-reflection routines agree to the bit.
+// The cosine and sine of an atom's phase, shared by every sum of the module: the list, the
+// tabulated and the single-reflection routines take the same values for the same phase.
 //
 // The phase is a single-precision number (by the phase rule of the sums: the bracket in single
 // precision, times 2 pi in double precision, rounded back). Its cosine and sine are
