@@ -19,6 +19,11 @@ const Xray_Line_Type Xray_Line_Table[XRAY_LINE_ROWS] = {
     {"NI", {1.65805f, 1.66199f}, 1.50017f},
 };
 
+const Anode_Wavelength_Type Anode_Wavelength_Table[ANODE_WAVELENGTH_ROWS] = {
+    {"CR", 2.28988f, 2.29428f, 2.0848f}, {"FE", 1.93631f, 1.94043f, 1.7565f}, {"CU", 1.54059f, 1.54431f, 1.3922f},
+    {"MO", 0.70932f, 0.7136f, 0.63225f}, {"AG", 0.55942f, 0.5638f, 0.49708f},
+};
+
 namespace {
 
 template <class T>

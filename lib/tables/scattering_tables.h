@@ -35,6 +35,16 @@ extern std::vector<Anomalous_Scattering_Type> Anomalous_Scattering_Table;
 // Rows 1 to 5 are the lines of the dispersion columns 1 to 5; constant for the process.
 extern const Xray_Line_Type Xray_Line_Table[XRAY_LINE_ROWS];
 
+// The five anodes of the dispersion columns, in their order (Cr, Fe, Cu, Mo, Ag): symbol
+// and K-alpha1, K-alpha2 and K-beta wavelengths in angstrom. The structure-factor module
+// picks the dispersion column of the K-alpha1 line nearest to a wavelength.
+struct Anode_Wavelength_Type {
+  const char* Symb;   // 2 characters, upper case
+  float Kalpha1, Kalpha2, Kbeta;
+};
+constexpr int ANODE_WAVELENGTH_ROWS = 5;
+extern const Anode_Wavelength_Type Anode_Wavelength_Table[ANODE_WAVELENGTH_ROWS];
+
 void Load_Anomalous_Scattering_Table();
 void Free_Anomalous_Scattering_Table();
 

@@ -94,9 +94,10 @@ void Read_Input_Line(std::string& text) {
 }
 
 void Show_Stop_Warning_Box(std::string_view text, bool stop) {
-  Current_Message_Sink().Stop_Warning_Box(ftext::Trim(text), stop);
+  Message_Sink& sink = Current_Message_Sink();
+  sink.Stop_Warning_Box(ftext::Trim(text), stop);
   // The sink has shown the text; the stop adds nothing to it.
-  if (stop) osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+  if (stop && !sink.Declines_Stop()) osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
 
 void Show_Error_Box(std::string_view text, std::optional<std::string_view> title) {

@@ -22,8 +22,11 @@ class Message_Sink {
   virtual void Screen_Line(std::string_view text) = 0;
   // An answer typed by the user; blank when there is none.
   virtual std::string Input_Line() = 0;
-  // The stop/warning box; the caller stops the program afterwards when stop is true.
+  // The stop/warning box; the caller stops the program afterwards when stop is true,
+  // unless the sink declines stops (a program that carries the engine's model inside a
+  // longer session, where the failing routine returns with its error instead).
   virtual void Stop_Warning_Box(std::string_view text, bool stop) = 0;
+  virtual bool Declines_Stop() const { return false; }
   // The error box of the shell (never stops).
   virtual void Error_Box(std::string_view text, std::string_view title);
   // The line of Write_Screen_Values (text not trimmed); the windowed form by default.
@@ -76,7 +79,8 @@ void Write_Screen_Values(std::string_view text, int ival, float rval, int mode);
 void Read_Input_Line(std::string& text);
 // Shows the trimmed text in the box titled "Stop/Warning Box"; with stop true the
 // program ends after the box through the stop routine with a failure status (a fatal
-// condition, a stop request).
+// condition, a stop request), unless the sink declines the stop: the call then returns
+// and the caller goes on with its own error return.
 void Show_Stop_Warning_Box(std::string_view text, bool stop);
 
 // Shows the trimmed text in an error box titled "Error Message", or the given title (at

@@ -18,6 +18,11 @@ struct Dims_State {
   std::int64_t Array_Memory_Total = Static_Array_Memory;
   // Phases in use in the control-file model (0 to NPHT).
   int Num_Phases = 0;
+  // The most patterns a control file of this build may hold: the program's NPATT, or
+  // fewer for a build that carries the model with a smaller limit (the control-file
+  // editor's 7). The pattern count check of the reader and the resolution-file reader
+  // take it.
+  int Pattern_Limit = NPATT;
 };
 
 // The one sizing state of the process.

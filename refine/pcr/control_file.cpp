@@ -10,8 +10,10 @@
 #include "refine/dims/dims_state.h"
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/pcr/atom_lines.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/pcr/mode_blocks.h"
+#include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_header.h"
@@ -80,7 +82,15 @@ void Read_Control_File(std::optional<int> option) {
   Read_Dimension_File();
   Dims().Dimension_Limits.Num_Patterns = m.Head.NPATT;
   Allocate_Dynamic_Arrays();
-  Init_Phase_Pattern_Defaults();
+  // The editor's build starts every file from the model of a new file; the reading is not
+  // complete until its last section.
+  if (Editor_Model_Build()) {
+    Init_Pcr_Defaults();
+    m.Read_Complete = false;
+    m.Phase_Headers_Read = 0;
+  } else {
+    Init_Phase_Pattern_Defaults();
+  }
   Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);
   if (!Read_Job_And_Output_Lines(option)) return;

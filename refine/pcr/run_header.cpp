@@ -1,5 +1,6 @@
 #include "refine/pcr/run_header.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -176,9 +177,10 @@ bool Read_Title_And_Pattern_List(int& lines) {
     const std::string fixed = ftext::Fixed(a, 512);
     int npatt = 0;
     const auto st = fortio::Read_List(std::string_view(fixed).substr(5, 10), npatt);
-    if (!st.ok() || npatt < 1 || npatt > lim::NPATT) {
+    const int most = std::min(Dims().Pattern_Limit, lim::NPATT);
+    if (!st.ok() || npatt < 1 || npatt > most) {
       gemlat::FindFMT_Line_Number = lines;
-      Reject_Count("Number of patterns on the NPATT line:", st.ok() ? npatt : 0, 1, lim::NPATT);
+      Reject_Count("Number of patterns on the NPATT line:", st.ok() ? npatt : 0, 1, most);
       return false;
     }
     h.NPATT = npatt;

@@ -10,6 +10,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 
@@ -482,9 +483,10 @@ int Count_Items(std::string_view text, char sep) {
 
 void Read_Resolution_File(int p) {
   Resolution_File_State& st = Resolution_Files();
-  if (p < 1 || p > Res_Max_Patterns) {
+  const int most = std::min(Res_Max_Patterns, Dims().Pattern_Limit);
+  if (p < 1 || p > most) {
     Set_Run_Error(fortio::Format("(A,I3,A)", "The external instrumental function can be given only for ",
-                                 Res_Max_Patterns, " patterns!"));
+                                 most, " patterns!"));
     return;
   }
   const std::string name(ftext::Trim(pcr::Files(p).Resolution_Name));

@@ -316,6 +316,18 @@ TEST(AnomalousTable, XrayLines) {
   EXPECT_EQ(Xray_Line_Table[6].Kbeta, 1.50017f);
 }
 
+// The anodes of the dispersion columns are the first five lines, in column order.
+TEST(AnomalousTable, AnodeWavelengths) {
+  for (int i = 0; i < ANODE_WAVELENGTH_ROWS; ++i) {
+    EXPECT_STREQ(Anode_Wavelength_Table[i].Symb, Xray_Line_Table[i].Symb);
+    EXPECT_EQ(Anode_Wavelength_Table[i].Kalpha1, Xray_Line_Table[i].Kalpha[0]);
+    EXPECT_EQ(Anode_Wavelength_Table[i].Kalpha2, Xray_Line_Table[i].Kalpha[1]);
+    EXPECT_EQ(Anode_Wavelength_Table[i].Kbeta, Xray_Line_Table[i].Kbeta);
+  }
+  EXPECT_EQ(Anode_Wavelength_Table[0].Kalpha1, 2.28988f);
+  EXPECT_EQ(Anode_Wavelength_Table[4].Kbeta, 0.49708f);
+}
+
 // ---------------------------------------------------------------- magnetic form factors
 
 TEST(MagneticTables, RowsAndKeysInOrder) {

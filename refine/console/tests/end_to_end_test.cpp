@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 
 namespace fs = std::filesystem;
@@ -541,6 +543,48 @@ TEST_F(Make_Run, PrintsTheFinalReliabilityFactors) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   EXPECT_TRUE(fs::exists(build / "run-example" / "rutile.sum"));
   EXPECT_TRUE(contents() == before);
+}
+
+// ---------------------------------------------------------------------------------------
+// A new control file: the model of a new file, given a phase (cell, group, two atoms), is
+// saved as the editor saves it, and rivanoc runs it (job 2, a calculation).
+
+class New_File : public Scratch {};
+
+TEST_F(New_File, ANewModelWithAPhaseRuns) {
+  const std::string old = osys::Current_Directory();
+  osys::Change_Directory(dir_.string());
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Title = "COMM rutile in a new control file";
+  m.Head.Single_Pattern_Layout = true;
+  rivano::Phase_Record& ph = m.Phases[0];
+  ph.Phase_Name = "TiO2 rutile";
+  ph.Space_Group_Symbol = "P 42/m n m";
+  ph.Nat = 2;
+  ph.Constrained_Cell[0] = {4.5937f, 4.5937f, 2.9587f, 90.0f, 90.0f, 90.0f};
+  const std::array<float, 5> values[2] = {{0.0f, 0.0f, 0.0f, 0.42f, 0.125f}, {0.3048f, 0.3048f, 0.0f, 0.55f, 0.25f}};
+  const char* labels[2] = {"Ti", "O"};
+  for (int j = 0; j < 2; ++j) {
+    m.Atoms[static_cast<std::size_t>(j)].Label = labels[j];
+    m.Atoms[static_cast<std::size_t>(j)].Type = labels[j];
+    for (int s = 1; s <= 5; ++s) m.Atom_Parameters.V(j + 1, s) = values[j][static_cast<std::size_t>(s - 1)];
+  }
+  m.Head.Files[0].Data_Name = "new";
+  m.Head.Files[0].Data_Ext.clear();
+  rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
+  rivano::Pcr_Context().Code = "new";
+  rivano::Write_Control_File();
+  const int code = gemlat::FindFMT_Error_Code;
+  rivano::Leave_Editor_Model_Build();
+  osys::Change_Directory(old);
+  ASSERT_EQ(code, 0);
+  const Child r = Run(dir_, {"new"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The calculated pattern of the 1-150 degrees range.
+  EXPECT_TRUE(fs::exists(dir_ / "new.prf")) << r.out;
+  EXPECT_NE(Slurp(dir_ / "new.out").find("P 42/m n m"), std::string::npos);
 }
 
 }  // namespace
