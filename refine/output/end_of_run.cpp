@@ -149,6 +149,9 @@ int Sum_Nvk(int nph) {
   return nkv;
 }
 
+// The largest reflection count of a phase that the compact profile layout holds (I5).
+constexpr int kCompactCountLimit = 99999;
+
 // Points on a constant step (the compact profile layout gives the range and the step).
 bool Constant_Step(int n) { return Pattern_Readers()(n).Constant_Step_Flag != 0; }
 
@@ -231,6 +234,21 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead
     case 6: Write_Plot_Pair_Real(n, nref, ymin, ymax); return;
     case 7: Write_Grace_File(n, nref, ymax, Points(n)); return;
     default: break;
+  }
+  if (prf == 1 && Constant_Step(n)) {
+    // The compact layout is read back by columns: a reflection count beyond its 5 columns
+    // would be written as asterisks, and the file could not be read. It is not written.
+    for (int k = 1; k <= nph; ++k) {
+      const int count = Reflection_Count()(k, n);
+      if (count <= kCompactCountLimit) continue;
+      const std::string line = fortio::Format("(A,I0,A,I0,A,I0,A)", " => The profile file of pattern ", n,
+                                              " is not written: phase ", k, " has ", count,
+                                              " reflections, more than the 5 columns of its count in the compact layout "
+                                              "(Prf 1) hold; Prf 3 writes the column layout");
+      Write_Screen_Line(line);
+      if (units::Inquire_Unit(7).opened) units::Write_Record(7, line);
+      return;
+    }
   }
   if (!Open_End_Of_Run_File(11, n)) return;
   int nkv = Sum_Nvk(nph);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -111,18 +112,23 @@ bool Open_Data_File(int n, std::string& message) {
   units::Open_Options opt;
   opt.status = "old";
   opt.action = "read";
-  std::string tried;
+  std::string tried, refused;
   for (const std::string& e : exts) {
     for (const std::string& v : {e, Upper(e), Lower(e)}) {
-      if (units::File_Exists(name + v) && units::Open(Data_Unit, name + v, opt) == 0) {
+      if (!units::File_Exists(name + v)) continue;
+      const int rc = units::Open(Data_Unit, name + v, opt);
+      if (rc == 0) {
         Pattern_Readers()(n).Data_File_Extension = v;
         return true;
       }
+      // A file that is there but cannot be opened: the system's reason is the answer.
+      if (refused.empty() && rc > 0 && rc < 5000) refused = name + v + ": " + std::strerror(rc);
     }
     tried += " " + e;
   }
   message = " The data file " + name + " cannot be opened (extensions tried:" + tried +
             ", each as written, in upper and in lower case)";
+  if (!refused.empty()) message += "; " + refused;
   return false;
 }
 

@@ -184,7 +184,7 @@ void Read_XY_Sigma(int n) {
     ++lines;
     if ((tmin > 1.0f && x < tmin) || (tmax > 1.0f && x > tmax)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Intensity_File_Error();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Intensity_File_Error(lines);
     ++k;
     a.TXV(k, n) = st.X_Scale * x;
     float v = (st.Y_Scale * s) * (st.Y_Scale * s);
