@@ -30,10 +30,10 @@ std::string Data_Text(const std::string& name) {
 
 // Small array limits: a run of a few hundred points and reflections.
 const char* const kDimensions =
-    "MaxPOINT  = 2500\n"
-    "MaxREFLX  = 3000\n"
-    "MaxPARAM  = 120\n"
-    "MaxOVERL  = 800\n";
+    "MaxPOINT  = 6000     ! points (and reflections)\n"
+    "MaxREFLX  = 3000     ! reflections\n"
+    "MaxPARAM  = 120      ! refinable parameters\n"
+    "MaxOVERL  = 800      ! overlapping reflections\n";
 
 std::string Slurp(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

@@ -797,6 +797,48 @@ TEST_F(User_Runs, ValueTooWideForTheControlFileIsNamed) {
   EXPECT_TRUE(fs::exists(d / "rutile.new"));
 }
 
+// A calculation of a large cell (about 150,000 reflections): the compact profile file holds
+// the reflection count of a phase in 5 columns, read back by columns, so it is not written
+// (no file of asterisks) and the listing names the count; the column layout (Prf 3), read
+// back in free format, widens the field.
+TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
+  const fs::path d = Copy_Example("rutile");
+  const fs::path pcr = d / "rutile_sim.pcr";
+  Set_Item(pcr, 7, 4, "3.0");                                   // Wdt
+  for (int k = 6; k <= 8; ++k) Set_Item(pcr, 9, k, k == 6 ? "10.0" : k == 7 ? "0.05" : "130.0");
+  for (int k = 0; k <= 3; ++k) Set_Item(pcr, 33, k, k == 2 ? "0.00001" : "0.0");   // sharp peaks
+  for (int k = 0; k <= 2; ++k) Set_Item(pcr, 36, k, "58.0");
+  Put(d / "rivano.dim",
+      "MaxPOINT  = 400000  ! points and reflections\nMaxREFLX  = 400000  ! reflections\n"
+      "MaxPARAM  = 100     ! parameters\nMaxOVERL  = 400000  ! overlaps\n");
+  Child r = Run(d, {"rutile_sim"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = Slurp(d / "rutile_sim.out");
+  const std::string head = " => The profile file of pattern 1 is not written: phase 1 has ";
+  const std::size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  const long count = std::stol(out.substr(at + head.size(), 8));
+  EXPECT_GT(count, 99999);
+  EXPECT_TRUE(Has(r.out, head + std::to_string(count) + " reflections")) << r.out;
+  EXPECT_FALSE(fs::exists(d / "rutile_sim.prf"));
+
+  Set_Item(pcr, 5, 9, "3");
+  r = Run(d, {"rutile_sim"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream prf(Slurp(d / "rutile_sim.prf"));
+  std::string title, line2, counts;
+  std::getline(prf, title);
+  std::getline(prf, line2);
+  std::getline(prf, counts);
+  std::istringstream values(counts);
+  long n = 0, nvk = -1, nex = -1;
+  EXPECT_TRUE(values >> n >> nvk >> nex) << counts;
+  EXPECT_EQ(n, count);
+  EXPECT_EQ(nvk, 0);
+  EXPECT_EQ(nex, 0);
+  EXPECT_FALSE(Has(counts, "*")) << counts;
+}
+
 // A code beyond the count line refines nothing: the run says so and the value stays.
 TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
   const fs::path d = Copy_Example("rutile");
