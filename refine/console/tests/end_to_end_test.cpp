@@ -652,6 +652,10 @@ TEST_F(User_Runs, FlagsOutOfRangeAreRefusedWhereRead) {
       EXPECT_TRUE(Has(r.out, " => Please check your input file at line: " +
                                  fortio::Format("(I6)", c.line) + " !")) << r.out;
       EXPECT_EQ(Slurp(d / (std::string(c.example) + ".pcr")), before);
+      // The listing and the summary the run leaves end with the error.
+      for (const char* ext : {".out", ".sum"})
+        EXPECT_TRUE(Has(Slurp(d / (std::string(c.example) + ext)), std::string(" The flag ") + c.field + " = " + value))
+            << ext;
     }
 }
 
