@@ -1,6 +1,7 @@
 #include "refine/console/console_program.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "lib/text/text_utilities.h"
 #include "platform/os/stop.h"
@@ -79,8 +80,10 @@ void Open_Log(const Run_Codes& codes) {
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";
-  if (units::Open(kLogUnit, st.Log_File, o) != 0)
-    rivano::Show_Stop_Warning_Box(" => Error opening file: " + st.Log_File + " Unit:34", true);
+  if (const int rc = units::Open(kLogUnit, st.Log_File, o); rc != 0) {
+    const std::string reason = rc > 0 && rc < 5000 ? " (" + std::string(std::strerror(rc)) + ")" : std::string();
+    rivano::Show_Stop_Warning_Box(" => Error opening file: " + st.Log_File + " Unit:34" + reason, true);
+  }
   rivano::Message_Unit = kLogUnit;
   Write_Banner();
 }

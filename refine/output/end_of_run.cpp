@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,10 @@ bool Open_Output(int unit, const std::string& name) {
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";
-  if (units::Open(unit, name, o) == 0) return true;
-  Show_Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + std::to_string(unit), true);
+  const int rc = units::Open(unit, name, o);
+  if (rc == 0) return true;
+  const std::string reason = rc > 0 && rc < 5000 ? " (" + std::string(std::strerror(rc)) + ")" : std::string();
+  Show_Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + std::to_string(unit) + reason, true);
   return false;
 }
 
