@@ -56,13 +56,16 @@ long long Data_Line_Reached(const std::string& name, std::int64_t offset) {
   return last == '\n' ? lines : lines + 1;
 }
 
-void Intensity_File_Error(int point) {
+void Intensity_File_Error(int point, bool at_line) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   if (info.opened && !info.name.empty()) {
-    const long long line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
     std::string where = " => The data file " + info.name + " cannot be read as the Ins flag says: the reading stopped";
-    where += line > 0 ? " at line " + std::to_string(line) : std::string(" at its start");
-    if (point > 0) where += ", point " + std::to_string(point);
+    if (at_line) {
+      const long long line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+      where += line > 0 ? " at line " + std::to_string(line) : std::string(" at its start");
+      if (point > 0) where += ",";
+    }
+    if (point > 0) where += " at point " + std::to_string(point);
     Write_Screen_Line(where);
     Write_Fatal_Record(where);   // the listing, the summary and standard error
   }

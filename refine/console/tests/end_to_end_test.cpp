@@ -932,12 +932,27 @@ TEST_F(User_Runs, MessagesNameTheCause) {
     Set_Item(d / "rutile.pcr", 5, 10, "10");
     const Split_Child r = Run_Split(d, {"rutile"});
     EXPECT_EQ(r.status, 1);
-    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9, point 3";
+    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9, at point 3";
     EXPECT_TRUE(Has(r.out, where)) << r.out;
     EXPECT_TRUE(Has(r.err, where)) << r.err;
     EXPECT_TRUE(Has(r.err, "Error on Intensity file, check your instr parameter!")) << r.err;
     EXPECT_TRUE(Has(Slurp(d / "rutile.out"), where));
     EXPECT_TRUE(Has(Slurp(d / "rutile.sum"), "Error on Intensity file, check your instr parameter!"));
+  }
+  {
+    SCOPED_TRACE("count of the free format that is no number");
+    const fs::path d = Copy_Example("rutile", "free");
+    std::string text = Slurp(d / "rutile.dat");
+    // The 19th count: the third of the third line of counts (eight a line).
+    std::size_t at = 0;
+    for (int l = 0; l < 3; ++l) at = text.find('\n', at) + 1;
+    for (int k = 0; k < 2; ++k) at = text.find_first_not_of(' ', text.find_first_of(' ', text.find_first_not_of(' ', at)));
+    text.replace(at, text.find_first_of(" \n", at) - at, "inf");
+    Put(d / "rutile.dat", text);
+    const Split_Child r = Run_Split(d, {"rutile"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at point 19\n"))
+        << r.err;
   }
 }
 
