@@ -14,7 +14,10 @@ FUZZ_TARGETS ?=
 test: build build-asan
 	scripts/run-tests $(JOBS) $(BUILD) $(ASAN_BUILD)
 
-run: build
+# Only the console program is built for the run: the first command stays quick on a fresh
+# clone (make test builds the rest).
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target rivanoc
 	scripts/run-example $(BUILD)
 
 build: configure

@@ -1,6 +1,7 @@
 // Logical units: the registry of unit numbers, formatted sequential records and unformatted
 // stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
 #include "platform/units/units.h"
+#include "platform/units/unit_offsets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -894,6 +895,13 @@ int Write_F64(int unit, double v) { return Write_LE(unit, v); }
 int Read_I32(int unit, std::int32_t& v) { return Read_LE(unit, v); }
 int Read_F32(int unit, float& v) { return Read_LE(unit, v); }
 int Read_F64(int unit, double& v) { return Read_LE(unit, v); }
+
+std::int64_t Byte_Offset(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c || c->std_stream) return -1;
+  return c->pos;
+}
 
 int Seek(int unit, std::int64_t pos) {
   int rc = 0;

@@ -1,5 +1,10 @@
 #include "refine/base/message_sink.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "refine/base/run_units.h"
+
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
@@ -93,8 +98,33 @@ void Read_Input_Line(std::string& text) {
   text = len ? ftext::Fixed(answer, len) : answer;
 }
 
+namespace {
+
+// Standard error is another file than the screen lines go to (a run whose screen is a log
+// file, or whose output is redirected apart from its errors).
+bool Error_Stream_Apart() {
+  if (Message_Unit != units::STDOUT_UNIT) return true;
+  struct stat out {}, err {};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return true;
+  return out.st_dev != err.st_dev || out.st_ino != err.st_ino;
+}
+
+}  // namespace
+
+void Write_Fatal_Record(std::string_view text) {
+  const std::string_view t = ftext::Trim(text);
+  const std::string line = t.empty() ? std::string("  ") : Own_Prefix(t) ? std::string(t) : " => " + std::string(t);
+  for (int unit : {Listing_Unit, Summary_Unit})
+    if (unit != Message_Unit && units::Inquire_Unit(unit).opened) units::Write_Record(unit, line);
+  if (Error_Stream_Apart()) {
+    units::Flush_All();
+    units::Write_Record(units::STDERR_UNIT, line);
+  }
+}
+
 void Show_Stop_Warning_Box(std::string_view text, bool stop) {
   Message_Sink& sink = Current_Message_Sink();
+  if (stop && !sink.Declines_Stop()) Write_Fatal_Record(text);
   sink.Stop_Warning_Box(ftext::Trim(text), stop);
   // The sink has shown the text; the stop adds nothing to it.
   if (stop && !sink.Declines_Stop()) osys::Stop_Program({}, osys::Stop_Kind::Fatal);

@@ -82,6 +82,10 @@ void Read_Input_Line(std::string& text);
 // condition, a stop request), unless the sink declines the stop: the call then returns
 // and the caller goes on with its own error return.
 void Show_Stop_Warning_Box(std::string_view text, bool stop);
+// A line of a fatal stop kept where the user looks for it afterwards: at the end of the
+// listing and the summary (when they are open) and on standard error (when the screen lines
+// go elsewhere). Show_Stop_Warning_Box with stop true passes its text here.
+void Write_Fatal_Record(std::string_view text);
 
 // Shows the trimmed text in an error box titled "Error Message", or the given title (at
 // most 80 characters, trimmed); returns when the user closes it.

@@ -1,5 +1,8 @@
 #include "refine/console/console_program.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "lib/text/text_utilities.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
@@ -77,8 +80,10 @@ void Open_Log(const Run_Codes& codes) {
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";
-  if (units::Open(kLogUnit, st.Log_File, o) != 0)
-    rivano::Show_Stop_Warning_Box(" => Error opening file: " + st.Log_File + " Unit:34", true);
+  if (const int rc = units::Open(kLogUnit, st.Log_File, o); rc != 0) {
+    const std::string reason = rc > 0 && rc < 5000 ? " (" + std::string(std::strerror(rc)) + ")" : std::string();
+    rivano::Show_Stop_Warning_Box(" => Error opening file: " + st.Log_File + " Unit:34" + reason, true);
+  }
   rivano::Message_Unit = kLogUnit;
   Write_Banner();
 }
@@ -194,6 +199,45 @@ std::vector<std::string> Banner_Lines() {
           " "};
 }
 
+std::string Version_Line() { return "rivanoc (Rivano Suite) version 6.00"; }
+
+std::vector<std::string> Usage_Lines() {
+  return {
+      "Usage: rivanoc CODE [DATA[.EXT]] [LOG | lprompt]",
+      "       rivanoc -h | --help | --version",
+      "",
+      "Refines (or calculates) the model of the control file CODE.pcr against the observed",
+      "patterns it names, and writes beside it:",
+      "  CODE.out   the full listing of the run",
+      "  CODE.sum   the summary: the final parameters, R-factors and warnings",
+      "  CODE.prf   the profile file for plotting (Prf of the control file; one per pattern,",
+      "             CODE_n.prf, when the run has several patterns)",
+      "  CODE.pcr   rewritten with the refined values (Pcr 1), or CODE.new (Pcr 2, a read-only",
+      "             CODE.pcr, or a final chi2 above 1.2 times the first one)",
+      "and the further files the output flags of the control file ask for. The outputs of the",
+      "last complete run are kept as CODE.out.bak, CODE.sum.bak and CODE.prf.bak before a new",
+      "run replaces them.",
+      "",
+      "Arguments:",
+      "  CODE       the control file, with or without \".pcr\" (it may include a folder)",
+      "  DATA       the data file of a single-pattern run when it is not CODE.dat; its",
+      "             extension chooses among the formats tried (.dat .uxd .acq .csv .udf .jcp .xrdml)",
+      "  LOG        a third word: every message of the run goes to LOG.log instead of the screen",
+      "  lprompt    a third word: wait for <Enter> at the end of the run",
+      "  seq ...    (or cyc ...) the sequential mode over numbered data files",
+      "  -h, --help     this text;  --version  the version",
+      "",
+      "Environment:",
+      "  RIVANO          the folder that holds the suite's data (Docs/, the default rivano.dim)",
+      "                  and the stop-request file rivano.tmp",
+      "  RIVANO_THREADS  the number of threads of the normal-matrix sums (default: all cores)",
+      "  TMPDIR          the folder of scratch files",
+      "",
+      "Exit status: 0 when the run ends normally, 1 when it stops on an error (the reason is",
+      "on the screen, on standard error and at the end of CODE.out and CODE.sum).",
+  };
+}
+
 void Ask_For_Problem() {
   Write_Banner();
   const std::string code(ftext::Trim(Prompt("  ==> Give the code of the files (xx for xx.pcr): ")));
@@ -207,6 +251,20 @@ void Run_Console_Program(const std::vector<std::string>& args) {
   Install_Console_Services();
   Console_State& st = Console_Program_State();
   st = Console_State{};
+  // The options of a command-line program; a file code never begins with "-".
+  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "--version")) {
+    if (args[0] == "--version") {
+      units::Write_Record(units::STDOUT_UNIT, Version_Line());
+    } else {
+      for (const std::string& line : Usage_Lines()) units::Write_Record(units::STDOUT_UNIT, line);
+    }
+    osys::Stop_Program({}, osys::Stop_Kind::Normal);
+  }
+  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') {
+    const std::string line = "rivanoc: unknown option " + args[0] + " (rivanoc --help gives the usage)";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+  }
   st.Command_Line = Join_Arguments(args);
   st.Arguments_Given = !st.Command_Line.empty();
   rivano::Message_Unit = units::STDOUT_UNIT;

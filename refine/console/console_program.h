@@ -33,6 +33,10 @@ struct Run_Codes {
 };
 Run_Codes Split_Command_Line(std::string_view line);
 
+// The text of "rivanoc -h" / "--help" and the line of "--version".
+std::vector<std::string> Usage_Lines();
+std::string Version_Line();
+
 // The banner lines, as handed to the screen writer.
 std::vector<std::string> Banner_Lines();
 

@@ -293,7 +293,12 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
   for (Rf_Pattern& pat : *run.Patterns) {
     if (!pat.Active) continue;
     const int n = pat.Number;
-    if (listing && lu > 0) units::Write(lu, "(/,A,I3)", " => ---------> Pattern#", n);
+    if (listing && lu > 0) {
+      units::Write(lu, "(/,A,I3)", " => ---------> Pattern#", n);
+      // The R-factors of a cycle belong to the model the cycle started from; the summary at
+      // the end of the run gives those of the final model.
+      units::Write(lu, "(A)", " => (R-factors of the model this cycle started from, before its shifts)");
+    }
     Screen_Int(" => ---------> Pattern#", n);
     const float threshold = 1.0e-6f * pat.Ymax_Obs;
     const int npts = static_cast<int>(std::min({pat.TXV.size(), pat.Y.size(), pat.YC.size()}));

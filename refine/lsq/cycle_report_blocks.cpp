@@ -5,6 +5,7 @@
 #include "refine/lsq/atom_report.h"
 #include "refine/lsq/cycle_results.h"
 #include "refine/lsq/laue_report.h"
+#include "refine/pcr/pcr_model.h"
 
 namespace rivano {
 namespace {
@@ -14,6 +15,10 @@ Atom_Phase_Report From_Frame(const Phase_Report_Frame& f, const std::vector<Slot
   rep.Atom_Table = f.Table;
   rep.Displacement_Waves = f.Waves;
   rep.Scale = {f.sx, f.sy, f.sz, f.sB};
+  if (const auto& mult = Cycle_Report_Hooks().Site_Multiplicity) {
+    const int first = Pcr_Model_State().Atom_Offset(f.Phase) + 1;
+    for (std::size_t i = 0; i < rep.Atoms.size(); ++i) rep.Atoms[i].Mult = mult(first + static_cast<int>(i));
+  }
   return rep;
 }
 

@@ -46,6 +46,8 @@ struct Cycle_Report_Hooks_Type {
   std::function<void(int pattern)> Pattern_Statistics;
   // The phase's number of reflections (integrated ones when integrated) for a pattern.
   std::function<int(int phase, int pattern)> Reflection_Count;
+  // The site multiplicity of atom g (atoms numbered over all phases), for the atom tables.
+  std::function<int(int atom)> Site_Multiplicity;
   std::function<void(const Phase_Report_Frame&)> Atom_Table_Heads = Write_Atom_Table_Heads;
   // Positions, occupancies, waves, anisotropic or rigid-body and form-factor blocks.
   std::function<void(const Phase_Report_Frame&, const std::vector<Slot_Shifts<64>>&)> Atom_Blocks =

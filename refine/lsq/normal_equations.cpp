@@ -296,7 +296,7 @@ void Dump_Normal_Equations(const Normal_Equations& ne, int kind, int cycle, int 
     fortio::Items items;
     for (int k = 1; k <= n; ++k) {
       items.Add(k);
-      items.Add(std::string(":"));
+      items.Add(":");
       items.Add(ne.A(k, k));
     }
     if (n > 0) units::Write_Items(unit, "(8(I3,A,G9.2))", items.view());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "lib/math/general_maths.h"
@@ -98,8 +99,9 @@ std::string Phase_Contribution_File_Name(const std::string& code, int phase, int
 
 bool Write_Phase_Contributions(Rf_Pattern& p, int phase, bool use_magnetic, const std::string& file, int Ipr,
                                const std::string& phase_name) {
-  if (units::Open(kSubUnit, file, units::Open_Options{"replace", "write"}) != 0) {
-    Show_Stop_Warning_Box(fortio::Format("(A,A,A,I3)", " => Error opening file: ", file, " Unit:", kSubUnit), true);
+  if (const int rc = units::Open(kSubUnit, file, units::Open_Options{"replace", "write"}); rc != 0) {
+    const std::string reason = rc > 0 && rc < 5000 ? " (" + std::string(std::strerror(rc)) + ")" : std::string();
+    Show_Stop_Warning_Box(fortio::Format("(A,A,A,I3)", " => Error opening file: ", file, " Unit:", kSubUnit) + reason, true);
     return false;
   }
   const int n = static_cast<int>(p.TXV.size());

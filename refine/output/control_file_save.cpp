@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
@@ -43,18 +45,34 @@ bool Divert_To_New_File(const Control_Save_Inputs& in) {
   return !(limit > in.Chi2_Final);
 }
 
+void Report_Control_Save_Faults() {
+  if (gemlat::FindFMT_Error_Code == 0) return;
+  const gemlat::Error_Lines_Type& e = gemlat::FindFMT_Messages;
+  for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) {
+    const std::string_view line = ftext::Trim(e.Lines[static_cast<std::size_t>(i)]);
+    Write_Screen_Line(line);
+    if (units::Inquire_Unit(Listing_Unit_Out).opened) units::Write_Record(Listing_Unit_Out, line);
+  }
+  gemlat::FindFMT_Error_Code = 0;
+}
+
 void Save_Refined_Control_File(const Control_Save_Inputs& in, Deferred_Control_Save* deferred) {
   int& pcr = pcr::H().Pcr;
   if (pcr == 0) return;
+  // A fault of the save (a value too wide for its field, a file that cannot be written) is
+  // told, not left in the reader's error state.
+  gemlat::FindFMT_Error_Code = 0;
   if (Divert_To_New_File(in)) {
     pcr = 2;
     Write_Control_File(deferred);
+    Report_Control_Save_Faults();
     Write_Screen_Line(" W A R N I N G! ");
     Write_Screen_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
     Write_Screen_Line(" Current parameters are saved in a file of extension NEW ");
     return;
   }
   Write_Control_File(deferred);
+  Report_Control_Save_Faults();
 }
 
 std::vector<Refined_Parameter_Line> Refined_Parameter_Lines(int npar) {

@@ -27,6 +27,10 @@ bool Divert_To_New_File(const Control_Save_Inputs& in);
 // With deferred, the wait for the disk is left to Complete_Control_Save.
 void Save_Refined_Control_File(const Control_Save_Inputs& in, Deferred_Control_Save* deferred = nullptr);
 
+// The messages a fault of the control-file save left (the reader's error lines), on the
+// screen and in the listing; the error state is cleared.
+void Report_Control_Save_Faults();
+
 // One refined parameter as the listing and the summary show it.
 struct Refined_Parameter_Line {
   std::string Name;   // 20 characters

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,10 @@ bool Open_Output(int unit, const std::string& name) {
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";
-  if (units::Open(unit, name, o) == 0) return true;
-  Show_Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + std::to_string(unit), true);
+  const int rc = units::Open(unit, name, o);
+  if (rc == 0) return true;
+  const std::string reason = rc > 0 && rc < 5000 ? " (" + std::string(std::strerror(rc)) + ")" : std::string();
+  Show_Stop_Warning_Box(" => Error opening file: " + name + " Unit:" + std::to_string(unit) + reason, true);
   return false;
 }
 
@@ -149,6 +152,12 @@ int Sum_Nvk(int nph) {
   return nkv;
 }
 
+// The largest reflection count of a phase that the compact profile layout holds (I5).
+constexpr int kCompactCountLimit = 99999;
+
+// Points on a constant step (the compact profile layout gives the range and the step).
+bool Constant_Step(int n) { return Pattern_Readers()(n).Constant_Step_Flag != 0; }
+
 // The compact profile file of a pattern is formed ahead, on a thread of its own, while the
 // pattern's structure files and reflection lists are written: what it shows (the points, the
 // reflections, the cell and the shifts) stays as it is until the file is written, unless the
@@ -167,6 +176,7 @@ class Profile_Text_Ahead {
     const auto& head = pcr::H();
     const auto& st = End_Of_Run();
     if (pat.Prf != 1 || pat.Int || head.Cry != 0 || pat.Ins == -11) return false;
+    if (!Constant_Step(n)) return false;
     if (std::abs(pat.Job) > 1 && head.Dum != 0) return false;
     if (st.Sequential_Calc_Output && st.Sequential_Mode) return false;
     for (int k = 1; k <= nph; ++k)
@@ -228,10 +238,31 @@ void Write_Pattern_Profile(int n, int nref, float z, int nph, Profile_Text_Ahead
     case 7: Write_Grace_File(n, nref, ymax, Points(n)); return;
     default: break;
   }
+  if (prf == 1 && Constant_Step(n)) {
+    // The compact layout is read back by columns: a reflection count beyond its 5 columns
+    // would be written as asterisks, and the file could not be read. It is not written.
+    for (int k = 1; k <= nph; ++k) {
+      const int count = Reflection_Count()(k, n);
+      if (count <= kCompactCountLimit) continue;
+      const std::string line = fortio::Format("(A,I0,A,I0,A,I0,A)", " => The profile file of pattern ", n,
+                                              " is not written: phase ", k, " has ", count,
+                                              " reflections, more than the 5 columns of its count in the compact layout "
+                                              "(Prf 1) hold; Prf 3 writes the column layout");
+      Write_Screen_Line(line);
+      if (units::Inquire_Unit(7).opened) units::Write_Record(7, line);
+      return;
+    }
+  }
   if (!Open_End_Of_Run_File(11, n)) return;
   int nkv = Sum_Nvk(nph);
   float zero = z;
-  if (prf == 1) {
+  if (prf == 1 && !Constant_Step(n)) {
+    // The compact layout holds the range and the step only: points with an abscissa of
+    // their own go into the column layout, and Prf is left as the user set it.
+    pat.Prf = 3;
+    Write_Profile_File_Columns(nn, nr, nkv, ymin, ymax);
+    pat.Prf = prf;
+  } else if (prf == 1) {
     if (auto text = ahead.Take(n))
       units::Write_Joined_Records(Profile_Unit, *text);
     else
@@ -455,23 +486,6 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (atz > 0.0f && std::isfinite(atz)) Phase(k).ATZ = atz;
   }
 
-  // 5. The refined control file; unit 1 is closed afterwards. The save waits for the disk
-  // while the other files are written, and is completed at the end (by the guard, however
-  // this ends).
-  struct Save_Guard {
-    Deferred_Control_Save d;
-    ~Save_Guard() { Complete_Control_Save(d); }
-  } pending_save;
-  Control_Save_Inputs save;
-  save.Pcr = head.Pcr;
-  save.Cry = head.Cry;
-  save.All_Refined_Patterns = st.All_Refined_Patterns;
-  save.Chi2_Initial = st.Chi2_Initial;
-  save.Chi2_Final = st.Chi2_Final;
-  save.Sequential_Mode = st.Sequential_Mode;
-  Save_Refined_Control_File(save, &pending_save.d);
-  units::Close(1);
-
   // 6. Mode structures and magnetic-domain viewer files.
   for (int k = 1; k <= nph; ++k)
     if (std::abs(Phase(k).Jbt) == 6) Write_Mode_Structures(k, Phase(k).Nat);
@@ -514,6 +528,11 @@ void Finish_Refinement_Run(int& nphase_slots) {
     any_template = any_template || st.Tof_Template[static_cast<std::size_t>(n - 1)];
   }
   if (any_template) Open_Tof_Template();
+
+  // The profile writer may change a pattern's Prf for the rest of the run (-3 to 3); the
+  // control file keeps the user's flags.
+  std::vector<int> prf_read(static_cast<std::size_t>(npatt));
+  for (int n = 1; n <= npatt; ++n) prf_read[static_cast<std::size_t>(n - 1)] = pcr::Pat(n).Prf;
 
   // 10. The pattern loop.
   Profile_Text_Ahead profile_ahead;
@@ -620,6 +639,32 @@ void Finish_Refinement_Run(int& nphase_slots) {
     // 10.19: the bank tail of the template.
     if (st.Tof_Template[u]) Write_Tof_Bank_Tail(n);
   }
+
+  // 5. The refined control file; unit 1 is closed afterwards. It is saved once the pattern
+  // loop has set the Bragg R-factors it records ("Current R_Bragg"). The save waits for the
+  // disk while the later files are written, and is completed at the end (by the guard,
+  // however this ends).
+  struct Save_Guard {
+    Deferred_Control_Save d;
+    ~Save_Guard() {
+      if (!Complete_Control_Save(d)) Report_Control_Save_Faults();
+    }
+  } pending_save;
+  Control_Save_Inputs save;
+  save.Pcr = head.Pcr;
+  save.Cry = head.Cry;
+  save.All_Refined_Patterns = st.All_Refined_Patterns;
+  save.Chi2_Initial = st.Chi2_Initial;
+  save.Chi2_Final = st.Chi2_Final;
+  save.Sequential_Mode = st.Sequential_Mode;
+  std::vector<int> prf_now(prf_read.size());
+  for (int n = 1; n <= npatt; ++n) {
+    prf_now[static_cast<std::size_t>(n - 1)] = pcr::Pat(n).Prf;
+    pcr::Pat(n).Prf = prf_read[static_cast<std::size_t>(n - 1)];
+  }
+  Save_Refined_Control_File(save, &pending_save.d);
+  for (int n = 1; n <= npatt; ++n) pcr::Pat(n).Prf = prf_now[static_cast<std::size_t>(n - 1)];
+  units::Close(1);
 
   // 11. Units that stay open across the patterns.
   if (any_template) Close_Tof_Template();

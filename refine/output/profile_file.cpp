@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
@@ -49,6 +50,16 @@ std::array<float, 3> Global_Values(const Profile_Pattern& p) {
 void Phase_Count_Lines(std::vector<std::string>& out, const Profile_Pattern& p, int width,
                        const int* nex) {
   const int np = static_cast<int>(p.Phases.size());
+  // The column layouts are read back in free format: a count too wide for the field gets a
+  // field wide enough to keep a blank before it (100,000 reflections and more). The compact
+  // layout is read by columns and keeps its fields (its writer refuses larger counts).
+  if (nex) {
+    long long widest = *nex;
+    for (const auto& ph : p.Phases)
+      widest = std::max({widest, static_cast<long long>(ph.Reflections), static_cast<long long>(ph.Kvec.size())});
+    const int digits = static_cast<int>(std::to_string(widest).size());
+    width = std::max(width, digits + 1);
+  }
   auto line = [&](int from, int to, bool last) {
     fortio::Items it;
     for (int k = from; k < to; ++k) it.Add(p.Phases[static_cast<std::size_t>(k)].Reflections);

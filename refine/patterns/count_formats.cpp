@@ -21,8 +21,8 @@ namespace {
 void Read_Free_Intensities(int n, int npts) {
   const std::span<float> y(&Arrays().Y(1, n), static_cast<std::size_t>(npts));
   if (!units::Read_List_Items(Data_Unit, y).ok()) Intensity_File_Error();
-  for (float v : y)
-    if (!std::isfinite(v)) Intensity_File_Error();
+  for (std::size_t i = 0; i < y.size(); ++i)
+    if (!std::isfinite(y[i])) Intensity_File_Error(static_cast<int>(i + 1), false);   // all were read
 }
 
 }  // namespace

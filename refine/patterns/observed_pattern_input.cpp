@@ -167,20 +167,20 @@ bool Lines_With_Lone_Cr(const std::string& name, std::vector<std::string>& lines
 }
 
 // Connects the data unit to the file; a file with lone-CR line ends is given to the
-// readers as a scratch copy with one record per line.
-bool Open_Pattern_Unit(const std::string& file, const units::Open_Options& opt) {
+// readers as a scratch copy with one record per line. Returns 0, or the reason of the failure.
+int Open_Pattern_Unit(const std::string& file, const units::Open_Options& opt) {
   std::vector<std::string> lines;
-  if (!Lines_With_Lone_Cr(file, lines)) return units::Open(Data_Unit, file, opt) == 0;
+  if (!Lines_With_Lone_Cr(file, lines)) return units::Open(Data_Unit, file, opt);
   units::Open_Options scratch;
   scratch.status = "scratch";
-  if (units::Open(Data_Unit, "", scratch) != 0) return false;
+  if (const int rc = units::Open(Data_Unit, "", scratch); rc != 0) return rc;
   for (const std::string& l : lines)
-    if (units::Write_Record(Data_Unit, l) != 0) {
+    if (const int rc = units::Write_Record(Data_Unit, l); rc != 0) {
       units::Close(Data_Unit);
-      return false;
+      return rc;
     }
   units::Rewind(Data_Unit);
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -196,18 +196,23 @@ bool Open_Data_File(int n, std::string& message) {
   units::Open_Options opt;
   opt.status = "old";
   opt.action = "read";
-  std::string tried;
+  std::string tried, refused;
   for (const std::string& e : exts) {
     for (const std::string& v : {e, Upper(e), Lower(e)}) {
-      if (units::File_Exists(name + v) && Open_Pattern_Unit(name + v, opt)) {
+      if (!units::File_Exists(name + v)) continue;
+      const int rc = Open_Pattern_Unit(name + v, opt);
+      if (rc == 0) {
         Pattern_Readers()(n).Data_File_Extension = v;
         return true;
       }
+      // A file that is there but cannot be opened: the system's reason is the answer.
+      if (refused.empty() && rc > 0 && rc < 5000) refused = name + v + ": " + std::strerror(rc);
     }
     tried += " " + e;
   }
   message = " The data file " + name + " cannot be opened (extensions tried:" + tried +
             ", each as written, in upper and in lower case)";
+  if (!refused.empty()) message += "; " + refused;
   return false;
 }
 

@@ -1,12 +1,16 @@
 #include "refine/patterns/reader_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <vector>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
@@ -32,7 +36,41 @@ void Stop(std::string_view message) {
   std::abort();
 }
 
-void Intensity_File_Error() { Stop(" Error on Intensity file, check your instr parameter! "); }
+// The line of the data file the reading has reached: the line ends before the unit's
+// position, plus one when the position is inside a line.
+long long Data_Line_Reached(const std::string& name, std::int64_t offset) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in || offset < 0) return 0;
+  long long lines = 0;
+  char last = '\n';
+  std::vector<char> buf(65536);
+  std::int64_t left = offset;
+  while (left > 0 && in) {
+    in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()))));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    lines += std::count(buf.data(), buf.data() + got, '\n');
+    last = buf[static_cast<std::size_t>(got - 1)];
+    left -= got;
+  }
+  return last == '\n' ? lines : lines + 1;
+}
+
+void Intensity_File_Error(int point, bool at_line) {
+  const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+  if (info.opened && !info.name.empty()) {
+    std::string where = " => The data file " + info.name + " cannot be read as the Ins flag says: the reading stopped";
+    if (at_line) {
+      const long long line = Data_Line_Reached(info.name, units::Byte_Offset(Data_Unit));
+      where += line > 0 ? " at line " + std::to_string(line) : std::string(" at its start");
+      if (point > 0) where += ",";
+    }
+    if (point > 0) where += " at point " + std::to_string(point);
+    Write_Screen_Line(where);
+    Write_Fatal_Record(where);   // the listing, the summary and standard error
+  }
+  Stop(" Error on Intensity file, check your instr parameter! ");
+}
 
 void Too_Many_Points(long long npts) {
   const int maxp = Max_Point();

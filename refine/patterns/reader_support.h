@@ -17,7 +17,10 @@ void Listing(std::string_view text);
 
 // The failure exits; none returns.
 [[noreturn]] void Stop(std::string_view message);
-[[noreturn]] void Intensity_File_Error();   // " Error on Intensity file, check your instr parameter! "
+// " Error on Intensity file, check your instr parameter! ", after a line naming the data file,
+// the line where the reading stood (unless the reader has read past the point's line: with
+// at_line false) and the point, when point > 0.
+[[noreturn]] void Intensity_File_Error(int point = 0, bool at_line = true);
 // " => Program can handle" ... " points were input" to the listing and the screen, then
 // " Too many points ".
 [[noreturn]] void Too_Many_Points(long long npts);

@@ -93,6 +93,13 @@ void Read_XY_Sigma(int n) {
     Listing(" -> No recognizable heading in input data file X,Y,sigma");
     Listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
     Listing(" -> COMMENT: " + line);
+    // A heading line that reads as a point is most likely a point of a file without a
+    // heading: the user is told how many points went to the heading.
+    auto like_a_point = [](const std::string& l) {
+      float x = 0.0f, y = 0.0f;
+      return fortio::Read_List(l, x, y).ok() && std::isfinite(x) && std::isfinite(y);
+    };
+    int numeric = like_a_point(line) ? 1 : 0;
     for (int l = 2; l <= 6; ++l) {
       line = Heading_Line();
       float t = 0.0f;
@@ -100,8 +107,16 @@ void Read_XY_Sigma(int n) {
       if (Tsamp_Value(line, t, present)) p.TSAMP = t;
       else if (present) p.TSAMP = 0.0f;
       Listing(" -> COMMENT: " + line);
+      if (like_a_point(line)) ++numeric;
     }
     gemlat::Advance_Line_Counter(6);
+    if (numeric > 0) {
+      const std::string warning =
+          fortio::Format("(A,I0,A)", " => WARNING: no XYDATA heading: ", numeric,
+                         " of the first 6 lines hold numbers like the data lines and were taken as heading, not as points");
+      Write_Screen_Line(warning);
+      Listing(warning);
+    }
   } else {
     Listing(" => Heading of input data file X,Y,sigma");
     Listing("");
@@ -169,7 +184,7 @@ void Read_XY_Sigma(int n) {
     ++lines;
     if ((tmin > 1.0f && x < tmin) || (tmax > 1.0f && x > tmax)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Intensity_File_Error();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(s)) Intensity_File_Error(lines);
     ++k;
     a.TXV(k, n) = st.X_Scale * x;
     float v = (st.Y_Scale * s) * (st.Y_Scale * s);

@@ -43,6 +43,7 @@ bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std
   a.Label = Trimmed(label);
   a.Type = Trimmed(typ);
   if (!Label_And_Type(a, iph)) return false;
+  if (!Flag_In_Range("N_t of atom " + a.Label, a.N_t, -5, 5)) return false;
   a.Comment = Comment_Of(line);
   return true;
 }
@@ -140,6 +141,26 @@ bool Label_And_Type(const Atom_Record& a, int iph) {
   return false;
 }
 
+// An atom line begins with its label: a line that begins with a number where atom j was
+// expected is the line after the last atom (the profile block), and Nat asked for more
+// atoms than the file gives. The reader's message is replaced by one that says so.
+void Atom_Lines_Ended(int iph, int nat, int j, const std::string& line) {
+  std::string first;
+  {
+    const std::size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) return;
+    const std::size_t b = line.find_first_of(" \t,", a);
+    first = line.substr(a, b == std::string::npos ? std::string::npos : b - a);
+  }
+  float v = 0.0f;
+  if (!fortio::Read_List(first, v).ok()) return;
+  Set_Pcr_Error({fortio::Format("(A,I0,A,I0,A,I0,A)", " Nat = ", nat, " atoms were expected for phase ", iph, ", but the atom lines ended after ",
+                                j - 1, " atom(s)"),
+                 " The line where atom " + std::to_string(j) + " was expected: '" + Trimmed(line).substr(0, 60) + "'",
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number,
+                                " ! (or lower Nat on the phase line)")});
+}
+
 bool Read_Nuclear_Atoms(int iph, int off) {
   const Phase_Record& ph = Ph(iph);
   // The coordinate along the stacking axis of a layered phase is a length: not checked.
@@ -151,7 +172,10 @@ bool Read_Nuclear_Atoms(int iph, int off) {
     std::string line;
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, AP().V(g, 1), AP().V(g, 2), AP().V(g, 3),
                       AP().V(g, 4), AP().V(g, 5), a.In, a.Fin, a.N_t, a.Spc);
-    if (!Read_Data_Line("64fffffiiii", t, &line)) return false;
+    if (!Read_Data_Line("64fffffiiii", t, &line)) {
+      Atom_Lines_Ended(iph, ph.Nat, j, line);
+      return false;
+    }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     Value_Warnings(g, layer_axis, -1.0f);
     std::array<float, 5> c{};

@@ -25,6 +25,9 @@ void Atom_Warning(const char* first, const std::string& label, const char* secon
 std::string Comment_Of(const std::string& line);
 // Error 100 when the atom line gave no label or no type.
 bool Label_And_Type(const Atom_Record& a, int iph);
+// The reading of atom j (of Nat) failed on a line that begins with a number: the atom
+// lines ended before Nat atoms, and the error says so (with the line). Else nothing.
+void Atom_Lines_Ended(int iph, int nat, int j, const std::string& line);
 // Label, type and comment of an atom line just read, checked.
 bool Take_Atom_Line(Atom_Record& a, int iph, const std::string& label, const std::string& typ, const std::string& line);
 // The coordinate (skipping the stacking axis, 0 none), B and occupancy warnings.

@@ -50,7 +50,10 @@ bool Read_Magnetic_Atoms(int iph, int off) {
     std::array<float, 8> v{}, c{};
     std::array<float, 7> v2{}, c2{};
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, v);
-    if (!Read_Data_Line("64iiffffffff", t, &line)) return false;
+    if (!Read_Data_Line("64iiffffffff", t, &line)) {
+      Atom_Lines_Ended(iph, ph.Nat, j, line);
+      return false;
+    }
     a.Label = Trimmed(label);
     a.Type = Trimmed(typ);
     if (!Label_And_Type(a, iph)) return false;

@@ -41,7 +41,10 @@ bool Read_Modulated_Atoms(int iph, int off) {
     std::string label(4, ' '), typ(4, ' '), line;
     fortio::Targets t(fortio::Chars{label, 4}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
                       AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Nki);
-    if (!Read_Data_Line("44iifffffii", t, &line)) return false;
+    if (!Read_Data_Line("44iifffffii", t, &line)) {
+      Atom_Lines_Ended(iph, ph.Nat, j, line);
+      return false;
+    }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     // Vek stays as read here, but as an index it must name a vector the model can hold.
     if (a.Vek < 0 || a.Vek > kMaxVectorNumber) {

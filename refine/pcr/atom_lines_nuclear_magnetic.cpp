@@ -162,7 +162,10 @@ bool Read_Nuclear_Magnetic_Atoms(int iph, int off) {
     std::string label(6, ' '), typ(4, ' '), line;
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, a.Mag, a.Vek, AP().V(g, 1), AP().V(g, 2),
                       AP().V(g, 3), AP().V(g, 4), AP().V(g, 5), a.N_t, a.Spc);
-    if (!Read_Data_Line("64iifffffii", t, &line)) return false;
+    if (!Read_Data_Line("64iifffffii", t, &line)) {
+      Atom_Lines_Ended(iph, ph.Nat, j, line);
+      return false;
+    }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     if (!Check_Vector(ph, a, true)) return false;
     // This layout checks every coordinate, and spells the message its own way.

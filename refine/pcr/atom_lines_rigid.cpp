@@ -147,7 +147,10 @@ bool Read_Rigid_Body_Atoms(int iph, int off) {
     std::string label(6, ' '), typ(4, ' '), line;
     std::array<float, 8> v{};
     fortio::Targets t(fortio::Chars{label, 6}, fortio::Chars{typ, 4}, v, a.Spc);
-    if (!Read_Data_Line("64ffffffffi", t, &line)) return false;
+    if (!Read_Data_Line("64ffffffffi", t, &line)) {
+      Atom_Lines_Ended(iph, ph.Nat, j, line);
+      return false;
+    }
     if (!Take_Atom_Line(a, iph, label, typ, line)) return false;
     for (int s = 1; s <= 8; ++s) AP().V(g, s) = v[static_cast<std::size_t>(s - 1)];
     const std::string padded = ftext::Fixed(label, 8);

@@ -1,5 +1,8 @@
 #include "refine/pcr/control_file.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
@@ -142,6 +145,16 @@ bool Save_Failed(const std::string& body, const std::string& path_pcr, const std
   return false;
 }
 
+// A file whose permissions allow no one to write it (the rename that replaces it would
+// not ask).
+bool Write_Protected(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(st)) return false;
+  using std::filesystem::perms;
+  return (st.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
 }  // namespace
 
 bool Complete_Control_Save(Deferred_Control_Save& d) {
@@ -192,7 +205,14 @@ void Write_Control_File(Deferred_Control_Save* deferred) {
     Set_Pcr_Error({" The model cannot be written whole: the control file is kept unchanged"});
     return;
   }
-  Save_Control_Text(out, code + ".pcr", code + ".new", Pcr_Model_State().Head.Pcr == 1, deferred);
+  bool in_place = Pcr_Model_State().Head.Pcr == 1;
+  if (in_place && Write_Protected(code + ".pcr")) {
+    // The user protected the file: the model goes to the .new file, and Pcr stays as given.
+    in_place = false;
+    Report_Value_Note(" => The control file " + code + ".pcr is read-only: it is kept unchanged and the refined model is written to " +
+                      code + ".new");
+  }
+  Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred);
 }
 
 }  // namespace rivano

@@ -148,6 +148,9 @@ void Take_Range(int q, const std::array<float, 5>& r) {
   take(in.Sent0, r[4], res);
 }
 
+// The most cycles a control file can ask for (the NCY field has three columns).
+constexpr int kMaxCycles = 999;
+
 bool Read_Cycle_And_Range_Lines() {
   Run_Header& h = H();
   const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
@@ -164,8 +167,22 @@ bool Read_Cycle_And_Range_Lines() {
       Take_Range(q, r);
     }
   }
-  if (h.Eps < 0.001f) h.Eps = 0.01f;
-  if (h.NCY < 2) h.NCY = 1;
+  // The values the cycles cannot take are changed, and the user is told.
+  if (h.Eps < 0.001f) {
+    Report_Value_Note(fortio::Format("(A,G12.4,A)", " => WARNING: Eps = ", h.Eps,
+                                     " is below 0.001: the cycles use Eps = 0.01"));
+    h.Eps = 0.01f;
+  }
+  if (h.NCY < 1) {
+    Report_Value_Note(fortio::Format("(A,I0,A)", " => WARNING: NCY = ", h.NCY, " is below 1: one cycle is run (NCY = 1)"));
+    h.NCY = 1;
+  } else if (h.NCY > kMaxCycles) {
+    // The control file holds the count in three columns: a larger one could not be written
+    // back.
+    Report_Value_Note(fortio::Format("(A,I0,A,I0,A,I0,A)", " => WARNING: NCY = ", h.NCY, " is above ", kMaxCycles,
+                                     ": ", kMaxCycles, " cycles at most are run (NCY = 999)"));
+    h.NCY = kMaxCycles;
+  }
   return true;
 }
 

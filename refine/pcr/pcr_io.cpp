@@ -7,6 +7,8 @@
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/base/run_units.h"
 
 namespace rivano {
 
@@ -73,6 +75,19 @@ void Reject_Count(std::string_view what, long long value, long long low, long lo
   Set_Pcr_Error({fortio::Format("(A,A,I0)", " ", what, value),
                  fortio::Format("(A,I0,A,I0)", " Allowed range: ", low, " to ", high),
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+}
+
+bool Flag_In_Range(std::string_view field, long long value, long long low, long long high) {
+  if (value >= low && value <= high) return true;
+  Set_Pcr_Error({fortio::Format("(A,A,A,I0,A)", " The flag ", field, " = ", value, " is out of range"),
+                 fortio::Format("(A,I0,A,I0)", " Allowed range: ", low, " to ", high),
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
+}
+
+void Report_Value_Note(std::string_view line) {
+  Write_Screen_Line(line);
+  if (units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, line);
 }
 
 bool Require_Word(std::string_view word, std::string_view what) {

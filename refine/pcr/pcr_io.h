@@ -54,6 +54,14 @@ void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);
 // A count or index read from the file beyond its table: error 100 with the value, its
 // allowed range and the line number.
 void Reject_Count(std::string_view what, long long value, long long low, long long high);
+// An integer flag of the file checked where it is read: true inside [low, high]; outside,
+// error 100 naming the field and its value, the allowed range and the line number, so that
+// no later use of the flag meets a value it was not written for.
+bool Flag_In_Range(std::string_view field, long long value, long long low, long long high);
+// A value the program changed, or cannot write back as given, told to the user: the line
+// goes to the screen and to the listing (when it is open).
+void Report_Value_Note(std::string_view line);
+
 // A word the line must hold (a label, a name): false with error 100 " Missing <what>" and
 // the line number when it is blank.
 bool Require_Word(std::string_view word, std::string_view what);

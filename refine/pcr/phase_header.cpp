@@ -126,6 +126,7 @@ bool Read_Phase_Header(int iph) {
                    ph.Furth, ph.ATZ, ph.Nvk, p1.Npr, ph.More))
       return false;
     if (!Vector_Count_Fits(iph)) return false;
+    if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15) || !Flag_In_Range("Irf", irf, -4, 4)) return false;
     ph.Irf[0] = irf;
     p1.Jtyp = Pat(1).Job;
     if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(1).Job > 1) {
@@ -144,16 +145,22 @@ bool Read_Phase_Header(int iph) {
     if (!Read_Data("iiiiiiifii", ph.Nat, ph.Dis, ph.Ang, ph.Jbt, ph.Isy, ph.Str, ph.Furth, ph.ATZ, ph.Nvk, ph.More))
       return false;
     if (!Vector_Count_Fits(iph)) return false;
+    if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15)) return false;
     if (ph.More != 0 && !Read_Data("iiiiiii", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, ph.N_Domains)) return false;
     if (!Domain_Count_Fits(iph)) return false;
     std::vector<int> contrib(static_cast<std::size_t>(h.NPATT), 0);
     if (!Read_Data(std::string(82, 'i'), contrib)) return false;
+    for (int q = 1; q <= h.NPATT; ++q)
+      if (!Flag_In_Range(fortio::Format("(A,I0,A)", "of the contribution to pattern ", q, ","),
+                         contrib[static_cast<std::size_t>(q - 1)], 0, 1))
+        return false;
     for (int q = 1; q <= h.NPATT; ++q) ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] = contrib[static_cast<std::size_t>(q - 1)];
     for (int q = 1; q <= h.NPATT; ++q) {
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
       int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
       if (!Read_Data("iiiii", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+      if (!Flag_In_Range("Irf", irf, -4, 4)) return false;
       if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(q).Job > 1) {
         Profile_Matching_Error(iph, q, true);
         return false;

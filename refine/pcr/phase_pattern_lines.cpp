@@ -321,6 +321,7 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
   }
   const std::vector<int> widths = {3, 4, 5, 15, 16, 34, 51};
   if (!Read_Slot_Line("fffffffi", p, q, widths, false, {&pr.Size_Model})) return false;
+  if (!Flag_In_Range("Size-Model", pr.Size_Model, -30, 30)) return false;
   float sum = 0.0f;
   for (int s : widths) sum += std::fabs(pp.V(p, s, q));
   if (sum < 1.0e-6f && Pat(q).Res == 0) {

@@ -9,6 +9,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -204,6 +205,21 @@ void Number_Automatically(Pcr_Model& m, int highest) {
   }
 }
 
+// Codes that number parameters beyond the count line refine nothing: the user is told how
+// many items are left fixed so, and the highest number given.
+void Report_Codes_Beyond_Count(Pcr_Model& m, int highest) {
+  const int count = m.Head.Refined_Parameter_Count;
+  if (count <= 0 || highest <= count) return;
+  int beyond = 0;
+  Visit_All(m, [&](Item_Ref it) {
+    if (it.Number() > count) ++beyond;
+  });
+  Report_Value_Note(fortio::Format("(A,I0,A,I0,A,I0,A)", " => WARNING: ", beyond,
+                                   " refinement code(s) number parameters beyond the count of refined parameters (",
+                                   count, "), up to ", highest, ": those items stay fixed"));
+  Report_Value_Note("    (raise the count line to the highest parameter number to refine them)");
+}
+
 }  // namespace
 
 float Code_Word(int n, float m, bool keep_unnumbered) {
@@ -228,7 +244,7 @@ void Decode_Refinement_Codes() {
     Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
     ph.Phase_Inactive = true;
     for (int q = 1; q <= npatt; ++q)
-      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] + h.Files[static_cast<std::size_t>(q - 1)].Flag == 2)
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 1 && h.Files[static_cast<std::size_t>(q - 1)].Flag == 1)
         ph.Phase_Inactive = false;
   }
 
@@ -309,6 +325,7 @@ void Decode_Refinement_Codes() {
   if (Codes_Decode_Failed) return;
   if (!h.Aut) {
     Maximum_Lcode = highest;
+    Report_Codes_Beyond_Count(m, highest);
     return;
   }
   Number_Automatically(m, highest);

@@ -245,6 +245,21 @@ void Normalise_Pattern_Weights() {
   for (int q = 1; q <= h.NPATT; ++q) Files(q).W_PAT = static_cast<float>(Files(q).W_PAT / sum);
 }
 
+namespace {
+
+// The flags of the job line that select kinds of run (the values the program knows).
+bool Job_Flags_In_Range(const Pattern_Header& p, const Run_Header& h) {
+  return Flag_In_Range("Job", p.Job, -5, 5) && Flag_In_Range("Cry", h.Cry, -4, 4);
+}
+
+// The output flags that choose among writers by value.
+bool Output_Flags_In_Range(const Pattern_Header& p) {
+  return Flag_In_Range("Ls2", p.Ls2, -6, 6) && Flag_In_Range("Prf", p.Prf, -7, 7) &&
+         Flag_In_Range("Fou", p.Fou, -7, 7);
+}
+
+}  // namespace
+
 bool Read_Job_And_Output_Lines(std::optional<int> option) {
   Pcr_Model& m = Pcr_Model_State();
   Run_Header& h = m.Head;
@@ -267,6 +282,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
                    p.Res, p.Ste, h.Nre, h.Cry, p.Uni, p.Cor, opt, aut))
       return false;
     p.Nba = nba;
+    if (!Job_Flags_In_Range(p, h)) return false;
     if (!take_nph()) return false;
     h.Opt = opt == 1;
     h.Aut = aut == 1;
@@ -292,6 +308,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     }
   } else {
     if (!Read_Data("iiiiiii", nph, h.Dum, h.Ias, h.Nre, h.Cry, opt, aut)) return false;
+    if (!Flag_In_Range("Cry", h.Cry, -4, 4)) return false;
     if (!take_nph()) return false;
     h.Opt = opt == 1;
     h.Aut = aut == 1;
@@ -301,6 +318,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       if (!Read_Data("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
                      p.Cor, p.Anm, in))
         return false;
+      if (!Flag_In_Range("Job", p.Job, -5, 5)) return false;
       p.Int = in != 0;
       p.Job_Ilo_Flag = p.Cos_Shift_Form();
       if (!Check_Pattern_Counts(q)) return false;
@@ -407,6 +425,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     if (!Read_Data("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, h.Mat, h.Pcr, p.Ls1, p.Ls2, p.Ls3, h.NLI, p.Prf, p.Ins,
                    h.Rpa, h.Sym, p.Hkl, p.Fou, h.Sho, p.Ana))
       return false;
+    if (!Output_Flags_In_Range(p)) return false;
     const bool ok = After_Output_Flags(1, count);
     gemlat::Advance_Line_Counter(count);
     if (!ok) return false;
@@ -416,6 +435,7 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
       Pattern_Header& p = Pat(q);
       if (!Read_Data("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
         return false;
+      if (!Output_Flags_In_Range(p)) return false;
       count = 0;
       const bool ok = After_Output_Flags(q, count);
       gemlat::Advance_Line_Counter(count);

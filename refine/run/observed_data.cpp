@@ -133,7 +133,9 @@ void Read_Observed_Data(int n) {
   const Intensity_Correction_Table& t = Intensity_Corrections(n);
   if (ph.Cor == 2 && t.Form == 2 && (t.Code == 1 || t.Code == 2) && npts >= 1) Correct_Intensities(n, npts);
 
-  if (pv.Constant_Step_Flag == 0 && ph.Prf == 1) ph.Prf = -1;
+  // Points without a constant step cannot go into the compact profile file (it gives the
+  // range and the step only): the end of the run writes the column layout for them, which
+  // carries each point's abscissa, and Prf stays as the user gave it.
 
   auto& arrays = Dims().Arrays.Pattern_Arrays;
   if (ph.Iwg == 2) {

@@ -19,6 +19,7 @@
 #include "refine/lsq/shift_application.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/run/atom_sites.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
@@ -126,6 +127,9 @@ class Report_Hooks {
     saved_ = k;
     const int npar = run.npar;
     k.Reflection_Count = [](int phase, int pattern) { return Reflection_Count()(phase, pattern); };
+    k.Site_Multiplicity = [](int g) {
+      return g >= 1 && g <= lim::NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(g - 1)] : 0;
+    };
     k.Pattern_Statistics = [&run, npar](int q) {
       if (q < 1 || q > static_cast<int>(run.Patterns.size())) return;
       const Cycle_Pattern& p = run.Patterns[static_cast<std::size_t>(q - 1)];

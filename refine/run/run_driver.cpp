@@ -11,6 +11,7 @@
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/profile/peak_shapes.h"
 #include "refine/run/restraints_output_options.h"
 #include "refine/run/run_clock.h"
 #include "refine/run/run_cycles.h"
@@ -30,8 +31,12 @@ void Stop_On_Open_Error() {
 
 void Stop_On_Control_Error(std::string_view heading) {
   Write_Screen_Line(heading);
+  Write_Fatal_Record(heading);
   const gemlat::Error_Lines_Type& e = gemlat::FindFMT_Messages;
-  for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) Write_Screen_Line(e.Lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < e.Count && i < static_cast<int>(e.Lines.size()); ++i) {
+    Write_Screen_Line(e.Lines[static_cast<std::size_t>(i)]);
+    Write_Fatal_Record(e.Lines[static_cast<std::size_t>(i)]);
+  }
   Show_Stop_Warning_Box(" Program interrupted", true);
 }
 
@@ -86,6 +91,11 @@ void Run_Refinement(std::optional<int> live_plot) {
   Run_Files().Per_Pattern_Names = false;
   Clear_Open_Error();
   Run_Warning_State() = Run_Warnings{};
+  // A shape error an earlier run left (it stopped before its cycles looked) is not this
+  // run's: the first cycle of the next run would stop on it.
+  Peak_Shapes().Error = false;
+  Peak_Shapes().Error_Message.clear();
+  Peak_Shapes().Error_Listing.clear();
   // A front end that never reads requests (the console program) leaves the file alone: it
   // may belong to a run of the windowed program in the same folder.
   const bool reads_requests = static_cast<bool>(Between_Cycles().Check_Stop_Request);
@@ -94,6 +104,11 @@ void Run_Refinement(std::optional<int> live_plot) {
   Report_Cpu_Time(1);
   Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
+  // What a killed save left beside the control file goes; the results of the last complete
+  // run are kept before this one replaces them.
+  Remove_Stale_Control_Temporaries();
+  if (Keep_Complete_Run_Outputs() > 0)
+    Write_Screen_Line(" => The outputs of the last complete run are kept as " + Run_File_Code() + ".out.bak, .sum.bak, ...");
   Open_Run_File(2, 0, 0);
   Stop_On_Open_Error();
 

@@ -1,6 +1,10 @@
 #include "refine/run/run_files.h"
 
 #include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -12,6 +16,12 @@ namespace rivano {
 namespace {
 
 constexpr std::size_t kMessageLength = 512;
+
+// The status of the last open tried: a system error number, or 0.
+int& Last_Open_Status() {
+  static int rc = 0;
+  return rc;
+}
 
 Pattern_Files* Files_Of(int n) {
   if (n < 1 || n > lim::NPATT) return nullptr;
@@ -43,7 +53,9 @@ bool Try_Open(int unit, const std::string& name, const char* status, const char*
   o.status = status;
   o.action = action;
   o.position = position;
-  return units::Open(unit, name, o) == 0;
+  const int rc = units::Open(unit, name, o);
+  Last_Open_Status() = rc;
+  return rc == 0;
 }
 
 void Open_Or_Report(int unit, const std::string& name, const char* status, const char* action,
@@ -85,9 +97,94 @@ std::string Data_File_Extension(int n) {
   return f ? std::string(ftext::Trim(f->Data_Ext)) : std::string();
 }
 
+std::string Open_Failure_Reason(int status) {
+  // The units return the system's error number for a failure of the system, larger codes
+  // for their own faults (whose text says nothing a user can act on).
+  if (status <= 0 || status >= 5000) return std::string();
+  return " (" + std::string(std::strerror(status)) + ")";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the code's files and the file name of the code.
+void Split_Code(const std::string& code, fs::path& dir, std::string& base) {
+  const fs::path p(code);
+  dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  base = p.filename().string();
+}
+
+bool Ends_Complete(const std::string& listing) {
+  std::ifstream in(listing, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff from = size > 4096 ? size - 4096 : 0;
+  in.seekg(from);
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  return tail.find(" => Run finished at: ") != std::string::npos;
+}
+
+}  // namespace
+
+int Keep_Complete_Run_Outputs() {
+  const std::string C = Run_File_Code();
+  if (C.empty() || !Ends_Complete(C + ".out")) return 0;
+  fs::path dir;
+  std::string base;
+  Split_Code(C, dir, base);
+  std::vector<fs::path> set = {dir / (base + ".out"), dir / (base + ".sum"), dir / (base + ".prf")};
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // CODE_n.prf: the profile files of a run with several patterns.
+    if (name.size() > base.size() + 5 && name.compare(0, base.size() + 1, base + "_") == 0 &&
+        name.compare(name.size() - 4, 4, ".prf") == 0 &&
+        name.find_first_not_of("0123456789", base.size() + 1) == name.size() - 4)
+      set.push_back(it->path());
+  }
+  // One generation: the backups of the run before go first, so that none is left out of
+  // step with the others.
+  for (const fs::path& f : set) fs::remove(fs::path(f.string() + ".bak"), ec);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > base.size() + 9 && name.compare(0, base.size() + 1, base + "_") == 0 &&
+        name.compare(name.size() - 8, 8, ".prf.bak") == 0)
+      fs::remove(it->path(), ec);
+  }
+  int kept = 0;
+  for (const fs::path& f : set) {
+    if (!fs::is_regular_file(f, ec)) continue;
+    fs::rename(f, fs::path(f.string() + ".bak"), ec);
+    if (!ec) ++kept;
+  }
+  return kept;
+}
+
+int Remove_Stale_Control_Temporaries() {
+  const std::string C = Run_File_Code();
+  if (C.empty()) return 0;
+  fs::path dir;
+  std::string base;
+  Split_Code(C, dir, base);
+  int removed = 0;
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const std::string& head : {"." + base + ".pcr.tmp", "." + base + ".new.tmp"})
+      if (name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0) stale.push_back(it->path());
+  }
+  for (const fs::path& f : stale)
+    if (fs::is_regular_file(f, ec) && fs::remove(f, ec)) ++removed;
+  return removed;
+}
+
 void Report_Open_Error(int unit) {
   Set_Message(" => Error opening file: " + std::string(ftext::Trim(Run_Files().Run_File_Name)) + " Unit:" +
-              Unit_Text(unit));
+              Unit_Text(unit) + Open_Failure_Reason(Last_Open_Status()));
 }
 
 void Open_Run_File(int option, int n, int q, std::optional<std::string_view> kind) {

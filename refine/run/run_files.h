@@ -44,8 +44,19 @@ std::string Data_File_Extension(int n);
 // only tested for presence (option 7). See the header comment.
 void Open_Run_File(int option, int n = 0, int q = 0, std::optional<std::string_view> kind = std::nullopt);
 
+// Before a run writes its listing: when the listing of CODE shows a complete earlier run
+// (it ends with its " => Run finished at:" line), that run's listing, summary and profile
+// files are kept beside them as CODE.out.bak, CODE.sum.bak, CODE.prf.bak (CODE_n.prf.bak),
+// one generation: the backups of the run before it go. Returns the number of files kept.
+int Keep_Complete_Run_Outputs();
+// Temporary files a killed rewrite of the control file (or of CODE.new) left beside it
+// (".CODE.pcr.tmpXXXXXX"), removed at the start of the next run of that code. Returns the
+// number removed.
+int Remove_Stale_Control_Temporaries();
+
 // " => Error opening file: " + the last name tried + " Unit:" + unit (I2), into the
-// open-error state.
+// open-error state; the system's reason follows in parentheses when the system refused the
+// open ("Permission denied", "No such file or directory").
 void Report_Open_Error(int unit);
 
 }  // namespace rivano

@@ -259,7 +259,7 @@ TEST_F(Console, SameProblemAgainThenEnd) {
 
 TEST_F(Console, MissingControlFileFails) {
   EXPECT_EQ(Run({"absent"}), 1);
-  EXPECT_TRUE(Has(" => Error opening file: absent.pcr Unit: 1"));
+  EXPECT_TRUE(Has(" => Error opening file: absent.pcr Unit: 1 (No such file or directory)"));
 }
 
 TEST(Console_Sequential, ArgumentLines) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/new_file_defaults.h"
+#include "platform/fortio/fortio.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 
 namespace fs = std::filesystem;
@@ -585,6 +587,460 @@ TEST_F(New_File, ANewModelWithAPhaseRuns) {
   // The calculated pattern of the 1-150 degrees range.
   EXPECT_TRUE(fs::exists(dir_ / "new.prf")) << r.out;
   EXPECT_NE(Slurp(dir_ / "new.out").find("P 42/m n m"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The control file as a user changes it: values out of range, results kept, nothing
+// changed or dropped without a word, the command line.
+
+// Sets item `item` (from 0; items are separated by blanks) of line `line` (from 1) of a
+// file, keeping the rest of the line as it stands.
+void Set_Item(const fs::path& file, int line, int item, const std::string& value) {
+  std::istringstream in(Slurp(file));
+  std::string text, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (n == line) {
+      std::size_t at = 0;
+      for (int k = 0;; ++k) {
+        at = l.find_first_not_of(" \t", at);
+        ASSERT_NE(at, std::string::npos) << file << ":" << line << " has no item " << item;
+        const std::size_t end = std::min(l.find_first_of(" \t", at), l.size());
+        if (k == item) {
+          l.replace(at, end - at, value);
+          break;
+        }
+        at = end;
+      }
+    }
+    text += l + "\n";
+  }
+  Put(file, text);
+}
+
+// Runs with standard output and standard error in files of their own.
+struct Split_Child {
+  int status = -1;
+  std::string out, err;
+};
+Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {RIVANOC_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (auto& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(cargs[0], cargs.data());
+    _exit(127);
+  }
+  Split_Child c;
+  int st = 0;
+  if (waitpid(pid, &st, 0) == pid) c.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  c.out = Slurp(dir / "stdout.txt");
+  c.err = Slurp(dir / "stderr.txt");
+  return c;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The line after the first comment line that begins with `comment` (the writer lays the
+// file out anew: its line numbers are not those of the file read).
+std::string Line_After(const std::string& text, const std::string& comment) {
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l))
+    if (l.rfind(comment, 0) == 0) return std::getline(in, l) ? l : std::string();
+  return std::string();
+}
+
+class User_Runs : public Scratch {};
+
+// An integer flag beyond the values it can take stops the reading with the field, the value,
+// the allowed range and the line; the extremes of a 32-bit integer included, which used to
+// reach std::abs or an addition out of range (each case was one field of an example).
+TEST_F(User_Runs, FlagsOutOfRangeAreRefusedWhereRead) {
+  struct Case {
+    const char* example;
+    int line, item;
+    const char* field;
+  };
+  const std::vector<Case> cases = {
+      {"rutile", 3, 0, "Job"},          {"rutile", 3, 14, "Cry"},         {"rutile", 5, 6, "Ls2"},
+      {"rutile", 5, 9, "Prf"},          {"rutile", 5, 14, "Fou"},         {"rutile", 20, 6, "Jbt"},
+      {"rutile", 20, 7, "Irf"},         {"rutile", 24, 9, "N_t of atom Ti"}, {"rutile", 33, 7, "Size-Model"},
+      {"joint", 5, 4, "Cry"},           {"joint", 8, 0, "Job"},           {"joint", 17, 6, "Prf"},
+      {"joint", 17, 4, "Ls2"},          {"joint", 17, 9, "Fou"},          {"joint", 46, 3, "Jbt"},
+      {"joint", 48, 1, "of the contribution to pattern 2,"},             {"joint", 54, 0, "Irf"},
+  };
+  int k = 0;
+  for (const Case& c : cases)
+    for (const std::string value : {"-2147483648", "2147483647"}) {
+      SCOPED_TRACE(std::string(c.example) + " " + c.field + " = " + value);
+      const fs::path d = Copy_Example(c.example, "case" + std::to_string(++k));
+      Set_Item(d / (std::string(c.example) + ".pcr"), c.line, c.item, value);
+      const std::string before = Slurp(d / (std::string(c.example) + ".pcr"));
+      const Child r = Run(d, {c.example});
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_TRUE(Has(r.out, std::string(" The flag ") + c.field + " = " + value + " is out of range\n")) << r.out;
+      EXPECT_TRUE(Has(r.out, "Allowed range: ")) << r.out;
+      EXPECT_TRUE(Has(r.out, " => Please check your input file at line: " +
+                                 fortio::Format("(I6)", c.line) + " !")) << r.out;
+      EXPECT_EQ(Slurp(d / (std::string(c.example) + ".pcr")), before);
+      // The listing and the summary the run leaves end with the error.
+      for (const char* ext : {".out", ".sum"})
+        EXPECT_TRUE(Has(Slurp(d / (std::string(c.example) + ext)), std::string(" The flag ") + c.field + " = " + value))
+            << ext;
+    }
+}
+
+// Mat 2 prints the diagonal of the normal matrix at every cycle: parameter number, ":" and
+// the value, eight to a line (the ":" was a temporary gone before the write).
+TEST_F(User_Runs, NormalMatrixDiagonalListing) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 5, 3, "2");
+  const Child r = Run(d, {"rutile"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = Slurp(d / "rutile.out");
+  const std::size_t at = out.find(" => Diagonal of LSQ matrix before inversion at cycle:    1");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream rows(out.substr(at));
+  std::string head, blank, row;
+  std::getline(rows, head);
+  std::getline(rows, blank);
+  std::getline(rows, row);
+  EXPECT_EQ(row.substr(0, 4), "  1:") << row;
+  EXPECT_TRUE(Has(row, "  8:")) << row;
+  EXPECT_EQ(std::count(row.begin(), row.end(), ':'), 8) << row;
+}
+
+// A failed rerun costs nothing: the outputs of the complete run before it are kept as
+// backups, the new listing and summary end with the error, and the error goes to standard
+// error too. A second failure keeps the same backups.
+TEST_F(User_Runs, FailedRerunKeepsTheCompleteRun) {
+  const fs::path d = Copy_Example("rutile");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  const std::string out = Slurp(d / "rutile.out"), sum = Slurp(d / "rutile.sum"), prf = Slurp(d / "rutile.prf");
+  ASSERT_TRUE(Has(out, " => Run finished at: "));
+  fs::rename(d / "rutile.dat", d / "moved.dat");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const Split_Child r = Run_Split(d, {"rutile"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+    EXPECT_EQ(Slurp(d / "rutile.sum.bak"), sum);
+    EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+    EXPECT_FALSE(fs::exists(d / "rutile.prf"));
+    const char* error = "The data file rutile cannot be opened";
+    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), error));
+    EXPECT_TRUE(Has(Slurp(d / "rutile.sum"), error));
+    EXPECT_TRUE(Has(r.err, error)) << r.err;
+    EXPECT_TRUE(Has(r.out, error)) << r.out;
+  }
+  // Back to a complete run: the failed one is no backup; the complete one before it stays.
+  fs::rename(d / "moved.dat", d / "rutile.dat");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+}
+
+// The control file written back records the Bragg R-factor of the final reflection lists
+// (it was saved before they set it: always 0.00), the same value as the summary.
+TEST_F(User_Runs, SavedControlFileHasTheFinalBraggR) {
+  const fs::path d = Copy_Example("rutile");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  const std::string pcr = Slurp(d / "rutile.pcr"), sum = Slurp(d / "rutile.sum");
+  const std::string key = "Current R_Bragg for Pattern#  1:";
+  const std::size_t at = pcr.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const double saved = std::stod(pcr.substr(at + key.size(), 9));
+  const std::size_t s = sum.find(" => Bragg R-factor:");
+  ASSERT_NE(s, std::string::npos);
+  const double summary = std::stod(sum.substr(s + 19, 11));
+  EXPECT_GT(saved, 0.5);
+  EXPECT_NEAR(saved, summary, 0.006);
+}
+
+// A read-only control file is the user's protection: the model goes to the .new file, the
+// run says so, and the control file stays as it was.
+TEST_F(User_Runs, ReadOnlyControlFileIsKept) {
+  const fs::path d = Copy_Example("rutile");
+  const std::string before = Slurp(d / "rutile.pcr");
+  fs::permissions(d / "rutile.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, " => The control file rutile.pcr is read-only: it is kept unchanged and the refined model is written to rutile.new"))
+      << r.out;
+  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), "is read-only"));
+  EXPECT_EQ(Slurp(d / "rutile.pcr"), before);
+  const std::string written = Slurp(d / "rutile.new");
+  EXPECT_TRUE(Has(written, "Current R_Bragg")) << written;
+  EXPECT_NE(written, before);
+  fs::permissions(d / "rutile.pcr", fs::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+// What a run killed while it rewrote the control file left beside it goes at the next start
+// of that code; another code's temporaries stay.
+TEST_F(User_Runs, StaleTemporariesOfTheCodeAreRemoved) {
+  const fs::path d = Copy_Example("rutile");
+  Put(d / ".rutile.pcr.tmpAb12Cd", "half a control file");
+  Put(d / ".rutile.new.tmpXy34Zw", "half a new file");
+  Put(d / ".other.pcr.tmpAb12Cd", "another code's");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_FALSE(fs::exists(d / ".rutile.pcr.tmpAb12Cd"));
+  EXPECT_FALSE(fs::exists(d / ".rutile.new.tmpXy34Zw"));
+  EXPECT_TRUE(fs::exists(d / ".other.pcr.tmpAb12Cd"));
+}
+
+// Every value the program changes is named on the screen and in the listing with the value
+// used; a cycle count too wide for its field is no longer written as asterisks.
+TEST_F(User_Runs, ChangedValuesAreNamed) {
+  struct Case {
+    const char* name;
+    int item;
+    const char* value;
+    const char* message;
+    const char* written;   // the NCY line of the rewritten control file begins so
+  };
+  const std::vector<Case> cases = {
+      {"ncy_large", 0, "99999999", " => WARNING: NCY = 99999999 is above 999: 999 cycles at most are run (NCY = 999)", "999  0.01"},
+      {"ncy_negative", 0, "-5", " => WARNING: NCY = -5 is below 1: one cycle is run (NCY = 1)", "  1  0.01"},
+      {"eps_small", 1, "0.0001", " => WARNING: Eps =   0.1000E-03 is below 0.001: the cycles use Eps = 0.01", " 20  0.01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = Copy_Example("rutile", c.name);
+    Set_Item(d / "rutile.pcr", 9, c.item, c.value);
+    const Child r = Run(d, {"rutile"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string(c.message) + "\n")) << r.out;
+    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), c.message));
+    const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!NCY");
+    EXPECT_EQ(l.substr(0, 9), c.written) << l;
+    EXPECT_FALSE(Has(l, "*")) << l;
+  }
+}
+
+// A value too wide for its field in the control file written back is not written as
+// asterisks over the user's file: the line is named on the screen and in the listing, and
+// the model goes to the .new file.
+TEST_F(User_Runs, ValueTooWideForTheControlFileIsNamed) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 9, 10, "1.0E12");   // Sent0, written F8.3
+  const std::string before = Slurp(d / "rutile.pcr");
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, " A value is too wide for its field in the line:")) << r.out;
+  EXPECT_TRUE(Has(r.out, " The control file is kept unchanged; the model is written to: rutile.new")) << r.out;
+  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), " A value is too wide for its field in the line:"));
+  EXPECT_EQ(Slurp(d / "rutile.pcr"), before);
+  EXPECT_TRUE(fs::exists(d / "rutile.new"));
+}
+
+// A calculation of a large cell (about 150,000 reflections): the compact profile file holds
+// the reflection count of a phase in 5 columns, read back by columns, so it is not written
+// (no file of asterisks) and the listing names the count; the column layout (Prf 3), read
+// back in free format, widens the field.
+TEST_F(User_Runs, ProfileFileOfALargeReflectionCount) {
+  const fs::path d = Copy_Example("rutile");
+  const fs::path pcr = d / "rutile_sim.pcr";
+  Set_Item(pcr, 7, 4, "3.0");                                   // Wdt
+  for (int k = 6; k <= 8; ++k) Set_Item(pcr, 9, k, k == 6 ? "10.0" : k == 7 ? "0.05" : "130.0");
+  for (int k = 0; k <= 3; ++k) Set_Item(pcr, 33, k, k == 2 ? "0.00001" : "0.0");   // sharp peaks
+  for (int k = 0; k <= 2; ++k) Set_Item(pcr, 36, k, "58.0");
+  Put(d / "rivano.dim",
+      "MaxPOINT  = 400000  ! points and reflections\nMaxREFLX  = 400000  ! reflections\n"
+      "MaxPARAM  = 100     ! parameters\nMaxOVERL  = 400000  ! overlaps\n");
+  Child r = Run(d, {"rutile_sim"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string out = Slurp(d / "rutile_sim.out");
+  const std::string head = " => The profile file of pattern 1 is not written: phase 1 has ";
+  const std::size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  const long count = std::stol(out.substr(at + head.size(), 8));
+  EXPECT_GT(count, 99999);
+  EXPECT_TRUE(Has(r.out, head + std::to_string(count) + " reflections")) << r.out;
+  EXPECT_FALSE(fs::exists(d / "rutile_sim.prf"));
+
+  Set_Item(pcr, 5, 9, "3");
+  r = Run(d, {"rutile_sim"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream prf(Slurp(d / "rutile_sim.prf"));
+  std::string title, line2, counts;
+  std::getline(prf, title);
+  std::getline(prf, line2);
+  std::getline(prf, counts);
+  std::istringstream values(counts);
+  long n = 0, nvk = -1, nex = -1;
+  EXPECT_TRUE(values >> n >> nvk >> nex) << counts;
+  EXPECT_EQ(n, count);
+  EXPECT_EQ(nvk, 0);
+  EXPECT_EQ(nex, 0);
+  EXPECT_FALSE(Has(counts, "*")) << counts;
+}
+
+// A code beyond the count line refines nothing: the run says so and the value stays.
+TEST_F(User_Runs, CodeBeyondTheCountIsNamed) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 40, 2, "151.00");   // Asy1, with the count at 14
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const char* warning =
+      " => WARNING: 1 refinement code(s) number parameters beyond the count of refined parameters (14), up to 15: "
+      "those items stay fixed";
+  EXPECT_TRUE(Has(r.out, warning)) << r.out;
+  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), warning));
+  // Asy1 is written back unchanged.
+  const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!  Pref1");
+  EXPECT_TRUE(Has(l, "0.05000")) << l;
+}
+
+// Data of the X, Y, sigma format (Ins 10) have a point of their own at each x: the profile
+// file is written in the column layout, which carries each x, and the control file keeps
+// Prf 1. Without the XYDATA heading the first 6 lines are a heading: when they hold numbers
+// like the data lines, the run says how many points went to the heading.
+TEST_F(User_Runs, XyDataGetAProfileFileAndAWarnedHeading) {
+  for (const bool heading : {true, false}) {
+    SCOPED_TRACE(heading ? "XYDATA heading" : "no heading");
+    const fs::path d = Copy_Example("rutile", heading ? "with" : "without");
+    // The rutile pattern as X, Y, sigma, from the free-format file.
+    std::istringstream dat(Slurp(d / "rutile.dat"));
+    double first = 0, step = 0, last = 0;
+    std::string rest;
+    dat >> first >> step >> last;
+    std::getline(dat, rest);
+    std::string xy = heading ? "XYDATA\nrutile as x y sigma\n\n\n\n\n" : "";
+    long count = 0;
+    for (int i = 0; dat >> count; ++i)
+      xy += fortio::Format("(F10.4,F10.1,F10.3)", first + step * i, static_cast<double>(count), std::sqrt(std::max(count, 1L))) + "\n";
+    Put(d / "rutile.dat", xy);
+    Set_Item(d / "rutile.pcr", 5, 10, "10");
+    const Child r = Run(d, {"rutile"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const char* warning = " => WARNING: no XYDATA heading: 6 of the first 6 lines hold numbers like the data lines and were taken as heading, not as points";
+    EXPECT_EQ(Has(r.out, warning), !heading) << r.out;
+    const std::string prf = Slurp(d / "rutile.prf");
+    ASSERT_FALSE(prf.empty());
+    EXPECT_TRUE(Has(prf, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n")) << prf.substr(0, 400);
+    // The first point line carries its own x.
+    const std::size_t head = prf.find(" 2Theta\t");
+    const std::string point = prf.substr(prf.find('\n', head) + 1, 12);
+    EXPECT_NEAR(std::stod(point), heading ? first : first + 6 * step, 1e-4) << point;
+    const std::string l = Line_After(Slurp(d / "rutile.pcr"), "!Ipr");
+    std::istringstream flags(l);
+    std::vector<int> f((std::istream_iterator<int>(flags)), std::istream_iterator<int>());
+    ASSERT_GE(f.size(), 11u) << l;
+    EXPECT_EQ(f[9], 1) << l;
+    EXPECT_EQ(f[10], 10) << l;
+  }
+}
+
+// Nat above the atom lines given: the message says how many atoms were expected and where
+// the atom lines ended (it was "FindFMT: separator missing !" on the Scale line).
+TEST_F(User_Runs, NatAboveTheAtomLinesIsNamed) {
+  const fs::path d = Copy_Example("rutile");
+  Set_Item(d / "rutile.pcr", 20, 0, "3");
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, " Nat = 3 atoms were expected for phase 1, but the atom lines ended after 2 atom(s)\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, " The line where atom 3 was expected: '0.011250")) << r.out;
+  EXPECT_TRUE(Has(r.out, " => Please check your input file at line:     30 !")) << r.out;
+  EXPECT_FALSE(Has(r.out, "separator missing")) << r.out;
+}
+
+// Messages that name the cause: the system's reason of a file that cannot be opened, the
+// line of a data file that does not read as its Ins flag says, and the fatal message on
+// standard error as well as in the listing and the summary.
+TEST_F(User_Runs, MessagesNameTheCause) {
+  {
+    SCOPED_TRACE("listing that cannot be written");
+    const fs::path d = Copy_Example("rutile", "listing");
+    fs::create_directory(d / "rutile.out");
+    const Split_Child r = Run_Split(d, {"rutile"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.out, " => Error opening file: rutile.out Unit: 7 (Is a directory)")) << r.out;
+    EXPECT_TRUE(Has(r.err, " => Error opening file: rutile.out Unit: 7 (Is a directory)")) << r.err;
+  }
+  {
+    SCOPED_TRACE("bad point of X, Y, sigma data");
+    const fs::path d = Copy_Example("rutile", "xy");
+    Put(d / "rutile.dat", "XYDATA\n\n\n\n\n\n10.0 100 10\n10.02 120 11\n10.04 nan 12\n10.06 130 11\n");
+    Set_Item(d / "rutile.pcr", 5, 10, "10");
+    const Split_Child r = Run_Split(d, {"rutile"});
+    EXPECT_EQ(r.status, 1);
+    const char* where = " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at line 9, at point 3";
+    EXPECT_TRUE(Has(r.out, where)) << r.out;
+    EXPECT_TRUE(Has(r.err, where)) << r.err;
+    EXPECT_TRUE(Has(r.err, "Error on Intensity file, check your instr parameter!")) << r.err;
+    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), where));
+    EXPECT_TRUE(Has(Slurp(d / "rutile.sum"), "Error on Intensity file, check your instr parameter!"));
+  }
+  {
+    SCOPED_TRACE("count of the free format that is no number");
+    const fs::path d = Copy_Example("rutile", "free");
+    std::string text = Slurp(d / "rutile.dat");
+    // The 19th count: the third of the third line of counts (eight a line).
+    std::size_t at = 0;
+    for (int l = 0; l < 3; ++l) at = text.find('\n', at) + 1;
+    for (int k = 0; k < 2; ++k) at = text.find_first_not_of(' ', text.find_first_of(' ', text.find_first_not_of(' ', at)));
+    text.replace(at, text.find_first_of(" \n", at) - at, "inf");
+    Put(d / "rutile.dat", text);
+    const Split_Child r = Run_Split(d, {"rutile"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, " => The data file rutile.dat cannot be read as the Ins flag says: the reading stopped at point 19\n"))
+        << r.err;
+  }
+}
+
+// The summary's atom table gives each atom's site multiplicity, and each Bragg R-factor is
+// named by the model it belongs to (the cycle's start, or the final model).
+TEST_F(User_Runs, SummaryMultiplicitiesAndNamedRFactors) {
+  const fs::path d = Copy_Example("rutile");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  const std::string sum = Slurp(d / "rutile.sum"), out = Slurp(d / "rutile.out");
+  auto mult = [&sum](const std::string& label) {
+    const std::size_t at = sum.find("\n " + label + " ");
+    EXPECT_NE(at, std::string::npos) << label;
+    if (at == std::string::npos) return -1;
+    const std::string line = sum.substr(at + 1, sum.find('\n', at + 1) - at - 1);
+    return std::stoi(line.substr(line.size() - 4));
+  };
+  EXPECT_EQ(mult("Ti    "), 2);   // 2a of P 42/m n m
+  EXPECT_EQ(mult("O     "), 4);   // 4f
+  EXPECT_TRUE(Has(out, " => ---------> Pattern#  1\n => (R-factors of the model this cycle started from, before its shifts)\n"));
+  EXPECT_TRUE(Has(sum, "BRAGG R-Factors and weight fractions for Pattern #  1\n     (final model: after the shifts of the last cycle)\n"));
+}
+
+// The command line: help and version exit 0 without touching a file; an unknown option is
+// no file code.
+TEST_F(User_Runs, HelpAndVersion) {
+  for (const std::string option : {"-h", "--help"}) {
+    const Split_Child r = Run_Split(dir_, {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: rivanoc CODE [DATA[.EXT]] [LOG | lprompt]\n", 0), 0u) << r.out;
+    for (const char* part : {"CODE.out", "CODE.sum", "CODE.prf", "CODE.new", "RIVANO ", "RIVANO_THREADS", "--version"})
+      EXPECT_TRUE(Has(r.out, part)) << part;
+  }
+  const Split_Child v = Run_Split(dir_, {"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "rivanoc (Rivano Suite) version 6.00\n");
+  const Split_Child x = Run_Split(dir_, {"-x"});
+  EXPECT_EQ(x.status, 1);
+  EXPECT_EQ(x.err, "rivanoc: unknown option -x (rivanoc --help gives the usage)\n");
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "stdout.txt" || name == "stderr.txt") << name;
+  }
+  // The README lists the same command line.
+  const std::string readme = Slurp(fs::path(RVS_SOURCE_DIR) / "README.md");
+  EXPECT_TRUE(Has(readme, "    rivanoc CODE [DATA[.EXT]] [LOG | lprompt]\n    rivanoc -h | --help | --version\n"));
 }
 
 }  // namespace

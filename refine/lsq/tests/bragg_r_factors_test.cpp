@@ -142,7 +142,7 @@ TEST(Bragg_R_Factors, ListingLinesAndMagneticPhase) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string text = ss.str();
-  EXPECT_NE(text.find("\n => ---------> Pattern#  1\n => Phase:  1\n =>    Bragg R-factor:"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n => ---------> Pattern#  1\n => (R-factors of the model this cycle started from, before its shifts)\n => Phase:  1\n =>    Bragg R-factor:"), std::string::npos) << text;
   EXPECT_NE(text.find(" => Phase:  2\n => Magnetic R-factor:"), std::string::npos) << text;
   EXPECT_EQ(text.find("RF-factor", text.find(" => Phase:  2")), std::string::npos) << text;
   std::remove(path);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,40 @@ TEST(Profile_File, ColumnLayouts) {
   EXPECT_EQ(lines[2], "     4     0     0");
   prf = 2;
   EXPECT_TRUE(rivano::Profile_File_Column_Lines(p, 0, 90.0f, 252.0f, prf).empty());
+}
+
+// The reflection counts of the column layouts are read back in free format: from 100,000
+// reflections on a count gets the field it needs, with a blank before it, instead of
+// asterisks (the -3 layout becomes 3 with more reflections than points).
+TEST(Profile_File, ColumnCountsWidenForLargeCounts) {
+  struct Case {
+    int prf, first, second;
+    const char* line;
+  };
+  const Case cases[] = {
+      {3, 99999, 7, " 99999     7     0     0     0"},
+      {3, 123456, 7, " 123456      7      0      0      0"},
+      {3, 123456, 1000000, "  123456 1000000       0       0       0"},
+      {-3, 123456, 7, " 123456      7      0      0      0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto p = Small_Pattern();
+    p.Phases[0].Reflections = c.first;
+    rivano::Profile_Phase second;
+    second.Reflections = c.second;
+    p.Phases.push_back(second);
+    p.Refl.clear();   // the counts alone are checked; no reflection lines
+    int prf = c.prf;
+    const auto lines = rivano::Profile_File_Column_Lines(p, 0, 90.0f, 252.0f, prf);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], c.line);
+    std::istringstream in(lines[2]);
+    long long a = 0, b = 0;
+    ASSERT_TRUE(in >> a >> b);
+    EXPECT_EQ(a, c.first);
+    EXPECT_EQ(b, c.second);
+  }
 }
 
 TEST(Control_Save, DivertsOnlyARefinementWhoseChi2Grew) {

@@ -140,7 +140,7 @@ TEST_F(Observed_Data_Test, WeightsProfileFlagAndRangeReport) {
   Read_Observed_Data(1);
   EXPECT_EQ(VAR(1), 1.0f);
   EXPECT_EQ(VAR(3), 1.0f);
-  EXPECT_EQ(pcr::Pat(1).Prf, -1);   // uneven steps cannot be written as a step file
+  EXPECT_EQ(pcr::Pat(1).Prf, 1);   // uneven steps: the profile file takes its column layout, Prf stays
   ASSERT_FALSE(screen.lines.empty());
   EXPECT_EQ(screen.lines[0], " => Reading intensity file of pattern  1  obs.dat");
   const auto out = Records(7);

@@ -178,7 +178,7 @@ TEST_F(Run_Control, ReflectionFileAlternativeSteersTheOutputName) {
 TEST_F(Run_Control, ControlFileOpenNeverEmptiesTheUsersFile) {
   Open_Run_File(1, 0, 0);
   EXPECT_TRUE(Run_Files().Open_Error);
-  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: run.pcr Unit: 1");
+  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: run.pcr Unit: 1 (No such file or directory)");
   Clear_Open_Error();
   // A code beginning with "starting" creates a missing control file ...
   Pcr_Context().Code = "starting_model";
@@ -201,7 +201,7 @@ TEST_F(Run_Control, ListingThatCannotBeOpenedIsReported) {
   fs::create_directory("run.out");
   Open_Run_File(2, 0, 0);
   EXPECT_TRUE(Run_Files().Open_Error);
-  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: run.out Unit: 7");
+  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: run.out Unit: 7 (Is a directory)");
   EXPECT_FALSE(units::Inquire_Unit(8).opened);
 }
 
@@ -217,7 +217,7 @@ TEST_F(Run_Control, AppendingFilesAndFallbacks) {
   EXPECT_EQ(Slurp("run.rpa"), "rpa0\nrpa1\n");
   EXPECT_EQ(Slurp("run.sav"), "sav0\nsav1\n");
   Open_Run_File(20, 0, 0);
-  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: global.shp Unit:24");
+  EXPECT_EQ(Run_Files().Open_Error_Message, " => Error opening file: global.shp Unit:24 (No such file or directory)");
   // the next open starts without the earlier failure, whether or not its caller cleared it
   Put("global.shp", "x\n");
   Open_Run_File(20, 0, 0);
@@ -424,7 +424,7 @@ TEST_F(Run_Control, MissingControlFileStopsBeforeAnyListing) {
   Pcr_Context().Code = "absent";
   EXPECT_EQ(Stop_Status([] { Run_Refinement(); }), 1);
   ASSERT_EQ(sink_.boxes.size(), 1u);
-  EXPECT_EQ(sink_.boxes[0], " => Error opening file: absent.pcr Unit: 1");
+  EXPECT_EQ(sink_.boxes[0], " => Error opening file: absent.pcr Unit: 1 (No such file or directory)");
   EXPECT_FALSE(fs::exists("absent.out"));
 }
 
