@@ -197,6 +197,43 @@ TEST_P(Perturbed_Start, ReachesTheMinimumFromOrdinaryPerturbations) {
   EXPECT_LE(rms, 1.4);
 }
 
+// A run that ends away from a sound minimum says so at its end, on the screen and in the
+// summary: one cycle from a start whose Gaussian width squared is negative at low angles
+// (W 0.002) and with B(O) at -3.
+class Run_End : public Perturbed_Start {};
+
+TEST_F(Run_End, AnEndAwayFromASoundMinimumIsAWarning) {
+  const fs::path data = fs::path(RVS_TEST_DATA) / "perturbed";
+  fs::copy_file(data / "corundum_xray_sim.pcr", dir_ / "corundum_xray_sim.pcr");
+  ASSERT_EQ(Wait(Start(dir_, "corundum_xray_sim")), 0) << Slurp(dir_ / "console.txt");
+  fs::copy_file(dir_ / "corundum_xray_sim.sim", dir_ / "corundum_xray.dat");
+  std::string text = Slurp(data / "corundum_xray.pcr");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{" 30  0.10  1.00", "  1  0.10  1.00"},
+                                 {"  0.039000   0.020000", "  0.002000   0.020000"},
+                                 {"0.45500   0.50000", "-3.00000   0.50000"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  std::ofstream(dir_ / "corundum_xray.pcr", std::ios::binary) << text;
+  ASSERT_EQ(Wait(Start(dir_, "corundum_xray")), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt"), summary = Slurp(dir_ / "corundum_xray.sum");
+  EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
+  // The listing counts the clamps of the cycle; the end of the run gives their number.
+  const std::string listing = Slurp(dir_ / "corundum_xray.out");
+  int clamps = 0;
+  for (std::size_t at = listing.find("Fixing to HG=1.0e-10"); at != std::string::npos;
+       at = listing.find("Fixing to HG=1.0e-10", at + 1))
+    ++clamps;
+  ASSERT_GT(clamps, 0);
+  const std::string clamped = " => WARNING:" + std::string(6 - std::to_string(clamps).size(), ' ') + std::to_string(clamps) +
+                              " reflections with a negative square of the Gaussian FWHM in the last cycle";
+  for (const std::string* out : {&console, &summary}) {
+    EXPECT_NE(out->find(clamped), std::string::npos) << *out;
+    EXPECT_NE(out->find(" => WARNING: refined isotropic B of atom O (phase 1) is negative:"), std::string::npos) << *out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Perturbed_Start, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.code; });
 
