@@ -310,7 +310,9 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     };
   }
   p.Clamped_Widths = 0;
-  if (p.Uni == 2) {
+  if (p.Uni == 1) {
+    for (const Tof_Peak& pk : p.Tof_Peaks) p.Clamped_Widths += pk.Computed && pk.Sigma2_Clamped;
+  } else if (p.Uni == 2) {
     for (const Energy_Peak& pk : p.Energy_Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
   } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
     for (const Peak_Output& pk : p.Mode.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Negative;
