@@ -124,10 +124,6 @@ std::vector<Perturbed_Case> Cases() {
   // that pattern (a refinement started at the truth goes there too): a fluke of the counts,
   // not of the refinement, so that case takes the next noise.
   t.seeds = {1, 2, 3, 5, 6};
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer build runs the largest case on fewer noises.
-  t.seeds = {1, 2};
-#endif
   c.push_back(t);
   return c;
 }
