@@ -62,6 +62,12 @@ int Wait(pid_t pid) {
   return -1;
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 struct Refined {
   double value = 0.0, sigma = 0.0;
 };
@@ -176,7 +182,10 @@ TEST_P(Perturbed_Start, ReachesTheMinimumFromOrdinaryPerturbations) {
     EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
     EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
     EXPECT_EQ(Slurp(d / (c.code + ".sum")).find("=> WARNING: "), std::string::npos);
-    const std::vector<Refined> got = Refined_Parameters(Slurp(d / (c.code + ".out")));
+    // Every retry of the step control shown on the screen is listed in the .out.
+    const std::string listing = Slurp(d / (c.code + ".out"));
+    EXPECT_EQ(Count(listing, "Chi2 rose from"), Count(console, "Chi2 rose from"));
+    const std::vector<Refined> got = Refined_Parameters(listing);
     ASSERT_EQ(got.size(), c.truth.size());
     for (std::size_t k = 0; k < got.size(); ++k) {
       ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
@@ -216,11 +225,7 @@ TEST_F(Run_End, AnEndAwayFromASoundMinimumIsAWarning) {
   const std::string console = Slurp(dir_ / "console.txt"), summary = Slurp(dir_ / "corundum_xray.sum");
   EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
   // The listing counts the clamps of the cycle; the end of the run gives their number.
-  const std::string listing = Slurp(dir_ / "corundum_xray.out");
-  int clamps = 0;
-  for (std::size_t at = listing.find("Fixing to HG=1.0e-10"); at != std::string::npos;
-       at = listing.find("Fixing to HG=1.0e-10", at + 1))
-    ++clamps;
+  const int clamps = Count(Slurp(dir_ / "corundum_xray.out"), "Fixing to HG=1.0e-10");
   ASSERT_GT(clamps, 0);
   const std::string clamped = " => WARNING:" + std::string(6 - std::to_string(clamps).size(), ' ') + std::to_string(clamps) +
                               " reflections with a negative square of the Gaussian FWHM in the last cycle";
