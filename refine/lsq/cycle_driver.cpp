@@ -434,12 +434,6 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
   return chi2;
 }
 
-namespace {
-
-bool Above(float chi2, float reference) { return chi2 > reference * (1.0f + Chi2_Rise_Margin); }
-
-}  // namespace
-
 Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
@@ -508,9 +502,9 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
     // no new solution.) When no retry lowers Chi2 the smallest step is kept, and the run says
     // at its end that Chi2 rose.
     bool rose = false;
-    if (step_control && have_applied && Above(chi2, chi2_before)) {
+    if (step_control && have_applied && Chi2_Above(chi2, chi2_before)) {
       float factor = 1.0f;
-      for (int retry = 1; retry <= m.Max_Retries && Above(chi2, chi2_before); ++retry) {
+      for (int retry = 1; retry <= m.Max_Retries && Chi2_Above(chi2, chi2_before); ++retry) {
         factor *= 0.5f;
         const std::string line =
             fortio::Format("(A,I4,A,G12.5,A,G12.5,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": Chi2 rose from ", chi2_before,
@@ -533,7 +527,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       // The shifts accepted are now those of the smaller step.
       for (int k = 0; k < npar; ++k)
         prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
-      rose = Above(chi2, chi2_before);
+      rose = Chi2_Above(chi2, chi2_before);
       if (rose) {
         const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
                                                 chi2, "): the smallest one is kept");

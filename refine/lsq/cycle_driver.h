@@ -117,9 +117,13 @@ struct Cycle_Model {
   int Max_Retries = 4;
 };
 
-// Chi2 values within this relative margin of each other count as equal for the step control
-// and the convergence test: the sums of a pass in single precision carry rounding of that size.
+// Chi2 values within this margin of each other count as equal for the step control and the
+// convergence test: the sums of a pass in single precision carry rounding of that size. The
+// margin is relative, and for a Chi2 below 1 (a fit at the noise or better) taken of 1.
 inline constexpr float Chi2_Rise_Margin = 1.0e-5f;
+inline bool Chi2_Above(float chi2, float reference) {
+  return chi2 > reference + Chi2_Rise_Margin * (reference > 1.0f ? reference : 1.0f);
+}
 
 struct Cycle_Outcome {
   int Abnormal_End = 0;

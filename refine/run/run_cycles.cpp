@@ -287,7 +287,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
       const float final_chi2 = Patterns_Chi2(run.Patterns, npar, m.NPATT);
-      if (final_chi2 > out.Chi2_Current * (1.0f + Chi2_Rise_Margin)) s.Chi2_Rising = true;
+      if (Chi2_Above(final_chi2, out.Chi2_Current)) s.Chi2_Rising = true;
     }
   }
   Store_Cycle_Results(run);
