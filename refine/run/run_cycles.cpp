@@ -10,8 +10,8 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/pcr/pcr_model.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
@@ -20,6 +20,7 @@
 #include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/pattern_statistics.h"
@@ -242,15 +243,23 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Run_Header& head = Pcr_Model_State().Head;
     const int sho = head.Sho;
     head.Sho = 1;
+    // The screen lines are caught whether the screen is the sink or a log unit.
     Capture_Sink quiet;
     Message_Sink* was = Set_Message_Sink(&quiet);
+    const int unit = Message_Unit;
+    Message_Unit = units::STDOUT_UNIT;
     cv.Pass = Cycle_Shift_Pass{};
     Write_Cycle_Results(cycle, 0, ne, cv.Pass);
+    Message_Unit = unit;
     Set_Message_Sink(was);
     head.Sho = sho;
-    for (const std::string& line : quiet.lines)
-      if (line.find("arning") != std::string::npos || line.find("ARNING") != std::string::npos)
+    for (const std::string& line : quiet.lines) {
+      if (line.find("arning") == std::string::npos && line.find("ARNING") == std::string::npos) continue;
+      if (unit == units::STDOUT_UNIT)
         Current_Message_Sink().Screen_Line(line);
+      else
+        units::Write_Record(unit, line);
+    }
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {

@@ -185,6 +185,8 @@ TEST_P(Perturbed_Start, ReachesTheMinimumFromOrdinaryPerturbations) {
     // Every retry of the step control shown on the screen is listed in the .out.
     const std::string listing = Slurp(d / (c.code + ".out"));
     EXPECT_EQ(Count(listing, "Chi2 rose from"), Count(console, "Chi2 rose from"));
+    // A retry moves the values without a report: one report per cycle, and the closing one.
+    EXPECT_EQ(Count(listing, "=> CYCLE No.:"), Count(console, ">>> CYCLE:") + 1);
     const std::vector<Refined> got = Refined_Parameters(listing);
     ASSERT_EQ(got.size(), c.truth.size());
     for (std::size_t k = 0; k < got.size(); ++k) {
