@@ -309,6 +309,16 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
                              p.Peaks, d).yc;
     };
   }
+  p.Clamped_Widths = 0;
+  if (p.Uni == 1) {
+    for (const Tof_Peak& pk : p.Tof_Peaks) p.Clamped_Widths += pk.Computed && pk.Sigma2_Clamped;
+  } else if (p.Uni == 2) {
+    for (const Energy_Peak& pk : p.Energy_Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+  } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
+    for (const Peak_Output& pk : p.Mode.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Negative;
+  } else if (p.Uni == 0) {
+    for (const Cw_Peak& pk : p.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+  }
   if (p.Other_Shape > 0 || p.No_Structure_Factor > 0) {
     const std::string line = fortio::Format(
         "(A,I3,2(A,I6))", " WARNING, reflections left without profile or intensity in pattern:", p.Number,
@@ -413,6 +423,17 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
 
 }  // namespace
 
+float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT) {
+  float chi2 = 0.0f;
+  const int per = NPATT > 0 ? npar / NPATT : npar;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!p.Refined) continue;
+    const int dof = std::max(p.Npts_Bragg - per, 1);
+    chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
+  }
+  return chi2;
+}
+
 Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
@@ -421,44 +442,100 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
   int end_code = 0;
   Normal_Equations& ne = out.Last;
-  for (int c = 1; c <= m.NCY; ++c) {
-    out.Cycle_No = c;
-    out.Cycles_Run = c;
-    Write_Screen_Line("   ");
-    Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
-    if (m.Prepare) m.Prepare(c);
+  // Step control: the solution of the cycle whose shifts the last report applied (before the
+  // damping), and the Chi2 at the values before them.
+  const bool step_control = m.Save_Values && m.Restore_Values && m.Apply_Shifts && npar > 0;
+  Normal_Equations applied;
+  bool have_applied = false;
+  float chi2_before = 0.0f;
+  // The profile pass of every refined pattern with the normal equations of the cycle; false
+  // on a failure that ends the cycles (reported here).
+  auto profile_pass = [&](int c) {
     ne.Clear(npar);
     Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
-    bool negative = false;
+    out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
                                     p.Windows.MaxOVERL, m.Listing_Unit);
-        out.Abnormal_End = 1;
-        return out;
+        return false;
       }
       if (Peak_Shapes().Error) {
         if (!Peak_Shapes().Error_Listing.empty() && m.Listing_Unit > 0)
           units::Write_Record(m.Listing_Unit, Peak_Shapes().Error_Listing);
         Show_Stop_Warning_Box(Peak_Shapes().Error_Message, true);
-        out.Abnormal_End = 1;
-        return out;
+        return false;
       }
+      out.Clamped_Widths += p.Clamped_Widths;
       const bool g = p.Width_Flags.hg_flag != 0, l = p.Width_Flags.hl_flag != 0;
       if (g) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p.Number));
       if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));
       if (g || l) Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
-      negative = g || l;
     }
-    (void)negative;
+    return true;
+  };
+  for (int c = 1; c <= m.NCY; ++c) {
+    out.Cycle_No = c;
+    out.Cycles_Run = c;
+    Write_Screen_Line("   ");
+    Write_Screen_Line(fortio::Format("(A,I4)", " ===================>>> CYCLE:", c));
+    if (m.Prepare) m.Prepare(c);
+    if (!profile_pass(c)) {
+      out.Abnormal_End = 1;
+      return out;
+    }
     if (!m.Patterns->empty()) {
       const int job = std::abs(m.Patterns->front().Job);
       if (job >= 2 && job != 4) break;
     }
     if (npar >= 1) Write_Screen_Line(" Solving L.S. equations...");
-    const float chi2 = Global_Chi2(m, out, c, 0);
+    float chi2 = Global_Chi2(m, out, c, 0);
+    // Step control: the shifts of the previous cycle raised Chi2. They are undone and the
+    // solution of that cycle is applied again halved, up to Max_Retries times, each time
+    // computing this cycle anew. The retried step is the solution itself, without the damping
+    // of oscillating shifts: halving some of its components and not others can leave a
+    // direction along which Chi2 does not fall, while the whole Gauss-Newton step, made short
+    // enough, lowers Chi2 wherever the derivatives hold. (A Marquardt factor on the diagonal
+    // would need the matrix of that cycle kept and solved again for every retry; halving needs
+    // no new solution.) When no retry lowers Chi2 the smallest step is kept, and the run says
+    // at its end that Chi2 rose.
+    bool rose = false;
+    if (step_control && have_applied && Chi2_Above(chi2, chi2_before)) {
+      float factor = 1.0f;
+      for (int retry = 1; retry <= m.Max_Retries && Chi2_Above(chi2, chi2_before); ++retry) {
+        factor *= 0.5f;
+        const std::string line =
+            fortio::Format("(A,I4,A,G12.5,A,G12.5,A,I4,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, ": Chi2 rose from ", chi2_before,
+                           " to ", chi2, " with the shifts of cycle", c - 1, ": they are undone and applied times",
+                           factor, " (retry", retry, " of", m.Max_Retries, ")");
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+        Write_Screen_Line(line);
+        m.Restore_Values();
+        Normal_Equations scaled = applied;
+        for (float& v : scaled.VX) v *= factor;
+        m.Apply_Shifts(c - 1, scaled);
+        ++out.Retries;
+        if (m.Prepare) m.Prepare(c);
+        if (!profile_pass(c)) {
+          out.Abnormal_End = 1;
+          return out;
+        }
+        chi2 = Global_Chi2(m, out, c, 0);
+      }
+      // The shifts accepted are now those of the smaller step.
+      for (int k = 0; k < npar; ++k)
+        prev_shift[static_cast<std::size_t>(k)] = applied.VX[static_cast<std::size_t>(k)] * factor;
+      rose = Chi2_Above(chi2, chi2_before);
+      if (rose) {
+        const std::string line = fortio::Format("(A,I4,A,G12.5,A)", " => Cycle", c, ": no smaller step lowered Chi2 (",
+                                                chi2, "): the smallest one is kept");
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+        Write_Screen_Line(line);
+      }
+    }
+    out.Chi2_Rose = rose;
     out.Chi2_Current = chi2;
     if (c == 1) {
       if (out.Chi2_Initial < 1.0e-4f) out.Chi2_Initial = chi2;
@@ -499,10 +576,17 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       }
       if (m.Condition) *m.Condition = out.Cond_Number;
       Scale_Covariance(ne, chi2);
+      if (step_control) applied = ne;
       Damp_Oscillating_Shifts(ne.VX, prev_shift);
     }
     Write_Screen_Line(fortio::Format("(A,I4)", " Writing results for cycle", c));
+    if (step_control) {
+      m.Save_Values();
+      have_applied = true;
+      chi2_before = chi2;
+    }
     if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, 0, ne);
+    out.Shifts_Applied = true;
     if (m.Conv_By_Shifts && m.Dum == 2) {
       if (chi2_prev - chi2 > 0.0f) {
         chi2_prev = chi2;
@@ -526,14 +610,15 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
           rmax = r;
         }
       }
-      if (std::abs(rmax) <= 1.0f) {
+      // Small shifts are convergence only where this cycle did not raise Chi2.
+      if (std::abs(rmax) <= 1.0f && !rose) {
         converged = true;
-      } else {
+      } else if (std::abs(rmax) > 1.0f) {
         const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
         Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                          ")/(eps*Sigma)=", rmax, " abs> 1"));
       }
-    } else if (std::abs(chi2_prev - chi2) > 0.001f) {
+    } else if (std::abs(chi2_prev - chi2) > 0.001f || rose) {
       chi2_prev = chi2;
     } else {
       converged = true;
@@ -543,6 +628,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       std::fill(ne.VX.begin(), ne.VX.end(), 0.0f);
       out.Cycle_No = m.NCY;
       out.Converged = true;
+      out.Shifts_Applied = false;
       out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
       break;

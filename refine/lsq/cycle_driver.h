@@ -69,6 +69,7 @@ struct Cycle_Pattern {
   std::vector<Energy_Peak> Energy_Peaks;
   int Other_Shape = 0;             // reflections of a shape not for this kind of pattern
   int No_Structure_Factor = 0;     // reflections of a job code with no structure factor here
+  int Clamped_Widths = 0;          // reflections whose HG^2 < 0 fixed HG at 1.0e-10 in the pass
 };
 
 struct Cycle_Model {
@@ -106,7 +107,23 @@ struct Cycle_Model {
   float* Condition = nullptr;
   float* Chi2 = nullptr;
   double* Weighted_Residual = nullptr;
+  // Step control. A cycle whose Chi2 comes out above the previous cycle's shows that the
+  // previous shifts went too far: they are undone (Restore_Values returns the values that
+  // Save_Values kept just before the report applied them) and applied again halved, without
+  // a report (Apply_Shifts), and the cycle is computed again; at most Max_Retries times, each
+  // listed. Without the three hooks there is no step control.
+  std::function<void()> Save_Values, Restore_Values;
+  std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
+  int Max_Retries = 4;
 };
+
+// Chi2 values within this margin of each other count as equal for the step control and the
+// convergence test: the sums of a pass in single precision carry rounding of that size. The
+// margin is relative, and for a Chi2 below 1 (a fit at the noise or better) taken of 1.
+inline constexpr float Chi2_Rise_Margin = 1.0e-5f;
+inline bool Chi2_Above(float chi2, float reference) {
+  return chi2 > reference + Chi2_Rise_Margin * (reference > 1.0f ? reference : 1.0f);
+}
 
 struct Cycle_Outcome {
   int Abnormal_End = 0;
@@ -116,9 +133,20 @@ struct Cycle_Outcome {
   float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)
+  int Retries = 0;                 // cycles computed again with halved shifts, in all
+  // The last cycle's Chi2 stayed above the previous cycle's after every retry.
+  bool Chi2_Rose = false;
+  int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
+  // The cycles ended (last cycle, finish request) after a report that moved the values by
+  // shifts whose Chi2 no cycle computed; false on convergence.
+  bool Shifts_Applied = false;
 };
 
 Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m);
+
+// The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
+// W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
+float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);
 
 // One profile pass of a pattern: peak data, contributing reflections (when `order`), the
 // profile and, with derivatives, the pattern's observations added to ne.

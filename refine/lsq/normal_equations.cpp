@@ -281,6 +281,13 @@ void Scale_Covariance(Normal_Equations& ne, float chi2) {
 void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift) {
   const std::size_t n = std::min(vx.size(), prev_shift.size());
   for (std::size_t k = 0; k < n; ++k) {
+    // A parameter that has not moved yet has no direction to oscillate about: its first shift
+    // is taken whole, whatever its sign. Halving only the negative first shifts would turn the
+    // Gauss-Newton step of a start where most values must decrease into no descent direction.
+    if (prev_shift[k] == 0.0f) {
+      prev_shift[k] = vx[k];
+      continue;
+    }
     const bool sn = vx[k] >= 0.0f, sp = prev_shift[k] >= 0.0f;
     if (sn != sp && std::abs(vx[k]) >= 0.75f * std::abs(prev_shift[k]))
       vx[k] = 0.5f * vx[k];

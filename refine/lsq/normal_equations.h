@@ -77,8 +77,8 @@ bool Solve_Normal_Equations(Normal_Equations& ne, float& cond);
 void Scale_Covariance(Normal_Equations& ne, float chi2);
 
 // Halves a shift whose sign differs from the previous accepted shift and whose size is at
-// least 0.75 of it (a zero previous shift counts as positive); otherwise the shift becomes
-// the previous one.
+// least 0.75 of it; otherwise the shift becomes the previous one. A parameter with no
+// accepted shift yet (previous shift 0) is not damped.
 void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift);
 
 // The listing dumps of the normal equations on `unit`: kind 1 the matrix and vector before

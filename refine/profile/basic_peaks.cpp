@@ -190,6 +190,8 @@ float Calc_Profile_Cm_Basic(float x, const Pv_Profile_Pattern& pat, std::span<co
           // dH/dp = e / (2 I HG) for profile 7 (e holds dH/dHG), e / (2 I H) otherwise; the
           // TCH mixing moves with q = HL/H.
           f = tch ? (LH - lE * eta_q * q / H) / (2 * HG) : LH / (2 * H);
+          // A fixed (clamped) HG does not move with U, V, W.
+          if (pk.HG_Negative) f = 0;
           break;
         case WF::X_Tan:
         case WF::Lorentz:

@@ -34,6 +34,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
                    Cw_Cycle_Flags& flags, int listing_unit) {
   out.Stored.clear();
   out.Computed = false;
+  out.HG_Clamped = false;
   if (r.Phase < 1 || static_cast<std::size_t>(r.Phase) > phases.size()) return;
   const Cw_Phase& ph = phases[static_cast<std::size_t>(r.Phase - 1)];
   if (!ph.Active) return;
@@ -107,6 +108,7 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
     out.HG = std::sqrt(hg2);
   } else {
     out.HG = 1.0e-10f;
+    out.HG_Clamped = true;
     flags.hg_flag = -1;
     if (listing_unit > 0)
       units::Write(listing_unit, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", T_B,
@@ -261,7 +263,7 @@ namespace {
 // The factors of the shapes without axial divergence.
 Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, float H, float Hs,
                                  float Hr, float eta_l, float eta_r, float xi, float omega,
-                                 float A, float dam_dz) {
+                                 float A, float dam_dz, bool hg_clamped) {
   using WF = Width_Factor;
   Width_Factor_Table f;
   f.fill(1.0f);
@@ -344,7 +346,8 @@ Width_Factor_Table Plain_Factors(int npr, int pattern, float t, float Delta, flo
   if (npr == 5 || npr == 11) dH += xi * dEta;
   dH += aH;
   dT += aT;
-  const float wl = H > 0.0f ? dH / (2.0f * H) : 0.0f;
+  // A fixed (clamped) Gaussian width does not move with the terms of HG^2.
+  const float wl = H > 0.0f && !hg_clamped ? dH / (2.0f * H) : 0.0f;
   const float wr = Hr > 0.0f ? dHr / (2.0f * Hr) : 0.0f;
   set(WF::Gauss_Width, wl);
   set(WF::Right_Width, wr);
@@ -453,11 +456,11 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     if (deriv.empty() || pk.Stored.empty()) continue;
     Width_Factor_Table f;
     if (npr == 7) {
-      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam});
+      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam, pk.HG_Clamped});
     } else if (npr == 12) {
-      f = Axial_PV_Width_Factors({pk.HG, 0.0f, 0.0f, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam});
+      f = Axial_PV_Width_Factors({pk.HG, 0.0f, 0.0f, pk.Tan_Th, xi, Kp, omega, Fa, Fb, A, dam, pk.HG_Clamped});
     } else {
-      f = Plain_Factors(npr, pattern, t, Delta, H, Hs, pk.HL, eta_l, eta_r, xi, omega, A, dam);
+      f = Plain_Factors(npr, pattern, t, Delta, H, Hs, pk.HL, eta_l, eta_r, xi, omega, A, dam, pk.HG_Clamped);
       if (w.Asym_Flag) {
         f[static_cast<std::size_t>(Width_Factor::Asym_Fa)] = Fa / A;
         f[static_cast<std::size_t>(Width_Factor::Asym_Fb)] = Fb / A;

@@ -64,6 +64,7 @@ void Calc_Peaks_Energy(int index, const Energy_Reflection& r, const Energy_Patte
   out.d = d;
   const float U = Val(ph, Energy_Slot::U), V = Val(ph, Energy_Slot::V);
   const float hg2 = r.GGI + Val(ph, Energy_Slot::W) + Val(ph, Energy_Slot::GauSiz) + V * E1 + (spart + U) * E1 * E1;
+  out.HG_Clamped = hg2 < 0.0f;
   if (hg2 < 0.0f) {
     out.HG = 1.0e-10f;
     flags.hg_flag = -1;
@@ -204,12 +205,12 @@ float Calc_Profile_Energy(float x, int first, int last, const Energy_Pattern& pa
     Width_Factor_Table f;
     const float xi = Val(ph, Energy_Slot::Xi);
     if (npr == 7) {
-      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.E1, xi, Kp, om, 0.0f, 0.0f, 1.0f, 0.0f});
+      f = Tch_Width_Factors({pk.HG, pk.HL, pk.Hss, pk.E1, xi, Kp, om, 0.0f, 0.0f, 1.0f, 0.0f, pk.HG_Clamped});
     } else {
       f.fill(1.0f);
       const float Dl = w.Dlog_Dt;
       auto set = [&f](Width_Factor c, float v) { f[static_cast<std::size_t>(c)] = v; };
-      set(Width_Factor::Gauss_Width, (2.0f * t * Dl - 1.0f) / (2.0f * H * H));
+      set(Width_Factor::Gauss_Width, pk.HG_Clamped ? 0.0f : (2.0f * t * Dl - 1.0f) / (2.0f * H * H));
       set(Width_Factor::Position, 2.0f * Delta * Dl / (H * H));
       if (npr == 5) {
         set(Width_Factor::Eta, om != 0.0f ? Pseudo_Voigt_Deriv_Eta(t) / (H * om) : 0.0f);

@@ -49,6 +49,7 @@ struct Energy_Peak {
   bool Computed = false;
   float E0 = 0, H = 0, HG = 0, HL = 0, Eta = 0, d = 0, Hss = 0, E1 = 0;
   float FF = 0, Intensity_Factor = 0;
+  bool HG_Clamped = false;   // HG fixed at 1.0e-10: no derivative for the terms of HG^2
   std::vector<Stored_Derivative> Stored;
 };
 

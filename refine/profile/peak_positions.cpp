@@ -384,6 +384,7 @@ float Calc_Profile_Cm_Pv(float x, const Pv_Profile_Pattern& pat, std::span<const
       p.Fb = Fb;
       p.A = A;
       p.dAm_dz = slope;
+      p.HG_Clamped = pk.HG_Negative;
       Calc_Width_Derivatives(rr.Classes, pk.DERSTO, p, deriv);
     }
   }

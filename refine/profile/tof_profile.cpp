@@ -130,6 +130,7 @@ void Calc_Peaks_Tof(int index, const Tof_Reflection& r, const Tof_Pattern& pat,
                       (1.0f - xi) * (1.0f - xi) * S) * d2;
   const float gam = sp[1] + r.CCI + Val(ph, Tof_Slot::Gam0) + (sp[4] + Ls + Val(ph, Tof_Slot::Gam2)) * d2 +
                     (Val(ph, Tof_Slot::Gam1) + Val(ph, Tof_Slot::LStr) + xi * out.Hss) * d;
+  out.Sigma2_Clamped = sig2 < 0.0f;
   if (sig2 < 0.0f) {
     flags.hg_flag = -1;
     out.Sigma2 = 1.0e-10f;
@@ -332,7 +333,8 @@ float Calc_Profile_Tof(float x, int first, int last, const Tof_Pattern& pat,
       float dH_dHG = 1.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
       const float HG = kFwhmPerSigma * std::sqrt(pk.Sigma2);
       if (pk.Gamma > 0.001f) Calc_TCH_Derivatives(HG, pk.Gamma, pk.H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
-      const float dHG_ds2 = pk.Sigma2 > 0.0f ? 1.17741f / std::sqrt(pk.Sigma2) : 0.0f;
+      // A fixed (clamped) sigma^2 has no derivative, not the 1/sigma of the square root.
+      const float dHG_ds2 = pk.Sigma2 > 0.0f && !pk.Sigma2_Clamped ? 1.17741f / std::sqrt(pk.Sigma2) : 0.0f;
       const float gG = (dOm_dH * dH_dHG + dOm_dEta * deta_dHG) * dHG_ds2 / om;
       const float gL = (dOm_dH * dH_dHL + dOm_dEta * deta_dHL) / om;
       const float xi = Val(ph, Tof_Slot::Xi), Hs = pk.Hss;

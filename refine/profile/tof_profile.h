@@ -82,6 +82,9 @@ struct Tof_Peak {
   float T0 = 0, H = 0, Sigma2 = 0, Gamma = 0, Eta = 0, d = 0, Alpha = 0, Beta = 0, Hss = 0;
   float FF = 0;                  // squared structure factor times the corrections
   float Intensity_Factor = 0;    // the reflection's intensity factor (multiplicity, ...)
+  // sigma^2 came out negative and was fixed at 1.0e-10: the fixed value does not move with
+  // the terms of sigma^2, whose derivatives through this reflection are then zero.
+  bool Sigma2_Clamped = false;
   std::vector<Tof_Stored> Stored;
 };
 

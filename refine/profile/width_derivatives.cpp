@@ -59,7 +59,8 @@ Width_Factor_Table Tch_Width_Factors(const Width_Point& p) {
     float aT, aH;
     Asymmetry_Terms(p, w.Fwhm, w.Delta, aT, aH);
     o = (w.dOm_dEta * deta_dHL + w.dOm_dH * dH_dHL) / p.Omega + aH * dH_dHL;
-    aS = p.HG > 0.0f
+    // The derivative of a fixed (clamped) HG is zero, not the 1/HG of the square root.
+    aS = p.HG > 0.0f && !p.HG_Clamped
              ? ((w.dOm_dEta * deta_dHG + w.dOm_dH * dH_dHG) / p.Omega + aH * dH_dHG) / p.HG
              : 0.0f;
     aR = p.Hs > 0.0f ? o / p.Hs : 0.0f;
@@ -97,7 +98,7 @@ Width_Factor_Table Axial_PV_Width_Factors(const Width_Point& p) {
     Asymmetry_Terms(p, H, w.Delta, aT, aH);
     bu = w.dOm_dEta / p.Omega;
     // eta = eta0 + X 2theta + xi H: the width moves the mixing too.
-    v = (w.dOm_dH / p.Omega + aH + bu * p.Xi) / (2.0f * H);
+    v = p.HG_Clamped ? 0.0f : (w.dOm_dH / p.Omega + aH + bu * p.Xi) / (2.0f * H);
     u = w.dOm_dT / p.Omega + aT;
     kS = w.dOm_dSL / p.Omega;
     kD = w.dOm_dDL / p.Omega;

@@ -52,6 +52,8 @@ struct Width_Point {
   float HG = 0, HL = 0, Hs = 0, Tan_Theta = 0, Xi = 0;
   float K = 0, Omega = 0, Fa = 0, Fb = 0, A = 1;
   float dAm_dz = 0;
+  // HG was fixed at 1.0e-10 (HG^2 < 0): the terms of HG^2 get no derivative.
+  bool HG_Clamped = false;
 };
 
 // The factors of the TCH shape, from the profile work area that the axial-divergence

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/bragg_r_factors.h"
@@ -18,6 +20,7 @@
 #include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atom_sites.h"
 #include "refine/run/cycle_records.h"
@@ -228,6 +231,40 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Pass = Cycle_Shift_Pass{};
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
   };
+  // Step control: the model's values before a report moves them, and the shifts applied again
+  // (scaled) by the same pass as the report's, with its listing, summary and screen lines
+  // left out; the warnings of its safeguards still reach the screen.
+  // (The model is large: the copy lives on the heap.)
+  std::unique_ptr<Pcr_Model> saved;
+  m.Save_Values = [&saved] {
+    if (!saved) saved = std::make_unique<Pcr_Model>(Pcr_Model_State());
+    else *saved = Pcr_Model_State();
+  };
+  m.Restore_Values = [&saved] {
+    if (saved) Pcr_Model_State() = *saved;
+  };
+  m.Apply_Shifts = [&cv](int cycle, const Normal_Equations& ne) {
+    Run_Header& head = Pcr_Model_State().Head;
+    const int sho = head.Sho;
+    head.Sho = 1;
+    // The screen lines are caught whether the screen is the sink or a log unit.
+    Capture_Sink quiet;
+    Message_Sink* was = Set_Message_Sink(&quiet);
+    const int unit = Message_Unit;
+    Message_Unit = units::STDOUT_UNIT;
+    cv.Pass = Cycle_Shift_Pass{};
+    Write_Cycle_Results(cycle, 0, ne, cv.Pass);
+    Message_Unit = unit;
+    Set_Message_Sink(was);
+    head.Sho = sho;
+    for (const std::string& line : quiet.lines) {
+      if (line.find("arning") == std::string::npos && line.find("ARNING") == std::string::npos) continue;
+      if (unit == units::STDOUT_UNIT)
+        Current_Message_Sink().Screen_Line(line);
+      else
+        units::Write_Record(unit, line);
+    }
+  };
   m.Between_Cycles = Run_Between_Cycles;
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
     if (p.y.size() != p.x.size()) return;
@@ -248,12 +285,23 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Final = out.Chi2_Current;
   s.Cycles_Done = out.Cycles_Run;
   s.Abnormal_End = out.Abnormal_End;
+  s.Converged = out.Converged;
+  s.Retries = out.Retries;
+  s.Chi2_Rising = out.Chi2_Rose;
+  s.Chi2_Last_Cycle = out.Chi2_Current;
+  s.Clamped_Widths = out.Clamped_Widths;
   // The final profile is that of the values after the last shifts: one more pass without
   // derivatives, so that the outputs show the model they write.
   if (Abnormal_End == 0) {
     Refresh_Cycle_Run(run);
     for (Cycle_Pattern& p : run.Patterns)
       if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+    // The last shifts were applied without a cycle to judge them: the final values must not
+    // fit worse than the last cycle did.
+    if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {
+      const float final_chi2 = Patterns_Chi2(run.Patterns, npar, m.NPATT);
+      if (Chi2_Above(final_chi2, out.Chi2_Current)) s.Chi2_Rising = true;
+    }
   }
   Store_Cycle_Results(run);
 }

@@ -10,6 +10,13 @@ struct Cycle_Summary {
   float Chi2_Initial = 0.0f, Chi2_Final = 0.0f;
   int Cycles_Done = 0;
   int Abnormal_End = 0;   // 1: the cycles ended abnormally and the run wrote no results
+  bool Converged = false;
+  int Retries = 0;        // cycles computed again with halved shifts
+  // Chi2 rose at the end: the last cycle's Chi2 stayed above the previous one's after every
+  // retry, or the final values (moved by the last shifts) give a Chi2 above the last cycle's.
+  bool Chi2_Rising = false;
+  float Chi2_Last_Cycle = 0.0f;   // the Chi2 of the last cycle computed
+  int Clamped_Widths = 0;         // reflections with a fixed (clamped) HG in the last cycle
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

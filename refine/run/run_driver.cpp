@@ -12,6 +12,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/run/convergence_warnings.h"
 #include "refine/run/restraints_output_options.h"
 #include "refine/run/run_clock.h"
 #include "refine/run/run_cycles.h"
@@ -151,6 +152,7 @@ void Run_Refinement(std::optional<int> live_plot) {
     e.Refined_Parameters = h.Refined_Parameter_Count;
     int phase_slots = 16;
     Finish_Refinement_Run(phase_slots);
+    Write_Convergence_Warnings(Last_Cycle_Summary(), kSummary);
   }
   if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 

@@ -268,5 +268,95 @@ TEST(CycleDriver, RestraintsOfTheModelEnterTheNormalEquations) {
   EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
 }
 
+// Step control. A report that moves every value by `gain` times its shift overshoots the
+// minimum for a gain above 2: each cycle then raises Chi2. The driver undoes those shifts and
+// applies the solution again halved (gain 1.25 then), lists the retry, and reaches the true
+// model; without the step control the same run never settles.
+struct Stepped_Run {
+  Refinement r;
+  std::vector<double> saved;
+  double gain = 2.5;          // of the report
+  bool spoil_retries = false;  // a retry triples the scale instead
+  int listing = 0;
+
+  Cycle_Outcome Run(bool step_control, int ncy = 20) {
+    Set_Message_Sink(&r.sink);
+    Cycle_Model m;
+    m.npar = kNpar;
+    m.NCY = ncy;
+    m.Eps = 0.01f;
+    m.Threads = 1;
+    m.Listing_Unit = listing;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &r.patterns;
+    m.Prepare = [this](int) { r.Fill(r.patterns[0]); };
+    m.Write_Cycle_Results = [this](int, int, const Normal_Equations& ne) {
+      for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += gain * ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    if (step_control) {
+      m.Save_Values = [this] { saved = r.v; };
+      m.Restore_Values = [this] { r.v = saved; };
+      m.Apply_Shifts = [this](int, const Normal_Equations& ne) {
+        if (spoil_retries) {
+          r.v[kScale] *= 3.0;
+          return;
+        }
+        for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+      };
+    }
+    Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    return out;
+  }
+  int Lines_With(const std::string& text) const {
+    int n = 0;
+    for (const auto& l : r.sink.lines) n += l.find(text) != std::string::npos;
+    return n;
+  }
+};
+
+TEST(CycleDriver, ShiftsThatRaiseChi2AreUndoneAndRetriedHalved) {
+  Reset_Peak_Shapes();
+  Stepped_Run s;
+  s.r.Setup(false);
+  const Cycle_Outcome out = s.Run(true, 40);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_TRUE(out.Converged);
+  EXPECT_FALSE(out.Chi2_Rose);
+  EXPECT_GT(out.Retries, 0);
+  EXPECT_EQ(s.Lines_With("Chi2 rose from"), out.Retries);
+  EXPECT_GT(s.Lines_With("they are undone and applied times 0.500000 (retry 1 of 4)"), 0);
+  EXPECT_NEAR(s.r.v[kScale], 1.0, 2e-4);
+  EXPECT_NEAR(s.r.v[kCell], kA, 1e-7);
+  EXPECT_NEAR(s.r.v[kZero], 0.0, 1e-4);
+
+  // The same overshooting report without the step control: no convergence, and the values
+  // are not those of the minimum.
+  Reset_Peak_Shapes();
+  Stepped_Run u;
+  u.r.Setup(false);
+  const Cycle_Outcome bare = u.Run(false, 40);
+  EXPECT_EQ(bare.Retries, 0);
+  EXPECT_FALSE(bare.Converged && std::abs(u.r.v[kScale] - 1.0) < 2e-4 && std::abs(u.r.v[kZero]) < 1e-4);
+}
+
+// Retries that cannot lower Chi2 (here the retried values are spoilt: the scale is tripled
+// whatever the step) end after four; the smallest step is kept, the cycle goes on
+// from there, and the outcome says that Chi2 rose.
+TEST(CycleDriver, RetriesThatCannotLowerChi2EndAfterFour) {
+  Reset_Peak_Shapes();
+  Stepped_Run s;
+  s.r.Setup(false);
+  s.spoil_retries = true;
+  const Cycle_Outcome out = s.Run(true, 2);
+  EXPECT_EQ(out.Abnormal_End, 0);
+  EXPECT_EQ(out.Retries, 4);
+  EXPECT_TRUE(out.Chi2_Rose);
+  EXPECT_FALSE(out.Converged);
+  EXPECT_EQ(s.Lines_With("(retry 4 of 4)"), 1);
+  EXPECT_EQ(s.Lines_With("no smaller step lowered Chi2"), 1);
+  EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
+}
+
 }  // namespace
 }  // namespace rivano

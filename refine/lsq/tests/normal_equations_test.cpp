@@ -90,7 +90,10 @@ TEST(NormalEquations, OscillatingShiftsAreHalved) {
   };
   const std::vector<Case> cases = {
       {{1.0f, -0.8f, -0.9f}, {1.0f, -0.4f, -0.45f}, 1.0f},
-      {{-0.2f}, {-0.1f}, 0.0f},  // a zero previous shift counts as positive
+      // A first shift is never damped, whatever its sign; the sign rule holds from then on.
+      {{-0.2f}, {-0.2f}, -0.2f},
+      {{-0.2f, 0.3f, 0.1f}, {-0.2f, 0.15f, 0.1f}, 0.1f},
+      {{0.0f, -0.5f}, {0.0f, -0.5f}, -0.5f},   // a zero shift gives no direction either
       {{1.0f, -0.7f}, {1.0f, -0.7f}, -0.7f},
       {{0.3f, 0.5f}, {0.3f, 0.5f}, 0.5f},
   };

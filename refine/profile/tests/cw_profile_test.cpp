@@ -351,6 +351,50 @@ TEST(CwPeaks, NegativeWidthsAreFixedAndFlagged) {
   EXPECT_EQ(flags.hl_flag, -1);
 }
 
+// A Gaussian width fixed at 1.0e-10 (HG^2 < 0) does not move with the terms of HG^2: the
+// count does not depend on them, and their derivatives are zero, not the 1/HG of the square
+// root (which gave derivatives some 1e9 too large and froze U, V, W at a false minimum). The
+// Lorentzian terms keep theirs. All are checked against central differences of the count.
+TEST(CwPeaks, ClampedGaussianWidthGivesItsTermsNoDerivative) {
+  Values q = Common();
+  q[W] = -0.05;     // HG^2 < 0 at every reflection, whatever the small steps below
+  q[X] = 0.05;
+  q[Y] = 0.03;
+  q[Xi] = 0.3;
+  q[Size1] = 0.02;
+  q[SL] = 0.02;
+  q[DL] = 0.012;
+  Model m;
+  Reset_Peak_Shapes();
+  m.Set(q, 7);
+  for (const Cw_Peak& pk : m.peaks) {
+    ASSERT_TRUE(pk.HG_Clamped);
+    ASSERT_GT(pk.HL, 0.01f);
+  }
+  for (const Cw_Peak& pk : m.peaks)
+    for (float dx : {-0.09f, -0.03f, 0.02f, 0.07f}) {
+      const float x = pk.T_B + dx;
+      Reset_Peak_Shapes();
+      m.Set(q, 7);
+      std::vector<float> d(NP - 1, 0.0f);
+      const float y = m.Count(x, d);
+      ASSERT_GT(y, 0.0f);
+      for (int k : {U, V, W, GauSiz, Strain1, X, Y, Size1, Scale}) {
+        const double h = 0.005 * std::abs(q[k]);
+        Values qp = q, qm = q;
+        qp[k] += h;
+        qm[k] -= h;
+        Model mp, mm;
+        mp.Set(qp, 7);
+        mm.Set(qm, 7);
+        const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
+        const double tol = 0.01 * std::abs(fd) + 3e-6 * std::abs(y) / h + 1e-6;
+        EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << " at x " << x;
+      }
+      for (int k : {U, V, W, GauSiz}) EXPECT_EQ(d[static_cast<std::size_t>(k - 1)], 0.0f) << kNames[k];
+    }
+}
+
 TEST(CwPeaks, IntensityFactorFollowsTheCurrentAngle) {
   Reset_Peak_Shapes();
   Model m;

@@ -277,5 +277,42 @@ TEST(EnergyPeaks, NegativeWidthsAreFixedAndFlagged) {
   EXPECT_EQ(m.flags.hl_flag, -1);
 }
 
+// A Gaussian width fixed at 1.0e-10 (HG^2 < 0) gives the terms of HG^2 no derivative, as
+// central differences of the count show; the Lorentzian terms keep theirs.
+TEST(EnergyPeaks, ClampedGaussianWidthGivesItsTermsNoDerivative) {
+  Reset_Peak_Shapes();
+  Values q = Common();
+  q[W] = -1.0;
+  q[X] = 0.002;
+  q[Y] = 0.3;
+  Model m;
+  m.Set(q, 7);
+  for (const Energy_Peak& pk : m.peaks) {
+    ASSERT_TRUE(pk.Computed);
+    ASSERT_TRUE(pk.HG_Clamped);
+    ASSERT_GT(pk.HL, 0.05f);
+  }
+  for (int i = 0; i < 3; ++i)
+    for (float u : {-0.6f, 0.25f, 0.8f}) {
+      const float x = m.T(i) + u * m.peaks[static_cast<std::size_t>(i)].H;
+      std::vector<float> d(NP - 1, 0.0f);
+      const float y = m.Count(x, d);
+      ASSERT_GT(y, 0.0f);
+      for (int k : {U, V, W, GauSiz, X, Y, Scale}) {
+        const double h = 0.005 * std::abs(q[k]);
+        Values qp = q, qm = q;
+        qp[k] += h;
+        qm[k] -= h;
+        Model mp, mm;
+        mp.Set(qp, 7, false);
+        mm.Set(qm, 7, false);
+        const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
+        const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-6 * std::abs(y);
+        EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << " at x " << x;
+      }
+      for (int k : {U, V, W, GauSiz}) EXPECT_EQ(d[static_cast<std::size_t>(k - 1)], 0.0f) << kNames[k];
+    }
+}
+
 }  // namespace
 }  // namespace rivano

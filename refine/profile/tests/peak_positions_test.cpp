@@ -560,6 +560,44 @@ TEST(BasicPeaks, PointDerivativesAgreeWithCentralDifferences) {
       }
 }
 
+// The optimised modes: a Gaussian width fixed at 1.0e-10 (HG^2 < 0) gives U, V and W no
+// derivative (the count does not move with them), in the pseudo-Voigt and the basic TCH paths.
+TEST(PvProfile, ClampedGaussianWidthGivesUVWNoDerivative) {
+  auto check = [](auto& base, const char* mode) {
+    const Peak_Output pk = base.Run_Peak();
+    ASSERT_TRUE(pk.Computed) << mode;
+    ASSERT_TRUE(pk.HG_Negative) << mode;
+    for (float offset : {-0.6f, 0.35f}) {
+      const float x = pk.Two_Theta + offset * pk.Fwhm;
+      std::vector<float> d;
+      const float y0 = base.Yc(x, &d);
+      ASSERT_GT(y0, 0) << mode;
+      for (int n : {2, 3, 4}) {
+        auto up = base, down = base;
+        float& v_up = n == 2 ? up.f.ph.U.Value : n == 3 ? up.f.ph.V.Value : up.f.ph.W.Value;
+        float& v_down = n == 2 ? down.f.ph.U.Value : n == 3 ? down.f.ph.V.Value : down.f.ph.W.Value;
+        const float h = 1e-3f;
+        v_up += h;
+        v_down -= h;
+        const double want = (double(up.Yc(x)) - double(down.Yc(x))) / (2.0 * h);
+        EXPECT_NEAR(want, 0.0, 1e-3 * y0) << mode << " parameter " << n;
+        EXPECT_EQ(d[static_cast<std::size_t>(n - 1)], 0.0f) << mode << " parameter " << n;
+      }
+    }
+  };
+  struct Pv : Point_Fixture {
+    Peak_Output Run_Peak() { return f.Run(); }
+  } pv;
+  pv.f.ph.W.Value = -1.0f;
+  check(pv, "pseudo-Voigt mode");
+  struct Basic : Basic_Fixture {
+    Basic() : Basic_Fixture(7) {}
+    Peak_Output Run_Peak() { return Peak(); }
+  } basic;
+  basic.f.ph.W.Value = -1.0f;
+  check(basic, "basic mode");
+}
+
 TEST(BasicPeaks, EntriesCarryTheMultiplierOfTheirCode) {
   using Set = std::function<void(Basic_Fixture&, float)>;
   struct Case {

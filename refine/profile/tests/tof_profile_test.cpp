@@ -336,6 +336,41 @@ TEST(TofPeaks, WidthsAtTheirLimits) {
   EXPECT_NE(out.lines[1].find(" Fixing to HL=1.0e-10"), std::string::npos);
 }
 
+// A variance fixed at 1.0e-10 (sigma^2 < 0) does not move with the terms of sigma^2: their
+// derivatives are zero (not the 1/sigma of the square root), as central differences of the
+// count show; the Lorentzian terms keep theirs.
+TEST(TofPeaks, ClampedVarianceGivesItsTermsNoDerivative) {
+  Values q = Common();
+  q[Sig0] = -1.0e4;
+  Model m;
+  m.Set(q, 7);
+  for (const Tof_Peak& pk : m.peaks) {
+    ASSERT_TRUE(pk.Computed);
+    ASSERT_TRUE(pk.Sigma2_Clamped);
+    ASSERT_GT(pk.Gamma, 1.0f);
+  }
+  for (int i = 0; i < 3; ++i)
+    for (float dx : {-0.7f, -0.2f, 0.3f, 0.9f}) {
+      const float x = m.T(i) + dx * m.peaks[static_cast<std::size_t>(i)].H;
+      std::vector<float> d(NP - 1, 0.0f);
+      const float y = m.Count(x, d);
+      ASSERT_GT(y, 0.0f);
+      for (int k : {Sig2, Sig1, Sig0, Z1, Gam2, Gam1, Gam0, Scale}) {
+        const double h = Step(k, q);
+        Values qp = q, qm = q;
+        qp[k] += h;
+        qm[k] -= h;
+        Model mp, mm;
+        mp.Set(qp, 7, false);
+        mm.Set(qm, 7, false);
+        const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
+        const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-7 * std::abs(y);
+        EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << " at x " << x;
+      }
+      for (int k : {Sig2, Sig1, Sig0, Z1}) EXPECT_EQ(d[static_cast<std::size_t>(k - 1)], 0.0f) << kNames[k];
+    }
+}
+
 TEST(TofPeaks, WithoutDerivativesOrAShapeOrAStructureFactor) {
   Values q = Common();
   q[Alph0] = 0.05;
