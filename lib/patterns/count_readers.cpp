@@ -306,6 +306,8 @@ void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
     pat.sigma[i] = std::fabs(pat.y[i]) * f / static_cast<float>(c[i]);
   }
   Y_Extremes(pat, pat.npts);
+  // A marker on the first or second data line leaves no point: that is not a pattern read.
+  if (pat.npts < 1) Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
 }
 
 void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {

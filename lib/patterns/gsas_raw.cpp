@@ -189,6 +189,11 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
       pat.xmin = bc1 / 32.0f;
       pat.step = bc2 / 32.0f;
       pat.xmax = pat.npts >= 1 ? pat.x[pat.npts - 1] : 0.0f;
+      if (pat.npts < 1) {
+        Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+        Y_Extremes(pat, pat.npts);
+        return;
+      }
     } else {
       pat.constant_step = true;
       for (float& s : pat.sigma) s = s * s;
