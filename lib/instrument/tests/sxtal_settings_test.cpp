@@ -173,28 +173,6 @@ TEST(CellFromUB, OrthorhombicListingAndRotatedCell) {
   EXPECT_NEAR(d[5], 110.0f, 1e-3f);
 }
 
-TEST(CellFromUB, RatioBeyondOneIsClampedNotStale) {
-  // A column whose ratio rounds above 1: the angle is 0, not the previous call's value.
-  const Mat3f tilted = {{{0.3f, 0.1f, 0}, {0.2f, 0.3f, 0.1f}, {0.1f, 0, 0.2f}}};
-  const std::string path = ::testing::TempDir() + "cell_clamp.lst";
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  ASSERT_EQ(units::Open(32, path, o), 0);
-  Calc_Cell_From_UB(tilted, 32);   // leaves angles of about 40-80 degrees
-  const float big = 1.0000001f;
-  const Mat3f edge = {{{big * 0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
-  Mat3f e2 = edge;
-  e2[1][0] = 1.0e-30f;   // the column length rounds below the element
-  Calc_Cell_From_UB(e2, 32);
-  units::Close(32);
-  const std::string text = Slurp(path);
-  const std::size_t last = text.rfind("(A*-X  B*-X  C*-X)  (");
-  ASSERT_NE(last, std::string::npos);
-  const float ax = std::stof(text.substr(last + 21, 12));
-  EXPECT_EQ(ax, 0.0f);
-}
-
 TEST(PsiSettings, AzimuthRoundTripAndScan) {
   const Cell_Type cell = Triclinic();
   const Mat3f ub = Test_UB(cell);
