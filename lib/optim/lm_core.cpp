@@ -207,9 +207,16 @@ void Lmpar(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const f
   if (iter == 0) par = 0.0f;
 }
 
-void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-           Matrix<float>& fjac, float ftol, float xtol, float gtol, int maxfev, int mode, float factor,
-           int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+namespace {
+
+// The trust-region iteration shared by the two cores. eval(x, fvec, iflag) gives residuals,
+// jacobian(x, fvec, fjac, iflag) the Jacobian (and adds its model calls to nfev),
+// progress(iflag) the report call.
+template <class Eval, class Jacobian, class Progress>
+void Lm_Iterate(Eval eval, Jacobian jacobian, Progress progress, int m, int n, std::span<float> x,
+                std::span<float> fvec, Matrix<float>& fjac, float ftol, float xtol, float gtol, int maxfev, int mode,
+                float factor, int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt,
+                const int* extra_calls = nullptr) {
   info = 0;
   nfev = 0;
   njev = 0;
@@ -217,7 +224,7 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
   auto finish = [&]() {
     if (iflag < 0) info = iflag;
     iflag = 0;
-    if (nprint > 0) fcn(m, n, x, fvec, fjac, iflag);
+    if (nprint > 0) progress(iflag);
   };
   // Mode 2 asks for scale factors this interface cannot receive: improper input.
   if (n <= 0 || m < n || ftol < 0.0f || xtol < 0.0f || gtol < 0.0f || maxfev <= 0 || !(factor > 0.0f) ||
@@ -229,7 +236,7 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
   if (fjac.rows() != static_cast<std::size_t>(m) || fjac.cols() != static_cast<std::size_t>(n)) fjac.resize(m, n);
   std::vector<float> diag(n), qtf(n), wa1(n), wa2(n), wa3(n), wa4(m);
   iflag = 1;
-  fcn(m, n, x, fvec, fjac, iflag);
+  eval(x, fvec, iflag);
   nfev = 1;
   if (iflag < 0) {
     finish();
@@ -240,12 +247,12 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
   int iter = 1;
   for (;;) {
     iflag = 2;
-    fcn(m, n, x, fvec, fjac, iflag);
+    jacobian(x, fvec, fjac, iflag);
     ++njev;
     if (iflag < 0) break;
     if (nprint > 0) {
       iflag = 0;
-      if ((iter - 1) % nprint == 0) fcn(m, n, x, fvec, fjac, iflag);
+      if ((iter - 1) % nprint == 0) progress(iflag);
       if (iflag < 0) break;
     }
     Qrfac(m, n, fjac, true, ipvt, wa1, wa2);
@@ -296,7 +303,7 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
       const float pnorm = Norm(wa3);
       if (iter == 1) delta = std::min(delta, pnorm);
       iflag = 1;
-      fcn(m, n, wa2, wa4, fjac, iflag);
+      eval(std::span<float>(wa2), std::span<float>(wa4), iflag);
       ++nfev;
       if (iflag < 0) {
         stop = true;
@@ -344,7 +351,7 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
         stop = true;
         break;
       }
-      if (nfev >= maxfev) info = 5;
+      if (nfev + (extra_calls ? *extra_calls : 0) >= maxfev) info = 5;
       if (std::fabs(actred) <= LSQ_Epsmch && prered <= LSQ_Epsmch && 0.5f * ratio <= 1.0f) info = 6;
       if (delta <= LSQ_Epsmch * xnorm) info = 7;
       if (gnorm <= LSQ_Epsmch) info = 8;
@@ -357,6 +364,72 @@ void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<
     if (stop) break;
   }
   finish();
+}
+
+}  // namespace
+
+void Lmder(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+           Matrix<float>& fjac, float ftol, float xtol, float gtol, int maxfev, int mode, float factor,
+           int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+  Lm_Iterate(
+      [&](std::span<float> xv, std::span<float> fv, int& iflag) { fcn(m, n, xv, fv, fjac, iflag); },
+      [&](std::span<float> xv, std::span<float> fv, Matrix<float>& fj, int& iflag) { fcn(m, n, xv, fv, fj, iflag); },
+      [&](int& iflag) { fcn(m, n, x, fvec, fjac, iflag); }, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode,
+      factor, nprint, info, nfev, njev, ipvt);
+}
+
+void Fdjac2(const LM_Dif_Model& fcn, int m, int n, std::span<float> x, std::span<const float> fvec,
+            Matrix<float>& fjac, int& iflag, float epsfcn) {
+  const float eps = std::sqrt(std::max(epsfcn, LSQ_Epsmch));
+  if (fjac.rows() != static_cast<std::size_t>(m) || fjac.cols() != static_cast<std::size_t>(n)) fjac.resize(m, n);
+  std::vector<float> wa(static_cast<std::size_t>(m));
+  for (int j = 0; j < n; ++j) {
+    const float temp = x[j];
+    float h = eps * std::fabs(temp);
+    if (h == 0.0f) h = eps;
+    x[j] = temp + h;
+    fcn(m, n, x, wa, iflag);
+    x[j] = temp;
+    if (iflag < 0) return;
+    for (int i = 0; i < m; ++i) fjac(i, j) = (wa[i] - fvec[i]) / h;
+  }
+}
+
+void Lmdif(const LM_Dif_Model& fcn, int m, int n, std::span<float> x, std::span<float> fvec, float ftol, float xtol,
+           float gtol, int maxfev, float epsfcn, int mode, float factor, int nprint, int& info, int& nfev,
+           Matrix<float>& fjac, std::span<int> ipvt) {
+  int njev = 0;
+  int extra = 0;   // model calls of the difference Jacobians
+  Lm_Iterate(
+      [&](std::span<float> xv, std::span<float> fv, int& iflag) {
+        fcn(m, n, xv, fv, iflag);
+      },
+      [&](std::span<float> xv, std::span<float> fv, Matrix<float>& fj, int& iflag) {
+        Fdjac2(fcn, m, n, xv, fv, fj, iflag, epsfcn);
+        extra += n;
+      },
+      [&](int& iflag) { fcn(m, n, x, fvec, iflag); }, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor,
+      nprint, info, nfev, njev, ipvt, &extra);
+  nfev += extra;
+}
+
+void Lmder1(const LM_Der_Model& fcn, int m, int n, std::span<float> x, std::span<float> fvec, Matrix<float>& fjac,
+            float tol, int nprint, int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n <= 0 || m < n || tol < 0.0f) return;
+  int nfev = 0, njev = 0;
+  Lmder(fcn, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info, nfev, njev, ipvt);
+  if (info == 8) info = 4;
+}
+
+void Lmdif1(const LM_Dif_Model& fcn, int m, int n, std::span<float> x, std::span<float> fvec, float tol, int nprint,
+            int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n <= 0 || m < n || tol < 0.0f) return;
+  Matrix<float> fjac(m, n);
+  int nfev = 0;
+  Lmdif(fcn, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info, nfev, fjac, ipvt);
+  if (info == 8) info = 4;
 }
 
 }  // namespace gemlat

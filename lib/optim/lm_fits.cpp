@@ -6,6 +6,7 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/optim/lm_core.h"
+#include "lib/optim/lsq_support.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 
@@ -80,6 +81,67 @@ void Curvature_From_Factors(const Matrix<float>& fjac, std::span<const int> ipvt
     for (int j = 0; j < n; ++j) Curvature_Matrix(ipvt[i] - 1, ipvt[j] - 1) = rtr(i, j);
 }
 
+// The free parameters of vs into x (and their names), pv0/x0 kept for numbered codes.
+void Select_Free(const LSQ_State_Vector_Type& vs, int n, std::vector<float>& x, std::vector<float>& x0,
+                 std::vector<float>& pv0) {
+  if (!vs.numbered_codes) {
+    int j = 0;
+    for (int k = 0; k < vs.np && j < n; ++k) {
+      if (vs.par_code[k] == 0) continue;
+      x[j] = vs.par_value[k];
+      Free_Par_Name[j] = ftext::Fixed(vs.par_name[k], 40);
+      ++j;
+    }
+    return;
+  }
+  pv0.assign(vs.par_value.begin(), vs.par_value.begin() + vs.np);
+  for (int j = 1; j <= n; ++j)
+    for (int k = 0; k < vs.np; ++k)
+      if (vs.par_code[k] == j) {
+        x[j - 1] = vs.par_value[k];
+        Free_Par_Name[j - 1] = ftext::Fixed(vs.par_name[k], 40);
+        break;
+      }
+  x0 = x;
+}
+
+void Write_Back(LSQ_State_Vector_Type& vs, int n, const std::vector<float>& x, const std::vector<float>& x0,
+                const std::vector<float>& pv0, const std::vector<float>& sx) {
+  if (!vs.numbered_codes) {
+    int j = 0;
+    for (int k = 0; k < vs.np; ++k) {
+      if (vs.par_code[k] == 0 || j >= n) {
+        vs.par_sigma[k] = 0.0f;
+        continue;
+      }
+      vs.par_value[k] = x[j];
+      vs.par_sigma[k] = sx[j];
+      ++j;
+    }
+    return;
+  }
+  for (int k = 0; k < vs.np; ++k) {
+    const int j = vs.par_code[k];
+    if (j <= 0 || j > n) {
+      vs.par_sigma[k] = 0.0f;
+      continue;
+    }
+    vs.par_value[k] = pv0[k] + vs.par_mult[k] * (x[j - 1] - x0[j - 1]);
+    vs.par_sigma[k] = sx[j - 1] == LSQ_No_Deviation ? LSQ_No_Deviation : vs.par_mult[k] * sx[j - 1];
+  }
+}
+
+// Correlation_Matrix = the curvature matrix normalised by d (returned), diagonal set to diag.
+std::vector<float> Normalise_Curvature(int n, float diag) {
+  std::vector<float> d(n);
+  for (int k = 0; k < n; ++k) d[k] = Curvature_Matrix(k, k) > 0.0f ? Curvature_Matrix(k, k) : 1.0f;
+  Correlation_Matrix.resize(n, n, 0.0f);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) Correlation_Matrix(i, j) = Curvature_Matrix(i, j) / std::sqrt(d[i] * d[j]);
+  for (int k = 0; k < n; ++k) Correlation_Matrix(k, k) = diag;
+  return d;
+}
+
 }  // namespace lsq_detail
 
 using namespace lsq_detail;
@@ -98,25 +160,7 @@ void Levenberg_Marquardt_Der(const LM_Der_Model& model, int m, LSQ_Conditions_Ty
   std::vector<float> x(n, 0.0f), x0, pv0, fvec(m, 0.0f), sx(n, 0.0f);
   std::vector<int> ipvt(n, 0);
   Matrix<float> fjac(m, n, 0.0f);
-  if (!vs.numbered_codes) {
-    int j = 0;
-    for (int k = 0; k < vs.np && j < n; ++k) {
-      if (vs.par_code[k] == 0) continue;
-      x[j] = vs.par_value[k];
-      Free_Par_Name[j] = ftext::Fixed(vs.par_name[k], 40);
-      ++j;
-    }
-  } else {
-    pv0.assign(vs.par_value.begin(), vs.par_value.begin() + vs.np);
-    for (int j = 1; j <= n; ++j)
-      for (int k = 0; k < vs.np; ++k)
-        if (vs.par_code[k] == j) {
-          x[j - 1] = vs.par_value[k];
-          Free_Par_Name[j - 1] = ftext::Fixed(vs.par_name[k], 40);
-          break;
-        }
-    x0 = x;
-  }
+  Select_Free(vs, n, x, x0, pv0);
   int iflag = 1;
   model(m, n, x, fvec, fjac, iflag);
   const float chi2_initial = Normalised_Chi2(Euclidean_Norm(m, fvec), m, n);
@@ -130,12 +174,7 @@ void Levenberg_Marquardt_Der(const LM_Der_Model& model, int m, LSQ_Conditions_Ty
   // nothing to take deviations from.
   if (ipvt[0] != 0) {
     Curvature_From_Factors(fjac, ipvt, n);
-    std::vector<float> d(n);
-    for (int k = 0; k < n; ++k) d[k] = Curvature_Matrix(k, k) > 0.0f ? Curvature_Matrix(k, k) : 1.0f;
-    Correlation_Matrix.resize(n, n, 0.0f);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) Correlation_Matrix(i, j) = Curvature_Matrix(i, j) / std::sqrt(d[i] * d[j]);
-    for (int k = 0; k < n; ++k) Correlation_Matrix(k, k) = 1.00001f;
+    const std::vector<float> d = Normalise_Curvature(n, 1.00001f);
     bool singular = false;
     Matrix<float> inv;
     Invert_Matrix(Correlation_Matrix, inv, singular);
@@ -158,28 +197,7 @@ void Levenberg_Marquardt_Der(const LM_Der_Model& model, int m, LSQ_Conditions_Ty
       for (int k = 0; k < n; ++k) sx[k] = std::sqrt(std::fabs(Correlation_Matrix(k, k) / d[k]));
     }
   }
-  if (!vs.numbered_codes) {
-    int j = 0;
-    for (int k = 0; k < vs.np; ++k) {
-      if (vs.par_code[k] == 0 || j >= n) {
-        vs.par_sigma[k] = 0.0f;
-        continue;
-      }
-      vs.par_value[k] = x[j];
-      vs.par_sigma[k] = sx[j];
-      ++j;
-    }
-  } else {
-    for (int k = 0; k < vs.np; ++k) {
-      const int j = vs.par_code[k];
-      if (j <= 0 || j > n) {
-        vs.par_sigma[k] = 0.0f;
-        continue;
-      }
-      vs.par_value[k] = pv0[k] + vs.par_mult[k] * (x[j - 1] - x0[j - 1]);
-      vs.par_sigma[k] = sx[j - 1] == LSQ_No_Deviation ? LSQ_No_Deviation : vs.par_mult[k] * sx[j - 1];
-    }
-  }
+  Write_Back(vs, n, x, x0, pv0, sx);
   if (!singular_message) {
     if (info == 1 || info == 2 || info == 3 || info == 4 || info == 8) c.reached = true;
     const std::string msg = Termination_Message(info, chi2_initial, c.tol, c.ncyc);
