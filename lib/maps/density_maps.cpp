@@ -206,26 +206,40 @@ void Search_Rho_Peaks(const Array3<float>& rho, const Space_Group_Type& spg, con
   const int i0 = first(n1, spg.Asym_Unit[0][0]), i1 = last(n1, spg.Asym_Unit[0][1]);
   const int j0 = first(n2, spg.Asym_Unit[1][0]), j1 = last(n2, spg.Asym_Unit[1][1]);
   const int k0 = first(n3, spg.Asym_Unit[2][0]), k1 = last(n3, spg.Asym_Unit[2][1]);
-  auto val = [&](int i, int j, int k) { return map(Wrap(i, n1), Wrap(j, n2), Wrap(k, n3)); };
+  // The maximum test does not depend on the threshold: the maxima of the box are found once,
+  // in scan order, and each pass takes those above its threshold in that order.
+  struct Candidate {
+    int i, j, k, v;
+  };
+  std::vector<Candidate> maxima;
+  for (int k = k0; k <= k1; ++k) {
+    const int kw = Wrap(k, n3), km = Wrap(k - 1, n3), kp = Wrap(k + 1, n3);
+    for (int j = j0; j <= j1; ++j) {
+      const int jw = Wrap(j, n2), jm = Wrap(j - 1, n2), jp = Wrap(j + 1, n2);
+      for (int i = i0; i <= i1; ++i) {
+        const int iw = Wrap(i, n1), im = Wrap(i - 1, n1), ip = Wrap(i + 1, n1);
+        const int vv = map(iw, jw, kw);
+        if (vv <= 0) continue;   // no pass takes a value of 0 or less
+        if (!(vv > map(im, jw, kw) && vv > map(iw, jm, kw) && vv > map(im, jm, kw) && vv > map(ip, jm, kw) &&
+              vv > map(iw, jw, km) && vv > map(im, jw, km) && vv > map(ip, jw, km) && vv > map(iw, jm, km) &&
+              vv > map(iw, jp, km)))
+          continue;
+        if (!(vv >= map(ip, jw, kw) && vv >= map(im, jp, kw) && vv >= map(iw, jp, kw) && vv >= map(ip, jp, kw) &&
+              vv >= map(iw, jw, kp) && vv >= map(im, jw, kp) && vv >= map(ip, jw, kp) && vv >= map(iw, jm, kp) &&
+              vv >= map(iw, jp, kp)))
+          continue;
+        maxima.push_back({iw + 1, jw + 1, kw + 1, vv});
+      }
+    }
+  }
   for (int L = 1000; L >= 0 && count < wanted; L -= 10) {
-    for (int k = k0; k <= k1 && count < wanted; ++k)
-      for (int j = j0; j <= j1 && count < wanted; ++j)
-        for (int i = i0; i <= i1 && count < wanted; ++i) {
-          const int vv = val(i, j, k);
-          if (vv <= L) continue;
-          if (!(vv > val(i - 1, j, k) && vv > val(i, j - 1, k) && vv > val(i - 1, j - 1, k) &&
-                vv > val(i + 1, j - 1, k) && vv > val(i, j, k - 1) && vv > val(i - 1, j, k - 1) &&
-                vv > val(i + 1, j, k - 1) && vv > val(i, j - 1, k - 1) && vv > val(i, j + 1, k - 1)))
-            continue;
-          if (!(vv >= val(i + 1, j, k) && vv >= val(i - 1, j + 1, k) && vv >= val(i, j + 1, k) &&
-                vv >= val(i + 1, j + 1, k) && vv >= val(i, j, k + 1) && vv >= val(i - 1, j, k + 1) &&
-                vv >= val(i + 1, j, k + 1) && vv >= val(i, j - 1, k + 1) && vv >= val(i, j + 1, k + 1)))
-            continue;
-          const int iw = Wrap(i, n1) + 1, jw = Wrap(j, n2) + 1, kw = Wrap(k, n3) + 1;
-          const Vec3f pos = Refine_Peak_Position(map, iw, jw, kw);
-          const std::array<float, 4> pk = {pos[0], pos[1], pos[2], rho(iw - 1, jw - 1, kw - 1)};
-          Add_Unique_Peak(pk, spg, cell, count, peaks);
-        }
+    for (const Candidate& c : maxima) {
+      if (count >= wanted) break;
+      if (c.v <= L) continue;
+      const Vec3f pos = Refine_Peak_Position(map, c.i, c.j, c.k);
+      const std::array<float, 4> pk = {pos[0], pos[1], pos[2], rho(c.i - 1, c.j - 1, c.k - 1)};
+      Add_Unique_Peak(pk, spg, cell, count, peaks);
+    }
   }
   npeaks = count;
 }

@@ -13,20 +13,19 @@ namespace {
 
 float Norm(std::span<const float> v) { return Euclidean_Norm(static_cast<int>(v.size()), v); }
 
-// Norm of rows from..m-1 of column j.
-float Column_Norm(const Matrix<float>& a, int m, int j, int from, std::vector<float>& tmp) {
-  tmp.resize(static_cast<std::size_t>(std::max(0, m - from)));
-  for (int i = from; i < m; ++i) tmp[i - from] = a(i, j);
-  return Norm(tmp);
-}
-
 }  // namespace
 
 void Qrfac(int m, int n, Matrix<float>& a, bool pivot, std::span<int> ipvt, std::span<float> rdiag,
            std::span<float> acnorm) {
-  std::vector<float> wa(static_cast<std::size_t>(n)), tmp;
+  // The columns are worked on contiguously (a column-major copy) and put back at the end.
+  std::vector<float> col(static_cast<std::size_t>(m) * n);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j) col[static_cast<std::size_t>(j) * m + i] = a(i, j);
+  auto c = [&](int j) { return col.data() + static_cast<std::size_t>(j) * m; };
+  auto norm_from = [&](int j, int from) { return Euclidean_Norm(m - from, std::span<const float>(c(j) + from, m - from)); };
+  std::vector<float> wa(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) {
-    acnorm[j] = Column_Norm(a, m, j, 0, tmp);
+    acnorm[j] = norm_from(j, 0);
     rdiag[j] = acnorm[j];
     wa[j] = rdiag[j];
     if (pivot) ipvt[j] = j + 1;
@@ -38,36 +37,40 @@ void Qrfac(int m, int n, Matrix<float>& a, bool pivot, std::span<int> ipvt, std:
       for (int k = j; k < n; ++k)
         if (rdiag[k] > rdiag[kmax]) kmax = k;
       if (kmax != j) {
-        for (int i = 0; i < m; ++i) std::swap(a(i, j), a(i, kmax));
+        std::swap_ranges(c(j), c(j) + m, c(kmax));
         rdiag[kmax] = rdiag[j];
         wa[kmax] = wa[j];
         std::swap(ipvt[j], ipvt[kmax]);
       }
     }
-    float ajnorm = Column_Norm(a, m, j, j, tmp);
+    float* cj = c(j);
+    float ajnorm = norm_from(j, j);
     if (ajnorm == 0.0f) {
       rdiag[j] = 0.0f;
       continue;
     }
-    if (a(j, j) < 0.0f) ajnorm = -ajnorm;
-    for (int i = j; i < m; ++i) a(i, j) /= ajnorm;
-    a(j, j) += 1.0f;
+    if (cj[j] < 0.0f) ajnorm = -ajnorm;
+    for (int i = j; i < m; ++i) cj[i] /= ajnorm;
+    cj[j] += 1.0f;
     for (int k = j + 1; k < n; ++k) {
+      float* ck = c(k);
       float sum = 0.0f;
-      for (int i = j; i < m; ++i) sum += a(i, j) * a(i, k);
-      const float temp = sum / a(j, j);
-      for (int i = j; i < m; ++i) a(i, k) -= temp * a(i, j);
+      for (int i = j; i < m; ++i) sum += cj[i] * ck[i];
+      const float temp = sum / cj[j];
+      for (int i = j; i < m; ++i) ck[i] -= temp * cj[i];
       if (!pivot || rdiag[k] == 0.0f) continue;
-      const float t = a(j, k) / rdiag[k];
+      const float t = ck[j] / rdiag[k];
       rdiag[k] *= std::sqrt(std::max(0.0f, 1.0f - t * t));
       const float q = rdiag[k] / wa[k];
       if (0.05f * (q * q) <= LSQ_Epsmch) {
-        rdiag[k] = Column_Norm(a, m, k, j + 1, tmp);
+        rdiag[k] = norm_from(k, j + 1);
         wa[k] = rdiag[k];
       }
     }
     rdiag[j] = -ajnorm;
   }
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j) a(i, j) = col[static_cast<std::size_t>(j) * m + i];
 }
 
 namespace {

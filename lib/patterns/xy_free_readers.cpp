@@ -1,5 +1,6 @@
 // Column readers (XYSIGMA, XY and G(r) files) and the free-format (.dat) reader.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -50,6 +51,31 @@ void Header_Keywords(Diffraction_Pattern_Type& pat, std::string_view line, bool 
 }
 
 bool Comment(std::string_view s) { return !s.empty() && (s[0] == '!' || s[0] == '#'); }
+
+// Up to four blank-separated numbers of a plain line (digits, sign, point, E exponent),
+// the missing ones 0; false for anything else, which the line reader then takes.
+bool Plain_Numbers(std::string_view line, float v[4]) {
+  int k = 0;
+  std::size_t p = 0;
+  while (k < 4) {
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    if (p >= line.size()) break;
+    std::size_t q = p;
+    while (q < line.size() && line[q] != ' ' && line[q] != '\t') ++q;
+    const std::string_view tok = line.substr(p, q - p);
+    for (char ch : tok)
+      if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'E' || ch == 'e')) return false;
+    const char* b = tok.data();
+    const char* e = tok.data() + tok.size();
+    if (*b == '+') ++b;
+    auto r = std::from_chars(b, e, v[k]);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v[k])) return false;
+    ++k;
+    p = q;
+  }
+  return k >= 1;
+}
+
 
 }  // namespace
 
@@ -151,22 +177,37 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pat, bool g_r, std
   float S = 0.0f, V = 0.0f;
   int n = 0;
   std::string fmt(512, ' ');
+  std::string raw;
   for (int j = 1; j <= N; ++j) {
-    std::string l(180, ' ');
-    FindFMT(unit, l, "ffff", fmt);
-    if (FindFMT_Error_Code == -1) break;
-    if (FindFMT_Error_Code != 0) {
-      Set_Patterns_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
-      return;
+    float v4[4] = {0, 0, 0, 0};
+    // Plain lines of blank-separated numbers are read directly; any other line (comments,
+    // other separators, Fortran exponents) goes through the line reader.
+    bool fast = false;
+    if (Next_Line(unit, raw, 180) != 0) break;
+    const std::string_view rv = ftext::Trim(raw);
+    const std::size_t first = rv.find_first_not_of(" \t");
+    if (first == std::string_view::npos || rv[first] == '!' || rv[first] == '#') {
+      --j;   // not a data line: it does not count as a point
+      if (first != std::string_view::npos) continue;
+      continue;
     }
-    float xv = 0, yv = 0, sv = 0, cv = 0;
-    fortio::Status st = g_r ? fortio::Read(l, ftext::Trim(fmt), xv, yv, cv, sv)
-                            : fortio::Read(l, ftext::Trim(fmt), xv, yv, sv, cv);
-    if (g_r) cv = 0.0f;
-    if (!st.ok()) {
-      Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
-      return;
+    fast = Plain_Numbers(rv, v4);
+    if (!fast) {
+      units::Backspace(unit);
+      std::string l(180, ' ');
+      FindFMT(unit, l, "ffff", fmt);
+      if (FindFMT_Error_Code == -1) break;
+      if (FindFMT_Error_Code != 0) {
+        Set_Patterns_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
+        return;
+      }
+      fortio::Status st = fortio::Read(l, ftext::Trim(fmt), v4[0], v4[1], v4[2], v4[3]);
+      if (!st.ok()) {
+        Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
+        return;
+      }
     }
+    float xv = v4[0], yv = v4[1], sv = g_r ? v4[3] : v4[2], cv = g_r ? 0.0f : v4[3];
     if (j > 10 && std::fabs(xv) < 1.0e-6f && std::fabs(yv) < 1.0e-6f && std::fabs(sv) < 1.0e-6f) break;
     pat.x[j - 1] = fac_x * xv;
     pat.y[j - 1] = fac_y * yv;
