@@ -8,6 +8,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "lib/maps/density_maps.h"
+#include "lib/maps/isosurface.h"
 #include "lib/optim/lm_fits.h"
 #include "lib/patterns/diffraction_patterns.h"
 #include "lib/symmetry/space_groups.h"
@@ -153,5 +154,28 @@ void BM_Read_Empyrean_Xrdml(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Read_Empyrean_Xrdml)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_Isosurface_128(benchmark::State& state) {
+  const int n = 128;
+  gemlat::Array3<float> rho(n, n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k)
+        rho(i, j, k) = std::cos(6.2831853f * i / n) + std::cos(6.2831853f * j / n) + std::cos(6.2831853f * k / n);
+  gemlat::Matrix<float> pts(4, gemlat::Max_Points);
+  std::array<int, 1> np{};
+  const float level = 1.5f;
+  const char* mode = state.range(0) ? "TRIANGLES" : "POLYGONS";
+  for (auto _ : state) {
+    gemlat::Calc_Isosurface_Mesh(rho, {n, n, n}, 1, std::span<const float>(&level, 1), mode, np, pts);
+    benchmark::DoNotOptimize(np[0]);
+  }
+  state.counters["points"] = np[0];
+}
+BENCHMARK(BM_Isosurface_128)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
