@@ -73,11 +73,10 @@ void Qrfac(int m, int n, Matrix<float>& a, bool pivot, std::span<int> ipvt, std:
     for (int j = 0; j < n; ++j) a(i, j) = col[static_cast<std::size_t>(j) * m + i];
 }
 
-namespace {
-
 // Solves the damped problem (R, ipvt, d, qtb) by Givens rotations into x and sdiag.
 void Qrsolv(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
             std::span<const float> qtb, std::span<float> x, std::span<float> sdiag) {
+  if (n <= 0) return;
   std::vector<float> wa(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) {
     for (int i = j; i < n; ++i) r(i, j) = r(j, i);
@@ -128,8 +127,6 @@ void Qrsolv(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const 
   }
   for (int j = 0; j < n; ++j) x[ipvt[j] - 1] = wa[j];
 }
-
-}  // namespace
 
 void Lmpar(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
            std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag) {

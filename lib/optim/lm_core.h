@@ -39,6 +39,11 @@ void Lmdif1(const LM_Dif_Model& fcn, int m, int n, std::span<float> x, std::span
 void Qrfac(int m, int n, Matrix<float>& a, bool pivot, std::span<int> ipvt, std::span<float> rdiag,
            std::span<float> acnorm);
 
+// The least-squares solution with a diagonal term D of an already factorised matrix
+// (R, pivots, Q^T b): Givens rotations eliminate D; sdiag receives the diagonal of S.
+void Qrsolv(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
+            std::span<const float> qtb, std::span<float> x, std::span<float> sdiag);
+
 void Lmpar(int n, Matrix<float>& r, std::span<const int> ipvt, std::span<const float> diag,
            std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag);
 

@@ -365,3 +365,45 @@ TEST(LevenbergMarquardtDer, SingularFinalMatrixGivesNoDeviations) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST(QrsolvAlone, DiagonalTermRankAndPivots) {
+  // D = 0: R z = Q^T b, permuted by the pivots.
+  Matrix<float> r(3, 3, 0.0f);
+  r(0, 0) = 2;
+  r(0, 1) = 1;
+  r(1, 1) = 4;
+  r(1, 2) = 1;
+  r(2, 2) = 5;
+  const std::vector<int> ipvt = {3, 1, 2};
+  std::vector<float> x(3), sd(3);
+  Qrsolv(3, r, ipvt, std::vector<float>{0, 0, 0}, std::vector<float>{4, 9, 10}, x, sd);
+  // z = (1.125, 1.75, 2) solves R z = (4, 9, 10) from the bottom up; x(ipvt(j)) = z(j).
+  EXPECT_FLOAT_EQ(x[2], 1.125f);
+  EXPECT_FLOAT_EQ(x[0], 1.75f);
+  EXPECT_FLOAT_EQ(x[1], 2.0f);
+  EXPECT_EQ(sd[0], 2.0f);
+  EXPECT_EQ(r(0, 1), 1.0f);   // the upper triangle is unchanged
+  // R = I, D = 0 except diag(ipvt(1)) = 1, qtb = (2, 0, 0): x(ipvt(1)) = 1.
+  Matrix<float> id(3, 3, 0.0f);
+  for (int k = 0; k < 3; ++k) id(k, k) = 1;
+  std::vector<float> d = {0, 0, 1};
+  Qrsolv(3, id, ipvt, d, std::vector<float>{2, 0, 0}, x, sd);
+  EXPECT_FLOAT_EQ(x[2], 1.0f);
+  EXPECT_EQ(x[0], 0.0f);
+  EXPECT_EQ(x[1], 0.0f);
+  // A zero diagonal of R at position 2 with D = 0: the components from 2 on are 0.
+  Matrix<float> sing(3, 3, 0.0f);
+  sing(0, 0) = 1;
+  sing(2, 2) = 1;
+  const std::vector<int> plain = {1, 2, 3};
+  Qrsolv(3, sing, plain, std::vector<float>{0, 0, 0}, std::vector<float>{3, 1, 1}, x, sd);
+  EXPECT_EQ(x[0], 3.0f);
+  EXPECT_EQ(x[1], 0.0f);
+  EXPECT_EQ(x[2], 0.0f);
+}
+
+}  // namespace
+}  // namespace gemlat
