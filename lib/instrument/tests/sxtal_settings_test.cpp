@@ -308,3 +308,48 @@ TEST(AreaDetector, ZeroDistanceOrPitchIsAnError) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST(AreaDetector, PixelAnglesAgreeWithBusingLevyNumpy) {
+  // numpy (double precision) of the pixel formulas of the three detector types: D 500 mm,
+  // pitch 1.25 mm, 101 x 81 pixels, offsets (3, -2, 1.5), arm at 30, pixel (20.5, 60.25);
+  // then the scattering vector of that pixel on a flat detector in a q-scan frame
+  // (gamma 35, omega 12, chi -40, phi 70, lambda 1.1).
+  const float dist = 500, ps = 1.25f;
+  const int nx = 101, nz = 81;
+  const float want[3][2] = {{34.58379357466986f, -2.7311129571515074f},
+                            {34.5779224416477f, 3.0720367627992844f},
+                            {34.587689172859754f, -2.7375850501556585f}};
+  for (int type = 1; type <= 3; ++type) {
+    Set_Detector_Geometry(&dist, &ps, &ps, &nx, &nz, &type);
+    Detector_Geometry.X_Offset = 3.0f;
+    Detector_Geometry.Y_Offset = -2.0f;
+    Detector_Geometry.Z_Offset = 1.5f;
+    float g, n, x, z, px = 20.5f, pz = 60.25f;
+    int ierr;
+    Convert_Pixel_Angles(1, 30.0f, g, n, x, z, px, pz, ierr);
+    EXPECT_NEAR(g, want[type - 1][0], 2e-4f) << type;
+    EXPECT_NEAR(n, want[type - 1][1], 2e-4f) << type;
+  }
+  const int flat = 2;
+  Set_Detector_Geometry(&dist, &ps, &ps, &nx, &nz, &flat);
+  Detector_Geometry.X_Offset = 3.0f;
+  Detector_Geometry.Y_Offset = -2.0f;
+  Detector_Geometry.Z_Offset = 1.5f;
+  Current_Wavelength = 1.1f;
+  SXTAL_Numor_Type numor;
+  numor.scantype = ftext::Fixed("q-scan", 8);
+  numor.tmc_ang.push_back({0, 0, 0, 35.0f, 12.0f, -40.0f, 70.0f});
+  Vec3f z1;
+  int ierr = 9;
+  // Pixel columns are whole numbers here: column 20, row 60 of the same detector.
+  Calc_Z1_From_Pixel(60, 20, 1, numor, z1, &ierr);
+  EXPECT_EQ(ierr, 0);
+  const float zw[3] = {0.25043103f, 0.43929958f, -0.35540343f};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(z1[i], zw[i], 2e-6f) << i;
+}
+
+}  // namespace
+}  // namespace gemlat
