@@ -135,6 +135,13 @@ TEST(Backgrounds, PointsPolynomialAndFile) {
   EXPECT_EQ(p.background[10], 200.0f);
   EXPECT_EQ(p.background[19], 200.0f);
   EXPECT_EQ(p.background[20], -1.0f);   // the last point keeps its value
+  // A first abscissa below xmin fills nothing before the interpolation; two points closer
+  // than 1e-4 give a flat segment at the lower one's value.
+  for (float& b : p.background) b = -1.0f;
+  std::vector<float> lowx = {5, 15, 15.00005f, 0}, lowv = {50, 150, 900, 0};
+  Set_Background_From_Points(p, lowv, lowx, 3);
+  EXPECT_FLOAT_EQ(p.background[0], 100.0f);   // x = 10 on the line from (5, 50) to (15, 150)
+  EXPECT_FLOAT_EQ(p.background[5], 150.0f);   // x = 15 lies in the flat segment
   std::vector<float> c = {5, 2};
   Set_Background_Polynomial(p, 10.0f, c, 2);
   EXPECT_FLOAT_EQ(p.background[0], 5.0f);
@@ -180,6 +187,15 @@ TEST(PeakWidth, TriangleWindowsAndEnds) {
   p.y[10] = 10;
   p.y[9] = 4;
   EXPECT_TRUE(std::isfinite(Calc_FWHM_Peak(p, 10.0f, 10.0f, 0.0f, 3.0f)));
+  // Without a range the window is NINT(0.5 / step) points: 10 on a step of 0.05. The
+  // search starts at point 20 (x = 0.95, just before the peak); the points below half
+  // height, 9 and 33, lie outside that window and inside one of 14 points.
+  Diffraction_Pattern_Type f = Ramp(41, 0.0f, 0.05f);
+  for (float& yv : f.y) yv = 10.0f;
+  f.y[20] = 20.0f;
+  f.y[8] = f.y[32] = 0.0f;
+  EXPECT_FLOAT_EQ(Calc_FWHM_Peak(f, 1.0f, 20.0f, 0.0f), 0.0f);
+  EXPECT_NEAR(Calc_FWHM_Peak(f, 1.0f, 20.0f, 0.0f, 0.7f), 1.1f, 1e-5f);
   Diffraction_Pattern_Type empty;
   EXPECT_EQ(Calc_FWHM_Peak(empty, 1.0f, 1.0f, 0.0f), -1.0f);
   EXPECT_TRUE(Err_Patterns);
