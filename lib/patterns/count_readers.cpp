@@ -1,0 +1,342 @@
+// Readers of the instrument count formats: cell counts, the instrument layout, range
+// blocks, variable counting times, marker-terminated counts and old cell counts.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/pattern_support.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace gemlat {
+
+using namespace patterns_detail;
+
+namespace {
+
+// Pairs (cells, counts) in a fixed layout over as many lines as needed.
+fortio::Status Read_Pairs(int unit, std::string_view fmt, std::vector<int>& c, std::vector<float>& y, int n) {
+  fortio::Targets t;
+  for (int i = 0; i < n; ++i) {
+    t.Add(c[i]);
+    t.Add(y[i]);
+  }
+  return units::Read_Items(unit, fmt, t.view());
+}
+
+}  // namespace
+
+void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  const char* bad1 = " Error in  Intensity file, check your instr parameter!";
+  const char* bad2 = " Error in Intensity file, check your instr parameter!";
+  std::string l1, l2, l3, l4;
+  if (Next_Line(unit, l1, 180) != 0 || Next_Line(unit, l2, 180) != 0 || Next_Line(unit, l3, 180) != 0) {
+    Set_Patterns_Error(bad1);
+    return;
+  }
+  Put(pat.title, std::string(ftext::Trim(l2)) + " " + std::string(ftext::Trim(l3)));
+  float dummy = 0;
+  if (Next_Line(unit, l4, 180) != 0 ||
+      !fortio::Read(l4, "(F13.0,10X,F8.3,45X,4F9.3)", pat.monitor, pat.xmin, pat.step, pat.tsetting, dummy,
+                    pat.tsample)
+           .ok()) {
+    Set_Patterns_Error(bad2);
+    return;
+  }
+  int n = 0;
+  if (!units::Read(unit, "(I4)", n).ok()) {
+    Set_Patterns_Error(bad2);
+    return;
+  }
+  pat.npts = n;
+  if (n <= 0) {
+    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  std::vector<int> c(n, 0);
+  if (!Read_Pairs(unit, "(10(I2,F8.0))", c, pat.y, n).ok()) {
+    Set_Patterns_Error(bad1);
+    return;
+  }
+  pat.xmax = static_cast<float>(n - 1) * pat.step + pat.xmin;
+  std::string rest;
+  if (!units::Read_List(unit, rest).ok()) {
+    Set_Patterns_Error(bad2);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (c[i] <= 0) c[i] = 1;
+    pat.sigma[i] = std::fabs(pat.y[i]) / static_cast<float>(c[i]);
+  }
+  Constant_Abscissae(pat, n);
+  Y_Extremes(pat, n);
+}
+
+void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  const char* bad = " Error in Intensity file, check your instr parameter! ";
+  std::string line;
+  if (Next_Line(unit, line, 180) != 0) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  Put(pat.title, line);
+  std::string skip;
+  if (Next_Line(unit, skip, 180) != 0 || Next_Line(unit, skip, 180) != 0) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  std::string par;
+  for (;;) {
+    std::string l;
+    if (Next_Line(unit, l, 180) != 0) break;   // the last line read stands as the parameter line
+    par = Left(l);
+    if (!Starts(par, "!")) break;
+  }
+  int n = 0, v = 0;
+  float ts = 0, tset = 0, mn = 0, m = 0;
+  if (!Free_Values(par, n, ts, tset, v, mn, m)) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  pat.npts = n;
+  pat.tsample = ts;
+  pat.tsetting = tset;
+  pat.monitor = mn;
+  if (n < 1) {
+    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok() ||
+      !units::Read_List_Items(unit, std::span<float>(pat.y)).ok()) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  if (v != 0) {
+    if (!units::Read_List_Items(unit, std::span<float>(pat.sigma)).ok()) {
+      Set_Patterns_Error(bad);
+      return;
+    }
+    for (float& s : pat.sigma) {
+      s = s * s;
+      if (s < 1.0e-6f) s = 1.0f;
+    }
+  } else {
+    const float f = (mn > 1.0f && m > 1.0f) ? mn / m : 1.0f;
+    for (int i = 0; i < n; ++i) pat.sigma[i] = f * pat.y[i];
+  }
+  Constant_Abscissae(pat, n);
+  Y_Extremes(pat, n);
+}
+
+void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+  std::string line;
+  if (Next_Line(unit, line, 180) != 0) {
+    Set_Patterns_Error(" Error in Intensity file (first line), check your instr parameter!");
+    return;
+  }
+  Put(pat.title, line);
+  if (Next_Line(unit, line, 180) != 0) {
+    Set_Patterns_Error(" Error in Intensity file (second line), check your instr parameter!");
+    return;
+  }
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+    Set_Patterns_Error(" Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
+    return;
+  }
+  const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.005f);
+  pat.npts = n;
+  if (n < 20) {
+    Set_Patterns_Error(" Number of points too low! check your instr parameter!");
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  {
+    fortio::Targets t;
+    t.Add(std::span<float>(pat.y));
+    fortio::Status st = units::Read_Items(unit, "(10F8.0)", t.view());
+    if (!st.ok() && !st.end_of_file()) {
+      Set_Patterns_Error(" Error in Intensity file (intensities), check your instr parameter!");
+      return;
+    }
+  }
+  std::vector<float> s(n, 0.0f);
+  std::array<float, 10> trial{};
+  fortio::Targets tt;
+  tt.Add(std::span<float>(trial));
+  if (!units::Read_Items(unit, "(10F8.0)", tt.view()).ok()) {
+    for (int i = 0; i < n; ++i) s[i] = std::sqrt(pat.y[i]);
+  } else {
+    units::Backspace(unit);
+    fortio::Targets ts;
+    ts.Add(std::span<float>(s));
+    if (!units::Read_Items(unit, "(10F8.0)", ts.view()).ok()) {
+      Set_Patterns_Error(" Error in Intensity file (sigmas), check your instr parameter!");
+      return;
+    }
+  }
+  for (int i = 0; i < n; ++i) pat.sigma[i] = s[i] * s[i];
+  Constant_Abscissae(pat, n);
+  Y_Extremes(pat, n);
+}
+
+void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+  const char* bad = " Error in  Intensity file, check your instr parameter!";
+  std::string line;
+  for (int k = 1; k <= 4; ++k) {
+    if (Next_Line(unit, line, 180) != 0) {
+      Set_Patterns_Error(bad);
+      return;
+    }
+    if (k == 1) Put(pat.title, line);
+  }
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
+  pat.npts = n;
+  if (n <= 0) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  std::vector<float> t(n, 0.0f);
+  {
+    fortio::Targets tg;
+    for (int i = 0; i < n; ++i) {
+      tg.Add(t[i]);
+      tg.Add(pat.y[i]);
+    }
+    if (!units::Read_Items(unit, "(5(F6.0,F10.0))", tg.view()).ok()) {
+      Set_Patterns_Error(bad);
+      return;
+    }
+  }
+  float sum = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    if (t[i - 1] < 1.0e-6f) {
+      Set_Patterns_Error(" Zero time in *.DAT ");
+      return;
+    }
+    pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
+    sum += t[i - 1];
+  }
+  const float tbar = sum / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) {
+    pat.y[i] = pat.y[i] * tbar / t[i];
+    pat.sigma[i] = pat.y[i];
+  }
+  Y_Extremes(pat, n);
+}
+
+void Read_Pattern_Marker_Counts(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+  const char* bad = " Error in Intensity file, check your instr parameter!";
+  std::string l1, l2, l3, l4;
+  if (Next_Line(unit, l1, 180) != 0) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  Put(pat.title, l1);
+  float M = 0, R = 0;
+  if (Next_Line(unit, l2, 180) != 0 || !fortio::Read(l2, "(16X,F8.3)", pat.step).ok() ||
+      Next_Line(unit, l3, 180) != 0 || !fortio::Read(l3, "(F8.3)", pat.xmin).ok() ||
+      Next_Line(unit, l4, 180) != 0 || !fortio::Read(l4, "(2F8.0)", M, R).ok() ||
+      !std::isfinite(pat.step) || !std::isfinite(pat.xmin)) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  pat.monitor = M;
+  const float f = R >= 1.0f ? M / R : 1.0f;
+  const int L = Nint_Of(18.0f / pat.step);
+  const long long cap = 10LL * L;
+  if (L <= 0 || cap <= 0) {
+    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
+  if (cap > Max_Pattern_Points) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+    return;
+  }
+  if (!Allocate_Checked(pat, static_cast<int>(cap))) return;
+  std::vector<int> c(static_cast<std::size_t>(cap), 0);
+  int k = 0;
+  bool marker = false;
+  for (int line = 1; line <= L; ++line) {
+    std::string rec;
+    if (Next_Line(unit, rec, 180) != 0) {
+      Set_Patterns_Error(bad);
+      return;
+    }
+    fortio::Targets t;
+    for (int i = 0; i < 10; ++i) {
+      t.Add(c[k + i]);
+      t.Add(pat.y[k + i]);
+    }
+    fortio::String_Source src(rec);
+    src.As_File();
+    if (!fortio::Read_Records(src, "(10(I2,F6.0))", t.view()).ok()) {
+      Set_Patterns_Error(bad);
+      return;
+    }
+    if (std::fabs(pat.y[k] + 1000.0f) < 0.001f) {
+      marker = true;
+      break;
+    }
+    k += 10;
+  }
+  (void)marker;
+  // The ten values of the last line before the marker are not kept. A marker on the first
+  // data line would leave a negative count: no point is kept then.
+  pat.npts = std::max(0, k - 10);
+  pat.xmax = pat.xmin + static_cast<float>(pat.npts - 1) * pat.step;
+  for (int i = 0; i < pat.npts; ++i) {
+    pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
+    if (c[i] == 0) c[i] = 1;
+    pat.sigma[i] = std::fabs(pat.y[i]) * f / static_cast<float>(c[i]);
+  }
+  Y_Extremes(pat, pat.npts);
+  // A marker on the first or second data line leaves no point: that is not a pattern read.
+  if (pat.npts < 1) Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+}
+
+void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+  const char* bad = " Error in Intensity file, check your instr parameter!";
+  if (!units::Read_List(unit, pat.xmin, pat.step, pat.xmax).ok()) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  Put(pat.title, " No title: data format -> old R7A");
+  const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
+  pat.npts = n;
+  if (n <= 0) {
+    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+    return;
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  std::vector<int> c(n, 0);
+  if (!Read_Pairs(unit, "(10(I2,F6.0))", c, pat.y, n).ok()) {
+    Set_Patterns_Error(bad);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
+    if (c[i] == 0) c[i] = 1;
+    pat.sigma[i] = std::fabs(pat.y[i]) / static_cast<float>(c[i]);
+  }
+  Y_Extremes(pat, n);
+}
+
+}  // namespace gemlat

@@ -1,0 +1,215 @@
+// The GSAS raw-data reader: one bank in the STD, ESD or ALT layout.
+#include <cmath>
+#include <vector>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/pattern_support.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace gemlat {
+
+using namespace patterns_detail;
+
+namespace {
+
+// Words of columns 5-80 of a BANK line.
+std::vector<std::string> Bank_Words(std::string_view line) {
+  std::vector<std::string> w;
+  const std::string rest = Cols(line, 5, 80);
+  std::size_t p = 0;
+  while (p < rest.size()) {
+    p = rest.find_first_not_of(' ', p);
+    if (p == std::string::npos) break;
+    std::size_t q = rest.find(' ', p);
+    if (q == std::string::npos) q = rest.size();
+    w.push_back(rest.substr(p, q - p));
+    p = q;
+  }
+  return w;
+}
+
+bool Word_Int(const std::vector<std::string>& w, std::size_t k, int& v) {
+  if (k >= w.size()) return false;
+  return Free_Values(w[k], v);
+}
+bool Word_Real(const std::vector<std::string>& w, std::size_t k, float& v) {
+  if (k >= w.size()) return false;
+  return Free_Values(w[k], v);
+}
+
+// Reads the values through a fixed layout that continues on further lines. A failing
+// record ends the reading (what was read stays, the conversions still run); short is set
+// so that the caller reports the bank as incomplete.
+void Read_Data(int unit, std::string_view fmt, fortio::Targets& t, bool& short_data) {
+  if (!units::Read_Items(unit, fmt, t.view()).ok()) short_data = true;
+}
+
+}  // namespace
+
+void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& pat,
+                       std::optional<std::string_view> bank_label) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+  const bool tof = bank_label.has_value();
+  const float D = tof ? 1.0f : 100.0f;
+  int wanted = 1;
+  if (tof) {
+    const std::string lab = ftext::Fixed(*bank_label, 4);
+    int b = 0;
+    if (ftext::Len_Trim(lab) > 3 && Free_Values(lab.substr(3), b)) wanted = b;
+  }
+  std::string line;
+  bool found = false;
+  for (int k = 1; k <= 7; ++k) {
+    if (Next_Line(unit, line, 80) != 0) break;
+    if (k == 1) Put(pat.title, line);
+    if (Starts(line, "BANK")) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    Set_Patterns_Error(" => Error in the input GSAS-file: BANK not found!");
+    return;
+  }
+  std::vector<std::string> w = Bank_Words(line);
+  int bank = 0;
+  bool bank_ok = Word_Int(w, 0, bank);
+  while (!bank_ok || bank != wanted) {
+    bool next = false;
+    while (Next_Line(unit, line, 80) == 0) {
+      if (Starts(line, "BANK")) {
+        next = true;
+        break;
+      }
+    }
+    if (!next) {
+      Set_Patterns_Error(" Error in Intensity file, BANK number: " + fortio::Format("(I2)", wanted) +
+                         " not found!");
+      return;
+    }
+    w = Bank_Words(line);
+    bank_ok = Word_Int(w, 0, bank);
+  }
+  int nchan = 0;
+  float bc1 = 0, bc2 = 0;
+  if (!Word_Int(w, 1, nchan) || !Word_Real(w, 4, bc1) || !Word_Real(w, 5, bc2)) {
+    Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
+    return;
+  }
+  const std::string bintyp = w.size() > 3 ? ftext::Fixed(w[3], 8) : std::string(8, ' ');
+  const std::string type = w.size() > 8 ? ftext::Fixed(w[8], 8) : ftext::Fixed("STD", 8);
+  pat.npts = nchan;
+  if (nchan <= 0) {
+    Set_Patterns_Error(" Error in Intensity file, check your instr parameter!");
+    return;
+  }
+  if (!Allocate_Checked(pat, nchan)) return;
+  const int n = nchan;
+  std::vector<int> counts(static_cast<std::size_t>(n), 0);
+  const std::string t(ftext::Trim(type)), b(ftext::Trim(bintyp));
+  bool short_data = false;
+
+  if (t == "STD") {
+    pat.constant_step = true;
+    if (b != "CONST") {
+      Set_Patterns_Error(" => Only BINTYP=CONST is allowed for ESD data");
+      return;
+    }
+    pat.xmin = bc1 / D;
+    pat.step = bc2 / D;
+    pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
+    fortio::Targets tg;
+    if (tof) {
+      tg.Add(std::span<float>(pat.y));
+      Read_Data(unit, "(10F8.0)", tg, short_data);
+      for (int& c : counts) c = 1;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        tg.Add(counts[i]);
+        tg.Add(pat.y[i]);
+      }
+      Read_Data(unit, "(10(I2,F6.0))", tg, short_data);
+    }
+    for (int i = 1; i <= n; ++i) {
+      pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
+      if (counts[i - 1] == 0) counts[i - 1] = 1;
+      pat.sigma[i - 1] = std::fabs(pat.y[i - 1]) / static_cast<float>(counts[i - 1]);
+    }
+  } else if (t == "ESD") {
+    if (b != "CONST") {
+      Set_Patterns_Error(" => Only BINTYP=CONST is allowed for ESD data");
+      return;
+    }
+    pat.step = bc2 / D;
+    pat.xmin = bc1 / D;
+    pat.constant_step = true;
+    pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
+    fortio::Targets tg;
+    for (int i = 0; i < n; ++i) {
+      tg.Add(pat.y[i]);
+      tg.Add(pat.sigma[i]);
+    }
+    Read_Data(unit, "(10F8.0)", tg, short_data);
+    for (int i = 1; i <= n; ++i) {
+      pat.sigma[i - 1] = pat.sigma[i - 1] * pat.sigma[i - 1];
+      pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
+    }
+  } else if (t == "ALT") {
+    if (b != "RALF" && b != "CONST") {
+      Set_Patterns_Error(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+      Y_Extremes(pat, pat.npts);
+      return;
+    }
+    fortio::Targets tg;
+    for (int i = 0; i < n; ++i) {
+      tg.Add(pat.x[i]);
+      tg.Add(pat.y[i]);
+      tg.Add(pat.sigma[i]);
+    }
+    Read_Data(unit, "(4(F8.0,F7.0,F5.0))", tg, short_data);
+    for (float& xv : pat.x) xv /= 32.0f;
+    if (b == "RALF") {
+      pat.constant_step = false;
+      // Each bin is divided by its width: two equal neighbouring abscissae would divide by
+      // zero, so such a file is refused.
+      for (int i = 1; i <= n - 1; ++i) {
+        const float wdt = pat.x[i] - pat.x[i - 1];
+        if (wdt == 0.0f) {
+          Set_Patterns_Error(" Error in Intensity file, two equal abscissae in ALT-RALF data at point " +
+                             std::string(ftext::Trim(ftext::Adjustl(fortio::Format("(I10)", i)))));
+          return;
+        }
+        pat.y[i - 1] = pat.y[i - 1] * 1000.0f / wdt;
+        const float s = pat.sigma[i - 1] * 1000.0f / wdt;
+        pat.sigma[i - 1] = s * s;
+      }
+      pat.npts = n - 1;
+      pat.xmin = bc1 / 32.0f;
+      pat.step = bc2 / 32.0f;
+      pat.xmax = pat.npts >= 1 ? pat.x[pat.npts - 1] : 0.0f;
+      if (pat.npts < 1) {
+        Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+        Y_Extremes(pat, pat.npts);
+        return;
+      }
+    } else {
+      pat.constant_step = true;
+      for (float& s : pat.sigma) s = s * s;
+      pat.xmin = bc1;
+      pat.step = bc2;
+      pat.xmax = pat.x[n - 1];
+    }
+  } else {
+    // A layout this reader does not know: nothing would be read.
+    Set_Patterns_Error(" Error in Intensity file, unknown GSAS data TYPE: " + t);
+    Y_Extremes(pat, pat.npts);
+    return;
+  }
+  Y_Extremes(pat, pat.npts);
+  if (short_data)
+    Set_Patterns_Error(" Error in Intensity file, the GSAS data end before the points of the BANK line");
+}
+
+}  // namespace gemlat

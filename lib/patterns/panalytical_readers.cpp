@@ -1,0 +1,345 @@
+// The PANalytical export readers: CSV, JCP, UDF and XRDML.
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/pattern_support.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace gemlat {
+
+using namespace patterns_detail;
+
+namespace {
+
+void Common_Entry(Diffraction_Pattern_Type& pat) {
+  Reset_Patterns_Error();
+  Clear_Conditions(pat);
+}
+
+// The value of a key line from column c to the last non-blank.
+std::string From_Col(std::string_view line, int c) {
+  if (static_cast<std::size_t>(c) > line.size()) return {};
+  return std::string(ftext::Trim(line.substr(c - 1)));
+}
+
+template <class... A>
+bool Value_From(std::string_view line, int c, A&... a) {
+  const std::string v = From_Col(line, c);
+  return !v.empty() && Free_Values(v, a...);
+}
+
+// Text between the tag and the closing tag on the same line ("" when either is missing).
+std::string Between(std::string_view line, std::string_view tag, std::string_view close) {
+  const std::size_t p = line.find(tag);
+  if (p == std::string_view::npos) return {};
+  const std::size_t from = p + tag.size();
+  const std::size_t q = line.find(close, from);
+  if (q == std::string_view::npos) return {};
+  return std::string(line.substr(from, q - from));
+}
+
+}  // namespace
+
+void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
+  Common_Entry(pat);
+  pat.constant_step = false;
+  const char* eof = " Error reading a profile CSV-DATA file: end of file";
+  std::string line;
+  for (;;) {
+    if (Next_Line(unit, line, 180) != 0) {
+      Set_Patterns_Error(eof);
+      return;
+    }
+    if (Starts(line, "[Scan points]")) break;
+    if (Starts(line, "Title 1")) Put(pat.title, Cols(line, 8, 180));
+    else if (Starts(line, "K-Alpha1 wavelength")) Value_From(line, 21, pat.conversion[0]);
+    else if (Starts(line, "K-Alpha2 wavelength")) Value_From(line, 21, pat.conversion[1]);
+    else if (Starts(line, "Ratio K-Alpha2/K-Alpha1")) Value_From(line, 25, pat.conversion[2]);
+    else if (Starts(line, "Data angle range")) Value_From(line, 18, pat.xmin, pat.xmax);
+    else if (Starts(line, "Scan step size")) Value_From(line, 16, pat.step);
+    else if (Starts(line, "No. of points")) Value_From(line, 15, pat.npts);
+  }
+  if (Next_Line(unit, line, 180) != 0) {
+    Set_Patterns_Error(eof);
+    return;
+  }
+  if (pat.npts <= 0) {
+    Set_Patterns_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
+    return;
+  }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  const int cap = pat.npts;
+  int n = 0;
+  while (n < cap && Next_Line(unit, line, 180) == 0) {
+    float xv = 0, yv = 0;
+    const std::size_t c = line.find(',');
+    bool ok;
+    if (c != std::string::npos) {
+      ok = ftext::Len_Trim(line.substr(0, c)) > 0 && ftext::Len_Trim(line.substr(c + 1)) > 0 &&
+           Free_Values(line.substr(0, c), xv) && Free_Values(line.substr(c + 1), yv);
+    } else {
+      ok = Free_Values(line, xv, yv);
+    }
+    if (!ok) break;
+    pat.x[n] = xv;
+    pat.y[n] = yv;
+    pat.sigma[n] = std::fabs(yv);
+    ++n;
+  }
+  pat.npts = n;
+  Y_Extremes(pat, n);
+  if (n == 0) Set_Patterns_Error(" Error reading a profile CSV-DATA file: no scan point could be read");
+}
+
+void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
+  Common_Entry(pat);
+  pat.constant_step = false;
+  // A count left in the record by an earlier pattern must not size this one.
+  pat.npts = 0;
+  const char* other = " Error reading a profile XRDML-DATA file: end of file";
+  std::string line;
+  bool first = true, data = false;
+  for (;;) {
+    if (Next_Line(unit, line, 132) != 0) {
+      Set_Patterns_Error(" Error reading a profile JCP-DATA file: end of file");
+      return;
+    }
+    if (first) {
+      Put(pat.title, line);
+      first = false;
+    }
+    if (Starts(line, "## END=")) break;
+    if (Starts(line, "##$WAVELENGTH ALPHA1=")) {
+      if (!Value_From(line, 22, pat.conversion[0])) {
+        Set_Patterns_Error(" Error reading a profile  file: end of file");
+        return;
+      }
+      continue;
+    }
+    bool ok = true;
+    if (Starts(line, "##$WAVELENGTH ALPHA2=")) ok = Value_From(line, 22, pat.conversion[1]);
+    else if (Starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) ok = Value_From(line, 34, pat.conversion[2]);
+    else if (Starts(line, "## FIRSTX=")) ok = Value_From(line, 11, pat.xmin);
+    else if (Starts(line, "## LASTX=") && line.size() >= 10 && line[9] == ' ') ok = Value_From(line, 11, pat.xmax);
+    else if (Starts(line, "## DELTAX=")) ok = Value_From(line, 11, pat.step);
+    else if (Starts(line, "## NPOINTS=")) ok = Value_From(line, 12, pat.npts) && pat.npts > 0;
+    else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
+      if (!Allocate_Checked(pat, pat.npts)) return;
+      for (int j = 1; j <= pat.npts; j += 5) {
+        std::string rec;
+        float x0 = 0;
+        std::array<float, 5> v{};
+        if (Next_Line(unit, rec, 132) != 0 ||
+            !fortio::Read(rec, "(F9.3,1X,5F11.3)", x0, v[0], v[1], v[2], v[3], v[4]).ok()) {
+          Set_Patterns_Error(other);
+          return;
+        }
+        for (int k = 0; k < 5 && j + k <= pat.npts; ++k) {
+          pat.x[j + k - 1] = x0 + static_cast<float>(k) * pat.step;
+          pat.y[j + k - 1] = v[k];
+        }
+      }
+      data = true;
+    }
+    if (!ok) {
+      Set_Patterns_Error(other);
+      return;
+    }
+  }
+  if (!data) {
+    Set_Patterns_Error(" Error reading a profile JCP-DATA file: no data block before ## END=");
+    return;
+  }
+  for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
+  Y_Extremes(pat, pat.npts);
+}
+
+void Read_Pattern_UDF(int unit, Diffraction_Pattern_Type& pat) {
+  Common_Entry(pat);
+  pat.constant_step = true;
+  pat.npts = 0;
+  const char* eof = " Error reading a profile UDF-DATA file: end of file";
+  std::string line;
+  bool first = true;
+  auto value_text = [](std::string_view l, int c) {
+    const int h = static_cast<int>(ftext::Len_Trim(l));
+    return Cols(l, c, h - 2);
+  };
+  for (;;) {
+    if (Next_Line(unit, line, 132) != 0) {
+      Set_Patterns_Error(eof);
+      return;
+    }
+    if (first) {
+      Put(pat.title, line);
+      first = false;
+    }
+    if (Starts(line, "LabdaAlpha1,")) Free_Values(value_text(line, 23), pat.conversion[0]);
+    else if (Starts(line, "LabdaAlpha2,")) Free_Values(value_text(line, 23), pat.conversion[1]);
+    else if (Starts(line, "RatioAlpha21,")) Free_Values(value_text(line, 14), pat.conversion[2]);
+    else if (Starts(line, "DataAngleRange,")) {
+      const std::string v = value_text(line, 16);
+      const std::size_t c = v.find(',');
+      if (c != std::string::npos) {
+        Free_Values(v.substr(0, c), pat.xmin);
+        Free_Values(v.substr(c + 1), pat.xmax);
+      }
+    } else if (Starts(line, "ScanStepSize,")) {
+      if (Free_Values(value_text(line, 14), pat.step)) pat.npts = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.2f);
+      if (pat.npts <= 0) {
+        Set_Patterns_Error(eof);
+        return;
+      }
+    } else if (Starts(line, "RawScan")) {
+      break;
+    }
+  }
+  if (!Allocate_Checked(pat, pat.npts)) return;
+  const int full = pat.npts / 8, rest = pat.npts % 8;
+  for (int l = 0; l < full + (rest ? 1 : 0); ++l) {
+    const int cnt = l < full ? 8 : rest;
+    fortio::Targets t;
+    t.Add(std::span<float>(pat.y.data() + 8 * l, cnt));
+    std::string rec;
+    if (Next_Line(unit, rec, 132) != 0) {
+      Set_Patterns_Error(eof);
+      return;
+    }
+    fortio::String_Source src(rec);
+    if (!fortio::Read_Records(src, "(7(F8.0,1X),F8.0)", t.view()).ok()) {
+      Set_Patterns_Error(eof);
+      return;
+    }
+  }
+  for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
+  Constant_Abscissae(pat, pat.npts);
+  Y_Extremes(pat, pat.npts);
+}
+
+namespace {
+
+// The blank- or comma-separated integers of a scan text, as a free-format read of count
+// values takes them; false when fewer than count can be read.
+bool Scan_Counts(std::string_view text, int count, std::vector<int>& out) {
+  out.clear();
+  std::size_t p = 0;
+  while (static_cast<int>(out.size()) < count) {
+    while (p < text.size() && (text[p] == ' ' || text[p] == ',' || text[p] == '\t')) ++p;
+    if (p >= text.size()) return false;
+    std::size_t q = p;
+    while (q < text.size() && text[q] != ' ' && text[q] != ',' && text[q] != '\t') ++q;
+    const char* b = text.data() + p;
+    const char* e = text.data() + q;
+    if (*b == '+') ++b;
+    int v = 0;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e) return false;
+    out.push_back(v);
+    p = q;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_XRDML(int unit, Diffraction_Pattern_Type& pat) {
+  Common_Entry(pat);
+  const std::size_t len = 256000;
+  const std::string_view tag_counts = "<intensities unit=\"counts\">";
+  std::string line;
+  int s = 0;
+  while (Next_Line(unit, line, len) == 0) {
+    if (Contains(line, "</xrdMeasurement>")) break;
+    if (Contains(line, tag_counts)) ++s;
+  }
+  units::Rewind(unit);
+  const std::string msg = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+  // Wavelengths: four consecutive lines.
+  for (;;) {
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "Wavelength");
+      return;
+    }
+    if (!Contains(line, "<kAlpha1 unit=\"Angstrom\">")) continue;
+    Free_Values(Between(line, "<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>"), pat.conversion[0]);
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "Wavelength");
+      return;
+    }
+    if (!Contains(line, "<kAlpha2 unit=\"Angstrom\">")) continue;
+    Free_Values(Between(line, "<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>"), pat.conversion[1]);
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "Wavelength");
+      return;
+    }
+    if (!Contains(line, "<kBeta unit=\"Angstrom\">")) continue;
+    Free_Values(Between(line, "<kBeta unit=\"Angstrom\">", "</kBeta>"), pat.conversion[3]);
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "Wavelength");
+      return;
+    }
+    if (!Contains(line, "<ratioKAlpha2KAlpha1>")) continue;
+    Free_Values(Between(line, "<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>"), pat.conversion[2]);
+    break;
+  }
+  do {
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "positions axis=\"2Theta\" ");
+      return;
+    }
+  } while (!Contains(line, "<positions axis=\"2Theta\" unit=\"deg\">"));
+  do {
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "2Theta_min");
+      return;
+    }
+  } while (!Contains(line, "<startPosition>"));
+  Free_Values(Between(line, "<startPosition>", "</startPosition>"), pat.xmin);
+  do {
+    if (Next_Line(unit, line, len) != 0) {
+      Set_Patterns_Error(msg + "<endPosition>");
+      return;
+    }
+  } while (!Contains(line, "<endPosition>"));
+  Free_Values(Between(line, "<endPosition>", "</endPosition>"), pat.xmax);
+
+  std::vector<std::string> scans;
+  while (static_cast<int>(scans.size()) < s) {
+    if (Next_Line(unit, line, len) != 0) break;
+    if (Contains(line, tag_counts)) scans.push_back(Left(Between(line, tag_counts, "</intensities>")));
+  }
+  if (s == 0 || static_cast<int>(scans.size()) < s) {
+    Set_Patterns_Error(msg + "<intensities unit=\"counts\">");
+    return;
+  }
+  // The number of values of the first scan.
+  int n = 0;
+  {
+    const std::string& t = scans[0];
+    bool prev_blank = true;
+    for (char c : t) {
+      const bool blank = c == ' ';
+      if (!blank && prev_blank) ++n;
+      prev_blank = blank;
+    }
+  }
+  if (!Allocate_Checked(pat, n)) return;
+  pat.step = n > 1 ? (pat.xmax - pat.xmin) / static_cast<float>(n - 1) : 0.0f;
+  std::vector<int> counts;
+  counts.reserve(static_cast<std::size_t>(n));
+  for (const std::string& t : scans) {
+    if (!Scan_Counts(t, n, counts)) {
+      Set_Patterns_Error(msg + "\"counts\"");
+      return;
+    }
+    for (int i = 0; i < n; ++i) pat.y[i] += static_cast<float>(counts[i]);
+  }
+  for (int i = 0; i < n; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
+  Constant_Abscissae(pat, n);
+  Y_Extremes(pat, n);
+}
+
+}  // namespace gemlat

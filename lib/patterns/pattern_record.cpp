@@ -1,0 +1,171 @@
+// The pattern record's storage, the module error state and the shared reader pieces.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/pattern_support.h"
+#include "lib/text/text_utilities.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+
+namespace gemlat {
+
+bool Err_Patterns = false;
+std::string Err_Patterns_Mess(150, ' ');
+
+void Reset_Patterns_Error() {
+  Err_Patterns = false;
+  Err_Patterns_Mess.assign(150, ' ');
+}
+
+void Set_Patterns_Error(std::string_view message) {
+  Err_Patterns = true;
+  Err_Patterns_Mess = ftext::Fixed(message, 150);
+}
+
+void Allocate_Diffraction_Pattern(Diffraction_Pattern_Type& pat, std::optional<int> n) {
+  if (n) pat.npts = *n;
+  if (pat.npts <= 0) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+    return;
+  }
+  const std::size_t m = static_cast<std::size_t>(pat.npts);
+  // Each array is freed and made anew, so a re-allocation of the same size still gives
+  // fresh contents.
+  pat.y.assign(m, 0.0f);
+  pat.has_y = pat.y_allocated = true;
+  pat.ycalc.assign(m, 0.0f);
+  pat.has_ycalc = pat.ycalc_allocated = true;
+  pat.background.assign(m, 0.0f);
+  pat.has_background = pat.background_allocated = true;
+  pat.x.assign(m, 0.0f);
+  pat.x_allocated = true;
+  pat.sigma.assign(m, 0.0f);
+  pat.has_sigma = pat.sigma_allocated = true;
+  pat.point_status.assign(m, 1);
+  pat.point_status_allocated = true;
+  pat.merged_count.assign(m, 0);
+}
+
+namespace {
+template <class T>
+void Free(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+}  // namespace
+
+void Purge_Diffraction_Pattern(Diffraction_Pattern_Type& pat, std::string_view mode) {
+  const std::string m = To_Upper_Case(mode);
+  bool ycalc = false, background = false, sigma = false, status = false;
+  if (ftext::Equal(m, "DATA")) {
+    ycalc = background = sigma = status = true;
+  } else if (ftext::Equal(m, "DATAS")) {
+    ycalc = background = status = true;
+  } else if (ftext::Equal(m, "RIETV")) {
+    status = true;
+  } else if (ftext::Equal(m, "GRAPH")) {
+    ycalc = background = true;
+  } else {
+    return;
+  }
+  if (ycalc) {
+    Free(pat.ycalc);
+    pat.has_ycalc = pat.ycalc_allocated = false;
+  }
+  if (background) {
+    Free(pat.background);
+    pat.has_background = pat.background_allocated = false;
+  }
+  if (sigma) {
+    Free(pat.sigma);
+    pat.has_sigma = pat.sigma_allocated = false;
+  }
+  if (status) {
+    Free(pat.point_status);
+    pat.point_status_allocated = false;
+  }
+}
+
+namespace patterns_detail {
+
+int Next_Line(int unit, std::string& line, std::size_t len) {
+  int st = units::Read_Record(unit, line);
+  if (st != 0) {
+    line.clear();
+    return st;
+  }
+  if (line.size() > len) line.resize(len);
+  return 0;
+}
+
+std::string Cols(std::string_view line, int a, int b) {
+  std::string out(static_cast<std::size_t>(std::max(0, b - a + 1)), ' ');
+  for (int c = a; c <= b; ++c) {
+    if (c >= 1 && static_cast<std::size_t>(c) <= line.size()) out[c - a] = line[c - 1];
+  }
+  return out;
+}
+
+std::string Left(std::string_view s) {
+  std::size_t p = s.find_first_not_of(' ');
+  if (p == std::string_view::npos) return {};
+  return std::string(ftext::Trim(s.substr(p)));
+}
+
+bool Starts(std::string_view line, std::string_view key) {
+  return line.size() >= key.size() && line.substr(0, key.size()) == key;
+}
+
+bool Contains(std::string_view line, std::string_view key) {
+  return line.find(key) != std::string_view::npos;
+}
+
+int Int_Of(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483520.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int Nint_Of(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
+  if (v <= -2147483520.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(std::lround(v));
+}
+
+void Constant_Abscissae(Diffraction_Pattern_Type& pat, int n) {
+  const int m = std::min<int>(n, static_cast<int>(pat.x.size()));
+  for (int i = 1; i <= m; ++i) pat.x[i - 1] = pat.xmin + static_cast<float>(i - 1) * pat.step;
+}
+
+void Y_Extremes(Diffraction_Pattern_Type& pat, int n) {
+  const float huge = std::numeric_limits<float>::max();
+  float lo = huge, hi = -huge;
+  const int m = std::min<int>(n, static_cast<int>(pat.y.size()));
+  for (int i = 0; i < m; ++i) {
+    lo = std::min(lo, pat.y[i]);
+    hi = std::max(hi, pat.y[i]);
+  }
+  pat.ymin = lo;
+  pat.ymax = hi;
+}
+
+bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n) {
+  if (n > Max_Pattern_Points) {
+    Set_Patterns_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
+    return false;
+  }
+  Allocate_Diffraction_Pattern(pat, n);
+  return !Err_Patterns;
+}
+
+void Clear_Conditions(Diffraction_Pattern_Type& pat) {
+  pat.tsample = pat.tsetting = pat.scale = pat.monitor = 0.0f;
+}
+
+void Put(std::string& field, std::string_view text) { ftext::Assign(field, text); }
+
+}  // namespace patterns_detail
+}  // namespace gemlat

@@ -1,0 +1,58 @@
+// Pieces shared by the pattern readers and tools of Diffraction_Patterns.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "platform/fortio/fortio.h"
+
+namespace gemlat::patterns_detail {
+
+// Largest point count a record is sized for: a count beyond it is refused with a message
+// instead of an allocation the machine cannot give.
+constexpr int Max_Pattern_Points = 10'000'000;
+
+// The next record of unit cut to len characters; the iostat (0, -1 end of file, > 0 error).
+int Next_Line(int unit, std::string& line, std::size_t len);
+// Columns a to b (1-based, inclusive); blank-padded when the line is shorter.
+std::string Cols(std::string_view line, int a, int b);
+// The text with leading blanks removed (length kept as trimmed text).
+std::string Left(std::string_view s);
+bool Starts(std::string_view line, std::string_view key);
+bool Contains(std::string_view line, std::string_view key);
+
+inline bool Finite_Value(float v) { return std::isfinite(v); }
+inline bool Finite_Value(int) { return true; }
+inline bool Finite_Value(std::string&) { return true; }
+
+// Free-format (list-directed) values from a text; false when they cannot all be read or
+// one of them is not finite.
+template <class... A>
+bool Free_Values(std::string_view text, A&... a) {
+  fortio::Status st = fortio::Read_List(text, a...);
+  if (!st.ok()) return false;
+  bool finite = true;
+  ((finite = finite && Finite_Value(a)), ...);
+  return finite;
+}
+
+// INT and NINT of a real, with a value out of the integer range (or not a number) given as
+// the nearest safe count: the callers test the result against 0 and Max_Pattern_Points.
+int Int_Of(float v);
+int Nint_Of(float v);
+
+// x(i) = xmin + (i-1)*step for points 1..n (the product first, in single precision).
+void Constant_Abscissae(Diffraction_Pattern_Type& pat, int n);
+// ymin, ymax over y(1..n): the largest real and its negative when n < 1.
+void Y_Extremes(Diffraction_Pattern_Type& pat, int n);
+// Allocation with the count checked against Max_Pattern_Points; false after a failure.
+bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
+// Zero temperatures, scale and monitor (the entry step of most readers).
+void Clear_Conditions(Diffraction_Pattern_Type& pat);
+// Stores text into a fixed field (cut or padded to its length).
+void Put(std::string& field, std::string_view text);
+
+}  // namespace gemlat::patterns_detail

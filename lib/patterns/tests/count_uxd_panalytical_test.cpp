@@ -1,0 +1,288 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/patterns/diffraction_patterns.h"
+#include "lib/patterns/tests/patterns_test_support.h"
+#include "platform/fortio/fortio.h"
+
+namespace gemlat {
+namespace {
+
+using testing_patterns::Read;
+using testing_patterns::Read_Unit;
+using testing_patterns::Trim;
+
+// ------------------------------------------------------------------ instrument counts
+std::string Cell_Count_File(int n, bool tail) {
+  std::string s = "line1\nSample A  \nrun 7\n";
+  s += fortio::Format("(F13.0,10X,F8.3,45X,4F9.3)", 12345.0f, 10.0f, 0.1f, 300.0f, 0.0f, 295.0f) + "\n";
+  s += fortio::Format("(I4)", n) + "\n";
+  for (int i = 0; i < n; ++i) {
+    s += fortio::Format("(I2,F8.0)", i == 0 ? 0 : 4, 100.0f);
+    if (i % 10 == 9 || i + 1 == n) s += "\n";
+  }
+  if (tail) s += "end\n";
+  return s;
+}
+
+TEST(PatternCountReaders, CellCounts) {
+  Diffraction_Pattern_Type p = Read("r.dat", Cell_Count_File(12, true), "R7B");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(Trim(p.title), "Sample A run 7");
+  EXPECT_EQ(p.monitor, 12345.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.1f);
+  EXPECT_EQ(p.tsetting, 300.0f);
+  EXPECT_EQ(p.tsample, 295.0f);
+  EXPECT_EQ(p.sigma[0], 100.0f);
+  EXPECT_EQ(p.sigma[1], 25.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.0f + 11 * 0.1f);
+  EXPECT_EQ(Trim(p.format_label), "  3  - R7B");
+  Read("r.dat", Cell_Count_File(12, false), "R52");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, check your instr parameter!");
+  Read("r.dat", Cell_Count_File(0, true), "R52");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, Number of points negative or zero!");
+}
+
+TEST(PatternCountReaders, InstrumentFormat) {
+  auto file = [](int v, float mn, float m, const std::string& sig) {
+    return "Title\nline 2\nline 3\n! c1\n   ! c2\n3 295.0 300.0 " + std::to_string(v) + " " +
+           fortio::Format("(2F12.1)", mn, m) + "\n10.0 0.5 11.0\n10 20 30\n" + sig;
+  };
+  Diffraction_Pattern_Type a = Read("h.dat", file(1, 0, 0, "0.0005 2.0 3\n"), "H63");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(a.sigma[0], 1.0f);
+  EXPECT_EQ(a.sigma[1], 4.0f);
+  EXPECT_EQ(a.tsample, 295.0f);
+  Diffraction_Pattern_Type b = Read("h.dat", file(0, 1.0e6f, 5.0e5f, ""), "H63");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(b.sigma[2], 60.0f);
+  EXPECT_EQ(b.monitor, 1.0e6f);
+  Diffraction_Pattern_Type c = Read("h.dat", file(0, 1.0f, 5.0e5f, ""), "H63");
+  EXPECT_EQ(c.sigma[2], 30.0f);
+  Read("h.dat", "T\n2\n3\n! only\n! comments\n", "H63");
+  EXPECT_EQ(Err_Patterns_Mess.substr(0, 55), " Error in Intensity file, check your instr parameter!  ");   // ends in a blank
+}
+
+TEST(PatternCountReaders, RangeBlocks) {
+  auto file = [](float x1, int n, bool sig) {
+    std::string s = "Title\nsecond\n10.0 0.1 " + fortio::Format("(F6.1)", x1) + "\n";
+    for (int i = 0; i < n; ++i) s += fortio::Format("(F8.0)", 16.0f) + (i % 10 == 9 || i + 1 == n ? "\n" : "");
+    if (sig)
+      for (int i = 0; i < n; ++i) s += fortio::Format("(F8.0)", 3.0f) + (i % 10 == 9 || i + 1 == n ? "\n" : "");
+    return s;
+  };
+  Diffraction_Pattern_Type a = Read("d.dat", file(11.9f, 20, false), "DMC");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(a.npts, 20);
+  EXPECT_EQ(a.sigma[19], 16.0f);   // sqrt(y) squared
+  Diffraction_Pattern_Type b = Read("d.dat", file(11.9f, 20, true), "HRPT");
+  EXPECT_EQ(b.sigma[0], 9.0f);
+  Diffraction_Pattern_Type c = Read("d.dat", file(11.9f, 13, false), "DMC");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(c.y[15], 0.0f);
+  EXPECT_EQ(c.sigma[15], 0.0f);
+  Read("d.dat", file(11.8f, 19, false), "DMC");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Number of points too low! check your instr parameter!");
+}
+
+TEST(PatternCountReaders, TimeVariable) {
+  const std::string head = "Title\n2\n3\n4\n10.0 1.0 11.0\n";
+  Diffraction_Pattern_Type p =
+      Read("t.dat", head + fortio::Format("(2(F6.0,F10.0))", 1.0f, 10.0f, 3.0f, 30.0f) + "\n", "TIMEVARIABLE");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.y[0], 20.0f);
+  EXPECT_EQ(p.y[1], 20.0f);
+  EXPECT_EQ(p.sigma[1], 20.0f);
+  EXPECT_EQ(p.ymax, 20.0f);
+  Diffraction_Pattern_Type q =
+      Read("t.dat", head + fortio::Format("(2(F6.0,F10.0))", 1.0f, 10.0f, 0.0f, 30.0f) + "\n", "TIMEVARIABLE");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Zero time in *.DAT");
+  EXPECT_EQ(q.x[0], 10.0f);
+  EXPECT_EQ(q.x[1], 0.0f);
+}
+
+std::string Marker_File(float M, float R, int marker_line) {
+  std::string s = "Code six\n" + std::string(16, ' ') + fortio::Format("(F8.3)", 0.05f) + "\n" +
+                  fortio::Format("(F8.3)", 5.0f) + "\n" + fortio::Format("(2F8.0)", M, R) + "\n";
+  for (int l = 1; l <= marker_line; ++l) {
+    for (int i = 0; i < 10; ++i)
+      s += fortio::Format("(I2,F6.0)", i == 0 ? 0 : 2, l == marker_line && i == 0 ? -1000.0f : 40.0f);
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(PatternCountReaders, MarkerAndOldCellCounts) {
+  Diffraction_Pattern_Type p = Read("m.dat", Marker_File(200, 100, 3), "R7A");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.x.size(), 3600u);
+  EXPECT_EQ(p.npts, 10);
+  EXPECT_EQ(p.sigma[0], 80.0f);   // n 0 is 1, M = 2R
+  EXPECT_EQ(p.sigma[1], 40.0f);
+  Diffraction_Pattern_Type q = Read("m.dat", Marker_File(200, 0, 2), "H64");
+  EXPECT_EQ(q.npts, 0);
+  EXPECT_EQ(q.ymin, std::numeric_limits<float>::max());
+  EXPECT_TRUE(Err_Patterns);   // no point is no pattern
+  Diffraction_Pattern_Type f = Read("m.dat", Marker_File(200, 0, 1), "5K7");
+  EXPECT_EQ(f.npts, 0);   // a marker on the first line keeps no point
+  EXPECT_TRUE(Err_Patterns);
+  Diffraction_Pattern_Type r = Read("m.dat", Marker_File(200, 0, 3), "R8B");
+  EXPECT_EQ(r.sigma[1], 20.0f);   // R = 0: |y|/n
+  std::string old = "10, 0.1\n 20\n";
+  for (int i = 0; i < 101; ++i) old += fortio::Format("(I2,F6.0)", 2, 8.0f) + (i % 10 == 9 || i == 100 ? "\n" : "");
+  Diffraction_Pattern_Type o = Read("o.dat", old, "OLDR7A");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(o.npts, 101);
+  EXPECT_EQ(o.sigma[100], 4.0f);
+  EXPECT_EQ(Trim(o.title), " No title: data format -> old R7A");
+  EXPECT_EQ(Trim(o.format_label), "  1  - OLDR7A");
+}
+
+// ------------------------------------------------------------------ UXD
+TEST(PatternUXD, SectionsAndSeparators) {
+  const std::string head = "_2THETA=10.0\n_STEPSIZE=0.02\n_STEPTIME=2.0\n_STEPCOUNT=3\n";
+  Diffraction_Pattern_Type p = Read("u.uxd", head + "_CPS\n50 100 150\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_EQ(p.sigma[2], 75.0f);
+  EXPECT_FLOAT_EQ(p.x[2], 10.04f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.04f);
+  std::string body;
+  for (int i = 0; i < 100; ++i) body += std::to_string(i) + "\n";
+  Diffraction_Pattern_Type q = Read("u.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n" + body, "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(q.x.size(), 7501u);
+  EXPECT_EQ(q.npts, 100);
+  Diffraction_Pattern_Type r = Read("u.uxd", head.substr(0, 28) + "_2THETACOUNTS\n10.0;5\n10.02;6\n10.04;7\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(r.npts, 3);
+  EXPECT_EQ(r.y[2], 7.0f);
+  EXPECT_EQ(r.sigma[2], 7.0f);
+  Diffraction_Pattern_Type s = Read("u.uxd", head.substr(0, 28) + "_COUNTS\n1;2;3\n4;5;6\n7;8\nend of data\n9\n", "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(s.npts, 8);
+  EXPECT_EQ(s.y[7], 8.0f);
+  // More intensities than announced: the capacity is kept and the file is reported.
+  Diffraction_Pattern_Type t = Read("u.uxd", head + "_COUNTS\n1 2 3 4 5\n", "SOCABIM");
+  EXPECT_TRUE(Err_Patterns);
+  EXPECT_EQ(t.npts, 3);
+  Read("u.uxd", "_STEPCOUNT=0\n_COUNTS\n1\n", "SOCABIM");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, Number of points negative or zero!");
+  Read("u.uxd", "_2THETA=10\n", "SOCABIM");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file, check your mode parameter!");
+  Read("u.uxd", head + "_COUNTS\n\n", "SOCABIM");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error on Socabim UXD Intensity file, check your instr parameter!");
+}
+
+TEST(PatternUXD, MeasuredFileAgreesWithIndependentReader) {
+  // xyconv (libxy-bin): 2374 points from 3.000 to 40.000 degrees, counts summing to 918372.
+  Diffraction_Pattern_Type p;
+  Read_Diffraction_Pattern(std::string(RVS_TEST_DATA) + "/BT86_.UXD", p, "SOCABIM");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 2374);
+  EXPECT_FLOAT_EQ(p.x[0], 3.0f);
+  EXPECT_NEAR(p.x[p.npts - 1], 40.0f, 2.0e-3f);   // the pattern takes start + (i-1) step
+  double sum = 0;
+  for (int i = 0; i < p.npts; ++i) sum += p.y[i];
+  EXPECT_EQ(sum, 918372.0);
+  EXPECT_EQ(p.y[0], 187.0f);
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.conversion[2], 0.5f);
+}
+
+// ------------------------------------------------------------------ PANalytical
+TEST(PatternPanalytical, CsvJcpUdf) {
+  const std::string csv =
+      "Title 1,My scan\nK-Alpha1 wavelength,1.5406\nData angle range,10,12\nScan step size,1\nNo. of points,5\n"
+      "[Scan points]\nAngle,Intensity\n10,100\n11,200\n12,150\n";
+  Diffraction_Pattern_Type c = Read("s.csv", csv, "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(c.title.substr(0, 8), ",My scan");
+  EXPECT_EQ(c.npts, 3);
+  EXPECT_EQ(c.y[1], 200.0f);
+  EXPECT_EQ(c.sigma[2], 150.0f);
+  EXPECT_FLOAT_EQ(c.conversion[0], 1.5406f);
+  EXPECT_EQ(c.xmax, 12.0f);
+  Read("s.csv", "No. of points,0\n[Scan points]\nA\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in (Csv)Intensity file, Number of points negative or zero!");
+  Read("s.csv", "Title 1,x\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile CSV-DATA file: end of file");
+
+  std::string jcp = "JCP title\n## FIRSTX= 10\n## LASTX= 10.55\n## LASTX=99\n## DELTAX= 0.05\n## NPOINTS= 12\n## XYDATA= X++<Y..Y>\n";
+  for (int l = 0; l < 3; ++l) {
+    jcp += fortio::Format("(F9.3,1X,5F11.3)", 10.0f + 0.25f * l, 1.f + l, 2.f, 3.f, 4.f, 5.f) + "\n";
+  }
+  Diffraction_Pattern_Type j = Read("s.jcp", jcp + "## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(j.npts, 12);
+  EXPECT_FLOAT_EQ(j.xmax, 10.55f);
+  EXPECT_FLOAT_EQ(j.x[5], 10.25f);
+  EXPECT_FLOAT_EQ(j.x[6], 10.30f);
+  EXPECT_EQ(j.y[10], 3.0f);
+  Read("s.jcp", jcp, "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile JCP-DATA file: end of file");
+  Read("s.jcp", "t\n## END=\n", "PANALYTICAL");
+  EXPECT_TRUE(Err_Patterns);
+
+  std::string udf = "UDF title\nLabdaAlpha1,           1.5406,/\nDataAngleRange,5.0,80.0,/\nScanStepSize, 0.02,/\nRawScan\n";
+  Diffraction_Pattern_Type u0 = Read("s.udf", udf, "PANALYTICAL");
+  EXPECT_EQ(u0.x.size(), 3751u);   // int(3750 + 1.2); the intensities are missing
+  EXPECT_TRUE(Err_Patterns);
+  std::string udf20 = "UDF title\nDataAngleRange,10.0,10.38,/\nScanStepSize,0.02,/\nRawScan\n";
+  for (int l = 0; l < 3; ++l) {
+    const int cnt = l < 2 ? 8 : 4;
+    for (int k = 0; k < cnt; ++k) udf20 += fortio::Format("(F8.0)", 10.0f * (8 * l + k)) + (k + 1 < cnt ? "," : "");
+    udf20 += "\n";
+  }
+  Diffraction_Pattern_Type u = Read("s.UDF", udf20, "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(u.npts, 20);
+  EXPECT_EQ(u.y[19], 190.0f);
+  EXPECT_TRUE(u.constant_step);
+  EXPECT_FLOAT_EQ(u.x[19], 10.38f);
+}
+
+TEST(PatternPanalytical, Xrdml) {
+  const std::string head =
+      "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n"
+      "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n";
+  Diffraction_Pattern_Type p = Read("s.xrdml",
+                                    head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">10 20 30</intensities>\n</xrdMeasurement>\n",
+                                    "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_EQ(p.y[2], 33.0f);
+  EXPECT_EQ(p.sigma[1], 22.0f);
+  EXPECT_EQ(p.step, 1.0f);
+  EXPECT_FLOAT_EQ(p.conversion[3], 1.39f);
+  Read("s.xrdml", head + "<intensities unit=\"counts\">1 2 3</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>\n",
+       "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\"");
+  Read("s.xrdml", head, "PANALYTICAL");
+  EXPECT_TRUE(Err_Patterns);
+  Read("s.xrdml", "<xrdMeasurement>\n", "PANALYTICAL");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength");
+}
+
+TEST(PatternPanalytical, MeasuredXrdmlAgreesWithIndependentReader) {
+  // xyconv (libxy-bin): 196 points from 30.05 to 41.75 degrees, counts summing to 1814.
+  Diffraction_Pattern_Type p;
+  Read_Diffraction_Pattern(std::string(RVS_TEST_DATA) + "/empyrean.xrdml", p, "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(p.npts, 196);
+  EXPECT_FLOAT_EQ(p.x[0], 30.05f);
+  EXPECT_NEAR(p.x[195], 41.75f, 1e-4f);
+  double sum = 0;
+  for (int i = 0; i < p.npts; ++i) sum += p.y[i];
+  EXPECT_EQ(sum, 1814.0);
+  EXPECT_EQ(p.y[0], 8.0f);
+  EXPECT_FLOAT_EQ(p.conversion[0], 1.540598f);
+}
+
+}  // namespace
+}  // namespace gemlat
