@@ -16,6 +16,7 @@
 #include "lib/geometry/distance_listing.h"
 #include "lib/geometry/geometry_state.h"
 #include "lib/geometry/neighbour_search.h"
+#include "lib/geometry/pair_search.h"
 #include "lib/geometry/tests/structures.h"
 #include "platform/units/units.h"
 
@@ -210,6 +211,100 @@ TEST(PairSearch, ListingsKeepTheirBytes) {
     ++rows;
   }
   EXPECT_EQ(rows, static_cast<int>(std::size(kFixtures)));
+}
+
+// The search of every pair, as the searches stood before the cell list, gives the same
+// digests: the switch reaches every search.
+TEST(PairSearch, SearchOfEveryPairGivesTheSameOutputs) {
+  Set_Pair_Search_Mode(Pair_Search_Mode::All_Pairs);
+  for (const Fixture_Case& c : {kFixtures[0], kFixtures[4], kFixtures[6]}) {
+    const std::string all = All_Outputs(c.make(), c.dmax, c.dangl);
+    Set_Pair_Search_Mode(Pair_Search_Mode::Automatic);
+    const std::string binned = All_Outputs(c.make(), c.dmax, c.dangl);
+    Set_Pair_Search_Mode(Pair_Search_Mode::All_Pairs);
+    EXPECT_TRUE(all == binned) << c.name;
+  }
+  Set_Pair_Search_Mode(Pair_Search_Mode::Automatic);
+}
+
+// Random structures in groups of every lattice, with atoms inside and far outside the
+// cell, oblique and short cells, limits shorter and longer than the cell edges: the two
+// searches write the same bytes.
+TEST(PairSearch, RandomStructuresAgreeWithTheSearchOfEveryPair) {
+  struct Group {
+    const char* symbol;
+    Vec3f lengths, angles;
+  };
+  const Group groups[] = {
+      {"P 1", {4.3f, 5.9f, 3.7f}, {77.0f, 98.0f, 109.0f}},
+      {"P -1", {2.2f, 2.9f, 3.4f}, {58.0f, 119.0f, 71.0f}},
+      {"C 1 2/c 1", {9.1f, 5.2f, 7.7f}, {90, 108.3f, 90}},
+      {"P n m a", {5.44f, 7.64f, 5.38f}, {90, 90, 90}},
+      {"I 41/a m d", {3.78f, 3.78f, 9.51f}, {90, 90, 90}},
+      {"R -3 c", {4.76f, 4.76f, 12.99f}, {90, 90, 120}},
+      {"P 63/m m c", {3.2f, 3.2f, 5.2f}, {90, 90, 120}},
+      {"F d -3 m", {8.24f, 8.24f, 8.24f}, {90, 90, 90}},
+  };
+  std::uint32_t seed = 2026u;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  const char* symbols[] = {"Fe", "O", "C", "N", "S"};
+  int used_cell_list = 0;
+  for (const Group& g : groups) {
+    for (int trial = 0; trial < 2; ++trial) {
+      std::vector<test::Site> sites;
+      const int n = 2 + static_cast<int>(next() * 3.0f);
+      std::vector<std::string> labels(n);
+      for (int k = 0; k < n; ++k) {
+        labels[k] = std::string(symbols[k % 5]) + std::to_string(k + 1);
+        // One atom in three lies some cells away from the origin, on either side.
+        const float far = next() < 0.33f ? std::floor(next() * 9.0f) - 4.0f : 0.0f;
+        sites.push_back({labels[k].c_str(), symbols[k % 5], next() + far, next() - far, next(), 1.0f});
+      }
+      const Structure s = Make_Structure(g.symbol, g.lengths, g.angles, sites);
+      // The second limit reaches past the shortest cell edge (most of the cells are short).
+      const float shortest = std::min({g.lengths[0], g.lengths[1], g.lengths[2]});
+      const float dmax = trial == 0 ? 2.4f + 1.5f * next() : std::min(1.25f * shortest, 3.8f);
+      const float dangl = std::min(0.5f * dmax, 1.8f);
+      const int nops = s.spg.Multiplicity;
+      std::vector<Vec3f> images(static_cast<std::size_t>(n) * nops);
+      Image_Search probe(s.cell, dmax, n, nops, images, {Vec3f{}}, false);
+      used_cell_list += probe.Uses_Cell_List() ? 1 : 0;
+      Set_Pair_Search_Mode(Pair_Search_Mode::All_Pairs);
+      const std::string all = All_Outputs(s, dmax, dangl);
+      Set_Pair_Search_Mode(Pair_Search_Mode::Automatic);
+      const std::string binned = All_Outputs(s, dmax, dangl);
+      if (all != binned) {
+        std::size_t at = 0;
+        while (at < all.size() && at < binned.size() && all[at] == binned[at]) ++at;
+        ADD_FAILURE() << g.symbol << " trial " << trial << " dmax " << dmax << ": first difference at byte " << at
+                      << "\n" << all.substr(at > 200 ? at - 200 : 0, 400) << "\n----\n"
+                      << binned.substr(at > 200 ? at - 200 : 0, 400);
+      }
+    }
+  }
+  EXPECT_EQ(used_cell_list, 16);
+}
+
+// Positions too far out for the cell list, or not numbers, go to the search of every
+// pair and still find their neighbours.
+TEST(PairSearch, FarPositionsTakeTheSearchOfEveryPair) {
+  const Structure s = Make_Structure("P 1", {3, 3, 3}, {90, 90, 90},
+                                     {{"A", "Fe", 0.1f, 0.1f, 0.1f, 3}, {"B", "O", 500.6f, 0.1f, 0.1f, -2}});
+  const std::vector<Vec3f> images = {s.atoms.Atoms[0].X, s.atoms.Atoms[1].X};
+  EXPECT_FALSE(Image_Search(s.cell, 3.0f, 2, 1, images, {Vec3f{}}, false).Uses_Cell_List());
+  EXPECT_TRUE(Image_Search(s.cell, 3.0f, 1, 1, {images[0]}, {Vec3f{}}, false).Uses_Cell_List());
+  Deallocate_Coordination_Arrays();
+  Calc_Neighbour_Table(0, 1.6f, s.cell, s.spg, s.atoms);
+  ASSERT_EQ(Neighbour_Table.Count(1), 2);
+  for (int l = 1; l <= 2; ++l) {
+    EXPECT_EQ(Neighbour_Table.Neighbour_Atom(l, 1), 2);
+    EXPECT_NEAR(Neighbour_Table.Neighbour_Distance(l, 1), 1.5f, 1e-3f);
+  }
+  EXPECT_EQ(Neighbour_Table.Neighbour_Translation(1, 1), (Vec3f{-501, 0, 0}));
+  EXPECT_EQ(Neighbour_Table.Neighbour_Translation(2, 1), (Vec3f{-500, 0, 0}));
 }
 
 }  // namespace
