@@ -499,7 +499,8 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
       accepted.push_back(x1);
       Neighbour_Table.Store(nc, i, Neighbour_Entry{k, j, d, sd, t});
       found.push_back({x1, ak.X_Std, t});
-      const std::string text = Value_Sigma(d, sd);
+      // The text of the distance only where it is written.
+      const std::string text = print || with_cif ? Value_Sigma(d, sd) : std::string();
       if (print)
         Put(unit, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(", names[k - 1],
             "):", text, x1, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[j - 1]));
