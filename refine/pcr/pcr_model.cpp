@@ -79,7 +79,7 @@ void Init_Phase_Pattern_Defaults() {
   // What a previous file's instrument files gave (unit 13 closed too).
   Reset_Resolution_Files();
 
-  m.Atom_Parameters.Clear();
+  m.Atom_Parameters.Size_For_Atom_Limit();
   m.Phase_Pattern_Parameters.Size_For(npatt);
   m.Pattern_Global_Parameters.Size_For(npatt);
   auto& ppp = m.Phase_Pattern_Parameters;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,11 @@ struct Failure_Case {
   std::int64_t reported;  // the total printed
 };
 
-// A request far beyond the machine (RJAC of 10^7 x 10^7 reals, 400 TB, more than the
-// address range) stops the run with the three lines, the arrays before RJAC counted in the
-// reported total, and every array released.
+// A request the system refuses (RJAC of 10^7 x 10^7 reals, 400 TB, more than the address
+// range, on a machine that claims to have that much memory) stops the run with the three
+// lines, the arrays before RJAC counted in the reported total, and every array released.
 TEST_F(Dynamic_Arrays, AllocationFailureReportsAndStops) {
+  rivano::Set_Machine_Memory(std::numeric_limits<std::int64_t>::max());
   const std::int64_t p = 10000000;
   Dims().Dimension_Limits = {1, 70000, 20000, static_cast<int>(p), 2024};
   int status = 0;
