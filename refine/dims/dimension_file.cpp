@@ -92,7 +92,7 @@ void Read_Atom_Limit(const std::string& record, bool present) {
   if (present) {
     const std::string field = ftext::Fixed(record, LINE_FIELD);
     const std::size_t i = ftext::Index(field, "=");
-    const std::string name = i > 1 ? ftext::Upper(ftext::Trim(ftext::Sub(field, 1, i - 1))) : std::string();
+    const std::string name = i > 1 ? ftext::Upper(ftext::Trim(ftext::Adjustl(ftext::Sub(field, 1, i - 1)))) : std::string();
     if (name == "NATS") {
       int v = 0;
       if (Read_Limit_Value(record, v) && v >= 1 && v <= Largest_NATS) {
