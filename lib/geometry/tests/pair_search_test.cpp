@@ -288,6 +288,33 @@ TEST(PairSearch, RandomStructuresAgreeWithTheSearchOfEveryPair) {
   EXPECT_EQ(used_cell_list, 16);
 }
 
+// A large oblique cell of 300 atoms, a third of them given one or two cells away: many bins
+// per axis, the same bytes as the search of every pair.
+TEST(PairSearch, LargeObliqueCellAgreesWithTheSearchOfEveryPair) {
+  std::uint32_t seed = 77u;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  std::vector<std::string> labels(300);
+  std::vector<test::Site> sites;
+  for (int k = 0; k < 300; ++k) {
+    labels[k] = "X" + std::to_string(k + 1);
+    const float shift = k % 3 == 0 ? static_cast<float>(k % 5) - 2.0f : 0.0f;
+    sites.push_back({labels[k].c_str(), "C", next() + shift, next(), next() - shift, 0.0f});
+  }
+  const Structure s = Make_Structure("P 1", {17.3f, 15.1f, 19.7f}, {64.0f, 111.0f, 97.0f}, sites);
+  std::vector<Vec3f> images;
+  for (const Atom_Type& a : s.atoms.Atoms) images.push_back(a.X);
+  EXPECT_TRUE(Image_Search(s.cell, 3.1f, 300, 1, images, {Vec3f{}}, false).Uses_Cell_List());
+  Set_Pair_Search_Mode(Pair_Search_Mode::All_Pairs);
+  const std::string all = All_Outputs(s, 3.1f, 0.0f);
+  Set_Pair_Search_Mode(Pair_Search_Mode::Automatic);
+  const std::string binned = All_Outputs(s, 3.1f, 0.0f);
+  EXPECT_GT(all.size(), 100000u);
+  EXPECT_TRUE(all == binned);
+}
+
 // Positions too far out for the cell list, or not numbers, go to the search of every
 // pair and still find their neighbours.
 TEST(PairSearch, FarPositionsTakeTheSearchOfEveryPair) {
