@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +314,45 @@ TEST(PairSearch, LargeObliqueCellAgreesWithTheSearchOfEveryPair) {
   const std::string binned = All_Outputs(s, 3.1f, 0.0f);
   EXPECT_GT(all.size(), 100000u);
   EXPECT_TRUE(all == binned);
+}
+
+// Neighbour counts of jittered lattices of 200 and 1,000 atoms (the benchmark's cells) to
+// 3.0 and 3.5 A: the pairs ASE's neighbour list finds on the same positions (python3-ase
+// 3.22.1, ase.neighborlist.neighbor_list; no pair within 1e-4 A of either limit).
+TEST(PairSearch, PairCountsOfLargeCellsAgreeWithAse) {
+  struct Case {
+    int n;
+    float dmax;
+    int pairs, first;
+  };
+  const Case cases[] = {{200, 3.5f, 2838, 13}, {200, 3.0f, 1440, 8}, {1000, 3.5f, 13438, 15}, {1000, 3.0f, 6874, 7}};
+  for (const Case& c : cases) {
+    int m = 1;
+    while (m * m * m < c.n) ++m;
+    const float side = 14.0f * static_cast<float>(std::cbrt(c.n / 200.0));
+    std::uint32_t seed = 12345u;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    Structure s;
+    Set_Cell_From_Params({side, side, side}, {90, 90, 90}, s.cell);
+    Set_SpaceGroup("P 1", s.spg);
+    Allocate_Atom_List(c.n, s.atoms);
+    for (int a = 0; a < c.n; ++a) {
+      const int i = a % m, j = (a / m) % m, k = a / (m * m);
+      const float x = (i + 0.3f * next()) / m;
+      const float y = (j + 0.3f * next()) / m;
+      const float z = (k + 0.3f * next()) / m;
+      s.atoms.Atoms[a].X = {x, y, z};
+    }
+    Deallocate_Coordination_Arrays();
+    Calc_Neighbour_Table(0, c.dmax, s.cell, s.spg, s.atoms);
+    int pairs = 0;
+    for (int a = 1; a <= c.n; ++a) pairs += Neighbour_Table.Count(a);
+    EXPECT_EQ(pairs, c.pairs) << c.n << " atoms to " << c.dmax;
+    EXPECT_EQ(Neighbour_Table.Count(1), c.first) << c.n << " atoms to " << c.dmax;
+  }
 }
 
 // Positions too far out for the cell list, or not numbers, go to the search of every
