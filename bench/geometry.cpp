@@ -50,10 +50,9 @@ void Lattice_Atoms(int n, Cell_Type& cell, Space_Group_Type& spg, Atom_List_Type
 // The distance listing with standard deviations to 3.5 A (no file written), from the cell
 // list (argument 2: 0) or from the search of every pair (1). Against the neighbour list of
 // ASE (ase.neighborlist.neighbor_list "ijd" to 3.5 A on the same cells, python3-ase 3.22.1,
-// best of 5), measured in one sitting on 27 Dec 2026 at 200 / 1,000 / 10,000 atoms:
-//   quiet machine: ASE 16.3 / 61.7 / 376 ms; this listing 1.26 / 9.77 / 79.3 ms
-//   loaded machine (load 28): ASE 35.5 / 179 / 810 ms; this listing 3.0 / 15.0 / 111 ms
-// (the search of every pair: 20.3 ms at 200 atoms, 328 ms at 1,000, quiet machine).
+// best of 5), measured in one sitting on 27 Dec 2026 (load about 18), at 200 / 1,000 /
+// 10,000 atoms: ASE 14.8 / 77.7 / 466 ms; this listing 1.36 / 7.38 / 62.7 ms; the neighbour
+// table 0.93 / 4.92 / 52.6 ms; the search of every pair 15.0 ms / 240 ms / (not run).
 void BM_Distance_Listing(benchmark::State& state) {
   Cell_Type cell;
   Space_Group_Type spg;
