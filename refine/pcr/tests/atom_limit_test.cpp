@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/tests/pcr_test_support.h"
 
 namespace rivano {
@@ -74,6 +75,26 @@ TEST_F(AtomLimit, RaisedByTheDimensionFile) {
   EXPECT_EQ(Msg(1), " Number of atoms of phase 1 (all phases at most 999):1000");
   testing::Put_File("rivano.dim", four + "NATS = 1000 ! x\n");
   EXPECT_EQ(Read_Text(Model(1000)), 0) << Msg(1);
+}
+
+// The amplitude states of a mode phase are one per amplitude (up to 1703), not one per
+// atom of the standard limit: 900 amplitudes all refined read and write back whole.
+TEST_F(AtomLimit, ModePhaseOfMoreAmplitudesThanTheStandardAtoms) {
+  std::string text = Model(0);
+  const std::string phase = "P\n 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n";
+  std::ostringstream modes;
+  modes << "P\n 1 0 0 0 0 0 6 0 0 0 0 0 0 0 0\nP 1\nFe Fe 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0\n"
+        << "V_MODES 1\n 1 Fe GM1+ 1 0 0 1\nA_MODES 900 900\n";
+  for (int a = 1; a <= 900; ++a) modes << " A" << a << " 0.1 0\n";
+  text.replace(text.find(phase), phase.size(), modes.str());
+  ASSERT_EQ(Read_Text(text), 0) << Msg(1) << "\n" << Msg(2);
+  const Phase_Modes& md = Mode_Blocks().Phases[0];
+  EXPECT_EQ(md.N_amplitudes, 900);
+  EXPECT_EQ(md.States[899], 1);
+  EXPECT_EQ(md.States[900], 0);
+  EXPECT_EQ(md.Amplitude_Names.size(), 900u);
+  const std::string out = Text();
+  EXPECT_NE(out.find("A_MODES  900  900\n"), std::string::npos) << out.substr(out.find("A_MODES"), 40);
 }
 
 }  // namespace
