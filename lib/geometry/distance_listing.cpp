@@ -9,6 +9,7 @@
 #include "lib/geometry/distances.h"
 #include "lib/geometry/geometry_state.h"
 #include "lib/geometry/listing_support.h"
+#include "lib/geometry/pair_search.h"
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/standard_rotations.h"
 #include "lib/symmetry/sym_operators.h"
@@ -63,16 +64,13 @@ void Append_After_Text(std::string& line, std::string_view piece) {
 
 int Nint(float x) { return static_cast<int>(std::lround(x)); }
 
-// The box of translations of one image: per axis, the range that can reach the central
-// atom, computed from the image and the atom themselves.
-struct Box {
-  int lo[3], hi[3];
-};
-
-Box Image_Box(const Vec3f& x0, const Vec3f& y, float dmax, const Vec3f& spacing, bool centring) {
-  Box b;
-  for (int m = 0; m < 3; ++m) Translation_Range(x0[m], y[m], dmax, spacing[m], b.lo[m], b.hi[m], centring);
-  return b;
+// The images of every atom by the first nops operators, in the order of the search.
+std::vector<Vec3f> Symmetry_Images(const Space_Group_Type& spg, const Atom_List_Type& a, int natoms, int nops) {
+  std::vector<Vec3f> images;
+  images.reserve(static_cast<std::size_t>(std::max(natoms, 0)) * static_cast<std::size_t>(std::max(nops, 0)));
+  for (int k = 1; k <= natoms; ++k)
+    for (int s = 1; s <= nops; ++s) images.push_back(Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X));
+  return images;
 }
 
 Vec3f Plane_Spacings(const Cell_Type& cell) {
@@ -144,47 +142,51 @@ void Calc_Distance_Angle_List(float dmax, float dangl, const Cell_Type& cell,
 
   auto five = [&](int i) { return ftext::Fixed(std::string_view(a.Atoms[i - 1].Label).substr(0, 5), 5); };
   std::vector<Vec3f> accepted, positions;
+  const Image_Search search(cell, dmax, natoms, nops, Symmetry_Images(spg, a, natoms, nops), centring,
+                            centring.size() > 1);
   for (int i = 1; i <= natoms; ++i) {
     const Vec3f x0 = a.Atoms[i - 1].X;
     const std::string ni = five(i);
     if (print) listing::Distance_Header(unit, dmax, ni, x0, kColumn_Head);
     int c = 0;
     positions.clear();
-    for (int k = 1; k <= natoms; ++k) {
-      accepted.assign(1, x0);
-      const std::string nk = five(k);
-      for (int p = 1; p <= nops; ++p) {
-        const Vec3f y = Apply_Symop(spg.Operators[p - 1], a.Atoms[k - 1].X);
-        const Box box = Image_Box(x0, y, dmax, spacing, centring.size() > 1);
-        for (int t1 = box.lo[0]; t1 <= box.hi[0]; ++t1)
-          for (int t2 = box.lo[1]; t2 <= box.hi[1]; ++t2)
-            for (int t3 = box.lo[2]; t3 <= box.hi[2]; ++t3)
-              for (const Vec3f& v : centring) {
-                const Vec3f t = Add(v, Vec3f{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)});
-                const Vec3f x = Add(y, t);
-                if (Outside_Planes(x, x0, spacing, dmax)) continue;
-                if (Same_Position(accepted, x)) continue;
-                const float d = listing::Cart_Length(cell, x0, x);
-                if (d > dmax || d < 0.001f) continue;
-                ++c;
-                if (c > Neighbour_Table.Max_Neighbours) {
-                  Set_Geometry_Error(" => Too many distances around atom: " + ni);
-                  return;
-                }
-                accepted.push_back(x);
-                Neighbour_Entry e;
-                e.Atom = k;
-                e.Distance = d;
-                e.Translation = t;
-                Neighbour_Table.Store(c, i, e);
-                positions.push_back(x);
-                if (print) {
-                  Put(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, p, "  (", ni, ")-(", nk, "):", d,
-                      "   ", x, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[p - 1]));
-                }
-              }
+    int atom = 0;
+    bool too_many = false;
+    search.For_Each(x0, [&](const Image_Candidate& cand) {
+      const int k = cand.Atom, p = cand.Operator;
+      if (k != atom) {
+        accepted.assign(1, x0);
+        atom = k;
       }
-    }
+      const Vec3f& y = search.Image(k, p);
+      const Vec3f& v = search.Centring(cand.Centring);
+      const Vec3f t = Add(v, Vec3f{static_cast<float>(cand.T[0]), static_cast<float>(cand.T[1]),
+                                   static_cast<float>(cand.T[2])});
+      const Vec3f x = Add(y, t);
+      if (Outside_Planes(x, x0, spacing, dmax)) return true;
+      if (Same_Position(accepted, x)) return true;
+      const float d = listing::Cart_Length(cell, x0, x);
+      if (d > dmax || d < 0.001f) return true;
+      ++c;
+      if (c > Neighbour_Table.Max_Neighbours) {
+        Set_Geometry_Error(" => Too many distances around atom: " + ni);
+        too_many = true;
+        return false;
+      }
+      accepted.push_back(x);
+      Neighbour_Entry e;
+      e.Atom = k;
+      e.Distance = d;
+      e.Translation = t;
+      Neighbour_Table.Store(c, i, e);
+      positions.push_back(x);
+      if (print) {
+        Put(unit, "(a,3I4,a,a,a,a,a,f9.4,a,3F8.4,a,t85,a)", " ", i, k, p, "  (", ni, ")-(", five(k), "):", d,
+            "   ", x, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[p - 1]));
+      }
+      return true;
+    });
+    if (too_many) return;
     Neighbour_Table.Set_Count(i, c);
     if (dangl <= 0.001f) continue;
     if (print) {
@@ -463,6 +465,7 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
   std::vector<Vec3f> accepted;
   std::vector<std::string> names(natoms);
   for (int i = 0; i < natoms; ++i) names[i] = Padded_Name(a.Atoms[i].Label);
+  const Image_Search search(cell, dmax, natoms, nops, Symmetry_Images(spg, a, natoms, nops), {Vec3f{}}, false);
 
   for (int i = 1; i <= natoms; ++i) {
     const Atom_Type& ai = a.Atoms[i - 1];
@@ -471,39 +474,43 @@ void Calc_Distance_Angle_Restraints(float dmax, float dangl, const Cell_Type& ce
     if (print) listing::Distance_Header(unit, dmax, name_i, xi, kColumn_Head);
     int nc = 0;
     found.clear();
-    for (int k = 1; k <= natoms; ++k) {
+    int atom = 0;
+    bool too_many = false;
+    search.For_Each(xi, [&](const Image_Candidate& cand) {
+      const int k = cand.Atom, j = cand.Operator;
       const Atom_Type& ak = a.Atoms[k - 1];
-      accepted.assign(1, xi);
-      for (int j = 1; j <= nops; ++j) {
-        const Vec3f xop = Apply_Symop(spg.Operators[j - 1], ak.X);
-        const Box box = Image_Box(xi, xop, dmax, spacing, false);
-        for (int t1 = box.lo[0]; t1 <= box.hi[0]; ++t1)
-          for (int t2 = box.lo[1]; t2 <= box.hi[1]; ++t2)
-            for (int t3 = box.lo[2]; t3 <= box.hi[2]; ++t3) {
-              const Vec3f t{static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)};
-              const Vec3f x1 = Add(xop, t);
-              if (Outside_Planes(x1, xi, spacing, dmax)) continue;
-              if (Same_Position(accepted, x1)) continue;
-              float d, sd;
-              Calc_Distance_Sigma(cell, deriv, xi, x1, si, ak.X_Std, d, sd);
-              if (d > dmax || d < 0.001f) continue;
-              ++nc;
-              if (nc > Neighbour_Table.Max_Neighbours) {
-                Set_Geometry_Error(" => Too many distances around atom: " + name_i);
-                rf.Close();
-                return;
-              }
-              accepted.push_back(x1);
-              Neighbour_Table.Store(nc, i, Neighbour_Entry{k, j, d, sd, t});
-              found.push_back({x1, ak.X_Std, t});
-              const std::string text = Value_Sigma(d, sd);
-              if (print)
-                Put(unit, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(", names[k - 1],
-                    "):", text, x1, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[j - 1]));
-              if (write_restraints && d <= rf.rdmax) rf.Distance_Step(spg, ai, ak, j, t, d, sd);
-              if (with_cif) cif.Bond(ai, ak, text, j, t);
-            }
+      if (k != atom) {
+        accepted.assign(1, xi);
+        atom = k;
       }
+      const Vec3f t{static_cast<float>(cand.T[0]), static_cast<float>(cand.T[1]), static_cast<float>(cand.T[2])};
+      const Vec3f x1 = Add(search.Image(k, j), t);
+      if (Outside_Planes(x1, xi, spacing, dmax)) return true;
+      if (Same_Position(accepted, x1)) return true;
+      float d, sd;
+      Calc_Distance_Sigma(cell, deriv, xi, x1, si, ak.X_Std, d, sd);
+      if (d > dmax || d < 0.001f) return true;
+      ++nc;
+      if (nc > Neighbour_Table.Max_Neighbours) {
+        Set_Geometry_Error(" => Too many distances around atom: " + name_i);
+        too_many = true;
+        return false;
+      }
+      accepted.push_back(x1);
+      Neighbour_Table.Store(nc, i, Neighbour_Entry{k, j, d, sd, t});
+      found.push_back({x1, ak.X_Std, t});
+      // The text of the distance only where it is written.
+      const std::string text = print || with_cif ? Value_Sigma(d, sd) : std::string();
+      if (print)
+        Put(unit, "(a,3i4,a,a,a,a,a,a12,3F8.4,a,t85,a)", " ", i, k, j, "  (", name_i, ")-(", names[k - 1],
+            "):", text, x1, "  " + Triplet_Text(t), Trimmed(spg.Operator_Texts[j - 1]));
+      if (write_restraints && d <= rf.rdmax) rf.Distance_Step(spg, ai, ak, j, t, d, sd);
+      if (with_cif) cif.Bond(ai, ak, text, j, t);
+      return true;
+    });
+    if (too_many) {
+      rf.Close();
+      return;
     }
     Neighbour_Table.Set_Count(i, nc);
     if (dangl <= 0.001f) continue;

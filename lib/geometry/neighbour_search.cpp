@@ -7,6 +7,7 @@
 #include "lib/geometry/distance_listing.h"
 #include "lib/geometry/geometry_state.h"
 #include "lib/geometry/listing_support.h"
+#include "lib/geometry/pair_search.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -33,47 +34,49 @@ bool Accept(const Cell_Type& cell, float dmax, const Vec3f& xo, const Vec3f& xe,
   return true;
 }
 
-// Translation ranges of one image (all centring vectors included).
-void Ranges(const Cell_Type& cell, const Vec3f& xo, const Vec3f& y, float dmax, int lo[3], int hi[3],
-            bool centring) {
-  for (int c = 0; c < 3; ++c)
-    Translation_Range(xo[c], y[c], dmax, 1.0f / cell.Recip_Lengths[c], lo[c], hi[c], centring);
+// The images of every atom by the first nops operators, in the order of the search.
+std::vector<Vec3f> Symmetry_Images(const Space_Group_Type& spg, const Atom_List_Type& a, int natoms, int nops) {
+  std::vector<Vec3f> images;
+  images.reserve(static_cast<std::size_t>(natoms) * static_cast<std::size_t>(nops));
+  for (int k = 1; k <= natoms; ++k)
+    for (int s = 1; s <= nops; ++s) images.push_back(Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X));
+  return images;
 }
 
-void Coordination(int i, float dmax, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& a,
-                  bool translations) {
+Image_Search Coordination_Search(float dmax, const Cell_Type& cell, const Space_Group_Type& spg,
+                                 const Atom_List_Type& a) {
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   const int nops = std::min<int>(spg.Multiplicity, static_cast<int>(spg.Operators.size()));
+  return Image_Search(cell, dmax, natoms, nops, Symmetry_Images(spg, a, natoms, nops), {Vec3f{}}, false);
+}
+
+void Coordination(int i, float dmax, const Cell_Type& cell, const Image_Search& search, const Atom_List_Type& a,
+                  bool translations) {
   const Vec3f xo = a.Atoms[i - 1].X;
   int count = 0;
   std::vector<Vec3f> pair;
-  for (int k = 1; k <= natoms; ++k) {
-    pair.assign(1, xo);
-    for (int s = 1; s <= nops; ++s) {
-      const Vec3f xs = Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X);
-      int lo[3], hi[3];
-      Ranges(cell, xo, xs, dmax, lo, hi, false);
-      for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
-        for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
-          for (int i3 = lo[2]; i3 <= hi[2]; ++i3) {
-            const Vec3f t{static_cast<float>(i1), static_cast<float>(i2), static_cast<float>(i3)};
-            float d = 0.0f;
-            if (!Accept(cell, dmax, xo, Add(xs, t), pair, d)) continue;
-            Neighbour_Entry e = Neighbour_Table.Entry(count + 1, i);
-            e.Atom = k;
-            e.Operator = s;
-            e.Distance = d;
-            if (translations) e.Translation = t;
-            if (!Neighbour_Table.Store(count + 1, i, e)) {
-              Set_Geometry_Error(" => Too many distances around atom: " +
-                                 ftext::Fixed(std::string_view(a.Atoms[i - 1].Label).substr(0, 5), 5));
-              Neighbour_Table.Set_Count(i, count);
-              return;
-            }
-            ++count;
-          }
+  int atom = 0;
+  search.For_Each(xo, [&](const Image_Candidate& c) {
+    if (c.Atom != atom) {
+      pair.assign(1, xo);
+      atom = c.Atom;
     }
-  }
+    const Vec3f t{static_cast<float>(c.T[0]), static_cast<float>(c.T[1]), static_cast<float>(c.T[2])};
+    float d = 0.0f;
+    if (!Accept(cell, dmax, xo, Add(search.Image(c.Atom, c.Operator), t), pair, d)) return true;
+    Neighbour_Entry e = Neighbour_Table.Entry(count + 1, i);
+    e.Atom = c.Atom;
+    e.Operator = c.Operator;
+    e.Distance = d;
+    if (translations) e.Translation = t;
+    if (!Neighbour_Table.Store(count + 1, i, e)) {
+      Set_Geometry_Error(" => Too many distances around atom: " +
+                         ftext::Fixed(std::string_view(a.Atoms[i - 1].Label).substr(0, 5), 5));
+      return false;
+    }
+    ++count;
+    return true;
+  });
   Neighbour_Table.Set_Count(i, count);
 }
 
@@ -95,7 +98,8 @@ void Calc_Neighbour_Table(int /*max_pair*/, float dmax, const Cell_Type& cell, c
   Size_Tables(dmax, spg, a);
   if (!Distance_Limit_Ok(cell, dmax)) return;
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
-  for (int i = 1; i <= natoms; ++i) Coordination(i, dmax, cell, spg, a, true);
+  const Image_Search search = Coordination_Search(dmax, cell, spg, a);
+  for (int i = 1; i <= natoms; ++i) Coordination(i, dmax, cell, search, a, true);
 }
 
 void Update_Neighbour_Table(int iat, int /*max_pair*/, float dmax, const Cell_Type& cell,
@@ -110,14 +114,15 @@ void Update_Neighbour_Table(int iat, int /*max_pair*/, float dmax, const Cell_Ty
     const int k = Neighbour_Table.Neighbour_Atom(l, iat);
     if (k >= 1 && k <= natoms) before[k] = 1;
   }
-  Coordination(iat, dmax, cell, spg, a, false);
+  const Image_Search search = Coordination_Search(dmax, cell, spg, a);
+  Coordination(iat, dmax, cell, search, a, false);
   before[iat] = after[iat] = 0;
   for (int l = 1; l <= Neighbour_Table.Count(iat); ++l) {
     const int k = Neighbour_Table.Neighbour_Atom(l, iat);
     if (k >= 1 && k <= natoms) after[k] = 1;
   }
   for (int j = 1; j <= natoms; ++j)
-    if (before[j] || after[j]) Coordination(j, dmax, cell, spg, a, false);
+    if (before[j] || after[j]) Coordination(j, dmax, cell, search, a, false);
 }
 
 int P1_Neighbour_Limit(float dmax) {
@@ -145,6 +150,9 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
   auto six = [&](int i) { return ftext::Fixed(std::string_view(atoms.Label[i - 1]).substr(0, 6), 6); };
   int e = 0;
   std::vector<Vec3f> pair;
+  const Image_Search search(cell, dmax, n, 1,
+                            std::vector<Vec3f>(atoms.Position.begin(), atoms.Position.begin() + std::max(n, 0)),
+                            centring, centring.size() > 1);
   for (int j = 1; j <= n; ++j) {
     const Vec3f xo = atoms.Position[j - 1];
     const std::string lo_label = six(j);
@@ -152,54 +160,57 @@ void P1_dist(float dmax, const Cell_Type& cell, const Space_Group_Type& spg, Cel
     if (print)
       listing::Distance_Header(unit, dmax, lo_label, xo,
              " Orig. extr.                    Distance     tx   ty   tz       x_ext   y_ext   z_ext");
-    for (int k = 1; k <= n; ++k) {
-      const std::string far_label = six(k);
-      pair.assign(1, xo);
-      const Vec3f xk = atoms.Position[k - 1];
-      int lo[3], hi[3];
-      Ranges(cell, xo, xk, dmax, lo, hi, centring.size() > 1);
-      for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
-        for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
-          for (int i3 = lo[2]; i3 <= hi[2]; ++i3)
-            for (const Vec3f& v : centring) {
-              const Vec3f t = Add(v, Vec3f{static_cast<float>(i1), static_cast<float>(i2), static_cast<float>(i3)});
-              const Vec3f xe = Add(xk, t);
-              float d = 0.0f;
-              if (!Accept(cell, dmax, xo, xe, pair, d)) continue;
-              if (print)
-                Put(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", j, k, "   (", lo_label, ")-(", far_label, "):", d,
-                    "  " + Triplet_Text(t), xe);
-              ++matrix[static_cast<std::size_t>(j - 1) * n + (k - 1)];
-              ++l;
-              if (l > limit) {
-                Set_Geometry_Error("Too many connected atoms! in sub. P1_dist");
-                return;
-              }
-              auto& na = atoms.Neighbour_Atom[j - 1];
-              auto& nd = atoms.Neighbour_Distance[j - 1];
-              auto& nt = atoms.Neighbour_Translation[j - 1];
-              if (static_cast<int>(na.size()) < l) {
-                na.resize(l, 0);
-                nd.resize(l, 0.0f);
-                nt.resize(l, Vec3f{});
-              }
-              na[l - 1] = k;
-              nd[l - 1] = d;
-              nt[l - 1] = t;
-              bool known = false;
-              for (int q = 0; q < e && !known; ++q)
-                known = std::fabs(d - atoms.Distinct_Distance[q]) <= 0.001f &&
-                        Equal_Species_Pair(lo_label, far_label, atoms.Distinct_Pair[q]);
-              if (known) continue;
-              ++e;
-              if (static_cast<int>(atoms.Distinct_Distance.size()) < e) {
-                atoms.Distinct_Distance.resize(e, 0.0f);
-                atoms.Distinct_Pair.resize(e, std::string(20, ' '));
-              }
-              atoms.Distinct_Distance[e - 1] = d;
-              atoms.Distinct_Pair[e - 1] = ftext::Fixed(Get_Species_Pair(lo_label, far_label), 20);
-            }
-    }
+    int atom = 0;
+    std::string far_label;
+    bool too_many = false;
+    search.For_Each(xo, [&](const Image_Candidate& c) {
+      const int k = c.Atom;
+      if (k != atom) {
+        far_label = six(k);
+        pair.assign(1, xo);
+        atom = k;
+      }
+      const Vec3f& v = search.Centring(c.Centring);
+      const Vec3f t = Add(v, Vec3f{static_cast<float>(c.T[0]), static_cast<float>(c.T[1]), static_cast<float>(c.T[2])});
+      const Vec3f xe = Add(search.Image(k, 1), t);
+      float d = 0.0f;
+      if (!Accept(cell, dmax, xo, xe, pair, d)) return true;
+      if (print)
+        Put(unit, "(a,2i4,a,a,a,a,a,f10.4,a,t62,3F8.4)", " ", j, k, "   (", lo_label, ")-(", far_label, "):", d,
+            "  " + Triplet_Text(t), xe);
+      ++matrix[static_cast<std::size_t>(j - 1) * n + (k - 1)];
+      ++l;
+      if (l > limit) {
+        Set_Geometry_Error("Too many connected atoms! in sub. P1_dist");
+        too_many = true;
+        return false;
+      }
+      auto& na = atoms.Neighbour_Atom[j - 1];
+      auto& nd = atoms.Neighbour_Distance[j - 1];
+      auto& nt = atoms.Neighbour_Translation[j - 1];
+      if (static_cast<int>(na.size()) < l) {
+        na.resize(l, 0);
+        nd.resize(l, 0.0f);
+        nt.resize(l, Vec3f{});
+      }
+      na[l - 1] = k;
+      nd[l - 1] = d;
+      nt[l - 1] = t;
+      bool known = false;
+      for (int q = 0; q < e && !known; ++q)
+        known = std::fabs(d - atoms.Distinct_Distance[q]) <= 0.001f &&
+                Equal_Species_Pair(lo_label, far_label, atoms.Distinct_Pair[q]);
+      if (known) return true;
+      ++e;
+      if (static_cast<int>(atoms.Distinct_Distance.size()) < e) {
+        atoms.Distinct_Distance.resize(e, 0.0f);
+        atoms.Distinct_Pair.resize(e, std::string(20, ' '));
+      }
+      atoms.Distinct_Distance[e - 1] = d;
+      atoms.Distinct_Pair[e - 1] = ftext::Fixed(Get_Species_Pair(lo_label, far_label), 20);
+      return true;
+    });
+    if (too_many) return;
     atoms.Neighbour_Count[j - 1] = l;
   }
   atoms.Distinct_Count = e;
@@ -236,29 +247,27 @@ void Calc_Distance_List(int lun, float dmax, const Cell_Type& cell, const Space_
   const int natoms = std::min<int>(a.N_Atoms, static_cast<int>(a.Atoms.size()));
   auto five = [&](int i) { return ftext::Fixed(std::string_view(a.Atoms[i - 1].Label).substr(0, 5), 5); };
   std::vector<Vec3f> pair;
+  const Image_Search search(cell, dmax, natoms, nops, Symmetry_Images(spg, a, natoms, nops), centring,
+                            centring.size() > 1);
   for (int i = 1; i <= natoms; ++i) {
     const Vec3f xo = a.Atoms[i - 1].X;
     listing::Distance_Header(lun, dmax, five(i), xo,
            " Orig. extr. p.equiv.           Distance     tx   ty   tz       x_ext   y_ext   z_ext");
-    for (int k = 1; k <= natoms; ++k) {
-      pair.assign(1, xo);
-      for (int s = 1; s <= nops; ++s) {
-        const Vec3f xs = Apply_Symop(spg.Operators[s - 1], a.Atoms[k - 1].X);
-        int lo[3], hi[3];
-        Ranges(cell, xo, xs, dmax, lo, hi, centring.size() > 1);
-        for (int i1 = lo[0]; i1 <= hi[0]; ++i1)
-          for (int i2 = lo[1]; i2 <= hi[1]; ++i2)
-            for (int i3 = lo[2]; i3 <= hi[2]; ++i3)
-              for (const Vec3f& v : centring) {
-                const Vec3f t = Add(v, Vec3f{static_cast<float>(i1), static_cast<float>(i2), static_cast<float>(i3)});
-                const Vec3f xe = Add(xs, t);
-                float d = 0.0f;
-                if (!Accept(cell, dmax, xo, xe, pair, d)) continue;
-                Put(lun, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, k, s, "   (", five(i), ")-(", five(k), "):",
-                    d, "  " + Triplet_Text(t), xe);
-              }
+    int atom = 0;
+    search.For_Each(xo, [&](const Image_Candidate& c) {
+      if (c.Atom != atom) {
+        pair.assign(1, xo);
+        atom = c.Atom;
       }
-    }
+      const Vec3f& v = search.Centring(c.Centring);
+      const Vec3f t = Add(v, Vec3f{static_cast<float>(c.T[0]), static_cast<float>(c.T[1]), static_cast<float>(c.T[2])});
+      const Vec3f xe = Add(search.Image(c.Atom, c.Operator), t);
+      float d = 0.0f;
+      if (!Accept(cell, dmax, xo, xe, pair, d)) return true;
+      Put(lun, "(a,3i4,a,a,a,a,a,f10.4,a,t66,3F8.4)", " ", i, c.Atom, c.Operator, "   (", five(i), ")-(",
+          five(c.Atom), "):", d, "  " + Triplet_Text(t), xe);
+      return true;
+    });
   }
 }
 

@@ -35,8 +35,16 @@ const std::array<Limit_Line, 4> kLines = {{
      "                  Standard value MaxOVERL = 2024 adopted"},
 }};
 
+// The atom limit of the run; the fixed arrays' share of the memory total follows it.
+void Set_Atom_Limit(int nats) {
+  Dims_State& d = Dims();
+  d.Array_Memory_Total += Static_Array_Memory_For(nats) - Static_Array_Memory_For(d.Dimension_Limits.NATS);
+  d.Dimension_Limits.NATS = nats;
+}
+
 void Adopt_Standard_Values(Dimension_Limits_Type& lim) {
   for (const Limit_Line& l : kLines) lim.*l.limit = Standard_Dimension_Limits.*l.limit;
+  Set_Atom_Limit(Standard_NATS);
 }
 
 // The dimension file to read: the working directory's, else the one in the suite's folder;
@@ -75,6 +83,29 @@ bool Read_Limit_Value(const std::string& record, int& value) {
   return true;
 }
 
+// The atom limit from the fifth line when that line is named NATS (the text before its
+// "=", blanks and case aside); any other fifth line, or none, leaves the standard limit,
+// as files of four lines always had it. A NATS line whose value cannot be read or lies
+// outside 1 to Largest_NATS gives the two warning lines and the standard limit.
+void Read_Atom_Limit(const std::string& record, bool present) {
+  int nats = Standard_NATS;
+  if (present) {
+    const std::string field = ftext::Fixed(record, LINE_FIELD);
+    const std::size_t i = ftext::Index(field, "=");
+    const std::string name = i > 1 ? ftext::Upper(ftext::Trim(ftext::Adjustl(ftext::Sub(field, 1, i - 1)))) : std::string();
+    if (name == "NATS") {
+      int v = 0;
+      if (Read_Limit_Value(record, v) && v >= 1 && v <= Largest_NATS) {
+        nats = v;
+      } else {
+        Write_Screen_Line("=>       WARNING: error reading NATS  in file rivano.dim");
+        Write_Screen_Line("                  Standard value NATS = 830 adopted");
+      }
+    }
+  }
+  Set_Atom_Limit(nats);
+}
+
 }  // namespace
 
 void Read_Dimension_File() {
@@ -106,6 +137,9 @@ void Read_Dimension_File() {
       lim.*l.limit = Standard_Dimension_Limits.*l.limit;
     }
   }
+  std::string record;
+  const bool fifth = !at_end && units::Read_Record(DIM_UNIT, record) == 0;
+  Read_Atom_Limit(record, fifth);
   units::Close(DIM_UNIT);
 }
 

@@ -47,7 +47,7 @@ void Write_Dimension_Report(int unit) {
           " => Dimensions of fixed arrays in this release of Rivano:");
   const Limit_Line fixed[] = {
       {"    NPATT   = ", NPATT, " Max.num. of powder diffraction patterns                    "},
-      {"    NATS    = ", NATS, " Max.num. of atoms (all kind) in asymmetric unit            "},
+      {"    NATS    = ", l.NATS, " Max.num. of atoms (all kind) in asymmetric unit            "},
       {"    MPAR    = ", MPAR, " Max.num. of non atomic parameters/phase                    "},
       {"    IEXCL   = ", IEXCL, " Max.num. of excluded regions                               "},
       {"    IBACP   = ", IBACP, " Max.num. of background points for interpolation            "},

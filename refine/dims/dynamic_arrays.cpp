@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "platform/fortio/fortio.h"
@@ -24,6 +25,13 @@ Dims_State& Dims() {
   return state;
 }
 
+int Atom_Limit_Type::Value() const { return Dims().Dimension_Limits.NATS; }
+
+std::int64_t Static_Array_Memory_For(int nats) {
+  const std::int64_t extra = (static_cast<std::int64_t>(nats) - Standard_NATS) * Per_Atom_Table_Bytes;
+  return std::max<std::int64_t>(Static_Array_Memory + extra, 0);
+}
+
 // ------------------------------------------------------------------ storage
 
 namespace {
@@ -31,6 +39,23 @@ std::size_t allocation_limit = 0;
 }  // namespace
 
 void Set_Allocation_Limit(std::size_t bytes) { allocation_limit = bytes; }
+
+namespace {
+std::int64_t machine_memory_override = 0;
+}  // namespace
+
+void Set_Machine_Memory(std::int64_t bytes) { machine_memory_override = std::max<std::int64_t>(bytes, 0); }
+
+std::int64_t Machine_Memory() {
+  if (machine_memory_override > 0) return machine_memory_override;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return 0;
+  std::int64_t bytes = 0;
+  if (__builtin_mul_overflow(static_cast<std::int64_t>(pages), static_cast<std::int64_t>(page), &bytes))
+    return std::numeric_limits<std::int64_t>::max();
+  return bytes;
+}
 
 bool Dyn_Array_Base::Mapped_Size(std::size_t element_bytes, std::array<std::int64_t, 3> ext, std::size_t& bytes,
                                  std::size_t& mapped) {
@@ -363,8 +388,30 @@ bool Allocate_In_One_Block(const Dimension_Limits_Type& lim) {
 
 }  // namespace
 
+std::int64_t Needed_Run_Memory(const Dimension_Limits_Type& lim) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  std::int64_t total = Static_Array_Memory_For(lim.NATS);
+  const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
+  for (const Array_Entry& entry : kTable) {
+    std::int64_t bytes = static_cast<std::int64_t>(entry.Element_Bytes);
+    for (std::int64_t e : Array_Extents(entry, lim))
+      if (__builtin_mul_overflow(bytes, std::max<std::int64_t>(e, 0), &bytes)) return kMost;
+    if (bytes > kMost - page) return kMost;
+    const std::int64_t mapped = (bytes + page - 1) / page * page;
+    if (__builtin_add_overflow(total, mapped, &total)) return kMost;
+  }
+  return total;
+}
+
 void Allocate_Dynamic_Arrays() {
   const Dimension_Limits_Type lim = Dims().Dimension_Limits;
+  const std::int64_t available = Machine_Memory();
+  if (available > 0) {
+    // Set_Allocation_Limit stands for a machine that refuses single requests; the check
+    // here is for the whole run.
+    const std::int64_t needed = Needed_Run_Memory(lim);
+    if (needed > available) Report_Memory_Shortage(needed, available);
+  }
   if (Allocate_In_One_Block(lim)) return;
   for (const Array_Entry& entry : kTable) Allocate_Or_Stop(entry, entry.Name, Array_Extents(entry, lim));
 }
@@ -394,6 +441,14 @@ void Deallocate_Dynamic_Arrays() {
     if (entry.No != NO_OF_WGHT) release(entry);
   for (const Array_Entry& entry : kTable)
     if (entry.No == NO_OF_WGHT) release(entry);
+}
+
+void Report_Memory_Shortage(std::int64_t needed, std::int64_t available) {
+  Write_Screen_Line(" => Error allocating the arrays of this run: they need " + std::to_string(needed) + " bytes");
+  Write_Screen_Line("    Memory of this machine: " + std::to_string(available) + " bytes");
+  Write_Screen_Line("    Lower the limits in file rivano.dim; nothing was allocated and the run stops");
+  Deallocate_Dynamic_Arrays();
+  osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t total) {

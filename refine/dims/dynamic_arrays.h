@@ -209,13 +209,35 @@ struct Dynamic_Arrays {
 // little memory; 0 (the default) means no limit of our own.
 void Set_Allocation_Limit(std::size_t bytes);
 
-// The memory of the fixed-size arrays, where Array_Memory_Total starts.
+// The memory of the fixed-size arrays with the standard atom limit, where
+// Array_Memory_Total starts.
 inline constexpr std::int64_t Static_Array_Memory = 98302148;
+// The bytes the per-atom tables of the model and of the run take for each atom (the
+// values, codes and numbers of the 64 atom parameters, the species per pattern, the atom
+// records): what each atom above the standard limit adds to the fixed arrays.
+inline constexpr std::int64_t Per_Atom_Table_Bytes = 2048;
+// The memory of the fixed-size arrays for an atom limit: Static_Array_Memory, plus or
+// minus Per_Atom_Table_Bytes for each atom above or below the standard limit.
+std::int64_t Static_Array_Memory_For(int nats);
+
+// The physical memory of the machine in bytes (0 when the system does not tell). Tests
+// stand for a smaller machine with Set_Machine_Memory; 0 goes back to the system's figure.
+std::int64_t Machine_Memory();
+void Set_Machine_Memory(std::int64_t bytes);
+// The memory a run with these limits needs: the fixed-size arrays for its atom limit and
+// the dynamic arrays in whole pages. Saturates at the 64-bit range.
+std::int64_t Needed_Run_Memory(const Dimension_Limits_Type& lim);
 
 // Creates the 54 arrays with the current limits and adds their counted bytes to the total;
-// an array still allocated from before is released first. On a failure it ends the program
-// in Report_Allocation_Error.
+// an array still allocated from before is released first. A run that needs more memory
+// than the machine has (Needed_Run_Memory above Machine_Memory) is refused before anything
+// is allocated, in Report_Memory_Shortage; another failure ends the program in
+// Report_Allocation_Error.
 void Allocate_Dynamic_Arrays();
+// The lines of a run too large for the machine, with the memory it needs and the memory
+// there is, the release of every array, and the end of the program (a fatal stop). Does
+// not return.
+[[noreturn]] void Report_Memory_Shortage(std::int64_t needed, std::int64_t available);
 // Replaces Y by a (MaxPOINT, 2) array (the simulated-annealing runs).
 void Allocate_Y_SimAnneal();
 // Releases every allocated array and takes its bytes off the total; a failed release is

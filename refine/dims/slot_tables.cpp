@@ -43,7 +43,7 @@ void Clear_Slot_Tables(Slot_Kind kind) { Tables(kind).clear(); }
 void Move_Slot_Rows_Down(Slot_Kind kind, int first_to, int n, int gap) {
   if (first_to < 1 || gap < 1) return;
   for (const Registered_Table& t : Tables(kind)) {
-    const int last = std::min(n, t.slots);
+    const int last = std::min(n, t.slots == Slots_Of_Atom_Limit ? NATS.Value() : t.slots);
     for (int to = first_to; to + gap <= last; ++to) t.move(to, to + gap);
   }
 }

@@ -8,6 +8,7 @@
 // one value, a record, a block of values, or values spread through the table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "refine/dims/atom_table.h"
+
 namespace rivano {
 
 enum class Slot_Kind { Pattern, Phase, Atom };
@@ -23,7 +26,11 @@ enum class Slot_Kind { Pattern, Phase, Atom };
 // Copies row `from` into row `to` (1-based slots).
 using Row_Mover = std::function<void(int to, int from)>;
 
-// Registers a table of `slots` rows with its mover.
+// The number of slots of a table that has a row for every atom up to the run's atom limit
+// NATS, whatever the limit is when its rows move.
+inline constexpr int Slots_Of_Atom_Limit = -1;
+
+// Registers a table of `slots` rows (or Slots_Of_Atom_Limit) with its mover.
 void Register_Slot_Table(Slot_Kind kind, std::string name, int slots, Row_Mover move);
 
 // A table whose row r is the per_row consecutive elements from (r-1)*per_row of the span
@@ -46,6 +53,15 @@ template <class T, std::size_t N>
 void Register_Slot_Rows(Slot_Kind kind, std::string name, std::array<T, N>& rows) {
   Register_Slot_Table(kind, std::move(name), static_cast<int>(N),
                       [&rows](int to, int from) { rows[static_cast<std::size_t>(to - 1)] = rows[static_cast<std::size_t>(from - 1)]; });
+}
+
+// A per-atom table (one element per atom up to the atom limit).
+template <class T>
+void Register_Slot_Rows(Slot_Kind kind, std::string name, Per_Atom_Table<T>& rows) {
+  Register_Slot_Table(kind, std::move(name), Slots_Of_Atom_Limit, [&rows](int to, int from) {
+    if (static_cast<std::size_t>(std::max(to, from)) > rows.size()) return;
+    rows[static_cast<std::size_t>(to - 1)] = rows[static_cast<std::size_t>(from - 1)];
+  });
 }
 
 // The number of atoms of each phase (Nat), read when a phase is removed to find its atoms.

@@ -62,6 +62,8 @@ class Zeroed_Array {
   // Every element back to zero, in fresh zeroed storage of the same length: the pages the
   // last run wrote are given back instead of written over.
   void Zero() { *this = Zeroed_Array(n_); }
+  // Every element zero, in fresh zeroed storage of n elements.
+  void Zero(std::size_t n) { *this = Zeroed_Array(n); }
 
  private:
   static T* Get(std::size_t n) {

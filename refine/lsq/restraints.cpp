@@ -121,7 +121,7 @@ Restraint_Model Restraint_Model_From_Pcr(int npar) {
   int natoms = 0;
   for (int p = 1; p <= nph; ++p)
     natoms = std::max(natoms, md.Atom_Offset(p) + std::max(md.Phases[static_cast<std::size_t>(p - 1)].Nat, 0));
-  natoms = std::clamp(natoms, 0, lim::NATS);
+  natoms = std::clamp(natoms, 0, lim::NATS.Value());
   auto& ap = md.Atom_Parameters;
   m.Atoms.resize(static_cast<std::size_t>(natoms));
   for (int g = 1; g <= natoms; ++g) {

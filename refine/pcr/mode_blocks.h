@@ -27,7 +27,7 @@ struct Phase_Modes {
   std::vector<Mode_Vector> Vectors, Magnetic_Vectors;
   int N_vector_modes = 0, N_magnetic_modes = 0;
   int N_amplitudes = 0, N_magnetic_amplitudes = 0;
-  std::array<int, lim::NATS> States{};
+  std::array<int, kMaxAmplitudes> States{};   // one state per amplitude
   float Max_Amplitude = 2.0f, Max_Magnetic_Amplitude = 2.0f;
   bool Max_Given = false, Max_Magnetic_Given = false;
   std::vector<std::string> Amplitude_Names;   // structural first, then magnetic

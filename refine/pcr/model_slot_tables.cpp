@@ -60,7 +60,7 @@ void Register_Model_Slot_Tables() {
   // Per atom: the atom records and their rows of Atom_Parameters.
   Register_Slot_Rows(Slot_Kind::Atom, "Atom_Record", m.Atoms);
   Register_Block(Slot_Kind::Atom, "Atom_Parameters", m.Atom_Parameters, static_cast<std::size_t>(lim::NAT_P),
-                 lim::NATS);
+                 Slots_Of_Atom_Limit);
 
   Set_Phase_Atom_Counts([&m](int p) {
     return p >= 1 && p <= lim::NPHT ? m.Phases[static_cast<std::size_t>(p - 1)].Nat : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "refine/dims/dims_state.h"
+#include "refine/dims/dynamic_arrays.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
@@ -22,6 +23,11 @@ Refinable_Parameters Start_Values() {
     Allocate_Dynamic_Arrays();
   return {d.Dimension_Limits.MaxPARAM, valx.Data()};
 }
+
+// What an atom takes in the model (its record and the values, codes and numbers of its
+// slots) and in the run's species tables (two numbers per pattern) stays within what the
+// memory total counts for each atom.
+static_assert(sizeof(Atom_Record) + 3 * 4 * lim::NAT_P + 2 * 4 * lim::NPATT + 64 <= Per_Atom_Table_Bytes);
 
 Pcr_Model& Pcr_Model_State() {
   // Never destroyed: the process ends without taking the model apart.
@@ -79,7 +85,7 @@ void Init_Phase_Pattern_Defaults() {
   // What a previous file's instrument files gave (unit 13 closed too).
   Reset_Resolution_Files();
 
-  m.Atom_Parameters.Clear();
+  m.Atom_Parameters.Size_For_Atom_Limit();
   m.Phase_Pattern_Parameters.Size_For(npatt);
   m.Pattern_Global_Parameters.Size_For(npatt);
   auto& ppp = m.Phase_Pattern_Parameters;

@@ -13,6 +13,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_group_types.h"
+#include "refine/dims/atom_table.h"
 #include "refine/dims/dimension_limits.h"
 #include "refine/dims/zeroed_array.h"
 
@@ -22,7 +23,7 @@ namespace rivano {
 namespace lim {
 constexpr int NPATT = rivano::NPATT;     // patterns
 constexpr int NPHT = rivano::NPHT;       // phases
-constexpr int NATS = rivano::NATS;       // atoms of all phases
+using rivano::NATS;                       // atoms of all phases (the run's limit)
 constexpr int NAT_P = rivano::NAT_P;     // slots per atom
 constexpr int MPAR = rivano::MPAR;       // slots per phase and pattern
 constexpr int NGL = rivano::NGL;         // slots per pattern
@@ -47,9 +48,11 @@ struct Refinable_Block {
   void Clear() { Resize(Value.size()); }
 };
 
-// Atom_Parameters (atom 1..NATS, slot 1..NAT_P).
+// Atom_Parameters (atom 1..NATS, slot 1..NAT_P), sized for the run's atom limit.
 struct Atom_Parameter_Array : Refinable_Block {
-  Atom_Parameter_Array() { Resize(static_cast<std::size_t>(lim::NATS) * lim::NAT_P); }
+  Atom_Parameter_Array() { Size_For_Atom_Limit(); }
+  // Zero values, codes and numbers for atoms 1..NATS of the current limit.
+  void Size_For_Atom_Limit() { Resize(static_cast<std::size_t>(lim::NATS.Value()) * lim::NAT_P); }
   static std::size_t At(int atom, int slot) {
     return static_cast<std::size_t>(atom - 1) * lim::NAT_P + static_cast<std::size_t>(slot - 1);
   }
@@ -271,7 +274,7 @@ struct Pcr_Model {
   int Phase_Headers_Read = 0;   // phases whose header the last reading took
   Run_Header Head;
   std::array<Phase_Record, lim::NPHT> Phases{};
-  std::array<Atom_Record, lim::NATS> Atoms{};
+  Per_Atom_Table<Atom_Record> Atoms;   // atom 1..NATS at [g-1]
   std::array<Magnetic_Domain_Set, lim::N_DOMAIN_SETS> Domain_Sets{};
   std::array<Cell_Limits, lim::NPHT> Cell_Limit_Table{};
   Atom_Parameter_Array Atom_Parameters;

@@ -170,8 +170,19 @@ bool Read_Phase_Header(int iph) {
     }
   }
   if (ph.Nat < 0 || Pcr_Model_State().Atom_Offset(iph) + ph.Nat > lim::NATS) {
-    Reject_Count(fortio::Format("(A,I0,A)", "Number of atoms of phase ", iph, " (all phases at most 830):"), ph.Nat, 0,
-                 lim::NATS - Pcr_Model_State().Atom_Offset(iph));
+    const int offset = Pcr_Model_State().Atom_Offset(iph);
+    const std::string what =
+        fortio::Format("(A,I0,A,I0,A)", "Number of atoms of phase ", iph, " (all phases at most ", lim::NATS.Value(), "):");
+    if (ph.Nat < 0) {
+      Reject_Count(what, ph.Nat, 0, lim::NATS - offset);
+    } else {
+      // The atom limit is the dimension file's: name the line that raises it.
+      const long long needed = static_cast<long long>(offset) + ph.Nat;
+      Set_Pcr_Error({fortio::Format("(A,A,I0)", " ", what, ph.Nat),
+                     fortio::Format("(A,I0,A,I0)", " Allowed range: ", 0, " to ", lim::NATS - offset),
+                     fortio::Format("(A,I0)", " => A fifth line of file rivano.dim raises the limit: NATS = ", needed),
+                     fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+    }
     return false;
   }
   // 5. Settings that follow from the codes.

@@ -11,7 +11,7 @@
 namespace rivano {
 
 struct Atom_Site_State {
-  std::array<int, lim::NATS> Mult{};            // atom 1..NATS at [g-1]
+  Per_Atom_Table<int> Mult;                         // atom 1..NATS at [g-1]
   std::vector<float> Normalised_Occupation;     // atom j of the current phase at [j-1]
 };
 Atom_Site_State& Atom_Site_Data();

@@ -12,8 +12,8 @@ namespace rivano {
 
 // What the cell-mass routines keep per atom and per phase for the later stages.
 struct Site_Occupation_State {
-  std::array<int, lim::NATS> Mult{};              // site multiplicity of each atom
-  std::array<float, lim::NATS> Occupation{};      // occupation relative to the first site
+  Per_Atom_Table<int> Mult;                           // site multiplicity of each atom
+  Per_Atom_Table<float> Occupation;                   // occupation relative to the first site
   std::array<float, lim::NPHT> First_Site{};      // normalisation factor f of each phase
 };
 Site_Occupation_State& Site_Occupations();

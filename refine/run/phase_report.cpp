@@ -104,8 +104,8 @@ void Magnetic_Domains(int p, int n) {
 
 }  // namespace
 
-std::array<float, lim::NATS>& Covalent_Radii() {
-  static std::array<float, lim::NATS> r{};
+Per_Atom_Table<float>& Covalent_Radii() {
+  static Per_Atom_Table<float> r;
   return r;
 }
 

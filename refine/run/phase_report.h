@@ -12,6 +12,6 @@ void Write_Phase_Report(int p);
 
 // The covalent radius of every atom, from its scattering type (or its label for the
 // form-factor kinds 1, 4 and 5), set by the phase report.
-std::array<float, lim::NATS>& Covalent_Radii();
+Per_Atom_Table<float>& Covalent_Radii();
 
 }  // namespace rivano

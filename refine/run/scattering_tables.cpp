@@ -149,8 +149,8 @@ Scattering_Species_Table_Type& Scattering_Species_Table() {
 void Reset_Scattering_Species_Counts() {
   Scattering_Species_Table_Type& st = Scattering_Species_Table();
   st.Pat.Reset();
-  st.Scattering_Species.Zero();
-  st.Magnetic_Species.Zero();
+  st.Scattering_Species.Zero(static_cast<std::size_t>(NATS.Value()));
+  st.Magnetic_Species.Zero(static_cast<std::size_t>(NATS.Value()));
   st.Object_Count.fill(0);
   // The species declared in the control file open each pattern's list.
   const int npatt = std::min(pcr::H().NPATT, NPATT);

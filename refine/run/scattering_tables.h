@@ -57,8 +57,9 @@ struct Scattering_Species_Table_Type {
   Scattering_Species_Pattern& operator()(int n) { return Pat[static_cast<std::size_t>(n - 1)]; }
   // Signed species numbers per (atom 1..NATS, pattern 1..NPATT): a negative -j marks an
   // object atom whose chemical species is j. Only the rows of the run's atoms are written.
-  Zeroed_Array<std::array<int, NPATT>> Scattering_Species{static_cast<std::size_t>(NATS)};
-  Zeroed_Array<std::array<int, NPATT>> Magnetic_Species{static_cast<std::size_t>(NATS)};
+  // Sized for the atom limit at each reset.
+  Zeroed_Array<std::array<int, NPATT>> Scattering_Species{static_cast<std::size_t>(NATS.Value())};
+  Zeroed_Array<std::array<int, NPATT>> Magnetic_Species{static_cast<std::size_t>(NATS.Value())};
   std::array<int, NPHT> Object_Count{};
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,63 @@ TEST_F(Dimension_File, ValuesAndWarningsByLine) {
   }
   int unit = 0;
   EXPECT_FALSE(units::Inquire_Name("rivano.dim", unit));
+}
+
+// The atom limit comes from a fifth line named NATS, read as the four limits are; files of
+// four lines, and fifth lines of another name, keep the standard 830 silently. The
+// memory total of the fixed arrays follows the limit, and a later file without the line
+// brings both back.
+TEST_F(Dimension_File, AtomLimitFromTheFifthLine) {
+  const std::vector<std::string> warn = {"=>       WARNING: error reading NATS  in file rivano.dim",
+                                         " =>                   Standard value NATS = 830 adopted"};
+  struct Case {
+    const char* what;
+    std::string fifth;
+    int nats;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"no fifth line", "", 830, false},
+      {"raised", "NATS      =  5000     ! atoms of all phases\n", 5000, false},
+      {"lower case, no blanks", "nats=12000!x\n", 12000, false},
+      {"lowered", "  NATS = 100 ! a small model\n", 100, false},
+      {"largest", "NATS = 100000000 ! x\n", 100000000, false},
+      {"other name", "MaxATOM = 5000 ! x\n", 830, false},
+      {"comment line", "! NATS = 5000\n", 830, false},
+      {"blank line", "\n", 830, false},
+      {"no '!'", "NATS = 5000\n", 830, true},
+      {"zero", "NATS = 0 ! x\n", 830, true},
+      {"negative", "NATS = -5 ! x\n", 830, true},
+      {"too large", "NATS = 100000001 ! x\n", 830, true},
+      {"beyond an int", "NATS = 99999999999 ! x\n", 830, true},
+      {"not an integer", "NATS = 2.5e3 ! x\n", 830, true},
+      {"blank value", "NATS =    ! x\n", 830, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put_File("rivano.dim", kToolbarFile + c.fifth + "MaxPOINT = 1 ! sixth and later lines are not read\n");
+    Clear_Lines();
+    rivano::Read_Dimension_File();
+    EXPECT_EQ(rivano::Dims().Dimension_Limits.NATS, c.nats);
+    EXPECT_EQ(static_cast<int>(rivano::NATS), c.nats);
+    EXPECT_EQ(Current().point, 50000);
+    EXPECT_EQ(Lines(), c.warned ? warn : std::vector<std::string>{});
+    EXPECT_EQ(rivano::Dims().Array_Memory_Total,
+              rivano::Static_Array_Memory + (static_cast<std::int64_t>(c.nats) - 830) * rivano::Per_Atom_Table_Bytes);
+  }
+  // A short file, a missing file: the standard limit again.
+  Put_File("rivano.dim", kToolbarFile + std::string("NATS = 2000 ! x\n"));
+  rivano::Read_Dimension_File();
+  EXPECT_EQ(rivano::NATS.Value(), 2000);
+  Put_File("rivano.dim", "MaxPOINT = 5 ! x\n");
+  rivano::Read_Dimension_File();
+  EXPECT_EQ(rivano::NATS.Value(), 830);
+  Put_File("rivano.dim", kToolbarFile + std::string("NATS = 2000 ! x\n"));
+  rivano::Read_Dimension_File();
+  std::filesystem::remove("rivano.dim");
+  rivano::Read_Dimension_File();
+  EXPECT_EQ(rivano::NATS.Value(), 830);
+  EXPECT_EQ(rivano::Dims().Array_Memory_Total, rivano::Static_Array_Memory);
 }
 
 TEST_F(Dimension_File, WhereTheFileIsLookedFor) {

@@ -45,3 +45,19 @@ TEST(DimensionReport, LinesLimitsAndOverflow) {
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The atom limit of the run is what the report gives for NATS.
+TEST(DimensionReport, AtomLimitOfTheRun) {
+  Dims_State& d = Dims();
+  const Dimension_Limits_Type saved = d.Dimension_Limits;
+  EXPECT_EQ(Report()[19], "    NATS    =      830 Max.num. of atoms (all kind) in asymmetric unit            ");
+  d.Dimension_Limits.NATS = 25000;
+  EXPECT_EQ(Report()[19], "    NATS    =    25000 Max.num. of atoms (all kind) in asymmetric unit            ");
+  d.Dimension_Limits = saved;
+}
+
+}  // namespace
+}  // namespace rivano

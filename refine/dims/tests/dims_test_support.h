@@ -36,6 +36,7 @@ class Dims_Test : public units_test::Temp_Dir_Test {
   }
   void TearDown() override {
     rivano::Set_Allocation_Limit(0);
+    rivano::Set_Machine_Memory(0);
     rivano::Deallocate_Dynamic_Arrays();
     rivano::Dims().Dimension_Limits = rivano::Dimension_Limits_Type{};
     rivano::Dims().Array_Memory_Total = rivano::Static_Array_Memory;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,11 @@ struct Failure_Case {
   std::int64_t reported;  // the total printed
 };
 
-// A request far beyond the machine (RJAC of 10^7 x 10^7 reals, 400 TB, more than the
-// address range) stops the run with the three lines, the arrays before RJAC counted in the
-// reported total, and every array released.
+// A request the system refuses (RJAC of 10^7 x 10^7 reals, 400 TB, more than the address
+// range, on a machine that claims to have that much memory) stops the run with the three
+// lines, the arrays before RJAC counted in the reported total, and every array released.
 TEST_F(Dynamic_Arrays, AllocationFailureReportsAndStops) {
+  rivano::Set_Machine_Memory(std::numeric_limits<std::int64_t>::max());
   const std::int64_t p = 10000000;
   Dims().Dimension_Limits = {1, 70000, 20000, static_cast<int>(p), 2024};
   int status = 0;
@@ -270,6 +272,59 @@ TEST_F(Dynamic_Arrays, ReportAllocationErrorLines) {
     EXPECT_EQ(Lines()[1], total == 123 ? " =>     Already allocated memory:        123 bytes"
                                        : " =>     Already allocated memory: ********** bytes");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run that needs more memory than the machine has is refused before anything is
+// allocated, with the bytes it needs and the bytes there are; one that needs exactly what
+// there is runs. The atom limit counts in what a run needs.
+TEST_F(Dynamic_Arrays, RunBeyondTheMachineIsRefusedBeforeAllocating) {
+  const rivano::Dimension_Limits_Type standard{};
+  const std::int64_t need = rivano::Needed_Run_Memory(standard);
+  // The fixed arrays and the 54 dynamic arrays in whole pages: at least their counted bytes.
+  std::int64_t counted = 0;
+  for (const auto& entry : rivano::Dynamic_Array_Table())
+    counted += rivano::Counted_Bytes(entry, rivano::Array_Extents(entry, standard));
+  EXPECT_GE(need, rivano::Static_Array_Memory + counted);
+  EXPECT_LT(need, rivano::Static_Array_Memory + counted + 54 * 65536);
+
+  rivano::Set_Machine_Memory(need);
+  rivano::Allocate_Dynamic_Arrays();
+  EXPECT_TRUE(Dims().Arrays.Pattern_Arrays.YC.Allocated());
+  EXPECT_TRUE(Lines().empty());
+  rivano::Deallocate_Dynamic_Arrays();
+
+  rivano::Set_Machine_Memory(need - 1);
+  int status = 0;
+  try {
+    rivano::Allocate_Dynamic_Arrays();
+    ADD_FAILURE() << "no stop";
+  } catch (const Stopped& s) {
+    status = s.status;
+  }
+  EXPECT_NE(status, 0);
+  const std::vector<std::string> expected = {
+      " => Error allocating the arrays of this run: they need " + std::to_string(need) + " bytes",
+      " =>     Memory of this machine: " + std::to_string(need - 1) + " bytes",
+      " =>     Lower the limits in file rivano.dim; nothing was allocated and the run stops"};
+  EXPECT_EQ(Lines(), expected);
+  for (const auto& entry : rivano::Dynamic_Array_Table()) {
+    EXPECT_FALSE(entry.Get(Dims().Arrays).Allocated()) << entry.Name;
+  }
+  EXPECT_EQ(Dims().Array_Memory_Total, rivano::Static_Array_Memory);
+
+  // Each atom of the limit adds its per-atom tables; limits past the 64-bit range saturate.
+  rivano::Dimension_Limits_Type big = standard;
+  big.NATS = 1000830;
+  EXPECT_EQ(rivano::Needed_Run_Memory(big) - need, std::int64_t{1000000} * rivano::Per_Atom_Table_Bytes);
+  big.MaxPARAM = std::numeric_limits<int>::max();
+  EXPECT_EQ(rivano::Needed_Run_Memory(big), std::numeric_limits<std::int64_t>::max());
+  // The machine's own figure is there and plausible on a system that reports it.
+  rivano::Set_Machine_Memory(0);
+  EXPECT_GT(rivano::Machine_Memory(), std::int64_t{1} << 26);
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST_F(Slot_Tables, DeletingPhases) {
     std::vector<float> spread(9 * NPHT);   // (phase, 9): phase index fastest
     for (int p = 1; p <= NPHT; ++p)
       for (int v = 0; v < 9; ++v) spread[static_cast<std::size_t>(v * NPHT + p - 1)] = static_cast<float>(10 * p + v);
-    std::array<std::string, rivano::NATS> labels;
+    rivano::Per_Atom_Table<std::string> labels;
     for (int a = 1; a <= 36; ++a) labels[static_cast<std::size_t>(a - 1)] = "atom" + std::to_string(a);
 
     rivano::Register_Slot_Rows(Slot_Kind::Phase, "Nat", nat);
