@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <thread>
 
 namespace rivano {
 
@@ -357,23 +356,6 @@ void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<dou
     }
   };
   Run_In_Ranges(n, threads, run);
-}
-
-void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn) {
-  const std::size_t nt = static_cast<std::size_t>(std::clamp(threads, 1, 64));
-  if (nt == 1 || n < 2) {
-    fn(0, n);
-    return;
-  }
-  // Each reflection is computed exactly as in one thread; only the ranges are split.
-  std::vector<std::thread> pool;
-  const std::size_t chunk = (n + nt - 1) / nt;
-  for (std::size_t t = 0; t < nt; ++t) {
-    const std::size_t a = t * chunk, b = std::min(n, a + chunk);
-    if (a >= b) break;
-    pool.emplace_back(fn, a, b);
-  }
-  for (auto& th : pool) th.join();
 }
 
 }  // namespace rivano

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/base/thread_pool.h"   // Run_In_Ranges
+
 namespace rivano {
 
 inline constexpr int Atom_Slots = 64;
@@ -95,11 +97,6 @@ Strf_Result Calc_Strf_Nuclear(const Strf_Phase& ph, const std::array<double, 3>&
 Strf_Result Calc_Strf_Nuclear_Slots(const Strf_Phase& ph, const std::array<double, 3>& hkl,
                                     double ss, double asfa, double bsfa,
                                     std::span<double> dslot);
-
-// Runs fn(first, last) over 0..n split into consecutive ranges, one per thread (1: in
-// the calling thread). Each item is computed exactly as alone, so the results do not
-// depend on the thread count.
-void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn);
 
 // Many reflections at once on `threads` threads (1: in the calling thread); the results
 // are those of one call per reflection, in order, whatever the thread count. deriv rows

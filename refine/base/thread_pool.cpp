@@ -1,0 +1,164 @@
+#include "refine/base/thread_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rivano {
+
+namespace {
+// Set on a pool's threads while they run tasks: a pass started there runs in place.
+thread_local bool In_Pass = false;
+}  // namespace
+
+struct Thread_Pool::State {
+  int size = 1;
+  std::vector<std::thread> workers;
+  std::mutex m;
+  std::condition_variable wake, done;
+  bool stop = false;
+  // The pass in progress.
+  std::uint64_t generation = 0;
+  const std::function<void(int, int)>* fn = nullptr;
+  int ntasks = 0, width = 1;
+  std::atomic<int> next_task{0}, next_slot{0};
+  int busy = 0;                  // workers still in the pass
+  std::exception_ptr error;
+
+  // Takes tasks of the current pass until none is left.
+  void Work(int slot) {
+    const bool was = In_Pass;
+    In_Pass = true;
+    try {
+      for (int t = next_task.fetch_add(1); t < ntasks; t = next_task.fetch_add(1)) (*fn)(t, slot);
+    } catch (...) {
+      std::lock_guard<std::mutex> lk(m);
+      if (!error) error = std::current_exception();
+      next_task.store(ntasks);
+    }
+    In_Pass = was;
+  }
+
+  void Loop() {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lk(m);
+    for (;;) {
+      wake.wait(lk, [&] { return stop || generation != seen; });
+      if (stop) return;
+      seen = generation;
+      const int slot = next_slot.fetch_add(1);
+      if (slot < width) {
+        lk.unlock();
+        Work(slot);
+        lk.lock();
+      }
+      if (--busy == 0) done.notify_all();
+    }
+  }
+};
+
+Thread_Pool::Thread_Pool(int threads) : s_(std::make_unique<State>()) {
+  s_->size = std::clamp(threads, 1, 256);
+  s_->workers.reserve(static_cast<std::size_t>(s_->size - 1));
+  for (int k = 1; k < s_->size; ++k) s_->workers.emplace_back([this] { s_->Loop(); });
+}
+
+Thread_Pool::~Thread_Pool() {
+  {
+    std::lock_guard<std::mutex> lk(s_->m);
+    s_->stop = true;
+  }
+  s_->wake.notify_all();
+  for (std::thread& t : s_->workers) t.join();
+}
+
+int Thread_Pool::Size() const { return s_->size; }
+
+void Thread_Pool::Run(int ntasks, const std::function<void(int, int)>& fn, int width) {
+  if (ntasks <= 0) return;
+  width = width <= 0 ? s_->size : std::min(width, s_->size);
+  width = std::min(width, ntasks);
+  if (width <= 1 || In_Pass || s_->workers.empty()) {
+    for (int t = 0; t < ntasks; ++t) fn(t, 0);
+    return;
+  }
+  State& s = *s_;
+  {
+    std::lock_guard<std::mutex> lk(s.m);
+    s.fn = &fn;
+    s.ntasks = ntasks;
+    s.width = width;
+    s.next_task.store(0);
+    s.next_slot.store(1);   // slot 0 is this thread's
+    s.busy = static_cast<int>(s.workers.size());
+    s.error = nullptr;
+    ++s.generation;
+  }
+  s.wake.notify_all();
+  s.Work(0);
+  std::exception_ptr error;
+  {
+    std::unique_lock<std::mutex> lk(s.m);
+    s.done.wait(lk, [&] { return s.busy == 0; });
+    s.fn = nullptr;
+    error = s.error;
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+namespace {
+std::mutex Pool_Mutex;
+int Threads_Set = 0;
+std::unique_ptr<Thread_Pool> Pool;
+}  // namespace
+
+int Run_Threads() {
+  {
+    std::lock_guard<std::mutex> lk(Pool_Mutex);
+    if (Threads_Set > 0) return Threads_Set;
+  }
+  if (const char* e = std::getenv("RIVANO_THREADS")) {
+    const int v = std::atoi(e);
+    if (v >= 1) return std::min(v, 256);
+  }
+  const unsigned h = std::thread::hardware_concurrency();
+  return h == 0 ? 1 : static_cast<int>(std::min(h, 256u));
+}
+
+void Set_Run_Threads(int n) {
+  std::lock_guard<std::mutex> lk(Pool_Mutex);
+  Threads_Set = std::max(n, 0);
+}
+
+Thread_Pool& Run_Pool() {
+  const int n = Run_Threads();
+  std::lock_guard<std::mutex> lk(Pool_Mutex);
+  if (!Pool || Pool->Size() != n) {
+    Pool.reset();
+    Pool = std::make_unique<Thread_Pool>(n);
+  }
+  return *Pool;
+}
+
+void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn) {
+  const std::size_t nt = static_cast<std::size_t>(std::clamp(threads, 1, 256));
+  if (nt == 1 || n < 2) {
+    fn(0, n);
+    return;
+  }
+  // Each element is computed exactly as on one thread; only the ranges are split.
+  const std::size_t parts = std::min(nt, n);
+  const std::size_t chunk = (n + parts - 1) / parts;
+  const int tasks = static_cast<int>((n + chunk - 1) / chunk);
+  Run_Pool().Run(tasks, [&](int t, int) {
+    const std::size_t a = static_cast<std::size_t>(t) * chunk;
+    fn(a, std::min(n, a + chunk));
+  }, static_cast<int>(nt));
+}
+
+}  // namespace rivano
