@@ -11,31 +11,13 @@
 
 namespace rivano {
 
+Peak_Shape_State& Shape_Copies::Of(int slot) {
+  auto& c = copies_[static_cast<std::size_t>(slot)];
+  if (!c) c = std::make_unique<Peak_Shape_State>(Peak_Shapes());
+  return *c;
+}
+
 namespace {
-
-// A pass's copies of the shape state, one per thread slot, made from the run's state the
-// first time a slot works. The run's state is only read during the pass.
-class Shape_Copies {
- public:
-  explicit Shape_Copies(int slots) : copies_(static_cast<std::size_t>(std::max(slots, 1))) {}
-  Peak_Shape_State& Of(int slot) {
-    auto& c = copies_[static_cast<std::size_t>(slot)];
-    if (!c) c = std::make_unique<Peak_Shape_State>(Peak_Shapes());
-    return *c;
-  }
-
- private:
-  std::vector<std::unique_ptr<Peak_Shape_State>> copies_;
-};
-
-// Puts a slot's copy in force on the calling thread for the time of a task.
-class Shape_Scope {
- public:
-  explicit Shape_Scope(Peak_Shape_State& s) { Use_Peak_Shapes(&s); }
-  ~Shape_Scope() { Use_Peak_Shapes(nullptr); }
-  Shape_Scope(const Shape_Scope&) = delete;
-  Shape_Scope& operator=(const Shape_Scope&) = delete;
-};
 
 // The flags of a share of the reflections added to those of the pattern.
 void Merge_Flags(Cw_Cycle_Flags& into, const Cw_Cycle_Flags& f) {

@@ -6,13 +6,39 @@
 // so the results are bitwise the same whatever the thread count.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "refine/lsq/cycle_driver.h"
+#include "refine/profile/peak_shapes.h"
 
 namespace rivano {
+
+// A pass's copies of the shape state, one per thread slot, made from the run's state the
+// first time a slot works; the run's state is only read during the pass. Every thread count
+// works on copies (one thread on slot 0's), so the run's state after a pass does not depend
+// on it either.
+class Shape_Copies {
+ public:
+  explicit Shape_Copies(int slots) : copies_(static_cast<std::size_t>(std::max(slots, 1))) {}
+  Peak_Shape_State& Of(int slot);
+
+ private:
+  std::vector<std::unique_ptr<Peak_Shape_State>> copies_;
+};
+
+// Puts a slot's copy in force on the calling thread for the time of a task.
+class Shape_Scope {
+ public:
+  explicit Shape_Scope(Peak_Shape_State& s) { Use_Peak_Shapes(&s); }
+  ~Shape_Scope() { Use_Peak_Shapes(nullptr); }
+  Shape_Scope(const Shape_Scope&) = delete;
+  Shape_Scope& operator=(const Shape_Scope&) = delete;
+};
 
 // The peak data of every reflection of a constant-wavelength pattern (Calc_Peaks_Cw) into
 // p.Peaks, their flags into p.Width_Flags. On several threads when the pattern allows it
