@@ -33,6 +33,14 @@ constinit Peak_Shape_State run_state;
 thread_local Peak_Shape_State* thread_state = nullptr;
 inline Peak_Shape_State& S() { return thread_state != nullptr ? *thread_state : run_state; }
 
+// exp(-4 ln 2 t): beyond 104 the float exponential is exactly +0, which is given at once
+// (the library takes its slow underflow path there, and a window of twelve widths spends
+// most of its points in it).
+inline float Gauss_Exp(float t) {
+  const float a = kFourLn2 * t;
+  return a > 104.0f ? 0.0f : std::exp(-a);
+}
+
 // Digamma function for x > 0: recurrence up to x >= 6, then the asymptotic series.
 double Digamma(double x) {
   double r = 0.0;
@@ -115,25 +123,25 @@ const std::array<float, 52>& P7_Gamma_Ratio() { return Gamma_Tables().value; }
 const std::array<float, 52>& P7_Gamma_Ratio_Deriv() { return Gamma_Tables().deriv; }
 
 float Pseudo_Voigt_Value(float eta, float t) {
-  return (1.0f - eta) * kGaussPeak * std::exp(-kFourLn2 * t) +
+  return (1.0f - eta) * kGaussPeak * Gauss_Exp(t) +
          eta * kLorentzPeak / (1.0f + 4.0f * t);
 }
 
 float Pseudo_Voigt_Deriv_T(float eta, float t) {
   const float l = 1.0f + 4.0f * t;
-  return eta * kEightOverPi / (l * l) + (1.0f - eta) * kGaussSlope * std::exp(-kFourLn2 * t);
+  return eta * kEightOverPi / (l * l) + (1.0f - eta) * kGaussSlope * Gauss_Exp(t);
 }
 
 float Pseudo_Voigt_Deriv_Eta(float t) {
-  return kLorentzPeak / (1.0f + 4.0f * t) - kGaussPeak * std::exp(-kFourLn2 * t);
+  return kLorentzPeak / (1.0f + 4.0f * t) - kGaussPeak * Gauss_Exp(t);
 }
 
 float Pseudo_Voigt_Unnorm(float eta, float t) {
-  return (1.0f - eta) * std::exp(-kFourLn2 * t) + eta / (1.0f + 4.0f * t);
+  return (1.0f - eta) * Gauss_Exp(t) + eta / (1.0f + 4.0f * t);
 }
 
 float Pseudo_Voigt_Unnorm_Deriv_Eta(float t) {
-  return 1.0f / (1.0f + 4.0f * t) - std::exp(-kFourLn2 * t);
+  return 1.0f / (1.0f + 4.0f * t) - Gauss_Exp(t);
 }
 
 void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb) {
@@ -206,7 +214,7 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
   switch (npr) {
     case 0:
       w.Dlog_Dt = kFourLn2;
-      return kGaussPeak * std::exp(-kFourLn2 * t) / H;
+      return kGaussPeak * Gauss_Exp(t) / H;
     case 1: {
       const float l = 1.0f + 4.0f * t;
       w.Dlog_Dt = 4.0f / l;
@@ -267,7 +275,7 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
       const float el = S().Shape_Eta(ph, pattern), er = S().Shape_Eta_Right(ph, pattern);
       const float eta = w.Delta <= 0.0f ? el : er;
       const float L = 1.0f / (1.0f + 4.0f * t);
-      const float G = std::exp(-kFourLn2 * t);
+      const float G = Gauss_Exp(t);
       const float N = 0.25f * ((1.0126586f * el + 2.128934f) * w.Fwhm +
                                (1.0126586f * er + 2.128934f) * w.Fwhm_Right);
       const float F = eta * L + (1.0f - eta) * G;

@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
@@ -249,7 +250,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   if (Abnormal_End == 0) {
     Refresh_Cycle_Run(run);
     for (Cycle_Pattern& p : run.Patterns)
-      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
   }
   Store_Cycle_Results(run);
 }
