@@ -670,7 +670,8 @@ void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const flo
     if (dd.empty()) return;
     Point_List_Derivatives(d.Bkg, x, i + 1, dd);
   } else {
-    dd.assign(static_cast<std::size_t>(lim::NGL), 0.0f);
+    // The routine clears the whole row itself.
+    dd.resize(static_cast<std::size_t>(lim::NGL));
     Background_Coefficient_Derivatives(d.Bkg, x[static_cast<std::size_t>(i)], i + 1, static_cast<int>(x.size()), dd);
   }
   add(dd);
