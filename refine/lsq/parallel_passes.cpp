@@ -29,10 +29,10 @@ void Merge_Flags(Cw_Cycle_Flags& into, const Cw_Cycle_Flags& f) {
 // Reflections per task of the peak pass, points per block of the profile pass: enough work
 // to pay for handing it out, and several tasks per thread to even out their costs.
 constexpr std::size_t kReflectionsPerTask = 16;
-constexpr std::size_t kPointsPerBlock = 128;
+constexpr std::size_t kPointsPerBlock = 64;
 // Observations of one chunk of points, in derivative entries: the blocks of a chunk are
 // computed, then added to the matrix.
-constexpr std::size_t kChunkEntries = std::size_t{1} << 20;
+constexpr std::size_t kChunkEntries = std::size_t{1} << 22;
 
 // The point's weight by the pattern's scheme; false when the weight would be infinite (no
 // variance, no calculated count, no counting weight): the point is then left out.
@@ -182,11 +182,29 @@ void Profile_Points(Cycle_Pattern& p, int npar, bool observed, bool with_deriv, 
   for (std::size_t a = 0; a < npts; a += chunk) {
     const std::size_t e = std::min(npts, a + chunk);
     const std::size_t n = e - a;
-    const std::size_t nb = threads == 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads) * 4, n / kPointsPerBlock));
+    const std::size_t nb = threads == 1 ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads) * 16, n / kPointsPerBlock));
     if (blocks.size() < nb) blocks.resize(nb);
-    for (std::size_t k = 0; k < nb; ++k) {
-      blocks[k].first = a + n * k / nb;
-      blocks[k].last = a + n * (k + 1) / nb;
+    // Blocks of about equal work: a point costs one more than the reflections reaching it
+    // (at high angles a point is reached by many more than at low ones).
+    auto cost = [&p](std::size_t i) -> double {
+      if (i >= p.Table.First.size() || !p.Table.Has(static_cast<int>(i))) return 1.0;
+      return 1.0 + std::max(0, p.Table.Last[i] - p.Table.First[i] + 1);
+    };
+    double total = 0.0;
+    for (std::size_t i = a; i < e; ++i) total += cost(i);
+    std::size_t k = 0, from = a;
+    double done = 0.0;
+    for (std::size_t i = a; i < e && k + 1 < nb; ++i) {
+      done += cost(i);
+      if (done >= total * static_cast<double>(k + 1) / static_cast<double>(nb)) {
+        blocks[k].first = from;
+        blocks[k].last = from = i + 1;
+        ++k;
+      }
+    }
+    for (; k < nb; ++k) {
+      blocks[k].first = from;
+      blocks[k].last = from = e;
     }
     Run_Pool().Run(static_cast<int>(nb), [&](int k, int slot) { run_block(blocks[static_cast<std::size_t>(k)], slot); },
                    threads);
