@@ -26,6 +26,10 @@ struct Strf_Scratch {
   std::vector<Atom_Sums> sums;
   std::vector<double> dsum;   // atom-major: [atom][which 0..3][slot]
   std::vector<double> dslot;
+  // The amplitudes f and f'' of each species at the reflection, computed at the first atom
+  // of the species that needs them (every atom of a species has the same).
+  std::vector<std::array<double, 2>> amp;
+  std::vector<char> amp_set;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
     if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
@@ -60,11 +64,24 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   w.Size(nat, deriv);
   const bool acentric = ph.Cen == 1;
   std::array<double, Atom_Slots> dgr{}, dgi{};
+  const std::size_t nsp = ph.Species.size();
+  w.amp.resize(nsp);
+  w.amp_set.assign(nsp, 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
     Atom_Sums& s = w.sums[j];
     double f = 1, fpp = 0;
-    Scattering_Amplitude(ph, at, ss, f, fpp);
+    if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
+      const auto J = static_cast<std::size_t>(at.Species - 1);
+      if (!w.amp_set[J]) {
+        Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
+        w.amp_set[J] = 1;
+      }
+      f = w.amp[J][0];
+      fpp = w.amp[J][1];
+    } else {
+      Scattering_Amplitude(ph, at, ss, f, fpp);
+    }
     const double D = std::exp(-ss * at.Slot[3]);
     s.f_unit = f * D;
     s.fpp_unit = fpp * D;
@@ -86,7 +103,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
         const double cab = b < 3 ? 1.0 : 2.0;
         q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
       }
-      const double T = std::exp(-q);
+      // Without anisotropic terms exp(-0) is 1 exactly.
+      const double T = q == 0.0 ? 1.0 : std::exp(-q);
       const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
                                         h[0] * o.t[0] + h[1] * o.t[1] + h[2] * o.t[2]);
       const double cp = std::cos(phi), sp = std::sin(phi);
