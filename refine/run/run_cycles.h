@@ -10,6 +10,9 @@ struct Cycle_Summary {
   float Chi2_Initial = 0.0f, Chi2_Final = 0.0f;
   int Cycles_Done = 0;
   int Abnormal_End = 0;   // 1: the cycles ended abnormally and the run wrote no results
+  // The profile was computed once more after the cycles, from the values their shifts left
+  // (not when no shift was applied: a calculation keeps the profile of its one pass).
+  bool Final_Profile = false;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

@@ -247,6 +247,23 @@ TEST_F(Run_Cycles_Test, WhatTheCyclesCannotComputeStopsTheRun) {
   }
 }
 
+// A calculation (Job 2) applies no shift: its one profile pass is the final profile, and the
+// structure factors and the profile are not computed a second time. A refinement computes
+// the profile again from the values its last shifts left.
+TEST_F(Run_Cycles_Test, CalculationKeepsTheProfileOfItsOnePass) {
+  for (const int job : {2, 0}) {
+    SCOPED_TRACE(job);
+    Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
+    Set_Up_Run("rutile_codes");
+    pcr::Pat(1).Job = job;
+    pcr::H().NCY = 1;
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, job == 0 ? pcr::H().Refined_Parameter_Count : 0);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_EQ(Last_Cycle_Summary().Final_Profile, job == 0);
+  }
+}
+
 // The examples: X-ray with a doublet and asymmetry, neutron with an anisotropic atom on a
 // special position, and the joint refinement of one phase on both.
 class Example_Derivatives : public Run_Cycles_Test, public ::testing::WithParamInterface<const char*> {};
