@@ -124,7 +124,8 @@ void BM_Strf_Magnetic(benchmark::State& state) {
 BENCHMARK(BM_Strf_Magnetic)->Apply(Thread_Counts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A random P 1 structure of mixed C, N, O, S and Fe (X-ray form factors, isotropic B), the
-// calculation of a pattern without derivatives: 1,000 atoms x 10,000 reflections. The
+// calculation of a pattern without derivatives: 1,000 atoms x 10,000 reflections, and
+// 10,000 atoms x 100,000 reflections. The
 // counter gives the nanoseconds per atom-reflection (one operator), the figure to set beside
 // a direct summation elsewhere (cctbx's structure_factors(algorithm="direct")).
 rivano::Strf_Phase P1_Phase(int atoms) {
@@ -164,10 +165,10 @@ rivano::Strf_Phase P1_Phase(int atoms) {
 }
 
 void BM_Strf_P1_Calculation(benchmark::State& state) {
-  const int atoms = 1000, nref = 10000;
+  const int atoms = static_cast<int>(state.range(1)), nref = static_cast<int>(state.range(2));
   const rivano::Strf_Phase ph = P1_Phase(atoms);
   const int threads = static_cast<int>(state.range(0));
-  // Reflections of a 21 x 23 x 25 A cell in order of indices, up to 10,000.
+  // Reflections of a 21 x 23 x 25 A cell in shells of indices, up to nref.
   std::vector<std::array<double, 3>> h;
   std::vector<double> ss;
   const double a = 21.0, b = 23.0, c = 25.0;
@@ -191,6 +192,12 @@ void BM_Strf_P1_Calculation(benchmark::State& state) {
   state.counters["ns_per_atom_reflection"] =
       1e9 * seconds / (static_cast<double>(state.iterations()) * atoms * static_cast<double>(h.size()));
 }
-BENCHMARK(BM_Strf_P1_Calculation)->Apply(Thread_Counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+void P1_Sizes(benchmark::internal::Benchmark* b) {
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (int t : {1, 4, all}) b->Args({t, 1000, 10000});
+  // A protein-size model: 10,000 atoms x 100,000 reflections.
+  for (int t : {1, all}) b->Args({t, 10000, 100000});
+}
+BENCHMARK(BM_Strf_P1_Calculation)->Apply(P1_Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

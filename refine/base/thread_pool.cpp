@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -122,12 +123,18 @@ int Run_Threads() {
     std::lock_guard<std::mutex> lk(Pool_Mutex);
     if (Threads_Set > 0) return Threads_Set;
   }
-  if (const char* e = std::getenv("RIVANO_THREADS")) {
-    const int v = std::atoi(e);
-    if (v >= 1) return std::min(v, 256);
-  }
+  if (const int v = Thread_Count_From_Text(std::getenv("RIVANO_THREADS")); v >= 1) return v;
   const unsigned h = std::thread::hardware_concurrency();
   return h == 0 ? 1 : static_cast<int>(std::min(h, 256u));
+}
+
+int Thread_Count_From_Text(const char* text) {
+  if (text == nullptr) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || v < 1) return 0;
+  return static_cast<int>(std::min(v, 256L));
 }
 
 void Set_Run_Threads(int n) {
@@ -151,8 +158,9 @@ void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::siz
     fn(0, n);
     return;
   }
-  // Each element is computed exactly as on one thread; only the ranges are split.
-  const std::size_t parts = std::min(nt, n);
+  // Each element is computed exactly as on one thread; only the ranges are split, eight per
+  // thread, so that a thread held up elsewhere leaves its share to the others.
+  const std::size_t parts = std::min(nt * 8, n);
   const std::size_t chunk = (n + parts - 1) / parts;
   const int tasks = static_cast<int>((n + chunk - 1) / chunk);
   Run_Pool().Run(tasks, [&](int t, int) {

@@ -36,16 +36,21 @@ class Thread_Pool {
   std::unique_ptr<State> s_;
 };
 
-// The run's thread count (see above); at least 1.
+// The run's thread count (see above); at least 1, at most 256.
 int Run_Threads();
+// The thread count a text gives (the value of RIVANO_THREADS): its leading decimal integer
+// when that is 1 or more (counts above 256 give 256), else 0 (not a count: null, empty,
+// no digits, zero, negative or out of range of a long).
+int Thread_Count_From_Text(const char* text);
 // Sets the run's thread count (0: back to RIVANO_THREADS or the hardware's).
 void Set_Run_Threads(int n);
 // The run's pool with Run_Threads() threads, started at the first call and again only when
 // the count changes.
 Thread_Pool& Run_Pool();
 
-// Splits [0, n) into at most `parts` contiguous ranges of nearly equal size and runs
-// fn(first, last) for each on the run's pool with at most `threads` threads.
+// Splits [0, n) into contiguous ranges of nearly equal size (eight per thread) and runs
+// fn(first, last) for each on the run's pool with at most `threads` threads (1: all of [0, n)
+// at once on the calling thread).
 void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn);
 
 }  // namespace rivano

@@ -72,6 +72,13 @@ TEST(ThreadPool, RunThreadsFromTheCallerTheEnvironmentOrTheHardware) {
   Set_Run_Threads(0);
 }
 
+TEST(ThreadPool, ThreadCountFromText) {
+  const std::vector<std::pair<const char*, int>> cases = {
+      {nullptr, 0}, {"", 0}, {"abc", 0}, {"0", 0}, {"-3", 0}, {"7", 7}, {" 2", 2}, {"7abc", 7},
+      {"256", 256}, {"100000", 256}, {"99999999999999999999999", 0}, {"+4", 4}};
+  for (const auto& [text, n] : cases) EXPECT_EQ(Thread_Count_From_Text(text), n) << (text ? text : "null");
+}
+
 TEST(ThreadPool, RangesCoverEachIndexOnce) {
   for (const auto& [n, threads] : {std::pair<std::size_t, int>{0, 4}, {1, 4}, {10, 3}, {1001, 7}, {5, 16}}) {
     std::vector<int> seen(n, 0);
