@@ -88,6 +88,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
     s.a = s.f_unit * at.Slot[4];
     s.app = s.fpp_unit * at.Slot[4];
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
+    const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
+                       at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
     const bool slots_13 = deriv && at.N_t > 1;
     double* dCre = deriv ? w.D(j, 0) : nullptr;
     double* dCim = deriv ? w.D(j, 1) : nullptr;
@@ -98,13 +100,16 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
       std::array<double, 3> hr{};
       for (int c = 0; c < 3; ++c)
         hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
-      double q = 0;
-      for (int b = 0; b < 6; ++b) {
-        const double cab = b < 3 ? 1.0 : 2.0;
-        q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+      // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
+      double T = 1.0;
+      if (aniso) {
+        double q = 0;
+        for (int b = 0; b < 6; ++b) {
+          const double cab = b < 3 ? 1.0 : 2.0;
+          q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+        }
+        if (q != 0.0) T = std::exp(-q);
       }
-      // Without anisotropic terms exp(-0) is 1 exactly.
-      const double T = q == 0.0 ? 1.0 : std::exp(-q);
       const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
                                         h[0] * o.t[0] + h[1] * o.t[1] + h[2] * o.t[2]);
       const double cp = std::cos(phi), sp = std::sin(phi);
