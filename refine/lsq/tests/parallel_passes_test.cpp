@@ -103,6 +103,7 @@ TEST(ParallelPasses, CycleIsBitwiseTheSameAtOneTwoAndSevenThreads) {
     int calc = 0, bragg = 0, rejected = 0;
   };
   auto run = [](int threads) {
+    Set_Run_Threads(threads);   // the pool has the threads the pass asks for
     Case c;
     Result r;
     r.ne.Clear(c.npar);
@@ -138,6 +139,7 @@ TEST(ParallelPasses, CycleIsBitwiseTheSameAtOneTwoAndSevenThreads) {
     EXPECT_EQ(one.bragg, m.bragg);
     EXPECT_EQ(one.rejected, m.rejected);
   }
+  Set_Run_Threads(0);
   Set_Message_Sink(nullptr);
 }
 
@@ -153,6 +155,7 @@ TEST(ParallelPasses, ShapeFailureStopsAtTheSamePoint) {
     double S = 0;
   };
   auto run = [](int threads) {
+    Set_Run_Threads(threads);
     Reset_Peak_Shapes();
     Case c(6);
     Reset_Peak_Shapes();
@@ -181,6 +184,7 @@ TEST(ParallelPasses, ShapeFailureStopsAtTheSamePoint) {
     EXPECT_EQ(one.bragg, m.bragg);
     EXPECT_EQ(one.S, m.S);
   }
+  Set_Run_Threads(0);
   Set_Message_Sink(nullptr);
 }
 
