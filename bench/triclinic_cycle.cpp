@@ -103,7 +103,7 @@ void BM_Rutile(benchmark::State& s) {
   Run_Case(s, fs::path(RVS_SOURCE_DIR) / "examples" / "rutile", "rutile", {"rutile.pcr", "rutile.dat"});
 }
 
-BENCHMARK(BM_Triclinic)->Arg(1)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Triclinic)->Arg(1)->Arg(8)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Rutile)->Arg(1)->Arg(kCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

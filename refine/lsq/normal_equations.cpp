@@ -142,8 +142,8 @@ void Accumulate_Batches(Normal_Equations& ne, std::span<const Observation_Batch*
   auto rows = [&](int first, int last) {
     for (const Observation_Batch* b : batches) Accumulate_Rows(ne, *b, first, last);
   };
-  // A thread owns at least 16 rows: below that the threads cost more than they save.
-  threads = std::clamp(threads, 1, std::max(1, ne.npar / 16));
+  // A thread owns at least 8 rows: below that the threads cost more than they save.
+  threads = std::clamp(threads, 1, std::max(1, ne.npar / 8));
   if (threads == 1) {
     rows(1, ne.npar + 1);
     return;
