@@ -23,12 +23,13 @@ struct Thread_Pool::State {
   std::mutex m;
   std::condition_variable wake, done;
   bool stop = false;
-  // The pass in progress.
+  // The pass in progress (or the last one).
   std::uint64_t generation = 0;
   const std::function<void(int, int)>* fn = nullptr;
   int ntasks = 0, width = 1;
-  std::atomic<int> next_task{0}, next_slot{0};
-  int busy = 0;                  // workers still in the pass
+  std::atomic<int> next_task{0};
+  int next_slot = 1;             // slot 0 is the caller's
+  int in_work = 0;               // workers holding a slot of the pass
   std::exception_ptr error;
 
   // Takes tasks of the current pass until none is left.
@@ -45,6 +46,8 @@ struct Thread_Pool::State {
     In_Pass = was;
   }
 
+  // A worker joins each pass it wakes up for while the pass has a free slot; the caller
+  // waits only for the workers that joined (one held up elsewhere delays nobody).
   void Loop() {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lk(m);
@@ -52,13 +55,13 @@ struct Thread_Pool::State {
       wake.wait(lk, [&] { return stop || generation != seen; });
       if (stop) return;
       seen = generation;
-      const int slot = next_slot.fetch_add(1);
-      if (slot < width) {
-        lk.unlock();
-        Work(slot);
-        lk.lock();
-      }
-      if (--busy == 0) done.notify_all();
+      if (next_slot >= width || next_task.load() >= ntasks) continue;
+      const int slot = next_slot++;
+      ++in_work;
+      lk.unlock();
+      Work(slot);
+      lk.lock();
+      if (--in_work == 0) done.notify_all();
     }
   }
 };
@@ -90,13 +93,14 @@ void Thread_Pool::Run(int ntasks, const std::function<void(int, int)>& fn, int w
   }
   State& s = *s_;
   {
-    std::lock_guard<std::mutex> lk(s.m);
+    std::unique_lock<std::mutex> lk(s.m);
+    // A worker still leaving the last pass keeps its slot until it is out.
+    s.done.wait(lk, [&] { return s.in_work == 0; });
     s.fn = &fn;
     s.ntasks = ntasks;
     s.width = width;
     s.next_task.store(0);
-    s.next_slot.store(1);   // slot 0 is this thread's
-    s.busy = static_cast<int>(s.workers.size());
+    s.next_slot = 1;
     s.error = nullptr;
     ++s.generation;
   }
@@ -105,7 +109,7 @@ void Thread_Pool::Run(int ntasks, const std::function<void(int, int)>& fn, int w
   std::exception_ptr error;
   {
     std::unique_lock<std::mutex> lk(s.m);
-    s.done.wait(lk, [&] { return s.busy == 0; });
+    s.done.wait(lk, [&] { return s.in_work == 0; });
     s.fn = nullptr;
     error = s.error;
   }
