@@ -600,12 +600,8 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       if (work[n] != 0.0f) dI.push_back({static_cast<int>(n) + 1, work[n]});
     return I;
   };
-  // The nuclear structure factors keep no shared state: their reflections may run on
-  // several threads. The other members prepare parts of their views at their first call, and
-  // a form-factor model reads its slots in place: those phases keep the peaks on one thread.
-  c.Parallel_Peaks = std::none_of(d.Dispatched.begin(), d.Dispatched.end(), [](char v) { return v != 0; });
-  for (std::size_t k = 0; k < d.Strf.size(); ++k)
-    if (d.Has_Strf[k] && d.Strf[k].Form_Factor) c.Parallel_Peaks = false;
+  // Whether the peaks may run on several threads is settled with the views (Refresh).
+  c.Parallel_Peaks = false;
   c.Peak_Pass = [dp, &c](bool begin) {
     if (begin) {
       dp->Defer_Corr = true;
@@ -745,6 +741,13 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     Fill_Special_Values(d);
     Refresh_Mode_Records(c, d);
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
+    // The nuclear structure factors keep no shared state: their reflections may run on
+    // several threads. The other members prepare parts of their views at their first call,
+    // and a form-factor model reads its slots in place: those phases keep the peaks on one
+    // thread.
+    c.Parallel_Peaks = std::none_of(d.Dispatched.begin(), d.Dispatched.end(), [](char v) { return v != 0; });
+    for (std::size_t k = 0; k < d.Strf.size() && k < d.Has_Strf.size(); ++k)
+      if (d.Has_Strf[k] && d.Strf[k].Form_Factor) c.Parallel_Peaks = false;
   }
 }
 
