@@ -57,11 +57,28 @@ void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
   for (int s = 0; s < nsym; ++s) fn(s);
 }
 
-// Fills the operator sums of every atom at reflection h (and their slot derivatives).
+// F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
+// from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
+// B = a'' Cre - a'' s Sim + a s Sre + a Cim.
+inline void Atom_F(double a, double app, double Cre, double Cim, double Sre, double Sim,
+                   double sigma, double& A, double& B) {
+  A = a * Cre - sigma * (a * Sim + app * Sre) - app * Cim;
+  B = app * Cre - sigma * app * Sim + sigma * a * Sre + a * Cim;
+}
+
+struct F_Pair {
+  double Ap = 0, Bp = 0, Am = 0, Bm = 0;
+};
+
+// Fills the operator sums of every atom at reflection h (and their slot derivatives). With
+// `fused` (no derivatives, -h by Friedel's rule) each atom's F(h) and F(-h) are added to it
+// as soon as its sums are complete, in the atoms' order as Sum_F adds them, and the sums are
+// not kept.
 void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, bool deriv,
-                Strf_Scratch& w) {
+                Strf_Scratch& w, F_Pair* fused = nullptr) {
   const std::size_t nat = ph.Atoms.size();
-  w.Size(nat, deriv);
+  if (fused == nullptr) w.Size(nat, deriv);
+  Atom_Sums own;
   const bool acentric = ph.Cen == 1;
   std::array<double, Atom_Slots> dgr{}, dgi{};
   const std::size_t nsp = ph.Species.size();
@@ -69,7 +86,8 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
   w.amp_set.assign(nsp, 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
-    Atom_Sums& s = w.sums[j];
+    if (fused != nullptr) own = Atom_Sums{};
+    Atom_Sums& s = fused != nullptr ? own : w.sums[j];
     double f = 1, fpp = 0;
     if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
       const auto J = static_cast<std::size_t>(at.Species - 1);
@@ -161,21 +179,17 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
         }
       }
     });
+    if (fused != nullptr) {
+      double A, B;
+      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, 1.0, A, B);
+      fused->Ap += A;
+      fused->Bp += B;
+      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, -1.0, A, B);
+      fused->Am += A;
+      fused->Bm += B;
+    }
   }
 }
-
-// F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
-// from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
-// B = a'' Cre - a'' s Sim + a s Sre + a Cim.
-inline void Atom_F(double a, double app, double Cre, double Cim, double Sre, double Sim,
-                   double sigma, double& A, double& B) {
-  A = a * Cre - sigma * (a * Sim + app * Sre) - app * Cim;
-  B = app * Cre - sigma * app * Sim + sigma * a * Sre + a * Cim;
-}
-
-struct F_Pair {
-  double Ap = 0, Bp = 0, Am = 0, Bm = 0;
-};
 
 // F(h) and F(-h) summed over the atoms. In `minus`, the second pass (explicit F(-h))
 // is used for -h; otherwise Friedel's rule on the first.
@@ -219,13 +233,18 @@ Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, doub
   Strf_Scratch& wp = Scratch();
   thread_local Strf_Scratch wm_store;
   const bool explicit_minus = Needs_Explicit_Minus(ph);
-  Atom_Terms(ph, hkl, ss, deriv, wp);
+  F_Pair F;
   Strf_Scratch* wm = nullptr;
-  if (explicit_minus) {
-    Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
-    wm = &wm_store;
+  if (!deriv && !explicit_minus) {
+    Atom_Terms(ph, hkl, ss, deriv, wp, &F);
+  } else {
+    Atom_Terms(ph, hkl, ss, deriv, wp);
+    if (explicit_minus) {
+      Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
+      wm = &wm_store;
+    }
+    F = Sum_F(wp, wm);
   }
-  F_Pair F = Sum_F(wp, wm);
   Strf_Result r;
   const bool fixed = ph.Irf == 3 || ph.Irf == -4;
   if (fixed && ph.K != 0) {
