@@ -1,7 +1,8 @@
 // One least-squares cycle of a constant-wavelength pattern: peak data, contributing
-// reflections, the profile with its derivatives point by point, the normal matrix (threaded
-// by rows) and its solution. Sizes: 10,000 points, 300 reflections and 40 parameters;
-// 70,000 points, 3,000 reflections and 300 parameters. The argument is the thread count.
+// reflections, the profile with its derivatives over blocks of points and the normal matrix
+// (threaded by rows) on the run's pool, and its solution. Sizes: 10,000 points, 300
+// reflections and 40 parameters; 70,000 points, 3,000 reflections and 300 parameters. The
+// argument is the thread count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "refine/base/thread_pool.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/profile/peak_shapes.h"
 
@@ -63,6 +65,8 @@ struct Case {
       for (int j = 0; j < nstruct; ++j) dI.push_back({first_struct + j, F2 * std::cos(0.1f * static_cast<float>(i * j + 1))});
       return F2;
     };
+    // The intensity keeps no state: the peaks may be computed on several threads.
+    p.Parallel_Peaks = true;
     p.Angle_Factor = [](const Cw_Reflection&, float s, float c, float tt) {
       const float c2 = std::cos(tt / 57.29578f);
       return (1.0f + c2 * c2) / (s * s * c);
@@ -84,6 +88,7 @@ void Run(benchmark::State& state, int npts, int nref, int np) {
   Reset_Peak_Shapes();
   Case c(npts, nref, np);
   const int threads = static_cast<int>(state.range(0));
+  rivano::Set_Run_Threads(threads);
   Normal_Equations ne;
   for (auto _ : state) {
     ne.Clear(c.npar);

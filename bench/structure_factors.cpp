@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -121,5 +122,82 @@ void BM_Strf_Magnetic(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Strf_Magnetic)->Apply(Thread_Counts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A random P 1 structure of mixed C, N, O, S and Fe (X-ray form factors, isotropic B), the
+// calculation of a pattern without derivatives: 1,000 atoms x 10,000 reflections, and
+// 10,000 atoms x 100,000 reflections. The
+// counter gives the nanoseconds per atom-reflection (one operator), the figure to set beside
+// a direct summation elsewhere (cctbx's structure_factors(algorithm="direct")).
+rivano::Strf_Phase P1_Phase(int atoms) {
+  rivano::Strf_Phase ph;
+  ph.Ops.resize(1);
+  ph.K = 1;
+  ph.K2 = 1;
+  ph.Derivatives = false;
+  // Cromer-Mann coefficients of C, N, O, S, Fe (International Tables).
+  const double cm[5][9] = {
+      {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156},
+      {12.2126, 0.0057, 3.1322, 9.8933, 2.0125, 28.9975, 1.1663, 0.5826, -11.529},
+      {3.0485, 13.2771, 2.2868, 5.7011, 1.5463, 0.3239, 0.867, 32.9089, 0.2508},
+      {6.9053, 1.4679, 5.2034, 22.2151, 1.4379, 0.2536, 1.5863, 56.172, 0.8669},
+      {11.7695, 4.7611, 7.3573, 0.3072, 3.5222, 15.3535, 2.3045, 76.8805, 1.0369}};
+  for (const auto& c : cm) {
+    rivano::Strf_Species sp;
+    for (int k = 0; k < 9; ++k) sp.Coeff[static_cast<std::size_t>(k)] = c[k];
+    ph.Species.push_back(sp);
+  }
+  unsigned seed = 29u;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  for (int j = 0; j < atoms; ++j) {
+    rivano::Strf_Atom a;
+    a.Species = 1 + j % 5;
+    a.Slot[0] = rnd();
+    a.Slot[1] = rnd();
+    a.Slot[2] = rnd();
+    a.Slot[3] = 0.5 + rnd();
+    a.Slot[4] = 1.0;
+    ph.Atoms.push_back(a);
+  }
+  return ph;
+}
+
+void BM_Strf_P1_Calculation(benchmark::State& state) {
+  const int atoms = static_cast<int>(state.range(1)), nref = static_cast<int>(state.range(2));
+  const rivano::Strf_Phase ph = P1_Phase(atoms);
+  const int threads = static_cast<int>(state.range(0));
+  // Reflections of a 21 x 23 x 25 A cell in shells of indices, up to nref.
+  std::vector<std::array<double, 3>> h;
+  std::vector<double> ss;
+  const double a = 21.0, b = 23.0, c = 25.0;
+  for (int n = 1; static_cast<int>(h.size()) < nref; ++n)
+    for (int i = -n; i <= n && static_cast<int>(h.size()) < nref; ++i)
+      for (int k = -n; k <= n && static_cast<int>(h.size()) < nref; ++k)
+        for (int l = 0; l <= n && static_cast<int>(h.size()) < nref; ++l) {
+          if (std::max({std::abs(i), std::abs(k), l}) != n) continue;
+          if (l == 0 && (k < 0 || (k == 0 && i < 0))) continue;
+          h.push_back({double(i), double(k), double(l)});
+          ss.push_back(0.25 * (i * i / (a * a) + k * k / (b * b) + l * l / (c * c)));
+        }
+  std::vector<rivano::Strf_Result> out(h.size());
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    rivano::Calc_Strf_Nuclear_List(ph, h, ss, out, {}, 0, threads);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_atom_reflection"] =
+      1e9 * seconds / (static_cast<double>(state.iterations()) * atoms * static_cast<double>(h.size()));
+}
+void P1_Sizes(benchmark::internal::Benchmark* b) {
+  const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (int t : {1, 4, all}) b->Args({t, 1000, 10000});
+  // A protein-size model: 10,000 atoms x 100,000 reflections.
+  for (int t : {1, all}) b->Args({t, 10000, 100000});
+}
+BENCHMARK(BM_Strf_P1_Calculation)->Apply(P1_Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

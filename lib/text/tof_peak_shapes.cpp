@@ -6,7 +6,7 @@
 
 namespace gemlat {
 
-bool Use_Lorentzian = false;
+thread_local bool Use_Lorentzian = false;
 
 namespace {
 

@@ -14,8 +14,10 @@ namespace gemlat {
 
 // When true, the pseudo-Voigt shapes add their Lorentzian component; false at start.
 // (The refinement and fitting code calls it the time-of-flight Lorentzian flag, or the
-// pseudo-Voigt switch: it is this variable.)
-extern bool Use_Lorentzian;
+// pseudo-Voigt switch: it is this variable.) Each thread has its own: every caller sets it
+// before the shapes it calls, and threads computing profiles at once must not see each
+// other's.
+extern thread_local bool Use_Lorentzian;
 
 float Calc_Erfc_SP(float x);
 double Calc_Erfc_DP(double x);

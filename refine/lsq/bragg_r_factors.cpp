@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -12,7 +13,9 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/lsq/cycle_driver.h"
+#include "refine/lsq/parallel_passes.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -322,16 +325,30 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       float SIo = 0.0f, SdI = 0.0f, SFo = 0.0f, SdF = 0.0f;
       int no_modulus = 0;
       const bool le_bail = ph.Jbt == 2 || ph.Jbt == -2;
-      // The nearest earlier reflection of the phase with the same indices and IHKL.
-      std::map<std::tuple<int, int, int, int>, std::size_t> earlier;
-      for (std::size_t j = 0; j < pat.Refl.size(); ++j) {
-        Rf_Reflection& r = pat.Refl[j];
+      // The profile sums of each reflection of the phase (on the run's threads, each with its
+      // own shape state), then the phase's sums and the Le Bail intensities in the
+      // reflections' order.
+      struct Part {
+        bool mine = false, excluded = false;
+        int error = 0;                      // 1: the shape, 2: the profile value
+        std::string message, listing;
+        std::tuple<int, int, int, int> key;
+        int comp = 0;
+        float Sc = 0.0f, So = 0.0f;
+      };
+      const std::size_t nref = pat.Refl.size();
+      std::vector<Part> parts(nref);
+      auto sums = [&](std::size_t j, Peak_Shape_State& own) {
+        Part& out = parts[j];
+        const Rf_Reflection& r = pat.Refl[j];
         int rp = 0, comp = 0;
         std::array<int, 3> hkl{};
         Decode_Irefs(r.IREFS, rp, comp, hkl);
-        if (rp != p) continue;
-        const auto key = std::make_tuple(hkl[0], hkl[1], hkl[2], r.IHKL);
-        const float H = r.REFS[0], Q = r.REFS[2];
+        if (rp != p) return;
+        out.mine = true;
+        out.comp = comp;
+        out.key = std::make_tuple(hkl[0], hkl[1], hkl[2], r.IHKL);
+        const float H = r.REFS[0];
         const Rf_Position at = Corrected_Position(pat, ph, r);
         const float M = at.M;
         const bool asym = at.Asym;
@@ -342,18 +359,16 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           L = pat.Wdt * (H + (a != 0.0f ? 1.3862944f / a : 0.0f));
           U = pat.Wdt * (H + (b != 0.0f ? 1.3862944f / b : 0.0f));
         }
+        Profile_Work_Type& ow = own.Profile_Work;
         if (!Set_Reflection_Shape(pat, ph, p, r, at)) {
-          if (lu > 0) units::Write_Record(lu, ps.Error_Listing);
-          Show_Stop_Warning_Box(ps.Error_Message, true);
-          return false;
+          out.error = 1;
+          out.message = own.Error_Message;
+          out.listing = own.Error_Listing;
+          return;
         }
-        bool excluded = false;
         for (const auto& [lo, hi] : pat.Excluded)
-          if (M >= lo - pat.Widen * L && M <= hi + pat.Widen * U) excluded = true;
-        if (excluded) {
-          earlier[key] = j;
-          continue;
-        }
+          if (M >= lo - pat.Widen * L && M <= hi + pat.Widen * U) out.excluded = true;
+        if (out.excluded) return;
         int first = 0, last = -1;
         if (pat.Constant_Step && pat.Step > 0.0f) {
           first = Point_Index((static_cast<double>(M) - L - pat.X0) / pat.Step + 1.5);
@@ -374,13 +389,14 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           if (!(Hs != 0.0f)) continue;
           const float z2 = delta * delta / (Hs * Hs);
           if (z2 > pat.Wdt * pat.Wdt) continue;
-          w.Delta = delta;
-          w.X_Point = x(i);
-          w.Peak_Pos = M;
+          ow.Delta = delta;
+          ow.X_Point = x(i);
+          ow.Peak_Pos = M;
           float P = Calc_Profile_Value(n, npr, z2, M);
-          if (ps.Error) {
-            Show_Stop_Warning_Box(ps.Error_Message, true);
-            return false;
+          if (own.Error) {
+            out.error = 2;
+            out.message = own.Error_Message;
+            return;
           }
           if (asym) P *= Asymmetry_Factor(ph, at, delta, H);
           const float g = step(i) * P;
@@ -393,9 +409,57 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
             So += g;
           }
         }
+        out.Sc = Sc;
+        out.So = So;
+      };
+      // The time-of-flight shape switches a library-wide flag per reflection, and leaves the
+      // pattern's wavelength factor in the run's shape state for the next cycle's profile: one
+      // thread, on the run's state.
+      const bool tof = pat.Uni == 1;
+      const int threads = tof ? 1 : Run_Threads();
+      constexpr std::size_t kPer = 32;
+      const int tasks = static_cast<int>((nref + kPer - 1) / kPer);
+      Shape_Copies shapes(threads);
+      const int phase_slot = std::min(p, Shape_Max_Phases);
+      Run_Pool().Run(tasks, [&](int t, int slot) {
+        Peak_Shape_State& own = tof ? ps : shapes.Of(slot);
+        std::optional<Shape_Scope> scope;
+        if (!tof) scope.emplace(own);
+        own.Profile_Work.Current_Phase = phase_slot;
+        const std::size_t a = static_cast<std::size_t>(t) * kPer, b = std::min(nref, a + kPer);
+        for (std::size_t j = a; j < b; ++j) {
+          sums(j, own);
+          if (own.Error) {
+            own.Error = false;
+            own.Error_Message.clear();
+            own.Error_Listing.clear();
+          }
+        }
+      }, threads);
+      // The nearest earlier reflection of the phase with the same indices and IHKL.
+      std::map<std::tuple<int, int, int, int>, std::size_t> earlier;
+      for (std::size_t j = 0; j < nref; ++j) {
+        const Part& pt = parts[j];
+        if (!pt.mine) continue;
+        if (pt.error != 0) {
+          ps.Error = true;
+          ps.Error_Message = pt.message;
+          if (pt.error == 1) {
+            ps.Error_Listing = pt.listing;
+            if (lu > 0) units::Write_Record(lu, ps.Error_Listing);
+          }
+          Show_Stop_Warning_Box(ps.Error_Message, true);
+          return false;
+        }
+        if (pt.excluded) {
+          earlier[pt.key] = j;
+          continue;
+        }
+        Rf_Reflection& r = pat.Refl[j];
+        const float Q = r.REFS[2];
         const float K = ph.Scale * Q * r.FF * r.CORR;
-        const float Io = std::max(1.0e-8f, K * So);
-        float Ic = K * Sc, ratio = 1.0f;
+        const float Io = std::max(1.0e-8f, K * pt.So);
+        float Ic = K * pt.Sc, ratio = 1.0f;
         if (Ic <= 1.0e-8f)
           Ic = 1.0e-8f;
         else
@@ -411,13 +475,13 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           ++no_modulus;
         }
         if (le_bail) {
-          auto it = pat.Uni == 0 && comp >= 2 ? earlier.find(key) : earlier.end();
+          auto it = pat.Uni == 0 && pt.comp >= 2 ? earlier.find(pt.key) : earlier.end();
           if (it != earlier.end())
             r.FF = pat.Refl[it->second].FF;
           else
             r.FF *= ratio;
         }
-        earlier[key] = j;
+        earlier[pt.key] = j;
       }
       const float RB = 100.0f * SdI / std::max(1.0f, SIo);
       const float RF = 100.0f * SdF / std::max(1.0f, SFo);

@@ -4,55 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <future>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/parallel_passes.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
 
 namespace {
 
-// Observations are handed to the threads in batches of about this many derivative entries.
-constexpr std::size_t kBatchEntries = std::size_t{1} << 20;
-
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// The point's weight by the pattern's scheme; false when the weight would be infinite (no
-// variance, no calculated count, no counting weight): the point is then left out.
-bool Point_Weight(const Cycle_Pattern& p, std::size_t i, float yc, float bk, float& w) {
-  float& var = const_cast<float&>(p.var[i]);
-  const float ycb = yc + bk;
-  switch (p.Iwg) {
-    case 1: {
-      const float iww = p.iww.empty() ? 1.0f : p.iww[i];
-      if (iww == 0.0f) return false;
-      var = std::abs(ycb) * p.Likelihood / iww;
-      w = 1.0f / var;
-      break;
-    }
-    case 2: {
-      const float u = 0.2f * (p.y[i] + 2.0f * ycb) / 3.0f;
-      w = 1.0f / (var + u * u);
-      break;
-    }
-    case 3: {
-      const float a = p.Wght[0], b = p.Wght[1], d = p.Wght[2], f = p.Wght[3];
-      const float P = f * std::max(0.0f, p.y[i]) + (1.0f - f) * ycb;
-      w = 1.0f / (var + (a * P) * (a * P) + b * P + d);
-      break;
-    }
-    default:
-      w = 1.0f / var;
-      break;
-  }
-  return std::isfinite(w);
 }
 
 }  // namespace
@@ -79,12 +45,9 @@ void Order_Reflections(std::vector<R>& refl, std::vector<K>& peaks, std::vector<
   w = std::move(w2);
 }
 
-void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int listing_unit) {
+void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threads, int listing_unit) {
   const std::size_t nref = p.Refl.size();
-  p.Peaks.resize(nref);
-  for (std::size_t j = 0; j < nref; ++j)
-    Calc_Peaks_Cw(static_cast<int>(j), p.Refl[j], p.Pat, p.Phases, p.Intensity, p.Angle_Factor,
-                  with_deriv, p.Peaks[j], p.Width_Flags, listing_unit);
+  Calc_Cw_Peaks(p, with_deriv, threads, listing_unit);
   if (!order && p.Table.First.size() == p.x.size()) return;
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
@@ -298,11 +261,12 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
     };
   } else if (p.Mode.Road != Cw_Mode_Road::General) {
     Mode_Peaks_And_Table(p, npar, order, with_deriv, listing_unit);
-    profile = [&p, buf = std::vector<Pv_Profile_Reflection>()](std::size_t i, std::span<float> d) mutable {
+    profile = [&p](std::size_t i, std::span<float> d) {
+      thread_local std::vector<Pv_Profile_Reflection> buf;
       return Calc_Mode_Point(p, i, buf, d);
     };
   } else {
-    Cw_Peaks_And_Table(p, order, with_deriv, listing_unit);
+    Cw_Peaks_And_Table(p, order, with_deriv, threads, listing_unit);
     p.No_Structure_Factor = p.Width_Flags.No_Structure_Factor;
     profile = [&p](std::size_t i, std::span<float> d) {
       return Calc_Profile_Cw(p.x[i], p.Table.First[i], p.Table.Last[i], p.Number, p.Pat, p.Phases, p.Refl,
@@ -334,59 +298,8 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
   if (p.Table.Status != 0) return;
   // Without observations (a pattern only calculated) nothing is fitted.
   const bool observed = measured && p.y.size() == npts && p.var.size() == npts;
-  std::vector<float> deriv(static_cast<std::size_t>(std::max(npar, 0)), 0.0f);
-  // Two batches: while the threads add one to the matrix, this thread fills the other. The
-  // batches reach the matrix in point order, so the sums keep their order.
-  // The batches keep their storage from one cycle to the next: growing them anew every
-  // cycle costs more in fresh pages than the matrix they fill.
-  static thread_local Observation_Batch batches[2];
-  batches[0].clear();
-  batches[1].clear();
-  int fill = 0;
-  std::future<void> pending;
-  // The last batch has nothing left to overlap with: it is added on this thread (with the
-  // matrix's own row threads), which spares a thread start and the batch's trip to another core.
-  auto hand_over = [&](bool last) {
-    if (pending.valid()) pending.get();
-    Observation_Batch* b = &batches[fill];
-    if (threads > 1 && !last)
-      pending = std::async(std::launch::async, [ne, b, threads] { Accumulate_Batch(*ne, *b, threads); });
-    else
-      Accumulate_Batch(*ne, *b, threads);
-    fill = 1 - fill;
-    batches[fill].clear();
-  };
-  for (std::size_t i = 0; i < npts; ++i) {
-    if (p.Table.Excluded[i]) continue;
-    ++p.Npts_Calc;
-    const bool has = p.Table.Has(static_cast<int>(i));
-    const bool normal = observed && with_deriv && (has || p.Recompute_Bkg);
-    if (normal) std::fill(deriv.begin(), deriv.end(), 0.0f);
-    float yc = 0.0f;
-    if (has) {
-      ++p.Npts_Bragg;
-      yc = profile(i, normal ? std::span<float>(deriv) : std::span<float>());
-      if (Peak_Shapes().Error) {
-        if (pending.valid()) pending.get();
-        return;
-      }
-    }
-    p.yc[i] = yc;
-    if (!observed) continue;
-    if (normal && p.Background_Derivatives) p.Background_Derivatives(static_cast<int>(i), p.x[i], deriv);
-    const float bk = Get_Background_At_Point(p.Background, p.x, p.bk, static_cast<int>(i) + 1);
-    const float r = p.y[i] - yc - bk;
-    float w = 0.0f;
-    if (!Point_Weight(p, i, yc, bk, w)) {
-      ++p.Rejected_Weights;
-      continue;
-    }
-    p.S += static_cast<double>(w) * r * r;
-    if (!normal) continue;
-    batches[fill].Add_Dense(w * p.Weight_Factor, deriv, r);
-    if (batches[fill].index.size() >= kBatchEntries) hand_over(false);
-  }
-  if (with_deriv) hand_over(true);
+  Profile_Points(p, npar, observed, with_deriv, profile, ne, threads);
+  if (Peak_Shapes().Error) return;
   if (p.Rejected_Weights > 0) {
     const std::string line = fortio::Format("(A,I3,A,I8)", " WARNING, points with infinite weight left out in pattern:",
                                             p.Number, " Points:", p.Rejected_Weights);

@@ -44,6 +44,11 @@ struct Cycle_Pattern {
   std::vector<Cw_Reflection> Refl;
   Cw_Intensity_Function Intensity;
   Cw_Angle_Factor Angle_Factor;
+  // The intensity function may run for several reflections at once (constant wavelength):
+  // the peak data are then computed on the run's threads. Peak_Pass, when set, is called
+  // with true before such a pass and with false after it.
+  bool Parallel_Peaks = false;
+  std::function<void(bool begin)> Peak_Pass;
   Window_Pattern Windows;          // step, excluded regions, MaxOVERL
   // The optimised calculation modes (Road other than General): their records, refreshed
   // with the general ones; the general peaks are then left by the mode's peak routine.

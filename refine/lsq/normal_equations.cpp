@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <thread>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 
 namespace rivano {
 
@@ -131,11 +131,21 @@ void Accumulate_Rows(Normal_Equations& ne, const Observation_Batch& b, int first
 }  // namespace
 
 void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int threads) {
-  if (batch.size() == 0 || ne.npar < 1) return;
-  // A thread owns at least 16 rows: below that the threads cost more than they save.
-  threads = std::clamp(threads, 1, std::max(1, ne.npar / 16));
+  const Observation_Batch* one = &batch;
+  Accumulate_Batches(ne, std::span<const Observation_Batch* const>(&one, 1), threads);
+}
+
+void Accumulate_Batches(Normal_Equations& ne, std::span<const Observation_Batch* const> batches, int threads) {
+  std::size_t total_obs = 0;
+  for (const Observation_Batch* b : batches) total_obs += b->size();
+  if (total_obs == 0 || ne.npar < 1) return;
+  auto rows = [&](int first, int last) {
+    for (const Observation_Batch* b : batches) Accumulate_Rows(ne, *b, first, last);
+  };
+  // A thread owns at least 8 rows: below that the threads cost more than they save.
+  threads = std::clamp(threads, 1, std::max(1, ne.npar / 8));
   if (threads == 1) {
-    Accumulate_Rows(ne, batch, 1, ne.npar + 1);
+    rows(1, ne.npar + 1);
     return;
   }
   // Blocks of rows of about equal work: row v of the upper triangle has npar - v + 1 terms.
@@ -148,14 +158,9 @@ void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int 
     done += ne.npar - v + 1;
     if (done >= total * t / threads) bound[static_cast<std::size_t>(t++)] = v + 1;
   }
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads - 1));
-  for (int k = 1; k < threads; ++k) {
-    const int first = bound[static_cast<std::size_t>(k)], last = bound[static_cast<std::size_t>(k) + 1];
-    pool.emplace_back([&ne, &batch, first, last] { Accumulate_Rows(ne, batch, first, last); });
-  }
-  Accumulate_Rows(ne, batch, bound[0], bound[1]);
-  for (auto& th : pool) th.join();
+  Run_Pool().Run(threads, [&](int k, int) {
+    rows(bound[static_cast<std::size_t>(k)], bound[static_cast<std::size_t>(k) + 1]);
+  }, threads);
 }
 
 void Symmetrise(Normal_Equations& ne) {
@@ -326,13 +331,6 @@ void Dump_Normal_Equations(const Normal_Equations& ne, int kind, int cycle, int 
   }
 }
 
-int Accumulation_Threads() {
-  if (const char* e = std::getenv("RIVANO_THREADS")) {
-    const int v = std::atoi(e);
-    if (v >= 1) return v;
-  }
-  const unsigned h = std::thread::hardware_concurrency();
-  return h == 0 ? 1 : static_cast<int>(h);
-}
+int Accumulation_Threads() { return Run_Threads(); }
 
 }  // namespace rivano

@@ -59,6 +59,8 @@ struct Observation_Batch {
 // Adds the batch in observation order with `threads` threads (1 or less: this thread). The
 // result does not depend on the number of threads.
 void Accumulate_Batch(Normal_Equations& ne, const Observation_Batch& batch, int threads);
+// The same for batches taken one after the other, as if they were one batch.
+void Accumulate_Batches(Normal_Equations& ne, std::span<const Observation_Batch* const> batches, int threads);
 
 // RJAC(k', k) = RJAC(k, k') for k' > k.
 void Symmetrise(Normal_Equations& ne);
@@ -86,8 +88,8 @@ void Damp_Oscillating_Shifts(std::span<float> vx, std::span<float> prev_shift);
 // solution. The matrix dumps go also to the standard output for kind 1.
 void Dump_Normal_Equations(const Normal_Equations& ne, int kind, int cycle, int unit);
 
-// The run's threads for the accumulation: RIVANO_THREADS when set (>= 1), else the
-// hardware's.
+// The run's threads for the accumulation: Run_Threads() of the run's pool (a count set by
+// the caller, else RIVANO_THREADS when set, else the hardware's).
 int Accumulation_Threads();
 
 }  // namespace rivano

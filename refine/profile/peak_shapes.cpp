@@ -24,10 +24,22 @@ constexpr float kSqrtPi = 1.7724539f;
 // clang cannot with these library strings): the 67 KB are then not written at start, and
 // a page is touched only when the run uses it.
 #if defined(__clang__)
-Peak_Shape_State state;
+Peak_Shape_State run_state;
 #else
-constinit Peak_Shape_State state;
+constinit Peak_Shape_State run_state;
 #endif
+
+// The state a thread works on: the run's, or a thread's own copy during a parallel pass.
+thread_local Peak_Shape_State* thread_state = nullptr;
+inline Peak_Shape_State& S() { return thread_state != nullptr ? *thread_state : run_state; }
+
+// exp(-4 ln 2 t): beyond 104 the float exponential is exactly +0, which is given at once
+// (the library takes its slow underflow path there, and a window of twelve widths spends
+// most of its points in it).
+inline float Gauss_Exp(float t) {
+  const float a = kFourLn2 * t;
+  return a > 104.0f ? 0.0f : std::exp(-a);
+}
 
 // Digamma function for x > 0: recurrence up to x >= 6, then the asymptotic series.
 double Digamma(double x) {
@@ -59,31 +71,33 @@ const Gamma_Ratio_Tables& Gamma_Tables() {
 }
 
 void Set_Error(const std::string& message) {
-  state.Error = true;
-  state.Error_Message = message;
+  Peak_Shape_State& st = S();
+  st.Error = true;
+  st.Error_Message = message;
 }
 
 float Numerical_Profile(float shp_var) {
-  Profile_Work_Type& w = state.Profile_Work;
-  const int nu = state.Shp_Nu, nv = state.Shp_Nv;
+  Peak_Shape_State& st = S();
+  Profile_Work_Type& w = st.Profile_Work;
+  const int nu = st.Shp_Nu, nv = st.Shp_Nv;
   if (nu < 2 || w.Fwhm == 0.0f) return 0.0f;
   int j = 1;
   float s = 0.0f;
   if (nv > 1) {
-    j = gemlat::Locate_Real_N(state.Shp_V, nv, shp_var);
+    j = gemlat::Locate_Real_N(st.Shp_V, nv, shp_var);
     if (j >= nv) {
       // Beyond the last column the last column is used as it stands.
       j = nv - 1;
       s = 1.0f;
     } else {
-      s = (shp_var - state.Shp_V[j - 1]) / (state.Shp_V[j] - state.Shp_V[j - 1]);
+      s = (shp_var - st.Shp_V[j - 1]) / (st.Shp_V[j] - st.Shp_V[j - 1]);
     }
   }
   const float u = w.Delta / w.Fwhm;
-  const int i = gemlat::Locate_Real_N(state.Shp_U, nu, u);
+  const int i = gemlat::Locate_Real_N(st.Shp_U, nu, u);
   if (i >= nu) return 0.0f;
-  auto P = [](int ii, int jj) {
-    return state.Shp_Table[static_cast<std::size_t>((jj - 1) * Shape_Table_U + (ii - 1))];
+  auto P = [&st](int ii, int jj) {
+    return st.Shp_Table[static_cast<std::size_t>((jj - 1) * Shape_Table_U + (ii - 1))];
   };
   float a, b;
   if (nv > 1) {
@@ -93,41 +107,43 @@ float Numerical_Profile(float shp_var) {
     a = P(i, 1);
     b = P(i + 1, 1);
   }
-  const float J = (b - a) / (state.Shp_U[i] - state.Shp_U[i - 1]);
-  const float F = a + (u - state.Shp_U[i - 1]) * J;
+  const float J = (b - a) / (st.Shp_U[i] - st.Shp_U[i - 1]);
+  const float F = a + (u - st.Shp_U[i - 1]) * J;
   if (std::abs(u) > 1.0e-5f && F > 1.0e-5f) w.Dlog_Dt = -J / (2.0f * u * F);
   return F / w.Fwhm;
 }
 
 }  // namespace
 
-Peak_Shape_State& Peak_Shapes() { return state; }
+Peak_Shape_State& Peak_Shapes() { return S(); }
 
-void Reset_Peak_Shapes() { state = Peak_Shape_State{}; }
+void Use_Peak_Shapes(Peak_Shape_State* own) { thread_state = own; }
+
+void Reset_Peak_Shapes() { S() = Peak_Shape_State{}; }
 
 const std::array<float, 52>& P7_Gamma_Ratio() { return Gamma_Tables().value; }
 const std::array<float, 52>& P7_Gamma_Ratio_Deriv() { return Gamma_Tables().deriv; }
 
 float Pseudo_Voigt_Value(float eta, float t) {
-  return (1.0f - eta) * kGaussPeak * std::exp(-kFourLn2 * t) +
+  return (1.0f - eta) * kGaussPeak * Gauss_Exp(t) +
          eta * kLorentzPeak / (1.0f + 4.0f * t);
 }
 
 float Pseudo_Voigt_Deriv_T(float eta, float t) {
   const float l = 1.0f + 4.0f * t;
-  return eta * kEightOverPi / (l * l) + (1.0f - eta) * kGaussSlope * std::exp(-kFourLn2 * t);
+  return eta * kEightOverPi / (l * l) + (1.0f - eta) * kGaussSlope * Gauss_Exp(t);
 }
 
 float Pseudo_Voigt_Deriv_Eta(float t) {
-  return kLorentzPeak / (1.0f + 4.0f * t) - kGaussPeak * std::exp(-kFourLn2 * t);
+  return kLorentzPeak / (1.0f + 4.0f * t) - kGaussPeak * Gauss_Exp(t);
 }
 
 float Pseudo_Voigt_Unnorm(float eta, float t) {
-  return (1.0f - eta) * std::exp(-kFourLn2 * t) + eta / (1.0f + 4.0f * t);
+  return (1.0f - eta) * Gauss_Exp(t) + eta / (1.0f + 4.0f * t);
 }
 
 float Pseudo_Voigt_Unnorm_Deriv_Eta(float t) {
-  return 1.0f / (1.0f + 4.0f * t) - std::exp(-kFourLn2 * t);
+  return 1.0f / (1.0f + 4.0f * t) - Gauss_Exp(t);
 }
 
 void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb) {
@@ -136,13 +152,14 @@ void Calc_Asymmetry_Functions(float z, float& Fa, float& Fb) {
 }
 
 bool Calc_Pearson7_Norm(int pattern) {
-  const int ph = state.Profile_Work.Current_Phase;
-  const float m = state.Shape_Eta(ph, pattern);
+  Peak_Shape_State& st = S();
+  const int ph = st.Profile_Work.Current_Phase;
+  const float m = st.Shape_Eta(ph, pattern);
   if (!(m >= 0.6f) || !std::isfinite(m)) {
     char line[96];
     std::snprintf(line, sizeof line, "\n\n => Unacceptable M value in calculating Pearson VII function%6.2f\n\n",
                   static_cast<double>(m));
-    state.Error_Listing = line;
+    st.Error_Listing = line;
     Set_Error(" Pearson VII M-value unacceptable!");
     return false;
   }
@@ -168,24 +185,25 @@ bool Calc_Pearson7_Norm(int pattern) {
   const float p = std::pow(2.0f, 1.0f / m);
   const float s2 = p - 1.0f;
   const float s = std::sqrt(s2);
-  state.P7_S(ph, pattern) = s;
-  state.P7_Q(ph, pattern) = kLn2 * p / (2.0f * s2);
-  state.P7_A(ph, pattern) = kFourLn2 * p / m;
-  state.P7_MC(ph, pattern) = 4.0f * m * s2;
-  state.P7_C(ph, pattern) = 4.0f * s2;
-  state.P7_Norm(ph, pattern) = 2.0f * R * s / kSqrtPi;
-  state.P7_Dlnorm(ph, pattern) = Rd / R - state.P7_Q(ph, pattern) / (m * m);
+  st.P7_S(ph, pattern) = s;
+  st.P7_Q(ph, pattern) = kLn2 * p / (2.0f * s2);
+  st.P7_A(ph, pattern) = kFourLn2 * p / m;
+  st.P7_MC(ph, pattern) = 4.0f * m * s2;
+  st.P7_C(ph, pattern) = 4.0f * s2;
+  st.P7_Norm(ph, pattern) = 2.0f * R * s / kSqrtPi;
+  st.P7_Dlnorm(ph, pattern) = Rd / R - st.P7_Q(ph, pattern) / (m * m);
   return true;
 }
 
 float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var) {
-  const Profile_Work_Type& w = state.Profile_Work;
+  Peak_Shape_State& st = S();
+  const Profile_Work_Type& w = st.Profile_Work;
   switch (npr) {
     case 5:
-      return Pseudo_Voigt_Value(state.Shape_Eta(w.Current_Phase, pattern), t) / w.Fwhm;
+      return Pseudo_Voigt_Value(st.Shape_Eta(w.Current_Phase, pattern), t) / w.Fwhm;
     case 7:
     case 12:
-      return gemlat::Calc_PV_Axial_Asymmetry_Value(state.Shape_Eta(w.Current_Phase, pattern), w.Fwhm, w.Asym_SL,
+      return gemlat::Calc_PV_Axial_Asymmetry_Value(st.Shape_Eta(w.Current_Phase, pattern), w.Fwhm, w.Asym_SL,
                                                    w.Asym_DL, w.X_Point, w.Peak_Pos, w.Asym_Flag, w.Dl_Zero_Flag);
     default:
       return Calc_Profile_Value(pattern, npr, t, shp_var);
@@ -193,14 +211,15 @@ float Calc_Profile_Value_Only(int pattern, int npr, float t, float shp_var) {
 }
 
 float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
-  Profile_Work_Type& w = state.Profile_Work;
+  Peak_Shape_State& st = S();
+  Profile_Work_Type& w = st.Profile_Work;
   w.Dlog_Dt = 0.0f;
   const int ph = w.Current_Phase;
   const float H = w.Fwhm;
   switch (npr) {
     case 0:
       w.Dlog_Dt = kFourLn2;
-      return kGaussPeak * std::exp(-kFourLn2 * t) / H;
+      return kGaussPeak * Gauss_Exp(t) / H;
     case 1: {
       const float l = 1.0f + 4.0f * t;
       w.Dlog_Dt = 4.0f / l;
@@ -217,7 +236,7 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
       return 0.76642096f / (l * std::sqrt(l) * H);
     }
     case 4: {
-      const float eta = state.Shape_Eta(ph, pattern);
+      const float eta = st.Shape_Eta(ph, pattern);
       const float X = w.Triple_X, Y = w.Triple_Y, S = w.Triple_Sep;
       const float c = (w.Delta + S) / H, e = (w.Delta - S) / H;
       const float t1 = c * c, t2 = e * e;
@@ -229,22 +248,22 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
       return F / H;
     }
     case 5: {
-      const float eta = state.Shape_Eta(ph, pattern);
+      const float eta = st.Shape_Eta(ph, pattern);
       const float v = Pseudo_Voigt_Value(eta, t);
       if (v != 0.0f) w.Dlog_Dt = Pseudo_Voigt_Deriv_T(eta, t) / v;
       return v / H;
     }
     case 6: {
-      const float m = state.Shape_Eta(ph, pattern);
+      const float m = st.Shape_Eta(ph, pattern);
       const float C = 4.0f * (std::pow(2.0f, 1.0f / m) - 1.0f);
       const float l = 1.0f + C * t;
-      w.Dlog_Dt = state.P7_MC(ph, pattern) / l;
-      return state.P7_Norm(ph, pattern) * std::pow(l, -m) / H;
+      w.Dlog_Dt = st.P7_MC(ph, pattern) / l;
+      return st.P7_Norm(ph, pattern) * std::pow(l, -m) / H;
     }
     case 7:
     case 12: {
       float value = 0.0f;
-      gemlat::Calc_PV_Axial_Asymmetry(state.Shape_Eta(ph, pattern), H, w.Asym_SL, w.Asym_DL,
+      gemlat::Calc_PV_Axial_Asymmetry(st.Shape_Eta(ph, pattern), H, w.Asym_SL, w.Asym_DL,
                                       w.X_Point, w.Peak_Pos, w.dOm_dT, w.dOm_dH, w.dOm_dEta,
                                       w.dOm_dSL, w.dOm_dDL, value, w.Asym_Flag, w.Dl_Zero_Flag);
       return value;
@@ -258,10 +277,10 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
       return value;
     }
     case 11: {
-      const float el = state.Shape_Eta(ph, pattern), er = state.Shape_Eta_Right(ph, pattern);
+      const float el = st.Shape_Eta(ph, pattern), er = st.Shape_Eta_Right(ph, pattern);
       const float eta = w.Delta <= 0.0f ? el : er;
       const float L = 1.0f / (1.0f + 4.0f * t);
-      const float G = std::exp(-kFourLn2 * t);
+      const float G = Gauss_Exp(t);
       const float N = 0.25f * ((1.0126586f * el + 2.128934f) * w.Fwhm +
                                (1.0126586f * er + 2.128934f) * w.Fwhm_Right);
       const float F = eta * L + (1.0f - eta) * G;
@@ -271,7 +290,7 @@ float Calc_Profile_Value(int pattern, int npr, float t, float shp_var) {
     case 13: {
       float value = 0.0f;
       const float factor = pattern >= 1 && pattern <= Shape_Max_Patterns
-                               ? state.Tof_Lambda_Factor[static_cast<std::size_t>(pattern - 1)]
+                               ? st.Tof_Lambda_Factor[static_cast<std::size_t>(pattern - 1)]
                                : 0.0f;
       gemlat::Calc_Ikeda_Carpenter_Gauss(w.Delta, w.Tof_D, w.Tof_Alpha, w.Tof_Beta, w.Tof_Hg,
                                          w.Tof_Eta, w.Tof_Kappa, factor, value);
@@ -337,7 +356,7 @@ void Calc_Gauss_Lorentz_Fwhm(float H, float eta, float& HG, float& HL) {
   if (phi < kTwoOverPi) {
     // eta > 1: no Voigt has this ratio; the widths of eta = 1 are given.
     phi = kTwoOverPi;
-    if (state.Gauss_Lorentz_Clamps++ == 0) {
+    if (S().Gauss_Lorentz_Clamps++ == 0) {
       char line[96];
       std::snprintf(line, sizeof line,
                     " WARNING, pseudo-Voigt mixing above 1 (eta=%8.4f): Lorentzian widths used",

@@ -71,6 +71,10 @@ struct Peak_Shape_State {
 };
 
 Peak_Shape_State& Peak_Shapes();
+// Makes Peak_Shapes() of the calling thread return `own` (null: the run's state again). A
+// parallel pass gives each of its threads a copy of the run's state this way: the work
+// areas and the per-phase arrays written by one reflection are then that thread's.
+void Use_Peak_Shapes(Peak_Shape_State* own);
 // Clears the work area, the per-phase arrays, the tables, the error and the clamp count.
 void Reset_Peak_Shapes();
 

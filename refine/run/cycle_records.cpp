@@ -530,10 +530,13 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
 
   Cycle_Pattern_Data* dp = &d;
   const std::vector<Cw_Phase>* phases = h.Uni == 0 ? &c.Phases : &d.Micro;
-  c.Intensity = [dp, phases](int, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
+  c.Intensity = [dp, phases](int index, const Cw_Reflection& r, float s2, std::vector<std::pair<int, float>>& dI) -> float {
     const auto pi = static_cast<std::size_t>(r.Phase - 1);
     const Cw_Phase& ph = (*phases)[pi];
-    std::vector<float>& work = dp->Work;
+    // Each thread of a parallel pass has its own derivative row.
+    thread_local std::vector<float> own;
+    std::vector<float>& work = dp->Defer_Corr ? own : dp->Work;
+    if (dp->Defer_Corr) work.resize(dp->Work.size());
     std::fill(work.begin(), work.end(), 0.0f);
     float I = 0.0f;
     if (dp->Has_Strf[pi]) {
@@ -584,10 +587,31 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
       Calc_PO_Energy(dp->PO[pi], pr, corr, I, work, !work.empty());
     else
       Calc_PO_Cw(dp->PO[pi], r.K, pr, corr, I, work, !work.empty());
-    if (r.Entry > 0 && static_cast<std::size_t>(r.Entry) < dp->Corr.size()) dp->Corr[static_cast<std::size_t>(r.Entry)] = corr;
+    if (r.Entry > 0 && static_cast<std::size_t>(r.Entry) < dp->Corr.size()) {
+      const auto j = static_cast<std::size_t>(index);
+      if (!dp->Defer_Corr)
+        dp->Corr[static_cast<std::size_t>(r.Entry)] = corr;
+      else if (j < dp->Corr_Pending.size()) {
+        dp->Corr_Pending[j] = corr;
+        dp->Corr_Set[j] = 1;
+      }
+    }
     for (std::size_t n = 0; n < work.size(); ++n)
       if (work[n] != 0.0f) dI.push_back({static_cast<int>(n) + 1, work[n]});
     return I;
+  };
+  // Whether the peaks may run on several threads is settled with the views (Refresh).
+  c.Parallel_Peaks = false;
+  c.Peak_Pass = [dp, &c](bool begin) {
+    if (begin) {
+      dp->Defer_Corr = true;
+      dp->Corr_Pending.assign(c.Refl.size(), 1.0f);
+      dp->Corr_Set.assign(c.Refl.size(), 0);
+      return;
+    }
+    dp->Defer_Corr = false;
+    for (std::size_t j = 0; j < c.Refl.size() && j < dp->Corr_Set.size(); ++j)
+      if (dp->Corr_Set[j]) dp->Corr[static_cast<std::size_t>(c.Refl[j].Entry)] = dp->Corr_Pending[j];
   };
   c.Angle_Factor = [dp](const Cw_Reflection& r, float s, float co, float tt) {
     return Calc_LP_Factor(dp->LP, r.Phase, s * s, s, co, tt, r.K);
@@ -642,7 +666,8 @@ void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const flo
     if (dd.empty()) return;
     Point_List_Derivatives(d.Bkg, x, i + 1, dd);
   } else {
-    dd.assign(static_cast<std::size_t>(lim::NGL), 0.0f);
+    // The routine clears the whole row itself.
+    dd.resize(static_cast<std::size_t>(lim::NGL));
     Background_Coefficient_Derivatives(d.Bkg, x[static_cast<std::size_t>(i)], i + 1, static_cast<int>(x.size()), dd);
   }
   add(dd);
@@ -716,6 +741,13 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     Fill_Special_Values(d);
     Refresh_Mode_Records(c, d);
     if (c.Recompute_Bkg) Compute_Background(d.Bkg, c.x, c.bk);
+    // The nuclear structure factors keep no shared state: their reflections may run on
+    // several threads. The other members prepare parts of their views at their first call,
+    // and a form-factor model reads its slots in place: those phases keep the peaks on one
+    // thread.
+    c.Parallel_Peaks = std::none_of(d.Dispatched.begin(), d.Dispatched.end(), [](char v) { return v != 0; });
+    for (std::size_t k = 0; k < d.Strf.size() && k < d.Has_Strf.size(); ++k)
+      if (d.Has_Strf[k] && d.Strf[k].Form_Factor) c.Parallel_Peaks = false;
   }
 }
 

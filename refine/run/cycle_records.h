@@ -66,7 +66,14 @@ struct Cycle_Pattern_Data {
   };
   std::vector<Special_Values> Special;
   std::vector<float> Profiles;        // the additional background profiles, profile by profile
-  std::vector<float> Work;            // derivatives of one reflection
+  std::vector<float> Work;            // derivatives of one reflection (serial passes)
+  // While the peaks of the pattern are computed on several threads, the corrections are
+  // kept by reflection (Corr_Set marks those computed) and written to Corr by entry, in the
+  // reflections' order, when the pass ends: two reflections of one entry (the two
+  // wavelengths) then leave the value they leave on one thread.
+  bool Defer_Corr = false;
+  std::vector<float> Corr_Pending;
+  std::vector<char> Corr_Set;
   // The refined background terms: coefficient (or point) k, parameter number and multiplier.
   struct Background_Term {
     int k = 0, number = 0;

@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
@@ -226,7 +227,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Restraints = Restraint_Model_From_Pcr(npar);
   };
   // The report reads the calculated profiles from the run's arrays too.
-  m.Write_Cycle_Results = [&run, &cv](int cycle, int end_code, const Normal_Equations& ne) {
+  // Whether any cycle applied shifts (the model may then have moved).
+  bool moved = false;
+  m.Write_Cycle_Results = [&run, &cv, &moved](int cycle, int end_code, const Normal_Equations& ne) {
+    moved = true;
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
@@ -291,11 +295,13 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Last_Cycle = out.Chi2_Current;
   s.Clamped_Widths = out.Clamped_Widths;
   // The final profile is that of the values after the last shifts: one more pass without
-  // derivatives, so that the outputs show the model they write.
-  if (Abnormal_End == 0) {
+  // derivatives, so that the outputs show the model they write. A run that applied no shift
+  // (a calculation) has that profile already: nothing it depends on has moved since.
+  s.Final_Profile = Abnormal_End == 0 && moved;
+  if (s.Final_Profile) {
     Refresh_Cycle_Run(run);
     for (Cycle_Pattern& p : run.Patterns)
-      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {

@@ -17,6 +17,9 @@ struct Cycle_Summary {
   bool Chi2_Rising = false;
   float Chi2_Last_Cycle = 0.0f;   // the Chi2 of the last cycle computed
   int Clamped_Widths = 0;         // reflections with a fixed (clamped) HG in the last cycle
+  // The profile was computed once more after the cycles, from the values their shifts left
+  // (not when no shift was applied: a calculation keeps the profile of its one pass).
+  bool Final_Profile = false;
 };
 // The last run's; the run driver clears it before the cycles.
 Cycle_Summary& Last_Cycle_Summary();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <thread>
 
 namespace rivano {
 
@@ -27,6 +26,10 @@ struct Strf_Scratch {
   std::vector<Atom_Sums> sums;
   std::vector<double> dsum;   // atom-major: [atom][which 0..3][slot]
   std::vector<double> dslot;
+  // The amplitudes f and f'' of each species at the reflection, computed at the first atom
+  // of the species that needs them (every atom of a species has the same).
+  std::vector<std::array<double, 2>> amp;
+  std::vector<char> amp_set;
   void Size(std::size_t nat, bool deriv) {
     sums.assign(nat, Atom_Sums{});
     if (deriv) dsum.assign(nat * 4 * Atom_Slots, 0.0);
@@ -54,24 +57,57 @@ void For_Each_Operator(const Strf_Phase& ph, const Strf_Atom& at, F&& fn) {
   for (int s = 0; s < nsym; ++s) fn(s);
 }
 
-// Fills the operator sums of every atom at reflection h (and their slot derivatives).
+// F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
+// from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
+// B = a'' Cre - a'' s Sim + a s Sre + a Cim.
+inline void Atom_F(double a, double app, double Cre, double Cim, double Sre, double Sim,
+                   double sigma, double& A, double& B) {
+  A = a * Cre - sigma * (a * Sim + app * Sre) - app * Cim;
+  B = app * Cre - sigma * app * Sim + sigma * a * Sre + a * Cim;
+}
+
+struct F_Pair {
+  double Ap = 0, Bp = 0, Am = 0, Bm = 0;
+};
+
+// Fills the operator sums of every atom at reflection h (and their slot derivatives). With
+// `fused` (no derivatives, -h by Friedel's rule) each atom's F(h) and F(-h) are added to it
+// as soon as its sums are complete, in the atoms' order as Sum_F adds them, and the sums are
+// not kept.
 void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss, bool deriv,
-                Strf_Scratch& w) {
+                Strf_Scratch& w, F_Pair* fused = nullptr) {
   const std::size_t nat = ph.Atoms.size();
-  w.Size(nat, deriv);
+  if (fused == nullptr) w.Size(nat, deriv);
+  Atom_Sums own;
   const bool acentric = ph.Cen == 1;
   std::array<double, Atom_Slots> dgr{}, dgi{};
+  const std::size_t nsp = ph.Species.size();
+  w.amp.resize(nsp);
+  w.amp_set.assign(nsp, 0);
   for (std::size_t j = 0; j < nat; ++j) {
     const Strf_Atom& at = ph.Atoms[j];
-    Atom_Sums& s = w.sums[j];
+    if (fused != nullptr) own = Atom_Sums{};
+    Atom_Sums& s = fused != nullptr ? own : w.sums[j];
     double f = 1, fpp = 0;
-    Scattering_Amplitude(ph, at, ss, f, fpp);
+    if (at.Species >= 1 && static_cast<std::size_t>(at.Species) <= nsp) {
+      const auto J = static_cast<std::size_t>(at.Species - 1);
+      if (!w.amp_set[J]) {
+        Scattering_Amplitude(ph, at, ss, w.amp[J][0], w.amp[J][1]);
+        w.amp_set[J] = 1;
+      }
+      f = w.amp[J][0];
+      fpp = w.amp[J][1];
+    } else {
+      Scattering_Amplitude(ph, at, ss, f, fpp);
+    }
     const double D = std::exp(-ss * at.Slot[3]);
     s.f_unit = f * D;
     s.fpp_unit = fpp * D;
     s.a = s.f_unit * at.Slot[4];
     s.app = s.fpp_unit * at.Slot[4];
     const bool model_ff = at.Species < 0 && static_cast<bool>(ph.Form_Factor);
+    const bool aniso = at.Slot[12] != 0.0 || at.Slot[13] != 0.0 || at.Slot[14] != 0.0 || at.Slot[15] != 0.0 ||
+                       at.Slot[16] != 0.0 || at.Slot[17] != 0.0;
     const bool slots_13 = deriv && at.N_t > 1;
     double* dCre = deriv ? w.D(j, 0) : nullptr;
     double* dCim = deriv ? w.D(j, 1) : nullptr;
@@ -82,12 +118,16 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
       std::array<double, 3> hr{};
       for (int c = 0; c < 3; ++c)
         hr[c] = h[0] * o.R[0][c] + h[1] * o.R[1][c] + h[2] * o.R[2][c];
-      double q = 0;
-      for (int b = 0; b < 6; ++b) {
-        const double cab = b < 3 ? 1.0 : 2.0;
-        q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+      // Without anisotropic terms the sum is zero and exp(-0) is 1 exactly.
+      double T = 1.0;
+      if (aniso) {
+        double q = 0;
+        for (int b = 0; b < 6; ++b) {
+          const double cab = b < 3 ? 1.0 : 2.0;
+          q += cab * at.Slot[12 + b] * hr[Beta_Pairs[b][0]] * hr[Beta_Pairs[b][1]];
+        }
+        if (q != 0.0) T = std::exp(-q);
       }
-      const double T = std::exp(-q);
       const double phi = Two_Pi_Strf * (hr[0] * at.Slot[0] + hr[1] * at.Slot[1] + hr[2] * at.Slot[2] +
                                         h[0] * o.t[0] + h[1] * o.t[1] + h[2] * o.t[2]);
       const double cp = std::cos(phi), sp = std::sin(phi);
@@ -139,21 +179,17 @@ void Atom_Terms(const Strf_Phase& ph, const std::array<double, 3>& h, double ss,
         }
       }
     });
+    if (fused != nullptr) {
+      double A, B;
+      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, 1.0, A, B);
+      fused->Ap += A;
+      fused->Bp += B;
+      Atom_F(s.a, s.app, s.Cre, s.Cim, s.Sre, s.Sim, -1.0, A, B);
+      fused->Am += A;
+      fused->Bm += B;
+    }
   }
 }
-
-// F at +h (sigma = 1) or at -h by Friedel's rule on the sums (sigma = -1) of one atom
-// from its operator sums: A = a Cre - a s Sim - a'' s Sre - a'' Cim,
-// B = a'' Cre - a'' s Sim + a s Sre + a Cim.
-inline void Atom_F(double a, double app, double Cre, double Cim, double Sre, double Sim,
-                   double sigma, double& A, double& B) {
-  A = a * Cre - sigma * (a * Sim + app * Sre) - app * Cim;
-  B = app * Cre - sigma * app * Sim + sigma * a * Sre + a * Cim;
-}
-
-struct F_Pair {
-  double Ap = 0, Bp = 0, Am = 0, Bm = 0;
-};
 
 // F(h) and F(-h) summed over the atoms. In `minus`, the second pass (explicit F(-h))
 // is used for -h; otherwise Friedel's rule on the first.
@@ -197,13 +233,18 @@ Strf_Result Compute(const Strf_Phase& ph, const std::array<double, 3>& hkl, doub
   Strf_Scratch& wp = Scratch();
   thread_local Strf_Scratch wm_store;
   const bool explicit_minus = Needs_Explicit_Minus(ph);
-  Atom_Terms(ph, hkl, ss, deriv, wp);
+  F_Pair F;
   Strf_Scratch* wm = nullptr;
-  if (explicit_minus) {
-    Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
-    wm = &wm_store;
+  if (!deriv && !explicit_minus) {
+    Atom_Terms(ph, hkl, ss, deriv, wp, &F);
+  } else {
+    Atom_Terms(ph, hkl, ss, deriv, wp);
+    if (explicit_minus) {
+      Atom_Terms(ph, {-hkl[0], -hkl[1], -hkl[2]}, ss, deriv, wm_store);
+      wm = &wm_store;
+    }
+    F = Sum_F(wp, wm);
   }
-  F_Pair F = Sum_F(wp, wm);
   Strf_Result r;
   const bool fixed = ph.Irf == 3 || ph.Irf == -4;
   if (fixed && ph.K != 0) {
@@ -357,23 +398,6 @@ void Calc_Strf_Nuclear_List(const Strf_Phase& ph, std::span<const std::array<dou
     }
   };
   Run_In_Ranges(n, threads, run);
-}
-
-void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn) {
-  const std::size_t nt = static_cast<std::size_t>(std::clamp(threads, 1, 64));
-  if (nt == 1 || n < 2) {
-    fn(0, n);
-    return;
-  }
-  // Each reflection is computed exactly as in one thread; only the ranges are split.
-  std::vector<std::thread> pool;
-  const std::size_t chunk = (n + nt - 1) / nt;
-  for (std::size_t t = 0; t < nt; ++t) {
-    const std::size_t a = t * chunk, b = std::min(n, a + chunk);
-    if (a >= b) break;
-    pool.emplace_back(fn, a, b);
-  }
-  for (auto& th : pool) th.join();
 }
 
 }  // namespace rivano

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/base/thread_pool.h"   // Run_In_Ranges
+
 namespace rivano {
 
 inline constexpr int Atom_Slots = 64;
@@ -43,13 +45,15 @@ using Form_Factor_Fn = std::function<Form_Factor_Value(
     int atom, const std::array<double, 3>& h_rot, double ss,
     std::array<double, Atom_Slots>* dg_re, std::array<double, Atom_Slots>* dg_im)>;
 
+// (The fields every reflection reads come first: the species, the operator range and the
+// first slots then share the atom's first cache lines.)
 struct Strf_Atom {
-  std::array<double, Atom_Slots> Slot{};        // slot p at index p-1
-  std::array<int, Atom_Slots> Number{};         // refined-parameter number, 0 when fixed
-  std::array<double, Atom_Slots> Multiplier{};  // the shift of the slot is m * shift(n)
   int Species = 0;     // < 1: f = 1 (a negative index names a form-factor model)
   int In = 0, Fin = 0; // operator range 1, In+1 .. Fin when both are non-zero
   int N_t = 0;         // > 1: the betas and form-factor slots are refinable
+  std::array<double, Atom_Slots> Slot{};        // slot p at index p-1
+  std::array<int, Atom_Slots> Number{};         // refined-parameter number, 0 when fixed
+  std::array<double, Atom_Slots> Multiplier{};  // the shift of the slot is m * shift(n)
 };
 
 struct Strf_Phase {
@@ -95,11 +99,6 @@ Strf_Result Calc_Strf_Nuclear(const Strf_Phase& ph, const std::array<double, 3>&
 Strf_Result Calc_Strf_Nuclear_Slots(const Strf_Phase& ph, const std::array<double, 3>& hkl,
                                     double ss, double asfa, double bsfa,
                                     std::span<double> dslot);
-
-// Runs fn(first, last) over 0..n split into consecutive ranges, one per thread (1: in
-// the calling thread). Each item is computed exactly as alone, so the results do not
-// depend on the thread count.
-void Run_In_Ranges(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& fn);
 
 // Many reflections at once on `threads` threads (1: in the calling thread); the results
 // are those of one call per reflection, in order, whatever the thread count. deriv rows

@@ -1043,4 +1043,50 @@ TEST_F(User_Runs, HelpAndVersion) {
   EXPECT_TRUE(Has(readme, "    rivanoc CODE [DATA[.EXT]] [LOG | lprompt]\n    rivanoc -h | --help | --version\n"));
 }
 
+// The cycles on several threads: a triclinic refinement (P -1, twelve atoms, 20,001 points,
+// 2,849 reflections, 65 parameters; its pattern made by the program's own calculation with
+// counting noise from triclinic_sim.pcr) writes the same files, byte for byte apart from the
+// clock, at 1, 2 and 7 threads.
+class Threads : public Scratch {};
+
+// A file without the lines that carry the date, the time or the run's duration.
+std::string Without_Clock(const fs::path& path) {
+  std::istringstream in(Slurp(path));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("Time") == std::string::npos && line.find("minutes") == std::string::npos) out += line + "\n";
+  return out;
+}
+
+TEST_F(Threads, TriclinicRunIsTheSameAtOneTwoAndSevenThreads) {
+  const fs::path fixture = fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data" / "triclinic";
+  std::vector<fs::path> dirs;
+  for (const char* threads : {"1", "2", "7"}) {
+    const fs::path d = dir_ / (std::string("threads_") + threads);
+    fs::create_directories(d);
+    for (const char* f : {"triclinic.pcr", "triclinic.dat"}) fs::copy_file(fixture / f, d / f);
+    // Two cycles are enough to carry shifts from one cycle into the next.
+    Edit(d / "triclinic.pcr", "\n  3  0.01", "\n  2  0.01");
+    ::setenv("RIVANO_THREADS", threads, 1);
+    const Child r = Run(d, {"triclinic"});
+    ::unsetenv("RIVANO_THREADS");
+    ASSERT_EQ(r.status, 0) << threads << " threads\n" << r.out;
+    dirs.push_back(d);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dirs[0])) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const char* f : {"triclinic.out", "triclinic.sum", "triclinic.prf", "console.txt"})
+    EXPECT_TRUE(std::find(names.begin(), names.end(), f) != names.end()) << f;
+  EXPECT_NE(Slurp(dirs[0] / "triclinic.out").find("CYCLE No.:    2"), std::string::npos);
+  for (std::size_t k = 1; k < dirs.size(); ++k) {
+    std::vector<std::string> other;
+    for (const auto& e : fs::directory_iterator(dirs[k])) other.push_back(e.path().filename().string());
+    std::sort(other.begin(), other.end());
+    EXPECT_EQ(names, other);
+    for (const std::string& f : names)
+      EXPECT_TRUE(Without_Clock(dirs[0] / f) == Without_Clock(dirs[k] / f)) << f << " differs at " << dirs[k];
+  }
+}
+
 }  // namespace

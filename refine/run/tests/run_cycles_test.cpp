@@ -4,6 +4,7 @@
 // displacement and occupancy factors), against central differences of the profile itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "lib/text/text_utilities.h"
+#include "refine/base/thread_pool.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
@@ -245,6 +247,74 @@ TEST_F(Run_Cycles_Test, WhatTheCyclesCannotComputeStopsTheRun) {
     ASSERT_FALSE(screen.boxes.empty());
     EXPECT_EQ(screen.boxes.back(), c.said);
   }
+}
+
+// A calculation (Job 2) applies no shift: its one profile pass is the final profile, and the
+// structure factors and the profile are not computed a second time. A refinement computes
+// the profile again from the values its last shifts left.
+TEST_F(Run_Cycles_Test, CalculationKeepsTheProfileOfItsOnePass) {
+  for (const int job : {2, 0}) {
+    SCOPED_TRACE(job);
+    Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
+    Set_Up_Run("rutile_codes");
+    pcr::Pat(1).Job = job;
+    pcr::H().NCY = 1;
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, job == 0 ? pcr::H().Refined_Parameter_Count : 0);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_EQ(Last_Cycle_Summary().Final_Profile, job == 0);
+  }
+}
+
+// The peak data of a pattern on several threads: the corrections the intensity function
+// keeps by entry (preferred orientation and a wavelength-dependent term, so that the two
+// wavelengths of one entry differ) are those of one thread, entry by entry, as are the
+// intensities and the profile.
+TEST_F(Run_Cycles_Test, PeakPassOnSeveralThreadsKeepsTheCorrectionsOfOneThread) {
+  Put_Flat_Pattern("rutile_codes.dat", 20.0f, 0.02f, 80.0f);
+  Set_Up_Run("rutile_codes");
+  const Cycle_Phase_Sources saved = Cycle_Phase_Source();
+  Cycle_Phase_Source().Corrections = [saved](int pattern, int phase) {
+    PO_Settings po = saved.Corrections(pattern, phase);
+    po.Pref1.Value = 0.35f;
+    po.Axes[0].P = {1.0f, 1.0f, 0.0f};
+    po.P0_mabs.Value = 0.9f;
+    po.Cp_mabs.Value = 0.2f;
+    po.Tau_mabs.Value = 0.5f;
+    po.Lambda_rat.Value = 1.01f;
+    return po;
+  };
+  struct Result {
+    std::vector<float> corr, ff, yc;
+  };
+  auto pass = [](int threads, bool parallel) {
+    Set_Run_Threads(threads);
+    Cycle_Run run;
+    Build_Cycle_Run(run, pcr::H().Refined_Parameter_Count);
+    Cycle_Pattern& p = run.Patterns[0];
+    EXPECT_TRUE(p.Parallel_Peaks);
+    p.Parallel_Peaks = parallel;
+    Normal_Equations ne;
+    ne.Clear(run.npar);
+    Calc_Pattern_Cycle(p, run.npar, true, true, &ne, threads, 0);
+    Result r;
+    r.corr = run.Data[0].Corr;
+    for (const Cw_Peak& pk : p.Peaks) r.ff.push_back(pk.FF);
+    r.yc = p.yc;
+    return r;
+  };
+  const Result one = pass(1, false);
+  ASSERT_GT(one.corr.size(), 10u);
+  EXPECT_TRUE(std::any_of(one.corr.begin() + 1, one.corr.end(), [](float c) { return c != 1.0f; }));
+  for (int threads : {2, 7}) {
+    SCOPED_TRACE(threads);
+    const Result m = pass(threads, true);
+    EXPECT_TRUE(one.corr == m.corr);
+    EXPECT_TRUE(one.ff == m.ff);
+    EXPECT_TRUE(one.yc == m.yc);
+  }
+  Set_Run_Threads(0);
+  Cycle_Phase_Source() = saved;
 }
 
 // The examples: X-ray with a doublet and asymmetry, neutron with an anisotropic atom on a

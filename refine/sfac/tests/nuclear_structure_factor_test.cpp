@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/base/thread_pool.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
@@ -344,15 +345,23 @@ TEST(NuclearStructureFactor, ThreadsGiveTheSameBitsAsOne) {
     ss.push_back(0.01 + 0.003 * i);
   }
   const int np = 18;
-  std::vector<Strf_Result> r1(h.size()), r4(h.size());
-  std::vector<float> d1(h.size() * np, 0.f), d4(h.size() * np, 0.f);
+  std::vector<Strf_Result> r1(h.size());
+  std::vector<float> d1(h.size() * np, 0.f);
   Calc_Strf_Nuclear_List(ph, h, ss, r1, d1, np, 1);
-  Calc_Strf_Nuclear_List(ph, h, ss, r4, d4, np, 4);
-  for (std::size_t i = 0; i < h.size(); ++i) {
-    EXPECT_EQ(r1[i].fc2, r4[i].fc2);
-    EXPECT_EQ(r1[i].A, r4[i].A);
+  for (int threads : {2, 4, 7}) {
+    SCOPED_TRACE(threads);
+    Set_Run_Threads(threads);   // the run's pool with that many threads
+    std::vector<Strf_Result> rn(h.size());
+    std::vector<float> dn(h.size() * np, 0.f);
+    Calc_Strf_Nuclear_List(ph, h, ss, rn, dn, np, threads);
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      EXPECT_EQ(r1[i].fc2, rn[i].fc2);
+      EXPECT_EQ(r1[i].A, rn[i].A);
+      EXPECT_EQ(r1[i].B, rn[i].B);
+    }
+    EXPECT_EQ(d1, dn);
   }
-  EXPECT_EQ(d1, d4);
+  Set_Run_Threads(0);
 }
 
 }  // namespace

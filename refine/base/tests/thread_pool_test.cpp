@@ -1,0 +1,93 @@
+// The run's thread pool: every task runs once, no two tasks at a time share a slot, a pass
+// inside a task runs in place, a task's exception reaches the caller, and the thread count
+// is the one set by the caller, else RIVANO_THREADS, else the hardware's.
+#include "refine/base/thread_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace rivano {
+namespace {
+
+TEST(ThreadPool, EveryTaskOnceAndSlotsNeverShared) {
+  Thread_Pool pool(7);
+  EXPECT_EQ(pool.Size(), 7);
+  for (int width : {0, 1, 3, 7, 20}) {
+    SCOPED_TRACE(width);
+    const int n = 1000;
+    std::vector<std::atomic<int>> ran(n);
+    std::vector<std::atomic<int>> in_slot(8);
+    std::atomic<bool> shared{false}, out_of_range{false};
+    pool.Run(n, [&](int t, int slot) {
+      const int limit = width <= 0 || width > 7 ? 7 : width;
+      if (slot < 0 || slot >= limit) {
+        out_of_range = true;
+        return;
+      }
+      if (in_slot[static_cast<std::size_t>(slot)].fetch_add(1) != 0) shared = true;
+      ran[static_cast<std::size_t>(t)].fetch_add(1);
+      in_slot[static_cast<std::size_t>(slot)].fetch_sub(1);
+    }, width);
+    EXPECT_FALSE(shared);
+    EXPECT_FALSE(out_of_range);
+    for (int t = 0; t < n; ++t) EXPECT_EQ(ran[static_cast<std::size_t>(t)].load(), 1) << t;
+  }
+  pool.Run(0, [](int, int) { FAIL(); });
+}
+
+TEST(ThreadPool, NestedPassRunsInPlaceAndErrorsReachTheCaller) {
+  Thread_Pool pool(4);
+  std::atomic<int> inner{0};
+  pool.Run(8, [&](int, int) {
+    pool.Run(5, [&](int, int slot) {
+      EXPECT_EQ(slot, 0);
+      inner.fetch_add(1);
+    });
+  });
+  EXPECT_EQ(inner.load(), 40);
+  EXPECT_THROW(pool.Run(50, [](int t, int) {
+    if (t == 17) throw std::runtime_error("task 17");
+  }), std::runtime_error);
+  // The pool is still whole after the failed pass.
+  std::atomic<int> count{0};
+  pool.Run(100, [&](int, int) { count.fetch_add(1); });
+  EXPECT_EQ(count.load(), 100);
+}
+
+TEST(ThreadPool, RunThreadsFromTheCallerTheEnvironmentOrTheHardware) {
+  Set_Run_Threads(0);
+  ::setenv("RIVANO_THREADS", "3", 1);
+  EXPECT_EQ(Run_Threads(), 3);
+  EXPECT_EQ(Run_Pool().Size(), 3);
+  ::setenv("RIVANO_THREADS", "0", 1);   // not a count: the hardware's
+  EXPECT_GE(Run_Threads(), 1);
+  ::unsetenv("RIVANO_THREADS");
+  Set_Run_Threads(2);
+  EXPECT_EQ(Run_Threads(), 2);
+  EXPECT_EQ(Run_Pool().Size(), 2);
+  Set_Run_Threads(0);
+}
+
+TEST(ThreadPool, ThreadCountFromText) {
+  const std::vector<std::pair<const char*, int>> cases = {
+      {nullptr, 0}, {"", 0}, {"abc", 0}, {"0", 0}, {"-3", 0}, {"7", 7}, {" 2", 2}, {"7abc", 7},
+      {"256", 256}, {"100000", 256}, {"99999999999999999999999", 0}, {"+4", 4}};
+  for (const auto& [text, n] : cases) EXPECT_EQ(Thread_Count_From_Text(text), n) << (text ? text : "null");
+}
+
+TEST(ThreadPool, RangesCoverEachIndexOnce) {
+  for (const auto& [n, threads] : {std::pair<std::size_t, int>{0, 4}, {1, 4}, {10, 3}, {1001, 7}, {5, 16}}) {
+    std::vector<int> seen(n, 0);
+    Run_In_Ranges(n, threads, [&](std::size_t a, std::size_t b) {
+      for (std::size_t i = a; i < b; ++i) ++seen[i];
+    });
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(seen[i], 1) << n << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace rivano
