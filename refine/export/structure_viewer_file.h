@@ -1,11 +1,29 @@
-// The 3D-viewer structure file of phase k on unit (mode: 0 plain, -1 magnetic, -10 nuclear and magnetic, j > 0 the magnetic phase into the file of phase j).
+// The 3D-viewer structure file of phase k on a unit its caller has opened (mode: 0 plain,
+// -1 magnetic with a file of its own, -10 nuclear and magnetic in one file, j > 0 only the
+// magnetic block of this phase, added to the still-open file of phase j). The writer never
+// opens, flushes or closes a file.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivano {
 
 void Write_Structure_Viewer_File(int k, int atoms_before, int unit, int mode);
+
+// The lines the writer gives for phase k in a mode, in order.
+std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mode);
+
+// Opens the viewer file of phase k (the code, k and ".lmv") on unit for writing; a file
+// that cannot be opened gives a listing line and false.
+bool Open_Structure_Viewer_File(int k, int unit);
+
+// The phase is described by a magnetic space group (its magnetic CIF is written).
+bool Magnetic_Cif_Flag(int k);
+
+// The colour-table rule of the viewer texts: the first colour name (searched from the end
+// of the table, with its trailing blanks up to 9 characters) found in text; -1 for none.
+int Viewer_Colour_Index(std::string_view text, std::size_t& position);
 
 }  // namespace rivano

@@ -266,11 +266,12 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   Finish_Refinement_Run(slots);
   units::Close(7);
   const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
-                                         "Maximum-entropy (EDMA) input", "VESTA", "Structure CIF", "Powder CIF"};
+                                         "Maximum-entropy (EDMA) input", "Structure CIF", "Powder CIF"};
   EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
   EXPECT_TRUE(std::filesystem::exists("run.prf"));
+  EXPECT_TRUE(std::filesystem::exists("run.vesta"));
 }
 
 TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
@@ -293,7 +294,8 @@ TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
     const auto nw = Not_Written(Lines_Of("run.out"));
     const bool cif = std::find(nw.begin(), nw.end(), "Structure CIF") != nw.end();
     EXPECT_EQ(cif, !first);
-    EXPECT_EQ(std::find(nw.begin(), nw.end(), "VESTA") != nw.end(), !first);
+    EXPECT_EQ(std::filesystem::exists("run.vesta"), !first);
+    std::filesystem::remove("run.vesta");
   }
 }
 
