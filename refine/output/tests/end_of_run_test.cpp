@@ -266,12 +266,13 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   Finish_Refinement_Run(slots);
   units::Close(7);
   const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
-                                         "Maximum-entropy (EDMA) input", "Structure CIF", "Powder CIF"};
+                                         "Maximum-entropy (EDMA) input", "Powder CIF"};
   EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
   EXPECT_TRUE(std::filesystem::exists("run.prf"));
   EXPECT_TRUE(std::filesystem::exists("run.vesta"));
+  EXPECT_TRUE(std::filesystem::exists("run.cif"));
 }
 
 TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
@@ -291,9 +292,8 @@ TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
     int slots = 16;
     Finish_Refinement_Run(slots);
     units::Close(7);
-    const auto nw = Not_Written(Lines_Of("run.out"));
-    const bool cif = std::find(nw.begin(), nw.end(), "Structure CIF") != nw.end();
-    EXPECT_EQ(cif, !first);
+    EXPECT_EQ(std::filesystem::exists("run.cif"), !first);
+    std::filesystem::remove("run.cif");
     EXPECT_EQ(std::filesystem::exists("run.vesta"), !first);
     std::filesystem::remove("run.vesta");
   }
