@@ -266,13 +266,14 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   Finish_Refinement_Run(slots);
   units::Close(7);
   const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
-                                         "Maximum-entropy (EDMA) input", "Powder CIF"};
+                                         "Maximum-entropy (EDMA) input"};
   EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
   EXPECT_TRUE(std::filesystem::exists("run.prf"));
   EXPECT_TRUE(std::filesystem::exists("run.vesta"));
   EXPECT_TRUE(std::filesystem::exists("run.cif"));
+  EXPECT_TRUE(std::filesystem::exists("run_prof.cif"));
 }
 
 TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
