@@ -1,5 +1,7 @@
 #include "refine/export/structure_cif.h"
 
+#include "refine/export/cif_values.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -30,7 +32,6 @@ namespace rivano {
 namespace {
 
 constexpr int Cif_Unit = 61;
-constexpr double Eight_Pi2 = 78.95683520871486;
 
 std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string Ltrim(std::string_view s) {
@@ -44,27 +45,8 @@ std::string Pad(std::string s, std::size_t n) {
 
 Phase_Record& Phase(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
 
-// value(sigma) with its leading blank (none before a minus sign).
-std::string Vs(float v, float s) {
-  std::string t;
-  if (!std::isfinite(v)) v = 0.0f;
-  if (!std::isfinite(s) || s < 0.0f) s = 0.0f;
-  gemlat::Format_Value_Sigma(v, s, t);
-  t = Rtrim(t);
-  if (t.empty() || t[0] != '-') t = " " + Ltrim(t);
-  return t;
-}
-
-float Valx(int c) {
-  auto& par = Dims().Arrays.Refinable_Parameters;
-  if (c <= 0 || !par.VALX.Allocated() || c >= par.VALX.Extent(0)) return 0.0f;
-  return par.VALX(c);
-}
-float Svalx(int c) {
-  auto& par = Dims().Arrays.Refinable_Parameters;
-  if (c <= 0 || !par.SVALX.Allocated() || c >= par.SVALX.Extent(0)) return 0.0f;
-  return par.SVALX(c);
-}
+std::string Vs(float v, float s) { return Cif_Value_Text(v, s); }
+float Svalx(int c) { return Cif_Svalx(c); }
 
 struct Cif_Out {
   std::vector<std::string> l;
@@ -295,17 +277,7 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   const int m = std::min(sg.Multiplicity, static_cast<int>(sg.Operator_Texts.size()));
   for (int k = 0; k < m; ++k) o("'" + Rtrim(ftext::Adjustl(sg.Operator_Texts[static_cast<std::size_t>(k)])) + "'");
   o.Blank();
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  const std::array<float, 6> cell = Refined_Cell(c.p, c.n);
-  const bool refined = std::abs(pcr::Pat(c.n).Job) < 2;
-  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
-  std::array<std::string, 6> t;
-  for (int j = 0; j < 6; ++j) {
-    const int code = c.n <= pp.patterns ? pp.N(c.p, 6 + j, c.n) : 0;
-    const bool use = code > 0 && refined && !(hexagonal && j >= 3);
-    t[static_cast<std::size_t>(j)] = use ? Vs(Valx(code), Svalx(code)) : Vs(cell[static_cast<std::size_t>(j)], 0.0f);
-  }
-  if (hexagonal) t[1] = t[0];
+  const std::array<std::string, 6> t = Cif_Cell_Texts(c.p, c.n, std::abs(pcr::Pat(c.n).Job) < 2);
   const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
                           "_cell_angle_gamma"};
   for (int j = 0; j < 6; ++j) o.Appended(names[j], 37, t[static_cast<std::size_t>(j)]);
@@ -573,13 +545,7 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   const bool magnetic_phase = std::abs(ph.Jbt) == 10 || ph.Magnetic_Group_Given;
   const int multip = std::max(ph.Space_Group.Multiplicity, 1);
-  // The cell of the pattern, for the conversion of the betas and U_eq.
-  const std::array<float, 6> cv = Refined_Cell(c.p, c.n);
-  gemlat::Cell_Type cell = ph.Cell;
-  if (cv[0] > 0.0f && cv[1] > 0.0f && cv[2] > 0.0f)
-    gemlat::Set_Cell_From_Params({cv[0], cv[1], cv[2]}, {cv[3], cv[4], cv[5]}, cell);
-  const Phase_Modes& modes = Modes_Of(c.p);
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const gemlat::Cell_Type cell = Cif_Cell(c.p, c.n);
 
   o("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
   o.Blank();
@@ -603,51 +569,20 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
     const float socc = c5 != 0 ? Svalx(c5) / m / occ_scale : 0.0f;
     std::string row = " " + Rtrim(a.Label);
     const std::string symbol = Type_Symbol(a, magnetic_phase);
-    for (int j = 1; j <= 3; ++j) {
-      const int code = ap.N(i, j);
-      float s = code != 0 ? Svalx(code) : 0.0f;
-      if (std::abs(ph.Jbt) == 6) {
-        double sum = 0.0;
-        for (const Mode_Vector& mv : modes.Vectors) {
-          if (Rtrim(mv.Atm) != Rtrim(a.Label) || mv.Nm < 1 || 97 + mv.Nm > lim::MPAR) continue;
-          const int cc = pp.N(c.p, 97 + mv.Nm, 1);
-          if (cc == 0) continue;
-          const double t = static_cast<double>(mv.Coeff) * mv.V[static_cast<std::size_t>(j - 1)] * Svalx(cc);
-          sum += t * t;
-        }
-        s = static_cast<float>(std::sqrt(sum));
-      }
-      row += " " + Vs(ap.V(i, j), s);
-    }
-    std::string adp = ".";
-    if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
-      adp = "Uiso";
-      const int cb = ap.N(i, 4);
-      const float u = static_cast<float>((cb != 0 ? Valx(cb) : ap.V(i, 4)) / Eight_Pi2);
-      const float su = cb != 0 ? static_cast<float>(Svalx(cb) / Eight_Pi2) : 0.0f;
-      row += " " + Vs(u, su);
-    } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
-      adp = "Uani";
-      any_aniso = true;
-      gemlat::Tensor6 beta{}, sbeta{};
-      for (int j = 0; j < 6; ++j) {
-        beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
-        const int cj = ap.N(i, 13 + j);
-        sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Svalx(cj) : 0.0f;
-      }
-      const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
-      const gemlat::Tensor6 su = gemlat::Convert_Beta_To_U(sbeta, cell);
-      // The equivalent isotropic U of the metric (the mean of the diagonal only on
-      // orthogonal axes); its deviation from the diagonal deviations the same way.
-      const float ueq = gemlat::Calc_Ueq_From_U(cell, u);
-      const float sueq = gemlat::Calc_Ueq_From_U(cell, {std::abs(su[0]), std::abs(su[1]), std::abs(su[2]), 0.0f, 0.0f, 0.0f});
-      row += " " + Vs(ueq, sueq);
-      if (a.N_t != 5) aniso.push_back({Rtrim(a.Label), symbol, u, su});
-    } else {
+    for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
+    const Cif_Displacement d = Cif_Atom_Displacement(i, cell);
+    if (d.Adp == ".") {
       // No displacement model: the U column holds the CIF unknown value, so the row keeps
       // one value per item.
       row += " ?";
+    } else {
+      row += " " + Vs(d.U, d.Sigma);
     }
+    if (d.Adp == "Uani") {
+      any_aniso = true;
+      if (a.N_t != 5) aniso.push_back({Rtrim(a.Label), symbol, d.Uij, d.Sij});
+    }
+    const std::string adp = d.Adp;
     row += " " + Vs(occ, socc);
     if (row.size() > 132) row.resize(132);
     o(row + " " + adp + " " + symbol);
@@ -728,22 +663,6 @@ std::vector<std::string> Cif_Block_Codes(int phases) {
     codes.push_back(code);
   }
   return codes;
-}
-
-float Cif_Occupancy_Scale(int p) {
-  const Phase_Record& ph = Phase(p);
-  if (ph.Nat < 1) return 1.0f;
-  const int first = Pcr_Model_State().Atom_Offset(p) + 1;
-  if (first < 1 || first > NATS) return 1.0f;
-  const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(first - 1)];
-  const int multip = std::max(ph.Space_Group.Multiplicity, 1);
-  const float m = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
-  const float s = Pcr_Model_State().Atom_Parameters.V(first, 5) / m;
-  if (s > 0.0f && std::isfinite(s)) return s;
-  if (units::Inquire_Unit(7).opened)
-    units::Write_Record(7, " => The first site of phase " + std::to_string(p) +
-                               " has no occupancy: the occupancies are written unscaled");
-  return 1.0f;
 }
 
 std::vector<std::string> Structure_Cif_Lines(int phases, int n) {

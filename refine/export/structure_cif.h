@@ -21,9 +21,5 @@ std::vector<std::string> Structure_Cif_Lines(int phases, int n);
 // takes "_" and the phase number.
 std::vector<std::string> Cif_Block_Codes(int phases);
 
-// The scale of the occupancies of phase p: the chemical occupancy of its first site (its
-// occupancy over its share of the general position); 1 when that is not positive, with a
-// listing line.
-float Cif_Occupancy_Scale(int p);
 
 }  // namespace rivano

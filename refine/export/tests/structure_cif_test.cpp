@@ -1,4 +1,5 @@
 #include "refine/export/structure_cif.h"
+#include "refine/export/cif_values.h"
 
 #include <gtest/gtest.h>
 
