@@ -129,6 +129,21 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell) {
   return d;
 }
 
+std::vector<std::string> Cif_Row_Lines(const std::string& row) {
+  constexpr std::size_t width = 132;
+  std::vector<std::string> out;
+  std::string rest = row;
+  while (rest.size() > width) {
+    std::size_t cut = rest.rfind(' ', width);
+    if (cut == std::string::npos || cut == 0) cut = rest.find(' ', width);
+    if (cut == std::string::npos) break;   // one value longer than a line: kept whole
+    out.push_back(Rtrim(rest.substr(0, cut)));
+    rest = " " + Ltrim(rest.substr(cut));
+  }
+  out.push_back(rest);
+  return out;
+}
+
 float Cif_Occupancy_Scale(int p) {
   const Phase_Record& ph = Phase(p);
   if (ph.Nat < 1) return 1.0f;

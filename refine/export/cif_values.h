@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
@@ -46,5 +47,9 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell);
 // position added), by which the occupancies are divided; 1 with a listing line when it is
 // not positive.
 float Cif_Occupancy_Scale(int p);
+
+// A loop row that is longer than 132 columns continues on the next lines (CIF lets the
+// values of a loop row run over several lines), broken between values.
+std::vector<std::string> Cif_Row_Lines(const std::string& row);
 
 }  // namespace rivano

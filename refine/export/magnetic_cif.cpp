@@ -155,8 +155,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     const Cif_Displacement d = Cif_Atom_Displacement(i, cc);
     row += " " + (d.Adp == "." ? std::string("?") : Trimmed(Cif_Value_Text(d.U, d.Sigma)));
     row += " " + Trimmed(Cif_Value_Text(occ, socc)) + " " + d.Adp;
-    if (row.size() > 132) row.resize(132);
-    o.push_back(Rtrim(row));
+    for (std::string& part : Cif_Row_Lines(Rtrim(row))) o.push_back(std::move(part));
     if (d.Adp == "Uani") {
       any_aniso = true;
       if (a.N_t != 5) aniso.push_back({Trimmed(a.Label), symbol, d.Uij, d.Sij});

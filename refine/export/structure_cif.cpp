@@ -584,8 +584,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
     }
     const std::string adp = d.Adp;
     row += " " + Vs(occ, socc);
-    if (row.size() > 132) row.resize(132);
-    o(row + " " + adp + " " + symbol);
+    const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
+    for (const std::string& part : parts) o(part);
   }
   if (any_aniso) {
     o.Blank();

@@ -295,3 +295,26 @@ TEST_F(Structure_Cif_Test, TitleOfSeveralPatternsAndUnopenableFile) {
 
 }  // namespace
 }  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// A loop row beyond 132 columns goes on over the next lines between values: nothing is cut.
+TEST(Cif_Rows, LongRowsContinueOnTheNextLine) {
+  const std::string short_row = " Fe1 0.1 0.2 0.3 Uiso Fe    ";
+  EXPECT_EQ(Cif_Row_Lines(short_row), std::vector<std::string>{short_row});
+  std::string row = " Label";
+  for (int i = 0; i < 20; ++i) row += " 12345.678(9)";
+  const auto lines = Cif_Row_Lines(row);
+  ASSERT_EQ(lines.size(), 2u);
+  std::string joined;
+  for (const auto& l : lines) {
+    EXPECT_LE(l.size(), 132u);
+    joined += l;
+  }
+  EXPECT_EQ(std::count(joined.begin(), joined.end(), '('), 20);
+  EXPECT_EQ(lines[1].front(), ' ');
+}
+
+}  // namespace
+}  // namespace rivano
