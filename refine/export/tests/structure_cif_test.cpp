@@ -306,7 +306,7 @@ TEST(Cif_Rows, LongRowsContinueOnTheNextLine) {
   std::string row = " Label";
   for (int i = 0; i < 20; ++i) row += " 12345.678(9)";
   const auto lines = Cif_Row_Lines(row);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);   // 266 columns
   std::string joined;
   for (const auto& l : lines) {
     EXPECT_LE(l.size(), 132u);
