@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
@@ -127,6 +129,37 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell) {
     d.Sigma = gemlat::Calc_Ueq_From_U(cell, {std::abs(d.Sij[0]), std::abs(d.Sij[1]), std::abs(d.Sij[2]), 0.0f, 0.0f, 0.0f});
   }
   return d;
+}
+
+void Append_F_Field(std::string& text, float value, int w, int d) {
+  // A float times 10^d (d <= 6) is exact in double, so rounding that product to the nearest
+  // integer (ties to even, as the formatted writer rounds) gives the digits of the field.
+  static constexpr double Pow10[7] = {1, 10, 100, 1000, 1e4, 1e5, 1e6};
+  if (std::isfinite(value) && d >= 1 && d <= 6 && std::abs(value) < 1.0e9f) {
+    const double q = std::nearbyint(static_cast<double>(value) * Pow10[d]);
+    auto mag = static_cast<unsigned long long>(std::abs(q));
+    const auto scale = static_cast<unsigned long long>(Pow10[d]);
+    char digits[40];
+    int n = 0;
+    unsigned long long frac = mag % scale, whole = mag / scale;
+    for (int k = 0; k < d; ++k) {
+      digits[n++] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    digits[n++] = '.';
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(value)) digits[n++] = '-';
+    if (n <= w) {
+      text.append(static_cast<std::size_t>(w - n), ' ');
+      for (int k = n - 1; k >= 0; --k) text.push_back(digits[k]);
+      return;
+    }
+  }
+  // Whatever the short form cannot show exactly goes through the formatted writer.
+  text += fortio::Format("(F" + std::to_string(w) + "." + std::to_string(d) + ")", value);
 }
 
 std::vector<std::string> Cif_Row_Lines(const std::string& row) {

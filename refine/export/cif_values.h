@@ -48,6 +48,10 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell);
 // not positive.
 float Cif_Occupancy_Scale(int p);
 
+// The Fw.d field of a value, as the formatted writer gives it (asterisks when it does not
+// fit), appended to text; for the long loops of points and atoms.
+void Append_F_Field(std::string& text, float value, int w, int d);
+
 // A loop row that is longer than 132 columns continues on the next lines (CIF lets the
 // values of a loop row run over several lines), broken between values.
 std::vector<std::string> Cif_Row_Lines(const std::string& row);

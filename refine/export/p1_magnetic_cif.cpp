@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "lib/math/general_maths.h"
 #include "lib/math/system_utilities.h"
@@ -261,18 +264,38 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     const gemlat::Vec3f r = gemlat::Reduce_Modulo_Lattice(gemlat::Vec3f{e.x[0], e.x[1], e.x[2]});
     e.x = {r[0], r[1], r[2]};
   }
-  for (std::size_t a = 0; a < g.size(); ++a) {
-    if (!g[a].keep) continue;
-    for (std::size_t b = a + 1; b < g.size(); ++b) {
-      if (!g[b].keep) continue;
-      const float d = std::abs(g[a].x[0] - g[b].x[0]) + std::abs(g[a].x[1] - g[b].x[1]) + std::abs(g[a].x[2] - g[b].x[2]);
-      if (d <= 0.001f) g[b].keep = false;
+  // An atom is kept when no earlier kept atom lies within 0.001 (|dx| + |dy| + |dz|); the
+  // kept atoms are found through a grid of that size, so large cells stay fast.
+  {
+    constexpr float tol = 0.001f;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+    auto cell_of = [](float v) { return static_cast<std::int64_t>(std::floor(v / tol)); };
+    auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) { return (i * 4001 + j) * 4001 + k; };
+    for (std::size_t b = 0; b < g.size(); ++b) {
+      const std::int64_t ci = cell_of(g[b].x[0]), cj = cell_of(g[b].x[1]), ck = cell_of(g[b].x[2]);
+      bool near = false;
+      for (std::int64_t di = -1; di <= 1 && !near; ++di)
+        for (std::int64_t dj = -1; dj <= 1 && !near; ++dj)
+          for (std::int64_t dk = -1; dk <= 1 && !near; ++dk) {
+            const auto it = grid.find(key(ci + di, cj + dj, ck + dk));
+            if (it == grid.end()) continue;
+            for (const std::size_t a : it->second) {
+              const float d = std::abs(g[a].x[0] - g[b].x[0]) + std::abs(g[a].x[1] - g[b].x[1]) +
+                              std::abs(g[a].x[2] - g[b].x[2]);
+              if (d <= tol) {
+                near = true;
+                break;
+              }
+            }
+          }
+      g[b].keep = !near;
+      if (!near) grid[key(ci, cj, ck)].push_back(b);
     }
   }
-  // Labels and rows.
   // Labels: the source label, "_" and a counter that restarts with each source label; cut
   // to the 8 columns of the rows without losing the counter, and never used twice.
-  std::vector<std::string> used, moments;
+  std::unordered_set<std::string> used;
+  std::vector<std::string> moments;
   int counter = 0, serial = 0;
   std::string previous;
   for (const Generated& e : g) {
@@ -287,17 +310,25 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
       return src.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
     };
     std::string label = form(counter);
-    if (std::find(used.begin(), used.end(), label) != used.end()) label = form(serial);
-    for (int extra = serial; std::find(used.begin(), used.end(), label) != used.end();) label = form(++extra + 10000);
-    used.push_back(label);
+    if (used.count(label) != 0) label = form(serial);
+    for (int extra = serial; used.count(label) != 0;) label = form(++extra + 10000);
+    used.insert(label);
     std::string sp = Rtrim(ftext::Fixed(a.Type, 4));
     if (sp.size() >= 2 && (std::toupper(static_cast<unsigned char>(sp[0])) == 'M' || std::toupper(static_cast<unsigned char>(sp[0])) == 'J') &&
         std::isdigit(static_cast<unsigned char>(sp.back())))
       sp = sp.substr(1, sp.size() - 2);
     if (!sp.empty()) sp[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));
     if (sp.size() > 1) sp[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(sp[1])));
-    o.push_back(fortio::Format("(A8,A6,3F14.5,F8.4)", ftext::Fixed(label, 10), ftext::Fixed(sp, 4), e.x[0], e.x[1], e.x[2], 1.0f));
-    moments.push_back(fortio::Format("(A8,3F14.5)", ftext::Fixed(label, 10), e.m[0], e.m[1], e.m[2]));
+    // (A8,A6,3F14.5,F8.4) and (A8,3F14.5), formed directly: the cells of large magnetic
+    // cells hold hundreds of thousands of atoms.
+    const std::string l8 = ftext::Fixed(label, 8);
+    std::string row = l8 + "  " + ftext::Fixed(sp, 4);
+    for (int q = 0; q < 3; ++q) Append_F_Field(row, e.x[static_cast<std::size_t>(q)], 14, 5);
+    Append_F_Field(row, 1.0f, 8, 4);
+    o.push_back(std::move(row));
+    std::string mrow = l8;
+    for (int q = 0; q < 3; ++q) Append_F_Field(mrow, e.m[static_cast<std::size_t>(q)], 14, 5);
+    moments.push_back(std::move(mrow));
   }
   for (const char* s : {"", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
                         "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z"})

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/export/cif_values.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -257,22 +259,33 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   for (int i = 1; i <= npts; ++i) {
     const float x = pa.TXV(i, n);
     if (nex > 0 && excluded(x)) continue;
-    std::string v;
     const float var = pa.VAR(i, n);
-    gemlat::Format_Value_Sigma(Finite(pa.Y(i, n)), std::sqrt(std::max(Finite(var), 0.0f)), v);
-    v = Rtrim(v);
-    if (v.empty() || v[0] != '-') v = " " + std::string(ftext::Adjustl(v));
-    v = Rtrim(v);
-    std::string xcol;
-    if (uni == 0) {
-      xcol = fortio::Format("(F8.4)", Finite(x - zero));
-    } else if (uni == 1) {
-      xcol = dtt1 != 0.0f ? fortio::Format("(F8.4)", Finite((x - zero - zi) / dtt1)) : std::string("       ?");
+    const std::string v = Rtrim(Cif_Value_Text(Finite(pa.Y(i, n)), std::sqrt(std::max(Finite(var), 0.0f))));
+    std::string row;
+    row.reserve(132);
+    if (i <= 999999) {
+      char num[16];
+      std::snprintf(num, sizeof num, "%6d", i);
+      row = num;
     } else {
-      xcol = fortio::Format("(F11.4)", Finite((x - zero) * 1000.0f));
+      row = "******";
     }
-    std::string row = fortio::Format("(I6)", i) + "   " + xcol;
-    row = Pad(row, 20) + fortio::Format("(A,2F18.4)", v + " ", Finite(pa.YC(i, n)), Finite(pa.BK(i, n)));
+    row += "   ";
+    if (uni == 0) {
+      Append_F_Field(row, Finite(x - zero), 8, 4);
+    } else if (uni == 1) {
+      if (dtt1 != 0.0f)
+        Append_F_Field(row, Finite((x - zero - zi) / dtt1), 8, 4);
+      else
+        row += "       ?";
+    } else {
+      Append_F_Field(row, Finite((x - zero) * 1000.0f), 11, 4);
+    }
+    row = Pad(row, 20);
+    row += v;
+    row += ' ';
+    Append_F_Field(row, Finite(pa.YC(i, n)), 18, 4);
+    Append_F_Field(row, Finite(pa.BK(i, n)), 18, 4);
     o(Pad(row, 132));
     ++count;
   }

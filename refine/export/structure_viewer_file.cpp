@@ -15,6 +15,7 @@
 #include "refine/export/moment_routines.h"
 #include "refine/lsq/magnetic_results.h"
 #include "refine/lsq/msym_symbol.h"
+#include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_io.h"
@@ -557,6 +558,22 @@ void Write_Structure_Viewer_File(int k, int atoms_before, int unit, int mode) {
   const std::vector<std::string> lines = Structure_Viewer_Lines(k, atoms_before, mode);
   if (!units::Inquire_Unit(unit).opened) return;
   units::Write_Records(unit, lines);
+}
+
+void Write_Cycle_Viewer_Files() {
+  const int nph = std::clamp(Pcr_Model_State().Head.Nph, 0, lim::NPHT);
+  for (int k = 1; k <= nph; ++k) {
+    Viewer_Dispatch v = Viewer_File_Dispatch(k);
+    const int jbt = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)].Jbt;
+    if (std::abs(jbt) != 1 && std::abs(jbt) != 5) v.Mode = std::abs(jbt) == 10 ? -10 : 0;
+    if (!v.Own_File || Open_Structure_Viewer_File(k, v.Unit))
+      Write_Structure_Viewer_File(k, Pcr_Model_State().Atom_Offset(k), v.Unit, v.Mode);
+  }
+  for (int k = 1; k <= nph; ++k) {
+    if (!units::Inquire_Unit(130 + k).opened) continue;
+    units::Flush(130 + k);
+    units::Close(130 + k);
+  }
 }
 
 bool Open_Structure_Viewer_File(int k, int unit) {

@@ -19,6 +19,11 @@ std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mod
 // that cannot be opened gives a listing line and false.
 bool Open_Structure_Viewer_File(int k, int unit);
 
+// The viewer files of every phase after a least-squares cycle (Ls2 5 of the first
+// pattern): the files of the end of the run, written anew, with mode -10 for |Jbt| 10 and
+// 0 for every other phase that is not purely magnetic; the files are closed afterwards.
+void Write_Cycle_Viewer_Files();
+
 // The phase is described by a magnetic space group (its magnetic CIF is written).
 bool Magnetic_Cif_Flag(int k);
 

@@ -11,6 +11,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/export/structure_viewer_file.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -223,6 +224,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {

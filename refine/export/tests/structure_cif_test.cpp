@@ -1,5 +1,7 @@
 #include "refine/export/structure_cif.h"
 #include "refine/export/cif_values.h"
+#include "platform/fortio/fortio.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,25 @@ TEST(Cif_Rows, LongRowsContinueOnTheNextLine) {
   }
   EXPECT_EQ(std::count(joined.begin(), joined.end(), '('), 20);
   EXPECT_EQ(lines[1].front(), ' ');
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// The short F field of the long loops writes what the formatted writer writes.
+TEST(Cif_Rows, ShortFieldAgreesWithTheFormattedWriter) {
+  const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.23455f, 9.99995f, -9.99995f, 123456.78f, 1.0e-6f, -1.0e-6f,
+                          0.00005f, 0.00015f, 0.00025f, 12345678.0f, -1234567.9f, 1.0e10f, std::nanf(""), 99999.99999f};
+  for (const float v : values)
+    for (const auto& [w, d] : {std::pair{8, 4}, std::pair{14, 5}, std::pair{18, 4}, std::pair{11, 4}, std::pair{6, 4}}) {
+      std::string a;
+      Append_F_Field(a, v, w, d);
+      const std::string b = fortio::Format("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+      EXPECT_EQ(a, b) << v << " F" << w << "." << d;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,38 @@ TEST_F(Export_Test, ViewerFileThatCannotBeOpened) {
   bool said = false;
   for (const auto& l : sink_.lines) said = said || l.find("cannot be opened") != std::string::npos;
   EXPECT_TRUE(said);
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+// After a cycle with Ls2 5 every phase is written anew and its file closed; a purely
+// magnetic phase named in phase 1 goes into phase 1's file, phase -6 gets the plain mode.
+using export_test::Export_Test;
+using export_test::Lines_Of;
+
+TEST_F(Export_Test, CycleViewerFiles) {
+  Orthorhombic_Phase();
+  Ph(1).Phase_Name = "LaMnO3 magph2";
+  H().Nph = 3;
+  Ph(2).Jbt = 1;
+  Ph(2).Nat = 0;
+  Ph(2).Space_Group_Symbol = "P n m a";
+  Ph(3).Jbt = -6;
+  Ph(3).Nat = 0;
+  Ph(3).Space_Group_Symbol = "P 1";
+  Write_Cycle_Viewer_Files();
+  for (int u = 131; u <= 133; ++u) EXPECT_FALSE(units::Inquire_Unit(u).opened);
+  EXPECT_FALSE(std::filesystem::exists("job2.lmv"));
+  const auto one = Lines_Of("job1.lmv");
+  EXPECT_NE(std::find(one.begin(), one.end(), "{"), one.end());
+  const auto three = Lines_Of("job3.lmv");
+  ASSERT_GE(three.size(), 3u);
+  EXPECT_EQ(three[2], "SPACEG P 1                 ");   // mode 0, not the -10 of the end of the run
+  EXPECT_EQ(std::find(three.begin(), three.end(), "{"), three.end());
 }
 
 }  // namespace
