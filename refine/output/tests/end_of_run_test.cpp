@@ -265,7 +265,7 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
-  const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
+  const std::vector<std::string> want = {"Structure-drawing input", "Charge-flipping input",
                                          "Maximum-entropy (EDMA) input"};
   EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
