@@ -1,6 +1,6 @@
 // The exchange files of the end of a run on large inputs: the powder CIF block of a
 // 70,000-point pattern with 3,000 reflections, and the P1 magnetic CIF of a cubic phase of
-// 10 magnetic atoms in a (4, 4, 4) magnetic cell. Lines are formed in memory (the writing
+// 10 magnetic atoms in a (4, 4, 4) magnetic cell, and the IGOR file of that pattern. Lines are formed in memory (the writing
 // itself is one record copy per line).
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "refine/dims/dynamic_arrays.h"
 #include "refine/export/p1_magnetic_cif.h"
 #include "refine/export/powder_cif.h"
+#include "refine/output/igor_file.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
@@ -78,6 +79,20 @@ void BM_Powder_Cif_Block(benchmark::State& state) {
   Deallocate_Dynamic_Arrays();
 }
 BENCHMARK(BM_Powder_Cif_Block)->Unit(benchmark::kMillisecond);
+
+void BM_Igor_File(benchmark::State& state) {
+  Large_Pattern(70000, 3000);
+  Pcr_Model_State().Head.Nph = 1;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> l = Igor_File_Lines(1, 3000, 1, 70000, "27/12/2026", "12:00:00.0");
+    lines = l.size();
+    benchmark::DoNotOptimize(l.data());
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  Deallocate_Dynamic_Arrays();
+}
+BENCHMARK(BM_Igor_File)->Unit(benchmark::kMillisecond);
 
 void BM_P1_Mcif_Cubic(benchmark::State& state) {
   Pcr_Model_State().Head = Run_Header{};
