@@ -265,8 +265,7 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
-  const std::vector<std::string> want = {"Structure-drawing input", "Charge-flipping input",
-                                         "Maximum-entropy (EDMA) input"};
+  const std::vector<std::string> want = {"Structure-drawing input"};
   EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
@@ -274,6 +273,9 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   EXPECT_TRUE(std::filesystem::exists("run.vesta"));
   EXPECT_TRUE(std::filesystem::exists("run.cif"));
   EXPECT_TRUE(std::filesystem::exists("run_prof.cif"));
+  EXPECT_TRUE(std::filesystem::exists("run.spf"));
+  EXPECT_TRUE(std::filesystem::exists("edma.input"));
+  EXPECT_FALSE(std::filesystem::exists("run.inp"));
 }
 
 TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
