@@ -265,8 +265,9 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
-  const std::vector<std::string> want = {"Structure-drawing input"};
-  EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
+  // Every writer this run reaches is built now: no not-written line is left.
+  EXPECT_TRUE(Not_Written(Lines_Of("run.out")).empty());
+  EXPECT_TRUE(std::filesystem::exists("run1.sch"));
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
   EXPECT_TRUE(std::filesystem::exists("run.prf"));
