@@ -489,6 +489,102 @@ void Structure_Part(Phase_View& v, const std::string& view, const std::string& b
   View_And_Background(v, view, bkg);
 }
 
+
+// The magnetic block of one domain (its operator on positions and moments).
+void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) {
+  auto rot = [&dom](const Moment_Vector& m) {
+    Moment_Vector o{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        o[static_cast<std::size_t>(i)] += static_cast<float>(dom.rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+                                          m[static_cast<std::size_t>(j)];
+    return o;
+  };
+  auto place = [&](const Moment_Vector& x) {
+    if (!translations) return x;
+    Moment_Vector p = rot(x);
+    for (std::size_t q = 0; q < 3; ++q) p[q] += dom.translation[q];
+    return p;
+  };
+  v.Line(" ");
+  v.Line("{");
+  v.Line(std::string("LATTICE ") + v.Lattice());
+  Vector_Lines(v);
+  const Phase_Symmetry& s = *v.sym;
+  if (v.ph->Isy == -2 || s.Symmetry_Text.empty()) {
+    v.Line("SYMM  x,y,z");
+    v.Line("MSYM  u,v,w,0.0");
+  } else {
+    for (const std::string& l : s.Symmetry_Text) v.Line(Operator_Line(l));
+  }
+  v.envelope.clear();
+  if (v.ph->Isy == -2) {
+    const int nb = std::clamp(s.N_Bas, 0, kMaxBasisFunctions);
+    static constexpr int Coefficient_Slots[kMaxBasisFunctions] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18};
+    for (int i = 1; i <= v.Nat(); ++i) {
+      const Atom_Record& a = v.Atom(i);
+      if (a.N_t == 0 || a.N_t == 2) continue;
+      const std::string text = Block_Atom_Text(v, a, false);
+      const Moment_Vector x = place(v.Position(i));
+      for (std::size_t so = 0; so < s.Ops.size(); ++so) {
+        const Phase_Operator& op = s.Ops[so];
+        Moment_Vector p{};
+        for (int r = 0; r < 3; ++r) {
+          float sum = op.Tr[static_cast<std::size_t>(r)];
+          for (int c = 0; c < 3; ++c) sum += static_cast<float>(op.Rot[r][c]) * x[static_cast<std::size_t>(c)];
+          p[static_cast<std::size_t>(r)] = sum;
+        }
+        Moment_Vector re{}, im{};
+        const int rep = a.Mag - 1;
+        if (rep >= 0 && static_cast<std::size_t>(rep) < op.Basis_Real.size() && static_cast<std::size_t>(rep) < op.Basis_Imaginary.size()) {
+          const auto& br = op.Basis_Real[static_cast<std::size_t>(rep)];
+          const auto& bi = op.Basis_Imaginary[static_cast<std::size_t>(rep)];
+          for (int j = 0; j < nb && static_cast<std::size_t>(j) < br.size() && static_cast<std::size_t>(j) < bi.size(); ++j) {
+            const float f = s.Ci_Indicators[static_cast<std::size_t>(j)] == 1 ? 1.0f : 0.0f;
+            const int slot = Coefficient_Slots[j];
+            const float cj = slot <= lim::NAT_P ? v.P(i, slot) : 0.0f;
+            for (std::size_t q = 0; q < 3; ++q) {
+              re[q] += (1.0f - f) * cj * br[static_cast<std::size_t>(j)][q] - f * cj * bi[static_cast<std::size_t>(j)][q];
+              im[q] += f * cj * br[static_cast<std::size_t>(j)][q] + (1.0f - f) * cj * bi[static_cast<std::size_t>(j)][q];
+            }
+          }
+        }
+        const std::string label = Rtrim(gemlat::Remove_Blanks(Rtrim(a.Label) + "_" + std::to_string(so + 1)));
+        v.Line(Matom_Line(v, label, true, a, p));
+        v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), 1, rot(re), rot(im), v.P(i, 12), &text));
+      }
+    }
+  } else {
+    for (int i = 1; i <= v.Nat(); ++i) {
+      const Atom_Record& a = v.Atom(i);
+      const std::string text = Block_Atom_Text(v, a, false);
+      Moment_Vector r{}, im{};
+      if (v.ph->Hel == 2) {
+        const float mr = v.P(i, 6), mi = v.P(i, 7), chi = v.P(i, 8), phi = v.P(i, 9), theta = v.P(i, 10);
+        const float cp = gemlat::Cosd_sp(phi), sp = gemlat::Sind_sp(phi), ct = gemlat::Cosd_sp(theta), st = gemlat::Sind_sp(theta);
+        const float cc = gemlat::Cosd_sp(chi), sc = gemlat::Sind_sp(chi);
+        const Moment_Vector e1 = {cp * ct, sp * ct, -st}, e2 = {-sp, cp, 0.0f};
+        Moment_Vector a1{}, a2{};
+        for (std::size_t q = 0; q < 3; ++q) {
+          a1[q] = mr * (cc * e1[q] + sc * e2[q]);
+          a2[q] = mi * (-sc * e1[q] + cc * e2[q]);
+        }
+        r = v.Axes(a1);
+        im = v.Axes(a2);
+      } else if (v.ph->Jbt == -1) {
+        Get_Moment_From_Spherical(v.P(i, 6), v.P(i, 7), v.P(i, 8), v.m, v.abc, r);
+        Get_Moment_From_Spherical(v.P(i, 9), v.P(i, 10), v.P(i, 11), v.m, v.abc, im);
+      } else {
+        r = {v.P(i, 6), v.P(i, 7), v.P(i, 8)};
+        im = {v.P(i, 9), v.P(i, 10), v.P(i, 11)};
+      }
+      v.Line(Matom_Line(v, a.Label, false, a, place(v.Position(i))));
+      v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), a.Mag, rot(r), rot(im), v.P(i, 12), &text));
+    }
+  }
+  v.Line("}");
+}
+
 }  // namespace
 
 bool Magnetic_Cif_Flag(int k) {
@@ -551,6 +647,31 @@ std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mod
     if (mode == -10) Atom_Lines(v);
   }
   Magnetic_Block(v);
+  return v.out;
+}
+
+std::vector<std::string> Magnetic_Domain_Lines(int k, int atoms_before, int d) {
+  Phase_View v;
+  if (k < 1 || k > lim::NPHT) return v.out;
+  Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
+  const int set = ph.Domain_Set_Of_Phase;
+  if (set < 1 || set > lim::N_DOMAIN_SETS) return v.out;
+  const Magnetic_Domain_Set& ds = Pcr_Model_State().Domain_Sets[static_cast<std::size_t>(set - 1)];
+  if (ds.twin || d < 1 || d > static_cast<int>(ds.domains.size())) return v.out;
+  v.k = k;
+  v.offset = std::clamp(atoms_before, 0, lim::NATS);
+  v.mode = 0;   // the cell comment as in a file of its own
+  v.ph = &ph;
+  v.sym = &Symmetry_Of(k);
+  v.cell = Refined_Cell(k, 1);
+  v.m = Moment_Matrix_From_Rows(ph.Cell.Orth_Cr_cel);
+  v.abc = {ph.Cell.Lengths[0], ph.Cell.Lengths[1], ph.Cell.Lengths[2]};
+  v.name = ftext::Fixed(ph.Phase_Name, 164);
+  v.Line(fortio::Format("(A,I2)", "!   FILE for Lumeno: Magnetic Domain #", d));
+  v.Line("!Title: " + v.name);
+  v.Line("SPACEG " + ftext::Fixed(ph.Space_Group_Symbol, 20));
+  Cell_And_Box(v);
+  Domain_Block(v, ds.domains[static_cast<std::size_t>(d - 1)], ds.translations);
   return v.out;
 }
 

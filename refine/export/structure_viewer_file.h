@@ -24,6 +24,11 @@ bool Open_Structure_Viewer_File(int k, int unit);
 // 0 for every other phase that is not purely magnetic; the files are closed afterwards.
 void Write_Cycle_Viewer_Files();
 
+// The viewer lines of magnetic domain d of phase k: the head lines and the magnetic block
+// with every position (when the domains carry translations) and every moment carried
+// through the domain's operator.
+std::vector<std::string> Magnetic_Domain_Lines(int k, int atoms_before, int d);
+
 // The phase is described by a magnetic space group (its magnetic CIF is written).
 bool Magnetic_Cif_Flag(int k);
 
