@@ -605,6 +605,16 @@ int Viewer_Colour_Index(std::string_view text, std::size_t& position) {
   return -1;
 }
 
+std::string Apply_Viewer_Colour(std::string text) {
+  text = ftext::Fixed(text, Text_Len);
+  const std::string copy = Upper(text);
+  if (copy.find("COLOR") == std::string::npos) return text;
+  std::size_t at = 0;
+  const int c = Viewer_Colour_Index(copy, at);
+  if (c >= 0) text = ftext::Fixed(text.substr(0, at) + Colour_Values(Colours[static_cast<std::size_t>(c)]), Text_Len);
+  return text;
+}
+
 std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mode) {
   Phase_View v;
   if (k < 1 || k > lim::NPHT) return v.out;

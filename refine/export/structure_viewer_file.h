@@ -36,4 +36,8 @@ bool Magnetic_Cif_Flag(int k);
 // of the table, with its trailing blanks up to 9 characters) found in text; -1 for none.
 int Viewer_Colour_Index(std::string_view text, std::size_t& position);
 
+// The colour rule of an atom text: when it holds COLOR (in any case), the first colour name
+// found (upper-cased copy) and the rest of the text become the colour's values and 1.0.
+std::string Apply_Viewer_Colour(std::string text);
+
 }  // namespace rivano
