@@ -238,14 +238,15 @@ void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* held_b
   Write_Refinement_Analysis(a, more);
 }
 
-void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
-  if (!In_Range(k, n)) return;
+Rf_Pattern End_Of_Run_Rf_Pattern(int n) {
+  Rf_Pattern p;
+  p.Number = 0;
+  if (!In_Range(1, n)) return p;
   const auto [pat, inst, obs, pa, ra, nph] = End_Of_Run_Pattern_Of(n);
   if (!pa.TXV.Allocated() || !pa.BK.Allocated() || !pa.KR.Allocated() || !ra.IREFS.Allocated() ||
       !ra.REFS.Allocated() || !ra.FF.Allocated() || !ra.CORR.Allocated() || n > pa.TXV.Extent(1) ||
       n > ra.IREFS.Extent(1))
-    return;
-  Rf_Pattern p;
+    return p;
   p.Number = n;
   p.Uni = pat.Uni == 1 || pat.Uni == 2 ? pat.Uni : 0;
   p.Wdt = inst.Wdt;
@@ -314,6 +315,14 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
     o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
     p.Phases.push_back(o);
   }
+  return p;
+}
+
+void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
+  if (!In_Range(k, n)) return;
+  const auto& pat = pcr::Pat(n);
+  Rf_Pattern p = End_Of_Run_Rf_Pattern(n);
+  if (p.Number != n) return;
   const std::string file = Phase_Contribution_File_Name(std::string(ftext::Trim(Pcr_Context().Code)), k, n,
                                                         Run_Files().Per_Pattern_Names);
   Write_Phase_Contributions(p, k, code == -1, file, pat.Ipr, Phase(k).Phase_Name);
