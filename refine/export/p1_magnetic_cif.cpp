@@ -184,6 +184,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   const Moment_Vector abc = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]};
   const bool reversed = sy.Time_Reversal[0] == 1 && nsym >= 0 && nsym < kMaxTimeReversal && sy.Time_Reversal[static_cast<std::size_t>(nsym)] == -1;
   std::vector<Generated> g;
+  g.reserve(static_cast<std::size_t>(nat) * static_cast<std::size_t>(std::max(nsym, 1)) * trans.size() * (centric ? 2u : 1u));
   for (int j = 1; j <= nat; ++j) {
     const int i = offset + j;
     const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
@@ -269,6 +270,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   {
     constexpr float tol = 0.001f;
     std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+    grid.reserve(g.size() * 2 + 16);
     auto cell_of = [](float v) { return static_cast<std::int64_t>(std::floor(v / tol)); };
     auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) { return (i * 4001 + j) * 4001 + k; };
     for (std::size_t b = 0; b < g.size(); ++b) {
@@ -295,7 +297,10 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   // Labels: the source label, "_" and a counter that restarts with each source label; cut
   // to the 8 columns of the rows without losing the counter, and never used twice.
   std::unordered_set<std::string> used;
+  used.reserve(g.size() * 2 + 16);
   std::vector<std::string> moments;
+  moments.reserve(g.size());
+  o.reserve(o.size() + 2 * g.size() + 16);
   int counter = 0, serial = 0;
   std::string previous;
   for (const Generated& e : g) {
