@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -256,11 +259,20 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   const float zi = pat.Res != 0 || uni == 1 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
   const float dtt1 = inst.Dtt1_Total;
   int count = 0;
+  std::unordered_map<std::uint64_t, std::string> texts;
   for (int i = 1; i <= npts; ++i) {
     const float x = pa.TXV(i, n);
     if (nex > 0 && excluded(x)) continue;
     const float var = pa.VAR(i, n);
-    const std::string v = Rtrim(Cif_Value_Text(Finite(pa.Y(i, n)), std::sqrt(std::max(Finite(var), 0.0f))));
+    // Counts repeat along a pattern: each value(sigma) text is formed once.
+    const float yv = Finite(pa.Y(i, n)), sv = std::sqrt(std::max(Finite(var), 0.0f));
+    std::uint32_t ub = 0, sb = 0;
+    std::memcpy(&ub, &yv, sizeof ub);
+    std::memcpy(&sb, &sv, sizeof sb);
+    const std::uint64_t key = (static_cast<std::uint64_t>(ub) << 32) | sb;
+    auto found = texts.find(key);
+    if (found == texts.end()) found = texts.emplace(key, Rtrim(Cif_Value_Text(yv, sv))).first;
+    const std::string& v = found->second;
     std::string row;
     row.reserve(132);
     if (i <= 999999) {
