@@ -73,7 +73,9 @@ TEST_F(P1_Mcif_Test, MultipliersOfThePropagationVectors) {
     Ph().Minus_K = c.minus;
     const P1_Cell cell = P1_Magnetic_Cell(1);
     EXPECT_EQ(cell.Commensurate, c.ok) << c.k.size();
-    if (c.ok) EXPECT_EQ(cell.M, c.m) << c.k.size();
+    if (c.ok) {
+      EXPECT_EQ(cell.M, c.m) << c.k.size();
+    }
   }
   EXPECT_FLOAT_EQ(gemlat::Math_Tolerance, 0.001f);
   gemlat::Set_Math_Tolerance_Default();

@@ -99,10 +99,11 @@ TEST_F(Vesta_Test, ImportNamesAreTheNamesOfTheWrittenFiles) {
     const auto lines = Vesta_File_Lines(c.magnetic, c.k);
     EXPECT_EQ(lines[8], c.structure) << c.npatt << " " << c.rpa << " " << c.plot;
     EXPECT_EQ(lines[11], std::string("+1.000000E+000 ") + c.density);
-    if (c.magnetic)
+    if (c.magnetic) {
       EXPECT_EQ(lines[8], Magnetic_Cif_Name(c.k));
-    else
+    } else {
       EXPECT_EQ(lines[8], Structure_Cif_Name(std::min(c.plot, c.npatt)));
+    }
   }
   Restraints_Tail().Tail.itypd = 2;
   EXPECT_EQ(Vesta_File_Lines(false, 0)[11], "+1.000000E+000 job_dens.pgrid");
