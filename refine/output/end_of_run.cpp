@@ -296,6 +296,8 @@ void Write_Simulated_Pattern(int n) {
 
 }  // namespace
 
+void Seed_Run_Noise(int n) { Seed_Simulated_Noise(n); }
+
 End_Of_Run_State& End_Of_Run() {
   static End_Of_Run_State s;
   return s;
