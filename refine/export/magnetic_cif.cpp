@@ -1,9 +1,234 @@
 #include "refine/export/magnetic_cif.h"
 
-#include "refine/base/not_written.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/export/cif_values.h"
+#include "refine/export/structure_cif.h"
+#include "refine/lsq/magnetic_results.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/run/atom_sites.h"
 
 namespace rivano {
 
-void Write_Magnetic_Cif(const std::string&, int, int) { Report_Not_Written("Magnetic CIF"); }
+namespace {
+
+constexpr int Cif_Unit = 61;
+
+std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
+std::string Ltrim(std::string_view s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+std::string Trimmed(std::string_view s) { return Rtrim(Ltrim(s)); }
+
+// The type symbol of an atom of a magnetic phase: a magnetic atom takes characters 2-3 of
+// its form-factor name.
+std::string Magnetic_Type_Symbol(const Atom_Record& a) {
+  const std::string sp = ftext::Fixed(a.Type, 4);
+  std::string t = ftext::Fixed(sp, 6);
+  if (a.N_t == 1 || a.N_t == 3) {
+    t = ftext::Fixed(sp.substr(1, 2), 6);
+    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
+  }
+  t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  t[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
+  return t;
+}
+
+bool Identity(const gemlat::Mat3i& r) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (r[i][j] != (i == j ? 1 : 0)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
+  std::vector<std::string> o;
+  if (k < 1 || k > NPHT) return o;
+  n = std::clamp(n, 1, NPATT);
+  Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
+  const gemlat::Magnetic_Space_Group_Type& mg = Symmetry_Of(k).Magnetic_Group;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const int first = Pcr_Model_State().Atom_Offset(k);
+  const int nat = std::clamp(ph.Nat, 0, NATS - first);
+
+  o.push_back(std::string(78, '#'));
+  o.push_back("###      Rivano-generated mCIF output file  (version: March 2017)        ###");
+  o.push_back(std::string(78, '#'));
+  o.push_back(" ");
+  o.push_back("# Please notify any error or suggestion to: ");
+  o.push_back("#           the maintainers of the Rivano Suite (see the suite's documentation)");
+  o.push_back("# Improvements will be progressively added as needed.");
+  o.push_back(" ");
+  o.push_back("#" + std::string(77, '='));
+  o.push_back(" data_global");
+  o.push_back("#" + std::string(77, '='));
+  o.push_back(" ");
+  // The block is named after the phase: a bare "data_" line is no CIF.
+  o.push_back("data_" + Cif_Block_Codes(k).back());
+  for (const char* s : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
+                        "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?", "loop_",
+                        "_citation_author_name", "?", "", "_atomic_positions_source_database_code_ICSD  ?",
+                        "_atomic_positions_source_other    .  ", "", "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
+                        "_exptl_crystal_magnetic_properties_details", ";", ";", "_active_magnetic_irreps_details", ";", ";",
+                        " ", "_magnetic_space_group_standard_setting  'no'"})
+    o.push_back(s);
+  o.push_back("_parent_space_group_name_H-M  \"" + Rtrim(gemlat::Remove_Blanks(mg.Parent_Symbol)) + "\"");
+  o.push_back(fortio::Format("(A,I3)", "_parent_space_group.IT_number  ", mg.Parent_Number));
+  o.push_back("");
+  o.push_back("_space_group.magn_number_BNS " + Trimmed(mg.BNS_Number));
+  o.push_back("_space_group.magn_name_BNS   " + Rtrim(gemlat::Remove_Blanks(mg.BNS_Symbol)));
+  o.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + Trimmed(mg.Trn_From_Parent) + "'");
+  o.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + Trimmed(mg.Trn_To_Standard) + "'");
+  o.push_back("_space_group.magn_number_OG  ?");
+  o.push_back("_space_group.magn_name_OG    ?");
+  o.push_back("");
+  o.push_back("");
+
+  const std::array<std::string, 6> cell = Cif_Cell_Texts(k, n, true);
+  const char* names[6] = {"_cell_length_a    ", "_cell_length_b    ", "_cell_length_c    ",
+                          "_cell_angle_alpha ", "_cell_angle_beta  ", "_cell_angle_gamma "};
+  for (int j = 0; j < 6; ++j) o.push_back(names[j] + Trimmed(cell[static_cast<std::size_t>(j)]));
+  o.push_back("");
+  o.push_back("");
+
+  const int nops = std::min({mg.Multip, static_cast<int>(mg.Symop_Text.size()), static_cast<int>(mg.Sym_Ops.size()),
+                             static_cast<int>(mg.Msym_Ops.size())});
+  const int nred = std::clamp(mg.Centred == 2 ? 2 * mg.Num_Ops : mg.Num_Ops, 0, nops);
+  auto sign = [&mg](int i) { return mg.Msym_Ops[static_cast<std::size_t>(i)].Phase > 0.0f ? std::string(",+1") : std::string(",-1"); };
+  o.push_back("loop_");
+  o.push_back("    _space_group_symop_magn_operation.id");
+  o.push_back("    _space_group_symop_magn_operation.xyz");
+  for (int i = 0; i < nred; ++i)
+    o.push_back(fortio::Format("(I4,A)", i + 1, "  " + Trimmed(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+  if ((mg.Num_Lat > 1 || mg.Num_aLat > 0) && nops >= 1) {
+    o.push_back("");
+    o.push_back("loop_");
+    o.push_back("    _space_group_symop_magn_centering.id");
+    o.push_back("    _space_group_symop_magn_centering.xyz");
+    o.push_back(fortio::Format("(I4,A)", 1, "  " + Trimmed(mg.Symop_Text[0]) + ",+1"));
+    int c = 1;
+    for (int i = nred; i < nops; ++i) {
+      if (!Identity(mg.Sym_Ops[static_cast<std::size_t>(i)].Rot)) continue;
+      ++c;
+      o.push_back(fortio::Format("(I4,A)", c, "  " + Trimmed(mg.Symop_Text[static_cast<std::size_t>(i)]) + sign(i)));
+    }
+  }
+
+  o.push_back("");
+  o.push_back("loop_");
+  for (const char* s : {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                        "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "_atom_site_adp_type"})
+    o.push_back(std::string("    ") + s);
+  const gemlat::Cell_Type cc = Cif_Cell(k, n);
+  const float scale = Cif_Occupancy_Scale(k);
+  const int multip = std::max(mg.Multip, 1);
+  struct Aniso_Row {
+    std::string label, symbol;
+    gemlat::Tensor6 u{}, su{};
+  };
+  std::vector<Aniso_Row> aniso;
+  bool any_aniso = false;
+  for (int j = 1; j <= nat; ++j) {
+    const int i = first + j;
+    const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
+    const int mult = Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)];
+    const float f = mult > 0 ? static_cast<float>(mult) / static_cast<float>(multip) : 1.0f;
+    float occ = ap.V(i, 5) / f / scale;
+    if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
+    const int c5 = ap.N(i, 5);
+    const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
+    const std::string symbol = Magnetic_Type_Symbol(a);
+    std::string row = " " + Trimmed(a.Label) + " " + Trimmed(symbol);
+    for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + Trimmed(x);
+    const Cif_Displacement d = Cif_Atom_Displacement(i, cc);
+    row += " " + (d.Adp == "." ? std::string("?") : Trimmed(Cif_Value_Text(d.U, d.Sigma)));
+    row += " " + Trimmed(Cif_Value_Text(occ, socc)) + " " + d.Adp;
+    for (std::string& part : Cif_Row_Lines(Rtrim(row))) o.push_back(std::move(part));
+    if (d.Adp == "Uani") {
+      any_aniso = true;
+      if (a.N_t != 5) aniso.push_back({Trimmed(a.Label), symbol, d.Uij, d.Sij});
+    }
+  }
+  if (any_aniso) {
+    o.push_back(" ");
+    o.push_back("loop_");
+    o.push_back("    _atom_site_aniso_label ");
+    for (const char* s : {"11", "22", "33", "12", "13", "23"}) o.push_back(std::string("    _atom_site_aniso_U_") + s + "  ");
+    o.push_back("    _atom_site_aniso_type_symbol");
+    for (const Aniso_Row& r : aniso) {
+      std::string row = " " + r.label;
+      for (int j = 0; j < 6; ++j)
+        row += " " + Trimmed(Cif_Value_Text(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
+      o.push_back(row + "  " + r.symbol);
+    }
+  }
+
+  o.push_back(" ");
+  o.push_back("");
+  o.push_back("loop_");
+  o.push_back("    _atom_site_moment.label");
+  o.push_back("    _atom_site_moment.crystalaxis_x");
+  o.push_back("    _atom_site_moment.crystalaxis_y");
+  o.push_back("    _atom_site_moment.crystalaxis_z");
+  int m = 0;
+  for (int j = 1; j <= nat; ++j) {
+    const int i = first + j;
+    const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
+    if (a.N_t != 1 && a.N_t != 3) continue;
+    ++m;
+    std::string row = " " + Trimmed(a.Label);
+    if (ph.Jbt == 10) {
+      for (int s = 6; s <= 8; ++s) {
+        const int code = ap.N(i, s);
+        row += " " + Trimmed(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Svalx(code) : 0.0f));
+      }
+    } else if (m <= Max_Magnetisation_Atoms) {
+      const Magnetisation_Entry& e = Magnetisation_Store(k, m);
+      for (int s = 0; s < 3; ++s) {
+        const float sg = e.Sigma[static_cast<std::size_t>(s)];
+        row += " " + Trimmed(Cif_Value_Text(e.M[static_cast<std::size_t>(s)], sg > 1.0e-4f ? sg : 0.0f));
+      }
+    } else {
+      // The moment table holds the first magnetic atoms only: the others have no moment to
+      // write and stay unknown.
+      row += " ? ? ?";
+      if (m == Max_Magnetisation_Atoms + 1 && units::Inquire_Unit(7).opened)
+        units::Write_Record(7, " => Phase " + std::to_string(k) + ": the moments of the magnetic atoms beyond " +
+                                   std::to_string(Max_Magnetisation_Atoms) + " are not known and are written as ?");
+    }
+    o.push_back(row);
+  }
+  o.push_back("");
+  return o;
+}
+
+void Write_Magnetic_Cif(const std::string& name, int k, int n) {
+  const std::vector<std::string> lines = Magnetic_Cif_Lines(k, n);
+  int unit = Cif_Unit;
+  int open_unit = -1;
+  if (units::Inquire_Name(name, open_unit) && open_unit > 0) unit = open_unit;
+  units::Close(unit);
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(unit, name, o) != 0) {
+    Write_Screen_Line(" => The magnetic CIF " + name + " cannot be opened: it is not written");
+    return;
+  }
+  units::Write_Records(unit, lines);
+  units::Close(unit);
+}
 
 }  // namespace rivano

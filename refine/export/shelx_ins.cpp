@@ -1,9 +1,140 @@
 #include "refine/export/shelx_ins.h"
 
-#include "refine/base/not_written.h"
+#include <algorithm>
+#include <cmath>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/symmetry/lattice_centring.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/export/cif_values.h"
+#include "refine/output/end_of_run.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/run/atom_sites.h"
+#include "refine/run/scattering_tables.h"
 
 namespace rivano {
 
-void Write_Shelx_Ins(int) { Report_Not_Written("SHELX instruction"); }
+namespace {
+
+constexpr int Ins_Unit = 21;
+
+std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
+
+void Listing_Line(const std::string& s) {
+  if (units::Inquire_Unit(7).opened) units::Write_Record(7, s);
+}
+
+}  // namespace
+
+std::vector<std::string> Shelx_Ins_Lines(int n) {
+  std::vector<std::string> o;
+  n = std::clamp(n, 1, NPATT);
+  const auto& h = pcr::H();
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  const Phase_Symmetry& sy = Symmetry_Of(1);
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const int nat = std::clamp(ph.Nat, 0, NATS);
+
+  std::string title = h.Title;
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  o.push_back("TITL " + Rtrim(title));
+  const int irf = ph.Irf[static_cast<std::size_t>(n - 1)];
+  const float lambda = std::abs(irf) == 4 || h.Cry == 4 ? Integrated_Intensities()(1, n).Lambda : pcr::Inst(n).Lambda[0];
+  const gemlat::Cell_Type cell = Cif_Cell(1, n);
+  o.push_back(fortio::Format("(A,F8.4,6F10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                             cell.Angles[0], cell.Angles[1], cell.Angles[2]));
+  o.push_back(fortio::Format("(A,I4,6F10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f));
+
+  gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
+  static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
+  int code = gemlat::Current_Lattice_Number;
+  if (code < 1 || code > 7) {
+    Listing_Line(" => SHELX file: the lattice of " + Rtrim(ph.Space_Group_Symbol) + " has no SHELX number; LATT 1 is written");
+    code = 8;
+  }
+  const int points = code == 8 ? 1 : std::max(gemlat::Current_Num_Lattice, 1);
+  const int cen = sy.Cen;
+  o.push_back(fortio::Format("(A,I3)", "LATT ", cen == 1 ? -Shelx_Lattice[code - 1] : Shelx_Lattice[code - 1]));
+  const auto& sg = ph.Space_Group;
+  const int nsym = ph.Nsym > 0 ? ph.Nsym : static_cast<int>(sy.Ops.size());
+  for (int i = 2; i <= nsym && i <= static_cast<int>(sg.Operator_Texts.size()); ++i)
+    o.push_back("SYMM " + ftext::Fixed(sg.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+
+  // SFAC and UNIT: a count per species number (slots for every species of a pattern).
+  std::array<float, Max_Species + 1> count{};
+  std::vector<int> seen;
+  std::string sfac = "SFAC";
+  auto& tab = Scattering_Species_Table();
+  const Scattering_Species_Pattern& spp = tab(n);
+  auto species = [&](int i) {
+    return std::abs(tab.Scattering_Species[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(n - 1)]);
+  };
+  for (int i = 1; i <= nat; ++i) {
+    const int s = species(i);
+    if (s < 1 || s > Max_Species) continue;
+    count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, 5);
+    if (std::find(seen.begin(), seen.end(), s) == seen.end()) {
+      seen.push_back(s);
+      sfac = ftext::Fixed(Rtrim(sfac) + "  " + ftext::Fixed(spp.Name[static_cast<std::size_t>(s - 1)], 4), 80);
+    }
+  }
+  o.push_back(Rtrim(sfac));
+  std::string unit = "UNIT ";
+  for (std::size_t k = 1; k <= seen.size(); ++k) {
+    const float c = count[k];
+    unit += fortio::Format("(I4)", std::isfinite(c) ? static_cast<int>(std::clamp(c, -999.0f, 9999.0f)) : 0);
+  }
+  o.push_back(unit);
+  // HKLF ends the instructions a SHELX program reads: it goes after the atoms, so that they
+  // are read at all.
+  for (const char* s : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                        "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
+    o.push_back(s);
+
+  // The occupancy scale of the first atom: a fully occupied first site gives 1.
+  float f = 1.0f;
+  if (nat >= 1) {
+    const float d = static_cast<float>(std::max(sg.Multiplicity, 1)) * ap.V(1, 5);
+    const float g = d != 0.0f ? static_cast<float>(Atom_Site_Data().Mult[0]) / d : 0.0f;
+    if (g > 0.0f && std::isfinite(g)) {
+      f = g;
+    } else {
+      Listing_Line(" => SHELX file: the first atom of phase 1 has no occupancy: its scale is taken as 1");
+    }
+  }
+  const bool iso_only = std::abs(ph.Jbt) == 4;
+  for (int i = 1; i <= nat; ++i) {
+    const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
+    // The SFAC number of the atom: the magnitude of its species number (an object atom
+    // holds its species negated).
+    const int stored = species(i);
+    const float sof = 10.0f + f * ap.V(i, 5);
+    const std::string head = ftext::Fixed(a.Label, 6) + " " + fortio::Format("(I2)", stored) + " ";
+    if (a.N_t == 2 && !iso_only) {
+      gemlat::Tensor6 beta{};
+      for (int j = 0; j < 6; ++j) beta[static_cast<std::size_t>(j)] = ap.V(i, 13 + j);
+      const gemlat::Tensor6 u = gemlat::Convert_Beta_To_U(beta, cell);
+      o.push_back(head + fortio::Format("(6F12.5,A)", ap.V(i, 1), ap.V(i, 2), ap.V(i, 3), sof, u[0], u[1], " = "));
+      o.push_back("          " + fortio::Format("(4F12.5)", u[2], u[5], u[4], u[3]));
+    } else {
+      o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, 1), ap.V(i, 2), ap.V(i, 3), sof, ap.V(i, 4) / 78.95683f));
+    }
+  }
+  o.push_back("HKLF 3");
+  o.push_back("END  ");
+  return o;
+}
+
+void Write_Shelx_Ins(int n) {
+  const std::vector<std::string> lines = Shelx_Ins_Lines(n);
+  if (!Open_End_Of_Run_File(17, 0)) return;
+  units::Write_Records(Ins_Unit, lines);
+  units::Close(Ins_Unit);
+}
 
 }  // namespace rivano

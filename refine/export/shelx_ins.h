@@ -1,11 +1,16 @@
-// The SHELX instruction file of pattern n.
+// The SHELX instruction file of phase 1 with the wavelength and the species of pattern n
+// (the code and ".ins"), for an outside structure program to start from the refined model.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rivano {
 
 void Write_Shelx_Ins(int n);
+
+// The lines of that file, in order.
+std::vector<std::string> Shelx_Ins_Lines(int n);
 
 }  // namespace rivano

@@ -1,5 +1,7 @@
 #include "refine/lsq/phase_contributions.h"
 
+#include "refine/output/fourier_filter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr float kRad = 57.29578f;
 constexpr int kSubUnit = 23;
-constexpr long long kMaxFft = 1 << 20;
 
 // A point index from a real, clamped before the conversion.
 int Point_Index(double v) {
@@ -34,33 +35,6 @@ int Nint(float v) {
 }
 
 }  // namespace
-
-bool Fourier_Filter_Points(std::span<float> data, int n, float w, int, int capacity) {
-  const double need = static_cast<double>(std::max(n, 0)) + 2.0 * std::max(0.0f, w);
-  long long N = 1;
-  while (static_cast<double>(N) < need && N <= kMaxFft) N *= 2;
-  const long long cap = std::min<long long>(capacity, static_cast<long long>(data.size()));
-  if (N > cap || N > kMaxFft || N < 2) {
-    if (N >= 2 || n > 0) {
-      Show_Stop_Warning_Box("=> Too many points for Fourier filtering!", true);
-      return false;
-    }
-    return true;
-  }
-  for (long long i = std::max(n, 0); i < N; ++i) data[static_cast<std::size_t>(i)] = 0.0f;
-  std::vector<gemlat::Complex_F> c(static_cast<std::size_t>(N));
-  for (long long i = 0; i < N; ++i) c[static_cast<std::size_t>(i)] = data[static_cast<std::size_t>(i)];
-  gemlat::Calc_FFT_Complex_1D(c);
-  for (long long k = 0; k < N; ++k) {
-    const long long h = std::min(k, N - k);   // the harmonic of entry k
-    const double x = static_cast<double>(h) * w / static_cast<double>(N);
-    const float f = static_cast<float>(std::max(0.0, 1.0 - x * x));
-    c[static_cast<std::size_t>(k)] *= f;
-  }
-  gemlat::Calc_FFT_Complex_1D(c, "INV");
-  for (long long i = 0; i < N; ++i) data[static_cast<std::size_t>(i)] = c[static_cast<std::size_t>(i)].real();
-  return true;
-}
 
 bool Fourier_Filter_Background(Rf_Pattern& p, float window, int capacity) {
   const int n = static_cast<int>(std::min({p.TXV.size(), p.Y.size(), p.YC.size(), p.BK.size()}));
@@ -86,7 +60,8 @@ bool Fourier_Filter_Background(Rf_Pattern& p, float window, int capacity) {
       if (last == n) break;
     }
   }
-  if (!Fourier_Filter_Points(work, 2 * n, window, 0, capacity)) return false;
+  // The filter comes back at half scale: the background takes it twice.
+  if (!Fourier_Filter_Points(work, 2 * n, window, capacity)) return false;
   for (int i = 0; i < n; ++i) p.BK[static_cast<std::size_t>(i)] += 2.0f * work[static_cast<std::size_t>(i)];
   return true;
 }

@@ -16,13 +16,6 @@
 
 namespace rivano {
 
-// Low-pass filter in place: data[0, n) padded with zeros to N, the smallest power of two
-// not below n + 2 w, and the first N values replaced by their filtered values (harmonic k
-// weighted by max(0, 1 - (k w / N)^2)). data must hold the capacity. When N exceeds the
-// capacity, the stop box "=> Too many points for Fourier filtering!" ends the program and
-// false is returned.
-bool Fourier_Filter_Points(std::span<float> data, int n, float w, int unused, int capacity);
-
 // Adds the filtered residual (twice) to the pattern's BK; capacity as the cycle passes it,
 // 4 (NINT(W) + points). Returns false when the filter stopped the program.
 bool Fourier_Filter_Background(Rf_Pattern& p, float window, int capacity);

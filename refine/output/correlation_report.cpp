@@ -1,9 +1,86 @@
 #include "refine/output/correlation_report.h"
 
-#include "refine/base/not_written.h"
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
 
 namespace rivano {
 
-void Write_Correlation_Report() { Report_Not_Written("Correlation report"); }
+namespace {
+
+constexpr int Listing = 7;
+
+std::string Name_Of(int k) {
+  auto& rp = Dims().Arrays.Refinable_Parameters;
+  if (!rp.NAMPAR.Allocated() || k < rp.NAMPAR.Lower() || k >= rp.NAMPAR.Lower() + rp.NAMPAR.Extent(0))
+    return std::string(20, ' ');
+  return ftext::Fixed(rp.NAMPAR(k).View(), 20);
+}
+
+}  // namespace
+
+Final_Least_Squares& Final_Solution() {
+  static Final_Least_Squares s;
+  return s;
+}
+
+std::vector<std::string> Correlation_Lines(const Final_Least_Squares& s, int mat) {
+  std::vector<std::string> out;
+  const int np = s.np;
+  if (np < 2 || s.RJAC.size() < static_cast<std::size_t>(np) * static_cast<std::size_t>(np)) return out;
+  auto a = [&s, np](int i, int j) {
+    return static_cast<double>(s.RJAC[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(np) + static_cast<std::size_t>(j - 1)]);
+  };
+  if (mat == 3) {
+    // The row format takes the count of parameters; beyond three digits its field widens.
+    std::string count = std::to_string(np);
+    if (count.size() < 3) count = std::string(3 - count.size(), ' ') + count;
+    const std::string row_format = "(i4," + count + "g11.3,g14.3)";
+    out.push_back("");
+    out.push_back(" ==> Inverse of the LSQ matrix and final list of shifts:");
+    out.push_back("");
+    fortio::Items numbers;
+    for (int j = 1; j <= np; ++j) numbers.Add(j);
+    for (std::string& l : fortio::Write_Records("(4X,50I11)", numbers.view())) out.push_back(std::move(l));
+    for (int i = 1; i <= np; ++i) {
+      fortio::Items row;
+      row.Add(i);
+      for (int j = 1; j <= np; ++j) row.Add(static_cast<float>(a(i, j)));
+      row.Add(static_cast<std::size_t>(i - 1) < s.VX.size() ? s.VX[static_cast<std::size_t>(i - 1)] : 0.0f);
+      for (std::string& l : fortio::Write_Records(row_format, row.view())) out.push_back(std::move(l));
+    }
+  }
+  out.push_back("");
+  out.push_back("");
+  out.push_back(" => Parameters with Correlation greater that 50% ==>");
+  for (int i = 1; i < np; ++i)
+    for (int j = i + 1; j <= np; ++j) {
+      const double p = a(j, j) * a(i, i);
+      const double sg = p < 0.0 ? -1.0 : 1.0;
+      const double c = 100.0 * a(i, j) * sg / std::sqrt(std::abs(p));
+      if (!std::isfinite(c)) continue;
+      const double r = c >= 0.0 ? std::trunc(c + 0.5) : std::trunc(c - 0.5);
+      if (r > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
+          r < static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        continue;
+      if (r <= 50.0) continue;
+      out.push_back(fortio::Format("(A,A,A,A,I4,A)", " -> Correlation of parameter: ", Name_Of(i), "      with: ",
+                                   ftext::Fixed(Name_Of(j) + "  -> ", 25), static_cast<int>(r), "%"));
+    }
+  return out;
+}
+
+void Write_Correlation_Report() {
+  const int mat = pcr::H().Mat;
+  const std::vector<std::string> lines = Correlation_Lines(Final_Solution(), mat);
+  if (lines.empty() || !units::Inquire_Unit(Listing).opened) return;
+  units::Write_Records(Listing, lines);
+}
 
 }  // namespace rivano

@@ -21,6 +21,7 @@
 #include "refine/dims/dimension_report.h"
 #include "refine/dims/dims_state.h"
 #include "refine/export/bond_valence_run.h"
+#include "refine/export/cif_names.h"
 #include "refine/export/charge_flipping_inputs.h"
 #include "refine/export/drawing_input.h"
 #include "refine/export/fourier_template.h"
@@ -326,6 +327,8 @@ void Write_Simulated_Pattern(int n) {
 
 }  // namespace
 
+void Seed_Run_Noise(int n) { Seed_Simulated_Noise(n); }
+
 End_Of_Run_State& End_Of_Run() {
   static End_Of_Run_State s;
   return s;
@@ -557,13 +560,14 @@ void Finish_Refinement_Run(int& nphase_slots) {
       if ((jbt == 1 || jbt == 10) && ph.Nvk <= 2 && !magnetic_cif(k)) Write_P1_Mcif(k, atoms_before(k));
       if (magnetic_cif(k)) {
         Write_Vesta_File("p", k);
-        Write_Magnetic_Cif(Rtrim(Pcr_Context().Code) + std::to_string(k) + ".mcif", k, 1);
+        Write_Magnetic_Cif(Magnetic_Cif_Name(k), k, 1);
       }
       if (ph.Jvi == 1 || ph.Jvi == 2) {
         Write_Drawing_Input(k);
       } else if (jbt != 2 && jbt != 3) {
         const Viewer_Dispatch v = Viewer_File_Dispatch(k);
-        Write_Structure_Viewer_File(k, atoms_before(k), v.Unit, v.Mode);
+        if (!v.Own_File || Open_Structure_Viewer_File(k, v.Unit))
+          Write_Structure_Viewer_File(k, atoms_before(k), v.Unit, v.Mode);
       }
       if (ph.Jdi == 3 || ph.Jdi == 4) Write_Bond_Valence_Gmx(k);
     }
@@ -694,18 +698,15 @@ void Finish_Refinement_Run(int& nphase_slots) {
   // 15. The CIF set.
   if ((head.Rpa == -5 || head.Rpa == -4 || head.Rpa == -1) && nph >= 1 && !Phase(1).Mag_Only) {
     Write_Vesta_File("", 0);
-    const std::string code = Rtrim(Pcr_Context().Code);
-    const bool by_data = head.Rpa == -5 || head.Rpa == -4;
     if (head.Cry != 0) {
-      Write_Structure_Cif(code + ".cif", nph, 1);
+      Write_Structure_Cif(Structure_Cif_Name(1), nph, 1);
     } else if (npatt == 1) {
-      Write_Structure_Cif((by_data ? Data_Name(1) : code) + ".cif", nph, 1);
-      if (!pcr::Pat(1).Int) Write_Powder_Cif_Blocks(Data_Name(1) + "_prof.cif", 1);
+      Write_Structure_Cif(Structure_Cif_Name(1), nph, 1);
+      if (!pcr::Pat(1).Int) Write_Powder_Cif_Blocks(Powder_Cif_Name(1), 1);
     } else {
       for (int n = 1; n <= npatt; ++n) {
-        const std::string name = (by_data ? Data_Name(n) : code) + "_" + std::to_string(n) + ".cif";
-        if (!pcr::Pat(n).Int) Write_Powder_Cif_Blocks(Data_Name(n) + "_prof.cif", n);
-        Write_Structure_Cif(name, nph, n);
+        if (!pcr::Pat(n).Int) Write_Powder_Cif_Blocks(Powder_Cif_Name(n), n);
+        Write_Structure_Cif(Structure_Cif_Name(n), nph, n);
       }
     }
   }

@@ -57,6 +57,10 @@ Viewer_Dispatch Viewer_File_Dispatch(int k);
 // never fills more points than the pattern holds.
 bool Read_Back_Raw_Counts(int n);
 
+// Seeds the random generator from the run's code and n, as the counting noise of the .sim
+// file is seeded: one control file gives the same draws wherever it runs.
+void Seed_Run_Noise(int n);
+
 // The name of a run file of pattern n: the code, "_" and n in multi-pattern runs, then ext.
 std::string Run_File_Name(int n, const std::string& ext);
 

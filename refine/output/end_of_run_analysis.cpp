@@ -1,4 +1,5 @@
 #include "refine/output/end_of_run_analysis.h"
+#include "refine/profile/peak_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 #include <string>
 
 #include "platform/text/fixed_text.h"
-#include "refine/base/not_written.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/analysis_indicators.h"
 #include "refine/lsq/bragg_r_factors.h"
@@ -238,26 +238,35 @@ void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* held_b
   Write_Refinement_Analysis(a, more);
 }
 
-void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
-  if (!In_Range(k, n)) return;
+Rf_Pattern End_Of_Run_Rf_Pattern(int n) {
+  Rf_Pattern p;
+  p.Number = 0;
+  if (!In_Range(1, n)) return p;
   const auto [pat, inst, obs, pa, ra, nph] = End_Of_Run_Pattern_Of(n);
-  if (pat.Uni != 0) {
-    Report_Not_Written("Phase-contribution (.sub) of a time-of-flight or energy pattern");
-    return;
-  }
   if (!pa.TXV.Allocated() || !pa.BK.Allocated() || !pa.KR.Allocated() || !ra.IREFS.Allocated() ||
       !ra.REFS.Allocated() || !ra.FF.Allocated() || !ra.CORR.Allocated() || n > pa.TXV.Extent(1) ||
       n > ra.IREFS.Extent(1))
-    return;
-  Rf_Pattern p;
+    return p;
   p.Number = n;
-  p.Uni = 0;
+  p.Uni = pat.Uni == 1 || pat.Uni == 2 ? pat.Uni : 0;
   p.Wdt = inst.Wdt;
   p.RLIM = inst.AsyLim;
   p.Zero = pcr::PG().V(1, n);
   p.SyCos = pcr::PG().V(2, n);
   p.SySin = pcr::PG().V(3, n);
   p.Cos2theta_Shift = pat.Cos_Shift_Form();
+  if (p.Uni != 0) {
+    // Time of flight and energy: positions from the second-order coefficient (with the
+    // resolution zero for time of flight), no asymmetry, the wavelength factor the cycles
+    // left for the bank.
+    p.RLIM = 0.0f;
+    p.SyCos = p.SySin = 0.0f;
+    p.Calib_1 = inst.Dtt2_Total;
+    if (p.Uni == 1) {
+      p.Calib_2 = pat.Res != 0 ? Resolution_Files()(n).Tof.Zero_i : 0.0f;
+      if (n <= Shape_Max_Patterns) p.Tof_Lambda_Factor = Peak_Shapes().Tof_Lambda_Factor[static_cast<std::size_t>(n - 1)];
+    }
+  }
   for (const auto& e : inst.Excluded) p.Excluded.emplace_back(e[0], e[1]);
   p.Constant_Step = obs.Constant_Step_Flag != 0;
   p.X0 = obs.THMIN;
@@ -306,6 +315,14 @@ void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
     o.Shift_Sin = ph[Cw_Slot::SySin_ph].value;
     p.Phases.push_back(o);
   }
+  return p;
+}
+
+void Write_End_Of_Run_Phase_Contributions(int n, int k, int code) {
+  if (!In_Range(k, n)) return;
+  const auto& pat = pcr::Pat(n);
+  Rf_Pattern p = End_Of_Run_Rf_Pattern(n);
+  if (p.Number != n) return;
   const std::string file = Phase_Contribution_File_Name(std::string(ftext::Trim(Pcr_Context().Code)), k, n,
                                                         Run_Files().Per_Pattern_Names);
   Write_Phase_Contributions(p, k, code == -1, file, pat.Ipr, Phase(k).Phase_Name);

@@ -52,6 +52,12 @@ void Write_End_Of_Run_Analysis(int n, int npar, const std::vector<float>* backgr
 // The contribution of phase k to pattern n (code -1: the magnetic part).
 void Write_End_Of_Run_Phase_Contributions(int n, int k, int code);
 
+// The points, reflections and phase values of pattern n as the end of the run holds them, in
+// the record of the profile services (an empty record, Number 0, when the arrays are not
+// there).
+struct Rf_Pattern;
+Rf_Pattern End_Of_Run_Rf_Pattern(int n);
+
 // The maximum-entropy files of phase p in pattern n.
 Mem_Setup Mem_Setup_Of(int p, int n);
 

@@ -14,6 +14,8 @@
 #include "refine/base/message_sink.h"
 #include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
+#include "refine/export/structure_viewer_file.h"
+#include "refine/output/correlation_report.h"
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
@@ -234,6 +236,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
   // (scaled) by the same pass as the report's, with its listing, summary and screen lines
@@ -283,6 +286,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Report_Hooks hooks(run, cv);
   const Cycle_Outcome out = Run_Refinement_Cycles(m);
   Abnormal_End = out.Abnormal_End;
+  Final_Solution() = {out.Last.npar, out.Last.RJAC, out.Last.VX};   // for the correlation report
   h.Chi2_Current = out.Chi2_Current;
   Cycle_Summary& s = Last_Cycle_Summary();
   s.Chi2_Initial = out.Chi2_Initial;

@@ -1090,3 +1090,37 @@ TEST_F(Threads, TriclinicRunIsTheSameAtOneTwoAndSevenThreads) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The exchange files of a refinement: with Rpa -1 the perovskite run writes its structure
+// CIF, the powder CIF block, the VESTA file that imports the CIF and the 3D-viewer file of
+// its phase; two runs write the same bytes.
+
+class Exchange_Files : public Scratch {};
+
+TEST_F(Exchange_Files, CifSetVestaAndViewerFiles) {
+  std::vector<std::string> texts;
+  for (const char* sub : {"a", "b"}) {
+    const fs::path d = Copy_Example("perovskite", sub);
+    Edit(d / "perovskite.pcr", "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   1",
+         "   0   0   1   0   0   0   0   0   0   1   0  -1   0   0   0   0   1");
+    const Child r = Run(d, {"perovskite"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string all;
+    for (const char* f : {"perovskite.cif", "perovskite_prof.cif", "perovskite.vesta", "perovskite1.lmv"}) {
+      ASSERT_TRUE(fs::exists(d / f)) << f;
+      all += Slurp(d / f);
+    }
+    texts.push_back(all);
+    const std::string cif = Slurp(d / "perovskite.cif");
+    EXPECT_NE(cif.find("\ndata_CaTiO3 \n"), std::string::npos);
+    EXPECT_NE(cif.find("\n_symmetry_space_group_name_H-M       'P n m a'\n"), std::string::npos);
+    EXPECT_NE(cif.find("\n Ca  0.0"), std::string::npos);
+    EXPECT_NE(cif.find(" Uani Ca    \n"), std::string::npos);
+    const std::string prof = Slurp(d / "perovskite_prof.cif");
+    EXPECT_NE(prof.find("\n_pd_proc_number_of_points   3001\n"), std::string::npos);
+    EXPECT_NE(Slurp(d / "perovskite.vesta").find("\nIMPORT_STRUCTURE\nperovskite.cif\n"), std::string::npos);
+    EXPECT_NE(Slurp(d / "perovskite1.lmv").find("\nSPACEG P n m a"), std::string::npos);
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+}

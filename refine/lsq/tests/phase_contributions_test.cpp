@@ -1,4 +1,5 @@
 #include "refine/lsq/phase_contributions.h"
+#include "refine/output/fourier_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,32 +27,24 @@ std::string Read(const std::string& path) {
   return ss.str();
 }
 
-// The filter against a direct discrete Fourier transform of the zero-padded data.
-TEST(Fourier_Filter, MatchesDirectTransform) {
-  const int n = 40;
-  const float w = 6.0f;
-  const int N = 64;   // smallest power of two not below 40 + 12
+// The filter of the background cycles, called as the background filter calls it (twice the
+// points as the count): against a direct evaluation of its formula with numpy.fft (20 values,
+// window 6: M = 64, the first 32 values transformed, results at half scale).
+TEST(Fourier_Filter, MatchesTheFormulaOfTheFilter) {
   std::vector<float> data(200, 0.0f);
-  for (int i = 0; i < n; ++i) data[static_cast<std::size_t>(i)] = std::sin(0.3f * i) + 0.05f * i * (i % 3);
-  std::vector<float> orig(data.begin(), data.begin() + N);
-  data[static_cast<std::size_t>(n) + 3] = 99.0f;   // beyond n: replaced by the padding
-  ASSERT_TRUE(Fourier_Filter_Points(data, n, w, 0, 200));
-  for (int j = 0; j < N; ++j) {
-    std::complex<double> s = 0;
-    for (int k = 0; k < N; ++k) {
-      std::complex<double> a = 0;
-      for (int i = 0; i < N; ++i) a += static_cast<double>(orig[static_cast<std::size_t>(i)]) * std::polar(1.0, -2 * M_PI * k * i / N);
-      const int h = std::min(k, N - k);
-      const double f = std::max(0.0, 1.0 - std::pow(h * w / N, 2));
-      s += f * a * std::polar(1.0, 2 * M_PI * k * j / N);
-    }
-    EXPECT_NEAR(data[static_cast<std::size_t>(j)], s.real() / N, 1e-4) << j;
-  }
-  // Window 0 keeps the data.
-  std::vector<float> same(orig);
-  same.resize(128, 0.0f);
-  ASSERT_TRUE(Fourier_Filter_Points(same, n, 0.0f, 0, 128));
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(same[static_cast<std::size_t>(i)], orig[static_cast<std::size_t>(i)], 1e-5);
+  for (int i = 0; i < 20; ++i) data[static_cast<std::size_t>(i)] = std::sin(0.3f * i) + 0.05f * i * (i % 3);
+  data[40 + 3] = 99.0f;   // beyond the count: replaced by the padding
+  ASSERT_TRUE(Fourier_Filter_Points(data, 40, 6.0f, 200));
+  const float expect[32] = {0.053420f, 0.182298f, 0.314093f, 0.454075f, 0.570218f,  0.608229f,  0.617073f,  0.611170f,
+                            0.530149f, 0.420316f, 0.331848f, 0.202550f, 0.064155f,  -0.000609f, -0.062653f, -0.131979f,
+                            -0.082830f, 0.017054f, 0.013007f, -0.011820f, 0.026371f, 0.028450f, -0.010716f, -0.005145f,
+                            0.008613f, -0.004205f, -0.001118f, 0.003937f, -0.004369f, 0.003084f, 0.000607f, -0.009536f};
+  for (int j = 0; j < 32; ++j) EXPECT_NEAR(data[static_cast<std::size_t>(j)], expect[j], 2e-5) << j;
+  // Window 0: every weight 1, the values come back halved.
+  std::vector<float> same(128, 0.0f);
+  for (int i = 0; i < 20; ++i) same[static_cast<std::size_t>(i)] = 1.0f + 0.1f * static_cast<float>(i);
+  ASSERT_TRUE(Fourier_Filter_Points(same, 40, 0.0f, 128));
+  for (int i = 0; i < 20; ++i) EXPECT_NEAR(same[static_cast<std::size_t>(i)], 0.5f * (1.0f + 0.1f * static_cast<float>(i)), 1e-5);
 }
 
 TEST(Fourier_Filter, TooSmallCapacityStops) {
@@ -59,15 +52,16 @@ TEST(Fourier_Filter, TooSmallCapacityStops) {
   Set_Message_Sink(&sink);
   osys::Set_Stop_Hook([](int) { throw Stopped{}; });
   std::vector<float> data(100, 1.0f);
-  EXPECT_THROW(Fourier_Filter_Points(data, 40, 20.0f, 0, 100), Stopped);   // needs 128
+  EXPECT_THROW(Fourier_Filter_Points(data, 40, 20.0f, 100), Stopped);   // needs 128
   osys::Set_Stop_Hook(nullptr);
   Set_Message_Sink(nullptr);
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0], "=> Too many points for Fourier filtering!");
 }
 
-// A residual of 5 everywhere; with window 0 the filter keeps it, so the background gains
-// 10 wherever the residual was not blanked.
+// A residual of 5 everywhere; with window 0 the filter gives it back at half scale and the
+// background takes it twice: the background gains the residual, 5, wherever it was not
+// blanked (the full-scale filter of before doubled the residual).
 struct Background_Case {
   const char* what;
   bool equal;
@@ -101,7 +95,7 @@ TEST(Fourier_Filter, BackgroundBlanksTheExcludedRegions) {
     ASSERT_TRUE(Fourier_Filter_Background(p, 0.0f, 4 * 13)) << cs.what;
     for (int i = 1; i <= 13; ++i) {
       const bool blank = std::find(cs.blanked.begin(), cs.blanked.end(), i) != cs.blanked.end();
-      EXPECT_NEAR(p.BK[static_cast<std::size_t>(i - 1)], blank ? 100.0f : 110.0f, 1e-3f) << cs.what << " point " << i;
+      EXPECT_NEAR(p.BK[static_cast<std::size_t>(i - 1)], blank ? 100.0f : 105.0f, 1e-3f) << cs.what << " point " << i;
     }
   }
   // With a wide window the blanked points still move with their neighbourhood.

@@ -265,12 +265,18 @@ TEST_F(End_Of_Run_Test, WritersNotBuiltLeaveOneLineEachInTheRunOrder) {
   int slots = 16;
   Finish_Refinement_Run(slots);
   units::Close(7);
-  const std::vector<std::string> want = {"Correlation report", "Structure-drawing input", "Charge-flipping input",
-                                         "Maximum-entropy (EDMA) input", "VESTA", "Structure CIF", "Powder CIF"};
-  EXPECT_EQ(Not_Written(Lines_Of("run.out")), want);
+  // Every writer this run reaches is built now: no not-written line is left.
+  EXPECT_TRUE(Not_Written(Lines_Of("run.out")).empty());
+  EXPECT_TRUE(std::filesystem::exists("run1.sch"));
   // Fou 7 asks for no Fourier template; the Fourier file itself is written.
   EXPECT_TRUE(std::filesystem::exists("run.fou"));
   EXPECT_TRUE(std::filesystem::exists("run.prf"));
+  EXPECT_TRUE(std::filesystem::exists("run.vesta"));
+  EXPECT_TRUE(std::filesystem::exists("run.cif"));
+  EXPECT_TRUE(std::filesystem::exists("run_prof.cif"));
+  EXPECT_TRUE(std::filesystem::exists("run.spf"));
+  EXPECT_TRUE(std::filesystem::exists("edma.input"));
+  EXPECT_FALSE(std::filesystem::exists("run.inp"));
 }
 
 TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
@@ -290,10 +296,10 @@ TEST_F(End_Of_Run_Test, MagOnlyOnThePhaseOneStopsTheCifSet) {
     int slots = 16;
     Finish_Refinement_Run(slots);
     units::Close(7);
-    const auto nw = Not_Written(Lines_Of("run.out"));
-    const bool cif = std::find(nw.begin(), nw.end(), "Structure CIF") != nw.end();
-    EXPECT_EQ(cif, !first);
-    EXPECT_EQ(std::find(nw.begin(), nw.end(), "VESTA") != nw.end(), !first);
+    EXPECT_EQ(std::filesystem::exists("run.cif"), !first);
+    std::filesystem::remove("run.cif");
+    EXPECT_EQ(std::filesystem::exists("run.vesta"), !first);
+    std::filesystem::remove("run.vesta");
   }
 }
 

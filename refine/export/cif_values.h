@@ -1,0 +1,59 @@
+// The values the CIF writers share: value(deviation) texts, the refined values and
+// deviations of the parameters, the six cell texts of a phase, the coordinates of an atom
+// and its displacement parameters as U.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/cell/cell_types.h"
+
+namespace rivano {
+
+// value(sigma) with one leading blank, none before a minus sign; a deviation of zero (or
+// not finite) gives the value alone.
+std::string Cif_Value_Text(float value, float sigma);
+
+// VALX(k) and SVALX(k); 0 outside the run's parameters.
+float Cif_Valx(int k);
+float Cif_Svalx(int k);
+
+// a, b, c, alpha, beta, gamma of phase p in pattern n: the refined values with deviations
+// when refined (and `refined` allows it), the stored ones otherwise; on hexagonal axes b
+// repeats the text of a and the angles are written without deviations.
+std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined);
+
+// The cell of phase p in pattern n as a cell record (the phase's record when the pattern
+// has no usable cell).
+gemlat::Cell_Type Cif_Cell(int p, int n);
+
+// x, y, z of atom i of phase p as texts: with their refined deviations, or for a phase
+// described by symmetry modes (|Jbt| 6) the deviations from the refined amplitudes; with
+// `displaced` the mode displacements are added to the positions.
+std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced);
+
+// The displacement of atom i: its adp type ("Uiso", "Uani" or "." for an unknown kind), the
+// U (iso, or the U_eq of the metric) with its deviation, and the U tensor with deviations.
+struct Cif_Displacement {
+  std::string Adp = ".";
+  float U = 0, Sigma = 0;
+  gemlat::Tensor6 Uij{}, Sij{};
+};
+Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell);
+
+// The chemical occupancy of the first site of phase p (with a second atom on the same
+// position added), by which the occupancies are divided; 1 with a listing line when it is
+// not positive.
+float Cif_Occupancy_Scale(int p);
+
+// The Fw.d field of a value, as the formatted writer gives it (asterisks when it does not
+// fit), appended to text; for the long loops of points and atoms.
+void Append_F_Field(std::string& text, float value, int w, int d);
+
+// A loop row that is longer than 132 columns continues on the next lines (CIF lets the
+// values of a loop row run over several lines), broken between values.
+std::vector<std::string> Cif_Row_Lines(const std::string& row);
+
+}  // namespace rivano

@@ -1,0 +1,118 @@
+#include "refine/export/shelx_ins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/symmetry/space_groups.h"
+#include "platform/text/fixed_text.h"
+#include "refine/export/tests/export_test_support.h"
+#include "refine/run/atom_sites.h"
+#include "refine/run/scattering_tables.h"
+
+namespace rivano {
+namespace {
+
+using export_test::Export_Test;
+using export_test::Lines_Of;
+
+// Phase 1: C m c m (its 4 operators without the inversion and the centring, C lattice) with a Ca, an anisotropic
+// O and a second Ca sharing the species.
+class Shelx_Test : public Export_Test {
+ protected:
+  void SetUp() override {
+    Export_Test::SetUp();
+    H().Title = "COMM  Shelx test";
+    auto& ph = Ph(1);
+    ph.Space_Group_Symbol = "C m c m";
+    gemlat::Set_SpaceGroup("C m c m", ph.Space_Group);
+    ph.Nsym = 4;
+    ph.Nat = 3;
+    Symmetry_Of(1).Cen = 2;
+    Set_Cell(1, {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f});
+    pcr::Inst(1).Lambda[0] = 1.5406f;
+    Set_Atom(1, "Ca1", "CA", {0.0f, 0.1f, 0.25f});
+    Set_Atom(2, "O1", "O", {0.2f, 0.3f, 0.25f}, "", 2);
+    Set_Atom(3, "Ca2", "CA", {0.0f, 0.4f, 0.25f});
+    P(1, 4) = 0.7895683f;
+    P(1, 5) = 0.25f;    // 4c of 16: fully occupied
+    P(2, 5) = 0.5f;
+    P(3, 5) = 0.249998f;
+    const float beta[6] = {0.004f, 0.003f, 0.002f, 0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 6; ++j) P(2, 13 + j) = beta[j];
+    Atom_Site_Data().Mult[0] = 4;
+    Reset_Scattering_Species_Counts();
+    auto& tab = Scattering_Species_Table();
+    tab(1).Name[0] = "CA  ";
+    tab(1).Name[1] = "O   ";
+    tab.Scattering_Species[0][0] = 1;
+    tab.Scattering_Species[1][0] = 2;
+    tab.Scattering_Species[2][0] = -1;   // an object atom of species 1
+  }
+};
+
+// Read back while the writer was built: cctbx (xray.structure.from_shelx) finds C m c m, the
+// cell, the three atoms with occupancy 1 (sof 10.25 and 10.5 on sites of 4 and 8 in 16) and
+// the U of O1 (0.00324, 0.0038, 0.00365) that adptbx gives from its betas; with HKLF before
+// the atoms, as the instruction order once had it, it found no atom at all.
+TEST_F(Shelx_Test, InstructionFileOfPhaseOne) {
+  const auto l = Shelx_Ins_Lines(1);
+  ASSERT_EQ(l.size(), 21u);
+  EXPECT_EQ(l[0], "TITL   Shelx test");
+  EXPECT_EQ(l[1], "CELL   1.5406    4.0000    5.0000    6.0000   90.0000   90.0000   90.0000");
+  EXPECT_EQ(l[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
+  EXPECT_EQ(l[3], "LATT   7");
+  EXPECT_EQ(l[4], "SYMM " + ftext::Fixed(Ph().Space_Group.Operator_Texts[1], 50));
+  EXPECT_EQ(l[7], "SFAC  CA  O");
+  // Cen x lattice points x operators x occupancy: 4 + 3.99997 (7 once cut) for Ca, 8 for O;
+  // a first site of 4 in 16 at occupancy 0.25 is full: scale 1, sof 10.25.
+  EXPECT_EQ(l[8], "UNIT    7   8");
+  EXPECT_EQ(l[9], "OMIT  ");
+  EXPECT_EQ(l[14], "FVAR  1.0");
+  EXPECT_EQ(l[15], "Ca1     1      0.00000     0.10000     0.25000    10.25000     0.01000");
+  EXPECT_EQ(l[16].substr(0, 10), "O1      2 ");
+  EXPECT_EQ(l[16].substr(l[16].size() - 3), " = ");
+  EXPECT_EQ(l[17], "               0.00365     0.00000     0.00000     0.00000");
+  EXPECT_EQ(l[18].substr(0, 10), "Ca2     1 ");   // an object atom: its species
+  EXPECT_EQ(l[19], "HKLF 3");
+  EXPECT_EQ(l.back(), "END  ");
+}
+
+TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
+  Symmetry_Of(1).Cen = 1;
+  Ph().Jbt = 4;   // every atom isotropic
+  auto l = Shelx_Ins_Lines(1);
+  EXPECT_EQ(l[3], "LATT  -7");
+  for (const auto& s : l) EXPECT_EQ(s.find(" = "), std::string::npos);
+  Ph().Nat = 0;
+  Ph().Nsym = 1;
+  l = Shelx_Ins_Lines(1);
+  EXPECT_EQ(l[4], "SFAC");
+  EXPECT_EQ(l[5], "UNIT ");
+  EXPECT_EQ(l.back(), "END  ");
+  EXPECT_EQ(l.size(), 14u);
+  EXPECT_EQ(l[12], "HKLF 3");
+}
+
+TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
+  // An empty first site cannot scale the others: scale 1 and a listing line.
+  P(1, 5) = 0.0f;
+  // Species numbers above 16 have their slots as well.
+  auto& tab = Scattering_Species_Table();
+  tab(1).Name[19] = "FE  ";
+  tab.Scattering_Species[1][0] = 20;
+  const auto l = Shelx_Ins_Lines(1);
+  EXPECT_EQ(l[7], "SFAC  CA  FE");
+  EXPECT_NE(l[15].find("    10.00000 "), std::string::npos) << l[15];
+  units::Close(7);
+  bool said = false;
+  for (const auto& s : Lines_Of("run.out")) said = said || s.find("has no occupancy") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Written through the run file of option 17: the code and ".ins".
+  Write_Shelx_Ins(1);
+  EXPECT_EQ(Lines_Of("job.ins").size(), l.size());
+}
+
+}  // namespace
+}  // namespace rivano
