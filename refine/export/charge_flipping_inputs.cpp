@@ -40,7 +40,7 @@ std::string Cell_Line(int n) {
 std::string Composition_Line(int n) {
   const Phase_Record& ph = Pcr_Model_State().Phases[0];
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  const int nat = std::clamp(ph.Nat, 0, NATS);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value());
   gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
   const int points = std::max(gemlat::Current_Num_Lattice, 1);
   const int nsym = ph.Nsym > 0 ? ph.Nsym : static_cast<int>(Symmetry_Of(1).Ops.size());

@@ -27,7 +27,7 @@ std::vector<std::string> Fourier_Template_Lines(int n) {
   const auto& h = pcr::H();
   const Phase_Record& ph = Pcr_Model_State().Phases[0];
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  const int nat = std::clamp(ph.Nat, 0, NATS);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value());
   const int fou = pcr::Pat(n).Fou;
   std::string title = h.Title;
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);

@@ -110,7 +110,7 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
   Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
   const Phase_Symmetry& sy = Symmetry_Of(p);
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  offset = std::clamp(offset, 0, NATS);
+  offset = std::clamp(offset, 0, NATS.Value());
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const std::string symbol = Rtrim(ftext::Adjustl(ph.Space_Group_Symbol));
   const char lattice = symbol.empty() ? 'P' : symbol[0];

@@ -69,7 +69,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
   Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
   const Phase_Symmetry& sy = Symmetry_Of(k);
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  offset = std::clamp(offset, 0, NATS);
+  offset = std::clamp(offset, 0, NATS.Value());
   const int nat = std::clamp(ph.Nat, 0, NATS - offset);
   const int ajbt = std::abs(ph.Jbt);
   const bool magnetic = ajbt == 1 || ajbt == 5 || ajbt == 10 || (ajbt == 15 && ph.Jdi != 2);

@@ -38,7 +38,7 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   Phase_Record& ph = Pcr_Model_State().Phases[0];
   const Phase_Symmetry& sy = Symmetry_Of(1);
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  const int nat = std::clamp(ph.Nat, 0, NATS);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value());
 
   std::string title = h.Title;
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);

@@ -619,7 +619,7 @@ std::vector<std::string> Structure_Viewer_Lines(int k, int atoms_before, int mod
   Phase_View v;
   if (k < 1 || k > lim::NPHT) return v.out;
   v.k = k;
-  v.offset = std::clamp(atoms_before, 0, lim::NATS);
+  v.offset = std::clamp(atoms_before, 0, lim::NATS.Value());
   v.mode = mode;
   v.ph = &Pcr_Model_State().Phases[static_cast<std::size_t>(k - 1)];
   v.sym = &Symmetry_Of(k);
@@ -669,7 +669,7 @@ std::vector<std::string> Magnetic_Domain_Lines(int k, int atoms_before, int d) {
   const Magnetic_Domain_Set& ds = Pcr_Model_State().Domain_Sets[static_cast<std::size_t>(set - 1)];
   if (ds.twin || d < 1 || d > static_cast<int>(ds.domains.size())) return v.out;
   v.k = k;
-  v.offset = std::clamp(atoms_before, 0, lim::NATS);
+  v.offset = std::clamp(atoms_before, 0, lim::NATS.Value());
   v.mode = 0;   // the cell comment as in a file of its own
   v.ph = &ph;
   v.sym = &Symmetry_Of(k);

@@ -30,7 +30,7 @@ struct Connections {
 Connections Gather_Connections() {
   Connections c;
   const auto& model = Pcr_Model_State();
-  const int nat = std::clamp(model.Phases[0].Nat, 0, lim::NATS);
+  const int nat = std::clamp(model.Phases[0].Nat, 0, lim::NATS.Value());
   for (int i = 0; i < nat; ++i) {
     const std::string cm = ftext::Fixed(model.Atoms[static_cast<std::size_t>(i)].Comment, 80);
     if (ftext::Len_Trim(cm) == 0) continue;
