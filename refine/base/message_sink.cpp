@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "refine/base/run_units.h"
+#include "refine/base/thread_pool.h"
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
@@ -21,11 +24,18 @@ Console_Sink& Console() {
 
 Message_Sink* current_sink = nullptr;
 
+// The tasks of a parallel pass may report too: one line or box at a time reaches the sink.
+std::recursive_mutex& Sink_Mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 bool Own_Prefix(std::string_view text) {
   return !text.empty() && (text[0] == '=' || (text.size() > 1 && text[1] == '='));
 }
 
 void Emit(std::string_view line) {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
   if (Message_Unit == units::STDOUT_UNIT) Current_Message_Sink().Screen_Line(line);
   else units::Write_Record(Message_Unit, line);
 }
@@ -93,6 +103,7 @@ void Write_Screen_Values(std::string_view text, int ival, float rval, int mode) 
 }
 
 void Read_Input_Line(std::string& text) {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
   const std::size_t len = text.size();
   std::string answer = Current_Message_Sink().Input_Line();
   text = len ? ftext::Fixed(answer, len) : answer;
@@ -123,14 +134,27 @@ void Write_Fatal_Record(std::string_view text) {
 }
 
 void Show_Stop_Warning_Box(std::string_view text, bool stop) {
+  std::unique_lock<std::recursive_mutex> lock(Sink_Mutex());
   Message_Sink& sink = Current_Message_Sink();
-  if (stop && !sink.Declines_Stop()) Write_Fatal_Record(text);
+  const bool ends = stop && !sink.Declines_Stop();
+  if (ends && In_Pool_Pass()) {
+    // Inside a parallel pass the first stop is shown and the pass ends; the program stops on
+    // the thread that started the pass.
+    if (First_Stop_Of_Pass()) {
+      Write_Fatal_Record(text);
+      sink.Stop_Warning_Box(ftext::Trim(text), stop);
+    }
+    lock.unlock();
+    throw Deferred_Stop{};
+  }
+  if (ends) Write_Fatal_Record(text);
   sink.Stop_Warning_Box(ftext::Trim(text), stop);
   // The sink has shown the text; the stop adds nothing to it.
-  if (stop && !sink.Declines_Stop()) osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+  if (ends) osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
 
 void Show_Error_Box(std::string_view text, std::optional<std::string_view> title) {
+  const std::lock_guard<std::recursive_mutex> lock(Sink_Mutex());
   std::string t = title ? std::string(title->substr(0, 80)) : std::string("Error Message");
   Current_Message_Sink().Error_Box(ftext::Trim(text), ftext::Trim(t));
 }

@@ -10,11 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/stop.h"
+
 namespace rivano {
 
 namespace {
 // Set on a pool's threads while they run tasks: a pass started there runs in place.
 thread_local bool In_Pass = false;
+std::atomic<bool> Stop_Claimed{false};
 }  // namespace
 
 struct Thread_Pool::State {
@@ -102,6 +105,7 @@ void Thread_Pool::Run(int ntasks, const std::function<void(int, int)>& fn, int w
     s.next_task.store(0);
     s.next_slot = 1;
     s.error = nullptr;
+    Stop_Claimed.store(false);
     ++s.generation;
   }
   s.wake.notify_all();
@@ -113,8 +117,18 @@ void Thread_Pool::Run(int ntasks, const std::function<void(int, int)>& fn, int w
     s.fn = nullptr;
     error = s.error;
   }
-  if (error) std::rethrow_exception(error);
+  if (!error) return;
+  if (In_Pass) std::rethrow_exception(error);   // a pass inside a task: the outer pass ends it
+  try {
+    std::rethrow_exception(error);
+  } catch (const Deferred_Stop&) {
+    osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+  }
 }
+
+bool In_Pool_Pass() { return In_Pass; }
+
+bool First_Stop_Of_Pass() { return !Stop_Claimed.exchange(true); }
 
 namespace {
 std::mutex Pool_Mutex;

@@ -48,6 +48,15 @@ void Set_Run_Threads(int n);
 // the count changes.
 Thread_Pool& Run_Pool();
 
+// True on a thread while it works on a task of a pass of the pool (the caller's too).
+bool In_Pool_Pass();
+// A fatal stop raised inside a pass: the message sink shows the first one of the pass and
+// throws this; the pool ends the pass and stops the program on the thread that started it,
+// so the program never ends from a worker while others still run.
+struct Deferred_Stop {};
+// True for the first fatal stop of the pass in progress, false for any later one.
+bool First_Stop_Of_Pass();
+
 // Splits [0, n) into contiguous ranges of nearly equal size (eight per thread) and runs
 // fn(first, last) for each on the run's pool with at most `threads` threads (1: all of [0, n)
 // at once on the calling thread).

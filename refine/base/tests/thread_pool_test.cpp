@@ -3,9 +3,13 @@
 // is the one set by the caller, else RIVANO_THREADS, else the hardware's.
 #include "refine/base/thread_pool.h"
 
+#include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -90,4 +94,41 @@ TEST(ThreadPool, RangesCoverEachIndexOnce) {
 }
 
 }  // namespace
+// A fatal stop raised by tasks of a pass: the first is shown, the pass ends, and the program
+// stops once, on the thread that started the pass (never from a worker).
+TEST(ThreadPool, FatalStopInsideAPassStopsOnTheCallersThread) {
+  struct Stopped {};
+  rivano::Capture_Sink sink;
+  rivano::Message_Sink* old = rivano::Set_Message_Sink(&sink);
+  std::atomic<int> stops{0};
+  std::thread::id stopped_on;
+  osys::Set_Stop_Hook([&](int status) {
+    EXPECT_EQ(status, 1);
+    ++stops;
+    stopped_on = std::this_thread::get_id();
+    throw Stopped{};
+  });
+  rivano::Thread_Pool pool(7);
+  bool caught = false;
+  try {
+    pool.Run(200, [](int task, int) {
+      rivano::Write_Screen_Line("task " + std::to_string(task));
+      if (task % 3 == 0) rivano::Show_Stop_Warning_Box("stop at task " + std::to_string(task), true);
+    });
+  } catch (const Stopped&) {
+    caught = true;
+  }
+  osys::Set_Stop_Hook(nullptr);
+  rivano::Set_Message_Sink(old);
+  EXPECT_TRUE(caught);
+  EXPECT_EQ(stops.load(), 1);
+  EXPECT_EQ(stopped_on, std::this_thread::get_id());
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].rfind("stop at task ", 0), 0u);
+  // Outside a pass a stop is immediate, as before.
+  osys::Set_Stop_Hook([](int) { throw Stopped{}; });
+  EXPECT_THROW(rivano::Show_Stop_Warning_Box("plain stop", true), Stopped);
+  osys::Set_Stop_Hook(nullptr);
+}
+
 }  // namespace rivano
