@@ -1,0 +1,171 @@
+// The integrated-intensity pass of the cycles on observations of ours: the normal vector
+// against central differences of the weighted residual sum it minimises (structure, scale,
+// extinction and twin fractions), the same equations on any number of threads, the variance
+// of each weighting scheme, the rescaling by the last chi-square, and the walk's clusters and
+// rejections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/tests/sxtal_test_support.h"
+
+namespace rivano {
+namespace {
+
+using sxtal_test::Sxtal_Test;
+
+class Sc_Intensities_Test : public Sxtal_Test {
+ protected:
+  static auto& Pp() { return Pcr_Model_State().Phases[0].Pp[0]; }
+  void SetUp() override {
+    Sxtal_Test::SetUp();
+    Load("sx_perovskite");
+    Reset_Sc_Chi2_Intens();
+    Pp().RMu = {1.0f, 0.0f, 0.0f};
+  }
+  void TearDown() override {
+    Reset_Sc_Chi2_Intens();
+    Sxtal_Test::TearDown();
+  }
+  static double S() { return Calc_Sc_Intensities(1, 0, nullptr, 1, 2).Weighted_Residual; }
+  static Normal_Equations Equations(int npar, int threads, Sc_Intensity_Pass* pass = nullptr) {
+    Normal_Equations ne;
+    ne.Clear(npar);
+    const Sc_Intensity_Pass p = Calc_Sc_Intensities(1, npar, &ne, threads, 2);
+    if (pass) *pass = p;
+    return ne;
+  }
+};
+
+// With weights that do not depend on the calculated values, VX = -1/2 dS/dq for the
+// weighted residual sum S: x and B of Ca and the scale.
+TEST_F(Sc_Intensities_Test, NormalVectorAgainstCentralDifferences) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  ASSERT_EQ(pp.N(1, 1, 1), 3);
+  Sc_Intensity_Pass pass;
+  const Normal_Equations ne = Equations(3, 1, &pass);
+  EXPECT_EQ(pass.Used, 6);
+  EXPECT_NEAR(pass.Weighted_Residual, S(), 1e-6 * S());
+  const double d1 = sxtal_test::Central_Difference(ap.V(1, 1), 1e-4f, S);
+  const double d2 = sxtal_test::Central_Difference(ap.V(1, 4), 1e-2f, S);
+  const double d3 = sxtal_test::Central_Difference(pp.V(1, 1, 1), 1e-3f, S);
+  int k = 1;
+  for (double d : {d1, d2, d3}) {
+    EXPECT_GT(std::fabs(d), 1e-3) << k;
+    EXPECT_NEAR(ne.VX[static_cast<std::size_t>(k - 1)], -0.5 * d, 3e-3 * std::max(1.0, std::fabs(d))) << k;
+    ++k;
+  }
+  // The normal matrix is the sum of w D D: positive diagonal.
+  for (int u = 1; u <= 3; ++u) EXPECT_GT(ne.A(u, u), 0.0f);
+}
+
+// Rows on several threads sum in the order of one thread.
+TEST_F(Sc_Intensities_Test, SameEquationsOnAnyNumberOfThreads) {
+  const Normal_Equations one = Equations(3, 1);
+  for (int threads : {2, 3, 8}) {
+    const Normal_Equations many = Equations(3, threads);
+    EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0) << threads;
+    EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0) << threads;
+  }
+}
+
+// No parameter: FF and CORR are computed, nothing is added.
+TEST_F(Sc_Intensities_Test, NoParameterLeavesTheEquationsAlone) {
+  for (int k = 0; k < 6; ++k) A().FF(Max() - k, 1) = -7.0f;
+  Normal_Equations ne;
+  ne.Clear(0);
+  const Sc_Intensity_Pass p = Calc_Sc_Intensities(1, 0, &ne, 1, 2);
+  EXPECT_EQ(p.Used, 6);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_GT(A().FF(Max() - k, 1), 0.0f);
+    EXPECT_GT(A().CORR(Max() - k, 1), 0.0f);
+  }
+}
+
+// The variance of each scheme: 1 the mean variance, 2 sigma^2 + 0.01 ((2G + o)/3)^2 (the same
+// factor the evaluated chi-square uses), 3 the SHELX-like scheme, other sigma^2.
+TEST_F(Sc_Intensities_Test, VarianceOfEachWeightingScheme) {
+  pcr::Files(1).Wght.coeff = {0.1f, 2.0f, 0.5f, 3.0f, 4.0f, 1.0f / 3.0f};
+  const float o = 90.0f, s = 3.0f, g = 60.0f, x = 0.4f;
+  struct Case {
+    int iwg;
+    float V, q;
+  } cases[] = {
+      {0, 9.0f, 1.0f},
+      {1, 12.5f, 1.0f},
+      {2, 9.0f + 0.01f * 70.0f * 70.0f, 1.0f},
+      // P = 90/3 + 2/3 * 60 = 70; V = 9 + 3 + 4 * 0.4 + 7^2 + 2 * 70; q = exp(0.5 * 0.16)
+      {3, 9.0f + 3.0f + 1.6f + 49.0f + 140.0f, std::exp(0.08f)},
+      {5, 9.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    const Sc_Variance v = Sc_Observation_Variance(c.iwg, 1, o, s, g, x, 12.5);
+    EXPECT_NEAR(v.V, c.V, 1e-4f * c.V) << c.iwg;
+    EXPECT_NEAR(v.q, c.q, 1e-6f) << c.iwg;
+  }
+  pcr::Files(1).Wght.coeff[2] = -0.5f;
+  EXPECT_NEAR(Sc_Observation_Variance(3, 1, o, s, g, x, 0).q, 1.0f - std::exp(-0.08f), 1e-6f);
+}
+
+// RMuc above 0.9 rescales the variances by the last chi-square, but only once one has been
+// evaluated: before that (0) the weights are the plain ones, not 1e10.
+TEST_F(Sc_Intensities_Test, LastChiSquareRescalesOnlyOnceEvaluated) {
+  const double plain = S();
+  Pp().RMu[2] = 1.0f;
+  EXPECT_DOUBLE_EQ(S(), plain);
+  Sc_Chi2_Intens(1, 1) = 4.0f;
+  EXPECT_NEAR(S(), plain / 4.0, 1e-6 * plain);
+  Reset_Sc_Chi2_Intens();
+  EXPECT_DOUBLE_EQ(S(), plain);
+}
+
+// The walk from the top slot down: an observation below RMub sigma is rejected, a negative
+// one is a cluster member whose calculated value and derivatives join the next observation's.
+TEST_F(Sc_Intensities_Test, ClustersAndRejections) {
+  Pp().RMu[1] = 3.0f;
+  const int top = Max();
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  std::vector<float> g(6);
+  for (int k = 0; k < 6; ++k) g[static_cast<std::size_t>(k)] = A().FF(top - k, 1) * A().CORR(top - k, 1) * 2.0f;
+  const float s0 = Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1);
+  for (float& v : g) v *= s0 / 2.0f;
+  auto residual = [&](int k) {
+    const float o = A().FOBS(top - k, 1), s = A().SIGM(top - k, 1);
+    return (o - g[static_cast<std::size_t>(k)]) * (o - g[static_cast<std::size_t>(k)]) / (s * s);
+  };
+  double want_all = 0;
+  for (int k = 0; k < 6; ++k) want_all += residual(k);
+  EXPECT_NEAR(S(), want_all, 1e-4 * want_all);
+
+  // FOBS equal to RMub sigma is used; just below it is rejected.
+  A().FOBS(top - 3, 1) = 3.0f * A().SIGM(top - 3, 1);
+  double want = 0;
+  for (int k = 0; k < 6; ++k) want += residual(k);
+  EXPECT_NEAR(S(), want, 1e-4 * want);
+  A().FOBS(top - 3, 1) = std::nextafter(3.0f * A().SIGM(top - 3, 1), 0.0f);
+  EXPECT_EQ(Calc_Sc_Intensities(1, 0, nullptr, 1, 2).Used, 5);
+
+  // Slots top-1 and top-2 negative: members of the cluster closed by slot top-3 (o = 50).
+  A().FOBS(top - 1, 1) = -1.0f;
+  A().FOBS(top - 2, 1) = -1.0f;
+  A().FOBS(top - 3, 1) = 50.0f;
+  const float gc = g[1] + g[2] + g[3];
+  const double cluster = (50.0f - gc) * (50.0f - gc) / (A().SIGM(top - 3, 1) * A().SIGM(top - 3, 1));
+  const Sc_Intensity_Pass q = Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  EXPECT_EQ(q.Used, 4);
+  EXPECT_NEAR(q.Weighted_Residual, residual(0) + cluster + residual(4) + residual(5), 1e-4 * q.Weighted_Residual);
+  // The cluster's derivatives are the sum of its members': the vector still matches.
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  const Normal_Equations ne = Equations(3, 1);
+  const double d1 = sxtal_test::Central_Difference(ap.V(1, 1), 1e-4f, S);
+  EXPECT_NEAR(ne.VX[0], -0.5 * d1, 3e-3 * std::max(1.0, std::fabs(d1)));
+}
+
+}  // namespace
+}  // namespace rivano
