@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/sxtal/sc_intensities.h"
@@ -165,6 +166,60 @@ TEST_F(Sc_Intensities_Test, ClustersAndRejections) {
   const Normal_Equations ne = Equations(3, 1);
   const double d1 = sxtal_test::Central_Difference(ap.V(1, 1), 1e-4f, S);
   EXPECT_NEAR(ne.VX[0], -0.5 * d1, 3e-3 * std::max(1.0, std::fabs(d1)));
+}
+
+// Two twin domains: the scale of an observation is s0 f(d), f(2) = 1 - f(1). The vector by s0
+// and by the refined fraction f(1) (parameter 4) against central differences, with
+// observations of both domains; a phase without domains is scaled as untwinned; a code above
+// the phase's domains is not used.
+TEST_F(Sc_Intensities_Test, TwinFractionsAgainstCentralDifferences) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  const int top = Max();
+  A().ICOD(top - 1, 1) = 2;
+  A().ICOD(top - 4, 1) = 2;
+  auto twin_pass = [](int npar, Normal_Equations* ne) { return Calc_Sc_Intensities_Domains(1, npar, ne, 1, 2); };
+  auto twin_s = [&] { return twin_pass(0, nullptr).Weighted_Residual; };
+
+  ph.N_Domains = 0;   // as untwinned: code 2 takes the scale of its set (slot 2)
+  pp.V(1, 2, 1) = 1.5f;
+  const Normal_Equations plain = Equations(3, 1);
+  Normal_Equations zero;
+  zero.Clear(3);
+  twin_pass(3, &zero);
+  EXPECT_EQ(std::memcmp(plain.VX.data(), zero.VX.data(), plain.VX.size() * sizeof(float)), 0);
+  EXPECT_DOUBLE_EQ(twin_s(), S());
+
+  ph.N_Domains = 2;
+  pp.V(1, 2, 1) = 0.3f;
+  pp.N(1, 2, 1) = 4;
+  Normal_Equations ne;
+  ne.Clear(4);
+  EXPECT_EQ(twin_pass(4, &ne).Used, 6);
+  const double d3 = sxtal_test::Central_Difference(pp.V(1, 1, 1), 1e-3f, twin_s);
+  const double d4 = sxtal_test::Central_Difference(pp.V(1, 2, 1), 1e-3f, twin_s);
+  EXPECT_GT(std::fabs(d4), 1e-3);
+  EXPECT_NEAR(ne.VX[2], -0.5 * d3, 3e-3 * std::max(1.0, std::fabs(d3)));
+  EXPECT_NEAR(ne.VX[3], -0.5 * d4, 3e-3 * std::max(1.0, std::fabs(d4)));
+  // Calculated value of a domain-2 observation: s0 (1 - f(1)) F^2 CORR.
+  twin_pass(0, nullptr);
+  const float s0 = pp.V(1, 1, 1);
+  const float g = s0 * 0.7f * A().FF(top - 1, 1) * A().CORR(top - 1, 1);
+  const float o = A().FOBS(top - 1, 1), sg = A().SIGM(top - 1, 1);
+  A().ICOD(top - 1, 1) = 0;   // without it (and no half-wavelength term) G = 0
+  const double without = twin_s();
+  A().ICOD(top - 1, 1) = 2;
+  EXPECT_NEAR(twin_s() - without, ((o - g) * (o - g) - o * o) / (sg * sg), 1e-3 * std::fabs(without));
+
+  A().ICOD(top - 2, 1) = 3;
+  Capture_Sink sink;
+  Message_Sink* before = Set_Message_Sink(&sink);
+  EXPECT_EQ(twin_pass(0, nullptr).Used, 5);
+  EXPECT_EQ(twin_pass(0, nullptr).Used, 5);
+  Set_Message_Sink(before);
+  int told = 0;
+  for (const std::string& l : sink.lines) told += l.find("above the phase's") != std::string::npos;
+  EXPECT_EQ(told, 2);   // once per phase and pass
 }
 
 }  // namespace
