@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/lsq/parallel_passes.h"
+#include "refine/sxtal/sc_intensities.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -316,7 +317,7 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
   for (Cycle_Pattern& p : *m.Patterns) {
     if (!p.Refined) continue;
-    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
+    if (m.Pattern_Agreement && !p.Integrated) m.Pattern_Agreement(p, cycle, end_code);
     int dof = p.Npts_Bragg - per;
     if (dof <= 0) {
       const std::string line = fortio::Format(
@@ -369,6 +370,14 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
     out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
+      if (p.Integrated) {
+        const Sc_Intensity_Pass r = p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, &ne, threads, c)
+                                              : Calc_Sc_Intensities(p.Number, npar, &ne, threads, c);
+        if (r.Stopped) return false;
+        p.S = r.Weighted_Residual;
+        p.Npts_Bragg = r.Used;
+        continue;
+      }
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,

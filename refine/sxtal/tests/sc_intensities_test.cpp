@@ -11,6 +11,7 @@
 
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/cycle_driver.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
@@ -220,6 +221,52 @@ TEST_F(Sc_Intensities_Test, TwinFractionsAgainstCentralDifferences) {
   int told = 0;
   for (const std::string& l : sink.lines) told += l.find("above the phase's") != std::string::npos;
   EXPECT_EQ(told, 2);   // once per phase and pass
+}
+
+// The cycle driver refines a single-crystal pattern through the intensity pass: observations
+// made from the model, then the scale, x and B of Ca perturbed, come back to the model's
+// values; on several threads the cycles end on bitwise the same values.
+TEST_F(Sc_Intensities_Test, CyclesRefineTheObservationsBackToTheirModel) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const int top = Max();
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  const float s0 = pp.V(1, 1, 1);
+  for (int k = 0; k < 6; ++k) A().FOBS(top - k, 1) = s0 * A().FF(top - k, 1) * A().CORR(top - k, 1);
+  const float x0 = ap.V(1, 1), b0 = ap.V(1, 4);
+  float* value[3] = {&ap.V(1, 1), &ap.V(1, 4), &pp.V(1, 1, 1)};
+
+  auto refine = [&](int threads) {
+    *value[0] = x0 + 0.004f;
+    *value[1] = b0 + 0.15f;
+    *value[2] = s0 * 1.2f;
+    std::vector<Cycle_Pattern> patterns(1);
+    patterns[0].Number = 1;
+    patterns[0].Integrated = true;
+    Cycle_Model m;
+    m.npar = 3;
+    m.NCY = 8;
+    m.Eps = 0.001f;
+    m.Listing_Unit = 0;
+    m.Threads = threads;
+    m.NAMPAR = {"X_Ca", "B_Ca", "Scale"};
+    m.Patterns = &patterns;
+    m.Write_Cycle_Results = [&](int, int, const Normal_Equations& ne) {
+      for (int k = 0; k < 3; ++k) *value[k] += ne.VX[static_cast<std::size_t>(k)];
+    };
+    Capture_Sink sink;
+    Message_Sink* before = Set_Message_Sink(&sink);
+    const Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(before);
+    EXPECT_EQ(out.Abnormal_End, 0);
+    return std::array<float, 3>{*value[0], *value[1], *value[2]};
+  };
+  const std::array<float, 3> one = refine(1);
+  EXPECT_NEAR(one[0], x0, 1e-4f);
+  EXPECT_NEAR(one[1], b0, 5e-3f);
+  EXPECT_NEAR(one[2], s0, 1e-3f * s0);
+  const std::array<float, 3> four = refine(4);
+  EXPECT_EQ(std::memcmp(one.data(), four.data(), sizeof(one)), 0);
 }
 
 }  // namespace
