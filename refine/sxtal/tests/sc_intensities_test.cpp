@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/cycle_driver.h"
+#include "refine/sxtal/sc_r_factors.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
@@ -261,7 +262,10 @@ TEST_F(Sc_Intensities_Test, CyclesRefineTheObservationsBackToTheirModel) {
     EXPECT_EQ(out.Abnormal_End, 0);
     return std::array<float, 3>{*value[0], *value[1], *value[2]};
   };
+  Sc_Chi2_Intens(1, 1) = 50.0f;   // left by an earlier run: forgotten
+  Pp().RMu[2] = 1.0f;
   const std::array<float, 3> one = refine(1);
+  EXPECT_LT(Sc_Chi2_Intens(1, 1), 1e-3f);
   EXPECT_NEAR(one[0], x0, 1e-4f);
   EXPECT_NEAR(one[1], b0, 5e-3f);
   EXPECT_NEAR(one[2], s0, 1e-3f * s0);
