@@ -224,6 +224,41 @@ TEST_F(Sc_Intensities_Test, TwinFractionsAgainstCentralDifferences) {
   EXPECT_EQ(told, 2);   // once per phase and pass
 }
 
+// The half-wavelength term: each contaminated observation has its companion 2H below the
+// blocks, the observation keeps its own per-reflection values, and the vector by kappa
+// (parameter 4) and by the scale matches central differences.
+TEST_F(Sc_Intensities_Test, HalfWavelengthCompanions) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  auto& iww = Dims().Arrays.Pattern_Arrays.IWW;
+  ASSERT_TRUE(iww.Allocated());
+  const int top = Max();
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  const float asfa = A().ASFA(top - 1, 1);
+  const float own = A().FF(top - 1, 1);
+  iww(top - 1, 1) = 1;
+  iww(top - 4, 1) = 1;
+  pp.V(1, 35, 1) = 0.05f;
+  pp.N(1, 35, 1) = 4;
+  Normal_Equations ne;
+  ne.Clear(4);
+  Calc_Sc_Intensities(1, 4, &ne, 1, 2);
+  EXPECT_EQ(A().ASFA(top - 1, 1), asfa);
+  EXPECT_EQ(A().FF(top - 1, 1), own);
+  // The first companion is that of slot top-1 (0 2 0): 2H = (0 4 0).
+  const int j = Sc_Companion_Slot(6, 1);
+  ASSERT_GE(j, 1);
+  Sc_Reflection r = Sc_Reflection_Of(1, top - 1, 1, Sc_Phase_Terms_Of(1, 1));
+  const Sc_Reflection c = Sc_Companion_Of(r, Sc_Phase_Terms_Of(1, 1));
+  EXPECT_EQ(c.hkl, (std::array<int, 3>{0, 4, 0}));
+  EXPECT_GT(A().FF(j, 1), 0.0f);
+  EXPECT_GT(A().FF(Sc_Companion_Slot(6, 2), 1), 0.0f);
+  const double dk = sxtal_test::Central_Difference(pp.V(1, 35, 1), 1e-3f, S);
+  const double ds = sxtal_test::Central_Difference(pp.V(1, 1, 1), 1e-3f, S);
+  EXPECT_GT(std::fabs(dk), 1e-3);
+  EXPECT_NEAR(ne.VX[3], -0.5 * dk, 3e-3 * std::max(1.0, std::fabs(dk)));
+  EXPECT_NEAR(ne.VX[2], -0.5 * ds, 3e-3 * std::max(1.0, std::fabs(ds)));
+}
+
 // The cycle driver refines a single-crystal pattern through the intensity pass: observations
 // made from the model, then the scale, x and B of Ca perturbed, come back to the model's
 // values; on several threads the cycles end on bitwise the same values.
