@@ -14,6 +14,7 @@
 #include "refine/lsq/cycle_driver.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
 
@@ -257,6 +258,22 @@ TEST_F(Sc_Intensities_Test, HalfWavelengthCompanions) {
   EXPECT_GT(std::fabs(dk), 1e-3);
   EXPECT_NEAR(ne.VX[3], -0.5 * dk, 3e-3 * std::max(1.0, std::fabs(dk)));
   EXPECT_NEAR(ne.VX[2], -0.5 * ds, 3e-3 * std::max(1.0, std::fabs(ds)));
+}
+
+// An isotropic extinction parameter (parameter 4): the extinction factor enters the
+// calculated value and its derivative matches central differences.
+TEST_F(Sc_Intensities_Test, ExtinctionAgainstCentralDifferences) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  Profile_Of(1).Ext_Model = 1;
+  pp.V(1, 13, 1) = 0.3f;
+  pp.N(1, 13, 1) = 4;
+  Normal_Equations ne;
+  ne.Clear(4);
+  Calc_Sc_Intensities(1, 4, &ne, 1, 2);
+  EXPECT_LT(A().CORR(Max(), 1), 1.0f);
+  const double de = sxtal_test::Central_Difference(pp.V(1, 13, 1), 1e-3f, S);
+  EXPECT_GT(std::fabs(de), 1e-3);
+  EXPECT_NEAR(ne.VX[3], -0.5 * de, 3e-3 * std::max(1.0, std::fabs(de)));
 }
 
 // The cycle driver refines a single-crystal pattern through the intensity pass: observations
