@@ -14,6 +14,7 @@
 #include "refine/lsq/cycle_driver.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
@@ -258,6 +259,19 @@ TEST_F(Sc_Intensities_Test, HalfWavelengthCompanions) {
   EXPECT_GT(std::fabs(dk), 1e-3);
   EXPECT_NEAR(ne.VX[3], -0.5 * dk, 3e-3 * std::max(1.0, std::fabs(dk)));
   EXPECT_NEAR(ne.VX[2], -0.5 * ds, 3e-3 * std::max(1.0, std::fabs(ds)));
+}
+
+// Companions that would fall outside the arrays (observations filling every slot) stop the
+// run with the stop box instead of writing over the observations.
+TEST_F(Sc_Intensities_Test, CompanionsWithoutRoomStop) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  Dims().Arrays.Pattern_Arrays.IWW(Max(), 1) = 1;
+  pp.V(1, 35, 1) = 0.05f;
+  Integrated_Intensities()(1, 1).Phase_Reflection_Count = Max();
+  EXPECT_THROW(Calc_Sc_Intensities(1, 0, nullptr, 1, 2), stage_test::Stopped);
+  bool said = false;
+  for (const std::string& b : screen.boxes) said |= b.find("no room for the half-wavelength reflections") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 // An isotropic extinction parameter (parameter 4): the extinction factor enters the
