@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/lsq/parallel_passes.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_r_factors.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -316,7 +320,7 @@ float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
   for (Cycle_Pattern& p : *m.Patterns) {
     if (!p.Refined) continue;
-    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
+    if (m.Pattern_Agreement && !p.Integrated) m.Pattern_Agreement(p, cycle, end_code);
     int dof = p.Npts_Bragg - per;
     if (dof <= 0) {
       const std::string line = fortio::Format(
@@ -350,6 +354,8 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   Cycle_Outcome out;
   const int npar = std::max(m.npar, 0);
+  // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
+  Reset_Sc_Chi2_Intens();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
@@ -369,6 +375,20 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
     out.Clamped_Widths = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
+      if (p.Integrated) {
+        const Sc_Intensity_Pass r = p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, &ne, threads, c)
+                                              : Calc_Sc_Intensities(p.Number, npar, &ne, threads, c);
+        if (r.Stopped) return false;
+        p.S = r.Weighted_Residual;
+        p.Npts_Bragg = r.Used;
+        // The phases' agreement of this cycle; their Chi2 rescales the next pass's variances.
+        const Pcr_Model& pm = Pcr_Model_State();
+        for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
+          if (std::abs(pm.Phases[static_cast<std::size_t>(q - 1)].Irf[static_cast<std::size_t>(p.Number - 1)]) == 4 ||
+              pm.Head.Cry == 4)
+            Calc_Sc_R_Factors(p.Number, q, 2, 0);
+        continue;
+      }
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,

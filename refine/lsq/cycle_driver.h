@@ -64,6 +64,9 @@ struct Cycle_Pattern {
   // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;
   // Tof_Factor gives their intensity factor (none: the multiplicity).
   int Uni = 0;
+  // A single-crystal pattern (integrated intensities, not Laue data): its observations go
+  // through the intensity pass instead of the profile; Twinned with twin domains.
+  bool Integrated = false, Twinned = false;
   Tof_Pattern Tof;
   std::vector<Tof_Phase> Tof_Phases;
   Energy_Pattern Energy;

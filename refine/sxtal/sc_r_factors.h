@@ -1,0 +1,34 @@
+// The agreement of the observations of one phase in a single-crystal pattern with their
+// calculated values after a cycle: RF2, RF2w, RF and Chi2 (with their fundamental and
+// satellite parts when the phase has propagation vectors), kept per pattern and phase for
+// the cycle driver and for the rescaling of the variances of the next pass, and the largest
+// normalised difference of the phase for its bad-reflection list.
+//
+// The weights are those the intensity pass minimised (the same variance of each scheme), so
+// the Chi2 reported and fed back is the sum the cycles minimise. A sum that is zero gives a
+// factor of 0, never inf or NaN.
+#pragma once
+
+namespace rivano {
+
+struct Sc_Factors {
+  float RF2 = 0, RF2w = 0, RF = 0, Chi2 = 0;
+  float RF2_Fund = 0, RF2w_Fund = 0, RF_Fund = 0;
+  float RF2_Sat = 0, RF2w_Sat = 0, RF_Sat = 0;
+  float Max_Delta_Sigma = 0;   // largest |delta/sigma| of the used observations
+  int Used = 0;
+};
+
+// Mode 2: the statistics of a cycle (nothing printed); mode 0: the same for the cycle report,
+// which also keeps the largest normalised difference of the phase. Other modes (the final
+// listing) are not part of this program yet and only compute. plot_arg is for the live plot.
+void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg);
+
+// The factors of the last evaluation of phase p in pattern n (zeros before any).
+const Sc_Factors& Sc_R_Factors_Of(int p, int n);
+// The number of refined parameters of the phase's atoms (the degrees of freedom of its Chi2).
+int& Sc_Npar_Phase(int p);
+// Forgets every phase's factors and counts (each run starts afresh).
+void Reset_Sc_R_Factors();
+
+}  // namespace rivano

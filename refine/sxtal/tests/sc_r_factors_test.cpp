@@ -1,0 +1,95 @@
+// The agreement factors of a single-crystal phase after a cycle: the Chi2 is the weighted sum
+// the intensity pass minimised (scheme 2 included) over the degrees of freedom, RF2 from the
+// observations' sum, zero sums give factors of 0, and the values kept per pattern and phase
+// start afresh with each run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_r_factors.h"
+#include "refine/sxtal/tests/sxtal_test_support.h"
+
+namespace rivano {
+namespace {
+
+using sxtal_test::Sxtal_Test;
+
+class Sc_R_Factors_Test : public Sxtal_Test {
+ protected:
+  void SetUp() override {
+    Sxtal_Test::SetUp();
+    Load("sx_perovskite");
+    Reset_Sc_Chi2_Intens();
+    Reset_Sc_R_Factors();
+    Pcr_Model_State().Phases[0].Pp[0].RMu = {1.0f, 0.0f, 0.0f};
+  }
+  void TearDown() override {
+    Reset_Sc_Chi2_Intens();
+    Reset_Sc_R_Factors();
+    Sxtal_Test::TearDown();
+  }
+};
+
+// For every scheme the evaluated Chi2 is the pass's weighted residual over N - P, and it is
+// what the next pass reads.
+TEST_F(Sc_R_Factors_Test, ChiSquareIsTheSumTheCyclesMinimise) {
+  Sc_Npar_Phase(1) = 2;
+  const int nobs = Integrated_Intensities()(1, 1).Nobs;
+  ASSERT_EQ(nobs, 6);
+  for (int iwg : {0, 2}) {
+    pcr::Pat(1).Iwg = iwg;
+    const Sc_Intensity_Pass pass = Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+    Calc_Sc_R_Factors(1, 1, 2, 0);
+    const Sc_Factors& f = Sc_R_Factors_Of(1, 1);
+    EXPECT_EQ(f.Used, 6);
+    EXPECT_NEAR(f.Chi2, pass.Weighted_Residual / 4.0, 1e-4 * f.Chi2) << iwg;
+    EXPECT_EQ(Sc_Chi2_Intens(1, 1), f.Chi2);
+    // RF2 = 100 sum|o - G| / sum o over the observations read (sum 380).
+    double d = 0;
+    const int top = Max();
+    const float s = Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1);
+    for (int k = 0; k < 6; ++k) d += std::fabs(A().FOBS(top - k, 1) - s * A().FF(top - k, 1) * A().CORR(top - k, 1));
+    EXPECT_NEAR(f.RF2, 100.0 * d / 380.0, 1e-3 * f.RF2);
+  }
+}
+
+// Sums of zero (no observation counted, no degree of freedom) give factors of 0.
+TEST_F(Sc_R_Factors_Test, ZeroSumsGiveZeroFactors) {
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  Sc_Npar_Phase(1) = 6;   // N - P = 0
+  auto& id = Integrated_Intensities()(1, 1);
+  id.All.SumF2 = 0;
+  id.All.SumF = 0;
+  for (int k = 0; k < 6; ++k) A().FOBS(Max() - k, 1) = 0.0f;   // sum w Fo^2 = 0
+  Calc_Sc_R_Factors(1, 1, 2, 0);
+  const Sc_Factors& f = Sc_R_Factors_Of(1, 1);
+  for (float v : {f.RF2, f.RF, f.RF2w, f.Chi2}) {
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(v, 0.0f);
+  }
+}
+
+// The largest normalised difference of the cycle report stays with its own pattern and
+// phase; a cycle's statistics do not replace it; a new run forgets the Chi2 and the factors.
+TEST_F(Sc_R_Factors_Test, ReportMaximumPerPhaseAndResetPerRun) {
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  Calc_Sc_R_Factors(1, 1, 0, 0);
+  const float report = Sc_R_Factors_Of(1, 1).Max_Delta_Sigma;
+  EXPECT_GT(report, 0.0f);
+  EXPECT_EQ(Sc_R_Factors_Of(2, 1).Max_Delta_Sigma, 0.0f);
+  A().FOBS(Max(), 1) *= 3.0f;
+  Calc_Sc_R_Factors(1, 1, 2, 0);
+  EXPECT_EQ(Sc_R_Factors_Of(1, 1).Max_Delta_Sigma, report);
+  EXPECT_GT(Sc_Chi2_Intens(1, 1), 0.0f);
+  Reset_Sc_Chi2_Intens();
+  Reset_Sc_R_Factors();
+  EXPECT_EQ(Sc_Chi2_Intens(1, 1), 0.0f);
+  EXPECT_EQ(Sc_R_Factors_Of(1, 1).Chi2, 0.0f);
+}
+
+}  // namespace
+}  // namespace rivano
