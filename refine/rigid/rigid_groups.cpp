@@ -10,6 +10,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
+#include "refine/rigid/tls_tensors.h"
 #include "refine/run/phase_profile_report.h"
 
 namespace rivano {
@@ -375,22 +376,9 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
     if (kind == 1) {
       const float u11 = AP().V(i, 13), u22 = AP().V(i, 14), u33 = AP().V(i, 15), u12 = AP().V(i, 16),
                   u13 = AP().V(i, 17), u23 = AP().V(i, 18);
-      const double u[3][3] = {{u11, u12, u13}, {u12, u22, u23}, {u13, u23, u33}};
-      double b[3][3] = {};
-      const double two_pi2 = 2.0 * 9.869604401089358;
-      for (int j = 0; j < 3; ++j)
-        for (int l = 0; l < 3; ++l) {
-          double t = 0.0;
-          for (int a = 0; a < 3; ++a)
-            for (int m = 0; m < 3; ++m) t += static_cast<double>(orth_cr[j][a]) * u[a][m] * orth_cr[l][m];
-          b[j][l] = two_pi2 * t;
-        }
-      AP().V(i, 13) = static_cast<float>(b[0][0]);
-      AP().V(i, 14) = static_cast<float>(b[1][1]);
-      AP().V(i, 15) = static_cast<float>(b[2][2]);
-      AP().V(i, 16) = static_cast<float>(b[0][1]);
-      AP().V(i, 17) = static_cast<float>(b[0][2]);
-      AP().V(i, 18) = static_cast<float>(b[1][2]);
+      const std::array<double, 6> b =
+          Cartesian_U_To_Betas({{{u11, u12, u13}, {u12, u22, u23}, {u13, u23, u33}}}, orth_cr);
+      for (int n = 0; n < 6; ++n) AP().V(i, 13 + n) = static_cast<float>(b[static_cast<std::size_t>(n)]);
       model.Head.Dum = 1;
     } else if (kind != 0) {
       Stop("Error in converting atomic temperature factors", "Parameter xl(iat,15) is 1 (Uij)");
