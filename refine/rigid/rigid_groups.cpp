@@ -159,6 +159,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
     const int i = row_of(k);
     const std::string& label = model.Atoms[ix(i)].Label;
     const int number = s.Atom_Label_Number[ix(i)];
+    s.Atom_Group[ix(i)] = 0;
     if (number == 0) {
       s.Atom_Cartesian_Offset[ix(i)] = Mat_Vec(cr_orth, Position(i));
       continue;
@@ -313,6 +314,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
            "  Atoms in a group must have the same label");
       return;
     }
+    s.Atom_Group[ix(i)] = c;
     const int option = std::abs(g.Group_Option[c]);
     Vec3f& sph = s.Atom_Spherical_Coords[ix(i)];
     if (option == 3) {

@@ -53,11 +53,13 @@ struct Rigid_Body_State {
   Per_Atom_Table<int> Atom_Label_Number;
   Per_Atom_Table<gemlat::Vec3f> Atom_Spherical_Coords;   // r, theta, phi in the group frame
   Per_Atom_Table<gemlat::Vec3f> Atom_Cartesian_Offset;
+  Per_Atom_Table<int> Atom_Group;   // the group number of a group atom, 0 for a free atom
   int Group_Count = 0;
   std::array<int, NPHT + 2> Phase_Group_Offset{};   // phases 1..NPHT + 1
   std::array<bool, NPHT + 1> Setup_Done{};
   bool Ort_File_Done = false;
   bool Setup_Banner_Done = false;
+  int Last_Cycle_Seen = -2147483647;   // the cycle of the last set-up clock tick
   std::array<int, Max_Rigid_Molecules + 1> Mol_First_Atom{}, Mol_Atom_Count{};
   std::array<int, NPHT + 1> Phase_Mol_Count{};
   int Mol_Offset = 0, Mol_Counter = 0;

@@ -15,6 +15,12 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_ort_file.h"
+#include "refine/rigid/tls_tensors.h"
+#include "refine/pcr/pcr_io.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include "refine/run/phase_profile_report.h"
 
 namespace rivano {
@@ -166,8 +172,9 @@ class Rigid_Setup : public ::testing::Test {
   // a along x, b in the x-y plane.
   static void Set_Cell(const Cell& k, int phase = 1) {
     const double d = 3.141592653589793 / 180.0;
-    const double ca = std::cos(k.alpha * d), cb = std::cos(k.beta * d), cg = std::cos(k.gamma * d),
-                 sg = std::sin(k.gamma * d);
+    auto cosine = [&](double a) { return a == 90.0 ? 0.0 : std::cos(a * d); };   // right angles exactly
+    const double ca = cosine(k.alpha), cb = cosine(k.beta), cg = cosine(k.gamma),
+                 sg = k.gamma == 90.0 ? 1.0 : std::sin(k.gamma * d);
     const double v = std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
     const double m[3][3] = {{k.a, k.b * cg, k.c * cb}, {0, k.b * sg, k.c * (ca - cb * cg) / sg}, {0, 0, k.c * v / sg}};
     // Inverse of the upper-triangular matrix.
@@ -518,6 +525,104 @@ TEST_F(Rigid_Setup, Groups_Are_Numbered_Across_Phases) {
   ASSERT_FALSE(Setup(3, 0, 1));
   EXPECT_EQ(Rigid_Bodies().Group_Count, 2);
   EXPECT_TRUE(Rigid_Bodies().Setup_Done[1]);
+}
+
+TEST_F(Rigid_Setup, Setup_Runs_Once_Per_Cycle_And_Phase) {
+  Atom(1, "RB1", "C", {0, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f});
+  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 1));
+  EXPECT_FALSE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 1));
+  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 2));
+  // The orientation angle refined in between moves the atom at the next cycle only.
+  V(1, 7) = 1.5707964f;
+  EXPECT_FALSE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 2));
+  EXPECT_NEAR(V(1, 1), 0.0f, 1e-6f);
+  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 3));
+  EXPECT_NEAR(V(1, 1), 0.25f, 1e-6f);
+  // A new run starts with no set-up done, even at the cycle number the last run ended on.
+  Reset_Rigid_Body_State();
+  EXPECT_TRUE(Rigid_Body_Setup_For_Cycle(1, 1, 1, 0, 3));
+}
+
+// A TLS group with its centre of mass: the betas of its atoms and of a satellite's atom come
+// from the vector from that centre.
+TEST_F(Rigid_Setup, Tls_Atoms_Are_Displaced_About_The_Centre_Of_Mass) {
+  Set_Cell(kTriclinic);
+  auto& ppp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const float block[21] = {0.010f, 0.014f, 0.012f, 0.002f,  -0.001f, 0.003f,  0.002f,  0.003f, 0.0015f, 0.0004f, -0.0003f,
+                           0.0002f, 0.001f, 0.0f,   -0.0004f, 0.0005f, -0.0002f, 0.0003f, 0.0001f, -0.0006f, 0.0002f};
+  for (int n = 0; n < 21; ++n) ppp.V(1, 98 + n, 1) = block[n];
+  Atom(1, "TL1", "C", {0, 0, 0, 0, 0, 5.01f, 0.3f, 0.2f, 1.0f, 0.0f, 0.0f, 0.4f, 0.4f, 0.4f, 0.1f});
+  Atom(2, "TL2", "O", {0, 0, 0, 0, 0, 0, 0, 0, 1.5f, 1.2f, 0.5f});
+  Atom(3, "SA1", "N", {0, 0, 0, 0, 0, 2.01f, 0, 0, 1.2f, 0.7f, 0.0f, 0, 0, 0, 0, 2.0f});
+  ASSERT_FALSE(Setup(3)) << Last_Box();
+  const Rigid_Body_State& s = Rigid_Bodies();
+  EXPECT_EQ(Rigid_Tls_Group_Of(1), 1);
+  EXPECT_EQ(Rigid_Tls_Group_Of(3), 1);
+  const Vec3f cm = s.Groups.Group_Mass_Centre[1];
+  for (int row : {1, 3}) {
+    Vec3f expected = s.Atom_Cartesian_Offset[static_cast<std::size_t>(row - 1)];
+    if (row == 3)
+      for (int k = 0; k < 3; ++k) expected[k] += s.Atom_Cartesian_Offset[1][k];
+    const gemlat::Vec3d v = Rigid_Tls_Vector(row);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], expected[k] - cm[k], 1e-6) << row << k;
+    Tls_Block p{};
+    for (int n = 0; n < 21; ++n) p[static_cast<std::size_t>(n)] = ppp.V(1, 98 + n, 1);
+    const std::array<double, 6> b = Cartesian_U_To_Betas(Tls_Displacement(p, v), Phase_Frames(1).Orth_Cr);
+    const std::array<double, 6> got = Rigid_Tls_Betas(row, 1);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], b[k], 1e-7) << row << k;
+  }
+  EXPECT_EQ(Rigid_Tls_Group_Of(2), 1);
+  EXPECT_GT(s.Groups.Group_Mass[1], 42.0f);   // C + O + N
+}
+
+std::string Read_File(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(Rigid_Setup, Orientation_File_Once_Per_Run_With_Two_Digit_Phases) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rigid_ort_test";
+  std::filesystem::create_directories(dir);
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Pcr_Context().Code = "abc";
+  EXPECT_EQ(Rigid_Ort_File_Name(1), "abc1.ort");
+  EXPECT_EQ(Rigid_Ort_File_Name(12), "abc12.ort");
+  std::filesystem::remove("abc1.ort");
+  // A free atom with betas, a standard group (not listed) and a TLS group without a centre.
+  auto& ppp = Pcr_Model_State().Phase_Pattern_Parameters;
+  ppp.V(1, 98, 1) = 0.01f, ppp.V(1, 99, 1) = 0.02f, ppp.V(1, 100, 1) = 0.03f;
+  Atom(1, "O", "O-2", {0.1f, 0.2f, 0.3f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.011f, 0.012f, 0.013f, 0.001f, -0.002f, 0.003f});
+  Atom(2, "RB1", "C", {0, 0, 0, 0, 0, 1.0f, 0, 0, 1.0f, 0, 0, 0.5f, 0.5f, 0.5f});
+  Atom(3, "TL1", "Fe+3", {0, 0, 0, 0, 0, 5.0f, 0, 0, 2.0f, 0, 0, 0.25f, 0.25f, 0.25f});
+  ASSERT_FALSE(Setup(3));
+  Write_Rigid_Body_Ort_File(1, 3, 0);
+  const std::string expected =
+      "ATOM      O- 1 0.10000 0.20000 0.30000\n"
+      "BETA      O- 1  0.01100 0.01200 0.01300 0.00100-0.00200 0.00300\n"
+      "ATOM      Fe 3 0.25000 0.25000 0.58333\n"
+      "BETA      Fe 3  0.01234 0.01579 0.01645 0.00000 0.00000 0.00000\n";
+  EXPECT_EQ(Read_File("abc1.ort"), expected);
+  EXPECT_FALSE(std::filesystem::exists("abc1.ort.tmp"));
+  // Not again in the same run; again in the next run of the process.
+  std::filesystem::remove("abc1.ort");
+  Write_Rigid_Body_Ort_File(1, 3, 0);
+  EXPECT_FALSE(std::filesystem::exists("abc1.ort"));
+  Reset_Rigid_Body_State();
+  ASSERT_FALSE(Setup(3));
+  Write_Rigid_Body_Ort_File(1, 3, 0);
+  EXPECT_EQ(Read_File("abc1.ort"), expected);
+  // A file that cannot be written is reported and leaves nothing behind.
+  Reset_Rigid_Body_State();
+  ASSERT_FALSE(Setup(3));
+  Pcr_Context().Code = "no_such_dir/abc";
+  Write_Rigid_Body_Ort_File(1, 3, 0);
+  EXPECT_TRUE(Has_Line(" => The rigid-body orientation file no_such_dir/abc1.ort cannot be written"));
+  Pcr_Context().Code = "";
+  std::filesystem::current_path(here);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
