@@ -14,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
+#include "refine/rigid/group_derivatives.h"
 #include "refine/rigid/rigid_groups.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/rigid/tls_tensors.h"
@@ -623,6 +624,85 @@ TEST_F(Rigid_Setup, Orientation_File_Once_Per_Run_With_Two_Digit_Phases) {
   Pcr_Context().Code = "";
   std::filesystem::current_path(here);
   std::filesystem::remove_all(dir);
+}
+
+// The chain rule from a fractional gradient d onto the group parameters: for the value
+// f = d.x of an atom's regenerated fractional position x, sum_i (N^T.d)_i D(i, k) against
+// central differences of f over a new set-up, for the orientation angles of the group and
+// the internal coordinates of each kind, in both cells.
+TEST_F(Rigid_Setup, Group_Position_Derivatives_Against_Central_Differences) {
+  const gemlat::Vec3d dfrac{0.7, -1.3, 2.1};
+  struct Slot {
+    int row, slot, column;
+  } slots[] = {{1, 7, 0}, {1, 8, 1}, {1, 15, 2}, {2, 9, 3}, {2, 10, 4}, {2, 11, 5},
+               {3, 9, 3}, {3, 10, 4}, {3, 11, 5}, {4, 9, 3}, {4, 10, 4}, {4, 11, 5}};
+  for (const Cell& cell : {kOrtho, kTriclinic}) {
+    SetUp();
+    Set_Cell(cell);
+    Atom(1, "RB1", "C", {0, 0, 0, 0, 0, 1.0f, 0.4f, 0.7f, 0.0f, 0.3f, 0.2f, 0.21f, 0.32f, 0.43f, -1.1f});
+    Atom(2, "RB2", "C", {0, 0, 0, 0, 0, 0, 0, 0, 1.2f, 0.9f, 0.3f}, 0);
+    Atom(3, "RB3", "C", {0, 0, 0, 0, 0, 0, 0, 0, 0.5f, -0.4f, 1.1f}, 1);
+    Atom(4, "RB4", "C", {0, 0, 0, 0, 0, 0, 0, 0, 1.3f, 2.1f, -0.6f}, 2);
+    auto value = [&](int row) {
+      EXPECT_FALSE(Setup(4));
+      return dfrac[0] * V(row, 1) + dfrac[1] * V(row, 2) + dfrac[2] * V(row, 3);
+    };
+    for (const Slot& sl : slots) {
+      // The derivative is of the atom the column moves: slots of the first atom move atom 2.
+      const int atom = sl.row == 1 ? 2 : sl.row;
+      ASSERT_FALSE(Setup(4));
+      Position_Derivatives d{};
+      Calc_Group_Position_Derivatives(1, atom, d);
+      const gemlat::Vec3d g = Cartesian_Gradient(dfrac, Phase_Frames(1).Orth_Cr);
+      double analytic = 0;
+      for (int i = 0; i < 3; ++i) analytic += g[i] * d[static_cast<std::size_t>(i)][static_cast<std::size_t>(sl.column)];
+      const float keep = V(sl.row, sl.slot), h = 1e-3f;
+      V(sl.row, sl.slot) = keep + h;
+      const double plus = value(atom);
+      V(sl.row, sl.slot) = keep - h;
+      const double minus = value(atom);
+      V(sl.row, sl.slot) = keep;
+      const double numeric = (plus - minus) / (2.0 * static_cast<double>(h));
+      EXPECT_NEAR(analytic, numeric, 2e-3 + 2e-3 * std::fabs(numeric))
+          << (cell.alpha == 90 ? "orthorhombic" : "triclinic") << " row " << sl.row << " slot " << sl.slot;
+    }
+    // An atom at r = 0 of kind 0 moves with r only.
+    V(2, 9) = 0.0f;
+    ASSERT_FALSE(Setup(4));
+    Position_Derivatives d{};
+    EXPECT_EQ(Calc_Group_Position_Derivatives(1, 2, d), 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(d[static_cast<std::size_t>(i)][4], 0.0);
+      EXPECT_EQ(d[static_cast<std::size_t>(i)][5], 0.0);
+    }
+    EXPECT_GT(std::fabs(d[0][3]) + std::fabs(d[1][3]) + std::fabs(d[2][3]), 0.5);
+  }
+}
+
+TEST(Rigid_Frames, Satellite_Position_Derivatives_Against_Central_Differences) {
+  auto position = [](const std::array<double, 6>& q) {
+    const double st = std::sin(q[0]), ct = std::cos(q[0]), sp = std::sin(q[1]), cp = std::cos(q[1]);
+    const double a = q[5] + q[2];
+    const double v[3] = {q[3] * std::sin(q[4]) * std::cos(a), q[3] * std::sin(q[4]) * std::sin(a), q[3] * std::cos(q[4])};
+    const double r[3][3] = {{ct * cp, -sp, st * cp}, {ct * sp, cp, st * sp}, {-st, 0.0, ct}};
+    std::array<double, 3> c{};
+    for (int i = 0; i < 3; ++i) c[static_cast<std::size_t>(i)] = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+    return c;
+  };
+  const std::array<std::array<double, 6>, 3> cases{{{0.4, 0.7, -1.1, 1.2, 0.9, 0.3},
+                                                    {2.5, -0.2, 0.6, 0.8, 0.1, -2.0},
+                                                    {0.0, 0.0, 0.0, 1.5, 1.5707963, 0.0}}};
+  for (const auto& q : cases) {
+    Position_Derivatives d{};
+    Calc_Satellite_Position_Derivatives(q[0], q[1], q[2], q[3], q[4], q[5], d);
+    for (std::size_t k = 0; k < 6; ++k) {
+      std::array<double, 6> p = q, m = q;
+      p[k] += 1e-6;
+      m[k] -= 1e-6;
+      const auto cp = position(p), cm = position(m);
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(d[i][k], (cp[i] - cm[i]) / 2e-6, 1e-8) << k << i;
+    }
+  }
 }
 
 }  // namespace
