@@ -12,6 +12,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/rigid/rigid_groups.h"
 #include "refine/run/convergence_warnings.h"
 #include "refine/run/restraints_output_options.h"
 #include "refine/run/run_clock.h"
@@ -97,6 +98,8 @@ void Run_Refinement(std::optional<int> live_plot) {
   Peak_Shapes().Error = false;
   Peak_Shapes().Error_Message.clear();
   Peak_Shapes().Error_Listing.clear();
+  // Rigid groups, their set-up clock and the orientation file belong to one run.
+  Reset_Rigid_Body_State();
   // A front end that never reads requests (the console program) leaves the file alone: it
   // may belong to a run of the windowed program in the same folder.
   const bool reads_requests = static_cast<bool>(Between_Cycles().Check_Stop_Request);

@@ -1,0 +1,393 @@
+// The set-up of the rigid groups of a job-code-4 phase.
+#include "refine/rigid/rigid_groups.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "lib/geometry/rotations.h"
+#include "lib/math/geometry_3d.h"
+#include "refine/base/message_sink.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/rigid/rigid_atom_labels.h"
+#include "refine/rigid/tls_tensors.h"
+#include "refine/run/phase_profile_report.h"
+
+namespace rivano {
+
+namespace {
+
+using gemlat::Mat3f;
+using gemlat::Vec3f;
+
+Rigid_Body_State& State() {
+  static Rigid_Body_State s;
+  return s;
+}
+
+// Nearest integer, halves away from zero; values that are not finite or do not fit give a
+// value far outside every valid code, so the checks that follow refuse them.
+int Nint(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > 1.0e9) return v < 0 ? -1000000000 : 1000000000;
+  return static_cast<int>(std::lround(v));
+}
+
+Vec3f Mat_Vec(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+
+Vec3f Mat_T_Vec(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[0][i] * v[0] + m[1][i] * v[1] + m[2][i] * v[2];
+  return r;
+}
+
+Mat3f Mat_Mul(const Mat3f& a, const Mat3f& b) {
+  Mat3f r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
+}
+
+Vec3f Sub(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+Mat3f Rz(float a) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {{{c, -s, 0.0f}, {s, c, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+}
+
+std::string I_Field(int v, int w) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// Stops the run: the screen line (when given), then the box. Returns so that the caller
+// leaves the set-up when the sink declines the stop.
+void Stop(const std::string& screen, const std::string& box) {
+  if (!screen.empty()) Write_Screen_Line(screen);
+  Show_Stop_Warning_Box(box, true);
+}
+
+Atom_Parameter_Array& AP() { return Pcr_Model_State().Atom_Parameters; }
+Vec3f Position(int row) { return {AP().V(row, 1), AP().V(row, 2), AP().V(row, 3)}; }
+void Set_Position(int row, const Vec3f& x) {
+  for (int k = 0; k < 3; ++k) AP().V(row, k + 1) = x[k];
+}
+
+// (r, theta, phi) of a Cartesian vector, radians.
+Vec3f Spherical(const Vec3f& v) {
+  float r = 0, t = 0, p = 0;
+  gemlat::Get_Spherical_Coordinates(v, r, t, p);
+  return {r, t, p};
+}
+
+}  // namespace
+
+Rigid_Body_State& Rigid_Bodies() { return State(); }
+
+void Reset_Rigid_Body_State() { State() = Rigid_Body_State{}; }
+
+void Set_Group_Frames(int c, float theta, float phi, float chi) {
+  Rigid_Group_Table_Type& g = State().Groups;
+  const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  g.Group_Theta[c] = theta;
+  g.Group_Phi[c] = phi;
+  g.Group_Chi[c] = chi;
+  // Columns (ct cp, ct sp, -st), (-sp, cp, 0), (st cp, st sp, ct).
+  const Mat3f rot{{{ct * cp, -sp, st * cp}, {ct * sp, cp, st * sp}, {-st, 0.0f, ct}}};
+  const Mat3f rot_dtheta{{{-st * cp, 0.0f, ct * cp}, {-st * sp, 0.0f, ct * sp}, {-ct, 0.0f, -st}}};
+  const Mat3f rot_dphi{{{-ct * sp, -cp, -st * sp}, {ct * cp, -sp, st * cp}, {0.0f, 0.0f, 0.0f}}};
+  const float sc = std::sin(chi), cc = std::cos(chi);
+  const Mat3f rz = Rz(chi);
+  const Mat3f drz{{{-sc, -cc, 0.0f}, {cc, -sc, 0.0f}, {0.0f, 0.0f, 0.0f}}};
+  g.Group_Rot[c] = rot;
+  g.Group_Rot_Chi[c] = rz;
+  g.Group_Euler[c] = Mat_Mul(rot, rz);
+  g.Group_Euler_Dtheta[c] = Mat_Mul(rot_dtheta, rz);
+  g.Group_Euler_Dphi[c] = Mat_Mul(rot_dphi, rz);
+  g.Group_Euler_Dchi[c] = Mat_Mul(rot, drz);
+}
+
+void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
+  Rigid_Body_State& s = State();
+  Rigid_Group_Table_Type& g = s.Groups;
+  Pcr_Model& model = Pcr_Model_State();
+  if (phase < 1 || phase > lim::NPHT) return;
+
+  s.Setup_Banner_Done = true;
+  s.Setup_Done[static_cast<std::size_t>(phase)] = true;
+  const int nats = NATS.Value();
+  if (n_atoms > nats || n_atoms < 0 || offset < 0 || offset + n_atoms > nats) {
+    Stop("", " Number of atoms greater than the maximum:" + I_Field(nats, 3));
+    return;
+  }
+
+  const int group_offset = phase == 1 ? 0 : s.Phase_Group_Offset[static_cast<std::size_t>(phase)];
+  s.Mol_Offset = 0;
+  for (int p = 1; p < phase; ++p) s.Mol_Offset += s.Phase_Mol_Count[static_cast<std::size_t>(p)];
+  s.Group_Count = group_offset;
+  s.Mol_Counter = s.Mol_Offset;
+  int tls_cursor = Tls_First_Slot - 1;
+  bool listed = false;
+  int molecules = 0;
+  const Phase_Frame_Matrices& frames = Phase_Frames(phase);
+  const Mat3f& cr_orth = frames.Cr_Orth;
+  const Mat3f& orth_cr = frames.Orth_Cr;
+  const auto row_of = [&](int k) { return offset + k; };
+  const auto ix = [](int row) { return static_cast<std::size_t>(row - 1); };
+
+  // Every label of the phase is split first, so a satellite's search for its reference and
+  // a label that does not read as a number see the rows of this set-up only.
+  for (int k = 1; k <= n_atoms; ++k) {
+    const int i = row_of(k);
+    const std::string& label = model.Atoms[ix(i)].Label;
+    std::string prefix;
+    int number = 0;
+    if (!Get_Label_Prefix_Number(label, prefix, number)) {
+      Stop(" => The number in the label of atom " + label + " is not an integer",
+           "  Invalid number in a rigid-body atom label: " + label);
+      return;
+    }
+    s.Atom_Group_Prefix[ix(i)] = prefix;
+    s.Atom_Label_Number[ix(i)] = number;
+  }
+
+  for (int k = 1; k <= n_atoms; ++k) {
+    const int i = row_of(k);
+    const std::string& label = model.Atoms[ix(i)].Label;
+    const int number = s.Atom_Label_Number[ix(i)];
+    s.Atom_Group[ix(i)] = 0;
+    if (number == 0) {
+      s.Atom_Cartesian_Offset[ix(i)] = Mat_Vec(cr_orth, Position(i));
+      continue;
+    }
+    if (number == 1) {
+      if (s.Group_Count >= Max_Rigid_Groups) {
+        Stop("", "  Number of groups greater than maximum: " + I_Field(Max_Rigid_Groups, 3));
+        return;
+      }
+      const int c = ++s.Group_Count;
+      g.Group_Name[c] = s.Atom_Group_Prefix[ix(i)];
+      if (std::abs(model.Head.Cry) >= 2) AP().V(i, 6) = std::fabs(AP().V(i, 6));
+      const float p6 = AP().V(i, 6);
+      const int opt = Nint(p6);
+      if (opt < 0) listed = true;
+      g.IPG[c] = std::abs(Nint((static_cast<double>(p6) - opt) * 100.0));
+      g.Group_Chi[c] = 0.0f;
+      g.Group_Mass[c] = 0.0f;
+      g.Group_Mass_Centre[c] = {0.0f, 0.0f, 0.0f};
+      g.Group_Is_Tls[c] = 0;
+      g.Group_Tls_Slot[c] = 0;
+      g.Ref_Group[c] = g.Ref_Atom_1[c] = g.Ref_Atom_2[c] = 0;
+      if (opt == 0) {
+        g.Group_Option[c] = 1;
+        AP().V(i, 6) = 1.0f;
+      } else {
+        g.Group_Option[c] = opt;
+      }
+      if (std::abs(opt) > 5) {
+        Stop(" => Group No" + I_Field(c, 2) + " unknown option", " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
+        return;
+      }
+      float theta = 0, phi = 0, chi = 0;
+      const int option = std::abs(g.Group_Option[c]);
+      if (option == 1 || option == 4 || option == 5) {
+        theta = AP().V(i, 7);
+        phi = AP().V(i, 8);
+        chi = AP().V(i, 15);
+        if (option == 5) {
+          const int first = tls_cursor + 1;
+          if (first + Tls_Block_Length - 1 > MPAR) {
+            Stop("==> Dimension of MPAR = " + std::to_string(MPAR) +
+                     " too low ! Dimension required : " + std::to_string(first + Tls_Block_Length - 1),
+                 "Dimension out of range with TLS option");
+            return;
+          }
+          auto& ppp = model.Phase_Pattern_Parameters;
+          const auto v = [&](int n) { return ppp.V(phase, first + n, pattern); };
+          for (int n = 0; n < 6; ++n) {
+            g.Group_T[c][static_cast<std::size_t>(n)] = v(n);
+            g.Group_L[c][static_cast<std::size_t>(n)] = v(6 + n);
+          }
+          Mat3f& sm = g.Group_S[c];
+          sm[0][0] = v(12);
+          sm[2][2] = v(14);
+          sm[1][1] = -(sm[0][0] + sm[2][2]);
+          ppp.V(phase, first + 13, pattern) = sm[1][1];
+          sm[0][1] = v(15);
+          sm[0][2] = v(16);
+          sm[1][2] = v(17);
+          sm[1][0] = v(18);
+          sm[2][0] = v(19);
+          sm[2][1] = v(20);
+          tls_cursor += Tls_Block_Length;
+          g.Group_Is_Tls[c] = 1;
+          g.Group_Tls_Slot[c] = first;
+        } else if (option == 4) {
+          if (s.Mol_Counter >= Max_Rigid_Molecules) {
+            Stop(" => Too many molecules: the group of atom " + label + " is molecule " +
+                     std::to_string(s.Mol_Counter + 1) + ", at most " + std::to_string(Max_Rigid_Molecules),
+                 "  Number of molecules greater than maximum: " + I_Field(Max_Rigid_Molecules, 3));
+            return;
+          }
+          ++s.Mol_Counter;
+          s.Mol_First_Atom[static_cast<std::size_t>(s.Mol_Counter)] = i;
+          s.Mol_Atom_Count[static_cast<std::size_t>(s.Mol_Counter)] = 0;
+          ++molecules;
+        }
+      } else if (option == 3) {
+        const Vec3f p1 = Position(i), p2{AP().V(i, 9), AP().V(i, 10), AP().V(i, 11)},
+                    p3{AP().V(i, 12), AP().V(i, 13), AP().V(i, 14)};
+        // Coincident or collinear points leave no frame: refuse the group by its atom.
+        const Vec3f a = Mat_Vec(cr_orth, Sub(p1, p3)), b = Mat_Vec(cr_orth, Sub(p2, p3));
+        const Vec3f n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const float na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const float nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+        const float nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(na > 1.0e-6f) || !(nb > 1.0e-6f) || !(nn > 1.0e-6f * na * nb)) {
+          Stop(" => The three points of group " + g.Group_Name[c] + " (atom " + label + ") define no frame",
+               "  Three-point group without a frame: " + label);
+          return;
+        }
+        Mat3f frame{};
+        gemlat::Get_Frame_Orientation_Angles(p1, p2, p3, cr_orth, phi, theta, chi, &frame);
+        s.Three_Point_Frame = frame;
+        AP().V(i, 7) = theta;
+        AP().V(i, 8) = phi;
+        AP().V(i, 15) = chi;
+        AP().V(i, 6) = p6 >= 0.0f ? 1.0f : -1.0f;
+      } else {   // satellite
+        g.Ref_Group[c] = g.IPG[c];
+        const float p16 = AP().V(i, 16);
+        const int r1 = Nint(p16);
+        const int r2 = Nint((static_cast<double>(p16) - r1) * 100.0);
+        g.Ref_Atom_1[c] = r1;
+        g.Ref_Atom_2[c] = r2;
+        int count = group_offset;
+        bool found = false;
+        for (int j = 1; j <= n_atoms; ++j) {
+          if (s.Atom_Label_Number[ix(row_of(j))] == 1) ++count;
+          if (count == g.Ref_Group[c] && r1 == row_of(j)) {
+            found = true;
+            break;
+          }
+        }
+        // A second reference atom must be a row of the phase too (decimals of 50 or more
+        // decode as a negative number).
+        const bool r2_valid = r2 == 0 || (r2 > offset && r2 <= offset + n_atoms);
+        if (!found || !r2_valid) {
+          Write_Screen_Line(" => The satellite group No" + I_Field(c, 2) + " has not a reference group");
+          Stop("   or the reference group is not correct", " Satellite group without ref. group");
+          return;
+        }
+        if (c <= count) {
+          Stop("", "Put Main Group before its satellites");
+          return;
+        }
+        g.Ref_Atom_1_Pos[c] = Position(r1);
+        for (int n = 0; n < 3; ++n) AP().V(i, 12 + n) = g.Ref_Atom_1_Pos[c][static_cast<std::size_t>(n)];
+        if (r2 == 0) {
+          theta = g.Group_Theta[g.Ref_Group[c]];
+          phi = g.Group_Phi[g.Ref_Group[c]];
+        } else {
+          g.Ref_Atom_2_Pos[c] = Position(r2);
+          const Vec3f sp = Spherical(Mat_Vec(cr_orth, Sub(Position(r1), Position(r2))));
+          theta = sp[1];
+          phi = sp[2];
+        }
+        AP().V(i, 7) = theta;
+        AP().V(i, 8) = phi;
+        chi = AP().V(i, 15);
+      }
+      Set_Group_Frames(c, theta, phi, chi);
+      g.Group_Origin[c] = option == 2 ? g.Ref_Atom_1_Pos[c] : Vec3f{AP().V(i, 12), AP().V(i, 13), AP().V(i, 14)};
+    }
+
+    // Every atom of a group, its first atom included.
+    const int c = s.Group_Count;
+    if (c <= group_offset || s.Atom_Group_Prefix[ix(i)] != g.Group_Name[c]) {
+      const std::string name = c <= group_offset ? std::string() : g.Group_Name[c];
+      Stop(" =>PB : Atoms in a group must have the same label i.e \"" + name + "\"",
+           "  Atoms in a group must have the same label");
+      return;
+    }
+    s.Atom_Group[ix(i)] = c;
+    const int option = std::abs(g.Group_Option[c]);
+    Vec3f& sph = s.Atom_Spherical_Coords[ix(i)];
+    if (option == 3) {
+      const Vec3f d = Mat_Vec(cr_orth, Sub(Position(i), g.Group_Origin[c]));
+      sph = Spherical(Mat_T_Vec(s.Three_Point_Frame, d));
+      for (int n = 0; n < 3; ++n) AP().V(i, 9 + n) = sph[static_cast<std::size_t>(n)];
+    } else if (option == 4) {
+      ++s.Mol_Atom_Count[static_cast<std::size_t>(s.Mol_Counter)];
+    } else {
+      const float a = AP().V(i, 9), b = AP().V(i, 10), z = AP().V(i, 11);
+      switch (model.Atoms[ix(i)].Mag) {
+        case 0: sph = {a, b, z}; break;
+        case 1: sph = Spherical({a, b, z}); break;
+        case 2: sph = Spherical({a * std::cos(b), a * std::sin(b), z}); break;
+        default: break;
+      }
+    }
+    if (option != 4) {
+      const float r = sph[0], t = sph[1], p = sph[2], x = g.Group_Chi[c];
+      const Vec3f v{r * std::sin(t) * std::cos(x + p), r * std::sin(t) * std::sin(x + p), r * std::cos(t)};
+      s.Atom_Cartesian_Offset[ix(i)] = Mat_Vec(g.Group_Rot[c], v);
+      Vec3f w = s.Atom_Cartesian_Offset[ix(i)];
+      if (option == 3)
+        w = Mat_Vec(s.Three_Point_Frame, {r * std::sin(t) * std::cos(p), r * std::sin(t) * std::sin(p), r * std::cos(t)});
+      const Vec3f f = Mat_Vec(orth_cr, w);
+      Set_Position(i, {f[0] + g.Group_Origin[c][0], f[1] + g.Group_Origin[c][1], f[2] + g.Group_Origin[c][2]});
+    }
+    const int gm = option == 2 ? g.Ref_Group[c] : c;
+    if (gm >= 1 && gm <= Max_Rigid_Groups && g.IPG[gm] == 1) {
+      const std::string& species = model.Atoms[ix(i)].Type;
+      std::string symbol = Species_Mass_Symbol(species);
+      float m = 0.0f;
+      int not_found = 0;
+      Get_Rigid_Atom_Mass(symbol, m, not_found);
+      if (not_found != 0) {
+        std::string code = species.substr(0, 4);
+        code.resize(4, ' ');
+        Stop(" => Undefined atom : " + code + " in centre of mass calculations", " Problem with IPG=1 option");
+        return;
+      }
+      const float mass = g.Group_Mass[gm];
+      Vec3f& centre = g.Group_Mass_Centre[gm];
+      const Vec3f& off = s.Atom_Cartesian_Offset[ix(i)];
+      for (int n = 0; n < 3; ++n)
+        centre[static_cast<std::size_t>(n)] = (centre[static_cast<std::size_t>(n)] * mass + off[static_cast<std::size_t>(n)] * m) / (mass + m);
+      g.Group_Mass[gm] = mass + m;
+    }
+  }
+  s.Phase_Group_Offset[static_cast<std::size_t>(phase) + 1] = s.Group_Count;
+  s.Phase_Mol_Count[static_cast<std::size_t>(phase)] = molecules;
+  s.Phase_Listed[static_cast<std::size_t>(phase)] = listed;
+
+  // Anisotropic values of free atoms given as Cartesian Uij become betas, once.
+  for (int k = 1; k <= n_atoms; ++k) {
+    const int i = row_of(k);
+    if (s.Atom_Label_Number[ix(i)] != 0) continue;
+    float sum = 0.0f;
+    for (int n = 13; n <= 18; ++n) sum += std::fabs(AP().V(i, n));
+    if (!(sum >= 1.0e-7f)) continue;
+    const int kind = Nint(AP().V(i, 7));
+    if (kind == 1) {
+      const float u11 = AP().V(i, 13), u22 = AP().V(i, 14), u33 = AP().V(i, 15), u12 = AP().V(i, 16),
+                  u13 = AP().V(i, 17), u23 = AP().V(i, 18);
+      const std::array<double, 6> b =
+          Cartesian_U_To_Betas({{{u11, u12, u13}, {u12, u22, u23}, {u13, u23, u33}}}, orth_cr);
+      for (int n = 0; n < 6; ++n) AP().V(i, 13 + n) = static_cast<float>(b[static_cast<std::size_t>(n)]);
+      model.Head.Dum = 1;
+    } else if (kind != 0) {
+      Stop("Error in converting atomic temperature factors", "Parameter xl(iat,15) is 1 (Uij)");
+      return;
+    }
+    AP().V(i, 7) = 0.0f;
+  }
+}
+
+}  // namespace rivano
