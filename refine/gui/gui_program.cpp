@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -143,7 +144,43 @@ bool Replace_By_Copy(const std::string& source, const std::string& target) {
   return true;
 }
 
-bool First_Integer(const std::string& line, int& value) { return kit::Parse_Integer(line, value); }
+// The first item of a line read as an integer: blanks skipped, the item ending at a blank,
+// comma or slash; false when there is no item or it is not a whole integer.
+bool First_Integer(const std::string& line, int& value) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  std::size_t j = i;
+  while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',' && line[j] != '/' &&
+         line[j] != '\r')
+    ++j;
+  if (j == i) return false;
+  return kit::Parse_Integer(std::string_view(line).substr(i, j - i), value);
+}
+
+// The whole of a file; false when it cannot be opened (a control file is small).
+bool Read_File(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+// The lines of a text without their line ends (a CR before LF dropped).
+std::vector<std::string> Text_Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string l(text.substr(i, j - i));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+    i = j + 1;
+  }
+  return lines;
+}
 
 // Load in normal mode; false when the user cancels either selector or declines the
 // replacement of the control file by its .new.
@@ -178,28 +215,14 @@ bool Select_Control_File() {
   }
   st.Multi_Pattern_File = false;
   int job = 0;
-  std::ifstream in(name);
-  if (!in) {
+  std::string text;
+  if (!Read_File(name, text)) {
     Show_Error("! error opening the " + name + " file !");
   } else {
-    std::string line;
-    if (!std::getline(in, line)) {
-      Show_Error("! Error reading the " + name + " file !");
-    } else {
-      while (true) {
-        if (!std::getline(in, line)) {
-          Show_Error("! Error reading the " + name + " file !");
-          break;
-        }
-        if (line.compare(0, 5, "NPATT") == 0) {
-          st.Multi_Pattern_File = true;
-          continue;
-        }
-        if ((!line.empty() && line[0] == '!') || line.compare(0, 5, "W_PAT") == 0) continue;
-        if (!First_Integer(line, job)) Show_Error("! Error reading the " + name + " file !");
-        break;
-      }
-    }
+    const Control_Head head = Scan_Load_Head(text);
+    st.Multi_Pattern_File = head.Multi_Pattern;
+    job = head.Job;
+    if (head.Read_Error) Show_Error("! Error reading the " + name + " file !");
   }
   const std::size_t cut = name.rfind('.');
   st.Run_File_Code = cut == std::string::npos ? name : name.substr(0, cut);
@@ -215,11 +238,7 @@ bool Select_Control_File() {
 // A first argument naming a control file, and the optional data file after it.
 void Command_Line_Run(const std::vector<std::string>& args) {
   Gui_State& st = State();
-  std::string arg = args[0];
-  if (const std::size_t q = arg.find('"'); q != std::string::npos) {
-    const std::size_t last = arg.rfind('"');
-    arg = last > q ? arg.substr(q + 1, last - q - 1) : std::string();
-  }
+  const std::string arg = Unquote(args[0]);
   const std::string path = (!arg.empty() && arg[0] == st.Path_Separator) ? arg : st.Working_Folder + arg;
   const Split_Path sp = Split_File_Path(path, st.Path_Separator);
   st.Working_Folder = sp.Folder;
@@ -228,41 +247,17 @@ void Command_Line_Run(const std::vector<std::string>& args) {
   Update_Run_Item();
   st.Multi_Pattern_File = false;
   const std::string pcr = st.Run_File_Code + ".pcr";
-  std::ifstream in(pcr);
-  if (!in) {
+  std::string text;
+  if (!Read_File(pcr, text)) {
     Show_Error("! Error opening the " + pcr + " file !");
   } else {
-    std::string line;
-    for (int n = 0; n < 10 && std::getline(in, line); ++n) {
-      if (line.find("NPATT") != std::string::npos) {
-        st.Multi_Pattern_File = true;
-        break;
-      }
-      if (line.find("!Job") != std::string::npos) {
-        int job = 0;
-        if (std::getline(in, line) && First_Integer(line, job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
-          st.Data_Name = st.Run_File_Code;
-          st.Multi_Pattern_File = true;
-          break;
-        }
-      }
-    }
+    const Control_Head head = Scan_Command_Line_Head(text);
+    st.Multi_Pattern_File = head.Multi_Pattern;
+    if (head.Calculation) st.Data_Name = st.Run_File_Code;
   }
   bool found = st.Multi_Pattern_File;
   if (!found && args.size() > 1) {
-    std::string data = args[1];
-    if (const std::size_t q = data.find('"'); q != std::string::npos) {
-      const std::size_t last = data.rfind('"');
-      data = last > q ? data.substr(q + 1, last - q - 1) : std::string();
-    }
-    data = Left(data);
-    if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
-      st.Data_Name = data.substr(0, dot);
-      st.Data_Ext = data.substr(dot);
-    } else {
-      st.Data_Name = data;
-      st.Data_Ext = ".dat";
-    }
+    Data_File_Argument(args[1], st.Data_Name, st.Data_Ext);
     found = !st.Data_Name.empty() && (Exists(st.Data_Name + st.Data_Ext) || Exists(st.Data_Name + ".int"));
   }
   if (!found) Search_Data_File();
@@ -406,6 +401,74 @@ bool Find_Data_File(std::string_view code, std::string& name, std::string& ext) 
     return true;
   }
   return false;
+}
+
+Control_Head Scan_Command_Line_Head(std::string_view text) {
+  Control_Head h;
+  const std::vector<std::string> lines = Text_Lines(text);
+  std::size_t i = 0;
+  for (int n = 0; n < 10 && i < lines.size(); ++n, ++i) {
+    if (lines[i].find("NPATT") != std::string::npos) {
+      h.Multi_Pattern = true;
+      break;
+    }
+    if (lines[i].find("!Job") != std::string::npos) {
+      // The job line itself is not counted among the ten.
+      if (++i >= lines.size()) break;
+      int job = 0;
+      if (First_Integer(lines[i], job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
+        h.Job = job;
+        h.Calculation = true;
+        h.Multi_Pattern = true;
+        break;
+      }
+    }
+  }
+  return h;
+}
+
+Control_Head Scan_Load_Head(std::string_view text) {
+  Control_Head h;
+  const std::vector<std::string> lines = Text_Lines(text);
+  if (lines.empty()) {
+    h.Read_Error = true;
+    return h;
+  }
+  for (std::size_t i = 1;; ++i) {
+    if (i >= lines.size()) {
+      h.Read_Error = true;
+      break;
+    }
+    const std::string& line = lines[i];
+    if (line.compare(0, 5, "NPATT") == 0) {
+      h.Multi_Pattern = true;
+      continue;
+    }
+    if ((!line.empty() && line[0] == '!') || line.compare(0, 5, "W_PAT") == 0) continue;
+    int job = 0;
+    if (First_Integer(line, job)) h.Job = job;
+    else h.Read_Error = true;
+    break;
+  }
+  return h;
+}
+
+std::string Unquote(std::string_view arg) {
+  const std::size_t q = arg.find('"');
+  if (q == std::string_view::npos) return std::string(arg);
+  const std::size_t last = arg.rfind('"');
+  return last > q ? std::string(arg.substr(q + 1, last - q - 1)) : std::string();
+}
+
+void Data_File_Argument(std::string_view arg, std::string& name, std::string& ext) {
+  const std::string data = Left(Unquote(arg));
+  if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+    name = data.substr(0, dot);
+    ext = data.substr(dot);
+  } else {
+    name = data;
+    ext = ".dat";
+  }
 }
 
 std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view os_flavour) {

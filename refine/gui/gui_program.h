@@ -68,6 +68,28 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
 // extension; false when none exists.
 bool Find_Data_File(std::string_view code, std::string& name, std::string& ext);
 
+// What the start of a control file tells the program before a run.
+struct Control_Head {
+  bool Multi_Pattern = false;   // a multi-pattern file, or a calculation job (command line)
+  bool Calculation = false;     // the command-line scan found a job of |2| or |3|
+  int Job = 0;                  // the Load scan's job code (0 when none was read)
+  bool Read_Error = false;      // the Load scan met a line it could not read
+};
+// The command-line scan: up to 10 lines; "NPATT" anywhere in a line marks a multi-pattern
+// file; a line with "!Job" makes the next line's first integer the job, and a job of |2|
+// or |3| (the calculation of a pattern) counts as multi-pattern.
+Control_Head Scan_Command_Line_Head(std::string_view text);
+// The Load scan: the title line skipped; lines starting "NPATT" (multi-pattern), "!" or
+// "W_PAT" skipped; the first other line gives the job. A missing title, no job line before
+// the end, or a job line without an integer is a read error.
+Control_Head Scan_Load_Head(std::string_view text);
+
+// The data file named as the second argument: quotes removed, the name before the last
+// dot and the extension from it (".dat" when there is no dot).
+void Data_File_Argument(std::string_view arg, std::string& name, std::string& ext);
+// The text of an argument between its first and last double quote (empty with only one).
+std::string Unquote(std::string_view arg);
+
 // The banner of a normal run, as shown in the text window.
 std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view os_flavour);
 

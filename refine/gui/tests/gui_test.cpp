@@ -67,6 +67,53 @@ TEST(GuiPaths, ControlCodeKeepsOtherExtensions) {
   for (const Case& c : cases) EXPECT_EQ(rivanow::Control_Code_Of(c.name), c.code) << c.name;
 }
 
+TEST(GuiStartUp, ControlFileHeads) {
+  struct Case {
+    const char* text;
+    bool cmd_multi, cmd_calc;
+    bool load_multi;
+    int load_job;
+    bool load_error;
+  } cases[] = {
+      {"COMM x\n!Job Npr\n   0   7\n", false, false, false, 0, false},
+      {"COMM x\n!Job Npr\n   2   7\n", true, true, false, 2, false},
+      {"COMM x\n!Job Npr\n  -3   7\n", true, true, false, -3, false},
+      {"COMM x\r\n!Job Npr\r\n   1   7\r\n", false, false, false, 1, false},
+      {"COMM x\nNPATT 2 1 1\nW_PAT 1 1\n!Job\n 0\n", true, false, true, 0, false},
+      {"COMM x\n!Job\n", false, false, false, 0, true},     // no job line at the end
+      {"COMM x\n!Job\n abc\n", false, false, false, 0, true},
+      {"", false, false, false, 0, true},                     // not even a title
+      // The command-line scan looks at ten lines only; the Load scan reads on.
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nNPATT 2\n", false, false, false, 2, false},
+  };
+  for (const Case& c : cases) {
+    const rivanow::Control_Head cmd = rivanow::Scan_Command_Line_Head(c.text);
+    EXPECT_EQ(cmd.Multi_Pattern, c.cmd_multi) << c.text;
+    EXPECT_EQ(cmd.Calculation, c.cmd_calc) << c.text;
+    const rivanow::Control_Head load = rivanow::Scan_Load_Head(c.text);
+    EXPECT_EQ(load.Multi_Pattern, c.load_multi) << c.text;
+    EXPECT_EQ(load.Job, c.load_job) << c.text;
+    EXPECT_EQ(load.Read_Error, c.load_error) << c.text;
+  }
+}
+
+TEST(GuiStartUp, DataFileArgument) {
+  struct Case {
+    const char* arg;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"ru.xye", "ru", ".xye"}, {"ru", "ru", ".dat"}, {"\"my ru.uxd\"", "my ru", ".uxd"},
+      {"a.b.int", "a.b", ".int"}, {"  ru  ", "ru", ".dat"}, {"\"", "", ".dat"},
+  };
+  for (const Case& c : cases) {
+    std::string name, ext;
+    rivanow::Data_File_Argument(c.arg, name, ext);
+    EXPECT_EQ(name, c.name) << c.arg;
+    EXPECT_EQ(ext, c.ext) << c.arg;
+  }
+}
+
 TEST(GuiStartUp, WindowFractionFromDimensionFile) {
   struct Case {
     const char* text;
@@ -275,6 +322,30 @@ TEST_F(GuiSession, MissingControlFileShowsTheBoxesAndStops) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.transcript.find("! Error opening the nothere.pcr file !"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("\"Stop/Warning Box\""), std::string::npos) << r.transcript;
+}
+
+TEST_F(GuiSession, CommandLineForms) {
+  // An extension other than pcr stays part of the code.
+  const Result dat = Run({"rutile.dat"}, "file cancel\n");
+  EXPECT_NE(dat.status, 0);
+  EXPECT_NE(dat.transcript.find("! Error opening the rutile.dat.pcr file !"), std::string::npos) << dat.transcript;
+  // A calculation job looks for no data file (none exists here), and a path in quotes
+  // names the folder of the run.
+  const fs::path sim = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr";
+  fs::create_directories(dir_ / "calc");
+  fs::copy_file(sim, dir_ / "calc" / "rutile_sim.pcr");
+  // An upper-case PCR is cut as well: the code is rutile_sim, the file rutile_sim.pcr.
+  const Result calc2 = Run({"\"" + (dir_ / "calc" / "rutile_sim.PCR").string() + "\""}, "menu 40004\n");
+  EXPECT_EQ(calc2.status, 0) << calc2.transcript;
+  EXPECT_EQ(calc2.transcript.find("select file"), std::string::npos) << calc2.transcript;
+  EXPECT_TRUE(fs::exists(dir_ / "calc" / "rutile_sim.out"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), (dir_ / "calc").string() + "/\nrutile_sim\n");
+  // A data-file argument that exists is used as it stands.
+  fs::rename(Work() / "rutile.dat", Work() / "observed.dat");
+  const Result data = Run({"rutile", "observed.dat"}, "menu 40004\n");
+  EXPECT_EQ(data.status, 0) << data.transcript;
+  EXPECT_NE(data.transcript.find("observed.dat"), std::string::npos);
+  EXPECT_EQ(data.transcript.find("select file"), std::string::npos);
 }
 
 TEST_F(GuiSession, ModeItemsMoveTheCheckMark) {
