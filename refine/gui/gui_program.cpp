@@ -15,6 +15,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/run/run_driver.h"
+#include "refine/run/stop_request.h"
 
 namespace rivanow {
 namespace {
@@ -329,7 +330,9 @@ void Start_Up(const std::vector<std::string>& args) {
   Update_Run_Item();
   rivano::Set_Message_Sink(&Sink());
   rivano::Message_Unit = 6;
-  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{[](int) { kit::Show_Now(); }, nullptr};
+  // Between cycles the windows are painted again, and a stop or finish request is read.
+  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{[](int) { kit::Show_Now(); },
+                                                          [](int& cycle) { rivano::Check_Stop_Request(cycle); }};
 }
 
 }  // namespace
