@@ -1,4 +1,5 @@
 #include "refine/gui/gui_program.h"
+#include "refine/gui/live_plot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
@@ -99,6 +101,7 @@ void Start_Run() {
   ctx.Data_Name = st.Data_Name;
   ctx.Data_Ext = st.Data_Ext;
   rivano::Run_Refinement(1);
+  Reset_Live_Plot();
   kit::Show_Now();
 }
 
@@ -274,6 +277,45 @@ void Edit_Pcr() {
   if (kit::IOsCommand({"cardel", file}) < 0) Show_Error("! Error starting the editor cardel for " + file + " !");
 }
 
+// The mouse on the live plot: a rectangle dragged with the left button zooms into it (a
+// click without dragging does nothing), the right button shows the whole pattern again.
+void Plot_Mouse(int kind, const kit::Win_Message& msg) {
+  static bool dragging = false;
+  static double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const int win = Plot_Window();
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 1) {
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrColour("Red");
+    kit::IGrPlotMode(kit::Plot_Xor);
+    x0 = x1 = msg.gx;
+    y0 = y1 = msg.gy;
+    dragging = true;
+    kit::Message_Enable(kit::Msg_Mouse_Move, true);
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+  } else if (kind == kit::Msg_Mouse_Move && dragging) {
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrRectangle(x0, y0, x1, y1);
+    x1 = msg.gx;
+    y1 = msg.gy;
+    kit::IGrRectangle(x0, y0, x1, y1);
+  } else if (kind == kit::Msg_Mouse_Up && dragging) {
+    dragging = false;
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrRectangle(x0, y0, x1, y1);
+    kit::IGrPlotMode(kit::Plot_Normal);
+    kit::Message_Enable(kit::Msg_Mouse_Move, false);
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    if (std::abs(msg.gx - x0) <= 0.001 && std::abs(msg.gy - y0) <= 0.001) return;
+    Zoom_Plot(x0, y0, msg.gx, msg.gy);
+  } else if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
+    Reset_Plot_Zoom();
+  } else if (kind == kit::Msg_Expose) {
+    Repaint_Plot();
+  } else if (kind == kit::Msg_Resize) {
+    Redraw_Plot();
+  }
+}
+
 void Start_Up(const std::vector<std::string>& args) {
   Gui_State& st = State();
   st = Gui_State{};
@@ -331,7 +373,10 @@ void Start_Up(const std::vector<std::string>& args) {
   rivano::Set_Message_Sink(&Sink());
   rivano::Message_Unit = 6;
   // Between cycles the windows are painted again, and a stop or finish request is read.
-  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{[](int) { kit::Show_Now(); },
+  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{[](int cycle) {
+                                                            Update_Live_Plot(cycle);
+                                                            kit::Show_Now();
+                                                          },
                                                           [](int& cycle) { rivano::Check_Stop_Request(cycle); }};
 }
 
@@ -535,6 +580,7 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
         default: break;
       }
     }
+    if (st.Run_Made && Plot_Exists() && msg.win == Plot_Window()) Plot_Mouse(kind, msg);
     if (kind == kit::Msg_Close_Request && msg.win == 0) {
       Save_Last_Directory();
       kit::Kit_Close();

@@ -348,6 +348,17 @@ TEST_F(GuiSession, CommandLineForms) {
   EXPECT_EQ(data.transcript.find("select file"), std::string::npos);
 }
 
+TEST_F(GuiSession, LivePlotWindowTakesTheMouse) {
+  // The run opens the plot window (child 2); a drag zooms, a click without drag, the right
+  // button, an expose and a resize redraw or repaint it, and the loop goes on.
+  const Result r = Run({"rutile.pcr"},
+                       "umouse down 2 0.3 0.3 1\numouse move 2 0.5 0.6\numouse move 2 0.6 0.7\n"
+                       "umouse up 2 0.6 0.7 1\numouse down 2 0.4 0.4 1\numouse up 2 0.4 0.4 1\n"
+                       "mouse down 2 10 10 3\nexpose 2\nresize 2 500 300\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("child 2 open \"Rivano Program: pattern\""), std::string::npos) << r.transcript;
+}
+
 TEST_F(GuiSession, ModeItemsMoveTheCheckMark) {
   const Result r = Run({}, "menu 40005\nmenu 40006\nmenu 40002\nclose 0\n");
   EXPECT_EQ(r.status, 0) << r.transcript;
