@@ -8,6 +8,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
 
 namespace {
@@ -126,6 +127,46 @@ TEST_F(LivePlotPicture, MarkersCurvesAndTicksAndTheZoomKeepsTheCurve) {
   rivanow::Draw_Plot(flat, rivanow::Locate_Plot_Range(flat));
   const kit::Image f = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
   EXPECT_GT(Count(f, 0xFF0000), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole run in this process on the headless kit: the plot after the last cycle shows
+// the observed points under the calculated profile (with its background) at the height of
+// the pattern, not the Bragg part alone.
+TEST(LivePlotRun, RutileAfterTheLastCycle) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_run";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
+  fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  kit::headless::Use();
+  kit::headless::Set_Script("menu 40004\n");
+  EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
+  fs::current_path(was);
+  const rivanow::Plot_Data& d = rivanow::Last_Plot_Data();
+  ASSERT_FALSE(d.X.empty());
+  ASSERT_EQ(d.Ycalc.size(), d.Yobs.size());
+  // The calculated profile follows the observed one: their sums agree within a few per cent.
+  double so = 0, sc = 0;
+  for (std::size_t i = 0; i < d.Yobs.size(); ++i) {
+    so += d.Yobs[i];
+    sc += d.Ycalc[i];
+  }
+  EXPECT_NEAR(sc / so, 1.0, 0.05);
+  EXPECT_EQ(d.Caption.rfind("Cycle:", 0), 0u) << d.Caption;
+  EXPECT_NE(d.Caption.find("rutile.dat"), std::string::npos) << d.Caption;
+  const kit::Display_List* bm = kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap());
+  ASSERT_NE(bm, nullptr);
+  const kit::Image im = kit::Render(*bm);
+  if (const char* keep = std::getenv("RIVANOW_KEEP_RUN_PLOT")) kit::Write_PNG(im, keep);
 }
 
 }  // namespace
