@@ -144,10 +144,17 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   // Observed points as small squares, the calculated line, the difference below.
   kit::IGrColourN(255);   // red
   const double dx = 1.5 / w, dy = 1.5 / h;
+  // A marker on the pixel of the marker before it would draw the same square again.
+  long last_px = -1, last_py = -1;
   for (std::size_t i = 0; i < n; ++i) {
     if (!inside(s.data.X[i])) continue;
+    const double x = gx(s.data.X[i]);
     const double y = std::clamp(gy(s.data.Yobs[i]), kLo, kHi);
-    kit::IGrRectangle(gx(s.data.X[i]) - dx, y - dy, gx(s.data.X[i]) + dx, y + dy);
+    const long ix = std::lround(x * w), iy = std::lround(y * h);
+    if (ix == last_px && iy == last_py) continue;
+    last_px = ix;
+    last_py = iy;
+    kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
   }
   std::vector<double> px, pc, pd;
   px.reserve(n);
