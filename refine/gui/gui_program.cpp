@@ -100,6 +100,9 @@ void Start_Run() {
   ctx.Multi_Pattern = false;
   ctx.Data_Name = st.Data_Name;
   ctx.Data_Ext = st.Data_Ext;
+  // The code's own .dat file is the engine's default: handed over as the console program
+  // hands it (no extension), the run's files name it as the console program's do.
+  if (ctx.Data_Name == ctx.Code && ctx.Data_Ext == ".dat") ctx.Data_Ext.clear();
   rivano::Run_Refinement(1);
   Reset_Live_Plot();
   kit::Show_Now();

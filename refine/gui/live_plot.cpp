@@ -244,8 +244,11 @@ void Update_Live_Plot(int cycle) {
     d.Y_Title = " ";
   }
   const auto& files = head.Files[0];
-  d.Caption = Cycle_Caption(cycle, rivano::Pattern_Stats(n).A.Chi2, p.Temperature,
-                            std::string(ftext::Trim(files.Data_Name)) + std::string(ftext::Trim(files.Data_Ext)));
+  std::string data_file = std::string(ftext::Trim(files.Data_Name));
+  std::string ext(ftext::Trim(files.Data_Ext));
+  // A pattern named without an extension is read from its .dat file.
+  if (ext.empty() && !data_file.empty()) ext = ".dat";
+  d.Caption = Cycle_Caption(cycle, rivano::Pattern_Stats(n).A.Chi2, p.Temperature, data_file + ext);
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;

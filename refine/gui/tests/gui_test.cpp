@@ -2,6 +2,7 @@
 // itself run as a child process on the headless kit, driven by event scripts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -238,6 +239,35 @@ TEST_F(GuiSession, ControlFileOnTheCommandLineRunsAndExitEndsWithStatusZero) {
   EXPECT_TRUE(fs::exists(Work() / "rutile.sum"));
   // The last-directory file holds the folder and the code, written at Exit.
   EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+}
+
+// The lines of a result file without those that hold a date or a time.
+std::string Masked(const fs::path& p) {
+  std::istringstream in(Read(p));
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::string low = line;
+    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (low.find("date") != std::string::npos || low.find("cpu") != std::string::npos ||
+        low.find("time") != std::string::npos)
+      continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST_F(GuiSession, ResultFilesAreTheConsoleProgramsOnes) {
+  fs::create_directories(dir_ / "console");
+  fs::copy_file(Work() / "rutile.pcr", dir_ / "console" / "rutile.pcr");
+  fs::copy_file(Work() / "rutile.dat", dir_ / "console" / "rutile.dat");
+  osys::Run_Options o;
+  o.working_directory = (dir_ / "console").string();
+  o.stdout_file = (dir_ / "console.txt").string();
+  ASSERT_EQ(osys::Run({RIVANOC_PATH, "rutile"}, o).exit_status, 0);
+  const Result r = Run({"rutile.pcr"}, "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf", "rutile.pcr"})
+    EXPECT_EQ(Masked(Work() / f), Masked(dir_ / "console" / f)) << f;
 }
 
 TEST_F(GuiSession, WindowFractionFromTheSuiteFolder) {
