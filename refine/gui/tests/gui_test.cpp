@@ -249,7 +249,8 @@ std::string Masked(const fs::path& p) {
     std::string low = line;
     for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (low.find("date") != std::string::npos || low.find("cpu") != std::string::npos ||
-        low.find("time") != std::string::npos)
+        low.find("time") != std::string::npos || low.find("minutes") != std::string::npos ||
+        low.find("seconds") != std::string::npos)
       continue;
     out += line + "\n";
   }
