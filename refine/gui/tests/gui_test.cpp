@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "refine/gui/gui_program.h"
 
@@ -175,6 +177,37 @@ TEST(GuiStartUp, BannerNamesThisSystem) {
   EXPECT_EQ(lin[7], "              (Multi_Pattern:  Linux-version)");
   EXPECT_EQ(rivanow::Banner_Lines("WIND", "WIN")[7], "              (Multi_Pattern: Windows-version)");
   EXPECT_EQ(rivanow::Banner_Lines("UNIX", "MAC")[7], "              (Multi_Pattern:  MAC OS-version)");
+}
+
+// Every menu command the program reacts to is in its menu, with its caption and status text.
+TEST(GuiResources, MainMenuHoldsEveryCommand) {
+  kit::headless::Use();
+  kit::Kit_Init();
+  rivanow::Register_Resources();
+  kit::Window_Spec w;
+  w.title = "main";
+  kit::WindowOpen(w);
+  kit::WMenu(rivanow::kMainMenu);
+  struct Item {
+    int id;
+    const char* caption;
+    const char* status;
+  } items[] = {
+      {rivanow::kMenuLoad, "Load", "Load PCR File"},
+      {rivanow::kMenuEditPcr, "Edit PCR", ""},
+      {rivanow::kMenuSequential, "Sequential", ""},
+      {rivanow::kMenuNormal, "Normal", "Normal Operation"},
+      {rivanow::kMenuRun, "Run", "Execute Rivano Program"},
+      {rivanow::kMenuExit, "Exit", "Quit of the Program"},
+  };
+  for (const Item& i : items) {
+    ASSERT_TRUE(kit::Menu_Item_Exists(i.id)) << i.id;
+    EXPECT_EQ(kit::Menu_Caption(i.id), i.caption);
+    EXPECT_EQ(kit::Menu_Status_Text(i.id), i.status);
+  }
+  EXPECT_EQ(kit::WMenuGetState(rivanow::kMenuNormal, kit::Menu_Checked), 1);
+  EXPECT_EQ(kit::WMenuGetState(rivanow::kMenuSequential, kit::Menu_Checked), 0);
+  kit::Kit_Close();
 }
 
 // ---------------------------------------------------------------------------------------
