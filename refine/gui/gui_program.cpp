@@ -1,0 +1,595 @@
+#include "refine/gui/gui_program.h"
+#include "refine/gui/live_plot.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "refine/base/message_sink.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/run/run_driver.h"
+#include "refine/run/stop_request.h"
+
+namespace rivanow {
+namespace {
+
+constexpr int kLineLength = 512;
+
+std::string Left(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return std::string(ftext::Trim(s.substr(i)));
+}
+
+bool Exists(const std::string& f) {
+  struct stat st {};
+  return !f.empty() && ::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string With_Separator(std::string s, char sep) {
+  s = std::string(ftext::Trim(s));
+  if (!s.empty() && s.back() != sep) s += sep;
+  return s;
+}
+
+// The screen of the windowed program: lines go to the text window without their leading
+// blanks, the stop box is a message box, and a prompt gets a blank answer.
+class Window_Sink : public rivano::Message_Sink {
+ public:
+  void Screen_Line(std::string_view text) override {
+    const Gui_State& st = State();
+    if (st.Text_Window < 0 || !kit::Window_Exists(st.Text_Window)) return;
+    const int was = kit::Current_Window();
+    kit::WindowSelect(st.Text_Window);
+    kit::WEditPutTextPart(Left(text) + "\n", kit::Editor_Length() + 1);
+    kit::WindowSelect(was);
+  }
+  std::string Input_Line() override { return std::string(); }
+  void Stop_Warning_Box(std::string_view text, bool stop) override {
+    kit::WMessageBox(kit::Box_Ok, stop ? kit::Icon_Stop : kit::Icon_Exclamation, 1, ftext::Trim(text),
+                     "Stop/Warning Box");
+  }
+  void Error_Box(std::string_view text, std::string_view title) override {
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, ftext::Trim(text), title);
+  }
+};
+
+Window_Sink& Sink() {
+  static Window_Sink s;
+  return s;
+}
+
+void Show_Error(const std::string& text) { rivano::Show_Error_Box(text); }
+
+void Mark_Mode(int mode) {
+  State().Run_Mode = mode;
+  kit::WMenuSetState(kMenuSequential, kit::Menu_Checked, mode == 1 ? 1 : 0);
+  kit::WMenuSetState(kMenuNormal, kit::Menu_Checked, mode == 1 ? 0 : 1);
+}
+
+// Run is offered only once a control file has been named.
+void Update_Run_Item() {
+  kit::WMenuSetState(kMenuRun, kit::Menu_Enabled, State().Run_File_Code.empty() ? 0 : 1);
+}
+
+void Save_Last_Directory() {
+  Gui_State& st = State();
+  if (!st.Dir_File_Usable) return;
+  if (!Write_Last_Directory(st.Dir_File, st.Working_Folder, st.Run_File_Code)) st.Dir_File_Usable = false;
+}
+
+void Start_Run() {
+  Gui_State& st = State();
+  if (st.Run_Mode == 1) {
+    Show_Error("! The sequential mode is not available in this version of the program !");
+    return;
+  }
+  for (const std::string& line : Banner_Lines(st.Os_Tag, st.Os_Flavour)) Sink().Screen_Line(line);
+  rivano::Pcr_Run_Context& ctx = rivano::Pcr_Context();
+  ctx = rivano::Pcr_Run_Context{};
+  ctx.Code = st.Run_File_Code;
+  ctx.Multi_Pattern = false;
+  ctx.Data_Name = st.Data_Name;
+  ctx.Data_Ext = st.Data_Ext;
+  // The code's own .dat file is the engine's default: handed over as the console program
+  // hands it (no extension), the run's files name it as the console program's do.
+  if (ctx.Data_Name == ctx.Code && ctx.Data_Ext == ".dat") ctx.Data_Ext.clear();
+  rivano::Run_Refinement(1);
+  Reset_Live_Plot();
+  kit::Show_Now();
+}
+
+// The data-file search, and the data-file selector when no file of the code exists. False
+// when the user cancels the selector (name and extension are then blank).
+bool Search_Data_File() {
+  Gui_State& st = State();
+  if (Find_Data_File(st.Run_File_Code, st.Data_Name, st.Data_Ext)) return true;
+  std::string chosen;
+  kit::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
+                   kit::Sel_Must_Exist | kit::Sel_Change_Dir, chosen, "Select data file");
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    st.Data_Name.clear();
+    st.Data_Ext.clear();
+    return false;
+  }
+  const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
+  if (!sp.Folder.empty()) {
+    st.Working_Folder = sp.Folder;
+    kit::IOsDirChange(sp.Folder);
+  }
+  const std::size_t dot = sp.Name.rfind('.');
+  if (dot != std::string::npos) {
+    st.Data_Name = sp.Name.substr(0, dot);
+    st.Data_Ext = sp.Name.substr(dot);
+  } else {
+    st.Data_Name = sp.Name;
+    st.Data_Ext.clear();
+  }
+  return true;
+}
+
+// Replaces target by a copy of source through a temporary file in target's folder.
+bool Replace_By_Copy(const std::string& source, const std::string& target) {
+  const std::string tmp = target + ".tmp~";
+  if (!kit::IOsCopyFile(source, tmp)) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The first item of a line read as an integer: blanks skipped, the item ending at a blank,
+// comma or slash; false when there is no item or it is not a whole integer.
+bool First_Integer(const std::string& line, int& value) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  std::size_t j = i;
+  while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',' && line[j] != '/' &&
+         line[j] != '\r')
+    ++j;
+  if (j == i) return false;
+  return kit::Parse_Integer(std::string_view(line).substr(i, j - i), value);
+}
+
+// The whole of a file; false when it cannot be opened (a control file is small).
+bool Read_File(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+// The lines of a text without their line ends (a CR before LF dropped).
+std::vector<std::string> Text_Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = text.find('\n', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string l(text.substr(i, j - i));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(std::move(l));
+    i = j + 1;
+  }
+  return lines;
+}
+
+// Load in normal mode; false when the user cancels either selector or declines the
+// replacement of the control file by its .new.
+bool Select_Control_File() {
+  Gui_State& st = State();
+  Mark_Mode(0);
+  st.Data_Name.clear();
+  std::string chosen = st.Working_Folder;
+  kit::WSelectFile("PCR files|*.pcr;*.new|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, chosen,
+                   "Select input PCR file");
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
+  const Split_Path sp = Split_File_Path(chosen, st.Path_Separator);
+  if (!sp.Folder.empty()) {
+    st.Working_Folder = sp.Folder;
+    kit::IOsDirChange(sp.Folder);
+  }
+  std::string name = sp.Name;
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {
+    // A .new holds the values of a run whose chi-square got worse: it replaces the user's
+    // control file only when the user says so.
+    const std::string pcr = name.substr(0, dot) + ".pcr";
+    kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
+                     "Replace " + pcr + " by a copy of " + name + "?", "Load PCR File");
+    if (kit::Exit_Button() != kit::Exit_Ok) return false;
+    if (!Replace_By_Copy(name, pcr)) {
+      Show_Error("! Error copying " + name + " to " + pcr + " !");
+      return false;
+    }
+    name = pcr;
+  }
+  st.Multi_Pattern_File = false;
+  int job = 0;
+  std::string text;
+  if (!Read_File(name, text)) {
+    Show_Error("! error opening the " + name + " file !");
+  } else {
+    const Control_Head head = Scan_Load_Head(text);
+    st.Multi_Pattern_File = head.Multi_Pattern;
+    job = head.Job;
+    if (head.Read_Error) Show_Error("! Error reading the " + name + " file !");
+  }
+  const std::size_t cut = name.rfind('.');
+  st.Run_File_Code = cut == std::string::npos ? name : name.substr(0, cut);
+  Update_Run_Item();
+  if (job == 2 || std::abs(job) == 3 || st.Multi_Pattern_File || st.Run_Mode == 1) {
+    st.Data_Name = st.Run_File_Code;
+    st.Data_Ext.clear();
+    return true;
+  }
+  return Search_Data_File();
+}
+
+// A first argument naming a control file, and the optional data file after it.
+void Command_Line_Run(const std::vector<std::string>& args) {
+  Gui_State& st = State();
+  const std::string arg = Unquote(args[0]);
+  const std::string path = (!arg.empty() && arg[0] == st.Path_Separator) ? arg : st.Working_Folder + arg;
+  const Split_Path sp = Split_File_Path(path, st.Path_Separator);
+  st.Working_Folder = sp.Folder;
+  if (!sp.Folder.empty()) kit::IOsDirChange(sp.Folder);
+  st.Run_File_Code = Control_Code_Of(sp.Name);
+  Update_Run_Item();
+  st.Multi_Pattern_File = false;
+  const std::string pcr = st.Run_File_Code + ".pcr";
+  std::string text;
+  if (!Read_File(pcr, text)) {
+    Show_Error("! Error opening the " + pcr + " file !");
+  } else {
+    const Control_Head head = Scan_Command_Line_Head(text);
+    st.Multi_Pattern_File = head.Multi_Pattern;
+    if (head.Calculation) st.Data_Name = st.Run_File_Code;
+  }
+  bool found = st.Multi_Pattern_File;
+  if (!found && args.size() > 1) {
+    Data_File_Argument(args[1], st.Data_Name, st.Data_Ext);
+    found = !st.Data_Name.empty() && (Exists(st.Data_Name + st.Data_Ext) || Exists(st.Data_Name + ".int"));
+  }
+  if (!found) Search_Data_File();
+  Mark_Mode(0);
+  Start_Run();
+  st.Run_Made = true;
+}
+
+void Edit_Pcr() {
+  Gui_State& st = State();
+  if (!st.Run_Made) return;
+  const std::string file = std::string(ftext::Trim(st.Run_File_Code)) + ".pcr";
+  if (kit::IOsCommand({"cardel", file}) < 0) Show_Error("! Error starting the editor cardel for " + file + " !");
+}
+
+// The mouse on the live plot: a rectangle dragged with the left button zooms into it (a
+// click without dragging does nothing), the right button shows the whole pattern again.
+void Plot_Mouse(int kind, const kit::Win_Message& msg) {
+  static bool dragging = false;
+  static double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const int win = Plot_Window();
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 1) {
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrColour("Red");
+    kit::IGrPlotMode(kit::Plot_Xor);
+    x0 = x1 = msg.gx;
+    y0 = y1 = msg.gy;
+    dragging = true;
+    kit::Message_Enable(kit::Msg_Mouse_Move, true);
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+  } else if (kind == kit::Msg_Mouse_Move && dragging) {
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrRectangle(x0, y0, x1, y1);
+    x1 = msg.gx;
+    y1 = msg.gy;
+    kit::IGrRectangle(x0, y0, x1, y1);
+  } else if (kind == kit::Msg_Mouse_Up && dragging) {
+    dragging = false;
+    kit::IGrSelect(kit::Target_Window, win);
+    kit::IGrRectangle(x0, y0, x1, y1);
+    kit::IGrPlotMode(kit::Plot_Normal);
+    kit::Message_Enable(kit::Msg_Mouse_Move, false);
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    if (std::abs(msg.gx - x0) <= 0.001 && std::abs(msg.gy - y0) <= 0.001) return;
+    Zoom_Plot(x0, y0, msg.gx, msg.gy);
+  } else if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
+    Reset_Plot_Zoom();
+  } else if (kind == kit::Msg_Expose) {
+    Repaint_Plot();
+  } else if (kind == kit::Msg_Resize) {
+    Redraw_Plot();
+  }
+}
+
+void Start_Up(const std::vector<std::string>& args) {
+  Gui_State& st = State();
+  st = Gui_State{};
+  // The system of the banner: this build's own.
+  const std::string tag = rivano::Short_OS_Tag();
+  if (tag == "WIN") {
+    st.Os_Tag = "WIND";
+    st.Os_Flavour = "WIN";
+  } else if (tag == "MAC") {
+    st.Os_Flavour = "MAC";
+  }
+  st.Path_Separator = kit::Os_Separator();
+  st.Suite_Folder = With_Separator(kit::IOsVariable(st.Os_Tag == "WIND" ? "RIVANO" : "HOME"), st.Path_Separator);
+  st.Dir_File = st.Suite_Folder + (st.Os_Tag == "WIND" ? "rivano.dir" : ".rivano_dir");
+  {
+    std::ifstream dim(st.Suite_Folder + "rivano.dim");
+    if (dim) {
+      std::stringstream ss;
+      ss << dim.rdbuf();
+      st.Window_Fraction = Window_Fraction_From(ss.str());
+    }
+  }
+  if (args.empty()) {
+    std::ifstream dir(st.Dir_File);
+    if (dir) {
+      std::string line;
+      if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
+      st.Dir_File_Usable = true;
+    } else {
+      st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+    }
+  } else {
+    st.Working_Folder = With_Separator(kit::IOsDirName(), st.Path_Separator);
+    st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+  }
+  if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
+
+  kit::Kit_Init();
+  Register_Resources();
+  kit::Window_Spec main;
+  main.title = "Rivano Program";
+  main.width = static_cast<int>(std::lround(kit::Screen_Width() * st.Window_Fraction));
+  main.height = static_cast<int>(std::lround(kit::Screen_Height() * st.Window_Fraction));
+  kit::WindowOpen(main);
+  kit::WMenu(kMainMenu);
+  kit::Window_Spec text;
+  text.title = "Rivano Program: messages";
+  kit::WindowOpenChild(st.Text_Window, text);
+  if (st.Text_Window >= 0) {
+    kit::WindowSelect(st.Text_Window);
+    kit::WEditFile("", kit::Edit_Modeless);
+    kit::WindowSelect(0);
+  }
+  Update_Run_Item();
+  rivano::Set_Message_Sink(&Sink());
+  rivano::Message_Unit = 6;
+  // Between cycles the windows are painted again, and a stop or finish request is read.
+  rivano::Between_Cycles() = rivano::Between_Cycles_Hooks{[](int cycle) {
+                                                            Update_Live_Plot(cycle);
+                                                            kit::Show_Now();
+                                                          },
+                                                          [](int& cycle) { rivano::Check_Stop_Request(cycle); }};
+}
+
+}  // namespace
+
+Gui_State& State() {
+  static Gui_State s;
+  return s;
+}
+
+Split_Path Split_File_Path(std::string_view path, char separator) {
+  path = path.substr(0, ftext::Len_Trim(path));
+  const std::size_t i = path.rfind(separator);
+  if (i == std::string_view::npos) return {std::string(), std::string(path)};
+  return {std::string(path.substr(0, i + 1)), std::string(path.substr(i + 1))};
+}
+
+std::string Control_Code_Of(std::string_view name) {
+  name = ftext::Trim(name);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view ext = name.substr(dot + 1, 3);
+    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") return std::string(name.substr(0, dot));
+  }
+  return std::string(name);
+}
+
+double Window_Fraction_From(std::string_view dim_text) {
+  std::istringstream in{std::string(dim_text)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (ftext::Lower(line).find("shorten") == std::string::npos) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return 0.7;
+    double f = 0;
+    if (!kit::Parse_Real(line.substr(eq + 1), f) || !std::isfinite(f) || f <= 0.1 || f > 1.0) return 0.7;
+    return f;
+  }
+  return 0.7;
+}
+
+bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code) {
+  const std::string tmp = file + ".tmp~";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return false;
+    out << ftext::Trim(folder) << '\n' << ftext::Trim(code) << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Find_Data_File(std::string_view code, std::string& name, std::string& ext) {
+  static const char* const suffixes[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"};
+  const std::string c(ftext::Trim(code));
+  if (c.empty()) return false;
+  for (const char* s : suffixes) {
+    if (!Exists(c + s)) continue;
+    name = c;
+    ext = std::string(s) == "1.int" ? ".int" : s;
+    return true;
+  }
+  return false;
+}
+
+Control_Head Scan_Command_Line_Head(std::string_view text) {
+  Control_Head h;
+  const std::vector<std::string> lines = Text_Lines(text);
+  std::size_t i = 0;
+  for (int n = 0; n < 10 && i < lines.size(); ++n, ++i) {
+    if (lines[i].find("NPATT") != std::string::npos) {
+      h.Multi_Pattern = true;
+      break;
+    }
+    if (lines[i].find("!Job") != std::string::npos) {
+      // The job line itself is not counted among the ten.
+      if (++i >= lines.size()) break;
+      int job = 0;
+      if (First_Integer(lines[i], job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
+        h.Job = job;
+        h.Calculation = true;
+        h.Multi_Pattern = true;
+        break;
+      }
+    }
+  }
+  return h;
+}
+
+Control_Head Scan_Load_Head(std::string_view text) {
+  Control_Head h;
+  const std::vector<std::string> lines = Text_Lines(text);
+  if (lines.empty()) {
+    h.Read_Error = true;
+    return h;
+  }
+  for (std::size_t i = 1;; ++i) {
+    if (i >= lines.size()) {
+      h.Read_Error = true;
+      break;
+    }
+    const std::string& line = lines[i];
+    if (line.compare(0, 5, "NPATT") == 0) {
+      h.Multi_Pattern = true;
+      continue;
+    }
+    if ((!line.empty() && line[0] == '!') || line.compare(0, 5, "W_PAT") == 0) continue;
+    int job = 0;
+    if (First_Integer(line, job)) h.Job = job;
+    else h.Read_Error = true;
+    break;
+  }
+  return h;
+}
+
+std::string Unquote(std::string_view arg) {
+  const std::size_t q = arg.find('"');
+  if (q == std::string_view::npos) return std::string(arg);
+  const std::size_t last = arg.rfind('"');
+  return last > q ? std::string(arg.substr(q + 1, last - q - 1)) : std::string();
+}
+
+void Data_File_Argument(std::string_view arg, std::string& name, std::string& ext) {
+  const std::string data = Left(Unquote(arg));
+  if (const std::size_t dot = data.rfind('.'); dot != std::string::npos) {
+    name = data.substr(0, dot);
+    ext = data.substr(dot);
+  } else {
+    name = data;
+    ext = ".dat";
+  }
+}
+
+std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view os_flavour) {
+  std::string system = "              (Multi_Pattern:  Linux-version)";
+  if (os_tag == "WIND") system = "              (Multi_Pattern: Windows-version)";
+  else if (os_flavour == "MAC") system = "              (Multi_Pattern:  MAC OS-version)";
+  const std::string stars = "  " + std::string(58, '*');
+  return {" ",
+          stars,
+          "  ** PROGRAM Rivano (Version 6.00) **",
+          stars,
+          "                  M U L T I -- P A T T E R N",
+          "       Rietveld, Profile Matching & Integrated Intensity",
+          "           Refinement of X-ray and/or Neutron Data",
+          system,
+          " "};
+}
+
+int Run_Gui_Program(const std::vector<std::string>& args) {
+  Start_Up(args);
+  Gui_State& st = State();
+  if (!args.empty()) {
+    const std::string first = ftext::Lower(std::string_view(args[0]).substr(0, 3));
+    if (first == "seq" || first == "cyc") {
+      std::string line;
+      for (std::size_t i = 1; i < args.size(); ++i) line += " " + std::string(ftext::Trim(args[i]));
+      st.Sequential_Command_Line = Left(line).substr(0, kLineLength);
+      Mark_Mode(1);
+      if (st.Sequential_Command_Line.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
+      Start_Run();
+      st.Run_Made = true;
+    } else {
+      Command_Line_Run(args);
+    }
+  }
+  while (true) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == kit::Msg_Menu_Select) {
+      switch (msg.value1) {
+        case kMenuLoad:
+          if (st.Run_Mode == 1) {
+            st.Sequential_Command_Line.clear();
+            Start_Run();
+            st.Run_Made = true;
+          } else if (Select_Control_File()) {
+            Start_Run();
+            st.Run_Made = true;
+          }
+          break;
+        case kMenuEditPcr: Edit_Pcr(); break;
+        case kMenuSequential: Mark_Mode(1); break;
+        case kMenuNormal: Mark_Mode(0); break;
+        case kMenuRun:
+          if (st.Run_File_Code.empty()) break;
+          Save_Last_Directory();
+          Start_Run();
+          break;
+        case kMenuExit: kind = kit::Msg_Close_Request; break;
+        default: break;
+      }
+    }
+    if (st.Run_Made && Plot_Exists() && msg.win == Plot_Window()) Plot_Mouse(kind, msg);
+    if (kind == kit::Msg_Close_Request && msg.win == 0) {
+      Save_Last_Directory();
+      kit::Kit_Close();
+      return 0;
+    }
+  }
+}
+
+}  // namespace rivanow

@@ -1,0 +1,100 @@
+// The windowed refinement program rivanow: the start-up (suite folder, window size from
+// rivano.dim, the last working folder), the main window with its menu and text window, the
+// command line, and the menu loop (Load, Edit PCR, Mode, Run, Exit). Each run is the
+// engine's Run_Refinement, as in the console program; only the screen differs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rivanow {
+
+// Menu resource of the main window and its commands.
+enum : int {
+  kMainMenu = 30001,
+  kMenuLoad = 40001,
+  kMenuIgnored = 40002,
+  kMenuRun = 40003,
+  kMenuExit = 40004,
+  kMenuSequential = 40005,
+  kMenuNormal = 40006,
+  kMenuEditPcr = 40007,
+};
+void Register_Resources();
+
+// The program's state between its steps and runs.
+struct Gui_State {
+  std::string Os_Tag = "UNIX";       // "WIND" or "UNIX"
+  std::string Os_Flavour = "LIN";    // "WIN", "LIN" or "MAC" (the banner's system)
+  char Path_Separator = '/';
+  std::string Suite_Folder;          // ends with the separator unless blank
+  std::string Working_Folder;        // ends with the separator unless blank
+  std::string Run_File_Code;
+  std::string Data_Name, Data_Ext;   // pattern 1's data file when known
+  int Run_Mode = 0;                  // 0 normal, 1 sequential
+  bool Multi_Pattern_File = false;
+  std::string Sequential_Command_Line;
+  bool Run_Made = false;
+  double Window_Fraction = 0.7;
+  std::string Dir_File;              // the last-directory file
+  bool Dir_File_Usable = false;      // it could be opened: Run and Exit rewrite it
+  int Text_Window = -1;              // child window holding the text editor
+};
+Gui_State& State();
+
+// The folder part of path (up to and including the last separator, empty without one) and
+// the name part (the rest, trailing blanks dropped).
+struct Split_Path {
+  std::string Folder, Name;
+};
+Split_Path Split_File_Path(std::string_view path, char separator);
+
+// The run code of a control-file name: the name cut before its last "." when the three
+// characters after it are pcr, PCR, Pcr or PCr, otherwise the whole name.
+std::string Control_Code_Of(std::string_view name);
+
+// The window fraction from the text of rivano.dim: the first line that holds "shorten"
+// and "=" gives the number after the first "="; a fraction outside (0.1, 1], an unreadable
+// number or no such line gives 0.7.
+double Window_Fraction_From(std::string_view dim_text);
+
+// Writes the last-directory file whole (folder on line 1, run code on line 2) through a
+// temporary file renamed over it; false when it cannot be written (the old file stays).
+bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code);
+
+// The data-file search of a control file's code: the first existing file among code +
+// ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" gives the name and
+// extension; false when none exists.
+bool Find_Data_File(std::string_view code, std::string& name, std::string& ext);
+
+// What the start of a control file tells the program before a run.
+struct Control_Head {
+  bool Multi_Pattern = false;   // a multi-pattern file, or a calculation job (command line)
+  bool Calculation = false;     // the command-line scan found a job of |2| or |3|
+  int Job = 0;                  // the Load scan's job code (0 when none was read)
+  bool Read_Error = false;      // the Load scan met a line it could not read
+};
+// The command-line scan: up to 10 lines; "NPATT" anywhere in a line marks a multi-pattern
+// file; a line with "!Job" makes the next line's first integer the job, and a job of |2|
+// or |3| (the calculation of a pattern) counts as multi-pattern.
+Control_Head Scan_Command_Line_Head(std::string_view text);
+// The Load scan: the title line skipped; lines starting "NPATT" (multi-pattern), "!" or
+// "W_PAT" skipped; the first other line gives the job. A missing title, no job line before
+// the end, or a job line without an integer is a read error.
+Control_Head Scan_Load_Head(std::string_view text);
+
+// The data file named as the second argument: quotes removed, the name before the last
+// dot and the extension from it (".dat" when there is no dot).
+void Data_File_Argument(std::string_view arg, std::string& name, std::string& ext);
+// The text of an argument between its first and last double quote (empty with only one).
+std::string Unquote(std::string_view arg);
+
+// The banner of a normal run, as shown in the text window.
+std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view os_flavour);
+
+// The whole program after the backend is chosen; returns the exit status of a normal end
+// (0). Fatal conditions of a run end the process with a failure status through the stop box.
+int Run_Gui_Program(const std::vector<std::string>& args);
+
+}  // namespace rivanow

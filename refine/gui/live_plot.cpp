@@ -1,0 +1,294 @@
+#include "refine/gui/live_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/fortio/fortio.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
+#include "refine/output/profile_file.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/reflections/reflection_sort.h"
+#include "refine/run/pattern_statistics.h"
+
+namespace rivanow {
+namespace {
+
+struct Plot_State {
+  int window = -1;
+  int bitmap = 0;
+  bool ready = false;   // the range has been set up once
+  bool reset = false;   // the next use sets it up again
+  Plot_Data data;
+  Plot_Range range;
+};
+Plot_State& P() {
+  static Plot_State s;
+  return s;
+}
+
+// Plot area of the window (fractions) and the plot units inside it.
+constexpr double kLo = 0.15, kHi = 0.85;
+
+void Plot_Units_Of(const Plot_Range& r, double& x1, double& y1, double& x2, double& y2) {
+  x1 = r.Xmin;
+  x2 = r.Xmax;
+  y1 = r.Ymin - 3.0 * r.Margin;
+  y2 = r.Ymax + r.Margin;
+}
+
+void Open_Plot_Window() {
+  Plot_State& s = P();
+  if (s.window >= 0 && kit::Window_Exists(s.window)) return;
+  kit::Window_Spec w;
+  w.title = "Rivano Program: pattern";
+  w.width = std::max(200, kit::Window_Query(0).width * 2 / 3);
+  w.height = std::max(150, kit::Window_Query(0).height * 2 / 3);
+  kit::WindowOpenChild(s.window, w);
+  kit::WindowSelect(0);
+}
+
+// Copies the bitmap into the plot window; the window that was current stays current.
+void Put_Bitmap() {
+  Plot_State& s = P();
+  const int was = kit::Current_Window();
+  kit::WindowSelect(s.window);
+  kit::IGrSelect(kit::Target_Window, s.window);
+  kit::WBitmapPut(s.bitmap);
+  kit::WindowSelect(was);
+}
+
+}  // namespace
+
+int Plot_Window() { return P().window; }
+int Plot_Bitmap() { return P().bitmap; }
+bool Plot_Exists() { return P().window >= 0 && kit::Window_Exists(P().window); }
+const Plot_Data& Last_Plot_Data() { return P().data; }
+const Plot_Range& Current_Plot_Range() { return P().range; }
+void Reset_Live_Plot() { P().reset = true; }
+
+Plot_Range Locate_Plot_Range(const Plot_Data& d) {
+  Plot_Range r;
+  const std::size_t n = std::min({d.X.size(), d.Yobs.size()});
+  if (n == 0) return r;
+  float xmin = 1e10f, xmax = -1e10f, ymin = 1e10f, ymax = -1e10f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = d.X[i];
+    if (x < d.Range_Min || x > d.Range_Max) continue;
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, d.Yobs[i]);
+  }
+  if (xmax < xmin) return r;   // no point inside the refinement range
+  ymin = std::max(ymin, 0.0f);
+  for (const auto& e : d.Excluded) {
+    if (xmin >= e[0]) xmin = std::max(xmin, e[1]);
+    if (e[0] <= xmax && xmax <= e[1]) xmax = e[0];
+  }
+  xmax = std::min(xmax, d.Range_Max);
+  xmin = std::max(xmin, d.Range_Min);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = d.X[i];
+    if (x < d.Range_Min || x > d.Range_Max) continue;
+    bool excluded = false;
+    for (const auto& e : d.Excluded) excluded = excluded || (x >= e[0] && x <= e[1]);
+    if (!excluded) ymax = std::max(ymax, d.Yobs[i]);
+  }
+  if (xmax <= xmin) {
+    // Excluded regions cover everything: the points' own extent.
+    xmin = d.X.front();
+    xmax = std::max(d.X.back(), xmin + 1.0f);
+  }
+  if (ymax < ymin) ymax = ymin;
+  r.Xmin = xmin;
+  r.Xmax = xmax;
+  r.Ymin = ymin;
+  r.Ymax = ymax;
+  r.Margin = ymax > ymin ? 0.08f * (ymax - ymin) : 1.0f;
+  return r;
+}
+
+std::string Cycle_Caption(int cycle, float chi2, float temperature, const std::string& data_file) {
+  std::string c;
+  if (temperature > 1e-6f) c = "Temperature: " + fortio::Format("(F8.2)", temperature) + "    ";
+  c += "Cycle:" + fortio::Format("(I3)", cycle) + "     Chi2:" + fortio::Format("(G10.3)", chi2) + "  " + data_file;
+  return std::string(ftext::Trim(c));
+}
+
+void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
+  Plot_State& s = P();
+  Open_Plot_Window();
+  if (s.window < 0) return;
+  if (&d != &s.data) s.data = d;
+  s.range = r;
+  int w = 0, h = 0;
+  kit::Target_Size(kit::Target_Window, s.window, w, h);
+  if (w <= 0 || h <= 0) return;
+  if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
+  kit::WBitmapCreate(s.bitmap, w, h);
+  if (s.bitmap <= 0) return;
+  kit::IGrSelect(kit::Target_Bitmap, s.bitmap);
+  kit::IGrBackground(0xFFFFFF);
+  kit::IGrClear();
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1, 1);
+  double ux1, uy1, ux2, uy2;
+  Plot_Units_Of(r, ux1, uy1, ux2, uy2);
+  const double sx = (kHi - kLo) / (ux2 - ux1), sy = (kHi - kLo) / (uy2 - uy1);
+  auto gx = [&](double x) { return kLo + (x - ux1) * sx; };
+  auto gy = [&](double y) { return kLo + (y - uy1) * sy; };
+  const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
+  auto inside = [&](float x) { return x >= r.Xmin && x <= r.Xmax; };
+  // Observed points as small squares, the calculated line, the difference below.
+  kit::IGrColourN(255);   // red
+  const double dx = 1.5 / w, dy = 1.5 / h;
+  // A marker on the pixel of the marker before it would draw the same square again.
+  long last_px = -1, last_py = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!inside(s.data.X[i])) continue;
+    const double x = gx(s.data.X[i]);
+    const double y = std::clamp(gy(s.data.Yobs[i]), kLo, kHi);
+    const long ix = std::lround(x * w), iy = std::lround(y * h);
+    if (ix == last_px && iy == last_py) continue;
+    last_px = ix;
+    last_py = iy;
+    kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
+  }
+  std::vector<double> px, pc, pd;
+  px.reserve(n);
+  pc.reserve(n);
+  pd.reserve(n);
+  const double base = r.Ymin - 2.0 * r.Margin;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!inside(s.data.X[i])) continue;
+    px.push_back(gx(s.data.X[i]));
+    pc.push_back(std::clamp(gy(s.data.Ycalc[i]), kLo, kHi));
+    pd.push_back(std::clamp(gy(s.data.Yobs[i] - s.data.Ycalc[i] + base), kLo, kHi));
+  }
+  if (px.size() >= 2) {
+    kit::IGrColourN(0);
+    kit::IGrPolyLine(px, pc);
+    kit::IGrColourN(0xFF0000);   // blue
+    kit::IGrPolyLine(px, pd);
+  }
+  // One row of ticks per phase.
+  const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
+  kit::IGrColourN(32768);
+  for (const Plot_Data::Tick& t : s.data.Ticks) {
+    if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
+    kit::IGrJoin(gx(t.Position), gy(r.Ymin - t.Phase * unit), gx(t.Position), gy(r.Ymin - (t.Phase + 2) * unit));
+  }
+  // Excluded regions blanked.
+  kit::IGrColourN(0xFFFFFF);
+  kit::IGrFillPattern(kit::Fill_Solid);
+  for (const auto& e : s.data.Excluded) {
+    const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
+    if (hi > lo) kit::IGrRectangle(gx(lo), kLo, gx(hi), kHi);
+  }
+  kit::IGrFillPattern(kit::Fill_Outline);
+  // Frame, numbered ticks at both ends of each axis, titles and caption.
+  kit::IGrColourN(0);
+  kit::IGrRectangle(kLo, kLo, kHi, kHi);
+  kit::WGrTextFont(0, 0, 0.0133, 0.04);
+  kit::IGrCharJustify(kit::Justify_Centre);
+  for (int k = 0; k <= 4; ++k) {
+    const double x = r.Xmin + k * (r.Xmax - r.Xmin) / 4.0;
+    kit::IGrJoin(gx(x), kLo, gx(x), kLo - 0.01);
+    kit::IGrCharOut(gx(x), kLo - 0.05, kit::Real_To_String(x, "(F10.2)").substr(0));
+  }
+  kit::IGrCharJustify(kit::Justify_Right);
+  for (int k = 0; k <= 4; ++k) {
+    const double y = r.Ymin + k * (r.Ymax - r.Ymin) / 4.0;
+    kit::IGrJoin(kLo, gy(y), kLo - 0.01, gy(y));
+    kit::IGrCharOut(kLo - 0.015, gy(y), std::string(ftext::Trim(kit::Real_To_String(y, "(F12.0)"))));
+  }
+  kit::IGrCharOut(kHi, kLo - 0.1, s.data.X_Title);
+  kit::IGrCharJustify(kit::Justify_Left);
+  kit::IGrCharOut(0.01, kHi + 0.02, s.data.Y_Title);
+  kit::IGrCharJustify(kit::Justify_Right);
+  kit::IGrCharOut(kHi, kHi + 0.1, s.data.Caption);
+  Put_Bitmap();
+}
+
+void Update_Live_Plot(int cycle) {
+  Plot_State& s = P();
+  const int n = 1;
+  const auto& head = rivano::Pcr_Model_State().Head;
+  const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
+  int nref = 0;
+  for (int k = 1; k <= nph; ++k)
+    nref += std::max(rivano::Reflection_Count()(k, n), 0);
+  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  Plot_Data d;
+  d.X = p.X;
+  d.Yobs = p.Yobs;
+  // Between cycles the calculated array holds the Bragg part only; the picture shows it
+  // with the background, and every redraw reuses the picture's own data.
+  d.Ycalc = p.Ycal;
+  for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
+  d.Phases = static_cast<int>(p.Phases.size());
+  d.Excluded = p.Excluded;
+  d.Range_Min = std::min(p.Thmin, p.Thmax);
+  d.Range_Max = std::max(p.Thmin, p.Thmax);
+  for (const rivano::Profile_Reflection& refl : p.Refl) {
+    int h = 0, k = 0, l = 0, type = 0, phase = 1;
+    rivano::Unpack_Profile_Code(refl.Code, h, k, l, type, phase);
+    d.Ticks.push_back({refl.Position + p.Zero, std::max(phase, 1)});
+  }
+  const int uni = head.Pat[0].Uni;   // abscissa kind
+  if (uni == 1) d.X_Title = "TOF (usec)";
+  else if (uni == 2) {
+    d.X_Title = "Energy (KeV)";
+    d.Y_Title = " ";
+  }
+  const auto& files = head.Files[0];
+  std::string data_file = std::string(ftext::Trim(files.Data_Name));
+  std::string ext(ftext::Trim(files.Data_Ext));
+  // A pattern named without an extension is read from its .dat file.
+  if (ext.empty() && !data_file.empty()) ext = ".dat";
+  d.Caption = Cycle_Caption(cycle, rivano::Pattern_Stats(n).A.Chi2, p.Temperature, data_file + ext);
+  if (!s.ready || s.reset) {
+    s.range = Locate_Plot_Range(d);
+    s.ready = true;
+    s.reset = false;
+  }
+  s.data = std::move(d);
+  if (cycle >= 1 && !s.data.X.empty()) Draw_Plot(s.data, s.range);
+}
+
+void Zoom_Plot(double gx1, double gy1, double gx2, double gy2) {
+  Plot_State& s = P();
+  double ux1, uy1, ux2, uy2;
+  Plot_Units_Of(s.range, ux1, uy1, ux2, uy2);
+  auto to_x = [&](double g) { return ux1 + (g - kLo) * (ux2 - ux1) / (kHi - kLo); };
+  auto to_y = [&](double g) { return uy1 + (g - kLo) * (uy2 - uy1) / (kHi - kLo); };
+  const double x1 = to_x(gx1), x2 = to_x(gx2), y1 = to_y(gy1), y2 = to_y(gy2);
+  Plot_Range r;
+  r.Xmin = static_cast<float>(std::min(x1, x2));
+  r.Xmax = static_cast<float>(std::max(x1, x2));
+  r.Ymin = static_cast<float>(std::min(y1, y2));
+  r.Ymax = static_cast<float>(std::max(y1, y2));
+  r.Margin = r.Ymax > r.Ymin ? 0.08f * (r.Ymax - r.Ymin) : 1.0f;
+  if (!(r.Xmax > r.Xmin)) return;
+  Draw_Plot(s.data, r);
+}
+
+void Reset_Plot_Zoom() {
+  Plot_State& s = P();
+  Draw_Plot(s.data, Locate_Plot_Range(s.data));
+}
+
+void Redraw_Plot() {
+  Plot_State& s = P();
+  if (!s.data.X.empty()) Draw_Plot(s.data, s.range);
+}
+
+void Repaint_Plot() {
+  Plot_State& s = P();
+  if (!Plot_Exists() || s.bitmap <= 0 || !kit::Bitmap_Exists(s.bitmap)) return;
+  Put_Bitmap();
+}
+
+}  // namespace rivanow

@@ -1,0 +1,69 @@
+// The live plot of a running refinement: observed points, the calculated profile, the
+// difference curve below them and one row of reflection ticks per phase, with axis titles
+// and a caption, drawn into an off-screen bitmap of the plot window's size and then copied
+// into the window, so that the window never shows a half-drawn plot.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace rivanow {
+
+// What one picture shows (the calculated profile includes the background).
+struct Plot_Data {
+  std::vector<float> X, Yobs, Ycalc;
+  struct Tick {
+    float Position = 0;
+    int Phase = 1;
+  };
+  std::vector<Tick> Ticks;
+  int Phases = 1;
+  std::vector<std::array<float, 2>> Excluded;   // excluded regions (low, high)
+  float Range_Min = -1e10f, Range_Max = 1e10f;  // refinement range
+  std::string X_Title = "2Theta", Y_Title = "Intensity (arb. units)";
+  std::string Caption;
+};
+
+// The plotted x and y range and the y margin m (the difference curve and the ticks use
+// the three margins below the y minimum).
+struct Plot_Range {
+  float Xmin = 0, Xmax = 1, Ymin = 0, Ymax = 1, Margin = 0.08f;
+};
+
+// The range of the whole pattern: the points inside the refinement range, trimmed by
+// excluded regions at either end; y maximum from the points outside excluded regions. A
+// flat pattern (y maximum not above y minimum) gets a margin of 1, and a pattern without
+// points the range 0..1.
+Plot_Range Locate_Plot_Range(const Plot_Data& data);
+
+// The caption of a cycle: "Cycle:" (I3), "     Chi2:" (G10.3) and the data file, after
+// "Temperature: " (F8.2) and "    " when the sample temperature is above 1e-6.
+std::string Cycle_Caption(int cycle, float chi2, float temperature, const std::string& data_file);
+
+// The plot window (a child of the main window, opened at its first use) and its bitmap.
+int Plot_Window();
+int Plot_Bitmap();
+bool Plot_Exists();
+
+// Draws data within range into a fresh bitmap of the plot window's size, then copies it
+// into the window.
+void Draw_Plot(const Plot_Data& data, const Plot_Range& range);
+
+// The cycle hook: the first call of the program and the first after each run set the range
+// up for the run's pattern; a count of 1 or more draws the pattern as the cycle left it.
+void Update_Live_Plot(int cycle);
+// The next run sets its range up afresh.
+void Reset_Live_Plot();
+
+// The main window's mouse: zoom to a rectangle (window graphics units), back to the whole
+// pattern, a redraw (resize), and the repaint of the saved picture (expose). Each uses the
+// data of the last picture drawn.
+void Zoom_Plot(double gx1, double gy1, double gx2, double gy2);
+void Reset_Plot_Zoom();
+void Redraw_Plot();
+void Repaint_Plot();
+const Plot_Data& Last_Plot_Data();
+const Plot_Range& Current_Plot_Range();
+
+}  // namespace rivanow

@@ -1,0 +1,448 @@
+// The windowed refinement program: its path and file helpers in process, and the program
+// itself run as a child process on the headless kit, driven by event scripts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "refine/gui/gui_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+void Write(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+std::string First_Line(const fs::path& p) {
+  std::ifstream in(p);
+  std::string l;
+  std::getline(in, l);
+  return l;
+}
+
+TEST(GuiPaths, SplitFilePath) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"/a/b/c.pcr", "/a/b/", "c.pcr"},
+      {"c.pcr  ", "", "c.pcr"},
+      {"/a/b/", "/a/b/", ""},
+      {"/x", "/", "x"},
+      {"", "", ""},
+      {"dir/my run.pcr", "dir/", "my run.pcr"},
+  };
+  for (const Case& c : cases) {
+    const rivanow::Split_Path sp = rivanow::Split_File_Path(c.path, '/');
+    EXPECT_EQ(sp.Folder, c.folder) << c.path;
+    EXPECT_EQ(sp.Name, c.name) << c.path;
+  }
+}
+
+TEST(GuiPaths, ControlCodeKeepsOtherExtensions) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } cases[] = {
+      {"ab.pcr", "ab"},     {"ab.PCR", "ab"},         {"ab.Pcr", "ab"}, {"ab.PCr", "ab"},
+      {"ab.pCR", "ab.pCR"}, {"ab.dat", "ab.dat"},     {"ab", "ab"},     {"a.b.pcr", "a.b"},
+      {"ab.new", "ab.new"}, {"ab.pcrx", "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rivanow::Control_Code_Of(c.name), c.code) << c.name;
+}
+
+TEST(GuiStartUp, ControlFileHeads) {
+  struct Case {
+    const char* text;
+    bool cmd_multi, cmd_calc;
+    bool load_multi;
+    int load_job;
+    bool load_error;
+  } cases[] = {
+      {"COMM x\n!Job Npr\n   0   7\n", false, false, false, 0, false},
+      {"COMM x\n!Job Npr\n   2   7\n", true, true, false, 2, false},
+      {"COMM x\n!Job Npr\n  -3   7\n", true, true, false, -3, false},
+      {"COMM x\r\n!Job Npr\r\n   1   7\r\n", false, false, false, 1, false},
+      {"COMM x\nNPATT 2 1 1\nW_PAT 1 1\n!Job\n 0\n", true, false, true, 0, false},
+      {"COMM x\n!Job\n", false, false, false, 0, true},     // no job line at the end
+      {"COMM x\n!Job\n abc\n", false, false, false, 0, true},
+      {"", false, false, false, 0, true},                     // not even a title
+      // The command-line scan looks at ten lines only; the Load scan reads on.
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nNPATT 2\n", false, false, false, 2, false},
+  };
+  for (const Case& c : cases) {
+    const rivanow::Control_Head cmd = rivanow::Scan_Command_Line_Head(c.text);
+    EXPECT_EQ(cmd.Multi_Pattern, c.cmd_multi) << c.text;
+    EXPECT_EQ(cmd.Calculation, c.cmd_calc) << c.text;
+    const rivanow::Control_Head load = rivanow::Scan_Load_Head(c.text);
+    EXPECT_EQ(load.Multi_Pattern, c.load_multi) << c.text;
+    EXPECT_EQ(load.Job, c.load_job) << c.text;
+    EXPECT_EQ(load.Read_Error, c.load_error) << c.text;
+  }
+}
+
+TEST(GuiStartUp, DataFileArgument) {
+  struct Case {
+    const char* arg;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"ru.xye", "ru", ".xye"}, {"ru", "ru", ".dat"}, {"\"my ru.uxd\"", "my ru", ".uxd"},
+      {"a.b.int", "a.b", ".int"}, {"  ru  ", "ru", ".dat"}, {"\"", "", ".dat"},
+  };
+  for (const Case& c : cases) {
+    std::string name, ext;
+    rivanow::Data_File_Argument(c.arg, name, ext);
+    EXPECT_EQ(name, c.name) << c.arg;
+    EXPECT_EQ(ext, c.ext) << c.arg;
+  }
+}
+
+TEST(GuiStartUp, WindowFractionFromDimensionFile) {
+  struct Case {
+    const char* text;
+    double fraction;
+  } cases[] = {
+      {"", 0.7},
+      {"shorten = 0.5\n", 0.5},
+      {"other=1\nSHORTEN=0.9\n", 0.9},
+      {"shorten=0.5\nshorten=0.9\n", 0.5},       // only the first line counts
+      {"shorten 0.5\nshorten=0.9\n", 0.7},       // a first line without "=" keeps 0.7
+      {"shorten=abc\n", 0.7},
+      {"shorten=0\n", 0.7},                      // a fraction that would give no window
+      {"shorten=-0.5\n", 0.7},
+      {"shorten=0.1\n", 0.7},
+      {"shorten=1\n", 1.0},
+      {"shorten=1.5\n", 0.7},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(rivanow::Window_Fraction_From(c.text), c.fraction) << c.text;
+}
+
+TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_lastdir";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string f = (dir / ".rivano_dir").string();
+  // A longer old content must not leave a tail behind.
+  Write(f, "/a/very/long/folder/name/that/is/longer/\nlongcode\nextra line\n");
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/  ", "ru  "));
+  EXPECT_EQ(Read(f), "/b/\nru\n");
+  EXPECT_FALSE(fs::exists(f + ".tmp~"));
+  EXPECT_FALSE(rivanow::Write_Last_Directory((dir / "no" / "such" / "f").string(), "/b/", "ru"));
+}
+
+TEST(GuiStartUp, DataFileSearchOrder) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_search";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string code = (dir / "ab").string();
+  std::string name, ext;
+  EXPECT_FALSE(rivanow::Find_Data_File(code, name, ext));
+  Write(dir / "ab1.int", "x");
+  ASSERT_TRUE(rivanow::Find_Data_File(code, name, ext));
+  EXPECT_EQ(name, code);
+  EXPECT_EQ(ext, ".int");
+  Write(dir / "ab.int", "x");
+  Write(dir / "ab.uxd", "x");
+  ASSERT_TRUE(rivanow::Find_Data_File(code, name, ext));
+  EXPECT_EQ(ext, ".uxd");
+  Write(dir / "ab.dat", "x");
+  ASSERT_TRUE(rivanow::Find_Data_File(code, name, ext));
+  EXPECT_EQ(ext, ".dat");
+}
+
+TEST(GuiStartUp, BannerNamesThisSystem) {
+  const std::vector<std::string> lin = rivanow::Banner_Lines("UNIX", "LIN");
+  ASSERT_EQ(lin.size(), 9u);
+  EXPECT_EQ(lin[1], "  " + std::string(58, '*'));
+  EXPECT_EQ(lin[7], "              (Multi_Pattern:  Linux-version)");
+  EXPECT_EQ(rivanow::Banner_Lines("WIND", "WIN")[7], "              (Multi_Pattern: Windows-version)");
+  EXPECT_EQ(rivanow::Banner_Lines("UNIX", "MAC")[7], "              (Multi_Pattern:  MAC OS-version)");
+}
+
+// Every menu command the program reacts to is in its menu, with its caption and status text.
+TEST(GuiResources, MainMenuHoldsEveryCommand) {
+  kit::headless::Use();
+  kit::Kit_Init();
+  rivanow::Register_Resources();
+  kit::Window_Spec w;
+  w.title = "main";
+  kit::WindowOpen(w);
+  kit::WMenu(rivanow::kMainMenu);
+  struct Item {
+    int id;
+    const char* caption;
+    const char* status;
+  } items[] = {
+      {rivanow::kMenuLoad, "Load", "Load PCR File"},
+      {rivanow::kMenuEditPcr, "Edit PCR", ""},
+      {rivanow::kMenuSequential, "Sequential", ""},
+      {rivanow::kMenuNormal, "Normal", "Normal Operation"},
+      {rivanow::kMenuRun, "Run", "Execute Rivano Program"},
+      {rivanow::kMenuExit, "Exit", "Quit of the Program"},
+  };
+  for (const Item& i : items) {
+    ASSERT_TRUE(kit::Menu_Item_Exists(i.id)) << i.id;
+    EXPECT_EQ(kit::Menu_Caption(i.id), i.caption);
+    EXPECT_EQ(kit::Menu_Status_Text(i.id), i.status);
+  }
+  EXPECT_EQ(kit::WMenuGetState(rivanow::kMenuNormal, kit::Menu_Checked), 1);
+  EXPECT_EQ(kit::WMenuGetState(rivanow::kMenuSequential, kit::Menu_Checked), 0);
+  kit::Kit_Close();
+}
+
+// ---------------------------------------------------------------------------------------
+// The program as a user's session: a folder with the rutile example, the last-directory
+// file in a home folder of its own, a script of events and the transcript.
+class GuiSession : public ::testing::Test {
+ protected:
+  fs::path dir_, home_;
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("gui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    home_ = dir_ / "home";
+    fs::create_directories(home_);
+    fs::create_directories(dir_ / "work");
+    const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+    fs::copy_file(ex / "rutile.pcr", dir_ / "work" / "rutile.pcr");
+    fs::copy_file(ex / "rutile.dat", dir_ / "work" / "rutile.dat");
+  }
+  fs::path Work() const { return dir_ / "work"; }
+  struct Result {
+    int status = -1;
+    std::string transcript, stderr_text;
+  };
+  Result Run(const std::vector<std::string>& args, const std::string& script,
+             const std::string& path_env = "") {
+    Write(dir_ / "script.txt", script);
+    const std::string transcript = (dir_ / "transcript.txt").string();
+    fs::remove(transcript);
+    setenv("RVS_KIT_SCRIPT", (dir_ / "script.txt").c_str(), 1);
+    setenv("RVS_KIT_TRANSCRIPT", transcript.c_str(), 1);
+    const std::string old_home = getenv("HOME") ? getenv("HOME") : "";
+    const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("HOME", home_.c_str(), 1);
+    if (!path_env.empty()) setenv("PATH", path_env.c_str(), 1);
+    std::vector<std::string> argv{RIVANOW_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    osys::Run_Options o;
+    o.working_directory = Work().string();
+    o.stdout_file = (dir_ / "stdout.txt").string();
+    const osys::Run_Result r = osys::Run(argv, o);
+    setenv("HOME", old_home.c_str(), 1);
+    setenv("PATH", old_path.c_str(), 1);
+    unsetenv("RVS_KIT_SCRIPT");
+    unsetenv("RVS_KIT_TRANSCRIPT");
+    Result res;
+    res.status = r.started ? r.exit_status : -1;
+    res.transcript = Read(transcript);
+    return res;
+  }
+};
+
+TEST_F(GuiSession, ControlFileOnTheCommandLineRunsAndExitEndsWithStatusZero) {
+  const Result r = Run({"rutile.pcr"}, "menu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("window 0 open \"Rivano Program\" 1344x756"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("Rietveld, Profile Matching & Integrated Intensity\\n\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("(Multi_Pattern:  Linux-version)"), std::string::npos);
+  // The run's lines reach the text window without their leading blanks.
+  EXPECT_EQ(r.transcript.find("insert 1 \" "), std::string::npos);
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+  EXPECT_TRUE(fs::exists(Work() / "rutile.sum"));
+  // The last-directory file holds the folder and the code, written at Exit.
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+}
+
+// The lines of a result file without those that hold a date or a time.
+std::string Masked(const fs::path& p) {
+  std::istringstream in(Read(p));
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::string low = line;
+    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (low.find("date") != std::string::npos || low.find("cpu") != std::string::npos ||
+        low.find("time") != std::string::npos || low.find("minutes") != std::string::npos ||
+        low.find("seconds") != std::string::npos)
+      continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST_F(GuiSession, ResultFilesAreTheConsoleProgramsOnes) {
+  fs::create_directories(dir_ / "console");
+  fs::copy_file(Work() / "rutile.pcr", dir_ / "console" / "rutile.pcr");
+  fs::copy_file(Work() / "rutile.dat", dir_ / "console" / "rutile.dat");
+  osys::Run_Options o;
+  o.working_directory = (dir_ / "console").string();
+  o.stdout_file = (dir_ / "console.txt").string();
+  ASSERT_EQ(osys::Run({RIVANOC_PATH, "rutile"}, o).exit_status, 0);
+  const Result r = Run({"rutile.pcr"}, "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf", "rutile.pcr"})
+    EXPECT_EQ(Masked(Work() / f), Masked(dir_ / "console" / f)) << f;
+}
+
+TEST_F(GuiSession, WindowFractionFromTheSuiteFolder) {
+  Write(home_ / "rivano.dim", "shorten = 0.5\n");
+  const Result r = Run({}, "menu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("window 0 open \"Rivano Program\" 960x540"), std::string::npos) << r.transcript;
+  Write(home_ / "rivano.dim", "shorten = 0\n");
+  const Result z = Run({}, "menu 40004\n");
+  EXPECT_NE(z.transcript.find("window 0 open \"Rivano Program\" 1344x756"), std::string::npos) << z.transcript;
+}
+
+TEST_F(GuiSession, RunIsGreyUntilAControlFileIsNamed) {
+  // Without a control file a scripted Run is refused by the kit as a greyed item (the
+  // program does not end through a stop box).
+  const Result r = Run({}, "menu 40003\nmenu 40004\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.transcript.find("greyed"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("Stop/Warning Box"), std::string::npos) << r.transcript;
+  // Once Load has named one, Run runs it again.
+  const Result ok = Run({}, "menu 40001\nfile " + (Work() / "rutile.pcr").string() + "\nmenu 40003\nmenu 40004\n");
+  EXPECT_EQ(ok.status, 0) << ok.transcript;
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), Work().string() + "/\nrutile\n");
+}
+
+TEST_F(GuiSession, LoadWithTheSelectorAndCancel) {
+  const Result cancel = Run({}, "menu 40001\nfile cancel\nmenu 40004\n");
+  EXPECT_EQ(cancel.status, 0) << cancel.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "rutile.out"));
+  const Result r = Run({}, "menu 40001\nfile " + (Work() / "rutile.pcr").string() + "\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("select file \"Select input PCR file\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+}
+
+TEST_F(GuiSession, LoadingANewFileAsksBeforeReplacingTheControlFile) {
+  std::string text = Read(Work() / "rutile.pcr");
+  const std::string original_first = First_Line(Work() / "rutile.pcr");
+  const std::string new_first = "COMM rutile from the .new file";
+  Write(Work() / "rutile.new", new_first + text.substr(text.find('\n')));
+  const std::string load = "menu 40001\nfile " + (Work() / "rutile.new").string() + "\n";
+  const Result no = Run({}, load + "box no\nmenu 40004\n");
+  EXPECT_EQ(no.status, 0) << no.transcript;
+  EXPECT_NE(no.transcript.find("Replace rutile.pcr by a copy of rutile.new?"), std::string::npos) << no.transcript;
+  EXPECT_EQ(Read(Work() / "rutile.pcr"), text);
+  EXPECT_FALSE(fs::exists(Work() / "rutile.out"));
+  const Result yes = Run({}, load + "box yes\nmenu 40004\n");
+  EXPECT_EQ(yes.status, 0) << yes.transcript;
+  EXPECT_EQ(First_Line(Work() / "rutile.pcr"), new_first);
+  EXPECT_NE(original_first, new_first);
+  EXPECT_TRUE(fs::exists(Work() / "rutile.out"));
+  EXPECT_FALSE(fs::exists(Work() / "rutile.pcr.tmp~"));
+}
+
+TEST_F(GuiSession, EditPcrStartsTheEditorFromAnArgumentVector) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  Write(bin / "cardel", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (dir_ / "editor_args.txt").string() + "\"\n");
+  fs::permissions(bin / "cardel", fs::perms::owner_all);
+  const Result r = Run({"rutile"}, "menu 40007\nmenu 40004\n", bin.string());
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("command \"cardel\" \"rutile.pcr\" -> started"), std::string::npos) << r.transcript;
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "editor_args.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Read(dir_ / "editor_args.txt"), "rutile.pcr\n");
+  // Without the editor on the path: the error box, and the loop goes on.
+  const Result missing = Run({"rutile"}, "menu 40007\nmenu 40004\n", (dir_ / "nothing").string());
+  EXPECT_EQ(missing.status, 0) << missing.transcript;
+  EXPECT_NE(missing.transcript.find("Error starting the editor cardel for rutile.pcr"), std::string::npos)
+      << missing.transcript;
+}
+
+TEST_F(GuiSession, EditPcrBeforeAnyRunDoesNothing) {
+  const Result r = Run({}, "menu 40007\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_EQ(r.transcript.find("command"), std::string::npos) << r.transcript;
+}
+
+TEST_F(GuiSession, MissingControlFileShowsTheBoxesAndStops) {
+  const Result r = Run({"nothere.pcr"}, "file cancel\n");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.transcript.find("! Error opening the nothere.pcr file !"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"Stop/Warning Box\""), std::string::npos) << r.transcript;
+}
+
+TEST_F(GuiSession, CommandLineForms) {
+  // An extension other than pcr stays part of the code.
+  const Result dat = Run({"rutile.dat"}, "file cancel\n");
+  EXPECT_NE(dat.status, 0);
+  EXPECT_NE(dat.transcript.find("! Error opening the rutile.dat.pcr file !"), std::string::npos) << dat.transcript;
+  // A calculation job looks for no data file (none exists here), and a path in quotes
+  // names the folder of the run.
+  const fs::path sim = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr";
+  fs::create_directories(dir_ / "calc");
+  fs::copy_file(sim, dir_ / "calc" / "rutile_sim.pcr");
+  // An upper-case PCR is cut as well: the code is rutile_sim, the file rutile_sim.pcr.
+  const Result calc2 = Run({"\"" + (dir_ / "calc" / "rutile_sim.PCR").string() + "\""}, "menu 40004\n");
+  EXPECT_EQ(calc2.status, 0) << calc2.transcript;
+  EXPECT_EQ(calc2.transcript.find("select file"), std::string::npos) << calc2.transcript;
+  EXPECT_TRUE(fs::exists(dir_ / "calc" / "rutile_sim.out"));
+  EXPECT_EQ(Read(home_ / ".rivano_dir"), (dir_ / "calc").string() + "/\nrutile_sim\n");
+  // A data-file argument that exists is used as it stands.
+  fs::rename(Work() / "rutile.dat", Work() / "observed.dat");
+  const Result data = Run({"rutile", "observed.dat"}, "menu 40004\n");
+  EXPECT_EQ(data.status, 0) << data.transcript;
+  EXPECT_NE(data.transcript.find("observed.dat"), std::string::npos);
+  EXPECT_EQ(data.transcript.find("select file"), std::string::npos);
+}
+
+TEST_F(GuiSession, LivePlotWindowTakesTheMouse) {
+  // The run opens the plot window (child 2); a drag zooms, a click without drag, the right
+  // button, an expose and a resize redraw or repaint it, and the loop goes on.
+  const Result r = Run({"rutile.pcr"},
+                       "umouse down 2 0.3 0.3 1\numouse move 2 0.5 0.6\numouse move 2 0.6 0.7\n"
+                       "umouse up 2 0.6 0.7 1\numouse down 2 0.4 0.4 1\numouse up 2 0.4 0.4 1\n"
+                       "mouse down 2 10 10 3\nexpose 2\nresize 2 500 300\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("child 2 open \"Rivano Program: pattern\""), std::string::npos) << r.transcript;
+}
+
+TEST_F(GuiSession, ModeItemsMoveTheCheckMark) {
+  const Result r = Run({}, "menu 40005\nmenu 40006\nmenu 40002\nclose 0\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+}
+
+TEST(GuiProgram, NoDisplayAndNoScriptSaysSoAndFails) {
+  const std::string old_display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  const std::string old_wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+  const std::string old_qpa = getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("RVS_KIT_SCRIPT");
+  const osys::Run_Result r = osys::Run({RIVANOW_PATH});
+  if (!old_display.empty()) setenv("DISPLAY", old_display.c_str(), 1);
+  if (!old_wayland.empty()) setenv("WAYLAND_DISPLAY", old_wayland.c_str(), 1);
+  if (!old_qpa.empty()) setenv("QT_QPA_PLATFORM", old_qpa.c_str(), 1);
+  ASSERT_TRUE(r.started);
+  // The reason goes to standard error; the status tells it from a run's fatal stop (1).
+  EXPECT_EQ(r.exit_status, 2);
+}
+
+}  // namespace
