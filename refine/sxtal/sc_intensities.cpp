@@ -64,6 +64,7 @@ void Scale_Derivatives(const Observation_Scale& os, float f2, std::span<float> d
   auto at = [&](int num) -> float* {
     return num >= 1 && num <= static_cast<int>(deriv.size()) ? &deriv[static_cast<std::size_t>(num - 1)] : nullptr;
   };
+  if (!os.valid) return;   // an observation that is not used has no derivatives
   if (!os.twinned) {
     if (float* x = at(os.set.num)) *x = f2;
     return;
