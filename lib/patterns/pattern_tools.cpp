@@ -273,19 +273,8 @@ void Set_Background_Polynomial(Diffraction_Pattern_Type& pat, float x0, std::spa
 void Read_Background_File(std::string_view filename, std::string_view mode, Diffraction_Pattern_Type& pat) {
   Reset_Patterns_Error();
   const std::string fname(ftext::Trim(filename));
-  if (!units::File_Exists(fname)) {
-    Set_Patterns_Error(" The file " + fname + " doesn't exist");
-    return;
-  }
-  int u = -1;
-  Get_Free_Logical_Unit(u);
-  units::Open_Options o;
-  o.status = "old";
-  o.action = "read";
-  if (u < 0 || units::Open(u, fname, o) != 0) {
-    Set_Patterns_Error(" Error opening the file: " + fname);
-    return;
-  }
+  const int u = Open_Old_File(fname, " Error opening the file: ");
+  if (u < 0) return;
   auto data_line = [](const std::string& l) {
     return ftext::Len_Trim(l) > 0 && l.find('!') == std::string::npos && l.find('#') == std::string::npos;
   };
