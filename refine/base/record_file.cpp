@@ -21,4 +21,21 @@ bool Write_Record_File(const std::string& name, const std::vector<std::string>& 
   return true;
 }
 
+bool Write_Record_File_On(int unit, const std::string& name, const std::vector<std::string>& lines,
+                          std::string_view what) {
+  int open_unit = -1;
+  if (units::Inquire_Name(name, open_unit) && open_unit > 0) unit = open_unit;
+  units::Close(unit);
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(unit, name, o) != 0) {
+    Write_Screen_Line(" => The " + std::string(what) + " " + name + " cannot be opened: it is not written");
+    return false;
+  }
+  units::Write_Records(unit, lines);
+  units::Close(unit);
+  return true;
+}
+
 }  // namespace rivano

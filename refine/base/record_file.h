@@ -11,5 +11,9 @@ namespace rivano {
 
 // Returns false (after the screen message) when the file could not be opened.
 bool Write_Record_File(const std::string& name, const std::vector<std::string>& lines, std::string_view what);
+// The same on a fixed unit (or on the unit the file is already open on, which is closed
+// first).
+bool Write_Record_File_On(int unit, const std::string& name, const std::vector<std::string>& lines,
+                          std::string_view what);
 
 }  // namespace rivano
