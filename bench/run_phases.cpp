@@ -6,7 +6,6 @@
 // (the same range with a step of 0.012) for the time of one cycle.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,14 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/units/units.h"
-#include "refine/base/message_sink.h"
-#include "refine/output/end_of_run.h"
-#include "refine/pcr/control_file.h"
-#include "refine/pcr/pcr_model.h"
-#include "refine/run/run_cycles.h"
-#include "refine/run/run_files.h"
-#include "refine/run/run_setup.h"
+#include "bench/refinement_run.h"
 
 #ifndef RVS_SOURCE_DIR
 #define RVS_SOURCE_DIR "."
@@ -30,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 struct Example {
   std::string folder, code;
@@ -46,14 +37,7 @@ const std::vector<Example>& Examples() {
   return e;
 }
 
-// A silent sink: the bench measures the run, not the terminal.
-struct Quiet_Sink : rivano::Message_Sink {
-  void Screen_Line(std::string_view) override {}
-  std::string Input_Line() override { return {}; }
-  void Stop_Warning_Box(std::string_view, bool) override {}
-};
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using bench_run::Quiet_Sink;
 
 // The rutile pattern on 10,001 points: the observed counts of the example interpolated onto the
 // finer step (the refinement only needs a pattern of that size with the example's peaks).
@@ -95,37 +79,16 @@ void Run_Example(benchmark::State& state, const Example& ex, bool fine) {
     for (const std::string& f : ex.files) fs::copy_file(src / f, dir / f);
     if (fine) Write_Fine_Rutile(dir);
     fs::current_path(dir);
-    rivano::Pcr_Context().Code = ex.code;
-    rivano::Pcr_Context().Data_Name.clear();
-    rivano::Pcr_Context().Data_Ext.clear();
-    rivano::Run_Files().Per_Pattern_Names = false;
+    bench_run::Name_Run(ex.code);
     state.ResumeTiming();
 
-    const auto a = Clock::now();
-    rivano::Open_Run_File(1, 0, 0);
-    rivano::Open_Run_File(2, 0, 0);
-    rivano::Read_Control_File();
-    const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
-    if (h.NPATT >= 2) rivano::Open_Run_File(1000, 0, 0);
-    const auto b = Clock::now();
-    rivano::Setup_Run_Conditions();
-    const auto c = Clock::now();
-    int abnormal = 0;
-    rivano::Last_Cycle_Summary() = rivano::Cycle_Summary{};
-    rivano::Run_Refinement_Cycles(abnormal, h.Refined_Parameter_Count);
-    const auto d = Clock::now();
-    int slots = 16;
-    if (abnormal == 0) rivano::Finish_Refinement_Run(slots);
-    units::Close(7);
-    units::Close(8);
-    const auto e = Clock::now();
-
-    read += Seconds(a, b);
-    setup += Seconds(b, c);
-    cycles += Seconds(c, d);
-    finish += Seconds(d, e);
-    total += Seconds(a, e);
-    ncycles += rivano::Last_Cycle_Summary().Cycles_Done;
+    const bench_run::Stage_Times t = bench_run::Run_Refinement();
+    read += t.read;
+    setup += t.setup;
+    cycles += t.cycles;
+    finish += t.finish;
+    total += t.total;
+    ncycles += t.ncycles;
     ++runs;
     state.PauseTiming();
     fs::current_path(home);

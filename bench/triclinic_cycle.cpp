@@ -7,21 +7,13 @@
 // runs the same way for its time on one core.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/units/units.h"
-#include "refine/base/message_sink.h"
+#include "bench/refinement_run.h"
 #include "refine/base/thread_pool.h"
-#include "refine/output/end_of_run.h"
-#include "refine/pcr/control_file.h"
-#include "refine/pcr/pcr_model.h"
-#include "refine/run/run_cycles.h"
-#include "refine/run/run_files.h"
-#include "refine/run/run_setup.h"
 
 #ifndef RVS_SOURCE_DIR
 #define RVS_SOURCE_DIR "."
@@ -30,15 +22,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-struct Quiet_Sink : rivano::Message_Sink {
-  void Screen_Line(std::string_view) override {}
-  std::string Input_Line() override { return {}; }
-  void Stop_Warning_Box(std::string_view, bool) override {}
-};
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using bench_run::Quiet_Sink;
 
 void Run_Case(benchmark::State& state, const fs::path& src, const std::string& code, const std::vector<std::string>& files) {
   const int threads = static_cast<int>(state.range(0));
@@ -55,31 +40,13 @@ void Run_Case(benchmark::State& state, const fs::path& src, const std::string& c
     fs::create_directories(dir);
     for (const std::string& f : files) fs::copy_file(src / f, dir / f);
     fs::current_path(dir);
-    rivano::Pcr_Context().Code = code;
-    rivano::Pcr_Context().Data_Name.clear();
-    rivano::Pcr_Context().Data_Ext.clear();
-    rivano::Run_Files().Per_Pattern_Names = false;
+    bench_run::Name_Run(code);
     state.ResumeTiming();
 
-    const auto a = Clock::now();
-    rivano::Open_Run_File(1, 0, 0);
-    rivano::Open_Run_File(2, 0, 0);
-    rivano::Read_Control_File();
-    const rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
-    rivano::Setup_Run_Conditions();
-    const auto b = Clock::now();
-    int abnormal = 0;
-    rivano::Last_Cycle_Summary() = rivano::Cycle_Summary{};
-    rivano::Run_Refinement_Cycles(abnormal, h.Refined_Parameter_Count);
-    const auto c = Clock::now();
-    int slots = 16;
-    if (abnormal == 0) rivano::Finish_Refinement_Run(slots);
-    units::Close(7);
-    units::Close(8);
-    const auto d = Clock::now();
-    cycles += Seconds(b, c);
-    total += Seconds(a, d);
-    ncycles += rivano::Last_Cycle_Summary().Cycles_Done;
+    const bench_run::Stage_Times t = bench_run::Run_Refinement();
+    cycles += t.cycles;
+    total += t.total;
+    ncycles += t.ncycles;
     ++runs;
     state.PauseTiming();
     fs::current_path(home);

@@ -33,6 +33,19 @@ std::string Improper_Input_Message(int n, int m, float tol) {
          ", tolerance: " + fortio::Format("(F10.7)", tol);
 }
 
+bool Open_State_Fit(int m, LSQ_Conditions_Type& c, const LSQ_State_Vector_Type& vs, float& chi2,
+                    std::string& infout) {
+  c.reached = false;
+  chi2 = 1.0e35f;
+  Put_LSQ_Message(infout, "");
+  const int n = c.nfree;
+  if (n < 1 || m < n || c.tol < 0.0f || n > vs.np || vs.np > LSQ_Max_Par) {
+    Put_LSQ_Message(infout, Improper_Input_Message(n, m, c.tol));
+    return false;
+  }
+  return true;
+}
+
 // The message of a core termination code; empty when none applies.
 std::string Termination_Message(int info, float chi2_initial, float tol, int ncyc) {
   const std::string ini = "Initial Chi2:" + fortio::Format("(G12.5)", chi2_initial);
@@ -149,14 +162,8 @@ using namespace lsq_detail;
 void Levenberg_Marquardt_Der(const LM_Der_Model& model, int m, LSQ_Conditions_Type& c,
                              LSQ_State_Vector_Type& vs, float& chi2, bool /*flag*/, std::string& infout,
                              std::span<float> residuals) {
-  c.reached = false;
-  chi2 = 1.0e35f;
-  Put_LSQ_Message(infout, "");
+  if (!Open_State_Fit(m, c, vs, chi2, infout)) return;
   const int n = c.nfree;
-  if (n < 1 || m < n || c.tol < 0.0f || n > vs.np || vs.np > LSQ_Max_Par) {
-    Put_LSQ_Message(infout, Improper_Input_Message(n, m, c.tol));
-    return;
-  }
   std::vector<float> x(n, 0.0f), x0, pv0, fvec(m, 0.0f), sx(n, 0.0f);
   std::vector<int> ipvt(n, 0);
   Matrix<float> fjac(m, n, 0.0f);

@@ -54,14 +54,8 @@ std::string Dif_Termination_Message(int info, float chi2_initial, float tol, int
 void Levenberg_Marquardt_Dif(const std::function<void(int, int, std::span<float>, std::span<float>, int&)>& model,
                              int m, LSQ_Conditions_Type& c, LSQ_State_Vector_Type& vs, float& chi2,
                              std::string& infout, std::span<float> residuals, std::optional<int> lun) {
-  c.reached = false;
-  chi2 = 1.0e35f;
-  Put_LSQ_Message(infout, "");
+  if (!Open_State_Fit(m, c, vs, chi2, infout)) return;
   const int n = c.nfree;
-  if (n < 1 || m < n || c.tol < 0.0f || n > vs.np || vs.np > LSQ_Max_Par) {
-    Put_LSQ_Message(infout, Improper_Input_Message(n, m, c.tol));
-    return;
-  }
   std::vector<float> x(n, 0.0f), x0, pv0, fvec(m, 0.0f), sx(n, 0.0f);
   std::vector<int> ipvt(n, 0);
   Matrix<float> fjac(m, n, 0.0f);

@@ -74,6 +74,23 @@ void Percent_From_Inverse(int n) {
   }
 }
 
+// The correlations, the final values with their deviations and the final chi-square.
+void Final_Values_Listing(float chi2, int lun, const LSQ_Conditions_Type& c, const LSQ_State_Vector_Type& vs) {
+  const int n = std::min<int>(c.nfree, static_cast<int>(Correlation_Matrix.rows()));
+  Percent_From_Inverse(n);
+  Correlation_Listing(lun, n, c.corrmax, Correlation_Matrix, Free_Par_Name);
+  List_Header(lun, "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
+  int j = 0;
+  for (int k = 0; k < vs.np; ++k) {
+    if (vs.par_code[k] == 0) continue;
+    ++j;
+    Line(lun, fortio::Format("(I5)", j) + "    " + ftext::Fixed(vs.par_name[k], 40) +
+                  fortio::Format("(I6,2F20.5)", k + 1, vs.par_value[k], vs.par_sigma[k]));
+  }
+  Line(lun, "");
+  Line(lun, " => Final value of Chi2: " + fortio::Format("(G13.5)", chi2));
+}
+
 }  // namespace
 
 void Write_LSQ_Final_Report(float chi2, int lun, const LSQ_Conditions_Type& c, std::span<const float> v,
@@ -99,19 +116,7 @@ void Write_LSQ_Final_Report(float chi2, int lun, const LSQ_Conditions_Type& c, s
 }
 
 void Write_LSQ_Final_Report_Model(float chi2, int lun, const LSQ_Conditions_Type& c, const LSQ_State_Vector_Type& vs) {
-  const int n = std::min<int>(c.nfree, static_cast<int>(Correlation_Matrix.rows()));
-  Percent_From_Inverse(n);
-  Correlation_Listing(lun, n, c.corrmax, Correlation_Matrix, Free_Par_Name);
-  List_Header(lun, "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
-  int j = 0;
-  for (int k = 0; k < vs.np; ++k) {
-    if (vs.par_code[k] == 0) continue;
-    ++j;
-    Line(lun, fortio::Format("(I5)", j) + "    " + ftext::Fixed(vs.par_name[k], 40) +
-                  fortio::Format("(I6,2F20.5)", k + 1, vs.par_value[k], vs.par_sigma[k]));
-  }
-  Line(lun, "");
-  Line(lun, " => Final value of Chi2: " + fortio::Format("(G13.5)", chi2));
+  Final_Values_Listing(chi2, lun, c, vs);
 }
 
 void Write_Marquardt_Cycle(int icyc, int lun, float chi2, const LSQ_State_Vector_Type& vs) {
@@ -157,19 +162,7 @@ void Output_Marquardt_Fit(float chi2, float flambda, int nobs, std::span<const f
                            static_cast<float>(rwfact), "   Rex= ", static_cast<float>(rex)));
   Line(lun, "");
   Line(lun, "  Final value of Marquardt F-Lambda = " + fortio::Format("(F16.3)", flambda));
-  const int n = std::min<int>(c.nfree, static_cast<int>(Correlation_Matrix.rows()));
-  Percent_From_Inverse(n);
-  Correlation_Listing(lun, n, c.corrmax, Correlation_Matrix, Free_Par_Name);
-  List_Header(lun, "    #   Parameter name                       No.(Model)         Final-Value   Standard Deviation");
-  int j = 0;
-  for (int k = 0; k < vs.np; ++k) {
-    if (vs.par_code[k] == 0) continue;
-    ++j;
-    Line(lun, fortio::Format("(I5)", j) + "    " + ftext::Fixed(vs.par_name[k], 40) +
-                  fortio::Format("(I6,2F20.5)", k + 1, vs.par_value[k], vs.par_sigma[k]));
-  }
-  Line(lun, "");
-  Line(lun, " => Final value of Chi2: " + fortio::Format("(G13.5)", chi2));
+  Final_Values_Listing(chi2, lun, c, vs);
   if (!xyfile) return;
   // A free unit: a fixed unit number would close a file the caller has open on it.
   int u = -1;

@@ -154,7 +154,23 @@ struct Progress {
       units::Write_Record(units::STDOUT_UNIT, ftext::Trim(s));
     }
   }
+  // A closing line that the listing also shows between blank lines.
+  void Close_Framed(const std::string& s, int lun) {
+    Close(s);
+    units::Write_Record(lun, "");
+    units::Write_Record(lun, s);
+    units::Write_Record(lun, "");
+  }
 };
+
+// The progress line and listing of a finished cycle; the new values become the current ones.
+void End_Of_Cycle(Progress& pr, int icyc, int lun, const LSQ_Conditions_Type& c, LSQ_State_Vector_Type& vs,
+                  float chi2, float flambda, int ntrials) {
+  pr.Put(fortio::Format("(A,I5,2(A,F14.6),A,I3)", " => Cycle No.:", icyc, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
+                        flambda, "  Ntrials: ", ntrials));
+  if (c.ncyc <= 50) Write_Marquardt_Cycle(icyc, lun, chi2, vs);
+  for (int k = 0; k < vs.np && k < LSQ_Max_Par; ++k) vs.par_value[k] = LSQ_New_Value[k];
+}
 
 bool Converged(float chi2, float old, float tol) {
   const float diff = std::fabs(chi2 - old);
@@ -324,10 +340,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Array_Model& model, std::span<const fl
       if (ifail == 1 && 100.0f * std::fabs(chi2 - old) / chi2 <= 0.001f) {
         c.reached = true;
         const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        pr.Close(s);
-        units::Write_Record(lun, "");
-        units::Write_Record(lun, s);
-        units::Write_Record(lun, "");
+        pr.Close_Framed(s, lun);
       } else {
         // The last trial was rejected: the report shows the accepted parameters, whose model
         // and chi-square are computed again.
@@ -349,10 +362,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Array_Model& model, std::span<const fl
     }
     if (Converged(chi2, old, 1.0e-4f)) {
       const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      pr.Close(s);
-      units::Write_Record(lun, "");
-      units::Write_Record(lun, s);
-      units::Write_Record(lun, "");
+      pr.Close_Framed(s, lun);
       c.reached = true;
       break;
     }
@@ -371,10 +381,7 @@ void Marquardt_Fit_Arrays(const Marquardt_Array_Model& model, std::span<const fl
       ++j;
     }
     Put_Back(c, vs, kf, lun, &a);
-    pr.Put(fortio::Format("(A,I5,2(A,F14.6),A,I3)", " => Cycle No.:", icyc, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                          flambda, "  Ntrials: ", ntrials));
-    if (c.ncyc <= 50) Write_Marquardt_Cycle(icyc, lun, chi2, vs);
-    for (int k = 0; k < vs.np && k < LSQ_Max_Par; ++k) vs.par_value[k] = LSQ_New_Value[k];
+    End_Of_Cycle(pr, icyc, lun, c, vs, chi2, flambda, ntrials);
   }
   if (c.reached) {
     flambda = flambda <= 10.0f ? 0.0f : 5.0e-21f;
@@ -425,10 +432,7 @@ void Marquardt_Fit_Record(const Marquardt_State_Model& model, LSQ_Data_Type& d, 
       if (ifail == 1 && 100.0f * std::fabs(chi2 - old) / chi2 <= 0.001f) {
         c.reached = true;
         const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        pr.Close(s);
-        units::Write_Record(lun, "");
-        units::Write_Record(lun, s);
-        units::Write_Record(lun, "");
+        pr.Close_Framed(s, lun);
       } else {
         float s = 0.0f;
         for (int i = 1; i <= nobs; ++i) {
@@ -450,20 +454,14 @@ void Marquardt_Fit_Record(const Marquardt_State_Model& model, LSQ_Data_Type& d, 
     }
     if (Converged(chi2, old, 1.0e-4f)) {
       const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      pr.Close(s);
-      units::Write_Record(lun, "");
-      units::Write_Record(lun, s);
-      units::Write_Record(lun, "");
+      pr.Close_Framed(s, lun);
       c.reached = true;
       break;
     }
     old = chi2;
     c.reached = false;
     Put_Back(c, vs, kf, lun, nullptr);
-    pr.Put(fortio::Format("(A,I5,2(A,F14.6),A,I3)", " => Cycle No.:", icyc, "  Chi2 =", chi2, "  Marquardt-Lambda: ",
-                          flambda, "  Ntrials: ", ntrials));
-    if (c.ncyc <= 50) Write_Marquardt_Cycle(icyc, lun, chi2, vs);
-    for (int k = 0; k < vs.np && k < LSQ_Max_Par; ++k) vs.par_value[k] = LSQ_New_Value[k];
+    End_Of_Cycle(pr, icyc, lun, c, vs, chi2, flambda, ntrials);
   }
   if (c.reached) {
     flambda = flambda <= 10.0f ? 0.0f : 5.0e-21f;

@@ -25,6 +25,24 @@ fortio::Status Read_Pairs(int unit, std::string_view fmt, std::vector<int>& c, s
   return units::Read_Items(unit, fmt, t.view());
 }
 
+// n points of cell counts and intensities in the given format, the pattern allocated for
+// them; false after the message when n is not positive or the records cannot be read.
+bool Read_Counted_Points(int unit, Diffraction_Pattern_Type& pat, int n, std::string_view fmt, const char* bad,
+                         std::vector<int>& c) {
+  pat.npts = n;
+  if (n <= 0) {
+    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
+    return false;
+  }
+  if (!Allocate_Checked(pat, n)) return false;
+  c.assign(static_cast<std::size_t>(n), 0);
+  if (!Read_Pairs(unit, fmt, c, pat.y, n).ok()) {
+    Set_Patterns_Error(bad);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
@@ -50,17 +68,8 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(bad2);
     return;
   }
-  pat.npts = n;
-  if (n <= 0) {
-    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
-    return;
-  }
-  if (!Allocate_Checked(pat, n)) return;
-  std::vector<int> c(n, 0);
-  if (!Read_Pairs(unit, "(10(I2,F8.0))", c, pat.y, n).ok()) {
-    Set_Patterns_Error(bad1);
-    return;
-  }
+  std::vector<int> c;
+  if (!Read_Counted_Points(unit, pat, n, "(10(I2,F8.0))", bad1, c)) return;
   pat.xmax = static_cast<float>(n - 1) * pat.step + pat.xmin;
   std::string rest;
   if (!units::Read_List(unit, rest).ok()) {
@@ -320,17 +329,8 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   }
   Put(pat.title, " No title: data format -> old R7A");
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
-  pat.npts = n;
-  if (n <= 0) {
-    Set_Patterns_Error(" Error in Intensity file, Number of points negative or zero!");
-    return;
-  }
-  if (!Allocate_Checked(pat, n)) return;
-  std::vector<int> c(n, 0);
-  if (!Read_Pairs(unit, "(10(I2,F6.0))", c, pat.y, n).ok()) {
-    Set_Patterns_Error(bad);
-    return;
-  }
+  std::vector<int> c;
+  if (!Read_Counted_Points(unit, pat, n, "(10(I2,F6.0))", bad, c)) return;
   for (int i = 0; i < n; ++i) {
     pat.x[i] = pat.xmin + static_cast<float>(i) * pat.step;
     if (c[i] == 0) c[i] = 1;

@@ -136,19 +136,8 @@ void Read_Diffraction_Patterns(std::string_view filename, std::span<Diffraction_
                                std::optional<std::string_view> mode) {
   Reset_Patterns_Error();
   const std::string fname(ftext::Trim(filename));
-  if (!units::File_Exists(fname)) {
-    Set_Patterns_Error(" The file " + fname + " doesn't exist");
-    return;
-  }
-  int u = -1;
-  Get_Free_Logical_Unit(u);
-  units::Open_Options o;
-  o.status = "old";
-  o.action = "read";
-  if (u < 0 || units::Open(u, fname, o) != 0) {
-    Set_Patterns_Error(" Error opening the file " + fname);
-    return;
-  }
+  const int u = Open_Old_File(fname, " Error opening the file ");
+  if (u < 0) return;
   for (Diffraction_Pattern_Type& p : patterns) Split_Pattern_File_Name(fname, p.file_name, p.file_path);
   if (mode) {
     const std::string md(ftext::Trim(To_Upper_Case(*mode)));

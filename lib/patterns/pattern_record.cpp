@@ -167,5 +167,22 @@ void Clear_Conditions(Diffraction_Pattern_Type& pat) {
 
 void Put(std::string& field, std::string_view text) { ftext::Assign(field, text); }
 
+int Open_Old_File(const std::string& fname, std::string_view open_error) {
+  if (!units::File_Exists(fname)) {
+    Set_Patterns_Error(" The file " + fname + " doesn't exist");
+    return -1;
+  }
+  int u = -1;
+  Get_Free_Logical_Unit(u);
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  if (u < 0 || units::Open(u, fname, o) != 0) {
+    Set_Patterns_Error(std::string(open_error) + fname);
+    return -1;
+  }
+  return u;
+}
+
 }  // namespace patterns_detail
 }  // namespace gemlat

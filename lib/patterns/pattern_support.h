@@ -54,5 +54,8 @@ bool Allocate_Checked(Diffraction_Pattern_Type& pat, int n);
 void Clear_Conditions(Diffraction_Pattern_Type& pat);
 // Stores text into a fixed field (cut or padded to its length).
 void Put(std::string& field, std::string_view text);
+// A unit open for reading on an existing file; -1 after the message " The file <name> doesn't
+// exist" or open_error followed by the name.
+int Open_Old_File(const std::string& fname, std::string_view open_error);
 
 }  // namespace gemlat::patterns_detail

@@ -43,6 +43,17 @@ void Window(const Diffraction_Pattern_Type& pat, std::optional<float> xmin, std:
 
 // Excluded points inside the window take the mean of their kept neighbours; a point with a
 // kept neighbour on one side only takes that neighbour's value.
+// The window of a pattern to be written; false (with the message) when it has no points.
+bool Window_To_Write(const Diffraction_Pattern_Type& pat, std::optional<float> xmin, std::optional<float> xmax,
+                     int& i1, int& i2) {
+  if (pat.npts < 1 || pat.x.size() < static_cast<std::size_t>(pat.npts)) {
+    Set_Patterns_Error(" The pattern has no points to write");
+    return false;
+  }
+  Window(pat, xmin, xmax, i1, i2);
+  return true;
+}
+
 void Fill_Excluded(Diffraction_Pattern_Type& pat, std::span<const bool> excl, int i1, int i2) {
   if (excl.empty()) return;
   auto ex = [&](int p) { return static_cast<std::size_t>(p - 1) < excl.size() && excl[p - 1]; };
@@ -115,12 +126,8 @@ float Sigma_Of(const Diffraction_Pattern_Type& pat, int i) {
 void Write_Pattern_FreeFormat(std::string_view filename, Diffraction_Pattern_Type& pat, std::span<const bool> excl,
                               std::optional<float> xmin, std::optional<float> xmax) {
   Reset_Patterns_Error();
-  if (pat.npts < 1 || pat.x.size() < static_cast<std::size_t>(pat.npts)) {
-    Set_Patterns_Error(" The pattern has no points to write");
-    return;
-  }
   int i1, i2;
-  Window(pat, xmin, xmax, i1, i2);
+  if (!Window_To_Write(pat, xmin, xmax, i1, i2)) return;
   Fill_Excluded(pat, excl, i1, i2);
   Output_File f(filename);
   if (!f.ok()) return;
@@ -138,12 +145,8 @@ void Write_Pattern_Instrument_Format(std::string_view filename, Diffraction_Patt
                                      std::span<const bool> excl, std::optional<float> xmin,
                                      std::optional<float> xmax, bool var) {
   Reset_Patterns_Error();
-  if (pat.npts < 1 || pat.x.size() < static_cast<std::size_t>(pat.npts)) {
-    Set_Patterns_Error(" The pattern has no points to write");
-    return;
-  }
   int i1, i2;
-  Window(pat, xmin, xmax, i1, i2);
+  if (!Window_To_Write(pat, xmin, xmax, i1, i2)) return;
   Fill_Excluded(pat, excl, i1, i2);
   const int n = i2 - i1 + 1;
   Output_File f(filename);
@@ -176,12 +179,8 @@ void Write_Pattern_Instrument_Format(std::string_view filename, Diffraction_Patt
 void Write_Pattern_XYSigma(std::string_view filename, Diffraction_Pattern_Type& pat, std::span<const bool> excl,
                            std::optional<float> xmin, std::optional<float> xmax) {
   Reset_Patterns_Error();
-  if (pat.npts < 1 || pat.x.size() < static_cast<std::size_t>(pat.npts)) {
-    Set_Patterns_Error(" The pattern has no points to write");
-    return;
-  }
   int i1, i2;
-  Window(pat, xmin, xmax, i1, i2);
+  if (!Window_To_Write(pat, xmin, xmax, i1, i2)) return;
   std::string list;
   for (std::size_t p = 0; p < excl.size(); ++p)
     if (excl[p]) list += fortio::Format("(I6)", static_cast<int>(p + 1));
@@ -273,19 +272,8 @@ void Set_Background_Polynomial(Diffraction_Pattern_Type& pat, float x0, std::spa
 void Read_Background_File(std::string_view filename, std::string_view mode, Diffraction_Pattern_Type& pat) {
   Reset_Patterns_Error();
   const std::string fname(ftext::Trim(filename));
-  if (!units::File_Exists(fname)) {
-    Set_Patterns_Error(" The file " + fname + " doesn't exist");
-    return;
-  }
-  int u = -1;
-  Get_Free_Logical_Unit(u);
-  units::Open_Options o;
-  o.status = "old";
-  o.action = "read";
-  if (u < 0 || units::Open(u, fname, o) != 0) {
-    Set_Patterns_Error(" Error opening the file: " + fname);
-    return;
-  }
+  const int u = Open_Old_File(fname, " Error opening the file: ");
+  if (u < 0) return;
   auto data_line = [](const std::string& l) {
     return ftext::Len_Trim(l) > 0 && l.find('!') == std::string::npos && l.find('#') == std::string::npos;
   };

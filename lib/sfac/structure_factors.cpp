@@ -247,6 +247,28 @@ void Species_Exponentials(const Species_Match& m, float s2, std::vector<float>& 
   }
 }
 
+// The columns of AF0 from the form-factor records matched to the atoms: `value` gets the
+// record of atom j, its AFP, (sin theta / lambda)^2 and the four exponentials of its species.
+template <class Value>
+void Fill_AF0_Columns(const Reflection_List_Type& reflections, int natoms, int nrefs, const Species_Match& m,
+                      Value value) {
+  const std::vector<int> slot = Species_Slots(m);
+  For_Reflections(nrefs, [&](int i0, int i1) {
+    std::vector<float> e;
+    for (int i = i0; i <= i1; ++i) {
+      const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
+      const float s2 = s * s;
+      Species_Exponentials(m, s2, e);
+      float* col = AF0.Column(i);
+      for (int j = 1; j <= natoms; ++j) {
+        const Xray_Form_Type& r = Xray_Form[static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1)];
+        col[j - 1] = value(r, AFP[static_cast<std::size_t>(j - 1)], s2,
+                           &e[4 * static_cast<std::size_t>(slot[static_cast<std::size_t>(j - 1)])]);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 void Set_SF_Threads(int n) { threads = std::max(1, n); }
@@ -383,19 +405,8 @@ void Build_Xray_AF0_Table(const Reflection_List_Type& reflections, const Atom_Li
   if (m.missing_atom) {
     Missing_Species(atoms, m.missing_atom);
   } else {
-    const std::vector<int> slot = Species_Slots(m);
-    For_Reflections(nrefs, [&](int i0, int i1) {
-      std::vector<float> e;
-      for (int i = i0; i <= i1; ++i) {
-        const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
-        const float s2 = s * s;
-        Species_Exponentials(m, s2, e);
-        float* col = AF0.Column(i);
-        for (int j = 1; j <= natoms; ++j) {
-          const std::size_t r = static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1);
-          col[j - 1] = F0_From(Xray_Form[r], AFP[static_cast<std::size_t>(j - 1)], &e[4 * static_cast<std::size_t>(slot[static_cast<std::size_t>(j - 1)])]);
-        }
-      }
+    Fill_AF0_Columns(reflections, natoms, nrefs, m, [](const Xray_Form_Type& r, float afp, float, const float* e) {
+      return F0_From(r, afp, e);
     });
   }
   Xray_Species_Listing(lun, atoms, m);
@@ -414,22 +425,10 @@ void Build_Electron_AF0_Table(const Reflection_List_Type& reflections, const Ato
   if (m.missing_atom) {
     Missing_Species(atoms, m.missing_atom);
   } else {
-    const std::vector<int> slot = Species_Slots(m);
-    For_Reflections(nrefs, [&](int i0, int i1) {
-      std::vector<float> e;
-      for (int i = i0; i <= i1; ++i) {
-        const float s = reflections.Reflections[static_cast<std::size_t>(i - 1)].SinTh_Lda;
-        const float s2 = s * s;
-        Species_Exponentials(m, s2, e);
-        float* col = AF0.Column(i);
-        for (int j = 1; j <= natoms; ++j) {
-          const Xray_Form_Type& r = Xray_Form[static_cast<std::size_t>(m.record[static_cast<std::size_t>(j - 1)] - 1)];
-          const float f0 = F0_From(r, AFP[static_cast<std::size_t>(j - 1)],
-                                   &e[4 * static_cast<std::size_t>(slot[static_cast<std::size_t>(j - 1)])]);
-          col[j - 1] = Electron_Form_Factor(static_cast<float>(r.Z), f0, s2, {r.a[0], r.a[1], r.a[2], r.a[3]},
-                                            {r.b[0], r.b[1], r.b[2], r.b[3]});
-        }
-      }
+    Fill_AF0_Columns(reflections, natoms, nrefs, m, [](const Xray_Form_Type& r, float afp, float s2, const float* e) {
+      const float f0 = F0_From(r, afp, e);
+      return Electron_Form_Factor(static_cast<float>(r.Z), f0, s2, {r.a[0], r.a[1], r.a[2], r.a[3]},
+                                  {r.b[0], r.b[1], r.b[2], r.b[3]});
     });
   }
   if (lun) {

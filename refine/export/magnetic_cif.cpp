@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/export/cif_values.h"
 #include "refine/export/structure_cif.h"
 #include "refine/lsq/magnetic_results.h"
@@ -216,19 +217,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
 
 void Write_Magnetic_Cif(const std::string& name, int k, int n) {
   const std::vector<std::string> lines = Magnetic_Cif_Lines(k, n);
-  int unit = Cif_Unit;
-  int open_unit = -1;
-  if (units::Inquire_Name(name, open_unit) && open_unit > 0) unit = open_unit;
-  units::Close(unit);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => The magnetic CIF " + name + " cannot be opened: it is not written");
-    return;
-  }
-  units::Write_Records(unit, lines);
-  units::Close(unit);
+  Write_Record_File_On(Cif_Unit, name, lines, "magnetic CIF");
 }
 
 }  // namespace rivano

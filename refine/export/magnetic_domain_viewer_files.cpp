@@ -6,6 +6,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -27,17 +28,7 @@ void Write_Magnetic_Domain_Files(int k) {
   for (int d = 1; d <= static_cast<int>(ds.domains.size()); ++d) {
     const std::vector<std::string> lines = Magnetic_Domain_Lines(k, before, d);
     const std::string name = Magnetic_Domain_File_Name(k, d);
-    int unit = 0;
-    gemlat::Get_Free_Logical_Unit(unit);
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    if (unit <= 0 || units::Open(unit, name, o) != 0) {
-      Write_Screen_Line(" => The magnetic-domain viewer file " + name + " cannot be opened: it is not written");
-      continue;
-    }
-    units::Write_Records(unit, lines);
-    units::Close(unit);
+    Write_Record_File(name, lines, "magnetic-domain viewer file");
   }
 }
 

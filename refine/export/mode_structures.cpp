@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/export/cif_values.h"
 #include "refine/export/structure_viewer_file.h"
 #include "refine/lsq/magnetic_results.h"
@@ -209,17 +210,7 @@ void Write_Mode_Structures(int k, int nat_arg) {
     v.push_back("}");
   };
   auto write_file = [](const std::string& name, const std::vector<std::string>& lines) {
-    int unit = 0;
-    gemlat::Get_Free_Logical_Unit(unit);
-    units::Open_Options o;
-    o.status = "replace";
-    o.action = "write";
-    if (unit <= 0 || units::Open(unit, name, o) != 0) {
-      Write_Screen_Line(" => The file " + name + " cannot be opened: it is not written");
-      return;
-    }
-    units::Write_Records(unit, lines);
-    units::Close(unit);
+    Write_Record_File(name, lines, "file");
   };
   const std::string header = "                         X           Y           Z           dx         dy        dz       Dist(A)";
   // One structure: the atoms moved by the records that `take` selects; listing lines,

@@ -14,6 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/export/cif_values.h"
 #include "refine/export/moment_routines.h"
 #include "refine/export/structure_cif.h"
@@ -362,17 +363,7 @@ void Write_P1_Mcif(int p, int offset) {
   }
   const std::vector<std::string> lines = P1_Mcif_Lines(p, offset);
   const std::string name = Rtrim(P1_Mcif_Name(p));
-  int unit = 0;
-  gemlat::Get_Free_Logical_Unit(unit);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (unit <= 0 || units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => The P1 magnetic CIF " + name + " cannot be opened: it is not written");
-    return;
-  }
-  units::Write_Records(unit, lines);
-  units::Close(unit);
+  Write_Record_File(name, lines, "P1 magnetic CIF");
 }
 
 }  // namespace rivano

@@ -13,6 +13,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
@@ -717,19 +718,7 @@ std::vector<std::string> Structure_Cif_Lines(int phases, int n) {
 
 void Write_Structure_Cif(const std::string& name, int phases, int n) {
   const std::vector<std::string> lines = Structure_Cif_Lines(phases, n);
-  int unit = Cif_Unit;
-  int open_unit = -1;
-  if (units::Inquire_Name(name, open_unit) && open_unit > 0) unit = open_unit;
-  units::Close(unit);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => The structure CIF " + name + " cannot be opened: it is not written");
-    return;
-  }
-  units::Write_Records(unit, lines);
-  units::Close(unit);
+  Write_Record_File_On(Cif_Unit, name, lines, "structure CIF");
 }
 
 }  // namespace rivano

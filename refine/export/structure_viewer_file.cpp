@@ -332,6 +332,42 @@ void Cone_Block(Phase_View& v) {
   v.Line("}");
 }
 
+// Coefficients of the basis functions among the parameters of an atom.
+constexpr int Coefficient_Slots[kMaxBasisFunctions] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18};
+
+// The position x moved by the operator: Tr + Rot x.
+Moment_Vector Operated(const Phase_Operator& op, const Moment_Vector& x) {
+  Moment_Vector p{};
+  for (int r = 0; r < 3; ++r) {
+    float sum = op.Tr[static_cast<std::size_t>(r)];
+    for (int c = 0; c < 3; ++c) sum += static_cast<float>(op.Rot[r][c]) * x[static_cast<std::size_t>(c)];
+    p[static_cast<std::size_t>(r)] = sum;
+  }
+  return p;
+}
+
+// The real and imaginary moments of atom i under the operator, summed over the nb basis
+// functions of its representation mag (added to re and im).
+void Basis_Moment(Phase_View& v, int i, const Phase_Operator& op, int mag, int nb, Moment_Vector& re,
+                  Moment_Vector& im) {
+  const Phase_Symmetry& s = *v.sym;
+  const int rep = mag - 1;
+  if (rep >= 0 && static_cast<std::size_t>(rep) < op.Basis_Real.size() &&
+      static_cast<std::size_t>(rep) < op.Basis_Imaginary.size()) {
+    const auto& br = op.Basis_Real[static_cast<std::size_t>(rep)];
+    const auto& bi = op.Basis_Imaginary[static_cast<std::size_t>(rep)];
+    for (int j = 0; j < nb && static_cast<std::size_t>(j) < br.size() && static_cast<std::size_t>(j) < bi.size(); ++j) {
+      const float f = s.Ci_Indicators[static_cast<std::size_t>(j)] == 1 ? 1.0f : 0.0f;
+      const int slot = Coefficient_Slots[j];
+      const float cj = slot <= lim::NAT_P ? v.P(i, slot) : 0.0f;
+      for (std::size_t q = 0; q < 3; ++q) {
+        re[q] += (1.0f - f) * cj * br[static_cast<std::size_t>(j)][q] - f * cj * bi[static_cast<std::size_t>(j)][q];
+        im[q] += f * cj * br[static_cast<std::size_t>(j)][q] + (1.0f - f) * cj * bi[static_cast<std::size_t>(j)][q];
+      }
+    }
+  }
+}
+
 void Basis_Atoms(Phase_View& v) {
   const Phase_Symmetry& s = *v.sym;
   const int nb = std::clamp(s.N_Bas, 0, kMaxBasisFunctions);
@@ -341,32 +377,12 @@ void Basis_Atoms(Phase_View& v) {
     if (a.N_t == 0 || a.N_t == 2) continue;
     const std::string text = Block_Atom_Text(v, a, poly);
     const Moment_Vector x = v.Position(i);
-    static constexpr int Coefficient_Slots[kMaxBasisFunctions] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18};
     for (std::size_t so = 0; so < s.Ops.size(); ++so) {
       const Phase_Operator& op = s.Ops[so];
-      Moment_Vector p{};
-      for (int r = 0; r < 3; ++r) {
-        float sum = op.Tr[static_cast<std::size_t>(r)];
-        for (int c = 0; c < 3; ++c) sum += static_cast<float>(op.Rot[r][c]) * x[static_cast<std::size_t>(c)];
-        p[static_cast<std::size_t>(r)] = sum;
-      }
+      const Moment_Vector p = Operated(op, x);
       const std::string label = Rtrim(gemlat::Remove_Blanks(Rtrim(a.Label) + "_" + std::to_string(so + 1)));
       Moment_Vector re{}, im{};
-      const int rep = a.Mag - 1;
-      if (rep >= 0 && static_cast<std::size_t>(rep) < op.Basis_Real.size() &&
-          static_cast<std::size_t>(rep) < op.Basis_Imaginary.size()) {
-        const auto& br = op.Basis_Real[static_cast<std::size_t>(rep)];
-        const auto& bi = op.Basis_Imaginary[static_cast<std::size_t>(rep)];
-        for (int j = 0; j < nb && static_cast<std::size_t>(j) < br.size() && static_cast<std::size_t>(j) < bi.size(); ++j) {
-          const float f = s.Ci_Indicators[static_cast<std::size_t>(j)] == 1 ? 1.0f : 0.0f;
-          const int slot = Coefficient_Slots[j];
-          const float cj = slot <= lim::NAT_P ? v.P(i, slot) : 0.0f;
-          for (std::size_t q = 0; q < 3; ++q) {
-            re[q] += (1.0f - f) * cj * br[static_cast<std::size_t>(j)][q] - f * cj * bi[static_cast<std::size_t>(j)][q];
-            im[q] += f * cj * br[static_cast<std::size_t>(j)][q] + (1.0f - f) * cj * bi[static_cast<std::size_t>(j)][q];
-          }
-        }
-      }
+      Basis_Moment(v, i, op, a.Mag, nb, re, im);
       v.Line(Matom_Line(v, label, true, a, p));
       v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), 1, re, im, v.P(i, 12), &text));
     }
@@ -520,7 +536,6 @@ void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) 
   v.envelope.clear();
   if (v.ph->Isy == -2) {
     const int nb = std::clamp(s.N_Bas, 0, kMaxBasisFunctions);
-    static constexpr int Coefficient_Slots[kMaxBasisFunctions] = {6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18};
     for (int i = 1; i <= v.Nat(); ++i) {
       const Atom_Record& a = v.Atom(i);
       if (a.N_t == 0 || a.N_t == 2) continue;
@@ -528,27 +543,9 @@ void Domain_Block(Phase_View& v, const Magnetic_Domain& dom, bool translations) 
       const Moment_Vector x = place(v.Position(i));
       for (std::size_t so = 0; so < s.Ops.size(); ++so) {
         const Phase_Operator& op = s.Ops[so];
-        Moment_Vector p{};
-        for (int r = 0; r < 3; ++r) {
-          float sum = op.Tr[static_cast<std::size_t>(r)];
-          for (int c = 0; c < 3; ++c) sum += static_cast<float>(op.Rot[r][c]) * x[static_cast<std::size_t>(c)];
-          p[static_cast<std::size_t>(r)] = sum;
-        }
+        const Moment_Vector p = Operated(op, x);
         Moment_Vector re{}, im{};
-        const int rep = a.Mag - 1;
-        if (rep >= 0 && static_cast<std::size_t>(rep) < op.Basis_Real.size() && static_cast<std::size_t>(rep) < op.Basis_Imaginary.size()) {
-          const auto& br = op.Basis_Real[static_cast<std::size_t>(rep)];
-          const auto& bi = op.Basis_Imaginary[static_cast<std::size_t>(rep)];
-          for (int j = 0; j < nb && static_cast<std::size_t>(j) < br.size() && static_cast<std::size_t>(j) < bi.size(); ++j) {
-            const float f = s.Ci_Indicators[static_cast<std::size_t>(j)] == 1 ? 1.0f : 0.0f;
-            const int slot = Coefficient_Slots[j];
-            const float cj = slot <= lim::NAT_P ? v.P(i, slot) : 0.0f;
-            for (std::size_t q = 0; q < 3; ++q) {
-              re[q] += (1.0f - f) * cj * br[static_cast<std::size_t>(j)][q] - f * cj * bi[static_cast<std::size_t>(j)][q];
-              im[q] += f * cj * br[static_cast<std::size_t>(j)][q] + (1.0f - f) * cj * bi[static_cast<std::size_t>(j)][q];
-            }
-          }
-        }
+        Basis_Moment(v, i, op, a.Mag, nb, re, im);
         const std::string label = Rtrim(gemlat::Remove_Blanks(Rtrim(a.Label) + "_" + std::to_string(so + 1)));
         v.Line(Matom_Line(v, label, true, a, p));
         v.Line(Moment_Line(std::max(std::abs(a.Vek), 1), 1, rot(re), rot(im), v.P(i, 12), &text));

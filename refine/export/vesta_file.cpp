@@ -7,6 +7,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/export/cif_names.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -111,17 +112,7 @@ void Write_Vesta_File(std::string_view text, int k) {
   const std::string code = Rtrim(Pcr_Context().Code);
   const std::string name = (magnetic ? code + std::to_string(k) : code) + ".vesta";
   const std::vector<std::string> lines = Vesta_File_Lines(magnetic, k);
-  int unit = 0;
-  gemlat::Get_Free_Logical_Unit(unit);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (unit <= 0 || units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => The VESTA file " + name + " cannot be opened: it is not written");
-    return;
-  }
-  units::Write_Records(unit, lines);
-  units::Close(unit);
+  Write_Record_File(name, lines, "VESTA file");
 }
 
 }  // namespace rivano

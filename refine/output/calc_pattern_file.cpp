@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/record_file.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -87,17 +88,7 @@ std::vector<std::string> Calc_Pattern_Lines(int n, float imax) {
 void Write_Calc_Pattern_File(int n, float largest) {
   const std::vector<std::string> lines = Calc_Pattern_Lines(n, largest);
   const std::string name = Rtrim(pcr::Files(std::clamp(n, 1, NPATT)).Data_Name) + ".calc";
-  int unit = 0;
-  gemlat::Get_Free_Logical_Unit(unit);
-  units::Open_Options o;
-  o.status = "replace";
-  o.action = "write";
-  if (unit <= 0 || units::Open(unit, name, o) != 0) {
-    Write_Screen_Line(" => The calculated-pattern file " + name + " cannot be opened: it is not written");
-    return;
-  }
-  units::Write_Records(unit, lines);
-  units::Close(unit);
+  Write_Record_File(name, lines, "calculated-pattern file");
 }
 
 }  // namespace rivano

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "lib/optim/lm_core.h"
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_types.h"
+#include "lib/optim/tests/exp_fit_data.h"
 #include "platform/text/fixed_text.h"
 
 namespace gemlat {
@@ -199,26 +201,10 @@ TEST(LmderCore, QrfacFactorsWithPivoting) {
 
 // ------------------------------------------------------------------ the state-vector fit
 // y = a exp(-b t) + c, with the parameter vector's codes choosing what is fitted.
-struct Exp_Data {
-  std::vector<float> t, y;
-  Exp_Data() {
-    for (int i = 0; i < 30; ++i) {
-      t.push_back(0.2f * i);
-      y.push_back(5.0f * std::exp(-0.7f * t.back()) + 1.0f + 0.01f * ((i * 37) % 7 - 3));
-    }
-  }
-};
+using optim_tests::Exp_Data;
 
 LSQ_State_Vector_Type Exp_Vector(std::vector<int> codes, std::vector<float> values) {
-  LSQ_State_Vector_Type vs;
-  vs.np = static_cast<int>(codes.size());
-  for (int k = 0; k < vs.np; ++k) {
-    vs.par_code[k] = static_cast<std::int16_t>(codes[k]);
-    vs.par_value[k] = values[k];
-    vs.par_mult[k] = 1.0f;
-    vs.par_name[k] = ftext::Fixed("p" + std::to_string(k + 1), 40);
-  }
-  return vs;
+  return optim_tests::Exp_Vector(std::move(codes), std::move(values), "p");
 }
 
 TEST(LevenbergMarquardtDer, FlagCodesNamesAndDeviations) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
 #include "lib/optim/lsq_types.h"
+#include "lib/optim/tests/exp_fit_data.h"
 #include "lib/optim/tests/golden.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -22,26 +24,10 @@ using testing_golden::Slurp;
 std::string Trim(const std::string& s) { return std::string(ftext::Trim(s)); }
 
 // y = a exp(-b t) + c on 30 points, with a small fixed pattern of noise.
-struct Exp_Data {
-  std::vector<float> t, y;
-  Exp_Data() {
-    for (int i = 0; i < 30; ++i) {
-      t.push_back(0.2f * i);
-      y.push_back(5.0f * std::exp(-0.7f * t.back()) + 1.0f + 0.01f * ((i * 37) % 7 - 3));
-    }
-  }
-};
+using optim_tests::Exp_Data;
 
 LSQ_State_Vector_Type Vector(std::vector<int> codes, std::vector<float> values) {
-  LSQ_State_Vector_Type vs;
-  vs.np = static_cast<int>(codes.size());
-  for (int k = 0; k < vs.np; ++k) {
-    vs.par_code[k] = static_cast<std::int16_t>(codes[k]);
-    vs.par_value[k] = values[k];
-    vs.par_mult[k] = 1.0f;
-    vs.par_name[k] = ftext::Fixed("Par_" + std::to_string(k + 1), 40);
-  }
-  return vs;
+  return optim_tests::Exp_Vector(std::move(codes), std::move(values), "Par_");
 }
 
 TEST(LmdifCore, DifferenceStepsStopsAndShortEntries) {

@@ -25,17 +25,17 @@
 #include "refine/pcr/new_file_defaults.h"
 #include "platform/fortio/fortio.h"
 #include "refine/pcr/tests/pcr_test_support.h"
+#include "refine/console/tests/child_run_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Start;
+using console_tests::Wait;
 
 void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -86,36 +86,6 @@ class Scratch : public ::testing::Test {
     int status = -1;   // exit status, or 128 + signal
     std::string out;   // standard output and error together
   };
-  // Starts rivanoc (or another program) in `dir` with the given arguments; standard input is
-  // /dev/null.
-  static pid_t Start(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
-    const std::string out = (dir / "console.txt").string();
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      const int in = open("/dev/null", O_RDONLY);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || o < 0) _exit(126);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(o, 2);
-      execv(cargs[0], cargs.data());
-      _exit(127);
-    }
-    return pid;
-  }
-  static int Wait(pid_t pid) {
-    int st = 0;
-    if (waitpid(pid, &st, 0) != pid) return -1;
-    if (WIFEXITED(st)) return WEXITSTATUS(st);
-    if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
-    return -1;
-  }
   static Child Run(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = RIVANOC_PATH) {
     Child c;
     c.status = Wait(Start(dir, args, program));
@@ -269,34 +239,6 @@ std::string Masked(const std::string& text) {
         (line.size() > 8 && line.compare(line.size() - 8, 8, " minutes") == 0))
       line = "<clock>";
     out += line + "\n";
-  }
-  return out;
-}
-
-// Final values and deviations of the refined parameters, by parameter number, from the list
-// at the end of the listing.
-struct Refined {
-  double value = 0.0, sigma = 0.0;
-};
-std::vector<Refined> Refined_Parameters(const std::string& listing) {
-  // " ->  Parameter number    k : " + name (20 characters) + value + "( +/-" + sigma + " )"
-  std::vector<Refined> out;
-  std::istringstream in(listing);
-  std::string l;
-  while (std::getline(in, l)) {
-    const std::size_t at = l.find("->  Parameter number");
-    const std::size_t colon = at == std::string::npos ? at : l.find(" : ", at);
-    if (colon == std::string::npos || l.size() < colon + 23) continue;
-    std::size_t k = 0;
-    std::istringstream number(l.substr(at + 20, colon - at - 20));
-    const std::string rest = l.substr(colon + 23);
-    const std::size_t pm = rest.find("( +/-");
-    if (pm == std::string::npos) continue;
-    std::istringstream value(rest.substr(0, pm)), sigma(rest.substr(pm + 5));
-    Refined r;
-    if (!(number >> k) || k == 0 || !(value >> r.value) || !(sigma >> r.sigma)) continue;
-    if (out.size() < k) out.resize(k);
-    out[k - 1] = r;
   }
   return out;
 }

@@ -23,78 +23,22 @@
 #include <string>
 #include <vector>
 
+#include "refine/console/tests/child_run_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Starts rivanoc in `dir` with one argument, standard input /dev/null, output to console.txt.
-pid_t Start(const fs::path& dir, const std::string& code) {
-  const std::string out = (dir / "console.txt").string();
-  std::string program = RIVANOC_PATH, arg = code;
-  char* argv[] = {program.data(), arg.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || o < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(o, 2);
-    execv(argv[0], argv);
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int st = 0;
-  if (pid <= 0 || waitpid(pid, &st, 0) != pid) return -1;
-  if (WIFEXITED(st)) return WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
-  return -1;
-}
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Start;
+using console_tests::Wait;
 
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-struct Refined {
-  double value = 0.0, sigma = 0.0;
-};
-
-// The final values and deviations of the refined parameters from the list at the end of the
-// listing: " ->  Parameter number    k : " name, value, "( +/-" sigma " )".
-std::vector<Refined> Refined_Parameters(const std::string& listing) {
-  std::vector<Refined> out;
-  std::istringstream in(listing);
-  std::string l;
-  while (std::getline(in, l)) {
-    const std::size_t at = l.find("->  Parameter number");
-    const std::size_t colon = at == std::string::npos ? at : l.find(" : ", at);
-    if (colon == std::string::npos) continue;
-    std::size_t k = 0;
-    std::istringstream number(l.substr(at + 20, colon - at - 20));
-    std::istringstream rest(l.substr(colon + 3));
-    std::string name;
-    const std::size_t pm = l.find("( +/-", colon);
-    if (pm == std::string::npos) continue;
-    Refined r;
-    std::istringstream sigma(l.substr(pm + 5));
-    if (!(number >> k) || k == 0 || !(rest >> name >> r.value) || !(sigma >> r.sigma)) continue;
-    if (out.size() < k) out.resize(k);
-    out[k - 1] = r;
-  }
-  return out;
 }
 
 struct Perturbed_Case {
@@ -163,13 +107,13 @@ TEST_P(Perturbed_Start, ReachesTheMinimumFromOrdinaryPerturbations) {
     fs::copy_file(data / (c.code + "_sim.pcr"), d / ("noise_" + std::to_string(s) + ".pcr"));
     fs::copy_file(data / (c.code + ".pcr"), d / (c.code + ".pcr"));
     dirs.push_back(d);
-    pids.push_back(Start(d, "noise_" + std::to_string(s)));
+    pids.push_back(Start(d, {"noise_" + std::to_string(s)}));
   }
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const fs::path& d = dirs[i];
     ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
     fs::copy_file(d / ("noise_" + std::to_string(c.seeds[i]) + ".sim"), d / (c.code + ".dat"));
-    pids[i] = Start(d, c.code);
+    pids[i] = Start(d, {c.code});
   }
   double sum = 0.0;
   int n = 0;
@@ -212,7 +156,7 @@ class Run_End : public Perturbed_Start {};
 TEST_F(Run_End, AnEndAwayFromASoundMinimumIsAWarning) {
   const fs::path data = fs::path(RVS_TEST_DATA) / "perturbed";
   fs::copy_file(data / "corundum_xray_sim.pcr", dir_ / "corundum_xray_sim.pcr");
-  ASSERT_EQ(Wait(Start(dir_, "corundum_xray_sim")), 0) << Slurp(dir_ / "console.txt");
+  ASSERT_EQ(Wait(Start(dir_, {"corundum_xray_sim"})), 0) << Slurp(dir_ / "console.txt");
   fs::copy_file(dir_ / "corundum_xray_sim.sim", dir_ / "corundum_xray.dat");
   std::string text = Slurp(data / "corundum_xray.pcr");
   for (const auto& [from, to] : {std::pair<std::string, std::string>{" 30  0.10  1.00", "  1  0.10  1.00"},
@@ -223,7 +167,7 @@ TEST_F(Run_End, AnEndAwayFromASoundMinimumIsAWarning) {
     text.replace(at, from.size(), to);
   }
   std::ofstream(dir_ / "corundum_xray.pcr", std::ios::binary) << text;
-  ASSERT_EQ(Wait(Start(dir_, "corundum_xray")), 0) << Slurp(dir_ / "console.txt");
+  ASSERT_EQ(Wait(Start(dir_, {"corundum_xray"})), 0) << Slurp(dir_ / "console.txt");
   const std::string console = Slurp(dir_ / "console.txt"), summary = Slurp(dir_ / "corundum_xray.sum");
   EXPECT_EQ(console.find("Convergence reached"), std::string::npos);
   // The listing counts the clamps of the cycle; the end of the run gives their number.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,14 @@ inline std::vector<std::string> Lines_Of(const std::string& name) {
   std::ifstream f(name);
   for (std::string l; std::getline(f, l);) out.push_back(l);
   return out;
+}
+
+// Up to count lines after the first line equal to head (none when it is missing).
+inline std::vector<std::string> After(const std::vector<std::string>& l, const std::string& head, std::size_t count) {
+  const auto it = std::find(l.begin(), l.end(), head);
+  if (it == l.end()) return {};
+  const auto left = static_cast<std::size_t>(l.end() - it - 1);
+  return std::vector<std::string>(it + 1, it + 1 + static_cast<std::ptrdiff_t>(std::min(count, left)));
 }
 
 class Export_Test : public Model_Run_Test {

@@ -18,12 +18,7 @@ namespace {
 using export_test::Export_Test;
 using export_test::Lines_Of;
 
-std::vector<std::string> After(const std::vector<std::string>& l, const std::string& head, std::size_t count) {
-  const auto it = std::find(l.begin(), l.end(), head);
-  if (it == l.end()) return {};
-  const auto left = static_cast<std::size_t>(l.end() - it - 1);
-  return std::vector<std::string>(it + 1, it + 1 + static_cast<std::ptrdiff_t>(std::min(count, left)));
-}
+using export_test::After;
 
 // A monoclinic magnetic group P2'/c' (parent P 1 21/c 1, operators with the time
 // inversion of the 2-fold and the glide), with an Fe moment and an O atom.

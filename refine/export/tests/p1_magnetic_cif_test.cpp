@@ -16,12 +16,7 @@ namespace {
 using export_test::Export_Test;
 using export_test::Lines_Of;
 
-std::vector<std::string> After(const std::vector<std::string>& l, const std::string& head, std::size_t count) {
-  const auto it = std::find(l.begin(), l.end(), head);
-  if (it == l.end()) return {};
-  const auto left = static_cast<std::size_t>(l.end() - it - 1);
-  return std::vector<std::string>(it + 1, it + 1 + static_cast<std::ptrdiff_t>(std::min(count, left)));
-}
+using export_test::After;
 
 // P -1 with the inversion carrying time reversal, one magnetic atom with a moment along a
 // and k = (1/2, 0, 0): the magnetic cell is (2a, b, c).

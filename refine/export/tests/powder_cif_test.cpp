@@ -74,12 +74,7 @@ class Powder_Cif_Test : public Export_Test {
   }
 };
 
-std::vector<std::string> After(const std::vector<std::string>& l, const std::string& head, std::size_t count) {
-  const auto it = std::find(l.begin(), l.end(), head);
-  if (it == l.end()) return {};
-  const auto left = static_cast<std::size_t>(l.end() - it - 1);
-  return std::vector<std::string>(it + 1, it + 1 + static_cast<std::ptrdiff_t>(std::min(count, left)));
-}
+using export_test::After;
 
 TEST_F(Powder_Cif_Test, PointsAndReflections) {
   pcr::Pat(1).Nex = 1;

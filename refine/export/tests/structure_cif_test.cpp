@@ -24,11 +24,7 @@ namespace {
 using export_test::Export_Test;
 using export_test::Lines_Of;
 
-std::vector<std::string> After(const std::vector<std::string>& l, const std::string& head, std::size_t count) {
-  const auto it = std::find(l.begin(), l.end(), head);
-  if (it == l.end()) return {};
-  return std::vector<std::string>(it + 1, it + 1 + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, static_cast<std::size_t>(l.end() - it - 1))));
-}
+using export_test::After;
 
 std::string Item(const std::vector<std::string>& l, const std::string& name) {
   for (const auto& s : l)

@@ -11,6 +11,7 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/tests/model_run_test.h"
+#include "refine/output/tests/output_test_support.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -19,12 +20,7 @@
 namespace rivano {
 namespace {
 
-std::vector<std::string> Lines_Of(const std::string& name) {
-  std::vector<std::string> out;
-  std::ifstream f(name);
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
+using output_tests::Lines_Of;
 
 class Grace_Test : public Model_Run_Test {
  protected:
@@ -45,15 +41,7 @@ class Grace_Test : public Model_Run_Test {
       pa.Y(i, 1) = y[i - 1];
       pa.YC(i, 1) = yc[i - 1];
     }
-    auto& ra = Dims().Arrays.Reflection_Arrays;
-    for (int k = 1; k <= 2; ++k) {
-      Reflection_Code_Fields f;
-      f.h = k;
-      f.phase = k;
-      f.wavelength = 1;
-      ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(k, 1)));
-      ra.REFS(k, 2, 1) = 10.0f + 0.05f * static_cast<float>(k);
-    }
+    ASSERT_TRUE(output_tests::Two_Phase_Reflections(0.05f));
     pcr::PG().V(1, 1) = 0.01f;
   }
   static std::vector<std::string> Block(const std::vector<std::string>& l, const std::string& head) {

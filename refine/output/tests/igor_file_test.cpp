@@ -9,6 +9,7 @@
 
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/tests/model_run_test.h"
+#include "refine/output/tests/output_test_support.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -47,15 +48,7 @@ class Igor_Test : public Model_Run_Test {
       pa.Y(i, 1) = y[i - 1];
       pa.YC(i, 1) = yc[i - 1];
     }
-    auto& ra = Dims().Arrays.Reflection_Arrays;
-    for (int k = 1; k <= 2; ++k) {
-      Reflection_Code_Fields f;
-      f.h = k;
-      f.phase = k;
-      f.wavelength = 1;
-      ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(k, 1)));
-      ra.REFS(k, 2, 1) = 10.0f + 0.1f * static_cast<float>(k);
-    }
+    ASSERT_TRUE(output_tests::Two_Phase_Reflections(0.1f));
     pcr::PG().V(1, 1) = 0.01f;
     Pattern_Stats(1).A.Rwp = 6.0f;
     Pattern_Stats(1).A.Rexp = 4.0f;

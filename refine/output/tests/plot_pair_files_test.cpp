@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/tests/model_run_test.h"
+#include "refine/output/tests/output_test_support.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -18,12 +19,7 @@
 namespace rivano {
 namespace {
 
-std::vector<std::string> Lines_Of(const std::string& name) {
-  std::vector<std::string> out;
-  std::ifstream f(name);
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
+using output_tests::Lines_Of;
 
 // Points at 19.0 .. 26.0 step 0.5 with an excluded region 20.5 .. 25.0; reflections of
 // phases 1 and 3.

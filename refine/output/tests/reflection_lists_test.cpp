@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refine/lsq/tests/model_run_test.h"
+#include "refine/output/tests/output_test_support.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,12 +33,7 @@
 namespace rivano {
 namespace {
 
-std::vector<std::string> Lines_Of(const std::string& name) {
-  std::vector<std::string> out;
-  std::ifstream f(name);
-  for (std::string l; std::getline(f, l);) out.push_back(l);
-  return out;
-}
+using output_tests::Lines_Of;
 
 TEST(Weight_Fractions, SharesAndDeviations) {
   std::vector<Weight_Fraction_Input> ph(4);

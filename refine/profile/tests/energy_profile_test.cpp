@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "refine/profile/peak_shapes.h"
+#include "refine/profile/tests/shifted_models.h"
 
 namespace rivano {
 namespace {
@@ -145,12 +146,8 @@ TEST_P(EnergyShapeDerivatives, AgreeWithCentralDifferences) {
         if (k == Cell_A || k == Cell_E || k == Kx) continue;
         const double h = k == Zero ? 2e-3 : k == StE1 ? 2e-3 : k == StE2 ? 5e-3
                          : q[k] != 0.0 ? 0.005 * std::abs(q[k]) : 1e-4;
-        Values qp = q, qm = q;
-        qp[k] += h;
-        qm[k] -= h;
         Model mp, mm;
-        mp.Set(qp, c.npr, false);
-        mm.Set(qm, c.npr, false);
+        profile_tests::Set_Shifted(mp, mm, q, k, h, c.npr);
         const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
         const auto la = c.loose_abs.find(k);
         const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-6 * std::abs(y) +
@@ -178,12 +175,8 @@ TEST_P(EnergyShapeDerivatives, CellAndPropagationVectorActThroughThePosition) {
                           m.Count(static_cast<float>(x - hx), {}, i, i)) / (2 * hx);
     for (int k : {Cell_A, Cell_E, Kx}) {
       const double h = k == Kx ? 1e-3 : 2e-5;
-      Values qp = q, qm = q;
-      qp[k] += h;
-      qm[k] -= h;
       Model mp, mm;
-      mp.Set(qp, c.npr, false);
-      mm.Set(qm, c.npr, false);
+      profile_tests::Set_Shifted(mp, mm, q, k, h, c.npr);
       const double want = -dy_dx * (static_cast<double>(mp.T(i)) - mm.T(i)) / (2 * h);
       if (k == Kx && i != 1) {
         EXPECT_EQ(d[static_cast<std::size_t>(k - 1)], 0.0f);
@@ -300,12 +293,8 @@ TEST(EnergyPeaks, ClampedGaussianWidthGivesItsTermsNoDerivative) {
       ASSERT_GT(y, 0.0f);
       for (int k : {U, V, W, GauSiz, X, Y, Scale}) {
         const double h = 0.005 * std::abs(q[k]);
-        Values qp = q, qm = q;
-        qp[k] += h;
-        qm[k] -= h;
         Model mp, mm;
-        mp.Set(qp, 7, false);
-        mm.Set(qm, 7, false);
+        profile_tests::Set_Shifted(mp, mm, q, k, h, 7);
         const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
         const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-6 * std::abs(y);
         EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << " at x " << x;

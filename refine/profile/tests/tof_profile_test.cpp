@@ -10,6 +10,7 @@
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/units/units.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/profile/tests/shifted_models.h"
 
 namespace rivano {
 namespace {
@@ -202,12 +203,8 @@ TEST_P(TofShapeDerivatives, AgreeWithCentralDifferences) {
     for (int k = 1; k < NP; ++k) {
       if (k == Cell_A || k == Cell_E || k == Kx) continue;
       const double h = Step(k, q);
-      Values qp = q, qm = q;
-      qp[k] += h;
-      qm[k] -= h;
       Model mp, mm;
-      mp.Set(qp, c.npr, false);
-      mm.Set(qm, c.npr, false);
+      profile_tests::Set_Shifted(mp, mm, q, k, h, c.npr);
       const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
       const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-7 * std::abs(y);
       EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol)
@@ -233,12 +230,8 @@ TEST_P(TofShapeDerivatives, CellAndPropagationVectorActThroughThePosition) {
                           m.Count(static_cast<float>(x - hx), {}, i, i)) / (2 * hx);
     for (int k : {Cell_A, Cell_E, Kx}) {
       const double h = k == Kx ? 1e-3 : 2e-5;
-      Values qp = q, qm = q;
-      qp[k] += h;
-      qm[k] -= h;
       Model mp, mm;
-      mp.Set(qp, c.npr, false);
-      mm.Set(qm, c.npr, false);
+      profile_tests::Set_Shifted(mp, mm, q, k, h, c.npr);
       const double dT = (static_cast<double>(mp.T(i)) - mm.T(i)) / (2 * h);
       const double want = -dy_dx * dT;
       if (k == Kx && i != 1) {
@@ -357,12 +350,8 @@ TEST(TofPeaks, ClampedVarianceGivesItsTermsNoDerivative) {
       ASSERT_GT(y, 0.0f);
       for (int k : {Sig2, Sig1, Sig0, Z1, Gam2, Gam1, Gam0, Scale}) {
         const double h = Step(k, q);
-        Values qp = q, qm = q;
-        qp[k] += h;
-        qm[k] -= h;
         Model mp, mm;
-        mp.Set(qp, 7, false);
-        mm.Set(qm, 7, false);
+        profile_tests::Set_Shifted(mp, mm, q, k, h, 7);
         const double fd = (static_cast<double>(mp.Count(x, {})) - mm.Count(x, {})) / (2 * h);
         const double tol = 0.01 * std::abs(fd) + 4e-6 * std::abs(y) / h + 1e-7 * std::abs(y);
         EXPECT_NEAR(d[static_cast<std::size_t>(k - 1)], fd, tol) << kNames[k] << " at x " << x;

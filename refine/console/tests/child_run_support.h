@@ -1,0 +1,87 @@
+// Helpers of the tests that run rivanoc as a child process: reading a whole file, starting a
+// program from an argument vector in a folder (standard input /dev/null, standard output and
+// error to console.txt), waiting for it, and reading the refined parameters of a listing.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace console_tests {
+
+inline std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts `program` (rivanoc by default) in `dir` with the given arguments.
+inline pid_t Start(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                   const std::string& program = RIVANOC_PATH) {
+  const std::string out = (dir / "console.txt").string();
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (auto& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(o, 2);
+    execv(cargs[0], cargs.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status of a child, 128 + the signal that ended it, or -1 (no child started).
+inline int Wait(pid_t pid) {
+  int st = 0;
+  if (pid <= 0 || waitpid(pid, &st, 0) != pid) return -1;
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  return -1;
+}
+
+// Final values and deviations of the refined parameters, by parameter number, from the list
+// at the end of the listing.
+struct Refined {
+  double value = 0.0, sigma = 0.0;
+};
+inline std::vector<Refined> Refined_Parameters(const std::string& listing) {
+  // " ->  Parameter number    k : " + name (20 characters) + value + "( +/-" + sigma + " )"
+  std::vector<Refined> out;
+  std::istringstream in(listing);
+  std::string l;
+  while (std::getline(in, l)) {
+    const std::size_t at = l.find("->  Parameter number");
+    const std::size_t colon = at == std::string::npos ? at : l.find(" : ", at);
+    if (colon == std::string::npos || l.size() < colon + 23) continue;
+    std::size_t k = 0;
+    std::istringstream number(l.substr(at + 20, colon - at - 20));
+    const std::string rest = l.substr(colon + 23);
+    const std::size_t pm = rest.find("( +/-");
+    if (pm == std::string::npos) continue;
+    std::istringstream value(rest.substr(0, pm)), sigma(rest.substr(pm + 5));
+    Refined r;
+    if (!(number >> k) || k == 0 || !(value >> r.value) || !(sigma >> r.sigma)) continue;
+    if (out.size() < k) out.resize(k);
+    out[k - 1] = r;
+  }
+  return out;
+}
+
+}  // namespace console_tests
