@@ -1031,6 +1031,34 @@ TEST_F(Threads, TriclinicRunIsTheSameAtOneTwoAndSevenThreads) {
   }
 }
 
+// A large calculated pattern: a random P 1 model of 1,200 atoms (made by
+// scripts/make-large-model 1200 --seed 7, with its dimension file raising the atom,
+// reflection and point limits) gives the same files at 1 and 7 threads.
+TEST_F(Threads, LargeModelCalculationIsTheSameAtOneAndSevenThreads) {
+  const fs::path fixture = fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data" / "large1200";
+  std::vector<fs::path> dirs;
+  for (const char* threads : {"1", "7"}) {
+    const fs::path d = dir_ / (std::string("large_") + threads);
+    fs::create_directories(d);
+    for (const char* f : {"large1200.pcr", "rivano.dim"}) fs::copy_file(fixture / f, d / f);
+    ::setenv("RIVANO_THREADS", threads, 1);
+    const Child r = Run(d, {"large1200"});
+    ::unsetenv("RIVANO_THREADS");
+    ASSERT_EQ(r.status, 0) << threads << " threads\n" << r.out;
+    dirs.push_back(d);
+  }
+  const std::string out = Slurp(dirs[0] / "large1200.out");
+  EXPECT_TRUE(Has(out, " => Number of atoms:  1200")) << out.substr(0, 4000);
+  const std::string head = " => The number of reflections generated is:";
+  const std::size_t at = out.find(head);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::stol(out.substr(at + head.size(), 8)), 10000);
+  for (const char* f : {"large1200.out", "large1200.sum", "large1200.prf", "large1200.sim"}) {
+    ASSERT_TRUE(fs::exists(dirs[0] / f)) << f;
+    EXPECT_TRUE(Without_Clock(dirs[0] / f) == Without_Clock(dirs[1] / f)) << f << " differs at 7 threads";
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
