@@ -18,22 +18,6 @@
 
 namespace {
 
-std::vector<double> Numbers(const std::string& line) {
-  std::vector<double> v;
-  const char* p = line.c_str();
-  while (*p) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    v.push_back(x);
-    p = end;
-  }
-  return v;
-}
-
 int To_Int(double x) {
   if (!(x == x)) return 0;
   if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -68,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.Type = lines[0].substr(0, 4);
   auto& frames = rivano::Atom_Section_Data().Frames;
   frames.emplace_back();
-  const std::vector<double> ri = Numbers(lines[1]);
+  const std::vector<double> ri = fuzz::Numbers(lines[1]);
   for (std::size_t i = 0; i < 6 && i < ri.size(); ++i) frames.back().Exponents[i] = To_Int(ri[i]);
   a.Spc = 1;
   rivano::Atom_Parameter_Array& ap = rivano::Pcr_Model_State().Atom_Parameters;
-  const std::vector<double> c = Numbers(lines[2]);
+  const std::vector<double> c = fuzz::Numbers(lines[2]);
   bool sensible = true;
   for (int s = 19; s <= 64; ++s) {
     const std::size_t i = static_cast<std::size_t>(s - 19);
@@ -80,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ap.N(1, s) = s - 18;
     sensible = sensible && Sensible(ap.V(1, s));
   }
-  const std::vector<double> q = Numbers(lines[3]);
+  const std::vector<double> q = fuzz::Numbers(lines[3]);
   const float s2 = q.size() > 0 ? static_cast<float>(q[0]) : 0.1f;
   const gemlat::Vec3f u{q.size() > 1 ? static_cast<float>(q[1]) : 0.0f, q.size() > 2 ? static_cast<float>(q[2]) : 0.0f,
                         q.size() > 3 ? static_cast<float>(q[3]) : 1.0f};

@@ -52,6 +52,24 @@ inline std::vector<std::string> Lines(std::string_view text, std::size_t max_lin
   return out;
 }
 
+// Every number of a text that strtod reads, in order; what it cannot read is skipped a
+// character at a time.
+inline std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> v;
+  const char* p = text.c_str();
+  while (*p) {
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    v.push_back(x);
+    p = end;
+  }
+  return v;
+}
+
 // A directory of its own for files a target writes (removed at exit).
 const std::string& Scratch_Dir();
 

@@ -18,22 +18,6 @@
 
 namespace {
 
-std::vector<double> Numbers(const std::string& text) {
-  std::vector<double> v;
-  const char* p = text.c_str();
-  while (*p) {
-    char* end = nullptr;
-    const double x = std::strtod(p, &end);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    v.push_back(x);
-    p = end;
-  }
-  return v;
-}
-
 float At(const std::vector<double>& v, std::size_t i, double otherwise) {
   const double x = i < v.size() ? v[i] : otherwise;
   if (!(std::fabs(x) < 1e30)) return static_cast<float>(otherwise);
@@ -79,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   rivano::Pcr_Model& model = rivano::Pcr_Model_State();
-  const std::vector<double> head = Numbers(lines[0]);
+  const std::vector<double> head = fuzz::Numbers(lines[0]);
   if (!Set_Cell(head)) return 0;
   model.Head.Cry = static_cast<int>(At(head, 6, 0)) % 10;
   rivano::Reset_Rigid_Body_State();
@@ -94,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in >> label >> species;
     std::string rest;
     std::getline(in, rest);
-    const std::vector<double> v = Numbers(rest);
+    const std::vector<double> v = fuzz::Numbers(rest);
     ++n;
     rivano::Atom_Record& a = model.Atoms[static_cast<std::size_t>(n - 1)];
     a = rivano::Atom_Record{};
