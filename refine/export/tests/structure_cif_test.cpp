@@ -160,6 +160,30 @@ TEST_F(Structure_Cif_Test, ValuesAsCifReadersFindThem) {
   EXPECT_EQ(extra[0], " '_pd_proc_ls_prof_cR_factor'    'Prof. R-factor CORRECTED for background'   no");
 }
 
+// A phase without atoms (profile matching) and a phase whose atoms have no scattering
+// species of the pattern (a purely magnetic phase) gave loops without a value, and a group
+// built from magnetic operators an empty crystal system: gemmi refused the file ("Wrong
+// number of values in the loop", "has no value"). Each loop now holds a row of unknowns.
+TEST_F(Structure_Cif_Test, PhasesWithoutAtomsOrSpeciesKeepTheLoopsValid) {
+  auto rows_after = [](const std::vector<std::string>& l, const std::string& head) {
+    return After(l, head, 1);
+  };
+  Ph().Nat = 0;
+  auto l = Structure_Cif_Lines(1, 1);
+  EXPECT_EQ(rows_after(l, "    _atom_site_type_symbol"), std::vector<std::string>{" ?  ?  ?  ?  ?  ?  ?  ?"});
+  EXPECT_EQ(rows_after(l, "    _atom_type_scat_source          "), std::vector<std::string>{" ?  ?  ?"});
+  // Atoms without species of this pattern, X-rays: thirteen unknowns, one per item.
+  Ph().Nat = 2;
+  Ph().Pp[0].Jtyp = 0;
+  auto& tab = Scattering_Species_Table();
+  tab.Scattering_Species[0][0] = tab.Scattering_Species[1][0] = 0;
+  Ph().Space_Group.CrystalSys = "";
+  l = Structure_Cif_Lines(1, 1);
+  EXPECT_EQ(rows_after(l, "    _atom_type_scat_source          "),
+            std::vector<std::string>{" ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?"});
+  EXPECT_EQ(Item(l, "_symmetry_cell_setting"), "_symmetry_cell_setting                ?");
+}
+
 TEST_F(Structure_Cif_Test, BlockCodesAreNonEmptyAndUnique) {
   struct Case {
     std::vector<std::string> names;
