@@ -552,7 +552,10 @@ void Experiment_And_Refinement(Cif_Out& o, const Phase_Context& c) {
 void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
   Phase_Record& ph = Phase(c.p);
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  const bool magnetic_phase = std::abs(ph.Jbt) == 10 || ph.Magnetic_Group_Given;
+  // The species of a magnetic atom is its form-factor name (MFE3): the element is read
+  // from it, also in a purely magnetic phase (|Jbt| 1 or 5), whose atoms are all magnetic.
+  const int ajbt = std::abs(ph.Jbt);
+  const bool magnetic_phase = ajbt == 10 || ajbt == 1 || ajbt == 5 || ph.Magnetic_Group_Given;
   const int multip = std::max(ph.Space_Group.Multiplicity, 1);
   const gemlat::Cell_Type cell = Cif_Cell(c.p, c.n);
 

@@ -289,6 +289,13 @@ TEST_F(Structure_Cif_Test, SpeciesAndTypeSymbols) {
     if (l[i] == "    _atom_site_type_symbol") second.push_back(l[i + 1]);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[1].substr(second[1].size() - 6), "Fe    ");
+  // So in a purely magnetic phase (|Jbt| 1), whose atoms are all magnetic: not "MfE3".
+  Ph(2).Jbt = 1;
+  const auto l1 = Structure_Cif_Lines(2, 1);
+  std::string fe2;
+  for (const auto& r : l1)
+    if (r.rfind(" Fe2 ", 0) == 0) fe2 = r;
+  EXPECT_EQ(fe2.substr(fe2.size() - 6), "Fe    ") << fe2;
   At(2).Type = "QUAD";
   const std::string o1 = After(Structure_Cif_Lines(1, 1), "    _atom_site_type_symbol", 2)[1];
   EXPECT_EQ(o1.substr(o1.size() - 12), " Uani O     ");
