@@ -19,6 +19,7 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
+#include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
@@ -164,6 +165,21 @@ class Report_Hooks {
       r.Cry = Pcr_Model_State().Head.Cry;
       r.Listing_Unit = 7;
       Calc_Bragg_R_Factors(r, listing, cycle);
+    };
+    // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
+    // is added to the point background, which the next cycle starts from.
+    k.Fourier_Filter_Background = [&run](int q, int capacity) {
+      for (Cycle_Pattern& c : run.Patterns) {
+        if (c.Number != q || !c.Refined || c.yc.size() != c.x.size() || c.bk.size() != c.x.size()) continue;
+        Rf_Pattern p = Bragg_R_Pattern(c);
+        const float window = Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)].Fourier_Window;
+        if (!Fourier_Filter_Background(p, window, capacity) || p.BK.size() != c.bk.size()) return;
+        c.bk = p.BK;
+        auto& pa = Dims().Arrays.Pattern_Arrays;
+        if (pa.BK.Allocated() && q <= pa.BK.Extent(1))
+          for (std::size_t i = 0; i < c.bk.size() && static_cast<std::int64_t>(i) < pa.BK.Extent(0); ++i)
+            pa.BK(static_cast<int>(i) + 1, q) = c.bk[i];
+      }
     };
     // The restraint blocks, from what the restraint step of the cycle computed.
     auto soft = [&cv](const Phase_Report_Frame& f, bool distances) {

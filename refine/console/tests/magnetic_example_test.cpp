@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,9 +201,37 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   EXPECT_EQ(pages, 13u);
   Expect_Golden("magnetic.out.listing", Joined(out, first, first + 62) + Joined(out, last, last + 33));
 
+  // The background of pattern 4 (Nba -2) starts from the true one (magnetic_180.bac) and is
+  // Fourier filtered after each cycle: it moves, smoothly.
+  {
+    std::istringstream bac(Slurp(a / "magnetic_180.bac"));
+    std::string head_line;
+    std::getline(bac, head_line);
+    std::vector<double> start;
+    for (double v = 0; bac >> v;) start.push_back(v);
+    const auto p4 = Lines(Slurp(a / "magnetic_180_prof.cif"));
+    std::vector<double> final_bk;
+    for (std::size_t i = Index_Of(p4, "_pd_proc_intensity_bkg_calc") + 1; i < p4.size(); ++i) {
+      std::istringstream row(p4[i]);
+      std::string n, x, y, c, b;
+      if (!(row >> n)) continue;   // the blank line after the names
+      if (!std::isdigit(static_cast<unsigned char>(n[0])) || !(row >> x >> y >> c >> b)) break;
+      final_bk.push_back(std::stod(b));
+    }
+    ASSERT_EQ(start.size(), 4801u);
+    ASSERT_EQ(final_bk.size(), start.size());
+    double moved = 0.0, largest = 0.0;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+      moved += std::abs(final_bk[i] - start[i]);
+      largest = std::max(largest, std::abs(final_bk[i] - start[i]));
+    }
+    EXPECT_GT(moved / static_cast<double>(start.size()), 0.5);
+    EXPECT_LT(largest, 20.0);
+  }
+
   // The reports of the listing.
   const std::string listing = Slurp(a / "magnetic.out");
-  for (const char* s : {" => Parameters with Correlation greater that 50% ==>", " => Final Complete Structure with contribution of all modes ",
+  for (const char* s : {" => Window for Fourier filtering :  100.00", " => Parameters with Correlation greater that 50% ==>", " => Final Complete Structure with contribution of all modes ",
                         " => Structure corresponding to the single Irreducible representation:"})
     EXPECT_NE(listing.find(s), std::string::npos) << s;
   EXPECT_EQ(console_a.find("file not written by this version"), std::string::npos);
@@ -211,9 +240,10 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   // blocks global, CaTiO3, MnF2, Fe, Si and CaTiO3_5 (each phase of the run, the phase
   // number added where two names begin alike); for CaTiO3 the cell 5.44232(2) 7.64016(3)
   // 5.37962(2), the 8 operators of P n m a and the rows below; cctbx adptbx gives U_eq
-  // 0.004393 for the U_ij of Ca. gemmi and pymatgen's CifParser (given the MnF2 block) find
-  // in magnetic2.mcif the group P4_2'/mnm' (136.499), its 16 operators, Mn at the origin with
-  // +4.57 along c and Mn at (1/2, 1/2, 1/2) with -4.57, and four F. spglib 2.0.2 finds for
+  // 0.004400 for the U_ij of Ca (0.0044(4) in the file). gemmi and pymatgen's CifParser
+  // (given the MnF2 block) find in magnetic2.mcif the group P4_2'/mnm' (136.499), its 16
+  // operators, Mn at the origin with +4.57 along c and Mn at (1/2, 1/2, 1/2) with -4.57,
+  // and four F. spglib 2.0.2 finds for
   // the eight Fe of the P1 magnetic CIF magnetic3.mcif (cell 10.2, 6.2, 14.6, beta 101.5) the
   // magnetic group of UNI number 7 (BNS 2.7, type IV, 8 operations: the unprimed inversion
   // and the anti-translations a/2 and c/2 of k = (1/2, 0, 1/2)). cctbx (xray.structure.
@@ -223,9 +253,9 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   const auto cif = Lines(Slurp(a / "magnetic_1.cif"));
   const std::size_t ca = Index_Of(cif, " Ca  ");
   ASSERT_LT(ca + 3, cif.size());
-  EXPECT_EQ(cif[ca], " Ca  0.00668(17)  0.25000  0.9937(3)  0.0044(4)  1.00000 Uani Ca    ");
-  EXPECT_EQ(cif[ca + 3], " O2  0.28981(14)  0.03716(9)  0.71091(12)  0.00769(14)  1.00000 Uiso O     ");
-  EXPECT_NE(Index_Of(cif, " Ca 0.0041(4) 0.0042(5) 0.0048(4) 0.00000 -0.0000(5) 0.00000  Ca"), cif.size());
+  EXPECT_EQ(cif[ca], " Ca  0.00669(17)  0.25000  0.9937(3)  0.0044(4)  1.00000 Uani Ca    ");
+  EXPECT_EQ(cif[ca + 3], " O2  0.28981(14)  0.03717(9)  0.71092(12)  0.00770(14)  1.00000 Uiso O     ");
+  EXPECT_NE(Index_Of(cif, " Ca 0.0042(4) 0.0043(5) 0.0047(4) 0.00000 -0.0000(5) 0.00000  Ca"), cif.size());
   EXPECT_NE(Index_Of(cif, " Fe1  0.12000  0.21000  0.33000  0.00507  1.00000 Uiso Fe"), cif.size());
   std::vector<std::string> blocks;
   for (const auto& l : cif)
