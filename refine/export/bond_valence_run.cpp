@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "lib/cell/atom_report.h"
 #include "lib/cell/cell_io.h"
@@ -233,8 +235,17 @@ void Write_Bond_Valence_Gmx(int k) {
       }
     }
   }
+  if (lcif > 0) {
+    units::Close(lcif);
+    // The distance calculation did not run: the CIF holds nothing, and is not left behind
+    // as if it were the geometry of the phase.
+    if (bvs && !bvs_ok) {
+      std::error_code ec;
+      std::filesystem::remove(base + "_dis.cif", ec);
+      units::Write_Record(lun, " => No distances calculated: " + base + "_dis.cif is not written");
+    }
+  }
   units::Close(lun);
-  if (lcif > 0) units::Close(lcif);
   if (bvs) gemlat::Deallocate_BVS_Atom_Set(set);
 }
 
