@@ -4,6 +4,7 @@
 // the same bytes apart from those lines.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,13 +99,16 @@ class Magnetic_Example : public ::testing::Test {
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);
   }
-  // A copy of the example in a sub-folder, run with the given code.
-  fs::path Run_Copy(const std::string& sub, const std::string& code, std::string& console) {
+  // A copy of the example in a sub-folder, run with the given code (on the given number of
+  // threads, or the program's choice).
+  fs::path Run_Copy(const std::string& sub, const std::string& code, std::string& console, const char* threads = nullptr) {
     const fs::path d = dir_ / sub;
     fs::create_directories(d);
     for (const auto& e : fs::directory_iterator(Example()))
       if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (threads) ::setenv("RIVANO_THREADS", threads, 1);
     const int status = Wait(Start(d, {code}));
+    if (threads) ::unsetenv("RIVANO_THREADS");
     console = Slurp(d / "console.txt");
     EXPECT_EQ(status, 0) << console;
     return d;
@@ -144,12 +148,12 @@ const std::vector<std::string>& End_Of_Run_Files() {
   return f;
 }
 
-// Two runs of the example: every file they write is the same apart from its date lines.
-// The first run's files are then checked one by one.
+// Two runs of the example, on one thread and on seven: every file they write is the same
+// apart from its date lines. The first run's files are then checked one by one.
 TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   std::string console_a, console_b;
-  const fs::path a = Run_Copy("a", "magnetic", console_a);
-  const fs::path b = Run_Copy("b", "magnetic", console_b);
+  const fs::path a = Run_Copy("a", "magnetic", console_a, "1");
+  const fs::path b = Run_Copy("b", "magnetic", console_b, "7");
   ASSERT_FALSE(HasFailure());
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(a))
