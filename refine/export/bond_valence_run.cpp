@@ -1,6 +1,7 @@
 #include "refine/export/bond_valence_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -170,7 +171,16 @@ void Write_Bond_Valence_Gmx(int k) {
   int lcif = 0;
   if (rpa == -1 || rpa == -4 || rpa == -5) {
     lcif = Free_Unit();
-    if (!Open_Write(lcif, base + "_dis.cif")) lcif = 0;
+    if (!Open_Write(lcif, base + "_dis.cif")) {
+      lcif = 0;
+    } else {
+      // The geometry loops come without a block of their own: a data block named after the
+      // file makes the file a CIF that readers take.
+      std::string code = "data_" + std::string(ftext::Trim(base)) + "_dis";
+      for (char& ch : code)
+        if (!std::isgraph(static_cast<unsigned char>(ch))) ch = '_';
+      units::Write_Record(lcif, code);
+    }
   }
   for (const char* s : {"", "", "                      ==============================",
                         "                      ====== PROGRAM VALORAC ======",

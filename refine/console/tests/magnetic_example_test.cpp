@@ -269,6 +269,11 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   const auto mcif = Lines(Slurp(a / "magnetic2.mcif"));
   EXPECT_NE(Index_Of(mcif, "_space_group.magn_name_BNS   P4_2'/mnm'"), mcif.size());
   EXPECT_NE(Index_Of(mcif, " Mn 0.00000 0.00000 4.57(4)"), mcif.size());
+  // gemmi and PyCifRW read magnetic_1_dis.cif as the block magnetic_1_dis, with 38 bond
+  // distances and 34 angles of the perovskite.
+  const auto dis = Lines(Slurp(a / "magnetic_1_dis.cif"));
+  ASSERT_FALSE(dis.empty());
+  EXPECT_EQ(dis[0], "data_magnetic_1_dis");
   std::size_t sets = 0;
   for (const auto& l : agr) sets += l.rfind("@target G0.S", 0) == 0;
   EXPECT_EQ(sets, 4u);
