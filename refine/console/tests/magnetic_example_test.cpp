@@ -269,6 +269,25 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   const auto mcif = Lines(Slurp(a / "magnetic2.mcif"));
   EXPECT_NE(Index_Of(mcif, "_space_group.magn_name_BNS   P4_2'/mnm'"), mcif.size());
   EXPECT_NE(Index_Of(mcif, " Mn 0.00000 0.00000 4.57(4)"), mcif.size());
+  // gemmi and PyCifRW find in the powder CIF blocks of the four patterns 3001, 5501, 4801
+  // and 4801 points and 1169, 363, 161 and 132 reflections (of phases 1-3, 1 and 5, 1 and
+  // 4, 1), the probes neutrons and x-rays and the wavelengths 1.5940, 1.5406, 1.7000, 1.8000.
+  struct Powder {
+    const char* file;
+    std::size_t points, reflections;
+  };
+  for (const Powder& pw : {Powder{"magnetic_neutron_prof.cif", 3001, 1169}, Powder{"magnetic_cu_prof.cif", 5501, 363},
+                           Powder{"magnetic_170_prof.cif", 4801, 161}, Powder{"magnetic_180_prof.cif", 4801, 132}}) {
+    const auto l = Lines(Slurp(a / pw.file));
+    const std::size_t p0 = Index_Of(l, "_pd_proc_intensity_bkg_calc"), p1 = Index_Of(l, "_pd_proc_number_of_points");
+    const std::size_t r0 = Index_Of(l, "      _refln_d_spacing");
+    std::size_t r1 = r0 + 1;
+    while (r1 < l.size() && l[r1] != " ") ++r1;   // the rows end at a line of one blank
+    ASSERT_LT(p1, l.size()) << pw.file;
+    ASSERT_LT(r1, l.size()) << pw.file;
+    EXPECT_EQ(p1 - p0 - 2, pw.points) << pw.file;   // the blank line after the names
+    EXPECT_EQ(r1 - r0 - 1, pw.reflections) << pw.file;
+  }
   // gemmi and PyCifRW read magnetic_1_dis.cif as the block magnetic_1_dis, with 38 bond
   // distances and 34 angles of the perovskite.
   const auto dis = Lines(Slurp(a / "magnetic_1_dis.cif"));
