@@ -253,6 +253,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Abnormal_End = 0;
   Run_Header& h = Pcr_Model_State().Head;
   Cycle_Run run;
+  // The single-crystal agreement of an earlier run is not this run's.
+  Reset_Sc_R_Factors();
+  Count_Sc_Npar_Phases();
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
 
