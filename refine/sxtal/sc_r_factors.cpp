@@ -17,6 +17,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/run_files.h"
+#include "refine/sxtal/calc_int_file.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
@@ -675,6 +676,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   kept.Max_Delta_Sigma = max_report;
   chi2_intens = f.Chi2;
   if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, pat.Fou, r_mag, listing && std::abs(pat.Fou) == 6);
+  // A simulation leaves its calculated intensities as a file of observations, every call.
+  if (simulation) Write_Calc_Int_File(p, n);
 }
 
 }  // namespace rivano
