@@ -31,6 +31,7 @@
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 #include "refine/run/run_driver.h"
+#include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/sc_r_factors.h"
 
 namespace rivano {
@@ -255,6 +256,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Cycle_Run run;
   // The single-crystal agreement of an earlier run is not this run's.
   Reset_Sc_R_Factors();
+  Reset_Laue_Corrections();
   Count_Sc_Npar_Phases();
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
