@@ -11,6 +11,8 @@
 #include "refine/base/message_sink.h"
 #include "refine/lsq/parallel_passes.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/sxtal/laue_intensities.h"
+#include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/profile/peak_shapes.h"
@@ -381,15 +383,23 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 }
 
 bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
-  const Sc_Intensity_Pass r = p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)
-                                        : Calc_Sc_Intensities(p.Number, npar, ne, threads, cycle);
+  const bool laue = p.Uni == 10;
+  const Sc_Intensity_Pass r = laue ? (p.Twinned ? Calc_Laue_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                                : Calc_Laue_Intensities(p.Number, npar, ne, threads, cycle))
+                              : (p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                           : Calc_Sc_Intensities(p.Number, npar, ne, threads, cycle));
   if (r.Stopped) return false;
   p.S = r.Weighted_Residual;
   p.Npts_Bragg = r.Used;
   // The phases' agreement of this pass; their Chi2 rescales the next pass's variances.
   const Pcr_Model& pm = Pcr_Model_State();
   for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
-    if (Intensity_Phase(pm, q, p.Number)) Calc_Sc_R_Factors(p.Number, q, 2, 0);
+    if (Intensity_Phase(pm, q, p.Number)) {
+      if (laue)
+        Calc_Laue_R_Factors(p.Number, q, 2, cycle);
+      else
+        Calc_Sc_R_Factors(p.Number, q, 2, 0);
+    }
   return true;
 }
 

@@ -459,11 +459,11 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   d.Integrated = Integrated_Pattern(q);
   if (d.Integrated) {
     // The intensity pass reads the observations and the model where the set-up left them.
-    d.Built = files.Flag == 1 && h.Uni != 10;
+    d.Built = files.Flag == 1;
     c.Refined = d.Built;
     c.Integrated = true;
     c.Twinned = Twinned_Model();
-    c.Uni = 0;
+    c.Uni = h.Uni;   // 10: Laue data
     return;
   }
   d.Built = (h.Uni == 0 || h.Uni == 1 || h.Uni == 2) && !h.Int && files.Flag == 1;

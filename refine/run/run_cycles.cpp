@@ -32,6 +32,7 @@
 #include "refine/run/reliability_report.h"
 #include "refine/run/run_driver.h"
 #include "refine/sxtal/laue_corrections.h"
+#include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_r_factors.h"
 
 namespace rivano {
@@ -216,7 +217,13 @@ class Report_Hooks {
       r.Patterns = &patterns;
       r.Cry = Pcr_Model_State().Head.Cry;
       r.Listing_Unit = 7;
-      r.Calc_Sc_R_Factors = [](int n, int p, int mode, int pass_on) { Calc_Sc_R_Factors(n, p, mode, pass_on); };
+      // Laue patterns are reported by their own evaluation (the same block).
+      r.Calc_Sc_R_Factors = [](int n, int p, int mode, int pass_on) {
+        if (pcr::Pat(n).Uni == 10)
+          Calc_Laue_R_Factors(n, p, mode, pass_on);
+        else
+          Calc_Sc_R_Factors(n, p, mode, pass_on);
+      };
       Calc_Bragg_R_Factors(r, listing, cycle);
     };
     // The restraint blocks, from what the restraint step of the cycle computed.

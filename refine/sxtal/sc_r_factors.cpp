@@ -345,6 +345,15 @@ const Sc_Factors& Sc_R_Factors_Of(int p, int n) {
   return Valid(n, p) ? Factors()[static_cast<std::size_t>(p - 1) * NPATT + static_cast<std::size_t>(n - 1)] : none;
 }
 
+void Keep_Sc_R_Factors(int p, int n, const Sc_Factors& f) {
+  if (!Valid(n, p)) return;
+  Sc_Factors& kept = Factors()[static_cast<std::size_t>(p - 1) * NPATT + static_cast<std::size_t>(n - 1)];
+  const float max_report = kept.Max_Delta_Sigma;
+  kept = f;
+  kept.Max_Delta_Sigma = max_report;
+  Sc_Chi2_Intens(p, n) = f.Chi2;
+}
+
 int& Sc_Npar_Phase(int p) {
   static int none = 0;
   if (p < 1 || p > NPHT) return none = 0;

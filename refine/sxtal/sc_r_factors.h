@@ -35,6 +35,10 @@ inline constexpr int Sc_Bad_Reflection_Unit = 77;
 
 // The factors of the last evaluation of phase p in pattern n (zeros before any).
 const Sc_Factors& Sc_R_Factors_Of(int p, int n);
+// Keeps the factors of an evaluation of phase p in pattern n (the Laue evaluation's too):
+// its Chi2 becomes the phase's, the largest normalised difference of the last cycle report
+// stays.
+void Keep_Sc_R_Factors(int p, int n, const Sc_Factors& f);
 // The number of refined parameters of the phase's atoms (the degrees of freedom of its Chi2).
 int& Sc_Npar_Phase(int p);
 // Forgets every phase's factors and counts (each run starts afresh).
