@@ -173,6 +173,45 @@ TEST_F(Single_Crystal, RunsAreReproducibleWhateverTheThreads) {
   }
 }
 
+// The example read as a twinned crystal: the two scale sets become two twin domains of one
+// scale s0 = 120 + 85 with the fraction f1 = 120 / 205 of domain 1, the same intensities;
+// refined from s0 x 1.3 and f1 = 0.5 to them within four standard deviations.
+TEST_F(Single_Crystal, TwinnedCrystalRefinesItsFraction) {
+  const fs::path d = Folder("twinned", Example() / "catio3_sx.int");
+  std::string pcr = Slurp(d / "catio3_sx.pcr");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"  0.0000    0      0      0      0\n",
+                                                                      "  0.0000    0      0      0      2\n"},
+                                 {"  156.0000  110.5000 0.0 0.0 0.0 0.0 2\n", "  266.5000    0.5000 0.0 0.0 0.0 0.0\n"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  std::ofstream(d / "catio3_sx.pcr", std::ios::binary) << pcr;
+  ASSERT_EQ(Wait(Start(d, {"catio3_sx"})), 0) << Slurp(d / "console.txt");
+  EXPECT_NE(Slurp(d / "console.txt").find("Convergence reached at this CYCLE"), std::string::npos) << Slurp(d / "console.txt");
+  std::vector<double> truth = Truth;
+  truth[11] = 205.0;
+  truth[12] = 120.0 / 205.0;
+  const std::vector<Refined> got = Refined_Parameters(Slurp(d / "catio3_sx.out"));
+  ASSERT_EQ(got.size(), truth.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_LE(std::abs(got[k].value - truth[k]), 4.0 * got[k].sigma) << "parameter " << k + 1 << ": " << got[k].value;
+}
+
+// The Laue fixture of the single-crystal tests runs its cycles and writes its listing, its
+// bad-reflection list and the table of corrections.
+TEST_F(Single_Crystal, LauePatternRunsItsCycles) {
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  for (const char* f : {"sx_laue_codes.pcr", "laue_set1.int", "laue_set2.int"}) fs::copy_file(data / f, dir_ / f);
+  ASSERT_EQ(Wait(Start(dir_, {"sx_laue_codes"})), 0) << Slurp(dir_ / "console.txt");
+  const std::string listing = Slurp(dir_ / "sx_laue_codes.out");
+  EXPECT_NE(listing.find(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"), std::string::npos);
+  EXPECT_NE(listing.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+  EXPECT_EQ(Refined_Parameters(listing).size(), 4u);
+  EXPECT_EQ(Lines(Slurp(dir_ / "correction_file.inf")).size(), 9u);
+  EXPECT_EQ(Lines(Slurp(dir_ / "sx_laue_codes_bad_refl.hkl")).size() >= 5u, true);
+}
+
 // A missing observation file, or one whose header cannot be read, stops the run with its
 // message and a non-zero exit.
 TEST_F(Single_Crystal, BadObservationFileStopsTheRun) {
