@@ -1,0 +1,187 @@
+// The Laue intensity pass and its evaluation on the Laue fixture of ours (one phase, two data
+// sets, a refinable three-point spectrum): the normal vector against central differences of
+// the weighted residual it minimises (atom, scale, spectrum, twin fraction), the same
+// equations on any number of threads, groups of harmonics, the twinned pass with the pattern
+// weight, the corrections and fundamental reflections of the untwinned one, and the final
+// listing with its bad-reflection list and correction table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/sxtal/laue_corrections.h"
+#include "refine/sxtal/laue_intensities.h"
+#include "refine/sxtal/laue_r_factors.h"
+#include "refine/sxtal/laue_wavelengths.h"
+#include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_r_factors.h"
+#include "refine/sxtal/tests/sxtal_test_support.h"
+
+namespace rivano {
+namespace {
+
+std::vector<std::string> File_Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+class Laue_Intensities_Test : public sxtal_test::Sxtal_Test {
+ protected:
+  void SetUp() override {
+    Sxtal_Test::SetUp();
+    for (const char* f : {"laue_set1.int", "laue_set2.int"}) std::filesystem::copy_file(sxtal_test::Data_Path(f), f);
+    // Parameters: x(Ni) 1, B(Ni) 2, the scale 3, the flux of the second spectrum point 4.
+    Load("sx_laue_codes");
+    Reset_Sc_Chi2_Intens();
+    Reset_Sc_R_Factors();
+    Reset_Laue_Corrections();
+    Pcr_Model_State().Phases[0].Pp[0].RMu = {1.0f, 0.0f, 0.0f};
+  }
+  void TearDown() override {
+    for (int u : {7, 8}) units::Close(u);
+    Reset_Sc_Chi2_Intens();
+    Reset_Sc_R_Factors();
+    Reset_Laue_Corrections();
+    Sxtal_Test::TearDown();
+  }
+  bool twinned_ = false;
+  Sc_Intensity_Pass Run(int npar, Normal_Equations* ne, int threads = 1) {
+    return twinned_ ? Calc_Laue_Intensities_Domains(1, npar, ne, threads, 2) : Calc_Laue_Intensities(1, npar, ne, threads, 2);
+  }
+  double S() { return Run(0, nullptr).Weighted_Residual; }
+  Normal_Equations Equations(int npar, int threads = 1) {
+    Normal_Equations ne;
+    ne.Clear(npar);
+    Run(npar, &ne, threads);
+    return ne;
+  }
+  // VX = -1/2 dS/dq for each parameter, with values v(k) moved by h(k).
+  void Check_Vector(int npar, const std::vector<float*>& v, const std::vector<float>& h) {
+    const Normal_Equations ne = Equations(npar);
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      const double d = sxtal_test::Central_Difference(*v[k], h[k], [&] { return S(); });
+      EXPECT_GT(std::fabs(d), 1e-4) << k + 1;
+      EXPECT_NEAR(ne.VX[k], -0.5 * d, 3e-3 * std::max(1.0, std::fabs(d))) << "parameter " << k + 1;
+    }
+  }
+};
+
+TEST_F(Laue_Intensities_Test, NormalVectorAgainstCentralDifferences) {
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  const Sc_Intensity_Pass pass = Run(0, nullptr);
+  EXPECT_EQ(pass.Used, 8);   // ten read, two excluded (one of them not matched)
+  Check_Vector(4, {&ap.V(1, 1), &ap.V(1, 4), &pp.V(1, 1, 1), &pcr::PG().V(42, 1)}, {1e-4f, 1e-2f, 1e-3f, 1e-3f});
+  // Every observation of a unique reflection shares its F^2; the table of corrections holds
+  // one entry per observation used, at its wavelength.
+  const Laue_Data_Type& L = Laue_Data();
+  EXPECT_EQ(L.Laue_Nobs, 8);
+  EXPECT_FLOAT_EQ(A().FF(Max(), 1), A().FF(Max() - 7, 1));   // (1 2 3) and (1 -2 -3) in P 21 21 21
+  EXPECT_FLOAT_EQ(L.Laue_Obs_Lambda[0], 1.2f);
+}
+
+TEST_F(Laue_Intensities_Test, SameEquationsOnAnyNumberOfThreads) {
+  for (bool t : {false, true}) {
+    twinned_ = t;
+    const Normal_Equations one = Equations(4);
+    for (int threads : {2, 8}) {
+      const Normal_Equations many = Equations(4, threads);
+      EXPECT_EQ(std::memcmp(one.RJAC.data(), many.RJAC.data(), one.RJAC.size() * sizeof(float)), 0) << threads;
+      EXPECT_EQ(std::memcmp(one.VX.data(), many.VX.data(), one.VX.size() * sizeof(float)), 0) << threads;
+    }
+  }
+}
+
+// A group of harmonics: two members with a negative FOBS add their calculated values to the
+// observation that closes them; an unobserved closing value drops the group.
+TEST_F(Laue_Intensities_Test, GroupsOfHarmonics) {
+  const double all = S();
+  const int used = Run(0, nullptr).Used;
+  A().FOBS(Max(), 1) = -1.0f;       // (1 2 3) joins (-1 2 3)
+  EXPECT_EQ(Run(0, nullptr).Used, used - 1);
+  EXPECT_NE(S(), all);
+  A().FOBS(Max() - 1, 1) = 0.0f;    // (-1 2 3) unobserved (0 < RMub sigma): the group goes
+  Pcr_Model_State().Phases[0].Pp[0].RMu[1] = 1.0f;
+  EXPECT_EQ(Run(0, nullptr).Used, used - 2);
+}
+
+// The twinned pass: the pattern weight enters (as in the untwinned pass), the same
+// corrections at each observation's wavelength, observations of two domains scaled by
+// s0 f(d) with f(2) = 1 - f(1) refined; a phase without domains is scaled by its sets.
+TEST_F(Laue_Intensities_Test, TwinnedPassWeightsAndFractions) {
+  twinned_ = true;
+  Phase_Record& ph = Pcr_Model_State().Phases[0];
+  ph.N_Domains = 0;
+  const double untwinned = S();
+  twinned_ = false;
+  EXPECT_NEAR(untwinned, S(), 1e-5 * untwinned);
+  twinned_ = true;
+  pcr::Files(1).W_PAT = 2.0f;
+  EXPECT_NEAR(S(), 2.0 * untwinned, 1e-5 * untwinned);
+  pcr::Files(1).W_PAT = 1.0f;
+  ph.N_Domains = 2;
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  pp.V(1, 2, 1) = 0.3f;
+  pp.N(1, 2, 1) = 5;
+  A().ICOD(Max() - 1, 1) = 2;
+  A().ICOD(Max() - 4, 1) = 2;
+  auto& ap = Pcr_Model_State().Atom_Parameters;
+  Check_Vector(5, {&ap.V(1, 1), &ap.V(1, 4), &pp.V(1, 1, 1), &pcr::PG().V(42, 1), &pp.V(1, 2, 1)},
+               {1e-4f, 1e-2f, 1e-3f, 1e-3f, 1e-3f});
+}
+
+// The final evaluation: the listing head, one row per observation with its correction, the
+// factor block in .out and .sum, the bad-reflection list above 0.6 of the largest difference
+// of the listing, and the corrections sorted by wavelength.
+TEST_F(Laue_Intensities_Test, FinalListingAndCorrectionTable) {
+  units::Open_Options o;
+  o.status = "replace";
+  ASSERT_EQ(units::Open(7, "laue.out", o), 0);
+  ASSERT_EQ(units::Open(8, "laue.sum", o), 0);
+  Sc_Npar_Phase(1) = 2;
+  Run(0, nullptr);
+  Calc_Laue_R_Factors(1, 1, 1, 1);
+  units::Close(7);
+  units::Close(8);
+  const std::vector<std::string> out = File_Lines("laue.out");
+  ASSERT_GE(out.size(), 12u);
+  EXPECT_EQ(out[0], " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  int rows = 0, excluded = 0;
+  std::vector<float> ds;
+  for (std::size_t i = 2; i < out.size() && !out[i].empty(); ++i, ++rows) {
+    excluded += out[i].find(" Excl") != std::string::npos;
+    ds.push_back(std::stof(out[i].substr(62, 14)));
+  }
+  EXPECT_EQ(rows, 10);      // the observation not matched to a unique reflection is listed too
+  EXPECT_EQ(excluded, 2);
+  // Chi2 = sum of (dif/sig)^2 over N - P.
+  double chi2 = 0;
+  for (float d : ds) chi2 += static_cast<double>(d) * d;
+  EXPECT_NEAR(Sc_R_Factors_Of(1, 1).Chi2, chi2 / (Integrated_Intensities()(1, 1).Nobs - 2), 1e-3 * chi2);
+  const std::vector<std::string> bad = File_Lines("sx_laue_codes_bad_refl.hkl");
+  float max = 0;
+  for (float d : ds) max = std::max(max, std::fabs(d));
+  int want = 0;
+  for (float d : ds) want += std::fabs(d) > 0.6f * max;
+  EXPECT_EQ(static_cast<int>(bad.size()), 5 + want);
+  const std::vector<std::string> corr = File_Lines(Laue_Correction_File);
+  ASSERT_EQ(corr.size(), 9u);
+  EXPECT_EQ(corr[0], "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  for (std::size_t i = 2; i < corr.size(); ++i) EXPECT_LE(std::stof(corr[i - 1].substr(12, 12)), std::stof(corr[i].substr(12, 12)));
+  const std::string sum = File_Lines("laue.sum").size() > 3 ? File_Lines("laue.sum")[2] : "";
+  EXPECT_EQ(sum, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+}
+
+}  // namespace
+}  // namespace rivano
