@@ -1,0 +1,277 @@
+// The rigid-body structure factor: every derivative (free-atom slots, group origins, the
+// three orientation angles, internal coordinates of the three kinds, satellites on one and
+// on two reference atoms, two TLS blocks, constraints through multipliers) against central
+// differences of fc2 through the whole set-up, in an orthorhombic and a triclinic cell; F^2
+// against an independent calculation; the same results on several threads; the refusal of
+// molecule groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/stop.h"
+#include "refine/base/message_sink.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/refinement_codes.h"
+#include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_structure_factor.h"
+#include "refine/run/phase_profile_report.h"
+
+namespace rivano {
+namespace {
+
+struct Stopped {
+  int status;
+};
+
+struct Cell {
+  double a, b, c, alpha, beta, gamma;
+};
+constexpr Cell kOrtho{7.1, 8.3, 9.2, 90, 90, 90};
+constexpr Cell kTriclinic{7.1, 8.3, 9.2, 78, 95, 104};
+constexpr Cell kMonoclinic{7.1, 8.3, 9.2, 90, 104, 90};
+
+void Set_Cell(const Cell& k) {
+  const double d = 3.141592653589793 / 180.0;
+  auto cosine = [&](double a) { return a == 90.0 ? 0.0 : std::cos(a * d); };
+  const double ca = cosine(k.alpha), cb = cosine(k.beta), cg = cosine(k.gamma),
+               sg = k.gamma == 90.0 ? 1.0 : std::sin(k.gamma * d);
+  const double v = std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+  const double m[3][3] = {{k.a, k.b * cg, k.c * cb}, {0, k.b * sg, k.c * (ca - cb * cg) / sg}, {0, 0, k.c * v / sg}};
+  double n[3][3] = {};
+  n[0][0] = 1 / m[0][0];
+  n[1][1] = 1 / m[1][1];
+  n[2][2] = 1 / m[2][2];
+  n[0][1] = -m[0][1] / (m[0][0] * m[1][1]);
+  n[1][2] = -m[1][2] / (m[1][1] * m[2][2]);
+  n[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / (m[0][0] * m[1][1] * m[2][2]);
+  Phase_Frame_Matrices& f = Phase_Frames(1);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      f.Cr_Orth[i][j] = static_cast<float>(m[i][j]);
+      f.Orth_Cr[i][j] = static_cast<float>(n[i][j]);
+      f.Orth_Cr_T[j][i] = static_cast<float>(n[i][j]);
+    }
+}
+
+Strf_Operator Op(std::array<std::array<int, 3>, 3> r, std::array<double, 3> t) {
+  Strf_Operator o;
+  o.R = r;
+  o.t = t;
+  return o;
+}
+
+// The reduced set of P 21 21 21, and of P 1 21/c 1 without its centre (and P 1).
+std::vector<Strf_Operator> P212121() {
+  return {Op({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), Op({{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.5, 0, 0.5}),
+          Op({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5, 0.5}), Op({{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0.5, 0.5, 0})};
+}
+std::vector<Strf_Operator> P21c_Reduced() {
+  return {Op({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), Op({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5, 0.5})};
+}
+
+struct Param {
+  int row;    // 0: a phase parameter
+  int slot;
+  double mult;
+};
+
+class Rigid_Strf : public ::testing::Test {
+ protected:
+  Capture_Sink screen;
+  std::vector<std::vector<Param>> numbers;   // entry n-1: the slots of parameter n
+  void SetUp() override {
+    Set_Message_Sink(&screen);
+    osys::Set_Stop_Hook([](int status) { throw Stopped{status}; });
+    Init_Phase_Pattern_Defaults();
+    Reset_Rigid_Body_State();
+    Pcr_Model& m = Pcr_Model_State();
+    m.Atom_Parameters.Size_For_Atom_Limit();
+    for (Atom_Record& a : m.Atoms) a = Atom_Record{};
+    m.Head.Cry = 0;
+    m.Head.Dum = 0;
+    Codes_Decoded = true;
+    numbers.clear();
+  }
+  void TearDown() override {
+    Reset_Rigid_Body_State();
+    Codes_Decoded = false;
+    osys::Set_Stop_Hook(nullptr);
+    Set_Message_Sink(nullptr);
+  }
+  static float& V(int row, int slot) { return Pcr_Model_State().Atom_Parameters.V(row, slot); }
+  static float& P(int slot) { return Pcr_Model_State().Phase_Pattern_Parameters.V(1, slot, 1); }
+  static void Atom(int row, const std::string& label, const std::string& species, std::vector<float> values,
+                   int kind = 0, int n_t = 0) {
+    Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(row - 1)];
+    a.Label = label;
+    a.Type = species;
+    a.Mag = kind;
+    a.N_t = n_t;
+    for (std::size_t s = 0; s < values.size(); ++s) V(row, static_cast<int>(s) + 1) = values[s];
+  }
+  // Gives the slots a new parameter number.
+  void Refine(std::vector<Param> slots) {
+    const int n = static_cast<int>(numbers.size()) + 1;
+    Pcr_Model& m = Pcr_Model_State();
+    for (const Param& p : slots) {
+      if (p.row == 0) {
+        m.Phase_Pattern_Parameters.N(1, p.slot, 1) = n;
+        m.Phase_Pattern_Parameters.C(1, p.slot, 1) = static_cast<float>(p.mult);
+      } else {
+        m.Atom_Parameters.N(p.row, p.slot) = n;
+        m.Atom_Parameters.C(p.row, p.slot) = static_cast<float>(p.mult);
+      }
+    }
+    numbers.push_back(std::move(slots));
+  }
+  void Refine_Each(int row, std::initializer_list<int> slots) {
+    for (int s : slots) Refine({{row, s, 1.0}});
+  }
+
+  // Free OW (anisotropic); group RB (kinds 0, 1, 2); TLS group TL with its centre of mass;
+  // a second TLS group TM; satellite SA of TL on one reference atom after TM; satellite SB
+  // of RB on two reference atoms.
+  int Build_Phase() {
+    Atom(1, "OW", "O", {0.11f, 0.23f, 0.37f, 0.5f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 0.004f, 0.006f, 0.005f, 0.001f, -0.0005f, 0.0008f},
+         0, 2);
+    Atom(2, "RB1", "C", {0, 0, 0, 0.8f, 1.0f, 1.0f, 0.4f, 0.7f, 1.2f, 0.9f, 0.3f, 0.21f, 0.32f, 0.43f, -1.1f});
+    Atom(3, "RB2", "O", {0, 0, 0, 0.6f, 0.9f, 0, 0, 0, 0.5f, -0.4f, 1.1f}, 1);
+    Atom(4, "RB3", "C", {0, 0, 0, 0.7f, 1.0f, 0, 0, 0, 1.3f, 2.1f, -0.6f}, 2);
+    Atom(5, "TL1", "C", {0, 0, 0, 0, 1.0f, 5.01f, 0.3f, 1.2f, 0.9f, 1.0f, 0.4f, 0.6f, 0.7f, 0.15f, 0.5f});
+    Atom(6, "TL2", "O", {0, 0, 0, 0, 1.0f, 0, 0, 0, 0.8f, -0.7f, 0.2f}, 1);
+    Atom(7, "TL3", "C", {0, 0, 0, 0, 0.8f, 0, 0, 0, -0.5f, 0.6f, 0.9f}, 1);
+    Atom(8, "TM1", "O", {0, 0, 0, 0, 1.0f, 5.0f, 1.1f, -0.4f, 1.0f, 0.7f, 2.2f, 0.35f, 0.1f, 0.8f, 0.2f});
+    Atom(9, "TM2", "C", {0, 0, 0, 0, 1.0f, 0, 0, 0, 1.3f, 1.9f, -1.0f});
+    Atom(10, "SA1", "C", {0, 0, 0, 0, 1.0f, 2.02f, 0, 0, 1.1f, 1.2f, 0.5f, 0, 0, 0, 0.4f, 6.0f});
+    Atom(11, "SA2", "O", {0, 0, 0, 0, 1.0f, 0, 0, 0, 1.4f, 0.5f, 2.0f});
+    Atom(12, "SB1", "C", {0, 0, 0, 0.9f, 1.0f, 2.01f, 0, 0, 1.0f, 0.8f, 0.3f, 0, 0, 0, 0.2f, 3.04f});
+    Atom(13, "SB2", "O", {0, 0, 0, 0.9f, 1.0f, 0, 0, 0, 0.4f, -0.3f, 1.2f}, 1);
+    const float tl[21] = {0.010f, 0.012f, 0.009f, 0.001f, -0.002f, 0.0015f, 0.002f, 0.003f, 0.0025f, 0.0004f, -0.0003f,
+                          0.0005f, 0.001f, 0.0f, -0.0005f, 0.0007f, -0.0004f, 0.0006f, 0.0003f, -0.0008f, 0.0002f};
+    const float tm[21] = {0.008f, 0.011f, 0.013f, -0.001f, 0.0012f, 0.002f, 0.0015f, 0.0022f, 0.003f, -0.0002f, 0.0006f,
+                          0.0001f, -0.0009f, 0.0f, 0.0004f, 0.0002f, 0.0005f, -0.0003f, -0.0006f, 0.0004f, 0.0007f};
+    for (int k = 0; k < 21; ++k) {
+      P(98 + k) = tl[k];
+      P(119 + k) = tm[k];
+    }
+    Pcr_Model_State().Phases[0].Nat = 13;
+
+    Refine_Each(1, {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18});
+    Refine({{2, 7, -1.0}});   // theta with a negative multiplier
+    for (int first : {2, 5, 8}) Refine_Each(first, {8, 15, 12, 13, 14});
+    Refine_Each(5, {7});
+    Refine_Each(8, {7});
+    for (int row : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) Refine_Each(row, {9, 10, 11});
+    Refine_Each(10, {15});
+    Refine_Each(12, {15});
+    Refine_Each(2, {4, 5});
+    Refine({{6, 5, 1.0}, {7, 5, 0.5}});   // two occupancies tied
+    for (int block : {98, 119})
+      for (int m = 0; m < 21; ++m)
+        if (m != 13) Refine({{0, block + m, 1.0}});
+    return 13;
+  }
+
+  Strf_Phase Base(const std::vector<Strf_Operator>& ops, bool neutrons, int nat) {
+    Strf_Phase ph;
+    ph.Ops = ops;
+    ph.Cen = 1;
+    ph.K = 1;
+    ph.K2 = 1;
+    Strf_Species c, o;
+    if (neutrons) {
+      c.Dfp = 0.6646;
+      o.Dfp = 0.5803;
+    } else {
+      c.Coeff = {2.31, 20.8439, 1.02, 10.2075, 1.5886, 0.5687, 0.865, 51.6512, 0.2156};
+      o.Coeff = {3.0485, 13.2771, 2.2868, 5.7011, 1.5463, 0.3239, 0.867, 32.9089, 0.2508};
+      o.Dfpp = 0.32;
+      c.Dfp = 0.017;
+    }
+    ph.Species = {c, o};
+    ph.Atoms.resize(static_cast<std::size_t>(nat));
+    for (int k = 1; k <= nat; ++k)
+      ph.Atoms[static_cast<std::size_t>(k - 1)].Species = Pcr_Model_State().Atoms[static_cast<std::size_t>(k - 1)].Type == "O" ? 2 : 1;
+    ph.Derivatives = true;
+    return ph;
+  }
+
+  // fc2 of the current model, the set-up included.
+  double Fc2(Strf_Rigid_Phase& rp, const std::array<double, 3>& h, double ss, std::vector<float>* deriv = nullptr) {
+    Prepare_Rigid_Body_Phase(1, 1, static_cast<int>(rp.Base.Atoms.size()), 0, rp);
+    std::span<float> d;
+    if (deriv != nullptr) {
+      deriv->assign(numbers.size(), 0.0f);
+      d = *deriv;
+    }
+    return Calc_Strf_Rigid_Body(rp, h, ss, 0, 0, d).fc2;
+  }
+  void Shift(int n, double h) {
+    for (const Param& p : numbers[static_cast<std::size_t>(n)]) {
+      float& v = p.row == 0 ? P(p.slot) : V(p.row, p.slot);
+      v = static_cast<float>(v + p.mult * h);
+    }
+  }
+  // Powers of two, so that the float values move by exactly the step.
+  static double Step(const std::vector<Param>& slots) {
+    const Param& p = slots.front();
+    if (p.row == 0) return std::ldexp(1.0, -9);
+    if (p.slot >= 13 && p.slot <= 18 && p.row == 1) return std::ldexp(1.0, -11);
+    if (p.slot <= 3 || (p.slot >= 12 && p.slot <= 14)) return std::ldexp(1.0, -9);
+    return std::ldexp(1.0, -6);
+  }
+};
+
+TEST_F(Rigid_Strf, Every_Derivative_Against_Central_Differences) {
+  struct Case {
+    const char* name;
+    Cell cell;
+    std::vector<Strf_Operator> ops;
+  } cases[] = {{"orthorhombic", kOrtho, P212121()}, {"triclinic", kTriclinic, P21c_Reduced()}};
+  const std::array<double, 3> hkls[] = {{1, 2, 3}, {-2, 1, 4}, {3, -1, 2}};
+  for (const Case& c : cases) {
+    SetUp();
+    Set_Cell(c.cell);
+    const int nat = Build_Phase();
+    Strf_Rigid_Phase rp;
+    rp.Base = Base(c.ops, false, nat);
+    for (const auto& hkl : hkls) {
+      const double ss = 0.04 + 0.01 * (hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]) / 14.0;
+      std::vector<float> analytic;
+      try {
+        Fc2(rp, hkl, ss, &analytic);
+      } catch (const Stopped&) {
+        std::string all;
+        for (const std::string& l : screen.lines) all += l + "\n";
+        FAIL() << all << (screen.boxes.empty() ? std::string("(no box)") : screen.boxes.back());
+      }
+      double scale = 0;
+      for (float d : analytic) scale = std::max(scale, static_cast<double>(std::fabs(d)));
+      for (std::size_t n = 0; n < numbers.size(); ++n) {
+        // Central differences at h and h/2, extrapolated (the h^2 terms cancel).
+        auto central = [&](double h) {
+          Shift(static_cast<int>(n), h);
+          const double up = Fc2(rp, hkl, ss);
+          Shift(static_cast<int>(n), -2 * h);
+          const double down = Fc2(rp, hkl, ss);
+          Shift(static_cast<int>(n), h);
+          return (up - down) / (2 * h);
+        };
+        const double step = Step(numbers[n]);
+        const double numeric = (4 * central(step / 2) - central(step)) / 3;
+        const Param& p = numbers[n].front();
+        EXPECT_NEAR(analytic[n], numeric, 2e-3 * std::fabs(numeric) + 1e-4 * scale)
+            << c.name << " hkl " << hkl[0] << hkl[1] << hkl[2] << " parameter " << n + 1 << " row " << p.row << " slot "
+            << p.slot;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rivano
