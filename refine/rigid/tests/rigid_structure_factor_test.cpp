@@ -273,5 +273,103 @@ TEST_F(Rigid_Strf, Every_Derivative_Against_Central_Differences) {
   }
 }
 
+// F^2 of the fixture in a monoclinic cell (P 1 21 1) against an independent calculation:
+// positions from ZYZ rotations (scipy), the TLS tensors (mmtbx), U* (cctbx adptbx) and the
+// direct structure-factor sum of cctbx xray.structure, for X-rays with f' and f'' (both
+// members of Friedel pairs, and their mean) and for neutrons.
+TEST_F(Rigid_Strf, Squared_Structure_Factors_Against_An_Independent_Calculation) {
+  Set_Cell(kMonoclinic);
+  const int nat = Build_Phase();
+  const std::vector<Strf_Operator> p21{Op({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}),
+                                       Op({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5, 0})};
+  struct Case {
+    std::array<double, 3> hkl;
+    double ss, xray_plus, xray_minus, neutron;
+  } cases[] = {
+      {{1, 2, 3}, 0.0539200423, 253.696016, 222.358121, 8.203659},
+      {{2, 0, -3}, 0.0375045846, 89.155816, 89.155816, 0.286156},
+      {{0, 3, 1}, 0.0357980640, 267.721925, 283.791401, 4.983309},
+      {{3, -1, 2}, 0.0753884558, 108.337834, 93.469977, 2.782711},
+  };
+  // The generated positions of the same calculation.
+  const std::array<std::array<double, 3>, 5> positions{{{0.38262559, 0.32722714, 0.47839619},
+                                                        {0.57823305, 0.66445713, 0.27036699},
+                                                        {0.66108222, 0.81535, 0.28492317},
+                                                        {0.45812171, 0.22056057, 0.55928264},
+                                                        {0.42973346, 0.16032163, 0.61436648}}};
+  const int rows[5] = {2, 7, 11, 12, 13};
+  for (bool neutrons : {false, true}) {
+    Strf_Rigid_Phase rp;
+    rp.Base = Base(p21, neutrons, nat);
+    Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);
+    for (int k = 0; k < 5; ++k)
+      for (int q = 0; q < 3; ++q)
+        EXPECT_NEAR(rp.Base.Atoms[static_cast<std::size_t>(rows[k] - 1)].Slot[static_cast<std::size_t>(q)],
+                    positions[static_cast<std::size_t>(k)][static_cast<std::size_t>(q)], 2e-6);
+    for (const Case& c : cases) {
+      const std::array<double, 3> minus{-c.hkl[0], -c.hkl[1], -c.hkl[2]};
+      if (neutrons) {
+        EXPECT_NEAR(Calc_Strf_Rigid_Body(rp, c.hkl, c.ss, 0, 0, {}).fc2, c.neutron, 2e-5 * c.neutron + 1e-5);
+        continue;
+      }
+      const double mean = 0.5 * (c.xray_plus + c.xray_minus);
+      EXPECT_NEAR(Calc_Strf_Rigid_Body(rp, c.hkl, c.ss, 0, 0, {}).fc2, mean, 2e-5 * mean);
+      // Integrated intensities of single reflections keep the member of the pair.
+      rp.Base.Irf = 4;
+      EXPECT_NEAR(Calc_Strf_Rigid_Body(rp, c.hkl, c.ss, 0, 0, {}).fc2, c.xray_plus, 2e-5 * c.xray_plus);
+      EXPECT_NEAR(Calc_Strf_Rigid_Body(rp, minus, c.ss, 0, 0, {}).fc2, c.xray_minus, 2e-5 * c.xray_minus);
+      rp.Base.Irf = 0;
+    }
+  }
+}
+
+// Reflections computed on several threads give the results, derivatives included, of one
+// thread, bit for bit.
+TEST_F(Rigid_Strf, Threads_Give_The_Results_Of_One_Thread) {
+  Set_Cell(kTriclinic);
+  const int nat = Build_Phase();
+  Strf_Rigid_Phase rp;
+  rp.Base = Base(P21c_Reduced(), false, nat);
+  Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);
+  const int n = 64;
+  const std::size_t np = numbers.size();
+  auto compute = [&](int from, int to, std::vector<double>& f2, std::vector<float>& d) {
+    for (int i = from; i < to; ++i) {
+      const std::array<double, 3> h{static_cast<double>(i % 5 - 2), static_cast<double>(i % 7 - 3),
+                                    static_cast<double>(i % 4 + 1)};
+      std::span<float> row(d.data() + static_cast<std::size_t>(i) * np, np);
+      f2[static_cast<std::size_t>(i)] = Calc_Strf_Rigid_Body(rp, h, 0.01 * (i % 9 + 1), 0, 0, row).fc2;
+    }
+  };
+  std::vector<double> one(n), many(n);
+  std::vector<float> d_one(n * np, 0.0f), d_many(n * np, 0.0f);
+  compute(0, n, one, d_one);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < 4; ++t) pool.emplace_back([&, t] { compute(t * n / 4, (t + 1) * n / 4, many, d_many); });
+  for (std::thread& t : pool) t.join();
+  for (int i = 0; i < n; ++i) EXPECT_EQ(one[static_cast<std::size_t>(i)], many[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(d_one, d_many);
+}
+
+// A phase with a molecule group stops with a message naming the phase.
+TEST_F(Rigid_Strf, Molecule_Groups_Are_Refused) {
+  Set_Cell(kOrtho);
+  Atom(1, "MO1", "C", {0.1f, 0.2f, 0.3f, 0, 1.0f, 4.0f});
+  Atom(2, "MO2", "C", {0, 0, 0, 0, 1.0f, 0, 0, 0, 1.5f, 0, 0});
+  Strf_Rigid_Phase rp;
+  rp.Base = Base(P212121(), false, 2);
+  bool stopped = false;
+  try {
+    Prepare_Rigid_Body_Phase(1, 1, 2, 0, rp);
+  } catch (const Stopped&) {
+    stopped = true;
+  }
+  EXPECT_TRUE(stopped);
+  ASSERT_FALSE(screen.boxes.empty());
+  EXPECT_EQ(screen.boxes.back(), " => Phase  1: molecule groups (option 4) are not available in this program");
+  EXPECT_FALSE(rp.Ready);
+  EXPECT_EQ(Calc_Strf_Rigid_Body(rp, {1, 0, 0}, 0.01, 0, 0, {}).fc2, 0.0);
+}
+
 }  // namespace
 }  // namespace rivano
