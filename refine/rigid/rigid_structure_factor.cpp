@@ -139,7 +139,7 @@ struct Resolver {
 
 }  // namespace
 
-void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, Strf_Rigid_Phase& out) {
+void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, Strf_Rigid_Phase& out, bool search) {
   out.Ready = false;
   out.Atoms.clear();
   if (phase < 1 || phase > NPHT || n_atoms < 0 || offset < 0 || offset + n_atoms > NATS.Value()) return;
@@ -152,7 +152,13 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
                           true);
     return;
   }
-  Write_Rigid_Body_Ort_File(phase, n_atoms, offset);
+  if (search) {
+    out.Base.Derivatives = false;
+    out.Base.Want_Phase = false;
+    out.Base.Form_Factor = nullptr;
+  } else {
+    Write_Rigid_Body_Ort_File(phase, n_atoms, offset);
+  }
 
   Pcr_Model& model = Pcr_Model_State();
   auto& ap = model.Atom_Parameters;
@@ -172,7 +178,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
     const int last = free_atom ? Atom_Slots : 5;
     for (int p = 1; p <= last; ++p) a.Slot[static_cast<std::size_t>(p - 1)] = ap.V(i, p);
     a.N_t = free_atom ? model.Atoms[Ix(i)].N_t : 0;
-    if (!free_atom && Rigid_Tls_Group_Of(i) != 0) {
+    if (!free_atom && !search && Rigid_Tls_Group_Of(i) != 0) {
       const std::array<double, 6> b = Rigid_Tls_Betas(i, phase);
       for (std::size_t q = 0; q < 6; ++q) a.Slot[12 + q] = b[q];
       a.N_t = 2;
@@ -360,6 +366,12 @@ Strf_Result Calc_Strf_Rigid_Body(const Strf_Rigid_Phase& ph, const std::array<do
         deriv[static_cast<std::size_t>(s.Number - 1)] += static_cast<float>(s.Multiplier * d[s.Slot - 1]);
   }
   return r;
+}
+
+Strf_Result Calc_Strf_Rigid_Body_Anneal(const Strf_Rigid_Phase& ph, const std::array<double, 3>& hkl, double ss,
+                                        double asfa, double bsfa) {
+  if (!ph.Ready) return {};
+  return Calc_Strf_Nuclear(ph.Base, hkl, ss, asfa, bsfa, {});
 }
 
 }  // namespace rivano

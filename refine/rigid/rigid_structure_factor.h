@@ -54,7 +54,12 @@ struct Strf_Rigid_Phase {
 // species and switches, and atoms with their species and operator ranges (their slots are
 // replaced). Writes the orientation file when the run has written none yet. A phase with
 // molecule groups (option 4) is refused, with a stop.
-void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, Strf_Rigid_Phase& out);
+//
+// For the searches (search true) the view is lighter: no TLS displacement of group atoms, no
+// object form factors, no phase angle, no derivatives and no orientation file; the
+// positions are those of the same set-up, so a search and the refinement see one model.
+void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, Strf_Rigid_Phase& out,
+                              bool search = false);
 
 // The view of phase `phase` for pattern `pattern` from the model (the set-up included).
 void Strf_Rigid_Phase_From_Model(int phase, int pattern, Strf_Rigid_Phase& out);
@@ -63,5 +68,10 @@ void Strf_Rigid_Phase_From_Model(int phase, int pattern, Strf_Rigid_Phase& out);
 // every refined parameter p of the phase (deriv may be empty: no derivatives).
 Strf_Result Calc_Strf_Rigid_Body(const Strf_Rigid_Phase& ph, const std::array<double, 3>& hkl, double ss,
                                  double asfa, double bsfa, std::span<float> deriv);
+
+// The squared structure factor of a search view (no derivatives), with A and B times K for
+// the reflection arrays in the result (or the fixed part of Irf 3 and -4 added).
+Strf_Result Calc_Strf_Rigid_Body_Anneal(const Strf_Rigid_Phase& ph, const std::array<double, 3>& hkl, double ss,
+                                        double asfa, double bsfa);
 
 }  // namespace rivano

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_ort_file.h"
 #include "refine/rigid/rigid_structure_factor.h"
 #include "refine/run/phase_profile_report.h"
 
@@ -98,6 +100,8 @@ class Rigid_Strf : public ::testing::Test {
     numbers.clear();
   }
   void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove(Rigid_Ort_File_Name(1), ec);
     Reset_Rigid_Body_State();
     Codes_Decoded = false;
     osys::Set_Stop_Hook(nullptr);
@@ -349,6 +353,29 @@ TEST_F(Rigid_Strf, Threads_Give_The_Results_Of_One_Thread) {
   for (std::thread& t : pool) t.join();
   for (int i = 0; i < n; ++i) EXPECT_EQ(one[static_cast<std::size_t>(i)], many[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(d_one, d_many);
+}
+
+// The searches' view places the groups as the refinement does but leaves out the TLS
+// displacements and the derivatives: with zero TLS blocks both give the same F^2, and no
+// orientation file is written.
+TEST_F(Rigid_Strf, The_Search_View_Places_The_Groups_Without_Tls) {
+  Set_Cell(kTriclinic);
+  const int nat = Build_Phase();
+  Strf_Rigid_Phase full, search;
+  full.Base = Base(P21c_Reduced(), false, nat);
+  search.Base = full.Base;
+  Prepare_Rigid_Body_Phase(1, 1, nat, 0, search, true);
+  EXPECT_TRUE(search.Ready);
+  EXPECT_FALSE(search.Base.Derivatives);
+  EXPECT_FALSE(Rigid_Bodies().Ort_File_Done);
+  for (int m = 0; m < 42; ++m) P(98 + m) = 0.0f;
+  Prepare_Rigid_Body_Phase(1, 1, nat, 0, full);
+  for (const std::array<double, 3>& h : {std::array<double, 3>{1, 2, 3}, {-2, 1, 4}, {0, 3, -1}}) {
+    const Strf_Result a = Calc_Strf_Rigid_Body(full, h, 0.05, 0, 0, {});
+    const Strf_Result b = Calc_Strf_Rigid_Body_Anneal(search, h, 0.05, 0, 0);
+    EXPECT_NEAR(a.fc2, b.fc2, 1e-9 * a.fc2) << h[0] << h[1] << h[2];
+    EXPECT_NEAR(a.ASFA, b.ASFA, 1e-9 * std::fabs(a.ASFA) + 1e-12);
+  }
 }
 
 // A phase with a molecule group stops with a message naming the phase.
