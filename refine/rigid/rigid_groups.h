@@ -65,6 +65,8 @@ struct Rigid_Body_State {
   int Mol_Offset = 0, Mol_Counter = 0;
   gemlat::Mat3f Three_Point_Frame{};   // columns: x, y, z axes
   std::array<bool, NPHT + 1> Phase_Listed{};   // some group of the phase has a negative option
+  int Cycle = 1;                                  // the cycle of the run being computed
+  std::array<int, NPHT + 1> Listed_Cycle{};       // the cycle whose listing a phase has written
 };
 
 Rigid_Body_State& Rigid_Bodies();

@@ -14,6 +14,7 @@
 #include "refine/rigid/group_derivatives.h"
 #include "refine/rigid/rigid_atom_labels.h"
 #include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_molecules.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/rigid/tls_tensors.h"
 #include "refine/run/model_strf.h"
@@ -143,15 +144,16 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
   out.Ready = false;
   out.Atoms.clear();
   if (phase < 1 || phase > NPHT || n_atoms < 0 || offset < 0 || offset + n_atoms > NATS.Value()) return;
-  Setup_Rigid_Body_Groups(pattern, phase, n_atoms, offset);
   Rigid_Body_State& s = Rigid_Bodies();
+  // The listings of a phase are written once per cycle, never by the searches.
+  const bool listing = !search && s.Listed_Cycle[static_cast<std::size_t>(phase)] != s.Cycle;
+  if (listing) s.Listed_Cycle[static_cast<std::size_t>(phase)] = s.Cycle;
+  Setup_Rigid_Body_Groups(pattern, phase, n_atoms, offset);
   const Rigid_Group_Table_Type& g = s.Groups;
-  if (s.Phase_Mol_Count[static_cast<std::size_t>(phase)] != 0) {
-    Show_Stop_Warning_Box(fortio::Format("(A,I3,A)", " => Phase", phase,
-                                         ": molecule groups (option 4) are not available in this program"),
-                          true);
+  Molecule_Jacobian molecules;
+  if (s.Phase_Mol_Count[static_cast<std::size_t>(phase)] != 0 &&
+      !Set_Zmatrix_Molecules(phase, listing && s.Cycle == 1, out.Base.Derivatives && !search ? &molecules : nullptr))
     return;
-  }
   if (search) {
     out.Base.Derivatives = false;
     out.Base.Want_Phase = false;
@@ -207,7 +209,13 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
     if (s.Atom_Label_Number[Ix(i)] == 1) first_row[static_cast<std::size_t>(c)] = i;
     const int f = first_row[static_cast<std::size_t>(c)];
     const int option = std::abs(g.Group_Option[c]);
-    if (option == 4 || f == 0) continue;
+    if (option == 4) {
+      const auto it = molecules.find(i);
+      if (it != molecules.end())
+        for (const auto& [param, d] : it->second) Add(x, Slot_Key(param.first, param.second), d);
+      continue;
+    }
+    if (f == 0) continue;
     Form3& o = off[static_cast<std::size_t>(k)];
     const Vec3d v = Sphere(s.Atom_Spherical_Coords[Ix(i)]);
     const Vec3d dt = Mul(To_Double(g.Group_Euler_Dtheta[c]), v), dp = Mul(To_Double(g.Group_Euler_Dphi[c]), v),

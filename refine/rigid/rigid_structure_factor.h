@@ -52,8 +52,8 @@ struct Strf_Rigid_Phase {
 // Runs the group set-up of phase `phase` (n_atoms atoms after row offset) for pattern
 // `pattern` and fills out from the model: out.Base must already hold the phase's operators,
 // species and switches, and atoms with their species and operator ranges (their slots are
-// replaced). Writes the orientation file when the run has written none yet. A phase with
-// molecule groups (option 4) is refused, with a stop.
+// replaced). Writes the orientation file when the run has written none yet. Molecule groups
+// (option 4) are placed from their Z-matrices; a faulty molecule stops the run.
 //
 // For the searches (search true) the view is lighter: no TLS displacement of group atoms, no
 // object form factors, no phase angle, no derivatives and no orientation file; the

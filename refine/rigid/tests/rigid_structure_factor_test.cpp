@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_molecules.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/rigid/rigid_structure_factor.h"
 #include "refine/run/phase_profile_report.h"
@@ -378,24 +380,164 @@ TEST_F(Rigid_Strf, The_Search_View_Places_The_Groups_Without_Tls) {
   }
 }
 
-// A phase with a molecule group stops with a message naming the phase.
-TEST_F(Rigid_Strf, Molecule_Groups_Are_Refused) {
-  Set_Cell(kOrtho);
-  Atom(1, "MO1", "C", {0.1f, 0.2f, 0.3f, 0, 1.0f, 4.0f});
-  Atom(2, "MO2", "C", {0, 0, 0, 0, 1.0f, 0, 0, 0, 1.5f, 0, 0});
-  Strf_Rigid_Phase rp;
-  rp.Base = Base(P212121(), false, 2);
-  bool stopped = false;
-  try {
-    Prepare_Rigid_Body_Phase(1, 1, 2, 0, rp);
-  } catch (const Stopped&) {
-    stopped = true;
+// Molecules: a Z-matrix group of five atoms (a fourth and fifth placed by torsions, one of
+// them negative) next to a free atom. Every derivative of the molecule's centre, angles and
+// internal values against central differences in both cells; the placed atoms measured back
+// to their distances and angles.
+class Rigid_Molecule_Strf : public Rigid_Strf {
+ protected:
+  int Build_Molecule() {
+    Atom(1, "OW", "O", {0.11f, 0.23f, 0.37f, 0.5f, 1.0f});
+    // First atom: P6 4, THE 0.6, PHI 1.1, centre 0.31 0.42 0.27, CHI -0.4.
+    Atom(2, "MO1", "C", {0, 0, 0, 0.7f, 1.0f, 4.0f, 0.6f, 1.1f, 0, 0, 0, 0.31f, 0.42f, 0.27f, -0.4f});
+    Atom(3, "MO2", "C", {0, 0, 0, 0.8f, 1.0f, 1, 0, 0, 1.52f, 0, 0});
+    Atom(4, "MO3", "O", {0, 0, 0, 0.9f, 1.0f, 2, 1, 0, 1.43f, 1.91f, 0});
+    Atom(5, "MO4", "C", {0, 0, 0, 0.6f, 1.0f, 3, 2, 1, 1.33f, 2.05f, 1.2f});
+    Atom(6, "MO5", "O", {0, 0, 0, 0.6f, 0.9f, 2, 1, 3, 1.24f, 1.95f, -2.1f});
+    Pcr_Model_State().Phases[0].Nat = 6;
+    Refine_Each(1, {1, 2, 3});
+    Refine_Each(2, {12, 13, 14, 7, 8, 15, 4});
+    Refine_Each(3, {9});
+    Refine_Each(4, {9, 10});
+    Refine_Each(5, {9, 10, 11});
+    Refine_Each(6, {9, 10, 11, 5});
+    return 6;
   }
-  EXPECT_TRUE(stopped);
-  ASSERT_FALSE(screen.boxes.empty());
-  EXPECT_EQ(screen.boxes.back(), " => Phase  1: molecule groups (option 4) are not available in this program");
-  EXPECT_FALSE(rp.Ready);
-  EXPECT_EQ(Calc_Strf_Rigid_Body(rp, {1, 0, 0}, 0.01, 0, 0, {}).fc2, 0.0);
+};
+
+TEST_F(Rigid_Molecule_Strf, Derivatives_Against_Central_Differences_And_Geometry) {
+  const std::array<double, 3> hkls[] = {{1, 2, 3}, {-2, 1, 4}};
+  for (const Cell& cell : {kOrtho, kTriclinic}) {
+    SetUp();
+    Set_Cell(cell);
+    const int nat = Build_Molecule();
+    Strf_Rigid_Phase rp;
+    rp.Base = Base(P21c_Reduced(), false, nat);
+    Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);
+    // The placed atoms have the distances and angles of their Z-matrix.
+    const gemlat::Mat3f& m = Phase_Frames(1).Cr_Orth;
+    auto cart = [&](int row) {
+      std::array<double, 3> c{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) c[static_cast<std::size_t>(i)] += m[i][j] * V(row, j + 1);
+      return c;
+    };
+    auto dist = [&](int a, int b) {
+      const auto p = cart(a), q = cart(b);
+      return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    };
+    auto angle = [&](int a, int b, int c) {   // at b
+      const auto p = cart(a), q = cart(b), r = cart(c);
+      double d = 0;
+      for (int i = 0; i < 3; ++i) d += (p[i] - q[i]) * (r[i] - q[i]);
+      return std::acos(d / (dist(a, b) * dist(c, b)));
+    };
+    EXPECT_NEAR(dist(3, 2), 1.52, 1e-5);
+    EXPECT_NEAR(dist(4, 3), 1.43, 1e-5);
+    EXPECT_NEAR(angle(4, 3, 2), 1.91, 1e-5);
+    EXPECT_NEAR(dist(5, 4), 1.33, 1e-5);
+    EXPECT_NEAR(angle(5, 4, 3), 2.05, 1e-5);
+    EXPECT_NEAR(dist(6, 3), 1.24, 1e-5);
+    EXPECT_NEAR(angle(6, 3, 2), 1.95, 1e-5);
+    // The centre is where the first atom lies.
+    for (int q = 0; q < 3; ++q) EXPECT_NEAR(V(2, q + 1), V(2, 12 + q), 1e-6);
+    for (const auto& hkl : hkls) {
+      std::vector<float> analytic;
+      Fc2(rp, hkl, 0.05, &analytic);
+      double scale = 0;
+      for (float d : analytic) scale = std::max(scale, static_cast<double>(std::fabs(d)));
+      for (std::size_t n = 0; n < numbers.size(); ++n) {
+        auto central = [&](double h) {
+          Shift(static_cast<int>(n), h);
+          const double up = Fc2(rp, hkl, 0.05);
+          Shift(static_cast<int>(n), -2 * h);
+          const double down = Fc2(rp, hkl, 0.05);
+          Shift(static_cast<int>(n), h);
+          return (up - down) / (2 * h);
+        };
+        const double step = Step(numbers[n]);
+        const double numeric = (4 * central(step / 2) - central(step)) / 3;
+        EXPECT_NEAR(analytic[n], numeric, 2e-3 * std::fabs(numeric) + 1e-4 * scale)
+            << "parameter " << n + 1 << " row " << numbers[n].front().row << " slot " << numbers[n].front().slot;
+      }
+    }
+  }
+}
+
+// One atom from its distance, bond angle and torsion, and the first three atoms of a
+// molecule, as the placement takes them.
+TEST(Rigid_Molecule_Placement, Atoms_From_Their_Internal_Coordinates) {
+  struct Case {
+    gemlat::Vec3f zm, expected;
+  } cases[] = {{{1, 90, 0}, {0, 1, 0}}, {{1, 90, 90}, {0, 0, 1}}, {{1, 90, -90}, {0, 0, -1}}, {{2, 180, 0}, {-2, 0, 0}}};
+  for (const Case& c : cases) {
+    gemlat::Vec3f x{};
+    Zmatrix_Atom_to_Cartesian(c.zm, x, {0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[k], c.expected[k], 1e-6f) << c.zm[2];
+  }
+  for (int bonded : {1, 2}) {
+    Rigid_Molecule_Type m;
+    Init_Rigid_Molecule(m, 3);
+    m.Coor = {{5, 6, 7}, {1.5f, 30, 40}, {1, 90, 0}};
+    m.Conn = {{9, 9, 9}, {0, 0, 0}, {bonded, 0, 0}};
+    Zmatrix_to_Cartesian_Rigid(m);
+    EXPECT_EQ(m.Coor_Kind, 'C');
+    EXPECT_EQ(m.Coor[0], (gemlat::Vec3f{0, 0, 0}));
+    EXPECT_EQ(m.Coor[1], (gemlat::Vec3f{1.5f, 0, 0}));
+    const gemlat::Vec3f third = bonded == 1 ? gemlat::Vec3f{0, 1, 0} : gemlat::Vec3f{1.5f, 1, 0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.Coor[2][k], third[k], 1e-6f);
+    EXPECT_EQ(m.Conn[2], (bonded == 1 ? std::array<int, 3>{1, 2, 0} : std::array<int, 3>{2, 1, 0}));
+  }
+}
+
+// Faulty molecules stop the run with a message naming the atom; a record takes the size of
+// its molecule in each run.
+TEST_F(Rigid_Molecule_Strf, Faulty_Molecules_Stop_And_Records_Follow_The_Run) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    int nat;
+    const char* box;
+  } cases[] = {
+      {"two atoms", [] { Pcr_Model_State().Phases[0].Nat = 3; }, 3, "  Z-matrix molecule with fewer than three atoms: MO1"},
+      {"a free atom inside", [] { Pcr_Model_State().Atoms[3].Label = "OX"; }, 6,
+       "  Z-matrix molecule interrupted by another atom: OX"},
+      {"later reference", [] { V(5, 7) = 5; }, 6, "  Z-matrix reference to a later atom: MO4"},
+      {"references on a line", [] { V(4, 10) = 3.1415927f; }, 6, "  Z-matrix references on a line: MO4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Set_Cell(kOrtho);
+    Build_Molecule();
+    c.spoil();
+    Strf_Rigid_Phase rp;
+    rp.Base = Base(P212121(), false, c.nat);
+    bool stopped = false;
+    try {
+      Prepare_Rigid_Body_Phase(1, 1, c.nat, 0, rp);
+    } catch (const Stopped&) {
+      stopped = true;
+    }
+    EXPECT_TRUE(stopped);
+    ASSERT_FALSE(screen.boxes.empty());
+    EXPECT_EQ(screen.boxes.back(), c.box);
+    EXPECT_FALSE(rp.Ready);
+  }
+  // Five atoms in one run, four in the next.
+  SetUp();
+  Set_Cell(kOrtho);
+  Build_Molecule();
+  Strf_Rigid_Phase rp;
+  rp.Base = Base(P212121(), false, 6);
+  Prepare_Rigid_Body_Phase(1, 1, 6, 0, rp);
+  EXPECT_EQ(Rigid_Molecules()[1].Natoms, 5);
+  Reset_Rigid_Body_State();
+  Pcr_Model_State().Atoms[5].Label = "OY";
+  Prepare_Rigid_Body_Phase(1, 1, 6, 0, rp);
+  EXPECT_EQ(Rigid_Molecules()[1].Natoms, 4);
+  EXPECT_EQ(Rigid_Molecules()[1].Label.size(), 4u);
+  EXPECT_EQ(Rigid_Molecules()[1].Name, "RGB_MO");
 }
 
 }  // namespace
