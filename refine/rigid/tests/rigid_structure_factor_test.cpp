@@ -464,6 +464,65 @@ TEST_F(Rigid_Molecule_Strf, Derivatives_Against_Central_Differences_And_Geometry
   }
 }
 
+// The listing of a molecule record, as Z-matrix and as fractional coordinates (the Euler
+// matrix is scipy's Rotation.from_euler("ZYZ", [1.1, 0.6, -0.4])).
+TEST_F(Rigid_Molecule_Strf, Listing_Of_A_Record) {
+  Set_Cell(kOrtho);
+  Build_Molecule();
+  Strf_Rigid_Phase rp;
+  rp.Base = Base(P212121(), false, 6);
+  Prepare_Rigid_Body_Phase(1, 1, 6, 0, rp);
+  Rigid_Molecule_Type m = Rigid_Molecules()[1];
+  auto text = [](const Rigid_Molecule_Type& r) {
+    std::string t;
+    for (const std::string& l : Rigid_Molecule_Info(r)) t += l + "\n";
+    return t;
+  };
+  EXPECT_EQ(text(m),
+      "\n"
+      "\n"
+      " =>  MOLECULE of name :  RGB_MO\n"
+      "            Type of Molecular description: Z-MATRIX\n"
+      "                          Number of atoms:   5\n"
+      "         Fractional coordinates of centre:     0.31000    0.42000    0.27000\n"
+      "   Orientation POLAR angles (PHI,THE,CHI):    63.02536   34.37747  -22.91831 (radians:  1.10000  0.60000 -0.40000)\n"
+      "                            Atom    Type    distance  Bond-Angle Torsion-Ang  N1  N2  N3      Biso        Occ \n"
+      "                            MO1     C        0.00000     0.00000     0.00000   0   0   0     0.70000     1.00000\n"
+      "                            MO2     C        1.52000     0.00000     0.00000   1   0   0     0.80000     1.00000\n"
+      "                            MO3     O        1.43000   109.43494     0.00000   2   1   0     0.90000     1.00000\n"
+      "                            MO4     C        1.33000   117.45634    68.75494   3   2   1     0.60000     1.00000\n"
+      "                            MO5     O        1.24000   111.72678  -120.32113   2   1   3     0.60000     0.90000\n"
+      "\n"
+      "  => Euler Matrix of molecule ( RGB_MO ):\n"
+      "                               0.69187  -0.67507   0.25612\n"
+      "                               0.50084   0.70422   0.50321\n"
+      "                              -0.52007  -0.21988   0.82534\n");
+  Zmatrix_to_Cartesian_Rigid(m);
+  Cartesian_to_Fractional_Rigid(m, Phase_Frames(1).Orth_Cr);
+  EXPECT_EQ(text(m),
+      "\n"
+      "\n"
+      " =>  MOLECULE of name :  RGB_MO\n"
+      "            Type of Molecular description: FRACTIONAL COORDINATES\n"
+      "                          Number of atoms:   5\n"
+      "         Fractional coordinates of centre:     0.31000    0.42000    0.27000\n"
+      "   Orientation POLAR angles (PHI,THE,CHI):    63.02536   34.37747  -22.91831 (radians:  1.10000  0.60000 -0.40000)\n"
+      "                            Atom    Type        X           Y           Z     N1  N2  N3      Biso        Occ \n"
+      "                            MO1     C        0.31000     0.42000     0.27000   0   0   0     0.70000     1.00000\n"
+      "                            MO2     C        0.45812     0.51172     0.18408   1   0   0     0.80000     1.00000\n"
+      "                            MO3     O        0.37627     0.65485     0.12495   2   1   0     0.90000     1.00000\n"
+      "                            MO4     C        0.24866     0.63728     0.02031   3   2   1     0.60000     1.00000\n"
+      "                            MO5     O        0.59401     0.55036     0.26123   2   1   3     0.60000     0.90000\n"
+      "\n"
+      "\n"
+      "  => Geometrical centre of molecule ( RGB_MO ):   0.39741   0.55484   0.17211\n"
+      "\n"
+      "  => Euler Matrix of molecule ( RGB_MO ):\n"
+      "                               0.69187  -0.67507   0.25612\n"
+      "                               0.50084   0.70422   0.50321\n"
+      "                              -0.52007  -0.21988   0.82534\n");
+}
+
 // One atom from its distance, bond angle and torsion, and the first three atoms of a
 // molecule, as the placement takes them.
 TEST(Rigid_Molecule_Placement, Atoms_From_Their_Internal_Coordinates) {
