@@ -80,7 +80,9 @@ void Set_Group_Frames(int group, float theta, float phi, float chi);
 
 // Builds the tables of phase `phase` (n_atoms atoms at rows offset+1 .. offset+n_atoms) and
 // rewrites the positions of its group atoms; the TLS tensors come from pattern `pattern`.
-// A fault in the groups stops the run with its message.
-void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset);
+// A fault in the groups stops the run with its message. With listing, the banner (once per
+// process), the groups and atoms whose option codes ask for it and their TLS tensors go to
+// the screen and the run listing, the TLS principal axes at the last cycle to the summary.
+void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bool listing = false);
 
 }  // namespace rivano

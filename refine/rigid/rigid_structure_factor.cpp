@@ -148,7 +148,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
   // The listings of a phase are written once per cycle, never by the searches.
   const bool listing = !search && s.Listed_Cycle[static_cast<std::size_t>(phase)] != s.Cycle;
   if (listing) s.Listed_Cycle[static_cast<std::size_t>(phase)] = s.Cycle;
-  Setup_Rigid_Body_Groups(pattern, phase, n_atoms, offset);
+  Setup_Rigid_Body_Groups(pattern, phase, n_atoms, offset, listing);
   const Rigid_Group_Table_Type& g = s.Groups;
   Molecule_Jacobian molecules;
   if (s.Phase_Mol_Count[static_cast<std::size_t>(phase)] != 0 &&

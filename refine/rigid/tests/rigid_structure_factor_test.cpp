@@ -10,12 +10,15 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/os/stop.h"
+#include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/refinement_codes.h"
@@ -76,6 +79,13 @@ std::vector<Strf_Operator> P212121() {
 }
 std::vector<Strf_Operator> P21c_Reduced() {
   return {Op({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}), Op({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5, 0.5})};
+}
+
+std::string Lines_Of_File(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream t;
+  t << in.rdbuf();
+  return t.str();
 }
 
 struct Param {
@@ -378,6 +388,102 @@ TEST_F(Rigid_Strf, The_Search_View_Places_The_Groups_Without_Tls) {
     EXPECT_NEAR(a.fc2, b.fc2, 1e-9 * a.fc2) << h[0] << h[1] << h[2];
     EXPECT_NEAR(a.ASFA, b.ASFA, 1e-9 * std::fabs(a.ASFA) + 1e-12);
   }
+}
+
+// The set-up listing of groups whose option codes ask for it: the banner once, the phase,
+// a standard group and its atoms, a TLS group with its tensors and principal axes (in the
+// summary at the last cycle), a satellite on two reference atoms; nothing for a search.
+TEST_F(Rigid_Strf, Setup_Listing_Of_Listed_Groups) {
+  Set_Cell(kOrtho);
+  const int nat = Build_Phase();
+  V(2, 6) = -1.0f;
+  V(5, 6) = -5.01f;
+  V(12, 6) = -2.01f;
+  V(1, 6) = -2.0f;
+  Pcr_Model_State().Head.NCY = 2;
+  ASSERT_EQ(units::Open(7, "rigid_listing.out"), 0);
+  ASSERT_EQ(units::Open(8, "rigid_listing.sum"), 0);
+  Strf_Rigid_Phase rp;
+  rp.Base = Base(P212121(), false, nat);
+  Strf_Rigid_Phase search = rp;
+  Prepare_Rigid_Body_Phase(1, 1, nat, 0, search, true);
+  EXPECT_TRUE(screen.lines.empty());
+  for (int cycle : {1, 2}) {
+    Rigid_Bodies().Cycle = cycle;
+    Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);
+    Prepare_Rigid_Body_Phase(1, 1, nat, 0, rp);   // a second pattern: no second listing
+  }
+  units::Close(7);
+  units::Close(8);
+  std::string out = Lines_Of_File("rigid_listing.out"), sum = Lines_Of_File("rigid_listing.sum"), scr;
+  for (const std::string& l : screen.lines) scr += l + "\n";
+  // The principal axes agree with numpy.linalg.eigh of the same tensors (up to sign).
+  const std::string banner =
+      "\n"
+      "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)\n"
+      "\n"
+      "    ========================================================================\n"
+      "\n";
+  const std::string block =
+      "\n"
+      " ==========> Phase  1\n"
+      " OW     0.110 0.230 0.370  Biso: 0.500\n"
+      "\n"
+      " ==> Standard option : rigid-body group RB Nr  1\n"
+      " RB : 0.210 0.320 0.430    Theta : 0.400  Phi : 0.700  Chi :-1.100\n"
+      " Nr   X     Y     Z     Biso      D     Alpha     Rz\n"
+      "  1 0.367 0.327 0.477   0.800   1.200   0.900   0.300\n"
+      "  2 0.300 0.286 0.546   0.600   1.273   0.527  -0.675\n"
+      "  3 0.155 0.453 0.340   0.700   1.432   2.003   2.100\n"
+      "\n"
+      " ==> Standard option : rigid-body group TL Nr  2\n"
+      " TL : 0.600 0.700 0.150    Theta : 0.300  Phi : 1.200  Chi : 0.500\n"
+      " ==> TLS option: coord. of centre of mass: 0.573 0.758 0.211\n"
+      "    |0.0100 0.0010 -.0020 |    |  6.57   1.31  -0.98 |    |0.0573 0.0401 -.0229 |\n"
+      " T= |       0.0120 0.0015 | L= |         9.85   1.64 | S= |0.0172 -.0286 0.0344 |\n"
+      "    |              0.0090 |    |                8.21 |    |-.0458 0.0115 -.0286 |\n"
+      " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(TL)\n"
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)\n"
+      "       1.1547   ----    0.81180    0.10806   -0.57385\n"
+      "       1.2638   ----   -0.10700   -0.93856   -0.32812\n"
+      "       0.6815   ----    0.57404   -0.32777    0.75036\n"
+      " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(TL)\n"
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)\n"
+      "       5.2802   ----    0.77849   -0.39813    0.48523\n"
+      "      10.9581   ----   -0.15657   -0.87182   -0.46412\n"
+      "       8.3828   ----    0.60782    0.28534   -0.74104\n"
+      " Nr   X     Y     Z     Biso      D     Alpha     Rz\n"
+      "  1 0.552 0.793 0.185   0.000   0.900   1.000   0.400\n"
+      "  2 0.684 0.808 0.137   0.000   1.082   1.385  -0.719\n"
+      "  3 0.541 0.664 0.267   0.000   1.192   0.715   2.266\n"
+      " ==> Satellite group SB Nr  5  -> reference atoms : (RB2   ,RB3   ) of group Nr  1\n"
+      " SB : 0.300 0.286 0.546    Theta : 0.740  Phi :-0.931  Chi : 0.200\n"
+      "  1 0.418 0.221 0.555   0.900 D( 1- 2) : 1.000 ( 1- 2- 3) : 134.163 RZ: 0.300\n"
+      "  2 0.372 0.160 0.609   0.900 D( 2- 2) : 1.300 ( 2- 2- 3) : 157.380 RZ:-0.644\n";
+  EXPECT_EQ(out, banner + block + block);
+  EXPECT_EQ(sum,
+      "\n"
+      " => TL-tensors of RBG defined for the refined phase(s) below:\n"
+      "\n"
+      " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(TL)\n"
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)\n"
+      "       1.1547   ----    0.81180    0.10806   -0.57385\n"
+      "       1.2638   ----   -0.10700   -0.93856   -0.32812\n"
+      "       0.6815   ----    0.57404   -0.32777    0.75036\n"
+      " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(TL)\n"
+      "    Eigen Value ---->    Eigen vector(Orth. syst.)\n"
+      "       5.2802   ----    0.77849   -0.39813    0.48523\n"
+      "      10.9581   ----   -0.15657   -0.87182   -0.46412\n"
+      "       8.3828   ----    0.60782    0.28534   -0.74104\n");
+  // On the screen the TLS block has narrower margins.
+  EXPECT_NE(scr.find(" ==> TLS option: coord. of centre of mass:  0.573  0.758  0.211\n"
+                     " =>    |0.0100 0.0010 -.0020 |   |  6.57   1.31  -0.98 |   |0.0573 0.0401 -.0229 |\n"
+                     " =>  T=|       0.0120 0.0015 | L=|         9.85   1.64 | S=|0.0172 -.0286 0.0344 |\n"),
+            std::string::npos)
+      << scr;
+  std::error_code ec;
+  std::filesystem::remove("rigid_listing.out", ec);
+  std::filesystem::remove("rigid_listing.sum", ec);
 }
 
 // Molecules: a Z-matrix group of five atoms (a fourth and fifth placed by torsions, one of
