@@ -11,6 +11,7 @@
 
 #include "refine/anneal/search_strf.h"
 #include "refine/sfac/magnetic_structure_factor.h"
+#include "refine/rigid/rigid_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
@@ -24,6 +25,7 @@ struct Anneal_Phase_Setup {
   int Pattern = 0, Phase = 0, Atom_Offset = 0;
   Strf_Phase View;                 // operators, centring, Irf, data kind, species
   Strf_Mag_Phase Magnetic;         // phases with moments: their magnetic view
+  Strf_Rigid_Phase Rigid;          // rigid-body phases: rebuilt at every evaluation
   Metric_Coefficients G{};         // 1/d^2 coefficients (phase slots 6..11)
   float Lambda = 0;                // the phase's wavelength in the pattern
   int N_Par = 0;                   // refined parameters the phase carries

@@ -50,10 +50,10 @@ bool Nuclear_Job(int jbt) { return jbt == 0; }
 
 // The job codes whose structure factor the dispatch of the structure-factor family gives from
 // the views of the model: magnetic moments, cones, nuclear and magnetic (magnetic space
-// groups included), modulated, symmetry modes.
+// groups included), modulated, symmetry modes, rigid bodies.
 bool Dispatched_Job(int jbt) {
   const int j = jbt < 0 ? -jbt : jbt;
-  return j == 1 || j == 5 || j == 6 || j == 10 || j == 15;
+  return j == 1 || j == 5 || j == 6 || j == 10 || j == 15 || jbt == 4;
 }
 
 // The phase's values in the pattern from the current model, keeping the switches the build

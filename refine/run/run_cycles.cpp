@@ -23,6 +23,7 @@
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
+#include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -305,6 +306,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   cv.Restraints = Restraint_Model_From_Pcr(npar);
   m.Restraints = &cv.Restraints;
   m.Prepare = [&run, &cv, npar](int cycle) {
+    Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
     if (cycle == 1) return;
     Refresh_Cycle_Run(run);
     cv.Restraints = Restraint_Model_From_Pcr(npar);
