@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/fortio/fortio.h"
@@ -9,7 +10,9 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "refine/output/profile_file.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/pattern_statistics.h"
 
@@ -73,6 +76,15 @@ Plot_Range Locate_Plot_Range(const Plot_Data& d) {
   Plot_Range r;
   const std::size_t n = std::min({d.X.size(), d.Yobs.size()});
   if (n == 0) return r;
+  if (d.Integrated) {
+    const auto [lo, hi] = std::minmax_element(d.X.begin(), d.X.begin() + static_cast<std::ptrdiff_t>(n));
+    r.Xmin = *lo - 0.02f;
+    r.Xmax = *hi + 0.02f;
+    r.Ymin = 0;
+    r.Ymax = std::max(-1e10f, *std::max_element(d.Yobs.begin(), d.Yobs.begin() + static_cast<std::ptrdiff_t>(n)));
+    r.Margin = r.Ymax > r.Ymin ? 0.08f * (r.Ymax - r.Ymin) : 1.0f;
+    return r;
+  }
   float xmin = 1e10f, xmax = -1e10f, ymin = 1e10f, ymax = -1e10f;
   for (std::size_t i = 0; i < n; ++i) {
     const float x = d.X[i];
@@ -141,37 +153,46 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   auto gy = [&](double y) { return kLo + (y - uy1) * sy; };
   const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
   auto inside = [&](float x) { return x >= r.Xmin && x <= r.Xmax; };
-  // Observed points as small squares, the calculated line, the difference below.
-  kit::IGrColourN(255);   // red
+  // Observed points as small squares, the calculated line, the difference below (for
+  // integrated intensities the calculated and difference values are markers as well).
   const double dx = 1.5 / w, dy = 1.5 / h;
-  // A marker on the pixel of the marker before it would draw the same square again.
-  long last_px = -1, last_py = -1;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!inside(s.data.X[i])) continue;
-    const double x = gx(s.data.X[i]);
-    const double y = std::clamp(gy(s.data.Yobs[i]), kLo, kHi);
-    const long ix = std::lround(x * w), iy = std::lround(y * h);
-    if (ix == last_px && iy == last_py) continue;
-    last_px = ix;
-    last_py = iy;
-    kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
-  }
-  std::vector<double> px, pc, pd;
-  px.reserve(n);
-  pc.reserve(n);
-  pd.reserve(n);
   const double base = r.Ymin - 2.0 * r.Margin;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!inside(s.data.X[i])) continue;
-    px.push_back(gx(s.data.X[i]));
-    pc.push_back(std::clamp(gy(s.data.Ycalc[i]), kLo, kHi));
-    pd.push_back(std::clamp(gy(s.data.Yobs[i] - s.data.Ycalc[i] + base), kLo, kHi));
-  }
-  if (px.size() >= 2) {
-    kit::IGrColourN(0);
-    kit::IGrPolyLine(px, pc);
-    kit::IGrColourN(0xFF0000);   // blue
-    kit::IGrPolyLine(px, pd);
+  auto markers = [&](std::uint32_t colour, auto value) {
+    kit::IGrColourN(colour);
+    // A marker on the pixel of the marker before it would draw the same square again.
+    long last_px = -1, last_py = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!inside(s.data.X[i])) continue;
+      const double x = gx(s.data.X[i]);
+      const double y = std::clamp(gy(value(i)), kLo, kHi);
+      const long ix = std::lround(x * w), iy = std::lround(y * h);
+      if (ix == last_px && iy == last_py) continue;
+      last_px = ix;
+      last_py = iy;
+      kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
+    }
+  };
+  markers(255, [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); });   // red
+  if (s.data.Integrated) {
+    markers(0, [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); });
+    markers(0xFF0000, [&](std::size_t i) { return s.data.Yobs[i] - s.data.Ycalc[i] + base; });
+  } else {
+    std::vector<double> px, pc, pd;
+    px.reserve(n);
+    pc.reserve(n);
+    pd.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!inside(s.data.X[i])) continue;
+      px.push_back(gx(s.data.X[i]));
+      pc.push_back(std::clamp(gy(s.data.Ycalc[i]), kLo, kHi));
+      pd.push_back(std::clamp(gy(s.data.Yobs[i] - s.data.Ycalc[i] + base), kLo, kHi));
+    }
+    if (px.size() >= 2) {
+      kit::IGrColourN(0);
+      kit::IGrPolyLine(px, pc);
+      kit::IGrColourN(0xFF0000);   // blue
+      kit::IGrPolyLine(px, pd);
+    }
   }
   // One row of ticks per phase.
   const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
@@ -212,43 +233,75 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   Put_Bitmap();
 }
 
-void Update_Live_Plot(int cycle) {
-  Plot_State& s = P();
-  const int n = 1;
+int Live_Plot_Pattern() {
   const auto& head = rivano::Pcr_Model_State().Head;
-  const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
-  int nref = 0;
-  for (int k = 1; k <= nph; ++k)
-    nref += std::max(rivano::Reflection_Count()(k, n), 0);
-  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  return std::clamp(rivano::Restraints_Tail().Tail.Plot_Pattern, 1, std::clamp(head.NPATT, 1, rivano::lim::NPATT));
+}
+
+Plot_Data Live_Plot_Data_Of(const rivano::Profile_Pattern& p, const Live_Plot_Inputs& in) {
   Plot_Data d;
   d.X = p.X;
   d.Yobs = p.Yobs;
-  // Between cycles the calculated array holds the Bragg part only; the picture shows it
-  // with the background, and every redraw reuses the picture's own data.
   d.Ycalc = p.Ycal;
-  for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
+  d.Integrated = (in.Cry > 0 || in.Integrated_Pattern) && in.Ipr >= 0;
+  // Between cycles the calculated array holds the Bragg part only; the picture shows it
+  // with the background (none for integrated data), and every redraw reuses the picture's
+  // own data, whatever the end of the run does to the arrays.
+  const bool no_background = d.Integrated || (in.Ipr < 0 && in.Cry != 0);
+  if (!no_background)
+    for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
   d.Phases = static_cast<int>(p.Phases.size());
-  d.Excluded = p.Excluded;
-  d.Range_Min = std::min(p.Thmin, p.Thmax);
-  d.Range_Max = std::max(p.Thmin, p.Thmax);
-  for (const rivano::Profile_Reflection& refl : p.Refl) {
-    int h = 0, k = 0, l = 0, type = 0, phase = 1;
-    rivano::Unpack_Profile_Code(refl.Code, h, k, l, type, phase);
-    d.Ticks.push_back({refl.Position + p.Zero, std::max(phase, 1)});
+  if (!d.Integrated) {
+    d.Excluded = p.Excluded;
+    d.Range_Min = std::min(p.Thmin, p.Thmax);
+    d.Range_Max = std::max(p.Thmin, p.Thmax);
   }
-  const int uni = head.Pat[0].Uni;   // abscissa kind
-  if (uni == 1) d.X_Title = "TOF (usec)";
-  else if (uni == 2) {
+  if (!(in.Ipr < 0 && in.Cry != 0)) {
+    d.Ticks.reserve(p.Refl.size());
+    for (const rivano::Profile_Reflection& refl : p.Refl) {
+      int h = 0, k = 0, l = 0, type = 0, phase = 1;
+      rivano::Unpack_Profile_Code(refl.Code, h, k, l, type, phase);
+      d.Ticks.push_back({rivano::Profile_Tick_Position(p, refl), std::max(phase, 1)});
+    }
+  }
+  if (d.Integrated) {
+    d.X_Title = "sin(Theta)/Lambda";
+  } else if (p.Uni == 1) {
+    d.X_Title = "TOF (usec)";
+  } else if (p.Uni == 2) {
     d.X_Title = "Energy (KeV)";
     d.Y_Title = " ";
   }
-  const auto& files = head.Files[0];
-  std::string data_file = std::string(ftext::Trim(files.Data_Name));
+  if (in.Cry == 3)
+    d.Caption = std::string(ftext::Trim("Function evaluations: " + fortio::Format("(I10)", in.Cycle) +
+                                        std::string(11, ' ') + in.Data_File));
+  else
+    d.Caption = Cycle_Caption(in.Cycle, in.Chi2, in.Temperature, in.Data_File);
+  return d;
+}
+
+void Update_Live_Plot(int cycle) {
+  Plot_State& s = P();
+  const int n = Live_Plot_Pattern();
+  const auto& head = rivano::Pcr_Model_State().Head;
+  const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
+  int nref = 0;
+  for (int k = 1; k <= nph; ++k) nref += std::max(rivano::Reflection_Count()(k, n), 0);
+  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  Live_Plot_Inputs in;
+  in.Cycle = cycle;
+  in.Cry = head.Cry;
+  in.Ipr = head.Pat[static_cast<std::size_t>(n - 1)].Ipr;
+  in.Integrated_Pattern = head.Pat[static_cast<std::size_t>(n - 1)].Int;
+  in.Temperature = rivano::Pattern_Readers()(n).TSAMP;
+  in.Chi2 = rivano::Pattern_Stats(n).A.Chi2;
+  const auto& files = head.Files[static_cast<std::size_t>(n - 1)];
+  const std::string data_file = std::string(ftext::Trim(files.Data_Name));
   std::string ext(ftext::Trim(files.Data_Ext));
   // A pattern named without an extension is read from its .dat file.
   if (ext.empty() && !data_file.empty()) ext = ".dat";
-  d.Caption = Cycle_Caption(cycle, rivano::Pattern_Stats(n).A.Chi2, p.Temperature, data_file + ext);
+  in.Data_File = data_file + ext;
+  Plot_Data d = Live_Plot_Data_Of(p, in);
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/output/profile_file.h"
+
 namespace rivanow {
 
 // What one picture shows (the calculated profile includes the background).
@@ -23,7 +25,24 @@ struct Plot_Data {
   float Range_Min = -1e10f, Range_Max = 1e10f;  // refinement range
   std::string X_Title = "2Theta", Y_Title = "Intensity (arb. units)";
   std::string Caption;
+  // Integrated intensities: the calculated values are markers like the observed ones, and
+  // the range is the points' own with 0.02 either side, from 0 up.
+  bool Integrated = false;
 };
+
+// What the run tells the picture besides the pattern's arrays.
+struct Live_Plot_Inputs {
+  int Cycle = 0;           // cycle, or function evaluations of the annealing
+  int Cry = 0;             // the run's method (3 simulated annealing)
+  int Ipr = 0;             // the plotted pattern's output flag
+  bool Integrated_Pattern = false;
+  float Temperature = 0;   // the plotted pattern's sample temperature
+  float Chi2 = 0;          // chi-square of all points of the plotted pattern
+  std::string Data_File;   // name and extension
+};
+// The picture's data from a gathered pattern (its calculated array as the cycles leave it:
+// the Bragg part, with the background in p.Back).
+Plot_Data Live_Plot_Data_Of(const rivano::Profile_Pattern& p, const Live_Plot_Inputs& in);
 
 // The plotted x and y range and the y margin m (the difference curve and the ticks use
 // the three margins below the y minimum).
@@ -49,6 +68,9 @@ bool Plot_Exists();
 // Draws data within range into a fresh bitmap of the plot window's size, then copies it
 // into the window.
 void Draw_Plot(const Plot_Data& data, const Plot_Range& range);
+
+// The pattern the live plot shows: the control file's plot pattern, within the patterns.
+int Live_Plot_Pattern();
 
 // The cycle hook: the first call of the program and the first after each run set the range
 // up for the run's pattern; a count of 1 or more draws the pattern as the cycle left it.
