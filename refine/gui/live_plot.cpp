@@ -1,8 +1,10 @@
 #include "refine/gui/live_plot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "platform/fortio/fortio.h"
@@ -24,8 +26,21 @@ struct Plot_State {
   int bitmap = 0;
   bool ready = false;   // the range has been set up once
   bool reset = false;   // the next use sets it up again
+  // The drawing between cycles: the first picture of a run is drawn at once, a later one
+  // when the time since the last picture is at least kDrawShare times what that picture
+  // took; a cycle's picture left out is drawn when the run ends.
+  bool drawn_in_run = false;
+  bool pending = false;
+  int pending_cycle = 0;
+  std::chrono::steady_clock::time_point last_end{};
+  double last_cost = 0;   // seconds
+  std::function<void(int)> observer;
   Plot_Data data;
   Plot_Range range;
+  // Work arrays of a drawing, kept from one cycle to the next.
+  std::vector<std::uint32_t> index;
+  std::vector<double> xg, px, py;
+  std::vector<int> column;
 };
 Plot_State& P() {
   static Plot_State s;
@@ -34,6 +49,20 @@ Plot_State& P() {
 
 // Plot area of the window (fractions) and the plot units inside it.
 constexpr double kLo = 0.15, kHi = 0.85;
+// The pictures between cycles take at most about a fiftieth of the run's time.
+constexpr double kDrawShare = 49.0;
+
+// Draws the picture of the data kept and tells the observer.
+void Draw_Kept(int cycle) {
+  Plot_State& s = P();
+  const auto start = std::chrono::steady_clock::now();
+  Draw_Plot(s.data, s.range);
+  s.last_end = std::chrono::steady_clock::now();
+  s.last_cost = std::chrono::duration<double>(s.last_end - start).count();
+  s.drawn_in_run = true;
+  s.pending = false;
+  if (s.observer) s.observer(cycle);
+}
 
 void Plot_Units_Of(const Plot_Range& r, double& x1, double& y1, double& x2, double& y2) {
   x1 = r.Xmin;
@@ -70,7 +99,19 @@ int Plot_Bitmap() { return P().bitmap; }
 bool Plot_Exists() { return P().window >= 0 && kit::Window_Exists(P().window); }
 const Plot_Data& Last_Plot_Data() { return P().data; }
 const Plot_Range& Current_Plot_Range() { return P().range; }
-void Reset_Live_Plot() { P().reset = true; }
+void Reset_Live_Plot() {
+  Finish_Live_Plot();
+  P().reset = true;
+  P().drawn_in_run = false;
+}
+
+void Finish_Live_Plot() {
+  Plot_State& s = P();
+  if (s.pending && !s.data.X.empty()) Draw_Kept(s.pending_cycle);
+  s.pending = false;
+}
+
+void Set_Live_Plot_Observer(std::function<void(int cycle)> observer) { P().observer = std::move(observer); }
 
 Plot_Range Locate_Plot_Range(const Plot_Data& d) {
   Plot_Range r;
@@ -138,8 +179,13 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   int w = 0, h = 0;
   kit::Target_Size(kit::Target_Window, s.window, w, h);
   if (w <= 0 || h <= 0) return;
-  if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
-  kit::WBitmapCreate(s.bitmap, w, h);
+  // A bitmap of the window's size is drawn afresh; another size needs a new one.
+  int bw = 0, bh = 0;
+  if (s.bitmap > 0) kit::Target_Size(kit::Target_Bitmap, s.bitmap, bw, bh);
+  if (bw != w || bh != h) {
+    if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
+    kit::WBitmapCreate(s.bitmap, w, h);
+  }
   if (s.bitmap <= 0) return;
   kit::IGrSelect(kit::Target_Bitmap, s.bitmap);
   kit::IGrBackground(0xFFFFFF);
@@ -157,42 +203,99 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   // integrated intensities the calculated and difference values are markers as well).
   const double dx = 1.5 / w, dy = 1.5 / h;
   const double base = r.Ymin - 2.0 * r.Margin;
+  // The points inside the x range, their x in graphics units and their pixel column, once
+  // for every curve of the picture.
+  std::vector<std::uint32_t>& idx = s.index;
+  std::vector<double>& xg = s.xg;
+  std::vector<int>& col = s.column;
+  idx.clear();
+  xg.clear();
+  col.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!inside(s.data.X[i])) continue;
+    const double x = gx(s.data.X[i]);
+    idx.push_back(static_cast<std::uint32_t>(i));
+    xg.push_back(x);
+    col.push_back(static_cast<int>(x * w + 0.5));
+  }
+  const std::size_t m = idx.size();
   auto markers = [&](std::uint32_t colour, auto value) {
     kit::IGrColourN(colour);
-    // A marker on the pixel of the marker before it would draw the same square again.
-    long last_px = -1, last_py = -1;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!inside(s.data.X[i])) continue;
-      const double x = gx(s.data.X[i]);
-      const double y = std::clamp(gy(value(i)), kLo, kHi);
-      const long ix = std::lround(x * w), iy = std::lround(y * h);
-      if (ix == last_px && iy == last_py) continue;
-      last_px = ix;
-      last_py = iy;
-      kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
+    kit::IGrFillPattern(kit::Fill_Solid);
+    // Markers are small filled squares. The squares of consecutive points in one pixel
+    // column that touch or overlap make one rectangle, drawn once: the same pixels with a
+    // fraction of the primitives (a dense pattern has many points per column).
+    int column = -1;
+    double run_x = 0, run_lo = 0, run_hi = 0;
+    auto flush = [&] {
+      if (column >= 0) kit::IGrRectangle(run_x - dx, run_lo - dy, run_x + dx, run_hi + dy);
+    };
+    for (std::size_t k = 0; k < m; ++k) {
+      const double y = std::clamp(gy(value(idx[k])), kLo, kHi);
+      if (col[k] == column && y - dy <= run_hi + dy && y + dy >= run_lo - dy) {
+        run_lo = std::min(run_lo, y);
+        run_hi = std::max(run_hi, y);
+        continue;
+      }
+      flush();
+      column = col[k];
+      run_x = xg[k];
+      run_lo = run_hi = y;
     }
+    flush();
+    kit::IGrFillPattern(kit::Fill_Outline);
   };
   markers(255, [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); });   // red
   if (s.data.Integrated) {
     markers(0, [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); });
     markers(0xFF0000, [&](std::size_t i) { return s.data.Yobs[i] - s.data.Ycalc[i] + base; });
   } else {
-    std::vector<double> px, pc, pd;
-    px.reserve(n);
-    pc.reserve(n);
-    pd.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!inside(s.data.X[i])) continue;
-      px.push_back(gx(s.data.X[i]));
-      pc.push_back(std::clamp(gy(s.data.Ycalc[i]), kLo, kHi));
-      pd.push_back(std::clamp(gy(s.data.Yobs[i] - s.data.Ycalc[i] + base), kLo, kHi));
-    }
-    if (px.size() >= 2) {
-      kit::IGrColourN(0);
-      kit::IGrPolyLine(px, pc);
-      kit::IGrColourN(0xFF0000);   // blue
-      kit::IGrPolyLine(px, pd);
-    }
+    // Each curve keeps, of the points that fall into one pixel column, the first, the
+    // lowest, the highest and the last, in their order: the line covers the same pixels.
+    auto curve = [&](std::uint32_t colour, auto value) {
+      std::vector<double>& px = s.px;
+      std::vector<double>& py = s.py;
+      px.clear();
+      py.clear();
+      std::size_t k = 0;
+      while (k < m) {
+        // One pixel column: points k .. e - 1.
+        std::size_t e = k + 1;
+        while (e < m && col[e] == col[k]) ++e;
+        if (e - k <= 4) {
+          for (std::size_t j = k; j < e; ++j) {
+            px.push_back(xg[j]);
+            py.push_back(std::clamp(gy(value(idx[j])), kLo, kHi));
+          }
+        } else {
+          std::size_t lo = k, hi = k;
+          double ylo = value(idx[k]), yhi = ylo;
+          for (std::size_t j = k + 1; j < e; ++j) {
+            const double v = value(idx[j]);
+            if (v < ylo) {
+              ylo = v;
+              lo = j;
+            }
+            if (v > yhi) {
+              yhi = v;
+              hi = j;
+            }
+          }
+          const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
+          for (int q = 0; q < 4; ++q) {
+            if (q > 0 && keep[q] == keep[q - 1]) continue;
+            px.push_back(xg[keep[q]]);
+            py.push_back(std::clamp(gy(value(idx[keep[q]])), kLo, kHi));
+          }
+        }
+        k = e;
+      }
+      if (px.size() < 2) return;
+      kit::IGrColourN(colour);
+      kit::IGrPolyLine(px, py);
+    };
+    curve(0, [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); });
+    curve(0xFF0000, [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; });   // blue
   }
   // One row of ticks per phase.
   const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
@@ -308,7 +411,14 @@ void Update_Live_Plot(int cycle) {
     s.reset = false;
   }
   s.data = std::move(d);
-  if (cycle >= 1 && !s.data.X.empty()) Draw_Plot(s.data, s.range);
+  if (cycle < 1 || s.data.X.empty()) return;
+  const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.last_end).count();
+  if (!s.drawn_in_run || since >= kDrawShare * s.last_cost) {
+    Draw_Kept(cycle);
+  } else {
+    s.pending = true;
+    s.pending_cycle = cycle;
+  }
 }
 
 void Zoom_Plot(double gx1, double gy1, double gx2, double gy2) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,17 @@ int Live_Plot_Pattern();
 
 // The cycle hook: the first call of the program and the first after each run set the range
 // up for the run's pattern; a count of 1 or more draws the pattern as the cycle left it.
+// The first picture of a run is drawn at once; later ones are drawn when the time since
+// the last picture is at least 49 times what it took to draw (so that the pictures take
+// about a fiftieth of the run at most), and the last cycle's picture, when it was left
+// out, is drawn when the run ends (Finish_Live_Plot).
 void Update_Live_Plot(int cycle);
-// The next run sets its range up afresh.
+// Draws the picture of the last cycle when it was left out.
+void Finish_Live_Plot();
+// At the end of a run: the last cycle's picture, and the next run sets its range up afresh.
 void Reset_Live_Plot();
+// Tests: called with the cycle after every picture the cycles draw.
+void Set_Live_Plot_Observer(std::function<void(int cycle)> observer);
 
 // The main window's mouse: zoom to a rectangle (window graphics units), back to the whole
 // pattern, a redraw (resize), and the repaint of the saved picture (expose). Each uses the
