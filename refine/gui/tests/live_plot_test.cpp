@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <zlib.h>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
@@ -245,6 +249,89 @@ namespace {
 // A whole run in this process on the headless kit: the plot after the last cycle shows
 // the observed points under the calculated profile (with its background) at the height of
 // the pattern, not the Bragg part alone.
+// A PNG of the kit's writer (8-bit RGB, not interlaced) read back; false when the file is
+// not one.
+bool Read_Png(const std::string& file, kit::Image& im) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 8 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+  };
+  std::string idat;
+  int width = 0, height = 0;
+  for (std::size_t at = 8; at + 12 <= b.size();) {
+    const std::uint32_t len = be32(at);
+    if (at + 12 + len > b.size()) return false;
+    const std::string type = b.substr(at + 4, 4);
+    if (type == "IHDR") {
+      width = static_cast<int>(be32(at + 8));
+      height = static_cast<int>(be32(at + 12));
+      if (b[at + 16] != 8 || b[at + 17] != 2 || b[at + 20] != 0) return false;
+    } else if (type == "IDAT") {
+      idat += b.substr(at + 8, len);
+    }
+    at += 12 + len;
+  }
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  std::vector<unsigned char> raw((row + 1) * static_cast<std::size_t>(height));
+  uLongf n = static_cast<uLongf>(raw.size());
+  if (uncompress(raw.data(), &n, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) != Z_OK ||
+      n != raw.size())
+    return false;
+  im.width = width;
+  im.height = height;
+  im.rgb.assign(row * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* src = &raw[static_cast<std::size_t>(y) * (row + 1)];
+    std::uint8_t* dst = &im.rgb[static_cast<std::size_t>(y) * row];
+    const std::uint8_t* up = y > 0 ? dst - row : nullptr;
+    for (std::size_t i = 0; i < row; ++i) {
+      const int a = i >= 3 ? dst[i - 3] : 0, u = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
+      int v = src[1 + i];
+      switch (src[0]) {
+        case 0: break;
+        case 1: v += a; break;
+        case 2: v += u; break;
+        case 3: v += (a + u) / 2; break;
+        case 4: {
+          const int p = a + u - c, pa = std::abs(p - a), pb = std::abs(p - u), pc = std::abs(p - c);
+          v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? u : c);
+          break;
+        }
+        default: return false;
+      }
+      dst[i] = static_cast<std::uint8_t>(v & 0xFF);
+    }
+  }
+  return true;
+}
+
+// A picture against its committed reference: the same size, and at most 0.2 % of the
+// pixels differing by more than 16 in a channel. With RIVANOW_UPDATE_PICTURES set to a
+// folder the picture is written there instead.
+void Expect_Picture(const kit::Image& im, const std::string& name) {
+  if (const char* dir = std::getenv("RIVANOW_UPDATE_PICTURES")) {
+    EXPECT_TRUE(kit::Write_PNG(im, std::string(dir) + "/" + name));
+    return;
+  }
+  kit::Image ref;
+  ASSERT_TRUE(Read_Png(std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, ref)) << name;
+  ASSERT_EQ(im.width, ref.width) << name;
+  ASSERT_EQ(im.height, ref.height) << name;
+  std::size_t differ = 0;
+  for (std::size_t p = 0; p + 2 < im.rgb.size(); p += 3) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(im.rgb[p + c]) - int(ref.rgb[p + c])));
+    differ += d > 16;
+  }
+  EXPECT_LE(differ, im.rgb.size() / 3 / 500) << name << ": " << differ << " pixels differ";
+}
+
 TEST(LivePlotRun, RutileAfterTheLastCycle) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_run";
@@ -258,8 +345,28 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   fs::current_path(dir);
   kit::headless::Use();
   kit::headless::Set_Script("menu 40004\n");
+  // The pictures the cycles draw: the first after cycle 1, the last after the last cycle.
+  std::vector<int> drawn;
+  kit::Image first;
+  rivanow::Set_Live_Plot_Observer([&](int cycle) {
+    drawn.push_back(cycle);
+    if (drawn.size() == 1)
+      first = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+  });
   EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
   fs::current_path(was);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), 1);
+  // The pictures left out between the first and the last are made up for at the end: the
+  // last picture is of the last cycle the run reported (the run converges at its ninth
+  // cycle, which reports no more).
+  EXPECT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn.back(), 8);
+  char cycle_text[16];
+  std::snprintf(cycle_text, sizeof cycle_text, "Cycle:%3d", drawn.back());
+  EXPECT_EQ(rivanow::Last_Plot_Data().Caption.rfind(cycle_text, 0), 0u) << rivanow::Last_Plot_Data().Caption;
+  Expect_Picture(first, "live_plot_cycle1.png");
   const rivanow::Plot_Data& d = rivanow::Last_Plot_Data();
   ASSERT_FALSE(d.X.empty());
   ASSERT_EQ(d.Ycalc.size(), d.Yobs.size());
@@ -275,7 +382,7 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   const kit::Display_List* bm = kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap());
   ASSERT_NE(bm, nullptr);
   const kit::Image im = kit::Render(*bm);
-  if (const char* keep = std::getenv("RIVANOW_KEEP_RUN_PLOT")) kit::Write_PNG(im, keep);
+  Expect_Picture(im, "live_plot_last_cycle.png");
 
   // A zoom redraws the curve of the last cycle (with its background), whatever the end of
   // the run has left in the calculated array: after an abnormal end it holds the Bragg
@@ -294,6 +401,7 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   EXPECT_LT(rivanow::Current_Plot_Range().Xmax - rivanow::Current_Plot_Range().Xmin, last.X.back() - last.X.front());
   EXPECT_EQ(rivanow::Last_Plot_Data().Ycalc, last.Ycalc);
   const kit::Image zoomed = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+  Expect_Picture(zoomed, "live_plot_zoom.png");
   rivanow::Draw_Plot(last, rivanow::Current_Plot_Range());
   const kit::Image again = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
   EXPECT_TRUE(zoomed.rgb == again.rgb);
