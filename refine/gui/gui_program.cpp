@@ -361,6 +361,7 @@ void Start_Up(const std::vector<std::string>& args) {
   if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
 
   kit::Kit_Init();
+  Forget_Plot_Window();
   Register_Resources();
   kit::Window_Spec main;
   main.title = "Rivano Program";

@@ -95,6 +95,10 @@ void Put_Bitmap() {
 }  // namespace
 
 int Plot_Window() { return P().window; }
+void Forget_Plot_Window() {
+  P().window = -1;
+  P().bitmap = 0;
+}
 int Plot_Bitmap() { return P().bitmap; }
 bool Plot_Exists() { return P().window >= 0 && kit::Window_Exists(P().window); }
 const Plot_Data& Last_Plot_Data() { return P().data; }

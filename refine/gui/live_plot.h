@@ -63,6 +63,8 @@ std::string Cycle_Caption(int cycle, float chi2, float temperature, const std::s
 
 // The plot window (a child of the main window, opened at its first use) and its bitmap.
 int Plot_Window();
+// After the kit has been started afresh: the plot window and its bitmap are gone.
+void Forget_Plot_Window();
 int Plot_Bitmap();
 bool Plot_Exists();
 

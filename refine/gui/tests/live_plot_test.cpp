@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <zlib.h>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
+#include "refine/gui/tests/png_read.h"
 #include "refine/dims/dims_state.h"
 
 namespace {
@@ -190,6 +190,7 @@ class LivePlotPicture : public ::testing::Test {
   void SetUp() override {
     kit::headless::Use();
     kit::Kit_Init();
+    rivanow::Forget_Plot_Window();
     kit::Window_Spec w;
     w.title = "main";
     w.width = 900;
@@ -249,68 +250,6 @@ namespace {
 // A whole run in this process on the headless kit: the plot after the last cycle shows
 // the observed points under the calculated profile (with its background) at the height of
 // the pattern, not the Bragg part alone.
-// A PNG of the kit's writer (8-bit RGB, not interlaced) read back; false when the file is
-// not one.
-bool Read_Png(const std::string& file, kit::Image& im) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 8 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return false;
-  auto be32 = [&](std::size_t at) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
-  };
-  std::string idat;
-  int width = 0, height = 0;
-  for (std::size_t at = 8; at + 12 <= b.size();) {
-    const std::uint32_t len = be32(at);
-    if (at + 12 + len > b.size()) return false;
-    const std::string type = b.substr(at + 4, 4);
-    if (type == "IHDR") {
-      width = static_cast<int>(be32(at + 8));
-      height = static_cast<int>(be32(at + 12));
-      if (b[at + 16] != 8 || b[at + 17] != 2 || b[at + 20] != 0) return false;
-    } else if (type == "IDAT") {
-      idat += b.substr(at + 8, len);
-    }
-    at += 12 + len;
-  }
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-  const std::size_t row = static_cast<std::size_t>(width) * 3;
-  std::vector<unsigned char> raw((row + 1) * static_cast<std::size_t>(height));
-  uLongf n = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &n, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) != Z_OK ||
-      n != raw.size())
-    return false;
-  im.width = width;
-  im.height = height;
-  im.rgb.assign(row * static_cast<std::size_t>(height), 0);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* src = &raw[static_cast<std::size_t>(y) * (row + 1)];
-    std::uint8_t* dst = &im.rgb[static_cast<std::size_t>(y) * row];
-    const std::uint8_t* up = y > 0 ? dst - row : nullptr;
-    for (std::size_t i = 0; i < row; ++i) {
-      const int a = i >= 3 ? dst[i - 3] : 0, u = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
-      int v = src[1 + i];
-      switch (src[0]) {
-        case 0: break;
-        case 1: v += a; break;
-        case 2: v += u; break;
-        case 3: v += (a + u) / 2; break;
-        case 4: {
-          const int p = a + u - c, pa = std::abs(p - a), pb = std::abs(p - u), pc = std::abs(p - c);
-          v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? u : c);
-          break;
-        }
-        default: return false;
-      }
-      dst[i] = static_cast<std::uint8_t>(v & 0xFF);
-    }
-  }
-  return true;
-}
-
 // A picture against its committed reference: the same size, and at most 0.2 % of the
 // pixels differing by more than 16 in a channel. With RIVANOW_UPDATE_PICTURES set to a
 // folder the picture is written there instead.
@@ -320,7 +259,7 @@ void Expect_Picture(const kit::Image& im, const std::string& name) {
     return;
   }
   kit::Image ref;
-  ASSERT_TRUE(Read_Png(std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, ref)) << name;
+  ASSERT_TRUE(rivanow_test::Read_Png(std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, ref)) << name;
   ASSERT_EQ(im.width, ref.width) << name;
   ASSERT_EQ(im.height, ref.height) << name;
   std::size_t differ = 0;
@@ -392,6 +331,7 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   auto& bk = rivano::Dims().Arrays.Pattern_Arrays.BK;
   for (std::size_t i = 1; i <= last.X.size(); ++i) yc(static_cast<int>(i), 1) -= bk(static_cast<int>(i), 1);
   kit::Kit_Init();
+  rivanow::Forget_Plot_Window();
   kit::Window_Spec w;
   w.title = "main";
   w.width = 900;
