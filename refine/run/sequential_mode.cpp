@@ -44,10 +44,6 @@ void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
 
 bool Yes(char c) { return c == 'Y' || c == 'y'; }
 
-void Copy_If_There(const std::string& from, const std::string& to) {
-  if (osys::File_Exists(from)) osys::Copy_File(from, to);
-}
-
 }  // namespace
 
 std::string Integer_Width_Format(int n, int* digits) {
@@ -118,6 +114,38 @@ int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, st
   return -1;
 }
 
+std::vector<std::pair<std::string, std::string>> Sequential_Copies(const Sequential_Settings& s, const std::string& data,
+                                                                   int phases, bool multi,
+                                                                   const std::vector<std::string>& pattern_data) {
+  std::vector<std::pair<std::string, std::string>> c;
+  const std::string& code = s.Control_Code;
+  const int npatt = static_cast<int>(pattern_data.size());
+  if (s.Save_PRF_Files) {
+    if (!multi) c.emplace_back(code + ".prf", data + ".prf");
+    else
+      for (int j = 1; j <= npatt; ++j)
+        c.emplace_back(code + "_" + std::to_string(j) + ".prf", pattern_data[static_cast<std::size_t>(j - 1)] + ".prf");
+  }
+  // The phase number as the run's own files write it: two digits from phase 10 on.
+  for (int i = 1; i <= phases; ++i) {
+    const std::string p = std::to_string(i);
+    if (s.Save_HKL_Files) {
+      if (!multi) c.emplace_back(code + p + ".hkl", data + "_" + p + ".hkl");
+      else
+        for (int j = 1; j <= npatt; ++j)
+          c.emplace_back(code + p + "_" + std::to_string(j) + ".hkl",
+                         pattern_data[static_cast<std::size_t>(j - 1)] + "_" + p + ".hkl");
+    }
+    if (s.Save_MIC_Files) {
+      c.emplace_back(code + p + ".mic", data + "_" + p + ".mic");
+      c.emplace_back(code + "_strain_" + p + ".str", data + "_strain_" + p + ".str");
+      c.emplace_back(code + "_size_" + p + ".siz", data + "_size_" + p + ".siz");
+    }
+    if (s.Save_DIS_Files) c.emplace_back(code + "_" + p + ".dis", data + "_" + p + ".dis");
+  }
+  return c;
+}
+
 int& Sequential_File_Number() {
   static int n = 0;
   return n;
@@ -176,36 +204,12 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
       }
       osys::Delete_File(code + ".out");
       osys::Delete_File(code + ".sum");
-      // The copies carry the phase number as the run's own files do (two digits from 10).
       const Run_Header& h = Pcr_Model_State().Head;
-      const int npatt = std::clamp(h.NPATT, 1, lim::NPATT);
-      auto pattern_data = [&](int j) {
-        return std::string(ftext::Trim(h.Files[static_cast<std::size_t>(j - 1)].Data_Name));
-      };
-      if (s.Save_PRF_Files) {
-        if (!multi) {
-          Copy_If_There(code + ".prf", data + ".prf");
-        } else {
-          for (int j = 1; j <= npatt; ++j) Copy_If_There(code + "_" + std::to_string(j) + ".prf", pattern_data(j) + ".prf");
-        }
-      }
-      for (int i = 1; i <= std::clamp(h.Nph, 0, NPHT); ++i) {
-        const std::string p = std::to_string(i);
-        if (s.Save_HKL_Files) {
-          if (!multi) {
-            Copy_If_There(code + p + ".hkl", data + "_" + p + ".hkl");
-          } else {
-            for (int j = 1; j <= npatt; ++j)
-              Copy_If_There(code + p + "_" + std::to_string(j) + ".hkl", pattern_data(j) + "_" + p + ".hkl");
-          }
-        }
-        if (s.Save_MIC_Files) {
-          Copy_If_There(code + p + ".mic", data + "_" + p + ".mic");
-          Copy_If_There(code + "_strain_" + p + ".str", data + "_strain_" + p + ".str");
-          Copy_If_There(code + "_size_" + p + ".siz", data + "_size_" + p + ".siz");
-        }
-        if (s.Save_DIS_Files) Copy_If_There(code + "_" + p + ".dis", data + "_" + p + ".dis");
-      }
+      std::vector<std::string> pattern_data;
+      for (int j = 1; j <= std::clamp(h.NPATT, 1, lim::NPATT); ++j)
+        pattern_data.emplace_back(ftext::Trim(h.Files[static_cast<std::size_t>(j - 1)].Data_Name));
+      for (const auto& [from, to] : Sequential_Copies(s, data, std::clamp(h.Nph, 0, NPHT), multi, pattern_data))
+        if (osys::File_Exists(from)) osys::Copy_File(from, to);
       units::Write_Record(kLogUnit, std::string(80, '-'));
     }
     if (n == s.Last) break;

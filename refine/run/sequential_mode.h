@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rivano {
@@ -46,6 +47,14 @@ std::string Sequential_Data_Code(const Sequential_Settings& s, int n, int width)
 // zeros (8 digits down to one more than it has) whose file exists, -1 when none does; then
 // last_tried holds the last name with leading zeros tried (with its extension).
 int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, std::string* last_tried = nullptr);
+
+// The copies (source, target) after the run of data file `data` with phases phases: the
+// profile file, and per phase the reflection, microstructure and distance files, as the
+// options ask; a multi-pattern file names its copies after each pattern's data file
+// (pattern_data, one per pattern). Each is made only when its source exists.
+std::vector<std::pair<std::string, std::string>> Sequential_Copies(const Sequential_Settings& s, const std::string& data,
+                                                                   int phases, bool multi,
+                                                                   const std::vector<std::string>& pattern_data);
 
 // Counter of the runs made (the end-of-run output numbers its blocks of <code>.seq by it).
 int& Sequential_File_Number();

@@ -15,6 +15,8 @@
 #include "refine/gui/live_plot.h"
 #include "refine/gui/tests/png_read.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace {
 
@@ -183,6 +185,19 @@ TEST(LivePlotData, PowderIntegratedAndAnnealingBranches) {
   EXPECT_EQ(d.Y_Title, " ");
   e.Uni = 1;
   EXPECT_EQ(rivanow::Live_Plot_Data_Of(e, {}).X_Title, "TOF (usec)");
+}
+
+TEST(LivePlotData, ThePlotPatternOfTheControlFileWithinThePatterns) {
+  auto& head = rivano::Pcr_Model_State().Head;
+  auto& tail = rivano::Restraints_Tail().Tail;
+  const int npatt = head.NPATT, chosen = tail.Plot_Pattern;
+  head.NPATT = 3;
+  for (const auto& [asked, shown] : std::vector<std::pair<int, int>>{{2, 2}, {3, 3}, {5, 3}, {0, 1}, {-1, 1}}) {
+    tail.Plot_Pattern = asked;
+    EXPECT_EQ(rivanow::Live_Plot_Pattern(), shown) << asked;
+  }
+  head.NPATT = npatt;
+  tail.Plot_Pattern = chosen;
 }
 
 class LivePlotPicture : public ::testing::Test {
