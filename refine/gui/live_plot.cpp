@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
 #include "refine/output/profile_file.h"
 #include "refine/patterns/pattern_state.h"
@@ -198,145 +199,127 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   kit::IGrUnits(0, 0, 1, 1);
   double ux1, uy1, ux2, uy2;
   Plot_Units_Of(r, ux1, uy1, ux2, uy2);
-  const double sx = (kHi - kLo) / (ux2 - ux1), sy = (kHi - kLo) / (uy2 - uy1);
-  auto gx = [&](double x) { return kLo + (x - ux1) * sx; };
-  auto gy = [&](double y) { return kLo + (y - uy1) * sy; };
+  kit::IPgArea(kLo, kLo, kHi, kHi);
+  kit::IPgScale(kit::Scale_Linear, kit::Scale_Linear);
+  kit::IPgUnits(ux1, uy1, ux2, uy2);
+  // The small font sets the size of the markers.
+  kit::WGrTextFont(0, 0, 0.004, 0.005);
   const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
-  auto inside = [&](float x) { return x >= r.Xmin && x <= r.Xmax; };
-  // Observed points as small squares, the calculated line, the difference below (for
-  // integrated intensities the calculated and difference values are markers as well).
-  const double dx = 1.5 / w, dy = 1.5 / h;
   const double base = r.Ymin - 2.0 * r.Margin;
-  // The points inside the x range, their x in graphics units and their pixel column, once
-  // for every curve of the picture.
+  // The points inside the x range and their pixel column, once for every curve.
   std::vector<std::uint32_t>& idx = s.index;
-  std::vector<double>& xg = s.xg;
+  std::vector<double>& xs = s.xg;
   std::vector<int>& col = s.column;
   idx.clear();
-  xg.clear();
+  xs.clear();
   col.clear();
+  const double cx = (kHi - kLo) * w / (ux2 - ux1), c0 = kLo * w;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!inside(s.data.X[i])) continue;
-    const double x = gx(s.data.X[i]);
+    const float x = s.data.X[i];
+    if (!(x >= r.Xmin && x <= r.Xmax)) continue;
     idx.push_back(static_cast<std::uint32_t>(i));
-    xg.push_back(x);
-    col.push_back(static_cast<int>(x * w + 0.5));
+    xs.push_back(x);
+    col.push_back(static_cast<int>(c0 + (x - ux1) * cx + 0.5));
   }
   const std::size_t m = idx.size();
-  auto markers = [&](std::uint32_t colour, auto value) {
-    kit::IGrColourN(colour);
-    kit::IGrFillPattern(kit::Fill_Solid);
-    // Markers are small filled squares. The squares of consecutive points in one pixel
-    // column that touch or overlap make one rectangle, drawn once: the same pixels with a
-    // fraction of the primitives (a dense pattern has many points per column).
-    int column = -1;
-    double run_x = 0, run_lo = 0, run_hi = 0;
-    auto flush = [&] {
-      if (column >= 0) kit::IGrRectangle(run_x - dx, run_lo - dy, run_x + dx, run_hi + dy);
-    };
-    for (std::size_t k = 0; k < m; ++k) {
-      const double y = std::clamp(gy(value(idx[k])), kLo, kHi);
-      if (col[k] == column && y - dy <= run_hi + dy && y + dy >= run_lo - dy) {
-        run_lo = std::min(run_lo, y);
-        run_hi = std::max(run_hi, y);
-        continue;
-      }
-      flush();
-      column = col[k];
-      run_x = xg[k];
-      run_lo = run_hi = y;
-    }
-    flush();
-    kit::IGrFillPattern(kit::Fill_Outline);
+  std::vector<double>& px = s.px;
+  std::vector<double>& py = s.py;
+  // A data set drawn as markers: the points in plot units.
+  auto markers = [&](int colour, auto value) {
+    px.assign(xs.begin(), xs.end());
+    py.resize(m);
+    for (std::size_t k = 0; k < m; ++k) py[k] = value(idx[k]);
+    kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(m));
+    kit::IPgStyle(1, -1, kit::Fill_Solid, colour, colour);
+    kit::IPgMarker(1, kit::Marker_Square);
+    kit::IPgXYPairs(px, py, 1);
   };
-  markers(255, [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); });   // red
-  if (s.data.Integrated) {
-    markers(0, [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); });
-    markers(0xFF0000, [&](std::size_t i) { return s.data.Yobs[i] - s.data.Ycalc[i] + base; });
-  } else {
-    // Each curve keeps, of the points that fall into one pixel column, the first, the
-    // lowest, the highest and the last, in their order: the line covers the same pixels.
-    auto curve = [&](std::uint32_t colour, auto value) {
-      std::vector<double>& px = s.px;
-      std::vector<double>& py = s.py;
-      px.clear();
-      py.clear();
-      std::size_t k = 0;
-      while (k < m) {
-        // One pixel column: points k .. e - 1.
-        std::size_t e = k + 1;
-        while (e < m && col[e] == col[k]) ++e;
-        if (e - k <= 4) {
-          for (std::size_t j = k; j < e; ++j) {
-            px.push_back(xg[j]);
-            py.push_back(std::clamp(gy(value(idx[j])), kLo, kHi));
+  // A data set drawn as a line. Of the points that fall into one pixel column it keeps the
+  // first, the lowest, the highest and the last, in their order: the line covers the same
+  // pixels with a fraction of the points (a long pattern has many points per column).
+  auto line = [&](int colour, auto value) {
+    px.clear();
+    py.clear();
+    std::size_t k = 0;
+    while (k < m) {
+      std::size_t e = k + 1;
+      while (e < m && col[e] == col[k]) ++e;
+      if (e - k <= 4) {
+        for (std::size_t j = k; j < e; ++j) {
+          px.push_back(xs[j]);
+          py.push_back(value(idx[j]));
+        }
+      } else {
+        std::size_t lo = k, hi = k;
+        double ylo = value(idx[k]), yhi = ylo;
+        for (std::size_t j = k + 1; j < e; ++j) {
+          const double v = value(idx[j]);
+          if (v < ylo) {
+            ylo = v;
+            lo = j;
           }
-        } else {
-          std::size_t lo = k, hi = k;
-          double ylo = value(idx[k]), yhi = ylo;
-          for (std::size_t j = k + 1; j < e; ++j) {
-            const double v = value(idx[j]);
-            if (v < ylo) {
-              ylo = v;
-              lo = j;
-            }
-            if (v > yhi) {
-              yhi = v;
-              hi = j;
-            }
-          }
-          const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
-          for (int q = 0; q < 4; ++q) {
-            if (q > 0 && keep[q] == keep[q - 1]) continue;
-            px.push_back(xg[keep[q]]);
-            py.push_back(std::clamp(gy(value(idx[keep[q]])), kLo, kHi));
+          if (v > yhi) {
+            yhi = v;
+            hi = j;
           }
         }
-        k = e;
+        const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
+        for (int q = 0; q < 4; ++q) {
+          if (q > 0 && keep[q] == keep[q - 1]) continue;
+          px.push_back(xs[keep[q]]);
+          py.push_back(value(idx[keep[q]]));
+        }
       }
-      if (px.size() < 2) return;
-      kit::IGrColourN(colour);
-      kit::IGrPolyLine(px, py);
-    };
-    curve(0, [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); });
-    curve(0xFF0000, [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; });   // blue
+      k = e;
+    }
+    kit::IPgNewPlot(kit::Pg_Line, 1, static_cast<int>(px.size()));
+    kit::IPgStyle(1, 0, kit::Fill_Outline, colour, colour);
+    kit::IPgMarker(1, kit::Marker_None);
+    kit::IPgXYPairs(px, py, 1);
+  };
+  const auto obs = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); };
+  const auto calc = [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); };
+  const auto diff = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; };
+  // Observed points in red; the calculated profile in black and the difference below it in
+  // blue (markers too for integrated intensities).
+  markers(255, obs);
+  if (s.data.Integrated) {
+    markers(0, calc);
+    markers(0xFF0000, diff);
+  } else {
+    line(0, calc);
+    line(0xFF0000, diff);
   }
-  // One row of ticks per phase.
+  // One row of ticks per phase, below the pattern.
   const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
   kit::IGrColourN(32768);
   for (const Plot_Data::Tick& t : s.data.Ticks) {
     if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
-    kit::IGrJoin(gx(t.Position), gy(r.Ymin - t.Phase * unit), gx(t.Position), gy(r.Ymin - (t.Phase + 2) * unit));
+    kit::IPgJoin(t.Position, r.Ymin - t.Phase * unit, t.Position, r.Ymin - (t.Phase + 2) * unit);
   }
-  // Excluded regions blanked.
+  // Excluded regions blanked over the whole height of the plot.
   kit::IGrColourN(0xFFFFFF);
   kit::IGrFillPattern(kit::Fill_Solid);
   for (const auto& e : s.data.Excluded) {
     const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
-    if (hi > lo) kit::IGrRectangle(gx(lo), kLo, gx(hi), kHi);
+    if (!(hi > lo)) continue;
+    double gx1, gy1, gx2, gy2;
+    kit::Plot_To_Units(lo, uy1, gx1, gy1);
+    kit::Plot_To_Units(hi, uy2, gx2, gy2);
+    kit::IGrRectangle(gx1, gy1, gx2, gy2);
   }
   kit::IGrFillPattern(kit::Fill_Outline);
-  // Frame, numbered ticks at both ends of each axis, titles and caption.
+  // Axes with ticks and numbers (the x axis at the foot of the plot), titles and caption.
+  // The kit's characters of the titles' size (0.0133 by 0.04 of the area) leave the y
+  // title no room beside the numbers in a window of the plot's size: three quarters of it.
   kit::IGrColourN(0);
-  kit::IGrRectangle(kLo, kLo, kHi, kHi);
-  kit::WGrTextFont(0, 0, 0.0133, 0.04);
-  kit::IGrCharJustify(kit::Justify_Centre);
-  for (int k = 0; k <= 4; ++k) {
-    const double x = r.Xmin + k * (r.Xmax - r.Xmin) / 4.0;
-    kit::IGrJoin(gx(x), kLo, gx(x), kLo - 0.01);
-    kit::IGrCharOut(gx(x), kLo - 0.05, kit::Real_To_String(x, "(F10.2)").substr(0));
-  }
-  kit::IGrCharJustify(kit::Justify_Right);
-  for (int k = 0; k <= 4; ++k) {
-    const double y = r.Ymin + k * (r.Ymax - r.Ymin) / 4.0;
-    kit::IGrJoin(kLo, gy(y), kLo - 0.01, gy(y));
-    kit::IGrCharOut(kLo - 0.015, gy(y), std::string(ftext::Trim(kit::Real_To_String(y, "(F12.0)"))));
-  }
-  kit::IGrCharOut(kHi, kLo - 0.1, s.data.X_Title);
-  kit::IGrCharJustify(kit::Justify_Left);
-  kit::IGrCharOut(0.01, kHi + 0.02, s.data.Y_Title);
-  kit::IGrCharJustify(kit::Justify_Right);
-  kit::IGrCharOut(kHi, kHi + 0.1, s.data.Caption);
+  kit::WGrTextFont(0, 0, 0.01, 0.03);
+  kit::IPgXAxisAt(uy1);
+  kit::IPgXScale("TN");
+  kit::IPgYScale("TN");
+  kit::IPgXLabel(s.data.X_Title, 'R');
+  kit::IPgYLabel(s.data.Y_Title, "C9");
+  kit::IPgTitle(s.data.Caption, 'R');
   Put_Bitmap();
 }
 

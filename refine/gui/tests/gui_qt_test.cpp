@@ -16,11 +16,11 @@
 #include <unistd.h>
 
 #include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "platform/os/os.h"
 #include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
-#include "refine/gui/tests/png_read.h"
 
 namespace fs = std::filesystem;
 
@@ -65,10 +65,14 @@ void Look() {
   kit::qt::After(2, Look);
 }
 
+// A grabbed window holds at least so many pixels that are not white.
 void Expect_Painted(const std::string& file, std::size_t at_least) {
   kit::Image im;
-  ASSERT_TRUE(rivanow_test::Read_Png(file, im)) << file;
-  EXPECT_GE(rivanow_test::Coloured_Pixels(im), at_least) << file;
+  ASSERT_TRUE(kit::Read_PNG(file, im)) << file;
+  std::size_t coloured = 0;
+  for (std::size_t p = 0; p + 2 < im.rgb.size(); p += 3)
+    coloured += !(im.rgb[p] == 255 && im.rgb[p + 1] == 255 && im.rgb[p + 2] == 255);
+  EXPECT_GE(coloured, at_least) << file;
 }
 
 void Copy_Example(const fs::path& dir) {

@@ -11,9 +11,9 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
-#include "refine/gui/tests/png_read.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
@@ -266,24 +266,14 @@ namespace {
 // the observed points under the calculated profile (with its background) at the height of
 // the pattern, not the Bragg part alone.
 // A picture against its committed reference: the same size, and at most 0.2 % of the
-// pixels differing by more than 16 in a channel. With RIVANOW_UPDATE_PICTURES set to a
-// folder the picture is written there instead.
+// pixels differing by more than 16 in a channel (RVS_UPDATE_PICTURES=1 writes the
+// references afresh).
 void Expect_Picture(const kit::Image& im, const std::string& name) {
-  if (const char* dir = std::getenv("RIVANOW_UPDATE_PICTURES")) {
-    EXPECT_TRUE(kit::Write_PNG(im, std::string(dir) + "/" + name));
-    return;
-  }
-  kit::Image ref;
-  ASSERT_TRUE(rivanow_test::Read_Png(std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, ref)) << name;
-  ASSERT_EQ(im.width, ref.width) << name;
-  ASSERT_EQ(im.height, ref.height) << name;
-  std::size_t differ = 0;
-  for (std::size_t p = 0; p + 2 < im.rgb.size(); p += 3) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(im.rgb[p + c]) - int(ref.rgb[p + c])));
-    differ += d > 16;
-  }
-  EXPECT_LE(differ, im.rgb.size() / 3 / 500) << name << ": " << differ << " pixels differ";
+  std::string message;
+  const std::string failure = (std::filesystem::path(::testing::TempDir()) / name).string();
+  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, 16, 0.002,
+                                   failure, message))
+      << message;
 }
 
 TEST(LivePlotRun, RutileAfterTheLastCycle) {
