@@ -8,6 +8,7 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/presentation.h"
 
 namespace kit {
 
@@ -22,10 +23,13 @@ struct Target {
   int xscale = Scale_Linear, yscale = Scale_Linear;
   std::uint32_t colour = 0;
   int fill = Fill_Outline;
+  int fill_density = 3, fill_direction = 1;
   int mode = Plot_Normal;
   int line_type = 0;
   double line_width = 1;
   double char_w = 0.02, char_h = 0.04;
+  int family = 0, style = 0;
+  double char_angle = 0;
   int justify = Justify_Left;
   double cx = 0, cy = 0;                          // current point, user units
 };
@@ -92,12 +96,81 @@ Primitive Base(const Target& t, Prim_Kind k) {
   p.exclusive_or = t.mode == Plot_Xor;
   p.line_width = t.line_width;
   p.line_type = t.line_type;
-  p.filled = t.fill != Fill_Outline;
+  p.filled = t.fill == Fill_Solid;
+  p.char_height = std::max(4.0, t.char_h * (t.ay2 - t.ay1) * t.list.height);
+  p.justify = t.justify;
+  p.angle = t.char_angle;
+  p.family = t.family;
+  p.style = t.style;
   return p;
 }
 void Add(Target& t, Primitive p) {
   t.list.items.push_back(std::move(p));
   Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
+}
+
+bool Hatched(const Target& t) { return t.fill == Fill_Hatched || t.fill == Fill_Crosshatch; }
+
+// The hatch lines inside a polygon (pixels), as segment pairs. Lines lie on a grid fixed to
+// the target, so neighbouring shapes hatch continuously and a shape drawn twice in
+// exclusive-or mode draws the same pixels twice.
+void Hatch_Lines(const std::vector<Point2>& poly, double spacing, double angle_deg,
+                 std::vector<Point2>& out) {
+  if (poly.size() < 3) return;
+  const double a = angle_deg * M_PI / 180.0;
+  const double dx = std::cos(a), dy = -std::sin(a);   // along the line (y down)
+  const double nx = -dy, ny = dx;                      // across it
+  std::vector<double> vs(poly.size()), us(poly.size());
+  double vmin = 1e300, vmax = -1e300;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    if (!std::isfinite(poly[i].x) || !std::isfinite(poly[i].y)) return;
+    us[i] = poly[i].x * dx + poly[i].y * dy;
+    vs[i] = poly[i].x * nx + poly[i].y * ny;
+    vmin = std::min(vmin, vs[i]);
+    vmax = std::max(vmax, vs[i]);
+  }
+  if ((vmax - vmin) / spacing > 20000) return;
+  std::vector<double> cross;
+  for (double k = std::ceil(vmin / spacing); k * spacing <= vmax; k += 1) {
+    const double v = k * spacing + 0.25;   // off the pixel grid's diagonals
+    cross.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const std::size_t j = (i + 1) % poly.size();
+      if ((vs[i] <= v && vs[j] > v) || (vs[j] <= v && vs[i] > v))
+        cross.push_back(us[i] + (v - vs[i]) / (vs[j] - vs[i]) * (us[j] - us[i]));
+    }
+    std::sort(cross.begin(), cross.end());
+    for (std::size_t m = 0; m + 1 < cross.size(); m += 2) {
+      out.push_back({cross[m] * dx + v * nx, cross[m] * dy + v * ny});
+      out.push_back({cross[m + 1] * dx + v * nx, cross[m + 1] * dy + v * ny});
+    }
+  }
+}
+
+// A shape in pixels filled with the target's hatch: one segments primitive.
+void Add_Hatch(Target& t, const std::vector<Point2>& poly) {
+  static const double kSpacing[5] = {24, 16, 10, 6, 4};
+  static const double kAngle[5] = {45, 45, -45, 0, 90};
+  const double spacing = kSpacing[std::clamp(t.fill_density, 1, 5) - 1];
+  const double angle = kAngle[std::clamp(t.fill_direction, 1, 4)];
+  Primitive p = Base(t, Prim_Kind::Segments);
+  p.filled = false;
+  p.line_width = 1;
+  p.line_type = 0;
+  Hatch_Lines(poly, spacing, angle, p.points);
+  if (t.fill == Fill_Crosshatch) Hatch_Lines(poly, spacing, angle + 90, p.points);
+  Add(t, std::move(p));
+}
+
+std::vector<Point2> Ellipse_Outline(Point2 c, double rx, double ry) {
+  std::vector<Point2> v;
+  if (!std::isfinite(rx) || !std::isfinite(ry) || rx > 1e6 || ry > 1e6) return v;
+  const int n = std::clamp(static_cast<int>((rx + ry) * 1.6), 16, 2048);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n;
+    v.push_back({c.x + rx * std::cos(a), c.y + ry * std::sin(a)});
+  }
+  return v;
 }
 
 double Plot_Axis(double v, double a, double b, int scale, double& out_frac) {
@@ -294,8 +367,12 @@ void IGrClear() {
 void IGrPlotMode(int mode) {
   if (Target* t = Cur()) t->mode = mode == Plot_Xor ? Plot_Xor : Plot_Normal;
 }
-void IGrFillPattern(int style) {
-  if (Target* t = Cur()) t->fill = style;
+void IGrFillPattern(int style, int density, int direction) {
+  if (Target* t = Cur()) {
+    t->fill = style;
+    t->fill_density = std::clamp(density, 1, 5);
+    t->fill_direction = std::clamp(direction, 1, 4);
+  }
 }
 void IGrLineType(int type) {
   if (Target* t = Cur()) t->line_type = type;
@@ -344,6 +421,7 @@ void IGrRectangle(double x1, double y1, double x2, double y2) {
   Primitive p = Base(*t, Prim_Kind::Polygon);
   p.points = {To_Pixel(*t, x1, y1), To_Pixel(*t, x2, y1), To_Pixel(*t, x2, y2),
               To_Pixel(*t, x1, y2)};
+  if (Hatched(*t)) return Add_Hatch(*t, p.points);
   Add(*t, std::move(p));
 }
 void IGrCircle(double x, double y, double radius) {
@@ -353,6 +431,7 @@ void IGrCircle(double x, double y, double radius) {
   p.points = {To_Pixel(*t, x, y)};
   p.rx = std::abs(radius * Pixel_Scale_X(*t));
   p.ry = p.rx;
+  if (Hatched(*t)) return Add_Hatch(*t, Ellipse_Outline(p.points[0], p.rx, p.ry));
   Add(*t, std::move(p));
 }
 void IGrEllipse(double x, double y, double radius, double ratio) {
@@ -362,6 +441,7 @@ void IGrEllipse(double x, double y, double radius, double ratio) {
   p.points = {To_Pixel(*t, x, y)};
   p.rx = std::abs(radius * Pixel_Scale_X(*t));
   p.ry = std::abs(radius * ratio * Pixel_Scale_Y(*t));
+  if (Hatched(*t)) return Add_Hatch(*t, Ellipse_Outline(p.points[0], p.rx, p.ry));
   Add(*t, std::move(p));
 }
 void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
@@ -371,6 +451,7 @@ void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
   if (n < 3) return;
   Primitive p = Base(*t, Prim_Kind::Polygon);
   for (std::size_t i = 0; i < n; ++i) p.points.push_back(To_Pixel(*t, x[i], y[i]));
+  if (Hatched(*t)) return Add_Hatch(*t, p.points);
   Add(*t, std::move(p));
 }
 void IGrArrow(double x1, double y1, double x2, double y2) {
@@ -389,15 +470,25 @@ void IGrArrow(double x1, double y1, double x2, double y2) {
   Add(*t, std::move(p));
 }
 void WGrTextFont(int family, int style, double width, double height) {
-  (void)family;
-  (void)style;
   Target* t = Cur();
   if (!t) return;
+  t->family = family;
+  t->style = style;
   if (width > 0) t->char_w = width;
   if (height > 0) t->char_h = height;
 }
 void IGrCharJustify(int justify) {
   if (Target* t = Cur()) t->justify = std::clamp(justify, 0, 2);
+}
+void IGrCharRotate(double degrees) {
+  if (Target* t = Cur()) t->char_angle = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0;
+}
+void Char_Cell_Pixels(double& width, double& height) {
+  width = height = 0;
+  Target* t = Cur();
+  if (!t) return;
+  width = std::max(2.0, t->char_w * (t->ax2 - t->ax1) * t->list.width);
+  height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
 }
 void IGrCharOut(double x, double y, std::string_view text) {
   Target* t = Cur();
@@ -408,6 +499,9 @@ void IGrCharOut(double x, double y, std::string_view text) {
   p.text = std::string(text);
   p.char_height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
   p.justify = t->justify;
+  p.angle = t->char_angle;
+  p.family = t->family;
+  p.style = t->style;
   Add(*t, std::move(p));
 }
 
@@ -503,6 +597,55 @@ void Units_To_Pixel(int win, double gx, double gy, int& px, int& py) {
   py = static_cast<int>(std::lround(p.y)) - 1;
 }
 
+// ---- for the kit's drawing modules
+bool Target_Pixel(double x, double y, Point2& p) {
+  Target* t = Cur();
+  if (!t) return false;
+  p = To_Pixel(*t, x, y);
+  return true;
+}
+Primitive Styled_Primitive(Prim_Kind kind) {
+  Target* t = Cur();
+  if (!t) {
+    Primitive p;
+    p.kind = kind;
+    return p;
+  }
+  return Base(*t, kind);
+}
+void Record_Primitive(Primitive p) {
+  if (Target* t = Cur()) Add(*t, std::move(p));
+}
+Point2 Plot_Map::Pixel(double x, double y) const {
+  auto frac = [](double v, double a, double b, int scale) {
+    if (scale == Scale_Log) {
+      if (!(v > 0) || !(a > 0) || !(b > 0) || a == b) return std::nan("");
+      return (std::log10(v) - std::log10(a)) / (std::log10(b) - std::log10(a));
+    }
+    return b != a ? (v - a) / (b - a) : 0.0;
+  };
+  return {left + frac(x, u1, u2, xscale) * (right - left),
+          bottom + frac(y, v1, v2, yscale) * (top - bottom)};
+}
+bool Current_Plot_Map(Plot_Map& m) {
+  Target* t = Cur();
+  if (!t) return false;
+  const double ux = t->ux1 + t->px1 * (t->ux2 - t->ux1), ux2 = t->ux1 + t->px2 * (t->ux2 - t->ux1);
+  const double uy = t->uy1 + t->py1 * (t->uy2 - t->uy1), uy2 = t->uy1 + t->py2 * (t->uy2 - t->uy1);
+  const Point2 a = To_Pixel(*t, ux, uy), b = To_Pixel(*t, ux2, uy2);
+  m.left = a.x;
+  m.bottom = a.y;
+  m.right = b.x;
+  m.top = b.y;
+  m.u1 = t->pu1;
+  m.v1 = t->pv1;
+  m.u2 = t->pu2;
+  m.v2 = t->pv2;
+  m.xscale = t->xscale;
+  m.yscale = t->yscale;
+  return true;
+}
+
 bool IGrSaveImage(std::string_view file) { return Save_Target(G().kind, G().id, file); }
 
 void IGrHardCopySelect(int set, int device) {
@@ -573,6 +716,9 @@ void IGrHardCopy(std::string_view what) {
   }
 }
 
-void Graphics_Reset() { G() = Graphics_State{}; }
+void Graphics_Reset() {
+  G() = Graphics_State{};
+  Presentation_Reset();
+}
 
 }  // namespace kit

@@ -49,9 +49,14 @@ void IGrAreaClear();                        // fills the area with the backgroun
 void IGrClear();                            // empties the target to its background
 enum : int { Plot_Normal = 0, Plot_Xor = 1 };
 void IGrPlotMode(int mode);
-enum : int { Fill_Outline = 0, Fill_Solid = 4 };
-void IGrFillPattern(int style);
-void IGrLineType(int type);                 // 0 solid, 1 dotted, 2 dashed, ...
+// Fill styles: outline, hatched (lines at the density's spacing in a direction), cross-hatched
+// (two directions at right angles) and solid. Densities 1 (sparse) to 5 (dense); directions
+// 1 rising, 2 falling, 3 horizontal, 4 vertical. A hatch is drawn as line segments
+// inside the shape, so it works in exclusive-or mode like any other line.
+enum : int { Fill_Outline = 0, Fill_Hatched = 2, Fill_Crosshatch = 3, Fill_Solid = 4 };
+void IGrFillPattern(int style, int density = 3, int direction = 1);
+// 0 solid, 1 dotted, 2 dashed, 3 dot-dash, 4 dot-dot-dash; -1 draws no line.
+void IGrLineType(int type);
 void IGrLineWidth(double pixels);
 
 // ---- primitives in user units
@@ -69,7 +74,11 @@ void IGrArrow(double x1, double y1, double x2, double y2);
 void WGrTextFont(int family = 0, int style = 0, double width = 0.02, double height = 0.04);
 enum : int { Justify_Left = 0, Justify_Centre = 1, Justify_Right = 2 };
 void IGrCharJustify(int justify);
+// The direction of text, degrees anticlockwise from the horizontal (90 reads upwards).
+void IGrCharRotate(double degrees);
 void IGrCharOut(double x, double y, std::string_view text);
+// Character cell of the current font in pixels of the selected target.
+void Char_Cell_Pixels(double& width, double& height);
 
 // ---- presentation-graphics frame: plot units inside a part of the area
 void IPgArea(double x1, double y1, double x2, double y2);    // fractions of the area
@@ -85,7 +94,9 @@ void IPgJoin(double x1, double y1, double x2, double y2);     // a line in plot 
 struct Point2 {
   double x = 0, y = 0;   // pixels, y down
 };
-enum class Prim_Kind { Polyline, Polygon, Ellipse, Text, Fill_Rect };
+// Segments: pairs of points, each pair one line. Markers: one marker shape (marker code,
+// rx the half size) centred at each point.
+enum class Prim_Kind { Polyline, Polygon, Ellipse, Text, Fill_Rect, Segments, Markers };
 struct Primitive {
   Prim_Kind kind = Prim_Kind::Polyline;
   std::vector<Point2> points;        // polyline / polygon vertices; ellipse: centre;
@@ -99,6 +110,9 @@ struct Primitive {
   std::string text;
   double char_height = 12;           // pixels
   int justify = Justify_Left;
+  double angle = 0;                  // text direction, degrees anticlockwise
+  int family = 0, style = 0;         // text family and style flags
+  int marker = 0;                    // marker code of a Markers primitive
 };
 struct Display_List {
   int width = 0, height = 0;
@@ -107,6 +121,14 @@ struct Display_List {
 };
 // The display list of a target; nullptr when it does not exist.
 const Display_List* Target_Display_List(int kind, int id);
+
+// Marker codes: 221 circle, 222 square, 223 triangle, 224 diamond, 225 triangle pointing
+// down, 226 plus, 227 cross; 0 none. The outline of a marker of half size r about (0, 0) in
+// pixels (y down); for the plus and the cross, segment pairs.
+enum : int { Marker_None = 0, Marker_Circle = 221, Marker_Square = 222, Marker_Triangle = 223,
+             Marker_Diamond = 224, Marker_Triangle_Down = 225, Marker_Plus = 226,
+             Marker_Cross = 227 };
+std::vector<Point2> Marker_Shape(int marker, double r);
 
 // ---- raster images and files
 struct Image {
@@ -143,6 +165,25 @@ void WHardcopyOptions(int set, std::string* file = nullptr);
 // set Err_File and write nothing.
 void IGrHardCopy(std::string_view what);
 bool Hardcopy_Open();
+
+// ---- for the kit's own drawing modules (presentation graphics, contours, 3D)
+// The selected target's pixel (y down) of a point in user units; false without a target.
+bool Target_Pixel(double x, double y, Point2& p);
+// A primitive of the kind with the selected target's current colour, mode, line, fill and
+// text settings.
+Primitive Styled_Primitive(Prim_Kind kind);
+// Records a primitive into the selected target.
+void Record_Primitive(Primitive p);
+// The plot frame of the selected target: its pixel rectangle (left, top, right, bottom),
+// the plot units and the scales; false without a target.
+struct Plot_Map {
+  double left = 0, top = 0, right = 1, bottom = 1;   // pixels
+  double u1 = 0, v1 = 0, u2 = 1, v2 = 1;             // plot units
+  int xscale = Scale_Linear, yscale = Scale_Linear;
+  // Plot units to pixels; NaN for a value a log scale cannot show.
+  Point2 Pixel(double x, double y) const;
+};
+bool Current_Plot_Map(Plot_Map& map);
 
 // Clears every target and the graphics state (called by Kit_Init).
 void Graphics_Reset();

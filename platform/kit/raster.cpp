@@ -165,6 +165,7 @@ bool Dash_On(int type, int step) {
     case 1: return (step % 4) < 2;          // dotted
     case 2: return (step % 10) < 6;         // dashed
     case 3: return (step % 14) < 6 || (step % 14) == 9;   // dash-dot
+    case 4: return (step % 18) < 6 || (step % 18) == 9 || (step % 18) == 13;   // dash-dot-dot
     default: return true;
   }
 }
@@ -232,22 +233,85 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
 
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
-  int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
-  int w = static_cast<int>(p.text.size()) * 6 * s;
-  int x = static_cast<int>(std::lround(p.points[0].x));
-  if (p.justify == Justify_Centre) x -= w / 2;
-  else if (p.justify == Justify_Right) x -= w;
-  int top = static_cast<int>(std::lround(p.points[0].y)) - 7 * s;
+  const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
+  const int w = static_cast<int>(p.text.size()) * 6 * s;
+  // Glyph cells are laid out along the baseline from the anchor, then turned about it.
+  double start = 0;
+  if (p.justify == Justify_Centre) start = -w / 2;
+  else if (p.justify == Justify_Right) start = -w;
+  const double ax = std::round(p.points[0].x), ay = std::round(p.points[0].y);
+  const double a = p.angle * M_PI / 180.0;
+  const double ca = std::cos(a), sa = std::sin(a);
+  const bool upright = std::abs(sa) < 1e-9 && ca > 0;
+  const bool bold = (p.style & 1) != 0, italic = (p.style & 2) != 0, under = (p.style & 4) != 0;
+  auto put = [&](double u, double v) {   // u along the baseline, v downwards from it
+    if (italic) u += (-v) * 0.25;
+    if (upright) {
+      c.Plot(static_cast<int>(ax + u), static_cast<int>(ay + v));
+      return;
+    }
+    // y grows downwards: a turn anticlockwise on the screen
+    const double X = ax + u * ca + v * sa, Y = ay - u * sa + v * ca;
+    c.Plot(static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y)));
+  };
+  double x = start;
   for (unsigned char ch : p.text) {
     if (ch >= 32 && ch <= 126) {
       const unsigned char* g = kFont[ch - 32];
       for (int r = 0; r < 7; ++r)
-        for (int col = 0; col < 5; ++col)
-          if (g[r] & (0x10 >> col))
-            for (int yy = 0; yy < s; ++yy)
-              for (int xx = 0; xx < s; ++xx) c.Plot(x + col * s + xx, top + r * s + yy);
+        for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
+          bool on = col < 5 && (g[r] & (0x10 >> col));
+          if (bold && col > 0) on = on || (g[r] & (0x10 >> (col - 1)));
+          if (!on) continue;
+          for (int yy = 0; yy < s; ++yy)
+            for (int xx = 0; xx < s; ++xx) put(x + col * s + xx, (r - 7) * s + yy);
+        }
     }
     x += 6 * s;
+  }
+  if (under)
+    for (int u = 0; u < w; ++u)
+      for (int yy = 0; yy < s; ++yy) put(start + u, s + yy);
+}
+
+// The pixel offsets of a marker shape of half size r about its centre pixel.
+std::vector<std::pair<int, int>> Marker_Stamp(int marker, double r, bool filled) {
+  std::vector<std::pair<int, int>> out;
+  const int R = std::clamp(static_cast<int>(std::ceil(r)) + 1, 1, 200);
+  const int n = 2 * R + 1;
+  Image img;
+  img.width = img.height = n;
+  img.rgb.assign(std::size_t(n) * n * 3, 0);
+  Canvas cv(img);
+  Primitive ink;
+  ink.colour = 0xFFFFFF;
+  cv.Begin(ink);
+  const double c = R + 0.5;
+  std::vector<Point2> poly;
+  for (const Point2& q : Marker_Shape(marker, r)) poly.push_back({c + q.x, c + q.y});
+  if (marker == 226 || marker == 227) {
+    int step = 0;
+    for (std::size_t i = 0; i + 1 < poly.size(); i += 2) Thin_Line(cv, poly[i], poly[i + 1], 0, step);
+  } else if (filled) {
+    Fill_Polygon(cv, poly);
+    if (poly.empty() || r < 1) cv.Plot(R, R);
+  } else {
+    Polyline(cv, poly, 1, 0, true);
+  }
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (img.rgb[(std::size_t(y) * n + x) * 3]) out.push_back({x - R, y - R});
+  if (out.empty()) out.push_back({0, 0});
+  return out;
+}
+
+void Markers(Canvas& c, const Primitive& p) {
+  if (p.marker == 0) return;
+  const auto stamp = Marker_Stamp(p.marker, p.rx, p.filled);
+  for (const Point2& q : p.points) {
+    if (!Finite(q)) continue;
+    const int x = static_cast<int>(std::floor(q.x)), y = static_cast<int>(std::floor(q.y));
+    for (auto [dx, dy] : stamp) c.Plot(x + dx, y + dy);
   }
 }
 
@@ -275,6 +339,28 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
 }
 
 }  // namespace
+
+std::vector<Point2> Marker_Shape(int marker, double r) {
+  std::vector<Point2> v;
+  if (!(r > 0) || !std::isfinite(r)) r = 0.5;
+  r = std::min(r, 200.0);
+  switch (marker) {
+    case Marker_Circle: {
+      const int n = std::clamp(static_cast<int>(r * 4), 12, 96);
+      for (int i = 0; i < n; ++i)
+        v.push_back({r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)});
+      break;
+    }
+    case Marker_Square: v = {{-r, -r}, {r, -r}, {r, r}, {-r, r}}; break;
+    case Marker_Triangle: v = {{0, -r}, {r, 0.8 * r}, {-r, 0.8 * r}}; break;
+    case Marker_Diamond: v = {{0, -r}, {r, 0}, {0, r}, {-r, 0}}; break;
+    case Marker_Triangle_Down: v = {{0, r}, {-r, -0.8 * r}, {r, -0.8 * r}}; break;
+    case Marker_Plus: v = {{-r, 0}, {r, 0}, {0, -r}, {0, r}}; break;
+    case Marker_Cross: v = {{-r, -r}, {r, r}, {-r, r}, {r, -r}}; break;
+    default: break;
+  }
+  return v;
+}
 
 std::uint32_t Image::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -321,6 +407,18 @@ Image Render(const Display_List& list) {
         break;
       case Prim_Kind::Text:
         Text(c, p);
+        break;
+      case Prim_Kind::Segments: {
+        int step = 0;
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2) {
+          if (!Finite(p.points[i]) || !Finite(p.points[i + 1])) continue;
+          if (p.line_width <= 1.5) Thin_Line(c, p.points[i], p.points[i + 1], p.line_type, step);
+          else Polyline(c, {p.points[i], p.points[i + 1]}, p.line_width, p.line_type, false);
+        }
+        break;
+      }
+      case Prim_Kind::Markers:
+        Markers(c, p);
         break;
     }
     c.End();

@@ -26,25 +26,75 @@ std::string Hex(std::uint32_t c) {
   std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(c & 0xFFFFFF));
   return buf;
 }
+// Captions are Windows-1252 text: the code points of 128..159, the rest equal to Latin-1.
+unsigned Code_Point_1252(unsigned char c) {
+  static const unsigned short k80[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+}
+void Append_Utf8(std::string& s, unsigned cp) {
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 std::string Xml(std::string_view t) {
   std::string s;
   for (char c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
       case '&': s += "&amp;"; break;
       case '<': s += "&lt;"; break;
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
       default:
-        if (static_cast<unsigned char>(c) >= 32 || c == '\t') s += c;
+        if (u >= 0x80) {
+          const unsigned cp = Code_Point_1252(u);
+          if (cp >= 0xA0) Append_Utf8(s, cp);   // C1 controls are left out
+        } else if (u >= 32 || c == '\t') {
+          s += c;
+        }
     }
   }
   return s;
+}
+std::string Svg_Font(const Primitive& p) {
+  std::string f;
+  switch (p.family) {
+    case 102: f = "Helvetica, Arial, sans-serif"; break;
+    case 103: f = "Times, serif"; break;
+    case 104: f = "Symbol"; break;
+    default: f = "Courier, monospace"; break;
+  }
+  std::string s = " font-family=\"" + f + "\"";
+  if (p.style & 1) s += " font-weight=\"bold\"";
+  if (p.style & 2) s += " font-style=\"italic\"";
+  if (p.style & 4) s += " text-decoration=\"underline\"";
+  return s;
+}
+const char* Ps_Font(const Primitive& p) {
+  const bool b = p.style & 1, i = p.style & 2;
+  switch (p.family) {
+    case 102: return b && i ? "/HelveticaBI" : b ? "/HelveticaB" : i ? "/HelveticaI" : "/HelveticaR";
+    case 103: return b && i ? "/TimesBI" : b ? "/TimesB" : i ? "/TimesI" : "/TimesR";
+    case 104: return "/Symbol";
+    default: return b && i ? "/CourierBI" : b ? "/CourierB" : i ? "/CourierI" : "/CourierR";
+  }
 }
 std::string Dash_Svg(int type) {
   switch (type) {
     case 1: return " stroke-dasharray=\"2,2\"";
     case 2: return " stroke-dasharray=\"6,4\"";
     case 3: return " stroke-dasharray=\"6,3,1,3\"";
+    case 4: return " stroke-dasharray=\"6,3,1,3,1,3\"";
     default: return "";
   }
 }
@@ -53,14 +103,22 @@ std::string Dash_Ps(int type) {
     case 1: return "[2 2] 0 setdash\n";
     case 2: return "[6 4] 0 setdash\n";
     case 3: return "[6 3 1 3] 0 setdash\n";
+    case 4: return "[6 3 1 3 1 3] 0 setdash\n";
     default: return "[] 0 setdash\n";
   }
 }
 std::string Ps_String(std::string_view t) {
   std::string s = "(";
   for (char c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
     if (c == '(' || c == ')' || c == '\\') s += '\\';
-    if (static_cast<unsigned char>(c) >= 32) s += c;
+    if (u >= 0x80) {   // Latin-1 through the fonts' re-encoding, as an octal escape
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", u);
+      s += buf;
+    } else if (u >= 32) {
+      s += c;
+    }
   }
   return s + ")";
 }
@@ -109,9 +167,46 @@ std::string SVG_Text(const Display_List& list) {
         const char* anchor = p.justify == Justify_Centre ? "middle"
                              : p.justify == Justify_Right ? "end"
                                                           : "start";
-        s += "<text x=\"" + Num(p.points[0].x) + "\" y=\"" + Num(p.points[0].y) +
-             "\" font-family=\"monospace\" font-size=\"" + Num(p.char_height) +
-             "\" text-anchor=\"" + anchor + "\" fill=\"" + col + "\">" + Xml(p.text) + "</text>\n";
+        std::string turn;
+        if (p.angle != 0)
+          turn = " transform=\"rotate(" + Num(-p.angle) + " " + Num(p.points[0].x) + " " +
+                 Num(p.points[0].y) + ")\"";
+        s += "<text x=\"" + Num(p.points[0].x) + "\" y=\"" + Num(p.points[0].y) + "\"" +
+             Svg_Font(p) + " font-size=\"" + Num(p.char_height) + "\" text-anchor=\"" + anchor +
+             "\" fill=\"" + col + "\"" + turn + ">" + Xml(p.text) + "</text>\n";
+        break;
+      }
+      case Prim_Kind::Segments: {
+        if (p.points.size() < 2) break;
+        std::string d;
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2)
+          d += "M" + Num(p.points[i].x) + " " + Num(p.points[i].y) + "L" + Num(p.points[i + 1].x) +
+               " " + Num(p.points[i + 1].y);
+        s += "<path d=\"" + d + "\"" + stroke + "/>\n";
+        break;
+      }
+      case Prim_Kind::Markers: {
+        if (p.marker == 0 || p.points.empty()) break;
+        const std::vector<Point2> shape = Marker_Shape(p.marker, p.rx);
+        const bool lines = p.marker == Marker_Plus || p.marker == Marker_Cross;
+        const std::string look = lines || !p.filled
+                                     ? " fill=\"none\" stroke=\"" + col + "\" stroke-width=\"1\""
+                                     : fill;
+        s += "<g" + look + ">\n";
+        for (const Point2& q : p.points) {
+          if (p.marker == Marker_Circle) {
+            s += "<circle cx=\"" + Num(q.x) + "\" cy=\"" + Num(q.y) + "\" r=\"" + Num(p.rx) + "\"/>\n";
+            continue;
+          }
+          std::string d;
+          for (std::size_t i = 0; i < shape.size(); ++i) {
+            const bool move = lines ? i % 2 == 0 : i == 0;
+            d += (move ? "M" : "L") + Num(q.x + shape[i].x) + " " + Num(q.y + shape[i].y);
+          }
+          if (!lines) d += "Z";
+          s += "<path d=\"" + d + "\"/>\n";
+        }
+        s += "</g>\n";
         break;
       }
     }
@@ -124,7 +219,18 @@ std::string PostScript_Text(const Display_List& list) {
   int W = list.width, H = list.height;
   std::string s = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(W) + " " +
                   std::to_string(H) + "\n%%Creator: Rivano Suite\n%%EndComments\n";
-  s += "/Courier findfont 12 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
+  // The fonts re-encoded to Latin-1, so that captions keep their accented letters.
+  s += "/ReEnc { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse }"
+       " forall /Encoding ISOLatin1Encoding def currentdict end definefont pop } bind def\n";
+  static const char* const kFonts[][2] = {
+      {"CourierR", "Courier"},          {"CourierB", "Courier-Bold"},
+      {"CourierI", "Courier-Oblique"},  {"CourierBI", "Courier-BoldOblique"},
+      {"HelveticaR", "Helvetica"},      {"HelveticaB", "Helvetica-Bold"},
+      {"HelveticaI", "Helvetica-Oblique"}, {"HelveticaBI", "Helvetica-BoldOblique"},
+      {"TimesR", "Times-Roman"},        {"TimesB", "Times-Bold"},
+      {"TimesI", "Times-Italic"},       {"TimesBI", "Times-BoldItalic"}};
+  for (auto& f : kFonts) s += std::string("/") + f[0] + " /" + f[1] + " ReEnc\n";
+  s += "/CourierR findfont 12 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
   auto rgb = [](std::uint32_t c) {
     return Num(((c >> 16) & 0xFF) / 255.0) + " " + Num(((c >> 8) & 0xFF) / 255.0) + " " +
            Num((c & 0xFF) / 255.0) + " setrgbcolor\n";
@@ -160,11 +266,35 @@ std::string PostScript_Text(const Display_List& list) {
       case Prim_Kind::Text: {
         if (p.points.empty()) break;
         std::string str = Ps_String(p.text);
-        s += "/Courier findfont " + Num(p.char_height) + " scalefont setfont\n";
-        s += pt(p.points[0]) + " moveto ";
+        s += std::string(Ps_Font(p)) + " findfont " + Num(p.char_height) + " scalefont setfont\n";
+        s += "gsave " + pt(p.points[0]) + " translate ";
+        if (p.angle != 0) s += Num(p.angle) + " rotate ";
+        s += "0 0 moveto ";
         if (p.justify == Justify_Centre) s += str + " stringwidth pop -2 div 0 rmoveto ";
         else if (p.justify == Justify_Right) s += str + " stringwidth pop neg 0 rmoveto ";
-        s += str + " show\n";
+        s += str + " show grestore\n";
+        break;
+      }
+      case Prim_Kind::Segments:
+        if (p.points.size() < 2) break;
+        s += "newpath\n";
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2)
+          s += pt(p.points[i]) + " moveto " + pt(p.points[i + 1]) + " lineto\n";
+        s += "stroke\n";
+        break;
+      case Prim_Kind::Markers: {
+        if (p.marker == 0 || p.points.empty()) break;
+        const std::vector<Point2> shape = Marker_Shape(p.marker, p.rx);
+        const bool lines = p.marker == Marker_Plus || p.marker == Marker_Cross;
+        s += "1 setlinewidth [] 0 setdash\n";
+        for (const Point2& q : p.points) {
+          s += "newpath ";
+          for (std::size_t i = 0; i < shape.size(); ++i) {
+            const bool move = lines ? i % 2 == 0 : i == 0;
+            s += pt({q.x + shape[i].x, q.y + shape[i].y}) + (move ? " moveto " : " lineto ");
+          }
+          s += lines ? "stroke\n" : p.filled ? "closepath fill\n" : "closepath stroke\n";
+        }
         break;
       }
     }

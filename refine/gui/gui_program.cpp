@@ -90,7 +90,11 @@ void Save_Last_Directory() {
 void Start_Run() {
   Gui_State& st = State();
   if (st.Run_Mode == 1) {
-    Show_Error("! The sequential mode is not available in this version of the program !");
+    if (st.Sequential_Command_Line.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
+    Run_Sequential_Mode(st.Sequential_Command_Line);
+    Reset_Live_Plot();
+    kit::Show_Now();
+    Update_Run_Item();
     return;
   }
   for (const std::string& line : Banner_Lines(st.Os_Tag, st.Os_Flavour)) Sink().Screen_Line(line);
@@ -357,6 +361,7 @@ void Start_Up(const std::vector<std::string>& args) {
   if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
 
   kit::Kit_Init();
+  Forget_Plot_Window();
   Register_Resources();
   kit::Window_Spec main;
   main.title = "Rivano Program";

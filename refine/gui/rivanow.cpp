@@ -18,8 +18,9 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "refine/gui/gui_program.h"
-#if defined(RIVANOW_WITH_QT)
-#include "platform/kit/qt/qt_backend.h"
+#if defined(RIVANOW_QT_MODULE)
+#include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -40,6 +41,26 @@ void Write_Transcript() {
   }
   std::rename(tmp.c_str(), Transcript_File().c_str());
 }
+
+#if defined(RIVANOW_QT_MODULE)
+// Loads the Qt windows from the module beside the program and starts them; false (with
+// the reason on standard error) when the module cannot be loaded or Qt cannot start.
+bool Use_Qt_Windows(int argc, char** argv) {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return false;
+  self.resize(static_cast<std::size_t>(n));
+  const std::string module = self.substr(0, self.rfind('/') + 1) + RIVANOW_QT_MODULE;
+  void* h = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) {
+    std::fprintf(stderr, "rivanow: cannot load the windows: %s\n", ::dlerror());
+    return false;
+  }
+  using Use_Fn = int (*)(int, char**);
+  const auto use = reinterpret_cast<Use_Fn>(::dlsym(h, "rivanow_qt_use"));
+  return use != nullptr && use(argc, argv) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -62,14 +83,14 @@ int main(int argc, char** argv) {
       std::atexit(Write_Transcript);
     }
   } else {
-#if defined(RIVANOW_WITH_QT)
+#if defined(RIVANOW_QT_MODULE)
     // Qt ends the process when it cannot reach a display, so the display is looked for first.
     const auto set = [](const char* name) {
       const char* v = std::getenv(name);
       return v != nullptr && *v != '\0';
     };
     const bool display = set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-    if (!display || !kit::qt::Use(argc, argv)) {
+    if (!display || !Use_Qt_Windows(argc, argv)) {
       std::fprintf(stderr, "rivanow: no display: the windowed program needs one (or an event script in RVS_KIT_SCRIPT)\n");
       return 2;
     }

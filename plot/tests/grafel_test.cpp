@@ -1,0 +1,127 @@
+// The plotting program run as a user runs it, headless: its event script, its transcript and
+// the pictures it writes, compared with committed ones.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/kit/picture.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kData = RVS_TEST_DATA;
+const std::string kPrfData = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/";
+
+std::string Read(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Program_Run {
+  int status = -1;
+  std::string transcript, dir;
+};
+
+// Runs the program in a fresh folder (also its HOME) with the script and arguments.
+Program_Run Grafel(const std::string& name, const std::string& script, std::vector<std::string> args,
+           const std::vector<std::string>& copies = {}) {
+  Program_Run r;
+  r.dir = ::testing::TempDir() + "grafel_" + name + "/";
+  osys::Make_Directory(r.dir);
+  for (const std::string& c : copies) osys::Copy_File(kPrfData + c, r.dir + c);
+  std::ofstream(r.dir + "script") << script;
+  osys::Run_Options o;
+  o.working_directory = r.dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", r.dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", r.dir + "transcript");
+  osys::Set_Env("HOME", r.dir);
+  osys::Set_Env("RIVANO", "");
+  args.insert(args.begin(), GRAFEL_PATH);
+  r.status = osys::Run(args, o).exit_status;
+  r.transcript = Read(r.dir + "transcript");
+  return r;
+}
+
+// The script lines that export the graph as PNG into file.
+std::string Export_Png(const std::string& file) {
+  return "menu 40044\nfield 122 1022 1\npush 122 1\nfile " + file + "\n";
+}
+
+void Expect_Picture(const std::string& file, const std::string& reference) {
+  kit::Image img;
+  std::string why;
+  ASSERT_TRUE(kit::Read_PNG(file, img, &why)) << why;
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(img, kData + "/" + reference, 8, 0.002, file, msg)) << msg;
+}
+
+TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
+  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1"}) {
+    SCOPED_TRACE(name);
+    const std::string prf = std::string(name) + ".prf";
+    Program_Run r = Grafel(name, "box ok\n" + Export_Png("graph.png") + "menu 40005\n", {prf}, {prf});
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("status 0 5 \"single\""), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("hardcopy device 6 \"graph.png\" written"), std::string::npos) << r.transcript;
+    Expect_Picture(r.dir + "graph.png", std::string(name) + ".png");
+    // The recent-files list holds the file, written at exit.
+    EXPECT_EQ(Read(r.dir + "grafel.mlf").substr(0, prf.size() + 1), prf + "\n");
+  }
+}
+
+TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
+  const std::string script =
+      "box ok\n"
+      "menu 40016\nfile rutile_prf3.prf\n"
+      // zoom on the first peak: a drag from 27 to 28 degrees (graphics units)
+      "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\n" +
+      Export_Png("zoom.png") +
+      "umouse down 0 500 400 3\n" + Export_Png("unzoom.png") +
+      "menu 40044\nfield 122 1020 1\npush 122 1\nfile graph.ps\n"
+      "menu 40044\nfield 122 1021 1\npush 122 1\nfile graph.svg\n"
+      "menu 40005\n";
+  Program_Run r = Grafel("zoom", script, {}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("select file \"Select PRF files to open\""), std::string::npos) << r.transcript;
+  Expect_Picture(r.dir + "zoom.png", "rutile_zoom.png");
+  Expect_Picture(r.dir + "unzoom.png", "rutile_prf3.png");
+  const std::string ps = Read(r.dir + "graph.ps"), svg = Read(r.dir + "graph.svg");
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("Grafel-2006 Version: 0.50"), std::string::npos);   // the label of the export
+  if (osys::File_Exists("/usr/bin/xmllint")) {
+    osys::Run_Result x = osys::Run({"/usr/bin/xmllint", "--noout", r.dir + "graph.svg"});
+    EXPECT_EQ(x.exit_status, 0);
+  }
+}
+
+TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
+  // a truncated profile file, one of 17 phases, a missing one
+  std::string cut = Read(kPrfData + "rutile_prf3.prf").substr(0, 900);
+  std::string seventeen = Read(kPrfData + "rutile_prf3.prf");
+  seventeen.replace(seventeen.find('\n') + 1, 3, " 17");
+  struct Case {
+    std::string name, text, arg, expect;
+  };
+  const Case cases[] = {
+      {"cut", cut, "cut.prf", "Error reading profile for Prf=+3"},
+      {"seventeen", seventeen, "seventeen.prf", "ERROR: the file holds 17 phases; at most 16 can be read"},
+      {"missing", "", "missing.prf", "ERROR 00: File not found"},
+      {"noext", "", "rutile", "ERROR: Unkown Data File format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ::testing::TempDir() + "grafel_bad_" + c.name + "/";
+    osys::Make_Directory(dir);
+    if (!c.text.empty()) std::ofstream(dir + c.arg) << c.text;
+    // the box of the failure, then the program still answers its menu
+    Program_Run r = Grafel("bad_" + c.name, "box ok\nbox ok\nmenu 40019\nmenu 40005\n", {c.arg});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find(c.expect), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("<- menu 40005"), std::string::npos);
+  }
+}
+
+}  // namespace
