@@ -124,8 +124,11 @@ bool Write_SVG(const Display_List& list, std::string_view file);
 bool Write_PostScript(const Display_List& list, std::string_view file);
 std::string SVG_Text(const Display_List& list);
 std::string PostScript_Text(const Display_List& list);
+// The enhanced metafile (.emf) of a list: one logical unit per pixel of the list.
+bool Write_EMF(const Display_List& list, std::string_view file);
+std::string EMF_Bytes(const Display_List& list);
 // Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .svg,
-// .ps/.eps); false for another extension.
+// .ps/.eps, .emf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 

@@ -1085,14 +1085,22 @@ void WDialogGetTreeView(int field, int& selected) {
 
 namespace {
 // The user changed a field of a dialog: the program hears of it as Msg_Field_Changed.
-void Post_Field_Changed(int dialog, int field) {
+void Post_Field_Changed(int dialog, int field, int focus) {
   Win_Message m;
   m.win = dialog;
   m.value1 = field;
-  m.value2 = field;
+  m.value2 = focus;
   Post_Message(Msg_Field_Changed, m);
 }
+void Post_Field_Changed(int dialog, int field) { Post_Field_Changed(dialog, field, field); }
 }  // namespace
+
+bool User_Move_Focus(int dialog, int from_field, int to_field) {
+  Dialog* d = Find_Dialog(dialog);
+  if (!Find_Field(d, from_field) || !Find_Field(d, to_field)) return false;
+  Post_Field_Changed(dialog, from_field, to_field);
+  return true;
+}
 
 bool User_Set_Field(int dialog, int field, std::string_view text) {
   Dialog* d = Find_Dialog(dialog);

@@ -123,6 +123,11 @@ class Canvas : public QWidget {
     Win_Message m = At(e->position().toPoint());
     Qt::MouseButton b = e->button();
     m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+    const Qt::MouseButtons held = e->buttons();
+    const Qt::KeyboardModifiers keys = e->modifiers();
+    m.value2 = (keys & Qt::ControlModifier ? Mouse_Ctrl : 0) | (keys & Qt::ShiftModifier ? Mouse_Shift : 0) |
+               (held & Qt::LeftButton ? Mouse_Left : 0) | (held & Qt::MiddleButton ? Mouse_Middle : 0) |
+               (held & Qt::RightButton ? Mouse_Right : 0);
     Post_Message(kind, m);
   }
   int win_;
