@@ -186,6 +186,10 @@ void Observed_Reflections(const std::vector<std::string>& lines) {
   // the list of the structure: every allowed reflection down to d = D_Min, that is
   // sin(theta)/lambda up to 1/(2 D_Min), in the full sphere
   const float q = 1.0f / (2.0f * St.D_Min);
+  const double estimate = 4.0 * M_PI / 3.0 * St.Cells[0].Direct_Volume * 8.0 * double(q) * q * q * 1.05;
+  if (!(estimate < 2.0e6)) {
+    return Stop_Reading("Too many reflections within d_min = " + std::to_string(St.D_Min) + " angstrom: raise d_min");
+  }
   int m = gemlat::Estimate_Num_Reflections(q, St.Cells[0].Direct_Volume);
   m = std::max(m, 1);
   gemlat::Reset_Reflection_List(St.Obs_Reflections);

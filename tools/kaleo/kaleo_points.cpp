@@ -53,6 +53,12 @@ void Size_Space_Arrays(int rows) {
   St.N_Space_Rows = rows;
 }
 
+void Too_Many_Nodes() {
+  Error_Message("Too many reciprocal-lattice nodes within d_min = " + std::to_string(St.D_Min) +
+                " angstrom: raise d_min");
+  St.Read_Error = true;
+}
+
 }  // namespace
 
 void Calc_Plane_B_Matrix(const Vec3f& h1, const Vec3f& h2, const gemlat::Cell_Type& cell, Mat3f& b) {
@@ -137,15 +143,16 @@ void Build_Plane_Nodes(const Vec3f& u1, const Vec3f& u2, float d_min) {
   const float q = 1.0f / d_min;
   const float l1 = gemlat::Metric_Norm_R(u1, St.Cells[0].GR), l2 = gemlat::Metric_Norm_R(u2, St.Cells[0].GR);
   const long long p1 = Nint(q / l1), p2 = Nint(q / l2);
-  const long long c = (2 * p2 + 3) * (2 * p1 + 3);
-  if (!(d_min > 0) || !(l1 > 0) || !(l2 > 0) || c <= 0 || c > 50'000'000) {
+  const double c = (2.0 * p2 + 3) * (2.0 * p1 + 3);
+  if (!(d_min > 0) || !(l1 > 0) || !(l2 > 0) || c <= 0) {
     Error_Message("Number of estimated reflections was zero!");
     St.Read_Error = true;
     return;
   }
+  if (c > Max_Nodes) return Too_Many_Nodes();
   St.Read_Error = false;
   gemlat::Reset_Reflection_List(St.Plot_Reflections, static_cast<int>(c));
-  St.Plot_Points.assign(c, Vec3f{});
+  St.Plot_Points.assign(static_cast<std::size_t>(c), Vec3f{});
   int n = 0;
   for (long long a = -(p1 + 1); a <= p1 + 1; ++a)
     for (long long bb = -(p2 + 1); bb <= p2 + 1; ++bb) {
@@ -173,15 +180,16 @@ void Build_Lattice_Points(const Mat3f* m) {
               lc = gemlat::Metric_Norm_R(Vec3f{0, 0, 1}, g);
   (void)r;
   const long long ma = Nint(q / la), mb = Nint(q / lb), mc = Nint(q / lc);
-  const long long c = (2 * mb + 3) * (2 * ma + 3) * (2 * mc + 3);
-  if (!(la > 0) || !(lb > 0) || !(lc > 0) || c <= 0 || c > 50'000'000) {
+  const double c = (2.0 * mb + 3) * (2.0 * ma + 3) * (2.0 * mc + 3);
+  if (!(la > 0) || !(lb > 0) || !(lc > 0) || c <= 0) {
     Error_Message("Number of estimated reflections was zero!");
     St.Read_Error = true;
     return;
   }
+  if (c > Max_Nodes) return Too_Many_Nodes();
   St.Read_Error = false;
   gemlat::Reset_Reflection_List(St.Plot_Reflections, static_cast<int>(c));
-  St.Plot_Points.assign(c, Vec3f{});
+  St.Plot_Points.assign(static_cast<std::size_t>(c), Vec3f{});
   int n = 0;
   for (long long h = -(ma + 1); h <= ma + 1; ++h)
     for (long long k = -(mb + 1); k <= mb + 1; ++k)
@@ -245,15 +253,19 @@ void Set_Layer_Bounds() {
 
 void Build_ED_Plane_Points(float d_min, const Mat3f* m) {
   const float q = 1.0f / d_min, q2 = q * q;
-  long long cap = 0;
+  double cap_estimate = 0;
   for (ED_Plane_Type& p : St.ED_Planes) p.Node_U1 = p.Node_U2 = 0;
   const int np = std::min(St.N_ED_Planes, Max_ED_Planes);
   for (int k = 0; k < np; ++k) {
     const ED_Plane_Type& p = St.ED_Planes[k];
     if (!p.Visible || !(p.U1_Module > 0) || !(p.U2_Module > 0)) continue;
-    cap += (2LL * Nint(q / p.U1_Module) + 3) * (2LL * Nint(q / p.U2_Module) + 3);
+    cap_estimate += (2.0 * Nint(q / p.U1_Module) + 3) * (2.0 * Nint(q / p.U2_Module) + 3);
   }
-  cap = std::clamp<long long>(cap, 0, 20'000'000);
+  long long cap = static_cast<long long>(std::min(cap_estimate, double(Max_Nodes) + 1));
+  if (cap > Max_Nodes) {
+    Too_Many_Nodes();
+    cap = 0;
+  }
   Size_Space_Arrays(static_cast<int>(cap));
   int n = 0;
   bool full = false;

@@ -8,6 +8,9 @@
 
 namespace kaleo {
 
+// The largest node count a generator allocates; beyond it d_min is refused with a message.
+constexpr long long Max_Nodes = 4'000'000;
+
 Vec3f Mul(const Mat3f& m, const Vec3f& v);
 Mat3f Mul(const Mat3f& a, const Mat3f& b);
 

@@ -113,11 +113,21 @@ void Reset_Kaleo_State() {
   s.Picked_Hkl = s.Hover_Hkl = Vec3i{};
 }
 
+namespace {
+bool& Echo() {
+  static bool on = true;
+  return on;
+}
+}  // namespace
+
 void Console_Line(const std::string& line) {
   Console().push_back(line);
+  if (Console().size() > 100000) Console().erase(Console().begin(), Console().begin() + 50000);
+  if (!Echo()) return;
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
 }
+void Set_Console_Echo(bool on) { Echo() = on; }
 const std::vector<std::string>& Console_Lines() { return Console(); }
 void Clear_Console() { Console().clear(); }
 

@@ -156,6 +156,8 @@ void Reset_Kaleo_State();
 void Console_Line(const std::string& line);
 const std::vector<std::string>& Console_Lines();
 void Clear_Console();
+// Whether console lines are also written to standard output (on by default).
+void Set_Console_Echo(bool on);
 
 // Nearest integer, halves away from zero.
 int Nint(float x);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "lib/math/general_maths.h"
@@ -231,19 +232,21 @@ void Plot_Reciprocal_Plane() {
     const float w = std::fabs(imax - imin) / 18.0f;
     kit::IGrFillPattern(kit::Fill_Solid);
     const int d = St.View_Dir;
+    // the nodes by the indices a record is matched on (the layer index left out for the
+    // axis views), each key with its nodes in list order
+    auto key = [d](const Vec3i& h) {
+      Vec3i k = h;
+      if (d >= 1 && d <= 3) k[d - 1] = 0;
+      return k;
+    };
+    std::map<Vec3i, std::vector<int>> by_key;
+    for (int i = 0; i < nodes; ++i) by_key[key(St.Plot_Reflections.Reflections[i].Hkl)].push_back(i);
     for (int j = 0; j < nobs; ++j) {
       const Vec3i& h = obs[j].Hkl;
       if (d >= 1 && d <= 3 && h[d - 1] != St.Layer[d - 1]) continue;
-      for (int i = 0; i < nodes; ++i) {
-        const Vec3i& n = St.Plot_Reflections.Reflections[i].Hkl;
-        bool match = false;
-        switch (d) {
-          case 1: match = h[1] == n[1] && h[2] == n[2]; break;
-          case 2: match = h[0] == n[0] && h[2] == n[2]; break;
-          case 3: match = h[0] == n[0] && h[1] == n[1]; break;
-          default: match = h == n; break;
-        }
-        if (!match) continue;
+      const auto it = by_key.find(key(h));
+      if (it == by_key.end()) continue;
+      for (int i : it->second) {
         int bin = w > 0 ? Nint((value(obs[j]) - imin) / w) : 1;
         bin = std::clamp(bin, 1, 18);
         kit::IGrColourN(St.Level_Colours[bin - 1]);
