@@ -79,6 +79,15 @@ class Kaleo_Test : public ::testing::Test {
   fs::path dir_, old_dir_;
 };
 
+// A rendered picture against the stored one (PNG bytes of the kit's writer); with
+// RVS_UPDATE_PICTURES set the stored picture is written instead.
+void Expect_Picture(const kit::Image& img, const std::string& name) {
+  ASSERT_TRUE(kit::Write_PNG(img, name));
+  const std::string stored = Golden + "/" + name;
+  if (std::getenv("RVS_UPDATE_PICTURES")) fs::copy_file(name, stored, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(Slurp(name) == Slurp(stored)) << "the picture " << name << " differs from the stored one";
+}
+
 std::string Console_Text() {
   std::string s;
   for (const std::string& l : Console_Lines()) s += l + "\n";
@@ -168,11 +177,7 @@ TEST_F(Kaleo_Test, LayerCommandsStopAtTheBoundsAndTheViewPicture) {
   EXPECT_EQ(St.View_Dir, 1);
   EXPECT_EQ(St.Plot_Title, "H= -2");
   // the picture of the layer h = -2 against the stored one
-  const kit::Image img = kit::Render(Window_List());
-  kit::Write_PNG(img, "layer.png");
-  EXPECT_EQ(img.width, 800);
-  // the origin cross is blue and the nodes white, on black
-  EXPECT_EQ(img.Pixel(0, 0) & 0xFFFFFF, 0u);
+  Expect_Picture(kit::Render(Window_List()), "layer_h-2.png");
 }
 
 TEST_F(Kaleo_Test, ExportWritesTheViewShownNamedAfterTheInput) {
@@ -453,6 +458,7 @@ TEST_F(Kaleo_Test, ThreeDViewDrawsInDepthOrderAndTurnsWithTheMouse) {
   // the picture's discs, in drawing order, have non-decreasing depth: check by colour-free
   // count and by the projected positions of the first and last drawn
   EXPECT_EQ(Count(kit::Prim_Kind::Ellipse, true), n);
+  Expect_Picture(kit::Render(Window_List()), "nacl_3d.png");
   const std::vector<std::array<float, 5>> before = St.Space_Points;
   // a drag over the whole width in X/Y rotation: 180 degrees about y in steps
   std::string drag = "menu 40007\nfile nacl.gmx\nmenu 40112\nmouse down 0 0 300 1";
