@@ -12,6 +12,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/kaleo/kaleo_cell_search.h"
+#include "tools/kaleo/kaleo_dialogs.h"
 #include "tools/kaleo/kaleo_input.h"
 #include "tools/kaleo/kaleo_points.h"
 #include "tools/kaleo/kaleo_state.h"
@@ -94,7 +95,7 @@ void Register_Kaleo_Resources() {
        {{40105, "Observed reflections"}, {40109, "Plot reciprocal cell"}, {0}, {40118, "Rotation on X or Y axis"},
         {40116, "Rotation on Z axis"}, {0}, {40120, "Traslation"}, {40122, "Locate new center"}, {0},
         {40119, "Zoom"}}}};
-  static const std::vector<kit::Dialog_Resource> dialogs = {
+  static std::vector<kit::Dialog_Resource> dialogs = {
       {Dlg_Space_Group, "Space Group",
        {R{.id = 1038, .kind = kit::Ctl_Label, .caption = "Space Group Symbol or number"},
         R{.id = 1039, .kind = kit::Ctl_Edit},
@@ -124,6 +125,11 @@ void Register_Kaleo_Resources() {
         R{.id = 1180, .kind = kit::Ctl_Label}, R{.id = 1181, .kind = kit::Ctl_Label},
         R{.id = 1179, .kind = kit::Ctl_Label},
         R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default}}}};
+  static const bool joined = [] {
+    for (const kit::Dialog_Resource& d : Kaleo_Dialog_Resources()) dialogs.push_back(d);
+    return true;
+  }();
+  (void)joined;
   kit::Register_Menus(menus);
   kit::Register_Toolbars(toolbars);
   kit::Register_Dialogs(dialogs);
@@ -309,7 +315,8 @@ void Handle_Push_Button() {
       for (int i = 0; i < St.N_Cells; ++i) St.Move_Cell[i] = true;
     }
   } else if (v == 1066) {
-    if (!Determine_Unit_Cell()) Error_Message(" Problem! The unit cell has not been determined! ");
+    if (Determine_Unit_Cell()) Show_ED_Plane_Indices();
+    else Error_Message(" Problem! The unit cell has not been determined! ");
   }
 }
 
@@ -448,9 +455,6 @@ void Handle_Resize() {
   }
 }
 
-void Handle_Dialog_Field() {
-  if (St.Msg.Value2 != St.Msg.Value1) return;
-}
 
 // ---------------------------------------------------------------- menu commands
 
@@ -671,6 +675,58 @@ void Handle_Menu_Command() {
       break;
     }
     case 40027: Determine_Unit_Cell(); break;
+    case 40012: {
+      const float old = St.D_Min;
+      Edit_Resolution_Circles();
+      if (!St.View_2D) break;
+      if (std::fabs(St.D_Min - old) > 0.01f) Regenerate_Plane();
+      else Plot_Reciprocal_Plane();
+      break;
+    }
+    case 40019: {
+      int status = -1;
+      Change_Unit_Cells(status);
+      if (status != 0) break;
+      if (St.View_2D) Refresh_2D_View();
+      else if (St.View_3D) Refresh_3D_View();
+      break;
+    }
+    case 40023:
+      Open_ED_Planes_Dialog();
+      St.Angles_Dialog_Open = true;
+      break;
+    case 40024: Open_Dynamic_Cell_Dialog(); break;
+    case 40103:
+      if (Checked(40103)) {
+        St.Plane_U1 = {1, 0, 0};
+        St.Plane_U2 = {0, 1, 0};
+        St.View_Dir = 3;
+        Check(40102, true);
+        for (int i : {40114, 40101, 40103}) Check(i, false);
+        for (int i : {40104, 40110, 40109}) Enable(i, true);
+        Regenerate_Plane();
+        break;
+      }
+      for (int i : {40114, 40101, 40102, 40109}) Check(i, false);
+      Check(40103, true);
+      Enable(40104, false);
+      Enable(40110, false);
+      if (St.Show_Cell[0]) {
+        St.Show_Cell[0] = false;
+        Check(40109, false);
+      }
+      Enable(40109, false);
+      if (Ask_Zone_Axis() == 0) {
+        for (int i = 0; i < 3; ++i) {
+          St.Plane_U1[i] = static_cast<float>(St.User_U1[i]);
+          St.Plane_U2[i] = static_cast<float>(St.User_U2[i]);
+        }
+        Build_Plane_Nodes(St.Plane_U1, St.Plane_U2, St.D_Min);
+        if (St.Read_Error) break;
+      }
+      Set_Plot_Scale();
+      Plot_Reciprocal_Plane();
+      break;
     case 40101:
     case 40102:
     case 40114: {
@@ -713,6 +769,7 @@ void Handle_Menu_Command() {
       if (St.View_3D) {
         St.Show_Cell[0] = St.Cell_Plot_Flag;
         St.Cells_Dialog_Open = St.Cell_Plot_Flag;
+        if (St.Cell_Plot_Flag) Open_Cell_Ranges_Dialog();
       }
       Draw_Current();
       break;

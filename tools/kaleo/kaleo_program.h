@@ -38,7 +38,6 @@ void Handle_Mouse_Up();
 void Handle_Mouse_Move();
 void Handle_Expose();
 void Handle_Resize();
-void Handle_Dialog_Field();
 void Choose_Input_File();
 void Refresh_2D_View();
 void Refresh_3D_View();

@@ -22,6 +22,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/kaleo/kaleo_cell_search.h"
+#include "tools/kaleo/kaleo_dialogs.h"
 #include "tools/kaleo/kaleo_input.h"
 #include "tools/kaleo/kaleo_points.h"
 #include "tools/kaleo/kaleo_program.h"
@@ -615,6 +616,89 @@ TEST_F(Kaleo_Test, ResolutionDialogRefusesANonPositiveDMin) {
   EXPECT_FLOAT_EQ(St.Limits_XYZ[3], 2.0f);
   Run("menu 40020\nfield 109 1039 Q 9 9\npush 109 1");
   EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m");
+}
+
+TEST_F(Kaleo_Test, PlanesDialogShowsHidesAndIndexesThePlanes) {
+  Run("menu 40007\nfile ortho_planes.gmx\nmenu 40023\n"
+      "field 112 1049 3\nfield 112 1048 1");
+  ASSERT_TRUE(kit::Dialog_Loaded(Dlg_ED_Planes));
+  for (int i = 0; i < St.N_ED_Planes; ++i) EXPECT_EQ(St.ED_Planes[i].Visible, i == 2) << i;
+  for (int r = 0; r < St.N_Space_Points; ++r) ASSERT_FLOAT_EQ(St.Space_Points[r][3], 30.0f);
+  // the grid says plane 1 is on again: a change reported with the focus in another field
+  // does nothing, one with the focus in the grid takes it
+  kit::WDialogSelect(Dlg_ED_Planes);
+  kit::WGridPutCellCheckBox(1043, 3, 1, 1);
+  St.Msg = {Dlg_ED_Planes, 1043, 1047};
+  Handle_Dialog_Field();
+  EXPECT_FALSE(St.ED_Planes[0].Visible);
+  St.Msg = {Dlg_ED_Planes, 1043, 1043};
+  Handle_Dialog_Field();
+  EXPECT_TRUE(St.ED_Planes[0].Visible);
+  // all planes again, one hidden, then the cell: the hidden plane has no node rows and
+  // keeps its empty index cells
+  Run("menu 40007\nfile ortho_planes.gmx\nmenu 40023\nfield 112 1047 1\ncell 112 1043 3 2 0\npush 112 1066");
+  EXPECT_FALSE(St.ED_Planes[1].Visible);
+  EXPECT_EQ(St.ED_Planes[1].Node_U2, 0);
+  kit::WDialogSelect(Dlg_ED_Planes);
+  std::string cell5, cell6, hidden;
+  kit::WGridGetCellString(1043, 5, 1, cell5);
+  kit::WGridGetCellString(1043, 6, 1, cell6);
+  kit::WGridGetCellString(1043, 5, 2, hidden);
+  EXPECT_EQ(cell5, "(  -1   0   0)  (   0   0   1)");
+  EXPECT_EQ(cell6, "[   0   1   0]");
+  EXPECT_EQ(hidden, "");
+  // Exit unloads the dialog
+  Run("menu 40007\nfile ortho_planes.gmx\nmenu 40023\npush 112 1037");
+  EXPECT_FALSE(kit::Dialog_Loaded(Dlg_ED_Planes));
+  EXPECT_FALSE(St.Angles_Dialog_Open);
+}
+
+TEST_F(Kaleo_Test, DynamicCellFollowsTheCrystalSystem) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40024\nfield 115 1057 10\nfield 115 1059 50\n"
+      "field 115 1512 1");
+  // cubic: the a slider moves b and c with it; the c slider moves nothing
+  EXPECT_NEAR(St.Dyn_A, 5.6402f * 1.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(St.Dyn_B, St.Dyn_A);
+  EXPECT_FLOAT_EQ(St.Dyn_C, St.Dyn_A);
+  EXPECT_NEAR(St.Cells[0].Lengths[2], 5.6402f * 1.1f, 1e-4f);
+  kit::WDialogSelect(Dlg_Dynamic_Cell);
+  int pos = 0;
+  kit::WDialogGetTrackbar(1058, pos);
+  EXPECT_EQ(pos, 10);
+  // the Fine box of gamma: divisor 200 and the 20 % labels
+  EXPECT_FLOAT_EQ(St.Dyn_Divisor[5], 200.0f);
+  EXPECT_FLOAT_EQ(St.Dyn_Divisor[4], 100.0f);
+  std::string left;
+  kit::WDialogGetString(1517, left);
+  EXPECT_EQ(left, "-20%");
+  EXPECT_EQ(kit::Field_State(1060), kit::Field_Disabled);
+}
+
+TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40103\nfield 105 1034 1 1 0\npush 105 1");
+  EXPECT_EQ(St.View_Dir, 4);
+  EXPECT_EQ(St.Zone_Axis, (Vec3i{1, 1, 0}));
+  EXPECT_EQ(St.Plot_Title, "View [uvw]= 1   1   0");
+  Run("menu 40007\nfile nacl.gmx\nmenu 40103\nfield 105 1034 1 1\npush 105 1");
+  EXPECT_EQ(St.View_Dir, 3);
+  // the cell list: only line 3 with several cells gives three cells
+  Run("menu 40007\nfile nacl.gmx\nmenu 40019\nfield 111 1044 1\nfield 111 1045 7 7 7 90 90 90\npush 111 1");
+  EXPECT_EQ(St.N_Cells, 3);
+  EXPECT_FLOAT_EQ(St.Cells[2].Lengths[0], 7.0f);
+  Run("menu 40007\nfile nacl.gmx\nmenu 40019\nfield 111 1042 5 5\npush 111 1");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("6 real numbers should be given for the cell parameters"));
+  EXPECT_FLOAT_EQ(St.Cells[0].Lengths[0], 5.6402f);
+  // resolution circles: circles 1 and 3 kept in order, a d_min change under 0.01 only redraws
+  Run("menu 40007\nfile nacl.gmx\nmenu 40012\nfield 103 1005 0.905\n"
+      "cell 103 1009 2 1 1\ncell 103 1009 3 1 2.0\ncell 103 1009 3 2 1.5\n"
+      "cell 103 1009 2 3 1\ncell 103 1009 3 3 1.2\ncell 103 1009 7 1 1\ncell 103 1009 8 1 1.0\npush 103 1\n"
+      "menu 40111");
+  ASSERT_EQ(St.N_Circles, 3);
+  EXPECT_FLOAT_EQ(St.Circle_List[0].D_Spacing, 2.0f);
+  EXPECT_FLOAT_EQ(St.Circle_List[1].D_Spacing, 1.2f);
+  EXPECT_EQ(St.Circle_List[1].Colour, Rgb(0, 255, 255));
+  EXPECT_FLOAT_EQ(St.Circle_List[2].D_Spacing, 1.0f);
+  EXPECT_NEAR(St.D_Min, 0.905f, 1e-6f);
 }
 
 }  // namespace
