@@ -654,8 +654,12 @@ TEST_F(Kaleo_Test, PlanesDialogShowsHidesAndIndexesThePlanes) {
 }
 
 TEST_F(Kaleo_Test, DynamicCellFollowsTheCrystalSystem) {
-  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40024\nfield 115 1057 10\nfield 115 1059 50\n"
-      "field 115 1512 1");
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40024\nfield 115 1057 10");
+  // the c slider of a cubic cell is disabled; a change reported from it moves nothing
+  kit::WDialogSelect(Dlg_Dynamic_Cell);
+  kit::WDialogPutTrackbar(1059, 50);
+  St.Msg = {Dlg_Dynamic_Cell, 1059, 1059};
+  Handle_Dialog_Field();
   // cubic: the a slider moves b and c with it; the c slider moves nothing
   EXPECT_NEAR(St.Dyn_A, 5.6402f * 1.1f, 1e-4f);
   EXPECT_FLOAT_EQ(St.Dyn_B, St.Dyn_A);
@@ -665,13 +669,16 @@ TEST_F(Kaleo_Test, DynamicCellFollowsTheCrystalSystem) {
   int pos = 0;
   kit::WDialogGetTrackbar(1058, pos);
   EXPECT_EQ(pos, 10);
-  // the Fine box of gamma: divisor 200 and the 20 % labels
+  EXPECT_EQ(kit::Field_State(1060), kit::Field_Disabled);
+  // in a triclinic group the Fine box of gamma gives divisor 200 and the 20 % labels
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40020\nfield 109 1039 P 1\npush 109 1\n"
+      "menu 40024\nfield 115 1512 1");
+  EXPECT_EQ(St.Dyn_System, "Triclinic");
   EXPECT_FLOAT_EQ(St.Dyn_Divisor[5], 200.0f);
   EXPECT_FLOAT_EQ(St.Dyn_Divisor[4], 100.0f);
   std::string left;
   kit::WDialogGetString(1517, left);
   EXPECT_EQ(left, "-20%");
-  EXPECT_EQ(kit::Field_State(1060), kit::Field_Disabled);
 }
 
 TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
