@@ -80,6 +80,13 @@ void IPgAxisLimits(double& x1, double& y1, double& x2, double& y2);
 void Plot_To_Units(double px, double py, double& x, double& y);
 void Units_To_Plot(double x, double y, double& px, double& py);
 void IPgJoin(double x1, double y1, double x2, double y2);     // a line in plot units
+// Gridding of scattered points (x, y, z) onto nx by ny nodes spanning (x1, y1)-(x2, y2),
+// node (i, j) at grid[j * nx + i]: the inverse-square-distance mean of the points within
+// half the search spacings of the node (at least half a grid step), the points that sit
+// on the node alone when there are such; nodes without points get the missing value.
+void IPgGridSettings(double dx, double dy, double missing);
+void IPgXYZToGrid(std::span<const double> x, std::span<const double> y, std::span<const double> z, int nx, int ny,
+                  double x1, double y1, double x2, double y2, std::vector<double>& grid);
 
 // ---- the display list
 struct Point2 {

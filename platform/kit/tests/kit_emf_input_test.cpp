@@ -150,3 +150,27 @@ TEST(Kit_Input, FocusMoveReportsTheFieldLeftAndTheFieldEntered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kit_Gridding, NodesTakeTheWeightedMeanOfTheirPointsOrTheMissingValue) {
+  kit::IPgGridSettings(1.0, 1.0, -100000.0);
+  const double x[] = {0.0, 1.0, 0.9, 3.0}, y[] = {0.0, 0.0, 0.0, 3.0}, z[] = {5.0, 7.0, 9.0, 2.0};
+  std::vector<double> g;
+  kit::IPgXYZToGrid(x, y, z, 4, 4, 0, 0, 3, 3, g);
+  ASSERT_EQ(g.size(), 16u);
+  EXPECT_DOUBLE_EQ(g[0], 5.0);          // a point on the node alone
+  EXPECT_DOUBLE_EQ(g[1], 7.0);          // the node (1, 0) holds the point 7 exactly
+  EXPECT_DOUBLE_EQ(g[15], 2.0);
+  EXPECT_DOUBLE_EQ(g[5], -100000.0);    // (1, 1): no point within half a step
+  // between points: the inverse-square mean
+  const double x2[] = {0.25, 0.75}, y2[] = {0.0, 0.0}, z2[] = {4.0, 8.0};
+  kit::IPgGridSettings(2.0, 2.0, -1.0);
+  kit::IPgXYZToGrid(x2, y2, z2, 3, 1, 0, 0, 1, 0, g);
+  EXPECT_DOUBLE_EQ(g[1], 6.0);
+  EXPECT_DOUBLE_EQ(g[0], (4.0 / 0.0625 + 8.0 / 0.5625) / (1 / 0.0625 + 1 / 0.5625));
+  kit::IPgXYZToGrid(x2, y2, z2, 0, 5, 0, 0, 1, 1, g);
+  EXPECT_TRUE(g.empty());
+}
+
+}  // namespace
