@@ -353,6 +353,8 @@ void Handle_Mouse_Down() {
       if (St.Child_Window > 0 && St.Msg.Win == St.Child_Window) Start_Drag();
       Vec3i h{};
       St.Picked_Hkl = Node_Under_Pointer(h) ? h : Vec3i{};
+    } else if (St.View_2D && b == 3) {
+      Show_Node_Intensity_Map(St.Picked_Hkl.data());
     }
   }
 }
@@ -427,6 +429,7 @@ void Handle_Mouse_Move() {
           std::clamp(St.Surface_Elevation + (St.Msg.Y - St.Press_Y > 0 ? 2.0f : -2.0f), 0.0f, 45.0f);
       St.Press_X = St.Msg.X;
       St.Press_Y = St.Msg.Y;
+      Show_Node_Intensity_Map(St.Hover_Hkl.data(), 1);
     }
   }
 }

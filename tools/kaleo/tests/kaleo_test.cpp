@@ -708,4 +708,53 @@ TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
   EXPECT_NEAR(St.D_Min, 0.905f, 1e-6f);
 }
 
+TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
+  // a blob of measured points around 2 0 0, and points of other layers that stay out
+  std::string pts;
+  for (int i = -4; i <= 4; ++i)
+    for (int j = -4; j <= 4; ++j) {
+      const double h = 2 + 0.1 * i, k = 0.1 * j;
+      pts += std::to_string(h) + " " + std::to_string(k) + " 0.0 " + std::to_string(100 * std::exp(-(i * i + j * j) / 8.0)) + "\n";
+    }
+  pts += "2.0 0.0 0.06 999\n2.0 0.0 0.05 1\n";
+  Put("blob.ref", pts);
+  Put("blob.gmx", Slurp("nacl.gmx") + "REFFIL blob.ref\n");
+  Run("menu 40007\nfile blob.gmx");
+  ASSERT_EQ(St.N_Ref_Points, 83);
+  int node = -1;
+  for (int i = 0; i < St.Plot_Reflections.Num_Reflections; ++i)
+    if (St.Plot_Reflections.Reflections[i].Hkl == Vec3i{2, 0, 0}) node = i;
+  ASSERT_GE(node, 0);
+  const double px = St.Plot_Points[node][0] * St.Plot_Scale, py = St.Plot_Points[node][1] * St.Plot_Scale;
+  const std::string at = std::to_string(px) + " " + std::to_string(py);
+  Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse up 0 " + at + " 1\numouse down 0 " + at + " 3");
+  EXPECT_EQ(St.Picked_Hkl, (Vec3i{2, 0, 0}));
+  ASSERT_GT(St.Child_Window, 0);
+  EXPECT_EQ(kit::Window_Query(St.Child_Window).title, "HKL 2  0  0");
+  const kit::Display_List& map = *kit::Target_Display_List(kit::Target_Window, St.Child_Window);
+  int discs = 0, cells = 0;
+  for (const auto& p : map.items) {
+    if (p.kind == kit::Prim_Kind::Ellipse) ++discs;
+    if (p.kind == kit::Prim_Kind::Polygon && p.filled) ++cells;
+  }
+  EXPECT_EQ(discs, 82);    // the 81 of the blob and the one at 0.05 across the layer
+  EXPECT_GT(cells, 100);
+  // a drag in the child window turns the surface: 2 degrees a message, elevation within 0 .. 45
+  const std::string child = std::to_string(St.Child_Window);
+  Run("menu 40007\nfile blob.gmx\numouse move 0 " + at + "\nmouse down " + child + " 100 100 1\nmouse move " + child +
+      " 120 100\nmouse move " + child + " 120 100\nmouse up " + child + " 120 100 1");
+  // two moves: each turns by 2 degrees either way (the child's units are those of its last
+  // picture, so only the step is fixed)
+  EXPECT_TRUE(St.Surface_Azimuth == 0 || std::fabs(St.Surface_Azimuth) == 4) << St.Surface_Azimuth;
+  EXPECT_TRUE(St.Surface_Elevation == 22.5f || std::fabs(St.Surface_Elevation - 22.5f) == 4) << St.Surface_Elevation;
+  int quads = 0;
+  for (const auto& p : kit::Target_Display_List(kit::Target_Window, St.Child_Window)->items)
+    if (p.kind == kit::Prim_Kind::Polygon) ++quads;
+  EXPECT_EQ(quads, 49 * 49);
+  // closing the child window keeps the program running
+  Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse down 0 " + at + " 3\nclose " +
+      std::to_string(St.Child_Window));
+  EXPECT_EQ(St.Child_Window, -1);
+}
+
 }  // namespace
