@@ -232,6 +232,9 @@ TEST_F(Kaleo_Test, BadInputGivesTheReadersMessage) {
       {"eld", "Spgr P 1\nCell 4 4 4 90 90 90\nELDFIL none.eld\n", "", "",
        "Electron diffraction file not found. Please check it!"},
       {"points", "Spgr P 1\nCell 4 4 4 90 90 90\nREFFIL p.ref\n", "p.ref", "1 2 3\n", "No valid reflections"},
+      {"species", "Spgr P 1\nCell 4 4 4 90 90 90\nAtom Q1 Qq 0 0 0 1\nD_MIN 1.5\n", "", "", "was not found"},
+      {"tiny_dmin", "Spgr P 1\nCell 40 40 40 90 90 90\nAtom C1 C 0 0 0 1\nD_MIN 0.05\n", "", "",
+       "Too many reflections within d_min"},
   };
   for (const Bad_Input& c : cases) {
     SCOPED_TRACE(c.name);
@@ -755,6 +758,28 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse down 0 " + at + " 3\nclose " +
       std::to_string(St.Child_Window));
   EXPECT_EQ(St.Child_Window, -1);
+}
+
+TEST_F(Kaleo_Test, PointAndAngleFilesKeepTheirOwnCounts) {
+  Put("p.ref", "0.1 0.2 0.3 10\n1 2 3\n0.3 0.2 0.1 20\n0.5 0.5 0.5 5\n");
+  Put("a.ang", "20 10 0 0\n30 15 5 10\n");
+  Put("both.gmx", "Spgr P 1\nCell 4 5 6 90 90 90\nWAVE 1.0\nDIFGEOM 1\nREFFIL p.ref\nANGFIL a.ang\n");
+  Run("menu 40007\nfile both.gmx");
+  EXPECT_EQ(St.N_Ref_Points, 3);
+  EXPECT_EQ(St.N_Angle_Sets, 2);
+  EXPECT_TRUE(St.View_3D);
+  ASSERT_EQ(St.N_Space_Points, 2);
+  EXPECT_EQ(St.N_Space_Rows, 2);
+  // the observed list keeps its own count whatever the 3D rows are
+  EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 0);
+  // the four-circle vector of 2theta 20, omega 10 at chi = phi = 0: length 2 sin(10)/lambda
+  const auto& p = St.Space_Points[0];
+  EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 2 * std::sin(10 * M_PI / 180), 1e-4);
+  // a file without a geometry opened while the 3D view is shown comes up in the layer view
+  Run("menu 40007\nfile both.gmx\nmenu 40007\nfile nacl.gmx");
+  EXPECT_TRUE(St.View_2D);
+  EXPECT_FALSE(St.View_3D);
+  EXPECT_EQ(St.N_Angle_Sets, 0);
 }
 
 }  // namespace
