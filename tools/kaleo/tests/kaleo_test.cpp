@@ -186,6 +186,11 @@ TEST_F(Kaleo_Test, ExportWritesTheViewShownNamedAfterTheInput) {
   ASSERT_TRUE(fs::exists("nacl.ps"));
   ASSERT_TRUE(fs::exists("nacl.emf"));
   EXPECT_EQ(Slurp("nacl.emf").substr(40, 4), " EMF");
+  if (fs::exists("/usr/bin/emf2svg-conv")) {
+    const osys::Run_Result r = osys::Run({"/usr/bin/emf2svg-conv", "-i", "nacl.emf", "-o", "nacl.svg"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(Slurp("nacl.svg").find("ellipse"), std::string::npos);
+  }
   // the last export is of the 3D view: its discs are the observed reflections
   const std::string ps = Slurp("nacl.ps");
   std::size_t arcs = 0;
@@ -780,6 +785,44 @@ TEST_F(Kaleo_Test, PointAndAngleFilesKeepTheirOwnCounts) {
   EXPECT_TRUE(St.View_2D);
   EXPECT_FALSE(St.View_3D);
   EXPECT_EQ(St.N_Angle_Sets, 0);
+}
+
+TEST(Kaleo_Cell_Search, CellFromThreePlaneVectors) {
+  // a*, b* and c* of the orthorhombic example: lengths and the right angles between them
+  gemlat::Cell_Type conv;
+  Mat3f t{};
+  bool ok = false;
+  std::string kind;
+  Cell_From_Plane_Vectors(0.25f, 0.2f, 1 / 6.5f, 90, 90, 90, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, conv, t, ok, kind);
+  ASSERT_TRUE(ok);
+  std::array<float, 3> l{conv.Lengths[0], conv.Lengths[1], conv.Lengths[2]};
+  std::sort(l.begin(), l.end());
+  EXPECT_NEAR(l[0], 4.0f, 1e-3f);
+  EXPECT_NEAR(l[1], 5.0f, 1e-3f);
+  EXPECT_NEAR(l[2], 6.5f, 1e-3f);
+  EXPECT_NE(kind.find("Orthorhombic"), std::string::npos) << kind;
+}
+
+TEST_F(Kaleo_Test, CloseEditorsAndTheCommandLineFolder) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40115\nmenu 40018\nfile nacl.hkl\nmenu 40010");
+  EXPECT_FALSE(St.View_2D);
+  EXPECT_TRUE(St.Input_File.empty());
+  EXPECT_EQ(kit::WMenuGetState(40010, kit::Menu_Enabled), 0);
+  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "");
+  int editors = 0;
+  for (int w : kit::Open_Windows())
+    if (w > 0 && kit::Window_Query(w).title == "Kaleo ASCII Editor") ++editors;
+  EXPECT_EQ(editors, 2);
+  // the folder of the argument becomes the working directory; the file is not opened
+  fs::create_directories(dir_ / "data");
+  const std::string arg = (dir_ / "data" / "x.gmx").string();
+  const char* argv[] = {"kaleo", arg.c_str()};
+  kit::Set_Arguments(2, argv);
+  Get_Command_Line_File();
+  EXPECT_EQ(fs::current_path(), dir_ / "data");
+  const char* none[] = {"kaleo"};
+  kit::Set_Arguments(1, none);
+  fs::current_path(dir_);
 }
 
 }  // namespace
