@@ -825,4 +825,52 @@ TEST_F(Kaleo_Test, CloseEditorsAndTheCommandLineFolder) {
   fs::current_path(dir_);
 }
 
+TEST_F(Kaleo_Test, LayerViewBinsCirclesAndTitles) {
+  Reset_Kaleo_State();
+  St.View_2D = true;
+  gemlat::Set_Cell_From_Params({4, 4, 4}, {90, 90, 90}, St.Cells[0]);
+  gemlat::Set_SpaceGroup("P 1", St.Space_Group);
+  St.D_Min = 0.9f;
+  St.Plane_U1 = {1, 0, 0};
+  St.Plane_U2 = {0, 1, 0};
+  St.View_Dir = 3;
+  Build_Plane_Nodes(St.Plane_U1, St.Plane_U2, St.D_Min);
+  Set_Plot_Scale();
+  // intensities 0 .. 180: bin width 10, 14.9 in bin 1, 15 in bin 2 (halves away from zero)
+  const std::pair<Vec3i, float> obs[] = {{{1, 0, 0}, 0}, {{2, 0, 0}, 180}, {{1, 1, 0}, 14.9f}, {{2, 1, 0}, 15}};
+  gemlat::Reset_Reflection_List(St.Obs_Reflections, 4);
+  for (int i = 0; i < 4; ++i) {
+    St.Obs_Reflections.Reflections[i].Hkl = obs[i].first;
+    St.Obs_Reflections.Reflections[i].Fobs = obs[i].second;
+  }
+  St.Show_Observed = true;
+  St.Res_Circles_On = true;
+  St.N_Circles = 1;
+  St.Circle_List[0] = {Rgb(0, 0, 255), 1.0f};
+  Plot_Reciprocal_Plane();
+  std::vector<const kit::Primitive*> spots, circles;
+  for (const auto& p : Window_List().items) {
+    if (p.kind != kit::Prim_Kind::Ellipse) continue;
+    if (p.filled && p.rx > 1) spots.push_back(&p);
+    if (!p.filled) circles.push_back(&p);
+  }
+  ASSERT_EQ(spots.size(), 4u);
+  auto colour = [](int rgb) {   // the kit keeps 0xRRGGBB
+    return static_cast<std::uint32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  };
+  const int bins[4] = {1, 18, 1, 2};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(spots[i]->colour, colour(St.Level_Colours[bins[i] - 1])) << i;
+    EXPECT_NEAR(spots[i]->rx, bins[i] * St.Spot_Size / 36 * St.Plot_Scale, 1e-3) << i;
+  }
+  // the circle of d = 1 passes through the node 4 0 0 (a* = 0.25)
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NEAR(circles[0]->rx, 1.0 * St.Plot_Scale, 1e-3);
+  EXPECT_EQ(St.Plot_Title, "L= 0");
+  St.View_Dir = 2;
+  St.Layer[1] = -3;
+  Plot_Reciprocal_Plane();
+  EXPECT_EQ(St.Plot_Title, "K= -3");
+}
+
 }  // namespace
