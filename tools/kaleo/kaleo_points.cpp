@@ -174,11 +174,9 @@ void Build_Lattice_Points(const Mat3f* m) {
   Mat3f b{};
   Calc_Plane_B_Matrix({1, 0, 0}, {0, 1, 0}, St.Cells[0], b);
   const float q = 1.0f / St.D_Min;
-  const Vec3f& r = St.Cells[0].Recip_Lengths;
   const Mat3f& g = St.Cells[0].GR;
   const float la = gemlat::Metric_Norm_R(Vec3f{1, 0, 0}, g), lb = gemlat::Metric_Norm_R(Vec3f{0, 1, 0}, g),
               lc = gemlat::Metric_Norm_R(Vec3f{0, 0, 1}, g);
-  (void)r;
   const long long ma = Nint(q / la), mb = Nint(q / lb), mc = Nint(q / lc);
   const double c = (2.0 * mb + 3) * (2.0 * ma + 3) * (2.0 * mc + 3);
   if (!(la > 0) || !(lb > 0) || !(lc > 0) || c <= 0) {

@@ -137,17 +137,25 @@ void Register_Kaleo_Resources() {
 
 // ---------------------------------------------------------------- settings file
 
+namespace {
+// A "lastd" line of the settings file gives its folder: the text after the first "=" (the
+// whole line without one), blanks removed at both ends.
+bool Settings_Line_Dir(const std::string& raw, std::string& dir) {
+  const std::string l = Trim(raw);
+  if (l.empty() || l[0] == '!') return false;
+  std::string head = l.substr(0, 5);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (head != "lastd") return false;
+  const std::size_t eq = l.find('=');
+  dir = Trim(eq == std::string::npos ? l : l.substr(eq + 1));
+  return true;
+}
+}  // namespace
+
 std::string Settings_Last_Dir(const std::vector<std::string>& lines) {
-  std::string dir;
-  for (const std::string& raw : lines) {
-    const std::string l = Trim(raw);
-    if (l.empty() || l[0] == '!') continue;
-    std::string head = l.substr(0, 5);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (head != "lastd") continue;
-    const std::size_t eq = l.find('=');
-    dir = Trim(eq == std::string::npos ? l : l.substr(eq + 1));
-  }
+  std::string dir, one;
+  for (const std::string& raw : lines)
+    if (Settings_Line_Dir(raw, one)) dir = one;
   return dir;
 }
 
@@ -171,18 +179,14 @@ void Read_Settings_File() {
   St.Settings_Path = Settings_Name(false);
   St.Start_Dir = kit::IOsDirName();
   if (St.Settings_Path.empty() || !kit::IOsFileExists(St.Settings_Path)) return;
+  // whole lines: a long folder name comes back as it was written
   std::ifstream in(St.Settings_Path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  for (const std::string& one : lines) {
-    const std::string d = Settings_Last_Dir({one});
-    if (d.empty() && Trim(one).empty()) continue;
-    std::string head = Trim(one).substr(0, 5);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (head != "lastd") continue;
-    St.Last_Dir = d;
-    if (!d.empty()) kit::IOsDirChange(d);
+  std::string line, dir;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!Settings_Line_Dir(line, dir)) continue;
+    St.Last_Dir = dir;
+    if (!dir.empty()) kit::IOsDirChange(dir);
   }
 }
 
