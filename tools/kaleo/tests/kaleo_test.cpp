@@ -873,4 +873,39 @@ TEST_F(Kaleo_Test, LayerViewBinsCirclesAndTitles) {
   EXPECT_EQ(St.Plot_Title, "K= -3");
 }
 
+TEST(Kaleo_Resources, EveryControlTheCodeUsesExists) {
+  kit::headless::Use();
+  Open_Main_Window();
+  using K = kit::Control_Kind;
+  std::vector<kit::Control_Use> uses = {
+      {Dlg_Circles, 1005, K::Ctl_Real_Edit},       {Dlg_Circles, 1009, K::Ctl_Grid},
+      {Dlg_Zone_Axis, 1034, K::Ctl_Edit},          {Dlg_Cell_Ranges, 1035, K::Ctl_Grid},
+      {Dlg_Cell_Ranges, 1036, K::Ctl_Grid},        {Dlg_Cell_Ranges, 1046, K::Ctl_Grid},
+      {Dlg_Cell_Ranges, 1037, K::Ctl_Push_Button}, {Dlg_Space_Group, 1039, K::Ctl_Edit},
+      {Dlg_Resolution, 1040, K::Ctl_Real_Edit},    {Dlg_Resolution, 1065, K::Ctl_Real_Edit},
+      {Dlg_Resolution, 1041, K::Ctl_Real_Edit},    {Dlg_Unit_Cells, 1042, K::Ctl_Edit},
+      {Dlg_Unit_Cells, 1043, K::Ctl_Edit},         {Dlg_Unit_Cells, 1045, K::Ctl_Edit},
+      {Dlg_Unit_Cells, 1044, K::Ctl_Check_Box},    {Dlg_ED_Planes, 1043, K::Ctl_Grid},
+      {Dlg_ED_Planes, 1047, K::Ctl_Check_Box},     {Dlg_ED_Planes, 1048, K::Ctl_Check_Box},
+      {Dlg_ED_Planes, 1049, K::Ctl_Integer_Spinner}, {Dlg_ED_Planes, 1066, K::Ctl_Push_Button},
+      {Dlg_ED_Planes, 1037, K::Ctl_Push_Button},   {Dlg_Dynamic_Cell, 1050, K::Ctl_Edit},
+      {Dlg_Limits, 1063, K::Ctl_Grid},             {Dlg_Limits, 1064, K::Ctl_Check_Box},
+      {Dlg_About, 1180, K::Ctl_Label},             {Dlg_About, 1181, K::Ctl_Label},
+      {Dlg_About, 1179, K::Ctl_Label},             {Dlg_Dynamic_Cell, 2, K::Ctl_Push_Button}};
+  const int dyn[6][5] = {{1051, 1057, 1507, 1513, 1524}, {1052, 1058, 1508, 1514, 1523},
+                         {1053, 1059, 1510, 1516, 1522}, {1054, 1060, 1509, 1515, 1521},
+                         {1055, 1061, 1511, 1518, 1520}, {1056, 1062, 1512, 1517, 1519}};
+  for (const auto& d : dyn) {
+    uses.push_back({Dlg_Dynamic_Cell, d[0], K::Ctl_Real_Edit});
+    uses.push_back({Dlg_Dynamic_Cell, d[1], K::Ctl_Trackbar});
+    uses.push_back({Dlg_Dynamic_Cell, d[2], K::Ctl_Check_Box});
+    uses.push_back({Dlg_Dynamic_Cell, d[3], K::Ctl_Label});
+    uses.push_back({Dlg_Dynamic_Cell, d[4], K::Ctl_Label});
+  }
+  EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
+  for (int item : {40005, 40006, 40007, 40008, 40009, 40010, 40012, 40013, 40014, 40017, 40018, 40019, 40020, 40021,
+                   40022, 40023, 40024, 40025, 40027, 40101, 40102, 40107, 40113, 40114, 40115})
+    EXPECT_TRUE(kit::Menu_Item_Exists(item)) << item;
+}
+
 }  // namespace
