@@ -273,6 +273,7 @@ class Headless final : public Backend {
     if (k == "focus") {
       int d = 0, from = 0, to = 0;
       if (!need(4) || !ints({{1, &d}, {2, &from}, {3, &to}})) return false;
+      if (!Focus_Moves_Reported()) return true;   // the program does not hear of it
       if (!User_Move_Focus(d, from, to)) {
         fault = "no such fields in a loaded dialog";
         return false;

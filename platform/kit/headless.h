@@ -14,7 +14,8 @@
 //                                     shift, ctrl+shift or none; a move reports the
 //                                     buttons held since their scripted down
 //   umouse down|up|move <win> <x> <y> [button [keys]]  graphics units of the window
-//   focus <dialog> <from> <to>        the input focus leaves field from for field to
+//   focus <dialog> <from> <to>        the input focus leaves field from for field to (heard
+//                                     only while the program has focus moves reported)
 //   key <win> <code>
 //   close <win> | close dialog <id>   a close request
 //   expose <win>, resize <win> <w> <h>, timer <id>

@@ -324,7 +324,11 @@ bool User_Choose(int dialog, int field, int value);   // check boxes, radios, me
 // Backends: the input focus left a field of a modeless dialog for another one: queues
 // Msg_Field_Changed with value1 = the field left and value2 = the field entered (a change
 // made inside one field has value1 = value2).
+// Only while focus moves are switched on (off at start): programs whose handlers take every
+// field change as an edit leave them off.
 bool User_Move_Focus(int dialog, int from_field, int to_field);
+void Report_Focus_Moves(bool on);
+bool Focus_Moves_Reported();
 // Backends: the text a field shows and its integer value (check, radio, chosen item).
 struct Field_View {
   int id = 0;

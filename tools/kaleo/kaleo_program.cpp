@@ -268,6 +268,7 @@ void Run_Event_Loop() {
   Reset_Kaleo_State();
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   kit::Message_Enable(kit::Msg_Mouse_Move, true);
+  kit::Report_Focus_Moves(true);
   Clear_Plot_Window();
   Draw_Start_Screen();
   for (int item : {40010, 40107, 40117, 40112}) Enable(item, false);
@@ -275,6 +276,7 @@ void Run_Event_Loop() {
   auto stop_reporting = [] {
     kit::Message_Enable(kit::Msg_Mouse_Move, false);
     kit::Message_Enable(kit::Msg_Field_Changed, false);
+    kit::Report_Focus_Moves(false);
   };
   while (true) {
     int kind = 0;

@@ -135,6 +135,9 @@ TEST(Kit_Input, FocusMoveReportsTheFieldLeftAndTheFieldEntered) {
   kit::WDialogLoad(7);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
   kit::Message_Enable(kit::Msg_Field_Changed, true);
+  EXPECT_FALSE(kit::User_Move_Focus(7, 12, 11));   // not reported until switched on
+  EXPECT_EQ(kit::Queue_Length(), 0u);
+  kit::Report_Focus_Moves(true);
   kit::headless::Set_Script("field 7 12 30\nfocus 7 12 11\n");
   int kind = 0;
   kit::Win_Message m;
@@ -147,6 +150,7 @@ TEST(Kit_Input, FocusMoveReportsTheFieldLeftAndTheFieldEntered) {
   EXPECT_EQ(m.value1, 12);
   EXPECT_EQ(m.value2, 11);
   EXPECT_FALSE(kit::User_Move_Focus(7, 12, 99));
+  kit::Report_Focus_Moves(false);
 }
 
 }  // namespace
