@@ -677,6 +677,9 @@ void IGrHardCopy(std::string_view what) {
       case Hard_SVG:
         ok = !file.empty() && Write_SVG(dl, has_ext ? file : file + ".svg");
         break;
+      case Hard_Metafile:
+        ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
+        break;
       case Hard_Bitmap: {
         std::string f = has_ext ? file : file + ".png";
         std::string ext = f.substr(f.find_last_of('.') + 1);

@@ -89,6 +89,13 @@ void IPgAxisLimits(double& x1, double& y1, double& x2, double& y2);
 void Plot_To_Units(double px, double py, double& x, double& y);
 void Units_To_Plot(double x, double y, double& px, double& py);
 void IPgJoin(double x1, double y1, double x2, double y2);     // a line in plot units
+// Gridding of scattered points (x, y, z) onto nx by ny nodes spanning (x1, y1)-(x2, y2),
+// node (i, j) at grid[j * nx + i]: the inverse-square-distance mean of the points within
+// half the search spacings of the node (at least half a grid step), the points that sit
+// on the node alone when there are such; nodes without points get the missing value.
+void IPgGridSettings(double dx, double dy, double missing);
+void IPgXYZToGrid(std::span<const double> x, std::span<const double> y, std::span<const double> z, int nx, int ny,
+                  double x1, double y1, double x2, double y2, std::vector<double>& grid);
 
 // ---- the display list
 struct Point2 {
@@ -146,8 +153,11 @@ bool Write_SVG(const Display_List& list, std::string_view file);
 bool Write_PostScript(const Display_List& list, std::string_view file);
 std::string SVG_Text(const Display_List& list);
 std::string PostScript_Text(const Display_List& list);
+// The enhanced metafile (.emf) of a list: one logical unit per pixel of the list.
+bool Write_EMF(const Display_List& list, std::string_view file);
+std::string EMF_Bytes(const Display_List& list);
 // Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .svg,
-// .ps/.eps); false for another extension.
+// .ps/.eps, .emf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 

@@ -334,6 +334,7 @@ bool Save_Target(int kind, int id, std::string_view file) {
   if (ext == "jpg" || ext == "jpeg") return Write_JPEG(Render(*dl), f);
   if (ext == "svg") return Write_SVG(*dl, f);
   if (ext == "ps" || ext == "eps") return Write_PostScript(*dl, f);
+  if (ext == "emf") return Write_EMF(*dl, f);
   Kit_Set_Error(Err_File);
   return false;
 }
