@@ -379,6 +379,17 @@ Image Render(const Display_List& list) {
     img.rgb[i + 2] = list.background & 0xFF;
   }
   if (img.width == 0 || img.height == 0) return img;
+  if (list.base && list.base->rgb.size() == std::size_t(list.base->width) * list.base->height * 3) {
+    const Image& b = *list.base;
+    for (int y = 0; y < b.height; ++y) {
+      const int ty = y + list.base_y;
+      if (ty < 0 || ty >= img.height) continue;
+      const int x0 = std::max(0, list.base_x), x1 = std::min(img.width, list.base_x + b.width);
+      if (x1 <= x0) continue;
+      std::memcpy(&img.rgb[(std::size_t(ty) * img.width + x0) * 3],
+                  &b.rgb[(std::size_t(y) * b.width + (x0 - list.base_x)) * 3], std::size_t(x1 - x0) * 3);
+    }
+  }
   Canvas c(img);
   for (const Primitive& p : list.items) {
     c.Begin(p);
@@ -426,12 +437,10 @@ Image Render(const Display_List& list) {
   return img;
 }
 
-bool Write_PNG(const Image& image, std::string_view file) {
+std::string Encode_PNG(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != std::size_t(image.width) * image.height * 3) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+      image.rgb.size() != std::size_t(image.width) * image.height * 3)
+    return {};
   std::string raw;
   std::size_t row = std::size_t(image.width) * 3;
   raw.reserve((row + 1) * image.height);
@@ -442,10 +451,8 @@ bool Write_PNG(const Image& image, std::string_view file) {
   uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
   std::string z(zlen, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+                static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return {};
   z.resize(zlen);
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
@@ -459,7 +466,12 @@ bool Write_PNG(const Image& image, std::string_view file) {
   Chunk(out, "IHDR", ihdr);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", "");
-  if (!osys::Write_File_Atomically(file, out)) {
+  return out;
+}
+
+bool Write_PNG(const Image& image, std::string_view file) {
+  const std::string out = Encode_PNG(image);
+  if (out.empty() || !osys::Write_File_Atomically(file, out)) {
     Kit_Set_Error(Err_File);
     return false;
   }

@@ -123,6 +123,29 @@ std::string Ps_String(std::string_view t) {
   return s + ")";
 }
 
+std::string Base64(std::string_view in) {
+  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    const unsigned v = (unsigned(static_cast<unsigned char>(in[i])) << 16) |
+                       (unsigned(static_cast<unsigned char>(in[i + 1])) << 8) | static_cast<unsigned char>(in[i + 2]);
+    out += t[(v >> 18) & 63];
+    out += t[(v >> 12) & 63];
+    out += t[(v >> 6) & 63];
+    out += t[v & 63];
+  }
+  if (i < in.size()) {
+    unsigned v = unsigned(static_cast<unsigned char>(in[i])) << 16;
+    if (i + 1 < in.size()) v |= unsigned(static_cast<unsigned char>(in[i + 1])) << 8;
+    out += t[(v >> 18) & 63];
+    out += t[(v >> 12) & 63];
+    out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string SVG_Text(const Display_List& list) {
@@ -132,6 +155,10 @@ std::string SVG_Text(const Display_List& list) {
        std::to_string(list.width) + " " + std::to_string(list.height) + "\">\n";
   s += "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(list.width) + "\" height=\"" +
        std::to_string(list.height) + "\" fill=\"" + Hex(list.background) + "\"/>\n";
+  if (list.base)
+    s += "<image x=\"" + std::to_string(list.base_x) + "\" y=\"" + std::to_string(list.base_y) + "\" width=\"" +
+         std::to_string(list.base->width) + "\" height=\"" + std::to_string(list.base->height) +
+         "\" href=\"data:image/png;base64," + Base64(Encode_PNG(*list.base)) + "\"/>\n";
   for (const Primitive& p : list.items) {
     if (p.exclusive_or) continue;
     std::string col = Hex(p.colour);
@@ -237,6 +264,25 @@ std::string PostScript_Text(const Display_List& list) {
   };
   auto pt = [&](const Point2& q) { return Num(q.x) + " " + Num(H - q.y); };
   s += rgb(list.background) + "0 0 " + std::to_string(W) + " " + std::to_string(H) + " rectfill\n";
+  if (list.base && list.base->width > 0 && list.base->height > 0) {
+    // the raster of a bitmap put into the picture, as an image of hexadecimal samples
+    const Image& b = *list.base;
+    const std::string w = std::to_string(b.width), h = std::to_string(b.height);
+    s += "gsave " + std::to_string(list.base_x) + " " + std::to_string(H - list.base_y - b.height) + " translate " +
+         w + " " + h + " scale\n" + w + " " + h + " 8 [" + w + " 0 0 -" + h + " 0 " + h +
+         "] currentfile /ASCIIHexDecode filter false 3 colorimage\n";
+    static const char* hex = "0123456789abcdef";
+    std::size_t col = 0;
+    for (std::uint8_t v : b.rgb) {
+      s += hex[v >> 4];
+      s += hex[v & 15];
+      if (++col == 40) {
+        s += '\n';
+        col = 0;
+      }
+    }
+    s += ">\ngrestore\n";
+  }
   for (const Primitive& p : list.items) {
     if (p.exclusive_or) continue;
     s += rgb(p.colour);

@@ -298,6 +298,50 @@ TEST_F(Presentation, Vector_Writers_Carry_Turned_Text_Markers_And_Latin1) {
   }
 }
 
+TEST(Bitmap_Raster, A_Put_Shows_The_Kept_Raster_And_Window_Drawing_Lies_Over_It) {
+  headless::Use();
+  Kit_Init();
+  WindowOpen({.title = "Plot", .width = 60, .height = 40});
+  int bmp = 0;
+  WBitmapCreate(bmp, 60, 40);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrUnits(0, 0, 60, 40);
+  IGrColourN(255);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(10, 10, 20, 20);
+  WindowSelect(0);
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 60, 40);
+  WBitmapPut(bmp);
+  const auto first = Bitmap_Raster(bmp);
+  WBitmapPut(bmp);
+  EXPECT_EQ(Bitmap_Raster(bmp).get(), first.get());   // not drawn again
+  const Display_List* w = Target_Display_List(Target_Window, 0);
+  ASSERT_TRUE(w->base);
+  EXPECT_TRUE(w->items.empty());
+  // a rubber band over the picture, then the picture put back: the band is gone
+  IGrPlotMode(Plot_Xor);
+  IGrColourN(0xFFFFFF);
+  IGrFillPattern(Fill_Outline);
+  IGrRectangle(30, 5, 50, 35);
+  IGrPlotMode(Plot_Normal);
+  Image over = Render(*w);
+  EXPECT_EQ(over.Pixel(15, 25), 0xFF0000u);
+  EXPECT_NE(over.Pixel(30, 20), 0xFFFFFFu);
+  WBitmapPut(bmp);
+  Image back = Render(*Target_Display_List(Target_Window, 0));
+  EXPECT_EQ(back.Pixel(30, 20), 0xFFFFFFu);
+  EXPECT_EQ(back.rgb, first->rgb);
+  // the vector writers carry the raster as an image
+  EXPECT_NE(SVG_Text(*Target_Display_List(Target_Window, 0)).find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_NE(PostScript_Text(*Target_Display_List(Target_Window, 0)).find("colorimage"), std::string::npos);
+  // drawing into the bitmap makes a new raster at the next put
+  IGrSelect(Target_Bitmap, bmp);
+  IGrRectangle(40, 10, 50, 20);
+  WBitmapPut(bmp);
+  EXPECT_NE(Bitmap_Raster(bmp).get(), first.get());
+}
+
 // ---- PNG reading and picture comparison
 // Three small files of another writer: a 2-bit palette picture, RGBA with row filters (the
 // last column fully transparent), and a 1-bit grey picture.
