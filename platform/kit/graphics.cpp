@@ -694,14 +694,27 @@ void IGrHardCopy(std::string_view what) {
         std::string ext = f.substr(f.find_last_of('.') + 1);
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Image img = Render(dl);
-        ok = !file.empty() && ((ext == "jpg" || ext == "jpeg") ? Write_JPEG(img, f) : Write_PNG(img, f));
+        if (file.empty()) break;
+        if (ext == "jpg" || ext == "jpeg") ok = Write_JPEG(img, f);
+        else if (ext == "bmp") ok = Write_BMP(img, f);
+        else if (ext == "pcx") ok = Write_PCX(img, f);
+        else ok = Write_PNG(img, f);
         break;
       }
+      case Hard_DXF:
+        ok = !file.empty() && Write_DXF(dl, has_ext ? file : file + ".dxf");
+        break;
+      case Hard_CGM:
+        ok = !file.empty() && Write_CGM(dl, has_ext ? file : file + ".cgm");
+        break;
       default:
         break;
     }
+    std::string why;
+    if (g.hard_device == Hard_Printer) why = ": this system has no printer device";
+    else if (g.hard_device == Hard_Metafile) why = ": this system has no Windows metafile device";
     Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
-         (ok ? " written" : " not written"));
+         (ok ? " written" : " not written" + why));
     if (!ok) Kit_Set_Error(Err_File);
     WBitmapDestroy(g.hard_bitmap);
     g.hard_bitmap = 0;

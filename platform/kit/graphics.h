@@ -151,13 +151,21 @@ Image Render(const Display_List& list);
 bool Write_PNG(const Image& image, std::string_view file);
 std::string Encode_PNG(const Image& image);   // the bytes of a PNG file; empty on failure
 bool Write_JPEG(const Image& image, std::string_view file, int quality = 90);
+bool Write_BMP(const Image& image, std::string_view file);   // 24-bit, uncompressed
+bool Write_PCX(const Image& image, std::string_view file);   // 24-bit, three planes, run-length
+// DXF (R12 ASCII: lines, polylines, circles, solids, texts) and CGM (clear-text encoding)
+// of a display list; exclusive-or primitives are left out.
+bool Write_DXF(const Display_List& list, std::string_view file);
+bool Write_CGM(const Display_List& list, std::string_view file);
+std::string DXF_Text(const Display_List& list);
+std::string CGM_Text(const Display_List& list);
 // Vector writers; exclusive-or primitives (rubber bands) are left out of them.
 bool Write_SVG(const Display_List& list, std::string_view file);
 bool Write_PostScript(const Display_List& list, std::string_view file);
 std::string SVG_Text(const Display_List& list);
 std::string PostScript_Text(const Display_List& list);
-// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .svg,
-// .ps/.eps); false for another extension.
+// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
+// .pcx, .svg, .ps/.eps, .dxf, .cgm); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
@@ -169,8 +177,10 @@ void IGrHardCopySelect(int set, int device);
 // (kept as given: the program has asked the user already).
 void WHardcopyOptions(int set, std::string* file = nullptr);
 // Opens the hard copy (what = a file name, or blank for the name of the options) or, with
-// what = "S", finishes it: the picture is written by the device (PostScript, SVG, or PNG /
-// JPEG by the extension for the bitmap device; a name without extension gets the device's)
+// what = "S", finishes it: the picture is written by the device (PostScript, SVG, DXF, CGM,
+// or PNG / JPEG / BMP / PCX by the extension for the bitmap device; a name without
+// extension gets the device's; the printer and metafile devices report that this system
+// has none)
 // and the previous drawing target is selected again. Devices this system cannot write
 // set Err_File and write nothing.
 void IGrHardCopy(std::string_view what);
