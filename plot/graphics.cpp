@@ -10,6 +10,7 @@
 #include "platform/kit/presentation.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "plot/highlights.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
 
@@ -45,6 +46,7 @@ bool New_Picture() {
   Window_State& w = Win();
   // A hard copy that is open receives the drawing itself.
   if (kit::Hardcopy_Open()) return true;
+  Forget_Highlights();
   kit::WindowSelect(0);
   kit::IGrSelect(kit::Target_Window, 0);
   if (w.PlotBitmap > 0) kit::WBitmapDestroy(w.PlotBitmap);

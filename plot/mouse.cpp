@@ -6,6 +6,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
 #include "plot/graphics.h"
+#include "plot/highlights.h"
 #include "plot/plot_state.h"
 
 namespace grafel {
@@ -69,6 +70,29 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
       Rubber_Band(d.sx, d.sy, msg.gx, msg.gy);
       d.cx = msg.gx;
       d.cy = msg.gy;
+      return;
+    }
+    if (Prefs().Live_Reflections && Profiles().prf_loaded && State().ShowReflections) {
+      bool changed = false, erase = false;
+      int n = 0;
+      std::vector<int> list;
+      Search_PRF_Refl(x, y, changed, erase, n, list);
+      if (erase) {
+        Plot_Restore_Bitmap();
+      } else if (changed && n > 0) {
+        Found_Reflections& f = Found();
+        const Prf_Record& r = Record(Profiles().ProfilePRFactive);
+        std::vector<std::string> texts;
+        int width = 0;
+        for (int i = 0; i < n; ++i) {
+          f.FoundLabels[static_cast<std::size_t>(i)] = r.refl_label[static_cast<std::size_t>(f.FoundRefl[static_cast<std::size_t>(i)] - 1)];
+          texts.push_back(f.FoundLabels[static_cast<std::size_t>(i)]);
+          width = std::max(width, static_cast<int>(Trimmed(texts.back()).size()));
+        }
+        Plot_Restore_Bitmap();
+        Draw_Selected_Prf_Ticks(n, list);
+        Draw_Cursor_Info_Box(x, y, n, width, texts);
+      }
     }
     return;
   }
@@ -122,9 +146,26 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
       Plot_Refresh();
       return;
     }
-    // A click: the picture comes back without the rectangle.
-    if (Mode_Is("single") || Mode_Starts("multi")) Plot_Restore_Bitmap();
-    else Plot_Refresh();
+    // A click: the picture comes back without the rectangle; with live reflections the
+    // ones found at the last move go into the clipboard log.
+    w.ViewXmin = w.AxisXmin;
+    w.ViewXmax = w.AxisXmax;
+    if (!log) {
+      w.ViewYmin = w.AxisYmin;
+      w.ViewYmax = w.AxisYmax;
+    }
+    if (Mode_Is("single") || Mode_Starts("multi")) {
+      if (!Prefs().Live_Reflections) {
+        Plot_Restore_Bitmap();
+      } else if (Profiles().prf_loaded && State().ShowReflections) {
+        const Found_Reflections& f = Found();
+        Show_Pointed_Reflections(f.NFoundRefl, std::vector<int>(f.FoundRefl.begin(), f.FoundRefl.begin() + f.NFoundRefl));
+      } else {
+        Plot_Refresh();
+      }
+    } else {
+      Plot_Refresh();
+    }
   }
 }
 

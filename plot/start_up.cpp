@@ -12,6 +12,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/graphics.h"
+#include "plot/highlights.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -506,7 +507,11 @@ int Run_Grafel(const std::vector<std::string>& args) {
     kit::Win_Message msg;
     kit::WMessage(kind, msg);
     if (kind == 0) return 1;   // nothing can come any more
-    if (msg.win == 0 && !ihand_winroot(kind, msg)) return 0;
+    if (msg.win == 0 && kind != kit::Msg_Push_Button && kind != kit::Msg_Field_Changed) {
+      if (!ihand_winroot(kind, msg)) return 0;
+    } else if (msg.win == 128) {
+      Handle_Clipboard_Dialog(kind, msg.value1);
+    }
   }
 }
 

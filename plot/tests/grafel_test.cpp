@@ -71,6 +71,29 @@ TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
   }
 }
 
+// What make run does: the rutile example refined by the console program, then its profile
+// file drawn by the plotting program.
+TEST(Grafel, The_Example_Run_Profile_File_Draws_As_The_Committed_Picture) {
+  const std::string dir = ::testing::TempDir() + "grafel_example/";
+  osys::Make_Directory(dir);
+  const std::string ex = std::string(RVS_SOURCE_DIR) + "/examples/rutile/";
+  ASSERT_TRUE(osys::Copy_File(ex + "rutile.pcr", dir + "rutile.pcr"));
+  ASSERT_TRUE(osys::Copy_File(ex + "rutile.dat", dir + "rutile.dat"));
+  osys::Run_Options o;
+  o.working_directory = dir;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = dir + "rutile.console";
+  ASSERT_EQ(osys::Run({RIVANOC_PATH, "rutile"}, o).exit_status, 0);
+  std::ofstream(dir + "script") << "box ok\n" + Export_Png("rutile-grafel.png") + "menu 40005\n";
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Run_Options g;
+  g.working_directory = dir;
+  ASSERT_EQ(osys::Run({GRAFEL_PATH, "rutile.prf"}, g).exit_status, 0) << Read(dir + "transcript");
+  Expect_Picture(dir + "rutile-grafel.png", "rutile_example.png");
+}
+
 TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   const std::string script =
       "box ok\n"
@@ -122,6 +145,21 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
     EXPECT_NE(r.transcript.find(c.expect), std::string::npos) << r.transcript;
     EXPECT_NE(r.transcript.find("<- menu 40005"), std::string::npos);
   }
+}
+
+TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
+  const std::string dir = ::testing::TempDir() + "grafel_prefs/";
+  osys::Make_Directory(dir + ".rvs");
+  std::ofstream(dir + ".rvs/grafe050.set") << "<<<<< Preferences >>>>>\nGrafel\n<-- Main -->\n  abc\n";
+  Program_Run r = Grafel("prefs", "box ok\nmenu 40005\n", {});
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"ERROR: loading preferences file.\\rError reading main window preferences values\\r"
+                              "Default preferences will be used\""),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("800x500"), std::string::npos);
+  // The last folder goes into the settings folder HOME/.rvs, which start-up found.
+  EXPECT_EQ(Read(dir + ".rvs/grafel.dir"), dir.substr(0, dir.size() - 1) + "\n");
 }
 
 }  // namespace
