@@ -188,20 +188,20 @@ std::vector<std::string> Build_Parameter_Name_List(std::string_view kind) {
   if (k == "gl") {
     for (int q = 1; q <= std::min(npatt, m.Pattern_Global_Parameters.patterns); ++q)
       for (int i = 1; i <= rivano::lim::NGL; ++i)
-        if (numbered(m.Pattern_Global_Parameters.C(i, q))) { rivano::Name_Pattern_Parameters(i, q, e); add(); }
+        if (numbered(m.Pattern_Global_Parameters.C(i, q))) { e.assign(20, ' '); rivano::Name_Pattern_Parameters(i, q, e); add(); }
   } else if (k == "xl") {
     int atom = 0;
     for (int p = 1; p <= nph; ++p)
       for (int j = 0; j < m.Phases[static_cast<std::size_t>(p - 1)].Nat; ++j) {
         ++atom;
         for (int s = 1; s <= rivano::lim::NAT_P; ++s)
-          if (numbered(m.Atom_Parameters.C(atom, s))) { rivano::Name_Atom_Parameters(atom, s, p, e); add(); }
+          if (numbered(m.Atom_Parameters.C(atom, s))) { e.assign(20, ' '); rivano::Name_Atom_Parameters(atom, s, p, e); add(); }
       }
   } else if (k == "pa") {
     for (int q = 1; q <= npatt; ++q)
       for (int p = 1; p <= nph; ++p)
         for (int i = 1; i <= rivano::lim::MPAR; ++i)
-          if (numbered(m.Phase_Pattern_Parameters.C(p, i, q))) { rivano::Name_Phase_Parameters(p, i, q, e); add(); }
+          if (numbered(m.Phase_Pattern_Parameters.C(p, i, q))) { e.assign(20, ' '); rivano::Name_Phase_Parameters(p, i, q, e); add(); }
   } else if (k == "nv") {
     for (int p = 1; p <= nph; ++p) {
       const auto& codes = m.Phases[static_cast<std::size_t>(p - 1)].Propagation_Vector_Codes;
@@ -209,7 +209,7 @@ std::vector<std::string> Build_Parameter_Name_List(std::string_view kind) {
         for (int j = 0; j < 3; ++j)
           if (numbered(codes[v][static_cast<std::size_t>(j)]))
           {
-            rivano::Name_Kvector_Parameters(p, static_cast<int>(v) + 1, j + 1, e);
+            e.assign(20, ' '); rivano::Name_Kvector_Parameters(p, static_cast<int>(v) + 1, j + 1, e);
             add();
           }
     }

@@ -238,24 +238,34 @@ void Show_Annealing_Options_Dialog() {
       WDialogPutString(kAcceptLabel, o == 1 ? kPercentLabel : kStepLabel);
     }
   };
+  // Integer fields: a value left as shown stays as the model has it (also one outside the
+  // spinner's range, which the dialog cannot show otherwise).
+  struct Int_Field {
+    int field;
+    int* target;
+    std::string shown;
+  };
+  std::vector<Int_Field> ints = {{kNumRef, &t.Num_Ref, ""}, {kNsolu, &t.Nsolu, ""}, {kNumTemps, &t.NumTemps, ""},
+                                 {kNcyclm, &t.Nconfg, ""}, {kNumThCyc, &t.NumThCyc, ""}};
+  for (Int_Field& f : ints) f.shown = shown_text(f.field);
+  const std::string swap_shown = shown_text(kSwapCycles);
   ev.ok = [&]() {
     Kit_Clear_Error();
-    int algorithm = 0, init = 0, swap = 0, cycles = 0, nref = 0, nscalef = 0, nsolu = 0, ntemps = 0, ncyclm = 0,
-        nthcyc = 0, seed = 0, nswitch = 0;
+    int algorithm = 0, init = 0, swap = 0, cycles = t.ISwap, nscalef = 0, seed = seed_shown, nswitch = 0;
     double tini = 0, anneal = 0, acc = 0;
+    std::vector<int> values(ints.size());
     WDialogGetMenu(kAlgorithm, algorithm);
     WDialogGetMenu(kInitConf, init);
     WDialogGetCheckBox(kSwap, swap);
-    WDialogGetInteger(kSwapCycles, cycles);
-    WDialogGetInteger(kNumRef, nref);
+    if (swap && shown_text(kSwapCycles) != swap_shown) WDialogGetInteger(kSwapCycles, cycles);
     WDialogGetCheckBox(kNscalef, nscalef);
-    WDialogGetInteger(kNsolu, nsolu);
-    WDialogGetReal(kTini, tini);
-    WDialogGetReal(kAnneal, anneal);
-    WDialogGetInteger(kNumTemps, ntemps);
-    WDialogGetInteger(kNcyclm, ncyclm);
-    WDialogGetReal(kAccept, acc);
-    WDialogGetInteger(kNumThCyc, nthcyc);
+    for (std::size_t i = 0; i < ints.size(); ++i) {
+      values[i] = *ints[i].target;
+      if (shown_text(ints[i].field) != ints[i].shown) WDialogGetInteger(ints[i].field, values[i]);
+    }
+    if (shown_text(kTini) != tini_shown) WDialogGetReal(kTini, tini);
+    if (shown_text(kAnneal) != anneal_shown) WDialogGetReal(kAnneal, anneal);
+    if (shown_text(kAccept) != accept_shown) WDialogGetReal(kAccept, acc);
     WDialogGetInteger(kSeed, seed);
     WDialogGetInteger(kRealImag, nswitch);
     // Everything is read before anything is stored: a field that cannot be read keeps the
@@ -268,18 +278,14 @@ void Show_Annealing_Options_Dialog() {
     t.NAlgor = algorithm == 1 ? 2 : algorithm == 2 ? 0 : 1;
     t.InitConf = init == 1 ? 1 : 0;
     t.ISwap = swap ? cycles : 0;
-    t.Num_Ref = nref;
     t.Nscalef = nscalef ? 1 : 0;
-    t.Nsolu = nsolu;
+    for (std::size_t i = 0; i < ints.size(); ++i) *ints[i].target = values[i];
     if (shown_text(kTini) != tini_shown) t.T_ini = static_cast<float>(tini);
     if (shown_text(kAnneal) != anneal_shown) t.Anneal = static_cast<float>(anneal);
-    t.NumTemps = ntemps;
-    t.Nconfg = ncyclm;
     if (shown_text(kAccept) != accept_shown) {
       t.Accept_Negative = acc < 0;
       t.Accept = static_cast<float>(acc < 0 ? -acc : acc);
     }
-    t.NumThCyc = nthcyc;
     if (seed != seed_shown) t.Seed_Random.fill(seed);
     if (nswitch != 0) {
       t.Var_Real_Imag = nswitch;

@@ -1,0 +1,127 @@
+// The dialogs driven by scripted events on our examples: what OK stores, what it keeps,
+// and that a refused OK stores nothing.
+#include "editor/tests/editor_test_support.h"
+
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
+
+namespace cardel::test {
+namespace {
+
+class Dialogs : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  // Opens perovskite, runs the script, saves and exits; the saved text.
+  std::string Edit_And_Save(const std::string& script) {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script + "menu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }
+  std::string Plain_Save() { return Edit_And_Save(""); }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
+  const std::string plain = Plain_Save();
+  for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Edit_And_Save(script), plain);
+  }
+}
+
+TEST_F(Dialogs, GeneralTitleKindAndOptimisation) {
+  // The title opens without its prefix; an edit keeps the prefix of the one-pattern layout.
+  Edit_And_Save("push 181 1002\nfield 103 1023 CaTiO3 at 300 K\nfield 103 1003 1\nfield 103 1038 1\npush 103 1\n");
+  EXPECT_TRUE(Saw("put 103 1023 \"perovskite CaTiO3, neutron 1.594 A: refinement from a perturbed start\""));
+  EXPECT_EQ(M().Head.Title.substr(0, 21), "COMM CaTiO3 at 300 K");
+  EXPECT_EQ(M().Head.Cry, 3);
+  EXPECT_TRUE(M().Head.Opt);
+  EXPECT_TRUE(Saw("state 103 1040 1"));   // S.A. Options enabled with the third kind
+  // Cancel stores nothing.
+  Edit_And_Save("push 181 1002\nfield 103 1023 other\npush 103 2\n");
+  EXPECT_EQ(M().Head.Title.substr(0, 20), "COMM CaTiO3 at 300 K");
+}
+
+TEST_F(Dialogs, ATitleLongerThanTheFieldIsKeptWholeWhenLeftAlone) {
+  const std::string long_title = "COMM " + std::string(90, 'a') + " end";
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), long_title);
+  Put(Work("perovskite.pcr"), text);
+  Edit_And_Save("push 181 1002\npush 103 1\n");
+  EXPECT_EQ(M().Head.Title.substr(0, long_title.size()), long_title);
+}
+
+TEST_F(Dialogs, AnnealingOptionsAreStoredOnTheirOwnOk) {
+  Edit_And_Save("push 181 1002\nfield 103 1003 1\npush 103 1040\nfield 146 1220 2\nfield 146 1221 5.5\n"
+                "field 146 1228 1\nfield 146 1229 30\nfield 146 1230 2\ncell 146 1231 1 2 1\npush 146 1\npush 103 2\n");
+  const rivano::Run_Tail& t = rivano::Restraints_Tail().Tail;
+  EXPECT_EQ(t.NAlgor, 0);
+  EXPECT_FLOAT_EQ(t.T_ini, 5.5f);
+  EXPECT_EQ(t.ISwap, 30);
+  EXPECT_EQ(t.Var_Real_Imag, 2);
+  EXPECT_EQ(t.Switch_Coefficients, (std::vector<int>{0, 1}));
+  EXPECT_EQ(M().Head.Cry, 0) << "the General dialog itself was cancelled";
+  EXPECT_TRUE(Saw("put 146 1009 \"Lowest admissible average step for convergence:\""));
+}
+
+TEST_F(Dialogs, RefinementSettingsAndEveryPhasePage) {
+  const std::string saved = Edit_And_Save("push 181 1030\nfield 104 1045 12\nfield 104 1059 1\nfield 124 1211 1\n"
+                                          "field 124 1094 2\npush 104 1\n");
+  EXPECT_EQ(M().Head.NCY, 12);
+  EXPECT_EQ(M().Head.Dum, 3);
+  EXPECT_EQ(M().Head.Pat[0].Iwg, 2);
+  EXPECT_EQ(M().Head.Pat[0].Ste, 2);
+  EXPECT_FLOAT_EQ(M().Head.Eps, 0.01f);
+  EXPECT_NE(saved.find("\n 12  0.01"), std::string::npos);
+  EXPECT_TRUE(Saw("state 104 1041 0"));   // the combo greyed while the box is ticked
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, AtomsCodesAndValuesReachTheSavedFileAndTheRefinementRunsIt) {
+  // O2's x typed anew and its z box cleared; Ti's x box ticked (a code without number: the
+  // automatic numbering is switched on for it); Ca's B cell is not offered (anisotropic).
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("0.99000  0.00000"), 16, "0.99000  0.30000");
+  Put(Work("perovskite.pcr"), text);
+  const std::string saved = Edit_And_Save("push 181 1030\npush 263 1034\n"
+                                          "cell 174 1353 3 4 0.29\ncell 174 1353 8 4 0\ncell 174 1353 4 2 1\n"
+                                          "push 174 1\npush 104 1\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(4, 1), 0.29f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 3), 0.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 1), 131.0f);   // untouched
+  EXPECT_TRUE(m.Head.Aut);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.3f) << "an anisotropic atom keeps its isotropic B";
+  EXPECT_NE(saved.find("O2     O       0.29000"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, ABadCellStoresNothingAndTheDialogStaysOpen) {
+  const float x = 0;
+  (void)x;
+  Edit_And_Save("push 181 1030\npush 263 1034\ncell 174 1353 3 1 0.5\ncell 174 1353 5 3 abc\npush 174 1\nbox ok\n"
+                "push 174 2\npush 104 1\n");
+  EXPECT_TRUE(Saw("Some cells are undefined (II)"));
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(1, 1), 0.01f) << "the good cell before the bad one is not stored either";
+}
+
+TEST_F(Dialogs, AddingAnAtomMovesNothingOfOtherPhasesAndKeepsTheLimit) {
+  Edit_And_Save("push 181 1030\npush 263 1034\nfield 174 1356 5\ncell 174 1353 1 5 O3\ncell 174 1353 2 5 O\n"
+                "cell 174 1353 3 5 0.1\ncell 174 1353 5 5 0.2\ncell 174 1353 7 5 0.3\ncell 174 1353 9 5 0.5\n"
+                "cell 174 1353 11 5 1\npush 174 1\npush 104 1\n");
+  EXPECT_EQ(M().Phases[0].Nat, 5);
+  EXPECT_EQ(M().Atoms[4].Label, "O3");
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(5, 3), 0.3f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
