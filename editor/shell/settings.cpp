@@ -74,10 +74,10 @@ void Parse_Cardel_Settings(std::string_view text, Cardel_Settings& s) {
       const std::size_t tx = line.find("Text=", eq + 1);
       if (tx != std::string::npos) {
         t.Command = Trim(line.substr(eq + 1, tx - eq - 1));
-        t.Menu_Text = Trim(line.substr(tx + 5)).substr(0, 20);
+        t.Menu_Text = Trim(Trim(line.substr(tx + 5)).substr(0, 20));
       } else {
         t.Command = after;
-        t.Menu_Text = after.substr(0, 20);
+        t.Menu_Text = Trim(after.substr(0, 20));
       }
     }
   }
