@@ -1,5 +1,6 @@
 #include "editor/shell/dialog_modules.h"
 
+#include "editor/patterns/pattern_slots.h"
 #include "editor/shell/shell_dialogs.h"
 #include "lib/reflections/message_windows.h"
 
@@ -9,6 +10,7 @@ void Register_Dialog_Modules() {
   Register_General_Dialogs();
   Register_Refinement_Dialogs();
   Register_Output_Dialogs();
+  Register_Patterns_Dialogs();
 }
 
 void Show_Not_Built_Dialog(int) { gemlat::Info_Message("Sorry! This option is under construction!"); }

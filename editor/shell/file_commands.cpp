@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/settings.h"
@@ -76,6 +77,10 @@ bool Write_Model() {
   Shell_State& sh = Shell();
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   if (Needs_Automatic_Numbering()) m.Head.Aut = true;
+  if (Renumber_On_Save()) {
+    Close_Parameter_Number_Gaps();
+    Renumber_On_Save() = false;
+  }
   rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
   rivano::Pcr_Text text;
   gemlat::FindFMT_Error_Code = 0;
@@ -97,6 +102,7 @@ bool Write_Model() {
 // The model of no file: the editor's reset with no pattern and no phase.
 void Reset_Model_Empty() {
   rivano::Init_Pcr_Defaults();
+  Capture_New_File_Slots();
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   m.Head.NPATT = 0;
   m.Head.Nph = 0;
@@ -110,6 +116,7 @@ void Reset_Model_Empty() {
 
 void Enter_No_File_State() {
   Shell_State& sh = Shell();
+  Renumber_On_Save() = false;
   sh.Code_Name.clear();
   sh.File_Written = false;
   sh.Is_New_File = false;
@@ -155,6 +162,7 @@ bool Load_Control_File() {
     return false;
   }
   sh.Pcr_File_Info = Info_Of(pcr);
+  Renumber_On_Save() = false;
   rivano::Enter_Editor_Model_Build();
   rivano::Init_Pcr_Defaults();
   rivano::Clear_Run_Error();

@@ -3,6 +3,7 @@
 // programs.
 #include <cstdio>
 
+#include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/settings.h"
@@ -267,6 +268,9 @@ bool Run_Main_Button(int id) {
   switch (id) {
     case kButtonGeneral: Show_General_Dialog(); break;
     case kButtonPatterns:
+      Show_Patterns_Dialog();
+      Update_Status_Line();
+      break;
     case kButtonPhases:
     case kButtonConstraints:
     case kButtonRestraints:

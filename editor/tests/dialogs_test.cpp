@@ -125,3 +125,46 @@ TEST_F(Dialogs, AddingAnAtomMovesNothingOfOtherPhasesAndKeepsTheLimit) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Patterns : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Patterns, DeletingTheFirstPatternOfTheJointExampleSavesAFileTheRefinementRuns) {
+  Copy_Example("joint");
+  const float neutron_lambda = [&] {
+    EXPECT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+    return M().Head.Inst[1].Lambda[0];
+  }();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1004\npush 107 1139\npush 107 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.NPATT, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[0], neutron_lambda);
+  EXPECT_EQ(M().Head.Files[0].Data_Name.substr(0, 13), "joint_neutron");
+  EXPECT_TRUE(Saw("put 107 1035 \"Pattern: 1/1\""));
+  const std::string saved = Slurp(Work("joint.pcr"));
+  EXPECT_NE(saved.find("NPATT      1"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("joint", &screen), 0) << screen;
+}
+
+TEST_F(Patterns, AnAddedPatternStartsAsANewFilesPatternNotWithADeletedOnesData) {
+  Copy_Example("joint");
+  // Delete the last pattern, add one: slot 2 must not bring back the neutron pattern.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()},
+                       "push 181 1004\npush 107 1141\npush 107 1139\npush 107 1138\nfield 107 1132 0.5\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.NPATT, 2);
+  EXPECT_FLOAT_EQ(M().Head.Files[1].W_PAT, 0.5f);
+  EXPECT_TRUE(M().Head.Files[1].Data_Name.empty());
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.C(1, 1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].Constrained_Cell[1][0], M().Phases[0].Constrained_Cell[0][0]);
+}
+
+}  // namespace
+}  // namespace cardel::test
