@@ -27,7 +27,8 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
   const std::string plain = Plain_Save();
   for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
-                             "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n"}) {
+                             "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
+                             "push 181 1004\npush 107 1\n"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Edit_And_Save(script), plain);
   }
@@ -164,6 +165,82 @@ TEST_F(Patterns, AnAddedPatternStartsAsANewFilesPatternNotWithADeletedOnesData) 
   EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
   EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.C(1, 1, 2), 0.0f);
   EXPECT_FLOAT_EQ(M().Phases[0].Constrained_Cell[1][0], M().Phases[0].Constrained_Cell[0][0]);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Output : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+  // Replaces item `item` of the first line that follows the comment line `comment`.
+  void Set_Flags(const std::string& comment, int item, const std::string& value) {
+    std::string text = Slurp(Work("perovskite.pcr"));
+    std::size_t at = text.find(comment);
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream words(text.substr(at, end - at));
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    w[static_cast<std::size_t>(item)] = value;
+    std::string line;
+    for (const std::string& s : w) line += (s.size() < 4 ? std::string(4 - s.size(), ' ') : " ") + s;
+    text.replace(at, end - at, line);
+    Put(Work("perovskite.pcr"), text);
+  }
+};
+
+TEST_F(Output, WhatTheDialogCannotShowIsKeptWhenLeftAlone) {
+  Set_Flags("!Ipr Ppl", 4, "2");    // Pcr 2: a new control file after each run
+  Set_Flags("!Ipr Ppl", 9, "-3");   // Prf -3
+  Set_Flags("!Ipr Ppl", 13, "-2");  // Hkl -2
+  const std::string saved = [&] {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }();
+  EXPECT_EQ(M().Head.Pcr, 2);
+  EXPECT_EQ(M().Head.Pat[0].Prf, -3);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -2);
+  // The editor's own save wrote the control file itself: Pcr 2 is for the refinement.
+  EXPECT_FALSE(fs::exists(Work("perovskite.new")));
+  // Another Hkl row: the sign stays.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 157 1519 1 4 1\nenter 157 1519 1 4\npush 326 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -4);
+  (void)saved;
+}
+
+TEST_F(Output, TheClassicalLayoutPrefixIsLookedForAtTheStartOfTheTitle) {
+  // Unticking the classical layout takes "COMM " away; the file is then written in the
+  // layout of several patterns and still refines.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 0\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 9), "perovskit");
+  EXPECT_FALSE(M().Head.Single_Pattern_Layout);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // A title with "COMM" inside it: ticking puts the prefix in front, the title stays whole.
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), "my COMM test");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 1\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 17), "COMM my COMM test");
+}
+
+TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
+  fs::copy_file(Work("perovskite_sim.pcr"), Work("sim.pcr"));
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\ncell 340 1515 1 1 0\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 0);
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 1) << "left alone, Dum stays";
 }
 
 }  // namespace
