@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/patterns/pattern_slots.h"
+#include "editor/restraints/constraints.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/settings.h"
@@ -271,8 +272,8 @@ bool Run_Main_Button(int id) {
       Show_Patterns_Dialog();
       Update_Status_Line();
       break;
+    case kButtonConstraints: Show_Constraints_Dialog(); break;
     case kButtonPhases:
-    case kButtonConstraints:
     case kButtonRestraints:
       Show_Not_Built_Dialog(id);
       Update_Status_Line();

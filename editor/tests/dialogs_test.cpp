@@ -245,3 +245,60 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 
 }  // namespace
 }  // namespace cardel::test
+
+#include "editor/restraints/constraints.h"
+
+namespace cardel::test {
+namespace {
+
+class Constraints : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
+  // The atomic page (285): New with the list's entry of Biso of O1, then Add Biso of O2 with
+  // factor 0.5 to relation 1; the tree then holds the relation; save and refine.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  const std::vector<Coded_Item> atoms = Coded_Items_Of("xl");
+  int b_o1 = 0, b_o2 = 0;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i].name == "Biso_O1_ph1") b_o1 = static_cast<int>(i) + 1;
+    if (atoms[i].name == "Biso_O2_ph1") b_o2 = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(b_o1, 0);
+  ASSERT_GT(b_o2, 0);
+  const std::string add = "push 181 1457\ntab 129 1443 285\npush 129 1449\nfield 246 1046 " + std::to_string(b_o1) +
+                          "\npush 246 1\nfield 285 1448 1\npush 129 1454\nfield 246 1046 " + std::to_string(b_o2) +
+                          "\nfield 246 1444 0.5\npush 246 1\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, add + "push 129 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 220.5f);   // O2's B: number 22 of O1's B, factor 0.5
+  EXPECT_EQ(Constraint_Tree_Text("xl"),
+            "Biso_O1_ph1                  Factor:       1.0000\n"
+            "  Biso_O2_ph1                Factor:       0.5000\n");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Deleting the relation frees the head and its member: both refined on their own.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\ntab 129 1443 285\nfield 285 1448 1\npush 129 1455\npush 129 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 1.0f);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 1.0f);
+  EXPECT_EQ(Constraint_Tree_Text("xl"), "");
+  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Constraints, AddOrDeleteWithoutASelectionIsRefused) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Not found the Parent"));
+}
+
+}  // namespace
+}  // namespace cardel::test
