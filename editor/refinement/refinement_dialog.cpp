@@ -214,6 +214,7 @@ void Register_Refinement_Dialogs() {
   }
   Add_Uses(u);
   Register_Atom_Dialogs();
+  Register_Profile_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -289,7 +290,10 @@ void Show_Refinement_Dialog() {
         Choose_Atom_Dialog(f);
       } else if (b == kProfile || b == kMicro || b == kHklShifts || b == kFurther) {
         const int q = Chosen_Pattern(page);
-        if (q >= 1 && q <= h.NPATT) Show_Not_Built_Dialog(b);
+        if (q < 1 || q > h.NPATT) return;
+        const int irf = std::abs(m.Phases[static_cast<std::size_t>(f - 1)].Irf[static_cast<std::size_t>(q - 1)]);
+        if (b == kProfile && irf != 4) Show_Profile_Parameters_Dialog(f, q);
+        else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
         Show_Not_Built_Dialog(b);
       }

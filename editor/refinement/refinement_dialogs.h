@@ -8,6 +8,11 @@ namespace cardel {
 void Show_Nuclear_Atoms_Dialog(int phase);
 void Register_Atom_Dialogs();
 
+// The profile parameters of a phase in a pattern (scale, cell, widths, shape, asymmetry,
+// preferred orientation).
+void Show_Profile_Parameters_Dialog(int phase, int pattern);
+void Register_Profile_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -247,6 +247,7 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 }  // namespace cardel::test
 
 #include "editor/restraints/constraints.h"
+#include "editor/shell/dialog_loop.h"
 
 namespace cardel::test {
 namespace {
@@ -298,6 +299,50 @@ TEST_F(Constraints, AddOrDeleteWithoutASelectionIsRefused) {
                        "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
             0);
   EXPECT_TRUE(Saw("Not found the Parent"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile, ValuesAndCodesOfTheProfileReachTheFileAndUneditedCellsKeepTheirDigits) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("2.5200   0.10000"), 16, "2.523456 0.10000");
+  Put(Work("perovskite.pcr"), text);
+  // U typed anew, V box cleared, the shape ticked; the scale shown as 2.5235 is left alone.
+  const std::string script = "push 181 1030\npush 263 1271\ncell 143 1381 1 1 0.25\ncell 143 1381 4 1 0\n"
+                             "cell 143 1380 2 1 1\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  auto& pp = M().Phase_Pattern_Parameters;
+  EXPECT_FLOAT_EQ(pp.V(1, 3, 1), 0.25f);
+  EXPECT_FLOAT_EQ(pp.C(1, 4, 1), 0.0f);
+  EXPECT_FLOAT_EQ(pp.C(1, 17, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.V(1, 1, 1), 2.523456f);
+  EXPECT_FLOAT_EQ(pp.C(1, 5, 1), 91.0f);
+  EXPECT_EQ(Phase_Pattern_Title("Profile Parameters: ", 1, 1), "Profile Parameters: Phase  1  Pattern 1");
+  EXPECT_EQ(Phase_Pattern_Title("Atoms Information: ", 12, 0), "Atoms Information: Phase 12");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Profile, ABlankCellStoresNothing) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1271\ncell 200 1266 3 1 0.7\ncell 143 1381 1 1 \npush 200 1\nbox ok\n"
+                       "push 200 2\npush 104 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined (1)"));
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.V(1, 2, 1), 0.0f) << "Bov, read before the bad cell, is not stored";
 }
 
 }  // namespace
