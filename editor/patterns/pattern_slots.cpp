@@ -38,6 +38,7 @@ struct New_File_Slots {
   std::vector<float> phase;                  // MPAR values of phase 1 in pattern 1
   rivano::Phase_Record::Per_Pattern pp;
   int irf = 0;
+  rivano::Phase_Record phase_record;
 };
 New_File_Slots& Template() {
   static New_File_Slots t;
@@ -154,7 +155,11 @@ void Capture_New_File_Slots() {
   for (int s = 1; s <= rivano::lim::MPAR; ++s) t.phase[static_cast<std::size_t>(s - 1)] = m.Phase_Pattern_Parameters.V(1, s, 1);
   t.pp = m.Phases[0].Pp[0];
   t.irf = m.Phases[0].Irf[0];
+  t.phase_record = m.Phases[0];
 }
+
+const rivano::Phase_Record& New_File_Phase() { return Template().phase_record; }
+const std::vector<float>& New_File_Phase_Values() { return Template().phase; }
 
 void Fresh_Pattern_Slot(int q) {
   if (q < 1 || q > rivano::Editor_Max_Patterns) return;

@@ -3,6 +3,10 @@
 // file's pattern), and the Patterns dialog.
 #pragma once
 
+#include <vector>
+
+#include "refine/pcr/pcr_model.h"
+
 namespace cardel {
 
 // Moves patterns ipat + 1 .. NPATT down one slot in every per-pattern item of the model
@@ -25,6 +29,10 @@ void Capture_New_File_Slots();
 // instrument and range, the phases' profile values with their codes fixed, the phases not
 // contributing, each phase's cell as in its first pattern.
 void Fresh_Pattern_Slot(int q);
+
+// A new file's phase 1 and its values in pattern 1 (empty before the first capture).
+const rivano::Phase_Record& New_File_Phase();
+const std::vector<float>& New_File_Phase_Values();
 
 void Show_Patterns_Dialog();
 void Register_Patterns_Dialogs();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/patterns/pattern_slots.h"
+#include "editor/phases/phases_dialog.h"
 #include "editor/restraints/constraints.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
@@ -274,6 +275,9 @@ bool Run_Main_Button(int id) {
       break;
     case kButtonConstraints: Show_Constraints_Dialog(); break;
     case kButtonPhases:
+      Show_Phases_Dialog();
+      Update_Status_Line();
+      break;
     case kButtonRestraints:
       Show_Not_Built_Dialog(id);
       Update_Status_Line();

@@ -347,3 +347,48 @@ TEST_F(Profile, ABlankCellStoresNothing) {
 
 }  // namespace
 }  // namespace cardel::test
+
+#include "editor/phases/phases_dialog.h"
+
+namespace cardel::test {
+namespace {
+
+class Phases : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Phases, AnAddedPhaseIsANewFilesPhaseAndItsDeletionGivesTheFileBack) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  // Add a phase: phase 2 has no atoms and its own name; the first phase's ATZ (given by
+  // the user) is not carried over to it.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Nph, 2);
+  EXPECT_EQ(M().Phases[1].Nat, 0);
+  EXPECT_EQ(M().Phases[1].Phase_Name, "Phase 2");
+  EXPECT_FLOAT_EQ(M().Phases[1].ATZ, 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].ATZ, 543.837f);
+  // Added and deleted again: the file is as before.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1139\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+}
+
+TEST_F(Phases, TheNameTypedIsKeptWhenMovingToAnotherPhase) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1136\nfield 101 1239 CaTiO3 orthorhombic\npush 101 1140\n"
+                       "push 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Name, "CaTiO3 orthorhombic");
+}
+
+}  // namespace
+}  // namespace cardel::test
