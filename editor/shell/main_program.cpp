@@ -10,6 +10,7 @@
 #include "editor/shell/resources.h"
 #include "editor/shell/settings.h"
 #include "editor/shell/shell_dialogs.h"
+#include "editor/shell/structure_import.h"
 #include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -246,6 +247,9 @@ bool Run_Menu_Command(int id) {
       Update_View_Menu();
       break;
     case kMenuCifToPcr:
+      Select_Cif_File();
+      Import_Epilogue();
+      break;
     case kMenuInsToPcr:
     case kMenuTemplate:
       gemlat::Info_Message("Sorry! This option is under construction!");

@@ -392,3 +392,51 @@ TEST_F(Phases, TheNameTypedIsKeptWhenMovingToAnotherPhase) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Import : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+// Reference values of the fixture from python3-gemmi (cell, group, site multiplicities of
+// Ti 2 and O 4 in a general position of 16) and the betas 2 pi^2 U_ij a*_i a*_j.
+TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.CIF"));
+  Put(Work("rutile.pcr"), "an older file of the same stem\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\nmenu 40008\nfile " +
+                               Work("rutile_new.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("rutile.pcr")), "an older file of the same stem\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 36), "COMM TiO2 rutile for the import test");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/m n m");
+  const std::array<float, 6> cell = {4.5937f, 4.5937f, 2.9587f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(m.Phases[0].Constrained_Cell[0], cell);
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Label, "Ti1");
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_EQ(m.Atoms[1].Type, "O");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 0.125f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 5), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 1), 0.3048f);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_EQ(Shell().Code_Name, Work("rutile_new").string());
+  std::string screen;
+  EXPECT_EQ(Refine("rutile_new", &screen), 0) << screen;
+}
+
+TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
+  Put(Work("bad.cif"), "data_x\n_cell_length_a 4\nloop_\n_atom_site_label\nA\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(M().Head.NPATT, 0);
+}
+
+}  // namespace
+}  // namespace cardel::test
