@@ -440,3 +440,60 @@ TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
 
 }  // namespace
 }  // namespace cardel::test
+
+#include "editor/refinement/refinement_dialogs.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+
+namespace cardel::test {
+namespace {
+
+TEST(Atom_Rows, APhaseThatGrowsMovesTheLaterPhasesAtomsAndTheLimitHolds) {
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Nph = 2;
+  m.Phases[0].Nat = 2;
+  m.Phases[1].Nat = 2;
+  const char* labels[4] = {"A1", "A2", "B1", "B2"};
+  for (int a = 1; a <= 4; ++a) {
+    m.Atoms[static_cast<std::size_t>(a - 1)].Label = labels[a - 1];
+    m.Atom_Parameters.V(a, 1) = 0.1f * static_cast<float>(a);
+    m.Atom_Parameters.C(a, 1) = 10.0f * static_cast<float>(a) + 1.0f;
+  }
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 3));
+  EXPECT_EQ(m.Atoms[2].Label, "");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(3, 1), 0.0f);
+  EXPECT_EQ(m.Atoms[3].Label, "B1");
+  EXPECT_EQ(m.Atoms[4].Label, "B2");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(5, 1), 0.4f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 1), 31.0f);
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 1));
+  EXPECT_EQ(m.Atoms[1].Label, "B1");
+  EXPECT_EQ(m.Atoms[2].Label, "B2");
+  EXPECT_EQ(m.Atoms[3].Label, "");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  // 830 atoms in all.
+  EXPECT_FALSE(Resize_Phase_Atoms(2, Editor_Atom_Limit()));
+  EXPECT_EQ(m.Phases[1].Nat, 2);
+  EXPECT_TRUE(Resize_Phase_Atoms(2, Editor_Atom_Limit() - 1));
+}
+
+class Many_Phases : public Editor_Test {};
+
+TEST_F(Many_Phases, ThePagesOfThePhasesBeyondTheEighthReachTheirAtoms) {
+  Copy_Example("perovskite");
+  std::string script = "push 181 1005\n";
+  for (int i = 0; i < 8; ++i) script += "push 101 1138\n";
+  script += "push 101 1\npush 181 1030\ntab 104 1093 401\npush 401 1034\nfield 174 1356 1\ncell 174 1353 1 1 X9\n"
+            "cell 174 1353 2 1 O\ncell 174 1353 3 1 0.5\ncell 174 1353 5 1 0.5\ncell 174 1353 7 1 0.5\ncell 174 1353 9 1 1\n"
+            "cell 174 1353 11 1 1\npush 174 1\npush 104 1\nmenu 40005\nbox no\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Nph, 9);
+  EXPECT_EQ(m.Phases[8].Nat, 1);
+  EXPECT_EQ(m.Atoms[4].Label, "X9");   // after the four atoms of phase 1
+}
+
+}  // namespace
+}  // namespace cardel::test
