@@ -74,16 +74,22 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
       const auto& cella = Cell_Atoms[pi].Atoms;
       const gemlat::Cell_Type& cell = Cells[pi];
       const int n = static_cast<int>(asym.size());
+      // Asymmetric atoms in the frame of the (super)cell the cell atoms are given in.
+      const auto& sc = Phases[pi].Supercell;
+      auto frame = [&](const gemlat::Vec3f& x) {
+        return gemlat::Vec3f{x[0] / static_cast<float>(sc[0]), x[1] / static_cast<float>(sc[1]),
+                             x[2] / static_cast<float>(sc[2])};
+      };
       struct Pair { int A, B; float D; };
       std::vector<Pair> table;
       for (int a = 0; a < n - 1; ++a)
         for (int b = a + 1; b < n; ++b)
-          table.push_back({a, b, Distance(cell, asym[static_cast<std::size_t>(a)].X, asym[static_cast<std::size_t>(b)].X)});
+          table.push_back({a, b, Distance(cell, frame(asym[static_cast<std::size_t>(a)].X), frame(asym[static_cast<std::size_t>(b)].X))});
       for (int i = 0; i < n; ++i)
         for (std::size_t j = 0; j < cella.size(); ++j) {
           if (Atom_Op_Index[pi][j] != 1) continue;
           const int parent = Atom_Parent_Index[pi][j];
-          const float r = Distance(cell, asym[static_cast<std::size_t>(i)].X, cella[j].X);
+          const float r = Distance(cell, frame(asym[static_cast<std::size_t>(i)].X), cella[j].X);
           const float f = exponent ? 1.0f - std::exp(-factor_value * r) : factor_value;
           for (std::size_t v = 0; v < table.size(); ++v) {
             if (table[v].A != i || table[v].B != parent || std::fabs(table[v].D - r) >= 0.5f) continue;

@@ -106,8 +106,16 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
 
   std::vector<float> csum(static_cast<std::size_t>(std::max(0, np)), 0.0f);
   std::vector<Recorded_Pair> pairs;   // grows as pairs are found
+  // With a super-cell the cell is the super-cell while the asymmetric atoms keep their
+  // unit-cell coordinates: they are placed in the super-cell's frame, and the pair sum is
+  // divided by the atoms of one unit cell (those the site multiplicities count).
+  const float sc[3] = {static_cast<float>(std::max(1, phase.Supercell[0])),
+                       static_cast<float>(std::max(1, phase.Supercell[1])),
+                       static_cast<float>(std::max(1, phase.Supercell[2]))};
+  const float n_unit = static_cast<float>(nc) / (sc[0] * sc[1] * sc[2]);
   for (int i = 0; i < na; ++i) {
     gemlat::Atom_Type& ai = asym.Atoms[static_cast<std::size_t>(i)];
+    const float xi[3] = {ai.X[0] / sc[0], ai.X[1] / sc[1], ai.X[2] / sc[2]};
     const float fi = multip > 0.0f ? static_cast<float>(ai.Mult) / multip : 0.0f;
     ai.Occ_Mult = fi;
     const float oi = fi > 0.0f ? ai.Occ / fi : 0.0f;
@@ -157,8 +165,8 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
           Sharp_Pairs[ph_i][static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
       for (int t = 0; t < N_Translations; ++t) {
         const Translation& tr = Lattice_Translations[static_cast<std::size_t>(t)];
-        const float d[3] = {tr[0] + aj.X[0] - ai.X[0], tr[1] + aj.X[1] - ai.X[1],
-                            tr[2] + aj.X[2] - ai.X[2]};
+        const float d[3] = {tr[0] + aj.X[0] - xi[0], tr[1] + aj.X[1] - xi[1],
+                            tr[2] + aj.X[2] - xi[2]};
         float rho2 = 0.0f;
         for (int r = 0; r < 3; ++r) {
           const float c = cell.Cr_Orth_cel[r][0] * d[0] + cell.Cr_Orth_cel[r][1] * d[1] +
@@ -208,7 +216,7 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
   const float cs = phase.Concentration * pat.Scale;
   for (int k = 0; k < np; ++k) {
     const float r = R[k];
-    const float first = (r > 0.0f && nc > 0) ? csum[static_cast<std::size_t>(k)] / static_cast<float>(nc) / r : 0.0f;
+    const float first = (r > 0.0f && nc > 0) ? csum[static_cast<std::size_t>(k)] / n_unit / r : 0.0f;
     const float g = static_cast<float>(static_cast<double>(first) - kFour_Pi * dens * static_cast<double>(r));
     pat.G_Calc[static_cast<std::size_t>(k)] =
         damp[static_cast<std::size_t>(k)] * cs * g * env[static_cast<std::size_t>(k)];

@@ -16,7 +16,7 @@ void Size_Envelope(std::span<const float> r, float d, int n, std::span<float> e,
   for (int i = 0; i <= n - 2; ++i) {
     const float fi = static_cast<float>(i);
     c[static_cast<std::size_t>(i)] =
-        1.0f - (fi / fn) * (1.5f + 0.5f * (fi - 1.0f) * (fi - 2.0f) /
+        1.0f - (fi / fn) * (1.5f - 0.5f * (fi - 1.0f) * (fi - 2.0f) /
                                        ((fn - 1.0f) * (fn - 2.0f)));
   }
   const std::size_t m = std::min(r.size(), e.size());
