@@ -39,6 +39,36 @@ void Cpu_Line(const char* what, double seconds) {
                                      static_cast<float>(seconds) * factor, unit));
 }
 
+// Adds w times the unit-area Gaussian of FWHM h centred on rho at the points i1..i2 (from
+// 1). On a uniform grid of step dr the exponentials come from a product recurrence in
+// double precision, started afresh from the point's own r every 32 points; otherwise
+// (dr 0) each point has its own exponential.
+void Add_Gaussian(float* c, const float* r, int i1, int i2, float rho, float h, float w, float dr) {
+  const float a = kGauss_Norm / h;
+  const float b = kGauss_Exp / (h * h);
+  if (dr <= 0.0f || i2 - i1 < 8) {
+    for (int q = i1; q <= i2; ++q) {
+      const float x = r[q - 1] - rho;
+      c[q - 1] += w * (a * std::exp(-b * x * x));
+    }
+    return;
+  }
+  const double bd = static_cast<double>(b), d = static_cast<double>(dr);
+  const double step = std::exp(-2.0 * bd * d * d);
+  const double wa = static_cast<double>(w) * static_cast<double>(a);
+  for (int q0 = i1; q0 <= i2; q0 += 32) {
+    const int q1 = std::min(i2, q0 + 31);
+    const double x = static_cast<double>(r[q0 - 1]) - static_cast<double>(rho);
+    double g = std::exp(-bd * x * x);
+    double ratio = std::exp(-bd * (2.0 * x * d + d * d));
+    for (int q = q0; q <= q1; ++q) {
+      c[q - 1] += static_cast<float>(wa * g);
+      g *= ratio;
+      ratio *= step;
+    }
+  }
+}
+
 }  // namespace
 
 void Set_Time_Unit(float t, float& factor, std::string& unit) {
@@ -105,6 +135,9 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
   const float* R = pat.R.data();
 
   std::vector<float> csum(static_cast<std::size_t>(std::max(0, np)), 0.0f);
+  bool uniform = np > 1 && pat.DR > 0.0f;
+  for (int k = 0; uniform && k < np; ++k)
+    uniform = std::fabs(R[k] - (pat.RMin + static_cast<float>(k) * pat.DR)) <= 1.0e-3f * pat.DR;
   std::vector<Recorded_Pair> pairs;   // grows as pairs are found
   // With a super-cell the cell is the super-cell while the asymmetric atoms keep their
   // unit-cell coordinates: they are placed in the super-cell's frame, and the pair sum is
@@ -199,12 +232,7 @@ bool Compute_Phase_PDF(int ipat, int iph, PDF_Pattern& pat, std::string* error) 
           int i2 = Nint((rho + kWindow * h - pat.RMin) / pat.DR + 1.0f);
           i2 = std::min(i2, np);
           i2 = std::max(i2, 1);
-          const float a = kGauss_Norm / h;
-          const float b = kGauss_Exp / (h * h);
-          for (int q = i1; q <= i2; ++q) {
-            const float x = R[q - 1] - rho;
-            csum[static_cast<std::size_t>(q - 1)] += w * (a * std::exp(-b * x * x));
-          }
+          Add_Gaussian(csum.data(), R, i1, i2, rho, h, w, uniform ? pat.DR : 0.0f);
         }
         ++N_Gauss;
         pairs.push_back({kind, rho, ai.Mult, h, i + 1, j + 1, t + 1});
