@@ -298,6 +298,32 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   EXPECT_EQ(sets, 4u);
 }
 
+// An end-of-run file that cannot be opened (a folder of its name is in the way) is named:
+// in the listing, the run going on, or through the stop box, which ends the run with
+// status 1; never a crash.
+TEST_F(Magnetic_Example, UnopenableFilesAreNamed) {
+  struct Case {
+    const char* file;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"magnetic3.mcif", 0, " => The P1 magnetic CIF magnetic3.mcif cannot be opened: it is not written"},
+      {"magnetic_1.agr", 0, " => The Grace file magnetic_1.agr cannot be opened: it is not written"},
+      {"magnetic1_2.sub", 1, " => Error opening file: magnetic1_2.sub Unit: 23 (Is a directory)"},
+  };
+  for (const Case& c : cases) {
+    const fs::path d = dir_ / c.file;
+    fs::create_directories(d / c.file);
+    for (const auto& e : fs::directory_iterator(Example()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), d / e.path().filename());
+    const int status = Wait(Start(d, {"magnetic"}));
+    const std::string console = Slurp(d / "console.txt");
+    EXPECT_EQ(status, c.status) << c.file << "\n" << console;
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.file << "\n" << console;
+  }
+}
+
 // The calculation of the example writes its four patterns: the .dat files of the example
 // are these .sim files, byte for byte.
 TEST_F(Magnetic_Example, CalculationWritesTheExamplePatterns) {
