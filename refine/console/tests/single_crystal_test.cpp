@@ -212,6 +212,23 @@ TEST_F(Single_Crystal, LauePatternRunsItsCycles) {
   EXPECT_EQ(Lines(Slurp(dir_ / "sx_laue_codes_bad_refl.hkl")).size() >= 5u, true);
 }
 
+// More incident-spectrum points than the pattern's 300 global parameters hold (260 flux
+// values at most) stop the reading of the control file with the allowed range.
+TEST_F(Single_Crystal, TooManySpectrumPointsAreRefused) {
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  for (const char* f : {"laue_set1.int", "laue_set2.int"}) fs::copy_file(data / f, dir_ / f);
+  std::string pcr = Slurp(data / "sx_laue_codes.pcr");
+  const std::string from = "   2   3   0   0    0.00000";
+  const std::size_t at = pcr.find(from);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, from.size(), "   2 261   0   0    0.00000");
+  std::ofstream(dir_ / "sx_laue_codes.pcr", std::ios::binary) << pcr;
+  EXPECT_NE(Wait(Start(dir_, {"sx_laue_codes"})), 0);
+  const std::string console = Slurp(dir_ / "console.txt");
+  EXPECT_NE(console.find("Incident-spectrum kind or histogram points (Inc_Spect):261"), std::string::npos) << console;
+  EXPECT_NE(console.find("Allowed range: 0 to 260"), std::string::npos) << console;
+}
+
 // A missing observation file, or one whose header cannot be read, stops the run with its
 // message and a non-zero exit.
 TEST_F(Single_Crystal, BadObservationFileStopsTheRun) {

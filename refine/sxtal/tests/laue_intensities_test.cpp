@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -139,6 +140,29 @@ TEST_F(Laue_Intensities_Test, TwinnedPassWeightsAndFractions) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   Check_Vector(5, {&ap.V(1, 1), &ap.V(1, 4), &pp.V(1, 1, 1), &pcr::PG().V(42, 1), &pp.V(1, 2, 1)},
                {1e-4f, 1e-2f, 1e-3f, 1e-3f, 1e-3f});
+}
+
+// A phase of a job code that computes no structure factor (profile matching) gives F^2 = 0
+// to every observation, never a value left from before; in the twinned pass an observation
+// of a domain the phase does not have is not used, and the screen says so once.
+TEST_F(Laue_Intensities_Test, NothingComputedAndUnknownDomains) {
+  Pcr_Model_State().Phases[0].Jbt = 2;
+  for (int k = 0; k < 10; ++k) A().FF(Max() - k, 1) = -7.0f;
+  Run(0, nullptr);
+  for (int k = 0; k < 10; ++k)
+    if (A().ICOD(Max() - k, 1) != 0 && Dims().Arrays.Pattern_Arrays.KR(Max() - k, 1) != 0) EXPECT_EQ(A().FF(Max() - k, 1), 0.0f) << k;
+  Pcr_Model_State().Phases[0].Jbt = 0;
+  twinned_ = true;
+  Pcr_Model_State().Phases[0].N_Domains = 2;
+  const int used = Run(0, nullptr).Used;
+  A().ICOD(Max(), 1) = 3;
+  Capture_Sink screen;
+  Message_Sink* was = Set_Message_Sink(&screen);
+  EXPECT_EQ(Run(0, nullptr).Used, used - 1);
+  Set_Message_Sink(was);
+  int told = 0;
+  for (const std::string& l : screen.lines) told += l.find("above the phase's") != std::string::npos;
+  EXPECT_EQ(told, 1);
 }
 
 // The final evaluation: the listing head, one row per observation with its correction, the
