@@ -15,7 +15,11 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/mem_exports.h"
+#include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
 #include "refine/sxtal/calc_int_file.h"
 #include "refine/sxtal/sc_intensities.h"
@@ -463,7 +467,12 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         units::Write(Fourier_Unit, "(A,I3,1X,A30)", " Phase no.: ", p, name);
       }
     }
-    (void)mem_unit;
+    // The maximum-entropy data file of the phase, whose reflection lines the walk writes.
+    if (std::abs(pat.Fou) == 6) {
+      Mem_Setup ms = Mem_Setup_Of(p, n);
+      ms.Reflection_Count = std::max(id.Phase_Reflection_Count, 0);
+      mem_unit = std::max(Write_Mem_Data_File(ms), 0);
+    }
   }
   const bool fourier = listing && pat.Fou != 0 && std::abs(pat.Fou) <= 6 && units::Inquire_Unit(Fourier_Unit).opened;
 
@@ -677,7 +686,19 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       units::Close(Prf_Unit);
     }
     if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) units::Flush(Fourier_Unit);
+    if (mem_unit > 0) units::Close(mem_unit);
     if (bad_open) units::Close(Sc_Bad_Reflection_Unit);
+    // The merged intensities of a magnetic phase that asks for them.
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) && Commands_Of(p).Mag_Merge) {
+      Merged_Int_Setup ms;
+      ms.Code = Run_File_Code();
+      ms.Title = std::string(ftext::Trim(m.Head.Title));
+      const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      ms.K.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+      ms.Has_UB = id.UB_Mat != 0;
+      ms.Domain_Value = [p, n](int cod) { return cod >= 1 && cod <= 24 ? PPV(p, Scale_Slot_Of_Code(cod), n) : 0.0f; };
+      Write_Merged_Int_File(n, p, ms);
+    }
   }
   // The largest normalised difference of the cycle report stays with its own pattern and phase.
   const float max_report = mode == 0 ? f.Max_Delta_Sigma : kept.Max_Delta_Sigma;

@@ -69,7 +69,8 @@ class Sc_Listings_Test : public Sxtal_Test {
     Calc_Sc_R_Factors(1, 1, 1, 1);
     for (int u : {7, 8, 9}) units::Close(u);
     std::string all;
-    for (const char* f : {"listing.out", "listing.sum", "sx_perovskite_bad_refl.hkl", "sx_perovskite.prf", "listing.fou"})
+    for (const char* f : {"listing.out", "listing.sum", "sx_perovskite_bad_refl.hkl", "sx_perovskite.prf", "listing.fou",
+                          "sx_perovskite_dys.mem"})
       if (std::filesystem::exists(f)) all += std::string("==== ") + f + "\n" + Slurp(f);
     return all;
   }
