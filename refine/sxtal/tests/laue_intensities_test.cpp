@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,18 @@ TEST_F(Laue_Intensities_Test, FinalListingAndCorrectionTable) {
   for (std::size_t i = 2; i < corr.size(); ++i) EXPECT_LE(std::stof(corr[i - 1].substr(12, 12)), std::stof(corr[i].substr(12, 12)));
   const std::string sum = File_Lines("laue.sum").size() > 3 ? File_Lines("laue.sum")[2] : "";
   EXPECT_EQ(sum, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+  // The three files as a whole against their golden file (RVS_WRITE_GOLDEN=1 rewrites it).
+  std::string all;
+  for (const char* f : {"laue.out", "laue.sum", "sx_laue_codes_bad_refl.hkl", Laue_Correction_File}) {
+    all += std::string("==== ") + f + "\n";
+    for (const std::string& l : File_Lines(f)) all += l + "\n";
+  }
+  const std::string golden = sxtal_test::Data_Path("golden/listing_laue.txt");
+  if (std::getenv("RVS_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << all;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(all, expected.str());
 }
 
 }  // namespace
