@@ -15,6 +15,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/sc_intensities.h"
@@ -259,6 +260,12 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& c) { return a.s < c.s; });
       for (const Prf_Entry& e : prf) units::Write(Prf_Unit, "(F12.5,4F12.2,3I4,I5,A)", e.s, e.o, e.G, e.sigma, e.ds, e.hkl, e.text);
       units::Close(Prf_Unit);
+    }
+    // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
+    if (pat.Fou == 5 && !simulation && p >= std::clamp(m.Head.Nph, 0, NPHT) && units::Inquire_Unit(Fourier_Unit).opened) {
+      units::Flush(Fourier_Unit);
+      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
+      units::Close(Fourier_Unit);
     }
   }
 

@@ -685,7 +685,12 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       }
       units::Close(Prf_Unit);
     }
-    if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) units::Flush(Fourier_Unit);
+    // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
+    if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) {
+      units::Flush(Fourier_Unit);
+      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
+      units::Close(Fourier_Unit);
+    }
     if (mem_unit > 0) units::Close(mem_unit);
     if (bad_open) units::Close(Sc_Bad_Reflection_Unit);
     // The merged intensities of a magnetic phase that asks for them.
