@@ -166,6 +166,35 @@ TEST_F(Laue_Intensities_Test, NothingComputedAndUnknownDomains) {
   EXPECT_EQ(told, 1);
 }
 
+// The Fourier lines of a group: one per member with a code, however many members the group
+// has; an excluded member adds none and leaves the others as they are; an observation of 0
+// gives its lines the floor deviation, never inf or NaN.
+TEST_F(Laue_Intensities_Test, FourierLinesOfAGroup) {
+  pcr::Pat(1).Fou = 1;
+  units::Open_Options o;
+  o.status = "replace";
+  for (const auto& [u, f] : {std::pair<int, const char*>{7, "laue.out"}, {8, "laue.sum"}, {9, "laue.fou"}})
+    ASSERT_EQ(units::Open(u, f, o), 0);
+  const int top = Max();
+  A().FOBS(top, 1) = -1.0f;       // (1 2 3) and (-1 2 3) ...
+  A().FOBS(top - 1, 1) = -1.0f;
+  A().ICOD(top - 1, 1) = 0;       // ... (-1 2 3) excluded ...
+  A().FOBS(top - 3, 1) = 0.0f;    // ... closed by (0 1 1) observed as 0
+  Run(0, nullptr);
+  Calc_Laue_R_Factors(1, 1, 1, 1);
+  for (int u : {7, 8, 9}) units::Close(u);
+  const std::vector<std::string> fou = File_Lines("laue.fou");
+  ASSERT_GE(fou.size(), 3u);
+  EXPECT_EQ(fou[0].substr(0, 16), " Phase no.:   1 ");
+  EXPECT_EQ(fou[1].substr(0, 15), "    1    2    3");
+  EXPECT_EQ(fou[2].substr(0, 15), "    0    1    1");
+  for (const std::string& l : fou) {
+    EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Inf"), std::string::npos) << l;
+    EXPECT_EQ(l.find("*"), std::string::npos) << l;
+  }
+}
+
 // The final evaluation: the listing head, one row per observation with its correction, the
 // factor block in .out and .sum, the bad-reflection list above 0.6 of the largest difference
 // of the listing, and the corrections sorted by wavelength.
