@@ -19,6 +19,7 @@
 #include "refine/run/run_files.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/sc_structure_factor.h"
@@ -86,7 +87,6 @@ void Write_Correction_File() {
 }  // namespace
 
 void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
-  (void)cycle;
   if (n < 1 || n > NPATT || p < 1 || p > NPHT) return;
   auto& ra = Dims().Arrays.Reflection_Arrays;
   if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
@@ -158,6 +158,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
 
   Sums all, fund, sat;
   Sc_Factors f;
+  Sc_Live_Plot plot(n);
   std::vector<Noted> noted;
   std::vector<Prf_Entry> prf;
   double G = 0.0;
@@ -206,6 +207,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       ds = delta * std::sqrt(w);
       flag = "     ";
       ++f.Used;
+      plot.Add(o, static_cast<float>(G), sinl);
     }
     f.Max_Delta_Sigma = std::max(f.Max_Delta_Sigma, static_cast<float>(std::fabs(ds)));
     if (listing) {
@@ -269,6 +271,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
     }
   }
 
+  plot.Finish(cycle);
   const int dof = id.Nobs - Sc_Npar_Phase(p);
   f.Chi2 = dof > 0 ? static_cast<float>(all.wd2 / dof) : 0.0f;
   f.RF2w = Percent_Sqrt(all.wd2, all.wF2);

@@ -23,6 +23,7 @@
 #include "refine/run/run_files.h"
 #include "refine/sxtal/calc_int_file.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
 
@@ -385,7 +386,6 @@ void Count_Sc_Npar_Phases() {
 }
 
 void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
-  (void)plot_arg;
   if (!Valid(n, p)) return;
   auto& ra = Dims().Arrays.Reflection_Arrays;
   if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
@@ -478,6 +478,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
 
   Sums all, fund, sat;
   Sc_Factors f;
+  Sc_Live_Plot plot(n);
   double rmag_num = 0.0, rmag_den = 0.0;
   double G = 0.0;
   int cluster_start = 0;   // the highest slot of the open cluster (0: none)
@@ -548,6 +549,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       }
       ds = delta * std::sqrt(w);
       ++f.Used;
+      plot.Add(o, static_cast<float>(G), sinl);
     }
     f.Max_Delta_Sigma = std::max(f.Max_Delta_Sigma, static_cast<float>(std::fabs(ds)));
 
@@ -673,6 +675,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
     }
   }
   const float r_mag = Percent(rmag_num, rmag_den);
+  plot.Finish(plot_arg);
 
   if (listing) {
     if (prf_open) {

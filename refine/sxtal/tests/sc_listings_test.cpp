@@ -18,7 +18,9 @@
 
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/run/run_driver.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
@@ -166,6 +168,27 @@ TEST_F(Sc_Listings_Test, ExcludedObservationIsMarked) {
     }
   EXPECT_TRUE(found);
   EXPECT_EQ(Sc_R_Factors_Of(1, 1).Used, 5);
+}
+
+// The live plot of a pattern with Ls2 4: the counted observations as points (observed,
+// calculated, sin(theta)/lambda), their number as the pattern's, and the plot drawn with
+// the evaluation's argument; another plot option draws nothing.
+TEST_F(Sc_Listings_Test, LivePlotOfTheObservations) {
+  std::vector<int> drawn;
+  Between_Cycles().Update_Live_Plot = [&drawn](int c) { drawn.push_back(c); };
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  pcr::Pat(1).Ls2 = 0;   // the reader's default for the plotted pattern is 4
+  Calc_Sc_R_Factors(1, 1, 2, 3);
+  EXPECT_TRUE(drawn.empty());
+  pcr::Pat(1).Ls2 = 4;
+  Calc_Sc_R_Factors(1, 1, 2, 3);
+  Between_Cycles().Update_Live_Plot = nullptr;
+  EXPECT_EQ(drawn, std::vector<int>{3});
+  EXPECT_EQ(Pattern_Readers()(1).NPTS, 6);
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  EXPECT_EQ(pa.Y(1, 1), 100.0f);                       // (1 1 1), the first of the walk
+  EXPECT_FLOAT_EQ(pa.TXV(1, 1), A().REFS(Max(), 4, 1));
+  EXPECT_NEAR(pa.YC(1, 1), 40.9273f, 1e-3f);
 }
 
 }  // namespace
