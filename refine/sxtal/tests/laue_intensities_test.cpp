@@ -195,6 +195,50 @@ TEST_F(Laue_Intensities_Test, FourierLinesOfAGroup) {
   }
 }
 
+// Two phases in one Laue pattern (the fixture's phase taken twice, its observations shared
+// out, six to the first and four to the second): the observation entries of the second
+// phase follow those of the first instead of replacing them, and each phase's structure
+// factors go to its own unique list.
+TEST_F(Laue_Intensities_Test, TwoPhasesKeepTheirOwnEntries) {
+  Pcr_Model& m = Pcr_Model_State();
+  m.Head.Nph = 2;
+  m.Phases[1] = m.Phases[0];
+  m.Atoms[1] = m.Atoms[0];
+  for (int s = 1; s <= lim::NAT_P; ++s) {
+    m.Atom_Parameters.V(2, s) = m.Atom_Parameters.V(1, s);
+    m.Atom_Parameters.N(2, s) = 0;
+  }
+  auto& pp = m.Phase_Pattern_Parameters;
+  for (int s = 1; s <= lim::MPAR; ++s) pp.V(2, s, 1) = pp.V(1, s, 1);
+  Int_Phase_Data& first = Integrated_Intensities()(1, 1);
+  Integrated_Intensities()(2, 1) = first;
+  first.Phase_Reflection_Count = 6;
+  Integrated_Intensities()(2, 1).Phase_Reflection_Count = 4;
+  Laue_Data_Type& L = Laue_Data();
+  L.Laue_Nphases = 2;
+  L.Laue_Phase_Used[1] = 1;
+  L.Laue_Ordinal[1] = 2;
+  L.Laue_Nuniq[1] = L.Laue_Nuniq[0];
+  const auto per = static_cast<std::size_t>(L.Uniq_Extent);
+  auto twice = [per](auto& v) { v.resize(2 * per); std::copy_n(v.begin(), per, v.begin() + static_cast<std::ptrdiff_t>(per)); };
+  twice(L.Laue_Uniq_Hkl);
+  twice(L.Laue_Uniq_Ivk);
+  twice(L.Laue_Uniq_Stl);
+  twice(L.Laue_Uniq_Used);
+  L.Laue_Uniq_F2.assign(2 * static_cast<std::size_t>(L.F2_Extent), -1.0f);
+  std::vector<float> lambdas;
+  for (int i = Max(); i > Max() - 10; --i)
+    if (A().ICOD(i, 1) != 0 && Dims().Arrays.Pattern_Arrays.KR(i, 1) != 0) lambdas.push_back(A().REFS(i, 5, 1));
+  Run(0, nullptr);
+  ASSERT_EQ(L.Laue_Nobs, static_cast<int>(lambdas.size()));
+  for (std::size_t e = 0; e < lambdas.size(); ++e) EXPECT_FLOAT_EQ(L.Laue_Obs_Lambda[e], lambdas[e]) << e;
+  // The second phase's list has the F^2 of the reflections its observations were matched to.
+  int second = 0;
+  for (int j = 1; j <= L.Laue_Nuniq[1]; ++j) second += L.Uniq_F2(j, 2) >= 0.0f;
+  EXPECT_GT(second, 0);
+  m.Head.Nph = 1;
+}
+
 // The final evaluation: the listing head, one row per observation with its correction, the
 // factor block in .out and .sum, the bad-reflection list above 0.6 of the largest difference
 // of the listing, and the corrections sorted by wavelength.
