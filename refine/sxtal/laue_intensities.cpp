@@ -260,7 +260,8 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
     L.Laue_Nobs = iobs;
   }
   if (wk.with_ne) Accumulate_Batch(*ne, wk.batch, threads);
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
   return wk.out;
 }
 

@@ -293,7 +293,8 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     }
   }
   if (with_ne) Accumulate_Batch(*ne, batch, threads);
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
   return out;
 }
 

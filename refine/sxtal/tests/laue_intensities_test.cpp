@@ -19,6 +19,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_intensities.h"
@@ -237,6 +238,23 @@ TEST_F(Laue_Intensities_Test, TwoPhasesKeepTheirOwnEntries) {
   for (int j = 1; j <= L.Laue_Nuniq[1]; ++j) second += L.Uniq_F2(j, 2) >= 0.0f;
   EXPECT_GT(second, 0);
   m.Head.Nph = 1;
+}
+
+// A reflection beyond the Bragg limit at its wavelength keeps an extinction of 1, and the pass
+// shows the warning's text once at its end.
+TEST_F(Laue_Intensities_Test, ExtinctionWarningShownOnce) {
+  Profile_Of(1).Ext_Model = 1;
+  Pcr_Model_State().Phase_Pattern_Parameters.V(1, 13, 1) = 0.5f;
+  A().REFS(Max(), 5, 1) = 10.0f;   // (1 2 3) at 10 Angstrom: sin(theta) above 1
+  Capture_Sink screen;
+  Message_Sink* was = Set_Message_Sink(&screen);
+  Run(0, nullptr);
+  Set_Message_Sink(was);
+  int told = 0;
+  for (const std::string& l : screen.lines)
+    told += l.find("WARNING!: Extinction correction fixed to 1.0 for reflection:") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(Laue_Data().Laue_Obs_Ext[0], 1.0f);
 }
 
 // The final evaluation: the listing head, one row per observation with its correction, the
