@@ -80,6 +80,24 @@ class Laue_Intensities_Test : public sxtal_test::Sxtal_Test {
   }
 };
 
+// The unique list of the fixture's phase (P 21 21 21, a 5, b 6, c 7, sin(theta)/lambda up to
+// 0.5, Friedel pairs together, absences left out) holds the 145 reflections that cctbx's
+// miller.build_set gives for it; the first ones by sin(theta)/lambda are those of cctbx.
+TEST_F(Laue_Intensities_Test, UniqueListAgainstCctbx) {
+  const Laue_Data_Type& L = Laue_Data();
+  ASSERT_EQ(L.Laue_Nuniq[0], 145);
+  std::vector<std::array<int, 3>> first;
+  for (int j = 1; j <= 5; ++j) first.push_back(Laue_Data().Uniq_Hkl(j, 1));
+  // cctbx: (0 1 1), (1 0 1), (1 1 0), (0 0 2), (1 1 1) by resolution; the program may list a
+  // reflection as another member of its Friedel pair or of its Laue class.
+  const std::vector<std::array<int, 3>> want = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {0, 0, 2}, {1, 1, 1}};
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    std::array<int, 3> a = first[j], b = want[j];
+    for (int& v : a) v = std::abs(v);
+    EXPECT_EQ(a, b) << j;
+  }
+}
+
 TEST_F(Laue_Intensities_Test, NormalVectorAgainstCentralDifferences) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
