@@ -116,6 +116,28 @@ TEST_F(Single_Crystal, TrueModelCalculatesTheObservations) {
   }
 }
 
+// X-rays with anomalous scattering of Fe in P 21 21 21: the calculated F^2 of 60 reflections
+// against cctbx's (it1992 form factors; the program's own tables move |F| by a few hundredths
+// of an electron), and each Friedel pair's difference, which only f'' makes, as cctbx has it.
+TEST_F(Single_Crystal, XrayFriedelPairsAgainstCctbx) {
+  for (const char* f : {"fe_xray.pcr", "fe_xray.int"}) fs::copy_file(Data() / f, dir_ / f);
+  ASSERT_EQ(Wait(Start(dir_, {"fe_xray"})), 0) << Slurp(dir_ / "console.txt");
+  const std::vector<Listed> rows = Listing_Rows(Slurp(dir_ / "fe_xray.out"));
+  ASSERT_EQ(rows.size(), 60u);
+  int pairs = 0;
+  for (const Listed& r : rows) {
+    EXPECT_NEAR(std::sqrt(r.cal), std::sqrt(r.obs), 0.06) << r.h << " " << r.k << " " << r.l;
+    for (const Listed& m : rows) {
+      if (m.h != -r.h || m.k != -r.k || m.l != -r.l || r.h + r.k + r.l <= 0) continue;
+      const double want = r.obs - m.obs, got = r.cal - m.cal;
+      if (std::abs(want) < 5.0) continue;
+      ++pairs;
+      EXPECT_NEAR(got, want, 0.1 * std::abs(want) + 1.0) << r.h << " " << r.k << " " << r.l;
+    }
+  }
+  EXPECT_GT(pairs, 5);
+}
+
 // The example from its perturbed start reaches the true model within four standard
 // deviations for ten noisings of the data, with normalised errors of root mean square near 1.
 TEST_F(Single_Crystal, PerturbedStartReachesTheTrueModel) {
