@@ -267,6 +267,49 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
 
 }  // namespace
 
+void Estimate_Laue_Scale_Ratios(int n, std::array<float, NPHT>& ratio) {
+  if (n < 1 || n > NPATT) return;
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
+  const Pcr_Model& m = Pcr_Model_State();
+  for (int p = 1; p <= std::clamp(m.Head.Nph, 0, NPHT); ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) != 4 && m.Head.Cry != 4) continue;
+    const Sc_Block b = Sc_Phase_Block(n, p);
+    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
+    const float rmub = ph.Pp[static_cast<std::size_t>(n - 1)].RMu[1];
+    auto sp = std::make_unique<Sc_Strf_Phase>();
+    Prepare_Sc_Strf_Phase(n, p, 2, *sp);
+    double so = 0.0, sc = 0.0, G = 0.0;
+    for (int i = b.Last; i >= b.First; --i) {
+      const int icod = std::abs(ra.ICOD(i, n));
+      double contribution = 0.0;
+      if (icod == 0) {
+        ra.FF(i, n) = 0.0f;
+        ra.CORR(i, n) = 1.0f;
+      } else {
+        const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+        float f2 = 0.0f;
+        Calc_Sc_Strf(*sp, i, r.hkl, r.H, r.S2, f2, {});
+        ra.FF(i, n) = f2;
+        Sc_Extinction(n, i, p, r.H, r.S2, ra.REFS(i, 5, n), {});
+        contribution = static_cast<double>(PPV(p, Scale_Slot_Of_Code(icod), n)) * f2 * ra.CORR(i, n);
+      }
+      G += contribution;
+      const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
+      if (o < rmub * sigma) {
+        if (o >= 0.0f) G = 0.0;
+        continue;
+      }
+      sc += G;
+      so += o;
+      G = 0.0;
+    }
+    ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0 ? static_cast<float>(so / sc) : 0.0f;
+  }
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+}
+
 Sc_Intensity_Pass Calc_Laue_Intensities(int n, int npar, Normal_Equations* ne, int threads, int cycle) {
   return Pass(n, npar, ne, threads, cycle, false);
 }

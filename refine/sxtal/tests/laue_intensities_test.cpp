@@ -275,6 +275,23 @@ TEST_F(Laue_Intensities_Test, ExtinctionWarningShownOnce) {
   EXPECT_EQ(Laue_Data().Laue_Obs_Ext[0], 1.0f);
 }
 
+// The observed-to-calculated ratio of the phase: twice the scale halves it; no observed
+// group gives 0; a phase that does not take part keeps its entry.
+TEST_F(Laue_Intensities_Test, ScaleRatioEstimate) {
+  std::array<float, NPHT> ratio{};
+  ratio[1] = 7.0f;
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  const float r1 = ratio[0];
+  EXPECT_GT(r1, 0.0f);
+  EXPECT_EQ(ratio[1], 7.0f);
+  Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1) *= 2.0f;
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  EXPECT_NEAR(ratio[0], 0.5f * r1, 1e-5f * r1);
+  Pcr_Model_State().Phases[0].Pp[0].RMu[1] = 1.0e6f;   // every observation below RMub sigma
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  EXPECT_EQ(ratio[0], 0.0f);
+}
+
 // The final evaluation: the listing head, one row per observation with its correction, the
 // factor block in .out and .sum, the bad-reflection list above 0.6 of the largest difference
 // of the listing, and the corrections sorted by wavelength.
