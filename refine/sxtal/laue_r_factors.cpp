@@ -14,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
@@ -262,6 +263,17 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       std::stable_sort(prf.begin(), prf.end(), [](const Prf_Entry& a, const Prf_Entry& c) { return a.s < c.s; });
       for (const Prf_Entry& e : prf) units::Write(Prf_Unit, "(F12.5,4F12.2,3I4,I5,A)", e.s, e.o, e.G, e.sigma, e.ds, e.hkl, e.text);
       units::Close(Prf_Unit);
+    }
+    // The merged intensities of a magnetic phase that asks for them.
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) && Commands_Of(p).Mag_Merge) {
+      Merged_Int_Setup ms;
+      ms.Code = Run_File_Code();
+      ms.Title = std::string(ftext::Trim(m.Head.Title));
+      const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      ms.K.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+      ms.Has_UB = id.UB_Mat != 0;
+      ms.Domain_Value = [p, n](int cod) { return cod >= 1 && cod <= 24 ? PPV(p, Scale_Slot_Of_Code(cod), n) : 0.0f; };
+      Write_Merged_Int_File(n, p, ms);
     }
     // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
     if (pat.Fou == 5 && !simulation && p >= std::clamp(m.Head.Nph, 0, NPHT) && units::Inquire_Unit(Fourier_Unit).opened) {
