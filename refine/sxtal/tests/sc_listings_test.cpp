@@ -20,6 +20,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/run/run_driver.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
@@ -168,6 +169,26 @@ TEST_F(Sc_Listings_Test, ExcludedObservationIsMarked) {
     }
   EXPECT_TRUE(found);
   EXPECT_EQ(Sc_R_Factors_Of(1, 1).Used, 5);
+}
+
+// A purely magnetic phase with MAG_MERGE gets its merged intensity file from the final
+// listing; without the keyword there is none.
+class Sc_Merged_Test : public Sxtal_Test {};
+TEST_F(Sc_Merged_Test, MagneticPhaseWithMagMergeWritesItsMergedFile) {
+  Load("sx_helimag");
+  units::Open_Options o;
+  o.status = "replace";
+  ASSERT_EQ(units::Open(7, "listing.out", o), 0);
+  ASSERT_EQ(units::Open(8, "listing.sum", o), 0);
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  Calc_Sc_R_Factors(1, 1, 1, 1);
+  EXPECT_FALSE(std::filesystem::exists("sx_helimag_1_1_merged.int"));
+  Commands_Of(1).Mag_Merge = true;
+  Calc_Sc_R_Factors(1, 1, 1, 1);
+  Commands_Of(1).Mag_Merge = false;
+  units::Close(7);
+  units::Close(8);
+  EXPECT_TRUE(std::filesystem::exists("sx_helimag_1_1_merged.int"));
 }
 
 // The live plot of a pattern with Ls2 4: the counted observations as points (observed,
