@@ -173,20 +173,22 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
       ahead_f2.assign(static_cast<std::size_t>(count), 0.0f);
       ahead_d.assign(static_cast<std::size_t>(count) * np, 0.0f);
       const int width = std::max(threads, 1);
+      // Each thread slot its own prepared phase, made here on this thread before the pass.
       if (own.size() < static_cast<std::size_t>(width)) own.resize(static_cast<std::size_t>(width));
-      auto task = [&](int t, int slot) {
-        std::unique_ptr<Sc_Strf_Phase>& mine = own[static_cast<std::size_t>(slot)];
+      for (std::unique_ptr<Sc_Strf_Phase>& mine : own)
         if (!mine) {
           mine = std::make_unique<Sc_Strf_Phase>();
           Prepare_Sc_Strf_Phase(n, p, cycle, *mine);
         }
+      auto task = [&](int t, int slot) {
+        Sc_Strf_Phase& mine = *own[static_cast<std::size_t>(slot)];
         const int per = (count + width * 4 - 1) / (width * 4);
         for (int k = t * per; k < std::min(count, (t + 1) * per); ++k) {
           const int i = hi - k;
           if (ra.ICOD(i, n) == 0) continue;
           const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t_terms);
           std::span<float> d(ahead_d.data() + static_cast<std::size_t>(k) * np, np);
-          Calc_Sc_Strf(*mine, i, r.hkl, r.H, r.S2, ahead_f2[static_cast<std::size_t>(k)], d);
+          Calc_Sc_Strf(mine, i, r.hkl, r.H, r.S2, ahead_f2[static_cast<std::size_t>(k)], d);
         }
       };
       if (width <= 1)
