@@ -53,11 +53,6 @@ void Size_Observation_Arrays(int n) {
   if (L.Laue_Obs_Hkl.size() < want) L.Laue_Obs_Hkl.resize(want, {0, 0, 0});
 }
 
-// The variance and weight factor of a closed group, as the other single-crystal passes.
-struct Group_Weight {
-  float w = 0.0f;   // c0 / v
-};
-
 struct Walk {
   int n = 0, npar = 0;
   std::vector<float> W, D;
@@ -70,7 +65,7 @@ struct Walk {
     G = 0.0f;
   }
   // The observation test of slot i closing (or not) the current group.
-  void Close(int i, int p, const Int_Phase_Data& id, float rmua, float rmub, float rmuc, float chi2, float w_pat) {
+  void Close(int i, const Int_Phase_Data& id, float rmua, float rmub, float rmuc, float chi2, float w_pat) {
     auto& ra = Dims().Arrays.Reflection_Arrays;
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
     if (o < rmub * sigma) {
@@ -85,7 +80,6 @@ struct Walk {
     out.Weighted_Residual += static_cast<double>(w) * r * r;
     ++out.Used;
     if (with_ne) batch.Add_Dense(w, W, r);
-    (void)p;
     Clear_Group();
   }
 };
@@ -240,7 +234,6 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
         // d Ical / d s0 = Ical / s0; by a fraction: +-Ical / f_d times the fraction's share.
         const float s0 = PPV(p, 1, n);
         const int n0 = PPN(p, 1, n);
-        const float fd = fraction[static_cast<std::size_t>(icod)];
         if (n0 >= 1 && n0 <= npar) wk.D[static_cast<std::size_t>(n0 - 1)] = s0 < 1e-15f ? 0.0f : 1.0f / s0;
         const float base = ra.CORR(i, n) * s0 * f2;   // d Ical / d f_d
         const float rel = ical != 0.0f ? base / ical : 0.0f;
@@ -251,11 +244,10 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
         } else if (const int num = fraction_number[static_cast<std::size_t>(icod)]; num >= 1 && num <= npar) {
           wk.D[static_cast<std::size_t>(num - 1)] += rel;
         }
-        (void)fd;
       }
       for (std::size_t u = 0; u < np; ++u) wk.W[u] += wk.D[u] * ical;
       wk.G += ical;
-      wk.Close(i, p, id, rmua, rmub, rmuc, chi2, w_pat);
+      wk.Close(i, id, rmua, rmub, rmuc, chi2, w_pat);
     }
     L.Laue_Nobs = iobs;
   }

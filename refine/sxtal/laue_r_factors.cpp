@@ -164,7 +164,6 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
   std::vector<Prf_Entry> prf;
   double G = 0.0;
   int start = 0;
-  const std::int64_t bk_off = Dims().Dimension_Limits.MaxPOINT - Dims().Dimension_Limits.MaxREFLX;
   for (int i = b.Last; i >= b.First; --i) {
     const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
     const int ivk = ra.IHKL(i, n);
@@ -178,7 +177,6 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       if (simulation) ra.FOBS(i, n) = I;
       flag = "     ";
     }
-    (void)bk_off;
     G += I;
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
     const float sinl = ra.REFS(i, 4, n), lam = ra.REFS(i, 5, n);

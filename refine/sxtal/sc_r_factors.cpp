@@ -262,7 +262,7 @@ void Write_Fourier_Lines(int fou, bool flipping, const std::vector<Fourier_Entry
 
 // The factor block of the phase: on the screen and in .out for the cycle report (mode 0),
 // in .sum and .out for the final listing (mode 1).
-void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const Sc_Factors& f, int fou, float r_mag,
+void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const Sc_Factors& f, float r_mag,
                         bool have_r_mag) {
   const bool flipping = id.Itypdata == 2;
   const bool small = std::abs(id.iPow) < 2;
@@ -335,7 +335,6 @@ void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const 
                    " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", r_mag);
     Write_Screen_Values(" =>    R_Mag-factor(%)   : ", 0, r_mag, 2);
   }
-  (void)fou;
 }
 
 bool Last_Phase(int p) {
@@ -713,7 +712,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   kept = f;
   kept.Max_Delta_Sigma = max_report;
   chi2_intens = f.Chi2;
-  if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, pat.Fou, r_mag, listing && std::abs(pat.Fou) == 6);
+  if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, r_mag, listing && std::abs(pat.Fou) == 6);
   // A simulation leaves its calculated intensities as a file of observations, every call.
   if (simulation) Write_Calc_Int_File(p, n);
 }
