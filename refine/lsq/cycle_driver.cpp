@@ -398,7 +398,7 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
       if (laue)
         Calc_Laue_R_Factors(p.Number, q, 2, cycle);
       else
-        Calc_Sc_R_Factors(p.Number, q, 2, 0);
+        Calc_Sc_R_Factors(p.Number, q, 2, cycle);
     }
   return true;
 }

@@ -53,11 +53,6 @@ void Size_Observation_Arrays(int n) {
   if (L.Laue_Obs_Hkl.size() < want) L.Laue_Obs_Hkl.resize(want, {0, 0, 0});
 }
 
-// The variance and weight factor of a closed group, as the other single-crystal passes.
-struct Group_Weight {
-  float w = 0.0f;   // c0 / v
-};
-
 struct Walk {
   int n = 0, npar = 0;
   std::vector<float> W, D;
@@ -70,7 +65,7 @@ struct Walk {
     G = 0.0f;
   }
   // The observation test of slot i closing (or not) the current group.
-  void Close(int i, int p, const Int_Phase_Data& id, float rmua, float rmub, float rmuc, float chi2, float w_pat) {
+  void Close(int i, const Int_Phase_Data& id, float rmua, float rmub, float rmuc, float chi2, float w_pat) {
     auto& ra = Dims().Arrays.Reflection_Arrays;
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
     if (o < rmub * sigma) {
@@ -85,7 +80,6 @@ struct Walk {
     out.Weighted_Residual += static_cast<double>(w) * r * r;
     ++out.Used;
     if (with_ne) batch.Add_Dense(w, W, r);
-    (void)p;
     Clear_Group();
   }
 };
@@ -240,7 +234,6 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
         // d Ical / d s0 = Ical / s0; by a fraction: +-Ical / f_d times the fraction's share.
         const float s0 = PPV(p, 1, n);
         const int n0 = PPN(p, 1, n);
-        const float fd = fraction[static_cast<std::size_t>(icod)];
         if (n0 >= 1 && n0 <= npar) wk.D[static_cast<std::size_t>(n0 - 1)] = s0 < 1e-15f ? 0.0f : 1.0f / s0;
         const float base = ra.CORR(i, n) * s0 * f2;   // d Ical / d f_d
         const float rel = ical != 0.0f ? base / ical : 0.0f;
@@ -251,20 +244,63 @@ Sc_Intensity_Pass Pass(int n, int npar, Normal_Equations* ne, int threads, int c
         } else if (const int num = fraction_number[static_cast<std::size_t>(icod)]; num >= 1 && num <= npar) {
           wk.D[static_cast<std::size_t>(num - 1)] += rel;
         }
-        (void)fd;
       }
       for (std::size_t u = 0; u < np; ++u) wk.W[u] += wk.D[u] * ical;
       wk.G += ical;
-      wk.Close(i, p, id, rmua, rmub, rmuc, chi2, w_pat);
+      wk.Close(i, id, rmua, rmub, rmuc, chi2, w_pat);
     }
     L.Laue_Nobs = iobs;
   }
   if (wk.with_ne) Accumulate_Batch(*ne, wk.batch, threads);
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
   return wk.out;
 }
 
 }  // namespace
+
+void Estimate_Laue_Scale_Ratios(int n, std::array<float, NPHT>& ratio) {
+  if (n < 1 || n > NPATT) return;
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
+  const Pcr_Model& m = Pcr_Model_State();
+  for (int p = 1; p <= std::clamp(m.Head.Nph, 0, NPHT); ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) != 4 && m.Head.Cry != 4) continue;
+    const Sc_Block b = Sc_Phase_Block(n, p);
+    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
+    const float rmub = ph.Pp[static_cast<std::size_t>(n - 1)].RMu[1];
+    auto sp = std::make_unique<Sc_Strf_Phase>();
+    Prepare_Sc_Strf_Phase(n, p, 2, *sp);
+    double so = 0.0, sc = 0.0, G = 0.0;
+    for (int i = b.Last; i >= b.First; --i) {
+      const int icod = std::abs(ra.ICOD(i, n));
+      double contribution = 0.0;
+      if (icod == 0) {
+        ra.FF(i, n) = 0.0f;
+        ra.CORR(i, n) = 1.0f;
+      } else {
+        const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+        float f2 = 0.0f;
+        Calc_Sc_Strf(*sp, i, r.hkl, r.H, r.S2, f2, {});
+        ra.FF(i, n) = f2;
+        Sc_Extinction(n, i, p, r.H, r.S2, ra.REFS(i, 5, n), {});
+        contribution = static_cast<double>(PPV(p, Scale_Slot_Of_Code(icod), n)) * f2 * ra.CORR(i, n);
+      }
+      G += contribution;
+      const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
+      if (o < rmub * sigma) {
+        if (o >= 0.0f) G = 0.0;
+        continue;
+      }
+      sc += G;
+      so += o;
+      G = 0.0;
+    }
+    ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0 ? static_cast<float>(so / sc) : 0.0f;
+  }
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
+}
 
 Sc_Intensity_Pass Calc_Laue_Intensities(int n, int npar, Normal_Equations* ne, int threads, int cycle) {
   return Pass(n, npar, ne, threads, cycle, false);

@@ -19,6 +19,9 @@
 // (one screen line per phase).
 #pragma once
 
+#include <array>
+
+#include "refine/dims/dimension_limits.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/sxtal/sc_intensities.h"
 
@@ -26,5 +29,10 @@ namespace rivano {
 
 Sc_Intensity_Pass Calc_Laue_Intensities(int n, int npar, Normal_Equations* ne, int threads, int cycle);
 Sc_Intensity_Pass Calc_Laue_Intensities_Domains(int n, int npar, Normal_Equations* ne, int threads, int cycle);
+
+// The ratio of observed to calculated intensity of each phase of Laue pattern n (its
+// observed groups; extinction as the monochromatic path has it, no Laue corrections; 0 when
+// no group is observed); the entries of phases that do not take part are left as they are.
+void Estimate_Laue_Scale_Ratios(int n, std::array<float, NPHT>& ratio);
 
 }  // namespace rivano

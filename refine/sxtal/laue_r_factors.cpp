@@ -14,10 +14,13 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
 #include "refine/sxtal/laue_wavelengths.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/sc_structure_factor.h"
@@ -85,7 +88,6 @@ void Write_Correction_File() {
 }  // namespace
 
 void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
-  (void)cycle;
   if (n < 1 || n > NPATT || p < 1 || p > NPHT) return;
   auto& ra = Dims().Arrays.Reflection_Arrays;
   if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
@@ -157,11 +159,11 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
 
   Sums all, fund, sat;
   Sc_Factors f;
+  Sc_Live_Plot plot(n);
   std::vector<Noted> noted;
   std::vector<Prf_Entry> prf;
   double G = 0.0;
   int start = 0;
-  const std::int64_t bk_off = Dims().Dimension_Limits.MaxPOINT - Dims().Dimension_Limits.MaxREFLX;
   for (int i = b.Last; i >= b.First; --i) {
     const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
     const int ivk = ra.IHKL(i, n);
@@ -175,7 +177,6 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       if (simulation) ra.FOBS(i, n) = I;
       flag = "     ";
     }
-    (void)bk_off;
     G += I;
     const float o = ra.FOBS(i, n), sigma = ra.SIGM(i, n);
     const float sinl = ra.REFS(i, 4, n), lam = ra.REFS(i, 5, n);
@@ -205,6 +206,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       ds = delta * std::sqrt(w);
       flag = "     ";
       ++f.Used;
+      plot.Add(o, static_cast<float>(G), sinl);
     }
     f.Max_Delta_Sigma = std::max(f.Max_Delta_Sigma, static_cast<float>(std::fabs(ds)));
     if (listing) {
@@ -260,8 +262,26 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       for (const Prf_Entry& e : prf) units::Write(Prf_Unit, "(F12.5,4F12.2,3I4,I5,A)", e.s, e.o, e.G, e.sigma, e.ds, e.hkl, e.text);
       units::Close(Prf_Unit);
     }
+    // The merged intensities of a magnetic phase that asks for them.
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) && Commands_Of(p).Mag_Merge) {
+      Merged_Int_Setup ms;
+      ms.Code = Run_File_Code();
+      ms.Title = std::string(ftext::Trim(m.Head.Title));
+      const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      ms.K.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+      ms.Has_UB = id.UB_Mat != 0;
+      ms.Domain_Value = [p, n](int cod) { return cod >= 1 && cod <= 24 ? PPV(p, Scale_Slot_Of_Code(cod), n) : 0.0f; };
+      Write_Merged_Int_File(n, p, ms);
+    }
+    // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
+    if (pat.Fou == 5 && !simulation && p >= std::clamp(m.Head.Nph, 0, NPHT) && units::Inquire_Unit(Fourier_Unit).opened) {
+      units::Flush(Fourier_Unit);
+      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
+      units::Close(Fourier_Unit);
+    }
   }
 
+  plot.Finish(cycle);
   const int dof = id.Nobs - Sc_Npar_Phase(p);
   f.Chi2 = dof > 0 ? static_cast<float>(all.wd2 / dof) : 0.0f;
   f.RF2w = Percent_Sqrt(all.wd2, all.wF2);

@@ -15,10 +15,15 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/output/end_of_run_analysis.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/mem_exports.h"
+#include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
 #include "refine/sxtal/calc_int_file.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
 
@@ -257,7 +262,7 @@ void Write_Fourier_Lines(int fou, bool flipping, const std::vector<Fourier_Entry
 
 // The factor block of the phase: on the screen and in .out for the cycle report (mode 0),
 // in .sum and .out for the final listing (mode 1).
-void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const Sc_Factors& f, int fou, float r_mag,
+void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const Sc_Factors& f, float r_mag,
                         bool have_r_mag) {
   const bool flipping = id.Itypdata == 2;
   const bool small = std::abs(id.iPow) < 2;
@@ -330,7 +335,6 @@ void Write_Factor_Block(int n, int p, int mode, const Int_Phase_Data& id, const 
                    " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", r_mag);
     Write_Screen_Values(" =>    R_Mag-factor(%)   : ", 0, r_mag, 2);
   }
-  (void)fou;
 }
 
 bool Last_Phase(int p) {
@@ -381,7 +385,6 @@ void Count_Sc_Npar_Phases() {
 }
 
 void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
-  (void)plot_arg;
   if (!Valid(n, p)) return;
   auto& ra = Dims().Arrays.Reflection_Arrays;
   if (!ra.FF.Allocated() || n > ra.FF.Extent(1)) return;
@@ -463,12 +466,18 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
         units::Write(Fourier_Unit, "(A,I3,1X,A30)", " Phase no.: ", p, name);
       }
     }
-    (void)mem_unit;
+    // The maximum-entropy data file of the phase, whose reflection lines the walk writes.
+    if (std::abs(pat.Fou) == 6) {
+      Mem_Setup ms = Mem_Setup_Of(p, n);
+      ms.Reflection_Count = std::max(id.Phase_Reflection_Count, 0);
+      mem_unit = std::max(Write_Mem_Data_File(ms), 0);
+    }
   }
   const bool fourier = listing && pat.Fou != 0 && std::abs(pat.Fou) <= 6 && units::Inquire_Unit(Fourier_Unit).opened;
 
   Sums all, fund, sat;
   Sc_Factors f;
+  Sc_Live_Plot plot(n);
   double rmag_num = 0.0, rmag_den = 0.0;
   double G = 0.0;
   int cluster_start = 0;   // the highest slot of the open cluster (0: none)
@@ -539,6 +548,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       }
       ds = delta * std::sqrt(w);
       ++f.Used;
+      plot.Add(o, static_cast<float>(G), sinl);
     }
     f.Max_Delta_Sigma = std::max(f.Max_Delta_Sigma, static_cast<float>(std::fabs(ds)));
 
@@ -664,6 +674,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
     }
   }
   const float r_mag = Percent(rmag_num, rmag_den);
+  plot.Finish(plot_arg);
 
   if (listing) {
     if (prf_open) {
@@ -676,15 +687,32 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       }
       units::Close(Prf_Unit);
     }
-    if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) units::Flush(Fourier_Unit);
+    // After the last phase the Fourier file of Fou 5 is merged into unique reflections.
+    if (pat.Fou == 5 && Last_Phase(p) && units::Inquire_Unit(Fourier_Unit).opened) {
+      units::Flush(Fourier_Unit);
+      Merge_Equivalent_Reflections(Fourier_Unit, Run_File_Code(), ph.Space_Group, ph.Cell, true);
+      units::Close(Fourier_Unit);
+    }
+    if (mem_unit > 0) units::Close(mem_unit);
     if (bad_open) units::Close(Sc_Bad_Reflection_Unit);
+    // The merged intensities of a magnetic phase that asks for them.
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) && Commands_Of(p).Mag_Merge) {
+      Merged_Int_Setup ms;
+      ms.Code = Run_File_Code();
+      ms.Title = std::string(ftext::Trim(m.Head.Title));
+      const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+      ms.K.assign(ph.Propagation_Vectors.begin(), ph.Propagation_Vectors.begin() + nvk);
+      ms.Has_UB = id.UB_Mat != 0;
+      ms.Domain_Value = [p, n](int cod) { return cod >= 1 && cod <= 24 ? PPV(p, Scale_Slot_Of_Code(cod), n) : 0.0f; };
+      Write_Merged_Int_File(n, p, ms);
+    }
   }
   // The largest normalised difference of the cycle report stays with its own pattern and phase.
   const float max_report = mode == 0 ? f.Max_Delta_Sigma : kept.Max_Delta_Sigma;
   kept = f;
   kept.Max_Delta_Sigma = max_report;
   chi2_intens = f.Chi2;
-  if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, pat.Fou, r_mag, listing && std::abs(pat.Fou) == 6);
+  if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, r_mag, listing && std::abs(pat.Fou) == 6);
   // A simulation leaves its calculated intensities as a file of observations, every call.
   if (simulation) Write_Calc_Int_File(p, n);
 }

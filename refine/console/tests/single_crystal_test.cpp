@@ -116,6 +116,28 @@ TEST_F(Single_Crystal, TrueModelCalculatesTheObservations) {
   }
 }
 
+// X-rays with anomalous scattering of Fe in P 21 21 21: the calculated F^2 of 60 reflections
+// against cctbx's (it1992 form factors; the program's own tables move |F| by a few hundredths
+// of an electron), and each Friedel pair's difference, which only f'' makes, as cctbx has it.
+TEST_F(Single_Crystal, XrayFriedelPairsAgainstCctbx) {
+  for (const char* f : {"fe_xray.pcr", "fe_xray.int"}) fs::copy_file(Data() / f, dir_ / f);
+  ASSERT_EQ(Wait(Start(dir_, {"fe_xray"})), 0) << Slurp(dir_ / "console.txt");
+  const std::vector<Listed> rows = Listing_Rows(Slurp(dir_ / "fe_xray.out"));
+  ASSERT_EQ(rows.size(), 60u);
+  int pairs = 0;
+  for (const Listed& r : rows) {
+    EXPECT_NEAR(std::sqrt(r.cal), std::sqrt(r.obs), 0.06) << r.h << " " << r.k << " " << r.l;
+    for (const Listed& m : rows) {
+      if (m.h != -r.h || m.k != -r.k || m.l != -r.l || r.h + r.k + r.l <= 0) continue;
+      const double want = r.obs - m.obs, got = r.cal - m.cal;
+      if (std::abs(want) < 5.0) continue;
+      ++pairs;
+      EXPECT_NEAR(got, want, 0.1 * std::abs(want) + 1.0) << r.h << " " << r.k << " " << r.l;
+    }
+  }
+  EXPECT_GT(pairs, 5);
+}
+
 // The example from its perturbed start reaches the true model within four standard
 // deviations for ten noisings of the data, with normalised errors of root mean square near 1.
 TEST_F(Single_Crystal, PerturbedStartReachesTheTrueModel) {
@@ -210,6 +232,23 @@ TEST_F(Single_Crystal, LauePatternRunsItsCycles) {
   EXPECT_EQ(Refined_Parameters(listing).size(), 4u);
   EXPECT_EQ(Lines(Slurp(dir_ / "correction_file.inf")).size(), 9u);
   EXPECT_EQ(Lines(Slurp(dir_ / "sx_laue_codes_bad_refl.hkl")).size() >= 5u, true);
+}
+
+// More incident-spectrum points than the pattern's 300 global parameters hold (260 flux
+// values at most) stop the reading of the control file with the allowed range.
+TEST_F(Single_Crystal, TooManySpectrumPointsAreRefused) {
+  const fs::path data = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  for (const char* f : {"laue_set1.int", "laue_set2.int"}) fs::copy_file(data / f, dir_ / f);
+  std::string pcr = Slurp(data / "sx_laue_codes.pcr");
+  const std::string from = "   2   3   0   0    0.00000";
+  const std::size_t at = pcr.find(from);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, from.size(), "   2 261   0   0    0.00000");
+  std::ofstream(dir_ / "sx_laue_codes.pcr", std::ios::binary) << pcr;
+  EXPECT_NE(Wait(Start(dir_, {"sx_laue_codes"})), 0);
+  const std::string console = Slurp(dir_ / "console.txt");
+  EXPECT_NE(console.find("Incident-spectrum kind or histogram points (Inc_Spect):261"), std::string::npos) << console;
+  EXPECT_NE(console.find("Allowed range: 0 to 260"), std::string::npos) << console;
 }
 
 // A missing observation file, or one whose header cannot be read, stops the run with its

@@ -103,5 +103,30 @@ TEST_F(Calc_Int_File_Test, SatelliteRowsFollowTheAnnouncedFormat) {
   EXPECT_EQ(lines[7].substr(lines[7].size() - 27), "   0.5000   0.0000   0.0000");
 }
 
+// Each phase of a simulation writes its own block of observations: the second phase the
+// slots below the first phase's, not the first phase's again.
+TEST_F(Calc_Int_File_Test, EachPhaseWritesItsOwnBlock) {
+  Load("sx_perovskite");
+  Pcr_Model_State().Head.Nph = 2;
+  Integrated_Intensities()(1, 1).Phase_Reflection_Count = 4;
+  Integrated_Intensities()(2, 1).Phase_Reflection_Count = 2;
+  for (int k = 0; k < 6; ++k) {
+    A().GAM(Max() - k, 1) = 0.5f;
+    A().FOBS(Max() - k, 1) = static_cast<float>(k + 1);
+  }
+  std::vector<std::string> rows[2];
+  for (int p = 1; p <= 2; ++p) {
+    Write_Calc_Int_File(p, 1);
+    units::Close(Calc_Int_Unit);
+    const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
+    rows[p - 1].assign(lines.begin() + 5, lines.end());
+  }
+  ASSERT_EQ(rows[0].size(), 4u);
+  ASSERT_EQ(rows[1].size(), 2u);
+  EXPECT_EQ(rows[1][0].substr(0, 25), "   0   0   2       5.0000");   // slot Max - 4
+  EXPECT_EQ(rows[1][1].substr(0, 25), "   1   3   1       6.0000");
+  Pcr_Model_State().Head.Nph = 1;
+}
+
 }  // namespace
 }  // namespace rivano

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "platform/units/units.h"
+#include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/laue_corrections.h"
 #include "refine/sxtal/laue_intensities.h"
@@ -76,6 +79,24 @@ class Laue_Intensities_Test : public sxtal_test::Sxtal_Test {
     }
   }
 };
+
+// The unique list of the fixture's phase (P 21 21 21, a 5, b 6, c 7, sin(theta)/lambda up to
+// 0.5, Friedel pairs together, absences left out) holds the 145 reflections that cctbx's
+// miller.build_set gives for it; the first ones by sin(theta)/lambda are those of cctbx.
+TEST_F(Laue_Intensities_Test, UniqueListAgainstCctbx) {
+  const Laue_Data_Type& L = Laue_Data();
+  ASSERT_EQ(L.Laue_Nuniq[0], 145);
+  std::vector<std::array<int, 3>> first;
+  for (int j = 1; j <= 5; ++j) first.push_back(Laue_Data().Uniq_Hkl(j, 1));
+  // cctbx: (0 1 1), (1 0 1), (1 1 0), (0 0 2), (1 1 1) by resolution; the program may list a
+  // reflection as another member of its Friedel pair or of its Laue class.
+  const std::vector<std::array<int, 3>> want = {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {0, 0, 2}, {1, 1, 1}};
+  for (std::size_t j = 0; j < want.size(); ++j) {
+    std::array<int, 3> a = first[j], b = want[j];
+    for (int& v : a) v = std::abs(v);
+    EXPECT_EQ(a, b) << j;
+  }
+}
 
 TEST_F(Laue_Intensities_Test, NormalVectorAgainstCentralDifferences) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
@@ -141,6 +162,136 @@ TEST_F(Laue_Intensities_Test, TwinnedPassWeightsAndFractions) {
                {1e-4f, 1e-2f, 1e-3f, 1e-3f, 1e-3f});
 }
 
+// A phase of a job code that computes no structure factor (profile matching) gives F^2 = 0
+// to every observation, never a value left from before; in the twinned pass an observation
+// of a domain the phase does not have is not used, and the screen says so once.
+TEST_F(Laue_Intensities_Test, NothingComputedAndUnknownDomains) {
+  Pcr_Model_State().Phases[0].Jbt = 2;
+  for (int k = 0; k < 10; ++k) A().FF(Max() - k, 1) = -7.0f;
+  Run(0, nullptr);
+  for (int k = 0; k < 10; ++k)
+    if (A().ICOD(Max() - k, 1) != 0 && Dims().Arrays.Pattern_Arrays.KR(Max() - k, 1) != 0) EXPECT_EQ(A().FF(Max() - k, 1), 0.0f) << k;
+  Pcr_Model_State().Phases[0].Jbt = 0;
+  twinned_ = true;
+  Pcr_Model_State().Phases[0].N_Domains = 2;
+  const int used = Run(0, nullptr).Used;
+  A().ICOD(Max(), 1) = 3;
+  Capture_Sink screen;
+  Message_Sink* was = Set_Message_Sink(&screen);
+  EXPECT_EQ(Run(0, nullptr).Used, used - 1);
+  Set_Message_Sink(was);
+  int told = 0;
+  for (const std::string& l : screen.lines) told += l.find("above the phase's") != std::string::npos;
+  EXPECT_EQ(told, 1);
+}
+
+// The Fourier lines of a group: one per member with a code, however many members the group
+// has; an excluded member adds none and leaves the others as they are; an observation of 0
+// gives its lines the floor deviation, never inf or NaN.
+TEST_F(Laue_Intensities_Test, FourierLinesOfAGroup) {
+  pcr::Pat(1).Fou = 1;
+  units::Open_Options o;
+  o.status = "replace";
+  for (const auto& [u, f] : {std::pair<int, const char*>{7, "laue.out"}, {8, "laue.sum"}, {9, "laue.fou"}})
+    ASSERT_EQ(units::Open(u, f, o), 0);
+  const int top = Max();
+  A().FOBS(top, 1) = -1.0f;       // (1 2 3) and (-1 2 3) ...
+  A().FOBS(top - 1, 1) = -1.0f;
+  A().ICOD(top - 1, 1) = 0;       // ... (-1 2 3) excluded ...
+  A().FOBS(top - 3, 1) = 0.0f;    // ... closed by (0 1 1) observed as 0
+  Run(0, nullptr);
+  Calc_Laue_R_Factors(1, 1, 1, 1);
+  for (int u : {7, 8, 9}) units::Close(u);
+  const std::vector<std::string> fou = File_Lines("laue.fou");
+  ASSERT_GE(fou.size(), 3u);
+  EXPECT_EQ(fou[0].substr(0, 16), " Phase no.:   1 ");
+  EXPECT_EQ(fou[1].substr(0, 15), "    1    2    3");
+  EXPECT_EQ(fou[2].substr(0, 15), "    0    1    1");
+  for (const std::string& l : fou) {
+    EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    EXPECT_EQ(l.find("Inf"), std::string::npos) << l;
+    EXPECT_EQ(l.find("*"), std::string::npos) << l;
+  }
+}
+
+// Two phases in one Laue pattern (the fixture's phase taken twice, its observations shared
+// out, six to the first and four to the second): the observation entries of the second
+// phase follow those of the first instead of replacing them, and each phase's structure
+// factors go to its own unique list.
+TEST_F(Laue_Intensities_Test, TwoPhasesKeepTheirOwnEntries) {
+  Pcr_Model& m = Pcr_Model_State();
+  m.Head.Nph = 2;
+  m.Phases[1] = m.Phases[0];
+  m.Atoms[1] = m.Atoms[0];
+  for (int s = 1; s <= lim::NAT_P; ++s) {
+    m.Atom_Parameters.V(2, s) = m.Atom_Parameters.V(1, s);
+    m.Atom_Parameters.N(2, s) = 0;
+  }
+  auto& pp = m.Phase_Pattern_Parameters;
+  for (int s = 1; s <= lim::MPAR; ++s) pp.V(2, s, 1) = pp.V(1, s, 1);
+  Int_Phase_Data& first = Integrated_Intensities()(1, 1);
+  Integrated_Intensities()(2, 1) = first;
+  first.Phase_Reflection_Count = 6;
+  Integrated_Intensities()(2, 1).Phase_Reflection_Count = 4;
+  Laue_Data_Type& L = Laue_Data();
+  L.Laue_Nphases = 2;
+  L.Laue_Phase_Used[1] = 1;
+  L.Laue_Ordinal[1] = 2;
+  L.Laue_Nuniq[1] = L.Laue_Nuniq[0];
+  const auto per = static_cast<std::size_t>(L.Uniq_Extent);
+  auto twice = [per](auto& v) { v.resize(2 * per); std::copy_n(v.begin(), per, v.begin() + static_cast<std::ptrdiff_t>(per)); };
+  twice(L.Laue_Uniq_Hkl);
+  twice(L.Laue_Uniq_Ivk);
+  twice(L.Laue_Uniq_Stl);
+  twice(L.Laue_Uniq_Used);
+  L.Laue_Uniq_F2.assign(2 * static_cast<std::size_t>(L.F2_Extent), -1.0f);
+  std::vector<float> lambdas;
+  for (int i = Max(); i > Max() - 10; --i)
+    if (A().ICOD(i, 1) != 0 && Dims().Arrays.Pattern_Arrays.KR(i, 1) != 0) lambdas.push_back(A().REFS(i, 5, 1));
+  Run(0, nullptr);
+  ASSERT_EQ(L.Laue_Nobs, static_cast<int>(lambdas.size()));
+  for (std::size_t e = 0; e < lambdas.size(); ++e) EXPECT_FLOAT_EQ(L.Laue_Obs_Lambda[e], lambdas[e]) << e;
+  // The second phase's list has the F^2 of the reflections its observations were matched to.
+  int second = 0;
+  for (int j = 1; j <= L.Laue_Nuniq[1]; ++j) second += L.Uniq_F2(j, 2) >= 0.0f;
+  EXPECT_GT(second, 0);
+  m.Head.Nph = 1;
+}
+
+// A reflection beyond the Bragg limit at its wavelength keeps an extinction of 1, and the pass
+// shows the warning's text once at its end.
+TEST_F(Laue_Intensities_Test, ExtinctionWarningShownOnce) {
+  Profile_Of(1).Ext_Model = 1;
+  Pcr_Model_State().Phase_Pattern_Parameters.V(1, 13, 1) = 0.5f;
+  A().REFS(Max(), 5, 1) = 10.0f;   // (1 2 3) at 10 Angstrom: sin(theta) above 1
+  Capture_Sink screen;
+  Message_Sink* was = Set_Message_Sink(&screen);
+  Run(0, nullptr);
+  Set_Message_Sink(was);
+  int told = 0;
+  for (const std::string& l : screen.lines)
+    told += l.find("WARNING!: Extinction correction fixed to 1.0 for reflection:") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(Laue_Data().Laue_Obs_Ext[0], 1.0f);
+}
+
+// The observed-to-calculated ratio of the phase: twice the scale halves it; no observed
+// group gives 0; a phase that does not take part keeps its entry.
+TEST_F(Laue_Intensities_Test, ScaleRatioEstimate) {
+  std::array<float, NPHT> ratio{};
+  ratio[1] = 7.0f;
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  const float r1 = ratio[0];
+  EXPECT_GT(r1, 0.0f);
+  EXPECT_EQ(ratio[1], 7.0f);
+  Pcr_Model_State().Phase_Pattern_Parameters.V(1, 1, 1) *= 2.0f;
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  EXPECT_NEAR(ratio[0], 0.5f * r1, 1e-5f * r1);
+  Pcr_Model_State().Phases[0].Pp[0].RMu[1] = 1.0e6f;   // every observation below RMub sigma
+  Estimate_Laue_Scale_Ratios(1, ratio);
+  EXPECT_EQ(ratio[0], 0.0f);
+}
+
 // The final evaluation: the listing head, one row per observation with its correction, the
 // factor block in .out and .sum, the bad-reflection list above 0.6 of the largest difference
 // of the listing, and the corrections sorted by wavelength.
@@ -181,6 +332,18 @@ TEST_F(Laue_Intensities_Test, FinalListingAndCorrectionTable) {
   for (std::size_t i = 2; i < corr.size(); ++i) EXPECT_LE(std::stof(corr[i - 1].substr(12, 12)), std::stof(corr[i].substr(12, 12)));
   const std::string sum = File_Lines("laue.sum").size() > 3 ? File_Lines("laue.sum")[2] : "";
   EXPECT_EQ(sum, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1");
+  // The three files as a whole against their golden file (RVS_WRITE_GOLDEN=1 rewrites it).
+  std::string all;
+  for (const char* f : {"laue.out", "laue.sum", "sx_laue_codes_bad_refl.hkl", Laue_Correction_File}) {
+    all += std::string("==== ") + f + "\n";
+    for (const std::string& l : File_Lines(f)) all += l + "\n";
+  }
+  const std::string golden = sxtal_test::Data_Path("golden/listing_laue.txt");
+  if (std::getenv("RVS_WRITE_GOLDEN")) std::ofstream(golden, std::ios::binary) << all;
+  std::ifstream in(golden, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(all, expected.str());
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 
 #include "platform/units/units.h"
 #include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_commands.h"
+#include "refine/run/run_driver.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
@@ -69,7 +72,8 @@ class Sc_Listings_Test : public Sxtal_Test {
     Calc_Sc_R_Factors(1, 1, 1, 1);
     for (int u : {7, 8, 9}) units::Close(u);
     std::string all;
-    for (const char* f : {"listing.out", "listing.sum", "sx_perovskite_bad_refl.hkl", "sx_perovskite.prf", "listing.fou"})
+    for (const char* f : {"listing.out", "listing.sum", "sx_perovskite_bad_refl.hkl", "sx_perovskite.prf", "listing.fou",
+                          "sx_perovskite_dys.mem"})
       if (std::filesystem::exists(f)) all += std::string("==== ") + f + "\n" + Slurp(f);
     return all;
   }
@@ -165,6 +169,47 @@ TEST_F(Sc_Listings_Test, ExcludedObservationIsMarked) {
     }
   EXPECT_TRUE(found);
   EXPECT_EQ(Sc_R_Factors_Of(1, 1).Used, 5);
+}
+
+// A purely magnetic phase with MAG_MERGE gets its merged intensity file from the final
+// listing; without the keyword there is none.
+class Sc_Merged_Test : public Sxtal_Test {};
+TEST_F(Sc_Merged_Test, MagneticPhaseWithMagMergeWritesItsMergedFile) {
+  Load("sx_helimag");
+  units::Open_Options o;
+  o.status = "replace";
+  ASSERT_EQ(units::Open(7, "listing.out", o), 0);
+  ASSERT_EQ(units::Open(8, "listing.sum", o), 0);
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  Calc_Sc_R_Factors(1, 1, 1, 1);
+  EXPECT_FALSE(std::filesystem::exists("sx_helimag_1_1_merged.int"));
+  Commands_Of(1).Mag_Merge = true;
+  Calc_Sc_R_Factors(1, 1, 1, 1);
+  Commands_Of(1).Mag_Merge = false;
+  units::Close(7);
+  units::Close(8);
+  EXPECT_TRUE(std::filesystem::exists("sx_helimag_1_1_merged.int"));
+}
+
+// The live plot of a pattern with Ls2 4: the counted observations as points (observed,
+// calculated, sin(theta)/lambda), their number as the pattern's, and the plot drawn with
+// the evaluation's argument; another plot option draws nothing.
+TEST_F(Sc_Listings_Test, LivePlotOfTheObservations) {
+  std::vector<int> drawn;
+  Between_Cycles().Update_Live_Plot = [&drawn](int c) { drawn.push_back(c); };
+  Calc_Sc_Intensities(1, 0, nullptr, 1, 2);
+  pcr::Pat(1).Ls2 = 0;   // the reader's default for the plotted pattern is 4
+  Calc_Sc_R_Factors(1, 1, 2, 3);
+  EXPECT_TRUE(drawn.empty());
+  pcr::Pat(1).Ls2 = 4;
+  Calc_Sc_R_Factors(1, 1, 2, 3);
+  Between_Cycles().Update_Live_Plot = nullptr;
+  EXPECT_EQ(drawn, std::vector<int>{3});
+  EXPECT_EQ(Pattern_Readers()(1).NPTS, 6);
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  EXPECT_EQ(pa.Y(1, 1), 100.0f);                       // (1 1 1), the first of the walk
+  EXPECT_FLOAT_EQ(pa.TXV(1, 1), A().REFS(Max(), 4, 1));
+  EXPECT_NEAR(pa.YC(1, 1), 40.9273f, 1e-3f);
 }
 
 }  // namespace
