@@ -4,6 +4,7 @@
 // cycle appends a frame of the atoms' orbits to the run's .snl file (unit 97).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,17 @@ void Write_Snl_Header(int phase);
 // written beside its final name and renamed over it when complete, so that the viewer never
 // reads a half-written file.
 void Write_Structure_Frame(int phase, int atom_offset);
+
+// The magnetic part of a frame of a magnetic phase (job codes +-1, +-5, +-10) in the .snl
+// file: the operators (first frame of the phase in a search), then every magnetic atom and
+// its copies in the cell with the Fourier components of the moment and their phase.
+std::vector<std::string> Magnetic_Structure_Lines(int phase, int atom_offset);
+// A new search writes the operators of each phase, and the atom labels, again.
+void Reset_Magnetic_Structure_Lines();
+
+// A point reduced into the cell, 0 <= p < 0.99999 for each coordinate, and the whole shift
+// T with p = x + T; a coordinate that is not finite is kept, with no shift.
+void Reduce_Into_Cell(const std::array<float, 3>& x, std::array<float, 3>& p, std::array<int, 3>& shift);
 
 // The lines of the current structure of a phase described by symmetry modes for the viewer:
 // title, space group, cell, box, one line per atom at its mode-displaced position with its

@@ -1,8 +1,11 @@
-// The current structure of a symmetry-mode phase for the viewer: the heading lines, the
-// mode-displaced positions in their columns, the colour names turned into their values and
-// the bond, connectivity and polyhedron directives after the atoms.
+// The viewer frames of the searches: the current structure of a symmetry-mode phase (the
+// heading lines, the mode-displaced positions in their columns, the colour names turned into
+// their values, the bond, connectivity and polyhedron directives), simann.lmv replaced whole,
+// and the magnetic lines of the .snl frames (operators once per search, copies in the cell,
+// moments and phases).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +15,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
 namespace {
@@ -81,6 +85,106 @@ TEST_F(Current_Structure, FrameFileIsReplacedWhole) {
   EXPECT_EQ(first, "!Title: Current Structure output by Simulated Annealing");
   pcr::Pat(1).Ls2 = 0;
   std::filesystem::remove("simann.lmv");
+}
+
+}  // namespace
+}  // namespace rivano
+
+namespace rivano {
+namespace {
+
+TEST(Magnetic_Frame_Lines, ReductionIntoTheCell) {
+  struct Case {
+    float x, p;
+    int shift;
+  } cases[] = {{-0.2f, 0.8f, 1}, {1.3f, 0.3f, -1}, {0.25f, 0.25f, 0}, {-3.75f, 0.25f, 4},
+               {0.999995f, 0.0f, -1},   // the upper face: no endless back and forth
+               {1e12f, 1e12f, 0}};
+  for (const Case& c : cases) {
+    std::array<float, 3> p{};
+    std::array<int, 3> t{};
+    Reduce_Into_Cell({c.x, 0.5f, 0.5f}, p, t);
+    EXPECT_NEAR(p[0], c.p, 1e-5f) << c.x;
+    EXPECT_EQ(t[0], c.shift) << c.x;
+  }
+  // Coordinates that are not finite are kept, with no shift.
+  std::array<float, 3> p{};
+  std::array<int, 3> t{};
+  Reduce_Into_Cell({INFINITY, -INFINITY, NAN}, p, t);
+  EXPECT_TRUE(std::isinf(p[0]) && std::isinf(p[1]) && std::isnan(p[2]));
+  EXPECT_EQ(t, (std::array<int, 3>{0, 0, 0}));
+}
+
+class Magnetic_Frame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Init_Phase_Pattern_Defaults();
+    Pcr_Model& m = Pcr_Model_State();
+    m.Atom_Parameters.Size_For_Atom_Limit();
+    for (Atom_Record& a : m.Atoms) a = Atom_Record{};
+    Phase_Record& ph = m.Phases[0];
+    ph.Jbt = 1;
+    ph.Nat = 1;
+    ph.Irf = {};
+    ph.Cell.Lengths = {5, 6, 7};
+    ph.Cell.Angles = {90, 90, 90};
+    ph.Propagation_Vectors = {{0.5f, 0.0f, 0.0f}};
+    gemlat::Space_Group_Type& g = ph.Space_Group;
+    g.Multiplicity = 2;
+    g.Operators.assign(2, gemlat::Sym_Oper_Type{});
+    g.Operators[0].Rot = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    g.Operators[1].Rot = {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    g.Operators[1].Tr = {0.0f, 0.5f, 0.0f};
+    g.Operator_Texts = {"x,y,z", "-x,y+1/2,-z"};
+    Phase_Symmetry& sy = Symmetry_Of(1);
+    sy.Cen = 2;
+    sy.Ops.assign(2, Phase_Operator{});
+    sy.Ops[0].Magnetic_Rotation = {1};
+    sy.Ops[0].Magnetic_Phase = {0.0f};
+    sy.Ops[1].Magnetic_Rotation = {-3};
+    sy.Ops[1].Magnetic_Phase = {0.25f};
+    Atom_Record& a = m.Atoms[0];
+    a.Label = "Fe1";
+    a.Type = "MFE3";
+    a.Mag = 1;
+    a.Vek = 1;
+    const float v[12] = {-0.2f, 0.1f, 0.3f, 0.5f, 1.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.1f};
+    for (int s = 1; s <= 12; ++s) m.Atom_Parameters.V(1, s) = v[s - 1];
+    Reset_Magnetic_Structure_Lines();
+  }
+};
+
+// A centric phase of two operators writes four: each copy of the atom in the cell with its
+// moment turned by the operator's rotation code and its phase shifted by the operator's
+// phase and by k.T of the cell it was brought back from; the operators are written in the
+// first frame of a search only, and the stored phase is not changed.
+TEST_F(Magnetic_Frame, CopiesMomentsAndPhases) {
+  const std::vector<std::string> first = Magnetic_Structure_Lines(1, 0);
+  ASSERT_EQ(first.size(), 4u + 8u);
+  EXPECT_EQ(first[0], "MULT   4  2");
+  EXPECT_EQ(first[1], "SYMM x,y,z" + std::string(45, ' '));
+  EXPECT_EQ(first[3], "     4");
+  const std::vector<std::string> atoms(first.begin() + 4, first.end());
+  const std::vector<std::string> expected = {
+      "ATOM Fe1         0.80000     0.10000     0.30000     MFE3",
+      "Sk_j           1.00000     2.00000     0.00000     0.00000     0.00000     0.50000  0.60000",
+      "ATOM Fe1         0.20000     0.60000     0.70000     MFE3",
+      "Sk_j           1.00000    -2.00000     0.00000     0.00000     0.00000     0.50000  1.35000",
+      "ATOM Fe1         0.20000     0.90000     0.70000     MFE3",
+      "Sk_j           1.00000     2.00000     0.00000     0.00000     0.00000     0.50000  1.10000",
+      "ATOM Fe1         0.80000     0.40000     0.30000     MFE3",
+      "Sk_j           1.00000    -2.00000     0.00000     0.00000     0.00000     0.50000  0.85000",
+  };
+  EXPECT_EQ(atoms, expected);
+  EXPECT_FLOAT_EQ(Pcr_Model_State().Atom_Parameters.V(1, 12), 0.1f);
+  // The next frame starts with the count; the atoms are written the same.
+  const std::vector<std::string> second = Magnetic_Structure_Lines(1, 0);
+  ASSERT_EQ(second.size(), 1u + 8u);
+  EXPECT_EQ(second[0], "     4");
+  EXPECT_EQ(std::vector<std::string>(second.begin() + 1, second.end()), expected);
+  // A new search writes its operators again.
+  Reset_Magnetic_Structure_Lines();
+  EXPECT_EQ(Magnetic_Structure_Lines(1, 0)[0], "MULT   4  2");
 }
 
 }  // namespace
