@@ -775,7 +775,11 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     // several threads. The other members prepare parts of their views at their first call,
     // and a form-factor model reads its slots in place: those phases keep the peaks on one
     // thread.
-    c.Parallel_Peaks = std::none_of(d.Dispatched.begin(), d.Dispatched.end(), [](char v) { return v != 0; });
+    // The rigid-body view is prepared whole before the first reflection: it runs on threads.
+    c.Parallel_Peaks = true;
+    for (std::size_t k = 0; k < d.Dispatched.size(); ++k)
+      if (d.Dispatched[k] && !(k < d.Models.size() && d.Models[k].Rigid != nullptr && !d.Models[k].Rigid->Base.Form_Factor))
+        c.Parallel_Peaks = false;
     for (std::size_t k = 0; k < d.Strf.size() && k < d.Has_Strf.size(); ++k)
       if (d.Has_Strf[k] && d.Strf[k].Form_Factor) c.Parallel_Peaks = false;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,19 @@ TEST_F(Rigid_Example, RefinesBackToTheTrueModelAndRepeats) {
   EXPECT_EQ(atoms, 8);
   // The refined model is written back, angles in degrees.
   EXPECT_NE(Slurp(a / "rigid.pcr").find("C1     C  "), std::string::npos);
+}
+
+// The reflections of the rigid-body phase are computed on several threads with the files of
+// one thread, bit for bit.
+TEST_F(Rigid_Example, ThreadsWriteTheFilesOfOneThread) {
+  const fs::path one = Copy("one"), four = Copy("four");
+  ::setenv("RIVANO_THREADS", "1", 1);
+  ASSERT_EQ(Run(one), 0) << Slurp(one / "console.txt");
+  ::setenv("RIVANO_THREADS", "4", 1);
+  ASSERT_EQ(Run(four), 0) << Slurp(four / "console.txt");
+  ::unsetenv("RIVANO_THREADS");
+  for (const char* ext : {".out", ".prf", ".pcr"})
+    EXPECT_EQ(Masked(Slurp(one / (std::string("rigid") + ext))), Masked(Slurp(four / (std::string("rigid") + ext)))) << ext;
 }
 
 // A satellite whose reference atom is not in its reference group stops the run with the

@@ -61,3 +61,48 @@ TEST(Spin_Density_Map, Too_Large_Grids_Give_No_Map) {
 
 }  // namespace
 }  // namespace rivano
+
+#include <filesystem>
+#include <fstream>
+
+#include "lib/cell/cell_types.h"
+#include "lib/symmetry/space_groups.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/output/spin_density_map.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/scattering_tables.h"
+
+namespace rivano {
+namespace {
+
+// The map file of a phase without magnetic atoms: the run's code with "_dens" and ".pgrid",
+// written whole; the Fourier file the run holds open on unit 9 stays open.
+TEST(Spin_Density_Map, FileOfAPhaseWithoutMagneticAtoms) {
+  Capture_Sink screen;
+  Set_Message_Sink(&screen);
+  Init_Phase_Pattern_Defaults();
+  Reset_Scattering_Species_Counts();
+  Pcr_Model& m = Pcr_Model_State();
+  Phase_Record& ph = m.Phases[0];
+  ph.Nat = 0;
+  gemlat::Set_Cell_From_Params({6.0f, 6.0f, 6.0f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
+  gemlat::Set_SpaceGroup("P -1", ph.Space_Group);
+  Pcr_Context().Code = "spinmap";
+  std::filesystem::remove("spinmap_dens.pgrid");
+  ASSERT_EQ(units::Open(9, "spinmap.fou"), 0);
+  Write_Spin_Density_Map(1, 1, 0, 0);
+  EXPECT_TRUE(units::Inquire_Unit(9).opened);
+  units::Close(9);
+  std::filesystem::remove("spinmap.fou");
+  ASSERT_TRUE(std::filesystem::exists("spinmap_dens.pgrid"));
+  // 6 A at 0.2 A steps: 30 nodes, 32 after the power of two, 4 bytes a value.
+  EXPECT_GT(std::filesystem::file_size("spinmap_dens.pgrid"), 32u * 32u * 32u * 4u);
+  EXPECT_FALSE(std::filesystem::exists("spinmap_dens.pgrid.tmp"));
+  std::filesystem::remove("spinmap_dens.pgrid");
+  Set_Message_Sink(nullptr);
+}
+
+}  // namespace
+}  // namespace rivano
