@@ -41,7 +41,7 @@ struct Plot_State {
   // Work arrays of a drawing, kept from one cycle to the next.
   std::vector<std::uint32_t> index;
   std::vector<double> xg, px, py;
-  std::vector<int> column;
+  std::vector<int> column, rows;
 };
 Plot_State& P() {
   static Plot_State s;
@@ -224,12 +224,28 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   const std::size_t m = idx.size();
   std::vector<double>& px = s.px;
   std::vector<double>& py = s.py;
-  // A data set drawn as markers: the points in plot units.
+  // A data set drawn as markers: the points in plot units. Of the points of one pixel
+  // column only one per pixel row is given (the others would draw the same marker again).
+  const double ry = (kHi - kLo) * h / (uy2 - uy1);
+  std::vector<int>& rows = s.rows;
   auto markers = [&](int colour, auto value) {
-    px.assign(xs.begin(), xs.end());
-    py.resize(m);
-    for (std::size_t k = 0; k < m; ++k) py[k] = value(idx[k]);
-    kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(m));
+    px.clear();
+    py.clear();
+    int column = -1 << 30;
+    for (std::size_t k = 0; k < m; ++k) {
+      const double v = value(idx[k]);
+      const int row = static_cast<int>(std::floor((v - uy1) * ry + 0.5));
+      if (col[k] != column) {
+        column = col[k];
+        rows.clear();
+      } else if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+        continue;
+      }
+      rows.push_back(row);
+      px.push_back(xs[k]);
+      py.push_back(v);
+    }
+    kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(px.size()));
     kit::IPgStyle(1, -1, kit::Fill_Solid, colour, colour);
     kit::IPgMarker(1, kit::Marker_Square);
     kit::IPgXYPairs(px, py, 1);
