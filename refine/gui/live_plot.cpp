@@ -344,11 +344,11 @@ int Live_Plot_Pattern() {
   return std::clamp(rivano::Restraints_Tail().Tail.Plot_Pattern, 1, std::clamp(head.NPATT, 1, rivano::lim::NPATT));
 }
 
-Plot_Data Live_Plot_Data_Of(const rivano::Profile_Pattern& p, const Live_Plot_Inputs& in) {
+Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in) {
   Plot_Data d;
-  d.X = p.X;
-  d.Yobs = p.Yobs;
-  d.Ycalc = p.Ycal;
+  d.X = std::move(p.X);
+  d.Yobs = std::move(p.Yobs);
+  d.Ycalc = std::move(p.Ycal);
   d.Integrated = (in.Cry > 0 || in.Integrated_Pattern) && in.Ipr >= 0;
   // Between cycles the calculated array holds the Bragg part only; the picture shows it
   // with the background (none for integrated data), and every redraw reuses the picture's
@@ -393,7 +393,7 @@ void Update_Live_Plot(int cycle) {
   const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
   int nref = 0;
   for (int k = 1; k <= nph; ++k) nref += std::max(rivano::Reflection_Count()(k, n), 0);
-  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
   Live_Plot_Inputs in;
   in.Cycle = cycle;
   in.Cry = head.Cry;
@@ -407,7 +407,7 @@ void Update_Live_Plot(int cycle) {
   // A pattern named without an extension is read from its .dat file.
   if (ext.empty() && !data_file.empty()) ext = ".dat";
   in.Data_File = data_file + ext;
-  Plot_Data d = Live_Plot_Data_Of(p, in);
+  Plot_Data d = Live_Plot_Data_Of(std::move(p), in);
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;
