@@ -352,11 +352,11 @@ void Start_Up(const std::vector<std::string>& args) {
       if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
       st.Dir_File_Usable = true;
     } else {
-      st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+      st.Dir_File_Usable = Empty_Last_Directory(st.Dir_File);
     }
   } else {
     st.Working_Folder = With_Separator(kit::IOsDirName(), st.Path_Separator);
-    st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+    st.Dir_File_Usable = Empty_Last_Directory(st.Dir_File);
   }
   if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
 
@@ -427,11 +427,21 @@ double Window_Fraction_From(std::string_view dim_text) {
 }
 
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code) {
+  const std::string text = std::string(ftext::Trim(folder)) + '\n' + std::string(ftext::Trim(code)) + '\n';
+  {
+    // A file that already holds the text is left as it is.
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      std::string old(text.size() + 1, '\0');
+      in.read(old.data(), static_cast<std::streamsize>(old.size()));
+      if (static_cast<std::size_t>(in.gcount()) == text.size() && old.compare(0, text.size(), text) == 0) return true;
+    }
+  }
   const std::string tmp = file + ".tmp~";
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return false;
-    out << ftext::Trim(folder) << '\n' << ftext::Trim(code) << '\n';
+    out << text;
     out.flush();
     if (!out) {
       out.close();
@@ -444,6 +454,13 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
     return false;
   }
   return true;
+}
+
+bool Empty_Last_Directory(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && st.st_size == 0) return true;
+  std::ofstream out(file, std::ios::trunc);
+  return static_cast<bool>(out);
 }
 
 bool Find_Data_File(std::string_view code, std::string& name, std::string& ext) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -148,6 +149,21 @@ TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
   EXPECT_EQ(Read(f), "/b/\nru\n");
   EXPECT_FALSE(fs::exists(f + ".tmp~"));
   EXPECT_FALSE(rivanow::Write_Last_Directory((dir / "no" / "such" / "f").string(), "/b/", "ru"));
+  // The same lines again: the file is not replaced.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(f.c_str(), &before), 0);
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "ru"));
+  ASSERT_EQ(::stat(f.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  // A longer text that begins with the old one replaces it.
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "rut"));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  // Emptied at start, created when missing; a folder that does not exist cannot hold it.
+  ASSERT_TRUE(rivanow::Empty_Last_Directory(f));
+  EXPECT_EQ(Read(f), "");
+  ASSERT_TRUE(rivanow::Empty_Last_Directory((dir / "new_dir_file").string()));
+  EXPECT_TRUE(fs::exists(dir / "new_dir_file"));
+  EXPECT_FALSE(rivanow::Empty_Last_Directory((dir / "no" / "such" / "f").string()));
 }
 
 TEST(GuiStartUp, DataFileSearchOrder) {
