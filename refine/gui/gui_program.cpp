@@ -90,7 +90,9 @@ void Save_Last_Directory() {
 void Start_Run() {
   Gui_State& st = State();
   if (st.Run_Mode == 1) {
-    if (st.Sequential_Command_Line.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
+    // A series is a multi-pattern one when its line names one; a flag left by an earlier
+    // control file would run every number of the series, files or not.
+    st.Multi_Pattern_File = st.Sequential_Command_Line.find("multi_pattern") != std::string::npos;
     Run_Sequential_Mode(st.Sequential_Command_Line);
     Reset_Live_Plot();
     kit::Show_Now();

@@ -510,6 +510,16 @@ TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
   EXPECT_FALSE(fs::exists(Work() / "scan03.prf"));
 }
 
+// A calculation started from the command line counts as a multi-pattern file; the series
+// that follows is not one, and its missing number is skipped, not run.
+TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr", Work() / "rutile_sim.pcr");
+  const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+}
+
 TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
   const std::string start = Read(Work() / "xx.pcr");
   const Result r = Run({"SEQ", "xx", "scan.dat", "4", "5", "N", "N", "N", "N", "N"}, "menu 40004\n");
