@@ -7,8 +7,9 @@
 //   RVS_KIT_TRANSCRIPT=<file>  with the headless kit: the transcript of everything the
 //                              program showed is written to the file when the program ends
 //                              (also after a stop or a starved script);
-//   otherwise                  the Qt windows, when Qt can start on a display; without one
-//                              the program says so and ends with status 2.
+//   otherwise                  the Qt windows (the module rivanow_qt.so beside the program,
+//                              loaded only now), when Qt can start on a display; without
+//                              one the program says so and ends with status 2.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
