@@ -354,11 +354,11 @@ void Start_Up(const std::vector<std::string>& args) {
       if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
       st.Dir_File_Usable = true;
     } else {
-      st.Dir_File_Usable = Empty_Last_Directory(st.Dir_File);
+      st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
     }
   } else {
     st.Working_Folder = With_Separator(kit::IOsDirName(), st.Path_Separator);
-    st.Dir_File_Usable = Empty_Last_Directory(st.Dir_File);
+    st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
   }
   if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
 
@@ -458,9 +458,9 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
   return true;
 }
 
-bool Empty_Last_Directory(const std::string& file) {
+bool Open_Last_Directory(const std::string& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && st.st_size == 0) return true;
+  if (::stat(file.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(file.c_str(), W_OK) == 0;
   std::ofstream out(file, std::ios::trunc);
   return static_cast<bool>(out);
 }

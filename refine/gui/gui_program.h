@@ -86,9 +86,9 @@ double Window_Fraction_From(std::string_view dim_text);
 // temporary file renamed over it; false when it cannot be written (the old file stays).
 // A file that already holds these two lines is left as it is.
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code);
-// The last-directory file emptied at start (created when missing); false when it cannot be
-// written. An empty file holds nothing a failed write could lose, so it is emptied in place.
-bool Empty_Last_Directory(const std::string& file);
+// The last-directory file at start: created empty when missing, otherwise kept as it is
+// until Run or Exit replace it; false when it cannot be written.
+bool Open_Last_Directory(const std::string& file);
 
 // The data-file search of a control file's code: the first existing file among code +
 // ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" gives the name and

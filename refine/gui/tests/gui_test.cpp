@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -158,12 +159,18 @@ TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
   // A longer text that begins with the old one replaces it.
   ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "rut"));
   EXPECT_EQ(Read(f), "/b/\nrut\n");
-  // Emptied at start, created when missing; a folder that does not exist cannot hold it.
-  ASSERT_TRUE(rivanow::Empty_Last_Directory(f));
-  EXPECT_EQ(Read(f), "");
-  ASSERT_TRUE(rivanow::Empty_Last_Directory((dir / "new_dir_file").string()));
-  EXPECT_TRUE(fs::exists(dir / "new_dir_file"));
-  EXPECT_FALSE(rivanow::Empty_Last_Directory((dir / "no" / "such" / "f").string()));
+  // At start: kept when there, created empty when missing; a folder that does not exist
+  // cannot hold it, and a read-only file is not used.
+  ASSERT_TRUE(rivanow::Open_Last_Directory(f));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  ASSERT_TRUE(rivanow::Open_Last_Directory((dir / "new_dir_file").string()));
+  EXPECT_EQ(Read(dir / "new_dir_file"), "");
+  EXPECT_FALSE(rivanow::Open_Last_Directory((dir / "no" / "such" / "f").string()));
+  if (::geteuid() != 0) {
+    fs::permissions(f, fs::perms::owner_read);
+    EXPECT_FALSE(rivanow::Open_Last_Directory(f));
+    fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST(GuiStartUp, DataFileSearchOrder) {
