@@ -10,6 +10,7 @@
 #include "platform/kit/presentation.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "plot/contour_map.h"
 #include "plot/highlights.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
@@ -534,6 +535,8 @@ void Plot_Refresh() {
     // The view window stays in intensities; the log graph shows 0 to ln of its top.
     const float top = w.ViewYmax > 1 ? std::log(w.ViewYmax) : 1.0f;
     plot_graph2d(n, w.ViewXmin, w.ViewXmax, 0, top, true);
+  } else if (m == "graph2dcontour" || m == "graph2dcontour_log") {
+    plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
   }
 }
 

@@ -162,4 +162,25 @@ TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The
   EXPECT_EQ(Read(dir + ".rvs/grafel.dir"), dir.substr(0, dir.size() - 1) + "\n");
 }
 
+TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
+  std::string script = "box ok\n";
+  for (int k = 1; k <= 4; ++k) script += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  script += Export_Png("multi.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
+            Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
+  const std::string dir = ::testing::TempDir() + "grafel_series/";
+  osys::Make_Directory(dir);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, dir + f));
+  }
+  Program_Run r = Grafel("series", script, {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
+  Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  Expect_Picture(r.dir + "contour.png", "series_contour.png");
+  Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
+}
+
 }  // namespace
