@@ -179,6 +179,8 @@ void plot_graph2dcontour(float xmin, float xmax, int first, int last) {
     const auto [ya, yb] = std::minmax_element(g.y.begin(), g.y.end());
     const auto [za, zb] = std::minmax_element(g.z.begin(), g.z.end());
     if (*xb > *xa && *yb > *ya) {
+      w.AxisYmin = static_cast<float>(*ya);
+      w.AxisYmax = static_cast<float>(*yb);
       kit::IPgUnits(*xa, *ya, *xb, *yb);
       kit::IPgUnitsZ(*za, *zb);
       switch (pr.Contour_Graph_Type) {

@@ -11,6 +11,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
+#include "plot/view3d_plots.h"
 #include "plot/highlights.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
@@ -537,6 +538,10 @@ void Plot_Refresh() {
     plot_graph2d(n, w.ViewXmin, w.ViewXmax, 0, top, true);
   } else if (m == "graph2dcontour" || m == "graph2dcontour_log") {
     plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
+  } else if (m == "graph3d") {
+    plot_graph3d(n, w.DataXmin, w.DataXmax, w.DataYmin, w.DataYmax, Angles().rotation, Angles().elevation);
+  } else if (m == "graph3dsurf") {
+    plot_graph3dsurf(Angles().rotation, Angles().elevation);
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
+#include "plot/contour_map.h"
 #include "plot/graphics.h"
+#include "plot/view3d_plots.h"
+#include "platform/os/stop.h"
 #include "plot/highlights.h"
 #include "plot/plot_state.h"
 
@@ -167,6 +170,189 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
       Plot_Refresh();
     }
   }
+}
+
+namespace {
+struct Contour_Drag {
+  int flag = 0;
+  double sx = 0, sy = 0, cx = 0, cy = 0;
+};
+Contour_Drag& CD() {
+  static Contour_Drag d;
+  return d;
+}
+struct Turn {
+  bool on = false;
+  double x = 0, y = 0;
+};
+Turn& T3() {
+  static Turn t;
+  return t;
+}
+void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
+}  // namespace
+
+void Temperature_Pattern_Range(double t1, double t2, int& first, int& last) {
+  const int n = Profiles().nperfiles;
+  std::vector<float> t;
+  for (int k = 1; k <= n; ++k) t.push_back(Profile(k).tsample);
+  const double lo = std::min(t1, t2), hi = std::max(t1, t2);
+  const bool falling = n >= 2 && t[static_cast<std::size_t>(n - 1)] < t[0];
+  if (!falling) {
+    first = Locate_Real_N(t, n, static_cast<float>(lo));
+    last = Locate_Real_N(t, n, static_cast<float>(hi));
+  } else {
+    std::vector<float> r(t.rbegin(), t.rend());
+    const int jlo = Locate_Real_N(r, n, static_cast<float>(lo)), jhi = Locate_Real_N(r, n, static_cast<float>(hi));
+    first = n + 1 - jhi;
+    last = n + 1 - jlo;
+  }
+  if (first < 2) first = 1;
+  if (last <= 0) last = n;
+}
+
+void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg) {
+  Window_State& w = Win();
+  Contour_Drag& d = CD();
+  const int n = Profiles().nperfiles;
+  const bool log = Mode_Is("graph2dcontour_log");
+  if (kind == kit::Msg_Mouse_Move) {
+    double p = 0, q = 0;
+    Units_To_Plot_Point(msg.gx, msg.gy, p, q);
+    if (w.AxisXmin <= p && p <= w.AxisXmax && 1 <= q && q <= n) {
+      kit::WStatusBarText(3, " X= " + Trimmed(kit::Real_To_String(p, "(F12.4)")));
+      kit::WStatusBarText(4, " Pattern: " + std::string(ftext::Trim(kit::IntegerToString(static_cast<int>(q + 0.5), "(I3)"))));
+    } else {
+      kit::WStatusBarText(3, " ");
+      kit::WStatusBarText(4, " ");
+    }
+    if (d.flag == 1) {
+      kit::IGrPlotMode(kit::Plot_Xor);
+      kit::IGrColour("Yellow");
+      Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+      Rubber_Band(d.sx, d.sy, msg.gx, msg.gy);
+      d.cx = msg.gx;
+      d.cy = msg.gy;
+    }
+    return;
+  }
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 1) {
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+    d.flag = 1;
+    kit::IGrSelect(kit::Target_Window, 0);
+    Window_Units();
+    kit::IGrLineWidth(2);
+    kit::IGrColour("Yellow");
+    d.sx = d.cx = msg.gx;
+    d.sy = d.cy = msg.gy;
+    kit::IGrPlotMode(kit::Plot_Xor);
+    Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+    return;
+  }
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
+    if (!Mode_Starts("graph2dcontour"))
+      osys::Stop_Program("Fault : /grafo_graphics/MouseMovement_graph2dcontour/013", osys::Stop_Kind::Fatal);
+    Calc_Data_X_Range();
+    bool error = true;
+    std::string m;
+    Build_Contour_Grid(w.DataXmin, w.DataXmax, 1, n, error, m, log);
+    if (error) {
+      Error_Box("ERROR: " + Trimmed(m));
+      plot_graph2dcontour(w.ViewXmin, w.ViewXmax, 1, n);
+      return;
+    }
+    w.ViewXmin = w.DataXmin;
+    w.ViewXmax = w.DataXmax;
+    w.FirstShownProfile = 1;
+    w.LastShownProfile = n;
+    plot_graph2dcontour(w.ViewXmin, w.ViewXmax, 1, n);
+    return;
+  }
+  if (kind == kit::Msg_Mouse_Up && msg.value1 == 1 && d.flag == 1) {
+    d.flag = 0;
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+    kit::IGrPlotMode(kit::Plot_Normal);
+    Rubber_Band(d.sx, d.sy, msg.gx, msg.gy);
+    d.cx = msg.gx;
+    d.cy = msg.gy;
+    kit::IGrLineWidth(1);
+    double x1 = 0, q1 = 0, x2 = 0, q2 = 0;
+    Units_To_Plot_Point(d.sx, d.sy, x1, q1);
+    Units_To_Plot_Point(d.cx, d.cy, x2, q2);
+    w.ViewXmin = static_cast<float>(std::min(x1, x2));
+    w.ViewXmax = static_cast<float>(std::max(x1, x2));
+    int first = 1, last = n;
+    if (Grid().caption.find("Patt") != std::string::npos) {
+      first = static_cast<int>(std::min(q1, q2) + 0.5);
+      last = static_cast<int>(std::max(q1, q2) + 0.5);
+    } else {
+      Temperature_Pattern_Range(q1, q2, first, last);
+    }
+    if (std::abs(x1 - x2) <= 0.02) {
+      w.ViewXmin = w.AxisXmin;
+      w.ViewXmax = w.AxisXmax;
+      plot_graph2dcontour(w.ViewXmin, w.ViewXmax, Contour_First(), Contour_Last());
+      return;
+    }
+    if (first < 2) first = 1;
+    w.ViewXmin = std::max(w.AxisXmin, w.ViewXmin);
+    w.ViewXmax = std::min(w.AxisXmax, w.ViewXmax);
+    if (last > n) last = n;
+    bool error = true;
+    std::string m;
+    Build_Contour_Grid(w.ViewXmin, w.ViewXmax, first, last, error, m, log);
+    if (error) {
+      Error_Box(("ERROR: " + Trimmed(m)).substr(0, 107));
+      w.ViewXmin = w.AxisXmin;
+      w.ViewXmax = w.AxisXmax;
+      first = Contour_First();
+      last = Contour_Last();
+    }
+    w.FirstShownProfile = first;
+    w.LastShownProfile = last;
+    plot_graph2dcontour(w.ViewXmin, w.ViewXmax, first, last);
+  }
+}
+
+void MouseMovement_graph3d(int kind, const kit::Win_Message& msg) {
+  Turn& t = T3();
+  View_Angles& a = Angles();
+  if (kind == kit::Msg_Mouse_Down) {
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+    t.on = true;
+    t.x = msg.gx;
+    t.y = msg.gy;
+    return;
+  }
+  if (kind == kit::Msg_Mouse_Up) {
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    t.on = false;
+    return;
+  }
+  if (kind != kit::Msg_Mouse_Move || !t.on) return;
+  if (msg.gx > t.x) {
+    if (a.rotation < 180) a.rotation += 1;
+  } else if (a.rotation > -180) {
+    a.rotation -= 1;
+  }
+  if (msg.gy > t.y) {
+    if (a.elevation < 45) a.elevation += 1;
+  } else if (a.elevation > 0) {
+    a.elevation -= 1;
+  }
+  // the numbers as the example shows them: " Rotation : 30.00"
+  auto number = [](double v) {
+    const std::string t = Trimmed(kit::Real_To_String(v, "(F8.2)"));
+    return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+  };
+  kit::WStatusBarText(3, " Rotation : " + number(a.rotation));
+  kit::WStatusBarText(4, " Elevation : " + number(a.elevation));
+  t.x = msg.gx;
+  t.y = msg.gy;
+  const Window_State& w = Win();
+  if (Mode_Is("graph3d")) plot_graph3d(Profiles().nperfiles, w.DataXmin, w.DataXmax, w.DataYmin, w.DataYmax, a.rotation, a.elevation);
+  else if (Mode_Is("graph3dsurf")) plot_graph3dsurf(a.rotation, a.elevation);
 }
 
 }  // namespace grafel

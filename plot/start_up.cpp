@@ -13,6 +13,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
+#include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/prf_reader.h"
@@ -358,6 +359,12 @@ void Navigate(int cmd) {
                      osys::Stop_Kind::Fatal);
 }
 
+void Angle_Read_Out() {
+  kit::WindowSelect(0);
+  kit::WStatusBarText(3, " Rotation : " + Trim(kit::Real_To_String(Angles().rotation, "(F8.2)")));
+  kit::WStatusBarText(4, " Elevation : " + Trim(kit::Real_To_String(Angles().elevation, "(F8.2)")));
+}
+
 void Command(int cmd) {
   Plot_State& s = State();
   switch (cmd) {
@@ -426,6 +433,29 @@ void Command(int cmd) {
       Plot_Refresh();
       break;
     case 40033: Open_Preferences_Dialog(); break;
+    case 40028: {
+      Set_PlotMode_Graph3d();
+      Angles() = View_Angles{0, 22};
+      Window_State& w = Win();
+      plot_graph3d(Profiles().nperfiles, w.ViewXmin, w.ViewXmax, w.DataYmin, w.DataYmax, 0, 22);
+      Angle_Read_Out();
+      break;
+    }
+    case 40125: {
+      bool error = true;
+      std::string m;
+      Window_State& w = Win();
+      Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, m);
+      if (error) {
+        Error_Message("ERROR: " + Trim(m));
+        break;
+      }
+      Set_PlotMode_Graph3dSurf();
+      Angles() = View_Angles{0, 22};
+      plot_graph3dsurf(0, 22);
+      Angle_Read_Out();
+      break;
+    }
     case 40031: case 40227: {
       bool error = true;
       std::string m;
@@ -504,6 +534,10 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
           osys::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ", osys::Stop_Kind::Fatal);
       } else if (s.PlotMode == "calculation") {
         MouseMovement_Plot2D(kind, msg);
+      } else if (Mode_Starts("graph2dcontour")) {
+        MouseMovement_graph2dcontour(kind, msg);
+      } else if (s.PlotMode == "graph3d" || s.PlotMode == "graph3dsurf") {
+        MouseMovement_graph3d(kind, msg);
       }
       break;
     case kit::Msg_Expose: Plot_Restore_Bitmap(); break;

@@ -136,6 +136,11 @@ void IPgUnitsZ(double z1, double z2) {
   C().z1 = std::min(z1, z2);
   C().z2 = std::max(z1, z2);
 }
+void Z_Units(double& z1, double& z2) {
+  z1 = C().z_set ? C().z1 : 0;
+  z2 = C().z_set ? C().z2 : 1;
+  if (z2 == z1) z2 = z1 + 1;
+}
 void IPgContourLevels(int levels) { C().levels = std::clamp(levels, 1, 200); }
 
 std::vector<Contour_Segment> Contour_Lines(std::span<const double> x, std::span<const double> y,

@@ -21,6 +21,8 @@ void IPgContourStyle(int sets, int flags);
 // of the line and fill styles; set i the i-th band of IPgConFill2).
 void IPgContourColour(int set, int colour);
 void IPgUnitsZ(double z1, double z2);
+// The z units last given (0 to 1 before any).
+void Z_Units(double& z1, double& z2);
 void IPgContourLevels(int levels);
 
 struct Contour_Segment {

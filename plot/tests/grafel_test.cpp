@@ -181,6 +181,30 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   Expect_Picture(r.dir + "multi.png", "series_multi.png");
   Expect_Picture(r.dir + "contour.png", "series_contour.png");
   Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
+  // 3D views: stacked curves and the surface, turned by a drag (one degree per move)
+  std::string turn = "box ok\n";
+  for (int k = 1; k <= 4; ++k) turn += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  turn += "menu 40028\n" + Export_Png("stacked.png") + "menu 40125\n" + Export_Png("surface.png") +
+          "umouse down 0 600 400 1\numouse move 0 610 410\numouse move 0 620 420\numouse move 0 630 410\n"
+          "umouse up 0 630 410 1\n" + Export_Png("turned.png") +
+          // a contour zoom: 24 to 32 degrees over all temperatures, then all again
+          "menu 40031\numouse down 0 348 120 1\numouse move 0 684 680\numouse up 0 684 680 1\n" +
+          Export_Png("zoomed_map.png") + "umouse down 0 600 400 3\nmenu 40005\n";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    osys::Make_Directory(::testing::TempDir() + "grafel_turn/");
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_turn/" + f));
+  }
+  Program_Run t = Grafel("turn", turn, {});
+  ASSERT_EQ(t.status, 0) << t.transcript;
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 1.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 23.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 3.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 22.00\""), std::string::npos);
+  Expect_Picture(t.dir + "stacked.png", "series_stacked.png");
+  Expect_Picture(t.dir + "surface.png", "series_surface.png");
+  Expect_Picture(t.dir + "turned.png", "series_turned.png");
+  Expect_Picture(t.dir + "zoomed_map.png", "series_zoomed_map.png");
 }
 
 }  // namespace
