@@ -146,51 +146,52 @@ void IPgContourLevels(int levels) { C().levels = std::clamp(levels, 1, 200); }
 std::vector<Contour_Segment> Contour_Lines(std::span<const double> x, std::span<const double> y,
                                            std::span<const double> z, std::span<const double> levels) {
   std::vector<Contour_Segment> out;
-  if (!Shape_Ok(x, y, z)) return out;
+  if (!Shape_Ok(x, y, z) || levels.empty()) return out;
   const std::size_t nx = x.size(), ny = y.size();
+  // levels in ascending order with their index, so that each cell visits only the levels
+  // between its lowest and highest corner
+  std::vector<std::pair<double, int>> sorted;
+  for (std::size_t k = 0; k < levels.size(); ++k) sorted.push_back({levels[k], static_cast<int>(k)});
+  std::sort(sorted.begin(), sorted.end());
   auto Z = [&](std::size_t i, std::size_t j) { return z[j * nx + i]; };
-  for (std::size_t li = 0; li < levels.size(); ++li) {
-    const double L = levels[li];
-    for (std::size_t j = 0; j + 1 < ny; ++j)
-      for (std::size_t i = 0; i + 1 < nx; ++i) {
-        // corners counter-clockwise from the lower left
-        const double v[4] = {Z(i, j), Z(i + 1, j), Z(i + 1, j + 1), Z(i, j + 1)};
-        const double px[4] = {x[i], x[i + 1], x[i + 1], x[i]};
-        const double py[4] = {y[j], y[j], y[j + 1], y[j + 1]};
-        bool finite = true;
-        for (double t : v) finite = finite && std::isfinite(t);
-        if (!finite) continue;
+  for (std::size_t j = 0; j + 1 < ny; ++j)
+    for (std::size_t i = 0; i + 1 < nx; ++i) {
+      // corners counter-clockwise from the lower left
+      const double v[4] = {Z(i, j), Z(i + 1, j), Z(i + 1, j + 1), Z(i, j + 1)};
+      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]))) continue;
+      const double lo = std::min({v[0], v[1], v[2], v[3]}), hi = std::max({v[0], v[1], v[2], v[3]});
+      if (!(hi > lo)) continue;
+      const double px[4] = {x[i], x[i + 1], x[i + 1], x[i]};
+      const double py[4] = {y[j], y[j], y[j + 1], y[j + 1]};
+      auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(lo, -1));
+      for (; it != sorted.end() && it->first < hi; ++it) {
+        const double L = it->first;
         int code = 0;
         for (int k = 0; k < 4; ++k)
           if (v[k] > L) code |= 1 << k;
         if (code == 0 || code == 15) continue;
-        // the crossing on edge k (from corner k to corner k + 1)
         auto cross = [&](int k, double& cxv, double& cyv) {
           const int a = k, b = (k + 1) % 4;
           const double t = (L - v[a]) / (v[b] - v[a]);
           cxv = px[a] + t * (px[b] - px[a]);
           cyv = py[a] + t * (py[b] - py[a]);
         };
-        std::vector<int> edges;
-        for (int k = 0; k < 4; ++k) {
-          const bool a = (code >> k) & 1, b = (code >> ((k + 1) % 4)) & 1;
-          if (a != b) edges.push_back(k);
-        }
+        int edges[4], ne = 0;
+        for (int k = 0; k < 4; ++k)
+          if (((code >> k) & 1) != ((code >> ((k + 1) % 4)) & 1)) edges[ne++] = k;
         auto add = [&](int e1, int e2) {
-          Contour_Segment s{};
-          cross(e1, s.x1, s.y1);
-          cross(e2, s.x2, s.y2);
-          s.level = static_cast<int>(li);
-          out.push_back(s);
+          Contour_Segment sg{};
+          cross(e1, sg.x1, sg.y1);
+          cross(e2, sg.x2, sg.y2);
+          sg.level = it->second;
+          out.push_back(sg);
         };
-        if (edges.size() == 2) {
+        if (ne == 2) {
           add(edges[0], edges[1]);
-        } else if (edges.size() == 4) {
+        } else if (ne == 4) {
           // a saddle: the mean decides which corners join
-          const double mean = (v[0] + v[1] + v[2] + v[3]) / 4;
-          const bool centre_high = mean > L;
-          const bool c0_high = code & 1;
-          if (centre_high == c0_high) {
+          const bool centre_high = (v[0] + v[1] + v[2] + v[3]) / 4 > L;
+          if (centre_high == static_cast<bool>(code & 1)) {
             add(0, 1);
             add(2, 3);
           } else {
@@ -199,7 +200,7 @@ std::vector<Contour_Segment> Contour_Lines(std::span<const double> x, std::span<
           }
         }
       }
-  }
+    }
   return out;
 }
 

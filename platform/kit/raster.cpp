@@ -75,12 +75,14 @@ const unsigned char kFont[95][7] = {
 
 class Canvas {
  public:
-  explicit Canvas(Image& img) : img_(img), mask_(std::size_t(img.width) * img.height, 0) {}
+  explicit Canvas(Image& img) : img_(img) {}
 
   void Begin(const Primitive& p) {
     colour_ = p.colour;
     xor_ = p.exclusive_or;
     touched_.clear();
+    // the mask of touched pixels is needed only by exclusive-or drawing
+    if (xor_ && mask_.empty()) mask_.assign(std::size_t(img_.width) * img_.height, 0);
   }
   void End() {
     if (!xor_) return;
@@ -373,10 +375,16 @@ Image Render(const Display_List& list) {
   img.width = std::clamp(list.width, 0, 16384);
   img.height = std::clamp(list.height, 0, 16384);
   img.rgb.resize(std::size_t(img.width) * img.height * 3);
-  for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
-    img.rgb[i] = (list.background >> 16) & 0xFF;
-    img.rgb[i + 1] = (list.background >> 8) & 0xFF;
-    img.rgb[i + 2] = list.background & 0xFF;
+  const bool covered = list.base && list.base_x <= 0 && list.base_y <= 0 &&
+                       list.base_x + list.base->width >= img.width && list.base_y + list.base->height >= img.height;
+  if (!covered) {
+    const std::uint8_t bg[3] = {std::uint8_t((list.background >> 16) & 0xFF), std::uint8_t((list.background >> 8) & 0xFF),
+                                std::uint8_t(list.background & 0xFF)};
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
+      img.rgb[i] = bg[0];
+      img.rgb[i + 1] = bg[1];
+      img.rgb[i + 2] = bg[2];
+    }
   }
   if (img.width == 0 || img.height == 0) return img;
   if (list.base && list.base->rgb.size() == std::size_t(list.base->width) * list.base->height * 3) {
