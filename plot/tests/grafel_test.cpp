@@ -147,6 +147,35 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   }
 }
 
+TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 115 1\npush 115 1076\npush 115 2\n" +
+                             Export_Png("yellow.png") + "menu 40005\n";
+  Program_Run r = Grafel("prefs_dialog", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("dialog 115 show"), std::string::npos) << r.transcript;
+  const std::string saved = Read(r.dir + ".rvs/grafe050.set");
+  std::vector<std::string> lines;
+  for (std::size_t a = 0, e; a < saved.size(); a = e + 1) {
+    e = saved.find('\n', a);
+    lines.push_back(saved.substr(a, e - a));
+  }
+  ASSERT_EQ(lines.size(), 59u);
+  EXPECT_EQ(lines[31].substr(0, 10), "     65535");   // the frame background, yellow
+  kit::Image img;
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "yellow.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // the next start reads the file: no box, the same colour
+  std::ofstream(r.dir + "script") << "menu 40016\nfile rutile_prf3.prf\n" + Export_Png("again.png") + "menu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = r.dir;
+  ASSERT_EQ(osys::Run({GRAFEL_PATH}, o).exit_status, 0) << Read(r.dir + "transcript");
+  EXPECT_EQ(Read(r.dir + "transcript").find("Loading preferences file"), std::string::npos);
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "again.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // and the recent-files list of the first run: the file is entry 1, shown in the menu
+  EXPECT_NE(Read(r.dir + "transcript").find("rutile_prf3.prf"), std::string::npos);
+}
+
 TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
   const std::string dir = ::testing::TempDir() + "grafel_prefs/";
   osys::Make_Directory(dir + ".rvs");
