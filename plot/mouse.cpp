@@ -355,4 +355,153 @@ void MouseMovement_graph3d(int kind, const kit::Win_Message& msg) {
   else if (Mode_Is("graph3dsurf")) plot_graph3dsurf(a.rotation, a.elevation);
 }
 
+namespace {
+struct Pan {
+  bool on = false;
+  double x = 0, y = 0;
+};
+Pan& P2() {
+  static Pan p;
+  return p;
+}
+struct Band {
+  int on = 0;
+  double start = 0, end = 0;
+};
+Band& B2() {
+  static Band b;
+  return b;
+}
+bool Inside_View(double p, double q) {
+  const Window_State& w = Win();
+  return w.ViewXmin < p && p < w.ViewXmax && w.ViewYmin < q && q < w.ViewYmax;
+}
+double Band_End(double p, double q, double g) {
+  const Window_State& w = Win();
+  double e = g;
+  if (p < 0) {
+    kit::IGrSelect(kit::Target_Window, 0);
+    Window_Units();
+    double gx = 0, gy = 0;
+    kit::Plot_To_Units(0, q, gx, gy);
+    e = gx;
+  } else if (p < w.AxisXmin) {
+    e = 180;
+  }
+  if (p > w.AxisXmax) e = 1020;
+  return e;
+}
+void Draw_Band(double a, double b) {
+  kit::IGrSelect(kit::Target_Window, 0);
+  Window_Units();
+  kit::IGrColour("Yellow");
+  kit::IGrPlotMode(kit::Plot_Xor);
+  kit::IGrFillPattern(kit::Fill_Hatched, 3, 1);
+  kit::IGrRectangle(a, 120, b, 680);
+}
+}  // namespace
+
+bool Insert_Excluded_Region(double a, double b, std::string& message) {
+  Profile_List& l = Profiles();
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    Prf_Record& r = Record(k);
+    if (r.nexcl >= Max_Excluded) {
+      message = "Profile No " + Trimmed(r.prf_file) + "has too much number of Excluded Regions";
+      return false;
+    }
+  }
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    Prf_Record& r = Record(k);
+    r.excl_low[static_cast<std::size_t>(r.nexcl)] = static_cast<float>(std::min(a, b));
+    r.excl_high[static_cast<std::size_t>(r.nexcl)] = static_cast<float>(std::max(a, b));
+    ++r.nexcl;
+  }
+  return true;
+}
+
+void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg) {
+  Pan& d = P2();
+  double p = 0, q = 0;
+  Units_To_Plot_Point(msg.gx, msg.gy, p, q);
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 1) {
+    if (!Inside_View(p, q)) return;
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+    d.on = true;
+    d.x = p;
+    d.y = q;
+  } else if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
+    State().MoveMode = 0;
+    kit::WCursorShape(0);
+    kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
+    kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
+  } else if (kind == kit::Msg_Mouse_Up) {
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    d.on = false;
+  } else if (kind == kit::Msg_Mouse_Move) {
+    if (Inside_View(p, q) && d.on) {
+      Window_State& w = Win();
+      const float dx = static_cast<float>((d.x - p) / 2), dy = static_cast<float>((d.y - q) / 2);
+      w.ViewXmin += dx;
+      w.ViewXmax += dx;
+      w.ViewYmin += dy;
+      w.ViewYmax += dy;
+      if (Mode_Is("single") || Mode_Starts("multi")) Plot_Refresh();
+      else osys::Stop_Program("Fault /grafo_win_root/MouseMovement_DragPlot/026 operation not permited", osys::Stop_Kind::Fatal);
+    }
+    d.x = p;
+    d.y = q;
+  }
+}
+
+void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg) {
+  Band& b = B2();
+  Window_State& w = Win();
+  double p = 0, q = 0;
+  Units_To_Plot_Point(msg.gx, msg.gy, p, q);
+  if (kind == kit::Msg_Mouse_Down && msg.value1 == 1) {
+    kit::Message_Enable(kit::Msg_Mouse_Up, true);
+    b.on = 1;
+    b.start = b.end = Band_End(p, q, msg.gx);
+    Draw_Band(b.start, b.end);
+  } else if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
+    b.on = 0;
+    kit::WMenuSetState(40110, kit::Menu_Enabled, 1);
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    State().MoveMode = 0;
+    kit::IGrPlotMode(kit::Plot_Normal);
+  } else if (kind == kit::Msg_Mouse_Move) {
+    if (w.AxisXmin <= p && p <= w.AxisXmax && w.AxisYmin <= q && q <= w.AxisYmax) {
+      kit::WStatusBarText(3, " X= " + Trimmed(kit::Real_To_String(p, "(f12.4)")));
+      kit::WStatusBarText(4, " Y= " + Trimmed(kit::Real_To_String(q, "(f12.1)")));
+    } else {
+      kit::WStatusBarText(3, " ");
+      kit::WStatusBarText(4, " ");
+    }
+    if (b.on == 1) {
+      Draw_Band(b.start, b.end);
+      b.end = Band_End(p, q, msg.gx);
+      Draw_Band(b.start, b.end);
+    }
+  } else if (kind == kit::Msg_Mouse_Up && msg.value1 == 1 && b.on == 1) {
+    b.on = 0;
+    kit::WMenuSetState(40110, kit::Menu_Enabled, 1);
+    kit::Message_Enable(kit::Msg_Mouse_Up, false);
+    State().MoveMode = 0;
+    kit::IGrFillPattern(kit::Fill_Outline);
+    kit::IGrPlotMode(kit::Plot_Normal);
+    double a = 0, c = 0, y = 0;
+    Units_To_Plot_Point(b.start, 400, a, y);
+    Units_To_Plot_Point(b.end, 400, c, y);
+    std::string m;
+    if (!Insert_Excluded_Region(a, c, m)) kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error");
+    if (Mode_Is("single") || Mode_Starts("multi")) {
+      if (Prefs().Excluded_At_Sides_Ignored) Plot_ReMake();
+      else Plot_Refresh();
+    } else {
+      osys::Stop_Program("Fault /grafo_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine",
+                         osys::Stop_Kind::Fatal);
+    }
+  }
+}
+
 }  // namespace grafel

@@ -2,6 +2,8 @@
 // dragged rectangle and unzoom.
 #pragma once
 
+#include <string>
+
 #include "platform/kit/kit.h"
 
 namespace grafel {
@@ -11,6 +13,12 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg);
 // shows all. 3D views: a drag turns the view one degree per pointer message.
 void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg);
 void MouseMovement_graph3d(int kind, const kit::Win_Message& msg);
+// Panning (a left drag moves the view by half of each step) and the selection of an
+// excluded region by a hatched band.
+void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg);
+void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg);
+// Adds the region (a, b) to the loaded profiles; false with a message when one is full.
+bool Insert_Excluded_Region(double a, double b, std::string& message);
 // The pattern range of a dragged temperature range, located in the order of the series
 // (rising or falling temperatures).
 void Temperature_Pattern_Range(double t1, double t2, int& first, int& last);

@@ -470,6 +470,10 @@ void Command(int cmd) {
       plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
       break;
     }
+    case 40110:
+      s.MoveMode = 2;
+      kit::WMenuSetState(40110, kit::Menu_Enabled, 0);
+      break;
     case 40105:
       kit::WCursorShape(6);
       kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
@@ -530,6 +534,8 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
     case kit::Msg_Mouse_Up:
       if (s.PlotMode == "single" || Mode_Starts("multi")) {
         if (s.MoveMode == 0) MouseMovement_Plot2D(kind, msg);
+        else if (s.MoveMode == 1) MouseMovement_DragPlot(kind, msg);
+        else if (s.MoveMode == 2) MouseMovement_SelExclReg(kind, msg);
         else if (s.MoveMode < 0 || s.MoveMode > 5)
           osys::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ", osys::Stop_Kind::Fatal);
       } else if (s.PlotMode == "calculation") {

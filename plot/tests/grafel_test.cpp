@@ -120,6 +120,18 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   }
 }
 
+TEST(Grafel, An_Excluded_Region_By_A_Hatched_Band_And_Panning) {
+  // a band from 30 to 32 degrees (graphics x 485 and 637), then a pan of the view
+  const std::string script = "box ok\nmenu 40110\numouse down 0 485 400 1\numouse move 0 560 400\numouse move 0 637 400\n"
+                             "umouse up 0 637 400 1\n" + Export_Png("excluded.png") +
+                             "menu 40105\numouse down 0 600 400 1\numouse move 0 620 420\numouse up 0 620 420 1\n"
+                             "umouse down 0 600 400 3\n" + Export_Png("panned.png") + "menu 40005\n";
+  Program_Run r = Grafel("exclude", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  Expect_Picture(r.dir + "excluded.png", "rutile_excluded.png");
+  Expect_Picture(r.dir + "panned.png", "rutile_panned.png");
+}
+
 TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   // a truncated profile file, one of 17 phases, a missing one
   std::string cut = Read(kPrfData + "rutile_prf3.prf").substr(0, 900);
