@@ -2,6 +2,7 @@
 // the file buttons. The "Graphic 2D" page is complete; the other pages are there to be
 // turned to, their settings kept as they are.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,97 @@ const std::vector<std::string> kOrientations = {" -none-",   "Top/Vert",  "Top/R
                                                 "Cent/Rot-", "Cent/Rot+", "Bott/Vert", "Bott/Rot-", "Bott/Rot+"};
 const std::vector<std::string> kLegend = {"No leyend", "In left", "In right", "Out right"};
 
-// The colours of the working copy the "Graphic 2D" page edits.
+// The colours of the working copy the "Graphic 2D" page edits, and the slots of the
+// "Profiles Data" page.
 struct Working_Copy {
   int Graph2D_Background = 0, Graph2D_Foreground = 0;
   int Title = 0, Label_X = 0, Label_Y = 0, Scale_X = 0, Scale_Y = 0;
+  std::array<Profile_Style, 12> Profile{};
 };
 Working_Copy g_copy;
+
+// The controls of the twelve slot rows: line colour button, line style, pitch, marker
+// colour button, marker type, marker size, match.
+struct Slot_Row {
+  int line_button, style, pitch, marker_button, type, size, match;
+};
+const Slot_Row kSlots[12] = {
+    {1187, 1108, 1109, 1199, 1213, 1082, 1114}, {1191, 1205, 1209, 1200, 1214, 1089, 1117},
+    {1195, 1206, 1210, 1201, 1215, 1094, 1120}, {1196, 1122, 1123, 1202, 1216, 1097, 1125},
+    {1197, 1207, 1211, 1203, 1217, 1106, 1128}, {1198, 1208, 1212, 1204, 1131, 1132, 1133},
+    {1139, 1135, 1136, 1140, 1218, 1138, 1141}, {1143, 1144, 1145, 1147, 1148, 1149, 1150},
+    {1152, 1153, 1154, 1156, 1157, 1158, 1159}, {1161, 1162, 1163, 1165, 1166, 1167, 1168},
+    {1170, 1171, 1172, 1174, 1175, 1176, 1177}, {1179, 1180, 1181, 1183, 1184, 1185, 1186}};
+const std::vector<std::string> kSlotStyles = {"-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
+const std::vector<std::string> kPitches = {"1", "2", "3", "4", "5"};
+const std::vector<std::string> kMarkers = {"-none-",  "circle",  "custom1", "custom2",
+                                           "custom3", "custom4", "custom5", "custom6"};
+
+void Fill_Profiles_Page() {
+  kit::WDialogSelect(116);
+  for (int k = 0; k < 12; ++k) {
+    const Slot_Row& r = kSlots[k];
+    const Profile_Style& st = g_copy.Profile[static_cast<std::size_t>(k)];
+    const std::vector<std::string> styles(kSlotStyles.begin(), kSlotStyles.begin() + 5);
+    kit::WDialogPutMenu(r.style, styles, std::clamp(st.Line_Style + 2, 1, 5));
+    kit::WDialogPutMenu(r.pitch, kPitches, std::clamp(st.Line_Pitch, 1, 5));
+    kit::WDialogFieldState(r.pitch, st.Line_Style == -1 ? kit::Field_Disabled : kit::Field_Enabled);
+    kit::WDialogPutCheckBox(r.match, st.Match_Colour ? 1 : 0);
+    kit::WDialogFieldState(r.marker_button, st.Match_Colour ? kit::Field_Disabled : kit::Field_Enabled);
+    // Rows offer six marker types (row 7 all eight); a slot that holds custom5 or custom6
+    // gets all eight, so that its type shows and Apply keeps it.
+    const int type = std::clamp(Prefs().Profile[static_cast<std::size_t>(k)].Marker_Type, 1, 8);
+    const bool all = k == 6 || type > 6;
+    const std::vector<std::string> types(kMarkers.begin(), kMarkers.begin() + (all ? 8 : 6));
+    kit::WDialogPutMenu(r.type, types, type);
+    kit::WDialogPutInteger(r.size, Prefs().Profile[static_cast<std::size_t>(k)].Marker_Size);
+  }
+  kit::WDialogSelect(115);
+}
+
+void Apply_Profiles_Page() {
+  kit::WDialogSelect(116);
+  for (int k = 0; k < 12; ++k) {
+    const Slot_Row& r = kSlots[k];
+    Profile_Style& st = Prefs().Profile[static_cast<std::size_t>(k)];
+    const Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
+    int v = 0;
+    kit::WDialogGetMenu(r.type, v);
+    if (v >= 1 && v <= 8) st.Marker_Type = v;
+    kit::WDialogGetInteger(r.size, v);
+    if (kit::Kit_Error() == kit::Err_None && v >= 1) st.Marker_Size = v;
+    st.Line_Colour = w.Line_Colour;
+    st.Line_Style = w.Line_Style;
+    st.Line_Pitch = w.Line_Pitch;
+    st.Marker_Colour = w.Marker_Colour;
+    st.Match_Colour = w.Match_Colour;
+  }
+  kit::WDialogSelect(115);
+}
+
+// A field of the "Profiles Data" page changed (a menu choice, a check box).
+void Profiles_Field_Changed(int field) {
+  kit::WDialogSelect(116);
+  for (int k = 0; k < 12; ++k) {
+    const Slot_Row& r = kSlots[k];
+    Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
+    int v = 0;
+    if (field == r.style) {
+      kit::WDialogGetMenu(r.style, v);
+      if (v >= 1) w.Line_Style = v - 2;
+      kit::WDialogFieldState(r.pitch, w.Line_Style == -1 ? kit::Field_Disabled : kit::Field_Enabled);
+    } else if (field == r.pitch) {
+      kit::WDialogGetMenu(r.pitch, v);
+      if (v >= 1) w.Line_Pitch = v;
+    } else if (field == r.match) {
+      kit::WDialogGetCheckBox(r.match, v);
+      w.Match_Colour = v == 1;
+      kit::WDialogFieldState(r.marker_button, w.Match_Colour ? kit::Field_Disabled : kit::Field_Enabled);
+      if (w.Match_Colour) w.Marker_Colour = w.Line_Colour;
+    }
+  }
+  kit::WDialogSelect(115);
+}
 
 struct Text_Row {
   int colour_button, position, font, style, size;
@@ -51,7 +137,10 @@ std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 void Fill() {
   Preferences& p = Prefs();
   g_copy = {p.Graph2D_Background, p.Graph2D_Foreground, p.Title_Text.colour, p.Label_X.colour,
-            p.Label_Y.colour,      p.Scale_X.colour,      p.Scale_Y.colour};
+            p.Label_Y.colour,      p.Scale_X.colour,      p.Scale_Y.colour,   p.Profile};
+  for (Profile_Style& st : g_copy.Profile)
+    if (st.Match_Colour) st.Marker_Colour = st.Line_Colour;
+  Fill_Profiles_Page();
   kit::WDialogSelect(111);
   kit::WDialogPutString(1301, Rtrim(p.Title_Single));
   kit::WDialogPutString(1283, Rtrim(p.Title_Multi));
@@ -69,6 +158,7 @@ void Fill() {
 
 void Apply() {
   Preferences& p = Prefs();
+  Apply_Profiles_Page();
   kit::WDialogSelect(111);
   std::string t;
   kit::WDialogGetString(1301, t);
@@ -141,6 +231,16 @@ void Button(int id) {
     default:
       for (const Text_Row& r : kRows)
         if (r.colour_button == id && r.colour) Choose_Colour(g_copy.*(r.colour));
+      for (int k = 0; k < 12; ++k) {
+        Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
+        if (id == kSlots[k].line_button) {
+          const int before = w.Line_Colour;
+          Choose_Colour(w.Line_Colour);
+          if (w.Line_Colour != before && w.Match_Colour) w.Marker_Colour = w.Line_Colour;
+        } else if (id == kSlots[k].marker_button) {
+          Choose_Colour(w.Marker_Colour);
+        }
+      }
   }
 }
 
@@ -153,6 +253,25 @@ kit::Control_Row Spin(int id, double lo, double hi) {
   return {.id = id, .kind = kit::Ctl_Integer_Spinner, .lo = lo, .hi = hi};
 }
 kit::Control_Row Edit(int id, int len) { return {.id = id, .kind = kit::Ctl_Edit, .rows = len}; }
+
+std::vector<kit::Control_Row> Slot_Controls() {
+  std::vector<kit::Control_Row> v = {{.id = 1201, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
+  for (const Slot_Row& r : kSlots) {
+    v.push_back(Push(r.line_button, "Color"));
+    v.push_back(Menu(r.style));
+    v.push_back(Menu(r.pitch));
+    v.push_back(Push(r.marker_button, "Color"));
+    v.push_back(Menu(r.type));
+    v.push_back(Spin(r.size, 1, 30));
+    v.push_back({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = ""});
+  }
+  v.push_back(Push(1188, "Same color"));
+  v.push_back(Menu(1189));
+  v.push_back(Menu(1190));
+  v.push_back(Push(1192, "Same color"));
+  v.push_back(Menu(1193));
+  return v;
+}
 
 }  // namespace
 
@@ -181,7 +300,7 @@ void Register_Preferences_Dialogs() {
       {111, "Graphic 2D", g2d},
       {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, "")}},
       {114, "Graphic 3D Surf", {Edit(1287, 50), Menu(1222)}},
-      {116, "Profiles Data", {Label(1201, "Line preferences")}},
+      {116, "Profiles Data", Slot_Controls()},
       {117, "Profile PRF", {Label(1202, "Ycalc")}},
       {113, "QuickView PRF", {Push(1071, "Change"), Label(1069, ""), Push(1072, "Change"), Label(1070, "")}},
       {125, "Graph 2D contour", {Edit(1286, 120), Menu(1281)}},
@@ -221,6 +340,8 @@ void Open_Preferences_Dialog() {
     if (kind == kit::Msg_Push_Button) {
       if (msg.value1 == 2) break;
       Button(msg.value1);
+    } else if (kind == kit::Msg_Field_Changed) {
+      if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
     } else if (kind == kit::Msg_Expose) {
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {

@@ -7,6 +7,7 @@
 #include "plot/io/recent_files.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
+#include "plot/resources.h"
 #include "plot/start_up.h"
 
 namespace {
@@ -92,6 +93,25 @@ TEST_F(Preferences_File, Older_Files_Damaged_Files_And_Their_Messages) {
   EXPECT_EQ(msg, "Error reading main window preferences values");
   Read_Preferences_File("/no/such/file", failed, msg);
   EXPECT_EQ(msg, "Unable to read setting file");
+}
+
+TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_Applies_Changes) {
+  Register_Resources();
+  Register_Preferences_Dialogs();
+  kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  Prefs().Profile[2].Marker_Type = 7;   // custom5 in row 3, a row of six entries
+  Prefs().Profile[8].Marker_Type = 8;
+  // row 2: line style "-None-"; row 5: match off, then its marker colour; Apply; Exit
+  kit::headless::Set_Script("field 116 1205 1\nfield 116 1128 0\npush 116 1203\ncolour 0 0 0\npush 115 1\npush 115 2\n");
+  Open_Preferences_Dialog();
+  EXPECT_EQ(Prefs().Profile[2].Marker_Type, 7);
+  EXPECT_EQ(Prefs().Profile[8].Marker_Type, 8);
+  EXPECT_EQ(Prefs().Profile[0].Marker_Type, 2);
+  EXPECT_EQ(Prefs().Profile[1].Line_Style, -1);
+  EXPECT_FALSE(Prefs().Profile[4].Match_Colour);
+  EXPECT_EQ(Prefs().Profile[4].Marker_Colour, 0);
+  EXPECT_EQ(Prefs().Profile[4].Line_Colour, RGB(255, 0, 255));
+  EXPECT_FALSE(kit::Dialog_Loaded(115));
 }
 
 TEST(Recent_Files, Rules_Of_The_List_And_Its_File) {
