@@ -58,7 +58,7 @@ void Expect_Picture(const std::string& file, const std::string& reference) {
 }
 
 TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
-  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1"}) {
+  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1", "rutile_two_phases_prf3"}) {
     SCOPED_TRACE(name);
     const std::string prf = std::string(name) + ".prf";
     Program_Run r = Grafel(name, "box ok\n" + Export_Png("graph.png") + "menu 40005\n", {prf}, {prf});
