@@ -54,6 +54,25 @@ TEST_F(Preferences_File, Written_File_Reads_Back_Line_By_Line) {
   EXPECT_EQ(Preferences_Text(), text);
 }
 
+// The lines as gfortran writes the same values with the same edit lists.
+TEST_F(Preferences_File, Default_Lines_Match_Gfortran) {
+  const std::string text = Preferences_Text();
+  std::vector<std::string> l;
+  for (std::size_t a = 0, e; a < text.size(); a = e + 1) {
+    e = text.find('\n', a);
+    l.push_back(text.substr(a, e - a));
+  }
+  ASSERT_EQ(l.size(), 59u);
+  EXPECT_EQ(l[3], "  800  500   8571010  16711680  T");
+  EXPECT_EQ(l[5], "  F  T");
+  EXPECT_EQ(l[16], "       255         0         1       255         2         5  T");
+  EXPECT_EQ(l[41], "     32768         1  F");
+  EXPECT_EQ(l[42], "  12632256  T  F  T  T");
+  Prefs().Width = 123456;
+  EXPECT_EQ(Preferences_Text().substr(Preferences_Text().find("<-- Main window Preferences -->\n") + 32, 33),
+            "*****  500   8571010  16711680  T");
+}
+
 TEST_F(Preferences_File, Older_Files_Damaged_Files_And_Their_Messages) {
   // An older file without lines 14 and 15: both given back, the values kept.
   std::string text = Preferences_Text();
