@@ -20,6 +20,7 @@ class Preferences_File : public ::testing::Test {
     kit::headless::Use();
     kit::Kit_Init();
     init_configure();
+    Prefs() = Preferences{};
     Set_Default_Preferences();
   }
 };
