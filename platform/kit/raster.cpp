@@ -233,6 +233,19 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   return v;
 }
 
+// Glyphs of the Windows-1252 letters the captions use beyond ASCII.
+const unsigned char* Extra_Glyph(unsigned char ch) {
+  static const unsigned char micro[7] = {0x00, 0x00, 0x11, 0x11, 0x13, 0x1D, 0x10};      // 181
+  static const unsigned char angstrom[7] = {0x04, 0x00, 0x0E, 0x11, 0x1F, 0x11, 0x11};   // 197
+  static const unsigned char degree[7] = {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00};     // 176
+  switch (ch) {
+    case 181: return micro;
+    case 197: return angstrom;
+    case 176: return degree;
+    default: return nullptr;
+  }
+}
+
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
   const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
@@ -258,8 +271,8 @@ void Text(Canvas& c, const Primitive& p) {
   };
   double x = start;
   for (unsigned char ch : p.text) {
-    if (ch >= 32 && ch <= 126) {
-      const unsigned char* g = kFont[ch - 32];
+    const unsigned char* g = ch >= 32 && ch <= 126 ? kFont[ch - 32] : Extra_Glyph(ch);
+    if (g) {
       for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
           bool on = col < 5 && (g[r] & (0x10 >> col));
