@@ -158,6 +158,23 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
       w.ViewYmax = w.AxisYmax;
     }
     if (Mode_Is("single") || Mode_Starts("multi")) {
+      if (Mode_Is("multi")) {
+        // the pattern nearest the click in y, among those whose x range holds it
+        int k = 0;
+        double best = 1e30;
+        for (int i = 1; i <= Profiles().nperfiles; ++i) {
+          const auto& p = Profile(i);
+          if (!(p.xmin <= x2 && x2 <= p.xmax)) continue;
+          const int j = Locate_Real_N(p.x, std::min<int>(p.npts, static_cast<int>(p.x.size())), static_cast<float>(x2));
+          if (j <= 0) continue;
+          const double dist = std::abs(p.y[static_cast<std::size_t>(j - 1)] - y2);
+          if (dist < best) {
+            best = dist;
+            k = i;
+          }
+        }
+        kit::WStatusBarText(2, "Pointed Pattern " + kit::IntegerToString(k, "(I4)"));
+      }
       if (!Prefs().Live_Reflections) {
         Plot_Restore_Bitmap();
       } else if (Profiles().prf_loaded && State().ShowReflections) {

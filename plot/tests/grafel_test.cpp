@@ -206,6 +206,8 @@ TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The
 TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   std::string script = "box ok\n";
   for (int k = 1; k <= 4; ++k) script += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  // a click on the peak of pattern 4 (29.5 degrees, 2100 counts)
+  script += "umouse down 0 574 584 1\numouse up 0 574 584 1\n";
   script += Export_Png("multi.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
             Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
   const std::string dir = ::testing::TempDir() + "grafel_series/";
@@ -220,6 +222,7 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
   Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  EXPECT_NE(r.transcript.find("status 0 2 \"Pointed Pattern    4\""), std::string::npos) << r.transcript;
   Expect_Picture(r.dir + "contour.png", "series_contour.png");
   Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
   // 3D views: stacked curves and the surface, turned by a drag (one degree per move)

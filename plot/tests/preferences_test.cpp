@@ -4,6 +4,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include <fstream>
 #include "plot/io/recent_files.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
@@ -132,6 +133,26 @@ TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_App
   EXPECT_EQ(Prefs().Profile[4].Marker_Colour, 0);
   EXPECT_EQ(Prefs().Profile[4].Line_Colour, RGB(255, 0, 255));
   EXPECT_FALSE(kit::Dialog_Loaded(115));
+}
+
+TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_Xdg_Open) {
+  EXPECT_EQ(Cfg().File_Manager, "xdg-open");
+  EXPECT_EQ(Cfg().Pdf_Reader, "xdg-open");
+  const std::string home = ::testing::TempDir() + "pref_home";
+  osys::Make_Directory(home);
+  std::ofstream(home + "/.rvs") << "a file where the settings folder should be";
+  const auto old = osys::Get_Env("HOME");
+  osys::Set_Env("HOME", home);
+  int error = 0;
+  std::string msg;
+  Write_Preferences_File(error, msg, "global");
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(msg, "Unable to write setting file");
+  osys::Delete_File(home + "/.rvs");
+  Write_Preferences_File(error, msg, "global");
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(osys::File_Exists(home + "/.rvs/grafe050.set"));
+  if (old) osys::Set_Env("HOME", *old);
 }
 
 TEST(Recent_Files, Rules_Of_The_List_And_Its_File) {
