@@ -500,6 +500,16 @@ void Command(int cmd) {
       Plot_ReMake();
       break;
     }
+    case 40087: {
+      int ierr = 0;
+      Change_Wavelength(ierr);
+      break;
+    }
+    case 40088: {
+      int ierr = 0;
+      Change_Dtt1_Dtt2(ierr);
+      break;
+    }
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
       Navigate(cmd);
       break;
