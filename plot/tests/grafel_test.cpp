@@ -104,7 +104,11 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
       "umouse down 0 500 400 3\n" + Export_Png("unzoom.png") +
       "menu 40044\nfield 122 1020 1\npush 122 1\nfile graph.ps\n"
       "menu 40044\nfield 122 1021 1\npush 122 1\nfile graph.svg\n"
-      "menu 40005\n";
+      "menu 40044\nfield 122 1023 1\npush 122 1\nfile graph.dxf\n"
+      "menu 40044\nfield 122 1024 1\npush 122 1\nfile graph.cgm\n"
+      // Focus fits the intensities of the view; then the log scale of the graph
+      "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\nmenu 40021\n" +
+      Export_Png("focus.png") + "umouse down 0 500 400 3\nmenu 40005\n";
   Program_Run r = Grafel("zoom", script, {}, {"rutile_prf3.prf"});
   ASSERT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("select file \"Select PRF files to open\""), std::string::npos) << r.transcript;
@@ -114,6 +118,12 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Grafel-2006 Version: 0.50"), std::string::npos);   // the label of the export
+  const std::string dxf = Read(r.dir + "graph.dxf"), cgm = Read(r.dir + "graph.cgm");
+  EXPECT_EQ(dxf.rfind("0\nSECTION\n2\nHEADER\n", 0), 0u);
+  EXPECT_NE(dxf.find("1\nGrafel-2006 Version: 0.50\n"), std::string::npos);
+  EXPECT_EQ(cgm.rfind("BEGMF", 0), 0u);
+  EXPECT_NE(cgm.find("FINAL 'Grafel-2006 Version: 0.50';"), std::string::npos);
+  Expect_Picture(r.dir + "focus.png", "rutile_focus.png");
   if (osys::File_Exists("/usr/bin/xmllint")) {
     osys::Run_Result x = osys::Run({"/usr/bin/xmllint", "--noout", r.dir + "graph.svg"});
     EXPECT_EQ(x.exit_status, 0);
@@ -208,7 +218,7 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   for (int k = 1; k <= 4; ++k) script += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
   // a click on the peak of pattern 4 (29.5 degrees, 2100 counts)
   script += "umouse down 0 574 584 1\numouse up 0 574 584 1\n";
-  script += Export_Png("multi.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
+  script += Export_Png("multi.png") + "menu 40226\n" + Export_Png("multi_log.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
             Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
   const std::string dir = ::testing::TempDir() + "grafel_series/";
   osys::Make_Directory(dir);
@@ -222,6 +232,8 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
   Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  Expect_Picture(r.dir + "multi_log.png", "series_multi_log.png");
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi_log\""), std::string::npos);
   EXPECT_NE(r.transcript.find("status 0 2 \"Pointed Pattern    4\""), std::string::npos) << r.transcript;
   Expect_Picture(r.dir + "contour.png", "series_contour.png");
   Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
