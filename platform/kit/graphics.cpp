@@ -9,6 +9,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/presentation.h"
+#include "platform/kit/view3d.h"
 
 namespace kit {
 
@@ -16,6 +17,7 @@ namespace {
 
 struct Target {
   Display_List list;
+  std::shared_ptr<const Image> raster;            // bitmaps: the rendered picture, if current
   double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;      // area, fractions, y up
   double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;      // user units
   double px1 = 0, py1 = 0, px2 = 1, py2 = 1;      // plot frame, fractions of the area
@@ -105,6 +107,7 @@ Primitive Base(const Target& t, Prim_Kind k) {
   return p;
 }
 void Add(Target& t, Primitive p) {
+  t.raster.reset();
   t.list.items.push_back(std::move(p));
   Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
 }
@@ -222,6 +225,13 @@ void WBitmapDestroy(int handle) {
     G().id = 0;
   }
 }
+std::shared_ptr<const Image> Bitmap_Raster(int handle) {
+  auto it = G().bitmaps.find(handle);
+  if (it == G().bitmaps.end()) return nullptr;
+  Target& t = it->second;
+  if (!t.raster) t.raster = std::make_shared<const Image>(Render(t.list));
+  return t.raster;
+}
 void WBitmapPut(int handle, int x, int y) {
   auto it = G().bitmaps.find(handle);
   Target* w = Find_Target(Target_Window, Current_Window());
@@ -229,22 +239,11 @@ void WBitmapPut(int handle, int x, int y) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
-  const Display_List& src = it->second.list;
   w->list.items.clear();
-  w->list.background = src.background;
-  Primitive bg;
-  bg.kind = Prim_Kind::Fill_Rect;
-  bg.filled = true;
-  bg.colour = src.background;
-  bg.points = {{double(x), double(y)}, {double(x + src.width), double(y + src.height)}};
-  w->list.items.push_back(bg);
-  for (Primitive p : src.items) {
-    for (auto& q : p.points) {
-      q.x += x;
-      q.y += y;
-    }
-    w->list.items.push_back(std::move(p));
-  }
+  w->list.background = it->second.list.background;
+  w->list.base = Bitmap_Raster(handle);
+  w->list.base_x = x;
+  w->list.base_y = y;
   Current_Backend().Graphics_Changed(Current_Window());
 }
 void WBitmapGet(int& handle) {
@@ -256,6 +255,14 @@ void WBitmapGet(int& handle) {
   }
   WBitmapCreate(handle, std::max(1, w->list.width), std::max(1, w->list.height));
   if (handle > 0) G().bitmaps[handle].list = w->list;
+  if (handle > 0 && w->list.base) {
+    // the window's picture as pixels: its raster and what lies over it
+    Target& b = G().bitmaps[handle];
+    b.raster = std::make_shared<const Image>(Render(w->list));
+    b.list.items.clear();
+    b.list.base = b.raster;
+    b.list.base_x = b.list.base_y = 0;
+  }
 }
 bool Bitmap_Exists(int handle) { return G().bitmaps.count(handle) != 0; }
 void Target_Size(int kind, int id, int& width, int& height) {
@@ -343,6 +350,7 @@ int Current_Colour() {
 void IGrBackground(int rgb) {
   Target* t = Cur();
   if (!t) return;
+  t->raster.reset();
   int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
   t->list.background = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
 }
@@ -355,13 +363,18 @@ void IGrAreaClear() {
   p.colour = t->list.background;
   double W = t->list.width, H = t->list.height;
   p.points = {{t->ax1 * W, H - t->ay2 * H}, {t->ax2 * W, H - t->ay1 * H}};
-  if (t->ax1 == 0 && t->ay1 == 0 && t->ax2 == 1 && t->ay2 == 1) t->list.items.clear();
+  if (t->ax1 == 0 && t->ay1 == 0 && t->ax2 == 1 && t->ay2 == 1) {
+    t->list.items.clear();
+    t->list.base.reset();
+  }
   Add(*t, p);
 }
 void IGrClear() {
   Target* t = Cur();
   if (!t) return;
   t->list.items.clear();
+  t->list.base.reset();
+  t->raster.reset();
   Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
 }
 void IGrPlotMode(int mode) {
@@ -682,14 +695,27 @@ void IGrHardCopy(std::string_view what) {
         std::string ext = f.substr(f.find_last_of('.') + 1);
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Image img = Render(dl);
-        ok = !file.empty() && ((ext == "jpg" || ext == "jpeg") ? Write_JPEG(img, f) : Write_PNG(img, f));
+        if (file.empty()) break;
+        if (ext == "jpg" || ext == "jpeg") ok = Write_JPEG(img, f);
+        else if (ext == "bmp") ok = Write_BMP(img, f);
+        else if (ext == "pcx") ok = Write_PCX(img, f);
+        else ok = Write_PNG(img, f);
         break;
       }
+      case Hard_DXF:
+        ok = !file.empty() && Write_DXF(dl, has_ext ? file : file + ".dxf");
+        break;
+      case Hard_CGM:
+        ok = !file.empty() && Write_CGM(dl, has_ext ? file : file + ".cgm");
+        break;
       default:
         break;
     }
+    std::string why;
+    if (g.hard_device == Hard_Printer) why = ": this system has no printer device";
+    else if (g.hard_device == Hard_Metafile) why = ": this system has no Windows metafile device";
     Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
-         (ok ? " written" : " not written"));
+         (ok ? " written" : " not written" + why));
     if (!ok) Kit_Set_Error(Err_File);
     WBitmapDestroy(g.hard_bitmap);
     g.hard_bitmap = 0;
@@ -719,6 +745,7 @@ void IGrHardCopy(std::string_view what) {
 void Graphics_Reset() {
   G() = Graphics_State{};
   Presentation_Reset();
+  View3D_Reset();
 }
 
 }  // namespace kit

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ int Selected_Target_Id();
 void WBitmapCreate(int& handle, int width, int height);   // handle > 0; -1 on failure
 void WBitmapDestroy(int handle);
 // Copies the picture of a bitmap into the current window at pixel (x, y), replacing what the
-// window showed.
+// window showed. The bitmap is rasterised once (again only after it changed); the window
+// keeps that raster, and what is drawn into the window later lies over it.
 void WBitmapPut(int handle, int x = 0, int y = 0);
 // A new bitmap holding a copy of the current window's picture.
 void WBitmapGet(int& handle);
@@ -114,9 +116,21 @@ struct Primitive {
   int family = 0, style = 0;         // text family and style flags
   int marker = 0;                    // marker code of a Markers primitive
 };
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;     // width * height * 3, rows from the top
+  std::uint32_t Pixel(int x, int y) const;
+};
+// The raster of a bitmap as WBitmapPut shows it (rendered at the first call after a change).
+std::shared_ptr<const Image> Bitmap_Raster(int handle);
+
+// A picture: a background, optionally the raster of a bitmap put into it (drawn once, kept
+// as pixels: showing it again costs one copy), and the primitives drawn over that.
 struct Display_List {
   int width = 0, height = 0;
   std::uint32_t background = 0xFFFFFF;
+  std::shared_ptr<const Image> base;   // the raster of a bitmap put at (base_x, base_y)
+  int base_x = 0, base_y = 0;
   std::vector<Primitive> items;
 };
 // The display list of a target; nullptr when it does not exist.
@@ -131,23 +145,27 @@ enum : int { Marker_None = 0, Marker_Circle = 221, Marker_Square = 222, Marker_T
 std::vector<Point2> Marker_Shape(int marker, double r);
 
 // ---- raster images and files
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;     // width * height * 3, rows from the top
-  std::uint32_t Pixel(int x, int y) const;
-};
 Image Render(const Display_List& list);
 // Writers: the file is written beside its name and renamed when complete, so a failure
 // leaves no half-written file. False (with Err_File) on failure.
 bool Write_PNG(const Image& image, std::string_view file);
+std::string Encode_PNG(const Image& image);   // the bytes of a PNG file; empty on failure
 bool Write_JPEG(const Image& image, std::string_view file, int quality = 90);
+bool Write_BMP(const Image& image, std::string_view file);   // 24-bit, uncompressed
+bool Write_PCX(const Image& image, std::string_view file);   // 24-bit, three planes, run-length
+// DXF (R12 ASCII: lines, polylines, circles, solids, texts) and CGM (clear-text encoding)
+// of a display list; exclusive-or primitives are left out.
+bool Write_DXF(const Display_List& list, std::string_view file);
+bool Write_CGM(const Display_List& list, std::string_view file);
+std::string DXF_Text(const Display_List& list);
+std::string CGM_Text(const Display_List& list);
 // Vector writers; exclusive-or primitives (rubber bands) are left out of them.
 bool Write_SVG(const Display_List& list, std::string_view file);
 bool Write_PostScript(const Display_List& list, std::string_view file);
 std::string SVG_Text(const Display_List& list);
 std::string PostScript_Text(const Display_List& list);
-// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .svg,
-// .ps/.eps); false for another extension.
+// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
+// .pcx, .svg, .ps/.eps, .dxf, .cgm); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
@@ -159,8 +177,10 @@ void IGrHardCopySelect(int set, int device);
 // (kept as given: the program has asked the user already).
 void WHardcopyOptions(int set, std::string* file = nullptr);
 // Opens the hard copy (what = a file name, or blank for the name of the options) or, with
-// what = "S", finishes it: the picture is written by the device (PostScript, SVG, or PNG /
-// JPEG by the extension for the bitmap device; a name without extension gets the device's)
+// what = "S", finishes it: the picture is written by the device (PostScript, SVG, DXF, CGM,
+// or PNG / JPEG / BMP / PCX by the extension for the bitmap device; a name without
+// extension gets the device's; the printer and metafile devices report that this system
+// has none)
 // and the previous drawing target is selected again. Devices this system cannot write
 // set Err_File and write nothing.
 void IGrHardCopy(std::string_view what);

@@ -75,12 +75,14 @@ const unsigned char kFont[95][7] = {
 
 class Canvas {
  public:
-  explicit Canvas(Image& img) : img_(img), mask_(std::size_t(img.width) * img.height, 0) {}
+  explicit Canvas(Image& img) : img_(img) {}
 
   void Begin(const Primitive& p) {
     colour_ = p.colour;
     xor_ = p.exclusive_or;
     touched_.clear();
+    // the mask of touched pixels is needed only by exclusive-or drawing
+    if (xor_ && mask_.empty()) mask_.assign(std::size_t(img_.width) * img_.height, 0);
   }
   void End() {
     if (!xor_) return;
@@ -231,6 +233,19 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   return v;
 }
 
+// Glyphs of the Windows-1252 letters the captions use beyond ASCII.
+const unsigned char* Extra_Glyph(unsigned char ch) {
+  static const unsigned char micro[7] = {0x00, 0x00, 0x11, 0x11, 0x13, 0x1D, 0x10};      // 181
+  static const unsigned char angstrom[7] = {0x04, 0x00, 0x0E, 0x11, 0x1F, 0x11, 0x11};   // 197
+  static const unsigned char degree[7] = {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00};     // 176
+  switch (ch) {
+    case 181: return micro;
+    case 197: return angstrom;
+    case 176: return degree;
+    default: return nullptr;
+  }
+}
+
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
   const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
@@ -256,8 +271,8 @@ void Text(Canvas& c, const Primitive& p) {
   };
   double x = start;
   for (unsigned char ch : p.text) {
-    if (ch >= 32 && ch <= 126) {
-      const unsigned char* g = kFont[ch - 32];
+    const unsigned char* g = ch >= 32 && ch <= 126 ? kFont[ch - 32] : Extra_Glyph(ch);
+    if (g) {
       for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
           bool on = col < 5 && (g[r] & (0x10 >> col));
@@ -373,12 +388,29 @@ Image Render(const Display_List& list) {
   img.width = std::clamp(list.width, 0, 16384);
   img.height = std::clamp(list.height, 0, 16384);
   img.rgb.resize(std::size_t(img.width) * img.height * 3);
-  for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
-    img.rgb[i] = (list.background >> 16) & 0xFF;
-    img.rgb[i + 1] = (list.background >> 8) & 0xFF;
-    img.rgb[i + 2] = list.background & 0xFF;
+  const bool covered = list.base && list.base_x <= 0 && list.base_y <= 0 &&
+                       list.base_x + list.base->width >= img.width && list.base_y + list.base->height >= img.height;
+  if (!covered) {
+    const std::uint8_t bg[3] = {std::uint8_t((list.background >> 16) & 0xFF), std::uint8_t((list.background >> 8) & 0xFF),
+                                std::uint8_t(list.background & 0xFF)};
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
+      img.rgb[i] = bg[0];
+      img.rgb[i + 1] = bg[1];
+      img.rgb[i + 2] = bg[2];
+    }
   }
   if (img.width == 0 || img.height == 0) return img;
+  if (list.base && list.base->rgb.size() == std::size_t(list.base->width) * list.base->height * 3) {
+    const Image& b = *list.base;
+    for (int y = 0; y < b.height; ++y) {
+      const int ty = y + list.base_y;
+      if (ty < 0 || ty >= img.height) continue;
+      const int x0 = std::max(0, list.base_x), x1 = std::min(img.width, list.base_x + b.width);
+      if (x1 <= x0) continue;
+      std::memcpy(&img.rgb[(std::size_t(ty) * img.width + x0) * 3],
+                  &b.rgb[(std::size_t(y) * b.width + (x0 - list.base_x)) * 3], std::size_t(x1 - x0) * 3);
+    }
+  }
   Canvas c(img);
   for (const Primitive& p : list.items) {
     c.Begin(p);
@@ -426,12 +458,10 @@ Image Render(const Display_List& list) {
   return img;
 }
 
-bool Write_PNG(const Image& image, std::string_view file) {
+std::string Encode_PNG(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != std::size_t(image.width) * image.height * 3) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+      image.rgb.size() != std::size_t(image.width) * image.height * 3)
+    return {};
   std::string raw;
   std::size_t row = std::size_t(image.width) * 3;
   raw.reserve((row + 1) * image.height);
@@ -442,10 +472,8 @@ bool Write_PNG(const Image& image, std::string_view file) {
   uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
   std::string z(zlen, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+                static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return {};
   z.resize(zlen);
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
@@ -459,11 +487,108 @@ bool Write_PNG(const Image& image, std::string_view file) {
   Chunk(out, "IHDR", ihdr);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", "");
-  if (!osys::Write_File_Atomically(file, out)) {
+  return out;
+}
+
+bool Write_PNG(const Image& image, std::string_view file) {
+  const std::string out = Encode_PNG(image);
+  if (out.empty() || !osys::Write_File_Atomically(file, out)) {
     Kit_Set_Error(Err_File);
     return false;
   }
   return true;
+}
+
+namespace {
+void Put_LE(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+bool Valid(const Image& image) {
+  return image.width > 0 && image.height > 0 && image.rgb.size() == std::size_t(image.width) * image.height * 3;
+}
+bool Save(std::string_view file, const std::string& bytes) {
+  if (!osys::Write_File_Atomically(file, bytes)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool Write_BMP(const Image& image, std::string_view file) {
+  if (!Valid(image)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  const std::size_t row = (std::size_t(image.width) * 3 + 3) / 4 * 4;
+  const std::uint32_t data = static_cast<std::uint32_t>(row * image.height);
+  std::string out = "BM";
+  Put_LE(out, 54 + data, 4);
+  Put_LE(out, 0, 4);
+  Put_LE(out, 54, 4);
+  Put_LE(out, 40, 4);
+  Put_LE(out, static_cast<std::uint32_t>(image.width), 4);
+  Put_LE(out, static_cast<std::uint32_t>(image.height), 4);   // rows from the bottom
+  Put_LE(out, 1, 2);
+  Put_LE(out, 24, 2);
+  Put_LE(out, 0, 4);
+  Put_LE(out, data, 4);
+  Put_LE(out, 2835, 4);
+  Put_LE(out, 2835, 4);
+  Put_LE(out, 0, 4);
+  Put_LE(out, 0, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    const std::uint8_t* p = &image.rgb[std::size_t(y) * image.width * 3];
+    for (int x = 0; x < image.width; ++x) {
+      out += static_cast<char>(p[3 * x + 2]);
+      out += static_cast<char>(p[3 * x + 1]);
+      out += static_cast<char>(p[3 * x]);
+    }
+    out.append(row - std::size_t(image.width) * 3, '\0');
+  }
+  return Save(file, out);
+}
+
+bool Write_PCX(const Image& image, std::string_view file) {
+  if (!Valid(image) || image.width > 65535 || image.height > 65535) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  const int bpl = (image.width + 1) / 2 * 2;   // bytes per plane line, even
+  std::string out;
+  out += '\x0A';   // manufacturer
+  out += '\x05';   // version
+  out += '\x01';   // run-length encoding
+  out += '\x08';   // bits per pixel and plane
+  Put_LE(out, 0, 2);
+  Put_LE(out, 0, 2);
+  Put_LE(out, static_cast<std::uint32_t>(image.width - 1), 2);
+  Put_LE(out, static_cast<std::uint32_t>(image.height - 1), 2);
+  Put_LE(out, 72, 2);
+  Put_LE(out, 72, 2);
+  out.append(48, '\0');   // 16-colour palette, unused
+  out += '\0';
+  out += '\x03';   // planes
+  Put_LE(out, static_cast<std::uint32_t>(bpl), 2);
+  Put_LE(out, 1, 2);
+  out.append(58, '\0');
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(bpl) * 3, 0);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        line[static_cast<std::size_t>(c * bpl + x)] = image.rgb[(std::size_t(y) * image.width + x) * 3 + c];
+    std::size_t i = 0;
+    while (i < line.size()) {   // runs never cross a plane line
+      const std::size_t plane_end = (i / bpl + 1) * bpl;
+      std::size_t j = i + 1;
+      while (j < plane_end && line[j] == line[i] && j - i < 63) ++j;
+      const std::size_t n = j - i;
+      if (n > 1 || line[i] >= 0xC0) out += static_cast<char>(0xC0 | n);
+      out += static_cast<char>(line[i]);
+      i = j;
+    }
+  }
+  return Save(file, out);
 }
 
 bool Write_JPEG(const Image& image, std::string_view file, int quality) {

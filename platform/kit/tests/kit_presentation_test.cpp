@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@
 namespace {
 
 using namespace kit;
+
+std::string units_Slurp(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // A 200 x 100 bitmap, graphics units 0..200 by 0..100, the plot frame from (50, 20) to
 // (150, 80) in those units, plot units 0..10 by 0..100.
@@ -273,6 +280,19 @@ TEST_F(Presentation, Hatch_Stays_Inside_And_Exclusive_Or_Twice_Restores) {
     for (int x = 0; x < 200; ++x) ASSERT_EQ(img.Pixel(x, y), 0xFFFFFFu) << x << " " << y;
 }
 
+TEST_F(Presentation, Raster_Glyphs_For_Micro_And_Angstrom) {
+  WGrTextFont(101, 0, 0.02, 0.08);
+  for (const char* t : {"\xB5", "\xC5", "?"}) {
+    IGrClear();
+    IGrCharOut(100, 50, t);
+    const Image img = Picture();
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) ink += img.Pixel(x, y) == 0;
+    EXPECT_GT(ink, 4) << static_cast<int>(static_cast<unsigned char>(t[0]));
+  }
+}
+
 TEST_F(Presentation, Vector_Writers_Carry_Turned_Text_Markers_And_Latin1) {
   WGrTextFont(102, 1, 0.02, 0.08);
   IGrCharRotate(90);
@@ -296,6 +316,103 @@ TEST_F(Presentation, Vector_Writers_Carry_Turned_Text_Markers_And_Latin1) {
     osys::Run_Result r = osys::Run({"/usr/bin/xmllint", "--noout", dir_ + "turned.svg"});
     EXPECT_EQ(r.exit_status, 0);
   }
+}
+
+TEST(Bitmap_Raster, A_Put_Shows_The_Kept_Raster_And_Window_Drawing_Lies_Over_It) {
+  headless::Use();
+  Kit_Init();
+  WindowOpen({.title = "Plot", .width = 60, .height = 40});
+  int bmp = 0;
+  WBitmapCreate(bmp, 60, 40);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrUnits(0, 0, 60, 40);
+  IGrColourN(255);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(10, 10, 20, 20);
+  WindowSelect(0);
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 60, 40);
+  WBitmapPut(bmp);
+  const auto first = Bitmap_Raster(bmp);
+  WBitmapPut(bmp);
+  EXPECT_EQ(Bitmap_Raster(bmp).get(), first.get());   // not drawn again
+  const Display_List* w = Target_Display_List(Target_Window, 0);
+  ASSERT_TRUE(w->base);
+  EXPECT_TRUE(w->items.empty());
+  // a rubber band over the picture, then the picture put back: the band is gone
+  IGrPlotMode(Plot_Xor);
+  IGrColourN(0xFFFFFF);
+  IGrFillPattern(Fill_Outline);
+  IGrRectangle(30, 5, 50, 35);
+  IGrPlotMode(Plot_Normal);
+  Image over = Render(*w);
+  EXPECT_EQ(over.Pixel(15, 25), 0xFF0000u);
+  EXPECT_NE(over.Pixel(30, 20), 0xFFFFFFu);
+  WBitmapPut(bmp);
+  Image back = Render(*Target_Display_List(Target_Window, 0));
+  EXPECT_EQ(back.Pixel(30, 20), 0xFFFFFFu);
+  EXPECT_EQ(back.rgb, first->rgb);
+  // the vector writers carry the raster as an image
+  EXPECT_NE(SVG_Text(*Target_Display_List(Target_Window, 0)).find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_NE(PostScript_Text(*Target_Display_List(Target_Window, 0)).find("colorimage"), std::string::npos);
+  // drawing into the bitmap makes a new raster at the next put
+  IGrSelect(Target_Bitmap, bmp);
+  IGrRectangle(40, 10, 50, 20);
+  WBitmapPut(bmp);
+  EXPECT_NE(Bitmap_Raster(bmp).get(), first.get());
+}
+
+TEST_F(Presentation, Hard_Copies_In_Bmp_Pcx_Dxf_Cgm_And_No_Printer) {
+  IGrColourN(255);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 100, 50);
+  IGrFillPattern(Fill_Outline);
+  IGrColourN(0);
+  IGrJoin(10, 10, 190, 90);
+  IGrCharOut(20, 60, "Tick");
+  const Image img = Picture();
+  for (const char* ext : {"bmp", "pcx", "dxf", "cgm"})
+    ASSERT_TRUE(Save_Target(Target_Bitmap, bmp_, dir_ + "copy." + ext)) << ext;
+  // BMP: bottom-up rows of blue, green, red
+  const std::string b = units_Slurp(dir_ + "copy.bmp");
+  ASSERT_EQ(b.substr(0, 2), "BM");
+  ASSERT_EQ(b.size(), 54u + 200u * 3u * 100u);
+  const std::size_t last_row = 54;   // the bottom row of the picture comes first
+  EXPECT_EQ(static_cast<unsigned char>(b[last_row + 3 * 5 + 2]), (img.Pixel(5, 99) >> 16) & 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(b[last_row + 3 * 5 + 0]), img.Pixel(5, 99) & 0xFF);
+  // PCX: decode the run-length planes back
+  const std::string p = units_Slurp(dir_ + "copy.pcx");
+  ASSERT_EQ(static_cast<unsigned char>(p[0]), 0x0A);
+  std::vector<std::uint8_t> planes;
+  for (std::size_t i = 128; i < p.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if ((c & 0xC0) == 0xC0) planes.insert(planes.end(), c & 0x3F, static_cast<unsigned char>(p[++i]));
+    else planes.push_back(c);
+  }
+  ASSERT_EQ(planes.size(), 200u * 3u * 100u);
+  for (int y : {0, 60, 99})
+    for (int x : {0, 50, 150, 199}) {
+      const std::uint32_t px = img.Pixel(x, y);
+      const std::size_t row = static_cast<std::size_t>(y) * 600;
+      EXPECT_EQ(planes[row + x], (px >> 16) & 0xFF);
+      EXPECT_EQ(planes[row + 200 + x], (px >> 8) & 0xFF);
+      EXPECT_EQ(planes[row + 400 + x], px & 0xFF);
+    }
+  const std::string d = DXF_Text(List()), c = CGM_Text(List());
+  EXPECT_NE(d.find("0\nPOLYLINE\n8\n0\n62\n7\n"), std::string::npos);
+  EXPECT_NE(d.find("0\nTEXT\n"), std::string::npos);
+  EXPECT_NE(d.find("1\nTick\n"), std::string::npos);
+  EXPECT_NE(d.rfind("0\nENDSEC\n0\nEOF\n"), std::string::npos);
+  EXPECT_EQ(c.rfind("BEGMF", 0), 0u);
+  EXPECT_NE(c.find("TEXT (20,60) FINAL 'Tick';"), std::string::npos) << c;
+  EXPECT_NE(c.find("ENDMF;"), std::string::npos);
+  // the printer and the Windows metafile: this system has none, nothing is written
+  IGrHardCopySelect(1, Hard_Printer);
+  IGrHardCopy(dir_ + "printer.out");
+  IGrHardCopy("S");
+  EXPECT_EQ(Kit_Error(), Err_File);
+  EXPECT_FALSE(osys::File_Exists(dir_ + "printer.out"));
+  EXPECT_TRUE(headless::Transcript_Contains("not written: this system has no printer device"));
 }
 
 // ---- PNG reading and picture comparison
