@@ -114,6 +114,6 @@ void BM_Windowed_Run_Against_Console(benchmark::State& state) {
   state.counters["windowed_over_console"] = windowed / console;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_Windowed_Run_Against_Console)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Windowed_Run_Against_Console)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

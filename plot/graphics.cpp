@@ -10,6 +10,8 @@
 #include "platform/kit/presentation.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "plot/contour_map.h"
+#include "plot/view3d_plots.h"
 #include "plot/highlights.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
@@ -534,6 +536,12 @@ void Plot_Refresh() {
     // The view window stays in intensities; the log graph shows 0 to ln of its top.
     const float top = w.ViewYmax > 1 ? std::log(w.ViewYmax) : 1.0f;
     plot_graph2d(n, w.ViewXmin, w.ViewXmax, 0, top, true);
+  } else if (m == "graph2dcontour" || m == "graph2dcontour_log") {
+    plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
+  } else if (m == "graph3d") {
+    plot_graph3d(n, w.DataXmin, w.DataXmax, w.DataYmin, w.DataYmax, Angles().rotation, Angles().elevation);
+  } else if (m == "graph3dsurf") {
+    plot_graph3dsurf(Angles().rotation, Angles().elevation);
   }
 }
 

@@ -191,7 +191,7 @@ void Handle_Clipboard_Dialog(int kind, int value1) {
   if (kind != kit::Msg_Push_Button && kind != kit::Msg_Close_Request) return;
   kit::WDialogSelect(128);
   if (kind == kit::Msg_Push_Button && value1 == 1266) {
-    kit::WDialogPutString(1264, "");
+    kit::WDialogPutString(1264, " ");
     return;
   }
   kit::WDialogUnload(128);

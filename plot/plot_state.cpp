@@ -78,8 +78,19 @@ void Set_Default_Preferences() {
 
 namespace {
 
-void Enable(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0); }
-void Check(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0); }
+// Buttons that exist only on a tool bar (40105, 40113) have no menu item to follow; the kit
+// keeps no state for them.
+void Enable(int item, bool on) {
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+}
+void Check(int item, bool on) {
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
+}
+// The kit keeps one tool bar per window: the bar of the mode goes to position 1; the
+// navigation bar of position 4 is not shown.
+void Bar(int id, int position) {
+  if (id > 0 && position == 1) kit::WMenuToolbar(id, position);
+}
 
 // Menu states by mode: columns none, single, multi, contour, contour log, 3d, surface,
 // calculation; 'E' enabled, 'D' disabled, '-' left as it was.
@@ -174,8 +185,8 @@ void Reset_Calculation_Data() {
 void Set_PlotMode_Single(bool keep) {
   if (State().PlotMode != "single") {
     kit::WindowSelect(0);
-    kit::WMenuToolbar(Bar_Single, 1);
-    kit::WMenuToolbar(Bar_Navigation, 4);
+    Bar(Bar_Single, 1);
+    Bar(Bar_Navigation, 4);
   }
   if (!keep) Reset_Calculation_Data();
   Common("single", 1);
@@ -184,8 +195,8 @@ void Set_PlotMode_Single(bool keep) {
 void Set_PlotMode_Multi(bool log) {
   if (!Mode_Starts("multi")) {
     kit::WindowSelect(0);
-    kit::WMenuToolbar(Bar_Multi, 1);
-    kit::WMenuToolbar(Bar_Navigation, 4);
+    Bar(Bar_Multi, 1);
+    Bar(Bar_Navigation, 4);
   }
   Common(log ? "multi_log" : "multi", 2);
 }
@@ -193,8 +204,8 @@ void Set_PlotMode_Multi(bool log) {
 namespace {
 void Graph_Mode(const char* mode, int column) {
   Common(mode, column);
-  kit::WMenuToolbar(Bar_Multi, 1);
-  kit::WMenuToolbar(0, 4);
+  Bar(Bar_Multi, 1);
+  Bar(0, 4);
 }
 }  // namespace
 void Set_PlotMode_Graph2dContour() { Graph_Mode("graph2dcontour", 3); }
@@ -229,8 +240,8 @@ void Set_PlotMode_None() {
   kit::WStatusBarText(5, "none");
   kit::Message_Enable(kit::Msg_Mouse_Move, false);
   kit::Message_Enable(kit::Msg_Mouse_Up, false);
-  kit::WMenuToolbar(Bar_None, 1);
-  kit::WMenuToolbar(0, 4);
+  Bar(Bar_None, 1);
+  Bar(0, 4);
   Apply_Column(0);
 }
 

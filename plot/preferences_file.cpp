@@ -281,10 +281,5 @@ void Write_Preferences_File(int& error, std::string& msg, std::string_view mode)
   error = 0;
 }
 
-void Register_Preferences_Dialogs() {}
-
-void Open_Preferences_Dialog() {
-  // The eight-tab dialog is later work; until then the command does nothing.
-}
 
 }  // namespace grafel

@@ -5,12 +5,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "lib/patterns/diffraction_patterns.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "plot/contour_map.h"
+#include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/prf_reader.h"
@@ -221,6 +224,48 @@ void Open_Prf_File(const std::string& name_in) {
   l.prf_loaded = true;
 }
 
+void Open_Data_Files(const std::string& name) {
+  const std::string n = Trim(name);
+  Profile_List& l = Profiles();
+  if (l.nperfiles >= Max_Profiles) {
+    Error_Message("The maximum number of profiles has been attained!");
+    return;
+  }
+  const std::size_t dot = n.find_last_of('.');
+  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1, 6);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const int k = ++l.nperfiles;
+  Diffraction_Pattern_Type& p = Profile(k);
+  p = Diffraction_Pattern_Type{};
+  Record(k) = Prf_Record{};
+  gemlat::Read_Diffraction_Pattern(n, p, ext == "dat" ? std::optional<std::string_view>() : std::string_view("XYSIGMA"));
+  std::string m;
+  int ierr = -1;
+  if (gemlat::Err_Patterns || p.npts < 1 || p.x.size() < static_cast<std::size_t>(p.npts)) {
+    m = gemlat::Err_Patterns ? Trim(gemlat::Err_Patterns_Mess) : "No points in " + n;
+  } else {
+    const std::size_t sep = n.find_last_of('/');
+    Record(k).prf_file = sep == std::string::npos ? n : n.substr(sep + 1);
+    Record(k).prf_dir = sep == std::string::npos ? std::string() : n.substr(0, sep);
+    Record(k).file_kind = "DATA";
+    Trim_Newest_Profile(p);
+    p.xmin = *std::min_element(p.x.begin(), p.x.begin() + p.npts);
+    p.xmax = *std::max_element(p.x.begin(), p.x.begin() + p.npts);
+    p.ymin = *std::min_element(p.y.begin(), p.y.begin() + p.npts);
+    p.ymax = *std::max_element(p.y.begin(), p.y.begin() + p.npts);
+    Check_Xspace_New_Profile(p, Record(k), ierr, m);
+  }
+  if (ierr != 0) {
+    Error_Message(m);
+    Clear_Data_Profile(p);
+    Clear_Prf_Record(Record(k));
+    l.nperfiles = k - 1;
+    return;
+  }
+  Add_Recent_File(State().RecentFiles, n);
+  Update_Recent_Files_Menu();
+}
+
 bool Open_File_By_Extension(const std::string& name) {
   const std::string n = Trim(name);
   const std::size_t dot = n.find_last_of('.');
@@ -229,6 +274,10 @@ bool Open_File_By_Extension(const std::string& name) {
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext == "prf" || ext == "lnt") {
     Open_Prf_File(n);
+    return true;
+  }
+  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye") {
+    Open_Data_Files(n);
     return true;
   }
   return false;
@@ -310,6 +359,12 @@ void Navigate(int cmd) {
                      osys::Stop_Kind::Fatal);
 }
 
+void Angle_Read_Out() {
+  kit::WindowSelect(0);
+  kit::WStatusBarText(3, " Rotation : " + Trim(kit::Real_To_String(Angles().rotation, "(F8.2)")));
+  kit::WStatusBarText(4, " Elevation : " + Trim(kit::Real_To_String(Angles().elevation, "(F8.2)")));
+}
+
 void Command(int cmd) {
   Plot_State& s = State();
   switch (cmd) {
@@ -318,6 +373,29 @@ void Command(int cmd) {
       kit::WSelectFile("Input PRF File (*.prf)|*.prf;*.lnt|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name,
                        "Select PRF files to open");
       if (kit::Exit_Button() == kit::Exit_Ok) Open_Prf_File(name);
+      Plot_ReMake();
+      break;
+    }
+    case 40014: {
+      // the data files to load, one name per answer
+      std::string name;
+      kit::WSelectFile("Data files (*.dat,*.xy,*.xys)|*.dat;*.xy;*.xys;*.xye|", kit::Sel_Must_Exist | kit::Sel_Multiple, name,
+                       "Select data files to open");
+      if (kit::Exit_Button() == kit::Exit_Ok) {
+        const std::size_t nul = name.find('\0');
+        if (nul == std::string::npos) {
+          Open_Data_Files(name);
+        } else {
+          const std::string folder = name.substr(0, nul);
+          std::size_t a = nul + 1;
+          while (a < name.size()) {
+            std::size_t e = name.find('\0', a);
+            if (e == std::string::npos) e = name.size();
+            if (e > a) Open_Data_Files(folder + "/" + name.substr(a, e - a));
+            a = e + 1;
+          }
+        }
+      }
       Plot_ReMake();
       break;
     }
@@ -355,16 +433,57 @@ void Command(int cmd) {
       Plot_Refresh();
       break;
     case 40033: Open_Preferences_Dialog(); break;
+    case 40028: {
+      Set_PlotMode_Graph3d();
+      Angles() = View_Angles{0, 22};
+      Window_State& w = Win();
+      plot_graph3d(Profiles().nperfiles, w.ViewXmin, w.ViewXmax, w.DataYmin, w.DataYmax, 0, 22);
+      Angle_Read_Out();
+      break;
+    }
+    case 40125: {
+      bool error = true;
+      std::string m;
+      Window_State& w = Win();
+      Build_Contour_Grid(w.ViewXmin, w.ViewXmax, 1, Profiles().nperfiles, error, m);
+      if (error) {
+        Error_Message("ERROR: " + Trim(m));
+        break;
+      }
+      Set_PlotMode_Graph3dSurf();
+      Angles() = View_Angles{0, 22};
+      plot_graph3dsurf(0, 22);
+      Angle_Read_Out();
+      break;
+    }
+    case 40031: case 40227: {
+      bool error = true;
+      std::string m;
+      Window_State& w = Win();
+      Build_Contour_Grid(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile, error, m, cmd == 40227);
+      if (error) {
+        Error_Message("ERROR: " + Trim(m));
+        break;
+      }
+      if (cmd == 40031) Set_PlotMode_Graph2dContour();
+      else Set_PlotMode_Graph2dContour_Log();
+      plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
+      break;
+    }
+    case 40110:
+      s.MoveMode = 2;
+      kit::WMenuSetState(40110, kit::Menu_Enabled, 0);
+      break;
     case 40105:
       kit::WCursorShape(6);
-      kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
-      kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
+      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
+      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
       s.MoveMode = 1;
       break;
     case 40113:
       kit::WCursorShape(0);
-      kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
-      kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
+      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
+      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
       s.MoveMode = 0;
       break;
     case 40042: case 40043: case 40017: case 40089: case 40081: {
@@ -379,6 +498,16 @@ void Command(int cmd) {
       Convert_Xspace(target, ierr, m);
       if (ierr != 0) Error_Message(m);
       Plot_ReMake();
+      break;
+    }
+    case 40087: {
+      int ierr = 0;
+      Change_Wavelength(ierr);
+      break;
+    }
+    case 40088: {
+      int ierr = 0;
+      Change_Dtt1_Dtt2(ierr);
       break;
     }
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
@@ -415,10 +544,16 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
     case kit::Msg_Mouse_Up:
       if (s.PlotMode == "single" || Mode_Starts("multi")) {
         if (s.MoveMode == 0) MouseMovement_Plot2D(kind, msg);
+        else if (s.MoveMode == 1) MouseMovement_DragPlot(kind, msg);
+        else if (s.MoveMode == 2) MouseMovement_SelExclReg(kind, msg);
         else if (s.MoveMode < 0 || s.MoveMode > 5)
           osys::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ", osys::Stop_Kind::Fatal);
       } else if (s.PlotMode == "calculation") {
         MouseMovement_Plot2D(kind, msg);
+      } else if (Mode_Starts("graph2dcontour")) {
+        MouseMovement_graph2dcontour(kind, msg);
+      } else if (s.PlotMode == "graph3d" || s.PlotMode == "graph3dsurf") {
+        MouseMovement_graph3d(kind, msg);
       }
       break;
     case kit::Msg_Expose: Plot_Restore_Bitmap(); break;
@@ -498,6 +633,10 @@ int Run_Grafel(const std::vector<std::string>& args) {
       for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       if (ext == "prf" || ext == "lnt") {
         Open_Prf_File(file);
+        Plot_ReMake();
+      } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" || ext == "csv" ||
+                 ext == "xye" || ext == "udf") {
+        Open_Data_Files(file);
         Plot_ReMake();
       }
     }

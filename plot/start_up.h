@@ -44,6 +44,8 @@ std::string Settings_File_Name(const std::string& version);
 // Loads a profile file into the list (at most one: a second one replaces the first when the
 // user agrees).
 void Open_Prf_File(const std::string& name);
+// Loads a measured pattern (free format .dat, or x y sigma files) into the list.
+void Open_Data_Files(const std::string& name);
 // Opens a file by its extension (.prf and .lnt); false for another one.
 bool Open_File_By_Extension(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/presentation.h"
+#include "platform/kit/view3d.h"
 
 namespace kit {
 
@@ -747,6 +748,7 @@ void IGrHardCopy(std::string_view what) {
 void Graphics_Reset() {
   G() = Graphics_State{};
   Presentation_Reset();
+  View3D_Reset();
 }
 
 }  // namespace kit

@@ -75,12 +75,14 @@ const unsigned char kFont[95][7] = {
 
 class Canvas {
  public:
-  explicit Canvas(Image& img) : img_(img), mask_(std::size_t(img.width) * img.height, 0) {}
+  explicit Canvas(Image& img) : img_(img) {}
 
   void Begin(const Primitive& p) {
     colour_ = p.colour;
     xor_ = p.exclusive_or;
     touched_.clear();
+    // the mask of touched pixels is needed only by exclusive-or drawing
+    if (xor_ && mask_.empty()) mask_.assign(std::size_t(img_.width) * img_.height, 0);
   }
   void End() {
     if (!xor_) return;
@@ -231,6 +233,19 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   return v;
 }
 
+// Glyphs of the Windows-1252 letters the captions use beyond ASCII.
+const unsigned char* Extra_Glyph(unsigned char ch) {
+  static const unsigned char micro[7] = {0x00, 0x00, 0x11, 0x11, 0x13, 0x1D, 0x10};      // 181
+  static const unsigned char angstrom[7] = {0x04, 0x00, 0x0E, 0x11, 0x1F, 0x11, 0x11};   // 197
+  static const unsigned char degree[7] = {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00};     // 176
+  switch (ch) {
+    case 181: return micro;
+    case 197: return angstrom;
+    case 176: return degree;
+    default: return nullptr;
+  }
+}
+
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
   const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
@@ -256,8 +271,8 @@ void Text(Canvas& c, const Primitive& p) {
   };
   double x = start;
   for (unsigned char ch : p.text) {
-    if (ch >= 32 && ch <= 126) {
-      const unsigned char* g = kFont[ch - 32];
+    const unsigned char* g = ch >= 32 && ch <= 126 ? kFont[ch - 32] : Extra_Glyph(ch);
+    if (g) {
       for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
           bool on = col < 5 && (g[r] & (0x10 >> col));
@@ -373,10 +388,16 @@ Image Render(const Display_List& list) {
   img.width = std::clamp(list.width, 0, 16384);
   img.height = std::clamp(list.height, 0, 16384);
   img.rgb.resize(std::size_t(img.width) * img.height * 3);
-  for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
-    img.rgb[i] = (list.background >> 16) & 0xFF;
-    img.rgb[i + 1] = (list.background >> 8) & 0xFF;
-    img.rgb[i + 2] = list.background & 0xFF;
+  const bool covered = list.base && list.base_x <= 0 && list.base_y <= 0 &&
+                       list.base_x + list.base->width >= img.width && list.base_y + list.base->height >= img.height;
+  if (!covered) {
+    const std::uint8_t bg[3] = {std::uint8_t((list.background >> 16) & 0xFF), std::uint8_t((list.background >> 8) & 0xFF),
+                                std::uint8_t(list.background & 0xFF)};
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
+      img.rgb[i] = bg[0];
+      img.rgb[i + 1] = bg[1];
+      img.rgb[i + 2] = bg[2];
+    }
   }
   if (img.width == 0 || img.height == 0) return img;
   if (list.base && list.base->rgb.size() == std::size_t(list.base->width) * list.base->height * 3) {

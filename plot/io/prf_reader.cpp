@@ -649,7 +649,8 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   if (t.rfind("Title:", 0) == 0) t = t.substr(6);
   p.title = Pad(ftext::Trim(t), 180);
   if (const std::size_t at = t.find("TEMP:"); at != std::string::npos) {
-    const auto w = Words(std::string_view(t).substr(at + 5));
+    const std::string after = t.substr(at + 5);
+    const auto w = Words(after);
     double v = 0;
     p.tsample = (!w.empty() && fortio::detail::Parse_Real(w[0], 0, 0, false, true, v) == fortio::detail::Parse_Result::Ok &&
                  std::isfinite(v) && std::abs(v) < 3e38)

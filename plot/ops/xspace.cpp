@@ -28,6 +28,7 @@ std::string Trim(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
   return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
 }
+std::string Rtrim_Text(std::string_view s) { return std::string(ftext::Trim(s)); }
 bool General(const std::string& w) {
   for (const char* g : {"Lambda", "Energy", "Temperature", "Frequency", "Time", "Distance", "r.l.u."})
     if (w == g) return true;
@@ -290,7 +291,108 @@ void Register_Xspace_Dialogs() {
         {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
   };
   kit::Register_Dialogs(d);
+  const std::vector<kit::Grid_Column> columns = {{kit::Col_String, "File", "", {}},
+                                                 {kit::Col_Real, "Lambda1", "(F12.5)", {}},
+                                                 {kit::Col_Real, "Lambda2", "(F12.5)", {}}};
+  const std::vector<kit::Grid_Column> tof_columns = {{kit::Col_String, "File", "", {}},
+                                                     {kit::Col_Real, "dtt1", "(F12.4)", {}},
+                                                     {kit::Col_Real, "dtt2", "(F12.6)", {}}};
+  const std::vector<kit::Dialog_Resource> grids = {
+      {129, "Convert Xspace",
+       {{.id = 1305, .kind = kit::Ctl_Grid, .columns = columns},
+        {.id = 1326, .kind = kit::Ctl_Label, .caption = "Set wavelength"},
+        {.id = 1327, .kind = kit::Ctl_Real_Edit, .caption = "0.0000", .format = "(F12.4)"},
+        {.id = 1328, .kind = kit::Ctl_Push_Button, .caption = "Set all"},
+        {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+        {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
+      {135, "Convert Xspace from TOF",
+       {{.id = 1318, .kind = kit::Ctl_Grid, .columns = tof_columns},
+        {.id = 1329, .kind = kit::Ctl_Label, .caption = "dtt1"},
+        {.id = 1306, .kind = kit::Ctl_Real_Edit, .caption = "0.00", .format = "(F8.2)"},
+        {.id = 1330, .kind = kit::Ctl_Label, .caption = "dtt2"},
+        {.id = 1307, .kind = kit::Ctl_Real_Edit, .caption = "0.0000", .format = "(F8.4)"},
+        {.id = 1328, .kind = kit::Ctl_Push_Button, .caption = "Set all"},
+        {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+        {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
+  };
+  kit::Register_Dialogs(grids);
 }
+
+namespace {
+
+// The grid dialog of the wavelengths (or of dtt1 and dtt2) of every profile; true after OK.
+bool Grid_Dialog_Run(bool tof) {
+  Register_Xspace_Dialogs();
+  const int dialog = tof ? 135 : 129, grid = tof ? 1318 : 1305;
+  const int n = Profiles().nperfiles;
+  kit::WDialogLoad(dialog);
+  kit::WGridRows(grid, n);
+  for (int i = 1; i <= n; ++i) {
+    kit::WGridPutCellString(grid, 1, i, Trim(Record(i).prf_file));
+    kit::WGridPutCellReal(grid, 2, i, Lambda1(Profile(i)));
+    kit::WGridPutCellReal(grid, 3, i, Lambda2(Profile(i)));
+  }
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
+  bool ok = false;
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == 0) break;
+    if (kind != kit::Msg_Push_Button) continue;
+    kit::WDialogSelect(dialog);
+    if (msg.value1 == 1328) {
+      double a = 0, b = 0;
+      kit::WDialogGetReal(tof ? 1306 : 1327, a);
+      if (tof) kit::WDialogGetReal(1307, b);
+      for (int i = 1; i <= n; ++i) {
+        kit::WGridPutCellReal(grid, 2, i, a);
+        if (tof) kit::WGridPutCellReal(grid, 3, i, b);
+      }
+    } else if (msg.value1 == 1) {
+      for (int i = 1; i <= n; ++i) {
+        float a = 0, b = 0;
+        kit::WGridGetCellReal(grid, 2, i, a);
+        kit::WGridGetCellReal(grid, 3, i, b);
+        Lambda1(Profile(i)) = a;
+        Lambda2(Profile(i)) = b;
+      }
+      ok = true;
+      break;
+    } else if (msg.value1 == 2) {
+      break;
+    }
+  }
+  kit::WDialogUnload(dialog);
+  return ok;
+}
+
+void Ask_For_Conversion(bool tof, int& ierr, std::string& m) {
+  ierr = 0;
+  const int n = Profiles().nperfiles;
+  if (n < 1) return;
+  bool missing = false;
+  for (int i = 1; i <= n && !missing; ++i) missing = !(Lambda1(Profile(i)) > 0);
+  if (!missing) return;
+  if (!Grid_Dialog_Run(tof)) {
+    ierr = -1;
+    m = "Conversion of xspace cancelled";
+    return;
+  }
+  m = std::string(tof ? "Invalid values of ddt1/dtt2 found for:" : "Invalid value of wavelength found in:") + kBreak;
+  for (int i = 1; i <= n; ++i)
+    if (!(Lambda1(Profile(i)) > 0)) {
+      ierr = -1;
+      m = Rtrim_Text(m) + Trim(Record(i).prf_file) + kBreak;
+    }
+}
+
+}  // namespace
+
+void Ask_Wavelengths_For_Conversion(int& ierr, std::string& message) { Ask_For_Conversion(false, ierr, message); }
+void Ask_Dtt1_Dtt2_For_Conversion(int& ierr, std::string& message) { Ask_For_Conversion(true, ierr, message); }
+void Change_Wavelength(int& ierr) { ierr = Grid_Dialog_Run(false) ? 0 : -1; }
+void Change_Dtt1_Dtt2(int& ierr) { ierr = Grid_Dialog_Run(true) ? 0 : -1; }
 
 void Convert_Xspace(std::string_view target_in, int& ierr, std::string& m) {
   ierr = -1;
@@ -328,12 +430,10 @@ void Convert_Xspace(std::string_view target_in, int& ierr, std::string& m) {
     list = {first};
     if (target == "q-space") list.push_back(Convert_D_To_Q);
     if (target == "s-space") list.push_back(Convert_D_To_S);
-    // The wavelength or the time-of-flight constants must be there.
-    for (int k = 1; k <= Profiles().nperfiles; ++k) {
-      if (from_2t) Check_Lambda_Positive(Profile(k), Record(k).prf_file, ierr, m);
-      else Check_Dtt1_Positive(Profile(k), Record(k).prf_file, ierr, m);
-      if (ierr != 0) return;
-    }
+    // The wavelength or the time-of-flight constants must be there: asked for when not.
+    if (from_2t) Ask_Wavelengths_For_Conversion(ierr, m);
+    else Ask_Dtt1_Dtt2_For_Conversion(ierr, m);
+    if (ierr != 0) return;
     ierr = -1;
   } else if (cur == "d-space" || cur == "q-space" || cur == "s-space") {
     if (target == "d-space") list = {cur == "q-space" ? Convert_Q_To_D : Convert_S_To_D};

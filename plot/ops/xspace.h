@@ -45,7 +45,12 @@ void Convert_Xspace(std::string_view target, int& ierr, std::string& message);
 void Check_Xspace_New_Profile(Diffraction_Pattern_Type& p, Prf_Record& r, int& ierr, std::string& message);
 void Check_Lambda_Positive(const Diffraction_Pattern_Type& p, std::string_view prf_file, int& ierr, std::string& message);
 void Check_Dtt1_Positive(const Diffraction_Pattern_Type& p, std::string_view prf_file, int& ierr, std::string& message);
-// The two dialogs that ask for a missing wavelength or time-of-flight constants.
+// The two dialogs that ask for a missing wavelength or time-of-flight constants, and the
+// two grid dialogs of the wavelengths (129) and of dtt1 / dtt2 (135) of every profile.
 void Register_Xspace_Dialogs();
+void Ask_Wavelengths_For_Conversion(int& ierr, std::string& message);
+void Ask_Dtt1_Dtt2_For_Conversion(int& ierr, std::string& message);
+void Change_Wavelength(int& ierr);
+void Change_Dtt1_Dtt2(int& ierr);
 
 }  // namespace grafel

@@ -58,7 +58,7 @@ void Expect_Picture(const std::string& file, const std::string& reference) {
 }
 
 TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
-  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1"}) {
+  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1", "rutile_two_phases_prf3"}) {
     SCOPED_TRACE(name);
     const std::string prf = std::string(name) + ".prf";
     Program_Run r = Grafel(name, "box ok\n" + Export_Png("graph.png") + "menu 40005\n", {prf}, {prf});
@@ -104,7 +104,11 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
       "umouse down 0 500 400 3\n" + Export_Png("unzoom.png") +
       "menu 40044\nfield 122 1020 1\npush 122 1\nfile graph.ps\n"
       "menu 40044\nfield 122 1021 1\npush 122 1\nfile graph.svg\n"
-      "menu 40005\n";
+      "menu 40044\nfield 122 1023 1\npush 122 1\nfile graph.dxf\n"
+      "menu 40044\nfield 122 1024 1\npush 122 1\nfile graph.cgm\n"
+      // Focus fits the intensities of the view; then the log scale of the graph
+      "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\nmenu 40021\n" +
+      Export_Png("focus.png") + "umouse down 0 500 400 3\nmenu 40005\n";
   Program_Run r = Grafel("zoom", script, {}, {"rutile_prf3.prf"});
   ASSERT_EQ(r.status, 0) << r.transcript;
   EXPECT_NE(r.transcript.find("select file \"Select PRF files to open\""), std::string::npos) << r.transcript;
@@ -114,10 +118,28 @@ TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Grafel-2006 Version: 0.50"), std::string::npos);   // the label of the export
+  const std::string dxf = Read(r.dir + "graph.dxf"), cgm = Read(r.dir + "graph.cgm");
+  EXPECT_EQ(dxf.rfind("0\nSECTION\n2\nHEADER\n", 0), 0u);
+  EXPECT_NE(dxf.find("1\nGrafel-2006 Version: 0.50\n"), std::string::npos);
+  EXPECT_EQ(cgm.rfind("BEGMF", 0), 0u);
+  EXPECT_NE(cgm.find("FINAL 'Grafel-2006 Version: 0.50';"), std::string::npos);
+  Expect_Picture(r.dir + "focus.png", "rutile_focus.png");
   if (osys::File_Exists("/usr/bin/xmllint")) {
     osys::Run_Result x = osys::Run({"/usr/bin/xmllint", "--noout", r.dir + "graph.svg"});
     EXPECT_EQ(x.exit_status, 0);
   }
+}
+
+TEST(Grafel, An_Excluded_Region_By_A_Hatched_Band_And_Panning) {
+  // a band from 30 to 32 degrees (graphics x 485 and 637), then a pan of the view
+  const std::string script = "box ok\nmenu 40110\numouse down 0 485 400 1\numouse move 0 560 400\numouse move 0 637 400\n"
+                             "umouse up 0 637 400 1\n" + Export_Png("excluded.png") +
+                             "menu 40105\numouse down 0 600 400 1\numouse move 0 620 420\numouse up 0 620 420 1\n"
+                             "umouse down 0 600 400 3\n" + Export_Png("panned.png") + "menu 40005\n";
+  Program_Run r = Grafel("exclude", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  Expect_Picture(r.dir + "excluded.png", "rutile_excluded.png");
+  Expect_Picture(r.dir + "panned.png", "rutile_panned.png");
 }
 
 TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
@@ -147,6 +169,35 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   }
 }
 
+TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 115 1\npush 115 1076\npush 115 2\n" +
+                             Export_Png("yellow.png") + "menu 40005\n";
+  Program_Run r = Grafel("prefs_dialog", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("dialog 115 show"), std::string::npos) << r.transcript;
+  const std::string saved = Read(r.dir + ".rvs/grafe050.set");
+  std::vector<std::string> lines;
+  for (std::size_t a = 0, e; a < saved.size(); a = e + 1) {
+    e = saved.find('\n', a);
+    lines.push_back(saved.substr(a, e - a));
+  }
+  ASSERT_EQ(lines.size(), 59u);
+  EXPECT_EQ(lines[31].substr(0, 10), "     65535");   // the frame background, yellow
+  kit::Image img;
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "yellow.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // the next start reads the file: no box, the same colour
+  std::ofstream(r.dir + "script") << "menu 40016\nfile rutile_prf3.prf\n" + Export_Png("again.png") + "menu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = r.dir;
+  ASSERT_EQ(osys::Run({GRAFEL_PATH}, o).exit_status, 0) << Read(r.dir + "transcript");
+  EXPECT_EQ(Read(r.dir + "transcript").find("Loading preferences file"), std::string::npos);
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "again.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // and the recent-files list of the first run: the file is entry 1, shown in the menu
+  EXPECT_NE(Read(r.dir + "transcript").find("rutile_prf3.prf"), std::string::npos);
+}
+
 TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
   const std::string dir = ::testing::TempDir() + "grafel_prefs/";
   osys::Make_Directory(dir + ".rvs");
@@ -160,6 +211,56 @@ TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The
   EXPECT_NE(r.transcript.find("800x500"), std::string::npos);
   // The last folder goes into the settings folder HOME/.rvs, which start-up found.
   EXPECT_EQ(Read(dir + ".rvs/grafel.dir"), dir.substr(0, dir.size() - 1) + "\n");
+}
+
+TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
+  std::string script = "box ok\n";
+  for (int k = 1; k <= 4; ++k) script += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  // a click on the peak of pattern 4 (29.5 degrees, 2100 counts)
+  script += "umouse down 0 574 584 1\numouse up 0 574 584 1\n";
+  script += Export_Png("multi.png") + "menu 40226\n" + Export_Png("multi_log.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
+            Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
+  const std::string dir = ::testing::TempDir() + "grafel_series/";
+  osys::Make_Directory(dir);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, dir + f));
+  }
+  Program_Run r = Grafel("series", script, {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
+  Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  Expect_Picture(r.dir + "multi_log.png", "series_multi_log.png");
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi_log\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 2 \"Pointed Pattern    4\""), std::string::npos) << r.transcript;
+  Expect_Picture(r.dir + "contour.png", "series_contour.png");
+  Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
+  // 3D views: stacked curves and the surface, turned by a drag (one degree per move)
+  std::string turn = "box ok\n";
+  for (int k = 1; k <= 4; ++k) turn += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  turn += "menu 40028\n" + Export_Png("stacked.png") + "menu 40125\n" + Export_Png("surface.png") +
+          "umouse down 0 600 400 1\numouse move 0 610 410\numouse move 0 620 420\numouse move 0 630 410\n"
+          "umouse up 0 630 410 1\n" + Export_Png("turned.png") +
+          // a contour zoom: 24 to 32 degrees over all temperatures, then all again
+          "menu 40031\numouse down 0 348 120 1\numouse move 0 684 680\numouse up 0 684 680 1\n" +
+          Export_Png("zoomed_map.png") + "umouse down 0 600 400 3\nmenu 40005\n";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    osys::Make_Directory(::testing::TempDir() + "grafel_turn/");
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_turn/" + f));
+  }
+  Program_Run t = Grafel("turn", turn, {});
+  ASSERT_EQ(t.status, 0) << t.transcript;
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 1.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 23.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 3.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 22.00\""), std::string::npos);
+  Expect_Picture(t.dir + "stacked.png", "series_stacked.png");
+  Expect_Picture(t.dir + "surface.png", "series_surface.png");
+  Expect_Picture(t.dir + "turned.png", "series_turned.png");
+  Expect_Picture(t.dir + "zoomed_map.png", "series_zoomed_map.png");
 }
 
 }  // namespace

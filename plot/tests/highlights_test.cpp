@@ -95,4 +95,22 @@ TEST_F(Highlights, A_Click_Logs_The_Reflections_Newest_First) {
   EXPECT_FALSE(Clipboard_Loaded());
 }
 
+// A contour zoom over a falling temperature series finds its patterns in the series' order.
+TEST(Contour_Zoom, Falling_Temperatures_Give_The_Patterns_Between_Them) {
+  Profiles() = Profile_List{};
+  Profiles().nperfiles = 4;
+  const float t[4] = {300, 250, 200, 150};
+  for (int k = 1; k <= 4; ++k) Profile(k).tsample = t[k - 1];
+  int first = 0, last = 0;
+  // 260 to 190: from 250 (pattern 2) down to the pattern at or below 190, 150 (pattern 4),
+  // as a rising series takes the one at or below its lower end
+  Temperature_Pattern_Range(260, 190, first, last);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 4);
+  for (int k = 1; k <= 4; ++k) Profile(k).tsample = t[4 - k];   // rising: 150 .. 300
+  Temperature_Pattern_Range(190, 260, first, last);
+  EXPECT_EQ(first, 1);   // at or below 150..200: pattern 1, raised to 1
+  EXPECT_EQ(last, 3);
+}
+
 }  // namespace

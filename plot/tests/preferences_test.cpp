@@ -4,9 +4,11 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include <fstream>
 #include "plot/io/recent_files.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
+#include "plot/resources.h"
 #include "plot/start_up.h"
 
 namespace {
@@ -19,6 +21,7 @@ class Preferences_File : public ::testing::Test {
     kit::headless::Use();
     kit::Kit_Init();
     init_configure();
+    Prefs() = Preferences{};
     Set_Default_Preferences();
   }
 };
@@ -51,6 +54,25 @@ TEST_F(Preferences_File, Written_File_Reads_Back_Line_By_Line) {
   EXPECT_EQ(Cfg().Refinement_Exe, "/opt/suite/bin/a-refinement-build-of-our-own");
   EXPECT_EQ(Cfg().Console_Prefix, "xterm -T <console> -e");
   EXPECT_EQ(Preferences_Text(), text);
+}
+
+// The lines as gfortran writes the same values with the same edit lists.
+TEST_F(Preferences_File, Default_Lines_Match_Gfortran) {
+  const std::string text = Preferences_Text();
+  std::vector<std::string> l;
+  for (std::size_t a = 0, e; a < text.size(); a = e + 1) {
+    e = text.find('\n', a);
+    l.push_back(text.substr(a, e - a));
+  }
+  ASSERT_EQ(l.size(), 59u);
+  EXPECT_EQ(l[3], "  800  500   8571010  16711680  T");
+  EXPECT_EQ(l[5], "  F  T");
+  EXPECT_EQ(l[16], "       255         0         1       255         2         5  T");
+  EXPECT_EQ(l[41], "     32768         1  F");
+  EXPECT_EQ(l[42], "  12632256  T  F  T  T");
+  Prefs().Width = 123456;
+  EXPECT_EQ(Preferences_Text().substr(Preferences_Text().find("<-- Main window Preferences -->\n") + 32, 33),
+            "*****  500   8571010  16711680  T");
 }
 
 TEST_F(Preferences_File, Older_Files_Damaged_Files_And_Their_Messages) {
@@ -92,6 +114,45 @@ TEST_F(Preferences_File, Older_Files_Damaged_Files_And_Their_Messages) {
   EXPECT_EQ(msg, "Error reading main window preferences values");
   Read_Preferences_File("/no/such/file", failed, msg);
   EXPECT_EQ(msg, "Unable to read setting file");
+}
+
+TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_Applies_Changes) {
+  Register_Resources();
+  Register_Preferences_Dialogs();
+  kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+  Prefs().Profile[2].Marker_Type = 7;   // custom5 in row 3, a row of six entries
+  Prefs().Profile[8].Marker_Type = 8;
+  // row 2: line style "-None-"; row 5: match off, then its marker colour; Apply; Exit
+  kit::headless::Set_Script("field 116 1205 1\nfield 116 1128 0\npush 116 1203\ncolour 0 0 0\npush 115 1\npush 115 2\n");
+  Open_Preferences_Dialog();
+  EXPECT_EQ(Prefs().Profile[2].Marker_Type, 7);
+  EXPECT_EQ(Prefs().Profile[8].Marker_Type, 8);
+  EXPECT_EQ(Prefs().Profile[0].Marker_Type, 2);
+  EXPECT_EQ(Prefs().Profile[1].Line_Style, -1);
+  EXPECT_FALSE(Prefs().Profile[4].Match_Colour);
+  EXPECT_EQ(Prefs().Profile[4].Marker_Colour, 0);
+  EXPECT_EQ(Prefs().Profile[4].Line_Colour, RGB(255, 0, 255));
+  EXPECT_FALSE(kit::Dialog_Loaded(115));
+}
+
+TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_Xdg_Open) {
+  EXPECT_EQ(Cfg().File_Manager, "xdg-open");
+  EXPECT_EQ(Cfg().Pdf_Reader, "xdg-open");
+  const std::string home = ::testing::TempDir() + "pref_home";
+  osys::Make_Directory(home);
+  std::ofstream(home + "/.rvs") << "a file where the settings folder should be";
+  const auto old = osys::Get_Env("HOME");
+  osys::Set_Env("HOME", home);
+  int error = 0;
+  std::string msg;
+  Write_Preferences_File(error, msg, "global");
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(msg, "Unable to write setting file");
+  osys::Delete_File(home + "/.rvs");
+  Write_Preferences_File(error, msg, "global");
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(osys::File_Exists(home + "/.rvs/grafe050.set"));
+  if (old) osys::Set_Env("HOME", *old);
 }
 
 TEST(Recent_Files, Rules_Of_The_List_And_Its_File) {

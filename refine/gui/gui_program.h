@@ -84,7 +84,11 @@ double Window_Fraction_From(std::string_view dim_text);
 
 // Writes the last-directory file whole (folder on line 1, run code on line 2) through a
 // temporary file renamed over it; false when it cannot be written (the old file stays).
+// A file that already holds these two lines is left as it is.
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code);
+// The last-directory file at start: created empty when missing, otherwise kept as it is
+// until Run or Exit replace it; false when it cannot be written.
+bool Open_Last_Directory(const std::string& file);
 
 // The data-file search of a control file's code: the first existing file among code +
 // ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" gives the name and

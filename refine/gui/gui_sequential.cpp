@@ -107,7 +107,7 @@ void Run_Sequential_Mode(std::string_view line) {
       Screen("  Sequential run of Rivano cancelled! ");
       return;
     }
-    if (s.Data_Template.find("multi_pattern") != std::string::npos) st.Multi_Pattern_File = true;
+    st.Multi_Pattern_File = s.Data_Template.find("multi_pattern") != std::string::npos;
     if (s.Data_Extension.empty()) s.Data_Extension = ".dat";
   } else {
     // The control file as the user gave it is kept before the series rewrites it.

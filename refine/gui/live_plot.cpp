@@ -41,7 +41,7 @@ struct Plot_State {
   // Work arrays of a drawing, kept from one cycle to the next.
   std::vector<std::uint32_t> index;
   std::vector<double> xg, px, py;
-  std::vector<int> column;
+  std::vector<int> column, rows;
 };
 Plot_State& P() {
   static Plot_State s;
@@ -192,135 +192,161 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
     kit::WBitmapCreate(s.bitmap, w, h);
   }
   if (s.bitmap <= 0) return;
-  kit::IGrSelect(kit::Target_Bitmap, s.bitmap);
-  kit::IGrBackground(0xFFFFFF);
-  kit::IGrClear();
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1, 1);
-  double ux1, uy1, ux2, uy2;
-  Plot_Units_Of(r, ux1, uy1, ux2, uy2);
-  kit::IPgArea(kLo, kLo, kHi, kHi);
-  kit::IPgScale(kit::Scale_Linear, kit::Scale_Linear);
-  kit::IPgUnits(ux1, uy1, ux2, uy2);
-  // The small font sets the size of the markers.
-  kit::WGrTextFont(0, 0, 0.004, 0.005);
-  const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
-  const double base = r.Ymin - 2.0 * r.Margin;
-  // The points inside the x range and their pixel column, once for every curve.
-  std::vector<std::uint32_t>& idx = s.index;
-  std::vector<double>& xs = s.xg;
-  std::vector<int>& col = s.column;
-  idx.clear();
-  xs.clear();
-  col.clear();
-  const double cx = (kHi - kLo) * w / (ux2 - ux1), c0 = kLo * w;
-  for (std::size_t i = 0; i < n; ++i) {
-    const float x = s.data.X[i];
-    if (!(x >= r.Xmin && x <= r.Xmax)) continue;
-    idx.push_back(static_cast<std::uint32_t>(i));
-    xs.push_back(x);
-    col.push_back(static_cast<int>(c0 + (x - ux1) * cx + 0.5));
-  }
-  const std::size_t m = idx.size();
-  std::vector<double>& px = s.px;
-  std::vector<double>& py = s.py;
-  // A data set drawn as markers: the points in plot units.
-  auto markers = [&](int colour, auto value) {
-    px.assign(xs.begin(), xs.end());
-    py.resize(m);
-    for (std::size_t k = 0; k < m; ++k) py[k] = value(idx[k]);
-    kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(m));
-    kit::IPgStyle(1, -1, kit::Fill_Solid, colour, colour);
-    kit::IPgMarker(1, kit::Marker_Square);
-    kit::IPgXYPairs(px, py, 1);
-  };
-  // A data set drawn as a line. Of the points that fall into one pixel column it keeps the
-  // first, the lowest, the highest and the last, in their order: the line covers the same
-  // pixels with a fraction of the points (a long pattern has many points per column).
-  auto line = [&](int colour, auto value) {
-    px.clear();
-    py.clear();
-    std::size_t k = 0;
-    while (k < m) {
-      std::size_t e = k + 1;
-      while (e < m && col[e] == col[k]) ++e;
-      if (e - k <= 4) {
-        for (std::size_t j = k; j < e; ++j) {
-          px.push_back(xs[j]);
-          py.push_back(value(idx[j]));
-        }
-      } else {
-        std::size_t lo = k, hi = k;
-        double ylo = value(idx[k]), yhi = ylo;
-        for (std::size_t j = k + 1; j < e; ++j) {
-          const double v = value(idx[j]);
-          if (v < ylo) {
-            ylo = v;
-            lo = j;
-          }
-          if (v > yhi) {
-            yhi = v;
-            hi = j;
-          }
-        }
-        const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
-        for (int q = 0; q < 4; ++q) {
-          if (q > 0 && keep[q] == keep[q - 1]) continue;
-          px.push_back(xs[keep[q]]);
-          py.push_back(value(idx[keep[q]]));
-        }
-      }
-      k = e;
+  // The picture is drawn into the bitmap, the saved picture that an expose puts back, and
+  // the same into the window, where the kit shows it whole when the window is painted
+  // next (between two cycles, or in the menu loop): putting the bitmap would turn it into
+  // pixels at every cycle.
+  const int was = kit::Current_Window();
+  const auto paint = [&](int target, int id) {
+    kit::IGrSelect(target, id);
+    kit::IGrBackground(0xFFFFFF);
+    kit::IGrClear();
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 1, 1);
+    double ux1, uy1, ux2, uy2;
+    Plot_Units_Of(r, ux1, uy1, ux2, uy2);
+    kit::IPgArea(kLo, kLo, kHi, kHi);
+    kit::IPgScale(kit::Scale_Linear, kit::Scale_Linear);
+    kit::IPgUnits(ux1, uy1, ux2, uy2);
+    // The small font sets the size of the markers.
+    kit::WGrTextFont(0, 0, 0.004, 0.005);
+    const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
+    const double base = r.Ymin - 2.0 * r.Margin;
+    // The points inside the x range and their pixel column, once for every curve.
+    std::vector<std::uint32_t>& idx = s.index;
+    std::vector<double>& xs = s.xg;
+    std::vector<int>& col = s.column;
+    idx.clear();
+    xs.clear();
+    col.clear();
+    const double cx = (kHi - kLo) * w / (ux2 - ux1), c0 = kLo * w;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float x = s.data.X[i];
+      if (!(x >= r.Xmin && x <= r.Xmax)) continue;
+      idx.push_back(static_cast<std::uint32_t>(i));
+      xs.push_back(x);
+      col.push_back(static_cast<int>(c0 + (x - ux1) * cx + 0.5));
     }
-    kit::IPgNewPlot(kit::Pg_Line, 1, static_cast<int>(px.size()));
-    kit::IPgStyle(1, 0, kit::Fill_Outline, colour, colour);
-    kit::IPgMarker(1, kit::Marker_None);
-    kit::IPgXYPairs(px, py, 1);
+    const std::size_t m = idx.size();
+    std::vector<double>& px = s.px;
+    std::vector<double>& py = s.py;
+    // A data set drawn as markers: the points in plot units. Of the points of one pixel
+    // column only one per pixel row is given (the others would draw the same marker again).
+    const double ry = (kHi - kLo) * h / (uy2 - uy1);
+    std::vector<int>& rows = s.rows;
+    auto markers = [&](int colour, auto value) {
+      px.clear();
+      py.clear();
+      int column = -1 << 30;
+      for (std::size_t k = 0; k < m; ++k) {
+        const double v = value(idx[k]);
+        const int row = static_cast<int>(std::floor((v - uy1) * ry + 0.5));
+        if (col[k] != column) {
+          column = col[k];
+          rows.clear();
+        } else if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+          continue;
+        }
+        rows.push_back(row);
+        px.push_back(xs[k]);
+        py.push_back(v);
+      }
+      kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(px.size()));
+      kit::IPgStyle(1, -1, kit::Fill_Solid, colour, colour);
+      kit::IPgMarker(1, kit::Marker_Square);
+      kit::IPgXYPairs(px, py, 1);
+    };
+    // A data set drawn as a line. Of the points that fall into one pixel column it keeps the
+    // first, the lowest, the highest and the last, in their order: the line covers the same
+    // pixels with a fraction of the points (a long pattern has many points per column).
+    auto line = [&](int colour, auto value) {
+      px.clear();
+      py.clear();
+      std::size_t k = 0;
+      while (k < m) {
+        std::size_t e = k + 1;
+        while (e < m && col[e] == col[k]) ++e;
+        if (e - k <= 4) {
+          for (std::size_t j = k; j < e; ++j) {
+            px.push_back(xs[j]);
+            py.push_back(value(idx[j]));
+          }
+        } else {
+          std::size_t lo = k, hi = k;
+          double ylo = value(idx[k]), yhi = ylo;
+          for (std::size_t j = k + 1; j < e; ++j) {
+            const double v = value(idx[j]);
+            if (v < ylo) {
+              ylo = v;
+              lo = j;
+            }
+            if (v > yhi) {
+              yhi = v;
+              hi = j;
+            }
+          }
+          const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
+          for (int q = 0; q < 4; ++q) {
+            if (q > 0 && keep[q] == keep[q - 1]) continue;
+            px.push_back(xs[keep[q]]);
+            py.push_back(value(idx[keep[q]]));
+          }
+        }
+        k = e;
+      }
+      kit::IPgNewPlot(kit::Pg_Line, 1, static_cast<int>(px.size()));
+      kit::IPgStyle(1, 0, kit::Fill_Outline, colour, colour);
+      kit::IPgMarker(1, kit::Marker_None);
+      kit::IPgXYPairs(px, py, 1);
+    };
+    const auto obs = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); };
+    const auto calc = [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); };
+    const auto diff = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; };
+    // Observed points in red; the calculated profile in black and the difference below it in
+    // blue (markers too for integrated intensities).
+    markers(255, obs);
+    if (s.data.Integrated) {
+      markers(0, calc);
+      markers(0xFF0000, diff);
+    } else {
+      line(0, calc);
+      line(0xFF0000, diff);
+    }
+    // One row of ticks per phase, below the pattern.
+    const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
+    kit::IGrColourN(32768);
+    for (const Plot_Data::Tick& t : s.data.Ticks) {
+      if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
+      kit::IPgJoin(t.Position, r.Ymin - t.Phase * unit, t.Position, r.Ymin - (t.Phase + 2) * unit);
+    }
+    // Excluded regions blanked over the whole height of the plot.
+    kit::IGrColourN(0xFFFFFF);
+    kit::IGrFillPattern(kit::Fill_Solid);
+    for (const auto& e : s.data.Excluded) {
+      const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
+      if (!(hi > lo)) continue;
+      double gx1, gy1, gx2, gy2;
+      kit::Plot_To_Units(lo, uy1, gx1, gy1);
+      kit::Plot_To_Units(hi, uy2, gx2, gy2);
+      kit::IGrRectangle(gx1, gy1, gx2, gy2);
+    }
+    kit::IGrFillPattern(kit::Fill_Outline);
+    // Axes with ticks and numbers (the x axis at the foot of the plot), titles and caption.
+    // The kit's characters of the titles' size (0.0133 by 0.04 of the area) leave the y
+    // title no room beside the numbers in a window of the plot's size: three quarters of it.
+    kit::IGrColourN(0);
+    kit::WGrTextFont(0, 0, 0.01, 0.03);
+    kit::IPgXAxisAt(uy1);
+    kit::IPgXScale("TN");
+    kit::IPgYScale("TN");
+    kit::IPgXLabel(s.data.X_Title, 'R');
+    kit::IPgYLabel(s.data.Y_Title, "C9");
+    kit::IPgTitle(s.data.Caption, 'R');
   };
-  const auto obs = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); };
-  const auto calc = [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); };
-  const auto diff = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; };
-  // Observed points in red; the calculated profile in black and the difference below it in
-  // blue (markers too for integrated intensities).
-  markers(255, obs);
-  if (s.data.Integrated) {
-    markers(0, calc);
-    markers(0xFF0000, diff);
-  } else {
-    line(0, calc);
-    line(0xFF0000, diff);
-  }
-  // One row of ticks per phase, below the pattern.
-  const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
-  kit::IGrColourN(32768);
-  for (const Plot_Data::Tick& t : s.data.Ticks) {
-    if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
-    kit::IPgJoin(t.Position, r.Ymin - t.Phase * unit, t.Position, r.Ymin - (t.Phase + 2) * unit);
-  }
-  // Excluded regions blanked over the whole height of the plot.
-  kit::IGrColourN(0xFFFFFF);
-  kit::IGrFillPattern(kit::Fill_Solid);
-  for (const auto& e : s.data.Excluded) {
-    const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
-    if (!(hi > lo)) continue;
-    double gx1, gy1, gx2, gy2;
-    kit::Plot_To_Units(lo, uy1, gx1, gy1);
-    kit::Plot_To_Units(hi, uy2, gx2, gy2);
-    kit::IGrRectangle(gx1, gy1, gx2, gy2);
-  }
-  kit::IGrFillPattern(kit::Fill_Outline);
-  // Axes with ticks and numbers (the x axis at the foot of the plot), titles and caption.
-  // The kit's characters of the titles' size (0.0133 by 0.04 of the area) leave the y
-  // title no room beside the numbers in a window of the plot's size: three quarters of it.
-  kit::IGrColourN(0);
-  kit::WGrTextFont(0, 0, 0.01, 0.03);
-  kit::IPgXAxisAt(uy1);
-  kit::IPgXScale("TN");
-  kit::IPgYScale("TN");
-  kit::IPgXLabel(s.data.X_Title, 'R');
-  kit::IPgYLabel(s.data.Y_Title, "C9");
-  kit::IPgTitle(s.data.Caption, 'R');
-  Put_Bitmap();
+  paint(kit::Target_Bitmap, s.bitmap);
+  kit::WindowSelect(s.window);
+  paint(kit::Target_Window, s.window);
+  kit::WindowSelect(was);
 }
 
 int Live_Plot_Pattern() {
@@ -328,11 +354,11 @@ int Live_Plot_Pattern() {
   return std::clamp(rivano::Restraints_Tail().Tail.Plot_Pattern, 1, std::clamp(head.NPATT, 1, rivano::lim::NPATT));
 }
 
-Plot_Data Live_Plot_Data_Of(const rivano::Profile_Pattern& p, const Live_Plot_Inputs& in) {
+Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in) {
   Plot_Data d;
-  d.X = p.X;
-  d.Yobs = p.Yobs;
-  d.Ycalc = p.Ycal;
+  d.X = std::move(p.X);
+  d.Yobs = std::move(p.Yobs);
+  d.Ycalc = std::move(p.Ycal);
   d.Integrated = (in.Cry > 0 || in.Integrated_Pattern) && in.Ipr >= 0;
   // Between cycles the calculated array holds the Bragg part only; the picture shows it
   // with the background (none for integrated data), and every redraw reuses the picture's
@@ -377,7 +403,7 @@ void Update_Live_Plot(int cycle) {
   const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
   int nref = 0;
   for (int k = 1; k <= nph; ++k) nref += std::max(rivano::Reflection_Count()(k, n), 0);
-  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
   Live_Plot_Inputs in;
   in.Cycle = cycle;
   in.Cry = head.Cry;
@@ -391,7 +417,7 @@ void Update_Live_Plot(int cycle) {
   // A pattern named without an extension is read from its .dat file.
   if (ext.empty() && !data_file.empty()) ext = ".dat";
   in.Data_File = data_file + ext;
-  Plot_Data d = Live_Plot_Data_Of(p, in);
+  Plot_Data d = Live_Plot_Data_Of(std::move(p), in);
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;

@@ -43,7 +43,7 @@ struct Live_Plot_Inputs {
 };
 // The picture's data from a gathered pattern (its calculated array as the cycles leave it:
 // the Bragg part, with the background in p.Back).
-Plot_Data Live_Plot_Data_Of(const rivano::Profile_Pattern& p, const Live_Plot_Inputs& in);
+Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in);
 
 // The plotted x and y range and the y margin m (the difference curve and the ticks use
 // the three margins below the y minimum).

@@ -1,6 +1,7 @@
 // rivanow: the windowed refinement program.
 //
-// The screen is chosen at start as platform/kit/program_start.h describes.
+// The screen is chosen at start as platform/kit/program_start.h describes; the Qt windows
+// are the module rivanow_qt.so beside the program, loaded only when windows open.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

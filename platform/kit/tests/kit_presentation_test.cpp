@@ -280,6 +280,19 @@ TEST_F(Presentation, Hatch_Stays_Inside_And_Exclusive_Or_Twice_Restores) {
     for (int x = 0; x < 200; ++x) ASSERT_EQ(img.Pixel(x, y), 0xFFFFFFu) << x << " " << y;
 }
 
+TEST_F(Presentation, Raster_Glyphs_For_Micro_And_Angstrom) {
+  WGrTextFont(101, 0, 0.02, 0.08);
+  for (const char* t : {"\xB5", "\xC5", "?"}) {
+    IGrClear();
+    IGrCharOut(100, 50, t);
+    const Image img = Picture();
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) ink += img.Pixel(x, y) == 0;
+    EXPECT_GT(ink, 4) << static_cast<int>(static_cast<unsigned char>(t[0]));
+  }
+}
+
 TEST_F(Presentation, Vector_Writers_Carry_Turned_Text_Markers_And_Latin1) {
   WGrTextFont(102, 1, 0.02, 0.08);
   IGrCharRotate(90);

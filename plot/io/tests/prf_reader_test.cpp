@@ -73,6 +73,25 @@ std::string Current(int nph, const std::string& counts, const std::string& extra
   return t;
 }
 
+TEST(Prf_Reader, Two_Phases_Take_Their_Phase_From_The_Tick_Ordinate) {
+  for (const char* name : {"rutile_two_phases_prf3.prf", "rutile_two_phases_prf-3.prf"}) {
+    SCOPED_TRACE(name);
+    Read x = From_File(name);
+    ASSERT_EQ(x.status, 0) << x.msg;
+    EXPECT_EQ(x.r.nphases, 2);
+    EXPECT_EQ(x.r.nrefl, 10);
+    EXPECT_EQ(x.r.phase_nvk, (std::vector<int>{0, 0}));
+    int second = 0;
+    for (int i = 0; i < 10; ++i) {
+      const int ph = x.r.refl_phase[static_cast<std::size_t>(i)];
+      EXPECT_TRUE(ph == 1 || ph == 2);
+      second += ph == 2;
+      if (ph == 2) EXPECT_EQ(x.r.refl_code[static_cast<std::size_t>(i)] / 134217728, 2);
+    }
+    EXPECT_EQ(second, 6);
+  }
+}
+
 TEST(Prf_Reader, Messages_Of_Damaged_Or_Refused_Files) {
   struct Case {
     std::string text, message;

@@ -181,6 +181,43 @@ TEST_F(Xspace_Check, A_Profile_Of_Another_Xspace_Is_Converted_Refused_Or_Asked_F
   EXPECT_EQ(m, "Unknown scattering variable: d-space");
 }
 
+TEST_F(Xspace_Check, A_Missing_Wavelength_Is_Asked_For_In_The_Grid_Dialog) {
+  kit::WindowOpen({.title = "g", .width = 400, .height = 300});
+  auto load = [] {
+    Profiles().nperfiles = 2;
+    Profile(1) = Pattern({20.0f, 30.0f}, "2theta", 0.0f);
+    Profile(2) = Pattern({20.0f, 30.0f}, "2theta", 1.5f);
+    Lambda2(Profile(2)) = 1.6f;
+    Record(1).prf_file = "a.prf";
+    Record(2).prf_file = "b.prf";
+    Xspace_Now().Xspace = "2theta";
+  };
+  int ierr = 0;
+  std::string m;
+  // cancelled: nothing converted
+  load();
+  kit::headless::Set_Script("push 129 2\n");
+  Convert_Xspace("d-space", ierr, m);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(m, "Conversion of xspace cancelled");
+  EXPECT_FLOAT_EQ(Profile(1).x[0], 20.0f);
+  // OK with one still at zero: the list of files
+  load();
+  kit::headless::Set_Script("push 129 1\n");
+  Convert_Xspace("d-space", ierr, m);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(m, "Invalid value of wavelength found in:\ra.prf\r");
+  // "Set all" writes the first column only; then the conversion goes on
+  load();
+  kit::headless::Set_Script("field 129 1327 1.54056\npush 129 1328\npush 129 1\n");
+  Convert_Xspace("d-space", ierr, m);
+  ASSERT_EQ(ierr, 0) << m;
+  EXPECT_NEAR(Lambda1(Profile(2)), 1.54056f, 1e-5);
+  EXPECT_FLOAT_EQ(Lambda2(Profile(2)), 1.6f);
+  EXPECT_NEAR(Profile(1).x[1], 4.435865748186087, 1e-5);
+  EXPECT_EQ(Xspace_Now().Xspace, "d-space");
+}
+
 TEST_F(Xspace_Check, A_Point_No_Formula_Maps_Refuses_The_Conversion_Naming_The_Profile) {
   Profiles().nperfiles = 1;
   Profile(1) = Pattern({0.0f, 1.0f}, "2theta");   // d = 0 would become infinite in q

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -148,6 +150,27 @@ TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
   EXPECT_EQ(Read(f), "/b/\nru\n");
   EXPECT_FALSE(fs::exists(f + ".tmp~"));
   EXPECT_FALSE(rivanow::Write_Last_Directory((dir / "no" / "such" / "f").string(), "/b/", "ru"));
+  // The same lines again: the file is not replaced.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(f.c_str(), &before), 0);
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "ru"));
+  ASSERT_EQ(::stat(f.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  // A longer text that begins with the old one replaces it.
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "rut"));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  // At start: kept when there, created empty when missing; a folder that does not exist
+  // cannot hold it, and a read-only file is not used.
+  ASSERT_TRUE(rivanow::Open_Last_Directory(f));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  ASSERT_TRUE(rivanow::Open_Last_Directory((dir / "new_dir_file").string()));
+  EXPECT_EQ(Read(dir / "new_dir_file"), "");
+  EXPECT_FALSE(rivanow::Open_Last_Directory((dir / "no" / "such" / "f").string()));
+  if (::geteuid() != 0) {
+    fs::permissions(f, fs::perms::owner_read);
+    EXPECT_FALSE(rivanow::Open_Last_Directory(f));
+    fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST(GuiStartUp, DataFileSearchOrder) {
@@ -492,6 +515,16 @@ TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
     EXPECT_EQ(Masked(Work() / f), Masked(con / f)) << f;
   }
   EXPECT_FALSE(fs::exists(Work() / "scan03.prf"));
+}
+
+// A calculation started from the command line counts as a multi-pattern file; the series
+// that follows is not one, and its missing number is skipped, not run.
+TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr", Work() / "rutile_sim.pcr");
+  const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
 }
 
 TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {

@@ -354,3 +354,48 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse on the plot window (child 2) after a run in this process: a drag zooms into
+// its rectangle, a click without dragging leaves the range, the right button shows the
+// whole pattern again.
+TEST(LivePlotRun, MouseZoomClickAndReset) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_mouse";
+  const fs::path was = fs::current_path();
+  struct Case {
+    const char* script;
+    float xmin, xmax;   // the range after the script (0, 0: the whole pattern)
+  } cases[] = {
+      {"umouse down 2 0.3 0.3 1\numouse move 2 0.5 0.5\numouse move 2 0.6 0.7\numouse up 2 0.6 0.7 1\n", 35.714f,
+       87.143f},
+      {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\numouse down 2 0.4 0.4 1\numouse up 2 0.4 0.4 1\n", 35.714f,
+       87.143f},
+      {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\nmouse down 2 10 10 3\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+    fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
+    fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    fs::current_path(dir);
+    kit::headless::Use();
+    kit::headless::Set_Script(std::string(c.script) + "menu 40004\n");
+    EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0) << c.script;
+    fs::current_path(was);
+    const rivanow::Plot_Range r = rivanow::Current_Plot_Range();
+    if (c.xmax > 0) {
+      EXPECT_NEAR(r.Xmin, c.xmin, 0.01) << c.script;
+      EXPECT_NEAR(r.Xmax, c.xmax, 0.01) << c.script;
+    } else {
+      const rivanow::Plot_Range whole = rivanow::Locate_Plot_Range(rivanow::Last_Plot_Data());
+      EXPECT_FLOAT_EQ(r.Xmin, whole.Xmin) << c.script;
+      EXPECT_FLOAT_EQ(r.Xmax, whole.Xmax) << c.script;
+    }
+  }
+}
+
+}  // namespace
