@@ -284,6 +284,15 @@ class Headless final : public Backend {
       int d = 0, g = 0, c = 0, r = 0;
       if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
       if (!User_Set_Cell(d, g, c, r, w.Rest(5))) {
+        fault = "no such grid cell, or a value the cell does not take";
+        return false;
+      }
+      return true;
+    }
+    if (k == "enter") {
+      int d = 0, g = 0, c = 0, r = 0;
+      if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
+      if (!User_Enter_Cell(d, g, c, r)) {
         fault = "no such grid cell";
         return false;
       }

@@ -9,6 +9,7 @@
 //                                     check boxes, 1 for a radio button, the item number
 //                                     for menus and lists, the value for track bars
 //   cell <dialog> <grid> <col> <row> <text>
+//   enter <dialog> <grid> <col> <row>  the user moves into a grid cell
 //   tab <dialog> <tab field> <page>   the user turns to another tab page
 //   mouse down|up|move <win> <x> <y> [button [keys]]   pixels, y from the top; keys ctrl,
 //                                     shift, ctrl+shift or none; a move reports the

@@ -61,6 +61,8 @@ struct Field {
   std::vector<std::vector<Cell>> cells;       // [row][column]
   std::vector<std::string> row_labels, column_labels;
   std::vector<Tree_Item> tree;
+  int fg = -1, bg = -1;                       // field colours, -1 the default look
+  int cur_col = 0, cur_row = 0;               // grids: the current cell
 };
 struct Dialog {
   int id = 0;
@@ -69,6 +71,7 @@ struct Dialog {
   bool shown = false;
   int show_kind = 0;
   int owner = 0;             // for a tab page: the dialog that holds the tab control
+  int height = 0;            // dialog units (the resource's hint until changed)
 };
 
 struct State {
@@ -159,7 +162,7 @@ void Changed(int dialog, int field) { Current_Backend().Dialog_Changed(dialog, f
 
 Menu_Row* Find_Item_In(Window& w, int item) {
   for (auto& it : w.items)
-    if (it.row.kind == Item_Command && it.row.id == item) return &it.row;
+    if (it.row.kind != Item_Separator && it.row.id != 0 && it.row.id == item) return &it.row;
   return nullptr;
 }
 // A menu item: first in the current window, then in any open window.
@@ -240,6 +243,7 @@ void Load_Dialog(int id, int owner) {
   d.id = id;
   d.title = res.caption;
   d.owner = owner;
+  d.height = res.height;
   for (const auto& r : res.rows) {
     Field f;
     Init_Field(f, r);
@@ -614,6 +618,48 @@ void WMenuSetString(int item, std::string_view caption) {
   r->caption = std::string(caption);
   Current_Backend().Menu_Changed(win);
 }
+void WMenuInsertItem(int after, int id, std::string_view caption, std::string_view status_text) {
+  int win = 0;
+  if (id == 0 || Find_Item(id) != nullptr || Find_Item(after, &win) == nullptr) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Window& w = *Find_Window(win);
+  for (std::size_t i = 0; i < w.items.size(); ++i) {
+    const Menu_Row& r = w.items[i].row;
+    if (r.kind == Item_Separator || r.id != after) continue;
+    Menu_Row row;
+    row.kind = Item_Command;
+    row.id = id;
+    row.caption = std::string(caption);
+    row.status_text = std::string(status_text);
+    // After a popup, the new item follows its whole contents at the popup's level.
+    std::size_t at = i + 1;
+    if (r.kind == Item_Popup)
+      while (at < w.items.size() && w.items[at].row.level > r.level) ++at;
+    row.level = r.level;
+    w.items.insert(w.items.begin() + static_cast<std::ptrdiff_t>(at), Menu_Item_State{row});
+    Note("menu item " + std::to_string(id) + " " + Quote(caption) + " after " + std::to_string(after));
+    Current_Backend().Menu_Changed(win);
+    return;
+  }
+}
+void WMenuDeleteItem(int id) {
+  int win = 0;
+  if (Find_Item(id, &win) == nullptr) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Window& w = *Find_Window(win);
+  for (std::size_t i = 0; i < w.items.size(); ++i) {
+    const Menu_Row& r = w.items[i].row;
+    if (r.kind != Item_Command || r.id != id) continue;
+    w.items.erase(w.items.begin() + static_cast<std::ptrdiff_t>(i));
+    Current_Backend().Menu_Changed(win);
+    return;
+  }
+  Kit_Set_Error(Err_Field_Kind);   // a popup is not removed
+}
 std::string Menu_Caption(int item) {
   Menu_Row* r = Find_Item(item);
   return r ? r->caption : std::string();
@@ -840,6 +886,37 @@ std::string Dialog_Title(int id) {
   Dialog* d = Find_Dialog(id);
   return d ? d->title : std::string();
 }
+void WDialogHeight(int height) {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  if (height < 1) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  d->height = height;
+  Note("dialog " + std::to_string(d->id) + " height " + std::to_string(height));
+  Changed(d->id, 0);
+}
+int Dialog_Height(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d ? d->height : 0;
+}
+void WDialogGroupCaption(int field, std::string_view caption) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  const Control_Kind k = f->row.kind;
+  if (k != Ctl_Group_Box && k != Ctl_Label && k != Ctl_Check_Box && k != Ctl_Radio &&
+      k != Ctl_Push_Button) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  f->text = std::string(caption);
+  Note("caption " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " " + Quote(caption));
+  Changed(S().current_dialog, field);
+}
 int Exit_Button() { return S().exit_button; }
 void Set_Exit_Button(int code) { S().exit_button = code; }
 
@@ -1052,6 +1129,22 @@ void WDialogFieldState(int field, int state) {
        std::to_string(state));
   Changed(S().current_dialog, field);
 }
+void WDialogColour(int field, int foreground, int background) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->fg = foreground;
+  f->bg = background;
+  Note("colour " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " " +
+       std::to_string(foreground) + " " + std::to_string(background));
+  Changed(S().current_dialog, field);
+}
+bool Field_Colours(int dialog, int field, int& foreground, int& background) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f) return false;
+  foreground = f->fg;
+  background = f->bg;
+  return true;
+}
 int Field_State(int field) {
   Dialog* d = Find_Dialog(S().current_dialog);
   Field* f = Find_Field(d, field);
@@ -1224,7 +1317,11 @@ void WGridGetCellString(int field, int column, int row, std::string& text) {
   if (Cell* c = Grid_Cell(field, column, row)) text = c->text;
 }
 void WGridPutCellInteger(int field, int column, int row, int value) {
-  if (Cell* c = Grid_Cell(field, column, row)) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    const Grid_Column& col = f->columns[column - 1];
+    if (col.kind == Col_Integer_Spinner && col.lo < col.hi)
+      value = static_cast<int>(std::clamp<double>(value, col.lo, col.hi));
     c->text = std::to_string(value);
     Changed(S().current_dialog, field);
   }
@@ -1239,7 +1336,9 @@ void WGridGetCellInteger(int field, int column, int row, int& value) {
 void WGridPutCellReal(int field, int column, int row, double value, std::string_view format) {
   Field* f = nullptr;
   if (Cell* c = Grid_Cell(field, column, row, &f)) {
-    std::string fmt(format.empty() ? std::string_view(f->columns[column - 1].format) : format);
+    const Grid_Column& col = f->columns[column - 1];
+    if (col.kind == Col_Real_Spinner && col.lo < col.hi) value = std::clamp(value, col.lo, col.hi);
+    std::string fmt(format.empty() ? std::string_view(col.format) : format);
     c->text = Trim_Both(Real_To_String(value, fmt));
     Changed(S().current_dialog, field);
   }
@@ -1319,22 +1418,88 @@ void WGridDeleteRows(int field, int first, int count) {
   f->rows -= count;
   Changed(S().current_dialog, field);
 }
-bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text) {
+namespace {
+bool Is_Spinner(Column_Kind k) { return k == Col_Integer_Spinner || k == Col_Real_Spinner; }
+// The user is now in cell (column, row): the grid's current cell moves and the program
+// hears of it with the cell left and the cell entered.
+void Post_Cell_Changed(int dialog, Field& f, int column, int row) {
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = f.row.id;
+  m.value2 = f.row.id;
+  m.column_left = f.cur_col;
+  m.row_left = f.cur_row;
+  m.column_entered = column;
+  m.row_entered = row;
+  f.cur_col = column;
+  f.cur_row = row;
+  Post_Message(Msg_Field_Changed, m);
+}
+Field* User_Grid(int dialog, int field, int column, int row) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
       column > static_cast<int>(f->columns.size()))
-    return false;
+    return nullptr;
+  return f;
+}
+}  // namespace
+
+bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text) {
+  Field* f = User_Grid(dialog, field, column, row);
+  if (!f) return false;
   Cell& c = f->cells[row - 1][column - 1];
-  Column_Kind k = f->columns[column - 1].kind;
-  if (k == Col_Check_Box || k == Col_Menu) {
+  const Grid_Column& col = f->columns[column - 1];
+  Column_Kind k = col.kind;
+  if (k == Col_Check_Box || k == Col_Menu || k == Col_Colour) {
     int v = 0;
     if (!Parse_Integer(text, v)) return false;
     c.value = k == Col_Check_Box ? (v != 0) : v;
+  } else if (Is_Spinner(k)) {
+    double v = 0;
+    if (!Parse_Real(text, v) || !Range_Ok(v, col.lo, col.hi)) return false;
+    if (k == Col_Integer_Spinner) {
+      int iv = 0;
+      if (!Parse_Integer(text, iv) || static_cast<double>(iv) != v) return false;
+    }
+    c.text = Trim_Both(text);
   } else {
     c.text = std::string(text);
   }
-  Post_Field_Changed(dialog, field);
+  Post_Cell_Changed(dialog, *f, column, row);
   return true;
+}
+bool User_Enter_Cell(int dialog, int field, int column, int row) {
+  Field* f = User_Grid(dialog, field, column, row);
+  if (!f) return false;
+  Post_Cell_Changed(dialog, *f, column, row);
+  return true;
+}
+void WGridPutCellColour(int field, int column, int row, int rgb) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    if (f->columns[column - 1].kind != Col_Colour) {
+      Kit_Set_Error(Err_Field_Kind);
+      return;
+    }
+    c->value = rgb;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellColour(int field, int column, int row, int& rgb) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    if (f->columns[column - 1].kind != Col_Colour) {
+      Kit_Set_Error(Err_Field_Kind);
+      return;
+    }
+    rgb = c->value;
+  }
+}
+void WGridGetCurrentCell(int field, int& column, int& row) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  column = f->cur_col;
+  row = f->cur_row;
 }
 int Grid_Row_Count(int dialog, int field) {
   Field* f = Find_Field(Find_Dialog(dialog), field);

@@ -577,6 +577,10 @@ class Qt_Backend final : public Backend {
           User_Set_Cell(dialog, id, col + 1, row + 1,
                         check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
         });
+        QObject::connect(t, &QTableWidget::currentCellChanged, [dw, dialog, id](int row, int col, int, int) {
+          if (dw->syncing || row < 0 || col < 0) return;
+          User_Enter_Cell(dialog, id, col + 1, row + 1);
+        });
         w = t;
         break;
       }
@@ -661,6 +665,17 @@ class Qt_Backend final : public Backend {
     Field_View v;
     if (!Field_Query(dialog, field, v)) return;
     QWidget* w = it->second;
+    {
+      int fg = -1, bg = -1;
+      Field_Colours(dialog, field, fg, bg);
+      auto css = [](int c) {
+        return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name();
+      };
+      QString sheet;
+      if (fg >= 0) sheet += "color: " + css(fg) + ";";
+      if (bg >= 0) sheet += "background-color: " + css(bg) + ";";
+      if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+    }
     w->setEnabled(v.state == Field_Enabled || v.state == Field_Read_Only);
     w->setVisible(v.state != Field_Hidden);
     if (auto* e = dynamic_cast<QLineEdit*>(w)) {
@@ -742,6 +757,9 @@ class Qt_Backend final : public Backend {
           item->setBackground(bg >= 0 ? QBrush(colour(bg)) : QBrush());
           if (cols[c - 1].kind == Col_Check_Box) {
             item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+          } else if (cols[c - 1].kind == Col_Colour) {
+            item->setBackground(QBrush(colour(value)));
+            item->setText(QString());
           } else {
             item->setText(Q(text));
           }
@@ -761,6 +779,7 @@ class Qt_Backend final : public Backend {
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       Field_View fv = v;
       if (fv.kind == Ctl_Label) l->setText(Q(fv.text));
+      else if (fv.kind == Ctl_Group_Box) l->setText("<b>" + Q(fv.text).toHtmlEscaped() + "</b>");
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
       b->setText(Q(v.text));
     }

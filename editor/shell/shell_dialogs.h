@@ -1,0 +1,23 @@
+// The top-level dialogs that the main dialog's push buttons open.
+#pragma once
+
+namespace cardel {
+
+// General (title, kind of job, optimisation) and its simulated-annealing options.
+void Show_General_Dialog();
+void Show_Annealing_Options_Dialog();
+// The resources of the General dialogs.
+void Register_General_Dialogs();
+
+// Refinement: cycles, relaxation factors and the pages of patterns and phases.
+void Show_Refinement_Dialog();
+void Register_Refinement_Dialogs();
+
+// Output options of the job, the patterns and the phases.
+void Show_Output_Dialog();
+void Register_Output_Dialogs();
+
+// A main-dialog command whose dialog this build does not hold: told so, nothing changes.
+void Show_Not_Built_Dialog(int button);
+
+}  // namespace cardel

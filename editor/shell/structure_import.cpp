@@ -1,0 +1,164 @@
+#include "editor/shell/structure_import.h"
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "editor/patterns/pattern_slots.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/settings.h"
+#include "lib/cell/cell_conversions.h"
+#include "lib/cell/cell_types.h"
+#include "lib/io/cif_items.h"
+#include "lib/io/cif_reader.h"
+#include "lib/io/structure_io.h"
+#include "lib/reflections/message_windows.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_group_types.h"
+#include "lib/symmetry/sym_operators.h"
+#include "platform/kit/kit.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace cardel {
+
+int Editor_Atom_Limit_For_Import();
+
+namespace {
+
+std::string Trim(std::string s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The scattering type of a CIF symbol: digits and signs become blanks (Fe3+ is Fe).
+std::string Type_Of(const std::string& sfac) {
+  std::string t = Trim(sfac).substr(0, 4);
+  for (char& c : t)
+    if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
+  return Trim(t);
+}
+
+}  // namespace
+
+bool Import_Cif_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    gemlat::Error_Message("The required input file wasn't found");
+    return false;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  std::string error;
+  if (!Import_Cif_Lines(lines, Base_Name_Of(Code_Name_Of(path)), error)) {
+    gemlat::Error_Message(error);
+    return false;
+  }
+  return true;
+}
+
+bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error) {
+  if (lines.empty()) {
+    error = "No lines could be read";
+    return false;
+  }
+  gemlat::Cell_Type cell;
+  gemlat::Space_Group_Type spg;
+  gemlat::Atom_List_Type atoms;
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::Symmetry_Error = false;
+  gemlat::Read_Cif_Structure(lines, static_cast<int>(lines.size()), cell, spg, atoms);
+  if (gemlat::Structure_IO_Error) {
+    error = Trim(gemlat::Structure_IO_Message);
+    if (error.empty()) error = "The CIF file cannot be read";
+    return false;
+  }
+  if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
+    // The space-group builder's own words.
+    error = Trim(gemlat::Symmetry_Error_Message).empty() ? std::string("The space group of the file cannot be built")
+                                                         : Trim(gemlat::Symmetry_Error_Message);
+    return false;
+  }
+  if (atoms.N_Atoms > Editor_Atom_Limit_For_Import() || atoms.N_Atoms > static_cast<int>(atoms.Atoms.size())) {
+    error = "The file holds " + std::to_string(atoms.N_Atoms) + " atoms: the editor holds at most " +
+            std::to_string(Editor_Atom_Limit_For_Import());
+    return false;
+  }
+  // The model of a new file with one pattern and one phase.
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  Capture_New_File_Slots();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Single_Pattern_Layout = true;
+  m.Head.Aut = true;
+  m.Head.Files[0].Data_Name.clear();
+  m.Head.Nph = 1;
+  m.Head.NPATT = 1;
+  m.Head.Pcr = 1;
+  m.Phase_Headers_Read = 1;
+  rivano::Phase_Record& ph = m.Phases[0];
+  ph.Phase_Contribution[0] = 1;
+  std::string title;
+  int n_ini = 1;
+  gemlat::Read_Cif_Title(lines, n_ini, static_cast<int>(lines.size()), title);
+  title = Trim(title);
+  if (title.empty()) title = stem;
+  ph.Phase_Name = title;
+  m.Head.Title = ("COMM " + title).substr(0, 150);
+  ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2]};
+  ph.Space_Group_Symbol = Trim(spg.HM_Symbol).substr(0, 20);
+  ph.Nat = atoms.N_Atoms;
+  for (int i = 0; i < atoms.N_Atoms; ++i) {
+    const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    rivano::Atom_Record& r = m.Atoms[static_cast<std::size_t>(i)];
+    r.Label = Trim(a.Label).substr(0, 6);
+    r.Type = Type_Of(a.Sfac_Symbol.empty() || Trim(a.Sfac_Symbol).empty() ? a.Chem_Symbol : a.Sfac_Symbol);
+    for (int s = 0; s < 3; ++s) m.Atom_Parameters.V(i + 1, s + 1) = a.X[static_cast<std::size_t>(s)];
+    // The structure reader gives the occupancy of the site (the file's occupancy times the
+    // site's multiplicity over the general position's) and, for anisotropic atoms, the
+    // betas (2 pi^2 U_ij a*_i a*_j).
+    m.Atom_Parameters.V(i + 1, 5) = a.Occ;
+    if (Trim(a.Th_Type).rfind("aniso", 0) == 0) {
+      r.N_t = 2;
+      for (int k = 0; k < 6; ++k) m.Atom_Parameters.V(i + 1, 13 + k) = a.U[static_cast<std::size_t>(k)];
+      m.Atom_Parameters.V(i + 1, 4) = 0.0f;
+    } else {
+      r.N_t = 0;
+      m.Atom_Parameters.V(i + 1, 4) = a.Biso;
+    }
+  }
+  return true;
+}
+
+int Editor_Atom_Limit_For_Import() { return std::min(830, rivano::lim::NATS.Value()); }
+
+void Select_Cif_File() {
+  if (!Confirm_Discard_Changes()) return;
+  const Cardel_Settings& s = Settings();
+  std::string name = Trim(s.Last_Directory).empty() ? std::string("*.cif") : Trim(s.Last_Directory) + s.Path_Separator + "*.cif";
+  kit::WSelectFile("Crystallographic Input File|*.cif;*.CIF|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  if (!Has_Extension(name, ".cif")) {
+    gemlat::Error_Message("The file " + name + " is no CIF file (.cif)");
+    return;
+  }
+  Settings().Last_Directory = Folder_Of(name);
+  if (!Folder_Of(name).empty()) kit::IOsDirChange(Folder_Of(name));
+  if (!Import_Cif_File(name)) return;
+  // The imported model has no file yet: Save asks for its name.
+  Shell_State& sh = Shell();
+  sh.Code_Name.clear();
+  sh.Is_New_File = true;
+  sh.File_Written = false;
+  sh.File_Open = true;
+  sh.Saved_Text.clear();   // an import is a change: Close and Exit ask about it
+  Set_Menu_Items_State(true);
+  Update_Status_Line();
+}
+
+}  // namespace cardel

@@ -1,0 +1,499 @@
+// The dialogs driven by scripted events on our examples: what OK stores, what it keeps,
+// and that a refused OK stores nothing.
+#include "editor/tests/editor_test_support.h"
+
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
+
+namespace cardel::test {
+namespace {
+
+class Dialogs : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  // Opens perovskite, runs the script, saves and exits; the saved text.
+  std::string Edit_And_Save(const std::string& script) {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script + "menu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }
+  std::string Plain_Save() { return Edit_And_Save(""); }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
+  const std::string plain = Plain_Save();
+  for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
+                             "push 181 1004\npush 107 1\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Edit_And_Save(script), plain);
+  }
+}
+
+TEST_F(Dialogs, GeneralTitleKindAndOptimisation) {
+  // The title opens without its prefix; an edit keeps the prefix of the one-pattern layout.
+  Edit_And_Save("push 181 1002\nfield 103 1023 CaTiO3 at 300 K\nfield 103 1003 1\nfield 103 1038 1\npush 103 1\n");
+  EXPECT_TRUE(Saw("put 103 1023 \"perovskite CaTiO3, neutron 1.594 A: refinement from a perturbed start\""));
+  EXPECT_EQ(M().Head.Title.substr(0, 21), "COMM CaTiO3 at 300 K");
+  EXPECT_EQ(M().Head.Cry, 3);
+  EXPECT_TRUE(M().Head.Opt);
+  EXPECT_TRUE(Saw("state 103 1040 1"));   // S.A. Options enabled with the third kind
+  // Cancel stores nothing.
+  Edit_And_Save("push 181 1002\nfield 103 1023 other\npush 103 2\n");
+  EXPECT_EQ(M().Head.Title.substr(0, 20), "COMM CaTiO3 at 300 K");
+}
+
+TEST_F(Dialogs, ATitleLongerThanTheFieldIsKeptWholeWhenLeftAlone) {
+  const std::string long_title = "COMM " + std::string(90, 'a') + " end";
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), long_title);
+  Put(Work("perovskite.pcr"), text);
+  Edit_And_Save("push 181 1002\npush 103 1\n");
+  EXPECT_EQ(M().Head.Title.substr(0, long_title.size()), long_title);
+}
+
+TEST_F(Dialogs, AnnealingOptionsAreStoredOnTheirOwnOk) {
+  Edit_And_Save("push 181 1002\nfield 103 1003 1\npush 103 1040\nfield 146 1220 2\nfield 146 1221 5.5\n"
+                "field 146 1228 1\nfield 146 1229 30\nfield 146 1230 2\ncell 146 1231 1 2 1\npush 146 1\npush 103 2\n");
+  const rivano::Run_Tail& t = rivano::Restraints_Tail().Tail;
+  EXPECT_EQ(t.NAlgor, 0);
+  EXPECT_FLOAT_EQ(t.T_ini, 5.5f);
+  EXPECT_EQ(t.ISwap, 30);
+  EXPECT_EQ(t.Var_Real_Imag, 2);
+  EXPECT_EQ(t.Switch_Coefficients, (std::vector<int>{0, 1}));
+  EXPECT_EQ(M().Head.Cry, 0) << "the General dialog itself was cancelled";
+  EXPECT_TRUE(Saw("put 146 1009 \"Lowest admissible average step for convergence:\""));
+}
+
+TEST_F(Dialogs, RefinementSettingsAndEveryPhasePage) {
+  const std::string saved = Edit_And_Save("push 181 1030\nfield 104 1045 12\nfield 104 1059 1\nfield 124 1211 1\n"
+                                          "field 124 1094 2\npush 104 1\n");
+  EXPECT_EQ(M().Head.NCY, 12);
+  EXPECT_EQ(M().Head.Dum, 3);
+  EXPECT_EQ(M().Head.Pat[0].Iwg, 2);
+  EXPECT_EQ(M().Head.Pat[0].Ste, 2);
+  EXPECT_FLOAT_EQ(M().Head.Eps, 0.01f);
+  EXPECT_NE(saved.find("\n 12  0.01"), std::string::npos);
+  EXPECT_TRUE(Saw("state 104 1041 0"));   // the combo greyed while the box is ticked
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, AtomsCodesAndValuesReachTheSavedFileAndTheRefinementRunsIt) {
+  // O2's x typed anew and its z box cleared; Ti's x box ticked (a code without number: the
+  // automatic numbering is switched on for it); Ca's B cell is not offered (anisotropic).
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("0.99000  0.00000"), 16, "0.99000  0.30000");
+  Put(Work("perovskite.pcr"), text);
+  const std::string saved = Edit_And_Save("push 181 1030\npush 263 1034\n"
+                                          "cell 174 1353 3 4 0.29\ncell 174 1353 8 4 0\ncell 174 1353 4 2 1\n"
+                                          "push 174 1\npush 104 1\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(4, 1), 0.29f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 3), 0.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 1), 131.0f);   // untouched
+  EXPECT_TRUE(m.Head.Aut);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.3f) << "an anisotropic atom keeps its isotropic B";
+  EXPECT_NE(saved.find("O2     O       0.29000"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, ABadCellStoresNothingAndTheDialogStaysOpen) {
+  const float x = 0;
+  (void)x;
+  Edit_And_Save("push 181 1030\npush 263 1034\ncell 174 1353 3 1 0.5\ncell 174 1353 5 3 abc\npush 174 1\nbox ok\n"
+                "push 174 2\npush 104 1\n");
+  EXPECT_TRUE(Saw("Some cells are undefined (II)"));
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(1, 1), 0.01f) << "the good cell before the bad one is not stored either";
+}
+
+TEST_F(Dialogs, AddingAnAtomMovesNothingOfOtherPhasesAndKeepsTheLimit) {
+  Edit_And_Save("push 181 1030\npush 263 1034\nfield 174 1356 5\ncell 174 1353 1 5 O3\ncell 174 1353 2 5 O\n"
+                "cell 174 1353 3 5 0.1\ncell 174 1353 5 5 0.2\ncell 174 1353 7 5 0.3\ncell 174 1353 9 5 0.5\n"
+                "cell 174 1353 11 5 1\npush 174 1\npush 104 1\n");
+  EXPECT_EQ(M().Phases[0].Nat, 5);
+  EXPECT_EQ(M().Atoms[4].Label, "O3");
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(5, 3), 0.3f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Patterns : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Patterns, DeletingTheFirstPatternOfTheJointExampleSavesAFileTheRefinementRuns) {
+  Copy_Example("joint");
+  const float neutron_lambda = [&] {
+    EXPECT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+    return M().Head.Inst[1].Lambda[0];
+  }();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1004\npush 107 1139\npush 107 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.NPATT, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[0], neutron_lambda);
+  EXPECT_EQ(M().Head.Files[0].Data_Name.substr(0, 13), "joint_neutron");
+  EXPECT_TRUE(Saw("put 107 1035 \"Pattern: 1/1\""));
+  const std::string saved = Slurp(Work("joint.pcr"));
+  EXPECT_NE(saved.find("NPATT      1"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("joint", &screen), 0) << screen;
+}
+
+TEST_F(Patterns, AnAddedPatternStartsAsANewFilesPatternNotWithADeletedOnesData) {
+  Copy_Example("joint");
+  // Delete the last pattern, add one: slot 2 must not bring back the neutron pattern.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()},
+                       "push 181 1004\npush 107 1141\npush 107 1139\npush 107 1138\nfield 107 1132 0.5\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.NPATT, 2);
+  EXPECT_FLOAT_EQ(M().Head.Files[1].W_PAT, 0.5f);
+  EXPECT_TRUE(M().Head.Files[1].Data_Name.empty());
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.C(1, 1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].Constrained_Cell[1][0], M().Phases[0].Constrained_Cell[0][0]);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Output : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+  // Replaces item `item` of the first line that follows the comment line `comment`.
+  void Set_Flags(const std::string& comment, int item, const std::string& value) {
+    std::string text = Slurp(Work("perovskite.pcr"));
+    std::size_t at = text.find(comment);
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream words(text.substr(at, end - at));
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    w[static_cast<std::size_t>(item)] = value;
+    std::string line;
+    for (const std::string& s : w) line += (s.size() < 4 ? std::string(4 - s.size(), ' ') : " ") + s;
+    text.replace(at, end - at, line);
+    Put(Work("perovskite.pcr"), text);
+  }
+};
+
+TEST_F(Output, WhatTheDialogCannotShowIsKeptWhenLeftAlone) {
+  Set_Flags("!Ipr Ppl", 4, "2");    // Pcr 2: a new control file after each run
+  Set_Flags("!Ipr Ppl", 9, "-3");   // Prf -3
+  Set_Flags("!Ipr Ppl", 13, "-2");  // Hkl -2
+  const std::string saved = [&] {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }();
+  EXPECT_EQ(M().Head.Pcr, 2);
+  EXPECT_EQ(M().Head.Pat[0].Prf, -3);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -2);
+  // The editor's own save wrote the control file itself: Pcr 2 is for the refinement.
+  EXPECT_FALSE(fs::exists(Work("perovskite.new")));
+  // Another Hkl row: the sign stays.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 157 1519 1 4 1\nenter 157 1519 1 4\npush 326 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -4);
+  (void)saved;
+}
+
+TEST_F(Output, TheClassicalLayoutPrefixIsLookedForAtTheStartOfTheTitle) {
+  // Unticking the classical layout takes "COMM " away; the file is then written in the
+  // layout of several patterns and still refines.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 0\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 9), "perovskit");
+  EXPECT_FALSE(M().Head.Single_Pattern_Layout);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // A title with "COMM" inside it: ticking puts the prefix in front, the title stays whole.
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), "my COMM test");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 1\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 17), "COMM my COMM test");
+}
+
+TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
+  fs::copy_file(Work("perovskite_sim.pcr"), Work("sim.pcr"));
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\ncell 340 1515 1 1 0\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 0);
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 1) << "left alone, Dum stays";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/restraints/constraints.h"
+#include "editor/shell/dialog_loop.h"
+
+namespace cardel::test {
+namespace {
+
+class Constraints : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
+  // The atomic page (285): New with the list's entry of Biso of O1, then Add Biso of O2 with
+  // factor 0.5 to relation 1; the tree then holds the relation; save and refine.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  const std::vector<Coded_Item> atoms = Coded_Items_Of("xl");
+  int b_o1 = 0, b_o2 = 0;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i].name == "Biso_O1_ph1") b_o1 = static_cast<int>(i) + 1;
+    if (atoms[i].name == "Biso_O2_ph1") b_o2 = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(b_o1, 0);
+  ASSERT_GT(b_o2, 0);
+  const std::string add = "push 181 1457\ntab 129 1443 285\npush 129 1449\nfield 246 1046 " + std::to_string(b_o1) +
+                          "\npush 246 1\nfield 285 1448 1\npush 129 1454\nfield 246 1046 " + std::to_string(b_o2) +
+                          "\nfield 246 1444 0.5\npush 246 1\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, add + "push 129 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 220.5f);   // O2's B: number 22 of O1's B, factor 0.5
+  EXPECT_EQ(Constraint_Tree_Text("xl"),
+            "Biso_O1_ph1                  Factor:       1.0000\n"
+            "  Biso_O2_ph1                Factor:       0.5000\n");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Deleting the relation frees the head and its member: both refined on their own.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\ntab 129 1443 285\nfield 285 1448 1\npush 129 1455\npush 129 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 1.0f);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 1.0f);
+  EXPECT_EQ(Constraint_Tree_Text("xl"), "");
+  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Constraints, AddOrDeleteWithoutASelectionIsRefused) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Not found the Parent"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile, ValuesAndCodesOfTheProfileReachTheFileAndUneditedCellsKeepTheirDigits) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("2.5200   0.10000"), 16, "2.523456 0.10000");
+  Put(Work("perovskite.pcr"), text);
+  // U typed anew, V box cleared, the shape ticked; the scale shown as 2.5235 is left alone.
+  const std::string script = "push 181 1030\npush 263 1271\ncell 143 1381 1 1 0.25\ncell 143 1381 4 1 0\n"
+                             "cell 143 1380 2 1 1\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  auto& pp = M().Phase_Pattern_Parameters;
+  EXPECT_FLOAT_EQ(pp.V(1, 3, 1), 0.25f);
+  EXPECT_FLOAT_EQ(pp.C(1, 4, 1), 0.0f);
+  EXPECT_FLOAT_EQ(pp.C(1, 17, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.V(1, 1, 1), 2.523456f);
+  EXPECT_FLOAT_EQ(pp.C(1, 5, 1), 91.0f);
+  EXPECT_EQ(Phase_Pattern_Title("Profile Parameters: ", 1, 1), "Profile Parameters: Phase  1  Pattern 1");
+  EXPECT_EQ(Phase_Pattern_Title("Atoms Information: ", 12, 0), "Atoms Information: Phase 12");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Profile, ABlankCellStoresNothing) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1271\ncell 200 1266 3 1 0.7\ncell 143 1381 1 1 \npush 200 1\nbox ok\n"
+                       "push 200 2\npush 104 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined (1)"));
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.V(1, 2, 1), 0.0f) << "Bov, read before the bad cell, is not stored";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/phases/phases_dialog.h"
+
+namespace cardel::test {
+namespace {
+
+class Phases : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Phases, AnAddedPhaseIsANewFilesPhaseAndItsDeletionGivesTheFileBack) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  // Add a phase: phase 2 has no atoms and its own name; the first phase's ATZ (given by
+  // the user) is not carried over to it.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Nph, 2);
+  EXPECT_EQ(M().Phases[1].Nat, 0);
+  EXPECT_EQ(M().Phases[1].Phase_Name, "Phase 2");
+  EXPECT_FLOAT_EQ(M().Phases[1].ATZ, 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].ATZ, 543.837f);
+  // Added and deleted again: the file is as before.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1139\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+}
+
+TEST_F(Phases, TheNameTypedIsKeptWhenMovingToAnotherPhase) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1136\nfield 101 1239 CaTiO3 orthorhombic\npush 101 1140\n"
+                       "push 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Name, "CaTiO3 orthorhombic");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Import : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+// Reference values of the fixture from python3-gemmi (cell, group, site multiplicities of
+// Ti 2 and O 4 in a general position of 16) and the betas 2 pi^2 U_ij a*_i a*_j.
+TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.CIF"));
+  Put(Work("rutile.pcr"), "an older file of the same stem\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\nmenu 40008\nfile " +
+                               Work("rutile_new.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("rutile.pcr")), "an older file of the same stem\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 36), "COMM TiO2 rutile for the import test");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/m n m");
+  const std::array<float, 6> cell = {4.5937f, 4.5937f, 2.9587f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(m.Phases[0].Constrained_Cell[0], cell);
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Label, "Ti1");
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_EQ(m.Atoms[1].Type, "O");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 0.125f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 5), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 1), 0.3048f);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_EQ(Shell().Code_Name, Work("rutile_new").string());
+  std::string screen;
+  EXPECT_EQ(Refine("rutile_new", &screen), 0) << screen;
+}
+
+TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
+  Put(Work("bad.cif"), "data_x\n_cell_length_a 4\nloop_\n_atom_site_label\nA\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(M().Head.NPATT, 0);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/refinement/refinement_dialogs.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+
+namespace cardel::test {
+namespace {
+
+TEST(Atom_Rows, APhaseThatGrowsMovesTheLaterPhasesAtomsAndTheLimitHolds) {
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Nph = 2;
+  m.Phases[0].Nat = 2;
+  m.Phases[1].Nat = 2;
+  const char* labels[4] = {"A1", "A2", "B1", "B2"};
+  for (int a = 1; a <= 4; ++a) {
+    m.Atoms[static_cast<std::size_t>(a - 1)].Label = labels[a - 1];
+    m.Atom_Parameters.V(a, 1) = 0.1f * static_cast<float>(a);
+    m.Atom_Parameters.C(a, 1) = 10.0f * static_cast<float>(a) + 1.0f;
+  }
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 3));
+  EXPECT_EQ(m.Atoms[2].Label, "");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(3, 1), 0.0f);
+  EXPECT_EQ(m.Atoms[3].Label, "B1");
+  EXPECT_EQ(m.Atoms[4].Label, "B2");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(5, 1), 0.4f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 1), 31.0f);
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 1));
+  EXPECT_EQ(m.Atoms[1].Label, "B1");
+  EXPECT_EQ(m.Atoms[2].Label, "B2");
+  EXPECT_EQ(m.Atoms[3].Label, "");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  // 830 atoms in all.
+  EXPECT_FALSE(Resize_Phase_Atoms(2, Editor_Atom_Limit()));
+  EXPECT_EQ(m.Phases[1].Nat, 2);
+  EXPECT_TRUE(Resize_Phase_Atoms(2, Editor_Atom_Limit() - 1));
+}
+
+class Many_Phases : public Editor_Test {};
+
+TEST_F(Many_Phases, ThePagesOfThePhasesBeyondTheEighthReachTheirAtoms) {
+  Copy_Example("perovskite");
+  std::string script = "push 181 1005\n";
+  for (int i = 0; i < 8; ++i) script += "push 101 1138\n";
+  script += "push 101 1\npush 181 1030\ntab 104 1093 401\npush 401 1034\nfield 174 1356 1\ncell 174 1353 1 1 X9\n"
+            "cell 174 1353 2 1 O\ncell 174 1353 3 1 0.5\ncell 174 1353 5 1 0.5\ncell 174 1353 7 1 0.5\ncell 174 1353 9 1 1\n"
+            "cell 174 1353 11 1 1\npush 174 1\npush 104 1\nmenu 40005\nbox no\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Nph, 9);
+  EXPECT_EQ(m.Phases[8].Nat, 1);
+  EXPECT_EQ(m.Atoms[4].Label, "X9");   // after the four atoms of phase 1
+}
+
+}  // namespace
+}  // namespace cardel::test
