@@ -1,5 +1,8 @@
 // Graphics state per target and the recording of primitives into display lists.
+#include <unistd.h>
+
 #include "platform/kit/graphics.h"
+#include "platform/os/os.h"
 
 #include <algorithm>
 #include <cctype>
@@ -537,6 +540,18 @@ void IGrHardCopy(std::string_view what) {
       case Hard_Metafile:
         ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
         break;
+      case Hard_Printer: {
+        // the picture as PostScript, handed to the print command and removed afterwards
+        std::string dir = IOsVariable("TMPDIR");
+        if (dir.empty()) dir = "/tmp";
+        static int serial = 0;
+        const std::string ps = dir + "/rvs-plot-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                               std::to_string(++serial) + ".ps";
+        file = ps;
+        ok = Write_PostScript(dl, ps) && Print_PostScript_File(ps);
+        osys::Delete_File(ps);
+        break;
+      }
       case Hard_Bitmap: {
         std::string f = has_ext ? file : file + ".png";
         std::string ext = f.substr(f.find_last_of('.') + 1);

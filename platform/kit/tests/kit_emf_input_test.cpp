@@ -178,3 +178,29 @@ TEST(Kit_Gridding, NodesTakeTheWeightedMeanOfTheirPointsOrTheMissingValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kit_Emf, PrinterDeviceHandsThePictureToThePrintCommand) {
+  kit::Kit_Init();
+  kit::headless::Use();
+  kit::WindowOpen({.title = "plot", .width = 300, .height = 200});
+  const std::string dir = ::testing::TempDir() + "/printed";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  kit::Set_Print_Command({"/bin/cp", "--target-directory=" + dir});
+  kit::IGrHardCopySelect(1, kit::Hard_Printer);
+  kit::IGrHardCopy("");
+  kit::IGrJoin(0, 0, 1, 1);
+  kit::IGrHardCopy("S");
+  kit::Set_Print_Command({});
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    ++n;
+    EXPECT_EQ(Slurp(e.path().string()).substr(0, 4), "%!PS");
+  }
+  EXPECT_EQ(n, 1);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("hardcopy device 10"));
+}
+
+}  // namespace

@@ -197,6 +197,14 @@ TEST_F(Kaleo_Test, ExportWritesTheViewShownNamedAfterTheInput) {
   for (std::size_t at = ps.find(" arc "); at != std::string::npos; at = ps.find(" arc ", at + 1)) ++arcs;
   EXPECT_EQ(arcs, static_cast<std::size_t>(St.Obs_Reflections.Num_Reflections));
   EXPECT_FALSE(fs::exists(".ps"));
+  // Print hands the view shown to the print command as PostScript
+  fs::create_directories("printed");
+  kit::Set_Print_Command({"/bin/cp", "--target-directory=" + (dir_ / "printed").string()});
+  Run("menu 40007\nfile nacl.gmx\nmenu 40107");
+  kit::Set_Print_Command({});
+  int printed = 0;
+  for (const auto& e : fs::directory_iterator("printed")) printed += Slurp(e.path().string()).rfind("%!PS", 0) == 0;
+  EXPECT_EQ(printed, 1);
 }
 
 TEST_F(Kaleo_Test, OpenForgetsThePreviousFile) {
