@@ -714,13 +714,16 @@ TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
   // resolution circles: circles 1 and 3 kept in order, a d_min change under 0.01 only redraws
   Run("menu 40007\nfile nacl.gmx\nmenu 40012\nfield 103 1005 0.905\n"
       "cell 103 1009 2 1 1\ncell 103 1009 3 1 2.0\ncell 103 1009 3 2 1.5\n"
-      "cell 103 1009 2 3 1\ncell 103 1009 3 3 1.2\ncell 103 1009 7 1 1\ncell 103 1009 8 1 1.0\npush 103 1\n"
+      "cell 103 1009 2 3 1\ncell 103 1009 3 3 1.2\ncell 103 1009 7 1 1\ncell 103 1009 8 1 1.0\n"
+      // the colour button of circle 6: a new colour from the chooser
+      "enter 103 1009 10 1\ncell 103 1009 10 1 1\ncolour 10 20 30\npush 103 1\n"
       "menu 40111");
   ASSERT_EQ(St.N_Circles, 3);
   EXPECT_FLOAT_EQ(St.Circle_List[0].D_Spacing, 2.0f);
   EXPECT_FLOAT_EQ(St.Circle_List[1].D_Spacing, 1.2f);
   EXPECT_EQ(St.Circle_List[1].Colour, Rgb(0, 255, 255));
   EXPECT_FLOAT_EQ(St.Circle_List[2].D_Spacing, 1.0f);
+  EXPECT_EQ(St.Circle_List[2].Colour, Rgb(10, 20, 30));
   EXPECT_NEAR(St.D_Min, 0.905f, 1e-6f);
 }
 
