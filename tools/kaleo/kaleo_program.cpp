@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/space_groups.h"
@@ -28,9 +29,28 @@ std::string Trim(std::string s) {
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 
-void Enable(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0); }
-void Check(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0); }
-bool Checked(int item) { return kit::WMenuGetState(item, kit::Menu_Checked) == 1; }
+// The enabled and checked states of the commands. Many commands live on the tool bars
+// alone, where the kit keeps no state, so the program keeps them and hands those of the
+// menu's items on to the kit.
+struct Command_States {
+  std::map<int, bool> enabled, checked;
+};
+Command_States& Commands() {
+  static Command_States c;
+  return c;
+}
+void Enable(int item, bool on) {
+  Commands().enabled[item] = on;
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+}
+void Check(int item, bool on) {
+  Commands().checked[item] = on;
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
+}
+bool Checked(int item) {
+  const auto it = Commands().checked.find(item);
+  return it != Commands().checked.end() && it->second;
+}
 
 void Second_Toolbar(int id) {
   kit::WindowSelect(Main_Window);
@@ -216,8 +236,15 @@ void Get_Command_Line_File() {
 
 // ---------------------------------------------------------------- main window
 
+bool Command_Checked(int item) { return Checked(item); }
+bool Command_Enabled(int item) {
+  const auto it = Commands().enabled.find(item);
+  return it == Commands().enabled.end() || it->second;
+}
+
 void Open_Main_Window() {
   kit::Kit_Init();
+  Commands() = {};
   Register_Kaleo_Resources();
   kit::WindowOpen({.title = "Kaleo Program", .width = 1000, .height = 750, .menu = Menu_Main});
   kit::WindowSelect(Main_Window);

@@ -65,8 +65,13 @@ class Kaleo_Test : public ::testing::Test {
     kit::Set_Window_Size(Main_Window, 800, 600);
   }
   void TearDown() override { fs::current_path(old_dir_); }
-  // Runs the event loop over the script (an exit is added).
-  void Run(const std::string& script) {
+  // Runs the event loop over the script (an exit is added), by default in a main window
+  // opened anew, as the program has it at its start.
+  void Run(const std::string& script, bool fresh = true) {
+    if (fresh) {
+      Open_Main_Window();
+      kit::Set_Window_Size(Main_Window, 800, 600);
+    }
     kit::headless::Set_Script(script + "\nmenu 40113\n");
     Run_Event_Loop();
   }
@@ -761,7 +766,7 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   // a drag in the child window turns the surface: 2 degrees a message, elevation within 0 .. 45
   const std::string child = std::to_string(St.Child_Window);
   Run("menu 40007\nfile blob.gmx\numouse move 0 " + at + "\nmouse down " + child + " 100 100 1\nmouse move " + child +
-      " 120 100\nmouse move " + child + " 120 100\nmouse up " + child + " 120 100 1");
+      " 120 100\nmouse move " + child + " 120 100\nmouse up " + child + " 120 100 1", false);
   // two moves: each turns by 2 degrees either way (the child's units are those of its last
   // picture, so only the step is fixed)
   EXPECT_TRUE(St.Surface_Azimuth == 0 || std::fabs(St.Surface_Azimuth) == 4) << St.Surface_Azimuth;
@@ -772,7 +777,7 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   EXPECT_EQ(quads, 49 * 49);
   // closing the child window keeps the program running
   Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse down 0 " + at + " 3\nclose " +
-      std::to_string(St.Child_Window));
+      std::to_string(St.Child_Window), false);
   EXPECT_EQ(St.Child_Window, -1);
 }
 
@@ -917,6 +922,52 @@ TEST(Kaleo_Resources, EveryControlTheCodeUsesExists) {
   for (int item : {40005, 40006, 40007, 40008, 40009, 40010, 40012, 40013, 40014, 40017, 40018, 40019, 40020, 40021,
                    40022, 40023, 40024, 40025, 40027, 40101, 40102, 40107, 40113, 40114, 40115})
     EXPECT_TRUE(kit::Menu_Item_Exists(item)) << item;
+}
+
+TEST_F(Kaleo_Test, CellFramesDialogChoosesFramesAndTheirRanges) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109");
+  ASSERT_TRUE(kit::Dialog_Loaded(Dlg_Cell_Ranges));
+  EXPECT_TRUE(St.Show_Cell[0]);
+  auto lines = [&] { return Count(kit::Prim_Kind::Polyline, false); };
+  EXPECT_EQ(lines(), 3 + 3 * 7 * 7);   // the axes of cell 1 and its frame of -3 .. 3 rows
+  // the lowest a* row of cell 1 raised to 0 in the range grid
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109\ncell 106 1046 1 1 0");
+  EXPECT_EQ(St.Cell_Ranges[0][0][0], 0);
+  EXPECT_EQ(lines(), 3 + 7 * 7 + 2 * 4 * 7);
+  // the frame switched off in the dialog, then Exit: the command unchecked, all cells move
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109\ncell 106 1035 1 1 0\npush 106 1037");
+  EXPECT_FALSE(St.Show_Cell[0]);
+  EXPECT_EQ(lines(), 3);
+  EXPECT_FALSE(kit::Dialog_Loaded(Dlg_Cell_Ranges));
+  EXPECT_FALSE(Command_Checked(40109));
+  EXPECT_FALSE(St.Cell_Plot_Flag);
+  EXPECT_TRUE(St.Move_Cell[0]);
+  St.Cell_Ranges[0][0][0] = -3;
+}
+
+TEST_F(Kaleo_Test, ToolbarTogglesFlipTheirState) {
+  // observed reflections, absences and resolution circles: each press flips its flag
+  Run("menu 40007\nfile nacl.gmx\nmenu 40105\nmenu 40106\nmenu 40111");
+  EXPECT_FALSE(St.Show_Observed);
+  EXPECT_TRUE(St.Show_Absences);
+  EXPECT_TRUE(St.Res_Circles_On);
+  EXPECT_FALSE(Command_Checked(40105));
+  Run("menu 40007\nfile nacl.gmx\nmenu 40105\nmenu 40105\nmenu 40106\nmenu 40106");
+  EXPECT_TRUE(St.Show_Observed);
+  EXPECT_FALSE(St.Show_Absences);
+  // the mouse modes are one radio group; "Locate new center" always goes back to X/Y turns
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40119\nmenu 40116");
+  EXPECT_TRUE(St.Mode_Rotate_Z);
+  EXPECT_FALSE(St.Mode_Zoom);
+  EXPECT_TRUE(Command_Checked(40116));
+  EXPECT_FALSE(Command_Checked(40119));
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40122");
+  EXPECT_TRUE(St.Mode_Rotate_XY);
+  EXPECT_EQ(St.Centre_Shift, (std::array<float, 2>{0, 0}));
+  // the view commands: the 2D view again from the 3D one
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40117");
+  EXPECT_TRUE(St.View_2D);
+  EXPECT_EQ(St.Plot_Bitmap, 0);
 }
 
 }  // namespace
