@@ -324,6 +324,49 @@ std::string EMF_Bytes(const Display_List& list) {
       case Prim_Kind::Text:
         Text(s, p);
         break;
+      case Prim_Kind::Segments:
+        Make_Pen(s, p);
+        Select(s, Null_Brush);
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2) Poly(s, EMR_POLYLINE16, {p.points[i], p.points[i + 1]});
+        Select(s, Null_Pen);
+        Delete(s, 1);
+        break;
+      case Prim_Kind::Markers: {
+        if (p.marker == 0 || p.points.empty()) break;
+        const std::vector<Point2> shape = Marker_Shape(p.marker, p.rx);
+        const bool lines = p.marker == Marker_Plus || p.marker == Marker_Cross;
+        Primitive pen = p;
+        pen.line_width = 1;
+        pen.line_type = 0;
+        Make_Pen(s, pen);
+        if (p.filled && !lines) Make_Brush(s, p.colour);
+        else Select(s, Null_Brush);
+        for (const Point2& q : p.points) {
+          if (p.marker == Marker_Circle) {
+            std::size_t e = s.Begin(EMR_ELLIPSE);
+            s.I32(Clamp_Coord(q.x - p.rx));
+            s.I32(Clamp_Coord(q.y - p.rx));
+            s.I32(Clamp_Coord(q.x + p.rx));
+            s.I32(Clamp_Coord(q.y + p.rx));
+            s.End(e);
+            continue;
+          }
+          std::vector<Point2> pts;
+          for (const Point2& c : shape) pts.push_back({q.x + c.x, q.y + c.y});
+          if (lines) {
+            for (std::size_t i = 0; i + 1 < pts.size(); i += 2) Poly(s, EMR_POLYLINE16, {pts[i], pts[i + 1]});
+          } else if (pts.size() >= 2) {
+            Poly(s, EMR_POLYGON16, pts);
+          }
+        }
+        Select(s, Null_Pen);
+        Delete(s, 1);
+        if (p.filled && !lines) {
+          Select(s, Null_Brush);
+          Delete(s, 2);
+        }
+        break;
+      }
     }
   }
   std::size_t eof = s.Begin(EMR_EOF);

@@ -615,6 +615,8 @@ void Hard_Copy(int device, const std::string& file) {
   if (!St.View_2D && !St.View_3D) return;
   kit::IGrSelect(kit::Target_Window, Main_Window);
   kit::IGrHardCopySelect(1, device);
+  if (device == kit::Hard_Metafile) kit::IGrHardCopyOptions(27, 2);
+  kit::IGrHardCopyOptions(5, 1);
   kit::IGrHardCopy(file);
   if (St.View_2D) {
     Plot_Reciprocal_Plane();

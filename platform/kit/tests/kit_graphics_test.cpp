@@ -333,8 +333,8 @@ TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
   }
   EXPECT_EQ(Target_Display_List(Target_Window, 0)->items.size(), before);
   // a device this system cannot write: nothing written, an error
-  std::string name = dir_ + "graph.dxf";
-  IGrHardCopySelect(1, Hard_DXF);
+  std::string name = dir_ + "graph.wmf";
+  IGrHardCopySelect(1, Hard_Metafile);
   WHardcopyOptions(1, &name);
   IGrHardCopy(" ");
   IGrHardCopy("S");

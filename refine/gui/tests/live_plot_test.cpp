@@ -109,7 +109,7 @@ TEST_F(LivePlotPicture, MarkersCurvesAndTicksAndTheZoomKeepsTheCurve) {
   // The window shows the bitmap.
   const kit::Display_List* win = kit::Target_Display_List(kit::Target_Window, rivanow::Plot_Window());
   ASSERT_NE(win, nullptr);
-  EXPECT_FALSE(win->items.empty());
+  EXPECT_TRUE(win->base != nullptr || !win->items.empty());
   // A zoom and a reset redraw the same curve (the calculated profile as the cycle drew it).
   rivanow::Zoom_Plot(0.3, 0.3, 0.6, 0.8);
   const rivanow::Plot_Range z = rivanow::Current_Plot_Range();

@@ -76,9 +76,15 @@ class Kaleo_Test : public ::testing::Test {
     Run_Event_Loop();
   }
   const kit::Display_List& Window_List() { return *kit::Target_Display_List(kit::Target_Window, Main_Window); }
+  // What the view shows: the 3D picture's own list while the 3D view is on (the window
+  // holds its pixels), else the window's.
+  const kit::Display_List& View_List() {
+    if (St.View_3D && St.Plot_Bitmap > 0) return *kit::Target_Display_List(kit::Target_Bitmap, St.Plot_Bitmap);
+    return Window_List();
+  }
   int Count(kit::Prim_Kind kind, bool filled) {
     int n = 0;
-    for (const auto& p : Window_List().items)
+    for (const auto& p : View_List().items)
       if (p.kind == kind && p.filled == filled) ++n;
     return n;
   }
@@ -522,7 +528,7 @@ TEST_F(Kaleo_Test, ThreeDRedrawOrderAndFilters) {
   St.Plot_Scale = 100;
   Plot_Reciprocal_Space_3D();
   std::vector<double> xs;
-  for (const auto& p : Window_List().items)
+  for (const auto& p : View_List().items)
     if (p.kind == kit::Prim_Kind::Ellipse) xs.push_back(p.points[0].x);
   // drawn by increasing depth: row 2 (z -0.5) then row 1 (z 0.5); row 3 is below d_min,
   // row 4 outside the limits
