@@ -21,7 +21,7 @@ namespace kaleo {
 
 // The measured points of the reflection-point file around one node of the layer view, in a
 // child window: a map of 10 intensity levels (mode 0) or a surface seen from
-// Surface_Elevation and Surface_Azimuth (mode 1).
-void Show_Node_Intensity_Map(const int hkl[3], int mode = 0);
+// Surface_Elevation and Surface_Azimuth (mode 1). Returns the number of points shown.
+int Show_Node_Intensity_Map(const int hkl[3], int mode = 0);
 
 }  // namespace kaleo

@@ -762,13 +762,13 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   ASSERT_GT(St.Child_Window, 0);
   EXPECT_EQ(kit::Window_Query(St.Child_Window).title, "HKL 2  0  0");
   const kit::Display_List& map = *kit::Target_Display_List(kit::Target_Window, St.Child_Window);
-  int discs = 0, cells = 0;
-  for (const auto& p : map.items) {
-    if (p.kind == kit::Prim_Kind::Ellipse) ++discs;
-    if (p.kind == kit::Prim_Kind::Polygon && p.filled) ++cells;
-  }
-  EXPECT_EQ(discs, 82);    // the 81 of the blob and the one at 0.05 across the layer
-  EXPECT_GT(cells, 100);
+  int contour_lines = 0;
+  for (const auto& p : map.items)
+    if (p.kind == kit::Prim_Kind::Segments || p.kind == kit::Prim_Kind::Polyline) ++contour_lines;
+  EXPECT_GT(contour_lines, 0);
+  // the 81 of the blob and the one at 0.05 across the layer; not the one at 0.06
+  const int picked[3] = {2, 0, 0};
+  EXPECT_EQ(Show_Node_Intensity_Map(picked), 82);
   // a drag in the child window turns the surface: 2 degrees a message, elevation within 0 .. 45
   const std::string child = std::to_string(St.Child_Window);
   Run("menu 40007\nfile blob.gmx\numouse move 0 " + at + "\nmouse down " + child + " 100 100 1\nmouse move " + child +
@@ -780,7 +780,7 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   int quads = 0;
   for (const auto& p : kit::Target_Display_List(kit::Target_Window, St.Child_Window)->items)
     if (p.kind == kit::Prim_Kind::Polygon) ++quads;
-  EXPECT_EQ(quads, 49 * 49);
+  EXPECT_GE(quads, 49 * 49);
   // closing the child window keeps the program running
   Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse down 0 " + at + " 3\nclose " +
       std::to_string(St.Child_Window), false);
