@@ -319,6 +319,14 @@ void New_Plot_Bitmap() {
 }
 
 void Plot_Reciprocal_Space_3D() {
+  Draw_3D_Picture();
+  if (kit::Hardcopy_Open()) return;
+  kit::IGrSelect(kit::Target_Window, Main_Window);
+  kit::WindowSelect(Main_Window);
+  kit::WBitmapPut(St.Plot_Bitmap, 0, 0);
+}
+
+void Draw_3D_Picture() {
   const bool hard_copy = kit::Hardcopy_Open();
   if (!hard_copy) {
     if (St.Plot_Bitmap <= 0 || !kit::Bitmap_Exists(St.Plot_Bitmap)) New_Plot_Bitmap();
@@ -402,10 +410,7 @@ void Plot_Reciprocal_Space_3D() {
     for (int n1 = lo[0]; n1 <= hi[0]; ++n1)
       for (int n2 = lo[1]; n2 <= hi[1]; ++n2) line(P(n1, n2, lo[2]), P(n1, n2, hi[2]));
   }
-  if (hard_copy) return;
-  kit::IGrSelect(kit::Target_Window, Main_Window);
-  kit::WindowSelect(Main_Window);
-  kit::WBitmapPut(St.Plot_Bitmap, 0, 0);
+  if (!hard_copy) kit::IGrSelect(kit::Target_Window, Main_Window);
 }
 
 void Clear_Plot_Window() {

@@ -11,6 +11,8 @@ void Set_Plot_Scale();
 void Draw_Axes_Legend();
 void Plot_Reciprocal_Plane();
 void Plot_Reciprocal_Space_3D();
+// The 3D picture drawn into Plot_Bitmap (or the open hard copy) without showing it.
+void Draw_3D_Picture();
 void Clear_Plot_Window();
 // A new Plot_Bitmap of the main window's size (the old one destroyed).
 void New_Plot_Bitmap();
