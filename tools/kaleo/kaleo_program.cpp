@@ -261,8 +261,10 @@ void Show_Cell_Status(int cell) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%12.4f%12.4f%12.4f%8.2f%8.2f%8.2f", c.Lengths[0], c.Lengths[1], c.Lengths[2],
                 c.Angles[0], c.Angles[1], c.Angles[2]);
+  std::string line = buf;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
   kit::WindowSelect(Main_Window);
-  kit::WStatusBarText(2, Trim(buf));
+  kit::WStatusBarText(2, line);
 }
 
 void Show_Space_Group_Status() {

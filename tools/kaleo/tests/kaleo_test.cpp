@@ -149,7 +149,7 @@ TEST_F(Kaleo_Test, OpensTheReflectionFileExampleInTheLayerView) {
   EXPECT_FALSE(St.View_3D);
   EXPECT_EQ(St.View_Dir, 3);
   EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
-  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "5.6402      5.6402      5.6402   90.00   90.00   90.00");
+  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
   EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m");
   EXPECT_EQ(St.Layer_Min[2], -6);
   EXPECT_EQ(St.Layer_Max[2], 6);
