@@ -976,4 +976,15 @@ TEST_F(Kaleo_Test, ToolbarTogglesFlipTheirState) {
   EXPECT_EQ(St.Plot_Bitmap, 0);
 }
 
+TEST_F(Kaleo_Test, CancelledDMinStillUndoesTheZoom) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112");
+  const auto frames = St.Free_Axes;
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40119\nmouse down 0 400 300 1\nmouse move 0 400 280\n"
+      "mouse move 0 400 260\nmouse up 0 400 260 1\nmenu 40021\npush 110 2");
+  EXPECT_FLOAT_EQ(St.Zoom_Factor, 1.0f);
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(St.Free_Axes[0].v[k][i], frames[0].v[k][i], 1e-6f);
+  EXPECT_FLOAT_EQ(St.D_Min, 0.9f);
+}
+
 }  // namespace
