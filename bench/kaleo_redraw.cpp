@@ -1,8 +1,11 @@
-// Kaleo's 3D view: one step of a mouse drag over 50,000 points (turn every point about y
-// and x, sort by depth, rebuild the picture's display list and copy it to the window).
+// Kaleo's 3D view over 50,000 points: one step of a mouse drag (turn every point, sort by
+// depth, rebuild the picture's display list, put it into the window, where the kit
+// rasterises it), and the turn, sort and display list alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
+
+#include "lib/math/geometry_3d.h"
 
 #include "platform/kit/backend.h"
 #include "platform/kit/headless.h"
@@ -47,5 +50,22 @@ void BM_Kaleo_Drag_Step(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Kaleo_Drag_Step)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The redraw without showing the picture: the turn, the depth sort and the display list
+// (what the drag step adds to the kit's rasterising of the picture for the window).
+void BM_Kaleo_Turn_Sort_List(benchmark::State& state) {
+  Set_Up(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (auto& p : kaleo::St.Space_Points) {
+      const gemlat::Vec3f v = gemlat::Rotate_Vector_Y(gemlat::Vec3f{p[0], p[1], p[2]}, 0.5f);
+      p[0] = v[0];
+      p[1] = v[1];
+      p[2] = v[2];
+    }
+    kaleo::Draw_3D_Picture();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Kaleo_Turn_Sort_List)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,7 @@ enum : std::uint32_t {
   EMR_ELLIPSE = 42,
   EMR_RECTANGLE = 43,
   EMR_EXTCREATEFONTINDIRECTW = 82,
+  EMR_STRETCHDIBITS = 81,
   EMR_EXTTEXTOUTW = 84,
   EMR_POLYGON16 = 86,
   EMR_POLYLINE16 = 87,
@@ -263,6 +264,52 @@ std::string EMF_Bytes(const Display_List& list) {
   Select(s, Null_Brush);
   Delete(s, 2);
 
+  // the picture of a bitmap put into the list, as a 24-bit bottom-up DIB
+  if (list.base && list.base->width > 0 && list.base->height > 0) {
+    const Image& img = *list.base;
+    const std::uint32_t row = (3u * static_cast<std::uint32_t>(img.width) + 3u) & ~3u;
+    std::size_t r = s.Begin(EMR_STRETCHDIBITS);
+    s.I32(list.base_x);
+    s.I32(list.base_y);
+    s.I32(list.base_x + img.width - 1);
+    s.I32(list.base_y + img.height - 1);
+    s.I32(list.base_x);
+    s.I32(list.base_y);
+    s.I32(0);
+    s.I32(0);
+    s.I32(img.width);
+    s.I32(img.height);
+    s.U32(80);
+    s.U32(40);
+    s.U32(120);
+    s.U32(row * static_cast<std::uint32_t>(img.height));
+    s.U32(0);            // DIB_RGB_COLORS
+    s.U32(0x00CC0020);   // SRCCOPY
+    s.I32(img.width);
+    s.I32(img.height);
+    s.U32(40);           // BITMAPINFOHEADER
+    s.I32(img.width);
+    s.I32(img.height);
+    s.U16(1);
+    s.U16(24);
+    s.U32(0);
+    s.U32(row * static_cast<std::uint32_t>(img.height));
+    s.I32(0);
+    s.I32(0);
+    s.U32(0);
+    s.U32(0);
+    for (int y = img.height - 1; y >= 0; --y) {
+      const std::size_t at = static_cast<std::size_t>(y) * img.width * 3;
+      for (int x = 0; x < img.width; ++x) {
+        s.bytes.push_back(static_cast<char>(img.rgb[at + 3 * x + 2]));
+        s.bytes.push_back(static_cast<char>(img.rgb[at + 3 * x + 1]));
+        s.bytes.push_back(static_cast<char>(img.rgb[at + 3 * x]));
+      }
+      for (std::uint32_t pad = 3u * img.width; pad < row; ++pad) s.bytes.push_back(0);
+    }
+    s.End(r);
+  }
+
   for (const Primitive& p : list.items) {
     if (p.exclusive_or) continue;
     switch (p.kind) {
@@ -324,6 +371,49 @@ std::string EMF_Bytes(const Display_List& list) {
       case Prim_Kind::Text:
         Text(s, p);
         break;
+      case Prim_Kind::Segments:
+        Make_Pen(s, p);
+        Select(s, Null_Brush);
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2) Poly(s, EMR_POLYLINE16, {p.points[i], p.points[i + 1]});
+        Select(s, Null_Pen);
+        Delete(s, 1);
+        break;
+      case Prim_Kind::Markers: {
+        if (p.marker == 0 || p.points.empty()) break;
+        const std::vector<Point2> shape = Marker_Shape(p.marker, p.rx);
+        const bool lines = p.marker == Marker_Plus || p.marker == Marker_Cross;
+        Primitive pen = p;
+        pen.line_width = 1;
+        pen.line_type = 0;
+        Make_Pen(s, pen);
+        if (p.filled && !lines) Make_Brush(s, p.colour);
+        else Select(s, Null_Brush);
+        for (const Point2& q : p.points) {
+          if (p.marker == Marker_Circle) {
+            std::size_t e = s.Begin(EMR_ELLIPSE);
+            s.I32(Clamp_Coord(q.x - p.rx));
+            s.I32(Clamp_Coord(q.y - p.rx));
+            s.I32(Clamp_Coord(q.x + p.rx));
+            s.I32(Clamp_Coord(q.y + p.rx));
+            s.End(e);
+            continue;
+          }
+          std::vector<Point2> pts;
+          for (const Point2& c : shape) pts.push_back({q.x + c.x, q.y + c.y});
+          if (lines) {
+            for (std::size_t i = 0; i + 1 < pts.size(); i += 2) Poly(s, EMR_POLYLINE16, {pts[i], pts[i + 1]});
+          } else if (pts.size() >= 2) {
+            Poly(s, EMR_POLYGON16, pts);
+          }
+        }
+        Select(s, Null_Pen);
+        Delete(s, 1);
+        if (p.filled && !lines) {
+          Select(s, Null_Brush);
+          Delete(s, 2);
+        }
+        break;
+      }
     }
   }
   std::size_t eof = s.Begin(EMR_EOF);

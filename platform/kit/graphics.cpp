@@ -1,5 +1,8 @@
 // Graphics state per target and the recording of primitives into display lists.
+#include <unistd.h>
+
 #include "platform/kit/graphics.h"
+#include "platform/os/os.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,6 +44,7 @@ struct Graphics_State {
   std::map<int, Target> bitmaps;
   int kind = Target_Window, id = 0;
   int hard_device = Hard_PostScript;
+  std::map<int, int> hard_options;
   std::string hard_file;
   int hard_bitmap = 0;                 // the open hard copy's target, 0 none
   int saved_kind = Target_Window, saved_id = 0;
@@ -665,6 +669,11 @@ void IGrHardCopySelect(int set, int device) {
   (void)set;
   G().hard_device = device;
 }
+void IGrHardCopyOptions(int option, int value) { G().hard_options[option] = value; }
+int Hardcopy_Option(int option) {
+  const auto it = G().hard_options.find(option);
+  return it == G().hard_options.end() ? 0 : it->second;
+}
 void WHardcopyOptions(int set, std::string* file) {
   (void)set;
   if (file) G().hard_file = *file;
@@ -690,9 +699,26 @@ void IGrHardCopy(std::string_view what) {
       case Hard_SVG:
         ok = !file.empty() && Write_SVG(dl, has_ext ? file : file + ".svg");
         break;
-      case Hard_Metafile:
-        ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
+      case Hard_Metafile: {
+        // the enhanced metafile when asked for (option 27 = 2) or named .emf
+        std::string ext = has_ext ? file.substr(dot + 1) : std::string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (Hardcopy_Option(27) == 2 || ext == "emf")
+          ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
         break;
+      }
+      case Hard_Printer: {
+        // the picture as PostScript, handed to the print command and removed afterwards
+        std::string dir = IOsVariable("TMPDIR");
+        if (dir.empty()) dir = "/tmp";
+        static int serial = 0;
+        const std::string ps = dir + "/rvs-plot-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                               std::to_string(++serial) + ".ps";
+        file = ps;
+        ok = Write_PostScript(dl, ps) && Print_PostScript_File(ps);
+        osys::Delete_File(ps);
+        break;
+      }
       case Hard_Bitmap: {
         std::string f = has_ext ? file : file + ".png";
         std::string ext = f.substr(f.find_last_of('.') + 1);
@@ -715,8 +741,8 @@ void IGrHardCopy(std::string_view what) {
         break;
     }
     std::string why;
-    if (g.hard_device == Hard_Printer) why = ": this system has no printer device";
-    else if (g.hard_device == Hard_Metafile) why = ": this system has no Windows metafile device";
+    if (g.hard_device == Hard_Printer) why = ": the print command failed";
+    else if (g.hard_device == Hard_Metafile && Hardcopy_Option(27) != 2) why = ": this system has no Windows metafile device";
     Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
          (ok ? " written" : " not written" + why));
     if (!ok) Kit_Set_Error(Err_File);

@@ -175,7 +175,7 @@ std::string PostScript_Text(const Display_List& list);
 bool Write_EMF(const Display_List& list, std::string_view file);
 std::string EMF_Bytes(const Display_List& list);
 // Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
-// .pcx, .svg, .ps/.eps, .emf, .dxf, .cgm); false for another extension.
+// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
@@ -186,6 +186,10 @@ void IGrHardCopySelect(int set, int device);
 // The options of the selected device; file is the name the hard copy will be written to
 // (kept as given: the program has asked the user already).
 void WHardcopyOptions(int set, std::string* file = nullptr);
+// Options of the hard copy: 27 the kind of metafile of the metafile device (2 enhanced,
+// written as .emf; 1, the default, the older Windows metafile); 5 the orientation (kept).
+void IGrHardCopyOptions(int option, int value);
+int Hardcopy_Option(int option);
 // Opens the hard copy (what = a file name, or blank for the name of the options) or, with
 // what = "S", finishes it: the picture is written by the device (PostScript, SVG, DXF, CGM,
 // or PNG / JPEG / BMP / PCX by the extension for the bitmap device; a name without

@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -226,6 +227,21 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   double rx = p.rx, ry = p.ry;
   if (!std::isfinite(rx) || !std::isfinite(ry) || rx > 1e6 || ry > 1e6) return v;
   int n = std::clamp(static_cast<int>((rx + ry) * 1.6), 16, 2048);
+  v.reserve(n);
+  if (n == 16) {
+    // the smallest ellipses (the most numerous: markers and dots of point clouds) take
+    // the same cosines and sines from a table computed once
+    static const auto unit = [] {
+      std::array<std::pair<double, double>, 16> u{};
+      for (int i = 0; i < 16; ++i) {
+        double t = 2 * M_PI * i / 16;
+        u[i] = {std::cos(t), std::sin(t)};
+      }
+      return u;
+    }();
+    for (const auto& [cs, sn] : unit) v.push_back({p.points[0].x + rx * cs, p.points[0].y + ry * sn});
+    return v;
+  }
   for (int i = 0; i < n; ++i) {
     double t = 2 * M_PI * i / n;
     v.push_back({p.points[0].x + rx * std::cos(t), p.points[0].y + ry * std::sin(t)});

@@ -220,28 +220,42 @@ void Edit_Resolution_Circles() {
     kit::WGridPutCellReal(1009, col + 3, row, St.Circle_List[i].D_Spacing);
     kit::WGridColourCell(1009, col + 4, row, -1, colours[i]);
   }
-  // the colour buttons: a box ticked in column 5 or 10 opens the colour chooser for its row
+  // the dialog's own message loop until OK or Cancel: a click in a shown box colours its
+  // row's colour cell, a click on a colour button opens the colour chooser for the row
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
   while (true) {
-    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
-    if (kit::Exit_Button() == 2 || kit::Exit_Button() == kit::Exit_Cancel) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::WMessage(kind, m);
+    if ((kind == kit::Msg_Push_Button && m.win == Dlg_Circles && m.value1 == 2) ||
+        (kind == kit::Msg_Close_Request && m.win == Dlg_Circles)) {
       kit::WDialogUnload(Dlg_Circles);
       return;
     }
-    if (kit::Exit_Button() == 1) break;
-  }
-  for (int half = 0; half < 2; ++half)
-    for (int r = 1; r <= 5; ++r) {
-      int pick = 0;
-      kit::WGridGetCellCheckBox(1009, half * 5 + 5, r, pick);
-      if (pick != 1) continue;
-      kit::WGridPutCellCheckBox(1009, half * 5 + 5, r, 0);
-      int rgb = colours[half * 5 + r - 1];
+    if (kind == kit::Msg_Push_Button && m.win == Dlg_Circles && m.value1 == 1) break;
+    if (kind != kit::Msg_Field_Changed || m.win != Dlg_Circles || m.value1 != 1009) continue;
+    if (m.column_left != m.column_entered || m.row_left != m.row_entered) continue;
+    const int col = m.column_entered, row = m.row_entered;
+    if (row < 1 || row > 5) continue;
+    kit::WDialogSelect(Dlg_Circles);
+    const int slot = (col <= 5 ? 0 : 5) + row - 1;
+    if (col == 2 || col == 7) {
+      int on = 0;
+      kit::WGridGetCellCheckBox(1009, col, row, on);
+      kit::WGridColourCell(1009, col + 2, row, -1, on == 1 ? colours[slot] : -1);
+    } else if (col == 5 || col == 10) {
+      kit::WGridPutCellCheckBox(1009, col, row, 0);
       // the chooser speaks 0xRRGGBB, the program red + 256 green + 65536 blue
+      const int rgb = colours[slot];
       int chooser = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
       kit::WSelectColour(chooser);
-      if (kit::Exit_Button() == kit::Exit_Ok)
-        colours[half * 5 + r - 1] = ((chooser >> 16) & 0xFF) | (chooser & 0xFF00) | ((chooser & 0xFF) << 16);
+      if (kit::Exit_Button() == kit::Exit_Ok) {
+        colours[slot] = ((chooser >> 16) & 0xFF) | (chooser & 0xFF00) | ((chooser & 0xFF) << 16);
+        kit::WGridColourCell(1009, col - 1, row, -1, colours[slot]);
+      }
     }
+  }
+  kit::WDialogSelect(Dlg_Circles);
   float dmin = St.D_Min;
   kit::WDialogGetReal(1005, dmin);
   if (dmin > 0 && std::isfinite(dmin)) St.D_Min = dmin;

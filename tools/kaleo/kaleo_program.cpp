@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/space_groups.h"
@@ -28,9 +29,28 @@ std::string Trim(std::string s) {
   return a == std::string::npos ? std::string() : s.substr(a);
 }
 
-void Enable(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0); }
-void Check(int item, bool on) { kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0); }
-bool Checked(int item) { return kit::WMenuGetState(item, kit::Menu_Checked) == 1; }
+// The enabled and checked states of the commands. Many commands live on the tool bars
+// alone, where the kit keeps no state, so the program keeps them and hands those of the
+// menu's items on to the kit.
+struct Command_States {
+  std::map<int, bool> enabled, checked;
+};
+Command_States& Commands() {
+  static Command_States c;
+  return c;
+}
+void Enable(int item, bool on) {
+  Commands().enabled[item] = on;
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+}
+void Check(int item, bool on) {
+  Commands().checked[item] = on;
+  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
+}
+bool Checked(int item) {
+  const auto it = Commands().checked.find(item);
+  return it != Commands().checked.end() && it->second;
+}
 
 void Second_Toolbar(int id) {
   kit::WindowSelect(Main_Window);
@@ -216,8 +236,15 @@ void Get_Command_Line_File() {
 
 // ---------------------------------------------------------------- main window
 
+bool Command_Checked(int item) { return Checked(item); }
+bool Command_Enabled(int item) {
+  const auto it = Commands().enabled.find(item);
+  return it == Commands().enabled.end() || it->second;
+}
+
 void Open_Main_Window() {
   kit::Kit_Init();
+  Commands() = {};
   Register_Kaleo_Resources();
   kit::WindowOpen({.title = "Kaleo Program", .width = 1000, .height = 750, .menu = Menu_Main});
   kit::WindowSelect(Main_Window);
@@ -234,8 +261,10 @@ void Show_Cell_Status(int cell) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%12.4f%12.4f%12.4f%8.2f%8.2f%8.2f", c.Lengths[0], c.Lengths[1], c.Lengths[2],
                 c.Angles[0], c.Angles[1], c.Angles[2]);
+  std::string line = buf;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
   kit::WindowSelect(Main_Window);
-  kit::WStatusBarText(2, Trim(buf));
+  kit::WStatusBarText(2, line);
 }
 
 void Show_Space_Group_Status() {
@@ -588,6 +617,8 @@ void Hard_Copy(int device, const std::string& file) {
   if (!St.View_2D && !St.View_3D) return;
   kit::IGrSelect(kit::Target_Window, Main_Window);
   kit::IGrHardCopySelect(1, device);
+  if (device == kit::Hard_Metafile) kit::IGrHardCopyOptions(27, 2);
+  kit::IGrHardCopyOptions(5, 1);
   kit::IGrHardCopy(file);
   if (St.View_2D) {
     Plot_Reciprocal_Plane();

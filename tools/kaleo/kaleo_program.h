@@ -42,6 +42,10 @@ void Choose_Input_File();
 void Refresh_2D_View();
 void Refresh_3D_View();
 
+// The states of the menu and tool-bar commands as the program set them.
+bool Command_Checked(int item);
+bool Command_Enabled(int item);
+
 void Show_Cell_Status(int cell);
 void Show_Space_Group_Status();
 void Show_Hkl_Status(const int hkl[3]);

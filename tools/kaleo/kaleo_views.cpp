@@ -9,7 +9,9 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/reflections/reflections.h"
+#include "platform/kit/contour.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/view3d.h"
 #include "platform/kit/kit.h"
 #include "tools/kaleo/kaleo_state.h"
 
@@ -317,6 +319,14 @@ void New_Plot_Bitmap() {
 }
 
 void Plot_Reciprocal_Space_3D() {
+  Draw_3D_Picture();
+  if (kit::Hardcopy_Open()) return;
+  kit::IGrSelect(kit::Target_Window, Main_Window);
+  kit::WindowSelect(Main_Window);
+  kit::WBitmapPut(St.Plot_Bitmap, 0, 0);
+}
+
+void Draw_3D_Picture() {
   const bool hard_copy = kit::Hardcopy_Open();
   if (!hard_copy) {
     if (St.Plot_Bitmap <= 0 || !kit::Bitmap_Exists(St.Plot_Bitmap)) New_Plot_Bitmap();
@@ -400,10 +410,7 @@ void Plot_Reciprocal_Space_3D() {
     for (int n1 = lo[0]; n1 <= hi[0]; ++n1)
       for (int n2 = lo[1]; n2 <= hi[1]; ++n2) line(P(n1, n2, lo[2]), P(n1, n2, hi[2]));
   }
-  if (hard_copy) return;
-  kit::IGrSelect(kit::Target_Window, Main_Window);
-  kit::WindowSelect(Main_Window);
-  kit::WBitmapPut(St.Plot_Bitmap, 0, 0);
+  if (!hard_copy) kit::IGrSelect(kit::Target_Window, Main_Window);
 }
 
 void Clear_Plot_Window() {
@@ -415,13 +422,13 @@ void Clear_Plot_Window() {
   kit::IGrAreaClear();
 }
 
-void Show_Node_Intensity_Map(const int hkl[3], int mode) {
+int Show_Node_Intensity_Map(const int hkl[3], int mode) {
   if (St.Child_Window < 0) {
     int handle = -1;
     kit::WindowOpenChild(handle, {.title = "HKL", .width = 400, .height = 400, .flags = 65});
     St.Child_Window = handle;
   }
-  if (St.Child_Window < 1) return;
+  if (St.Child_Window < 1) return 0;
   kit::WindowSelect(St.Child_Window);
   kit::IGrSelect(kit::Target_Window, St.Child_Window);
   kit::IGrBackground(0);
@@ -445,7 +452,7 @@ void Show_Node_Intensity_Map(const int hkl[3], int mode) {
     }
   }
   kit::WindowSelect(Main_Window);
-  if (x.empty()) return;
+  if (x.empty()) return 0;
   const auto [xlo, xhi] = std::minmax_element(x.begin(), x.end());
   const auto [ylo, yhi] = std::minmax_element(y.begin(), y.end());
   const auto [zlo, zhi] = std::minmax_element(z.begin(), z.end());
@@ -465,72 +472,37 @@ void Show_Node_Intensity_Map(const int hkl[3], int mode) {
   kit::IPgGridSettings(dx, dy, missing);
   std::vector<double> grid;
   kit::IPgXYZToGrid(x, y, z, n, n, x1, y1, x2, y2, grid);
-  auto level = [&](double v, int bands) {
-    if (!(z2 > z1)) return 0;
-    return std::clamp(static_cast<int>((v - z1) / (z2 - z1) * bands), 0, bands - 1);
-  };
-  kit::IGrSelect(kit::Target_Window, St.Child_Window);
-  kit::IGrArea(0.05, 0.05, 0.95, 0.95);
-  kit::IGrFillPattern(kit::Fill_Solid);
-  if (mode == 0) {
-    kit::IGrUnits(x1, y1, x2, y2);
-    const double cx = (x2 - x1) / (n - 1), cy = (y2 - y1) / (n - 1);
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        const double v = grid[j * n + i];
-        if (v == missing) continue;
-        kit::IGrColourN(St.Level_Colours[2 * level(v, 10) + 1]);
-        const double gx = x1 + i * cx, gy = y1 + j * cy;
-        kit::IGrRectangle(gx - cx / 2, gy - cy / 2, gx + cx / 2, gy + cy / 2);
-      }
-    kit::IGrColourN(16711680);
-    for (std::size_t p = 0; p < x.size(); ++p) kit::IGrCircle(x[p], y[p], 0.01 * (x2 - x1));
-  } else {
-    static const int bands[7] = {255, 65535, 65280, 16711680, 16776960, 16711935, 16777215};
-    kit::IGrUnits(-0.8, -0.8, 0.8, 0.8);
-    const double az = St.Surface_Azimuth * M_PI / 180, el = std::clamp(St.Surface_Elevation, 0.0f, 45.0f) * M_PI / 180;
-    auto project = [&](int i, int j, double& u, double& v, double& depth) {
-      const double gx = double(i) / (n - 1) - 0.5, gy = double(j) / (n - 1) - 0.5;
-      const double gv = grid[j * n + i];
-      const double gz = gv == missing || !(z2 > z1) ? 0 : 0.5 * (gv - z1) / (z2 - z1);
-      const double rx = gx * std::cos(az) - gy * std::sin(az), ry = gx * std::sin(az) + gy * std::cos(az);
-      u = rx;
-      v = ry * std::sin(el) + gz * std::cos(el);
-      depth = ry * std::cos(el) - gz * std::sin(el);
-    };
-    struct Quad {
-      double depth;
-      double u[4], v[4];
-      int colour;
-    };
-    std::vector<Quad> quads;
-    quads.reserve((n - 1) * (n - 1));
-    for (int j = 0; j + 1 < n; ++j)
-      for (int i = 0; i + 1 < n; ++i) {
-        Quad q{};
-        const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
-        double mean = 0, dsum = 0;
-        for (int c = 0; c < 4; ++c) {
-          double dd = 0;
-          project(ci[c], cj[c], q.u[c], q.v[c], dd);
-          dsum += dd;
-          const double gv = grid[cj[c] * n + ci[c]];
-          mean += gv == missing ? z1 : gv;
-        }
-        q.depth = dsum / 4;
-        q.colour = bands[level(mean / 4, 7)];
-        quads.push_back(q);
-      }
-    // the far quads first
-    std::stable_sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
-    for (const Quad& q : quads) {
-      kit::IGrColourN(q.colour);
-      kit::IGrPolygonComplex(q.u, q.v);
-    }
+  // cells without points take the lowest intensity, so that no level runs to the missing value
+  for (double& v : grid)
+    if (v == missing) v = z1;
+  std::vector<double> gx(n), gy(n);
+  for (int i = 0; i < n; ++i) {
+    gx[i] = x1 + (x2 - x1) * i / (n - 1);
+    gy[i] = y1 + (y2 - y1) * i / (n - 1);
   }
-  kit::IGrFillPattern(kit::Fill_Outline);
+  kit::IGrSelect(kit::Target_Window, St.Child_Window);
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IPgArea(0.05, 0.05, 0.95, 0.95);
+  kit::IPgUnits(x1, y1, x2, y2);
+  kit::IPgUnitsZ(z1, z2 > z1 ? z2 : z1 + 1);
+  if (mode == 0) {
+    // ten contour levels from blue to green
+    kit::IPgContourStyle(10, kit::Contour_Fine);
+    kit::IPgContourColour(1, 16711680);
+    kit::IPgContourColour(2, 65280);
+    kit::IPgContourLevels(10);
+    kit::IPgContour(gx, gy, grid);
+  } else {
+    // a surface of seven colour bands: red, yellow, green, blue, cyan, magenta, white
+    static const int bands[7] = {255, 65535, 65280, 16711680, 16776960, 16711935, 16777215};
+    kit::IPgElevation(std::clamp(St.Surface_Elevation, 0.0f, 45.0f));
+    kit::IPgRotate(St.Surface_Azimuth < 0 ? St.Surface_Azimuth + 360 : St.Surface_Azimuth);
+    kit::IPgSurfStyle(33, bands[6], bands[0], bands[3]);
+    kit::IPgSurf3Data(grid, n, n);
+  }
   kit::IGrSelect(kit::Target_Window, Main_Window);
   kit::WindowSelect(Main_Window);
+  return static_cast<int>(x.size());
 }
 
 }  // namespace kaleo

@@ -178,3 +178,71 @@ TEST(Kit_Gridding, NodesTakeTheWeightedMeanOfTheirPointsOrTheMissingValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kit_Emf, PrinterDeviceHandsThePictureToThePrintCommand) {
+  kit::Kit_Init();
+  kit::headless::Use();
+  kit::WindowOpen({.title = "plot", .width = 300, .height = 200});
+  const std::string dir = ::testing::TempDir() + "/printed";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  kit::Set_Print_Command({"/bin/cp", "--target-directory=" + dir});
+  kit::IGrHardCopySelect(1, kit::Hard_Printer);
+  kit::IGrHardCopy("");
+  kit::IGrJoin(0, 0, 1, 1);
+  kit::IGrHardCopy("S");
+  kit::Set_Print_Command({});
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    ++n;
+    EXPECT_EQ(Slurp(e.path().string()).substr(0, 4), "%!PS");
+  }
+  EXPECT_EQ(n, 1);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("hardcopy device 10"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Kit_Emf, APutPictureGoesInAsABitmap) {
+  kit::Display_List list = Sample_List();
+  kit::Kit_Init();
+  kit::headless::Use();
+  kit::WindowOpen({.title = "plot", .width = 200, .height = 100});
+  int bmp = 0;
+  kit::WBitmapCreate(bmp, 50, 40);
+  kit::IGrSelect(kit::Target_Bitmap, bmp);
+  kit::IGrColourN(255);
+  kit::IGrFillPattern(kit::Fill_Solid);
+  kit::IGrRectangle(0, 0, 1, 1);
+  kit::IGrSelect(kit::Target_Window, 0);
+  kit::WindowSelect(0);
+  kit::WBitmapPut(bmp, 10, 20);
+  const std::string emf = kit::EMF_Bytes(*kit::Target_Display_List(kit::Target_Window, 0));
+  std::size_t at = 0;
+  bool dib = false;
+  while (at + 8 <= emf.size()) {
+    const std::uint32_t type = Le32(emf, at), size = Le32(emf, at + 4);
+    if (type == 81) {
+      dib = true;
+      EXPECT_EQ(size, 80u + 40u + 152u * 40u);   // rows of 50 pixels padded to 152 bytes
+      EXPECT_EQ(Le32(emf, at + 8), 10u);
+    }
+    ASSERT_GT(size, 0u);
+    at += size;
+  }
+  EXPECT_TRUE(dib);
+  (void)list;
+  if (std::filesystem::exists("/usr/bin/emf2svg-conv")) {
+    const std::string dir = ::testing::TempDir();
+    ASSERT_TRUE(kit::Write_EMF(*kit::Target_Display_List(kit::Target_Window, 0), dir + "/put.emf"));
+    osys::Run_Result r = osys::Run({"/usr/bin/emf2svg-conv", "-i", dir + "/put.emf", "-o", dir + "/put.svg"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(Slurp(dir + "/put.svg").find("<image"), std::string::npos);
+  }
+}
+
+}  // namespace

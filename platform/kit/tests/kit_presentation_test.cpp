@@ -406,13 +406,15 @@ TEST_F(Presentation, Hard_Copies_In_Bmp_Pcx_Dxf_Cgm_And_No_Printer) {
   EXPECT_EQ(c.rfind("BEGMF", 0), 0u);
   EXPECT_NE(c.find("TEXT (20,60) FINAL 'Tick';"), std::string::npos) << c;
   EXPECT_NE(c.find("ENDMF;"), std::string::npos);
-  // the printer and the Windows metafile: this system has none, nothing is written
+  // the printer: the picture goes to the print command; when that fails nothing is written
+  Set_Print_Command({"/bin/false"});
   IGrHardCopySelect(1, Hard_Printer);
   IGrHardCopy(dir_ + "printer.out");
   IGrHardCopy("S");
+  Set_Print_Command({});
   EXPECT_EQ(Kit_Error(), Err_File);
   EXPECT_FALSE(osys::File_Exists(dir_ + "printer.out"));
-  EXPECT_TRUE(headless::Transcript_Contains("not written: this system has no printer device"));
+  EXPECT_TRUE(headless::Transcript_Contains("not written: the print command failed"));
 }
 
 // ---- PNG reading and picture comparison

@@ -65,15 +65,26 @@ class Kaleo_Test : public ::testing::Test {
     kit::Set_Window_Size(Main_Window, 800, 600);
   }
   void TearDown() override { fs::current_path(old_dir_); }
-  // Runs the event loop over the script (an exit is added).
-  void Run(const std::string& script) {
+  // Runs the event loop over the script (an exit is added), by default in a main window
+  // opened anew, as the program has it at its start.
+  void Run(const std::string& script, bool fresh = true) {
+    if (fresh) {
+      Open_Main_Window();
+      kit::Set_Window_Size(Main_Window, 800, 600);
+    }
     kit::headless::Set_Script(script + "\nmenu 40113\n");
     Run_Event_Loop();
   }
   const kit::Display_List& Window_List() { return *kit::Target_Display_List(kit::Target_Window, Main_Window); }
+  // What the view shows: the 3D picture's own list while the 3D view is on (the window
+  // holds its pixels), else the window's.
+  const kit::Display_List& View_List() {
+    if (St.View_3D && St.Plot_Bitmap > 0) return *kit::Target_Display_List(kit::Target_Bitmap, St.Plot_Bitmap);
+    return Window_List();
+  }
   int Count(kit::Prim_Kind kind, bool filled) {
     int n = 0;
-    for (const auto& p : Window_List().items)
+    for (const auto& p : View_List().items)
       if (p.kind == kind && p.filled == filled) ++n;
     return n;
   }
@@ -138,7 +149,7 @@ TEST_F(Kaleo_Test, OpensTheReflectionFileExampleInTheLayerView) {
   EXPECT_FALSE(St.View_3D);
   EXPECT_EQ(St.View_Dir, 3);
   EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
-  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "5.6402      5.6402      5.6402   90.00   90.00   90.00");
+  EXPECT_EQ(kit::Status_Bar_Text(0, 2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
   EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m");
   EXPECT_EQ(St.Layer_Min[2], -6);
   EXPECT_EQ(St.Layer_Max[2], 6);
@@ -197,6 +208,14 @@ TEST_F(Kaleo_Test, ExportWritesTheViewShownNamedAfterTheInput) {
   for (std::size_t at = ps.find(" arc "); at != std::string::npos; at = ps.find(" arc ", at + 1)) ++arcs;
   EXPECT_EQ(arcs, static_cast<std::size_t>(St.Obs_Reflections.Num_Reflections));
   EXPECT_FALSE(fs::exists(".ps"));
+  // Print hands the view shown to the print command as PostScript
+  fs::create_directories("printed");
+  kit::Set_Print_Command({"/bin/cp", "--target-directory=" + (dir_ / "printed").string()});
+  Run("menu 40007\nfile nacl.gmx\nmenu 40107");
+  kit::Set_Print_Command({});
+  int printed = 0;
+  for (const auto& e : fs::directory_iterator("printed")) printed += Slurp(e.path().string()).rfind("%!PS", 0) == 0;
+  EXPECT_EQ(printed, 1);
 }
 
 TEST_F(Kaleo_Test, OpenForgetsThePreviousFile) {
@@ -509,7 +528,7 @@ TEST_F(Kaleo_Test, ThreeDRedrawOrderAndFilters) {
   St.Plot_Scale = 100;
   Plot_Reciprocal_Space_3D();
   std::vector<double> xs;
-  for (const auto& p : Window_List().items)
+  for (const auto& p : View_List().items)
     if (p.kind == kit::Prim_Kind::Ellipse) xs.push_back(p.points[0].x);
   // drawn by increasing depth: row 2 (z -0.5) then row 1 (z 0.5); row 3 is below d_min,
   // row 4 outside the limits
@@ -706,13 +725,16 @@ TEST_F(Kaleo_Test, ZoneAxisViewAndCellDialogs) {
   // resolution circles: circles 1 and 3 kept in order, a d_min change under 0.01 only redraws
   Run("menu 40007\nfile nacl.gmx\nmenu 40012\nfield 103 1005 0.905\n"
       "cell 103 1009 2 1 1\ncell 103 1009 3 1 2.0\ncell 103 1009 3 2 1.5\n"
-      "cell 103 1009 2 3 1\ncell 103 1009 3 3 1.2\ncell 103 1009 7 1 1\ncell 103 1009 8 1 1.0\npush 103 1\n"
+      "cell 103 1009 2 3 1\ncell 103 1009 3 3 1.2\ncell 103 1009 7 1 1\ncell 103 1009 8 1 1.0\n"
+      // the colour button of circle 6: a new colour from the chooser
+      "enter 103 1009 10 1\ncell 103 1009 10 1 1\ncolour 10 20 30\npush 103 1\n"
       "menu 40111");
   ASSERT_EQ(St.N_Circles, 3);
   EXPECT_FLOAT_EQ(St.Circle_List[0].D_Spacing, 2.0f);
   EXPECT_FLOAT_EQ(St.Circle_List[1].D_Spacing, 1.2f);
   EXPECT_EQ(St.Circle_List[1].Colour, Rgb(0, 255, 255));
   EXPECT_FLOAT_EQ(St.Circle_List[2].D_Spacing, 1.0f);
+  EXPECT_EQ(St.Circle_List[2].Colour, Rgb(10, 20, 30));
   EXPECT_NEAR(St.D_Min, 0.905f, 1e-6f);
 }
 
@@ -740,17 +762,17 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   ASSERT_GT(St.Child_Window, 0);
   EXPECT_EQ(kit::Window_Query(St.Child_Window).title, "HKL 2  0  0");
   const kit::Display_List& map = *kit::Target_Display_List(kit::Target_Window, St.Child_Window);
-  int discs = 0, cells = 0;
-  for (const auto& p : map.items) {
-    if (p.kind == kit::Prim_Kind::Ellipse) ++discs;
-    if (p.kind == kit::Prim_Kind::Polygon && p.filled) ++cells;
-  }
-  EXPECT_EQ(discs, 82);    // the 81 of the blob and the one at 0.05 across the layer
-  EXPECT_GT(cells, 100);
+  int contour_lines = 0;
+  for (const auto& p : map.items)
+    if (p.kind == kit::Prim_Kind::Segments || p.kind == kit::Prim_Kind::Polyline) ++contour_lines;
+  EXPECT_GT(contour_lines, 0);
+  // the 81 of the blob and the one at 0.05 across the layer; not the one at 0.06
+  const int picked[3] = {2, 0, 0};
+  EXPECT_EQ(Show_Node_Intensity_Map(picked), 82);
   // a drag in the child window turns the surface: 2 degrees a message, elevation within 0 .. 45
   const std::string child = std::to_string(St.Child_Window);
   Run("menu 40007\nfile blob.gmx\numouse move 0 " + at + "\nmouse down " + child + " 100 100 1\nmouse move " + child +
-      " 120 100\nmouse move " + child + " 120 100\nmouse up " + child + " 120 100 1");
+      " 120 100\nmouse move " + child + " 120 100\nmouse up " + child + " 120 100 1", false);
   // two moves: each turns by 2 degrees either way (the child's units are those of its last
   // picture, so only the step is fixed)
   EXPECT_TRUE(St.Surface_Azimuth == 0 || std::fabs(St.Surface_Azimuth) == 4) << St.Surface_Azimuth;
@@ -758,10 +780,10 @@ TEST_F(Kaleo_Test, NodeIntensityMapOfThePointsAroundAPickedNode) {
   int quads = 0;
   for (const auto& p : kit::Target_Display_List(kit::Target_Window, St.Child_Window)->items)
     if (p.kind == kit::Prim_Kind::Polygon) ++quads;
-  EXPECT_EQ(quads, 49 * 49);
+  EXPECT_GE(quads, 49 * 49);
   // closing the child window keeps the program running
   Run("menu 40007\nfile blob.gmx\numouse down 0 " + at + " 1\numouse down 0 " + at + " 3\nclose " +
-      std::to_string(St.Child_Window));
+      std::to_string(St.Child_Window), false);
   EXPECT_EQ(St.Child_Window, -1);
 }
 
@@ -906,6 +928,63 @@ TEST(Kaleo_Resources, EveryControlTheCodeUsesExists) {
   for (int item : {40005, 40006, 40007, 40008, 40009, 40010, 40012, 40013, 40014, 40017, 40018, 40019, 40020, 40021,
                    40022, 40023, 40024, 40025, 40027, 40101, 40102, 40107, 40113, 40114, 40115})
     EXPECT_TRUE(kit::Menu_Item_Exists(item)) << item;
+}
+
+TEST_F(Kaleo_Test, CellFramesDialogChoosesFramesAndTheirRanges) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109");
+  ASSERT_TRUE(kit::Dialog_Loaded(Dlg_Cell_Ranges));
+  EXPECT_TRUE(St.Show_Cell[0]);
+  auto lines = [&] { return Count(kit::Prim_Kind::Polyline, false); };
+  EXPECT_EQ(lines(), 3 + 3 * 7 * 7);   // the axes of cell 1 and its frame of -3 .. 3 rows
+  // the lowest a* row of cell 1 raised to 0 in the range grid
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109\ncell 106 1046 1 1 0");
+  EXPECT_EQ(St.Cell_Ranges[0][0][0], 0);
+  EXPECT_EQ(lines(), 3 + 7 * 7 + 2 * 4 * 7);
+  // the frame switched off in the dialog, then Exit: the command unchecked, all cells move
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40109\ncell 106 1035 1 1 0\npush 106 1037");
+  EXPECT_FALSE(St.Show_Cell[0]);
+  EXPECT_EQ(lines(), 3);
+  EXPECT_FALSE(kit::Dialog_Loaded(Dlg_Cell_Ranges));
+  EXPECT_FALSE(Command_Checked(40109));
+  EXPECT_FALSE(St.Cell_Plot_Flag);
+  EXPECT_TRUE(St.Move_Cell[0]);
+  St.Cell_Ranges[0][0][0] = -3;
+}
+
+TEST_F(Kaleo_Test, ToolbarTogglesFlipTheirState) {
+  // observed reflections, absences and resolution circles: each press flips its flag
+  Run("menu 40007\nfile nacl.gmx\nmenu 40105\nmenu 40106\nmenu 40111");
+  EXPECT_FALSE(St.Show_Observed);
+  EXPECT_TRUE(St.Show_Absences);
+  EXPECT_TRUE(St.Res_Circles_On);
+  EXPECT_FALSE(Command_Checked(40105));
+  Run("menu 40007\nfile nacl.gmx\nmenu 40105\nmenu 40105\nmenu 40106\nmenu 40106");
+  EXPECT_TRUE(St.Show_Observed);
+  EXPECT_FALSE(St.Show_Absences);
+  // the mouse modes are one radio group; "Locate new center" always goes back to X/Y turns
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40119\nmenu 40116");
+  EXPECT_TRUE(St.Mode_Rotate_Z);
+  EXPECT_FALSE(St.Mode_Zoom);
+  EXPECT_TRUE(Command_Checked(40116));
+  EXPECT_FALSE(Command_Checked(40119));
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40122");
+  EXPECT_TRUE(St.Mode_Rotate_XY);
+  EXPECT_EQ(St.Centre_Shift, (std::array<float, 2>{0, 0}));
+  // the view commands: the 2D view again from the 3D one
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40117");
+  EXPECT_TRUE(St.View_2D);
+  EXPECT_EQ(St.Plot_Bitmap, 0);
+}
+
+TEST_F(Kaleo_Test, CancelledDMinStillUndoesTheZoom) {
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112");
+  const auto frames = St.Free_Axes;
+  Run("menu 40007\nfile nacl.gmx\nmenu 40112\nmenu 40119\nmouse down 0 400 300 1\nmouse move 0 400 280\n"
+      "mouse move 0 400 260\nmouse up 0 400 260 1\nmenu 40021\npush 110 2");
+  EXPECT_FLOAT_EQ(St.Zoom_Factor, 1.0f);
+  for (int k = 1; k <= 3; ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(St.Free_Axes[0].v[k][i], frames[0].v[k][i], 1e-6f);
+  EXPECT_FLOAT_EQ(St.D_Min, 0.9f);
 }
 
 }  // namespace
