@@ -497,3 +497,21 @@ TEST_F(Many_Phases, ThePagesOfThePhasesBeyondTheEighthReachTheirAtoms) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Symmetry : public Editor_Test {};
+
+TEST_F(Symmetry, AnUnbuildableSymbolIsRefusedWithTheBuildersMessageAndAGoodOneStored) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1232\nfield 148 1233 Q 9 z\npush 148 1\nbox ok\nfield 148 1233 P b n m\n"
+                       "push 148 1246\npush 148 1\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Space_Group_Symbol, "P b n m");
+}
+
+}  // namespace
+}  // namespace cardel::test
