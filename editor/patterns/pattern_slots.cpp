@@ -244,6 +244,7 @@ void Register_Patterns_Dialogs() {
   for (int b : {kFirst, kPrevious, kAdd, kDelete, kNext, kLast, kDataFile, kBackgroundType, kExcluded, kGeometry, kScattering})
     u.push_back({kPatterns, b, Ctl_Push_Button});
   Add_Uses(u);
+  Register_Profile_Data_Dialogs();
 }
 
 void Show_Patterns_Dialog() {
@@ -367,6 +368,8 @@ void Show_Patterns_Dialog() {
         break;
       }
       case kDataFile:
+        if (ipat >= 1) Show_Profile_Data_Dialog(ipat);
+        break;
       case kBackgroundType:
       case kExcluded:
       case kGeometry:

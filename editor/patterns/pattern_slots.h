@@ -35,6 +35,9 @@ const rivano::Phase_Record& New_File_Phase();
 const std::vector<float>& New_File_Phase_Values();
 
 void Show_Patterns_Dialog();
+// The data file, job, wavelengths, range and peak shape of pattern q.
+void Show_Profile_Data_Dialog(int q);
+void Register_Profile_Data_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -28,7 +28,8 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
   for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
-                             "push 181 1004\npush 107 1\n"}) {
+                             "push 181 1004\npush 107 1\n", "push 181 1004\npush 107 1022\npush 300 1\npush 107 1\n",
+                             "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Edit_And_Save(script), plain);
   }
@@ -511,6 +512,42 @@ TEST_F(Symmetry, AnUnbuildableSymbolIsRefusedWithTheBuildersMessageAndAGoodOneSt
             0);
   EXPECT_TRUE(Saw("\"Error Message\""));
   EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Space_Group_Symbol, "P b n m");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile_Data : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile_Data, AnAnodeGivesItsWavelengthsAndADisabledWidthIsKept) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1022\nfield 303 1207 5\nfield 303 1153 1\nfield 109 1167 0.04\npush 300 1\n"
+                       "push 107 1\nmenu 40005\nbox no\n"),
+            0);
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  EXPECT_FLOAT_EQ(in.Lambda[0], 0.70932f);
+  EXPECT_FLOAT_EQ(in.Lambda[1], 0.71360f);
+  EXPECT_FLOAT_EQ(in.Weight[1], 0.5f);
+  EXPECT_FLOAT_EQ(in.Step, 0.04f);
+  EXPECT_EQ(M().Head.Pat[0].Job, 0);
+  EXPECT_TRUE(Saw("put 304 1099 \"perovskite.dat\""));
+  // A single-crystal job shows no width: OK keeps the model's.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1002\nfield 103 1002 1\npush 103 1\npush 181 1004\npush 107 1022\npush 300 1\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Cry, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Wdt, 15.0f);
 }
 
 }  // namespace
