@@ -215,6 +215,7 @@ void Register_Refinement_Dialogs() {
   Add_Uses(u);
   Register_Atom_Dialogs();
   Register_Profile_Dialogs();
+  Register_Instrumental_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -283,7 +284,8 @@ void Show_Refinement_Dialog() {
   ev.button = [&](int page, int b) {
     if (int q = Index_Of(kPatternPages.data(), 7, page); q > 0) {
       if (q > h.NPATT) return;
-      Show_Not_Built_Dialog(b);
+      if (b == kInstrumental) Show_Instrumental_Parameters_Dialog(q);
+      else Show_Not_Built_Dialog(b);
     } else if (int f = Index_Of(kPhasePages.data(), 16, page); f > 0) {
       if (f > h.Nph) return;
       if (b == kAtoms) {

@@ -13,6 +13,11 @@ void Register_Atom_Dialogs();
 void Show_Profile_Parameters_Dialog(int phase, int pattern);
 void Register_Profile_Dialogs();
 
+// The instrumental parameters of pattern q (zero, calibration terms, wavelength or bank
+// angle, crossover terms).
+void Show_Instrumental_Parameters_Dialog(int q);
+void Register_Instrumental_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -552,3 +552,28 @@ TEST_F(Profile_Data, AnAnodeGivesItsWavelengthsAndADisabledWidthIsKept) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Instrumental : public Editor_Test {};
+
+TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1127\ncell 131 1415 4 1 1\ncell 131 1415 1 1 0.01\npush 131 1\npush 104 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  auto& g = rivano::Pcr_Model_State().Pattern_Global_Parameters;
+  EXPECT_FLOAT_EQ(g.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(g.C(9, 1), 0.0f);
+  EXPECT_FLOAT_EQ(g.V(1, 1), 0.01f);
+  EXPECT_FLOAT_EQ(g.C(1, 1), 11.0f);
+  EXPECT_TRUE(Saw("dialog 131 height 70"));
+  EXPECT_TRUE(Saw("caption 131 1345 \"2_Theta\""));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
