@@ -216,6 +216,7 @@ void Register_Refinement_Dialogs() {
   Register_Atom_Dialogs();
   Register_Profile_Dialogs();
   Register_Instrumental_Dialogs();
+  Register_Background_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -284,8 +285,12 @@ void Show_Refinement_Dialog() {
   ev.button = [&](int page, int b) {
     if (int q = Index_Of(kPatternPages.data(), 7, page); q > 0) {
       if (q > h.NPATT) return;
+      const rivano::Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
+      const int nba = pat.Nba * (pat.Background_Sign < 0 ? -1 : 1);
       if (b == kInstrumental) Show_Instrumental_Parameters_Dialog(q);
-      else Show_Not_Built_Dialog(b);
+      else if (b == kBackground && (nba >= 2 || nba <= -5)) Show_Background_Points_Dialog(q);
+      else if (b == kBackground && nba != -2) Show_Background_Coefficients_Dialog(q);
+      else if (b != kBackground) Show_Not_Built_Dialog(b);
     } else if (int f = Index_Of(kPhasePages.data(), 16, page); f > 0) {
       if (f > h.Nph) return;
       if (b == kAtoms) {

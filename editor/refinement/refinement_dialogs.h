@@ -1,6 +1,9 @@
 // The Refinement dialog's sub-dialogs that this build holds.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 namespace cardel {
 
 // The atoms of a phase whose |Jbt| is 0 or 2 (positions, thermal factors, occupancies,
@@ -17,6 +20,20 @@ void Register_Profile_Dialogs();
 // angle, crossover terms).
 void Show_Instrumental_Parameters_Dialog(int q);
 void Register_Instrumental_Dialogs();
+
+// The background of pattern q: points (|Nba| >= 2, or cubic splines) or coefficients.
+inline constexpr int Max_Background_Points = 277;
+struct Background_Point {
+  float position = 0, height = 0, code = 0;
+};
+void Show_Background_Points_Dialog(int q);
+void Show_Background_Coefficients_Dialog(int q);
+void Register_Background_Dialogs();
+// The points of a background file's text: lines of two numbers (position, height) or
+// three (and the height's code), other lines and those beginning with a blank or "!"
+// skipped. The number of points, negated when a line had three numbers; below
+// -Max_Background_Points when the file holds more points than a pattern can.
+int Background_Points_From_Text(std::string_view text, std::vector<Background_Point>& points);
 
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();

@@ -577,3 +577,64 @@ TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST(Background_File, PointsAreTheLinesOfTwoOrThreeNumbers) {
+  std::vector<Background_Point> p;
+  EXPECT_EQ(Background_Points_From_Text("! comment\n20.0 105.3\n 35.0 1 2\n30.0   98.0   1.0\nx\n1 2 3 4\n", p), -2);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_FLOAT_EQ(p[0].position, 20.0f);
+  EXPECT_FLOAT_EQ(p[0].height, 105.3f);
+  EXPECT_FLOAT_EQ(p[0].code, 0.0f);
+  EXPECT_FLOAT_EQ(p[1].code, 1.0f);
+  EXPECT_EQ(Background_Points_From_Text("10 1\r\n20 2\r\n", p), 2);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += std::to_string(i) + " 5\n";
+  EXPECT_LT(Background_Points_From_Text(many, p), -Max_Background_Points);
+}
+
+class Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Background, PointsImportedFromAFileReplaceTheCoefficientsAndRefine) {
+  // A control file with five background points, made by the editor from the example.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = M();
+  m.Head.Pat[0].Nba = 5;
+  m.Head.Pat[0].Background_Sign = 1;
+  m.Head.Inst[0].Background_Position = {5, 40, 80, 120, 155};
+  for (int k = 1; k <= 5; ++k) {
+    m.Pattern_Global_Parameters.V(13 + k, 1) = 300.0f;
+    m.Pattern_Global_Parameters.C(13 + k, 1) = 0.0f;
+  }
+  ASSERT_TRUE(Save_Control_File());
+  Put(Work("flat.bgr"), "! our background\n5.0 290.0\n30.0 295\n60 300\n90 300\n120 298\n155 290\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\npush 127 1506\nfile " + Work("flat.bgr").string() +
+                           "\npush 127 1342\npush 127 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(m.Head.Pat[0].Nba, 6);
+  EXPECT_EQ(m.Head.Pat[0].Background_Sign, 1);
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Background_Position[1], 30.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(15, 1), 295.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.C(15, 1), 1.0f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Cubic splines need five points.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\nfield 127 1200 4\nfield 127 1199 1\nbox ok\npush 127 2\npush 104 2\n"
+                       "menu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("You need 5 points as minimum"));
+}
+
+}  // namespace
+}  // namespace cardel::test
