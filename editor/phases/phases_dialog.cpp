@@ -146,6 +146,7 @@ void Register_Phases_Dialogs() {
   for (int b : {kContribution, kSymmetry, kFirst, kPrevious, kAdd, kDelete, kNext, kLast}) u.push_back({kPhases, b, Ctl_Push_Button});
   Add_Uses(u);
   Register_Symmetry_Dialogs();
+  Register_Contribution_Dialogs();
 }
 
 void Show_Phases_Dialog() {
@@ -295,7 +296,7 @@ void Show_Phases_Dialog() {
         break;
       }
       case kContribution:
-        Show_Not_Built_Dialog(b);
+        if (f >= 1 && h.NPATT >= 1) Show_Contribution_Dialog(f);
         break;
       default: break;
     }

@@ -638,3 +638,33 @@ TEST_F(Background, PointsImportedFromAFileReplaceTheCoefficientsAndRefine) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Contribution : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+  M().Phases[0].Irf[1] = -4;   // integrated intensities of pattern 2, shown as 4
+  M().Phases[0].Pp[1].Npr = 13;   // a shape without an entry
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 217\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Irf[1], -4);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
+  // Unticking pattern 2 stores the phase out of it.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[0], 1);
+}
+
+}  // namespace
+}  // namespace cardel::test
