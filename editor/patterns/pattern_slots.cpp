@@ -245,6 +245,7 @@ void Register_Patterns_Dialogs() {
     u.push_back({kPatterns, b, Ctl_Push_Button});
   Add_Uses(u);
   Register_Profile_Data_Dialogs();
+  Register_Background_Type_Dialogs();
 }
 
 void Show_Patterns_Dialog() {
@@ -371,7 +372,11 @@ void Show_Patterns_Dialog() {
         if (ipat >= 1) Show_Profile_Data_Dialog(ipat);
         break;
       case kBackgroundType:
+        if (ipat >= 1) Show_Background_Type_Dialog(ipat);
+        break;
       case kExcluded:
+        if (ipat >= 1) Show_Excluded_Regions_Dialog(ipat);
+        break;
       case kGeometry:
       case kScattering:
         Show_Not_Built_Dialog(b);

@@ -38,6 +38,10 @@ void Show_Patterns_Dialog();
 // The data file, job, wavelengths, range and peak shape of pattern q.
 void Show_Profile_Data_Dialog(int q);
 void Register_Profile_Data_Dialogs();
+// The kind of background of pattern q, and its excluded regions.
+void Show_Background_Type_Dialog(int q);
+void Show_Excluded_Regions_Dialog(int q);
+void Register_Background_Type_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -668,3 +668,35 @@ TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Pattern_Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Pattern_Background, TheKindAndTheExcludedRegionsReachTheFile) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1133\nfield 118 1174 1\nfield 118 1112 25.5\npush 118 1\n"
+                       "push 107 1134\nfield 119 1181 2\ncell 119 1182 1 1 5\ncell 119 1182 2 1 10\ncell 119 1182 1 2 150\n"
+                       "push 119 1\nbox ok\ncell 119 1182 2 2 155\npush 119 1\npush 107 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Nba * p.Background_Sign, -2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Fourier_Window, 25.5f);
+  EXPECT_TRUE(Saw("Cells are undefined. Please check it!"));
+  ASSERT_EQ(M().Head.Inst[0].Excluded.size(), 2u);
+  EXPECT_EQ(p.Nex, 2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Excluded[1][1], 155.0f);
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(saved.find("! Excluded regions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cardel::test
