@@ -246,6 +246,7 @@ void Register_Patterns_Dialogs() {
   Add_Uses(u);
   Register_Profile_Data_Dialogs();
   Register_Background_Type_Dialogs();
+  Register_Geometry_Dialogs();
 }
 
 void Show_Patterns_Dialog() {
@@ -378,6 +379,8 @@ void Show_Patterns_Dialog() {
         if (ipat >= 1) Show_Excluded_Regions_Dialog(ipat);
         break;
       case kGeometry:
+        if (ipat >= 1) Show_Geometry_Dialog(ipat);
+        break;
       case kScattering:
         Show_Not_Built_Dialog(b);
         break;

@@ -42,6 +42,9 @@ void Register_Profile_Data_Dialogs();
 void Show_Background_Type_Dialog(int q);
 void Show_Excluded_Regions_Dialog(int q);
 void Register_Background_Type_Dialogs();
+// The geometry, resolution function and corrections of pattern q.
+void Show_Geometry_Dialog(int q);
+void Register_Geometry_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -700,3 +700,32 @@ TEST_F(Pattern_Background, TheKindAndTheExcludedRegionsReachTheFile) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Geometry : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Geometry, AResolutionKindNeedsAFileAndADisabledPolarisationIsKept) {
+  Copy_Example("perovskite");
+  std::string text = Slurp(Work("perovskite.pcr"));
+  // Rpolarz 0.8 in a Bragg-Brentano pattern: the dialog does not show it.
+  text.replace(text.find("0.00    0.0000  0.0000"), 22, "0.00    0.8000  0.0000");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1039\nfield 121 1295 1\npush 302 1\nbox ok\nfield 121 1185 inst.irf\n"
+                       "field 301 1292 1\npush 302 1\npush 107 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Filename for IRF is neccessary"));
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Res, 1);
+  EXPECT_EQ(M().Head.Files[0].Resolution_Name, "inst.irf");
+  EXPECT_EQ(p.Cor, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Rpolarz, 0.8f);
+}
+
+}  // namespace
+}  // namespace cardel::test
