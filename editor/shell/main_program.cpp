@@ -282,10 +282,7 @@ bool Run_Main_Button(int id) {
       Show_Phases_Dialog();
       Update_Status_Line();
       break;
-    case kButtonRestraints:
-      Show_Not_Built_Dialog(id);
-      Update_Status_Line();
-      break;
+    case kButtonRestraints: Show_Restraints_Dialog(); break;
     case kButtonRefinement: Show_Refinement_Dialog(); break;
     case kButtonOutput: Show_Output_Dialog(); break;
     case kHelpButton: kit::WHelpFile(Settings().Help_Folder + "dialog_main.htm"); break;

@@ -17,6 +17,10 @@ void Register_Refinement_Dialogs();
 void Show_Output_Dialog();
 void Register_Output_Dialogs();
 
+// Linear restraints and the soft restraints of each phase.
+void Show_Restraints_Dialog();
+void Register_Restraints_Dialogs();
+
 // A main-dialog command whose dialog this build does not hold: told so, nothing changes.
 void Show_Not_Built_Dialog(int button);
 

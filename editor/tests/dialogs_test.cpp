@@ -5,6 +5,9 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace cardel::test {
 namespace {
 
@@ -725,6 +728,64 @@ TEST_F(Geometry, AResolutionKindNeedsAFileAndADisabledPolarisationIsKept) {
   EXPECT_EQ(M().Head.Files[0].Resolution_Name, "inst.irf");
   EXPECT_EQ(p.Cor, 1);
   EXPECT_FLOAT_EQ(M().Head.Inst[0].Rpolarz, 0.8f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Restraints : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Restraints, ADistanceAndALinearRestraintReachTheFileAndTheRefinementRunsIt) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  // The menu entries of the B factors of O1 and O2 (entry 1 is blank).
+  std::vector<std::string> names = {" "};
+  std::vector<int> seen;
+  for (const Coded_Item& it : All_Coded_Items()) {
+    const int n = static_cast<int>(std::fabs(*it.code) / 10.0f);
+    if (n <= 0 || std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+    seen.push_back(n);
+    names.push_back(it.name);
+  }
+  auto entry = [&](const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return std::to_string(i + 1);
+    return std::string("0");
+  };
+  const std::string script =
+      "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 3\n"
+      "cell 297 1320 5 1 0 0 0\ncell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\n"
+      "field 296 1371 1\ncell 296 1427 1 1 bsum\ncell 296 1427 2 1 2\ncell 296 1427 3 1 1.8\ncell 296 1427 4 1 0.01\n"
+      "cell 296 1427 5 1 1\ncell 296 1427 6 1 " + entry("Biso_O1_ph1") + "\ncell 296 1427 7 1 1\ncell 296 1427 8 1 " +
+      entry("Biso_O2_ph1") + "\npush 139 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  ASSERT_EQ(rivano::Restraints_Of(1).Distances.size(), 1u);
+  EXPECT_EQ(M().Phases[0].Dis, 1);
+  EXPECT_EQ(rivano::Restraints_Of(1).Distances[0].Operator, 1);
+  EXPECT_FLOAT_EQ(rivano::Restraints_Of(1).Distances[0].Distance, 2.4f);
+  ASSERT_EQ(M().Head.NLI, 1);
+  EXPECT_EQ(rivano::Restraints_Tail().Tail.Linear[0].Parameters, (std::vector<int>{22, 26}));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Restraints, AHeadingIsNoRotationAndNothingIsStored) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 2\n"
+                       "cell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\npush 139 1\nbox ok\npush 139 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Option no valid"));
+  EXPECT_EQ(M().Phases[0].Dis, 0);
+  EXPECT_TRUE(rivano::Restraints_Of(1).Distances.empty());
 }
 
 }  // namespace
