@@ -251,6 +251,9 @@ bool Run_Menu_Command(int id) {
       Import_Epilogue();
       break;
     case kMenuInsToPcr:
+      Select_Shelx_File();
+      Import_Epilogue();
+      break;
     case kMenuTemplate:
       gemlat::Info_Message("Sorry! This option is under construction!");
       Import_Epilogue();

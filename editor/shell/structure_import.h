@@ -18,4 +18,8 @@ bool Import_Cif_File(const std::string& path);
 // model is then as it was).
 bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
 
+// The same for SHELX instruction or result files (job.ins before job.res).
+void Select_Shelx_File();
+bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
+
 }  // namespace cardel

@@ -790,3 +790,32 @@ TEST_F(Restraints, AHeadingIsNoRotationAndNothingIsStored) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// Reference values from python3-cctbx reading the same file: P 42/m n m (136), Ti betas
+// 0.0060802, 0.0060802, 0.0094706, -0.0002806, 0, 0; O B = 8 pi^2 0.0085 = 0.671133;
+// the SHELX occupancies 0.125 and 0.25 are the site's (multiplicities 2 and 4 of 16).
+TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.INS", Work("rutile.INS"));
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("rutile.INS").string() + "\nmenu 40009\nfile " +
+                               Work("from_shelx.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 38), "COMM TiO2 rutile from a SHELX file");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/M N M");
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_NEAR(m.Atom_Parameters.V(1, 5), 0.125f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 5), 0.25f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Lambda[0], 0.71073f);
+  std::string screen;
+  EXPECT_EQ(Refine("from_shelx", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
