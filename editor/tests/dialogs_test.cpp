@@ -819,3 +819,32 @@ TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class New_File : public Editor_Test {};
+
+TEST_F(New_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated) {
+  const std::string script =
+      "menu 40006\n"
+      "push 181 1004\npush 107 1138\npush 107 1\n"
+      "push 181 1005\npush 101 1138\nfield 101 1239 Cu fcc\npush 101 1232\nfield 148 1233 F m -3 m\npush 148 1\npush 101 1\n"
+      "push 181 1030\npush 263 1034\nfield 174 1356 1\ncell 174 1353 1 1 Cu\ncell 174 1353 2 1 Cu\ncell 174 1353 3 1 0\n"
+      "cell 174 1353 5 1 0\ncell 174 1353 7 1 0\ncell 174 1353 9 1 0.5\ncell 174 1353 11 1 0.02083\npush 174 1\n"
+      "push 263 1271\ncell 200 1378 1 1 3.615\ncell 200 1378 3 1 3.615\ncell 200 1378 5 1 3.615\ncell 200 1378 7 1 90\n"
+      "cell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
+      "menu 40008\nfile " + Work("copper.pcr").string() + "\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.NPATT, 1);
+  EXPECT_EQ(m.Head.Nph, 1);
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  ASSERT_TRUE(fs::exists(Work("copper.pcr")));
+  std::string screen;
+  EXPECT_EQ(Refine("copper", &screen), 0) << screen << Slurp(Work("copper.pcr"));
+}
+
+}  // namespace
+}  // namespace cardel::test
