@@ -247,6 +247,7 @@ void Register_Patterns_Dialogs() {
   Register_Profile_Data_Dialogs();
   Register_Background_Type_Dialogs();
   Register_Geometry_Dialogs();
+  Register_Irf_Editor_Dialogs();
 }
 
 void Show_Patterns_Dialog() {

@@ -45,6 +45,9 @@ void Register_Background_Type_Dialogs();
 // The geometry, resolution function and corrections of pattern q.
 void Show_Geometry_Dialog(int q);
 void Register_Geometry_Dialogs();
+// The editor of resolution files (menu Templates).
+void Show_Irf_Editor();
+void Register_Irf_Editor_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -259,7 +259,7 @@ bool Run_Menu_Command(int id) {
       Import_Epilogue();
       break;
     case kMenuIrfTemplate:
-      gemlat::Info_Message("Sorry! This option is under construction!");
+      Show_Irf_Editor();
       Main_Current();
       break;
     case kMenuManual: kit::WHelpFile(Settings().Help_Folder + "index.htm"); break;

@@ -128,5 +128,24 @@ TEST_F(Resolution_Read_Back, EveryKindIsReadByTheRefinementProgramsReader) {
   }
 }
 
+TEST_F(Resolution_Read_Back, TheEditorWritesAFileAndLoadsItBack) {
+  const std::string name = Work("d2b").string();
+  ASSERT_EQ(Run_Editor({}, "menu 40045\nfield 305 1460 " + name + "\nfield 305 1463 D2B at 1.594\nfield 305 1488 2\n"
+                               "field 310 1466 1\ncell 310 1469 1 1 1.594\ncell 310 1469 2 1 1.594\ncell 310 1469 3 1 0\n"
+                               "field 310 1484 1\ncell 310 1485 1 1 0.1\ncell 310 1485 2 1 -0.2\ncell 310 1485 3 1 0.3\n"
+                               "field 310 1501 1\nfield 310 1465 5\npush 305 1458\nbox ok\nfield 310 1465 3\npush 305 1458\n"
+                               "push 305 1459\npush 305 1486\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("JOBT and IRESO are incompatibles!"));
+  const std::string text = Slurp(Work("d2b.irf"));
+  EXPECT_EQ(text.substr(0, text.find('\n')), "D2B at 1.594 ireso    2");
+  EXPECT_NE(text.find("JOBT NEUT"), std::string::npos);
+  EXPECT_NE(text.find("WAVE       1.5940      1.5940      0.0000"), std::string::npos);
+  EXPECT_NE(text.find("     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000"), std::string::npos) << text;
+  Irf_Data back;
+  ASSERT_TRUE(Irf_From_Text(text, back));
+  EXPECT_EQ(back.instrumental.size(), 1u);
+}
+
 }  // namespace
 }  // namespace cardel::test
