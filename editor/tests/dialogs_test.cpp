@@ -848,3 +848,31 @@ TEST_F(New_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated)
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotShow) {
+  // Bond-valence sums without their species are refused; the geometric calculations with
+  // a negative distance store 0.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "cell 318 1524 5 1 0\ncell 318 1524 6 1 0\npush 326 1\nbox ok\ncell 318 1524 4 1 0\n"
+                       "cell 318 1524 1 1 1\ncell 318 1524 3 1 -1\npush 326 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("The geometric calculations of phase 1 are undefined"));
+  const rivano::Phase_Record& ph = M().Phases[0];
+  EXPECT_EQ(ph.Jdi, 3);
+  EXPECT_EQ(ph.Bvs_Request, "");
+  EXPECT_FLOAT_EQ(ph.Max_dst, 3.2f);
+  EXPECT_FLOAT_EQ(ph.Max_ang, 0.0f);
+  EXPECT_EQ(ph.More, 1);
+  // Opened again and left alone: as it was; the refinement reads the file.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Phases[0].Jdi, 3);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
