@@ -217,6 +217,7 @@ void Register_Refinement_Dialogs() {
   Register_Profile_Dialogs();
   Register_Instrumental_Dialogs();
   Register_Background_Dialogs();
+  Register_Intensity_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -288,6 +289,7 @@ void Show_Refinement_Dialog() {
       const rivano::Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
       const int nba = pat.Nba * (pat.Background_Sign < 0 ? -1 : 1);
       if (b == kInstrumental) Show_Instrumental_Parameters_Dialog(q);
+      else if (b == kMicroAbs) Show_Micro_Absorption_Dialog(q);
       else if (b == kBackground && (nba >= 2 || nba <= -5)) Show_Background_Points_Dialog(q);
       else if (b == kBackground && nba != -2) Show_Background_Coefficients_Dialog(q);
       else if (b != kBackground) Show_Not_Built_Dialog(b);
@@ -300,6 +302,7 @@ void Show_Refinement_Dialog() {
         if (q < 1 || q > h.NPATT) return;
         const int irf = std::abs(m.Phases[static_cast<std::size_t>(f - 1)].Irf[static_cast<std::size_t>(q - 1)]);
         if (b == kProfile && irf != 4) Show_Profile_Parameters_Dialog(f, q);
+        else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
         Show_Not_Built_Dialog(b);

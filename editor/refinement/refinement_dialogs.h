@@ -35,6 +35,11 @@ void Register_Background_Dialogs();
 // -Max_Background_Points when the file holds more points than a pattern can.
 int Background_Points_From_Text(std::string_view text, std::vector<Background_Point>& points);
 
+// Integrated intensities of a phase in a pattern; micro-absorption of a pattern.
+void Show_Integrated_Intensities_Dialog(int phase, int pattern);
+void Show_Micro_Absorption_Dialog(int q);
+void Register_Intensity_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -876,3 +876,27 @@ TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotSh
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MicroAbsorptionIsSwitchedOnWithItsCoefficientsAndOffWithoutLosingThem) {
+  Copy_Example("rutile");
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 1\npush 132 1\nbox ok\ncell 132 1103 1 1 0.7\n"
+                       "cell 132 1103 3 1 0.1\ncell 132 1103 5 1 0.2\npush 132 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 1);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+  EXPECT_NE(Slurp(Work("rutile.pcr")).find("! Microabsorption coefficients for Pattern#"), std::string::npos);
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 0\npush 132 1\npush 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 0);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+}
+
+}  // namespace
+}  // namespace cardel::test
