@@ -218,6 +218,7 @@ void Register_Refinement_Dialogs() {
   Register_Instrumental_Dialogs();
   Register_Background_Dialogs();
   Register_Intensity_Dialogs();
+  Register_Kvector_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -305,7 +306,7 @@ void Show_Refinement_Dialog() {
         else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
-        Show_Not_Built_Dialog(b);
+        Show_Kvector_Dialog(f);
       }
     }
     WDialogSelect(kRefinement);

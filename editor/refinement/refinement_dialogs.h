@@ -40,6 +40,10 @@ void Show_Integrated_Intensities_Dialog(int phase, int pattern);
 void Show_Micro_Absorption_Dialog(int q);
 void Register_Intensity_Dialogs();
 
+// The propagation vectors of a phase.
+void Show_Kvector_Dialog(int phase);
+void Register_Kvector_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -900,3 +900,27 @@ TEST_F(Instrumental, MicroAbsorptionIsSwitchedOnWithItsCoefficientsAndOffWithout
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, PropagationVectorsWithMinusKAreHeldWithTheirPartnersAndReadBack) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1273\nfield 170 1347 1\ncell 170 1349 1 1 0.5\ncell 170 1349 3 1 0\n"
+                       "cell 170 1349 5 1 0.25\nfield 170 1348 1\npush 170 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[0];
+  EXPECT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Minus_K, 'Y');
+  ASSERT_EQ(ph.Propagation_Vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(ph.Propagation_Vectors[1][0], -0.5f);
+  // Read back by the editor: one vector shown with its partner.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1030\npush 263 1273\npush 170 1\npush 104 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Nvk, 2);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Minus_K, 'Y');
+  EXPECT_FLOAT_EQ(rivano::Pcr_Model_State().Phases[0].Propagation_Vectors[0][2], 0.25f);
+}
+
+}  // namespace
+}  // namespace cardel::test
