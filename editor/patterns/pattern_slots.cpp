@@ -248,6 +248,7 @@ void Register_Patterns_Dialogs() {
   Register_Background_Type_Dialogs();
   Register_Geometry_Dialogs();
   Register_Irf_Editor_Dialogs();
+  Register_Scattering_Dialogs();
 }
 
 void Show_Patterns_Dialog() {
@@ -383,7 +384,7 @@ void Show_Patterns_Dialog() {
         if (ipat >= 1) Show_Geometry_Dialog(ipat);
         break;
       case kScattering:
-        Show_Not_Built_Dialog(b);
+        if (ipat >= 1) Show_Scattering_Sets_Dialog(ipat);
         break;
       default: break;
     }

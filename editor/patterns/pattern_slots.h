@@ -48,6 +48,9 @@ void Register_Geometry_Dialogs();
 // The editor of resolution files (menu Templates).
 void Show_Irf_Editor();
 void Register_Irf_Editor_Dialogs();
+// The user-given scattering sets of pattern q.
+void Show_Scattering_Sets_Dialog(int q);
+void Register_Scattering_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -924,3 +924,26 @@ TEST_F(Instrumental, PropagationVectorsWithMinusKAreHeldWithTheirPartnersAndRead
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Pattern_Background, AScatteringLengthGivenByTheUserReachesTheFileAndTheLimitHolds) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1129\nfield 122 1189 1\nfield 122 1192 1\nfield 122 1186 10\n"
+                       "field 122 1297 7\npush 122 1\nbox ok\nfield 122 1297 0\n"
+                       "field 122 1186 1\ncell 122 1193 1 1 Ca\ncell 122 1193 2 1 0.47\npush 122 1\npush 107 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("A pattern holds at most 16 scattering sets"));
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  ASSERT_EQ(in.Scattering.size(), 1u);
+  EXPECT_EQ(in.Scattering[0].Name, "Ca");
+  EXPECT_FLOAT_EQ(in.Scattering[0].Dfp, 0.47f);
+  EXPECT_EQ(M().Head.Pat[0].Nsc, 1);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
