@@ -248,14 +248,16 @@ bool Run_Menu_Command(int id) {
       break;
     case kMenuCifToPcr:
       Select_Cif_File();
+      Show_Template_Dialog(true);
       Import_Epilogue();
       break;
     case kMenuInsToPcr:
       Select_Shelx_File();
+      Show_Template_Dialog(true);
       Import_Epilogue();
       break;
     case kMenuTemplate:
-      gemlat::Info_Message("Sorry! This option is under construction!");
+      if (Confirm_Discard_Changes()) Show_Template_Dialog(false);
       Import_Epilogue();
       break;
     case kMenuIrfTemplate:

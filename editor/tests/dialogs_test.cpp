@@ -252,6 +252,7 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 
 #include "editor/restraints/constraints.h"
 #include "editor/shell/dialog_loop.h"
+#include "editor/shell/shell_dialogs.h"
 
 namespace cardel::test {
 namespace {
@@ -410,7 +411,7 @@ class Import : public Editor_Test {
 TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
   fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.CIF"));
   Put(Work("rutile.pcr"), "an older file of the same stem\n");
-  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\nmenu 40008\nfile " +
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\npush 213 2\nmenu 40008\nfile " +
                                Work("rutile_new.pcr").string() + "\nmenu 40005\n"),
             0);
   EXPECT_EQ(Slurp(Work("rutile.pcr")), "an older file of the same stem\n");
@@ -437,7 +438,7 @@ TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
 
 TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
   Put(Work("bad.cif"), "data_x\n_cell_length_a 4\nloop_\n_atom_site_label\nA\n");
-  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\nmenu 40005\n"), 0);
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\npush 213 2\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("\"Error Message\""));
   EXPECT_EQ(M().Head.NPATT, 0);
 }
@@ -799,7 +800,7 @@ namespace {
 // the SHELX occupancies 0.125 and 0.25 are the site's (multiplicities 2 and 4 of 16).
 TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
   fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.INS", Work("rutile.INS"));
-  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("rutile.INS").string() + "\nmenu 40009\nfile " +
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("rutile.INS").string() + "\npush 213 2\nmenu 40009\nfile " +
                                Work("from_shelx.pcr").string() + "\nmenu 40005\n"),
             0);
   rivano::Pcr_Model& m = M();
@@ -943,6 +944,33 @@ TEST_F(Pattern_Background, AScatteringLengthGivenByTheUserReachesTheFileAndTheLi
   EXPECT_EQ(M().Head.Pat[0].Nsc, 1);
   std::string screen;
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, TheTemplateMakesANeutronCalculationWithTheResolutionFilesKind) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.cif"));
+  Put(Work("d1a.irf"), "D1A ireso    1\n!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+                       "     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.cif").string() + "\nfield 213 1379 1\nfield 213 1450 1\n"
+                               "push 213 1\nbox ok\nfield 213 1370 d1a.irf\npush 213 1\nmenu 40008\nfile " +
+                               Work("calc.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Instrumental Resolution File is neccesary..."));
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Pat[0].Job, 3);
+  EXPECT_EQ(m.Head.Pat[0].Res, 1);
+  EXPECT_EQ(m.Head.Pat[0].Prf, 3);
+  EXPECT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 3, 1), 0.0f);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("d1a.irf").string()), 1);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("none.irf").string()), -1);
+  std::string screen;
+  EXPECT_EQ(Refine("calc", &screen), 0) << screen;
 }
 
 }  // namespace
