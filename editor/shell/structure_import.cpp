@@ -1,7 +1,9 @@
 #include "editor/shell/structure_import.h"
 
 #include <cmath>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "editor/patterns/pattern_slots.h"
@@ -17,6 +19,7 @@
 #include "lib/reflections/message_windows.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_group_types.h"
+#include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/editor_model.h"
@@ -198,6 +201,125 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
   m.Phases[0].Phase_Name = title;
   m.Head.Title = ("COMM " + title).substr(0, 150);
   return true;
+}
+
+bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& error) {
+  if (lines.empty()) {
+    error = "No lines could be read";
+    return false;
+  }
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  auto first_word = [&](const std::string& l, std::string& rest) {
+    const std::string t = Trim(l);
+    const std::size_t b = t.find(' ');
+    rest = b == std::string::npos ? std::string() : Trim(t.substr(b));
+    return lower(b == std::string::npos ? t : t.substr(0, b));
+  };
+  std::string title, spgr;
+  std::vector<double> cell;
+  bool have_cell = false;
+  struct Atom {
+    std::string label, type;
+    std::array<float, 5> v{};
+  };
+  std::vector<Atom> atoms;
+  for (const std::string& l : lines) {
+    std::string rest;
+    const std::string key = first_word(l, rest);
+    if (key == "title" && title.empty()) {
+      title = rest;
+    } else if (key == "cell" && !have_cell) {
+      have_cell = true;
+      std::istringstream in(rest);
+      for (std::string w; in >> w;) {
+        double v = 0;
+        if (!kit::Parse_Real(w, v) || !std::isfinite(v)) break;
+        cell.push_back(v);
+      }
+    } else if (key == "spgr" && spgr.empty()) {
+      spgr = rest.substr(0, 20);
+    } else if (key == "atom") {
+      std::istringstream in(rest);
+      Atom a;
+      in >> a.label >> a.type;
+      std::vector<double> v;
+      for (std::string w; in >> w;) {
+        double x = 0;
+        if (!kit::Parse_Real(w, x) || !std::isfinite(x)) break;
+        v.push_back(x);
+      }
+      if (v.size() < 3) continue;
+      a.label = a.label.substr(0, 6);
+      a.type = a.type.substr(0, 2);
+      a.v = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), v.size() > 3 ? static_cast<float>(v[3]) : 1.0f,
+             v.size() > 4 ? static_cast<float>(v[4]) : 1.0f};
+      atoms.push_back(a);
+    }
+  }
+  if (cell.size() != 6) {
+    error = "Cannot read Cell parameters!";
+    return false;
+  }
+  gemlat::Space_Group_Type spg;
+  gemlat::Symmetry_Error = false;
+  gemlat::Set_SpaceGroup(spgr, spg);
+  if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
+    error = Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + spgr + " gives no space group" : Trim(gemlat::Symmetry_Error_Message);
+    return false;
+  }
+  if (static_cast<int>(atoms.size()) > Editor_Atom_Limit_For_Import()) {
+    error = "The file holds " + std::to_string(atoms.size()) + " atoms: the editor holds at most " + std::to_string(Editor_Atom_Limit_For_Import());
+    return false;
+  }
+  gemlat::Cell_Type c;
+  gemlat::Set_Cell_From_Params({static_cast<float>(cell[0]), static_cast<float>(cell[1]), static_cast<float>(cell[2])},
+                               {static_cast<float>(cell[3]), static_cast<float>(cell[4]), static_cast<float>(cell[5])}, c);
+  gemlat::Atom_List_Type none;
+  Set_Up_Imported_Model(c, spg, none);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Space_Group_Symbol = Trim(spgr);
+  m.Phases[0].Nat = static_cast<int>(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    m.Atoms[i].Label = atoms[i].label;
+    m.Atoms[i].Type = atoms[i].type;
+    m.Atoms[i].N_t = 0;
+    for (int s = 0; s < 5; ++s) m.Atom_Parameters.V(static_cast<int>(i) + 1, s + 1) = atoms[i].v[static_cast<std::size_t>(s)];
+  }
+  m.Head.Title = ("COMM " + Trim(title)).substr(0, 150);
+  m.Phases[0].Phase_Name = Trim(title);
+  return true;
+}
+
+void Select_Keyword_File() {
+  if (!Confirm_Discard_Changes()) return;
+  const Cardel_Settings& s = Settings();
+  std::string name = Trim(s.Last_Directory).empty() ? std::string("*.*") : Trim(s.Last_Directory) + s.Path_Separator + "*.*";
+  kit::WSelectFile("Ascii Input File|*.*|", kit::Sel_Must_Exist, name, "Rivano Editor Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  Settings().Last_Directory = Folder_Of(name);
+  if (!Folder_Of(name).empty()) kit::IOsDirChange(Folder_Of(name));
+  std::ifstream in(name, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  std::string error;
+  if (!Import_Keyword_Lines(lines, error)) {
+    gemlat::Error_Message(error);
+    return;
+  }
+  Shell_State& sh = Shell();
+  sh.Code_Name.clear();
+  sh.Is_New_File = true;
+  sh.File_Written = false;
+  sh.File_Open = true;
+  sh.Saved_Text.clear();
+  Set_Menu_Items_State(true);
+  Update_Status_Line();
 }
 
 void Select_Shelx_File() {

@@ -22,4 +22,9 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
 void Select_Shelx_File();
 bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
 
+// The same for a keyword file: lines "title ...", "cell a b c alpha beta gamma", "spgr
+// symbol" and "atom label type x y z [Biso [Occ]]".
+void Select_Keyword_File();
+bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& error);
+
 }  // namespace cardel

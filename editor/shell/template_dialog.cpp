@@ -158,7 +158,10 @@ void Show_Template_Dialog(bool imported) {
       WDialogSelect(kTemplate);
       Fill_Template_Structure_Pages();
     } else if (b == kAscii) {
-      gemlat::Info_Message("Sorry! This option is under construction!");
+      Select_Keyword_File();
+      loaded = true;
+      WDialogSelect(kTemplate);
+      Fill_Template_Structure_Pages();
     } else if (b == kBrowse) {
       std::string name;
       kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", kit::Sel_Must_Exist, name, "IRF Files");

@@ -253,6 +253,7 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 #include "editor/restraints/constraints.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/shell_dialogs.h"
+#include "editor/shell/structure_import.h"
 
 namespace cardel::test {
 namespace {
@@ -971,6 +972,30 @@ TEST_F(Import, TheTemplateMakesANeutronCalculationWithTheResolutionFilesKind) {
   EXPECT_EQ(Get_Irf_Resolution_Type(Work("none.irf").string()), -1);
   std::string screen;
   EXPECT_EQ(Refine("calc", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, AKeywordFileFromTheTemplateGivesItsStructure) {
+  Put(Work("cu.txt"), "title copper\ncell 3.615 3.615 3.615 90 90 90\nspgr F m -3 m\natom Cu Cu 0 0 0 0.5\natom X1 Cu 0.5 0.5\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1456\nfile " + Work("cu.txt").string() + "\npush 213 1\nmenu 40008\nfile " +
+                               Work("cu.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  ASSERT_EQ(m.Phases[0].Nat, 1) << "a line with two numbers is skipped";
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 1.0f);
+  EXPECT_EQ(m.Head.Title.substr(0, 11), "COMM copper");
+  std::string screen;
+  EXPECT_EQ(Refine("cu", &screen), 0) << screen;
+  std::string error;
+  EXPECT_FALSE(Import_Keyword_Lines({"cell 1 2 3"}, error));
+  EXPECT_EQ(error, "Cannot read Cell parameters!");
 }
 
 }  // namespace
