@@ -219,6 +219,7 @@ void Register_Refinement_Dialogs() {
   Register_Background_Dialogs();
   Register_Intensity_Dialogs();
   Register_Kvector_Dialogs();
+  Register_Further_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -304,6 +305,7 @@ void Show_Refinement_Dialog() {
         const int irf = std::abs(m.Phases[static_cast<std::size_t>(f - 1)].Irf[static_cast<std::size_t>(q - 1)]);
         if (b == kProfile && irf != 4) Show_Profile_Parameters_Dialog(f, q);
         else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
+        else if (b == kFurther) Show_Further_Parameters_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
         Show_Kvector_Dialog(f);

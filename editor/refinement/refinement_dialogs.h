@@ -44,6 +44,10 @@ void Register_Intensity_Dialogs();
 void Show_Kvector_Dialog(int phase);
 void Register_Kvector_Dialogs();
 
+// The further parameters of a phase in a pattern.
+void Show_Further_Parameters_Dialog(int phase, int pattern);
+void Register_Further_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -4,6 +4,7 @@
 
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -996,6 +997,28 @@ TEST_F(Import, AKeywordFileFromTheTemplateGivesItsStructure) {
   std::string error;
   EXPECT_FALSE(Import_Keyword_Lines({"cell 1 2 3"}, error));
   EXPECT_EQ(error, "Cannot read Cell parameters!");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, FurtherParametersKeepTheirNamesAndCodes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1396\nfield 172 1274 2\ncell 172 1350 1 1 T11\ncell 172 1350 2 1 0.5\n"
+                       "cell 172 1350 3 1 1\npush 172 1\nbox ok\ncell 172 1350 1 2 T22\ncell 172 1350 2 2 0.25\npush 172 1\n"
+                       "push 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Phases[0].Furth, 2);
+  EXPECT_EQ(rivano::Profile_Of(1).Further_Names, (std::vector<std::string>{"T11", "T22"}));
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 98, 1), 0.5f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 98, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 99, 1), 0.0f);
 }
 
 }  // namespace
