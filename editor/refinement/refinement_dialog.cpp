@@ -157,7 +157,8 @@ void Select_Phase_Page(int f) {
 void Choose_Atom_Dialog(int f) {
   const int jbt = std::abs(rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(f - 1)].Jbt);
   if (jbt == 0 || jbt == 2) Show_Nuclear_Atoms_Dialog(f);
-  else if (jbt == 1 || jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
+  else if (jbt == 1) Show_Magnetic_Atoms_Dialog(f);
+  else if (jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
   WDialogSelect(kRefinement);
 }
 
@@ -220,6 +221,7 @@ void Register_Refinement_Dialogs() {
   Register_Intensity_Dialogs();
   Register_Kvector_Dialogs();
   Register_Further_Dialogs();
+  Register_Magnetic_Atom_Dialogs();
 }
 
 void Show_Refinement_Dialog() {

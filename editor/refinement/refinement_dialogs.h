@@ -48,6 +48,10 @@ void Register_Kvector_Dialogs();
 void Show_Further_Parameters_Dialog(int phase, int pattern);
 void Register_Further_Dialogs();
 
+// The atoms of a purely magnetic phase (|Jbt| 1).
+void Show_Magnetic_Atoms_Dialog(int phase);
+void Register_Magnetic_Atom_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

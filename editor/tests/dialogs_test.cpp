@@ -5,6 +5,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "editor/refinement/refinement_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1019,6 +1020,29 @@ TEST_F(Instrumental, FurtherParametersKeepTheirNamesAndCodes) {
   EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 98, 1), 0.5f);
   EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 98, 1), 1.0f);
   EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 99, 1), 0.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MagneticAtomsTakeTheirRotationVectorAndFourierComponents) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = -1;
+  kit::headless::Set_Script("cell 178 1357 3 2 2\ncell 178 1357 4 2 1\ncell 178 1358 1 2 1.5\ncell 178 1358 2 2 1\n"
+                            "cell 178 1358 5 3 \npush 178 1\nbox ok\ncell 178 1358 5 3 0.25\npush 178 1\n");
+  Show_Magnetic_Atoms_Dialog(1);
+  EXPECT_TRUE(Saw("Some Cells are undefined"));
+  EXPECT_EQ(m.Atoms[1].Mag, 2);
+  EXPECT_EQ(m.Atoms[1].Vek, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 1.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(3, 8), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 1), 0.01f) << "untouched rows keep their values";
 }
 
 }  // namespace
