@@ -260,7 +260,7 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 namespace cardel::test {
 namespace {
 
-class Constraints : public Editor_Test {
+class Constraint_Relations : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
@@ -269,7 +269,7 @@ class Constraints : public Editor_Test {
   static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
 };
 
-TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
+TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
   // The atomic page (285): New with the list's entry of Biso of O1, then Add Biso of O2 with
   // factor 0.5 to relation 1; the tree then holds the relation; save and refine.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
@@ -302,7 +302,7 @@ TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFre
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
-TEST_F(Constraints, AddOrDeleteWithoutASelectionIsRefused) {
+TEST_F(Constraint_Relations, AddOrDeleteWithoutASelectionIsRefused) {
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
                        "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
             0);
@@ -827,9 +827,9 @@ TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
 namespace cardel::test {
 namespace {
 
-class New_File : public Editor_Test {};
+class New_Control_File : public Editor_Test {};
 
-TEST_F(New_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated) {
+TEST_F(New_Control_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated) {
   const std::string script =
       "menu 40006\n"
       "push 181 1004\npush 107 1138\npush 107 1\n"
