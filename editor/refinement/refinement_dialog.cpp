@@ -158,6 +158,7 @@ void Choose_Atom_Dialog(int f) {
   const int jbt = std::abs(rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(f - 1)].Jbt);
   if (jbt == 0 || jbt == 2) Show_Nuclear_Atoms_Dialog(f);
   else if (jbt == 1) Show_Magnetic_Atoms_Dialog(f);
+  else if (jbt == 10) Show_Nuclear_Magnetic_Atoms_Dialog(f);
   else if (jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
   WDialogSelect(kRefinement);
 }
@@ -222,6 +223,7 @@ void Register_Refinement_Dialogs() {
   Register_Kvector_Dialogs();
   Register_Further_Dialogs();
   Register_Magnetic_Atom_Dialogs();
+  Register_Nuclear_Magnetic_Dialogs();
 }
 
 void Show_Refinement_Dialog() {

@@ -52,6 +52,10 @@ void Register_Further_Dialogs();
 void Show_Magnetic_Atoms_Dialog(int phase);
 void Register_Magnetic_Atom_Dialogs();
 
+// The atoms of a nuclear and magnetic phase (|Jbt| 10).
+void Show_Nuclear_Magnetic_Atoms_Dialog(int phase);
+void Register_Nuclear_Magnetic_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

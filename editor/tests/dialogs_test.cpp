@@ -1047,3 +1047,27 @@ TEST_F(Instrumental, MagneticAtomsTakeTheirRotationVectorAndFourierComponents) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, NuclearAndMagneticAtomsGetTheRowsTheirKindsAsk) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = 10;
+  // Ti (row 2) becomes magnetic and gets a row of Fourier components; Ca keeps its betas.
+  kit::headless::Set_Script("cell 185 1362 15 2 2\nenter 185 1362 15 2\ncell 185 1363 1 1 2.5\ncell 185 1363 2 1 1\n"
+                            "cell 185 1363 3 1 0\ncell 185 1363 5 1 0\ncell 185 1363 7 1 0\ncell 185 1363 9 1 0\n"
+                            "cell 185 1363 11 1 0\ncell 185 1363 13 1 0\npush 185 1\n");
+  Show_Nuclear_Magnetic_Atoms_Dialog(1);
+  EXPECT_EQ(m.Atoms[1].N_t, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 2.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 13), 0.004f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 13), 151.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
