@@ -244,6 +244,11 @@ void Register_Patterns_Dialogs() {
   for (int b : {kFirst, kPrevious, kAdd, kDelete, kNext, kLast, kDataFile, kBackgroundType, kExcluded, kGeometry, kScattering})
     u.push_back({kPatterns, b, Ctl_Push_Button});
   Add_Uses(u);
+  Register_Profile_Data_Dialogs();
+  Register_Background_Type_Dialogs();
+  Register_Geometry_Dialogs();
+  Register_Irf_Editor_Dialogs();
+  Register_Scattering_Dialogs();
 }
 
 void Show_Patterns_Dialog() {
@@ -367,11 +372,19 @@ void Show_Patterns_Dialog() {
         break;
       }
       case kDataFile:
+        if (ipat >= 1) Show_Profile_Data_Dialog(ipat);
+        break;
       case kBackgroundType:
+        if (ipat >= 1) Show_Background_Type_Dialog(ipat);
+        break;
       case kExcluded:
+        if (ipat >= 1) Show_Excluded_Regions_Dialog(ipat);
+        break;
       case kGeometry:
+        if (ipat >= 1) Show_Geometry_Dialog(ipat);
+        break;
       case kScattering:
-        Show_Not_Built_Dialog(b);
+        if (ipat >= 1) Show_Scattering_Sets_Dialog(ipat);
         break;
       default: break;
     }

@@ -35,6 +35,22 @@ const rivano::Phase_Record& New_File_Phase();
 const std::vector<float>& New_File_Phase_Values();
 
 void Show_Patterns_Dialog();
+// The data file, job, wavelengths, range and peak shape of pattern q.
+void Show_Profile_Data_Dialog(int q);
+void Register_Profile_Data_Dialogs();
+// The kind of background of pattern q, and its excluded regions.
+void Show_Background_Type_Dialog(int q);
+void Show_Excluded_Regions_Dialog(int q);
+void Register_Background_Type_Dialogs();
+// The geometry, resolution function and corrections of pattern q.
+void Show_Geometry_Dialog(int q);
+void Register_Geometry_Dialogs();
+// The editor of resolution files (menu Templates).
+void Show_Irf_Editor();
+void Register_Irf_Editor_Dialogs();
+// The user-given scattering sets of pattern q.
+void Show_Scattering_Sets_Dialog(int q);
+void Register_Scattering_Dialogs();
 void Register_Patterns_Dialogs();
 
 }  // namespace cardel

@@ -145,6 +145,8 @@ void Register_Phases_Dialogs() {
                                 {kPhases, kAtzAuto, Ctl_Radio}, {kPhases, kAtzUser, Ctl_Radio}};
   for (int b : {kContribution, kSymmetry, kFirst, kPrevious, kAdd, kDelete, kNext, kLast}) u.push_back({kPhases, b, Ctl_Push_Button});
   Add_Uses(u);
+  Register_Symmetry_Dialogs();
+  Register_Contribution_Dialogs();
 }
 
 void Show_Phases_Dialog() {
@@ -163,8 +165,8 @@ void Show_Phases_Dialog() {
     f = p;
     if (f < 1) return;
     const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
-    char t[8];
-    std::snprintf(t, sizeof t, "%-3d", f);
+    char t[16];
+    std::snprintf(t, sizeof t, "%-3d", f % 100);
     WDialogTitle("Phase Information: Phase " + std::string(t));
     WDialogPutString(kName, ph.Phase_Name);
     if (int o = Option_Of(ph.Jbt); o > 0) WDialogPutOption(kKind, o);
@@ -287,9 +289,14 @@ void Show_Phases_Dialog() {
         states_after();
         break;
       }
-      case kSymmetry:
+      case kSymmetry: {
+        int kind = 0;
+        WDialogGetMenu(kKind, kind);
+        if (f >= 1) Show_Symmetry_Dialog(f, kind >= 1 && kind <= 14 ? kJbt[kind - 1] : m.Phases[static_cast<std::size_t>(f - 1)].Jbt);
+        break;
+      }
       case kContribution:
-        Show_Not_Built_Dialog(b);
+        if (f >= 1 && h.NPATT >= 1) Show_Contribution_Dialog(f);
         break;
       default: break;
     }

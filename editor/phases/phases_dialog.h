@@ -14,6 +14,12 @@ void Delete_Model_Phase(int k);
 void Fresh_Phase_Slot(int k);
 
 void Show_Phases_Dialog();
+// The symmetry of phase f (of the kind jbt chosen in the Phases dialog).
+void Show_Symmetry_Dialog(int f, int jbt);
+void Register_Symmetry_Dialogs();
+// How phase f enters each pattern.
+void Show_Contribution_Dialog(int f);
+void Register_Contribution_Dialogs();
 void Register_Phases_Dialogs();
 
 }  // namespace cardel

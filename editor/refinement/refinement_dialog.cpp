@@ -157,7 +157,9 @@ void Select_Phase_Page(int f) {
 void Choose_Atom_Dialog(int f) {
   const int jbt = std::abs(rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(f - 1)].Jbt);
   if (jbt == 0 || jbt == 2) Show_Nuclear_Atoms_Dialog(f);
-  else if (jbt == 1 || jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
+  else if (jbt == 1) Show_Magnetic_Atoms_Dialog(f);
+  else if (jbt == 10) Show_Nuclear_Magnetic_Atoms_Dialog(f);
+  else if (jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
   WDialogSelect(kRefinement);
 }
 
@@ -215,6 +217,13 @@ void Register_Refinement_Dialogs() {
   Add_Uses(u);
   Register_Atom_Dialogs();
   Register_Profile_Dialogs();
+  Register_Instrumental_Dialogs();
+  Register_Background_Dialogs();
+  Register_Intensity_Dialogs();
+  Register_Kvector_Dialogs();
+  Register_Further_Dialogs();
+  Register_Magnetic_Atom_Dialogs();
+  Register_Nuclear_Magnetic_Dialogs();
 }
 
 void Show_Refinement_Dialog() {
@@ -283,7 +292,13 @@ void Show_Refinement_Dialog() {
   ev.button = [&](int page, int b) {
     if (int q = Index_Of(kPatternPages.data(), 7, page); q > 0) {
       if (q > h.NPATT) return;
-      Show_Not_Built_Dialog(b);
+      const rivano::Pattern_Header& pat = h.Pat[static_cast<std::size_t>(q - 1)];
+      const int nba = pat.Nba * (pat.Background_Sign < 0 ? -1 : 1);
+      if (b == kInstrumental) Show_Instrumental_Parameters_Dialog(q);
+      else if (b == kMicroAbs) Show_Micro_Absorption_Dialog(q);
+      else if (b == kBackground && (nba >= 2 || nba <= -5)) Show_Background_Points_Dialog(q);
+      else if (b == kBackground && nba != -2) Show_Background_Coefficients_Dialog(q);
+      else if (b != kBackground) Show_Not_Built_Dialog(b);
     } else if (int f = Index_Of(kPhasePages.data(), 16, page); f > 0) {
       if (f > h.Nph) return;
       if (b == kAtoms) {
@@ -293,9 +308,11 @@ void Show_Refinement_Dialog() {
         if (q < 1 || q > h.NPATT) return;
         const int irf = std::abs(m.Phases[static_cast<std::size_t>(f - 1)].Irf[static_cast<std::size_t>(q - 1)]);
         if (b == kProfile && irf != 4) Show_Profile_Parameters_Dialog(f, q);
+        else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
+        else if (b == kFurther) Show_Further_Parameters_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
-        Show_Not_Built_Dialog(b);
+        Show_Kvector_Dialog(f);
       }
     }
     WDialogSelect(kRefinement);

@@ -1,6 +1,9 @@
 // The Refinement dialog's sub-dialogs that this build holds.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 namespace cardel {
 
 // The atoms of a phase whose |Jbt| is 0 or 2 (positions, thermal factors, occupancies,
@@ -12,6 +15,46 @@ void Register_Atom_Dialogs();
 // preferred orientation).
 void Show_Profile_Parameters_Dialog(int phase, int pattern);
 void Register_Profile_Dialogs();
+
+// The instrumental parameters of pattern q (zero, calibration terms, wavelength or bank
+// angle, crossover terms).
+void Show_Instrumental_Parameters_Dialog(int q);
+void Register_Instrumental_Dialogs();
+
+// The background of pattern q: points (|Nba| >= 2, or cubic splines) or coefficients.
+inline constexpr int Max_Background_Points = 277;
+struct Background_Point {
+  float position = 0, height = 0, code = 0;
+};
+void Show_Background_Points_Dialog(int q);
+void Show_Background_Coefficients_Dialog(int q);
+void Register_Background_Dialogs();
+// The points of a background file's text: lines of two numbers (position, height) or
+// three (and the height's code), other lines and those beginning with a blank or "!"
+// skipped. The number of points, negated when a line had three numbers; below
+// -Max_Background_Points when the file holds more points than a pattern can.
+int Background_Points_From_Text(std::string_view text, std::vector<Background_Point>& points);
+
+// Integrated intensities of a phase in a pattern; micro-absorption of a pattern.
+void Show_Integrated_Intensities_Dialog(int phase, int pattern);
+void Show_Micro_Absorption_Dialog(int q);
+void Register_Intensity_Dialogs();
+
+// The propagation vectors of a phase.
+void Show_Kvector_Dialog(int phase);
+void Register_Kvector_Dialogs();
+
+// The further parameters of a phase in a pattern.
+void Show_Further_Parameters_Dialog(int phase, int pattern);
+void Register_Further_Dialogs();
+
+// The atoms of a purely magnetic phase (|Jbt| 1).
+void Show_Magnetic_Atoms_Dialog(int phase);
+void Register_Magnetic_Atom_Dialogs();
+
+// The atoms of a nuclear and magnetic phase (|Jbt| 10).
+void Show_Nuclear_Magnetic_Atoms_Dialog(int phase);
+void Register_Nuclear_Magnetic_Dialogs();
 
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();

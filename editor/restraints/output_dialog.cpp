@@ -20,13 +20,14 @@ using namespace kit;
 
 enum : int {
   kOutput = 326, kGeneralPage = 108, kPatternsPage = 327, kPhasesPage = 328,
-  kOutPage = 332, kSimPage = 340, kSumPage = 335,
+  kOutPage = 332, kSimPage = 340, kSumPage = 335, kSchPage = 350, kIntPage = 250, kDisPage = 318, kAtmPage = 317,
   kBacPage = 156, kFouPage = 288, kHklPage = 157, kPrfPage = 141, kSubPage = 155, kSavPage = 315, kPlotPage = 352,
 };
 enum : int {
   kPcrUpdate = 1016, kClassical = 1299, kRpaSummary = 1019, kRpaCif = 1020, kSym = 1018, kPages = 1550,
   kGeneralTabs = 1551, kPatternTabs = 1552, kPhaseTabs = 1553,
   kOutGrid = 1514, kSimGrid = 1515, kSumGrid = 1516, kSho = 1031, kMat = 1032,
+  kSchGrid = 1523, kIntGrid = 1513, kDisGrid = 1524, kAtmGrid = 1522,
   kBacGrid = 1517, kFouGrid = 1518, kHklGrid = 1519, kPrfGrid = 1520, kSubGrid = 1521, kSavGrid = 1525, kPlotGrid = 1526,
 };
 
@@ -111,7 +112,24 @@ void Register_Output_Dialogs() {
                .rows = {{.id = kPatternTabs, .kind = Ctl_Tab,
                          .pages = {kBacPage, kFouPage, kHklPage, kPrfPage, kSubPage, kSavPage, kPlotPage}}}});
   d.push_back({.id = kPhasesPage, .caption = "Phases Output Information",
-               .rows = {{.id = 1554, .kind = Ctl_Label, .caption = "The phases' output options are kept as in the control file"}}});
+               .rows = {{.id = kPhaseTabs, .kind = Ctl_Tab, .pages = {kSchPage, kIntPage, kDisPage, kAtmPage}}}});
+  std::vector<Grid_Column> phase_cols;
+  for (int f = 1; f <= 16; ++f) phase_cols.push_back({.kind = Col_Check_Box, .caption = std::to_string(f)});
+  d.push_back({.id = kSchPage, .caption = "Graphical Format (SCH)",
+               .rows = {{.id = kSchGrid, .kind = Ctl_Grid, .columns = phase_cols, .rows = 2}}});
+  d.push_back({.id = kIntPage, .caption = "Overlapped peaks List (INT)",
+               .rows = {{.id = kIntGrid, .kind = Ctl_Grid, .columns = phase_cols, .rows = 1}}});
+  d.push_back({.id = kDisPage, .caption = "Geometric Calculations (DIS)",
+               .rows = {{.id = kDisGrid, .kind = Ctl_Grid,
+                         .columns = {{.kind = Col_Check_Box, .caption = "GC"}, {.kind = Col_Real, .caption = "Max. Distance", .format = "(f8.4)"},
+                                     {.kind = Col_Real, .caption = "Max. Distance (Angle)", .format = "(f8.4)"},
+                                     {.kind = Col_Check_Box, .caption = "BVS"}, {.kind = Col_Integer, .caption = "N. Cations"},
+                                     {.kind = Col_Integer, .caption = "N. Anions"}, {.kind = Col_Real, .caption = "(%) Tolerance", .format = "(f8.3)"}},
+                         .rows = 3},
+                        {.id = 1555, .kind = Ctl_Label, .caption = "GC= Active the Geometric Calculations"},
+                        {.id = 1556, .kind = Ctl_Label, .caption = "BVS= Active the Bond Valence Sum calculations"}}});
+  d.push_back({.id = kAtmPage, .caption = "Atoms Information File (ATM)",
+               .rows = {{.id = kAtmGrid, .kind = Ctl_Grid, .columns = phase_cols, .rows = 3}}});
   static const std::map<int, const char*> captions = {
       {kOutPage, "Output Information File (OUT)"}, {kSimPage, "Simulated Diffraction File (SIM)"},
       {kSumPage, "Summary Parameters File (SUM)"},  {kBacPage, "Background File (BAC)"},
@@ -137,6 +155,10 @@ void Register_Output_Dialogs() {
                                 {kOutput, kSym, Ctl_Check_Box}, {kOutPage, kSho, Ctl_Check_Box}, {kOutPage, kMat, Ctl_Menu},
                                 {kSavPage, kSavGrid, Ctl_Grid}, {kPlotPage, kPlotGrid, Ctl_Grid}};
   for (const Option_Grid& g : Option_Grids()) u.push_back({g.page, g.grid, Ctl_Grid});
+  u.push_back({kSchPage, kSchGrid, Ctl_Grid});
+  u.push_back({kIntPage, kIntGrid, Ctl_Grid});
+  u.push_back({kDisPage, kDisGrid, Ctl_Grid});
+  u.push_back({kAtmPage, kAtmGrid, Ctl_Grid});
   Add_Uses(u);
 }
 
@@ -244,6 +266,229 @@ void Show_Output_Dialog() {
   WDialogGetCheckBox(kRpaCif, cif_shown);
   WDialogGetCheckBox(kSym, sym_shown);
 
+  // The phases page: per phase the structure-plot file, the overlapped peaks, the
+  // geometric and bond-valence calculations and the atoms file. A phase whose column or
+  // row is left as shown keeps its codes.
+  const int nph = std::clamp(h.Nph, 0, rivano::lim::NPHT);
+  bool atoms = false;
+  int max_cations = 0, max_anions = 0;
+  for (int f = 1; f <= nph; ++f) {
+    const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
+    atoms = atoms || ph.Nat > 0;
+    max_cations = std::max(max_cations, std::clamp(ph.N_cations, 0, 16));
+    max_anions = std::max(max_anions, std::clamp(ph.N_anions, 0, 16));
+  }
+  std::map<Column_Key, std::vector<int>> phase_shown;
+  std::vector<std::string> dis_shown(static_cast<std::size_t>(nph));
+  auto dis_row_text = [&](int f) {
+    WDialogSelect(kDisPage);
+    std::string t;
+    const int ncols = 7 + max_cations + max_anions;
+    for (int c = 1; c <= ncols && f <= Grid_Rows(kDisGrid); ++c) {
+      std::string cell;
+      int v = 0;
+      WGridGetCellString(kDisGrid, c, f, cell);
+      if (c == 1 || c == 4) WGridGetCellCheckBox(kDisGrid, c, f, v);
+      t += cell + "|" + std::to_string(v) + ";";
+    }
+    return t;
+  };
+  {
+    auto phase_columns = [&](int page, int grid, int columns) {
+      WDialogSelect(page);
+      for (int f = 1; f <= std::max(16, columns); ++f)
+        if (f > nph && f <= 16) {
+          WGridLabelColumn(grid, f, "-");
+          for (int r = 1; r <= Grid_Rows(grid); ++r) WGridStateCell(grid, f, r, Field_Read_Only);
+        }
+    };
+    WDialogSelect(kSchPage);
+    WGridLabelRow(kSchGrid, 1, "SCHAKAL Format");
+    WGridLabelRow(kSchGrid, 2, "STRUPLO Format");
+    phase_columns(kSchPage, kSchGrid, 16);
+    WDialogSelect(kIntPage);
+    WGridLabelRow(kIntGrid, 1, "Overlapped peaks");
+    phase_columns(kIntPage, kIntGrid, 16);
+    WDialogSelect(kAtmPage);
+    WGridLabelRow(kAtmGrid, 1, "Atoms within a primitive cell for magnetic phase");
+    WGridLabelRow(kAtmGrid, 2, "Magnetic phase information for MOMENT program");
+    WGridLabelRow(kAtmGrid, 3, "Atoms inside a conventional cell");
+    phase_columns(kAtmPage, kAtmGrid, 16);
+    for (int f = 1; f <= nph; ++f) {
+      const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
+      WDialogSelect(kSchPage);
+      if (ph.Jvi == 1 || ph.Jvi == 2) WGridPutCellCheckBox(kSchGrid, f, ph.Jvi, 1);
+      phase_shown[{kSchGrid, f}] = Column_Boxes(kSchGrid, f, 2);
+      WDialogSelect(kIntPage);
+      WGridPutCellCheckBox(kIntGrid, f, 1, ph.Jvi == 11 ? 1 : 0);
+      phase_shown[{kIntGrid, f}] = Column_Boxes(kIntGrid, f, 1);
+      WDialogSelect(kAtmPage);
+      if (ph.Jdi == 1) WGridPutCellCheckBox(kAtmGrid, f, 1, 1);
+      if (ph.Jdi == -1) WGridPutCellCheckBox(kAtmGrid, f, 2, 1);
+      if (ph.Jdi == 2) WGridPutCellCheckBox(kAtmGrid, f, 3, 1);
+      if (ph.Jdi == 3 || ph.Jdi == 4) {
+        WGridLabelColumn(kAtmGrid, f, "-");
+        for (int r = 1; r <= 3; ++r) WGridStateCell(kAtmGrid, f, r, Field_Read_Only);
+      }
+      phase_shown[{kAtmGrid, f}] = Column_Boxes(kAtmGrid, f, 3);
+    }
+    if (!atoms) {
+      WDialogSelect(kPhasesPage);
+      WDialogTabState(kPhaseTabs, kDisPage, 0);
+      WDialogTabState(kPhaseTabs, kAtmPage, 0);
+    } else {
+      WDialogSelect(kDisPage);
+      std::vector<Grid_Column> cols = {{.kind = Col_Check_Box, .caption = "GC"}, {.kind = Col_Real, .caption = "Max. Distance", .format = "(f8.4)"},
+                                       {.kind = Col_Real, .caption = "Max. Distance (Angle)", .format = "(f8.4)"},
+                                       {.kind = Col_Check_Box, .caption = "BVS"}, {.kind = Col_Integer, .caption = "N. Cations"},
+                                       {.kind = Col_Integer, .caption = "N. Anions"}, {.kind = Col_Real, .caption = "(%) Tolerance", .format = "(f8.3)"}};
+      for (int k = 0; k < max_cations; ++k) cols.push_back({.kind = Col_String, .caption = "Cation"});
+      for (int k = 0; k < max_anions; ++k) cols.push_back({.kind = Col_String, .caption = "Anion"});
+      WGridColumns(kDisGrid, cols);
+      WGridRows(kDisGrid, std::max(3, nph));
+      for (int f = 1; f <= std::max(3, nph); ++f) {
+        WGridLabelRow(kDisGrid, f, f <= nph ? "Phase " + std::to_string(f) : std::string(" "));
+        if (f > nph) {
+          for (int c = 1; c <= static_cast<int>(cols.size()); ++c) WGridStateCell(kDisGrid, c, f, Field_Read_Only);
+          continue;
+        }
+        const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
+        const bool bvs = Trim(ph.Bvs_Request).rfind("BVS", 0) == 0;
+        WGridPutCellCheckBox(kDisGrid, 1, f, ph.Jdi == 3 ? 1 : 0);
+        WGridPutCellCheckBox(kDisGrid, 4, f, ph.Jdi == 4 || bvs ? 1 : 0);
+        if (ph.Jdi == 3 || ph.Jdi == 4) {
+          WGridPutCellReal(kDisGrid, 2, f, ph.Max_dst, "(f8.4)");
+          WGridPutCellReal(kDisGrid, 3, f, ph.Max_ang, "(f8.4)");
+        } else {
+          WGridStateCell(kDisGrid, 2, f, Field_Read_Only);
+          WGridStateCell(kDisGrid, 3, f, Field_Read_Only);
+        }
+        if (bvs) {
+          WGridPutCellInteger(kDisGrid, 5, f, ph.N_cations);
+          WGridPutCellInteger(kDisGrid, 6, f, ph.N_anions);
+          WGridPutCellReal(kDisGrid, 7, f, ph.Tolerance, "(f8.3)");
+          for (int k = 0; k < max_cations; ++k) {
+            if (k < static_cast<int>(ph.Cation_Names.size()) && k < ph.N_cations)
+              WGridPutCellString(kDisGrid, 8 + k, f, Trim(ph.Cation_Names[static_cast<std::size_t>(k)]));
+            else WGridStateCell(kDisGrid, 8 + k, f, Field_Read_Only);
+          }
+          for (int k = 0; k < max_anions; ++k) {
+            if (k < static_cast<int>(ph.Anion_Names.size()) && k < ph.N_anions)
+              WGridPutCellString(kDisGrid, 8 + max_cations + k, f, Trim(ph.Anion_Names[static_cast<std::size_t>(k)]));
+            else WGridStateCell(kDisGrid, 8 + max_cations + k, f, Field_Read_Only);
+          }
+        } else {
+          for (int c = 5; c <= static_cast<int>(cols.size()); ++c) WGridStateCell(kDisGrid, c, f, Field_Read_Only);
+        }
+      }
+      for (int f = 1; f <= nph; ++f) dis_shown[static_cast<std::size_t>(f - 1)] = dis_row_text(f);
+    }
+  }
+  WDialogSelect(kOutput);
+  // Reads the phases page into the model; false (nothing stored) when a number does not read.
+  auto store_phases = [&]() -> bool {
+    struct Geometric {
+      bool edited = false;
+      int jdi = 0;
+      std::string bvs;
+      float dst = 0, ang = 0, tol = 0;
+      int nc = 0, na = 0;
+      std::vector<std::string> cations, anions;
+    };
+    std::vector<Geometric> geo(static_cast<std::size_t>(nph));
+    if (atoms) {
+      WDialogSelect(kDisPage);
+      for (int f = 1; f <= nph; ++f) {
+        Geometric& g = geo[static_cast<std::size_t>(f - 1)];
+        if (dis_row_text(f) == dis_shown[static_cast<std::size_t>(f - 1)]) continue;
+        WDialogSelect(kDisPage);
+        g.edited = true;
+        int gc = 0, bv = 0;
+        WGridGetCellCheckBox(kDisGrid, 1, f, gc);
+        WGridGetCellCheckBox(kDisGrid, 4, f, bv);
+        g.jdi = gc ? 3 : bv ? 4 : 0;
+        g.bvs = bv ? "BVS" : "";
+        Kit_Clear_Error();
+        double a = 0, b = 0, t = 0;
+        int nc = 0, na = 0;
+        if (g.jdi == 3 || g.jdi == 4) {
+          WGridGetCellReal(kDisGrid, 2, f, a);
+          WGridGetCellReal(kDisGrid, 3, f, b);
+        }
+        if (bv) {
+          WGridGetCellInteger(kDisGrid, 5, f, nc);
+          WGridGetCellInteger(kDisGrid, 6, f, na);
+          WGridGetCellReal(kDisGrid, 7, f, t);
+        }
+        // Bond-valence sums need their species: a request without them would give a file
+        // the reader cannot take back.
+        if (Kit_Error() != Err_None || nc > max_cations || na > max_anions || (bv && (nc < 1 || na < 1))) {
+          gemlat::Error_Message("The geometric calculations of phase " + std::to_string(f) + " are undefined");
+          WDialogSelect(kOutput);
+          return false;
+        }
+        g.dst = static_cast<float>(std::max(0.0, a));
+        g.ang = static_cast<float>(std::max(0.0, b));
+        g.tol = static_cast<float>(std::max(0.0, t));
+        g.nc = std::max(0, nc);
+        g.na = std::max(0, na);
+        for (int k = 0; k < g.nc; ++k) {
+          std::string c;
+          WGridGetCellString(kDisGrid, 8 + k, f, c);
+          g.cations.push_back(Trim(c).substr(0, 4));
+        }
+        for (int k = 0; k < g.na; ++k) {
+          std::string c;
+          WGridGetCellString(kDisGrid, 8 + max_cations + k, f, c);
+          g.anions.push_back(Trim(c).substr(0, 4));
+        }
+      }
+    }
+    for (int f = 1; f <= nph; ++f) {
+      rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
+      WDialogSelect(kSchPage);
+      const std::vector<int> sch = Column_Boxes(kSchGrid, f, 2);
+      if (sch != phase_shown[{kSchGrid, f}]) {
+        const int r = Ticked_Row(sch);
+        if (r > 0 || ph.Jvi == 1 || ph.Jvi == 2) ph.Jvi = r;
+      }
+      WDialogSelect(kIntPage);
+      const std::vector<int> in = Column_Boxes(kIntGrid, f, 1);
+      if (in != phase_shown[{kIntGrid, f}]) {
+        if (in[0] && std::abs(ph.Jbt) == 2) ph.Jvi = 11;
+        else if (!in[0] && ph.Jvi == 11) ph.Jvi = 0;
+      }
+      const Geometric& g = geo[static_cast<std::size_t>(f - 1)];
+      if (g.edited) {
+        ph.Jdi = g.jdi;
+        ph.Bvs_Request = g.bvs;
+        if (g.jdi == 3 || g.jdi == 4) {
+          ph.Max_dst = g.dst;
+          ph.Max_ang = g.ang;
+        }
+        if (!g.bvs.empty()) {
+          ph.N_cations = g.nc;
+          ph.N_anions = g.na;
+          ph.Tolerance = g.tol;
+          ph.Cation_Names = g.cations;
+          ph.Anion_Names = g.anions;
+        }
+      }
+      if (atoms) {
+        WDialogSelect(kAtmPage);
+        const std::vector<int> atm = Column_Boxes(kAtmGrid, f, 3);
+        if (atm != phase_shown[{kAtmGrid, f}]) {
+          const int r = Ticked_Row(atm);
+          if (r > 0) ph.Jdi = r == 1 ? 1 : r == 2 ? -1 : 2;
+          else if (ph.Jdi == 1 || ph.Jdi == -1 || ph.Jdi == 2) ph.Jdi = 0;
+        }
+      }
+      if (ph.Jvi != 0 || ph.Jdi != 0) ph.More = 1;
+    }
+    WDialogSelect(kOutput);
+    return true;
+  };
+
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.win == kOutput && (msg.value1 == kRpaSummary || msg.value1 == kRpaCif)) {
@@ -277,6 +522,18 @@ void Show_Output_Dialog() {
         WGridPutCellCheckBox(grid, 1, q, on);
         for (int c = 2; c <= 3; ++c) WGridStateCell(grid, c, q, on ? Field_Enabled : Field_Read_Only);
       }
+    } else if (grid == kSchGrid || grid == kAtmGrid) {
+      WGridGetCellCheckBox(grid, col, row, on);
+      if (on)
+        for (int r = 1; r <= Grid_Rows(grid); ++r)
+          if (r != row) WGridPutCellCheckBox(grid, col, r, 0);
+    } else if (grid == kDisGrid && (col == 1 || col == 4)) {
+      int gc = 0, bv = 0;
+      WGridGetCellCheckBox(grid, 1, row, gc);
+      WGridGetCellCheckBox(grid, 4, row, bv);
+      WGridStateCell(grid, 2, row, gc || bv ? Field_Enabled : Field_Read_Only);
+      WGridStateCell(grid, 3, row, gc || bv ? Field_Enabled : Field_Read_Only);
+      for (int c = 5; c <= 7 + max_cations + max_anions; ++c) WGridStateCell(grid, c, row, bv ? Field_Enabled : Field_Read_Only);
     } else if (grid == kPlotGrid && col == 1) {
       WGridGetCellCheckBox(grid, 1, row, on);
       for (int c = 2; c <= 3; ++c) WGridStateCell(grid, c, row, on ? Field_Enabled : Field_Read_Only);
@@ -309,6 +566,7 @@ void Show_Output_Dialog() {
         }
         limits[{grid, q}] = {true, static_cast<float>(lo), static_cast<float>(hi)};
       }
+    if (!store_phases()) return false;
     auto column = [&](int page, int grid, int q) {
       WDialogSelect(page);
       return Column_Boxes(grid, q, Grid_Rows(grid));

@@ -34,7 +34,7 @@ bool Run_Dialog(int id, const std::string& help_page, const Dialog_Events& event
       } else if (msg.value1 == 2) {
         open = false;
       } else if (msg.value1 == kHelpButton) {
-        kit::WHelpFile(Settings().Help_Folder + help_page);
+        if (!help_page.empty()) kit::WHelpFile(Settings().Help_Folder + help_page);
       } else if (events.button) {
         events.button(id, msg.value1);
       }

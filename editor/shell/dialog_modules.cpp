@@ -15,6 +15,8 @@ void Register_Dialog_Modules() {
   Register_Patterns_Dialogs();
   Register_Constraints_Dialogs();
   Register_Phases_Dialogs();
+  Register_Restraints_Dialogs();
+  Register_Template_Dialogs();
 }
 
 void Show_Not_Built_Dialog(int) { gemlat::Info_Message("Sorry! This option is under construction!"); }

@@ -248,15 +248,20 @@ bool Run_Menu_Command(int id) {
       break;
     case kMenuCifToPcr:
       Select_Cif_File();
+      Show_Template_Dialog(true);
       Import_Epilogue();
       break;
     case kMenuInsToPcr:
+      Select_Shelx_File();
+      Show_Template_Dialog(true);
+      Import_Epilogue();
+      break;
     case kMenuTemplate:
-      gemlat::Info_Message("Sorry! This option is under construction!");
+      if (Confirm_Discard_Changes()) Show_Template_Dialog(false);
       Import_Epilogue();
       break;
     case kMenuIrfTemplate:
-      gemlat::Info_Message("Sorry! This option is under construction!");
+      Show_Irf_Editor();
       Main_Current();
       break;
     case kMenuManual: kit::WHelpFile(Settings().Help_Folder + "index.htm"); break;
@@ -282,10 +287,7 @@ bool Run_Main_Button(int id) {
       Show_Phases_Dialog();
       Update_Status_Line();
       break;
-    case kButtonRestraints:
-      Show_Not_Built_Dialog(id);
-      Update_Status_Line();
-      break;
+    case kButtonRestraints: Show_Restraints_Dialog(); break;
     case kButtonRefinement: Show_Refinement_Dialog(); break;
     case kButtonOutput: Show_Output_Dialog(); break;
     case kHelpButton: kit::WHelpFile(Settings().Help_Folder + "dialog_main.htm"); break;

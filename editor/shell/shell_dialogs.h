@@ -1,6 +1,8 @@
 // The top-level dialogs that the main dialog's push buttons open.
 #pragma once
 
+#include <string>
+
 namespace cardel {
 
 // General (title, kind of job, optimisation) and its simulated-annealing options.
@@ -16,6 +18,16 @@ void Register_Refinement_Dialogs();
 // Output options of the job, the patterns and the phases.
 void Show_Output_Dialog();
 void Register_Output_Dialogs();
+
+// Linear restraints and the soft restraints of each phase.
+void Show_Restraints_Dialog();
+void Register_Restraints_Dialogs();
+
+// The template of a simple calculation (imported: a structure was just imported).
+void Show_Template_Dialog(bool imported);
+void Register_Template_Dialogs();
+// The kind a resolution file's first line names (-1 when the file cannot be read).
+int Get_Irf_Resolution_Type(const std::string& name);
 
 // A main-dialog command whose dialog this build does not hold: told so, nothing changes.
 void Show_Not_Built_Dialog(int button);

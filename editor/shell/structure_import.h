@@ -18,4 +18,13 @@ bool Import_Cif_File(const std::string& path);
 // model is then as it was).
 bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
 
+// The same for SHELX instruction or result files (job.ins before job.res).
+void Select_Shelx_File();
+bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
+
+// The same for a keyword file: lines "title ...", "cell a b c alpha beta gamma", "spgr
+// symbol" and "atom label type x y z [Biso [Occ]]".
+void Select_Keyword_File();
+bool Import_Keyword_Lines(const std::vector<std::string>& lines, std::string& error);
+
 }  // namespace cardel

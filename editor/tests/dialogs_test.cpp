@@ -4,6 +4,11 @@
 
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "editor/refinement/refinement_dialogs.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace cardel::test {
 namespace {
@@ -28,7 +33,8 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
   for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
-                             "push 181 1004\npush 107 1\n"}) {
+                             "push 181 1004\npush 107 1\n", "push 181 1004\npush 107 1022\npush 300 1\npush 107 1\n",
+                             "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Edit_And_Save(script), plain);
   }
@@ -248,11 +254,13 @@ TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
 
 #include "editor/restraints/constraints.h"
 #include "editor/shell/dialog_loop.h"
+#include "editor/shell/shell_dialogs.h"
+#include "editor/shell/structure_import.h"
 
 namespace cardel::test {
 namespace {
 
-class Constraints : public Editor_Test {
+class Constraint_Relations : public Editor_Test {
  protected:
   void SetUp() override {
     Editor_Test::SetUp();
@@ -261,7 +269,7 @@ class Constraints : public Editor_Test {
   static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
 };
 
-TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
+TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
   // The atomic page (285): New with the list's entry of Biso of O1, then Add Biso of O2 with
   // factor 0.5 to relation 1; the tree then holds the relation; save and refine.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
@@ -294,7 +302,7 @@ TEST_F(Constraints, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFre
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
-TEST_F(Constraints, AddOrDeleteWithoutASelectionIsRefused) {
+TEST_F(Constraint_Relations, AddOrDeleteWithoutASelectionIsRefused) {
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
                        "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
             0);
@@ -406,7 +414,7 @@ class Import : public Editor_Test {
 TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
   fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.CIF"));
   Put(Work("rutile.pcr"), "an older file of the same stem\n");
-  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\nmenu 40008\nfile " +
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\npush 213 2\nmenu 40008\nfile " +
                                Work("rutile_new.pcr").string() + "\nmenu 40005\n"),
             0);
   EXPECT_EQ(Slurp(Work("rutile.pcr")), "an older file of the same stem\n");
@@ -433,7 +441,7 @@ TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
 
 TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
   Put(Work("bad.cif"), "data_x\n_cell_length_a 4\nloop_\n_atom_site_label\nA\n");
-  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\nmenu 40005\n"), 0);
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\npush 213 2\nmenu 40005\n"), 0);
   EXPECT_TRUE(Saw("\"Error Message\""));
   EXPECT_EQ(M().Head.NPATT, 0);
 }
@@ -493,6 +501,572 @@ TEST_F(Many_Phases, ThePagesOfThePhasesBeyondTheEighthReachTheirAtoms) {
   EXPECT_EQ(m.Head.Nph, 9);
   EXPECT_EQ(m.Phases[8].Nat, 1);
   EXPECT_EQ(m.Atoms[4].Label, "X9");   // after the four atoms of phase 1
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Symmetry : public Editor_Test {};
+
+TEST_F(Symmetry, AnUnbuildableSymbolIsRefusedWithTheBuildersMessageAndAGoodOneStored) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1232\nfield 148 1233 Q 9 z\npush 148 1\nbox ok\nfield 148 1233 P b n m\n"
+                       "push 148 1246\npush 148 1\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Space_Group_Symbol, "P b n m");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile_Data : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile_Data, AnAnodeGivesItsWavelengthsAndADisabledWidthIsKept) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1022\nfield 303 1207 5\nfield 303 1153 1\nfield 109 1167 0.04\npush 300 1\n"
+                       "push 107 1\nmenu 40005\nbox no\n"),
+            0);
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  EXPECT_FLOAT_EQ(in.Lambda[0], 0.70932f);
+  EXPECT_FLOAT_EQ(in.Lambda[1], 0.71360f);
+  EXPECT_FLOAT_EQ(in.Weight[1], 0.5f);
+  EXPECT_FLOAT_EQ(in.Step, 0.04f);
+  EXPECT_EQ(M().Head.Pat[0].Job, 0);
+  EXPECT_TRUE(Saw("put 304 1099 \"perovskite.dat\""));
+  // A single-crystal job shows no width: OK keeps the model's.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1002\nfield 103 1002 1\npush 103 1\npush 181 1004\npush 107 1022\npush 300 1\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Cry, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Wdt, 15.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Instrumental : public Editor_Test {};
+
+TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1127\ncell 131 1415 4 1 1\ncell 131 1415 1 1 0.01\npush 131 1\npush 104 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  auto& g = rivano::Pcr_Model_State().Pattern_Global_Parameters;
+  EXPECT_FLOAT_EQ(g.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(g.C(9, 1), 0.0f);
+  EXPECT_FLOAT_EQ(g.V(1, 1), 0.01f);
+  EXPECT_FLOAT_EQ(g.C(1, 1), 11.0f);
+  EXPECT_TRUE(Saw("dialog 131 height 70"));
+  EXPECT_TRUE(Saw("caption 131 1345 \"2_Theta\""));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST(Background_File, PointsAreTheLinesOfTwoOrThreeNumbers) {
+  std::vector<Background_Point> p;
+  EXPECT_EQ(Background_Points_From_Text("! comment\n20.0 105.3\n 35.0 1 2\n30.0   98.0   1.0\nx\n1 2 3 4\n", p), -2);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_FLOAT_EQ(p[0].position, 20.0f);
+  EXPECT_FLOAT_EQ(p[0].height, 105.3f);
+  EXPECT_FLOAT_EQ(p[0].code, 0.0f);
+  EXPECT_FLOAT_EQ(p[1].code, 1.0f);
+  EXPECT_EQ(Background_Points_From_Text("10 1\r\n20 2\r\n", p), 2);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += std::to_string(i) + " 5\n";
+  EXPECT_LT(Background_Points_From_Text(many, p), -Max_Background_Points);
+}
+
+class Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Background, PointsImportedFromAFileReplaceTheCoefficientsAndRefine) {
+  // A control file with five background points, made by the editor from the example.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = M();
+  m.Head.Pat[0].Nba = 5;
+  m.Head.Pat[0].Background_Sign = 1;
+  m.Head.Inst[0].Background_Position = {5, 40, 80, 120, 155};
+  for (int k = 1; k <= 5; ++k) {
+    m.Pattern_Global_Parameters.V(13 + k, 1) = 300.0f;
+    m.Pattern_Global_Parameters.C(13 + k, 1) = 0.0f;
+  }
+  ASSERT_TRUE(Save_Control_File());
+  Put(Work("flat.bgr"), "! our background\n5.0 290.0\n30.0 295\n60 300\n90 300\n120 298\n155 290\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\npush 127 1506\nfile " + Work("flat.bgr").string() +
+                           "\npush 127 1342\npush 127 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(m.Head.Pat[0].Nba, 6);
+  EXPECT_EQ(m.Head.Pat[0].Background_Sign, 1);
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Background_Position[1], 30.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(15, 1), 295.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.C(15, 1), 1.0f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Cubic splines need five points.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\nfield 127 1200 4\nfield 127 1199 1\nbox ok\npush 127 2\npush 104 2\n"
+                       "menu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("You need 5 points as minimum"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Contribution : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+  M().Phases[0].Irf[1] = -4;   // integrated intensities of pattern 2, shown as 4
+  M().Phases[0].Pp[1].Npr = 13;   // a shape without an entry
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 217\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Irf[1], -4);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
+  // Unticking pattern 2 stores the phase out of it.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[0], 1);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Pattern_Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Pattern_Background, TheKindAndTheExcludedRegionsReachTheFile) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1133\nfield 118 1174 1\nfield 118 1112 25.5\npush 118 1\n"
+                       "push 107 1134\nfield 119 1181 2\ncell 119 1182 1 1 5\ncell 119 1182 2 1 10\ncell 119 1182 1 2 150\n"
+                       "push 119 1\nbox ok\ncell 119 1182 2 2 155\npush 119 1\npush 107 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Nba * p.Background_Sign, -2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Fourier_Window, 25.5f);
+  EXPECT_TRUE(Saw("Cells are undefined. Please check it!"));
+  ASSERT_EQ(M().Head.Inst[0].Excluded.size(), 2u);
+  EXPECT_EQ(p.Nex, 2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Excluded[1][1], 155.0f);
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(saved.find("! Excluded regions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Geometry : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Geometry, AResolutionKindNeedsAFileAndADisabledPolarisationIsKept) {
+  Copy_Example("perovskite");
+  std::string text = Slurp(Work("perovskite.pcr"));
+  // Rpolarz 0.8 in a Bragg-Brentano pattern: the dialog does not show it.
+  text.replace(text.find("0.00    0.0000  0.0000"), 22, "0.00    0.8000  0.0000");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1039\nfield 121 1295 1\npush 302 1\nbox ok\nfield 121 1185 inst.irf\n"
+                       "field 301 1292 1\npush 302 1\npush 107 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Filename for IRF is neccessary"));
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Res, 1);
+  EXPECT_EQ(M().Head.Files[0].Resolution_Name, "inst.irf");
+  EXPECT_EQ(p.Cor, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Rpolarz, 0.8f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Restraints : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Restraints, ADistanceAndALinearRestraintReachTheFileAndTheRefinementRunsIt) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  // The menu entries of the B factors of O1 and O2 (entry 1 is blank).
+  std::vector<std::string> names = {" "};
+  std::vector<int> seen;
+  for (const Coded_Item& it : All_Coded_Items()) {
+    const int n = static_cast<int>(std::fabs(*it.code) / 10.0f);
+    if (n <= 0 || std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+    seen.push_back(n);
+    names.push_back(it.name);
+  }
+  auto entry = [&](const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return std::to_string(i + 1);
+    return std::string("0");
+  };
+  const std::string script =
+      "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 3\n"
+      "cell 297 1320 5 1 0 0 0\ncell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\n"
+      "field 296 1371 1\ncell 296 1427 1 1 bsum\ncell 296 1427 2 1 2\ncell 296 1427 3 1 1.8\ncell 296 1427 4 1 0.01\n"
+      "cell 296 1427 5 1 1\ncell 296 1427 6 1 " + entry("Biso_O1_ph1") + "\ncell 296 1427 7 1 1\ncell 296 1427 8 1 " +
+      entry("Biso_O2_ph1") + "\npush 139 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  ASSERT_EQ(rivano::Restraints_Of(1).Distances.size(), 1u);
+  EXPECT_EQ(M().Phases[0].Dis, 1);
+  EXPECT_EQ(rivano::Restraints_Of(1).Distances[0].Operator, 1);
+  EXPECT_FLOAT_EQ(rivano::Restraints_Of(1).Distances[0].Distance, 2.4f);
+  ASSERT_EQ(M().Head.NLI, 1);
+  EXPECT_EQ(rivano::Restraints_Tail().Tail.Linear[0].Parameters, (std::vector<int>{22, 26}));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Restraints, AHeadingIsNoRotationAndNothingIsStored) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 2\n"
+                       "cell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\npush 139 1\nbox ok\npush 139 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Option no valid"));
+  EXPECT_EQ(M().Phases[0].Dis, 0);
+  EXPECT_TRUE(rivano::Restraints_Of(1).Distances.empty());
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// Reference values from python3-cctbx reading the same file: P 42/m n m (136), Ti betas
+// 0.0060802, 0.0060802, 0.0094706, -0.0002806, 0, 0; O B = 8 pi^2 0.0085 = 0.671133;
+// the SHELX occupancies 0.125 and 0.25 are the site's (multiplicities 2 and 4 of 16).
+TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.INS", Work("rutile.INS"));
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("rutile.INS").string() + "\npush 213 2\nmenu 40009\nfile " +
+                               Work("from_shelx.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 38), "COMM TiO2 rutile from a SHELX file");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/M N M");
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_NEAR(m.Atom_Parameters.V(1, 5), 0.125f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 5), 0.25f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Lambda[0], 0.71073f);
+  std::string screen;
+  EXPECT_EQ(Refine("from_shelx", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class New_Control_File : public Editor_Test {};
+
+TEST_F(New_Control_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated) {
+  const std::string script =
+      "menu 40006\n"
+      "push 181 1004\npush 107 1138\npush 107 1\n"
+      "push 181 1005\npush 101 1138\nfield 101 1239 Cu fcc\npush 101 1232\nfield 148 1233 F m -3 m\npush 148 1\npush 101 1\n"
+      "push 181 1030\npush 263 1034\nfield 174 1356 1\ncell 174 1353 1 1 Cu\ncell 174 1353 2 1 Cu\ncell 174 1353 3 1 0\n"
+      "cell 174 1353 5 1 0\ncell 174 1353 7 1 0\ncell 174 1353 9 1 0.5\ncell 174 1353 11 1 0.02083\npush 174 1\n"
+      "push 263 1271\ncell 200 1378 1 1 3.615\ncell 200 1378 3 1 3.615\ncell 200 1378 5 1 3.615\ncell 200 1378 7 1 90\n"
+      "cell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
+      "menu 40008\nfile " + Work("copper.pcr").string() + "\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.NPATT, 1);
+  EXPECT_EQ(m.Head.Nph, 1);
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  ASSERT_TRUE(fs::exists(Work("copper.pcr")));
+  std::string screen;
+  EXPECT_EQ(Refine("copper", &screen), 0) << screen << Slurp(Work("copper.pcr"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotShow) {
+  // Bond-valence sums without their species are refused; the geometric calculations with
+  // a negative distance store 0.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "cell 318 1524 5 1 0\ncell 318 1524 6 1 0\npush 326 1\nbox ok\ncell 318 1524 4 1 0\n"
+                       "cell 318 1524 1 1 1\ncell 318 1524 3 1 -1\npush 326 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("The geometric calculations of phase 1 are undefined"));
+  const rivano::Phase_Record& ph = M().Phases[0];
+  EXPECT_EQ(ph.Jdi, 3);
+  EXPECT_EQ(ph.Bvs_Request, "");
+  EXPECT_FLOAT_EQ(ph.Max_dst, 3.2f);
+  EXPECT_FLOAT_EQ(ph.Max_ang, 0.0f);
+  EXPECT_EQ(ph.More, 1);
+  // Opened again and left alone: as it was; the refinement reads the file.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Phases[0].Jdi, 3);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MicroAbsorptionIsSwitchedOnWithItsCoefficientsAndOffWithoutLosingThem) {
+  Copy_Example("rutile");
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 1\npush 132 1\nbox ok\ncell 132 1103 1 1 0.7\n"
+                       "cell 132 1103 3 1 0.1\ncell 132 1103 5 1 0.2\npush 132 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 1);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+  EXPECT_NE(Slurp(Work("rutile.pcr")).find("! Microabsorption coefficients for Pattern#"), std::string::npos);
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 0\npush 132 1\npush 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 0);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, PropagationVectorsWithMinusKAreHeldWithTheirPartnersAndReadBack) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1273\nfield 170 1347 1\ncell 170 1349 1 1 0.5\ncell 170 1349 3 1 0\n"
+                       "cell 170 1349 5 1 0.25\nfield 170 1348 1\npush 170 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[0];
+  EXPECT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Minus_K, 'Y');
+  ASSERT_EQ(ph.Propagation_Vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(ph.Propagation_Vectors[1][0], -0.5f);
+  // Read back by the editor: one vector shown with its partner.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1030\npush 263 1273\npush 170 1\npush 104 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Nvk, 2);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Minus_K, 'Y');
+  EXPECT_FLOAT_EQ(rivano::Pcr_Model_State().Phases[0].Propagation_Vectors[0][2], 0.25f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Pattern_Background, AScatteringLengthGivenByTheUserReachesTheFileAndTheLimitHolds) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1129\nfield 122 1189 1\nfield 122 1192 1\nfield 122 1186 10\n"
+                       "field 122 1297 7\npush 122 1\nbox ok\nfield 122 1297 0\n"
+                       "field 122 1186 1\ncell 122 1193 1 1 Ca\ncell 122 1193 2 1 0.47\npush 122 1\npush 107 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("A pattern holds at most 16 scattering sets"));
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  ASSERT_EQ(in.Scattering.size(), 1u);
+  EXPECT_EQ(in.Scattering[0].Name, "Ca");
+  EXPECT_FLOAT_EQ(in.Scattering[0].Dfp, 0.47f);
+  EXPECT_EQ(M().Head.Pat[0].Nsc, 1);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, TheTemplateMakesANeutronCalculationWithTheResolutionFilesKind) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.cif"));
+  Put(Work("d1a.irf"), "D1A ireso    1\n!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+                       "     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.cif").string() + "\nfield 213 1379 1\nfield 213 1450 1\n"
+                               "push 213 1\nbox ok\nfield 213 1370 d1a.irf\npush 213 1\nmenu 40008\nfile " +
+                               Work("calc.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Instrumental Resolution File is neccesary..."));
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Pat[0].Job, 3);
+  EXPECT_EQ(m.Head.Pat[0].Res, 1);
+  EXPECT_EQ(m.Head.Pat[0].Prf, 3);
+  EXPECT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 3, 1), 0.0f);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("d1a.irf").string()), 1);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("none.irf").string()), -1);
+  std::string screen;
+  EXPECT_EQ(Refine("calc", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, AKeywordFileFromTheTemplateGivesItsStructure) {
+  Put(Work("cu.txt"), "title copper\ncell 3.615 3.615 3.615 90 90 90\nspgr F m -3 m\natom Cu Cu 0 0 0 0.5\natom X1 Cu 0.5 0.5\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1456\nfile " + Work("cu.txt").string() + "\npush 213 1\nmenu 40008\nfile " +
+                               Work("cu.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  ASSERT_EQ(m.Phases[0].Nat, 1) << "a line with two numbers is skipped";
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 1.0f);
+  EXPECT_EQ(m.Head.Title.substr(0, 11), "COMM copper");
+  std::string screen;
+  EXPECT_EQ(Refine("cu", &screen), 0) << screen;
+  std::string error;
+  EXPECT_FALSE(Import_Keyword_Lines({"cell 1 2 3"}, error));
+  EXPECT_EQ(error, "Cannot read Cell parameters!");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, FurtherParametersKeepTheirNamesAndCodes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1396\nfield 172 1274 2\ncell 172 1350 1 1 T11\ncell 172 1350 2 1 0.5\n"
+                       "cell 172 1350 3 1 1\npush 172 1\nbox ok\ncell 172 1350 1 2 T22\ncell 172 1350 2 2 0.25\npush 172 1\n"
+                       "push 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Phases[0].Furth, 2);
+  EXPECT_EQ(rivano::Profile_Of(1).Further_Names, (std::vector<std::string>{"T11", "T22"}));
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 98, 1), 0.5f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 98, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 99, 1), 0.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MagneticAtomsTakeTheirRotationVectorAndFourierComponents) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = -1;
+  kit::headless::Set_Script("cell 178 1357 3 2 2\ncell 178 1357 4 2 1\ncell 178 1358 1 2 1.5\ncell 178 1358 2 2 1\n"
+                            "cell 178 1358 5 3 \npush 178 1\nbox ok\ncell 178 1358 5 3 0.25\npush 178 1\n");
+  Show_Magnetic_Atoms_Dialog(1);
+  EXPECT_TRUE(Saw("Some Cells are undefined"));
+  EXPECT_EQ(m.Atoms[1].Mag, 2);
+  EXPECT_EQ(m.Atoms[1].Vek, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 1.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(3, 8), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 1), 0.01f) << "untouched rows keep their values";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, NuclearAndMagneticAtomsGetTheRowsTheirKindsAsk) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = 10;
+  // Ti (row 2) becomes magnetic and gets a row of Fourier components; Ca keeps its betas.
+  kit::headless::Set_Script("cell 185 1362 15 2 2\nenter 185 1362 15 2\ncell 185 1363 1 1 2.5\ncell 185 1363 2 1 1\n"
+                            "cell 185 1363 3 1 0\ncell 185 1363 5 1 0\ncell 185 1363 7 1 0\ncell 185 1363 9 1 0\n"
+                            "cell 185 1363 11 1 0\ncell 185 1363 13 1 0\npush 185 1\n");
+  Show_Nuclear_Magnetic_Atoms_Dialog(1);
+  EXPECT_EQ(m.Atoms[1].N_t, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 2.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 13), 0.004f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 13), 151.0f);
 }
 
 }  // namespace
