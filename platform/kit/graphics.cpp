@@ -573,6 +573,9 @@ void IGrHardCopy(std::string_view what) {
   }
 }
 
-void Graphics_Reset() { G() = Graphics_State{}; }
+void Graphics_Reset() {
+  G() = Graphics_State{};
+  Palette_Reset();
+}
 
 }  // namespace kit
