@@ -245,7 +245,9 @@ TEST_F(Sablon_Files, PatternFilesAndTheirChecks) {
   while (std::getline(in, line)) {
     if (lines == 0) first = std::stod(line.substr(0, 16));
     ++lines;
-    if (lines < 348) EXPECT_EQ(line.size(), 128u);
+    if (lines < 348) {
+      EXPECT_EQ(line.size(), 128u);
+    }
   }
   EXPECT_EQ(lines, (2781 + 7) / 8);
   EXPECT_NEAR(first, 20.0, 1e-3);   // far from every peak: the background
