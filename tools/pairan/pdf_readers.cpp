@@ -274,8 +274,9 @@ void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& 
   Min_Max_Sum(pat, n);
   for (int k = 0; k < n; ++k) {
     const auto& row = data[static_cast<std::size_t>(first + k)];
+    const float g = pat.G_Obs[static_cast<std::size_t>(k)];
     pat.Sigma[static_cast<std::size_t>(k)] =
-        columns >= 3 ? row[2] : std::sqrt(std::max(0.0f, row[1] - (pat.GMin - 0.01f * (pat.GMax - pat.GMin))));
+        columns >= 3 ? row[2] : std::sqrt(std::max(0.0f, g - (pat.GMin - 0.01f * (pat.GMax - pat.GMin))));
   }
   if (n > 0) pat.DR = Grid_Step(pat.R.front(), pat.R.back(), n);
 }

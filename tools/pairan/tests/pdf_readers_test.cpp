@@ -84,6 +84,16 @@ TEST_F(Readers, XySigmaAndColumnFiles) {
   Keep_Column_Range(q, data, rows, cols);
   EXPECT_EQ(q.NPoints, 101);
   EXPECT_NEAR(q.DR, 0.02f, 1e-6f);
+  // A file of one column (found by the fuzz target): r alone, G and sigma zero.
+  Read_Column_File(pairan_test::Write_Text("f.dat", "1.0\n1.5\n2.0\n"), data, rows, cols, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(cols, 1);
+  PDF_Pattern one;
+  one.RMin = 1.0f;
+  one.RMax = 2.0f;
+  Keep_Column_Range(one, data, rows, cols);
+  EXPECT_EQ(one.NPoints, 3);
+  EXPECT_FLOAT_EQ(one.Sigma[1], 0.0f);
   Read_Column_File(pairan_test::Test_Dir() + "/missing.dat", data, rows, cols, ok, &m);
   EXPECT_FALSE(ok);
   EXPECT_EQ(m, "Error opening the file: " + pairan_test::Test_Dir() + "/missing.dat");
