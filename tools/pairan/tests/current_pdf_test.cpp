@@ -1,0 +1,138 @@
+// The Gaussian kernel and the current-PDF operations: the kernel's normalisation and
+// width, the window of a pair, a G(r) recomputed from the pair histogram against the full
+// calculation, Gaussians of tables, unpacking, and the sine transform against numpy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/pairan/current_pdf.h"
+#include "tools/pairan/lattice_translations.h"
+#include "tools/pairan/tests/pairan_test_support.h"
+
+namespace {
+
+using namespace pairan;
+
+TEST(Gaussian_Kernel, UnitAreaAndHalfMaximumAtHalfWidth) {
+  std::vector<float> x;
+  for (int k = -400; k <= 400; ++k) x.push_back(0.001f * static_cast<float>(k));
+  const float h = 0.11774f;
+  const std::vector<float> g = Gaussian_Profile(x, h);
+  EXPECT_EQ(N_Window, 801);
+  double area = 0.0;
+  for (float v : g) area += v * 0.001;
+  EXPECT_NEAR(area, 1.0, 1e-5);
+  EXPECT_FLOAT_EQ(g[400], 0.93943727f / h);
+  const float half[2] = {-0.5f * h, 0.5f * h};
+  for (float v : Gaussian_Profile(half, h)) EXPECT_NEAR(v, 0.5f * 0.93943727f / h, 1e-4f);
+  const auto w = Unpack_Pair(5 + 7 * (1LL << 10) + 1234 * (1LL << 20) + 12 * (1LL << 40));
+  EXPECT_EQ(w, (std::array<int, 4>{5, 7, 1234, 12}));
+}
+
+class Current : public pairan_test::Pairan_Fixture {};
+
+TEST_F(Current, UpdateFromThePairHistogramMatchesTheCalculation) {
+  const char* text =
+      "PDF_RANGE 1.0 0.01 8.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.40 1.0\n";
+  ASSERT_TRUE(Load("cur", text)) << screen_;
+  PDF_Pattern& pat = Patterns[0];
+  Grid(pat, 1.0f, 0.01f, 8.0f);
+  Phases[0].Write_Pairs = true;
+  ASSERT_TRUE(Compute_Phase_PDF(1, 1, pat));
+  Current_PDF& c = Cur();
+  c = Current_PDF{};
+  c.Npts = pat.NPoints;
+  c.R = pat.R;
+  c.RMin = pat.RMin;
+  c.DR = pat.DR;
+  c.Number_Density = Phases[0].Number_Density;
+  c.N_Cell_Atoms = Cell_Atoms[0].N_Atoms;
+  c.N_Kinds = Pairs_PDF.NKinds;
+  c.Kind_Weights = Pair_Tables[0][0].Weights;
+  Set_Pair_Tensors(Asym_Atoms[0], Cells[0], Pair_Tables[0][0]);
+  c.Kind_Tensors = Pair_Tables[0][0].Tensors;
+  c.Cr_Orth = Cells[0].Cr_Orth_cel;
+  c.Atoms_A = &Cell_Atoms[0];
+  c.Atoms_B = &Asym_Atoms[0];
+  Update_PDF();
+  // Same pairs, grouped by distance; the windows differ (2.12 against 2.15 widths).
+  for (int k = 0; k < pat.NPoints; k += 7)
+    EXPECT_NEAR(c.G_Calc[static_cast<std::size_t>(k)], pat.G_Calc[static_cast<std::size_t>(k)], 2e-3f) << pat.R[static_cast<std::size_t>(k)];
+}
+
+TEST_F(Current, WindowsSharpeningAndTablesOfGaussians) {
+  Current_PDF& c = Cur();
+  c = Current_PDF{};
+  c.Npts = 1000;
+  c.RMin = 0.01f;
+  c.DR = 0.01f;
+  for (int k = 0; k < c.Npts; ++k) c.R.push_back(0.01f + 0.01f * static_cast<float>(k));
+  c.G_Calc.assign(1000, 0.0f);
+  // A pair at 2.0 A with sigma 0.05 spans points 175 to 225 (its window of 2.12 widths).
+  gemlat::Atom_List_Type a, b;
+  gemlat::Allocate_Atom_List(1, a);
+  gemlat::Allocate_Atom_List(1, b);
+  a.Atoms[0].X = {0.2f, 0.0f, 0.0f};
+  c.Cr_Orth = {{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
+  c.Atoms_A = &a;
+  c.Atoms_B = &b;
+  Lattice_Translations = {{0, 0, 0}};
+  Pairs_PDF = {};
+  Pairs_PDF.NKinds = 1;
+  Pairs_PDF.Kinds.resize(1);
+  Pairs_PDF.Kinds[0].Words = {1 + (1LL << 10) + (1LL << 20) + (1LL << 40)};
+  c.N_Kinds = 1;
+  c.Kind_Weights = {1.0f};
+  // The tensor in the cell's fractional frame (GD B GD): U a^2 for U = 0.0025 A^2, a = 10 A.
+  c.Kind_Tensors = {{0.25f, 0.25f, 0.25f, 0, 0, 0}};
+  c.N_Cell_Atoms = 1;
+  Update_PDF();
+  EXPECT_EQ(N_Window, 225 - 175 + 1);
+  const float peak = c.G_Calc[199];
+  // Below RCut the width shrinks by SRatio: the peak grows by 1 / 0.7.
+  c.RCut = 3.0f;
+  c.SRatio = 0.7f;
+  Update_PDF();
+  EXPECT_NEAR(c.G_Calc[199], peak / 0.7f, 1e-3f * peak);
+  // Tables of Gaussians add to what G holds.
+  c.G_Calc.assign(1000, 0.0f);
+  const std::vector<std::vector<float>> d = {{3.0f}}, w = {{0.1f}};
+  const std::vector<std::vector<int>> m = {{2}};
+  const float tw[1] = {1.5f};
+  const int cnt[1] = {1};
+  Calc_All_Gaussians(d, w, tw, m, cnt);
+  const float once = c.G_Calc[299];
+  EXPECT_NEAR(once, 3.0f * 0.93943727f / 0.1f, 1e-3f);
+  Calc_All_Gaussians(d, w, tw, m, cnt);
+  EXPECT_FLOAT_EQ(c.G_Calc[299], 2.0f * once);
+}
+
+TEST_F(Current, SineTransformAgainstNumpy) {
+  Current_PDF& c = Cur();
+  c = Current_PDF{};
+  c.R = {1.0f, 2.0f, 3.3f};
+  c.Npts = 3;
+  std::vector<std::vector<float>> data;
+  for (int k = 1; k <= 400; ++k) {
+    const float q = 0.05f * static_cast<float>(k);
+    data.push_back({q, std::exp(-0.02f * q * q) * std::sin(2.0f * q)});
+  }
+  // numpy: (2/pi) sum Q f(Q) sin(Q r) dQ.
+  const double ref[3] = {-0.3311183, 7.975683, -0.191482};
+  Fourier_Transform_Data(data);
+  const std::vector<float> direct = c.G_Data;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(direct[static_cast<std::size_t>(k)], ref[k], 1e-4) << k;
+  Fourier_Transform_Data_Matrix(data);
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(c.G_Data[static_cast<std::size_t>(k)], direct[static_cast<std::size_t>(k)]);
+  c.Termination = true;
+  c.QMax = 0.0f;
+  Fourier_Transform_Data(data);
+  EXPECT_FLOAT_EQ(c.QMax, 20.0f);
+  // The window at depth 0 is the sphere of 2 pi / Qlast everywhere and damps the sum.
+  c.Modif_On = true;
+  c.Modif = {0.0f, 10.0f, 0.0f};
+  Fourier_Transform_Data(data);
+  EXPECT_LT(std::fabs(c.G_Data[1]), std::fabs(direct[1]));
+}
+
+}  // namespace
