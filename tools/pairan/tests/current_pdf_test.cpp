@@ -136,3 +136,54 @@ TEST_F(Current, SineTransformAgainstNumpy) {
 }
 
 }  // namespace
+
+#include "tools/pairan/formula_ops.h"
+
+namespace {
+
+TEST(Formula_Ops, FormulaDensitiesAndSupercell) {
+  gemlat::Atom_List_Type atoms;
+  gemlat::Allocate_Atom_List(3, atoms);
+  const char* sym[3] = {"C", "C", "H"};
+  const float occ[3] = {1.0f, 1.0f, 0.5f};
+  for (int i = 0; i < 3; ++i) {
+    atoms.Atoms[static_cast<std::size_t>(i)].Chem_Symbol = sym[i];
+    atoms.Atoms[static_cast<std::size_t>(i)].Occ = occ[i];
+  }
+  std::string f;
+  pairan::Get_Chemical_Formula(atoms, 4, f);
+  EXPECT_EQ(f, "C8.000H2.000");
+  // Water: periodictable masses H 1.00794, O 15.9994.
+  gemlat::Atom_List_Type water;
+  gemlat::Allocate_Atom_List(3, water);
+  const char* w[3] = {"O", "H", "H"};
+  for (int i = 0; i < 3; ++i) {
+    water.Atoms[static_cast<std::size_t>(i)].Chem_Symbol = w[i];
+    water.Atoms[static_cast<std::size_t>(i)].Occ = 1.0f;
+  }
+  float nd = 0, md = 0;
+  pairan::Calc_Densities(water, 1, 30.0f, nd, md);
+  EXPECT_NEAR(nd, 0.1f, 1e-6f);
+  EXPECT_NEAR(md, (15.9994 + 2 * 1.00794) * 1.66058 / 30.0, 2e-3);
+  pairan::Calc_Densities(water, 1, 0.0f, nd, md);
+  EXPECT_EQ(nd, 0.0f);
+  pairan::Reset_PDF_Data();
+  pairan::Supercell_Source src;
+  src.Labels = {"O1", "C2"};
+  src.X = {{0.2f, 0.3f, 0.4f}, {0.6f, 0.1f, 0.9f}};
+  src.Occ = {1.0f, 0.5f};
+  src.Op_Index = {1, 3};
+  pairan::PDF_Phase_Type ph;
+  ph.Supercell = {2, 1, 1};
+  gemlat::Atom_List_Type out;
+  EXPECT_EQ(pairan::Build_Supercell_Atoms(1, src, 2, ph, out), 4);
+  EXPECT_EQ(out.Atoms[2].Label, "O1_010000");
+  EXPECT_FLOAT_EQ(out.Atoms[2].X[0], 0.6f);
+  EXPECT_FLOAT_EQ(out.Atoms[1].X[0], 0.3f);
+  EXPECT_EQ(pairan::Atom_Op_Index[0][3], 3);
+  pairan::PDF_Pattern p;
+  pairan::Deallocate_PDF_Pattern_Arrays(p);   // nothing allocated: nothing to do
+  EXPECT_TRUE(p.R.empty());
+}
+
+}  // namespace
