@@ -264,3 +264,51 @@ TEST_F(Map_Files, GmxMapConverted) {
 }
 
 }  // namespace
+
+#include "tools/ondara/section_sampling.h"
+
+namespace {
+
+TEST(Section_Sampling, TransformsPlaneSectionsAndRamp) {
+  gemlat::Cell_Type cubic;
+  gemlat::Set_Cell_From_Params({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, cubic);
+  const ondara::V3 c = ondara::Frac_To_Cart(cubic, {1.0f, 0.0f, 0.00001f});
+  EXPECT_FLOAT_EQ(c[0], 5.0f);
+  EXPECT_EQ(c[2], 0.0f);   // 0.00005 comes back as 0
+  ondara::Plane_State p;
+  p.Phi = 30.0f;
+  p.Theta = 50.0f;
+  const ondara::V3 x{1.2f, -0.7f, 2.5f};
+  const ondara::V3 back = ondara::Plane_To_Cart(p, ondara::Cart_To_Plane(p, x));
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(back[static_cast<std::size_t>(a)], x[static_cast<std::size_t>(a)], 1e-5f);
+  // A plane z = 1.25 A of the cubic cell, box 0..5 A: the section is the map's layer there.
+  Make_Map(0);
+  const auto& m = ondara::Map();
+  gemlat::Set_Cell_From_Params({7.0f, 6.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, ondara::Map().Map_Cell);
+  ondara::Plane_State flat;
+  flat.Box = {0.0f, 7.0f, 0.0f, 6.0f};
+  flat.Depth = 1.25f;   // z = 0.25
+  const gemlat::Array3<float> s = ondara::Resample_Plane_Section(m.Map_Cell, m.Rho, flat);
+  for (int i : {0, 13, 49})
+    for (int j : {0, 21, 49}) {
+      const float u = 7.0f * static_cast<float>(i) / 49.0f / 7.0f, v = 6.0f * static_cast<float>(j) / 49.0f / 6.0f;
+      EXPECT_NEAR(s(i, j, 0), ondara::Interpolate_Rho(u, v, 0.25f), 1e-4f) << i << " " << j;
+    }
+  // Added layers: eleven depths summed.
+  flat.Add_Layers = true;
+  flat.Add_From = 0.5f;
+  flat.Add_To = 0.5f;
+  const gemlat::Array3<float> sum = ondara::Resample_Plane_Section(m.Map_Cell, m.Rho, flat);
+  float expect = 0.0f;
+  for (int k = 0; k <= 10; ++k) expect += ondara::Interpolate_Rho(0.0f, 0.0f, (0.75f + 0.1f * k) / 5.0f);
+  EXPECT_NEAR(sum(0, 0, 0), expect, 1e-3f);
+  // The read-out between section nodes, and outside the grid the nearest node.
+  EXPECT_NEAR(ondara::Section_Value_At(s, 0.0f, 0.0f, 7.0f / 49.0f, 6.0f / 49.0f, 0.5f * 7.0f / 49.0f, 0.0f),
+              0.5f * (s(0, 0, 0) + s(1, 0, 0)), 1e-5f);
+  EXPECT_FLOAT_EQ(ondara::Section_Value_At(s, 0.0f, 0.0f, 7.0f / 49.0f, 6.0f / 49.0f, 100.0f, 100.0f), s(49, 49, 0));
+  EXPECT_EQ(ondara::Colour_Ramp_Index(1.0f, 1.0f, 3.0f), 95);
+  EXPECT_EQ(ondara::Colour_Ramp_Index(3.0f, 1.0f, 3.0f), 83);
+  EXPECT_EQ(ondara::Colour_Ramp_Index(-5.0f, 1.0f, 3.0f), 95);
+}
+
+}  // namespace
