@@ -9,6 +9,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/ondara/map_model.h"
+#include "tools/ondara/settings_file.h"
 
 namespace ondara {
 
@@ -256,8 +257,14 @@ int Run_Ondara(const std::vector<std::string>& args) {
   std::snprintf(date, sizeof date, "Date: %2d-%2d-%4d", now.day, now.month, now.year);
   kit::WStatusBarText(3, date);
   for (int item : {kCmd_Plot, kCmd_Save, kCmd_Fourier, kCmd_Output}) kit::WMenuSetState(item, kit::Menu_Enabled, 0);
+  const bool unix_layout = kit::Os_Separator() == '/';
+  Default_Settings();
+  Read_Settings_File("RIVANO", unix_layout);
+  Apply_Settings_Colours();
   if (!args.empty() && !Trim(args[0]).empty()) {
     if (Open_File(args[0]) && Program().File_Kind == 0) Run_Fourier_Engine();
+  } else {
+    Program().Work_Dir = Last_Directory("", unix_layout);
   }
   bool running = true;
   while (running) {
@@ -293,6 +300,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
       default: break;
     }
   }
+  Last_Directory("write", unix_layout);
   kit::WindowClose();
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "lib/symmetry/space_groups.h"
@@ -50,6 +52,9 @@ class Ondara_Window : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(dir_);
     std::ofstream("rutile.inp") << kInput;
+    // The settings and last-directory files of the run go to a home of the test's own.
+    old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", dir_.c_str(), 1);
     kit::headless::Use();
     kit::headless::Clear_Transcript();
     kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
@@ -69,7 +74,9 @@ class Ondara_Window : public ::testing::Test {
     osys::Set_Run_Hook(nullptr);
     kit::headless::Set_Starved_Hook(nullptr);
     fs::current_path(old_);
+    if (!old_home_.empty()) setenv("HOME", old_home_.c_str(), 1);
   }
+  std::string old_home_;
   void Run(const std::string& script, std::vector<std::string> args = {}) {
     kit::headless::Set_Script(script);
     try {
@@ -92,6 +99,11 @@ TEST_F(Ondara_Window, OpenRunOnceAndViewTheListing) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("Map 4 x 4 x 3 read from rutile.bin")) << kit::headless::Transcript();
   EXPECT_TRUE(kit::headless::Transcript_Contains("View of calculations"));
   EXPECT_EQ(ondara::Program().Job.Column_Order[5], 6);
+  // The exit keeps the working directory for the next start.
+  std::ifstream in(dir_ / ".ondara_dir");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(fs::path(kept), fs::current_path());
 }
 
 TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
@@ -131,6 +143,57 @@ TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
   EXPECT_TRUE(fs::exists("saved.inp")) << kit::headless::Transcript();
   EXPECT_EQ(ondara::File_Kind_Of("a.b.inp"), 0);
   EXPECT_EQ(ondara::File_Kind_Of("dir.x/map"), -1);
+}
+
+}  // namespace
+
+#include "platform/kit/graphics.h"
+#include "tools/ondara/settings_file.h"
+
+namespace {
+
+TEST(Ondara_Settings, WrittenReadBackAndApplied) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(::testing::TempDir()) / "ondara_home";
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  kit::Kit_Init();
+  ondara::Default_Settings();
+  ondara::Settings().Level_Colour_Set = 3;
+  ondara::Settings().User_Colours[0] = {255, 0, 0};
+  ondara::Settings().Level_Style[4] = {201, 2, 3};
+  ondara::Settings().Browser_Command = "firefox";
+  ASSERT_TRUE(ondara::Write_Settings_File("ONDARA", true));
+  std::ifstream in(home / ".rvs" / "ondara.set");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\n  3\n            255    0    1\n"), std::string::npos) << text.str();
+  ondara::Default_Settings();
+  ondara::Read_Settings_File("ONDARA", true);
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 3);
+  EXPECT_EQ(ondara::Settings().User_Colours[0], (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(ondara::Settings().Level_Style[4].Line_Type, 2);
+  EXPECT_EQ(ondara::Settings().Browser_Command, "firefox");
+  ondara::Apply_Settings_Colours();
+  EXPECT_EQ(kit::Palette_Colour(197), 0xFF0000);
+  // A second data line of two numbers keeps the colour set.
+  std::ofstream(home / ".rvs" / "ondara.set") << "! c\n 16777215 0\n 2 2\n";
+  ondara::Default_Settings();
+  ondara::Read_Settings_File("ONDARA", true);
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 1);
+  // The last directory: the toolbar's later non-empty LastD line wins; without one, none.
+  fs::create_directories(home / "work");
+  std::ofstream(home / ".rvs" / "trv.set") << "  LastDirectory = \n  LastDirectory = " << (home / "work").string() << "\n";
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(ondara::Last_Directory("", true), (home / "work").string());
+  fs::current_path(cwd);
+  std::ofstream(home / ".rvs" / "trv.set") << "! nothing\n";
+  std::ofstream(home / ".ondara_dir") << "/tmp\n";
+  EXPECT_EQ(ondara::Last_Directory("", true), "");
+  fs::current_path(cwd);
+  if (!old_home.empty()) setenv("HOME", old_home.c_str(), 1);
 }
 
 }  // namespace
