@@ -187,3 +187,23 @@ TEST(Formula_Ops, FormulaDensitiesAndSupercell) {
 }
 
 }  // namespace
+
+#include "tools/pairan/vesta_file.h"
+
+namespace {
+
+TEST(Vesta_File, BoxBondsAndPolyhedraFromTheViewerLines) {
+  pairan::Reset_PDF_Data();
+  pairan::Phases.assign(1, pairan::PDF_Phase_Type{});
+  pairan::Phases[0].Title = "Nickel";
+  pairan::Lmv_Commands = {"box -0.5 1.5 -0.5 1.5 -0.5 1.5", "conn Ni Ni 0.0 2.6", "poly Ni"};
+  const std::string t = pairan::Vesta_Text("ni");
+  EXPECT_EQ(t.rfind("#VESTA_FORMAT_VERSION 3.1.9\n\n\nCRYSTAL\nTITLE\n  Nickel\n\nIMPORT_STRUCTURE\nni.cif\n", 0), 0u) << t;
+  EXPECT_NE(t.find("BOUND\n -0.5 1.5 -0.5 1.5 -0.5 1.5\n  0   0   0   0  0\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("SBOND\n  1 Ni Ni 0.0 2.6\n  2 Ni\n  0 0 0 0\n\nSTYLE\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("STYLE\nMODEL   2  1  0\nSURFS   0  1  1\nSECTS  96  0\nPOLYS  \n"), std::string::npos);
+  pairan::Lmv_Commands.clear();
+  EXPECT_NE(pairan::Vesta_Text("ni").find("BOUND\n    -0.1      1.1      -0.1      1.1      -0.1     1.1 \n"), std::string::npos);
+}
+
+}  // namespace
