@@ -775,6 +775,7 @@ void Graphics_Reset() {
   G() = Graphics_State{};
   Presentation_Reset();
   View3D_Reset();
+  Palette_Reset();
 }
 
 }  // namespace kit
