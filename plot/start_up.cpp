@@ -13,6 +13,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
+#include "plot/excluded_dialogs.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -468,6 +469,23 @@ void Command(int cmd) {
       if (cmd == 40031) Set_PlotMode_Graph2dContour();
       else Set_PlotMode_Graph2dContour_Log();
       plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
+      break;
+    }
+    case 40034:
+      Admin_Excluded_Regions();
+      Plot_ReMake();
+      break;
+    case 40151: {
+      bool failed = false;
+      std::string m;
+      Insert_Excluded_Region_Dialog(0, 0, failed, m);
+      if (failed) {
+        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+      } else if (Prefs().Excluded_At_Sides_Ignored) {
+        Plot_ReMake();
+      } else {
+        Plot_Refresh();
+      }
       break;
     }
     case 40110:
