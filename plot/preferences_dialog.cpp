@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
 #include "plot/graphics.h"
@@ -31,8 +32,12 @@ struct Working_Copy {
   int Graph2D_Background = 0, Graph2D_Foreground = 0;
   int Title = 0, Label_X = 0, Label_Y = 0, Scale_X = 0, Scale_Y = 0;
   std::array<Profile_Style, 12> Profile{};
+  Curve_Style Ycalc, Ydif;
+  int Reflections_Colour = 0, Reflections_Pitch = 1, Excluded_Colour = 0;
+  bool Live_Reflections = false;
 };
 Working_Copy g_copy;
+
 
 // The controls of the twelve slot rows: line colour button, line style, pitch, marker
 // colour button, marker type, marker size, match.
@@ -50,6 +55,97 @@ const std::vector<std::string> kSlotStyles = {"-None-", "Solid", "Dotted", "Dash
 const std::vector<std::string> kPitches = {"1", "2", "3", "4", "5"};
 const std::vector<std::string> kMarkers = {"-none-",  "circle",  "custom1", "custom2",
                                            "custom3", "custom4", "custom5", "custom6"};
+
+const std::vector<std::string> kPrfStyles = {"Solid", "Dotted", "Dashed", "DotDash"};
+
+void Fill_Prf_Page() {
+  const Profile_List& l = Profiles();
+  const Preferences& p = Prefs();
+  kit::WDialogSelect(117);
+  if (!l.prf_loaded) {
+    kit::WDialogPutString(1241, "--- No file PRF loaded --");
+    kit::WDialogPutString(1240, "---");
+  } else {
+    if (l.ProfilePRFactive == 0)
+      osys::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0", osys::Stop_Kind::Fatal);
+    if (l.ProfilePRFactive > l.nperfiles)
+      osys::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles", osys::Stop_Kind::Fatal);
+    kit::WDialogPutString(1241, std::string(ftext::Trim(Record(l.ProfilePRFactive).prf_file)));
+    kit::WDialogPutString(1240, kit::IntegerToString((l.ProfilePRFactive - 1) % 12 + 1, "(I5)"));
+    const int state = Profile_Kind(Record(l.ProfilePRFactive)) == "MONO" ? kit::Field_Disabled : kit::Field_Enabled;
+    for (int f : {1243, 1242, 1249, 1248}) kit::WDialogFieldState(f, state);
+  }
+  kit::WDialogPutMenu(1243, kPrfStyles, std::clamp(g_copy.Ycalc.line_style + 1, 1, 4));
+  kit::WDialogPutMenu(1242, kPitches, std::clamp(g_copy.Ycalc.pitch, 1, 5));
+  kit::WDialogPutMenu(1249, kPrfStyles, std::clamp(g_copy.Ydif.line_style + 1, 1, 4));
+  kit::WDialogPutMenu(1248, kPitches, std::clamp(g_copy.Ydif.pitch, 1, 5));
+  kit::WDialogPutMenu(1253, kPitches, std::clamp(g_copy.Reflections_Pitch, 1, 5));
+  kit::WDialogPutMenu(1244, kMarkers, std::clamp(p.Ycalc.marker_type, 1, 8));
+  kit::WDialogPutMenu(1247, kMarkers, std::clamp(p.Ydif.marker_type, 1, 8));
+  kit::WDialogPutInteger(1194, p.Ycalc.marker_size);
+  kit::WDialogPutInteger(1245, p.Ydif.marker_size);
+  kit::WDialogPutCheckBox(1260, g_copy.Live_Reflections ? 1 : 0);
+  kit::WDialogPutCheckBox(1394, p.Show_Excluded ? 1 : 0);
+  kit::WDialogPutCheckBox(1395, p.Excluded_At_Sides_Ignored ? 1 : 0);
+  kit::WDialogPutCheckBox(1397, p.Hide_Negative ? 1 : 0);
+  kit::WDialogPutCheckBox(1396, p.Excluded_Match_Foreground ? 1 : 0);
+  kit::WDialogFieldState(1398, p.Excluded_Match_Foreground ? kit::Field_Disabled : kit::Field_Enabled);
+  kit::WDialogSelect(115);
+}
+
+void Apply_Prf_Page() {
+  Preferences& p = Prefs();
+  kit::WDialogSelect(117);
+  int v = 0;
+  kit::WDialogGetMenu(1244, v);
+  if (v >= 1) p.Ycalc.marker_type = v;
+  kit::WDialogGetMenu(1247, v);
+  if (v >= 1) p.Ydif.marker_type = v;
+  kit::WDialogGetInteger(1194, v);
+  if (kit::Kit_Error() == kit::Err_None && v >= 1) p.Ycalc.marker_size = v;
+  kit::WDialogGetInteger(1245, v);
+  if (kit::Kit_Error() == kit::Err_None && v >= 1) p.Ydif.marker_size = v;
+  const int yt = p.Ycalc.marker_type, ys = p.Ycalc.marker_size, dt = p.Ydif.marker_type, ds = p.Ydif.marker_size;
+  p.Ycalc = g_copy.Ycalc;
+  p.Ydif = g_copy.Ydif;
+  p.Ycalc.marker_type = yt;
+  p.Ycalc.marker_size = ys;
+  p.Ydif.marker_type = dt;
+  p.Ydif.marker_size = ds;
+  p.Reflections_Colour = g_copy.Reflections_Colour;
+  p.Reflections_Pitch = g_copy.Reflections_Pitch;
+  p.Live_Reflections = g_copy.Live_Reflections;
+  kit::WDialogGetCheckBox(1394, v);
+  p.Show_Excluded = v == 1;
+  p.Excluded_Colour = g_copy.Excluded_Colour;
+  kit::WDialogGetCheckBox(1396, v);
+  p.Excluded_Match_Foreground = v == 1;
+  kit::WDialogGetCheckBox(1395, v);
+  p.Excluded_At_Sides_Ignored = v == 1;
+  kit::WDialogGetCheckBox(1397, v);
+  p.Hide_Negative = v == 1;
+  kit::WDialogSelect(115);
+}
+
+void Prf_Field_Changed(int field) {
+  kit::WDialogSelect(117);
+  int v = 0;
+  switch (field) {
+    case 1243: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ycalc.line_style = v - 1; break;
+    case 1249: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ydif.line_style = v - 1; break;
+    case 1242: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ycalc.pitch = v; break;
+    case 1248: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ydif.pitch = v; break;
+    case 1253: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Reflections_Pitch = v; break;
+    case 1260: kit::WDialogGetCheckBox(field, v); g_copy.Live_Reflections = v == 1; break;
+    case 1396:
+      kit::WDialogGetCheckBox(field, v);
+      kit::WDialogFieldState(1398, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+      if (v == 1) g_copy.Excluded_Colour = g_copy.Graph2D_Foreground;
+      break;
+    default: break;
+  }
+  kit::WDialogSelect(115);
+}
 
 void Fill_Profiles_Page() {
   kit::WDialogSelect(116);
@@ -140,7 +236,14 @@ void Fill() {
             p.Label_Y.colour,      p.Scale_X.colour,      p.Scale_Y.colour,   p.Profile};
   for (Profile_Style& st : g_copy.Profile)
     if (st.Match_Colour) st.Marker_Colour = st.Line_Colour;
+  g_copy.Ycalc = p.Ycalc;
+  g_copy.Ydif = p.Ydif;
+  g_copy.Reflections_Colour = p.Reflections_Colour;
+  g_copy.Reflections_Pitch = p.Reflections_Pitch;
+  g_copy.Live_Reflections = p.Live_Reflections;
+  g_copy.Excluded_Colour = p.Excluded_Colour;
   Fill_Profiles_Page();
+  Fill_Prf_Page();
   kit::WDialogSelect(111);
   kit::WDialogPutString(1301, Rtrim(p.Title_Single));
   kit::WDialogPutString(1283, Rtrim(p.Title_Multi));
@@ -159,6 +262,7 @@ void Fill() {
 void Apply() {
   Preferences& p = Prefs();
   Apply_Profiles_Page();
+  Apply_Prf_Page();
   kit::WDialogSelect(111);
   std::string t;
   kit::WDialogGetString(1301, t);
@@ -200,7 +304,20 @@ void Button(int id) {
   switch (id) {
     case 1: Apply(); return;
     case 1059: Choose_Colour(g_copy.Graph2D_Background); return;
-    case 1060: Choose_Colour(g_copy.Graph2D_Foreground); return;
+    case 1060: {
+      Choose_Colour(g_copy.Graph2D_Foreground);
+      // whether chosen or cancelled: a ticked "Match color with foreground" follows it
+      kit::WDialogSelect(117);
+      int match = 0;
+      kit::WDialogGetCheckBox(1396, match);
+      kit::WDialogSelect(115);
+      if (match == 1) g_copy.Excluded_Colour = g_copy.Graph2D_Foreground;
+      return;
+    }
+    case 1255: Choose_Colour(g_copy.Ycalc.colour); return;
+    case 1254: Choose_Colour(g_copy.Ydif.colour); return;
+    case 1256: Choose_Colour(g_copy.Reflections_Colour); return;
+    case 1398: Choose_Colour(g_copy.Excluded_Colour); return;
     case 1076: case 1321: {
       int error = 0;
       std::string m;
@@ -301,7 +418,15 @@ void Register_Preferences_Dialogs() {
       {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, "")}},
       {114, "Graphic 3D Surf", {Edit(1287, 50), Menu(1222)}},
       {116, "Profiles Data", Slot_Controls()},
-      {117, "Profile PRF", {Label(1202, "Ycalc")}},
+      {117, "Profile PRF",
+       {Label(1240, "---"), Label(1241, "--- No file PRF loaded --"), Push(1256, "Reflexions"), Label(1252, ""),
+        Menu(1253), {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflexions"},
+        Push(1255, "Ycalc"), Label(1251, ""), Menu(1243), Menu(1242), Menu(1244), Spin(1194, 1, 30),
+        Push(1254, "Ydif"), Label(1250, ""), Menu(1249), Menu(1248), Menu(1247), Spin(1245, 1, 30),
+        {.id = 1394, .kind = kit::Ctl_Check_Box, .caption = "Show exclude regions"}, Push(1398, "Color"),
+        Label(1399, ""), {.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"},
+        {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
+        {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}}},
       {113, "QuickView PRF", {Push(1071, "Change"), Label(1069, ""), Push(1072, "Change"), Label(1070, "")}},
       {125, "Graph 2D contour", {Edit(1286, 120), Menu(1281)}},
   };
@@ -342,6 +467,7 @@ void Open_Preferences_Dialog() {
       Button(msg.value1);
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && msg.win == 117) Prf_Field_Changed(msg.value1);
     } else if (kind == kit::Msg_Expose) {
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {
