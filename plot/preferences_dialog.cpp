@@ -147,6 +147,84 @@ void Prf_Field_Changed(int field) {
   kit::WDialogSelect(115);
 }
 
+// The Environment page: text fields and the setting each holds, with its width. The
+// refinement program and the console prefix are kept whole (a path is often longer than
+// the 30 characters the file once held).
+struct Env_Field {
+  int field, button;
+  std::string Config::*setting;
+  std::size_t width;
+  const char* title;
+};
+const Env_Field kEnv[] = {
+    {1232, 1237, &Config::Suite_Folder, 512, "Select Rivano Directory"},
+    {1563, 1564, &Config::Refinement_Exe, 512, "Select Rivano Executable file"},
+    {1233, 1238, &Config::Text_Editor, 200, "Select text editor program"},
+    {1234, 1239, &Config::Web_Navigator, 200, "Select web navigator program"},
+    {1387, 1388, &Config::Pdf_Reader, 200, "Select PDF reader program"},
+    {1389, 1390, &Config::Cif_Viewer, 200, "Select CIF viewer program"},
+    {1391, 1392, &Config::Ps_Viewer, 200, "Select PS viewer program"},
+    {1645, 1646, &Config::Compressor, 200, "Select Compression program"},
+    {1576, 0, &Config::Console_Prefix, 512, ""},
+};
+
+void Fill_Environment_Page() {
+  const Config& c = Cfg();
+  kit::WDialogSelect(118);
+  for (const Env_Field& e : kEnv) kit::WDialogPutString(e.field, std::string(ftext::Trim(c.*(e.setting))));
+  kit::WDialogPutCheckBox(1235, Prefs().Always_Save_Context ? 1 : 0);
+  kit::WDialogPutCheckBox(1236, Prefs().Use_Internal_Editor ? 1 : 0);
+  const int state = Prefs().Use_Internal_Editor ? kit::Field_Disabled : kit::Field_Enabled;
+  kit::WDialogFieldState(1233, state);
+  kit::WDialogFieldState(1238, state);
+  kit::WDialogSelect(115);
+}
+
+void Apply_Environment_Page() {
+  kit::WDialogSelect(118);
+  for (const Env_Field& e : kEnv) {
+    std::string t;
+    kit::WDialogGetString(e.field, t);
+    t = std::string(ftext::Trim(t));
+    Cfg().*(e.setting) = t.substr(0, std::min(t.size(), e.width));
+  }
+  kit::WDialogSelect(115);
+}
+
+bool Environment_Button(int id) {
+  for (const Env_Field& e : kEnv) {
+    if (e.button == 0 || e.button != id) continue;
+    std::string name(ftext::Trim(Cfg().*(e.setting)));
+    if (name.size() > 180) name.resize(180);
+    if (id == 1237) kit::WSelectDir(0, name, e.title);
+    else kit::WSelectFile(id == 1564 ? "Input executable Rivano File |*.exe|" : "Programs files|*.exe;*|", 0, name, e.title);
+    if (kit::Exit_Button() == kit::Exit_Ok) {
+      std::string t(ftext::Trim(name));
+      Cfg().*(e.setting) = t.substr(0, std::min(t.size(), e.width));
+      kit::WDialogSelect(118);
+      kit::WDialogPutString(e.field, Cfg().*(e.setting));
+      kit::WDialogSelect(115);
+    }
+    return true;
+  }
+  return false;
+}
+
+void Environment_Field_Changed(int field) {
+  kit::WDialogSelect(118);
+  int v = 0;
+  if (field == 1235) {
+    kit::WDialogGetCheckBox(1235, v);
+    Prefs().Always_Save_Context = v == 1;
+  } else if (field == 1236) {
+    kit::WDialogGetCheckBox(1236, v);
+    Prefs().Use_Internal_Editor = v == 1;
+    kit::WDialogFieldState(1233, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+    kit::WDialogFieldState(1238, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+  }
+  kit::WDialogSelect(115);
+}
+
 void Fill_Profiles_Page() {
   kit::WDialogSelect(116);
   for (int k = 0; k < 12; ++k) {
@@ -244,6 +322,7 @@ void Fill() {
   g_copy.Excluded_Colour = p.Excluded_Colour;
   Fill_Profiles_Page();
   Fill_Prf_Page();
+  Fill_Environment_Page();
   kit::WDialogSelect(111);
   kit::WDialogPutString(1301, Rtrim(p.Title_Single));
   kit::WDialogPutString(1283, Rtrim(p.Title_Multi));
@@ -286,6 +365,7 @@ void Apply() {
   }
   p.Graph2D_Background = g_copy.Graph2D_Background;
   p.Graph2D_Foreground = g_copy.Graph2D_Foreground;
+  Apply_Environment_Page();
   kit::WDialogSelect(115);
   if (!Mode_Is("graph_2dcontour")) {
     if (Profiles().nperfiles > 0) Calc_Data_X_Range();
@@ -318,6 +398,9 @@ void Button(int id) {
     case 1254: Choose_Colour(g_copy.Ydif.colour); return;
     case 1256: Choose_Colour(g_copy.Reflections_Colour); return;
     case 1398: Choose_Colour(g_copy.Excluded_Colour); return;
+    case 1237: case 1564: case 1238: case 1239: case 1388: case 1390: case 1392: case 1646:
+      Environment_Button(id);
+      return;
     case 1076: case 1321: {
       int error = 0;
       std::string m;
@@ -413,7 +496,14 @@ void Register_Preferences_Dialogs() {
         Push(1, "Apply", kit::Ctl_Default), Push(2, "Exit"), Push(1076, "Save global preferences"),
         Push(1321, "Save local pref."), Push(1393, "Load local pref.")},
        400, 320},
-      {118, "Environment", {Label(1200, "Path Rivano")}},
+      {118, "Environment",
+       {Label(1200, " Rivano Suite context"), Edit(1232, 512), Push(1237, "Search..."), Edit(1563, 512),
+        Push(1564, "Select..."), {.id = 1235, .kind = kit::Ctl_Check_Box, .caption = "Always save context"},
+        Label(1201, " Program utilities"), Edit(1233, 200), Push(1238, "Select..."),
+        {.id = 1236, .kind = kit::Ctl_Check_Box, .caption = "Use internal text editor"}, Edit(1234, 200),
+        Push(1239, "Select..."), Edit(1387, 200), Push(1388, "Select..."), Edit(1389, 200), Push(1390, "Select..."),
+        Edit(1391, 200), Push(1392, "Select..."), Edit(1645, 200), Push(1646, "Select...", kit::Ctl_Default),
+        Edit(1576, 512)}},
       {111, "Graphic 2D", g2d},
       {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, "")}},
       {114, "Graphic 3D Surf", {Edit(1287, 50), Menu(1222)}},
@@ -468,6 +558,7 @@ void Open_Preferences_Dialog() {
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && msg.win == 117) Prf_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && msg.win == 118) Environment_Field_Changed(msg.value1);
     } else if (kind == kit::Msg_Expose) {
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {
