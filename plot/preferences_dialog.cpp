@@ -35,6 +35,13 @@ struct Working_Copy {
   Curve_Style Ycalc, Ydif;
   int Reflections_Colour = 0, Reflections_Pitch = 1, Excluded_Colour = 0;
   bool Live_Reflections = false;
+  // the 3D, surface, quick-view and contour pages
+  int Graph3D_Background = 0;
+  int Surf3D_Background = 0, Surf3D_Lattice = 0, Surf3D_Min = 0, Surf3D_Max = 0, Surf3D_Type = 1;
+  int QuickView_Background = 0, QuickView_Foreground = 0;
+  int Contour_Background = 0, Contour_Foreground = 0, Contour_Min = 0, Contour_Max = 0, Contour_Type = 1,
+      Contour_Granularity = 20;
+  std::array<int, 20> Contour_Colours{};
 };
 Working_Copy g_copy;
 
@@ -225,6 +232,130 @@ void Environment_Field_Changed(int field) {
   kit::WDialogSelect(115);
 }
 
+void Choose_Colour(int& colour);
+
+const std::vector<std::string> kContourTypes = {"Line base - fine", "Line base - gross", "Fill base - granulated",
+                                                 "Fill base - smooth", "Fill custom - granulated"};
+const std::vector<std::string> kGranularities = {"   4", "   8", "  12", "  16", "  20"};
+const std::vector<std::string> kSurfaceTypes = {"Graduated contouring, smooth shading", "Uniform colour",
+                                                "Graduated colour", "Variable"};
+const int kPalette[5][20] = {
+    {RGB(255, 255, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 0)},
+    {RGB(255, 255, 192), RGB(255, 255, 0), RGB(192, 255, 0), RGB(0, 255, 0), RGB(0, 128, 128), RGB(0, 0, 255),
+     RGB(128, 0, 128), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(0, 0, 255), RGB(64, 0, 192), RGB(128, 0, 128), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(200, 193, 255), RGB(0, 169, 255), RGB(0, 0, 255), RGB(100, 0, 115),
+     RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(200, 193, 255), RGB(0, 169, 255), RGB(0, 0, 255), RGB(100, 0, 115),
+     RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0), RGB(170, 0, 153), RGB(255, 0, 137),
+     RGB(100, 0, 115), RGB(255, 0, 0)}};
+
+void Contour_Buttons() {
+  kit::WDialogSelect(125);
+  for (int i = 1; i <= 20; ++i)
+    kit::WDialogFieldState(1463 + i, (i <= 4 || g_copy.Contour_Granularity >= (i + 3) / 4 * 4) ? kit::Field_Enabled
+                                                                                               : kit::Field_Disabled);
+  kit::WDialogSelect(115);
+}
+
+void Fill_Graph_Pages() {
+  Preferences& p = Prefs();
+  kit::WDialogSelect(112);
+  kit::WDialogPutString(1284, std::string(ftext::Trim(p.Graph3D_Title)));
+  kit::WDialogSelect(114);
+  kit::WDialogPutString(1287, std::string(ftext::Trim(p.Surf3D_Title)));
+  kit::WDialogPutMenu(1222, kSurfaceTypes, std::clamp(p.Surf3D_Graph_Type, 1, 4));
+  kit::WDialogSelect(125);
+  kit::WDialogPutString(1286, std::string(ftext::Trim(p.Contour_Title)));
+  kit::WDialogPutMenu(1281, kContourTypes, std::clamp(p.Contour_Graph_Type, 1, 5));
+  p.Contour_Levels = std::clamp(p.Contour_Levels, 3, 50);
+  g_copy.Contour_Granularity = std::clamp(g_copy.Contour_Granularity, 4, 20) / 4 * 4;
+  kit::WDialogPutMenu(1442, kGranularities, g_copy.Contour_Granularity / 4);
+  kit::WDialogPutInteger(1484, p.Contour_Levels);
+  kit::WDialogSelect(115);
+  Contour_Buttons();
+}
+
+void Apply_Graph_Pages() {
+  Preferences& p = Prefs();
+  std::string t;
+  kit::WDialogSelect(112);
+  kit::WDialogGetString(1284, t);
+  p.Graph3D_Title = std::string(ftext::Trim(t)).substr(0, 50);
+  p.Graph3D_Background = g_copy.Graph3D_Background;
+  kit::WDialogSelect(125);
+  kit::WDialogGetString(1286, t);
+  p.Contour_Title = std::string(ftext::Trim(t)).substr(0, 120);
+  p.Contour_Background = g_copy.Contour_Background;
+  p.Contour_Foreground = g_copy.Contour_Foreground;
+  p.Contour_Min_Z_Colour = g_copy.Contour_Min;
+  p.Contour_Max_Z_Colour = g_copy.Contour_Max;
+  p.Contour_Graph_Type = g_copy.Contour_Type;
+  p.Contour_Granularity = g_copy.Contour_Granularity;
+  p.Contour_Custom_Colours = g_copy.Contour_Colours;
+  int v = 0;
+  kit::WDialogGetInteger(1484, v);
+  if (kit::Kit_Error() == kit::Err_None) p.Contour_Levels = std::clamp(v, 3, 50);
+  kit::WDialogSelect(114);
+  kit::WDialogGetString(1287, t);
+  p.Surf3D_Title = std::string(ftext::Trim(t)).substr(0, 50);
+  p.Surf3D_Background = g_copy.Surf3D_Background;
+  p.Surf3D_Lattice_Colour = g_copy.Surf3D_Lattice;
+  p.Surf3D_Min_Z_Colour = g_copy.Surf3D_Min;
+  p.Surf3D_Max_Z_Colour = g_copy.Surf3D_Max;
+  p.Surf3D_Graph_Type = g_copy.Surf3D_Type;
+  p.QuickView_Background = g_copy.QuickView_Background;
+  p.QuickView_Foreground = g_copy.QuickView_Foreground;
+  kit::WDialogSelect(115);
+}
+
+void Graph_Field_Changed(int win, int field) {
+  kit::WDialogSelect(win);
+  int v = 0;
+  if (win == 125 && field == 1281) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Contour_Type = v;
+  } else if (win == 125 && field == 1442) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Contour_Granularity = 4 * v;
+    Contour_Buttons();
+  } else if (win == 114 && field == 1222) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Surf3D_Type = v;
+  }
+  kit::WDialogSelect(115);
+}
+
+bool Graph_Button(int id) {
+  switch (id) {
+    case 1074: Choose_Colour(g_copy.Graph3D_Background); return true;
+    case 1065: Choose_Colour(g_copy.Surf3D_Background); return true;
+    case 1066: Choose_Colour(g_copy.Surf3D_Lattice); return true;
+    case 1067: Choose_Colour(g_copy.Surf3D_Min); return true;
+    case 1068: Choose_Colour(g_copy.Surf3D_Max); return true;
+    case 1071: Choose_Colour(g_copy.QuickView_Background); return true;
+    case 1072: Choose_Colour(g_copy.QuickView_Foreground); return true;
+    case 1277: Choose_Colour(g_copy.Contour_Background); return true;
+    case 1278: Choose_Colour(g_copy.Contour_Foreground); return true;
+    case 1279: Choose_Colour(g_copy.Contour_Min); return true;
+    case 1280: Choose_Colour(g_copy.Contour_Max); return true;
+    case 1506: {
+      const int k = std::clamp(g_copy.Contour_Granularity / 4, 1, 5);
+      for (int i = 0; i < 4 * k; ++i) g_copy.Contour_Colours[static_cast<std::size_t>(i)] = kPalette[k - 1][i];
+      return true;
+    }
+    default:
+      if (id >= 1464 && id <= 1483) {
+        Choose_Colour(g_copy.Contour_Colours[static_cast<std::size_t>(id - 1464)]);
+        return true;
+      }
+      return false;
+  }
+}
+
 void Fill_Profiles_Page() {
   kit::WDialogSelect(116);
   for (int k = 0; k < 12; ++k) {
@@ -320,6 +451,22 @@ void Fill() {
   g_copy.Reflections_Pitch = p.Reflections_Pitch;
   g_copy.Live_Reflections = p.Live_Reflections;
   g_copy.Excluded_Colour = p.Excluded_Colour;
+  g_copy.Graph3D_Background = p.Graph3D_Background;
+  g_copy.Surf3D_Background = p.Surf3D_Background;
+  g_copy.Surf3D_Lattice = p.Surf3D_Lattice_Colour;
+  g_copy.Surf3D_Min = p.Surf3D_Min_Z_Colour;
+  g_copy.Surf3D_Max = p.Surf3D_Max_Z_Colour;
+  g_copy.Surf3D_Type = p.Surf3D_Graph_Type;
+  g_copy.QuickView_Background = p.QuickView_Background;
+  g_copy.QuickView_Foreground = p.QuickView_Foreground;
+  g_copy.Contour_Background = p.Contour_Background;
+  g_copy.Contour_Foreground = p.Contour_Foreground;
+  g_copy.Contour_Min = p.Contour_Min_Z_Colour;
+  g_copy.Contour_Max = p.Contour_Max_Z_Colour;
+  g_copy.Contour_Type = p.Contour_Graph_Type;
+  g_copy.Contour_Granularity = p.Contour_Granularity;
+  g_copy.Contour_Colours = p.Contour_Custom_Colours;
+  Fill_Graph_Pages();
   Fill_Profiles_Page();
   Fill_Prf_Page();
   Fill_Environment_Page();
@@ -366,6 +513,7 @@ void Apply() {
   p.Graph2D_Background = g_copy.Graph2D_Background;
   p.Graph2D_Foreground = g_copy.Graph2D_Foreground;
   Apply_Environment_Page();
+  Apply_Graph_Pages();
   kit::WDialogSelect(115);
   if (!Mode_Is("graph_2dcontour")) {
     if (Profiles().nperfiles > 0) Calc_Data_X_Range();
@@ -398,6 +546,10 @@ void Button(int id) {
     case 1254: Choose_Colour(g_copy.Ydif.colour); return;
     case 1256: Choose_Colour(g_copy.Reflections_Colour); return;
     case 1398: Choose_Colour(g_copy.Excluded_Colour); return;
+    case 1074: case 1065: case 1066: case 1067: case 1068: case 1071: case 1072: case 1277: case 1278:
+    case 1279: case 1280: case 1506:
+      Graph_Button(id);
+      return;
     case 1237: case 1564: case 1238: case 1239: case 1388: case 1390: case 1392: case 1646:
       Environment_Button(id);
       return;
@@ -429,6 +581,7 @@ void Button(int id) {
       return;
     }
     default:
+      if (Graph_Button(id)) return;
       for (const Text_Row& r : kRows)
         if (r.colour_button == id && r.colour) Choose_Colour(g_copy.*(r.colour));
       for (int k = 0; k < 12; ++k) {
@@ -453,6 +606,18 @@ kit::Control_Row Spin(int id, double lo, double hi) {
   return {.id = id, .kind = kit::Ctl_Integer_Spinner, .lo = lo, .hi = hi};
 }
 kit::Control_Row Edit(int id, int len) { return {.id = id, .kind = kit::Ctl_Edit, .rows = len}; }
+
+std::vector<kit::Control_Row> Contour_Controls() {
+  std::vector<kit::Control_Row> v = {Edit(1286, 120), Menu(1281), Push(1277, "Change"), Label(1273, ""),
+                                     Push(1278, "Change"), Label(1274, ""), Push(1279, "Change"), Label(1275, ""),
+                                     Push(1280, "Change"), Label(1276, ""), Menu(1442), Spin(1484, 3, 50),
+                                     Push(1506, "Palette A")};
+  for (int i = 0; i < 20; ++i) {
+    v.push_back(Label(1444 + i, ""));
+    v.push_back(Push(1464 + i, "C"));
+  }
+  return v;
+}
 
 std::vector<kit::Control_Row> Slot_Controls() {
   std::vector<kit::Control_Row> v = {{.id = 1201, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
@@ -505,8 +670,10 @@ void Register_Preferences_Dialogs() {
         Edit(1391, 200), Push(1392, "Select..."), Edit(1645, 200), Push(1646, "Select...", kit::Ctl_Default),
         Edit(1576, 512)}},
       {111, "Graphic 2D", g2d},
-      {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, "")}},
-      {114, "Graphic 3D Surf", {Edit(1287, 50), Menu(1222)}},
+      {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, ""), {.id = 1223, .kind = kit::Ctl_Menu, .flags = kit::Ctl_Disabled}}},
+      {114, "Graphic 3D Surf",
+       {Edit(1287, 50), Menu(1222), Push(1065, "Change"), Label(1061, ""), Push(1066, "Change"), Label(1062, ""),
+        Push(1067, "Change"), Label(1063, ""), Push(1068, "Change"), Label(1064, "")}},
       {116, "Profiles Data", Slot_Controls()},
       {117, "Profile PRF",
        {Label(1240, "---"), Label(1241, "--- No file PRF loaded --"), Push(1256, "Reflexions"), Label(1252, ""),
@@ -518,7 +685,7 @@ void Register_Preferences_Dialogs() {
         {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
         {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}}},
       {113, "QuickView PRF", {Push(1071, "Change"), Label(1069, ""), Push(1072, "Change"), Label(1070, "")}},
-      {125, "Graph 2D contour", {Edit(1286, 120), Menu(1281)}},
+      {125, "Graph 2D contour", Contour_Controls()},
   };
   kit::Register_Dialogs(d);
 }
@@ -559,6 +726,7 @@ void Open_Preferences_Dialog() {
       if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && msg.win == 117) Prf_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && msg.win == 118) Environment_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && (msg.win == 125 || msg.win == 114)) Graph_Field_Changed(msg.win, msg.value1);
     } else if (kind == kit::Msg_Expose) {
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {
