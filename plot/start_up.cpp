@@ -360,6 +360,30 @@ void Navigate(int cmd) {
                      osys::Stop_Kind::Fatal);
 }
 
+}  // namespace
+
+void Copy_Profile() {
+  Profile_List& l = Profiles();
+  const int n = l.nperfiles;
+  if (n >= Max_Profiles) {
+    Error_Message("The maximum number of profiles has been attained!");
+    return;
+  }
+  Clear_Data_Profile(Profile(n + 1));
+  Clear_Prf_Record(Record(n + 1));
+  Copy_Data_Profile(Profile(1), Profile(n + 1));
+  Copy_Prf_Record(Record(1), Record(n + 1));
+  std::string title = "Copy of " + Trim(Record(1).prf_file);
+  title.resize(180, ' ');
+  Profile(n + 1).title = title;
+  Record(n + 1).prf_file = "<copy>";
+  Record(n + 1).file_kind = "COPY";
+  l.nperfiles = n + 1;
+  Plot_ReMake();
+}
+
+namespace {
+
 void Angle_Read_Out() {
   kit::WindowSelect(0);
   kit::WStatusBarText(3, " Rotation : " + Trim(kit::Real_To_String(Angles().rotation, "(F8.2)")));
@@ -471,6 +495,7 @@ void Command(int cmd) {
       plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
       break;
     }
+    case 40102: Copy_Profile(); break;
     case 40034:
       Admin_Excluded_Regions();
       Plot_ReMake();

@@ -68,6 +68,25 @@ TEST_F(Engine, Flat_Data_And_A_Log_Top_Below_One_Are_Widened) {
   EXPECT_EQ(kit::Kit_Error(), kit::Err_None);
 }
 
+TEST_F(Engine, Copy_Profile_Copies_Profile_One_Up_To_The_Limit) {
+  std::string xy = "XYDATA\nTITLE one\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";
+  for (int i = 0; i < 20; ++i) xy += std::to_string(20 + i) + " " + std::to_string(100 + i) + " 10\n";
+  for (const char* f : {"one.xy", "two.xy", "three.xy"}) Open_Data_Files(Write(f, xy));
+  ASSERT_EQ(Profiles().nperfiles, 3);
+  Copy_Profile();
+  ASSERT_EQ(Profiles().nperfiles, 4);
+  EXPECT_EQ(Profile(4).title.substr(0, 14), "Copy of one.xy");
+  EXPECT_EQ(Record(4).prf_file, "<copy>");
+  EXPECT_EQ(Profile_Kind(Record(4)), "COPY");
+  EXPECT_EQ(Profile(4).y, Profile(1).y);
+  Profiles().nperfiles = Max_Profiles;
+  kit::headless::Set_Script("box ok\n");
+  Copy_Profile();
+  EXPECT_EQ(Profiles().nperfiles, Max_Profiles);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The maximum number of profiles has been attained!"));
+  Profiles().nperfiles = 4;
+}
+
 TEST_F(Engine, A_Profile_File_Of_Another_Xspace_Is_Refused_Or_Converted) {
   // a 2theta pattern first
   std::string xy = "XYDATA\nTITLE tt\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";
