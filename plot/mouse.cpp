@@ -6,6 +6,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
+#include "plot/excluded_dialogs.h"
 #include "plot/graphics.h"
 #include "plot/view3d_plots.h"
 #include "platform/os/stop.h"
@@ -510,7 +511,13 @@ void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg) {
     Units_To_Plot_Point(b.start, 400, a, y);
     Units_To_Plot_Point(b.end, 400, c, y);
     std::string m;
-    if (!Insert_Excluded_Region(a, c, m)) kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error");
+    if (Profiles().nperfiles == 1) {
+      if (!Insert_Excluded_Region(a, c, m)) kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error");
+    } else {
+      bool failed = false;
+      Insert_Excluded_Region_Dialog(static_cast<float>(a), static_cast<float>(c), failed, m);
+      if (failed && Trimmed(m) != "Cancelled") kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, Trimmed(m), "Error");
+    }
     if (Mode_Is("single") || Mode_Starts("multi")) {
       if (Prefs().Excluded_At_Sides_Ignored) Plot_ReMake();
       else Plot_Refresh();

@@ -17,7 +17,7 @@ void MouseMovement_graph3d(int kind, const kit::Win_Message& msg);
 // excluded region by a hatched band.
 void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg);
 void MouseMovement_SelExclReg(int kind, const kit::Win_Message& msg);
-// Adds the region (a, b) to the loaded profiles; false with a message when one is full.
+// Adds the region (a, b) to the only profile; false with a message when it is full.
 bool Insert_Excluded_Region(double a, double b, std::string& message);
 // The pattern range of a dragged temperature range, located in the order of the series
 // (rising or falling temperatures).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
 #include "plot/graphics.h"
@@ -31,8 +32,19 @@ struct Working_Copy {
   int Graph2D_Background = 0, Graph2D_Foreground = 0;
   int Title = 0, Label_X = 0, Label_Y = 0, Scale_X = 0, Scale_Y = 0;
   std::array<Profile_Style, 12> Profile{};
+  Curve_Style Ycalc, Ydif;
+  int Reflections_Colour = 0, Reflections_Pitch = 1, Excluded_Colour = 0;
+  bool Live_Reflections = false;
+  // the 3D, surface, quick-view and contour pages
+  int Graph3D_Background = 0;
+  int Surf3D_Background = 0, Surf3D_Lattice = 0, Surf3D_Min = 0, Surf3D_Max = 0, Surf3D_Type = 1;
+  int QuickView_Background = 0, QuickView_Foreground = 0;
+  int Contour_Background = 0, Contour_Foreground = 0, Contour_Min = 0, Contour_Max = 0, Contour_Type = 1,
+      Contour_Granularity = 20;
+  std::array<int, 20> Contour_Colours{};
 };
 Working_Copy g_copy;
+
 
 // The controls of the twelve slot rows: line colour button, line style, pitch, marker
 // colour button, marker type, marker size, match.
@@ -50,6 +62,299 @@ const std::vector<std::string> kSlotStyles = {"-None-", "Solid", "Dotted", "Dash
 const std::vector<std::string> kPitches = {"1", "2", "3", "4", "5"};
 const std::vector<std::string> kMarkers = {"-none-",  "circle",  "custom1", "custom2",
                                            "custom3", "custom4", "custom5", "custom6"};
+
+const std::vector<std::string> kPrfStyles = {"Solid", "Dotted", "Dashed", "DotDash"};
+
+void Fill_Prf_Page() {
+  const Profile_List& l = Profiles();
+  const Preferences& p = Prefs();
+  kit::WDialogSelect(117);
+  if (!l.prf_loaded) {
+    kit::WDialogPutString(1241, "--- No file PRF loaded --");
+    kit::WDialogPutString(1240, "---");
+  } else {
+    if (l.ProfilePRFactive == 0)
+      osys::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0", osys::Stop_Kind::Fatal);
+    if (l.ProfilePRFactive > l.nperfiles)
+      osys::Stop_Program("Fault: /grafo_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles", osys::Stop_Kind::Fatal);
+    kit::WDialogPutString(1241, std::string(ftext::Trim(Record(l.ProfilePRFactive).prf_file)));
+    kit::WDialogPutString(1240, kit::IntegerToString((l.ProfilePRFactive - 1) % 12 + 1, "(I5)"));
+    const int state = Profile_Kind(Record(l.ProfilePRFactive)) == "MONO" ? kit::Field_Disabled : kit::Field_Enabled;
+    for (int f : {1243, 1242, 1249, 1248}) kit::WDialogFieldState(f, state);
+  }
+  kit::WDialogPutMenu(1243, kPrfStyles, std::clamp(g_copy.Ycalc.line_style + 1, 1, 4));
+  kit::WDialogPutMenu(1242, kPitches, std::clamp(g_copy.Ycalc.pitch, 1, 5));
+  kit::WDialogPutMenu(1249, kPrfStyles, std::clamp(g_copy.Ydif.line_style + 1, 1, 4));
+  kit::WDialogPutMenu(1248, kPitches, std::clamp(g_copy.Ydif.pitch, 1, 5));
+  kit::WDialogPutMenu(1253, kPitches, std::clamp(g_copy.Reflections_Pitch, 1, 5));
+  kit::WDialogPutMenu(1244, kMarkers, std::clamp(p.Ycalc.marker_type, 1, 8));
+  kit::WDialogPutMenu(1247, kMarkers, std::clamp(p.Ydif.marker_type, 1, 8));
+  kit::WDialogPutInteger(1194, p.Ycalc.marker_size);
+  kit::WDialogPutInteger(1245, p.Ydif.marker_size);
+  kit::WDialogPutCheckBox(1260, g_copy.Live_Reflections ? 1 : 0);
+  kit::WDialogPutCheckBox(1394, p.Show_Excluded ? 1 : 0);
+  kit::WDialogPutCheckBox(1395, p.Excluded_At_Sides_Ignored ? 1 : 0);
+  kit::WDialogPutCheckBox(1397, p.Hide_Negative ? 1 : 0);
+  kit::WDialogPutCheckBox(1396, p.Excluded_Match_Foreground ? 1 : 0);
+  kit::WDialogFieldState(1398, p.Excluded_Match_Foreground ? kit::Field_Disabled : kit::Field_Enabled);
+  kit::WDialogSelect(115);
+}
+
+void Apply_Prf_Page() {
+  Preferences& p = Prefs();
+  kit::WDialogSelect(117);
+  int v = 0;
+  kit::WDialogGetMenu(1244, v);
+  if (v >= 1) p.Ycalc.marker_type = v;
+  kit::WDialogGetMenu(1247, v);
+  if (v >= 1) p.Ydif.marker_type = v;
+  kit::WDialogGetInteger(1194, v);
+  if (kit::Kit_Error() == kit::Err_None && v >= 1) p.Ycalc.marker_size = v;
+  kit::WDialogGetInteger(1245, v);
+  if (kit::Kit_Error() == kit::Err_None && v >= 1) p.Ydif.marker_size = v;
+  const int yt = p.Ycalc.marker_type, ys = p.Ycalc.marker_size, dt = p.Ydif.marker_type, ds = p.Ydif.marker_size;
+  p.Ycalc = g_copy.Ycalc;
+  p.Ydif = g_copy.Ydif;
+  p.Ycalc.marker_type = yt;
+  p.Ycalc.marker_size = ys;
+  p.Ydif.marker_type = dt;
+  p.Ydif.marker_size = ds;
+  p.Reflections_Colour = g_copy.Reflections_Colour;
+  p.Reflections_Pitch = g_copy.Reflections_Pitch;
+  p.Live_Reflections = g_copy.Live_Reflections;
+  kit::WDialogGetCheckBox(1394, v);
+  p.Show_Excluded = v == 1;
+  p.Excluded_Colour = g_copy.Excluded_Colour;
+  kit::WDialogGetCheckBox(1396, v);
+  p.Excluded_Match_Foreground = v == 1;
+  kit::WDialogGetCheckBox(1395, v);
+  p.Excluded_At_Sides_Ignored = v == 1;
+  kit::WDialogGetCheckBox(1397, v);
+  p.Hide_Negative = v == 1;
+  kit::WDialogSelect(115);
+}
+
+void Prf_Field_Changed(int field) {
+  kit::WDialogSelect(117);
+  int v = 0;
+  switch (field) {
+    case 1243: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ycalc.line_style = v - 1; break;
+    case 1249: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ydif.line_style = v - 1; break;
+    case 1242: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ycalc.pitch = v; break;
+    case 1248: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Ydif.pitch = v; break;
+    case 1253: kit::WDialogGetMenu(field, v); if (v >= 1) g_copy.Reflections_Pitch = v; break;
+    case 1260: kit::WDialogGetCheckBox(field, v); g_copy.Live_Reflections = v == 1; break;
+    case 1396:
+      kit::WDialogGetCheckBox(field, v);
+      kit::WDialogFieldState(1398, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+      if (v == 1) g_copy.Excluded_Colour = g_copy.Graph2D_Foreground;
+      break;
+    default: break;
+  }
+  kit::WDialogSelect(115);
+}
+
+// The Environment page: text fields and the setting each holds, with its width. The
+// refinement program and the console prefix are kept whole (a path is often longer than
+// the 30 characters the file once held).
+struct Env_Field {
+  int field, button;
+  std::string Config::*setting;
+  std::size_t width;
+  const char* title;
+};
+const Env_Field kEnv[] = {
+    {1232, 1237, &Config::Suite_Folder, 512, "Select Rivano Directory"},
+    {1563, 1564, &Config::Refinement_Exe, 512, "Select Rivano Executable file"},
+    {1233, 1238, &Config::Text_Editor, 200, "Select text editor program"},
+    {1234, 1239, &Config::Web_Navigator, 200, "Select web navigator program"},
+    {1387, 1388, &Config::Pdf_Reader, 200, "Select PDF reader program"},
+    {1389, 1390, &Config::Cif_Viewer, 200, "Select CIF viewer program"},
+    {1391, 1392, &Config::Ps_Viewer, 200, "Select PS viewer program"},
+    {1645, 1646, &Config::Compressor, 200, "Select Compression program"},
+    {1576, 0, &Config::Console_Prefix, 512, ""},
+};
+
+void Fill_Environment_Page() {
+  const Config& c = Cfg();
+  kit::WDialogSelect(118);
+  for (const Env_Field& e : kEnv) kit::WDialogPutString(e.field, std::string(ftext::Trim(c.*(e.setting))));
+  kit::WDialogPutCheckBox(1235, Prefs().Always_Save_Context ? 1 : 0);
+  kit::WDialogPutCheckBox(1236, Prefs().Use_Internal_Editor ? 1 : 0);
+  const int state = Prefs().Use_Internal_Editor ? kit::Field_Disabled : kit::Field_Enabled;
+  kit::WDialogFieldState(1233, state);
+  kit::WDialogFieldState(1238, state);
+  kit::WDialogSelect(115);
+}
+
+void Apply_Environment_Page() {
+  kit::WDialogSelect(118);
+  for (const Env_Field& e : kEnv) {
+    std::string t;
+    kit::WDialogGetString(e.field, t);
+    t = std::string(ftext::Trim(t));
+    Cfg().*(e.setting) = t.substr(0, std::min(t.size(), e.width));
+  }
+  kit::WDialogSelect(115);
+}
+
+bool Environment_Button(int id) {
+  for (const Env_Field& e : kEnv) {
+    if (e.button == 0 || e.button != id) continue;
+    std::string name(ftext::Trim(Cfg().*(e.setting)));
+    if (name.size() > 180) name.resize(180);
+    if (id == 1237) kit::WSelectDir(0, name, e.title);
+    else kit::WSelectFile(id == 1564 ? "Input executable Rivano File |*.exe|" : "Programs files|*.exe;*|", 0, name, e.title);
+    if (kit::Exit_Button() == kit::Exit_Ok) {
+      std::string t(ftext::Trim(name));
+      Cfg().*(e.setting) = t.substr(0, std::min(t.size(), e.width));
+      kit::WDialogSelect(118);
+      kit::WDialogPutString(e.field, Cfg().*(e.setting));
+      kit::WDialogSelect(115);
+    }
+    return true;
+  }
+  return false;
+}
+
+void Environment_Field_Changed(int field) {
+  kit::WDialogSelect(118);
+  int v = 0;
+  if (field == 1235) {
+    kit::WDialogGetCheckBox(1235, v);
+    Prefs().Always_Save_Context = v == 1;
+  } else if (field == 1236) {
+    kit::WDialogGetCheckBox(1236, v);
+    Prefs().Use_Internal_Editor = v == 1;
+    kit::WDialogFieldState(1233, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+    kit::WDialogFieldState(1238, v == 1 ? kit::Field_Disabled : kit::Field_Enabled);
+  }
+  kit::WDialogSelect(115);
+}
+
+void Choose_Colour(int& colour);
+
+const std::vector<std::string> kContourTypes = {"Line base - fine", "Line base - gross", "Fill base - granulated",
+                                                 "Fill base - smooth", "Fill custom - granulated"};
+const std::vector<std::string> kGranularities = {"   4", "   8", "  12", "  16", "  20"};
+const std::vector<std::string> kSurfaceTypes = {"Graduated contouring, smooth shading", "Uniform colour",
+                                                "Graduated colour", "Variable"};
+const int kPalette[5][20] = {
+    {RGB(255, 255, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 0)},
+    {RGB(255, 255, 192), RGB(255, 255, 0), RGB(192, 255, 0), RGB(0, 255, 0), RGB(0, 128, 128), RGB(0, 0, 255),
+     RGB(128, 0, 128), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(0, 0, 255), RGB(64, 0, 192), RGB(128, 0, 128), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(200, 193, 255), RGB(0, 169, 255), RGB(0, 0, 255), RGB(100, 0, 115),
+     RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0)},
+    {RGB(255, 255, 255), RGB(255, 255, 162), RGB(255, 255, 0), RGB(212, 255, 0), RGB(150, 255, 0), RGB(0, 255, 0),
+     RGB(0, 192, 64), RGB(0, 128, 128), RGB(200, 193, 255), RGB(0, 169, 255), RGB(0, 0, 255), RGB(100, 0, 115),
+     RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0), RGB(170, 0, 153), RGB(255, 0, 137),
+     RGB(100, 0, 115), RGB(255, 0, 0)}};
+
+void Contour_Buttons() {
+  kit::WDialogSelect(125);
+  for (int i = 1; i <= 20; ++i)
+    kit::WDialogFieldState(1463 + i, (i <= 4 || g_copy.Contour_Granularity >= (i + 3) / 4 * 4) ? kit::Field_Enabled
+                                                                                               : kit::Field_Disabled);
+  kit::WDialogSelect(115);
+}
+
+void Fill_Graph_Pages() {
+  Preferences& p = Prefs();
+  kit::WDialogSelect(112);
+  kit::WDialogPutString(1284, std::string(ftext::Trim(p.Graph3D_Title)));
+  kit::WDialogSelect(114);
+  kit::WDialogPutString(1287, std::string(ftext::Trim(p.Surf3D_Title)));
+  kit::WDialogPutMenu(1222, kSurfaceTypes, std::clamp(p.Surf3D_Graph_Type, 1, 4));
+  kit::WDialogSelect(125);
+  kit::WDialogPutString(1286, std::string(ftext::Trim(p.Contour_Title)));
+  kit::WDialogPutMenu(1281, kContourTypes, std::clamp(p.Contour_Graph_Type, 1, 5));
+  p.Contour_Levels = std::clamp(p.Contour_Levels, 3, 50);
+  g_copy.Contour_Granularity = std::clamp(g_copy.Contour_Granularity, 4, 20) / 4 * 4;
+  kit::WDialogPutMenu(1442, kGranularities, g_copy.Contour_Granularity / 4);
+  kit::WDialogPutInteger(1484, p.Contour_Levels);
+  kit::WDialogSelect(115);
+  Contour_Buttons();
+}
+
+void Apply_Graph_Pages() {
+  Preferences& p = Prefs();
+  std::string t;
+  kit::WDialogSelect(112);
+  kit::WDialogGetString(1284, t);
+  p.Graph3D_Title = std::string(ftext::Trim(t)).substr(0, 50);
+  p.Graph3D_Background = g_copy.Graph3D_Background;
+  kit::WDialogSelect(125);
+  kit::WDialogGetString(1286, t);
+  p.Contour_Title = std::string(ftext::Trim(t)).substr(0, 120);
+  p.Contour_Background = g_copy.Contour_Background;
+  p.Contour_Foreground = g_copy.Contour_Foreground;
+  p.Contour_Min_Z_Colour = g_copy.Contour_Min;
+  p.Contour_Max_Z_Colour = g_copy.Contour_Max;
+  p.Contour_Graph_Type = g_copy.Contour_Type;
+  p.Contour_Granularity = g_copy.Contour_Granularity;
+  p.Contour_Custom_Colours = g_copy.Contour_Colours;
+  int v = 0;
+  kit::WDialogGetInteger(1484, v);
+  if (kit::Kit_Error() == kit::Err_None) p.Contour_Levels = std::clamp(v, 3, 50);
+  kit::WDialogSelect(114);
+  kit::WDialogGetString(1287, t);
+  p.Surf3D_Title = std::string(ftext::Trim(t)).substr(0, 50);
+  p.Surf3D_Background = g_copy.Surf3D_Background;
+  p.Surf3D_Lattice_Colour = g_copy.Surf3D_Lattice;
+  p.Surf3D_Min_Z_Colour = g_copy.Surf3D_Min;
+  p.Surf3D_Max_Z_Colour = g_copy.Surf3D_Max;
+  p.Surf3D_Graph_Type = g_copy.Surf3D_Type;
+  p.QuickView_Background = g_copy.QuickView_Background;
+  p.QuickView_Foreground = g_copy.QuickView_Foreground;
+  kit::WDialogSelect(115);
+}
+
+void Graph_Field_Changed(int win, int field) {
+  kit::WDialogSelect(win);
+  int v = 0;
+  if (win == 125 && field == 1281) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Contour_Type = v;
+  } else if (win == 125 && field == 1442) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Contour_Granularity = 4 * v;
+    Contour_Buttons();
+  } else if (win == 114 && field == 1222) {
+    kit::WDialogGetMenu(field, v);
+    if (v >= 1) g_copy.Surf3D_Type = v;
+  }
+  kit::WDialogSelect(115);
+}
+
+bool Graph_Button(int id) {
+  switch (id) {
+    case 1074: Choose_Colour(g_copy.Graph3D_Background); return true;
+    case 1065: Choose_Colour(g_copy.Surf3D_Background); return true;
+    case 1066: Choose_Colour(g_copy.Surf3D_Lattice); return true;
+    case 1067: Choose_Colour(g_copy.Surf3D_Min); return true;
+    case 1068: Choose_Colour(g_copy.Surf3D_Max); return true;
+    case 1071: Choose_Colour(g_copy.QuickView_Background); return true;
+    case 1072: Choose_Colour(g_copy.QuickView_Foreground); return true;
+    case 1277: Choose_Colour(g_copy.Contour_Background); return true;
+    case 1278: Choose_Colour(g_copy.Contour_Foreground); return true;
+    case 1279: Choose_Colour(g_copy.Contour_Min); return true;
+    case 1280: Choose_Colour(g_copy.Contour_Max); return true;
+    case 1506: {
+      const int k = std::clamp(g_copy.Contour_Granularity / 4, 1, 5);
+      for (int i = 0; i < 4 * k; ++i) g_copy.Contour_Colours[static_cast<std::size_t>(i)] = kPalette[k - 1][i];
+      return true;
+    }
+    default:
+      if (id >= 1464 && id <= 1483) {
+        Choose_Colour(g_copy.Contour_Colours[static_cast<std::size_t>(id - 1464)]);
+        return true;
+      }
+      return false;
+  }
+}
 
 void Fill_Profiles_Page() {
   kit::WDialogSelect(116);
@@ -140,7 +445,31 @@ void Fill() {
             p.Label_Y.colour,      p.Scale_X.colour,      p.Scale_Y.colour,   p.Profile};
   for (Profile_Style& st : g_copy.Profile)
     if (st.Match_Colour) st.Marker_Colour = st.Line_Colour;
+  g_copy.Ycalc = p.Ycalc;
+  g_copy.Ydif = p.Ydif;
+  g_copy.Reflections_Colour = p.Reflections_Colour;
+  g_copy.Reflections_Pitch = p.Reflections_Pitch;
+  g_copy.Live_Reflections = p.Live_Reflections;
+  g_copy.Excluded_Colour = p.Excluded_Colour;
+  g_copy.Graph3D_Background = p.Graph3D_Background;
+  g_copy.Surf3D_Background = p.Surf3D_Background;
+  g_copy.Surf3D_Lattice = p.Surf3D_Lattice_Colour;
+  g_copy.Surf3D_Min = p.Surf3D_Min_Z_Colour;
+  g_copy.Surf3D_Max = p.Surf3D_Max_Z_Colour;
+  g_copy.Surf3D_Type = p.Surf3D_Graph_Type;
+  g_copy.QuickView_Background = p.QuickView_Background;
+  g_copy.QuickView_Foreground = p.QuickView_Foreground;
+  g_copy.Contour_Background = p.Contour_Background;
+  g_copy.Contour_Foreground = p.Contour_Foreground;
+  g_copy.Contour_Min = p.Contour_Min_Z_Colour;
+  g_copy.Contour_Max = p.Contour_Max_Z_Colour;
+  g_copy.Contour_Type = p.Contour_Graph_Type;
+  g_copy.Contour_Granularity = p.Contour_Granularity;
+  g_copy.Contour_Colours = p.Contour_Custom_Colours;
+  Fill_Graph_Pages();
   Fill_Profiles_Page();
+  Fill_Prf_Page();
+  Fill_Environment_Page();
   kit::WDialogSelect(111);
   kit::WDialogPutString(1301, Rtrim(p.Title_Single));
   kit::WDialogPutString(1283, Rtrim(p.Title_Multi));
@@ -159,6 +488,7 @@ void Fill() {
 void Apply() {
   Preferences& p = Prefs();
   Apply_Profiles_Page();
+  Apply_Prf_Page();
   kit::WDialogSelect(111);
   std::string t;
   kit::WDialogGetString(1301, t);
@@ -182,6 +512,8 @@ void Apply() {
   }
   p.Graph2D_Background = g_copy.Graph2D_Background;
   p.Graph2D_Foreground = g_copy.Graph2D_Foreground;
+  Apply_Environment_Page();
+  Apply_Graph_Pages();
   kit::WDialogSelect(115);
   if (!Mode_Is("graph_2dcontour")) {
     if (Profiles().nperfiles > 0) Calc_Data_X_Range();
@@ -200,7 +532,27 @@ void Button(int id) {
   switch (id) {
     case 1: Apply(); return;
     case 1059: Choose_Colour(g_copy.Graph2D_Background); return;
-    case 1060: Choose_Colour(g_copy.Graph2D_Foreground); return;
+    case 1060: {
+      Choose_Colour(g_copy.Graph2D_Foreground);
+      // whether chosen or cancelled: a ticked "Match color with foreground" follows it
+      kit::WDialogSelect(117);
+      int match = 0;
+      kit::WDialogGetCheckBox(1396, match);
+      kit::WDialogSelect(115);
+      if (match == 1) g_copy.Excluded_Colour = g_copy.Graph2D_Foreground;
+      return;
+    }
+    case 1255: Choose_Colour(g_copy.Ycalc.colour); return;
+    case 1254: Choose_Colour(g_copy.Ydif.colour); return;
+    case 1256: Choose_Colour(g_copy.Reflections_Colour); return;
+    case 1398: Choose_Colour(g_copy.Excluded_Colour); return;
+    case 1074: case 1065: case 1066: case 1067: case 1068: case 1071: case 1072: case 1277: case 1278:
+    case 1279: case 1280: case 1506:
+      Graph_Button(id);
+      return;
+    case 1237: case 1564: case 1238: case 1239: case 1388: case 1390: case 1392: case 1646:
+      Environment_Button(id);
+      return;
     case 1076: case 1321: {
       int error = 0;
       std::string m;
@@ -229,6 +581,7 @@ void Button(int id) {
       return;
     }
     default:
+      if (Graph_Button(id)) return;
       for (const Text_Row& r : kRows)
         if (r.colour_button == id && r.colour) Choose_Colour(g_copy.*(r.colour));
       for (int k = 0; k < 12; ++k) {
@@ -253,6 +606,18 @@ kit::Control_Row Spin(int id, double lo, double hi) {
   return {.id = id, .kind = kit::Ctl_Integer_Spinner, .lo = lo, .hi = hi};
 }
 kit::Control_Row Edit(int id, int len) { return {.id = id, .kind = kit::Ctl_Edit, .rows = len}; }
+
+std::vector<kit::Control_Row> Contour_Controls() {
+  std::vector<kit::Control_Row> v = {Edit(1286, 120), Menu(1281), Push(1277, "Change"), Label(1273, ""),
+                                     Push(1278, "Change"), Label(1274, ""), Push(1279, "Change"), Label(1275, ""),
+                                     Push(1280, "Change"), Label(1276, ""), Menu(1442), Spin(1484, 3, 50),
+                                     Push(1506, "Palette A")};
+  for (int i = 0; i < 20; ++i) {
+    v.push_back(Label(1444 + i, ""));
+    v.push_back(Push(1464 + i, "C"));
+  }
+  return v;
+}
 
 std::vector<kit::Control_Row> Slot_Controls() {
   std::vector<kit::Control_Row> v = {{.id = 1201, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
@@ -296,14 +661,31 @@ void Register_Preferences_Dialogs() {
         Push(1, "Apply", kit::Ctl_Default), Push(2, "Exit"), Push(1076, "Save global preferences"),
         Push(1321, "Save local pref."), Push(1393, "Load local pref.")},
        400, 320},
-      {118, "Environment", {Label(1200, "Path Rivano")}},
+      {118, "Environment",
+       {Label(1200, " Rivano Suite context"), Edit(1232, 512), Push(1237, "Search..."), Edit(1563, 512),
+        Push(1564, "Select..."), {.id = 1235, .kind = kit::Ctl_Check_Box, .caption = "Always save context"},
+        Label(1201, " Program utilities"), Edit(1233, 200), Push(1238, "Select..."),
+        {.id = 1236, .kind = kit::Ctl_Check_Box, .caption = "Use internal text editor"}, Edit(1234, 200),
+        Push(1239, "Select..."), Edit(1387, 200), Push(1388, "Select..."), Edit(1389, 200), Push(1390, "Select..."),
+        Edit(1391, 200), Push(1392, "Select..."), Edit(1645, 200), Push(1646, "Select...", kit::Ctl_Default),
+        Edit(1576, 512)}},
       {111, "Graphic 2D", g2d},
-      {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, "")}},
-      {114, "Graphic 3D Surf", {Edit(1287, 50), Menu(1222)}},
+      {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, ""), {.id = 1223, .kind = kit::Ctl_Menu, .flags = kit::Ctl_Disabled}}},
+      {114, "Graphic 3D Surf",
+       {Edit(1287, 50), Menu(1222), Push(1065, "Change"), Label(1061, ""), Push(1066, "Change"), Label(1062, ""),
+        Push(1067, "Change"), Label(1063, ""), Push(1068, "Change"), Label(1064, "")}},
       {116, "Profiles Data", Slot_Controls()},
-      {117, "Profile PRF", {Label(1202, "Ycalc")}},
+      {117, "Profile PRF",
+       {Label(1240, "---"), Label(1241, "--- No file PRF loaded --"), Push(1256, "Reflexions"), Label(1252, ""),
+        Menu(1253), {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflexions"},
+        Push(1255, "Ycalc"), Label(1251, ""), Menu(1243), Menu(1242), Menu(1244), Spin(1194, 1, 30),
+        Push(1254, "Ydif"), Label(1250, ""), Menu(1249), Menu(1248), Menu(1247), Spin(1245, 1, 30),
+        {.id = 1394, .kind = kit::Ctl_Check_Box, .caption = "Show exclude regions"}, Push(1398, "Color"),
+        Label(1399, ""), {.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"},
+        {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
+        {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}}},
       {113, "QuickView PRF", {Push(1071, "Change"), Label(1069, ""), Push(1072, "Change"), Label(1070, "")}},
-      {125, "Graph 2D contour", {Edit(1286, 120), Menu(1281)}},
+      {125, "Graph 2D contour", Contour_Controls()},
   };
   kit::Register_Dialogs(d);
 }
@@ -342,6 +724,9 @@ void Open_Preferences_Dialog() {
       Button(msg.value1);
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && msg.win == 117) Prf_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && msg.win == 118) Environment_Field_Changed(msg.value1);
+      if (msg.value1 == msg.value2 && (msg.win == 125 || msg.win == 114)) Graph_Field_Changed(msg.win, msg.value1);
     } else if (kind == kit::Msg_Expose) {
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {

@@ -13,6 +13,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
+#include "plot/excluded_dialogs.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -359,6 +360,30 @@ void Navigate(int cmd) {
                      osys::Stop_Kind::Fatal);
 }
 
+}  // namespace
+
+void Copy_Profile() {
+  Profile_List& l = Profiles();
+  const int n = l.nperfiles;
+  if (n >= Max_Profiles) {
+    Error_Message("The maximum number of profiles has been attained!");
+    return;
+  }
+  Clear_Data_Profile(Profile(n + 1));
+  Clear_Prf_Record(Record(n + 1));
+  Copy_Data_Profile(Profile(1), Profile(n + 1));
+  Copy_Prf_Record(Record(1), Record(n + 1));
+  std::string title = "Copy of " + Trim(Record(1).prf_file);
+  title.resize(180, ' ');
+  Profile(n + 1).title = title;
+  Record(n + 1).prf_file = "<copy>";
+  Record(n + 1).file_kind = "COPY";
+  l.nperfiles = n + 1;
+  Plot_ReMake();
+}
+
+namespace {
+
 void Angle_Read_Out() {
   kit::WindowSelect(0);
   kit::WStatusBarText(3, " Rotation : " + Trim(kit::Real_To_String(Angles().rotation, "(F8.2)")));
@@ -468,6 +493,24 @@ void Command(int cmd) {
       if (cmd == 40031) Set_PlotMode_Graph2dContour();
       else Set_PlotMode_Graph2dContour_Log();
       plot_graph2dcontour(w.ViewXmin, w.ViewXmax, w.FirstShownProfile, w.LastShownProfile);
+      break;
+    }
+    case 40102: Copy_Profile(); break;
+    case 40034:
+      Admin_Excluded_Regions();
+      Plot_ReMake();
+      break;
+    case 40151: {
+      bool failed = false;
+      std::string m;
+      Insert_Excluded_Region_Dialog(0, 0, failed, m);
+      if (failed) {
+        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+      } else if (Prefs().Excluded_At_Sides_Ignored) {
+        Plot_ReMake();
+      } else {
+        Plot_Refresh();
+      }
       break;
     }
     case 40110:

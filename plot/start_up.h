@@ -46,6 +46,8 @@ std::string Settings_File_Name(const std::string& version);
 void Open_Prf_File(const std::string& name);
 // Loads a measured pattern (free format .dat, or x y sigma files) into the list.
 void Open_Data_Files(const std::string& name);
+// A copy of profile 1 as a new profile ("Copy profile").
+void Copy_Profile();
 // Opens a file by its extension (.prf and .lnt); false for another one.
 bool Open_File_By_Extension(const std::string& name);
 

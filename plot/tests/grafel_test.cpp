@@ -170,7 +170,8 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
 }
 
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
-  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 115 1\npush 115 1076\npush 115 2\n" +
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\nfield 117 1260 1\npush 115 1\n"
+                             "push 115 1076\npush 115 2\n" +
                              Export_Png("yellow.png") + "menu 40005\n";
   Program_Run r = Grafel("prefs_dialog", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
   ASSERT_EQ(r.status, 0) << r.transcript;
@@ -183,6 +184,7 @@ TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   }
   ASSERT_EQ(lines.size(), 59u);
   EXPECT_EQ(lines[31].substr(0, 10), "     65535");   // the frame background, yellow
+  EXPECT_EQ(lines[41], "     32768         1  T");       // live reflections on
   kit::Image img;
   ASSERT_TRUE(kit::Read_PNG(r.dir + "yellow.png", img));
   EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);

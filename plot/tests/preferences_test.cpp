@@ -123,7 +123,11 @@ TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_App
   Prefs().Profile[2].Marker_Type = 7;   // custom5 in row 3, a row of six entries
   Prefs().Profile[8].Marker_Type = 8;
   // row 2: line style "-None-"; row 5: match off, then its marker colour; Apply; Exit
-  kit::headless::Set_Script("field 116 1205 1\nfield 116 1128 0\npush 116 1203\ncolour 0 0 0\npush 115 1\npush 115 2\n");
+  kit::headless::Set_Script(
+      "field 116 1205 1\nfield 116 1128 0\npush 116 1203\ncolour 0 0 0\n"
+      "field 118 1563 /opt/rivano-suite/bin/a-refinement-program-of-our-own\nfield 118 1236 0\n"
+      "field 125 1442 2\npush 125 1506\nfield 125 1281 5\npush 114 1066\ncolour 1 2 3\n"
+      "push 115 1\npush 115 2\n");
   Open_Preferences_Dialog();
   EXPECT_EQ(Prefs().Profile[2].Marker_Type, 7);
   EXPECT_EQ(Prefs().Profile[8].Marker_Type, 8);
@@ -133,6 +137,16 @@ TEST_F(Preferences_File, The_Dialog_Keeps_Marker_Types_A_Row_Cannot_Show_And_App
   EXPECT_EQ(Prefs().Profile[4].Marker_Colour, 0);
   EXPECT_EQ(Prefs().Profile[4].Line_Colour, RGB(255, 0, 255));
   EXPECT_FALSE(kit::Dialog_Loaded(115));
+  // the environment: a program path over 30 characters kept whole, the editor switch at once
+  EXPECT_EQ(Cfg().Refinement_Exe, "/opt/rivano-suite/bin/a-refinement-program-of-our-own");
+  EXPECT_FALSE(Prefs().Use_Internal_Editor);
+  // the contour page: granularity 8 with palette A, the custom fill; the surface lattice
+  EXPECT_EQ(Prefs().Contour_Granularity, 8);
+  EXPECT_EQ(Prefs().Contour_Graph_Type, 5);
+  EXPECT_EQ(Prefs().Contour_Custom_Colours[0], RGB(255, 255, 192));
+  EXPECT_EQ(Prefs().Contour_Custom_Colours[7], RGB(255, 0, 0));
+  EXPECT_EQ(Prefs().Contour_Custom_Colours[8], RGB(103, 254, 213));   // beyond the granularity: kept
+  EXPECT_EQ(Prefs().Surf3D_Lattice_Colour, RGB(1, 2, 3));
 }
 
 TEST_F(Preferences_File, A_Failed_Write_Is_Reported_And_Linux_Opens_Files_With_Xdg_Open) {
