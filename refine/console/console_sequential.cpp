@@ -26,17 +26,6 @@ constexpr int kLogUnit = 34;
 
 std::string Left(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
 
-void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
-  const std::size_t dot = code.find('.');
-  if (dot == std::string::npos) {
-    s.Data_Template = code;
-    s.Data_Extension = ".dat";
-  } else {
-    s.Data_Template = code.substr(0, dot);
-    s.Data_Extension = code.substr(dot, 6);
-  }
-}
-
 bool Yes(char c) { return c == 'Y' || c == 'y'; }
 
 [[noreturn]] void Command_Line_Error(std::string_view rest) {

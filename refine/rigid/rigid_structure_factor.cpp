@@ -72,26 +72,6 @@ Vec3d Column(const Position_Derivatives& d, int k) {
 
 std::size_t Ix(int row) { return static_cast<std::size_t>(row - 1); }
 
-Tls_Block Group_Block(int t) {
-  const Rigid_Group_Table_Type& g = Rigid_Bodies().Groups;
-  Tls_Block p{};
-  for (std::size_t k = 0; k < 6; ++k) {
-    p[k] = g.Group_T[t][k];
-    p[6 + k] = g.Group_L[t][k];
-  }
-  const gemlat::Mat3f& sm = g.Group_S[t];
-  p[12] = sm[0][0];
-  p[13] = sm[1][1];
-  p[14] = sm[2][2];
-  p[15] = sm[0][1];
-  p[16] = sm[0][2];
-  p[17] = sm[1][2];
-  p[18] = sm[1][0];
-  p[19] = sm[2][0];
-  p[20] = sm[2][1];
-  return p;
-}
-
 // The TLS group whose centre of mass group c's atoms enter: a satellite's reference group.
 int Mass_Group(int c) {
   const Rigid_Group_Table_Type& g = Rigid_Bodies().Groups;
@@ -274,7 +254,7 @@ void Prepare_Rigid_Body_Phase(int pattern, int phase, int n_atoms, int offset, S
     const int t = Rigid_Tls_Group_Of(i);
     if (t == 0) continue;
     const int c = s.Atom_Group[Ix(i)];
-    const Tls_Block block = Group_Block(t);
+    const Tls_Block block = Group_Tls_Block(t);
     const Vec3d v = Rigid_Tls_Vector(i);
     const gemlat::Mat3f& orth_cr = Phase_Frames(phase).Orth_Cr;
     Form<6>& b = beta[static_cast<std::size_t>(k)];

@@ -31,6 +31,10 @@ bool Take_Word(std::string& s, std::string& word) {
   return true;
 }
 
+bool Yes(char c) { return c == 'Y' || c == 'y'; }
+
+}  // namespace
+
 void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
   const std::size_t dot = code.find('.');
   if (dot == std::string::npos) {
@@ -41,10 +45,6 @@ void Split_Data_Code(const std::string& code, Sequential_Settings& s) {
     s.Data_Extension = code.substr(dot, 6);
   }
 }
-
-bool Yes(char c) { return c == 'Y' || c == 'y'; }
-
-}  // namespace
 
 std::string Integer_Width_Format(int n, int* digits) {
   // Zero and negative numbers are written as they are too: a series may start at 0.

@@ -30,6 +30,9 @@ struct Sequential_Settings {
 // (with the sign of a negative number); digits, when given, receives K.
 std::string Integer_Width_Format(int n, int* digits = nullptr);
 
+// The data code of a series: its template and extension (".dat" when it has none).
+void Split_Data_Code(const std::string& code, Sequential_Settings& s);
+
 // Reads an argument line (the words after "seq"): the control-file code, the data file,
 // the first and last numbers, five option characters, then optionally the starting count
 // and "-temp" with a file name. With console_answer the character after the options is

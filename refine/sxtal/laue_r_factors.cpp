@@ -23,25 +23,19 @@
 #include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_r_factors.h"
+#include "refine/sxtal/sc_factor_sums.h"
 #include "refine/sxtal/sc_structure_factor.h"
 
 namespace rivano {
+
+using namespace sc_sums;
 
 namespace {
 
 constexpr int Out_Unit = 7, Sum_Unit = 8, Fourier_Unit = 9, Prf_Unit = 17;
 constexpr float Degrees = 57.29578f;
 
-float PPV(int p, int s, int n) {
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  return n <= pp.patterns ? pp.V(p, s, n) : 0.0f;
-}
-float Percent(double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; }
-float Percent_Sqrt(double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f; }
 
-struct Sums {
-  double d = 0, dF = 0, wd2 = 0, wF2 = 0;
-};
 
 std::string Extra_Text(int i, int n) {
   const auto& x = Dims().Arrays.Reflection_Arrays.extraSXinfo;

@@ -22,12 +22,15 @@
 #include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
 #include "refine/sxtal/calc_int_file.h"
+#include "refine/sxtal/sc_factor_sums.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_live_plot.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/sxtal/sc_structure_factor.h"
 
 namespace rivano {
+
+using namespace sc_sums;
 
 namespace {
 
@@ -42,18 +45,8 @@ std::array<int, NPHT>& Npar() {
 }
 bool Valid(int n, int p) { return n >= 1 && n <= NPATT && p >= 1 && p <= NPHT; }
 
-float PPV(int p, int s, int n) {
-  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
-  return n <= pp.patterns ? pp.V(p, s, n) : 0.0f;
-}
 
-// 100 a / b, 0 when b is not positive.
-float Percent(double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; }
-float Percent_Sqrt(double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f; }
 
-struct Sums {
-  double d = 0, dF = 0, wd2 = 0, wF2 = 0;
-};
 
 constexpr int Out_Unit = 7, Sum_Unit = 8, Fourier_Unit = 9, Hkl_Unit = 10, Prf_Unit = 17;
 constexpr float Degrees = 57.29578f;
