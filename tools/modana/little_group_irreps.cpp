@@ -662,8 +662,9 @@ void Get_SpaceGroup_Generators(int lun, std::string_view spg_text, int& n_sg,
     why = " => " + std::string(ftext::Trim(ftext::Adjustl(gemlat::Symmetry_Error_Message)));
   if (why.empty() && (spg.Multiplicity < 1 || static_cast<int>(spg.Operators.size()) < spg.Multiplicity))
     why = " => The space group could not be built from: " + std::string(ftext::Trim(spg_text));
-  const int n_lib = spg.Num_Generators;
-  if (why.empty() && (n_lib < 0 || n_lib > 4 || n_lib + 1 > static_cast<int>(spg.Operators.size())))
+  // the record counts the identity as the generator of P 1
+  const int n_lib = std::min(spg.Num_Generators, spg.Multiplicity - 1);
+  if (why.empty() && (n_lib < 0 || n_lib > 4))
     why = " => The space group has more than 4 generators besides the inversion";
   if (!why.empty()) {
     status = 1;
