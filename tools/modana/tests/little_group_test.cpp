@@ -142,3 +142,211 @@ INSTANTIATE_TEST_SUITE_P(
                       Group_Case{"F m -3 m", {0, 0, 0}, 48, 48, 10, {1, 1, 1, 1, 2, 2, 3, 3, 3, 3}},
                       Group_Case{"P 63/m m c", {0, 0, 0.5f}, 24, 24, 3, {2, 2, 4}},
                       Group_Case{"P 4/n b m", {0.5f, 0.5f, 0}, 16, 16, 4, {2, 2, 2, 2}}));
+
+// ---------------------------------------------------------------- the pieces
+
+TEST(Complex_Phase, Sign_Right_At_Every_Modulus) {
+  struct Case {
+    float re, im, mod, phase;
+  } cases[] = {
+      {0, 0, 0, 0},   {0, 1, 1, 6},     {0, -1, 1, 18}, {-1, 0, 1, 12}, {1, 0, 1, 0},
+      // small moduli: a 0.1 absolute test on Im put these in the upper half-plane
+      {0.0866025f, -0.05f, 0.1f, 22}, {0.00866025f, -0.005f, 0.01f, 22},
+      {-0.005f, -0.00866025f, 0.01f, 16}, {0.005f, 0.00866025f, 0.01f, 4},
+      // a phase within 1e-4 of a full turn is 0
+      {1, -1e-7f, 1, 0},
+  };
+  for (const Case& c : cases) {
+    float m = -1, p = -1;
+    Complex_To_Mod_Phase(c.re, c.im, m, p);
+    EXPECT_NEAR(m, c.mod, 1e-5) << c.re << " " << c.im;
+    EXPECT_NEAR(p, c.phase, 1e-3) << c.re << " " << c.im;
+  }
+}
+
+TEST(Translation_Phase, Quarter_Turn_And_Wrap) {
+  Seitz a = Seitz_Identity(), b = Seitz_Identity();
+  EXPECT_EQ(Translation_Phase({0.5f, 0, 0}, a, b), 0.0f);
+  a.m[0][3] = 12;
+  EXPECT_FLOAT_EQ(Translation_Phase({0.5f, 0, 0}, a, b), 6.0f);
+  EXPECT_FLOAT_EQ(Translation_Phase({0.5f, 0, 0}, b, a), 18.0f);
+  // 23.99995 is a full turn
+  a.m[0][3] = 1;
+  EXPECT_EQ(Translation_Phase({23.99995f, 0, 0}, a, b), 0.0f);
+}
+
+TEST(Group_Extension, Powers_Then_Known_Rotation) {
+  Seitz four = Seitz_Identity();   // 4+ along z
+  four.m[0][0] = 0, four.m[0][1] = -1, four.m[1][0] = 1, four.m[1][1] = 0;
+  std::vector<Seitz> list(51);
+  list[1] = Seitz_Identity();
+  int next = 2;
+  ASSERT_TRUE(Extend_Group_By_Generator(four, list, next, 2));
+  EXPECT_EQ(next, 5);   // 4, 2, 4^3: one per slot
+  // the two-fold already there: copied into slot next, next unchanged
+  Seitz two = Seitz_Mul(four, four);
+  two.m[2][3] = 12;
+  ASSERT_TRUE(Extend_Group_By_Generator(two, list, next, next));
+  EXPECT_EQ(next, 5);
+  EXPECT_EQ(list[5].m[2][3], 12);
+  // a mirror doubles the group, coset by coset
+  Seitz mz = Seitz_Identity();
+  mz.m[2][2] = -1;
+  ASSERT_TRUE(Extend_Group_By_Generator(mz, list, next, next));
+  EXPECT_EQ(next, 9);
+}
+
+TEST(Char_Positions, Semicolons) {
+  std::vector<int> pos(8, 7);
+  int n = -1;
+  Find_Char_Positions("a;b;c", ';', n, pos, 5);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(pos[0], 2);
+  EXPECT_EQ(pos[1], 4);
+  EXPECT_EQ(pos[2], 0);
+  Find_Char_Positions("abcde", ';', n, pos, 5);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(pos, std::vector<int>(8, 0));
+}
+
+TEST(Little_Group_Listing, Trivial_Group_And_Full_Listing) {
+  const Calc_Run r = Calc("P 1", {0.1f, 0.2f, 0.3f}, 1);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NE(r.listing.find(" The little group can be generated from the following elements: "), std::string::npos);
+  EXPECT_NE(r.listing.find("  => GENk(1): x,y,z"), std::string::npos);
+  EXPECT_NE(r.listing.find(" There are  1 little-group representations for this k-vector."), std::string::npos);
+  EXPECT_NE(r.listing.find("                       1.0000  0.0000"), std::string::npos);
+  EXPECT_EQ(State().Gk_Symb[0], "SYMM_K( 1)");
+}
+
+TEST(Little_Group_Listing, Generators_In_Class_Order) {
+  // P -1 at a general k: the inversion leaves k only at zone-boundary points
+  Calc_Run r = Calc("P -1", {0.5f, 0, 0.5f});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(State().Num_Gk, 2);
+  EXPECT_NE(r.listing.find("  => GENk(1): -x,-y,-z"), std::string::npos);
+  // F m -3 m at X = (0,1,0): the F rule keeps 16 of the 48 rotations; the last
+  // generator listed is the inversion
+  r = Calc("F m -3 m", {0, 1, 0});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(State().Num_Gk, 16);
+  EXPECT_NE(r.listing.find(" => The lattice symbol is cF"), std::string::npos);
+  const auto last_gen = r.listing.rfind("  => GENk(");
+  EXPECT_NE(r.listing.find("-x,-y,-z", last_gen), std::string::npos) << r.listing;
+  EXPECT_EQ(r.listing.find("Operator of Gk Number(17)"), std::string::npos);
+  // k-phases of the state: fraction of a turn in [0, 1)
+  for (int e = 0; e < State().Num_Gk; ++e) {
+    EXPECT_GE(State().Gk_Trans_Phase[e], 0.f);
+    EXPECT_LT(State().Gk_Trans_Phase[e], 1.f);
+  }
+}
+
+// ---------------------------------------------------------------- failures
+
+struct Stopped : std::runtime_error {
+  int status;
+  explicit Stopped(int s) : std::runtime_error("stop"), status(s) {}
+};
+
+TEST(Space_Group_Failure, Bad_Symbol_Reported_And_Run_Stopped) {
+  units::Reset_All();
+  units::Open(2, "bad.mdo", {.status = "replace"});
+  int n_sg = -1, status = -1;
+  std::vector<Seitz> gens;
+  Get_SpaceGroup_Generators(2, ftext::Fixed("Q 9 z", 20), n_sg, gens, status, false);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(n_sg, 0);
+  // a generator list that is not one
+  Get_SpaceGroup_Generators(2, ftext::Fixed("x,y,w;-x,y", 120), n_sg, gens, status, true);
+  EXPECT_EQ(status, 1);
+  std::string screen;
+  units::Set_Output_Sink(6, [&](std::string_view t, bool) { screen += std::string(t) + "\n"; });
+  osys::Set_Stop_Hook([](int s) { throw Stopped(s); });
+  int stop_status = 0;
+  try {
+    Calc_Little_Group_Irreps(2, {0, 0, 0}, 0, "GM   ", ftext::Fixed("Q 9 z", 20), 0, false);
+  } catch (const Stopped& s) {
+    stop_status = s.status;
+  }
+  osys::Set_Stop_Hook({});
+  units::Set_Output_Sink(6, {});
+  units::Close(2);
+  EXPECT_NE(stop_status, 0);
+  EXPECT_NE(screen.find(" => Generators of the Space group: Q 9 z not determined!"), std::string::npos) << screen;
+  EXPECT_NE(Read_All("bad.mdo").find(" => "), std::string::npos);
+}
+
+TEST(Construction_Limits, Index_Four_Refused) {
+  // a fourfold generator over the trivial group: index 4 has no conjugation rows
+  std::vector<Seitz> el(51);
+  el[1] = Seitz_Identity();
+  Seitz four = Seitz_Identity();
+  four.m[0][0] = 0, four.m[0][1] = -1, four.m[1][0] = 1, four.m[1][1] = 0;
+  int next = 2;
+  ASSERT_TRUE(Extend_Group_By_Generator(four, el, next, 2));
+  Work().Clear();
+  Work().mat_mod(1, 1, 1, 1, 1) = 1;
+  Clear_Irreps_Error();
+  std::vector<int> gen_pos = {1, 2, 5};
+  int order = 0, level = 0, n_irr[2] = {0, 0};
+  EXPECT_FALSE(Construct_Chain_Irreps({0, 0, 0}, gen_pos, 1, 4, 1, el, order, level, n_irr));
+  EXPECT_NE(Irreps_Error_Message.find("index 4"), std::string::npos) << Irreps_Error_Message;
+}
+
+TEST(Intertwining, Zero_Solution_Reported) {
+  // a two-dimensional "irrep" whose conjugate at the generator is not equivalent to it:
+  // D(h) = -I, D(g^-1 h g) = D(identity) = I; only U = 0 solves U A = B U
+  Irreps_Work& w = Work();
+  w.Clear();
+  Clear_Irreps_Error();
+  w.dim(1, 1) = 2;
+  for (int e : {1, 2}) {
+    w.mat_mod(1, 1, 1, e, 1) = 1;
+    w.mat_mod(2, 2, 1, e, 1) = 1;
+  }
+  w.mat_phase(1, 1, 1, 2, 1) = 12;
+  w.mat_phase(2, 2, 1, 2, 1) = 12;
+  int conj_elem[3][48]{}, conj_phase[3][48]{};
+  conj_elem[1][0] = 1;
+  conj_elem[1][1] = 1;
+  std::vector<int> gen_pos = {1, 2};
+  float Um[3][3], Up[3][3], psi = 0;
+  int o1 = 0, o2 = 0;
+  EXPECT_FALSE(Find_Intertwining_Matrix(1, 2, 1, gen_pos, conj_elem, 1, Um, Up, o1, o2, psi, 2, conj_phase));
+  EXPECT_NE(Irreps_Error_Message.find("only the zero solution"), std::string::npos);
+  // equal conjugate: every unknown free; the first set to -1 and normalised by its row
+  Clear_Irreps_Error();
+  conj_elem[1][1] = 2;
+  ASSERT_TRUE(Find_Intertwining_Matrix(1, 2, 1, gen_pos, conj_elem, 1, Um, Up, o1, o2, psi, 2, conj_phase));
+  EXPECT_NEAR(Um[0][0], 1, 1e-6);
+  EXPECT_NEAR(Up[0][0], 12, 1e-4);
+  EXPECT_NEAR(Um[1][1], 0, 1e-6);
+  EXPECT_EQ(o1, 1);
+  EXPECT_EQ(o2, 1);
+  EXPECT_NEAR(psi, 0, 1e-4);
+}
+
+TEST(Read_Irreps_Listing, Copies_The_Block) {
+  Modana_State& st = State();
+  st.Num_Gk = 2;
+  st.Num_Irreps_k = 1;
+  std::fill(st.Irrep_Phase.begin(), st.Irrep_Phase.end(), 0.f);
+  st.IPhase(1, 1, 1, 2) = 0.5f;   // operator 2 has a phase line
+  st.Full_Group_Irreps = true;
+  st.Extended_Little_Group = true;
+  std::vector<std::string> lines = {"TITLE x", "  LITTLE_GROUP", "LITTLE_GROUP 2 1", "SYMM x,y,z",
+                                    "1", "SYMM -x,-y,-z", "1", "0.5", "END"};
+  units::Reset_All();
+  units::Open(2, "read.mdo", {.status = "replace"});
+  Write_Read_Irreps(2, {0.5f, 0, 0}, "X    ", "P -1", lines, static_cast<int>(lines.size()));
+  units::Close(2);
+  st.Full_Group_Irreps = st.Extended_Little_Group = false;
+  const std::string out = Read_All("read.mdo");
+  EXPECT_NE(out.find("    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);
+  EXPECT_NE(out.find(" => The conventional k-vector is: (  0.50000  0.00000  0.00000 )  with label: X"),
+            std::string::npos) << out;
+  const auto at = out.find("LITTLE_GROUP 2 1\nSYMM x,y,z\n1\nSYMM -x,-y,-z\n1\n0.5\n");
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find("END"), std::string::npos);
+  EXPECT_EQ(out.find("  LITTLE_GROUP"), std::string::npos);
+}
