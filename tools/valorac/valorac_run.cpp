@@ -219,6 +219,9 @@ void Valorac_Main(const std::vector<std::string>& args) {
       ftext::Assign(t.Chem_Symbol, ftext::Upper(chem));
       ftext::Assign(t.Sfac_Symbol, ins.Species);
       t.Charge = ins.Charge;
+      // a general position that adds nothing to the contents of the cell
+      t.Mult = spg.Multiplicity;
+      t.Occ = 0.0f;
     }
     if (ins.BVEL_Map)
       gemlat::Build_Species_Table(set, spg.Multiplicity, ins.Tol, true, ins.SoftBVS);

@@ -118,3 +118,24 @@ TEST(Valorac_Run, Charges_Not_Given_And_Cif_Input) {
             std::string::npos);
   EXPECT_FALSE(fs::exists(d / "neutral_sum.bvs"));
 }
+
+// The energy landscape of a Li+ test ion in the c channels of our rutile: the percolation
+// search finds c alone. scipy.ndimage.label of the points below the level of the
+// _bvel.pgrid map (read with numpy.fromfile("<f4"), tiled three cells) joins the cells
+// along c from 0.54 eV above the minimum, along a and b not below 4 eV.
+TEST(Valorac_Run, Energy_Landscape_Percolates_Along_The_Channel) {
+  const fs::path d = Fresh("channel");
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_channel.gmx", d / "chan.gmx");
+  const Result r = Run_In(d, {"chan"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Read_All(d / "chan.bvs");
+  EXPECT_NE(listing.find("    Percolation along a: No"), std::string::npos);
+  EXPECT_NE(listing.find("    Percolation along b: No"), std::string::npos);
+  const auto at = listing.find("Percolation energy above Emin: ", listing.find("    c-axis"));
+  ASSERT_NE(at, std::string::npos) << listing;
+  const auto last = listing.rfind("Percolation energy above Emin: ");
+  const double e = std::stod(listing.substr(last + 31, 6));
+  EXPECT_NEAR(e, 0.54, 0.1);
+  (void)at;
+  EXPECT_TRUE(fs::exists(d / "chan_bvel.pgrid"));
+}
