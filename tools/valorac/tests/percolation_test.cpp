@@ -222,3 +222,19 @@ TEST(Grid_File, Written_And_Read_Back) {
   EXPECT_FALSE(Read_Grid_Binary("missing.pgrid", 11, back, msg));
   EXPECT_NE(msg.find("Cannot open"), std::string::npos);
 }
+
+TEST(Percolation, Mesh_Cut_At_The_Point_Limit_Is_Reported) {
+  // a checkerboard: every cube crosses the level, far more points than the mesh keeps
+  const int n = 40;
+  Array3<float> e(n, n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k) e(i, j, k) = ((i + j + k) % 2) ? 1.0f : 0.0f;
+  std::array<float, 3> perc{-1, -1, -1};
+  PERCOL_ANALYSIS(e, 0, 0.5f, 0.5f, 1, perc);
+  EXPECT_TRUE(Percol_Mesh_Cut);
+  EXPECT_NE(Percol_Mesh_Message.find("more than 500000 points"), std::string::npos) << Percol_Mesh_Message;
+  // a map within the limit clears the report
+  PERCOL_ANALYSIS(Channel(12), 0, 3.7f, 3.7f, 1, perc);
+  EXPECT_FALSE(Percol_Mesh_Cut);
+}
