@@ -254,37 +254,49 @@ void PERCOL_ANALYSIS(const gemlat::Array3<float>& rho, float e_min, float e_star
           comps[c].Placed = 1;
           --left[comps[c].Super];
         }
+      // the components of each super-component, in number order: the cyclic visits of
+      // the placement skip every other component, so they walk this list alone
+      std::vector<std::vector<int>> of_super(static_cast<std::size_t>(nsuper) + 1);
+      for (int c = 1; c <= ncomp; ++c) of_super[comps[c].Super].push_back(c);
+      // shifts are kept per component (whole cells) and given to its nodes at the end: a
+      // bond moves the whole component, so this is the same placement without touching
+      // every node of a large component at every bond
+      std::vector<std::array<float, 3>> offset(static_cast<std::size_t>(ncomp) + 1, {0, 0, 0});
       for (int s = 1; s <= nsuper; ++s) {
-        int c = 0;
+        const auto& list = of_super[s];
+        std::size_t at = list.size() - 1;
         int idle = 0;   // visits since a component was last placed: a guard, never reached
-        while (left[s] > 0 && idle <= ncomp) {
-          c = c % ncomp + 1;
+        while (left[s] > 0 && idle <= static_cast<int>(list.size())) {
+          at = (at + 1) % list.size();
+          const int c = list[at];
           ++idle;
-          if (comps[c].Super != s || comps[c].Placed) continue;
+          if (comps[c].Placed) continue;
           for (int n : members[c]) {
             for (int m : nodes[n].Ext_Neigh) {
               const int cm = nodes[m].Component;
               if (!comps[cm].Placed) continue;
-              float shift[3];
               for (int k = 0; k < 3; ++k) {
-                const float d = nodes[n].Pos[k] - nodes[m].Pos[k];
-                shift[k] = d > 0.5f ? -1.0f : d < -0.5f ? 1.0f : 0.0f;
+                const float d = (nodes[n].Pos[k] + offset[c][k]) - (nodes[m].Pos[k] + offset[cm][k]);
+                offset[c][k] += d > 0.5f ? -1.0f : d < -0.5f ? 1.0f : 0.0f;
               }
               if (!comps[c].Placed) {
                 comps[c].Placed = 1;
                 --left[s];
                 idle = 0;
               }
-              for (int q : members[c])
-                for (int k = 0; k < 3; ++k) nodes[q].Pos[k] += shift[k];
             }
           }
         }
       }
+      for (int i = 1; i <= nn; ++i)
+        for (int k = 0; k < 3; ++k) nodes[i].Pos[k] += offset[nodes[i].Component][k];
       for (int s = 1; s <= nsuper; ++s) {
         Put(lun, "Analysing component " + std::to_string(s));
-        for (int n = 1; n <= nn; ++n) {
-          if (comps[nodes[n].Component].Super != s) continue;
+        // the nodes of s in node order
+        std::vector<int> ns;
+        for (int c : of_super[s]) ns.insert(ns.end(), members[c].begin(), members[c].end());
+        std::sort(ns.begin(), ns.end());
+        for (int n : ns) {
           for (int m : nodes[n].Ext_Neigh)
             for (int k = 0; k < 3; ++k)
               if (std::abs(nodes[n].Pos[k] - nodes[m].Pos[k]) > 0.5f && !perc[k]) {
