@@ -24,6 +24,7 @@
 #include "platform/units/units.h"
 #include "tools/valorac/bv_instructions.h"
 #include "tools/valorac/percolation.h"
+#include "tools/valorac/polyhedra.h"
 
 namespace valorac {
 
@@ -203,6 +204,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
     Both(gemlat::Geometry_Error_Message);
     Fatal();
   }
+  if (ins.VDist) Calc_Bonds_Distribution(atoms, ins.Dmax, Lst);
 
   // bond-valence atom set
   gemlat::BVS_Atom_Set_Type set;
@@ -234,6 +236,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Scr("");
       Fatal();
     }
+    if (ins.VDist) Calc_Polyhedra_Distortion(set, spg, cell, Lst);
   }
   if (!charges) {
     Lis("");

@@ -139,3 +139,25 @@ TEST(Valorac_Run, Energy_Landscape_Percolates_Along_The_Channel) {
   (void)at;
   EXPECT_TRUE(fs::exists(d / "chan_bvel.pgrid"));
 }
+
+// Polyhedra of our perovskite: the cuboctahedron round Sr and the octahedron round Ti,
+// volumes against scipy.spatial.ConvexHull of the same vertices (49.6229 and 9.9246 A^3);
+// the bond distributions per ordered pair of species.
+TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
+  const fs::path d = Fresh("vdist");
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "perovskite.gmx", d / "perovskite.gmx");
+  ASSERT_EQ(Run_In(d, {"perovskite"}).status, 0);
+  const std::string l = Read_All(d / "perovskite.bvs");
+  const auto sr = l.find(" Central Atom (Fract. & Cartesian Coord.): Sr1");
+  const auto ti = l.find(" Central Atom (Fract. & Cartesian Coord.): Ti1");
+  ASSERT_NE(sr, std::string::npos);
+  ASSERT_NE(ti, std::string::npos);
+  EXPECT_NE(l.find(" Coordination number:  12\n Polyhedron volume:   49.623", sr), std::string::npos);
+  EXPECT_NE(l.find(" Coordination number:   6\n Polyhedron volume:    9.925", ti), std::string::npos);
+  EXPECT_NE(l.find(" Linear   sphericity:      1.000", ti), std::string::npos);
+  EXPECT_NE(l.find(" Volume of the idealized Polyhedron:      9.925", ti), std::string::npos);
+  EXPECT_NE(l.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.000 ) ---}"), std::string::npos);
+  EXPECT_NE(l.find(" Bond type: TI - O       Num:    6\n  Num. Bonds         Distance\n     6                  1.9525"),
+            std::string::npos);
+  EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
+}
