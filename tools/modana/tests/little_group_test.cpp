@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <complex>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,16 @@
 
 using namespace modana;
 using cplx = std::complex<double>;
+
+namespace {
+
+// Every test process works in a folder of its own: CTest runs the tests in parallel.
+struct Own_Folder : ::testing::Environment {
+  void SetUp() override { std::filesystem::current_path(::testing::TempDir()); }
+};
+const auto* const own_folder = ::testing::AddGlobalTestEnvironment(new Own_Folder);
+
+}  // namespace
 
 namespace {
 

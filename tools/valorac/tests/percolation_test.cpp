@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 
@@ -15,6 +16,16 @@
 
 using namespace valorac;
 using gemlat::Array3;
+
+namespace {
+
+// Every test process works in a folder of its own: CTest runs the tests in parallel.
+struct Own_Folder : ::testing::Environment {
+  void SetUp() override { std::filesystem::current_path(::testing::TempDir()); }
+};
+const auto* const own_folder = ::testing::AddGlobalTestEnvironment(new Own_Folder);
+
+}  // namespace
 
 namespace {
 
