@@ -25,6 +25,7 @@
 #include "tools/valorac/bv_instructions.h"
 #include "tools/valorac/percolation.h"
 #include "tools/valorac/polyhedra.h"
+#include "tools/valorac/vesta_file.h"
 
 namespace valorac {
 
@@ -368,6 +369,14 @@ void Valorac_Main(const std::vector<std::string>& args) {
     if (ins.Sum_Map) Both(" => Bond Valence Map in File: " + code + ".map");
     else if (ins.BVEL_Map) Both(" => Bond Valence Energy Landscape in File: " + code + "_bvel.pgrid");
     else Both(" => Summary of BVS in File: " + code + "_sum.bvs");
+  }
+  if (map) {
+    std::string message;
+    if (Write_Vesta_Str_File(code, ins, atoms.N_Atoms, message)) {
+      Both(" => VESTA File: " + code + "_str.vesta");
+    } else {
+      Both(message);
+    }
   }
   const double t1 = osys::Cpu_Seconds();
   Lis("");

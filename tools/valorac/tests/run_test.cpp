@@ -138,6 +138,8 @@ TEST(Valorac_Run, Energy_Landscape_Percolates_Along_The_Channel) {
   EXPECT_NEAR(e, 0.54, 0.1);
   (void)at;
   EXPECT_TRUE(fs::exists(d / "chan_bvel.pgrid"));
+  EXPECT_TRUE(fs::exists(d / "chan_str.vesta"));
+  EXPECT_NE(r.screen.find(" => VESTA File: chan_str.vesta"), std::string::npos);
 }
 
 // Polyhedra of our perovskite: the cuboctahedron round Sr and the octahedron round Ti,
