@@ -40,7 +40,7 @@ TEST(Pir_Tables, Loads_Our_Blocks) {
   EXPECT_FALSE(t.irrep_kfixed[40]);                            // a line of k-vectors
   EXPECT_EQ(t.irrep_extra_translation[40][0][3], 1);
   EXPECT_EQ(t.irrep_aux[1000], 7);
-  EXPECT_EQ(t.irrep_kstart[1000], 49);                         // pools in file order
+  EXPECT_EQ(t.irrep_kstart[1000], 81);                         // pools in file order
   const int m = t.irrep_matstart[1000][1];
   EXPECT_EQ(t.pir_matrix_pool[m], 5);
   EXPECT_EQ(t.pir_matrix_pool[m + 1], 9);

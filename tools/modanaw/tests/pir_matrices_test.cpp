@@ -1,0 +1,75 @@
+// Irrep matrices of any operator from the tabulated ones, and the multiplication test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/modanaw/pir_matrices.h"
+#include "tools/modanaw/pir_tables.h"
+
+using namespace modanaw;
+
+namespace {
+const std::string Data_Dir = std::string(RVS_TEST_DATA) + "/";
+Pir_Op Op(std::array<int, 3> r0, std::array<int, 3> r1, std::array<int, 3> r2, std::array<int, 3> t, int d) {
+  Pir_Op o{};
+  const std::array<int, 3> r[3] = {r0, r1, r2};
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) o[a][b] = d * r[a][b];
+    o[a][3] = t[a];
+  }
+  o[3][3] = d;
+  return o;
+}
+}  // namespace
+
+TEST(Pir_Matrices, Matrices_Of_Operators_And_The_Multiplication_Test) {
+  std::string msg;
+  ASSERT_TRUE(pir_data_read(&Data_Dir, msg)) << msg;
+  // every irrep of our file multiplies like its operators
+  for (int n : {1, 10, 12, 40, 500, 1000}) EXPECT_TRUE(pir_data_test_multiplication_table(n)) << n << Pir_Error_Message;
+  Pir_Matrix m(48 * 48, 7.0);
+  // a tabulated operator gives the tabulated matrix
+  ASSERT_TRUE(pir_data_get_irmatrix(1000, pir_test_kparam, Op({0, -1, 0}, {1, -1, 0}, {0, 0, 1}, {0, 0, 0}, 1), m, 2));
+  EXPECT_NEAR(m[0], -0.5, 1e-7);
+  EXPECT_NEAR(m[1], -0.8660253882408142, 1e-12);
+  // k = (1/2, 0, 0): the identity shifted by (1, 0, 0) changes the sign
+  ASSERT_TRUE(pir_data_get_irmatrix(12, pir_test_kparam, Op({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1), m, 48));
+  EXPECT_NEAR(m[0], -1.0, 1e-12);
+  EXPECT_EQ(m[1], 0.0);   // the rest zeroed
+  // half a cell: a translation of the I lattice, not of the P lattice
+  const Pir_Op half = Op({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, 2);
+  EXPECT_TRUE(pir_data_get_irmatrix(500, pir_test_kparam, half, m, 48)) << Pir_Error_Message;
+  EXPECT_FALSE(pir_data_get_irmatrix(10, pir_test_kparam, half, m, 48));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_get_irmatrix: translational part of operator is invalid");
+  // a line of k-vectors: k = (0, 0.12, 0) for the test parameters; a 2 x 2 rotation by 2 pi k.t
+  ASSERT_TRUE(pir_data_get_irmatrix(40, pir_test_kparam, Op({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 0}, 1), m, 48));
+  EXPECT_NEAR(m[0], std::cos(6.283185307179586 * pir_test_kparam[0]), 1e-9);
+  EXPECT_NEAR(m[1], std::sin(6.283185307179586 * pir_test_kparam[0]), 1e-9);
+  // refused: an irrep number outside the tables or not loaded, an operator not tabulated,
+  // a matrix too small for the irrep
+  EXPECT_FALSE(pir_data_get_irmatrix(0, pir_test_kparam, half, m, 48));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_unpack_operatormatrix: invalid value of irnumber");
+  EXPECT_FALSE(pir_data_get_irmatrix(2, pir_test_kparam, half, m, 48));
+  EXPECT_FALSE(pir_data_get_irmatrix(1, pir_test_kparam, Op({-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 0}, 1), m, 48));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_get_irmatrix: operator not found");
+  EXPECT_FALSE(pir_data_get_irmatrix(1000, pir_test_kparam, Op({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1), m, 1));
+  Pir_Op o{};
+  EXPECT_FALSE(pir_data_unpack_operatormatrix(10, 3, o));
+  EXPECT_EQ(Pir_Error_Message, "Error in pir_data_unpack_operatormatrix: invalid value of opnumber");
+  // the point matrix leaves the rest of a larger matrix as it was
+  std::fill(m.begin(), m.end(), 7.0);
+  ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(10, 2, m, 4));
+  EXPECT_EQ(m[0], -1.0);
+  EXPECT_EQ(m[1], 7.0);
+}
+
+TEST(Pir_Matrices, Fraction_Arithmetic) {
+  int v[4] = {2, 4, 6, 8};
+  pir_data_reduce_vector(4, v);
+  EXPECT_EQ(v[3], 4);
+  int z[4] = {0, 0, 0, 0};
+  pir_data_reduce_vector(4, z);
+  EXPECT_EQ(z[3], 0);
+  EXPECT_EQ(pir_data_add_fractions({1, 0, 0, 2}, {1, 0, 0, 2}), (Fraction{1, 0, 0, 1}));
+  EXPECT_EQ(pir_data_subtract_fractions({1, 0, 0, 2}, {1, 0, 0, 4}), (Fraction{1, 0, 0, 4}));
+}
