@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
+#include "platform/text/fixed_text.h"
 #include "tools/modanaw/pir_matrices.h"
 #include "tools/modanaw/pir_tables.h"
 
@@ -72,4 +74,50 @@ TEST(Pir_Matrices, Fraction_Arithmetic) {
   EXPECT_EQ(z[3], 0);
   EXPECT_EQ(pir_data_add_fractions({1, 0, 0, 2}, {1, 0, 0, 2}), (Fraction{1, 0, 0, 1}));
   EXPECT_EQ(pir_data_subtract_fractions({1, 0, 0, 2}, {1, 0, 0, 4}), (Fraction{1, 0, 0, 4}));
+}
+
+// Tables written by scripts/make_pir_blocks.py from group theory (spglib's operators of
+// P1, P-1, P2/m and Pmmm, the real characters at Gamma and the zone-boundary points):
+// at every k the irreps have sum of d^2 = |G_k/T|, orthogonal characters and matrices
+// that multiply like the operators.
+TEST(Pir_Matrices, Generated_Tables_Satisfy_The_Group_Properties) {
+  std::string msg;
+  const std::string dir = Data_Dir + "generated/";
+  ASSERT_TRUE(pir_data_read(&dir, msg)) << msg;
+  const Pir_Tables& t = Pir();
+  struct Case {
+    int group, irreps, order;
+  } cases[] = {{1, 1, 1}, {2, 16, 2}, {10, 32, 4}, {47, 64, 8}};
+  for (const Case& c : cases) {
+    const auto range = pir_group_irreps(c.group);
+    std::map<std::array<int, 4>, std::vector<int>> by_k;
+    for (int n = range[0]; n <= range[1]; ++n) {
+      if (t.irrep_nops[n] == 0) continue;
+      EXPECT_EQ(t.irrep_nops[n], c.order);
+      EXPECT_EQ(ftext::Trim(t.irrep_group_symbol[n]), ftext::Trim(pir_group_symbol(c.group)));
+      EXPECT_TRUE(pir_data_test_multiplication_table(n)) << n << Pir_Error_Message;
+      const int k0 = t.irrep_kstart[n];
+      by_k[{t.pir_kvector_pool[k0], t.pir_kvector_pool[k0 + 1], t.pir_kvector_pool[k0 + 2], t.pir_kvector_pool[k0 + 3]}]
+          .push_back(n);
+    }
+    int total = 0;
+    for (const auto& [k, list] : by_k) {
+      int sum_d2 = 0;
+      for (int n : list) sum_d2 += t.irrep_dim[n] * t.irrep_dim[n];
+      EXPECT_EQ(sum_d2, c.order) << "group " << c.group;
+      Pir_Matrix a(48 * 48), b(48 * 48);
+      for (int i : list)
+        for (int j : list) {
+          double s = 0;
+          for (int op = 1; op <= c.order; ++op) {
+            ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(i, op, a, 48));
+            ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(j, op, b, 48));
+            s += a[0] * b[0];
+          }
+          EXPECT_NEAR(s, i == j ? c.order : 0, 1e-9) << i << " " << j;
+        }
+      total += static_cast<int>(list.size());
+    }
+    EXPECT_EQ(total, c.irreps) << "group " << c.group;
+  }
 }
