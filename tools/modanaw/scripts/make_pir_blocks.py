@@ -99,7 +99,7 @@ def synthetic():
     out = ["Synthetic irreps tables", "(for the loading benchmark only)", "-"]
     rng = np.random.default_rng(7)
     for n in range(1, 10295):
-        dim, nops = 4, 24
+        dim, nops = 6, 12
         out.append('%5d%4d "%-10s" "%-8s"%3d%3d%3d%3d%3d' % (n, 0, "P1", "SYN", dim, 1, 1, 1, nops))
         out.append("".join("%3d" % v for v in [0, 0, 0, 1] + [0] * 12))
         for _ in range(nops):
