@@ -231,3 +231,64 @@ bool pir_data_test_multiplication_table(int irnumber) {
 }
 
 }  // namespace modanaw
+
+namespace modanaw {
+
+bool pir_data_get_unitary_matrix(int irnumber, Pir_Complex_Matrix& U, Pir_Complex_Matrix& Uadj, int nr) {
+  if (!Valid_Irrep(irnumber, "pir_data_get_unitary_matrix")) return false;
+  const Pir_Tables& t = Pir();
+  const int dim = t.irrep_dim[irnumber], nk = t.irrep_nk[irnumber], kind = t.irrep_kind[irnumber],
+            arms = t.irrep_arms[irnumber];
+  if (dim > nr || static_cast<int>(U.size()) < nr * nr || static_cast<int>(Uadj.size()) < nr * nr)
+    return Fail("Error in pir_data_get_unitary_matrix: invalid value of nr");
+  const int b = dim / nk, h = b / 2, q = b / 4;
+  const bool identity = kind == 1 && nk == arms;
+  const bool quarters = !(nk == arms || kind == 1);
+  if (!identity && (b % 2 != 0 || (quarters && b % 4 != 0)))
+    return Fail("Error in pir_data_get_unitary_matrix: blocks of " + std::to_string(b) + " rows cannot be paired");
+  using C = std::complex<double>;
+  std::vector<C> S(dim * dim, 0.0), V(dim * dim, 0.0), W(dim * dim, 0.0);
+  if (!quarters) {
+    for (int i = 0; i < dim; ++i) S[i * dim + i] = 1.0;
+  } else {
+    const int p4[4][4] = {{1, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 1, 0, 0}};
+    for (int s = 0; s < nk; ++s)
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          for (int r = 0; r < q; ++r) S[(s * b + i * q + r) * dim + (s * b + j * q + r)] = p4[i][j];
+  }
+  std::fill(U.begin(), U.begin() + nr * nr, C(0, 0));
+  if (identity) {
+    for (int i = 0; i < dim; ++i) U[i * nr + i] = 1.0;
+  } else {
+    const double r2 = 1.4142135623730951;
+    const C w[2][2] = {{C(1 / r2, 0), C(0, -1 / r2)}, {C(1 / r2, 0), C(0, 1 / r2)}};
+    for (int s = 0; s < nk; ++s)
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          for (int r = 0; r < h; ++r) V[(s * b + i * h + r) * dim + (s * b + j * h + r)] = w[i][j];
+    for (int i = 0; i < dim; ++i)
+      for (int j = 0; j < dim; ++j) {
+        C z(0, 0);
+        for (int k = 0; k < dim; ++k) z += V[i * dim + k] * S[k * dim + j];
+        W[i * dim + j] = z;
+      }
+    if (kind != 1) {
+      // first halves of all k-vector blocks, then all second halves
+      std::vector<int> piece;
+      for (int s = 0; s < nk; ++s) piece.push_back(2 * s);
+      for (int s = 0; s < nk; ++s) piece.push_back(2 * s + 1);
+      for (int p = 0; p < 2 * nk; ++p)
+        for (int r = 0; r < h; ++r)
+          for (int j = 0; j < dim; ++j) U[(p * h + r) * nr + j] = W[(piece[p] * h + r) * dim + j];
+    } else {
+      for (int i = 0; i < dim; ++i)
+        for (int j = 0; j < dim; ++j) U[i * nr + j] = W[i * dim + j];
+    }
+  }
+  for (int i = 0; i < dim; ++i)
+    for (int j = 0; j < dim; ++j) Uadj[i * nr + j] = std::conj(U[j * nr + i]);
+  return true;
+}
+
+}  // namespace modanaw

@@ -36,3 +36,17 @@ bool pir_data_get_irmatrix(int irnumber, const std::array<double, 3>& kparam, co
 bool pir_data_test_multiplication_table(int irnumber);
 
 }  // namespace modanaw
+
+#include <complex>
+
+namespace modanaw {
+
+using Pir_Complex_Matrix = std::vector<std::complex<double>>;   // nr x nr, as Pir_Matrix
+
+// The unitary matrix U (and U adjoint) that writes a tabulated real irrep matrix D in the
+// complex basis: U D U^+. false (Pir_Error_Message) for an irrep outside the tables, a
+// dimension above nr, or blocks of a size the pairing cannot take (odd, or not a
+// multiple of 4 where quarters are exchanged).
+bool pir_data_get_unitary_matrix(int irnumber, Pir_Complex_Matrix& U, Pir_Complex_Matrix& Uadj, int nr);
+
+}  // namespace modanaw

@@ -121,3 +121,35 @@ TEST(Pir_Matrices, Generated_Tables_Satisfy_The_Group_Properties) {
     EXPECT_EQ(total, c.irreps) << "group " << c.group;
   }
 }
+
+TEST(Pir_Matrices, Unitary_Basis) {
+  std::string msg;
+  ASSERT_TRUE(pir_data_read(&Data_Dir, msg)) << msg;
+  Pir_Complex_Matrix U(9), Ua(9);
+  // one dimension, kind 1, nk = arms: U = (1)
+  ASSERT_TRUE(pir_data_get_unitary_matrix(1, U, Ua, 3));
+  EXPECT_EQ(U[0], std::complex<double>(1, 0));
+  // the two-dimensional irrep of P3, kind 2: pairing, U U^+ = I
+  ASSERT_TRUE(pir_data_get_unitary_matrix(1000, U, Ua, 3)) << Pir_Error_Message;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      std::complex<double> s(0, 0);
+      for (int k = 0; k < 2; ++k) s += U[i * 3 + k] * Ua[k * 3 + j];
+      EXPECT_NEAR(std::abs(s - std::complex<double>(i == j, 0)), 0, 1e-12);
+    }
+  EXPECT_NEAR(U[1].imag(), -0.7071067811865475, 1e-12);
+  // U D U^+ of the threefold rotation is diagonal, the two phases of a third of a turn
+  Pir_Matrix D(9);
+  ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(1000, 2, D, 3));
+  std::complex<double> off(0, 0), d0(0, 0);
+  for (int k = 0; k < 2; ++k)
+    for (int l = 0; l < 2; ++l) {
+      off += U[0 * 3 + k] * D[k * 3 + l] * Ua[l * 3 + 1];
+      d0 += U[0 * 3 + k] * D[k * 3 + l] * Ua[l * 3 + 0];
+    }
+  EXPECT_NEAR(std::abs(off), 0, 1e-6);
+  EXPECT_NEAR(std::arg(d0), -2.0943951, 1e-6);   // (x - iy) / sqrt 2 turns by minus a third
+  // a matrix too small
+  Pir_Complex_Matrix small(1);
+  EXPECT_FALSE(pir_data_get_unitary_matrix(1000, small, small, 1));
+}
