@@ -361,3 +361,30 @@ TEST(Read_Irreps_Listing, Copies_The_Block) {
   EXPECT_EQ(out.find("END"), std::string::npos);
   EXPECT_EQ(out.find("  LITTLE_GROUP"), std::string::npos);
 }
+
+TEST(Generator_Selection, Trivial_And_Full_Groups) {
+  units::Reset_All();
+  units::Open(2, "sel.mdo", {.status = "replace"});
+  std::vector<Seitz> cosets(51);
+  cosets[1] = Seitz_Identity();
+  std::vector<int> gen_pos;
+  std::vector<Seitz> el;
+  std::vector<float> phase;
+  int n_list = 0, n_gk = 0, n_gen = -1, inv = -1;
+  Select_Little_Group_Generators(2, "AP", "GM   ", {0, 0, 0}, 1, cosets, gen_pos, n_list, n_gk, n_gen, inv, el, phase);
+  EXPECT_EQ(n_gk, 1);
+  EXPECT_EQ(n_gen, 0);
+  EXPECT_EQ(n_list, 1);
+  EXPECT_EQ(gen_pos[1], 1);
+  EXPECT_EQ(phase[1], 0.0f);
+  // P 2/m: the two-fold first (diagonal class), the inversion last; its translation phase
+  int n_sg = 0, n_cos = 0;
+  Get_Coset_Representatives(2, ftext::Fixed("P 1 21/m 1", 20), 1, n_sg, n_cos, cosets, false);
+  Select_Little_Group_Generators(2, "MP", "Z    ", {0, 0.5f, 0}, n_cos, cosets, gen_pos, n_list, n_gk, n_gen, inv, el, phase);
+  units::Close(2);
+  EXPECT_EQ(n_gk, 4);
+  EXPECT_EQ(n_gen, 2);
+  EXPECT_GT(inv, 0);
+  EXPECT_FLOAT_EQ(phase[1], 6.0f);   // 2_1 along b: k.t = 1/2 . 1/2 turn
+  EXPECT_NE(Read_All("sel.mdo").find(" The little group can be generated from the following 2 elements:-"), std::string::npos);
+}
