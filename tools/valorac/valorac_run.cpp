@@ -126,6 +126,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
   Lis(" ");
   Lis("");
   BV_Instructions ins;
+  bool bv_failed = false;   // the sums or the map reported an error: the run ends non-zero
   if (!gmx) {
     Lis(" => Data obtained from CIF file: " + code + ".cif");
     Lis("");
@@ -351,6 +352,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
     if (gemlat::Bond_Valence_Error) {
       Both("");
       Both(gemlat::Bond_Valence_Error_Message);
+      bv_failed = true;
     }
     if (gmx && !map) {
       // the summary shown on the console, read by the program itself
@@ -384,6 +386,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
   Both(" => CPU-time: " + F(t1 - t0, 8, 4) + " seconds");
   units::Close(Lst);
   gemlat::Deallocate_BVS_Atom_Set(set);
+  if (bv_failed) osys::Stop_Program(" => PROGRAM VALORAC finished in error!", osys::Stop_Kind::Fatal);
   osys::Stop_Program();
 }
 

@@ -103,6 +103,13 @@ TEST(Valorac_Run, Fatal_Stops_Exit_Non_Zero) {
   r = Run_In(d, {"many"});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("More than 15 BVPAR lines"), std::string::npos) << r.screen;
+  // a parameter line short of its values: the message, the files, a non-zero end
+  std::ofstream(d / "short.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                    "Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 0.3048 0 0.5\nBVPAR TI+4 O-2\n";
+  r = Run_In(d, {"short"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("Cation-Anion D0,b parameters must be provided"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
   // an empty answer at the prompt ends quietly
   r = Run_In(d, {});
   EXPECT_EQ(r.status, 0);
