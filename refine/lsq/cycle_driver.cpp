@@ -15,6 +15,7 @@
 #include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
+#include "refine/sxtal/sc_structure_factor.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -408,6 +409,8 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   const int npar = std::max(m.npar, 0);
   // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
   Reset_Sc_Chi2_Intens();
+  // Nor do its refusals and once-per-run warnings carry over.
+  Reset_Sc_Strf_Refusals();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;
