@@ -14,7 +14,10 @@
 #include "refine/sxtal/laue_intensities.h"
 #include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
+#include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/sc_r_factors.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/sxtal/sc_structure_factor.h"
 #include "refine/profile/peak_shapes.h"
 
 namespace rivano {
@@ -384,6 +387,21 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 
 bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
   const bool laue = p.Uni == 10;
+  const Pcr_Model& sim = Pcr_Model_State();
+  if (sim.Head.Cry == 4 && !laue) {
+    // A simulation: every phase's calculated values, no equations.
+    bool flipping = false;
+    for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q)
+      flipping = flipping || (std::abs(sim.Phases[static_cast<std::size_t>(q - 1)].Jbt) == 10 &&
+                              Integrated_Intensities()(q, p.Number).Itypdata == 2);
+    if (!flipping) Write_Screen_Line(" Simulation of single crystal intensities");
+    std::array<float, NPHT> ratio{};
+    Simulate_Flipping_Ratios(p.Number, ratio, cycle);
+    p.S = 0.0;
+    p.Npts_Bragg = 0;
+    for (int q = 1; q <= std::clamp(sim.Head.Nph, 0, NPHT); ++q) Calc_Sc_R_Factors(p.Number, q, 2, cycle);
+    return true;
+  }
   const Sc_Intensity_Pass r = laue ? (p.Twinned ? Calc_Laue_Intensities_Domains(p.Number, npar, ne, threads, cycle)
                                                 : Calc_Laue_Intensities(p.Number, npar, ne, threads, cycle))
                               : (p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)
@@ -408,6 +426,8 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
   const int npar = std::max(m.npar, 0);
   // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
   Reset_Sc_Chi2_Intens();
+  // Nor do its refusals and once-per-run warnings carry over.
+  Reset_Sc_Strf_Refusals();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
   float chi2_first = 1.0e38f, chi2_prev = 1.0e38f;

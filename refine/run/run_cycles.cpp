@@ -46,23 +46,15 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
-// The single-crystal pattern q: a simulation of single-crystal intensities, and the phases
-// whose intensities the single-crystal structure factor does not form (rigid bodies,
-// flipping ratios of multipole phases), stop the run.
+// The single-crystal pattern q: the phases whose intensities the single-crystal structure
+// factor does not form (rigid bodies) stop the run.
 void Refuse_Integrated_Pattern(int q, int nph) {
   const Pcr_Model& m = Pcr_Model_State();
-  if (m.Head.Cry == 4) {
-    Show_Stop_Warning_Box(fortio::Format("(A,I3,A)", " => Pattern", q,
-                                         ": simulation of single-crystal intensities is not available in this program"),
-                          true);
-    return;
-  }
   for (int p = 1; p <= nph; ++p) {
     const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
     if (std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) != 4 || ph.Phase_Inactive) continue;
     const int jbt = std::abs(ph.Jbt);
-    const bool multipole_flipping = jbt == 10 && Integrated_Intensities()(p, q).Itypdata == 2;
-    if (jbt == 4 || multipole_flipping) {
+    if (jbt == 4) {
       Show_Stop_Warning_Box(fortio::Format("(A,I3,A,I4,A)", " => Phase", p, " (Jbt =", ph.Jbt,
                                            "): its single-crystal intensities are not available in this program"),
                             true);

@@ -15,6 +15,7 @@
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/magnetic_domain_file.h"
 #include "refine/sfac/structure_factor_store.h"
+#include "refine/spin/multipole_flipping.h"
 
 namespace rivano {
 
@@ -257,9 +258,15 @@ bool Dispatch::Run(float& F2) {
   bool done = true;
 
   if (a == 10 && ph_.Itypdata == 2) {
-    // Flipping ratios of a multipole phase: the ratio is the spin-density module's.
-    Refuse(ph_, "flipping ratios of a multipole phase");
-    return false;
+    // Flipping ratios of a phase with density-model form factors: the value is the ratio.
+    const Multipole_Flipping_Reflection fr = Multipole_Flipping_Reflection_Of(
+        ph_.Pattern, r_.Iref, ph_.Phase,
+        {static_cast<float>(r_.Hkl[0]), static_cast<float>(r_.Hkl[1]), static_cast<float>(r_.Hkl[2])},
+        static_cast<float>(r_.Ss));
+    const Multipole_Flipping_Value v = Calc_Multipole_Form_Factor(fr, deriv_);
+    if (keep_) Store_Multipole_Flipping(fr, v);
+    F2 = static_cast<float>(v.R);
+    return true;
   }
   switch (job.First) {
     case Strf_Member::None:
@@ -420,7 +427,10 @@ void Calc_Sc_Strf(Sc_Strf_Phase& ph, int i, const std::array<int, 3>& hkl, const
 }
 
 bool Sc_Strf_Refused(int p) { return p >= 1 && p <= NPHT && Refusals()[static_cast<std::size_t>(p - 1)]; }
-void Reset_Sc_Strf_Refusals() { Refusals().fill(false); }
+void Reset_Sc_Strf_Refusals() {
+  Refusals().fill(false);
+  Reset_Multipole_Flipping_Warnings();
+}
 
 float Sc_Magnetic_Part(int n, int i) {
   const Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;
