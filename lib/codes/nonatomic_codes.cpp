@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "lib/codes/atom_codes.h"
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
 
@@ -166,6 +167,7 @@ void Delete_NonAtomic_Parameter(int n, NonAtomic_Parameter_List_Type& list) {
       --p.Code;
     }
   }
+  held = Renumber_Other_Code_Holders(n, &list) || held;
   if (held) Delete_Refinable_Parameter(n);
 }
 

@@ -33,3 +33,39 @@ void get_atombet_ctr(const Vec3f& x, std::array<float, 6>& betas, const Space_Gr
 }
 
 }  // namespace gemlat
+
+namespace gemlat {
+
+void Get_atompos_ctr(const Vec3f& x, const Space_Group_Type& spg, int& numcode,
+                     std::array<int32_t, 3>& codes, Vec3f& mults,
+                     const Site_Stabilizer* stabilizer) {
+  std::array<int32_t, 3> n = codes;
+  Vec3f m = mults;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (n[i] < 1 && std::fabs(m[i]) > 0.001f) n[i] = ++numcode;
+  const Site_Stabilizer s = Site_Stabilizer_Of(x, spg, stabilizer);
+  const Site_Relations rel = Get_Site_Relations(spg, s);
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (rel.free[i]) {
+      codes[i] = n[i] > 0 ? n[i] : 0;
+      mults[i] = codes[i] > 0 ? m[i] : 0.0f;
+      continue;
+    }
+    int from = -1, count = 0;
+    for (std::size_t f = 0; f < 3; ++f)
+      if (rel.coeff[i][f] != 0.0) {
+        from = static_cast<int>(f);
+        ++count;
+      }
+    const std::size_t f = static_cast<std::size_t>(from);
+    if (count == 1 && n[f] > 0) {
+      codes[i] = n[f];
+      mults[i] = static_cast<float>(rel.coeff[i][f] * m[f]);
+    } else {
+      codes[i] = 0;
+      mults[i] = 0.0f;
+    }
+  }
+}
+
+}  // namespace gemlat

@@ -25,3 +25,15 @@ void get_atombet_ctr(const Vec3f& x, std::array<float, 6>& betas, const Space_Gr
                      std::array<std::array<double, 3>, 3>* beta_tot = nullptr);
 
 }  // namespace gemlat
+
+namespace gemlat {
+
+// Integer codes of an atom's three coordinates: an uncoded component with a multiplier
+// above 0.001 in size gets the next number from numcode; then each coordinate fixed by
+// the site gets code 0 and multiplier 0, each coordinate tied to a free one that one's
+// code and the ratio as multiplier, and a free one keeps its code and multiplier.
+void Get_atompos_ctr(const Vec3f& x, const Space_Group_Type& spg, int& numcode,
+                     std::array<int32_t, 3>& codes, Vec3f& mults,
+                     const Site_Stabilizer* stabilizer = nullptr);
+
+}  // namespace gemlat
