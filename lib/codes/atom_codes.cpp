@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "lib/codes/equal_lines.h"
 #include "lib/codes/site_codes.h"
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
@@ -391,7 +392,13 @@ void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last
     std::string key;
     if (head == "fix " || head == "fixe") key = "fix";
     else if (head == "vary") key = "var";
-    else continue;   // EQUAL and restraint lines have their own readers
+    else if (head == "equa") {
+      Cut_First_Word(line);
+      Read_Equal_Line(line, atoms);
+      continue;
+    } else {
+      continue;
+    }
     Cut_First_Word(line);
     int n = 0;
     Split_Option_Groups(Trim(line), groups, n);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/codes/atom_codes.h"
+#include "lib/codes/equal_lines.h"
 #include "lib/codes/nonatomic_codes.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -185,6 +186,59 @@ TEST_F(AtomCodes, BadLinesGiveTheirMessage) {
   EXPECT_TRUE(Codes_Error);
   EXPECT_EQ(Ref_Count, 2);
   EXPECT_EQ(Codes_Of(atoms)[2], 0);
+}
+
+TEST_F(AtomCodes, EqualTiesFieldsToTheReference) {
+  const Space_Group_Type spg = Group("P 1");
+  Atom_List_Type atoms = Atoms({{"Fe1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.3f, 0.1f, 0.2f}},
+                                {"O2", {0.5f, 0.1f, 0.2f}}});
+  Constraint_Count = 0;
+  Read(atoms, spg, {"VARY occ O1", "VARY occ Fe1", "EQUAL Occ_Fe1 Occ_O1 0.5 B_O2"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  // O1's own parameter (1) is gone: Fe1's drops from 2 to 1 and O1 takes it.
+  EXPECT_EQ(Ref_Count, 1);
+  EXPECT_EQ(atoms.Atoms[0].Occ_Code, 1);
+  EXPECT_EQ(atoms.Atoms[1].Occ_Code, 1);
+  EXPECT_EQ(atoms.Atoms[1].Occ_Mult, 0.5f);
+  EXPECT_EQ(atoms.Atoms[2].Biso_Code, 1);
+  EXPECT_EQ(atoms.Atoms[2].Biso_Mult, 1.0f);
+  EXPECT_EQ(Constraint_Count, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Occ_Fe1"}));
+
+  // A tied Bns_ takes the reference atom's components one by one.
+  Read(atoms, spg, {"VARY bani Fe1", "EQUAL B11_Fe1 Bns_O2"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  EXPECT_EQ(atoms.Atoms[2].U_Code, atoms.Atoms[0].U_Code);
+  EXPECT_EQ(Constraint_Count, 8);
+  // Tying the reference to itself leaves its parameter.
+  Read(atoms, spg, {"EQUAL Occ_Fe1 Occ_Fe1"});
+  EXPECT_EQ(atoms.Atoms[0].Occ_Code, 1);
+  EXPECT_EQ(Ref_Count, 7);
+}
+
+TEST_F(AtomCodes, BadEqualLinesGiveTheirMessage) {
+  const Space_Group_Type spg = Group("P 1");
+  const Error_Case cases[] = {
+      {"EQUAL Occ_Fe1", "EQUAL keyword needs two labels: Occ_Fe1"},
+      {"EQUAL Fe1 Occ_O1", "The name Fe1 does not fit any known code-name of Gemlat"},
+      {"EQUAL Occ_Zn Occ_O1", " Atom label not found for Occ_Zn Occ_O1"},
+      {"EQUAL Q_Fe1 Occ_O1", "Code-name not found for parameter name: Q_Fe1"},
+      {"EQUAL Xc_Fe1 Occ_O1", "Incompatible Code-name for parameter name: Xc_Fe1"},
+      {"EQUAL B_Fe1 Occ_O1", "No refinable parameter was selected for B_Fe1"},
+      {"EQUAL Bns_Fe1 Occ_O1", "No refinable parameter was selected for Bns_Fe1"},
+      {"EQUAL Occ_Fe1 Occ_O1 0.5 0.7", "No Gemlat code-name was found for 0.7"},
+      {"EQUAL Occ_Fe1 Occ_Zn", " Atom label not found for Occ_Zn"},
+      {"EQUAL Occ_Fe1 Q_O1", "Code-name not found for Q_O1"},
+      {"EQUAL Occ_Fe1 Theta_O1", "Incompatible Code-name for parameter name: Theta_O1"},
+  };
+  for (const Error_Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Allocate_Refinement_Vectors(10);
+    Atom_List_Type atoms = Atoms({{"Fe1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.3f, 0.1f, 0.2f}}});
+    Read(atoms, spg, {"VARY occ Fe1", c.line});
+    EXPECT_TRUE(Codes_Error);
+    EXPECT_EQ(Trimmed(Codes_Error_Message), c.message);
+  }
 }
 
 // A deletion while reading one phase renumbers every record holding codes, so earlier
