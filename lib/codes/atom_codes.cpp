@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lib/codes/equal_lines.h"
+#include "lib/codes/restraints.h"
 #include "lib/codes/site_codes.h"
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
@@ -395,6 +396,12 @@ void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last
     else if (head == "equa") {
       Cut_First_Word(line);
       Read_Equal_Line(line, atoms);
+      continue;
+    } else if (head == "afix" || head == "dfix" || head == "tfix") {
+      Cut_First_Word(line);
+      if (head == "afix") Read_AFIX_Line(line, atoms, &spg);
+      else if (head == "dfix") Read_DFIX_Line(line, atoms, &spg);
+      else Read_TFIX_Line(line, atoms, &spg);
       continue;
     } else {
       continue;
