@@ -567,9 +567,9 @@ void Read_Reflections_And_Atoms() {
     s.Grid_N[a] = p;
     points *= p;
   }
-  if (points > kMax_Grid_Points && !failed)
+  if (points > Max_Grid_Points && !failed)
     Fourier_Fail("Grid of " + std::to_string(points) + " points is beyond the limit of " +
-                 std::to_string(kMax_Grid_Points));
+                 std::to_string(Max_Grid_Points));
 }
 
 }  // namespace fourier

@@ -83,6 +83,7 @@ void Calc_Fourier_Map() {
     return grid[static_cast<std::size_t>(Modulo(h, nx)) +
                 static_cast<std::size_t>(nx) * (Modulo(k, ny) + static_cast<std::size_t>(ny) * Modulo(l, nz))];
   };
+  const bool patterson = s.Synthesis_Type == 4 || s.Synthesis_Type == 5;
   for (const Fourier_Reflection& f : s.Refl_List) {
     if (!(f.S >= s.Smin && f.S <= s.Smax && f.Fobs >= s.Sigma_Cut * f.Sigma_Fobs)) continue;
     ++s.Nref_Used;
@@ -94,7 +95,10 @@ void Calc_Fourier_Map() {
         for (int i = 0; i < 3; ++i) hp[j] += f.H[i] * o.Rot[i][j];
       const float ht = static_cast<float>(f.H[0]) * o.Tr[0] + static_cast<float>(f.H[1]) * o.Tr[1] +
                        static_cast<float>(f.H[2]) * o.Tr[2];
-      const float arg = -360.0f * ht;
+      // |F|^2 is the same at every equivalent index: a Patterson coefficient takes no
+      // phase shift from the translations (with one, a group with screw axes or glide
+      // planes would give a map that is not the Patterson function).
+      const float arg = patterson ? 0.0f : -360.0f * ht;
       gemlat::Complex_F c = coef * gemlat::Complex_F(gemlat::Cosd_sp(arg), gemlat::Sind_sp(arg));
       const bool lower = hp[2] < 0 || (hp[2] == 0 && hp[0] < 0) || (hp[2] == 0 && hp[0] == 0 && hp[1] < 0);
       if (lower) {
@@ -153,7 +157,7 @@ void Read_Mem_Density() {
   int m[3] = {0, 0, 0};
   if (!fortio::Read(line, "(3i4)", m[0], m[1], m[2]).ok() || m[0] < 1 || m[1] < 1 || m[2] < 1)
     return Fourier_Fail("Wrong grid counts in the Maximum Entropy Density file");
-  if (static_cast<long long>(m[0]) * m[1] * m[2] > kMax_Grid_Points)
+  if (static_cast<long long>(m[0]) * m[1] * m[2] > Max_Grid_Points)
     return Fourier_Fail("Grid of the Maximum Entropy Density beyond the limit");
   float lim[3][2]{}, dir[3][3]{};
   for (int t = 0; t < 3; ++t) {
@@ -197,7 +201,7 @@ void Read_Mem_Density() {
   }
   const int NX = g[0] * count[0], NY = g[1] * count[1], NZ = g[2] * count[2];
   if (count[0] < 1 || count[1] < 1 || count[2] < 1 ||
-      static_cast<long long>(NX) * NY * NZ > kMax_Grid_Points)
+      static_cast<long long>(NX) * NY * NZ > Max_Grid_Points)
     return Fourier_Fail("Grid of the Maximum Entropy Density beyond the limit");
   s.Map_Step = {1.0f / NX, 1.0f / NY, 1.0f / NZ};
   gemlat::Array3<float> block;

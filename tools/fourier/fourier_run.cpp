@@ -63,6 +63,8 @@ std::size_t Extension_Dot(const std::string& path) {
 }
 }  // namespace
 
+long long Max_Grid_Points = kMax_Grid_Points;
+
 Fourier_State& State() { return g_state; }
 
 void Init_Fourier_State() {

@@ -84,6 +84,9 @@ struct Fourier_State {
 };
 
 Fourier_State& State();
+// The largest grid (points) a run accepts: kMax_Grid_Points unless a caller (a fuzz run)
+// lowers it. Kept across Init_Fourier_State.
+extern long long Max_Grid_Points;
 // A fresh state with the initial values of a run.
 void Init_Fourier_State();
 
