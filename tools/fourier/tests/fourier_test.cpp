@@ -256,6 +256,7 @@ TEST_F(Fourier, ErrorsEndTheRunWithTheirMessage) {
       {ok, "You must provide a Reflections File"},
       {ok + "FILE FOU empty.fou\n", "No reflections read from the Reflections File"},
       {ok + "FILE FOU rutile.fou\nSCAN 0\n", "Number of peaks to found is zero"},
+      {ok + "FILE FOU rutile.fou\nFILE BIN nodir/map.bin\n", "Opening the Binary File: nodir/map.bin"},
       {ok + "FILE FOU rutile.fou\nFORM fo fc h k\n", "No defined HKL-index"},
       // A grid beyond 2^20 points on an axis, and a grid beyond the memory limit.
       {ok + "FILE FOU rutile.fou\nGRID 2000000 64 64\n", "Grid dimension beyond 2^20 points along an axis: 2000000"},
@@ -411,6 +412,8 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
       {"t\n   2   2   2\n 0.000 0.000  1.000 0.000 0.000\n 0.000 1.000  0.000 1.000 0.000\n"
        " 0.000 1.000  0.000 0.000 1.000\nv\n     1.000\n", "Upper limit of the Maximum Entropy Density is zero"},
       {"t\n  -2   2   2\n", "Wrong grid counts"},
+      {"t\n   2   2   2\n 0.000 1.000  1.000 0.000 0.000\n 0.000 1.000  1.000 0.000 0.000\n"
+       " 0.000 1.000  0.000 0.000 1.000\nv\n     1.000\n", "Two axes of the Maximum Entropy Density are the same"},
   };
   for (const Bad& b : bad) {
     Put("bad.den", b.text);
