@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -742,7 +741,7 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     Line(screen, " => The output file would replace the input file " + names.input);
     status = 1;
   } else {
-    const std::clock_t t0 = std::clock();
+    const double t0 = osys::Cpu_Seconds();
     std::string listing;
     Sat_Run run;
     if (Read_Sat_File(names.input, run, screen, listing) != 0) {
@@ -750,7 +749,7 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
       status = 1;
     } else {
       Search_Propagation_Vectors(run, screen, listing);
-      const float T = static_cast<float>(std::clock() - t0) / CLOCKS_PER_SEC;
+      const float T = static_cast<float>(osys::Cpu_Seconds() - t0);
       std::string times = fortio::Format("(/,A,/)", "                  Total CPU-Time ") + "\n";
       times += fortio::Format("(A,F14.2)", "             CPU-seconds: ", T) + "\n";
       times += fortio::Format("(A,F14.2)", "             CPU-minutes: ", T / 60.0f) + "\n";

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/os.h"
 #include "tools/kovane/kovane.h"
 
 namespace {
@@ -236,6 +237,34 @@ TEST(KovaneSearch, HarmonicsOfManyParentsFitTheirArray) {
   EXPECT_EQ(r.grid_points, 1);
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(KovaneSearch, OutputModesOfTheGrid) {
+  // One observation and a wide window: each of the 1000 grid points is admissible and
+  // accepted.
+  const std::string base =
+      "CELL 5 5 5 90 90 90\nCWTOL 1.0 2.0\nNSOL 150\nK_RANGE 0.33 0.67 0 0 0 0\nK_DIV 999 1 1\n"
+      "D*_LIST 1\n0.1\n";
+  struct Case {
+    const char* mode;
+    int screen_lines, listing_lines;
+  };
+  for (const Case& c : {Case{"SHORT-OUTPUT", 10, 10}, Case{"LONG-OUTPUT", 1000, 1000}, Case{"NO-OUTPUT", 0, 0}}) {
+    std::string screen, listing;
+    const auto r = Search(base + c.mode + "\n", screen, listing);
+    EXPECT_EQ(r.grid_points, 1000) << c.mode;
+    EXPECT_EQ(Count(screen, "%  S:"), c.screen_lines) << c.mode;
+    EXPECT_EQ(Count(listing, "\n  Solution: "), c.listing_lines) << c.mode;
+    // NSOL 150 does not fit its field of two digits.
+    EXPECT_NE(listing.find(" => List of the best ** solutions for  1 satellites"), std::string::npos);
+    EXPECT_EQ(Count(listing, " => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:"), 1);
+  }
+}
+
 std::string Slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -273,6 +302,20 @@ TEST(KovaneProgram, RunsAndEndsOnEndOfInput) {
   std::ostringstream screen3;
   EXPECT_EQ(kovane::Run_Kovane("", same, screen3), 1);
   EXPECT_EQ(Slurp("same.kup"), Cubic_Half);
+
+  // The program itself, with its input closed: the final prompt takes the end of input.
+  osys::Run_Options opt;
+  opt.stdin_file = "/dev/null";
+  opt.stdout_file = (dir / "screen.txt").string();
+  opt.working_directory = dir.string();
+  fs::remove("half.kup");
+  auto run = osys::Run({KOVANE_PATH, "half.sat"}, opt);
+  ASSERT_TRUE(run.started) << run.message;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(Slurp("half.kup").find("k  = (  0.5000  0.0000  0.0000)"), std::string::npos);
+  run = osys::Run({KOVANE_PATH, "missing"}, opt);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(Slurp("screen.txt").find(" => Warning! ... File: missing.sat, not found! "), std::string::npos);
   fs::current_path(old);
   fs::remove_all(dir);
 }
