@@ -80,6 +80,21 @@ TEST_F(CorvexRun, FrameAlongTheCellAxesGolden) {
   EXPECT_FALSE(fs::exists("ammonia.tpcr.part"));
 }
 
+TEST_F(CorvexRun, ZmatrixMoleculeInAMonoclinicCellGolden) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "water.gmx", "water.gmx");
+  std::string screen;
+  ASSERT_EQ(Run({"water.gmx"}, screen), 0) << screen;
+  const std::string tpcr = Slurp("water.tpcr");
+  EXPECT_EQ(tpcr, Slurp(fs::path(RVS_TEST_DATA) / "water.tpcr"));
+  // Independent values (numpy, with gemmi's orthogonalization matrix of 8 9 10 90 100 90):
+  // the frame z along P1 - P3, x towards P2, the Z-matrix atoms placed in it, in
+  // fractional coordinates; O-H 0.960 A twice and H-O-H 104.50 degrees from them.
+  EXPECT_NE(tpcr.find("   8.00000   0.00000  -1.73648"), std::string::npos);
+  EXPECT_NE(tpcr.find("   0.00000   0.00000   9.84808"), std::string::npos);
+  EXPECT_NE(tpcr.find("H1   H       0.25000  0.35667  0.25000"), std::string::npos);
+  EXPECT_NE(tpcr.find("H2   H       0.27049  0.22329  0.34438"), std::string::npos);
+}
+
 TEST_F(CorvexRun, Refusals) {
   std::string screen;
   // Three arguments: no molecule, no file.
