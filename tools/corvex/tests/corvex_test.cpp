@@ -95,6 +95,27 @@ TEST_F(CorvexRun, ZmatrixMoleculeInAMonoclinicCellGolden) {
   EXPECT_NE(tpcr.find("H2   H       0.27049  0.22329  0.34438"), std::string::npos);
 }
 
+TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
+  // A frame before the first block is passed over; the one after the second block is the
+  // second molecule's; twelve blocks give ten molecules; the later cell line holds.
+  std::string text = "CELL 5 5 5 90 90 90\nxyz_frame 0.5 0 0 0 0.5 0 0 0 0\nCELL 6 6 6 90 90 90\nCELL 7 7\n";
+  for (int i = 1; i <= 12; ++i) {
+    text += "MOLE 1 m" + std::to_string(i) + " F\nX X 0.1 0.2 0.3\n";
+    if (i == 2) text += "   XYZ_FRAME 0.5 0 0  0 0.5 0  0 0 0\n";
+  }
+  { std::ofstream("many.gmx") << text; }
+  std::string screen;
+  ASSERT_EQ(Run({"many"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Number of molecules read: 10\n"), std::string::npos);
+  EXPECT_NE(screen.find("No XYZ_Frame instruction has been given for molecule #           1\n"), std::string::npos);
+  EXPECT_EQ(screen.find("No XYZ_Frame instruction has been given for molecule #           2\n"), std::string::npos);
+  EXPECT_NE(screen.find("No XYZ_Frame instruction has been given for molecule #          10\n"), std::string::npos);
+  const std::string tpcr = Slurp("many.tpcr");
+  EXPECT_NE(tpcr.find(" => INPUT MOLECULE # 2\n"), std::string::npos);
+  EXPECT_EQ(tpcr.find(" => INPUT MOLECULE # 1\n"), std::string::npos);
+  EXPECT_NE(tpcr.find("a =       6.0000"), std::string::npos);
+}
+
 TEST_F(CorvexRun, Refusals) {
   std::string screen;
   // Three arguments: no molecule, no file.
