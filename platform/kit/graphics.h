@@ -8,6 +8,7 @@
 // user units span the area, x to the right and y upwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,6 +46,16 @@ void IGrColourRGB(int red, int green, int blue);
 // "Grey", "Orange", "Brown", "Pink", "Purple"), case ignored; false for an unknown name.
 bool IGrColour(std::string_view name);
 int Current_Colour();
+// The palette: 256 numbered colours (0-15 the standard colours, then a blue-green-red
+// ramp) whose red, green and blue (0..255) a program may set; IGrColourPalette draws in
+// colour number index. An index outside 0..255 or a component outside 0..255 sets
+// Err_Out_Of_Range and changes nothing.
+inline constexpr int kPalette_Size = 256;
+void IGrPaletteRGB(int index, int red, int green, int blue);
+void IGrColourPalette(int index);
+int Palette_Colour(int index);          // 0xRRGGBB, -1 for an index outside the palette
+void Default_Palette(std::array<int, kPalette_Size>& palette);
+void Palette_Reset();                   // back to the default colours (Graphics_Reset)
 int Colour_By_Name(std::string_view name);  // -1 for an unknown name
 void IGrBackground(int rgb);
 void IGrAreaClear();                        // fills the area with the background colour
@@ -174,8 +185,11 @@ std::string PostScript_Text(const Display_List& list);
 // The enhanced metafile (.emf) of a list: one logical unit per pixel of the list.
 bool Write_EMF(const Display_List& list, std::string_view file);
 std::string EMF_Bytes(const Display_List& list);
+// Windows metafile (placeable, 16-bit records, a unit a pixel) of a display list, and its bytes.
+bool Write_WMF(const Display_List& list, std::string_view file);
+std::string WMF_Data(const Display_List& list);
 // Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
-// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf); false for another extension.
+// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf, .wmf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 

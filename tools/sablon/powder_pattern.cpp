@@ -35,6 +35,95 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
+bool Is_Plain_P1(const gemlat::Space_Group_Type& g) {
+  if (g.Multiplicity != 1 || g.Operators.size() != 1 || g.Num_Lattice > 1 || g.Centred == 2) return false;
+  const auto& op = g.Operators[0];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (op.Rot[i][j] != (i == j ? 1 : 0)) return false;
+  return op.Tr[0] == 0.0f && op.Tr[1] == 0.0f && op.Tr[2] == 0.0f;
+}
+
+bool Fast_P1_Structure_Factors(const gemlat::Atom_List_Type& atoms, bool neutrons,
+                               gemlat::Reflection_List_Type& refl) {
+  const int na = atoms.N_Atoms;
+  if (na <= 0 || static_cast<int>(gemlat::AFP.size()) < na || static_cast<int>(gemlat::AFPP.size()) < na) return false;
+  for (const auto& a : atoms.Atoms)
+    if (a.Th_Type.rfind("isotr", 0) != 0) return false;   // anisotropic atoms: the library's sum
+  int hmax[3] = {0, 0, 0};
+  for (const auto& r : refl.Reflections)
+    for (int a = 0; a < 3; ++a) hmax[a] = std::max(hmax[a], std::abs(r.Hkl[a]));
+  for (int a = 0; a < 3; ++a)
+    if (hmax[a] > 2000) return false;
+  // exp(2 pi i h x) of every atom for h = -hmax..hmax along each axis.
+  std::vector<std::complex<float>> table[3];
+  for (int a = 0; a < 3; ++a) {
+    const int w = 2 * hmax[a] + 1;
+    table[a].resize(static_cast<std::size_t>(na) * static_cast<std::size_t>(w));
+    for (int j = 0; j < na; ++j) {
+      const double x = static_cast<double>(atoms.Atoms[static_cast<std::size_t>(j)].X[static_cast<std::size_t>(a)]);
+      for (int h = -hmax[a]; h <= hmax[a]; ++h) {
+        const double ph = 6.283185307179586 * static_cast<double>(h) * x;
+        table[a][static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(h + hmax[a])] =
+            {static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph))};
+      }
+    }
+  }
+  // Atoms of one scattering kind, displacement and occupancy share their factor.
+  struct Kind { int species; float fp, fpp, biso, occ; };
+  std::vector<Kind> kinds;
+  std::vector<int> kind_of(static_cast<std::size_t>(na));
+  for (int j = 0; j < na; ++j) {
+    const auto& at = atoms.Atoms[static_cast<std::size_t>(j)];
+    const int sp = j < static_cast<int>(gemlat::Atom_Species_Index.size()) ? gemlat::Atom_Species_Index[static_cast<std::size_t>(j)] : 0;
+    const Kind k{neutrons ? 0 : sp, gemlat::AFP[static_cast<std::size_t>(j)], gemlat::AFPP[static_cast<std::size_t>(j)], at.Biso, at.Occ};
+    std::size_t q = 0;
+    while (q < kinds.size() && !(kinds[q].species == k.species && kinds[q].fp == k.fp && kinds[q].fpp == k.fpp &&
+                                 kinds[q].biso == k.biso && kinds[q].occ == k.occ))
+      ++q;
+    if (q == kinds.size()) kinds.push_back(k);
+    kind_of[static_cast<std::size_t>(j)] = static_cast<int>(q);
+  }
+  // Real and anomalous parts of each kind's factor (w = occupancy x Debye-Waller).
+  std::vector<float> freal(kinds.size()), fanom(kinds.size());
+  const int w0 = 2 * hmax[0] + 1, w1 = 2 * hmax[1] + 1, w2 = 2 * hmax[2] + 1;
+  for (auto& r : refl.Reflections) {
+    const float s2 = r.SinTh_Lda * r.SinTh_Lda;
+    for (std::size_t q = 0; q < kinds.size(); ++q) {
+      const Kind& k = kinds[q];
+      float f = 0.0f;
+      if (neutrons) {
+        f = k.fp;
+      } else if (k.species >= 1 && k.species <= static_cast<int>(gemlat::Species_C.size())) {
+        const std::size_t e = static_cast<std::size_t>(k.species - 1);
+        f = gemlat::Species_C[e];
+        for (int m = 0; m < 4; ++m) f += gemlat::Species_A[e][static_cast<std::size_t>(m)] * std::exp(-gemlat::Species_B[e][static_cast<std::size_t>(m)] * s2);
+        f += k.fp;
+      }
+      const float t = k.occ * std::exp(-k.biso * s2);
+      freal[q] = f * t;
+      fanom[q] = k.fpp * t;
+    }
+    std::complex<float> s1{0.0f, 0.0f}, sa{0.0f, 0.0f};
+    const std::size_t o0 = static_cast<std::size_t>(r.Hkl[0] + hmax[0]), o1 = static_cast<std::size_t>(r.Hkl[1] + hmax[1]),
+                      o2 = static_cast<std::size_t>(r.Hkl[2] + hmax[2]);
+    for (int j = 0; j < na; ++j) {
+      const std::size_t jj = static_cast<std::size_t>(j);
+      const std::complex<float> e = table[0][jj * static_cast<std::size_t>(w0) + o0] * table[1][jj * static_cast<std::size_t>(w1) + o1] *
+                                    table[2][jj * static_cast<std::size_t>(w2) + o2];
+      const std::size_t q = static_cast<std::size_t>(kind_of[jj]);
+      s1 += freal[q] * e;
+      sa += fanom[q] * e;
+    }
+    // A powder sees h and -h alike: the two parts add in intensity (the library's powder sum).
+    r.Fc = std::sqrt(std::norm(s1) + std::norm(sa));
+    r.F_Real = s1.real() - sa.imag();
+    r.F_Imag = s1.imag() + sa.real();
+    r.Phase = std::atan2(r.F_Imag, r.F_Real) * kDeg;
+  }
+  return true;
+}
+
 Calculation_State& Calculation() {
   static Calculation_State st;
   return st;
@@ -191,6 +280,9 @@ int Calculate_Powder_Pattern(std::string& message) {
     return 1;
   }
   const std::string rad = c.Job == 1 ? "N" : "X";
+  if (Is_Plain_P1(st.Spg) && Fast_P1_Structure_Factors(st.Atoms, c.Job == 1, st.Reflections)) {
+    // done: the supercell's structure factors by phase tables
+  } else
   for (auto& r : st.Reflections.Reflections) {
     float f2 = 0.0f;
     std::complex<float> f;

@@ -34,6 +34,12 @@ void Generate_Supercell_Atoms();
 // width cannot be computed (a negative U tan^2 + V tan + W ... under the square root).
 int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflection_List_Type& refl,
                           gemlat::Diffraction_Pattern_Type& pattern, std::string& message);
+// True for the space group P 1 as Set_SpaceGroup builds it (one identity operator).
+bool Is_Plain_P1(const gemlat::Space_Group_Type& g);
+// Structure factors of a P 1 atom list of isotropic atoms (a supercell) from tables of
+// exp(2 pi i h x) per atom and axis, with the scattering tables of the last
+// Setup_Structure_Factor_Tables; false (nothing changed) when they do not fit.
+bool Fast_P1_Structure_Factors(const gemlat::Atom_List_Type& atoms, bool neutrons, gemlat::Reflection_List_Type& refl);
 // The whole calculation with its files. 0 done, 1 failed with the message.
 int Calculate_Powder_Pattern(std::string& message);
 

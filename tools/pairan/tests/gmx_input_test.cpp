@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/io/structure_io.h"
+#include "tools/pairan/refined_gmx.h"
 #include "tools/pairan/tests/pairan_test_support.h"
 
 namespace {
@@ -262,6 +263,55 @@ TEST(Pair_Tables, KindsOfThreeAtoms) {
   EXPECT_FLOAT_EQ(Scattering_Weight(0, "O1", &ok), 8.0f);
   Scattering_Weight(2, "O1", &ok);
   EXPECT_FALSE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+class Refined_Gmx : public pairan_test::Pairan_Fixture {};
+
+TEST_F(Refined_Gmx, WrittenBlockByBlockAndReadBack) {
+  const std::string text =
+      "PATTERN_1\n# a kept remark\nTITLE  X-ray data\nPDF_RANGE 1.126 0.005 12.5\nSCALE_FACTOR 1.2345(12)\n"
+      "GVARY scalef delta1\nGVARY delta1\nGVARY model_sharpf\nJUST_CALC\nMODIF 0.9 8 0\n"
+      "PATTERN_2 3\nJUST_CALC\nPDF_RANGE 0.1 0.01 20\n"
+      "PHASE_NiA 1.0\nTITLE nickel\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+      "Atom Ni1 Ni 0 0 0 0.4 1.0\nSUPCEL 2 2 1 N\nGVARY scalef xfract\nRCUT 2.5\nDEBUG\n";
+  ASSERT_TRUE(Load("refined", text)) << screen_;
+  const std::string out = Refined_GMX_Text(12.5f);
+  EXPECT_EQ(out.rfind("! Automatic gmx file with refined parameters\n! Created on ", 0), 0u);
+  EXPECT_NE(out.find("! => Current Chi2:   12.500    \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PATTERN_01    0.25\n# a kept remark\nTITLE  X-ray data\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PDF_RANGE  1.126  0.005  12.5\n"), std::string::npos) << out;   // in full
+  EXPECT_NE(out.find("SCALE_FACTOR   1.2345(12)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("gvary scalef\n"), std::string::npos);
+  EXPECT_EQ(out.find("gvary delta1"), std::string::npos);
+  EXPECT_EQ(out.find("gvary model_sharpf"), std::string::npos);
+  EXPECT_NE(out.find("PATTERN_02    0.75\n"), std::string::npos);
+  EXPECT_EQ(out.find("JUST_CALC\n", out.find("PATTERN_02")), std::string::npos);   // only in pattern 1's block
+  EXPECT_NE(out.find("PHASE_01  1.00000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("gvary xfract\n"), std::string::npos);
+  EXPECT_NE(out.find("RCUT 2.5\n"), std::string::npos);
+  // The cell read, and the SUPCEL line after it: reading the file back builds the same super-cell.
+  EXPECT_NE(out.find("3.5240"), std::string::npos);
+  EXPECT_EQ(out.find("7.0480"), std::string::npos);
+  const std::size_t fit = out.find("! Fit info block\n");
+  ASSERT_NE(fit, std::string::npos);
+  EXPECT_NE(out.find("MODIF 0.9 8 0\n", fit), std::string::npos);
+  EXPECT_NE(out.find("DEBUG\n", fit), std::string::npos);
+  EXPECT_EQ(out.find("# a kept remark", fit), std::string::npos);
+  Write_Refined_GMX(pairan_test::Test_Dir() + "/refined_new.gmx", 12.5f);
+  const std::string again = pairan_test::Read_Text(pairan_test::Test_Dir() + "/refined_new.gmx");
+  ASSERT_TRUE(Load("refined_new", again)) << screen_ << again;
+  EXPECT_FLOAT_EQ(Patterns[0].DR, 0.005f);
+  EXPECT_FLOAT_EQ(Patterns[0].RMin, 1.126f);
+  EXPECT_EQ(Patterns[0].NPoints, static_cast<int>((12.5f - 1.126f) / 0.005f + 1.02f));
+  EXPECT_FLOAT_EQ(Patterns[1].Weight, 0.75f);
+  EXPECT_FLOAT_EQ(Cells[0].Lengths[0], 7.048f);
+  EXPECT_EQ(Cell_Atoms[0].N_Atoms, 16);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // element masses of periodictable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "lib/symmetry/space_groups.h"
 #include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/lattice_translations.h"
 #include "tools/pairan/pair_histogram.h"
 #include "tools/pairan/size_envelope.h"
@@ -59,6 +61,8 @@ class Phase_PDF : public Pairan_Fixture {
     PDF_Pattern& pat = Patterns[0];
     Grid(pat, pat.RMin, pat.DR, pat.RMax);
     Phases[0].Write_Pairs = true;
+    if (std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; }))
+      Set_Distance_Sharpening(Sharp_Dist_Mode, pairan_test::Test_Dir() + "/" + code, Write_Sharp_List);
     std::string error;
     ASSERT_TRUE(Compute_Phase_PDF(1, 1, pat, &error)) << error;
   }
@@ -183,6 +187,25 @@ TEST_F(Phase_PDF, DampingAndSizeEnvelopesMultiplyG) {
     const float env = (1.0f + 0.5f * x) * std::exp(-x) * std::exp(-0.5f * (0.05f * r) * (0.05f * r));
     EXPECT_NEAR(pat.G_Calc[k], plain[k] * env, 2e-5f * std::max(1.0f, std::fabs(plain[k])));
   }
+}
+
+TEST_F(Phase_PDF, IntramolecularPairsAreSharpened) {
+  // A C-O molecule in a large P 1 cell: the bonded pair narrows by the factor, the others not.
+  const std::string base =
+      "PDF_RANGE  0.5  0.01  6.0\nCell 8 8 8 90 90 90\nSpgr P 1\n"
+      "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.25 0.10 0.10 1.0 1.0\n";
+  Calculate(base.c_str(), "mol");
+  const float plain = Pairs_PDF.Kinds[1].FWHM[0];   // C1-O1 at 1.2 A
+  EXPECT_NEAR(Pairs_PDF.Kinds[1].Dist[0], 1.2f, 1e-4f);
+  Calculate((base + "SHARPF 0.5\nMODEL_SHARPF factor intra_dist list\n").c_str(), "mol_sharp");
+  EXPECT_NEAR(Pairs_PDF.Kinds[1].FWHM[0], 0.5f * plain, 1e-5f);
+  EXPECT_NEAR(Pairs_PDF.Kinds[1].Dist[0], 1.2f, 1e-4f);
+  const std::string list = pairan_test::Read_Text(pairan_test::Test_Dir() + "/mol_sharp_dist_sharp.out");
+  EXPECT_NE(list.find("Mode  :Intra_Dist\nModel :FACTOR\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("    1.2000    1.2000  Sharpening Factor:    0.5000"), std::string::npos) << list;
+  // The next C1-O1 distance (through a lattice translation) keeps its width.
+  ASSERT_GE(Pairs_PDF.Kinds[1].NDist, 2);
+  EXPECT_NEAR(Pairs_PDF.Kinds[1].FWHM[1], plain, 1e-5f);
 }
 
 // ------------------------------------------------------------------ building blocks

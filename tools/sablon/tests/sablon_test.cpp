@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "lib/sfac/single_reflection.h"
 #include "lib/symmetry/space_groups.h"
 #include "tools/sablon/powder_pattern.h"
 #include "tools/sablon/profile_functions.h"
@@ -243,7 +245,9 @@ TEST_F(Sablon_Files, PatternFilesAndTheirChecks) {
   while (std::getline(in, line)) {
     if (lines == 0) first = std::stod(line.substr(0, 16));
     ++lines;
-    if (lines < 348) EXPECT_EQ(line.size(), 128u);
+    if (lines < 348) {
+      EXPECT_EQ(line.size(), 128u);
+    }
   }
   EXPECT_EQ(lines, (2781 + 7) / 8);
   EXPECT_NEAR(first, 20.0, 1e-3);   // far from every peak: the background
@@ -279,6 +283,31 @@ TEST_F(Sablon_Files, SupercellOfRandomlyDisplacedAtoms) {
     for (int c = 0; c < 3; ++c) {
       const float len = c == 2 ? 2.9587f : 4.5937f;
       EXPECT_LE(std::fabs(first[k].X[c] - ideal[k].X[c]) * 2.0f * len, 0.15f + 1e-4f) << k;
+    }
+  }
+}
+
+TEST_F(Sablon_Files, SupercellStructureFactorsAgreeWithTheLibrarySum) {
+  Open("rutile.cif");
+  Job().Supercell = true;
+  Job().N1 = 2, Job().N2 = 1, Job().N3 = 2;
+  Job().RandomB = 0.3f;
+  Job().Cond.Thmax = 90.0f;
+  for (int job : {0, 1}) {
+    Job().Cond.Job = job;
+    Job().Cond.Lambda = 1.5406f;
+    std::string m;
+    ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+    auto& st = Calculation();
+    ASSERT_TRUE(Is_Plain_P1(st.Spg));
+    double fmax = 0.0;
+    for (const auto& r : st.Reflections.Reflections) fmax = std::max(fmax, static_cast<double>(r.Fc));
+    for (const auto& r : st.Reflections.Reflections) {
+      float f2 = 0.0f;
+      std::complex<float> f;
+      gemlat::Calc_Structure_Factor_Hkl("P", job == 1 ? "N" : "X", r.Hkl, r.SinTh_Lda * r.SinTh_Lda, st.Atoms, st.Spg, f2,
+                                        nullptr, &f);
+      ASSERT_NEAR(r.Fc, std::sqrt(f2), 2e-5 * fmax) << job << " " << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
     }
   }
 }

@@ -70,6 +70,29 @@ class Sablon_Window : public ::testing::Test {
   std::string starved_;
 };
 
+TEST(Sablon_Resources, EveryControlTheCodeUsesExistsWithItsKind) {
+  kit::Kit_Init();
+  sablon::Register_Resources();
+  using namespace sablon;
+  const kit::Control_Use uses[] = {
+      {kMain_Dialog, kFld_Title, kit::Ctl_Edit},           {kMain_Dialog, kFld_Spgr, kit::Ctl_Edit},
+      {kMain_Dialog, kFld_Cell, kit::Ctl_Grid},            {kMain_Dialog, kFld_Super_On, kit::Ctl_Check_Box},
+      {kMain_Dialog, kFld_RandomB, kit::Ctl_Real_Edit},    {kMain_Dialog, kFld_Supercell, kit::Ctl_Grid},
+      {kMain_Dialog, kFld_Natoms, kit::Ctl_Integer_Spinner}, {kMain_Dialog, kFld_Atoms, kit::Ctl_Grid},
+      {kMain_Dialog, kFld_Xrays, kit::Ctl_Radio},          {kMain_Dialog, kFld_Neutrons, kit::Ctl_Radio},
+      {kMain_Dialog, kFld_Lambda, kit::Ctl_Real_Edit},     {kMain_Dialog, kFld_UVWX, kit::Ctl_Grid},
+      {kMain_Dialog, kFld_Range, kit::Ctl_Grid},           {kMain_Dialog, kFld_Background, kit::Ctl_Real_Edit},
+      {kMain_Dialog, kFld_Ls, kit::Ctl_Real_Edit},         {kMain_Dialog, kFld_Gs, kit::Ctl_Real_Edit},
+      {kMain_Dialog, kFld_Work_Dir, kit::Ctl_Edit},        {kMain_Dialog, kFld_Browse, kit::Ctl_Push_Button},
+      {kMain_Dialog, kFld_Output, kit::Ctl_Edit},          {kMain_Dialog, kFld_Atoms_List, kit::Ctl_Check_Box},
+      {kMain_Dialog, kFld_Refl_List, kit::Ctl_Check_Box},
+  };
+  EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
+  for (int item : {kMenu_Open, kMenu_Save, kMenu_New, kMenu_Close, kMenu_Save_As, kMenu_Print, kMenu_Exit, kMenu_Calculate,
+                   kMenu_Manual, kMenu_About, kMenu_View, kMenu_Template})
+    EXPECT_TRUE(kit::Menu_Resource_Exists(kMain_Menu)) << item;
+}
+
 TEST_F(Sablon_Window, JobCommandsAreGreyedBeforeAJob) {
   expect_starved_ = true;
   Run("menu 40009\n");
