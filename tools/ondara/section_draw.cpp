@@ -1,0 +1,324 @@
+#include "tools/ondara/section_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/kit/contour.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/presentation.h"
+#include "platform/os/os.h"
+#include "tools/ondara/map_model.h"
+
+namespace ondara {
+
+namespace {
+
+// Cell axes (0 x, 1 y, 2 z) along the horizontal, vertical and depth directions of a view.
+std::array<int, 3> View_Axes(int view) {
+  switch (view) {
+    case 2: return {1, 2, 0};
+    case 3: return {2, 0, 1};
+    default: return {0, 1, 2};
+  }
+}
+// Rho_Ext at horizontal index i, vertical index j, layer k (0-based) of a view.
+float Ext_Value(int view, int i, int j, int k) {
+  const auto& r = Map().Rho_Ext;
+  switch (view) {
+    case 2: return r(k, i, j);
+    case 3: return r(j, k, i);
+    default: return r(i, j, k);
+  }
+}
+bool Ext_Ready() {
+  const Map_State& m = Map();
+  return m.Ngrid[0] > 0 && m.Ngrid[1] > 0 && m.Ngrid[2] > 0 && m.Rho_Ext.nx() == m.Ngrid[0] + 1 &&
+         m.Rho_Ext.ny() == m.Ngrid[1] + 1 && m.Rho_Ext.nz() == m.Ngrid[2] + 1;
+}
+void Set_Section_Box() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  const auto ax = View_Axes(v.View_Axis);
+  for (int d = 0; d < 3; ++d) {
+    const auto a = static_cast<std::size_t>(ax[static_cast<std::size_t>(d)]);
+    v.Section_Box[static_cast<std::size_t>(d)] = m.Map_Limits[a][0];
+    v.Section_Box[static_cast<std::size_t>(d + 3)] = m.Map_Limits[a][1];
+    const int n = std::max(1, m.Ngrid[a]);
+    v.Section_Step[static_cast<std::size_t>(d)] = std::fabs(m.Map_Limits[a][1] - m.Map_Limits[a][0]) / static_cast<float>(n);
+  }
+}
+int Grid_Along(int view, int d) { return Map().Ngrid[static_cast<std::size_t>(View_Axes(view)[static_cast<std::size_t>(d)])]; }
+// Palette colour (0xRRGGBB) as red + 256 green + 65536 blue.
+int Kit_Colour(int palette) {
+  const int c = std::max(0, kit::Palette_Colour(palette));
+  return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+}
+std::string Fixed(double value, int width, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%*.*f", width, decimals, value);
+  return b;
+}
+
+}  // namespace
+
+View_State& View() {
+  static View_State v;
+  return v;
+}
+
+int Level_Palette_Colour(int level) {
+  const int j = std::clamp(level, 1, kMax_Levels);
+  const int c = Settings().Level_Style[static_cast<std::size_t>(j - 1)].Colour;
+  return c > 0 && c < kit::kPalette_Size ? c : 196 + j;
+}
+
+int Depth_Layers() { return Grid_Along(View().View_Axis, 2) + 1; }
+int& Current_Layer() {
+  View_State& v = View();
+  return v.View_Axis == 2 ? v.Layer_X : v.View_Axis == 3 ? v.Layer_Y : v.Layer_Z;
+}
+void Next_Layer() {
+  View().Add_Layers = false;
+  View().Nlayer_Ranges = 1;
+  int& l = Current_Layer();
+  l = std::clamp(l + 1, 1, std::max(1, Depth_Layers()));
+}
+void Previous_Layer() {
+  View().Add_Layers = false;
+  View().Nlayer_Ranges = 1;
+  int& l = Current_Layer();
+  l = std::clamp(l - 1, 1, std::max(1, Depth_Layers()));
+}
+void Cycle_View_Axis() {
+  View_State& v = View();
+  v.View_Axis = v.View_Axis % 3 + 1;
+  v.Add_Layers = false;
+  v.Nlayer_Ranges = 1;
+  v.Sum_All = true;
+  v.Sum_Positive = v.Sum_Negative = false;
+}
+
+void Fill_Axis_Section() {
+  View_State& v = View();
+  Set_Section_Box();
+  if (!Ext_Ready()) {
+    v.N1 = v.N2 = 0;
+    v.Section.clear();
+    return;
+  }
+  const int nh = Grid_Along(v.View_Axis, 0), nv = Grid_Along(v.View_Axis, 1), nd = Grid_Along(v.View_Axis, 2);
+  v.N1 = nh + 1;
+  v.N2 = nv + 1;
+  v.Section.assign(static_cast<std::size_t>(v.N1) * static_cast<std::size_t>(v.N2), 0.0);
+  if (!v.Add_Layers) v.Nlayer_Ranges = 1;
+  const int ranges = std::clamp(v.Nlayer_Ranges, 1, 2);
+  const double dstep = v.Section_Step[2];
+  for (int r = 0; r < ranges; ++r) {
+    int lo = 0, hi = 0;
+    if (!v.Add_Layers) {
+      lo = hi = std::clamp(Current_Layer(), 1, nd + 1);
+    } else {
+      const auto& rr = v.Layer_Range[static_cast<std::size_t>(r)];
+      lo = dstep > 0 ? static_cast<int>(std::lround(rr[0] / dstep)) : 1;
+      hi = dstep > 0 ? static_cast<int>(std::lround(rr[1] / dstep)) : 1;
+      lo = std::clamp(lo, 1, nd);
+      hi = std::clamp(hi, 1, nd);
+    }
+    for (int k = lo; k <= hi; ++k)
+      for (int j = 0; j < v.N2; ++j)
+        for (int i = 0; i < v.N1; ++i) {
+          const float x = Ext_Value(v.View_Axis, i, j, k - 1);
+          if (v.Sum_All || (v.Sum_Positive && x >= 0) || (v.Sum_Negative && x < 0))
+            v.Section[static_cast<std::size_t>(j) * static_cast<std::size_t>(v.N1) + static_cast<std::size_t>(i)] += x;
+        }
+  }
+}
+
+void Compute_Levels(std::string& note) {
+  View_State& v = View();
+  const Map_State& m = Map();
+  note.clear();
+  const bool sigma_ok = std::isfinite(m.Rho_Sigma) && m.Rho_Sigma > 0;
+  bool in_sigma = v.Levels_In_Sigma;
+  if (in_sigma && !sigma_ok) {
+    // a map without spread (or an unreadable sigma) cannot be contoured in sigma units
+    in_sigma = false;
+    note = "The sigma of the map is zero: levels in density units";
+  }
+  double lo = 0, hi = 0;
+  if (v.User_Level_Limits) {
+    lo = in_sigma ? v.Sigma_Level_Min : v.Rho_Level_Min;
+    hi = in_sigma ? v.Sigma_Level_Max : v.Rho_Level_Max;
+    if (v.Levels_In_Sigma && !in_sigma) {
+      lo = v.Sigma_Level_Min;
+      hi = v.Sigma_Level_Max;
+    }
+  } else {
+    lo = std::numeric_limits<float>::max();
+    hi = -std::numeric_limits<float>::max();
+    for (float x : m.Rho.values()) {
+      lo = std::min<double>(lo, x);
+      hi = std::max<double>(hi, x);
+    }
+    if (in_sigma) {
+      lo /= m.Rho_Sigma;
+      hi /= m.Rho_Sigma;
+    }
+  }
+  if (v.Add_Layers && !v.Section.empty()) {
+    const auto [a, b] = std::minmax_element(v.Section.begin(), v.Section.end());
+    lo = *a;
+    hi = *b;
+    if (in_sigma) {
+      lo /= m.Rho_Sigma;
+      hi /= m.Rho_Sigma;
+    }
+  }
+  if (!(std::isfinite(lo) && std::isfinite(hi)) || hi <= lo) {
+    // equal (or crossed, or missing) limits would put every level on one value
+    if (!(std::isfinite(lo) && std::isfinite(hi))) lo = hi = 0;
+    if (hi < lo) std::swap(lo, hi);
+    if (hi == lo) {
+      const double d = std::max(std::fabs(lo) * 0.1, 1e-3);
+      lo -= d;
+      hi += d;
+      if (note.empty()) note = "The lowest and highest levels are equal: levels spread around that value";
+    }
+  }
+  v.Level_Low = lo;
+  v.Level_High = hi;
+  const int n = std::clamp(v.Nlevels, 1, kMax_Levels);
+  v.Levels.clear();
+  v.Level_Label.clear();
+  for (int j = 1; j <= n; ++j) {
+    const double level = lo + (hi - lo) * j / (n + 1);
+    v.Levels.push_back(level);
+    std::string label = Fixed(level, 10, 3);
+    v.Level_Label.push_back(label.size() > 15 ? label.substr(0, 15) : label);
+  }
+  // the contours are traced in density units; sigma levels only label them
+  if (in_sigma)
+    for (double& l : v.Levels) l *= m.Rho_Sigma;
+}
+
+bool Draw_Map_Section(int bitmap, std::string& note) {
+  View_State& v = View();
+  const Map_State& m = Map();
+  note.clear();
+  if (v.Plot_Mode != 1 && v.Plot_Mode != 2) return false;
+  kit::IGrSelect(kit::Target_Bitmap, bitmap);
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1, 1);
+  kit::IGrAreaClear();
+  Fill_Axis_Section();
+  if (v.Section.empty()) {
+    kit::IGrSelect(kit::Target_Window, 0);
+    return false;
+  }
+  Compute_Levels(note);
+  int W = 0, H = 0;
+  kit::Target_Size(kit::Target_Bitmap, bitmap, W, H);
+  if (W <= 0 || H <= 0) return false;
+  const double avail_h = 0.68 * H;
+  const double avail_w = (v.Show_Legend ? 0.68 : 0.75) * W, centre = v.Show_Legend ? 0.45 : 0.5;
+  const auto ax = View_Axes(v.View_Axis);
+  const double eh = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[0])], ev = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[1])];
+  const double dh = std::fabs(v.Section_Box[3] - v.Section_Box[0]), dv = std::fabs(v.Section_Box[4] - v.Section_Box[1]);
+  const double s = std::min(avail_w / (eh * dh), avail_h / (ev * dv));
+  if (std::isfinite(s) && s > 0) {
+    const double fx = dh * 0.5 * eh * s / W, fy = dv * 0.5 * ev * s / H;
+    kit::IPgArea(centre - fx, 0.5 - fy, centre + fx, 0.5 + fy);
+  }
+  kit::IPgUnits(v.Section_Box[0], v.Section_Box[1], v.Section_Box[3], v.Section_Box[4]);
+  std::vector<double> xs(static_cast<std::size_t>(v.N1)), ys(static_cast<std::size_t>(v.N2));
+  for (int i = 0; i < v.N1; ++i) xs[static_cast<std::size_t>(i)] = v.Section_Box[0] + i * static_cast<double>(v.Section_Step[0]);
+  for (int j = 0; j < v.N2; ++j) ys[static_cast<std::size_t>(j)] = v.Section_Box[1] + j * static_cast<double>(v.Section_Step[1]);
+  if (v.Section_Box[3] < v.Section_Box[0]) std::reverse(xs.begin(), xs.end());
+  const int n = static_cast<int>(v.Levels.size());
+  kit::IPgContourStyle(n, kit::Contour_Custom);
+  for (int j = 0; j < n; ++j) {
+    const Level_Style_Type& st = Settings().Level_Style[static_cast<std::size_t>(j)];
+    kit::IPgContourColour(j + 1, Kit_Colour(Level_Palette_Colour(j + 1)));
+    kit::IPgContourLineStyle(j + 1, st.Line_Type, st.Line_Width);
+  }
+  if (v.Plot_Mode == 1) kit::IPgContour2(xs, ys, v.Section, v.Levels);
+  else kit::IPgConFill2(xs, ys, v.Section, v.Levels);
+  // axes, titles and legend in the foreground colour
+  kit::IGrColourPalette(120);
+  kit::IGrLineType(0);
+  kit::IGrLineWidth(1);
+  kit::WGrTextFont(0, 0, 0.012, 0.03);
+  kit::IPgXScale("TN");
+  kit::IPgYScale("TN");
+  static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
+  const auto& t = titles[std::clamp(v.View_Axis, 1, 3) - 1];
+  kit::IPgXLabel(t[0]);
+  kit::IPgYLabel(t[1], "C9");
+  if (v.Show_Legend) {
+    std::string title = m.Map_Title.substr(0, std::min<std::size_t>(80, m.Map_Title.size()));
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    kit::IPgTitle(title, 'L');
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 1, 1);
+    const double top = 0.9, bottom = 0.1, step = (top - bottom) / std::max(1, n);
+    for (int j = 0; j < n; ++j) {
+      const double y = bottom + (j + 0.5) * step;
+      const Level_Style_Type& st = Settings().Level_Style[static_cast<std::size_t>(j)];
+      kit::IGrColourPalette(Level_Palette_Colour(j + 1));
+      if (v.Plot_Mode == 2) {
+        kit::IGrFillPattern(kit::Fill_Solid);
+        kit::IGrRectangle(0.84, y - 0.3 * step, 0.89, y + 0.3 * step);
+        kit::IGrFillPattern(kit::Fill_Outline);
+      } else {
+        kit::IGrLineType(std::max(0, st.Line_Type - 1));
+        kit::IGrLineWidth(std::clamp(st.Line_Width, 1, 5));
+        kit::IGrJoin(0.84, y, 0.89, y);
+        kit::IGrLineType(0);
+        kit::IGrLineWidth(1);
+      }
+      kit::IGrColourPalette(120);
+      kit::IGrCharJustify(kit::Justify_Right);
+      const std::string& label = v.Level_Label[static_cast<std::size_t>(j)];
+      kit::IGrCharOut(0.98, y, label.substr(std::min(label.find_first_not_of(' '), label.size())));
+      kit::IGrCharJustify(kit::Justify_Left);
+    }
+  }
+  kit::WGrTextFont();
+  kit::IGrSelect(kit::Target_Window, 0);
+  return true;
+}
+
+std::string Ascii_Section_Text() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  Set_Section_Box();
+  std::string title = m.Map_Title;
+  title.resize(80, ' ');
+  std::string out = title + "\n" + "CELL ";
+  for (int i = 0; i < 3; ++i) out += Fixed(m.Map_Cell.Lengths[static_cast<std::size_t>(i)], 12, 5);
+  for (int i = 0; i < 3; ++i) out += Fixed(m.Map_Cell.Angles[static_cast<std::size_t>(i)], 12, 5);
+  out += "\n";
+  if (!Ext_Ready()) return out;
+  const int n1 = Grid_Along(v.View_Axis, 0) + 1, n2 = Grid_Along(v.View_Axis, 1) + 1;
+  const int k = std::clamp(Current_Layer(), 1, Depth_Layers()) - 1;
+  for (int p = 0; p < n1; ++p)
+    for (int q = 0; q < n2; ++q) {
+      out += Fixed(v.Section_Box[0] + p * static_cast<double>(v.Section_Step[0]), 10, 4);
+      out += Fixed(v.Section_Box[1] + q * static_cast<double>(v.Section_Step[1]), 10, 4);
+      out += "   " + Fixed(Ext_Value(v.View_Axis, p, q, k), 15, 3) + "\n";
+    }
+  return out;
+}
+
+bool Write_Ascii_Section(const std::string& path, std::string& message) {
+  message.clear();
+  if (path.empty() || !osys::Write_File_Atomically(path, Ascii_Section_Text())) {
+    message = "Opening the Ascii File";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ondara
