@@ -91,7 +91,8 @@ class Ondara_Window : public ::testing::Test {
 };
 
 TEST_F(Ondara_Window, OpenRunOnceAndViewTheListing) {
-  Run("menu 40026\nfile rutile.inp\nmenu 40005\nmenu 40008\nmenu 40024\n");
+  // a run that ends well draws its map; leaving the graphics mode gives the menu back
+  Run("menu 40026\nfile rutile.inp\nmenu 40005\nmenu 40033\nmenu 40008\nmenu 40024\n");
   ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();   // once per command
   EXPECT_EQ(runs_[0], (std::vector<std::string>{"fourier", "rutile.inp"}));
   EXPECT_TRUE(ondara::Program().Map_Loaded);
@@ -125,11 +126,11 @@ TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
 }
 
 TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
-  Run("menu 40024\n", {"rutile.inp"});   // an input file: the engine runs at once
+  Run("menu 40033\nmenu 40024\n", {"rutile.inp"});   // an input file: the engine runs at once
   EXPECT_EQ(runs_.size(), 1u);
   EXPECT_TRUE(ondara::Program().Map_Loaded);
   runs_.clear();
-  Run("menu 40024\n", {"rutile.bin"});   // a map: shown without a run
+  Run("menu 40033\nmenu 40024\n", {"rutile.bin"});   // a map: shown without a run
   EXPECT_TRUE(runs_.empty());
   EXPECT_TRUE(ondara::Program().Map_Loaded);
   std::ofstream("job.v2.txt") << "x\n";

@@ -1,0 +1,234 @@
+#include "tools/ondara/plot_window.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "tools/ondara/map_model.h"
+#include "tools/ondara/ondara_window.h"
+#include "tools/ondara/section_draw.h"
+#include "tools/ondara/settings_file.h"
+
+namespace ondara {
+
+namespace {
+
+int Plot_Bitmap = 0;
+int Draws = 0;
+
+void Make_Bitmap() {
+  if (Plot_Bitmap > 0) kit::WBitmapDestroy(Plot_Bitmap);
+  const kit::Window_Info w = kit::Window_Query(0);
+  int h = 0;
+  kit::WBitmapCreate(h, std::max(w.width, 100), std::max(w.height, 100));
+  Plot_Bitmap = h > 0 ? h : 0;
+}
+
+void Redraw() {
+  if (Plot_Bitmap <= 0) return;
+  std::string note;
+  ++Draws;
+  if (Draw_Map_Section(Plot_Bitmap, note)) {
+    kit::WindowSelect(0);
+    kit::WBitmapPut(Plot_Bitmap);
+  }
+  const View_State& v = View();
+  static const char* const axis[] = {"z", "x", "y"};
+  std::string status = "Section " + std::string(axis[std::clamp(v.View_Axis, 1, 3) - 1]) + " layer " +
+                       std::to_string(Current_Layer()) + " of " + std::to_string(Depth_Layers());
+  if (!note.empty()) status += ": " + note;
+  kit::WStatusBarText(1, status);
+}
+
+void Set_Mode(int mode) {
+  View_State& v = View();
+  if (v.Plot_Mode == mode) return;
+  v.Plot_Mode = mode;
+  const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
+  for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == mode ? 1 : 0);
+  Redraw();
+}
+
+bool Ask_Overwrite(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) return true;
+  kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2, "The file " + name + " exists. Replace it?", "Overwrite File");
+  return kit::Exit_Button() == kit::Exit_Ok;
+}
+
+// Asks for the file of an export, its extension set before the overwrite question.
+bool Choose_Export(const std::string& extension, std::string& name) {
+  const std::string code = Program().Code_Name;
+  name = (code.empty() ? std::string("ondara") : code) + "." + extension;
+  kit::WSelectFile("Fourier Graphic File|*." + extension + "|", kit::Sel_Save, name, "Graphics File");
+  if (kit::Exit_Button() != kit::Exit_Ok || name.empty()) return false;
+  name = Export_Name(name, extension);
+  return Ask_Overwrite(name);
+}
+
+void Export_Picture(const std::string& extension) {
+  std::string name;
+  if (!Choose_Export(extension, name)) return;
+  Redraw();
+  if (!kit::Save_Target(kit::Target_Bitmap, Plot_Bitmap, name))
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, "The file " + name + " could not be written", "Error Message");
+}
+
+void Export_Ascii() {
+  std::string name;
+  if (!Choose_Export("asc", name)) return;
+  Program().Map_File = name;
+  std::string message;
+  if (!Write_Ascii_Section(name, message)) {
+    Program().Error_Flag = true;
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, message, "Error Message");
+  }
+}
+
+void Show_All_Layers() {
+  View().Add_Layers = false;
+  View().Nlayer_Ranges = 1;
+  View().Show_Legend = false;
+  kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, 0);
+  const int n = Depth_Layers();
+  for (int l = 1; l <= n; ++l) {
+    Current_Layer() = l;
+    Redraw();
+  }
+}
+
+}  // namespace
+
+std::string Export_Name(const std::string& chosen, const std::string& extension) {
+  const std::size_t slash = chosen.find_last_of("/\\");
+  const std::size_t dot = chosen.find_last_of('.');
+  const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+                   dot + 1 > (slash == std::string::npos ? 1 : slash + 2);
+  return (has ? chosen.substr(0, dot) : chosen) + "." + extension;
+}
+
+int Plot_Draw_Count() { return Draws; }
+
+void Register_Plot_Resources() {
+  static const kit::Menu_Resource menus[] = {
+      {.id = kPlot_Menu,
+       .rows = {
+           {.level = 0, .kind = kit::Item_Popup, .caption = "Map"},
+           {.level = 1, .id = kCmd_Mode_Contour, .caption = "Contour 2D"},
+           {.level = 1, .id = kCmd_Mode_Fill, .caption = "Fill Contour 2D"},
+           {.level = 1, .id = kCmd_Mode_3D, .caption = "Contour 3D", .enabled = false},
+           {.level = 1, .id = kCmd_Mode_Iso, .caption = "Isosurface", .enabled = false},
+           {.level = 0, .kind = kit::Item_Popup, .caption = "View"},
+           {.level = 1, .id = kCmd_Cycle_View, .caption = "X, Y, Z Perspective"},
+           {.level = 1, .id = kCmd_Layer_Up, .caption = "Actual Layer +1"},
+           {.level = 1, .id = kCmd_Layer_Down, .caption = "Actual Layer -1"},
+           {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
+           {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
+           {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
+           {.level = 1, .id = kCmd_Export_Wmf, .caption = "Create a Windows Metafile of the actual vision"},
+           {.level = 1, .id = kCmd_Export_Ps, .caption = "Create a Postscript File of the actual vision"},
+           {.level = 1, .id = kCmd_Export_Ascii, .caption = "Create an ASCII File of the actual vision"},
+           {.level = 0, .id = kCmd_Leave_Plot, .caption = "Exit on Graphics part"},
+       }},
+  };
+  kit::Register_Menus(menus);
+  static const kit::Toolbar_Resource bars[] = {
+      {.id = kPlot_Bar1,
+       .buttons = {{kCmd_Mode_Contour, "Contour 2D", "contour"}, {kCmd_Mode_Fill, "Fill Contour 2D", "fill"},
+                   {0, "", ""}, {kCmd_Cycle_View, "X, Y, Z Perspective", "axes"},
+                   {kCmd_Layer_Up, "Actual Layer +1", "up"}, {kCmd_Layer_Down, "Actual Layer -1", "down"},
+                   {kCmd_Show_All, "Simulation Show", "movie"}, {0, "", ""},
+                   {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
+                   {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
+                   {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
+                   {kCmd_Legend, "On/OFF Legends", "legend"}, {0, "", ""},
+                   {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
+      // the main window's bar, put back when the graphics mode ends
+      {.id = kMain_Bar,
+       .buttons = {{kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
+                   {kCmd_Fourier, "Fourier Program", "run"}, {kCmd_Output, "Output Fourier", "listing"},
+                   {kCmd_Plot, "Plot", "plot"}}},
+  };
+  kit::Register_Toolbars(bars);
+}
+
+bool Run_Plot_Window() {
+  static const int kept_items[] = {40011, kCmd_Plot, kCmd_Save, kCmd_Print, kCmd_Fourier};
+  std::array<int, 5> kept{};
+  kit::WindowSelect(0);
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = kit::WMenuGetState(kept_items[i], kit::Menu_Enabled);
+  kit::Kit_Clear_Error();
+  kit::WMenu(kPlot_Menu);
+  kit::WMenuToolbar(kPlot_Bar1, 1);
+  std::string caption = "Ondara Program: " + Map().Map_Title;
+  if (caption.size() > 105) caption.resize(105);
+  while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  kit::WindowTitle(caption);
+  const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
+  for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == View().Plot_Mode ? 1 : 0);
+  kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
+  if (View().Plot_Mode > 2) View().Plot_Mode = 1;   // the 3D views are not drawn by this version
+  // black background, white foreground in the graphics mode
+  kit::IGrPaletteRGB(0, 0, 0, 0);
+  kit::IGrPaletteRGB(120, 255, 255, 255);
+  Make_Bitmap();
+  Redraw();
+  bool close_main = false, running = true;
+  while (running) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == kit::Msg_Close_Request) {
+      if (msg.win == 0) {
+        close_main = true;
+        running = false;
+      } else if (msg.win == Program().Child_Window) {
+        kit::WindowCloseChild(msg.win);
+        Program().Child_Window = -1;
+      }
+      continue;
+    }
+    if (kind == kit::Msg_Expose || kind == kit::Msg_Resize) {
+      Make_Bitmap();
+      Redraw();
+      continue;
+    }
+    if (kind != kit::Msg_Menu_Select) continue;
+    Program().Error_Flag = false;
+    switch (msg.value1) {
+      case kCmd_Mode_Contour: Set_Mode(1); break;
+      case kCmd_Mode_Fill: Set_Mode(2); break;
+      case kCmd_Cycle_View: Cycle_View_Axis(); Redraw(); break;
+      case kCmd_Layer_Up: Next_Layer(); Redraw(); break;
+      case kCmd_Layer_Down: Previous_Layer(); Redraw(); break;
+      case kCmd_Show_All: Show_All_Layers(); break;
+      case kCmd_Legend:
+        View().Show_Legend = !View().Show_Legend;
+        kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
+        Redraw();
+        break;
+      case kCmd_Export_Wmf: Export_Picture("wmf"); break;
+      case kCmd_Export_Ps: Export_Picture("ps"); break;
+      case kCmd_Export_Ascii: Export_Ascii(); break;
+      case kCmd_Leave_Plot: running = false; break;
+      default: break;
+    }
+  }
+  if (Plot_Bitmap > 0) kit::WBitmapDestroy(Plot_Bitmap);
+  Plot_Bitmap = 0;
+  kit::WCursorShape(0);
+  kit::WindowSelect(0);
+  kit::WMenu(kMain_Menu);
+  kit::WMenuToolbar(kMain_Bar, 1);
+  Apply_Settings_Colours();
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (kept[i] >= 0) kit::WMenuSetState(kept_items[i], kit::Menu_Enabled, kept[i]);
+  kit::Kit_Clear_Error();
+  kit::WindowTitle("Ondara Program");
+  kit::WStatusBarText(1, "");
+  return close_main;
+}
+
+}  // namespace ondara
