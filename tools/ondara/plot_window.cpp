@@ -17,6 +17,7 @@ namespace {
 
 int Plot_Bitmap = 0;
 int Draws = 0;
+std::shared_ptr<const kit::Image> Last_Picture;
 
 void Make_Bitmap() {
   if (Plot_Bitmap > 0) kit::WBitmapDestroy(Plot_Bitmap);
@@ -33,6 +34,7 @@ void Redraw() {
   if (Draw_Map_Section(Plot_Bitmap, note)) {
     kit::WindowSelect(0);
     kit::WBitmapPut(Plot_Bitmap);
+    Last_Picture = kit::Bitmap_Raster(Plot_Bitmap);
   }
   const View_State& v = View();
   static const char* const axis[] = {"z", "x", "y"};
@@ -110,6 +112,7 @@ std::string Export_Name(const std::string& chosen, const std::string& extension)
 }
 
 int Plot_Draw_Count() { return Draws; }
+std::shared_ptr<const kit::Image> Last_Plot_Picture() { return Last_Picture; }
 
 void Register_Plot_Resources() {
   static const kit::Menu_Resource menus[] = {

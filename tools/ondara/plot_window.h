@@ -3,7 +3,10 @@
 // commands (modes, views, layers, legend, exports) run until the user leaves the mode.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/kit/graphics.h"
 
 namespace ondara {
 
@@ -25,5 +28,7 @@ bool Run_Plot_Window();
 std::string Export_Name(const std::string& chosen, const std::string& extension);
 // The number of drawings made since the program started (for tests and the transcript).
 int Plot_Draw_Count();
+// The picture of the last drawing shown.
+std::shared_ptr<const kit::Image> Last_Plot_Picture();
 
 }  // namespace ondara

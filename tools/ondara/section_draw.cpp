@@ -211,6 +211,7 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   kit::IGrSelect(kit::Target_Bitmap, bitmap);
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(0, 0, 1, 1);
+  kit::IGrBackground(Kit_Colour(0));
   kit::IGrAreaClear();
   Fill_Axis_Section();
   if (v.Section.empty()) {

@@ -15,6 +15,10 @@
 #include "platform/os/os.h"
 #include "tools/ondara/map_model.h"
 #include "tools/ondara/ondara_window.h"
+#include "tools/ondara/plot_window.h"
+#include "tools/ondara/section_draw.h"
+#include "platform/kit/picture.h"
+#include <cmath>
 
 namespace {
 
@@ -24,15 +28,41 @@ const char* kInput =
     " Title  Rutile Fobs\n Cell  4.5937  4.5937  2.9587   90.00   90.00   90.00\n Spgr P 42/M N M\n"
     " Fourier fobs\n File fou rutile.fou\n File bin\n Form h k l fo fc sf ph\n End\n";
 
-// The stub engine writes a small map and a listing beside the input file.
+// The stub engine writes a small map and a listing beside the input file; with peaks set,
+// a 24 x 24 x 16 Fo map of rutile with its density on the Ti and O sites.
+bool g_rutile_peaks = false;
 void Write_Engine_Output(const std::string& base) {
   ondara::Map_State& m = ondara::Map();
   m = ondara::Map_State{};
   m.Map_Title = "Rutile Fobs";
   gemlat::Set_Cell_From_Params({4.5937f, 4.5937f, 2.9587f}, {90, 90, 90}, m.Map_Cell);
   gemlat::Set_SpaceGroup("P 42/m n m", m.Map_SpG);
-  m.Ngrid = {4, 4, 3};
-  m.Rho = gemlat::Array3<float>(4, 4, 3, 1.5f);
+  m.Ngrid = g_rutile_peaks ? std::array<int, 3>{24, 24, 16} : std::array<int, 3>{4, 4, 3};
+  m.Rho = gemlat::Array3<float>(m.Ngrid[0], m.Ngrid[1], m.Ngrid[2], 1.5f);
+  if (g_rutile_peaks) {
+    // Ti at 0,0,0 and 1/2,1/2,1/2; O at +-(x,x,0) and +-(1/2+x,1/2-x,1/2), x = 0.305
+    const double x = 0.305;
+    const double sites[][4] = {{0, 0, 0, 22}, {0.5, 0.5, 0.5, 22}, {x, x, 0, 8}, {-x, -x, 0, 8},
+                               {0.5 + x, 0.5 - x, 0.5, 8}, {0.5 - x, 0.5 + x, 0.5, 8}};
+    for (int k = 0; k < m.Ngrid[2]; ++k)
+      for (int j = 0; j < m.Ngrid[1]; ++j)
+        for (int i = 0; i < m.Ngrid[0]; ++i) {
+          double rho = 0;
+          const double f[3] = {double(i) / m.Ngrid[0], double(j) / m.Ngrid[1], double(k) / m.Ngrid[2]};
+          for (const auto& st : sites) {
+            double d2 = 0;
+            for (int a = 0; a < 3; ++a) {
+              double d = f[a] - st[a];
+              d -= std::round(d);
+              d *= m.Map_Cell.Lengths[static_cast<std::size_t>(a)];
+              d2 += d * d;
+            }
+            rho += st[3] * std::exp(-6 * d2);
+          }
+          m.Rho(i, j, k) = static_cast<float>(rho - 0.5);
+        }
+    m.Rho_Sigma = 1;
+  }
   for (int a = 0; a < 3; ++a) {
     m.Map_Limits[static_cast<std::size_t>(a)] = {0.0f, 1.0f};
     m.Grid_Step[static_cast<std::size_t>(a)] = 1.0f / static_cast<float>(m.Ngrid[static_cast<std::size_t>(a)]);
@@ -71,6 +101,7 @@ class Ondara_Window : public ::testing::Test {
     });
   }
   void TearDown() override {
+    g_rutile_peaks = false;
     osys::Set_Run_Hook(nullptr);
     kit::headless::Set_Starved_Hook(nullptr);
     fs::current_path(old_);
@@ -144,6 +175,79 @@ TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
   EXPECT_TRUE(fs::exists("saved.inp")) << kit::headless::Transcript();
   EXPECT_EQ(ondara::File_Kind_Of("a.b.inp"), 0);
   EXPECT_EQ(ondara::File_Kind_Of("dir.x/map"), -1);
+}
+
+TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
+  g_rutile_peaks = true;
+  const int draws = ondara::Plot_Draw_Count();
+  // ondara rutile.inp: the engine runs once, the z = 0 section is drawn; the fill mode and
+  // the legend are switched on, then the graphics mode is left
+  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Ondara Program: Rutile Fobs")) << kit::headless::Transcript();
+  const auto pic = ondara::Last_Plot_Picture();
+  ASSERT_TRUE(pic);
+  // The frame of the 0..1 x 0..1 section, true to scale, left of the legend column.
+  int W = pic->width, H = pic->height;
+  const double side = std::min(0.68 * W, 0.68 * H);
+  const double left = 0.45 * W - side / 2, bottom = 0.5 * H + side / 2;
+  auto at = [&](double u, double v) {
+    return pic->Pixel(static_cast<int>(std::lround(left + u * side)), static_cast<int>(std::lround(bottom - v * side))) & 0xFFFFFFu;
+  };
+  // Each grid node shows the band of its density (the bands above the last level share its
+  // colour): the Ti peaks at the corners in the highest, the O peaks near x,x and 1-x,1-x
+  // above the flat density between them, which lies in the lowest.
+  const std::vector<double>& levels = ondara::View().Levels;
+  ASSERT_EQ(levels.size(), 10u);
+  auto band_colour = [&](int i, int j) {
+    const double rho = ondara::Map().Rho_Ext(i, j, 0);
+    const auto band = std::min<std::size_t>(static_cast<std::size_t>(std::lower_bound(levels.begin(), levels.end(), rho) - levels.begin()), 9);
+    return static_cast<std::uint32_t>(kit::Palette_Colour(197 + static_cast<int>(band)));
+  };
+  const int nodes[][2] = {{0, 0}, {24, 24}, {0, 24}, {7, 7}, {17, 17}, {6, 18}, {12, 12}, {12, 3}};
+  auto inside = [](int n) { return std::clamp(n / 24.0, 0.01, 0.99); };   // clear of the frame lines
+  for (const auto& n : nodes) EXPECT_EQ(at(inside(n[0]), inside(n[1])), band_colour(n[0], n[1])) << n[0] << " " << n[1];
+  EXPECT_EQ(band_colour(0, 0), static_cast<std::uint32_t>(kit::Palette_Colour(206)));
+  EXPECT_EQ(band_colour(12, 3), static_cast<std::uint32_t>(kit::Palette_Colour(197)));
+  EXPECT_GT(ondara::Map().Rho_Ext(7, 7, 0), levels[2]);   // O stands out
+  EXPECT_EQ(pic->Pixel(5, 5) & 0xFFFFFFu, 0u);              // the graphics mode's black background
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_fo_fill.png", 16,
+                                   0.002, (dir_ / "rutile_fo_fill").string(), msg))
+      << msg;
+}
+
+TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  std::ofstream("x.y.wmf") << "kept";
+  // x.y.z becomes x.y.wmf: it exists, and No keeps it; then a new name is written
+  Run("menu 40041\nfile x.y.z\nbox no\nmenu 40041\nfile plot\nmenu 40042\nfile plot.eps\n"
+      "menu 40036\nmenu 40043\nfile sect.txt\nmenu 40043\nfile /no/such/dir/s.asc\nbox ok\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  std::ifstream kept("x.y.wmf");
+  std::string k;
+  std::getline(kept, k);
+  EXPECT_EQ(k, "kept") << kit::headless::Transcript();
+  EXPECT_FALSE(fs::exists("x.wmf"));
+  std::ifstream wmf("plot.wmf", std::ios::binary);
+  std::string head(4, '\0');
+  wmf.read(head.data(), 4);
+  EXPECT_EQ(head, std::string("\xD7\xCD\xC6\x9A", 4));
+  std::ifstream ps("plot.ps");
+  std::string first;
+  std::getline(ps, first);
+  EXPECT_EQ(first.substr(0, 4), "%!PS");
+  // the ASCII section of the second z layer: 25 x 25 points
+  std::ifstream asc("sect.asc");
+  int lines = 0;
+  for (std::string l; std::getline(asc, l);) ++lines;
+  EXPECT_EQ(lines, 2 + 25 * 25);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Opening the Ascii File")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Export_Name("dir.v/plot", "wmf"), "dir.v/plot.wmf");
+  EXPECT_EQ(ondara::Export_Name("a.b.c", "ps"), "a.b.ps");
+  EXPECT_EQ(ondara::Export_Name(".hidden", "asc"), ".hidden.asc");
 }
 
 }  // namespace
