@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/ondara/map_model.h"
@@ -254,6 +255,15 @@ void Register_Resources() {
        }},
   };
   kit::Register_Menus(menus);
+  using R = kit::Control_Row;
+  static const kit::Dialog_Resource dialogs[] = {
+      {113, "Ondara Program",
+       {R{.id = 1030, .kind = kit::Ctl_Label, .caption = "Ondara: Fourier maps of the Rivano Suite"},
+        R{.id = 1033, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1058, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default}}},
+  };
+  kit::Register_Dialogs(dialogs);
   Register_Plot_Resources();
 }
 
@@ -307,6 +317,22 @@ int Run_Ondara(const std::vector<std::string>& args) {
         break;
       case kCmd_Output: View_Output(); break;
       case kCmd_Save: Save_Input(); break;
+      case kCmd_Print: {
+        std::string name;
+        kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Sel_Must_Exist, name, "Print Fourier Files");
+        if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) break;
+        kit::WHardcopyOptions(1);
+        if (kit::Exit_Button() == kit::Exit_Ok && !kit::IGrHardcopyTextFile(Trim(name)))
+          Error_Box("The file " + Trim(name) + " could not be printed");
+        break;
+      }
+      case kCmd_About:
+        kit::WDialogLoad(113);
+        kit::WDialogPutString(1058, "March - 2007");
+        kit::WDialogPutString(1033, "04.06");
+        kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+        kit::WDialogUnload();
+        break;
       case kCmd_Plot:
         if (Program().Map_Loaded && Run_Plot_Window()) running = false;
         break;

@@ -250,6 +250,18 @@ TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {
   EXPECT_EQ(ondara::Export_Name(".hidden", "asc"), ".hidden.asc");
 }
 
+TEST_F(Ondara_Window, PrintFileAndAbout) {
+  // the chosen text file goes to the print command as PostScript; About shows the version
+  Run("menu 40028\nfile rutile.inp\nmenu 40016\npush 113 1\nmenu 40028\nfile cancel\nmenu 40024\n");
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_NE(runs_[0].back().find(".ps"), std::string::npos);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("04.06")) << kit::headless::Transcript();
+  // a print command that fails is told
+  engine_status_ = 2;
+  Run("menu 40028\nfile rutile.inp\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
+}
+
 }  // namespace
 
 #include "platform/kit/graphics.h"
