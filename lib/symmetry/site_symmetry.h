@@ -15,6 +15,10 @@ namespace gemlat {
 int Get_Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg);
 // Multiplicity of x over the general multiplicity (0 for a group without operators).
 float Get_Site_Occupancy(const Vec3f& x, const Space_Group_Type& spg);
+// The occupancy factor of the site: the same ratio (1.0 for a general position).
+inline float Get_Site_Multiplicity_Ext(const Vec3f& x, const Space_Group_Type& spg) {
+  return Get_Site_Occupancy(x, spg);
+}
 // The orbit of x: every position in the cell, or with conventional one per centring class;
 // ptr[i] is the first operator (from 1) giving position i.
 void Get_Orbit(const Vec3f& x, const Space_Group_Type& spg, int& mult, std::vector<Vec3f>& orb,

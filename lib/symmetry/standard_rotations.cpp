@@ -226,6 +226,35 @@ std::string Get_Rotation_Kovalev_Text(const Mat3i& rot) {
   return Cubic_Symbol_Texts()[p - 1] + " -> " + Cubic_Kovalev_Numbers()[p - 1];
 }
 
+namespace {
+void Not_In_Either_List() {
+  Set_Symmetry_Error(" Try to re-write your S.O. using a rotational part"
+                     " identical to a S.O. of the space group P m -3 m or P 6/m m m");
+}
+}  // namespace
+
+int Get_Rotation_Number(const Mat3i& rot, std::string& text) {
+  const int p = Setting_List_Position(rot);
+  if (p == 0) {
+    text = std::string(19, ' ');
+    Not_In_Either_List();
+    return 0;
+  }
+  text = Hexagonal_Setting ? Hexagonal_Moment_Texts()[p - 1] : Cubic_Moment_Texts()[p - 1];
+  return p;
+}
+
+void Get_Rotation_Seitz_Text(const Mat3i& rot, std::string& text) {
+  const int p = Setting_List_Position(rot);
+  if (p == 0) {
+    text = std::string(30, ' ');
+    Not_In_Either_List();
+    return;
+  }
+  text = Get_Rotation_Kovalev_Text(rot);
+  text.resize(30, ' ');
+}
+
 std::string Get_Moment_Rotation_Text(const Mat3i& rot) {
   int k = 0;
   Find_Standard_Rotation(rot, 1, 36, k);

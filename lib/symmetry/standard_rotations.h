@@ -36,6 +36,13 @@ int Find_Standard_Rotation(const Mat3i& rot, int n1, int n2);
 std::string Get_Rotation_Symbol_Text(const Mat3i& rot);
 // Symbol, " -> " and the Kovalev number (21 characters).
 std::string Get_Rotation_Kovalev_Text(const Mat3i& rot);
+// Number of rot in the list of the current setting (1..48 cubic, 1..24 hexagonal), text the
+// way it turns the components of a moment, "( Mx, My, Mz)" (19 characters). 0, a blank
+// text and Symmetry_Error when rot is in neither list.
+int Get_Rotation_Number(const Mat3i& rot, std::string& text);
+// The 14-character symbol with its axis, " -> " and the three-character code (h1..h48 or
+// h1..h24), in 30 characters; blanks and Symmetry_Error as above.
+void Get_Rotation_Seitz_Text(const Mat3i& rot, std::string& text);
 // Moment form (19 characters) of rot, searched over the whole table.
 std::string Get_Moment_Rotation_Text(const Mat3i& rot);
 

@@ -6,6 +6,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "lib/text/console_messages.h"
 #include "refine/run/run_driver.h"
 
 namespace rivanoc {
@@ -61,15 +62,13 @@ std::string Prompt(std::string_view text) {
   return answer;
 }
 
-void Info_Message_Console(std::string_view text, std::optional<int> unit) {
-  units::Write_Record(unit.value_or(units::STDOUT_UNIT), " => " + std::string(text));
-}
+void Info_Message_Console(std::string_view text, std::optional<int> unit) { gemlat::Info_Message_Console(text, unit); }
 
+// The library writes the lines; the fatal end prompts through the console's own input.
 void Error_Message_Console(std::string_view text, std::optional<int> unit, std::optional<std::string_view> routine,
                            std::optional<bool> fatal) {
   const int u = unit.value_or(units::STDOUT_UNIT);
-  if (routine) units::Write_Record(u, " => Error in Subroutine: " + std::string(ftext::Trim(*routine)));
-  units::Write_Record(u, " => Message Error: " + std::string(ftext::Trim(text)));
+  gemlat::Error_Message_Console(text, u, routine, false);
   if (fatal && *fatal) {
     units::Write_Record(u, " => Fatal error: the program stops here.");
     Prompt(" => Press <enter> to finish ");

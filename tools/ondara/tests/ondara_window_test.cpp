@@ -262,6 +262,51 @@ TEST_F(Ondara_Window, PrintFileAndAbout) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
 }
 
+#ifdef ONDARA_FOURIER_DIR
+// ondara rutile.inp with the Fourier engine itself: the Fo map of our rutile example
+// (structure factors the refinement wrote) is computed once and drawn, its density highest
+// on the Ti and O sites of the z = 0 section.
+TEST_F(Ondara_Window, RutileWithTheFourierEngine) {
+  osys::Set_Run_Hook(nullptr);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string(ONDARA_FOURIER_DIR) + ":" + old_path).c_str(), 1);
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile.fou", "rutile.fou");
+  std::ofstream("rutile.inp") << "TITLE Rutile TiO2 observed map\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\n"
+                                 "ATOM Ti1 0 0 0\nATOM O1 0.3053 0.3053 0\nFOUR FOBS\nFILE FOU rutile.fou\nSCAN 5\n"
+                                 "LIST DIST\nFILE BIN\nEND\n";
+  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("command \"fourier\" \"rutile.inp\" -> 0")) << kit::headless::Transcript();
+  ASSERT_TRUE(ondara::Program().Map_Loaded) << kit::headless::Transcript();
+  const ondara::Map_State& m = ondara::Map();
+  ASSERT_GT(m.Ngrid[0], 8);
+  // the largest densities of the z = 0 layer: on Ti at 0,0 and on O at x,x and 1-x,1-x
+  const int nx = m.Ngrid[0], ny = m.Ngrid[1];
+  auto rho = [&](double u, double v) {
+    return m.Rho_Ext(static_cast<int>(std::lround(u * nx)), static_cast<int>(std::lround(v * ny)), 0);
+  };
+  float background = -1e30f;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double u = double(i) / nx, v = double(j) / ny;
+      auto near = [&](double a, double b) { return std::hypot(std::remainder(u - a, 1.0), std::remainder(v - b, 1.0)) < 0.15; };
+      if (!near(0, 0) && !near(0.3053, 0.3053) && !near(0.6947, 0.6947)) background = std::max(background, m.Rho_Ext(i, j, 0));
+    }
+  EXPECT_GT(rho(0, 0), rho(0.3053, 0.3053));
+  EXPECT_GT(rho(0.3053, 0.3053), background);
+  EXPECT_GT(rho(0.6947, 0.6947), background);
+  const std::vector<double>& levels = ondara::View().Levels;
+  ASSERT_FALSE(levels.empty());
+  EXPECT_GT(rho(0, 0), levels.back());
+  const auto pic = ondara::Last_Plot_Picture();
+  ASSERT_TRUE(pic);
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_engine_fill.png", 16,
+                                   0.002, (dir_ / "rutile_engine_fill").string(), msg))
+      << msg;
+}
+#endif
+
 }  // namespace
 
 #include "platform/kit/graphics.h"

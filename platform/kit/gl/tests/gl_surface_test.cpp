@@ -1,0 +1,66 @@
+// The headless OpenGL surface: fixed-function drawing, display lists and GLU quadrics read
+// back as a kit image, with rows from the top.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include "platform/kit/gl/gl_surface.h"
+
+namespace {
+
+std::array<int, 3> Rgb(const kit::Image& im, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * im.width + x) * 3;
+  return {im.rgb[i], im.rgb[i + 1], im.rgb[i + 2]};
+}
+
+TEST(GlSurface, DrawsAndReadsBackFixedFunctionScenes) {
+  kit::Gl_Surface s;
+  ASSERT_TRUE(s.Open(64, 48)) << s.Message();
+  EXPECT_NE(s.Renderer().find("Compatibility"), std::string::npos) << s.Renderer();
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A red triangle over the lower half: the bottom row is red, the top row blue.
+  glColor3f(1, 0, 0);
+  glBegin(GL_TRIANGLES);
+  glVertex2f(-1, -1);
+  glVertex2f(1, -1);
+  glVertex2f(1, 0);
+  glEnd();
+  // A green sphere in a display list at the upper left.
+  GLUquadric* q = gluNewQuadric();
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  gluSphere(q, 0.2, 12, 12);
+  glEndList();
+  gluDeleteQuadric(q);
+  glColor3f(0, 1, 0);
+  glPushMatrix();
+  glTranslatef(-0.5f, 0.5f, 0);
+  glCallList(list);
+  glPopMatrix();
+  const kit::Image im = s.Read_Image();
+  ASSERT_EQ(im.width, 64);
+  ASSERT_EQ(im.height, 48);
+  EXPECT_EQ(Rgb(im, 62, 46), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(Rgb(im, 1, 1), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(Rgb(im, 16, 12), (std::array<int, 3>{0, 255, 0}));
+
+  ASSERT_TRUE(s.Resize(20, 10));
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const kit::Image small = s.Read_Image();
+  EXPECT_EQ(small.width, 20);
+  EXPECT_EQ(Rgb(small, 19, 9), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_FALSE(s.Resize(0, 10));
+  EXPECT_FALSE(s.Message().empty());
+}
+
+TEST(GlSurface, RefusesBadSizes) {
+  kit::Gl_Surface s;
+  EXPECT_FALSE(s.Open(0, 10));
+  EXPECT_FALSE(s.Open(10, 9000));
+  EXPECT_FALSE(s.Is_Open());
+  EXPECT_TRUE(s.Read_Image().rgb.empty());
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+// The density map: Fourier synthesis or a maximum-entropy density, the peak search and the
+// peak file, the binary map file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/cell/atom_types.h"
+#include "lib/cell/cell_io.h"
+#include "lib/maps/density_maps.h"
+#include "lib/math/general_maths.h"
+#include "lib/reflections/fourier_transforms.h"
+#include "lib/symmetry/atoms_in_cell.h"
+#include "lib/text/console_messages.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_groups.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "tools/fourier/fourier_state.h"
+
+namespace fourier {
+
+namespace {
+int Modulo(int h, int n) {
+  const int r = h % n;
+  return r < 0 ? r + n : r;
+}
+
+std::size_t Cell_Offset(const gemlat::Array3<float>& a, int i, int j, int k) {
+  return static_cast<std::size_t>(i) +
+         static_cast<std::size_t>(a.nx()) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(a.ny()) * k);
+}
+
+void Map_Statistics() {
+  Fourier_State& s = State();
+  gemlat::Reset_Maps_Error();
+  gemlat::Calc_Rho_Statistics(s.RHO, s.Rho_Max, s.Rho_Min, s.Rho_Mean, s.Rho_Sigma);
+}
+}  // namespace
+
+void Calc_Fourier_Coefficients() {
+  Fourier_State& s = State();
+  for (Fourier_Reflection& f : s.Refl_List) {
+    const float c = gemlat::Cosd_sp(f.Phase), sn = gemlat::Sind_sp(f.Phase);
+    switch (s.Synthesis_Type) {
+      case 1: f.Coef_Re = f.Weight * f.Fobs * c; f.Coef_Im = f.Weight * f.Fobs * sn; break;
+      case 2: f.Coef_Re = f.Weight * f.Fcalc * c; f.Coef_Im = f.Weight * f.Fcalc * sn; break;
+      case 3: f.Coef_Re = (f.Fobs - f.Fcalc) * c; f.Coef_Im = (f.Fobs - f.Fcalc) * sn; break;
+      case 4: f.Coef_Re = f.Fobs * f.Fobs; f.Coef_Im = 0.0f; break;
+      case 5: f.Coef_Re = f.Fcalc * f.Fcalc; f.Coef_Im = 0.0f; break;
+      default: f.Coef_Re = f.A; f.Coef_Im = f.B; break;
+    }
+  }
+}
+
+void Calc_Fourier_Map() {
+  Fourier_State& s = State();
+  s.Fourier_Error = false;
+  s.Nref_Used = 0;
+  const int nx = s.Grid_N[0], ny = s.Grid_N[1], nz = s.Grid_N[2];
+  s.Map_Limits = {0, 1, 0, 1, 0, 1};
+  s.Map_Step = {1.0f / nx, 1.0f / ny, 1.0f / nz};
+  const float v = s.Cell.Direct_Volume;
+  if (!(v > 0.0f)) return Fourier_Fail("The cell volume is zero");
+  Calc_Fourier_Coefficients();
+  const std::size_t npts = static_cast<std::size_t>(nx) * ny * nz;
+  std::vector<gemlat::Complex_F> grid;
+  try {
+    s.RHO = gemlat::Array3<float>(nx, ny, nz, 0.0f);
+  } catch (const std::bad_alloc&) {
+    return Fourier_Fail("Allocating memory for RHO array");
+  }
+  try {
+    grid.assign(npts, gemlat::Complex_F(0.0f, 0.0f));
+  } catch (const std::bad_alloc&) {
+    s.RHO = {};
+    return Fourier_Fail("Allocating memory for Re[RHO]");
+  }
+  auto at = [&](int h, int k, int l) -> gemlat::Complex_F& {
+    return grid[static_cast<std::size_t>(Modulo(h, nx)) +
+                static_cast<std::size_t>(nx) * (Modulo(k, ny) + static_cast<std::size_t>(ny) * Modulo(l, nz))];
+  };
+  const bool patterson = s.Synthesis_Type == 4 || s.Synthesis_Type == 5;
+  for (const Fourier_Reflection& f : s.Refl_List) {
+    if (!(f.S >= s.Smin && f.S <= s.Smax && f.Fobs >= s.Sigma_Cut * f.Sigma_Fobs)) continue;
+    ++s.Nref_Used;
+    const gemlat::Complex_F coef(f.Coef_Re / v, f.Coef_Im / v);
+    for (int op = 0; op < s.SpG.Multiplicity; ++op) {
+      const gemlat::Sym_Oper_Type& o = s.SpG.Operators[op];
+      std::array<int, 3> hp{};
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) hp[j] += f.H[i] * o.Rot[i][j];
+      const float ht = static_cast<float>(f.H[0]) * o.Tr[0] + static_cast<float>(f.H[1]) * o.Tr[1] +
+                       static_cast<float>(f.H[2]) * o.Tr[2];
+      // |F|^2 is the same at every equivalent index: a Patterson coefficient takes no
+      // phase shift from the translations (with one, a group with screw axes or glide
+      // planes would give a map that is not the Patterson function).
+      const float arg = patterson ? 0.0f : -360.0f * ht;
+      gemlat::Complex_F c = coef * gemlat::Complex_F(gemlat::Cosd_sp(arg), gemlat::Sind_sp(arg));
+      const bool lower = hp[2] < 0 || (hp[2] == 0 && hp[0] < 0) || (hp[2] == 0 && hp[0] == 0 && hp[1] < 0);
+      if (lower) {
+        hp = {-hp[0], -hp[1], -hp[2]};
+        c = std::conj(c);
+      }
+      at(hp[0], hp[1], hp[2]) = c;
+      at(-hp[0], -hp[1], -hp[2]) = std::conj(c);
+    }
+  }
+  int status = 0;
+  gemlat::Calc_FFT_3D(grid, nx, ny, nz, -1, status);
+  if (status != 0) {
+    s.RHO = {};
+    return Fourier_Fail("The Fourier transform refused the grid " + std::to_string(nx) + " x " +
+                        std::to_string(ny) + " x " + std::to_string(nz));
+  }
+  if (s.Nref_Used > 0) {
+    const float n = static_cast<float>(npts);
+    const float f000 = s.F000 / v;
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+          s.RHO(i, j, k) = s.Scale * (n * grid[static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) *
+                                                  (j + static_cast<std::size_t>(ny) * k)].real() + f000);
+  }
+  grid = {};
+  Map_Statistics();
+  s.Rho_Made = true;
+}
+
+// ------------------------------------------------------------------ maximum entropy
+namespace {
+bool Mem_Line(std::string& line) {
+  if (units::Read_Record(kMem_Unit, line) != 0) {
+    Fourier_Fail("The Maximum Entropy Density file ends early: " + State().Mem_File);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Read_Mem_Density() {
+  Fourier_State& s = State();
+  s.Fourier_Error = false;
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  o.position = "rewind";
+  if (units::Open(kMem_Unit, s.Mem_File, o) != 0) return Fourier_Fail("Opening the Maximum Entropy Density file");
+  struct Closer {
+    ~Closer() { units::Close(kMem_Unit); }
+  } closer;
+  std::string line;
+  if (!Mem_Line(line) || !Mem_Line(line)) return;
+  int m[3] = {0, 0, 0};
+  if (!fortio::Read(line, "(3i4)", m[0], m[1], m[2]).ok() || m[0] < 1 || m[1] < 1 || m[2] < 1)
+    return Fourier_Fail("Wrong grid counts in the Maximum Entropy Density file");
+  if (static_cast<long long>(m[0]) * m[1] * m[2] > Max_Grid_Points)
+    return Fourier_Fail("Grid of the Maximum Entropy Density beyond the limit");
+  float lim[3][2]{}, dir[3][3]{};
+  for (int t = 0; t < 3; ++t) {
+    if (!Mem_Line(line)) return;
+    if (!fortio::Read(line, "(2f6.3,2x,3f6.3)", lim[t][0], lim[t][1], dir[t][0], dir[t][1], dir[t][2]).ok())
+      return Fourier_Fail("Wrong axis line in the Maximum Entropy Density file");
+  }
+  float total = 0;
+  for (auto& r : dir)
+    for (float x : r) total += std::fabs(x);
+  int count[3] = {s.Grid_N[0], s.Grid_N[1], s.Grid_N[2]};
+  int F[3][3] = {};
+  if (total <= 1.5f) {
+    for (int t = 0; t < 3; ++t) {
+      s.Map_Limits[2 * t] = lim[t][0];
+      s.Map_Limits[2 * t + 1] = lim[t][1];
+      count[t] = m[t];
+      F[t][t] = 1;
+    }
+  } else {
+    int used[3] = {0, 0, 0};
+    for (int t = 0; t < 3; ++t) {
+      const int c = gemlat::Get_Max_Index_R(std::span<const float>(dir[t], 3)) - 1;
+      if (c < 0 || c > 2 || used[c]++) return Fourier_Fail("Two axes of the Maximum Entropy Density are the same");
+      s.Map_Limits[2 * c] = lim[t][0];
+      s.Map_Limits[2 * c + 1] = lim[t][1];
+      count[c] = m[c];
+      for (int j = 0; j < 3; ++j) F[t][j] = dir[t][j] != 0.0f ? 1 : 0;
+    }
+  }
+  int g[3] = {1, 1, 1};
+  const bool expand = s.Map_Limits[1] < 1 || s.Map_Limits[3] < 1 || s.Map_Limits[5] < 1;
+  if (expand) {
+    for (int a = 0; a < 3; ++a) {
+      const float up = s.Map_Limits[2 * a + 1];
+      // An upper limit of 0 (or below) has no whole-cell factor.
+      if (!(up > 0.0f)) return Fourier_Fail("Upper limit of the Maximum Entropy Density is zero");
+      g[a] = std::max(1, static_cast<int>(std::lround(1.0f / up)));
+      s.Map_Limits[2 * a + 1] = 1.0f;
+    }
+  }
+  const int NX = g[0] * count[0], NY = g[1] * count[1], NZ = g[2] * count[2];
+  if (count[0] < 1 || count[1] < 1 || count[2] < 1 ||
+      static_cast<long long>(NX) * NY * NZ > Max_Grid_Points)
+    return Fourier_Fail("Grid of the Maximum Entropy Density beyond the limit");
+  s.Map_Step = {1.0f / NX, 1.0f / NY, 1.0f / NZ};
+  gemlat::Array3<float> block;
+  try {
+    block = gemlat::Array3<float>(m[0], m[1], m[2], 0.0f);
+  } catch (const std::bad_alloc&) {
+    return Fourier_Fail("Allocating memory for RHOr array");
+  }
+  std::vector<unsigned char> filled;
+  try {
+    s.RHO = gemlat::Array3<float>(NX, NY, NZ, 0.0f);
+    filled.assign(s.RHO.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return Fourier_Fail("Allocating memory for RHO array");
+  }
+  if (!Mem_Line(line)) return;
+  const std::size_t nval = block.size();
+  std::size_t got = 0;
+  while (got < nval) {
+    if (!Mem_Line(line)) return;
+    for (int f = 0; f < 8 && got < nval; ++f) {
+      const std::size_t at = static_cast<std::size_t>(f) * 10;
+      const std::string field = at < line.size() ? line.substr(at, 10) : std::string();
+      float x = 0;
+      if (!fortio::Read(field, "(f10.3)", x).ok() || !std::isfinite(x))
+        return Fourier_Fail("Wrong density value in the Maximum Entropy Density file: " + field);
+      block(static_cast<int>(got % m[0]), static_cast<int>((got / m[0]) % m[1]),
+            static_cast<int>(got / (static_cast<std::size_t>(m[0]) * m[1]))) = x;
+      ++got;
+    }
+  }
+  for (int k = 0; k < count[2]; ++k)
+    for (int j = 0; j < count[1]; ++j)
+      for (int i = 0; i < count[0]; ++i) {
+        const int ijk[3] = {i, j, k};
+        int pqr[3];
+        for (int t = 0; t < 3; ++t) pqr[t] = F[t][0] * ijk[0] + F[t][1] * ijk[1] + F[t][2] * ijk[2];
+        if (pqr[0] >= m[0] || pqr[1] >= m[1] || pqr[2] >= m[2])
+          return Fourier_Fail("The axes of the Maximum Entropy Density do not match its counts");
+        s.RHO(i, j, k) = block(pqr[0], pqr[1], pqr[2]);
+        filled[Cell_Offset(s.RHO, i, j, k)] = 1;
+      }
+  if (expand) {
+    std::vector<gemlat::Vec3f> orb;
+    for (int k = 0; k < count[2]; ++k)
+      for (int j = 0; j < count[1]; ++j)
+        for (int i = 0; i < count[0]; ++i) {
+          const gemlat::Vec3f x = {static_cast<float>(i) / NX, static_cast<float>(j) / NY, static_cast<float>(k) / NZ};
+          int mult = 0;
+          gemlat::Get_Orbit(x, s.SpG, mult, orb);
+          for (int p = 1; p < mult && p < static_cast<int>(orb.size()); ++p) {
+            const int ti = Modulo(static_cast<int>(std::lround(orb[p][0] * NX)), NX);
+            const int tj = Modulo(static_cast<int>(std::lround(orb[p][1] * NY)), NY);
+            const int tk = Modulo(static_cast<int>(std::lround(orb[p][2] * NZ)), NZ);
+            const std::size_t off = Cell_Offset(s.RHO, ti, tj, tk);
+            if (!filled[off]) {
+              s.RHO(ti, tj, tk) = s.RHO(i, j, k);
+              filled[off] = 1;
+            }
+          }
+        }
+  }
+  s.Grid_N = {NX, NY, NZ};
+  Map_Statistics();
+  s.Rho_Made = true;
+}
+
+// ------------------------------------------------------------------ peaks
+void Write_Peak_List(int unit) {
+  const Fourier_State& s = State();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "       Number of Peaks = %5d", s.Npeaks_Found);
+  units::Write_Record(unit, buf);
+  units::Write_Record(unit, " ");
+  units::Write_Record(unit, "       Peak    x/a       y/b       z/c      Occ      Density");
+  units::Write_Record(unit, " ");
+  for (int p = 0; p < s.Npeaks_Found; ++p) {
+    const std::string label = "Pk_" + std::to_string(p + 1);
+    std::string line = std::string(label.size() < 11 ? 11 - label.size() : 0, ' ') + label;
+    for (int r = 0; r < 5; ++r) line += fortio::Format("(f10.4)", s.PEAKS(r, p));
+    units::Write_Record(unit, line);
+  }
+}
+
+void Search_Map_Peaks() {
+  Fourier_State& s = State();
+  s.Fourier_Error = false;
+  s.PEAKS = {};
+  s.Npeaks_Found = 0;
+  if (s.Npeaks_Wanted <= 0) return Fourier_Fail("Number of peaks to found is zero");
+  const int wanted = std::min(s.Npeaks_Wanted, 10000);
+  gemlat::Matrix<float> found(4, wanted, 0.0f);
+  int n = wanted;
+  gemlat::Search_Rho_Peaks(s.RHO, s.SpG, s.Cell, n, found, true);
+  n = std::clamp(n, 0, wanted);
+  s.PEAKS.resize(5, wanted, 0.0f);
+  for (int p = 0; p < n; ++p) {
+    for (int r = 0; r < 3; ++r) s.PEAKS(r, p) = found(r, p);
+    s.PEAKS(4, p) = found(3, p);
+    s.PEAKS(3, p) = gemlat::Get_Site_Multiplicity_Ext({found(0, p), found(1, p), found(2, p)}, s.SpG);
+  }
+  s.Npeaks_Found = n;
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(kPeaks_Unit, s.Peaks_File, o) != 0) {
+    s.Fourier_Error = true;
+    gemlat::Error_Message_Console("Opening the Peaks Information File: " + std::string(ftext::Trim(s.Peaks_File)));
+    return;
+  }
+  Write_Peak_List(kPeaks_Unit);
+  units::Close(kPeaks_Unit);
+}
+
+// ------------------------------------------------------------------ binary map
+std::vector<gemlat::Map_Peak> Peak_List() {
+  const Fourier_State& s = State();
+  std::vector<gemlat::Map_Peak> peaks;
+  for (int p = 0; p < s.Npeaks_Found; ++p) peaks.push_back({s.PEAKS(0, p), s.PEAKS(1, p), s.PEAKS(2, p), s.PEAKS(3, p)});
+  return peaks;
+}
+
+void Write_Binary_Map() {
+  Fourier_State& s = State();
+  s.Fourier_Error = false;
+  const std::string name(ftext::Trim(s.Bin_File));
+  int open_unit = -1;
+  if (units::Inquire_Name(name, open_unit) && open_unit >= 0) units::Close(open_unit);
+  // The map is written beside the old one and put in its place when complete.
+  const std::string temp = name + ".part";
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  o.access = "stream";
+  o.form = "unformatted";
+  if (units::Open(kBin_Unit, temp, o) != 0) return Fourier_Fail("Opening the Binary File: " + name);
+  int bad = 0;
+  auto text = [&](const std::string& t, std::size_t n) {
+    std::string p = t.substr(0, std::min(t.size(), n));
+    p.resize(n, ' ');
+    bad |= units::Write_Bytes(kBin_Unit, p.data(), n);
+  };
+  auto i32 = [&](int v) { bad |= units::Write_I32(kBin_Unit, v); };
+  auto f32 = [&](float v) { bad |= units::Write_F32(kBin_Unit, v); };
+  text(s.Title, 80);
+  text(s.Release, 5);
+  gemlat::Write_Bin_Cell(s.Cell, kBin_Unit);
+  gemlat::Write_SpaceGroup_Binary(s.SpG, kBin_Unit);
+  gemlat::Write_Bin_Atom_List(s.Atoms, kBin_Unit);
+  text(s.Input_File, 150);
+  text(s.Bin_File, 150);
+  text(s.Refl_File, 150);
+  text(s.Atom_File, 150);
+  for (int c : s.Form_Columns) i32(c);
+  i32(s.List_State);
+  f32(s.Dist_Min);
+  f32(s.Dist_Max);
+  f32(s.Angle_Dist_Max);
+  f32(s.F000);
+  f32(s.Scale);
+  i32(s.Synthesis_Type);
+  f32(s.Smin);
+  f32(s.Smax);
+  f32(s.Sigma_Cut);
+  i32(s.Npeaks_Wanted);
+  for (int n : s.Grid_N) i32(n);
+  f32(s.Rho_Min);
+  f32(s.Rho_Max);
+  for (float x : s.Map_Limits) f32(x);
+  for (float x : s.Map_Step) f32(x);
+  f32(s.Rho_Mean);
+  f32(s.Rho_Sigma);
+  bad |= units::Write_Bytes(kBin_Unit, s.RHO.values().data(), s.RHO.size() * sizeof(float));
+  if (s.Npeaks_Found > 0) {
+    gemlat::Atom_List_Type merged;
+    gemlat::Match_Peaks_To_Atoms(s.Cell, s.Atoms, s.Npeaks_Found, Peak_List(), s.SpG, merged);
+    gemlat::Write_Bin_Atom_List(merged, kBin_Unit);
+  }
+  bad |= units::Flush(kBin_Unit);
+  bad |= units::Close(kBin_Unit);
+  std::error_code ec;
+  if (bad == 0) std::filesystem::rename(temp, name, ec);
+  if (bad != 0 || ec) {
+    std::filesystem::remove(temp, ec);
+    Fourier_Fail("Writing the Binary File: " + name);
+  }
+}
+
+}  // namespace fourier
