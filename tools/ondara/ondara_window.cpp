@@ -271,6 +271,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
   kit::Kit_Init();
   Register_Resources();
   Program() = Program_State{};
+  View() = View_State{};
   Program().Job.Map_Title = "****---- Ondara Program ----****";
   kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
   kit::WStatusBarParts(3);
