@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "tools/ondara/map_model.h"
@@ -89,6 +91,21 @@ void Export_Ascii() {
   }
 }
 
+// The view as PostScript handed to the print command; the temporary file is removed.
+void Print_View() {
+  if (Plot_Bitmap <= 0) return;
+  Redraw();
+  std::string dir = kit::IOsVariable("TMPDIR");
+  if (dir.empty()) dir = "/tmp";
+  static int serial = 0;
+  const std::string ps = dir + "/ondara-view-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(++serial) + ".ps";
+  const kit::Display_List* dl = kit::Target_Display_List(kit::Target_Bitmap, Plot_Bitmap);
+  const bool ok = dl && kit::Write_PostScript(*dl, ps) && kit::Print_PostScript_File(ps);
+  std::error_code ec;
+  std::filesystem::remove(ps, ec);
+  if (!ok) kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, "The view could not be printed", "Error Message");
+}
+
 void Show_All_Layers() {
   View().Add_Layers = false;
   View().Nlayer_Ranges = 1;
@@ -130,6 +147,7 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
            {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
+           {.level = 1, .id = kCmd_Print_View, .caption = "Print the actual view"},
            {.level = 1, .id = kCmd_Export_Wmf, .caption = "Create a Windows Metafile of the actual vision"},
            {.level = 1, .id = kCmd_Export_Ps, .caption = "Create a Postscript File of the actual vision"},
            {.level = 1, .id = kCmd_Export_Ascii, .caption = "Create an ASCII File of the actual vision"},
@@ -143,6 +161,7 @@ void Register_Plot_Resources() {
                    {0, "", ""}, {kCmd_Cycle_View, "X, Y, Z Perspective", "axes"},
                    {kCmd_Layer_Up, "Actual Layer +1", "up"}, {kCmd_Layer_Down, "Actual Layer -1", "down"},
                    {kCmd_Show_All, "Simulation Show", "movie"}, {0, "", ""},
+                   {kCmd_Print_View, "Print the actual view", "print"},
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
                    {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
@@ -212,6 +231,7 @@ bool Run_Plot_Window() {
         kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
         Redraw();
         break;
+      case kCmd_Print_View: Print_View(); break;
       case kCmd_Export_Wmf: Export_Picture("wmf"); break;
       case kCmd_Export_Ps: Export_Picture("ps"); break;
       case kCmd_Export_Ascii: Export_Ascii(); break;

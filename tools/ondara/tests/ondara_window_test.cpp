@@ -224,8 +224,12 @@ TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {
   std::ofstream("x.y.wmf") << "kept";
   // x.y.z becomes x.y.wmf: it exists, and No keeps it; then a new name is written
   Run("menu 40041\nfile x.y.z\nbox no\nmenu 40041\nfile plot\nmenu 40042\nfile plot.eps\n"
-      "menu 40036\nmenu 40043\nfile sect.txt\nmenu 40043\nfile /no/such/dir/s.asc\nbox ok\nmenu 40033\nmenu 40024\n",
+      "menu 40036\nmenu 40043\nfile sect.txt\nmenu 40043\nfile /no/such/dir/s.asc\nbox ok\nmenu 40040\nmenu 40033\nmenu 40024\n",
       {"rutile.bin"});
+  // the printed view went to the print command as a PostScript file, removed afterwards
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_NE(runs_[0].back().find("ondara-view-"), std::string::npos);
+  EXPECT_FALSE(fs::exists(runs_[0].back()));
   std::ifstream kept("x.y.wmf");
   std::string k;
   std::getline(kept, k);
