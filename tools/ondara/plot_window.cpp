@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 
 #include <unistd.h>
@@ -106,6 +107,60 @@ void Print_View() {
   if (!ok) kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, "The view could not be printed", "Error Message");
 }
 
+// The number of levels and their limits, in density or sigma units. The limits shown
+// are those in use, or the map's own range when none was typed.
+void Define_Levels() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  if (!v.User_Level_Limits) {
+    const auto& r = m.Rho_Ext.values();
+    if (!r.empty()) {
+      const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+      v.Rho_Level_Min = *lo;
+      v.Rho_Level_Max = *hi;
+    }
+  }
+  const bool sigma_ok = m.Rho_Sigma > 0 && std::isfinite(m.Rho_Sigma);
+  if (!v.User_Level_Limits || !v.Levels_In_Sigma) {
+    v.Sigma_Level_Min = sigma_ok ? v.Rho_Level_Min / m.Rho_Sigma : v.Rho_Level_Min;
+    v.Sigma_Level_Max = sigma_ok ? v.Rho_Level_Max / m.Rho_Sigma : v.Rho_Level_Max;
+  }
+  const bool in_sigma = v.Levels_In_Sigma && sigma_ok;
+  kit::WDialogLoad(114);
+  kit::WDialogPutInteger(1088, std::clamp(v.Nlevels, 1, kMax_Levels));
+  kit::WDialogPutRadioButton(in_sigma ? 1180 : 1179);
+  if (!sigma_ok) kit::WDialogFieldState(1180, 0);   // a map without spread has no sigma units
+  const double lo = in_sigma ? v.Sigma_Level_Min : v.Rho_Level_Min, hi = in_sigma ? v.Sigma_Level_Max : v.Rho_Level_Max;
+  kit::WDialogPutReal(1089, lo, "(f14.6)");
+  kit::WDialogPutReal(1090, hi, "(f14.6)");
+  kit::WDialogPutReal(1183, std::fabs(hi - lo) / std::clamp(v.Nlevels, 1, kMax_Levels), "(f12.6)");
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+    if (kit::Exit_Button() != kit::Exit_Ok) break;
+    int n = 0, unit = 0;
+    double a = 0, b = 0;
+    kit::Kit_Clear_Error();
+    kit::WDialogGetInteger(1088, n);
+    kit::WDialogGetRadioButton(1179, unit);
+    kit::WDialogGetReal(1089, a);
+    kit::WDialogGetReal(1090, b);
+    if (kit::Kit_Error() != 0 || !std::isfinite(a) || !std::isfinite(b)) continue;   // shown again
+    v.Nlevels = std::clamp(n, 1, kMax_Levels);
+    v.Levels_In_Sigma = unit == 2 && sigma_ok;
+    if (v.Levels_In_Sigma) {
+      v.Sigma_Level_Min = static_cast<float>(a);
+      v.Sigma_Level_Max = static_cast<float>(b);
+    } else {
+      v.Rho_Level_Min = static_cast<float>(a);
+      v.Rho_Level_Max = static_cast<float>(b);
+    }
+    v.User_Level_Limits = true;
+    break;
+  }
+  kit::WDialogUnload();
+  Redraw();
+}
+
 void Show_All_Layers() {
   View().Add_Layers = false;
   View().Nlayer_Ranges = 1;
@@ -146,6 +201,7 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Layer_Down, .caption = "Actual Layer -1"},
            {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
            {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
+           {.level = 1, .id = kCmd_Levels, .caption = "Defining Levels on Maps"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
            {.level = 1, .id = kCmd_Print_View, .caption = "Print the actual view"},
            {.level = 1, .id = kCmd_Export_Wmf, .caption = "Create a Windows Metafile of the actual vision"},
@@ -165,7 +221,7 @@ void Register_Plot_Resources() {
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
                    {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
-                   {kCmd_Legend, "On/OFF Legends", "legend"}, {0, "", ""},
+                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
                    {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
@@ -174,6 +230,23 @@ void Register_Plot_Resources() {
                    {kCmd_Plot, "Plot", "plot"}}},
   };
   kit::Register_Toolbars(bars);
+  using R = kit::Control_Row;
+  static const kit::Dialog_Resource dialogs[] = {
+      {114, "Level Density",
+       {R{.id = 1087, .kind = kit::Ctl_Label, .caption = "Number of levels"},
+        R{.id = 1088, .kind = kit::Ctl_Integer_Spinner, .lo = 1, .hi = 20, .value = 10},
+        R{.id = 1179, .kind = kit::Ctl_Radio, .caption = "Density Values", .group = 1, .value = 1},
+        R{.id = 1180, .kind = kit::Ctl_Radio, .caption = "Sigma Values", .group = 1},
+        R{.id = 1181, .kind = kit::Ctl_Label, .caption = "Minimum"},
+        R{.id = 1089, .kind = kit::Ctl_Real_Edit, .format = "(f14.6)"},
+        R{.id = 1182, .kind = kit::Ctl_Label, .caption = "Maximum"},
+        R{.id = 1090, .kind = kit::Ctl_Real_Edit, .format = "(f14.6)"},
+        R{.id = 1184, .kind = kit::Ctl_Label, .caption = "Increment"},
+        R{.id = 1183, .kind = kit::Ctl_Real_Edit, .format = "(f12.6)", .flags = kit::Ctl_Read_Only},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+        R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
+  };
+  kit::Register_Dialogs(dialogs);
 }
 
 bool Run_Plot_Window() {
@@ -232,6 +305,7 @@ bool Run_Plot_Window() {
         Redraw();
         break;
       case kCmd_Print_View: Print_View(); break;
+      case kCmd_Levels: Define_Levels(); break;
       case kCmd_Export_Wmf: Export_Picture("wmf"); break;
       case kCmd_Export_Ps: Export_Picture("ps"); break;
       case kCmd_Export_Ascii: Export_Ascii(); break;

@@ -266,6 +266,26 @@ TEST_F(Ondara_Window, PrintFileAndAbout) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
 }
 
+TEST_F(Ondara_Window, LevelsDefinedInTheDialog) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // 4 levels from 0 to 10 in sigma units (sigma 1 here); a Cancel keeps what was there;
+  // an unreadable number shows the dialog again
+  Run("menu 40047\nfield 114 1088 4\nfield 114 1180 1\nfield 114 1089 0\nfield 114 1090 10\npush 114 1\n"
+      "menu 40047\nfield 114 1088 7\npush 114 2\n"
+      "menu 40047\nfield 114 1089 x\npush 114 1\nfield 114 1089 1\npush 114 1\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  const ondara::View_State& v = ondara::View();
+  EXPECT_EQ(v.Nlevels, 4) << kit::headless::Transcript();
+  EXPECT_TRUE(v.Levels_In_Sigma);
+  EXPECT_TRUE(v.User_Level_Limits);
+  EXPECT_FLOAT_EQ(v.Sigma_Level_Min, 1);
+  EXPECT_FLOAT_EQ(v.Sigma_Level_Max, 10);
+  ASSERT_EQ(v.Levels.size(), 4u);
+  EXPECT_NEAR(v.Levels[0], 2.8, 1e-6);
+  EXPECT_EQ(v.Level_Label[3], "     8.200");
+}
+
 #ifdef ONDARA_FOURIER_DIR
 // ondara rutile.inp with the Fourier engine itself: the Fo map of our rutile example
 // (structure factors the refinement wrote) is computed once and drawn, its density highest
