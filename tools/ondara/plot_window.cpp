@@ -193,7 +193,7 @@ void Register_Plot_Resources() {
            {.level = 0, .kind = kit::Item_Popup, .caption = "Map"},
            {.level = 1, .id = kCmd_Mode_Contour, .caption = "Contour 2D"},
            {.level = 1, .id = kCmd_Mode_Fill, .caption = "Fill Contour 2D"},
-           {.level = 1, .id = kCmd_Mode_3D, .caption = "Contour 3D", .enabled = false},
+           {.level = 1, .id = kCmd_Mode_3D, .caption = "Contour 3D"},
            {.level = 1, .id = kCmd_Mode_Iso, .caption = "Isosurface", .enabled = false},
            {.level = 0, .kind = kit::Item_Popup, .caption = "View"},
            {.level = 1, .id = kCmd_Cycle_View, .caption = "X, Y, Z Perspective"},
@@ -214,6 +214,7 @@ void Register_Plot_Resources() {
   static const kit::Toolbar_Resource bars[] = {
       {.id = kPlot_Bar1,
        .buttons = {{kCmd_Mode_Contour, "Contour 2D", "contour"}, {kCmd_Mode_Fill, "Fill Contour 2D", "fill"},
+                   {kCmd_Mode_3D, "Contour 3D", "contour3d"},
                    {0, "", ""}, {kCmd_Cycle_View, "X, Y, Z Perspective", "axes"},
                    {kCmd_Layer_Up, "Actual Layer +1", "up"}, {kCmd_Layer_Down, "Actual Layer -1", "down"},
                    {kCmd_Show_All, "Simulation Show", "movie"}, {0, "", ""},
@@ -264,7 +265,7 @@ bool Run_Plot_Window() {
   const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
   for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == View().Plot_Mode ? 1 : 0);
   kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
-  if (View().Plot_Mode > 2) View().Plot_Mode = 1;   // the 3D views are not drawn by this version
+  if (View().Plot_Mode > 3) View().Plot_Mode = 1;   // the isosurface is not drawn by this version
   // black background, white foreground in the graphics mode
   kit::IGrPaletteRGB(0, 0, 0, 0);
   kit::IGrPaletteRGB(120, 255, 255, 255);
@@ -295,6 +296,7 @@ bool Run_Plot_Window() {
     switch (msg.value1) {
       case kCmd_Mode_Contour: Set_Mode(1); break;
       case kCmd_Mode_Fill: Set_Mode(2); break;
+      case kCmd_Mode_3D: Set_Mode(3); break;
       case kCmd_Cycle_View: Cycle_View_Axis(); Redraw(); break;
       case kCmd_Layer_Up: Next_Layer(); Redraw(); break;
       case kCmd_Layer_Down: Previous_Layer(); Redraw(); break;

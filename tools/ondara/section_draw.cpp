@@ -8,6 +8,7 @@
 #include "platform/kit/contour.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
+#include "platform/kit/view3d.h"
 #include "platform/os/os.h"
 #include "tools/ondara/map_model.h"
 
@@ -62,6 +63,10 @@ std::string Fixed(double value, int width, int decimals) {
 }
 
 }  // namespace
+
+void Draw_Contour_2D(const char* h_title, const char* v_title);
+void Draw_Contour_3D(const char* h_title, const char* v_title);
+void Draw_Legend();
 
 View_State& View() {
   static View_State v;
@@ -207,7 +212,7 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   View_State& v = View();
   const Map_State& m = Map();
   note.clear();
-  if (v.Plot_Mode != 1 && v.Plot_Mode != 2) return false;
+  if (v.Plot_Mode < 1 || v.Plot_Mode > 3) return false;
   kit::IGrSelect(kit::Target_Bitmap, bitmap);
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(0, 0, 1, 1);
@@ -232,6 +237,70 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
     const double fx = dh * 0.5 * eh * s / W, fy = dv * 0.5 * ev * s / H;
     kit::IPgArea(centre - fx, 0.5 - fy, centre + fx, 0.5 + fy);
   }
+  static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
+  const auto& t = titles[std::clamp(v.View_Axis, 1, 3) - 1];
+  if (v.Plot_Mode == 3) {
+    Draw_Contour_3D(t[0], t[1]);
+  } else {
+    Draw_Contour_2D(t[0], t[1]);
+  }
+  if (v.Show_Legend) Draw_Legend();
+  kit::WGrTextFont();
+  kit::IGrSelect(kit::Target_Window, 0);
+  return true;
+}
+
+namespace {
+
+std::vector<double> Section_Axis(double from, double to, double step, int n) {
+  std::vector<double> a(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(i)] = from + i * step;
+  if (to < from) std::reverse(a.begin(), a.end());
+  return a;
+}
+
+}  // namespace
+
+void Draw_Contour_3D(const char* h_title, const char* v_title) {
+  View_State& v = View();
+  // the section seen with its vertical axis across: x runs along v, y along h
+  const std::vector<double> hs = Section_Axis(v.Section_Box[0], v.Section_Box[3], v.Section_Step[0], v.N1);
+  const std::vector<double> vs = Section_Axis(v.Section_Box[1], v.Section_Box[4], v.Section_Step[1], v.N2);
+  kit::IPgUnits(v.Section_Box[1], v.Section_Box[0], v.Section_Box[4], v.Section_Box[3]);
+  const int n = static_cast<int>(v.Levels.size());
+  const double step = n > 1 ? (v.Levels.back() - v.Levels.front()) / (n - 1) : 1.0;
+  kit::IPgUnitsZ(v.Levels.front() - step, v.Levels.back() + step);
+  float rot = v.View_Rotation;
+  if (!std::isfinite(rot) || rot >= 360 || rot <= -360) rot = 0;
+  if (rot < 0) rot += 360;
+  kit::IPgRotate(rot);
+  kit::IPgElevation(std::clamp(std::isfinite(v.View_Tilt) ? v.View_Tilt : 22.5f, 0.0f, 45.0f));
+  kit::IGrColourPalette(120);
+  kit::WGrTextFont(0, 0, 0.012, 0.03);
+  kit::IPg3DAxes("TN");
+  kit::IPg3DLabels(v_title, h_title, "Density");
+  const std::vector<kit::Contour_Segment> segs = kit::Contour_Lines(hs, vs, v.Section, v.Levels);
+  int current = -1;
+  for (const kit::Contour_Segment& sg : segs) {
+    if (sg.level != current) {
+      current = sg.level;
+      const Level_Style_Type& st = Settings().Level_Style[static_cast<std::size_t>(current)];
+      kit::IGrColourPalette(Level_Palette_Colour(current + 1));
+      kit::IGrLineType(std::max(0, st.Line_Type - 1));
+      kit::IGrLineWidth(std::clamp(st.Line_Width, 1, 5));
+    }
+    const double z = v.Levels[static_cast<std::size_t>(sg.level)];
+    const double xs[2] = {sg.y1, sg.y2}, ys[2] = {sg.x1, sg.x2}, zs[2] = {z, z};
+    kit::IPg3DCurve(sg.level + 1, xs, ys, zs);
+  }
+  kit::IGrLineType(0);
+  kit::IGrLineWidth(1);
+  kit::IGrColourPalette(120);
+}
+
+void Draw_Contour_2D(const char* h_title, const char* v_title) {
+  View_State& v = View();
+  const Map_State& m = Map();
   kit::IPgUnits(v.Section_Box[0], v.Section_Box[1], v.Section_Box[3], v.Section_Box[4]);
   std::vector<double> xs(static_cast<std::size_t>(v.N1)), ys(static_cast<std::size_t>(v.N2));
   for (int i = 0; i < v.N1; ++i) xs[static_cast<std::size_t>(i)] = v.Section_Box[0] + i * static_cast<double>(v.Section_Step[0]);
@@ -253,11 +322,16 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   kit::WGrTextFont(0, 0, 0.012, 0.03);
   kit::IPgXScale("TN");
   kit::IPgYScale("TN");
-  static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
-  const auto& t = titles[std::clamp(v.View_Axis, 1, 3) - 1];
-  kit::IPgXLabel(t[0]);
-  kit::IPgYLabel(t[1], "C9");
-  if (v.Show_Legend) {
+  kit::IPgXLabel(h_title);
+  kit::IPgYLabel(v_title, "C9");
+  (void)m;
+}
+
+void Draw_Legend() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  const int n = static_cast<int>(v.Levels.size());
+  {
     std::string title = m.Map_Title.substr(0, std::min<std::size_t>(80, m.Map_Title.size()));
     while (!title.empty() && title.back() == ' ') title.pop_back();
     kit::IPgTitle(title, 'L');
@@ -286,9 +360,6 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
       kit::IGrCharJustify(kit::Justify_Left);
     }
   }
-  kit::WGrTextFont();
-  kit::IGrSelect(kit::Target_Window, 0);
-  return true;
 }
 
 std::string Ascii_Section_Text() {

@@ -22,7 +22,8 @@ struct View_State {
   int Nlayer_Ranges = 1;
   std::array<std::array<float, 2>, 2> Layer_Range{};
   bool Sum_All = true, Sum_Positive = false, Sum_Negative = false;
-  int Nlevels = 10;
+  int Nlevels = 20;
+  float View_Rotation = -90, View_Tilt = 22.5f;   // the 3D contour view, degrees
   bool Levels_In_Sigma = false, User_Level_Limits = false;
   float Rho_Level_Min = 0, Rho_Level_Max = 0, Sigma_Level_Min = 0, Sigma_Level_Max = 0;
   bool Show_Legend = false;
@@ -53,7 +54,7 @@ void Fill_Axis_Section();
 // Levels and their labels from the map or the user's limits. A note is left in note when
 // the limits had to be mended (sigma of the map zero, both limits equal).
 void Compute_Levels(std::string& note);
-// Draws the current view (modes 1 and 2) into the bitmap target: section, levels, contour
+// Draws the current view (modes 1, 2 and 3) into the bitmap target: section, levels, contour
 // lines or bands, axes, titles and legend. False for a mode it does not draw or no map.
 bool Draw_Map_Section(int bitmap, std::string& note);
 // The current single layer as text: title, CELL line and one line per point. Replaces the

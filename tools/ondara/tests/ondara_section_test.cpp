@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "lib/cell/cell_types.h"
@@ -239,10 +240,25 @@ TEST(Ondara_Section, FilledBandsInTheLevelColours) {
   const std::string ref = std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/section_fill.png";
   EXPECT_TRUE(kit::Compare_Picture(im, ref, 16, 0.002, ::testing::TempDir() + "/section_fill", msg)) << msg;
   kit::WBitmapDestroy(bitmap);
-  // a mode these sections do not draw is refused
+  // a mode these sections do not draw (the isosurface) is refused
   View().Plot_Mode = 4;
   std::string note;
   EXPECT_FALSE(Draw_Map_Section(bitmap, note));
+}
+
+TEST(Ondara_Section, ContourSurfaceIn3D) {
+  Make_Map(24, 24, 4);
+  View().View_Rotation = -400;   // beyond a turn: seen from 0
+  int bitmap = 0;
+  const kit::Display_List& dl = Draw(3, false, bitmap);
+  std::set<std::uint32_t> colours;
+  for (const kit::Primitive& p : dl.items)
+    if (p.kind == kit::Prim_Kind::Polyline && p.points.size() == 2) colours.insert(p.colour);
+  for (int j = 197; j <= 201; ++j) EXPECT_TRUE(colours.count(Rgb_Of(j))) << j;   // every level drawn in its colour
+  std::string msg;
+  const std::string ref = std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/section_3d.png";
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(dl), ref, 16, 0.002, ::testing::TempDir() + "/section_3d", msg)) << msg;
+  kit::WBitmapDestroy(bitmap);
 }
 
 }  // namespace

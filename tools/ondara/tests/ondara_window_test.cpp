@@ -199,18 +199,18 @@ TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
   // colour): the Ti peaks at the corners in the highest, the O peaks near x,x and 1-x,1-x
   // above the flat density between them, which lies in the lowest.
   const std::vector<double>& levels = ondara::View().Levels;
-  ASSERT_EQ(levels.size(), 10u);
+  ASSERT_EQ(levels.size(), 20u);
   auto band_colour = [&](int i, int j) {
     const double rho = ondara::Map().Rho_Ext(i, j, 0);
-    const auto band = std::min<std::size_t>(static_cast<std::size_t>(std::lower_bound(levels.begin(), levels.end(), rho) - levels.begin()), 9);
+    const auto band = std::min<std::size_t>(static_cast<std::size_t>(std::lower_bound(levels.begin(), levels.end(), rho) - levels.begin()), 19);
     return static_cast<std::uint32_t>(kit::Palette_Colour(197 + static_cast<int>(band)));
   };
   const int nodes[][2] = {{0, 0}, {24, 24}, {0, 24}, {7, 7}, {17, 17}, {6, 18}, {12, 12}, {12, 3}};
   auto inside = [](int n) { return std::clamp(n / 24.0, 0.01, 0.99); };   // clear of the frame lines
   for (const auto& n : nodes) EXPECT_EQ(at(inside(n[0]), inside(n[1])), band_colour(n[0], n[1])) << n[0] << " " << n[1];
-  EXPECT_EQ(band_colour(0, 0), static_cast<std::uint32_t>(kit::Palette_Colour(206)));
+  EXPECT_EQ(band_colour(0, 0), static_cast<std::uint32_t>(kit::Palette_Colour(216)));
   EXPECT_EQ(band_colour(12, 3), static_cast<std::uint32_t>(kit::Palette_Colour(197)));
-  EXPECT_GT(ondara::Map().Rho_Ext(7, 7, 0), levels[2]);   // O stands out
+  EXPECT_GT(ondara::Map().Rho_Ext(7, 7, 0), levels[5]);   // O stands out
   EXPECT_EQ(pic->Pixel(5, 5) & 0xFFFFFFu, 0u);              // the graphics mode's black background
   std::string msg;
   EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_fo_fill.png", 16,
