@@ -20,6 +20,13 @@ namespace {
 
 int Plot_Bitmap = 0;
 int Draws = 0;
+bool Pointer_On = false;
+int Mouse_Button = 0, Mouse_X = 0, Mouse_Y = 0;
+
+void Mouse_Messages(bool on) {
+  kit::Message_Enable(kit::Msg_Mouse_Up, on);
+  kit::Message_Enable(kit::Msg_Mouse_Move, on);
+}
 std::shared_ptr<const kit::Image> Last_Picture;
 
 void Make_Bitmap() {
@@ -50,7 +57,14 @@ void Redraw() {
 void Set_Mode(int mode) {
   View_State& v = View();
   if (v.Plot_Mode == mode) return;
+  if (v.Plot_Mode == 3) Mouse_Messages(Pointer_On);
   v.Plot_Mode = mode;
+  if (mode == 3) {
+    Mouse_Messages(true);   // the 3D view turns with the mouse
+    kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, 0);
+  } else {
+    kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, 1);
+  }
   const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
   for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == mode ? 1 : 0);
   Redraw();
@@ -161,6 +175,32 @@ void Define_Levels() {
   Redraw();
 }
 
+void Toggle_Pointer() {
+  Pointer_On = !Pointer_On;
+  kit::WMenuSetState(kCmd_Pointer, kit::Menu_Checked, Pointer_On ? 1 : 0);
+  kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, Pointer_On ? 0 : 1);
+  Mouse_Messages(Pointer_On);
+  kit::WCursorShape(Pointer_On ? 3 : 0);
+}
+
+void Track_Pointer(int x, int y) {
+  View_State& v = View();
+  if (v.Plot_Mode == 3) {
+    const int dx = x - Mouse_X, dy = y - Mouse_Y;
+    Mouse_X = x;
+    Mouse_Y = y;
+    if (Mouse_Button != 1) return;
+    v.View_Rotation = std::fmod(v.View_Rotation + (dx > 0 ? 1.0f : -1.0f), 360.0f);
+    // the window's y grows downwards: moving up lowers the view
+    v.View_Tilt = std::clamp(v.View_Tilt + (dy <= 0 ? -0.75f : 0.75f), 0.0f, 45.0f);
+    Redraw();
+    return;
+  }
+  if (!Pointer_On) return;
+  std::string text;
+  if (Pointer_Readout(x, y, text)) kit::WStatusBarText(1, text);
+}
+
 void Show_All_Layers() {
   View().Add_Layers = false;
   View().Nlayer_Ranges = 1;
@@ -201,6 +241,7 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Layer_Down, .caption = "Actual Layer -1"},
            {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
            {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
+           {.level = 1, .id = kCmd_Pointer, .caption = "Active the Pointer"},
            {.level = 1, .id = kCmd_Levels, .caption = "Defining Levels on Maps"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
            {.level = 1, .id = kCmd_Print_View, .caption = "Print the actual view"},
@@ -222,7 +263,7 @@ void Register_Plot_Resources() {
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
                    {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
-                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
+                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Pointer, "Active the Pointer", "pointer"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
                    {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
@@ -269,6 +310,10 @@ bool Run_Plot_Window() {
   // black background, white foreground in the graphics mode
   kit::IGrPaletteRGB(0, 0, 0, 0);
   kit::IGrPaletteRGB(120, 255, 255, 255);
+  Pointer_On = false;
+  Mouse_Button = 0;
+  Mouse_Messages(View().Plot_Mode == 3);
+  kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, View().Plot_Mode == 3 ? 0 : 1);
   Make_Bitmap();
   Redraw();
   bool close_main = false, running = true;
@@ -291,9 +336,24 @@ bool Run_Plot_Window() {
       Redraw();
       continue;
     }
+    if (kind == kit::Msg_Mouse_Down) {
+      Mouse_Button = msg.value1;
+      Mouse_X = msg.x;
+      Mouse_Y = msg.y;
+      continue;
+    }
+    if (kind == kit::Msg_Mouse_Up) {
+      Mouse_Button = 0;
+      continue;
+    }
+    if (kind == kit::Msg_Mouse_Move) {
+      Track_Pointer(msg.x, msg.y);
+      continue;
+    }
     if (kind != kit::Msg_Menu_Select) continue;
     Program().Error_Flag = false;
     switch (msg.value1) {
+      case kCmd_Pointer: Toggle_Pointer(); break;
       case kCmd_Mode_Contour: Set_Mode(1); break;
       case kCmd_Mode_Fill: Set_Mode(2); break;
       case kCmd_Mode_3D: Set_Mode(3); break;
@@ -317,6 +377,8 @@ bool Run_Plot_Window() {
   }
   if (Plot_Bitmap > 0) kit::WBitmapDestroy(Plot_Bitmap);
   Plot_Bitmap = 0;
+  Pointer_On = false;
+  Mouse_Messages(false);
   kit::WCursorShape(0);
   kit::WindowSelect(0);
   kit::WMenu(kMain_Menu);

@@ -213,6 +213,7 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   const Map_State& m = Map();
   note.clear();
   if (v.Plot_Mode < 1 || v.Plot_Mode > 3) return false;
+  v.Frame_Set = false;
   kit::IGrSelect(kit::Target_Bitmap, bitmap);
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(0, 0, 1, 1);
@@ -302,6 +303,7 @@ void Draw_Contour_2D(const char* h_title, const char* v_title) {
   View_State& v = View();
   const Map_State& m = Map();
   kit::IPgUnits(v.Section_Box[0], v.Section_Box[1], v.Section_Box[3], v.Section_Box[4]);
+  v.Frame_Set = kit::Current_Plot_Map(v.Frame);
   std::vector<double> xs(static_cast<std::size_t>(v.N1)), ys(static_cast<std::size_t>(v.N2));
   for (int i = 0; i < v.N1; ++i) xs[static_cast<std::size_t>(i)] = v.Section_Box[0] + i * static_cast<double>(v.Section_Step[0]);
   for (int j = 0; j < v.N2; ++j) ys[static_cast<std::size_t>(j)] = v.Section_Box[1] + j * static_cast<double>(v.Section_Step[1]);
@@ -382,6 +384,36 @@ std::string Ascii_Section_Text() {
       out += "   " + Fixed(Ext_Value(v.View_Axis, p, q, k), 15, 3) + "\n";
     }
   return out;
+}
+
+bool Pointer_Readout(int x, int y, std::string& text) {
+  const View_State& v = View();
+  const Map_State& m = Map();
+  text.clear();
+  if (!v.Frame_Set || v.Section.empty() || v.N1 < 2 || v.N2 < 2 || v.Frame.right == v.Frame.left || v.Frame.top == v.Frame.bottom)
+    return false;
+  const kit::Plot_Map& f = v.Frame;
+  const double h = f.u1 + (x - f.left) / (f.right - f.left) * (f.u2 - f.u1);
+  const double w = f.v1 + (y - f.bottom) / (f.top - f.bottom) * (f.v2 - f.v1);
+  const double h0 = std::min(v.Section_Box[0], v.Section_Box[3]), h1 = std::max(v.Section_Box[0], v.Section_Box[3]);
+  const double w0 = std::min(v.Section_Box[1], v.Section_Box[4]), w1 = std::max(v.Section_Box[1], v.Section_Box[4]);
+  if (!(h >= h0 && h <= h1 && w >= w0 && w <= w1) || v.Section_Step[0] <= 0 || v.Section_Step[1] <= 0) return false;
+  const double fi = std::clamp((h - v.Section_Box[0]) / v.Section_Step[0], 0.0, double(v.N1 - 1));
+  const double fj = std::clamp((w - v.Section_Box[1]) / v.Section_Step[1], 0.0, double(v.N2 - 1));
+  const int i = std::min(static_cast<int>(fi), v.N1 - 2), j = std::min(static_cast<int>(fj), v.N2 - 2);
+  const double ti = fi - i, tj = fj - j;
+  auto at = [&](int a, int b) { return v.Section[static_cast<std::size_t>(b) * static_cast<std::size_t>(v.N1) + static_cast<std::size_t>(a)]; };
+  const double rho = (at(i, j) * (1 - ti) + at(i + 1, j) * ti) * (1 - tj) + (at(i, j + 1) * (1 - ti) + at(i + 1, j + 1) * ti) * tj;
+  const auto ax = View_Axes(v.View_Axis);
+  std::array<double, 3> frac{};
+  frac[static_cast<std::size_t>(ax[0])] = h;
+  frac[static_cast<std::size_t>(ax[1])] = w;
+  const auto d = static_cast<std::size_t>(ax[2]);
+  frac[d] = m.Map_Limits[d][0] + (std::clamp(Current_Layer(), 1, Depth_Layers()) - 1) * static_cast<double>(m.Grid_Step[d]);
+  char b[96];
+  std::snprintf(b, sizeof b, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", frac[0], frac[1], frac[2], rho);
+  text = b;
+  return true;
 }
 
 bool Write_Ascii_Section(const std::string& path, std::string& message) {

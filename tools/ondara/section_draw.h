@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/graphics.h"
 #include "tools/ondara/settings_file.h"
 
 namespace ondara {
@@ -35,6 +36,8 @@ struct View_State {
   std::vector<double> Levels;
   std::vector<std::string> Level_Label;
   double Level_Low = 0, Level_High = 0;
+  kit::Plot_Map Frame;   // pixels and plot units of the last 2D section drawn
+  bool Frame_Set = false;
 };
 View_State& View();
 
@@ -60,6 +63,10 @@ bool Draw_Map_Section(int bitmap, std::string& note);
 // The current single layer as text: title, CELL line and one line per point. Replaces the
 // file whole; false with the message on failure.
 std::string Ascii_Section_Text();
+// The read-out of the pointer at pixel (x, y) of the last 2D section drawn: "X: .. Y: ..
+// Z: .. Density: .." with the fractional coordinates and the bilinear density; false
+// when the pointer is outside the section.
+bool Pointer_Readout(int x, int y, std::string& text);
 bool Write_Ascii_Section(const std::string& path, std::string& message);
 
 }  // namespace ondara

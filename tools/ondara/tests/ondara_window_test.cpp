@@ -286,6 +286,24 @@ TEST_F(Ondara_Window, LevelsDefinedInTheDialog) {
   EXPECT_EQ(v.Level_Label[3], "     8.200");
 }
 
+TEST_F(Ondara_Window, PointerReadOutAndTheTurning3DView) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // the 1440 x 810 window shows the 0..1 square 550.8 pixels wide about its centre; the
+  // pointer at the centre reads the density of x = y = 1/2 on layer z = 0
+  Run("menu 40030\nmouse move 0 720 405\nmouse move 0 5 5\nmenu 40030\nmenu 40075\nmouse down 0 100 100 1\n"
+      "mouse move 0 110 90\nmouse move 0 120 95\nmouse up 0 120 95 1\nmouse move 0 130 80\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  char want[96];
+  std::snprintf(want, sizeof want, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", 0.5, 0.5, 0.0,
+                double(ondara::Map().Rho_Ext(12, 12, 0)));
+  EXPECT_TRUE(kit::headless::Transcript_Contains(want)) << want << "\n" << kit::headless::Transcript();
+  // two drags to the right: up lowers the view, down raises it; a move without a button does nothing
+  EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -88);
+  EXPECT_FLOAT_EQ(ondara::View().View_Tilt, 22.5f);
+  EXPECT_EQ(ondara::View().Plot_Mode, 3);
+}
+
 #ifdef ONDARA_FOURIER_DIR
 // ondara rutile.inp with the Fourier engine itself: the Fo map of our rutile example
 // (structure factors the refinement wrote) is computed once and drawn, its density highest
