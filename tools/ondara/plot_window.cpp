@@ -201,6 +201,35 @@ void Track_Pointer(int x, int y) {
   if (Pointer_Readout(x, y, text)) kit::WStatusBarText(1, text);
 }
 
+// Back to single layers of the whole cell in view 1, no legend, the map's own levels and the
+// first 3D view angles.
+void Reset_Plot_View() {
+  View_State& v = View();
+  v.Add_Layers = false;
+  v.Show_Legend = false;
+  v.User_Level_Limits = false;
+  v.Nlayer_Ranges = 1;
+  v.Layer_X = v.Layer_Y = v.Layer_Z = 1;
+  v.Sum_All = true;
+  v.Sum_Positive = v.Sum_Negative = false;
+  kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, 0);
+  if (v.Plot_Mode != 3) Mouse_Messages(Pointer_On);
+  v.View_Rotation = -90;
+  v.View_Tilt = 22.5f;
+  Map_State& m = Map();
+  bool whole = true;
+  for (const auto& l : m.Map_Limits) whole = whole && std::fabs(l[0]) <= 1e-4f && std::fabs(l[1] - 1) <= 1e-4f;
+  if (!whole) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      m.Map_Limits[a] = {0.0f, 1.0f};
+      const float step = m.Ngrid[a] > 0 ? 1.0f / static_cast<float>(m.Ngrid[a]) : 1.0f;
+      m.Grid_Step[a] = step <= 1e-4f ? 1.0f : step;
+    }
+    Build_Extended_Map();
+  }
+  Redraw();
+}
+
 void Show_All_Layers() {
   View().Add_Layers = false;
   View().Nlayer_Ranges = 1;
@@ -242,6 +271,7 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Show_All, .caption = "Simulation Show"},
            {.level = 1, .id = kCmd_Legend, .caption = "On/OFF Legends"},
            {.level = 1, .id = kCmd_Pointer, .caption = "Active the Pointer"},
+           {.level = 1, .id = kCmd_Reset_View, .caption = "Initialize all graphics parameters"},
            {.level = 1, .id = kCmd_Levels, .caption = "Defining Levels on Maps"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
            {.level = 1, .id = kCmd_Print_View, .caption = "Print the actual view"},
@@ -263,7 +293,8 @@ void Register_Plot_Resources() {
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
                    {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
-                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Pointer, "Active the Pointer", "pointer"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
+                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Pointer, "Active the Pointer", "pointer"},
+                   {kCmd_Reset_View, "Initialize all graphics parameters", "reset"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
                    {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
@@ -368,6 +399,7 @@ bool Run_Plot_Window() {
         break;
       case kCmd_Print_View: Print_View(); break;
       case kCmd_Levels: Define_Levels(); break;
+      case kCmd_Reset_View: Reset_Plot_View(); break;
       case kCmd_Export_Wmf: Export_Picture("wmf"); break;
       case kCmd_Export_Ps: Export_Picture("ps"); break;
       case kCmd_Export_Ascii: Export_Ascii(); break;

@@ -15,7 +15,7 @@ enum : int {
   kCmd_Back_Colour = 40002, kCmd_Fore_Colour = 40003, kCmd_Show_All = 40004, kCmd_Pointer = 40030,
   kCmd_Atoms = 40032, kCmd_Leave_Plot = 40033, kCmd_Cycle_View = 40034, kCmd_Layer_Up = 40036,
   kCmd_Layer_Down = 40037, kCmd_Print_View = 40040, kCmd_Export_Wmf = 40041, kCmd_Export_Ps = 40042,
-  kCmd_Export_Ascii = 40043, kCmd_Levels = 40047, kCmd_Legend = 40049, kCmd_Mode_Contour = 40072, kCmd_Mode_Fill = 40074,
+  kCmd_Export_Ascii = 40043, kCmd_Reset_View = 40044, kCmd_Levels = 40047, kCmd_Legend = 40049, kCmd_Mode_Contour = 40072, kCmd_Mode_Fill = 40074,
   kCmd_Mode_3D = 40075, kCmd_Mode_Iso = 40076,
 };
 

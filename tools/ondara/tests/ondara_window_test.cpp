@@ -302,6 +302,12 @@ TEST_F(Ondara_Window, PointerReadOutAndTheTurning3DView) {
   EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -88);
   EXPECT_FLOAT_EQ(ondara::View().View_Tilt, 22.5f);
   EXPECT_EQ(ondara::View().Plot_Mode, 3);
+  // "Initialize all graphics parameters" puts the first layer, the legend and the view
+  // angles back
+  Run("menu 40036\nmenu 40049\nmenu 40044\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::View().Layer_Z, 1);
+  EXPECT_FALSE(ondara::View().Show_Legend);
+  EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -90);
 }
 
 #ifdef ONDARA_FOURIER_DIR
