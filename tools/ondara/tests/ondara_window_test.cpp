@@ -308,6 +308,13 @@ TEST_F(Ondara_Window, PointerReadOutAndTheTurning3DView) {
   EXPECT_EQ(ondara::View().Layer_Z, 1);
   EXPECT_FALSE(ondara::View().Show_Legend);
   EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -90);
+  // "Simulation Show" in view 2 draws every x layer and stays on the last; "Contour 2D" while
+  // in Contour 2D draws nothing
+  const int draws = ondara::Plot_Draw_Count();
+  Run("menu 40034\nmenu 40004\nmenu 40072\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::View().View_Axis, 2);
+  EXPECT_EQ(ondara::View().Layer_X, 25);
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 1 + 1 + 25);
 }
 
 #ifdef ONDARA_FOURIER_DIR
