@@ -13,6 +13,8 @@ namespace {
 struct Contour_State {
   int sets = 2, flags = Contour_Fine, levels = 10;
   std::vector<std::uint32_t> colours = std::vector<std::uint32_t>(64, 0);
+  std::vector<int> line_types = std::vector<int>(64, 0);
+  std::vector<double> line_widths = std::vector<double>(64, 1.0);
   bool z_set = false;
   double z1 = 0, z2 = 1;
 };
@@ -142,6 +144,36 @@ void Z_Units(double& z1, double& z2) {
   if (z2 == z1) z2 = z1 + 1;
 }
 void IPgContourLevels(int levels) { C().levels = std::clamp(levels, 1, 200); }
+void IPgContourLineStyle(int set, int line_type, double width) {
+  if (set < 1 || set > 64) return;
+  const auto i = static_cast<std::size_t>(set - 1);
+  C().line_types[i] = std::clamp(line_type, 0, 4);
+  C().line_widths[i] = std::isfinite(width) ? std::clamp(width, 1.0, 5.0) : 1.0;
+}
+
+void IPgContour2(std::span<const double> x, std::span<const double> y, std::span<const double> z,
+                 std::span<const double> levels) {
+  if (!Shape_Ok(x, y, z) || levels.empty()) return;
+  Plot_Map m;
+  if (!Current_Plot_Map(m)) return;
+  const std::size_t n = std::min<std::size_t>(levels.size(), 64);
+  const std::vector<Contour_Segment> segs = Contour_Lines(x, y, z, levels.first(n));
+  std::vector<Primitive> by_level(n, Styled_Primitive(Prim_Kind::Segments));
+  for (std::size_t k = 0; k < n; ++k) {
+    by_level[k].filled = false;
+    // the primitive line types: 0 solid, 1 dotted, 2 dashed, 3 dash-dot
+    by_level[k].line_type = std::max(0, C().line_types[k] - 1);
+    by_level[k].line_width = C().line_widths[k];
+    by_level[k].colour = C().colours[k];
+  }
+  for (const Contour_Segment& s : segs) {
+    auto& p = by_level[static_cast<std::size_t>(s.level)].points;
+    p.push_back(m.Pixel(s.x1, s.y1));
+    p.push_back(m.Pixel(s.x2, s.y2));
+  }
+  for (Primitive& p : by_level)
+    if (!p.points.empty()) Record_Primitive(std::move(p));
+}
 
 std::vector<Contour_Segment> Contour_Lines(std::span<const double> x, std::span<const double> y,
                                            std::span<const double> z, std::span<const double> levels) {

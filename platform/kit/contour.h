@@ -24,6 +24,13 @@ void IPgUnitsZ(double z1, double z2);
 // The z units last given (0 to 1 before any).
 void Z_Units(double& z1, double& z2);
 void IPgContourLevels(int levels);
+// Line type (0 or 1 solid, 2 dots, 3 dashes, 4 dot-dash) and width (pixels, 1..5) of data
+// set i of the contour lines drawn at given levels; solid and 1 pixel until set.
+void IPgContourLineStyle(int set, int line_type, double width);
+// Draws contour lines at the given levels: level i in the colour, line type and width of
+// data set i + 1 (IPgContourColour, IPgContourLineStyle).
+void IPgContour2(std::span<const double> x, std::span<const double> y, std::span<const double> z,
+                 std::span<const double> levels);
 
 struct Contour_Segment {
   double x1, y1, x2, y2;

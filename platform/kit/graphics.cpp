@@ -705,6 +705,8 @@ void IGrHardCopy(std::string_view what) {
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (Hardcopy_Option(27) == 2 || ext == "emf")
           ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
+        else
+          ok = !file.empty() && Write_WMF(dl, has_ext ? file : file + ".wmf");
         break;
       }
       case Hard_Printer: {
@@ -742,7 +744,6 @@ void IGrHardCopy(std::string_view what) {
     }
     std::string why;
     if (g.hard_device == Hard_Printer) why = ": the print command failed";
-    else if (g.hard_device == Hard_Metafile && Hardcopy_Option(27) != 2) why = ": this system has no Windows metafile device";
     Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
          (ok ? " written" : " not written" + why));
     if (!ok) Kit_Set_Error(Err_File);

@@ -189,7 +189,7 @@ std::string EMF_Bytes(const Display_List& list);
 bool Write_WMF(const Display_List& list, std::string_view file);
 std::string WMF_Data(const Display_List& list);
 // Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
-// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf); false for another extension.
+// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf, .wmf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
@@ -206,13 +206,16 @@ void IGrHardCopyOptions(int option, int value);
 int Hardcopy_Option(int option);
 // Opens the hard copy (what = a file name, or blank for the name of the options) or, with
 // what = "S", finishes it: the picture is written by the device (PostScript, SVG, DXF, CGM,
-// or PNG / JPEG / BMP / PCX by the extension for the bitmap device; a name without
-// extension gets the device's; the printer and metafile devices report that this system
-// has none)
-// and the previous drawing target is selected again. Devices this system cannot write
+// or PNG / JPEG / BMP / PCX by the extension for the bitmap device; the metafile device
+// writes the Windows metafile, or the enhanced one with option 27 = 2 or a name ending in
+// .emf; the printer device hands the picture as PostScript to the print command; a name
+// without extension gets the device's) and the previous drawing target is selected again. Devices this system cannot write
 // set Err_File and write nothing.
 void IGrHardCopy(std::string_view what);
 bool Hardcopy_Open();
+// Prints a text file through the print command (WPrintTextFile of kit.h, with its print
+// options); false when the file cannot be read or the command fails.
+bool IGrHardcopyTextFile(std::string_view file);
 
 // ---- for the kit's own drawing modules (presentation graphics, contours, 3D)
 // The selected target's pixel (y down) of a point in user units; false without a target.

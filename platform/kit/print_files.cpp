@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/kit/backend.h"
+#include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
@@ -167,5 +168,7 @@ bool WPrintTextFile(std::string_view file) {
   osys::Delete_File(ps_file);
   return ok;
 }
+
+bool IGrHardcopyTextFile(std::string_view file) { return WPrintTextFile(file); }
 
 }  // namespace kit

@@ -616,6 +616,7 @@ bool Save_Target(int kind, int id, std::string_view file) {
   if (ext == "svg") return Write_SVG(*dl, f);
   if (ext == "ps" || ext == "eps") return Write_PostScript(*dl, f);
   if (ext == "emf") return Write_EMF(*dl, f);
+  if (ext == "wmf") return Write_WMF(*dl, f);
   if (ext == "bmp") return Write_BMP(Render(*dl), f);
   if (ext == "pcx") return Write_PCX(Render(*dl), f);
   if (ext == "dxf") return Write_DXF(*dl, f);

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/ondara/map_model.h"
+#include "tools/ondara/plot_window.h"
+#include "tools/ondara/section_draw.h"
 #include "tools/ondara/settings_file.h"
 
 namespace ondara {
@@ -56,6 +59,15 @@ bool Load_Map(const std::string& bin) {
   }
   Program_State& p = Program();
   p.Map_Loaded = true;
+  // a new map starts from the first layer of the z sections, the mode and legend kept
+  View_State& v = View();
+  v.View_Axis = 1;
+  v.Layer_X = v.Layer_Y = v.Layer_Z = 1;
+  v.Add_Layers = false;
+  v.Nlayer_Ranges = 1;
+  v.Sum_All = true;
+  v.Sum_Positive = v.Sum_Negative = false;
+  v.User_Level_Limits = false;
   const auto& g = Map().Ngrid;
   kit::WStatusBarText(1, "Map " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]) +
                              " read from " + Base_Name(bin));
@@ -243,12 +255,23 @@ void Register_Resources() {
        }},
   };
   kit::Register_Menus(menus);
+  using R = kit::Control_Row;
+  static const kit::Dialog_Resource dialogs[] = {
+      {113, "Ondara Program",
+       {R{.id = 1030, .kind = kit::Ctl_Label, .caption = "Ondara: Fourier maps of the Rivano Suite"},
+        R{.id = 1033, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1058, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default}}},
+  };
+  kit::Register_Dialogs(dialogs);
+  Register_Plot_Resources();
 }
 
 int Run_Ondara(const std::vector<std::string>& args) {
   kit::Kit_Init();
   Register_Resources();
   Program() = Program_State{};
+  View() = View_State{};
   Program().Job.Map_Title = "****---- Ondara Program ----****";
   kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
   kit::WStatusBarParts(3);
@@ -261,12 +284,13 @@ int Run_Ondara(const std::vector<std::string>& args) {
   Default_Settings();
   Read_Settings_File("RIVANO", unix_layout);
   Apply_Settings_Colours();
+  bool running = true;
   if (!args.empty() && !Trim(args[0]).empty()) {
-    if (Open_File(args[0]) && Program().File_Kind == 0) Run_Fourier_Engine();
+    // an input file is run at once; its map, or the map given, is drawn
+    if (Open_File(args[0]) && (Program().File_Kind != 0 || Run_Fourier_Engine()) && Run_Plot_Window()) running = false;
   } else {
     Program().Work_Dir = Last_Directory("", unix_layout);
   }
-  bool running = true;
   while (running) {
     int kind = 0;
     kit::Win_Message msg;
@@ -285,15 +309,33 @@ int Run_Ondara(const std::vector<std::string>& args) {
       case kCmd_Open: {
         std::string name = kit::IOsDirName() + kit::Os_Separator();
         kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Sel_Must_Exist, name, "Load Input File");
-        if (kit::Exit_Button() == kit::Exit_Ok) Open_File(name);
+        if (kit::Exit_Button() == kit::Exit_Ok && Open_File(name) && Program().File_Kind != 0 && Run_Plot_Window())
+          running = false;
         break;
       }
-      case kCmd_Fourier: Run_Fourier_Engine(); break;   // once: its map is read after it
+      case kCmd_Fourier:   // once: its map is read and drawn after it
+        if (Run_Fourier_Engine() && Run_Plot_Window()) running = false;
+        break;
       case kCmd_Output: View_Output(); break;
       case kCmd_Save: Save_Input(); break;
+      case kCmd_Print: {
+        std::string name;
+        kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Sel_Must_Exist, name, "Print Fourier Files");
+        if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) break;
+        kit::WHardcopyOptions(1);
+        if (kit::Exit_Button() == kit::Exit_Ok && !kit::IGrHardcopyTextFile(Trim(name)))
+          Error_Box("The file " + Trim(name) + " could not be printed");
+        break;
+      }
+      case kCmd_About:
+        kit::WDialogLoad(113);
+        kit::WDialogPutString(1058, "March - 2007");
+        kit::WDialogPutString(1033, "04.06");
+        kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+        kit::WDialogUnload();
+        break;
       case kCmd_Plot:
-        kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, "The map is read; its drawing is not part of this version",
-                         "Information Message");
+        if (Program().Map_Loaded && Run_Plot_Window()) running = false;
         break;
       case kCmd_Exit:
       case kCmd_Quit: running = false; break;

@@ -9,6 +9,7 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/headless.h"
+#include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 
@@ -246,6 +247,8 @@ TEST_F(Editor_Services, ATextFileIsPrintedAsPostScriptByArgumentVector) {
   EXPECT_FALSE(kit::WPrintTextFile(file));
   EXPECT_EQ(kit::Kit_Error(), kit::Err_Command);
   EXPECT_FALSE(kit::WPrintTextFile((dir / "none.txt").string()));
+  EXPECT_EQ(kit::Kit_Error(), kit::Err_File);
+  EXPECT_FALSE(kit::IGrHardcopyTextFile((dir / "none.txt").string()));   // the graphics side's name for it
   EXPECT_EQ(kit::Kit_Error(), kit::Err_File);
   kit::WPrintOptions(101, 5);
   EXPECT_EQ(kit::Kit_Error(), kit::Err_Out_Of_Range);

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 
 namespace {
@@ -145,6 +149,46 @@ TEST(Kit_Metafile, RecordsOfADisplayList) {
     }
   }
   EXPECT_FALSE(kit::Write_WMF(list, "/no/such/folder/x.wmf"));
+}
+
+// The metafile hard-copy device writes the Windows metafile unless the enhanced one is asked
+// for (option 27 = 2); a name without an extension gets ".wmf".
+TEST(Kit_Metafile, HardcopyDeviceWritesTheWindowsMetafile) {
+  auto slurp = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    std::string name, written;
+    int option27;
+    bool placeable;
+  };
+  const std::string dir = ::testing::TempDir();
+  const Case cases[] = {{dir + "/hard_a.wmf", dir + "/hard_a.wmf", 0, true},
+                        {dir + "/hard_b", dir + "/hard_b.wmf", 1, true},
+                        {dir + "/hard_c", dir + "/hard_c.emf", 2, false}};
+  for (const Case& c : cases) {
+    kit::Kit_Init();
+    kit::headless::Use();
+    kit::WindowOpen({.title = "plot", .width = 300, .height = 200});
+    std::filesystem::remove(c.written);
+    kit::IGrHardCopySelect(1, kit::Hard_Metafile);
+    kit::IGrHardCopyOptions(27, c.option27);
+    kit::IGrHardCopy(c.name);
+    kit::IGrJoin(0, 0, 1, 1);
+    kit::IGrHardCopy("S");
+    const std::string d = slurp(c.written);
+    ASSERT_GE(d.size(), 44u) << c.written;
+    if (c.placeable) {
+      std::uint16_t objects = 0;
+      const std::vector<Record> recs = Records(d, objects);
+      bool line = false;
+      for (const Record& r : recs) line = line || r.function == 0x0325 || r.function == 0x0213;
+      EXPECT_TRUE(line) << c.written;
+    } else {
+      EXPECT_EQ(d.substr(40, 4), std::string(" EMF"));
+    }
+  }
 }
 
 }  // namespace
