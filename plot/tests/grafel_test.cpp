@@ -200,6 +200,32 @@ TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   EXPECT_NE(Read(r.dir + "transcript").find("rutile_prf3.prf"), std::string::npos);
 }
 
+// The swatch beside each colour button follows the working copy: a chosen colour, a
+// cancelled one, "Same color" of the slot lines, and the custom contour colours beyond the
+// granularity shown grey.
+TEST(Grafel, Preferences_Swatches_Follow_The_Working_Copy) {
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 111 1060\ncolour cancel\n"
+                             "push 116 1188\ncolour 0 0 255\nfield 125 1442 1\npush 115 2\nmenu 40005\n";
+  Program_Run r = Grafel("prefs_swatches", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const std::string& t = r.transcript;
+  const auto after = [&](const std::string& mark, const std::string& line) {
+    const std::size_t at = t.find(mark);
+    return at != std::string::npos && t.find(line, at) != std::string::npos;
+  };
+  const std::string grey = std::to_string(192 + 256 * 192 + 65536 * 192);
+  const std::string blue = std::to_string(255 * 65536);
+  EXPECT_TRUE(after("dialog 115 show", "colour 111 1057 -1 ")) << t;   // painted on filling
+  EXPECT_TRUE(after("push 111 1059", "colour 111 1057 -1 65535")) << t;
+  for (const char* f : {"1107", "1115", "1178"}) EXPECT_TRUE(after("push 116 1188", std::string("colour 116 ") + f + " -1 " + blue)) << f;
+  // slot 1's marker matches its line by default
+  EXPECT_TRUE(after("push 116 1188", "colour 116 1110 -1 " + blue)) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1447 -1 ")) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1448 -1 " + grey)) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1463 -1 " + grey)) << t;
+  EXPECT_FALSE(after("field 125 1442", "colour 125 1447 -1 " + grey + "\n")) << t;
+}
+
 TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
   const std::string dir = ::testing::TempDir() + "grafel_prefs/";
   osys::Make_Directory(dir + ".rvs");
