@@ -519,14 +519,14 @@ void Command(int cmd) {
       break;
     case 40105:
       kit::WCursorShape(6);
-      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
-      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
+      if (kit::Command_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
+      if (kit::Command_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
       s.MoveMode = 1;
       break;
     case 40113:
       kit::WCursorShape(0);
-      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
-      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
+      if (kit::Command_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
+      if (kit::Command_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
       s.MoveMode = 0;
       break;
     case 40042: case 40043: case 40017: case 40089: case 40081: {

@@ -169,6 +169,21 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   }
 }
 
+// The navigation bar under the graph of a single pattern: its buttons without a menu item
+// keep their states, "Shift all profiles graphically" (40105) and its end (40113) take
+// turns, and a greyed one cannot be chosen.
+TEST(Grafel, Navigation_Bar_Buttons_Keep_Their_States) {
+  Program_Run r = Grafel("nav_bar", "box ok\nmenu 40133\nmenu 40105\nmenu 40113\nmenu 40105\nmenu 40113\nmenu 40005\n",
+                         {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("<- menu 40113"), std::string::npos) << r.transcript;
+  Program_Run g = Grafel("nav_bar_greyed", "box ok\nmenu 40113\nmenu 40005\n", {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  EXPECT_NE(g.status, 0);
+  EXPECT_NE(g.transcript.find("menu item 40113 is greyed"), std::string::npos) << g.transcript;
+  Program_Run h = Grafel("nav_bar_twice", "box ok\nmenu 40105\nmenu 40105\nmenu 40005\n", {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  EXPECT_NE(h.transcript.find("menu item 40105 is greyed"), std::string::npos) << h.transcript;
+}
+
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\nfield 117 1260 1\npush 115 1\n"
                              "push 115 1076\npush 115 2\n" +
