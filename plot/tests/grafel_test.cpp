@@ -184,6 +184,18 @@ TEST(Grafel, Navigation_Bar_Buttons_Keep_Their_States) {
   EXPECT_NE(h.transcript.find("menu item 40105 is greyed"), std::string::npos) << h.transcript;
 }
 
+// "Text editor" opens the internal editor window on an empty text; its close box closes it
+// and the next "Text editor" opens it anew.
+TEST(Grafel, The_Internal_Text_Editor_Window_Opens_And_Closes) {
+  Program_Run r = Grafel("editor", "box ok\nmenu 40107\nclose 1\nmenu 40107\nmenu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const std::size_t open = r.transcript.find("child 1 open \"Grafel text editor\" 600x400\nedit 1 open \"\" chars 0");
+  ASSERT_NE(open, std::string::npos) << r.transcript;
+  const std::size_t closed = r.transcript.find("child 1 close", open);
+  ASSERT_NE(closed, std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("child 1 open \"Grafel text editor\"", closed), std::string::npos) << r.transcript;
+}
+
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\nfield 117 1260 1\npush 115 1\n"
                              "push 115 1076\npush 115 2\n" +
