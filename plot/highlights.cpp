@@ -194,6 +194,7 @@ void Handle_Clipboard_Dialog(int kind, int value1) {
     kit::WDialogPutString(1264, " ");
     return;
   }
+  if (kind == kit::Msg_Push_Button && value1 != 1267) return;   // no other button closes it
   kit::WDialogUnload(128);
   g_clipboard = false;
 }

@@ -450,8 +450,8 @@ void MouseMovement_DragPlot(int kind, const kit::Win_Message& msg) {
   } else if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
     State().MoveMode = 0;
     kit::WCursorShape(0);
-    if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
-    if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
+    if (kit::Command_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
+    if (kit::Command_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
   } else if (kind == kit::Msg_Mouse_Up) {
     kit::Message_Enable(kit::Msg_Mouse_Up, false);
     d.on = false;

@@ -78,19 +78,16 @@ void Set_Default_Preferences() {
 
 namespace {
 
-// Buttons that exist only on a tool bar (40105, 40113) have no menu item to follow; the kit
-// keeps no state for them.
+// Buttons that exist only on a tool bar (40105, 40113) keep their state with the window's
+// bars; a command neither has is passed over.
 void Enable(int item, bool on) {
-  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
+  if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Enabled, on ? 1 : 0);
 }
 void Check(int item, bool on) {
-  if (kit::Menu_Item_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
+  if (kit::Command_Exists(item)) kit::WMenuSetState(item, kit::Menu_Checked, on ? 1 : 0);
 }
-// The kit keeps one tool bar per window: the bar of the mode goes to position 1; the
-// navigation bar of position 4 is not shown.
-void Bar(int id, int position) {
-  if (id > 0 && position == 1) kit::WMenuToolbar(id, position);
-}
+// The bar of the mode goes to position 1, the navigation bar to position 4 (0 takes it away).
+void Bar(int id, int position) { kit::WMenuToolbar(id, position); }
 
 // Menu states by mode: columns none, single, multi, contour, contour log, 3d, surface,
 // calculation; 'E' enabled, 'D' disabled, '-' left as it was.

@@ -58,6 +58,10 @@ const Slot_Row kSlots[12] = {
     {1139, 1135, 1136, 1140, 1218, 1138, 1141}, {1143, 1144, 1145, 1147, 1148, 1149, 1150},
     {1152, 1153, 1154, 1156, 1157, 1158, 1159}, {1161, 1162, 1163, 1165, 1166, 1167, 1168},
     {1170, 1171, 1172, 1174, 1175, 1176, 1177}, {1179, 1180, 1181, 1183, 1184, 1185, 1186}};
+// The line and marker swatches of the twelve slot rows.
+const int kSlotSwatches[12][2] = {{1107, 1110}, {1115, 1116}, {1118, 1119}, {1121, 1124},
+                                  {1126, 1127}, {1129, 1130}, {1134, 1137}, {1142, 1182},
+                                  {1151, 1146}, {1160, 1155}, {1169, 1164}, {1178, 1173}};
 const std::vector<std::string> kSlotStyles = {"-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
 const std::vector<std::string> kPitches = {"1", "2", "3", "4", "5"};
 const std::vector<std::string> kMarkers = {"-none-",  "circle",  "custom1", "custom2",
@@ -439,6 +443,49 @@ const Text_Row kRows[] = {
 
 std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
 
+// The swatches: the empty field beside each colour button, painted in the working-copy
+// colour (settings and swatches both hold r + 256 g + 65536 b).
+struct Swatch {
+  int page, field;
+  int Working_Copy::*colour;
+};
+const Swatch kSwatches[] = {
+    {111, 1057, &Working_Copy::Graph2D_Background}, {111, 1058, &Working_Copy::Graph2D_Foreground},
+    {111, 1077, &Working_Copy::Title},              {111, 1083, &Working_Copy::Label_X},
+    {111, 1292, &Working_Copy::Label_Y},            {111, 1095, &Working_Copy::Scale_X},
+    {111, 1101, &Working_Copy::Scale_Y},            {112, 1073, &Working_Copy::Graph3D_Background},
+    {114, 1061, &Working_Copy::Surf3D_Background},  {114, 1062, &Working_Copy::Surf3D_Lattice},
+    {114, 1063, &Working_Copy::Surf3D_Min},         {114, 1064, &Working_Copy::Surf3D_Max},
+    {113, 1069, &Working_Copy::QuickView_Background}, {113, 1070, &Working_Copy::QuickView_Foreground},
+    {125, 1273, &Working_Copy::Contour_Background}, {125, 1274, &Working_Copy::Contour_Foreground},
+    {125, 1275, &Working_Copy::Contour_Min},        {125, 1276, &Working_Copy::Contour_Max},
+    {117, 1252, &Working_Copy::Reflections_Colour}, {117, 1399, &Working_Copy::Excluded_Colour},
+};
+const int kGrey = 192 + 256 * 192 + 65536 * 192;
+
+// Repaints the swatches of every page from the working copy; custom contour colours beyond
+// the granularity show grey (their values stay).
+void Repaint_Swatches() {
+  for (const Swatch& s : kSwatches) {
+    kit::WDialogSelect(s.page);
+    kit::WDialogColour(s.field, -1, g_copy.*(s.colour));
+  }
+  kit::WDialogSelect(117);
+  kit::WDialogColour(1251, -1, g_copy.Ycalc.colour);
+  kit::WDialogColour(1250, -1, g_copy.Ydif.colour);
+  kit::WDialogSelect(116);
+  for (int k = 0; k < 12; ++k) {
+    const Profile_Style& w = g_copy.Profile[static_cast<std::size_t>(k)];
+    kit::WDialogColour(kSlotSwatches[k][0], -1, w.Line_Colour);
+    kit::WDialogColour(kSlotSwatches[k][1], -1, w.Marker_Colour);
+  }
+  kit::WDialogSelect(125);
+  for (int i = 0; i < 20; ++i)
+    kit::WDialogColour(1444 + i, -1, i < g_copy.Contour_Granularity ? g_copy.Contour_Colours[static_cast<std::size_t>(i)] : kGrey);
+  kit::WDialogSelect(115);
+}
+
+
 void Fill() {
   Preferences& p = Prefs();
   g_copy = {p.Graph2D_Background, p.Graph2D_Foreground, p.Title_Text.colour, p.Label_X.colour,
@@ -483,6 +530,7 @@ void Fill() {
   kit::WDialogFieldState(1098, kit::Field_Disabled);
   kit::WDialogFieldState(1103, kit::Field_Disabled);
   kit::WDialogSelect(115);
+  Repaint_Swatches();
 }
 
 void Apply() {
@@ -546,6 +594,26 @@ void Button(int id) {
     case 1254: Choose_Colour(g_copy.Ydif.colour); return;
     case 1256: Choose_Colour(g_copy.Reflections_Colour); return;
     case 1398: Choose_Colour(g_copy.Excluded_Colour); return;
+    case 1188: {   // one line colour for every slot (and the markers that match it)
+      int c = g_copy.Profile[0].Line_Colour;
+      Choose_Colour(c);
+      if (kit::Exit_Button() == kit::Exit_Ok)
+        for (Profile_Style& w : g_copy.Profile) {
+          w.Line_Colour = c;
+          if (w.Match_Colour) w.Marker_Colour = c;
+        }
+      return;
+    }
+    case 1192: {   // slot 1's marker colour for every slot that does not match its line
+      int c = g_copy.Profile[0].Marker_Colour;
+      Choose_Colour(c);
+      if (kit::Exit_Button() == kit::Exit_Ok) {
+        g_copy.Profile[0].Marker_Colour = c;
+        for (std::size_t k = 1; k < 12; ++k)
+          if (!g_copy.Profile[k].Match_Colour) g_copy.Profile[k].Marker_Colour = c;
+      }
+      return;
+    }
     case 1074: case 1065: case 1066: case 1067: case 1068: case 1071: case 1072: case 1277: case 1278:
     case 1279: case 1280: case 1506:
       Graph_Button(id);
@@ -620,9 +688,12 @@ std::vector<kit::Control_Row> Contour_Controls() {
 }
 
 std::vector<kit::Control_Row> Slot_Controls() {
-  std::vector<kit::Control_Row> v = {{.id = 1201, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
-  for (const Slot_Row& r : kSlots) {
+  std::vector<kit::Control_Row> v = {{.id = 1111, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
+  for (int k = 0; k < 12; ++k) {
+    const Slot_Row& r = kSlots[k];
     v.push_back(Push(r.line_button, "Color"));
+    v.push_back(Label(kSlotSwatches[k][0], ""));
+    v.push_back(Label(kSlotSwatches[k][1], ""));
     v.push_back(Menu(r.style));
     v.push_back(Menu(r.pitch));
     v.push_back(Push(r.marker_button, "Color"));
@@ -722,12 +793,15 @@ void Open_Preferences_Dialog() {
     if (kind == kit::Msg_Push_Button) {
       if (msg.value1 == 2) break;
       Button(msg.value1);
+      Repaint_Swatches();
     } else if (kind == kit::Msg_Field_Changed) {
       if (msg.value1 == msg.value2 && msg.win == 116) Profiles_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && msg.win == 117) Prf_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && msg.win == 118) Environment_Field_Changed(msg.value1);
       if (msg.value1 == msg.value2 && (msg.win == 125 || msg.win == 114)) Graph_Field_Changed(msg.win, msg.value1);
+      Repaint_Swatches();
     } else if (kind == kit::Msg_Expose) {
+      Repaint_Swatches();
       Plot_Restore_Bitmap();
     } else if (kind == kit::Msg_Close_Request) {
       break;

@@ -390,6 +390,16 @@ void Angle_Read_Out() {
   kit::WStatusBarText(4, " Elevation : " + Trim(kit::Real_To_String(Angles().elevation, "(F8.2)")));
 }
 
+// The internal text editor: a child window of the root window holding the kit's editor.
+int Editor_Window = -1;
+
+void Open_Editor_Window(const std::string& file) {
+  kit::WindowOpenChild(Editor_Window, {.title = "Grafel text editor", .width = 600, .height = 400});
+  kit::WindowSelect(Editor_Window);
+  kit::WEditFile(file, kit::Edit_Modeless);
+  kit::WindowSelect(0);
+}
+
 void Command(int cmd) {
   Plot_State& s = State();
   switch (cmd) {
@@ -519,14 +529,14 @@ void Command(int cmd) {
       break;
     case 40105:
       kit::WCursorShape(6);
-      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
-      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
+      if (kit::Command_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 1);
+      if (kit::Command_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 0);
       s.MoveMode = 1;
       break;
     case 40113:
       kit::WCursorShape(0);
-      if (kit::Menu_Item_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
-      if (kit::Menu_Item_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
+      if (kit::Command_Exists(40113)) kit::WMenuSetState(40113, kit::Menu_Enabled, 0);
+      if (kit::Command_Exists(40105)) kit::WMenuSetState(40105, kit::Menu_Enabled, 1);
       s.MoveMode = 0;
       break;
     case 40042: case 40043: case 40017: case 40089: case 40081: {
@@ -555,6 +565,14 @@ void Command(int cmd) {
     }
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
       Navigate(cmd);
+      break;
+    case 40107:
+      if (Prefs().Use_Internal_Editor) {
+        Open_Editor_Window("");
+      } else {
+        const std::vector<std::string> argv = kit::Command_Words(Trim(Cfg().Text_Editor));
+        if (!argv.empty()) (void)kit::IOsCommand(argv);
+      }
       break;
     default:
       break;   // commands of later work do nothing yet
@@ -605,6 +623,18 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
     default: break;
   }
   return !g_exit;
+}
+
+// The editor window closes on its exit button (2) or its close box; nothing else of it
+// concerns the program.
+void Handle_Editor_Window_Message(int kind, int value1) {
+  if (Editor_Window <= 0 || !kit::Window_Exists(Editor_Window)) return;
+  kit::WindowSelect(Editor_Window);
+  if ((kind == kit::Msg_Push_Button && value1 == 2) || kind == kit::Msg_Close_Request) {
+    kit::WindowCloseChild(Editor_Window);
+    Editor_Window = -1;
+  }
+  kit::WindowSelect(0);
 }
 
 int Run_Grafel(const std::vector<std::string>& args) {
@@ -693,6 +723,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
       if (!ihand_winroot(kind, msg)) return 0;
     } else if (msg.win == 128) {
       Handle_Clipboard_Dialog(kind, msg.value1);
+    } else if (Editor_Window > 0 && msg.win == Editor_Window) {
+      Handle_Editor_Window_Message(kind, msg.value1);
     }
   }
 }

@@ -53,6 +53,8 @@ bool Open_File_By_Extension(const std::string& name);
 
 // The message loop's handler of the root window; false once the program is to end.
 bool ihand_winroot(int kind, const kit::Win_Message& msg);
+// Messages of the internal text-editor window, handed on by the main loop.
+void Handle_Editor_Window_Message(int kind, int value1);
 // Runs the program: the arguments without the program name; the exit status.
 int Run_Grafel(const std::vector<std::string>& args);
 

@@ -226,7 +226,7 @@ class Headless final : public Backend {
       int item = 0, win = 0;
       if (!need(2) || !ints({{1, &item}})) return false;
       if (w.size() >= 3 && !ints({{2, &win}})) return false;
-      if (Menu_Item_Exists(item) && WMenuGetState(item, Menu_Enabled) == 0) {
+      if (Command_Greyed(item)) {
         fault = "menu item " + std::to_string(item) + " is greyed";
         return false;
       }

@@ -31,7 +31,8 @@ struct Window {
   int flags = 0;
   int menu = 0;
   std::vector<Menu_Item_State> items;
-  int toolbar = 0, toolbar_position = 0;
+  std::map<int, int> toolbars;                  // position (1-4) -> tool-bar resource
+  std::map<int, std::pair<bool, bool>> bar_only;  // enabled, checked of buttons no menu item has
   std::vector<std::string> status;
   bool has_editor = false;
   std::string editor;
@@ -570,24 +571,60 @@ void WMenu(int id) {
   Current_Backend().Menu_Changed(S().current_window);
 }
 
+// One tool bar per position: a bar replaces the one in its position, id 0 takes it away.
 void WMenuToolbar(int id, int position) {
   Window* w = Find_Window(S().current_window);
   if (!w) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
-  if (!Toolbar_Table().count(id)) {
-    Kit_Set_Error(Err_No_Resource);
+  if (position < 1 || position > 4 || (id != 0 && !Toolbar_Table().count(id))) {
+    Kit_Set_Error(position < 1 || position > 4 ? Err_Out_Of_Range : Err_No_Resource);
     return;
   }
-  w->toolbar = id;
-  w->toolbar_position = position;
+  if (id == 0) w->toolbars.erase(position);
+  else w->toolbars[position] = id;
   Current_Backend().Menu_Changed(S().current_window);
 }
+
+namespace {
+// A tool-bar button of a window's bars that no menu item of that window has: its state is
+// kept by the window (enabled, not checked, at first).
+std::pair<bool, bool>* Bar_Only_State(int item, int* win = nullptr) {
+  const auto in = [item](Window& w) -> std::pair<bool, bool>* {
+    if (Find_Item_In(w, item)) return nullptr;
+    for (const auto& [pos, id] : w.toolbars) {
+      auto it = Toolbar_Table().find(id);
+      if (it == Toolbar_Table().end()) continue;
+      for (const Toolbar_Button& b : it->second.buttons)
+        if (b.id != 0 && b.id == item) return &w.bar_only.try_emplace(item, true, false).first->second;
+    }
+    return nullptr;
+  };
+  if (Window* w = Find_Window(S().current_window))
+    if (auto* st = in(*w)) {
+      if (win) *win = S().current_window;
+      return st;
+    }
+  for (auto& [h, w] : S().windows)
+    if (auto* st = in(w)) {
+      if (win) *win = h;
+      return st;
+    }
+  return nullptr;
+}
+}  // namespace
 
 void WMenuSetState(int item, int kind, int value) {
   int win = 0;
   Menu_Row* r = Find_Item(item, &win);
+  if (!r && (kind == Menu_Enabled || kind == Menu_Checked)) {
+    if (auto* st = Bar_Only_State(item, &win)) {
+      (kind == Menu_Enabled ? st->first : st->second) = value != 0;
+      Current_Backend().Menu_Changed(win);
+      return;
+    }
+  }
   if (!r) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
@@ -602,6 +639,8 @@ void WMenuSetState(int item, int kind, int value) {
 }
 int WMenuGetState(int item, int kind) {
   Menu_Row* r = Find_Item(item);
+  if (!r && (kind == Menu_Enabled || kind == Menu_Checked))
+    if (auto* st = Bar_Only_State(item)) return (kind == Menu_Enabled ? st->first : st->second) ? 1 : 0;
   if (!r || (kind != Menu_Enabled && kind != Menu_Checked)) {
     Kit_Set_Error(Err_Out_Of_Range);
     return -1;
@@ -677,14 +716,33 @@ std::vector<Menu_Row> Menu_Rows(int win) {
     for (auto& i : w->items) v.push_back(i.row);
   return v;
 }
-std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
-  std::vector<Toolbar_Button> v;
-  if (Window* w = Find_Window(win)) {
-    if (position) *position = w->toolbar_position;
-    auto it = Toolbar_Table().find(w->toolbar);
-    if (it != Toolbar_Table().end()) v = it->second.buttons;
-  }
+std::vector<Toolbar_Bar> Toolbar_Bars(int win) {
+  std::vector<Toolbar_Bar> v;
+  if (Window* w = Find_Window(win))
+    for (const auto& [pos, id] : w->toolbars) {
+      auto it = Toolbar_Table().find(id);
+      if (it != Toolbar_Table().end()) v.push_back({pos, id, it->second.buttons});
+    }
   return v;
+}
+// The bar in the first position taken.
+std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
+  std::vector<Toolbar_Bar> bars = Toolbar_Bars(win);
+  if (bars.empty()) return {};
+  if (position) *position = bars.front().position;
+  return bars.front().buttons;
+}
+int Window_Toolbar(int win, int position) {
+  Window* w = Find_Window(win);
+  if (!w) return 0;
+  auto it = w->toolbars.find(position);
+  return it == w->toolbars.end() ? 0 : it->second;
+}
+bool Command_Exists(int item) { return Find_Item(item) != nullptr || Bar_Only_State(item) != nullptr; }
+bool Command_Greyed(int item) {
+  if (Find_Item(item)) return WMenuGetState(item, Menu_Enabled) == 0;
+  if (auto* st = Bar_Only_State(item)) return !st->first;
+  return false;
 }
 
 void WStatusBarParts(int n) {

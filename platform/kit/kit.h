@@ -173,10 +173,13 @@ void Register_Toolbars(std::span<const Toolbar_Resource> toolbars);
 bool Menu_Resource_Exists(int id);
 // Attaches menu resource id to the current window (0 removes its menu).
 void WMenu(int id);
-// A tool bar under the menu of the current window; position 1 top, 2 left, 3 right, 4 bottom.
+// A tool bar of the current window in position 1 top, 2 left, 3 right, 4 bottom; each
+// position holds one bar (a new one replaces it, id 0 takes it away).
 void WMenuToolbar(int id, int position = 1);
+int Window_Toolbar(int win, int position);       // the bar shown there, 0 for none
 // kind 1: enabled (value 1) or greyed (0); kind 2: checked (1) or not (0). A tool-bar button
-// with the id of a menu item follows that item.
+// with the id of a menu item follows that item; one that only a tool bar has keeps its own
+// state in its window.
 enum : int { Menu_Enabled = 1, Menu_Checked = 2 };
 void WMenuSetState(int item, int kind, int value);
 int WMenuGetState(int item, int kind);           // -1 (and an error) for an unknown item
@@ -184,6 +187,8 @@ void WMenuSetString(int item, std::string_view caption);
 std::string Menu_Caption(int item);
 std::string Menu_Status_Text(int item);
 bool Menu_Item_Exists(int item);                 // in the menu of any open window
+bool Command_Exists(int item);                   // a menu item or tool-bar button of an open window
+bool Command_Greyed(int item);                   // a greyed menu item or tool-bar button
 
 // Status bar of the current window: parts 1..n.
 // Items added while the program runs: a command item with the id and caption is put right

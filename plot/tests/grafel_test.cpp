@@ -169,6 +169,33 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
   }
 }
 
+// The navigation bar under the graph of a single pattern: its buttons without a menu item
+// keep their states, "Shift all profiles graphically" (40105) and its end (40113) take
+// turns, and a greyed one cannot be chosen.
+TEST(Grafel, Navigation_Bar_Buttons_Keep_Their_States) {
+  Program_Run r = Grafel("nav_bar", "box ok\nmenu 40133\nmenu 40105\nmenu 40113\nmenu 40105\nmenu 40113\nmenu 40005\n",
+                         {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("<- menu 40113"), std::string::npos) << r.transcript;
+  Program_Run g = Grafel("nav_bar_greyed", "box ok\nmenu 40113\nmenu 40005\n", {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  EXPECT_NE(g.status, 0);
+  EXPECT_NE(g.transcript.find("menu item 40113 is greyed"), std::string::npos) << g.transcript;
+  Program_Run h = Grafel("nav_bar_twice", "box ok\nmenu 40105\nmenu 40105\nmenu 40005\n", {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  EXPECT_NE(h.transcript.find("menu item 40105 is greyed"), std::string::npos) << h.transcript;
+}
+
+// "Text editor" opens the internal editor window on an empty text; its close box closes it
+// and the next "Text editor" opens it anew.
+TEST(Grafel, The_Internal_Text_Editor_Window_Opens_And_Closes) {
+  Program_Run r = Grafel("editor", "box ok\nmenu 40107\nclose 1\nmenu 40107\nmenu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const std::size_t open = r.transcript.find("child 1 open \"Grafel text editor\" 600x400\nedit 1 open \"\" chars 0");
+  ASSERT_NE(open, std::string::npos) << r.transcript;
+  const std::size_t closed = r.transcript.find("child 1 close", open);
+  ASSERT_NE(closed, std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("child 1 open \"Grafel text editor\"", closed), std::string::npos) << r.transcript;
+}
+
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\nfield 117 1260 1\npush 115 1\n"
                              "push 115 1076\npush 115 2\n" +
@@ -198,6 +225,32 @@ TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
   // and the recent-files list of the first run: the file is entry 1, shown in the menu
   EXPECT_NE(Read(r.dir + "transcript").find("rutile_prf3.prf"), std::string::npos);
+}
+
+// The swatch beside each colour button follows the working copy: a chosen colour, a
+// cancelled one, "Same color" of the slot lines, and the custom contour colours beyond the
+// granularity shown grey.
+TEST(Grafel, Preferences_Swatches_Follow_The_Working_Copy) {
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 111 1060\ncolour cancel\n"
+                             "push 116 1188\ncolour 0 0 255\nfield 125 1442 1\npush 115 2\nmenu 40005\n";
+  Program_Run r = Grafel("prefs_swatches", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  const std::string& t = r.transcript;
+  const auto after = [&](const std::string& mark, const std::string& line) {
+    const std::size_t at = t.find(mark);
+    return at != std::string::npos && t.find(line, at) != std::string::npos;
+  };
+  const std::string grey = std::to_string(192 + 256 * 192 + 65536 * 192);
+  const std::string blue = std::to_string(255 * 65536);
+  EXPECT_TRUE(after("dialog 115 show", "colour 111 1057 -1 ")) << t;   // painted on filling
+  EXPECT_TRUE(after("push 111 1059", "colour 111 1057 -1 65535")) << t;
+  for (const char* f : {"1107", "1115", "1178"}) EXPECT_TRUE(after("push 116 1188", std::string("colour 116 ") + f + " -1 " + blue)) << f;
+  // slot 1's marker matches its line by default
+  EXPECT_TRUE(after("push 116 1188", "colour 116 1110 -1 " + blue)) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1447 -1 ")) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1448 -1 " + grey)) << t;
+  EXPECT_TRUE(after("field 125 1442", "colour 125 1463 -1 " + grey)) << t;
+  EXPECT_FALSE(after("field 125 1442", "colour 125 1447 -1 " + grey + "\n")) << t;
 }
 
 TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {

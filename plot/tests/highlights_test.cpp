@@ -91,6 +91,13 @@ TEST_F(Highlights, A_Click_Logs_The_Reflections_Newest_First) {
   EXPECT_EQ(log.substr(0, 13), "2)    36.1716") << log;
   EXPECT_NE(log.find("1)    36.0788 (  1  0  1) ph: 1  Lambda:  1\r\n---------\r\n2)"), std::string::npos) << log;
   EXPECT_NE(log.find("1)    27.4354 (  1  1  0)"), std::string::npos) << log;
+  // "Clear" twice leaves it open and empty, another button leaves it alone, "Close" unloads it
+  for (int i = 0; i < 2; ++i) Handle_Clipboard_Dialog(kit::Msg_Push_Button, 1266);
+  Handle_Clipboard_Dialog(kit::Msg_Push_Button, 1);
+  ASSERT_TRUE(Clipboard_Loaded());
+  kit::WDialogSelect(128);
+  kit::WDialogGetString(1264, log);
+  EXPECT_EQ(log.find_first_not_of(" "), std::string::npos) << log;
   Handle_Clipboard_Dialog(kit::Msg_Push_Button, 1267);
   EXPECT_FALSE(Clipboard_Loaded());
 }

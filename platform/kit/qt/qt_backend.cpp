@@ -394,22 +394,21 @@ class Qt_Backend final : public Backend {
         Post_Message(Msg_Menu_Select, m);
       });
     }
-    // tool bar
-    int pos = 0;
-    auto buttons = Toolbar_Buttons(win, &pos);
+    // tool bars, one per position
     for (QToolBar* tb : w->findChildren<QToolBar*>()) delete tb;
-    if (!buttons.empty()) {
+    for (const Toolbar_Bar& bar : Toolbar_Bars(win)) {
+      const int pos = bar.position;
       QToolBar* tb = new QToolBar(w);
       Qt::ToolBarArea area = pos == 2 ? Qt::LeftToolBarArea : pos == 3 ? Qt::RightToolBarArea
                              : pos == 4 ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
       w->addToolBar(area, tb);
-      for (const Toolbar_Button& b : buttons) {
+      for (const Toolbar_Button& b : bar.buttons) {
         if (b.id == 0) {
           tb->addSeparator();
           continue;
         }
         QAction* a = tb->addAction(Q(b.tip.empty() ? std::to_string(b.id) : b.tip));
-        a->setEnabled(!Menu_Item_Exists(b.id) || WMenuGetState(b.id, Menu_Enabled) == 1);
+        a->setEnabled(!Command_Greyed(b.id));
         int id = b.id;
         QObject::connect(a, &QAction::triggered, [win, id](bool) {
           Win_Message m;
