@@ -46,23 +46,6 @@ Cycle_Summary& Last_Cycle_Summary() {
 
 namespace {
 
-// The single-crystal pattern q: the phases whose intensities the single-crystal structure
-// factor does not form (rigid bodies) stop the run.
-void Refuse_Integrated_Pattern(int q, int nph) {
-  const Pcr_Model& m = Pcr_Model_State();
-  for (int p = 1; p <= nph; ++p) {
-    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
-    if (std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) != 4 || ph.Phase_Inactive) continue;
-    const int jbt = std::abs(ph.Jbt);
-    if (jbt == 4) {
-      Show_Stop_Warning_Box(fortio::Format("(A,I3,A,I4,A)", " => Phase", p, " (Jbt =", ph.Jbt,
-                                           "): its single-crystal intensities are not available in this program"),
-                            true);
-      return;
-    }
-  }
-}
-
 // A pattern or a phase whose calculated values the cycles cannot form would leave the run
 // refining the rest as if it were not there, and end as a success: it stops the run instead,
 // saying what is missing.
@@ -78,10 +61,7 @@ void Refuse_What_The_Cycles_Cannot_Compute(const Cycle_Run& run) {
                             true);
       return;
     }
-    if (d.Integrated) {
-      Refuse_Integrated_Pattern(q, nph);
-      continue;
-    }
+    if (d.Integrated) continue;   // every job code has its single-crystal structure factor
     for (int p = 1; p <= nph; ++p) {
       const auto k = static_cast<std::size_t>(p - 1);
       const Phase_Record& ph = m.Phases[k];

@@ -14,7 +14,8 @@ namespace rivano {
 // The unit of the file while it is written (closed first: it may hold the observations).
 inline constexpr int Calc_Int_Unit = 15;
 
-// Rewrites CODE.int with phase p of pattern n.
+// Rewrites CODE.int with phase p of pattern n, whole: the file is replaced only when it was
+// written completely (an old file stays otherwise), and the unit is closed at the end.
 void Write_Calc_Int_File(int p, int n);
 
 }  // namespace rivano

@@ -3,6 +3,7 @@
 // q filter of phases without propagation vectors, and one block per phase.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -126,6 +127,32 @@ TEST_F(Calc_Int_File_Test, EachPhaseWritesItsOwnBlock) {
   EXPECT_EQ(rows[1][0].substr(0, 25), "   0   0   2       5.0000");   // slot Max - 4
   EXPECT_EQ(rows[1][1].substr(0, 25), "   1   3   1       6.0000");
   Pcr_Model_State().Head.Nph = 1;
+}
+
+// The file may be the run's own observations: it is replaced whole. A temporary that cannot
+// be written leaves the old file as it was; a complete write leaves no temporary behind.
+TEST_F(Calc_Int_File_Test, FailedWriteKeepsTheOldFile) {
+  Load("sx_perovskite");
+  for (int k = 0; k < 6; ++k) {
+    A().GAM(Max() - k, 1) = 0.5f;
+    A().FOBS(Max() - k, 1) = static_cast<float>(k + 1);
+  }
+  {
+    std::ofstream old("sx_perovskite.int");
+    old << "old observations\n";
+  }
+  std::filesystem::create_directory("sx_perovskite.int.tmp");   // the temporary cannot be opened
+  Write_Calc_Int_File(1, 1);
+  EXPECT_FALSE(units::Inquire_Unit(Calc_Int_Unit).opened);
+  EXPECT_EQ(File_Lines("sx_perovskite.int"), std::vector<std::string>{"old observations"});
+  std::filesystem::remove("sx_perovskite.int.tmp");
+  Write_Calc_Int_File(1, 1);
+  EXPECT_FALSE(units::Inquire_Unit(Calc_Int_Unit).opened);
+  EXPECT_FALSE(std::filesystem::exists("sx_perovskite.int.tmp"));
+  const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(lines.size(), 11u);   // five header lines and the six rows
 }
 
 }  // namespace
