@@ -48,6 +48,12 @@ void Register_Kvector_Dialogs();
 void Show_Further_Parameters_Dialog(int phase, int pattern);
 void Register_Further_Dialogs();
 
+// The hkl-dependent peak shifts of a phase in a pattern; the labels of the general
+// formulation's grid for a ModS code (the page 261 selected; other codes do nothing).
+void Show_Hkl_Shifts_Dialog(int phase, int pattern);
+void Label_Shift_Coefficients(int mods);
+void Register_Hkl_Shifts_Dialogs();
+
 // The atoms of a purely magnetic phase (|Jbt| 1).
 void Show_Magnetic_Atoms_Dialog(int phase);
 void Register_Magnetic_Atom_Dialogs();
