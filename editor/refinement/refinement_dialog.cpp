@@ -223,6 +223,7 @@ void Register_Refinement_Dialogs() {
   Register_Kvector_Dialogs();
   Register_Further_Dialogs();
   Register_Hkl_Shifts_Dialogs();
+  Register_Size_Strain_Dialogs();
   Register_Magnetic_Atom_Dialogs();
   Register_Nuclear_Magnetic_Dialogs();
 }
@@ -312,6 +313,7 @@ void Show_Refinement_Dialog() {
         else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
         else if (b == kFurther) Show_Further_Parameters_Dialog(f, q);
         else if (b == kHklShifts) Show_Hkl_Shifts_Dialog(f, q);
+        else if (b == kMicro) Show_Size_Strain_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
         Show_Kvector_Dialog(f);

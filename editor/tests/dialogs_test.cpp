@@ -35,7 +35,7 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
                              "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
                              "push 181 1004\npush 107 1\n", "push 181 1004\npush 107 1022\npush 300 1\npush 107 1\n",
                              "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n",
-                             "push 181 1030\npush 263 1383\npush 199 1\npush 104 1\n"}) {
+                             "push 181 1030\npush 263 1383\npush 199 1\npush 104 1\n", "push 181 1030\npush 263 1346\npush 198 1\npush 104 1\n"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Edit_And_Save(script), plain);
   }
