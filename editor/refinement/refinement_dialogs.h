@@ -61,6 +61,10 @@ void Label_Strain_Coefficients(int strain_model);
 void Label_Size_Harmonics(int size_model);
 void Register_Size_Strain_Dialogs();
 
+// The atoms of a magnetic phase with cone moments (|Jbt| 5).
+void Show_Cone_Atoms_Dialog(int phase);
+void Register_Cone_Atom_Dialogs();
+
 // The atoms of a purely magnetic phase (|Jbt| 1).
 void Show_Magnetic_Atoms_Dialog(int phase);
 void Register_Magnetic_Atom_Dialogs();
