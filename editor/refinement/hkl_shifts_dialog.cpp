@@ -320,7 +320,8 @@ void Show_Hkl_Shifts_Dialog(int f, int q) {
     if (shown == kAxisPage) {
       WDialogSelect(kAxisPage);
       if (Field_State(kAxisGrid) == Field_Enabled) {
-        new_mods = -1;
+        // A new axis model is the sine form; a cosine one (1) stays what it is.
+        new_mods = pr.ModS == 1 ? 1 : -1;
         for (int k = 0; k < 3; ++k)
           axis[static_cast<std::size_t>(k)] =
               Cell_Real_Unless_Unchanged(kAxisGrid, k + 1, 1, pr.Shift_Axis[static_cast<std::size_t>(k)], kAxisFormat, ok);

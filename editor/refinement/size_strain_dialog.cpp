@@ -529,7 +529,8 @@ void Show_Size_Strain_Dialog(int f, int q) {
     if (item == 1) {
       new_sz = 0;
     } else if (item == 2) {
-      new_sz = 1;
+      // A new vector model is platelets (1); a needle one (-1) stays what it is.
+      new_sz = sz == -1 ? -1 : 1;
       WDialogSelect(kPlatePage);
       for (int k = 0; k < 3; ++k)
         plate[static_cast<std::size_t>(k)] =

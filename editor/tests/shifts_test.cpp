@@ -47,6 +47,15 @@ TEST_F(Shifts, AnAxisVectorIsStoredAsMinusOneAndTheFileRefines) {
   EXPECT_EQ(Edit("push 199 1\n"), saved);
   std::string out;
   EXPECT_EQ(Refine("perovskite", &out), 0) << out;
+  // A cosine axis (ModS 1) is not turned into a sine one by an OK.
+  std::string text = saved;
+  const std::string line = "   0.01000   0.00000   0.00000      -1\n";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "   0.01000   0.00000   0.00000       1\n");
+  Put(Work("perovskite.pcr"), text);
+  const std::string cosine = Edit("push 199 2\n");
+  EXPECT_EQ(Edit("push 199 1\n"), cosine);
+  EXPECT_EQ(rivano::Profile_Of(1).ModS, 1);
 }
 
 TEST_F(Shifts, RulesNeedTwoCompleteRowsAndARefusedOkStoresNothing) {

@@ -107,6 +107,22 @@ TEST_F(Size_Strain, ARefusedOkStoresNeitherTheFormulationNorTheValuesBeforeIt) {
   EXPECT_EQ(rivano::Profile_Of(1).Strain_Model, 0);
 }
 
+TEST_F(Size_Strain, APlateletVectorIsStoredAsOneAndANeedleOneIsKept) {
+  Edit("field 134 1255 2\n" + Cells(1294, 1, {{1, "0"}, {2, "0"}, {3, "1"}}, 205) + "push 198 1\n");
+  EXPECT_EQ(rivano::Profile_Of(1).Size_Model, 1);
+  EXPECT_FLOAT_EQ(rivano::Profile_Of(1).Size_Axis[2], 1.0f);
+  std::string text = Slurp(Work("perovskite.pcr"));
+  const std::string line = "   0.000000    1\n";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "   0.000000   -1\n");
+  Put(Work("perovskite.pcr"), text);
+  const std::string needle = Edit("push 198 2\n");
+  EXPECT_EQ(Edit("push 198 1\n"), needle);
+  EXPECT_EQ(rivano::Profile_Of(1).Size_Model, -1);
+  std::string out;
+  EXPECT_EQ(Refine("perovskite", &out), 0) << out;
+}
+
 TEST(Size_Strain_Labels, EachLaueClassGetsItsColumnsAndItsBlankPairsAreReadOnly) {
   kit::headless::Use();
   Register_Resources();
