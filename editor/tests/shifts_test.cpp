@@ -110,6 +110,19 @@ TEST_F(Shifts, ACubicClassStoresItsThreeCoefficientsAndAnotherClassItsCode) {
   EXPECT_FLOAT_EQ(V(73), 0.9f);
 }
 
+TEST_F(Shifts, RefineAllAndFixAllTickTheBoxesOfTheShiftsAndOfThePageShown) {
+  Edit("field 199 1386 1\ntab 199 1204 261\nfield 261 1284 5\n" + std::string("cell 261 1412 1 1 0.1\ncell 261 1412 3 1 0.2\n") +
+       "push 199 1342\npush 199 1\nbox ok\ncell 261 1412 5 1 0\ncell 261 1412 7 1 0\ncell 261 1412 9 1 0\n"
+       "cell 261 1412 11 1 0\npush 199 1\n");
+  // The cells left empty at first were neither ticked nor stored: OK refused them.
+  EXPECT_TRUE(Saw("Some Cells are undefined"));
+  EXPECT_EQ(rivano::Profile_Of(1).ModS, 104);
+  for (int slot : {38, 39, 40, 64, 65}) EXPECT_FLOAT_EQ(C(slot), 1.0f) << slot;
+  EXPECT_FLOAT_EQ(C(70), 0.0f);
+  Edit("push 199 1343\npush 199 1\n");
+  for (int slot : {38, 39, 40, 64, 65, 70}) EXPECT_FLOAT_EQ(C(slot), 0.0f) << slot;
+}
+
 TEST_F(Shifts, WithNoModelPageTheModelIsKeptByAPlainOk) {
   // Sol = 1 with ModS = 0: the tab control is disabled and OK keeps ModS (the page cannot
   // be filled, so it is not read): the dialog left alone gives what a plain save gives.
