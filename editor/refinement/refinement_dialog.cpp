@@ -159,7 +159,8 @@ void Choose_Atom_Dialog(int f) {
   if (jbt == 0 || jbt == 2) Show_Nuclear_Atoms_Dialog(f);
   else if (jbt == 1) Show_Magnetic_Atoms_Dialog(f);
   else if (jbt == 10) Show_Nuclear_Magnetic_Atoms_Dialog(f);
-  else if (jbt == 4 || jbt == 5 || jbt == 6 || jbt == 10 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
+  else if (jbt == 5) Show_Cone_Atoms_Dialog(f);
+  else if (jbt == 4 || jbt == 6 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
   WDialogSelect(kRefinement);
 }
 
@@ -222,6 +223,9 @@ void Register_Refinement_Dialogs() {
   Register_Intensity_Dialogs();
   Register_Kvector_Dialogs();
   Register_Further_Dialogs();
+  Register_Hkl_Shifts_Dialogs();
+  Register_Size_Strain_Dialogs();
+  Register_Cone_Atom_Dialogs();
   Register_Magnetic_Atom_Dialogs();
   Register_Nuclear_Magnetic_Dialogs();
 }
@@ -310,6 +314,8 @@ void Show_Refinement_Dialog() {
         if (b == kProfile && irf != 4) Show_Profile_Parameters_Dialog(f, q);
         else if (b == kProfile) Show_Integrated_Intensities_Dialog(f, q);
         else if (b == kFurther) Show_Further_Parameters_Dialog(f, q);
+        else if (b == kHklShifts) Show_Hkl_Shifts_Dialog(f, q);
+        else if (b == kMicro) Show_Size_Strain_Dialog(f, q);
         else Show_Not_Built_Dialog(b);
       } else if (b == kPropVectors) {
         Show_Kvector_Dialog(f);

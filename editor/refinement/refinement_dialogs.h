@@ -48,6 +48,23 @@ void Register_Kvector_Dialogs();
 void Show_Further_Parameters_Dialog(int phase, int pattern);
 void Register_Further_Dialogs();
 
+// The hkl-dependent peak shifts of a phase in a pattern; the labels of the general
+// formulation's grid for a ModS code (the page 261 selected; other codes do nothing).
+void Show_Hkl_Shifts_Dialog(int phase, int pattern);
+void Label_Shift_Coefficients(int mods);
+void Register_Hkl_Shifts_Dialogs();
+
+// The microstructure (size and strain) of a phase in a pattern; the labels of the quartic
+// strain grid (page 269) and of the size harmonics grid (page 280) for a model code.
+void Show_Size_Strain_Dialog(int phase, int pattern);
+void Label_Strain_Coefficients(int strain_model);
+void Label_Size_Harmonics(int size_model);
+void Register_Size_Strain_Dialogs();
+
+// The atoms of a magnetic phase with cone moments (|Jbt| 5).
+void Show_Cone_Atoms_Dialog(int phase);
+void Register_Cone_Atom_Dialogs();
+
 // The atoms of a purely magnetic phase (|Jbt| 1).
 void Show_Magnetic_Atoms_Dialog(int phase);
 void Register_Magnetic_Atom_Dialogs();

@@ -283,13 +283,27 @@ void Show_Output_Dialog() {
   auto dis_row_text = [&](int f) {
     WDialogSelect(kDisPage);
     std::string t;
-    const int ncols = 7 + max_cations + max_anions;
-    for (int c = 1; c <= ncols && f <= Grid_Rows(kDisGrid); ++c) {
+    if (f > Grid_Rows(kDisGrid)) return t;
+    for (int c = 1; c <= 7; ++c) {
       std::string cell;
       int v = 0;
       WGridGetCellString(kDisGrid, c, f, cell);
       if (c == 1 || c == 4) WGridGetCellCheckBox(kDisGrid, c, f, v);
       t += cell + "|" + std::to_string(v) + ";";
+    }
+    // The labels, without the blank cells after the last one: a row looks the same when
+    // columns were added to the grid for another phase.
+    for (int kind = 0; kind < 2; ++kind) {
+      std::string labels;
+      std::size_t kept = 0;
+      const int first = kind == 0 ? 8 : 8 + max_cations, n = kind == 0 ? max_cations : max_anions;
+      for (int k = 0; k < n; ++k) {
+        std::string cell;
+        WGridGetCellString(kDisGrid, first + k, f, cell);
+        labels += Trim(cell) + ",";
+        if (!Trim(cell).empty()) kept = labels.size();
+      }
+      t += labels.substr(0, kept) + "/";
     }
     return t;
   };
@@ -384,6 +398,76 @@ void Show_Output_Dialog() {
       for (int f = 1; f <= nph; ++f) dis_shown[static_cast<std::size_t>(f - 1)] = dis_row_text(f);
     }
   }
+  // The geometric grid laid out again for the largest numbers of cations and anions typed
+  // (at most 16 each, the model's room), keeping every cell entered.
+  auto rebuild_geometry_grid = [&]() {
+    WDialogSelect(kDisPage);
+    const int rows = Grid_Rows(kDisGrid);
+    int nc = 0, na = 0;
+    for (int f = 1; f <= nph && f <= rows; ++f) {
+      int c = 0, a = 0;
+      Kit_Clear_Error();
+      WGridGetCellInteger(kDisGrid, 5, f, c);
+      if (Kit_Error() == Err_None) nc = std::max(nc, c);
+      Kit_Clear_Error();
+      WGridGetCellInteger(kDisGrid, 6, f, a);
+      if (Kit_Error() == Err_None) na = std::max(na, a);
+    }
+    Kit_Clear_Error();
+    nc = std::clamp(nc, 0, 16);
+    na = std::clamp(na, 0, 16);
+    if (nc == max_cations && na == max_anions) return;
+    struct Row_Cells {
+      std::vector<std::string> text;
+      std::vector<int> state;
+      int gc = 0, bv = 0;
+      std::vector<std::string> cations, anions;
+    };
+    std::vector<Row_Cells> keep(static_cast<std::size_t>(rows));
+    for (int f = 1; f <= rows; ++f) {
+      Row_Cells& r = keep[static_cast<std::size_t>(f - 1)];
+      WGridGetCellCheckBox(kDisGrid, 1, f, r.gc);
+      WGridGetCellCheckBox(kDisGrid, 4, f, r.bv);
+      for (int c = 1; c <= 7 + max_cations + max_anions; ++c) {
+        std::string t;
+        WGridGetCellString(kDisGrid, c, f, t);
+        if (c >= 8 && c < 8 + max_cations) r.cations.push_back(t);
+        else if (c >= 8 + max_cations) r.anions.push_back(t);
+        else r.text.push_back(t);
+      }
+    }
+    max_cations = nc;
+    max_anions = na;
+    std::vector<Grid_Column> cols = {{.kind = Col_Check_Box, .caption = "GC"}, {.kind = Col_Real, .caption = "Max. Distance", .format = "(f8.4)"},
+                                     {.kind = Col_Real, .caption = "Max. Distance (Angle)", .format = "(f8.4)"},
+                                     {.kind = Col_Check_Box, .caption = "BVS"}, {.kind = Col_Integer, .caption = "N. Cations"},
+                                     {.kind = Col_Integer, .caption = "N. Anions"}, {.kind = Col_Real, .caption = "(%) Tolerance", .format = "(f8.3)"}};
+    for (int k = 0; k < max_cations; ++k) cols.push_back({.kind = Col_String, .caption = "Cation"});
+    for (int k = 0; k < max_anions; ++k) cols.push_back({.kind = Col_String, .caption = "Anion"});
+    WGridColumns(kDisGrid, cols);
+    WGridRows(kDisGrid, rows);
+    for (int f = 1; f <= rows; ++f) {
+      const Row_Cells& r = keep[static_cast<std::size_t>(f - 1)];
+      WGridLabelRow(kDisGrid, f, f <= nph ? "Phase " + std::to_string(f) : std::string(" "));
+      if (f > nph) {
+        for (int c = 1; c <= static_cast<int>(cols.size()); ++c) WGridStateCell(kDisGrid, c, f, Field_Read_Only);
+        continue;
+      }
+      WGridPutCellCheckBox(kDisGrid, 1, f, r.gc);
+      WGridPutCellCheckBox(kDisGrid, 4, f, r.bv);
+      for (int c : {2, 3, 5, 6, 7})
+        if (!r.text[static_cast<std::size_t>(c - 1)].empty()) WGridPutCellString(kDisGrid, c, f, r.text[static_cast<std::size_t>(c - 1)]);
+      for (int k = 0; k < max_cations && k < static_cast<int>(r.cations.size()); ++k)
+        if (!r.cations[static_cast<std::size_t>(k)].empty()) WGridPutCellString(kDisGrid, 8 + k, f, r.cations[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < max_anions && k < static_cast<int>(r.anions.size()); ++k)
+        if (!r.anions[static_cast<std::size_t>(k)].empty())
+          WGridPutCellString(kDisGrid, 8 + max_cations + k, f, r.anions[static_cast<std::size_t>(k)]);
+      const int distances = r.gc || r.bv ? Field_Enabled : Field_Read_Only;
+      WGridStateCell(kDisGrid, 2, f, distances);
+      WGridStateCell(kDisGrid, 3, f, distances);
+      for (int c = 5; c <= static_cast<int>(cols.size()); ++c) WGridStateCell(kDisGrid, c, f, r.bv ? Field_Enabled : Field_Read_Only);
+    }
+  };
   WDialogSelect(kOutput);
   // Reads the phases page into the model; false (nothing stored) when a number does not read.
   auto store_phases = [&]() -> bool {
@@ -503,6 +587,9 @@ void Show_Output_Dialog() {
       WDialogSelect(kOutput);
       return;
     }
+    // A species count typed (the cell entered, or left for another): the columns follow.
+    if (msg.value1 == kDisGrid && (msg.column_left == 5 || msg.column_left == 6 || msg.column_entered == 5 || msg.column_entered == 6))
+      rebuild_geometry_grid();
     // A click in one cell of a grid.
     if (msg.column_left != msg.column_entered || msg.row_left != msg.row_entered || msg.column_entered < 1) return;
     const int grid = msg.value1, col = msg.column_entered, row = msg.row_entered;

@@ -34,7 +34,8 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
                              "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
                              "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
                              "push 181 1004\npush 107 1\n", "push 181 1004\npush 107 1022\npush 300 1\npush 107 1\n",
-                             "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n"}) {
+                             "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n",
+                             "push 181 1030\npush 263 1383\npush 199 1\npush 104 1\n", "push 181 1030\npush 263 1346\npush 198 1\npush 104 1\n"}) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Edit_And_Save(script), plain);
   }
@@ -855,6 +856,38 @@ TEST_F(New_Control_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCal
 
 namespace cardel::test {
 namespace {
+
+TEST_F(Output, TypedSpeciesCountsAddTheirColumnsAndKeepWhatWasEntered) {
+  // No phase had species: the counts typed add two cation and one anion columns, and the
+  // distances typed before stay.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "cell 318 1524 5 1 2\ncell 318 1524 6 1 1\ncell 318 1524 7 1 5\ncell 318 1524 8 1 Ca\n"
+                       "cell 318 1524 9 1 Ti\ncell 318 1524 10 1 O\npush 326 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const rivano::Phase_Record& ph = M().Phases[0];
+  EXPECT_EQ(ph.Jdi, 4);
+  EXPECT_FLOAT_EQ(ph.Max_dst, 3.2f);
+  EXPECT_FLOAT_EQ(ph.Max_ang, 2.9f);
+  EXPECT_EQ(ph.N_cations, 2);
+  EXPECT_EQ(ph.N_anions, 1);
+  ASSERT_EQ(ph.Cation_Names.size(), 2u);
+  EXPECT_EQ(ph.Cation_Names[1], "Ti");
+  ASSERT_EQ(ph.Anion_Names.size(), 1u);
+  EXPECT_EQ(ph.Anion_Names[0], "O");
+  // Read back and left alone: the same bytes.
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), saved);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // More than the model's 16 species is refused.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 5 1 17\npush 326 1\nbox ok\npush 326 2\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("The geometric calculations of phase 1 are undefined"));
+  EXPECT_EQ(M().Phases[0].N_cations, 2);
+}
 
 TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotShow) {
   // Bond-valence sums without their species are refused; the geometric calculations with
