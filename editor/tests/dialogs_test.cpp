@@ -1152,6 +1152,17 @@ TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
   EXPECT_NEAR(std::stod(step), 0.05, 1e-6);
   EXPECT_EQ(bp, 1);
   EXPECT_EQ(M().Head.Nre, 1) << "the page is shown, not read";
+  // OK without changes saves what a plain save does, and the limits line survives.
+  kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
+    throw Blocked(reason + "\n" + transcript);
+  });
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(plain.find("  22      0.1000      2.5000      0.0500   1  Biso_O1"), std::string::npos) << plain;
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1006\npush 139 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
 }  // namespace
