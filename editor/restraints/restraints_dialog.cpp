@@ -2,6 +2,7 @@
 // and the soft distance, angle and moment restraints of every phase (the phase spinner
 // turns the three pages to another phase; what was typed for a phase is kept meanwhile).
 // OK checks every page before it stores any.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "editor/shell/shell_dialogs.h"
 #include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 
@@ -183,6 +185,31 @@ void Show_Restraints_Dialog() {
   WDialogSelect(kLimitsPage);
   WDialogPutInteger(kLimitCount, h.Nre);
   WDialogFieldState(kLimitCount, Field_Read_Only);
+  {
+    // One row per limits line: the parameter's name (the one the file gave it, else the
+    // first item holding its number), its limits, the step and the boundary condition.
+    auto& par = rivano::Dims().Arrays.Refinable_Parameters;
+    const int maxp = rivano::Dims().Dimension_Limits.MaxPARAM;
+    const bool held = par.ILI.Allocated() && par.VLIM1.Allocated() && par.VLIM2.Allocated() && par.DVX.Allocated() &&
+                      par.JPOUT.Allocated() && par.NAMPAR.Allocated();
+    const int nre = held ? std::clamp(h.Nre, 0, maxp) : 0;
+    if (nre > 0) {
+      rivano::Refresh_Cell_Parameter_Limits();
+      WGridRows(kLimitGrid, nre);
+      for (int l = 1; l <= nre; ++l) {
+        WGridLabelRow(kLimitGrid, l, "Relation #" + std::to_string(l));
+        const int n = par.ILI(l);
+        if (n < 1 || n > maxp) continue;
+        std::string name = Trim(std::string(par.NAMPAR(n).View()));
+        if (name.empty()) name = Trim(menu[static_cast<std::size_t>(entry_of_number(n) - 1)]);
+        WGridPutCellString(kLimitGrid, 1, l, name);
+        WGridPutCellReal(kLimitGrid, 2, l, par.VLIM1(n), "(f10.5)");
+        WGridPutCellReal(kLimitGrid, 3, l, par.VLIM2(n), "(f10.5)");
+        WGridPutCellReal(kLimitGrid, 4, l, par.DVX(l), "(f10.5)");
+        WGridPutCellCheckBox(kLimitGrid, 5, l, par.JPOUT(l) != 0 ? 1 : 0);
+      }
+    }
+  }
   WDialogFieldState(kLimitGrid, Field_Read_Only);
   // Linear restraints.
   WDialogSelect(kLinearPage);

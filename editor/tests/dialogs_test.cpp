@@ -8,6 +8,7 @@
 #include "editor/refinement/refinement_dialogs.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 
 namespace cardel::test {
@@ -1100,6 +1101,68 @@ TEST_F(Instrumental, NuclearAndMagneticAtomsGetTheRowsTheirKindsAsk) {
   EXPECT_EQ(m.Atoms[0].N_t, 2);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 13), 0.004f);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 13), 151.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// The range-limits page shows the file's limits lines: one row per line with the
+// parameter's name, its limits, the step and the boundary condition.
+TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  // Nre (the 14th number of the job line) 1 and a limits line for parameter 22.
+  const std::string job = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::size_t at = text.find(job);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, job.size(), "   1   5   1   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  text += "! Limits for selected parameters :\n  22      0.1000      2.5000      0.0500   1  Biso_O1\n";
+  {
+    std::ofstream out(Work("perovskite.pcr"), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  ASSERT_EQ(M().Head.Nre, 1);
+  std::string name, low, high, step;
+  int bp = -1, rows = -1;
+  bool seen = false;
+  struct Looked {};
+  kit::headless::Set_Starved_Hook([&](const std::string&, const std::string&) {
+    seen = true;
+    kit::WDialogSelect(294);
+    kit::WGridGetCellString(1215, 1, 1, name);
+    kit::WGridGetCellString(1215, 2, 1, low);
+    kit::WGridGetCellString(1215, 3, 1, high);
+    kit::WGridGetCellString(1215, 4, 1, step);
+    kit::WGridGetCellCheckBox(1215, 5, 1, bp);
+    rows = kit::Grid_Rows(1215);
+    throw Looked{};
+  });
+  kit::headless::Set_Script("");
+  EXPECT_THROW(Show_Restraints_Dialog(), Looked);
+  kit::Message_Enable(kit::Msg_Field_Changed, false);
+  if (kit::Dialog_Loaded(139)) kit::WDialogUnload(139);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(name, "Biso_O1");
+  EXPECT_NEAR(std::stod(low), 0.1, 1e-6);
+  EXPECT_NEAR(std::stod(high), 2.5, 1e-6);
+  EXPECT_NEAR(std::stod(step), 0.05, 1e-6);
+  EXPECT_EQ(bp, 1);
+  EXPECT_EQ(M().Head.Nre, 1) << "the page is shown, not read";
+  // OK without changes saves what a plain save does, and the limits line survives.
+  kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
+    throw Blocked(reason + "\n" + transcript);
+  });
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(plain.find("  22      0.1000      2.5000      0.0500   1  Biso_O1"), std::string::npos) << plain;
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1006\npush 139 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
 }  // namespace
