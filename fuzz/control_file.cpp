@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(At_Phase_Blocks());
   rivano::Pcr_Text second;
   rivano::Compose_Control_File(second);
+  if (second.Joined() != first.Joined() && getenv("PCR_FUZZ_DEBUG"))
+    fprintf(stderr, "==== first\n%s==== second\n%s", first.Joined().c_str(), second.Joined().c_str());
   FUZZ_CHECK(second.Joined() == first.Joined());
   return 0;
 }

@@ -172,7 +172,12 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     }
     merged = tokens < expected;
   }
-  if (!st.ok() || merged || out_stars > text_stars + literal_stars) {
+  // An infinite or undefined value is written as a word ("Infinity", "NaN") that no reader
+  // takes back as a number: it spoils the file as asterisks do.
+  const bool not_finite = std::any_of(items.view().begin(), items.view().end(), [](const fortio::Item& it) {
+    return (it.kind == fortio::Kind::Real4 || it.kind == fortio::Kind::Real8) && !std::isfinite(it.re);
+  });
+  if (!st.ok() || merged || not_finite || out_stars > text_stars + literal_stars) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
     overflow_ = true;
   }

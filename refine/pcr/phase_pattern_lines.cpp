@@ -606,15 +606,16 @@ void Write_Integrated_Scale(Pcr_Text& out, int p, int q) {
     for (int i = 1; i <= std::min(h, 6 < h ? 5 : 6); ++i) c += fortio::Format("(A,I1)", "        Dom", i);
     out.Line(ftext::Trim(c));
     if (h > 24) return;
-    // Fractions f1..fh: the last is one minus the others.
+    // Fractions f1..fh: the last is one minus the others as they are written (six
+    // decimals), so that the file read back gives the same last fraction.
     std::vector<float> f;
-    float sum = 0.0f;
+    double sum = 0.0;
     for (int i = 1; i < h; ++i) {
       const float v = PP().V(p, kScaleSequence[static_cast<std::size_t>(i)], q);
       f.push_back(v);
-      sum += v;
+      sum += std::round(static_cast<double>(v) * 1e6) / 1e6;
     }
-    f.push_back(1.0f - sum);
+    f.push_back(static_cast<float>(1.0 - sum));
     const float scale = PP().V(p, 1, q);
     auto frac = [&](int from, int to) { return std::vector<float>(f.begin() + from - 1, f.begin() + to); };
     auto dom_comment = [&](int from, int to) {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,11 @@ TEST_F(ControlFileSave, OverflowKeepsTheUsersFileAndWritesNew) {
   merged.Put("(2F9.6)", 1.5f, 11.0f);
   EXPECT_EQ(merged.Lines()[0], " 1.50000011.000000");
   EXPECT_TRUE(merged.Overflow());
+  for (const float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    Pcr_Text word;   // written as a word the reader does not take for a number
+    word.Put("(F13.5)", bad);
+    EXPECT_TRUE(word.Overflow()) << word.Lines()[0];
+  }
   t.Put("(F8.3)", 123456.0f);   // ********
   EXPECT_TRUE(t.Overflow());
   EXPECT_FALSE(Save_Control_Text(t, "run.pcr", "run.new", true));
