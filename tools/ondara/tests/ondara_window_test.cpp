@@ -266,6 +266,19 @@ TEST_F(Ondara_Window, PrintFileAndAbout) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
 }
 
+TEST_F(Ondara_Window, HelpOpensTheManualOfTheSuiteFolder) {
+  // without a suite folder Help does nothing; with one it opens its html manual
+  const char* old = std::getenv("RIVANO");
+  const std::string keep = old ? old : "";
+  unsetenv("RIVANO");
+  Run("menu 40029\nmenu 40024\n");
+  EXPECT_FALSE(kit::headless::Transcript_Contains("help ")) << kit::headless::Transcript();
+  setenv("RIVANO", "/opt/suite", 1);
+  Run("menu 40029\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("/opt/suite/Html/fourier.html")) << kit::headless::Transcript();
+  if (old) setenv("RIVANO", keep.c_str(), 1); else unsetenv("RIVANO");
+}
+
 TEST_F(Ondara_Window, LevelsDefinedInTheDialog) {
   g_rutile_peaks = true;
   Write_Engine_Output("rutile");
