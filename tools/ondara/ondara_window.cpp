@@ -327,6 +327,14 @@ int Run_Ondara(const std::vector<std::string>& args) {
           Error_Box("The file " + Trim(name) + " could not be printed");
         break;
       }
+      case kCmd_Help: {   // the suite's manual, nothing without a suite folder
+        const std::string suite = Trim(kit::IOsVariable("RIVANO"));
+        if (!suite.empty()) {
+          const std::string sep(1, kit::Os_Separator());
+          kit::WHelpFile(suite + sep + "Html" + sep + "fourier.html");
+        }
+        break;
+      }
       case kCmd_About:
         kit::WDialogLoad(113);
         kit::WDialogPutString(1058, "March - 2007");

@@ -175,6 +175,24 @@ void Define_Levels() {
   Redraw();
 }
 
+// Background (palette colour 0) or foreground (colour 120) of the drawing chosen in the
+// colour box; the choice is also kept in the settings (R + 256 G + 65536 B). A cancelled
+// box redraws only when a colour was changed before.
+int Plot_Back = 0x000000, Plot_Fore = 0xFFFFFF;
+bool Colours_Changed = false;
+
+void Choose_Colour(bool background) {
+  int& rgb = background ? Plot_Back : Plot_Fore;
+  kit::WSelectColour(rgb);
+  if (kit::Exit_Button() == kit::Exit_Ok) {
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    (background ? Settings().Back_Colour : Settings().Fore_Colour) = r + 256 * g + 65536 * b;
+    kit::IGrPaletteRGB(background ? 0 : 120, r, g, b);
+    Colours_Changed = true;
+  }
+  if (Colours_Changed) Redraw();
+}
+
 void Toggle_Pointer() {
   Pointer_On = !Pointer_On;
   kit::WMenuSetState(kCmd_Pointer, kit::Menu_Checked, Pointer_On ? 1 : 0);
@@ -339,8 +357,11 @@ bool Run_Plot_Window() {
   kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
   if (View().Plot_Mode > 3) View().Plot_Mode = 1;   // the isosurface is not drawn by this version
   // black background, white foreground in the graphics mode
+  Plot_Back = 0x000000;
+  Plot_Fore = 0xFFFFFF;
   kit::IGrPaletteRGB(0, 0, 0, 0);
   kit::IGrPaletteRGB(120, 255, 255, 255);
+  Colours_Changed = false;
   Pointer_On = false;
   Mouse_Button = 0;
   Mouse_Messages(View().Plot_Mode == 3);
@@ -385,6 +406,8 @@ bool Run_Plot_Window() {
     Program().Error_Flag = false;
     switch (msg.value1) {
       case kCmd_Pointer: Toggle_Pointer(); break;
+      case kCmd_Back_Colour: Choose_Colour(true); break;
+      case kCmd_Fore_Colour: Choose_Colour(false); break;
       case kCmd_Mode_Contour: Set_Mode(1); break;
       case kCmd_Mode_Fill: Set_Mode(2); break;
       case kCmd_Mode_3D: Set_Mode(3); break;

@@ -266,6 +266,34 @@ TEST_F(Ondara_Window, PrintFileAndAbout) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
 }
 
+TEST_F(Ondara_Window, HelpOpensTheManualOfTheSuiteFolder) {
+  // without a suite folder Help does nothing; with one it opens its html manual
+  const char* old = std::getenv("RIVANO");
+  const std::string keep = old ? old : "";
+  unsetenv("RIVANO");
+  Run("menu 40029\nmenu 40024\n");
+  EXPECT_FALSE(kit::headless::Transcript_Contains("help ")) << kit::headless::Transcript();
+  setenv("RIVANO", "/opt/suite", 1);
+  Run("menu 40029\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("/opt/suite/Html/fourier.html")) << kit::headless::Transcript();
+  if (old) setenv("RIVANO", keep.c_str(), 1); else unsetenv("RIVANO");
+}
+
+TEST_F(Ondara_Window, BackgroundAndForegroundColoursChosen) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // a cancelled box before any change draws nothing; a chosen background is drawn and kept
+  // in the settings; a cancelled foreground box then redraws with the colours chosen
+  const int draws = ondara::Plot_Draw_Count();
+  Run("menu 40003\ncolour cancel\nmenu 40002\ncolour 10 20 30\nmenu 40003\ncolour cancel\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3) << kit::headless::Transcript();
+  const auto pic = ondara::Last_Plot_Picture();
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->Pixel(5, 5) & 0xFFFFFFu, 0x0A141Eu);
+  EXPECT_EQ(ondara::Settings().Back_Colour, 10 + 256 * 20 + 65536 * 30);
+}
+
 TEST_F(Ondara_Window, LevelsDefinedInTheDialog) {
   g_rutile_peaks = true;
   Write_Engine_Output("rutile");
