@@ -395,3 +395,84 @@ Run_Result Select_Space_Groups(Selection_Settings& s) {
 }
 
 }  // namespace selvane
+
+namespace selvane {
+
+bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice) {
+  notice = false;
+  std::ifstream in(s.input_file, std::ios::binary);
+  if (!in) {
+    message = "Error opening the file: " + Trim(s.input_file);
+    return false;
+  }
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 132) line.resize(132);
+    if (line.size() < 4) continue;
+    std::string key = line.substr(0, 4);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string v5 = line.size() > 4 ? Trim(line.substr(4)) : std::string();
+    const std::string v6 = line.size() > 5 ? Trim(line.substr(5)) : std::string();
+    auto real = [&](float& out) {
+      std::vector<std::string> w = Tokens(v5);
+      if (w.empty() || !To_Real(w[0], out)) {
+        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      return true;
+    };
+    if (key == "TITL") s.title = v6.substr(0, std::min<size_t>(80, v6.size()));
+    else if (key == "FILE") s.hkl_file = v6;
+    else if (key == "SYST") s.crys_sys = v5.empty() ? ' ' : v5[0];
+    else if (key == "CENT") s.cent = v5.empty() ? ' ' : v5[0];
+    else if (key == "THRE") { if (!real(s.threshold)) return false; }
+    else if (key == "NSIG") { if (!real(s.nsigma)) return false; }
+    else if (key == "LAMB" || key == "WAVE") { if (!real(s.lambda)) return false; }
+    else if (key == "ANGM") { if (!real(s.max_angle)) return false; }
+    else if (key == "DFWH") { if (!real(s.dfwhm)) return false; }
+    else if (key == "POWD") s.powder = true;
+    else if (key == "HKL_") {
+      std::vector<std::string> w = Tokens(v6);
+      int f = 0;
+      if (w.empty() || !To_Int(w[0], f)) {
+        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      s.hkl_format = f;
+    } else if (key == "CELL") {
+      std::vector<std::string> w = Tokens(v5);
+      float x[6];
+      bool ok = w.size() >= 6;
+      for (int i = 0; ok && i < 6; ++i) ok = To_Real(w[i], x[i]);
+      if (!ok) {
+        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }
+    }
+  }
+  if (s.crys_sys == ' ' || s.crys_sys == '\0') {
+    notice = true;
+    message = "Crystallographic system was undefined!";
+    return false;
+  }
+  s.crys_sys = static_cast<char>(std::toupper(static_cast<unsigned char>(s.crys_sys)));
+  if (std::string("MOTRHC").find(s.crys_sys) == std::string::npos) {
+    notice = true;
+    message = "Illegal crystal system: " + std::string(1, s.crys_sys);
+    message.resize(25, ' ');
+    return false;
+  }
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s.cent == ' ' ? 'Y' : s.cent)));
+  if (c == 'N') s.check_centred = false;
+  else c = 'Y';
+  s.cent = c;
+  size_t p = s.hkl_file.find_last_of("/\\");
+  if (p != std::string::npos) s.hkl_file = s.hkl_file.substr(p + 1);
+  return true;
+}
+
+}  // namespace selvane

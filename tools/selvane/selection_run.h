@@ -54,3 +54,10 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
 Run_Result Select_Space_Groups(Selection_Settings& s);
 
 }  // namespace selvane
+
+namespace selvane {
+// Reads the keyword input file `s.input_file` over the settings. On a failure false is
+// returned with the message and whether it is an error box (missing file, an unreadable
+// number) or a notice (an undefined or illegal crystal system).
+bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice);
+}  // namespace selvane

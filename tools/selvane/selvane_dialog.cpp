@@ -160,23 +160,53 @@ int Run_Selvane(const std::vector<std::string>& args) {
   g_set = Selection_Settings{};
   gemlat::Load_Spgr_Settings_Table();
   if (!args.empty()) {
-    // The keyword input file is not read yet: its name gives the job's code.
     std::string a = args[0];
     size_t p = a.find_last_of(kit::Os_Separator());
     if (p != std::string::npos) {
       kit::IOsDirChange(a.substr(0, p + 1));
       a = a.substr(p + 1);
     }
-    g_set.code = a.substr(0, a.find('.'));
+    if (a.find('.') == std::string::npos) {
+      g_set.code = a;
+      a += ".gmx";
+    } else {
+      g_set.code = a.substr(0, a.find('.'));
+    }
+    g_set.input_file = a;
+    std::string message;
+    bool notice = false;
+    if (!Read_Selection_Input(g_set, message, notice)) {
+      if (notice) gemlat::Show_Titled_Notice(message, " ");
+      else gemlat::Error_Message(message);
+      gemlat::Free_Spgr_Settings_Table();
+      kit::Kit_Close();
+      return 1;
+    }
   }
   kit::WDialogLoad(102);
   kit::WDialogShow();
   kit::WDialogPutString(1008, g_set.code);
-  kit::WDialogPutOption(1005, 1);
-  kit::WDialogPutCheckBox(1006, 1);
-  kit::WDialogPutOption(1024, 1);
-  Field_States(false);
-  kit::WDialogPutReal(1027, g_set.nsigma, "(F4.2)");
+  kit::WDialogPutString(1018, g_set.title);
+  if (g_set.cell[0] > 0.1f || g_set.cell[1] > 0.1f || g_set.cell[2] > 0.1f) {
+    char cell[80];
+    std::snprintf(cell, sizeof cell, "%8.4f%8.4f%8.4f%8.3f%8.3f%8.3f", g_set.cell[0], g_set.cell[1], g_set.cell[2],
+                  g_set.angles[0], g_set.angles[1], g_set.angles[2]);
+    kit::WDialogPutString(1020, cell);
+  }
+  if (g_set.lambda > 0.05f) kit::WDialogPutReal(1022, g_set.lambda, "(F12.4)");
+  size_t sys = std::string("MOTRHC").find(g_set.crys_sys);
+  kit::WDialogPutOption(1005, sys == std::string::npos ? 7 : static_cast<int>(sys) + 1);
+  kit::WDialogPutCheckBox(1006, g_set.cent == 'y' || g_set.cent == 'Y' ? 1 : 0);
+  kit::WDialogPutString(1002, g_set.hkl_file);
+  if (g_set.powder) {
+    kit::WDialogPutOption(1024, 4);
+    kit::WDialogPutReal(1010, g_set.max_angle);
+    kit::WDialogPutReal(1015, g_set.dfwhm);
+  } else {
+    kit::WDialogPutOption(1024, std::clamp(g_set.hkl_format, 0, 2) + 1);
+    kit::WDialogPutReal(1027, g_set.nsigma, "(F4.2)");
+  }
+  Field_States(g_set.powder);
   kit::WDialogPutReal(1012, g_set.threshold, "(F8.2)");
   kit::Message_Enable(kit::Msg_Field_Changed, true);
   for (;;) {
