@@ -1,5 +1,6 @@
 // The reflection-list readers of Selvane: the first byte picks the layout (fixed columns,
-// free format, CIF loop or powder list), the rest is the file. A list never holds more
+// free format, CIF loop or powder list), the rest is the file; its first two lines are
+// also inspected for the header marks. A list never holds more
 // reflections than the file has lines, and its arrays stay the same length.
 #include <algorithm>
 
@@ -21,5 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(d.h.size() == static_cast<std::size_t>(d.n_ref) && d.intensity.size() == d.h.size() &&
              d.fwhm.size() == d.h.size());
   for (int i = 0; i < d.n_ref; ++i) FUZZ_CHECK(d.intensity[i] <= d.i_max);
+  // The header marks of the same text as the first two lines of a file.
+  const size_t nl = text.find('\n');
+  const std::string l1 = text.substr(0, nl);
+  const std::string l2 = nl == std::string::npos ? std::string() : text.substr(nl + 1, text.find('\n', nl + 1) - nl - 1);
+  const selvane::File_Header h = selvane::Inspect_Reflection_Header(l1, l2);
+  FUZZ_CHECK(h.crys_entry >= 0 && h.crys_entry <= 6);
   return 0;
 }

@@ -476,3 +476,41 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
 }
 
 }  // namespace selvane
+
+namespace selvane {
+
+File_Header Inspect_Reflection_Header(const std::string& line1_in, const std::string& line2) {
+  File_Header h;
+  std::string line1 = line1_in.substr(0, std::min<size_t>(150, line1_in.size()));
+  h.powder = line1.find("Pattern") != std::string::npos;
+  if (size_t p = line1.find("Lambda:"); p != std::string::npos) {
+    line1 = line1.substr(p + 7);
+    std::vector<std::string> w = Tokens(line1);
+    if (!w.empty() && To_Real(w[0], h.lambda)) h.has_lambda = true;
+  }
+  if (size_t p = line1.find("CELL:"); p != std::string::npos) {
+    std::string t = line1.substr(p + 5);
+    size_t a = t.find_first_not_of(' ');
+    h.cell_text = a == std::string::npos ? std::string() : t.substr(a);
+    h.has_cell = true;
+  }
+  if (size_t p = line2.find("SPGr:"); p != std::string::npos) {
+    std::string t = line2.substr(p + 5);
+    size_t m = t.find("<-");
+    if (m != std::string::npos) {
+      std::string symbol = Trim(t.substr(0, m));
+      if (!symbol.empty()) {
+        gemlat::Space_Group_Type g;
+        gemlat::Set_SpaceGroup(symbol, g);
+        if (!gemlat::Symmetry_Error) {
+          static const char* names[] = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+          for (int i = 0; i < 6; ++i)
+            if (g.CrystalSys.rfind(names[i], 0) == 0) h.crys_entry = i + 1;
+        }
+      }
+    }
+  }
+  return h;
+}
+
+}  // namespace selvane

@@ -61,3 +61,16 @@ namespace selvane {
 // number) or a notice (an undefined or illegal crystal system).
 bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice);
 }  // namespace selvane
+
+namespace selvane {
+// What the first two lines of a non-CIF reflection file announce.
+struct File_Header {
+  bool powder = false;
+  bool has_lambda = false;
+  float lambda = 0.0f;
+  bool has_cell = false;
+  std::string cell_text;
+  int crys_entry = 0;  // 1..6 of the dialog's crystal-system list, 0 nothing
+};
+File_Header Inspect_Reflection_Header(const std::string& line1, const std::string& line2);
+}  // namespace selvane

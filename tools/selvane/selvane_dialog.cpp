@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "lib/reflections/message_windows.h"
@@ -52,6 +53,30 @@ void Browse() {
     g_set.code = bare.substr(0, bare.find('.'));
     kit::WDialogPutString(1008, g_set.code);
   }
+  if (g_set.cif_input) {
+    g_set.powder = false;
+    kit::WDialogPutOption(1024, 3);
+    Field_States(false);
+    return;
+  }
+  std::ifstream in(g_set.hkl_file);
+  std::string l1, l2;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  File_Header h = Inspect_Reflection_Header(l1, l2);
+  g_set.powder = h.powder;
+  kit::WDialogPutOption(1024, h.powder ? 4 : 1);
+  Field_States(h.powder);
+  if (h.powder) {
+    kit::WDialogPutReal(1010, g_set.max_angle);
+    kit::WDialogPutReal(1015, g_set.dfwhm);
+  } else {
+    kit::WDialogPutReal(1027, g_set.nsigma, "(F4.2)");
+  }
+  kit::WDialogPutReal(1012, g_set.threshold, "(F8.2)");
+  if (h.has_lambda) kit::WDialogPutReal(1022, h.lambda, "(F12.4)");
+  if (h.has_cell) kit::WDialogPutString(1020, h.cell_text);
+  if (h.crys_entry > 0) kit::WDialogPutOption(1005, h.crys_entry);
 }
 
 void Run() {

@@ -174,3 +174,20 @@ TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
   EXPECT_EQ(r.message, "Please, choose a crystal system for the run");
   EXPECT_FALSE(fs::exists("y.spg"));
 }
+
+TEST(ReflectionHeader, PatternLambdaCellAndSpaceGroupMarks) {
+  File_Header h = Inspect_Reflection_Header("Pattern of x  Lambda: 1.54056 CELL: 5.43 5.43 5.43 90 90 90",
+                                            " SPGr: P n m a <- group");
+  EXPECT_TRUE(h.powder);
+  ASSERT_TRUE(h.has_lambda);
+  EXPECT_FLOAT_EQ(h.lambda, 1.54056f);
+  EXPECT_EQ(h.cell_text, "5.43 5.43 5.43 90 90 90");
+  EXPECT_EQ(h.crys_entry, 2);
+  // Without "<-" the symbol is not taken; a plain single-crystal list announces nothing.
+  h = Inspect_Reflection_Header("   1   0   0  100.00    1.00", " SPGr: F m -3 m");
+  EXPECT_FALSE(h.powder);
+  EXPECT_FALSE(h.has_lambda);
+  EXPECT_FALSE(h.has_cell);
+  EXPECT_EQ(h.crys_entry, 0);
+  EXPECT_EQ(Inspect_Reflection_Header("", "SPGr: F m -3 m <-").crys_entry, 6);
+}
