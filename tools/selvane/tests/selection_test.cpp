@@ -191,3 +191,34 @@ TEST(ReflectionHeader, PatternLambdaCellAndSpaceGroupMarks) {
   EXPECT_EQ(h.crys_entry, 0);
   EXPECT_EQ(Inspect_Reflection_Header("", "SPGr: F m -3 m <-").crys_entry, 6);
 }
+
+TEST_F(SelectionTest, PowderRunRanksByMerit) {
+  // Well separated peaks of an orthorhombic cell; 0 0 1 and 1 0 0 are missing (weak).
+  Write("p.dat", "Our powder\n8\n"
+                 "1 0 0 2    1.0 1  8.0 0.1\n0 1 1 4  900.0 1 11.0 0.1\n1 1 0 4  500.0 1 14.0 0.1\n"
+                 "0 0 2 2  300.0 1 17.0 0.1\n1 1 1 8  700.0 1 20.0 0.1\n0 2 0 2  400.0 1 23.0 0.1\n"
+                 "2 0 0 2  600.0 1 26.0 0.1\n1 2 1 8  100.0 1 29.0 0.1\n");
+  Selection_Settings s;
+  s.code = "p";
+  s.hkl_file = "p.dat";
+  s.powder = true;
+  s.crys_sys = 'O';
+  s.lambda = 1.5406f;
+  s.cell[0] = 7.1f; s.cell[1] = 5.3f; s.cell[2] = 8.9f;
+  s.angles[0] = s.angles[1] = s.angles[2] = 90.0f;
+  Run_Result r = Select_Space_Groups(s);
+  ASSERT_EQ(r.kind, Run_Result::Done) << r.message;
+  const std::string listing = Read("p.spg");
+  EXPECT_NE(listing.find("Hall Symbol         Merit "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("    Maximum angle       :  40.0000"), std::string::npos);
+  // Merits fall down the table: the setting with fewest distinct peaks first.
+  std::vector<double> merits;
+  std::istringstream in(listing.substr(listing.find("Merit")));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 70 && std::isdigit(static_cast<unsigned char>(line[9]))) merits.push_back(std::stod(line.substr(66)));
+  ASSERT_EQ(static_cast<int>(merits.size()), r.n_acc);
+  ASSERT_GT(r.n_acc, 1);
+  for (size_t i = 1; i < merits.size(); ++i) EXPECT_GE(merits[i - 1], merits[i]);
+  EXPECT_DOUBLE_EQ(merits.back(), 1.0);
+}
