@@ -28,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string l2 = nl == std::string::npos ? std::string() : text.substr(nl + 1, text.find('\n', nl + 1) - nl - 1);
   const selvane::File_Header h = selvane::Inspect_Reflection_Header(l1, l2);
   FUZZ_CHECK(h.crys_entry >= 0 && h.crys_entry <= 6);
+  // And as a CIF: the wavelength and cell-setting items.
+  FUZZ_CHECK(selvane::Get_Cif_Item(text, "wave").size() <= 64);
+  const int e = selvane::Cell_Setting_Entry(selvane::Get_Cif_Item(text, "symmetry"));
+  FUZZ_CHECK(e >= 0 && e <= 6);
   return 0;
 }

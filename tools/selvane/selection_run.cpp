@@ -514,3 +514,49 @@ File_Header Inspect_Reflection_Header(const std::string& line1_in, const std::st
 }
 
 }  // namespace selvane
+
+namespace selvane {
+
+std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in) {
+  std::string key = key_in;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = key == "wave" ? "_diffrn_radiation_wavelength" : key == "symmetry" ? "_symmetry_cell_setting" : "";
+  if (tag.empty()) return {};
+  std::vector<std::string> lines = Split_Lines(cif_text);
+  auto left = [](const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a);
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string l = left(lines[i].substr(0, std::min<size_t>(256, lines[i].size())));
+    if (l.rfind(tag, 0) != 0) continue;
+    std::string v = Trim(left(l.substr(tag.size())));
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+    if (!v.empty() && v[0] == '?') v.clear();
+    // "_diffrn_radiation_wavelength_id" is another item.
+    if (!v.empty() && l.size() > tag.size() && l[tag.size()] != ' ' && l[tag.size()] != '\t') continue;
+    if (!v.empty()) return v.substr(0, std::min<size_t>(64, v.size()));
+    if (key == "wave" && i + 2 < lines.size() && left(lines[i + 1]).rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
+      std::string data = left(lines[i + 2]);
+      std::vector<std::string> w = Tokens(data);
+      float x;
+      if (!w.empty() && To_Real(w[0], x)) return data.substr(0, std::min<size_t>(64, data.size()));
+    }
+    return {};
+  }
+  return {};
+}
+
+int Cell_Setting_Entry(const std::string& word_in) {
+  std::string w = Trim(word_in);
+  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (w == "monoclinic") return 1;
+  if (w == "orthorhombic") return 2;
+  if (w == "tetragonal") return 3;
+  if (w == "rhomboedric" || w == "trigonalh" || w == "trigonal" || w == "rhombohedral") return 4;
+  if (w == "hexagonal") return 5;
+  if (w == "cubic") return 6;
+  return 0;
+}
+
+}  // namespace selvane

@@ -74,3 +74,11 @@ struct File_Header {
 };
 File_Header Inspect_Reflection_Header(const std::string& line1, const std::string& line2);
 }  // namespace selvane
+
+namespace selvane {
+// The value of a CIF item for Selvane: key "wave" (the wavelength, also from a one-row
+// loop) or "symmetry" (the cell setting word); blank when not given.
+std::string Get_Cif_Item(const std::string& cif_text, const std::string& key);
+// The dialog's crystal-system entry (1..6) of a cell-setting word, 0 for none.
+int Cell_Setting_Entry(const std::string& word);
+}  // namespace selvane

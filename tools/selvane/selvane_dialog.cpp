@@ -53,13 +53,23 @@ void Browse() {
     g_set.code = bare.substr(0, bare.find('.'));
     kit::WDialogPutString(1008, g_set.code);
   }
+  std::ifstream in(g_set.hkl_file);
   if (g_set.cif_input) {
     g_set.powder = false;
+    g_set.hkl_format = 2;
     kit::WDialogPutOption(1024, 3);
     Field_States(false);
+    std::stringstream b;
+    b << in.rdbuf();
+    const std::string text = b.str();
+    if (int e = Cell_Setting_Entry(Get_Cif_Item(text, "symmetry")); e > 0) kit::WDialogPutOption(1005, e);
+    double lambda = 0;
+    if (kit::Parse_Real(Get_Cif_Item(text, "wave"), lambda)) {
+      g_set.lambda = static_cast<float>(lambda);
+      kit::WDialogPutReal(1022, lambda, "(F12.5)");
+    }
     return;
   }
-  std::ifstream in(g_set.hkl_file);
   std::string l1, l2;
   std::getline(in, l1);
   std::getline(in, l2);

@@ -222,3 +222,16 @@ TEST_F(SelectionTest, PowderRunRanksByMerit) {
   for (size_t i = 1; i < merits.size(); ++i) EXPECT_GE(merits[i - 1], merits[i]);
   EXPECT_DOUBLE_EQ(merits.back(), 1.0);
 }
+
+TEST(CifItems, WavelengthOnItsLineOrInALoopAndTheCellSetting) {
+  EXPECT_EQ(Get_Cif_Item("data_x\n_diffrn_radiation_wavelength 0.71073\n", "wave"), "0.71073");
+  const std::string loop = "loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n0.71073 a\n"
+                           "_symmetry_cell_setting 'orthorhombic'\n";
+  EXPECT_EQ(Get_Cif_Item(loop, "WAVE"), "0.71073 a");
+  EXPECT_EQ(Get_Cif_Item(loop, "symmetry"), "orthorhombic");
+  EXPECT_EQ(Cell_Setting_Entry(Get_Cif_Item(loop, "symmetry")), 2);
+  EXPECT_EQ(Get_Cif_Item("_diffrn_radiation_wavelength ?\n", "wave"), "");
+  EXPECT_EQ(Get_Cif_Item(loop, "cell"), "");
+  EXPECT_EQ(Cell_Setting_Entry("Rhombohedral "), 4);
+  EXPECT_EQ(Cell_Setting_Entry("triclinic"), 0);
+}
