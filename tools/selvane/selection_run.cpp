@@ -1,0 +1,562 @@
+#include "tools/selvane/selection_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/reflections/reflection_generation.h"
+#include "lib/reflections/reflections.h"
+#include "lib/cell/cell_types.h"
+#include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
+#include "lib/tables/spgr_settings_table.h"
+
+namespace selvane {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+std::string Fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+std::string FmtI(const char* f, int v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+std::vector<std::string> Split_Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// A fixed-width field: blank reads as zero; a real without a point has `implied` decimals.
+bool Int_Field(const std::string& line, size_t pos, size_t width, int& v) {
+  std::string f = pos < line.size() ? Trim(line.substr(pos, width)) : std::string();
+  if (f.empty()) { v = 0; return true; }
+  char* end = nullptr;
+  long x = std::strtol(f.c_str(), &end, 10);
+  if (*end != '\0' || x < -100000 || x > 100000) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+bool Real_Field(const std::string& line, size_t pos, size_t width, int implied, float& v) {
+  std::string f = pos < line.size() ? Trim(line.substr(pos, width)) : std::string();
+  if (f.empty()) { v = 0; return true; }
+  char* end = nullptr;
+  double x = std::strtod(f.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(x)) return false;
+  if (f.find('.') == std::string::npos && f.find_first_of("eE") == std::string::npos)
+    x /= std::pow(10.0, implied);
+  v = static_cast<float>(x);
+  return std::isfinite(v);
+}
+
+// Free-format numbers separated by blanks or commas.
+std::vector<std::string> Tokens(const std::string& line) {
+  std::string t = line;
+  std::replace(t.begin(), t.end(), ',', ' ');
+  std::replace(t.begin(), t.end(), '\t', ' ');
+  std::istringstream in(t);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+bool To_Int(const std::string& w, int& v) {
+  char* end = nullptr;
+  long x = std::strtol(w.c_str(), &end, 10);
+  if (*end != '\0' || w.empty() || x < -100000 || x > 100000) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+bool To_Real(const std::string& w, float& v) {
+  char* end = nullptr;
+  double x = std::strtod(w.c_str(), &end);
+  if (*end != '\0' || w.empty() || !std::isfinite(x) || std::fabs(x) > 3.4e38) return false;
+  v = static_cast<float>(x);
+  return true;
+}
+
+void Push(Reflection_Data& d, int h, int k, int l, float in, float sg, float tt = 0, float fw = 0) {
+  d.h.push_back(h); d.k.push_back(k); d.l.push_back(l);
+  d.intensity.push_back(in); d.sigma.push_back(sg);
+  d.two_theta.push_back(tt); d.fwhm.push_back(fw);
+  d.i_max = std::max(d.i_max, in);
+}
+
+const char* kDash = "   -----------------------------------------------------------------------  ";
+
+std::vector<std::string> Banner() {
+  auto pad = [](std::string s) { s.resize(75, ' '); return s; };
+  return {pad(kDash),
+          pad("     PROGRAM SELVANE: attempt to select the possible space groups from "),
+          pad("                          an experimental Powder Diffraction Pattern       "),
+          pad("                          or a single crystal list of structure factors    "),
+          pad(kDash),
+          pad("                  Rivano Suite, version 0.01, based on Gemlat"),
+          pad(kDash)};
+}
+
+struct System_Range { char letter; const char* name; int first, last; };
+constexpr System_Range kRanges[] = {
+    {'M', "Monoclinic  ", 15, 162},  {'O', "Orthorhombic", 163, 409}, {'T', "Tetragonal  ", 410, 494},
+    {'R', "Trigonal    ", 495, 526}, {'H', "Hexagonal   ", 527, 553}, {'C', "Cubic       ", 554, 612}};
+
+}  // namespace
+
+bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflection_Data& d,
+                          std::string& error) {
+  d = Reflection_Data{};
+  std::vector<std::string> lines = Split_Lines(text);
+  if (s.powder) {
+    if (!lines.empty()) s.title = lines[0].substr(0, std::min<size_t>(80, lines[0].size()));
+    std::vector<std::string> t = lines.size() > 1 ? Tokens(lines[1]) : std::vector<std::string>{};
+    int n = 0;
+    if (t.empty() || !To_Int(t[0], n)) {
+      error = "Error reading the number of reflections in file " + Trim(s.hkl_file);
+      return false;
+    }
+    if (n <= 4) {
+      error = "The number of reflections read " + FmtI("%2d", n) + " is too low!";
+      return false;
+    }
+    for (int j = 0; j < n; ++j) {
+      size_t li = 2 + static_cast<size_t>(j);
+      if (li >= lines.size()) break;
+      std::vector<std::string> w = Tokens(lines[li]);
+      int h, k, l, m;
+      float in, sg, tt, fw;
+      if (w.size() < 8 || !To_Int(w[0], h) || !To_Int(w[1], k) || !To_Int(w[2], l) || !To_Int(w[3], m) ||
+          !To_Real(w[4], in) || !To_Real(w[5], sg) || !To_Real(w[6], tt) || !To_Real(w[7], fw))
+        break;
+      if (tt > s.max_angle + s.dfwhm * fw) {
+        d.i_max = std::max(d.i_max, in);  // the first peak beyond the limit still counts
+        break;
+      }
+      Push(d, h, k, l, in, sg, tt, fw);
+    }
+  } else if (s.hkl_format == 0 || s.hkl_format == 1) {
+    for (const std::string& line : lines) {
+      int h, k, l;
+      float in, sg;
+      if (s.hkl_format == 0) {
+        if (!Int_Field(line, 0, 4, h) || !Int_Field(line, 4, 4, k) || !Int_Field(line, 8, 4, l) ||
+            !Real_Field(line, 12, 8, 2, in) || !Real_Field(line, 20, 8, 2, sg))
+          break;
+      } else {
+        std::vector<std::string> w = Tokens(line);
+        if (w.size() < 5 || !To_Int(w[0], h) || !To_Int(w[1], k) || !To_Int(w[2], l) ||
+            !To_Real(w[3], in) || !To_Real(w[4], sg))
+          break;
+      }
+      Push(d, h, k, l, in, sg);
+    }
+  } else {
+    // The loop after the header item of the sigma of F squared.
+    size_t i = 0;
+    bool nonius = false;
+    while (i < lines.size() && lines[i].rfind("_refln_F_squared_sigma", 0) != 0) ++i;
+    if (i < lines.size()) {
+      ++i;
+      while (i < lines.size() && !lines[i].empty() && lines[i][0] == '_') {
+        std::string t = lines[i];
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar") nonius = true;
+        ++i;
+      }
+    }
+    for (; i < lines.size(); i += nonius ? 2 : 1) {
+      const std::string& line = lines[i];
+      int h, k, l;
+      float in, sg;
+      int implied = nonius ? 5 : 2;
+      if (!Int_Field(line, 0, 4, h) || !Int_Field(line, 4, 5, k) || !Int_Field(line, 9, 5, l) ||
+          !Real_Field(line, 14, 9, implied, in) || !Real_Field(line, 23, 9, implied, sg))
+        break;
+      if (h == 0 && k == 0 && l == 0) break;
+      Push(d, h, k, l, in, sg);
+    }
+  }
+  d.n_ref = static_cast<int>(d.h.size());
+  return true;
+}
+
+Run_Result Select_Space_Groups(Selection_Settings& s) {
+  Run_Result r;
+  auto fail = [&](Run_Result::Kind k, std::string m) { r.kind = k; r.message = std::move(m); return r; };
+  std::string name = Trim(s.hkl_file);
+  if (!s.cif_input && name.find('.') == std::string::npos) name += ".hkl";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec))
+    return fail(Run_Result::Error, "Sorry, not found the reflection file " + name);
+  const System_Range* range = nullptr;
+  for (const System_Range& x : kRanges)
+    if (x.letter == s.crys_sys) range = &x;
+  if (!range) return fail(Run_Result::Error, "Please, choose a crystal system for the run");
+  if (s.powder && !(s.lambda > 0.0f))
+    return fail(Run_Result::Error, "The wavelength must be positive for powder data");
+  if (Trim(s.code).empty()) return fail(Run_Result::Error, "Please, give a code for the listing file");
+
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (!in.good() && !in.eof()) return fail(Run_Result::Error, "Sorry, the reflection file cannot be read: " + name);
+  Reflection_Data d;
+  std::string error;
+  if (!Read_Reflection_List(buf.str(), s, d, error)) return fail(Run_Result::Error, error);
+
+  std::vector<std::string> cond = {
+      "                Input hkl-file      : " + name,
+      std::string("                Crystal System      : ") + range->name,
+      std::string("                Check centred cells?: ") + s.cent};
+  if (s.powder) {
+    cond.push_back("                Maximum angle       : " + Fmt("%8.4f", s.max_angle));
+    cond.push_back("                Number of FWHMs     : " + Fmt("%8.4f", s.dfwhm));
+  }
+  cond.push_back("                Threshold in %      : " + Fmt("%8.2f", s.threshold));
+
+  std::string out;
+  auto both = [&](const std::string& line) {
+    out += line + "\n";
+    r.info_lines.push_back(Trim(line));
+  };
+  r.info_lines.push_back("");
+  for (const std::string& b : Banner()) { out += b + "\n"; r.info_lines.push_back(Trim(b)); }
+  both("    ");
+  both("   Conditions: ");
+  for (const std::string& c : cond) both(c);
+  both("    ");
+  both(" => Title of the hkl file: " + Trim(s.title));
+  out += "\n => List of read reflections:\n\n";
+
+  std::vector<int> good(d.n_ref, 0);
+  int n_good = 0;
+  if (!s.powder) {
+    out += "       h   k   l   Intensity       Sigma    Goodness(1: good) \n";
+    for (int i = 0; i < d.n_ref; ++i) {
+      if (d.intensity[i] > s.nsigma * d.sigma[i]) { good[i] = 1; ++n_good; }
+      char line[128];
+      std::snprintf(line, sizeof line, "    %4d%4d%4d%12.4f%12.4f%4d", d.h[i], d.k[i], d.l[i], d.intensity[i],
+                    d.sigma[i], good[i]);
+      out += std::string(line) + "\n";
+    }
+  } else {
+    out += "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?\n";
+    if (d.n_ref > 0) { good[0] = 1; n_good = 1; }
+    if (d.n_ref - 1 >= 2) {
+      for (int i = 1; i < d.n_ref - 1; ++i) {
+        float dd = s.dfwhm * (d.fwhm[i - 1] + d.fwhm[i] + d.fwhm[i + 1]) / 3.0f;
+        if (d.two_theta[i] - dd > d.two_theta[i - 1] && d.two_theta[i + 1] - dd > d.two_theta[i]) {
+          good[i] = 1;
+          ++n_good;
+        }
+      }
+      for (int i = 0; i < d.n_ref - 1; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line, "    %4d%4d%4d%12.4f%12.4f%12.4f%12.4f%4d", d.h[i], d.k[i], d.l[i],
+                      d.intensity[i], d.sigma[i], d.two_theta[i], d.fwhm[i], good[i]);
+        out += std::string(line) + "\n";
+      }
+    }
+  }
+  r.n_good = n_good;
+  if (n_good < 5) {
+    std::string text = s.powder ? "... diminish de value of DFW, now DFW= " + Fmt("%8.4f", s.dfwhm)
+                                : std::string("Humm..., re-measure your crystal! ");
+    return fail(Run_Result::Notice, "Too few GOOD reflections! \r\n" + Trim(text));
+  }
+  s.threshold = s.threshold * 0.01f * d.i_max;
+
+  if (!gemlat::Spgr_Settings_Table_Allocated()) gemlat::Load_Spgr_Settings_Table();
+  struct Accepted { int record, count, n_peaks; };
+  std::vector<Accepted> acc;
+  for (int rec = range->first; rec <= range->last; ++rec) {
+    const gemlat::Spgr_Setting_Type& row = gemlat::Spgr_Settings_Table[rec - 1];
+    bool seen = false;
+    for (const Accepted& a : acc)
+      if (gemlat::Spgr_Settings_Table[a.record - 1].Number == row.Number) seen = true;
+    if (seen) continue;
+    if (row.HM_Symbol.empty() || (row.HM_Symbol[0] != 'P' && !s.check_centred)) continue;
+    gemlat::Space_Group_Type g;
+    gemlat::Set_SpaceGroup(row.Hall_Symbol.substr(0, 15), g, {}, nullptr, "HAL");
+    if (gemlat::Symmetry_Error) continue;
+    int count = 0;
+    bool rejected = false;
+    for (int i = 0; i < d.n_ref && !rejected; ++i) {
+      if (s.powder && !good[i]) continue;
+      if (!gemlat::Is_Hkl_Absent(gemlat::Vec3i{d.h[i], d.k[i], d.l[i]}, g)) continue;
+      if (!s.powder) {
+        if (good[i] == 0 || d.intensity[i] < s.threshold) ++count;
+        else if (d.intensity[i] > s.threshold) rejected = true;
+      } else {
+        if (d.intensity[i] < s.threshold) ++count;
+        else if (d.intensity[i] > s.threshold) rejected = true;
+      }
+    }
+    if (!rejected) acc.push_back({rec, count, 0});
+  }
+
+  out += "\n";
+  std::vector<std::string> summary = {
+      " => Number of good reflections  : " + FmtI("%5d", n_good),
+      "    Maximum intensity           : " + Fmt("%12.4f", d.i_max),
+      "    Minimum (for observed)      : " + Fmt("%12.4f", s.threshold),
+      "    Number of Space Group tested: " + FmtI("%3d", range->last - range->first + 1)};
+  r.info_lines.push_back("");
+  for (const std::string& l : summary) both(l);
+  r.info_lines.push_back("");
+  out += "\n";
+  r.n_acc = static_cast<int>(acc.size());
+  both(" => LIST OF POSSIBLE SPACE GROUPS, a total of " + FmtI("%3d", r.n_acc) + " groups are possible");
+  std::string dash = "     " + std::string(69, '-');
+  both(dash);
+  both(s.powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
+                : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
+  both(dash);
+
+  auto group_line = [&](int rec, const std::string& value) {
+    const gemlat::Spgr_Setting_Type& row = gemlat::Spgr_Settings_Table[rec - 1];
+    std::string hm = row.HM_Symbol;
+    hm.resize(12, ' ');
+    for (size_t c = 1; c < hm.size(); ++c) hm[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[c])));
+    std::string hall = row.Hall_Symbol.substr(0, 15);
+    hall.resize(15, ' ');
+    both(FmtI("%10d", row.Number) + std::string(19, ' ') + hm + std::string(10, ' ') + hall + value);
+    r.accepted_records.push_back(rec);
+  };
+  if (!s.powder) {
+    // Ascending by the count of consistent absences, written from the end: the setting
+    // with most absences first, and among equal counts the later row of the table first.
+    std::vector<Accepted> order = acc;
+    std::stable_sort(order.begin(), order.end(), [](const Accepted& a, const Accepted& b) { return a.count < b.count; });
+    for (auto it = order.rbegin(); it != order.rend(); ++it) group_line(it->record, FmtI("%8d", it->count));
+  } else {
+    gemlat::Cell_Type cell;
+    gemlat::Set_Cell_From_Params(gemlat::Vec3f{s.cell[0], s.cell[1], s.cell[2]},
+                                 gemlat::Vec3f{s.angles[0], s.angles[1], s.angles[2]}, cell);
+    float s_max = std::sin(s.max_angle * 0.5f * 3.14159265f / 180.0f) / s.lambda;
+    int max_peaks = 1;
+    for (Accepted& a : acc) {
+      gemlat::Space_Group_Type g;
+      gemlat::Set_SpaceGroup(gemlat::Spgr_Settings_Table[a.record - 1].Hall_Symbol.substr(0, 15), g, {}, nullptr,
+                             "HAL");
+      int mult = g.Multiplicity;
+      int cap = gemlat::Estimate_Num_Reflections(s_max + 0.1f, cell.Direct_Volume, nullptr, &mult);
+      std::vector<gemlat::Reflection_Entry_Type> refs(static_cast<size_t>(std::max(cap, 1)));
+      int n = 0;
+      gemlat::Generate_Reflections_Sorted(cell, g, true, s.s_min, s_max, 's', n, refs);
+      int peaks = n > 0 ? 1 : 0;
+      for (int i = 1; i < n; ++i)
+        if (refs[i].SinTh_Lda - refs[i - 1].SinTh_Lda >= 0.0001f) ++peaks;
+      a.n_peaks = std::max(peaks, 1);
+      max_peaks = std::max(max_peaks, a.n_peaks);
+    }
+    std::vector<Accepted> order = acc;
+    std::stable_sort(order.begin(), order.end(), [](const Accepted& a, const Accepted& b) { return a.n_peaks < b.n_peaks; });
+    for (const Accepted& a : order) group_line(a.record, Fmt("%8.2f", static_cast<double>(max_peaks) / a.n_peaks));
+  }
+
+  // The listing is replaced whole: written beside it, then renamed over it.
+  std::string listing = Trim(s.code) + ".spg";
+  std::string tmp = listing + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << out;
+    f.close();
+    if (!f) {
+      std::filesystem::remove(tmp, ec);
+      return fail(Run_Result::Error, "Sorry, the listing file " + listing + " cannot be written");
+    }
+  }
+  std::filesystem::rename(tmp, listing, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return fail(Run_Result::Error, "Sorry, the listing file " + listing + " cannot be written");
+  }
+  return r;
+}
+
+}  // namespace selvane
+
+namespace selvane {
+
+bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& notice) {
+  notice = false;
+  std::ifstream in(s.input_file, std::ios::binary);
+  if (!in) {
+    message = "Error opening the file: " + Trim(s.input_file);
+    return false;
+  }
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 132) line.resize(132);
+    if (line.size() < 4) continue;
+    std::string key = line.substr(0, 4);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string v5 = line.size() > 4 ? Trim(line.substr(4)) : std::string();
+    const std::string v6 = line.size() > 5 ? Trim(line.substr(5)) : std::string();
+    auto real = [&](float& out) {
+      std::vector<std::string> w = Tokens(v5);
+      if (w.empty() || !To_Real(w[0], out)) {
+        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      return true;
+    };
+    if (key == "TITL") s.title = v6.substr(0, std::min<size_t>(80, v6.size()));
+    else if (key == "FILE") s.hkl_file = v6;
+    else if (key == "SYST") s.crys_sys = v5.empty() ? ' ' : v5[0];
+    else if (key == "CENT") s.cent = v5.empty() ? ' ' : v5[0];
+    else if (key == "THRE") { if (!real(s.threshold)) return false; }
+    else if (key == "NSIG") { if (!real(s.nsigma)) return false; }
+    else if (key == "LAMB" || key == "WAVE") { if (!real(s.lambda)) return false; }
+    else if (key == "ANGM") { if (!real(s.max_angle)) return false; }
+    else if (key == "DFWH") { if (!real(s.dfwhm)) return false; }
+    else if (key == "POWD") s.powder = true;
+    else if (key == "HKL_") {
+      std::vector<std::string> w = Tokens(v6);
+      int f = 0;
+      if (w.empty() || !To_Int(w[0], f)) {
+        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      s.hkl_format = f;
+    } else if (key == "CELL") {
+      std::vector<std::string> w = Tokens(v5);
+      float x[6];
+      bool ok = w.size() >= 6;
+      for (int i = 0; ok && i < 6; ++i) ok = To_Real(w[i], x[i]);
+      if (!ok) {
+        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " + Trim(s.input_file);
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }
+    }
+  }
+  if (s.crys_sys == ' ' || s.crys_sys == '\0') {
+    notice = true;
+    message = "Crystallographic system was undefined!";
+    return false;
+  }
+  s.crys_sys = static_cast<char>(std::toupper(static_cast<unsigned char>(s.crys_sys)));
+  if (std::string("MOTRHC").find(s.crys_sys) == std::string::npos) {
+    notice = true;
+    message = "Illegal crystal system: " + std::string(1, s.crys_sys);
+    message.resize(25, ' ');
+    return false;
+  }
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s.cent == ' ' ? 'Y' : s.cent)));
+  if (c == 'N') s.check_centred = false;
+  else c = 'Y';
+  s.cent = c;
+  size_t p = s.hkl_file.find_last_of("/\\");
+  if (p != std::string::npos) s.hkl_file = s.hkl_file.substr(p + 1);
+  return true;
+}
+
+}  // namespace selvane
+
+namespace selvane {
+
+File_Header Inspect_Reflection_Header(const std::string& line1_in, const std::string& line2) {
+  File_Header h;
+  std::string line1 = line1_in.substr(0, std::min<size_t>(150, line1_in.size()));
+  h.powder = line1.find("Pattern") != std::string::npos;
+  if (size_t p = line1.find("Lambda:"); p != std::string::npos) {
+    line1 = line1.substr(p + 7);
+    std::vector<std::string> w = Tokens(line1);
+    if (!w.empty() && To_Real(w[0], h.lambda)) h.has_lambda = true;
+  }
+  if (size_t p = line1.find("CELL:"); p != std::string::npos) {
+    std::string t = line1.substr(p + 5);
+    size_t a = t.find_first_not_of(' ');
+    h.cell_text = a == std::string::npos ? std::string() : t.substr(a);
+    h.has_cell = true;
+  }
+  if (size_t p = line2.find("SPGr:"); p != std::string::npos) {
+    std::string t = line2.substr(p + 5);
+    size_t m = t.find("<-");
+    if (m != std::string::npos) {
+      std::string symbol = Trim(t.substr(0, m));
+      if (!symbol.empty()) {
+        gemlat::Space_Group_Type g;
+        gemlat::Set_SpaceGroup(symbol, g);
+        if (!gemlat::Symmetry_Error) {
+          static const char* names[] = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+          for (int i = 0; i < 6; ++i)
+            if (g.CrystalSys.rfind(names[i], 0) == 0) h.crys_entry = i + 1;
+        }
+      }
+    }
+  }
+  return h;
+}
+
+}  // namespace selvane
+
+namespace selvane {
+
+std::string Get_Cif_Item(const std::string& cif_text, const std::string& key_in) {
+  std::string key = key_in;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = key == "wave" ? "_diffrn_radiation_wavelength" : key == "symmetry" ? "_symmetry_cell_setting" : "";
+  if (tag.empty()) return {};
+  std::vector<std::string> lines = Split_Lines(cif_text);
+  auto left = [](const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a);
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string l = left(lines[i].substr(0, std::min<size_t>(256, lines[i].size())));
+    if (l.rfind(tag, 0) != 0) continue;
+    std::string v = Trim(left(l.substr(tag.size())));
+    if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') v = v.substr(1, v.size() - 2);
+    if (!v.empty() && v[0] == '?') v.clear();
+    // "_diffrn_radiation_wavelength_id" is another item.
+    if (!v.empty() && l.size() > tag.size() && l[tag.size()] != ' ' && l[tag.size()] != '\t') continue;
+    if (!v.empty()) return v.substr(0, std::min<size_t>(64, v.size()));
+    if (key == "wave" && i + 2 < lines.size() && left(lines[i + 1]).rfind("_diffrn_radiation_wavelength_id", 0) == 0) {
+      std::string data = left(lines[i + 2]);
+      std::vector<std::string> w = Tokens(data);
+      float x;
+      if (!w.empty() && To_Real(w[0], x)) return data.substr(0, std::min<size_t>(64, data.size()));
+    }
+    return {};
+  }
+  return {};
+}
+
+int Cell_Setting_Entry(const std::string& word_in) {
+  std::string w = Trim(word_in);
+  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (w == "monoclinic") return 1;
+  if (w == "orthorhombic") return 2;
+  if (w == "tetragonal") return 3;
+  if (w == "rhomboedric" || w == "trigonalh" || w == "trigonal" || w == "rhombohedral") return 4;
+  if (w == "hexagonal") return 5;
+  if (w == "cubic") return 6;
+  return 0;
+}
+
+}  // namespace selvane

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/kit/headless.h"
+#include "tools/selvane/selvane_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream b;
+  b << f.rdbuf();
+  return b.str();
+}
+
+// The dialog driven by a script: browse our Pnma list, a bad cell, then a good run.
+TEST(SelvaneDialog, BrowseRunAndTheInputChecks) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_dialog_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    std::ifstream in(std::string(SELVANE_DATA_DIR) + "/pnma.hkl");
+    std::ofstream out("pnma.hkl");
+    out << in.rdbuf();
+  }
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script(
+      "field 102 1020 7.1 5.3 8.9 90 90 90\n"
+      "push 102 1028\n"                          // no file yet
+      "push 102 1003\nfile " + (dir / "pnma.hkl").string() + "\n"
+      "field 102 1020 7.1 5.3 8.9 90 90\n"
+      "push 102 1028\n"                          // five numbers
+      "field 102 1020 7.1 5.3 8.9 90 90 90\n"
+      "field 102 1005 2\n"
+      "field 102 1024 4\n"                       // powder: spinner off, angle fields on
+      "field 102 1024 1\n"
+      "push 102 1028\n"
+      "push 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  fs::current_path(old);
+  const std::string listing = Read(dir / "pnma.spg");
+  fs::remove_all(dir);
+  EXPECT_NE(t.find("Bad Cell Parameters!"), std::string::npos) << t;
+  EXPECT_NE(t.find("Please, Check your Input Information. Try again!"), std::string::npos);
+  EXPECT_EQ(selvane::Last_Settings().code, "pnma");
+  EXPECT_EQ(selvane::Last_Settings().crys_sys, 'O');
+  EXPECT_NE(t.find("Program finished OK!"), std::string::npos);
+  EXPECT_NE(listing.find("        62                   P n m a"), std::string::npos) << listing;
+}
+
+}  // namespace
+
+namespace {
+
+// A keyword file named without its extension presets the dialog; Run uses it at once.
+TEST(SelvaneDialog, KeywordFileStartsTheJob) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_gmx_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  {
+    std::ifstream in(std::string(SELVANE_DATA_DIR) + "/pnma.hkl");
+    std::ofstream out(dir / "pnma.hkl");
+    out << in.rdbuf();
+    std::ofstream(dir / "job.gmx") << "! our Pnma list\nTITL Pnma of ours\nFILE some/where/pnma.hkl\nSYST o\nCENT n\n"
+                                      "THRE 0.5\nCELL 7.1 5.3 8.9 90 90 90\n";
+    std::ofstream(dir / "bad.gmx") << "SYST A\n";
+  }
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 102 1028\npush 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({(dir / "job").string()}), 0);
+  const selvane::Selection_Settings& s = selvane::Last_Settings();
+  EXPECT_EQ(s.code, "job");
+  EXPECT_EQ(s.title, "Pnma of ours");
+  EXPECT_EQ(s.hkl_file, "pnma.hkl");
+  EXPECT_EQ(s.cent, 'N');
+  EXPECT_FALSE(s.check_centred);
+  const std::string listing = Read(dir / "job.spg");
+  EXPECT_NE(listing.find("        62                   P n m a"), std::string::npos) << kit::headless::Transcript();
+
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("box yes\n");
+  EXPECT_NE(selvane::Run_Selvane({(dir / "bad.gmx").string()}), 0);
+  EXPECT_NE(kit::headless::Transcript().find("Illegal crystal system: A"), std::string::npos)
+      << kit::headless::Transcript();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "tools/selvane/selection_run.h"
+#include "lib/tables/spgr_settings_table.h"
+
+namespace fs = std::filesystem;
+using namespace selvane;
+
+namespace {
+
+// Each test works in a folder of its own, so the listings of parallel runs never meet.
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("selvane_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+  static std::string Read(const std::string& name) {
+    std::ifstream f(name);
+    std::stringstream b;
+    b << f.rdbuf();
+    return b.str();
+  }
+  fs::path dir_, old_;
+};
+
+std::string Fixture(const std::string& name) {
+  std::ifstream f(std::string(SELVANE_DATA_DIR) + "/" + name);
+  std::stringstream b;
+  b << f.rdbuf();
+  return b.str();
+}
+
+}  // namespace
+
+TEST(ReflectionReader, FixedColumnsImpliedDecimalsFreeFormatAndCifLoop) {
+  Selection_Settings s;
+  Reflection_Data d;
+  std::string err;
+  // Fixed columns: no point means two implied decimals; a line that cannot be read ends the list.
+  ASSERT_TRUE(Read_Reflection_List("   1   0   0   12345   123.4\n   0   2   0   123.4     1.0\nend\n   1 1 1\n",
+                                   s, d, err));
+  ASSERT_EQ(d.n_ref, 2);
+  EXPECT_FLOAT_EQ(d.intensity[0], 123.45f);
+  EXPECT_FLOAT_EQ(d.sigma[0], 123.4f);
+  EXPECT_FLOAT_EQ(d.intensity[1], 123.4f);
+  EXPECT_FLOAT_EQ(d.i_max, 123.45f);
+
+  s.hkl_format = 1;
+  ASSERT_TRUE(Read_Reflection_List("1,0,0 10.5 1\n 2 0 0 7 0.5\n", s, d, err));
+  ASSERT_EQ(d.n_ref, 2);
+  EXPECT_EQ(d.h[1], 2);
+
+  // CIF loop: the rows after the header; a row of zero indices ends the list uncounted.
+  s.hkl_format = 2;
+  std::string cif = "data_x\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n"
+                    "   1    0    0   100.00     1.00\n   0    1    1    50.00     2.00\n"
+                    "   0    0    0     0.00     0.00\n   2    0    0     9.00     1.00\n";
+  ASSERT_TRUE(Read_Reflection_List(cif, s, d, err));
+  EXPECT_EQ(d.n_ref, 2);
+  // Nonius layout: two lines a reflection, five implied decimals.
+  std::string nonius = "loop_\n_refln_F_squared_sigma\n_refln_nonius_diffracted_cos_cstar\n"
+                       "   1    0    0 10000000   100000\nskipped line\n   0    2    0  2000000   100000\nx\n";
+  ASSERT_TRUE(Read_Reflection_List(nonius, s, d, err));
+  ASSERT_EQ(d.n_ref, 2);
+  EXPECT_FLOAT_EQ(d.intensity[0], 100.0f);
+  EXPECT_EQ(d.k[1], 2);
+  // A header that ends the file gives an empty list.
+  ASSERT_TRUE(Read_Reflection_List("loop_\n_refln_F_squared_sigma\n", s, d, err));
+  EXPECT_EQ(d.n_ref, 0);
+}
+
+TEST(ReflectionReader, PowderCountsAndAngleLimit) {
+  Selection_Settings s;
+  s.powder = true;
+  Reflection_Data d;
+  std::string err;
+  EXPECT_FALSE(Read_Reflection_List("t\nfour\n", s, d, err));
+  EXPECT_EQ(err, "Error reading the number of reflections in file ");
+  EXPECT_FALSE(Read_Reflection_List("t\n4\n", s, d, err));
+  EXPECT_EQ(err, "The number of reflections read  4 is too low!");
+  std::string five = "My powder\n5\n1 0 0 2 10 1 10 0.1\n1 1 0 2 20 1 12 0.1\n1 1 1 2 30 1 14 0.1\n"
+                     "2 0 0 2 40 1 16 0.1\n2 1 0 2 500 1 45 0.1\n";
+  ASSERT_TRUE(Read_Reflection_List(five, s, d, err));
+  EXPECT_EQ(s.title, "My powder");
+  EXPECT_EQ(d.n_ref, 4);                  // the peak beyond 40 + 1.5 FWHM ends the list...
+  EXPECT_FLOAT_EQ(d.i_max, 500.0f);       // ...and still enters the largest intensity
+}
+
+TEST_F(SelectionTest, OurPnmaListRanksPnmaFirst) {
+  Write("pnma.hkl", Fixture("pnma.hkl"));
+  Selection_Settings s;
+  s.code = "pnma";
+  s.hkl_file = "pnma";  // ".hkl" appended
+  s.crys_sys = 'O';
+  s.threshold = 0.5f;
+  Run_Result r = Select_Space_Groups(s);
+  ASSERT_EQ(r.kind, Run_Result::Done) << r.message;
+  ASSERT_FALSE(r.accepted_records.empty());
+  const auto& top = gemlat::Spgr_Settings_Table[r.accepted_records[0] - 1];
+  EXPECT_EQ(top.Number, 62);
+  EXPECT_EQ(top.HM_Symbol.substr(0, 7), "P N M A");
+  std::string listing = Read("pnma.spg");
+  // Counts of consistent absences from cctbx (is_sys_absent over the same list and threshold):
+  // Pnma and Pn21a 32 (the same conditions), Pnmm:1 18, Pmma 14, P212121 9, P21212 5, P2221 4;
+  // -P 2ab 2a makes four observed reflections absent and is not listed.
+  for (const char* line : {"        62                   P n m a               -P 2ac 2n            32",
+                           "        33                   P n 21 a              P -2ac -2n           32",
+                           "        59                   P n m m:1             P 2bc 2 -1bc         18",
+                           "        51                   P m m a               -P 2a 2a             14",
+                           "        19                   P 21 21 21            P 2ac 2ab             9",
+                           "        18                   P 21 21 2             P 2 2ab               5",
+                           "        17                   P 2 2 21              P 2c 2                4"})
+    EXPECT_NE(listing.find(line), std::string::npos) << line;
+  EXPECT_EQ(listing.find("-P 2ab 2a"), std::string::npos);
+  EXPECT_NE(listing.find("a total of  13 groups are possible"), std::string::npos);
+  EXPECT_NE(listing.find("Number of Space Group tested: 247"), std::string::npos);
+  EXPECT_FALSE(fs::exists("pnma.spg.tmp"));
+}
+
+TEST_F(SelectionTest, TooFewGoodReflectionsKeepsTheDialogAndWritesNothing) {
+  // Four strong reflections are too few; five are enough.
+  std::string four = "   1   0   0  100.00    1.00\n   0   1   0  100.00    1.00\n   0   0   1  100.00    1.00\n"
+                     "   1   1   0  100.00    1.00\n   1   1   1    2.00    1.00\n";
+  Write("x.hkl", four);
+  Write("x.spg", "the listing of an earlier run\n");
+  Selection_Settings s;
+  s.code = "x";
+  s.hkl_file = "x.hkl";
+  Run_Result r = Select_Space_Groups(s);
+  EXPECT_EQ(r.kind, Run_Result::Notice);
+  EXPECT_EQ(r.message, "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!");
+  EXPECT_EQ(Read("x.spg"), "the listing of an earlier run\n");  // untouched
+  EXPECT_FLOAT_EQ(s.threshold, 3.0f);                             // still in percent
+  Write("x.hkl", four + "   2   0   0  100.00    1.00\n");
+  r = Select_Space_Groups(s);
+  EXPECT_EQ(r.kind, Run_Result::Done) << r.message;
+  EXPECT_NE(Read("x.spg").find("Monoclinic"), std::string::npos);
+}
+
+TEST_F(SelectionTest, RunsRefusedBeforeTheyStart) {
+  Selection_Settings s;
+  s.code = "y";
+  s.hkl_file = "missing";
+  Run_Result r = Select_Space_Groups(s);
+  EXPECT_EQ(r.kind, Run_Result::Error);
+  EXPECT_EQ(r.message, "Sorry, not found the reflection file missing.hkl");
+  Write("p.dat", "t\n5\n");
+  s.hkl_file = "p.dat";
+  s.powder = true;
+  for (float lambda : {0.0f, -1.5f}) {
+    s.lambda = lambda;
+    r = Select_Space_Groups(s);
+    EXPECT_EQ(r.kind, Run_Result::Error);
+    EXPECT_EQ(r.message, "The wavelength must be positive for powder data");
+  }
+  s.lambda = 1.5f;
+  s.crys_sys = ' ';
+  r = Select_Space_Groups(s);
+  EXPECT_EQ(r.message, "Please, choose a crystal system for the run");
+  EXPECT_FALSE(fs::exists("y.spg"));
+}
+
+TEST(ReflectionHeader, PatternLambdaCellAndSpaceGroupMarks) {
+  File_Header h = Inspect_Reflection_Header("Pattern of x  Lambda: 1.54056 CELL: 5.43 5.43 5.43 90 90 90",
+                                            " SPGr: P n m a <- group");
+  EXPECT_TRUE(h.powder);
+  ASSERT_TRUE(h.has_lambda);
+  EXPECT_FLOAT_EQ(h.lambda, 1.54056f);
+  EXPECT_EQ(h.cell_text, "5.43 5.43 5.43 90 90 90");
+  EXPECT_EQ(h.crys_entry, 2);
+  // Without "<-" the symbol is not taken; a plain single-crystal list announces nothing.
+  h = Inspect_Reflection_Header("   1   0   0  100.00    1.00", " SPGr: F m -3 m");
+  EXPECT_FALSE(h.powder);
+  EXPECT_FALSE(h.has_lambda);
+  EXPECT_FALSE(h.has_cell);
+  EXPECT_EQ(h.crys_entry, 0);
+  EXPECT_EQ(Inspect_Reflection_Header("", "SPGr: F m -3 m <-").crys_entry, 6);
+}
+
+TEST_F(SelectionTest, PowderRunRanksByMerit) {
+  // Well separated peaks of an orthorhombic cell; 0 0 1 and 1 0 0 are missing (weak).
+  Write("p.dat", "Our powder\n8\n"
+                 "1 0 0 2    1.0 1  8.0 0.1\n0 1 1 4  900.0 1 11.0 0.1\n1 1 0 4  500.0 1 14.0 0.1\n"
+                 "0 0 2 2  300.0 1 17.0 0.1\n1 1 1 8  700.0 1 20.0 0.1\n0 2 0 2  400.0 1 23.0 0.1\n"
+                 "2 0 0 2  600.0 1 26.0 0.1\n1 2 1 8  100.0 1 29.0 0.1\n");
+  Selection_Settings s;
+  s.code = "p";
+  s.hkl_file = "p.dat";
+  s.powder = true;
+  s.crys_sys = 'O';
+  s.lambda = 1.5406f;
+  s.cell[0] = 7.1f; s.cell[1] = 5.3f; s.cell[2] = 8.9f;
+  s.angles[0] = s.angles[1] = s.angles[2] = 90.0f;
+  Run_Result r = Select_Space_Groups(s);
+  ASSERT_EQ(r.kind, Run_Result::Done) << r.message;
+  const std::string listing = Read("p.spg");
+  EXPECT_NE(listing.find("Hall Symbol         Merit "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("    Maximum angle       :  40.0000"), std::string::npos);
+  // Merits fall down the table: the setting with fewest distinct peaks first.
+  std::vector<double> merits;
+  std::istringstream in(listing.substr(listing.find("Merit")));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() > 70 && std::isdigit(static_cast<unsigned char>(line[9]))) merits.push_back(std::stod(line.substr(66)));
+  ASSERT_EQ(static_cast<int>(merits.size()), r.n_acc);
+  ASSERT_GT(r.n_acc, 1);
+  for (size_t i = 1; i < merits.size(); ++i) EXPECT_GE(merits[i - 1], merits[i]);
+  EXPECT_DOUBLE_EQ(merits.back(), 1.0);
+}
+
+TEST(CifItems, WavelengthOnItsLineOrInALoopAndTheCellSetting) {
+  EXPECT_EQ(Get_Cif_Item("data_x\n_diffrn_radiation_wavelength 0.71073\n", "wave"), "0.71073");
+  const std::string loop = "loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n0.71073 a\n"
+                           "_symmetry_cell_setting 'orthorhombic'\n";
+  EXPECT_EQ(Get_Cif_Item(loop, "WAVE"), "0.71073 a");
+  EXPECT_EQ(Get_Cif_Item(loop, "symmetry"), "orthorhombic");
+  EXPECT_EQ(Cell_Setting_Entry(Get_Cif_Item(loop, "symmetry")), 2);
+  EXPECT_EQ(Get_Cif_Item("_diffrn_radiation_wavelength ?\n", "wave"), "");
+  EXPECT_EQ(Get_Cif_Item(loop, "cell"), "");
+  EXPECT_EQ(Cell_Setting_Entry("Rhombohedral "), 4);
+  EXPECT_EQ(Cell_Setting_Entry("triclinic"), 0);
+}
