@@ -37,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pairan::Read_Int4_Value(text, i4, code);
   std::vector<std::string> w(5);
   pairan::Split_Words_At(text, "() ", w, n);
+  std::string up;
+  pairan::Upper_Outside_Quotes(text, up);
+  int match = 0;
+  for (int pos : {1, static_cast<int>(size / 2) + 1}) pairan::Find_Matching_Delimiter(text, pos, match);
+  std::string cut = text;
+  pairan::Delete_All_Substrings(cut, text.substr(0, size % 4));
+  pairan::Insert_Text(cut, text.substr(0, 3), 2);
+  std::string formatted;
+  pairan::Format_Real8(1.5, formatted, text.substr(0, 40));
+  pairan::Format_Int4(-7, formatted, text.substr(0, 40));
   pairan::Trim_Trailing_Zeros(text);
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+
 namespace pairan {
 
 namespace {
@@ -145,6 +148,131 @@ void Trim_Trailing_Zeros(std::string& text) {
     if (!t.empty() && t.back() == '.') t += '0';
   }
   text = t + expo;
+}
+
+void Insert_Text(std::string& text, const std::string& piece, int position) {
+  const std::size_t len = text.size();
+  if (position < 1 || static_cast<std::size_t>(position) > len + 1) return;
+  text.insert(static_cast<std::size_t>(position - 1), Trimmed(piece));
+  text.resize(len);
+}
+
+void Delete_First_Substring(std::string& text, const std::string& piece) {
+  if (piece.empty()) return;
+  std::size_t at = text.find(piece);
+  if (at == std::string::npos) return;
+  text.erase(at, Trimmed(piece).size());
+}
+
+void Delete_All_Substrings(std::string& text, const std::string& piece) {
+  // Nothing is removed for a piece of blanks: repeating would never end.
+  if (Trimmed(piece).empty()) return;
+  while (text.find(piece) != std::string::npos) Delete_First_Substring(text, piece);
+}
+
+namespace {
+
+void Case_Outside_Quotes(const std::string& text, std::string& result, bool upper) {
+  result = Trimmed(text);
+  char quote = 0;
+  for (char& c : result) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+}  // namespace
+
+void Upper_Outside_Quotes(const std::string& text, std::string& result) { Case_Outside_Quotes(text, result, true); }
+void Lower_Outside_Quotes(const std::string& text, std::string& result) { Case_Outside_Quotes(text, result, false); }
+
+void Find_Matching_Delimiter(const std::string& text, int position, int& match) {
+  static const std::string open = "([{<", close = ")]}>";
+  const std::string t = Trimmed(text);
+  if (position < 1 || static_cast<std::size_t>(position) > t.size()) {
+    units::Write_Record(units::STDOUT_UNIT, "  is not a valid delimiter");
+    return;
+  }
+  const char c = t[static_cast<std::size_t>(position - 1)];
+  std::size_t ko = open.find(c), kc = close.find(c);
+  if (ko == std::string::npos && kc == std::string::npos) {
+    units::Write_Record(units::STDOUT_UNIT, std::string(1, c) + " is not a valid delimiter");
+    return;
+  }
+  const bool forward = ko != std::string::npos;
+  const char partner = forward ? close[ko] : open[kc];
+  int depth = 1;
+  const long n = static_cast<long>(t.size());
+  for (long i = position - 1 + (forward ? 1 : -1); i >= 0 && i < n; i += forward ? 1 : -1) {
+    const char x = t[static_cast<std::size_t>(i)];
+    if (x == c) ++depth;
+    else if (x == partner && --depth == 0) {
+      match = static_cast<int>(i + 1);
+      return;
+    }
+  }
+  units::Write_Record(units::STDOUT_UNIT, std::string(1, c) + " has no matching delimiter");
+}
+
+namespace {
+
+bool Format_Item(const fortio::Item& item, std::string& text, const std::string& descriptor) {
+  text.clear();
+  std::string fmt = "(" + Trimmed(descriptor) + ")";
+  if (fmt.size() > 80) return false;
+  if (!fortio::Check_Format(fmt)) return false;
+  fortio::Status st;
+  std::vector<fortio::Item> items{item};
+  auto recs = fortio::Write_Records(fmt, items, &st);
+  if (!st.ok() || recs.empty()) return false;
+  text = recs.front();
+  Left_Adjust(text);
+  text = Trimmed(text);
+  return true;
+}
+
+void Write_Named(int unit, const std::string& name, const fortio::Item& item, const std::string& descriptor) {
+  std::string v;
+  Format_Item(item, v, descriptor);
+  if (v.size() > 32) v.resize(32);
+  Left_Adjust(v);
+  Trim_Trailing_Zeros(v);
+  units::Write_Record(unit, " " + Trimmed(name) + " = " + Trimmed(v));
+}
+
+}  // namespace
+
+bool Format_Real8(double value, std::string& text, const std::string& descriptor) {
+  return Format_Item(fortio::Item(value), text, descriptor);
+}
+bool Format_Real4(float value, std::string& text, const std::string& descriptor) {
+  return Format_Item(fortio::Item(value), text, descriptor);
+}
+bool Format_Int8(std::int64_t value, std::string& text, const std::string& descriptor) {
+  return Format_Item(fortio::Item(static_cast<long long>(value)), text, descriptor);
+}
+bool Format_Int4(std::int32_t value, std::string& text, const std::string& descriptor) {
+  return Format_Item(fortio::Item(static_cast<int>(value)), text, descriptor);
+}
+void Write_Named_Real8(int unit, const std::string& name, double value, const std::string& descriptor) {
+  Write_Named(unit, name, fortio::Item(value), descriptor);
+}
+void Write_Named_Real4(int unit, const std::string& name, float value, const std::string& descriptor) {
+  Write_Named(unit, name, fortio::Item(value), descriptor);
+}
+void Write_Named_Int8(int unit, const std::string& name, std::int64_t value, const std::string& descriptor) {
+  Write_Named(unit, name, fortio::Item(static_cast<long long>(value)), descriptor);
+}
+void Write_Named_Int4(int unit, const std::string& name, std::int32_t value, const std::string& descriptor) {
+  Write_Named(unit, name, fortio::Item(static_cast<int>(value)), descriptor);
 }
 
 bool Is_Letter_Char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -31,6 +31,31 @@ void Read_Int4_Value(const std::string& text, std::int32_t& value, int& code);
 void Shift_Text(std::string& text, int n);
 // 1.500 -> 1.5, 10.000 -> 10.0, 2.500E+02 -> 2.5E+02; a text without a point is unchanged.
 void Trim_Trailing_Zeros(std::string& text);
+// The trimmed piece inserted before position (1-based); the length of the text is kept, the
+// characters pushed past its end are lost.
+void Insert_Text(std::string& text, const std::string& piece, int position);
+// Removes the trimmed length of piece where piece (trailing blanks included) is first found.
+void Delete_First_Substring(std::string& text, const std::string& piece);
+// Repeats the removal while piece is found; a piece of blanks only removes nothing and stops.
+void Delete_All_Substrings(std::string& text, const std::string& piece);
+// Case changes that spare the text between a quote and the next quote of the same kind.
+void Upper_Outside_Quotes(const std::string& text, std::string& result);
+void Lower_Outside_Quotes(const std::string& text, std::string& result);
+// The 1-based position of the partner of the delimiter at position ( [ { < ) ] } >; the
+// message on the screen and match unchanged for another character or no partner.
+void Find_Matching_Delimiter(const std::string& text, int position, int& match);
+// The value written with "(" + descriptor + ")" and left-adjusted. A descriptor that does not
+// parse or does not fit the value gives false and a blank text.
+bool Format_Real8(double value, std::string& text, const std::string& descriptor);
+bool Format_Real4(float value, std::string& text, const std::string& descriptor);
+bool Format_Int8(std::int64_t value, std::string& text, const std::string& descriptor);
+bool Format_Int4(std::int32_t value, std::string& text, const std::string& descriptor);
+// One record on the unit: name, " = " and the value in a 32-character field with its
+// trailing zeros trimmed.
+void Write_Named_Real8(int unit, const std::string& name, double value, const std::string& descriptor);
+void Write_Named_Real4(int unit, const std::string& name, float value, const std::string& descriptor);
+void Write_Named_Int8(int unit, const std::string& name, std::int64_t value, const std::string& descriptor);
+void Write_Named_Int4(int unit, const std::string& name, std::int32_t value, const std::string& descriptor);
 bool Is_Letter_Char(char c);
 bool Is_Digit_Char(char c);
 // Drops every backslash, the escaped character stays.

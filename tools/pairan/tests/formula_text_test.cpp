@@ -189,4 +189,61 @@ TEST(TextHelpers, SqueezeShiftZerosAndSplitting) {
   EXPECT_EQ(w[2], "");
 }
 
+TEST(TextHelpers, InsertDeleteCaseAndDelimiters) {
+  std::string t = "ABCDEF";
+  Insert_Text(t, "xy  ", 3);
+  EXPECT_EQ(t, "ABxyCD");
+  t = "a--b--c";
+  Delete_First_Substring(t, "--");
+  EXPECT_EQ(t, "ab--c");
+  Delete_All_Substrings(t, "--");
+  EXPECT_EQ(t, "abc");
+  t = "a  b";
+  Delete_All_Substrings(t, "  ");  // blanks only: nothing removed, and the call returns
+  EXPECT_EQ(t, "a  b");
+  std::string r;
+  Upper_Outside_Quotes("set 'abc' x \"q\" y", r);
+  EXPECT_EQ(r, "SET 'abc' X \"q\" Y");
+  Lower_Outside_Quotes("SET 'ABC' X", r);
+  EXPECT_EQ(r, "set 'ABC' x");
+  int m = -1;
+  Find_Matching_Delimiter("a(b(c)d)e", 2, m);
+  EXPECT_EQ(m, 8);
+  Find_Matching_Delimiter("a(b(c)d)e", 6, m);
+  EXPECT_EQ(m, 4);
+  Screen screen;
+  m = -1;
+  Find_Matching_Delimiter("a(b(c)d", 2, m);
+  Find_Matching_Delimiter("abc", 2, m);
+  Find_Matching_Delimiter("abc", 40, m);
+  EXPECT_EQ(m, -1);
+  EXPECT_NE(screen.text.find("( has no matching delimiter"), std::string::npos);
+  EXPECT_NE(screen.text.find("b is not a valid delimiter"), std::string::npos);
+}
+
+// Edit descriptors written as gfortran writes them (values taken from a gfortran program).
+TEST(TextHelpers, FormattedValuesAndNamedRecords) {
+  std::string t;
+  EXPECT_TRUE(Format_Real8(3.14159265, t, "F10.4"));
+  EXPECT_EQ(t, "3.1416");
+  EXPECT_TRUE(Format_Real8(1234.5, t, "ES12.4"));
+  EXPECT_EQ(t, "1.2345E+03");
+  EXPECT_TRUE(Format_Real4(0.5f, t, "G12.5"));
+  EXPECT_EQ(t, "0.50000");
+  EXPECT_TRUE(Format_Int8(123456789012LL, t, "I8"));
+  EXPECT_EQ(t, "********");
+  EXPECT_TRUE(Format_Int4(7, t, "I6.3"));
+  EXPECT_EQ(t, "007");
+  // A descriptor that does not parse gives a blank text, not a failed run.
+  EXPECT_FALSE(Format_Real8(1.0, t, "F10.4("));
+  EXPECT_EQ(t, "");
+  EXPECT_FALSE(Format_Real8(1.0, t, std::string(90, 'X')));
+  Screen screen;
+  Write_Named_Real4(units::STDOUT_UNIT, "scale  ", 2.5f, "F8.3");
+  Write_Named_Int4(units::STDOUT_UNIT, "cycles", 12, "I5");
+  Write_Named_Real8(units::STDOUT_UNIT, "big", 2.5e2, "ES12.3");
+  EXPECT_EQ(screen.text, " scale = 2.5\n cycles = 12\n big = 2.5E+02\n");
+}
+
 }  // namespace
+
