@@ -275,6 +275,18 @@ void Write_Named_Int4(int unit, const std::string& name, std::int32_t value, con
   Write_Named(unit, name, fortio::Item(static_cast<int>(value)), descriptor);
 }
 
+void Read_Data_Line(int unit, std::string& line, int& code) {
+  for (;;) {
+    code = units::Read_Record(unit, line);
+    if (code != 0) return;
+    std::string t = line;
+    Left_Adjust(t);
+    std::size_t bang = t.find('!');
+    if (bang != std::string::npos) t.resize(bang);
+    if (t.find_first_not_of(" \t") != std::string::npos) return;
+  }
+}
+
 bool Is_Letter_Char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool Is_Digit_Char(char c) { return c >= '0' && c <= '9'; }
 

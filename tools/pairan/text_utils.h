@@ -56,6 +56,9 @@ void Write_Named_Real8(int unit, const std::string& name, double value, const st
 void Write_Named_Real4(int unit, const std::string& name, float value, const std::string& descriptor);
 void Write_Named_Int8(int unit, const std::string& name, std::int64_t value, const std::string& descriptor);
 void Write_Named_Int4(int unit, const std::string& name, std::int32_t value, const std::string& descriptor);
+// The next line of the unit that holds something before its first "!" (comment lines and
+// blank lines skipped), as read; code is the read status (non-zero at the end of the file).
+void Read_Data_Line(int unit, std::string& line, int& code);
 bool Is_Letter_Char(char c);
 bool Is_Digit_Char(char c);
 // Drops every backslash, the escaped character stays.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,6 +244,29 @@ TEST(TextHelpers, FormattedValuesAndNamedRecords) {
   Write_Named_Int4(units::STDOUT_UNIT, "cycles", 12, "I5");
   Write_Named_Real8(units::STDOUT_UNIT, "big", 2.5e2, "ES12.3");
   EXPECT_EQ(screen.text, " scale = 2.5\n cycles = 12\n big = 2.5E+02\n");
+}
+
+TEST(TextHelpers, DataLinesSkipCommentsAndBlanks) {
+  const std::string path = testing::TempDir() + "pairan_data_lines.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("! heading\n\n   \t\n  ! indented comment\n  1.0 2.0 ! values\n!last\n", f);
+    std::fclose(f);
+  }
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  ASSERT_EQ(units::Open(41, path, opt), 0);
+  std::string line;
+  int code = -9;
+  Read_Data_Line(41, line, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(line, "  1.0 2.0 ! values");
+  Read_Data_Line(41, line, code);
+  EXPECT_NE(code, 0);  // only a comment left: the end of the file
+  units::Close(41);
+  std::remove(path.c_str());
 }
 
 }  // namespace
