@@ -156,19 +156,16 @@ TEST(LmvWriter, SceneReadsBackWithLongLabelsPotassiumAndWideValues) {
   EXPECT_NEAR(r.View[2], 0.70710678f, 1e-5);
   EXPECT_EQ(r.Polys.size(), 1u);
 
-  // A save that cannot be written leaves the existing file whole and no temporary behind.
+  // A save that cannot be written (its temporary is blocked by a folder of that name)
+  // leaves the existing file whole.
   std::string before = lumeno::Lmv_Text(m);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  bool wrote = lumeno::Write_Lmv_File(file, Lmv_Model{}, msg);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-  if (!wrote) {
-    EXPECT_EQ(msg, " Error opening the file " + file);
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), before);
-  }
-  EXPECT_FALSE(std::filesystem::exists(file + ".tmp~"));
+  std::filesystem::create_directory(file + ".tmp~");
+  EXPECT_FALSE(lumeno::Write_Lmv_File(file, Lmv_Model{}, msg));
+  EXPECT_EQ(msg, " Error opening the file " + file);
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), before);
   std::filesystem::remove_all(dir);
 }
 
