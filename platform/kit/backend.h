@@ -76,6 +76,12 @@ Backend& Headless_Backend();
 // Model queries for backends (what kit.h does not need to show programs).
 std::vector<Menu_Row> Menu_Rows(int win);
 std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position);
+// Every tool bar of a window, by position (1 top, 2 left, 3 right, 4 bottom).
+struct Toolbar_Bar {
+  int position = 0, id = 0;
+  std::vector<Toolbar_Button> buttons;
+};
+std::vector<Toolbar_Bar> Toolbar_Bars(int win);
 int Status_Bar_Count(int win);
 std::vector<int> Loaded_Dialogs();
 int Dialog_Owner(int dialog);                 // the dialog holding a tab page, 0 for none

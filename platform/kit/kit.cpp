@@ -31,7 +31,8 @@ struct Window {
   int flags = 0;
   int menu = 0;
   std::vector<Menu_Item_State> items;
-  int toolbar = 0, toolbar_position = 0;
+  std::map<int, int> toolbars;                  // position (1-4) -> tool-bar resource
+  std::map<int, std::pair<bool, bool>> bar_only;  // enabled, checked of buttons no menu item has
   std::vector<std::string> status;
   bool has_editor = false;
   std::string editor;
@@ -61,6 +62,8 @@ struct Field {
   std::vector<std::vector<Cell>> cells;       // [row][column]
   std::vector<std::string> row_labels, column_labels;
   std::vector<Tree_Item> tree;
+  int fg = -1, bg = -1;                       // field colours, -1 the default look
+  int cur_col = 0, cur_row = 0;               // grids: the current cell
 };
 struct Dialog {
   int id = 0;
@@ -69,6 +72,7 @@ struct Dialog {
   bool shown = false;
   int show_kind = 0;
   int owner = 0;             // for a tab page: the dialog that holds the tab control
+  int height = 0;            // dialog units (the resource's hint until changed)
 };
 
 struct State {
@@ -159,7 +163,7 @@ void Changed(int dialog, int field) { Current_Backend().Dialog_Changed(dialog, f
 
 Menu_Row* Find_Item_In(Window& w, int item) {
   for (auto& it : w.items)
-    if (it.row.kind == Item_Command && it.row.id == item) return &it.row;
+    if (it.row.kind != Item_Separator && it.row.id != 0 && it.row.id == item) return &it.row;
   return nullptr;
 }
 // A menu item: first in the current window, then in any open window.
@@ -240,6 +244,7 @@ void Load_Dialog(int id, int owner) {
   d.id = id;
   d.title = res.caption;
   d.owner = owner;
+  d.height = res.height;
   for (const auto& r : res.rows) {
     Field f;
     Init_Field(f, r);
@@ -330,7 +335,15 @@ std::string Quote(std::string_view text) {
 }
 
 // ======================================================================= start-up
+namespace {
+bool& Focus_Moves() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
 void Kit_Init() {
+  Focus_Moves() = false;
   State& s = S();
   auto args = s.args;
   int sw = s.screen_w, sh = s.screen_h;
@@ -558,24 +571,60 @@ void WMenu(int id) {
   Current_Backend().Menu_Changed(S().current_window);
 }
 
+// One tool bar per position: a bar replaces the one in its position, id 0 takes it away.
 void WMenuToolbar(int id, int position) {
   Window* w = Find_Window(S().current_window);
   if (!w) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
-  if (!Toolbar_Table().count(id)) {
-    Kit_Set_Error(Err_No_Resource);
+  if (position < 1 || position > 4 || (id != 0 && !Toolbar_Table().count(id))) {
+    Kit_Set_Error(position < 1 || position > 4 ? Err_Out_Of_Range : Err_No_Resource);
     return;
   }
-  w->toolbar = id;
-  w->toolbar_position = position;
+  if (id == 0) w->toolbars.erase(position);
+  else w->toolbars[position] = id;
   Current_Backend().Menu_Changed(S().current_window);
 }
+
+namespace {
+// A tool-bar button of a window's bars that no menu item of that window has: its state is
+// kept by the window (enabled, not checked, at first).
+std::pair<bool, bool>* Bar_Only_State(int item, int* win = nullptr) {
+  const auto in = [item](Window& w) -> std::pair<bool, bool>* {
+    if (Find_Item_In(w, item)) return nullptr;
+    for (const auto& [pos, id] : w.toolbars) {
+      auto it = Toolbar_Table().find(id);
+      if (it == Toolbar_Table().end()) continue;
+      for (const Toolbar_Button& b : it->second.buttons)
+        if (b.id != 0 && b.id == item) return &w.bar_only.try_emplace(item, true, false).first->second;
+    }
+    return nullptr;
+  };
+  if (Window* w = Find_Window(S().current_window))
+    if (auto* st = in(*w)) {
+      if (win) *win = S().current_window;
+      return st;
+    }
+  for (auto& [h, w] : S().windows)
+    if (auto* st = in(w)) {
+      if (win) *win = h;
+      return st;
+    }
+  return nullptr;
+}
+}  // namespace
 
 void WMenuSetState(int item, int kind, int value) {
   int win = 0;
   Menu_Row* r = Find_Item(item, &win);
+  if (!r && (kind == Menu_Enabled || kind == Menu_Checked)) {
+    if (auto* st = Bar_Only_State(item, &win)) {
+      (kind == Menu_Enabled ? st->first : st->second) = value != 0;
+      Current_Backend().Menu_Changed(win);
+      return;
+    }
+  }
   if (!r) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
@@ -590,6 +639,8 @@ void WMenuSetState(int item, int kind, int value) {
 }
 int WMenuGetState(int item, int kind) {
   Menu_Row* r = Find_Item(item);
+  if (!r && (kind == Menu_Enabled || kind == Menu_Checked))
+    if (auto* st = Bar_Only_State(item)) return (kind == Menu_Enabled ? st->first : st->second) ? 1 : 0;
   if (!r || (kind != Menu_Enabled && kind != Menu_Checked)) {
     Kit_Set_Error(Err_Out_Of_Range);
     return -1;
@@ -605,6 +656,48 @@ void WMenuSetString(int item, std::string_view caption) {
   }
   r->caption = std::string(caption);
   Current_Backend().Menu_Changed(win);
+}
+void WMenuInsertItem(int after, int id, std::string_view caption, std::string_view status_text) {
+  int win = 0;
+  if (id == 0 || Find_Item(id) != nullptr || Find_Item(after, &win) == nullptr) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Window& w = *Find_Window(win);
+  for (std::size_t i = 0; i < w.items.size(); ++i) {
+    const Menu_Row& r = w.items[i].row;
+    if (r.kind == Item_Separator || r.id != after) continue;
+    Menu_Row row;
+    row.kind = Item_Command;
+    row.id = id;
+    row.caption = std::string(caption);
+    row.status_text = std::string(status_text);
+    // After a popup, the new item follows its whole contents at the popup's level.
+    std::size_t at = i + 1;
+    if (r.kind == Item_Popup)
+      while (at < w.items.size() && w.items[at].row.level > r.level) ++at;
+    row.level = r.level;
+    w.items.insert(w.items.begin() + static_cast<std::ptrdiff_t>(at), Menu_Item_State{row});
+    Note("menu item " + std::to_string(id) + " " + Quote(caption) + " after " + std::to_string(after));
+    Current_Backend().Menu_Changed(win);
+    return;
+  }
+}
+void WMenuDeleteItem(int id) {
+  int win = 0;
+  if (Find_Item(id, &win) == nullptr) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Window& w = *Find_Window(win);
+  for (std::size_t i = 0; i < w.items.size(); ++i) {
+    const Menu_Row& r = w.items[i].row;
+    if (r.kind != Item_Command || r.id != id) continue;
+    w.items.erase(w.items.begin() + static_cast<std::ptrdiff_t>(i));
+    Current_Backend().Menu_Changed(win);
+    return;
+  }
+  Kit_Set_Error(Err_Field_Kind);   // a popup is not removed
 }
 std::string Menu_Caption(int item) {
   Menu_Row* r = Find_Item(item);
@@ -623,14 +716,33 @@ std::vector<Menu_Row> Menu_Rows(int win) {
     for (auto& i : w->items) v.push_back(i.row);
   return v;
 }
-std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
-  std::vector<Toolbar_Button> v;
-  if (Window* w = Find_Window(win)) {
-    if (position) *position = w->toolbar_position;
-    auto it = Toolbar_Table().find(w->toolbar);
-    if (it != Toolbar_Table().end()) v = it->second.buttons;
-  }
+std::vector<Toolbar_Bar> Toolbar_Bars(int win) {
+  std::vector<Toolbar_Bar> v;
+  if (Window* w = Find_Window(win))
+    for (const auto& [pos, id] : w->toolbars) {
+      auto it = Toolbar_Table().find(id);
+      if (it != Toolbar_Table().end()) v.push_back({pos, id, it->second.buttons});
+    }
   return v;
+}
+// The bar in the first position taken.
+std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
+  std::vector<Toolbar_Bar> bars = Toolbar_Bars(win);
+  if (bars.empty()) return {};
+  if (position) *position = bars.front().position;
+  return bars.front().buttons;
+}
+int Window_Toolbar(int win, int position) {
+  Window* w = Find_Window(win);
+  if (!w) return 0;
+  auto it = w->toolbars.find(position);
+  return it == w->toolbars.end() ? 0 : it->second;
+}
+bool Command_Exists(int item) { return Find_Item(item) != nullptr || Bar_Only_State(item) != nullptr; }
+bool Command_Greyed(int item) {
+  if (Find_Item(item)) return WMenuGetState(item, Menu_Enabled) == 0;
+  if (auto* st = Bar_Only_State(item)) return !st->first;
+  return false;
 }
 
 void WStatusBarParts(int n) {
@@ -831,6 +943,37 @@ void WDialogTitle(std::string_view title) {
 std::string Dialog_Title(int id) {
   Dialog* d = Find_Dialog(id);
   return d ? d->title : std::string();
+}
+void WDialogHeight(int height) {
+  Dialog* d = Find_Dialog(S().current_dialog);
+  if (!d) {
+    Kit_Set_Error(Err_No_Dialog);
+    return;
+  }
+  if (height < 1) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  d->height = height;
+  Note("dialog " + std::to_string(d->id) + " height " + std::to_string(height));
+  Changed(d->id, 0);
+}
+int Dialog_Height(int id) {
+  Dialog* d = Find_Dialog(id);
+  return d ? d->height : 0;
+}
+void WDialogGroupCaption(int field, std::string_view caption) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  const Control_Kind k = f->row.kind;
+  if (k != Ctl_Group_Box && k != Ctl_Label && k != Ctl_Check_Box && k != Ctl_Radio &&
+      k != Ctl_Push_Button) {
+    Kit_Set_Error(Err_Field_Kind);
+    return;
+  }
+  f->text = std::string(caption);
+  Note("caption " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " " + Quote(caption));
+  Changed(S().current_dialog, field);
 }
 int Exit_Button() { return S().exit_button; }
 void Set_Exit_Button(int code) { S().exit_button = code; }
@@ -1044,6 +1187,22 @@ void WDialogFieldState(int field, int state) {
        std::to_string(state));
   Changed(S().current_dialog, field);
 }
+void WDialogColour(int field, int foreground, int background) {
+  Field* f = Current_Field(field);
+  if (!f) return;
+  f->fg = foreground;
+  f->bg = background;
+  Note("colour " + std::to_string(S().current_dialog) + " " + std::to_string(field) + " " +
+       std::to_string(foreground) + " " + std::to_string(background));
+  Changed(S().current_dialog, field);
+}
+bool Field_Colours(int dialog, int field, int& foreground, int& background) {
+  Field* f = Find_Field(Find_Dialog(dialog), field);
+  if (!f) return false;
+  foreground = f->fg;
+  background = f->bg;
+  return true;
+}
 int Field_State(int field) {
   Dialog* d = Find_Dialog(S().current_dialog);
   Field* f = Find_Field(d, field);
@@ -1085,14 +1244,26 @@ void WDialogGetTreeView(int field, int& selected) {
 
 namespace {
 // The user changed a field of a dialog: the program hears of it as Msg_Field_Changed.
-void Post_Field_Changed(int dialog, int field) {
+void Post_Field_Changed(int dialog, int field, int focus) {
   Win_Message m;
   m.win = dialog;
   m.value1 = field;
-  m.value2 = field;
+  m.value2 = focus;
   Post_Message(Msg_Field_Changed, m);
 }
+void Post_Field_Changed(int dialog, int field) { Post_Field_Changed(dialog, field, field); }
 }  // namespace
+
+void Report_Focus_Moves(bool on) { Focus_Moves() = on; }
+bool Focus_Moves_Reported() { return Focus_Moves(); }
+
+bool User_Move_Focus(int dialog, int from_field, int to_field) {
+  if (!Focus_Moves()) return false;
+  Dialog* d = Find_Dialog(dialog);
+  if (!Find_Field(d, from_field) || !Find_Field(d, to_field)) return false;
+  Post_Field_Changed(dialog, from_field, to_field);
+  return true;
+}
 
 bool User_Set_Field(int dialog, int field, std::string_view text) {
   Dialog* d = Find_Dialog(dialog);
@@ -1204,7 +1375,11 @@ void WGridGetCellString(int field, int column, int row, std::string& text) {
   if (Cell* c = Grid_Cell(field, column, row)) text = c->text;
 }
 void WGridPutCellInteger(int field, int column, int row, int value) {
-  if (Cell* c = Grid_Cell(field, column, row)) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    const Grid_Column& col = f->columns[column - 1];
+    if (col.kind == Col_Integer_Spinner && col.lo < col.hi)
+      value = static_cast<int>(std::clamp<double>(value, col.lo, col.hi));
     c->text = std::to_string(value);
     Changed(S().current_dialog, field);
   }
@@ -1219,7 +1394,9 @@ void WGridGetCellInteger(int field, int column, int row, int& value) {
 void WGridPutCellReal(int field, int column, int row, double value, std::string_view format) {
   Field* f = nullptr;
   if (Cell* c = Grid_Cell(field, column, row, &f)) {
-    std::string fmt(format.empty() ? std::string_view(f->columns[column - 1].format) : format);
+    const Grid_Column& col = f->columns[column - 1];
+    if (col.kind == Col_Real_Spinner && col.lo < col.hi) value = std::clamp(value, col.lo, col.hi);
+    std::string fmt(format.empty() ? std::string_view(col.format) : format);
     c->text = Trim_Both(Real_To_String(value, fmt));
     Changed(S().current_dialog, field);
   }
@@ -1299,22 +1476,88 @@ void WGridDeleteRows(int field, int first, int count) {
   f->rows -= count;
   Changed(S().current_dialog, field);
 }
-bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text) {
+namespace {
+bool Is_Spinner(Column_Kind k) { return k == Col_Integer_Spinner || k == Col_Real_Spinner; }
+// The user is now in cell (column, row): the grid's current cell moves and the program
+// hears of it with the cell left and the cell entered.
+void Post_Cell_Changed(int dialog, Field& f, int column, int row) {
+  Win_Message m;
+  m.win = dialog;
+  m.value1 = f.row.id;
+  m.value2 = f.row.id;
+  m.column_left = f.cur_col;
+  m.row_left = f.cur_row;
+  m.column_entered = column;
+  m.row_entered = row;
+  f.cur_col = column;
+  f.cur_row = row;
+  Post_Message(Msg_Field_Changed, m);
+}
+Field* User_Grid(int dialog, int field, int column, int row) {
   Field* f = Find_Field(Find_Dialog(dialog), field);
   if (!f || f->row.kind != Ctl_Grid || row < 1 || row > f->rows || column < 1 ||
       column > static_cast<int>(f->columns.size()))
-    return false;
+    return nullptr;
+  return f;
+}
+}  // namespace
+
+bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text) {
+  Field* f = User_Grid(dialog, field, column, row);
+  if (!f) return false;
   Cell& c = f->cells[row - 1][column - 1];
-  Column_Kind k = f->columns[column - 1].kind;
-  if (k == Col_Check_Box || k == Col_Menu) {
+  const Grid_Column& col = f->columns[column - 1];
+  Column_Kind k = col.kind;
+  if (k == Col_Check_Box || k == Col_Menu || k == Col_Colour) {
     int v = 0;
     if (!Parse_Integer(text, v)) return false;
     c.value = k == Col_Check_Box ? (v != 0) : v;
+  } else if (Is_Spinner(k)) {
+    double v = 0;
+    if (!Parse_Real(text, v) || !Range_Ok(v, col.lo, col.hi)) return false;
+    if (k == Col_Integer_Spinner) {
+      int iv = 0;
+      if (!Parse_Integer(text, iv) || static_cast<double>(iv) != v) return false;
+    }
+    c.text = Trim_Both(text);
   } else {
     c.text = std::string(text);
   }
-  Post_Field_Changed(dialog, field);
+  Post_Cell_Changed(dialog, *f, column, row);
   return true;
+}
+bool User_Enter_Cell(int dialog, int field, int column, int row) {
+  Field* f = User_Grid(dialog, field, column, row);
+  if (!f) return false;
+  Post_Cell_Changed(dialog, *f, column, row);
+  return true;
+}
+void WGridPutCellColour(int field, int column, int row, int rgb) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    if (f->columns[column - 1].kind != Col_Colour) {
+      Kit_Set_Error(Err_Field_Kind);
+      return;
+    }
+    c->value = rgb;
+    Changed(S().current_dialog, field);
+  }
+}
+void WGridGetCellColour(int field, int column, int row, int& rgb) {
+  Field* f = nullptr;
+  if (Cell* c = Grid_Cell(field, column, row, &f)) {
+    if (f->columns[column - 1].kind != Col_Colour) {
+      Kit_Set_Error(Err_Field_Kind);
+      return;
+    }
+    rgb = c->value;
+  }
+}
+void WGridGetCurrentCell(int field, int& column, int& row) {
+  Field* f = Grid_Field(field);
+  if (!f) return;
+  column = f->cur_col;
+  row = f->cur_row;
 }
 int Grid_Row_Count(int dialog, int field) {
   Field* f = Find_Field(Find_Dialog(dialog), field);

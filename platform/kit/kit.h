@@ -71,12 +71,19 @@ enum : int {
   Msg_Tab_Changed = 11,    // win = dialog id, value1 = page left, value2 = page entered
   Msg_Timer = 12,          // value1 = timer id
 };
+// Mouse messages carry in value2 the keys and buttons held: the sum of these bits (for a
+// button-down message the pressed button included, for a button-up message left out).
+enum : int { Mouse_Ctrl = 1, Mouse_Shift = 2, Mouse_Left = 4, Mouse_Middle = 8, Mouse_Right = 16 };
 struct Win_Message {
   int win = 0;             // window handle, or dialog id for dialog messages
   int value1 = 0;
   int value2 = 0;
   int x = 0, y = 0;        // pointer in pixels, y counted from the top of the window
   double gx = 0, gy = 0;   // pointer in the graphics units of the window (y upwards)
+  // Grid field changes: the cell left and the cell entered (column, row; 0 when the grid
+  // had no current cell before).
+  int column_left = 0, row_left = 0;
+  int column_entered = 0, row_entered = 0;
 };
 // Blocks until a message is there (WMessage) / returns false at once when none is (peek).
 void WMessage(int& kind, Win_Message& msg);
@@ -166,10 +173,13 @@ void Register_Toolbars(std::span<const Toolbar_Resource> toolbars);
 bool Menu_Resource_Exists(int id);
 // Attaches menu resource id to the current window (0 removes its menu).
 void WMenu(int id);
-// A tool bar under the menu of the current window; position 1 top, 2 left, 3 right, 4 bottom.
+// A tool bar of the current window in position 1 top, 2 left, 3 right, 4 bottom; each
+// position holds one bar (a new one replaces it, id 0 takes it away).
 void WMenuToolbar(int id, int position = 1);
+int Window_Toolbar(int win, int position);       // the bar shown there, 0 for none
 // kind 1: enabled (value 1) or greyed (0); kind 2: checked (1) or not (0). A tool-bar button
-// with the id of a menu item follows that item.
+// with the id of a menu item follows that item; one that only a tool bar has keeps its own
+// state in its window.
 enum : int { Menu_Enabled = 1, Menu_Checked = 2 };
 void WMenuSetState(int item, int kind, int value);
 int WMenuGetState(int item, int kind);           // -1 (and an error) for an unknown item
@@ -177,8 +187,16 @@ void WMenuSetString(int item, std::string_view caption);
 std::string Menu_Caption(int item);
 std::string Menu_Status_Text(int item);
 bool Menu_Item_Exists(int item);                 // in the menu of any open window
+bool Command_Exists(int item);                   // a menu item or tool-bar button of an open window
+bool Command_Greyed(int item);                   // a greyed menu item or tool-bar button
 
 // Status bar of the current window: parts 1..n.
+// Items added while the program runs: a command item with the id and caption is put right
+// after item `after` (a command or a popup that has an id), at its level. An unknown
+// `after` or an id already in the menu sets Err_Out_Of_Range and adds nothing.
+void WMenuInsertItem(int after, int id, std::string_view caption, std::string_view status_text = {});
+void WMenuDeleteItem(int id);
+
 void WStatusBarParts(int n);
 void WStatusBarText(int part, std::string_view text);   // written trimmed of trailing blanks
 std::string Status_Bar_Text(int win, int part);
@@ -206,12 +224,15 @@ enum Control_Kind : int {
   Ctl_Tree_View,
   Ctl_Picture,
 };
-enum Column_Kind : int { Col_String, Col_Integer, Col_Real, Col_Check_Box, Col_Menu };
+enum Column_Kind : int { Col_String, Col_Integer, Col_Real, Col_Check_Box, Col_Menu,
+                         Col_Integer_Spinner, Col_Real_Spinner, Col_Colour };
 struct Grid_Column {
   Column_Kind kind = Col_String;
   std::string caption;
   std::string format;          // real columns: the output format, e.g. "(F10.5)"
   std::vector<std::string> items;  // menu columns
+  double lo = 0, hi = 0;           // spinner columns: the range (lo == hi: none)
+  double step = 1;                 // spinner columns: the step of one click
 };
 enum : int {
   Ctl_Read_Only = 1,           // field state 2 at load
@@ -270,6 +291,12 @@ void WDialogShow(int x = -1, int y = -1, int first_field = 0, int kind = Dlg_Sem
 void WDialogHide();
 void WDialogTitle(std::string_view title);
 std::string Dialog_Title(int id);
+// The height of the current dialog changed while it runs (dialog units), and the height it
+// has now (the resource's hint until changed).
+void WDialogHeight(int height);
+int Dialog_Height(int id);
+// The caption of a group box (or of a label, check box or button) changed while it runs.
+void WDialogGroupCaption(int field, std::string_view caption);
 // The button that ended the last modal dialog, message box or selector: 1 OK/Yes/confirmed.
 enum : int { Exit_Cancel = 0, Exit_Ok = 1, Exit_No = 2 };
 int Exit_Button();
@@ -306,6 +333,10 @@ void WDialogPutImage(int field, std::string_view image);
 // Field states: 0 disabled, 1 enabled, 2 read-only, 3 hidden.
 enum : int { Field_Disabled = 0, Field_Enabled = 1, Field_Read_Only = 2, Field_Hidden = 3 };
 void WDialogFieldState(int field, int state);
+// Text and background colour of a field, as colour values 0xBBGGRR like the grid cells'
+// (65535 is yellow; -1 the default look), and what a field has.
+void WDialogColour(int field, int foreground, int background);
+bool Field_Colours(int dialog, int field, int& foreground, int& background);
 int Field_State(int field);                           // -1 for an unknown field
 void WDialogSetField(int field);                      // input focus
 // Tabs: the page (dialog id) shown in tab control field; state 0/1 of a page.
@@ -318,6 +349,14 @@ void WDialogGetTreeView(int field, int& selected);
 // Backends: the user changed a field. Updates the model and queues Msg_Field_Changed.
 bool User_Set_Field(int dialog, int field, std::string_view text);
 bool User_Choose(int dialog, int field, int value);   // check boxes, radios, menus, tracks
+// Backends: the input focus left a field of a modeless dialog for another one: queues
+// Msg_Field_Changed with value1 = the field left and value2 = the field entered (a change
+// made inside one field has value1 = value2).
+// Only while focus moves are switched on (off at start): programs whose handlers take every
+// field change as an edit leave them off.
+bool User_Move_Focus(int dialog, int from_field, int to_field);
+void Report_Focus_Moves(bool on);
+bool Focus_Moves_Reported();
 // Backends: the text a field shows and its integer value (check, radio, chosen item).
 struct Field_View {
   int id = 0;
@@ -353,7 +392,18 @@ void WGridStateCell(int field, int column, int row, int state);
 void WGridColourCell(int field, int column, int row, int foreground, int background);
 void WGridClearCell(int field, int column, int row);
 void WGridDeleteRows(int field, int first, int count);
+// Colour cells hold a colour value (0xBBGGRR); spinner cells hold a number kept within
+// their column's range (put outside it: clamped).
+void WGridPutCellColour(int field, int column, int row, int rgb);
+void WGridGetCellColour(int field, int column, int row, int& rgb);
+// The grid's current cell (0, 0 before the user entered any).
+void WGridGetCurrentCell(int field, int& column, int& row);
+// Backends: the user typed into a cell (text; check-box and menu cells: the value; colour
+// cells: the colour as a number) or moved into a cell. Both make the cell current and
+// queue Msg_Field_Changed with the cell left and the cell entered; a spinner value outside
+// its range, or text a numeric cell cannot take, is refused (false, nothing queued).
 bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text);
+bool User_Enter_Cell(int dialog, int field, int column, int row);
 
 // ---------------------------------------------------------------------------------------
 // Text-editor buffers, one per window (CR LF line ends kept as given).
@@ -424,6 +474,29 @@ bool IOsFileExists(std::string_view file);
 int IOsDirCount(std::string_view dir, std::string_view pattern = "*");
 std::vector<std::string> IOsDirInfo(std::string_view dir, std::string_view pattern = "*");
 char Os_Separator();
+// Size in bytes and local modification time of a file; size -1 (time all 0) when the file
+// does not exist or is a folder.
+struct File_Info {
+  long long size = -1;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+File_Info IOsFileInfo(std::string_view file);
+
+// Printing. A text file is set as PostScript pages (Courier) and handed to the print
+// command, run from an argument vector with the PostScript file as its last argument and
+// waited for; the PostScript file is a temporary one, removed afterwards. The print command
+// is "lpr" unless the environment variable RVS_PRINT_COMMAND (words as Command_Words
+// splits them) or Set_Print_Command says otherwise. Options: 5 the orientation (1
+// landscape, 2 portrait), 101 the lines per page (20-200). False, with Err_File or
+// Err_Command, when the file cannot be read or the command fails.
+void WPrintOptions(int option, int value);
+int Print_Option(int option);
+void Set_Print_Command(const std::vector<std::string>& argv);   // empty: the default
+std::vector<std::string> Print_Command();
+std::string Text_To_PostScript(std::string_view text, std::string_view title, int lines_per_page,
+                               bool landscape);
+bool Print_PostScript_File(std::string_view ps_file);
+bool WPrintTextFile(std::string_view file);
 // Command-line arguments of the program (set by the program's main).
 void Set_Arguments(int argc, const char* const* argv);
 int Argument_Count();                                 // without the program name

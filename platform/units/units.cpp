@@ -903,6 +903,13 @@ std::int64_t Byte_Offset(int unit) {
   return c->pos;
 }
 
+std::int64_t Stream_Position(int unit) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c || c->std_stream || c->access != Access::Stream) return 0;
+  return static_cast<std::int64_t>(c->pos) + 1;
+}
+
 int Seek(int unit, std::int64_t pos) {
   int rc = 0;
   Connection* c = Connected(unit, rc);

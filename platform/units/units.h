@@ -120,6 +120,9 @@ int Read_F32(int unit, float& v);
 int Read_F64(int unit, double& v);
 // Position in bytes (stream) from the start, 1-based as Fortran's POS=.
 int Seek(int unit, std::int64_t pos);
+// The position the next stream read or write takes (1-based); 0 for a unit that is not
+// connected for stream access.
+std::int64_t Stream_Position(int unit);
 
 // ---- standard streams
 // Replaces what unit 6 (or 0) writes to; an empty function restores the process stream.

@@ -19,6 +19,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_pattern_lines.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/profile/cw_model_map.h"
 #include "refine/profile/resolution_file.h"
 #include "refine/reflections/reflection_code.h"
@@ -403,7 +404,9 @@ float Special_Reflection_Shift(int p, int n, int j) {
 
 int Integrated_Data_Kind(int k, int n) {
   if (!In_Range(k, n)) return 0;
-  return Phase(k).Pp[static_cast<std::size_t>(n - 1)].Jtyp;
+  // The type of data of the phase's integrated-intensity file (2: flipping ratios), not the
+  // phase's radiation code.
+  return Integrated_Intensities()(k, n).Itypdata;
 }
 
 }  // namespace rivano

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "lib/math/math_types.h"
+#include "lib/symmetry/site_constraints.h"
 #include "lib/symmetry/space_group_types.h"
 
 namespace rivano {
 
-// A site stabiliser: N operators (identity first), their numbers (from 1) in the group's
-// operator list and the lattice translation each needs.
-struct Site_Stabilizer {
-  int N = 0;
-  std::vector<int> ptr;
-  std::vector<gemlat::Vec3f> atr;
-};
+// A site stabiliser (identity first), as the symmetry library defines it.
+using Site_Stabilizer = gemlat::Site_Stabilizer;
 
 // Replaces the codes of x, y, z of an atom at site x. A multiplier-only code is numbered
 // from maximum_lcode first. The free directions are the common null space of R - I over

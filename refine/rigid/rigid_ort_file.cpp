@@ -64,10 +64,8 @@ gemlat::Vec3d Rigid_Tls_Vector(int row) {
   return v;
 }
 
-std::array<double, 6> Rigid_Tls_Betas(int row, int phase) {
+Tls_Block Group_Tls_Block(int t) {
   const Rigid_Group_Table_Type& g = Rigid_Bodies().Groups;
-  const int t = Rigid_Tls_Group_Of(row);
-  if (t == 0) return {};
   Tls_Block p{};
   for (std::size_t k = 0; k < 6; ++k) {
     p[k] = g.Group_T[t][k];
@@ -83,6 +81,13 @@ std::array<double, 6> Rigid_Tls_Betas(int row, int phase) {
   p[18] = sm[1][0];
   p[19] = sm[2][0];
   p[20] = sm[2][1];
+  return p;
+}
+
+std::array<double, 6> Rigid_Tls_Betas(int row, int phase) {
+  const int t = Rigid_Tls_Group_Of(row);
+  if (t == 0) return {};
+  const Tls_Block p = Group_Tls_Block(t);
   return Cartesian_U_To_Betas(Tls_Displacement(p, Rigid_Tls_Vector(row)), Phase_Frames(phase).Orth_Cr);
 }
 

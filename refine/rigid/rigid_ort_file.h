@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/math/math_types.h"
+#include "refine/rigid/tls_tensors.h"
 
 namespace rivano {
 
@@ -22,6 +23,9 @@ int Rigid_Tls_Group_Of(int row);
 // group's origin, plus for a satellite the offset of the satellite's reference atom, minus
 // the centre of mass of the TLS group (zero when the group has no centre of mass).
 gemlat::Vec3d Rigid_Tls_Vector(int row);
+
+// The T, L and S tensors of TLS group t as one block, in the order of Tls_Block.
+Tls_Block Group_Tls_Block(int t);
 
 // The betas 11 22 33 12 13 23 of a TLS atom in the cell of `phase`.
 std::array<double, 6> Rigid_Tls_Betas(int row, int phase);

@@ -440,6 +440,11 @@ Dmin_Setup Dmin_From_Model(int phase, bool use_dmin) {
   const Pattern_Instrument& in = pcr::Inst(1);
   d.Xmin = obs.NPTS > 0 ? obs.THMIN : in.Thmin;
   d.Xmax = obs.NPTS > 0 ? obs.THMAX : in.Thmax;
+  // A single-crystal calculation reads no angular range: every angle, down to dmin.
+  if (Pcr_Model_State().Head.Cry == 4 && obs.NPTS <= 0 && !(d.Xmax > d.Xmin)) {
+    d.Xmin = 1.0f;
+    d.Xmax = 179.0f;
+  }
   const Run_Tail& tail = Restraints_Tail().Tail;
   const float lambda = Integrated_Intensities()(phase, 1).Lambda;
   d.Lambda = lambda > 0.0f ? lambda : (tail.Lambda > 0.0f ? tail.Lambda : in.Lambda[0]);

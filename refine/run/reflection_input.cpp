@@ -7,7 +7,9 @@
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/symmetry_constraints.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/model_generation.h"
 #include "refine/run/reflection_listing.h"
@@ -41,6 +43,18 @@ void Phase_Reflection_Input(int p, int n) {
   const int max_reflt = Max_Reflections();
 
   if (m.Head.Cry == 4) {
+    // The calculation settings of the control file stand for the header of a data file.
+    const Run_Tail& tail = Restraints_Tail().Tail;
+    Int_Phase_Data& id = Integrated_Intensities()(p, n);
+    if (tail.Lambda > 0.0f) id.Lambda = tail.Lambda;
+    id.Itypdata = tail.itypd;
+    id.iPow = tail.ipow;
+    id.UB_Mat = tail.UB_Given ? 1 : 0;
+    if (tail.UB_Given)
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) id.UB[i][j] = tail.UB[i][j];
+    Integrated_Intensities().Polarp = tail.Polarp;
+    Integrated_Intensities().Polarm = tail.Polarm;
     const bool user_dmin = Dlim()[Z(p)][0] > 0.001f;
     Dmin_Setup d = Dmin_From_Model(p, user_dmin);
     Generate_Reflections_Dmin(d, max_reflt, p);

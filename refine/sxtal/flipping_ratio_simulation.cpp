@@ -58,7 +58,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
           companion_step = true;
         }
       } else {
-        float f2 = ra.FF(i, n);
+        float f2 = 0.0f;   // a job code that computes nothing gives 0
         Calc_Sc_Strf(*sp, i, r.hkl, r.H, r.S2, f2, {});
         ra.FF(i, n) = f2;
         if (flipping) {
@@ -76,7 +76,7 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
         const int j = Sc_Companion_Slot(b.Total, companions);
         if (j >= 1) {
           const Sc_Reflection c = Sc_Companion_Of(r, t);
-          float f2 = ra.FF(j, n);
+          float f2 = 0.0f;
           Calc_Sc_Strf(*sp, i, c.hkl, c.H, c.S2, f2, {}, Sc_Strf_Entry::Companion);
           ra.FF(j, n) = f2;
           Sc_Extinction(n, j, p, c.H, c.S2, lambda / 2.0f, {});
@@ -95,7 +95,8 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
     }
     ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0f ? so / sc : 0.0f;
   }
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 }
 
 }  // namespace rivano

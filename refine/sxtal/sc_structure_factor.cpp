@@ -9,11 +9,13 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/rigid/rigid_structure_factor.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/magnetic_domain_file.h"
 #include "refine/sfac/structure_factor_store.h"
+#include "refine/spin/multipole_flipping.h"
 
 namespace rivano {
 
@@ -256,16 +258,26 @@ bool Dispatch::Run(float& F2) {
   bool done = true;
 
   if (a == 10 && ph_.Itypdata == 2) {
-    // Flipping ratios of a multipole phase: the ratio is the spin-density module's.
-    Refuse(ph_, "flipping ratios of a multipole phase");
-    return false;
+    // Flipping ratios of a phase with density-model form factors: the value is the ratio.
+    const Multipole_Flipping_Reflection fr = Multipole_Flipping_Reflection_Of(
+        ph_.Pattern, r_.Iref, ph_.Phase,
+        {static_cast<float>(r_.Hkl[0]), static_cast<float>(r_.Hkl[1]), static_cast<float>(r_.Hkl[2])},
+        static_cast<float>(r_.Ss));
+    const Multipole_Flipping_Value v = Calc_Multipole_Form_Factor(fr, deriv_);
+    if (keep_) Store_Multipole_Flipping(fr, v);
+    F2 = static_cast<float>(v.R);
+    return true;
   }
   switch (job.First) {
     case Strf_Member::None:
       return false;
-    case Strf_Member::Rigid_Body:
-      Refuse(ph_, "rigid-body structure factor");
-      return false;
+    case Strf_Member::Rigid_Body: {
+      if (!Refuse_Missing(m.Rigid != nullptr && m.Rigid->Ready, "no rigid-body view")) return false;
+      const Strf_Result nres = Calc_Strf_Rigid_Body(*m.Rigid, r_.Hkl, r_.Ss, fa, fb, deriv_);
+      Keep_Nuclear(nres, false);
+      F2 = static_cast<float>(nres.fc2);
+      break;
+    }
     case Strf_Member::Nuclear: {
       if (!Refuse_Missing(m.Nuclear != nullptr, "no nuclear view")) return false;
       double fn = 0.0;
@@ -415,7 +427,10 @@ void Calc_Sc_Strf(Sc_Strf_Phase& ph, int i, const std::array<int, 3>& hkl, const
 }
 
 bool Sc_Strf_Refused(int p) { return p >= 1 && p <= NPHT && Refusals()[static_cast<std::size_t>(p - 1)]; }
-void Reset_Sc_Strf_Refusals() { Refusals().fill(false); }
+void Reset_Sc_Strf_Refusals() {
+  Refusals().fill(false);
+  Reset_Multipole_Flipping_Warnings();
+}
 
 float Sc_Magnetic_Part(int n, int i) {
   const Real_Array& bk = Dims().Arrays.Pattern_Arrays.BK;

@@ -123,6 +123,11 @@ class Canvas : public QWidget {
     Win_Message m = At(e->position().toPoint());
     Qt::MouseButton b = e->button();
     m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+    const Qt::MouseButtons held = e->buttons();
+    const Qt::KeyboardModifiers keys = e->modifiers();
+    m.value2 = (keys & Qt::ControlModifier ? Mouse_Ctrl : 0) | (keys & Qt::ShiftModifier ? Mouse_Shift : 0) |
+               (held & Qt::LeftButton ? Mouse_Left : 0) | (held & Qt::MiddleButton ? Mouse_Middle : 0) |
+               (held & Qt::RightButton ? Mouse_Right : 0);
     Post_Message(kind, m);
   }
   int win_;
@@ -389,22 +394,21 @@ class Qt_Backend final : public Backend {
         Post_Message(Msg_Menu_Select, m);
       });
     }
-    // tool bar
-    int pos = 0;
-    auto buttons = Toolbar_Buttons(win, &pos);
+    // tool bars, one per position
     for (QToolBar* tb : w->findChildren<QToolBar*>()) delete tb;
-    if (!buttons.empty()) {
+    for (const Toolbar_Bar& bar : Toolbar_Bars(win)) {
+      const int pos = bar.position;
       QToolBar* tb = new QToolBar(w);
       Qt::ToolBarArea area = pos == 2 ? Qt::LeftToolBarArea : pos == 3 ? Qt::RightToolBarArea
                              : pos == 4 ? Qt::BottomToolBarArea : Qt::TopToolBarArea;
       w->addToolBar(area, tb);
-      for (const Toolbar_Button& b : buttons) {
+      for (const Toolbar_Button& b : bar.buttons) {
         if (b.id == 0) {
           tb->addSeparator();
           continue;
         }
         QAction* a = tb->addAction(Q(b.tip.empty() ? std::to_string(b.id) : b.tip));
-        a->setEnabled(!Menu_Item_Exists(b.id) || WMenuGetState(b.id, Menu_Enabled) == 1);
+        a->setEnabled(!Command_Greyed(b.id));
         int id = b.id;
         QObject::connect(a, &QAction::triggered, [win, id](bool) {
           Win_Message m;
@@ -572,6 +576,10 @@ class Qt_Backend final : public Backend {
           User_Set_Cell(dialog, id, col + 1, row + 1,
                         check ? (it->checkState() == Qt::Checked ? "1" : "0") : S(it->text()));
         });
+        QObject::connect(t, &QTableWidget::currentCellChanged, [dw, dialog, id](int row, int col, int, int) {
+          if (dw->syncing || row < 0 || col < 0) return;
+          User_Enter_Cell(dialog, id, col + 1, row + 1);
+        });
         w = t;
         break;
       }
@@ -601,6 +609,8 @@ class Qt_Backend final : public Backend {
       case Ctl_Picture: w = new QLabel; break;
     }
     w->setObjectName(QString("f%1").arg(id));
+    w->setProperty("kit_dialog", dialog);
+    w->setProperty("kit_field", id);
     dw->widgets[id] = w;
     return w;
   }
@@ -654,6 +664,17 @@ class Qt_Backend final : public Backend {
     Field_View v;
     if (!Field_Query(dialog, field, v)) return;
     QWidget* w = it->second;
+    {
+      int fg = -1, bg = -1;
+      Field_Colours(dialog, field, fg, bg);
+      auto css = [](int c) {
+        return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name();
+      };
+      QString sheet;
+      if (fg >= 0) sheet += "color: " + css(fg) + ";";
+      if (bg >= 0) sheet += "background-color: " + css(bg) + ";";
+      if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+    }
     w->setEnabled(v.state == Field_Enabled || v.state == Field_Read_Only);
     w->setVisible(v.state != Field_Hidden);
     if (auto* e = dynamic_cast<QLineEdit*>(w)) {
@@ -735,6 +756,9 @@ class Qt_Backend final : public Backend {
           item->setBackground(bg >= 0 ? QBrush(colour(bg)) : QBrush());
           if (cols[c - 1].kind == Col_Check_Box) {
             item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+          } else if (cols[c - 1].kind == Col_Colour) {
+            item->setBackground(QBrush(colour(value)));
+            item->setText(QString());
           } else {
             item->setText(Q(text));
           }
@@ -754,6 +778,7 @@ class Qt_Backend final : public Backend {
     } else if (auto* l = dynamic_cast<QLabel*>(w)) {
       Field_View fv = v;
       if (fv.kind == Ctl_Label) l->setText(Q(fv.text));
+      else if (fv.kind == Ctl_Group_Box) l->setText("<b>" + Q(fv.text).toHtmlEscaped() + "</b>");
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
       b->setText(Q(v.text));
     }
@@ -875,7 +900,26 @@ bool Use(int argc, char** argv) {
       g_app = new QApplication(g_argc, g_argv);
     }
   }
-  if (!g_qt) g_qt = new Qt_Backend;
+  if (!g_qt) {
+    g_qt = new Qt_Backend;
+    // The focus leaving one field of a dialog for another: the program hears of it as a
+    // field change whose focus field differs from the field left.
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old_w, QWidget* now_w) {
+      auto field_of = [](QWidget* w, int& dialog, int& field) {
+        for (; w; w = w->parentWidget()) {
+          const QVariant f = w->property("kit_field");
+          if (f.isValid()) {
+            dialog = w->property("kit_dialog").toInt();
+            field = f.toInt();
+            return true;
+          }
+        }
+        return false;
+      };
+      int d1 = 0, f1 = 0, d2 = 0, f2 = 0;
+      if (field_of(old_w, d1, f1) && field_of(now_w, d2, f2) && d1 == d2 && f1 != f2) User_Move_Focus(d1, f1, f2);
+    });
+  }
   Set_Backend(g_qt);
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     QSize z = s->size();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/kit/backend.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -125,6 +126,66 @@ TEST_F(Kit, MenusKeepStatesAndAGreyedItemCannotBeChosen) {
   headless::Set_Script("menu 40007\n");
   WMessage(kind, m);
   EXPECT_EQ(m.value1, 40007);
+}
+
+// A window holds a tool bar in each of its four positions; a button that only a tool bar
+// has keeps an enabled and a checked state of its own, and a greyed one cannot be chosen.
+TEST_F(Kit, ToolBarsByPositionAndTheStatesOfTheirOwnButtons) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30001, .rows = {{.id = 40001, .caption = "Load"}}}};
+  static const std::vector<Toolbar_Resource> bars = {
+      {.id = 30102, .buttons = {{.id = 40001, .tip = "Load"}}},
+      {.id = 30103, .buttons = {{.id = 40001, .tip = "Load"}, {.id = 0}, {.id = 40021, .tip = "Focus"}}},
+      {.id = 30104, .buttons = {{.id = 40133, .tip = "All left"}, {.id = 40105, .tip = "Shift"}}}};
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+  WindowOpen({.title = "Main", .width = 800, .height = 600, .menu = 30001});
+  const int main = 0;
+  WMenuToolbar(30102, 1);
+  WMenuToolbar(30104, 4);
+  EXPECT_EQ(Window_Toolbar(main, 1), 30102);
+  EXPECT_EQ(Window_Toolbar(main, 4), 30104);
+  ASSERT_EQ(Toolbar_Bars(main).size(), 2u);
+  EXPECT_EQ(Toolbar_Bars(main)[1].position, 4);
+  WMenuToolbar(30103, 1);                       // replaces the bar of its position only
+  EXPECT_EQ(Window_Toolbar(main, 1), 30103);
+  EXPECT_EQ(Window_Toolbar(main, 4), 30104);
+  Kit_Set_Error(Err_None);
+  WMenuToolbar(30199, 2);
+  EXPECT_EQ(Kit_Error(), Err_No_Resource);
+  WMenuToolbar(30102, 5);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  EXPECT_EQ(Window_Toolbar(main, 2), 0);
+
+  // 40105 and 40021 are tool-bar buttons only; 40001 follows its menu item
+  EXPECT_TRUE(Command_Exists(40105));
+  EXPECT_FALSE(Command_Exists(40999));
+  EXPECT_EQ(WMenuGetState(40105, Menu_Enabled), 1);
+  WMenuSetState(40105, Menu_Enabled, 0);
+  WMenuSetState(40021, Menu_Checked, 1);
+  EXPECT_EQ(WMenuGetState(40105, Menu_Enabled), 0);
+  EXPECT_EQ(WMenuGetState(40021, Menu_Checked), 1);
+  EXPECT_EQ(WMenuGetState(40021, Menu_Enabled), 1);
+  EXPECT_TRUE(Command_Greyed(40105));
+  WMenuSetState(40001, Menu_Enabled, 0);
+  EXPECT_TRUE(Command_Greyed(40001));
+  EXPECT_EQ(Kit_Error(), Err_None);
+
+  headless::Set_Script("menu 40133\nmenu 40105\n");
+  int kind = 0;
+  Win_Message m;
+  WMessage(kind, m);
+  EXPECT_EQ(m.value1, 40133);
+  EXPECT_THROW(WMessage(kind, m), Blocked);   // 40105 is greyed
+  WMenuSetState(40105, Menu_Enabled, 1);
+  headless::Set_Script("menu 40105\n");
+  WMessage(kind, m);
+  EXPECT_EQ(m.value1, 40105);
+
+  WMenuToolbar(0, 4);                           // the navigation bar goes, and its buttons
+  EXPECT_EQ(Window_Toolbar(main, 4), 0);
+  EXPECT_FALSE(Command_Exists(40105));
+  EXPECT_TRUE(Command_Exists(40021));
 }
 
 TEST_F(Kit, FieldsPutAndGetByKind) {

@@ -2,7 +2,7 @@
 // reflections (Jbt 10 without propagation vector): F^2 against the profile road's, the
 // magnetic part kept apart, the nuclear part left out of a reflection kept only for its
 // magnetic part, domains on these reflections, derivatives against central differences,
-// and flipping ratios of such a phase, whose ratio belongs to the spin-density module.
+// and flipping ratios of such a phase.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,18 +125,16 @@ TEST_F(Sc_Nuclear_Magnetic_Test, DomainsOnFundamentals) {
   EXPECT_NEAR(d[5], pa.magnetic - pb.magnetic, 1e-5 * want);
 }
 
-// Flipping ratios of this phase: the ratio comes from the spin-density module, which this
-// program does not have: F^2 is left as it was, nothing is kept as the magnetic part, and
-// the phase is refused once, with a message.
-TEST_F(Sc_Nuclear_Magnetic_Test, FlippingRatiosAreRefused) {
-  const int i = Max();
+// Flipping ratios of this phase: its magnetic atom has a tabulated form factor, not a
+// density model, so the magnetic structure factor is 0 and every ratio 1 (I+ = I-); the
+// phase is not refused.
+TEST_F(Sc_Nuclear_Magnetic_Test, FlippingRatiosWithoutDensityModelsAreOne) {
   Integrated_Intensities()(1, 1).Itypdata = 2;
-  const float before = Sc_Magnetic_Part(1, i);
-  EXPECT_EQ(Sc_F2(i, nullptr, 1.25f), 1.25f);
-  EXPECT_EQ(Sc_Magnetic_Part(1, i), before);
-  EXPECT_TRUE(Sc_Strf_Refused(1));
-  Sc_F2(Max() - 1);
-  EXPECT_EQ(Count(screen.lines, "flipping ratios of a multipole phase"), 1);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_FLOAT_EQ(Sc_F2(Max() - k, nullptr, 1.25f), 1.0f) << k;
+    EXPECT_EQ(Sc_Magnetic_Part(1, Max() - k), 0.0f);
+  }
+  EXPECT_FALSE(Sc_Strf_Refused(1));
 }
 
 // A simulation of flipping ratios: every observed ratio becomes the calculated one, so the

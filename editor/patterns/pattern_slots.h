@@ -1,0 +1,56 @@
+// The patterns of the editor's model: the deletion of a pattern (every later pattern moves
+// down one slot with all it holds), the slot a new pattern gets (the values of a new
+// file's pattern), and the Patterns dialog.
+#pragma once
+
+#include <vector>
+
+#include "refine/pcr/pcr_model.h"
+
+namespace cardel {
+
+// Moves patterns ipat + 1 .. NPATT down one slot in every per-pattern item of the model
+// (file names, switches, instrument and range, background points, excluded regions,
+// scattering sets, the pattern's and the phases' refinable values with their codes, the
+// phases' contributions, cells and profile items, the shifts of the phases in the
+// pattern, the resolution-file values, the plot range and the d-spacing limits), and
+// drops the pattern's columns of the dynamic arrays. NPATT is the caller's to lower.
+void Delete_Pattern(int ipat);
+
+// Set by a deletion: the next save numbers the refined parameters 1, 2, ... again in their
+// order (values that shared a number still share one), closing the gaps the deletion left.
+bool& Renumber_On_Save();
+void Close_Parameter_Number_Gaps();
+
+// Remembers the slots of a new file's first pattern (called right after the model was
+// reset for a new file).
+void Capture_New_File_Slots();
+// Gives pattern slot q the values of a new file's pattern: weight 1, its switches,
+// instrument and range, the phases' profile values with their codes fixed, the phases not
+// contributing, each phase's cell as in its first pattern.
+void Fresh_Pattern_Slot(int q);
+
+// A new file's phase 1 and its values in pattern 1 (empty before the first capture).
+const rivano::Phase_Record& New_File_Phase();
+const std::vector<float>& New_File_Phase_Values();
+
+void Show_Patterns_Dialog();
+// The data file, job, wavelengths, range and peak shape of pattern q.
+void Show_Profile_Data_Dialog(int q);
+void Register_Profile_Data_Dialogs();
+// The kind of background of pattern q, and its excluded regions.
+void Show_Background_Type_Dialog(int q);
+void Show_Excluded_Regions_Dialog(int q);
+void Register_Background_Type_Dialogs();
+// The geometry, resolution function and corrections of pattern q.
+void Show_Geometry_Dialog(int q);
+void Register_Geometry_Dialogs();
+// The editor of resolution files (menu Templates).
+void Show_Irf_Editor();
+void Register_Irf_Editor_Dialogs();
+// The user-given scattering sets of pattern q.
+void Show_Scattering_Sets_Dialog(int q);
+void Register_Scattering_Dialogs();
+void Register_Patterns_Dialogs();
+
+}  // namespace cardel

@@ -1,0 +1,413 @@
+// The atoms of a nuclear phase (|Jbt| 0 or 2): one row per atom with its label, type,
+// position, isotropic B and occupancy with their refine boxes, the kind of thermal factor
+// and the bond-valence species; a second grid holds the anisotropic betas or the
+// form-factor coefficients of the atoms that have them.
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "editor/codes/coded_cells.h"
+#include "editor/refinement/refinement_dialogs.h"
+#include "editor/shell/dialog_loop.h"
+#include "editor/shell/resources.h"
+#include "lib/reflections/message_windows.h"
+#include "platform/kit/kit.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace cardel {
+
+namespace {
+
+using namespace kit;
+
+enum : int { kAtomsDialog = 174 };
+enum : int {
+  kCount = 1356, kAtomGrid = 1353, kAnisoGrid = 1354, kSashGrid = 1355, kRefinePositions = 1269, kRefineBiso = 1509,
+  kRefineBaniso = 1510, kFixAll = 1343,
+};
+constexpr int kMaxRows = 500;
+const char* const kFormat = "(f10.5)";
+
+// Menu entries of the thermal-factor column and the N_t they stand for.
+int Entry_Of(int nt) {
+  switch (nt) {
+    case 0: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case -2: return 4;
+    default: return 0;
+  }
+}
+int Nt_Of(int entry, int old) {
+  switch (entry) {
+    case 1: return 0;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return -2;
+    default: return old;   // a kind the menu does not offer stays
+  }
+}
+// First slot and count of the values of an atom in the second grid.
+int Extra_First(int entry) { return entry == 2 ? 13 : 19; }
+int Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
+
+std::string Row_Header(int i) {
+  char b[32];
+  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
+  return b;
+}
+
+std::string Trim(std::string s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+int Editor_Atom_Limit() { return std::min(830, rivano::lim::NATS.Value()); }
+
+bool Resize_Phase_Atoms(int phase, int n) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
+  if (phase < 1 || phase > nph || n < 0) return false;
+  int total = 0;
+  for (int p = 1; p <= nph; ++p) total += m.Phases[static_cast<std::size_t>(p - 1)].Nat;
+  const int old = m.Phases[static_cast<std::size_t>(phase - 1)].Nat;
+  const int delta = n - old;
+  if (total + delta > Editor_Atom_Limit()) return false;
+  if (delta == 0) return true;
+  const int offset = m.Atom_Offset(phase);
+  const int first_after = offset + old + 1;   // first row of the later phases
+  const int last = total;                     // last row in use
+  auto copy_row = [&](int from, int to) {
+    m.Atoms[static_cast<std::size_t>(to - 1)] = m.Atoms[static_cast<std::size_t>(from - 1)];
+    for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
+      m.Atom_Parameters.V(to, s) = m.Atom_Parameters.V(from, s);
+      m.Atom_Parameters.C(to, s) = m.Atom_Parameters.C(from, s);
+      m.Atom_Parameters.N(to, s) = m.Atom_Parameters.N(from, s);
+    }
+  };
+  auto clear_row = [&](int r) {
+    m.Atoms[static_cast<std::size_t>(r - 1)] = rivano::Atom_Record{};
+    for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
+      m.Atom_Parameters.V(r, s) = 0;
+      m.Atom_Parameters.C(r, s) = 0;
+      m.Atom_Parameters.N(r, s) = 0;
+    }
+  };
+  if (delta > 0) {
+    for (int r = last; r >= first_after; --r) copy_row(r, r + delta);
+    for (int r = offset + old + 1; r <= offset + n; ++r) clear_row(r);
+  } else {
+    for (int r = first_after; r <= last; ++r) copy_row(r, r + delta);
+    for (int r = last + delta + 1; r <= last; ++r) clear_row(r);
+  }
+  m.Phases[static_cast<std::size_t>(phase - 1)].Nat = n;
+  return true;
+}
+
+void Register_Atom_Dialogs() {
+  std::vector<Grid_Column> atom_cols = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"}};
+  for (const char* c : {"X", "Y", "Z", "B", "Occ"}) {
+    atom_cols.push_back({.kind = Col_Real, .caption = c, .format = kFormat});
+    atom_cols.push_back({.kind = Col_Check_Box, .caption = ""});
+  }
+  atom_cols.push_back({.kind = Col_Menu, .caption = "Therm. Fact.", .items = {"Isotropic", "Anisotropic", "SpecFormFactor", "BIso -> BAniso"}});
+  atom_cols.push_back({.kind = Col_Integer_Spinner, .caption = "Species", .lo = 0, .hi = 20});
+  std::vector<Grid_Column> extra_cols;
+  for (int k = 1; k <= 14; ++k) {
+    static const char* first[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+    extra_cols.push_back({.kind = Col_Real, .caption = k <= 6 ? first[k - 1] : "F" + std::to_string(k), .format = kFormat});
+    extra_cols.push_back({.kind = Col_Check_Box, .caption = ""});
+  }
+  Add_Dialogs({{.id = kAtomsDialog,
+                .caption = "Atoms Information",
+                .rows = {{.id = 1357, .kind = Ctl_Label, .caption = "Number of Atoms:"},
+                         {.id = kCount, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = kMaxRows},
+                         {.id = kAtomGrid, .kind = Ctl_Grid, .columns = atom_cols},
+                         {.id = 1352, .kind = Ctl_Label, .caption = "Anisotropic Thermal Factors / Form Factors"},
+                         {.id = kAnisoGrid, .kind = Ctl_Grid, .columns = extra_cols},
+                         {.id = 1011, .kind = Ctl_Label, .caption = "Special Form Factors"},
+                         {.id = kSashGrid, .kind = Ctl_Grid, .columns = {{.kind = Col_Menu, .caption = "SASH-Type", .items = {"Spherical", "Cubic"}}}},
+                         {.id = kRefinePositions, .kind = Ctl_Push_Button, .caption = "Refine Positions"},
+                         {.id = kRefineBiso, .kind = Ctl_Push_Button, .caption = "Refine B_iso"},
+                         {.id = kRefineBaniso, .kind = Ctl_Push_Button, .caption = "Refine B_aniso"},
+                         {.id = kFixAll, .kind = Ctl_Push_Button, .caption = "Fix All"},
+                         {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
+                         {.id = 2, .kind = Ctl_Push_Button, .caption = "Cancel"}}}});
+  Add_Uses({{kAtomsDialog, kCount, Ctl_Integer_Spinner}, {kAtomsDialog, kAtomGrid, Ctl_Grid},
+            {kAtomsDialog, kAnisoGrid, Ctl_Grid}, {kAtomsDialog, kSashGrid, Ctl_Grid},
+            {kAtomsDialog, kRefinePositions, Ctl_Push_Button}, {kAtomsDialog, kRefineBiso, Ctl_Push_Button},
+            {kAtomsDialog, kRefineBaniso, Ctl_Push_Button}, {kAtomsDialog, kFixAll, Ctl_Push_Button}});
+}
+
+void Show_Nuclear_Atoms_Dialog(int f) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
+  const int offset = m.Atom_Offset(f);
+  const int nat0 = ph.Nat;
+  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.Bvs_Request).rfind("BVS", 0) == 0;
+  WDialogLoad(kAtomsDialog);
+  WDialogTitle(Phase_Pattern_Title("Atoms Information: ", f, 0));
+  WDialogColour(kCount, -1, 65535);
+  WDialogRangeInteger(kCount, 0, kMaxRows);
+  WDialogPutInteger(kCount, nat0);
+  WDialogFieldState(kSashGrid, Field_Disabled);
+  // The codes' counts once for the whole fill.
+  const Code_Count_Table counts;
+  auto put_coded = [&](int grid, int col, int row, int atom_row, int slot) {
+    const float c = m.Atom_Parameters.C(atom_row, slot);
+    Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(atom_row, slot), Get_Code_State(c, &counts), kFormat);
+  };
+  int rows = nat0;
+  auto fill_atom_row = [&](int i) {
+    WGridLabelRow(kAtomGrid, i, Row_Header(i));
+    WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
+    if (i > nat0) return;
+    const int r = offset + i;
+    const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
+    WGridPutCellString(kAtomGrid, 1, i, a.Label);
+    WGridPutCellString(kAtomGrid, 2, i, a.Type);
+    for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
+    const int e = Entry_Of(a.N_t);
+    if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
+    if (e == 2) {
+      WGridStateCell(kAtomGrid, 9, i, Field_Read_Only);
+      WGridStateCell(kAtomGrid, 10, i, Field_Read_Only);
+    }
+    WGridPutCellInteger(kAtomGrid, 14, i, a.Spc);
+  };
+  // The atoms of the second grid (rows of the atom grid with entry 2 or 3) and where their
+  // cells came from: what the user typed survives a relayout.
+  std::map<int, std::vector<std::pair<std::string, int>>> extra_cells;
+  std::vector<int> extra_atoms;
+  auto save_extra = [&]() {
+    for (std::size_t k = 0; k < extra_atoms.size(); ++k) {
+      std::vector<std::pair<std::string, int>> cells(28);
+      for (int c = 1; c <= 28; c += 2) {
+        WGridGetCellString(kAnisoGrid, c, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c - 1)].first);
+        WGridGetCellCheckBox(kAnisoGrid, c + 1, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c)].second);
+      }
+      extra_cells[extra_atoms[k]] = cells;
+    }
+  };
+  auto entry_of_row = [&](int i) {
+    int e = 0;
+    WGridGetCellMenu(kAtomGrid, 13, i, e);
+    return e;
+  };
+  auto layout_extra = [&]() {
+    save_extra();
+    std::vector<int> atoms;
+    for (int i = 1; i <= rows; ++i)
+      if (int e = entry_of_row(i); e == 2 || e == 3) atoms.push_back(i);
+    extra_atoms = atoms;
+    if (atoms.empty()) {
+      WDialogFieldState(kAnisoGrid, Field_Disabled);
+      return;
+    }
+    WDialogFieldState(kAnisoGrid, Field_Enabled);
+    WGridRows(kAnisoGrid, static_cast<int>(atoms.size()));
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+      const int i = atoms[k], row = static_cast<int>(k) + 1, e = entry_of_row(i);
+      WGridLabelRow(kAnisoGrid, row, Row_Header(i));
+      for (int c = 1; c <= 28; ++c) {
+        WGridClearCell(kAnisoGrid, c, row);
+        WGridStateCell(kAnisoGrid, c, row, c <= 2 * Extra_Count(e) ? Field_Enabled : Field_Read_Only);
+      }
+      auto kept = extra_cells.find(i);
+      if (kept != extra_cells.end()) {
+        for (int c = 1; c <= 2 * Extra_Count(e); c += 2) {
+          WGridPutCellString(kAnisoGrid, c, row, kept->second[static_cast<std::size_t>(c - 1)].first);
+          WGridPutCellCheckBox(kAnisoGrid, c + 1, row, kept->second[static_cast<std::size_t>(c)].second);
+        }
+      } else if (i <= nat0) {
+        for (int k2 = 0; k2 < Extra_Count(e); ++k2) put_coded(kAnisoGrid, 2 * k2 + 1, row, offset + i, Extra_First(e) + k2);
+      }
+    }
+  };
+  if (nat0 == 0) {
+    WDialogFieldState(kAtomGrid, Field_Disabled);
+    WDialogFieldState(kAnisoGrid, Field_Disabled);
+  } else {
+    WGridRows(kAtomGrid, nat0);
+    for (int i = 1; i <= nat0; ++i) fill_atom_row(i);
+    layout_extra();
+    extra_cells.clear();
+  }
+
+  auto mark = [&](int grid, int col, int row, const char* state) {
+    Kit_Clear_Error();
+    double v = 0;
+    WGridGetCellReal(grid, col, row, v);
+    if (Kit_Error() != Err_None) return;
+    const int colour = State_Colour(state);
+    WGridColourCell(grid, col, row, colour, -1);
+    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
+  };
+  Dialog_Events ev;
+  ev.field = [&](const Win_Message& msg) {
+    if (msg.value1 == kCount) {
+      int n = 0;
+      WDialogGetInteger(kCount, n);
+      if (Kit_Error() != Err_None) return;
+      n = std::clamp(n, 0, kMaxRows);
+      if (n == 0) {
+        for (int g : {kAtomGrid, kAnisoGrid}) WDialogFieldState(g, Field_Disabled);
+        return;
+      }
+      save_extra();
+      WDialogFieldState(kAtomGrid, Field_Enabled);
+      const int before = Grid_Rows(kAtomGrid);
+      WGridRows(kAtomGrid, n);
+      for (int i = before + 1; i <= n; ++i) {
+        WGridLabelRow(kAtomGrid, i, Row_Header(i));
+        WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
+        WGridPutCellOption(kAtomGrid, 13, i, 1);
+      }
+      rows = n;
+      layout_extra();
+      return;
+    }
+    if (msg.value1 == kAtomGrid) {
+      if (msg.column_entered == 13 || msg.column_left == 13) {
+        for (int i = 1; i <= rows; ++i) {
+          const bool aniso = entry_of_row(i) == 2;
+          WGridStateCell(kAtomGrid, 9, i, aniso ? Field_Read_Only : Field_Enabled);
+          WGridStateCell(kAtomGrid, 10, i, aniso ? Field_Read_Only : Field_Enabled);
+        }
+        layout_extra();
+        return;
+      }
+      Update_Grid_Code_Cell(msg, kAtomGrid, 2, kFormat);
+    } else if (msg.value1 == kAnisoGrid) {
+      Update_Grid_Code_Cell(msg, kAnisoGrid, 2, kFormat);
+    }
+  };
+  ev.button = [&](int, int b) {
+    int n = 0;
+    WDialogGetInteger(kCount, n);
+    n = std::min(n, Grid_Rows(kAtomGrid));
+    if (b == kRefinePositions) {
+      for (int i = 1; i <= n; ++i)
+        for (int c : {3, 5, 7}) mark(kAtomGrid, c, i, "refin");
+    } else if (b == kRefineBiso) {
+      for (int i = 1; i <= n; ++i)
+        if (int e = entry_of_row(i); e == 1 || e == 4) mark(kAtomGrid, 9, i, "refin");
+    } else if (b == kRefineBaniso) {
+      if (Field_State(kAnisoGrid) != Field_Enabled) return;
+      for (std::size_t k = 0; k < extra_atoms.size(); ++k)
+        for (int c = 1; c <= 2 * Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
+          mark(kAnisoGrid, c, static_cast<int>(k) + 1, "refin");
+    } else if (b == kFixAll) {
+      for (int i = 1; i <= n; ++i)
+        for (int c = 3; c <= 11; c += 2) mark(kAtomGrid, c, i, "fixed");
+      if (Field_State(kAnisoGrid) == Field_Enabled)
+        for (std::size_t k = 0; k < extra_atoms.size(); ++k)
+          for (int c = 1; c <= 27; c += 2) mark(kAnisoGrid, c, static_cast<int>(k) + 1, "fixed");
+    }
+  };
+  ev.ok = [&]() {
+    Kit_Clear_Error();
+    int n = 0;
+    WDialogGetInteger(kCount, n);
+    if (Kit_Error() != Err_None || n < 0 || n > kMaxRows) {
+      gemlat::Error_Message("Some cells are undefined (II)");
+      WDialogSelect(kAtomsDialog);
+      return false;
+    }
+    n = std::min(n, Grid_Rows(kAtomGrid));
+    // Every row is read and checked before anything is stored: a bad cell stores nothing.
+    struct Row {
+      std::string label, type;
+      std::array<float, rivano::lim::NAT_P + 1> v{}, c{};
+      std::array<bool, rivano::lim::NAT_P + 1> set{};
+      int nt = 0, spc = 0;
+    };
+    std::vector<Row> read(static_cast<std::size_t>(n));
+    bool ok = true;
+    std::size_t extra_row = 0;
+    for (int i = 1; i <= n && ok; ++i) {
+      Row& r = read[static_cast<std::size_t>(i - 1)];
+      const int mr = offset + i;
+      const bool old = i <= nat0;
+      const rivano::Atom_Record blank{};
+      const rivano::Atom_Record& a = old ? m.Atoms[static_cast<std::size_t>(mr - 1)] : blank;
+      WGridGetCellString(kAtomGrid, 1, i, r.label);
+      WGridGetCellString(kAtomGrid, 2, i, r.type);
+      r.label = Trim(r.label).substr(0, 6);
+      r.type = Trim(r.type).substr(0, 4);
+      if (r.label.empty() || r.type.empty()) ok = false;
+      const int e = entry_of_row(i);
+      r.nt = Nt_Of(e, a.N_t);
+      auto read_slot = [&](int grid, int col, int row, int slot) {
+        const float mv = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
+        float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
+        bool cell_ok = true;
+        const float v = old ? Cell_Real_Unless_Unchanged(grid, col, row, mv, kFormat, cell_ok) : [&] {
+          double d = 0;
+          std::string t;
+          WGridGetCellString(grid, col, row, t);
+          if (!Parse_Real(t, d) || !std::isfinite(d)) cell_ok = false;
+          return static_cast<float>(d);
+        }();
+        if (!cell_ok) ok = false;
+        Get_Grid_Code_CheckBox(grid, col + 1, row, code);
+        r.v[static_cast<std::size_t>(slot)] = v;
+        r.c[static_cast<std::size_t>(slot)] = code;
+        r.set[static_cast<std::size_t>(slot)] = true;
+      };
+      for (int s = 1; s <= 5; ++s) {
+        // An anisotropic atom's isotropic B is not shown for editing: it stays as it was.
+        if (s == 4 && e == 2) continue;
+        read_slot(kAtomGrid, 2 * s + 1, i, s);
+      }
+      r.spc = a.Spc;
+      if (bvs) {
+        int spc = 0;
+        Kit_Clear_Error();
+        WGridGetCellInteger(kAtomGrid, 14, i, spc);
+        if (Kit_Error() != Err_None) ok = false;
+        else r.spc = spc;
+      }
+      if (e == 2 || e == 3) {
+        ++extra_row;
+        if (static_cast<int>(extra_row) > Grid_Rows(kAnisoGrid)) {
+          ok = false;
+          break;
+        }
+        for (int k = 0; k < Extra_Count(e); ++k)
+          read_slot(kAnisoGrid, 2 * k + 1, static_cast<int>(extra_row), Extra_First(e) + k);
+      }
+    }
+    if (!ok) {
+      gemlat::Error_Message("Some cells are undefined (II)");
+      WDialogSelect(kAtomsDialog);
+      return false;
+    }
+    if (!Resize_Phase_Atoms(f, n)) {
+      gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
+      WDialogSelect(kAtomsDialog);
+      return false;
+    }
+    for (int i = 1; i <= n; ++i) {
+      const Row& r = read[static_cast<std::size_t>(i - 1)];
+      const int mr = offset + i;
+      rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(mr - 1)];
+      a.Label = r.label;
+      a.Type = r.type;
+      a.N_t = r.nt;
+      a.Spc = r.spc;
+      for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
+        if (!r.set[static_cast<std::size_t>(s)]) continue;
+        m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
+        m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
+      }
+    }
+    return true;
+  };
+  Run_Dialog(kAtomsDialog, "dialog_refphaatm1.htm", ev);
+}
+
+}  // namespace cardel

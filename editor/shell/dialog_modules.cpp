@@ -1,0 +1,24 @@
+#include "editor/shell/dialog_modules.h"
+
+#include "editor/patterns/pattern_slots.h"
+#include "editor/phases/phases_dialog.h"
+#include "editor/restraints/constraints.h"
+#include "editor/shell/shell_dialogs.h"
+#include "lib/reflections/message_windows.h"
+
+namespace cardel {
+
+void Register_Dialog_Modules() {
+  Register_General_Dialogs();
+  Register_Refinement_Dialogs();
+  Register_Output_Dialogs();
+  Register_Patterns_Dialogs();
+  Register_Constraints_Dialogs();
+  Register_Phases_Dialogs();
+  Register_Restraints_Dialogs();
+  Register_Template_Dialogs();
+}
+
+void Show_Not_Built_Dialog(int) { gemlat::Info_Message("Sorry! This option is under construction!"); }
+
+}  // namespace cardel

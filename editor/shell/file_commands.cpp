@@ -1,0 +1,416 @@
+// File commands: load, open, reload, new, close, save, save as, print, the view menu, the
+// unsaved-file editor and the run of the refinement program.
+#include <algorithm>
+#include <cctype>
+
+#include "editor/patterns/pattern_slots.h"
+#include "editor/shell/editor_shell.h"
+#include "editor/shell/resources.h"
+#include "editor/shell/settings.h"
+#include "lib/reflections/message_windows.h"
+#include "lib/text/text_utilities.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "platform/units/units.h"
+#include "refine/base/run_error.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace cardel {
+
+namespace {
+
+std::string Trim_Right(std::string_view s) {
+  std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+const char* const kPcrFilter = "Rivano Input File|*.pcr|";
+const char* const kPcrTitle = "Rivano Files (PCR)";
+
+// The file information of Code_Name.pcr as the external-change check compares it.
+std::array<long long, 7> Info_Of(const std::string& file) {
+  const kit::File_Info f = kit::IOsFileInfo(file);
+  return {f.size, f.year, f.month, f.day, f.hour, f.minute, f.second};
+}
+
+// The process moves to the folder of a chosen or named file; the code name is the path
+// without its extension, made whole from the folder.
+void Take_File(const std::string& path) {
+  const std::string folder = Folder_Of(path);
+  if (!folder.empty()) kit::IOsDirChange(folder);
+  const std::string code = Code_Name_Of(Base_Name_Of(path));
+  Shell().Code_Name = kit::IOsDirName() + std::string(1, Settings().Path_Separator) + code;
+}
+
+// The reader's message lines joined for the error box (at most 800 characters).
+std::string Reader_Message() {
+  std::string text;
+  for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i) {
+    const std::string line = Trim_Right(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  if (text.empty()) text = " Error reading the control file (code " + std::to_string(gemlat::FindFMT_Error_Code) + ")";
+  return text.substr(0, 800);
+}
+
+// A coded value marked for refinement without a parameter number needs the automatic
+// numbering of the refinement program.
+bool Needs_Automatic_Numbering() {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  auto unnumbered = [](float c) {
+    const float a = std::fabs(c);
+    return a > 0.001f && a < 9.5f;
+  };
+  for (float c : m.Atom_Parameters.Code) if (unnumbered(c)) return true;
+  for (float c : m.Phase_Pattern_Parameters.Code) if (unnumbered(c)) return true;
+  for (float c : m.Pattern_Global_Parameters.Code) if (unnumbered(c)) return true;
+  return false;
+}
+
+// Writes the model to Code_Name.pcr, replacing it whole; Pcr is kept as the model has it.
+bool Write_Model() {
+  Shell_State& sh = Shell();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  if (Needs_Automatic_Numbering()) m.Head.Aut = true;
+  if (Renumber_On_Save()) {
+    Close_Parameter_Number_Gaps();
+    Renumber_On_Save() = false;
+  }
+  rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
+  rivano::Pcr_Text text;
+  gemlat::FindFMT_Error_Code = 0;
+  gemlat::Init_FindFMT(0);
+  if (!rivano::Compose_Control_File(text)) {
+    gemlat::Error_Message("The model cannot be written whole: " + sh.Code_Name + ".pcr is kept unchanged");
+    return false;
+  }
+  const std::string pcr = sh.Code_Name + ".pcr", nw = sh.Code_Name + ".new";
+  if (!rivano::Save_Control_Text(text, pcr, nw, true)) {
+    gemlat::Error_Message(Reader_Message());
+    return false;
+  }
+  sh.Saved_Text = text.Joined();
+  sh.Pcr_File_Info = Info_Of(pcr);
+  return true;
+}
+
+// The model of no file: the editor's reset with no pattern and no phase.
+void Reset_Model_Empty() {
+  rivano::Init_Pcr_Defaults();
+  Capture_New_File_Slots();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.NPATT = 0;
+  m.Head.Nph = 0;
+  m.Phase_Headers_Read = 0;
+  m.Head.Files[0].Data_Name.clear();
+  m.Head.Pcr = 1;
+  m.Head.Aut = true;
+}
+
+}  // namespace
+
+void Enter_No_File_State() {
+  Shell_State& sh = Shell();
+  Renumber_On_Save() = false;
+  sh.Code_Name.clear();
+  sh.File_Written = false;
+  sh.Is_New_File = false;
+  sh.File_Open = false;
+  sh.Saved_Text.clear();
+  Reset_Model_Empty();
+  Set_Main_Buttons_State(false);
+  Set_Menu_Items_State(false);
+  Update_Status_Line();
+  if (kit::Dialog_Loaded(kMainDialog)) {
+    const int cur = kit::Current_Dialog();
+    kit::WDialogSelect(kMainDialog);
+    kit::WDialogPutImage(kMainPicture, "1287");
+    if (cur != 0 && cur != kMainDialog && kit::Dialog_Loaded(cur)) kit::WDialogSelect(cur);
+  }
+}
+
+bool Confirm_Discard_Changes() {
+  if (!Model_Changed()) return true;
+  const Shell_State& sh = Shell();
+  const std::string name = sh.Code_Name.empty() ? std::string("the new control file") : sh.Code_Name + ".pcr";
+  kit::WMessageBox(kit::Box_Yes_No_Cancel, kit::Icon_Question, 1,
+                   "The model has changes that are not saved.\r\nSave them to " + name + "?", "Cardel");
+  const int answer = kit::Exit_Button();
+  if (answer == kit::Exit_Cancel) return false;
+  if (answer == kit::Exit_No) return true;
+  return Save_Control_File();
+}
+
+bool Load_Control_File() {
+  Shell_State& sh = Shell();
+  sh.File_Written = false;
+  sh.Is_New_File = false;
+  sh.Pcr_File_Info = {};
+  if (Trim_Right(sh.Code_Name).empty()) {
+    Enter_No_File_State();
+    return false;
+  }
+  const std::string pcr = sh.Code_Name + ".pcr";
+  if (!kit::IOsFileExists(pcr)) {
+    gemlat::Error_Message("The required input file wasn't found");
+    Enter_No_File_State();
+    return false;
+  }
+  sh.Pcr_File_Info = Info_Of(pcr);
+  Renumber_On_Save() = false;
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Clear_Run_Error();
+  rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
+  rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
+  units::Open_Options o;
+  o.status = "old";
+  o.action = "read";
+  bool whole = false;
+  if (units::Open(rivano::kPcrUnit, pcr, o) == 0) {
+    whole = rivano::Read_Control_File_Editor();
+    units::Close(rivano::kPcrUnit);
+  } else {
+    gemlat::FindFMT_Error_Code = 100;
+    gemlat::FindFMT_Messages.Count = 1;
+    gemlat::FindFMT_Messages.Lines[0] = " => Error opening file: " + pcr;
+  }
+  if (!whole) {
+    const rivano::Run_Error_State& e = rivano::Run_Errors();
+    gemlat::Error_Message(e.Run_Error_Flag && !Trim_Right(e.Run_Error_Text).empty() ? Trim_Right(e.Run_Error_Text)
+                                                                                   : Reader_Message());
+    Enter_No_File_State();
+    return false;
+  }
+  std::string text;
+  Compose_Model_Text(text);
+  sh.Saved_Text = text;
+  sh.File_Open = true;
+  Set_Main_Buttons_State(true);
+  Set_Menu_Items_State(true);
+  Update_View_Menu();
+  Update_Status_Line();
+  Show_Job_Picture();
+  return true;
+}
+
+void Open_Control_File() {
+  if (!Confirm_Discard_Changes()) return;
+  const Cardel_Settings& s = Settings();
+  std::string name = Trim_Right(s.Last_Directory).empty() ? std::string("*.pcr")
+                                                          : Trim_Right(s.Last_Directory) + s.Path_Separator + "*.pcr";
+  kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  Settings().Last_Directory = Folder_Of(name);
+  Take_File(name);
+  Load_Control_File();
+}
+
+void Reload_Control_File() {
+  if (Trim_Right(Shell().Code_Name).empty()) return;
+  if (!Confirm_Discard_Changes()) return;
+  Load_Control_File();
+}
+
+void New_Control_File() {
+  if (!Confirm_Discard_Changes()) return;
+  Shell_State& sh = Shell();
+  rivano::Enter_Editor_Model_Build();
+  Reset_Model_Empty();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Title = "COMM ";
+  m.Head.Single_Pattern_Layout = true;
+  sh.Code_Name.clear();
+  sh.File_Written = false;
+  sh.Is_New_File = true;
+  sh.File_Open = true;
+  std::string text;
+  Compose_Model_Text(text);
+  sh.Saved_Text = text;
+  Set_Main_Buttons_State(true);
+  Set_Menu_Items_State(true);
+  Update_Status_Line();
+  if (kit::Dialog_Loaded(kMainDialog)) {
+    kit::WDialogSelect(kMainDialog);
+    kit::WDialogPutImage(kMainPicture, "1287");
+  }
+}
+
+void Close_Control_File() {
+  if (!Confirm_Discard_Changes()) return;
+  Enter_No_File_State();
+}
+
+bool Save_Control_File() {
+  Shell_State& sh = Shell();
+  if (Trim_Right(sh.Code_Name).empty()) {
+    const Cardel_Settings& s = Settings();
+    std::string name = Trim_Right(s.Last_Directory).empty() ? std::string()
+                                                            : Trim_Right(s.Last_Directory) + s.Path_Separator;
+    kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
+    if (kit::Exit_Button() != kit::Exit_Ok || Trim_Right(name).empty()) return false;
+    Take_File(name);
+  }
+  if (!Write_Model()) return false;
+  sh.File_Written = true;
+  sh.Is_New_File = false;
+  Update_Status_Line();
+  return true;
+}
+
+void Save_Control_File_As() {
+  const Cardel_Settings& s = Settings();
+  std::string name = Trim_Right(s.Last_Directory).empty() ? std::string()
+                                                          : Trim_Right(s.Last_Directory) + s.Path_Separator;
+  kit::WSelectFile(kPcrFilter, kit::Sel_Save, name, kPcrTitle);
+  // A cancelled selection writes nothing.
+  if (kit::Exit_Button() != kit::Exit_Ok || Trim_Right(name).empty()) return;
+  Settings().Last_Directory = Folder_Of(name);
+  const std::string old = Shell().Code_Name;
+  Take_File(name);
+  if (!Write_Model()) {
+    Shell().Code_Name = old;
+    return;
+  }
+  Shell().Is_New_File = false;
+  Update_Status_Line();
+}
+
+void Print_Text_File() {
+  std::string name;
+  kit::WSelectFile("Rivano Files|*.pcr;*.out|", kit::Sel_Must_Exist, name, "Print Rivano Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  kit::WPrintOptions(5, 2);
+  kit::WPrintOptions(101, 85);
+  if (!kit::WPrintTextFile(name)) gemlat::Error_Message("The file " + name + " could not be printed");
+}
+
+namespace {
+struct View_Item {
+  const char* ext;
+  int id;
+};
+constexpr View_Item kViewItems[] = {
+    {"pcr", kMenuViewPcr}, {"dat", kMenuViewDat}, {"irf", kMenuViewIrf}, {"shp", kMenuViewShp},
+    {"cor", kMenuViewCor}, {"mic", kMenuViewMic}, {"out", kMenuViewOut}, {"dis", kMenuViewDis},
+    {"sym", kMenuViewSym}, {"bac", kMenuViewBac}, {"sum", kMenuViewSum}, {"sub", kMenuViewSub},
+    {"hkl", kMenuViewHkl}, {"int", kMenuViewInt}, {"atm", kMenuViewAtm}, {"inp", kMenuViewInp},
+};
+}  // namespace
+
+void Update_View_Menu() {
+  const std::string code = Trim_Right(Shell().Code_Name);
+  const std::string folder = Folder_Of(code).empty() ? kit::IOsDirName() : Folder_Of(code);
+  for (const View_Item& v : kViewItems) {
+    const int n = code.empty() ? 0 : kit::IOsDirCount(folder, Base_Name_Of(code) + "*." + v.ext);
+    if (kit::Menu_Item_Exists(v.id)) kit::WMenuSetState(v.id, kit::Menu_Enabled, n >= 1 ? 1 : 0);
+  }
+}
+
+std::string Result_File_For(std::string_view extension) {
+  const std::string code = Trim_Right(Shell().Code_Name);
+  if (code.empty()) return {};
+  const std::string exact = code + "." + std::string(extension);
+  if (kit::IOsFileExists(exact)) return exact;
+  const std::string folder = Folder_Of(code).empty() ? kit::IOsDirName() : Folder_Of(code);
+  std::vector<std::string> names = kit::IOsDirInfo(folder, Base_Name_Of(code) + "*." + std::string(extension));
+  std::sort(names.begin(), names.end());
+  if (names.empty()) return {};
+  return folder + std::string(1, Settings().Path_Separator) + names.front();
+}
+
+namespace {
+// Shows a file in the kit's editor window (waiting for it to be closed) or in the outside
+// editor of the settings (waited for).
+void Show_File(const std::string& file) {
+  const std::string command = Trim_Right(Settings().Editor_Command);
+  if (command.empty()) {
+    int handle = -1;
+    kit::WindowOpenChild(handle, {.title = "External Cardel Text Editor"});
+    if (handle < 0) return;
+    kit::WindowSelect(handle);
+    kit::WEditFile(file);
+    kit::WindowCloseChild(handle);
+    kit::WindowSelect(0);
+    return;
+  }
+  std::vector<std::string> argv = kit::Command_Words(command);
+  argv.push_back(file);
+  kit::IOsCommand(argv, kit::Os_Wait);
+}
+}  // namespace
+
+void View_Result_File(std::string_view extension) {
+  const std::string file = Result_File_For(extension);
+  if (file.empty()) {
+    gemlat::Info_Message("No file " + Base_Name_Of(Shell().Code_Name) + "*." + std::string(extension) + " in the folder");
+    return;
+  }
+  Show_File(file);
+}
+
+void Edit_Unsaved_Control_File() {
+  std::string text;
+  if (!Compose_Model_Text(text)) {
+    gemlat::Error_Message("The model cannot be written whole");
+    return;
+  }
+  const std::string file = "Unsaved.pcr";
+  if (!osys::Write_File_Atomically(file, text)) {
+    gemlat::Error_Message("Error opening file: " + file);
+    return;
+  }
+  Show_File(file);
+  kit::IOsDeleteFile(file);
+}
+
+std::vector<std::string> Refinement_Command(std::string_view run_name, std::string_view data_name) {
+  std::string program = Trim_Right(Settings().Refinement_Program);
+  if (program.empty()) program = Settings().Os_Tag == "WIND" ? "rivanow" : "rivanoc";
+  std::vector<std::string> argv = kit::Command_Words(program);
+  argv.emplace_back(run_name);
+  if (!Trim_Right(data_name).empty()) argv.emplace_back(Trim_Right(data_name));
+  return argv;
+}
+
+void Run_Refinement_Program() {
+  Shell_State& sh = Shell();
+  if (Trim_Right(sh.Code_Name).empty()) {
+    std::string name;
+    kit::WSelectFile(kPcrFilter, kit::Sel_Must_Exist, name, kPcrTitle);
+    if (kit::Exit_Button() != kit::Exit_Ok) return;
+    Take_File(name);
+    if (!Load_Control_File()) return;
+  }
+  const std::string code = sh.Code_Name;
+  if (Model_Changed() || !kit::IOsFileExists(code + ".pcr")) {
+    if (!Save_Control_File()) return;
+  }
+  const std::string folder = Folder_Of(code);
+  if (!folder.empty()) kit::IOsDirChange(folder);
+  const std::string run = Base_Name_Of(code);
+  std::string data;
+  const rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  if (m.Head.Single_Pattern_Layout && !kit::IOsFileExists(run + ".dat") && !kit::IOsFileExists(run + ".int") &&
+      !kit::IOsFileExists(run + ".csv") && std::abs(m.Head.Pat[0].Job) <= 1) {
+    std::string name;
+    kit::WSelectFile("Rivano Data File|*.dat;*.int;*.csv|", kit::Sel_Must_Exist, name, "Rivano Files (DAT, INT, etc)");
+    if (kit::Exit_Button() == kit::Exit_Ok && !name.empty()) {
+      // A data file of the control file's folder goes by its code name; one chosen
+      // elsewhere keeps its folder, so the program finds it.
+      const std::string chosen_folder = Folder_Of(name);
+      data = chosen_folder.empty() || chosen_folder == kit::IOsDirName() ? Code_Name_Of(Base_Name_Of(name))
+                                                                          : Code_Name_Of(name);
+    }
+  }
+  kit::IOsCommand(Refinement_Command(run, data), kit::Os_Wait);
+  gemlat::Show_Titled_Message("Re-load PCR File?");
+  if (kit::Exit_Button() == kit::Exit_Ok) Load_Control_File();
+}
+
+}  // namespace cardel

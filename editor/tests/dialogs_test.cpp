@@ -1,0 +1,1169 @@
+// The dialogs driven by scripted events on our examples: what OK stores, what it keeps,
+// and that a refused OK stores nothing.
+#include "editor/tests/editor_test_support.h"
+
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
+#include "refine/pcr/phase_pattern_lines.h"
+#include "editor/refinement/refinement_dialogs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <cmath>
+
+namespace cardel::test {
+namespace {
+
+class Dialogs : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  // Opens perovskite, runs the script, saves and exits; the saved text.
+  std::string Edit_And_Save(const std::string& script) {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script + "menu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }
+  std::string Plain_Save() { return Edit_And_Save(""); }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
+  const std::string plain = Plain_Save();
+  for (const char* script : {"push 181 1002\npush 103 1\n", "push 181 1030\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 1\npush 104 1\n",
+                             "push 181 1030\npush 263 1034\npush 174 2\npush 104 2\n", "push 181 1008\npush 326 1\n",
+                             "push 181 1004\npush 107 1\n", "push 181 1004\npush 107 1022\npush 300 1\npush 107 1\n",
+                             "push 181 1005\npush 101 1232\npush 148 1\npush 101 1\n", "push 181 1457\npush 129 1\n",
+                             "push 181 1030\npush 263 1383\npush 199 1\npush 104 1\n", "push 181 1030\npush 263 1346\npush 198 1\npush 104 1\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Edit_And_Save(script), plain);
+  }
+}
+
+TEST_F(Dialogs, GeneralTitleKindAndOptimisation) {
+  // The title opens without its prefix; an edit keeps the prefix of the one-pattern layout.
+  Edit_And_Save("push 181 1002\nfield 103 1023 CaTiO3 at 300 K\nfield 103 1003 1\nfield 103 1038 1\npush 103 1\n");
+  EXPECT_TRUE(Saw("put 103 1023 \"perovskite CaTiO3, neutron 1.594 A: refinement from a perturbed start\""));
+  EXPECT_EQ(M().Head.Title.substr(0, 21), "COMM CaTiO3 at 300 K");
+  EXPECT_EQ(M().Head.Cry, 3);
+  EXPECT_TRUE(M().Head.Opt);
+  EXPECT_TRUE(Saw("state 103 1040 1"));   // S.A. Options enabled with the third kind
+  // Cancel stores nothing.
+  Edit_And_Save("push 181 1002\nfield 103 1023 other\npush 103 2\n");
+  EXPECT_EQ(M().Head.Title.substr(0, 20), "COMM CaTiO3 at 300 K");
+}
+
+TEST_F(Dialogs, ATitleLongerThanTheFieldIsKeptWholeWhenLeftAlone) {
+  const std::string long_title = "COMM " + std::string(90, 'a') + " end";
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), long_title);
+  Put(Work("perovskite.pcr"), text);
+  Edit_And_Save("push 181 1002\npush 103 1\n");
+  EXPECT_EQ(M().Head.Title.substr(0, long_title.size()), long_title);
+}
+
+TEST_F(Dialogs, AnnealingOptionsAreStoredOnTheirOwnOk) {
+  Edit_And_Save("push 181 1002\nfield 103 1003 1\npush 103 1040\nfield 146 1220 2\nfield 146 1221 5.5\n"
+                "field 146 1228 1\nfield 146 1229 30\nfield 146 1230 2\ncell 146 1231 1 2 1\npush 146 1\npush 103 2\n");
+  const rivano::Run_Tail& t = rivano::Restraints_Tail().Tail;
+  EXPECT_EQ(t.NAlgor, 0);
+  EXPECT_FLOAT_EQ(t.T_ini, 5.5f);
+  EXPECT_EQ(t.ISwap, 30);
+  EXPECT_EQ(t.Var_Real_Imag, 2);
+  EXPECT_EQ(t.Switch_Coefficients, (std::vector<int>{0, 1}));
+  EXPECT_EQ(M().Head.Cry, 0) << "the General dialog itself was cancelled";
+  EXPECT_TRUE(Saw("put 146 1009 \"Lowest admissible average step for convergence:\""));
+}
+
+TEST_F(Dialogs, RefinementSettingsAndEveryPhasePage) {
+  const std::string saved = Edit_And_Save("push 181 1030\nfield 104 1045 12\nfield 104 1059 1\nfield 124 1211 1\n"
+                                          "field 124 1094 2\npush 104 1\n");
+  EXPECT_EQ(M().Head.NCY, 12);
+  EXPECT_EQ(M().Head.Dum, 3);
+  EXPECT_EQ(M().Head.Pat[0].Iwg, 2);
+  EXPECT_EQ(M().Head.Pat[0].Ste, 2);
+  EXPECT_FLOAT_EQ(M().Head.Eps, 0.01f);
+  EXPECT_NE(saved.find("\n 12  0.01"), std::string::npos);
+  EXPECT_TRUE(Saw("state 104 1041 0"));   // the combo greyed while the box is ticked
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, AtomsCodesAndValuesReachTheSavedFileAndTheRefinementRunsIt) {
+  // O2's x typed anew and its z box cleared; Ti's x box ticked (a code without number: the
+  // automatic numbering is switched on for it); Ca's B cell is not offered (anisotropic).
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("0.99000  0.00000"), 16, "0.99000  0.30000");
+  Put(Work("perovskite.pcr"), text);
+  const std::string saved = Edit_And_Save("push 181 1030\npush 263 1034\n"
+                                          "cell 174 1353 3 4 0.29\ncell 174 1353 8 4 0\ncell 174 1353 4 2 1\n"
+                                          "push 174 1\npush 104 1\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(4, 1), 0.29f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 3), 0.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 1), 131.0f);   // untouched
+  EXPECT_TRUE(m.Head.Aut);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.3f) << "an anisotropic atom keeps its isotropic B";
+  EXPECT_NE(saved.find("O2     O       0.29000"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Dialogs, ABadCellStoresNothingAndTheDialogStaysOpen) {
+  const float x = 0;
+  (void)x;
+  Edit_And_Save("push 181 1030\npush 263 1034\ncell 174 1353 3 1 0.5\ncell 174 1353 5 3 abc\npush 174 1\nbox ok\n"
+                "push 174 2\npush 104 1\n");
+  EXPECT_TRUE(Saw("Some cells are undefined (II)"));
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(1, 1), 0.01f) << "the good cell before the bad one is not stored either";
+}
+
+TEST_F(Dialogs, AddingAnAtomMovesNothingOfOtherPhasesAndKeepsTheLimit) {
+  Edit_And_Save("push 181 1030\npush 263 1034\nfield 174 1356 5\ncell 174 1353 1 5 O3\ncell 174 1353 2 5 O\n"
+                "cell 174 1353 3 5 0.1\ncell 174 1353 5 5 0.2\ncell 174 1353 7 5 0.3\ncell 174 1353 9 5 0.5\n"
+                "cell 174 1353 11 5 1\npush 174 1\npush 104 1\n");
+  EXPECT_EQ(M().Phases[0].Nat, 5);
+  EXPECT_EQ(M().Atoms[4].Label, "O3");
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.V(5, 3), 0.3f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Patterns : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Patterns, DeletingTheFirstPatternOfTheJointExampleSavesAFileTheRefinementRuns) {
+  Copy_Example("joint");
+  const float neutron_lambda = [&] {
+    EXPECT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+    return M().Head.Inst[1].Lambda[0];
+  }();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1004\npush 107 1139\npush 107 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.NPATT, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[0], neutron_lambda);
+  EXPECT_EQ(M().Head.Files[0].Data_Name.substr(0, 13), "joint_neutron");
+  EXPECT_TRUE(Saw("put 107 1035 \"Pattern: 1/1\""));
+  const std::string saved = Slurp(Work("joint.pcr"));
+  EXPECT_NE(saved.find("NPATT      1"), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("joint", &screen), 0) << screen;
+}
+
+TEST_F(Patterns, AnAddedPatternStartsAsANewFilesPatternNotWithADeletedOnesData) {
+  Copy_Example("joint");
+  // Delete the last pattern, add one: slot 2 must not bring back the neutron pattern.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()},
+                       "push 181 1004\npush 107 1141\npush 107 1139\npush 107 1138\nfield 107 1132 0.5\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.NPATT, 2);
+  EXPECT_FLOAT_EQ(M().Head.Files[1].W_PAT, 0.5f);
+  EXPECT_TRUE(M().Head.Files[1].Data_Name.empty());
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.C(1, 1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].Constrained_Cell[1][0], M().Phases[0].Constrained_Cell[0][0]);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Output : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+  // Replaces item `item` of the first line that follows the comment line `comment`.
+  void Set_Flags(const std::string& comment, int item, const std::string& value) {
+    std::string text = Slurp(Work("perovskite.pcr"));
+    std::size_t at = text.find(comment);
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream words(text.substr(at, end - at));
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    w[static_cast<std::size_t>(item)] = value;
+    std::string line;
+    for (const std::string& s : w) line += (s.size() < 4 ? std::string(4 - s.size(), ' ') : " ") + s;
+    text.replace(at, end - at, line);
+    Put(Work("perovskite.pcr"), text);
+  }
+};
+
+TEST_F(Output, WhatTheDialogCannotShowIsKeptWhenLeftAlone) {
+  Set_Flags("!Ipr Ppl", 4, "2");    // Pcr 2: a new control file after each run
+  Set_Flags("!Ipr Ppl", 9, "-3");   // Prf -3
+  Set_Flags("!Ipr Ppl", 13, "-2");  // Hkl -2
+  const std::string saved = [&] {
+    EXPECT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+    return Slurp(Work("perovskite.pcr"));
+  }();
+  EXPECT_EQ(M().Head.Pcr, 2);
+  EXPECT_EQ(M().Head.Pat[0].Prf, -3);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -2);
+  // The editor's own save wrote the control file itself: Pcr 2 is for the refinement.
+  EXPECT_FALSE(fs::exists(Work("perovskite.new")));
+  // Another Hkl row: the sign stays.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 157 1519 1 4 1\nenter 157 1519 1 4\npush 326 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Pat[0].Hkl, -4);
+  (void)saved;
+}
+
+TEST_F(Output, TheClassicalLayoutPrefixIsLookedForAtTheStartOfTheTitle) {
+  // Unticking the classical layout takes "COMM " away; the file is then written in the
+  // layout of several patterns and still refines.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 0\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 9), "perovskit");
+  EXPECT_FALSE(M().Head.Single_Pattern_Layout);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // A title with "COMM" inside it: ticking puts the prefix in front, the title stays whole.
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(0, text.find('\n'), "my COMM test");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\nfield 326 1299 1\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Title.substr(0, 17), "COMM my COMM test");
+}
+
+TEST_F(Output, UntickingTheSimulatedPatternClearsDum) {
+  fs::copy_file(Work("perovskite_sim.pcr"), Work("sim.pcr"));
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\ncell 340 1515 1 1 0\npush 326 1\nmenu 40005\nbox no\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 0);
+  ASSERT_EQ(Run_Editor({Work("sim.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Dum, 1) << "left alone, Dum stays";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/restraints/constraints.h"
+#include "editor/shell/dialog_loop.h"
+#include "editor/shell/shell_dialogs.h"
+#include "editor/shell/structure_import.h"
+
+namespace cardel::test {
+namespace {
+
+class Constraint_Relations : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsMembersFreed) {
+  // The atomic page (285): New with the list's entry of Biso of O1, then Add Biso of O2 with
+  // factor 0.5 to relation 1; the tree then holds the relation; save and refine.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  const std::vector<Coded_Item> atoms = Coded_Items_Of("xl");
+  int b_o1 = 0, b_o2 = 0;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (atoms[i].name == "Biso_O1_ph1") b_o1 = static_cast<int>(i) + 1;
+    if (atoms[i].name == "Biso_O2_ph1") b_o2 = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(b_o1, 0);
+  ASSERT_GT(b_o2, 0);
+  const std::string add = "push 181 1457\ntab 129 1443 285\npush 129 1449\nfield 246 1046 " + std::to_string(b_o1) +
+                          "\npush 246 1\nfield 285 1448 1\npush 129 1454\nfield 246 1046 " + std::to_string(b_o2) +
+                          "\nfield 246 1444 0.5\npush 246 1\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, add + "push 129 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 220.5f);   // O2's B: number 22 of O1's B, factor 0.5
+  EXPECT_EQ(Constraint_Tree_Text("xl"),
+            "Biso_O1_ph1                  Factor:       1.0000\n"
+            "  Biso_O2_ph1                Factor:       0.5000\n");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Deleting the relation frees the head and its member: both refined on their own.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\ntab 129 1443 285\nfield 285 1448 1\npush 129 1455\npush 129 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 1.0f);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 1.0f);
+  EXPECT_EQ(Constraint_Tree_Text("xl"), "");
+  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Constraint_Relations, AddOrDeleteWithoutASelectionIsRefused) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1457\npush 129 1454\nbox ok\npush 129 1455\nbox ok\npush 129 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Not found the Parent"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile, ValuesAndCodesOfTheProfileReachTheFileAndUneditedCellsKeepTheirDigits) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  text.replace(text.find("2.5200   0.10000"), 16, "2.523456 0.10000");
+  Put(Work("perovskite.pcr"), text);
+  // U typed anew, V box cleared, the shape ticked; the scale shown as 2.5235 is left alone.
+  const std::string script = "push 181 1030\npush 263 1271\ncell 143 1381 1 1 0.25\ncell 143 1381 4 1 0\n"
+                             "cell 143 1380 2 1 1\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  auto& pp = M().Phase_Pattern_Parameters;
+  EXPECT_FLOAT_EQ(pp.V(1, 3, 1), 0.25f);
+  EXPECT_FLOAT_EQ(pp.C(1, 4, 1), 0.0f);
+  EXPECT_FLOAT_EQ(pp.C(1, 17, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.V(1, 1, 1), 2.523456f);
+  EXPECT_FLOAT_EQ(pp.C(1, 5, 1), 91.0f);
+  EXPECT_EQ(Phase_Pattern_Title("Profile Parameters: ", 1, 1), "Profile Parameters: Phase  1  Pattern 1");
+  EXPECT_EQ(Phase_Pattern_Title("Atoms Information: ", 12, 0), "Atoms Information: Phase 12");
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Profile, ABlankCellStoresNothing) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1271\ncell 200 1266 3 1 0.7\ncell 143 1381 1 1 \npush 200 1\nbox ok\n"
+                       "push 200 2\npush 104 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined (1)"));
+  EXPECT_FLOAT_EQ(M().Phase_Pattern_Parameters.V(1, 2, 1), 0.0f) << "Bov, read before the bad cell, is not stored";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/phases/phases_dialog.h"
+
+namespace cardel::test {
+namespace {
+
+class Phases : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Phases, AnAddedPhaseIsANewFilesPhaseAndItsDeletionGivesTheFileBack) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  // Add a phase: phase 2 has no atoms and its own name; the first phase's ATZ (given by
+  // the user) is not carried over to it.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Nph, 2);
+  EXPECT_EQ(M().Phases[1].Nat, 0);
+  EXPECT_EQ(M().Phases[1].Phase_Name, "Phase 2");
+  EXPECT_FLOAT_EQ(M().Phases[1].ATZ, 0.0f);
+  EXPECT_FLOAT_EQ(M().Phases[0].ATZ, 543.837f);
+  // Added and deleted again: the file is as before.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1139\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+}
+
+TEST_F(Phases, TheNameTypedIsKeptWhenMovingToAnotherPhase) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1138\npush 101 1136\nfield 101 1239 CaTiO3 orthorhombic\npush 101 1140\n"
+                       "push 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Name, "CaTiO3 orthorhombic");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Import : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+// Reference values of the fixture from python3-gemmi (cell, group, site multiplicities of
+// Ti 2 and O 4 in a general position of 16) and the betas 2 pi^2 U_ij a*_i a*_j.
+TEST_F(Import, ACifFileBecomesPhaseOneAndSaveAsksForTheName) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.CIF"));
+  Put(Work("rutile.pcr"), "an older file of the same stem\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.CIF").string() + "\npush 213 2\nmenu 40008\nfile " +
+                               Work("rutile_new.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("rutile.pcr")), "an older file of the same stem\n");
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 36), "COMM TiO2 rutile for the import test");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/m n m");
+  const std::array<float, 6> cell = {4.5937f, 4.5937f, 2.9587f, 90.0f, 90.0f, 90.0f};
+  EXPECT_EQ(m.Phases[0].Constrained_Cell[0], cell);
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Label, "Ti1");
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_EQ(m.Atoms[1].Type, "O");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 0.125f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 5), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 1), 0.3048f);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_EQ(Shell().Code_Name, Work("rutile_new").string());
+  std::string screen;
+  EXPECT_EQ(Refine("rutile_new", &screen), 0) << screen;
+}
+
+TEST_F(Import, ABrokenCifLeavesTheModelAsItWas) {
+  Put(Work("bad.cif"), "data_x\n_cell_length_a 4\nloop_\n_atom_site_label\nA\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("bad.cif").string() + "\nbox ok\npush 213 2\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(M().Head.NPATT, 0);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+#include "editor/refinement/refinement_dialogs.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+
+namespace cardel::test {
+namespace {
+
+TEST(Atom_Rows, APhaseThatGrowsMovesTheLaterPhasesAtomsAndTheLimitHolds) {
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Head.Nph = 2;
+  m.Phases[0].Nat = 2;
+  m.Phases[1].Nat = 2;
+  const char* labels[4] = {"A1", "A2", "B1", "B2"};
+  for (int a = 1; a <= 4; ++a) {
+    m.Atoms[static_cast<std::size_t>(a - 1)].Label = labels[a - 1];
+    m.Atom_Parameters.V(a, 1) = 0.1f * static_cast<float>(a);
+    m.Atom_Parameters.C(a, 1) = 10.0f * static_cast<float>(a) + 1.0f;
+  }
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 3));
+  EXPECT_EQ(m.Atoms[2].Label, "");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(3, 1), 0.0f);
+  EXPECT_EQ(m.Atoms[3].Label, "B1");
+  EXPECT_EQ(m.Atoms[4].Label, "B2");
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(5, 1), 0.4f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 1), 31.0f);
+  ASSERT_TRUE(Resize_Phase_Atoms(1, 1));
+  EXPECT_EQ(m.Atoms[1].Label, "B1");
+  EXPECT_EQ(m.Atoms[2].Label, "B2");
+  EXPECT_EQ(m.Atoms[3].Label, "");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  // 830 atoms in all.
+  EXPECT_FALSE(Resize_Phase_Atoms(2, Editor_Atom_Limit()));
+  EXPECT_EQ(m.Phases[1].Nat, 2);
+  EXPECT_TRUE(Resize_Phase_Atoms(2, Editor_Atom_Limit() - 1));
+}
+
+class Many_Phases : public Editor_Test {};
+
+TEST_F(Many_Phases, ThePagesOfThePhasesBeyondTheEighthReachTheirAtoms) {
+  Copy_Example("perovskite");
+  std::string script = "push 181 1005\n";
+  for (int i = 0; i < 8; ++i) script += "push 101 1138\n";
+  script += "push 101 1\npush 181 1030\ntab 104 1093 401\npush 401 1034\nfield 174 1356 1\ncell 174 1353 1 1 X9\n"
+            "cell 174 1353 2 1 O\ncell 174 1353 3 1 0.5\ncell 174 1353 5 1 0.5\ncell 174 1353 7 1 0.5\ncell 174 1353 9 1 1\n"
+            "cell 174 1353 11 1 1\npush 174 1\npush 104 1\nmenu 40005\nbox no\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Nph, 9);
+  EXPECT_EQ(m.Phases[8].Nat, 1);
+  EXPECT_EQ(m.Atoms[4].Label, "X9");   // after the four atoms of phase 1
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Symmetry : public Editor_Test {};
+
+TEST_F(Symmetry, AnUnbuildableSymbolIsRefusedWithTheBuildersMessageAndAGoodOneStored) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1005\npush 101 1232\nfield 148 1233 Q 9 z\npush 148 1\nbox ok\nfield 148 1233 P b n m\n"
+                       "push 148 1246\npush 148 1\npush 101 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Space_Group_Symbol, "P b n m");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Profile_Data : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Profile_Data, AnAnodeGivesItsWavelengthsAndADisabledWidthIsKept) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1022\nfield 303 1207 5\nfield 303 1153 1\nfield 109 1167 0.04\npush 300 1\n"
+                       "push 107 1\nmenu 40005\nbox no\n"),
+            0);
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  EXPECT_FLOAT_EQ(in.Lambda[0], 0.70932f);
+  EXPECT_FLOAT_EQ(in.Lambda[1], 0.71360f);
+  EXPECT_FLOAT_EQ(in.Weight[1], 0.5f);
+  EXPECT_FLOAT_EQ(in.Step, 0.04f);
+  EXPECT_EQ(M().Head.Pat[0].Job, 0);
+  EXPECT_TRUE(Saw("put 304 1099 \"perovskite.dat\""));
+  // A single-crystal job shows no width: OK keeps the model's.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1002\nfield 103 1002 1\npush 103 1\npush 181 1004\npush 107 1022\npush 300 1\npush 107 1\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Head.Cry, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Wdt, 15.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Instrumental : public Editor_Test {};
+
+TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1127\ncell 131 1415 4 1 1\ncell 131 1415 1 1 0.01\npush 131 1\npush 104 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  auto& g = rivano::Pcr_Model_State().Pattern_Global_Parameters;
+  EXPECT_FLOAT_EQ(g.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(g.C(9, 1), 0.0f);
+  EXPECT_FLOAT_EQ(g.V(1, 1), 0.01f);
+  EXPECT_FLOAT_EQ(g.C(1, 1), 11.0f);
+  EXPECT_TRUE(Saw("dialog 131 height 70"));
+  EXPECT_TRUE(Saw("caption 131 1345 \"2_Theta\""));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST(Background_File, PointsAreTheLinesOfTwoOrThreeNumbers) {
+  std::vector<Background_Point> p;
+  EXPECT_EQ(Background_Points_From_Text("! comment\n20.0 105.3\n 35.0 1 2\n30.0   98.0   1.0\nx\n1 2 3 4\n", p), -2);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_FLOAT_EQ(p[0].position, 20.0f);
+  EXPECT_FLOAT_EQ(p[0].height, 105.3f);
+  EXPECT_FLOAT_EQ(p[0].code, 0.0f);
+  EXPECT_FLOAT_EQ(p[1].code, 1.0f);
+  EXPECT_EQ(Background_Points_From_Text("10 1\r\n20 2\r\n", p), 2);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += std::to_string(i) + " 5\n";
+  EXPECT_LT(Background_Points_From_Text(many, p), -Max_Background_Points);
+}
+
+class Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Background, PointsImportedFromAFileReplaceTheCoefficientsAndRefine) {
+  // A control file with five background points, made by the editor from the example.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = M();
+  m.Head.Pat[0].Nba = 5;
+  m.Head.Pat[0].Background_Sign = 1;
+  m.Head.Inst[0].Background_Position = {5, 40, 80, 120, 155};
+  for (int k = 1; k <= 5; ++k) {
+    m.Pattern_Global_Parameters.V(13 + k, 1) = 300.0f;
+    m.Pattern_Global_Parameters.C(13 + k, 1) = 0.0f;
+  }
+  ASSERT_TRUE(Save_Control_File());
+  Put(Work("flat.bgr"), "! our background\n5.0 290.0\n30.0 295\n60 300\n90 300\n120 298\n155 290\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\npush 127 1506\nfile " + Work("flat.bgr").string() +
+                           "\npush 127 1342\npush 127 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_EQ(m.Head.Pat[0].Nba, 6);
+  EXPECT_EQ(m.Head.Pat[0].Background_Sign, 1);
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Background_Position[1], 30.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(15, 1), 295.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.C(15, 1), 1.0f);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // Cubic splines need five points.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 124 1125\nfield 127 1200 4\nfield 127 1199 1\nbox ok\npush 127 2\npush 104 2\n"
+                       "menu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("You need 5 points as minimum"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Contribution : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Contribution, AListEntryLeftAloneKeepsACodeItShowsDifferently) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "menu 40005\n"), 0);
+  M().Phases[0].Irf[1] = -4;   // integrated intensities of pattern 2, shown as 4
+  M().Phases[0].Pp[1].Npr = 13;   // a shape without an entry
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 217\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Irf[1], -4);
+  EXPECT_EQ(M().Phases[0].Pp[1].Npr, 13);
+  // Unticking pattern 2 stores the phase out of it.
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\nfield 217 1300 0\npush 168 1\npush 101 1\n"
+                                                     "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[1], 0);
+  EXPECT_EQ(M().Phases[0].Phase_Contribution[0], 1);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Pattern_Background : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Pattern_Background, TheKindAndTheExcludedRegionsReachTheFile) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1133\nfield 118 1174 1\nfield 118 1112 25.5\npush 118 1\n"
+                       "push 107 1134\nfield 119 1181 2\ncell 119 1182 1 1 5\ncell 119 1182 2 1 10\ncell 119 1182 1 2 150\n"
+                       "push 119 1\nbox ok\ncell 119 1182 2 2 155\npush 119 1\npush 107 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Nba * p.Background_Sign, -2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Fourier_Window, 25.5f);
+  EXPECT_TRUE(Saw("Cells are undefined. Please check it!"));
+  ASSERT_EQ(M().Head.Inst[0].Excluded.size(), 2u);
+  EXPECT_EQ(p.Nex, 2);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Excluded[1][1], 155.0f);
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(saved.find("! Excluded regions"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Geometry : public Editor_Test {
+ protected:
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Geometry, AResolutionKindNeedsAFileAndADisabledPolarisationIsKept) {
+  Copy_Example("perovskite");
+  std::string text = Slurp(Work("perovskite.pcr"));
+  // Rpolarz 0.8 in a Bragg-Brentano pattern: the dialog does not show it.
+  text.replace(text.find("0.00    0.0000  0.0000"), 22, "0.00    0.8000  0.0000");
+  Put(Work("perovskite.pcr"), text);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1039\nfield 121 1295 1\npush 302 1\nbox ok\nfield 121 1185 inst.irf\n"
+                       "field 301 1292 1\npush 302 1\npush 107 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Filename for IRF is neccessary"));
+  const rivano::Pattern_Header& p = M().Head.Pat[0];
+  EXPECT_EQ(p.Res, 1);
+  EXPECT_EQ(M().Head.Files[0].Resolution_Name, "inst.irf");
+  EXPECT_EQ(p.Cor, 1);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Rpolarz, 0.8f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class Restraints : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+  }
+  static rivano::Pcr_Model& M() { return rivano::Pcr_Model_State(); }
+};
+
+TEST_F(Restraints, ADistanceAndALinearRestraintReachTheFileAndTheRefinementRunsIt) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  // The menu entries of the B factors of O1 and O2 (entry 1 is blank).
+  std::vector<std::string> names = {" "};
+  std::vector<int> seen;
+  for (const Coded_Item& it : All_Coded_Items()) {
+    const int n = static_cast<int>(std::fabs(*it.code) / 10.0f);
+    if (n <= 0 || std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+    seen.push_back(n);
+    names.push_back(it.name);
+  }
+  auto entry = [&](const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return std::to_string(i + 1);
+    return std::string("0");
+  };
+  const std::string script =
+      "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 3\n"
+      "cell 297 1320 5 1 0 0 0\ncell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\n"
+      "field 296 1371 1\ncell 296 1427 1 1 bsum\ncell 296 1427 2 1 2\ncell 296 1427 3 1 1.8\ncell 296 1427 4 1 0.01\n"
+      "cell 296 1427 5 1 1\ncell 296 1427 6 1 " + entry("Biso_O1_ph1") + "\ncell 296 1427 7 1 1\ncell 296 1427 8 1 " +
+      entry("Biso_O2_ph1") + "\npush 139 1\nmenu 40008\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, script), 0);
+  ASSERT_EQ(rivano::Restraints_Of(1).Distances.size(), 1u);
+  EXPECT_EQ(M().Phases[0].Dis, 1);
+  EXPECT_EQ(rivano::Restraints_Of(1).Distances[0].Operator, 1);
+  EXPECT_FLOAT_EQ(rivano::Restraints_Of(1).Distances[0].Distance, 2.4f);
+  ASSERT_EQ(M().Head.NLI, 1);
+  EXPECT_EQ(rivano::Restraints_Tail().Tail.Linear[0].Parameters, (std::vector<int>{22, 26}));
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Restraints, AHeadingIsNoRotationAndNothingIsStored) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1006\nfield 297 1256 1\ncell 297 1320 1 1 Ca\ncell 297 1320 2 1 O1\ncell 297 1320 3 1 2\n"
+                       "cell 297 1320 6 1 2.4\ncell 297 1320 7 1 0.01\npush 139 1\nbox ok\npush 139 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Option no valid"));
+  EXPECT_EQ(M().Phases[0].Dis, 0);
+  EXPECT_TRUE(rivano::Restraints_Of(1).Distances.empty());
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// Reference values from python3-cctbx reading the same file: P 42/m n m (136), Ti betas
+// 0.0060802, 0.0060802, 0.0094706, -0.0002806, 0, 0; O B = 8 pi^2 0.0085 = 0.671133;
+// the SHELX occupancies 0.125 and 0.25 are the site's (multiplicities 2 and 4 of 16).
+TEST_F(Import, AShelxFileGivesTheSameStructureAndItsWavelength) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.INS", Work("rutile.INS"));
+  ASSERT_EQ(Run_Editor({}, "menu 40017\nfile " + Work("rutile.INS").string() + "\npush 213 2\nmenu 40009\nfile " +
+                               Work("from_shelx.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Title.substr(0, 38), "COMM TiO2 rutile from a SHELX file");
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "P 42/M N M");
+  ASSERT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_EQ(m.Atoms[0].Type, "Ti");
+  EXPECT_NEAR(m.Atom_Parameters.V(1, 5), 0.125f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 5), 0.25f, 1e-5);
+  EXPECT_NEAR(m.Atom_Parameters.V(2, 4), 0.671133f, 2e-5);
+  const float betas[6] = {0.0060802f, 0.0060802f, 0.0094706f, -0.0002806f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.Atom_Parameters.V(1, 13 + k), betas[k], 2e-7) << k;
+  EXPECT_FLOAT_EQ(m.Head.Inst[0].Lambda[0], 0.71073f);
+  std::string screen;
+  EXPECT_EQ(Refine("from_shelx", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+class New_Control_File : public Editor_Test {};
+
+TEST_F(New_Control_File, ANewFileBuiltInTheDialogsIsSavedUnderTheNameAskedAndCalculated) {
+  const std::string script =
+      "menu 40006\n"
+      "push 181 1004\npush 107 1138\npush 107 1\n"
+      "push 181 1005\npush 101 1138\nfield 101 1239 Cu fcc\npush 101 1232\nfield 148 1233 F m -3 m\npush 148 1\npush 101 1\n"
+      "push 181 1030\npush 263 1034\nfield 174 1356 1\ncell 174 1353 1 1 Cu\ncell 174 1353 2 1 Cu\ncell 174 1353 3 1 0\n"
+      "cell 174 1353 5 1 0\ncell 174 1353 7 1 0\ncell 174 1353 9 1 0.5\ncell 174 1353 11 1 0.02083\npush 174 1\n"
+      "push 263 1271\ncell 200 1378 1 1 3.615\ncell 200 1378 3 1 3.615\ncell 200 1378 5 1 3.615\ncell 200 1378 7 1 90\n"
+      "cell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
+      "menu 40008\nfile " + Work("copper.pcr").string() + "\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({}, script), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.NPATT, 1);
+  EXPECT_EQ(m.Head.Nph, 1);
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  EXPECT_EQ(m.Phases[0].Nat, 1);
+  ASSERT_TRUE(fs::exists(Work("copper.pcr")));
+  std::string screen;
+  EXPECT_EQ(Refine("copper", &screen), 0) << screen << Slurp(Work("copper.pcr"));
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Output, TypedSpeciesCountsAddTheirColumnsAndKeepWhatWasEntered) {
+  // No phase had species: the counts typed add two cation and one anion columns, and the
+  // distances typed before stay.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "cell 318 1524 5 1 2\ncell 318 1524 6 1 1\ncell 318 1524 7 1 5\ncell 318 1524 8 1 Ca\n"
+                       "cell 318 1524 9 1 Ti\ncell 318 1524 10 1 O\npush 326 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const rivano::Phase_Record& ph = M().Phases[0];
+  EXPECT_EQ(ph.Jdi, 4);
+  EXPECT_FLOAT_EQ(ph.Max_dst, 3.2f);
+  EXPECT_FLOAT_EQ(ph.Max_ang, 2.9f);
+  EXPECT_EQ(ph.N_cations, 2);
+  EXPECT_EQ(ph.N_anions, 1);
+  ASSERT_EQ(ph.Cation_Names.size(), 2u);
+  EXPECT_EQ(ph.Cation_Names[1], "Ti");
+  ASSERT_EQ(ph.Anion_Names.size(), 1u);
+  EXPECT_EQ(ph.Anion_Names[0], "O");
+  // Read back and left alone: the same bytes.
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), saved);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  // More than the model's 16 species is refused.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 5 1 17\npush 326 1\nbox ok\npush 326 2\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("The geometric calculations of phase 1 are undefined"));
+  EXPECT_EQ(M().Phases[0].N_cations, 2);
+}
+
+TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotShow) {
+  // Bond-valence sums without their species are refused; the geometric calculations with
+  // a negative distance store 0.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "cell 318 1524 5 1 0\ncell 318 1524 6 1 0\npush 326 1\nbox ok\ncell 318 1524 4 1 0\n"
+                       "cell 318 1524 1 1 1\ncell 318 1524 3 1 -1\npush 326 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("The geometric calculations of phase 1 are undefined"));
+  const rivano::Phase_Record& ph = M().Phases[0];
+  EXPECT_EQ(ph.Jdi, 3);
+  EXPECT_EQ(ph.Bvs_Request, "");
+  EXPECT_FLOAT_EQ(ph.Max_dst, 3.2f);
+  EXPECT_FLOAT_EQ(ph.Max_ang, 0.0f);
+  EXPECT_EQ(ph.More, 1);
+  // Opened again and left alone: as it was; the refinement reads the file.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1008\npush 326 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(M().Phases[0].Jdi, 3);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MicroAbsorptionIsSwitchedOnWithItsCoefficientsAndOffWithoutLosingThem) {
+  Copy_Example("rutile");
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 1\npush 132 1\nbox ok\ncell 132 1103 1 1 0.7\n"
+                       "cell 132 1103 3 1 0.1\ncell 132 1103 5 1 0.2\npush 132 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 1);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+  EXPECT_NE(Slurp(Work("rutile.pcr")).find("! Microabsorption coefficients for Pattern#"), std::string::npos);
+  ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()},
+                       "push 181 1030\npush 124 1126\nfield 132 1344 0\npush 132 1\npush 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(m.Head.Inst[0].MORE & 1, 0);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(10, 1), 0.7f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, PropagationVectorsWithMinusKAreHeldWithTheirPartnersAndReadBack) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1273\nfield 170 1347 1\ncell 170 1349 1 1 0.5\ncell 170 1349 3 1 0\n"
+                       "cell 170 1349 5 1 0.25\nfield 170 1348 1\npush 170 1\npush 104 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[0];
+  EXPECT_EQ(ph.Nvk, 2);
+  EXPECT_EQ(ph.Minus_K, 'Y');
+  ASSERT_EQ(ph.Propagation_Vectors.size(), 2u);
+  EXPECT_FLOAT_EQ(ph.Propagation_Vectors[1][0], -0.5f);
+  // Read back by the editor: one vector shown with its partner.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1030\npush 263 1273\npush 170 1\npush 104 1\nmenu 40005\n"), 0);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Nvk, 2);
+  EXPECT_EQ(rivano::Pcr_Model_State().Phases[0].Minus_K, 'Y');
+  EXPECT_FLOAT_EQ(rivano::Pcr_Model_State().Phases[0].Propagation_Vectors[0][2], 0.25f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Pattern_Background, AScatteringLengthGivenByTheUserReachesTheFileAndTheLimitHolds) {
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1004\npush 107 1129\nfield 122 1189 1\nfield 122 1192 1\nfield 122 1186 10\n"
+                       "field 122 1297 7\npush 122 1\nbox ok\nfield 122 1297 0\n"
+                       "field 122 1186 1\ncell 122 1193 1 1 Ca\ncell 122 1193 2 1 0.47\npush 122 1\npush 107 1\n"
+                       "menu 40008\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("A pattern holds at most 16 scattering sets"));
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  ASSERT_EQ(in.Scattering.size(), 1u);
+  EXPECT_EQ(in.Scattering[0].Name, "Ca");
+  EXPECT_FLOAT_EQ(in.Scattering[0].Dfp, 0.47f);
+  EXPECT_EQ(M().Head.Pat[0].Nsc, 1);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, TheTemplateMakesANeutronCalculationWithTheResolutionFilesKind) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_import.CIF", Work("rutile.cif"));
+  Put(Work("d1a.irf"), "D1A ireso    1\n!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+                       "     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40015\nfile " + Work("rutile.cif").string() + "\nfield 213 1379 1\nfield 213 1450 1\n"
+                               "push 213 1\nbox ok\nfield 213 1370 d1a.irf\npush 213 1\nmenu 40008\nfile " +
+                               Work("calc.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("Instrumental Resolution File is neccesary..."));
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Head.Pat[0].Job, 3);
+  EXPECT_EQ(m.Head.Pat[0].Res, 1);
+  EXPECT_EQ(m.Head.Pat[0].Prf, 3);
+  EXPECT_EQ(m.Phases[0].Nat, 2);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 3, 1), 0.0f);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("d1a.irf").string()), 1);
+  EXPECT_EQ(Get_Irf_Resolution_Type(Work("none.irf").string()), -1);
+  std::string screen;
+  EXPECT_EQ(Refine("calc", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Import, AKeywordFileFromTheTemplateGivesItsStructure) {
+  Put(Work("cu.txt"), "title copper\ncell 3.615 3.615 3.615 90 90 90\nspgr F m -3 m\natom Cu Cu 0 0 0 0.5\natom X1 Cu 0.5 0.5\n");
+  ASSERT_EQ(Run_Editor({}, "menu 40018\npush 213 1456\nfile " + Work("cu.txt").string() + "\npush 213 1\nmenu 40008\nfile " +
+                               Work("cu.pcr").string() + "\nmenu 40005\n"),
+            0);
+  rivano::Pcr_Model& m = M();
+  EXPECT_EQ(m.Phases[0].Space_Group_Symbol, "F m -3 m");
+  ASSERT_EQ(m.Phases[0].Nat, 1) << "a line with two numbers is skipped";
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 5), 1.0f);
+  EXPECT_EQ(m.Head.Title.substr(0, 11), "COMM copper");
+  std::string screen;
+  EXPECT_EQ(Refine("cu", &screen), 0) << screen;
+  std::string error;
+  EXPECT_FALSE(Import_Keyword_Lines({"cell 1 2 3"}, error));
+  EXPECT_EQ(error, "Cannot read Cell parameters!");
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, FurtherParametersKeepTheirNamesAndCodes) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1396\nfield 172 1274 2\ncell 172 1350 1 1 T11\ncell 172 1350 2 1 0.5\n"
+                       "cell 172 1350 3 1 1\npush 172 1\nbox ok\ncell 172 1350 1 2 T22\ncell 172 1350 2 2 0.25\npush 172 1\n"
+                       "push 104 1\nmenu 40005\nbox no\n"),
+            0);
+  EXPECT_TRUE(Saw("Some fields are undefined"));
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  EXPECT_EQ(m.Phases[0].Furth, 2);
+  EXPECT_EQ(rivano::Profile_Of(1).Further_Names, (std::vector<std::string>{"T11", "T22"}));
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.V(1, 98, 1), 0.5f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 98, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Phase_Pattern_Parameters.C(1, 99, 1), 0.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, MagneticAtomsTakeTheirRotationVectorAndFourierComponents) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = -1;
+  kit::headless::Set_Script("cell 178 1357 3 2 2\ncell 178 1357 4 2 1\ncell 178 1358 1 2 1.5\ncell 178 1358 2 2 1\n"
+                            "cell 178 1358 5 3 \npush 178 1\nbox ok\ncell 178 1358 5 3 0.25\npush 178 1\n");
+  Show_Magnetic_Atoms_Dialog(1);
+  EXPECT_TRUE(Saw("Some Cells are undefined"));
+  EXPECT_EQ(m.Atoms[1].Mag, 2);
+  EXPECT_EQ(m.Atoms[1].Vek, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 1.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(3, 8), 0.25f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 1), 0.01f) << "untouched rows keep their values";
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+TEST_F(Instrumental, NuclearAndMagneticAtomsGetTheRowsTheirKindsAsk) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = 10;
+  // Ti (row 2) becomes magnetic and gets a row of Fourier components; Ca keeps its betas.
+  kit::headless::Set_Script("cell 185 1362 15 2 2\nenter 185 1362 15 2\ncell 185 1363 1 1 2.5\ncell 185 1363 2 1 1\n"
+                            "cell 185 1363 3 1 0\ncell 185 1363 5 1 0\ncell 185 1363 7 1 0\ncell 185 1363 9 1 0\n"
+                            "cell 185 1363 11 1 0\ncell 185 1363 13 1 0\npush 185 1\n");
+  Show_Nuclear_Magnetic_Atoms_Dialog(1);
+  EXPECT_EQ(m.Atoms[1].N_t, 1);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(2, 6), 2.5f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 6), 1.0f);
+  EXPECT_EQ(m.Atoms[0].N_t, 2);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 13), 0.004f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 13), 151.0f);
+}
+
+}  // namespace
+}  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// The range-limits page shows the file's limits lines: one row per line with the
+// parameter's name, its limits, the step and the boundary condition.
+TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
+  std::string text = Slurp(Work("perovskite.pcr"));
+  // Nre (the 14th number of the job line) 1 and a limits line for parameter 22.
+  const std::string job = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::size_t at = text.find(job);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, job.size(), "   1   5   1   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  text += "! Limits for selected parameters :\n  22      0.1000      2.5000      0.0500   1  Biso_O1\n";
+  {
+    std::ofstream out(Work("perovskite.pcr"), std::ios::binary | std::ios::trunc);
+    out << text;
+  }
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  ASSERT_EQ(M().Head.Nre, 1);
+  std::string name, low, high, step;
+  int bp = -1, rows = -1;
+  bool seen = false;
+  struct Looked {};
+  kit::headless::Set_Starved_Hook([&](const std::string&, const std::string&) {
+    seen = true;
+    kit::WDialogSelect(294);
+    kit::WGridGetCellString(1215, 1, 1, name);
+    kit::WGridGetCellString(1215, 2, 1, low);
+    kit::WGridGetCellString(1215, 3, 1, high);
+    kit::WGridGetCellString(1215, 4, 1, step);
+    kit::WGridGetCellCheckBox(1215, 5, 1, bp);
+    rows = kit::Grid_Rows(1215);
+    throw Looked{};
+  });
+  kit::headless::Set_Script("");
+  EXPECT_THROW(Show_Restraints_Dialog(), Looked);
+  kit::Message_Enable(kit::Msg_Field_Changed, false);
+  if (kit::Dialog_Loaded(139)) kit::WDialogUnload(139);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(name, "Biso_O1");
+  EXPECT_NEAR(std::stod(low), 0.1, 1e-6);
+  EXPECT_NEAR(std::stod(high), 2.5, 1e-6);
+  EXPECT_NEAR(std::stod(step), 0.05, 1e-6);
+  EXPECT_EQ(bp, 1);
+  EXPECT_EQ(M().Head.Nre, 1) << "the page is shown, not read";
+  // OK without changes saves what a plain save does, and the limits line survives.
+  kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
+    throw Blocked(reason + "\n" + transcript);
+  });
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string plain = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(plain.find("  22      0.1000      2.5000      0.0500   1  Biso_O1"), std::string::npos) << plain;
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "push 181 1006\npush 139 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+}  // namespace
+}  // namespace cardel::test

@@ -1,0 +1,151 @@
+// The instrumental resolution files the editor writes: the text of each kind, read back
+// by the editor and by the refinement program's reader.
+#include "editor/tests/editor_test_support.h"
+
+#include "editor/patterns/resolution_file.h"
+#include "refine/base/run_error.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/profile/resolution_file.h"
+
+namespace cardel::test {
+namespace {
+
+Irf_Data Constant_Wavelength(int ireso) {
+  Irf_Data d;
+  d.title = "D2B instrument ireso 3";   // an older kind in the title gives way
+  d.ireso = ireso;
+  d.jobt = true;
+  d.job = "NEUT";
+  d.prof = true;
+  d.nprof = 7;
+  d.wave = true;
+  d.lambda = {1.594f, 1.594f, 0.0f};
+  d.geom = true;
+  d.geometry = "PSD";
+  d.geometry_value = 12.5f;
+  d.thrg = true;
+  d.range = {5.0f, 0.05f, 155.0f};
+  d.rkk = true;
+  d.polarisation = 0.8f;
+  d.asym = true;
+  d.asymmetry = {0.02f, 0.03f};
+  d.instrumental = {{0.011f, -0.021f, 0.031f, 0.0f, 0.05f, 0.0f}};
+  return d;
+}
+
+TEST(Resolution_File, TheTitleNamesTheKindTheDataHas) {
+  EXPECT_EQ(Ireso_Of_Title("D2B ireso 5"), 5);
+  EXPECT_EQ(Ireso_Of_Title("D2B ireso: 3"), 3);
+  EXPECT_EQ(Ireso_Of_Title("D2B ireso 3 4"), 0);
+  EXPECT_EQ(Ireso_Of_Title("D2B IRESO 3"), 0);
+  EXPECT_EQ(Ireso_Of_Title("D2B"), 0);
+  std::string text, error;
+  ASSERT_TRUE(Irf_Text(Constant_Wavelength(1), text, error));
+  EXPECT_EQ(text,
+            "D2B instrument ireso    1\n"
+            "!       JOBT\nJOBT NEUT\n"
+            "!      Profile      Shape_1     Shape_2     Shape_3\nPROF      7         0.0000      0.0000      0.0000\n"
+            "!         Lambda_1    Lambda_2    Ratio\nWAVE       1.5940      1.5940      0.0000\n"
+            "!   Geometry Type\nGEOM PSD      12.5000\n"
+            "!         Th_min       Step        Th_max\nTHRG       5.0000      0.0500    155.0000\n"
+            "!     Polarization factor\nRKK       0.8000\n"
+            "!         S_L         S_D\nASYM       0.0200      0.0300\n"
+            "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+            "     0.01100    -0.02100     0.03100     0.00000     0.05000     0.00000\n");
+  Irf_Data back;
+  ASSERT_TRUE(Irf_From_Text(text, back));
+  EXPECT_EQ(back.ireso, 1);
+  EXPECT_EQ(back.job, "NEUT");
+  EXPECT_EQ(back.geometry, "PSD");
+  EXPECT_FLOAT_EQ(back.geometry_value, 12.5f);
+  EXPECT_FLOAT_EQ(back.polarisation, 0.8f);
+  ASSERT_EQ(back.instrumental.size(), 1u);
+  EXPECT_FLOAT_EQ(back.instrumental[0][1], -0.021f);
+  std::string again;
+  ASSERT_TRUE(Irf_Text(back, again, error));
+  EXPECT_EQ(again, text);
+  // A time-of-flight job for a constant-wavelength kind writes nothing.
+  Irf_Data bad = Constant_Wavelength(2);
+  bad.job = "TOF";
+  EXPECT_FALSE(Irf_Text(bad, text, error));
+  EXPECT_EQ(error, "JOBT and IRESO are incompatibles!");
+  EXPECT_TRUE(text.empty());
+  // A keyword in lower case is read.
+  ASSERT_TRUE(Irf_From_Text("x ireso 2\nrkk 0.8\n", back));
+  EXPECT_TRUE(back.rkk);
+  EXPECT_FLOAT_EQ(back.polarisation, 0.8f);
+}
+
+class Resolution_Read_Back : public Editor_Test {};
+
+TEST_F(Resolution_Read_Back, EveryKindIsReadByTheRefinementProgramsReader) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  osys::Change_Directory((dir_ / "work").string());
+  std::vector<Irf_Data> files;
+  for (int k : {-1, 1, 2, 3}) files.push_back(Constant_Wavelength(k));
+  Irf_Data table;
+  table.title = "table";
+  table.ireso = 4;
+  for (int i = 0; i < 7; ++i) table.points.push_back({10.0f + 20.0f * i, 0.1f + 0.01f * i, 0.02f});
+  files.push_back(table);
+  for (int k : {5, 6}) {
+    Irf_Data t;
+    t.title = "bank";
+    t.ireso = k;
+    t.jobt = true;
+    t.job = "TOF";
+    t.twoth = true;
+    t.bank = 145.0f;
+    t.tofrg = true;
+    t.tof_range = {2000.0f, 5.0f, 20000.0f};
+    t.d2tof = true;
+    t.dtt = {6700.5f, -1.2f};
+    t.sigma = true;
+    t.sig = {10.0f, 20.0f, 0.0f};
+    t.alfbe = true;
+    t.ab = {0.0f, 0.03f, 0.2f, 0.01f};
+    files.push_back(t);
+  }
+  for (const Irf_Data& d : files) {
+    SCOPED_TRACE(d.ireso);
+    std::string text, error;
+    ASSERT_TRUE(Irf_Text(d, text, error));
+    Put(Work("inst.irf"), text);
+    Irf_Data back;
+    ASSERT_TRUE(Irf_From_Text(text, back));
+    std::string again;
+    ASSERT_TRUE(Irf_Text(back, again, error));
+    EXPECT_EQ(again, text);
+    rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+    m.Head.Pat[0].Res = d.ireso == -1 ? 1 : d.ireso >= 5 ? 1 : d.ireso;
+    m.Head.Pat[0].Uni = d.ireso >= 5 ? 1 : 0;
+    m.Head.Files[0].Resolution_Name = "inst.irf";
+    rivano::Clear_Run_Error();
+    rivano::Reset_Resolution_Files();
+    rivano::Read_Resolution_File(1);
+    EXPECT_FALSE(rivano::Run_Errors().Run_Error_Flag) << rivano::Run_Errors().Run_Error_Text << "\n" << text;
+  }
+}
+
+TEST_F(Resolution_Read_Back, TheEditorWritesAFileAndLoadsItBack) {
+  const std::string name = Work("d2b").string();
+  ASSERT_EQ(Run_Editor({}, "menu 40045\nfield 305 1460 " + name + "\nfield 305 1463 D2B at 1.594\nfield 305 1488 2\n"
+                               "field 310 1466 1\ncell 310 1469 1 1 1.594\ncell 310 1469 2 1 1.594\ncell 310 1469 3 1 0\n"
+                               "field 310 1484 1\ncell 310 1485 1 1 0.1\ncell 310 1485 2 1 -0.2\ncell 310 1485 3 1 0.3\n"
+                               "field 310 1501 1\nfield 310 1465 5\npush 305 1458\nbox ok\nfield 310 1465 3\npush 305 1458\n"
+                               "push 305 1459\npush 305 1486\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("JOBT and IRESO are incompatibles!"));
+  const std::string text = Slurp(Work("d2b.irf"));
+  EXPECT_EQ(text.substr(0, text.find('\n')), "D2B at 1.594 ireso    2");
+  EXPECT_NE(text.find("JOBT NEUT"), std::string::npos);
+  EXPECT_NE(text.find("WAVE       1.5940      1.5940      0.0000"), std::string::npos);
+  EXPECT_NE(text.find("     0.10000    -0.20000     0.30000     0.00000     0.00000     0.00000"), std::string::npos) << text;
+  Irf_Data back;
+  ASSERT_TRUE(Irf_From_Text(text, back));
+  EXPECT_EQ(back.instrumental.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cardel::test

@@ -1,0 +1,257 @@
+// The editor's shell: settings, command line, file commands, the external-change check and
+// the run of the refinement program.
+#include "editor/tests/editor_test_support.h"
+
+#include "editor/shell/resources.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace cardel::test {
+namespace {
+
+// ---------------------------------------------------------------------------- settings
+
+TEST(Settings, LinesAreReadByTheirFirstFiveLetters) {
+  struct Case {
+    const char* text;
+    const char* editor;
+    const char* program;
+    const char* last;
+    int tools;
+    const char* tool1_command;
+    const char* tool1_text;
+  };
+  const Case cases[] = {
+      {"! comment\n  Editor = gedit --new\n  Rivano = rivanoc\n  LastDirectory = /data/a very long folder name that is longer than eighty characters in all, kept whole\n",
+       "gedit --new", "rivanoc", "/data/a very long folder name that is longer than eighty characters in all, kept whole", 0, "", ""},
+      // a tools line: the command before "Text=", the menu text after it
+      {"Tools Defined = notepad Text= Notes\n", "", "rivanoc", "", 1, "notepad", "Notes"},
+      // without "Text=": the command is the text too, cut to 20 characters
+      {"Tools Defined = /usr/bin/a-long-tool-name --x\n", "", "rivanoc", "", 1, "/usr/bin/a-long-tool-name --x", "/usr/bin/a-long-tool"},
+      // a tools line without "=" and other keys are skipped; keys are case-sensitive
+      {"Tools\neditor = vi\nEditorial = nano\n", "nano", "rivanoc", "", 0, "", ""},
+      // a blank program line still gives a program
+      {"  Rivano = \n", "", "rivanoc", "", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Cardel_Settings s;
+    Parse_Cardel_Settings(c.text, s);
+    EXPECT_EQ(s.Editor_Command, c.editor);
+    EXPECT_EQ(s.Refinement_Program, c.program);
+    EXPECT_EQ(s.Last_Directory, c.last);
+    EXPECT_EQ(s.Tool_Count, c.tools);
+    if (c.tools > 0) {
+      EXPECT_EQ(s.Tools[0].Command, c.tool1_command);
+      EXPECT_EQ(s.Tools[0].Menu_Text, c.tool1_text);
+    }
+  }
+  // Twelve tools, then a LastDirectory line: ten tools, and the reading stopped there.
+  std::string twelve;
+  for (int i = 1; i <= 12; ++i) twelve += "  Tools Defined = tool" + std::to_string(i) + " Text= T" + std::to_string(i) + "\n";
+  twelve += "  LastDirectory = /never\n";
+  Cardel_Settings s;
+  Parse_Cardel_Settings(twelve, s);
+  EXPECT_EQ(s.Tool_Count, 10);
+  EXPECT_EQ(s.Last_Directory, "");
+  EXPECT_EQ(s.Tools[9].Command, "tool10");
+}
+
+TEST(Settings, TheWrittenFileReadsBackToTheSameSettings) {
+  Cardel_Settings s;
+  s.Os_Tag = "UNIX";
+  s.Editor_Command = "gedit";
+  s.Refinement_Program = "rivanoc";
+  s.Last_Directory = "/home/u/runs";
+  s.Tool_Count = 2;
+  s.Tools[0] = {0, "Notes", "notepad"};
+  s.Tools[1] = {0, "Plot", "grafel -x"};
+  const std::string text = Cardel_Settings_Text(s);
+  EXPECT_EQ(text,
+            "! External ASCII Editor for Cardel\n  Editor = gedit\n \n! Executable Rivano program\n  Rivano = rivanoc\n \n"
+            "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = /home/u/runs\n \n"
+            "! External Programs\n  Tools Defined = notepad Text= Notes\n  Tools Defined = grafel -x Text= Plot\n \n");
+  Cardel_Settings back;
+  Parse_Cardel_Settings(text, back);
+  EXPECT_EQ(Cardel_Settings_Text(back), text);
+}
+
+// ---------------------------------------------------------------------------- paths
+
+TEST(Paths, CodeNamesFoldersAndExtensions) {
+  EXPECT_EQ(Code_Name_Of("/a/b/job.pcr"), "/a/b/job");
+  EXPECT_EQ(Code_Name_Of("a.b.pcr"), "a.b");
+  EXPECT_EQ(Code_Name_Of("/a.d/job"), "/a.d/job");
+  EXPECT_EQ(Folder_Of("/a/b/job.pcr"), "/a/b");
+  EXPECT_EQ(Folder_Of("job.pcr"), "");
+  EXPECT_EQ(Base_Name_Of("/a/b/job.pcr"), "job.pcr");
+  EXPECT_TRUE(Has_Extension("x.CIF", ".cif"));
+  EXPECT_TRUE(Has_Extension("x.Ins  ", ".ins"));
+  EXPECT_FALSE(Has_Extension("xcif", ".cif"));
+}
+
+// ---------------------------------------------------------------------------- the editor
+
+class Shell_Test : public Editor_Test {};
+
+TEST_F(Shell_Test, AnArgumentInAnotherFolderOpensThatFileNotASameNamedOneHere) {
+  Copy_Example("perovskite");
+  // A file of the same name in the current folder must be left alone.
+  Put(dir_ / "perovskite.pcr", "decoy\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(dir_ / "perovskite.pcr"), "decoy\n");
+  EXPECT_EQ(Shell().Code_Name, Work("perovskite").string());
+  EXPECT_EQ(kit::Status_Bar_Text(0, 1), "");   // the window is closed by the exit
+  EXPECT_TRUE(Saw("Profiles:  1"));
+}
+
+TEST_F(Shell_Test, SavingAnOpenedFileWritesWhatTheModelWritesAndTheRefinementReadsIt) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  const std::string first = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(first.find("!Job Npr Nph"), std::string::npos);
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  fs::remove(Work("perovskite.pcr"));
+  Put(Work("perovskite.pcr"), first);
+  // Reopening and saving gives the same bytes again.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), first);
+  EXPECT_FALSE(fs::exists(Work("perovskite.new")));
+}
+
+TEST_F(Shell_Test, CloseAndExitWithoutChangesWriteNothingAndAskNothing) {
+  Copy_Example("perovskite");
+  const auto before = fs::last_write_time(Work("perovskite.pcr"));
+  // No box is scripted: a question would starve the script and fail the test.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40041\nmenu 40005\n"), 0);
+  EXPECT_EQ(fs::last_write_time(Work("perovskite.pcr")), before);
+  EXPECT_TRUE(Shell().Code_Name.empty());
+  EXPECT_EQ(kit::WMenuGetState(40008, kit::Menu_Enabled), -1);   // closed with the window
+}
+
+TEST_F(Shell_Test, ChangesAreAskedAboutOnCloseOpenNewAndExit) {
+  Copy_Example("perovskite");
+  const std::string original = Slurp(Work("perovskite.pcr"));
+  // Change NCY in the Refinement dialog, then Exit: Cancel keeps the editor, No leaves
+  // without writing.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\nfield 104 1045 7\npush 104 1\n"
+                       "menu 40005\nbox cancel\n"
+                       "menu 40006\nbox cancel\n"
+                       "menu 40041\nbox cancel\n"
+                       "menu 40005\nbox no\n"),
+            0);
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), original);
+  EXPECT_EQ(rivano::Pcr_Model_State().Head.NCY, 7);
+  // Yes saves first.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\nfield 104 1045 7\npush 104 1\nmenu 40041\nbox yes\nmenu 40005\n"),
+            0);
+  EXPECT_NE(Slurp(Work("perovskite.pcr")).find("\n  7  0.01"), std::string::npos);
+}
+
+TEST_F(Shell_Test, ACancelledSaveAsWritesNothing) {
+  Copy_Example("perovskite");
+  const auto before = fs::last_write_time(Work("perovskite.pcr"));
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40009\nfile cancel\nmenu 40005\n"), 0);
+  EXPECT_EQ(fs::last_write_time(Work("perovskite.pcr")), before);
+  // Save As with a name writes there and the editor goes on with it.
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "menu 40009\nfile " + (dir_ / "copy.pcr").string() + "\nmenu 40005\n"),
+            0);
+  EXPECT_NE(Slurp(dir_ / "copy.pcr").find("PCR-file: copy"), std::string::npos);
+  EXPECT_EQ(Shell().Code_Name, (dir_ / "copy").string());
+}
+
+TEST_F(Shell_Test, AMissingOrMalformedFileGivesTheMessageAndTheNoFileState) {
+  Put(Work("bad.pcr"), "COMM bad\n!Job Npr\n   1   5   x\n");
+  ASSERT_EQ(Run_Editor({Work("missing.pcr").string()}, "box ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("The required input file wasn't found"));
+  ASSERT_EQ(Run_Editor({Work("bad.pcr").string()}, "box ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("\"Error Message\""));
+  EXPECT_TRUE(Saw("invalid character in a numeric field"));
+  EXPECT_TRUE(Shell().Code_Name.empty());
+  EXPECT_EQ(Slurp(Work("bad.pcr")), "COMM bad\n!Job Npr\n   1   5   x\n");   // never rewritten
+  // Reload of a file that went bad meanwhile: the reader's message and the no-file state
+  // (the file-dependent commands greyed: a Save would starve the script).
+  Copy_Example("perovskite");
+  osys::Set_Run_Hook([&](const std::vector<std::string>&, const osys::Run_Options&) {
+    Put(Work("perovskite.pcr"), "COMM bad\n!Job Npr\n   1   5   x\n");
+    osys::Run_Result r;
+    r.started = true;
+    return r;
+  });
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40039\nbox no\nmenu 40036\nbox ok\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("invalid character in a numeric field"));
+  EXPECT_TRUE(Shell().Code_Name.empty());
+}
+
+TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder) {
+  Copy_Example("perovskite");
+  fs::rename(Work("perovskite.pcr"), Work("my job.pcr"));
+  fs::rename(Work("perovskite.dat"), dir_ / "elsewhere.dat");
+  std::vector<std::string> seen;
+  std::string cwd;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    seen = argv;
+    cwd = osys::Current_Directory();
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 0;
+    return r;
+  });
+  ASSERT_EQ(Run_Editor({Work("my job.pcr").string()},
+                       "menu 40013\nfile " + (dir_ / "elsewhere.dat").string() + "\nbox no\nmenu 40005\n"),
+            0);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "rivanoc");
+  EXPECT_EQ(seen[1], "my job");                              // one argument, no quotes
+  EXPECT_EQ(seen[2], (dir_ / "elsewhere").string());         // the folder is kept
+  EXPECT_EQ(cwd, Work("").parent_path().string());
+}
+
+TEST_F(Shell_Test, ViewingPrefersTheFileOfTheCodeName) {
+  Copy_Example("perovskite");
+  Put(Work("perovskite_old.out"), "another job\n");
+  Put(Work("perovskite.out"), "this job\n");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  Shell().Code_Name = Work("perovskite").string();
+  EXPECT_EQ(Result_File_For("out"), Work("perovskite.out").string());
+  fs::remove(Work("perovskite.out"));
+  EXPECT_EQ(Result_File_For("out"), Work("perovskite_old.out").string());
+  EXPECT_EQ(Result_File_For("sum"), "");
+}
+
+TEST_F(Shell_Test, AFileChangedByAnotherProgramIsToldOnce) {
+  Copy_Example("perovskite");
+  // The script: a mouse click runs the check; the file has grown meanwhile (written by
+  // the run hook of a tool started from the menu).
+  Cardel_Settings();
+  Put(dir_ / "home" / ".rvs_placeholder", "");
+  fs::create_directories(dir_ / "home" / ".rvs");
+  Put(dir_ / "home" / ".rvs" / "cardel.set", "  Tools Defined = touchit Text= Touch\n");
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    if (argv[0] == "touchit") {
+      std::ofstream(Work("perovskite.pcr"), std::ios::app) << "! appended by another program\n";
+    }
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 0;
+    return r;
+  });
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "menu 40043\nbox no\nmouse down 0 5 5\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("The PCR File was modified by external program"));
+  // One question only: the mouse click after No asked nothing (the script had no answer).
+}
+
+TEST(Resources, EveryControlTheCodeUsesExists) {
+  kit::Kit_Init();
+  Register_Resources();
+  EXPECT_EQ(kit::Check_Control_Uses(Control_Uses()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace cardel::test

@@ -1,0 +1,26 @@
+// The control-file editor's import of a CIF file: any text gives a model of one pattern
+// and one phase with at most the editor's atoms, or a reason; the model written from an
+// import composes whole.
+#include <sstream>
+
+#include "editor/shell/structure_import.h"
+#include "fuzz/fuzz_support.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_model.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> lines;
+  std::istringstream in{std::string(fuzz::Text(data, size))};
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::string error;
+  if (!cardel::Import_Cif_Lines(lines, "fuzz", error)) {
+    FUZZ_CHECK(!error.empty());
+    return 0;
+  }
+  const rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  FUZZ_CHECK(m.Head.NPATT == 1 && m.Head.Nph == 1);
+  FUZZ_CHECK(m.Phases[0].Nat >= 0 && m.Phases[0].Nat <= 830);
+  rivano::Pcr_Text text;
+  rivano::Compose_Control_File(text);
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Small pieces shared by the R-factor evaluations of monochromatic and Laue data.
+#pragma once
+
+#include <cmath>
+
+#include "refine/pcr/pcr_access.h"
+
+namespace rivano::sc_sums {
+
+// Phase-pattern parameter s of phase p in pattern n, 0 beyond the model's patterns.
+inline float PPV(int p, int s, int n) {
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  return n <= pp.patterns ? pp.V(p, s, n) : 0.0f;
+}
+
+// 100 a / b and 100 sqrt(a / b), 0 when b is not positive.
+inline float Percent(double a, double b) { return b > 0.0 ? static_cast<float>(100.0 * a / b) : 0.0f; }
+inline float Percent_Sqrt(double a, double b) {
+  return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f;
+}
+
+// The sums of a group of observations: |o - c|, |sqrt o - sqrt |c||, w (o - c)^2 and w o^2.
+struct Sums {
+  double d = 0, dF = 0, wd2 = 0, wF2 = 0;
+};
+
+}  // namespace rivano::sc_sums

@@ -1,0 +1,143 @@
+// Corvex: the file names, the refusals, and the whole .tpcr of a fractional molecule with
+// a frame along the cell axes (golden file of ours).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/corvex/corvex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CorvexNames, InputAndOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"benzene"}, "benzene.gmx", "benzene.tpcr"},
+      {{"benzene.gmx", "out"}, "benzene.gmx", "out.tpcr"},
+      // The extension is the text after the last "." of the file name.
+      {{"a.b.gmx"}, "a.b.gmx", "a.b.tpcr"},
+      {{"./x.gmx"}, "./x.gmx", "./x.tpcr"},
+      {{"run.1/mol"}, "run.1/mol.gmx", "run.1/mol.tpcr"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream none;
+    std::ostringstream screen;
+    const auto f = corvex::Get_File_Names(c.args, none, screen);
+    EXPECT_FALSE(f.error);
+    EXPECT_EQ(f.input, c.in) << c.args[0];
+    EXPECT_EQ(f.output, c.out) << c.args[0];
+  }
+  std::istringstream answers("water\n\n");
+  std::ostringstream screen;
+  const auto f = corvex::Get_File_Names({}, answers, screen);
+  EXPECT_EQ(f.output, "water.tpcr");
+  EXPECT_EQ(screen.str(), " =>  Input Data File (.gmx ):  => Output Data File (.tpcr): ");
+}
+
+struct CorvexRun : ::testing::Test {
+  fs::path old, dir;
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("corvex_test_" + std::string(
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  int Run(const std::vector<std::string>& args, std::string& screen) {
+    std::istringstream none;
+    std::ostringstream out;
+    const int status = corvex::Run_Corvex(args, none, out);
+    screen = out.str();
+    return status;
+  }
+};
+
+TEST_F(CorvexRun, FrameAlongTheCellAxesGolden) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "ammonia.gmx", "ammonia.gmx");
+  std::string screen;
+  ASSERT_EQ(Run({"ammonia"}, screen), 0) << screen;
+  EXPECT_EQ(Slurp("ammonia.tpcr"), Slurp(fs::path(RVS_TEST_DATA) / "ammonia.tpcr"));
+  EXPECT_NE(screen.find(" => Program finished ... see output file: ammonia.tpcr"), std::string::npos);
+  EXPECT_FALSE(fs::exists("ammonia.tpcr.part"));
+}
+
+TEST_F(CorvexRun, ZmatrixMoleculeInAMonoclinicCellGolden) {
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "water.gmx", "water.gmx");
+  std::string screen;
+  ASSERT_EQ(Run({"water.gmx"}, screen), 0) << screen;
+  const std::string tpcr = Slurp("water.tpcr");
+  EXPECT_EQ(tpcr, Slurp(fs::path(RVS_TEST_DATA) / "water.tpcr"));
+  // Independent values (numpy, with gemmi's orthogonalization matrix of 8 9 10 90 100 90):
+  // the frame z along P1 - P3, x towards P2, the Z-matrix atoms placed in it, in
+  // fractional coordinates; O-H 0.960 A twice and H-O-H 104.50 degrees from them.
+  EXPECT_NE(tpcr.find("   8.00000   0.00000  -1.73648"), std::string::npos);
+  EXPECT_NE(tpcr.find("   0.00000   0.00000   9.84808"), std::string::npos);
+  EXPECT_NE(tpcr.find("H1   H       0.25000  0.35667  0.25000"), std::string::npos);
+  EXPECT_NE(tpcr.find("H2   H       0.27049  0.22329  0.34438"), std::string::npos);
+}
+
+TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
+  // A frame before the first block is passed over; the one after the second block is the
+  // second molecule's; twelve blocks give ten molecules; the later cell line holds.
+  std::string text = "CELL 5 5 5 90 90 90\nxyz_frame 0.5 0 0 0 0.5 0 0 0 0\nCELL 6 6 6 90 90 90\nCELL 7 7\n";
+  for (int i = 1; i <= 12; ++i) {
+    text += "MOLE 1 m" + std::to_string(i) + " F\nX X 0.1 0.2 0.3\n";
+    if (i == 2) text += "   XYZ_FRAME 0.5 0 0  0 0.5 0  0 0 0\n";
+  }
+  { std::ofstream("many.gmx") << text; }
+  std::string screen;
+  ASSERT_EQ(Run({"many"}, screen), 0) << screen;
+  EXPECT_NE(screen.find(" => Number of molecules read: 10\n"), std::string::npos);
+  EXPECT_NE(screen.find("No XYZ_Frame instruction has been given for molecule #           1\n"), std::string::npos);
+  EXPECT_EQ(screen.find("No XYZ_Frame instruction has been given for molecule #           2\n"), std::string::npos);
+  EXPECT_NE(screen.find("No XYZ_Frame instruction has been given for molecule #          10\n"), std::string::npos);
+  const std::string tpcr = Slurp("many.tpcr");
+  EXPECT_NE(tpcr.find(" => INPUT MOLECULE # 2\n"), std::string::npos);
+  EXPECT_EQ(tpcr.find(" => INPUT MOLECULE # 1\n"), std::string::npos);
+  EXPECT_NE(tpcr.find("a =       6.0000"), std::string::npos);
+}
+
+TEST_F(CorvexRun, Refusals) {
+  std::string screen;
+  // Three arguments: no molecule, no file.
+  EXPECT_EQ(Run({"a", "b", "c"}, screen), 1);
+  EXPECT_EQ(screen, "  => No molecule is loaded!... program interrupted!\n");   // a free-format line
+  // The input is never replaced by the output.
+  const std::string text = Slurp(fs::path(RVS_TEST_DATA) / "ammonia.gmx");
+  { std::ofstream("m.tpcr") << text; }
+  EXPECT_EQ(Run({"m.tpcr"}, screen), 1);
+  EXPECT_EQ(Slurp("m.tpcr"), text);
+  EXPECT_NE(screen.find("would replace the input file"), std::string::npos);
+  // A missing input: a message, no output file.
+  EXPECT_EQ(Run({"missing"}, screen), 1);
+  EXPECT_EQ(screen, " => The input file missing.gmx cannot be opened\n");
+  EXPECT_FALSE(fs::exists("missing.tpcr"));
+  // No molecule block: the reader's message, and an existing output stays as it was.
+  { std::ofstream("empty.gmx") << "CELL 5 5 5 90 90 90\n"; }
+  { std::ofstream("empty.tpcr") << "keep"; }
+  EXPECT_EQ(Run({"empty"}, screen), 1);
+  EXPECT_NE(screen.find("  Error in read_molecule: "), std::string::npos);
+  EXPECT_NE(screen.find(" => No molecule is loaded!... program interrupted!"), std::string::npos);
+  EXPECT_EQ(Slurp("empty.tpcr"), "keep");
+}
+
+}  // namespace

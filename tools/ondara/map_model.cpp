@@ -1,0 +1,359 @@
+#include "tools/ondara/map_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/cell/cell_io.h"
+#include "lib/io/structure_files.h"
+#include "lib/io/structure_io.h"
+#include "lib/maps/density_maps.h"
+#include "lib/symmetry/space_groups.h"
+#include "platform/os/os.h"
+#include "platform/units/units.h"
+
+namespace ondara {
+
+namespace {
+
+constexpr int kUnit = 25;
+constexpr float kTol = 1.0e-4f;
+
+std::string Trim(const std::string& s) {
+  std::size_t e = s.find_last_not_of(" \0", std::string::npos, 2);
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+std::string Fixed(const std::string& s, std::size_t n) {
+  std::string t = s.substr(0, std::min(n, s.size()));
+  t.resize(n, ' ');
+  return t;
+}
+
+bool Read_Text(std::string& out, std::size_t n) {
+  std::string buf(n, ' ');
+  if (units::Read_Bytes(kUnit, buf.data(), n) != 0) return false;
+  out = buf;
+  return true;
+}
+bool Ints(int* v, int n) {
+  for (int k = 0; k < n; ++k) {
+    std::int32_t x = 0;
+    if (units::Read_I32(kUnit, x) != 0) return false;
+    v[k] = x;
+  }
+  return true;
+}
+bool Reals(float* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (units::Read_F32(kUnit, v[k]) != 0) return false;
+  return true;
+}
+
+bool Fail(std::string& message, const char* text) {
+  message = text;
+  units::Close(kUnit);
+  return false;
+}
+
+}  // namespace
+
+Map_State& Map() {
+  static Map_State m;
+  return m;
+}
+
+// The interval of a fractional coordinate along an axis of n nodes: lower node, upper node
+// (periodic) and offset. The coordinate is first brought into [0, 1] by whole cells, so a
+// box spanning several cells samples each one; values within 1e-4 of 0 or 1 snap to them.
+static void Axis_Interval(float u, int n, int& lo, int& hi, float& t) {
+  float x = u - std::floor(u);
+  if (std::fabs(x) <= kTol) x = 0.0f;
+  if (std::fabs(x - 1.0f) <= kTol) x = 1.0f;
+  const float g = x * static_cast<float>(n);
+  int p = static_cast<int>(std::floor(g));
+  float f = g - static_cast<float>(p);
+  if (p >= n) {
+    p = n - 1;
+    f = 1.0f;
+  }
+  if (std::fabs(f) <= kTol) f = 0.0f;
+  lo = p;
+  hi = (p + 1) % n;
+  t = f;
+}
+
+float Interpolate_Rho(float u, float v, float w) {
+  const Map_State& m = Map();
+  int lo[3], hi[3];
+  float t[3];
+  const float c[3] = {u, v, w};
+  for (int a = 0; a < 3; ++a) Axis_Interval(c[a], m.Ngrid[static_cast<std::size_t>(a)], lo[a], hi[a], t[a]);
+  auto R = [&](int i, int j, int k) { return m.Rho(i, j, k); };
+  const float c00 = R(lo[0], lo[1], lo[2]) * (1 - t[0]) + R(hi[0], lo[1], lo[2]) * t[0];
+  const float c10 = R(lo[0], hi[1], lo[2]) * (1 - t[0]) + R(hi[0], hi[1], lo[2]) * t[0];
+  const float c01 = R(lo[0], lo[1], hi[2]) * (1 - t[0]) + R(hi[0], lo[1], hi[2]) * t[0];
+  const float c11 = R(lo[0], hi[1], hi[2]) * (1 - t[0]) + R(hi[0], hi[1], hi[2]) * t[0];
+  return (c00 * (1 - t[1]) + c10 * t[1]) * (1 - t[2]) + (c01 * (1 - t[1]) + c11 * t[1]) * t[2];
+}
+
+void Build_Extended_Map() {
+  Map_State& m = Map();
+  const int nx = m.Ngrid[0], ny = m.Ngrid[1], nz = m.Ngrid[2];
+  if (m.Rho_Ext.nx() != nx + 1 || m.Rho_Ext.ny() != ny + 1 || m.Rho_Ext.nz() != nz + 1)
+    m.Rho_Ext = gemlat::Array3<float>(nx + 1, ny + 1, nz + 1);
+  const auto& L = m.Map_Limits;
+  const bool whole = std::fabs(L[0][0]) <= kTol && std::fabs(L[1][0]) <= kTol && std::fabs(L[2][0]) <= kTol &&
+                     std::fabs(L[0][1] - 1.0f) <= kTol && std::fabs(L[1][1] - 1.0f) <= kTol &&
+                     std::fabs(L[2][1] - 1.0f) <= kTol;
+  if (whole) {
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) m.Rho_Ext(i, j, k) = m.Rho(i % nx, j % ny, k % nz);
+  } else {
+    // The interpolation weights and nodes of each axis once, then the 8-node sums.
+    struct Axis { std::vector<int> lo, hi; std::vector<float> t; };
+    Axis ax[3];
+    for (int a = 0; a < 3; ++a) {
+      const int n = m.Ngrid[static_cast<std::size_t>(a)];
+      for (int i = 0; i <= n; ++i) {
+        const float u = L[static_cast<std::size_t>(a)][0] + static_cast<float>(i) * m.Grid_Step[static_cast<std::size_t>(a)];
+        int lo = 0, hi = 0;
+        float t = 0.0f;
+        Axis_Interval(u, n, lo, hi, t);
+        ax[a].lo.push_back(lo);
+        ax[a].hi.push_back(hi);
+        ax[a].t.push_back(t);
+      }
+    }
+    for (int k = 0; k <= nz; ++k) {
+      const int k0 = ax[2].lo[static_cast<std::size_t>(k)], k1 = ax[2].hi[static_cast<std::size_t>(k)];
+      const float tz = ax[2].t[static_cast<std::size_t>(k)];
+      for (int j = 0; j <= ny; ++j) {
+        const int j0 = ax[1].lo[static_cast<std::size_t>(j)], j1 = ax[1].hi[static_cast<std::size_t>(j)];
+        const float ty = ax[1].t[static_cast<std::size_t>(j)];
+        for (int i = 0; i <= nx; ++i) {
+          const int i0 = ax[0].lo[static_cast<std::size_t>(i)], i1 = ax[0].hi[static_cast<std::size_t>(i)];
+          const float tx = ax[0].t[static_cast<std::size_t>(i)];
+          const float c00 = m.Rho(i0, j0, k0) * (1 - tx) + m.Rho(i1, j0, k0) * tx;
+          const float c10 = m.Rho(i0, j1, k0) * (1 - tx) + m.Rho(i1, j1, k0) * tx;
+          const float c01 = m.Rho(i0, j0, k1) * (1 - tx) + m.Rho(i1, j0, k1) * tx;
+          const float c11 = m.Rho(i0, j1, k1) * (1 - tx) + m.Rho(i1, j1, k1) * tx;
+          m.Rho_Ext(i, j, k) = (c00 * (1 - ty) + c10 * ty) * (1 - tz) + (c01 * (1 - ty) + c11 * ty) * tz;
+        }
+      }
+    }
+  }
+  const auto& v = m.Rho_Ext.values();
+  if (!v.empty()) {
+    m.Rho_Min = *std::min_element(v.begin(), v.end());
+    m.Rho_Max = *std::max_element(v.begin(), v.end());
+  }
+  if (std::fabs(m.Map_Cell.Angles[2] - 90.0f) > kTol) m.Oblique_View[0] = 1;
+  if (std::fabs(m.Map_Cell.Angles[0] - 90.0f) > kTol) m.Oblique_View[1] = 1;
+  if (std::fabs(m.Map_Cell.Angles[1] - 90.0f) > kTol) m.Oblique_View[2] = 1;
+}
+
+bool Read_Binary_Map(const std::string& path, std::string& message) {
+  Map_State& m = Map();
+  std::error_code ec;
+  const auto file_size = std::filesystem::file_size(path, ec);
+  units::Open_Options opt;
+  opt.status = "old";
+  opt.action = "read";
+  opt.access = "stream";
+  opt.form = "unformatted";
+  if (ec || units::Open(kUnit, path, opt) != 0) {
+    message = "Error opening the binary file";
+    return false;
+  }
+  if (!Read_Text(m.Map_Title, 80)) return Fail(message, "Error reading the binary file...(Title)");
+  if (!Read_Text(m.Map_Version, 5)) return Fail(message, "Version of Fourier-Ondara NOT FOUND in the binary file");
+  bool ok = false;
+  gemlat::Read_Bin_Cell(m.Map_Cell, kUnit, ok);
+  if (!ok) return Fail(message, "Error reading the binary file...(Cell...)");
+  gemlat::Read_SpaceGroup_Binary(m.Map_SpG, kUnit, ok);
+  if (!ok) return Fail(message, "Error reading the binary file...(Symmetry...)");
+  gemlat::Read_Bin_Atom_List(m.Map_Atoms, kUnit, ok);
+  if (!ok) return Fail(message, "Error reading the binary file...(Number of Atoms ...)");
+  std::string names[4];
+  float d[3];
+  for (auto& n : names)
+    if (!Read_Text(n, 150)) return Fail(message, "Error reading the binary file...(Files...)");
+  if (!Ints(m.Column_Order.data(), 9) || !Ints(&m.List_Code, 1) || !Reals(d, 3))
+    return Fail(message, "Error reading the binary file...(Files...)");
+  m.Inp_File = Trim(names[0]);
+  m.Bin_File = Trim(names[1]);
+  m.Fou_File = Trim(names[2]);
+  m.Atm_File = Trim(names[3]);
+  m.Dist_Min = d[0], m.Dist_Max = d[1], m.Angle_Dmax = d[2];
+  float v2[2], v3[3];
+  if (!Reals(v2, 2) || !Ints(&m.Fourier_Kind, 1) || !Reals(v3, 3) || !Ints(&m.Npeaks, 1))
+    return Fail(message, "Error reading the binary file...(Variables...)");
+  m.F000 = v2[0], m.Fourier_Scale = v2[1];
+  m.S_Min = v3[0], m.S_Max = v3[1], m.Sigma_Cut = v3[2];
+  float mm[2], lim[6], step[3];
+  if (!Ints(m.Ngrid.data(), 3) || !Reals(mm, 2) || !Reals(lim, 6) || !Reals(step, 3))
+    return Fail(message, "Error reading the binary file...(Grid size of FFT...)");
+  m.Rho_Min = mm[0], m.Rho_Max = mm[1];
+  for (int a = 0; a < 3; ++a) m.Map_Limits[static_cast<std::size_t>(a)] = {lim[2 * a], lim[2 * a + 1]};
+  for (int a = 0; a < 3; ++a) m.Grid_Step[static_cast<std::size_t>(a)] = step[a];
+  float st[2];
+  if (!Reals(st, 2)) return Fail(message, "Error reading the binary file...(Statistics...)");
+  m.Rho_Mean = st[0], m.Rho_Sigma = st[1];
+  // The grid must be one the file can hold before anything is allocated for it.
+  const auto& g = m.Ngrid;
+  const bool extents = g[0] >= 1 && g[1] >= 1 && g[2] >= 1 && g[0] <= kMax_Grid && g[1] <= kMax_Grid && g[2] <= kMax_Grid;
+  const std::uint64_t points = extents ? static_cast<std::uint64_t>(g[0]) * static_cast<std::uint64_t>(g[1]) *
+                                             static_cast<std::uint64_t>(g[2]) : 0;
+  if (!extents || points * 4 > file_size)
+    return Fail(message, "Error reading the binary file...(Grid size of FFT: the grid does not fit the file)");
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(m.Map_Limits[static_cast<std::size_t>(a)][0]) || !std::isfinite(m.Grid_Step[static_cast<std::size_t>(a)]) ||
+        std::fabs(m.Map_Limits[static_cast<std::size_t>(a)][0]) > 1.0e4f || std::fabs(m.Grid_Step[static_cast<std::size_t>(a)]) > 1.0e4f)
+      return Fail(message, "Error reading the binary file...(Grid size of FFT: box limits out of range)");
+  if (m.Rho.nx() != g[0] || m.Rho.ny() != g[1] || m.Rho.nz() != g[2]) m.Rho = gemlat::Array3<float>(g[0], g[1], g[2]);
+  if (units::Read_Bytes(kUnit, m.Rho.values().data(), m.Rho.size() * 4) != 0)
+    return Fail(message, "Error reading the binary file...(Density Map...)");
+  for (float& x : m.Rho.values())
+    if (!std::isfinite(x)) x = 0.0f;
+  if (m.Npeaks >= 1) {
+    // The engine writes the peak list only when it found peaks: a file that ends with the
+    // density holds a search that found none.
+    if (static_cast<std::uint64_t>(units::Stream_Position(kUnit)) > file_size) {
+      m.Npeaks = 0;
+    } else {
+      gemlat::Read_Bin_Atom_List(m.Map_Atoms, kUnit, ok);
+      if (!ok) return Fail(message, "Error reading the binary file...( Peaks data...)");
+    }
+  }
+  units::Close(kUnit);
+  Build_Extended_Map();
+  return true;
+}
+
+bool Write_Binary_Map(const std::string& path, std::string& message) {
+  const Map_State& m = Map();
+  const std::string tmp = path + ".tmp~";
+  units::Open_Options opt;
+  opt.status = "replace";
+  opt.action = "write";
+  opt.access = "stream";
+  opt.form = "unformatted";
+  if (units::Open(kUnit, tmp, opt) != 0) {
+    message = "Opening the Binary File";
+    return false;
+  }
+  auto text = [](const std::string& s, std::size_t n) {
+    const std::string f = Fixed(s, n);
+    units::Write_Bytes(kUnit, f.data(), n);
+  };
+  text(m.Map_Title, 80);
+  text("04.06", 5);
+  gemlat::Write_Bin_Cell(m.Map_Cell, kUnit);
+  gemlat::Write_SpaceGroup_Binary(m.Map_SpG, kUnit);
+  gemlat::Write_Bin_Atom_List(m.Map_Atoms, kUnit);
+  for (const std::string* n : {&m.Inp_File, &m.Bin_File, &m.Fou_File, &m.Atm_File}) text(*n, 150);
+  for (int c : m.Column_Order) units::Write_I32(kUnit, c);
+  units::Write_I32(kUnit, m.List_Code);
+  for (float v : {m.Dist_Min, m.Dist_Max, m.Angle_Dmax, m.F000, m.Fourier_Scale}) units::Write_F32(kUnit, v);
+  units::Write_I32(kUnit, m.Fourier_Kind);
+  for (float v : {m.S_Min, m.S_Max, m.Sigma_Cut}) units::Write_F32(kUnit, v);
+  units::Write_I32(kUnit, m.Npeaks);
+  for (int g : m.Ngrid) units::Write_I32(kUnit, g);
+  units::Write_F32(kUnit, m.Rho_Min);
+  units::Write_F32(kUnit, m.Rho_Max);
+  for (const auto& l : m.Map_Limits) {
+    units::Write_F32(kUnit, l[0]);
+    units::Write_F32(kUnit, l[1]);
+  }
+  for (float s : m.Grid_Step) units::Write_F32(kUnit, s);
+  units::Write_F32(kUnit, m.Rho_Mean);
+  units::Write_F32(kUnit, m.Rho_Sigma);
+  const int rc = units::Write_Bytes(kUnit, m.Rho.values().data(), m.Rho.size() * 4);
+  units::Close(kUnit);
+  if (rc != 0 || !osys::Rename_File(tmp, path)) {
+    osys::Delete_File(tmp);
+    message = "Opening the Binary File";
+    return false;
+  }
+  return true;
+}
+
+bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message) {
+  Map_State& m = Map();
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::Read_Structure_File(map_path, m.Map_Cell, m.Map_SpG, m.Map_Atoms, "gmx");
+  if (gemlat::Structure_IO_Error) {
+    message = Trim(gemlat::Structure_IO_Message);
+    return false;
+  }
+  std::ifstream in(map_path);
+  if (!in) {
+    message = "Opening the Ascii File";
+    return false;
+  }
+  std::string line;
+  std::getline(in, line);
+  if (!std::getline(in, line)) {
+    message = "Opening the Ascii File in MAP format (no GRID line)";
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  m.Map_Title = Fixed(line, 80);
+  int n[9] = {};
+  bool grid = false;
+  while (std::getline(in, line)) {
+    const std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos || line.compare(b, 4, "GRID") != 0) continue;
+    std::istringstream s(line.substr(b + 4));
+    for (int& v : n) s >> v;
+    if (!s && !s.eof()) {
+      message = "Opening the Ascii File in MAP format (the GRID line needs nine integers)";
+      return false;
+    }
+    grid = true;
+    break;
+  }
+  if (!grid) {
+    message = "Opening the Ascii File in MAP format (no GRID line)";
+    return false;
+  }
+  if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0 || n[0] > kMax_Grid || n[1] > kMax_Grid || n[2] > kMax_Grid) {
+    message = "Opening the Ascii File in MAP format (Grid Dimensions)";
+    return false;
+  }
+  if (!std::getline(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {
+    message = "Keyword DENSITY_MAP not provided!";
+    return false;
+  }
+  const std::uint64_t points = static_cast<std::uint64_t>(n[0]) * n[1] * n[2];
+  std::error_code ec;
+  if (points * 2 > std::filesystem::file_size(map_path, ec) || ec) {   // every value takes two characters at least
+    message = "Error reading the Ascii File in MAP format (data)";
+    return false;
+  }
+  m.Rho = gemlat::Array3<float>(n[0], n[1], n[2]);
+  for (float& v : m.Rho.values())
+    if (!(in >> v) || !std::isfinite(v)) {
+      message = "Error reading the Ascii File in MAP format (data)";
+      return false;
+    }
+  m.Ngrid = {n[0], n[1], n[2]};
+  gemlat::Calc_Rho_Statistics(m.Rho, m.Rho_Max, m.Rho_Min, m.Rho_Mean, m.Rho_Sigma);
+  for (int a = 0; a < 3; ++a) {
+    m.Map_Limits[static_cast<std::size_t>(a)] = {0.0f, 1.0f};
+    m.Grid_Step[static_cast<std::size_t>(a)] = 1.0f / static_cast<float>(n[a]);
+  }
+  m.Fourier_Kind = 1;
+  m.F000 = 0.0f;
+  m.Fourier_Scale = 1.0f;
+  m.Npeaks = 0;
+  m.Inp_File.clear();
+  m.Fou_File.clear();
+  m.Bin_File = bin_path;
+  return Write_Binary_Map(bin_path, message);
+}
+
+}  // namespace ondara

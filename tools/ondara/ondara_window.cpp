@@ -1,0 +1,350 @@
+#include "tools/ondara/ondara_window.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "tools/ondara/map_model.h"
+#include "tools/ondara/plot_window.h"
+#include "tools/ondara/section_draw.h"
+#include "tools/ondara/settings_file.h"
+
+namespace ondara {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+std::string Base_Name(const std::string& path) {
+  const std::size_t s = path.find_last_of("/\\");
+  return s == std::string::npos ? path : path.substr(s + 1);
+}
+// The name up to its last "." (of the file name), or the whole name.
+std::string Stem(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? name : name.substr(0, dot);
+}
+void Error_Box(const std::string& text) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, text, "Error Message"); }
+
+void Menus_After_Input() {
+  kit::WMenuSetState(kCmd_Fourier, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kCmd_Save, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kCmd_Plot, kit::Menu_Enabled, 0);
+}
+void Menus_After_Map() {
+  Program_State& p = Program();
+  kit::WMenuSetState(kCmd_Fourier, kit::Menu_Enabled, p.File_Kind == 0 ? 0 : 1);
+  kit::WMenuSetState(kCmd_Plot, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kCmd_Save, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kCmd_Output, kit::Menu_Enabled, 1);
+}
+
+bool Load_Map(const std::string& bin) {
+  std::string message;
+  Map() = Map_State{};
+  if (!Read_Binary_Map(bin, message)) {
+    Error_Box(message);
+    Program().Map_Loaded = false;
+    return false;
+  }
+  Program_State& p = Program();
+  p.Map_Loaded = true;
+  // a new map starts from the first layer of the z sections, the mode and legend kept
+  View_State& v = View();
+  v.View_Axis = 1;
+  v.Layer_X = v.Layer_Y = v.Layer_Z = 1;
+  v.Add_Layers = false;
+  v.Nlayer_Ranges = 1;
+  v.Sum_All = true;
+  v.Sum_Positive = v.Sum_Negative = false;
+  v.User_Level_Limits = false;
+  const auto& g = Map().Ngrid;
+  kit::WStatusBarText(1, "Map " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]) +
+                             " read from " + Base_Name(bin));
+  Menus_After_Map();
+  return true;
+}
+
+bool Read_Input(const std::string& name) {
+  std::ifstream in(name);
+  if (!in) {
+    Error_Box("Error opening the input file");
+    return false;
+  }
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  Program_State& p = Program();
+  if (!Read_Fourier_Input(lines, p.Job)) return false;   // a syntax error: reported by its flag
+  Menus_After_Input();
+  kit::WStatusBarText(2, "File: " + p.Inp_File);
+  return true;
+}
+
+// Opens a file by kind; false with the box shown.
+bool Open_File(const std::string& chosen) {
+  Program_State& p = Program();
+  p.Error_Flag = false;
+  p.Code_Name = Trim(chosen);
+  if (!kit::IOsFileExists(p.Code_Name)) {
+    if (File_Kind_Of(p.Code_Name) < 0 && kit::IOsFileExists(p.Code_Name + ".inp")) p.Code_Name += ".inp";
+    else {
+      Error_Box("Input Control File Not Found");
+      p.Code_Name.clear();
+      return false;
+    }
+  }
+  const int kind = File_Kind_Of(p.Code_Name);
+  if (kind < 0) {
+    Error_Box("Input file type is unknown");
+    return false;
+  }
+  p.File_Kind = kind;
+  p.Work_Dir = kit::IOsDirName();
+  if (kind == 0) {
+    p.Inp_File = p.Code_Name;
+    return Read_Input(p.Inp_File);
+  }
+  p.Inp_File.clear();
+  if (kind == 1) {
+    p.Bin_File = p.Code_Name;
+  } else {
+    p.Map_File = p.Code_Name;
+    p.Bin_File = Stem(p.Map_File) + ".bin";
+    if (kind == 3) {
+      std::string message;
+      if (!Convert_Gmx_Map(p.Map_File, p.Bin_File, message)) {
+        Error_Box(message);
+        return false;
+      }
+    }
+  }
+  kit::WStatusBarText(2, "File: " + Base_Name(p.Code_Name));
+  return Load_Map(p.Bin_File);
+}
+
+void View_Output() {
+  Program_State& p = Program();
+  std::string out = Stem(p.Inp_File) + ".fout";
+  if (!kit::IOsFileExists(out)) out = Stem(p.Inp_File) + ".out";
+  if (p.Inp_File.empty() || !kit::IOsFileExists(out)) {
+    out.clear();
+    kit::WSelectFile("Fourier Output |*.out;*.fout|", kit::Sel_Must_Exist, out, "Load Output Fourier File");
+    if (kit::Exit_Button() != kit::Exit_Ok) return;
+  }
+  p.Out_File = out;
+  if (p.Child_Window < 0 || !kit::Window_Exists(p.Child_Window)) {
+    int h = -1;
+    kit::WindowOpenChild(h, {.title = "View of calculations"});
+    p.Child_Window = h;
+  }
+  if (p.Child_Window < 0) return;
+  kit::WindowSelect(p.Child_Window);
+  kit::WEditFile(out, kit::Edit_Modeless | kit::Edit_Read_Only);
+  kit::WindowSelect(0);
+}
+
+void Save_Input() {
+  Program_State& p = Program();
+  std::string name = p.Inp_File.empty() ? Stem(p.Bin_File) + ".inp" : p.Inp_File;
+  kit::WSelectFile("Fourier Input File|*.inp|", kit::Sel_Save, name, "Save Input Data");
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    p.Data_Modified = false;
+    return;
+  }
+  // The name with its extension before anything is replaced.
+  name = Trim(name);
+  if (Base_Name(name).find('.') == std::string::npos) name += ".inp";
+  if (!osys::Write_File_Atomically(name, Fourier_Input_Text(p.Job))) {
+    Error_Box("Cannot open the input file");
+    p.Error_Flag = true;
+    return;
+  }
+  p.Inp_File = name;
+}
+
+}  // namespace
+
+Program_State& Program() {
+  static Program_State s;
+  return s;
+}
+
+int File_Kind_Of(const std::string& name) {
+  const std::string base = Base_Name(name);
+  const std::size_t dot = base.find_last_of('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = base.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "inp") return 0;
+  if (ext == "bin") return 1;
+  if (ext == "asc") return 2;
+  if (ext == "map") return 3;
+  return -1;
+}
+
+bool Run_Fourier_Engine() {
+  Program_State& p = Program();
+  p.Fourier_Run_Ok = false;
+  if (p.Error_Flag || p.Inp_File.empty()) return false;
+  const std::string bin = Stem(p.Inp_File) + ".bin";
+  // A map of an earlier run must not pass for the result of this one.
+  std::error_code ec;
+  const bool had_old = std::filesystem::exists(bin, ec);
+  const auto old_time = had_old ? std::filesystem::last_write_time(bin, ec) : std::filesystem::file_time_type{};
+  kit::WCursorShape(1);
+  kit::WStatusBarText(1, "Fourier Program is running...");
+  kit::Kit_Clear_Error();
+  const int status = kit::IOsCommand({"fourier", p.Inp_File}, kit::Os_Wait | kit::Os_Hidden);
+  const int err = kit::Kit_Error();
+  kit::WStatusBarText(1, "");
+  kit::WCursorShape(0);
+  if (err == kit::Err_Command || status < 0) {
+    Error_Box("Error executing Fourier Calculations: the program fourier could not be started");
+    p.Error_Flag = true;
+    return false;
+  }
+  if (status != 0) {
+    Error_Box("Error executing Fourier Calculations: fourier ended with status " + std::to_string(status));
+    p.Error_Flag = true;
+    return false;
+  }
+  if (!std::filesystem::exists(bin, ec) || (had_old && std::filesystem::last_write_time(bin, ec) == old_time)) {
+    Error_Box("Error executing Fourier Calculations: no new binary map " + bin + " was written");
+    p.Error_Flag = true;
+    return false;
+  }
+  p.Fourier_Run_Ok = true;
+  p.Data_Modified = false;
+  kit::WStatusBarText(2, "File: " + p.Inp_File);
+  p.Bin_File = bin;
+  return Load_Map(bin);
+}
+
+void Register_Resources() {
+  static const kit::Menu_Resource menus[] = {
+      {.id = kMain_Menu,
+       .rows = {
+           {.level = 0, .kind = kit::Item_Popup, .caption = "File"},
+           {.level = 1, .id = kCmd_New, .caption = "New"},
+           {.level = 1, .id = kCmd_Open, .caption = "Open"},
+           {.level = 1, .id = kCmd_Save, .caption = "Save"},
+           {.level = 1, .id = kCmd_Print, .caption = "Print File"},
+           {.level = 1, .id = kCmd_Exit, .caption = "Exit"},
+           {.level = 0, .kind = kit::Item_Popup, .caption = "Calculations"},
+           {.level = 1, .id = kCmd_Fourier, .caption = "Fourier Program"},
+           {.level = 1, .id = kCmd_Output, .caption = "Output Fourier"},
+           {.level = 0, .id = kCmd_Plot, .caption = "Plot"},
+           {.level = 0, .kind = kit::Item_Popup, .caption = "Help"},
+           {.level = 1, .id = kCmd_Help, .caption = "Help"},
+           {.level = 1, .id = kCmd_About, .caption = "About..."},
+           {.level = 0, .id = kCmd_Quit, .caption = "Quit"},
+       }},
+  };
+  kit::Register_Menus(menus);
+  using R = kit::Control_Row;
+  static const kit::Dialog_Resource dialogs[] = {
+      {113, "Ondara Program",
+       {R{.id = 1030, .kind = kit::Ctl_Label, .caption = "Ondara: Fourier maps of the Rivano Suite"},
+        R{.id = 1033, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1058, .kind = kit::Ctl_Label, .caption = ""},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default}}},
+  };
+  kit::Register_Dialogs(dialogs);
+  Register_Plot_Resources();
+}
+
+int Run_Ondara(const std::vector<std::string>& args) {
+  kit::Kit_Init();
+  Register_Resources();
+  Program() = Program_State{};
+  View() = View_State{};
+  Program().Job.Map_Title = "****---- Ondara Program ----****";
+  kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
+  kit::WStatusBarParts(3);
+  const osys::Date_Time now = osys::Now();
+  char date[32];
+  std::snprintf(date, sizeof date, "Date: %2d-%2d-%4d", now.day, now.month, now.year);
+  kit::WStatusBarText(3, date);
+  for (int item : {kCmd_Plot, kCmd_Save, kCmd_Fourier, kCmd_Output}) kit::WMenuSetState(item, kit::Menu_Enabled, 0);
+  const bool unix_layout = kit::Os_Separator() == '/';
+  Default_Settings();
+  Read_Settings_File("RIVANO", unix_layout);
+  Apply_Settings_Colours();
+  bool running = true;
+  if (!args.empty() && !Trim(args[0]).empty()) {
+    // an input file is run at once; its map, or the map given, is drawn
+    if (Open_File(args[0]) && (Program().File_Kind != 0 || Run_Fourier_Engine()) && Run_Plot_Window()) running = false;
+  } else {
+    Program().Work_Dir = Last_Directory("", unix_layout);
+  }
+  while (running) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == kit::Msg_Close_Request) {
+      if (msg.win == 0) running = false;
+      else if (msg.win == Program().Child_Window) {
+        kit::WindowCloseChild(msg.win);
+        Program().Child_Window = -1;
+      }
+      continue;
+    }
+    if (kind != kit::Msg_Menu_Select) continue;
+    Program().Error_Flag = false;
+    switch (msg.value1) {
+      case kCmd_Open: {
+        std::string name = kit::IOsDirName() + kit::Os_Separator();
+        kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", kit::Sel_Must_Exist, name, "Load Input File");
+        if (kit::Exit_Button() == kit::Exit_Ok && Open_File(name) && Program().File_Kind != 0 && Run_Plot_Window())
+          running = false;
+        break;
+      }
+      case kCmd_Fourier:   // once: its map is read and drawn after it
+        if (Run_Fourier_Engine() && Run_Plot_Window()) running = false;
+        break;
+      case kCmd_Output: View_Output(); break;
+      case kCmd_Save: Save_Input(); break;
+      case kCmd_Print: {
+        std::string name;
+        kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Sel_Must_Exist, name, "Print Fourier Files");
+        if (kit::Exit_Button() != kit::Exit_Ok || Trim(name).empty()) break;
+        kit::WHardcopyOptions(1);
+        if (kit::Exit_Button() == kit::Exit_Ok && !kit::IGrHardcopyTextFile(Trim(name)))
+          Error_Box("The file " + Trim(name) + " could not be printed");
+        break;
+      }
+      case kCmd_About:
+        kit::WDialogLoad(113);
+        kit::WDialogPutString(1058, "March - 2007");
+        kit::WDialogPutString(1033, "04.06");
+        kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+        kit::WDialogUnload();
+        break;
+      case kCmd_Plot:
+        if (Program().Map_Loaded && Run_Plot_Window()) running = false;
+        break;
+      case kCmd_Exit:
+      case kCmd_Quit: running = false; break;
+      default: break;
+    }
+  }
+  Last_Directory("write", unix_layout);
+  kit::WindowClose();
+  return 0;
+}
+
+}  // namespace ondara

@@ -1,0 +1,416 @@
+// Ondara's window driven headless: an input file opened, the Fourier engine (a stub started
+// by its argument vector) run once per command with its exit status checked, the map it
+// wrote read, a failed run leaving no map shown, the listing viewed, bad files refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "lib/symmetry/space_groups.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "tools/ondara/map_model.h"
+#include "tools/ondara/ondara_window.h"
+#include "tools/ondara/plot_window.h"
+#include "tools/ondara/section_draw.h"
+#include "platform/kit/picture.h"
+#include <cmath>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kInput =
+    " Title  Rutile Fobs\n Cell  4.5937  4.5937  2.9587   90.00   90.00   90.00\n Spgr P 42/M N M\n"
+    " Fourier fobs\n File fou rutile.fou\n File bin\n Form h k l fo fc sf ph\n End\n";
+
+// The stub engine writes a small map and a listing beside the input file; with peaks set,
+// a 24 x 24 x 16 Fo map of rutile with its density on the Ti and O sites.
+bool g_rutile_peaks = false;
+void Write_Engine_Output(const std::string& base) {
+  ondara::Map_State& m = ondara::Map();
+  m = ondara::Map_State{};
+  m.Map_Title = "Rutile Fobs";
+  gemlat::Set_Cell_From_Params({4.5937f, 4.5937f, 2.9587f}, {90, 90, 90}, m.Map_Cell);
+  gemlat::Set_SpaceGroup("P 42/m n m", m.Map_SpG);
+  m.Ngrid = g_rutile_peaks ? std::array<int, 3>{24, 24, 16} : std::array<int, 3>{4, 4, 3};
+  m.Rho = gemlat::Array3<float>(m.Ngrid[0], m.Ngrid[1], m.Ngrid[2], 1.5f);
+  if (g_rutile_peaks) {
+    // Ti at 0,0,0 and 1/2,1/2,1/2; O at +-(x,x,0) and +-(1/2+x,1/2-x,1/2), x = 0.305
+    const double x = 0.305;
+    const double sites[][4] = {{0, 0, 0, 22}, {0.5, 0.5, 0.5, 22}, {x, x, 0, 8}, {-x, -x, 0, 8},
+                               {0.5 + x, 0.5 - x, 0.5, 8}, {0.5 - x, 0.5 + x, 0.5, 8}};
+    for (int k = 0; k < m.Ngrid[2]; ++k)
+      for (int j = 0; j < m.Ngrid[1]; ++j)
+        for (int i = 0; i < m.Ngrid[0]; ++i) {
+          double rho = 0;
+          const double f[3] = {double(i) / m.Ngrid[0], double(j) / m.Ngrid[1], double(k) / m.Ngrid[2]};
+          for (const auto& st : sites) {
+            double d2 = 0;
+            for (int a = 0; a < 3; ++a) {
+              double d = f[a] - st[a];
+              d -= std::round(d);
+              d *= m.Map_Cell.Lengths[static_cast<std::size_t>(a)];
+              d2 += d * d;
+            }
+            rho += st[3] * std::exp(-6 * d2);
+          }
+          m.Rho(i, j, k) = static_cast<float>(rho - 0.5);
+        }
+    m.Rho_Sigma = 1;
+  }
+  for (int a = 0; a < 3; ++a) {
+    m.Map_Limits[static_cast<std::size_t>(a)] = {0.0f, 1.0f};
+    m.Grid_Step[static_cast<std::size_t>(a)] = 1.0f / static_cast<float>(m.Ngrid[static_cast<std::size_t>(a)]);
+  }
+  m.Npeaks = 2;   // a search that found nothing: no list follows
+  std::string msg;
+  ASSERT_TRUE(ondara::Write_Binary_Map(base + ".bin", msg)) << msg;
+  std::ofstream(base + ".fout") << " Listing of the Fourier engine\n";
+}
+
+class Ondara_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("ondaraw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream("rutile.inp") << kInput;
+    // The settings and last-directory files of the run go to a home of the test's own.
+    old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", dir_.c_str(), 1);
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
+      ADD_FAILURE() << reason << "\n" << transcript;
+      throw std::runtime_error("starved");
+    });
+    osys::Set_Run_Hook([this](const std::vector<std::string>& argv, const osys::Run_Options&) {
+      runs_.push_back(argv);
+      osys::Run_Result r;
+      r.started = engine_present_;
+      r.exit_status = engine_status_;
+      if (engine_present_ && engine_status_ == 0 && write_map_) Write_Engine_Output("rutile");
+      return r;
+    });
+  }
+  void TearDown() override {
+    g_rutile_peaks = false;
+    osys::Set_Run_Hook(nullptr);
+    kit::headless::Set_Starved_Hook(nullptr);
+    fs::current_path(old_);
+    if (!old_home_.empty()) setenv("HOME", old_home_.c_str(), 1);
+  }
+  std::string old_home_;
+  void Run(const std::string& script, std::vector<std::string> args = {}) {
+    kit::headless::Set_Script(script);
+    try {
+      ondara::Run_Ondara(args);
+    } catch (const std::runtime_error&) {
+    }
+  }
+  fs::path dir_, old_;
+  std::vector<std::vector<std::string>> runs_;
+  bool engine_present_ = true, write_map_ = true;
+  int engine_status_ = 0;
+};
+
+TEST_F(Ondara_Window, OpenRunOnceAndViewTheListing) {
+  // a run that ends well draws its map; leaving the graphics mode gives the menu back
+  Run("menu 40026\nfile rutile.inp\nmenu 40005\nmenu 40033\nmenu 40008\nmenu 40024\n");
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();   // once per command
+  EXPECT_EQ(runs_[0], (std::vector<std::string>{"fourier", "rutile.inp"}));
+  EXPECT_TRUE(ondara::Program().Map_Loaded);
+  EXPECT_EQ(ondara::Map().Npeaks, 0);   // the search found none: the map opens all the same
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Map 4 x 4 x 3 read from rutile.bin")) << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("View of calculations"));
+  EXPECT_EQ(ondara::Program().Job.Column_Order[5], 6);
+  // The exit keeps the working directory for the next start.
+  std::ifstream in(dir_ / ".ondara_dir");
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(fs::path(kept), fs::current_path());
+}
+
+TEST_F(Ondara_Window, AFailedRunShowsNoMap) {
+  Write_Engine_Output("rutile");   // the map of an earlier run
+  engine_status_ = 3;
+  Run("menu 40026\nfile rutile.inp\nmenu 40005\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("fourier ended with status 3")) << kit::headless::Transcript();
+  EXPECT_FALSE(ondara::Program().Map_Loaded);
+  // A run that ends well but writes no new map does not show the old one either.
+  engine_status_ = 0;
+  write_map_ = false;
+  Run("menu 40026\nfile rutile.inp\nmenu 40005\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("no new binary map rutile.bin")) << kit::headless::Transcript();
+  EXPECT_FALSE(ondara::Program().Map_Loaded);
+  // No engine on the machine.
+  engine_present_ = false;
+  Run("menu 40026\nfile rutile.inp\nmenu 40005\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("the program fourier could not be started")) << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
+  Run("menu 40033\nmenu 40024\n", {"rutile.inp"});   // an input file: the engine runs at once
+  EXPECT_EQ(runs_.size(), 1u);
+  EXPECT_TRUE(ondara::Program().Map_Loaded);
+  runs_.clear();
+  Run("menu 40033\nmenu 40024\n", {"rutile.bin"});   // a map: shown without a run
+  EXPECT_TRUE(runs_.empty());
+  EXPECT_TRUE(ondara::Program().Map_Loaded);
+  std::ofstream("job.v2.txt") << "x\n";
+  Run("menu 40026\nfile job.v2.txt\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Input file type is unknown")) << kit::headless::Transcript();
+  Run("box ok\nmenu 40024\n", {"none.inp"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Input Control File Not Found")) << kit::headless::Transcript();
+  // A kind from the last "." of the name: job.v2.inp is an input file.
+  std::ofstream("job.v2.inp") << kInput;
+  Run("menu 40026\nfile job.v2.inp\nmenu 40027\nfile saved\nmenu 40024\n");
+  EXPECT_TRUE(fs::exists("saved.inp")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::File_Kind_Of("a.b.inp"), 0);
+  EXPECT_EQ(ondara::File_Kind_Of("dir.x/map"), -1);
+}
+
+TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
+  g_rutile_peaks = true;
+  const int draws = ondara::Plot_Draw_Count();
+  // ondara rutile.inp: the engine runs once, the z = 0 section is drawn; the fill mode and
+  // the legend are switched on, then the graphics mode is left
+  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Ondara Program: Rutile Fobs")) << kit::headless::Transcript();
+  const auto pic = ondara::Last_Plot_Picture();
+  ASSERT_TRUE(pic);
+  // The frame of the 0..1 x 0..1 section, true to scale, left of the legend column.
+  int W = pic->width, H = pic->height;
+  const double side = std::min(0.68 * W, 0.68 * H);
+  const double left = 0.45 * W - side / 2, bottom = 0.5 * H + side / 2;
+  auto at = [&](double u, double v) {
+    return pic->Pixel(static_cast<int>(std::lround(left + u * side)), static_cast<int>(std::lround(bottom - v * side))) & 0xFFFFFFu;
+  };
+  // Each grid node shows the band of its density (the bands above the last level share its
+  // colour): the Ti peaks at the corners in the highest, the O peaks near x,x and 1-x,1-x
+  // above the flat density between them, which lies in the lowest.
+  const std::vector<double>& levels = ondara::View().Levels;
+  ASSERT_EQ(levels.size(), 20u);
+  auto band_colour = [&](int i, int j) {
+    const double rho = ondara::Map().Rho_Ext(i, j, 0);
+    const auto band = std::min<std::size_t>(static_cast<std::size_t>(std::lower_bound(levels.begin(), levels.end(), rho) - levels.begin()), 19);
+    return static_cast<std::uint32_t>(kit::Palette_Colour(197 + static_cast<int>(band)));
+  };
+  const int nodes[][2] = {{0, 0}, {24, 24}, {0, 24}, {7, 7}, {17, 17}, {6, 18}, {12, 12}, {12, 3}};
+  auto inside = [](int n) { return std::clamp(n / 24.0, 0.01, 0.99); };   // clear of the frame lines
+  for (const auto& n : nodes) EXPECT_EQ(at(inside(n[0]), inside(n[1])), band_colour(n[0], n[1])) << n[0] << " " << n[1];
+  EXPECT_EQ(band_colour(0, 0), static_cast<std::uint32_t>(kit::Palette_Colour(216)));
+  EXPECT_EQ(band_colour(12, 3), static_cast<std::uint32_t>(kit::Palette_Colour(197)));
+  EXPECT_GT(ondara::Map().Rho_Ext(7, 7, 0), levels[5]);   // O stands out
+  EXPECT_EQ(pic->Pixel(5, 5) & 0xFFFFFFu, 0u);              // the graphics mode's black background
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_fo_fill.png", 16,
+                                   0.002, (dir_ / "rutile_fo_fill").string(), msg))
+      << msg;
+}
+
+TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  std::ofstream("x.y.wmf") << "kept";
+  // x.y.z becomes x.y.wmf: it exists, and No keeps it; then a new name is written
+  Run("menu 40041\nfile x.y.z\nbox no\nmenu 40041\nfile plot\nmenu 40042\nfile plot.eps\n"
+      "menu 40036\nmenu 40043\nfile sect.txt\nmenu 40043\nfile /no/such/dir/s.asc\nbox ok\nmenu 40040\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  // the printed view went to the print command as a PostScript file, removed afterwards
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_NE(runs_[0].back().find("ondara-view-"), std::string::npos);
+  EXPECT_FALSE(fs::exists(runs_[0].back()));
+  std::ifstream kept("x.y.wmf");
+  std::string k;
+  std::getline(kept, k);
+  EXPECT_EQ(k, "kept") << kit::headless::Transcript();
+  EXPECT_FALSE(fs::exists("x.wmf"));
+  std::ifstream wmf("plot.wmf", std::ios::binary);
+  std::string head(4, '\0');
+  wmf.read(head.data(), 4);
+  EXPECT_EQ(head, std::string("\xD7\xCD\xC6\x9A", 4));
+  std::ifstream ps("plot.ps");
+  std::string first;
+  std::getline(ps, first);
+  EXPECT_EQ(first.substr(0, 4), "%!PS");
+  // the ASCII section of the second z layer: 25 x 25 points
+  std::ifstream asc("sect.asc");
+  int lines = 0;
+  for (std::string l; std::getline(asc, l);) ++lines;
+  EXPECT_EQ(lines, 2 + 25 * 25);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Opening the Ascii File")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Export_Name("dir.v/plot", "wmf"), "dir.v/plot.wmf");
+  EXPECT_EQ(ondara::Export_Name("a.b.c", "ps"), "a.b.ps");
+  EXPECT_EQ(ondara::Export_Name(".hidden", "asc"), ".hidden.asc");
+}
+
+TEST_F(Ondara_Window, PrintFileAndAbout) {
+  // the chosen text file goes to the print command as PostScript; About shows the version
+  Run("menu 40028\nfile rutile.inp\nmenu 40016\npush 113 1\nmenu 40028\nfile cancel\nmenu 40024\n");
+  ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
+  EXPECT_NE(runs_[0].back().find(".ps"), std::string::npos);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("04.06")) << kit::headless::Transcript();
+  // a print command that fails is told
+  engine_status_ = 2;
+  Run("menu 40028\nfile rutile.inp\nbox ok\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("could not be printed")) << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, LevelsDefinedInTheDialog) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // 4 levels from 0 to 10 in sigma units (sigma 1 here); a Cancel keeps what was there;
+  // an unreadable number shows the dialog again
+  Run("menu 40047\nfield 114 1088 4\nfield 114 1180 1\nfield 114 1089 0\nfield 114 1090 10\npush 114 1\n"
+      "menu 40047\nfield 114 1088 7\npush 114 2\n"
+      "menu 40047\nfield 114 1089 x\npush 114 1\nfield 114 1089 1\npush 114 1\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  const ondara::View_State& v = ondara::View();
+  EXPECT_EQ(v.Nlevels, 4) << kit::headless::Transcript();
+  EXPECT_TRUE(v.Levels_In_Sigma);
+  EXPECT_TRUE(v.User_Level_Limits);
+  EXPECT_FLOAT_EQ(v.Sigma_Level_Min, 1);
+  EXPECT_FLOAT_EQ(v.Sigma_Level_Max, 10);
+  ASSERT_EQ(v.Levels.size(), 4u);
+  EXPECT_NEAR(v.Levels[0], 2.8, 1e-6);
+  EXPECT_EQ(v.Level_Label[3], "     8.200");
+}
+
+TEST_F(Ondara_Window, PointerReadOutAndTheTurning3DView) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // the 1440 x 810 window shows the 0..1 square 550.8 pixels wide about its centre; the
+  // pointer at the centre reads the density of x = y = 1/2 on layer z = 0
+  Run("menu 40030\nmouse move 0 720 405\nmouse move 0 5 5\nmenu 40030\nmenu 40075\nmouse down 0 100 100 1\n"
+      "mouse move 0 110 90\nmouse move 0 120 95\nmouse up 0 120 95 1\nmouse move 0 130 80\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  char want[96];
+  std::snprintf(want, sizeof want, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", 0.5, 0.5, 0.0,
+                double(ondara::Map().Rho_Ext(12, 12, 0)));
+  EXPECT_TRUE(kit::headless::Transcript_Contains(want)) << want << "\n" << kit::headless::Transcript();
+  // two drags to the right: up lowers the view, down raises it; a move without a button does nothing
+  EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -88);
+  EXPECT_FLOAT_EQ(ondara::View().View_Tilt, 22.5f);
+  EXPECT_EQ(ondara::View().Plot_Mode, 3);
+  // "Initialize all graphics parameters" puts the first layer, the legend and the view
+  // angles back
+  Run("menu 40036\nmenu 40049\nmenu 40044\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::View().Layer_Z, 1);
+  EXPECT_FALSE(ondara::View().Show_Legend);
+  EXPECT_FLOAT_EQ(ondara::View().View_Rotation, -90);
+  // "Simulation Show" in view 2 draws every x layer and stays on the last; "Contour 2D" while
+  // in Contour 2D draws nothing
+  const int draws = ondara::Plot_Draw_Count();
+  Run("menu 40034\nmenu 40004\nmenu 40072\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::View().View_Axis, 2);
+  EXPECT_EQ(ondara::View().Layer_X, 25);
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 1 + 1 + 25);
+}
+
+#ifdef ONDARA_FOURIER_DIR
+// ondara rutile.inp with the Fourier engine itself: the Fo map of our rutile example
+// (structure factors the refinement wrote) is computed once and drawn, its density highest
+// on the Ti and O sites of the z = 0 section.
+TEST_F(Ondara_Window, RutileWithTheFourierEngine) {
+  osys::Set_Run_Hook(nullptr);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string(ONDARA_FOURIER_DIR) + ":" + old_path).c_str(), 1);
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile.fou", "rutile.fou");
+  std::ofstream("rutile.inp") << "TITLE Rutile TiO2 observed map\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\n"
+                                 "ATOM Ti1 0 0 0\nATOM O1 0.3053 0.3053 0\nFOUR FOBS\nFILE FOU rutile.fou\nSCAN 5\n"
+                                 "LIST DIST\nFILE BIN\nEND\n";
+  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("command \"fourier\" \"rutile.inp\" -> 0")) << kit::headless::Transcript();
+  ASSERT_TRUE(ondara::Program().Map_Loaded) << kit::headless::Transcript();
+  const ondara::Map_State& m = ondara::Map();
+  ASSERT_GT(m.Ngrid[0], 8);
+  // the largest densities of the z = 0 layer: on Ti at 0,0 and on O at x,x and 1-x,1-x
+  const int nx = m.Ngrid[0], ny = m.Ngrid[1];
+  auto rho = [&](double u, double v) {
+    return m.Rho_Ext(static_cast<int>(std::lround(u * nx)), static_cast<int>(std::lround(v * ny)), 0);
+  };
+  float background = -1e30f;
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const double u = double(i) / nx, v = double(j) / ny;
+      auto near = [&](double a, double b) { return std::hypot(std::remainder(u - a, 1.0), std::remainder(v - b, 1.0)) < 0.15; };
+      if (!near(0, 0) && !near(0.3053, 0.3053) && !near(0.6947, 0.6947)) background = std::max(background, m.Rho_Ext(i, j, 0));
+    }
+  EXPECT_GT(rho(0, 0), rho(0.3053, 0.3053));
+  EXPECT_GT(rho(0.3053, 0.3053), background);
+  EXPECT_GT(rho(0.6947, 0.6947), background);
+  const std::vector<double>& levels = ondara::View().Levels;
+  ASSERT_FALSE(levels.empty());
+  EXPECT_GT(rho(0, 0), levels.back());
+  const auto pic = ondara::Last_Plot_Picture();
+  ASSERT_TRUE(pic);
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_engine_fill.png", 16,
+                                   0.002, (dir_ / "rutile_engine_fill").string(), msg))
+      << msg;
+}
+#endif
+
+}  // namespace
+
+#include "platform/kit/graphics.h"
+#include "tools/ondara/settings_file.h"
+
+namespace {
+
+TEST(Ondara_Settings, WrittenReadBackAndApplied) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(::testing::TempDir()) / "ondara_home";
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  kit::Kit_Init();
+  ondara::Default_Settings();
+  ondara::Settings().Level_Colour_Set = 3;
+  ondara::Settings().User_Colours[0] = {255, 0, 0};
+  ondara::Settings().Level_Style[4] = {201, 2, 3};
+  ondara::Settings().Browser_Command = "firefox";
+  ASSERT_TRUE(ondara::Write_Settings_File("ONDARA", true));
+  std::ifstream in(home / ".rvs" / "ondara.set");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\n  3\n            255    0    1\n"), std::string::npos) << text.str();
+  ondara::Default_Settings();
+  ondara::Read_Settings_File("ONDARA", true);
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 3);
+  EXPECT_EQ(ondara::Settings().User_Colours[0], (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(ondara::Settings().Level_Style[4].Line_Type, 2);
+  EXPECT_EQ(ondara::Settings().Browser_Command, "firefox");
+  ondara::Apply_Settings_Colours();
+  EXPECT_EQ(kit::Palette_Colour(197), 0xFF0000);
+  // A second data line of two numbers keeps the colour set.
+  std::ofstream(home / ".rvs" / "ondara.set") << "! c\n 16777215 0\n 2 2\n";
+  ondara::Default_Settings();
+  ondara::Read_Settings_File("ONDARA", true);
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 1);
+  // The last directory: the toolbar's later non-empty LastD line wins; without one, none.
+  fs::create_directories(home / "work");
+  std::ofstream(home / ".rvs" / "trv.set") << "  LastDirectory = \n  LastDirectory = " << (home / "work").string() << "\n";
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(ondara::Last_Directory("", true), (home / "work").string());
+  fs::current_path(cwd);
+  std::ofstream(home / ".rvs" / "trv.set") << "! nothing\n";
+  std::ofstream(home / ".ondara_dir") << "/tmp\n";
+  EXPECT_EQ(ondara::Last_Directory("", true), "");
+  fs::current_path(cwd);
+  if (!old_home.empty()) setenv("HOME", old_home.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "tools/pairan/pdf_readers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+
+namespace pairan {
+
+namespace {
+
+constexpr float kHuge = 3.4028235e38f;
+
+std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  opened = static_cast<bool>(in);
+  std::string l;
+  while (opened && std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l.substr(0, std::min<std::size_t>(132, l.size())));
+  }
+  return lines;
+}
+
+// The first n numbers of a line (blanks or commas between them).
+bool Numbers(const std::string& line, int n, float* v) {
+  std::size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
+    if (j == i) return false;
+    const std::string w = line.substr(i, j - i);
+    char* end = nullptr;
+    const float x = std::strtof(w.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(x)) return false;
+    v[k] = x;
+    i = j;
+  }
+  return true;
+}
+
+// The step of n points spread over [r1, rn]: (rn - r1) / (n - 1), the spacing of the grid.
+float Grid_Step(float r1, float rn, int n) { return n >= 2 ? (rn - r1) / static_cast<float>(n - 1) : 0.0f; }
+
+void Min_Max_Sum(PDF_Pattern& pat, int n) {
+  pat.GMin = kHuge;
+  pat.GMax = -kHuge;
+  pat.Sum_Abs_G = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    const float g = pat.G_Obs[static_cast<std::size_t>(k)];
+    pat.GMin = std::min(pat.GMin, g);
+    pat.GMax = std::max(pat.GMax, g);
+    pat.Sum_Abs_G += std::fabs(g);
+  }
+}
+
+}  // namespace
+
+void Allocate_PDF_Pattern(PDF_Pattern& pat, int n) {
+  if (n >= 0) pat.NPoints = n;
+  else n = pat.NPoints;
+  if (n <= 0) {
+    units::Write_Record(units::STDOUT_UNIT, "    Attempt to allocate PDF_Pattern with 0-dimension ");
+    return;
+  }
+  const std::size_t s = static_cast<std::size_t>(n);
+  pat.G_Obs.assign(s, 0.0f);
+  pat.G_Calc.assign(s, 0.0f);
+  pat.R.assign(s, 0.0f);
+  pat.Sigma.assign(s, 0.0f);
+}
+
+void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::string* message) {
+  ok = false;
+  const std::string name = pat.Data_File;
+  bool opened = false;
+  const std::vector<std::string> lines = Read_Lines(name, opened);
+  if (!opened) {
+    if (message) *message = "Error opening the file: " + name;
+    return;
+  }
+  std::size_t at = 0;
+  bool four = false, found = false;
+  for (; at < lines.size(); ++at) {
+    const std::size_t p = lines[at].find("start data");
+    if (p == std::string::npos) continue;
+    found = true;
+    const std::size_t q = lines[at].find("#### start data");
+    four = q != std::string::npos && q >= 1;
+    ++at;
+    break;
+  }
+  if (!found) {
+    units::Write_Record(units::STDOUT_UNIT, "");
+    units::Write_Record(units::STDOUT_UNIT, "    Warning: There is no end in the header!!!");
+    units::Write_Record(units::STDOUT_UNIT, "    Will try to read 2 columns format from file beginning!!!");
+    units::Write_Record(units::STDOUT_UNIT, "");
+    at = 0;
+  }
+  // Every data line of the file is read: the capacity is what the file holds.
+  std::vector<float> r, g, s;
+  for (; at < lines.size(); ++at) {
+    const std::string& l = lines[at];
+    if (!l.empty() && l[0] == '#') continue;
+    float v[4];
+    if (!Numbers(l, four ? 4 : 2, v)) break;
+    if (v[0] < rlow) continue;
+    if (v[0] > rhigh) break;
+    r.push_back(v[0]);
+    g.push_back(v[1]);
+    s.push_back(four ? v[3] : 0.0f);
+  }
+  const int n = static_cast<int>(r.size());
+  if (n < 1) {
+    if (message) *message = "No point of " + name + " lies in the r range of the pattern";
+    return;
+  }
+  if (!four) {
+    const float gmin = *std::min_element(g.begin(), g.end()), gmax = *std::max_element(g.begin(), g.end());
+    const float base = gmin - 0.01f * (gmax - gmin);
+    for (int k = 0; k < n; ++k) s[static_cast<std::size_t>(k)] = 0.05f * (g[static_cast<std::size_t>(k)] - base);
+  }
+  Allocate_PDF_Pattern(pat, n);
+  pat.R = r;
+  pat.G_Obs = g;
+  pat.Sigma = s;
+  Min_Max_Sum(pat, n);
+  pat.RMin = r.front();
+  pat.RMax = r.back();
+  pat.DR = Grid_Step(pat.RMin, pat.RMax, n);
+  ok = true;
+}
+
+void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
+  ok = false;
+  const std::string name = pat.Data_File;
+  bool opened = false;
+  const std::vector<std::string> lines = Read_Lines(name, opened);
+  if (!opened) {
+    if (message) *message = "Error opening the file: " + name;
+    return;
+  }
+  const int total = static_cast<int>(lines.size());
+  units::Write_Record(units::STDOUT_UNIT, " => Numer of lines read in the file '" + name + "' :" + fortio::Format("(I6)", total));
+  std::size_t first = 0;
+  while (first < lines.size() && !lines[first].empty() && (lines[first][0] == '!' || lines[first][0] == '#')) ++first;
+  while (first < lines.size() && lines[first].find_first_not_of(" \t") == std::string::npos) ++first;
+  if (first >= lines.size() || total - static_cast<int>(first) - 1 < 30) {
+    if (message) *message = "The file " + name + " holds fewer than 30 lines of data";
+    return;
+  }
+  float v[3];
+  const bool three = Numbers(lines[first], 3, v);
+  std::vector<float> r, g, s;
+  if (three) {
+    for (std::size_t l = first; l < lines.size(); ++l) {
+      if (!Numbers(lines[l], 3, v)) break;
+      r.push_back(v[0]), g.push_back(v[1]), s.push_back(v[2]);
+    }
+  } else {
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      if (!Numbers(lines[l], 2, v)) break;
+      r.push_back(v[0]), g.push_back(v[1]), s.push_back(0.0f);
+    }
+  }
+  const int n = static_cast<int>(r.size());
+  if (n < 1) {
+    if (message) *message = "The file " + name + " holds no data line";
+    return;
+  }
+  Allocate_PDF_Pattern(pat, n);
+  pat.R = r;
+  pat.G_Obs = g;
+  pat.Sigma = s;
+  Min_Max_Sum(pat, n);
+  if (!three) {
+    const float base = pat.GMin - 0.01f * (pat.GMax - pat.GMin);
+    for (int k = 0; k < n; ++k) pat.Sigma[static_cast<std::size_t>(k)] = std::sqrt(std::max(0.0f, g[static_cast<std::size_t>(k)] - base));
+  }
+  ok = true;
+}
+
+void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& data, int& rows, int& columns,
+                      bool& ok, std::string* message) {
+  ok = false;
+  data.clear();
+  rows = columns = 0;
+  bool opened = false;
+  std::ifstream in(file);
+  if (!in) {
+    if (message) *message = "Error opening the file: " + file;
+    return;
+  }
+  (void)opened;
+  std::string l;
+  std::vector<std::string> body;
+  bool started = false;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    l = l.substr(0, std::min<std::size_t>(100, l.size()));
+    const std::size_t b = l.find_first_not_of(" \t");
+    const bool blank = b == std::string::npos;
+    const char c = blank ? ' ' : l[b];
+    const bool comment = !blank && (c == '_' || c == ';' || c == '!' || c == '#' || std::isalpha(static_cast<unsigned char>(c)));
+    // Blank and comment lines are skipped wherever they stand.
+    if (blank || comment) continue;
+    started = true;
+    body.push_back(l);
+  }
+  (void)started;
+  if (body.empty()) {
+    units::Write_Record(units::STDOUT_UNIT, "");
+    units::Write_Record(units::STDOUT_UNIT, "  Warning: didn''t read everything!!!");
+    units::Write_Record(units::STDOUT_UNIT, "");
+    return;
+  }
+  auto words = [](const std::string& s) {
+    std::vector<std::string> w;
+    std::string cur;
+    for (char ch : s) {
+      if (ch == ' ' || ch == '\t') {
+        if (!cur.empty()) w.push_back(cur), cur.clear();
+      } else {
+        cur += ch;
+      }
+    }
+    if (!cur.empty()) w.push_back(cur);
+    return w;
+  };
+  columns = static_cast<int>(words(body[0]).size());
+  rows = static_cast<int>(body.size());
+  data.assign(static_cast<std::size_t>(rows), std::vector<float>(static_cast<std::size_t>(columns), 0.0f));
+  for (int i = 0; i < rows; ++i) {
+    const auto w = words(body[static_cast<std::size_t>(i)]);
+    float last = 0.0f;
+    for (int j = 0; j < columns; ++j) {
+      if (j < static_cast<int>(w.size())) {
+        char* end = nullptr;
+        const float x = std::strtof(w[static_cast<std::size_t>(j)].c_str(), &end);
+        if (end != w[static_cast<std::size_t>(j)].c_str() && *end == '\0' && std::isfinite(x)) last = x;
+        else last = 0.0f;
+      }
+      // A short line repeats its last number in the missing columns.
+      data[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = last;
+    }
+  }
+  units::Write_Record(units::STDOUT_UNIT, " => Finished reading the file '" + file + "'");
+  ok = true;
+}
+
+void Keep_Column_Range(PDF_Pattern& pat, const std::vector<std::vector<float>>& data, int rows, int columns) {
+  int first = -1, last = -1;
+  for (int i = 0; i < rows; ++i) {
+    const float r = data[static_cast<std::size_t>(i)][0];
+    if (first < 0 && r >= pat.RMin) first = i;
+    if (r > pat.RMax) break;
+    last = i;
+  }
+  const int n = (first < 0 || last < first) ? 0 : last - first + 1;
+  pat.NPoints = n;
+  if (n > 0) Allocate_PDF_Pattern(pat, n);
+  for (int k = 0; k < n; ++k) {
+    const auto& row = data[static_cast<std::size_t>(first + k)];
+    pat.R[static_cast<std::size_t>(k)] = row[0];
+    pat.G_Obs[static_cast<std::size_t>(k)] = columns >= 2 ? row[1] : 0.0f;
+  }
+  Min_Max_Sum(pat, n);
+  for (int k = 0; k < n; ++k) {
+    const auto& row = data[static_cast<std::size_t>(first + k)];
+    const float g = pat.G_Obs[static_cast<std::size_t>(k)];
+    pat.Sigma[static_cast<std::size_t>(k)] =
+        columns >= 3 ? row[2] : std::sqrt(std::max(0.0f, g - (pat.GMin - 0.01f * (pat.GMax - pat.GMin))));
+  }
+  if (n > 0) pat.DR = Grid_Step(pat.R.front(), pat.R.back(), n);
+}
+
+}  // namespace pairan

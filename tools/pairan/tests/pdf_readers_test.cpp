@@ -1,0 +1,111 @@
+// Observed G(r) files: the step of the points read is their grid spacing, the PDFgui layouts
+// and their made-up deviations, XYSIGMA files and column files with headers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "tools/pairan/pdf_readers.h"
+#include "tools/pairan/tests/pairan_test_support.h"
+
+namespace {
+
+using namespace pairan;
+using pairan_test::Pairan_Fixture;
+
+std::string Grid_Lines(float r0, float dr, int n, int columns) {
+  std::string t;
+  for (int k = 0; k < n; ++k) {
+    const float r = r0 + dr * static_cast<float>(k);
+    char buf[96];
+    if (columns == 4)
+      std::snprintf(buf, sizeof buf, "%.4f %.5f 0.0 0.01\n", r, std::sin(r));
+    else if (columns == 3)
+      std::snprintf(buf, sizeof buf, "%.4f %.5f 0.02\n", r, std::sin(r));
+    else
+      std::snprintf(buf, sizeof buf, "%.4f %.5f\n", r, std::sin(r));
+    t += buf;
+  }
+  return t;
+}
+
+class Readers : public Pairan_Fixture {};
+
+TEST_F(Readers, PdfguiPointsInRangeWithTheGridStep) {
+  PDF_Pattern p;
+  p.Data_File = pairan_test::Write_Text("a.gr", "# header\n##### start data\n#L r G dr dG\n" + Grid_Lines(0.5f, 0.01f, 301, 4));
+  bool ok = false;
+  Read_PDFgui_Data(p, 1.0f, 3.0f, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(p.NPoints, 201);
+  EXPECT_FLOAT_EQ(p.RMin, 1.0f);
+  EXPECT_NEAR(p.RMax, 3.0f, 1e-5f);
+  EXPECT_NEAR(p.DR, 0.01f, 1e-6f);   // the spacing, not (RMax - RMin) / (n + 1)
+  EXPECT_FLOAT_EQ(p.Sigma[0], 0.01f);
+  // Marker in column 1: two columns, deviations 5 % of G above a base 1 % of the range below.
+  p.Data_File = pairan_test::Write_Text("b.gr", "#### start data\n1.0 -1.0\n2.0 3.0\n3.0 1.0\n");
+  Read_PDFgui_Data(p, 0.0f, 10.0f, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(p.NPoints, 3);   // every data line is read
+  EXPECT_NEAR(p.Sigma[1], 0.202f, 1e-5f);
+  // No point in the range.
+  std::string m;
+  Read_PDFgui_Data(p, 20.0f, 30.0f, ok, &m);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(m.empty());
+}
+
+TEST_F(Readers, XySigmaAndColumnFiles) {
+  PDF_Pattern p;
+  p.Data_File = pairan_test::Write_Text("c.dat", "! comment\n" + Grid_Lines(1.0f, 0.05f, 40, 3));
+  bool ok = false;
+  Read_XYSigma_Data(p, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(p.NPoints, 40);
+  EXPECT_FLOAT_EQ(p.Sigma[3], 0.02f);
+  p.Data_File = pairan_test::Write_Text("d.dat", Grid_Lines(1.0f, 0.05f, 20, 3));
+  std::string m;
+  Read_XYSigma_Data(p, ok, &m);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(m.find("fewer than 30"), std::string::npos);
+
+  const std::string file = pairan_test::Write_Text("e.dat", "# a header\nr G sigma\n\n\n" + Grid_Lines(0.0f, 0.02f, 300, 3) +
+                                                                 "7.0 0.5\n\n\n");
+  std::vector<std::vector<float>> data;
+  int rows = 0, cols = 0;
+  Read_Column_File(file, data, rows, cols, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(rows, 301);
+  EXPECT_EQ(cols, 3);
+  EXPECT_FLOAT_EQ(data[300][2], 0.5f);   // a short line repeats its last number
+  PDF_Pattern q;
+  q.RMin = 1.0f;
+  q.RMax = 3.0f;
+  Keep_Column_Range(q, data, rows, cols);
+  EXPECT_EQ(q.NPoints, 101);
+  EXPECT_NEAR(q.DR, 0.02f, 1e-6f);
+  // A file of one column (found by the fuzz target): r alone, G and sigma zero.
+  Read_Column_File(pairan_test::Write_Text("f.dat", "1.0\n1.5\n2.0\n"), data, rows, cols, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(cols, 1);
+  PDF_Pattern one;
+  one.RMin = 1.0f;
+  one.RMax = 2.0f;
+  Keep_Column_Range(one, data, rows, cols);
+  EXPECT_EQ(one.NPoints, 3);
+  EXPECT_FLOAT_EQ(one.Sigma[1], 0.0f);
+  Read_Column_File(pairan_test::Test_Dir() + "/missing.dat", data, rows, cols, ok, &m);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(m, "Error opening the file: " + pairan_test::Test_Dir() + "/missing.dat");
+}
+
+TEST_F(Readers, AllocationOfNoPoints) {
+  PDF_Pattern p;
+  Allocate_PDF_Pattern(p, 4);
+  ASSERT_EQ(p.R.size(), 4u);
+  Allocate_PDF_Pattern(p, 0);
+  EXPECT_NE(screen_.find("    Attempt to allocate PDF_Pattern with 0-dimension "), std::string::npos);
+  EXPECT_EQ(p.R.size(), 4u);
+}
+
+}  // namespace

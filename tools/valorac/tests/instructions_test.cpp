@@ -1,0 +1,103 @@
+// The instruction lines of a structure file, with their defaults and fall-backs.
+#include <gtest/gtest.h>
+
+#include "platform/text/fixed_text.h"
+#include "tools/valorac/bv_instructions.h"
+
+using namespace valorac;
+
+namespace {
+BV_Instructions Read(std::vector<std::string> lines, bool expect_ok = true) {
+  BV_Instructions ins;
+  std::string msg;
+  EXPECT_EQ(Read_BV_Instructions(lines, ins, msg), expect_ok) << msg;
+  return ins;
+}
+}  // namespace
+
+TEST(Instructions, Distance_Limits_And_Tolerance) {
+  struct Case {
+    const char* line;
+    float dmax, dangl;
+  } cases[] = {{"dmax 2.8 0", 2.8f, 0}, {"  DMAX 2.8 1.9", 2.8f, 1.9f}, {"DMAX 2.8", 3.2f, 0},
+               {"DMAXIMUM 3", 3.2f, 0}, {"DMAX x y", 3.2f, 0}};
+  for (const Case& c : cases) {
+    const BV_Instructions ins = Read({c.line});
+    EXPECT_FLOAT_EQ(ins.Dmax, c.dmax) << c.line;
+    EXPECT_FLOAT_EQ(ins.Dangl, c.dangl) << c.line;
+  }
+  for (const char* t : {"TOL 0", "TOL 0.0005", "TOL abc"}) EXPECT_FLOAT_EQ(Read({t}).Tol, 30.0f) << t;
+  EXPECT_FLOAT_EQ(Read({"TOL 12.5"}).Tol, 12.5f);
+  BV_Instructions r = Read({"RESTDA 2.9 60"});
+  EXPECT_FLOAT_EQ(r.Rdmax, 2.9f);
+  EXPECT_FLOAT_EQ(r.Ramin, 60.0f);
+  r = Read({"RESTDA 2.9"});
+  EXPECT_FLOAT_EQ(r.Rdmax, 2.5f);
+}
+
+TEST(Instructions, Flags_Files_And_Title) {
+  BV_Instructions ins = Read({"RESTR_FILE My_Restraints.txt", "OUTMAP onda", "PERCOLATION", "Distances"});
+  EXPECT_TRUE(ins.Restr_File);
+  EXPECT_TRUE(ins.Restr);
+  EXPECT_EQ(ftext::Trim(ins.Restraints_File), "My_Restraints.txt");
+  EXPECT_TRUE(ins.OutMap);
+  EXPECT_TRUE(ins.Onda);
+  EXPECT_TRUE(ins.Percolation);
+  EXPECT_FLOAT_EQ(ins.Emax, 3.0f);
+  EXPECT_TRUE(ins.Distan);
+  ins = Read({"OUTMAP", "PERCOLATION 1.5", "VDIST"});
+  EXPECT_FALSE(ins.Onda);
+  EXPECT_FLOAT_EQ(ins.Emax, 1.5f);
+  EXPECT_TRUE(ins.VDist);
+  // the title is the text after the keyword, whether it is written TITL or TITLE
+  EXPECT_EQ(ftext::Trim(Read({"TITLE lithium phosphate"}).Title), "LITHIUM PHOSPHATE");
+  EXPECT_EQ(ftext::Trim(Read({"TITL xenon fluoride"}).Title), "XENON FLUORIDE");
+}
+
+TEST(Instructions, Map_Lines) {
+  BV_Instructions ins = Read({"MAP 40 40 40 LI+1 4.0 0.1"});
+  EXPECT_TRUE(ins.Sum_Map);
+  EXPECT_TRUE(ins.SoftBVS);   // a sum map always uses the soft parameters
+  EXPECT_EQ(ins.Na, 40);
+  EXPECT_EQ(ins.Species, "LI+1");
+  EXPECT_EQ(ins.Chem_Symbol, "LI");
+  EXPECT_FLOAT_EQ(ins.Charge, 1.0f);
+  EXPECT_FLOAT_EQ(ins.Dd, 4.0f);
+  EXPECT_FLOAT_EQ(ins.Delta, 0.1f);
+  ins = Read({"BVEL 30 32 34 O-2 8.0"});
+  EXPECT_TRUE(ins.BVEL_Map);
+  EXPECT_FALSE(ins.SoftBVS);
+  EXPECT_EQ(ins.Nc, 34);
+  EXPECT_FLOAT_EQ(ins.Delta, 0.0f);
+  EXPECT_FLOAT_EQ(ins.Charge, -2.0f);
+  ins = Read({"MAPS 40 40 40 LI+1 4.0", "BVELPAR LI+1 O-2 4 1.2 5 0.9 1.8 2.0"});
+  EXPECT_FALSE(ins.Sum_Map);
+  EXPECT_FALSE(ins.BVEL_Map);
+  EXPECT_TRUE(ins.BVELPar);
+  ASSERT_EQ(ins.BVELPar_Lines.size(), 1u);
+  EXPECT_EQ(ftext::Trim(ins.BVELPar_Lines[0]), "LI+1 O-2 4 1.2 5 0.9 1.8 2.0");
+  ins = Read({"BVEL nothing here"});
+  EXPECT_EQ(ins.Na, 32);
+  EXPECT_FLOAT_EQ(ins.Dd, 4.0f);
+  EXPECT_EQ(ins.Species, "    ");
+}
+
+TEST(Instructions, Parameter_Lines_Kept_In_Case_And_Counted) {
+  BV_Instructions ins = Read({"bvpar ti+4 o-2 1.815 0.37", "LMV_CMD conn Ti O 0 2.2", "SPGR P 42/m n m"});
+  ASSERT_EQ(ins.BVPar_Lines.size(), 1u);
+  EXPECT_EQ(ftext::Trim(ins.BVPar_Lines[0]), "TI+4 O-2 1.815 0.37");
+  ASSERT_EQ(ins.LMV_Lines.size(), 1u);
+  EXPECT_EQ(ftext::Trim(ins.LMV_Lines[0]), "conn Ti O 0 2.2");
+  // a 16th line of a list is refused, not dropped
+  for (const char* key : {"BVPAR", "BVELPAR", "LMV_CMD"}) {
+    std::vector<std::string> lines(16, std::string(key) + " A+1 O-2 1.0");
+    BV_Instructions over;
+    std::string msg;
+    EXPECT_FALSE(Read_BV_Instructions(lines, over, msg)) << key;
+    EXPECT_NE(msg.find("More than 15 " + std::string(key) + " lines"), std::string::npos) << msg;
+    lines.resize(15);
+    BV_Instructions fresh;
+    EXPECT_TRUE(Read_BV_Instructions(lines, fresh, msg));
+    EXPECT_EQ(fresh.LMV_Lines.size() + fresh.BVPar_Lines.size() + fresh.BVELPar_Lines.size(), 15u);
+  }
+}

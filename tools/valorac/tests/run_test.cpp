@@ -1,0 +1,172 @@
+// valorac run as a child process on structures of ours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/os.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read_All(const fs::path& f) {
+  std::ifstream in(f);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Result {
+  int status;
+  std::string screen;
+};
+
+Result Run_In(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), VALORAC_PATH);
+  osys::Run_Options o;
+  o.working_directory = dir.string();
+  o.stdout_file = (dir / "screen.txt").string();
+  o.stdin_file = "/dev/null";
+  const osys::Run_Result r = osys::Run(args, o);
+  return {r.exit_status, Read_All(dir / "screen.txt")};
+}
+
+fs::path Fresh(const std::string& name) {
+  fs::path d = fs::current_path() / ("run_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// BVSum column of the summary line of an atom
+double Sum_Of(const std::string& summary, const std::string& label) {
+  std::istringstream in(summary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string lab;
+    w >> lab;
+    if (lab != label) continue;
+    const std::size_t par = line.rfind('(');
+    const std::size_t start = line.rfind(' ', par) + 1;
+    return std::stod(line.substr(start, par - start));
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Bond-valence sums against pymatgen's calculate_bv_sum (its neighbours within 3 A), with
+// its own R0 (from the electronegativity parameters) and b = 0.31 forced by BVPAR lines.
+TEST(Valorac_Run, Sums_Of_Rutile_And_Perovskite_Match_Pymatgen) {
+  struct Case {
+    const char* code;
+    std::vector<std::pair<const char*, double>> sums;
+  } cases[] = {{"rutile", {{"Ti1", 3.767}, {"O1", 1.8835}}},
+               {"perovskite", {{"Sr1", 1.4907}, {"Ti1", 3.8428}, {"O1", 1.7778}}}};
+  for (const Case& c : cases) {
+    const fs::path d = Fresh(c.code);
+    fs::copy_file(fs::path(RVS_TEST_DATA) / (std::string(c.code) + ".gmx"), d / (std::string(c.code) + ".gmx"));
+    const Result r = Run_In(d, {std::string(c.code) + ".gmx"});
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::string summary = Read_All(d / (std::string(c.code) + "_sum.bvs"));
+    for (const auto& [label, ref] : c.sums) EXPECT_NEAR(Sum_Of(summary, label), ref, 0.01) << c.code << " " << label;
+    // the summary is shown on the console by the program itself
+    EXPECT_NE(r.screen.find("Summary of Bond-Valence calculations"), std::string::npos);
+    EXPECT_NE(r.screen.find(" => Normal End of: PROGRAM VALORAC "), std::string::npos);
+    EXPECT_TRUE(fs::exists(d / (std::string(c.code) + "_gen.cif")));
+    const std::string listing = Read_All(d / (std::string(c.code) + ".bvs"));
+    EXPECT_NE(listing.find(" => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"), std::string::npos)
+        << listing.substr(0, 3000);
+  }
+}
+
+TEST(Valorac_Run, Fatal_Stops_Exit_Non_Zero) {
+  const fs::path d = Fresh("fatal");
+  Result r = Run_In(d, {"nothing"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find(" File: nothing.gmx (or .cif) does'nt exist!"), std::string::npos) << r.screen;
+  // an anion the parameter tables do not know stops the run in the table set-up
+  std::ofstream(d / "bad.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                  "Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 At1- 0.3048 0.3048 0 0.5\n";
+  r = Run_In(d, {"bad"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("    Setting Table: "), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  // sixteen BVPAR lines: refused with a message
+  std::string many = "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti4+ 0 0 0 0.4\n"
+                     "Atom O1 O2- 0.3048 0.3048 0 0.5\n";
+  for (int i = 0; i < 16; ++i) many += "BVPAR TI+4 O-2 1.815 0.37\n";
+  std::ofstream(d / "many.gmx") << many;
+  r = Run_In(d, {"many"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("More than 15 BVPAR lines"), std::string::npos) << r.screen;
+  // a parameter line short of its values: the message, the files, a non-zero end
+  std::ofstream(d / "short.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                    "Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 0.3048 0 0.5\nBVPAR TI+4 O-2\n";
+  r = Run_In(d, {"short"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("Cation-Anion D0,b parameters must be provided"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  // an empty answer at the prompt ends quietly
+  r = Run_In(d, {});
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(Valorac_Run, Charges_Not_Given_And_Cif_Input) {
+  const fs::path d = Fresh("nocharge");
+  std::ofstream(d / "neutral.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                      "Atom Ti1 Ti 0 0 0 0.4\nAtom O1 O 0.3048 0.3048 0 0.5\n";
+  const Result r = Run_In(d, {"neutral"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(Read_All(d / "neutral.bvs").find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(d / "neutral_sum.bvs"));
+}
+
+// The energy landscape of a Li+ test ion in the c channels of our rutile: the percolation
+// search finds c alone. scipy.ndimage.label of the points below the level of the
+// _bvel.pgrid map (read with numpy.fromfile("<f4"), tiled three cells) joins the cells
+// along c from 0.54 eV above the minimum, along a and b not below 4 eV.
+TEST(Valorac_Run, Energy_Landscape_Percolates_Along_The_Channel) {
+  const fs::path d = Fresh("channel");
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile_channel.gmx", d / "chan.gmx");
+  const Result r = Run_In(d, {"chan"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Read_All(d / "chan.bvs");
+  EXPECT_NE(listing.find("    Percolation along a: No"), std::string::npos);
+  EXPECT_NE(listing.find("    Percolation along b: No"), std::string::npos);
+  const auto at = listing.find("Percolation energy above Emin: ", listing.find("    c-axis"));
+  ASSERT_NE(at, std::string::npos) << listing;
+  const auto last = listing.rfind("Percolation energy above Emin: ");
+  const double e = std::stod(listing.substr(last + 31, 6));
+  EXPECT_NEAR(e, 0.54, 0.1);
+  (void)at;
+  EXPECT_TRUE(fs::exists(d / "chan_bvel.pgrid"));
+  EXPECT_TRUE(fs::exists(d / "chan_str.vesta"));
+  EXPECT_NE(r.screen.find(" => VESTA File: chan_str.vesta"), std::string::npos);
+}
+
+// Polyhedra of our perovskite: the cuboctahedron round Sr and the octahedron round Ti,
+// volumes against scipy.spatial.ConvexHull of the same vertices (49.6229 and 9.9246 A^3);
+// the bond distributions per ordered pair of species.
+TEST(Valorac_Run, Polyhedra_And_Bond_Distributions_Of_Perovskite) {
+  const fs::path d = Fresh("vdist");
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "perovskite.gmx", d / "perovskite.gmx");
+  ASSERT_EQ(Run_In(d, {"perovskite"}).status, 0);
+  const std::string l = Read_All(d / "perovskite.bvs");
+  const auto sr = l.find(" Central Atom (Fract. & Cartesian Coord.): Sr1");
+  const auto ti = l.find(" Central Atom (Fract. & Cartesian Coord.): Ti1");
+  ASSERT_NE(sr, std::string::npos);
+  ASSERT_NE(ti, std::string::npos);
+  EXPECT_NE(l.find(" Coordination number:  12\n Polyhedron volume:   49.623", sr), std::string::npos);
+  EXPECT_NE(l.find(" Coordination number:   6\n Polyhedron volume:    9.925", ti), std::string::npos);
+  EXPECT_NE(l.find(" Linear   sphericity:      1.000", ti), std::string::npos);
+  EXPECT_NE(l.find(" Volume of the idealized Polyhedron:      9.925", ti), std::string::npos);
+  EXPECT_NE(l.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.000 ) ---}"), std::string::npos);
+  EXPECT_NE(l.find(" Bond type: TI - O       Num:    6\n  Num. Bonds         Distance\n     6                  1.9525"),
+            std::string::npos);
+  EXPECT_NE(l.find(" Bond type: O  - TI      Num:    2"), std::string::npos);
+}
