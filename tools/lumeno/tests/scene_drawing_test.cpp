@@ -6,11 +6,42 @@
 #include <vector>
 
 #include "lib/symmetry/symop_texts.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/gl/gl_surface.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/lumeno/scene_drawing.h"
 
 namespace {
+
+std::vector<gemlat::Sym_Oper_Type> Rutile_Group() {
+  std::vector<gemlat::Sym_Oper_Type> ops;
+  for (const char* t : {"x,y,z", "-y+1/2,x+1/2,z+1/2", "-x,-y,z", "y+1/2,-x+1/2,z+1/2",
+                        "x+1/2,-y+1/2,-z+1/2", "-y,-x,-z", "-x+1/2,y+1/2,-z+1/2", "y,x,-z",
+                        "-x,-y,-z", "y+1/2,-x+1/2,-z+1/2", "x,y,-z", "-y+1/2,x+1/2,-z+1/2",
+                        "-x+1/2,y+1/2,z+1/2", "y,x,z", "x+1/2,-y+1/2,z+1/2", "-y,-x,z"})
+    ops.push_back(gemlat::Read_Symop(t));
+  return ops;
+}
+
+// The bundled rutile file, turned by 30 degrees about a and b, against its committed
+// picture (a few levels of difference allowed for the rasteriser).
+TEST(SceneDrawing, BundledRutileMatchesItsPicture) {
+  const std::string src = RVS_SOURCE_DIR;
+  lumeno::Lmv_Model m;
+  std::string msg;
+  ASSERT_TRUE(lumeno::Read_Lmv_File(src + "/tools/lumeno/examples/rutile.lmv", m, msg)) << msg;
+  EXPECT_EQ(m.Space_Group, "P 42/m n m");
+  ASSERT_EQ(m.Atoms.size(), 2u);
+  m.View = {0.9330127f, 0.25f, 0.25f, -0.0669873f};
+  auto ops = Rutile_Group();
+  kit::Gl_Surface s;
+  if (!s.Open(160, 160)) GTEST_SKIP() << s.Message();
+  lumeno::Draw_Scene(m, ops, false);
+  kit::Image im = s.Read_Image();
+  EXPECT_TRUE(kit::Compare_Picture(im, src + "/tools/lumeno/tests/data/rutile_view.png", 12, 0.01,
+                                   "lumeno_rutile_view", msg))
+      << msg;
+}
 
 TEST(SceneDrawing, RutileAlongC) {
   const std::string text =
