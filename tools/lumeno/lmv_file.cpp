@@ -259,10 +259,8 @@ bool Read_Line(Reading& r, const std::string& raw) {
     r.operators_read = true;
     return true;
   }
-  if (has("BKG")) {
-    Colour4 c{};
-    if (Reals(After(line, at("BKG"), 3), c)) r.m.Background = c;
-  }
+  // BKG is written with the scene's background but not taken from a file: the viewer
+  // keeps the background it has.
   if (has("BOX")) {
     std::array<float, 6> b{};
     if (Reals(After(line, at("BOX"), 3), b))
@@ -390,6 +388,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
 
 bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message) {
   Reading r;
+  r.m.Background = model.Background;
   r.m.Has_Cell = model.Has_Cell;
   r.m.Cell = model.Cell;
   std::istringstream in(text);
