@@ -1,6 +1,8 @@
 // Reader and writer of the viewer's structure file.
 #include "tools/lumeno/lmv_file.h"
 
+#include "tools/lumeno/vector_quaternion.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -227,16 +229,38 @@ bool Read_Line(Reading& r, const std::string& raw) {
       has_radius = true;
     }
   }
+  // View keywords, in this order: the last one that reads wins.
+  const float deg = 3.14159265358979f / 180.0f;
+  if (has("VIEW")) {
+    std::array<float, 3> v{};
+    if (Reals(After(line, at("VIEW"), 4), v)) {
+      float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (n > 1e-5f) {
+        float th = std::acos(std::clamp(v[2] / n, -1.0f, 1.0f));
+        float wx = -v[1] / n, wy = v[0] / n, wn = std::sqrt(wx * wx + wy * wy);
+        if (wn > 1e-5f) r.m.View = {std::cos(th / 2), std::sin(th / 2) * wx / wn, std::sin(th / 2) * wy / wn, 0};
+      }
+    }
+  }
+  if (has("ROTXYZ")) {
+    std::array<float, 3> v{};
+    if (Reals(After(line, at("ROTXYZ"), 6), v)) {
+      Quaternion qx{std::cos(v[0] * deg / 2), std::sin(v[0] * deg / 2), 0, 0};
+      Quaternion qy{std::cos(v[1] * deg / 2), 0, std::sin(v[1] * deg / 2), 0};
+      Quaternion qz{std::cos(v[2] * deg / 2), 0, 0, std::sin(v[2] * deg / 2)};
+      r.m.View = Quaternion_Product(Quaternion_Product(qz, qy), qx);
+    }
+  }
   if (has("ROTAX")) {
     std::array<float, 4> v{};
-    if (Reals(After(line, at("ROTAX"), 5), v)) {
-      float n = std::sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-      if (n < 1e-8f) {
-        r.m.View = {1, 0, 0, 0};
-      } else {
-        float h = v[0] * 3.14159265358979f / 360.0f;
-        r.m.View = {std::cos(h), std::sin(h) * v[1] / n, std::sin(h) * v[2] / n, std::sin(h) * v[3] / n};
-      }
+    if (Reals(After(line, at("ROTAX"), 5), v)) r.m.View = Quaternion_From_Axis_Angle(v[0], {v[1], v[2], v[3]});
+  }
+  if (has("SPHER") && !has("SPHERICAL")) {
+    std::array<float, 2> v{};
+    if (Reals(After(line, at("SPHER"), 5), v)) {
+      float a = v[0] * deg, b = v[1] * deg;
+      float wx = -std::sin(b) * std::sin(a), wy = std::cos(b) * std::sin(a), wn = std::sqrt(wx * wx + wy * wy);
+      if (wn > 1e-5f) r.m.View = {std::cos(a / 2), std::sin(a / 2) * wx / wn, std::sin(a / 2) * wy / wn, 0};
     }
   }
   if (has("SPACEG") || has("SPGR")) {

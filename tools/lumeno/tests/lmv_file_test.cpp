@@ -169,6 +169,22 @@ TEST(LmvWriter, SceneReadsBackWithLongLabelsPotassiumAndWideValues) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(LmvReader, ViewKeywords) {
+  const float h = 0.70710678f;
+  struct Case { const char* line; std::array<float, 4> q; } cases[] = {
+      {"VIEW 0 0 1", {1, 0, 0, 0}},            // along z: unchanged
+      {"VIEW 1 0 0", {h, 0, h, 0}},            // z onto x: 90 degrees about y
+      {"SPHER 90 0", {h, 0, h, 0}},            // the same direction by polar angles
+      {"ROTXYZ 0 0 90", {h, 0, 0, h}},
+      {"ROTAX 90 0 0 2", {h, 0, 0, h}},
+      {"VIEW 1 0 0 ROTAX 90 0 0 1", {h, 0, 0, h}},   // the later keyword wins
+  };
+  for (const auto& c : cases) {
+    Lmv_Model m = Read(std::string(c.line) + "\n");
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.View[i], c.q[i], 1e-6) << c.line << " " << i;
+  }
+}
+
 TEST(LmvReader, MissingFileIsReported) {
   Lmv_Model m;
   std::string msg;
