@@ -370,8 +370,6 @@ bool Read_Line(Reading& r, const std::string& raw) {
   }
   if (has("MSYM") && r.msym_accepted && !r.m.Mag_Symm.empty()) {
     std::vector<std::string> sets;
-    std::size_t before = r.next;
-    (void)before;
     if (!Read_List(r, line, "MSYM", sets)) return false;
     if (static_cast<int>(sets.size()) > Max_Msym_Sets)
       return r.Fail("More than " + std::to_string(Max_Msym_Sets) + " moment-operator sets");
@@ -387,9 +385,6 @@ bool Read_Line(Reading& r, const std::string& raw) {
     if (has("SCALE")) {
       std::array<float, 1> s{};
       if (Reals(After(line, at("SCALE"), 5), s)) a.Scale = s[0];
-    }
-    if (r.m.Atoms.empty()) {
-      // Without plain atoms a magnetic atom also stands for its site.
     }
     if (has("SKP") && !Read_Skp(r, After(line, at("SKP"), 3), a)) return false;
     while (r.next < r.lines.size()) {
