@@ -1,0 +1,22 @@
+// The 3D viewer's structure file: any text read, and what it gives written and read again
+// to the same model.
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "tools/lumeno/lmv_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string text(fuzz::Text(data, size).substr(0, 1 << 16));
+  lumeno::Lmv_Model m;
+  std::string msg;
+  if (!lumeno::Read_Lmv_Text(text, m, msg)) {
+    FUZZ_CHECK_MSG(!msg.empty(), "a refused file says why");
+    return 0;
+  }
+  std::string once = lumeno::Lmv_Text(m);
+  lumeno::Lmv_Model again;
+  if (lumeno::Read_Lmv_Text(once, again, msg)) {
+    (void)lumeno::Lmv_Text(again);
+  }
+  return 0;
+}

@@ -1,0 +1,564 @@
+// Reader and writer of the viewer's structure file.
+#include "tools/lumeno/lmv_file.h"
+
+#include "tools/lumeno/vector_quaternion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace lumeno {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Left_Adjusted(const std::string& s) {
+  std::size_t i = s.find_first_not_of(" \t\r");
+  if (i == std::string::npos) return "";
+  std::string r = s.substr(i);
+  while (!r.empty() && (r.back() == ' ' || r.back() == '\r' || r.back() == '\t')) r.pop_back();
+  return r;
+}
+
+// A number followed by its standard deviation in parentheses reads as the number alone.
+void Blank_Parentheses(std::string& t) {
+  for (;;) {
+    std::size_t a = t.find('('), b = t.find(')');
+    if (a == std::string::npos || b == std::string::npos || b < a) return;
+    std::fill(t.begin() + static_cast<long>(a), t.begin() + static_cast<long>(b) + 1, ' ');
+  }
+}
+
+// Blank- or comma-separated words; a double-quoted group is one word.
+std::vector<std::string> Words(const std::string& t, std::size_t max_words) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < t.size() && w.size() < max_words) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == ',' || t[i] == '\t')) ++i;
+    if (i >= t.size()) break;
+    std::string word;
+    if (t[i] == '"') {
+      std::size_t e = t.find('"', i + 1);
+      if (e == std::string::npos) e = t.size();
+      word = t.substr(i + 1, e - i - 1);
+      i = e + 1;
+    } else {
+      while (i < t.size() && t[i] != ' ' && t[i] != ',' && t[i] != '\t') word += t[i++];
+    }
+    w.push_back(word.substr(0, 50));
+  }
+  return w;
+}
+
+bool Real(const std::string& w, float& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  double d = std::strtod(w.c_str(), &end);
+  if (end != w.c_str() + w.size() || !std::isfinite(d) || std::fabs(d) > 3.0e38) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+bool Integer(const std::string& w, int& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  long l = std::strtol(w.c_str(), &end, 10);
+  if (end != w.c_str() + w.size() || l < -1000000 || l > 1000000) return false;
+  v = static_cast<int>(l);
+  return true;
+}
+
+// n reals from the start of a value text; false unless all n read.
+template <std::size_t N>
+bool Reals(const std::string& t, std::array<float, N>& out) {
+  auto w = Words(t, N);
+  if (w.size() < N) return false;
+  std::array<float, N> r{};
+  for (std::size_t i = 0; i < N; ++i)
+    if (!Real(w[i], r[i])) return false;
+  out = r;
+  return true;
+}
+
+struct Reading {
+  Lmv_Model m;
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  std::string error;
+  bool group_given = false, generators_read = false, operators_read = false;
+  bool in_block = false, msym_accepted = false;
+  Colour4 colour{0.5f, 0.5f, 0.5f, 1};
+  float radius = 1.0f;
+
+  bool Fail(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
+  }
+};
+
+std::string After(const std::string& line, std::size_t pos, std::size_t keyword_length) {
+  return pos + keyword_length <= line.size() ? line.substr(pos + keyword_length) : "";
+}
+
+// The value text of an object line: cut at 132 characters, parenthesised groups blanked.
+std::string Blanked(const std::string& t) {
+  std::string v = t.substr(0, 132);
+  Blank_Parentheses(v);
+  return v;
+}
+
+// The first word of a line, upper case: the keyword of the lines where a plain letter
+// would match inside names (the K of a propagation vector against a potassium atom).
+std::string First_Word(const std::string& up) {
+  std::size_t e = up.find_first_of(" ,\t");
+  return up.substr(0, e);
+}
+
+bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
+  if (static_cast<int>(atom.Terms.size()) >= Max_Skp_Terms)
+    return r.Fail("More than " + std::to_string(Max_Skp_Terms) + " SKP lines for the magnetic atom " +
+                  atom.Label);
+  auto w = Words(Blanked(value), 9);
+  Lmv_Skp s;
+  float v[7];
+  bool ok = w.size() == 9 && Integer(w[0], s.Ik) && Integer(w[1], s.Ic);
+  for (int i = 0; ok && i < 7; ++i) ok = Real(w[static_cast<std::size_t>(i) + 2], v[i]);
+  if (!ok) return r.Fail("SKP line of " + atom.Label + " does not read as two integers and seven numbers");
+  if (s.Ik < 1 || s.Ik > static_cast<int>(r.m.Kvectors.size()))
+    return r.Fail("SKP line of " + atom.Label + ": propagation vector " + std::to_string(s.Ik) +
+                  " is not one of the " + std::to_string(r.m.Kvectors.size()) + " read");
+  int sets = r.m.Mag_Msym.empty() ? 1 : static_cast<int>(r.m.Mag_Msym.front().size());
+  if (s.Ic < 1 || s.Ic > std::max(sets, 1))
+    return r.Fail("SKP line of " + atom.Label + ": moment-operator set " + std::to_string(s.Ic) +
+                  " is not one of the " + std::to_string(std::max(sets, 1)) + " read");
+  s.Re = {v[0], v[1], v[2]};
+  s.Im = {v[3], v[4], v[5]};
+  s.Phase = v[6];
+  s.Colour = r.colour;
+  atom.Terms.push_back(s);
+  return true;
+}
+
+// Reads a continuation list: the current line and the following ones holding keyword.
+// The first line without it is given back to the loop.
+bool Read_List(Reading& r, const std::string& line, const std::string& keyword,
+               std::vector<std::string>& texts) {
+  std::string cur = line;
+  for (;;) {
+    std::string up = Upper(cur);
+    std::size_t p = up.find(keyword);
+    if (static_cast<int>(texts.size()) >= Max_Operator_Texts)
+      return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " " + keyword + " lines");
+    texts.push_back(Left_Adjusted(After(cur, p, keyword.size())).substr(0, 80));
+    if (r.next >= r.lines.size()) return true;
+    std::string nl = Left_Adjusted(r.lines[r.next]);
+    if (Upper(nl).find(keyword) == std::string::npos) return true;
+    cur = nl;
+    ++r.next;
+  }
+}
+
+bool Read_Kvectors(Reading& r, const std::string& line, const std::string& keyword) {
+  std::string cur = line;
+  for (;;) {
+    std::string up = Upper(cur);
+    std::size_t p = up.find(keyword);
+    std::array<float, 3> k{};
+    if (static_cast<int>(r.m.Kvectors.size()) >= Max_Kvectors)
+      return r.Fail("More than " + std::to_string(Max_Kvectors) + " propagation vectors");
+    if (!Reals(After(cur, p, keyword.size()), k))
+      return r.Fail("Propagation vector does not read: " + cur.substr(0, 80));
+    r.m.Kvectors.push_back(k);
+    if (r.next >= r.lines.size()) return true;
+    std::string nl = Left_Adjusted(r.lines[r.next]);
+    if (First_Word(Upper(nl)) != keyword) return true;
+    cur = nl;
+    ++r.next;
+  }
+}
+
+bool Read_Atom_Words(const std::string& value, std::string& label, std::string& symbol,
+                     std::array<float, 3>& pos) {
+  auto w = Words(Blanked(value), 10);
+  if (w.size() < 5) return false;
+  std::array<float, 3> p{};
+  for (int i = 0; i < 3; ++i)
+    if (!Real(w[static_cast<std::size_t>(i) + 2], p[static_cast<std::size_t>(i)])) return false;
+  label = w[0].substr(0, 10);
+  symbol = w[1].substr(0, 2);
+  pos = p;
+  return true;
+}
+
+float Element_Radius(const std::string& symbol) {
+  std::string s = Upper(symbol);
+  if (s == "H") return 0.3f;
+  if (s == "O" || s == "N" || s == "C" || s == "F") return 0.6f;
+  return 0.8f;
+}
+
+bool Read_Line(Reading& r, const std::string& raw) {
+  std::string line = Left_Adjusted(raw.substr(0, 256));
+  if (line.empty() || line[0] == '!' || line[0] == '#') return true;
+  std::string up = Upper(line);
+  auto at = [&](const char* k) { return up.find(k); };
+  auto has = [&](const char* k) { return up.find(k) != std::string::npos; };
+  bool hidden = has("NODISPLAY");
+  bool has_colour = false;
+  if (has("COLOR")) {
+    std::size_t p = at("COLOR");
+    Colour4 c{};
+    if (Reals(After(line, p, 5), c)) {
+      r.colour = c;
+      has_colour = true;
+    }
+  }
+  bool has_radius = false;
+  if (has("RADIUS")) {
+    std::array<float, 1> v{};
+    if (Reals(After(line, at("RADIUS"), 6), v)) {
+      r.radius = v[0];
+      has_radius = true;
+    }
+  }
+  // View keywords, in this order: the last one that reads wins.
+  const float deg = 3.14159265358979f / 180.0f;
+  if (has("VIEW")) {
+    std::array<float, 3> v{};
+    if (Reals(After(line, at("VIEW"), 4), v)) {
+      float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (n > 1e-5f) {
+        float th = std::acos(std::clamp(v[2] / n, -1.0f, 1.0f));
+        float wx = -v[1] / n, wy = v[0] / n, wn = std::sqrt(wx * wx + wy * wy);
+        if (wn > 1e-5f) r.m.View = {std::cos(th / 2), std::sin(th / 2) * wx / wn, std::sin(th / 2) * wy / wn, 0};
+      }
+    }
+  }
+  if (has("ROTXYZ")) {
+    std::array<float, 3> v{};
+    if (Reals(After(line, at("ROTXYZ"), 6), v)) {
+      Quaternion qx{std::cos(v[0] * deg / 2), std::sin(v[0] * deg / 2), 0, 0};
+      Quaternion qy{std::cos(v[1] * deg / 2), 0, std::sin(v[1] * deg / 2), 0};
+      Quaternion qz{std::cos(v[2] * deg / 2), 0, 0, std::sin(v[2] * deg / 2)};
+      r.m.View = Quaternion_Product(Quaternion_Product(qz, qy), qx);
+    }
+  }
+  if (has("ROTAX")) {
+    std::array<float, 4> v{};
+    if (Reals(After(line, at("ROTAX"), 5), v)) r.m.View = Quaternion_From_Axis_Angle(v[0], {v[1], v[2], v[3]});
+  }
+  if (has("SPHER") && !has("SPHERICAL")) {
+    std::array<float, 2> v{};
+    if (Reals(After(line, at("SPHER"), 5), v)) {
+      float a = v[0] * deg, b = v[1] * deg;
+      float wx = -std::sin(b) * std::sin(a), wy = std::cos(b) * std::sin(a), wn = std::sqrt(wx * wx + wy * wy);
+      if (wn > 1e-5f) r.m.View = {std::cos(a / 2), std::sin(a / 2) * wx / wn, std::sin(a / 2) * wy / wn, 0};
+    }
+  }
+  if (has("SPACEG") || has("SPGR")) {
+    std::size_t p = has("SPACEG") ? at("SPACEG") + 6 : at("SPGR") + 4;
+    r.m.Space_Group = Left_Adjusted(line.substr(std::min(p, line.size()))).substr(0, 80);
+    r.group_given = true;
+    return true;
+  }
+  if (has("GENR") && !r.generators_read && !r.group_given) {
+    r.m.Generators.clear();
+    if (!Read_List(r, line, "GENR", r.m.Generators)) return false;
+    r.m.Space_Group.clear();
+    r.generators_read = true;
+    return true;
+  }
+  if (has("SYMM") && !r.operators_read && !r.group_given && !r.in_block) {
+    r.m.Operators.clear();
+    if (!Read_List(r, line, "SYMM", r.m.Operators)) return false;
+    r.m.Space_Group.clear();
+    r.operators_read = true;
+    return true;
+  }
+  // BKG is written with the scene's background but not taken from a file: the viewer
+  // keeps the background it has.
+  if (has("BOX")) {
+    std::array<float, 6> b{};
+    if (Reals(After(line, at("BOX"), 3), b))
+      r.m.Box = b;
+    else
+      r.m.Box = {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
+  }
+  if (has("CELL")) {
+    std::array<float, 6> c{};
+    if (Reals(Blanked(After(line, at("CELL"), 4)), c)) {
+      r.m.Cell = c;
+      r.m.Cell_Hidden = hidden;
+      r.m.Cell_Multiple = has("MULTIPLE");
+    } else {
+      r.m.Cell = {10, 10, 10, 90, 90, 90};
+    }
+    r.m.Has_Cell = true;
+  }
+  if (has("ATOM") && !r.in_block) {
+    Lmv_Atom a;
+    if (Read_Atom_Words(After(line, at("ATOM"), 4), a.Label, a.Symbol, a.Position)) {
+      if (!has_radius) r.radius = Element_Radius(a.Symbol);
+      a.Radius = r.radius;
+      a.Hidden = hidden;
+      a.Has_Colour = has_colour;
+      if (has_colour) a.Colour = r.colour;
+      r.m.Atoms.push_back(a);
+    }
+  }
+  for (const char* k : {"BOND", "CONN"}) {
+    if (!has(k)) continue;
+    auto w = Words(After(line, at(k), 4), 4);
+    Lmv_Bond b;
+    b.Is_Conn = k[0] == 'C';
+    if (w.size() == 4 && Real(w[2], b.Dmin) && Real(w[3], b.Dmax)) {
+      b.Label1 = w[0].substr(0, b.Is_Conn ? 2 : 10);
+      b.Label2 = w[1].substr(0, b.Is_Conn ? 2 : 10);
+      if (!has_radius) r.radius = 1.0f;
+      b.Radius = r.radius;
+      b.Hidden = hidden;
+      b.Has_Colour = has_colour;
+      if (has_colour) b.Colour = r.colour;
+      r.m.Bonds.push_back(b);
+    }
+  }
+  if (has("POLY")) {
+    auto w = Words(After(line, at("POLY"), 4), 1);
+    if (!w.empty()) {
+      Lmv_Poly p;
+      p.Label = w[0].substr(0, 10);
+      p.Hidden = hidden;
+      p.Has_Colour = has_colour;
+      if (has_colour) p.Colour = r.colour;
+      r.m.Polys.push_back(p);
+    }
+  }
+  if (has("MAG_STRUCTURE") || line[0] == '{') r.in_block = true;
+  if (has("END_MAG_STRUCTURE") || line[0] == '}') {
+    r.in_block = false;
+    return true;
+  }
+  if (!r.in_block) return true;
+
+  std::string first = First_Word(up);
+  if (has("LATTICE")) {
+    std::string v = Left_Adjusted(After(line, at("LATTICE"), 7));
+    if (!v.empty() && v[0] == '-') {
+      r.m.Mag_Centric = true;
+      v = v.substr(1);
+    }
+    if (!v.empty()) r.m.Mag_Lattice = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+  }
+  if (has("MAGCENT")) r.m.Mag_Centric = true;
+  if (first == "K") return Read_Kvectors(r, line, "K");
+  if (first == "KVECT") return Read_Kvectors(r, line, "KVECT");
+  if (has("SYMM")) {
+    if (static_cast<int>(r.m.Mag_Symm.size()) >= Max_Operator_Texts)
+      return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " magnetic operators");
+    r.m.Mag_Symm.push_back(Left_Adjusted(After(line, at("SYMM"), 4)).substr(0, 80));
+    r.m.Mag_Msym.emplace_back();
+    r.msym_accepted = true;
+    return true;
+  }
+  if (has("MSYM") && r.msym_accepted && !r.m.Mag_Symm.empty()) {
+    std::vector<std::string> sets;
+    if (!Read_List(r, line, "MSYM", sets)) return false;
+    if (static_cast<int>(sets.size()) > Max_Msym_Sets)
+      return r.Fail("More than " + std::to_string(Max_Msym_Sets) + " moment-operator sets");
+    r.m.Mag_Msym.back() = sets;
+    r.msym_accepted = false;
+    return true;
+  }
+  if (has("MATOM")) {
+    Lmv_Mag_Atom a;
+    if (!Read_Atom_Words(After(line, at("MATOM"), 5), a.Label, a.Symbol, a.Position)) return true;
+    a.Grouped = has("GROUP");
+    a.Hidden = hidden;
+    if (has("SCALE")) {
+      std::array<float, 1> s{};
+      if (Reals(After(line, at("SCALE"), 5), s)) a.Scale = s[0];
+    }
+    if (has("SKP") && !Read_Skp(r, After(line, at("SKP"), 3), a)) return false;
+    while (r.next < r.lines.size()) {
+      std::string nl = Left_Adjusted(r.lines[r.next]);
+      std::string nu = Upper(nl);
+      if (nu.find("SKP") == std::string::npos) break;
+      ++r.next;
+      if (nu.find("COLOR") != std::string::npos) {
+        Colour4 c{};
+        if (Reals(After(nl, nu.find("COLOR"), 5), c)) r.colour = c;
+      }
+      if (!Read_Skp(r, After(nl, nu.find("SKP"), 3), a)) return false;
+    }
+    if (!a.Terms.empty()) r.m.Mag_Atoms.push_back(a);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message) {
+  Reading r;
+  r.m.Background = model.Background;
+  r.m.Has_Cell = model.Has_Cell;
+  r.m.Cell = model.Cell;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) r.lines.push_back(l);
+  while (r.next < r.lines.size()) {
+    std::string l = r.lines[r.next++];
+    if (!Read_Line(r, l)) {
+      message = r.error;
+      return false;
+    }
+  }
+  model = std::move(r.m);
+  message.clear();
+  return true;
+}
+
+bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& message) {
+  std::ifstream in(file_name, std::ios::binary);
+  if (!in) {
+    message = "Cannot open the file " + file_name;
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return Read_Lmv_Text(s.str(), model, message);
+}
+
+namespace {
+
+// A real in w columns with d decimals; one that does not fit takes the width it needs,
+// after a blank, so that it stays a separate readable word.
+std::string F(double v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+  std::string s = buf;
+  if (static_cast<int>(s.size()) > w || (s.size() > 0 && s[0] != ' ' && w > 0)) s = " " + s;
+  return s;
+}
+
+std::string Padded(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string Hidden_Field(bool h) { return h ? " NODISPLAY" : ""; }
+
+template <std::size_t N>
+std::string Fs(const std::array<float, N>& v, int w, int d) {
+  std::string s;
+  for (float x : v) s += F(x, w, d);
+  return s;
+}
+
+}  // namespace
+
+std::string Lmv_Text(const Lmv_Model& m) {
+  std::ostringstream o;
+  o << "BKG" << Fs(m.Background, 7, 3) << '\n';
+  if (m.Has_Cell)
+    o << "CELL " << Fs(m.Cell, 10, 4) << (m.Cell_Multiple ? " MULTIPLE" : "") << Hidden_Field(m.Cell_Hidden)
+      << '\n';
+  o << "BOX" << Fs(m.Box, 8, 3) << '\n';
+  {
+    float s = std::clamp(m.View[0], -1.0f, 1.0f);
+    double angle = 2.0 * std::acos(s) * 180.0 / 3.14159265358979;
+    double n = std::sqrt(m.View[1] * m.View[1] + m.View[2] * m.View[2] + m.View[3] * m.View[3]);
+    std::array<float, 3> axis{0, 0, 0};
+    if (n > 1e-8)
+      axis = {static_cast<float>(m.View[1] / n), static_cast<float>(m.View[2] / n),
+              static_cast<float>(m.View[3] / n)};
+    else
+      angle = 0;
+    o << "ROTAX " << F(angle, 9, 3) << Fs(axis, 9, 5) << '\n';
+  }
+  if (!m.Space_Group.empty()) {
+    o << "SPACEG " << m.Space_Group << '\n';
+  } else {
+    for (const auto& g : m.Generators) o << "GENR " << g << '\n';
+    if (m.Generators.empty())
+      for (const auto& g : m.Operators) o << "SYMM " << g << '\n';
+  }
+  for (const auto& a : m.Atoms) {
+    o << "ATOM " << Padded(a.Label, 10) << ' ' << Padded(a.Symbol, 2) << Fs(a.Position, 9, 5);
+    if (a.Has_Colour) o << " COLOR" << Fs(a.Colour, 6, 3);
+    o << " RADIUS" << F(a.Radius, 6, 3) << Hidden_Field(a.Hidden) << '\n';
+  }
+  for (const auto& b : m.Bonds) {
+    o << (b.Is_Conn ? "CONN " : "BOND ") << Padded(b.Label1, 10) << ' ' << Padded(b.Label2, 10)
+      << F(b.Dmin, 7, 3) << F(b.Dmax, 7, 3) << " RADIUS" << F(b.Radius, 7, 3);
+    if (b.Has_Colour) o << " COLOR" << Fs(b.Colour, 6, 3);
+    o << Hidden_Field(b.Hidden) << '\n';
+  }
+  o << "{\n";
+  o << "LATTICE " << (m.Mag_Centric ? "-" : "") << m.Mag_Lattice << '\n';
+  for (const auto& k : m.Kvectors) o << "K " << Fs(k, 8, 4) << '\n';
+  for (std::size_t i = 0; i < m.Mag_Symm.size(); ++i) {
+    o << "SYMM " << m.Mag_Symm[i] << '\n';
+    if (i < m.Mag_Msym.size())
+      for (const auto& s : m.Mag_Msym[i]) o << "MSYM " << s << '\n';
+  }
+  for (const auto& a : m.Mag_Atoms) {
+    o << "MATOM " << Padded(a.Label, 10) << ' ' << Padded(a.Symbol, 2) << Fs(a.Position, 9, 5) << " SCALE "
+      << F(a.Scale, 5, 2) << (a.Grouped ? " GROUP" : "") << Hidden_Field(a.Hidden) << '\n';
+    for (const auto& s : a.Terms) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, " %d %d", s.Ik, s.Ic);
+      o << "SKP" << buf << Fs(s.Re, 9, 3) << Fs(s.Im, 9, 3) << F(s.Phase, 9, 3) << " COLOR "
+        << Fs(s.Colour, 6, 3) << '\n';
+    }
+  }
+  o << "}\n";
+  for (const auto& p : m.Polys) {
+    o << "POLY " << Padded(p.Label, 10);
+    if (p.Has_Colour) o << " COLOR" << Fs(p.Colour, 6, 3);
+    o << Hidden_Field(p.Hidden) << '\n';
+  }
+  return o.str();
+}
+
+bool Write_Lmv_File(const std::string& file_name, const Lmv_Model& model, std::string& message) {
+  namespace fs = std::filesystem;
+  std::string text = Lmv_Text(model);
+  fs::path target(file_name);
+  fs::path tmp = target;
+  tmp += ".tmp~";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      message = " Error opening the file " + file_name.substr(0, 80);
+      return false;
+    }
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      message = " Error writing the file " + file_name.substr(0, 80);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    message = " Error replacing the file " + file_name.substr(0, 80);
+    return false;
+  }
+  message.clear();
+  return true;
+}
+
+}  // namespace lumeno

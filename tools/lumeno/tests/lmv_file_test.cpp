@@ -1,0 +1,195 @@
+// The structure file: reading keyword lines, writing a scene back and reading it again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+
+#include "tools/lumeno/lmv_file.h"
+
+namespace {
+
+using lumeno::Lmv_Model;
+
+Lmv_Model Read(const std::string& text) {
+  Lmv_Model m;
+  std::string msg;
+  EXPECT_TRUE(lumeno::Read_Lmv_Text(text, m, msg)) << msg;
+  return m;
+}
+
+std::string Read_Error(const std::string& text) {
+  Lmv_Model m;
+  m.Atoms.push_back({});
+  std::string msg;
+  EXPECT_FALSE(lumeno::Read_Lmv_Text(text, m, msg));
+  EXPECT_EQ(m.Atoms.size(), 1u) << "a refused file leaves the model alone";
+  return msg;
+}
+
+TEST(LmvReader, AtomLineModifiersCaseAndParentheses) {
+  for (const char* line : {"ATOM Fe1 Fe 0.1 0.2 0.3 RADIUS 0.6 COLOR 1 0 0 1 NODISPLAY",
+                           "atom Fe1 Fe 0.1 0.2 0.3 radius 0.6 color 1 0 0 1 nodisplay"}) {
+    Lmv_Model m = Read(std::string("CELL 4.5941(3) 4.5941(3) 2.9589(2) 90 90 90\n") + line + "\n");
+    ASSERT_EQ(m.Atoms.size(), 1u) << line;
+    const auto& a = m.Atoms[0];
+    EXPECT_EQ(a.Label, "Fe1");
+    EXPECT_EQ(a.Symbol, "Fe");
+    EXPECT_FLOAT_EQ(a.Position[2], 0.3f);
+    EXPECT_FLOAT_EQ(a.Radius, 0.6f);
+    EXPECT_TRUE(a.Hidden);
+    EXPECT_TRUE(a.Has_Colour);
+    EXPECT_FLOAT_EQ(a.Colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(m.Cell[0], 4.5941f);
+    EXPECT_FLOAT_EQ(m.Cell[2], 2.9589f);
+  }
+  // A cell that does not read becomes 10 10 10 90 90 90 without its flags.
+  Lmv_Model bad = Read("CELL 4.1 x 3 90 90 90 MULTIPLE NODISPLAY\n");
+  EXPECT_FLOAT_EQ(bad.Cell[0], 10.0f);
+  EXPECT_FALSE(bad.Cell_Multiple);
+  EXPECT_FALSE(bad.Cell_Hidden);
+  // A title mentioning bonds adds nothing; SPACEG wins over SPGR and stops GENR lines.
+  Lmv_Model t = Read("Title: Bond lengths of rutile\nSPGR P 1 SPACEG P 42/m n m\nGENR -x,-y,z\n");
+  EXPECT_TRUE(t.Bonds.empty());
+  EXPECT_EQ(t.Space_Group, "P 42/m n m");
+  EXPECT_TRUE(t.Generators.empty());
+  Lmv_Model g = Read("GENR -x,-y,z\nGENR x+1/2,-y+1/2,-z+1/2\nATOM Ti Ti 0 0 0\n");
+  EXPECT_EQ(g.Generators.size(), 2u);
+  EXPECT_EQ(g.Atoms.size(), 1u) << "the line after the list is still read";
+}
+
+// A potassium magnetic atom holds "K " but is no propagation vector: the keyword is the
+// first word of the line.
+TEST(LmvReader, KvectorKeywordIsTheFirstWord) {
+  Lmv_Model m = Read(
+      "{\nLATTICE -P\nK 0.5 0 0.5\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+      "MATOM K1 K 0.25 0.25 0.25 SCALE 1.0\nSKP 1 1 1.0 0 0 0 0 0 0\nSKP 2 1 0 1.0 0 0 0 0 0\n}\n");
+  ASSERT_EQ(m.Kvectors.size(), 2u);
+  EXPECT_FLOAT_EQ(m.Kvectors[0][0], 0.5f);
+  EXPECT_EQ(m.Mag_Lattice, 'P');
+  EXPECT_TRUE(m.Mag_Centric);
+  ASSERT_EQ(m.Mag_Atoms.size(), 1u);
+  EXPECT_EQ(m.Mag_Atoms[0].Symbol, "K");
+  EXPECT_EQ(m.Mag_Atoms[0].Terms.size(), 2u);
+  EXPECT_EQ(m.Mag_Symm.size(), 1u);
+  ASSERT_EQ(m.Mag_Msym[0].size(), 1u);
+  EXPECT_EQ(m.Mag_Msym[0][0], "u,v,w,0.0");
+}
+
+TEST(LmvReader, CapacitiesAndIndicesAreChecked) {
+  std::string k_lines, genr, skp;
+  for (int i = 0; i < 25; ++i) k_lines += "K 0 0 0\n";
+  for (int i = 0; i < 385; ++i) genr += "GENR x,y,z\n";
+  for (int i = 0; i < 25; ++i) skp += "SKP 1 1 1 0 0 0 0 0 0\n";
+  const std::string head = "{\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe1 Fe 0 0 0\n";
+  struct Case { std::string text, message; } cases[] = {
+      {"{\n" + k_lines + "}\n", "More than 24 propagation vectors"},
+      {genr, "More than 384 GENR lines"},
+      {head + skp + "}\n", "More than 24 SKP lines for the magnetic atom Fe1"},
+      {head + "SKP 2 1 1 0 0 0 0 0 0\n}\n", "SKP line of Fe1: propagation vector 2 is not one of the 1 read"},
+      {head + "SKP 0 1 1 0 0 0 0 0 0\n}\n", "SKP line of Fe1: propagation vector 0 is not one of the 1 read"},
+      {head + "SKP 1 3 1 0 0 0 0 0 0\n}\n", "SKP line of Fe1: moment-operator set 3 is not one of the 1 read"},
+      {head + "SKP 1 1 1 0 0 0 0 0\n}\n", "SKP line of Fe1 does not read as two integers and seven numbers"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read_Error(c.text), c.message);
+}
+
+TEST(LmvWriter, SceneReadsBackWithLongLabelsPotassiumAndWideValues) {
+  Lmv_Model m;
+  m.Has_Cell = true;
+  m.Cell = {4.5941f, 4.5941f, 2.9589f, 90, 90, 90};
+  m.Space_Group = "P 42/m n m";
+  m.View = {0.70710678f, 0, 0.70710678f, 0};
+  lumeno::Lmv_Atom a;
+  a.Label = "Titanium01";   // ten characters, right against the symbol in a fixed layout
+  a.Symbol = "Ti";
+  a.Position = {0, 0, 0};
+  a.Radius = 0.7f;
+  m.Atoms.push_back(a);
+  a.Label = "O1";
+  a.Symbol = "O";
+  a.Position = {0.3049f, 0.3049f, 0};
+  a.Has_Colour = true;
+  a.Colour = {1, 0, 0, 1};
+  a.Hidden = true;
+  m.Atoms.push_back(a);
+  lumeno::Lmv_Bond b;
+  b.Label1 = "Titanium01";
+  b.Label2 = "O1";
+  b.Dmin = 0;
+  b.Dmax = 12345.678f;   // wider than its column
+  m.Bonds.push_back(b);
+  m.Kvectors.push_back({0.5f, 0, 0.5f});
+  m.Mag_Symm = {"x,y,z"};
+  m.Mag_Msym = {{"u,v,w,0.0"}};
+  lumeno::Lmv_Mag_Atom k;
+  k.Label = "Potassium1";
+  k.Symbol = "K";
+  k.Position = {0.5f, 0.5f, 0.5f};
+  lumeno::Lmv_Skp s;
+  s.Re = {-123456.5f, 2, 0};
+  k.Terms.push_back(s);
+  m.Mag_Atoms.push_back(k);
+  lumeno::Lmv_Poly p;
+  p.Label = "Titanium01";
+  m.Polys.push_back(p);
+
+  auto dir = std::filesystem::temp_directory_path() / ("lmv_write_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string file = (dir / "rutile.lmv").string(), msg;
+  ASSERT_TRUE(lumeno::Write_Lmv_File(file, m, msg)) << msg;
+  Lmv_Model r;
+  ASSERT_TRUE(lumeno::Read_Lmv_File(file, r, msg)) << msg;
+  EXPECT_EQ(lumeno::Lmv_Text(r), lumeno::Lmv_Text(m));
+  ASSERT_EQ(r.Atoms.size(), 2u);
+  EXPECT_EQ(r.Atoms[0].Label, "Titanium01");
+  EXPECT_EQ(r.Atoms[0].Symbol, "Ti");
+  EXPECT_TRUE(r.Atoms[1].Hidden);
+  ASSERT_EQ(r.Bonds.size(), 1u);
+  EXPECT_FLOAT_EQ(r.Bonds[0].Dmax, 12345.678f);
+  ASSERT_EQ(r.Mag_Atoms.size(), 1u);
+  EXPECT_EQ(r.Mag_Atoms[0].Label, "Potassium1");
+  EXPECT_FLOAT_EQ(r.Mag_Atoms[0].Terms[0].Re[0], -123456.5f);
+  ASSERT_EQ(r.Kvectors.size(), 1u);
+  EXPECT_NEAR(r.View[2], 0.70710678f, 1e-5);
+  EXPECT_EQ(r.Polys.size(), 1u);
+
+  // A save that cannot be written (its temporary is blocked by a folder of that name)
+  // leaves the existing file whole.
+  std::string before = lumeno::Lmv_Text(m);
+  std::filesystem::create_directory(file + ".tmp~");
+  EXPECT_FALSE(lumeno::Write_Lmv_File(file, Lmv_Model{}, msg));
+  EXPECT_EQ(msg, " Error opening the file " + file);
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), before);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LmvReader, ViewKeywords) {
+  const float h = 0.70710678f;
+  struct Case { const char* line; std::array<float, 4> q; } cases[] = {
+      {"VIEW 0 0 1", {1, 0, 0, 0}},            // along z: unchanged
+      {"VIEW 1 0 0", {h, 0, h, 0}},            // z onto x: 90 degrees about y
+      {"SPHER 90 0", {h, 0, h, 0}},            // the same direction by polar angles
+      {"ROTXYZ 0 0 90", {h, 0, 0, h}},
+      {"ROTAX 90 0 0 2", {h, 0, 0, h}},
+      {"VIEW 1 0 0 ROTAX 90 0 0 1", {h, 0, 0, h}},   // the later keyword wins
+  };
+  for (const auto& c : cases) {
+    Lmv_Model m = Read(std::string(c.line) + "\n");
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(m.View[i], c.q[i], 1e-6) << c.line << " " << i;
+  }
+}
+
+TEST(LmvReader, MissingFileIsReported) {
+  Lmv_Model m;
+  std::string msg;
+  EXPECT_FALSE(lumeno::Read_Lmv_File("/nonexistent/dir/x.lmv", m, msg));
+  EXPECT_EQ(msg, "Cannot open the file /nonexistent/dir/x.lmv");
+}
+
+}  // namespace
