@@ -1,0 +1,212 @@
+#include "tools/sifterc/sifterc.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace sifterc {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Left(const std::string& s) {
+  const auto p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+std::string Trim(const std::string& s) {
+  const auto p = s.find_last_not_of(" \t\r");
+  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
+}
+
+std::string From(const std::string& s, std::size_t col) {
+  return s.size() > col ? s.substr(col) : std::string();
+}
+
+void Rotation(const float* axis, float angle_deg, float* m) {
+  double x = axis[0], y = axis[1], z = axis[2];
+  const double r = std::sqrt(x * x + y * y + z * z);
+  if (r > 0) { x /= r; y /= r; z /= r; }
+  const double a = angle_deg * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(a), s = std::sin(a), t = 1 - c;
+  const double v[9] = {t * x * x + c,     t * x * y - s * z, t * x * z + s * y,
+                       t * x * y + s * z, t * y * y + c,     t * y * z - s * x,
+                       t * x * z - s * y, t * y * z + s * x, t * z * z + c};
+  for (int i = 0; i < 9; ++i) m[i] = static_cast<float>(v[i]);
+}
+
+}  // namespace
+
+bool Read_Reals(const std::string& text, int n, float* out) {
+  std::size_t i = 0;
+  int got = 0;
+  while (got < n) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t' ||
+                               text[i] == '\r'))
+      ++i;
+    if (i >= text.size()) return false;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t' &&
+           text[j] != '\r')
+      ++j;
+    const std::string item = text.substr(i, j - i);
+    char* end = nullptr;
+    const double v = std::strtod(item.c_str(), &end);
+    if (end != item.c_str() + item.size() || !std::isfinite(v)) return false;
+    if (std::fabs(v) > 3.0e38) return false;
+    out[got++] = static_cast<float>(v);
+    i = j;
+  }
+  return true;
+}
+
+void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Twin_Law& twin,
+                     std::ostream& screen) {
+  twin.n_domains = 0;
+  twin.complete = false;
+  auto fail = [&](const std::string& msg) { screen << " => Message Error:  => " << msg << "\n"; };
+  while (pos < lines.size()) {
+    const std::string line = Left(lines[pos].substr(0, std::min<std::size_t>(132, lines[pos].size())));
+    ++pos;
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    const std::string item = line.substr(0, std::min<std::size_t>(8, line.size()));
+    const std::string value = From(line, 8);
+    float v[9];
+    if (item == "TWIN_nam") {
+      twin.name = Trim(Left(value)).substr(0, 80);
+    } else if (item == "TWIN_typ") {
+      if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) {
+        fail("Error reading the TWIN law file, item: TWIN_typ");
+        return;
+      }
+      if (v[0] < 1 || v[0] > 4) {
+        fail("Illegal TWIN_typ: It should be 1,2 or 3!");
+        return;
+      }
+      twin.kind = static_cast<int>(v[0]);
+      if (twin.kind == 4) twin.n_domains = 1;
+    } else if (item == "TWIN_trf" || item == "TWIN_ubm") {
+      if (!Read_Reals(value, 9, v)) {
+        fail("Error reading the TWIN law file, item: " + item);
+        return;
+      }
+      auto& dst = item == "TWIN_trf" ? twin.trf : twin.ubm;
+      std::copy(v, v + 9, dst.begin());
+      (item == "TWIN_trf" ? twin.has_trf : twin.has_ubm) = true;
+    } else if (item == "TWIN_rot" || item == "TWIN_mat") {
+      const int n = item == "TWIN_rot" ? 4 : 9;
+      if (!Read_Reals(value, n, v)) {
+        fail("Error reading the TWIN law file, item: " + item);
+        return;
+      }
+      if (twin.n_domains >= Max_Domains) {
+        fail("Too many twin domains: at most 24");
+        return;
+      }
+      const int d = twin.n_domains++;
+      if (n == 4) {
+        std::copy(v, v + 4, twin.axis_angle[d].begin());
+        Rotation(v, v[3], twin.dmat[d].data());
+      } else {
+        std::copy(v, v + 9, twin.dmat[d].begin());
+      }
+    } else if (item == "TWIN_mac") {
+      twin.instrument = Trim(Left(value)).substr(0, 6);
+    } else if (item == "TWIN_spg") {
+      twin.spg = Trim(Left(value)).substr(0, 20);
+      twin.has_spg = true;
+    } else if (item == "TWIN_end") {
+      twin.complete = true;
+      return;
+    }
+  }
+  twin.complete = true;
+}
+
+int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
+                   Twin_Law& twin, std::ostream& screen) {
+  if (lines.size() < 3) {
+    screen << " => The control file needs a title, the reflection file and the output code\n";
+    return 1;
+  }
+  opt.title = Trim(lines[0]).substr(0, std::min<std::size_t>(132, Trim(lines[0]).size()));
+  opt.reflection_file = Trim(Left(From(lines[1], 6))).substr(0, 256);
+  opt.output_code = Trim(Left(From(lines[2], 6))).substr(0, 256);
+  screen << " => Name of the input file: " << opt.reflection_file << "\n";
+  screen << " => Code of the output file: " << opt.output_code << "\n";
+  std::size_t pos = 3;
+  while (pos < lines.size()) {
+    std::string line = lines[pos++];
+    if (line.size() > 132) line.resize(132);
+    if (!line.empty() && line[0] == '!') continue;
+    std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
+    key.resize(5, ' ');
+    const std::string value = From(line, 5);
+    float v[9];
+    auto bad = [&](const char* what) {
+      screen << " => Error reading the value of " << what << " in the line: " << Trim(line)
+             << "\n";
+      return 1;
+    };
+    if (key == "KVEC ") {
+      if (!Read_Reals(value, 3, v)) {
+        screen << " => Error reading the propagation vector\n";
+        return 1;
+      }
+      std::copy(v, v + 3, opt.kvec.begin());
+      opt.has_kvec = true;
+    } else if (key == "TRANS") {
+      if (!Read_Reals(From(line, 6), 9, v)) return bad("TRANS");
+      std::copy(v, v + 9, opt.trans.begin());
+      opt.has_trans = true;
+    } else if (key == "SCALE") {
+      if (!Read_Reals(value, 1, v)) return bad("SCALE");
+      opt.scale = v[0];
+      opt.has_scale = true;
+    } else if (key == "STATI") {
+      opt.statistics = true;
+    } else if (key == "SPGR ") {
+      opt.spgr = Trim(Left(value)).substr(0, 20);
+    } else if (key == "EPSIL") {
+      if (!Read_Reals(value, 1, v)) return bad("EPSIL");
+      opt.epsil = v[0];
+      opt.has_epsil = true;
+    } else if (key == "NFRDL") {
+      opt.friedel = false;
+    } else if (key == "CELL ") {
+      if (!Read_Reals(value, 6, v)) return bad("CELL");
+      for (int i = 0; i < 6; ++i)
+        if (!(v[i] > 0)) return bad("CELL");
+      std::copy(v, v + 6, opt.cell.begin());
+      opt.has_cell = true;
+    } else if (key == "WAVE ") {
+      if (!Read_Reals(value, 1, v)) return bad("WAVE");
+      opt.wave = v[0];
+      opt.has_wave = true;
+    } else if (key == "HKL_T") {
+      if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) return bad("HKL_T");
+      if (v[0] < 0 || v[0] > 9) {
+        screen << " => The kind of reflection file must be 0 to 9: " << Trim(line) << "\n";
+        return 1;
+      }
+      opt.hkl_type = static_cast<int>(v[0]);
+    } else if (key == "WARN ") {
+      if (!Read_Reals(value, 1, v)) return bad("WARN");
+      opt.warn = v[0];
+    } else if (key == "POWDE") {
+      opt.powder = true;
+    } else if (key == "DOMAI") {
+      opt.domain = true;
+    } else if (key == "TWIN ") {
+      opt.twin = true;
+      Read_Twin_Block(lines, pos, twin, screen);
+      if (twin.has_ubm) twin.wave = opt.wave;
+    }
+  }
+  return 0;
+}
+
+}  // namespace sifterc

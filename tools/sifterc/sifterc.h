@@ -1,0 +1,74 @@
+// sifterc: reduction of single-crystal integrated intensities. This header holds the run
+// settings read from the .red control file and the twin law of its TWIN block.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sifterc {
+
+constexpr int Max_Domains = 24;
+
+struct Twin_Law {
+  std::string name;
+  int kind = 0;
+  int n_domains = 0;
+  std::array<float, 9> trf{};
+  bool has_trf = false;
+  std::array<std::array<float, 4>, Max_Domains> axis_angle{};
+  std::array<std::array<float, 9>, Max_Domains> dmat{};
+  std::array<float, 9> ubm{};
+  bool has_ubm = false;
+  std::string instrument;
+  std::string spg;
+  bool has_spg = false;
+  bool complete = false;
+  float wave = 0.0f;
+};
+
+struct Reduction_Options {
+  std::string title;
+  std::string control_file;
+  bool file_mode = false;
+  std::string reflection_file;
+  std::string output_code;
+  std::array<float, 3> kvec{};
+  bool has_kvec = false;
+  std::array<float, 9> trans{};  // row by row: h' = M h
+  bool has_trans = false;
+  float scale = 1.0f;
+  bool has_scale = false;
+  bool statistics = false;
+  std::string spgr;
+  float epsil = 0.01f;
+  bool has_epsil = false;
+  bool friedel = true;
+  std::array<float, 6> cell{};
+  bool has_cell = false;
+  float wave = 0.0f;
+  bool has_wave = false;
+  int hkl_type = 1;
+  float warn = 0.25f;
+  bool powder = false;
+  bool twin = false;
+  bool domain = false;
+  bool real_indices = false;
+};
+
+// Reads lines 2, 3 and every keyword line of a control file whose title (line 1) is
+// lines[0]. Returns 0, or 1 after writing the reason on the screen: a file of fewer than
+// three lines, a value that cannot be read, a kind outside 0 to 9. Twin block errors are
+// reported and the reading goes on.
+int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
+                   Twin_Law& twin, std::ostream& screen);
+
+// The TWIN block from lines[pos] on; pos is left on the line after the block.
+void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Twin_Law& twin,
+                     std::ostream& screen);
+
+// Free-format reals (blanks or commas) of a text; false unless n numbers are read.
+bool Read_Reals(const std::string& text, int n, float* out);
+
+}  // namespace sifterc

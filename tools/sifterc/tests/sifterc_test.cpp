@@ -1,0 +1,145 @@
+// sifterc: the .red control file and its TWIN block.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/sifterc/sifterc.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+struct Outcome {
+  int error;
+  std::string screen;
+  sifterc::Reduction_Options opt;
+  sifterc::Twin_Law twin;
+};
+
+Outcome Read(const std::string& text) {
+  Outcome o;
+  std::ostringstream screen;
+  o.error = sifterc::Read_Red_Lines(Split(text), o.opt, o.twin, screen);
+  o.screen = screen.str();
+  return o;
+}
+
+const std::string Head = "TITLE nio test\nINPFILnio.hkl\nOUTFILnio\n";
+
+TEST(RedFile, KeywordsAndDefaults) {
+  const auto o = Read(Head +
+                      "! a comment KVEC 1 1 1\n"
+                      "kvec 0.5 0 0\n"
+                      "KVECT 0.1 0.2 0.3\n"
+                      "TRANSF 1 0 0, 0 1 0, 0 0 1\n"
+                      "SPGR  P 21/c\n"
+                      "CELL 4.17 4.17 4.17 90 90 90\n"
+                      "CELL 5 6 7 90 100 90\n"
+                      "HKL_T 4\nWAVE 1.54\nNFRDL\nPOWDER\nDOMAIN\nSTATI\n\nfoo bar\n");
+  ASSERT_EQ(o.error, 0) << o.screen;
+  EXPECT_EQ(o.opt.title, "TITLE nio test");
+  EXPECT_EQ(o.opt.reflection_file, "nio.hkl");
+  EXPECT_EQ(o.opt.output_code, "nio");
+  EXPECT_NE(o.screen.find(" => Name of the input file: nio.hkl\n"), std::string::npos);
+  EXPECT_NE(o.screen.find(" => Code of the output file: nio\n"), std::string::npos);
+  EXPECT_TRUE(o.opt.has_kvec);
+  EXPECT_FLOAT_EQ(o.opt.kvec[0], 0.5f);
+  EXPECT_FLOAT_EQ(o.opt.kvec[1], 0.0f);
+  ASSERT_TRUE(o.opt.has_trans);
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(o.opt.trans[i], i % 4 == 0 ? 1.0f : 0.0f);
+  EXPECT_EQ(o.opt.spgr, "P 21/c");
+  EXPECT_FLOAT_EQ(o.opt.cell[1], 6.0f);
+  EXPECT_FLOAT_EQ(o.opt.cell[4], 100.0f);
+  EXPECT_EQ(o.opt.hkl_type, 4);
+  EXPECT_FALSE(o.opt.friedel);
+  EXPECT_TRUE(o.opt.powder && o.opt.domain && o.opt.statistics && o.opt.has_wave);
+  EXPECT_FALSE(o.opt.has_scale);
+  EXPECT_FLOAT_EQ(o.opt.scale, 1.0f);
+  EXPECT_FLOAT_EQ(o.opt.epsil, 0.01f);
+  EXPECT_FLOAT_EQ(o.opt.warn, 0.25f);
+}
+
+TEST(RedFile, TransValuesStartInColumnSeven) {
+  // Written straight after the key, the first number loses its first digit.
+  const auto o = Read(Head + "TRANS21 0 0 0 1 0 0 0 1\n");
+  ASSERT_EQ(o.error, 0);
+  EXPECT_FLOAT_EQ(o.opt.trans[0], 1.0f);
+  EXPECT_EQ(Read(Head + "SPGR  P 1 2/c 1 with far too long a tail\n").opt.spgr,
+            "P 1 2/c 1 with far t");
+}
+
+TEST(RedFile, UnreadableValuesGiveAMessage) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"KVEC 0.5 x 0", " => Error reading the propagation vector"},
+      {"KVEC 0.5", " => Error reading the propagation vector"},
+      {"SCALE abc", " => Error reading the value of SCALE"},
+      {"CELL 5 5 5 90 90", " => Error reading the value of CELL"},
+      {"CELL 5 5 -5 90 90 90", " => Error reading the value of CELL"},
+      {"WAVE", " => Error reading the value of WAVE"},
+      {"EPSIL 1e999", " => Error reading the value of EPSIL"},
+      {"HKL_T 2.5", " => Error reading the value of HKL_T"},
+      {"HKL_T 12", " => The kind of reflection file must be 0 to 9"},
+      {"TRANS 1 0 0 0 1 0 0 0", " => Error reading the value of TRANS"},
+  };
+  for (const auto& c : cases) {
+    const auto o = Read(Head + c.line + "\n");
+    EXPECT_EQ(o.error, 1) << c.line;
+    EXPECT_NE(o.screen.find(c.message), std::string::npos) << c.line << "\n" << o.screen;
+  }
+  const auto short_file = Read("TITLE\nINPFILx.hkl\n");
+  EXPECT_EQ(short_file.error, 1);
+  EXPECT_NE(short_file.screen.find("=> The control file needs"), std::string::npos);
+}
+
+TEST(RedFile, TwinBlocks) {
+  // Kind 4: domain 1 is the reference, the rotations are domains 2 and 3; the block runs
+  // to the end of the file without TWIN_end and is complete; lower-case items are skipped.
+  auto o = Read(Head + "WAVE 0.8\nTWIN\n  TWIN_nam  twofold\nTWIN_typ 4\n"
+                       "TWIN_rot 0 0 1 180\n# note\ntwin_mat 1 0 0 0 1 0 0 0 1\n"
+                       "TWIN_rot 1 0 0 90\nTWIN_ubm 1 0 0 0 1 0 0 0 1\n");
+  ASSERT_EQ(o.error, 0);
+  EXPECT_TRUE(o.opt.twin);
+  EXPECT_TRUE(o.twin.complete);
+  EXPECT_EQ(o.twin.name, "twofold");
+  EXPECT_EQ(o.twin.kind, 4);
+  EXPECT_EQ(o.twin.n_domains, 3);
+  EXPECT_NEAR(o.twin.dmat[1][0], -1.0f, 1e-6);  // 180 degrees about z
+  EXPECT_NEAR(o.twin.dmat[1][8], 1.0f, 1e-6);
+  EXPECT_NEAR(o.twin.dmat[2][5], -1.0f, 1e-6);  // 90 degrees about x: y -> z
+  EXPECT_NEAR(o.twin.dmat[2][7], 1.0f, 1e-6);
+  EXPECT_FLOAT_EQ(o.twin.wave, 0.8f);
+
+  // Kind 4 after the rotations resets the count: the next domain overwrites domain 2.
+  o = Read(Head + "TWIN\nTWIN_rot 0 0 1 180\nTWIN_rot 0 0 1 90\nTWIN_typ 4\n"
+                  "TWIN_mat 2 0 0 0 2 0 0 0 2\nTWIN_end\nSCALE 2\n");
+  ASSERT_EQ(o.error, 0);
+  EXPECT_EQ(o.twin.n_domains, 2);
+  EXPECT_FLOAT_EQ(o.twin.dmat[1][0], 2.0f);
+  EXPECT_FLOAT_EQ(o.opt.scale, 2.0f);  // keyword reading goes on after the block
+
+  // An illegal kind stops the block, not the run.
+  o = Read(Head + "TWIN\nTWIN_typ 5\nTWIN_end\nWARN 0.3\n");
+  ASSERT_EQ(o.error, 0);
+  EXPECT_FALSE(o.twin.complete);
+  EXPECT_NE(o.screen.find(" => Message Error:  => Illegal TWIN_typ"), std::string::npos) << o.screen;
+  EXPECT_FLOAT_EQ(o.opt.warn, 0.3f);
+}
+
+TEST(RedFile, TwinDomainsStopAt24) {
+  std::string text = Head + "TWIN\n";
+  for (int i = 0; i < 30; ++i) text += "TWIN_rot 0 0 1 90\n";
+  const auto o = Read(text);
+  EXPECT_EQ(o.twin.n_domains, sifterc::Max_Domains);
+  EXPECT_NE(o.screen.find("Too many twin domains"), std::string::npos);
+}
+
+}  // namespace
