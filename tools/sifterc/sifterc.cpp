@@ -210,3 +210,69 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
 }
 
 }  // namespace sifterc
+
+namespace sifterc {
+
+Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduction_Options& opt,
+                                     const std::function<bool(int)>& absent,
+                                     const std::function<bool(int, int)>& equivalent) {
+  Reduction_Summary out;
+  const int n = static_cast<int>(list.size());
+  for (auto& r : list) r.owner = -1;
+  double sigma_sum = 0, sum_i = 0, sum_a = 0, num = 0, den = 0;
+  for (int f = 0; f < n; ++f) {
+    if (list[f].owner >= 0) continue;
+    if (absent(f)) {
+      ++out.absences;
+      continue;
+    }
+    Equivalence_Group g;
+    g.first = g.last = f;
+    g.positions.push_back(f);
+    list[f].owner = f;
+    double w = 1.0 / (double(list[f].sigma) * list[f].sigma);
+    for (int e = f + 1; e < n; ++e) {
+      if (std::fabs(list[f].two_theta - list[e].two_theta) > 0.2f) break;
+      if (!equivalent(f, e)) continue;
+      list[e].owner = f;
+      g.last = e;
+      g.positions.push_back(e);
+      w += 1.0 / (double(list[e].sigma) * list[e].sigma);
+    }
+    g.members = static_cast<int>(g.positions.size());
+    double avg = 0;
+    for (int j : g.positions) avg += (1.0 / (double(list[j].sigma) * list[j].sigma)) / w * list[j].intensity;
+    double s1 = 0, q2 = 0, q3 = 0;
+    for (int j : g.positions) {
+      const double d = list[j].intensity - avg;
+      s1 += (1.0 / (double(list[j].sigma) * list[j].sigma)) / w * d * d;
+      q2 += double(list[j].sigma) * list[j].sigma;
+      q3 += list[j].sigma;
+      if (std::fabs(d) > opt.warn * std::fabs(avg)) g.dubious = 1;
+    }
+    const double m = g.members;
+    const double s2 = std::sqrt(q2) / m, s3 = q3 / m;
+    g.average = static_cast<float>(avg);
+    g.sigma = static_cast<float>(opt.statistics ? s2 : std::max(std::sqrt(s1), s3));
+    sigma_sum += g.sigma;
+    if (g.members >= 2) {
+      for (int j : g.positions) {
+        const double sj = list[j].sigma, ij = list[j].intensity;
+        sum_i += ij;
+        sum_a += std::fabs(avg - ij);
+        num += (avg - ij) * (avg - ij) / (w * sj * sj);
+        den += (ij / sj) * (ij / sj) / w;
+        ++out.observations_with_equivalents;
+      }
+    }
+    out.groups.push_back(std::move(g));
+  }
+  const double groups = static_cast<double>(out.groups.size());
+  out.r_internal = 100.0 * sum_a / std::max(1.0, sum_i);
+  out.r_weighted = 100.0 * std::sqrt(num / std::max(1.0, den));
+  out.average_intensity = groups > 0 ? sum_i / groups : 0.0;
+  out.average_sigma = groups > 0 ? sigma_sum / groups : 0.0;
+  return out;
+}
+
+}  // namespace sifterc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,5 +71,37 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
 
 // Free-format reals (blanks or commas) of a text; false unless n numbers are read.
 bool Read_Reals(const std::string& text, int n, float* out);
+
+}  // namespace sifterc
+
+namespace sifterc {
+
+struct Reflection {
+  float two_theta = 0;  // sort key
+  float intensity = 0;
+  float sigma = 1;
+  int owner = -1;  // position of the first member of its group, -1 while it has none
+};
+
+struct Equivalence_Group {
+  int first = 0, last = 0, members = 0;
+  std::vector<int> positions;  // every member, in list order
+  float average = 0, sigma = 0;
+  int dubious = 0;
+};
+
+struct Reduction_Summary {
+  std::vector<Equivalence_Group> groups;
+  int absences = 0;
+  int observations_with_equivalents = 0;
+  double r_internal = 0, r_weighted = 0, average_intensity = 0, average_sigma = 0;
+};
+
+// Integer-mode reduction of a list ordered by two-theta: absent(f) rejects a reflection,
+// equivalent(f, e) decides membership. The sums of a group's sigma run over its own
+// members only; a group holds any number of members; with no group the averages are 0.
+Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduction_Options& opt,
+                                     const std::function<bool(int)>& absent,
+                                     const std::function<bool(int, int)>& equivalent);
 
 }  // namespace sifterc

@@ -1,6 +1,7 @@
 // sifterc: the .red control file and its TWIN block.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "tools/sifterc/sifterc.h"
@@ -140,6 +141,59 @@ TEST(RedFile, TwinDomainsStopAt24) {
   const auto o = Read(text);
   EXPECT_EQ(o.twin.n_domains, sifterc::Max_Domains);
   EXPECT_NE(o.screen.find("Too many twin domains"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using sifterc::Reflection;
+
+TEST(Reduce, GroupsWindowSigmasAndEmptyList) {
+  // Classes by a label: 0 and 2 are one class, 1 another; 3 is absent; 4 lies 0.25
+  // beyond 0 and opens its own group though equivalent.
+  std::vector<Reflection> list = {{10.0f, 100, 10}, {10.05f, 50, 5}, {10.1f, 120, 10},
+                                  {10.15f, 7, 1},  {10.25f, 90, 10}};
+  const int cls[] = {0, 1, 0, 2, 0};
+  sifterc::Reduction_Options opt;
+  auto absent = [](int f) { return f == 3; };
+  auto equiv = [&](int f, int e) { return cls[f] == cls[e]; };
+  auto r = sifterc::Reduce_Equivalents(list, opt, absent, equiv);
+  ASSERT_EQ(r.groups.size(), 3u);
+  EXPECT_EQ(r.absences, 1);
+  const auto& g = r.groups[0];
+  EXPECT_EQ(g.members, 2);
+  EXPECT_EQ(g.first, 0);
+  EXPECT_EQ(g.last, 2);
+  EXPECT_FLOAT_EQ(g.average, 110.0f);
+  // s1 = 10, s3 = (10 + 10)/2 over the two members only (position 1 is another group's).
+  EXPECT_FLOAT_EQ(g.sigma, 10.0f);
+  EXPECT_EQ(g.dubious, 0);
+  EXPECT_FLOAT_EQ(r.groups[1].sigma, 5.0f);  // a group of one keeps its sigma
+  EXPECT_EQ(list[4].owner, 4);
+  opt.statistics = true;
+  r = sifterc::Reduce_Equivalents(list, opt, absent, equiv);
+  EXPECT_NEAR(r.groups[0].sigma, std::sqrt(200.0) / 2, 1e-4);
+  EXPECT_NEAR(r.r_internal, 100.0 * 20 / 220, 1e-9);
+
+  std::vector<Reflection> none;
+  r = sifterc::Reduce_Equivalents(none, opt, absent, equiv);
+  EXPECT_TRUE(r.groups.empty());
+  EXPECT_EQ(r.average_intensity, 0.0);
+  EXPECT_EQ(r.average_sigma, 0.0);
+  EXPECT_EQ(r.r_internal, 0.0);
+}
+
+TEST(Reduce, GroupOfMoreThan255Members) {
+  std::vector<Reflection> list(600, Reflection{20.0f, 10, 1});
+  for (int i = 0; i < 600; ++i) list[i].intensity = i % 2 ? 12.0f : 8.0f;
+  sifterc::Reduction_Options opt;
+  const auto r = sifterc::Reduce_Equivalents(
+      list, opt, [](int) { return false; }, [](int, int) { return true; });
+  ASSERT_EQ(r.groups.size(), 1u);
+  EXPECT_EQ(r.groups[0].members, 600);
+  EXPECT_FLOAT_EQ(r.groups[0].average, 10.0f);
+  EXPECT_FLOAT_EQ(r.groups[0].sigma, 2.0f);
 }
 
 }  // namespace
