@@ -1,7 +1,9 @@
 // sifterc: the .red control file and its TWIN block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "tools/sifterc/sifterc.h"
@@ -194,6 +196,57 @@ TEST(Reduce, GroupOfMoreThan255Members) {
   EXPECT_EQ(r.groups[0].members, 600);
   EXPECT_FLOAT_EQ(r.groups[0].average, 10.0f);
   EXPECT_FLOAT_EQ(r.groups[0].sigma, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Reference: cctbx merge_equivalents on the same reflections in P 1 21/c 1 (Laue 2/m, the
+// Friedel law obeyed), absences from is_sys_absent; values committed as they came out.
+TEST(Reduce, MergedIntensitiesAgainstIndependentReference) {
+  struct Obs {
+    int h, k, l;
+    float i, s;
+  };
+  const Obs obs[] = {{1, 1, 1, 100, 10}, {-1, 1, -1, 110, 11}, {1, -1, 1, 95, 9},
+                     {-1, -1, -1, 105, 10}, {2, 0, 1, 50, 5}, {2, 0, 2, 80, 8},
+                     {-2, 0, -2, 86, 9}, {0, 1, 0, 30, 3}, {0, 2, 0, 60, 6},
+                     {0, -2, 0, 64, 6}, {1, 2, 3, 200, 20}, {-1, -2, -3, 180, 18},
+                     {-1, 2, -3, 210, 21}, {3, 1, 0, 40, 4}};
+  auto canon = [](const Obs& o) {  // 2/m with the inversion: (h k l) = (-h k -l) = (h -k l)
+    std::array<int, 3> a{o.h, std::abs(o.k), o.l};
+    std::array<int, 3> b{-o.h, std::abs(o.k), -o.l};
+    return std::max(a, b);
+  };
+  auto d2 = [](const Obs& o) {  // 1/d^2 of a = 5, b = 6, c = 7, beta = 100
+    const double be = 100 * 3.14159265358979 / 180, sb = std::sin(be);
+    return (o.h * o.h / 25.0 + o.l * o.l / 49.0 - 2 * o.h * o.l * std::cos(be) / 35.0) / (sb * sb) +
+           o.k * o.k / 36.0;
+  };
+  std::vector<Obs> sorted(std::begin(obs), std::end(obs));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&](const Obs& a, const Obs& b) { return d2(a) < d2(b); });
+  std::vector<Reflection> list;
+  for (const auto& o : sorted)
+    list.push_back({static_cast<float>(2 * std::asin(0.5 * std::sqrt(d2(o))) * 180 / 3.14159265358979),
+                    o.i, o.s});
+  auto absent = [&](int f) {
+    const auto& o = sorted[f];
+    return (o.k == 0 && o.l % 2 != 0) || (o.h == 0 && o.l == 0 && o.k % 2 != 0);
+  };
+  auto equiv = [&](int f, int e) { return canon(sorted[f]) == canon(sorted[e]); };
+  sifterc::Reduction_Options opt;
+  const auto r = sifterc::Reduce_Equivalents(list, opt, absent, equiv);
+  EXPECT_EQ(r.absences, 2);  // (2 0 1) and (0 1 0)
+  std::multiset<std::pair<int, long>> got;  // members, average in 1e-4
+  for (const auto& g : r.groups) got.insert({g.members, std::lround(g.average * 1e4)});
+  const std::multiset<std::pair<int, long>> want = {
+      {2, std::lround(62.0 * 1e4)}, {4, std::lround(101.74626903170693 * 1e4)},
+      {3, std::lround(195.0276686181731 * 1e4)}, {2, std::lround(82.64827586206896 * 1e4)},
+      {1, std::lround(40.0 * 1e4)}};
+  EXPECT_EQ(got, want);
+  EXPECT_NEAR(r.r_internal, 100 * 0.050366148358005354, 1e-4);
 }
 
 }  // namespace
