@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace sifterc {
 namespace {
@@ -273,6 +274,191 @@ Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduct
   out.average_intensity = groups > 0 ? sum_i / groups : 0.0;
   out.average_sigma = groups > 0 ? sigma_sum / groups : 0.0;
   return out;
+}
+
+}  // namespace sifterc
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sifterc {
+namespace {
+
+// A fixed-width field: blank is 0; without a written point, d implied decimals.
+bool Field(const std::string& line, std::size_t& col, int w, int d, bool integer, double& v) {
+  std::string f = line.size() > col ? line.substr(col, w) : std::string();
+  col += w;
+  const auto a = f.find_first_not_of(' '), b = f.find_last_not_of(" \r");
+  if (a == std::string::npos) { v = 0; return true; }
+  f = f.substr(a, b - a + 1);
+  char* end = nullptr;
+  v = std::strtod(f.c_str(), &end);
+  if (end != f.c_str() + f.size() || !std::isfinite(v) || std::fabs(v) > 3e38) return false;
+  if (integer) return f.find_first_of(".eE") == std::string::npos;
+  if (f.find('.') == std::string::npos && f.find_first_of("eE") == std::string::npos)
+    v /= std::pow(10.0, d);
+  return true;
+}
+
+double Sin_Theta_Over_Lambda(const std::array<float, 6>& c, const std::array<float, 3>& h) {
+  const double r = 3.14159265358979323846 / 180;
+  const double ca = std::cos(c[3] * r), cb = std::cos(c[4] * r), cg = std::cos(c[5] * r);
+  const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
+                          {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
+                          {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
+  // Reciprocal metric as the inverse of the direct one.
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  if (!(det > 0)) return 0;
+  double gi[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      gi[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+    }
+  double q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[i] * gi[i][j] * h[j];
+  return 0.5 * std::sqrt(std::max(0.0, q));
+}
+
+bool Integral(const std::array<float, 3>& h, float eps) {
+  for (float x : h)
+    if (std::fabs(x - std::round(x)) > eps) return false;
+  return true;
+}
+
+std::array<float, 3> Apply(const std::array<float, 9>& m, const std::array<float, 3>& h) {
+  return {m[0] * h[0] + m[1] * h[1] + m[2] * h[2], m[3] * h[0] + m[4] * h[1] + m[5] * h[2],
+          m[6] * h[0] + m[7] * h[1] + m[8] * h[2]};
+}
+
+}  // namespace
+
+int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
+                          std::vector<Reflection>& list, std::ostream& screen) {
+  list.clear();
+  const int kind = opt.hkl_type;
+  if (kind != 0 && kind != 1 && kind != 4) {
+    screen << " => This kind of reflection file is not read here: " << kind << "\n";
+    return 1;
+  }
+  const bool computed = kind == 0 || kind == 1;
+  if (computed && !opt.has_cell) {
+    screen << "  => UNIT CELL not GIVEN! Modify your input file.\n";
+    return 1;
+  }
+  if (computed && !opt.has_wave) {
+    screen << "  => WAVELENGTH not GIVEN! Modify your input file.\n";
+    return 1;
+  }
+  std::vector<double> free_numbers;
+  std::size_t free_pos = 0;
+  if (kind == 1) {
+    for (const auto& line : lines) {
+      std::string t = line;
+      for (char& c : t) if (c == ',' || c == '\t' || c == '\r') c = ' ';
+      std::istringstream in(t);
+      std::string item;
+      bool stop = false;
+      while (in >> item) {
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        if (end != item.c_str() + item.size() || !std::isfinite(v) || std::fabs(v) > 3e38) {
+          stop = true;
+          break;
+        }
+        free_numbers.push_back(v);
+      }
+      if (stop) break;
+    }
+  }
+  std::size_t line_no = 0;
+  for (;;) {
+    Reflection r;
+    double v[10];
+    if (kind == 1) {
+      if (free_pos + 5 > free_numbers.size()) break;
+      for (int i = 0; i < 5; ++i) v[i] = free_numbers[free_pos + i];
+      free_pos += 5;
+      r.h = {float(v[0]), float(v[1]), float(v[2])};
+      r.intensity = float(v[3]);
+      r.sigma = float(v[4]);
+    } else {
+      if (line_no >= lines.size()) break;
+      const std::string& line = lines[line_no++];
+      std::size_t col = 0;
+      bool ok = true;
+      if (kind == 0) {
+        for (int i = 0; i < 3 && ok; ++i) ok = Field(line, col, 4, 0, true, v[i]);
+        for (int i = 3; i < 5 && ok; ++i) ok = Field(line, col, 8, 2, false, v[i]);
+        if (!ok || (v[0] == 0 && v[1] == 0 && v[2] == 0)) break;
+        r.h = {float(v[0]), float(v[1]), float(v[2])};
+        r.intensity = float(v[3]);
+        r.sigma = float(v[4]);
+      } else {
+        ok = Field(line, col, 6, 0, true, v[0]);
+        for (int i = 1; i < 4 && ok; ++i) ok = Field(line, col, 4, 0, true, v[i]);
+        for (int i = 4; i < 6 && ok; ++i) ok = Field(line, col, 10, 2, false, v[i]);
+        for (int i = 6; i < 10 && ok; ++i) ok = Field(line, col, 8, 2, false, v[i]);
+        if (!ok || v[0] == 0) break;
+        r.numor = static_cast<int>(v[0]);
+        r.h = {float(v[1]), float(v[2]), float(v[3])};
+        r.intensity = float(v[4]);
+        r.sigma = float(v[5]);
+        r.two_theta = float(v[6]);
+        r.angles = {float(v[7]), float(v[8]), float(v[9])};
+      }
+    }
+    if (kind == 1) {
+      if (Integral(r.h, opt.epsil)) {
+        if (opt.has_trans) r.h = Apply(opt.trans, r.h);
+        else for (float& x : r.h) x = std::round(x);
+      } else if (opt.has_kvec) {
+        if (opt.has_trans) r.h = Apply(opt.trans, r.h);
+        opt.real_indices = true;
+      } else {
+        std::array<float, 3> shown = r.h;
+        bool keep = false;
+        if (opt.has_trans) {
+          shown = Apply(opt.trans, r.h);
+          keep = Integral(shown, opt.epsil);
+          r.h = shown;
+        }
+        if (!keep) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%8.3f%8.3f%8.3f", shown[0], shown[1], shown[2]);
+          screen << " => Removed reflection (non-integer): " << buf << "\n";
+          continue;
+        }
+      }
+    } else if (opt.has_trans) {
+      r.h = Apply(opt.trans, r.h);
+    }
+    if (opt.has_cell && opt.has_wave) {
+      const double s = opt.wave * Sin_Theta_Over_Lambda(opt.cell, r.h);
+      r.two_theta = s >= 1 ? 180.0f : float(2 * std::asin(s) * 180 / 3.14159265358979323846);
+    }
+    if (kind == 0 || kind == 1) {
+      if (r.intensity < 0.0001f) r.intensity = 0.0001f;
+      if (r.sigma < 0.00001f) r.sigma = std::sqrt(std::fabs(r.intensity));
+    }
+    if (r.intensity <= 0) r.intensity = 0.001f;
+    if (r.sigma <= 0) r.sigma = 0.004f;
+    if (static_cast<int>(list.size()) >= Max_Reflections) {
+      screen << " => The reflection file holds more than 400000 reflections: the rest is not read\n";
+      break;
+    }
+    list.push_back(r);
+  }
+  return 0;
+}
+
+void Order_By_Two_Theta(std::vector<Reflection>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Reflection& a, const Reflection& b) {
+    return a.two_theta < b.two_theta;
+  });
 }
 
 }  // namespace sifterc

@@ -81,7 +81,25 @@ struct Reflection {
   float intensity = 0;
   float sigma = 1;
   int owner = -1;  // position of the first member of its group, -1 while it has none
+  std::array<float, 3> h{};
+  int numor = 0;
+  std::array<float, 3> angles{};
 };
+
+constexpr int Max_Reflections = 400000;
+
+// Reads the reflections of kinds 0 (3i4,2f8.2 up to 0 0 0), 1 (free format) and 4
+// (i6,3i4,2f10.2,4f8.2 up to numor 0) from the lines of a reflection file, re-indexes them,
+// drops non-integral indices, computes two-theta where the kind asks, and bounds
+// intensities and sigmas. Returns 0, or 1 after a message: the cell or wavelength the kind
+// needs is missing, or the kind is not one of these. Reading stops, with a message, at
+// 400000 reflections.
+int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
+                          std::vector<Reflection>& list, std::ostream& screen);
+
+// Stable ascending order by two-theta.
+void Order_By_Two_Theta(std::vector<Reflection>& list);
+
 
 struct Equivalence_Group {
   int first = 0, last = 0, members = 0;

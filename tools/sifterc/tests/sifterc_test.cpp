@@ -250,3 +250,100 @@ TEST(Reduce, MergedIntensitiesAgainstIndependentReference) {
 }
 
 }  // namespace
+
+namespace {
+
+sifterc::Reduction_Options Monoclinic(int kind) {
+  sifterc::Reduction_Options opt;
+  opt.hkl_type = kind;
+  opt.cell = {5, 6, 7, 90, 100, 90};
+  opt.has_cell = true;
+  opt.wave = 1.54f;
+  opt.has_wave = true;
+  return opt;
+}
+
+TEST(ReflectionFile, KindsStopsAndTwoTheta) {
+  std::vector<Reflection> list;
+  std::ostringstream screen;
+  // Kind 0 stops at 0 0 0; two-theta (cctbx unit_cell.two_theta: 56.05689661843667).
+  auto opt = Monoclinic(0);
+  ASSERT_EQ(sifterc::Read_Reflection_Lines(
+                {"   1   2   3  100.00   10.00", "  -1   0   2    5000    -1.5",
+                 "   0   0   0    1.00    1.00", "   2   0   0    1.00    1.00"},
+                opt, list, screen), 0);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_NEAR(list[0].two_theta, 56.05689661843667, 1e-3);
+  EXPECT_FLOAT_EQ(list[1].intensity, 50.0f);  // two implied decimals
+  EXPECT_FLOAT_EQ(list[1].sigma, std::sqrt(50.0f));  // sigma below the bound
+
+  // Kind 1: five numbers whatever the line breaks, 0 0 0 read like any other; 1.004 is
+  // integral within 0.01, 1.02 is removed; a negative intensity and a zero sigma bounded.
+  opt = Monoclinic(1);
+  ASSERT_EQ(sifterc::Read_Reflection_Lines({"1.004 2 3 100", "10", "0 0 0 5 1",
+                                            "1.02,2,3,9,1", "2 0 0 -5 0"},
+                                           opt, list, screen), 0);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].h, (std::array<float, 3>{1, 2, 3}));
+  EXPECT_EQ(list[1].h, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_FLOAT_EQ(list[2].intensity, 0.0001f);
+  EXPECT_FLOAT_EQ(list[2].sigma, 0.01f);
+  EXPECT_NE(screen.str().find(" => Removed reflection (non-integer):    1.020   2.000   3.000"),
+            std::string::npos) << screen.str();
+  opt.has_kvec = true;
+  ASSERT_EQ(sifterc::Read_Reflection_Lines({"1.02 2 3 9 1"}, opt, list, screen), 0);
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_TRUE(opt.real_indices);
+
+  // Re-indexing by rows: 1 2 3 becomes 2 1 3 (cctbx: 61.70123812399106).
+  opt = Monoclinic(1);
+  opt.trans = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+  opt.has_trans = true;
+  ASSERT_EQ(sifterc::Read_Reflection_Lines({"1 2 3 10 1"}, opt, list, screen), 0);
+  EXPECT_EQ(list[0].h, (std::array<float, 3>{2, 1, 3}));
+  EXPECT_NEAR(list[0].two_theta, 61.70123812399106, 1e-3);
+
+  // Kind 4 needs neither cell nor wavelength, reads two-theta and stops at numor 0; a
+  // negative intensity becomes 0.001 and a zero sigma 0.004.
+  sifterc::Reduction_Options bare;
+  bare.hkl_type = 4;
+  ASSERT_EQ(sifterc::Read_Reflection_Lines(
+                {"   101   1   0   0    -5.00      0.00   12.50    6.25    0.00   10.00",
+                 "     0   1   1   1   100.00     10.00   20.00    0.00    0.00    0.00"},
+                bare, list, screen), 0);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].numor, 101);
+  EXPECT_FLOAT_EQ(list[0].two_theta, 12.5f);
+  EXPECT_FLOAT_EQ(list[0].intensity, 0.001f);
+  EXPECT_FLOAT_EQ(list[0].sigma, 0.004f);
+}
+
+TEST(ReflectionFile, MissingCellOrWavelengthAndTheLimit) {
+  std::vector<Reflection> list;
+  sifterc::Reduction_Options opt;
+  opt.hkl_type = 1;
+  std::ostringstream a;
+  EXPECT_EQ(sifterc::Read_Reflection_Lines({"1 2 3 4 5"}, opt, list, a), 1);
+  EXPECT_EQ(a.str(), "  => UNIT CELL not GIVEN! Modify your input file.\n");
+  opt = Monoclinic(1);
+  opt.has_wave = false;
+  std::ostringstream b;
+  EXPECT_EQ(sifterc::Read_Reflection_Lines({"1 2 3 4 5"}, opt, list, b), 1);
+  EXPECT_EQ(b.str(), "  => WAVELENGTH not GIVEN! Modify your input file.\n");
+
+  opt = Monoclinic(1);
+  std::vector<std::string> lines(sifterc::Max_Reflections + 3, "1 0 0 10 1");
+  std::ostringstream c;
+  EXPECT_EQ(sifterc::Read_Reflection_Lines(lines, opt, list, c), 0);
+  EXPECT_EQ(static_cast<int>(list.size()), sifterc::Max_Reflections);
+  EXPECT_NE(c.str().find("more than 400000 reflections"), std::string::npos);
+}
+
+TEST(ReflectionFile, OrderByTwoThetaKeepsFieldsTogether) {
+  std::vector<Reflection> list = {{30, 1, 1}, {10, 2, 1}, {20, 3, 1}, {10, 4, 1}};
+  sifterc::Order_By_Two_Theta(list);
+  const float want[] = {2, 4, 3, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(list[i].intensity, want[i]);
+}
+
+}  // namespace
