@@ -1,0 +1,15 @@
+TITLE twin
+INPFILt.hkl
+OUTFILt
+WAVE 0.8
+TWIN
+TWIN_nam two
+TWIN_typ 4
+TWIN_rot 0 0 1 180
+TWIN_mat 1 0 0 0 1 0 0 0 1
+TWIN_trf 1 0 0 0 1 0 0 0 1
+TWIN_ubm 1 0 0 0 1 0 0 0 1
+TWIN_mac D9
+TWIN_spg P 1
+TWIN_end
+HKL_T 1

@@ -1,0 +1,33 @@
+// The reflection files of sifterc: the first byte picks the kind, the rest are its lines;
+// what is read is then ordered and reduced with a trivial equivalence.
+#include <sstream>
+
+#include "fuzz/fuzz_support.h"
+#include "tools/sifterc/sifterc.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  sifterc::Reduction_Options opt;
+  const int pick = data[0] % 3;
+  opt.hkl_type = pick == 0 ? 0 : pick == 1 ? 1 : 4;
+  opt.cell = {5, 6, 7, 90, 100, 90};
+  opt.has_cell = true;
+  opt.wave = 1.54f;
+  opt.has_wave = (data[0] & 8) != 0;
+  opt.has_kvec = (data[0] & 16) != 0;
+  const auto lines = fuzz::Lines(fuzz::Text(data + 1, size - 1), 256);
+  std::vector<sifterc::Reflection> list;
+  std::ostringstream screen;
+  const int error = sifterc::Read_Reflection_Lines(lines, opt, list, screen);
+  FUZZ_CHECK(error == 0 || error == 1);
+  FUZZ_CHECK(list.size() <= static_cast<std::size_t>(sifterc::Max_Reflections));
+  for (const auto& r : list) FUZZ_CHECK(r.intensity > 0 && r.sigma > 0);
+  sifterc::Order_By_Two_Theta(list);
+  const auto red = sifterc::Reduce_Equivalents(
+      list, opt, [](int) { return false; },
+      [&](int f, int e) { return list[f].h == list[e].h; });
+  int members = 0;
+  for (const auto& g : red.groups) members += g.members;
+  FUZZ_CHECK(members == static_cast<int>(list.size()));
+  return 0;
+}
