@@ -17,7 +17,7 @@ test: build build-asan
 # Only the console program is built for the run: the first command stays quick on a fresh
 # clone (make test builds the rest).
 run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target rivanoc
+	cmake --build $(BUILD) -j$(JOBS) --target rivanoc grafel-2006
 	scripts/run-example $(BUILD)
 
 build: configure

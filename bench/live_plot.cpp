@@ -1,13 +1,22 @@
 // The live plot of the windowed refinement program: one picture of a 70,000-point pattern
 // with 3,000 reflections of two phases drawn into its bitmap and shown, on the headless kit
-// (the display list that a backend paints), and the same picture rasterised.
+// (the display list that a backend paints), and the same picture rasterised. And a whole
+// windowed run of the rutile example (rivanow driven by a script: start, run with its live
+// plot and text window, Exit) against the console program's run of it, taken in turns; the
+// counter "windowed_over_console" is the ratio of their times.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/os/os.h"
 #include "refine/gui/live_plot.h"
 
 namespace {
@@ -60,5 +69,51 @@ void BM_Live_Plot_Draw_And_Render(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Live_Plot_Draw_And_Render)->Unit(benchmark::kMillisecond);
+
+// The folder of the suite's programs: bin/ beside this program's folder.
+std::string Program_Folder() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return {};
+  self.resize(static_cast<std::size_t>(n));
+  return (std::filesystem::path(self).parent_path().parent_path() / "bin").string();
+}
+
+void BM_Windowed_Run_Against_Console(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("rvs_bench_windowed_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+  fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+  std::ofstream(dir / "script.txt") << "menu 40004\n";
+  const std::string bin = Program_Folder();
+  if (!fs::exists(bin + "/rivanow") || !fs::exists(bin + "/rivanoc")) {
+    state.SkipWithError("rivanow or rivanoc not built");
+    return;
+  }
+  setenv("HOME", (dir / "home").c_str(), 1);
+  osys::Run_Options o;
+  o.working_directory = dir.string();
+  o.stdout_file = "/dev/null";
+  auto timed = [&](const std::vector<std::string>& argv) {
+    fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr", fs::copy_options::overwrite_existing);
+    const auto t0 = std::chrono::steady_clock::now();
+    osys::Run(argv, o);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  double windowed = 0, console = 0;
+  for (auto _ : state) {
+    console += timed({bin + "/rivanoc", "rutile"});
+    setenv("RVS_KIT_SCRIPT", (dir / "script.txt").c_str(), 1);
+    windowed += timed({bin + "/rivanow", "rutile.pcr"});
+    unsetenv("RVS_KIT_SCRIPT");
+  }
+  state.counters["console_ms"] = benchmark::Counter(1e3 * console / static_cast<double>(state.iterations()));
+  state.counters["windowed_ms"] = benchmark::Counter(1e3 * windowed / static_cast<double>(state.iterations()));
+  state.counters["windowed_over_console"] = windowed / console;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Windowed_Run_Against_Console)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The rigid-group set-up on atom rows as a control file gives them: line 1 the cell (a b c
-// alpha beta gamma) and Cry, then one atom per line: label, species, coordinate kind and
-// values 1-18. Whatever the rows, the set-up returns or stops with a box; when it returns,
-// every regenerated position of finite input is finite, and the label split keeps its
-// two-character prefix.
+// The rigid-group set-up and the structure-factor view on atom rows as a control file gives
+// them: line 1 the cell (a b c alpha beta gamma) and Cry, then one atom per line: label,
+// species, coordinate kind and values 1-18. Whatever the rows, the set-up (Z-matrix
+// molecules included) returns or stops with a box; when it returns, every regenerated
+// position of finite input is finite, the squared structure factor of a reflection is finite
+// and the label split keeps its two-character prefix.
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -13,7 +14,9 @@
 #include "fuzz/run_file_target.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
+#include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_groups.h"
+#include "refine/rigid/rigid_structure_factor.h"
 #include "refine/run/phase_profile_report.h"
 
 namespace {
@@ -98,13 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rivano::Get_Rigid_Atom_Mass(symbol, mass, not_found);
     FUZZ_CHECK(symbol.size() == 2 && (not_found == 0 || not_found == 1));
   }
+  // The structure-factor view: the set-up, the molecules placed from their Z-matrices and
+  // every position and TLS derivative, then one reflection.
+  rivano::Rigid_Bodies().Ort_File_Done = true;
+  rivano::Codes_Decoded = true;
+  for (int i = 1; i <= n; ++i)
+    for (int s = 1; s <= 18; ++s) {
+      model.Atom_Parameters.N(i, s) = 1 + (i * 18 + s) % 7;
+      model.Atom_Parameters.C(i, s) = 1.0f;
+    }
+  rivano::Strf_Rigid_Phase view;
+  view.Base.Ops.resize(1);
+  rivano::Strf_Species sp;
+  sp.Dfp = 0.6;
+  view.Base.Species = {sp};
+  view.Base.Atoms.resize(static_cast<std::size_t>(n));
+  for (auto& at : view.Base.Atoms) at.Species = 1;
   try {
-    rivano::Setup_Rigid_Body_Groups(1, 1, n, 0);
+    rivano::Prepare_Rigid_Body_Phase(1, 1, n, 0, view);
   } catch (const fuzz::Run_Stop&) {
+    rivano::Codes_Decoded = false;
     return 0;
   }
+  rivano::Codes_Decoded = false;
   for (int i = 1; i <= n && finite; ++i)
     for (int s = 1; s <= 3; ++s) finite = finite && std::isfinite(model.Atom_Parameters.V(i, s));
   FUZZ_CHECK(finite);
+  std::vector<float> deriv(8, 0.0f);
+  const double f2 = rivano::Calc_Strf_Rigid_Body(view, {1, 2, 3}, 0.05, 0, 0, deriv).fc2;
+  FUZZ_CHECK(std::isfinite(f2) && f2 >= 0);
   return 0;
 }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Capture_Sink& sink = fuzz::Run_File_Messages(true);
   static const bool ready = [] {
     ::unsetenv("RIVANO");
-    for (const char* f : {"run.dat", "run_xray.dat", "run_neutron.dat"}) fuzz::Scratch_File(f, Data_Text(f));
+    for (const char* f : {"run.dat", "run_xray.dat", "run_neutron.dat", "run.int"}) fuzz::Scratch_File(f, Data_Text(f));
     fuzz::Scratch_File("rivano.dim", kDimensions);
     // One cycle: after it, the hooks between cycles ask the loop to finish, as a finish
     // request does (the request hook is called for a pattern 1 with Ls2 -4; its Ls2 is
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::Text(data, size);
   const std::string_view title = text.substr(0, std::min<std::size_t>(text.find('\n'), 200));
   rivano::Pcr_Context().Data_Name = title.find("neutron") != std::string_view::npos ? "run_neutron" : "run";
-  rivano::Pcr_Context().Data_Ext = ".dat";
+  // A single-crystal seed reads integrated intensities.
+  rivano::Pcr_Context().Data_Ext = title.find("single crystal") != std::string_view::npos ? ".int" : ".dat";
   bool stopped = false;
   try {
     rivano::Run_Refinement();

@@ -1,5 +1,8 @@
 // Graphics state per target and the recording of primitives into display lists.
+#include <unistd.h>
+
 #include "platform/kit/graphics.h"
+#include "platform/os/os.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +11,8 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/presentation.h"
+#include "platform/kit/view3d.h"
 
 namespace kit {
 
@@ -15,6 +20,7 @@ namespace {
 
 struct Target {
   Display_List list;
+  std::shared_ptr<const Image> raster;            // bitmaps: the rendered picture, if current
   double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;      // area, fractions, y up
   double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;      // user units
   double px1 = 0, py1 = 0, px2 = 1, py2 = 1;      // plot frame, fractions of the area
@@ -22,10 +28,13 @@ struct Target {
   int xscale = Scale_Linear, yscale = Scale_Linear;
   std::uint32_t colour = 0;
   int fill = Fill_Outline;
+  int fill_density = 3, fill_direction = 1;
   int mode = Plot_Normal;
   int line_type = 0;
   double line_width = 1;
   double char_w = 0.02, char_h = 0.04;
+  int family = 0, style = 0;
+  double char_angle = 0;
   int justify = Justify_Left;
   double cx = 0, cy = 0;                          // current point, user units
 };
@@ -35,6 +44,7 @@ struct Graphics_State {
   std::map<int, Target> bitmaps;
   int kind = Target_Window, id = 0;
   int hard_device = Hard_PostScript;
+  std::map<int, int> hard_options;
   std::string hard_file;
   int hard_bitmap = 0;                 // the open hard copy's target, 0 none
   int saved_kind = Target_Window, saved_id = 0;
@@ -92,12 +102,82 @@ Primitive Base(const Target& t, Prim_Kind k) {
   p.exclusive_or = t.mode == Plot_Xor;
   p.line_width = t.line_width;
   p.line_type = t.line_type;
-  p.filled = t.fill != Fill_Outline;
+  p.filled = t.fill == Fill_Solid;
+  p.char_height = std::max(4.0, t.char_h * (t.ay2 - t.ay1) * t.list.height);
+  p.justify = t.justify;
+  p.angle = t.char_angle;
+  p.family = t.family;
+  p.style = t.style;
   return p;
 }
 void Add(Target& t, Primitive p) {
+  t.raster.reset();
   t.list.items.push_back(std::move(p));
   Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
+}
+
+bool Hatched(const Target& t) { return t.fill == Fill_Hatched || t.fill == Fill_Crosshatch; }
+
+// The hatch lines inside a polygon (pixels), as segment pairs. Lines lie on a grid fixed to
+// the target, so neighbouring shapes hatch continuously and a shape drawn twice in
+// exclusive-or mode draws the same pixels twice.
+void Hatch_Lines(const std::vector<Point2>& poly, double spacing, double angle_deg,
+                 std::vector<Point2>& out) {
+  if (poly.size() < 3) return;
+  const double a = angle_deg * M_PI / 180.0;
+  const double dx = std::cos(a), dy = -std::sin(a);   // along the line (y down)
+  const double nx = -dy, ny = dx;                      // across it
+  std::vector<double> vs(poly.size()), us(poly.size());
+  double vmin = 1e300, vmax = -1e300;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    if (!std::isfinite(poly[i].x) || !std::isfinite(poly[i].y)) return;
+    us[i] = poly[i].x * dx + poly[i].y * dy;
+    vs[i] = poly[i].x * nx + poly[i].y * ny;
+    vmin = std::min(vmin, vs[i]);
+    vmax = std::max(vmax, vs[i]);
+  }
+  if ((vmax - vmin) / spacing > 20000) return;
+  std::vector<double> cross;
+  for (double k = std::ceil(vmin / spacing); k * spacing <= vmax; k += 1) {
+    const double v = k * spacing + 0.25;   // off the pixel grid's diagonals
+    cross.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const std::size_t j = (i + 1) % poly.size();
+      if ((vs[i] <= v && vs[j] > v) || (vs[j] <= v && vs[i] > v))
+        cross.push_back(us[i] + (v - vs[i]) / (vs[j] - vs[i]) * (us[j] - us[i]));
+    }
+    std::sort(cross.begin(), cross.end());
+    for (std::size_t m = 0; m + 1 < cross.size(); m += 2) {
+      out.push_back({cross[m] * dx + v * nx, cross[m] * dy + v * ny});
+      out.push_back({cross[m + 1] * dx + v * nx, cross[m + 1] * dy + v * ny});
+    }
+  }
+}
+
+// A shape in pixels filled with the target's hatch: one segments primitive.
+void Add_Hatch(Target& t, const std::vector<Point2>& poly) {
+  static const double kSpacing[5] = {24, 16, 10, 6, 4};
+  static const double kAngle[5] = {45, 45, -45, 0, 90};
+  const double spacing = kSpacing[std::clamp(t.fill_density, 1, 5) - 1];
+  const double angle = kAngle[std::clamp(t.fill_direction, 1, 4)];
+  Primitive p = Base(t, Prim_Kind::Segments);
+  p.filled = false;
+  p.line_width = 1;
+  p.line_type = 0;
+  Hatch_Lines(poly, spacing, angle, p.points);
+  if (t.fill == Fill_Crosshatch) Hatch_Lines(poly, spacing, angle + 90, p.points);
+  Add(t, std::move(p));
+}
+
+std::vector<Point2> Ellipse_Outline(Point2 c, double rx, double ry) {
+  std::vector<Point2> v;
+  if (!std::isfinite(rx) || !std::isfinite(ry) || rx > 1e6 || ry > 1e6) return v;
+  const int n = std::clamp(static_cast<int>((rx + ry) * 1.6), 16, 2048);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n;
+    v.push_back({c.x + rx * std::cos(a), c.y + ry * std::sin(a)});
+  }
+  return v;
 }
 
 double Plot_Axis(double v, double a, double b, int scale, double& out_frac) {
@@ -149,6 +229,13 @@ void WBitmapDestroy(int handle) {
     G().id = 0;
   }
 }
+std::shared_ptr<const Image> Bitmap_Raster(int handle) {
+  auto it = G().bitmaps.find(handle);
+  if (it == G().bitmaps.end()) return nullptr;
+  Target& t = it->second;
+  if (!t.raster) t.raster = std::make_shared<const Image>(Render(t.list));
+  return t.raster;
+}
 void WBitmapPut(int handle, int x, int y) {
   auto it = G().bitmaps.find(handle);
   Target* w = Find_Target(Target_Window, Current_Window());
@@ -156,22 +243,11 @@ void WBitmapPut(int handle, int x, int y) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
-  const Display_List& src = it->second.list;
   w->list.items.clear();
-  w->list.background = src.background;
-  Primitive bg;
-  bg.kind = Prim_Kind::Fill_Rect;
-  bg.filled = true;
-  bg.colour = src.background;
-  bg.points = {{double(x), double(y)}, {double(x + src.width), double(y + src.height)}};
-  w->list.items.push_back(bg);
-  for (Primitive p : src.items) {
-    for (auto& q : p.points) {
-      q.x += x;
-      q.y += y;
-    }
-    w->list.items.push_back(std::move(p));
-  }
+  w->list.background = it->second.list.background;
+  w->list.base = Bitmap_Raster(handle);
+  w->list.base_x = x;
+  w->list.base_y = y;
   Current_Backend().Graphics_Changed(Current_Window());
 }
 void WBitmapGet(int& handle) {
@@ -183,6 +259,14 @@ void WBitmapGet(int& handle) {
   }
   WBitmapCreate(handle, std::max(1, w->list.width), std::max(1, w->list.height));
   if (handle > 0) G().bitmaps[handle].list = w->list;
+  if (handle > 0 && w->list.base) {
+    // the window's picture as pixels: its raster and what lies over it
+    Target& b = G().bitmaps[handle];
+    b.raster = std::make_shared<const Image>(Render(w->list));
+    b.list.items.clear();
+    b.list.base = b.raster;
+    b.list.base_x = b.list.base_y = 0;
+  }
 }
 bool Bitmap_Exists(int handle) { return G().bitmaps.count(handle) != 0; }
 void Target_Size(int kind, int id, int& width, int& height) {
@@ -270,6 +354,7 @@ int Current_Colour() {
 void IGrBackground(int rgb) {
   Target* t = Cur();
   if (!t) return;
+  t->raster.reset();
   int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
   t->list.background = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
 }
@@ -282,20 +367,29 @@ void IGrAreaClear() {
   p.colour = t->list.background;
   double W = t->list.width, H = t->list.height;
   p.points = {{t->ax1 * W, H - t->ay2 * H}, {t->ax2 * W, H - t->ay1 * H}};
-  if (t->ax1 == 0 && t->ay1 == 0 && t->ax2 == 1 && t->ay2 == 1) t->list.items.clear();
+  if (t->ax1 == 0 && t->ay1 == 0 && t->ax2 == 1 && t->ay2 == 1) {
+    t->list.items.clear();
+    t->list.base.reset();
+  }
   Add(*t, p);
 }
 void IGrClear() {
   Target* t = Cur();
   if (!t) return;
   t->list.items.clear();
+  t->list.base.reset();
+  t->raster.reset();
   Current_Backend().Graphics_Changed(G().kind == Target_Window ? G().id : -G().id);
 }
 void IGrPlotMode(int mode) {
   if (Target* t = Cur()) t->mode = mode == Plot_Xor ? Plot_Xor : Plot_Normal;
 }
-void IGrFillPattern(int style) {
-  if (Target* t = Cur()) t->fill = style;
+void IGrFillPattern(int style, int density, int direction) {
+  if (Target* t = Cur()) {
+    t->fill = style;
+    t->fill_density = std::clamp(density, 1, 5);
+    t->fill_direction = std::clamp(direction, 1, 4);
+  }
 }
 void IGrLineType(int type) {
   if (Target* t = Cur()) t->line_type = type;
@@ -344,6 +438,7 @@ void IGrRectangle(double x1, double y1, double x2, double y2) {
   Primitive p = Base(*t, Prim_Kind::Polygon);
   p.points = {To_Pixel(*t, x1, y1), To_Pixel(*t, x2, y1), To_Pixel(*t, x2, y2),
               To_Pixel(*t, x1, y2)};
+  if (Hatched(*t)) return Add_Hatch(*t, p.points);
   Add(*t, std::move(p));
 }
 void IGrCircle(double x, double y, double radius) {
@@ -353,6 +448,7 @@ void IGrCircle(double x, double y, double radius) {
   p.points = {To_Pixel(*t, x, y)};
   p.rx = std::abs(radius * Pixel_Scale_X(*t));
   p.ry = p.rx;
+  if (Hatched(*t)) return Add_Hatch(*t, Ellipse_Outline(p.points[0], p.rx, p.ry));
   Add(*t, std::move(p));
 }
 void IGrEllipse(double x, double y, double radius, double ratio) {
@@ -362,6 +458,7 @@ void IGrEllipse(double x, double y, double radius, double ratio) {
   p.points = {To_Pixel(*t, x, y)};
   p.rx = std::abs(radius * Pixel_Scale_X(*t));
   p.ry = std::abs(radius * ratio * Pixel_Scale_Y(*t));
+  if (Hatched(*t)) return Add_Hatch(*t, Ellipse_Outline(p.points[0], p.rx, p.ry));
   Add(*t, std::move(p));
 }
 void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
@@ -371,6 +468,7 @@ void IGrPolygonComplex(std::span<const double> x, std::span<const double> y) {
   if (n < 3) return;
   Primitive p = Base(*t, Prim_Kind::Polygon);
   for (std::size_t i = 0; i < n; ++i) p.points.push_back(To_Pixel(*t, x[i], y[i]));
+  if (Hatched(*t)) return Add_Hatch(*t, p.points);
   Add(*t, std::move(p));
 }
 void IGrArrow(double x1, double y1, double x2, double y2) {
@@ -389,15 +487,25 @@ void IGrArrow(double x1, double y1, double x2, double y2) {
   Add(*t, std::move(p));
 }
 void WGrTextFont(int family, int style, double width, double height) {
-  (void)family;
-  (void)style;
   Target* t = Cur();
   if (!t) return;
+  t->family = family;
+  t->style = style;
   if (width > 0) t->char_w = width;
   if (height > 0) t->char_h = height;
 }
 void IGrCharJustify(int justify) {
   if (Target* t = Cur()) t->justify = std::clamp(justify, 0, 2);
+}
+void IGrCharRotate(double degrees) {
+  if (Target* t = Cur()) t->char_angle = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0;
+}
+void Char_Cell_Pixels(double& width, double& height) {
+  width = height = 0;
+  Target* t = Cur();
+  if (!t) return;
+  width = std::max(2.0, t->char_w * (t->ax2 - t->ax1) * t->list.width);
+  height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
 }
 void IGrCharOut(double x, double y, std::string_view text) {
   Target* t = Cur();
@@ -408,6 +516,9 @@ void IGrCharOut(double x, double y, std::string_view text) {
   p.text = std::string(text);
   p.char_height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
   p.justify = t->justify;
+  p.angle = t->char_angle;
+  p.family = t->family;
+  p.style = t->style;
   Add(*t, std::move(p));
 }
 
@@ -503,11 +614,65 @@ void Units_To_Pixel(int win, double gx, double gy, int& px, int& py) {
   py = static_cast<int>(std::lround(p.y)) - 1;
 }
 
+// ---- for the kit's drawing modules
+bool Target_Pixel(double x, double y, Point2& p) {
+  Target* t = Cur();
+  if (!t) return false;
+  p = To_Pixel(*t, x, y);
+  return true;
+}
+Primitive Styled_Primitive(Prim_Kind kind) {
+  Target* t = Cur();
+  if (!t) {
+    Primitive p;
+    p.kind = kind;
+    return p;
+  }
+  return Base(*t, kind);
+}
+void Record_Primitive(Primitive p) {
+  if (Target* t = Cur()) Add(*t, std::move(p));
+}
+Point2 Plot_Map::Pixel(double x, double y) const {
+  auto frac = [](double v, double a, double b, int scale) {
+    if (scale == Scale_Log) {
+      if (!(v > 0) || !(a > 0) || !(b > 0) || a == b) return std::nan("");
+      return (std::log10(v) - std::log10(a)) / (std::log10(b) - std::log10(a));
+    }
+    return b != a ? (v - a) / (b - a) : 0.0;
+  };
+  return {left + frac(x, u1, u2, xscale) * (right - left),
+          bottom + frac(y, v1, v2, yscale) * (top - bottom)};
+}
+bool Current_Plot_Map(Plot_Map& m) {
+  Target* t = Cur();
+  if (!t) return false;
+  const double ux = t->ux1 + t->px1 * (t->ux2 - t->ux1), ux2 = t->ux1 + t->px2 * (t->ux2 - t->ux1);
+  const double uy = t->uy1 + t->py1 * (t->uy2 - t->uy1), uy2 = t->uy1 + t->py2 * (t->uy2 - t->uy1);
+  const Point2 a = To_Pixel(*t, ux, uy), b = To_Pixel(*t, ux2, uy2);
+  m.left = a.x;
+  m.bottom = a.y;
+  m.right = b.x;
+  m.top = b.y;
+  m.u1 = t->pu1;
+  m.v1 = t->pv1;
+  m.u2 = t->pu2;
+  m.v2 = t->pv2;
+  m.xscale = t->xscale;
+  m.yscale = t->yscale;
+  return true;
+}
+
 bool IGrSaveImage(std::string_view file) { return Save_Target(G().kind, G().id, file); }
 
 void IGrHardCopySelect(int set, int device) {
   (void)set;
   G().hard_device = device;
+}
+void IGrHardCopyOptions(int option, int value) { G().hard_options[option] = value; }
+int Hardcopy_Option(int option) {
+  const auto it = G().hard_options.find(option);
+  return it == G().hard_options.end() ? 0 : it->second;
 }
 void WHardcopyOptions(int set, std::string* file) {
   (void)set;
@@ -534,19 +699,52 @@ void IGrHardCopy(std::string_view what) {
       case Hard_SVG:
         ok = !file.empty() && Write_SVG(dl, has_ext ? file : file + ".svg");
         break;
+      case Hard_Metafile: {
+        // the enhanced metafile when asked for (option 27 = 2) or named .emf
+        std::string ext = has_ext ? file.substr(dot + 1) : std::string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (Hardcopy_Option(27) == 2 || ext == "emf")
+          ok = !file.empty() && Write_EMF(dl, has_ext ? file : file + ".emf");
+        break;
+      }
+      case Hard_Printer: {
+        // the picture as PostScript, handed to the print command and removed afterwards
+        std::string dir = IOsVariable("TMPDIR");
+        if (dir.empty()) dir = "/tmp";
+        static int serial = 0;
+        const std::string ps = dir + "/rvs-plot-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                               std::to_string(++serial) + ".ps";
+        file = ps;
+        ok = Write_PostScript(dl, ps) && Print_PostScript_File(ps);
+        osys::Delete_File(ps);
+        break;
+      }
       case Hard_Bitmap: {
         std::string f = has_ext ? file : file + ".png";
         std::string ext = f.substr(f.find_last_of('.') + 1);
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Image img = Render(dl);
-        ok = !file.empty() && ((ext == "jpg" || ext == "jpeg") ? Write_JPEG(img, f) : Write_PNG(img, f));
+        if (file.empty()) break;
+        if (ext == "jpg" || ext == "jpeg") ok = Write_JPEG(img, f);
+        else if (ext == "bmp") ok = Write_BMP(img, f);
+        else if (ext == "pcx") ok = Write_PCX(img, f);
+        else ok = Write_PNG(img, f);
         break;
       }
+      case Hard_DXF:
+        ok = !file.empty() && Write_DXF(dl, has_ext ? file : file + ".dxf");
+        break;
+      case Hard_CGM:
+        ok = !file.empty() && Write_CGM(dl, has_ext ? file : file + ".cgm");
+        break;
       default:
         break;
     }
+    std::string why;
+    if (g.hard_device == Hard_Printer) why = ": the print command failed";
+    else if (g.hard_device == Hard_Metafile && Hardcopy_Option(27) != 2) why = ": this system has no Windows metafile device";
     Note("hardcopy device " + std::to_string(g.hard_device) + " " + Quote(file) +
-         (ok ? " written" : " not written"));
+         (ok ? " written" : " not written" + why));
     if (!ok) Kit_Set_Error(Err_File);
     WBitmapDestroy(g.hard_bitmap);
     g.hard_bitmap = 0;
@@ -573,6 +771,10 @@ void IGrHardCopy(std::string_view what) {
   }
 }
 
-void Graphics_Reset() { G() = Graphics_State{}; }
+void Graphics_Reset() {
+  G() = Graphics_State{};
+  Presentation_Reset();
+  View3D_Reset();
+}
 
 }  // namespace kit

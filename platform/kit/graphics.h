@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ int Selected_Target_Id();
 void WBitmapCreate(int& handle, int width, int height);   // handle > 0; -1 on failure
 void WBitmapDestroy(int handle);
 // Copies the picture of a bitmap into the current window at pixel (x, y), replacing what the
-// window showed.
+// window showed. The bitmap is rasterised once (again only after it changed); the window
+// keeps that raster, and what is drawn into the window later lies over it.
 void WBitmapPut(int handle, int x = 0, int y = 0);
 // A new bitmap holding a copy of the current window's picture.
 void WBitmapGet(int& handle);
@@ -49,9 +51,14 @@ void IGrAreaClear();                        // fills the area with the backgroun
 void IGrClear();                            // empties the target to its background
 enum : int { Plot_Normal = 0, Plot_Xor = 1 };
 void IGrPlotMode(int mode);
-enum : int { Fill_Outline = 0, Fill_Solid = 4 };
-void IGrFillPattern(int style);
-void IGrLineType(int type);                 // 0 solid, 1 dotted, 2 dashed, ...
+// Fill styles: outline, hatched (lines at the density's spacing in a direction), cross-hatched
+// (two directions at right angles) and solid. Densities 1 (sparse) to 5 (dense); directions
+// 1 rising, 2 falling, 3 horizontal, 4 vertical. A hatch is drawn as line segments
+// inside the shape, so it works in exclusive-or mode like any other line.
+enum : int { Fill_Outline = 0, Fill_Hatched = 2, Fill_Crosshatch = 3, Fill_Solid = 4 };
+void IGrFillPattern(int style, int density = 3, int direction = 1);
+// 0 solid, 1 dotted, 2 dashed, 3 dot-dash, 4 dot-dot-dash; -1 draws no line.
+void IGrLineType(int type);
 void IGrLineWidth(double pixels);
 
 // ---- primitives in user units
@@ -69,7 +76,11 @@ void IGrArrow(double x1, double y1, double x2, double y2);
 void WGrTextFont(int family = 0, int style = 0, double width = 0.02, double height = 0.04);
 enum : int { Justify_Left = 0, Justify_Centre = 1, Justify_Right = 2 };
 void IGrCharJustify(int justify);
+// The direction of text, degrees anticlockwise from the horizontal (90 reads upwards).
+void IGrCharRotate(double degrees);
 void IGrCharOut(double x, double y, std::string_view text);
+// Character cell of the current font in pixels of the selected target.
+void Char_Cell_Pixels(double& width, double& height);
 
 // ---- presentation-graphics frame: plot units inside a part of the area
 void IPgArea(double x1, double y1, double x2, double y2);    // fractions of the area
@@ -80,12 +91,21 @@ void IPgAxisLimits(double& x1, double& y1, double& x2, double& y2);
 void Plot_To_Units(double px, double py, double& x, double& y);
 void Units_To_Plot(double x, double y, double& px, double& py);
 void IPgJoin(double x1, double y1, double x2, double y2);     // a line in plot units
+// Gridding of scattered points (x, y, z) onto nx by ny nodes spanning (x1, y1)-(x2, y2),
+// node (i, j) at grid[j * nx + i]: the inverse-square-distance mean of the points within
+// half the search spacings of the node (at least half a grid step), the points that sit
+// on the node alone when there are such; nodes without points get the missing value.
+void IPgGridSettings(double dx, double dy, double missing);
+void IPgXYZToGrid(std::span<const double> x, std::span<const double> y, std::span<const double> z, int nx, int ny,
+                  double x1, double y1, double x2, double y2, std::vector<double>& grid);
 
 // ---- the display list
 struct Point2 {
   double x = 0, y = 0;   // pixels, y down
 };
-enum class Prim_Kind { Polyline, Polygon, Ellipse, Text, Fill_Rect };
+// Segments: pairs of points, each pair one line. Markers: one marker shape (marker code,
+// rx the half size) centred at each point.
+enum class Prim_Kind { Polyline, Polygon, Ellipse, Text, Fill_Rect, Segments, Markers };
 struct Primitive {
   Prim_Kind kind = Prim_Kind::Polyline;
   std::vector<Point2> points;        // polyline / polygon vertices; ellipse: centre;
@@ -99,33 +119,63 @@ struct Primitive {
   std::string text;
   double char_height = 12;           // pixels
   int justify = Justify_Left;
+  double angle = 0;                  // text direction, degrees anticlockwise
+  int family = 0, style = 0;         // text family and style flags
+  int marker = 0;                    // marker code of a Markers primitive
 };
-struct Display_List {
-  int width = 0, height = 0;
-  std::uint32_t background = 0xFFFFFF;
-  std::vector<Primitive> items;
-};
-// The display list of a target; nullptr when it does not exist.
-const Display_List* Target_Display_List(int kind, int id);
-
-// ---- raster images and files
 struct Image {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;     // width * height * 3, rows from the top
   std::uint32_t Pixel(int x, int y) const;
 };
+// The raster of a bitmap as WBitmapPut shows it (rendered at the first call after a change).
+std::shared_ptr<const Image> Bitmap_Raster(int handle);
+
+// A picture: a background, optionally the raster of a bitmap put into it (drawn once, kept
+// as pixels: showing it again costs one copy), and the primitives drawn over that.
+struct Display_List {
+  int width = 0, height = 0;
+  std::uint32_t background = 0xFFFFFF;
+  std::shared_ptr<const Image> base;   // the raster of a bitmap put at (base_x, base_y)
+  int base_x = 0, base_y = 0;
+  std::vector<Primitive> items;
+};
+// The display list of a target; nullptr when it does not exist.
+const Display_List* Target_Display_List(int kind, int id);
+
+// Marker codes: 221 circle, 222 square, 223 triangle, 224 diamond, 225 triangle pointing
+// down, 226 plus, 227 cross; 0 none. The outline of a marker of half size r about (0, 0) in
+// pixels (y down); for the plus and the cross, segment pairs.
+enum : int { Marker_None = 0, Marker_Circle = 221, Marker_Square = 222, Marker_Triangle = 223,
+             Marker_Diamond = 224, Marker_Triangle_Down = 225, Marker_Plus = 226,
+             Marker_Cross = 227 };
+std::vector<Point2> Marker_Shape(int marker, double r);
+
+// ---- raster images and files
 Image Render(const Display_List& list);
 // Writers: the file is written beside its name and renamed when complete, so a failure
 // leaves no half-written file. False (with Err_File) on failure.
 bool Write_PNG(const Image& image, std::string_view file);
+std::string Encode_PNG(const Image& image);   // the bytes of a PNG file; empty on failure
 bool Write_JPEG(const Image& image, std::string_view file, int quality = 90);
+bool Write_BMP(const Image& image, std::string_view file);   // 24-bit, uncompressed
+bool Write_PCX(const Image& image, std::string_view file);   // 24-bit, three planes, run-length
+// DXF (R12 ASCII: lines, polylines, circles, solids, texts) and CGM (clear-text encoding)
+// of a display list; exclusive-or primitives are left out.
+bool Write_DXF(const Display_List& list, std::string_view file);
+bool Write_CGM(const Display_List& list, std::string_view file);
+std::string DXF_Text(const Display_List& list);
+std::string CGM_Text(const Display_List& list);
 // Vector writers; exclusive-or primitives (rubber bands) are left out of them.
 bool Write_SVG(const Display_List& list, std::string_view file);
 bool Write_PostScript(const Display_List& list, std::string_view file);
 std::string SVG_Text(const Display_List& list);
 std::string PostScript_Text(const Display_List& list);
-// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .svg,
-// .ps/.eps); false for another extension.
+// The enhanced metafile (.emf) of a list: one logical unit per pixel of the list.
+bool Write_EMF(const Display_List& list, std::string_view file);
+std::string EMF_Bytes(const Display_List& list);
+// Saves the selected target, the format chosen by the extension (.png, .jpg/.jpeg, .bmp,
+// .pcx, .svg, .ps/.eps, .dxf, .cgm, .emf); false for another extension.
 bool IGrSaveImage(std::string_view file);
 bool Save_Target(int kind, int id, std::string_view file);
 
@@ -136,13 +186,38 @@ void IGrHardCopySelect(int set, int device);
 // The options of the selected device; file is the name the hard copy will be written to
 // (kept as given: the program has asked the user already).
 void WHardcopyOptions(int set, std::string* file = nullptr);
+// Options of the hard copy: 27 the kind of metafile of the metafile device (2 enhanced,
+// written as .emf; 1, the default, the older Windows metafile); 5 the orientation (kept).
+void IGrHardCopyOptions(int option, int value);
+int Hardcopy_Option(int option);
 // Opens the hard copy (what = a file name, or blank for the name of the options) or, with
-// what = "S", finishes it: the picture is written by the device (PostScript, SVG, or PNG /
-// JPEG by the extension for the bitmap device; a name without extension gets the device's)
+// what = "S", finishes it: the picture is written by the device (PostScript, SVG, DXF, CGM,
+// or PNG / JPEG / BMP / PCX by the extension for the bitmap device; a name without
+// extension gets the device's; the printer and metafile devices report that this system
+// has none)
 // and the previous drawing target is selected again. Devices this system cannot write
 // set Err_File and write nothing.
 void IGrHardCopy(std::string_view what);
 bool Hardcopy_Open();
+
+// ---- for the kit's own drawing modules (presentation graphics, contours, 3D)
+// The selected target's pixel (y down) of a point in user units; false without a target.
+bool Target_Pixel(double x, double y, Point2& p);
+// A primitive of the kind with the selected target's current colour, mode, line, fill and
+// text settings.
+Primitive Styled_Primitive(Prim_Kind kind);
+// Records a primitive into the selected target.
+void Record_Primitive(Primitive p);
+// The plot frame of the selected target: its pixel rectangle (left, top, right, bottom),
+// the plot units and the scales; false without a target.
+struct Plot_Map {
+  double left = 0, top = 0, right = 1, bottom = 1;   // pixels
+  double u1 = 0, v1 = 0, u2 = 1, v2 = 1;             // plot units
+  int xscale = Scale_Linear, yscale = Scale_Linear;
+  // Plot units to pixels; NaN for a value a log scale cannot show.
+  Point2 Pixel(double x, double y) const;
+};
+bool Current_Plot_Map(Plot_Map& map);
 
 // Clears every target and the graphics state (called by Kit_Init).
 void Graphics_Reset();

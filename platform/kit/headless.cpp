@@ -21,6 +21,7 @@ std::vector<std::string>& Lines() {
 
 struct Script_State {
   std::deque<std::string> lines;
+  int buttons_held = 0;   // Mouse_Left | Mouse_Middle | Mouse_Right of the scripted pointer
   std::function<void(const std::string&, const std::string&)> hook;
 };
 Script_State& Script() {
@@ -269,6 +270,16 @@ class Headless final : public Backend {
       }
       return true;
     }
+    if (k == "focus") {
+      int d = 0, from = 0, to = 0;
+      if (!need(4) || !ints({{1, &d}, {2, &from}, {3, &to}})) return false;
+      if (!Focus_Moves_Reported()) return true;   // the program does not hear of it
+      if (!User_Move_Focus(d, from, to)) {
+        fault = "no such fields in a loaded dialog";
+        return false;
+      }
+      return true;
+    }
     if (k == "cell") {
       int d = 0, g = 0, c = 0, r = 0;
       if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
@@ -312,8 +323,23 @@ class Headless final : public Backend {
         fault = "the position is not a number";
         return false;
       }
+      int keys = 0;
+      if (w.size() >= 7) {
+        const std::string& mod = w[6];
+        if (mod.find("ctrl") != std::string::npos) keys |= Mouse_Ctrl;
+        if (mod.find("shift") != std::string::npos) keys |= Mouse_Shift;
+        if (keys == 0 && mod != "none") {
+          fault = "keys ctrl, shift, ctrl+shift or none";
+          return false;
+        }
+      }
+      const int bit = button == 1 ? Mouse_Left : button == 2 ? Mouse_Middle : button == 3 ? Mouse_Right : 0;
+      int& held = Script().buttons_held;
+      if (kind == Msg_Mouse_Down) held |= bit;
+      else if (kind == Msg_Mouse_Up) held &= ~bit;
       m.win = win;
       m.value1 = button;
+      m.value2 = keys | held;
       if (k == "mouse") {
         m.x = static_cast<int>(x);
         m.y = static_cast<int>(y);
@@ -404,6 +430,7 @@ namespace headless {
 void Use() {
   Set_Backend(nullptr);
   Script().lines.clear();
+  Script().buttons_held = 0;
 }
 void Set_Script(std::string_view text) {
   Script().lines.clear();

@@ -11,8 +11,12 @@
 //   cell <dialog> <grid> <col> <row> <text>
 //   enter <dialog> <grid> <col> <row>  the user moves into a grid cell
 //   tab <dialog> <tab field> <page>   the user turns to another tab page
-//   mouse down|up|move <win> <x> <y> [button]   pixels, y from the top
-//   umouse down|up|move <win> <x> <y> [button]  graphics units of the window
+//   mouse down|up|move <win> <x> <y> [button [keys]]   pixels, y from the top; keys ctrl,
+//                                     shift, ctrl+shift or none; a move reports the
+//                                     buttons held since their scripted down
+//   umouse down|up|move <win> <x> <y> [button [keys]]  graphics units of the window
+//   focus <dialog> <from> <to>        the input focus leaves field from for field to (heard
+//                                     only while the program has focus moves reported)
 //   key <win> <code>
 //   close <win> | close dialog <id>   a close request
 //   expose <win>, resize <win> <w> <h>, timer <id>

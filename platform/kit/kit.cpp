@@ -334,7 +334,15 @@ std::string Quote(std::string_view text) {
 }
 
 // ======================================================================= start-up
+namespace {
+bool& Focus_Moves() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
 void Kit_Init() {
+  Focus_Moves() = false;
   State& s = S();
   auto args = s.args;
   int sw = s.screen_w, sh = s.screen_h;
@@ -1178,14 +1186,26 @@ void WDialogGetTreeView(int field, int& selected) {
 
 namespace {
 // The user changed a field of a dialog: the program hears of it as Msg_Field_Changed.
-void Post_Field_Changed(int dialog, int field) {
+void Post_Field_Changed(int dialog, int field, int focus) {
   Win_Message m;
   m.win = dialog;
   m.value1 = field;
-  m.value2 = field;
+  m.value2 = focus;
   Post_Message(Msg_Field_Changed, m);
 }
+void Post_Field_Changed(int dialog, int field) { Post_Field_Changed(dialog, field, field); }
 }  // namespace
+
+void Report_Focus_Moves(bool on) { Focus_Moves() = on; }
+bool Focus_Moves_Reported() { return Focus_Moves(); }
+
+bool User_Move_Focus(int dialog, int from_field, int to_field) {
+  if (!Focus_Moves()) return false;
+  Dialog* d = Find_Dialog(dialog);
+  if (!Find_Field(d, from_field) || !Find_Field(d, to_field)) return false;
+  Post_Field_Changed(dialog, from_field, to_field);
+  return true;
+}
 
 bool User_Set_Field(int dialog, int field, std::string_view text) {
   Dialog* d = Find_Dialog(dialog);

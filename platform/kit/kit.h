@@ -71,6 +71,9 @@ enum : int {
   Msg_Tab_Changed = 11,    // win = dialog id, value1 = page left, value2 = page entered
   Msg_Timer = 12,          // value1 = timer id
 };
+// Mouse messages carry in value2 the keys and buttons held: the sum of these bits (for a
+// button-down message the pressed button included, for a button-up message left out).
+enum : int { Mouse_Ctrl = 1, Mouse_Shift = 2, Mouse_Left = 4, Mouse_Middle = 8, Mouse_Right = 16 };
 struct Win_Message {
   int win = 0;             // window handle, or dialog id for dialog messages
   int value1 = 0;
@@ -341,6 +344,14 @@ void WDialogGetTreeView(int field, int& selected);
 // Backends: the user changed a field. Updates the model and queues Msg_Field_Changed.
 bool User_Set_Field(int dialog, int field, std::string_view text);
 bool User_Choose(int dialog, int field, int value);   // check boxes, radios, menus, tracks
+// Backends: the input focus left a field of a modeless dialog for another one: queues
+// Msg_Field_Changed with value1 = the field left and value2 = the field entered (a change
+// made inside one field has value1 = value2).
+// Only while focus moves are switched on (off at start): programs whose handlers take every
+// field change as an edit leave them off.
+bool User_Move_Focus(int dialog, int from_field, int to_field);
+void Report_Focus_Moves(bool on);
+bool Focus_Moves_Reported();
 // Backends: the text a field shows and its integer value (check, radio, chosen item).
 struct Field_View {
   int id = 0;

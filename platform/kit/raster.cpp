@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -75,12 +76,14 @@ const unsigned char kFont[95][7] = {
 
 class Canvas {
  public:
-  explicit Canvas(Image& img) : img_(img), mask_(std::size_t(img.width) * img.height, 0) {}
+  explicit Canvas(Image& img) : img_(img) {}
 
   void Begin(const Primitive& p) {
     colour_ = p.colour;
     xor_ = p.exclusive_or;
     touched_.clear();
+    // the mask of touched pixels is needed only by exclusive-or drawing
+    if (xor_ && mask_.empty()) mask_.assign(std::size_t(img_.width) * img_.height, 0);
   }
   void End() {
     if (!xor_) return;
@@ -165,6 +168,7 @@ bool Dash_On(int type, int step) {
     case 1: return (step % 4) < 2;          // dotted
     case 2: return (step % 10) < 6;         // dashed
     case 3: return (step % 14) < 6 || (step % 14) == 9;   // dash-dot
+    case 4: return (step % 18) < 6 || (step % 18) == 9 || (step % 18) == 13;   // dash-dot-dot
     default: return true;
   }
 }
@@ -223,6 +227,21 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   double rx = p.rx, ry = p.ry;
   if (!std::isfinite(rx) || !std::isfinite(ry) || rx > 1e6 || ry > 1e6) return v;
   int n = std::clamp(static_cast<int>((rx + ry) * 1.6), 16, 2048);
+  v.reserve(n);
+  if (n == 16) {
+    // the smallest ellipses (the most numerous: markers and dots of point clouds) take
+    // the same cosines and sines from a table computed once
+    static const auto unit = [] {
+      std::array<std::pair<double, double>, 16> u{};
+      for (int i = 0; i < 16; ++i) {
+        double t = 2 * M_PI * i / 16;
+        u[i] = {std::cos(t), std::sin(t)};
+      }
+      return u;
+    }();
+    for (const auto& [cs, sn] : unit) v.push_back({p.points[0].x + rx * cs, p.points[0].y + ry * sn});
+    return v;
+  }
   for (int i = 0; i < n; ++i) {
     double t = 2 * M_PI * i / n;
     v.push_back({p.points[0].x + rx * std::cos(t), p.points[0].y + ry * std::sin(t)});
@@ -230,24 +249,100 @@ std::vector<Point2> Ellipse_Points(const Primitive& p) {
   return v;
 }
 
+// Glyphs of the Windows-1252 letters the captions use beyond ASCII.
+const unsigned char* Extra_Glyph(unsigned char ch) {
+  static const unsigned char micro[7] = {0x00, 0x00, 0x11, 0x11, 0x13, 0x1D, 0x10};      // 181
+  static const unsigned char angstrom[7] = {0x04, 0x00, 0x0E, 0x11, 0x1F, 0x11, 0x11};   // 197
+  static const unsigned char degree[7] = {0x0C, 0x12, 0x12, 0x0C, 0x00, 0x00, 0x00};     // 176
+  switch (ch) {
+    case 181: return micro;
+    case 197: return angstrom;
+    case 176: return degree;
+    default: return nullptr;
+  }
+}
+
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
-  int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
-  int w = static_cast<int>(p.text.size()) * 6 * s;
-  int x = static_cast<int>(std::lround(p.points[0].x));
-  if (p.justify == Justify_Centre) x -= w / 2;
-  else if (p.justify == Justify_Right) x -= w;
-  int top = static_cast<int>(std::lround(p.points[0].y)) - 7 * s;
+  const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
+  const int w = static_cast<int>(p.text.size()) * 6 * s;
+  // Glyph cells are laid out along the baseline from the anchor, then turned about it.
+  double start = 0;
+  if (p.justify == Justify_Centre) start = -w / 2;
+  else if (p.justify == Justify_Right) start = -w;
+  const double ax = std::round(p.points[0].x), ay = std::round(p.points[0].y);
+  const double a = p.angle * M_PI / 180.0;
+  const double ca = std::cos(a), sa = std::sin(a);
+  const bool upright = std::abs(sa) < 1e-9 && ca > 0;
+  const bool bold = (p.style & 1) != 0, italic = (p.style & 2) != 0, under = (p.style & 4) != 0;
+  auto put = [&](double u, double v) {   // u along the baseline, v downwards from it
+    if (italic) u += (-v) * 0.25;
+    if (upright) {
+      c.Plot(static_cast<int>(ax + u), static_cast<int>(ay + v));
+      return;
+    }
+    // y grows downwards: a turn anticlockwise on the screen
+    const double X = ax + u * ca + v * sa, Y = ay - u * sa + v * ca;
+    c.Plot(static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y)));
+  };
+  double x = start;
   for (unsigned char ch : p.text) {
-    if (ch >= 32 && ch <= 126) {
-      const unsigned char* g = kFont[ch - 32];
+    const unsigned char* g = ch >= 32 && ch <= 126 ? kFont[ch - 32] : Extra_Glyph(ch);
+    if (g) {
       for (int r = 0; r < 7; ++r)
-        for (int col = 0; col < 5; ++col)
-          if (g[r] & (0x10 >> col))
-            for (int yy = 0; yy < s; ++yy)
-              for (int xx = 0; xx < s; ++xx) c.Plot(x + col * s + xx, top + r * s + yy);
+        for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
+          bool on = col < 5 && (g[r] & (0x10 >> col));
+          if (bold && col > 0) on = on || (g[r] & (0x10 >> (col - 1)));
+          if (!on) continue;
+          for (int yy = 0; yy < s; ++yy)
+            for (int xx = 0; xx < s; ++xx) put(x + col * s + xx, (r - 7) * s + yy);
+        }
     }
     x += 6 * s;
+  }
+  if (under)
+    for (int u = 0; u < w; ++u)
+      for (int yy = 0; yy < s; ++yy) put(start + u, s + yy);
+}
+
+// The pixel offsets of a marker shape of half size r about its centre pixel.
+std::vector<std::pair<int, int>> Marker_Stamp(int marker, double r, bool filled) {
+  std::vector<std::pair<int, int>> out;
+  const int R = std::clamp(static_cast<int>(std::ceil(r)) + 1, 1, 200);
+  const int n = 2 * R + 1;
+  Image img;
+  img.width = img.height = n;
+  img.rgb.assign(std::size_t(n) * n * 3, 0);
+  Canvas cv(img);
+  Primitive ink;
+  ink.colour = 0xFFFFFF;
+  cv.Begin(ink);
+  const double c = R + 0.5;
+  std::vector<Point2> poly;
+  for (const Point2& q : Marker_Shape(marker, r)) poly.push_back({c + q.x, c + q.y});
+  if (marker == 226 || marker == 227) {
+    int step = 0;
+    for (std::size_t i = 0; i + 1 < poly.size(); i += 2) Thin_Line(cv, poly[i], poly[i + 1], 0, step);
+  } else if (filled) {
+    Fill_Polygon(cv, poly);
+    if (poly.empty() || r < 1) cv.Plot(R, R);
+  } else {
+    Polyline(cv, poly, 1, 0, true);
+  }
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (img.rgb[(std::size_t(y) * n + x) * 3]) out.push_back({x - R, y - R});
+  if (out.empty()) out.push_back({0, 0});
+  return out;
+}
+
+void Markers(Canvas& c, const Primitive& p) {
+  if (p.marker == 0) return;
+  const auto stamp = Marker_Stamp(p.marker, p.rx, p.filled);
+  for (const Point2& q : p.points) {
+    if (!Finite(q)) continue;
+    const int x = static_cast<int>(std::floor(q.x)), y = static_cast<int>(std::floor(q.y));
+    for (auto [dx, dy] : stamp) c.Plot(x + dx, y + dy);
   }
 }
 
@@ -276,6 +371,28 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
+std::vector<Point2> Marker_Shape(int marker, double r) {
+  std::vector<Point2> v;
+  if (!(r > 0) || !std::isfinite(r)) r = 0.5;
+  r = std::min(r, 200.0);
+  switch (marker) {
+    case Marker_Circle: {
+      const int n = std::clamp(static_cast<int>(r * 4), 12, 96);
+      for (int i = 0; i < n; ++i)
+        v.push_back({r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)});
+      break;
+    }
+    case Marker_Square: v = {{-r, -r}, {r, -r}, {r, r}, {-r, r}}; break;
+    case Marker_Triangle: v = {{0, -r}, {r, 0.8 * r}, {-r, 0.8 * r}}; break;
+    case Marker_Diamond: v = {{0, -r}, {r, 0}, {0, r}, {-r, 0}}; break;
+    case Marker_Triangle_Down: v = {{0, r}, {-r, -0.8 * r}, {r, -0.8 * r}}; break;
+    case Marker_Plus: v = {{-r, 0}, {r, 0}, {0, -r}, {0, r}}; break;
+    case Marker_Cross: v = {{-r, -r}, {r, r}, {-r, r}, {r, -r}}; break;
+    default: break;
+  }
+  return v;
+}
+
 std::uint32_t Image::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0;
   const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
@@ -287,12 +404,29 @@ Image Render(const Display_List& list) {
   img.width = std::clamp(list.width, 0, 16384);
   img.height = std::clamp(list.height, 0, 16384);
   img.rgb.resize(std::size_t(img.width) * img.height * 3);
-  for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
-    img.rgb[i] = (list.background >> 16) & 0xFF;
-    img.rgb[i + 1] = (list.background >> 8) & 0xFF;
-    img.rgb[i + 2] = list.background & 0xFF;
+  const bool covered = list.base && list.base_x <= 0 && list.base_y <= 0 &&
+                       list.base_x + list.base->width >= img.width && list.base_y + list.base->height >= img.height;
+  if (!covered) {
+    const std::uint8_t bg[3] = {std::uint8_t((list.background >> 16) & 0xFF), std::uint8_t((list.background >> 8) & 0xFF),
+                                std::uint8_t(list.background & 0xFF)};
+    for (std::size_t i = 0; i < img.rgb.size(); i += 3) {
+      img.rgb[i] = bg[0];
+      img.rgb[i + 1] = bg[1];
+      img.rgb[i + 2] = bg[2];
+    }
   }
   if (img.width == 0 || img.height == 0) return img;
+  if (list.base && list.base->rgb.size() == std::size_t(list.base->width) * list.base->height * 3) {
+    const Image& b = *list.base;
+    for (int y = 0; y < b.height; ++y) {
+      const int ty = y + list.base_y;
+      if (ty < 0 || ty >= img.height) continue;
+      const int x0 = std::max(0, list.base_x), x1 = std::min(img.width, list.base_x + b.width);
+      if (x1 <= x0) continue;
+      std::memcpy(&img.rgb[(std::size_t(ty) * img.width + x0) * 3],
+                  &b.rgb[(std::size_t(y) * b.width + (x0 - list.base_x)) * 3], std::size_t(x1 - x0) * 3);
+    }
+  }
   Canvas c(img);
   for (const Primitive& p : list.items) {
     c.Begin(p);
@@ -322,18 +456,28 @@ Image Render(const Display_List& list) {
       case Prim_Kind::Text:
         Text(c, p);
         break;
+      case Prim_Kind::Segments: {
+        int step = 0;
+        for (std::size_t i = 0; i + 1 < p.points.size(); i += 2) {
+          if (!Finite(p.points[i]) || !Finite(p.points[i + 1])) continue;
+          if (p.line_width <= 1.5) Thin_Line(c, p.points[i], p.points[i + 1], p.line_type, step);
+          else Polyline(c, {p.points[i], p.points[i + 1]}, p.line_width, p.line_type, false);
+        }
+        break;
+      }
+      case Prim_Kind::Markers:
+        Markers(c, p);
+        break;
     }
     c.End();
   }
   return img;
 }
 
-bool Write_PNG(const Image& image, std::string_view file) {
+std::string Encode_PNG(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != std::size_t(image.width) * image.height * 3) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+      image.rgb.size() != std::size_t(image.width) * image.height * 3)
+    return {};
   std::string raw;
   std::size_t row = std::size_t(image.width) * 3;
   raw.reserve((row + 1) * image.height);
@@ -344,10 +488,8 @@ bool Write_PNG(const Image& image, std::string_view file) {
   uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
   std::string z(zlen, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    Kit_Set_Error(Err_File);
-    return false;
-  }
+                static_cast<uLong>(raw.size()), 6) != Z_OK)
+    return {};
   z.resize(zlen);
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
@@ -361,11 +503,108 @@ bool Write_PNG(const Image& image, std::string_view file) {
   Chunk(out, "IHDR", ihdr);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", "");
-  if (!osys::Write_File_Atomically(file, out)) {
+  return out;
+}
+
+bool Write_PNG(const Image& image, std::string_view file) {
+  const std::string out = Encode_PNG(image);
+  if (out.empty() || !osys::Write_File_Atomically(file, out)) {
     Kit_Set_Error(Err_File);
     return false;
   }
   return true;
+}
+
+namespace {
+void Put_LE(std::string& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+bool Valid(const Image& image) {
+  return image.width > 0 && image.height > 0 && image.rgb.size() == std::size_t(image.width) * image.height * 3;
+}
+bool Save(std::string_view file, const std::string& bytes) {
+  if (!osys::Write_File_Atomically(file, bytes)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool Write_BMP(const Image& image, std::string_view file) {
+  if (!Valid(image)) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  const std::size_t row = (std::size_t(image.width) * 3 + 3) / 4 * 4;
+  const std::uint32_t data = static_cast<std::uint32_t>(row * image.height);
+  std::string out = "BM";
+  Put_LE(out, 54 + data, 4);
+  Put_LE(out, 0, 4);
+  Put_LE(out, 54, 4);
+  Put_LE(out, 40, 4);
+  Put_LE(out, static_cast<std::uint32_t>(image.width), 4);
+  Put_LE(out, static_cast<std::uint32_t>(image.height), 4);   // rows from the bottom
+  Put_LE(out, 1, 2);
+  Put_LE(out, 24, 2);
+  Put_LE(out, 0, 4);
+  Put_LE(out, data, 4);
+  Put_LE(out, 2835, 4);
+  Put_LE(out, 2835, 4);
+  Put_LE(out, 0, 4);
+  Put_LE(out, 0, 4);
+  for (int y = image.height - 1; y >= 0; --y) {
+    const std::uint8_t* p = &image.rgb[std::size_t(y) * image.width * 3];
+    for (int x = 0; x < image.width; ++x) {
+      out += static_cast<char>(p[3 * x + 2]);
+      out += static_cast<char>(p[3 * x + 1]);
+      out += static_cast<char>(p[3 * x]);
+    }
+    out.append(row - std::size_t(image.width) * 3, '\0');
+  }
+  return Save(file, out);
+}
+
+bool Write_PCX(const Image& image, std::string_view file) {
+  if (!Valid(image) || image.width > 65535 || image.height > 65535) {
+    Kit_Set_Error(Err_File);
+    return false;
+  }
+  const int bpl = (image.width + 1) / 2 * 2;   // bytes per plane line, even
+  std::string out;
+  out += '\x0A';   // manufacturer
+  out += '\x05';   // version
+  out += '\x01';   // run-length encoding
+  out += '\x08';   // bits per pixel and plane
+  Put_LE(out, 0, 2);
+  Put_LE(out, 0, 2);
+  Put_LE(out, static_cast<std::uint32_t>(image.width - 1), 2);
+  Put_LE(out, static_cast<std::uint32_t>(image.height - 1), 2);
+  Put_LE(out, 72, 2);
+  Put_LE(out, 72, 2);
+  out.append(48, '\0');   // 16-colour palette, unused
+  out += '\0';
+  out += '\x03';   // planes
+  Put_LE(out, static_cast<std::uint32_t>(bpl), 2);
+  Put_LE(out, 1, 2);
+  out.append(58, '\0');
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(bpl) * 3, 0);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        line[static_cast<std::size_t>(c * bpl + x)] = image.rgb[(std::size_t(y) * image.width + x) * 3 + c];
+    std::size_t i = 0;
+    while (i < line.size()) {   // runs never cross a plane line
+      const std::size_t plane_end = (i / bpl + 1) * bpl;
+      std::size_t j = i + 1;
+      while (j < plane_end && line[j] == line[i] && j - i < 63) ++j;
+      const std::size_t n = j - i;
+      if (n > 1 || line[i] >= 0xC0) out += static_cast<char>(0xC0 | n);
+      out += static_cast<char>(line[i]);
+      i = j;
+    }
+  }
+  return Save(file, out);
 }
 
 bool Write_JPEG(const Image& image, std::string_view file, int quality) {

@@ -44,12 +44,8 @@ std::string Anneal_Cost_Refusal(int pattern, int phase) {
   if (Integrated_Intensities()(phase, pattern).Itypdata == 2)
     return " Searches against flipping ratios are not available in this build";
   const int a = std::abs(ph.Jbt);
-  if (a == 4)
-    return " Rigid-body phases (Jbt 4) are not available to the searches in this build: phase refused";
-  if (a == 10 && ph.Isy == 2)
-    return " Phases given by a magnetic space group are not available to the searches in this build: phase refused";
-  if (!(ph.Jbt == 0 || ph.Jbt == 6 || a == 1 || a == 5 || a == 10))
-    return " The searches take phases of job code 0, 6, +-1, +-5 or +-10 only: phase refused";
+  if (!(ph.Jbt == 0 || ph.Jbt == 4 || a == 6 || a == 1 || a == 5 || a == 10))
+    return " The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only: phase refused";
   return {};
 }
 
@@ -59,6 +55,11 @@ void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset) {
   s.Phase = phase;
   s.Atom_Offset = atom_offset;
   Strf_Phase_From_Model(phase, pattern, s.View);
+  s.Rigid = Strf_Rigid_Phase{};
+  if (Pcr_Model_State().Phases[Z(phase)].Jbt == 4) {
+    s.Rigid.Base = s.View;
+    s.Rigid.Base.Form_Factor = nullptr;
+  }
   const int a = std::abs(Pcr_Model_State().Phases[Z(phase)].Jbt);
   if (a == 1 || a == 5 || a == 10) Strf_Mag_Phase_From_Model(phase, pattern, s.Magnetic);
   else s.Magnetic = Strf_Mag_Phase{};
@@ -143,7 +144,31 @@ double Magnetic_Sum(Anneal_Phase_Setup& s, const std::array<double, 3>& H, doubl
   return (1 - f) * m1 + f * m2;
 }
 
+Strf_Reflection Group_Reflection(int pattern, int i, const std::array<double, 3>& H, const std::array<int, 3>& hkl,
+                                 double ss, int ik) {
+  Strf_Reflection r;
+  r.Ipat = pattern;
+  r.Iref = i;
+  r.Hkl = H;
+  r.Hkl_Int = hkl;
+  r.Ss = ss;
+  r.Ihkl = ik;
+  return r;
+}
+
+bool Group_Phase(const Phase_Record& ph) { return (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6; }
+
 }  // namespace
+
+void Calc_Strf_Nuclear_Magnetic_Anneal(Strf_Phase_Model& m, const Strf_Reflection& r, double& nuclear, double& magnetic) {
+  const Reflection_Strf_Result res = Calc_Reflection_Strf(m, r, Strf_Road::Refinement, {}, false);
+  magnetic = res.Computed ? res.Magnetic_Part : 0.0;
+  nuclear = res.Computed ? res.fc2 - res.Magnetic_Part : 0.0;
+}
+
+void Calc_Strf_Modes_Magnetic_Anneal(Strf_Phase_Model& m, const Strf_Reflection& r, double& nuclear, double& magnetic) {
+  Calc_Strf_Nuclear_Magnetic_Anneal(m, r, nuclear, magnetic);
+}
 
 double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i, double& magnetic, bool& has_magnetic) {
   Anneal_Phase_Setup& s = Anneal_Setup();
@@ -167,6 +192,22 @@ double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i
   switch (ph.Jbt) {
     case 0: return Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
     case 6: return Calc_Strf_Modes_Anneal(s.View, pattern, last, i, phase, atom_offset, H, ss);
+    case -6: {
+      double nuclear = 0;
+      Calc_Strf_Modes_Magnetic_Anneal(s.Model, Group_Reflection(pattern, i, H, hkl, ss, ik), nuclear, magnetic);
+      has_magnetic = true;
+      return nuclear + magnetic;
+    }
+    case 4: {
+      const bool fixed = s.Rigid.Base.Irf == 3 || s.Rigid.Base.Irf == -4;
+      const Strf_Result r = Calc_Strf_Rigid_Body_Anneal(s.Rigid, H, ss, fixed ? a.ASFA(i, pattern) : 0.0,
+                                                        fixed ? a.BSFA(i, pattern) : 0.0);
+      if (!fixed) {
+        a.ASFA(i, pattern) = static_cast<float>(r.ASFA);
+        a.BSFA(i, pattern) = static_cast<float>(r.BSFA);
+      }
+      return r.fc2;
+    }
     case 1:
     case -1:
       has_magnetic = true;
@@ -179,6 +220,12 @@ double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i
       return magnetic;
     case 10:
     case -10: {
+      if (ph.Isy == 2) {
+        double nuclear = 0;
+        Calc_Strf_Nuclear_Magnetic_Anneal(s.Model, Group_Reflection(pattern, i, H, hkl, ss, ik), nuclear, magnetic);
+        has_magnetic = true;
+        return nuclear + magnetic;
+      }
       if (ik != 0) {
         has_magnetic = true;
         magnetic = Magnetic_Sum(s, H, ss, ik, ff, false);
@@ -208,6 +255,18 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   // 1. The intensity of every reflection of the range; the mode positions and the moments
   // are rebuilt once.
   Mode_Displaced_Positions(phase).Built = false;
+  // Phases of a magnetic space group or of magnetic modes take the refinement's views of the
+  // configuration.
+  if (Group_Phase(Pcr_Model_State().Phases[Z(phase)])) {
+    if (!s.Views) s.Views = std::make_shared<Strf_Phase_Views>();
+    Strf_Phase_Model_From_Model(phase, pattern, *s.Views, s.Model);
+    s.Views->Nuclear.Derivatives = false;
+    s.Views->Magnetic.Derivatives = false;
+    s.Views->Modes_Magnetic.Base.Derivatives = false;
+  }
+  // The groups of a rigid-body phase are placed again from the configuration's parameters.
+  if (Pcr_Model_State().Phases[Z(phase)].Jbt == 4)
+    Prepare_Rigid_Body_Phase(pattern, phase, static_cast<int>(s.Rigid.Base.Atoms.size()), atom_offset, s.Rigid, true);
   s.Twin_Mode = 'N';
   if (!s.Magnetic.Atoms.empty()) Refresh_Magnetic_View(s);
   for (int i = last; i >= first; --i) {

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "refine/anneal/search_strf.h"
 #include "refine/sfac/magnetic_structure_factor.h"
+#include "refine/rigid/rigid_structure_factor.h"
+#include "refine/run/model_strf.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
@@ -24,6 +27,11 @@ struct Anneal_Phase_Setup {
   int Pattern = 0, Phase = 0, Atom_Offset = 0;
   Strf_Phase View;                 // operators, centring, Irf, data kind, species
   Strf_Mag_Phase Magnetic;         // phases with moments: their magnetic view
+  Strf_Rigid_Phase Rigid;          // rigid-body phases: rebuilt at every evaluation
+  // Phases of a magnetic space group and of structural and magnetic modes: the views of the
+  // refinement, rebuilt at every evaluation (held apart: a record points into them).
+  std::shared_ptr<Strf_Phase_Views> Views;
+  Strf_Phase_Model Model;
   Metric_Coefficients G{};         // 1/d^2 coefficients (phase slots 6..11)
   float Lambda = 0;                // the phase's wavelength in the pattern
   int N_Par = 0;                   // refined parameters the phase carries
@@ -47,6 +55,12 @@ void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset);
 // moments are rebuilt from the model when the view's flag is clear; the cost clears it at
 // the start of every evaluation.
 double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i, double& magnetic, bool& has_magnetic);
+
+// The nuclear and the magnetic intensity of reflection r of a phase given by a magnetic space
+// group (|Jbt| 10, Isy 2), and of a phase of structural and magnetic modes (Jbt -6), from the
+// prepared views of the evaluation: the refinement's structure factors without derivatives.
+void Calc_Strf_Nuclear_Magnetic_Anneal(Strf_Phase_Model& m, const Strf_Reflection& r, double& nuclear, double& magnetic);
+void Calc_Strf_Modes_Magnetic_Anneal(Strf_Phase_Model& m, const Strf_Reflection& r, double& nuclear, double& magnetic);
 
 // Evaluates reflections last down to first of the prepared phase and returns the cost
 // against observed_sum (the sum the agreement factor divides by and the analytic scale

@@ -400,6 +400,7 @@ void Run_Simulated_Annealing(int pattern, int nre) {
   st.label = ipr == -1 || ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
   const std::string code = Run_File_Code();
   if (pcr::Pat(1).Ls2 == 6) Open_Search_File(Snl_Unit, code + ".snl");
+  Reset_Magnetic_Structure_Lines();   // each search's .snl starts with its own operators and labels
   Open_Search_File(Anl_Unit, code + ".anl");
   Open_Search_File(Cfg_Unit, code + ".cfg");
   Search_File_Line(Anl_Unit, "! Simulated Anneling Run from Rivano 2000");

@@ -91,7 +91,7 @@ void Open_Log(const Run_Codes& codes) {
 void Run_Loop(std::string control, std::string data, std::string ext) {
   Console_State& st = Console_Program_State();
   st.Sequential_Mode = 0;
-  st.Sequential_Run_Count = 0;
+  rivano::Sequential_File_Number() = 0;
   rivano::Pcr_Context().Sequential = false;
   char answer = 's';
   while (answer == 's' || answer == 'S') {

@@ -16,7 +16,6 @@ struct Console_State {
   bool Arguments_Given = false;
   int Sequential_Mode = 0;
   bool Sequential_Multi_Pattern = false;
-  int Sequential_Run_Count = 0;
   std::string Log_File;          // the log named on the command line, with ".log"
   bool Abnormal_Run = false;     // a run whose cycles ended abnormally (singular matrix, divergence)
 };

@@ -48,10 +48,20 @@ void Move_Slot_Rows_Down(Slot_Kind kind, int first_to, int n, int gap) {
   }
 }
 
-void Delete_Pattern(int k) {
+void Copy_Slot_Row(Slot_Kind kind, int to, int from) {
+  if (to < 1 || from < 1 || to == from) return;
+  for (const Registered_Table& t : Tables(kind)) {
+    const int last = t.slots == Slots_Of_Atom_Limit ? NATS.Value() : t.slots;
+    if (to <= last && from <= last) t.move(to, from);
+  }
+}
+
+bool Delete_Pattern(int k) {
   const int n = Dims().Dimension_Limits.Num_Patterns;
+  // The arrays first: when they cannot be made, the tables keep every pattern's row.
+  if (!Decrease_Patterns(k)) return false;
   if (k >= 1 && n > k) Move_Slot_Rows_Down(Slot_Kind::Pattern, k, n);
-  Decrease_Patterns(k);
+  return true;
 }
 
 Atom_Range Phase_Atoms(int k) {

@@ -1,7 +1,10 @@
 #include "refine/export/bond_valence_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "lib/cell/atom_report.h"
 #include "lib/cell/cell_io.h"
@@ -168,7 +171,16 @@ void Write_Bond_Valence_Gmx(int k) {
   int lcif = 0;
   if (rpa == -1 || rpa == -4 || rpa == -5) {
     lcif = Free_Unit();
-    if (!Open_Write(lcif, base + "_dis.cif")) lcif = 0;
+    if (!Open_Write(lcif, base + "_dis.cif")) {
+      lcif = 0;
+    } else {
+      // The geometry loops come without a block of their own: a data block named after the
+      // file makes the file a CIF that readers take.
+      std::string code = "data_" + std::string(ftext::Trim(base)) + "_dis";
+      for (char& ch : code)
+        if (!std::isgraph(static_cast<unsigned char>(ch))) ch = '_';
+      units::Write_Record(lcif, code);
+    }
   }
   for (const char* s : {"", "", "                      ==============================",
                         "                      ====== PROGRAM VALORAC ======",
@@ -233,8 +245,17 @@ void Write_Bond_Valence_Gmx(int k) {
       }
     }
   }
+  if (lcif > 0) {
+    units::Close(lcif);
+    // The distance calculation did not run: the CIF holds nothing, and is not left behind
+    // as if it were the geometry of the phase.
+    if (bvs && !bvs_ok) {
+      std::error_code ec;
+      std::filesystem::remove(base + "_dis.cif", ec);
+      units::Write_Record(lun, " => No distances calculated: " + base + "_dis.cif is not written");
+    }
+  }
   units::Close(lun);
-  if (lcif > 0) units::Close(lcif);
   if (bvs) gemlat::Deallocate_BVS_Atom_Set(set);
 }
 

@@ -276,9 +276,15 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
     std::string row;
     row.reserve(132);
     if (i <= 999999) {
-      char num[16];
-      std::snprintf(num, sizeof num, "%6d", i);
-      row = num;
+      // The point number right-justified in six columns (I6).
+      char num[6];
+      int v = i, d = 6;
+      std::memset(num, ' ', sizeof num);
+      do {
+        num[--d] = static_cast<char>('0' + v % 10);
+        v /= 10;
+      } while (v > 0 && d > 0);
+      row.assign(num, sizeof num);
     } else {
       row = "******";
     }
@@ -293,12 +299,13 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
     } else {
       Append_F_Field(row, Finite((x - zero) * 1000.0f), 11, 4);
     }
-    row = Pad(row, 20);
+    if (row.size() < 20) row.resize(20, ' ');
     row += v;
     row += ' ';
     Append_F_Field(row, Finite(pa.YC(i, n)), 18, 4);
     Append_F_Field(row, Finite(pa.BK(i, n)), 18, 4);
-    o(Pad(row, 132));
+    if (row.size() < 132) row.resize(132, ' ');
+    o(std::move(row));
     ++count;
   }
   o(fortio::Format("(A,I7)", "_pd_proc_number_of_points", count));

@@ -244,10 +244,12 @@ void Atom_Types(Cif_Out& o, const Phase_Context& c, std::array<bool, Max_Species
   }
   auto& tab = Scattering_Species_Table();
   const Scattering_Species_Pattern& sp = tab(c.n);
+  bool any = false;
   for (int i = c.first + 1; i <= c.first + c.nat; ++i) {
     const int s = tab.Scattering_Species[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c.n - 1)];
     if (s < 1 || s > Max_Species || listed[static_cast<std::size_t>(s)]) continue;
     listed[static_cast<std::size_t>(s)] = true;
+    any = true;
     const auto u = static_cast<std::size_t>(s - 1);
     const std::string name = ftext::Fixed(sp.Name[u], 4);
     if (!xrays) {
@@ -259,6 +261,9 @@ void Atom_Types(Cif_Out& o, const Phase_Context& c, std::array<bool, Max_Species
       o(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
     }
   }
+  // A phase without scattering species of its own (a purely magnetic phase, a phase
+  // without atoms) keeps the loop valid with one row of unknowns.
+  if (!any) o(xrays ? " ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?" : " ?  ?  ?");
   o.Blank();
   o.Eq();
   o.Blank();
@@ -269,7 +274,10 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   const auto& sg = ph.Space_Group;
   o(c.powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   o.Blank();
-  o("_symmetry_cell_setting                " + Rtrim(ftext::Adjustl(sg.CrystalSys)));
+  // A group built from magnetic operators may carry no crystal system: the item then
+  // gets the unknown value rather than none.
+  const std::string system = Rtrim(ftext::Adjustl(sg.CrystalSys));
+  o("_symmetry_cell_setting                " + (system.empty() ? std::string("?") : system));
   o("_symmetry_space_group_name_H-M       '" + Rtrim(ftext::Adjustl(sg.HM_Symbol)) + "'");
   o("_symmetry_space_group_name_Hall      '" + Rtrim(ftext::Adjustl(sg.Hall_Symbol)) + "'");
   o.Blank();
@@ -544,7 +552,10 @@ void Experiment_And_Refinement(Cif_Out& o, const Phase_Context& c) {
 void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
   Phase_Record& ph = Phase(c.p);
   auto& ap = Pcr_Model_State().Atom_Parameters;
-  const bool magnetic_phase = std::abs(ph.Jbt) == 10 || ph.Magnetic_Group_Given;
+  // The species of a magnetic atom is its form-factor name (MFE3): the element is read
+  // from it, also in a purely magnetic phase (|Jbt| 1 or 5), whose atoms are all magnetic.
+  const int ajbt = std::abs(ph.Jbt);
+  const bool magnetic_phase = ajbt == 10 || ajbt == 1 || ajbt == 5 || ph.Magnetic_Group_Given;
   const int multip = std::max(ph.Space_Group.Multiplicity, 1);
   const gemlat::Cell_Type cell = Cif_Cell(c.p, c.n);
 
@@ -588,6 +599,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }
+  // A phase without atoms (profile matching): one row of unknowns keeps the loop valid.
+  if (c.nat <= 0) o(" ?  ?  ?  ?  ?  ?  ?  ?");
   if (any_aniso) {
     o.Blank();
     o("loop_");

@@ -90,7 +90,13 @@ void Save_Last_Directory() {
 void Start_Run() {
   Gui_State& st = State();
   if (st.Run_Mode == 1) {
-    Show_Error("! The sequential mode is not available in this version of the program !");
+    // A series is a multi-pattern one when its line names one; a flag left by an earlier
+    // control file would run every number of the series, files or not.
+    st.Multi_Pattern_File = st.Sequential_Command_Line.find("multi_pattern") != std::string::npos;
+    Run_Sequential_Mode(st.Sequential_Command_Line);
+    Reset_Live_Plot();
+    kit::Show_Now();
+    Update_Run_Item();
     return;
   }
   for (const std::string& line : Banner_Lines(st.Os_Tag, st.Os_Flavour)) Sink().Screen_Line(line);
@@ -348,15 +354,16 @@ void Start_Up(const std::vector<std::string>& args) {
       if (std::getline(dir, line)) st.Working_Folder = With_Separator(Left(line), st.Path_Separator);
       st.Dir_File_Usable = true;
     } else {
-      st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+      st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
     }
   } else {
     st.Working_Folder = With_Separator(kit::IOsDirName(), st.Path_Separator);
-    st.Dir_File_Usable = Write_Last_Directory(st.Dir_File, "", "");
+    st.Dir_File_Usable = Open_Last_Directory(st.Dir_File);
   }
   if (!st.Working_Folder.empty()) kit::IOsDirChange(st.Working_Folder);
 
   kit::Kit_Init();
+  Forget_Plot_Window();
   Register_Resources();
   kit::Window_Spec main;
   main.title = "Rivano Program";
@@ -422,11 +429,21 @@ double Window_Fraction_From(std::string_view dim_text) {
 }
 
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code) {
+  const std::string text = std::string(ftext::Trim(folder)) + '\n' + std::string(ftext::Trim(code)) + '\n';
+  {
+    // A file that already holds the text is left as it is.
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      std::string old(text.size() + 1, '\0');
+      in.read(old.data(), static_cast<std::streamsize>(old.size()));
+      if (static_cast<std::size_t>(in.gcount()) == text.size() && old.compare(0, text.size(), text) == 0) return true;
+    }
+  }
   const std::string tmp = file + ".tmp~";
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return false;
-    out << ftext::Trim(folder) << '\n' << ftext::Trim(code) << '\n';
+    out << text;
     out.flush();
     if (!out) {
       out.close();
@@ -439,6 +456,13 @@ bool Write_Last_Directory(const std::string& file, std::string_view folder, std:
     return false;
   }
   return true;
+}
+
+bool Open_Last_Directory(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(file.c_str(), W_OK) == 0;
+  std::ofstream out(file, std::ios::trunc);
+  return static_cast<bool>(out);
 }
 
 bool Find_Data_File(std::string_view code, std::string& name, std::string& ext) {

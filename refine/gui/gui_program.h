@@ -21,6 +21,29 @@ enum : int {
   kMenuNormal = 40006,
   kMenuEditPcr = 40007,
 };
+// The options dialog of the sequential mode and its controls.
+enum : int {
+  kSequentialDialog = 101,
+  kSeqOk = 1,
+  kSeqCancel = 2,
+  kSeqSaveCalc = 1001,
+  kSeqBrowse = 1002,
+  kSeqDataGroup = 1006,
+  kSeqControlCode = 1007,
+  kSeqExtensionLabel = 1008,
+  kSeqDataCode = 1009,
+  kSeqControlGroup = 1010,
+  kSeqExtension = 1011,
+  kSeqFirstLabel = 1012,
+  kSeqLastLabel = 1013,
+  kSeqFirst = 1014,
+  kSeqLast = 1015,
+  kSeqOptionsGroup = 1016,
+  kSeqSavePrf = 1017,
+  kSeqSaveHkl = 1018,
+  kSeqSaveMic = 1019,
+  kSeqSaveDis = 1020,
+};
 void Register_Resources();
 
 // The program's state between its steps and runs.
@@ -61,7 +84,11 @@ double Window_Fraction_From(std::string_view dim_text);
 
 // Writes the last-directory file whole (folder on line 1, run code on line 2) through a
 // temporary file renamed over it; false when it cannot be written (the old file stays).
+// A file that already holds these two lines is left as it is.
 bool Write_Last_Directory(const std::string& file, std::string_view folder, std::string_view code);
+// The last-directory file at start: created empty when missing, otherwise kept as it is
+// until Run or Exit replace it; false when it cannot be written.
+bool Open_Last_Directory(const std::string& file);
 
 // The data-file search of a control file's code: the first existing file among code +
 // ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" gives the name and
@@ -92,6 +119,13 @@ std::string Unquote(std::string_view arg);
 
 // The banner of a normal run, as shown in the text window.
 std::vector<std::string> Banner_Lines(std::string_view os_tag, std::string_view os_flavour);
+
+// The program line of the banners: "**", the centred "PROGRAM Rivano (Version 6.00)", "**".
+std::string Program_Line();
+
+// The sequential mode: a blank line opens the options dialog, any other line is read as
+// the words after "seq" on the command line. Ends the program only on a malformed line.
+void Run_Sequential_Mode(std::string_view line);
 
 // The whole program after the backend is chosen; returns the exit status of a normal end
 // (0). Fatal conditions of a run end the process with a failure status through the stop box.

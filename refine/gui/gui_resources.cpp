@@ -1,4 +1,5 @@
-// The resources of the windowed refinement program: the main menu.
+// The resources of the windowed refinement program: the main menu and the options dialog
+// of the sequential mode.
 #include "platform/kit/kit.h"
 #include "refine/gui/gui_program.h"
 
@@ -21,6 +22,32 @@ void Register_Resources() {
        }},
   };
   kit::Register_Menus(menus);
+  static const kit::Dialog_Resource dialogs[] = {
+      {.id = kSequentialDialog,
+       .caption = "Rivano Sequential Options",
+       .rows = {
+           {.id = kSeqControlGroup, .kind = kit::Ctl_Group_Box, .caption = "Starting PCR File"},
+           {.id = kSeqControlCode, .kind = kit::Ctl_Edit},
+           {.id = kSeqBrowse, .kind = kit::Ctl_Push_Button, .caption = "Browse"},
+           {.id = kSeqDataGroup, .kind = kit::Ctl_Group_Box, .caption = "Data File Code"},
+           {.id = kSeqDataCode, .kind = kit::Ctl_Edit},
+           {.id = kSeqExtensionLabel, .kind = kit::Ctl_Label, .caption = "Extension:"},
+           {.id = kSeqExtension, .kind = kit::Ctl_Edit},
+           {.id = kSeqFirstLabel, .kind = kit::Ctl_Label, .caption = "First:"},
+           {.id = kSeqFirst, .kind = kit::Ctl_Integer_Spinner, .lo = -99999999, .hi = 999999999},
+           {.id = kSeqLastLabel, .kind = kit::Ctl_Label, .caption = "Last:"},
+           {.id = kSeqLast, .kind = kit::Ctl_Integer_Spinner, .lo = -99999999, .hi = 999999999},
+           {.id = kSeqOptionsGroup, .kind = kit::Ctl_Group_Box, .caption = "Options"},
+           {.id = kSeqSavePrf, .kind = kit::Ctl_Check_Box, .caption = "Save PRF files"},
+           {.id = kSeqSaveHkl, .kind = kit::Ctl_Check_Box, .caption = "Save HKL files of each phase"},
+           {.id = kSeqSaveMic, .kind = kit::Ctl_Check_Box, .caption = "Save MIC/STR/SIZ files of each phase"},
+           {.id = kSeqSaveDis, .kind = kit::Ctl_Check_Box, .caption = "Save DIS files of each phase"},
+           {.id = kSeqSaveCalc, .kind = kit::Ctl_Check_Box, .caption = "Save CALC files"},
+           {.id = kSeqOk, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+           {.id = kSeqCancel, .kind = kit::Ctl_Push_Button, .caption = "Cancel"},
+       }},
+  };
+  kit::Register_Dialogs(dialogs);
 }
 
 }  // namespace rivanow

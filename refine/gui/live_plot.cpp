@@ -1,15 +1,21 @@
 #include "refine/gui/live_plot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
 #include "refine/output/profile_file.h"
+#include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/pattern_statistics.h"
 
@@ -21,8 +27,21 @@ struct Plot_State {
   int bitmap = 0;
   bool ready = false;   // the range has been set up once
   bool reset = false;   // the next use sets it up again
+  // The drawing between cycles: the first picture of a run is drawn at once, a later one
+  // when the time since the last picture is at least kDrawShare times what that picture
+  // took; a cycle's picture left out is drawn when the run ends.
+  bool drawn_in_run = false;
+  bool pending = false;
+  int pending_cycle = 0;
+  std::chrono::steady_clock::time_point last_end{};
+  double last_cost = 0;   // seconds
+  std::function<void(int)> observer;
   Plot_Data data;
   Plot_Range range;
+  // Work arrays of a drawing, kept from one cycle to the next.
+  std::vector<std::uint32_t> index;
+  std::vector<double> xg, px, py;
+  std::vector<int> column, rows;
 };
 Plot_State& P() {
   static Plot_State s;
@@ -31,6 +50,20 @@ Plot_State& P() {
 
 // Plot area of the window (fractions) and the plot units inside it.
 constexpr double kLo = 0.15, kHi = 0.85;
+// The pictures between cycles take at most about a fiftieth of the run's time.
+constexpr double kDrawShare = 49.0;
+
+// Draws the picture of the data kept and tells the observer.
+void Draw_Kept(int cycle) {
+  Plot_State& s = P();
+  const auto start = std::chrono::steady_clock::now();
+  Draw_Plot(s.data, s.range);
+  s.last_end = std::chrono::steady_clock::now();
+  s.last_cost = std::chrono::duration<double>(s.last_end - start).count();
+  s.drawn_in_run = true;
+  s.pending = false;
+  if (s.observer) s.observer(cycle);
+}
 
 void Plot_Units_Of(const Plot_Range& r, double& x1, double& y1, double& x2, double& y2) {
   x1 = r.Xmin;
@@ -63,16 +96,41 @@ void Put_Bitmap() {
 }  // namespace
 
 int Plot_Window() { return P().window; }
+void Forget_Plot_Window() {
+  P().window = -1;
+  P().bitmap = 0;
+}
 int Plot_Bitmap() { return P().bitmap; }
 bool Plot_Exists() { return P().window >= 0 && kit::Window_Exists(P().window); }
 const Plot_Data& Last_Plot_Data() { return P().data; }
 const Plot_Range& Current_Plot_Range() { return P().range; }
-void Reset_Live_Plot() { P().reset = true; }
+void Reset_Live_Plot() {
+  Finish_Live_Plot();
+  P().reset = true;
+  P().drawn_in_run = false;
+}
+
+void Finish_Live_Plot() {
+  Plot_State& s = P();
+  if (s.pending && !s.data.X.empty()) Draw_Kept(s.pending_cycle);
+  s.pending = false;
+}
+
+void Set_Live_Plot_Observer(std::function<void(int cycle)> observer) { P().observer = std::move(observer); }
 
 Plot_Range Locate_Plot_Range(const Plot_Data& d) {
   Plot_Range r;
   const std::size_t n = std::min({d.X.size(), d.Yobs.size()});
   if (n == 0) return r;
+  if (d.Integrated) {
+    const auto [lo, hi] = std::minmax_element(d.X.begin(), d.X.begin() + static_cast<std::ptrdiff_t>(n));
+    r.Xmin = *lo - 0.02f;
+    r.Xmax = *hi + 0.02f;
+    r.Ymin = 0;
+    r.Ymax = std::max(-1e10f, *std::max_element(d.Yobs.begin(), d.Yobs.begin() + static_cast<std::ptrdiff_t>(n)));
+    r.Margin = r.Ymax > r.Ymin ? 0.08f * (r.Ymax - r.Ymin) : 1.0f;
+    return r;
+  }
   float xmin = 1e10f, xmax = -1e10f, ymin = 1e10f, ymax = -1e10f;
   for (std::size_t i = 0; i < n; ++i) {
     const float x = d.X[i];
@@ -126,136 +184,254 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   int w = 0, h = 0;
   kit::Target_Size(kit::Target_Window, s.window, w, h);
   if (w <= 0 || h <= 0) return;
-  if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
-  kit::WBitmapCreate(s.bitmap, w, h);
+  // A bitmap of the window's size is drawn afresh; another size needs a new one.
+  int bw = 0, bh = 0;
+  if (s.bitmap > 0) kit::Target_Size(kit::Target_Bitmap, s.bitmap, bw, bh);
+  if (bw != w || bh != h) {
+    if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
+    kit::WBitmapCreate(s.bitmap, w, h);
+  }
   if (s.bitmap <= 0) return;
-  kit::IGrSelect(kit::Target_Bitmap, s.bitmap);
-  kit::IGrBackground(0xFFFFFF);
-  kit::IGrClear();
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1, 1);
-  double ux1, uy1, ux2, uy2;
-  Plot_Units_Of(r, ux1, uy1, ux2, uy2);
-  const double sx = (kHi - kLo) / (ux2 - ux1), sy = (kHi - kLo) / (uy2 - uy1);
-  auto gx = [&](double x) { return kLo + (x - ux1) * sx; };
-  auto gy = [&](double y) { return kLo + (y - uy1) * sy; };
-  const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
-  auto inside = [&](float x) { return x >= r.Xmin && x <= r.Xmax; };
-  // Observed points as small squares, the calculated line, the difference below.
-  kit::IGrColourN(255);   // red
-  const double dx = 1.5 / w, dy = 1.5 / h;
-  // A marker on the pixel of the marker before it would draw the same square again.
-  long last_px = -1, last_py = -1;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!inside(s.data.X[i])) continue;
-    const double x = gx(s.data.X[i]);
-    const double y = std::clamp(gy(s.data.Yobs[i]), kLo, kHi);
-    const long ix = std::lround(x * w), iy = std::lround(y * h);
-    if (ix == last_px && iy == last_py) continue;
-    last_px = ix;
-    last_py = iy;
-    kit::IGrRectangle(x - dx, y - dy, x + dx, y + dy);
-  }
-  std::vector<double> px, pc, pd;
-  px.reserve(n);
-  pc.reserve(n);
-  pd.reserve(n);
-  const double base = r.Ymin - 2.0 * r.Margin;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!inside(s.data.X[i])) continue;
-    px.push_back(gx(s.data.X[i]));
-    pc.push_back(std::clamp(gy(s.data.Ycalc[i]), kLo, kHi));
-    pd.push_back(std::clamp(gy(s.data.Yobs[i] - s.data.Ycalc[i] + base), kLo, kHi));
-  }
-  if (px.size() >= 2) {
+  // The picture is drawn into the bitmap, the saved picture that an expose puts back, and
+  // the same into the window, where the kit shows it whole when the window is painted
+  // next (between two cycles, or in the menu loop): putting the bitmap would turn it into
+  // pixels at every cycle.
+  const int was = kit::Current_Window();
+  const auto paint = [&](int target, int id) {
+    kit::IGrSelect(target, id);
+    kit::IGrBackground(0xFFFFFF);
+    kit::IGrClear();
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 1, 1);
+    double ux1, uy1, ux2, uy2;
+    Plot_Units_Of(r, ux1, uy1, ux2, uy2);
+    kit::IPgArea(kLo, kLo, kHi, kHi);
+    kit::IPgScale(kit::Scale_Linear, kit::Scale_Linear);
+    kit::IPgUnits(ux1, uy1, ux2, uy2);
+    // The small font sets the size of the markers.
+    kit::WGrTextFont(0, 0, 0.004, 0.005);
+    const std::size_t n = std::min({s.data.X.size(), s.data.Yobs.size(), s.data.Ycalc.size()});
+    const double base = r.Ymin - 2.0 * r.Margin;
+    // The points inside the x range and their pixel column, once for every curve.
+    std::vector<std::uint32_t>& idx = s.index;
+    std::vector<double>& xs = s.xg;
+    std::vector<int>& col = s.column;
+    idx.clear();
+    xs.clear();
+    col.clear();
+    const double cx = (kHi - kLo) * w / (ux2 - ux1), c0 = kLo * w;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float x = s.data.X[i];
+      if (!(x >= r.Xmin && x <= r.Xmax)) continue;
+      idx.push_back(static_cast<std::uint32_t>(i));
+      xs.push_back(x);
+      col.push_back(static_cast<int>(c0 + (x - ux1) * cx + 0.5));
+    }
+    const std::size_t m = idx.size();
+    std::vector<double>& px = s.px;
+    std::vector<double>& py = s.py;
+    // A data set drawn as markers: the points in plot units. Of the points of one pixel
+    // column only one per pixel row is given (the others would draw the same marker again).
+    const double ry = (kHi - kLo) * h / (uy2 - uy1);
+    std::vector<int>& rows = s.rows;
+    auto markers = [&](int colour, auto value) {
+      px.clear();
+      py.clear();
+      int column = -1 << 30;
+      for (std::size_t k = 0; k < m; ++k) {
+        const double v = value(idx[k]);
+        const int row = static_cast<int>(std::floor((v - uy1) * ry + 0.5));
+        if (col[k] != column) {
+          column = col[k];
+          rows.clear();
+        } else if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+          continue;
+        }
+        rows.push_back(row);
+        px.push_back(xs[k]);
+        py.push_back(v);
+      }
+      kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(px.size()));
+      kit::IPgStyle(1, -1, kit::Fill_Solid, colour, colour);
+      kit::IPgMarker(1, kit::Marker_Square);
+      kit::IPgXYPairs(px, py, 1);
+    };
+    // A data set drawn as a line. Of the points that fall into one pixel column it keeps the
+    // first, the lowest, the highest and the last, in their order: the line covers the same
+    // pixels with a fraction of the points (a long pattern has many points per column).
+    auto line = [&](int colour, auto value) {
+      px.clear();
+      py.clear();
+      std::size_t k = 0;
+      while (k < m) {
+        std::size_t e = k + 1;
+        while (e < m && col[e] == col[k]) ++e;
+        if (e - k <= 4) {
+          for (std::size_t j = k; j < e; ++j) {
+            px.push_back(xs[j]);
+            py.push_back(value(idx[j]));
+          }
+        } else {
+          std::size_t lo = k, hi = k;
+          double ylo = value(idx[k]), yhi = ylo;
+          for (std::size_t j = k + 1; j < e; ++j) {
+            const double v = value(idx[j]);
+            if (v < ylo) {
+              ylo = v;
+              lo = j;
+            }
+            if (v > yhi) {
+              yhi = v;
+              hi = j;
+            }
+          }
+          const std::size_t keep[4] = {k, std::min(lo, hi), std::max(lo, hi), e - 1};
+          for (int q = 0; q < 4; ++q) {
+            if (q > 0 && keep[q] == keep[q - 1]) continue;
+            px.push_back(xs[keep[q]]);
+            py.push_back(value(idx[keep[q]]));
+          }
+        }
+        k = e;
+      }
+      kit::IPgNewPlot(kit::Pg_Line, 1, static_cast<int>(px.size()));
+      kit::IPgStyle(1, 0, kit::Fill_Outline, colour, colour);
+      kit::IPgMarker(1, kit::Marker_None);
+      kit::IPgXYPairs(px, py, 1);
+    };
+    const auto obs = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i]); };
+    const auto calc = [&](std::size_t i) { return static_cast<double>(s.data.Ycalc[i]); };
+    const auto diff = [&](std::size_t i) { return static_cast<double>(s.data.Yobs[i] - s.data.Ycalc[i]) + base; };
+    // Observed points in red; the calculated profile in black and the difference below it in
+    // blue (markers too for integrated intensities).
+    markers(255, obs);
+    if (s.data.Integrated) {
+      markers(0, calc);
+      markers(0xFF0000, diff);
+    } else {
+      line(0, calc);
+      line(0xFF0000, diff);
+    }
+    // One row of ticks per phase, below the pattern.
+    const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
+    kit::IGrColourN(32768);
+    for (const Plot_Data::Tick& t : s.data.Ticks) {
+      if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
+      kit::IPgJoin(t.Position, r.Ymin - t.Phase * unit, t.Position, r.Ymin - (t.Phase + 2) * unit);
+    }
+    // Excluded regions blanked over the whole height of the plot.
+    kit::IGrColourN(0xFFFFFF);
+    kit::IGrFillPattern(kit::Fill_Solid);
+    for (const auto& e : s.data.Excluded) {
+      const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
+      if (!(hi > lo)) continue;
+      double gx1, gy1, gx2, gy2;
+      kit::Plot_To_Units(lo, uy1, gx1, gy1);
+      kit::Plot_To_Units(hi, uy2, gx2, gy2);
+      kit::IGrRectangle(gx1, gy1, gx2, gy2);
+    }
+    kit::IGrFillPattern(kit::Fill_Outline);
+    // Axes with ticks and numbers (the x axis at the foot of the plot), titles and caption.
+    // The kit's characters of the titles' size (0.0133 by 0.04 of the area) leave the y
+    // title no room beside the numbers in a window of the plot's size: three quarters of it.
     kit::IGrColourN(0);
-    kit::IGrPolyLine(px, pc);
-    kit::IGrColourN(0xFF0000);   // blue
-    kit::IGrPolyLine(px, pd);
+    kit::WGrTextFont(0, 0, 0.01, 0.03);
+    kit::IPgXAxisAt(uy1);
+    kit::IPgXScale("TN");
+    kit::IPgYScale("TN");
+    kit::IPgXLabel(s.data.X_Title, 'R');
+    kit::IPgYLabel(s.data.Y_Title, "C9");
+    kit::IPgTitle(s.data.Caption, 'R');
+  };
+  paint(kit::Target_Bitmap, s.bitmap);
+  kit::WindowSelect(s.window);
+  paint(kit::Target_Window, s.window);
+  kit::WindowSelect(was);
+}
+
+int Live_Plot_Pattern() {
+  const auto& head = rivano::Pcr_Model_State().Head;
+  return std::clamp(rivano::Restraints_Tail().Tail.Plot_Pattern, 1, std::clamp(head.NPATT, 1, rivano::lim::NPATT));
+}
+
+Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in) {
+  Plot_Data d;
+  d.X = std::move(p.X);
+  d.Yobs = std::move(p.Yobs);
+  d.Ycalc = std::move(p.Ycal);
+  d.Integrated = (in.Cry > 0 || in.Integrated_Pattern) && in.Ipr >= 0;
+  // Between cycles the calculated array holds the Bragg part only; the picture shows it
+  // with the background (none for integrated data), and every redraw reuses the picture's
+  // own data, whatever the end of the run does to the arrays.
+  const bool no_background = d.Integrated || (in.Ipr < 0 && in.Cry != 0);
+  if (!no_background)
+    for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
+  d.Phases = static_cast<int>(p.Phases.size());
+  if (!d.Integrated) {
+    d.Excluded = p.Excluded;
+    d.Range_Min = std::min(p.Thmin, p.Thmax);
+    d.Range_Max = std::max(p.Thmin, p.Thmax);
   }
-  // One row of ticks per phase.
-  const double unit = r.Margin / std::max(s.data.Phases + 1, 4);
-  kit::IGrColourN(32768);
-  for (const Plot_Data::Tick& t : s.data.Ticks) {
-    if (!(t.Position > r.Xmin && t.Position < r.Xmax)) continue;
-    kit::IGrJoin(gx(t.Position), gy(r.Ymin - t.Phase * unit), gx(t.Position), gy(r.Ymin - (t.Phase + 2) * unit));
+  if (!(in.Ipr < 0 && in.Cry != 0)) {
+    d.Ticks.reserve(p.Refl.size());
+    for (const rivano::Profile_Reflection& refl : p.Refl) {
+      int h = 0, k = 0, l = 0, type = 0, phase = 1;
+      rivano::Unpack_Profile_Code(refl.Code, h, k, l, type, phase);
+      d.Ticks.push_back({rivano::Profile_Tick_Position(p, refl), std::max(phase, 1)});
+    }
   }
-  // Excluded regions blanked.
-  kit::IGrColourN(0xFFFFFF);
-  kit::IGrFillPattern(kit::Fill_Solid);
-  for (const auto& e : s.data.Excluded) {
-    const double lo = std::max<double>(r.Xmin, e[0]), hi = std::min<double>(r.Xmax, e[1]);
-    if (hi > lo) kit::IGrRectangle(gx(lo), kLo, gx(hi), kHi);
+  if (d.Integrated) {
+    d.X_Title = "sin(Theta)/Lambda";
+  } else if (p.Uni == 1) {
+    d.X_Title = "TOF (usec)";
+  } else if (p.Uni == 2) {
+    d.X_Title = "Energy (KeV)";
+    d.Y_Title = " ";
   }
-  kit::IGrFillPattern(kit::Fill_Outline);
-  // Frame, numbered ticks at both ends of each axis, titles and caption.
-  kit::IGrColourN(0);
-  kit::IGrRectangle(kLo, kLo, kHi, kHi);
-  kit::WGrTextFont(0, 0, 0.0133, 0.04);
-  kit::IGrCharJustify(kit::Justify_Centre);
-  for (int k = 0; k <= 4; ++k) {
-    const double x = r.Xmin + k * (r.Xmax - r.Xmin) / 4.0;
-    kit::IGrJoin(gx(x), kLo, gx(x), kLo - 0.01);
-    kit::IGrCharOut(gx(x), kLo - 0.05, kit::Real_To_String(x, "(F10.2)").substr(0));
-  }
-  kit::IGrCharJustify(kit::Justify_Right);
-  for (int k = 0; k <= 4; ++k) {
-    const double y = r.Ymin + k * (r.Ymax - r.Ymin) / 4.0;
-    kit::IGrJoin(kLo, gy(y), kLo - 0.01, gy(y));
-    kit::IGrCharOut(kLo - 0.015, gy(y), std::string(ftext::Trim(kit::Real_To_String(y, "(F12.0)"))));
-  }
-  kit::IGrCharOut(kHi, kLo - 0.1, s.data.X_Title);
-  kit::IGrCharJustify(kit::Justify_Left);
-  kit::IGrCharOut(0.01, kHi + 0.02, s.data.Y_Title);
-  kit::IGrCharJustify(kit::Justify_Right);
-  kit::IGrCharOut(kHi, kHi + 0.1, s.data.Caption);
-  Put_Bitmap();
+  if (in.Cry == 3)
+    d.Caption = std::string(ftext::Trim("Function evaluations: " + fortio::Format("(I10)", in.Cycle) +
+                                        std::string(11, ' ') + in.Data_File));
+  else
+    d.Caption = Cycle_Caption(in.Cycle, in.Chi2, in.Temperature, in.Data_File);
+  return d;
 }
 
 void Update_Live_Plot(int cycle) {
   Plot_State& s = P();
-  const int n = 1;
+  const int n = Live_Plot_Pattern();
   const auto& head = rivano::Pcr_Model_State().Head;
   const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
   int nref = 0;
-  for (int k = 1; k <= nph; ++k)
-    nref += std::max(rivano::Reflection_Count()(k, n), 0);
-  const rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
-  Plot_Data d;
-  d.X = p.X;
-  d.Yobs = p.Yobs;
-  // Between cycles the calculated array holds the Bragg part only; the picture shows it
-  // with the background, and every redraw reuses the picture's own data.
-  d.Ycalc = p.Ycal;
-  for (std::size_t i = 0; i < d.Ycalc.size() && i < p.Back.size(); ++i) d.Ycalc[i] += p.Back[i];
-  d.Phases = static_cast<int>(p.Phases.size());
-  d.Excluded = p.Excluded;
-  d.Range_Min = std::min(p.Thmin, p.Thmax);
-  d.Range_Max = std::max(p.Thmin, p.Thmax);
-  for (const rivano::Profile_Reflection& refl : p.Refl) {
-    int h = 0, k = 0, l = 0, type = 0, phase = 1;
-    rivano::Unpack_Profile_Code(refl.Code, h, k, l, type, phase);
-    d.Ticks.push_back({refl.Position + p.Zero, std::max(phase, 1)});
-  }
-  const int uni = head.Pat[0].Uni;   // abscissa kind
-  if (uni == 1) d.X_Title = "TOF (usec)";
-  else if (uni == 2) {
-    d.X_Title = "Energy (KeV)";
-    d.Y_Title = " ";
-  }
-  const auto& files = head.Files[0];
-  std::string data_file = std::string(ftext::Trim(files.Data_Name));
+  for (int k = 1; k <= nph; ++k) nref += std::max(rivano::Reflection_Count()(k, n), 0);
+  rivano::Profile_Pattern p = rivano::Gather_Profile_Pattern(n, nref, true);
+  Live_Plot_Inputs in;
+  in.Cycle = cycle;
+  in.Cry = head.Cry;
+  in.Ipr = head.Pat[static_cast<std::size_t>(n - 1)].Ipr;
+  in.Integrated_Pattern = head.Pat[static_cast<std::size_t>(n - 1)].Int;
+  in.Temperature = rivano::Pattern_Readers()(n).TSAMP;
+  in.Chi2 = rivano::Pattern_Stats(n).A.Chi2;
+  const auto& files = head.Files[static_cast<std::size_t>(n - 1)];
+  const std::string data_file = std::string(ftext::Trim(files.Data_Name));
   std::string ext(ftext::Trim(files.Data_Ext));
   // A pattern named without an extension is read from its .dat file.
   if (ext.empty() && !data_file.empty()) ext = ".dat";
-  d.Caption = Cycle_Caption(cycle, rivano::Pattern_Stats(n).A.Chi2, p.Temperature, data_file + ext);
+  in.Data_File = data_file + ext;
+  Plot_Data d = Live_Plot_Data_Of(std::move(p), in);
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;
     s.reset = false;
   }
   s.data = std::move(d);
-  if (cycle >= 1 && !s.data.X.empty()) Draw_Plot(s.data, s.range);
+  if (cycle < 1 || s.data.X.empty()) return;
+  const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.last_end).count();
+  if (!s.drawn_in_run || since >= kDrawShare * s.last_cost) {
+    Draw_Kept(cycle);
+  } else {
+    s.pending = true;
+    s.pending_cycle = cycle;
+  }
 }
 
 void Zoom_Plot(double gx1, double gy1, double gx2, double gy2) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "refine/output/profile_file.h"
 
 namespace rivanow {
 
@@ -23,7 +26,24 @@ struct Plot_Data {
   float Range_Min = -1e10f, Range_Max = 1e10f;  // refinement range
   std::string X_Title = "2Theta", Y_Title = "Intensity (arb. units)";
   std::string Caption;
+  // Integrated intensities: the calculated values are markers like the observed ones, and
+  // the range is the points' own with 0.02 either side, from 0 up.
+  bool Integrated = false;
 };
+
+// What the run tells the picture besides the pattern's arrays.
+struct Live_Plot_Inputs {
+  int Cycle = 0;           // cycle, or function evaluations of the annealing
+  int Cry = 0;             // the run's method (3 simulated annealing)
+  int Ipr = 0;             // the plotted pattern's output flag
+  bool Integrated_Pattern = false;
+  float Temperature = 0;   // the plotted pattern's sample temperature
+  float Chi2 = 0;          // chi-square of all points of the plotted pattern
+  std::string Data_File;   // name and extension
+};
+// The picture's data from a gathered pattern (its calculated array as the cycles leave it:
+// the Bragg part, with the background in p.Back).
+Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in);
 
 // The plotted x and y range and the y margin m (the difference curve and the ticks use
 // the three margins below the y minimum).
@@ -43,6 +63,8 @@ std::string Cycle_Caption(int cycle, float chi2, float temperature, const std::s
 
 // The plot window (a child of the main window, opened at its first use) and its bitmap.
 int Plot_Window();
+// After the kit has been started afresh: the plot window and its bitmap are gone.
+void Forget_Plot_Window();
 int Plot_Bitmap();
 bool Plot_Exists();
 
@@ -50,11 +72,22 @@ bool Plot_Exists();
 // into the window.
 void Draw_Plot(const Plot_Data& data, const Plot_Range& range);
 
+// The pattern the live plot shows: the control file's plot pattern, within the patterns.
+int Live_Plot_Pattern();
+
 // The cycle hook: the first call of the program and the first after each run set the range
 // up for the run's pattern; a count of 1 or more draws the pattern as the cycle left it.
+// The first picture of a run is drawn at once; later ones are drawn when the time since
+// the last picture is at least 49 times what it took to draw (so that the pictures take
+// about a fiftieth of the run at most), and the last cycle's picture, when it was left
+// out, is drawn when the run ends (Finish_Live_Plot).
 void Update_Live_Plot(int cycle);
-// The next run sets its range up afresh.
+// Draws the picture of the last cycle when it was left out.
+void Finish_Live_Plot();
+// At the end of a run: the last cycle's picture, and the next run sets its range up afresh.
 void Reset_Live_Plot();
+// Tests: called with the cycle after every picture the cycles draw.
+void Set_Live_Plot_Observer(std::function<void(int cycle)> observer);
 
 // The main window's mouse: zoom to a rectangle (window graphics units), back to the whole
 // pattern, a redraw (resize), and the repaint of the saved picture (expose). Each uses the

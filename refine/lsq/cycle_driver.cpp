@@ -11,6 +11,8 @@
 #include "refine/base/message_sink.h"
 #include "refine/lsq/parallel_passes.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/sxtal/laue_intensities.h"
+#include "refine/sxtal/laue_r_factors.h"
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/profile/peak_shapes.h"
@@ -314,13 +316,38 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
 
 namespace {
 
+// The phases of an integrated-intensity pattern that the intensity pass evaluates: |Irf| 4
+// and contributing to it (every phase in a simulation).
+bool Intensity_Phase(const Pcr_Model& pm, int p, int n) {
+  const Phase_Record& ph = pm.Phases[static_cast<std::size_t>(p - 1)];
+  if (pm.Head.Cry == 4) return true;
+  return std::abs(ph.Irf[static_cast<std::size_t>(n - 1)]) == 4 &&
+         ph.Phase_Contribution[static_cast<std::size_t>(n - 1)] != 0;
+}
+
+// W_PAT times the Chi2 of every phase of an integrated-intensity pattern, as its last
+// evaluation left them.
+float Integrated_Chi2(const Cycle_Pattern& p) {
+  const Pcr_Model& pm = Pcr_Model_State();
+  float sum = 0.0f;
+  for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
+    if (Intensity_Phase(pm, q, p.Number)) sum += Sc_Chi2_Intens(q, p.Number);
+  return p.W_PAT * sum;
+}
+
 float Global_Chi2(Cycle_Model& m, Cycle_Outcome& out, int cycle, int end_code) {
   float chi2 = 0.0f;
   out.Weighted_Residual_Total = 0.0;
   const int per = m.NPATT > 0 ? m.npar / m.NPATT : m.npar;
   for (Cycle_Pattern& p : *m.Patterns) {
     if (!p.Refined) continue;
-    if (m.Pattern_Agreement && !p.Integrated) m.Pattern_Agreement(p, cycle, end_code);
+    if (p.Integrated) {
+      // The intensity pass weighted its observations with W_PAT already.
+      chi2 += Integrated_Chi2(p);
+      out.Weighted_Residual_Total += p.S;
+      continue;
+    }
+    if (m.Pattern_Agreement) m.Pattern_Agreement(p, cycle, end_code);
     int dof = p.Npts_Bragg - per;
     if (dof <= 0) {
       const std::string line = fortio::Format(
@@ -345,10 +372,35 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
   const int per = NPATT > 0 ? npar / NPATT : npar;
   for (const Cycle_Pattern& p : patterns) {
     if (!p.Refined) continue;
+    if (p.Integrated) {
+      chi2 += Integrated_Chi2(p);
+      continue;
+    }
     const int dof = std::max(p.Npts_Bragg - per, 1);
     chi2 += p.W_PAT * static_cast<float>(p.S) / static_cast<float>(dof);
   }
   return chi2;
+}
+
+bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle) {
+  const bool laue = p.Uni == 10;
+  const Sc_Intensity_Pass r = laue ? (p.Twinned ? Calc_Laue_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                                : Calc_Laue_Intensities(p.Number, npar, ne, threads, cycle))
+                              : (p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, ne, threads, cycle)
+                                           : Calc_Sc_Intensities(p.Number, npar, ne, threads, cycle));
+  if (r.Stopped) return false;
+  p.S = r.Weighted_Residual;
+  p.Npts_Bragg = r.Used;
+  // The phases' agreement of this pass; their Chi2 rescales the next pass's variances.
+  const Pcr_Model& pm = Pcr_Model_State();
+  for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
+    if (Intensity_Phase(pm, q, p.Number)) {
+      if (laue)
+        Calc_Laue_R_Factors(p.Number, q, 2, cycle);
+      else
+        Calc_Sc_R_Factors(p.Number, q, 2, cycle);
+    }
+  return true;
 }
 
 Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
@@ -376,17 +428,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
       if (p.Integrated) {
-        const Sc_Intensity_Pass r = p.Twinned ? Calc_Sc_Intensities_Domains(p.Number, npar, &ne, threads, c)
-                                              : Calc_Sc_Intensities(p.Number, npar, &ne, threads, c);
-        if (r.Stopped) return false;
-        p.S = r.Weighted_Residual;
-        p.Npts_Bragg = r.Used;
-        // The phases' agreement of this cycle; their Chi2 rescales the next pass's variances.
-        const Pcr_Model& pm = Pcr_Model_State();
-        for (int q = 1; q <= std::clamp(pm.Head.Nph, 0, NPHT); ++q)
-          if (std::abs(pm.Phases[static_cast<std::size_t>(q - 1)].Irf[static_cast<std::size_t>(p.Number - 1)]) == 4 ||
-              pm.Head.Cry == 4)
-            Calc_Sc_R_Factors(p.Number, q, 2, 0);
+        if (!Calc_Integrated_Pattern_Cycle(p, npar, &ne, threads, c)) return false;
         continue;
       }
       Calc_Pattern_Cycle(p, npar, c == 1 || m.Ias == 1, true, &ne, threads, m.Listing_Unit);

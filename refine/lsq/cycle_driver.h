@@ -161,6 +161,11 @@ float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NP
 void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives,
                         Normal_Equations* ne, int threads, int listing_unit);
 
+// The intensity pass of an integrated-intensity pattern (with derivatives into ne when it is
+// given and npar >= 1) and the silent agreement of its phases, whose Chi2 the global Chi2
+// takes. False when the pass stopped the run.
+bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations* ne, int threads, int cycle);
+
 // The Bragg intensity at point i (0-based, a point that reflections reach) of a pattern in an
 // optimised calculation mode, from the peaks of its last profile pass, with the point's
 // derivatives added to deriv (none when empty). buf is scratch.

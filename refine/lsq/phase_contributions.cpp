@@ -96,6 +96,10 @@ bool Write_Phase_Contributions(Rf_Pattern& p, int phase, bool use_magnetic, cons
   const bool has_phase = phase >= 1 && static_cast<std::size_t>(phase) <= p.Phases.size();
   const int maxr = std::max(p.MaxREFLX, 1);
   const int nref = static_cast<int>(p.Refl.size());
+  // The corrected position of each reflection of the phase, once (every point in its reach
+  // asks for it again).
+  std::vector<Rf_Position> at(has_phase ? p.Refl.size() : 0);
+  std::vector<char> at_known(at.size(), 0);
   for (int i = 1; i <= n; ++i) {
     const auto ii = static_cast<std::size_t>(i - 1);
     float c = 0.0f;
@@ -110,28 +114,33 @@ bool Write_Phase_Contributions(Rf_Pattern& p, int phase, bool use_magnetic, cons
         std::array<int, 3> hkl{};
         Decode_Irefs(r.IREFS, rp, comp, hkl);
         if (rp != phase) continue;
-        const Rf_Position at = Corrected_Position(p, ph, r);
+        const auto jj = static_cast<std::size_t>(j - 1);
+        if (!at_known[jj]) {
+          at[jj] = Corrected_Position(p, ph, r);
+          at_known[jj] = 1;
+        }
+        const Rf_Position& pos = at[jj];
         const float H = r.REFS[0];
-        const float delta = x - at.M;
+        const float delta = x - pos.M;
         const float Hs = (ph.Npr == 11 && delta > 0.0f) ? r.HALFL : H;
         if (!(Hs != 0.0f)) continue;
         const float z2 = delta * delta / (Hs * Hs);
         if (z2 > p.Wdt * p.Wdt) continue;
-        if (!Set_Reflection_Shape(p, ph, phase, r, at)) {
+        if (!Set_Reflection_Shape(p, ph, phase, r, pos)) {
           units::Close(kSubUnit);
           Show_Stop_Warning_Box(ps.Error_Message, true);
           return false;
         }
         w.Delta = delta;
         w.X_Point = x;
-        w.Peak_Pos = at.M;
-        const float P = Calc_Profile_Value(p.Number, ph.Npr, z2, at.M);
+        w.Peak_Pos = pos.M;
+        const float P = Calc_Profile_Value(p.Number, ph.Npr, z2, pos.M);
         if (ps.Error) {
           units::Close(kSubUnit);
           Show_Stop_Warning_Box(ps.Error_Message, true);
           return false;
         }
-        const float A = Asymmetry_Factor(ph, at, delta, H);
+        const float A = Asymmetry_Factor(ph, pos, delta, H);
         const float I = use_magnetic ? r.Magnetic_Part : r.FF;
         c += ph.Scale * r.REFS[2] * P * A * r.CORR * I;
       }

@@ -194,9 +194,13 @@ Analysis_Record Write_Refinement_Analysis(
   for (const Analysis_Phase& ph : p.Phases)
     if (!ph.Idle) nr += ph.Reflection_Count;
   nr = std::min(nr, static_cast<int>(p.Refl.size()));
+  // Each position once: a reflection is met again for every reflection whose peak it
+  // overlaps, and the overlaps of a dense pattern run to hundreds.
+  std::vector<float> at(p.Refl.size());
+  for (std::size_t m = 0; m < p.Refl.size(); ++m) at[m] = Position(p, p.Refl[m]);
   for (int j = 1; j <= nr; ++j) {
     const Analysis_Reflection& r = p.Refl[Z(j - 1)];
-    const float pos = Position(p, r);
+    const float pos = at[Z(j - 1)];
     const float x = p.Dum == 3 ? p.Wdt * r.H : 0.0f;
     bool out = false;
     for (const auto& e : p.Excluded)
@@ -225,7 +229,7 @@ Analysis_Record Write_Refinement_Analysis(
     for (int m = first; m <= last && m <= static_cast<int>(p.Refl.size()); ++m) {
       const Analysis_Reflection& o = p.Refl[Z(m - 1)];
       if (o.Component != 1) continue;
-      const float pm = Position(p, o);
+      const float pm = at[Z(m - 1)];
       for (int l = 0; l < 3; ++l) {
         if (!(pos - Levels[l] * r.H <= pm && pm <= pos + Levels[l] * r.H)) continue;
         S[l] += Fraction(a, o.Phase);

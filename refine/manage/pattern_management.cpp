@@ -1,13 +1,18 @@
 #include "refine/manage/pattern_management.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
 #include "refine/dims/slot_tables.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/reflections/integrated_intensities.h"
 
 namespace rivano {
 namespace {
@@ -43,23 +48,14 @@ void Shift_Columns_Down(const Array_Entry& entry, Dyn_Array_Base& a, int d, int 
 
 }  // namespace
 
-void Decrease_Patterns(int k) {
-  Dims_State& st = Dims();
-  const int n = st.Dimension_Limits.Num_Patterns;
-  if (n <= 1) {
-    Write_Screen_Line(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
-    return;
-  }
-  if (k < 1 || k > n) {
-    Write_Screen_Line(" => Error decreasing the number of Patterns. Pattern " + std::to_string(k) +
-                      " does not exist!");
-    return;
-  }
-  Dimension_Limits_Type fewer = st.Dimension_Limits;
-  fewer.Num_Patterns = n - 1;
+namespace {
 
-  // The arrays to reshape: those allocated with the pattern extent of this run (Y made
-  // for simulated annealing has two columns that are not patterns, and stays).
+// Gives every dynamic array with the pattern extent of the run the extents of `to` (one
+// pattern more or fewer): all new arrays are made first, the kept columns copied in (column
+// j of the new array takes column source(j) of the old), then each is swapped in; a failure
+// to make one leaves every array as it was. The memory total follows.
+bool Reshape_Pattern_Arrays(const Dimension_Limits_Type& to, const std::function<std::int64_t(std::int64_t)>& source) {
+  Dims_State& st = Dims();
   struct Reshape {
     const Array_Entry* entry;
     int dim;
@@ -70,18 +66,19 @@ void Decrease_Patterns(int k) {
   for (const Array_Entry& entry : Dynamic_Array_Table()) {
     const int d = Pattern_Dimension(entry);
     Dyn_Array_Base& a = entry.Get(st.Arrays);
+    // The arrays allocated with the pattern extent of this run (Y made for simulated
+    // annealing has two columns that are not patterns, and stays).
     if (d < 0 || Is_Array(entry, "WGHT") || !a.Allocated()) continue;
     if (a.Extent(d) != Array_Extents(entry, st.Dimension_Limits)[static_cast<std::size_t>(d)]) continue;
     work.push_back({&entry, d, {}});
   }
-  // All new arrays first, so a failure leaves every old one untouched.
   for (Reshape& w : work) {
     const Dyn_Array_Base& old = w.entry->Get(st.Arrays);
     std::array<std::int64_t, 3> ext{old.Extent(0), old.Extent(1), old.Extent(2)};
-    ext[static_cast<std::size_t>(w.dim)] = Array_Extents(*w.entry, fewer)[static_cast<std::size_t>(w.dim)];
+    ext[static_cast<std::size_t>(w.dim)] = Array_Extents(*w.entry, to)[static_cast<std::size_t>(w.dim)];
     if (!w.fresh.Allocate(w.entry->Element_Bytes, old.Rank(), ext, old.Lower())) {
       Write_Screen_Line(" => Error Allocating the incremented Pattern Arrays");
-      return;   // the fresh arrays are released with work
+      return false;   // the fresh arrays are released with work
     }
   }
   for (Reshape& w : work) {
@@ -89,10 +86,10 @@ void Decrease_Patterns(int k) {
     const std::size_t col = Column_Bytes(*w.entry, old, w.dim);
     const std::int64_t old_cols = old.Extent(w.dim);
     const std::int64_t new_cols = w.fresh.Extent(w.dim);
-    // The slower dimensions beyond the pattern one (none in the table) would repeat this.
+    // The pattern is the slowest dimension of every array of the table.
     for (std::int64_t j = 1; j <= new_cols && col > 0; ++j) {
-      const std::int64_t src = j < k ? j : j + 1;
-      if (src > old_cols) break;
+      const std::int64_t src = source(j);
+      if (src < 1 || src > old_cols) continue;
       std::memcpy(static_cast<char*>(w.fresh.Raw()) + static_cast<std::size_t>(j - 1) * col,
                   static_cast<const char*>(old.Raw()) + static_cast<std::size_t>(src - 1) * col, col);
     }
@@ -100,27 +97,142 @@ void Decrease_Patterns(int k) {
     st.Array_Memory_Total += counted - old.Counted();
     w.fresh.Set_Counted(counted);
     old.Swap(w.fresh);
-    if (!w.fresh.Release()) Write_Screen_Line(" => Error Deallocating Pattern Arrays");
+    if (!w.fresh.Release()) Write_Screen_Line(" => Error Deallocating the temporal Pattern Arrays");
   }
+  return true;
+}
+
+// Copies column `from` of every dynamic array with the pattern extent into column `to`.
+void Copy_Pattern_Columns(int to, int from) {
+  Dims_State& st = Dims();
+  for (const Array_Entry& entry : Dynamic_Array_Table()) {
+    const int d = Pattern_Dimension(entry);
+    Dyn_Array_Base& a = entry.Get(st.Arrays);
+    if (d < 0 || Is_Array(entry, "WGHT") || !a.Allocated() || a.Raw() == nullptr) continue;
+    const std::int64_t ncol = a.Extent(d);
+    if (to < 1 || from < 1 || to > ncol || from > ncol || to == from) continue;
+    const std::size_t col = Column_Bytes(entry, a, d);
+    char* base = static_cast<char*>(a.Raw());
+    std::memcpy(base + static_cast<std::size_t>(to - 1) * col, base + static_cast<std::size_t>(from - 1) * col, col);
+  }
+}
+
+// The refinable blocks with a pattern index hold the run's patterns: one more slot for a
+// copy, the patterns' values kept (the pattern is their slowest index).
+template <class Block>
+void Grow_Pattern_Block(Block& b, int want) {
+  if (b.patterns >= want) return;
+  const std::vector<float> v(std::span<float>(b.Value).begin(), std::span<float>(b.Value).end());
+  const std::vector<float> c(std::span<float>(b.Code).begin(), std::span<float>(b.Code).end());
+  const std::vector<int> n(std::span<int>(b.Number).begin(), std::span<int>(b.Number).end());
+  b.Size_For(want);
+  std::copy(v.begin(), v.end(), std::span<float>(b.Value).begin());
+  std::copy(c.begin(), c.end(), std::span<float>(b.Code).begin());
+  std::copy(n.begin(), n.end(), std::span<int>(b.Number).begin());
+}
+
+}  // namespace
+
+bool Decrease_Patterns(int k) {
+  Dims_State& st = Dims();
+  const int n = st.Dimension_Limits.Num_Patterns;
+  if (n <= 1) {
+    Write_Screen_Line(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+    return false;
+  }
+  if (k < 1 || k > n) {
+    Write_Screen_Line(" => Error decreasing the number of Patterns. Pattern " + std::to_string(k) +
+                      " does not exist!");
+    return false;
+  }
+  Dimension_Limits_Type fewer = st.Dimension_Limits;
+  fewer.Num_Patterns = n - 1;
+  if (!Reshape_Pattern_Arrays(fewer, [k](std::int64_t j) { return j < k ? j : j + 1; })) return false;
   // The weighting records and the phase codes of every pattern slot keep their size; the
   // patterns after k move down so that each pattern keeps its own.
   for (const Array_Entry& entry : Dynamic_Array_Table()) {
     if (Is_Array(entry, "WGHT")) Shift_Columns_Down(entry, entry.Get(st.Arrays), 0, k);
     if (Is_Array(entry, "Code_ph")) Shift_Columns_Down(entry, entry.Get(st.Arrays), 1, k);
   }
+  return true;
 }
 
-void Delete_Phase(int k) {
+bool Increase_Patterns() {
+  Dims_State& st = Dims();
+  const int n = st.Dimension_Limits.Num_Patterns;
+  if (n >= NPATT) {
+    Write_Screen_Line(" => Error increasing the number of Patterns. You have the maximum possible!");
+    return false;
+  }
+  Dimension_Limits_Type more = st.Dimension_Limits;
+  more.Num_Patterns = n + 1;
+  return Reshape_Pattern_Arrays(more, [n](std::int64_t j) { return j <= std::max(n, 2) ? j : 0; });
+}
+
+bool Copy_Pattern(int p) {
+  Dims_State& st = Dims();
+  const int n = st.Dimension_Limits.Num_Patterns;
+  if (n >= NPATT) {
+    Write_Screen_Line(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+    return false;
+  }
+  if (p < 1 || p > n) {
+    Write_Screen_Line(" => Error copying the Pattern. Pattern " + std::to_string(p) + " does not exist!");
+    return false;
+  }
+  // The arrays first: a pattern whose arrays could not be made gets none of its values.
+  if (!Increase_Patterns()) return false;
+  Pcr_Model& m = Pcr_Model_State();
+  Grow_Pattern_Block(m.Phase_Pattern_Parameters, n + 1);
+  Grow_Pattern_Block(m.Pattern_Global_Parameters, n + 1);
+  Copy_Slot_Row(Slot_Kind::Pattern, n + 1, p);
+  Copy_Pattern_Columns(n + 1, p);
+  // What the copy does not carry starts from its defaults: the bookkeeping of the
+  // integrated intensities belongs to the observations that were read for pattern p.
+  for (int ph = 1; ph <= NPHT; ++ph) Integrated_Intensities()(ph, n + 1) = Int_Phase_Data{};
+  return true;
+}
+
+bool Delete_Phase(int k) {
   Dims_State& st = Dims();
   if (st.Num_Phases == 0) {
     Write_Screen_Line(" => Error deleting Phase. None phase is defined at the moment!");
-    return;
+    return false;
+  }
+  if (k < 1 || k > st.Num_Phases) {
+    Write_Screen_Line(" => Error deleting Phase. Phase " + std::to_string(k) + " does not exist!");
+    return false;
   }
   // The atoms in use, counted before any table moves.
   const int atoms = Phase_Atoms(st.Num_Phases).Last;
   const Atom_Range range = Compact_Phase_Tables(k);
   const int gap = range.Last - range.First;
   if (gap > 0) Move_Slot_Rows_Down(Slot_Kind::Atom, range.First + 1, atoms, gap);
+  return true;
+}
+
+bool Copy_Phase(int k) {
+  Dims_State& st = Dims();
+  const int nph = st.Num_Phases;
+  if (nph >= NPHT) {
+    Write_Screen_Line(" => Error copying the Phase. You already have the maximum number of phases allowed!");
+    return false;
+  }
+  if (k < 1 || k > nph) {
+    Write_Screen_Line(" => Error copying the Phase. Phase " + std::to_string(k) + " does not exist!");
+    return false;
+  }
+  const int total = Phase_Atoms(nph).Last;
+  const Atom_Range source = Phase_Atoms(k);
+  const int nat = source.Last - source.First;
+  if (total + nat > NATS.Value()) {
+    Write_Screen_Line(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
+    return false;
+  }
+  Copy_Slot_Row(Slot_Kind::Phase, nph + 1, k);
+  for (int j = 1; j <= nat; ++j) Copy_Slot_Row(Slot_Kind::Atom, total + j, source.First + j);
+  for (int q = 1; q <= NPATT; ++q) Integrated_Intensities()(nph + 1, q) = Int_Phase_Data{};
+  return true;
 }
 
 }  // namespace rivano

@@ -1,5 +1,9 @@
-// Pattern and phase management: the number of patterns of the dynamic arrays, and the
-// removal of a phase from the model.
+// Pattern and phase management: the number of patterns of the dynamic arrays, the copy of
+// a pattern or a phase into the next free slot, and the removal of a phase from the model.
+//
+// Every operation returns whether it did its work; a refusal or a failure writes one line
+// why and leaves the model as it was. None changes the counts (Num_Patterns, Num_Phases):
+// the caller raises or lowers them after a success.
 #pragma once
 
 namespace rivano {
@@ -9,13 +13,26 @@ namespace rivano {
 // other patterns in order; the weighting records and the phase codes of the NPATT slots
 // keep their size and move their later patterns down. The memory total follows. With one
 // pattern or none, or a k outside 1 .. Num_Patterns, it writes why and changes nothing;
-// when the new arrays cannot be allocated the old ones stay as they were. Num_Patterns is
-// not changed: the caller lowers it.
-void Decrease_Patterns(int k);
+// when the new arrays cannot be allocated the old ones stay as they were.
+bool Decrease_Patterns(int k);
+
+// One more pattern column in every dynamic per-pattern array (the new column has no defined
+// content); refused at NPATT patterns; a failed allocation keeps every array as it was.
+bool Increase_Patterns();
+
+// Pattern p into the slot after the last pattern: every registered per-pattern table row
+// and the column of every dynamic per-pattern array, after the arrays have their new
+// column. Refused at NPATT patterns and for a p outside 1 .. Num_Patterns; nothing is copied
+// when the arrays cannot be enlarged.
+bool Copy_Pattern(int p);
 
 // Removes phase k: its atom range, the per-phase tables, then the atoms of the phase from
-// the per-atom tables (the following atoms move down). With no phase in use it writes the
-// error line and changes nothing. Num_Phases is not changed: the caller lowers it.
-void Delete_Phase(int k);
+// the per-atom tables (the following atoms move down). With no phase in use, or a k outside
+// 1 .. Num_Phases, it writes why and changes nothing.
+bool Delete_Phase(int k);
+
+// Phase k into the row after the last phase, its atoms after the atoms of every phase.
+// Refused at NPHT phases, above the atom limit, and for a k outside 1 .. Num_Phases.
+bool Copy_Phase(int k);
 
 }  // namespace rivano

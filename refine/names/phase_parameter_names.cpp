@@ -7,6 +7,7 @@
 #include "refine/names/parameter_names.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/phase_pattern_lines.h"
 
 namespace rivano {
 
@@ -170,6 +171,8 @@ void Name_Phase_Parameters(int phase, int index, int pattern, std::string& entry
     c.Last_Further_Index = p.Last_Further_Slot;
     // The amplitudes of a mode phase are named in its mode block.
     if (p.Jbt == 6 || p.Jbt == -6) c.Further_Parameter_Names = Modes_Of(phase).Amplitude_Names;
+    // The TLS values of a rigid-body phase carry the names given with them.
+    if (p.Jbt == 4 || p.Jbt == -4) c.Further_Parameter_Names = Profile_Of(phase).Further_Names;
   }
   if (pattern >= 1 && pattern <= lim::NPATT) {
     c.Uni = pcr::Pat(pattern).Uni;

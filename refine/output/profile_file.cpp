@@ -107,6 +107,8 @@ bool In_Excluded(const Profile_Pattern& p, float x) {
 
 }  // namespace
 
+float Profile_Tick_Position(const Profile_Pattern& p, const Profile_Reflection& r) { return Tick_Position(p, r); }
+
 bool Profile_Reflection_Code(int h, int k, int l, int type, int phase, std::int32_t& code) {
   code = 0;
   auto fits = [](int i) { return i >= -128 && i <= 127; };

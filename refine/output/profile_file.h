@@ -53,6 +53,10 @@ bool Profile_Reflection_Code(int h, int k, int l, int type, int phase, std::int3
 // The reverse: h, k, l, type and phase of a profile-file code.
 void Unpack_Profile_Code(std::int32_t code, int& h, int& k, int& l, int& type, int& phase);
 
+// Where the tick of a reflection goes: its position corrected by the pattern's zero and
+// the shift terms of its abscissa (displacement terms for 2theta, d-terms for TOF and energy).
+float Profile_Tick_Position(const Profile_Pattern& p, const Profile_Reflection& r);
+
 // The title line common to every layout.
 std::string Profile_Title_Line(const Profile_Pattern& p);
 // The compact layout: its lines, and the same lines each ended by '\n' in one text.

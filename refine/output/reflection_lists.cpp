@@ -28,6 +28,8 @@
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atomic_masses.h"
+#include "refine/sxtal/laue_r_factors.h"
+#include "refine/sxtal/sc_r_factors.h"
 
 namespace rivano {
 
@@ -395,7 +397,11 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     units::Write(Out_Unit, "(1X,A)", rule);
     auto& tab = st;
     if (std::abs(ph.Irf[un]) == 4 || head.Cry == 4) {
-      Write_Screen_Line(" R-factors of integrated intensities not written");
+      // The agreement, listings and exports of the integrated intensities.
+      if (pat.Uni == 10)
+        Calc_Laue_R_Factors(n, p, 1, 1);
+      else
+        Calc_Sc_R_Factors(n, p, 1, 1);
       if (profile_matching) units::Close(Phase_Reflection_Unit);
       continue;
     }

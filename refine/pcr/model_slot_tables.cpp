@@ -6,6 +6,7 @@
 
 #include "refine/dims/slot_tables.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
 
 namespace rivano {
 namespace {
@@ -56,6 +57,10 @@ void Register_Model_Slot_Tables() {
       }
     }
   });
+
+  // The phase's COMMANDS block: its lines and the settings their keywords gave (MAG_ONLY,
+  // NN_GRID, MAG_MERGE, SAVE_MAG_STRF, the domain lines) move together with the phase.
+  Register_Slot_Rows(Slot_Kind::Phase, "Phase_Commands", Phase_Command_Data().Phase);
 
   // Per atom: the atom records and their rows of Atom_Parameters.
   Register_Slot_Rows(Slot_Kind::Atom, "Atom_Record", m.Atoms);

@@ -1,15 +1,18 @@
 // The set-up of the rigid groups of a job-code-4 phase.
 #include "refine/rigid/rigid_groups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "lib/geometry/rotations.h"
 #include "lib/math/geometry_3d.h"
+#include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
+#include "refine/rigid/rigid_setup_listing.h"
 #include "refine/rigid/tls_tensors.h"
 #include "refine/run/phase_profile_report.h"
 
@@ -111,13 +114,30 @@ void Set_Group_Frames(int c, float theta, float phi, float chi) {
   g.Group_Euler_Dchi[c] = Mat_Mul(rot, drz);
 }
 
-void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
+void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bool listing) {
   Rigid_Body_State& s = State();
   Rigid_Group_Table_Type& g = s.Groups;
   Pcr_Model& model = Pcr_Model_State();
   if (phase < 1 || phase > lim::NPHT) return;
 
-  s.Setup_Banner_Done = true;
+  Rigid_Listing out;
+  if (listing && !s.Setup_Banner_Done) {
+    const std::string v = "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
+    const std::string e = "    " + std::string(72, '=');
+    out.Screen.insert(out.Screen.end(), {"", v, "", e});
+    out.Listing.insert(out.Listing.end(), {"", v, "", e, ""});
+  }
+  if (listing) s.Setup_Banner_Done = true;
+  // Written when the set-up ends, also when it stops on a fault.
+  struct Flush_At_End {
+    Rigid_Listing& l;
+    bool on;
+    ~Flush_At_End() {
+      if (on) l.Flush();
+    }
+  } flush_at_end{out, listing};
+  std::vector<std::size_t> tls_at_screen, tls_at_listing;
+  std::vector<int> tls_groups;
   s.Setup_Done[static_cast<std::size_t>(phase)] = true;
   const int nats = NATS.Value();
   if (n_atoms > nats || n_atoms < 0 || offset < 0 || offset + n_atoms > nats) {
@@ -155,11 +175,28 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
     s.Atom_Label_Number[ix(i)] = number;
   }
 
+  if (listing) {
+    bool asks = false;
+    for (int k = 1; k <= n_atoms; ++k)
+      if (s.Atom_Label_Number[ix(row_of(k))] == 1 && Nint(AP().V(row_of(k), 6)) < 0) asks = true;
+    if (asks) {
+      out.Both(std::string());
+      out.Both("==========> Phase " + I_Field(phase, 2), " ==========> Phase " + I_Field(phase, 2));
+    }
+  }
+  const auto f63 = [](float v) { return fortio::Format("(F6.3)", v); };
+  const auto label_of = [&](int row) {
+    std::string l = row >= 1 && row <= NATS.Value() ? model.Atoms[ix(row)].Label : std::string();
+    l.resize(6, ' ');
+    return l;
+  };
   for (int k = 1; k <= n_atoms; ++k) {
     const int i = row_of(k);
     const std::string& label = model.Atoms[ix(i)].Label;
     const int number = s.Atom_Label_Number[ix(i)];
     s.Atom_Group[ix(i)] = 0;
+    if (listing && number == 0 && AP().V(i, 6) < 0.0f)
+      out.Both(" " + label_of(i) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) + "  Biso:" + f63(AP().V(i, 4)));
     if (number == 0) {
       s.Atom_Cartesian_Offset[ix(i)] = Mat_Vec(cr_orth, Position(i));
       continue;
@@ -304,6 +341,30 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
       }
       Set_Group_Frames(c, theta, phi, chi);
       g.Group_Origin[c] = option == 2 ? g.Ref_Atom_1_Pos[c] : Vec3f{AP().V(i, 12), AP().V(i, 13), AP().V(i, 14)};
+      const int code = g.Group_Option[c];
+      if (listing && code < 0) {
+        if (option == 1 || option == 3 || option == 5) {
+          out.Both(std::string());
+          out.Both(" ==> Standard option : rigid-body group " + g.Group_Name[c] + " Nr " + I_Field(c, 2));
+          if (code == -3) out.Both(" ==> Generating spherical coordinates");
+        } else if (option == 2) {
+          const int r2 = g.Ref_Atom_2[c] != 0 ? g.Ref_Atom_2[c] : g.Ref_Atom_1[c];
+          out.Both(" ==> Satellite group " + g.Group_Name[c] + " Nr " + I_Field(c, 2) + "  -> reference atoms : (" +
+                   label_of(g.Ref_Atom_1[c]) + "," + label_of(r2) + ") of group Nr " + I_Field(g.Ref_Group[c], 2));
+        }
+        if (code != -4) {
+          const Vec3f& o = g.Group_Origin[c];
+          out.Both(" " + g.Group_Name[c] + " :" + f63(o[0]) + f63(o[1]) + f63(o[2]) + "    Theta :" + f63(theta) +
+                   "  Phi :" + f63(phi) + "  Chi :" + f63(chi));
+        }
+        if (code == -5) {
+          // The TLS block goes here once the centre of mass is known.
+          tls_at_screen.push_back(out.Screen.size());
+          tls_at_listing.push_back(out.Listing.size());
+          tls_groups.push_back(c);
+        }
+        if (code == -1 || code == -3 || code == -5) out.Both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
+      }
     }
 
     // Every atom of a group, its first atom included.
@@ -342,6 +403,40 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
       const Vec3f f = Mat_Vec(orth_cr, w);
       Set_Position(i, {f[0] + g.Group_Origin[c][0], f[1] + g.Group_Origin[c][1], f[2] + g.Group_Origin[c][2]});
     }
+    const int code = g.Group_Option[c];
+    if (listing && (code == -1 || code == -3 || code == -5))
+      out.Both(" " + I_Field(number, 2) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) +
+               fortio::Format("(4F8.3)", AP().V(i, 4), sph[0], sph[1], sph[2]));
+    if (listing && code == -2) {
+      const int r1 = g.Ref_Atom_1[c], r2 = g.Ref_Atom_2[c];
+      const auto length = [&](int a, int b) { return gemlat::Calc_Transformed_Length(cr_orth, Sub(Position(a), Position(b))); };
+      const auto zero = [&](int a, int b) {
+        out.Both(" **** The distance (" + label_of(a) + ")-(" + label_of(b) + ") is zero ****");
+      };
+      const float d1 = length(i, r1);
+      if (d1 < 1e-6f) zero(i, r1);
+      const std::string head = " " + I_Field(number, 2) + f63(AP().V(i, 1)) + f63(AP().V(i, 2)) + f63(AP().V(i, 3)) +
+                               fortio::Format("(F8.3)", AP().V(i, 4)) + " D(" + I_Field(number, 2) + "-" +
+                               I_Field(s.Atom_Label_Number[ix(r1)], 2) + ") :" + f63(d1);
+      float angle = 0.0f;
+      if (r2 != 0) {
+        const float d2 = length(r1, r2), d3 = length(i, r2);
+        if (d2 < 1e-6f) {
+          out.Screen.push_back(" *** PB of distance in the main chain ***");
+          zero(r2, r1);
+        }
+        if (d3 < 1e-6f) zero(i, r2);
+        if (d1 >= 1e-6f && d2 >= 1e-6f) {
+          const float cosine = std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2 * d1 * d2), -1.0f, 1.0f);
+          angle = static_cast<float>(std::acos(cosine) * 57.29577951308232);
+        }
+      }
+      if (std::fabs(angle) > 1e-7f)
+        out.Both(head + " (" + I_Field(number, 2) + "-" + I_Field(s.Atom_Label_Number[ix(r1)], 2) + "-" +
+                 I_Field(s.Atom_Label_Number[ix(r2)], 2) + ") :" + fortio::Format("(F8.3)", angle) + " RZ:" + f63(sph[2]));
+      else
+        out.Both(head + std::string(22, ' ') + "RZ:" + f63(sph[2]));
+    }
     const int gm = option == 2 ? g.Ref_Group[c] : c;
     if (gm >= 1 && gm <= Max_Rigid_Groups && g.IPG[gm] == 1) {
       const std::string& species = model.Atoms[ix(i)].Type;
@@ -363,6 +458,27 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
       g.Group_Mass[gm] = mass + m;
     }
   }
+  for (std::size_t b = tls_groups.size(); b-- > 0;) {
+    const int c = tls_groups[b];
+    Vec3f centre = Mat_Vec(orth_cr, g.Group_Mass_Centre[c]);
+    for (int q = 0; q < 3; ++q) centre[q] += g.Group_Origin[c][q];
+    std::array<std::array<float, 3>, 3> sm{};
+    for (int r = 0; r < 3; ++r)
+      for (int q = 0; q < 3; ++q) sm[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] = g.Group_S[c][r][q];
+    const auto ls = Tls_Block_Lines(g.Group_T[c], g.Group_L[c], sm, false);
+    const auto ss = Tls_Block_Lines(g.Group_T[c], g.Group_L[c], sm, true);
+    Rigid_Listing eigen;
+    Write_Tl_Eigen_Analysis(g.Group_Name[c], g.Group_T[c], g.Group_L[c], c, s.Cycle, std::max(model.Head.NCY, 1), eigen);
+    std::vector<std::string> l{" ==> TLS option: coord. of centre of mass:" + f63(centre[0]) + f63(centre[1]) + f63(centre[2]),
+                               ls[0], ls[1], ls[2]};
+    l.insert(l.end(), eigen.Listing.begin(), eigen.Listing.end());
+    std::vector<std::string> sc{" ==> TLS option: coord. of centre of mass:" +
+                                    fortio::Format("(3F7.3)", centre[0], centre[1], centre[2]),
+                                ss[0], ss[1], ss[2]};
+    out.Listing.insert(out.Listing.begin() + static_cast<std::ptrdiff_t>(tls_at_listing[b]), l.begin(), l.end());
+    out.Screen.insert(out.Screen.begin() + static_cast<std::ptrdiff_t>(tls_at_screen[b]), sc.begin(), sc.end());
+    out.Summary.insert(out.Summary.begin(), eigen.Summary.begin(), eigen.Summary.end());
+  }
   s.Phase_Group_Offset[static_cast<std::size_t>(phase) + 1] = s.Group_Count;
   s.Phase_Mol_Count[static_cast<std::size_t>(phase)] = molecules;
   s.Phase_Listed[static_cast<std::size_t>(phase)] = listed;
@@ -375,6 +491,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
     for (int n = 13; n <= 18; ++n) sum += std::fabs(AP().V(i, n));
     if (!(sum >= 1.0e-7f)) continue;
     const int kind = Nint(AP().V(i, 7));
+    const bool list_betas = listing && AP().V(i, 8) < 0.0f;
     if (kind == 1) {
       const float u11 = AP().V(i, 13), u22 = AP().V(i, 14), u33 = AP().V(i, 15), u12 = AP().V(i, 16),
                   u13 = AP().V(i, 17), u23 = AP().V(i, 18);
@@ -387,6 +504,15 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset) {
       return;
     }
     AP().V(i, 7) = 0.0f;
+    if (list_betas) {
+      const std::string bt = " Betaij: " + fortio::Format("(6F10.5)", AP().V(i, 13), AP().V(i, 14), AP().V(i, 15),
+                                                          AP().V(i, 16), AP().V(i, 17), AP().V(i, 18));
+      const std::string cv = "==> Converting Uij factors into Betaij factors";
+      if (kind == 1) out.Listing.push_back(cv);
+      out.Listing.push_back(bt);
+      if (kind == 1) out.Screen.push_back(cv);
+      out.Screen.push_back(bt);
+    }
   }
 }
 

@@ -65,6 +65,8 @@ struct Rigid_Body_State {
   int Mol_Offset = 0, Mol_Counter = 0;
   gemlat::Mat3f Three_Point_Frame{};   // columns: x, y, z axes
   std::array<bool, NPHT + 1> Phase_Listed{};   // some group of the phase has a negative option
+  int Cycle = 1;                                  // the cycle of the run being computed
+  std::array<int, NPHT + 1> Listed_Cycle{};       // the cycle whose listing a phase has written
 };
 
 Rigid_Body_State& Rigid_Bodies();
@@ -78,7 +80,9 @@ void Set_Group_Frames(int group, float theta, float phi, float chi);
 
 // Builds the tables of phase `phase` (n_atoms atoms at rows offset+1 .. offset+n_atoms) and
 // rewrites the positions of its group atoms; the TLS tensors come from pattern `pattern`.
-// A fault in the groups stops the run with its message.
-void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset);
+// A fault in the groups stops the run with its message. With listing, the banner (once per
+// process), the groups and atoms whose option codes ask for it and their TLS tensors go to
+// the screen and the run listing, the TLS principal axes at the last cycle to the summary.
+void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bool listing = false);
 
 }  // namespace rivano

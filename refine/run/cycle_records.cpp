@@ -50,10 +50,10 @@ bool Nuclear_Job(int jbt) { return jbt == 0; }
 
 // The job codes whose structure factor the dispatch of the structure-factor family gives from
 // the views of the model: magnetic moments, cones, nuclear and magnetic (magnetic space
-// groups included), modulated, symmetry modes.
+// groups included), modulated, symmetry modes, rigid bodies.
 bool Dispatched_Job(int jbt) {
   const int j = jbt < 0 ? -jbt : jbt;
-  return j == 1 || j == 5 || j == 6 || j == 10 || j == 15;
+  return j == 1 || j == 5 || j == 6 || j == 10 || j == 15 || jbt == 4;
 }
 
 // The phase's values in the pattern from the current model, keeping the switches the build
@@ -421,6 +421,26 @@ void Refresh_Mode_Records(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
   }
 }
 
+// A pattern of integrated intensities: some phase has |Irf| 4 for it, or the run simulates
+// single-crystal data.
+bool Integrated_Pattern(int q) {
+  const Pcr_Model& m = Pcr_Model_State();
+  if (m.Head.Cry == 4) return true;
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  for (int p = 1; p <= nph; ++p)
+    if (std::abs(m.Phases[static_cast<std::size_t>(p - 1)].Irf[static_cast<std::size_t>(q - 1)]) == 4) return true;
+  return false;
+}
+
+// The model has twin domains: its integrated intensities are scaled by domain fractions.
+bool Twinned_Model() {
+  const Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  for (int p = 1; p <= nph; ++p)
+    if (m.Phases[static_cast<std::size_t>(p - 1)].N_Domains > 0) return true;
+  return false;
+}
+
 void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   const Pattern_Header& h = pcr::Pat(q);
   const Pattern_Files& files = pcr::Files(q);
@@ -436,6 +456,16 @@ void Build_Pattern(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q, int npar) {
   const auto& w = files.Wght.coeff;
   c.Wght = {w[0], w[1], w[3], w[5]};
   d.Uni = h.Uni;
+  d.Integrated = Integrated_Pattern(q);
+  if (d.Integrated) {
+    // The intensity pass reads the observations and the model where the set-up left them.
+    d.Built = files.Flag == 1;
+    c.Refined = d.Built;
+    c.Integrated = true;
+    c.Twinned = Twinned_Model();
+    c.Uni = h.Uni;   // 10: Laue data
+    return;
+  }
   d.Built = (h.Uni == 0 || h.Uni == 1 || h.Uni == 2) && !h.Int && files.Flag == 1;
   c.Refined = d.Built;
   if (!d.Built) {
@@ -718,7 +748,7 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
   for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
     Cycle_Pattern& c = run.Patterns[k];
     Cycle_Pattern_Data& d = run.Data[k];
-    if (!d.Built) continue;
+    if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
     if (d.Uni == 1 || d.Uni == 2) {
       Refresh_Dispersive(c, d, src);
@@ -745,7 +775,11 @@ void Refresh_Cycle_Run(Cycle_Run& run) {
     // several threads. The other members prepare parts of their views at their first call,
     // and a form-factor model reads its slots in place: those phases keep the peaks on one
     // thread.
-    c.Parallel_Peaks = std::none_of(d.Dispatched.begin(), d.Dispatched.end(), [](char v) { return v != 0; });
+    // The rigid-body view is prepared whole before the first reflection: it runs on threads.
+    c.Parallel_Peaks = true;
+    for (std::size_t k = 0; k < d.Dispatched.size(); ++k)
+      if (d.Dispatched[k] && !(k < d.Models.size() && d.Models[k].Rigid != nullptr && !d.Models[k].Rigid->Base.Form_Factor))
+        c.Parallel_Peaks = false;
     for (std::size_t k = 0; k < d.Strf.size() && k < d.Has_Strf.size(); ++k)
       if (d.Has_Strf[k] && d.Strf[k].Form_Factor) c.Parallel_Peaks = false;
   }
@@ -801,7 +835,7 @@ void Store_Cycle_Results(Cycle_Run& run) {
   for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
     Cycle_Pattern& c = run.Patterns[k];
     Cycle_Pattern_Data& d = run.Data[k];
-    if (!d.Built) continue;
+    if (!d.Built || d.Integrated) continue;
     const int q = d.Pattern;
     const bool dispersive = d.Uni == 1 || d.Uni == 2;
     // The optimised modes leave the corrections and magnetic parts with their peaks.

@@ -4,9 +4,10 @@
 // cycles the calculated profile, the background and the peak data of every reflection go
 // back into the run's arrays, where the end-of-run outputs read them.
 //
-// Constant-wavelength, time-of-flight and energy-dispersive powder patterns are built here;
-// patterns of another kind keep a record that the cycles pass over (Refined false), with a
-// screen line that says so.
+// Constant-wavelength, time-of-flight and energy-dispersive powder patterns are built here,
+// and single-crystal patterns of integrated intensities (their observations stay in the
+// reflection arrays); patterns of another kind keep a record that the cycles pass over
+// (Refined false), with a screen line that says so.
 #pragma once
 
 #include <array>
@@ -36,6 +37,10 @@ Cycle_Phase_Sources& Cycle_Phase_Source();
 struct Cycle_Pattern_Data {
   int Pattern = 1;
   bool Built = false;                 // a powder pattern the cycles refine (Uni 0, 1 or 2)
+  // A pattern of integrated intensities (a phase with |Irf| 4, not Laue data): the cycles
+  // refine it through the intensity pass, which reads the model itself; its record holds no
+  // points and no reflections.
+  bool Integrated = false;
   int Uni = 0;
   // Time of flight and energy: each phase's values as the sample models read them (cell,
   // propagation vectors, strain, size and shift terms share their slots with the

@@ -445,6 +445,11 @@ void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views
   Strf_Phase_Model_From_Model(phase, pattern, views.Nuclear, views.Magnetic, model);
   if (!In_Range(phase, pattern)) return;
   const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  if (ph.Jbt == 4) {
+    Strf_Rigid_Phase_From_Model(phase, pattern, views.Rigid);
+    model.Rigid = &views.Rigid;
+    return;
+  }
   if (ph.Jbt == 6) {
     Strf_Mode_Phase_From_Model(phase, pattern, views.Modes);
     model.Modes = &views.Modes;

@@ -11,6 +11,7 @@
 #include "refine/sfac/modulated_structure_factor.h"
 #include "refine/sfac/nuclear_structure_factor.h"
 #include "refine/sfac/reflection_strf.h"
+#include "refine/rigid/rigid_structure_factor.h"
 
 namespace rivano {
 
@@ -80,11 +81,12 @@ struct Strf_Phase_Views {
   Strf_Modulated_Phase Modulated;
   Strf_Mode_Phase Modes;
   Strf_Mode_Magnetic_Phase Modes_Magnetic;
+  Strf_Rigid_Phase Rigid;
 };
 
 // The dispatch record with the nuclear view, the magnetic view of a phase with moments,
-// for |Jbt| 15 the modulated view with the vectors' magnetic flags, and for Jbt 6 and -6
-// the mode view.
+// for |Jbt| 15 the modulated view with the vectors' magnetic flags, for Jbt 6 and -6 the
+// mode view, and for Jbt 4 the rigid-body view (its group set-up run first).
 void Strf_Phase_Model_From_Model(int phase, int pattern, Strf_Phase_Views& views, Strf_Phase_Model& model);
 
 }  // namespace rivano

@@ -19,17 +19,23 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
+#include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
 #include "refine/lsq/shift_application.h"
+#include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atom_sites.h"
 #include "refine/run/cycle_records.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 #include "refine/run/run_driver.h"
+#include "refine/sxtal/laue_corrections.h"
+#include "refine/sxtal/laue_r_factors.h"
+#include "refine/sxtal/sc_r_factors.h"
 
 namespace rivano {
 
@@ -39,6 +45,31 @@ Cycle_Summary& Last_Cycle_Summary() {
 }
 
 namespace {
+
+// The single-crystal pattern q: a simulation of single-crystal intensities, and the phases
+// whose intensities the single-crystal structure factor does not form (rigid bodies,
+// flipping ratios of multipole phases), stop the run.
+void Refuse_Integrated_Pattern(int q, int nph) {
+  const Pcr_Model& m = Pcr_Model_State();
+  if (m.Head.Cry == 4) {
+    Show_Stop_Warning_Box(fortio::Format("(A,I3,A)", " => Pattern", q,
+                                         ": simulation of single-crystal intensities is not available in this program"),
+                          true);
+    return;
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (std::abs(ph.Irf[static_cast<std::size_t>(q - 1)]) != 4 || ph.Phase_Inactive) continue;
+    const int jbt = std::abs(ph.Jbt);
+    const bool multipole_flipping = jbt == 10 && Integrated_Intensities()(p, q).Itypdata == 2;
+    if (jbt == 4 || multipole_flipping) {
+      Show_Stop_Warning_Box(fortio::Format("(A,I3,A,I4,A)", " => Phase", p, " (Jbt =", ph.Jbt,
+                                           "): its single-crystal intensities are not available in this program"),
+                            true);
+      return;
+    }
+  }
+}
 
 // A pattern or a phase whose calculated values the cycles cannot form would leave the run
 // refining the rest as if it were not there, and end as a success: it stops the run instead,
@@ -54,6 +85,10 @@ void Refuse_What_The_Cycles_Cannot_Compute(const Cycle_Run& run) {
                                            ": refinement against integrated intensities is not available in this program"),
                             true);
       return;
+    }
+    if (d.Integrated) {
+      Refuse_Integrated_Pattern(q, nph);
+      continue;
     }
     for (int p = 1; p <= nph; ++p) {
       const auto k = static_cast<std::size_t>(p - 1);
@@ -71,6 +106,27 @@ void Refuse_What_The_Cycles_Cannot_Compute(const Cycle_Run& run) {
       }
     }
   }
+}
+
+// The record of the cycle report for an integrated-intensity pattern: no points, and the
+// phases that its intensity pass evaluates, which go to their own R-factors.
+Rf_Pattern Integrated_R_Pattern(const Cycle_Pattern& c) {
+  const Pcr_Model& m = Pcr_Model_State();
+  Rf_Pattern p;
+  p.Number = c.Number;
+  p.Active = c.Refined;
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  p.Phases.resize(static_cast<std::size_t>(nph));
+  for (int k = 1; k <= nph; ++k) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(k - 1)];
+    Rf_Phase& o = p.Phases[static_cast<std::size_t>(k - 1)];
+    o.Irf = ph.Irf[static_cast<std::size_t>(c.Number - 1)];
+    o.Jbt = ph.Jbt;
+    // Only the intensity phases are reported: a phase of the pattern with another Irf has
+    // no profile here.
+    o.In_Pattern = std::abs(o.Irf) == 4 && ph.Phase_Contribution[static_cast<std::size_t>(c.Number - 1)] != 0;
+  }
+  return p;
 }
 
 // Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
@@ -139,7 +195,7 @@ class Report_Hooks {
     k.Pattern_Statistics = [&run, npar](int q) {
       if (q < 1 || q > static_cast<int>(run.Patterns.size())) return;
       const Cycle_Pattern& p = run.Patterns[static_cast<std::size_t>(q - 1)];
-      if (!p.Refined || p.y.size() != p.x.size()) return;
+      if (!p.Refined || p.Integrated || p.y.size() != p.x.size()) return;
       std::vector<int> index;
       Calc_Pattern_Statistics(q, Points_Of(p, index, npar));
     };
@@ -158,12 +214,34 @@ class Report_Hooks {
     k.Bragg_R_Factors = [&run](bool listing, int cycle) {
       std::vector<Rf_Pattern> patterns;
       for (const Cycle_Pattern& p : run.Patterns)
-        if (p.Refined) patterns.push_back(Bragg_R_Pattern(p));
+        if (p.Refined) patterns.push_back(p.Integrated ? Integrated_R_Pattern(p) : Bragg_R_Pattern(p));
       Rf_Run r;
       r.Patterns = &patterns;
       r.Cry = Pcr_Model_State().Head.Cry;
       r.Listing_Unit = 7;
+      // Laue patterns are reported by their own evaluation (the same block).
+      r.Calc_Sc_R_Factors = [](int n, int p, int mode, int pass_on) {
+        if (pcr::Pat(n).Uni == 10)
+          Calc_Laue_R_Factors(n, p, mode, pass_on);
+        else
+          Calc_Sc_R_Factors(n, p, mode, pass_on);
+      };
       Calc_Bragg_R_Factors(r, listing, cycle);
+    };
+    // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
+    // is added to the point background, which the next cycle starts from.
+    k.Fourier_Filter_Background = [&run](int q, int capacity) {
+      for (Cycle_Pattern& c : run.Patterns) {
+        if (c.Number != q || !c.Refined || c.yc.size() != c.x.size() || c.bk.size() != c.x.size()) continue;
+        Rf_Pattern p = Bragg_R_Pattern(c);
+        const float window = Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)].Fourier_Window;
+        if (!Fourier_Filter_Background(p, window, capacity) || p.BK.size() != c.bk.size()) return;
+        c.bk = p.BK;
+        auto& pa = Dims().Arrays.Pattern_Arrays;
+        if (pa.BK.Allocated() && q <= pa.BK.Extent(1))
+          for (std::size_t i = 0; i < c.bk.size() && static_cast<std::int64_t>(i) < pa.BK.Extent(0); ++i)
+            pa.BK(static_cast<int>(i) + 1, q) = c.bk[i];
+      }
     };
     // The restraint blocks, from what the restraint step of the cycle computed.
     auto soft = [&cv](const Phase_Report_Frame& f, bool distances) {
@@ -200,6 +278,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Abnormal_End = 0;
   Run_Header& h = Pcr_Model_State().Head;
   Cycle_Run run;
+  // The single-crystal agreement of an earlier run is not this run's.
+  Reset_Sc_R_Factors();
+  Reset_Laue_Corrections();
+  Count_Sc_Npar_Phases();
   Build_Cycle_Run(run, npar);
   Refuse_What_The_Cycles_Cannot_Compute(run);
 
@@ -224,6 +306,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   cv.Restraints = Restraint_Model_From_Pcr(npar);
   m.Restraints = &cv.Restraints;
   m.Prepare = [&run, &cv, npar](int cycle) {
+    Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
     if (cycle == 1) return;
     Refresh_Cycle_Run(run);
     cv.Restraints = Restraint_Model_From_Pcr(npar);
@@ -304,8 +387,13 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Final_Profile = Abnormal_End == 0 && moved;
   if (s.Final_Profile) {
     Refresh_Cycle_Run(run);
-    for (Cycle_Pattern& p : run.Patterns)
-      if (p.Refined) Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
+    for (Cycle_Pattern& p : run.Patterns) {
+      if (!p.Refined) continue;
+      if (p.Integrated)
+        Calc_Integrated_Pattern_Cycle(p, 0, nullptr, Run_Threads(), out.Cycles_Run + 1);
+      else
+        Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
+    }
     // The last shifts were applied without a cycle to judge them: the final values must not
     // fit worse than the last cycle did.
     if (out.Shifts_Applied && npar > 0 && out.Cycles_Run > 0) {

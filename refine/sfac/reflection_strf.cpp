@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "refine/dims/dims_state.h"
+#include "refine/rigid/rigid_structure_factor.h"
 #include "refine/sfac/structure_factor_store.h"
 
 namespace rivano {
@@ -79,6 +80,12 @@ Reflection_Strf_Result Calc_Reflection_Strf(Strf_Phase_Model& m, const Strf_Refl
       nuclear = nres.fc2;
       have_nuclear = true;
       break;
+    case Strf_Member::Rigid_Body:
+      if (m.Rigid == nullptr || !m.Rigid->Ready) return out;
+      nres = Calc_Strf_Rigid_Body(*m.Rigid, r.Hkl, r.Ss, fa, fb, deriv);
+      nuclear = nres.fc2;
+      have_nuclear = true;
+      break;
     case Strf_Member::Modes:
       if (m.Modes == nullptr) return out;
       nres = Calc_Strf_Modes(*m.Modes, r.Hkl, r.Ss, fa, fb, deriv);
@@ -121,7 +128,7 @@ Reflection_Strf_Result Calc_Reflection_Strf(Strf_Phase_Model& m, const Strf_Refl
       have_mhv = out.Job.First != Strf_Member::Magnetic_Cone;
       break;
     default:
-      return out;   // profile matching keeps FF; rigid bodies and the searches' own routines are elsewhere
+      return out;   // profile matching keeps FF; the searches' own routines are elsewhere
   }
   if (out.Job.Second != Strf_Member::None) {
     if (m.Magnetic == nullptr) return out;

@@ -16,6 +16,8 @@
 
 namespace rivano {
 
+struct Strf_Rigid_Phase;   // refine/rigid
+
 // The prepared descriptions of one phase; only those its job code needs are used.
 struct Strf_Phase_Model {
   Strf_Phase_Codes Codes;
@@ -25,6 +27,7 @@ struct Strf_Phase_Model {
   Strf_Mode_Phase* Modes = nullptr;
   Strf_Mode_Magnetic_Phase* Modes_Magnetic = nullptr;
   Strf_Modulated_Phase* Modulated = nullptr;
+  Strf_Rigid_Phase* Rigid = nullptr;   // free atoms, rigid groups and TLS groups (Jbt 4)
   std::vector<int> Kvec_Magnetic;      // per vector of a modulated phase
 };
 

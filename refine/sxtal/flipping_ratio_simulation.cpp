@@ -95,7 +95,8 @@ void Simulate_Flipping_Ratios(int n, std::array<float, NPHT>& ratio, int cycle) 
     }
     ratio[static_cast<std::size_t>(p - 1)] = sc > 0.0f ? so / sc : 0.0f;
   }
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 }
 
 }  // namespace rivano

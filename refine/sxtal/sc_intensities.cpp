@@ -11,6 +11,7 @@
 #include "platform/fortio/fortio.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -105,6 +106,7 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     const Sc_Block b = Sc_Phase_Block(n, p);
     if (b.Last < b.First) continue;
     const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
+    const Sc_Phase_Terms& t_terms = t;
     auto sp = std::make_unique<Sc_Strf_Phase>();
     Prepare_Sc_Strf_Phase(n, p, cycle, *sp);
     const Int_Phase_Data& id = Integrated_Intensities()(p, n);
@@ -156,9 +158,52 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
       return os;
     };
 
+    // A purely nuclear phase: the structure factors of its observations need nothing of each
+    // other, and are computed ahead of the walk on the run's threads, a chunk of the walk at
+    // a time, each observation with its own values (the walk then reads them in its order,
+    // so nothing depends on the thread count).
+    const bool ahead = ph.Jbt == 0 && !flipping && !sp->Has_Domains && sp->Model.Nuclear != nullptr;
+    constexpr int kChunk = 2048;
+    std::vector<float> ahead_f2, ahead_d;
+    std::vector<std::unique_ptr<Sc_Strf_Phase>> own;   // one prepared phase per thread slot
+    int chunk_low = b.Last + 1;                         // the lowest slot computed ahead
+    auto compute_ahead = [&](int hi) {
+      const int lo = std::max(b.First, hi - kChunk + 1);
+      const int count = hi - lo + 1;
+      ahead_f2.assign(static_cast<std::size_t>(count), 0.0f);
+      ahead_d.assign(static_cast<std::size_t>(count) * np, 0.0f);
+      const int width = std::max(threads, 1);
+      // Each thread slot its own prepared phase, made here on this thread before the pass.
+      if (own.size() < static_cast<std::size_t>(width)) own.resize(static_cast<std::size_t>(width));
+      for (std::unique_ptr<Sc_Strf_Phase>& mine : own)
+        if (!mine) {
+          mine = std::make_unique<Sc_Strf_Phase>();
+          Prepare_Sc_Strf_Phase(n, p, cycle, *mine);
+        }
+      auto task = [&](int t, int slot) {
+        Sc_Strf_Phase& mine = *own[static_cast<std::size_t>(slot)];
+        const int per = (count + width * 4 - 1) / (width * 4);
+        for (int k = t * per; k < std::min(count, (t + 1) * per); ++k) {
+          const int i = hi - k;
+          if (ra.ICOD(i, n) == 0) continue;
+          const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t_terms);
+          std::span<float> d(ahead_d.data() + static_cast<std::size_t>(k) * np, np);
+          Calc_Sc_Strf(mine, i, r.hkl, r.H, r.S2, ahead_f2[static_cast<std::size_t>(k)], d);
+        }
+      };
+      if (width <= 1)
+        for (int t = 0; t < 4; ++t) task(t, 0);
+      else
+        Run_Pool().Run(width * 4, task, width);
+      chunk_low = lo;
+      return hi;
+    };
+    int chunk_high = b.Last;
+
     float G = 0.0f;
     std::fill(D.begin(), D.end(), 0.0f);
     for (int i = b.Last; i >= b.First; --i) {
+      if (ahead && i < chunk_low) chunk_high = compute_ahead(i);
       const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
       const float lambda = Sc_Observation_Lambda(t, n, i);
       std::fill(deriv.begin(), deriv.end(), 0.0f);
@@ -173,7 +218,13 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
         if (t.Half_Wavelength) os = scale_of(code);
       } else {
         float f2 = 0.0f;   // a job code that computes nothing gives 0
-        Calc_Sc_Strf(*sp, i, r.hkl, r.H, r.S2, f2, deriv);
+        if (ahead) {
+          const auto k = static_cast<std::size_t>(chunk_high - i);
+          f2 = ahead_f2[k];
+          std::copy_n(ahead_d.data() + k * np, np, deriv.begin());
+        } else {
+          Calc_Sc_Strf(*sp, i, r.hkl, r.H, r.S2, f2, deriv);
+        }
         ra.FF(i, n) = f2;
         if (flipping) {
           ra.CORR(i, n) = 1.0f;
@@ -244,7 +295,8 @@ Sc_Intensity_Pass Intensity_Pass(int n, int npar, Normal_Equations* ne, int thre
     }
   }
   if (with_ne) Accumulate_Batch(*ne, batch, threads);
-  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(std::string(120, ' '));
+  // The last extinction warning of the pass, once.
+  if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
   return out;
 }
 

@@ -12,7 +12,9 @@
 namespace rivano {
 
 struct Sc_Factors {
+  // For flipping ratios RF2 and RF2w are R(1-Flip) and R(1-Flip)W, Chi2 is Chi2(I+/I-).
   float RF2 = 0, RF2w = 0, RF = 0, Chi2 = 0;
+  float RFlip = 0, RFlipW = 0;   // flipping ratios: R(Flip), R(Flip)W
   float RF2_Fund = 0, RF2w_Fund = 0, RF_Fund = 0;
   float RF2_Sat = 0, RF2w_Sat = 0, RF_Sat = 0;
   float Max_Delta_Sigma = 0;   // largest |delta/sigma| of the used observations
@@ -20,15 +22,29 @@ struct Sc_Factors {
 };
 
 // Mode 2: the statistics of a cycle (nothing printed); mode 0: the same for the cycle report,
-// which also keeps the largest normalised difference of the phase. Other modes (the final
-// listing) are not part of this program yet and only compute. plot_arg is for the live plot.
+// with the factor block on the screen and in .out, keeping the largest normalised difference
+// of the phase; mode 1: the final listing of every observation in .out, the factor block in
+// .out and .sum, the run's bad-reflection list (CODE_bad_refl.hkl, observations above 0.6
+// times that largest difference), the phase's reflection list in the profile file (Prf) and
+// its lines in the Fourier file (Fou, unit 9 when the run has opened it). plot_arg is for the
+// live plot.
 void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg);
+
+// The unit of the bad-reflection list while a final listing writes it.
+inline constexpr int Sc_Bad_Reflection_Unit = 77;
 
 // The factors of the last evaluation of phase p in pattern n (zeros before any).
 const Sc_Factors& Sc_R_Factors_Of(int p, int n);
+// Keeps the factors of an evaluation of phase p in pattern n (the Laue evaluation's too):
+// its Chi2 becomes the phase's, the largest normalised difference of the last cycle report
+// stays.
+void Keep_Sc_R_Factors(int p, int n, const Sc_Factors& f);
 // The number of refined parameters of the phase's atoms (the degrees of freedom of its Chi2).
 int& Sc_Npar_Phase(int p);
 // Forgets every phase's factors and counts (each run starts afresh).
 void Reset_Sc_R_Factors();
+// Sets the count of each phase of the model: the distinct parameter numbers among the codes
+// of its atoms.
+void Count_Sc_Npar_Phases();
 
 }  // namespace rivano

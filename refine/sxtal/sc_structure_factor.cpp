@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/rigid/rigid_structure_factor.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_pattern_lines.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -263,9 +264,13 @@ bool Dispatch::Run(float& F2) {
   switch (job.First) {
     case Strf_Member::None:
       return false;
-    case Strf_Member::Rigid_Body:
-      Refuse(ph_, "rigid-body structure factor");
-      return false;
+    case Strf_Member::Rigid_Body: {
+      if (!Refuse_Missing(m.Rigid != nullptr && m.Rigid->Ready, "no rigid-body view")) return false;
+      const Strf_Result nres = Calc_Strf_Rigid_Body(*m.Rigid, r_.Hkl, r_.Ss, fa, fb, deriv_);
+      Keep_Nuclear(nres, false);
+      F2 = static_cast<float>(nres.fc2);
+      break;
+    }
     case Strf_Member::Nuclear: {
       if (!Refuse_Missing(m.Nuclear != nullptr, "no nuclear view")) return false;
       double fn = 0.0;

@@ -60,7 +60,7 @@ enum class Sc_Strf_Entry {
 // itself. A job code that computes nothing (profile matching) leaves F2 as it was. The
 // derivatives are added to deriv (the caller clears it; empty: none wanted).
 //
-// Phases whose member is not part of this program (rigid bodies; flipping ratios of a
+// Phases whose member is not part of this program (flipping ratios of a
 // multipole phase; a view that the model does not build) leave F2 as it was, and the first
 // such reflection of a phase says so once on the screen (Sc_Strf_Refused tells).
 void Calc_Sc_Strf(Sc_Strf_Phase& ph, int i, const std::array<int, 3>& hkl, const std::array<float, 3>& H, float s2,

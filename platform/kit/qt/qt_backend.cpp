@@ -123,6 +123,11 @@ class Canvas : public QWidget {
     Win_Message m = At(e->position().toPoint());
     Qt::MouseButton b = e->button();
     m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+    const Qt::MouseButtons held = e->buttons();
+    const Qt::KeyboardModifiers keys = e->modifiers();
+    m.value2 = (keys & Qt::ControlModifier ? Mouse_Ctrl : 0) | (keys & Qt::ShiftModifier ? Mouse_Shift : 0) |
+               (held & Qt::LeftButton ? Mouse_Left : 0) | (held & Qt::MiddleButton ? Mouse_Middle : 0) |
+               (held & Qt::RightButton ? Mouse_Right : 0);
     Post_Message(kind, m);
   }
   int win_;
@@ -605,6 +610,8 @@ class Qt_Backend final : public Backend {
       case Ctl_Picture: w = new QLabel; break;
     }
     w->setObjectName(QString("f%1").arg(id));
+    w->setProperty("kit_dialog", dialog);
+    w->setProperty("kit_field", id);
     dw->widgets[id] = w;
     return w;
   }
@@ -894,7 +901,26 @@ bool Use(int argc, char** argv) {
       g_app = new QApplication(g_argc, g_argv);
     }
   }
-  if (!g_qt) g_qt = new Qt_Backend;
+  if (!g_qt) {
+    g_qt = new Qt_Backend;
+    // The focus leaving one field of a dialog for another: the program hears of it as a
+    // field change whose focus field differs from the field left.
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget* old_w, QWidget* now_w) {
+      auto field_of = [](QWidget* w, int& dialog, int& field) {
+        for (; w; w = w->parentWidget()) {
+          const QVariant f = w->property("kit_field");
+          if (f.isValid()) {
+            dialog = w->property("kit_dialog").toInt();
+            field = f.toInt();
+            return true;
+          }
+        }
+        return false;
+      };
+      int d1 = 0, f1 = 0, d2 = 0, f2 = 0;
+      if (field_of(old_w, d1, f1) && field_of(now_w, d2, f2) && d1 == d2 && f1 != f2) User_Move_Focus(d1, f1, f2);
+    });
+  }
   Set_Backend(g_qt);
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     QSize z = s->size();

@@ -332,9 +332,9 @@ TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
     EXPECT_EQ(data.substr(0, head.size()), head) << c.written;
   }
   EXPECT_EQ(Target_Display_List(Target_Window, 0)->items.size(), before);
-  // a device this system cannot write: nothing written, an error
-  std::string name = dir_ + "graph.dxf";
-  IGrHardCopySelect(1, Hard_DXF);
+  // a device this system cannot write (the printer has no file form): nothing written, an error
+  std::string name = dir_ + "graph.prn";
+  IGrHardCopySelect(1, Hard_Printer);
   WHardcopyOptions(1, &name);
   IGrHardCopy(" ");
   IGrHardCopy("S");

@@ -146,9 +146,9 @@ TEST_F(Searches, UnscoredPhasesAreLeftAsRead) {
   for (int n = 1; n <= 3; ++n) fs::remove("sa.so" + std::to_string(n));
   auto& ap = Pcr_Model_State().Atom_Parameters;
   for (const auto& [jbt, text] : std::vector<std::pair<int, std::string>>{
-           {4, "Rigid-body phases (Jbt 4) are not available to the searches"},
-           {2, "The searches take phases of job code 0, 6, +-1, +-5 or +-10 only"},
-           {-6, "The searches take phases of job code 0, 6, +-1, +-5 or +-10 only"}}) {
+           {-4, "The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only"},
+           {2, "The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only"},
+           {15, "The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only"}}) {
     Pcr_Model_State().Phases[0].Jbt = jbt;
     ap.V(2, 1) = 0.1f;
     sink_.lines.clear();

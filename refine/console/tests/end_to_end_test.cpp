@@ -107,7 +107,9 @@ TEST_P(Example_Files, ReadAndWrittenBack) {
   const std::string text = Slurp(file);
   ASSERT_FALSE(text.empty()) << file;
   // The data files the control files name; the reader only checks that they exist.
-  for (const char* f : {"rutile.dat", "perovskite.dat", "joint_xray.dat", "joint_neutron.dat"}) Put(f, "");
+  for (const char* f : {"rutile.dat", "perovskite.dat", "joint_xray.dat", "joint_neutron.dat", "magnetic_neutron.dat",
+                        "magnetic_cu.dat", "magnetic_170.dat", "magnetic_180.dat"})
+    Put(f, "");
   rivano::Pcr_Context().Data_Name = file.stem().string();
   rivano::Pcr_Context().Data_Ext = ".dat";
   ASSERT_EQ(Read_Text(text), 0) << rivano::testing::Last_Msg();
@@ -118,7 +120,8 @@ TEST_P(Example_Files, ReadAndWrittenBack) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example_Files,
                          ::testing::Values("rutile/rutile_sim.pcr", "rutile/rutile.pcr", "perovskite/perovskite_sim.pcr",
-                                           "perovskite/perovskite.pcr", "joint/joint_sim.pcr", "joint/joint.pcr"),
+                                           "perovskite/perovskite.pcr", "joint/joint_sim.pcr", "joint/joint.pcr",
+                                           "magnetic/magnetic_sim.pcr", "magnetic/magnetic.pcr"),
                          [](const auto& info) {
                            std::string s = fs::path(info.param).stem().string();
                            for (char& c : s)

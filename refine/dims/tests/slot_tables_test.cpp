@@ -215,14 +215,15 @@ TEST_F(Slot_Tables, DecreasePatternsKeepsTheTotalRight) {
   EXPECT_EQ(a.Pattern_Arrays.TXV.Extent(1), 2);
 }
 
-// When the arrays for one pattern fewer cannot be had, every array keeps its columns and
-// the total stays; the fixed tables are compacted by then in any case.
+// When the arrays for one pattern fewer cannot be had, every array keeps its columns, the
+// total stays, the fixed tables keep every pattern's row, and the caller is told (it must
+// not lower the count).
 TEST_F(Slot_Tables, DecreasePatternsFailureChangesNoArray) {
   Build_Pattern_Tables();
   Allocate_For(3);
   const std::int64_t total = Dims().Array_Memory_Total;
   rivano::Set_Allocation_Limit(4 * 50 * 2 - 1);    // TXV of two patterns does not fit
-  rivano::Delete_Pattern(1);
+  EXPECT_FALSE(rivano::Delete_Pattern(1));
   rivano::Set_Allocation_Limit(0);
   EXPECT_EQ(Lines(), std::vector<std::string>{" => Error Allocating the incremented Pattern Arrays"});
   auto& a = Dims().Arrays;
@@ -231,7 +232,8 @@ TEST_F(Slot_Tables, DecreasePatternsFailureChangesNoArray) {
   EXPECT_EQ(a.Pattern_Arrays.TXV(1, 1), 101.0f);
   EXPECT_EQ(a.Pattern_Arrays.WGHT(1).Coefficient[1], 1.0f);
   EXPECT_EQ(Dims().Array_Memory_Total, total);
-  Expect_Row_Holds(1, 2);
+  Expect_Row_Holds(1, 1);
+  Expect_Row_Holds(2, 2);
 }
 
 // Phases: the 36 tables of the opening stage (Nat first), a table with 9 values per phase

@@ -79,5 +79,26 @@ TEST_F(Bvs_Test, UnreadableStructureStopsTheRunOfThePhaseOnly) {
   EXPECT_FALSE(std::filesystem::exists("job_3.dis"));
 }
 
+// A species of the bond-valence list without charge ends the run of the phase in the
+// listing; the distance CIF, opened before (Rpa -1), held nothing and was left empty.
+TEST_F(Bvs_Test, FailedBondValenceSetUpLeavesNoEmptyDistanceCif) {
+  H().Rpa = -1;
+  Ph(3).Cation_Names = {"NA"};   // no charge
+  Write_Bond_Valence_Gmx(3);
+  const auto dis = Lines_Of("job_3.dis");
+  EXPECT_NE(std::find(dis.begin(), dis.end(), " => PROGRAM VALORAC finished in error!"), dis.end());
+  EXPECT_NE(std::find(dis.begin(), dis.end(), " => No distances calculated: job_3_dis.cif is not written"), dis.end());
+  EXPECT_FALSE(std::filesystem::exists("job_3_dis.cif"));
+  // With the charges the CIF has its loops, in a data block of their own (without it gemmi
+  // refused the file: "expected block header"; with it gemmi reads the bond loop).
+  Ph(3).Cation_Names = {"NA+1"};
+  Write_Bond_Valence_Gmx(3);
+  ASSERT_TRUE(std::filesystem::exists("job_3_dis.cif"));
+  const auto cif = Lines_Of("job_3_dis.cif");
+  ASSERT_GT(cif.size(), 10u);
+  EXPECT_EQ(cif[0], "data_job_3_dis");
+  EXPECT_NE(std::find(cif.begin(), cif.end(), "   _geom_bond_distance"), cif.end());
+}
+
 }  // namespace
 }  // namespace rivano

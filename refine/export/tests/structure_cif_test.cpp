@@ -160,6 +160,30 @@ TEST_F(Structure_Cif_Test, ValuesAsCifReadersFindThem) {
   EXPECT_EQ(extra[0], " '_pd_proc_ls_prof_cR_factor'    'Prof. R-factor CORRECTED for background'   no");
 }
 
+// A phase without atoms (profile matching) and a phase whose atoms have no scattering
+// species of the pattern (a purely magnetic phase) gave loops without a value, and a group
+// built from magnetic operators an empty crystal system: gemmi refused the file ("Wrong
+// number of values in the loop", "has no value"). Each loop now holds a row of unknowns.
+TEST_F(Structure_Cif_Test, PhasesWithoutAtomsOrSpeciesKeepTheLoopsValid) {
+  auto rows_after = [](const std::vector<std::string>& l, const std::string& head) {
+    return After(l, head, 1);
+  };
+  Ph().Nat = 0;
+  auto l = Structure_Cif_Lines(1, 1);
+  EXPECT_EQ(rows_after(l, "    _atom_site_type_symbol"), std::vector<std::string>{" ?  ?  ?  ?  ?  ?  ?  ?"});
+  EXPECT_EQ(rows_after(l, "    _atom_type_scat_source          "), std::vector<std::string>{" ?  ?  ?"});
+  // Atoms without species of this pattern, X-rays: thirteen unknowns, one per item.
+  Ph().Nat = 2;
+  Ph().Pp[0].Jtyp = 0;
+  auto& tab = Scattering_Species_Table();
+  tab.Scattering_Species[0][0] = tab.Scattering_Species[1][0] = 0;
+  Ph().Space_Group.CrystalSys = "";
+  l = Structure_Cif_Lines(1, 1);
+  EXPECT_EQ(rows_after(l, "    _atom_type_scat_source          "),
+            std::vector<std::string>{" ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?  ?"});
+  EXPECT_EQ(Item(l, "_symmetry_cell_setting"), "_symmetry_cell_setting                ?");
+}
+
 TEST_F(Structure_Cif_Test, BlockCodesAreNonEmptyAndUnique) {
   struct Case {
     std::vector<std::string> names;
@@ -265,6 +289,13 @@ TEST_F(Structure_Cif_Test, SpeciesAndTypeSymbols) {
     if (l[i] == "    _atom_site_type_symbol") second.push_back(l[i + 1]);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[1].substr(second[1].size() - 6), "Fe    ");
+  // So in a purely magnetic phase (|Jbt| 1), whose atoms are all magnetic: not "MfE3".
+  Ph(2).Jbt = 1;
+  const auto l1 = Structure_Cif_Lines(2, 1);
+  std::string fe2;
+  for (const auto& r : l1)
+    if (r.rfind(" Fe2 ", 0) == 0) fe2 = r;
+  EXPECT_EQ(fe2.substr(fe2.size() - 6), "Fe    ") << fe2;
   At(2).Type = "QUAD";
   const std::string o1 = After(Structure_Cif_Lines(1, 1), "    _atom_site_type_symbol", 2)[1];
   EXPECT_EQ(o1.substr(o1.size() - 12), " Uani O     ");

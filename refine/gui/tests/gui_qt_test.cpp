@@ -1,66 +1,144 @@
-// The windowed refinement program on Qt's offscreen platform: the rutile example from the
-// command line, the text window grabbed while the run goes on (the run paints between its
-// cycles) and once it has ended and the menu loop waits, then Exit from the menu.
+// The windowed refinement program on Qt's offscreen platform. In this process: the rutile
+// example named on the command line, then run again from the menu (Run), with the text
+// window and the plot window grabbed after the first cycle of that run and once it has
+// ended and the menu loop waits, then Exit from the menu. As its own program: rivanow
+// loads its Qt windows from the module beside it and runs the example.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
+#include "platform/os/os.h"
 #include "refine/gui/gui_program.h"
+#include "refine/gui/live_plot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string g_dir;
-int g_grabs_during_run = 0;
-bool g_grabbed_at_end = false;
-std::string g_text_during_run, g_text_at_end;
+bool g_run_asked = false, g_grabbed_first = false, g_grabbed_at_end = false;
+std::string g_text_first, g_text_at_end;
 
-// Called from Qt's event processing: during the run (between cycles) and in the menu loop.
-void Look() {
-  const int win = rivanow::State().Text_Window;
-  const std::string text = kit::Editor_Text(win);
-  if (text.find("=> END   Date:") == std::string::npos) {
-    if (text.find("CYCLE:") != std::string::npos && g_grabs_during_run == 0) {
-      g_text_during_run = text;
-      if (kit::qt::Grab_Window(win, g_dir + "/during_run.png")) ++g_grabs_during_run;
-    }
-    kit::qt::After(5, Look);
-    return;
-  }
-  g_text_at_end = text;
-  g_grabbed_at_end = kit::qt::Grab_Window(win, g_dir + "/at_end.png");
-  kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
-TEST(GuiQt, RunsTheExampleAndStaysInItsMenuLoopUntilExit) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home");
+void Grab(const std::string& stem) {
+  kit::qt::Grab_Window(rivanow::State().Text_Window, g_dir + "/" + stem + "_text.png");
+  kit::qt::Grab_Window(rivanow::Plot_Window(), g_dir + "/" + stem + "_plot.png");
+}
+
+// Called from Qt's event processing: during the runs (between cycles) and in the menu loop.
+void Look() {
+  const std::string text = kit::Editor_Text(rivanow::State().Text_Window);
+  const std::size_t ends = Count(text, "=> END   Date:");
+  if (ends == 1 && !g_run_asked) {
+    // The command-line run has ended: the menu's Run runs the example again.
+    g_run_asked = true;
+    g_text_first = text;
+    kit::qt::Trigger_Menu(0, rivanow::kMenuRun);
+  } else if (g_run_asked && ends == 1 && !g_grabbed_first &&
+             Count(text, "CYCLE:") > Count(g_text_first, "CYCLE:")) {
+    g_text_first = text;
+    Grab("first_cycle");
+    g_grabbed_first = true;
+  } else if (ends == 2) {
+    g_text_at_end = text;
+    Grab("at_end");
+    g_grabbed_at_end = true;
+    kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
+    return;
+  }
+  kit::qt::After(2, Look);
+}
+
+// A grabbed window holds at least so many pixels that are not white.
+void Expect_Painted(const std::string& file, std::size_t at_least) {
+  kit::Image im;
+  ASSERT_TRUE(kit::Read_PNG(file, im)) << file;
+  std::size_t coloured = 0;
+  for (std::size_t p = 0; p + 2 < im.rgb.size(); p += 3)
+    coloured += !(im.rgb[p] == 255 && im.rgb[p + 1] == 255 && im.rgb[p + 2] == 255);
+  EXPECT_GE(coloured, at_least) << file;
+}
+
+void Copy_Example(const fs::path& dir) {
   const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
   fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
   fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+}
+
+TEST(GuiQt, RunsTheExampleFromTheMenuAndPaintsTextAndPlot) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  Copy_Example(dir);
   setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ASSERT_TRUE(kit::qt::Use());
   g_dir = dir.string();
   kit::qt::After(0, Look);
   EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
-  EXPECT_EQ(g_grabs_during_run, 1);
-  EXPECT_NE(g_text_during_run.find("CYCLE:"), std::string::npos);
-  EXPECT_TRUE(g_grabbed_at_end);
-  EXPECT_NE(g_text_at_end.find("Rietveld, Profile Matching & Integrated Intensity"), std::string::npos);
-  EXPECT_GT(fs::file_size(dir / "at_end.png"), 1000u);
-  EXPECT_TRUE(fs::exists(dir / "rutile.out"));
-  if (const char* keep = std::getenv("RIVANOW_KEEP_GRAB"))
-    fs::copy_file(dir / "at_end.png", keep, fs::copy_options::overwrite_existing);
   kit::qt::Stop();
+  fs::current_path(was);
+  ASSERT_TRUE(g_run_asked);
+  EXPECT_TRUE(g_grabbed_first);
+  EXPECT_TRUE(g_grabbed_at_end);
+  EXPECT_NE(g_text_first.find("CYCLE:"), std::string::npos);
+  EXPECT_NE(g_text_at_end.find("Rietveld, Profile Matching & Integrated Intensity"), std::string::npos);
+  // Both windows are painted: text in the text window, the pattern in the plot window.
+  for (const char* stem : {"first_cycle", "at_end"}) {
+    Expect_Painted((dir / (std::string(stem) + "_text.png")).string(), 500);
+    Expect_Painted((dir / (std::string(stem) + "_plot.png")).string(), 2000);
+  }
+  EXPECT_TRUE(fs::exists(dir / "rutile.out"));
+}
+
+// The program itself with Qt's windows (from its module) on the offscreen platform: it
+// runs the example named on its command line and waits in its menu loop, where this test
+// ends it.
+TEST(GuiQt, ProgramLoadsItsWindowsAndRunsTheExample) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt_program";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  Copy_Example(dir);
+  const std::string old_home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
+  unsetenv("RVS_KIT_SCRIPT");
+  osys::Run_Options o;
+  o.wait = false;
+  o.working_directory = dir.string();
+  o.stdout_file = (dir / "stdout.txt").string();
+  const osys::Run_Result r = osys::Run({RIVANOW_PATH, "rutile.pcr"}, o);
+  setenv("HOME", old_home.c_str(), 1);
+  ASSERT_TRUE(r.started) << r.message;
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream sum(dir / "rutile.sum");
+    std::stringstream ss;
+    ss << sum.rdbuf();
+    ended = ss.str().find("=> Run finished at:") != std::string::npos;
+  }
+  // Still in its menu loop after the run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(::kill(r.pid, 0), 0);
+  ::kill(r.pid, SIGTERM);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

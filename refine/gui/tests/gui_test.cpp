@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -148,6 +150,27 @@ TEST(GuiStartUp, LastDirectoryWrittenWholeThroughATemporary) {
   EXPECT_EQ(Read(f), "/b/\nru\n");
   EXPECT_FALSE(fs::exists(f + ".tmp~"));
   EXPECT_FALSE(rivanow::Write_Last_Directory((dir / "no" / "such" / "f").string(), "/b/", "ru"));
+  // The same lines again: the file is not replaced.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(f.c_str(), &before), 0);
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "ru"));
+  ASSERT_EQ(::stat(f.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  // A longer text that begins with the old one replaces it.
+  ASSERT_TRUE(rivanow::Write_Last_Directory(f, "/b/", "rut"));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  // At start: kept when there, created empty when missing; a folder that does not exist
+  // cannot hold it, and a read-only file is not used.
+  ASSERT_TRUE(rivanow::Open_Last_Directory(f));
+  EXPECT_EQ(Read(f), "/b/\nrut\n");
+  ASSERT_TRUE(rivanow::Open_Last_Directory((dir / "new_dir_file").string()));
+  EXPECT_EQ(Read(dir / "new_dir_file"), "");
+  EXPECT_FALSE(rivanow::Open_Last_Directory((dir / "no" / "such" / "f").string()));
+  if (::geteuid() != 0) {
+    fs::permissions(f, fs::perms::owner_read);
+    EXPECT_FALSE(rivanow::Open_Last_Directory(f));
+    fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST(GuiStartUp, DataFileSearchOrder) {
@@ -426,6 +449,138 @@ TEST_F(GuiSession, LivePlotWindowTakesTheMouse) {
 TEST_F(GuiSession, ModeItemsMoveTheCheckMark) {
   const Result r = Run({}, "menu 40005\nmenu 40006\nmenu 40002\nclose 0\n");
   EXPECT_EQ(r.status, 0) << r.transcript;
+}
+
+// ---------------------------------------------------------------------------------------
+// The sequential mode over a numbered series of our own: the rutile pattern as scan01,
+// scan02, scan04 and scan05 (scan03 is missing), refined from the control file xx.pcr that
+// asks for the sequential summary (Rpa -3) and few cycles.
+class GuiSequential : public GuiSession {
+ protected:
+  void SetUp() override {
+    GuiSession::SetUp();
+    Make_Series(Work());
+  }
+  static void Make_Series(const fs::path& d) {
+    std::string pcr = Read(d / "rutile.pcr");
+    const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   1\n";
+    const std::size_t at = pcr.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    pcr.replace(at, flags.size(), "   0   0   1   0   1   0   0   0   0   1   0  -3   0   0   0   0   1\n");
+    const std::size_t ncy = pcr.find("\n 20  0.01");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(ncy, 4, "\n  4");
+    Write(d / "xx.pcr", pcr);
+    for (const char* n : {"01", "02", "04", "05"}) fs::copy_file(d / "rutile.dat", d / ("scan" + std::string(n) + ".dat"));
+  }
+  static constexpr const char* kDialog =
+      "menu 40005\nmenu 40001\nfield 101 1007 xx\nfield 101 1009 scan\nfield 101 1011 dat\n"
+      "field 101 1014 1\nfield 101 1015 5\nfield 101 1017 1\nfield 101 1001 1\npush 101 1\n";
+};
+
+TEST_F(GuiSequential, DialogSeriesSkipsTheMissingNumberAndMatchesTheConsole) {
+  const Result r = Run({}, std::string(kDialog) + "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("dialog 101"), std::string::npos);
+  for (const char* n : {"01", "02", "04", "05"})
+    EXPECT_NE(r.transcript.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n;
+  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Normal end...Details in xx.log file"), std::string::npos);
+  // The log names this system; the listing and summary of the runs are gone.
+  const std::string log = Read(Work() / "xx.log");
+  EXPECT_NE(log.find("        (Multi_Pattern: Linux-version - Sequential mode)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Windows-version"), std::string::npos);
+  EXPECT_NE(log.find("                     L O G   F I L E"), std::string::npos);
+  EXPECT_NE(log.find(" => Analysis of data files of code: scan\n    between  numbers    1 and    5\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(Work() / "xx.out"));
+  EXPECT_FALSE(fs::exists(Work() / "xx.sum"));
+
+  // The console program on the same series in a folder of its own.
+  const fs::path con = dir_ / "console";
+  fs::create_directories(con);
+  fs::copy_file(Work() / "../work/rutile.dat", con / "rutile.dat");
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile.pcr", con / "rutile.pcr");
+  Make_Series(con);
+  osys::Run_Options o;
+  o.working_directory = con.string();
+  o.stdout_file = (dir_ / "console.txt").string();
+  ASSERT_EQ(osys::Run({RIVANOC_PATH, "seq", "xx", "scan.dat", "1", "5", "Y", "N", "N", "N", "Y", "n"}, o).exit_status, 0)
+      << Read(dir_ / "console.txt");
+  EXPECT_NE(Read(dir_ / "console.txt").find(" => Number of processed files:     4"), std::string::npos);
+  for (const char* f : {"xx.pcr", "xx.seq", "scan01.prf", "scan02.prf", "scan04.prf", "scan05.prf", "scan01.calc",
+                        "scan05.calc", "xx.prf"}) {
+    ASSERT_TRUE(fs::exists(con / f)) << f;
+    EXPECT_EQ(Masked(Work() / f), Masked(con / f)) << f;
+  }
+  EXPECT_FALSE(fs::exists(Work() / "scan03.prf"));
+}
+
+// A calculation started from the command line counts as a multi-pattern file; the series
+// that follows is not one, and its missing number is skipped, not run.
+TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile" / "rutile_sim.pcr", Work() / "rutile_sim.pcr");
+  const Result r = Run({"rutile_sim.pcr"}, std::string(kDialog) + "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       4"), std::string::npos) << r.transcript;
+  EXPECT_EQ(r.transcript.find("scan03"), std::string::npos);
+}
+
+TEST_F(GuiSequential, CommandLineSeriesKeepsTheStartingControlFile) {
+  const std::string start = Read(Work() / "xx.pcr");
+  const Result r = Run({"SEQ", "xx", "scan.dat", "4", "5", "N", "N", "N", "N", "N"}, "menu 40004\n");
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_EQ(Read(Work() / "xx_init_save.pcr"), start);
+  EXPECT_NE(Read(Work() / "xx.pcr"), start);
+  EXPECT_NE(r.transcript.find("Command line: xx scan.dat 4 5 N N N N N"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("=> Number of processed files:       2"), std::string::npos) << r.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "scan04.prf"));
+}
+
+TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
+  // A malformed line: the message, the stop box and a failure status.
+  const Result bad = Run({"seq", "xx"}, "");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.transcript.find("==> Error in command line! cmd_line=xx"), std::string::npos) << bad.transcript;
+  EXPECT_NE(bad.transcript.find("Rivano stopped!"), std::string::npos) << bad.transcript;
+  // No data file of the series: the error box, and the program goes on.
+  const Result none = Run({"seq", "xx", "scan.dat", "7", "8", "N", "N", "N", "N", "N"}, "menu 40004\n");
+  EXPECT_EQ(none.status, 0) << none.transcript;
+  EXPECT_NE(none.transcript.find("Initial file name: scan7.dat"), std::string::npos) << none.transcript;
+  EXPECT_NE(none.transcript.find("Abnormal end... Illegal format of data files' names!: scan07.dat"),
+            std::string::npos)
+      << none.transcript;
+  // The dialog cancelled.
+  fs::remove(Work() / "xx.log");
+  const Result cancel = Run({}, "menu 40005\nmenu 40001\npush 101 2\nmenu 40004\n");
+  EXPECT_EQ(cancel.status, 0) << cancel.transcript;
+  EXPECT_NE(cancel.transcript.find("Sequential run of Rivano cancelled!"), std::string::npos) << cancel.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "xx.log"));
+}
+
+// Every dialog control the program reads or writes is in its resources, of its kind.
+TEST(GuiResources, SequentialDialogHoldsEveryControl) {
+  kit::headless::Use();
+  kit::Kit_Init();
+  rivanow::Register_Resources();
+  using namespace rivanow;
+  const kit::Control_Use uses[] = {
+      {kSequentialDialog, kSeqControlCode, kit::Ctl_Edit},   {kSequentialDialog, kSeqDataCode, kit::Ctl_Edit},
+      {kSequentialDialog, kSeqExtension, kit::Ctl_Edit},     {kSequentialDialog, kSeqFirst, kit::Ctl_Integer_Spinner},
+      {kSequentialDialog, kSeqLast, kit::Ctl_Integer_Spinner}, {kSequentialDialog, kSeqBrowse, kit::Ctl_Push_Button},
+      {kSequentialDialog, kSeqOk, kit::Ctl_Push_Button},     {kSequentialDialog, kSeqCancel, kit::Ctl_Push_Button},
+      {kSequentialDialog, kSeqSavePrf, kit::Ctl_Check_Box},  {kSequentialDialog, kSeqSaveHkl, kit::Ctl_Check_Box},
+      {kSequentialDialog, kSeqSaveMic, kit::Ctl_Check_Box},  {kSequentialDialog, kSeqSaveDis, kit::Ctl_Check_Box},
+      {kSequentialDialog, kSeqSaveCalc, kit::Ctl_Check_Box}, {kSequentialDialog, kSeqControlGroup, kit::Ctl_Group_Box},
+      {kSequentialDialog, kSeqDataGroup, kit::Ctl_Group_Box}, {kSequentialDialog, kSeqOptionsGroup, kit::Ctl_Group_Box},
+      {kSequentialDialog, kSeqExtensionLabel, kit::Ctl_Label}, {kSequentialDialog, kSeqFirstLabel, kit::Ctl_Label},
+      {kSequentialDialog, kSeqLastLabel, kit::Ctl_Label},
+  };
+  EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
+  ASSERT_NE(kit::Find_Dialog_Resource(kSequentialDialog), nullptr);
+  EXPECT_EQ(kit::Find_Dialog_Resource(kSequentialDialog)->caption, "Rivano Sequential Options");
+  kit::Kit_Close();
 }
 
 TEST(GuiProgram, NoDisplayAndNoScriptSaysSoAndFails) {

@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "refine/gui/gui_program.h"
 #include "refine/gui/live_plot.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/pcr/restraints_tail.h"
 
 namespace {
 
@@ -72,11 +79,133 @@ TEST(LivePlotCaption, CycleFirstOrTemperatureFirst) {
   EXPECT_EQ(t.rfind("Temperature:   300.00    Cycle:  3", 0), 0u) << t;
 }
 
+// A gathered pattern of three points and one reflection of phase 2 at 30 degrees.
+rivano::Profile_Pattern Gathered() {
+  rivano::Profile_Pattern p;
+  p.X = {29.0f, 30.0f, 31.0f};
+  p.Yobs = {110.0f, 500.0f, 120.0f};
+  p.Ycal = {5.0f, 380.0f, 8.0f};   // the Bragg part, as between cycles
+  p.Back = {100.0f, 105.0f, 110.0f};
+  p.Thmin = 29.0f;
+  p.Thmax = 31.0f;
+  p.Phases.resize(2);
+  rivano::Profile_Reflection r;
+  EXPECT_TRUE(rivano::Profile_Reflection_Code(1, 1, 0, 0, 2, r.Code));
+  r.Position = 30.0f;
+  r.D = 1.5f;
+  p.Refl = {r};
+  return p;
+}
+
+TEST(LivePlotData, TicksCarryTheShiftTermsOfTheAbscissa) {
+  struct Case {
+    int uni;
+    bool displacement;
+    float zero, sycos, sysin, zero_shift, dtt2, position, d;
+    float tick;
+  } cases[] = {
+      // 2theta: zero, cos(theta) and sin(2theta) terms; with the displacement form cos(2theta).
+      {0, false, 0.05f, 0.1f, -0.02f, 0, 0, 30.0f, 1.5f, 30.1365926f},
+      {0, true, 0.05f, 0.1f, -0.02f, 0, 0, 30.0f, 1.5f, 30.1266025f},
+      {0, false, 0, 0, 0, 0, 0, 30.0f, 1.5f, 30.0f},
+      // Time of flight: zero, the resolution zero shift and the d-squared term.
+      {1, false, 3.0f, 0, 0, 1.0f, 2.0f, 5000.0f, 1.5f, 5008.5f},
+      // Energy: zero and the term in 1/d-squared.
+      {2, false, 0.1f, 0, 0, 0, 0.5f, 40.0f, 2.0f, 40.225f},
+  };
+  for (const Case& c : cases) {
+    rivano::Profile_Pattern p = Gathered();
+    p.Uni = c.uni;
+    p.Displacement = c.displacement;
+    p.Zero = c.zero;
+    p.SyCos = c.sycos;
+    p.SySin = c.sysin;
+    p.Zero_Shift = c.zero_shift;
+    p.Dtt2 = c.dtt2;
+    p.Refl[0].Position = c.position;
+    p.Refl[0].D = c.d;
+    const rivanow::Plot_Data d = rivanow::Live_Plot_Data_Of(p, {});
+    ASSERT_EQ(d.Ticks.size(), 1u);
+    EXPECT_NEAR(d.Ticks[0].Position, c.tick, 2e-4f * std::max(1.0f, c.tick / 100.0f)) << c.uni;
+    EXPECT_EQ(d.Ticks[0].Phase, 2);
+  }
+}
+
+TEST(LivePlotData, PowderIntegratedAndAnnealingBranches) {
+  const rivano::Profile_Pattern p = Gathered();
+  rivanow::Live_Plot_Inputs in;
+  in.Cycle = 4;
+  in.Chi2 = 2.5f;
+  in.Data_File = "ru.dat";
+  // A powder pattern: the calculated line with its background, ticks, the 2theta titles.
+  rivanow::Plot_Data d = rivanow::Live_Plot_Data_Of(p, in);
+  EXPECT_FALSE(d.Integrated);
+  EXPECT_EQ(d.Ycalc, (std::vector<float>{105.0f, 485.0f, 118.0f}));
+  EXPECT_EQ(d.X_Title, "2Theta");
+  EXPECT_EQ(d.Caption, "Cycle:  4     Chi2:  2.50      ru.dat");
+  // Integrated intensities (Cry positive, or the pattern flagged): calculated markers
+  // without background, their own range and titles.
+  in.Cry = 1;
+  d = rivanow::Live_Plot_Data_Of(p, in);
+  EXPECT_TRUE(d.Integrated);
+  EXPECT_EQ(d.Ycalc, p.Ycal);
+  EXPECT_EQ(d.X_Title, "sin(Theta)/Lambda");
+  EXPECT_EQ(d.Y_Title, "Intensity (arb. units)");
+  EXPECT_EQ(d.Ticks.size(), 1u);
+  rivanow::Plot_Range r = rivanow::Locate_Plot_Range(d);
+  EXPECT_FLOAT_EQ(r.Xmin, 28.98f);
+  EXPECT_FLOAT_EQ(r.Xmax, 31.02f);
+  EXPECT_FLOAT_EQ(r.Ymin, 0.0f);
+  EXPECT_FLOAT_EQ(r.Ymax, 500.0f);
+  in.Cry = 0;
+  in.Integrated_Pattern = true;
+  EXPECT_TRUE(rivanow::Live_Plot_Data_Of(p, in).Integrated);
+  // A negative output flag with Cry not 0: a powder picture without background or ticks.
+  in.Integrated_Pattern = false;
+  in.Cry = -1;
+  in.Ipr = -1;
+  d = rivanow::Live_Plot_Data_Of(p, in);
+  EXPECT_FALSE(d.Integrated);
+  EXPECT_EQ(d.Ycalc, p.Ycal);
+  EXPECT_TRUE(d.Ticks.empty());
+  // The annealing counts its function evaluations; a temperature comes first.
+  in.Cry = 3;
+  in.Ipr = 0;
+  in.Cycle = 1234;
+  EXPECT_EQ(rivanow::Live_Plot_Data_Of(p, in).Caption, "Function evaluations:       1234           ru.dat");
+  in.Cry = 0;
+  in.Temperature = 300.0f;
+  in.Cycle = 7;
+  EXPECT_EQ(rivanow::Live_Plot_Data_Of(p, in).Caption.rfind("Temperature:   300.00    Cycle:  7", 0), 0u);
+  // Energy: no y title.
+  rivano::Profile_Pattern e = Gathered();
+  e.Uni = 2;
+  d = rivanow::Live_Plot_Data_Of(e, {});
+  EXPECT_EQ(d.X_Title, "Energy (KeV)");
+  EXPECT_EQ(d.Y_Title, " ");
+  e.Uni = 1;
+  EXPECT_EQ(rivanow::Live_Plot_Data_Of(e, {}).X_Title, "TOF (usec)");
+}
+
+TEST(LivePlotData, ThePlotPatternOfTheControlFileWithinThePatterns) {
+  auto& head = rivano::Pcr_Model_State().Head;
+  auto& tail = rivano::Restraints_Tail().Tail;
+  const int npatt = head.NPATT, chosen = tail.Plot_Pattern;
+  head.NPATT = 3;
+  for (const auto& [asked, shown] : std::vector<std::pair<int, int>>{{2, 2}, {3, 3}, {5, 3}, {0, 1}, {-1, 1}}) {
+    tail.Plot_Pattern = asked;
+    EXPECT_EQ(rivanow::Live_Plot_Pattern(), shown) << asked;
+  }
+  head.NPATT = npatt;
+  tail.Plot_Pattern = chosen;
+}
+
 class LivePlotPicture : public ::testing::Test {
  protected:
   void SetUp() override {
     kit::headless::Use();
     kit::Kit_Init();
+    rivanow::Forget_Plot_Window();
     kit::Window_Spec w;
     w.title = "main";
     w.width = 900;
@@ -109,7 +238,7 @@ TEST_F(LivePlotPicture, MarkersCurvesAndTicksAndTheZoomKeepsTheCurve) {
   // The window shows the bitmap.
   const kit::Display_List* win = kit::Target_Display_List(kit::Target_Window, rivanow::Plot_Window());
   ASSERT_NE(win, nullptr);
-  EXPECT_FALSE(win->items.empty());
+  EXPECT_TRUE(win->base != nullptr || !win->items.empty());
   // A zoom and a reset redraw the same curve (the calculated profile as the cycle drew it).
   rivanow::Zoom_Plot(0.3, 0.3, 0.6, 0.8);
   const rivanow::Plot_Range z = rivanow::Current_Plot_Range();
@@ -136,6 +265,17 @@ namespace {
 // A whole run in this process on the headless kit: the plot after the last cycle shows
 // the observed points under the calculated profile (with its background) at the height of
 // the pattern, not the Bragg part alone.
+// A picture against its committed reference: the same size, and at most 0.2 % of the
+// pixels differing by more than 16 in a channel (RVS_UPDATE_PICTURES=1 writes the
+// references afresh).
+void Expect_Picture(const kit::Image& im, const std::string& name) {
+  std::string message;
+  const std::string failure = (std::filesystem::path(::testing::TempDir()) / name).string();
+  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_SOURCE_DIR) + "/refine/gui/tests/data/" + name, 16, 0.002,
+                                   failure, message))
+      << message;
+}
+
 TEST(LivePlotRun, RutileAfterTheLastCycle) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_run";
@@ -149,8 +289,28 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   fs::current_path(dir);
   kit::headless::Use();
   kit::headless::Set_Script("menu 40004\n");
+  // The pictures the cycles draw: the first after cycle 1, the last after the last cycle.
+  std::vector<int> drawn;
+  kit::Image first;
+  rivanow::Set_Live_Plot_Observer([&](int cycle) {
+    drawn.push_back(cycle);
+    if (drawn.size() == 1)
+      first = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+  });
   EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
   fs::current_path(was);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), 1);
+  // The pictures left out between the first and the last are made up for at the end: the
+  // last picture is of the last cycle the run reported (the run converges at its ninth
+  // cycle, which reports no more).
+  EXPECT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn.back(), 8);
+  char cycle_text[16];
+  std::snprintf(cycle_text, sizeof cycle_text, "Cycle:%3d", drawn.back());
+  EXPECT_EQ(rivanow::Last_Plot_Data().Caption.rfind(cycle_text, 0), 0u) << rivanow::Last_Plot_Data().Caption;
+  Expect_Picture(first, "live_plot_cycle1.png");
   const rivanow::Plot_Data& d = rivanow::Last_Plot_Data();
   ASSERT_FALSE(d.X.empty());
   ASSERT_EQ(d.Ycalc.size(), d.Yobs.size());
@@ -166,7 +326,76 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   const kit::Display_List* bm = kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap());
   ASSERT_NE(bm, nullptr);
   const kit::Image im = kit::Render(*bm);
-  if (const char* keep = std::getenv("RIVANOW_KEEP_RUN_PLOT")) kit::Write_PNG(im, keep);
+  Expect_Picture(im, "live_plot_last_cycle.png");
+
+  // A zoom redraws the curve of the last cycle (with its background), whatever the end of
+  // the run has left in the calculated array: after an abnormal end it holds the Bragg
+  // part alone, which the zoom must not draw in place of the profile.
+  const rivanow::Plot_Data last = d;
+  auto& yc = rivano::Dims().Arrays.Pattern_Arrays.YC;
+  auto& bk = rivano::Dims().Arrays.Pattern_Arrays.BK;
+  for (std::size_t i = 1; i <= last.X.size(); ++i) yc(static_cast<int>(i), 1) -= bk(static_cast<int>(i), 1);
+  kit::Kit_Init();
+  rivanow::Forget_Plot_Window();
+  kit::Window_Spec w;
+  w.title = "main";
+  w.width = 900;
+  w.height = 600;
+  kit::WindowOpen(w);
+  rivanow::Zoom_Plot(0.2, 0.2, 0.5, 0.8);
+  EXPECT_LT(rivanow::Current_Plot_Range().Xmax - rivanow::Current_Plot_Range().Xmin, last.X.back() - last.X.front());
+  EXPECT_EQ(rivanow::Last_Plot_Data().Ycalc, last.Ycalc);
+  const kit::Image zoomed = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+  Expect_Picture(zoomed, "live_plot_zoom.png");
+  rivanow::Draw_Plot(last, rivanow::Current_Plot_Range());
+  const kit::Image again = kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, rivanow::Plot_Bitmap()));
+  EXPECT_TRUE(zoomed.rgb == again.rgb);
+  kit::Kit_Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse on the plot window (child 2) after a run in this process: a drag zooms into
+// its rectangle, a click without dragging leaves the range, the right button shows the
+// whole pattern again.
+TEST(LivePlotRun, MouseZoomClickAndReset) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_mouse";
+  const fs::path was = fs::current_path();
+  struct Case {
+    const char* script;
+    float xmin, xmax;   // the range after the script (0, 0: the whole pattern)
+  } cases[] = {
+      {"umouse down 2 0.3 0.3 1\numouse move 2 0.5 0.5\numouse move 2 0.6 0.7\numouse up 2 0.6 0.7 1\n", 35.714f,
+       87.143f},
+      {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\numouse down 2 0.4 0.4 1\numouse up 2 0.4 0.4 1\n", 35.714f,
+       87.143f},
+      {"umouse down 2 0.3 0.3 1\numouse up 2 0.6 0.7 1\nmouse down 2 10 10 3\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    const fs::path ex = fs::path(RVS_SOURCE_DIR) / "examples" / "rutile";
+    fs::copy_file(ex / "rutile.pcr", dir / "rutile.pcr");
+    fs::copy_file(ex / "rutile.dat", dir / "rutile.dat");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    fs::current_path(dir);
+    kit::headless::Use();
+    kit::headless::Set_Script(std::string(c.script) + "menu 40004\n");
+    EXPECT_EQ(rivanow::Run_Gui_Program({"rutile.pcr"}), 0) << c.script;
+    fs::current_path(was);
+    const rivanow::Plot_Range r = rivanow::Current_Plot_Range();
+    if (c.xmax > 0) {
+      EXPECT_NEAR(r.Xmin, c.xmin, 0.01) << c.script;
+      EXPECT_NEAR(r.Xmax, c.xmax, 0.01) << c.script;
+    } else {
+      const rivanow::Plot_Range whole = rivanow::Locate_Plot_Range(rivanow::Last_Plot_Data());
+      EXPECT_FLOAT_EQ(r.Xmin, whole.Xmin) << c.script;
+      EXPECT_FLOAT_EQ(r.Xmax, whole.Xmax) << c.script;
+    }
+  }
 }
 
 }  // namespace

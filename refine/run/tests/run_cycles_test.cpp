@@ -225,8 +225,8 @@ TEST_F(Run_Cycles_Test, WhatTheCyclesCannotComputeStopsTheRun) {
     const char* said;
   };
   const std::vector<Case> cases = {
-      {"rigid_body", [] { Pcr_Model_State().Phases[0].Jbt = 4; },
-       " => Phase  1 (Jbt =   4): its structure factor is not available in this program"},
+      {"rigid_body_minus_4", [] { Pcr_Model_State().Phases[0].Jbt = -4; },
+       " => Phase  1 (Jbt =  -4): its structure factor is not available in this program"},
       {"integrated_intensities", [] { pcr::Pat(1).Int = true; },
        " => Pattern  1: refinement against integrated intensities is not available in this program"},
   };

@@ -223,13 +223,10 @@ TEST_F(Sc_Magnetic_Test, LongDomainRecordsContinueOnTheNextLine) {
 // with a message, and keeps F^2 too.
 TEST_F(Sc_Magnetic_Test, CodesWithoutAStructureFactorHere) {
   const int i = Max();
-  for (int jbt : {2, 3, -2, -3, 4}) {
+  for (int jbt : {2, 3, -2, -3}) {
     M().Phases[0].Jbt = jbt;
     EXPECT_EQ(Sc_F2(i), -1.0f) << jbt;
   }
-  EXPECT_TRUE(Sc_Strf_Refused(1));
-  Sc_F2(i);
-  EXPECT_EQ(Count(screen.lines, "rigid-body structure factor"), 1);
 }
 
 }  // namespace

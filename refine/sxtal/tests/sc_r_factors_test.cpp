@@ -12,6 +12,8 @@
 #include "refine/sxtal/sc_intensities.h"
 #include "refine/sxtal/sc_r_factors.h"
 #include "refine/sxtal/tests/sxtal_test_support.h"
+#include "platform/units/units.h"
+#include "refine/run/run_cycles.h"
 
 namespace rivano {
 namespace {
@@ -89,6 +91,34 @@ TEST_F(Sc_R_Factors_Test, ReportMaximumPerPhaseAndResetPerRun) {
   Reset_Sc_R_Factors();
   EXPECT_EQ(Sc_Chi2_Intens(1, 1), 0.0f);
   EXPECT_EQ(Sc_R_Factors_Of(1, 1).Chi2, 0.0f);
+}
+
+// Two runs in one process from the same values: with RMuc above 0.9 the second run's first
+// cycle rescales nothing by the first run's Chi2 (nothing of it survives), so both start
+// from the same Chi2 and reach the same values.
+TEST_F(Sc_R_Factors_Test, NextRunStartsWithoutTheLastChi2) {
+  Pcr_Model_State().Phases[0].Pp[0].RMu = {1.0f, 0.0f, 1.0f};
+  units::Open_Options o;
+  o.status = "replace";
+  ASSERT_EQ(units::Open(7, "run.out", o), 0);
+  ASSERT_EQ(units::Open(8, "run.sum", o), 0);
+  Pcr_Model_State().Head.NCY = 2;
+  const Pcr_Model start = Pcr_Model_State();
+  float first[2] = {0, 0}, x[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    Pcr_Model_State() = start;
+    int abnormal = 0;
+    Run_Refinement_Cycles(abnormal, Pcr_Model_State().Head.Refined_Parameter_Count);
+    ASSERT_EQ(abnormal, 0);
+    first[run] = Last_Cycle_Summary().Chi2_Initial;
+    x[run] = Pcr_Model_State().Atom_Parameters.V(1, 1);
+    EXPECT_GT(Sc_Chi2_Intens(1, 1), 0.1f);   // what a next run must not take over
+  }
+  units::Close(7);
+  units::Close(8);
+  EXPECT_GT(first[0], 0.0f);
+  EXPECT_EQ(first[0], first[1]);
+  EXPECT_EQ(x[0], x[1]);
 }
 
 }  // namespace

@@ -277,3 +277,26 @@ TEST_F(Qt_Kit, MenuCommandsComeThroughTheMenuBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Qt_Kit, FocusMovesBetweenFieldsAreReportedWhenAsked) {
+  using namespace kit;
+  WindowOpen({.title = "focus", .width = 640, .height = 400});
+  WDialogLoad(102);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Message_Enable(Msg_Field_Changed, true);
+  Report_Focus_Moves(true);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  ASSERT_TRUE(qt::Type_Into_Field(102, 1008, "a"));
+  ASSERT_TRUE(qt::Type_Into_Field(102, 1022, "1"));
+  bool moved = false;
+  for (int kind = Next(m); kind; kind = Next(m))
+    if (kind == Msg_Field_Changed && m.value1 == 1008 && m.value2 == 1022) moved = true;
+  EXPECT_TRUE(moved);
+  Report_Focus_Moves(false);
+}
+
+}  // namespace

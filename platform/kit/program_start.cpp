@@ -1,0 +1,63 @@
+#include "platform/kit/program_start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+
+namespace kit {
+namespace {
+
+std::string& Transcript_File() {
+  static std::string f;
+  return f;
+}
+
+void Write_Transcript() {
+  if (Transcript_File().empty()) return;
+  osys::Write_File_Atomically(Transcript_File(), headless::Transcript());
+}
+
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_Start windows,
+                           const char* what) {
+  Set_Arguments(argc, argv);
+  if (Set("RVS_KIT_SCRIPT")) {
+    const char* script = std::getenv("RVS_KIT_SCRIPT");
+    headless::Use();
+    if (!headless::Load_Script(script)) {
+      std::fprintf(stderr, "%s: cannot read the event script %s\n", program, script);
+      return 2;
+    }
+    if (Set("RVS_KIT_TRANSCRIPT")) {
+      Transcript_File() = std::getenv("RVS_KIT_TRANSCRIPT");
+      // The transcript's store is made before the handler is registered, so that it is
+      // destroyed only after the handler has written it.
+      (void)headless::Transcript_Lines();
+      std::atexit(Write_Transcript);
+    }
+    return 0;
+  }
+  if (windows == nullptr) {
+    std::fprintf(stderr, "%s: built without windows: give an event script in RVS_KIT_SCRIPT\n", program);
+    return 2;
+  }
+  // Qt ends the process when it cannot reach a display, so the display is looked for first.
+  const bool display = Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
+  if (!display || !windows(argc, argv)) {
+    std::fprintf(stderr, "%s: no display: %s needs one (or an event script in RVS_KIT_SCRIPT)\n", program, what);
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace kit

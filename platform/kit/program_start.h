@@ -1,0 +1,24 @@
+// How a windowed program of the suite starts, whatever it shows.
+//
+//   RVS_KIT_SCRIPT=<file>      the headless kit, the user's actions read from the script file
+//                              (the script lines of platform/kit/headless.h); tests and CI
+//                              drive the programs this way;
+//   RVS_KIT_TRANSCRIPT=<file>  with the headless kit: the transcript of everything the
+//                              program showed is written to the file (whole) when it ends;
+//   otherwise                  the windowed backend, when a display is there; without one the
+//                              program says so and ends with status 2.
+#pragma once
+
+namespace kit {
+
+// Starts the windowed backend; false when it cannot.
+using Windows_Start = bool (*)(int argc, char** argv);
+
+// Chooses the backend as above. `program` names the program in the messages, `what` is how
+// the message of a missing display calls it ("the windowed program", "the editor"), and
+// `windows` is null in a build without windows. Returns 0 when the program can go on,
+// otherwise the exit status, after a message on standard error.
+int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_Start windows,
+                           const char* what = "the windowed program");
+
+}  // namespace kit

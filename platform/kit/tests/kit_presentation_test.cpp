@@ -1,0 +1,503 @@
+// Presentation graphics (data sets, axes, captions, legend keys, hatches), the PNG reader
+// and the picture comparison.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
+#include "platform/kit/presentation.h"
+#include "platform/os/os.h"
+
+namespace {
+
+using namespace kit;
+
+std::string units_Slurp(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A 200 x 100 bitmap, graphics units 0..200 by 0..100, the plot frame from (50, 20) to
+// (150, 80) in those units, plot units 0..10 by 0..100.
+class Presentation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Use();
+    Kit_Init();
+    WBitmapCreate(bmp_, 200, 100);
+    IGrSelect(Target_Bitmap, bmp_);
+    IGrArea(0, 0, 1, 1);
+    IGrUnits(0, 0, 200, 100);
+    IPgArea(0.25, 0.2, 0.75, 0.8);
+    IPgUnits(0, 0, 10, 100);
+    dir_ = ::testing::TempDir() + "kit_presentation/";
+    osys::Make_Directory(dir_);
+  }
+  const Display_List& List() { return *Target_Display_List(Target_Bitmap, bmp_); }
+  Image Picture() { return Render(List()); }
+  std::vector<const Primitive*> Of(Prim_Kind k) {
+    std::vector<const Primitive*> v;
+    for (auto& p : List().items)
+      if (p.kind == k) v.push_back(&p);
+    return v;
+  }
+  int bmp_ = 0;
+  std::string dir_;
+};
+
+TEST(Presentation_Ticks, Steps_Of_One_Two_Five_And_Decades) {
+  struct Case {
+    double a, b;
+    int scale;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {0, 10, Scale_Linear, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {0, 1234, Scale_Linear, {0, 200, 400, 600, 800, 1000, 1200}},
+      {-0.35, 0.35, Scale_Linear, {-0.3, -0.2, -0.1, 0, 0.1, 0.2, 0.3}},
+      {80, 20, Scale_Linear, {20, 30, 40, 50, 60, 70, 80}},
+      {1, 1000, Scale_Log, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100,
+                            200, 300, 400, 500, 600, 700, 800, 900, 1000}},
+      {0, 100, Scale_Log, {}},   // a log axis cannot start at 0
+      {5, 5, Scale_Linear, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Pg_Tick> t = Pg_Ticks(c.a, c.b, c.scale);
+    ASSERT_EQ(t.size(), c.values.size()) << c.a << " " << c.b;
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_NEAR(t[i].value, c.values[i], 1e-9 * std::abs(c.values[i]) + 1e-12);
+    if (c.scale == Scale_Log && !t.empty()) {
+      EXPECT_TRUE(t[0].major);
+      EXPECT_FALSE(t[1].major);
+      EXPECT_TRUE(t[9].major);
+    }
+  }
+  EXPECT_EQ(Pg_Number(0.1 * 3, 0.1), "0.3");
+  EXPECT_EQ(Pg_Number(-1e-17, 0.1), "0.0");
+  EXPECT_EQ(Pg_Number(1200, 200), "1200");
+  EXPECT_EQ(Pg_Number(2.5e7, 5e6), "2.50E+07");
+}
+
+TEST_F(Presentation, Markers_Solid_Outline_And_Clipped_To_The_Frame) {
+  WGrTextFont(101, 0, 0.05, 0.1);   // markers 10 pixels across
+  IPgNewPlot(Pg_Markers, 2, 3);
+  IPgStyle(1, 0, Fill_Solid, 0x0000FF, 0x0000FF);   // red
+  IPgMarker(1, Marker_Circle);
+  IPgStyle(2, 0, Fill_Outline, 0xFF0000, 0xFF0000);   // blue
+  IPgMarker(2, Marker_Square);
+  const std::vector<double> x1 = {2, 12}, y1 = {50, 50};   // the second lies outside
+  IPgXYPairs(x1, y1, 1);
+  const std::vector<double> x2 = {8}, y2 = {50};
+  IPgXYPairs(x2, y2, 2);
+  ASSERT_EQ(Of(Prim_Kind::Markers).size(), 2u);
+  EXPECT_EQ(Of(Prim_Kind::Markers)[0]->points.size(), 1u);
+  const Image img = Picture();
+  // plot (2, 50) is pixel (70, 50); (8, 50) is (130, 50)
+  EXPECT_EQ(img.Pixel(70, 50), 0xFF0000u);
+  EXPECT_EQ(img.Pixel(72, 52), 0xFF0000u);
+  EXPECT_EQ(img.Pixel(130, 50), 0xFFFFFFu);   // an outline leaves its middle
+  EXPECT_EQ(img.Pixel(125, 50), 0x0000FFu);
+  EXPECT_EQ(img.Pixel(190, 50), 0xFFFFFFu);   // outside the frame: not drawn
+}
+
+TEST_F(Presentation, Every_Marker_Shape_Draws_Near_Its_Point) {
+  WGrTextFont(101, 0, 0.05, 0.1);
+  for (int m = Marker_Circle; m <= Marker_Cross; ++m) {
+    IGrClear();
+    IPgNewPlot(Pg_Markers);
+    IPgStyle(1, 0, Fill_Solid, 0, 0);
+    IPgMarker(1, m);
+    const std::vector<double> x = {5}, y = {50};
+    IPgXYPairs(x, y);
+    const Image img = Picture();
+    int ink = 0, far = 0;
+    for (int yy = 0; yy < 100; ++yy)
+      for (int xx = 0; xx < 200; ++xx)
+        if (img.Pixel(xx, yy) == 0) {
+          ++ink;
+          if (std::abs(xx - 100) > 7 || std::abs(yy - 50) > 7) ++far;
+        }
+    EXPECT_GT(ink, 8) << m;
+    EXPECT_EQ(far, 0) << m;
+  }
+}
+
+TEST_F(Presentation, Lines_Are_Clipped_And_Style_Minus_One_Draws_None) {
+  IPgNewPlot(Pg_Line);
+  IPgStyle(1, -1, Fill_Solid, 0, 0);
+  const std::vector<double> x = {-5, 5, 15}, y = {50, 50, 50};
+  IPgXYPairs(x, y);
+  EXPECT_TRUE(Of(Prim_Kind::Polyline).empty());
+  IPgStyle(1, 0, Fill_Solid, 0x00FF00, 0);
+  IPgXYPairs(x, y);
+  ASSERT_EQ(Of(Prim_Kind::Polyline).size(), 1u);
+  const auto& pts = Of(Prim_Kind::Polyline)[0]->points;
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_NEAR(pts.front().x, 49.5, 1e-9);   // the frame edge, half a pixel out
+  EXPECT_NEAR(pts.back().x, 150.5, 1e-9);
+  EXPECT_EQ(Of(Prim_Kind::Polyline)[0]->colour, 0x00FF00u);
+  // A line leaving the frame and coming back is two runs.
+  IGrClear();
+  const std::vector<double> x2 = {1, 2, 3, 4}, y2 = {50, 150, 150, 50};
+  IPgXYPairs(x2, y2);
+  EXPECT_EQ(Of(Prim_Kind::Polyline).size(), 2u);
+}
+
+TEST_F(Presentation, Log_Scale_Drops_What_It_Cannot_Show) {
+  IPgScale(Scale_Linear, Scale_Log);
+  IPgUnits(0, 1, 10, 1000);
+  IPgNewPlot(Pg_Line);
+  IPgStyle(1, 0, Fill_Solid, 0, 0);
+  const std::vector<double> x = {1, 2, 3, 4, 5}, y = {10, 100, 0, 100, 1000};
+  IPgXYPairs(x, y);
+  // the zero breaks the line; 10 and 100 lie a third and two thirds up the frame
+  ASSERT_EQ(Of(Prim_Kind::Polyline).size(), 2u);
+  EXPECT_NEAR(Of(Prim_Kind::Polyline)[0]->points[0].y, 80 - 60.0 / 3, 1e-9);
+  EXPECT_NEAR(Of(Prim_Kind::Polyline)[0]->points[1].y, 80 - 120.0 / 3, 1e-9);
+}
+
+TEST_F(Presentation, Error_Segments_Between_Two_Arrays) {
+  const std::vector<double> x = {2, 4}, lo = {40, 90}, hi = {60, 130};
+  IPgErrorBars(x, lo, hi);
+  ASSERT_EQ(Of(Prim_Kind::Segments).size(), 1u);
+  const auto& p = Of(Prim_Kind::Segments)[0]->points;
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_NEAR(p[0].y, 56, 1e-9);
+  EXPECT_NEAR(p[1].y, 44, 1e-9);
+  EXPECT_NEAR(p[3].y, 19.5, 1e-9);   // clipped at the frame top
+}
+
+TEST_F(Presentation, Axes_With_Ticks_Numbers_Crossing_And_Angle) {
+  WGrTextFont(101, 0, 0.02, 0.08);
+  IPgXAxisAt(50);
+  IPgXScale("TN");
+  std::vector<std::string> texts;
+  for (auto* p : Of(Prim_Kind::Text)) texts.push_back(p->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  const auto* axis = Of(Prim_Kind::Segments)[0];
+  EXPECT_NEAR(axis->points[0].y, 50, 1e-9);   // the crossing at y = 50 plot units
+  EXPECT_EQ(axis->points.size(), 2u + 2u * 11u);
+  IGrClear();
+  IPgScale(Scale_Linear, Scale_Log);
+  IPgUnits(0, 1, 10, 1000);
+  IPgYScaleAngle(90);
+  IPgYScale("tn");
+  texts.clear();
+  for (auto* p : Of(Prim_Kind::Text)) {
+    texts.push_back(p->text);
+    EXPECT_EQ(p->angle, 90);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "10", "100", "1000"}));
+  IGrClear();
+  IPgYScale("T");
+  EXPECT_TRUE(Of(Prim_Kind::Text).empty());
+}
+
+TEST_F(Presentation, Captions_By_Place_And_Orientation) {
+  WGrTextFont(101, 0, 0.02, 0.08);
+  IPgYScale("TN");
+  IPgTitle("Title", 'L');
+  IPgXLabel("2Theta", 'R');
+  IPgYLabel("Counts", "CR");
+  IPgYLabel("Up", "B9");
+  IPgYLabel("VQ", "TV");
+  std::vector<const Primitive*> t = Of(Prim_Kind::Text);
+  auto find = [&](const std::string& s) -> const Primitive* {
+    for (auto* p : t)
+      if (p->text == s) return p;
+    return nullptr;
+  };
+  ASSERT_TRUE(find("Title") && find("2Theta") && find("Counts") && find("Up") && find("V") && find("Q"));
+  EXPECT_EQ(find("Title")->justify, Justify_Left);
+  EXPECT_LT(find("Title")->points[0].y, 20);
+  EXPECT_GT(find("2Theta")->points[0].y, 80);
+  EXPECT_EQ(find("Counts")->angle, -90);
+  EXPECT_NEAR(find("Counts")->points[0].y, 50, 1e-9);
+  EXPECT_EQ(find("Up")->angle, 90);
+  EXPECT_EQ(find("Up")->justify, Justify_Left);
+  EXPECT_LT(find("V")->points[0].y, find("Q")->points[0].y);   // one letter below the other
+  // A turned caption is a tall narrow ink, left of the axis numbers.
+  IGrClear();
+  IPgYLabel("ABCDEFG", "CR");
+  const Image img = Picture();
+  int x0 = 999, x1 = -1, y0 = 999, y1 = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (img.Pixel(x, y) == 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0);
+  EXPECT_GT(y1 - y0, 3 * (x1 - x0));
+  EXPECT_LT(x1, 50);
+}
+
+TEST_F(Presentation, Legend_Key_Line_Marker_And_Text) {
+  WGrTextFont(101, 0, 0.03, 0.08);
+  IPgNewPlot(Pg_Markers);
+  IPgStyle(1, 0, Fill_Solid, 0x0000FF, 0xFF0000);
+  IPgMarker(1, Marker_Diamond);
+  IGrColourN(0x00FF00);
+  IPgKeySingle(1, 160, 90, "rutile.prf");
+  ASSERT_EQ(Of(Prim_Kind::Polyline).size(), 1u);
+  ASSERT_EQ(Of(Prim_Kind::Markers).size(), 1u);
+  ASSERT_EQ(Of(Prim_Kind::Text).size(), 1u);
+  EXPECT_EQ(Of(Prim_Kind::Polyline)[0]->colour, 0xFF0000u);
+  EXPECT_EQ(Of(Prim_Kind::Markers)[0]->colour, 0x0000FFu);
+  EXPECT_EQ(Of(Prim_Kind::Text)[0]->colour, 0x00FF00u);
+  EXPECT_GT(Of(Prim_Kind::Text)[0]->points[0].x, Of(Prim_Kind::Polyline)[0]->points[1].x);
+}
+
+TEST_F(Presentation, Hatch_Stays_Inside_And_Exclusive_Or_Twice_Restores) {
+  IGrColourN(0xFFFF);   // yellow
+  IGrFillPattern(Fill_Hatched, 3, 1);
+  IGrRectangle(60, 20, 100, 80);
+  Image img = Picture();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (img.Pixel(x, y) != 0xFFFFFFu) ((x >= 59 && x <= 101 && y >= 19 && y <= 81) ? inside : outside)++;
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(img.Pixel(80, 50) == 0xFFFFFFu || img.Pixel(81, 50) == 0xFFFFFFu, true);   // a hatch, not solid
+  // Cross-hatched in exclusive-or mode, drawn twice: nothing left.
+  IGrClear();
+  IGrPlotMode(Plot_Xor);
+  IGrFillPattern(Fill_Crosshatch, 5, 3);
+  IGrRectangle(60, 20, 100, 80);
+  IGrRectangle(60, 20, 100, 80);
+  IGrPlotMode(Plot_Normal);
+  img = Picture();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(img.Pixel(x, y), 0xFFFFFFu) << x << " " << y;
+}
+
+TEST_F(Presentation, Raster_Glyphs_For_Micro_And_Angstrom) {
+  WGrTextFont(101, 0, 0.02, 0.08);
+  for (const char* t : {"\xB5", "\xC5", "?"}) {
+    IGrClear();
+    IGrCharOut(100, 50, t);
+    const Image img = Picture();
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) ink += img.Pixel(x, y) == 0;
+    EXPECT_GT(ink, 4) << static_cast<int>(static_cast<unsigned char>(t[0]));
+  }
+}
+
+TEST_F(Presentation, Vector_Writers_Carry_Turned_Text_Markers_And_Latin1) {
+  WGrTextFont(102, 1, 0.02, 0.08);
+  IGrCharRotate(90);
+  IGrCharOut(20, 50, "2\xB5m \xC5");
+  IGrCharRotate(0);
+  IPgNewPlot(Pg_Markers);
+  IPgMarker(1, Marker_Plus);
+  const std::vector<double> x = {5}, y = {50};
+  IPgXYPairs(x, y);
+  const std::string svg = SVG_Text(List());
+  EXPECT_NE(svg.find("rotate(-90 20 50)"), std::string::npos);
+  EXPECT_NE(svg.find("2\xC2\xB5m \xC3\x85"), std::string::npos);   // UTF-8
+  EXPECT_NE(svg.find("font-weight=\"bold\""), std::string::npos);
+  EXPECT_NE(svg.find("M98 50L102 50"), std::string::npos);
+  const std::string ps = PostScript_Text(List());
+  EXPECT_NE(ps.find("/HelveticaB findfont"), std::string::npos);
+  EXPECT_NE(ps.find("90 rotate"), std::string::npos);
+  EXPECT_NE(ps.find("(2\\265m \\305) show"), std::string::npos);
+  ASSERT_TRUE(Write_SVG(List(), dir_ + "turned.svg"));
+  if (osys::File_Exists("/usr/bin/xmllint")) {
+    osys::Run_Result r = osys::Run({"/usr/bin/xmllint", "--noout", dir_ + "turned.svg"});
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+TEST(Bitmap_Raster, A_Put_Shows_The_Kept_Raster_And_Window_Drawing_Lies_Over_It) {
+  headless::Use();
+  Kit_Init();
+  WindowOpen({.title = "Plot", .width = 60, .height = 40});
+  int bmp = 0;
+  WBitmapCreate(bmp, 60, 40);
+  IGrSelect(Target_Bitmap, bmp);
+  IGrUnits(0, 0, 60, 40);
+  IGrColourN(255);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(10, 10, 20, 20);
+  WindowSelect(0);
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 60, 40);
+  WBitmapPut(bmp);
+  const auto first = Bitmap_Raster(bmp);
+  WBitmapPut(bmp);
+  EXPECT_EQ(Bitmap_Raster(bmp).get(), first.get());   // not drawn again
+  const Display_List* w = Target_Display_List(Target_Window, 0);
+  ASSERT_TRUE(w->base);
+  EXPECT_TRUE(w->items.empty());
+  // a rubber band over the picture, then the picture put back: the band is gone
+  IGrPlotMode(Plot_Xor);
+  IGrColourN(0xFFFFFF);
+  IGrFillPattern(Fill_Outline);
+  IGrRectangle(30, 5, 50, 35);
+  IGrPlotMode(Plot_Normal);
+  Image over = Render(*w);
+  EXPECT_EQ(over.Pixel(15, 25), 0xFF0000u);
+  EXPECT_NE(over.Pixel(30, 20), 0xFFFFFFu);
+  WBitmapPut(bmp);
+  Image back = Render(*Target_Display_List(Target_Window, 0));
+  EXPECT_EQ(back.Pixel(30, 20), 0xFFFFFFu);
+  EXPECT_EQ(back.rgb, first->rgb);
+  // the vector writers carry the raster as an image
+  EXPECT_NE(SVG_Text(*Target_Display_List(Target_Window, 0)).find("data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+  EXPECT_NE(PostScript_Text(*Target_Display_List(Target_Window, 0)).find("colorimage"), std::string::npos);
+  // drawing into the bitmap makes a new raster at the next put
+  IGrSelect(Target_Bitmap, bmp);
+  IGrRectangle(40, 10, 50, 20);
+  WBitmapPut(bmp);
+  EXPECT_NE(Bitmap_Raster(bmp).get(), first.get());
+}
+
+TEST_F(Presentation, Hard_Copies_In_Bmp_Pcx_Dxf_Cgm_And_No_Printer) {
+  IGrColourN(255);
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 100, 50);
+  IGrFillPattern(Fill_Outline);
+  IGrColourN(0);
+  IGrJoin(10, 10, 190, 90);
+  IGrCharOut(20, 60, "Tick");
+  const Image img = Picture();
+  for (const char* ext : {"bmp", "pcx", "dxf", "cgm"})
+    ASSERT_TRUE(Save_Target(Target_Bitmap, bmp_, dir_ + "copy." + ext)) << ext;
+  // BMP: bottom-up rows of blue, green, red
+  const std::string b = units_Slurp(dir_ + "copy.bmp");
+  ASSERT_EQ(b.substr(0, 2), "BM");
+  ASSERT_EQ(b.size(), 54u + 200u * 3u * 100u);
+  const std::size_t last_row = 54;   // the bottom row of the picture comes first
+  EXPECT_EQ(static_cast<unsigned char>(b[last_row + 3 * 5 + 2]), (img.Pixel(5, 99) >> 16) & 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(b[last_row + 3 * 5 + 0]), img.Pixel(5, 99) & 0xFF);
+  // PCX: decode the run-length planes back
+  const std::string p = units_Slurp(dir_ + "copy.pcx");
+  ASSERT_EQ(static_cast<unsigned char>(p[0]), 0x0A);
+  std::vector<std::uint8_t> planes;
+  for (std::size_t i = 128; i < p.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if ((c & 0xC0) == 0xC0) planes.insert(planes.end(), c & 0x3F, static_cast<unsigned char>(p[++i]));
+    else planes.push_back(c);
+  }
+  ASSERT_EQ(planes.size(), 200u * 3u * 100u);
+  for (int y : {0, 60, 99})
+    for (int x : {0, 50, 150, 199}) {
+      const std::uint32_t px = img.Pixel(x, y);
+      const std::size_t row = static_cast<std::size_t>(y) * 600;
+      EXPECT_EQ(planes[row + x], (px >> 16) & 0xFF);
+      EXPECT_EQ(planes[row + 200 + x], (px >> 8) & 0xFF);
+      EXPECT_EQ(planes[row + 400 + x], px & 0xFF);
+    }
+  const std::string d = DXF_Text(List()), c = CGM_Text(List());
+  EXPECT_NE(d.find("0\nPOLYLINE\n8\n0\n62\n7\n"), std::string::npos);
+  EXPECT_NE(d.find("0\nTEXT\n"), std::string::npos);
+  EXPECT_NE(d.find("1\nTick\n"), std::string::npos);
+  EXPECT_NE(d.rfind("0\nENDSEC\n0\nEOF\n"), std::string::npos);
+  EXPECT_EQ(c.rfind("BEGMF", 0), 0u);
+  EXPECT_NE(c.find("TEXT (20,60) FINAL 'Tick';"), std::string::npos) << c;
+  EXPECT_NE(c.find("ENDMF;"), std::string::npos);
+  // the printer: the picture goes to the print command; when that fails nothing is written
+  Set_Print_Command({"/bin/false"});
+  IGrHardCopySelect(1, Hard_Printer);
+  IGrHardCopy(dir_ + "printer.out");
+  IGrHardCopy("S");
+  Set_Print_Command({});
+  EXPECT_EQ(Kit_Error(), Err_File);
+  EXPECT_FALSE(osys::File_Exists(dir_ + "printer.out"));
+  EXPECT_TRUE(headless::Transcript_Contains("not written: the print command failed"));
+}
+
+// ---- PNG reading and picture comparison
+// Three small files of another writer: a 2-bit palette picture, RGBA with row filters (the
+// last column fully transparent), and a 1-bit grey picture.
+const std::string kPalette(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00"
+    "\x02\x02\x03\x00\x00\x00\xe0\x1a\x8e\x89\x00\x00\x00\x0c\x50\x4c\x54\x45\xff\x00\x00\x00\xff"
+    "\x00\x00\x00\xff\x0a\x14\x1e\x22\x88\x29\x04\x00\x00\x00\x0c\x49\x44\x41\x54\x78\xda\x63\x90"
+    "\x60\x78\x02\x00\x01\x30\x00\xfd\x68\x30\xcf\xdf\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+    "\x82", 93);
+const std::string kRgba(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x05\x00\x00\x00"
+    "\x03\x08\x06\x00\x00\x00\x5b\x36\xc5\xf8\x00\x00\x00\x1e\x49\x44\x41\x54\x78\x9c\x63\x64\x60"
+    "\x60\xf8\x6f\xc4\x20\xc7\x80\x84\x19\x59\x18\x52\xe4\x18\x18\x18\x50\x31\x56\x41\x00\xab\x8c"
+    "\x04\x3e\x98\x68\x68\xf8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 87);
+const std::string kBits(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x09\x00\x00\x00"
+    "\x02\x01\x00\x00\x00\x00\xa2\x2d\xcb\x7e\x00\x00\x00\x0e\x49\x44\x41\x54\x78\x9c\x63\x5c\x75"
+    "\x8d\x29\x8c\x01\x00\x07\x68\x01\xda\xb4\x06\x4e\xaf\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42"
+    "\x60\x82", 71);
+
+TEST(Picture, Decodes_Palette_Filters_Alpha_And_Bits) {
+  Image img;
+  std::string why;
+  ASSERT_TRUE(Decode_PNG(kPalette, img, &why)) << why;
+  EXPECT_EQ(img.width, 3);
+  EXPECT_EQ(img.Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(img.Pixel(0, 1), 0x0A141Eu);
+  EXPECT_EQ(img.Pixel(2, 1), 0x00FF00u);
+  ASSERT_TRUE(Decode_PNG(kRgba, img, &why)) << why;
+  EXPECT_EQ(img.Pixel(3, 2), (150u << 16) | (200u << 8) | 150u);
+  EXPECT_EQ(img.Pixel(1, 1), (50u << 16) | (100u << 8) | 60u);
+  EXPECT_EQ(img.Pixel(4, 1), 0xFFFFFFu);   // transparent over white
+  ASSERT_TRUE(Decode_PNG(kBits, img, &why)) << why;
+  EXPECT_EQ(img.Pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(img.Pixel(1, 0), 0u);
+  EXPECT_EQ(img.Pixel(8, 1), 0xFFFFFFu);
+  EXPECT_EQ(img.Pixel(7, 1), 0u);
+  // Damaged: truncated, a checksum changed, not a PNG.
+  EXPECT_FALSE(Decode_PNG(kRgba.substr(0, 60), img, &why));
+  EXPECT_EQ(why, "the file is truncated");
+  std::string bad = kRgba;
+  bad[40] ^= 1;
+  EXPECT_FALSE(Decode_PNG(bad, img, &why));
+  EXPECT_FALSE(Decode_PNG("GIF89a", img, &why));
+  EXPECT_EQ(img.width, 0);
+}
+
+TEST(Picture, Round_Trip_And_Comparison_Writes_Actual_And_Difference) {
+  const std::string dir = ::testing::TempDir() + "kit_picture/";
+  osys::Make_Directory(dir);
+  Image a;
+  a.width = 20;
+  a.height = 10;
+  a.rgb.assign(600, 200);
+  a.rgb[3 * 25] = 7;
+  ASSERT_TRUE(Write_PNG(a, dir + "ref.png"));
+  Image back;
+  ASSERT_TRUE(Read_PNG(dir + "ref.png", back));
+  EXPECT_EQ(back.rgb, a.rgb);
+  std::string msg;
+  EXPECT_TRUE(Compare_Picture(a, dir + "ref.png", 0, 0, dir + "same", msg)) << msg;
+  EXPECT_FALSE(osys::File_Exists(dir + "same.actual.png"));
+  Image b = a;
+  for (int i = 0; i < 30; i += 3) b.rgb[i] = 100;   // 10 of 200 pixels, by 100
+  EXPECT_TRUE(Compare_Picture(b, dir + "ref.png", 100, 0, dir + "tol", msg)) << msg;
+  EXPECT_TRUE(Compare_Picture(b, dir + "ref.png", 20, 0.05, dir + "frac", msg)) << msg;
+  EXPECT_FALSE(Compare_Picture(b, dir + "ref.png", 20, 0.04, dir + "fail", msg));
+  EXPECT_NE(msg.find("10 pixels"), std::string::npos) << msg;
+  Image actual, diff;
+  ASSERT_TRUE(Read_PNG(dir + "fail.actual.png", actual));
+  EXPECT_EQ(actual.rgb, b.rgb);
+  ASSERT_TRUE(Read_PNG(dir + "fail.difference.png", diff));
+  EXPECT_EQ(diff.Pixel(0, 0), 0xFF0000u);
+  EXPECT_NE(diff.Pixel(15, 5), 0xFF0000u);
+  Image small = a;
+  small.width = 10;
+  small.rgb.resize(300);
+  EXPECT_FALSE(Compare_Picture(small, dir + "ref.png", 0, 1, dir + "size", msg));
+  EXPECT_NE(msg.find("size 10x10"), std::string::npos) << msg;
+  EXPECT_FALSE(Compare_Picture(a, dir + "missing.png", 0, 1, dir + "missing", msg));
+  EXPECT_TRUE(osys::File_Exists(dir + "missing.actual.png"));
+}
+
+}  // namespace

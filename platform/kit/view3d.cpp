@@ -1,0 +1,293 @@
+#include "platform/kit/view3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/kit/contour.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/presentation.h"
+
+namespace kit {
+
+namespace {
+
+struct View_State {
+  double rotation = 0, elevation = 22;
+  std::uint32_t grey[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
+  double x_angle = 0, y_angle = 0;
+  int style = 5;
+  std::uint32_t lattice = 0, zmin_colour = 0x0000FF, zmax_colour = 0xFF0000;
+};
+View_State& V() {
+  static View_State v;
+  return v;
+}
+std::uint32_t Rgb(int c) {
+  return (std::uint32_t(c & 0xFF) << 16) | (std::uint32_t((c >> 8) & 0xFF) << 8) | std::uint32_t((c >> 16) & 0xFF);
+}
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  auto ch = [&](int s) { return std::uint32_t(std::lround(((a >> s) & 255) * (1 - t) + ((b >> s) & 255) * t)) << s; };
+  return ch(16) | ch(8) | ch(0);
+}
+std::uint32_t Shade(std::uint32_t c, double f) {
+  f = std::clamp(f, 0.0, 1.0);
+  auto ch = [&](int s) { return std::uint32_t(std::lround(((c >> s) & 255) * f)) << s; };
+  return ch(16) | ch(8) | ch(0);
+}
+
+// Normalised box coordinates in [-1, 1] (z in [0, 1] scaled to half height) and the view.
+struct Frame {
+  Plot_Map m;
+  double z1 = 0, z2 = 1;
+  double cr = 1, sr = 0, ce = 1, se = 0;
+  double scale = 1, ox = 0, oy = 0;
+};
+bool Current_Frame(Frame& f) {
+  if (!Current_Plot_Map(f.m)) return false;
+  Z_Units(f.z1, f.z2);
+  // rotation 0 looks at the box from a corner, so that both horizontal axes show
+  const double r = (V().rotation + 45) * M_PI / 180, e = V().elevation * M_PI / 180;
+  f.cr = std::cos(r);
+  f.sr = std::sin(r);
+  f.ce = std::cos(e);
+  f.se = std::sin(e);
+  // fit the eight corners into the frame
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (int i = 0; i < 8; ++i) {
+    const double u = (i & 1) ? 1 : -1, v = (i & 2) ? 1 : -1, w = (i & 4) ? 1 : -1;
+    const double X = u * f.cr - v * f.sr;
+    const double Y = w * 0.7 * f.ce + (u * f.sr + v * f.cr) * f.se;
+    xmin = std::min(xmin, X);
+    xmax = std::max(xmax, X);
+    ymin = std::min(ymin, Y);
+    ymax = std::max(ymax, Y);
+  }
+  const double W = std::abs(f.m.right - f.m.left), H = std::abs(f.m.bottom - f.m.top);
+  f.scale = std::min(W / std::max(xmax - xmin, 1e-9), H / std::max(ymax - ymin, 1e-9));
+  f.ox = (f.m.left + f.m.right) / 2 - f.scale * (xmin + xmax) / 2;
+  f.oy = (f.m.top + f.m.bottom) / 2 + f.scale * (ymin + ymax) / 2;
+  return true;
+}
+double Norm(double v, double a, double b) { return b != a ? 2 * (v - a) / (b - a) - 1 : 0; }
+Point2 Project(const Frame& f, double u, double v, double w, double* depth) {
+  const double X = u * f.cr - v * f.sr;
+  const double Y = w * 0.7 * f.ce + (u * f.sr + v * f.cr) * f.se;
+  if (depth) *depth = u * f.sr + v * f.cr;   // larger: farther from the viewer
+  return {f.ox + f.scale * X, f.oy - f.scale * Y};
+}
+Point2 Project_Units(const Frame& f, double x, double y, double z, double* depth) {
+  return Project(f, Norm(x, f.m.u1, f.m.u2), Norm(y, f.m.v1, f.m.v2), Norm(z, f.z1, f.z2), depth);
+}
+
+void Text(Point2 at, const std::string& s, int justify, double angle) {
+  Primitive t = Styled_Primitive(Prim_Kind::Text);
+  t.filled = true;
+  t.points = {at};
+  t.text = s;
+  t.justify = justify;
+  t.angle = angle;
+  Record_Primitive(std::move(t));
+}
+
+}  // namespace
+
+void IPgRotate(double degrees) { V().rotation = std::isfinite(degrees) ? degrees : 0; }
+void IPgElevation(double degrees) { V().elevation = std::isfinite(degrees) ? std::clamp(degrees, -89.0, 89.0) : 22; }
+void IPgGreyShades(int a, int b, int c) {
+  V().grey[0] = Rgb(a);
+  V().grey[1] = Rgb(b);
+  V().grey[2] = Rgb(c);
+}
+void IPg3DScaleAngles(double x_angle, double y_angle) {
+  V().x_angle = x_angle;
+  V().y_angle = y_angle;
+}
+void IPgSurfStyle(int style, int lattice, int lo, int hi) {
+  V().style = style;
+  V().lattice = Rgb(lattice);
+  V().zmin_colour = Rgb(lo);
+  V().zmax_colour = Rgb(hi);
+}
+void View3D_Reset() { V() = View_State{}; }
+
+bool Project3D(double x, double y, double z, Point2& p, double* depth) {
+  Frame f;
+  if (!Current_Frame(f)) return false;
+  p = Project_Units(f, x, y, z, depth);
+  return true;
+}
+
+void IPg3DAxes(std::string_view options) {
+  Frame f;
+  if (!Current_Frame(f)) return;
+  // the three back walls: the floor and the two walls farthest from the viewer
+  const double su = f.sr >= 0 ? 1 : -1, sv = f.cr >= 0 ? 1 : -1;   // the far side along u and v
+  auto wall = [&](std::vector<std::array<double, 3>> c, std::uint32_t colour) {
+    Primitive p = Styled_Primitive(Prim_Kind::Polygon);
+    p.filled = true;
+    p.exclusive_or = false;
+    p.colour = colour;
+    for (auto& q : c) p.points.push_back(Project(f, q[0], q[1], q[2], nullptr));
+    Record_Primitive(std::move(p));
+  };
+  wall({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}}, V().grey[2]);
+  wall({{su, -1, -1}, {su, 1, -1}, {su, 1, 1}, {su, -1, 1}}, V().grey[1]);
+  wall({{-1, sv, -1}, {1, sv, -1}, {1, sv, 1}, {-1, sv, 1}}, V().grey[0]);
+  Primitive e = Styled_Primitive(Prim_Kind::Segments);
+  e.filled = false;
+  e.line_type = 0;
+  auto edge = [&](double u1, double v1, double w1, double u2, double v2, double w2) {
+    e.points.push_back(Project(f, u1, v1, w1, nullptr));
+    e.points.push_back(Project(f, u2, v2, w2, nullptr));
+  };
+  edge(-1, -sv, -1, 1, -sv, -1);   // the near x edge of the floor
+  edge(-su, -1, -1, -su, 1, -1);   // the near y edge of the floor
+  edge(su, sv, -1, su, sv, 1);     // the vertical back corner
+  Record_Primitive(e);
+  bool numbers = false;
+  for (char c : options) numbers = numbers || c == 'N' || c == 'n';
+  if (!numbers) return;
+  double cw = 0, ch = 0;
+  Char_Cell_Pixels(cw, ch);
+  auto axis = [&](double a, double b, int which, double angle) {
+    const std::vector<Pg_Tick> ticks = Pg_Ticks(a, b, Scale_Linear);
+    const double step = ticks.size() >= 2 ? ticks[1].value - ticks[0].value : 0;
+    for (const Pg_Tick& t : ticks) {
+      const double n = Norm(t.value, a, b);
+      Point2 p;
+      if (which == 0) p = Project(f, n, -sv * 1.08, -1, nullptr);
+      else if (which == 1) p = Project(f, -su * 1.08, n, -1, nullptr);
+      else p = Project(f, su, -sv * 1.0, n, nullptr);
+      Text({p.x, p.y + (which == 2 ? 0.3 * ch : ch)}, Pg_Number(t.value, step), which == 2 ? Justify_Right : Justify_Centre,
+           which == 0 ? V().x_angle : which == 1 ? V().y_angle : 0);
+    }
+  };
+  axis(f.m.u1, f.m.u2, 0, V().x_angle);
+  axis(f.m.v1, f.m.v2, 1, V().y_angle);
+  axis(f.z1, f.z2, 2, 0);
+}
+
+void IPg3DLabels(std::string_view xc, std::string_view yc, std::string_view zc) {
+  Frame f;
+  if (!Current_Frame(f)) return;
+  double cw = 0, ch = 0;
+  Char_Cell_Pixels(cw, ch);
+  const double su = f.sr >= 0 ? 1 : -1, sv = f.cr >= 0 ? 1 : -1;
+  if (!xc.empty()) {
+    const Point2 p = Project(f, 0, -sv * 1.3, -1, nullptr);
+    Text({p.x, p.y + 2 * ch}, std::string(xc), Justify_Centre, 0);
+  }
+  if (!yc.empty()) {
+    const Point2 p = Project(f, -su * 1.3, 0, -1, nullptr);
+    Text({p.x, p.y + 2 * ch}, std::string(yc), Justify_Centre, 0);
+  }
+  if (!zc.empty()) {
+    const Point2 p = Project(f, su, -sv, 0, nullptr);
+    Text({p.x - 5 * cw, p.y}, std::string(zc), Justify_Centre, 90);
+  }
+}
+
+void IPg3DCurve(int set, std::span<const double> x, std::span<const double> y, std::span<const double> z) {
+  Frame f;
+  if (!Current_Frame(f)) return;
+  (void)set;
+  Primitive p = Styled_Primitive(Prim_Kind::Polyline);
+  p.filled = false;
+  const std::size_t n = std::min({x.size(), y.size(), z.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(std::isfinite(x[i]) && std::isfinite(y[i]) && std::isfinite(z[i]))) continue;
+    const double w = std::clamp(Norm(z[i], f.z1, f.z2), -1.0, 1.0);
+    p.points.push_back(Project(f, Norm(x[i], f.m.u1, f.m.u2), Norm(y[i], f.m.v1, f.m.v2), w, nullptr));
+  }
+  if (p.points.size() >= 2) Record_Primitive(std::move(p));
+}
+
+void IPgSurf3Data(std::span<const double> z, int nx, int ny) {
+  Frame f;
+  if (!Current_Frame(f) || nx < 2 || ny < 2 || z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny))
+    return;
+  const int sx = std::max(1, (nx + 159) / 160), sy = std::max(1, (ny + 159) / 160);
+  std::vector<int> ix, iy;
+  for (int i = 0; i < nx; i += sx) ix.push_back(i);
+  if (ix.back() != nx - 1) ix.push_back(nx - 1);
+  for (int j = 0; j < ny; j += sy) iy.push_back(j);
+  if (iy.back() != ny - 1) iy.push_back(ny - 1);
+  auto Z = [&](int i, int j) { return z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)]; };
+  struct Quad {
+    double depth;
+    Point2 p[4];
+    double t, light, steep;
+  };
+  std::vector<Quad> quads;
+  quads.reserve(ix.size() * iy.size());
+  const double lx = 0.3, ly = -0.5, lz = 0.8;   // light from above and in front
+  const double ln = std::sqrt(lx * lx + ly * ly + lz * lz);
+  for (std::size_t b = 0; b + 1 < iy.size(); ++b)
+    for (std::size_t a = 0; a + 1 < ix.size(); ++a) {
+      const int i0 = ix[a], i1 = ix[a + 1], j0 = iy[b], j1 = iy[b + 1];
+      const double u0 = -1 + 2.0 * i0 / (nx - 1), u1 = -1 + 2.0 * i1 / (nx - 1);
+      const double v0 = -1 + 2.0 * j0 / (ny - 1), v1 = -1 + 2.0 * j1 / (ny - 1);
+      const double w[4] = {Norm(Z(i0, j0), f.z1, f.z2), Norm(Z(i1, j0), f.z1, f.z2), Norm(Z(i1, j1), f.z1, f.z2),
+                           Norm(Z(i0, j1), f.z1, f.z2)};
+      Quad q{};
+      double d = 0;
+      const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      for (int k = 0; k < 4; ++k) {
+        double dk = 0;
+        q.p[k] = Project(f, us[k], vs[k], std::clamp(w[k], -1.0, 1.0), &dk);
+        d += dk;
+      }
+      q.depth = d / 4;
+      q.t = ((w[0] + w[1] + w[2] + w[3]) / 4 + 1) / 2;
+      // the normal of the cell from its two diagonals
+      const double ax = us[2] - us[0], ay = vs[2] - vs[0], az = (w[2] - w[0]) * 0.7;
+      const double bx = us[3] - us[1], by = vs[3] - vs[1], bz = (w[3] - w[1]) * 0.7;
+      double nxv = ay * bz - az * by, nyv = az * bx - ax * bz, nzv = ax * by - ay * bx;
+      const double nn = std::sqrt(nxv * nxv + nyv * nyv + nzv * nzv);
+      if (nn > 0) {
+        nxv /= nn;
+        nyv /= nn;
+        nzv /= nn;
+      }
+      if (nzv < 0) {
+        nxv = -nxv;
+        nyv = -nyv;
+        nzv = -nzv;
+      }
+      q.light = 0.35 + 0.65 * std::max(0.0, (nxv * lx + nyv * ly + nzv * lz) / ln);
+      q.steep = 1 - nzv;
+      quads.push_back(q);
+    }
+  // far parts first
+  std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+  const View_State& s = V();
+  for (const Quad& q : quads) {
+    std::uint32_t c = 0;
+    switch (s.style) {
+      case 17: c = Shade(s.zmin_colour, q.light); break;
+      case 33: c = Mix(s.zmin_colour, s.zmax_colour, q.t); break;
+      case 513: c = Mix(s.zmin_colour, s.zmax_colour, q.t); break;
+      case 2065: c = Shade(Mix(s.zmin_colour, s.zmax_colour, q.t), q.light); break;
+      default: c = Shade(Mix(s.zmin_colour, s.zmax_colour, q.t), q.light); break;
+    }
+    Primitive p = Styled_Primitive(Prim_Kind::Polygon);
+    p.filled = true;
+    p.colour = c;
+    p.points.assign(q.p, q.p + 4);
+    const bool lattice = s.style == 17 || s.style == 33 || s.style == 2065 || (s.style == 513 && q.steep > 0.5);
+    Record_Primitive(p);
+    if (lattice) {
+      p.filled = false;
+      p.colour = s.lattice;
+      p.line_width = 1;
+      Record_Primitive(std::move(p));
+    }
+  }
+}
+
+}  // namespace kit

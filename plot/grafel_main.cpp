@@ -1,0 +1,28 @@
+// grafel-2006: the plotting program.
+//
+// The screen is chosen at start as platform/kit/program_start.h describes.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/program_start.h"
+#include "platform/kit/kit.h"
+#include "plot/start_up.h"
+#if defined(GRAFEL_WITH_QT)
+#include "platform/kit/qt/qt_backend.h"
+#endif
+
+int main(int argc, char** argv) {
+#if defined(GRAFEL_WITH_QT)
+  const kit::Windows_Start windows = [](int c, char** v) { return kit::qt::Use(c, v); };
+#else
+  const kit::Windows_Start windows = nullptr;
+#endif
+  if (const int status = kit::Start_Windowed_Program(argc, argv, "grafel-2006", windows); status != 0)
+    return status;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return grafel::Run_Grafel(args);
+}

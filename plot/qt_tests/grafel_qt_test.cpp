@@ -1,0 +1,82 @@
+// The plotting program on Qt's offscreen platform: the rutile profile file from the command
+// line; the window, grabbed once the graph is drawn, holds the same picture as the headless
+// drawing; then Exit from the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
+#include "platform/kit/qt/qt_backend.h"
+#include "plot/plot_state.h"
+#include "plot/preferences_file.h"
+#include "plot/start_up.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_dir;
+bool g_grabbed = false;
+
+void Look() {
+  if (grafel::State().PlotMode != "single") {
+    kit::qt::After(5, Look);
+    return;
+  }
+  g_grabbed = kit::qt::Grab_Window(0, g_dir + "/window.png");
+  kit::Save_Target(kit::Target_Window, 0, g_dir + "/canvas.png");
+  kit::qt::Trigger_Menu(0, 40005);
+}
+
+TEST(GrafelQt, The_Window_Shows_The_Graph_Of_The_Profile_File) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/io/tests/data/rutile_prf3.prf", dir / "rutile_prf3.prf");
+  setenv("HOME", (dir / "home").c_str(), 1);
+  // a preferences file, so that no box waits for a user at start
+  fs::create_directories(dir / "home/.rvs");
+  grafel::init_configure();
+  grafel::Set_Default_Preferences();
+  {
+    std::ofstream out(dir / "home/.rvs/grafe050.set");
+    out << grafel::Preferences_Text();
+  }
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  g_dir = dir.string();
+  kit::qt::After(0, Look);
+  EXPECT_EQ(grafel::Run_Grafel({"rutile_prf3.prf"}), 0);
+  ASSERT_TRUE(g_grabbed);
+  kit::Image win, canvas;
+  ASSERT_TRUE(kit::Read_PNG((dir / "window.png").string(), win));
+  ASSERT_TRUE(kit::Read_PNG((dir / "canvas.png").string(), canvas));
+  // the drawing lies somewhere in the window (under its menu and tool bar): find it
+  bool found = false;
+  for (int oy = 0; oy + canvas.height <= win.height && !found; ++oy)
+    for (int ox = 0; ox + canvas.width <= win.width && !found; ++ox) {
+      if (win.Pixel(ox + 5, oy + 5) != canvas.Pixel(5, 5) ||
+          win.Pixel(ox + canvas.width / 2, oy + canvas.height / 2) != canvas.Pixel(canvas.width / 2, canvas.height / 2))
+        continue;
+      kit::Image part;
+      part.width = canvas.width;
+      part.height = canvas.height;
+      for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+          const std::uint32_t p = win.Pixel(ox + x, oy + y);
+          part.rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+          part.rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+          part.rgb.push_back(static_cast<std::uint8_t>(p));
+        }
+      found = kit::Compare_Images(part, canvas, 8).Agrees(0.01);
+    }
+  EXPECT_TRUE(found) << "the window does not show the graph";
+}
+
+}  // namespace

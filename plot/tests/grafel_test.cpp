@@ -1,0 +1,266 @@
+// The plotting program run as a user runs it, headless: its event script, its transcript and
+// the pictures it writes, compared with committed ones.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/kit/picture.h"
+#include "platform/os/os.h"
+
+namespace {
+
+const std::string kData = RVS_TEST_DATA;
+const std::string kPrfData = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/";
+
+std::string Read(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Program_Run {
+  int status = -1;
+  std::string transcript, dir;
+};
+
+// Runs the program in a fresh folder (also its HOME) with the script and arguments.
+Program_Run Grafel(const std::string& name, const std::string& script, std::vector<std::string> args,
+           const std::vector<std::string>& copies = {}) {
+  Program_Run r;
+  r.dir = ::testing::TempDir() + "grafel_" + name + "/";
+  osys::Make_Directory(r.dir);
+  for (const std::string& c : copies) osys::Copy_File(kPrfData + c, r.dir + c);
+  std::ofstream(r.dir + "script") << script;
+  osys::Run_Options o;
+  o.working_directory = r.dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", r.dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", r.dir + "transcript");
+  osys::Set_Env("HOME", r.dir);
+  osys::Set_Env("RIVANO", "");
+  args.insert(args.begin(), GRAFEL_PATH);
+  r.status = osys::Run(args, o).exit_status;
+  r.transcript = Read(r.dir + "transcript");
+  return r;
+}
+
+// The script lines that export the graph as PNG into file.
+std::string Export_Png(const std::string& file) {
+  return "menu 40044\nfield 122 1022 1\npush 122 1\nfile " + file + "\n";
+}
+
+void Expect_Picture(const std::string& file, const std::string& reference) {
+  kit::Image img;
+  std::string why;
+  ASSERT_TRUE(kit::Read_PNG(file, img, &why)) << why;
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(img, kData + "/" + reference, 8, 0.002, file, msg)) << msg;
+}
+
+TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
+  for (const char* name : {"rutile_prf3", "rutile_prf-3", "rutile_prf1", "rutile_two_phases_prf3"}) {
+    SCOPED_TRACE(name);
+    const std::string prf = std::string(name) + ".prf";
+    Program_Run r = Grafel(name, "box ok\n" + Export_Png("graph.png") + "menu 40005\n", {prf}, {prf});
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("status 0 5 \"single\""), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("hardcopy device 6 \"graph.png\" written"), std::string::npos) << r.transcript;
+    Expect_Picture(r.dir + "graph.png", std::string(name) + ".png");
+    // The recent-files list holds the file, written at exit.
+    EXPECT_EQ(Read(r.dir + "grafel.mlf").substr(0, prf.size() + 1), prf + "\n");
+  }
+}
+
+// What make run does: the rutile example refined by the console program, then its profile
+// file drawn by the plotting program.
+TEST(Grafel, The_Example_Run_Profile_File_Draws_As_The_Committed_Picture) {
+  const std::string dir = ::testing::TempDir() + "grafel_example/";
+  osys::Make_Directory(dir);
+  const std::string ex = std::string(RVS_SOURCE_DIR) + "/examples/rutile/";
+  ASSERT_TRUE(osys::Copy_File(ex + "rutile.pcr", dir + "rutile.pcr"));
+  ASSERT_TRUE(osys::Copy_File(ex + "rutile.dat", dir + "rutile.dat"));
+  osys::Run_Options o;
+  o.working_directory = dir;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = dir + "rutile.console";
+  ASSERT_EQ(osys::Run({RIVANOC_PATH, "rutile"}, o).exit_status, 0);
+  std::ofstream(dir + "script") << "box ok\n" + Export_Png("rutile-grafel.png") + "menu 40005\n";
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Run_Options g;
+  g.working_directory = dir;
+  ASSERT_EQ(osys::Run({GRAFEL_PATH, "rutile.prf"}, g).exit_status, 0) << Read(dir + "transcript");
+  Expect_Picture(dir + "rutile-grafel.png", "rutile_example.png");
+}
+
+TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
+  const std::string script =
+      "box ok\n"
+      "menu 40016\nfile rutile_prf3.prf\n"
+      // zoom on the first peak: a drag from 27 to 28 degrees (graphics units)
+      "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\n" +
+      Export_Png("zoom.png") +
+      "umouse down 0 500 400 3\n" + Export_Png("unzoom.png") +
+      "menu 40044\nfield 122 1020 1\npush 122 1\nfile graph.ps\n"
+      "menu 40044\nfield 122 1021 1\npush 122 1\nfile graph.svg\n"
+      "menu 40044\nfield 122 1023 1\npush 122 1\nfile graph.dxf\n"
+      "menu 40044\nfield 122 1024 1\npush 122 1\nfile graph.cgm\n"
+      // Focus fits the intensities of the view; then the log scale of the graph
+      "umouse down 0 276 650 1\numouse move 0 353 200\numouse up 0 353 200 1\nmenu 40021\n" +
+      Export_Png("focus.png") + "umouse down 0 500 400 3\nmenu 40005\n";
+  Program_Run r = Grafel("zoom", script, {}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("select file \"Select PRF files to open\""), std::string::npos) << r.transcript;
+  Expect_Picture(r.dir + "zoom.png", "rutile_zoom.png");
+  Expect_Picture(r.dir + "unzoom.png", "rutile_prf3.png");
+  const std::string ps = Read(r.dir + "graph.ps"), svg = Read(r.dir + "graph.svg");
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("Grafel-2006 Version: 0.50"), std::string::npos);   // the label of the export
+  const std::string dxf = Read(r.dir + "graph.dxf"), cgm = Read(r.dir + "graph.cgm");
+  EXPECT_EQ(dxf.rfind("0\nSECTION\n2\nHEADER\n", 0), 0u);
+  EXPECT_NE(dxf.find("1\nGrafel-2006 Version: 0.50\n"), std::string::npos);
+  EXPECT_EQ(cgm.rfind("BEGMF", 0), 0u);
+  EXPECT_NE(cgm.find("FINAL 'Grafel-2006 Version: 0.50';"), std::string::npos);
+  Expect_Picture(r.dir + "focus.png", "rutile_focus.png");
+  if (osys::File_Exists("/usr/bin/xmllint")) {
+    osys::Run_Result x = osys::Run({"/usr/bin/xmllint", "--noout", r.dir + "graph.svg"});
+    EXPECT_EQ(x.exit_status, 0);
+  }
+}
+
+TEST(Grafel, An_Excluded_Region_By_A_Hatched_Band_And_Panning) {
+  // a band from 30 to 32 degrees (graphics x 485 and 637), then a pan of the view
+  const std::string script = "box ok\nmenu 40110\numouse down 0 485 400 1\numouse move 0 560 400\numouse move 0 637 400\n"
+                             "umouse up 0 637 400 1\n" + Export_Png("excluded.png") +
+                             "menu 40105\numouse down 0 600 400 1\numouse move 0 620 420\numouse up 0 620 420 1\n"
+                             "umouse down 0 600 400 3\n" + Export_Png("panned.png") + "menu 40005\n";
+  Program_Run r = Grafel("exclude", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  Expect_Picture(r.dir + "excluded.png", "rutile_excluded.png");
+  Expect_Picture(r.dir + "panned.png", "rutile_panned.png");
+}
+
+TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
+  // a truncated profile file, one of 17 phases, a missing one
+  std::string cut = Read(kPrfData + "rutile_prf3.prf").substr(0, 900);
+  std::string seventeen = Read(kPrfData + "rutile_prf3.prf");
+  seventeen.replace(seventeen.find('\n') + 1, 3, " 17");
+  struct Case {
+    std::string name, text, arg, expect;
+  };
+  const Case cases[] = {
+      {"cut", cut, "cut.prf", "Error reading profile for Prf=+3"},
+      {"seventeen", seventeen, "seventeen.prf", "ERROR: the file holds 17 phases; at most 16 can be read"},
+      {"missing", "", "missing.prf", "ERROR 00: File not found"},
+      {"noext", "", "rutile", "ERROR: Unkown Data File format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ::testing::TempDir() + "grafel_bad_" + c.name + "/";
+    osys::Make_Directory(dir);
+    if (!c.text.empty()) std::ofstream(dir + c.arg) << c.text;
+    // the box of the failure, then the program still answers its menu
+    Program_Run r = Grafel("bad_" + c.name, "box ok\nbox ok\nmenu 40019\nmenu 40005\n", {c.arg});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find(c.expect), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("<- menu 40005"), std::string::npos);
+  }
+}
+
+TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
+  const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\npush 115 1\npush 115 1076\npush 115 2\n" +
+                             Export_Png("yellow.png") + "menu 40005\n";
+  Program_Run r = Grafel("prefs_dialog", script, {"rutile_prf3.prf"}, {"rutile_prf3.prf"});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("dialog 115 show"), std::string::npos) << r.transcript;
+  const std::string saved = Read(r.dir + ".rvs/grafe050.set");
+  std::vector<std::string> lines;
+  for (std::size_t a = 0, e; a < saved.size(); a = e + 1) {
+    e = saved.find('\n', a);
+    lines.push_back(saved.substr(a, e - a));
+  }
+  ASSERT_EQ(lines.size(), 59u);
+  EXPECT_EQ(lines[31].substr(0, 10), "     65535");   // the frame background, yellow
+  kit::Image img;
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "yellow.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // the next start reads the file: no box, the same colour
+  std::ofstream(r.dir + "script") << "menu 40016\nfile rutile_prf3.prf\n" + Export_Png("again.png") + "menu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = r.dir;
+  ASSERT_EQ(osys::Run({GRAFEL_PATH}, o).exit_status, 0) << Read(r.dir + "transcript");
+  EXPECT_EQ(Read(r.dir + "transcript").find("Loading preferences file"), std::string::npos);
+  ASSERT_TRUE(kit::Read_PNG(r.dir + "again.png", img));
+  EXPECT_EQ(img.Pixel(3, 3), 0xFFFF00u);
+  // and the recent-files list of the first run: the file is entry 1, shown in the menu
+  EXPECT_NE(Read(r.dir + "transcript").find("rutile_prf3.prf"), std::string::npos);
+}
+
+TEST(Grafel, Damaged_Preferences_Give_Their_Box_And_Defaults_And_Exit_Writes_The_Last_Folder) {
+  const std::string dir = ::testing::TempDir() + "grafel_prefs/";
+  osys::Make_Directory(dir + ".rvs");
+  std::ofstream(dir + ".rvs/grafe050.set") << "<<<<< Preferences >>>>>\nGrafel\n<-- Main -->\n  abc\n";
+  Program_Run r = Grafel("prefs", "box ok\nmenu 40005\n", {});
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("\"ERROR: loading preferences file.\\rError reading main window preferences values\\r"
+                              "Default preferences will be used\""),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("800x500"), std::string::npos);
+  // The last folder goes into the settings folder HOME/.rvs, which start-up found.
+  EXPECT_EQ(Read(dir + ".rvs/grafel.dir"), dir.substr(0, dir.size() - 1) + "\n");
+}
+
+TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
+  std::string script = "box ok\n";
+  for (int k = 1; k <= 4; ++k) script += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  // a click on the peak of pattern 4 (29.5 degrees, 2100 counts)
+  script += "umouse down 0 574 584 1\numouse up 0 574 584 1\n";
+  script += Export_Png("multi.png") + "menu 40226\n" + Export_Png("multi_log.png") + "menu 40031\n" + Export_Png("contour.png") + "menu 40227\n" +
+            Export_Png("contour_log.png") + "menu 40027\nmenu 40005\n";
+  const std::string dir = ::testing::TempDir() + "grafel_series/";
+  osys::Make_Directory(dir);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, dir + f));
+  }
+  Program_Run r = Grafel("series", script, {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 5 \"graph2dcontour_log\""), std::string::npos);
+  Expect_Picture(r.dir + "multi.png", "series_multi.png");
+  Expect_Picture(r.dir + "multi_log.png", "series_multi_log.png");
+  EXPECT_NE(r.transcript.find("status 0 5 \"multi_log\""), std::string::npos);
+  EXPECT_NE(r.transcript.find("status 0 2 \"Pointed Pattern    4\""), std::string::npos) << r.transcript;
+  Expect_Picture(r.dir + "contour.png", "series_contour.png");
+  Expect_Picture(r.dir + "contour_log.png", "series_contour_log.png");
+  // 3D views: stacked curves and the surface, turned by a drag (one degree per move)
+  std::string turn = "box ok\n";
+  for (int k = 1; k <= 4; ++k) turn += "menu 40014\nfile series_" + std::to_string(k) + ".xy\n";
+  turn += "menu 40028\n" + Export_Png("stacked.png") + "menu 40125\n" + Export_Png("surface.png") +
+          "umouse down 0 600 400 1\numouse move 0 610 410\numouse move 0 620 420\numouse move 0 630 410\n"
+          "umouse up 0 630 410 1\n" + Export_Png("turned.png") +
+          // a contour zoom: 24 to 32 degrees over all temperatures, then all again
+          "menu 40031\numouse down 0 348 120 1\numouse move 0 684 680\numouse up 0 684 680 1\n" +
+          Export_Png("zoomed_map.png") + "umouse down 0 600 400 3\nmenu 40005\n";
+  for (int k = 1; k <= 4; ++k) {
+    const std::string f = "series_" + std::to_string(k) + ".xy";
+    osys::Make_Directory(::testing::TempDir() + "grafel_turn/");
+    ASSERT_TRUE(osys::Copy_File(kData + "/" + f, ::testing::TempDir() + "grafel_turn/" + f));
+  }
+  Program_Run t = Grafel("turn", turn, {});
+  ASSERT_EQ(t.status, 0) << t.transcript;
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 1.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 23.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 3 \" Rotation : 3.00\""), std::string::npos);
+  EXPECT_NE(t.transcript.find("status 0 4 \" Elevation : 22.00\""), std::string::npos);
+  Expect_Picture(t.dir + "stacked.png", "series_stacked.png");
+  Expect_Picture(t.dir + "surface.png", "series_surface.png");
+  Expect_Picture(t.dir + "turned.png", "series_turned.png");
+  Expect_Picture(t.dir + "zoomed_map.png", "series_zoomed_map.png");
+}
+
+}  // namespace

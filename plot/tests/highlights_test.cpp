@@ -1,0 +1,116 @@
+// Reflections under the pointer in the program's own process: the search, the highlight and
+// info box over the picture, a smaller set redrawn, a redraw forgetting the highlight, and
+// the clipboard log of a click.
+#include <gtest/gtest.h>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "plot/graphics.h"
+#include "plot/highlights.h"
+#include "plot/mouse.h"
+#include "plot/plot_state.h"
+#include "plot/resources.h"
+#include "plot/start_up.h"
+
+namespace {
+
+using namespace grafel;
+
+class Highlights : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::headless::Use();
+    kit::Kit_Init();
+    Register_Resources();
+    init_configure();
+    Set_Default_Preferences();
+    Prefs().Live_Reflections = true;
+    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+    kit::WStatusBarParts(5);
+    Clear_All_Profiles();
+    Set_PlotMode_None();
+    Open_Prf_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf");
+    Plot_ReMake();
+  }
+  // A pointer message at plot point (x, y).
+  kit::Win_Message At(double x, double y) {
+    const Window_State& w = Win();
+    kit::Win_Message m;
+    m.gx = 180 + 840 * (x - w.AxisXmin) / (w.AxisXmax - w.AxisXmin);
+    m.gy = 120 + 560 * (y - w.AxisYmin) / (w.AxisYmax - w.AxisYmin);
+    return m;
+  }
+  double Band() {
+    const Window_State& w = Win();
+    return w.TickBandBase + 0.5 * (w.TickTop[1] + w.TickBottom[1]);
+  }
+  int Window_Texts(const std::string& part) {
+    int n = 0;
+    for (const auto& p : kit::Target_Display_List(kit::Target_Window, 0)->items)
+      if (p.kind == kit::Prim_Kind::Text && p.text.find(part) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+TEST_F(Highlights, A_Smaller_Set_And_A_Redraw_Draw_The_Box_Again) {
+  ASSERT_EQ(State().PlotMode, "single");
+  // 27.47: both lines of the (1 1 0) doublet within 2 % of the view width
+  MouseMovement_Plot2D(kit::Msg_Mouse_Move, At(27.47, Band()));
+  EXPECT_EQ(Found().NFoundRefl, 2);
+  EXPECT_EQ(Window_Texts("(  1  1  0)"), 2);
+  // 27.25: only the first; the same first entry, yet another set: one line now
+  MouseMovement_Plot2D(kit::Msg_Mouse_Move, At(27.25, Band()));
+  EXPECT_EQ(Found().NFoundRefl, 1);
+  EXPECT_EQ(Window_Texts("(  1  1  0)"), 1);
+  // a full redraw removes the highlight from the screen; the same place draws it again
+  Plot_Refresh();
+  EXPECT_EQ(Window_Texts("(  1  1  0)"), 0);
+  MouseMovement_Plot2D(kit::Msg_Mouse_Move, At(27.25, Band()));
+  EXPECT_EQ(Window_Texts("(  1  1  0)"), 1);
+  // above the band nothing is found, and the highlight goes
+  MouseMovement_Plot2D(kit::Msg_Mouse_Move, At(27.25, 5000));
+  EXPECT_EQ(Found().NFoundRefl, 0);
+  EXPECT_EQ(Window_Texts("(  1  1  0)"), 0);
+}
+
+TEST_F(Highlights, A_Click_Logs_The_Reflections_Newest_First) {
+  kit::Message_Enable(kit::Msg_Mouse_Up, true);
+  for (double x : {27.47, 36.1}) {
+    MouseMovement_Plot2D(kit::Msg_Mouse_Move, At(x, Band()));
+    kit::Win_Message m = At(x, Band());
+    m.value1 = 1;
+    MouseMovement_Plot2D(kit::Msg_Mouse_Down, m);
+    MouseMovement_Plot2D(kit::Msg_Mouse_Up, m);
+  }
+  ASSERT_TRUE(Clipboard_Loaded());
+  kit::WDialogSelect(128);
+  std::string log;
+  kit::WDialogGetString(1264, log);
+  // each group from its last reflection down, the newest group on top
+  EXPECT_EQ(log.substr(0, 13), "2)    36.1716") << log;
+  EXPECT_NE(log.find("1)    36.0788 (  1  0  1) ph: 1  Lambda:  1\r\n---------\r\n2)"), std::string::npos) << log;
+  EXPECT_NE(log.find("1)    27.4354 (  1  1  0)"), std::string::npos) << log;
+  Handle_Clipboard_Dialog(kit::Msg_Push_Button, 1267);
+  EXPECT_FALSE(Clipboard_Loaded());
+}
+
+// A contour zoom over a falling temperature series finds its patterns in the series' order.
+TEST(Contour_Zoom, Falling_Temperatures_Give_The_Patterns_Between_Them) {
+  Profiles() = Profile_List{};
+  Profiles().nperfiles = 4;
+  const float t[4] = {300, 250, 200, 150};
+  for (int k = 1; k <= 4; ++k) Profile(k).tsample = t[k - 1];
+  int first = 0, last = 0;
+  // 260 to 190: from 250 (pattern 2) down to the pattern at or below 190, 150 (pattern 4),
+  // as a rising series takes the one at or below its lower end
+  Temperature_Pattern_Range(260, 190, first, last);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 4);
+  for (int k = 1; k <= 4; ++k) Profile(k).tsample = t[4 - k];   // rising: 150 .. 300
+  Temperature_Pattern_Range(190, 260, first, last);
+  EXPECT_EQ(first, 1);   // at or below 150..200: pattern 1, raised to 1
+  EXPECT_EQ(last, 3);
+}
+
+}  // namespace

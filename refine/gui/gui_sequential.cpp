@@ -1,0 +1,168 @@
+// The windowed program's sequential mode: the settings from the argument line or from the
+// options dialog 101, its screen lines in the text window and its boxes; the series itself
+// is the engine's shared sequential mode.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/gui/gui_program.h"
+#include "refine/run/sequential_mode.h"
+
+namespace rivanow {
+namespace {
+
+std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(ftext::Adjustl(s))); }
+
+void Screen(std::string_view line) { rivano::Current_Message_Sink().Screen_Line(line); }
+
+std::string Field_Text(int field) {
+  std::string t;
+  kit::WDialogGetString(field, t);
+  return Trimmed(t);
+}
+
+bool Ticked(int field) {
+  int v = 0;
+  kit::WDialogGetCheckBox(field, v);
+  return v == 1;
+}
+
+// The lines of the log between its two empty lines and the analysis lines.
+std::vector<std::string> Log_Banner() {
+  const Gui_State& st = State();
+  std::string system = "Linux-version";
+  if (st.Os_Tag == "WIND") system = "Windows-version";
+  else if (st.Os_Flavour == "MAC") system = "MAC OS-version";
+  const std::string stars = "     " + std::string("   ") + std::string(58, '*');
+  return {stars,
+          "     " + std::string("   ") + Program_Line(),
+          stars,
+          "     " + std::string("      Rietveld, Profile Matching & Integrated Intensity"),
+          "     " + std::string("           Refinement of X-ray and/or Neutron Data"),
+          "     " + std::string("        (Multi_Pattern: ") + system + " - Sequential mode)",
+          "",
+          "                     L O G   F I L E",
+          ""};
+}
+
+}  // namespace
+
+std::string Program_Line() {
+  const std::string title = "PROGRAM Rivano (Version 6.00)";
+  const std::size_t inner = 54, left = (inner - title.size()) / 2;
+  return "**" + std::string(left, ' ') + title + std::string(inner - left - title.size(), ' ') + "**";
+}
+
+static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
+  kit::WDialogLoad(kSequentialDialog);
+  while (true) {
+    // Modal: back with the push button that ended it (a closed dialog is Cancel).
+    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+    const int button = kit::Exit_Button();
+    if (button == kSeqBrowse) {
+      std::string chosen;
+      kit::WSelectFile("Starting PCR File (*.pcr)|*.pcr|", kit::Sel_Change_Dir, chosen, "Select PCR file");
+      if (kit::Exit_Button() != kit::Exit_Ok) continue;
+      const std::size_t sep = chosen.rfind(State().Path_Separator);
+      const std::size_t dot = chosen.rfind('.');
+      if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) chosen.erase(dot);
+      kit::WDialogSelect(kSequentialDialog);
+      kit::WDialogPutString(kSeqControlCode, chosen);
+      continue;
+    }
+    if (button != kSeqOk) {
+      kit::WDialogUnload(kSequentialDialog);
+      return false;
+    }
+    kit::WDialogSelect(kSequentialDialog);
+    s.Control_Code = Field_Text(kSeqControlCode);
+    s.Data_Template = Field_Text(kSeqDataCode);
+    s.Data_Extension = Field_Text(kSeqExtension);
+    kit::WDialogGetInteger(kSeqFirst, s.First);
+    kit::WDialogGetInteger(kSeqLast, s.Last);
+    s.Save_PRF_Files = Ticked(kSeqSavePrf);
+    s.Save_HKL_Files = Ticked(kSeqSaveHkl);
+    s.Save_MIC_Files = Ticked(kSeqSaveMic);
+    s.Save_DIS_Files = Ticked(kSeqSaveDis);
+    s.Save_CALC_Files = Ticked(kSeqSaveCalc);
+    kit::WDialogUnload(kSequentialDialog);
+    return true;
+  }
+}
+
+void Run_Sequential_Mode(std::string_view line) {
+  Gui_State& st = State();
+  st.Run_File_Code.clear();
+  rivano::Sequential_File_Number() = 0;
+  rivano::Message_Unit = units::STDOUT_UNIT;
+  rivano::Sequential_Settings s;
+  const std::string cmd = Trimmed(line);
+  if (cmd.empty()) {
+    if (!Sequential_Options_Dialog(s)) {
+      Screen("  Sequential run of Rivano cancelled! ");
+      return;
+    }
+    st.Multi_Pattern_File = s.Data_Template.find("multi_pattern") != std::string::npos;
+    if (s.Data_Extension.empty()) s.Data_Extension = ".dat";
+  } else {
+    // The control file as the user gave it is kept before the series rewrites it.
+    const std::size_t b = cmd.find(' ');
+    const std::string code = cmd.substr(0, b);
+    if (b != std::string::npos && !code.empty() && osys::File_Exists(code + ".pcr"))
+      osys::Copy_File(code + ".pcr", code + "_init_save.pcr");
+    std::string rest;
+    if (!rivano::Parse_Sequential_Line(cmd, s, rest)) {
+      Screen("  ==> Error in command line! cmd_line=" + cmd);
+      rivano::Show_Stop_Warning_Box("Rivano stopped!", true);
+      return;
+    }
+  }
+  if (s.Control_Code.empty()) return;
+  if (!s.Data_Extension.empty() && s.Data_Extension[0] != '.') s.Data_Extension = "." + s.Data_Extension;
+  st.Run_File_Code = s.Control_Code;
+  kit::WMenuSetState(kMenuRun, kit::Menu_Enabled, 1);
+  rivano::Sequential_File_Number() = s.Start_Count;
+  rivano::Open_Sequential_Log(s, Log_Banner());
+  {
+    const std::string stars = std::string(8, ' ') + std::string(58, '*');
+    for (const std::string& l :
+         {std::string(" "), std::string(" "), stars, std::string(8, ' ') + Program_Line(), stars,
+          std::string("                       M U L T I -- P A T T E R N"),
+          std::string("            Rietveld, Profile Matching & Integrated Intensity"),
+          std::string("                 Refinement of X-ray and/or Neutron Data"),
+          std::string("                           Sequential Mode  "), std::string(" ")})
+      Screen(l);
+  }
+  std::string last_tried;
+  const int width = rivano::Sequential_Number_Width(s, st.Multi_Pattern_File, &last_tried);
+  if (width < 0) {
+    Screen("  Command line: " + cmd);
+    Screen("  Initial file name: " + rivano::Sequential_Data_Code(s, std::min(s.First, s.Last), 0) + s.Data_Extension);
+    rivano::Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
+    return;
+  }
+  const std::string dashes = "    " + std::string(76, '-');
+  for (const std::string& l : {std::string("    "), dashes,
+                               std::string("    -- Running Rivano (Version 6.00) in sequential mode ..."), dashes,
+                               std::string("    ")})
+    Screen(l);
+  if (!cmd.empty()) {
+    Screen("  Command line: " + cmd);
+    Screen("    ");
+  }
+  const int made = rivano::Run_Sequential_Series(s, width, st.Multi_Pattern_File, Screen);
+  rivano::Message_Unit = units::STDOUT_UNIT;
+  if (made == 0) {
+    Screen(" WARNING!: No file processed! Check the input code for data files! ");
+  } else {
+    rivano::Write_Screen_Values(" Number of processed files: ", rivano::Sequential_File_Number(), 0, 1);
+    Screen(" => Normal end...Details in " + s.Control_Code + ".log file");
+  }
+}
+
+}  // namespace rivanow

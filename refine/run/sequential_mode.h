@@ -1,0 +1,74 @@
+// The sequential mode shared by both front ends: one control file refined against a
+// numbered series of data files, one run per file, each run starting from the control file
+// as the previous run left it. The argument-line grammar, the numbering of the data files,
+// the log <code>.log, the runs with their summary lines and the copies of the chosen result
+// files live here; each front end keeps how it asks for the settings (prompts or a dialog)
+// and its own screen lines around the series.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rivano {
+
+struct Sequential_Settings {
+  std::string Control_Code, Data_Template, Data_Extension = ".dat";
+  int First = 0, Last = 0;
+  bool Save_PRF_Files = false, Save_HKL_Files = false, Save_MIC_Files = false, Save_DIS_Files = false,
+       Save_CALC_Files = false;
+  // The console's answer after the five options: "n" or "N" skips its closing prompt.
+  bool Final_Enter_Prompt = true;
+  int Start_Count = 0;
+  bool Temperature_File_Given = false;
+  std::string Temperature_File;
+};
+
+// The format "(a,iK)" that writes n in plain digits: K is the number of characters of n
+// (with the sign of a negative number); digits, when given, receives K.
+std::string Integer_Width_Format(int n, int* digits = nullptr);
+
+// Reads an argument line (the words after "seq"): the control-file code, the data file,
+// the first and last numbers, five option characters, then optionally the starting count
+// and "-temp" with a file name. With console_answer the character after the options is
+// the console's closing-prompt answer ("n" skips it) and the count follows it. False, with
+// the text not yet consumed in rest_out, when the line lacks the two codes or the numbers.
+bool Parse_Sequential_Line(std::string_view line, Sequential_Settings& s, std::string& rest_out,
+                           bool console_answer = false);
+
+// The data-file name (without extension) of number n: plain digits for width 0, otherwise
+// n with leading zeros to width digits.
+std::string Sequential_Data_Code(const Sequential_Settings& s, int n, int width);
+
+// The numbering of the series, decided on the smaller number: 0 when its plain form exists
+// (or the control file is a multi-pattern file), the width of the first form with leading
+// zeros (8 digits down to one more than it has) whose file exists, -1 when none does; then
+// last_tried holds the last name with leading zeros tried (with its extension).
+int Sequential_Number_Width(const Sequential_Settings& s, bool multi_pattern, std::string* last_tried = nullptr);
+
+// The copies (source, target) after the run of data file `data` with phases phases: the
+// profile file, and per phase the reflection, microstructure and distance files, as the
+// options ask; a multi-pattern file names its copies after each pattern's data file
+// (pattern_data, one per pattern). Each is made only when its source exists.
+std::vector<std::pair<std::string, std::string>> Sequential_Copies(const Sequential_Settings& s, const std::string& data,
+                                                                   int phases, bool multi,
+                                                                   const std::vector<std::string>& pattern_data);
+
+// Counter of the runs made (the end-of-run output numbers its blocks of <code>.seq by it).
+int& Sequential_File_Number();
+
+// Opens <code>.log on unit 34 from its start and writes its head: two empty lines, the
+// front end's banner lines, the data-file code, the two numbers and the control-file code.
+// A log that cannot be opened ends the program through the stop box.
+void Open_Sequential_Log(const Sequential_Settings& s, const std::vector<std::string>& banner);
+
+// The runs of the series with the numbering found: every run's messages go to the log, a
+// missing data file is skipped silently, and after each run the summary line goes to the
+// screen (screen: one line as it stands), the run's listing and summary are deleted and the
+// chosen result files are copied under the data file's name. Returns the runs made.
+int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi_pattern,
+                          const std::function<void(std::string_view)>& screen);
+
+}  // namespace rivano

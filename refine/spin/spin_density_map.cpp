@@ -1,0 +1,172 @@
+// The spin-density map of a phase.
+#include "refine/spin/spin_density_map.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "lib/reflections/fourier_transforms.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "refine/pcr/pcr_model.h"
+#include "refine/run/scattering_tables.h"
+#include "refine/spin/aspherical_atoms.h"
+#include "refine/spin/multipole_form_factors.h"
+
+namespace rivano {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+int Power_Of_Two(int n) {
+  int p = 8;
+  while (p < n && p < (1 << 20)) p <<= 1;
+  return n > (1 << 20) ? n : p;
+}
+
+int Wrap(int i, int n) {
+  const int r = i % n;
+  return r < 0 ? r + n : r;
+}
+
+}  // namespace
+
+std::array<int, 3> Spin_Map_Grid_Size(const std::array<float, 3>& lengths, const std::array<int, 3>& nn_grid,
+                                      const std::array<int, 3>& largest_index) {
+  float d = 0.2f;
+  if (nn_grid[0] + nn_grid[1] + nn_grid[2] != 0) {
+    d = 1e30f;
+    for (int i = 0; i < 3; ++i)
+      if (nn_grid[i] > 0) d = std::min(d, lengths[i] / static_cast<float>(nn_grid[i]));
+    if (!(d > 0.0f) || d >= 1e30f) d = 0.2f;
+  }
+  std::array<int, 3> n{};
+  for (int i = 0; i < 3; ++i) {
+    const double v = static_cast<double>(lengths[i]) / d + 0.5;
+    int ni = v > 2.0e9 ? 2000000000 : static_cast<int>(v);
+    const int k = largest_index[i];
+    if (2LL * k >= ni) ni = 2 * k + 1;
+    n[i] = Power_Of_Two(ni);
+  }
+  return n;
+}
+
+Spin_Map_Result Spin_Density_Grid(const std::vector<Spin_Map_Reflection>& refl, const std::vector<Spin_Map_Operator>& ops,
+                                  float volume, const std::array<int, 3>& n) {
+  Spin_Map_Result r;
+  r.N = n;
+  const long long nodes = static_cast<long long>(n[0]) * n[1] * n[2];
+  if (n[0] < 8 || n[1] < 8 || n[2] < 8 || nodes > Max_Spin_Map_Nodes) {
+    r.Message = " => The spin-density grid of " + std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " +
+                std::to_string(n[2]) + " nodes is beyond " + std::to_string(Max_Spin_Map_Nodes) +
+                " nodes: no map written";
+    return r;
+  }
+  std::vector<gemlat::Complex_F> w;
+  try {
+    r.Rho.assign(static_cast<std::size_t>(nodes), 0.0f);
+  } catch (const std::bad_alloc&) {
+    r.Message = " => Error Allocating memory for RHO array: no map written";
+    return r;
+  }
+  try {
+    w.assign(static_cast<std::size_t>(nodes), gemlat::Complex_F(0.0f, 0.0f));
+  } catch (const std::bad_alloc&) {
+    r.Rho.clear();
+    r.Message = " => Error Allocating memory for Re[RHO]: no map written";
+    return r;
+  }
+  const auto at = [&](int h, int k, int l) {
+    return static_cast<std::size_t>(Wrap(h, n[0])) +
+           static_cast<std::size_t>(n[0]) * (static_cast<std::size_t>(Wrap(k, n[1])) + static_cast<std::size_t>(n[1]) * Wrap(l, n[2]));
+  };
+  for (const Spin_Map_Reflection& f : refl)
+    for (const Spin_Map_Operator& o : ops) {
+      std::array<int, 3> hr{};
+      for (int c = 0; c < 3; ++c) hr[c] = f.Hkl[0] * o.R[0][c] + f.Hkl[1] * o.R[1][c] + f.Hkl[2] * o.R[2][c];
+      const double ph = -kTwoPi * (f.Hkl[0] * o.t[0] + f.Hkl[1] * o.t[1] + f.Hkl[2] * o.t[2]);
+      std::complex<float> fp = f.F / volume * std::complex<float>(static_cast<float>(std::cos(ph)), static_cast<float>(std::sin(ph)));
+      if (hr[2] < 0 || (hr[2] == 0 && hr[0] < 0) || (hr[2] == 0 && hr[0] == 0 && hr[1] < 0)) {
+        for (int& v : hr) v = -v;
+        fp = std::conj(fp);
+      }
+      w[at(hr[0], hr[1], hr[2])] = fp;
+      w[at(-hr[0], -hr[1], -hr[2])] = std::conj(fp);
+    }
+  int status = 0;
+  gemlat::Calc_FFT_3D(w, n[0], n[1], n[2], -1, status);
+  if (status != 0) {
+    r.Rho.clear();
+    r.Message = " => The spin-density grid could not be transformed: no map written";
+    return r;
+  }
+  const float scale = static_cast<float>(nodes);
+  for (std::size_t i = 0; i < w.size(); ++i) r.Rho[i] = scale * w[i].real();
+  r.Ok = true;
+  return r;
+}
+
+std::complex<float> Calc_Spin_Density_Strf(int pattern, int phase, const gemlat::Vec3f& h, float s2) {
+  Pcr_Model& m = Pcr_Model_State();
+  if (phase < 1 || phase > NPHT || pattern < 1 || pattern > NPATT) return {};
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  const gemlat::Space_Group_Type& sg = ph.Space_Group;
+  const int nops = std::clamp(sg.Num_Reduced_Ops, 1, static_cast<int>(sg.Operators.size()));
+  const int c = std::max(1, sg.Centred);
+  const int offset = m.Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, NATS.Value() - offset);
+  auto& ap = m.Atom_Parameters;
+  const Scattering_Species_Table_Type& st = Scattering_Species_Table();
+  std::complex<double> fm;
+  for (int j = 1; j <= nat; ++j) {
+    const int row = offset + j;
+    const int g = st.Scattering_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
+    if (g >= 1) continue;
+    const std::string key = Form_Factor_Keyword(row);
+    const double tiso = std::exp(-static_cast<double>(ap.V(row, 4)) * s2);
+    float at_re = 1, at_im = 0;
+    const bool mpol = key == "MPOL";
+    if (mpol) {
+      const int entry = st.Magnetic_Species[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(pattern - 1)];
+      Calc_Magnetic_Jn_Integrals(pattern, entry, row, s2, at_re, at_im);
+    }
+    const bool aspherical = !mpol && Is_Aspherical_Keyword(key);
+    const gemlat::Mat3f frame = Local_Frame_Of(row);
+    double Rr = 0, Ri = 0, Sr = 0, Si = 0;
+    for (int k = 0; k < nops; ++k) {
+      const gemlat::Sym_Oper_Type& o = sg.Operators[static_cast<std::size_t>(k)];
+      double hr[3];
+      for (int q = 0; q < 3; ++q) hr[q] = h[0] * o.Rot[0][q] + h[1] * o.Rot[1][q] + h[2] * o.Rot[2][q];
+      const double phi = kTwoPi * (hr[0] * ap.V(row, 1) + hr[1] * ap.V(row, 2) + hr[2] * ap.V(row, 3) +
+                                   h[0] * o.Tr[0] + h[1] * o.Tr[1] + h[2] * o.Tr[2]);
+      const double q = ap.V(row, 13) * hr[0] * hr[0] + ap.V(row, 14) * hr[1] * hr[1] + ap.V(row, 15) * hr[2] * hr[2] +
+                       2.0 * (ap.V(row, 16) * hr[0] * hr[1] + ap.V(row, 17) * hr[0] * hr[2] + ap.V(row, 18) * hr[1] * hr[2]);
+      const double T = std::exp(-q);
+      float f_re = mpol ? 1.0f : 0.0f, f_im = 0.0f;
+      if (aspherical) {
+        const gemlat::Vec3f u = Local_Scattering_Direction(h, o.Rot, ph.Cell, frame);
+        Calc_Multipole_Terms(pattern, row, s2, u, f_re, f_im);
+      }
+      Rr += f_re * T * std::cos(phi);
+      Ri += f_im * T * std::cos(phi);
+      if (c == 1) {
+        Sr += f_re * T * std::sin(phi);
+        Si += f_im * T * std::sin(phi);
+      }
+    }
+    const double ar = at_re * tiso * ap.V(row, 5), ai = at_im * tiso * ap.V(row, 5);
+    fm += std::complex<double>(ar * (Rr - Si) - ai * (Sr + Ri), ar * (Sr + Ri) + ai * (Rr - Si));
+  }
+  // Per conventional cell, with the phase's occupancy normalisation.
+  double w = 1.0;
+  if (nat >= 1 && sg.Multiplicity > 0) {
+    const int first = offset + 1;
+    const gemlat::Vec3f x{ap.V(first, 1), ap.V(first, 2), ap.V(first, 3)};
+    const int site = gemlat::Get_Site_Multiplicity(x, sg);
+    if (site > 0 && ap.V(first, 5) != 0.0f) w = static_cast<double>(sg.Multiplicity) * ap.V(first, 5) / site;
+  }
+  fm *= static_cast<double>(std::max(sg.Num_Lattice, 1)) * c / w;
+  return {static_cast<float>(fm.real()), static_cast<float>(fm.imag())};
+}
+
+}  // namespace rivano

@@ -1,0 +1,69 @@
+#include "refine/sxtal/calc_int_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/dims/dims_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/reflections/integrated_intensities.h"
+#include "refine/run/run_files.h"
+#include "refine/sxtal/sc_phase_walk.h"
+
+namespace rivano {
+
+void Write_Calc_Int_File(int p, int n) {
+  if (p < 1 || p > NPHT || n < 1 || n > NPATT) return;
+  const Pcr_Model& m = Pcr_Model_State();
+  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+  const Int_State& all = Integrated_Intensities();
+  Int_Phase_Data& id = Integrated_Intensities()(p, n);
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  units::Close(Calc_Int_Unit);
+  units::Open_Options o;
+  o.status = "replace";
+  o.action = "write";
+  if (units::Open(Calc_Int_Unit, Run_File_Code() + ".int", o) != 0) return;
+  const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+  const bool ub = id.UB_Mat != 0;
+  units::Write(Calc_Int_Unit, "(A)", std::string(ftext::Trim(m.Head.Title)));
+  units::Write(Calc_Int_Unit, "(A)", nvk > 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+  if (ub) {
+    units::Write(Calc_Int_Unit, "(A)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    units::Write(Calc_Int_Unit, "(F8.4,2I8,2F10.5,I5)", id.Lambda, id.Itypdata, id.iPow, all.Polarp, all.Polarm, 1);
+    for (int r = 0; r < 3; ++r) units::Write(Calc_Int_Unit, "(3F9.4)", id.UB[static_cast<std::size_t>(r)]);
+  } else {
+    units::Write(Calc_Int_Unit, "(A)", "!  Lambda  Itypdata  iPow ");
+    units::Write(Calc_Int_Unit, "(F8.4,2I8)", id.Lambda, id.Itypdata, id.iPow);
+  }
+  if (nvk > 0) {
+    units::Write(Calc_Int_Unit, "(I5)", nvk);
+    for (int j = 1; j <= nvk; ++j)
+      units::Write(Calc_Int_Unit, "(I5,3F10.5)", j, ph.Propagation_Vectors[static_cast<std::size_t>(j - 1)]);
+    units::Write(Calc_Int_Unit, "(A)", "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  } else {
+    units::Write(Calc_Int_Unit, "(A)", "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  }
+  if (!ra.FOBS.Allocated() || n > ra.FOBS.Extent(1)) return;
+  const Sc_Block b = Sc_Phase_Block(n, p);
+  const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
+  for (int i = b.Last; i >= b.First; --i) {
+    const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
+    const float q = ra.GAM(i, n);
+    if (nvk > 0) {
+      const int ivk = ra.IHKL(i, n);
+      std::array<float, 3> real{static_cast<float>(r.hkl[0]), static_cast<float>(r.hkl[1]), static_cast<float>(r.hkl[2])};
+      if (ivk >= 1 && ivk <= nvk)
+        for (int x = 0; x < 3; ++x)
+          real[static_cast<std::size_t>(x)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(x)];
+      units::Write(Calc_Int_Unit, "(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", r.hkl, ivk, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), q, real);
+    } else if (q > 0.0f && q < 1.0f) {
+      units::Write(Calc_Int_Unit, "(3I4,2F13.4,I3,2F8.4)", r.hkl, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), q);
+    }
+  }
+}
+
+}  // namespace rivano

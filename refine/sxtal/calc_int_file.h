@@ -1,0 +1,20 @@
+// The calculated integrated-intensity file of a single-crystal simulation: the run's code
+// with ".int", in the layout the run reads as observations, so that a later run can take the
+// calculated intensities (left in FOBS by the evaluation) as its data.
+//
+// Every row follows the format that line 2 announces: a phase with propagation vectors
+// writes "(4i4,2f13.4,i3,4f8.4)" rows (h, k, l, vector, Gcalc, 0.1, code 1, extinction y,
+// q) with the real indices after the announced fields, where a reader keeps them as the
+// row's additional information; a phase without writes "(3i4,2f13.4,i3,4f8.4)" rows of the
+// reflections with 0 < q < 1. Each phase writes its own block of observations.
+#pragma once
+
+namespace rivano {
+
+// The unit of the file while it is written (closed first: it may hold the observations).
+inline constexpr int Calc_Int_Unit = 15;
+
+// Rewrites CODE.int with phase p of pattern n.
+void Write_Calc_Int_File(int p, int n);
+
+}  // namespace rivano

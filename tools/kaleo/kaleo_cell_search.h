@@ -1,0 +1,35 @@
+// Unit-cell determination from the spot vectors of Kaleo's 3D point set: the spot and
+// inter-spot vectors, their parallel groups, the cells spanned by three of them, reduction
+// to Niggli and conventional cells, ranking by R-factor, adoption and indexing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/kaleo/kaleo_state.h"
+
+namespace kaleo {
+
+// Spots beyond this count are refused (the vectors grow with its square, their grouping
+// with the fourth power).
+constexpr int Max_Cell_Search_Spots = 2000;
+
+// True when a cell was accepted and adopted as St.Cells[0].
+bool Determine_Unit_Cell();
+
+// The R-factor of a basis: mean over the vectors of the summed distances of their indices
+// X.v from the nearest integers.
+float Index_R_Factor(const Mat3f& x, const std::vector<Vec3f>& vectors);
+
+// The cell search on given group vectors (shortest first): writes its report and adopts
+// the best cell; true when one was adopted.
+bool Search_Cells(const std::vector<Vec3f>& group_vec);
+
+// The conventional cell of three reciprocal vectors given by their lengths (1/angstrom), the
+// angles of the third with x and y, the angle between the first two (degrees) and their
+// index vectors: T turns indices of the vectors' cell into those of the conventional one.
+void Cell_From_Plane_Vectors(float l1, float l2, float l3, float ang3x, float ang3y, float ang12, const Vec3f& h1,
+                             const Vec3f& h2, const Vec3f& h3, gemlat::Cell_Type& conv, Mat3f& t, bool& ok,
+                             std::string& kind);
+
+}  // namespace kaleo

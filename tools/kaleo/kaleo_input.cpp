@@ -1,0 +1,651 @@
+#include "tools/kaleo/kaleo_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/instrument/sxtal_settings.h"
+#include "lib/io/structure_files.h"
+#include "lib/math/general_maths.h"
+#include "lib/reflections/reflection_generation.h"
+#include "lib/reflections/reflections.h"
+#include "lib/sfac/single_reflection.h"
+#include "lib/sfac/structure_factors.h"
+#include "lib/text/text_utilities.h"
+#include "platform/kit/kit.h"
+#include "tools/kaleo/kaleo_state.h"
+
+namespace kaleo {
+
+namespace {
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+  std::size_t a = 0;
+  while (a < s.size() && (s[a] == ' ' || s[a] == '\t')) ++a;
+  return s.substr(a);
+}
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The lines of a text file, CR stripped; false when it cannot be opened.
+bool Read_Lines(const std::string& file, std::vector<std::string>& lines) {
+  std::ifstream in(file);
+  if (!in) return false;
+  lines.clear();
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return true;
+}
+bool Blank(const std::string& l) { return l.find_first_not_of(" \t") == std::string::npos; }
+
+// The numbers of a line (GETNUM): count, as reals and as integers; false when a word is not
+// a number.
+bool Numbers(const std::string& line, std::vector<float>& r, std::vector<int>& g, int& count) {
+  r.assign(16, 0.0f);
+  g.assign(16, 0);
+  gemlat::GETNUM(line, r, g, count);
+  return !gemlat::Strings_Error;
+}
+
+// One free-format value of a list-directed read.
+bool Real_Token(const std::string& t, float& v) {
+  if (t.empty()) return false;
+  std::string u = t;
+  for (char& c : u)
+    if (c == 'd' || c == 'D') c = 'e';
+  char* end = nullptr;
+  const double d = std::strtod(u.c_str(), &end);
+  if (end != u.c_str() + u.size() || !std::isfinite(d)) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+bool Integer_Token(const std::string& t, int& v) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  const long l = std::strtol(t.c_str(), &end, 10);
+  if (end != t.c_str() + t.size() || l > 2147483647L || l < -2147483647L) return false;
+  v = static_cast<int>(l);
+  return true;
+}
+std::vector<std::string> Tokens(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == '\t' || c == ',') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+void Stop_Reading(const std::string& message) {
+  if (!message.empty()) Error_Message(message);
+  St.Read_Error = true;
+}
+
+// ---------------------------------------------------------------- observed reflections
+
+// The reflection file: every line that is not blank holds 5 (h k l I sigma) or 6
+// (h k l I Icalc sigma) numbers. Returns false after the message of a bad file.
+bool Read_Reflection_File(const std::string& name, int& kind) {
+  kind = 0;
+  if (!std::filesystem::is_regular_file(name)) {
+    Stop_Reading("Reflection file not found. Please check it!");
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!Read_Lines(name, lines) || lines.empty()) {
+    Stop_Reading("No lines could be read for " + name);
+    return false;
+  }
+  std::vector<gemlat::Reflection_Type> refs;
+  bool all_five = true;
+  std::vector<float> r;
+  std::vector<int> g;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (Blank(lines[i])) continue;
+    int c = 0;
+    const bool ok = Numbers(lines[i], r, g, c);
+    if (!ok || (c != 5 && c != 6)) {
+      Stop_Reading("Reflection file " + name + ": line " + std::to_string(i + 1) +
+                   " does not hold 5 numbers (h k l I sigma) or 6 (h k l I Icalc sigma)");
+      return false;
+    }
+    gemlat::Reflection_Type e;
+    e.Hkl = {g[0], g[1], g[2]};
+    e.Fobs = r[3];
+    if (c == 5) {
+      e.SFobs = r[4];
+    } else {
+      e.Fc = r[4];
+      e.SFobs = r[5];
+      all_five = false;
+    }
+    e.SinTh_Lda = gemlat::Calc_SinTh_Lda_Int(e.Hkl, St.Cells[0]);
+    refs.push_back(e);
+  }
+  if (refs.empty()) {
+    Stop_Reading("No lines could be read for " + name);
+    return false;
+  }
+  St.Obs_Reflections.Reflections = std::move(refs);
+  St.Obs_Reflections.Num_Reflections = static_cast<int>(St.Obs_Reflections.Reflections.size());
+  kind = all_five ? 5 : 6;
+  return true;
+}
+
+bool Structure_Factor_Error() {
+  if (!gemlat::SF_Error) return false;
+  Stop_Reading(Trim(gemlat::SF_Error_Message));
+  return true;
+}
+
+void Observed_Reflections(const std::vector<std::string>& lines) {
+  const int last = static_cast<int>(lines.size());
+  int first = 1;
+  std::string text;
+  gemlat::Read_Key_String(lines, first, last, "HKLFIL", text);
+  text = Trim(text);
+  int kind = 0;
+  if (!text.empty()) {
+    St.Hkl_File = text;
+    if (!Read_Reflection_File(St.Hkl_File, kind)) return;
+  }
+  if (St.Atoms.N_Atoms < 1) return;
+  const std::string rad = St.Radiation.find("neu") != std::string::npos    ? "NUC"
+                          : St.Radiation.find("elec") != std::string::npos ? "ELE"
+                                                                           : "XRA";
+  if (kind == 5) {
+    if (rad == "XRA") gemlat::Setup_Structure_Factor_Tables(St.Atoms, rad, St.Wavelength);
+    else gemlat::Setup_Structure_Factor_Tables(St.Atoms, rad);
+    if (Structure_Factor_Error()) return;
+    const std::string letter(1, rad[0]);
+    for (gemlat::Reflection_Type& e : St.Obs_Reflections.Reflections) {
+      float f2 = 0;
+      gemlat::Calc_Structure_Factor_Hkl("S", letter, e.Hkl, e.SinTh_Lda * e.SinTh_Lda, St.Atoms, St.Space_Group, f2);
+      e.Fc = f2;
+    }
+    Structure_Factor_Error();
+    return;
+  }
+  // the list of the structure: every allowed reflection down to d = D_Min, that is
+  // sin(theta)/lambda up to 1/(2 D_Min), in the full sphere
+  const float q = 1.0f / (2.0f * St.D_Min);
+  const double estimate = 4.0 * M_PI / 3.0 * St.Cells[0].Direct_Volume * 8.0 * double(q) * q * q * 1.05;
+  if (!(estimate < 2.0e6)) {
+    return Stop_Reading("Too many reflections within d_min = " + std::to_string(St.D_Min) + " angstrom: raise d_min");
+  }
+  int m = gemlat::Estimate_Num_Reflections(q, St.Cells[0].Direct_Volume);
+  m = std::max(m, 1);
+  gemlat::Reset_Reflection_List(St.Obs_Reflections);
+  gemlat::Generate_Reflection_List_Full(St.Cells[0], St.Space_Group, 0.0001f, q, m, St.Obs_Reflections);
+  gemlat::Setup_Reflection_SF_Tables(St.Obs_Reflections, St.Atoms, St.Space_Group, rad);
+  if (Structure_Factor_Error()) return;
+  gemlat::Calc_Structure_Factors_Reflist(St.Atoms, St.Space_Group, St.Obs_Reflections, rad);
+  if (Structure_Factor_Error()) return;
+  // the module leaves |F|; the views show intensities, as for a file
+  for (gemlat::Reflection_Type& e : St.Obs_Reflections.Reflections) e.Fc = e.Fc * e.Fc;
+}
+
+// ---------------------------------------------------------------- point and angle files
+
+void Reflection_Points(const std::vector<std::string>& lines) {
+  int first = 1;
+  std::string text;
+  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "REFFIL", text);
+  text = Trim(text);
+  if (text.empty()) return;
+  St.Ref_File = text;
+  if (!std::filesystem::is_regular_file(text)) return Stop_Reading("Reflection file not found. Please check it!");
+  std::vector<std::string> file;
+  if (!Read_Lines(text, file) || file.empty()) return Stop_Reading("No lines could be read for " + text);
+  kit::WCursorShape(1);
+  std::vector<Ref_Point> pts;
+  std::vector<float> r;
+  std::vector<int> g;
+  for (const std::string& l : file) {
+    int c = 0;
+    if (!Numbers(l, r, g, c) || c != 4) continue;
+    Ref_Point p;
+    p.x = r[0];
+    p.y = r[1];
+    p.z = r[2];
+    p.Intensity = r[3];
+    pts.push_back(p);
+  }
+  kit::WCursorShape(0);
+  if (pts.empty()) return Stop_Reading("No valid reflections information could be read for " + text);
+  St.Ref_Points = std::move(pts);
+  St.N_Ref_Points = static_cast<int>(St.Ref_Points.size());
+}
+
+void Plane_File(const std::vector<std::string>& lines) {
+  int first = 1;
+  std::string text;
+  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ELDFIL", text);
+  text = Trim(text);
+  if (text.empty()) return;
+  St.Eld_File = text;
+  std::ifstream in(text);
+  if (!std::filesystem::is_regular_file(text) || !in)
+    return Stop_Reading("Electron diffraction file not found. Please check it!");
+  Read_ED_Planes(in);
+  List_ED_Planes();
+  St.ED_Present = true;
+  St.Diff_Geometry = 5;
+}
+
+void Angle_File(const std::vector<std::string>& lines) {
+  int first = 1;
+  std::string text;
+  gemlat::Read_Key_String(lines, first, static_cast<int>(lines.size()), "ANGFIL", text);
+  text = Trim(text);
+  if (text.empty()) return;
+  St.Ang_File = text;
+  if (!std::filesystem::is_regular_file(text)) return Stop_Reading("Reflection file not found. Please check it!");
+  std::vector<std::string> file;
+  if (!Read_Lines(text, file) || file.empty()) return Stop_Reading("No lines could be read for " + text);
+  const int n = static_cast<int>(file.size());
+  St.Angle_Sets.assign(n, std::array<float, 10>{});
+  St.N_Angle_Sets = n;
+  static const int counts[5] = {3, 4, 6, 3, 5};
+  static const std::vector<int> slots[5] = {{3, 4, 5}, {1, 3, 4, 5}, {1, 3, 4, 5, 6, 7}, {1, 2, 3}, {1, 2, 3, 6, 7}};
+  static const char* names[5] = {"bisecting geometry", "4C+0D", "4C+2D", "NB+0D", "NB+2D"};
+  const int geom = St.Diff_Geometry;
+  if (geom >= 0 && geom <= 4) {
+    std::vector<float> r;
+    std::vector<int> g;
+    for (int i = 0; i < n; ++i) {
+      int c = 0;
+      if (!Numbers(file[i], r, g, c) || c != counts[geom])
+        return Stop_Reading(std::string("Error reading the angles for (") + names[geom] + ")");
+      for (int k = 0; k < c; ++k) St.Angle_Sets[i][slots[geom][k] - 1] = r[k];
+    }
+  } else if (geom != 5) {
+    return Stop_Reading("Diffractometer Geometry not known!");
+  }
+  St.HKL_Present = true;
+}
+
+// ---------------------------------------------------------------- detector block
+
+void Detector_Block(const std::vector<std::string>& lines) {
+  auto prepared = [](const std::string& raw) {
+    std::string l = Lower(Trim(raw));
+    if (l.size() > 80) l.resize(80);
+    return l;
+  };
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    std::string l = prepared(lines[i]);
+    if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+    if (Trim(l) == "psd_data") break;
+  }
+  if (i >= lines.size()) return;
+  gemlat::Detector_Geometry_Type& d = gemlat::Detector_Geometry;
+  d.Name = "R49";
+  d.Name.resize(12, ' ');
+  d.X_Offset = d.Z_Offset = d.Y_Offset = 0;
+  d.Distance = 764.0f;
+  d.Pixel_Size_X = 2.5f;
+  d.Pixel_Size_Z = 1.5625f;
+  d.Num_Pixels_X = 640;
+  d.Num_Pixels_Z = 256;
+  d.Detector_Type = 3;
+  for (++i; i < lines.size(); ++i) {
+    std::string l = prepared(lines[i]);
+    if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+    const std::string rest = l.size() > 12 ? l.substr(12) : std::string();
+    if (l.compare(0, 9, "name_inst") == 0) {
+      std::string raw = lines[i];
+      std::string name = raw.size() > 9 ? Trim(raw.substr(9)) : std::string();
+      name.resize(12, ' ');
+      d.Name = name;
+    } else if (l.compare(0, 12, "nh_nv_pixels") == 0) {
+      std::vector<std::string> t = Tokens(rest);
+      int a = 0, b = 0;
+      if (t.size() >= 2 && Integer_Token(t[0], a) && Integer_Token(t[1], b)) {
+        d.Num_Pixels_X = a;
+        d.Num_Pixels_Z = b;
+      } else {
+        d.Num_Pixels_X = 640;
+        d.Num_Pixels_Z = 256;
+      }
+    } else if (l.compare(0, 12, "pixel_mm_hv ") == 0) {
+      std::vector<std::string> t = Tokens(rest);
+      float a = 0, b = 0;
+      if (t.size() >= 2 && Real_Token(t[0], a) && Real_Token(t[1], b)) {
+        d.Pixel_Size_X = a;
+        d.Pixel_Size_Z = b;
+      } else {
+        d.Pixel_Size_X = 2.5f;
+        d.Pixel_Size_Z = 1.5625f;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Error_Message(const std::string& text) {
+  kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, text, "Error Message");
+}
+
+void Reset_Data_State() {
+  St.Title.clear();
+  St.Laue_Symbol.clear();
+  St.Radiation.clear();
+  St.N_Cells = 0;
+  St.Cells = {};
+  St.Space_Group = gemlat::Space_Group_Type{};
+  St.Atoms = gemlat::Atom_List_Type{};
+  gemlat::Reset_Reflection_List(St.Obs_Reflections);
+  St.Hkl_File.clear();
+  St.Ref_File.clear();
+  St.Eld_File.clear();
+  St.Ang_File.clear();
+  St.Ref_Points.clear();
+  St.N_Ref_Points = 0;
+  St.Angle_Sets.clear();
+  St.N_Angle_Sets = 0;
+  St.N_ED_Planes = 0;
+  St.ED_Planes = {};
+  St.ED_Plane_Label = {};
+  St.ED_Zone_Axes = {};
+  St.Space_Points.clear();
+  St.Space_Hkl.clear();
+  St.Point_In_Limits.clear();
+  St.N_Space_Points = 0;
+  St.N_Space_Rows = 0;
+  St.HKL_Present = St.ED_Present = false;
+}
+
+void Read_Input_File() {
+  St.Read_Error = false;
+  St.HKL_Present = false;
+  St.ED_Present = false;
+  const std::string dashes(49, '-');
+  Console_Line("");
+  Console_Line(dashes);
+  Console_Line("-----  Output screen of the program Kaleo  -----");
+  Console_Line(dashes);
+  Console_Line("");
+  const std::string file = Trim(St.Input_File);
+  if (file.empty()) {
+    St.Read_Error = true;
+    return;
+  }
+  Reset_Data_State();
+  gemlat::File_Line_List_Type list;
+  gemlat::Read_Structure_File(file, St.Cells[0], St.Space_Group, St.Atoms, "GMX", std::nullopt, nullptr, &list);
+  std::vector<std::string> lines(list.Line.begin(), list.Line.begin() + std::min<std::size_t>(list.Nlines, list.Line.size()));
+  if (lines.empty()) {
+    Stop_Reading("The file " + file + " could not be read");
+    return;
+  }
+  const int last = static_cast<int>(lines.size());
+  std::vector<float> r(6);
+  std::vector<int> g(6);
+  int n = 0, first = 1;
+  std::string text;
+  // TITLE
+  gemlat::Read_Key_String(lines, first, last, "TITLE", text);
+  St.Title = Trim(text);
+  // CELL: the first line is the structure's own cell
+  St.N_Cells = 0;
+  first = 1;
+  while (true) {
+    std::fill(r.begin(), r.end(), 0.0f);
+    gemlat::Read_Key_Values(lines, first, last, "CELL", r, g, n);
+    if (n < 1) break;
+    if (n != 6) return Stop_Reading("The number of items for defining the Cell Parameters is wrong");
+    ++St.N_Cells;
+    if (St.N_Cells >= 2) gemlat::Set_Cell_From_Params({r[0], r[1], r[2]}, {r[3], r[4], r[5]}, St.Cells[St.N_Cells - 1]);
+    if (first >= last || St.N_Cells >= 3) break;
+    ++first;
+  }
+  // LAUE
+  if (Trim(St.Space_Group.Laue_Class).empty()) {
+    first = 1;
+    text.clear();
+    gemlat::Read_Key_String(lines, first, last, "LAUE", text);
+    St.Laue_Symbol = Trim(text).substr(0, 5);
+  }
+  // RADIATION
+  first = 1;
+  text.clear();
+  gemlat::Read_Key_String(lines, first, last, "RADIATION", text);
+  St.Radiation = Lower(Trim(text)).substr(0, 10);
+  // resolution
+  St.D_Min = 1.0f;
+  St.D_Max = 50.0f;
+  first = 1;
+  gemlat::Read_Key_Values(lines, first, last, "D_MIN", r, g, n);
+  if (n >= 1) {
+    St.D_Min = r[0];
+  } else {
+    first = 1;
+    gemlat::Read_Key_Values(lines, first, last, "DMIN", r, g, n);
+    if (n >= 1) St.D_Min = r[0];
+  }
+  if (!(St.D_Min > 0.0f) || !std::isfinite(St.D_Min)) {
+    St.D_Min = 1.0f;
+    return Stop_Reading("The resolution limit d_min must be a positive number of angstroms");
+  }
+  const float q = 1.0f / St.D_Min;
+  St.Limits_XYZ = {-q, -q, -q, q, q, q};
+  // wavelength
+  St.Wavelength = 1.54056f;
+  first = 1;
+  gemlat::Read_Key_Values(lines, first, last, "WAVE", r, g, n);
+  if (n == 1) {
+    St.Wavelength = r[0];
+  } else if (n >= 2) {
+    return Stop_Reading("Error reading the Wavelength");
+  } else {
+    first = 1;
+    gemlat::Read_Key_Values(lines, first, last, "LAMBDA", r, g, n);
+    if (n >= 1) St.Wavelength = r[0];
+  }
+  Detector_Block(lines);
+  Observed_Reflections(lines);
+  if (St.Read_Error) return;
+  Reflection_Points(lines);
+  if (St.Read_Error) return;
+  St.Det_Sample_Dist = 0;
+  first = 1;
+  gemlat::Read_Key_Values(lines, first, last, "DETSAMP", r, g, n);
+  if (n == 1) St.Det_Sample_Dist = r[0];
+  else if (n >= 2) return Stop_Reading("Error reading the Distance between Detector and Sample");
+  St.Diff_Geometry = -1;
+  first = 1;
+  gemlat::Read_Key_Values(lines, first, last, "DIFGEOM", r, g, n);
+  if (n == 1) St.Diff_Geometry = g[0];
+  else if (n >= 2) return Stop_Reading("Error reading the Diffractometer Geometry");
+  Plane_File(lines);
+  if (St.Read_Error) return;
+  Angle_File(lines);
+}
+
+// ---------------------------------------------------------------- plane file
+
+void Read_ED_Planes(std::istream& in) {
+  std::string line;
+  std::vector<ED_Plane_Type> planes(Max_ED_Planes);
+  std::vector<std::string> labels(Max_ED_Planes);
+  int n_planes = 0;
+  auto setting = [&](const std::string& l, const std::string& word, auto& value, auto fallback) {
+    std::vector<std::string> t = Tokens(l.substr(word.size()));
+    bool ok = !t.empty();
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) ok = ok && Integer_Token(t[0], value);
+    else ok = ok && Real_Token(t[0], value);
+    if (!ok) {
+      std::string raw = l;
+      while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+      Console_Line(" => Error reading " + word + ", line-> " + raw);
+      value = fallback;
+    }
+  };
+  bool done = false;
+  while (!done && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 132) line.resize(132);
+    std::string l = Lower(Trim(line));
+    if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+    const std::string w = l.substr(0, l.find(' '));
+    if (w == "max_unindexed") setting(l, w, St.Max_Unindexed, 0);
+    else if (w == "camera_constant") setting(l, w, St.Camera_Constant, 1.0f);
+    else if (w == "angular_tolerance") setting(l, w, St.Angular_Tolerance, 3.0f);
+    else if (w == "reciprocal_length_tolerance") setting(l, w, St.Recip_Length_Tolerance, 0.002f);
+    else if (w == "end_reciprocal_bases") done = true;
+    else if (w == "reciprocal_bases") {
+      n_planes = 0;
+      float t = -10.0f;
+      std::string pl;
+      while (std::getline(in, pl)) {
+        if (!pl.empty() && pl.back() == '\r') pl.pop_back();
+        if (pl.size() > 132) pl.resize(132);
+        const int n = n_planes + 1;
+        std::string numbers = pl;
+        const std::size_t bang = pl.find('!');
+        if (bang != std::string::npos) {
+          std::string lab = pl.substr(bang + 1);
+          while (!lab.empty() && lab.back() == ' ') lab.pop_back();
+          labels[n - 1] = lab;
+          numbers = pl.substr(0, bang);
+        } else {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%3d", n);
+          labels[n - 1] = std::string(" Input plane number: ") + buf;
+        }
+        std::vector<std::string> tok = Tokens(numbers);
+        float u1 = 0, u2 = 0, ang = 0, tt = t;
+        char letter = 'P';
+        auto reals = [&](int k) {
+          float v[4] = {0, 0, 0, 0};
+          if (static_cast<int>(tok.size()) < k) return false;
+          for (int i = 0; i < k; ++i)
+            if (!Real_Token(tok[i], v[i])) return false;
+          u1 = v[0];
+          u2 = v[1];
+          ang = v[2];
+          if (k == 4) tt = v[3];
+          return true;
+        };
+        bool ok = false;
+        if (tok.size() >= 5 && reals(4)) {
+          letter = tok[4][0];
+          ok = true;
+        } else if (reals(4)) {
+          letter = 'P';
+          ok = true;
+        } else if (reals(3)) {
+          tt = t + 10.0f;
+          letter = 'P';
+          ok = true;
+        }
+        if (!ok) break;
+        t = tt;
+        n_planes = n;
+        ED_Plane_Type& p = planes[n - 1];
+        switch (Upper(letter)) {
+          case 'P':
+            p.U1_Module = u1;
+            p.U2_Module = u2;
+            p.Angle_U1_U2 = ang;
+            letter = 'P';
+            break;
+          case 'C':
+            p.U1_Module = 2 * u1;
+            p.U2_Module = std::sqrt(u1 * u1 + u2 * u2);
+            p.Angle_U1_U2 = static_cast<float>(std::atan(u2 / u1) * 180.0 / M_PI);
+            letter = 'P';
+            break;
+          case 'L':
+            p.U1_Module = 2 * u1;
+            p.U2_Module = u2;
+            p.Angle_U1_U2 = ang;
+            letter = 'P';
+            break;
+          default:
+            break;
+        }
+        p.Ref_Angle = t;
+        p.Cent_Type = letter;
+        if (n == Max_ED_Planes) break;
+      }
+    }
+  }
+  const int n = n_planes;
+  if (n > 0)
+    for (int i = 0; i < n; ++i) {
+      planes[i].U1_Module *= St.Camera_Constant;
+      planes[i].U2_Module *= St.Camera_Constant;
+    }
+  // sort by the first length, then the leading run of equal first lengths by the second;
+  // the labels go with their planes
+  std::vector<float> key(std::max(n, 1));
+  std::vector<int> order(std::max(n, 1));
+  for (int i = 0; i < n; ++i) key[i] = planes[i].U1_Module;
+  if (n > 0) gemlat::Sort_Real(key, n, order);
+  std::vector<ED_Plane_Type> sorted(n);
+  std::vector<std::string> sorted_labels(n);
+  for (int i = 0; i < n; ++i) {
+    sorted[i] = planes[order[i] - 1];
+    sorted_labels[i] = labels[order[i] - 1];
+  }
+  int m = n;
+  if (n >= 2) {
+    m = 1;
+    while (m < n && std::fabs(sorted[m].U1_Module - sorted[m - 1].U1_Module) < 1e-5f) ++m;
+  }
+  if (m >= 2) {
+    for (int i = 0; i < m; ++i) key[i] = sorted[i].U2_Module;
+    gemlat::Sort_Real(key, m, order);
+    std::vector<ED_Plane_Type> head(m);
+    std::vector<std::string> head_labels(m);
+    for (int i = 0; i < m; ++i) {
+      head[i] = sorted[order[i] - 1];
+      head_labels[i] = sorted_labels[order[i] - 1];
+    }
+    for (int i = 0; i < m; ++i) {
+      sorted[i] = head[i];
+      sorted_labels[i] = head_labels[i];
+    }
+  }
+  St.N_ED_Planes = n;
+  for (int i = 0; i < n; ++i) {
+    St.ED_Planes[i] = sorted[i];
+    St.ED_Planes[i].Visible = true;
+    St.ED_Plane_Label[i] = sorted_labels[i];
+  }
+}
+
+void List_ED_Planes() {
+  Console_Line(" => List of processed Electron Diffraction reciprocal experimental planes");
+  Console_Line("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
+  for (int i = 0; i < St.N_ED_Planes; ++i) {
+    const ED_Plane_Type& p = St.ED_Planes[i];
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%13.4f%13.4f%13.4f%13.4f          %c", p.U1_Module, p.U2_Module, p.Angle_U1_U2,
+                  p.Ref_Angle, p.Cent_Type);
+    Console_Line(buf);
+  }
+}
+
+}  // namespace kaleo

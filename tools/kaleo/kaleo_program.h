@@ -1,0 +1,61 @@
+// Kaleo's frame: resources, the settings file, the main window and status bar, the event
+// loop and its handlers, the menu and toolbar commands, the mouse, and the settings dialogs
+// of the space group, the resolution and the XYZ limits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kaleo {
+
+// Resource ids used by the code (the dialogs, menus and toolbars registered at start).
+enum : int {
+  Menu_Main = 30001,
+  Toolbar_Main = 30101,
+  Toolbar_2D = 30102,
+  Toolbar_3D = 30103,
+  Dlg_Space_Group = 109,
+  Dlg_Resolution = 110,
+  Dlg_Limits = 116,
+  Dlg_About = 122,
+};
+
+void Register_Kaleo_Resources();
+
+// The whole program: settings, window, event loop, settings written back; returns the
+// process status.
+int Run_Kaleo();
+
+void Read_Settings_File();
+void Write_Settings_File();
+void Get_Command_Line_File();
+void Open_Main_Window();
+void Run_Event_Loop();
+void Handle_Menu_Command();
+void Handle_Push_Button();
+void Handle_Mouse_Down();
+void Handle_Mouse_Up();
+void Handle_Mouse_Move();
+void Handle_Expose();
+void Handle_Resize();
+void Choose_Input_File();
+void Refresh_2D_View();
+void Refresh_3D_View();
+
+// The states of the menu and tool-bar commands as the program set them.
+bool Command_Checked(int item);
+bool Command_Enabled(int item);
+
+void Show_Cell_Status(int cell);
+void Show_Space_Group_Status();
+void Show_Hkl_Status(const int hkl[3]);
+void Show_Kaleo_About();
+
+void Change_Space_Group(int& status);
+void Change_D_Min(int& status);
+void Change_Xyz_Limits(int& status);
+
+// The settings lines of a Kaleo.set file: the last "LastDirectory" entry (blank when none).
+std::string Settings_Last_Dir(const std::vector<std::string>& lines);
+
+}  // namespace kaleo

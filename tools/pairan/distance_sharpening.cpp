@@ -1,0 +1,120 @@
+#include "tools/pairan/distance_sharpening.h"
+
+#include <cmath>
+
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+#include "tools/pairan/pdf_stops.h"
+
+namespace pairan {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+std::string Pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+float Distance(const gemlat::Cell_Type& cell, const gemlat::Vec3f& a, const gemlat::Vec3f& b) {
+  float s = 0.0f;
+  for (int r = 0; r < 3; ++r) {
+    float c = 0.0f;
+    for (int q = 0; q < 3; ++q) c += cell.Cr_Orth_cel[r][q] * (b[q] - a[q]);
+    s += c * c;
+  }
+  return std::sqrt(s);
+}
+
+void Set_All(bool value) {
+  for (auto& ph : Sharp_Pairs)
+    for (auto& row : ph) row.assign(row.size(), value);
+}
+
+}  // namespace
+
+void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, const std::string& code,
+                             bool list) {
+  std::size_t max_cell = 0, max_asym = 0;
+  for (int p = 0; p < NPhase; ++p) {
+    max_cell = std::max(max_cell, static_cast<std::size_t>(Cell_Atoms[static_cast<std::size_t>(p)].N_Atoms));
+    max_asym = std::max(max_asym, static_cast<std::size_t>(Asym_Atoms[static_cast<std::size_t>(p)].N_Atoms));
+  }
+  Sharp_Pairs.assign(static_cast<std::size_t>(NPhase),
+                     std::vector<std::vector<bool>>(max_cell, std::vector<bool>(max_asym, false)));
+  std::string text;
+  if (list) {
+    text += " DISTANCES TO WHICH A SHARPENING FACTOR IS APPLIED\n";
+    text += " =================================================\n";
+  }
+  for (int p = 0; p < NPhase; ++p) {
+    const std::size_t pi = static_cast<std::size_t>(p);
+    const int mode = modes[pi];
+    const std::string model = Trim(Sharp_Model[pi]);
+    const float factor_value = Phases[pi].Sharp_Factor;
+    const bool exponent = model == "EXPONENT";
+    if (mode == 1) {
+      // Restraint distances: the restraints belong to the refinement, which this build
+      // does not read; no phase has any.
+      if (list) {
+        text += "Mode  :Restr_Dist\nModel :" + model + "\n";
+        text += "   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij\n";
+      }
+    } else if (mode == 2) {
+      if (list) {
+        text += "Mode  :Intra_Dist\nModel :" + model + "\n";
+        text += "   Ndist   Num(i)  Num(j)   Atm(i)-Lab   Atm(j)-Lab    Intra_Dist     rij\n";
+      }
+      const auto& asym = Asym_Atoms[pi].Atoms;
+      const auto& cella = Cell_Atoms[pi].Atoms;
+      const gemlat::Cell_Type& cell = Cells[pi];
+      const int n = static_cast<int>(asym.size());
+      // Asymmetric atoms in the frame of the (super)cell the cell atoms are given in.
+      const auto& sc = Phases[pi].Supercell;
+      auto frame = [&](const gemlat::Vec3f& x) {
+        return gemlat::Vec3f{x[0] / static_cast<float>(sc[0]), x[1] / static_cast<float>(sc[1]),
+                             x[2] / static_cast<float>(sc[2])};
+      };
+      struct Pair { int A, B; float D; };
+      std::vector<Pair> table;
+      for (int a = 0; a < n - 1; ++a)
+        for (int b = a + 1; b < n; ++b)
+          table.push_back({a, b, Distance(cell, frame(asym[static_cast<std::size_t>(a)].X), frame(asym[static_cast<std::size_t>(b)].X))});
+      for (int i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < cella.size(); ++j) {
+          if (Atom_Op_Index[pi][j] != 1) continue;
+          const int parent = Atom_Parent_Index[pi][j];
+          const float r = Distance(cell, frame(asym[static_cast<std::size_t>(i)].X), cella[j].X);
+          const float f = exponent ? 1.0f - std::exp(-factor_value * r) : factor_value;
+          for (std::size_t v = 0; v < table.size(); ++v) {
+            if (table[v].A != i || table[v].B != parent || std::fabs(table[v].D - r) >= 0.5f) continue;
+            Sharp_Pairs[pi][j][static_cast<std::size_t>(i)] = true;
+            if (list)
+              text += fortio::Format("(3I8)", static_cast<int>(v) + 1, i + 1, static_cast<int>(j) + 1) +
+                      "       " + Pad(asym[static_cast<std::size_t>(i)].Label, 10) + "  " +
+                      Pad(asym[static_cast<std::size_t>(parent)].Label, 10) +
+                      fortio::Format("(2F10.4,A,F10.4)", table[v].D, r, std::string("  Sharpening Factor:"), f) + "\n";
+            break;
+          }
+        }
+    } else if (mode == 3) {
+      if (list)
+        text += "Mode  :All_Dist  \nModel :" + model +
+                "\nAll interatomic distances are affected by the sharpening factor\n";
+      Set_All(true);
+    } else {
+      Set_All(false);
+    }
+  }
+  if (list) {
+    const std::string name = Trim(code) + "_dist_sharp.out";
+    if (!osys::Write_File_Atomically(name, text)) Terminate_With_Message("Error opening the file: " + name);
+  }
+}
+
+}  // namespace pairan

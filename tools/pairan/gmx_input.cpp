@@ -1,0 +1,697 @@
+#include "tools/pairan/gmx_input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/cell/cell_io.h"
+#include "lib/io/gmx_writer.h"
+#include "lib/io/structure_files.h"
+#include "lib/io/structure_io.h"
+#include "lib/symmetry/space_group_report.h"
+#include "lib/tables/chemical_tables.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "tools/pairan/cell_atoms.h"
+#include "tools/pairan/pdf_data.h"
+#include "tools/pairan/pdf_stops.h"
+
+namespace pairan {
+
+namespace {
+
+constexpr std::size_t kWork_Len = 140;
+
+std::string Trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+std::string Left_Adjust(std::string_view s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
+}
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Fit(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+// The left-adjusted line, its upper-cased working copy of 140 characters and its keyword.
+struct Keyword_Line {
+  std::string Line;      // left-adjusted, as written
+  std::string Work;      // upper case, at most 140 characters
+  std::string Key;
+  std::string Args;      // of the working line, after the keyword
+  // The text after the keyword as written, left-adjusted.
+  std::string Text() const {
+    const std::size_t b = Line.find(' ');
+    return b == std::string::npos ? std::string() : Trim(Line.substr(b));
+  }
+};
+
+Keyword_Line Split(const std::string& raw) {
+  Keyword_Line k;
+  k.Line = Left_Adjust(raw);
+  while (!k.Line.empty() && (k.Line.back() == ' ' || k.Line.back() == '\r')) k.Line.pop_back();
+  for (char& c : k.Line)
+    if (c == '\t') c = ' ';
+  k.Work = Upper(Fit(k.Line, kWork_Len));
+  const std::size_t b = k.Work.find(' ');
+  k.Key = b == std::string::npos ? k.Work : k.Work.substr(0, b);
+  k.Args = b == std::string::npos ? std::string() : k.Work.substr(b);
+  return k;
+}
+
+std::string Cut_Comment(const std::string& s) {
+  std::size_t p = s.find('!');
+  if (p == std::string::npos) p = s.find('#');
+  return Trim(p == std::string::npos ? s : s.substr(0, p));
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!cur.empty()) w.push_back(cur), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+bool Real_Of(const std::string& w, float& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  const float x = std::strtof(w.c_str(), &end);
+  if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+bool Int_Of(const std::string& w, int& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  const long x = std::strtol(w.c_str(), &end, 10);
+  if (end == w.c_str() || *end != '\0' || x < -1000000000L || x > 1000000000L) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+// The first n numbers of the arguments; false when one is missing or unreadable.
+bool Reals(const std::string& args, int n, float* out) {
+  const auto w = Words(args);
+  if (static_cast<int>(w.size()) < n) return false;
+  for (int i = 0; i < n; ++i)
+    if (!Real_Of(w[static_cast<std::size_t>(i)], out[i])) return false;
+  return true;
+}
+
+// Values with standard deviations; a failure ends the run with the string module's message.
+int Values_Sigma(const Keyword_Line& k, float* v, float* s) {
+  float vals[6]{}, sigs[6]{};
+  int n = 0;
+  gemlat::Get_Values_Sigma(k.Args, vals, sigs, n);
+  if (gemlat::Strings_Error)
+    Terminate_With_Message(Trim(gemlat::Strings_Error_Message) + " Line read as: " +
+                           Trim(Fit(k.Line, kWork_Len)));
+  for (int i = 0; i < 6; ++i) v[i] = vals[i], s[i] = sigs[i];
+  return n;
+}
+
+void Both(const std::string& text) {
+  units::Write_Record(Lun_Out, text);
+  units::Write_Record(units::STDOUT_UNIT, text);
+}
+void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, text); }
+
+bool Refuse(const std::string& message) {
+  gemlat::Set_Structure_IO_Error(message);
+  Screen(message);
+  return false;
+}
+
+// --------------------------------------------------------------- pattern keywords
+bool Read_Pattern_Block(int p, int first, int last) {
+  PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
+  const auto& lines = Input_Lines.Line;
+  for (int l = first; l <= last; ++l) {
+    const Keyword_Line k = Split(lines[static_cast<std::size_t>(l - 1)]);
+    const std::string& key = k.Key;
+    float v[6], s[6];
+    if (key.rfind("PATTERN_", 0) == 0) {
+      float w = 1.0f;
+      pat.Weight = Reals(k.Args, 1, &w) ? w : 1.0f;
+    } else if (key == "TITLE") {
+      pat.Title = Fit(k.Text(), 180);
+    } else if (key == "JOBTYPE" || key == "RADIATION") {
+      const std::string word = Fit(k.Text(), 8);
+      const char c = word.empty() ? ' ' : word[0];
+      if (c == 'N' || c == 'n') {
+        pat.Radiation = 1;
+        Screen(" => Neutrons Job ....");
+      } else if (c == 'X' || c == 'x') {
+        pat.Radiation = 0;
+        Screen(" => X-rays Job ....");
+      } else {
+        return Refuse("Unknown radiation type: " + Trim(word));
+      }
+    } else if (key == "PDFGETFILE") {
+      pat.Data_File = Fit(Cut_Comment(k.Text()), 140);
+      if (pat.Data_File.empty()) pat.Data_File = "pdf_pattern.dat";
+      units::Write_Record(Lun_Out, " => Observed PDF patterns are taken from '" +
+                                       Trim(pat.Data_File) + "' file");
+    } else if (key == "PDFFORMAT") {
+      std::string f = Fit(k.Text(), 140);
+      if (f.empty()) f = "pdfgui";
+      pat.Data_Format = Cut_Comment(f);
+      units::Write_Record(Lun_Out, " => PDF pattern format is '" + Trim(pat.Data_Format) + "'");
+    } else if (key == "PDF_RANGE") {
+      float r[3];
+      if (Reals(k.Args, 3, r) && r[1] > 0.0f && r[2] >= r[0]) {
+        pat.RMin = r[0];
+        pat.DR = r[1];
+        pat.RMax = r[2];
+        const double n = std::floor(static_cast<double>((r[2] - r[0]) / r[1]) + 1.02);
+        if (n > 10000000.0)
+          Terminate_With_Message("The r grid of PDF_RANGE has too many points: " +
+                                 Trim(Fit(k.Line, kWork_Len)));
+        pat.NPoints = static_cast<int>(n);
+      } else {
+        // Unreadable, a step that is not positive or an empty range: the default grid.
+        pat.RMin = 0.1f;
+        pat.DR = 0.01f;
+        pat.RMax = 20.0f;
+        pat.NPoints = 1991;
+      }
+    } else if (key == "SCALE_FACTOR") {
+      Values_Sigma(k, v, s);
+      pat.Scale = v[0];
+      pat.Scale_Sigma = s[0];
+    } else if (key == "DAMP") {
+      Values_Sigma(k, v, s);
+      pat.QDamp = v[0];
+      pat.QDamp_Sigma = s[0];
+    } else if (key == "BROAD") {
+      Values_Sigma(k, v, s);
+      pat.QBroad = v[0];
+      pat.QBroad_Sigma = s[0];
+    } else if (key == "QMAX") {
+      float q = 0.0f;
+      pat.QMax = Reals(k.Args, 1, &q) ? q : 0.0f;
+      pat.Termination = pat.QMax > 3.0f;
+    } else if (key == "MODIF") {
+      float m[3];
+      pat.Modif_On = true;
+      if (Reals(k.Args, 3, m))
+        pat.Modif = {m[0], m[1], m[2]};
+      else
+        pat.Modif = {0.95f, 10.0f, 0.0f};
+    } else if (key == "PATT_NOACTIVE") {
+      Pattern_Active[static_cast<std::size_t>(p)] = false;
+    } else if (key == "GLOBAL_ITERATIONS") {
+      const auto w = Words(k.Args);
+      int n = 1;
+      Global_Iterations = (!w.empty() && Int_Of(w[0], n)) ? n : 1;
+    } else if (key == "NO_WRITE_SIGMA") {
+      No_Write_Sigma = true;
+    } else if (key == "JUST_CALC") {
+      Just_Calc = true;
+    }
+  }
+  return true;
+}
+
+// --------------------------------------------------------------- phase keywords
+bool Read_Phase_Block(int k, int first, int last, bool& ok) {
+  PDF_Phase_Type& ph = Phases[static_cast<std::size_t>(k)];
+  const auto& lines = Input_Lines.Line;
+  for (int l = first; l <= last; ++l) {
+    const Keyword_Line kl = Split(lines[static_cast<std::size_t>(l - 1)]);
+    if (kl.Line.empty() || kl.Line[0] == '!') continue;
+    const std::string& key = kl.Key;
+    float v[6], s[6];
+    if (key == "LMV_CMD") {
+      const std::string text = Fit(kl.Text(), 80);
+      if (Lmv_Commands.size() < 15)
+        Lmv_Commands.push_back(text);
+      else
+        Lmv_Commands[14] = text;
+    } else if (key.rfind("PHASE_", 0) == 0) {
+      Values_Sigma(kl, v, s);
+      ph.Concentration = v[0];
+      ph.Conc_Sigma = s[0];
+    } else if (key == "TITLE") {
+      ph.Title = Fit(kl.Text(), 140);
+    } else if (key == "SUPCEL") {
+      const auto w = Words(kl.Args);
+      int n[3];
+      if (w.size() >= 4 && Int_Of(w[0], n[0]) && Int_Of(w[1], n[1]) && Int_Of(w[2], n[2])) {
+        if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > 99 || n[1] > 99 || n[2] > 99)
+          Terminate_With_Message("The instruction SUPCEL needs three repetitions from 1 to 99: " +
+                                 Trim(kl.Work));
+        ph.Supercell = {n[0], n[1], n[2]};
+        gemlat::Cell_Type& cell = Cells[static_cast<std::size_t>(k)];
+        const gemlat::Cell_Type& unit = Unit_Cells[static_cast<std::size_t>(k)];
+        const gemlat::Vec3f len{unit.Lengths[0] * static_cast<float>(n[0]),
+                                unit.Lengths[1] * static_cast<float>(n[1]),
+                                unit.Lengths[2] * static_cast<float>(n[2])};
+        gemlat::Set_Cell_From_Params(len, unit.Angles, cell);
+        if (!w[3].empty() && w[3][0] == 'Y') {
+          List_Cell_Atoms = true;
+          Screen(" => The generated atoms will be written in output file");
+        }
+      }
+    } else if (key == "CHEM_FORM") {
+      ph.Formula = Fit(Cut_Comment(kl.Text()), 140);
+    } else if (key == "DNS") {
+      float d = -1.0f;
+      ph.Mass_Density = Reals(kl.Args, 1, &d) ? d : -1.0f;
+    } else if (key == "RCUT") {
+      float r = 0.0f;
+      ph.RCut = Reals(kl.Args, 1, &r) ? r : 0.0f;
+    } else if (key == "SRATIO") {
+      float r = 1.0f;
+      ph.SRatio = Reals(kl.Args, 1, &r) ? r : 1.0f;
+    } else if (key == "DELTAS") {
+      Values_Sigma(kl, v, s);
+      ph.Delta1 = v[0];
+      ph.Delta2 = v[1];
+      ph.Delta1_Sigma = s[0];
+      ph.Delta2_Sigma = s[1];
+    } else if (key == "SHARPF") {
+      Values_Sigma(kl, v, s);
+      ph.Sharp_Factor = v[0];
+      ph.Sharp_Sigma = s[0];
+      Sharp_Active[static_cast<std::size_t>(k)] = true;
+    } else if (key == "MODEL_SHARPF") {
+      const auto w = Words(kl.Args);
+      std::string model = w.empty() ? std::string() : Fit(w[0], 10);
+      if (model != "EXPONENT" && model != "FACTOR") model = "Factor";
+      if (model == "FACTOR") model = "FACTOR";
+      Sharp_Model[static_cast<std::size_t>(k)] = model;
+      int mode = 4;
+      if (w.size() >= 2) {
+        if (w[1] == "RESTR_DIST") mode = 1;
+        else if (w[1] == "INTRA_DIST") mode = 2;
+        else if (w[1] == "ALL_DIST") mode = 3;
+      }
+      Sharp_Dist_Mode[static_cast<std::size_t>(k)] = mode;
+      if (w.size() >= 3) Write_Sharp_List = true;
+    } else if (key == "SPSIZE" || key == "SPHSIZE") {
+      const int n = Values_Sigma(kl, v, s);
+      if (n < 2)
+        Terminate_With_Message("The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: " +
+                               Trim(kl.Work));
+      const long order = std::lround(v[0]);
+      ph.NSize = (order >= 3 && order <= 1000) ? static_cast<int>(order) : 5;
+      ph.Diameter = v[1];
+      ph.Diameter_Sigma = s[1];
+    } else if (key == "PAIRFILE") {
+      ph.Write_Pairs = true;
+      ph.Pairs_File = Fit(kl.Text(), 140);
+      if (ph.Pairs_File.empty()) ph.Pairs_File = "pdf_pairs.dat";
+      Screen(" => Information on calculated pairs is in '" + Trim(ph.Pairs_File) + "' file");
+    } else if (key == "RESTR_FILE") {
+      const std::string name = Fit(Cut_Comment(kl.Text()), 512);
+      Restraint_File[static_cast<std::size_t>(k)] = name;
+      NoRest_Angl[static_cast<std::size_t>(k)] = false;
+      NoRest_Dist[static_cast<std::size_t>(k)] = false;
+      if (name.empty()) {
+        Restraints_On[static_cast<std::size_t>(k)] = false;
+      } else {
+        Restraints_On[static_cast<std::size_t>(k)] = true;
+        Screen(" => Information on distance and angle restraints is in '" + name + "' file");
+        if (!units::File_Exists(name)) {
+          Restraints_On[static_cast<std::size_t>(k)] = false;
+          Terminate_With_Message("Restraint file: " + name + " Not Found!");
+        }
+        gemlat::Read_File_Line_List(name, Restraint_Lines[static_cast<std::size_t>(k)]);
+        if (gemlat::Structure_IO_Error) {
+          Screen(Trim(gemlat::Structure_IO_Message));
+          ok = false;
+          return false;
+        }
+      }
+    } else if (key == "NOREST_ANGL") {
+      NoRest_Angl[static_cast<std::size_t>(k)] = true;
+    } else if (key == "NOREST_DIST") {
+      NoRest_Dist[static_cast<std::size_t>(k)] = true;
+    } else if (key == "DEBUG") {
+      ph.Debug_On = true;
+      ph.Debug_File = Fit(kl.Text(), 140);
+      if (!ph.Debug_File.empty()) ph.Lun_Debug = 10;
+    }
+  }
+  return true;
+}
+
+// --------------------------------------------------------------- phase set-up
+// Thermal parameters as U, occupancies rescaled so that the first atom with any
+// occupancy gets its site fraction.
+bool Setup_Atoms(int k) {
+  gemlat::Atom_List_Type& atoms = Asym_Atoms[static_cast<std::size_t>(k)];
+  const gemlat::Cell_Type& cell = Unit_Cells[static_cast<std::size_t>(k)];
+  const float multip = static_cast<float>(Space_Groups[static_cast<std::size_t>(k)].Multiplicity);
+  for (int i = 0; i < atoms.N_Atoms; ++i) {
+    gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    if (a.Th_Type.rfind("isotr", 0) == 0) {
+      if (a.Biso <= 0.001f) {
+        Screen(" => Warning! Atom " + Trim(a.Label) +
+               " has a zero or negative Biso -> changed to Biso=0.1");
+        a.Biso = 0.1f;
+      }
+      a.U = gemlat::Convert_Beta_To_U(gemlat::Convert_Biso_To_Beta(a.Biso, cell), cell);
+      a.U_Type = "u_ij";
+    } else if (a.Th_Type.rfind("aniso", 0) == 0) {
+      if (a.U_Type.rfind("beta", 0) == 0)
+        a.U = gemlat::Convert_Beta_To_U(a.U, cell);
+      else if (a.U_Type.rfind("b_ij", 0) == 0)
+        a.U = gemlat::Convert_B_To_U(a.U);
+    }
+  }
+  int ref = -1;
+  for (int i = 0; i < atoms.N_Atoms && ref < 0; ++i)
+    if (atoms.Atoms[static_cast<std::size_t>(i)].Occ != 0.0f) ref = i;
+  if (atoms.N_Atoms > 0 && ref < 0)
+    return Refuse("Error: every atom of phase " + std::to_string(k + 1) + " has occupancy 0");
+  if (ref >= 0 && multip > 0.0f) {
+    const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(ref)];
+    const float f = static_cast<float>(a.Mult) / multip / a.Occ;
+    for (int i = 0; i < atoms.N_Atoms; ++i) atoms.Atoms[static_cast<std::size_t>(i)].Occ *= f;
+  }
+  return true;
+}
+
+bool Phase_Report(int k) {
+  PDF_Phase_Type& ph = Phases[static_cast<std::size_t>(k)];
+  const gemlat::Atom_List_Type& atoms = Asym_Atoms[static_cast<std::size_t>(k)];
+  const gemlat::Space_Group_Type& spg = Space_Groups[static_cast<std::size_t>(k)];
+  const float multip = static_cast<float>(spg.Multiplicity);
+  units::Write_Record(Lun_Out, "");
+  units::Write_Record(Lun_Out, fortio::Format("(A,I2,A)", std::string(" ==============> Phase "), k + 1,
+                                              std::string(" :")));
+  units::Write_Record(Lun_Out, "");
+  Both(" => Concentration of the phase '" + Trim(ph.Title) + "' is " +
+       fortio::Format("(F5.2)", ph.Concentration));
+  gemlat::Write_Cell_Metrics(Cells[static_cast<std::size_t>(k)], Lun_Out);
+  gemlat::Write_SpaceGroup_Info(spg, Lun_Out);
+  gemlat::Write_GMX_Atoms(atoms, Lun_Out);
+  if (List_Cell_Atoms) {
+    units::Write_Record(Lun_Out, "");
+    units::Write_Record(Lun_Out, " => List of atom positions in the generated super-cell:");
+    units::Write_Record(Lun_Out, "");
+    units::Write_Record(Lun_Out,
+                        "           Label       ScattFact          X           Y           Z         Biso         Occ         U(11)       U(22)       U(33)       U(12)       U(13)       U(23)");
+    for (const auto& a : Cell_Atoms[static_cast<std::size_t>(k)].Atoms) {
+      std::string label = a.Label;
+      label.resize(20, ' ');
+      std::string sfac = a.Sfac_Symbol;
+      sfac.resize(4, ' ');
+      units::Write_Record(Lun_Out, "    Atom " + label + sfac + "  " +
+                                       fortio::Format("(4F12.6,7F12.5)", a.X[0], a.X[1], a.X[2], a.Biso,
+                                                      a.Occ, a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]));
+    }
+    units::Flush(Lun_Out);
+  }
+  // Composition.
+  if (!Trim(ph.Formula).empty()) {
+    Screen(" => The formula you've entered is: " + Trim(ph.Formula));
+  } else {
+    std::vector<std::string> syms;
+    std::vector<float> sums;
+    for (const auto& a : atoms.Atoms) {
+      const float n = multip * a.Occ;
+      auto it = std::find(syms.begin(), syms.end(), a.Chem_Symbol);
+      if (it == syms.end()) {
+        syms.push_back(a.Chem_Symbol);
+        sums.push_back(n);
+      } else {
+        sums[static_cast<std::size_t>(it - syms.begin())] += n;
+      }
+    }
+    std::string f;
+    for (std::size_t i = 0; i < syms.size(); ++i)
+      f += Trim(syms[i]) + Trim(fortio::Format("(F12.3)", sums[i]));
+    ph.Formula = Fit(f, 140);
+    Screen(" => The calculated formula is: " + Trim(ph.Formula));
+  }
+  std::vector<std::string> fsym;
+  std::vector<float> fcount;
+  int distinct = 0;
+  std::string fmessage;
+  if (!Parse_Chemical_Formula(ph.Formula, fsym, fcount, distinct, &fmessage))
+    return Refuse(fmessage);
+  float total = 0.0f;
+  for (float c : fcount) total += c;
+  ph.Mean_Scatt.assign(static_cast<std::size_t>(NPatt), 0.0f);
+  for (int p = 0; p < NPatt; ++p) {
+    const PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
+    if (ph.RCut <= 0.0001f && (pat.QBroad > 0.0f || ph.Delta1 > 0.0f || ph.Delta2 > 0.0f))
+      ph.RCut = RMax_All;
+    float mean = 0.0f;
+    for (std::size_t j = 0; j < fsym.size(); ++j) {
+      std::string sym;
+      int z = 0;
+      gemlat::Get_Chem_Symbol(fsym[j], sym, &z);
+      float b = static_cast<float>(z);
+      if (pat.Radiation == 1) gemlat::Get_Neutron_Scattering_Length(sym, b);
+      mean += (total > 0.0f ? fcount[j] / total : 0.0f) * b;
+    }
+    if (mean == 0.0f)
+      return Refuse("Error: the mean scattering power of phase " + std::to_string(k + 1) +
+                    " is zero for pattern " + std::to_string(p + 1) +
+                    " (no atoms, or elements the tables do not know)");
+    ph.Mean_Scatt[static_cast<std::size_t>(p)] = mean;
+  }
+  // Species check.
+  std::vector<std::string> seen;
+  for (const auto& a : atoms.Atoms)
+    if (std::find(seen.begin(), seen.end(), a.Chem_Symbol) == seen.end()) seen.push_back(a.Chem_Symbol);
+  const int na = static_cast<int>(seen.size());
+  if (na != distinct) {
+    const std::string m1 = "Error: There is a discrepancy in the number of different chemical species.";
+    const std::string m2 = fortio::Format("(A,I2,A,I2,A)", std::string("       I've found "), distinct,
+                                          std::string(" in chemical formula and "), na,
+                                          std::string(" on the list in the gmx file."));
+    gemlat::Set_Structure_IO_Error(m1 + m2);
+    Screen("");
+    Screen(" " + m1);
+    Screen(" " + m2);
+    return false;
+  }
+  // Densities, in the unit cell the atoms and the group describe (also with a super-cell).
+  const float volume = Unit_Cells[static_cast<std::size_t>(k)].Direct_Volume;
+  float mass_density = ph.Mass_Density;
+  if (volume <= 0.0f) return Refuse("Error: the cell of phase " + std::to_string(k + 1) + " has no volume");
+  if (ph.Mass_Density < 0.0f) {
+    float wsum = 0.0f, msum = 0.0f;
+    for (const auto& a : atoms.Atoms) {
+      const float w = multip * a.Occ;
+      float m = 0.0f;
+      gemlat::Get_Atomic_Mass(a.Chem_Symbol, m);
+      wsum += w;
+      msum += w * m;
+    }
+    mass_density = msum * 1.66058f / volume;
+    ph.Number_Density = wsum / volume;
+  } else {
+    float mean_mass = 0.0f;
+    for (std::size_t j = 0; j < fsym.size(); ++j) {
+      float m = 0.0f;
+      gemlat::Get_Atomic_Mass(fsym[j], m);
+      mean_mass += (total > 0.0f ? fcount[j] / total : 0.0f) * m;
+    }
+    if (mean_mass <= 0.0f)
+      return Refuse("Error: the formula of phase " + std::to_string(k + 1) + " has no known mass");
+    ph.Number_Density = ph.Mass_Density * 6.0221f / (10.0f * mean_mass);
+  }
+  Screen(" => The Number Density of the compound is " + fortio::Format("(F9.6)", ph.Number_Density));
+  Screen(" => The Mass Density of the compound is " + fortio::Format("(F9.6)", mass_density) + " g/cm^3");
+  ph.NPairs = atoms.N_Atoms * (atoms.N_Atoms + 1) / 2;
+  if (spg.Centred == 1) {
+    Screen("");
+    Screen("    Warning! Acentric SPG, for refinement don't forget to fix the appropriate coordinates of one atom");
+    Screen("");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Parse_Chemical_Formula(std::string_view formula, std::vector<std::string>& symbols,
+                            std::vector<float>& counts, int& distinct, std::string* message) {
+  symbols.clear();
+  counts.clear();
+  distinct = 0;
+  // Parts between parentheses.
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : formula) {
+    if (c == '(' || c == ')') {
+      if (!Trim(cur).empty()) parts.push_back(Trim(cur));
+      cur.clear();
+    } else if (c != ' ' && c != '\t') {
+      cur += c;
+    }
+  }
+  if (!Trim(cur).empty()) parts.push_back(Trim(cur));
+  if (parts.size() > 20) {
+    if (message) *message = " Formula is too long! Limited to 20 elements";
+    return false;
+  }
+  std::size_t last_start = 0;
+  for (const std::string& part : parts) {
+    float mult = 0.0f;
+    if (Real_Of(part, mult)) {
+      for (std::size_t j = last_start; j < counts.size(); ++j) counts[j] *= mult;
+      continue;
+    }
+    last_start = counts.size();
+    std::size_t i = 0;
+    while (i < part.size()) {
+      if (!std::isupper(static_cast<unsigned char>(part[i]))) {
+        if (message) *message = " Something wrong here! Cannot read the formula: " + std::string(formula);
+        symbols.clear();
+        counts.clear();
+        return false;
+      }
+      std::string sym(1, part[i++]);
+      if (i < part.size() && std::islower(static_cast<unsigned char>(part[i]))) sym += part[i++];
+      std::size_t b = i;
+      while (i < part.size() && (std::isdigit(static_cast<unsigned char>(part[i])) || part[i] == '.')) ++i;
+      float c = 1.0f;
+      if (i > b && !Real_Of(part.substr(b, i - b), c)) {
+        if (message) *message = " Something wrong here! Cannot read the formula: " + std::string(formula);
+        symbols.clear();
+        counts.clear();
+        return false;
+      }
+      symbols.push_back(sym);
+      counts.push_back(c);
+    }
+  }
+  std::vector<std::string> d;
+  for (const auto& s : symbols)
+    if (std::find(d.begin(), d.end(), s) == d.end()) d.push_back(s);
+  distinct = static_cast<int>(d.size());
+  return true;
+}
+
+void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
+  ok = true;
+  No_Write_Sigma = false;
+  Global_Iterations = 1;
+  NPatt = NPhase = 0;
+  const std::string name = Trim(code) + ".gmx";
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::Read_File_Line_List(name, Input_Lines);
+  if (gemlat::Structure_IO_Error || Input_Lines.Nlines <= 0) {
+    Screen(Trim(gemlat::Structure_IO_Message));
+    ok = false;
+    return;
+  }
+  const int nlines = Input_Lines.Nlines;
+  Pattern_Start.fill(nlines);
+  Phase_Start.fill(nlines);
+  Pattern_Start[0] = Phase_Start[0] = 1;
+  for (int l = 1; l <= nlines; ++l) {
+    const std::string w = Upper(Fit(Left_Adjust(Input_Lines.Line[static_cast<std::size_t>(l - 1)]), kWork_Len));
+    if (w.rfind("PHASE_", 0) == 0) {
+      if (NPhase >= kMax_Phases) { ok = Refuse(" => Too many phases in this file "); return; }
+      Phase_Start[static_cast<std::size_t>(NPhase++)] = l;
+    } else if (w.rfind("PATTERN_", 0) == 0) {
+      if (NPatt >= kMax_Patterns) { ok = Refuse(" => Too many patterns in this file "); return; }
+      Pattern_Start[static_cast<std::size_t>(NPatt++)] = l;
+    }
+  }
+  if (NPatt == 0) NPatt = 1;
+  if (NPhase == 0) NPhase = 1;
+  if (Phase_Start[0] > 1) Pattern_Start[static_cast<std::size_t>(NPatt)] = Phase_Start[0];
+  Pattern_Active.assign(static_cast<std::size_t>(NPatt), true);
+
+  const std::string c = Trim(code);
+  Both(" => Initial information taken from '" + c + ".gmx' file");
+  Both(" => Number of patterns found in file " + c + ".gmx :" + fortio::Format("(I2)", NPatt));
+  Both(" => Number of phases   found in file " + c + ".gmx :" + fortio::Format("(I2)", NPhase));
+
+  Patterns.assign(static_cast<std::size_t>(NPatt), PDF_Pattern{});
+  for (int p = 0; p < NPatt; ++p) {
+    const int first = Pattern_Start[static_cast<std::size_t>(p)];
+    int last;
+    if (p + 1 < NPatt) last = Pattern_Start[static_cast<std::size_t>(p + 1)] - 1;
+    else if (Phase_Start[0] > 1) last = Phase_Start[0] - 1;
+    else last = nlines;
+    if (!Read_Pattern_Block(p, first, last)) { ok = false; return; }
+    units::Flush(Lun_Out);
+  }
+  RMin_All = 0.0f;
+  RMax_All = 0.0f;
+  for (const auto& p : Patterns) {
+    RMin_All = std::min(RMin_All, p.RMin);
+    RMax_All = std::max(RMax_All, p.RMax);
+  }
+
+  Cells.assign(static_cast<std::size_t>(NPhase), gemlat::Cell_Type{});
+  Unit_Cells.assign(static_cast<std::size_t>(NPhase), gemlat::Cell_Type{});
+  Space_Groups.assign(static_cast<std::size_t>(NPhase), gemlat::Space_Group_Type{});
+  Asym_Atoms.assign(static_cast<std::size_t>(NPhase), gemlat::Atom_List_Type{});
+  Cell_Atoms.assign(static_cast<std::size_t>(NPhase), gemlat::Atom_List_Type{});
+  Phases.assign(static_cast<std::size_t>(NPhase), PDF_Phase_Type{});
+  Restraints_On.fill(false);
+  for (auto& s : Restraint_File) s.clear();
+  Lmv_Commands.clear();
+  List_Cell_Atoms = false;
+
+  for (int k = 0; k < NPhase; ++k) {
+    gemlat::Reset_Structure_IO_Error();
+    gemlat::Read_Structure_File(name, Cells[static_cast<std::size_t>(k)],
+                                Space_Groups[static_cast<std::size_t>(k)],
+                                Asym_Atoms[static_cast<std::size_t>(k)], mode, k + 1, nullptr,
+                                &Input_Lines);
+    if (gemlat::Structure_IO_Error) {
+      // A phase the structure reader could not read is not calculated on what it left.
+      const std::string m = "Error reading the structure of phase " + std::to_string(k + 1) +
+                            ": " + Trim(gemlat::Structure_IO_Message);
+      gemlat::Set_Structure_IO_Error(m);
+      Screen(m);
+      ok = false;
+      return;
+    }
+    if (Space_Groups[static_cast<std::size_t>(k)].Multiplicity <= 0 ||
+        Cells[static_cast<std::size_t>(k)].Direct_Volume <= 0.0f) {
+      ok = Refuse("Error: phase " + std::to_string(k + 1) +
+                  " needs a CELL and a SPGR line (no cell or space group was read)");
+      return;
+    }
+    Unit_Cells[static_cast<std::size_t>(k)] = Cells[static_cast<std::size_t>(k)];
+    if (!Setup_Atoms(k)) { ok = false; return; }
+    Phases[static_cast<std::size_t>(k)].Supercell = {1, 1, 1};
+    const int first = Phase_Start[static_cast<std::size_t>(k)];
+    const int last = (k + 1 < NPhase) ? Phase_Start[static_cast<std::size_t>(k + 1)] - 1 : nlines;
+    if (!Read_Phase_Block(k, first, last, ok)) return;
+    Build_Cell_Atom_Arrays(k + 1, Asym_Atoms[static_cast<std::size_t>(k)],
+                           Space_Groups[static_cast<std::size_t>(k)],
+                           Phases[static_cast<std::size_t>(k)], Cell_Atoms[static_cast<std::size_t>(k)]);
+    if (!Phase_Report(k)) { ok = false; return; }
+    units::Flush(Lun_Out);
+  }
+  float csum = 0.0f, wsum = 0.0f;
+  for (const auto& ph : Phases) csum += ph.Concentration;
+  for (const auto& p : Patterns) wsum += p.Weight;
+  if (csum != 0.0f)
+    for (auto& ph : Phases) ph.Concentration /= csum;
+  if (wsum != 0.0f)
+    for (auto& p : Patterns) p.Weight /= wsum;
+}
+
+}  // namespace pairan

@@ -1,0 +1,267 @@
+// The keyword file of a run: pattern and phase keywords, refusals, the phase set-up
+// (U from B, occupancies, formula, densities) and the fatal value errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lib/io/structure_io.h"
+#include "tools/pairan/tests/pairan_test_support.h"
+
+namespace {
+
+using namespace pairan;
+using pairan_test::Pairan_Fixture;
+using pairan_test::Stopped;
+
+const std::string kPhase =
+    "Cell  3.524 3.524 3.524 90 90 90\n"
+    "Spgr  F m -3 m\n"
+    "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n";
+
+class Gmx_Input : public Pairan_Fixture {};
+
+TEST_F(Gmx_Input, PatternKeywordsAndTheirDefaults) {
+  struct Case {
+    std::string lines;
+    float rmin, dr, rmax;
+    int npoints;
+    float qmax;
+    bool termination;
+    int radiation;
+  } cases[] = {
+      {"PDF_RANGE 1.5 0.02 30\n", 1.5f, 0.02f, 30.0f, 1426, 0.0f, false, 0},
+      {"PDF_RANGE 1.5 0.02\n", 0.1f, 0.01f, 20.0f, 1991, 0.0f, false, 0},
+      {"PDF_RANGE 0 0 0\nQMAX 25\n", 0.1f, 0.01f, 20.0f, 1991, 25.0f, true, 0},
+      {"  qmax 2.5\n  jobtype neutrons\n", 0.0f, 0.0f, 0.0f, 0, 2.5f, false, 1},
+      {"QMAX\nRADIATION xray\n", 0.0f, 0.0f, 0.0f, 0, 0.0f, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ASSERT_TRUE(Load("keys", c.lines + kPhase)) << screen_;
+    const PDF_Pattern& p = Patterns[0];
+    EXPECT_FLOAT_EQ(p.RMin, c.rmin);
+    EXPECT_FLOAT_EQ(p.DR, c.dr);
+    EXPECT_FLOAT_EQ(p.RMax, c.rmax);
+    EXPECT_EQ(p.NPoints, c.npoints);
+    EXPECT_FLOAT_EQ(p.QMax, c.qmax);
+    EXPECT_EQ(p.Termination, c.termination);
+    EXPECT_EQ(p.Radiation, c.radiation);
+  }
+}
+
+TEST_F(Gmx_Input, PatternWeightsAndPhaseConcentrationsAreNormalised) {
+  const std::string text = "PATTERN_1\nPDFGETFILE ! only a comment\nPATTERN_2 3\nPDFFORMAT\n"
+                           "PHASE_NiA 1.0\n" + kPhase + "PHASE_NiB 3.0\n" + kPhase;
+  ASSERT_TRUE(Load("weights", text)) << screen_;
+  ASSERT_EQ(NPatt, 2);
+  ASSERT_EQ(NPhase, 2);
+  EXPECT_FLOAT_EQ(Patterns[0].Weight, 0.25f);
+  EXPECT_FLOAT_EQ(Patterns[1].Weight, 0.75f);
+  EXPECT_EQ(Patterns[0].Data_File, "pdf_pattern.dat");
+  EXPECT_EQ(Patterns[1].Data_Format, "pdfgui");
+  EXPECT_FLOAT_EQ(Phases[0].Concentration, 0.25f);
+  EXPECT_FLOAT_EQ(Phases[1].Concentration, 0.75f);
+}
+
+TEST_F(Gmx_Input, PhaseKeywords) {
+  const std::string text = kPhase +
+                           "SPHSIZE 2.4 35\nMODEL_SHARPF exponent intra_dist\nDELTAS 0.5(1) 0.2\n"
+                           "NOREST_DIST\nRESTR_FILE\nPAIRFILE\nSUPCEL 2 2 1\n";
+  ASSERT_TRUE(Load("phase", text)) << screen_;
+  const PDF_Phase_Type& ph = Phases[0];
+  EXPECT_EQ(ph.NSize, 5);
+  EXPECT_FLOAT_EQ(ph.Diameter, 35.0f);
+  EXPECT_EQ(Sharp_Model[0], "EXPONENT");
+  EXPECT_EQ(Sharp_Dist_Mode[0], 2);
+  EXPECT_FALSE(Write_Sharp_List);
+  EXPECT_FLOAT_EQ(ph.Delta1, 0.5f);
+  EXPECT_FLOAT_EQ(ph.Delta1_Sigma, 0.1f);
+  EXPECT_FALSE(NoRest_Dist[0]);   // cleared by the later RESTR_FILE
+  EXPECT_TRUE(ph.Write_Pairs);
+  EXPECT_EQ(ph.Pairs_File, "pdf_pairs.dat");
+  EXPECT_EQ(ph.Supercell, (std::array<int, 3>{1, 1, 1}));   // SUPCEL without its answer
+  EXPECT_FLOAT_EQ(ph.RCut, 0.0f);   // no broadening given: RCut stays
+
+  ASSERT_TRUE(Load("phase2", kPhase + "SPHSIZE 7.6 40\nMODEL_SHARPF odd\nSUPCEL 2 2 1 Y\n"
+                                      "DELTAS 0.5 0\nDNS 8.9\n")) << screen_;
+  EXPECT_EQ(Phases[0].NSize, 8);
+  EXPECT_EQ(Sharp_Model[0], "Factor");
+  EXPECT_EQ(Sharp_Dist_Mode[0], 4);
+  EXPECT_EQ(Phases[0].Supercell, (std::array<int, 3>{2, 2, 1}));
+  EXPECT_EQ(Cell_Atoms[0].N_Atoms, 16);
+  EXPECT_TRUE(List_Cell_Atoms);
+  EXPECT_FLOAT_EQ(Cells[0].Lengths[0], 7.048f);
+  EXPECT_FLOAT_EQ(Phases[0].RCut, RMax_All);
+  // DNS: number density from the formula's mean mass (Ni 58.693).
+  EXPECT_NEAR(Phases[0].Number_Density, 8.9f * 6.0221f / (10.0f * 58.6934f), 1e-4f);
+}
+
+TEST_F(Gmx_Input, DensitiesAndFormulaFromTheAtoms) {
+  // periodictable: Ni 58.6934, Na 22.98977, Cl 35.453; 1.66054 g/cm3 per amu/A^3.
+  struct Case {
+    std::string text;
+    const char* formula;
+    double mass_density;
+    double number_density;
+  } cases[] = {
+      {kPhase, "Ni4.000", 4 * 58.6934 * 1.66054 / std::pow(3.524, 3), 4 / std::pow(3.524, 3)},
+      {"Cell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\nAtom Na1 Na 0 0 0 1.0 1.0\n"
+       "Atom Cl1 Cl 0.5 0.5 0.5 1.0 1.0\n",
+       "Na4.000Cl4.000", 4 * (22.98977 + 35.453) * 1.66054 / std::pow(5.64, 3), 8 / std::pow(5.64, 3)},
+      // The super-cell changes neither density.
+      {kPhase + "SUPCEL 3 1 2 N\n", "Ni4.000", 4 * 58.6934 * 1.66054 / std::pow(3.524, 3),
+       4 / std::pow(3.524, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    screen_.clear();
+    ASSERT_TRUE(Load("dens", c.text)) << screen_;
+    EXPECT_EQ(Phases[0].Formula, c.formula);
+    EXPECT_NEAR(Phases[0].Number_Density, c.number_density, 1e-5 * c.number_density);
+    const std::size_t at = screen_.find("Mass Density of the compound is ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(screen_.substr(at + 32, 9)), c.mass_density, 1e-3 * c.mass_density);
+  }
+}
+
+TEST_F(Gmx_Input, AtomSetUpConvertsBToUAndRescalesOccupancies) {
+  const std::string text =
+      "Cell 4 4 4 90 90 90\nSpgr P m -3 m\n"
+      "Atom A1 Fe 0 0 0 -0.2 0.5\n"
+      "Atom B1 Fe 0.5 0.5 0.5 0.5 0.25\n"
+      "Atom C1 Fe 0.5 0 0 0.5 1.0\n";
+  ASSERT_TRUE(Load("occ", text)) << screen_;
+  const auto& a = Asym_Atoms[0].Atoms;
+  EXPECT_FLOAT_EQ(a[0].Biso, 0.1f);
+  EXPECT_NE(screen_.find("Atom A1 has a zero or negative Biso -> changed to Biso=0.1"), std::string::npos);
+  EXPECT_EQ(a[0].U_Type, "u_ij");
+  EXPECT_NEAR(a[0].U[0], 0.1f / (8.0f * 3.14159265f * 3.14159265f), 1e-7f);
+  EXPECT_NEAR(a[0].U[3], 0.0f, 1e-9f);
+  // A1 (multiplicity 1 in a group of order 48) gets 1/48; the others keep their ratios.
+  EXPECT_FLOAT_EQ(a[0].Occ, 1.0f / 48.0f);
+  EXPECT_FLOAT_EQ(a[1].Occ, 0.5f / 48.0f);
+  EXPECT_FLOAT_EQ(a[2].Occ, 2.0f / 48.0f);
+}
+
+TEST_F(Gmx_Input, RefusalsEndTheReadingWithTheirMessage) {
+  std::string many;
+  for (int i = 0; i < 11; ++i) many += "PATTERN_" + std::to_string(i) + "\n";
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {many + kPhase, "Too many patterns in this file"},
+      {"RADIATION electrons\n" + kPhase, "Unknown radiation type: electron"},
+      {kPhase + "CHEM_FORM NiO\n", "discrepancy in the number of different chemical species"},
+      {"Cell 3.5 3.5 3.5 90 90 90\nAtom Ni1 Ni 0 0 0 0.4 1\n", "Error"},
+      {"Cell 3.5 3.5 3.5 90 90 90\nSpgr F m -3 m\nAtom Xx1 Qq 0 0 0 0.4 1\n", "mean scattering power"},
+      {kPhase + "CHEM_FORM ni2\n", "Something wrong here!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    screen_.clear();
+    EXPECT_FALSE(Load("refuse", c.text));
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+  }
+  EXPECT_FALSE(Load("empty", ""));
+  EXPECT_NE(screen_.find("contains nothing"), std::string::npos);
+}
+
+TEST_F(Gmx_Input, TheStructureReadersErrorStopsThePhase) {
+  // A cell line the structure reader cannot read: the phase is not calculated on what the
+  // reader left.
+  screen_.clear();
+  EXPECT_FALSE(Load("bad_cell", "Cell 3.5 abc\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1\n"));
+  EXPECT_TRUE(gemlat::Structure_IO_Error);
+  EXPECT_NE(screen_.find("phase 1"), std::string::npos) << screen_;
+}
+
+TEST_F(Gmx_Input, FatalValueErrorsEndTheRunNonZero) {
+  struct Case {
+    std::string line;
+    const char* message;
+  } cases[] = {
+      {"SCALE_FACTOR\n", "Blank line Line read as: SCALE_FACTOR"},
+      {"PHASE_1 abc\n", "Line read as: PHASE_1 abc"},
+      {"SPHSIZE 5\n", "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 5"},
+      {"RESTR_FILE no_such_file.rst\n", "Restraint file: no_such_file.rst Not Found!"},
+      {"SUPCEL 0 1 1 N\n", "SUPCEL needs three repetitions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    screen_.clear();
+    int status = 0;
+    try {
+      Load("fatal", c.line + kPhase);
+    } catch (const Stopped& s) {
+      status = s.status;
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Program terminated! "), std::string::npos);
+  }
+}
+
+TEST(Chemical_Formula, PartsCountsAndMultipliers) {
+  struct Case {
+    const char* formula;
+    std::vector<std::string> symbols;
+    std::vector<float> counts;
+    int distinct;
+  } cases[] = {
+      {"Si4.000O8.000", {"Si", "O"}, {4, 8}, 2},
+      {"Ca(OH)2", {"Ca", "O", "H"}, {1, 2, 2}, 3},
+      {"C6H6", {"C", "H"}, {6, 6}, 2},
+      {"Fe(FeO2)", {"Fe", "Fe", "O"}, {1, 1, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> s;
+    std::vector<float> n;
+    int d = 0;
+    ASSERT_TRUE(pairan::Parse_Chemical_Formula(c.formula, s, n, d)) << c.formula;
+    EXPECT_EQ(s, c.symbols) << c.formula;
+    EXPECT_EQ(n, c.counts) << c.formula;
+    EXPECT_EQ(d, c.distinct) << c.formula;
+  }
+  std::vector<std::string> s;
+  std::vector<float> n;
+  int d = 0;
+  std::string m;
+  EXPECT_FALSE(pairan::Parse_Chemical_Formula("h2o", s, n, d, &m));
+  EXPECT_NE(m.find("Something wrong here!"), std::string::npos);
+}
+
+TEST(Pair_Tables, KindsOfThreeAtoms) {
+  Reset_PDF_Data();
+  NPatt = 2;
+  NPhase = 1;
+  Patterns.assign(2, PDF_Pattern{});
+  Patterns[1].Radiation = 1;
+  Phases.assign(1, PDF_Phase_Type{});
+  Phases[0].NPairs = 6;
+  Phases[0].Mean_Scatt = {7.0f, 6.0f};
+  Asym_Atoms.assign(1, gemlat::Atom_List_Type{});
+  gemlat::Allocate_Atom_List(3, Asym_Atoms[0]);
+  const char* labels[] = {"C1", "O2", "N3"};
+  const char* symbols[] = {"C ", "O ", "N "};
+  for (int i = 0; i < 3; ++i) {
+    Asym_Atoms[0].Atoms[static_cast<std::size_t>(i)].Label = labels[i];
+    Asym_Atoms[0].Atoms[static_cast<std::size_t>(i)].Chem_Symbol = symbols[i];
+  }
+  ASSERT_TRUE(Set_Pair_Tables());
+  const Pair_Table_Type& x = Pair_Tables[0][0];
+  EXPECT_EQ(x.Index, (std::vector<std::vector<int>>{{1, 2, 3}, {2, 4, 5}, {3, 5, 6}}));
+  EXPECT_EQ(x.Names[1].substr(0, 5), "C1-O2");
+  EXPECT_FLOAT_EQ(x.Factors[1][0], 6.0f);
+  EXPECT_FLOAT_EQ(x.Factors[1][1], 8.0f);
+  EXPECT_FLOAT_EQ(x.Weights[1], 48.0f / 49.0f);
+  const Pair_Table_Type& n = Pair_Tables[1][0];
+  EXPECT_EQ(n.Index, x.Index);
+  EXPECT_NE(n.Factors[1][0], x.Factors[1][0]);
+  bool ok = true;
+  EXPECT_FLOAT_EQ(Scattering_Weight(0, "O1", &ok), 8.0f);
+  Scattering_Weight(2, "O1", &ok);
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace

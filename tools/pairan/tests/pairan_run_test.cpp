@@ -1,0 +1,116 @@
+// The pairan program run as a child process: a calculation writes its listing, pairs list,
+// calculated G(r) and profile; every fatal stop ends non-zero without waiting for input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Pairan_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(fs::path(RVS_TEST_DATA) / "ni.gmx", dir_ / "ni.gmx");
+  }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), PAIRAN_PATH);
+    osys::Run_Options opt;
+    opt.working_directory = dir_.string();
+    opt.stdin_file = "/dev/null";
+    opt.stdout_file = (dir_ / "screen.txt").string();
+    const osys::Run_Result r = osys::Run(args, opt);
+    EXPECT_TRUE(r.started) << r.message;
+    screen_ = Slurp(dir_ / "screen.txt");
+    return r.exit_status;
+  }
+  fs::path dir_;
+  std::string screen_;
+};
+
+TEST_F(Pairan_Run, CalcpWritesTheListingPairsListAndCalculatedG) {
+  ASSERT_EQ(Run({"ni.gmx", "calcp"}), 0) << screen_;
+  EXPECT_NE(Slurp(dir_ / "ni_pdf.out").find(" => Pairan Finished! "), std::string::npos);
+  const std::string pairs = Slurp(dir_ / "ni_pairs.lst");
+  EXPECT_EQ(pairs.rfind("# List of generated pairs for given compound of formula: Ni4.000\n", 0), 0u);
+  EXPECT_NE(pairs.find("  Ni1-Ni1    28.000000   28.000000     1.000000\n"), std::string::npos);
+  EXPECT_NE(pairs.find("     1    2.491800    0.237032    48\n"), std::string::npos) << pairs;
+  EXPECT_TRUE(fs::exists(dir_ / "ni.prf"));
+  // numpy (tests/reference/pdf_reference.py) on the same grid.
+  const std::string gr = Slurp(dir_ / "ni_cmp_gr.dat");
+  EXPECT_EQ(gr.rfind("XYDATA\nTITLE Calculated PDF(r) for ''\n", 0), 0u);
+  EXPECT_NE(gr.find("NPOINTS:    701\n"), std::string::npos);
+  std::istringstream in(gr);
+  std::string line;
+  std::map<std::string, double> g;
+  while (std::getline(in, line))
+    if (line.size() == 38) g[line.substr(2, 10)] = std::stod(line.substr(12, 13));
+  const std::pair<const char*, double> ref[] = {
+      {"     1.000", -1.1485824}, {"     2.490", 16.2371969}, {"     3.000", -3.44570085},
+      {"     4.520", -2.49207456}, {"     8.000", -2.97683765}};
+  for (const auto& [r, v] : ref) {
+    ASSERT_TRUE(g.count(r)) << r;
+    EXPECT_NEAR(g[r], v, 1e-5 * std::max(1.0, std::fabs(v))) << r;
+  }
+}
+
+TEST_F(Pairan_Run, CalcAloneWritesNoCalculatedGFile) {
+  ASSERT_EQ(Run({"ni", "calc"}), 0) << screen_;
+  EXPECT_TRUE(fs::exists(dir_ / "ni_pairs.lst"));
+  EXPECT_FALSE(fs::exists(dir_ / "ni_cmp_gr.dat"));
+}
+
+TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"ni"}, "The refinement of G(r) is not available"},
+      {{"ni", "new"}, "The refinement of G(r) is not available"},
+      {{"missing", "calc"}, "File: missing.gmx doesn't exist!"},
+      {{"ni", "whatever"}, "ERROR! the keyword is wrong. Try again."},
+      {{"a", "b", "c"}, "You need 0, 1 (gmx file) or 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_NE(Run(c.args), 0);
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Press <enter> to finish "), std::string::npos);
+  }
+  // A keyword file the reader refuses.
+  std::ofstream(dir_ / "bad.gmx") << "Cell 3.5 3.5 3.5 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1\nCHEM_FORM NiO\n";
+  EXPECT_NE(Run({"bad", "calc"}), 0);
+  EXPECT_NE(screen_.find("Error reading the GMX file!"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find(" => Pairan aborted! "), std::string::npos);
+  // A super-cell too large for the packed pair words.
+  std::ofstream(dir_ / "big.gmx") << Slurp(dir_ / "ni.gmx") << "SUPCEL 8 8 8 N\n";
+  EXPECT_NE(Run({"big", "calcp"}), 0);
+  EXPECT_NE(screen_.find("Too many atoms in the (super)cell"), std::string::npos) << screen_;
+  EXPECT_FALSE(fs::exists(dir_ / "big_cmp_gr.dat"));
+}
+
+TEST_F(Pairan_Run, PromptAtEndOfInputDoesNotWait) {
+  EXPECT_NE(Run({}), 0);
+  EXPECT_NE(screen_.find(" => Code of the file xx.gmx (give xx): "), std::string::npos);
+}
+
+}  // namespace

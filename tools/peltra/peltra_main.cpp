@@ -1,0 +1,276 @@
+#include "tools/peltra/peltra_main.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "lib/cell/cell_conversions.h"
+#include "lib/io/structure_files.h"
+#include "lib/io/structure_io.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+#include "platform/units/units.h"
+#include "refine/dims/dimension_limits.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/editor_model.h"
+#include "refine/pcr/new_file_defaults.h"
+#include "refine/pcr/pcr_io.h"
+#include "refine/pcr/pcr_model.h"
+
+namespace peltra {
+
+namespace {
+
+constexpr int kMax_Phases = 16;
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+std::string Fit(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, text); }
+
+void Wait_Enter() {
+  units::Write_Partial(units::STDOUT_UNIT, " => Press <enter> to finish ");
+  units::Flush(units::STDOUT_UNIT);
+  std::string answer;
+  units::Read_Record(units::STDIN_UNIT, answer);   // end of input returns at once
+  units::Write_Record(units::STDOUT_UNIT, "");
+}
+
+int Fail(const std::string& text) {
+  Screen(text);
+  Wait_Enter();
+  return 1;
+}
+
+// The position of the last "." of the file-name part of a path, or npos.
+std::size_t Extension_Dot(const std::string& s) {
+  const std::size_t slash = s.find_last_of('/');
+  const std::size_t dot = s.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+bool Read_Phase_Structure(int phase, const std::string& file, char mode, int first_atom,
+                          int& atoms_read, std::string& message) {
+  atoms_read = 0;
+  const std::string name = Trim(file);
+  const std::size_t dot = Extension_Dot(name);
+  if (dot == std::string::npos) {
+    message = "Impossible to detect the type of atoms data";
+    return false;
+  }
+  std::string ext = name.substr(dot + 1, 3);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string kind;
+  if (ext == "gmx") kind = "gmx";
+  else if (ext == "cif") kind = "cif";
+  else if (ext == "pcr") kind = "pcr";
+  else if (ext == "ins" || ext == "res") kind = "shx";
+  else {
+    message = "Unknown kind of structure file (not .cif, .gmx, .pcr, .ins or .res): " + name;
+    return false;
+  }
+  if (!osys::File_Exists(name)) {
+    message = "The file " + name + " does not exist";
+    return false;
+  }
+  gemlat::Cell_Type cell;
+  gemlat::Space_Group_Type spg;
+  gemlat::Atom_List_Type atoms;
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::Read_Structure_File(name, cell, spg, atoms, kind);
+  if (gemlat::Structure_IO_Error) {
+    message = Fit(Trim(gemlat::Structure_IO_Message), 180);
+    return false;
+  }
+  if (spg.Multiplicity <= 0 || cell.Direct_Volume <= 0.0f) {
+    message = "No cell or space group in " + name;
+    return false;
+  }
+  const int limit = rivano::NATS.Value();
+  if (first_atom - 1 + atoms.N_Atoms > limit) {
+    message = "Too many atoms: the phases hold more than " + std::to_string(limit) + " atoms together";
+    return false;
+  }
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(phase - 1)];
+  ph.Phase_Name = Fit(name, 164);
+  ph.Nat = atoms.N_Atoms;
+  ph.Constrained_Cell[0] = {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                            cell.Angles[0], cell.Angles[1], cell.Angles[2]};
+  ph.Space_Group_Symbol = Fit(Trim(spg.HM_Symbol), 20);
+  for (int i = 0; i < atoms.N_Atoms; ++i) {
+    const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const int g = first_atom + i;
+    rivano::Atom_Record& rec = m.Atoms[static_cast<std::size_t>(g - 1)];
+    std::string label = Trim(a.Label);
+    if (mode == 'F' || mode == 'f') {
+      for (char d = '1'; d <= '9'; ++d) {
+        const std::size_t p = label.find(d);
+        if (p != std::string::npos) label.erase(p, 1);
+      }
+      label = Trim(label);
+    }
+    if (mode == 'N' || mode == 'n' || mode == 'F' || mode == 'f') label = Fit(label, 6);
+    rec.Label = label;
+    rec.Type = Fit(Trim(a.Chem_Symbol), 4);
+    auto& ap = m.Atom_Parameters;
+    ap.V(g, 1) = a.X[0];
+    ap.V(g, 2) = a.X[1];
+    ap.V(g, 3) = a.X[2];
+    ap.V(g, 5) = a.Occ;
+    if (a.Th_Type.rfind("aniso", 0) == 0) {
+      // The betas from the values in the kind the reader left them: U, B or betas.
+      gemlat::Tensor6 beta = a.U;
+      if (a.U_Type.rfind("u_ij", 0) == 0)
+        beta = gemlat::Convert_U_To_Beta(a.U, cell);
+      else if (a.U_Type.rfind("b_ij", 0) == 0)
+        beta = gemlat::Convert_U_To_Beta(gemlat::Convert_B_To_U(a.U), cell);
+      rec.N_t = 2;
+      ap.V(g, 4) = 0.0f;
+      for (int s = 0; s < 6; ++s) ap.V(g, 13 + s) = beta[static_cast<std::size_t>(s)];
+    } else {
+      rec.N_t = 0;
+      // The readers keep B through U (B = 8 pi^2 U): 0.005 may come back a rounding below.
+      ap.V(g, 4) = a.Biso < 0.005f * (1.0f - 1.0e-5f) ? 1.0f : a.Biso;
+    }
+  }
+  atoms_read = atoms.N_Atoms;
+  return true;
+}
+
+int Run_Peltra(const std::vector<std::string>& args) {
+  const std::string invocation =
+      " => The program should be invoked with the name of a CIF file or a buffer file!";
+  if (args.empty()) return Fail(invocation);
+  const std::string arg1 = Fit(args[0], 256);
+  std::vector<std::string> files;
+  std::string code;
+  if (const std::size_t b = arg1.find(".buf"); b != std::string::npos) {
+    std::ifstream in(Trim(arg1));
+    if (!in) return Fail(" => Error opening the file: " + Trim(arg1));
+    std::string line;
+    while (static_cast<int>(files.size()) < kMax_Phases && std::getline(in, line)) {
+      files.push_back(Fit(line, 256));
+      Screen(fortio::Format("(A,I3,A)", std::string(" => Phase #"), static_cast<int>(files.size()),
+                            std::string("  file: ")) + Trim(line));
+    }
+    Screen(fortio::Format("(A,I3)", std::string(" => TOTAL number of phases: "), static_cast<int>(files.size())));
+    code = arg1.substr(0, b);
+  } else if (const std::size_t c = arg1.find(".cif"); c != std::string::npos) {
+    files.push_back(arg1);
+    code = arg1.substr(0, c);
+  } else {
+    return Fail(invocation);
+  }
+  if (files.empty()) return Fail(" => The buffer file " + Trim(arg1) + " names no structure file");
+  int res = 0;
+  std::string res_file = " ";
+  if (args.size() > 1) {
+    char* end = nullptr;
+    const std::string a2 = Trim(args[1]);
+    const long v = std::strtol(a2.c_str(), &end, 10);
+    if (a2.empty() || *end != '\0' || v < -1000000 || v > 1000000) return Fail(" => Bad number for the IRF file !");
+    res = static_cast<int>(v);
+    res_file = args.size() > 2 ? Fit(args[2], 512) : std::string(" ");
+  }
+
+  rivano::Enter_Editor_Model_Build();
+  rivano::Init_Pcr_Defaults();
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  rivano::Run_Header& h = m.Head;
+  h.Title = Fit("COMM  Phases extracted from file: " + Trim(arg1), 150);
+  h.Files[0].Data_Name = Fit(code, 512);
+  h.Files[0].Data_Ext = ".dat  ";
+  h.NPATT = 1;
+  h.Single_Pattern_Layout = true;
+  h.Aut = true;
+  h.Opt = false;
+  h.Nph = static_cast<int>(files.size());
+  h.Dum = 0;
+  h.Pcr = 1;
+  h.NLI = h.Rpa = h.Sym = h.Sho = 0;
+  rivano::Pattern_Header& p = h.Pat[0];
+  p.Job = p.Nsc = p.Iwg = 0;
+  p.Npr = 7;
+  p.Nba = 5;
+  p.Background_Sign = -1;   // Chebyshev polynomial background
+  p.Nex = 2;
+  p.Nor = 1;
+  p.Res = res;
+  p.Ls1 = p.Ls2 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
+  p.Prf = 3;
+  p.Ins = 10;
+  h.Files[0].Resolution_Name = res_file;
+  rivano::Pattern_Instrument& in = h.Inst[0];
+  in.Thmin = 4.0f;
+  in.Step = 0.02f;
+  in.Thmax = 120.0f;
+  in.Wdt = 15.0f;
+  in.AsyLim = 180.0f;
+  in.Cthm = in.muR = in.Rpolarz = in.muR2 = 0.0f;
+  in.Excluded = {{0.0f, 4.0f}, {120.0f, 180.0f}};
+  m.Pattern_Global_Parameters.V(14, 1) = 100.0f;
+  for (int ph = 0; ph < kMax_Phases; ++ph) {
+    rivano::Phase_Record& r = m.Phases[static_cast<std::size_t>(ph)];
+    r.Nat = r.Jbt = 0;
+    r.Irf.fill(0);
+    r.Pp[0].Npr = 7;
+    r.Phase_Contribution[0] = 1;
+  }
+
+  rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
+  rivano::Pcr_Context().Code = code;
+  int failures = 0, next_atom = 1;
+  for (int ph = 1; ph <= h.Nph; ++ph) {
+    std::string message;
+    int n = 0;
+    if (!Read_Phase_Structure(ph, files[static_cast<std::size_t>(ph - 1)], 'N', next_atom, n, message)) {
+      Screen(" => ERROR: " + Trim(message));
+      ++failures;
+      continue;
+    }
+    next_atom += n;
+  }
+  for (int ph = 1; ph <= kMax_Phases; ++ph) {
+    auto& pp = m.Phase_Pattern_Parameters;
+    pp.V(ph, 1, 1) = 0.001f;
+    const bool built_in = res == 0;
+    pp.V(ph, 3, 1) = built_in ? 0.004133f : 0.0f;    // U
+    pp.V(ph, 4, 1) = built_in ? -0.007618f : 0.0f;   // V
+    pp.V(ph, 5, 1) = built_in ? 0.006255f : 0.0f;    // W
+    pp.V(ph, 15, 1) = built_in ? 0.018961f : 0.0f;   // X
+    pp.V(ph, 12, 1) = 1.0f;                           // Pref1
+  }
+  h.Chi2_Current = 99999.0f;
+  if (failures > 0) {
+    rivano::Leave_Editor_Model_Build();
+    Screen(" => The control file " + Trim(code) + ".pcr is not written: " + std::to_string(failures) +
+           " of the phases could not be read");
+    return 1;
+  }
+  rivano::Write_Control_File();
+  const int error = gemlat::FindFMT_Error_Code;
+  rivano::Leave_Editor_Model_Build();
+  if (error != 0) {
+    for (int k = 0; k < gemlat::FindFMT_Messages.Count && k < 5; ++k)
+      Screen(Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
+    Screen(" => The control file " + Trim(code) + ".pcr could not be written");
+    return 1;
+  }
+  Screen(" => Control file written: " + Trim(code) + ".pcr");
+  return 0;
+}
+
+}  // namespace peltra

@@ -1,0 +1,273 @@
+#include "tools/sablon/powder_pattern.h"
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <random>
+
+#include "lib/cell/atom_report.h"
+#include "lib/cell/cell_io.h"
+#include "lib/math/general_maths.h"
+#include "lib/reflections/reflection_generation.h"
+#include "lib/sfac/single_reflection.h"
+#include "lib/sfac/structure_factors.h"
+#include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/space_group_report.h"
+#include "lib/symmetry/space_groups.h"
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+#include "platform/units/units.h"
+#include "tools/sablon/profile_functions.h"
+
+namespace sablon {
+
+namespace {
+
+constexpr float kDeg = 57.29578f;
+std::function<std::uint32_t()> Seed_Hook;
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+Calculation_State& Calculation() {
+  static Calculation_State st;
+  return st;
+}
+
+void Set_Supercell_Seed_Hook(std::function<std::uint32_t()> hook) { Seed_Hook = std::move(hook); }
+
+void Generate_Supercell_Atoms() {
+  const Sablon_Job& j = Job();
+  Calculation_State& st = Calculation();
+  st.Hx = 0.5f * j.RandomB / j.Cell.Lengths[0];
+  st.Hy = 0.5f * j.RandomB / j.Cell.Lengths[1];
+  st.Hz = 0.5f * j.RandomB / j.Cell.Lengths[2];
+  gemlat::Set_Cell_From_Params({j.Cell.Lengths[0] * static_cast<float>(j.N1), j.Cell.Lengths[1] * static_cast<float>(j.N2),
+                                j.Cell.Lengths[2] * static_cast<float>(j.N3)},
+                               j.Cell.Angles, st.Cell);
+  gemlat::Set_Math_Tolerance(0.0011f);
+  struct Position {
+    gemlat::Vec3f X;
+    std::string Sym;
+    float Biso, Occ;
+  };
+  std::vector<Position> content;
+  const float general = static_cast<float>(j.Spg.Multiplicity);
+  for (const auto& a : j.Atoms.Atoms) {
+    int m = 0;
+    std::vector<gemlat::Vec3f> orbit;
+    gemlat::Get_Orbit(a.X, j.Spg, m, orbit);
+    const int site = gemlat::Get_Site_Multiplicity(a.X, j.Spg);
+    const float occ = site > 0 ? a.Occ * general / static_cast<float>(site) : a.Occ;
+    for (int k = 0; k < m; ++k) content.push_back({orbit[static_cast<std::size_t>(k)], a.Chem_Symbol, a.Biso, occ});
+  }
+  gemlat::Set_SpaceGroup("P 1", st.Spg);
+  const int total = j.N1 * j.N2 * j.N3 * static_cast<int>(content.size());
+  gemlat::Allocate_Atom_List(total, st.Atoms);
+  const std::uint32_t seed = Seed_Hook ? Seed_Hook()
+                                       : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> uni(0.0f, 1.0f);
+  int q = 0;
+  for (int i1 = 0; i1 < j.N1; ++i1)
+    for (int i2 = 0; i2 < j.N2; ++i2)
+      for (int i3 = 0; i3 < j.N3; ++i3)
+        for (const Position& p : content) {
+          const float r1 = uni(gen), r2 = uni(gen), r3 = uni(gen);
+          gemlat::Atom_Type& a = st.Atoms.Atoms[static_cast<std::size_t>(q++)];
+          a.X = {(static_cast<float>(i1) + p.X[0] + (2.0f * r1 - 1.0f) * st.Hx) / static_cast<float>(j.N1),
+                 (static_cast<float>(i2) + p.X[1] + (2.0f * r2 - 1.0f) * st.Hy) / static_cast<float>(j.N2),
+                 (static_cast<float>(i3) + p.X[2] + (2.0f * r3 - 1.0f) * st.Hz) / static_cast<float>(j.N3)};
+          a.Label = Trim(p.Sym) + fortio::Format("(A,3I2.2)", std::string("_"), i1, i2, i3);
+          a.Chem_Symbol = p.Sym;
+          a.Sfac_Symbol = p.Sym;
+          a.Biso = p.Biso;
+          a.Occ = p.Occ;
+          a.Mult = 1;
+        }
+  st.Atoms.N_Atoms = total;
+}
+
+int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflection_List_Type& refl,
+                          gemlat::Diffraction_Pattern_Type& pattern, std::string& message) {
+  if (!(c.Step > 0.0f) || !(c.Thmax > c.Thmin)) {
+    message = "The 2theta range needs a positive step and Thmax above Thmin";
+    return 1;
+  }
+  const double npts = std::floor(static_cast<double>((c.Thmax - c.Thmin) / c.Step) + 1.02);
+  if (npts > 5.0e6) {
+    message = "The 2theta range holds too many points";
+    return 1;
+  }
+  const int n = static_cast<int>(npts);
+  gemlat::Allocate_Diffraction_Pattern(pattern, n);
+  pattern.title = (Trim(c.Title) + "  => lambda,Ls,Gs: " + fortio::Format("(F7.4,2F7.1)", c.Lambda, c.Ls, c.Gs)).substr(0, 180);
+  pattern.scattering_variable = "2-Theta";
+  pattern.legend_y = "Calculated Pattern";
+  pattern.xmin = c.Thmin;
+  pattern.xmax = c.Thmin + static_cast<float>(n - 1) * c.Step;
+  pattern.step = c.Step;
+  pattern.tsample = pattern.tsetting = 300.0f;
+  for (int i = 0; i < n; ++i) pattern.x[static_cast<std::size_t>(i)] = c.Thmin + static_cast<float>(i) * c.Step;
+  std::fill(pattern.ycalc.begin(), pattern.ycalc.end(), 0.0f);
+  const float gsize = c.Lambda * kDeg / c.Gs, lsize = c.Lambda * kDeg / c.Ls;
+  for (int r = 0; r < refl.Num_Reflections; ++r) {
+    const gemlat::Reflection_Type& ref = refl.Reflections[static_cast<std::size_t>(r)];
+    const float st = ref.SinTh_Lda * c.Lambda;
+    if (st >= 1.0f) continue;   // beyond the wavelength's reach
+    const float ct = std::sqrt(std::fabs(1.0f - st * st));
+    const float tt = st / ct;
+    const float two_theta = 2.0f * std::asin(st) * kDeg;
+    const float hg2 = c.U * tt * tt + c.V * tt + c.W + gsize * gsize / (ct * ct);
+    if (!(hg2 >= 0.0f)) {
+      message = "The Gaussian width is not defined at 2theta = " + Trim(fortio::Format("(F10.3)", two_theta)) +
+                ": U tan^2 + V tan + W (with the size term) is negative there; check U, V and W";
+      return 1;
+    }
+    const float hg = std::sqrt(hg2);
+    const float hl = lsize / ct + c.X * tt;
+    float h = 0.0f, eta = 0.0f;
+    TCH_Width_And_Mixing(hg, hl, h, eta);
+    if (!(h > 0.0f) || !std::isfinite(h)) {
+      message = "The peak width is zero or not defined at 2theta = " + Trim(fortio::Format("(F10.3)", two_theta));
+      return 1;
+    }
+    const int k = static_cast<int>(std::lround(10.0f * eta));
+    const float range = k <= 2 ? 25.0f : (k <= 5 ? 45.0f : (k <= 7 ? 60.0f : 90.0f));
+    int i1 = gemlat::Locate_Real_N(pattern.x, n, two_theta - range * h);
+    int i2 = gemlat::Locate_Real_N(pattern.x, n, two_theta + range * h);
+    i1 = std::max(i1, 1);
+    i2 = std::min(i2, n);
+    const float intensity = static_cast<float>(ref.Mult) * c.Recip_Volume * ref.Fc * ref.Fc * 0.5f / (ct * st * st);
+    const float p[2] = {h, eta};
+    for (int q = i1; q <= i2; ++q)
+      pattern.ycalc[static_cast<std::size_t>(q - 1)] +=
+          intensity * Calc_Pseudo_Voigt(pattern.x[static_cast<std::size_t>(q - 1)] - two_theta, p);
+  }
+  return 0;
+}
+
+int Calculate_Powder_Pattern(std::string& message) {
+  Sablon_Job& j = Job();
+  Calculation_State& st = Calculation();
+  Pattern_Conditions_Type& c = j.Cond;
+  if (j.Atoms.N_Atoms <= 0) {
+    message = "No atoms was defined!";
+    return 1;
+  }
+  if (!(c.Lambda > 0.0f)) {
+    message = "Problem reading wavelength value!";
+    return 1;
+  }
+  if (!(c.Step > 0.0f)) {
+    message = "The step of the pattern must be positive";
+    return 1;
+  }
+  if (j.Supercell) {
+    Generate_Supercell_Atoms();
+  } else {
+    st.Cell = j.Cell;
+    st.Spg = j.Spg;
+    st.Atoms = j.Atoms;
+  }
+  c.Sinthl_Max = Max_Sinthl(c);
+  const int maxref = gemlat::Estimate_Num_Reflections(c.Sinthl_Max, st.Cell.Direct_Volume);
+  gemlat::Generate_Reflection_List(st.Cell, st.Spg, true, 0.0f, c.Sinthl_Max, 's', std::max(maxref, 1) * 2 + 100,
+                                   st.Reflections);
+  if (j.Supercell) gemlat::Set_Math_Tolerance_Default();
+  gemlat::SF_Error = false;
+  if (c.Job == 1)
+    gemlat::Setup_Structure_Factor_Tables(st.Atoms, "NUC");
+  else
+    gemlat::Setup_Structure_Factor_Tables(st.Atoms, "XRA", c.Lambda);
+  if (gemlat::SF_Error) {
+    message = Trim(gemlat::SF_Error_Message);
+    return 1;
+  }
+  const std::string rad = c.Job == 1 ? "N" : "X";
+  for (auto& r : st.Reflections.Reflections) {
+    float f2 = 0.0f;
+    std::complex<float> f;
+    gemlat::Calc_Structure_Factor_Hkl("P", rad, r.Hkl, r.SinTh_Lda * r.SinTh_Lda, st.Atoms, st.Spg, f2, nullptr, &f);
+    r.Fc = std::sqrt(f2);
+    r.F_Real = f.real();
+    r.F_Imag = f.imag();
+    r.Phase = std::atan2(f.imag(), f.real()) * kDeg;
+  }
+  if (gemlat::SF_Error) {
+    message = Trim(gemlat::SF_Error_Message);
+    return 1;
+  }
+  c.Recip_Volume = 1.0f / st.Cell.Direct_Volume;
+  if (Build_Pattern_Profile(c, st.Reflections, st.Pattern, message) != 0) return 1;
+
+  // Data file.
+  const gemlat::Diffraction_Pattern_Type& pat = st.Pattern;
+  std::string data = Trim(pat.title) + "\n" + fortio::Format("(3F10.4)", c.Thmin, c.Step, c.Thmax) + "\n";
+  std::vector<float> y(pat.ycalc.begin(), pat.ycalc.begin() + pat.npts);
+  for (float& v : y) v += c.Background;
+  fortio::Append_Records(data, "(8F16.4)", y);
+  const std::string out_name = Trim(j.Output_File).empty() ? Trim(j.Code) + "_sablon.dat" : Trim(j.Output_File);
+  if (!osys::Write_File_Atomically(out_name, data)) {
+    message = "The file " + out_name + " could not be written: " + osys::Last_Error();
+    return 1;
+  }
+  // Listing, written through unit 21 to a temporary file and renamed over the old one.
+  const std::string listing = Trim(j.Code) + ".powder";
+  const std::string tmp = listing + ".tmp";
+  units::Open_Options opt;
+  opt.status = "replace";
+  opt.action = "write";
+  if (units::Open(21, tmp, opt) != 0) {
+    message = "The file " + listing + " could not be written";
+    return 1;
+  }
+  const int u = 21;
+  for (const char* l : {"", "", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
+                        "                     ---- Version 0.1 April-2009----",
+                        "    ***********************************************************************",
+                        "    * Calculates powder diffraction patterns from a *.GMX or a *.CIF file *",
+                        "    ***********************************************************************"})
+    units::Write_Record(u, l);
+  gemlat::Write_Cell_Metrics(j.Cell, u);
+  gemlat::Write_SpaceGroup_Info(j.Spg, u);
+  if (j.Supercell) {
+    units::Write_Record(u, "");
+    units::Write_Record(u, " -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
+    units::Write_Record(u, " -- The Effective Space Group after atom ramdomization is 'P 1' ");
+    units::Write_Record(u, fortio::Format("(A,F8.4)", std::string(" -- Box side for atom generation in angstroms: "), j.RandomB));
+    units::Write_Record(u, fortio::Format("(A,I3,A,I3,A,I3)", std::string("    SuperCell : "), j.N1, std::string(" x "), j.N2,
+                                          std::string(" x "), j.N3));
+    units::Write_Record(u, fortio::Format("(A,3F9.5)", std::string("    Fractional (Subcell) Box Values for atom generation: "),
+                                          st.Hx, st.Hy, st.Hz));
+    gemlat::Write_Cell_Metrics(st.Cell, u);
+    units::Write_Record(u, "");
+    units::Write_Record(u, "    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
+    gemlat::Write_Atom_List_Info(st.Atoms, 0, u);
+  }
+  units::Write_Record(u, "");
+  units::Write_Record(u, c.Job == 0 ? " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN "
+                                    : " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN");
+  units::Write_Record(u, fortio::Format("(A,4F10.5)", std::string(" => Resolution parameters UVWX: "), c.U, c.V, c.W, c.X));
+  units::Write_Record(u, fortio::Format("(A,F10.5)", std::string(" => Lambda: "), c.Lambda));
+  units::Write_Record(u, fortio::Format("(A,F10.5,A)", std::string(" => Background level: "), c.Background, std::string(" counts")));
+  units::Write_Record(u, fortio::Format("(A,2F10.2)", std::string(" => Lorentzian and Gaussian sizes: "), c.Ls, c.Gs));
+  units::Write_Record(u, fortio::Format("(A,3F10.5)", std::string(" => 2Theta range and step: "), c.Thmin, c.Step, c.Thmax));
+  units::Write_Record(u, fortio::Format("(A,F10.5)", std::string(" => Maximum sin(Theta)/Lambda (for generating reflections): "),
+                                        c.Sinthl_Max));
+  if (j.Reflections_List) gemlat::Write_Structure_Factors_List(u, st.Reflections, c.Job == 1 ? "NUC" : "XRA");
+  units::Close(u);
+  if (!osys::Rename_File(tmp, listing)) {
+    message = "The file " + listing + " could not be written";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace sablon

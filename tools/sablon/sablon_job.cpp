@@ -1,0 +1,245 @@
+#include "tools/sablon/sablon_job.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "lib/io/structure_files.h"
+#include "lib/io/structure_io.h"
+#include "platform/fortio/fortio.h"
+#include "platform/os/os.h"
+
+namespace sablon {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Fit(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+// Up to n numbers of the text (blanks or commas between them); false when fewer read.
+bool Numbers(const std::string& text, int n, float* out) {
+  std::size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
+    if (j == i) return false;
+    const std::string w = text.substr(i, j - i);
+    char* end = nullptr;
+    const float v = std::strtof(w.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out[k] = v;
+    i = j;
+  }
+  return true;
+}
+
+// The part of the line from column c (from 1) to column 80.
+std::string From_Column(const std::string& line, std::size_t c) {
+  if (line.size() < c) return {};
+  return line.substr(c - 1, 80 - std::min<std::size_t>(80, c - 1));
+}
+
+}  // namespace
+
+Sablon_Job& Job() {
+  static Sablon_Job job;
+  return job;
+}
+
+float Max_Sinthl(const Pattern_Conditions_Type& c) {
+  const float t = std::min(0.5f * (c.Thmax + 10.0f), 90.0f);
+  return std::sin(t * 3.14159265f / 180.0f) / c.Lambda;
+}
+
+void Set_Default_Conditions() {
+  Pattern_Conditions_Type& c = Job().Cond;
+  c = Pattern_Conditions_Type{};
+  c.Title = "Default Powder Pattern (neutrons)";
+  c.Sinthl_Max = std::sin(75.0f * 3.14159265f / 180.0f) / 1.56f;
+}
+
+int Read_Pattern_Input_File(std::string& message) {
+  Sablon_Job& j = Job();
+  std::string name = Trim(j.File_Name);
+  if (name.empty()) return 0;
+  std::string kind;
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    if (osys::File_Exists(name + ".cif")) {
+      kind = "CIF";
+      name += ".cif";
+    } else if (osys::File_Exists(name + ".gmx")) {
+      kind = "GMX";
+      name += ".gmx";
+    }
+  } else {
+    const std::string ext = Upper(name.substr(dot + 1, 3));
+    if (ext == "CIF" || ext == "GMX") kind = ext;
+  }
+  if (kind.empty()) {
+    message = "Extention file unknown!";
+    return 1;
+  }
+  j.File_Name = name;
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::File_Line_List_Type lines;
+  gemlat::Read_Structure_File(name, j.Cell, j.Spg, j.Atoms, kind == "CIF" ? "cif" : "gmx", std::nullopt, nullptr,
+                              kind == "GMX" ? &lines : nullptr);
+  if (gemlat::Structure_IO_Error) {
+    message = Trim(gemlat::Structure_IO_Message);
+    return 1;
+  }
+  if (kind == "GMX") {
+    Pattern_Conditions_Type& c = j.Cond;
+    for (const std::string& raw : lines.Line) {
+      std::string line = raw;
+      const std::size_t b = line.find_first_not_of(" \t");
+      line = b == std::string::npos ? std::string() : line.substr(b);
+      const std::string up = Upper(line);
+      if (up.compare(0, 4, "ATOM") == 0) break;
+      const std::string key = Trim(up.substr(0, std::min<std::size_t>(7, up.size())));
+      float v[4];
+      if (key == "TITLE") {
+        c.Title = Fit(Trim(line.size() > 5 ? line.substr(5) : std::string()), 140);
+      } else if (key == "SUPCEL") {
+        const std::string rest = From_Column(up, 7);
+        float n[3];
+        // Three numbers and a character: a line without them changes nothing.
+        std::size_t pos = 0;
+        int seen = 0;
+        std::string words[4];
+        for (int w = 0; w < 4; ++w) {
+          while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == ',')) ++pos;
+          std::size_t e = pos;
+          while (e < rest.size() && rest[e] != ' ' && rest[e] != ',') ++e;
+          if (e > pos) words[seen++] = rest.substr(pos, e - pos);
+          pos = e;
+        }
+        if (seen == 4 && Numbers(words[0] + " " + words[1] + " " + words[2], 3, n) && n[0] >= 1 && n[1] >= 1 &&
+            n[2] >= 1 && n[0] <= 99 && n[1] <= 99 && n[2] <= 99) {
+          j.N1 = static_cast<int>(n[0]);
+          j.N2 = static_cast<int>(n[1]);
+          j.N3 = static_cast<int>(n[2]);
+          j.Supercell = true;
+          if (words[3][0] == 'Y') j.Atoms_List = true;
+        }
+      } else if (key == "UVWX") {
+        if (Numbers(From_Column(up, 7), 4, v)) c.U = v[0], c.V = v[1], c.W = v[2], c.X = v[3];
+        else c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
+      } else if (key == "REFLIST") {
+        j.Reflections_List = true;
+      } else if (key == "RANDOMB") {
+        j.RandomB = Numbers(From_Column(up, 8), 1, v) ? v[0] : 0.5f;
+      } else if (key == "LAMBDA") {
+        c.Lambda = Numbers(From_Column(up, 7), 1, v) && v[0] > 0.0f ? v[0] : 1.56f;
+      } else if (key == "BACKGD") {
+        c.Background = Numbers(From_Column(up, 7), 1, v) ? v[0] : 20.0f;
+      } else if (key == "JOBTYPE") {
+        const std::string w = Trim(line.size() > 7 ? line.substr(7) : std::string());
+        c.Job = (!w.empty() && (w[0] == 'N' || w[0] == 'n')) ? 1 : 0;
+      } else if (key == "PATTERN") {
+        if (Numbers(From_Column(up, 8), 3, v)) c.Thmin = v[0], c.Step = v[1], c.Thmax = v[2];
+        else c.Thmin = 1.0f, c.Step = 0.05f, c.Thmax = 140.0f;
+      } else if (key == "SIZE_LG") {
+        if (Numbers(From_Column(up, 8), 2, v)) c.Ls = v[0], c.Gs = v[1];
+        else c.Ls = c.Gs = 4900.0f;
+      } else if (key == "POWFILE") {
+        j.Output_File = Fit(Trim(line.size() > 7 ? line.substr(7) : std::string()), 80);
+        if (j.Output_File.empty()) j.Output_File = Trim(j.Code) + "_sablon.dat";
+      }
+    }
+  }
+  j.Cond.Sinthl_Max = Max_Sinthl(j.Cond);
+  return 0;
+}
+
+std::string Pattern_Input_Text() {
+  const Sablon_Job& j = Job();
+  const Pattern_Conditions_Type& c = j.Cond;
+  std::string t;
+  auto line = [&](const std::string& s) { t += s + "\n"; };
+  line("Title  " + Trim(c.Title));
+  line("Cell " + fortio::Format("(3F10.4,3F10.2)", j.Cell.Lengths[0], j.Cell.Lengths[1], j.Cell.Lengths[2],
+                                j.Cell.Angles[0], j.Cell.Angles[1], j.Cell.Angles[2]));
+  line("Spgr " + Trim(Fit(j.Spg.HM_Symbol, 20)));
+  line(c.Job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
+  line("Lambda " + fortio::Format("(F12.5)", c.Lambda));
+  line("UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X));
+  // The step in full: a fixed number of decimals would turn a small step into 0.
+  line("Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + Trim(fortio::Format("(G15.7)", c.Step)) +
+       fortio::Format("(F12.2)", c.Thmax));
+  line("Backgd " + fortio::Format("(F12.3)", c.Background));
+  line("Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs));
+  if (j.Reflections_List) line("Reflist ");
+  if (j.Supercell) {
+    line("SupCel " + fortio::Format("(3I4)", j.N1, j.N2, j.N3) + (j.Atoms_List ? "    Y" : "    N"));
+    line("RandomB " + fortio::Format("(F12.3)", j.RandomB));
+  }
+  for (const auto& a : j.Atoms.Atoms) {
+    std::string label = Trim(a.Label);
+    label = Fit(label, 8);
+    label.resize(8, ' ');
+    std::string sym = Trim(a.Chem_Symbol);
+    sym = std::string(4 - std::min<std::size_t>(4, sym.size()), ' ') + Fit(sym, 4);
+    line("Atom " + label + sym + fortio::Format("(3F14.4,2F12.4)", a.X[0], a.X[1], a.X[2], a.Biso, a.Occ));
+  }
+  return t;
+}
+
+int Write_Pattern_Input_File(const std::string& path, std::string& message) {
+  if (!(Job().Cond.Step > 0.0f)) {
+    message = "The step of the pattern must be positive";
+    return 1;
+  }
+  if (!osys::Write_File_Atomically(path, Pattern_Input_Text())) {
+    message = "The file " + path + " could not be written: " + osys::Last_Error();
+    return 1;
+  }
+  return 0;
+}
+
+int Write_Template_File(const std::string& path, std::string& message) {
+  Sablon_Job& j = Job();
+  const std::size_t slash = path.find_last_of('/');
+  j.File_Name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = j.File_Name.find('.');
+  j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
+  j.Output_File = Trim(j.Code) + "_sablon.dat";
+  const Pattern_Conditions_Type& c = j.Cond;
+  std::string t;
+  t += "Title  Powder diffraction pattern calculation for SrTiO3\n";
+  t += "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n";
+  t += "Spgr  P m -3 m\n";
+  t += "Jobtype   neutrons\n";
+  t += "Lambda " + fortio::Format("(F12.5)", c.Lambda) + "\n";
+  t += "UVWX " + fortio::Format("(4F15.5)", c.U, c.V, c.W, c.X) + "\n";
+  t += "Pattern " + fortio::Format("(F12.2)", c.Thmin) + " " + Trim(fortio::Format("(G15.7)", c.Step)) +
+       fortio::Format("(F12.2)", c.Thmax) + "\n";
+  t += "Backgd " + fortio::Format("(F12.3)", c.Background) + "\n";
+  t += "Size_LG " + fortio::Format("(2F10.2)", c.Ls, c.Gs) + "\n";
+  t += "POWfile " + Trim(j.Output_File) + "\n";
+  t += "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n";
+  t += "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n";
+  t += "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+  if (!osys::Write_File_Atomically(path, t)) {
+    message = "The file " + path + " could not be written: " + osys::Last_Error();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace sablon

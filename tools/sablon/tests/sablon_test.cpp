@@ -1,0 +1,286 @@
+// Sablon's calculation: profile functions (against scipy's normal and Cauchy densities,
+// derivatives against central differences), the job file, structure factors against cctbx
+// and the calculated pattern with its files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "lib/symmetry/space_groups.h"
+#include "tools/sablon/powder_pattern.h"
+#include "tools/sablon/profile_functions.h"
+#include "tools/sablon/sablon_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sablon;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Profile_Functions, ShapesAgainstScipyAndTheirValues) {
+  // scipy.stats.norm(scale=H/2.35482).pdf and cauchy(scale=H/2).pdf, H = 0.37.
+  struct Point {
+    float x;
+    double g, l;
+  } pts[] = {{0.00f, 2.53901967, 1.72059398},   {0.10f, 2.07352795, 1.33153938},
+             {0.25f, 0.716044472, 0.608811878}, {-0.60f, 0.00173078812, 0.149374923},
+             {1.50f, 4.11649473e-20, 0.0257800037}};
+  const float h[1] = {0.37f};
+  for (const Point& p : pts) {
+    EXPECT_NEAR(Calc_Gaussian(p.x, h), p.g, 2e-6 * std::max(1.0, p.g)) << p.x;
+    EXPECT_NEAR(Calc_Lorentzian(p.x, h), p.l, 2e-6 * std::max(1.0, p.l)) << p.x;
+    const float pv[2] = {0.37f, 0.3f};
+    EXPECT_NEAR(Calc_Pseudo_Voigt(p.x, pv), 0.7 * p.g + 0.3 * p.l, 3e-6) << p.x;
+  }
+  const float one[1] = {1.0f}, pv[2] = {1.0f, 0.5f};
+  EXPECT_FLOAT_EQ(Calc_Gaussian(0.0f, one), 0.93943727f);
+  EXPECT_FLOAT_EQ(Calc_Lorentzian(0.0f, one), 0.63661975f);
+  EXPECT_FLOAT_EQ(Calc_Pseudo_Voigt(0.0f, pv), 0.5f * (0.93943727f + 0.63661975f));
+  EXPECT_FLOAT_EQ(Calc_Hat(0.5f, one), 1.0f);
+  EXPECT_FLOAT_EQ(Calc_Hat(0.5001f, one), 0.0f);
+  const float b[1] = {2.0f}, ic[3] = {3.0f, 1.0f, 0.4f};
+  EXPECT_EQ(Calc_Exponential(-0.1f, b), 0.0f);
+  EXPECT_EQ(Calc_Ikeda_Carpenter(-0.1f, ic), 0.0f);
+  // TCH limits.
+  float hh = 0.0f, eta = 0.0f;
+  TCH_Width_And_Mixing(0.3f, 0.0f, hh, eta);
+  EXPECT_FLOAT_EQ(hh, 0.3f);
+  EXPECT_FLOAT_EQ(eta, 1e-6f);
+  TCH_Width_And_Mixing(0.0f, 0.3f, hh, eta);
+  EXPECT_FLOAT_EQ(hh, 0.3f);
+  EXPECT_NEAR(eta, 1.0f, 1e-5f);
+}
+
+TEST(Profile_Functions, DerivativesAgainstCentralDifferences) {
+  using Der = void (*)(float, std::span<const float>, float&, std::span<float>);
+  using Val = float (*)(float, std::span<const float>);
+  struct Case {
+    const char* name;
+    Der der;
+    Val val;
+    std::vector<float> p;
+    std::vector<float> xs;
+  } cases[] = {
+      {"b2b", Calc_Back_To_Back_Exp_Der, Calc_Back_To_Back_Exp, {1.5f, 0.8f}, {-0.7f, 0.4f, 1.3f}},
+      {"exp", Calc_Exponential_Der, Calc_Exponential, {1.7f}, {0.3f, 1.1f}},
+      {"gauss", Calc_Gaussian_Der, Calc_Gaussian, {0.4f}, {-0.3f, 0.05f, 0.2f}},
+      {"ikeda", Calc_Ikeda_Carpenter_Der, Calc_Ikeda_Carpenter, {3.0f, 1.1f, 0.4f}, {0.2f, 0.9f, 2.0f}},
+      {"lorentz", Calc_Lorentzian_Der, Calc_Lorentzian, {0.4f}, {-0.3f, 0.05f, 0.6f}},
+      {"pv", Calc_Pseudo_Voigt_Der, Calc_Pseudo_Voigt, {0.4f, 0.35f}, {-0.3f, 0.05f, 0.6f}},
+      {"spv", Calc_Split_Pseudo_Voigt_Der, Calc_Split_Pseudo_Voigt, {0.3f, 0.5f, 0.2f, 0.6f}, {-0.25f, 0.1f, 0.4f}},
+      {"tch", Calc_TCH_Profile_Der, Calc_TCH_Profile, {0.3f, 0.12f}, {-0.2f, 0.03f, 0.35f}},
+  };
+  for (const Case& c : cases) {
+    for (float x : c.xs) {
+      float v = 0.0f;
+      std::vector<float> d(c.p.size() + 1);
+      c.der(x, c.p, v, d);
+      EXPECT_FLOAT_EQ(v, c.val(x, c.p)) << c.name;
+      auto value_at = [&](float xx, const std::vector<float>& pp) {
+        float w = 0.0f;
+        c.der(xx, pp, w, {});
+        return static_cast<double>(w);
+      };
+      const float hx = 1e-3f;
+      const double ddx = (value_at(x + hx, c.p) - value_at(x - hx, c.p)) / (2.0 * hx);
+      EXPECT_NEAR(d[0], ddx, 2e-3 * std::max(1.0, std::fabs(ddx))) << c.name << " d/dx at " << x;
+      for (std::size_t k = 0; k < c.p.size(); ++k) {
+        std::vector<float> pp = c.p, pm = c.p;
+        const float hk = 1e-3f * std::max(0.1f, std::fabs(c.p[k]));
+        pp[k] += hk;
+        pm[k] -= hk;
+        const double dd = (value_at(x, pp) - value_at(x, pm)) / (2.0 * hk);
+        EXPECT_NEAR(d[k + 1], dd, 3e-3 * std::max(1.0, std::fabs(dd))) << c.name << " parameter " << k << " at " << x;
+      }
+    }
+  }
+}
+
+class Sablon_Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("sablon_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(fs::path(RVS_TEST_DATA) / "rutile.cif", dir_ / "rutile.cif");
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    Job() = Sablon_Job{};
+    Set_Default_Conditions();
+    Set_Supercell_Seed_Hook([] { return 12345u; });
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    Set_Supercell_Seed_Hook(nullptr);
+  }
+  void Open(const std::string& name) {
+    Job().File_Name = name;
+    std::string m;
+    ASSERT_EQ(Read_Pattern_Input_File(m), 0) << m;
+  }
+  fs::path dir_, old_;
+};
+
+TEST_F(Sablon_Files, JobFileRoundTripKeepsASmallStep) {
+  Open("rutile.cif");
+  Sablon_Job& j = Job();
+  j.Cond.Title = "Rutile round trip";
+  j.Cond.Job = 0;
+  j.Cond.Lambda = 1.5406f;
+  j.Cond.Step = 0.002f;
+  j.Cond.Thmin = 10.0f;
+  j.Cond.Thmax = 30.0f;
+  j.Supercell = true;
+  j.Atoms_List = true;
+  j.N1 = 2, j.N2 = 3, j.N3 = 1;
+  j.Reflections_List = true;
+  std::string m;
+  ASSERT_EQ(Write_Pattern_Input_File("trip.gmx", m), 0) << m;
+  Job() = Sablon_Job{};
+  Set_Default_Conditions();
+  Open("trip.gmx");
+  EXPECT_EQ(Job().Cond.Title, "Rutile round trip");
+  EXPECT_EQ(Job().Cond.Job, 0);
+  EXPECT_FLOAT_EQ(Job().Cond.Lambda, 1.5406f);
+  EXPECT_FLOAT_EQ(Job().Cond.Step, 0.002f);
+  EXPECT_FLOAT_EQ(Job().Cond.Thmax, 30.0f);
+  EXPECT_TRUE(Job().Supercell);
+  EXPECT_TRUE(Job().Atoms_List);
+  EXPECT_TRUE(Job().Reflections_List);
+  EXPECT_EQ(Job().N2, 3);
+  EXPECT_EQ(Job().Atoms.N_Atoms, 2);
+  // A step that is not positive is not written.
+  Job().Cond.Step = 0.0f;
+  EXPECT_EQ(Write_Pattern_Input_File("zero.gmx", m), 1);
+  EXPECT_FALSE(fs::exists("zero.gmx"));
+}
+
+TEST_F(Sablon_Files, KeywordLines) {
+  std::ofstream("keys.gmx") << "Title Powder\nJobtype   xrays\nLambda abc\nSupCel 2 2 2 N\nPattern 5 0.1\n"
+                               "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                               "Atom Ti Ti 0 0 0 0.42 1.0\nBackgd 55\n";
+  Job().Atoms_List = true;
+  Job().Cond.Title = "kept";
+  Open("keys.gmx");
+  EXPECT_EQ(Job().Cond.Title, "kept");    // "Title" with one blank is not a title line
+  EXPECT_EQ(Job().Cond.Job, 0);
+  EXPECT_FLOAT_EQ(Job().Cond.Lambda, 1.56f);
+  EXPECT_TRUE(Job().Atoms_List);          // an N leaves the flag set
+  EXPECT_FLOAT_EQ(Job().Cond.Step, 0.05f);
+  EXPECT_FLOAT_EQ(Job().Cond.Background, 20.0f);   // after the first Atom line
+  std::string m;
+  Job().File_Name = "job.xyz";
+  EXPECT_EQ(Read_Pattern_Input_File(m), 1);
+  EXPECT_EQ(m, "Extention file unknown!");
+  // Template: read back as a neutron job.
+  Job().Cond.Job = 0;
+  ASSERT_EQ(Write_Template_File("SrTiO3_Template.gmx", m), 0) << m;
+  Open(Job().File_Name);
+  EXPECT_EQ(Job().Cond.Job, 1);
+  EXPECT_EQ(Job().Code, "SrTiO3_Template");
+  EXPECT_EQ(Job().Atoms.N_Atoms, 3);
+  EXPECT_EQ(Job().Output_File, "SrTiO3_Template_sablon.dat");
+}
+
+TEST_F(Sablon_Files, StructureFactorsAgainstCctbx) {
+  struct Ref {
+    int h, k, l;
+    double neutron, xray;
+  } refs[] = {{1, 1, 0, 17.617305, 1447.7028}, {1, 0, 1, 208.035148, 604.3085}, {2, 0, 0, 585.721967, 221.2792},
+              {1, 1, 1, 399.379111, 315.2022},  {2, 1, 1, 0.743900, 914.0770},  {3, 0, 1, 144.239311, 1080.0607}};
+  Open("rutile.cif");
+  Job().Code = "rutile";
+  for (int job : {1, 0}) {
+    Job().Cond.Job = job;
+    Job().Cond.Lambda = job == 1 ? 1.56f : 0.7093f;
+    std::string m;
+    ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+    const auto& list = Calculation().Reflections;
+    for (const Ref& r : refs) {
+      bool found = false;
+      for (const auto& x : list.Reflections) {
+        const auto& hkl = x.Hkl;
+        if (std::abs(hkl[0]) + std::abs(hkl[1]) != r.h + r.k || std::abs(hkl[2]) != r.l ||
+            std::max(std::abs(hkl[0]), std::abs(hkl[1])) != std::max(r.h, r.k))
+          continue;
+        found = true;
+        // cctbx: neutron lengths in fm (10 times ours); X-rays with the it1992 form factors
+        // and Sasaki's f', f'' at 0.7093 A.
+        const double ref = job == 1 ? r.neutron / 100.0 : r.xray;
+        const double tol = 1e-3;
+        EXPECT_NEAR(x.Fc * x.Fc, ref, tol * std::max(ref, job == 1 ? 0.1 : 10.0)) << job << " " << r.h << r.k << r.l;
+      }
+      EXPECT_TRUE(found) << r.h << r.k << r.l;
+    }
+  }
+}
+
+TEST_F(Sablon_Files, PatternFilesAndTheirChecks) {
+  Open("rutile.cif");
+  Job().Code = "rutile";
+  std::string m;
+  ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+  EXPECT_EQ(Calculation().Pattern.npts, 2781);
+  const std::string data = Slurp("rutile_sablon.dat");
+  std::istringstream in(data);
+  std::string title, range, line;
+  std::getline(in, title);
+  std::getline(in, range);
+  EXPECT_NE(title.find("=> lambda,Ls,Gs:"), std::string::npos);
+  EXPECT_EQ(range, "    1.0000    0.0500  140.0000");
+  int lines = 0;
+  double first = 0.0;
+  while (std::getline(in, line)) {
+    if (lines == 0) first = std::stod(line.substr(0, 16));
+    ++lines;
+    if (lines < 348) EXPECT_EQ(line.size(), 128u);
+  }
+  EXPECT_EQ(lines, (2781 + 7) / 8);
+  EXPECT_NEAR(first, 20.0, 1e-3);   // far from every peak: the background
+  EXPECT_NE(Slurp("rutile.powder").find(" => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"), std::string::npos);
+  // Resolution terms whose Gaussian width has no square root.
+  Job().Cond.U = -1.0f;
+  Job().Cond.W = 0.0f;
+  Job().Cond.V = 0.0f;
+  EXPECT_EQ(Calculate_Powder_Pattern(m), 1);
+  EXPECT_NE(m.find("U tan^2 + V tan + W"), std::string::npos) << m;
+}
+
+TEST_F(Sablon_Files, SupercellOfRandomlyDisplacedAtoms) {
+  Open("rutile.cif");
+  Job().Supercell = true;
+  Job().N1 = Job().N2 = Job().N3 = 2;
+  Job().RandomB = 0.0f;
+  Generate_Supercell_Atoms();
+  const auto& st = Calculation();
+  ASSERT_EQ(st.Atoms.N_Atoms, 8 * 6);
+  EXPECT_EQ(Calculation().Spg.Multiplicity, 1);
+  EXPECT_EQ(st.Atoms.Atoms[0].Label.substr(0, 9), "Ti_000000");
+  EXPECT_EQ(st.Atoms.Atoms[47].Label.substr(0, 8), "O_010101");
+  EXPECT_FLOAT_EQ(st.Atoms.Atoms[6].X[2], 0.5f);   // cell (0,0,1): z = (1 + 0)/2, no displacement
+  const std::vector<gemlat::Atom_Type> ideal = st.Atoms.Atoms;
+  // The same seed draws the same displacements, each within half the box side.
+  Job().RandomB = 0.3f;
+  Generate_Supercell_Atoms();
+  const std::vector<gemlat::Atom_Type> first = Calculation().Atoms.Atoms;
+  Generate_Supercell_Atoms();
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    EXPECT_EQ(Calculation().Atoms.Atoms[k].X, first[k].X);
+    for (int c = 0; c < 3; ++c) {
+      const float len = c == 2 ? 2.9587f : 4.5937f;
+      EXPECT_LE(std::fabs(first[k].X[c] - ideal[k].X[c]) * 2.0f * len, 0.15f + 1e-4f) << k;
+    }
+  }
+}
+
+}  // namespace
