@@ -160,7 +160,8 @@ void Choose_Atom_Dialog(int f) {
   else if (jbt == 1) Show_Magnetic_Atoms_Dialog(f);
   else if (jbt == 10) Show_Nuclear_Magnetic_Atoms_Dialog(f);
   else if (jbt == 5) Show_Cone_Atoms_Dialog(f);
-  else if (jbt == 4 || jbt == 6 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
+  else if (jbt == 4) Show_Rigid_Body_Atoms_Dialog(f);
+  else if (jbt == 6 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
   WDialogSelect(kRefinement);
 }
 
@@ -226,6 +227,7 @@ void Register_Refinement_Dialogs() {
   Register_Hkl_Shifts_Dialogs();
   Register_Size_Strain_Dialogs();
   Register_Cone_Atom_Dialogs();
+  Register_Rigid_Body_Dialogs();
   Register_Magnetic_Atom_Dialogs();
   Register_Nuclear_Magnetic_Dialogs();
 }

@@ -1,6 +1,7 @@
 // The Refinement dialog's sub-dialogs that this build holds.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,13 @@ void Register_Size_Strain_Dialogs();
 // The atoms of a magnetic phase with cone moments (|Jbt| 5).
 void Show_Cone_Atoms_Dialog(int phase);
 void Register_Cone_Atom_Dialogs();
+
+// The atoms of a phase of free atoms and rigid blocks (|Jbt| 4), and the label rule that
+// tells them apart: the number a label carries (0 when none) and a block's name.
+void Show_Rigid_Body_Atoms_Dialog(int phase);
+void Register_Rigid_Body_Dialogs();
+int Rigid_Label_Number(std::string_view label);
+std::string Rigid_Block_Name(std::string_view label);
 
 // The atoms of a purely magnetic phase (|Jbt| 1).
 void Show_Magnetic_Atoms_Dialog(int phase);
