@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "lib/codes/code_text.h"
 #include "lib/codes/equal_lines.h"
 #include "lib/codes/restraints.h"
 #include "lib/codes/site_codes.h"
@@ -22,24 +23,10 @@ namespace {
 
 std::vector<Code_Holder> holders;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string_view Trim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-std::string Left(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using code_text::Left;
+using code_text::Lower;
+using code_text::Trim;
+using code_text::Upper;
 
 int Atom_Count(const Atom_List_Type& atoms) {
   return std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));

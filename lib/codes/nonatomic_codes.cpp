@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "lib/codes/atom_codes.h"
+#include "lib/codes/code_text.h"
 #include "lib/math/general_maths.h"
 #include "lib/text/text_utilities.h"
 
@@ -28,24 +29,10 @@ constexpr std::array<std::string_view, 87> kNonAtomic_Names = {
 constexpr std::array<std::string_view, 8> kKeywords = {"bkg", "cell", "uvw", "asize",
                                                        "astrain", "extinct", "scalefs", "all"};
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string_view Trim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-std::string Left(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using code_text::Left;
+using code_text::Lower;
+using code_text::Trim;
+using code_text::Upper;
 bool Starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool Contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
