@@ -24,13 +24,16 @@ namespace {
 constexpr double True_Population = 0.6;
 
 // Cry 1: the single-crystal least squares with nothing refined (the chi-squared of the model as it is);
-// Cry 3: a search over the population A(00+) of the MULT atom, chi-squared cost.
+// Cry 3: a search over the population A(00+) of the MULT atom, chi-squared cost; Cry 2: a
+// Monte Carlo draw of it.
 std::string Flipping_Control_File(int cry, double population, int numtemps) {
   char buf[4096];
   char tail[256] = "";
   if (cry == 3)
     std::snprintf(tail, sizeof tail, " 1 0.1 1.5 0.1 0 Pop_Ni1\n  20.0 0.85 -0.001 %d 2 1 12345\n 30 3 0 0 0\n 0 0\n",
                   numtemps);
+  else if (cry == 2)
+    std::snprintf(tail, sizeof tail, " 1 0.1 1.5 0.1 0 Pop_Ni1\n %d 3 0 0\n", numtemps);
   std::snprintf(buf, sizeof buf,
                 "COMM Ni-like ferromagnet with multipole magnetisation: a moment searched\n"
                 "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
@@ -56,7 +59,8 @@ std::string Flipping_Control_File(int cry, double population, int numtemps) {
                 " 1.0 0.0 0.0 0.0 0.0 0.0 0\n 0 0 0 0 0 0\n"
                 " 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
                 " 3.524 3.524 3.524 90 90 90\n 0.0 0.0 0.0 0 0 0\n 0.0 0.0 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0\n%s",
-                cry == 3 ? 1 : 0, cry, cry == 3 ? 1 : 0, population, cry == 3 ? "11.00" : "0.00", tail);
+                cry >= 2 && cry <= 3 ? 1 : 0, cry, cry >= 2 && cry <= 3 ? 1 : 0, population,
+                cry >= 2 && cry <= 3 ? "11.00" : "0.00", tail);
   return buf;
 }
 
@@ -158,6 +162,15 @@ TEST_F(Flipping_Search, CostIsTheLeastSquaresChiSquaredAndTheSearchFindsTheMomen
   EXPECT_NEAR(Population(), True_Population, 0.01);
   // Its best cost is no worse than the true moment's (the errors of the file move the best fit).
   EXPECT_LE(Solution_RF2()[0], cost);
+}
+
+// The Monte Carlo draw scores the same ratios: its best of 400 draws lies near the moment, in
+// order with the other kept ones.
+TEST_F(Flipping_Search, MonteCarloDrawScoresTheRatios) {
+  ASSERT_EQ(Run_Flipping(2, 0.25, 400), -1) << Last_Box() << Screen();
+  EXPECT_LE(Solution_RF2()[0], Solution_RF2()[1]);
+  EXPECT_LE(Solution_RF2()[1], Solution_RF2()[2]);
+  EXPECT_NEAR(Population(), True_Population, 0.03);
 }
 
 }  // namespace
