@@ -16,6 +16,7 @@
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/run/model_strf.h"
 #include "refine/sfac/structure_factor_store.h"
+#include "refine/spin/multipole_flipping.h"
 
 namespace rivano {
 
@@ -41,8 +42,6 @@ std::string Anneal_Cost_Refusal(int pattern, int phase) {
   const int ipr = pcr::Pat(pattern).Ipr;
   if (ipr == -1 || ipr == -2)
     return " Searches against the profile groups of the .spr file are not available in this build";
-  if (Integrated_Intensities()(phase, pattern).Itypdata == 2)
-    return " Searches against flipping ratios are not available in this build";
   const int a = std::abs(ph.Jbt);
   if (!(ph.Jbt == 0 || ph.Jbt == 4 || a == 6 || a == 1 || a == 5 || a == 10))
     return " The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only: phase refused";
@@ -189,6 +188,14 @@ double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i
     for (int n = 1; n <= nat; ++n) ff_store[Z(n)] = VAR(Form_Factor_Entry(last, i, nat, n), 2);
     ff = ff_store;
   }
+  // Flipping ratios: the value is the ratio itself, from the phase's nuclear and magnetic
+  // structure factors (the scale factors are inside the magnetic one).
+  if (Integrated_Intensities()(phase, pattern).Itypdata == 2) {
+    const Multipole_Flipping_Reflection fr = Multipole_Flipping_Reflection_Of(
+        pattern, i, phase, {static_cast<float>(H[0]), static_cast<float>(H[1]), static_cast<float>(H[2])},
+        static_cast<float>(ss));
+    return Calc_Multipole_Form_Factor(fr, {}).R;
+  }
   switch (ph.Jbt) {
     case 0: return Calc_Strf_Nuclear_Anneal(s.View, pattern, last, i, atom_offset, H, ss);
     case 6: return Calc_Strf_Modes_Anneal(s.View, pattern, last, i, phase, atom_offset, H, ss);
@@ -250,7 +257,14 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
     Prepare_Anneal_Phase(pattern, phase, atom_offset);
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
   const Int_Phase_Data& idata = Integrated_Intensities()(phase, pattern);
-  const bool extinction = !(idata.Itypdata == 2 || idata.iPow != 0);
+  const bool flipping = idata.Itypdata == 2;
+  const bool extinction = !(flipping || idata.iPow != 0);
+  // The calculated value of a reflection: a flipping ratio as it stands, an intensity with
+  // its scale factor and extinction.
+  auto calculated = [&](int i, int icod) {
+    return flipping ? static_cast<double>(a.FF(i, pattern))
+                    : static_cast<double>(Anneal_Scale_Of(pattern, phase, icod)) * a.CORR(i, pattern) * a.FF(i, pattern);
+  };
 
   // 1. The intensity of every reflection of the range; the mode positions and the moments
   // are rebuilt once.
@@ -280,8 +294,9 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
     else a.FF(i, pattern) = static_cast<float>(e);
   }
 
-  // 2. The analytic scale: the scale slots follow the observed sum.
-  if (Restraints_Tail().Tail.Nscalef != 0) {
+  // 2. The analytic scale: the scale slots follow the observed sum (not for flipping ratios,
+  // whose scale factors are inside the magnetic structure factor).
+  if (Restraints_Tail().Tail.Nscalef != 0 && !flipping) {
     double sc = 0;
     for (int i = last; i >= first; --i)
       if (a.ICOD(i, pattern) != 0)
@@ -305,7 +320,7 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
   for (int i = last; i >= first; --i) {
     const int icod = a.ICOD(i, pattern);
     if (icod == 0) continue;
-    t += static_cast<double>(Anneal_Scale_Of(pattern, phase, icod)) * a.CORR(i, pattern) * a.FF(i, pattern);
+    t += calculated(i, icod);
     const double Io = a.FOBS(i, pattern);
     if (Io < 0) continue;
     const double Ic = t;

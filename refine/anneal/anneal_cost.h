@@ -51,7 +51,8 @@ std::string Anneal_Cost_Refusal(int pattern, int phase);
 void Prepare_Anneal_Phase(int pattern, int phase, int atom_offset);
 
 // The intensity term of reflection i of the prepared phase from the current model, by its
-// job code (the magnetic part, when the reflection has one, in magnetic). The magnetic
+// job code (the magnetic part, when the reflection has one, in magnetic); for flipping-ratio
+// data the ratio I+/I- itself, whose scale factors are inside the magnetic structure factor. The magnetic
 // moments are rebuilt from the model when the view's flag is clear; the cost clears it at
 // the start of every evaluation.
 double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i, double& magnetic, bool& has_magnetic);

@@ -4,6 +4,7 @@
 // refinement's own structure factors; the Nsolu best are kept in ascending order and the
 // phase is left in the best one.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,7 @@
 #include "refine/run/search_methods.h"
 #include "refine/sfac/reflection_strf.h"
 #include "refine/sfac/structure_factor_store.h"
+#include "refine/spin/multipole_flipping.h"
 
 namespace rivano {
 
@@ -69,9 +71,25 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
   G[0][1] = pp.V(phase, 11, pattern);
   const int jtyp = ph.Pp[Z(pattern)].Jtyp;
   const float lambda = Integrated_Intensities()(phase, pattern).Lambda;
+  // Flipping ratios: the calculated value is the ratio itself (its scale factors are inside
+  // the magnetic structure factor), without extinction or analytic scale.
+  const bool flipping = Integrated_Intensities()(phase, pattern).Itypdata == 2;
+  auto calculated = [&](int i) {
+    return flipping ? static_cast<double>(a.FF(i, pattern))
+                    : static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.CORR(i, pattern) *
+                          a.FF(i, pattern);
+  };
   double Scalc = 0;
   for (int i = last; i >= first; --i) {
     if (a.ICOD(i, pattern) == 0) continue;
+    if (flipping) {
+      const std::array<double, 3> H = Search_Scattering_Vector(pattern, i, phase);
+      const float s = a.REFS(i, 4, pattern);
+      const Multipole_Flipping_Reflection fr = Multipole_Flipping_Reflection_Of(
+          pattern, i, phase, {static_cast<float>(H[0]), static_cast<float>(H[1]), static_cast<float>(H[2])}, s * s);
+      a.FF(i, pattern) = static_cast<float>(Calc_Multipole_Form_Factor(fr, {}).R);
+      continue;
+    }
     Strf_Reflection r;
     r.Ipat = pattern;
     r.Iref = i;
@@ -81,15 +99,15 @@ Score Score_Range(int pattern, int phase, int first, int last, float Sobs) {
     const Reflection_Strf_Result res = Calc_Reflection_Strf(model, r, Strf_Road::Refinement, {}, true);
     Store_Intensity(pattern, i, res.fc2 - res.Magnetic_Part, res.Magnetic_Part);
     Search_Extinction(pattern, i, phase, r.Hkl, r.Ss, jtyp == -1 ? a.REFS(i, 5, pattern) : lambda);
-    Scalc += static_cast<double>(Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern))) * a.FF(i, pattern) * a.CORR(i, pattern);
+    Scalc += calculated(i);
   }
   Score s;
-  if (Restraints_Tail().Tail.Nscalef != 0 && Scalc > 0) s.Ratio = static_cast<float>(Sobs / Scalc);
+  if (Restraints_Tail().Tail.Nscalef != 0 && Scalc > 0 && !flipping) s.Ratio = static_cast<float>(Sobs / Scalc);
   const float rmub = ph.Pp[Z(pattern)].RMu[1];
   double c = 0, D = 0;
   for (int i = last; i >= first; --i) {
     if (a.ICOD(i, pattern) == 0) continue;
-    c += static_cast<double>(s.Ratio) * Anneal_Scale_Of(pattern, phase, a.ICOD(i, pattern)) * a.CORR(i, pattern) * a.FF(i, pattern);
+    c += static_cast<double>(s.Ratio) * calculated(i);
     if (a.FOBS(i, pattern) >= rmub * a.SIGM(i, pattern)) {
       D += std::fabs(a.FOBS(i, pattern) - c);
       c = 0;

@@ -20,12 +20,10 @@ namespace rivano {
 void Write_Calc_Int_File(int p, int n) {
   if (p < 1 || p > NPHT || n < 1 || n > NPATT) return;
   const Pcr_Model& m = Pcr_Model_State();
-  const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
   const Int_State& all = Integrated_Intensities();
-  Int_Phase_Data& id = Integrated_Intensities()(p, n);
   auto& ra = Dims().Arrays.Reflection_Arrays;
   units::Close(Calc_Int_Unit);
-  // CODE.int may be the run's own observations: the rows go to a temporary beside it, which
+  // CODE.int may be the run's own observations: the blocks go to a temporary beside it, which
   // replaces it only when every record was written, so that a failure keeps the old file.
   const std::string target = Run_File_Code() + ".int";
   const std::string temporary = target + ".tmp";
@@ -37,54 +35,56 @@ void Write_Calc_Int_File(int p, int n) {
   auto put = [&failed](std::string_view fmt, const auto&... a) {
     if (units::Write(Calc_Int_Unit, fmt, a...) != 0) failed = true;
   };
-  auto finish = [&] {
-    if (units::Flush(Calc_Int_Unit) != 0) failed = true;
-    if (units::Close(Calc_Int_Unit) != 0) failed = true;
-    std::error_code ec;
-    if (!failed) std::filesystem::rename(temporary, target, ec);
-    if (failed || ec) std::filesystem::remove(temporary, ec);
-  };
-  const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
-  const bool ub = id.UB_Mat != 0;
-  put("(A)", std::string(ftext::Trim(m.Head.Title)));
-  put("(A)", nvk > 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
-  if (ub) {
-    put("(A)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    put("(F8.4,2I8,2F10.5,I5)", id.Lambda, id.Itypdata, id.iPow, all.Polarp, all.Polarm, 1);
-    for (int r = 0; r < 3; ++r) put("(3F9.4)", id.UB[static_cast<std::size_t>(r)]);
-  } else {
-    put("(A)", "!  Lambda  Itypdata  iPow ");
-    put("(F8.4,2I8)", id.Lambda, id.Itypdata, id.iPow);
-  }
-  if (nvk > 0) {
-    put("(I5)", nvk);
-    for (int j = 1; j <= nvk; ++j)
-      put("(I5,3F10.5)", j, ph.Propagation_Vectors[static_cast<std::size_t>(j - 1)]);
-    put("(A)", "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
-  } else {
-    put("(A)", "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
-  }
-  if (!ra.FOBS.Allocated() || n > ra.FOBS.Extent(1)) {
-    finish();
-    return;
-  }
-  const Sc_Block b = Sc_Phase_Block(n, p);
-  const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, p);
-  for (int i = b.Last; i >= b.First; --i) {
-    const Sc_Reflection r = Sc_Reflection_Of(n, i, p, t);
-    const float q = ra.GAM(i, n);
-    if (nvk > 0) {
-      const int ivk = ra.IHKL(i, n);
-      std::array<float, 3> real{static_cast<float>(r.hkl[0]), static_cast<float>(r.hkl[1]), static_cast<float>(r.hkl[2])};
-      if (ivk >= 1 && ivk <= nvk)
-        for (int x = 0; x < 3; ++x)
-          real[static_cast<std::size_t>(x)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(x)];
-      put("(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", r.hkl, ivk, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), q, real);
-    } else if (q > 0.0f && q < 1.0f) {
-      put("(3I4,2F13.4,I3,2F8.4)", r.hkl, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), q);
+  // One block of observations: the header of the phase's data and its rows.
+  auto block = [&](int q) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(q - 1)];
+    const Int_Phase_Data& id = Integrated_Intensities()(q, n);
+    const int nvk = std::clamp(ph.Nvk, 0, static_cast<int>(ph.Propagation_Vectors.size()));
+    const bool ub = id.UB_Mat != 0;
+    put("(A)", std::string(ftext::Trim(m.Head.Title)));
+    put("(A)", nvk > 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+    if (ub) {
+      put("(A)", "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+      put("(F8.4,2I8,2F10.5,I5)", id.Lambda, id.Itypdata, id.iPow, all.Polarp, all.Polarm, 1);
+      for (int r = 0; r < 3; ++r) put("(3F9.4)", id.UB[static_cast<std::size_t>(r)]);
+    } else {
+      put("(A)", "!  Lambda  Itypdata  iPow ");
+      put("(F8.4,2I8)", id.Lambda, id.Itypdata, id.iPow);
     }
-  }
-  finish();
+    if (nvk > 0) {
+      put("(I5)", nvk);
+      for (int j = 1; j <= nvk; ++j)
+        put("(I5,3F10.5)", j, ph.Propagation_Vectors[static_cast<std::size_t>(j - 1)]);
+      put("(A)", "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    } else {
+      put("(A)", "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    }
+    if (!ra.FOBS.Allocated() || n > ra.FOBS.Extent(1)) return;
+    const Sc_Block b = Sc_Phase_Block(n, q);
+    const Sc_Phase_Terms t = Sc_Phase_Terms_Of(n, q);
+    for (int i = b.Last; i >= b.First; --i) {
+      const Sc_Reflection r = Sc_Reflection_Of(n, i, q, t);
+      const float g = ra.GAM(i, n);
+      if (nvk > 0) {
+        const int ivk = ra.IHKL(i, n);
+        std::array<float, 3> real{static_cast<float>(r.hkl[0]), static_cast<float>(r.hkl[1]), static_cast<float>(r.hkl[2])};
+        if (ivk >= 1 && ivk <= nvk)
+          for (int x = 0; x < 3; ++x)
+            real[static_cast<std::size_t>(x)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(x)];
+        put("(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", r.hkl, ivk, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), g, real);
+      } else if (g > 0.0f && g < 1.0f) {
+        put("(3I4,2F13.4,I3,2F8.4)", r.hkl, ra.FOBS(i, n), 0.1f, 1, ra.CORR(i, n), g);
+      }
+    }
+  };
+  // The phases are evaluated in turn: the file holds the block of every phase up to this one,
+  // so that after the last phase it has them all.
+  for (int q = 1; q <= p; ++q) block(q);
+  if (units::Flush(Calc_Int_Unit) != 0) failed = true;
+  if (units::Close(Calc_Int_Unit) != 0) failed = true;
+  std::error_code ec;
+  if (!failed) std::filesystem::rename(temporary, target, ec);
+  if (failed || ec) std::filesystem::remove(temporary, ec);
 }
 
 }  // namespace rivano

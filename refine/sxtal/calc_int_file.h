@@ -6,7 +6,8 @@
 // writes "(4i4,2f13.4,i3,4f8.4)" rows (h, k, l, vector, Gcalc, 0.1, code 1, extinction y,
 // q) with the real indices after the announced fields, where a reader keeps them as the
 // row's additional information; a phase without writes "(3i4,2f13.4,i3,4f8.4)" rows of the
-// reflections with 0 < q < 1. Each phase writes its own block of observations.
+// reflections with 0 < q < 1. Each phase has its own block (header and rows) of its own
+// reflections, one after the other in the one file.
 #pragma once
 
 namespace rivano {
@@ -14,8 +15,9 @@ namespace rivano {
 // The unit of the file while it is written (closed first: it may hold the observations).
 inline constexpr int Calc_Int_Unit = 15;
 
-// Rewrites CODE.int with phase p of pattern n, whole: the file is replaced only when it was
-// written completely (an old file stays otherwise), and the unit is closed at the end.
+// Rewrites CODE.int with the blocks of phases 1..p of pattern n, whole: the file is replaced
+// only when it was written completely (an old file stays otherwise), and the unit is closed
+// at the end. Called after each phase's evaluation, the last call leaves every phase.
 void Write_Calc_Int_File(int p, int n);
 
 }  // namespace rivano

@@ -706,7 +706,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
   kept.Max_Delta_Sigma = max_report;
   chi2_intens = f.Chi2;
   if (mode == 0 || mode == 1) Write_Factor_Block(n, p, mode, id, f, r_mag, listing && std::abs(pat.Fou) == 6);
-  // A simulation leaves its calculated intensities as a file of observations, every call.
+  // A simulation leaves its calculated intensities as a file of observations, every call:
+  // the blocks of this phase and the ones before it, so that the last phase leaves them all.
   if (simulation) Write_Calc_Int_File(p, n);
 }
 

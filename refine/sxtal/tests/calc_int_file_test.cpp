@@ -1,6 +1,6 @@
 // The calculated integrated-intensity file of a simulation: its header by the phase's data,
 // rows that follow the format line 2 announces (read back with it, every value returns), the
-// q filter of phases without propagation vectors, and one block per phase.
+// q filter of phases without propagation vectors, and one block per phase in the one file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,8 +104,8 @@ TEST_F(Calc_Int_File_Test, SatelliteRowsFollowTheAnnouncedFormat) {
   EXPECT_EQ(lines[7].substr(lines[7].size() - 27), "   0.5000   0.0000   0.0000");
 }
 
-// Each phase of a simulation writes its own block of observations: the second phase the
-// slots below the first phase's, not the first phase's again.
+// Each phase of a simulation has its own block of observations: the second phase the slots
+// below the first phase's, not the first phase's again.
 TEST_F(Calc_Int_File_Test, EachPhaseWritesItsOwnBlock) {
   Load("sx_perovskite");
   Pcr_Model_State().Head.Nph = 2;
@@ -115,17 +115,52 @@ TEST_F(Calc_Int_File_Test, EachPhaseWritesItsOwnBlock) {
     A().GAM(Max() - k, 1) = 0.5f;
     A().FOBS(Max() - k, 1) = static_cast<float>(k + 1);
   }
-  std::vector<std::string> rows[2];
-  for (int p = 1; p <= 2; ++p) {
-    Write_Calc_Int_File(p, 1);
-    units::Close(Calc_Int_Unit);
-    const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
-    rows[p - 1].assign(lines.begin() + 5, lines.end());
+  Write_Calc_Int_File(2, 1);
+  units::Close(Calc_Int_Unit);
+  const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
+  ASSERT_EQ(lines.size(), 16u);   // two blocks: five header lines each, four and two rows
+  EXPECT_EQ(lines[5].substr(0, 25), "   1   1   1       1.0000");   // slot Max
+  EXPECT_EQ(lines[8].substr(0, 25), "   1   2   1       4.0000");   // slot Max - 3
+  EXPECT_EQ(lines[9], lines[0]);
+  EXPECT_EQ(lines[14].substr(0, 25), "   0   0   2       5.0000");   // slot Max - 4
+  EXPECT_EQ(lines[15].substr(0, 25), "   1   3   1       6.0000");
+  Pcr_Model_State().Head.Nph = 1;
+}
+
+// A simulation of two phases evaluates them in turn, and each evaluation rewrites the file:
+// after the second the first phase's block is still there, unchanged, followed by the
+// second's with its own header.
+TEST_F(Calc_Int_File_Test, TwoPhaseSimulationKeepsBothBlocks) {
+  Load("sx_perovskite");
+  Pcr_Model_State().Head.Nph = 2;
+  Integrated_Intensities()(1, 1).Phase_Reflection_Count = 4;
+  Integrated_Intensities()(2, 1).Phase_Reflection_Count = 2;
+  Integrated_Intensities()(2, 1).Lambda = 1.25f;
+  for (int k = 0; k < 6; ++k) {
+    A().GAM(Max() - k, 1) = 0.5f;
+    A().FOBS(Max() - k, 1) = static_cast<float>(k + 1);
+    A().CORR(Max() - k, 1) = 1.0f;
   }
-  ASSERT_EQ(rows[0].size(), 4u);
-  ASSERT_EQ(rows[1].size(), 2u);
-  EXPECT_EQ(rows[1][0].substr(0, 25), "   0   0   2       5.0000");   // slot Max - 4
-  EXPECT_EQ(rows[1][1].substr(0, 25), "   1   3   1       6.0000");
+  Write_Calc_Int_File(1, 1);
+  units::Close(Calc_Int_Unit);
+  const std::vector<std::string> first = File_Lines("sx_perovskite.int");
+  ASSERT_EQ(first.size(), 9u);
+  Write_Calc_Int_File(2, 1);
+  units::Close(Calc_Int_Unit);
+  EXPECT_FALSE(std::filesystem::exists("sx_perovskite.int.tmp"));
+  const std::vector<std::string> lines = File_Lines("sx_perovskite.int");
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), first);
+  const std::vector<std::string> second = {
+      "COMM CaTiO3-type perovskite, single-crystal neutron intensities",
+      "(3i4,2f13.4,i3,4f8.4)",
+      "!  Lambda  Itypdata  iPow ",
+      "  1.2500       0       0",
+      "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)",
+      "   0   0   2       5.0000       0.1000  1  1.0000  0.5000",
+      "   1   3   1       6.0000       0.1000  1  1.0000  0.5000",
+  };
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.end()), second);
   Pcr_Model_State().Head.Nph = 1;
 }
 
