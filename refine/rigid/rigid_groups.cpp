@@ -184,6 +184,10 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       out.Both("==========> Phase " + I_Field(phase, 2), " ==========> Phase " + I_Field(phase, 2));
     }
   }
+  // The mass lines of option-3 groups asking for their centre of mass stand before the
+  // group and atom lines; the masses are known when every atom has been placed.
+  const std::size_t mass_at_listing = out.Listing.size();
+  const int first_group = s.Group_Count + 1;
   const auto f63 = [](float v) { return fortio::Format("(F6.3)", v); };
   const auto label_of = [&](int row) {
     std::string l = row >= 1 && row <= NATS.Value() ? model.Atoms[ix(row)].Label : std::string();
@@ -456,6 +460,26 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       for (int n = 0; n < 3; ++n)
         centre[static_cast<std::size_t>(n)] = (centre[static_cast<std::size_t>(n)] * mass + off[static_cast<std::size_t>(n)] * m) / (mass + m);
       g.Group_Mass[gm] = mass + m;
+    }
+  }
+  if (listing) {
+    std::vector<std::string> mass_lines;
+    for (int c = first_group; c <= s.Group_Count; ++c) {
+      if (std::abs(g.Group_Option[c]) != 3 || g.IPG[c] != 1) continue;
+      Vec3f centre = Mat_Vec(orth_cr, g.Group_Mass_Centre[c]);
+      for (int q = 0; q < 3; ++q) centre[q] += g.Group_Origin[c][q];
+      mass_lines.push_back(std::string());
+      mass_lines.push_back(" => Mass of RBG no.: " + I_Field(c, 2) + " is " + fortio::Format("(F8.1)", g.Group_Mass[c]) +
+                           " atomic units");
+      mass_lines.push_back(" => Fractional coordinates of the Center of Mass:" +
+                           fortio::Format("(3F9.4)", centre[0], centre[1], centre[2]));
+      mass_lines.push_back(std::string());
+    }
+    if (!mass_lines.empty()) {
+      out.Listing.insert(out.Listing.begin() + static_cast<std::ptrdiff_t>(mass_at_listing), mass_lines.begin(),
+                         mass_lines.end());
+      for (std::size_t& at : tls_at_listing)
+        if (at >= mass_at_listing) at += mass_lines.size();
     }
   }
   for (std::size_t b = tls_groups.size(); b-- > 0;) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/stop.h"
+#include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/rigid/rigid_atom_labels.h"
@@ -630,6 +631,33 @@ TEST_F(Rigid_Setup, Orientation_File_Once_Per_Run_With_Two_Digit_Phases) {
 // f = d.x of an atom's regenerated fractional position x, sum_i (N^T.d)_i D(i, k) against
 // central differences of f over a new set-up, for the orientation angles of the group and
 // the internal coordinates of each kind, in both cells.
+// Option-3 groups asking for their centre of mass list their mass and the centre before the
+// group and atom lines, also when nothing of the phase is listed otherwise; an option-1 group
+// with the same request lists nothing.
+TEST_F(Rigid_Setup, Mass_Lines_Of_Option_Three_Groups_Come_First) {
+  Atom(1, "RB1", "O-2", {0.30f, 0.40f, 0.50f, 0, 0, 3.01f, 0, 0, 0.45f, 0.35f, 0.52f, 0.28f, 0.22f, 0.41f});
+  Atom(2, "RB2", "Fe+3", {0.10f, 0.65f, 0.33f});
+  Atom(3, "TA1", "C", {0, 0, 0, 0, 0, 1.01f, 0, 0, 0.0f, 0, 0, 0.1f, 0.1f, 0.1f});
+  Atom(4, "OW", "O", {0.11f, 0.23f, 0.37f, 0.5f, 0, -1.0f});
+  ASSERT_EQ(units::Open(7, "mass_lines.out"), 0);
+  try {
+    Setup_Rigid_Body_Groups(1, 1, 4, 0, true);
+  } catch (const Stopped&) {
+    FAIL() << Last_Box();
+  }
+  units::Close(7);
+  const Rigid_Group_Table_Type& g = Rigid_Bodies().Groups;
+  ASSERT_EQ(g.IPG[1], 1);   // a three-point group (option 3, kept as option 1 afterwards)
+  const std::string out = Read_File("mass_lines.out");
+  const std::string mass = " => Mass of RBG no.:  1 is     71.8 atomic units\n";
+  const std::size_t at = out.find(mass);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(" => Mass of RBG no.:  2"), std::string::npos) << out;
+  const std::size_t centre = out.find(" => Fractional coordinates of the Center of Mass:", at);
+  EXPECT_EQ(centre, at + mass.size()) << out;
+  EXPECT_LT(at, out.find(" OW ")) << out;   // before the free atom's line
+}
+
 TEST_F(Rigid_Setup, Group_Position_Derivatives_Against_Central_Differences) {
   const gemlat::Vec3d dfrac{0.7, -1.3, 2.1};
   struct Slot {
