@@ -17,6 +17,7 @@
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
+#include "plot/io/data_files.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -226,45 +227,10 @@ void Open_Prf_File(const std::string& name_in) {
 }
 
 void Open_Data_Files(const std::string& name) {
-  const std::string n = Trim(name);
-  Profile_List& l = Profiles();
-  if (l.nperfiles >= Max_Profiles) {
-    Error_Message("The maximum number of profiles has been attained!");
-    return;
-  }
-  const std::size_t dot = n.find_last_of('.');
-  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1, 6);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const int k = ++l.nperfiles;
-  Diffraction_Pattern_Type& p = Profile(k);
-  p = Diffraction_Pattern_Type{};
-  Record(k) = Prf_Record{};
-  gemlat::Read_Diffraction_Pattern(n, p, ext == "dat" ? std::optional<std::string_view>() : std::string_view("XYSIGMA"));
-  std::string m;
-  int ierr = -1;
-  if (gemlat::Err_Patterns || p.npts < 1 || p.x.size() < static_cast<std::size_t>(p.npts)) {
-    m = gemlat::Err_Patterns ? Trim(gemlat::Err_Patterns_Mess) : "No points in " + n;
-  } else {
-    const std::size_t sep = n.find_last_of('/');
-    Record(k).prf_file = sep == std::string::npos ? n : n.substr(sep + 1);
-    Record(k).prf_dir = sep == std::string::npos ? std::string() : n.substr(0, sep);
-    Record(k).file_kind = "DATA";
-    Trim_Newest_Profile(p);
-    p.xmin = *std::min_element(p.x.begin(), p.x.begin() + p.npts);
-    p.xmax = *std::max_element(p.x.begin(), p.x.begin() + p.npts);
-    p.ymin = *std::min_element(p.y.begin(), p.y.begin() + p.npts);
-    p.ymax = *std::max_element(p.y.begin(), p.y.begin() + p.npts);
-    Check_Xspace_New_Profile(p, Record(k), ierr, m);
-  }
-  if (ierr != 0) {
-    Error_Message(m);
-    Clear_Data_Profile(p);
-    Clear_Prf_Record(Record(k));
-    l.nperfiles = k - 1;
-    return;
-  }
-  Add_Recent_File(State().RecentFiles, n);
-  Update_Recent_Files_Menu();
+  Data_Load_Hooks hooks;
+  hooks.error = [](const std::string& m) { Error_Message(m); };
+  hooks.recent_changed = [] { Update_Recent_Files_Menu(); };
+  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, hooks);
 }
 
 bool Open_File_By_Extension(const std::string& name) {
@@ -277,7 +243,7 @@ bool Open_File_By_Extension(const std::string& name) {
     Open_Prf_File(n);
     return true;
   }
-  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye") {
+  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye" || ext == "bac" || ext == "gss") {
     Open_Data_Files(n);
     return true;
   }
@@ -412,25 +378,7 @@ void Command(int cmd) {
       break;
     }
     case 40014: {
-      // the data files to load, one name per answer
-      std::string name;
-      kit::WSelectFile("Data files (*.dat,*.xy,*.xys)|*.dat;*.xy;*.xys;*.xye|", kit::Sel_Must_Exist | kit::Sel_Multiple, name,
-                       "Select data files to open");
-      if (kit::Exit_Button() == kit::Exit_Ok) {
-        const std::size_t nul = name.find('\0');
-        if (nul == std::string::npos) {
-          Open_Data_Files(name);
-        } else {
-          const std::string folder = name.substr(0, nul);
-          std::size_t a = nul + 1;
-          while (a < name.size()) {
-            std::size_t e = name.find('\0', a);
-            if (e == std::string::npos) e = name.size();
-            if (e > a) Open_Data_Files(folder + "/" + name.substr(a, e - a));
-            a = e + 1;
-          }
-        }
-      }
+      Open_Data_Files(std::string());
       Plot_ReMake();
       break;
     }
@@ -650,6 +598,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
   kit::Kit_Init();
   Register_Resources();
   Register_Export_Dialog();
+  Register_Data_Format_Dialog();
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();
