@@ -18,6 +18,7 @@
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/data_files.h"
+#include "plot/ops/detection.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -384,6 +385,22 @@ void Command(int cmd) {
     }
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
+    case 40092:
+    case 40180:
+    case 40159: {
+      // Peak, satellite and background detection over the plotted x range.
+      bool failed = true;
+      std::string m;
+      const float lo = Win().ViewXmin, hi = Win().ViewXmax;
+      if (cmd == 40092) Auto_Detect_Peaks(lo, hi, Xspace_Now().Xspace, failed, m);
+      else if (cmd == 40180) Auto_Detect_Satellites(lo, hi, Xspace_Now().Xspace, failed, m);
+      else Auto_Detect_Background(lo, hi, failed, m);
+      if (failed && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      if (!failed) Plot_Refresh();
+      break;
+    }
+    case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
+    case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
       Clear_All_Profiles();
       Set_PlotMode_None();
@@ -599,6 +616,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Resources();
   Register_Export_Dialog();
   Register_Data_Format_Dialog();
+  Register_Detection_Dialogs();
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();
