@@ -399,6 +399,13 @@ void Command(int cmd) {
       if (!failed) Plot_Refresh();
       break;
     }
+    case 40194:
+      // Profile fitting > Auto detection: the fit table from the detected peaks.
+      Auto_Detect_Fit_Peaks(
+          Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Message(Trim(m)); },
+          [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
+      Plot_Refresh();
+      break;
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
     case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:

@@ -172,3 +172,89 @@ void Auto_Detect_Background(float xlow, float xhigh, bool& failed, std::string& 
 }
 
 }  // namespace grafel
+
+#include <cctype>
+
+#include "lib/math/general_maths.h"
+#include "lib/patterns/pattern_tools.h"
+
+namespace grafel {
+
+Fit_Tables& Fit_Table() {
+  static Fit_Tables t;
+  return t;
+}
+
+void Auto_Detect_Fit_Peaks(float xlow, float xhigh, const std::string& xspace,
+                           const std::function<void(const std::string&)>& error,
+                           const std::function<void(const std::string&)>& info) {
+  if (Profiles().nperfiles < 1) return;
+  const Diffraction_Pattern_Type& p = Profile(1);
+  const int npts = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+  if (npts < 1) return;
+  Calculation_Lists& l = Calc_Lists();
+  Fit_Tables& t = Fit_Table();
+  // 1. Range ends: the outer background points, else the plotted range on the pattern.
+  if (l.nbkg_points != 0) {
+    t.fit_range_low = {l.bkg_points[1][0], l.bkg_points[1][1], -1.0f};
+    t.fit_range_high = {l.bkg_points[static_cast<std::size_t>(l.nbkg_points)][0],
+                        l.bkg_points[static_cast<std::size_t>(l.nbkg_points)][1], -1.0f};
+  } else {
+    auto y_at = [&](float x) {
+      const int i = std::clamp(gemlat::Locate_Real_N(p.x, npts, x), 1, npts);
+      return p.y[static_cast<std::size_t>(i - 1)];
+    };
+    t.fit_range_low = {xlow, y_at(xlow), -1.0f};
+    t.fit_range_high = {xhigh, y_at(xhigh), -1.0f};
+    l.bkg_points[1] = {t.fit_range_low[0], t.fit_range_low[1]};
+    l.bkg_points[2] = {t.fit_range_high[0], t.fit_range_high[1]};
+    l.nbkg_points = 2;
+  }
+  // 2. Peaks, detected first when there are none.
+  if (l.npeaks < 1) {
+    bool failed = true;
+    std::string m;
+    Auto_Detect_Peaks(xlow, xhigh, xspace, failed, m);
+    if (failed) {
+      if (m != "Cancelled") error(m.substr(0, 80));
+      return;
+    }
+  }
+  if (l.npeaks > Max_Peaks) {
+    info("The maximum number of peaks to fit was reached!");
+    l.npeaks = Max_Peaks;
+  }
+  if (l.npeaks >= 1) {
+    const float w = p.step > 0 ? 10.0f * p.step : npts >= 2 ? 10.0f * (p.x[1] - p.x[0]) : 0.0f;
+    std::string var = p.scattering_variable;
+    for (char& c : var) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t e = var.find_last_not_of(' ');
+    var = e == std::string::npos ? std::string() : var.substr(0, e + 1);
+    for (int i = 1; i <= l.npeaks; ++i) {
+      auto& row = t.fit_peaks[static_cast<std::size_t>(i)];
+      const auto& pk = l.peak_list[static_cast<std::size_t>(i)];
+      row[0] = pk[0];
+      row[1] = pk[1];
+      row[2] = -1.0f;
+      if (var == "2theta" || var == "tof") {
+        row[5] = gemlat::Calc_FWHM_Peak(p, pk[0], pk[1], pk[2], w);
+        row[7] = -1.0f;
+        row[3] = var == "2theta" ? pk[0] - row[5] / 2 : 0.0f;
+        row[4] = var == "2theta" ? (pk[1] - pk[2]) / 2 + pk[2] : 0.0f;
+      }
+    }
+    t.nfit_peaks = l.npeaks;
+  }
+  // 7. Widths that could not be measured take the mean of the measured ones.
+  float sum = 0;
+  int c = 0;
+  for (int i = 1; i <= t.nfit_peaks; ++i)
+    if (t.fit_peaks[static_cast<std::size_t>(i)][5] > 0) {
+      sum += t.fit_peaks[static_cast<std::size_t>(i)][5];
+      ++c;
+    }
+  for (int i = 1; i <= t.nfit_peaks; ++i)
+    if (!(t.fit_peaks[static_cast<std::size_t>(i)][5] > 0)) t.fit_peaks[static_cast<std::size_t>(i)][5] = sum / static_cast<float>(std::max(c, 1));
+}
+
+}  // namespace grafel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,26 @@ void Register_Detection_Dialogs();
 void Auto_Detect_Peaks(float xlow, float xhigh, const std::string& xspace, bool& failed, std::string& message);
 void Auto_Detect_Satellites(float xlow, float xhigh, const std::string& xspace, bool& failed, std::string& message);
 void Auto_Detect_Background(float xlow, float xhigh, bool& failed, std::string& message);
+
+}  // namespace grafel
+
+namespace grafel {
+
+// The tables the peak fitting starts from: rows 1..Max_Peaks of 18 fields (position,
+// intensity, position flag, left half-height x, half-height intensity, FWHM, -, FWHM flag,
+// ...); a true flag is -1. The range ends are x, intensity and flag.
+struct Fit_Tables {
+  std::array<std::array<float, 18>, Max_Peaks + 1> fit_peaks{};
+  int nfit_peaks = 0;
+  std::array<float, 3> fit_range_low{}, fit_range_high{};
+};
+Fit_Tables& Fit_Table();
+
+// Builds the fit table from the detected peaks and background points of the first profile
+// (running the peak detection first when there are no peaks); messages go to error or
+// info. xlow..xhigh is the plotted range.
+void Auto_Detect_Fit_Peaks(float xlow, float xhigh, const std::string& xspace,
+                           const std::function<void(const std::string&)>& error,
+                           const std::function<void(const std::string&)>& info);
 
 }  // namespace grafel

@@ -98,6 +98,57 @@ TEST_F(Detection, Cancel_Changes_Nothing_And_A_Failed_Search_Keeps_The_Lists_And
   EXPECT_FLOAT_EQ(Calc_Lists().peak_list[1][0], 20.0f);
 }
 
+TEST_F(Detection, The_Fit_Table_Starts_From_The_Detected_Peaks_And_The_Background_Ends) {
+  Profile(1).scattering_variable = "2theta";
+  Profile(1).scattering_variable.resize(20, ' ');
+  Calculation_Lists& l = Calc_Lists();
+  std::vector<std::string> errors, infos;
+  auto err = [&](const std::string& m) { errors.push_back(m); };
+  auto inf = [&](const std::string& m) { infos.push_back(m); };
+  // No background points: the plotted range on the pattern becomes the two points.
+  l.npeaks = 2;
+  l.peak_list[1] = {22.3f, 1085.0f, 240.0f};
+  l.peak_list[2] = {31.7f, 5142.0f, 225.0f};
+  Auto_Detect_Fit_Peaks(20.0f, 50.0f, "2theta", err, inf);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(l.nbkg_points, 2);
+  EXPECT_FLOAT_EQ(l.bkg_points[1][0], 20.0f);
+  EXPECT_FLOAT_EQ(l.bkg_points[2][0], 50.0f);
+  const Fit_Tables& t = Fit_Table();
+  EXPECT_FLOAT_EQ(t.fit_range_low[0], 20.0f);
+  EXPECT_FLOAT_EQ(t.fit_range_low[1], l.bkg_points[1][1]);
+  EXPECT_FLOAT_EQ(t.fit_range_high[2], -1.0f);
+  ASSERT_EQ(t.nfit_peaks, 2);
+  // The synthetic peaks were made 0.18 and 0.20 degrees wide.
+  EXPECT_NEAR(t.fit_peaks[1][5], 0.18f, 0.04f);
+  EXPECT_NEAR(t.fit_peaks[2][5], 0.20f, 0.04f);
+  EXPECT_FLOAT_EQ(t.fit_peaks[2][3], 31.7f - t.fit_peaks[2][5] / 2);
+  EXPECT_FLOAT_EQ(t.fit_peaks[2][4], (5142.0f - 225.0f) / 2 + 225.0f);
+  EXPECT_FLOAT_EQ(t.fit_peaks[1][2], -1.0f);
+  EXPECT_FLOAT_EQ(t.fit_peaks[1][7], -1.0f);
+  // Background points at 12, 35 and 70: the range runs between the outer ones.
+  l.nbkg_points = 3;
+  l.bkg_points[1] = {12.0f, 270.0f};
+  l.bkg_points[2] = {35.0f, 220.0f};
+  l.bkg_points[3] = {70.0f, 200.0f};
+  Auto_Detect_Fit_Peaks(20.0f, 50.0f, "2theta", err, inf);
+  EXPECT_FLOAT_EQ(Fit_Table().fit_range_low[0], 12.0f);
+  EXPECT_FLOAT_EQ(Fit_Table().fit_range_high[0], 70.0f);
+  EXPECT_FLOAT_EQ(Fit_Table().fit_range_high[1], 200.0f);
+  // No peaks yet: the detection runs first; its cancel stops silently.
+  l.npeaks = 0;
+  kit::headless::Set_Script("push 148 2\n");
+  Auto_Detect_Fit_Peaks(20.0f, 50.0f, "2theta", err, inf);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(l.npeaks, 0);
+  kit::headless::Set_Script("push 148 1\n");
+  Auto_Detect_Fit_Peaks(10.0f, 60.0f, "2theta", err, inf);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_GE(l.npeaks, 6);
+  EXPECT_EQ(Fit_Table().nfit_peaks, l.npeaks);
+  for (int i = 1; i <= Fit_Table().nfit_peaks; ++i) EXPECT_GT(Fit_Table().fit_peaks[i][5], 0.0f);
+}
+
 TEST(Sort_Positions, Companions_Move_With_Their_Keys) {
   std::vector<float> keys = {0, 30, 10, 20, 10}, c1 = {0, 3, 1, 2, 9}, c2 = {0, -3, -1, -2, -9};
   Sort_Positions_Ascending(keys, c1, 4, &c2);
