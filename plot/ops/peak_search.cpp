@@ -38,6 +38,35 @@ void Smooth(std::vector<float>& v, int n, int passes) {
 
 }  // namespace
 
+namespace {
+
+// The library's cubic-spline value (bisection for the interval, then the cubic), for the
+// many evaluations on nodes already checked once: the library routine checks its nodes on
+// every call, which makes a resampling of n points cost n^2.
+float Spline_At(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& y2, int n, float xv) {
+  int klo = 1, khi = n;
+  while (khi - klo > 1) {
+    const int k = (khi + klo) / 2;
+    if (xv < x[static_cast<std::size_t>(k)]) khi = k;
+    else klo = k;
+  }
+  const std::size_t lo = static_cast<std::size_t>(klo), hi = static_cast<std::size_t>(khi);
+  const float h = x[hi] - x[lo];
+  const float a = (x[hi] - xv) / h;
+  const float b = (xv - x[lo]) / h;
+  return a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0f;
+}
+
+// The first index j in lo..hi with X(j) > v on the ascending grid (1-based), else none_value;
+// a bisection gives the same index as a scan from lo.
+int First_Above(const std::vector<float>& X, int lo, int hi, float v, int none_value) {
+  const auto b = X.begin() + lo, e = X.begin() + hi + 1;
+  const auto it = std::upper_bound(b, e, v);
+  return it == e ? none_value : static_cast<int>(it - X.begin());
+}
+
+}  // namespace
+
 Search_Parameters& Search_Params() {
   static Search_Parameters p;
   return p;
@@ -81,14 +110,7 @@ void Find_Derivative_Peaks(const std::vector<float>& X2, const std::vector<float
   bool any = false;
   for (int b = 1; b <= nbg; ++b) {
     int q = 4;
-    if (m >= 7) {
-      q = m - 3;
-      for (int j = 4; j <= m - 3; ++j)
-        if (X(j) > bkg_x[static_cast<std::size_t>(b)]) {
-          q = j;
-          break;
-        }
-    }
+    if (m >= 7) q = First_Above(X2, 4, m - 3, bkg_x[static_cast<std::size_t>(b)], m - 3);
     float lo = d(q - 3), hi = d(q - 3);
     for (int j = q - 3; j <= q + 3; ++j) {
       lo = std::min(lo, d(j));
@@ -176,7 +198,7 @@ void Search_Peaks_And_Background(const Diffraction_Pattern_Type& pr, float xlow,
   std::vector<float> X2(static_cast<std::size_t>(2 * n + 2), 0.0f), Y2 = X2, D = X2, S = X2;
   for (int j = 1; j <= M - 1; ++j) {
     at(X2, j) = xx[1] + static_cast<float>(j - 1) * h;
-    gemlat::Spline_Interpolate(ctail(xx), ctail(yy), ctail(c), n, at(X2, j), at(Y2, j));
+    at(Y2, j) = Spline_At(xx, yy, c, n, at(X2, j));
   }
   at(X2, M) = xx[static_cast<std::size_t>(n)];
   at(Y2, M) = yy[static_cast<std::size_t>(n)];
@@ -228,20 +250,13 @@ void Search_Peaks_And_Background(const Diffraction_Pattern_Type& pr, float xlow,
   std::vector<float> bc(static_cast<std::size_t>(nbg) + 1, 0.0f), B(static_cast<std::size_t>(npk) + 1, -1.0f);
   gemlat::Calc_Spline_Coeffs_Secant(ctail(bx), ctail(by), nbg, tail(bc));
   for (int i = 1; i <= npk; ++i)
-    if (at(P, i) > bx[1]) gemlat::Spline_Interpolate(ctail(bx), ctail(by), ctail(bc), nbg, at(P, i), at(B, i));
+    if (at(P, i) > bx[1]) at(B, i) = Spline_At(bx, by, bc, nbg, at(P, i));
   // 10. Height test
   std::vector<float> P1(1), I1(1), B1(1);
   for (int i = 1; i <= npk; ++i) {
     if (at(B, i) < 0) continue;
     int j = 4;
-    if (m >= 6) {
-      j = m - 1;
-      for (int q = 4; q <= m - 1; ++q)
-        if (at(X2, q) > at(P, i)) {
-          j = q;
-          break;
-        }
-    }
+    if (m >= 6) j = First_Above(X2, 4, m - 1, at(P, i), m - 1);
     const float level = at(B, i) * (1.0f + sp.peak_threshold);
     bool keep = true;
     for (int q = j - 3; q <= j + 1; ++q)
