@@ -385,6 +385,14 @@ void Command(int cmd) {
     }
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
+    // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
+    // mode with that step's commands.
+    case 40095: Set_PlotMode_Calculation(1); Plot_Refresh(); break;
+    case 40096: Set_PlotMode_Calculation(2); Plot_Refresh(); break;
+    case 40138: Set_PlotMode_Calculation(3); Plot_Refresh(); break;
+    case 40099:
+    case 40097:
+    case 40139: Set_PlotMode_Calculation(0); Plot_Refresh(); break;
     case 40092:
     case 40180:
     case 40159: {
