@@ -17,6 +17,8 @@
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
+#include "plot/io/data_files.h"
+#include "plot/ops/detection.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -226,45 +228,10 @@ void Open_Prf_File(const std::string& name_in) {
 }
 
 void Open_Data_Files(const std::string& name) {
-  const std::string n = Trim(name);
-  Profile_List& l = Profiles();
-  if (l.nperfiles >= Max_Profiles) {
-    Error_Message("The maximum number of profiles has been attained!");
-    return;
-  }
-  const std::size_t dot = n.find_last_of('.');
-  std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1, 6);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const int k = ++l.nperfiles;
-  Diffraction_Pattern_Type& p = Profile(k);
-  p = Diffraction_Pattern_Type{};
-  Record(k) = Prf_Record{};
-  gemlat::Read_Diffraction_Pattern(n, p, ext == "dat" ? std::optional<std::string_view>() : std::string_view("XYSIGMA"));
-  std::string m;
-  int ierr = -1;
-  if (gemlat::Err_Patterns || p.npts < 1 || p.x.size() < static_cast<std::size_t>(p.npts)) {
-    m = gemlat::Err_Patterns ? Trim(gemlat::Err_Patterns_Mess) : "No points in " + n;
-  } else {
-    const std::size_t sep = n.find_last_of('/');
-    Record(k).prf_file = sep == std::string::npos ? n : n.substr(sep + 1);
-    Record(k).prf_dir = sep == std::string::npos ? std::string() : n.substr(0, sep);
-    Record(k).file_kind = "DATA";
-    Trim_Newest_Profile(p);
-    p.xmin = *std::min_element(p.x.begin(), p.x.begin() + p.npts);
-    p.xmax = *std::max_element(p.x.begin(), p.x.begin() + p.npts);
-    p.ymin = *std::min_element(p.y.begin(), p.y.begin() + p.npts);
-    p.ymax = *std::max_element(p.y.begin(), p.y.begin() + p.npts);
-    Check_Xspace_New_Profile(p, Record(k), ierr, m);
-  }
-  if (ierr != 0) {
-    Error_Message(m);
-    Clear_Data_Profile(p);
-    Clear_Prf_Record(Record(k));
-    l.nperfiles = k - 1;
-    return;
-  }
-  Add_Recent_File(State().RecentFiles, n);
-  Update_Recent_Files_Menu();
+  Data_Load_Hooks hooks;
+  hooks.error = [](const std::string& m) { Error_Message(m); };
+  hooks.recent_changed = [] { Update_Recent_Files_Menu(); };
+  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, hooks);
 }
 
 bool Open_File_By_Extension(const std::string& name) {
@@ -277,7 +244,7 @@ bool Open_File_By_Extension(const std::string& name) {
     Open_Prf_File(n);
     return true;
   }
-  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye") {
+  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye" || ext == "bac" || ext == "gss") {
     Open_Data_Files(n);
     return true;
   }
@@ -412,30 +379,43 @@ void Command(int cmd) {
       break;
     }
     case 40014: {
-      // the data files to load, one name per answer
-      std::string name;
-      kit::WSelectFile("Data files (*.dat,*.xy,*.xys)|*.dat;*.xy;*.xys;*.xye|", kit::Sel_Must_Exist | kit::Sel_Multiple, name,
-                       "Select data files to open");
-      if (kit::Exit_Button() == kit::Exit_Ok) {
-        const std::size_t nul = name.find('\0');
-        if (nul == std::string::npos) {
-          Open_Data_Files(name);
-        } else {
-          const std::string folder = name.substr(0, nul);
-          std::size_t a = nul + 1;
-          while (a < name.size()) {
-            std::size_t e = name.find('\0', a);
-            if (e == std::string::npos) e = name.size();
-            if (e > a) Open_Data_Files(folder + "/" + name.substr(a, e - a));
-            a = e + 1;
-          }
-        }
-      }
+      Open_Data_Files(std::string());
       Plot_ReMake();
       break;
     }
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
+    // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
+    // mode with that step's commands.
+    case 40095: Set_PlotMode_Calculation(1); Plot_Refresh(); break;
+    case 40096: Set_PlotMode_Calculation(2); Plot_Refresh(); break;
+    case 40138: Set_PlotMode_Calculation(3); Plot_Refresh(); break;
+    case 40099:
+    case 40097:
+    case 40139: Set_PlotMode_Calculation(0); Plot_Refresh(); break;
+    case 40092:
+    case 40180:
+    case 40159: {
+      // Peak, satellite and background detection over the plotted x range.
+      bool failed = true;
+      std::string m;
+      const float lo = Win().ViewXmin, hi = Win().ViewXmax;
+      if (cmd == 40092) Auto_Detect_Peaks(lo, hi, Xspace_Now().Xspace, failed, m);
+      else if (cmd == 40180) Auto_Detect_Satellites(lo, hi, Xspace_Now().Xspace, failed, m);
+      else Auto_Detect_Background(lo, hi, failed, m);
+      if (failed && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      if (!failed) Plot_Refresh();
+      break;
+    }
+    case 40194:
+      // Profile fitting > Auto detection: the fit table from the detected peaks.
+      Auto_Detect_Fit_Peaks(
+          Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Message(Trim(m)); },
+          [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
+      Plot_Refresh();
+      break;
+    case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
+    case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
       Clear_All_Profiles();
       Set_PlotMode_None();
@@ -650,6 +630,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
   kit::Kit_Init();
   Register_Resources();
   Register_Export_Dialog();
+  Register_Data_Format_Dialog();
+  Register_Detection_Dialogs();
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();

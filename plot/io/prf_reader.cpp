@@ -1,7 +1,9 @@
 #include "plot/io/prf_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -600,6 +602,313 @@ bool Read_Old(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std::str
   return true;
 }
 
+// ---- fit files, reflection lists and distance files
+
+bool Word_Real(std::string_view w, float& v) {
+  double x = 0;
+  if (fortio::detail::Parse_Real(w, 0, 0, false, true, x) != fortio::detail::Parse_Result::Ok) return false;
+  if (!std::isfinite(x) || std::abs(x) > 3.0e38) return false;
+  v = static_cast<float>(x);
+  return true;
+}
+// One free-format read of n reals: it starts on a new line, goes on over as many lines as
+// it needs, and the rest of its last line is skipped.
+bool Free_Reals(Lines& lines, int n, std::vector<float>& out) {
+  out.clear();
+  while (static_cast<int>(out.size()) < n) {
+    std::string_view line;
+    if (!lines.Next(line)) return false;
+    for (std::string_view w : Words(line)) {
+      if (static_cast<int>(out.size()) >= n) break;
+      float v = 0;
+      if (!Word_Real(w, v)) return false;
+      out.push_back(v);
+    }
+  }
+  return true;
+}
+// n reals from one text only.
+bool Text_Reals(std::string_view text, int n, std::vector<float>& out) {
+  out.clear();
+  for (std::string_view w : Words(text)) {
+    if (static_cast<int>(out.size()) >= n) break;
+    float v = 0;
+    if (!Word_Real(w, v)) return false;
+    out.push_back(v);
+  }
+  return static_cast<int>(out.size()) >= n;
+}
+// One integer in free format from the text after the first ":".
+bool Int_After_Colon(std::string_view line, int& v) {
+  const std::size_t c = line.find(':');
+  if (c == std::string_view::npos) return false;
+  const auto w = Words(line.substr(c + 1));
+  return !w.empty() && Word_Int(w[0], v);
+}
+
+void Reflection_Arrays(Prf_Record& r, int n) {
+  const std::size_t u = static_cast<std::size_t>(n);
+  r.refl_code.assign(u, 0);
+  r.refl_kindex.assign(u, 0);
+  r.refl_phase.assign(u, 1);
+  r.refl_pos.assign(u, 0.0f);
+  r.refl_label.assign(u, std::string(80, ' '));
+}
+
+void Limits(Diffraction_Pattern_Type& p, bool ycalc_in_min) {
+  const std::size_t n = static_cast<std::size_t>(p.npts);
+  p.xmin = *std::min_element(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n));
+  p.xmax = *std::max_element(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(n));
+  p.ymax = std::max(*std::max_element(p.y.begin(), p.y.end()), *std::max_element(p.ycalc.begin(), p.ycalc.end()));
+  p.ymin = *std::min_element(p.y.begin(), p.y.end());
+  if (ycalc_in_min) p.ymin = std::min(p.ymin, *std::min_element(p.ycalc.begin(), p.ycalc.end()));
+}
+
+void Use_Sigma_Arrays(Diffraction_Pattern_Type& p) {
+  p.x_allocated = p.y_allocated = p.ycalc_allocated = p.sigma_allocated = true;
+  p.has_y = p.has_ycalc = p.has_sigma = true;
+}
+
+bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std::string& msg) {
+  std::string_view line;
+  if (!lines.Next(line)) {
+    msg = "ERROR: Reading line 3 in LNT file";
+    return false;
+  }
+  // The x-space words are lower case: a fit file in 2theta joins the other profiles.
+  std::string var = "2theta";
+  if (const std::size_t at = line.find("Scattering Variable:"); at != std::string_view::npos) {
+    std::string t(line.substr(at + 20));
+    const std::size_t s = t.find_first_not_of(' ');
+    var = s == std::string::npos ? std::string() : Rtrim(t.substr(s)).substr(0, 20);
+    std::string lower = var;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "2theta") var = lower;
+  }
+  p.scattering_variable = Pad(var, 20);
+  p.legend_y = Pad("Intensity (arb.units)", 40);
+  if (var == "Distance") p.legend_x = Pad("Distance (Pixels)", 40);
+  if (!lines.Next(line)) {
+    msg = "ERROR: Reading line 4 in LNT file containing npts";
+    return false;
+  }
+  if (line.find(':') == std::string_view::npos) {
+    msg = "ERROR: Reading npts in LNT file, ':' is missing!";
+    return false;
+  }
+  int npts = 0, npeaks = 0;
+  if (!Int_After_Colon(line, npts)) {
+    msg = "ERROR: Reading npts in LNT file";
+    return false;
+  }
+  if (!lines.Next(line)) line = std::string_view();
+  if (line.find(':') == std::string_view::npos) {
+    msg = "ERROR: Reading npeaks in LNT file, ':' is missing!";
+    return false;
+  }
+  if (!Int_After_Colon(line, npeaks)) {
+    msg = "ERROR: Reading npeaks in LNT file";
+    return false;
+  }
+  if (npts < 1) {
+    msg = "ERROR: No points in LNT file";
+    return false;
+  }
+  (void)lines.Next(line);
+  // Peaks beyond the points are never read: the ticks are those of the peak lines.
+  const int nrefl = std::max(0, std::min(npeaks, npts));
+  Lambda1(p) = Lambda2(p) = 1.0f;
+  r.nphases = 1;
+  r.nrefl = nrefl;
+  r.nexcl = 0;
+  if (nrefl >= 1) Reflection_Arrays(r, nrefl);
+  p.x.clear();
+  p.y.clear();
+  p.ycalc.clear();
+  p.background.clear();
+  std::vector<float> v;
+  for (int i = 1; i <= npts; ++i) {
+    bool ok = false;
+    if (i > npeaks) {
+      ok = Free_Reals(lines, 5, v);
+    } else if (lines.Next(line)) {
+      const std::string text(line.substr(0, std::min<std::size_t>(line.size(), 200)));
+      ok = Text_Reals(text, 10, v);
+      if (ok) {
+        const std::size_t open = text.find('(');
+        const std::string label = open == std::string::npos ? std::string() : Rtrim(text.substr(open)).substr(0, 60);
+        const std::size_t k = static_cast<std::size_t>(i - 1);
+        r.refl_pos[k] = v[5];
+        r.refl_label[k] = Pad(fortio::Format("(A,F10.1,A,F8.2,A,F7.3)", " " + label + " Int.:", v[7], " Fwhm:", v[8], " Eta:", v[9]), 80);
+      }
+    }
+    if (!ok) {
+      msg = fortio::Format("(A,I6,A)", "ERROR: Reading numeric line #", i, " in LNT file");
+      return false;
+    }
+    p.x.push_back(v[0]);
+    p.y.push_back(v[1]);
+    p.ycalc.push_back(v[2]);
+    p.background.push_back(v[4]);
+  }
+  p.npts = npts;
+  p.x_allocated = p.y_allocated = p.ycalc_allocated = p.background_allocated = true;
+  p.has_y = p.has_ycalc = p.has_background = true;
+  Limits(p, true);
+  p.xmin = p.x.front();
+  p.xmax = p.x.back();
+  r.file_kind = Pad("PRF", 40);
+  return true;
+}
+
+bool Read_Reflection_List(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r) {
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> v;
+  p.x.clear();
+  p.y.clear();
+  p.ycalc.clear();
+  p.sigma.clear();
+  std::string_view line;
+  // One reflection a line; the values are read from the line itself (a line that does not
+  // hold them gives zeros, as the count of lines already fixed the number of points).
+  while (lines.Next(line)) {
+    std::vector<std::string_view> w = Words(line);
+    float f[5] = {0, 0, 0, 0, 0};
+    int h[3] = {0, 0, 0};
+    for (std::size_t j = 0; j < 5 && j < w.size(); ++j)
+      if (!Word_Real(w[j], f[j])) f[j] = 0;
+    for (std::size_t j = 0; j < 3 && j + 5 < w.size(); ++j)
+      if (!Word_Int(w[j + 5], h[j])) h[j] = 0;
+    p.x.push_back(f[0]);
+    p.y.push_back(f[1]);
+    p.ycalc.push_back(f[2]);
+    p.sigma.push_back(f[3]);
+    hkl.push_back({std::clamp(h[0], -128, 127), std::clamp(h[1], -128, 127), std::clamp(h[2], -128, 127)});
+  }
+  const int n = static_cast<int>(p.x.size());
+  p.npts = n;
+  r.nrefl = n;
+  r.nphases = 1;
+  Use_Sigma_Arrays(p);
+  g_last_phase_code = 1;
+  if (n >= 1) {
+    Reflection_Arrays(r, n);
+    for (int k = 0; k < n; ++k) {
+      const std::size_t u = static_cast<std::size_t>(k);
+      const auto& m = hkl[u];
+      r.refl_pos[u] = p.x[u];
+      r.refl_label[u] = Pad(fortio::Format("(A,3I3,A,I2)", " (", m[0], m[1], m[2], ") ph:", 1), 80);
+      r.refl_code[u] = (1 << 27) + (1 << 24) + (m[0] + 128) * 65536 + (m[1] + 128) * 256 + (m[2] + 128);
+    }
+    Limits(p, false);
+    p.scattering_variable = Pad("mono", 20);
+    r.file_kind = Pad("MONO", 40);
+  }
+  return true;
+}
+
+bool Read_Distance_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std::string& msg) {
+  std::vector<std::string> pairs;
+  std::string_view line;
+  for (;;) {
+    if (!lines.Next(line)) {
+      if (!pairs.empty()) msg = "ERROR: end of the distance file in its pair-file lines";
+      return false;
+    }
+    if (line.find("Pairs") == std::string_view::npos) break;
+    if (pairs.size() >= 16) {
+      msg = "ERROR: more than 16 pair files in the distance file";
+      return false;
+    }
+    const std::size_t c = line.find_last_of(':');
+    std::string name(c == std::string_view::npos ? line : line.substr(c + 1));
+    const std::size_t s = name.find_first_not_of(' ');
+    pairs.push_back(s == std::string::npos ? std::string() : Rtrim(name.substr(s)).substr(0, 200));
+  }
+  int npts = 0;
+  if (!Int_After_Colon(line, npts)) return false;   // silent: the flag stays -1
+  std::string_view skip;
+  (void)lines.Next(skip);
+  (void)lines.Next(skip);
+  p.x.clear();
+  p.y.clear();
+  p.ycalc.clear();
+  p.sigma.clear();
+  std::vector<float> v;
+  for (int i = 1; i <= npts; ++i) {
+    if (!Free_Reals(lines, 4, v)) break;
+    p.x.push_back(v[0]);
+    p.y.push_back(1000.0f * v[1]);
+    p.sigma.push_back(1000.0f * v[2]);
+    p.ycalc.push_back(1000.0f * v[3]);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  Use_Sigma_Arrays(p);
+  // Pair files: the counts of their groups, then their distances.
+  struct Tick { float d; int file, group; std::string label; };
+  std::vector<Tick> ticks;
+  for (std::size_t j = 0; j < pairs.size(); ++j) {
+    // Only a plain file: a device or a folder named there is passed over like a missing one.
+    std::error_code ec;
+    if (Rtrim(pairs[j]).empty() || !std::filesystem::is_regular_file(pairs[j], ec)) continue;
+    std::ifstream in(pairs[j], std::ios::binary);
+    if (!in) continue;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Lines pl = Split(text);
+    std::string_view l;
+    int groups = 0;
+    if (!pl.Next(l) || !pl.Next(l) || !Int_After_Colon(l, groups) || groups < 0) continue;
+    (void)pl.Next(l);
+    std::vector<int> counts;
+    bool ok = true;
+    for (int g = 0; g < groups && ok; ++g) {
+      int c = 0;
+      ok = pl.Next(l) && Int_At(l, 1, 8, c) && c >= 0;
+      counts.push_back(c);
+    }
+    if (!ok) continue;
+    for (int g = 0; g < groups; ++g) {
+      std::string_view gt;
+      (void)pl.Next(l);
+      if (!pl.Next(gt)) gt = std::string_view();
+      (void)pl.Next(l);
+      std::string group(gt.substr(0, std::min<std::size_t>(gt.size(), 60)));
+      const std::size_t s = group.find_first_not_of(' ');
+      group = s == std::string::npos ? std::string() : group.substr(s);
+      group.resize(60, ' ');
+      const std::size_t blank = group.find(' ');
+      group = blank == std::string::npos ? std::string() : group.substr(0, blank);
+      for (int d = 0; d < counts[static_cast<std::size_t>(g)]; ++d) {
+        float dist = 0;
+        int mult = 0;
+        if (pl.Next(l)) {
+          const auto w = Words(l);
+          if (w.size() >= 2 && !Word_Real(w[1], dist)) dist = 0;
+          if (w.size() >= 4 && !Word_Int(w[3], mult)) mult = 0;
+        }
+        ticks.push_back({dist, static_cast<int>(j) + 1, g + 1,
+                         fortio::Format("(A,F8.4,A,I4)", " d=", dist, " " + group + " mult=", mult)});
+      }
+    }
+  }
+  r.nrefl = static_cast<int>(ticks.size());
+  r.nphases = r.nrefl != 0 ? static_cast<int>(pairs.size()) : 1;
+  if (r.nrefl >= 1) {
+    Reflection_Arrays(r, r.nrefl);
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+      r.refl_pos[k] = ticks[k].d;
+      r.refl_phase[k] = ticks[k].file;
+      r.refl_code[k] = ticks[k].group;
+      r.refl_label[k] = Pad(ticks[k].label, 80);
+    }
+  }
+  if (p.npts < 1) return false;   // silent
+  Limits(p, false);
+  p.scattering_variable = Pad("Distance", 20);
+  r.file_kind = Pad("PRF", 40);
+  return true;
+}
+
 }  // namespace
 
 float Calc_Position_Shift(float x, float zero, float cosine, float sine, bool zero_only) {
@@ -666,11 +975,10 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   if (dot != std::string::npos && fname.compare(dot, 4, ".lnt") == 0 && fname.size() - dot == 4) two = "lntt";
   const std::string_view head = std::string_view(two).substr(0, 4);
   bool ok = false;
-  if (head == "lntt" || head == " Sin" || head == "# R ") {
-    msg = "ERROR: fit files, reflection lists and distance files are not read by this version";
-    return;
-  }
-  if (head == "3111") ok = Read_Old(lines, p, r, msg);
+  if (head == "lntt") ok = Read_Fit_File(lines, p, r, msg);
+  else if (head == "3111") ok = Read_Old(lines, p, r, msg);
+  else if (head == " Sin") ok = Read_Reflection_List(lines, p, r);
+  else if (head == "# R ") ok = Read_Distance_File(lines, p, r, msg);
   else ok = Read_Current(two, lines, p, r, msg);
   if (ok) status = 0;
 }

@@ -319,3 +319,20 @@ TEST(Grafel, A_Series_Of_Four_Patterns_As_Lines_And_Contour_Maps) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instrument file named on the command line, then Peak detection > Enable and > Auto
+// detection: the
+// peaks go to peak.aps in the working folder, and no error box is shown.
+TEST(Grafel, Opens_An_Instrument_File_And_Detects_Its_Peaks) {
+  const std::string uxd = std::string(RVS_SOURCE_DIR) + "/lib/patterns/tests/data/BT86_.UXD";
+  const Program_Run r = Grafel("uxd_peaks", "menu 40096\nmenu 40092\npush 148 1\nmenu 40005\n", {uxd});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_EQ(r.transcript.find("Error"), std::string::npos) << r.transcript;
+  const std::string aps = Read(r.dir + "peak.aps");
+  EXPECT_EQ(aps.rfind("! Data file: BT86_.UXD\n", 0), 0u) << aps;
+  EXPECT_NE(aps.find("! peak_position   peak_intensity   background\n"), std::string::npos);
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
+#include "platform/fortio/fortio.h"
 #include "plot/io/prf_reader.h"
 
 namespace {
@@ -182,6 +184,154 @@ TEST(Prf_Reader, Position_Shift_And_Separators) {
   EXPECT_EQ(Count_Separators("   a b  c "), 2);
   EXPECT_EQ(Count_Separators(""), 0);
   EXPECT_EQ(Count_Separators("one"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const std::size_t b = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(0, b + 1);
+}
+
+std::string Fit_File(int npts, int npeaks, const std::string& line3 = "Scattering Variable: 2Theta") {
+  std::string s = "Our fit TEMP: 295.5\nlntt\n" + line3 + "\nPoints: " + std::to_string(npts) +
+                  "\nPeaks: " + std::to_string(npeaks) + "\n x y yc d bgr pos ...\n";
+  for (int i = 0; i < npts; ++i) {
+    const float x = 10.0f + 0.1f * static_cast<float>(i);
+    s += fortio::Format("(5F10.3)", x, 100.0f + i, 99.0f + i, 1.0f, 20.0f);
+    if (i < npeaks)
+      s += fortio::Format("(5F10.3)", 10.5f + i, 0.0f, 1234.5f, 0.25f, 0.5f) + (i == 1 ? "" : "  (1 1 0) peak");
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(Prf_Reader, Fit_Files_Read_Points_And_Peak_Ticks) {
+  Read x = From_Text(Fit_File(100, 3), "run.dat");
+  ASSERT_EQ(x.status, 0) << x.msg;
+  EXPECT_EQ(x.p.npts, 100);
+  // The word of the x-space, not the file's spelling: the fit file joins 2theta profiles.
+  EXPECT_EQ(std::string(x.p.scattering_variable.substr(0, 7)), "2theta ");
+  EXPECT_EQ(std::string(x.p.legend_y.substr(0, 21)), "Intensity (arb.units)");
+  EXPECT_EQ(x.r.nrefl, 3);
+  EXPECT_EQ(x.r.nphases, 1);
+  EXPECT_FLOAT_EQ(x.r.refl_pos[2], 12.5f);
+  EXPECT_EQ(Trim(x.r.refl_label[0]), " (1 1 0) peak Int.:    1234.5 Fwhm:    0.25 Eta:  0.500");
+  EXPECT_EQ(Trim(x.r.refl_label[1]), "  Int.:    1234.5 Fwhm:    0.25 Eta:  0.500");   // no "(" in the line
+  EXPECT_FLOAT_EQ(x.p.background[99], 20.0f);
+  EXPECT_FLOAT_EQ(x.p.xmin, 10.0f);
+  EXPECT_NEAR(x.p.xmax, 19.9f, 1e-4);
+  EXPECT_FLOAT_EQ(x.p.ymin, 99.0f);
+  EXPECT_FLOAT_EQ(x.p.ymax, 199.0f);
+  EXPECT_FLOAT_EQ(x.p.tsample, 295.5f);
+  // ".lnt" picks the fit file whatever line 2 says; "Distance" (case-sensitive) sets the
+  // pixel caption.
+  std::string t = Fit_File(4, 0, "Scattering Variable:    Distance");
+  t.replace(t.find("lntt"), 4, "abcd");
+  Read d = From_Text(t, "dir/run.lnt");
+  ASSERT_EQ(d.status, 0) << d.msg;
+  EXPECT_EQ(std::string(d.p.legend_x.substr(0, 17)), "Distance (Pixels)");
+  Read plain = From_Text(Fit_File(4, 0, "no variable named"), "a.lnt");
+  EXPECT_EQ(std::string(plain.p.scattering_variable.substr(0, 7)), "2theta ");
+  Read lower = From_Text(Fit_File(4, 0, "Scattering Variable: distance"), "a.lnt");
+  EXPECT_EQ(std::string(lower.p.legend_x.substr(0, 1)), " ");
+}
+
+TEST(Prf_Reader, Fit_File_Failures_Name_Their_Line) {
+  struct Case { std::string text; std::string msg; };
+  std::string cut = Fit_File(10, 2);
+  cut.resize(cut.size() - 30);
+  const Case cases[] = {
+      {"t\nlntt\n", "ERROR: Reading line 3 in LNT file"},
+      {"t\nlntt\nx\n", "ERROR: Reading line 4 in LNT file containing npts"},
+      {"t\nlntt\nx\nPoints 10\n", "ERROR: Reading npts in LNT file, ':' is missing!"},
+      {"t\nlntt\nx\nPoints: ten\n", "ERROR: Reading npts in LNT file"},
+      {"t\nlntt\nx\nPoints: 10\nPeaks 2\n", "ERROR: Reading npeaks in LNT file, ':' is missing!"},
+      {"t\nlntt\nx\nPoints: 10\nPeaks: two\n", "ERROR: Reading npeaks in LNT file"},
+      {"t\nlntt\nx\nPoints: 0\nPeaks: 0\nh\n", "ERROR: No points in LNT file"},
+      {cut, "ERROR: Reading numeric line #    10 in LNT file"},
+  };
+  for (const Case& c : cases) {
+    Read x = From_Text(c.text, "f.dat");
+    EXPECT_EQ(x.status, -1);
+    EXPECT_EQ(x.msg, c.msg);
+  }
+  // More peaks than points: only the peak lines there are give ticks.
+  std::string more = Fit_File(2, 2);
+  more.replace(more.find("Peaks: 2"), 8, "Peaks: 5");
+  Read m = From_Text(more, "m.dat");
+  ASSERT_EQ(m.status, 0) << m.msg;
+  EXPECT_EQ(m.r.nrefl, 2);
+}
+
+TEST(Prf_Reader, Reflection_Lists_Become_Mono_Profiles_With_Coded_Ticks) {
+  const std::string text = "Our list\n Sin(theta)/lambda  Iobs Icalc sigma x h k l\n"
+                           "  0.10  50.0  48.0  2.0  0  1  0  0\n"
+                           "  0.30  20.0  25.0  1.5  0  1 -1  2\n"
+                           "  0.20  80.0  79.0  3.0  0  2  0  0\n";
+  Read x = From_Text(text);
+  ASSERT_EQ(x.status, 0) << x.msg;
+  EXPECT_EQ(x.p.npts, 3);
+  EXPECT_EQ(x.r.nrefl, 3);
+  EXPECT_EQ(Profile_Kind(x.r), "MONO");
+  EXPECT_EQ(std::string(x.p.scattering_variable.substr(0, 5)), "mono ");
+  EXPECT_EQ(x.r.refl_code[1], (1 << 27) + (1 << 24) + 129 * 65536 + 127 * 256 + 130);
+  EXPECT_EQ(Trim(x.r.refl_label[1]), " (  1 -1  2) ph: 1");
+  EXPECT_FLOAT_EQ(x.p.xmin, 0.1f);
+  EXPECT_FLOAT_EQ(x.p.xmax, 0.3f);
+  EXPECT_FLOAT_EQ(x.p.ymax, 80.0f);
+  EXPECT_FLOAT_EQ(x.p.ymin, 20.0f);
+  EXPECT_FLOAT_EQ(x.p.sigma[2], 3.0f);
+  Read empty = From_Text("Our list\n Sin\n");
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.p.npts, 0);
+  EXPECT_EQ(empty.p.ymax, 0.0f);
+}
+
+std::string Pair_File(const std::string& name) {
+  std::string s = "Pairs of our cell\nGroups: 2\ncounts\n       2\n       1\n";
+  s += "--\nCu-O  nearest\n--\n 1  1.9500  0.0  4\n 2  2.0100  0.0  2\n";
+  s += "--\n" + std::string(60, 'X') + "\n--\n 1  2.8000  0.0  8\n";
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << s;
+  return path;
+}
+
+TEST(Prf_Reader, Distance_Files_With_Their_Pair_Files) {
+  const std::string one = Pair_File("pairs_one.txt");
+  std::string text = "Our distances\n# R G(r)\n# Pairs file: " + one + "\n# Pairs file: " + ::testing::TempDir() +
+                     "absent.txt\nPoints: 50\nr y s yc\n--\n";
+  for (int i = 0; i < 40; ++i) text += fortio::Format("(4F10.4)", 1.0f + 0.05f * i, 0.001f * i, 0.0005f, 0.002f) + "\n";
+  Read x = From_Text(text);
+  ASSERT_EQ(x.status, 0) << x.msg;
+  EXPECT_EQ(x.p.npts, 40);   // the data stop after 40 of the 50 announced
+  EXPECT_NEAR(x.p.y[39], 39.0f, 1e-4);
+  EXPECT_NEAR(x.p.sigma[0], 0.5f, 1e-5);
+  EXPECT_NEAR(x.p.ycalc[0], 2.0f, 1e-5);
+  EXPECT_EQ(std::string(x.p.scattering_variable.substr(0, 9)), "Distance ");
+  EXPECT_EQ(x.r.nphases, 2);
+  ASSERT_EQ(x.r.nrefl, 3);
+  EXPECT_FLOAT_EQ(x.r.refl_pos[1], 2.01f);
+  EXPECT_EQ(x.r.refl_phase[2], 1);
+  EXPECT_EQ(x.r.refl_code[2], 2);
+  EXPECT_EQ(Trim(x.r.refl_label[0]), " d=  1.9500 Cu-O mult=   4");
+  EXPECT_EQ(Trim(x.r.refl_label[2]), " d=  2.8000  mult=   8");   // a group text without a blank
+  // No ":" after the pair lines, or no point: refused without a message.
+  Read none = From_Text("t\n# R \nPoints 5\n");
+  EXPECT_EQ(none.status, -1);
+  EXPECT_EQ(none.msg, "");
+  // The end of the file inside the pair lines, and more than the 16 pair files the table
+  // holds, are refused by name.
+  Read eof = From_Text("t\n# R \n# Pairs: a\n# Pairs: b\n");
+  EXPECT_EQ(eof.status, -1);
+  EXPECT_EQ(eof.msg, "ERROR: end of the distance file in its pair-file lines");
+  std::string many = "t\n# R \n";
+  for (int k = 0; k < 17; ++k) many += "# Pairs: p" + std::to_string(k) + "\n";
+  Read full = From_Text(many + "Points: 1\n-\n-\n1 1 1 1\n");
+  EXPECT_EQ(full.status, -1);
+  EXPECT_EQ(full.msg, "ERROR: more than 16 pair files in the distance file");
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+#include "plot/io/data_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "lib/patterns/multibank_readers.h"
+#include "platform/kit/kit.h"
+#include "plot/ops/xspace.h"
+
+namespace grafel {
+
+namespace {
+
+std::string Pad15(const char* key) {
+  std::string s(key);
+  s.resize(15, ' ');
+  return s;
+}
+
+std::string Trim(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return std::string();
+  const std::size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+constexpr char Path_Separator = '/';
+constexpr char Line_Break = '\r';
+
+// The radio buttons of dialog 104 in resource order: button k is format index k.
+constexpr std::array<int, 14> Format_Buttons = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
+                                                1009, 1010, 1011, 1599, 1601, 1600, 1602};
+
+std::string Key(int index) { return Trim(Data_Format_Keys[static_cast<std::size_t>(index - 1)]); }
+
+// The checks every new pattern passes; empty when it passes.
+std::string Check_New_Pattern(const Diffraction_Pattern_Type& p, const std::string& file, bool multi) {
+  if (p.xmin >= p.xmax) return "ERROR Opening file: " + file + Line_Break + "xmin value >= xmax value";
+  if (p.npts < 1 || p.x.size() < static_cast<std::size_t>(p.npts))
+    return (multi ? "ERROR in file: " : "ERROR Opening file: ") + file + Line_Break + "npts<1";
+  if (p.x[0] >= p.x[static_cast<std::size_t>(p.npts - 1)])
+    return "ERROR Opening file: " + file + Line_Break + "x(1)>=x(npts)";
+  return std::string();
+}
+
+void Drop_Newest(Profile_List& l, int n) {
+  Clear_Data_Profile(l.profiles[static_cast<std::size_t>(n)]);
+  Clear_Prf_Record(l.prf_records[static_cast<std::size_t>(n)]);
+  l.nperfiles = n - 1;
+}
+
+// Steps common to both kinds of format once a pattern passed its checks: trim, file
+// record, kind, x-space. False when the x-space refused it (then it is dropped).
+bool Accept_Newest(Profile_List& l, int n, const std::string& file, const std::string& folder, int index,
+                   bool may_be_calc, const std::string& full, Recent_List& recent, const Data_Load_Hooks& hooks) {
+  Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(n)];
+  Prf_Record& r = l.prf_records[static_cast<std::size_t>(n)];
+  if (static_cast<std::size_t>(p.npts) != p.x.size()) Trim_Newest_Profile(p);
+  Clear_Prf_Record(r);
+  r.prf_file = file.substr(0, 250);
+  r.prf_dir = folder;
+  std::string kind = "DATA";
+  if (may_be_calc && n <= 20) {
+    double sum = 0;
+    for (std::size_t i = 1; i < 10 && i < p.ycalc.size() && i < static_cast<std::size_t>(p.npts); ++i) sum += p.ycalc[i];
+    if (sum > 1e-4) {
+      kind = "RIETV";
+      Profile_Has_Calc[static_cast<std::size_t>(n)] = true;
+    }
+  }
+  kind.resize(10, ' ');
+  std::string key = Key(index);
+  key.resize(30, ' ');
+  r.file_kind = kind + key;
+  r.refl_code.clear();
+  r.refl_phase.clear();
+  r.refl_pos.clear();
+  r.refl_label.clear();
+  r.nphases = 0;
+  r.nrefl = 0;
+  int ierr = -1;
+  std::string m;
+  Check_Xspace_New_Profile(p, r, ierr, m);
+  if (ierr != 0) {
+    hooks.error(Trim(m));
+    Drop_Newest(l, n);
+    return false;
+  }
+  Add_Recent_File(recent, full);
+  if (hooks.recent_changed) hooks.recent_changed();
+  return true;
+}
+
+}  // namespace
+
+const std::array<std::string, 14> Data_Format_Keys = {
+    Pad15("FreeFormat"), Pad15("R7B"),     Pad15("NLS"),     Pad15("H63"),         Pad15("R7A"),
+    Pad15("R7AOLD"),     Pad15("DMC"),     Pad15("SOCABIM"), Pad15("XYSIGMA"),     Pad15("GSAS"),
+    Pad15("GSASTOF"),    Pad15("PANALYTICAL"), Pad15("TIMEVARIABLE"), Pad15("ISIS")};
+
+int Data_Format_Index = 1;
+bool Uniform_Profiles = false;
+std::vector<bool> Profile_Has_Calc(Max_Profiles + 1, false);
+
+int Data_Format_From_Extension(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return 0;
+  std::string ext(name.substr(dot));
+  if (const std::size_t nul = ext.find('\0'); nul != std::string::npos) ext.resize(nul);
+  if (ext.size() > 10) ext.resize(10);
+  ext = Trim(ext);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") return 12;
+  if (ext == ".XY" || ext == ".XYS" || ext == ".XYE") return 9;
+  if (ext == ".UXD") return 8;
+  if (ext == ".SIM") return 1;
+  return 0;
+}
+
+void Register_Data_Format_Dialog() {
+  static const char* texts[14] = {"Free Format (Inst. 0)",     "R7B, R52 (Inst. 3)",      "NLS (Inst. 4)",
+                                  "H63, NewR7B, R52 (Inst. 5)", "R8B, 5K7, H64 (Inst. 6)", "Old: R7A (Inst. 1)",
+                                  "DMC, HRPT PSI (Inst.8)",    "SOCABIM (Inst. 9)",       "XYSIGMA (Inst. 10)",
+                                  "GSAS (CW)",                 "GSAS (TOF)  (Inst. 12)",  "PANALYTICAL (Inst. 13)",
+                                  "Variable Time (Inst. 11)",  "ISIS (Inst. 14)"};
+  kit::Dialog_Resource d{104, "Format of the data file", {}};
+  d.rows.push_back({.id = 1001, .kind = kit::Ctl_Group_Box, .caption = "Format of data file:"});
+  for (std::size_t k = 0; k < Format_Buttons.size(); ++k)
+    d.rows.push_back({.id = Format_Buttons[k], .kind = kit::Ctl_Radio, .caption = texts[k], .group = 1});
+  d.rows.push_back({.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default});
+  d.rows.push_back({.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"});
+  const std::vector<kit::Dialog_Resource> all = {d};
+  kit::Register_Dialogs(all);
+}
+
+bool Choose_Data_Format() {
+  if (!kit::Find_Dialog_Resource(104)) Register_Data_Format_Dialog();
+  kit::WDialogLoad(104);
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+  int choice = 0;
+  kit::WDialogGetRadioButton(Format_Buttons[0], choice);
+  const bool ok = kit::Exit_Button() == kit::Exit_Ok;
+  kit::WDialogUnload(104);
+  if (!ok) return false;
+  // No button is preselected: OK with none chosen keeps the format of the last load.
+  if (choice >= 1 && choice <= 14) Data_Format_Index = choice;
+  return true;
+}
+
+void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_Load_Hooks& hooks) {
+  Profile_List& l = Profiles();
+  const int old_count = l.nperfiles;
+  std::string list(name_in);
+  if (Trim(list).empty()) {
+    list.assign(600, ' ');
+    kit::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|",
+                     kit::Sel_Must_Exist | kit::Sel_Multiple, list, "Select data files to open");
+    if (kit::Exit_Button() != kit::Exit_Ok) return;
+  }
+  while (!list.empty() && (list.back() == '\0' || list.back() == ' ')) list.pop_back();
+  list = Trim(list);
+  if (list.empty()) return;
+  std::string folder;
+  // A multiple selection: the folder first, then the names, all NUL-separated.
+  if (const std::size_t nul = list.find('\0'); nul != std::string::npos)
+    list = Trim(list.substr(0, nul)) + Path_Separator + list.substr(nul + 1);
+  if (const std::size_t sep = list.find_last_of(Path_Separator); sep == std::string::npos) {
+    folder = kit::IOsDirName();
+    list = std::string(1, '\0') + Trim(list);
+  } else {
+    folder = list.substr(0, sep);
+    list = std::string(1, Path_Separator) + '\0' + list.substr(sep + 1);
+  }
+  // Format: from the extension of the last name, else from the chooser; one for all files.
+  const std::size_t last = list.find_last_of('\0');
+  const int by_extension = Data_Format_From_Extension(list.substr(last + 1));
+  if (by_extension > 0) Data_Format_Index = by_extension;
+  else if (!Choose_Data_Format()) return;
+  const int index = Data_Format_Index;
+  const std::string key = Key(index);
+
+  bool reached_end = true;
+  while (true) {
+    const std::size_t nul = list.find_last_of('\0');
+    if (nul == std::string::npos) break;
+    const std::string file = Trim(list.substr(nul + 1, 200));
+    list.resize(nul);
+    if (file.empty()) continue;
+    const std::string full = Trim(folder) + Path_Separator + file;
+    if (l.nperfiles >= Max_Profiles) {
+      hooks.error("The maximum number of profiles has been attained!");
+      break;
+    }
+    if (index <= 13) {
+      const int n = ++l.nperfiles;
+      Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(n)];
+      p = Diffraction_Pattern_Type{};
+      gemlat::Read_Diffraction_Pattern(full, p, key);
+      if (gemlat::Err_Patterns) {
+        hooks.error("ERROR in file: " + file + Line_Break + Trim(gemlat::Err_Patterns_Mess));
+        Drop_Newest(l, n);
+        reached_end = false;
+        break;
+      }
+      if (const std::string why = Check_New_Pattern(p, file, false); !why.empty()) {
+        hooks.error(why);
+        Drop_Newest(l, n);
+        reached_end = false;
+        break;
+      }
+      (void)Accept_Newest(l, n, file, folder, index, true, full, recent, hooks);
+    } else {
+      std::vector<Diffraction_Pattern_Type> banks(7);
+      int count = 7;
+      gemlat::Reset_Patterns_Error();
+      gemlat::Read_Diffraction_Patterns(full, banks, count, key);
+      if (gemlat::Err_Patterns) {
+        hooks.error("ERROR in file: " + file + Line_Break + Trim(gemlat::Err_Patterns_Mess));
+        continue;
+      }
+      bool full_list = false;
+      for (int k = 0; k < std::min(count, 7); ++k) {
+        if (l.nperfiles >= Max_Profiles) {
+          hooks.error("The maximum number of profiles has been attained!");
+          full_list = true;
+          break;
+        }
+        const int n = ++l.nperfiles;
+        Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(n)];
+        p = banks[static_cast<std::size_t>(k)];
+        p.file_name = file;
+        p.file_name.resize(std::max<std::size_t>(p.file_name.size(), 512), ' ');
+        if (const std::string why = Check_New_Pattern(p, file, true); !why.empty()) {
+          hooks.error(why);
+          Drop_Newest(l, n);
+          continue;
+        }
+        (void)Accept_Newest(l, n, file, folder, index, false, full, recent, hooks);
+      }
+      if (full_list) break;
+    }
+  }
+  if (!reached_end) return;
+  // End of the list: only the newest profile is purged. Its variances stay, because the
+  // exports and the fits read them.
+  if (l.nperfiles > 0)
+    gemlat::Purge_Diffraction_Pattern(l.profiles[static_cast<std::size_t>(l.nperfiles)], l.nperfiles <= 20 ? "RIETV" : "DATAS");
+  Uniform_Profiles = old_count == 0 && l.nperfiles >= 2;
+}
+
+}  // namespace grafel
