@@ -93,21 +93,25 @@ bool Word_Int(std::string_view w, int& v) {
   v = static_cast<int>(x);
   return true;
 }
-// n integers in free format, continuing over lines as needed.
-bool Free_Ints(Lines& lines, int n, std::vector<int>& out) {
+// One free-format read of n values, each word read by `word`: it starts on a new line, goes
+// on over as many lines as it needs, and the rest of its last line is skipped.
+template <class T, class Word>
+bool Free_Values(Lines& lines, int n, std::vector<T>& out, Word word) {
   out.clear();
   while (static_cast<int>(out.size()) < n) {
     std::string_view line;
     if (!lines.Next(line)) return false;
     for (std::string_view w : Words(line)) {
       if (static_cast<int>(out.size()) >= n) break;
-      int v = 0;
-      if (!Word_Int(w, v)) return false;
+      T v{};
+      if (!word(w, v)) return false;
       out.push_back(v);
     }
   }
   return true;
 }
+// n integers in free format, continuing over lines as needed.
+bool Free_Ints(Lines& lines, int n, std::vector<int>& out) { return Free_Values(lines, n, out, Word_Int); }
 // The integers of one line (at least n of them).
 bool Line_Ints(Lines& lines, int n, std::vector<int>& out) {
   out.clear();
@@ -611,22 +615,8 @@ bool Word_Real(std::string_view w, float& v) {
   v = static_cast<float>(x);
   return true;
 }
-// One free-format read of n reals: it starts on a new line, goes on over as many lines as
-// it needs, and the rest of its last line is skipped.
-bool Free_Reals(Lines& lines, int n, std::vector<float>& out) {
-  out.clear();
-  while (static_cast<int>(out.size()) < n) {
-    std::string_view line;
-    if (!lines.Next(line)) return false;
-    for (std::string_view w : Words(line)) {
-      if (static_cast<int>(out.size()) >= n) break;
-      float v = 0;
-      if (!Word_Real(w, v)) return false;
-      out.push_back(v);
-    }
-  }
-  return true;
-}
+// One free-format read of n reals.
+bool Free_Reals(Lines& lines, int n, std::vector<float>& out) { return Free_Values(lines, n, out, Word_Real); }
 // n reals from one text only.
 bool Text_Reals(std::string_view text, int n, std::vector<float>& out) {
   out.clear();
