@@ -171,10 +171,10 @@ void Calc_Bonds_Distribution(const gemlat::Atom_List_Type& atoms, float dmax, in
   const int ns = static_cast<int>(keys.size());
   const auto& nt = gemlat::Neighbour_Table;
   std::vector<int> count(static_cast<std::size_t>(ns * ns), 0);
-  auto spec = [&](int k) { return (k >= 1 && k <= atoms.N_Atoms) ? sp[k - 1] : 0; };
+  auto species_of = [&](int k) { return (k >= 1 && k <= atoms.N_Atoms) ? sp[k - 1] : 0; };
   for (int i = 1; i <= atoms.N_Atoms; ++i)
     for (int j = 1; j <= nt.Count(i); ++j) {
-      const int a = spec(i), b = spec(nt.Neighbour_Atom(j, i));
+      const int a = species_of(i), b = species_of(nt.Neighbour_Atom(j, i));
       if (a < 1 || b < 1) continue;
       ++count[(a - 1) * ns + (b - 1)];
       ++count[(b - 1) * ns + (a - 1)];
@@ -184,9 +184,9 @@ void Calc_Bonds_Distribution(const gemlat::Atom_List_Type& atoms, float dmax, in
       if (count[(s1 - 1) * ns + (s2 - 1)] == 0) continue;
       std::vector<float> d;
       for (int i = 1; i <= atoms.N_Atoms; ++i) {
-        if (spec(i) != s1) continue;
+        if (species_of(i) != s1) continue;
         for (int j = 1; j <= nt.Count(i); ++j) {
-          if (spec(nt.Neighbour_Atom(j, i)) != s2) continue;
+          if (species_of(nt.Neighbour_Atom(j, i)) != s2) continue;
           if (d.size() == 8000) {
             put("Overflow the number of distances the program can handle: " + I(8000, 6));
             put("");
