@@ -29,7 +29,8 @@ File_Line_List_Type Lines(std::vector<std::string> text) {
 }
 
 std::vector<std::string> Listing(const std::function<void(int)>& write) {
-  const std::string file = "codes_listing.txt";
+  // In the process's own folder: the tests of this program run side by side.
+  const std::string file = ::testing::TempDir() + "codes_listing.txt";
   std::remove(file.c_str());
   units::Open(41, file, {});
   write(41);
