@@ -220,11 +220,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       WDialogSelect(kMagneticAtoms);
       return false;
     }
-    if (!Resize_Phase_Atoms(f, n)) {
-      gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-      WDialogSelect(kMagneticAtoms);
-      return false;
-    }
+    if (!Resize_Phase_Atoms_In_Dialog(f, n, kMagneticAtoms)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = rows[static_cast<std::size_t>(i - 1)];
       const int r = offset + i;

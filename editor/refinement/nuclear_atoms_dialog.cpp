@@ -107,6 +107,13 @@ bool Resize_Phase_Atoms(int phase, int n) {
   return true;
 }
 
+bool Resize_Phase_Atoms_In_Dialog(int phase, int n, int dialog) {
+  if (Resize_Phase_Atoms(phase, n)) return true;
+  gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
+  WDialogSelect(dialog);
+  return false;
+}
+
 void Register_Atom_Dialogs() {
   std::vector<Grid_Column> atom_cols = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"}};
   for (const char* c : {"X", "Y", "Z", "B", "Occ"}) {
@@ -386,11 +393,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       WDialogSelect(kAtomsDialog);
       return false;
     }
-    if (!Resize_Phase_Atoms(f, n)) {
-      gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (!Resize_Phase_Atoms_In_Dialog(f, n, kAtomsDialog)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& r = read[static_cast<std::size_t>(i - 1)];
       const int mr = offset + i;

@@ -317,11 +317,7 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
       WDialogSelect(kDialog);
       return false;
     }
-    if (!Resize_Phase_Atoms(f, n)) {
-      gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-      WDialogSelect(kDialog);
-      return false;
-    }
+    if (!Resize_Phase_Atoms_In_Dialog(f, n, kDialog)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = out[static_cast<std::size_t>(i - 1)];
       const int r = offset + i;

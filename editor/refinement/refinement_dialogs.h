@@ -87,5 +87,8 @@ int Editor_Atom_Limit();
 // with their atoms; new rows start blank and fixed. False (nothing moved) when the total
 // would pass the limit.
 bool Resize_Phase_Atoms(int phase, int n);
+// Resize_Phase_Atoms for the OK of an atoms dialog: when the total would pass the limit, the
+// error box says so and the dialog is selected again.
+bool Resize_Phase_Atoms_In_Dialog(int phase, int n, int dialog);
 
 }  // namespace cardel

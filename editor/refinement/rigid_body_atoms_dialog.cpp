@@ -392,11 +392,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       old_v.push_back(std::move(v));
       old_c.push_back(std::move(c));
     }
-    if (!Resize_Phase_Atoms(f, static_cast<int>(list.size()))) {
-      gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-      WDialogSelect(kRigidAtoms);
-      return false;
-    }
+    if (!Resize_Phase_Atoms_In_Dialog(f, static_cast<int>(list.size()), kRigidAtoms)) return false;
     for (std::size_t i = 0; i < list.size(); ++i) {
       const int r = offset + static_cast<int>(i + 1);
       rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
