@@ -1,5 +1,6 @@
-// The reflection files of sifterc: the first byte picks the kind, the rest are its lines;
-// what is read is then ordered and reduced with a trivial equivalence.
+// The reflection files of sifterc: the first byte picks the kind (0 to 9) and the
+// settings, the rest are its lines; what is read is then ordered and reduced with a
+// trivial equivalence.
 #include <sstream>
 
 #include "fuzz/fuzz_support.h"
@@ -8,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   sifterc::Reduction_Options opt;
-  const int pick = data[0] % 3;
-  opt.hkl_type = pick == 0 ? 0 : pick == 1 ? 1 : 4;
+  opt.hkl_type = (data[0] & 7) + ((data[0] & 64) ? 2 : 0);
   opt.cell = {5, 6, 7, 90, 100, 90};
   opt.has_cell = true;
   opt.wave = 1.54f;
@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto lines = fuzz::Lines(fuzz::Text(data + 1, size - 1), 256);
   std::vector<sifterc::Reflection> list;
   std::ostringstream screen;
-  const int error = sifterc::Read_Reflection_Lines(lines, opt, list, screen);
+  opt.has_trans = (data[0] & 32) != 0;
+  opt.trans = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+  sifterc::Reflection_File_Extras extras;
+  const int error = sifterc::Read_Reflection_Lines(lines, opt, list, screen, &extras);
+  FUZZ_CHECK(extras.kvectors.size() <= 48);
   FUZZ_CHECK(error == 0 || error == 1);
   FUZZ_CHECK(list.size() <= static_cast<std::size_t>(sifterc::Max_Reflections));
   for (const auto& r : list) FUZZ_CHECK(r.intensity > 0 && r.sigma > 0);

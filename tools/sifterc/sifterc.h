@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "lib/cell/cell_types.h"
+#include "lib/symmetry/space_group_types.h"
+
 namespace sifterc {
 
 constexpr int Max_Domains = 24;
@@ -19,6 +22,8 @@ struct Twin_Law {
   std::array<float, 9> trf{};
   bool has_trf = false;
   std::array<std::array<float, 4>, Max_Domains> axis_angle{};
+  // As read: P(n) of kinds 1 and 2, the direction rows of kind 3, the rotation R(n) of
+  // kind 4.
   std::array<std::array<float, 9>, Max_Domains> dmat{};
   std::array<float, 9> ubm{};
   bool has_ubm = false;
@@ -27,6 +32,12 @@ struct Twin_Law {
   bool has_spg = false;
   bool complete = false;
   float wave = 0.0f;
+  // Completed by Set_Twin_Law: the matrices acting on the observed indices, their
+  // inverses, and the inverse of the (transformed) UB matrix.
+  std::array<std::array<float, 9>, Max_Domains> final_d{};
+  std::array<std::array<float, 9>, Max_Domains> inverse{};
+  std::array<float, 9> ub_inverse{};
+  bool final_made = false;
 };
 
 struct Reduction_Options {
@@ -77,25 +88,40 @@ bool Read_Reals(const std::string& text, int n, float* out);
 namespace sifterc {
 
 struct Reflection {
-  float two_theta = 0;  // sort key
+  float two_theta = 0;  // sort key: degrees, or sin(theta)/lambda for kind 7
   float intensity = 0;
   float sigma = 1;
   int owner = -1;  // position of the first member of its group, -1 while it has none
   std::array<float, 3> h{};
   int numor = 0;
   std::array<float, 3> angles{};
+  // Kind 7 only: the arm the line names, the file's code, wavelength, two-theta,
+  // absorption and mean path.
+  int arm = 0;
+  int code = 0;
+  float lambda = 0, file_two_theta = 0, absorption = 0, tbar = 0;
 };
 
 constexpr int Max_Reflections = 400000;
 
-// Reads the reflections of kinds 0 (3i4,2f8.2 up to 0 0 0), 1 (free format) and 4
-// (i6,3i4,2f10.2,4f8.2 up to numor 0) from the lines of a reflection file, re-indexes them,
-// drops non-integral indices, computes two-theta where the kind asks, and bounds
-// intensities and sigmas. Returns 0, or 1 after a message: the cell or wavelength the kind
-// needs is missing, or the kind is not one of these. Reading stops, with a message, at
-// 400000 reflections.
+// What a reflection file gives besides the reflections.
+struct Reflection_File_Extras {
+  std::vector<std::string> int_header;  // kind 7: header and comment lines for the .int file
+  std::string layout;                   // kinds 3, 5 and 7: the layout of the lines
+  std::vector<std::array<float, 3>> kvectors;  // kind 7: the header's propagation vectors
+  std::string last_line;                // the last line read as text
+};
+
+// Reads the reflections of the kind opt.hkl_type (0 to 9; any other kind reads none) from
+// the lines of a reflection file, re-indexes them, drops or keeps non-integral indices,
+// computes two-theta where the kind asks (kind 7: sin(theta)/lambda), and bounds
+// intensities and sigmas. A line that cannot be read ends the reading. Returns 0, or 1
+// after the message when the cell or wavelength the kind needs is missing. Reading stops,
+// with a message, at 400000 reflections; a kind-7 header of more than 48 propagation
+// vectors reads nothing, with a message.
 int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
-                          std::vector<Reflection>& list, std::ostream& screen);
+                          std::vector<Reflection>& list, std::ostream& screen,
+                          Reflection_File_Extras* extras = nullptr);
 
 // Stable ascending order by two-theta.
 void Order_By_Two_Theta(std::vector<Reflection>& list);
@@ -103,6 +129,8 @@ void Order_By_Two_Theta(std::vector<Reflection>& list);
 
 struct Equivalence_Group {
   int first = 0, last = 0, members = 0;
+  std::array<int, 3> H{};  // propagation-vector mode: integral part of the first member
+  int arm = 0;             // its arm of the star of k, 0 for none
   std::vector<int> positions;  // every member, in list order
   float average = 0, sigma = 0;
   int dubious = 0;
@@ -118,8 +146,36 @@ struct Reduction_Summary {
 // Integer-mode reduction of a list ordered by two-theta: absent(f) rejects a reflection,
 // equivalent(f, e) decides membership. The sums of a group's sigma run over its own
 // members only; a group holds any number of members; with no group the averages are 0.
+// progress(f), when given, is called for every position f before it is looked at.
 Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduction_Options& opt,
                                      const std::function<bool(int)>& absent,
-                                     const std::function<bool(int, int)>& equivalent);
+                                     const std::function<bool(int, int)>& equivalent,
+                                     const std::function<void(int)>& progress = {});
+
+// The twin law completed after the input: the report on the listing's unit, the final
+// matrices of each domain, the transformed UB matrix and its inverse. Does nothing unless
+// the block was read to its end. Kind 3 needs the cell (else the console error and the
+// matrices stay as read); kind 4 derives its matrices from the rotations in the crystal's
+// Busing-Levy frame when a cell is given, otherwise only domain 1 can contribute.
+void Set_Twin_Law(Twin_Law& twin, int unit, const gemlat::Cell_Type* cell, std::ostream& screen);
+
+// The domains contributing to one observation h: hn[n] its indices in domain n, flags[n]
+// 1 (contributes), 0 (does not) or -1 (absent in the domains' group). angles: the observed
+// two-theta, omega, chi, phi; eps: the tolerance for integral indices.
+void Get_Twin_Contributions(const Twin_Law& twin, const std::array<float, 3>& h, float eps,
+                            std::array<std::array<float, 3>, Max_Domains>& hn,
+                            std::array<int, Max_Domains>& flags, const std::array<float, 4>* angles,
+                            const gemlat::Space_Group_Type* group, std::ostream& screen);
+
+// Setting angles of h in bisecting geometry (geometry 2: the other chi/phi convention);
+// false, with the angles 0, for a null vector or one outside the resolution sphere.
+bool Calc_Reflection_Angles(const std::array<float, 9>& ub, const std::array<float, 3>& h,
+                            float wave, float& two_theta, float& omega, float& chi, float& phi,
+                            int geometry, std::ostream& screen);
+
+// One run of the program: argument is the command line's first argument (the control
+// file's code; blank for the console's questions), in the console's input and screen its
+// output. Returns 0 after a reduction, 1 when the run stops on an error.
+int Run_Sifterc(const std::string& argument, std::istream& in, std::ostream& screen);
 
 }  // namespace sifterc

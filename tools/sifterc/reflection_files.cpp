@@ -1,0 +1,339 @@
+// sifterc: the ten kinds of reflection files and their ordering by two-theta.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "lib/cell/cell_types.h"
+#include "lib/math/general_maths.h"
+#include "lib/reflections/reflections.h"
+#include "platform/fortio/fortio.h"
+#include "tools/sifterc/sifterc.h"
+
+namespace sifterc {
+namespace {
+
+constexpr int Max_Kvectors = 48;
+
+std::string Trim(const std::string& s) {
+  const auto p = s.find_last_not_of(" \t\r");
+  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
+}
+
+std::string Left(const std::string& s) {
+  const auto p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// One line read in a layout, as a line of a file; false when it cannot be read.
+bool Read_Line(const std::string& line, const std::string& layout, fortio::Targets& t) {
+  fortio::String_Source src(line);
+  src.As_File();
+  return fortio::Read_Records(src, layout, t.view()).ok();
+}
+
+// Free-format numbers of one line; false when fewer than n are read.
+bool Read_Free(const std::string& line, int n, double* v) {
+  std::string t = line;
+  for (char& c : t)
+    if (c == ',' || c == '\t' || c == '\r') c = ' ';
+  std::istringstream in(t);
+  std::string item;
+  for (int i = 0; i < n; ++i) {
+    if (!(in >> item)) return false;
+    char* end = nullptr;
+    v[i] = std::strtod(item.c_str(), &end);
+    if (end != item.c_str() + item.size() || !std::isfinite(v[i]) || std::fabs(v[i]) > 3e38)
+      return false;
+  }
+  return true;
+}
+
+bool Finite(std::initializer_list<float> v) {
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+bool Integral(const std::array<float, 3>& h, float eps) {
+  for (float x : h)
+    if (std::fabs(x - std::round(x)) > eps) return false;
+  return true;
+}
+
+std::array<float, 3> Apply(const std::array<float, 9>& m, const std::array<float, 3>& h) {
+  return {m[0] * h[0] + m[1] * h[1] + m[2] * h[2], m[3] * h[0] + m[4] * h[1] + m[5] * h[2],
+          m[6] * h[0] + m[7] * h[1] + m[8] * h[2]};
+}
+
+// The layout of a kind-5 file from its first line; empty when none can be built.
+std::string Kind5_Layout(const std::string& first) {
+  if (first.size() >= 10 && first[9] == '.') return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+  const auto p0 = first.find('.');
+  if (p0 == std::string::npos) return {};
+  const auto q0 = first.find('.', p0 + 1);
+  if (q0 == std::string::npos) return {};
+  const int p = static_cast<int>(p0) + 1;   // position of the first point
+  const int q = static_cast<int>(q0 - p0);  // distance to the next one
+  const int d = q - p + 6;
+  if (q > 99 || d < 0 || d > 9) return {};
+  return "(i6,3f" + std::to_string(q) + "." + std::to_string(d) + ",2f10.2,4f8.2)";
+}
+
+}  // namespace
+
+int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
+                          std::vector<Reflection>& list, std::ostream& screen,
+                          Reflection_File_Extras* extras) {
+  list.clear();
+  Reflection_File_Extras local;
+  Reflection_File_Extras& ex = extras ? *extras : local;
+  ex = Reflection_File_Extras{};
+  const int kind = opt.hkl_type;
+  const bool needs_cell = kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
+  const bool needs_wave = kind == 0 || kind == 1 || kind == 2 || kind == 8;
+  if (needs_cell && !opt.has_cell) {
+    screen << "  => UNIT CELL not GIVEN! Modify your input file.\n";
+    return 1;
+  }
+  if (needs_wave && !opt.has_wave) {
+    screen << "  => WAVELENGTH not GIVEN! Modify your input file.\n";
+    return 1;
+  }
+  if (kind < 0 || kind > 9) return 0;
+
+  gemlat::Cell_Type cell;
+  if (opt.has_cell)
+    gemlat::Set_Cell_From_Params({opt.cell[0], opt.cell[1], opt.cell[2]},
+                                 {opt.cell[3], opt.cell[4], opt.cell[5]}, cell);
+
+  std::size_t pos = 0;  // next line
+  auto next = [&](std::string& line) {
+    if (pos >= lines.size()) return false;
+    line = Cut(lines[pos++], 256);
+    ex.last_line = line;
+    return true;
+  };
+  std::string layout;
+  switch (kind) {
+    case 0: layout = "(3i4,2f8.2)"; break;
+    case 2: layout = "(i6,3f7.3,2f10.2,3f8.2)"; break;
+    case 4: layout = "(i6,3i4,2f10.2,4f8.2)"; break;
+    case 6: layout = "(i4,3f6.2,2f10.2,4f8.2)"; break;
+    case 8: layout = "(i8,6f8.3,2f10.2)"; break;
+    case 9: layout = "(i6,3f10.4,2f10.2,4f8.2)"; break;
+    default: break;
+  }
+  // Heads of the kinds that carry their own layout.
+  if (kind == 3) {
+    std::string line;
+    double w = 0;
+    if (!next(line) || !next(line)) return 0;
+    layout = Trim(Left(line));
+    if (!next(line) || !Read_Free(line, 1, &w)) return 0;
+    opt.wave = static_cast<float>(w);
+  } else if (kind == 5) {
+    if (lines.empty()) return 0;
+    layout = Kind5_Layout(Cut(lines[0], 256));
+    if (layout.empty()) return 0;
+    if (!(lines[0].size() >= 10 && lines[0][9] == '.'))
+      screen << "=> Will use format " << layout << "\n";
+  } else if (kind == 7) {
+    std::string line;
+    auto copy = [&](const std::string& l) {
+      std::string c = Cut(l, 132);
+      c.resize(132, ' ');
+      ex.int_header.push_back(c);
+    };
+    for (;;) {
+      if (!next(line)) return 0;
+      line = Cut(line, 132);
+      copy(line);
+      if (!line.empty() && line[0] == '(') break;
+    }
+    layout = Cut(Trim(line), 50);
+    if (!next(line)) return 0;
+    copy(line);
+    if (opt.has_kvec) {
+      double m = 0;
+      if (!next(line)) return 0;
+      copy(line);
+      if (!Read_Free(line, 1, &m) || m != std::floor(m) || m < 0) return 0;
+      if (m > Max_Kvectors) {
+        screen << " => The reflection file gives more than 48 propagation vectors: nothing read\n";
+        return 0;
+      }
+      for (int i = 0; i < static_cast<int>(m); ++i) {
+        double v[4];
+        if (!next(line)) return 0;
+        copy(line);
+        if (!Read_Free(line, 4, v)) return 0;
+        ex.kvectors.push_back({float(v[1]), float(v[2]), float(v[3])});
+      }
+    }
+  }
+  ex.layout = layout;
+  if (kind != 1 && !layout.empty() && !fortio::Check_Format(layout)) return 0;
+
+  // Kind 1: five free-format numbers per reflection over any line breaks.
+  std::vector<double> free_numbers;
+  std::size_t free_pos = 0;
+  if (kind == 1) {
+    for (const auto& raw : lines) {
+      ex.last_line = raw;
+      std::string t = raw;
+      for (char& c : t)
+        if (c == ',' || c == '\t' || c == '\r') c = ' ';
+      std::istringstream in(t);
+      std::string item;
+      bool stop = false;
+      while (in >> item) {
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        if (end != item.c_str() + item.size() || !std::isfinite(v) || std::fabs(v) > 3e38) {
+          stop = true;
+          break;
+        }
+        free_numbers.push_back(v);
+      }
+      if (stop) break;
+    }
+  }
+
+  const bool real_kind = kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 8 ||
+                         kind == 9;
+  for (;;) {
+    Reflection r;
+    std::array<int, 3> hi{};
+    if (kind == 1) {
+      if (free_pos + 5 > free_numbers.size()) break;
+      const double* v = &free_numbers[free_pos];
+      free_pos += 5;
+      r.h = {float(v[0]), float(v[1]), float(v[2])};
+      r.intensity = float(v[3]);
+      r.sigma = float(v[4]);
+    } else {
+      std::string line;
+      if (!next(line)) break;
+      if (kind == 7) {
+        line = Cut(line, 132);
+        if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
+          std::string c = line;
+          c.resize(132, ' ');
+          ex.int_header.push_back(c);
+          continue;
+        }
+      }
+      fortio::Targets t;
+      float tth = 0, om = 0, ga = 0, nu = 0;
+      int ignored = 0;
+      switch (kind) {
+        case 0: t.Add(hi).Add(r.intensity).Add(r.sigma); break;
+        case 2:
+          t.Add(r.numor).Add(r.h).Add(r.intensity).Add(r.sigma).Add(r.angles);
+          break;
+        case 3:
+          t.Add(hi).Add(r.intensity).Add(r.sigma).Add(ignored).Add(tth).Add(r.angles);
+          break;
+        case 4:
+          t.Add(r.numor).Add(hi).Add(r.intensity).Add(r.sigma).Add(tth).Add(r.angles);
+          break;
+        case 5:
+        case 6:
+        case 9:
+          t.Add(r.numor).Add(r.h).Add(r.intensity).Add(r.sigma).Add(tth).Add(r.angles);
+          break;
+        case 7:
+          t.Add(hi);
+          if (opt.has_kvec) t.Add(r.arm);
+          t.Add(r.intensity).Add(r.sigma).Add(r.code).Add(r.lambda).Add(r.file_two_theta)
+              .Add(r.absorption).Add(r.tbar);
+          break;
+        case 8:
+          t.Add(r.numor).Add(r.h).Add(om).Add(ga).Add(nu).Add(r.intensity).Add(r.sigma);
+          break;
+        default: break;
+      }
+      if (!Read_Line(line, layout, t)) break;
+      if (kind == 8) r.angles = {om, nu, ga};  // omega, nu, gamma as angles 1, 2, 3
+      if (!Finite({r.h[0], r.h[1], r.h[2], r.intensity, r.sigma, tth, r.angles[0], r.angles[1],
+                   r.angles[2], r.lambda, r.file_two_theta, r.absorption, r.tbar}))
+        break;
+      if (kind == 0 && hi[0] == 0 && hi[1] == 0 && hi[2] == 0) break;
+      if (kind == 4 && r.numor == 0) break;
+      if (kind == 7 && hi[0] == 0 && hi[1] == 0 && hi[2] == 0 && (!opt.has_kvec || r.arm == 0))
+        break;
+      if (kind == 2 && pos < lines.size()) ++pos;  // the second line of the pair
+      if (!real_kind) r.h = {float(hi[0]), float(hi[1]), float(hi[2])};
+      r.two_theta = tth;
+    }
+
+    if (real_kind) {
+      if (Integral(r.h, opt.epsil)) {
+        if (opt.has_trans) r.h = Apply(opt.trans, r.h);
+        else
+          for (float& x : r.h) x = std::round(x);
+      } else if (opt.has_kvec && kind != 8) {
+        if (opt.has_trans) r.h = Apply(opt.trans, r.h);
+        opt.real_indices = true;
+      } else {
+        std::array<float, 3> shown = r.h;
+        bool keep = false;
+        if (opt.has_trans) {
+          shown = Apply(opt.trans, r.h);
+          keep = Integral(shown, opt.epsil);
+          r.h = shown;
+        }
+        if (!keep) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "%8.3f%8.3f%8.3f", shown[0], shown[1], shown[2]);
+          screen << " => Removed reflection (non-integer): " << buf << "\n";
+          continue;
+        }
+      }
+    } else if (kind == 7) {
+      if (opt.has_kvec) {
+        if (r.arm < 1 || r.arm > static_cast<int>(ex.kvectors.size())) {
+          screen << " => The propagation vector " << r.arm
+                 << " of a reflection line is not in the file header: reading ends there\n";
+          break;
+        }
+        for (int i = 0; i < 3; ++i) r.h[i] += ex.kvectors[r.arm - 1][i];
+      }
+      if (opt.has_trans) r.h = Apply(opt.trans, r.h);
+    } else if (opt.has_trans) {
+      r.h = Apply(opt.trans, r.h);
+    }
+
+    const bool computed = kind == 0 || kind == 1 || kind == 2 || kind == 8;
+    if (kind == 7) {
+      r.two_theta = gemlat::Calc_SinTh_Lda({r.h[0], r.h[1], r.h[2]}, cell);
+    } else if (computed || (opt.has_cell && opt.has_wave)) {
+      const float s = gemlat::Calc_SinTh_Lda({r.h[0], r.h[1], r.h[2]}, cell);
+      r.two_theta = 2.0f * gemlat::Asind_sp(opt.wave * s);
+    }
+    if (kind == 0 || kind == 1 || kind == 7) {
+      if (r.intensity < 0.0001f) r.intensity = 0.0001f;
+      if (r.sigma < 0.00001f) r.sigma = std::sqrt(std::fabs(r.intensity));
+    }
+    if (r.intensity <= 0) r.intensity = 0.001f;
+    if (r.sigma <= 0) r.sigma = 0.004f;
+    if (static_cast<int>(list.size()) >= Max_Reflections) {
+      screen << " => The reflection file holds more than 400000 reflections: the rest is not read\n";
+      break;
+    }
+    list.push_back(r);
+  }
+  return 0;
+}
+
+void Order_By_Two_Theta(std::vector<Reflection>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Reflection& a, const Reflection& b) {
+    return a.two_theta < b.two_theta;
+  });
+}
+
+}  // namespace sifterc
