@@ -1,0 +1,2 @@
+TITLE x
+CELL 1 2 three

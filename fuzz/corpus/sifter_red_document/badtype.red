@@ -1,0 +1,3 @@
+TITLE x
+TWIN
+TWIN_typ 4

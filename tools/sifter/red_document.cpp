@@ -1,0 +1,518 @@
+// Sifter: the .red document, its dialog, and its reader and writer.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <fstream>
+
+#include "lib/reflections/message_windows.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "tools/sifter/sifter.h"
+
+namespace sifter {
+namespace {
+
+Red_Document g_doc;
+Program_State g_state;
+
+// Controls of dialog 102.
+enum : int {
+  kDialog = 102,
+  kCode = 1004, kTitle = 1002, kCell = 1006, kSpaceGroup = 1008, kWave = 1016, kReflections = 1011,
+  kBrowse = 1012, kKind = 1014, kTrans = 1019, kFriedel = 1017, kScale = 1045, kPowder = 1024,
+  kKvec = 1021, kDomain = 1022, kTwin = 1025, kTwinName = 1027, kTwinKind = 1030, kTwinSpg = 1032,
+  kDiffractometer = 1034, kDomains = 1037, kGrid = 1038, kUb = 1042, kTwinTrf = 1043,
+};
+const int kTwin_Controls[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, kTwinName, kDiffractometer,
+                              kTwinKind, kTwinSpg, kDomains, kGrid, kUb, kTwinTrf};
+
+std::string Trim(const std::string& s) {
+  const auto e = s.find_last_not_of(" \t\r");
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+std::string Left(const std::string& s) {
+  const auto p = s.find_first_not_of(" \t");
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string From(const std::string& s, std::size_t col) { return s.size() > col ? s.substr(col) : std::string(); }
+
+// Numbers written with a format, without trailing blanks.
+template <class... A>
+std::string Text(std::string_view fmt, const A&... a) {
+  return Trim(fortio::Format(fmt, a...));
+}
+
+// Numbers for the file: the edit descriptor given, or, when a value does not fit it (the
+// field would be asterisks, which no reader takes back), every value in exponent form, short enough for the 132 columns the reader takes.
+template <std::size_t N>
+std::string File_Numbers(std::string_view fmt, const std::array<float, N>& v) {
+  std::string t = Text(fmt, v);
+  if (t.find('*') != std::string::npos) t = Text("(" + std::to_string(N) + "(1X,1PE12.5))", v);
+  return t;
+}
+std::string File_Number(std::string_view fmt, float v) { return File_Numbers(fmt, std::array<float, 1>{v}); }
+
+std::string Domain_Label(int n) { return "Domain " + std::to_string(n); }
+
+// The numbers of a dialog text; false unless exactly n are found.
+bool Numbers(const std::string& text, int n, float* out) {
+  std::array<float, 32> reals{};
+  std::array<int, 32> ints{};
+  int count = 0;
+  gemlat::GETNUM(text, reals, ints, count);
+  if (count != n) return false;
+  std::copy(reals.begin(), reals.begin() + n, out);
+  return true;
+}
+
+void Twin_Controls(bool on) {
+  for (int id : kTwin_Controls) kit::WDialogFieldState(id, on ? kit::Field_Enabled : kit::Field_Disabled);
+}
+
+// Free-format numbers of a text (a list-directed read); every one of the n must be there
+// and finite (a slash or null values leave none unread here).
+bool Read_Free(const std::string& text, int n, float* v) {
+  fortio::Targets t;
+  for (int i = 0; i < n; ++i) {
+    v[i] = std::numeric_limits<float>::quiet_NaN();
+    t.Add(v[i]);
+  }
+  fortio::String_Source src(text);
+  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+void Fail(const std::string& message, int end_request) {
+  gemlat::Error_Message(message);
+  g_state.end_request = end_request;
+}
+
+}  // namespace
+
+Red_Document& Document() { return g_doc; }
+Program_State& State() { return g_state; }
+
+void Clear_Red_Document() { g_doc = Red_Document{}; }
+
+void Register_Sifter_Resources() {
+  using namespace kit;
+  std::vector<std::string> kinds = {
+      "h, k, l, F^2, sigma(F^2) (Shelx Format, HKL_T=0)",
+      "h, k, l, Int, Sigma (Free Format, HKL_T=1)",
+      "Numor, h, k, l, Int, Sigma, Gamma, Nu, Phi (VARN7 - R55,Two lines/reflection, HKL_T=2)",
+      "h, k, l, Int, Sigma, Code, 2Theta, Omega, Chi, Phi (Rivano,HKL_T=3)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (VARN7 - hkl Integers, HKL_T=4)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (VARN7 - hkl reals, HKL_T=5)",
+      "Numor, h, k, l, Int, Sigma, Theta, Omega, Chi, Phi (VARN7 - 8K9, HKL_T=6)",
+      "h, k, l, F^2, Sigma(F^2), Code,  Lambda, 2Theta, Absorpt, Tbar (SXD-ISIS, HKL_T=7)",
+      "Flipping Ratios - R5 (HKL_T=8)",
+      "Numor,h,k,l,F2,SF2,Gamma,Omega,Chi,Phi (Quenta, HKL_T=9)"};
+  static const std::vector<Dialog_Resource> dialogs = {
+      {.id = kDialog,
+       .caption = "",
+       .rows = {{.id = 1003, .kind = Ctl_Group_Box, .caption = "CodeFile"},
+                {.id = kCode, .kind = Ctl_Edit, .rows = 40},
+                {.id = 1028, .kind = Ctl_Group_Box, .caption = "General Information"},
+                {.id = 1001, .kind = Ctl_Label, .caption = "Title:"},
+                {.id = kTitle, .kind = Ctl_Edit, .rows = 80},
+                {.id = 1005, .kind = Ctl_Label, .caption = "Cell Parameters:"},
+                {.id = kCell, .kind = Ctl_Edit},
+                {.id = 1007, .kind = Ctl_Label, .caption = "Space Group:"},
+                {.id = kSpaceGroup, .kind = Ctl_Edit, .rows = 60},
+                {.id = 1015, .kind = Ctl_Label, .caption = "Wavelength:"},
+                {.id = kWave, .kind = Ctl_Real_Edit, .caption = ""},
+                {.id = kPowder, .kind = Ctl_Check_Box,
+                 .caption = "Create Output File for Powder Pattern Simulation in Rivano"},
+                {.id = 1009, .kind = Ctl_Group_Box, .caption = "Reflections Information"},
+                {.id = 1010, .kind = Ctl_Label, .caption = "File:"},
+                {.id = kReflections, .kind = Ctl_Edit, .rows = 256},
+                {.id = kBrowse, .kind = Ctl_Push_Button, .caption = "Browse..."},
+                {.id = 1013, .kind = Ctl_Label, .caption = "Format:"},
+                {.id = kKind, .kind = Ctl_Menu, .items = kinds, .value = 1},
+                {.id = 1018, .kind = Ctl_Label, .caption = "Transf. Matrix:"},
+                {.id = kTrans, .kind = Ctl_Edit},
+                {.id = kFriedel, .kind = Ctl_Check_Box, .caption = "Friedel Law is satisfied", .value = 1},
+                {.id = 1044, .kind = Ctl_Label, .caption = "Scale Factor:"},
+                {.id = kScale, .kind = Ctl_Real_Edit, .caption = ""},
+                {.id = 1036, .kind = Ctl_Group_Box, .caption = "Magnetic Information"},
+                {.id = 1020, .kind = Ctl_Label, .caption = "K-vector:"},
+                {.id = kKvec, .kind = Ctl_Edit},
+                {.id = kDomain, .kind = Ctl_Check_Box, .caption = "Average K-domains"},
+                {.id = 1023, .kind = Ctl_Group_Box, .caption = "TWIN Information"},
+                {.id = kTwin, .kind = Ctl_Check_Box, .caption = "Twin"},
+                {.id = 1026, .kind = Ctl_Label, .caption = "Name:"},
+                {.id = kTwinName, .kind = Ctl_Edit, .rows = 80},
+                {.id = 1033, .kind = Ctl_Label, .caption = "Diffractometer:"},
+                {.id = kDiffractometer, .kind = Ctl_Edit, .rows = 20},
+                {.id = 1029, .kind = Ctl_Label, .caption = "Type:"},
+                {.id = kTwinKind, .kind = Ctl_Menu, .items = {"Type 1", "Type 2", "Type 3"}, .value = 1},
+                {.id = 1031, .kind = Ctl_Label, .caption = "Space Group:"},
+                {.id = kTwinSpg, .kind = Ctl_Edit, .rows = 40},
+                {.id = 1035, .kind = Ctl_Label, .caption = "N. Domains:"},
+                {.id = kDomains, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = 24, .value = 0},
+                {.id = kGrid, .kind = Ctl_Grid, .columns = {{.kind = Col_String, .caption = ""}}, .rows = 5},
+                {.id = 1040, .kind = Ctl_Label, .caption = "UB-Matrix:"},
+                {.id = kUb, .kind = Ctl_Edit},
+                {.id = 1041, .kind = Ctl_Label, .caption = "UB-Matrix Transformation:"},
+                {.id = kTwinTrf, .kind = Ctl_Edit},
+                {.id = 9, .kind = Ctl_Push_Button, .caption = "Help"}},
+       .width = 520,
+       .height = 400},
+      {.id = 103,
+       .caption = "About...",
+       .rows = {{.id = 1031, .kind = Ctl_Label, .caption = "GUI sifterc Program"},
+                {.id = 1032, .kind = Ctl_Label, .caption = "Version"},
+                {.id = 1033, .kind = Ctl_Label, .caption = "Authors:"},
+                {.id = 1034, .kind = Ctl_Label, .caption = "The Rivano Suite developers"},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default}},
+       .width = 200,
+       .height = 100}};
+  Register_Dialogs(dialogs);
+}
+
+void Show_Red_Document() {
+  const Red_Document& d = g_doc;
+  kit::WDialogSelect(kDialog);
+  kit::WDialogPutString(kCode, d.code);
+  kit::WDialogPutString(kTitle, d.title);
+  kit::WDialogPutCheckBox(kPowder, d.powder ? 1 : 0);
+  kit::WDialogPutString(kCell, d.has_cell ? Text("(3F12.6,2X,3F12.4)", d.cell) : std::string());
+  kit::WDialogPutString(kSpaceGroup, d.space_group);
+  kit::WDialogPutReal(kWave, d.has_wave ? d.wave : 1.0, "(f12.5)");
+  kit::WDialogPutString(kReflections, d.reflection_file);
+  kit::WDialogPutOption(kKind, std::clamp(d.kind, 0, 9) + 1);
+  kit::WDialogPutString(kTrans, d.has_trans ? Text("(9F12.4)", d.trans) : std::string());
+  kit::WDialogPutCheckBox(kFriedel, d.friedel ? 1 : 0);
+  kit::WDialogPutReal(kScale, d.has_scale ? d.scale : 1.0, "(g12.4)");
+  kit::WDialogPutString(kKvec, d.has_kvec ? Text("(3F10.4)", d.kvec) : std::string());
+  if (!d.domain) kit::WDialogPutCheckBox(kDomain, 0);
+  else if (d.has_kvec) kit::WDialogPutCheckBox(kDomain, 1);
+  const int n = std::clamp(d.n_domains, 0, Max_Domains);
+  kit::WGridRows(kGrid, std::max(n, 3));
+  if (!d.twin) {
+    kit::WDialogPutCheckBox(kTwin, 0);
+    Twin_Controls(false);
+    return;
+  }
+  kit::WDialogPutCheckBox(kTwin, 1);
+  Twin_Controls(true);
+  kit::WDialogPutString(kTwinName, d.twin_name);
+  kit::WDialogPutString(kDiffractometer, d.diffractometer);
+  kit::WDialogPutOption(kTwinKind, std::clamp(d.twin_kind, 1, 3));
+  if (d.has_twin_spg) kit::WDialogPutString(kTwinSpg, d.twin_spg);
+  if (d.has_ub) kit::WDialogPutString(kUb, Text("(9F10.4)", d.ub));
+  if (d.has_twin_trf) kit::WDialogPutString(kTwinTrf, Text("(9F10.4)", d.twin_trf));
+  kit::WDialogPutInteger(kDomains, n);
+  if (n == 0) {
+    kit::WDialogFieldState(kGrid, kit::Field_Disabled);
+    return;
+  }
+  kit::WDialogFieldState(kGrid, kit::Field_Enabled);
+  for (int r = 1; r <= std::max(n, 3); ++r) {
+    if (r <= n) {
+      kit::WGridLabelRow(kGrid, r, Domain_Label(r));
+      kit::WGridStateCell(kGrid, 1, r, kit::Field_Enabled);
+      kit::WGridPutCellString(kGrid, 1, r, Text("(9F10.4)", d.domain_matrix[r - 1]));
+    } else {
+      kit::WGridLabelRow(kGrid, r, "");
+      kit::WGridStateCell(kGrid, 1, r, kit::Field_Disabled);
+    }
+  }
+}
+
+void Handle_Field_Change(int first, int second) {
+  kit::WDialogSelect(kDialog);
+  if (first == kKvec) {
+    std::string text;
+    kit::WDialogGetString(kKvec, text);
+    float k[3];
+    g_doc.has_kvec = Numbers(text, 3, k);
+  }
+  kit::WMenuSetState(40005, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(40008, kit::Menu_Enabled, 1);
+  if (first != second) return;
+  if (first == kDomain) {
+    int on = 0;
+    kit::WDialogGetCheckBox(kDomain, on);
+    if (!on || !g_doc.has_kvec) kit::WDialogPutCheckBox(kDomain, 0);
+  } else if (first == kTwin) {
+    int on = 0;
+    kit::WDialogGetCheckBox(kTwin, on);
+    Twin_Controls(on != 0);
+    if (on) {
+      const int n = g_doc.n_domains;
+      for (int r = 1; r <= std::max(n, 3); ++r) {
+        kit::WGridLabelRow(kGrid, r, r <= n ? Domain_Label(r) : "");
+        kit::WGridStateCell(kGrid, 1, r, r <= n ? kit::Field_Enabled : kit::Field_Disabled);
+      }
+    }
+  } else if (first == kDomains) {
+    int m = 0;
+    kit::WDialogGetInteger(kDomains, m);
+    m = std::clamp(m, 0, Max_Domains);
+    const int n = g_doc.n_domains;
+    if (m == 0 && n == 0) return;
+    if (m < n) {
+      if (m < 3 && n <= 3) {
+        kit::WGridPutCellString(kGrid, 1, n, "");
+        kit::WGridStateCell(kGrid, 1, n, kit::Field_Disabled);
+        kit::WGridLabelRow(kGrid, n, "");
+      } else {
+        kit::WGridDeleteRows(kGrid, n, 1);
+      }
+    } else if (m > n) {
+      if (m > kit::Grid_Rows(kGrid)) kit::WGridRows(kGrid, std::max(m, 3));
+      kit::WDialogFieldState(kGrid, kit::Field_Enabled);
+      kit::WGridStateCell(kGrid, 1, m, kit::Field_Enabled);
+      kit::WGridLabelRow(kGrid, m, Domain_Label(m));
+    }
+    g_doc.n_domains = m;
+  }
+}
+
+void Take_Red_Document() {
+  Red_Document& d = g_doc;
+  kit::WDialogSelect(kDialog);
+  std::string text;
+  int check = 0;
+  kit::WDialogGetString(kCode, text);
+  d.code = Cut(text, 40);
+  kit::WDialogGetString(kTitle, text);
+  d.title = Cut(text, 80);
+  kit::WDialogGetCheckBox(kPowder, check);
+  d.powder = check != 0;
+  kit::WDialogGetString(kCell, text);
+  if (!Numbers(text, 6, d.cell.data())) {
+    d.has_cell = false;
+    return Fail("Bad Cell Parameters were introduced!", 1);
+  }
+  d.has_cell = true;
+  kit::WDialogGetString(kSpaceGroup, text);
+  d.space_group = Cut(text, 60);
+  kit::Kit_Clear_Error();
+  kit::WDialogGetReal(kWave, d.wave);
+  d.has_wave = kit::Kit_Error() == 0;
+  kit::WDialogGetString(kReflections, text);
+  d.reflection_file = Cut(text, 256);
+  int option = 1;
+  kit::WDialogGetMenu(kKind, option);
+  d.kind = std::clamp(option, 1, 10) - 1;
+  kit::WDialogGetString(kTrans, text);
+  if (Trim(text).empty()) {
+    d.has_trans = false;
+  } else if (!Numbers(text, 9, d.trans.data())) {
+    d.has_trans = false;
+    return Fail("Incorrect Transformation Matrix!", 1);
+  } else {
+    d.has_trans = true;
+  }
+  kit::WDialogGetCheckBox(kFriedel, check);
+  d.friedel = check != 0;
+  kit::Kit_Clear_Error();
+  kit::WDialogGetReal(kScale, d.scale);
+  d.has_scale = kit::Kit_Error() == 0;
+  kit::WDialogGetString(kKvec, text);
+  if (Trim(text).empty()) {
+    d.has_kvec = false;
+  } else if (!Numbers(text, 3, d.kvec.data())) {
+    d.has_kvec = false;
+    return Fail("Incorrect Propagation Vector!", 1);
+  } else {
+    d.has_kvec = true;
+    kit::WDialogGetCheckBox(kDomain, check);
+    d.domain = check != 0;
+  }
+  kit::WDialogGetCheckBox(kTwin, check);
+  if (!check) {
+    d.twin = false;
+    return;
+  }
+  kit::WDialogGetString(kTwinName, text);
+  d.twin_name = Cut(text, 80);
+  kit::WDialogGetString(kDiffractometer, text);
+  d.diffractometer = Cut(text, 20);
+  kit::WDialogGetString(kTwinSpg, text);
+  d.has_twin_spg = !Trim(text).empty();
+  d.twin_spg = d.has_twin_spg ? Cut(text, 40) : std::string();
+  kit::WDialogGetMenu(kTwinKind, option);
+  d.twin_kind = std::clamp(option, 1, 3);
+  int n = 0;
+  kit::WDialogGetInteger(kDomains, n);
+  d.n_domains = std::clamp(n, 0, Max_Domains);
+  for (int r = 1; r <= d.n_domains; ++r) {
+    kit::WGridGetCellString(kGrid, 1, r, text);
+    text = Cut(text, 120);
+    if (Trim(text).empty()) d.domain_matrix[r - 1] = {};
+    else if (!Numbers(text, 9, d.domain_matrix[r - 1].data())) return Fail("Bad TWIN Matrix parameters!", 1);
+  }
+  kit::WDialogGetString(kUb, text);
+  d.has_ub = false;
+  if (Trim(text).empty()) d.ub = {};
+  else if (!Numbers(text, 9, d.ub.data())) return Fail("Bad UB Matrix parameters!", 1);
+  else d.has_ub = true;
+  kit::WDialogGetString(kTwinTrf, text);
+  d.has_twin_trf = false;
+  if (Trim(text).empty()) d.twin_trf = {};
+  // A bad field cancels the save like the others do; the program goes on.
+  else if (!Numbers(text, 9, d.twin_trf.data())) return Fail("Bad UB-Tranf Vector parameters!", 1);
+  else d.has_twin_trf = true;
+  d.twin = true;
+}
+
+void Load_Red_Document() {
+  const std::string name = g_state.file_name;
+  if (!osys::File_Exists(name)) return Fail("Cannot Found the Input sifterc File!", -1);
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return Fail("Open procedure was impossible for the Input sifterc File!", -1);
+  Red_Document& d = g_doc;
+  std::string raw;
+  auto next = [&](std::string& line) {
+    if (!std::getline(in, raw)) return false;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    line = Left(Cut(raw, 132));
+    return true;
+  };
+  auto bad_value = [&](const std::string& line) {
+    Fail("A value cannot be read in the line: " + Trim(line), -1);
+  };
+  std::string line;
+  while (next(line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::string key = Cut(line, 5);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    key.resize(5, ' ');
+    const auto blank = line.find(' ');
+    float v[9];
+    if (key == "TITLE") {
+      d.title = Cut(From(line, 5), 80);
+    } else if (key == "INPFI" || key == "OUTFI") {
+      if (blank == std::string::npos) continue;
+      (key == "INPFI" ? d.reflection_file : d.output_code) = Cut(Trim(Left(line.substr(blank))), 256);
+      // The code field is what OUTFIL is written from: it starts as the file's output code,
+      // so saving a file read in keeps the code its runs are named by.
+      if (key == "OUTFI") d.code = Cut(d.output_code, 40);
+    } else if (key == "KVEC ") {
+      if (!Read_Free(From(line, 5), 3, v)) return Fail("Error reading the propagation vector!", -1);
+      std::copy(v, v + 3, d.kvec.begin());
+      d.has_kvec = true;
+    } else if (key == "TRANS") {
+      if (!Read_Free(blank == std::string::npos ? std::string() : line.substr(blank), 9, v))
+        return bad_value(line);
+      std::copy(v, v + 9, d.trans.begin());
+      d.has_trans = true;
+    } else if (key == "SCALE" || key == "EPSIL") {
+      if (!Read_Free(From(line, 6), 1, v)) return bad_value(line);
+      (key == "SCALE" ? d.scale : d.epsil) = v[0];
+      (key == "SCALE" ? d.has_scale : d.has_epsil) = true;
+    } else if (key == "SPGR ") {
+      d.space_group = Cut(From(line, 5), 60);
+    } else if (key == "NFRDL") {
+      d.friedel = false;
+    } else if (key == "CELL ") {
+      if (!Read_Free(From(line, 5), 6, v)) return bad_value(line);
+      std::copy(v, v + 6, d.cell.begin());
+      d.has_cell = true;
+    } else if (key == "WAVE ") {
+      if (!Read_Free(From(line, 5), 1, v)) return bad_value(line);
+      d.wave = v[0];
+      d.has_wave = true;
+    } else if (key == "HKL_T") {
+      int k = 0;
+      fortio::Targets t(k);
+      fortio::String_Source src(From(line, 5));
+      if (!fortio::Read_List_Records(src, t.view()).ok() || k < 0 || k > 9) return bad_value(line);
+      d.kind = k;
+    } else if (key == "WARN ") {
+      if (!Read_Free(From(line, 5), 1, v)) return bad_value(line);
+    } else if (key == "POWDE") {
+      d.powder = true;
+    } else if (key == "DOMAI") {
+      d.domain = true;
+    } else if (key == "TWIN ") {
+      d.n_domains = 0;
+      while (next(line)) {
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        const std::string item = Cut(line, 8);
+        std::string value = From(line, 8);
+        if (const auto bang = value.find('!'); bang != std::string::npos) value = value.substr(0, bang);
+        value = Trim(value);
+        if (item == "TWIN_end") break;
+        if (item == "TWIN_nam") {
+          d.twin_name = Cut(From(line, 8), 80);
+        } else if (item == "TWIN_typ") {
+          int k = 0;
+          fortio::Targets t(k);
+          fortio::String_Source src(value);
+          if (!fortio::Read_List_Records(src, t.view()).ok())
+            return Fail("Error reading the TWIN law file, item: TWIN_typ", -1);
+          if (k < 1 || k > 3) return Fail("Illegal TWIN_typ: It should be 1,2 or 3!", -1);
+          d.twin_kind = k;
+        } else if (item == "TWIN_trf" || item == "TWIN_mat" || item == "TWIN_ubm") {
+          if (!Read_Free(value, 9, v)) return Fail("Error reading the TWIN law file, item: " + item, -1);
+          if (item == "TWIN_trf") {
+            std::copy(v, v + 9, d.twin_trf.begin());
+            d.has_twin_trf = true;
+          } else if (item == "TWIN_ubm") {
+            std::copy(v, v + 9, d.ub.begin());
+            d.has_ub = true;
+          } else {
+            if (d.n_domains >= Max_Domains) return Fail("The twin law holds more than 24 domains!", -1);
+            std::copy(v, v + 9, d.domain_matrix[d.n_domains++].begin());
+          }
+        } else if (item == "TWIN_mac") {
+          d.diffractometer = Cut(value, 20);
+        } else if (item == "TWIN_spg") {
+          d.twin_spg = Cut(value, 40);
+          d.has_twin_spg = true;
+        }
+      }
+      d.twin = true;
+    }
+  }
+}
+
+std::string Red_Document_Text(const Red_Document& d) {
+  std::string t;
+  auto put = [&](const std::string& record) { t += record + "\n"; };
+  put("TITLE " + Trim(d.title));
+  put("INPFIL " + Trim(d.reflection_file));
+  put("OUTFIL " + Trim(d.code));
+  if (d.has_cell) put("CELL " + File_Numbers("(3F12.6,3F12.4)", d.cell));
+  if (!Trim(d.space_group).empty()) put("SPGR " + Trim(d.space_group));
+  if (d.has_wave) put("WAVE " + File_Number("(F12.5)", d.wave));
+  put(fortio::Format("(A,I4)", "HKL_T ", d.kind));
+  if (d.has_trans) put("TRANSF " + File_Numbers("(9F12.4)", d.trans));
+  if (!d.friedel) put("NFRDL ");
+  if (d.has_scale) put(fortio::Format("(A,G12.4)", "SCALE ", d.scale));
+  if (d.powder) put("POWDER ");
+  if (d.has_epsil) put("EPSIL " + File_Number("(F12.4)", d.epsil));
+  if (d.has_kvec) put("KVEC " + File_Numbers("(3F12.4)", d.kvec));
+  if (d.domain) put("DOMAIN ");
+  if (d.twin) {
+    put("TWIN ");
+    put("TWIN_nam " + Trim(d.twin_name));
+    put(fortio::Format("(A,I4)", "TWIN_typ ", std::clamp(d.twin_kind, 1, 3)));   // as the dialog shows it
+    if (d.has_twin_trf) put("TWIN_trf " + File_Numbers("(9F12.4)", d.twin_trf));
+    for (int n = 0; n < std::clamp(d.n_domains, 0, Max_Domains); ++n)
+      put("TWIN_mat " + File_Numbers("(9F12.4)", d.domain_matrix[n]));
+    if (d.has_ub) put("TWIN_ubm " + File_Numbers("(9F12.4)", d.ub));
+    put("TWIN_mac " + Trim(d.diffractometer));
+    if (d.has_twin_spg) put("TWIN_spg " + Trim(d.twin_spg));
+    put("TWIN_end ");
+  }
+  return t;
+}
+
+void Save_Red_Document() {
+  if (!osys::Write_File_Atomically(g_state.file_name, Red_Document_Text(g_doc)))
+    // The program goes on, so what the dialog holds is not lost.
+    Fail("Save procedure was impossible for the Input sifterc File!", 1);
+}
+
+}  // namespace sifter

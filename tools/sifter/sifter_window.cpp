@@ -1,0 +1,279 @@
+// Sifter: the main window, its commands and the event loop.
+#include <algorithm>
+#include <cstdio>
+
+#include "lib/reflections/message_windows.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "tools/sifter/sifter.h"
+
+namespace sifter {
+namespace {
+
+enum : int {
+  kMenu = 30001, kToolbar = 30002, kDialog = 102, kAbout = 103,
+  kNew = 40002, kOpen = 40003, kSave = 40005, kPrint = 40006, kExit = 40007, kRun = 40008,
+  kViewAll = 40009, kManual = 40010, kAboutCmd = 40011, kViewOut = 40012, kViewRed = 40013,
+  kViewRej = 40014, kViewInt = 40015,
+};
+
+std::string Trim(const std::string& s) {
+  const auto e = s.find_last_not_of(" \t\r");
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+void Register_Menus_And_Bars() {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = kMenu,
+       .rows = {{.level = 0, .kind = Item_Popup, .caption = "File"},
+                {.level = 1, .id = kNew, .caption = "New"},
+                {.level = 1, .id = kOpen, .caption = "Open"},
+                {.level = 1, .id = kSave, .caption = "Save"},
+                {.level = 1, .kind = Item_Separator},
+                {.level = 1, .id = kPrint, .caption = "Print"},
+                {.level = 1, .kind = Item_Separator},
+                {.level = 1, .id = kExit, .caption = "Exit"},
+                {.level = 0, .id = kRun, .caption = "Run"},
+                {.level = 0, .kind = Item_Popup, .caption = "View"},
+                {.level = 1, .id = kViewOut, .caption = "Output File *.out"},
+                {.level = 1, .id = kViewRed, .caption = "Input file *.red"},
+                {.level = 1, .id = kViewInt, .caption = "Intensity File *.int"},
+                {.level = 1, .id = kViewRej, .caption = "Rejected reflections *.rej"},
+                {.level = 0, .kind = Item_Popup, .caption = "Help"},
+                {.level = 1, .id = kManual, .caption = "Manual"},
+                {.level = 1, .kind = Item_Separator},
+                {.level = 1, .id = kAboutCmd, .caption = "About ..."}}}};
+  static const std::vector<Toolbar_Resource> bars = {
+      {.id = kToolbar,
+       .buttons = {{.id = kNew, .tip = "New Data", .icon = "new"},
+                   {.id = kOpen, .tip = "", .icon = "open"},
+                   {.id = kSave, .tip = "Save a sifterc File", .icon = "save"},
+                   {.id = kPrint, .tip = "Print a sifterc File", .icon = "print"},
+                   {.id = 0},
+                   {.id = kRun, .tip = "Run a calculation task", .icon = "run"},
+                   {.id = kViewAll, .tip = "View the final Output Information", .icon = "view"},
+                   {.id = 0},
+                   {.id = kExit, .tip = "Quit of the Program", .icon = "exit"}}}};
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+}
+
+void Enable(bool save, bool print, bool run) {
+  kit::WMenuSetState(kSave, kit::Menu_Enabled, save ? 1 : 0);
+  kit::WMenuSetState(kPrint, kit::Menu_Enabled, print ? 1 : 0);
+  kit::WMenuSetState(kRun, kit::Menu_Enabled, run ? 1 : 0);
+}
+
+// The folder part of a chosen name becomes the working directory, the rest the file name,
+// and the code is the file name up to its first ".".
+void Take_File_Name(const std::string& chosen) {
+  Program_State& s = State();
+  const auto p = chosen.find_last_of(s.separator);
+  if (p != std::string::npos) {
+    s.working_directory = chosen.substr(0, p + 1);
+    s.file_name = Trim(chosen.substr(p + 1));
+  } else {
+    s.file_name = Trim(chosen);
+  }
+  s.code = s.file_name.substr(0, s.file_name.find('.'));
+  kit::WStatusBarText(2, s.working_directory);
+  kit::WStatusBarText(4, s.code);
+}
+
+void View_Text_File(const std::string& name_in) {
+  const std::string name = Trim(name_in.substr(0, std::min<std::size_t>(80, name_in.size())));
+  if (!kit::IOsFileExists(name) || name.empty()) {
+    gemlat::Info_Message("The file " + name + " does not exist!");
+    return;
+  }
+  int child = -1;
+  kit::WindowOpenChild(child, kit::Window_Spec{.title = "sifterc Text Editor"});
+  if (child < 0) return;
+  kit::WEditFile(name);   // returns when the user closes the viewer
+  kit::WindowCloseChild(child);
+  kit::WindowSelect(0);
+}
+
+void Help() {
+  const Program_State& s = State();
+  const std::string root = Trim(s.suite_folder);
+  if (root.empty()) return;
+  const std::string sep(1, s.separator);
+  kit::WHelpFile(s.system_tag == "WIND" ? root + sep + "Help" + sep + "sifterc.chm"
+                                        : root + sep + "Html" + sep + "sifterc.html");
+}
+
+void About() {
+  kit::WDialogLoad(kAbout);
+  kit::WDialogPutString(1032, "Version: July - 2010");
+  kit::WDialogColour(1032, 0xFF0000, -1);   // blue text
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+  kit::WDialogUnload(kAbout);
+  kit::WDialogSelect(kDialog);
+}
+
+void Open() {
+  Clear_Red_Document();
+  std::string name;
+  kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Change_Dir, name, "Open sifterc Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  Take_File_Name(name);
+  if (!State().working_directory.empty()) kit::IOsDirChange(State().working_directory);
+  Load_Red_Document();
+  if (State().end_request == 0) {
+    Show_Red_Document();
+    Enable(true, true, true);
+  } else {
+    // A file that cannot be read leaves the program running on an empty document.
+    State().end_request = 0;
+    Enable(false, false, false);
+  }
+}
+
+void Save() {
+  Take_Red_Document();
+  if (State().end_request != 0) return;
+  Program_State& s = State();
+  std::string name = Trim(s.code).empty() ? std::string() : Trim(s.code) + ".red";
+  kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Save | kit::Sel_Change_Dir, name,
+                   "Save sifterc Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  Take_File_Name(name);
+  if (!s.working_directory.empty()) kit::IOsDirChange(s.working_directory);
+  Save_Red_Document();
+}
+
+void Run() {
+  const std::string code = Trim(State().code);
+  if (code.empty()) {
+    gemlat::Info_Message("The input file passed to sifterc program was empty!");
+    return;
+  }
+  kit::WCursorShape(1);
+  kit::IOsCommand({"sifterc", code}, kit::Os_Wait);
+  kit::WCursorShape(0);
+  View_Text_File(Trim(Document().output_code) + ".out");
+}
+
+void Do_Menu_Command(int id) {
+  switch (id) {
+    case kNew:
+      Clear_Red_Document();
+      Enable(false, false, false);
+      Show_Red_Document();
+      break;
+    case kOpen: Open(); break;
+    case kSave: Save(); break;
+    case kPrint:
+      if (!Trim(State().file_name).empty()) {
+        kit::WPrintOptions(5, 2);
+        kit::WPrintOptions(101, 85);
+        if (!kit::IGrHardcopyTextFile(State().file_name))
+          gemlat::Error_Message("The file " + State().file_name + " could not be printed!");
+      }
+      break;
+    case kExit: State().end_request = -1; break;
+    case kRun: Run(); break;
+    case kViewOut: View_Text_File(Trim(Document().output_code) + ".out"); break;
+    case kViewRed: View_Text_File(Trim(State().code) + ".red"); break;
+    case kViewInt: View_Text_File(Trim(Document().output_code) + ".int"); break;
+    case kViewRej: View_Text_File(Trim(Document().output_code) + ".rej"); break;
+    case kManual: Help(); break;
+    case kAboutCmd: About(); break;
+    default: break;   // 40009 has no action of its own: View "Output File *.out" shows the listing
+  }
+}
+
+void Browse() {
+  std::string name;
+  kit::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", kit::Sel_Must_Exist, name,
+                   "Select Reflections Files");
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  kit::WDialogSelect(kDialog);
+  kit::WDialogPutString(1011, name);
+  kit::WMenuSetState(kSave, kit::Menu_Enabled, 1);
+  kit::WMenuSetState(kRun, kit::Menu_Enabled, 1);
+}
+
+std::string Today() {
+  const osys::Date_Time t = osys::Now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", t.day, t.month, t.year);
+  return buf;
+}
+
+}  // namespace
+
+int Run_Sifter(const std::vector<std::string>& args) {
+  kit::Kit_Init();
+  Register_Sifter_Resources();
+  Register_Menus_And_Bars();
+  Program_State& s = State();
+  s = Program_State{};
+  Clear_Red_Document();
+  s.separator = kit::Os_Separator();
+  s.system_tag = s.separator == '\\' ? "WIND" : "UNIX";
+  const std::string current = kit::IOsDirName();
+  if (!args.empty() && !Trim(args[0]).empty()) {
+    const std::string a = args[0];
+    const auto p = a.find_last_of(s.separator);
+    if (p != std::string::npos) {
+      s.working_directory = a.substr(0, p + 1);
+      s.file_name = Trim(a.substr(p + 1));
+    } else {
+      s.file_name = Trim(a);
+    }
+  }
+  if (s.working_directory.empty()) s.working_directory = current;
+  else kit::IOsDirChange(s.working_directory);
+  if (!s.file_name.empty()) s.code = s.file_name.substr(0, s.file_name.find('.'));
+
+  kit::WindowOpen({.title = "GUI sifterc Program", .menu = kMenu, .dialog = kDialog});
+  kit::WMenuToolbar(kToolbar, 1);
+  kit::WStatusBarParts(6);
+  kit::WStatusBarText(1, "Work Directory:");
+  kit::WStatusBarText(2, s.working_directory);
+  kit::WStatusBarText(3, "Code File:");
+  kit::WStatusBarText(4, s.code);
+  kit::WStatusBarText(5, "Date:");
+  kit::WStatusBarText(6, Today());
+  s.suite_folder = kit::IOsVariable("RIVANO");
+  kit::Message_Enable(kit::Msg_Field_Changed, true);
+  kit::WDialogSelect(kDialog);
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
+  Enable(false, false, false);
+  if (!s.file_name.empty()) {
+    Load_Red_Document();
+    if (s.end_request != 0) {
+      kit::Kit_Close();
+      return 1;
+    }
+    Show_Red_Document();
+    Enable(true, true, true);
+  }
+  Show_Red_Document();
+
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::WMessage(kind, m);
+    if (kind == kit::Msg_Menu_Select) {
+      Do_Menu_Command(m.value1);
+      if (s.end_request == -1) break;
+      s.end_request = 0;
+    } else if (kind == kit::Msg_Field_Changed) {
+      Handle_Field_Change(m.value1, m.value2);
+    } else if (kind == kit::Msg_Push_Button) {
+      if (m.value1 == 1012) Browse();
+      else if (m.value1 == 9) Help();
+    } else if (kind == kit::Msg_Close_Request) {
+      break;
+    }
+  }
+  kit::Kit_Close();
+  return 0;
+}
+
+}  // namespace sifter

@@ -1,0 +1,227 @@
+// Sifter driven by scripts of user actions: the .red document through its dialog, the
+// reader and writer, the twin grid, and a run of sifterc with its listing shown.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "tools/sifter/sifter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Sifter_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("sifter_window_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Starved_Hook([this](const std::string& reason, const std::string&) {
+      blocked_ = reason;
+      throw std::runtime_error(reason);
+    });
+  }
+  void TearDown() override {
+    osys::Set_Run_Hook(nullptr);
+    kit::headless::Set_Starved_Hook(nullptr);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  int Run(const std::string& script, std::vector<std::string> args = {}) {
+    kit::headless::Set_Script(script);
+    try {
+      return sifter::Run_Sifter(args);
+    } catch (const std::runtime_error& e) {
+      if (!expect_block_) ADD_FAILURE() << e.what() << "\n" << kit::headless::Transcript();
+      kit::Kit_Close();
+      return -99;
+    }
+  }
+  bool Said(const std::string& text) { return kit::headless::Transcript_Contains(text); }
+  fs::path dir_, old_;
+  std::string blocked_;
+  bool expect_block_ = false;
+};
+
+const char* const Nio_Red =
+    "TITLE nickel oxide\n"
+    "INPFIL nio.hkl\n"
+    "OUTFIL nio_out\n"
+    "CELL 4.17 4.17 4.17 90 90 90\n"
+    "SPGR F m -3 m\n"
+    "WAVE 0.8\n"
+    "HKL_T 1\n"
+    "! a comment\n"
+    "KVEC 0.5 0.5 0.5\n"
+    "DOMAIN\n"
+    "WARN 0.3\n"
+    "TWIN\n"
+    "  TWIN_nam  two domains ! the law\n"
+    "TWIN_typ 1\n"
+    "TWIN_mat 1 0 0 0 1 0 0 0 1\n"
+    "twin_mat 2 0 0 0 2 0 0 0 2\n"
+    "TWIN_mat 0 1 0 1 0 0 0 0 1\n"
+    "TWIN_mac D10\n"
+    "TWIN_end\n";
+
+TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
+  std::ofstream(dir_ / "nio.red.bak") << Nio_Red;
+  EXPECT_EQ(Run("menu 40005\nfile " + (dir_ / "copy.red").string() + "\nmenu 40007\n",
+                {(dir_ / "nio.red.bak").string()}), 0);
+  const sifter::Program_State& s = sifter::State();
+  EXPECT_EQ(s.file_name, "copy.red");
+  EXPECT_EQ(s.code, "copy");
+  EXPECT_TRUE(Said("status 0 2 " + std::string("\"") + (dir_.string() + "/") + "\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("status 0 4 \"nio\""));
+  const sifter::Red_Document& d = sifter::Document();
+  EXPECT_EQ(d.title, " nickel oxide");
+  EXPECT_EQ(d.reflection_file, "nio.hkl");
+  EXPECT_EQ(d.output_code, "nio_out");
+  EXPECT_EQ(d.space_group, "F m -3 m");
+  EXPECT_TRUE(d.has_kvec && d.domain && d.twin);
+  EXPECT_EQ(d.n_domains, 2);   // the lower-case item is skipped
+  EXPECT_EQ(d.twin_name, "  two domains ! the law");
+  EXPECT_EQ(d.diffractometer, " D10");
+  EXPECT_FLOAT_EQ(d.domain_matrix[1][1], 1.0f);
+  // The dialog shows the document in its edit descriptors.
+  EXPECT_TRUE(Said("put 102 1006 \"    4.170000    4.170000    4.170000       90.0000     90.0000     90.0000\""))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Said("put 102 1021 \"    0.5000    0.5000    0.5000\""));
+  EXPECT_TRUE(Said("put 102 1016 0.80000"));
+  EXPECT_TRUE(Said("put 102 1004 \"nio_out\""));
+  // Saved: the records in order, the code in place of the output code; the fixed-column
+  // values keep the blank after their key.
+  EXPECT_EQ(Slurp(dir_ / "copy.red"),
+            "TITLE  nickel oxide\n"
+            "INPFIL nio.hkl\n"
+            "OUTFIL nio_out\n"
+            "CELL     4.170000    4.170000    4.170000     90.0000     90.0000     90.0000\n"
+            "SPGR F m -3 m\n"
+            "WAVE      0.80000\n"
+            "HKL_T    1\n"
+            "SCALE    1.000    \n"
+            "KVEC       0.5000      0.5000      0.5000\n"
+            "DOMAIN \n"
+            "TWIN \n"
+            "TWIN_nam   two domains ! the law\n"
+            "TWIN_typ    1\n"
+            "TWIN_mat       1.0000      0.0000      0.0000      0.0000      1.0000      0.0000      0.0000      0.0000      1.0000\n"
+            "TWIN_mat       0.0000      1.0000      0.0000      1.0000      0.0000      0.0000      0.0000      0.0000      1.0000\n"
+            "TWIN_mac  D10\n"
+            "TWIN_end \n");
+}
+
+TEST_F(Sifter_Window, NewDocumentChecksAndMissingFiles) {
+  // A new document needs a cell; the wavelength and scale fields count as given.
+  EXPECT_EQ(Run("menu 40002\nfield 102 1004 job\nmenu 40005\n"
+                "field 102 1006 5 5 5 90 90 90\n"
+                "field 102 1021 0.5 0\nmenu 40005\n"
+                "field 102 1021 \nmenu 40005\nfile job.red\n"
+                "menu 40012\n"
+                "menu 40007\n"), 0);
+  EXPECT_TRUE(Said("\"Bad Cell Parameters were introduced!\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("\"Incorrect Propagation Vector!\""));
+  EXPECT_EQ(Slurp(dir_ / "job.red"),
+            "TITLE \n"
+            "INPFIL \n"
+            "OUTFIL job\n"
+            "CELL     5.000000    5.000000    5.000000     90.0000     90.0000     90.0000\n"
+            "WAVE      1.00000\n"
+            "HKL_T    0\n"
+            "SCALE    1.000    \n");
+  // The output code of a new document is blank until the file is read again.
+  EXPECT_TRUE(Said("\"The file .out does not exist!\""));
+}
+
+TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
+  // An illegal twin kind at start-up: the box, and the program ends.
+  std::ofstream(dir_ / "bad.red") << "TITLE x\nINPFIL a\nOUTFIL b\nTWIN\nTWIN_typ 4\nTWIN_end\n";
+  EXPECT_EQ(Run("", {"bad.red"}), 1);
+  EXPECT_TRUE(Said("\"Illegal TWIN_typ: It should be 1,2 or 3!\"")) << kit::headless::Transcript();
+  // Opening an unreadable file from the menu keeps the program running, with Save greyed.
+  kit::headless::Clear_Transcript();
+  std::ofstream(dir_ / "odd.red") << "TITLE x\nCELL 1 2 three\n";
+  expect_block_ = true;
+  EXPECT_EQ(Run("menu 40003\nfile " + (dir_ / "odd.red").string() + "\nmenu 40005\n"), -99);
+  expect_block_ = false;
+  EXPECT_TRUE(Said("A value cannot be read in the line: CELL 1 2 three")) << kit::headless::Transcript();
+  EXPECT_NE(blocked_.find("menu item 40005 is greyed"), std::string::npos) << blocked_;
+
+  // The spinner: raising it from 3 to 4 adds a fourth row; lowering it from 3 to 2 leaves
+  // the third row out of the document; a row of two numbers is refused.
+  std::ofstream(dir_ / "t.red") << "TITLE t\nINPFIL a\nOUTFIL b\nCELL 5 5 5 90 90 90\nTWIN\nTWIN_typ 2\n"
+                                   "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
+                                   "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n";
+  auto count = [&](const fs::path& p) {
+    const std::string t = Slurp(p);
+    int n = 0;
+    for (std::size_t at = t.find("TWIN_mat"); at != std::string::npos; at = t.find("TWIN_mat", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(Run("field 102 1037 4\ncell 102 1038 1 4 0 1 0 1 0 0 0 0 -1\nmenu 40005\nfile four.red\nmenu 40007\n",
+                {"t.red"}), 0);
+  EXPECT_EQ(count(dir_ / "four.red"), 4);
+  EXPECT_NE(Slurp(dir_ / "four.red").find("TWIN_mat       0.0000      1.0000      0.0000      1.0000"), std::string::npos);
+  kit::headless::Clear_Transcript();
+  EXPECT_EQ(Run("field 102 1037 2\nmenu 40005\nfile two.red\ncell 102 1038 1 1 1 2 3\nmenu 40005\nmenu 40007\n",
+                {"t.red"}), 0);
+  EXPECT_EQ(count(dir_ / "two.red"), 2);
+  EXPECT_TRUE(Said("\"Bad TWIN Matrix parameters!\"")) << kit::headless::Transcript();
+}
+
+TEST_F(Sifter_Window, RunShowsTheListingHelpAndAbout) {
+  std::ofstream(dir_ / "mono.hkl") << "1 2 3 100 5\n-1 2 -3 110 5\n1 -2 3 104 4\n0 1 0 3 1\n2 0 0 500 10\n";
+  std::ofstream(dir_ / "mono.red") << "TITLE monoclinic\nINPFIL mono.hkl\nOUTFIL mono\nCELL 5 6 7 90 100 90\n"
+                                       "SPGR P 1 21/c 1\nWAVE 1.54\nHKL_T 1\n";
+  std::vector<std::vector<std::string>> runs;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
+    runs.push_back(argv);
+    std::vector<std::string> real = argv;
+    real[0] = SIFTERC_PATH;
+    osys::Run_Options o = opt;
+    o.stdin_file = "/dev/null";
+    o.stdout_file = (dir_ / "screen.txt").string();
+    osys::Set_Run_Hook(nullptr);
+    osys::Run_Result r = osys::Run(real, o);
+    return r;
+  });
+  setenv("RIVANO", "/opt/suite", 1);
+  EXPECT_EQ(Run("menu 40008\nedit close\nmenu 40014\nedit close\nmenu 40010\nmenu 40011\npush 103 1\n"
+                "menu 40007\n",
+                {"mono.red"}), 0);
+  unsetenv("RIVANO");
+  ASSERT_EQ(runs.size(), 1u) << kit::headless::Transcript();
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"sifterc", "mono"}));
+  EXPECT_TRUE(Said("command \"sifterc\" \"mono\" -> 0") || Said("command sifterc mono -> 0"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Said("child 1 open \"sifterc Text Editor\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("\"mono.out\"")) << kit::headless::Transcript();
+  EXPECT_TRUE(Said("\"mono.rej\""));
+  EXPECT_TRUE(Said("help \"/opt/suite/Html/sifterc.html\""));
+  EXPECT_TRUE(Said("Version: July - 2010"));
+  EXPECT_TRUE(fs::exists(dir_ / "mono.int"));
+  EXPECT_NE(Slurp(dir_ / "screen.txt").find(" => Program finished O.K.!"), std::string::npos);
+}
+
+}  // namespace
