@@ -18,6 +18,7 @@
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/data_files.h"
+#include "plot/io/peak_files.h"
 #include "plot/ops/detection.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
@@ -414,6 +415,26 @@ void Command(int cmd) {
           [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
       Plot_Refresh();
       break;
+    case 40171: case 40172: case 40173: case 40174: case 40175: {
+      static const char* const formats[5] = {"FreeFormat", "kovaneFormat", "DicvolFormat", "ItoFormat", "TreorFormat"};
+      bool error = true;
+      std::string m, file;
+      Write_Peaks_File(formats[cmd - 40171], error, m, cmd == 40171 ? nullptr : &file);
+      if (error) {
+        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+      } else if (cmd == 40173) {
+        kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 1, "Do you want to run DICVOL06?", "DICVOL06");
+        if (kit::Exit_Button() == kit::Exit_Ok) (void)kit::IOsCommand({Trim(Cfg().Dicvol_Exe), Trim(file)});
+      }
+      break;
+    }
+    case 40002: {
+      bool error = true;
+      std::string m;
+      Write_Background_File(error, m);
+      if (error && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      break;
+    }
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
     case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
@@ -632,6 +653,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Export_Dialog();
   Register_Data_Format_Dialog();
   Register_Detection_Dialogs();
+  Register_Peak_File_Dialogs();
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();
