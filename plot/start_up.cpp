@@ -20,6 +20,7 @@
 #include "plot/io/data_files.h"
 #include "plot/io/peak_files.h"
 #include "plot/ops/detection.h"
+#include "plot/ops/hkl_generator.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -435,6 +436,7 @@ void Command(int cmd) {
       if (error && Trim(m) != "Cancelled") Error_Message(Trim(m));
       break;
     }
+    case 40154: Open_HKLGen(); break;
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
     case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
@@ -654,6 +656,17 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Data_Format_Dialog();
   Register_Detection_Dialogs();
   Register_Peak_File_Dialogs();
+  Register_HKLGen_Dialogs();
+  HKLGen_Hooks& hkl = HKLGen_Program_Hooks();
+  hkl.window = [](float& lo, float& hi) { lo = Win().ViewXmin, hi = Win().ViewXmax; };
+  hkl.refresh = [] { Plot_Refresh(); };
+  hkl.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  hkl.calculation_mode = [](int m) { Set_PlotMode_Calculation(m); };
+  hkl.closed = [] {
+    Set_PlotMode_Calculation(0);
+    Set_PlotMode_Single();
+    Plot_Refresh();
+  };
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();
@@ -725,6 +738,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
     if (kind == 0) return 1;   // nothing can come any more
     if (msg.win == 0 && kind != kit::Msg_Push_Button && kind != kit::Msg_Field_Changed) {
       if (!ihand_winroot(kind, msg)) return 0;
+    } else if (msg.win == 156) {
+      Handle_HKLGen_Dialog(kind, msg);
     } else if (msg.win == 128) {
       Handle_Clipboard_Dialog(kind, msg.value1);
     } else if (Editor_Window > 0 && msg.win == Editor_Window) {
