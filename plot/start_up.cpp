@@ -21,6 +21,9 @@
 #include "plot/io/peak_files.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
+#include "plot/ops/profile_sums.h"
+#include "plot/ops/scaling.h"
+#include "plot/ops/smoothing.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -437,6 +440,27 @@ void Command(int cmd) {
       break;
     }
     case 40154: Open_HKLGen(); break;
+    case 40090: case 40020: {
+      const int before = Profiles().nperfiles;
+      if (cmd == 40090) Smooth_Profile_Polynomial();
+      else Smooth_Profile_Fourier();
+      if (Profiles().nperfiles != before) Plot_ReMake();
+      if (Profiles().nperfiles >= 2) Set_PlotMode_Multi();
+      Plot_Refresh();
+      break;
+    }
+    case 40100: case 40123: case 40101: case 40162: case 40163: {
+      int status = -1;
+      std::string m;
+      if (cmd == 40100 || cmd == 40123) Sum_Average_Profiles(cmd == 40100 ? 0 : 1, status, m);
+      else if (cmd == 40101) Calc_Profile_Difference(status, m);
+      else if (cmd == 40162) Scale_Shift_Profiles(status, m);
+      else Apply_Efficiency_Correction(status, m);
+      if (status != 0 && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      if (cmd == 40162 || cmd == 40163) Plot_Refresh();
+      else if (status == 0) Plot_ReMake();
+      break;
+    }
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
     case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
@@ -657,6 +681,15 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Detection_Dialogs();
   Register_Peak_File_Dialogs();
   Register_HKLGen_Dialogs();
+  Register_Smoothing_Dialog();
+  Register_Sum_Dialogs();
+  Register_Scaling_Dialog();
+  Ops_Hooks& ops = Operation_Hooks();
+  ops.expose = [] { Plot_Restore_Bitmap(); };
+  ops.refresh = [] { Plot_Refresh(); };
+  ops.single_mode = [] { return Mode_Is("single"); };
+  ops.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  ops.info = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); };
   HKLGen_Hooks& hkl = HKLGen_Program_Hooks();
   hkl.window = [](float& lo, float& hi) { lo = Win().ViewXmin, hi = Win().ViewXmax; };
   hkl.refresh = [] { Plot_Refresh(); };
