@@ -232,28 +232,43 @@ void Open_Prf_File(const std::string& name_in) {
   l.prf_loaded = true;
 }
 
-void Open_Data_Files(const std::string& name) {
+namespace {
+
+Data_Load_Hooks Load_Hooks() {
   Data_Load_Hooks hooks;
   hooks.error = [](const std::string& m) { Error_Message(m); };
   hooks.recent_changed = [] { Update_Recent_Files_Menu(); };
-  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, hooks);
+  hooks.multi_title = [](const std::string& t) { Prefs().Title_Multi = t.substr(0, 50); };
+  return hooks;
 }
 
-bool Open_File_By_Extension(const std::string& name) {
-  const std::string n = Trim(name);
+}  // namespace
+
+void Open_Data_Files(const std::string& name) {
+  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, Load_Hooks());
+}
+
+void Read_Buf_File(const std::string& name) {
+  grafel::Read_Buf_File(std::string_view(name), State().RecentFiles, Load_Hooks());
+}
+
+void Open_File_By_Extension(const std::string& name) {
+  const std::string n = ftext::Trim(name).empty() ? std::string() : std::string(ftext::Trim(name));
+  if (n.empty()) {
+    Error_Message("Bad name: len_trim=0");
+    return;
+  }
   const std::size_t dot = n.find_last_of('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = n.substr(dot + 1, 6);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == "prf" || ext == "lnt") {
-    Open_Prf_File(n);
-    return true;
+  if (dot == std::string::npos) {
+    Error_Message("Bad name: without extension");
+    return;
   }
-  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye" || ext == "bac" || ext == "gss") {
-    Open_Data_Files(n);
-    return true;
-  }
-  return false;
+  const std::string ext = n.substr(dot, 10);
+  static const char* const data[] = {".dat", ".DAT", ".xy", ".XY", ".xys", ".XYS", ".bac", ".BAC", ".gss", ".GSS"};
+  if (ext == ".buf" || ext == ".BUF") Read_Buf_File(n);
+  else if (std::find(std::begin(data), std::end(data), ext) != std::end(data)) Open_Data_Files(n);
+  else if (ext == ".prf" || ext == ".PRF") Open_Prf_File(n);
+  else Error_Message("Unknown file extension ");
 }
 
 namespace {
@@ -388,6 +403,11 @@ void Command(int cmd) {
       Plot_ReMake();
       break;
     }
+    case 40015:
+      Read_Buf_File(std::string());
+      Plot_ReMake();
+      break;
+    case 40009: Write_Buf_File(Load_Hooks()); break;
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
     // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
