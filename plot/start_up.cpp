@@ -18,7 +18,12 @@
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/data_files.h"
+#include "plot/io/peak_files.h"
 #include "plot/ops/detection.h"
+#include "plot/ops/hkl_generator.h"
+#include "plot/ops/profile_sums.h"
+#include "plot/ops/scaling.h"
+#include "plot/ops/smoothing.h"
 #include "plot/io/prf_reader.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
@@ -227,28 +232,43 @@ void Open_Prf_File(const std::string& name_in) {
   l.prf_loaded = true;
 }
 
-void Open_Data_Files(const std::string& name) {
+namespace {
+
+Data_Load_Hooks Load_Hooks() {
   Data_Load_Hooks hooks;
   hooks.error = [](const std::string& m) { Error_Message(m); };
   hooks.recent_changed = [] { Update_Recent_Files_Menu(); };
-  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, hooks);
+  hooks.multi_title = [](const std::string& t) { Prefs().Title_Multi = t.substr(0, 50); };
+  return hooks;
 }
 
-bool Open_File_By_Extension(const std::string& name) {
-  const std::string n = Trim(name);
+}  // namespace
+
+void Open_Data_Files(const std::string& name) {
+  grafel::Open_Data_Files(std::string_view(name), State().RecentFiles, Load_Hooks());
+}
+
+void Read_Buf_File(const std::string& name) {
+  grafel::Read_Buf_File(std::string_view(name), State().RecentFiles, Load_Hooks());
+}
+
+void Open_File_By_Extension(const std::string& name) {
+  const std::string n = ftext::Trim(name).empty() ? std::string() : std::string(ftext::Trim(name));
+  if (n.empty()) {
+    Error_Message("Bad name: len_trim=0");
+    return;
+  }
   const std::size_t dot = n.find_last_of('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = n.substr(dot + 1, 6);
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == "prf" || ext == "lnt") {
-    Open_Prf_File(n);
-    return true;
+  if (dot == std::string::npos) {
+    Error_Message("Bad name: without extension");
+    return;
   }
-  if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "xye" || ext == "bac" || ext == "gss") {
-    Open_Data_Files(n);
-    return true;
-  }
-  return false;
+  const std::string ext = n.substr(dot, 10);
+  static const char* const data[] = {".dat", ".DAT", ".xy", ".XY", ".xys", ".XYS", ".bac", ".BAC", ".gss", ".GSS"};
+  if (ext == ".buf" || ext == ".BUF") Read_Buf_File(n);
+  else if (std::find(std::begin(data), std::end(data), ext) != std::end(data)) Open_Data_Files(n);
+  else if (ext == ".prf" || ext == ".PRF") Open_Prf_File(n);
+  else Error_Message("Unknown file extension ");
 }
 
 namespace {
@@ -383,6 +403,11 @@ void Command(int cmd) {
       Plot_ReMake();
       break;
     }
+    case 40015:
+      Read_Buf_File(std::string());
+      Plot_ReMake();
+      break;
+    case 40009: Write_Buf_File(Load_Hooks()); break;
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
     // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
@@ -414,6 +439,48 @@ void Command(int cmd) {
           [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
       Plot_Refresh();
       break;
+    case 40171: case 40172: case 40173: case 40174: case 40175: {
+      static const char* const formats[5] = {"FreeFormat", "kovaneFormat", "DicvolFormat", "ItoFormat", "TreorFormat"};
+      bool error = true;
+      std::string m, file;
+      Write_Peaks_File(formats[cmd - 40171], error, m, cmd == 40171 ? nullptr : &file);
+      if (error) {
+        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
+      } else if (cmd == 40173) {
+        kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 1, "Do you want to run DICVOL06?", "DICVOL06");
+        if (kit::Exit_Button() == kit::Exit_Ok) (void)kit::IOsCommand({Trim(Cfg().Dicvol_Exe), Trim(file)});
+      }
+      break;
+    }
+    case 40002: {
+      bool error = true;
+      std::string m;
+      Write_Background_File(error, m);
+      if (error && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      break;
+    }
+    case 40154: Open_HKLGen(); break;
+    case 40090: case 40020: {
+      const int before = Profiles().nperfiles;
+      if (cmd == 40090) Smooth_Profile_Polynomial();
+      else Smooth_Profile_Fourier();
+      if (Profiles().nperfiles != before) Plot_ReMake();
+      if (Profiles().nperfiles >= 2) Set_PlotMode_Multi();
+      Plot_Refresh();
+      break;
+    }
+    case 40100: case 40123: case 40101: case 40162: case 40163: {
+      int status = -1;
+      std::string m;
+      if (cmd == 40100 || cmd == 40123) Sum_Average_Profiles(cmd == 40100 ? 0 : 1, status, m);
+      else if (cmd == 40101) Calc_Profile_Difference(status, m);
+      else if (cmd == 40162) Scale_Shift_Profiles(status, m);
+      else Apply_Efficiency_Correction(status, m);
+      if (status != 0 && Trim(m) != "Cancelled") Error_Message(Trim(m));
+      if (cmd == 40162 || cmd == 40163) Plot_Refresh();
+      else if (status == 0) Plot_ReMake();
+      break;
+    }
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
     case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
@@ -632,6 +699,27 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Export_Dialog();
   Register_Data_Format_Dialog();
   Register_Detection_Dialogs();
+  Register_Peak_File_Dialogs();
+  Register_HKLGen_Dialogs();
+  Register_Smoothing_Dialog();
+  Register_Sum_Dialogs();
+  Register_Scaling_Dialog();
+  Ops_Hooks& ops = Operation_Hooks();
+  ops.expose = [] { Plot_Restore_Bitmap(); };
+  ops.refresh = [] { Plot_Refresh(); };
+  ops.single_mode = [] { return Mode_Is("single"); };
+  ops.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  ops.info = [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); };
+  HKLGen_Hooks& hkl = HKLGen_Program_Hooks();
+  hkl.window = [](float& lo, float& hi) { lo = Win().ViewXmin, hi = Win().ViewXmax; };
+  hkl.refresh = [] { Plot_Refresh(); };
+  hkl.error = [](const std::string& m) { Error_Message(Trim(m)); };
+  hkl.calculation_mode = [](int m) { Set_PlotMode_Calculation(m); };
+  hkl.closed = [] {
+    Set_PlotMode_Calculation(0);
+    Set_PlotMode_Single();
+    Plot_Refresh();
+  };
   Register_Preferences_Dialogs();
   init_configure();
   Config& c = Cfg();
@@ -703,6 +791,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
     if (kind == 0) return 1;   // nothing can come any more
     if (msg.win == 0 && kind != kit::Msg_Push_Button && kind != kit::Msg_Field_Changed) {
       if (!ihand_winroot(kind, msg)) return 0;
+    } else if (msg.win == 156) {
+      Handle_HKLGen_Dialog(kind, msg);
     } else if (msg.win == 128) {
       Handle_Clipboard_Dialog(kind, msg.value1);
     } else if (Editor_Window > 0 && msg.win == Editor_Window) {

@@ -48,8 +48,11 @@ void Open_Prf_File(const std::string& name);
 void Open_Data_Files(const std::string& name);
 // A copy of profile 1 as a new profile ("Copy profile").
 void Copy_Profile();
-// Opens a file by its extension (.prf and .lnt); false for another one.
-bool Open_File_By_Extension(const std::string& name);
+// Loads a buffer file's list of data files (a blank name: the file dialog).
+void Read_Buf_File(const std::string& name);
+// Opens a recent file by its extension (.buf, the data files' .dat, .xy, .xys, .bac, .gss and
+// .prf, in lower or upper case); another one is refused with a message.
+void Open_File_By_Extension(const std::string& name);
 
 // The message loop's handler of the root window; false once the program is to end.
 bool ihand_winroot(int kind, const kit::Win_Message& msg);

@@ -36,10 +36,21 @@ void Register_Data_Format_Dialog();
 struct Data_Load_Hooks {
   std::function<void(const std::string&)> error;       // shown with the program's error box
   std::function<void()> recent_changed;                // the recent-files menu is stale
+  std::function<void(const std::string&)> multi_title; // a buffer file's title of multi-profile plots
 };
 
 // Loads one file (a non-blank name, with or without folder) or, for a blank name, the
 // files chosen in the file dialog; every outcome is shown through the hooks.
 void Open_Data_Files(std::string_view name, Recent_List& recent, const Data_Load_Hooks& hooks);
+
+// Buffer files: a list of data files loaded in one format. The write lists the folder and
+// name of every "DATA" profile (the file replaced whole after the overwrite question).
+void Write_Buf_File(const Data_Load_Hooks& hooks);
+// A blank name opens the file dialog. A listed file that cannot be read is reported and
+// left out; the others are loaded.
+void Read_Buf_File(std::string_view name, Recent_List& recent, const Data_Load_Hooks& hooks);
+// The header of a buffer file: the number of header lines and the multi-profile title they
+// give (empty when none).
+int Scan_Buf_Header(const std::vector<std::string>& lines, std::string& title);
 
 }  // namespace grafel

@@ -39,6 +39,10 @@ struct Prf_Record {
   std::vector<std::string> refl_label;   // 80 characters each
   int nexcl = 0;
   std::array<float, Max_Excluded> excl_low{}, excl_high{};
+  // What "Multiply Y / Shift X" has done to this profile in total: the x shift added and the
+  // product of the y multipliers. They travel with the profile, so a sort, a replacement or
+  // a clear of the list never leaves one profile's totals on another.
+  float shift_total = 0.0f, multiplier_total = 1.0f;
   const std::array<float, 3>& Kvec(int phase, int vector) const {
     return phase_kvec[static_cast<std::size_t>((phase - 1) * max_vectors + (vector - 1))];
   }

@@ -1,0 +1,246 @@
+#include "plot/ops/scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "lib/math/general_maths.h"
+#include "platform/fortio/fortio.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "plot/ops/profile_list.h"
+#include "plot/ops/smoothing.h"
+
+namespace grafel {
+
+float& Shift_Accumulator(int k) { return Record(k).shift_total; }
+float& Multiplier_Accumulator(int k) { return Record(k).multiplier_total; }
+
+namespace {
+
+std::string Rtrim(std::string_view s) {
+  const std::size_t b = s.find_last_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
+}
+void Refresh() {
+  if (Operation_Hooks().refresh) Operation_Hooks().refresh();
+}
+
+// Every x-bound value of profile k moved by s: the points, the limits, the reflection
+// positions and the excluded regions.
+void Shift_Profile(int k, float s) {
+  Diffraction_Pattern_Type& p = Profile(k);
+  Prf_Record& r = Record(k);
+  for (float& v : p.x) v += s;
+  p.xmin += s;
+  p.xmax += s;
+  for (float& v : r.refl_pos) v += s;
+  for (int j = 0; j < std::clamp(r.nexcl, 0, Max_Excluded); ++j) {
+    r.excl_low[static_cast<std::size_t>(j)] += s;
+    r.excl_high[static_cast<std::size_t>(j)] += s;
+  }
+}
+
+void Scale_Profile(int k, float m) {
+  Diffraction_Pattern_Type& p = Profile(k);
+  for (float& v : p.y) v *= m;
+  for (float& v : p.sigma) v *= m * m;
+  p.ymin *= m;
+  p.ymax *= m;
+  if (p.ymin > p.ymax) std::swap(p.ymin, p.ymax);
+}
+
+void Write_Totals(int rows) {
+  std::string text;
+  for (int k = 1; k <= rows; ++k)
+    text += fortio::Format("(I5,2F14.5)", k, Shift_Accumulator(k), 1.0f / Multiplier_Accumulator(k)) + "\n";
+  (void)osys::Write_File_Atomically("grafel-2006.eff", text);
+}
+
+}  // namespace
+
+void Register_Scaling_Dialog() {
+  const std::vector<kit::Grid_Column> columns = {{kit::Col_String, "Filename", "", {}},
+                                                 {kit::Col_Check_Box, "Sel", "", {}},
+                                                 {kit::Col_Real, "X-Shift", "(F10.4)", {}},
+                                                 {kit::Col_Real, "Y-Multiplier", "(F12.6)", {}}};
+  const std::vector<kit::Dialog_Resource> d = {
+      {159, "Multiply Y / Shift X",
+       {{.id = 1008, .kind = kit::Ctl_Label, .caption = "Multiply-Y / Shift-X patterns by user given values"},
+        {.id = 1527, .kind = kit::Ctl_Grid, .columns = columns},
+        {.id = 1530, .kind = kit::Ctl_Real_Edit, .caption = "0.0000", .format = "(F10.4)"},
+        {.id = 1531, .kind = kit::Ctl_Real_Edit, .caption = "1.0000", .format = "(F10.4)"},
+        {.id = 1666, .kind = kit::Ctl_Real_Edit, .caption = "0.0000", .format = "(F10.4)"},
+        {.id = 1332, .kind = kit::Ctl_Push_Button, .caption = "Selec. All"},
+        {.id = 1333, .kind = kit::Ctl_Push_Button, .caption = "Deselec. All"},
+        {.id = 1528, .kind = kit::Ctl_Push_Button, .caption = "Set X-Shift"},
+        {.id = 1529, .kind = kit::Ctl_Push_Button, .caption = "Set Y-Multiplier"},
+        {.id = 1665, .kind = kit::Ctl_Push_Button, .caption = "Set Y-Multipliers to normalize maxima to the given value"},
+        {.id = 1532, .kind = kit::Ctl_Push_Button, .caption = "Apply"},
+        {.id = 1533, .kind = kit::Ctl_Push_Button, .caption = "Close"},
+        {.id = 1534, .kind = kit::Ctl_Push_Button, .caption = "Save Shifts/Mult"}}}};
+  kit::Register_Dialogs(d);
+}
+
+void Scale_Shift_Profiles(int& status, std::string& message) {
+  if (!kit::Find_Dialog_Resource(159)) Register_Scaling_Dialog();
+  const int n = Profiles().nperfiles;
+  kit::WDialogLoad(159);
+  kit::WGridRows(1527, n);
+  for (int k = 1; k <= n; ++k) {
+    kit::WGridPutCellString(1527, 1, k, Rtrim(Record(k).prf_file));
+    kit::WGridPutCellCheckBox(1527, 2, k, 0);
+    kit::WGridPutCellReal(1527, 3, k, 0.0);
+    kit::WGridPutCellReal(1527, 4, k, 1.0);
+  }
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Semi_Modeless);
+  status = 0;
+  message.clear();
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == 0) {
+      message = "Cancelled";
+      break;
+    }
+    if (kind == kit::Msg_Expose) {
+      Refresh();
+      continue;
+    }
+    if (msg.win != 159) continue;
+    if (kind == kit::Msg_Close_Request) {
+      message = "Cancelled";
+      break;
+    }
+    if (kind != kit::Msg_Push_Button) continue;
+    kit::WDialogSelect(159);
+    const int b = msg.value1;
+    if (b == 1332 || b == 1333) {
+      for (int k = 1; k <= n; ++k) kit::WGridPutCellCheckBox(1527, 2, k, b == 1332 ? 1 : 0);
+    } else if (b == 1528 || b == 1529) {
+      double v = 0;
+      kit::WDialogGetReal(b == 1528 ? 1530 : 1531, v);
+      for (int k = 1; k <= n; ++k) kit::WGridPutCellReal(1527, b == 1528 ? 3 : 4, k, v);
+    } else if (b == 1665) {
+      double v = 0;
+      kit::WDialogGetReal(1666, v);
+      // A profile without a maximum above 0 cannot be normalised: its multiplier stays.
+      for (int k = 1; k <= n; ++k)
+        if (Profile(k).ymax > 0) kit::WGridPutCellReal(1527, 4, k, v / Profile(k).ymax);
+    } else if (b == 1532) {
+      std::vector<int> ticks;
+      kit::WGridGetCheckBox(1527, 2, ticks);
+      if (std::find(ticks.begin(), ticks.end(), 1) == ticks.end()) {
+        message = "ERROR: No profile selected to multiply";
+        break;
+      }
+      for (int k = 1; k <= std::min<int>(n, static_cast<int>(ticks.size())); ++k) {
+        if (ticks[static_cast<std::size_t>(k - 1)] != 1) continue;
+        float s = 0, m = 1;
+        kit::WGridGetCellReal(1527, 3, k, s);
+        kit::WGridGetCellReal(1527, 4, k, m);
+        Shift_Profile(k, s);
+        Scale_Profile(k, m);
+        Shift_Accumulator(k) += s;
+        Multiplier_Accumulator(k) *= m;
+      }
+      Refresh();
+    } else if (b == 1534) {
+      Write_Totals(kit::Grid_Rows(1527));
+    } else if (b == 1533) {
+      message = "Cancelled";
+      break;
+    }
+  }
+  status = -1;
+  kit::WDialogUnload(159);
+}
+
+bool Read_Efficiency_Text(std::string_view text, int n, std::vector<float>& dx, std::vector<float>& e,
+                          std::string& message) {
+  std::vector<float> d(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f), f(d.size(), 1.0f);
+  std::size_t a = 0;
+  for (int rec = 1; rec <= n && a < text.size(); ++rec) {
+    std::size_t b = text.find('\n', a);
+    if (b == std::string_view::npos) b = text.size();
+    std::string_view line = text.substr(a, b - a);
+    a = b + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    int j = 0;
+    float x = 0, v = 0;
+    if (!fortio::Read_List(line, j, x, v).ok() || !std::isfinite(x) || !std::isfinite(v)) break;
+    if (j < 1 || j > n) {
+      message = "ERROR: point number " + std::to_string(j) + " of the efficiency file is outside 1.." +
+                std::to_string(n) + ": nothing corrected";
+      return false;
+    }
+    d[static_cast<std::size_t>(j)] = x;
+    f[static_cast<std::size_t>(j)] = v;
+  }
+  dx.swap(d);
+  e.swap(f);
+  return true;
+}
+
+void Apply_Efficiency_Correction(int& status, std::string& message) {
+  status = -1;
+  message.clear();
+  Profile_List& l = Profiles();
+  int N = 0;
+  for (int k = 1; k <= l.nperfiles; ++k) N = std::max(N, Profile(k).npts);
+  if (l.nperfiles >= 1 && N == 0) {
+    message = "ERROR zero points in profiles!";
+    return;
+  }
+  std::string name;
+  kit::WSelectFile("Input Efficiency File |*.eff;*.xy|", kit::Sel_Must_Exist, name, "Select Eff files to open");
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    message = "Cancelled";
+    return;
+  }
+  std::ifstream in(Rtrim(name), std::ios::binary);
+  if (!in) {
+    message = "ERROR opening the file " + Rtrim(name);
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> dx, e;
+  if (!Read_Efficiency_Text(text, N, dx, e, message)) return;
+  status = 0;
+  for (std::size_t j = 1; j < e.size(); ++j)
+    if (e[j] < 1.0e-4f) e[j] = 1.0f;
+  for (int k = 1; k <= l.nperfiles; ++k) {
+    Diffraction_Pattern_Type& p = Profile(k);
+    Prf_Record& r = Record(k);
+    const int np = std::min<int>({p.npts, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
+    if (np < 1) continue;
+    // The reflection positions and the excluded regions move with the point below them.
+    auto shift_of = [&](float v) {
+      const int i = std::clamp(gemlat::Locate_Real_N(p.x, np, v), 1, np);
+      return dx[static_cast<std::size_t>(i)];
+    };
+    for (float& v : r.refl_pos) v += shift_of(v);
+    for (int j = 0; j < std::clamp(r.nexcl, 0, Max_Excluded); ++j) {
+      r.excl_low[static_cast<std::size_t>(j)] += shift_of(r.excl_low[static_cast<std::size_t>(j)]);
+      r.excl_high[static_cast<std::size_t>(j)] += shift_of(r.excl_high[static_cast<std::size_t>(j)]);
+    }
+    const bool variances = p.sigma.size() >= static_cast<std::size_t>(np);
+    for (int i = 1; i <= np; ++i) {
+      const std::size_t u = static_cast<std::size_t>(i - 1);
+      const float ei = e[static_cast<std::size_t>(i)];
+      p.x[u] += dx[static_cast<std::size_t>(i)];
+      p.y[u] /= ei;
+      if (variances) p.sigma[u] /= ei * ei;
+    }
+    const auto [xlo, xhi] = std::minmax_element(p.x.begin(), p.x.begin() + np);
+    p.xmin = *xlo;
+    p.xmax = *xhi;
+    const auto [ylo, yhi] = std::minmax_element(p.y.begin(), p.y.begin() + np);
+    p.ymin = *ylo;
+    p.ymax = *yhi;
+  }
+}
+
+}  // namespace grafel
