@@ -9,6 +9,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
 #include "tools/ondara/plot_window.h"
 #include "tools/ondara/section_draw.h"
@@ -59,6 +60,9 @@ bool Load_Map(const std::string& bin) {
   }
   Program_State& p = Program();
   p.Map_Loaded = true;
+  // the atoms and structure nodes of an earlier map are not this one's
+  Release_Cell_Atoms();
+  Nodes() = Structure_Nodes{};
   // a new map starts from the first layer of the z sections, the mode and legend kept
   View_State& v = View();
   v.View_Axis = 1;
