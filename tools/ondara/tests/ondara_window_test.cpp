@@ -285,8 +285,11 @@ TEST_F(Ondara_Window, BackgroundAndForegroundColoursChosen) {
   // a cancelled box before any change draws nothing; a chosen background is drawn and kept
   // in the settings; a cancelled foreground box then redraws with the colours chosen
   const int draws = ondara::Plot_Draw_Count();
-  Run("menu 40003\ncolour cancel\nmenu 40002\ncolour 10 20 30\nmenu 40003\ncolour cancel\nmenu 40033\nmenu 40024\n",
+  // the exit asks whether the changed settings are to be kept: yes writes them
+  Run("menu 40003\ncolour cancel\nmenu 40002\ncolour 10 20 30\nmenu 40003\ncolour cancel\nmenu 40033\nmenu 40024\nbox yes\n",
       {"rutile.bin"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
+  EXPECT_TRUE(fs::exists(dir_ / ".rvs" / "ondara.set"));
   EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3) << kit::headless::Transcript();
   const auto pic = ondara::Last_Plot_Picture();
   ASSERT_TRUE(pic);
@@ -442,3 +445,64 @@ TEST(Ondara_Settings, WrittenReadBackAndApplied) {
 }
 
 }  // namespace
+
+namespace {
+std::string Read_All(const std::string& name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST_F(Ondara_Window, InputDataPagesEditACopy) {
+  // A page that fails on OK keeps the dialog open; Cancel then leaves the job as it was,
+  // the cell changed on an earlier page included.
+  Run("menu 40026\nfile rutile.inp\nmenu 40013\nfield 103 1008 5.5\ntab 116 1002 104\nfield 104 1021 1\nfield 104 1020 0\n"
+      "push 116 1\nbox ok\npush 116 2\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The SpaceGroup Information is undefined")) << kit::headless::Transcript();
+  EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 4.5937f);
+  EXPECT_EQ(ondara::Program().Job.Spg_Symbol.substr(0, 10), "P 42/M N M");
+  // an empty code: the Data Files message, the dialog stays; then a valid code, the space
+  // group by number 14 (its first setting), saved
+  Run("menu 40026\nfile rutile.inp\nmenu 40017\nfield 102 1028\npush 116 1\nbox ok\nfield 102 1028 rut2\n"
+      "tab 116 1002 104\nfield 104 1021 1\nfield 104 1020 14\nfield 103 1008 5.5\npush 116 1\n"
+      "menu 40027\nfile rut2.inp\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Some fields are undefined on Data File Dialog")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Program().Code_Name, "rut2");
+  EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 5.5f);
+  const std::string saved = Read_All("rut2.inp");
+  EXPECT_NE(saved.find("Spgr P 1 21/C 1"), std::string::npos) << saved << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
+  // two atoms typed in the list replace an atoms file; the saved input lists them
+  std::ofstream("rutile.inp", std::ios::app) << "";
+  Run("menu 40026\nfile rutile.inp\nmenu 40009\nfield 118 1004 1\nfield 118 1006 some.atm\nfield 118 1005 1\nfield 118 1268 2\n"
+      "cell 118 1007 1 1 Ti\ncell 118 1007 2 1 0\ncell 118 1007 3 1 0\ncell 118 1007 4 1 0\ncell 118 1007 5 1 1\ncell 118 1007 6 1 0.4\n"
+      "cell 118 1007 1 2 O\ncell 118 1007 2 2 0.305\ncell 118 1007 3 2 0.305\ncell 118 1007 4 2 0\ncell 118 1007 5 2 1\n"
+      "cell 118 1007 6 2 0.5\npush 116 1\nmenu 40027\nfile atoms.inp\nmenu 40024\n");
+  ASSERT_EQ(ondara::Program().Job.Map_Atoms.N_Atoms, 2) << kit::headless::Transcript();
+  EXPECT_TRUE(ondara::Program().Job.Atm_File.empty());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ondara::Read_Fourier_Input([&] {
+    std::ifstream in("atoms.inp");
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }(), ondara::Program().Job));
+  EXPECT_EQ(ondara::Program().Job.Map_Atoms.N_Atoms, 2);
+  EXPECT_NEAR(ondara::Program().Job.Map_Atoms.Atoms[1].X[0], 0.305f, 1e-5);
+  // File New on fresh fields: the job written under its code, the engine run enabled; Edit
+  // Title of a new start shows the default title
+  Run("menu 40025\nfield 102 1028 fresh\nfield 103 1008 4\nfield 103 1009 4\nfield 103 1010 4\nfield 103 1011 90\n"
+      "field 103 1012 90\nfield 103 1013 90\nfield 104 1020 221\nfield 115 1050 fresh.fou\npush 116 1\nfile fresh.inp\n"
+      "menu 40024\n");
+  const std::string saved = Read_All("fresh.inp");
+  EXPECT_NE(saved.find("P M -3 M"), std::string::npos) << saved << kit::headless::Transcript();
+  EXPECT_NE(saved.find("fresh.fou"), std::string::npos);
+  EXPECT_EQ(ondara::Program().Inp_File, "fresh.inp");
+  kit::headless::Clear_Transcript();
+  Run("menu 40010\npush 116 2\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
+}
