@@ -13,6 +13,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
 #include "tools/ondara/ondara_window.h"
 #include "tools/ondara/plot_window.h"
@@ -505,4 +506,44 @@ TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
   kit::headless::Clear_Transcript();
   Run("menu 40010\npush 116 2\nmenu 40024\n");
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, ViewDialogsIsosurfaceAndAtoms) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // level line types: level 3 width 2 dashes stored with OK, then Cancel keeps it
+  Run("menu 40047\npush 114 1244\nfield 117 1246 3\nfield 117 1245 2\nfield 117 1249 1\npush 117 1\npush 117 2\npush 114 2\n"
+      // the box of the map: x 0..0.5
+      "menu 40035\nfield 110 1074 0.5\npush 110 1\n"
+      // a sum of layers that cannot be made, then one that can
+      "menu 40048\nfield 108 1115 -0.2\nfield 108 1173 1.5\npush 108 1\nbox ok\n"
+      "menu 40048\nfield 108 1115 0.2\nfield 108 1173 1.5\nfield 108 1099 1\npush 108 1\n"
+      // points on a face need no plane; the atoms with their peaks
+      "menu 40038\nfield 101 1095 0 0 0\nfield 101 1096 1 0 0\nfield 101 1097 0 1 0\npush 101 1\nbox ok\n"
+      "menu 40032\nbox yes\n"
+      // the isosurface: entered twice, the same level again, a box round the Ti site
+      "menu 40076\nmenu 40076\nmenu 40047\npush 120 1\nmenu 40035\nfield 121 1261 0.5\nfield 121 1262 0.5\nfield 121 1263 0.5\n"
+      "push 121 1\nmouse down 0 300 300 1\nmouse move 0 320 310\nmouse up 0 320 310\nmenu 40072\nmenu 40033\nmenu 40024\nbox no\n",
+      {"rutile.bin"});
+  EXPECT_EQ(ondara::Settings().Level_Style[2].Line_Width, 2) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Settings().Level_Style[2].Line_Type, 3);
+  EXPECT_NEAR(ondara::Map().Map_Limits[0][1], 0.5f, 1e-6);
+  EXPECT_NEAR(ondara::Map().Grid_Step[0], 0.5f / 24, 1e-6);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Upper conditions exceedes the unit"));
+  const ondara::View_State& v = ondara::View();
+  EXPECT_TRUE(v.Add_Layers);
+  EXPECT_TRUE(v.Sum_Positive);
+  EXPECT_EQ(v.Nlayer_Ranges, 2);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("For these points you don't need define a plane"));
+  EXPECT_FALSE(v.Plane_Mode);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want plot also Peaks? "));
+  EXPECT_TRUE(v.Show_Peaks);
+  EXPECT_EQ(v.Plot_Mode, 1);   // back to Contour 2D
+  const ondara::Iso_State& iso = ondara::Iso();
+  EXPECT_FALSE(iso.Iso_Ready);   // cleared by the other mode
+  // the box of range 3 round (0.5, 0.5, 0.5)
+  EXPECT_NEAR(iso.Iso_Box[0], 0.5 - 1.5 / 4.5937, 1e-5);
+  EXPECT_NEAR(iso.Iso_Box[5], 0.5 + 1.5 / 2.9587, 1e-5);
+  EXPECT_GT(iso.Iso_Npoints, 0);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
 }
