@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_groups.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/picture.h"
+#include "tools/ondara/settings_file.h"
 #include "platform/kit/kit.h"
 #include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
@@ -253,6 +257,88 @@ TEST(Ondara_View, StructureLinksFile) {
     EXPECT_FALSE(Parse_Bond_File(f, atoms, spg, n, msg)) << f.back();
     EXPECT_FALSE(msg.empty()) << f.back();
   }
+}
+
+// Pictures of the drawings: a 400 x 300 bitmap rasterised and compared with the reference.
+struct Picture {
+  int bitmap = 0;
+  Picture() {
+    kit::Kit_Init();
+    kit::headless::Use();
+    Default_Settings();
+    Apply_Settings_Colours();
+    kit::IGrPaletteRGB(0, 0, 0, 0);
+    kit::IGrPaletteRGB(120, 255, 255, 255);
+    kit::WBitmapCreate(bitmap, 400, 300);
+  }
+  ~Picture() { kit::WBitmapDestroy(bitmap); }
+  kit::Image Image() const { return kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, bitmap)); }
+  void Compare(const kit::Image& im, const std::string& name) const {
+    std::string msg;
+    EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/" + name + ".png", 16, 0.002,
+                                     ::testing::TempDir() + "/" + name, msg))
+        << msg;
+  }
+};
+
+TEST(Ondara_View, ObliqueSectionWithItsAtomsDrawn) {
+  Cell_Map(18, 5, 120, [](float x, float y, float) {
+    const float dx = x - 0.5f, dy = y - 0.5f;
+    return std::exp(-20 * (dx * dx + dy * dy - dx * dy));
+  });
+  Map_State& m = Map();
+  m.Map_Atoms.N_Atoms = 2;
+  m.Map_Atoms.Atoms.resize(2);
+  m.Map_Atoms.Atoms[0].Label = "Co";
+  m.Map_Atoms.Atoms[0].X = {0.5f, 0.5f, 0};
+  m.Map_Atoms.Atoms[1].Label = "O";
+  m.Map_Atoms.Atoms[1].X = {0, 0, 0.04f};
+  m.Map_Atoms.Atoms[0].Occ = m.Map_Atoms.Atoms[1].Occ = 1;
+  Release_Cell_Atoms();
+  Picture pic;
+  View().Plot_Mode = 2;
+  View().Nlevels = 5;
+  View().Show_Atoms = true;
+  std::string note;
+  ASSERT_TRUE(Draw_Map_Section(pic.bitmap, note)) << note;
+  ASSERT_TRUE(View().Oblique);
+  const kit::Image im = pic.Image();
+  // the blanked corners of the rectangle lie outside the cell: background there
+  const kit::Plot_Map& f = View().Frame;
+  const auto corner = f.Pixel(View().Cart_Box[0] + 0.2, View().Cart_Box[3] + 0.2);   // lower left, under edge A-D
+  EXPECT_EQ(im.Pixel(static_cast<int>(corner.x), static_cast<int>(corner.y)) & 0xFFFFFFu, 0u);
+  // the atom on the section in colour 16, the one just above it in 192
+  const auto co = f.Pixel(Frac_To_Cart(m.Map_Cell, {0.5f, 0.5f, 0})[0] - 0.15, Frac_To_Cart(m.Map_Cell, {0.5f, 0.5f, 0})[1] - 0.15);
+  EXPECT_EQ(im.Pixel(static_cast<int>(co.x), static_cast<int>(co.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(16)));
+  const auto o = f.Pixel(Frac_To_Cart(m.Map_Cell, {1, 1, 0})[0] - 0.15, Frac_To_Cart(m.Map_Cell, {1, 1, 0})[1] - 0.15);
+  EXPECT_EQ(im.Pixel(static_cast<int>(o.x), static_cast<int>(o.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(192)));
+  pic.Compare(im, "oblique_atoms");
+}
+
+TEST(Ondara_View, IsosurfacePaintedByDepth) {
+  Cell_Map(20, 10, 90, [](float x, float y, float z) {
+    return std::exp(-30 * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f)));
+  });
+  Iso() = Iso_State{};
+  Nodes() = Structure_Nodes{};
+  ASSERT_TRUE(Compute_Surface(false));
+  Fit_Window(true);
+  Picture pic;
+  Draw_Isosurface(pic.bitmap);
+  const kit::Image im = pic.Image();
+  // the near and far faces of the ball take the two ends of the colour ramp
+  std::set<std::uint32_t> colours;
+  for (const kit::Primitive& p : kit::Target_Display_List(kit::Target_Bitmap, pic.bitmap)->items) colours.insert(p.colour);
+  EXPECT_TRUE(colours.count(static_cast<std::uint32_t>(kit::Palette_Colour(83))));
+  EXPECT_TRUE(colours.count(static_cast<std::uint32_t>(kit::Palette_Colour(95))));
+  EXPECT_NE(im.Pixel(200, 150) & 0xFFFFFFu, 0u);   // the ball covers the middle
+  EXPECT_EQ(im.Pixel(5, 5) & 0xFFFFFFu, 0u);
+  pic.Compare(im, "isosurface_ball");
+  // a surface with no points leaves the picture cleared
+  Iso().Iso_Sigma_Level = 100;
+  ASSERT_TRUE(Compute_Surface(false));
+  Draw_Isosurface(pic.bitmap);
+  EXPECT_EQ(pic.Image().Pixel(200, 150) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace
