@@ -547,3 +547,28 @@ TEST_F(Ondara_Window, ViewDialogsIsosurfaceAndAtoms) {
   EXPECT_GT(iso.Iso_Npoints, 0);
   EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
 }
+
+TEST_F(Ondara_Window, IsosurfaceEnteredOnceAndTheSameLevelDrawsNothing) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  const int draws = ondara::Plot_Draw_Count();
+  // the section, then the surface once; the same level and a cancelled box draw nothing;
+  // a new level draws; the initialisation draws the whole surface again
+  Run("menu 40076\nmenu 40076\nmenu 40047\npush 120 1\nmenu 40035\npush 121 2\nmenu 40047\nfield 120 1256 2.5\npush 120 1\n"
+      "menu 40044\nmenu 40074\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 5) << kit::headless::Transcript();
+  EXPECT_FLOAT_EQ(ondara::Iso().Iso_Sigma_Level, 2.5f);
+  EXPECT_EQ(ondara::View().Plot_Mode, 2);
+  // a structure-links file that names an atom the map does not have is refused
+  std::ofstream("rutile.enl") << "! links\n7 1 0\n";
+  Run("menu 40076\nbox ok\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("No atom 7 on line 2 of the structure links file")) << kit::headless::Transcript();
+  EXPECT_FALSE(ondara::Nodes().Show_Structure);
+  // leaving the graphics mode in the isosurface view and plotting again opens it there,
+  // with the surface of the map computed anew and the commands of that view
+  const int before = ondara::Plot_Draw_Count();
+  Run("menu 40076\nmenu 40033\nmenu 40022\nmenu 40072\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::Plot_Draw_Count() - before, 4) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::View().Plot_Mode, 1);
+}
