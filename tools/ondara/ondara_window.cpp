@@ -73,6 +73,10 @@ bool Load_Map(const std::string& bin) {
   v.Sum_All = true;
   v.Sum_Positive = v.Sum_Negative = false;
   v.User_Level_Limits = false;
+  v.Plane_Mode = false;
+  v.Show_Atoms = false;
+  Iso().Iso_Ready = false;
+  Iso().Iso_Sigma_Level = 1.5f;
   const auto& g = Map().Ngrid;
   kit::WStatusBarText(1, "Map " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]) +
                              " read from " + Base_Name(bin));

@@ -230,6 +230,13 @@ TEST(Ondara_View, IsosurfaceBoxAndTheCutAtCapacity) {
   Iso().Iso_Sigma_Level = 50;
   EXPECT_TRUE(Compute_Surface(false));
   EXPECT_EQ(Iso().Iso_Npoints, 0);
+  // a map of one value (sigma zero) has no surface; points all at one depth take one colour
+  Cell_Map(8, 10, 90, [](float, float, float) { return 2.0f; });
+  ASSERT_EQ(Map().Rho_Sigma, 0.0f);
+  Iso().Iso_Sigma_Level = 1.5f;
+  EXPECT_TRUE(Compute_Surface(false));
+  EXPECT_EQ(Iso().Iso_Npoints, 0);
+  EXPECT_EQ(Colour_Ramp_Index(2, 2, 2), 95);
 }
 
 TEST(Ondara_View, StructureLinksFile) {
