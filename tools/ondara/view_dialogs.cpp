@@ -97,7 +97,8 @@ bool Plane_From_Points(const gemlat::Cell_Type& cell, const std::array<V3, 3>& p
     message = "For these points you don't need define a plane";
     return false;
   }
-  if (len <= 1e-4f) {
+  // points so far out that their normal overflows define no plane either
+  if (!(len > 1e-4f) || !std::isfinite(len) || !std::isfinite(radius)) {
     message = "The points aren't defining a plane";
     return false;
   }

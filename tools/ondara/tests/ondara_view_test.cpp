@@ -93,6 +93,9 @@ TEST(Ondara_View, PlaneThroughThreePoints) {
   EXPECT_EQ(msg, "For these points you don't need define a plane");
   EXPECT_FALSE(Plane_From_Points(cell, {V3{0, 0, 0}, V3{0.5f, 0.5f, 0.5f}, V3{1, 1, 1}}, 5, c, msg));
   EXPECT_EQ(msg, "The points aren't defining a plane");
+  // points so far out that the normal overflows: no plane either (no NaN angles)
+  EXPECT_FALSE(Plane_From_Points(cell, {V3{-1e30f, 2, 3}, V3{0.1f, 0.2f, 0}, V3{0, 0, 1}}, 5, c, msg));
+  EXPECT_EQ(msg, "The points aren't defining a plane");
   // the (1 1 0) diagonal plane: normal along (-c, c, 0) x ..., the points at depth 0 of its frame
   ASSERT_TRUE(Plane_From_Points(cell, {V3{0, 0, 0}, V3{1, 1, 0}, V3{0, 0, 1}}, 2, c, msg)) << msg;
   for (const V3& f : {V3{0, 0, 0}, V3{1, 1, 0}, V3{0, 0, 1}, V3{0.5f, 0.5f, 0.3f}}) {

@@ -572,3 +572,22 @@ TEST_F(Ondara_Window, IsosurfaceEnteredOnceAndTheSameLevelDrawsNothing) {
   EXPECT_EQ(ondara::Plot_Draw_Count() - before, 4) << kit::headless::Transcript();
   EXPECT_EQ(ondara::View().Plot_Mode, 1);
 }
+
+TEST_F(Ondara_Window, LevelColoursOfTheUserSet) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // a swatch clicked while Set #1 is chosen opens nothing; with Set User chosen the third
+  // swatch takes the colour chosen, and OK makes the user's set the levels' colours
+  Run("menu 40047\npush 114 1243\npush 112 1224\nfield 112 1242 1\npush 112 1224\ncolour 10 20 30\npush 112 1\npush 114 2\n"
+      "menu 40033\nmenu 40024\nbox no\n",
+      {"rutile.bin"});
+  const ondara::Settings_Type& s = ondara::Settings();
+  EXPECT_EQ(s.Level_Colour_Set, 3) << kit::headless::Transcript();
+  EXPECT_TRUE(s.User_Colours_Defined);
+  EXPECT_EQ(s.User_Colours[2], (std::array<int, 3>{10, 20, 30}));
+  EXPECT_EQ(kit::Palette_Colour(199), 0x0A141E);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
+  // Cancel in the colours dialog leaves the set as it was
+  Run("menu 40047\npush 114 1243\nfield 112 1221 1\npush 112 2\npush 114 2\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 1);
+}
