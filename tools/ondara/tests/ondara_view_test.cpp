@@ -16,6 +16,7 @@
 #include "platform/kit/kit.h"
 #include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
+#include "tools/ondara/ondara_window.h"
 #include "tools/ondara/section_draw.h"
 #include "tools/ondara/view_dialogs.h"
 
@@ -349,6 +350,36 @@ TEST(Ondara_View, IsosurfacePaintedByDepth) {
   ASSERT_TRUE(Compute_Surface(false));
   Draw_Isosurface(pic.bitmap);
   EXPECT_EQ(pic.Image().Pixel(200, 150) & 0xFFFFFFu, 0u);
+}
+
+TEST(Ondara_View, EveryControlTheDialogsUseExists) {
+  kit::Kit_Init();
+  Register_Resources();
+  std::vector<kit::Control_Use> uses = {
+      {116, 1147, kit::Ctl_Edit}, {116, 1002, kit::Ctl_Tab}, {116, 1, kit::Ctl_Push_Button}, {116, 2, kit::Ctl_Push_Button},
+      {102, 1028, kit::Ctl_Edit}, {102, 1078, kit::Ctl_Edit}, {102, 1049, kit::Ctl_Edit}, {102, 1063, kit::Ctl_Check_Box},
+      {102, 1082, kit::Ctl_Push_Button}, {104, 1020, kit::Ctl_Integer_Edit}, {104, 1017, kit::Ctl_Menu}, {104, 1018, kit::Ctl_Menu},
+      {104, 1021, kit::Ctl_Radio}, {104, 1022, kit::Ctl_Radio}, {104, 1023, kit::Ctl_Radio}, {106, 1016, kit::Ctl_Menu},
+      {106, 1014, kit::Ctl_Real_Edit}, {106, 1015, kit::Ctl_Real_Edit}, {106, 1019, kit::Ctl_Radio}, {106, 1024, kit::Ctl_Radio},
+      {118, 1003, kit::Ctl_Radio}, {118, 1004, kit::Ctl_Radio}, {118, 1005, kit::Ctl_Radio}, {118, 1006, kit::Ctl_Edit},
+      {118, 1271, kit::Ctl_Push_Button}, {118, 1268, kit::Ctl_Integer_Edit}, {118, 1007, kit::Ctl_Grid}, {115, 1050, kit::Ctl_Edit},
+      {115, 1271, kit::Ctl_Push_Button}, {115, 1077, kit::Ctl_Real_Edit}, {115, 1149, kit::Ctl_Real_Edit},
+      {115, 1150, kit::Ctl_Real_Edit}, {109, 1031, kit::Ctl_Check_Box}, {109, 1030, kit::Ctl_Integer_Edit},
+      {109, 1123, kit::Ctl_Edit}, {105, 1064, kit::Ctl_Check_Box}, {105, 1118, kit::Ctl_Check_Box},
+      {110, 1071, kit::Ctl_Real_Edit}, {110, 1076, kit::Ctl_Real_Edit}, {108, 1115, kit::Ctl_Real_Edit},
+      {108, 1173, kit::Ctl_Real_Edit}, {108, 1098, kit::Ctl_Radio}, {108, 1099, kit::Ctl_Radio}, {108, 1100, kit::Ctl_Radio},
+      {101, 1095, kit::Ctl_Edit}, {101, 1096, kit::Ctl_Edit}, {101, 1097, kit::Ctl_Edit}, {101, 1059, kit::Ctl_Real_Spinner},
+      {112, 1198, kit::Ctl_Radio}, {112, 1221, kit::Ctl_Radio}, {112, 1242, kit::Ctl_Radio}, {117, 1246, kit::Ctl_Integer_Spinner},
+      {117, 1245, kit::Ctl_Integer_Spinner}, {117, 1247, kit::Ctl_Radio}, {117, 1250, kit::Ctl_Radio},
+      {117, 1254, kit::Ctl_Push_Button}, {114, 1088, kit::Ctl_Integer_Spinner}, {114, 1243, kit::Ctl_Push_Button},
+      {114, 1244, kit::Ctl_Push_Button}, {120, 1256, kit::Ctl_Real_Edit}, {121, 1260, kit::Ctl_Real_Edit},
+      {121, 1261, kit::Ctl_Real_Edit}, {121, 1263, kit::Ctl_Real_Edit}};
+  for (int id : {1008, 1009, 1010, 1011, 1012, 1013}) uses.push_back({103, id, kit::Ctl_Real_Edit});
+  for (int id : {1025, 1026, 1027}) uses.push_back({106, id, kit::Ctl_Integer_Edit});
+  for (int id : {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137}) uses.push_back({115, id, kit::Ctl_Integer_Edit});
+  for (int id : {1119, 1122, 1126}) uses.push_back({105, id, kit::Ctl_Real_Edit});
+  for (int k = 0; k < 20; ++k) uses.push_back({112, 1222 + k, kit::Ctl_Push_Button});
+  EXPECT_EQ(kit::Check_Control_Uses(uses), std::vector<std::string>{});
 }
 
 }  // namespace
