@@ -123,6 +123,7 @@ bool Open_File(const std::string& chosen) {
   }
   p.File_Kind = kind;
   p.Work_Dir = kit::IOsDirName();
+  p.Input_Cancelled = false;
   if (kind == 0) {
     p.Inp_File = p.Code_Name;
     return Read_Input(p.Inp_File);
@@ -185,6 +186,7 @@ void Save_Input() {
   }
   p.Inp_File = name;
   p.Data_Modified = false;
+  p.Input_Cancelled = false;
 }
 
 Input_Edit Edit_Of_Program() {
@@ -268,7 +270,7 @@ int File_Kind_Of(const std::string& name) {
 bool Run_Fourier_Engine() {
   Program_State& p = Program();
   p.Fourier_Run_Ok = false;
-  if (p.Error_Flag || p.Inp_File.empty()) return false;
+  if (p.Error_Flag || p.Input_Cancelled || p.Inp_File.empty()) return false;
   const std::string bin = Stem(p.Inp_File) + ".bin";
   // A map of an earlier run must not pass for the result of this one.
   std::error_code ec;
@@ -354,6 +356,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
   View() = View_State{};
   Program().Job.Map_Title = "****---- Ondara Program ----****";
   kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
+  kit::WMenuToolbar(kMain_Bar, 1);
   kit::WStatusBarParts(3);
   const osys::Date_Time now = osys::Now();
   char date[32];

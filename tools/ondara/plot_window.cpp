@@ -544,9 +544,9 @@ void Register_Plot_Resources() {
                    {kCmd_Fore_Colour, "Foreground Colours", "foreground"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
-       .buttons = {{kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
+       .buttons = {{kCmd_New, "New", "new"}, {kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
                    {kCmd_Fourier, "Fourier Program", "run"}, {kCmd_Output, "Output Fourier", "listing"},
-                   {kCmd_Plot, "Plot", "plot"}}},
+                   {kCmd_Plot, "Plot", "plot"}, {0, "", ""}, {kCmd_Help, "Help", "help"}, {kCmd_Quit, "Quit", "quit"}}},
   };
   kit::Register_Toolbars(bars);
   using R = kit::Control_Row;

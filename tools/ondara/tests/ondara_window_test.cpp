@@ -505,6 +505,14 @@ TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
   EXPECT_EQ(ondara::Program().Inp_File, "fresh.inp");
   kit::headless::Clear_Transcript();
   Run("menu 40010\npush 116 2\nmenu 40024\n");
+  EXPECT_FALSE(kit::headless::Transcript_Contains("Do you want to save the last modifications?"));
+  // a changed title not saved: the exit asks first; a cancelled edit leaves no run to make
+  Run("menu 40026\nfile rutile.inp\nmenu 40010\nfield 116 1147 Rutile again\npush 116 1\nmenu 40024\nbox no\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the last modifications?"));
+  EXPECT_EQ(ondara::Program().Job.Map_Title, "Rutile again");
+  runs_.clear();
+  Run("menu 40026\nfile rutile.inp\nmenu 40013\npush 116 2\nmenu 40005\nmenu 40024\n");
+  EXPECT_TRUE(runs_.empty());
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
 }
 
