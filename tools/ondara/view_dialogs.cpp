@@ -23,7 +23,8 @@ std::string F(double v, const char* fmt) {
   return b;
 }
 
-// The points, the radius and the levels' styles edited in the dialogs.
+// The working copy of the user's level colours: it keeps its edits from one opening of
+// the colours dialog to the next, also when they were cancelled.
 std::array<std::array<int, 3>, 20> User_Colours_Edit{};
 bool User_Colours_Edit_Set = false;
 
@@ -353,6 +354,7 @@ void Choose_Level_Types() {
 }
 
 void Register_View_Dialogs() {
+  User_Colours_Edit_Set = false;   // a new start edits the user's set as read
   using R = kit::Control_Row;
   auto real = [](int id, double lo, double hi, const char* fmt) {
     return R{.id = id, .kind = kit::Ctl_Real_Edit, .lo = lo, .hi = hi, .format = fmt};
