@@ -9,6 +9,8 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "tools/ondara/input_dialog.h"
+#include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
 #include "tools/ondara/plot_window.h"
 #include "tools/ondara/section_draw.h"
@@ -59,6 +61,9 @@ bool Load_Map(const std::string& bin) {
   }
   Program_State& p = Program();
   p.Map_Loaded = true;
+  // the atoms and structure nodes of an earlier map are not this one's
+  Release_Cell_Atoms();
+  Nodes() = Structure_Nodes{};
   // a new map starts from the first layer of the z sections, the mode and legend kept
   View_State& v = View();
   v.View_Axis = 1;
@@ -68,6 +73,10 @@ bool Load_Map(const std::string& bin) {
   v.Sum_All = true;
   v.Sum_Positive = v.Sum_Negative = false;
   v.User_Level_Limits = false;
+  v.Plane_Mode = false;
+  v.Show_Atoms = false;
+  Iso().Iso_Ready = false;
+  Iso().Iso_Sigma_Level = 1.5f;
   const auto& g = Map().Ngrid;
   kit::WStatusBarText(1, "Map " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]) +
                              " read from " + Base_Name(bin));
@@ -114,6 +123,7 @@ bool Open_File(const std::string& chosen) {
   }
   p.File_Kind = kind;
   p.Work_Dir = kit::IOsDirName();
+  p.Input_Cancelled = false;
   if (kind == 0) {
     p.Inp_File = p.Code_Name;
     return Read_Input(p.Inp_File);
@@ -163,6 +173,7 @@ void Save_Input() {
   kit::WSelectFile("Fourier Input File|*.inp|", kit::Sel_Save, name, "Save Input Data");
   if (kit::Exit_Button() != kit::Exit_Ok) {
     p.Data_Modified = false;
+    p.Input_Cancelled = true;
     return;
   }
   // The name with its extension before anything is replaced.
@@ -174,6 +185,66 @@ void Save_Input() {
     return;
   }
   p.Inp_File = name;
+  p.Data_Modified = false;
+  p.Input_Cancelled = false;
+}
+
+Input_Edit Edit_Of_Program() {
+  const Program_State& p = Program();
+  return Input_Edit{.Job = p.Job, .Code_Name = p.Code_Name, .Work_Dir = p.Work_Dir, .Out_File = p.Out_File};
+}
+void Program_Of_Edit(const Input_Edit& e) {
+  Program_State& p = Program();
+  p.Job = e.Job;
+  p.Code_Name = e.Code_Name;
+  p.Work_Dir = e.Work_Dir;
+  p.Out_File = e.Out_File;
+}
+
+// An Edit command: the dialog on its page; a change disables Plot (the title alone leaves
+// it) and enables the engine run, Save and Print File.
+void Edit_Command(int command) {
+  Program_State& p = Program();
+  p.Input_Cancelled = false;
+  const int page = Edit_Command_Page(command);
+  p.Data_Modified = false;
+  Input_Edit e = Edit_Of_Program();
+  if (!Edit_Input_Data(e, page)) {
+    p.Input_Cancelled = true;
+    return;
+  }
+  Program_Of_Edit(e);
+  p.Data_Modified = true;
+  if (command != kCmd_Edit_Title) kit::WMenuSetState(kCmd_Plot, kit::Menu_Enabled, 0);
+  for (int id : {kCmd_Fourier, kCmd_Save, kCmd_Print}) kit::WMenuSetState(id, kit::Menu_Enabled, 1);
+}
+
+// File New: a job edited on fresh fields and saved as a new input file.
+void New_Input_Data() {
+  Program_State& p = Program();
+  Input_Edit e;
+  e.Job.Map_Title = "****---- Ondara Program ----****";
+  e.Job.Column_Order = {1, 2, 3, 4, 5, 6, 7, 0, 0};
+  if (!Edit_Input_Data(e, kFresh_Fields)) {
+    p.Input_Cancelled = true;
+    return;
+  }
+  p.Input_Cancelled = false;
+  Program_Of_Edit(e);
+  if (!p.Work_Dir.empty() && !kit::IOsDirChange(p.Work_Dir)) {
+    Error_Box("The working directory " + p.Work_Dir + " cannot be entered");
+    p.Error_Flag = true;
+    return;
+  }
+  p.Inp_File = Trim(p.Code_Name);
+  if (Base_Name(p.Inp_File).find('.') != std::string::npos) p.Inp_File = Stem(p.Inp_File);
+  p.Inp_File += ".inp";
+  p.File_Kind = 0;
+  p.Data_Modified = true;
+  Save_Input();
+  if (p.Error_Flag || p.Input_Cancelled) return;
+  kit::WStatusBarText(2, "File: " + p.Inp_File);
+  kit::WMenuSetState(kCmd_Fourier, kit::Menu_Enabled, 1);
 }
 
 }  // namespace
@@ -199,7 +270,7 @@ int File_Kind_Of(const std::string& name) {
 bool Run_Fourier_Engine() {
   Program_State& p = Program();
   p.Fourier_Run_Ok = false;
-  if (p.Error_Flag || p.Inp_File.empty()) return false;
+  if (p.Error_Flag || p.Input_Cancelled || p.Inp_File.empty()) return false;
   const std::string bin = Stem(p.Inp_File) + ".bin";
   // A map of an earlier run must not pass for the result of this one.
   std::error_code ec;
@@ -244,6 +315,16 @@ void Register_Resources() {
            {.level = 1, .id = kCmd_Save, .caption = "Save"},
            {.level = 1, .id = kCmd_Print, .caption = "Print File"},
            {.level = 1, .id = kCmd_Exit, .caption = "Exit"},
+           {.level = 0, .kind = kit::Item_Popup, .caption = "Edit"},
+           {.level = 1, .id = kCmd_Edit_Title, .caption = "Title"},
+           {.level = 1, .id = kCmd_Edit_Files, .caption = "Data Files"},
+           {.level = 1, .id = kCmd_Edit_Cell, .caption = "Cell Parameters"},
+           {.level = 1, .id = kCmd_Edit_Space_Group, .caption = "Space Group"},
+           {.level = 1, .id = kCmd_Edit_Atoms, .caption = "Atoms"},
+           {.level = 1, .id = kCmd_Edit_List, .caption = "List Informations"},
+           {.level = 1, .id = kCmd_Edit_Fourier, .caption = "Fourier Procedure"},
+           {.level = 1, .id = kCmd_Edit_Reflections, .caption = "Reflections"},
+           {.level = 1, .id = kCmd_Edit_Peaks, .caption = "Scan Peaks"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Calculations"},
            {.level = 1, .id = kCmd_Fourier, .caption = "Fourier Program"},
            {.level = 1, .id = kCmd_Output, .caption = "Output Fourier"},
@@ -265,6 +346,7 @@ void Register_Resources() {
   };
   kit::Register_Dialogs(dialogs);
   Register_Plot_Resources();
+  Register_Input_Dialogs();
 }
 
 int Run_Ondara(const std::vector<std::string>& args) {
@@ -274,6 +356,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
   View() = View_State{};
   Program().Job.Map_Title = "****---- Ondara Program ----****";
   kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
+  kit::WMenuToolbar(kMain_Bar, 1);
   kit::WStatusBarParts(3);
   const osys::Date_Time now = osys::Now();
   char date[32];
@@ -282,6 +365,7 @@ int Run_Ondara(const std::vector<std::string>& args) {
   for (int item : {kCmd_Plot, kCmd_Save, kCmd_Fourier, kCmd_Output}) kit::WMenuSetState(item, kit::Menu_Enabled, 0);
   const bool unix_layout = kit::Os_Separator() == '/';
   Default_Settings();
+  Settings_Changed() = false;
   Read_Settings_File("RIVANO", unix_layout);
   Apply_Settings_Colours();
   bool running = true;
@@ -345,10 +429,22 @@ int Run_Ondara(const std::vector<std::string>& args) {
       case kCmd_Plot:
         if (Program().Map_Loaded && Run_Plot_Window()) running = false;
         break;
+      case kCmd_New: New_Input_Data(); break;
       case kCmd_Exit:
       case kCmd_Quit: running = false; break;
-      default: break;
+      default:
+        if (Edit_Command_Page(msg.value1) != 0) Edit_Command(msg.value1);
+        break;
     }
+  }
+  if (Program().Data_Modified) {
+    kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 1, "Do you want to save the last modifications?", "Ondara Program");
+    if (kit::Exit_Button() == kit::Exit_Ok) Save_Input();
+  }
+  if (Settings_Changed()) {
+    kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 1, "Do you want to save the present settings?", "Ondara Program");
+    if (kit::Exit_Button() == kit::Exit_Ok && !Write_Settings_File("RIVANO", unix_layout))
+      Error_Box("The settings file could not be written");
   }
   Last_Directory("write", unix_layout);
   kit::WindowClose();

@@ -19,7 +19,7 @@ enum : int {
 struct Program_State {
   std::string Work_Dir, Code_Name, Inp_File, Bin_File, Map_File, Out_File;
   int File_Kind = 0;   // 0 input file, 1 binary map, 2 ASCII map, 3 GMX map
-  bool Error_Flag = false, Data_Modified = false, Fourier_Run_Ok = false, Map_Loaded = false;
+  bool Error_Flag = false, Data_Modified = false, Input_Cancelled = false, Fourier_Run_Ok = false, Map_Loaded = false;
   int Child_Window = -1;
   Fourier_Job Job;
 };

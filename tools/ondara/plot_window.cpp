@@ -13,6 +13,8 @@
 #include "tools/ondara/ondara_window.h"
 #include "tools/ondara/section_draw.h"
 #include "tools/ondara/settings_file.h"
+#include "tools/ondara/isosurface_view.h"
+#include "tools/ondara/view_dialogs.h"
 
 namespace ondara {
 
@@ -39,34 +41,180 @@ void Make_Bitmap() {
 
 void Redraw() {
   if (Plot_Bitmap <= 0) return;
-  std::string note;
   ++Draws;
+  if (View().Plot_Mode == 4) {
+    Draw_Isosurface(Plot_Bitmap);
+    Last_Picture = kit::Bitmap_Raster(Plot_Bitmap);
+    return;
+  }
+  std::string note;
   if (Draw_Map_Section(Plot_Bitmap, note)) {
     kit::WindowSelect(0);
     kit::WBitmapPut(Plot_Bitmap);
     Last_Picture = kit::Bitmap_Raster(Plot_Bitmap);
   }
-  const View_State& v = View();
-  static const char* const axis[] = {"z", "x", "y"};
-  std::string status = "Section " + std::string(axis[std::clamp(v.View_Axis, 1, 3) - 1]) + " layer " +
-                       std::to_string(Current_Layer()) + " of " + std::to_string(Depth_Layers());
+  std::string status = Section_Status_Text();
   if (!note.empty()) status += ": " + note;
   kit::WStatusBarText(1, status);
 }
+void Redraw_Callback() { Redraw(); }
+
+// The commands the isosurface view has no use for.
+const int kNot_In_Iso[] = {kCmd_Cycle_View, kCmd_Layer_Up, kCmd_Layer_Down, kCmd_Add_Layers, kCmd_Show_All, kCmd_Pointer,
+                           kCmd_Atoms, kCmd_Export_Ascii, kCmd_Legend, kCmd_Plane, kCmd_Fore_Colour};
 
 void Set_Mode(int mode) {
   View_State& v = View();
   if (v.Plot_Mode == mode) return;
-  if (v.Plot_Mode == 3) Mouse_Messages(Pointer_On);
+  if (v.Plot_Mode == 4) {
+    kit::IGrSelect(kit::Target_Window, 0);
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 1, 1);
+    Mouse_Messages(false);
+    for (int id : kNot_In_Iso)
+      if (id != kCmd_Pointer) kit::WMenuSetState(id, kit::Menu_Enabled, 1);
+    Iso().Iso_Ready = false;
+  }
+  if (v.Plot_Mode == 3) Mouse_Messages(false);
   v.Plot_Mode = mode;
   if (mode == 3) {
     Mouse_Messages(true);   // the 3D view turns with the mouse
     kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, 0);
   } else {
     kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, 1);
+    if (Pointer_On) Mouse_Messages(true);
   }
   const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
   for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == mode ? 1 : 0);
+  Redraw();
+}
+
+// The surface computed again; a surface cut at the capacity of the point list is said.
+void Iso_Compute(bool in_box) {
+  if (!Compute_Surface(in_box)) {
+    const std::string text = "The isosurface needs more than " + std::to_string(kIso_Capacity) +
+                             " points: it is drawn with the first " + std::to_string(Iso().Iso_Npoints);
+    kit::WStatusBarText(1, text);
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, text, "Information Message");
+  }
+}
+std::string Enl_File() {
+  const Program_State& p = Program();
+  std::string base = !p.Inp_File.empty() ? p.Inp_File : p.Bin_File;
+  const std::size_t slash = base.find_last_of('/'), dot = base.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  return base + ".enl";
+}
+
+void Enter_Isosurface_Mode() {
+  View_State& v = View();
+  if (v.Plot_Mode == 4) return;
+  if (v.Plot_Mode == 3) Mouse_Messages(false);
+  v.Plot_Mode = 4;
+  const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
+  for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i == 3 ? 1 : 0);
+  for (int id : kNot_In_Iso) kit::WMenuSetState(id, kit::Menu_Enabled, 0);
+  if (Pointer_On) {
+    Pointer_On = false;
+    kit::WMenuSetState(kCmd_Pointer, kit::Menu_Checked, 0);
+    kit::WCursorShape(0);
+  }
+  kit::WStatusBarText(1, "");
+  Read_Bond_File(Enl_File());
+  Iso_Compute(false);
+  if (!Iso().Iso_Ready && !Nodes().Show_Structure) Fit_Window(true);
+  Iso().Iso_Axes = {V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}};
+  Mouse_Messages(true);
+  Redraw();
+}
+
+void Iso_Level() {
+  Iso_State& s = Iso();
+  kit::WDialogLoad(120);
+  kit::WDialogPutReal(1256, s.Iso_Sigma_Level, "(f4.1)");
+  double x = s.Iso_Sigma_Level;
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+    if (kit::Exit_Button() != kit::Exit_Ok) {
+      kit::WDialogUnload();
+      return;
+    }
+    kit::Kit_Clear_Error();
+    kit::WDialogGetReal(1256, x);
+    if (kit::Kit_Error() == 0 && std::isfinite(x)) break;
+  }
+  kit::WDialogUnload();
+  if (std::fabs(x - s.Iso_Sigma_Level) <= 1e-4) return;
+  s.Iso_Sigma_Level = static_cast<float>(x);
+  if (Nodes().Show_Structure) Centre_Structure_View();
+  Iso_Compute(false);
+  if (!s.Iso_Ready && !Nodes().Show_Structure) Fit_Window(true);
+  Rotate_Structure_View();
+  Redraw();
+}
+
+void Iso_Box_Command() {
+  Iso_State& s = Iso();
+  const Map_State& m = Map();
+  kit::WDialogLoad(121);
+  for (int id : {1261, 1262, 1263}) kit::WDialogPutReal(id, 0.0, "(f8.4)");
+  kit::WDialogPutReal(1260, 3.0, "(f4.2)");
+  double c[3] = {0, 0, 0}, range = 3;
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+    if (kit::Exit_Button() != kit::Exit_Ok) {
+      kit::WDialogUnload();
+      return;
+    }
+    kit::Kit_Clear_Error();
+    kit::WDialogGetReal(1261, c[0]);
+    kit::WDialogGetReal(1262, c[1]);
+    kit::WDialogGetReal(1263, c[2]);
+    kit::WDialogGetReal(1260, range);
+    if (kit::Kit_Error() == 0 && std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && std::isfinite(range) &&
+        range > 0)
+      break;
+  }
+  kit::WDialogUnload();
+  const double half = range / 2;
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double len = std::max(1e-4f, m.Map_Cell.Lengths[a]);
+    s.Iso_Box[2 * a] = static_cast<float>(c[a] - half / len);
+    s.Iso_Box[2 * a + 1] = static_cast<float>(c[a] + half / len);
+  }
+  s.Iso_Ready = true;
+  const V3 centre = Frac_To_Cart(m.Map_Cell, {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])});
+  Structure_Nodes& n = Nodes();
+  if (n.Show_Structure) {
+    Centre_Structure_View();
+    for (V3& p : n.Node_Cart)
+      for (std::size_t a = 0; a < 3; ++a) p[a] += s.Iso_Centre[a] - centre[a];
+  }
+  s.Iso_Centre = centre;
+  if (n.Show_Structure && !n.Node_Frac.empty()) {
+    for (std::size_t a = 0; a < 3; ++a) {
+      float lo = n.Node_Frac[0][a], hi = lo;
+      for (const V3& f : n.Node_Frac) {
+        lo = std::min(lo, f[a]);
+        hi = std::max(hi, f[a]);
+      }
+      s.Iso_Box[2 * a] = lo;
+      s.Iso_Box[2 * a + 1] = hi;
+    }
+  }
+  Iso_Compute(true);
+  if (n.Show_Structure && !n.Node_Cart.empty()) {
+    float x0 = n.Node_Cart[0][0], x1 = x0, y0 = n.Node_Cart[0][1], y1 = y0;
+    for (const V3& p : n.Node_Cart) {
+      x0 = std::min(x0, p[0]);
+      x1 = std::max(x1, p[0]);
+      y0 = std::min(y0, p[1]);
+      y1 = std::max(y1, p[1]);
+    }
+    s.Iso_Window = {x0, x1, y0, y1};
+  } else {
+    Fit_Window(false);
+  }
   Redraw();
 }
 
@@ -124,6 +272,10 @@ void Print_View() {
 // The number of levels and their limits, in density or sigma units. The limits shown
 // are those in use, or the map's own range when none was typed.
 void Define_Levels() {
+  if (View().Plot_Mode == 4) {
+    Iso_Level();
+    return;
+  }
   View_State& v = View();
   const Map_State& m = Map();
   if (!v.User_Level_Limits) {
@@ -148,8 +300,15 @@ void Define_Levels() {
   kit::WDialogPutReal(1089, lo, "(f14.6)");
   kit::WDialogPutReal(1090, hi, "(f14.6)");
   kit::WDialogPutReal(1183, std::fabs(hi - lo) / std::clamp(v.Nlevels, 1, kMax_Levels), "(f12.6)");
+  if (v.Plot_Mode != 1) kit::WDialogFieldState(1244, 0);
   for (;;) {
     kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+    if (kit::Exit_Button() == 1243 || kit::Exit_Button() == 1244) {
+      if (kit::Exit_Button() == 1243) Choose_Level_Colours();
+      else Choose_Level_Types();
+      kit::WDialogSelect(114);
+      continue;
+    }
     if (kit::Exit_Button() != kit::Exit_Ok) break;
     int n = 0, unit = 0;
     double a = 0, b = 0;
@@ -189,6 +348,7 @@ void Choose_Colour(bool background) {
     (background ? Settings().Back_Colour : Settings().Fore_Colour) = r + 256 * g + 65536 * b;
     kit::IGrPaletteRGB(background ? 0 : 120, r, g, b);
     Colours_Changed = true;
+    Settings_Changed() = true;
   }
   if (Colours_Changed) Redraw();
 }
@@ -196,13 +356,41 @@ void Choose_Colour(bool background) {
 void Toggle_Pointer() {
   Pointer_On = !Pointer_On;
   kit::WMenuSetState(kCmd_Pointer, kit::Menu_Checked, Pointer_On ? 1 : 0);
-  kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, Pointer_On ? 0 : 1);
+  // Contour 3D only while neither the pointer nor the atoms are on
+  if (!View().Show_Atoms) kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, Pointer_On ? 0 : 1);
   Mouse_Messages(Pointer_On);
   kit::WCursorShape(Pointer_On ? 3 : 0);
 }
 
+void Toggle_Atoms() {
+  View_State& v = View();
+  if (!v.Show_Atoms) {
+    if (!Pointer_On) kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, 0);
+    kit::WMessageBox(kit::Box_Yes_No, kit::Icon_None, 2, "Do you want plot also Peaks? ", "Showing Peaks");
+    v.Show_Peaks = kit::Exit_Button() == kit::Exit_Ok;
+    kit::WMenuSetState(kCmd_Atoms, kit::Menu_Checked, 1);
+    v.Show_Atoms = true;
+  } else {
+    if (!Pointer_On) kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, 1);
+    kit::WMenuSetState(kCmd_Atoms, kit::Menu_Checked, 0);
+    v.Show_Atoms = false;
+  }
+  Redraw();
+}
+
 void Track_Pointer(int x, int y) {
   View_State& v = View();
+  if (v.Plot_Mode == 4) {
+    const int dx = x - Mouse_X, dy = y - Mouse_Y;
+    Mouse_X = x;
+    Mouse_Y = y;
+    if (Mouse_Button != 1 && Mouse_Button != 3) return;
+    int w = 0, h = 0;
+    kit::Target_Size(kit::Target_Bitmap, Plot_Bitmap, w, h);
+    Iso_Drag(Mouse_Button, dx, dy, w, h);
+    Redraw();
+    return;
+  }
   if (v.Plot_Mode == 3) {
     const int dx = x - Mouse_X, dy = y - Mouse_Y;
     Mouse_X = x;
@@ -216,7 +404,8 @@ void Track_Pointer(int x, int y) {
   }
   if (!Pointer_On) return;
   std::string text;
-  if (Pointer_Readout(x, y, text)) kit::WStatusBarText(1, text);
+  // outside the section the section's own text comes back
+  kit::WStatusBarText(1, Pointer_Readout(x, y, text) ? text : Section_Status_Text());
 }
 
 // Back to single layers of the whole cell in view 1, no legend, the map's own levels and the
@@ -225,13 +414,22 @@ void Reset_Plot_View() {
   View_State& v = View();
   v.Add_Layers = false;
   v.Show_Legend = false;
+  v.Show_Atoms = false;
+  v.Plane_Mode = false;
   v.User_Level_Limits = false;
   v.Nlayer_Ranges = 1;
   v.Layer_X = v.Layer_Y = v.Layer_Z = 1;
   v.Sum_All = true;
   v.Sum_Positive = v.Sum_Negative = false;
   kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, 0);
-  if (v.Plot_Mode != 3) Mouse_Messages(Pointer_On);
+  kit::WMenuSetState(kCmd_Atoms, kit::Menu_Checked, 0);
+  if (v.Plot_Mode != 4) {
+    for (int id : {kCmd_Cycle_View, kCmd_Layer_Up, kCmd_Layer_Down, kCmd_Add_Layers, kCmd_Show_All, kCmd_Pointer, kCmd_Atoms,
+                   kCmd_Export_Ascii})
+      kit::WMenuSetState(id, kit::Menu_Enabled, id == kCmd_Pointer && v.Plot_Mode == 3 ? 0 : 1);
+    kit::WMenuSetState(kCmd_Mode_3D, kit::Menu_Enabled, Pointer_On ? 0 : 1);
+  }
+  if (v.Plot_Mode != 3 && v.Plot_Mode != 4) Mouse_Messages(Pointer_On);
   v.View_Rotation = -90;
   v.View_Tilt = 22.5f;
   Map_State& m = Map();
@@ -245,6 +443,12 @@ void Reset_Plot_View() {
     }
     Build_Extended_Map();
   }
+  if (v.Plot_Mode == 4) {
+    Iso().Iso_Ready = false;
+    if (Nodes().Show_Structure) Centre_Structure_View();
+    Iso_Compute(false);
+    if (!Nodes().Show_Structure) Fit_Window(true);
+  }
   Redraw();
 }
 
@@ -253,6 +457,16 @@ void Show_All_Layers() {
   View().Nlayer_Ranges = 1;
   View().Show_Legend = false;
   kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, 0);
+  View_State& v = View();
+  if (v.Plane_Mode) {
+    const float d0 = v.Plane.Depth;
+    for (int i = -10; i <= 10; ++i) {
+      v.Plane.Depth = d0 + 0.1f * static_cast<float>(i);
+      Redraw();
+    }
+    v.Plane.Depth = d0;
+    return;
+  }
   const int n = Depth_Layers();
   for (int l = 1; l <= n; ++l) {
     Current_Layer() = l;
@@ -281,7 +495,7 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Mode_Contour, .caption = "Contour 2D"},
            {.level = 1, .id = kCmd_Mode_Fill, .caption = "Fill Contour 2D"},
            {.level = 1, .id = kCmd_Mode_3D, .caption = "Contour 3D"},
-           {.level = 1, .id = kCmd_Mode_Iso, .caption = "Isosurface", .enabled = false},
+           {.level = 1, .id = kCmd_Mode_Iso, .caption = "Isosurface"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "View"},
            {.level = 1, .id = kCmd_Cycle_View, .caption = "X, Y, Z Perspective"},
            {.level = 1, .id = kCmd_Layer_Up, .caption = "Actual Layer +1"},
@@ -291,6 +505,12 @@ void Register_Plot_Resources() {
            {.level = 1, .id = kCmd_Pointer, .caption = "Active the Pointer"},
            {.level = 1, .id = kCmd_Reset_View, .caption = "Initialize all graphics parameters"},
            {.level = 1, .id = kCmd_Levels, .caption = "Defining Levels on Maps"},
+           {.level = 1, .id = kCmd_Limits, .caption = "Limits of the Fourier Map"},
+           {.level = 1, .id = kCmd_Add_Layers, .caption = "Adding layers to one"},
+           {.level = 1, .id = kCmd_Plane, .caption = "Defining a Plane"},
+           {.level = 1, .id = kCmd_Atoms, .caption = "Active the Atoms Representation"},
+           {.level = 1, .id = kCmd_Back_Colour, .caption = "Background colours"},
+           {.level = 1, .id = kCmd_Fore_Colour, .caption = "Foreground Colours"},
            {.level = 0, .kind = kit::Item_Popup, .caption = "Export"},
            {.level = 1, .id = kCmd_Print_View, .caption = "Print the actual view"},
            {.level = 1, .id = kCmd_Export_Wmf, .caption = "Create a Windows Metafile of the actual vision"},
@@ -303,22 +523,30 @@ void Register_Plot_Resources() {
   static const kit::Toolbar_Resource bars[] = {
       {.id = kPlot_Bar1,
        .buttons = {{kCmd_Mode_Contour, "Contour 2D", "contour"}, {kCmd_Mode_Fill, "Fill Contour 2D", "fill"},
-                   {kCmd_Mode_3D, "Contour 3D", "contour3d"},
+                   {kCmd_Mode_3D, "Contour 3D", "contour3d"}, {kCmd_Mode_Iso, "Isosurface", "isosurface"},
                    {0, "", ""}, {kCmd_Cycle_View, "X, Y, Z Perspective", "axes"},
                    {kCmd_Layer_Up, "Actual Layer +1", "up"}, {kCmd_Layer_Down, "Actual Layer -1", "down"},
+                   {kCmd_Add_Layers, "Adding layers to one", "sum"},
                    {kCmd_Show_All, "Simulation Show", "movie"}, {0, "", ""},
+                   {kCmd_Pointer, "Active the Pointer", "pointer"},
+                   {kCmd_Atoms, "Active the Atoms Representation", "atoms"}, {0, "", ""},
                    {kCmd_Print_View, "Print the actual view", "print"},
                    {kCmd_Export_Wmf, "Create a Windows Metafile of the actual vision", "wmf"},
                    {kCmd_Export_Ps, "Create a Postscript File of the actual vision", "ps"},
                    {kCmd_Export_Ascii, "Create an ASCII File of the actual vision", "ascii"}, {0, "", ""},
-                   {kCmd_Legend, "On/OFF Legends", "legend"}, {kCmd_Pointer, "Active the Pointer", "pointer"},
-                   {kCmd_Reset_View, "Initialize all graphics parameters", "reset"}, {kCmd_Levels, "Defining Levels on Maps", "levels"}, {0, "", ""},
+                   {kCmd_Reset_View, "Initialize all graphics parameters", "reset"}, {0, "", ""},
                    {kCmd_Leave_Plot, "Exit on Graphics part", "exit"}}},
+      {.id = kPlot_Bar2,
+       .buttons = {{kCmd_Limits, "Limits of the Fourier Map", "limits"}, {kCmd_Plane, "Defining a Plane", "plane"},
+                   {kCmd_Levels, "Defining Levels on Maps", "levels"}, {kCmd_Unused, "", "blank"}, {0, "", ""},
+                   {kCmd_Legend, "On/OFF Legends", "legend"}, {0, "", ""},
+                   {kCmd_Back_Colour, "Background colours", "background"},
+                   {kCmd_Fore_Colour, "Foreground Colours", "foreground"}}},
       // the main window's bar, put back when the graphics mode ends
       {.id = kMain_Bar,
-       .buttons = {{kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
+       .buttons = {{kCmd_New, "New", "new"}, {kCmd_Open, "Open", "open"}, {kCmd_Save, "Save", "save"}, {0, "", ""},
                    {kCmd_Fourier, "Fourier Program", "run"}, {kCmd_Output, "Output Fourier", "listing"},
-                   {kCmd_Plot, "Plot", "plot"}}},
+                   {kCmd_Plot, "Plot", "plot"}, {0, "", ""}, {kCmd_Help, "Help", "help"}, {kCmd_Quit, "Quit", "quit"}}},
   };
   kit::Register_Toolbars(bars);
   using R = kit::Control_Row;
@@ -334,10 +562,24 @@ void Register_Plot_Resources() {
         R{.id = 1090, .kind = kit::Ctl_Real_Edit, .format = "(f14.6)"},
         R{.id = 1184, .kind = kit::Ctl_Label, .caption = "Increment"},
         R{.id = 1183, .kind = kit::Ctl_Real_Edit, .format = "(f12.6)", .flags = kit::Ctl_Read_Only},
+        R{.id = 1243, .kind = kit::Ctl_Push_Button, .caption = "Colours"},
+        R{.id = 1244, .kind = kit::Ctl_Push_Button, .caption = "Style"},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+        R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
+      {120, "IsoSurface Level",
+       {R{.id = 1257, .kind = kit::Ctl_Label, .caption = "Sigma Level:"}, R{.id = 1256, .kind = kit::Ctl_Real_Edit, .format = "(f4.1)"},
+        R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+        R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
+      {121, "IsoSurface Limits",
+       {R{.id = 1264, .kind = kit::Ctl_Label, .caption = "Central Point"},
+        R{.id = 1261, .kind = kit::Ctl_Real_Edit, .format = "(f8.4)"}, R{.id = 1262, .kind = kit::Ctl_Real_Edit, .format = "(f8.4)"},
+        R{.id = 1263, .kind = kit::Ctl_Real_Edit, .format = "(f8.4)"},
+        R{.id = 1265, .kind = kit::Ctl_Label, .caption = "Range (\u00c5)"}, R{.id = 1260, .kind = kit::Ctl_Real_Edit, .format = "(f4.2)"},
         R{.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
         R{.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
   };
   kit::Register_Dialogs(dialogs);
+  Register_View_Dialogs();
 }
 
 bool Run_Plot_Window() {
@@ -348,6 +590,8 @@ bool Run_Plot_Window() {
   kit::Kit_Clear_Error();
   kit::WMenu(kPlot_Menu);
   kit::WMenuToolbar(kPlot_Bar1, 1);
+  kit::WMenuToolbar(kPlot_Bar2, 2);
+  kit::WMenuSetState(kCmd_Unused, kit::Menu_Enabled, 0);
   std::string caption = "Ondara Program: " + Map().Map_Title;
   if (caption.size() > 105) caption.resize(105);
   while (!caption.empty() && caption.back() == ' ') caption.pop_back();
@@ -355,7 +599,10 @@ bool Run_Plot_Window() {
   const int ids[] = {kCmd_Mode_Contour, kCmd_Mode_Fill, kCmd_Mode_3D, kCmd_Mode_Iso};
   for (int i = 0; i < 4; ++i) kit::WMenuSetState(ids[i], kit::Menu_Checked, i + 1 == View().Plot_Mode ? 1 : 0);
   kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, View().Show_Legend ? 1 : 0);
-  if (View().Plot_Mode > 3) View().Plot_Mode = 1;   // the isosurface is not drawn by this version
+  // A window that opens in the isosurface view computes its surface again (the map may be
+  // another one) with the commands of that view.
+  const bool iso = View().Plot_Mode == 4;
+  if (iso) View().Plot_Mode = 1;
   // black background, white foreground in the graphics mode
   Plot_Back = 0x000000;
   Plot_Fore = 0xFFFFFF;
@@ -366,8 +613,10 @@ bool Run_Plot_Window() {
   Mouse_Button = 0;
   Mouse_Messages(View().Plot_Mode == 3);
   kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, View().Plot_Mode == 3 ? 0 : 1);
+  View().Show_Atoms = false;
   Make_Bitmap();
-  Redraw();
+  if (iso) Enter_Isosurface_Mode();
+  else Redraw();
   bool close_main = false, running = true;
   while (running) {
     int kind = 0;
@@ -411,9 +660,35 @@ bool Run_Plot_Window() {
       case kCmd_Mode_Contour: Set_Mode(1); break;
       case kCmd_Mode_Fill: Set_Mode(2); break;
       case kCmd_Mode_3D: Set_Mode(3); break;
-      case kCmd_Cycle_View: Cycle_View_Axis(); Redraw(); break;
-      case kCmd_Layer_Up: Next_Layer(); Redraw(); break;
-      case kCmd_Layer_Down: Previous_Layer(); Redraw(); break;
+      case kCmd_Mode_Iso: Enter_Isosurface_Mode(); break;
+      case kCmd_Cycle_View: Cycle_View_Axis(); View().Plane_Mode = false; Redraw(); break;
+      case kCmd_Layer_Up:
+        if (View().Plane_Mode) {
+          View().Add_Layers = false;
+          View().Nlayer_Ranges = 1;
+          View().Plane.Depth += 0.1f;
+        } else {
+          Next_Layer();
+        }
+        Redraw();
+        break;
+      case kCmd_Layer_Down:
+        if (View().Plane_Mode) {
+          View().Add_Layers = false;
+          View().Nlayer_Ranges = 1;
+          View().Plane.Depth -= 0.1f;
+        } else {
+          Previous_Layer();
+        }
+        Redraw();
+        break;
+      case kCmd_Atoms: Toggle_Atoms(); break;
+      case kCmd_Limits:
+        if (View().Plot_Mode == 4) Iso_Box_Command();
+        else Define_Map_Limits(Redraw_Callback);
+        break;
+      case kCmd_Add_Layers: Add_Map_Layers(Redraw_Callback); break;
+      case kCmd_Plane: Define_Plane(Redraw_Callback); break;
       case kCmd_Show_All: Show_All_Layers(); break;
       case kCmd_Legend:
         View().Show_Legend = !View().Show_Legend;
@@ -430,12 +705,14 @@ bool Run_Plot_Window() {
       default: break;
     }
   }
+  Release_Cell_Atoms();
   if (Plot_Bitmap > 0) kit::WBitmapDestroy(Plot_Bitmap);
   Plot_Bitmap = 0;
   Pointer_On = false;
   Mouse_Messages(false);
   kit::WCursorShape(0);
   kit::WindowSelect(0);
+  kit::WMenuToolbar(0, 2);
   kit::WMenu(kMain_Menu);
   kit::WMenuToolbar(kMain_Bar, 1);
   Apply_Settings_Colours();

@@ -1,6 +1,7 @@
 #include "tools/ondara/section_draw.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "platform/kit/presentation.h"
 #include "platform/kit/view3d.h"
 #include "platform/os/os.h"
+#include "lib/symmetry/atoms_in_cell.h"
 #include "tools/ondara/map_model.h"
 
 namespace ondara {
@@ -141,6 +143,282 @@ void Fill_Axis_Section() {
   }
 }
 
+
+namespace {
+
+// In-plane Cartesian pair of a view: view 1 (X, Y), view 2 (Y, Z), view 3 (Z, X).
+std::array<int, 2> Cart_Pair(int view) {
+  switch (view) {
+    case 2: return {1, 2};
+    case 3: return {2, 0};
+    default: return {0, 1};
+  }
+}
+V3 View_Frac(int view, double h, double v, double d) {
+  const auto ax = View_Axes(view);
+  V3 f{};
+  f[static_cast<std::size_t>(ax[0])] = static_cast<float>(h);
+  f[static_cast<std::size_t>(ax[1])] = static_cast<float>(v);
+  f[static_cast<std::size_t>(ax[2])] = static_cast<float>(d);
+  return f;
+}
+bool Keep(const View_State& v, double x) { return v.Sum_All || (v.Sum_Positive && x >= 0) || (v.Sum_Negative && x < 0); }
+// Layer index range of range r (1-based layers, clamped to 1..nd).
+void Layer_Bounds(const View_State& v, int r, int nd, int& lo, int& hi) {
+  const double dstep = v.Section_Step[2];
+  if (!v.Add_Layers) {
+    lo = hi = std::clamp(Current_Layer(), 1, nd + 1);
+    return;
+  }
+  const auto& rr = v.Layer_Range[static_cast<std::size_t>(r)];
+  lo = dstep > 0 ? static_cast<int>(std::lround(rr[0] / dstep)) : 1;
+  hi = dstep > 0 ? static_cast<int>(std::lround(rr[1] / dstep)) : 1;
+  lo = std::clamp(lo, 1, nd);
+  hi = std::clamp(hi, 1, nd);
+}
+
+void Fill_Plane_Section() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  Plane_State p = v.Plane;
+  p.Add_Layers = v.Add_Layers;
+  p.Add_From = v.Add_From;
+  p.Add_To = v.Add_To;
+  const gemlat::Array3<float> s = Resample_Plane_Section(m.Map_Cell, m.Rho, p);
+  v.N1 = v.N2 = 50;
+  v.Section.assign(2500, 0.0);
+  for (int j = 0; j < 50; ++j)
+    for (int i = 0; i < 50; ++i) v.Section[static_cast<std::size_t>(j * 50 + i)] = s(i, j, 0);
+  auto step = [](float a, float b) {
+    const float d = std::fabs(b - a) / 49.0f;
+    return d <= 1e-4f ? 1.0f : d;
+  };
+  const float dh = step(p.Box[0], p.Box[1]), dv = step(p.Box[2], p.Box[3]);
+  v.Xs.resize(50);
+  v.Ys.resize(50);
+  for (int i = 0; i < 50; ++i) {
+    v.Xs[static_cast<std::size_t>(i)] = p.Box[0] + static_cast<double>(i) * dh;
+    v.Ys[static_cast<std::size_t>(i)] = p.Box[2] + static_cast<double>(i) * dv;
+  }
+  v.Units = {p.Box[0], p.Box[2], p.Box[0] + 49.0 * dh, p.Box[2] + 49.0 * dv};
+  const float c[8] = {p.Box[0], p.Box[2], p.Box[0], p.Box[3], p.Box[1], p.Box[3], p.Box[1], p.Box[2]};
+  std::copy(std::begin(c), std::end(c), v.Section_Corners.begin());
+}
+
+// An oblique layer: the parallelogram of the section put on a Cartesian grid of twice the
+// nodes, each point interpolated in the cell's period at the layer's depth.
+void Fill_Oblique_Section() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  const int view = v.View_Axis;
+  const int nh = Grid_Along(view, 0), nv = Grid_Along(view, 1), nd = Grid_Along(view, 2);
+  const auto pair = Cart_Pair(view);
+  const double d = (std::clamp(Current_Layer(), 1, nd + 1) - 1) * static_cast<double>(v.Section_Step[2]) + v.Section_Box[2];
+  const double hv[4][2] = {{v.Section_Box[0], v.Section_Box[1]}, {v.Section_Box[0], v.Section_Box[4]},
+                           {v.Section_Box[3], v.Section_Box[4]}, {v.Section_Box[3], v.Section_Box[1]}};
+  float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  for (int c = 0; c < 4; ++c) {
+    const V3 cart = Frac_To_Cart(m.Map_Cell, View_Frac(view, hv[c][0], hv[c][1], d));
+    const float x = cart[static_cast<std::size_t>(pair[0])], y = cart[static_cast<std::size_t>(pair[1])];
+    v.Section_Corners[static_cast<std::size_t>(2 * c)] = x;
+    v.Section_Corners[static_cast<std::size_t>(2 * c + 1)] = y;
+    xmin = c == 0 ? x : std::min(xmin, x);
+    xmax = c == 0 ? x : std::max(xmax, x);
+    ymin = c == 0 ? y : std::min(ymin, y);
+    ymax = c == 0 ? y : std::max(ymax, y);
+  }
+  const auto& sc = v.Section_Corners;
+  v.Corner_Case = std::fabs(sc[7] - sc[1]) <= 1e-4f ? 2 : std::fabs(sc[2] - sc[0]) <= 1e-4f ? 1 : 0;
+  const float xs = std::fabs(xmax - xmin) / static_cast<float>(2 * nh), ys = std::fabs(ymax - ymin) / static_cast<float>(2 * nv);
+  v.Cart_Box = {xmin, xs, xmax, ymin, ys, ymax};
+  v.N1 = 2 * nh + 1;
+  v.N2 = 2 * nv + 1;
+  v.Section.assign(static_cast<std::size_t>(v.N1) * static_cast<std::size_t>(v.N2), 0.0);
+  v.Xs.resize(static_cast<std::size_t>(v.N1));
+  v.Ys.resize(static_cast<std::size_t>(v.N2));
+  for (int i = 0; i < v.N1; ++i) v.Xs[static_cast<std::size_t>(i)] = xmin + static_cast<double>(i) * xs;
+  for (int j = 0; j < v.N2; ++j) v.Ys[static_cast<std::size_t>(j)] = ymin + static_cast<double>(j) * ys;
+  v.Units = {xmin, ymin, xmax, ymax};
+  const auto ax = View_Axes(view);
+  // the Cartesian coordinate normal to the section, that of the layer's origin
+  const V3 origin = Frac_To_Cart(m.Map_Cell, View_Frac(view, v.Section_Box[0], v.Section_Box[1], d));
+  const int ranges = v.Add_Layers ? std::clamp(v.Nlayer_Ranges, 1, 2) : 1;
+  for (int r = 0; r < ranges; ++r) {
+    int lo = 1, hi = 1;
+    Layer_Bounds(v, r, nd, lo, hi);
+    for (int k = lo; k <= hi; ++k) {
+      const double depth = (k - 1) * static_cast<double>(v.Section_Step[2]) + v.Section_Box[2];
+      for (int j = 0; j < v.N2; ++j)
+        for (int i = 0; i < v.N1; ++i) {
+          V3 cart = origin;
+          cart[static_cast<std::size_t>(pair[0])] = static_cast<float>(v.Xs[static_cast<std::size_t>(i)]);
+          cart[static_cast<std::size_t>(pair[1])] = static_cast<float>(v.Ys[static_cast<std::size_t>(j)]);
+          V3 f = Cart_To_Frac(m.Map_Cell, cart);
+          f[static_cast<std::size_t>(ax[2])] = static_cast<float>(depth);
+          const float x = Interpolate_Rho(f[0], f[1], f[2]);
+          if (Keep(v, x)) v.Section[static_cast<std::size_t>(j) * static_cast<std::size_t>(v.N1) + static_cast<std::size_t>(i)] += x;
+        }
+    }
+  }
+}
+
+}  // namespace
+
+void Fill_Section() {
+  View_State& v = View();
+  const Map_State& m = Map();
+  v.Oblique = false;
+  if (!v.Add_Layers) v.Nlayer_Ranges = 1;
+  if (v.Plane_Mode) {
+    if (!Ext_Ready()) {
+      v.N1 = v.N2 = 0;
+      v.Section.clear();
+      return;
+    }
+    Fill_Plane_Section();
+    return;
+  }
+  Set_Section_Box();
+  if (Ext_Ready() && m.Oblique_View[static_cast<std::size_t>(std::clamp(v.View_Axis, 1, 3) - 1)] == 1) {
+    v.Oblique = true;
+    Fill_Oblique_Section();
+    return;
+  }
+  Fill_Axis_Section();
+  v.Xs.resize(static_cast<std::size_t>(v.N1));
+  v.Ys.resize(static_cast<std::size_t>(v.N2));
+  for (int i = 0; i < v.N1; ++i) v.Xs[static_cast<std::size_t>(i)] = v.Section_Box[0] + i * static_cast<double>(v.Section_Step[0]);
+  for (int j = 0; j < v.N2; ++j) v.Ys[static_cast<std::size_t>(j)] = v.Section_Box[1] + j * static_cast<double>(v.Section_Step[1]);
+  if (v.Section_Box[3] < v.Section_Box[0]) std::reverse(v.Xs.begin(), v.Xs.end());
+  v.Units = {v.Section_Box[0], v.Section_Box[1], v.Section_Box[3], v.Section_Box[4]};
+}
+
+namespace {
+gemlat::Atom_List_Type Cell_Atoms;
+bool Cell_Atoms_Built = false;
+}  // namespace
+
+void Release_Cell_Atoms() {
+  Cell_Atoms = gemlat::Atom_List_Type{};
+  Cell_Atoms_Built = false;
+}
+
+std::vector<Overlay_Atom> Atoms_Near_Section() {
+  std::vector<Overlay_Atom> out;
+  const View_State& v = View();
+  const Map_State& m = Map();
+  if (!Cell_Atoms_Built) {
+    Cell_Atoms = gemlat::Atom_List_Type{};
+    if (m.Map_Atoms.N_Atoms > 0) gemlat::Extend_Atom_List(m.Map_SpG, m.Map_Atoms, Cell_Atoms, true);
+    Cell_Atoms_Built = true;
+  }
+  if (Cell_Atoms.N_Atoms <= 0) return out;
+  const int view = std::clamp(v.View_Axis, 1, 3);
+  const auto ax = View_Axes(view);
+  std::array<float, 3> wlo{}, whi{};
+  float depth = 0;
+  if (v.Plane_Mode) {
+    wlo = {v.Plane.Box[0], v.Plane.Box[2], v.Plane.Depth - 0.1f};
+    whi = {v.Plane.Box[1], v.Plane.Box[3], v.Plane.Depth + 0.1f};
+  } else {
+    const int nd = Grid_Along(view, 2);
+    depth = v.Section_Box[2] + static_cast<float>(std::clamp(Current_Layer(), 1, nd + 1) - 1) * v.Section_Step[2];
+    const float dlo = v.Add_Layers ? v.Add_From : depth - v.Section_Step[2];
+    const float dhi = v.Add_Layers ? v.Add_To : depth + v.Section_Step[2];
+    const float lo3[3] = {v.Section_Box[0], v.Section_Box[1], dlo}, hi3[3] = {v.Section_Box[3], v.Section_Box[4], dhi};
+    for (int d = 0; d < 3; ++d) {
+      wlo[static_cast<std::size_t>(ax[static_cast<std::size_t>(d)])] = lo3[d];
+      whi[static_cast<std::size_t>(ax[static_cast<std::size_t>(d)])] = hi3[d];
+    }
+  }
+  for (float& w : whi) w += 1e-4f;
+  std::array<int, 3> t0{-1, -1, -1}, t1{1, 1, 1};
+  if (!v.Plane_Mode)
+    for (std::size_t a = 0; a < 3; ++a) {
+      t0[a] = static_cast<int>(std::lround(m.Map_Limits[a][0])) - 1;
+      t1[a] = static_cast<int>(std::lround(m.Map_Limits[a][1]));
+    }
+  const auto pair = Cart_Pair(view);
+  for (int n = 0; n < Cell_Atoms.N_Atoms; ++n) {
+    const gemlat::Atom_Type& at = Cell_Atoms.Atoms[static_cast<std::size_t>(n)];
+    std::string label = at.Label;
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    label.erase(0, std::min(label.find_first_not_of(' '), label.size()));
+    std::string up = label;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!v.Show_Peaks && up.rfind("PK", 0) == 0) continue;
+    for (int tx = t0[0]; tx <= t1[0]; ++tx)
+      for (int ty = t0[1]; ty <= t1[1]; ++ty)
+        for (int tz = t0[2]; tz <= t1[2]; ++tz) {
+          V3 p{at.X[0] + static_cast<float>(tx), at.X[1] + static_cast<float>(ty), at.X[2] + static_cast<float>(tz)};
+          V3 w = p;
+          if (v.Plane_Mode) w = Cart_To_Plane(v.Plane, Frac_To_Cart(m.Map_Cell, p));
+          bool in = true;
+          for (std::size_t a = 0; a < 3; ++a) in = in && w[a] >= wlo[a] && w[a] <= whi[a];
+          if (!in) continue;
+          Overlay_Atom o;
+          o.label = label.substr(0, std::min<std::size_t>(20, label.size()));
+          float s = 0;
+          if (v.Plane_Mode) {
+            o.x = w[0];
+            o.y = w[1];
+            s = w[2] - v.Plane.Depth;
+          } else {
+            if (v.Oblique) {
+              const V3 c = Frac_To_Cart(m.Map_Cell, p);
+              o.x = c[static_cast<std::size_t>(pair[0])];
+              o.y = c[static_cast<std::size_t>(pair[1])];
+            } else {
+              o.x = p[static_cast<std::size_t>(ax[0])];
+              o.y = p[static_cast<std::size_t>(ax[1])];
+            }
+            s = p[static_cast<std::size_t>(ax[2])] - depth;
+          }
+          o.colour = std::fabs(s) <= 1e-4f ? 16 : s > 0 ? 192 : 128;
+          out.push_back(o);
+        }
+  }
+  return out;
+}
+
+std::string Section_Status_Text() {
+  const View_State& v = View();
+  const Map_State& m = Map();
+  char b[160];
+  if (v.Plane_Mode) {
+    if (v.Add_Layers) return " ";
+    const V3 n = v.Plane_Normal;
+    const V3 p0 = Plane_To_Cart(v.Plane, {v.Plane.Box[0], v.Plane.Box[2], v.Plane.Depth});
+    const double d = -(static_cast<double>(n[0]) * p0[0] + static_cast<double>(n[1]) * p0[1] + static_cast<double>(n[2]) * p0[2]);
+    std::string t = "Plane " + Fixed(n[0], 10, 3);
+    auto trim = [](std::string x) {
+      while (!x.empty() && x.back() == ' ') x.pop_back();
+      return x;
+    };
+    auto term = [&](double c, int w) { return c >= 0 ? "+ " + Fixed(c, w, 3) : Fixed(c, w, 3); };
+    t = trim(t) + " X";
+    t = trim(t) + " " + term(n[1], 10);
+    t = trim(t) + " Y";
+    t = trim(t) + " " + term(n[2], 10);
+    t = trim(t) + " Z";
+    t = trim(t) + " " + term(d, 12);
+    t = trim(t) + " = 0";
+    return t.substr(0, 100);
+  }
+  static const char* const names[] = {"Z", "X", "Y"};
+  const int view = std::clamp(v.View_Axis, 1, 3);
+  const char* nm = names[view - 1];
+  if (v.Add_Layers) {
+    std::snprintf(b, sizeof b, " Add Layers %s           %7.4f <->%7.4f", nm, v.Add_From, v.Add_To);
+    return b;
+  }
+  const auto d = static_cast<std::size_t>(View_Axes(view)[2]);
+  const int layer = Current_Layer();
+  std::snprintf(b, sizeof b, " Layer %s: %3d/%3d           %s: %7.4f", nm, layer, m.Ngrid[d] + 1, nm,
+                m.Map_Limits[d][0] + static_cast<float>(layer - 1) * m.Grid_Step[d]);
+  return b;
+}
+
 void Compute_Levels(std::string& note) {
   View_State& v = View();
   const Map_State& m = Map();
@@ -219,7 +497,7 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   kit::IGrUnits(0, 0, 1, 1);
   kit::IGrBackground(Kit_Colour(0));
   kit::IGrAreaClear();
-  Fill_Axis_Section();
+  Fill_Section();
   if (v.Section.empty()) {
     kit::IGrSelect(kit::Target_Window, 0);
     return false;
@@ -230,14 +508,22 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   if (W <= 0 || H <= 0) return false;
   const double avail_h = 0.68 * H;
   const double avail_w = (v.Show_Legend ? 0.68 : 0.75) * W, centre = v.Show_Legend ? 0.45 : 0.5;
-  const auto ax = View_Axes(v.View_Axis);
-  const double eh = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[0])], ev = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[1])];
-  const double dh = std::fabs(v.Section_Box[3] - v.Section_Box[0]), dv = std::fabs(v.Section_Box[4] - v.Section_Box[1]);
-  const double s = std::min(avail_w / (eh * dh), avail_h / (ev * dv));
-  if (std::isfinite(s) && s > 0) {
-    const double fx = dh * 0.5 * eh * s / W, fy = dv * 0.5 * ev * s / H;
-    kit::IPgArea(centre - fx, 0.5 - fy, centre + fx, 0.5 + fy);
+  double s = 0, fx = 0, fy = 0;
+  if (v.Plane_Mode || v.Oblique) {
+    // the drawing rectangle in angstrom, true to scale
+    const double wa = std::fabs(v.Units[2] - v.Units[0]), ha = std::fabs(v.Units[3] - v.Units[1]);
+    s = std::min(avail_w / wa, avail_h / ha);
+    fx = wa * s * 0.5 / W;
+    fy = ha * s * 0.5 / H;
+  } else {
+    const auto ax = View_Axes(v.View_Axis);
+    const double eh = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[0])], ev = m.Map_Cell.Lengths[static_cast<std::size_t>(ax[1])];
+    const double dh = std::fabs(v.Section_Box[3] - v.Section_Box[0]), dv = std::fabs(v.Section_Box[4] - v.Section_Box[1]);
+    s = std::min(avail_w / (eh * dh), avail_h / (ev * dv));
+    fx = dh * 0.5 * eh * s / W;
+    fy = dv * 0.5 * ev * s / H;
   }
+  if (std::isfinite(s) && s > 0) kit::IPgArea(centre - fx, 0.5 - fy, centre + fx, 0.5 + fy);
   static const char* const titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
   const auto& t = titles[std::clamp(v.View_Axis, 1, 3) - 1];
   if (v.Plot_Mode == 3) {
@@ -251,23 +537,13 @@ bool Draw_Map_Section(int bitmap, std::string& note) {
   return true;
 }
 
-namespace {
-
-std::vector<double> Section_Axis(double from, double to, double step, int n) {
-  std::vector<double> a(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(i)] = from + i * step;
-  if (to < from) std::reverse(a.begin(), a.end());
-  return a;
-}
-
-}  // namespace
 
 void Draw_Contour_3D(const char* h_title, const char* v_title) {
   View_State& v = View();
   // the section seen with its vertical axis across: x runs along v, y along h
-  const std::vector<double> hs = Section_Axis(v.Section_Box[0], v.Section_Box[3], v.Section_Step[0], v.N1);
-  const std::vector<double> vs = Section_Axis(v.Section_Box[1], v.Section_Box[4], v.Section_Step[1], v.N2);
-  kit::IPgUnits(v.Section_Box[1], v.Section_Box[0], v.Section_Box[4], v.Section_Box[3]);
+  const std::vector<double>& hs = v.Xs;
+  const std::vector<double>& vs = v.Ys;
+  kit::IPgUnits(v.Units[1], v.Units[0], v.Units[3], v.Units[2]);
   const int n = static_cast<int>(v.Levels.size());
   const double step = n > 1 ? (v.Levels.back() - v.Levels.front()) / (n - 1) : 1.0;
   kit::IPgUnitsZ(v.Levels.front() - step, v.Levels.back() + step);
@@ -299,15 +575,105 @@ void Draw_Contour_3D(const char* h_title, const char* v_title) {
   kit::IGrColourPalette(120);
 }
 
+namespace {
+
+// Graphics units (0..1 of the bitmap, y up) of a point in plot units.
+void Graphics_Of(double x, double y, double& gx, double& gy) { kit::Plot_To_Units(x, y, gx, gy); }
+
+// The blanked corners of an oblique section: the triangles between its parallelogram and
+// the bounding rectangle, in the background colour.
+void Mask_Oblique_Corners() {
+  const View_State& v = View();
+  const auto& c = v.Section_Corners;   // A, B, C, D
+  const double x1 = v.Units[0], y1 = v.Units[1], x2 = v.Units[2], y2 = v.Units[3];
+  (void)x1;
+  (void)x2;
+  auto fill = [](std::initializer_list<std::array<double, 2>> pts) {
+    std::vector<double> gx, gy;
+    for (const auto& p : pts) {
+      double a = 0, b = 0;
+      Graphics_Of(p[0], p[1], a, b);
+      gx.push_back(a);
+      gy.push_back(b);
+    }
+    kit::IGrPolygonComplex(gx, gy);
+  };
+  kit::IGrColourPalette(0);
+  kit::IGrFillPattern(kit::Fill_Solid);
+  if (v.Corner_Case == 1) {
+    // under edge A-D and over edge B-C, each closed by the corner on the edge's far side
+    fill({{c[0], c[1]}, {c[6], c[7]}, {c[7] > c[1] ? c[6] : c[0], y1}});
+    fill({{c[2], c[3]}, {c[4], c[5]}, {c[5] < c[3] ? c[4] : c[2], y2}});
+  } else {
+    // left of edge A-B and right of edge C-D
+    fill({{c[0], c[1]}, {c[2], c[3]}, {x1, c[2] > c[0] ? c[3] : c[1]}});
+    fill({{c[4], c[5]}, {c[6], c[7]}, {x2, c[6] < c[4] ? c[7] : c[5]}});
+  }
+  kit::IGrFillPattern(kit::Fill_Outline);
+  kit::IGrColourPalette(120);
+}
+
+// The parallelogram of an oblique section (or the plane's window) with ticks at tenths
+// of two of its edges and, outside the plane mode, its limits.
+void Draw_Oblique_Frame() {
+  const View_State& v = View();
+  const auto& c = v.Section_Corners;
+  kit::IGrColourPalette(120);
+  for (int e = 0; e < 4; ++e) {
+    const int a = e, b = (e + 1) % 4;
+    kit::IPgJoin(c[static_cast<std::size_t>(2 * a)], c[static_cast<std::size_t>(2 * a + 1)], c[static_cast<std::size_t>(2 * b)],
+                 c[static_cast<std::size_t>(2 * b + 1)]);
+  }
+  int W = 0, H = 0;
+  kit::Target_Size(kit::Selected_Target_Kind(), kit::Selected_Target_Id(), W, H);
+  if (W <= 0 || H <= 0) return;
+  for (int i = 0; i <= 10; ++i) {
+    const double t = i / 10.0;
+    // along A-D ticks pointing down, along A-B pointing left (4 pixels)
+    double gx = 0, gy = 0;
+    Graphics_Of(c[0] + t * (c[6] - c[0]), c[1] + t * (c[7] - c[1]), gx, gy);
+    kit::IGrJoin(gx, gy, gx, gy - 4.0 / H);
+    Graphics_Of(c[0] + t * (c[2] - c[0]), c[1] + t * (c[3] - c[1]), gx, gy);
+    kit::IGrJoin(gx, gy, gx - 4.0 / W, gy);
+  }
+  if (v.Plane_Mode) return;
+  char b[16];
+  auto put = [&](double x, double y, double dx, double dy, double value) {
+    double gx = 0, gy = 0;
+    Graphics_Of(x, y, gx, gy);
+    std::snprintf(b, sizeof b, "%4.1f", value);
+    kit::IGrCharOut(gx + dx / W, gy + dy / H, b);
+  };
+  put(c[0], c[1], 0, -15, v.Section_Box[0]);
+  put(c[6], c[7], 0, -15, v.Section_Box[3]);
+  kit::IGrCharJustify(kit::Justify_Right);
+  put(c[0], c[1], -15, 0, v.Section_Box[1]);
+  put(c[2], c[3], -15, 0, v.Section_Box[4]);
+  kit::IGrCharJustify(kit::Justify_Left);
+}
+
+void Draw_Atoms_And_Peaks() {
+  int W = 0, H = 0;
+  kit::Target_Size(kit::Selected_Target_Kind(), kit::Selected_Target_Id(), W, H);
+  if (W <= 0) return;
+  for (const Overlay_Atom& a : Atoms_Near_Section()) {
+    double gx = 0, gy = 0;
+    Graphics_Of(a.x, a.y, gx, gy);
+    kit::IGrColourPalette(a.colour);
+    kit::IGrFillPattern(kit::Fill_Solid);
+    kit::IGrCircle(gx, gy, 15.0 / W);
+    kit::IGrFillPattern(kit::Fill_Outline);
+    kit::IGrColourPalette(120);
+    kit::IGrCharOut(gx, gy, a.label);
+  }
+}
+
+}  // namespace
+
 void Draw_Contour_2D(const char* h_title, const char* v_title) {
   View_State& v = View();
-  const Map_State& m = Map();
-  kit::IPgUnits(v.Section_Box[0], v.Section_Box[1], v.Section_Box[3], v.Section_Box[4]);
+  kit::IPgUnits(v.Units[0], v.Units[1], v.Units[2], v.Units[3]);
   v.Frame_Set = kit::Current_Plot_Map(v.Frame);
-  std::vector<double> xs(static_cast<std::size_t>(v.N1)), ys(static_cast<std::size_t>(v.N2));
-  for (int i = 0; i < v.N1; ++i) xs[static_cast<std::size_t>(i)] = v.Section_Box[0] + i * static_cast<double>(v.Section_Step[0]);
-  for (int j = 0; j < v.N2; ++j) ys[static_cast<std::size_t>(j)] = v.Section_Box[1] + j * static_cast<double>(v.Section_Step[1]);
-  if (v.Section_Box[3] < v.Section_Box[0]) std::reverse(xs.begin(), xs.end());
   const int n = static_cast<int>(v.Levels.size());
   kit::IPgContourStyle(n, kit::Contour_Custom);
   for (int j = 0; j < n; ++j) {
@@ -315,18 +681,24 @@ void Draw_Contour_2D(const char* h_title, const char* v_title) {
     kit::IPgContourColour(j + 1, Kit_Colour(Level_Palette_Colour(j + 1)));
     kit::IPgContourLineStyle(j + 1, st.Line_Type, st.Line_Width);
   }
-  if (v.Plot_Mode == 1) kit::IPgContour2(xs, ys, v.Section, v.Levels);
-  else kit::IPgConFill2(xs, ys, v.Section, v.Levels);
+  if (v.Plot_Mode == 1) kit::IPgContour2(v.Xs, v.Ys, v.Section, v.Levels);
+  else kit::IPgConFill2(v.Xs, v.Ys, v.Section, v.Levels);
+  if (v.Show_Atoms) Draw_Atoms_And_Peaks();
+  if (v.Oblique) Mask_Oblique_Corners();
   // axes, titles and legend in the foreground colour
   kit::IGrColourPalette(120);
   kit::IGrLineType(0);
   kit::IGrLineWidth(1);
   kit::WGrTextFont(0, 0, 0.012, 0.03);
-  kit::IPgXScale("TN");
-  kit::IPgYScale("TN");
+  if (v.Plane_Mode || v.Oblique) {
+    Draw_Oblique_Frame();
+    if (v.Plane_Mode) return;
+  } else {
+    kit::IPgXScale("TN");
+    kit::IPgYScale("TN");
+  }
   kit::IPgXLabel(h_title);
   kit::IPgYLabel(v_title, "C9");
-  (void)m;
 }
 
 void Draw_Legend() {
@@ -390,26 +762,52 @@ bool Pointer_Readout(int x, int y, std::string& text) {
   const View_State& v = View();
   const Map_State& m = Map();
   text.clear();
-  if (!v.Frame_Set || v.Section.empty() || v.N1 < 2 || v.N2 < 2 || v.Frame.right == v.Frame.left || v.Frame.top == v.Frame.bottom)
+  if (!v.Frame_Set || v.Section.empty() || v.N1 < 2 || v.N2 < 2 || v.Frame.right == v.Frame.left || v.Frame.top == v.Frame.bottom ||
+      v.Xs.size() != static_cast<std::size_t>(v.N1) || v.Ys.size() != static_cast<std::size_t>(v.N2))
     return false;
   const kit::Plot_Map& f = v.Frame;
   const double h = f.u1 + (x - f.left) / (f.right - f.left) * (f.u2 - f.u1);
   const double w = f.v1 + (y - f.bottom) / (f.top - f.bottom) * (f.v2 - f.v1);
-  const double h0 = std::min(v.Section_Box[0], v.Section_Box[3]), h1 = std::max(v.Section_Box[0], v.Section_Box[3]);
-  const double w0 = std::min(v.Section_Box[1], v.Section_Box[4]), w1 = std::max(v.Section_Box[1], v.Section_Box[4]);
-  if (!(h >= h0 && h <= h1 && w >= w0 && w <= w1) || v.Section_Step[0] <= 0 || v.Section_Step[1] <= 0) return false;
-  const double fi = std::clamp((h - v.Section_Box[0]) / v.Section_Step[0], 0.0, double(v.N1 - 1));
-  const double fj = std::clamp((w - v.Section_Box[1]) / v.Section_Step[1], 0.0, double(v.N2 - 1));
-  const int i = std::min(static_cast<int>(fi), v.N1 - 2), j = std::min(static_cast<int>(fj), v.N2 - 2);
-  const double ti = fi - i, tj = fj - j;
+  const auto ax = View_Axes(v.View_Axis);
+  const auto d = static_cast<std::size_t>(ax[2]);
+  const double layer_coord = m.Map_Limits[d][0] + (std::clamp(Current_Layer(), 1, Depth_Layers()) - 1) * static_cast<double>(m.Grid_Step[d]);
+  std::array<double, 3> frac{};
+  double fh = h, fv = w;
+  if (v.Plane_Mode) {
+    if (!(h >= v.Plane.Box[0] && h <= v.Plane.Box[1] && w >= v.Plane.Box[2] && w <= v.Plane.Box[3])) return false;
+    const V3 c = Cart_To_Frac(m.Map_Cell, Plane_To_Cart(v.Plane, {static_cast<float>(h), static_cast<float>(w), v.Plane.Depth}));
+    frac = {c[0], c[1], c[2]};
+  } else {
+    if (v.Oblique) {
+      const auto pair = Cart_Pair(v.View_Axis);
+      V3 cart = Frac_To_Cart(m.Map_Cell, View_Frac(v.View_Axis, 0, 0, layer_coord));
+      cart[static_cast<std::size_t>(pair[0])] = static_cast<float>(h);
+      cart[static_cast<std::size_t>(pair[1])] = static_cast<float>(w);
+      const V3 c = Cart_To_Frac(m.Map_Cell, cart);
+      fh = c[static_cast<std::size_t>(ax[0])];
+      fv = c[static_cast<std::size_t>(ax[1])];
+    }
+    const double h0 = std::min(v.Section_Box[0], v.Section_Box[3]), h1 = std::max(v.Section_Box[0], v.Section_Box[3]);
+    const double w0 = std::min(v.Section_Box[1], v.Section_Box[4]), w1 = std::max(v.Section_Box[1], v.Section_Box[4]);
+    if (!(fh >= h0 - 1e-4 && fh <= h1 + 1e-4 && fv >= w0 - 1e-4 && fv <= w1 + 1e-4)) return false;
+    frac[static_cast<std::size_t>(ax[0])] = fh;
+    frac[static_cast<std::size_t>(ax[1])] = fv;
+    frac[d] = layer_coord;
+  }
+  // bilinear in the section's nodes
+  auto locate = [](const std::vector<double>& a, double u, int& i, double& t) {
+    const int n = static_cast<int>(a.size());
+    const double step = a[1] - a[0];
+    const double g = step != 0 ? (u - a[0]) / step : 0.0;
+    i = std::clamp(static_cast<int>(std::floor(g + 1e-4)), 0, n - 2);
+    t = std::clamp(g - i, 0.0, 1.0);
+  };
+  int i = 0, j = 0;
+  double ti = 0, tj = 0;
+  locate(v.Xs, h, i, ti);
+  locate(v.Ys, w, j, tj);
   auto at = [&](int a, int b) { return v.Section[static_cast<std::size_t>(b) * static_cast<std::size_t>(v.N1) + static_cast<std::size_t>(a)]; };
   const double rho = (at(i, j) * (1 - ti) + at(i + 1, j) * ti) * (1 - tj) + (at(i, j + 1) * (1 - ti) + at(i + 1, j + 1) * ti) * tj;
-  const auto ax = View_Axes(v.View_Axis);
-  std::array<double, 3> frac{};
-  frac[static_cast<std::size_t>(ax[0])] = h;
-  frac[static_cast<std::size_t>(ax[1])] = w;
-  const auto d = static_cast<std::size_t>(ax[2]);
-  frac[d] = m.Map_Limits[d][0] + (std::clamp(Current_Layer(), 1, Depth_Layers()) - 1) * static_cast<double>(m.Grid_Step[d]);
   char b[96];
   std::snprintf(b, sizeof b, "X:%7.3f   Y:%7.3f   Z:%7.3f   Density:%9.3f", frac[0], frac[1], frac[2], rho);
   text = b;

@@ -40,6 +40,10 @@ Settings_Type& Settings() {
   static Settings_Type s;
   return s;
 }
+bool& Settings_Changed() {
+  static bool changed = false;
+  return changed;
+}
 
 const std::array<std::array<int, 3>, 20>& Built_In_Level_Colours(int set) {
   static const std::array<std::array<int, 3>, 20> one = {{{128, 255, 255}, {55, 255, 255}, {0, 255, 255}, {181, 218, 255},
@@ -131,6 +135,7 @@ void Read_Settings_File(const std::string& variable, bool unix_layout) {
                                                      static_cast<int>((rgb >> 16) & 0xFF)};
       st.Line_Type = static_cast<int>(v[1]);
       st.Line_Width = static_cast<int>(v[2]);
+      if (j == 19) s.User_Colours_Defined = true;
     } else {
       if (v.size() < 2) return;
       st.Line_Type = static_cast<int>(v[0]);

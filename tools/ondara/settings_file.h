@@ -14,10 +14,13 @@ struct Settings_Type {
   int Back_Colour = 0xFFFFFF, Fore_Colour = 0;   // R + 256 G + 65536 B
   int Level_Colour_Set = 1;                      // 1, 2 built in; 3 the user's
   std::array<std::array<int, 3>, 20> User_Colours{};
+  bool User_Colours_Defined = false;   // the user's set was accepted (or read)
   std::array<Level_Style_Type, 20> Level_Style{};
   std::string Browser_Command;
 };
 Settings_Type& Settings();
+// Colours or level styles changed since the settings were read: offered for saving at exit.
+bool& Settings_Changed();
 void Default_Settings();
 
 // The built-in colours (R, G, B) of the 20 levels of set 1 or 2.

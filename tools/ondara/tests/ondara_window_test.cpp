@@ -13,6 +13,7 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "tools/ondara/isosurface_view.h"
 #include "tools/ondara/map_model.h"
 #include "tools/ondara/ondara_window.h"
 #include "tools/ondara/plot_window.h"
@@ -285,8 +286,11 @@ TEST_F(Ondara_Window, BackgroundAndForegroundColoursChosen) {
   // a cancelled box before any change draws nothing; a chosen background is drawn and kept
   // in the settings; a cancelled foreground box then redraws with the colours chosen
   const int draws = ondara::Plot_Draw_Count();
-  Run("menu 40003\ncolour cancel\nmenu 40002\ncolour 10 20 30\nmenu 40003\ncolour cancel\nmenu 40033\nmenu 40024\n",
+  // the exit asks whether the changed settings are to be kept: yes writes them
+  Run("menu 40003\ncolour cancel\nmenu 40002\ncolour 10 20 30\nmenu 40003\ncolour cancel\nmenu 40033\nmenu 40024\nbox yes\n",
       {"rutile.bin"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
+  EXPECT_TRUE(fs::exists(dir_ / ".rvs" / "ondara.set"));
   EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3) << kit::headless::Transcript();
   const auto pic = ondara::Last_Plot_Picture();
   ASSERT_TRUE(pic);
@@ -442,3 +446,156 @@ TEST(Ondara_Settings, WrittenReadBackAndApplied) {
 }
 
 }  // namespace
+
+namespace {
+std::string Read_All(const std::string& name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST_F(Ondara_Window, InputDataPagesEditACopy) {
+  // A page that fails on OK keeps the dialog open; Cancel then leaves the job as it was,
+  // the cell changed on an earlier page included.
+  Run("menu 40026\nfile rutile.inp\nmenu 40013\nfield 103 1008 5.5\ntab 116 1002 104\nfield 104 1021 1\nfield 104 1020 0\n"
+      "push 116 1\nbox ok\npush 116 2\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The SpaceGroup Information is undefined")) << kit::headless::Transcript();
+  EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 4.5937f);
+  EXPECT_EQ(ondara::Program().Job.Spg_Symbol.substr(0, 10), "P 42/M N M");
+  // an empty code: the Data Files message, the dialog stays; then a valid code, the space
+  // group by number 14 (its first setting), saved
+  Run("menu 40026\nfile rutile.inp\nmenu 40017\nfield 102 1028\npush 116 1\nbox ok\nfield 102 1028 rut2\n"
+      "tab 116 1002 104\nfield 104 1021 1\nfield 104 1020 14\nfield 103 1008 5.5\npush 116 1\n"
+      "menu 40027\nfile rut2.inp\nmenu 40024\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Some fields are undefined on Data File Dialog")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Program().Code_Name, "rut2");
+  EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 5.5f);
+  const std::string saved = Read_All("rut2.inp");
+  EXPECT_NE(saved.find("Spgr P 1 21/C 1"), std::string::npos) << saved << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
+  // two atoms typed in the list replace an atoms file; the saved input lists them
+  std::ofstream("rutile.inp", std::ios::app) << "";
+  Run("menu 40026\nfile rutile.inp\nmenu 40009\nfield 118 1004 1\nfield 118 1006 some.atm\nfield 118 1005 1\nfield 118 1268 2\n"
+      "cell 118 1007 1 1 Ti\ncell 118 1007 2 1 0\ncell 118 1007 3 1 0\ncell 118 1007 4 1 0\ncell 118 1007 5 1 1\ncell 118 1007 6 1 0.4\n"
+      "cell 118 1007 1 2 O\ncell 118 1007 2 2 0.305\ncell 118 1007 3 2 0.305\ncell 118 1007 4 2 0\ncell 118 1007 5 2 1\n"
+      "cell 118 1007 6 2 0.5\npush 116 1\nmenu 40027\nfile atoms.inp\nmenu 40024\n");
+  ASSERT_EQ(ondara::Program().Job.Map_Atoms.N_Atoms, 2) << kit::headless::Transcript();
+  EXPECT_TRUE(ondara::Program().Job.Atm_File.empty());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ondara::Read_Fourier_Input([&] {
+    std::ifstream in("atoms.inp");
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }(), ondara::Program().Job));
+  EXPECT_EQ(ondara::Program().Job.Map_Atoms.N_Atoms, 2);
+  EXPECT_NEAR(ondara::Program().Job.Map_Atoms.Atoms[1].X[0], 0.305f, 1e-5);
+  // File New on fresh fields: the job written under its code, the engine run enabled; Edit
+  // Title of a new start shows the default title
+  Run("menu 40025\nfield 102 1028 fresh\nfield 103 1008 4\nfield 103 1009 4\nfield 103 1010 4\nfield 103 1011 90\n"
+      "field 103 1012 90\nfield 103 1013 90\nfield 104 1020 221\nfield 115 1050 fresh.fou\npush 116 1\nfile fresh.inp\n"
+      "menu 40024\n");
+  const std::string saved = Read_All("fresh.inp");
+  EXPECT_NE(saved.find("P M -3 M"), std::string::npos) << saved << kit::headless::Transcript();
+  EXPECT_NE(saved.find("fresh.fou"), std::string::npos);
+  EXPECT_EQ(ondara::Program().Inp_File, "fresh.inp");
+  kit::headless::Clear_Transcript();
+  Run("menu 40010\npush 116 2\nmenu 40024\n");
+  EXPECT_FALSE(kit::headless::Transcript_Contains("Do you want to save the last modifications?"));
+  // a changed title not saved: the exit asks first; a cancelled edit leaves no run to make
+  Run("menu 40026\nfile rutile.inp\nmenu 40010\nfield 116 1147 Rutile again\npush 116 1\nmenu 40024\nbox no\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the last modifications?"));
+  EXPECT_EQ(ondara::Program().Job.Map_Title, "Rutile again");
+  runs_.clear();
+  Run("menu 40026\nfile rutile.inp\nmenu 40013\npush 116 2\nmenu 40005\nmenu 40024\n");
+  EXPECT_TRUE(runs_.empty());
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
+}
+
+TEST_F(Ondara_Window, ViewDialogsIsosurfaceAndAtoms) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // level line types: level 3 width 2 dashes stored with OK, then Cancel keeps it
+  Run("menu 40047\npush 114 1244\nfield 117 1246 3\nfield 117 1245 2\nfield 117 1249 1\npush 117 1\npush 117 2\npush 114 2\n"
+      // the box of the map: x 0..0.5
+      "menu 40035\nfield 110 1074 0.5\npush 110 1\n"
+      // a sum of layers that cannot be made, then one that can
+      "menu 40048\nfield 108 1115 -0.2\nfield 108 1173 1.5\npush 108 1\nbox ok\n"
+      "menu 40048\nfield 108 1115 0.2\nfield 108 1173 1.5\nfield 108 1099 1\npush 108 1\n"
+      // points on a face need no plane; the atoms with their peaks
+      "menu 40038\nfield 101 1095 0 0 0\nfield 101 1096 1 0 0\nfield 101 1097 0 1 0\npush 101 1\nbox ok\n"
+      "menu 40032\nbox yes\n"
+      // the isosurface: entered twice, the same level again, a box round the Ti site
+      "menu 40076\nmenu 40076\nmenu 40047\npush 120 1\nmenu 40035\nfield 121 1261 0.5\nfield 121 1262 0.5\nfield 121 1263 0.5\n"
+      "push 121 1\nmouse down 0 300 300 1\nmouse move 0 320 310\nmouse up 0 320 310\nmenu 40072\nmenu 40033\nmenu 40024\nbox no\n",
+      {"rutile.bin"});
+  EXPECT_EQ(ondara::Settings().Level_Style[2].Line_Width, 2) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Settings().Level_Style[2].Line_Type, 3);
+  EXPECT_NEAR(ondara::Map().Map_Limits[0][1], 0.5f, 1e-6);
+  EXPECT_NEAR(ondara::Map().Grid_Step[0], 0.5f / 24, 1e-6);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Upper conditions exceedes the unit"));
+  const ondara::View_State& v = ondara::View();
+  EXPECT_TRUE(v.Add_Layers);
+  EXPECT_TRUE(v.Sum_Positive);
+  EXPECT_EQ(v.Nlayer_Ranges, 2);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("For these points you don't need define a plane"));
+  EXPECT_FALSE(v.Plane_Mode);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want plot also Peaks? "));
+  EXPECT_TRUE(v.Show_Peaks);
+  EXPECT_EQ(v.Plot_Mode, 1);   // back to Contour 2D
+  const ondara::Iso_State& iso = ondara::Iso();
+  EXPECT_FALSE(iso.Iso_Ready);   // cleared by the other mode
+  // the box of range 3 round (0.5, 0.5, 0.5)
+  EXPECT_NEAR(iso.Iso_Box[0], 0.5 - 1.5 / 4.5937, 1e-5);
+  EXPECT_NEAR(iso.Iso_Box[5], 0.5 + 1.5 / 2.9587, 1e-5);
+  EXPECT_GT(iso.Iso_Npoints, 0);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
+}
+
+TEST_F(Ondara_Window, IsosurfaceEnteredOnceAndTheSameLevelDrawsNothing) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  const int draws = ondara::Plot_Draw_Count();
+  // the section, then the surface once; the same level and a cancelled box draw nothing;
+  // a new level draws; the initialisation draws the whole surface again
+  Run("menu 40076\nmenu 40076\nmenu 40047\npush 120 1\nmenu 40035\npush 121 2\nmenu 40047\nfield 120 1256 2.5\npush 120 1\n"
+      "menu 40044\nmenu 40074\nmenu 40033\nmenu 40024\n",
+      {"rutile.bin"});
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 5) << kit::headless::Transcript();
+  EXPECT_FLOAT_EQ(ondara::Iso().Iso_Sigma_Level, 2.5f);
+  EXPECT_EQ(ondara::View().Plot_Mode, 2);
+  // a structure-links file that names an atom the map does not have is refused
+  std::ofstream("rutile.enl") << "! links\n7 1 0\n";
+  Run("menu 40076\nbox ok\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("No atom 7 on line 2 of the structure links file")) << kit::headless::Transcript();
+  EXPECT_FALSE(ondara::Nodes().Show_Structure);
+  // leaving the graphics mode in the isosurface view and plotting again opens it there,
+  // with the surface of the map computed anew and the commands of that view
+  const int before = ondara::Plot_Draw_Count();
+  Run("menu 40076\nmenu 40033\nmenu 40022\nmenu 40072\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::Plot_Draw_Count() - before, 4) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::View().Plot_Mode, 1);
+}
+
+TEST_F(Ondara_Window, LevelColoursOfTheUserSet) {
+  g_rutile_peaks = true;
+  Write_Engine_Output("rutile");
+  // a swatch clicked while Set #1 is chosen opens nothing; with Set User chosen the third
+  // swatch takes the colour chosen, and OK makes the user's set the levels' colours
+  Run("menu 40047\npush 114 1243\npush 112 1224\nfield 112 1242 1\npush 112 1224\ncolour 10 20 30\npush 112 1\npush 114 2\n"
+      "menu 40033\nmenu 40024\nbox no\n",
+      {"rutile.bin"});
+  const ondara::Settings_Type& s = ondara::Settings();
+  EXPECT_EQ(s.Level_Colour_Set, 3) << kit::headless::Transcript();
+  EXPECT_TRUE(s.User_Colours_Defined);
+  EXPECT_EQ(s.User_Colours[2], (std::array<int, 3>{10, 20, 30}));
+  EXPECT_EQ(kit::Palette_Colour(199), 0x0A141E);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Do you want to save the present settings?"));
+  // Cancel in the colours dialog leaves the set as it was
+  Run("menu 40047\npush 114 1243\nfield 112 1221 1\npush 112 2\npush 114 2\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
+  EXPECT_EQ(ondara::Settings().Level_Colour_Set, 1);
+}
