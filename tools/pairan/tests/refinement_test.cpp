@@ -1,0 +1,112 @@
+// The refinement: the Jacobian of the model G(r) against central differences for every
+// kind of parameter, the set-up of the keyword file, and the free status of shared codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lib/codes/refinement_vectors.h"
+#include "tools/pairan/distance_sharpening.h"
+#include "tools/pairan/model_gr.h"
+#include "tools/pairan/refinement.h"
+#include "tools/pairan/tests/pairan_test_support.h"
+
+namespace {
+
+using namespace pairan;
+
+class Refinement : public pairan_test::Pairan_Fixture {
+ protected:
+  // Reads the keyword file, puts every pattern on its grid with unit sigmas and sets up the
+  // refinement.
+  void Prepare(const std::string& code, const std::string& text) {
+    ASSERT_TRUE(Load(code, text)) << screen_;
+    for (auto& p : Patterns) {
+      Grid(p, p.RMin, p.DR, p.RMax);
+      p.G_Obs.assign(p.R.size(), 0.0f);
+      p.G_Calc.assign(p.R.size(), 0.0f);
+      p.Sigma.assign(p.R.size(), 1.0f);
+      p.Sum_Abs_G = 1.0f;
+    }
+    if (std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; }))
+      Set_Distance_Sharpening(Sharp_Dist_Mode, pairan_test::Test_Dir() + "/" + code, Write_Sharp_List);
+    bool refine = false;
+    std::string error;
+    ASSERT_TRUE(Setup_Refinement(refine, error, -1)) << error;
+    ASSERT_TRUE(refine);
+    Calc_Gr_And_Derivatives();
+    Rebase_Occupancy_Values();
+    Best_Chi2 = 1.0e35f;
+  }
+  std::vector<float> All_G() {
+    Calc_Gr_And_Derivatives();
+    std::vector<float> g;
+    for (const auto& p : Patterns) g.insert(g.end(), p.G_Calc.begin(), p.G_Calc.begin() + p.NPoints);
+    return g;
+  }
+  // Every column against (G(v + h) - G(v - h)) / 2h, the values written back as a fit does.
+  void Check_Columns(double rel) {
+    const int n = gemlat::Ref_Count;
+    ASSERT_GT(n, 0);
+    gemlat::Matrix<float> J(static_cast<std::size_t>(Total_Points()), static_cast<std::size_t>(n), -7.0f);
+    Calc_Gr_And_Derivatives(&J);
+    for (int c = 0; c < n; ++c) {
+      const float v0 = gemlat::Ref_Values[static_cast<std::size_t>(c)];
+      const float h = 1.0e-3f * std::max(std::fabs(v0), 0.05f);
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0 + h;
+      Apply_Refined_Vector("v");
+      const std::vector<float> gp = All_G();
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0 - h;
+      Apply_Refined_Vector("v");
+      const std::vector<float> gm = All_G();
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0;
+      Apply_Refined_Vector("v");
+      double jmax = 0.0;
+      for (std::size_t k = 0; k < gp.size(); ++k) jmax = std::max(jmax, std::fabs(static_cast<double>(J(k, static_cast<std::size_t>(c)))));
+      EXPECT_GT(jmax, 1e-3) << "column " << c + 1 << " " << gemlat::Ref_Names[static_cast<std::size_t>(c)];
+      double worst = 0.0;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < gp.size(); ++k) {
+        const double fd = (static_cast<double>(gp[k]) - gm[k]) / (2.0 * h);
+        const double e = std::fabs(fd - J(k, static_cast<std::size_t>(c)));
+        if (e > worst) worst = e, at = k;
+      }
+      EXPECT_LE(worst, rel * jmax + 2e-2) << "column " << c + 1 << " " << gemlat::Ref_Names[static_cast<std::size_t>(c)]
+                                          << " row " << at + 1 << " J " << J(at, static_cast<std::size_t>(c)) << " max " << jmax;
+    }
+  }
+};
+
+const char* kTwoPhases =
+    "PATTERN_1 1.0\n"
+    "PDF_RANGE 1.0 0.02 9.0\nSCALE_FACTOR 0.9\nDAMP 0.04\nBROAD 0.03\nQMAX 25\n"
+    "GVARY Scalef Qdamp Qbroad\n"
+    "PATTERN_2 3.0\n"
+    "PDF_RANGE 1.5 0.025 8.0\nSCALE_FACTOR 1.1\nDAMP 0.03\n"
+    "GVARY Scalef Qdamp\n"
+    "PHASE_A 0.6\n"
+    "Cell 5.1 5.9 6.3 90 90 90\nSpgr P 21 21 21\n"
+    "Atom Fe1 Fe 0.11 0.23 0.37 0.5 1.0\n"
+    "Atom O1 O 0.31 0.07 0.19 0.8 0.9\n"
+    "DELTAS 0.3 0.1\nSPHSIZE 5 30.0\n"
+    "GVARY xfract\nGVARY delta1\nGVARY delta2\nGVARY cell\nGVARY Size\n"
+    "VARY xyz Fe1\nVARY biso Fe1 O1\nVARY occ O1\n"
+    "PHASE_B 0.4\n"
+    "Cell 4.2 4.6 5.0 80 85 95\nSpgr P -1\n"
+    "Atom Ni1 Ni 0.12 0.27 0.33 0.6 1.0\n"
+    "U_ij 0.010 0.012 0.014 0.002 0.001 0.003\n"
+    "Atom O2 O 0.41 0.15 0.22 0.9 1.0\n"
+    "U_ij 0.015 0.011 0.013 -0.002 0.001 0.002\n"
+    "SHARPF 0.7\nMODEL_SHARPF exponent all_dist\n"
+    "GVARY cell\nGVARY Sharpf\nGVARY delta2\n"
+    "VARY xyz Ni1\nVARY bani Ni1 O2\n";
+
+TEST_F(Refinement, EveryColumnIsTheCentralDifferenceOfTheModel) {
+  Prepare("two", kTwoPhases);
+  ASSERT_EQ(gemlat::Ref_Count, 41) << screen_;
+  Check_Columns(3e-3);
+}
+
+}  // namespace
