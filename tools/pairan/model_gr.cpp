@@ -260,6 +260,18 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
       }
     }
 
+    // d ln V / dp of the six cell parameters: V^2 = det GD.
+    std::array<double, 6> dlnv{};
+    for (int m = 0; any_cell && m < 6; ++m) {
+      double tr = 0.0;
+      for (int r = 0; r < 3; ++r)
+        for (int l = 0; l < 3; ++l) tr += GR[r][l] * dG[static_cast<std::size_t>(m)][l][r];
+      dlnv[static_cast<std::size_t>(m)] = 0.5 * tr;
+    }
+    // A density counted from the atoms moves with their occupancies and the cell volume.
+    const bool dens_atoms = phase.Mass_Density < 0.0f;
+    const double v_unit = static_cast<double>(cell.Direct_Volume) / (sc[0] * sc[1] * sc[2]);
+
     int ntr = 0;
     std::vector<Translation> trans;
     float margin = 0.0f;
@@ -495,6 +507,21 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
           if (r > 0.0 && n_unit > 0.0)
             jc[k] += eq[static_cast<std::size_t>(k)] * x_h * es[static_cast<std::size_t>(k)] * rc[k] / (n_unit * r);
         }
+      }
+      if (dens_atoms) {
+        // d(-4 pi rho0 r): occupancies through the count of atoms, the cell through 1/V.
+        auto add_r = [&](const Coded& cc, double factor) {
+          double* jc = J.data() + static_cast<std::size_t>(cc.col) * static_cast<std::size_t>(np);
+          for (int k = 0; k < np; ++k)
+            jc[k] += cc.mult * factor * eq[static_cast<std::size_t>(k)] * x_h * es[static_cast<std::size_t>(k)] * R[k];
+        };
+        for (int i = 0; i < na && v_unit > 0.0; ++i) {
+          const gemlat::Atom_Type& a = asym.Atoms[static_cast<std::size_t>(i)];
+          const Coded oc = Field(a.Occ_Code, a.Occ_Mult, ncols);
+          if (oc.col >= 0) add_r(oc, -kFour_Pi * multip / v_unit);
+        }
+        for (int m = 0; any_cell && m < 6; ++m)
+          if (c_cell[static_cast<std::size_t>(m)].col >= 0) add_r(c_cell[static_cast<std::size_t>(m)], kFour_Pi * dens * dlnv[static_cast<std::size_t>(m)]);
       }
       if (c_size.col >= 0 && phase.Diameter > 0.001f) {
         double* jc = J.data() + static_cast<std::size_t>(c_size.col) * static_cast<std::size_t>(np);

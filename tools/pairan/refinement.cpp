@@ -440,6 +440,15 @@ void Update_Phase_Cell(int f) {
   const gemlat::Vec3f sa{P[static_cast<std::size_t>(Phase_Param(h, 7))].Sigma, P[static_cast<std::size_t>(Phase_Param(h, 8))].Sigma,
                          P[static_cast<std::size_t>(Phase_Param(h, 9))].Sigma};
   gemlat::Set_Cell_From_Params(len, ang, Cells[static_cast<std::size_t>(h)], std::nullopt, &sl, &sa);
+  // The unit cell follows (the cell of the run may be a super-cell of it).
+  if (static_cast<std::size_t>(h) < Unit_Cells.size()) {
+    const auto& sc = Phases[static_cast<std::size_t>(h)].Supercell;
+    const gemlat::Vec3f ul{len[0] / static_cast<float>(std::max(1, sc[0])), len[1] / static_cast<float>(std::max(1, sc[1])),
+                           len[2] / static_cast<float>(std::max(1, sc[2]))};
+    const gemlat::Vec3f usl{sl[0] / static_cast<float>(std::max(1, sc[0])), sl[1] / static_cast<float>(std::max(1, sc[1])),
+                            sl[2] / static_cast<float>(std::max(1, sc[2]))};
+    gemlat::Set_Cell_From_Params(ul, ang, Unit_Cells[static_cast<std::size_t>(h)], std::nullopt, &usl, &sa);
+  }
   for (int k = 0; k < 3; ++k) {
     Cos_Angles[static_cast<std::size_t>(h)][static_cast<std::size_t>(k)] = static_cast<float>(std::cos(ang[static_cast<std::size_t>(k)] * kDeg));
     Sin_Angles[static_cast<std::size_t>(h)][static_cast<std::size_t>(k)] = static_cast<float>(std::sin(ang[static_cast<std::size_t>(k)] * kDeg));
@@ -497,6 +506,14 @@ void Apply_Refined_Vector(std::string_view mode) {
       ph.Sharp_Sigma = e(Phase_Param(f, 11)).Sigma;
     }
     gemlat::Apply_Refined_Values_Atoms(Asym_Atoms[static_cast<std::size_t>(f)], mode);
+    // A density counted from the atoms follows their occupancies and the cell volume.
+    if (ph.Mass_Density < 0.0f && static_cast<std::size_t>(f) < Unit_Cells.size() &&
+        Unit_Cells[static_cast<std::size_t>(f)].Direct_Volume > 0.0f) {
+      const float multip = static_cast<float>(Space_Groups[static_cast<std::size_t>(f)].Multiplicity);
+      float wsum = 0.0f;
+      for (const auto& a : Asym_Atoms[static_cast<std::size_t>(f)].Atoms) wsum += multip * a.Occ;
+      ph.Number_Density = wsum / Unit_Cells[static_cast<std::size_t>(f)].Direct_Volume;
+    }
     Build_Cell_Atom_Arrays(f + 1, Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], ph,
                            Cell_Atoms[static_cast<std::size_t>(f)]);
   }
