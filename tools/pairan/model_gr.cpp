@@ -200,14 +200,10 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
     const double S = phase.Sharp_Factor;
     const double x_h = nph == 1 ? 1.0 : static_cast<double>(phase.Concentration);
 
-    // Occupancy multipliers first: a pair reads the parent's as well as its own.
+    // Site fractions: a pair reads the parent's as well as its own.
     std::vector<double> f_site(static_cast<std::size_t>(na), 0.0);
-    for (int i = 0; i < na; ++i) {
-      gemlat::Atom_Type& a = asym.Atoms[static_cast<std::size_t>(i)];
-      const double f = multip > 0.0 ? a.Mult / multip : 0.0;
-      a.Occ_Mult = static_cast<float>(f);
-      f_site[static_cast<std::size_t>(i)] = f;
-    }
+    for (int i = 0; i < na; ++i)
+      f_site[static_cast<std::size_t>(i)] = multip > 0.0 ? asym.Atoms[static_cast<std::size_t>(i)].Mult / multip : 0.0;
 
     const M3 GD = Metric(cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2]);
     const M3 GR = Inverse(GD);

@@ -28,9 +28,7 @@ extern gemlat::NonAtomic_Parameter_List_Type NonAtomic_Params;
 int Pattern_Param(int p, int k);
 int Phase_Param(int h, int k);
 
-// Recomputes G_Calc of every pattern with points, sets N_Gauss and the occupancy
-// multiplier of every asymmetric-unit atom (its site multiplicity over that of the general
-// position). With jac (at least as many rows as points of all patterns, pattern after
+// Recomputes G_Calc of every pattern with points and sets N_Gauss. With jac (at least as many rows as points of all patterns, pattern after
 // pattern; one column per refinable parameter), the rows of the points are overwritten in
 // every column 1..cols.
 void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac = nullptr);

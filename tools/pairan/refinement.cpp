@@ -285,6 +285,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     }
   }
   Copy_Restraints();
+  Set_Occupancy_Multipliers();
 
   Lsq_Conditions.nfree = gemlat::Ref_Count;
   // At least 100 evaluations per free parameter and 200 in all.
@@ -455,7 +456,26 @@ void Update_Phase_Cell(int f) {
   }
 }
 
-void Apply_Refined_Vector(std::string_view mode) {
+bool Model_Codes_Valid() {
+  auto bad = [](int c) { return c < 0 || c > gemlat::Ref_Count; };
+  bool wrong = std::any_of(NonAtomic_Params.Par.begin(), NonAtomic_Params.Par.end(),
+                           [&](const gemlat::NonAtomic_Parameter_Type& e) { return bad(e.Code); });
+  for (const auto& atoms : Asym_Atoms)
+    for (const auto& a : atoms.Atoms) {
+      wrong = wrong || bad(a.Occ_Code) || bad(a.Biso_Code);
+      for (int c : a.X_Code) wrong = wrong || bad(c);
+      for (int c : a.U_Code) wrong = wrong || bad(c);
+    }
+  return !wrong;
+}
+
+bool Apply_Refined_Vector(std::string_view mode) {
+  // Every record's codes checked first: a wrong one leaves the whole model as it was.
+  if (!Model_Codes_Valid()) {
+    gemlat::Set_Codes_Error("Number of Refinable parameters is wrong");
+    Screen(" => " + Trim(gemlat::Codes_Error_Message));
+    return false;
+  }
   gemlat::Apply_Refined_Values_NonAtomic(NonAtomic_Params, mode);
   auto& P = NonAtomic_Params.Par;
   auto e = [&](int idx) -> gemlat::NonAtomic_Parameter_Type& { return P[static_cast<std::size_t>(idx)]; };
@@ -517,13 +537,19 @@ void Apply_Refined_Vector(std::string_view mode) {
     Build_Cell_Atom_Arrays(f + 1, Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], ph,
                            Cell_Atoms[static_cast<std::size_t>(f)]);
   }
+  return true;
 }
 
-void Rebase_Occupancy_Values() {
-  for (const auto& atoms : Asym_Atoms)
-    for (const auto& a : atoms.Atoms)
-      if (a.Occ_Code >= 1 && a.Occ_Code <= gemlat::Ref_Count && a.Occ_Mult != 0.0f)
-        gemlat::Ref_Values[static_cast<std::size_t>(a.Occ_Code - 1)] = a.Occ / a.Occ_Mult;
+void Set_Occupancy_Multipliers() {
+  for (int f = 0; f < NPhase; ++f) {
+    const float multip = static_cast<float>(Space_Groups[static_cast<std::size_t>(f)].Multiplicity);
+    for (auto& a : Asym_Atoms[static_cast<std::size_t>(f)].Atoms) {
+      if (a.Occ_Code < 1 || a.Occ_Code > gemlat::Ref_Count || multip <= 0.0f) continue;
+      a.Occ_Mult *= static_cast<float>(a.Mult) / multip;
+      const std::size_t p = static_cast<std::size_t>(a.Occ_Code - 1);
+      if (a.Occ_Mult != 0.0f && gemlat::Ref_Names[p].rfind("Occ_", 0) == 0) gemlat::Ref_Values[p] = a.Occ / a.Occ_Mult;
+    }
+  }
 }
 
 int Restraint_Rows() {
@@ -582,7 +608,11 @@ void Pdf_Fit_Function(int m, int n, std::span<float> x, std::span<float> fvec, g
       gemlat::Ref_Shifts[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)] - gemlat::Ref_Values[static_cast<std::size_t>(i)];
       gemlat::Ref_Values[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)];
     }
-    Apply_Refined_Vector();
+    if (!Apply_Refined_Vector()) {
+      std::copy(saved.begin(), saved.end(), gemlat::Ref_Values.begin());
+      iflag = -1;
+      return;
+    }
     if (any_pattern) Calc_Gr_And_Derivatives();
     int r = 0;
     double T = 0.0, rf = 0.0;

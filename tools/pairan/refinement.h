@@ -42,19 +42,26 @@ void Build_NonAtomic_Parameter_List(int n);
 // Free status of every coded field and the listing of the model with codes.
 void List_Model_Parameters(int unit);
 
-// The refinement vectors into the model: "v" values, "s" (default) shifts.
-void Apply_Refined_Vector(std::string_view mode = "s");
+// The refinement vectors into the model: "v" values, "s" (default) shifts. False, with the
+// library's message on the screen and the model left as it was, when a field holds a
+// code the vectors do not have.
+bool Apply_Refined_Vector(std::string_view mode = "s");
+// Whether every code of the model names a parameter of the vectors.
+bool Model_Codes_Valid();
 // The cell of phase f (from 1) from its six entries, with the crystal-system rules.
 void Update_Phase_Cell(int f);
 
-// Occupancy parameters counted on the chemical occupancy: the value of every occupancy
-// code becomes the field over its multiplier (after a model calculation set these).
-void Rebase_Occupancy_Values();
+// Occupancy parameters counted on the chemical occupancy: every coded occupancy takes its
+// site fraction (site multiplicity over that of the general position) into its multiplier,
+// once, beside the multiplier of its EQUAL line; a parameter first held by an occupancy
+// takes the field over that multiplier as its value. Called by the set-up.
+void Set_Occupancy_Multipliers();
 
 // Rows of the fit: the points of the patterns, then the distance and angle restraints of
 // the phases whose restraints are on.
 int Restraint_Rows();
-// The user function of the fit (iflag 1: residuals, 2: Jacobian).
+// The user function of the fit (iflag 1: residuals, 2: Jacobian). A write-back that
+// fails stops the fit (iflag -1).
 void Pdf_Fit_Function(int m, int n, std::span<float> x, std::span<float> fvec, gemlat::Matrix<float>& fjac,
                       int& iflag);
 // The degrees of freedom and the last R-F and restraint costs, for the report.

@@ -109,10 +109,11 @@ void Run_Refinement() {
   int n_vary = 0;
   std::vector<std::string> vary_lines;
   if (!Setup_Refinement(refine, error, Lun_Out, &n_vary, &vary_lines)) Terminate_With_Message(error);
-  // The first model calculation sets the occupancy multipliers the parameters act through.
-  Calc_Gr_And_Derivatives();
-  Rebase_Occupancy_Values();
 
+  if (!Model_Codes_Valid()) Terminate_With_Message("Number of Refinable parameters is wrong");
+  // Fields tied to one parameter take their values from it before the fit, so that a trial
+  // taken back (written as values) gives the model the fit was computing.
+  Apply_Refined_Vector("v");
   const int n = gemlat::Ref_Count;
   float chi2 = 0.0f;
   bool fitted = false;

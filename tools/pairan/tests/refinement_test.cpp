@@ -36,8 +36,6 @@ class Refinement : public pairan_test::Pairan_Fixture {
     std::string error;
     ASSERT_TRUE(Setup_Refinement(refine, error, -1)) << error;
     ASSERT_TRUE(refine);
-    Calc_Gr_And_Derivatives();
-    Rebase_Occupancy_Values();
     Best_Chi2 = 1.0e35f;
   }
   std::vector<float> All_G() {
@@ -50,6 +48,7 @@ class Refinement : public pairan_test::Pairan_Fixture {
   void Check_Columns(double rel) {
     const int n = gemlat::Ref_Count;
     ASSERT_GT(n, 0);
+    ASSERT_TRUE(Apply_Refined_Vector("v"));
     gemlat::Matrix<float> J(static_cast<std::size_t>(Total_Points()), static_cast<std::size_t>(n), -7.0f);
     Calc_Gr_And_Derivatives(&J);
     for (int c = 0; c < n; ++c) {
@@ -107,6 +106,72 @@ TEST_F(Refinement, EveryColumnIsTheCentralDifferenceOfTheModel) {
   Prepare("two", kTwoPhases);
   ASSERT_EQ(gemlat::Ref_Count, 41) << screen_;
   Check_Columns(3e-3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Codes shared by fields of different kinds (EQUAL) and by two phases: every holder adds
+// its multiplier times its own derivative to the column, and the listing flags the first
+// holder of each kind free.
+TEST_F(Refinement, SharedCodesSumTheDerivativesOfAllTheirHolders) {
+  const std::string text =
+      "PATTERN_1 1.0\nPDF_RANGE 1.0 0.02 8.0\nDAMP 0.03\n"
+      "PHASE_A 0.5\nCell 5.1 5.9 6.3 90 90 90\nSpgr P 21 21 21\n"
+      "Atom Fe1 Fe 0.11 0.23 0.37 0.5 1.0\nAtom O1 O 0.31 0.07 0.19 0.8 0.9\n"
+      "GVARY delta1\nVARY biso Fe1\nVARY occ O1\nEQUAL B_Fe1 Occ_O1 0.5\nVARY X_Fe1\nEQUAL X_Fe1 Y_O1 -1.0\n"
+      "PHASE_B 0.5\nCell 4.2 4.6 5.0 80 85 95\nSpgr P -1\n"
+      "Atom Ni1 Ni 0.12 0.27 0.33 0.6 1.0\nAtom O2 O 0.41 0.15 0.22 0.9 1.0\n"
+      "GVARY delta1\n";
+  Prepare("shared", text);
+  // The occupancy of O1 and the Biso of Fe1 are one parameter.
+  const auto& a = Asym_Atoms[0].Atoms;
+  ASSERT_NE(a[0].Biso_Code, 0) << screen_;
+  EXPECT_EQ(a[1].Occ_Code, a[0].Biso_Code);
+  ASSERT_NE(a[0].X_Code[0], 0);
+  EXPECT_EQ(a[1].X_Code[1], a[0].X_Code[0]);
+  // Phase B's delta1 takes phase A's code, as a shared code of two phases.
+  auto& d1a = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(0, 2))];
+  auto& d1b = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(1, 2))];
+  ASSERT_NE(d1a.Code, 0);
+  ASSERT_NE(d1b.Code, 0);
+  gemlat::Delete_Refinable_Parameter(d1b.Code);
+  d1b.Code = d1a.Code;
+  d1b.Multiplier = 2.0f;
+  Phases[1].Delta1 = 2.0f * Phases[0].Delta1;
+  List_Model_Parameters(-1);
+  EXPECT_TRUE(NonAtomic_Free[static_cast<std::size_t>(Phase_Param(0, 2))]);
+  EXPECT_FALSE(NonAtomic_Free[static_cast<std::size_t>(Phase_Param(1, 2))]);
+  // Different kinds are not compared: both the Biso and the occupancy flags stay set.
+  EXPECT_TRUE(Atom_Free[0][0][1]);
+  EXPECT_TRUE(Atom_Free[0][1][0]);
+  Check_Columns(3e-3);
+}
+
+// A code the vectors do not hold: the write-back refuses it, leaves the model as it was
+// and says so.
+TEST_F(Refinement, AWrongCodeStopsTheWriteBackWithTheLibraryMessage) {
+  Prepare("wrong", "PDF_RANGE 1.0 0.02 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                   "Atom Ni1 Ni 0 0 0 0.4 1.0\nlsq_conditions\nend\nVARY biso Ni1\n");
+  ASSERT_EQ(gemlat::Ref_Count, 1);
+  EXPECT_TRUE(Model_Codes_Valid());
+  Asym_Atoms[0].Atoms[0].Occ_Code = 2;
+  Asym_Atoms[0].Atoms[0].Occ_Mult = 1.0f;
+  gemlat::Ref_Values[0] = 0.9f;
+  EXPECT_FALSE(Model_Codes_Valid());
+  EXPECT_FALSE(Apply_Refined_Vector("v"));
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso, 0.4f);
+  EXPECT_NE(screen_.find(" => Number of Refinable parameters is wrong"), std::string::npos);
+  // The fit function stops the fit instead of going on with a half-written model.
+  std::vector<float> x{0.9f}, f(static_cast<std::size_t>(Total_Points()));
+  gemlat::Matrix<float> J;
+  int iflag = 1;
+  Pdf_Fit_Function(Total_Points(), 1, x, f, J, iflag);
+  EXPECT_EQ(iflag, -1);
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso, 0.4f);
 }
 
 }  // namespace
