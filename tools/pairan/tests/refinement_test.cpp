@@ -175,3 +175,110 @@ TEST_F(Refinement, AWrongCodeStopsTheWriteBackWithTheLibraryMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pairan;
+
+const char* kNickel = "PDF_RANGE 1.0 0.02 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1.0\n";
+
+class Setup : public pairan_test::Pairan_Fixture {
+ protected:
+  // Set-up of kNickel followed by text; false with the message in error_.
+  bool Run_Setup(const std::string& code, const std::string& text) {
+    EXPECT_TRUE(Load(code, std::string(kNickel) + text)) << screen_;
+    return Setup_Refinement(refine_, error_, -1);
+  }
+  bool refine_ = false;
+  std::string error_;
+};
+
+TEST_F(Setup, TheLsqConditionsBlock) {
+  struct Case {
+    const char* text;
+    bool refine, box;
+    int corrmax, maxfun;
+    float tol;
+  } cases[] = {
+      {"VARY biso Ni1\n", false, false, 50, 200, 1e-5f},
+      {"  LSQ_Conditions\n  MAXFUN 5000\nEND\n", true, false, 50, 5000, 1e-5f},
+      {"lsq_conditions\n corrmax 30 tol 0.1\n maxfun 7000\n maxcyc 6000\nend\n", true, false, 30, 6000, 1e-5f},
+      {"lsq_conditions\n boxp 50\n tol 0.001\nend\n", true, true, 50, 200, 1e-3f},
+      {"lsq_conditions\n boxp 300\nend\n", true, false, 50, 200, 1e-5f},
+      {"lsq_conditions\n boxp -5\nend\n", true, false, 50, 200, 1e-5f},
+      // Six lines at most: the seventh is not part of the block.
+      {"lsq_conditions\n!\n!\n!\n!\n!\n!\n maxfun 9000\n", true, false, 50, 200, 1e-5f},
+      // A block on the last lines of the file, without its end line.
+      {"GVARY Scalef\nlsq_conditions\n maxfun 4000", true, false, 50, 4000, 1e-5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(Run_Setup("lsq", c.text)) << error_;
+    EXPECT_EQ(refine_, c.refine);
+    EXPECT_EQ(Lsq_Conditions.constr, c.box);
+    EXPECT_EQ(Lsq_Conditions.corrmax, c.corrmax);
+    EXPECT_EQ(Lsq_Conditions.ncyc, c.maxfun);
+    EXPECT_FLOAT_EQ(Lsq_Conditions.tol, c.tol);
+  }
+}
+
+TEST_F(Setup, RefusalsNameWhatTheyRefuse) {
+  EXPECT_FALSE(Run_Setup("bad_tol", "lsq_conditions\n tol abc\nend\n"));
+  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: tol abc");
+  EXPECT_FALSE(Run_Setup("bad_max", "lsq_conditions\n maxfun 1.5e3\nend\n"));
+  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: maxfun 1.5e3");
+  EXPECT_FALSE(Run_Setup("bad_nan", "lsq_conditions\n boxp nan\nend\n"));
+  // A sharpening factor of 0 would give pairs of no width.
+  EXPECT_FALSE(Run_Setup("zero_sharp", "SHARPF 0\nMODEL_SHARPF factor all_dist\n"));
+  EXPECT_EQ(error_, "The sharpening factor of phase 1 is zero: its pairs would have no width");
+  // 50 VARY lines are kept; a 51st stops the run like a 51st GVARY line.
+  std::string vary;
+  for (int i = 0; i < 50; ++i) vary += "VARY biso Ni1\n";
+  ASSERT_TRUE(Run_Setup("vary50", vary)) << error_;
+  EXPECT_EQ(VARY_Lines.size(), 50u);
+  try {
+    Run_Setup("vary51", vary + "VARY biso Ni1\n");
+    ADD_FAILURE() << "no stop";
+  } catch (const pairan_test::Stopped& s) {
+    EXPECT_NE(s.status, 0);
+  }
+  EXPECT_NE(screen_.find(" => ERROR! Too many (>50) VARY lines!"), std::string::npos);
+}
+
+TEST_F(Setup, TheNonAtomicListOfTwoPatternsAndTwoPhases) {
+  const std::string phase = "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1.0\n";
+  ASSERT_TRUE(Load("list", "PATTERN_1\nPDF_RANGE 1 0.02 5\nPATTERN_2\nPDF_RANGE 1 0.02 5\nPHASE_A 0.3\n" + phase +
+                               "PHASE_B 0.7\n" + phase))
+      << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  ASSERT_EQ(NonAtomic_Params.NPar, 28);
+  EXPECT_EQ(NonAtomic_Params.Par[6].Name, "xfract_01           ");
+  EXPECT_EQ(NonAtomic_Params.Par[17].Name, "xfract_02           ");
+  EXPECT_NEAR(NonAtomic_Params.Par[17].Value, 1.0f - NonAtomic_Params.Par[6].Value, 1e-6f);
+  EXPECT_EQ(NonAtomic_Params.Par[26].Name, "Size_02             ");
+  EXPECT_EQ(NonAtomic_Params.Par[27].Name, "Sharpf_02           ");
+}
+
+// The Qmax filter against numpy.fft on 2n - 1 points, the components from K on cleared
+// (K = ceil(Qmax (2n-1) dr / 2 pi)); K = 1 clears everything, K > n nothing.
+TEST(Termination_Filter, MatchesTheTransformCutAtQmax) {
+  const std::vector<double> y = {1, 3, -2, 0.5, 4, -1, 2, 0.25};
+  struct Case {
+    float qmax;
+    std::vector<double> want;
+  } cases[] = {
+      {10.0f, {0.6201599, 0.8579149, 1.036665, 1.125503, 1.109067, 0.9902002, 0.7894549, 0.5415421}},
+      {2.0f, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {40.0f, y},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> v = y;
+    Termination_Filter(v, c.qmax, 0.1f);
+    for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], c.want[k], 2e-6) << c.qmax << " " << k;
+  }
+  std::vector<double> one = {2.5};
+  Termination_Filter(one, 2.0f, 0.1f);   // K = 1 on a grid of one point
+  EXPECT_EQ(one[0], 0.0);
+}
+
+}  // namespace
