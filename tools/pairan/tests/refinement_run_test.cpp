@@ -155,4 +155,67 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// Two phases: the observed pattern is the sum of the two phases' calculations, each scaled
+// by its fraction, plus noise.
+TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
+  const std::string grid = "PDF_RANGE  1.5  0.01  10.0\nDAMP 0.03\n";
+  const auto ni = Calculated("ni_true", grid + "SCALE_FACTOR 0.6\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                                              "Atom Ni1 Ni 0 0 0 0.40 1.0\n");
+  const auto cu = Calculated("cu_true", grid + "SCALE_FACTOR 0.4\nCell 3.615 3.615 3.615 90 90 90\nSpgr F m -3 m\n"
+                                              "Atom Cu1 Cu 0 0 0 0.55 1.0\n");
+  ASSERT_EQ(ni.size(), cu.size());
+  std::vector<std::pair<double, double>> sum = ni;
+  for (std::size_t k = 0; k < sum.size(); ++k) sum[k].second += cu[k].second;
+  Write_Observed("mix_obs.dat", sum, 0.04, 29);
+  std::ofstream(dir_ / "mix.gmx")
+      << "PATTERN_1\nTITLE two metals\n" << grid
+      << "PDFGETFILE mix_obs.dat\nPDFFORMAT free\nSCALE_FACTOR 1.05\nGVARY Scalef\n"
+         "PHASE_1 0.5\nTITLE nickel\nCell 3.50 3.50 3.50 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.5 1.0\n"
+         "GVARY xfract\nGVARY cell\nVARY biso Ni1\n"
+         "PHASE_2 0.5\nTITLE copper\nCell 3.64 3.64 3.64 90 90 90\nSpgr F m -3 m\nAtom Cu1 Cu 0 0 0 0.45 1.0\n"
+         "GVARY cell\nVARY biso Cu1\n"
+         "lsq_conditions\n maxfun 500\n tol 0.00001\nend\n";
+  ASSERT_EQ(Run({"mix"}), 0) << screen_;
+  const std::string listing = Slurp(dir_ / "mix_pdf.out");
+  EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+  Expect_Truth(Final_List(listing), {{"Scalef_01", 1.0}, {"xfract_01", 0.6}, {"Cell-a_01", 3.524},
+                                     {"Cell-a_02", 3.615}, {"B_Ni1", 0.40}, {"B_Cu1", 0.55}});
+  const double chi2 = Chi2(listing);
+  EXPECT_GT(chi2, 0.8);
+  EXPECT_LT(chi2, 1.25);
+  for (const char* f : {"mix.cif", "mix_ph02.cif", "mix.vesta", "mix.prf", "mix_new.gmx"})
+    EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  ASSERT_EQ(Run({"mix_new"}), 0) << screen_;
+  const std::size_t first = screen_.find("Chi2=");
+  ASSERT_NE(first, std::string::npos) << screen_;
+  EXPECT_NEAR(std::stod(screen_.substr(first + 5)), chi2, 0.01 * chi2) << screen_;
+}
+
+// Bad input of a refinement run: a message and a non-zero exit, no result files.
+TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
+  const std::string head = "PDF_RANGE 1.5 0.01 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                           "Atom Ni1 Ni 0 0 0 0.40 1.0\nlsq_conditions\nend\nGVARY Scalef\n";
+  std::ofstream(dir_ / "flat.dat") << "1.50 1.0 0.1\n1.52 1.0 0.1\n1.51 1.0 0.1\n";
+  std::ofstream(dir_ / "nosig.dat") << "1.50 1.0 0.1\n1.51 1.0 0\n1.52 1.0 0.1\n";
+  std::ofstream(dir_ / "good.dat") << "1.50 1.0 0.1\n1.51 1.0 0.1\n1.52 1.0 0.1\n1.53 1.0 0.1\n";
+  struct Case {
+    const char* code;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"nofile", head + "PDFGETFILE none.dat\nPDFFORMAT free\n", "Error opening the file: none.dat"},
+      {"uneven", head + "PDFGETFILE flat.dat\nPDFFORMAT free\n", "are not on a uniform r grid"},
+      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "has no positive standard deviation"},
+      {"tol", head + "PDFGETFILE good.dat\nPDFFORMAT free\nlsq_conditions\n tol x\nend\n",
+       "Wrong value in the lsq_conditions block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(dir_ / (std::string(c.code) + ".gmx")) << c.text;
+    EXPECT_NE(Run({c.code}), 0);
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(c.code) + "_new.gmx")));
+  }
+}
+
 }  // namespace
