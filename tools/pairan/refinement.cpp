@@ -636,8 +636,10 @@ void Pdf_Fit_Function(int m, int n, std::span<float> x, std::span<float> fvec, g
       std::copy(f.begin(), f.begin() + std::min<std::ptrdiff_t>(m, static_cast<std::ptrdiff_t>(f.size())), fvec.begin());
       T += static_cast<double>(rd) + ra;
     }
+    // As many rows as parameters leave no degree of freedom: Chi2 is then the sum of squares
+    // itself (a quotient by 0 would refuse every trial of an exactly determined fit).
     const int nu = npts + Restraint_Rows() - n;
-    const float chi2 = nu > 0 ? static_cast<float>(T / nu) : std::numeric_limits<float>::infinity();
+    const float chi2 = static_cast<float>(T / std::max(1, nu));
     Last_RF = static_cast<float>(rf);
     if (chi2 < Best_Chi2) {
       ++Lsq_Conditions.nfev;

@@ -219,3 +219,26 @@ TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run on restraints alone (the pattern switched off): the free atom moves until its
+// distances and angle meet their targets.
+TEST_F(Refinement_Run, RestraintsAloneConverge) {
+  std::ofstream(dir_ / "mol.rst") << "DFIX 1.35 0.005 C1 N1\nDFIX 2.2096 0.01 O1 N1\nAFIX 120 0.5 O1 C1 N1\n";
+  std::ofstream(dir_ / "mol.gmx")
+      << "PATTERN_1\nPATT_NOACTIVE\nPDF_RANGE 1.0 0.01 5.0\n"
+         "PHASE_1 1.0\nCell 10 10 10 90 90 90\nSpgr P 1\n"
+         "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.22 0.10 0.10 1.0 1.0\nAtom N1 N 0.05 0.20 0.12 1.0 1.0\n"
+         "RESTR_FILE mol.rst\nVARY xyz N1\nlsq_conditions\n maxfun 400\n tol 0.000001\nend\n";
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  const std::string listing = Slurp(dir_ / "mol_pdf.out");
+  EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("    Iteration:  1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):   0.000  Chi2="), std::string::npos)
+      << screen_;
+  EXPECT_NE(screen_.find("  Rest_dist:"), std::string::npos);
+  EXPECT_NE(screen_.find("  Rest_ang:"), std::string::npos);
+  EXPECT_LT(Chi2(listing), 1e-3) << listing;
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "tools/pairan/distance_sharpening.h"
 #include "tools/pairan/model_gr.h"
 #include "tools/pairan/refinement.h"
+#include "tools/pairan/restraints.h"
 #include "tools/pairan/tests/pairan_test_support.h"
 
 namespace {
@@ -279,6 +280,35 @@ TEST(Termination_Filter, MatchesTheTransformCutAtQmax) {
   std::vector<double> one = {2.5};
   Termination_Filter(one, 2.0f, 0.1f);   // K = 1 on a grid of one point
   EXPECT_EQ(one[0], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Each phase's rows are the restraints it stored, not its count of lines: a line may hold
+// several, and the keyword file's own DFIX lines come on top of the restraint file's.
+TEST_F(Setup, RestraintRowsFollowTheRestraintsEachPhaseStored) {
+  const std::string r1 = pairan_test::Write_Text("p1.rst", "DFIX 1.5 0.01 C1 C2 C2 C3\nAFIX 110 0.5 C1 C2 C3\n");
+  const std::string r2 = pairan_test::Write_Text("p2.rst", "DFIX 1.4 0.01 C1 C2\n");
+  const std::string mol = "Cell 10 10 10 90 90 90\nSpgr P 1\nAtom C1 C 0.10 0.10 0.10 1.0 1.0\n"
+                          "Atom C2 C 0.25 0.10 0.10 1.0 1.0\nAtom C3 C 0.30 0.22 0.10 1.0 1.0\n";
+  ASSERT_TRUE(Load("rows", "PATTERN_1\nPDF_RANGE 1 0.02 5\nPHASE_1 0.5\n" + mol + "RESTR_FILE " + r1 +
+                               "\nDFIX 2.5 0.02 C1 C3\nPHASE_2 0.5\n" + mol + "RESTR_FILE " + r2 + "\n"))
+      << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_EQ(Dist_Stored[0], 3);
+  EXPECT_EQ(Angle_Stored[0], 1);
+  EXPECT_EQ(Dist_Stored[1], 1);
+  EXPECT_EQ(Dist_First[1], 3);
+  EXPECT_EQ(Restraint_Rows(), 5);
+  ASSERT_EQ(Dist_Restraints.size(), 4u);
+  EXPECT_FLOAT_EQ(Dist_Restraints[3].Obs, 1.4f);
+  // The phase's distance restraints switched off: its rows go, the next phase keeps its own.
+  NoRest_Dist[0] = true;
+  EXPECT_EQ(Restraint_Rows(), 2);
 }
 
 }  // namespace
