@@ -14,6 +14,7 @@
 #include "tools/pairan/pdf_output.h"
 #include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/phase_pdf.h"
+#include "tools/pairan/refinement_run.h"
 
 namespace pairan {
 
@@ -106,11 +107,17 @@ int Run_Pairan(const std::vector<std::string>& args) {
   if (!Set_Pair_Tables()) Terminate_With_Message("Don't understand the radiation type");
 
   if (refinement) {
-    const std::string m =
-        "The refinement of G(r) is not available in this version of Pairan: give the keyword "
-        "calc (or calcp) after the code to calculate G(r)";
-    units::Write_Record(Lun_Out, " => " + m);
-    Terminate_With_Message(m);
+    Run_Refinement();
+    const double elapsed = osys::Cpu_Seconds() - t_start;
+    float factor = 1.0f;
+    Set_Time_Unit(static_cast<float>(elapsed), factor, Time_Unit);
+    if (Show_Cpu_Times)
+      Both(fortio::Format("(A,F10.4,A)", std::string(" => CPU-time used for everything: "),
+                          static_cast<float>(elapsed) * factor, Time_Unit));
+    Both(" => Pairan Finished! ");
+    units::Close(Lun_Out);
+    Wait_For_Enter();
+    return 0;
   }
 
   // Calculation only: the r grid of pattern 1.

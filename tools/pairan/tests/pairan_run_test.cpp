@@ -84,8 +84,8 @@ TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"ni"}, "The refinement of G(r) is not available"},
-      {{"ni", "new"}, "The refinement of G(r) is not available"},
+      {{"ni"}, "Pattern 1 has no PDFGETFILE to refine against"},
+      {{"ni", "new"}, "Pattern 1 has no PDFGETFILE to refine against"},
       {{"missing", "calc"}, "File: missing.gmx doesn't exist!"},
       {{"ni", "whatever"}, "ERROR! the keyword is wrong. Try again."},
       {{"a", "b", "c"}, "You need 0, 1 (gmx file) or 2"},

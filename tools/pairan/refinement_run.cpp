@@ -1,0 +1,207 @@
+#include "tools/pairan/refinement_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lib/codes/listings.h"
+#include "lib/codes/refinement_vectors.h"
+#include "lib/codes/restraints.h"
+#include "lib/io/cif_writers.h"
+#include "lib/io/structure_io.h"
+#include "lib/optim/lm_fits.h"
+#include "lib/optim/lsq_reports.h"
+#include "platform/fortio/fortio.h"
+#include "platform/units/units.h"
+#include "tools/pairan/distance_sharpening.h"
+#include "tools/pairan/model_gr.h"
+#include "tools/pairan/pdf_data.h"
+#include "tools/pairan/pdf_output.h"
+#include "tools/pairan/pdf_readers.h"
+#include "tools/pairan/pdf_stops.h"
+#include "tools/pairan/refined_gmx.h"
+#include "tools/pairan/refinement.h"
+#include "tools/pairan/restraints.h"
+#include "tools/pairan/vesta_file.h"
+
+namespace pairan {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  const std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+void Both(const std::string& text) {
+  units::Write_Record(units::STDOUT_UNIT, text);
+  units::Write_Record(Lun_Out, text);
+}
+
+void Read_Observed_Pattern(int p) {
+  PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
+  std::string fmt = Trim(pat.Data_Format);
+  for (char& c : fmt) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  bool ok = false;
+  std::string msg;
+  const float rmin = pat.RMin, rmax = pat.RMax;
+  pat.Data_File = Trim(pat.Data_File);
+  if (pat.Data_File.empty()) Terminate_With_Message("Pattern " + std::to_string(p + 1) + " has no PDFGETFILE to refine against");
+  if (fmt.empty() || fmt.rfind("pdfgui", 0) == 0) {
+    Read_PDFgui_Data(pat, rmin, rmax, ok, &msg);
+  } else {
+    std::vector<std::vector<float>> data;
+    int rows = 0, cols = 0;
+    Read_Column_File(pat.Data_File, data, rows, cols, ok, &msg);
+    if (ok) {
+      Keep_Column_Range(pat, data, rows, cols);
+      ok = pat.NPoints > 0;
+      if (!ok) msg = "No point of " + pat.Data_File + " lies in the r range of the pattern";
+    }
+  }
+  if (!ok) Terminate_With_Message(msg.empty() ? "Error reading the file: " + pat.Data_File : msg);
+  const int n = pat.NPoints;
+  if (n < 2) Terminate_With_Message("The pattern in " + pat.Data_File + " has fewer than two points");
+  // The model places its Gaussians on a uniform grid starting at the first point.
+  pat.RMin = pat.R.front();
+  pat.RMax = pat.R.back();
+  pat.DR = (pat.RMax - pat.RMin) / static_cast<float>(n - 1);
+  for (int k = 0; k < n; ++k) {
+    const float want = pat.RMin + static_cast<float>(k) * pat.DR;
+    if (!(pat.DR > 0.0f) || std::fabs(pat.R[static_cast<std::size_t>(k)] - want) > 0.01f * pat.DR)
+      Terminate_With_Message("The points of " + pat.Data_File + " are not on a uniform r grid (point " + std::to_string(k + 1) + ")");
+    if (!std::isfinite(pat.G_Obs[static_cast<std::size_t>(k)]) || !(pat.Sigma[static_cast<std::size_t>(k)] > 0.0f))
+      Terminate_With_Message("Point " + std::to_string(k + 1) + " of " + pat.Data_File +
+                             " has no positive standard deviation or no finite G(r)");
+  }
+  pat.G_Calc.assign(static_cast<std::size_t>(n), 0.0f);
+}
+
+}  // namespace
+
+void Run_Refinement() {
+  Exp_Data = true;
+  for (int p = 0; p < NPatt; ++p) {
+    if (Pattern_Active[static_cast<std::size_t>(p)]) {
+      Read_Observed_Pattern(p);
+    } else {
+      PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
+      pat.NPoints = 0;
+      pat.R.clear(), pat.G_Obs.clear(), pat.G_Calc.clear(), pat.Sigma.clear();
+    }
+  }
+  RMin_All = 0.0f;
+  RMax_All = 0.0f;
+  for (const auto& p : Patterns)
+    if (p.NPoints > 0) {
+      RMin_All = std::min(RMin_All, p.RMin);
+      RMax_All = std::max(RMax_All, p.RMax);
+    }
+  if (std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; }))
+    Set_Distance_Sharpening(Sharp_Dist_Mode, Out_Code, Write_Sharp_List);
+
+  bool refine = false;
+  std::string error;
+  int n_vary = 0;
+  std::vector<std::string> vary_lines;
+  if (!Setup_Refinement(refine, error, Lun_Out, &n_vary, &vary_lines)) Terminate_With_Message(error);
+
+  if (!Model_Codes_Valid()) Terminate_With_Message("Number of Refinable parameters is wrong");
+  // Fields tied to one parameter take their values from it before the fit, so that a trial
+  // taken back (written as values) gives the model the fit was computing.
+  Apply_Refined_Vector("v");
+  const int n = gemlat::Ref_Count;
+  float chi2 = 0.0f;
+  bool fitted = false;
+  if (!refine) {
+    Both(" => No refinement asked (no lsq_conditions block and no GVARY line): G(r) calculated only");
+  } else if (n < 1) {
+    Both(" => No free parameters: G(r) calculated only");
+  } else {
+    const int m = Total_Points() + Restraint_Rows();
+    if (m < n)
+      Terminate_With_Message("Fewer observations (" + std::to_string(m) + ") than free parameters (" + std::to_string(n) + ")");
+    std::vector<float> x(static_cast<std::size_t>(n)), sx(static_cast<std::size_t>(n));
+    const gemlat::LM_Der_Model model = [](int mm, int nn, std::span<float> xx, std::span<float> fvec,
+                                          gemlat::Matrix<float>& fjac, int& iflag) {
+      Pdf_Fit_Function(mm, nn, xx, fvec, fjac, iflag);
+    };
+    bool reached = false;
+    for (int it = 1; it <= std::max(1, Global_Iterations); ++it) {
+      Both("");
+      Both(" => Global iteration number: " + std::to_string(it));
+      std::copy_n(gemlat::Ref_Values.begin(), n, x.begin());
+      std::string info(256, ' ');
+      gemlat::Levenberg_Marquardt_Der_Tikhonov(model, m, Lsq_Conditions, x, sx, chi2, true, info);
+      Both(" => " + Trim(info));
+      // The function keeps the best vector in the model: values and deviations from there.
+      for (int i = 0; i < n; ++i) gemlat::Ref_Sigmas[static_cast<std::size_t>(i)] = sx[static_cast<std::size_t>(i)];
+      std::fill(gemlat::Ref_Shifts.begin(), gemlat::Ref_Shifts.end(), 0.0f);
+      Apply_Refined_Vector("v");
+      reached = Lsq_Conditions.reached;
+    }
+    fitted = true;
+    if (!reached)
+      Both(" => WARNING: the refinement did NOT reach convergence; the values below are those of the best Chi2 found");
+    std::vector<float> v(gemlat::Ref_Values.begin(), gemlat::Ref_Values.begin() + n);
+    std::vector<float> s(gemlat::Ref_Sigmas.begin(), gemlat::Ref_Sigmas.begin() + n);
+    std::vector<std::string> names(gemlat::Ref_Names.begin(), gemlat::Ref_Names.begin() + n);
+    gemlat::Write_LSQ_Final_Report(chi2, Lun_Out, Lsq_Conditions, v, s, names);
+    List_Model_Parameters(Lun_Out);
+  }
+
+  // Restraint costs with the refined model.
+  bool any_rest = false;
+  for (int f = 0; f < NPhase; ++f) any_rest = any_rest || Restraints_On[static_cast<std::size_t>(f)];
+  if (any_rest) {
+    for (int f = 0; f < NPhase; ++f) {
+      const std::size_t fi = static_cast<std::size_t>(f);
+      if (!Restraints_On[fi]) continue;
+      float c = 0.0f;
+      std::vector<float> scratch(static_cast<std::size_t>(Dist_Stored[fi] + Angle_Stored[fi] + 1), 0.0f);
+      if (Dist_Stored[fi] > 0)
+        Distance_Restraint_Residuals(Dist_First[fi] + 1, Dist_First[fi] + Dist_Stored[fi], 1, Cells[fi], Asym_Atoms[fi],
+                                     Space_Groups[fi], &scratch, &c, nullptr);
+      if (Angle_Stored[fi] > 0)
+        Angle_Restraint_Residuals(Angle_First[fi] + 1, Angle_First[fi] + Angle_Stored[fi], 1, Cells[fi], Asym_Atoms[fi],
+                                  Space_Groups[fi], &scratch, &c, nullptr);
+    }
+    for (std::size_t k = 0; k < Dist_Restraints.size() && k < gemlat::Dist_Restraints.size(); ++k)
+      gemlat::Dist_Restraints[k].Calc = Dist_Restraints[k].Calc;
+    for (std::size_t k = 0; k < Ang_Restraints.size() && k < gemlat::Angle_Restraints.size(); ++k)
+      gemlat::Angle_Restraints[k].Calc = Ang_Restraints[k].Calc;
+    for (int f = 0; f < NPhase; ++f)
+      if (Restraints_On[static_cast<std::size_t>(f)]) gemlat::Write_Restraints_Costs(Asym_Atoms[static_cast<std::size_t>(f)], Lun_Out);
+  }
+
+  Calc_Gr_And_Derivatives();
+  Both(" => Number of calculated Gaussians: " + std::to_string(N_Gauss));
+
+  // Profiles.
+  if (NPatt == 1) {
+    if (Patterns[0].NPoints > 0) Write_PRF_File(Patterns[0], Trim(Out_Code));
+  } else {
+    for (int p = 0; p < NPatt; ++p)
+      if (Patterns[static_cast<std::size_t>(p)].NPoints > 0)
+        Write_PRF_File(Patterns[static_cast<std::size_t>(p)], Trim(Out_Code) + fortio::Format("(A,I2.2)", std::string("_NP"), p + 1));
+  }
+  // Structures of the phases (phase 1 in the run's own CIF, which the 3D-viewer file reads).
+  for (int f = 0; f < NPhase; ++f) {
+    const std::size_t fi = static_cast<std::size_t>(f);
+    const std::string name = f == 0 ? Trim(Out_Code) + ".cif" : Trim(Out_Code) + fortio::Format("(A,I2.2,A)", std::string("_ph"), f + 1, std::string(".cif"));
+    gemlat::Reset_Structure_IO_Error();
+    const bool unit = Phases[fi].Supercell == std::array<int, 3>{1, 1, 1} || Unit_Cells.size() <= fi;
+    gemlat::Write_Cif_Template(name, 2, Trim(Phases[fi].Title), unit ? Cells[fi] : Unit_Cells[fi], Space_Groups[fi],
+                               Asym_Atoms[fi]);
+    if (gemlat::Structure_IO_Error) Terminate_With_Message(Trim(gemlat::Structure_IO_Message));
+  }
+  Write_Vesta_File(Out_Code);
+  if (fitted) Write_Refined_GMX(Trim(Out_Code) + "_new.gmx", chi2);
+  else Write_Refined_GMX(Trim(Out_Code) + "_new.gmx");
+}
+
+}  // namespace pairan

@@ -1,0 +1,244 @@
+// Refinement runs of the pairan program as a child process: observed patterns made by the
+// program's own calculation plus fixed-seed noise, refined from perturbed keyword files,
+// come back to the true values within four standard deviations and write every result
+// file; a rerun from the refined keyword file starts converged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A reproducible normal deviate: a 64-bit LCG and Box-Muller.
+struct Noise {
+  std::uint64_t state;
+  double Uniform() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
+  }
+  double Normal() { return std::sqrt(-2.0 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
+};
+
+class Refinement_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("refine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), PAIRAN_PATH);
+    osys::Run_Options opt;
+    opt.working_directory = dir_.string();
+    opt.stdin_file = "/dev/null";
+    opt.stdout_file = (dir_ / "screen.txt").string();
+    const osys::Run_Result r = osys::Run(args, opt);
+    EXPECT_TRUE(r.started) << r.message;
+    screen_ = Slurp(dir_ / "screen.txt");
+    return r.exit_status;
+  }
+  // G(r) of code.gmx by the program's calculation: r and G.
+  std::vector<std::pair<double, double>> Calculated(const std::string& code, const std::string& text) {
+    std::ofstream(dir_ / (code + ".gmx")) << text;
+    EXPECT_EQ(Run({code, "calcp"}), 0) << screen_;
+    std::vector<std::pair<double, double>> g;
+    std::istringstream in(Slurp(dir_ / (code + "_cmp_gr.dat")));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream w(line);
+      double r, v, s;
+      if (line.size() > 2 && line[0] == ' ' && (w >> r >> v >> s)) g.push_back({r, v});
+    }
+    return g;
+  }
+  void Write_Observed(const std::string& file, const std::vector<std::pair<double, double>>& g, double sigma,
+                      std::uint64_t seed) {
+    Noise noise{seed};
+    std::ofstream out(dir_ / file);
+    out << "# r  G(r)  sigma\n";
+    char buf[96];
+    for (const auto& [r, v] : g) {
+      std::snprintf(buf, sizeof buf, "%10.5f %12.6f %10.5f\n", r, v + sigma * noise.Normal(), sigma);
+      out << buf;
+    }
+  }
+  // The final list of the listing: name -> (value, standard deviation).
+  std::map<std::string, std::pair<double, double>> Final_List(const std::string& listing) {
+    std::map<std::string, std::pair<double, double>> m;
+    const std::size_t at = listing.rfind("FINAL LIST OF REFINED PARAMETERS");
+    if (at == std::string::npos) return m;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.find("Final value of Chi2") != std::string::npos) break;
+      std::istringstream w(line);
+      std::string name;
+      int n;
+      double v, s;
+      if (w >> name >> n >> v >> s) m[name] = {v, s};
+    }
+    return m;
+  }
+  void Expect_Truth(const std::map<std::string, std::pair<double, double>>& got,
+                    const std::map<std::string, double>& truth) {
+    for (const auto& [name, value] : truth) {
+      ASSERT_TRUE(got.count(name)) << name;
+      const auto [v, s] = got.at(name);
+      EXPECT_GT(s, 0.0) << name;
+      EXPECT_LE(std::fabs(v - value), 4.0 * s) << name << " " << v << " (" << s << ") against " << value;
+    }
+  }
+  double Chi2(const std::string& listing) {
+    const std::size_t at = listing.rfind("Final value of Chi2:");
+    return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + 20));
+  }
+  fs::path dir_;
+  std::string screen_;
+};
+
+const char* kNi_True =
+    "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nSCALE_FACTOR 1.0\nDAMP 0.03\n"
+    "Cell  3.524 3.524 3.524 90 90 90\nSpgr  F m -3 m\nAtom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\n";
+
+TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
+  Write_Observed("ni_obs.dat", Calculated("ni_true", kNi_True), 0.05, 11);
+  std::ofstream(dir_ / "ni.gmx")
+      << "TITLE  Nickel, fcc\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE ni_obs.dat\nPDFFORMAT free\n"
+         "SCALE_FACTOR 0.9\nDAMP 0.03\nCell  3.49 3.49 3.49 90 90 90\nSpgr  F m -3 m\n"
+         "Atom  Ni1  Ni  0.0 0.0 0.0  0.55  1.0\n"
+         "lsq_conditions\n maxfun 300\n tol 0.00001\nend\nGVARY Scalef\nGVARY cell\nVARY biso Ni1\n";
+  ASSERT_EQ(Run({"ni"}), 0) << screen_;
+  const std::string listing = Slurp(dir_ / "ni_pdf.out");
+  EXPECT_NE(screen_.find("    Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): "), std::string::npos) << screen_;
+  EXPECT_NE(listing.find(" => Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): "), std::string::npos);
+  EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+  Expect_Truth(Final_List(listing), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
+  const double chi2 = Chi2(listing);
+  EXPECT_GT(chi2, 0.8);
+  EXPECT_LT(chi2, 1.25);
+  for (const char* f : {"ni.cif", "ni.vesta", "ni.prf", "ni_new.gmx"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  // The refined cell in the structure files.
+  const std::string cif = Slurp(dir_ / "ni.cif");
+  const std::size_t ca = cif.find("_cell_length_a");
+  ASSERT_NE(ca, std::string::npos) << cif;
+  EXPECT_NEAR(std::stod(cif.substr(ca + 14)), 3.524, 1e-3);
+  const std::string refined = Slurp(dir_ / "ni_new.gmx");
+  const std::size_t cl = refined.find("\nCell ");
+  ASSERT_NE(cl, std::string::npos) << refined;
+  EXPECT_NEAR(std::stod(refined.substr(cl + 6)), 3.524, 1e-3) << refined;
+
+  // The refined keyword file starts at the minimum: its first Chi2 is the final one.
+  ASSERT_EQ(Run({"ni_new"}), 0) << screen_;
+  const std::string again = Slurp(dir_ / "ni_pdf.out");
+  const std::size_t first = screen_.find("Chi2=");
+  ASSERT_NE(first, std::string::npos) << screen_;
+  const double start = std::stod(screen_.substr(first + 5));
+  EXPECT_NEAR(start, chi2, 0.01 * chi2) << screen_;
+  Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
+}
+
+// Two phases: the observed pattern is the sum of the two phases' calculations, each scaled
+// by its fraction, plus noise.
+TEST_F(Refinement_Run, TwoPhasesComeBackToTheirFractionsCellsAndDisplacements) {
+  const std::string grid = "PDF_RANGE  1.5  0.01  10.0\nDAMP 0.03\n";
+  const auto ni = Calculated("ni_true", grid + "SCALE_FACTOR 0.6\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                                              "Atom Ni1 Ni 0 0 0 0.40 1.0\n");
+  const auto cu = Calculated("cu_true", grid + "SCALE_FACTOR 0.4\nCell 3.615 3.615 3.615 90 90 90\nSpgr F m -3 m\n"
+                                              "Atom Cu1 Cu 0 0 0 0.55 1.0\n");
+  ASSERT_EQ(ni.size(), cu.size());
+  std::vector<std::pair<double, double>> sum = ni;
+  for (std::size_t k = 0; k < sum.size(); ++k) sum[k].second += cu[k].second;
+  Write_Observed("mix_obs.dat", sum, 0.04, 29);
+  std::ofstream(dir_ / "mix.gmx")
+      << "PATTERN_1\nTITLE two metals\n" << grid
+      << "PDFGETFILE mix_obs.dat\nPDFFORMAT free\nSCALE_FACTOR 1.05\nGVARY Scalef\n"
+         "PHASE_1 0.5\nTITLE nickel\nCell 3.50 3.50 3.50 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.5 1.0\n"
+         "GVARY xfract\nGVARY cell\nVARY biso Ni1\n"
+         "PHASE_2 0.5\nTITLE copper\nCell 3.64 3.64 3.64 90 90 90\nSpgr F m -3 m\nAtom Cu1 Cu 0 0 0 0.45 1.0\n"
+         "GVARY cell\nVARY biso Cu1\n"
+         "lsq_conditions\n maxfun 500\n tol 0.00001\nend\n";
+  ASSERT_EQ(Run({"mix"}), 0) << screen_;
+  const std::string listing = Slurp(dir_ / "mix_pdf.out");
+  EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+  Expect_Truth(Final_List(listing), {{"Scalef_01", 1.0}, {"xfract_01", 0.6}, {"Cell-a_01", 3.524},
+                                     {"Cell-a_02", 3.615}, {"B_Ni1", 0.40}, {"B_Cu1", 0.55}});
+  const double chi2 = Chi2(listing);
+  EXPECT_GT(chi2, 0.8);
+  EXPECT_LT(chi2, 1.25);
+  for (const char* f : {"mix.cif", "mix_ph02.cif", "mix.vesta", "mix.prf", "mix_new.gmx"})
+    EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  ASSERT_EQ(Run({"mix_new"}), 0) << screen_;
+  const std::size_t first = screen_.find("Chi2=");
+  ASSERT_NE(first, std::string::npos) << screen_;
+  EXPECT_NEAR(std::stod(screen_.substr(first + 5)), chi2, 0.01 * chi2) << screen_;
+}
+
+// Bad input of a refinement run: a message and a non-zero exit, no result files.
+TEST_F(Refinement_Run, BadRefinementInputEndsNonZeroWithItsMessage) {
+  const std::string head = "PDF_RANGE 1.5 0.01 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                           "Atom Ni1 Ni 0 0 0 0.40 1.0\nlsq_conditions\nend\nGVARY Scalef\n";
+  std::ofstream(dir_ / "flat.dat") << "1.50 1.0 0.1\n1.52 1.0 0.1\n1.51 1.0 0.1\n";
+  std::ofstream(dir_ / "nosig.dat") << "1.50 1.0 0.1\n1.51 1.0 0\n1.52 1.0 0.1\n";
+  std::ofstream(dir_ / "good.dat") << "1.50 1.0 0.1\n1.51 1.0 0.1\n1.52 1.0 0.1\n1.53 1.0 0.1\n";
+  struct Case {
+    const char* code;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"nofile", head + "PDFGETFILE none.dat\nPDFFORMAT free\n", "Error opening the file: none.dat"},
+      {"uneven", head + "PDFGETFILE flat.dat\nPDFFORMAT free\n", "are not on a uniform r grid"},
+      {"nosig", head + "PDFGETFILE nosig.dat\nPDFFORMAT free\n", "has no positive standard deviation"},
+      {"tol", head + "PDFGETFILE good.dat\nPDFFORMAT free\nlsq_conditions\n tol x\nend\n",
+       "Wrong value in the lsq_conditions block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::ofstream(dir_ / (std::string(c.code) + ".gmx")) << c.text;
+    EXPECT_NE(Run({c.code}), 0);
+    EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(c.code) + "_new.gmx")));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A run on restraints alone (the pattern switched off): the free atom moves until its
+// distances and angle meet their targets.
+TEST_F(Refinement_Run, RestraintsAloneConverge) {
+  std::ofstream(dir_ / "mol.rst") << "DFIX 1.35 0.005 C1 N1\nDFIX 2.2096 0.01 O1 N1\nAFIX 120 0.5 O1 C1 N1\n";
+  std::ofstream(dir_ / "mol.gmx")
+      << "PATTERN_1\nPATT_NOACTIVE\nPDF_RANGE 1.0 0.01 5.0\n"
+         "PHASE_1 1.0\nCell 10 10 10 90 90 90\nSpgr P 1\n"
+         "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.22 0.10 0.10 1.0 1.0\nAtom N1 N 0.05 0.20 0.12 1.0 1.0\n"
+         "RESTR_FILE mol.rst\nVARY xyz N1\nlsq_conditions\n maxfun 400\n tol 0.000001\nend\n";
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  const std::string listing = Slurp(dir_ / "mol_pdf.out");
+  EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("    Iteration:  1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):   0.000  Chi2="), std::string::npos)
+      << screen_;
+  EXPECT_NE(screen_.find("  Rest_dist:"), std::string::npos);
+  EXPECT_NE(screen_.find("  Rest_ang:"), std::string::npos);
+  EXPECT_LT(Chi2(listing), 1e-3) << listing;
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The refinement: the Jacobian of the model G(r) against central differences for every
+// kind of parameter, the set-up of the keyword file, and the free status of shared codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lib/codes/refinement_vectors.h"
+#include "tools/pairan/distance_sharpening.h"
+#include "tools/pairan/model_gr.h"
+#include "tools/pairan/refinement.h"
+#include "tools/pairan/restraints.h"
+#include "tools/pairan/tests/pairan_test_support.h"
+
+namespace {
+
+using namespace pairan;
+
+class Refinement : public pairan_test::Pairan_Fixture {
+ protected:
+  // Reads the keyword file, puts every pattern on its grid with unit sigmas and sets up the
+  // refinement.
+  void Prepare(const std::string& code, const std::string& text) {
+    ASSERT_TRUE(Load(code, text)) << screen_;
+    for (auto& p : Patterns) {
+      Grid(p, p.RMin, p.DR, p.RMax);
+      p.G_Obs.assign(p.R.size(), 0.0f);
+      p.G_Calc.assign(p.R.size(), 0.0f);
+      p.Sigma.assign(p.R.size(), 1.0f);
+      p.Sum_Abs_G = 1.0f;
+    }
+    if (std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; }))
+      Set_Distance_Sharpening(Sharp_Dist_Mode, pairan_test::Test_Dir() + "/" + code, Write_Sharp_List);
+    bool refine = false;
+    std::string error;
+    ASSERT_TRUE(Setup_Refinement(refine, error, -1)) << error;
+    ASSERT_TRUE(refine);
+    Best_Chi2 = 1.0e35f;
+  }
+  std::vector<float> All_G() {
+    Calc_Gr_And_Derivatives();
+    std::vector<float> g;
+    for (const auto& p : Patterns) g.insert(g.end(), p.G_Calc.begin(), p.G_Calc.begin() + p.NPoints);
+    return g;
+  }
+  // Every column against (G(v + h) - G(v - h)) / 2h, the values written back as a fit does.
+  void Check_Columns(double rel) {
+    const int n = gemlat::Ref_Count;
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(Apply_Refined_Vector("v"));
+    gemlat::Matrix<float> J(static_cast<std::size_t>(Total_Points()), static_cast<std::size_t>(n), -7.0f);
+    Calc_Gr_And_Derivatives(&J);
+    for (int c = 0; c < n; ++c) {
+      const float v0 = gemlat::Ref_Values[static_cast<std::size_t>(c)];
+      const float h = 1.0e-3f * std::max(std::fabs(v0), 0.05f);
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0 + h;
+      Apply_Refined_Vector("v");
+      const std::vector<float> gp = All_G();
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0 - h;
+      Apply_Refined_Vector("v");
+      const std::vector<float> gm = All_G();
+      gemlat::Ref_Values[static_cast<std::size_t>(c)] = v0;
+      Apply_Refined_Vector("v");
+      double jmax = 0.0;
+      for (std::size_t k = 0; k < gp.size(); ++k) jmax = std::max(jmax, std::fabs(static_cast<double>(J(k, static_cast<std::size_t>(c)))));
+      EXPECT_GT(jmax, 1e-3) << "column " << c + 1 << " " << gemlat::Ref_Names[static_cast<std::size_t>(c)];
+      double worst = 0.0;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < gp.size(); ++k) {
+        const double fd = (static_cast<double>(gp[k]) - gm[k]) / (2.0 * h);
+        const double e = std::fabs(fd - J(k, static_cast<std::size_t>(c)));
+        if (e > worst) worst = e, at = k;
+      }
+      EXPECT_LE(worst, rel * jmax + 2e-2) << "column " << c + 1 << " " << gemlat::Ref_Names[static_cast<std::size_t>(c)]
+                                          << " row " << at + 1 << " J " << J(at, static_cast<std::size_t>(c)) << " max " << jmax;
+    }
+  }
+};
+
+const char* kTwoPhases =
+    "PATTERN_1 1.0\n"
+    "PDF_RANGE 1.0 0.02 9.0\nSCALE_FACTOR 0.9\nDAMP 0.04\nBROAD 0.03\nQMAX 25\n"
+    "GVARY Scalef Qdamp Qbroad\n"
+    "PATTERN_2 3.0\n"
+    "PDF_RANGE 1.5 0.025 8.0\nSCALE_FACTOR 1.1\nDAMP 0.03\n"
+    "GVARY Scalef Qdamp\n"
+    "PHASE_A 0.6\n"
+    "Cell 5.1 5.9 6.3 90 90 90\nSpgr P 21 21 21\n"
+    "Atom Fe1 Fe 0.11 0.23 0.37 0.5 1.0\n"
+    "Atom O1 O 0.31 0.07 0.19 0.8 0.9\n"
+    "DELTAS 0.3 0.1\nSPHSIZE 5 30.0\n"
+    "GVARY xfract\nGVARY delta1\nGVARY delta2\nGVARY cell\nGVARY Size\n"
+    "VARY xyz Fe1\nVARY biso Fe1 O1\nVARY occ O1\n"
+    "PHASE_B 0.4\n"
+    "Cell 4.2 4.6 5.0 80 85 95\nSpgr P -1\n"
+    "Atom Ni1 Ni 0.12 0.27 0.33 0.6 1.0\n"
+    "U_ij 0.010 0.012 0.014 0.002 0.001 0.003\n"
+    "Atom O2 O 0.41 0.15 0.22 0.9 1.0\n"
+    "U_ij 0.015 0.011 0.013 -0.002 0.001 0.002\n"
+    "SHARPF 0.7\nMODEL_SHARPF exponent all_dist\n"
+    "GVARY cell\nGVARY Sharpf\nGVARY delta2\n"
+    "VARY xyz Ni1\nVARY bani Ni1 O2\n";
+
+TEST_F(Refinement, EveryColumnIsTheCentralDifferenceOfTheModel) {
+  Prepare("two", kTwoPhases);
+  ASSERT_EQ(gemlat::Ref_Count, 41) << screen_;
+  Check_Columns(3e-3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Codes shared by fields of different kinds (EQUAL) and by two phases: every holder adds
+// its multiplier times its own derivative to the column, and the listing flags the first
+// holder of each kind free.
+TEST_F(Refinement, SharedCodesSumTheDerivativesOfAllTheirHolders) {
+  const std::string text =
+      "PATTERN_1 1.0\nPDF_RANGE 1.0 0.02 8.0\nDAMP 0.03\n"
+      "PHASE_A 0.5\nCell 5.1 5.9 6.3 90 90 90\nSpgr P 21 21 21\n"
+      "Atom Fe1 Fe 0.11 0.23 0.37 0.5 1.0\nAtom O1 O 0.31 0.07 0.19 0.8 0.9\n"
+      "GVARY delta1\nVARY biso Fe1\nVARY occ O1\nEQUAL B_Fe1 Occ_O1 0.5\nVARY X_Fe1\nEQUAL X_Fe1 Y_O1 -1.0\n"
+      "PHASE_B 0.5\nCell 4.2 4.6 5.0 80 85 95\nSpgr P -1\n"
+      "Atom Ni1 Ni 0.12 0.27 0.33 0.6 1.0\nAtom O2 O 0.41 0.15 0.22 0.9 1.0\n"
+      "GVARY delta1\n";
+  Prepare("shared", text);
+  // The occupancy of O1 and the Biso of Fe1 are one parameter.
+  const auto& a = Asym_Atoms[0].Atoms;
+  ASSERT_NE(a[0].Biso_Code, 0) << screen_;
+  EXPECT_EQ(a[1].Occ_Code, a[0].Biso_Code);
+  ASSERT_NE(a[0].X_Code[0], 0);
+  EXPECT_EQ(a[1].X_Code[1], a[0].X_Code[0]);
+  // Phase B's delta1 takes phase A's code, as a shared code of two phases.
+  auto& d1a = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(0, 2))];
+  auto& d1b = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Param(1, 2))];
+  ASSERT_NE(d1a.Code, 0);
+  ASSERT_NE(d1b.Code, 0);
+  gemlat::Delete_Refinable_Parameter(d1b.Code);
+  d1b.Code = d1a.Code;
+  d1b.Multiplier = 2.0f;
+  Phases[1].Delta1 = 2.0f * Phases[0].Delta1;
+  List_Model_Parameters(-1);
+  EXPECT_TRUE(NonAtomic_Free[static_cast<std::size_t>(Phase_Param(0, 2))]);
+  EXPECT_FALSE(NonAtomic_Free[static_cast<std::size_t>(Phase_Param(1, 2))]);
+  // Different kinds are not compared: both the Biso and the occupancy flags stay set.
+  EXPECT_TRUE(Atom_Free[0][0][1]);
+  EXPECT_TRUE(Atom_Free[0][1][0]);
+  Check_Columns(3e-3);
+}
+
+// A code the vectors do not hold: the write-back refuses it, leaves the model as it was
+// and says so.
+TEST_F(Refinement, AWrongCodeStopsTheWriteBackWithTheLibraryMessage) {
+  Prepare("wrong", "PDF_RANGE 1.0 0.02 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\n"
+                   "Atom Ni1 Ni 0 0 0 0.4 1.0\nlsq_conditions\nend\nVARY biso Ni1\n");
+  ASSERT_EQ(gemlat::Ref_Count, 1);
+  EXPECT_TRUE(Model_Codes_Valid());
+  Asym_Atoms[0].Atoms[0].Occ_Code = 2;
+  Asym_Atoms[0].Atoms[0].Occ_Mult = 1.0f;
+  gemlat::Ref_Values[0] = 0.9f;
+  EXPECT_FALSE(Model_Codes_Valid());
+  EXPECT_FALSE(Apply_Refined_Vector("v"));
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso, 0.4f);
+  EXPECT_NE(screen_.find(" => Number of Refinable parameters is wrong"), std::string::npos);
+  // The fit function stops the fit instead of going on with a half-written model.
+  std::vector<float> x{0.9f}, f(static_cast<std::size_t>(Total_Points()));
+  gemlat::Matrix<float> J;
+  int iflag = 1;
+  Pdf_Fit_Function(Total_Points(), 1, x, f, J, iflag);
+  EXPECT_EQ(iflag, -1);
+  EXPECT_EQ(Asym_Atoms[0].Atoms[0].Biso, 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+const char* kNickel = "PDF_RANGE 1.0 0.02 6.0\nCell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1.0\n";
+
+class Setup : public pairan_test::Pairan_Fixture {
+ protected:
+  // Set-up of kNickel followed by text; false with the message in error_.
+  bool Run_Setup(const std::string& code, const std::string& text) {
+    EXPECT_TRUE(Load(code, std::string(kNickel) + text)) << screen_;
+    return Setup_Refinement(refine_, error_, -1);
+  }
+  bool refine_ = false;
+  std::string error_;
+};
+
+TEST_F(Setup, TheLsqConditionsBlock) {
+  struct Case {
+    const char* text;
+    bool refine, box;
+    int corrmax, maxfun;
+    float tol;
+  } cases[] = {
+      {"VARY biso Ni1\n", false, false, 50, 200, 1e-5f},
+      {"  LSQ_Conditions\n  MAXFUN 5000\nEND\n", true, false, 50, 5000, 1e-5f},
+      {"lsq_conditions\n corrmax 30 tol 0.1\n maxfun 7000\n maxcyc 6000\nend\n", true, false, 30, 6000, 1e-5f},
+      {"lsq_conditions\n boxp 50\n tol 0.001\nend\n", true, true, 50, 200, 1e-3f},
+      {"lsq_conditions\n boxp 300\nend\n", true, false, 50, 200, 1e-5f},
+      {"lsq_conditions\n boxp -5\nend\n", true, false, 50, 200, 1e-5f},
+      // Six lines at most: the seventh is not part of the block.
+      {"lsq_conditions\n!\n!\n!\n!\n!\n!\n maxfun 9000\n", true, false, 50, 200, 1e-5f},
+      // A block on the last lines of the file, without its end line.
+      {"GVARY Scalef\nlsq_conditions\n maxfun 4000", true, false, 50, 4000, 1e-5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(Run_Setup("lsq", c.text)) << error_;
+    EXPECT_EQ(refine_, c.refine);
+    EXPECT_EQ(Lsq_Conditions.constr, c.box);
+    EXPECT_EQ(Lsq_Conditions.corrmax, c.corrmax);
+    EXPECT_EQ(Lsq_Conditions.ncyc, c.maxfun);
+    EXPECT_FLOAT_EQ(Lsq_Conditions.tol, c.tol);
+  }
+}
+
+TEST_F(Setup, RefusalsNameWhatTheyRefuse) {
+  EXPECT_FALSE(Run_Setup("bad_tol", "lsq_conditions\n tol abc\nend\n"));
+  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: tol abc");
+  EXPECT_FALSE(Run_Setup("bad_max", "lsq_conditions\n maxfun 1.5e3\nend\n"));
+  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: maxfun 1.5e3");
+  EXPECT_FALSE(Run_Setup("bad_nan", "lsq_conditions\n boxp nan\nend\n"));
+  // A sharpening factor of 0 would give pairs of no width.
+  EXPECT_FALSE(Run_Setup("zero_sharp", "SHARPF 0\nMODEL_SHARPF factor all_dist\n"));
+  EXPECT_EQ(error_, "The sharpening factor of phase 1 is zero: its pairs would have no width");
+  // 50 VARY lines are kept; a 51st stops the run like a 51st GVARY line.
+  std::string vary;
+  for (int i = 0; i < 50; ++i) vary += "VARY biso Ni1\n";
+  ASSERT_TRUE(Run_Setup("vary50", vary)) << error_;
+  EXPECT_EQ(VARY_Lines.size(), 50u);
+  try {
+    Run_Setup("vary51", vary + "VARY biso Ni1\n");
+    ADD_FAILURE() << "no stop";
+  } catch (const pairan_test::Stopped& s) {
+    EXPECT_NE(s.status, 0);
+  }
+  EXPECT_NE(screen_.find(" => ERROR! Too many (>50) VARY lines!"), std::string::npos);
+}
+
+TEST_F(Setup, TheNonAtomicListOfTwoPatternsAndTwoPhases) {
+  const std::string phase = "Cell 3.524 3.524 3.524 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1.0\n";
+  ASSERT_TRUE(Load("list", "PATTERN_1\nPDF_RANGE 1 0.02 5\nPATTERN_2\nPDF_RANGE 1 0.02 5\nPHASE_A 0.3\n" + phase +
+                               "PHASE_B 0.7\n" + phase))
+      << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  ASSERT_EQ(NonAtomic_Params.NPar, 28);
+  EXPECT_EQ(NonAtomic_Params.Par[6].Name, "xfract_01           ");
+  EXPECT_EQ(NonAtomic_Params.Par[17].Name, "xfract_02           ");
+  EXPECT_NEAR(NonAtomic_Params.Par[17].Value, 1.0f - NonAtomic_Params.Par[6].Value, 1e-6f);
+  EXPECT_EQ(NonAtomic_Params.Par[26].Name, "Size_02             ");
+  EXPECT_EQ(NonAtomic_Params.Par[27].Name, "Sharpf_02           ");
+}
+
+// The Qmax filter against numpy.fft on 2n - 1 points, the components from K on cleared
+// (K = ceil(Qmax (2n-1) dr / 2 pi)); K = 1 clears everything, K > n nothing.
+TEST(Termination_Filter, MatchesTheTransformCutAtQmax) {
+  const std::vector<double> y = {1, 3, -2, 0.5, 4, -1, 2, 0.25};
+  struct Case {
+    float qmax;
+    std::vector<double> want;
+  } cases[] = {
+      {10.0f, {0.6201599, 0.8579149, 1.036665, 1.125503, 1.109067, 0.9902002, 0.7894549, 0.5415421}},
+      {2.0f, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {40.0f, y},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> v = y;
+    Termination_Filter(v, c.qmax, 0.1f);
+    for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], c.want[k], 2e-6) << c.qmax << " " << k;
+  }
+  std::vector<double> one = {2.5};
+  Termination_Filter(one, 2.0f, 0.1f);   // K = 1 on a grid of one point
+  EXPECT_EQ(one[0], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Each phase's rows are the restraints it stored, not its count of lines: a line may hold
+// several, and the keyword file's own DFIX lines come on top of the restraint file's.
+TEST_F(Setup, RestraintRowsFollowTheRestraintsEachPhaseStored) {
+  const std::string r1 = pairan_test::Write_Text("p1.rst", "DFIX 1.5 0.01 C1 C2 C2 C3\nAFIX 110 0.5 C1 C2 C3\n");
+  const std::string r2 = pairan_test::Write_Text("p2.rst", "DFIX 1.4 0.01 C1 C2\n");
+  const std::string mol = "Cell 10 10 10 90 90 90\nSpgr P 1\nAtom C1 C 0.10 0.10 0.10 1.0 1.0\n"
+                          "Atom C2 C 0.25 0.10 0.10 1.0 1.0\nAtom C3 C 0.30 0.22 0.10 1.0 1.0\n";
+  ASSERT_TRUE(Load("rows", "PATTERN_1\nPDF_RANGE 1 0.02 5\nPHASE_1 0.5\n" + mol + "RESTR_FILE " + r1 +
+                               "\nDFIX 2.5 0.02 C1 C3\nPHASE_2 0.5\n" + mol + "RESTR_FILE " + r2 + "\n"))
+      << screen_;
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, -1)) << error_;
+  EXPECT_EQ(Dist_Stored[0], 3);
+  EXPECT_EQ(Angle_Stored[0], 1);
+  EXPECT_EQ(Dist_Stored[1], 1);
+  EXPECT_EQ(Dist_First[1], 3);
+  EXPECT_EQ(Restraint_Rows(), 5);
+  ASSERT_EQ(Dist_Restraints.size(), 4u);
+  EXPECT_FLOAT_EQ(Dist_Restraints[3].Obs, 1.4f);
+  // The phase's distance restraints switched off: its rows go, the next phase keeps its own.
+  NoRest_Dist[0] = true;
+  EXPECT_EQ(Restraint_Rows(), 2);
+}
+
+}  // namespace
