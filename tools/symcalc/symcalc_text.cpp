@@ -1,5 +1,6 @@
 #include "tools/symcalc/symcalc_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "lib/symmetry/group_identification.h"

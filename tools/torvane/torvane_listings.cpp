@@ -1,5 +1,6 @@
 #include "tools/torvane/torvane_listings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/magnetic/magnetic_database.h"

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <algorithm>
+
 #include "lib/cell/cell_reduction.h"
 #include "lib/cell/cell_types.h"
 #include "lib/magnetic/magnetic_database.h"
