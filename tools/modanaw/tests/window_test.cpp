@@ -128,9 +128,15 @@ TEST_F(Modanaw_Window, SaveWithTheIrrepsBlock) {
 // Run: the file written, modana run on its code and waited for, its listing shown.
 TEST_F(Modanaw_Window, RunModana) {
 #ifdef MODANA_PROGRAM
-  const std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");
+  std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");
   EXPECT_TRUE(Has(t, "modana\" \"pmmm\" -> 0")) << t;
   EXPECT_TRUE(Has(t, "open \"pmmm.mdo\"")) << t;
+  // the irreps block of our tables in the file, listed by modana as read
+  t = Run({"pmmm.smb"}, "field 101 1025 1\nmenu 40002\nedit close\n");
+  EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "FULL_GROUP_IR    8   8"));
+  const std::string mdo = Read(dir / "pmmm.mdo");
+  EXPECT_TRUE(Has(mdo, "LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"));
+  EXPECT_TRUE(Has(mdo, "SG_SYMM: -x,-y,-z\nIRREPR#1(X1):    1\n")) << mdo;
 #else
   const std::string t = Run({"pmmm.smb"}, "menu 40002\n");
   EXPECT_TRUE(Has(t, "modana\" \"pmmm\"")) << t;
