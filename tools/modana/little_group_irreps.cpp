@@ -1027,10 +1027,7 @@ void Write_Read_Irreps(int lun, const Vec3f& k, std::string_view bz_label, std::
     if (!next_line()) return;
     for (int r = 1; r <= std::min(st.Num_Irreps_k, 24); ++r) {
       if (!next_line()) return;
-      bool complex = false;
-      for (int a = 0; a < 36 && !complex; ++a)
-        complex = st.Irrep_Phase[((r - 1) * 48 + (o - 1)) * 36 + a] > 0;
-      if (complex && !next_line()) return;
+      if (st.Phase_Line[r - 1] && !next_line()) return;
     }
   }
 }

@@ -59,6 +59,8 @@ struct Modana_State {
   std::vector<float> Irrep_Phase = std::vector<float>(24 * 48 * 36, 0.f);
   bool Full_Group_Irreps = false;
   bool Extended_Little_Group = false;
+  // irreps read from the input: a line of phases follows the values of the irrep
+  std::array<bool, 24> Phase_Line{};
 
   float& CMod(int r, int e) { return Char_Mod[(r - 1) * 48 + (e - 1)]; }
   float& CPhase(int r, int e) { return Char_Phase[(r - 1) * 48 + (e - 1)]; }

@@ -6,7 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/cell/atom_types.h"
+#include "lib/cell/cell_types.h"
+#include "lib/io/structure_files.h"
+#include "lib/io/structure_io.h"
 #include "lib/reflections/message_windows.h"
+#include "lib/symmetry/space_group_types.h"
 #include "lib/tables/spgr_settings_table.h"
 #include "platform/kit/kit.h"
 
@@ -62,7 +67,23 @@ void Browse() {
     std::stringstream b;
     b << in.rdbuf();
     const std::string text = b.str();
-    if (int e = Cell_Setting_Entry(Get_Cif_Item(text, "symmetry")); e > 0) kit::WDialogPutOption(1005, e);
+    // the cell and the crystal system of the structure the CIF describes
+    gemlat::Cell_Type cell;
+    gemlat::Space_Group_Type group;
+    gemlat::Atom_List_Type atoms;
+    gemlat::Reset_Structure_IO_Error();
+    gemlat::Read_Structure_File(g_set.hkl_file, cell, group, atoms, std::string_view("CIF"));
+    if (cell.Lengths[0] > 0 && cell.Lengths[1] > 0 && cell.Lengths[2] > 0) {
+      char c[96];
+      std::snprintf(c, sizeof c, "%10.5f%10.5f%10.5f%10.4f%10.4f%10.4f", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                    cell.Angles[0], cell.Angles[1], cell.Angles[2]);
+      kit::WDialogPutString(1020, Trim(c));
+    }
+    const std::string sys = Trim(group.CrystalSys).substr(0, 3);
+    const std::vector<std::string> names = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+    const auto hit = std::find(names.begin(), names.end(), sys);
+    if (hit != names.end()) kit::WDialogPutOption(1005, static_cast<int>(hit - names.begin()) + 1);
+    else if (int e = Cell_Setting_Entry(Get_Cif_Item(text, "symmetry")); e > 0) kit::WDialogPutOption(1005, e);
     double lambda = 0;
     if (kit::Parse_Real(Get_Cif_Item(text, "wave"), lambda)) {
       g_set.lambda = static_cast<float>(lambda);
@@ -138,6 +159,13 @@ void Run() {
   if (r.kind == Run_Result::Error) gemlat::Error_Message(r.message);
   if (r.kind == Run_Result::Notice) gemlat::Show_Titled_Notice(r.message, " ");
   // The threshold shown stays in percent of the strongest reflection.
+}
+
+// The help file of the suite's folder; nothing without the folder.
+void Help() {
+  const std::string suite = Trim(kit::IOsVariable("RIVANO"));
+  if (suite.empty()) return;
+  kit::WHelpFile(suite + kit::Os_Separator() + "Html" + kit::Os_Separator() + "selvane.html");
 }
 
 }  // namespace
@@ -255,6 +283,7 @@ int Run_Selvane(const std::vector<std::string>& args) {
       Format_Entry(e);
     }
     if (kind != kit::Msg_Push_Button) continue;
+    if (m.value1 == 9) Help();
     if (m.value1 == 1003) Browse();
     if (m.value1 == 1028) Run();
     if (m.value1 == 1029) {

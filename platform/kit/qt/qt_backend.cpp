@@ -1020,6 +1020,7 @@ bool Close_Window(int win) {
 std::string Widget_Text(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   if (auto* e = dynamic_cast<QLineEdit*>(w)) return S(e->text());
+  if (auto* t = dynamic_cast<QPlainTextEdit*>(w)) return S(t->toPlainText());
   if (auto* c = dynamic_cast<QComboBox*>(w)) return S(c->currentText());
   if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? "1" : S(b->text());
   if (auto* l = dynamic_cast<QLabel*>(w)) return S(l->text());

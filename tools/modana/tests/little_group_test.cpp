@@ -341,22 +341,23 @@ TEST(Read_Irreps_Listing, Copies_The_Block) {
   Modana_State& st = State();
   st.Num_Gk = 2;
   st.Num_Irreps_k = 1;
-  std::fill(st.Irrep_Phase.begin(), st.Irrep_Phase.end(), 0.f);
-  st.IPhase(1, 1, 1, 2) = 0.5f;   // operator 2 has a phase line
+  st.Phase_Line.fill(false);
+  st.Phase_Line[0] = true;   // the irrep has a line of phases (a negative dimension)
   st.Full_Group_Irreps = true;
   st.Extended_Little_Group = true;
-  std::vector<std::string> lines = {"TITLE x", "  LITTLE_GROUP", "LITTLE_GROUP 2 1", "SYMM x,y,z",
-                                    "1", "SYMM -x,-y,-z", "1", "0.5", "END"};
+  std::vector<std::string> lines = {"TITLE x", "  LITTLE_GROUP", "LITTLE_GROUP 2 -1", "SYMM x,y,z",
+                                    "1", "0", "SYMM -x,-y,-z", "1", "0.5", "END"};
   units::Reset_All();
   units::Open(2, "read.mdo", {.status = "replace"});
   Write_Read_Irreps(2, {0.5f, 0, 0}, "X    ", "P -1", lines, static_cast<int>(lines.size()));
   units::Close(2);
   st.Full_Group_Irreps = st.Extended_Little_Group = false;
+  st.Phase_Line.fill(false);
   const std::string out = Read_All("read.mdo");
   EXPECT_NE(out.find("    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);
   EXPECT_NE(out.find(" => The conventional k-vector is: (  0.50000  0.00000  0.00000 )  with label: X"),
             std::string::npos) << out;
-  const auto at = out.find("LITTLE_GROUP 2 1\nSYMM x,y,z\n1\nSYMM -x,-y,-z\n1\n0.5\n");
+  const auto at = out.find("LITTLE_GROUP 2 -1\nSYMM x,y,z\n1\n0\nSYMM -x,-y,-z\n1\n0.5\n");
   EXPECT_NE(at, std::string::npos) << out;
   EXPECT_EQ(out.find("END"), std::string::npos);
   EXPECT_EQ(out.find("  LITTLE_GROUP"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
 #include "tools/selvane/selvane_dialog.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,44 @@ TEST(SelvaneDialog, KeywordFileStartsTheJob) {
       << kit::headless::Transcript();
   fs::current_path(old);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A chosen CIF gives the cell of its structure, the crystal system of its space group and
+// its wavelength; Help shows the suite's help page (nothing without the suite's folder).
+TEST(SelvaneDialog, CifCellAndHelp) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_cif_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "ours.cif") << "data_ours\n_cell_length_a 7.1\n_cell_length_b 5.3\n_cell_length_c 8.9\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                     "_symmetry_space_group_name_H-M 'P n m a'\n_diffrn_radiation_wavelength 0.71073\n"
+                                     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                     "Fe1 0.1 0.25 0.3\n";
+  const fs::path old = fs::current_path();
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  const std::string suite = kit::IOsVariable("RIVANO");
+  ::setenv("RIVANO", dir.c_str(), 1);
+  kit::headless::Set_Script("push 102 1003\nfile " + (dir / "ours.cif").string() + "\npush 102 9\npush 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  ::unsetenv("RIVANO");
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 102 9\npush 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string none = kit::headless::Transcript();
+  if (!suite.empty()) ::setenv("RIVANO", suite.c_str(), 1);
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_NE(t.find("put 102 1020 \"7.10000   5.30000   8.90000   90.0000   90.0000   90.0000\""), std::string::npos) << t;
+  EXPECT_NE(t.find("put 102 1005 option 2"), std::string::npos) << t;
+  EXPECT_NE(t.find("put 102 1022 0.71073"), std::string::npos);
+  EXPECT_NE(t.find("help \"" + (dir / "Html" / "selvane.html").string() + "\""), std::string::npos) << t;
+  EXPECT_EQ(none.find("help "), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+// gyrane: the space-group symmetry calculator.
+//
+// The screen is chosen at start as platform/kit/program_start.h describes.
+#include "platform/kit/program_start.h"
+#include "tools/gyrane/gyrane_window.h"
+#if defined(GYRANE_WITH_QT)
+#include "platform/kit/qt/qt_backend.h"
+#endif
+
+int main(int argc, char** argv) {
+#if defined(GYRANE_WITH_QT)
+  const kit::Windows_Start windows = [](int c, char** v) { return kit::qt::Use(c, v); };
+#else
+  const kit::Windows_Start windows = nullptr;
+#endif
+  if (const int status = kit::Start_Windowed_Program(argc, argv, "gyrane", windows); status != 0) return status;
+  return gyrane::Run_Gyrane();
+}

@@ -1,0 +1,147 @@
+// Modanaw driven by scripted events: the form loaded from a symbol file, its checks, the
+// atom grid, saving with the irreps block of our tables, Save as, New, and the run of
+// modana on the file (when the build has the program).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/kit/headless.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "tools/modanaw/modanaw_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream b;
+  b << f.rdbuf();
+  return b.str();
+}
+
+bool Has(const std::string& t, const std::string& s) { return t.find(s) != std::string::npos; }
+
+struct Modanaw_Window : ::testing::Test {
+  fs::path dir, old;
+  std::string old_path;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("modanaw_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run.1");
+    old = fs::current_path();
+    fs::current_path(dir);
+    osys::Set_Env("RIVANO", std::string(RVS_TEST_DATA) + "/generated");
+    old_path = osys::Get_Env("PATH").value_or("");
+#ifdef MODANA_PROGRAM
+    osys::Set_Env("PATH", fs::path(MODANA_PROGRAM).parent_path().string() + ":" + old_path);
+#endif
+    std::ofstream(dir / "pmmm.smb") << "TITLE Pmmm of ours\nSPGR  P m m m\nKVEC   0.5000  0.0000  0.0000 X\n"
+                                       "BASIR\nATOM Fe1 Fe1  0.00000  0.00000  0.00000\nATOM Fe2 Fe2  0.50000  0.50000  0.00000\n";
+    fs::copy_file(dir / "pmmm.smb", dir / "run.1" / "pmmm.smb");
+  }
+  void TearDown() override {
+    osys::Set_Env("PATH", old_path);
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  std::string Run(const std::vector<std::string>& args, const std::string& script) {
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script(script + "menu 40004\n");
+    EXPECT_EQ(modanaw::Run_Modanaw(args), 0);
+    return kit::headless::Transcript();
+  }
+};
+
+// The file of the command line fills the form; a name without a dot loads nothing, and a
+// folder with a dot in its name no longer cuts the name there.
+TEST_F(Modanaw_Window, CommandLineFile) {
+  std::string t = Run({(dir / "pmmm.smb").string()}, "");
+  EXPECT_TRUE(Has(t, "put 101 1002 \"pmmm\"")) << t;
+  EXPECT_TRUE(Has(t, "put 101 1004 \"Pmmm of ours\""));
+  EXPECT_TRUE(Has(t, "put 101 1006 \"P m m m\""));
+  EXPECT_TRUE(Has(t, "put 101 1012 \"X\""));
+  EXPECT_TRUE(Has(t, "put 101 1020 2"));
+  EXPECT_TRUE(Has(t, "put 101 1027 0"));   // the file has no SHORT_OUTPUT line
+  EXPECT_EQ(modanaw::Input_State().natoms, 2);
+  t = Run({"pmmm"}, "");
+  EXPECT_FALSE(Has(t, "put 101 1002"));
+  t = Run({(dir / "run.1" / "pmmm.smb").string()}, "");
+  EXPECT_FALSE(Has(t, "File not exists"));
+  EXPECT_TRUE(Has(t, "put 101 1004 \"Pmmm of ours\""));
+  EXPECT_TRUE(Has(Run({(dir / "none.smb").string()}, ""), "File not exists"));
+}
+
+// The checks: an empty code, a k cell that is not a number, an atom cell left empty; each
+// shows its message and nothing is written or run.
+TEST_F(Modanaw_Window, ChecksStopSaveAndRun) {
+  std::string t = Run({"pmmm.smb"}, "field 101 1002\nmenu 40008\nmenu 40002\n");
+  EXPECT_TRUE(Has(t, "Codefil isn't defined, please enter a code for files!"));
+  EXPECT_FALSE(Has(t, "command"));
+  t = Run({"pmmm.smb"}, "cell 101 1007 2 1 abc\nmenu 40008\n");
+  EXPECT_TRUE(Has(t, "K-Vector isn't defined")) << t;
+  t = Run({"pmmm.smb"}, "field 101 1020 3\nmenu 40008\n");
+  EXPECT_TRUE(Has(t, "Maybe some cells on Atoms informations aren't defined")) << t;
+  EXPECT_EQ(Read(dir / "pmmm.smb"), Read(dir / "run.1" / "pmmm.smb"));   // never rewritten
+  // the number of atoms back to 0 disables the grid
+  t = Run({"pmmm.smb"}, "field 101 1020 0\n");
+  EXPECT_TRUE(Has(t, "<- field 101 1020 0\nstate 101 1013 0")) << t;
+}
+
+// Save with Full PIR writes the irreps block of our tables; the zone label is taken in
+// capitals; Save as names the file by the full path; New keeps the four option boxes.
+TEST_F(Modanaw_Window, SaveWithTheIrrepsBlock) {
+  Run({"pmmm.smb"}, "field 101 1025 1\nfield 101 1012 x\nmenu 40008\n");
+  const std::string f = Read(dir / "pmmm.smb");
+  EXPECT_TRUE(Has(f, "TITLE Pmmm of ours\nSPGR  P m m m\n"
+                     "! Put the number of operators, irreps and dimensions of each irrep   P m m m\n"
+                     "FULL_GROUP_IR    8   8  1  1  1  1  1  1  1  1\nSG_SYMM: x,y,z\nIRREPR#1(X1):    1\n")) << f;
+  EXPECT_TRUE(Has(f, "KVEC   0.5000  0.0000  0.0000 X \nBASIR\nATOM Fe1"));
+  // a group the tables do not hold: the warning line and the tables' message
+  std::string t = Run({"pmmm.smb"}, "field 101 1025 1\nfield 101 1006 P 42/m n m\nmenu 40008\n");
+  EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "! Warning! The writing of the Irreps from the database PIR_data failed!"));
+  EXPECT_TRUE(Has(t, "Error Message"));
+  // without the tables in the suite's folder, the message says the user supplies them
+  osys::Set_Env("RIVANO", (dir / "run.1").string());
+  t = Run({"pmmm.smb"}, "field 101 1025 1\nmenu 40008\n");
+  EXPECT_TRUE(Has(t, "cannot be opened")) << t;
+  osys::Set_Env("RIVANO", std::string(RVS_TEST_DATA) + "/generated");
+  // Save as: the code becomes the path chosen
+  t = Run({"pmmm.smb"}, "menu 40009\nfile " + (dir / "run.1" / "other.smb").string() + "\n");
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "other.smb"));
+  EXPECT_EQ(ftext::Trim(modanaw::Input_State().code), (dir / "run.1" / "other").string());
+  // New: the boxes kept, the fields emptied, the current folder shown
+  t = Run({"pmmm.smb"}, "field 101 1028 1\nfield 101 1027 0\nmenu 40008\nmenu 40005\n");
+  const std::string after = t.substr(t.find("<- menu 40005"));
+  EXPECT_TRUE(Has(after, "put 101 1002 \"\""));
+  EXPECT_TRUE(Has(after, "put 101 1028 1"));
+  EXPECT_TRUE(Has(after, "put 101 1027 0"));
+  EXPECT_TRUE(Has(after, "put 101 1022 \"" + dir.string() + "\""));
+}
+
+// Run: the file written, modana run on its code and waited for, its listing shown.
+TEST_F(Modanaw_Window, RunModana) {
+#ifdef MODANA_PROGRAM
+  std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");
+  EXPECT_TRUE(Has(t, "modana\" \"pmmm\" -> 0")) << t;
+  EXPECT_TRUE(Has(t, "open \"pmmm.mdo\"")) << t;
+  // the irreps block of our tables in the file, listed by modana as read
+  t = Run({"pmmm.smb"}, "field 101 1025 1\nmenu 40002\nedit close\n");
+  EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "FULL_GROUP_IR    8   8"));
+  const std::string mdo = Read(dir / "pmmm.mdo");
+  EXPECT_TRUE(Has(mdo, "LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"));
+  EXPECT_TRUE(Has(mdo, "SG_SYMM: -x,-y,-z\nIRREPR#1(X1):    1\n")) << mdo;
+#else
+  const std::string t = Run({"pmmm.smb"}, "menu 40002\n");
+  EXPECT_TRUE(Has(t, "modana\" \"pmmm\"")) << t;
+  EXPECT_TRUE(Has(t, "The file pmmm.mdo does not exist!"));
+#endif
+}
+
+}  // namespace

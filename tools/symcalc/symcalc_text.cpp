@@ -1,0 +1,90 @@
+#include "tools/symcalc/symcalc_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "lib/symmetry/group_identification.h"
+#include "lib/symmetry/symmetry_elements.h"
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+#include "tools/symcalc/cell_metrics_report.h"
+
+namespace symcalc {
+
+std::string I_Format(long long v, int w) {
+  std::string s = std::to_string(v);
+  return static_cast<int>(s.size()) > w ? std::string(w, '*') : std::string(w - s.size(), ' ') + s;
+}
+
+std::string F_Format(double v, int w, int d) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%*.*f", w, d, v);
+  std::string s = b;
+  return static_cast<int>(s.size()) > w ? std::string(w, '*') : s;
+}
+
+void Put_At(std::string& line, int column, std::string_view text) {
+  const std::size_t at = static_cast<std::size_t>(column - 1);
+  if (line.size() < at) line.resize(at, ' ');
+  line.replace(at, std::min(text.size(), line.size() - at), text);
+}
+
+std::string Trim_Right(std::string_view s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string Trim(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  return Trim_Right(s.substr(a));
+}
+
+void Add_Line(std::string& text, std::string_view line) {
+  text += Trim_Right(line);
+  text += "\r\n";
+}
+
+std::string Cut_Output(std::string text) {
+  if (text.size() > Max_Output_Text) text.resize(Max_Output_Text);
+  return Trim_Right(text);
+}
+
+std::string Operator_Element_Symbol(std::string_view op_text) {
+  bool valid = false;
+  std::string element;
+  const std::string op = Trim(op_text);
+  gemlat::Get_Generator_Element_Type(op, valid, &element);
+  std::string symbol = valid ? gemlat::Get_Symmetry_Element_From_Text(op) : element;
+  symbol.resize(80, ' ');
+  return symbol;
+}
+
+std::string Operator_Line(int i, std::string_view op_text, std::string_view symbol) {
+  std::string line = "SymmOp" + I_Format(i, 4) + ":";
+  Put_At(line, 14, op_text);
+  Put_At(line, 45, "Symbol: " + Trim(symbol));
+  return Trim_Right(line);
+}
+
+std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors) {
+  std::string t;
+  for (std::size_t k = 1; k < vectors.size(); ++k) {
+    std::string v;
+    gemlat::Get_Fraction_Vector_Text(vectors[k], v);
+    Add_Line(t, "   Lattice centring vector # " + I_Format(static_cast<long long>(k), 3) + "   " + Trim(v));
+  }
+  return t;
+}
+
+bool Read_Reals(std::string_view text, int n, std::vector<float>& values) {
+  values.assign(static_cast<std::size_t>(n), 0.0f);
+  fortio::String_Source src(text);
+  return fortio::Read_List_Records(src, std::span<float>(values)).ok();
+}
+
+bool Is_Standard_Setting(std::string_view setting) {
+  return Trim(gemlat::Remove_Blanks(setting)) == "a,b,c;0,0,0";
+}
+
+}  // namespace symcalc
