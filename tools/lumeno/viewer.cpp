@@ -597,7 +597,9 @@ void Command_Help() {
   WHelpFile(Trim(v.Suite_Folder) + v.Dir_Separator + "Html" + v.Dir_Separator + "lumeno.html");
 }
 
-void Reread_Tick() {
+}  // namespace
+
+void Poll_Structure_File() {
   Viewer_State& v = Viewer();
   if (!v.Read_Continuously || Trim(v.Current_File).empty()) return;
   const std::string stamp = File_Stamp(v.Current_File);
@@ -618,6 +620,8 @@ void Reread_Tick() {
   v.Pending_Stamp.clear();
   Put_File_Field();
 }
+
+namespace {
 
 // ---- mouse
 void Mouse_Down(const Win_Message& m) {
@@ -806,7 +810,7 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
   }
   std::string msg;
   if (!Read_Lmv_File(file, model, msg) || !Load_Scene(model, take_view, msg)) {
-    if (interactive) Message(" " + msg);
+    if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
   if (take_view) {
@@ -827,7 +831,7 @@ bool Save_Structure_File(const std::string& file) {
   m.View = v.View_Quaternion;
   std::string msg;
   if (!Write_Lmv_File(Trim(file), m, msg)) {
-    Message(" " + msg);
+    Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
   if (Trim(file) == Trim(v.Current_File)) Viewer().Read_Stamp = File_Stamp(Trim(file));
@@ -933,7 +937,7 @@ int Run_Lumeno() {
         else if (m.win == 1) Close_Editor();
         break;
       case Msg_Field_Changed: Handle_Field_Change(m.win, m.value1); break;
-      case Msg_Timer: if (m.value1 == Reread_Timer) Reread_Tick(); break;
+      case Msg_Timer: if (m.value1 == Reread_Timer) Poll_Structure_File(); break;
       default: break;
     }
     if (!go_on) break;

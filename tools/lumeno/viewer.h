@@ -60,6 +60,9 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
 // Saves the scene to file; a failure is shown in a message box.
 bool Save_Structure_File(const std::string& file);
 void Refresh_All_Dialogs();
+// One tick of the continuous re-reading: a structure file whose size or time changed is
+// read again (without its view) once it has kept them for a tick.
+void Poll_Structure_File();
 void Draw_Frame();
 
 }  // namespace lumeno
