@@ -269,6 +269,65 @@ void WBitmapGet(int& handle) {
   }
 }
 bool Bitmap_Exists(int handle) { return G().bitmaps.count(handle) != 0; }
+
+namespace {
+struct Picture_Field {
+  std::shared_ptr<const Image> image;
+  int width = 0, height = 0;
+};
+std::map<std::pair<int, int>, Picture_Field>& Picture_Fields() {
+  static std::map<std::pair<int, int>, Picture_Field> p;
+  return p;
+}
+}  // namespace
+
+void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image) {
+  Picture_Fields()[{dialog, field}].image = std::move(image);
+  Current_Backend().Dialog_Changed(dialog, field);
+}
+std::shared_ptr<const Image> Field_Picture(int dialog, int field) {
+  auto it = Picture_Fields().find({dialog, field});
+  return it == Picture_Fields().end() ? nullptr : it->second.image;
+}
+void Set_Field_Pixel_Size(int dialog, int field, int width, int height) {
+  Picture_Field& p = Picture_Fields()[{dialog, field}];
+  p.width = std::max(0, width);
+  p.height = std::max(0, height);
+}
+void Field_Pixel_Size(int dialog, int field, int& width, int& height) {
+  auto it = Picture_Fields().find({dialog, field});
+  if (it != Picture_Fields().end() && it->second.width > 0 && it->second.height > 0) {
+    width = it->second.width;
+    height = it->second.height;
+    return;
+  }
+  const Window_Info w = Window_Query(0);
+  if (w.open && w.dialog == dialog && w.width > 0 && w.height > 0) {
+    width = w.width;
+    height = w.height;
+  } else {
+    width = 400;
+    height = 300;
+  }
+}
+bool Set_Bitmap_Image(int handle, const Image& image) {
+  auto it = G().bitmaps.find(handle);
+  if (it == G().bitmaps.end()) {
+    Kit_Set_Error(Err_No_Window);
+    return false;
+  }
+  Target& t = it->second;
+  if (image.width != t.list.width || image.height != t.list.height ||
+      image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return false;
+  }
+  t.raster = std::make_shared<const Image>(image);
+  t.list.items.clear();
+  t.list.base = t.raster;
+  t.list.base_x = t.list.base_y = 0;
+  return true;
+}
 void Target_Size(int kind, int id, int& width, int& height) {
   Target* t = Find_Target(kind, id);
   width = t ? t->list.width : 0;

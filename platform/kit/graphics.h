@@ -162,6 +162,18 @@ enum : int { Marker_None = 0, Marker_Circle = 221, Marker_Square = 222, Marker_T
              Marker_Cross = 227 };
 std::vector<Point2> Marker_Shape(int marker, double r);
 
+// ---- picture fields: a picture control of a dialog that the program draws into (the
+// OpenGL area of platform/kit/gl). The program puts the pixels; the backend shows them and
+// tells the size the field has on the screen (the headless backend gives a picture field
+// that is the content of the main window the window's size, any other 400 x 300).
+void Set_Field_Picture(int dialog, int field, std::shared_ptr<const Image> image);
+std::shared_ptr<const Image> Field_Picture(int dialog, int field);
+void Set_Field_Pixel_Size(int dialog, int field, int width, int height);
+void Field_Pixel_Size(int dialog, int field, int& width, int& height);
+// The picture of a bitmap replaced by pixels drawn elsewhere (an OpenGL frame); an image of
+// another size than the bitmap is refused (Err_Out_Of_Range).
+bool Set_Bitmap_Image(int handle, const Image& image);
+
 // ---- raster images and files
 Image Render(const Display_List& list);
 // Writers: the file is written beside its name and renamed when complete, so a failure

@@ -1,6 +1,7 @@
 // Reader and writer of the viewer's structure file.
 #include "tools/lumeno/lmv_file.h"
 
+#include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
 
 #include <algorithm>
@@ -198,12 +199,6 @@ bool Read_Atom_Words(const std::string& value, std::string& label, std::string& 
   return true;
 }
 
-float Element_Radius(const std::string& symbol) {
-  std::string s = Upper(symbol);
-  if (s == "H") return 0.3f;
-  if (s == "O" || s == "N" || s == "C" || s == "F") return 0.6f;
-  return 0.8f;
-}
 
 bool Read_Line(Reading& r, const std::string& raw) {
   std::string line = Left_Adjusted(raw.substr(0, 256));
@@ -229,6 +224,8 @@ bool Read_Line(Reading& r, const std::string& raw) {
       has_radius = true;
     }
   }
+  if (has("MOLECULE")) r.m.Molecule = true;
+  if (has("ARROW_DISP")) r.m.Arrow_Disp = true;
   // View keywords, in this order: the last one that reads wins.
   const float deg = 3.14159265358979f / 180.0f;
   if (has("VIEW")) {
@@ -306,7 +303,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
   if (has("ATOM") && !r.in_block) {
     Lmv_Atom a;
     if (Read_Atom_Words(After(line, at("ATOM"), 4), a.Label, a.Symbol, a.Position)) {
-      if (!has_radius) r.radius = Element_Radius(a.Symbol);
+      if (!has_radius) r.radius = Default_Element_Radius(a.Symbol);
       a.Radius = r.radius;
       a.Hidden = hidden;
       a.Has_Colour = has_colour;
@@ -338,6 +335,12 @@ bool Read_Line(Reading& r, const std::string& raw) {
       p.Hidden = hidden;
       p.Has_Colour = has_colour;
       if (has_colour) p.Colour = r.colour;
+      p.Edge = has("EDGE");
+      if (has("EDGECOL")) {
+        std::array<float, 3> e{};
+        if (Reals(After(line, at("EDGECOL"), 7), e)) p.Edge_Colour = e;
+      }
+      p.Edge_Width = r.radius;
       r.m.Polys.push_back(p);
     }
   }

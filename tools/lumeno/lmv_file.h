@@ -44,6 +44,9 @@ struct Lmv_Poly {
   bool Has_Colour = false;
   Colour4 Colour{};
   bool Hidden = false;
+  bool Edge = false;            // EDGE: draw the edges, EDGECOL their colour, RADIUS their width
+  std::array<float, 3> Edge_Colour{};
+  float Edge_Width = 1.0f;
 };
 
 struct Lmv_Skp {
@@ -72,6 +75,8 @@ struct Lmv_Model {
   std::vector<std::string> Operators;         // outer SYMM texts (complete list)
   std::array<float, 4> View{1, 0, 0, 0};     // quaternion (s, x, y, z)
   Colour4 Background{1, 1, 1, 1};
+  bool Molecule = false;       // MOLECULE: positions kept as given, box fitted to the atoms
+  bool Arrow_Disp = false;     // ARROW_DISP: moment arrows start at the atom
   std::vector<Lmv_Atom> Atoms;
   std::vector<Lmv_Bond> Bonds;
   std::vector<Lmv_Poly> Polys;

@@ -133,6 +133,58 @@ class Canvas : public QWidget {
   int win_;
 };
 
+// A picture control that the program draws into (an OpenGL area): it paints the pixels the
+// program put there, tells the kit its size, and reports the mouse as the main window's
+// (window 0) in the area's pixels.
+class Picture_Area : public QWidget {
+ public:
+  Picture_Area(int dialog, int field) : dialog_(dialog), field_(field) {
+    setMouseTracking(true);
+    setMinimumSize(160, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    auto img = Field_Picture(dialog_, field_);
+    p.fillRect(rect(), Qt::white);
+    if (img && img->width > 0 && img->height > 0) {
+      QImage q(img->rgb.data(), img->width, img->height, img->width * 3, QImage::Format_RGB888);
+      p.drawImage(0, 0, q);
+    }
+  }
+  void resizeEvent(QResizeEvent*) override {
+    Set_Field_Pixel_Size(dialog_, field_, width(), height());
+    Win_Message m;
+    m.win = 0;
+    m.value1 = width();
+    m.value2 = height();
+    Post_Message(Msg_Resize, m);
+  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Down, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Up, e); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Move, e); }
+
+ private:
+  void Mouse(int kind, QMouseEvent* e) {
+    Win_Message m;
+    m.win = 0;
+    m.x = static_cast<int>(e->position().x());
+    m.y = static_cast<int>(e->position().y());
+    const Qt::MouseButton b = e->button();
+    m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
+    const Qt::MouseButtons held = e->buttons();
+    const Qt::KeyboardModifiers keys = e->modifiers();
+    m.value2 = (keys & Qt::ControlModifier ? Mouse_Ctrl : 0) | (keys & Qt::ShiftModifier ? Mouse_Shift : 0) |
+               (held & Qt::LeftButton ? Mouse_Left : 0) | (held & Qt::MiddleButton ? Mouse_Middle : 0) |
+               (held & Qt::RightButton ? Mouse_Right : 0);
+    Post_Message(kind, m);
+  }
+  int dialog_, field_;
+};
+
 class Main_Window : public QMainWindow {
  public:
   explicit Main_Window(int win) : win_(win) {}
@@ -606,7 +658,7 @@ class Qt_Backend final : public Backend {
         w = t;
         break;
       }
-      case Ctl_Picture: w = new QLabel; break;
+      case Ctl_Picture: w = new Picture_Area(dialog, id); break;
     }
     w->setObjectName(QString("f%1").arg(id));
     w->setProperty("kit_dialog", dialog);
@@ -782,6 +834,7 @@ class Qt_Backend final : public Backend {
     } else if (auto* b = dynamic_cast<QPushButton*>(w)) {
       b->setText(Q(v.text));
     }
+    if (auto* pa = dynamic_cast<Picture_Area*>(w)) pa->update();
   }
   void Sync_Dialog(int dialog, int field) {
     auto it = dialogs.find(dialog);

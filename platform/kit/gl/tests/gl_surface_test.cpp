@@ -64,3 +64,59 @@ TEST(GlSurface, RefusesBadSizes) {
 }
 
 }  // namespace
+
+// The OpenGL targets: a picture control of the current dialog receives each frame at the
+// size the backend gives it, a bitmap takes the frame as its pixels (so the saved image is
+// what was drawn), and targets that do not exist are refused.
+#include "platform/kit/gl/gl_target.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+
+namespace {
+
+TEST(GlTarget, ControlsAndBitmapsReceiveTheFrames) {
+  kit::headless::Use();
+  kit::Kit_Init();
+  static const std::vector<kit::Dialog_Resource> dialogs = {
+      {.id = 501, .caption = "", .rows = {{.id = 11, .kind = kit::Ctl_Picture}, {.id = 12, .kind = kit::Ctl_Edit}}}};
+  kit::Register_Dialogs(dialogs);
+  kit::WindowOpen(kit::Window_Spec{.title = "gl", .width = 64, .height = 40, .dialog = 501});
+  kit::WDialogSelect(501);
+  EXPECT_FALSE(kit::WglSelect(kit::Wgl_Control, 12));   // not a picture control
+  EXPECT_FALSE(kit::Wgl_Message().empty());
+  if (!kit::WglSelect(kit::Wgl_Control, 11, 2)) GTEST_SKIP() << kit::Wgl_Message();
+  int w = 0, h = 0;
+  kit::Wgl_Target_Size(w, h);
+  EXPECT_EQ(w, 64);   // the content of the main window has the window's size
+  EXPECT_EQ(h, 40);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(kit::WglSwapBuffers());
+  auto pic = kit::Field_Picture(501, 11);
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->width, 64);
+  EXPECT_EQ(Rgb(*pic, 3, 3), (std::array<int, 3>{255, 0, 0}));
+  // The backend tells another size: the next selection draws at that size.
+  kit::Set_Field_Pixel_Size(501, 11, 30, 20);
+  ASSERT_TRUE(kit::WglSelect(kit::Wgl_Control, 11));
+  kit::Wgl_Target_Size(w, h);
+  EXPECT_EQ(w, 30);
+
+  int bitmap = -1;
+  kit::WBitmapCreate(bitmap, 24, 16);
+  EXPECT_FALSE(kit::WglSelect(kit::Wgl_Bitmap, bitmap + 7));
+  ASSERT_TRUE(kit::WglSelect(kit::Wgl_Bitmap, bitmap));
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(kit::WglSwapBuffers());
+  auto raster = kit::Bitmap_Raster(bitmap);
+  ASSERT_TRUE(raster);
+  EXPECT_EQ(Rgb(*raster, 5, 5), (std::array<int, 3>{0, 0, 255}));
+  kit::WglSelect(kit::Wgl_Release);
+  EXPECT_FALSE(kit::WglSwapBuffers());
+  EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Release);
+  kit::WBitmapDestroy(bitmap);
+  kit::Kit_Close();
+}
+
+}  // namespace

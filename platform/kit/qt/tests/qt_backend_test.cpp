@@ -8,6 +8,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
 #include "platform/os/os.h"
 #include "platform/units/tests/temp_dir.h"
@@ -44,6 +45,7 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
                 {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}},
       {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
       {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
+      {.id = 104, .caption = "", .rows = {{.id = 1001, .kind = Ctl_Picture}}},
       {.id = 103,
        .caption = "Confirm",
        .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
@@ -186,6 +188,34 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
     if (kind == Msg_Close_Request && m.win == h) closed = true;
   EXPECT_TRUE(closed);
   EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
+}
+
+// A picture control that the program draws into (an OpenGL area): the widget tells the kit
+// its size, shows the pixels the program put there, and reports the mouse over it.
+TEST_F(Qt_Kit, PictureAreaShowsTheProgramsPixels) {
+  using namespace kit;
+  WindowOpen({.title = "Viewer", .width = 240, .height = 200, .dialog = 104});
+  Message_Enable(Msg_Mouse_Move, true);
+  qt::Process_Events();
+  int w = 0, h = 0;
+  Field_Pixel_Size(104, 1001, w, h);
+  ASSERT_GT(w, 100);
+  ASSERT_GT(h, 80);
+  auto img = std::make_shared<Image>();
+  img->width = w;
+  img->height = h;
+  img->rgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
+  for (std::size_t i = 0; i < img->rgb.size(); i += 3) img->rgb[i + 1] = 200;   // green
+  Set_Field_Picture(104, 1001, img);
+  qt::Process_Events();
+  std::string png = ::testing::TempDir() + "kit_qt_picture.png";
+  ASSERT_TRUE(qt::Grab_Window(0, png));
+  Image shot;
+  ASSERT_TRUE(Read_PNG(png, shot));
+  int green = 0;
+  for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+    green += shot.rgb[i] < 30 && shot.rgb[i + 1] > 180 && shot.rgb[i + 2] < 30;
+  EXPECT_GT(green, w * h / 2);
 }
 
 TEST_F(Qt_Kit, GridCellsAndTabPages) {
