@@ -350,8 +350,15 @@ void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
     return;
   }
   std::vector<float> v;
+  // a position line: a tag, then x y z (the tag is not read; a line without one is read whole)
+  auto position = [&](const std::string& l) {
+    if (Read_Reals(l, v, 3)) return true;
+    const std::string t = ftext::Adjustl(l);
+    const std::size_t b = t.find(' ');
+    return b != std::string::npos && Read_Reals(std::string_view(t).substr(b), v, 3);
+  };
   for (int i = 1; i <= n; ++i) {
-    if (li + 1 >= lines.size() || lines[li + 1].size() < 5 || !Read_Reals(std::string_view(lines[li + 1]).substr(4), v, 3)) {
+    if (li + 1 >= lines.size() || !position(lines[li + 1])) {
       L("  ERROR! -> exception occurred when reading sublattice positions ");
       Fatal_Stop(" => Error reading position " + std::to_string(i) + " of the SUBL site " + Trimmed(label));
     }
