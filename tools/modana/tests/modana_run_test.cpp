@@ -559,3 +559,32 @@ TEST(Int_Operators, Copy_Invert_Generate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body-centred group: built from its symbol, the site of one atom carries the axial
+// vector representation once (a three-dimensional irrep), and with CEL the images are
+// brought into the cell, centring translations removed.
+TEST(Behaviour, Centred_Group_And_Cell_Option) {
+  const Run_Result r = Run_In("centred", {{"x.smb", Input("SPGR I m -3 m\nKVEC 0 0 0 GM\nBASIR AXIAL CEL\nATOM Fe Fe 0 0 0\n"
+                                                          "ATOM Mn Mn 0.75 0.25 0.25\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const Parsed p = Parse_Listing(r.mdo);
+  ASSERT_EQ(p.mult.size(), 2u);
+  for (const auto& [site, m] : p.mult) {
+    int sum = 0;
+    for (const auto& [v, n] : m) sum += n * Analysis().Irrep_Dim[v - 1];
+    EXPECT_EQ(sum, site == 1 ? 3 : 3 * 4) << site;   // 3N: 1 atom, and the 4 atoms of 8c in the primitive cell
+  }
+  // every position of the second site lies in the cell
+  const std::regex atom(R"( -> Mn_\d+\s*:\s+(-?[0-9.]+)\s+(-?[0-9.]+)\s+(-?[0-9.]+))");
+  int n = 0;
+  for (std::sregex_iterator it(r.mdo.begin(), r.mdo.end(), atom), end; it != end; ++it, ++n)
+    for (int c = 1; c <= 3; ++c) {
+      const double x = std::stod((*it)[c]);
+      EXPECT_TRUE(x >= 0 && x < 1) << (*it)[0];
+    }
+  EXPECT_EQ(n, 4);
+}
+
+}  // namespace
