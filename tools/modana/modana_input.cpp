@@ -124,6 +124,9 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
     gemlat::Read_Symop_Text(Trimmed(optext), 1, rot, &tr);
     if (gemlat::Symmetry_Error || gemlat::Determinant3_I(rot) == 0)
       Fatal_Stop(" => Error reading the operator line: " + Trimmed(opl));
+    for (float x : tr)
+      if (!std::isfinite(x) || std::fabs(x) > 10.0f)
+        Fatal_Stop(" => The translation of the operator is out of range in: " + Trimmed(opl));
     a.Gk_Rot[i - 1] = rot;
     a.Gk_Trans[i - 1] = tr;
     for (int j = 1; j <= r; ++j) {
@@ -204,9 +207,13 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
     L(" => The representations of Gk will be calculated ");
     bool ok = false;
     if (a.Spgr_Given) {
+      // the tabulated generators of a centred group list the centring translation among
+      // them, more than the little-group construction takes: such a group is built from
+      // its symbol alone
       const std::string sym = a.Spgr_Symbol;
+      const bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
       ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
-                                    a.Full_Output ? 1 : 0, false, a.Generators_Given ? &sym : nullptr);
+                                    a.Full_Output ? 1 : 0, false, tabulated ? &sym : nullptr);
     } else {
       ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, a.Generators_Text,
                                     a.Full_Output ? 1 : 0, true, nullptr);
@@ -350,12 +357,21 @@ void Read_Sublattice(const std::vector<std::string>& lines, std::size_t& li) {
     return;
   }
   std::vector<float> v;
+  // a position line: a tag, then x y z (the tag is not read; a line without one is read whole)
+  auto position = [&](const std::string& l) {
+    if (Read_Reals(l, v, 3)) return true;
+    const std::string t = ftext::Adjustl(l);
+    const std::size_t b = t.find(' ');
+    return b != std::string::npos && Read_Reals(std::string_view(t).substr(b), v, 3);
+  };
   for (int i = 1; i <= n; ++i) {
-    if (li + 1 >= lines.size() || lines[li + 1].size() < 5 || !Read_Reals(std::string_view(lines[li + 1]).substr(4), v, 3)) {
+    if (li + 1 >= lines.size() || !position(lines[li + 1])) {
       L("  ERROR! -> exception occurred when reading sublattice positions ");
       Fatal_Stop(" => Error reading position " + std::to_string(i) + " of the SUBL site " + Trimmed(label));
     }
     ++li;
+    for (float x : v)
+      if (std::fabs(x) > 1000.f) Fatal_Stop(" => Position " + std::to_string(i) + " of the SUBL site " + Trimmed(label) + " is out of range");
     a.Site_Xyz(s, i) = Vec3f{v[0], v[1], v[2]};
     a.Site_Label(s, i) = ftext::Fixed(Trimmed(label) + "_" + I1or2(i), 8);
   }
@@ -491,11 +507,11 @@ void Add_Site_Orbit(int keep_images, std::string_view label, const Vec3f& xyz, i
     Vec3f p{}, T{};
     for (int i = 0; i < 3; ++i) p[i] = r[i][0] * xyz[0] + r[i][1] * xyz[1] + r[i][2] * xyz[2] + t[i];
     for (int i = 0; i < 3; ++i) {
-      while (p[i] < 0.0f) {
-        p[i] += 1.0f;
-        T[i] += 1.0f;
-      }
-      while (p[i] >= 1.0f) {
+      // into [0, 1) by whole cells, the cells counted in T
+      const float c = -std::floor(p[i]);
+      p[i] += c;
+      T[i] += c;
+      if (p[i] >= 1.0f) {
         p[i] -= 1.0f;
         T[i] -= 1.0f;
       }

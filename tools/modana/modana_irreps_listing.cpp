@@ -252,11 +252,11 @@ void Write_Gk_Irreps() {
     gemlat::Vec3f& t = a.Gk_Trans[g - 1];
     gemlat::Vec3f Lv{};
     for (int j = 0; j < 3; ++j) {
-      while (t[j] < 0.0f) {
-        t[j] += 1.0f;
-        Lv[j] += 1.0f;
-      }
-      while (t[j] >= 1.0f) {
+      // into [0, 1) by whole cells, the cells counted in L
+      const float c = -std::floor(t[j]);
+      t[j] += c;
+      Lv[j] += c;
+      if (t[j] >= 1.0f) {
         t[j] -= 1.0f;
         Lv[j] -= 1.0f;
       }
