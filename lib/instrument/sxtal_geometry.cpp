@@ -284,7 +284,7 @@ void Calc_Setting_Angles_Hkl(const Vec3f& h, float& tth, float& omega, float& ch
   } else {
     lambda = Current_Wavelength;
     m = Current_UB;
-    code = geom ? *geom : Current_Instrm.igeom;
+    code = geom ? *geom : Current_Instrm.geom_code;
     const auto& lim = Current_Instrm.ang_limits;
     tmin = lim.size() > 0 ? lim[0][0] : -360.0f;
     tmax = lim.size() > 0 ? lim[0][1] : 360.0f;

@@ -510,14 +510,14 @@ void Set_Detector_Geometry(const float* dist, const float* px_size, const float*
     return;
   }
   const Diffractometer_Type& in = Current_Instrm;
-  d.X_Offset = in.det_offsets[0];
-  d.Y_Offset = in.det_offsets[1];
-  d.Z_Offset = in.det_offsets[2];
-  d.Distance = in.dist_samp_detector;
-  d.Pixel_Size_X = in.cgap;
-  d.Pixel_Size_Z = in.agap;
-  d.Num_Pixels_X = in.np_horiz;
-  d.Num_Pixels_Z = in.np_vert;
+  d.X_Offset = in.det_offset[0];
+  d.Y_Offset = in.det_offset[1];
+  d.Z_Offset = in.det_offset[2];
+  d.Distance = in.dist_sdetr;
+  d.Pixel_Size_X = in.cathode_gap;
+  d.Pixel_Size_Z = in.anode_gap;
+  d.Num_Pixels_X = in.horiz_pxel;
+  d.Num_Pixels_Z = in.vert_pxel;
   d.Detector_Type = in.ipsd;
 }
 
@@ -631,9 +631,10 @@ void Convert_Pixel_Angles_Arc(int dir, float& gamma, float& nu, float& px, float
 }
 
 void Calc_Z1_From_Pixel(int row, int col, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1, int* ierr) {
-  float phi = numor.phi, chi = numor.chi, omega = numor.omega, gamma = numor.gamma;
-  const std::string_view st = ftext::Trim(numor.scantype);
-  const bool has_frame = frame >= 1 && static_cast<std::size_t>(frame) <= numor.tmc_ang.size();
+  float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2], gamma = numor.angles[3];
+  const std::string_view st = ftext::Trim(numor.scan_type);
+  const bool has_frame = frame >= 1 && frame <= numor.fv_cols && numor.fv_rows >= 7 &&
+                         numor.frame_values.size() >= static_cast<std::size_t>(numor.fv_rows) * numor.fv_cols;
   if (ierr) *ierr = 0;
   if ((st == "omega" || st == "phi" || st == "q-scan") && !has_frame) {
     if (ierr) *ierr = -1;
@@ -641,14 +642,14 @@ void Calc_Z1_From_Pixel(int row, int col, int frame, const SXTAL_Numor_Type& num
     return;
   }
   if (st == "omega") {
-    omega = numor.tmc_ang[frame - 1][3];
+    omega = numor.fv(4, frame);
   } else if (st == "phi") {
-    phi = numor.tmc_ang[frame - 1][3];
+    phi = numor.fv(4, frame);
   } else if (st == "q-scan") {
-    gamma = numor.tmc_ang[frame - 1][3];
-    omega = numor.tmc_ang[frame - 1][4];
-    chi = numor.tmc_ang[frame - 1][5];
-    phi = numor.tmc_ang[frame - 1][6];
+    gamma = numor.fv(4, frame);
+    omega = numor.fv(5, frame);
+    chi = numor.fv(6, frame);
+    phi = numor.fv(7, frame);
   }
   float gp = 0, np = 0, x = 0, z = 0;
   if (!Usable(Detector_Geometry) ||

@@ -201,7 +201,7 @@ TEST(SettingAngles, BisectingAndHklAgreeWithBusingLevy) {
   EXPECT_EQ(ierr, 2);
   // Without geom the current instrument and UB are used, not the ones given.
   Set_Current_UB_Matrix(1.2f, ub);
-  Current_Instrm.igeom = 1;
+  Current_Instrm.geom_code = 1;
   Current_Instrm.ang_limits[0] = {0.0f, 45.0f};
   Current_Instrm.ang_limits[2] = {-180.0f, 180.0f};
   const Mat3f other = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

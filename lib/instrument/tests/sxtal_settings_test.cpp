@@ -274,10 +274,12 @@ TEST(AreaDetector, PixelsAndAnglesRoundTrip) {
   // The centre pixel of a numor in bisecting position.
   Current_Wavelength = 1.0f;
   SXTAL_Numor_Type numor;
-  numor.scantype = ftext::Fixed("phi", 8);
-  numor.gamma = 40.0f;
-  numor.omega = 20.0f;
-  numor.tmc_ang.push_back({0, 0, 0, 0.0f, 0, 0, 0});
+  numor.scan_type = ftext::Fixed("phi", 8);
+  numor.angles[3] = 40.0f;
+  numor.angles[2] = 20.0f;
+  numor.fv_rows = 7;
+  numor.fv_cols = 1;
+  numor.frame_values = {0, 0, 0, 0.0f, 0, 0, 0};
   Vec3f z1;
   Calc_Z1_From_Pixel(40, 50, 1, numor, z1);
   Expect_Vec(z1, {2.0f * std::sin(20.0f * 0.01745329f), 0, 0}, 1e-6f);
@@ -340,8 +342,10 @@ TEST(AreaDetector, PixelAnglesAgreeWithBusingLevyNumpy) {
   Detector_Geometry.Z_Offset = 1.5f;
   Current_Wavelength = 1.1f;
   SXTAL_Numor_Type numor;
-  numor.scantype = ftext::Fixed("q-scan", 8);
-  numor.tmc_ang.push_back({0, 0, 0, 35.0f, 12.0f, -40.0f, 70.0f});
+  numor.scan_type = ftext::Fixed("q-scan", 8);
+  numor.fv_rows = 7;
+  numor.fv_cols = 1;
+  numor.frame_values = {0, 0, 0, 35.0f, 12.0f, -40.0f, 70.0f};
   Vec3f z1;
   int ierr = 9;
   // Pixel columns are whole numbers here: column 20, row 60 of the same detector.

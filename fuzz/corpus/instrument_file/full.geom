@@ -1,0 +1,26 @@
+! test instrument
+INFO  Test area detector
+NAME  D19A
+GEOM  2 4C-Diff High-Chi
+DET_TYPE Flat_rect ipsd 3
+DIST_DET 764.0
+WAVE_LIMITS 0.8, 3.2
+DIM_XY 120.0 60.0 3 2
+GAPS_DET 2.5 1.5
+SETTING 0 1 0  -1 0 0  0 0 1
+UBMAT
+ 0.1 0.0 0.0
+ 0.0 0.2 0.0
+ 0.0 0.0 0.25
+NUM_ANG 2
+ANG_LIMITS
+Gamma 2.0 120.0 0.1
+Omega -180 180 0
+NUM_DISP 1
+DISP_LIMITS
+X -10 10 0
+DET_OFF 1 2 3
+DET_ALPHAS
+1.0 0.9
+0.8
+1.1 1.2 1.3

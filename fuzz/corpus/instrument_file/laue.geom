@@ -1,0 +1,6 @@
+GEOM 3 Laue
+WAVE 1.5
+UBMAT
+1 0 0
+0 1 0
+0 0 0

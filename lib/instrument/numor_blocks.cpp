@@ -1,0 +1,369 @@
+// Numor file blocks.
+#include "lib/instrument/numor_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "lib/instrument/numor_records.h"
+
+namespace gemlat {
+
+std::array<int, 7> Block_Counts{};
+std::vector<std::array<int, 2>> Block_Positions_Table;
+int Block_Positions_Max = 0;
+std::vector<std::string> Block_Text;
+int Block_Text_Count = 0;
+std::vector<int> Block_Ints;
+int Block_Int_Count = 0;
+std::vector<float> Block_Reals;
+int Block_Real_Count = 0;
+
+namespace {
+
+constexpr char kLetters[7] = {'R', 'A', 'S', 'F', 'I', 'J', 'V'};
+
+int Marker_Kind(const std::string& l) {
+  if (l.size() < 10) return 0;
+  for (int k = 0; k < 7; ++k)
+    if (std::all_of(l.begin(), l.begin() + 10, [&](char c) { return c == kLetters[k]; })) return k + 1;
+  return 0;
+}
+
+std::string Line(const std::vector<std::string>& lines, int i) {
+  std::string s = (i >= 1 && static_cast<std::size_t>(i) <= lines.size()) ? lines[static_cast<std::size_t>(i) - 1] : "";
+  s.resize(80, ' ');
+  return s;
+}
+
+bool In_File(const std::vector<std::string>& lines, int i) { return i >= 1 && static_cast<std::size_t>(i) <= lines.size(); }
+
+std::string Bad_Block(int kind) { return std::string(" A bad Block ") + kLetters[kind - 1] + "-Type has been found"; }
+
+// An integer field of a count or value line: blanks ignored, a blank field 0.
+bool Int_Field(const std::string& f, int& v) {
+  std::string t;
+  for (char c : f)
+    if (c != ' ') t += c;
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (t[0] == '+' || t[0] == '-') {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i >= t.size()) return false;
+  long long x = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    x = x * 10 + (t[i] - '0');
+    if (x > std::numeric_limits<int>::max()) return false;
+  }
+  v = static_cast<int>(neg ? -x : x);
+  return true;
+}
+
+// A real field of an F block (E16.8): blanks ignored; without a decimal point the last 8
+// digits before the exponent are the fraction.
+bool Real_Field(const std::string& f, float& v) {
+  std::string t;
+  for (char c : f)
+    if (c != ' ') t += c;
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t e = t.find_first_of("eEdD");
+  std::string mant = t.substr(0, e);
+  std::string expo = e == std::string::npos ? "" : t.substr(e + 1);
+  // An exponent written without its letter (1.0-05).
+  if (e == std::string::npos) {
+    const std::size_t s = t.find_last_of("+-");
+    if (s != std::string::npos && s > 0) {
+      mant = t.substr(0, s);
+      expo = t.substr(s);
+    }
+  }
+  bool neg = false;
+  std::size_t i = 0;
+  if (!mant.empty() && (mant[0] == '+' || mant[0] == '-')) {
+    neg = mant[0] == '-';
+    i = 1;
+  }
+  std::string digits;
+  int frac = -1;
+  for (; i < mant.size(); ++i) {
+    if (mant[i] == '.') {
+      if (frac >= 0) return false;
+      frac = static_cast<int>(digits.size());
+    } else if (mant[i] >= '0' && mant[i] <= '9') {
+      digits += mant[i];
+    } else {
+      return false;
+    }
+  }
+  if (digits.empty()) return false;
+  int scale = frac >= 0 ? static_cast<int>(digits.size()) - frac : 8;
+  int ex = 0;
+  if (!expo.empty()) {
+    if (!Int_Field(expo, ex) || std::abs(ex) > 400) return false;
+  } else if (e != std::string::npos) {
+    return false;
+  }
+  double m = 0;
+  for (char c : digits) m = m * 10 + (c - '0');
+  const double val = m * std::pow(10.0, ex - scale);
+  if (!std::isfinite(val) || std::fabs(val) > std::numeric_limits<float>::max()) return false;
+  v = static_cast<float>(neg ? -val : val);
+  return true;
+}
+
+bool Count_Line(const std::vector<std::string>& lines, int i, std::array<int, 10>& f) {
+  const std::string l = Line(lines, i);
+  for (int k = 0; k < 10; ++k)
+    if (!Int_Field(l.substr(static_cast<std::size_t>(8 * k), 8), f[k])) return false;
+  return true;
+}
+
+bool Check_Marker(const std::vector<std::string>& lines, int first, int last, int kind) {
+  if (!In_File(lines, first) || last < first || Marker_Kind(Line(lines, first)) != kind ||
+      !In_File(lines, std::min<int>(last, static_cast<int>(lines.size())))) {
+    Set_Numor_Error(Bad_Block(kind));
+    return false;
+  }
+  return true;
+}
+
+std::string Rtrim80(const std::string& s) {
+  std::string t = s;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  t.resize(80, ' ');
+  return t;
+}
+
+// t text lines after the count line; a line past the block's end fails with msg.
+bool Text_Lines(const std::vector<std::string>& lines, int first, int last, int t, const char* msg) {
+  Block_Text_Count = t;
+  if (t <= 0) return true;
+  // Only the lines inside the block are made: a count past its end fails after them.
+  const long long inside = std::max(0LL, std::min<long long>(t, static_cast<long long>(last) - first - 1));
+  Block_Text.assign(static_cast<std::size_t>(inside), std::string(80, ' '));
+  for (long long j = 1; j <= inside; ++j) {
+    const int li = first + 1 + static_cast<int>(j);
+    if (!In_File(lines, li)) {
+      Block_Text.resize(static_cast<std::size_t>(j - 1));
+      Set_Numor_Error(msg);
+      return false;
+    }
+    Block_Text[static_cast<std::size_t>(j) - 1] = Rtrim80(Line(lines, li));
+  }
+  if (inside < t) {
+    Set_Numor_Error(msg);
+    return false;
+  }
+  return true;
+}
+
+template <class T, class P>
+void Value_Block(const std::vector<std::string>& lines, int first, int last, int kind, int k, int width,
+                 std::vector<T>& table, int& count, P parse) {
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  table.clear();
+  count = 0;
+  Numor_Error = false;
+  if (!Check_Marker(lines, first, last, kind)) return;
+  std::array<int, 10> f{};
+  if (first + 1 > last || !Count_Line(lines, first + 1, f)) {
+    if (first + 1 <= last) Set_Numor_Error(Bad_Block(kind));
+    return;
+  }
+  const int v = f[0], t = f[1];
+  count = v;
+  if (!Text_Lines(lines, first, last, t, " Impossible to read a line for this block!")) return;
+  if (v <= 0) return;
+  // A count beyond what the whole file could hold is not a count: a bad block, not a table of
+  // that size.
+  if (static_cast<long long>(v) > static_cast<long long>(k) * static_cast<long long>(lines.size())) {
+    count = 0;
+    Set_Numor_Error(Bad_Block(kind));
+    return;
+  }
+  table.assign(static_cast<std::size_t>(v), T{});
+  const int t0 = std::max(t, 0);
+  if (last < first + t0 + 2) return;
+  const int nlines = (v + k - 1) / k;
+  std::size_t next = 0;
+  for (int li = first + t0 + 2; li <= last && In_File(lines, li) && next < table.size(); ++li) {
+    const int n_here = li == last ? v - k * (nlines - 1) : k;
+    const std::string l = Line(lines, li);
+    for (int q = 0; q < n_here && q < k && next < table.size(); ++q) {
+      T val{};
+      if (!parse(l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width)), val)) {
+        Set_Numor_Error(Bad_Block(kind));
+        return;
+      }
+      table[next++] = val;
+    }
+  }
+}
+
+}  // namespace
+
+void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
+  Block_Counts.fill(0);
+  n = std::min<int>(n, static_cast<int>(lines.size()));
+  for (int i = 1; i <= n; ++i) {
+    const int k = Marker_Kind(Line(lines, i));
+    if (k) ++Block_Counts[k - 1];
+  }
+}
+
+void Index_Numor_Blocks(const std::vector<std::string>& lines, int n) {
+  Block_Positions_Table.clear();
+  Block_Positions_Max = 0;
+  n = std::min<int>(n, static_cast<int>(lines.size()));
+  const int m = *std::max_element(Block_Counts.begin(), Block_Counts.end());
+  if (m <= 0) return;
+  Block_Positions_Max = m;
+  Block_Positions_Table.assign(static_cast<std::size_t>(7) * m, {0, 0});
+  std::vector<int> kinds(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) kinds[static_cast<std::size_t>(i)] = Marker_Kind(Line(lines, i));
+  for (int k = 1; k <= 7; ++k) {
+    if (Block_Counts[k - 1] <= 0) continue;
+    auto pos = [&](int occ) -> std::array<int, 2>& {
+      return Block_Positions_Table[static_cast<std::size_t>(k - 1) * m + occ - 1];
+    };
+    int occ = 1;
+    bool open = false;
+    for (int i = 1; i <= n; ++i) {
+      if (!open) {
+        if (kinds[i] == k) {
+          pos(occ)[0] = i;
+          open = true;
+        }
+        continue;
+      }
+      if (kinds[i] != 0) {
+        pos(occ)[1] = i - 1;
+        open = false;
+        if (Block_Counts[k - 1] < occ + 1) break;
+        ++occ;
+        if (kinds[i] == k) {
+          pos(occ)[0] = i;
+          open = true;
+        }
+      }
+    }
+    for (int o = 1; o <= m; ++o)
+      if (pos(o)[0] > 0 && pos(o)[1] == 0) {
+        pos(o)[1] = n;
+        break;
+      }
+  }
+}
+
+std::array<int, 2> Block_Position(int kind, int occurrence) {
+  if (kind < 1 || kind > 7 || occurrence < 1 || occurrence > Block_Positions_Max) return {0, 0};
+  return Block_Positions_Table[static_cast<std::size_t>(kind - 1) * Block_Positions_Max + occurrence - 1];
+}
+
+void Read_Block_R(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra) {
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  numor = extra = 0;
+  Numor_Error = false;
+  if (!Check_Marker(lines, first, last, 1)) return;
+  std::array<int, 10> f{};
+  if (!Count_Line(lines, first + 1, f)) {
+    Set_Numor_Error(Bad_Block(1));
+    return;
+  }
+  numor = f[0];
+  extra = f[2];
+  Text_Lines(lines, first, last, f[1], "  Impossible to read a line for this block!");
+}
+
+void Read_Block_S(const std::vector<std::string>& lines, int first, int last, std::array<int, 5>& values) {
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  values.fill(0);
+  Numor_Error = false;
+  if (!Check_Marker(lines, first, last, 3)) return;
+  std::array<int, 10> f{};
+  if (!Count_Line(lines, first + 1, f)) {
+    Set_Numor_Error(Bad_Block(3));
+    return;
+  }
+  values = {f[0], f[1], f[2], f[3], f[5]};
+  Text_Lines(lines, first, last, f[4], " Impossible to read a line for this block!");
+}
+
+void Read_Block_A(const std::vector<std::string>& lines, int first, int last, std::string& text, int& nchars) {
+  const std::size_t len = text.size();
+  text.assign(len, ' ');
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  nchars = 0;
+  Numor_Error = false;
+  if (!Check_Marker(lines, first, last, 2)) return;
+  std::array<int, 10> f{};
+  if (!Count_Line(lines, first + 1, f)) {
+    Set_Numor_Error(Bad_Block(2));
+    return;
+  }
+  const int c = f[0], t = f[1];
+  nchars = c;
+  Text_Lines(lines, first, last, t, " Impossible to read a line for this block!");
+  if (c < 1) return;
+  std::string out;
+  const int nl = c / 80 + (c % 80 ? 1 : 0);
+  for (int j = 1; j <= nl; ++j) {
+    const int li = first + 1 + std::max(t, 0) + j;
+    if (!In_File(lines, li)) break;   // content lines past the file's end do not exist
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += Line(lines, li);
+    out += '\n';
+    if (out.size() >= len) break;
+  }
+  out.resize(len, ' ');
+  text = out;
+}
+
+void Read_Block_F(const std::vector<std::string>& lines, int first, int last) {
+  Value_Block(lines, first, last, 4, 5, 16, Block_Reals, Block_Real_Count, Real_Field);
+}
+void Read_Block_I(const std::vector<std::string>& lines, int first, int last) {
+  Value_Block(lines, first, last, 5, 10, 8, Block_Ints, Block_Int_Count, Int_Field);
+}
+void Read_Block_J(const std::vector<std::string>& lines, int first, int last) {
+  Value_Block(lines, first, last, 6, 8, 10, Block_Ints, Block_Int_Count, Int_Field);
+}
+
+void Read_Block_V(const std::vector<std::string>& lines, int first, int last) {
+  Block_Text.clear();
+  Block_Text_Count = 0;
+  Numor_Error = false;
+  if (!Check_Marker(lines, first, last, 7)) return;
+  for (int i = first + 1; i <= last && In_File(lines, i); ++i) Block_Text.push_back(Line(lines, i));
+  Block_Text_Count = static_cast<int>(Block_Text.size());
+}
+
+bool Load_Numor_Lines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::string l;
+  while (std::getline(f, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 80) l.resize(80);
+    lines.push_back(l);
+  }
+  return true;
+}
+
+}  // namespace gemlat
