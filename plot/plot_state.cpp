@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "platform/kit/kit.h"
+#include "plot/io/raw_detector_files.h"
 #include "plot/resources.h"
 
 namespace grafel {
@@ -252,6 +253,7 @@ void Clear_All_Profiles() {
   l.nperfiles = 0;
   l.prf_loaded = false;
   l.ProfilePRFactive = 0;
+  Efficiency_Correction = false;
   std::fill(s.ProfileVisible.begin(), s.ProfileVisible.end(), true);
   std::fill(s.ProfileHasYcalc.begin(), s.ProfileHasYcalc.end(), false);
   std::fill(l.profile_selected.begin(), l.profile_selected.end(), true);

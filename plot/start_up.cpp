@@ -18,7 +18,10 @@
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/data_files.h"
+#include "plot/io/irf_reader.h"
+#include "plot/io/pattern_export.h"
 #include "plot/io/peak_files.h"
+#include "plot/io/raw_detector_files.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/ops/profile_sums.h"
@@ -408,6 +411,16 @@ void Command(int cmd) {
       Plot_ReMake();
       break;
     case 40009: Write_Buf_File(Load_Hooks()); break;
+    case 40157: {
+      std::string name(1024, ' ');
+      kit::WSelectFile("Input RawData File (*.5k7,*.h66,*.5k7o)|*.5k7;*.h66|", kit::Sel_Must_Exist, name,
+                       "Select RawData file to open");
+      if (kit::Exit_Button() == kit::Exit_Ok) Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(Trim(m)); });
+      Plot_ReMake();
+      break;
+    }
+    case 40208: Write_Dat_File(); break;
+    case 40209: Write_Xys_File(); break;
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
     // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
@@ -702,6 +715,10 @@ int Run_Grafel(const std::vector<std::string>& args) {
   Register_Peak_File_Dialogs();
   Register_HKLGen_Dialogs();
   Register_Smoothing_Dialog();
+  Register_Export_Dialogs();
+  Register_Raw_Data_Dialog();
+  Export_Error_Hook = [](const std::string& m) { Error_Message(Trim(m)); };
+  Irf_Error_Hook = [](const std::string& m) { Error_Message(Trim(m)); };
   Register_Sum_Dialogs();
   Register_Scaling_Dialog();
   Ops_Hooks& ops = Operation_Hooks();

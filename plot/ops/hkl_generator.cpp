@@ -293,9 +293,12 @@ void Update_HKLGen_Reflections(float xmin, float xmax, bool& error, std::string&
   for (int i = 0; i < nref; ++i) {
     const auto& r = list[static_cast<std::size_t>(i)];
     HKLGen_Marker& k = m[static_cast<std::size_t>(i)];
-    std::string label;
-    for (int h : {r.Hkl[0], r.Hkl[1], r.Hkl[2]}) label = Rtrim(label) + " " + Trim(fortio::Format("(i8)", h));
-    k.label = label;
+    // " h k l": each index as (i8) without its blanks.
+    k.label.reserve(16);
+    for (int h : {r.Hkl[0], r.Hkl[1], r.Hkl[2]}) {
+      k.label += ' ';
+      k.label += h >= -9999999 && h <= 99999999 ? std::to_string(h) : std::string(8, '*');
+    }
     const float s = r.SinTh_Lda;
     if (xs == "2theta") k.position = std::asin(std::clamp(lambda * s, -1.0f, 1.0f)) * 114.59155902616465f;
     else if (xs == "TOF") k.position = dtt1 / (2 * s) + dtt2 / (4 * s * s);

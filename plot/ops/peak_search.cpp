@@ -40,21 +40,80 @@ void Smooth(std::vector<float>& v, int n, int passes) {
 
 namespace {
 
-// The library's cubic-spline value (bisection for the interval, then the cubic), for the
+// The library's cubic-spline value (the interval of the bisection, then the cubic), for the
 // many evaluations on nodes already checked once: the library routine checks its nodes on
-// every call, which makes a resampling of n points cost n^2.
-float Spline_At(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& y2, int n, float xv) {
-  int klo = 1, khi = n;
-  while (khi - klo > 1) {
-    const int k = (khi + klo) / 2;
-    if (xv < x[static_cast<std::size_t>(k)]) khi = k;
-    else klo = k;
+// every call, which makes a resampling of n points cost n^2. x, y, y2 are 1-based.
+//
+// The interval is the one the bisection finds: klo in 1..n-1 with (klo == 1 or x(klo) <= xv)
+// and (klo == n-1 or xv < x(klo+1)). On strictly ascending nodes only one klo satisfies both,
+// so a search that walks from the interval of the previous value (the values come in
+// ascending order) finds the same interval, and the same value, in a step or two; a hint
+// that does not satisfy them falls back to the bisection.
+struct Spline_Walk {
+  const float* x;   // 1-based views
+  const float* y;
+  const float* y2;
+  int n;
+  bool ascending;   // strictly ascending nodes: the walk may be used
+  int klo = 1;
+
+  Spline_Walk(const float* x_, const float* y_, const float* y2_, int n_) : x(x_), y(y_), y2(y2_), n(n_) {
+    ascending = true;
+    for (int i = 2; i <= n && ascending; ++i) ascending = x[i - 1] < x[i];
   }
-  const std::size_t lo = static_cast<std::size_t>(klo), hi = static_cast<std::size_t>(khi);
-  const float h = x[hi] - x[lo];
-  const float a = (x[hi] - xv) / h;
-  const float b = (xv - x[lo]) / h;
-  return a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * (h * h) / 6.0f;
+  bool Holds(int k, float xv) const { return (k == 1 || x[k] <= xv) && (k == n - 1 || xv < x[k + 1]); }
+  int Bisection(float xv) const {
+    int lo = 1, hi = n;
+    while (hi - lo > 1) {
+      const int k = (hi + lo) / 2;
+      if (xv < x[k]) hi = k;
+      else lo = k;
+    }
+    return lo;
+  }
+  float operator()(float xv) {
+    if (ascending) {
+      int k = std::clamp(klo, 1, n - 1);
+      for (int step = 0; step < 4 && k < n - 1 && x[k + 1] <= xv; ++step) ++k;
+      klo = Holds(k, xv) ? k : Bisection(xv);
+    } else {
+      klo = Bisection(xv);
+    }
+    const int khi = klo + 1;
+    const float h = x[khi] - x[klo];
+    const float a = (x[khi] - xv) / h;
+    const float b = (xv - x[klo]) / h;
+    return a * y[klo] + b * y[khi] + ((a * a * a - a) * y2[klo] + (b * b * b - b) * y2[khi]) * (h * h) / 6.0f;
+  }
+};
+
+float Spline_At(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& y2, int n, float xv) {
+  Spline_Walk w(x.data(), y.data(), y2.data(), n);
+  w.ascending = false;
+  return w(xv);
+}
+
+// The library's first derivative of the spline (the difference of the spline values half an
+// interval on each side of each node, over the interval), with the walking interval search;
+// nodes the library would refuse go to the library routine itself.
+void Spline_Derivative(const std::vector<float>& x, const std::vector<float>& y, int n, const std::vector<float>& y2,
+                       std::vector<float>& dy) {
+  bool ok = n >= 2 && x.size() > static_cast<std::size_t>(n) && y.size() > static_cast<std::size_t>(n) &&
+            y2.size() > static_cast<std::size_t>(n) && dy.size() > static_cast<std::size_t>(n);
+  for (int i = 2; ok && i <= n; ++i) ok = x[static_cast<std::size_t>(i)] != x[static_cast<std::size_t>(i - 1)];
+  if (!ok) {
+    const auto tail = [](const std::vector<float>& v) { return std::span<const float>(v).subspan(1); };
+    gemlat::Spline_First_Derivative(tail(x), tail(y), n, tail(y2), std::span<float>(dy).subspan(1));
+    return;
+  }
+  Spline_Walk hi(x.data(), y.data(), y2.data(), n), lo(x.data(), y.data(), y2.data(), n);
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t u = static_cast<std::size_t>(i);
+    const float h = i < n ? x[u + 1] - x[u] : x[static_cast<std::size_t>(n)] - x[static_cast<std::size_t>(n - 1)];
+    const float vh = hi(x[u] + h / 2.0f);
+    const float vl = lo(x[u] - h / 2.0f);
+    dy[u] = (vh - vl) / h;
+  }
 }
 
 // The first index j in lo..hi with X(j) > v on the ascending grid (1-based), else none_value;
@@ -196,16 +255,17 @@ void Search_Peaks_And_Background(const Diffraction_Pattern_Type& pr, float xlow,
   gemlat::Calc_Spline_Coeffs_Secant(ctail(xx), ctail(yy), n, tail(c));
   if (gemlat::Math_Error) return Fail(result, too_low);
   std::vector<float> X2(static_cast<std::size_t>(2 * n + 2), 0.0f), Y2 = X2, D = X2, S = X2;
+  Spline_Walk resample(xx.data(), yy.data(), c.data(), n);
   for (int j = 1; j <= M - 1; ++j) {
     at(X2, j) = xx[1] + static_cast<float>(j - 1) * h;
-    at(Y2, j) = Spline_At(xx, yy, c, n, at(X2, j));
+    at(Y2, j) = resample(at(X2, j));
   }
   at(X2, M) = xx[static_cast<std::size_t>(n)];
   at(Y2, M) = yy[static_cast<std::size_t>(n)];
   // 4. Derivatives
   gemlat::Calc_Spline_Coeffs_Secant(ctail(X2), ctail(Y2), M, tail(S));
   const int m = M - 1;
-  gemlat::Spline_First_Derivative(ctail(X2), ctail(Y2), m, ctail(S), tail(D));
+  Spline_Derivative(X2, Y2, m, S, D);
   Smooth(D, m, sp.smooth_iterations);
   // 5. Background points
   const int k = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n))));

@@ -83,6 +83,10 @@ void Complex_FFT_Radix2(std::span<float> data, int nn, int isign) {
     }
     j += m;
   }
+  // The butterflies of a stage use the twiddles of the recurrence in the order of m; they are
+  // computed first and the stage then runs block by block, so that each butterfly does the
+  // same arithmetic as in the m-outer order while the array is read once per stage.
+  std::vector<float> wr_s, wi_s;
   int mmax = 2;
   while (n > mmax) {
     const int istep = 2 * mmax;
@@ -90,10 +94,20 @@ void Complex_FFT_Radix2(std::span<float> data, int nn, int isign) {
     const double wtemp0 = std::sin(0.5 * theta);
     const double wpr = -2.0 * wtemp0 * wtemp0, wpi = std::sin(theta);
     double wr = 1.0, wi = 0.0;
-    for (int m = 1; m < mmax; m += 2) {
-      const float wrs = static_cast<float>(wr), wis = static_cast<float>(wi);
-      for (int i = m; i <= n; i += istep) {
+    wr_s.resize(static_cast<std::size_t>(mmax / 2));
+    wi_s.resize(static_cast<std::size_t>(mmax / 2));
+    for (int q = 0; q < mmax / 2; ++q) {
+      wr_s[static_cast<std::size_t>(q)] = static_cast<float>(wr);
+      wi_s[static_cast<std::size_t>(q)] = static_cast<float>(wi);
+      const double wtemp = wr;
+      wr = wr * wpr - wi * wpi + wr;
+      wi = wi * wpr + wtemp * wpi + wi;
+    }
+    for (int base = 0; base < n; base += istep) {
+      for (int q = 0; q < mmax / 2; ++q) {
+        const int i = base + 2 * q + 1;
         const int k = i + mmax;
+        const float wrs = wr_s[static_cast<std::size_t>(q)], wis = wi_s[static_cast<std::size_t>(q)];
         const float tempr = wrs * d[k] - wis * d[k + 1];
         const float tempi = wrs * d[k + 1] + wis * d[k];
         d[k] = d[i] - tempr;
@@ -101,9 +115,6 @@ void Complex_FFT_Radix2(std::span<float> data, int nn, int isign) {
         d[i] += tempr;
         d[i + 1] += tempi;
       }
-      const double wtemp = wr;
-      wr = wr * wpr - wi * wpi + wr;
-      wi = wi * wpr + wtemp * wpi + wi;
     }
     mmax = istep;
   }

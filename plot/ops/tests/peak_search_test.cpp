@@ -101,6 +101,25 @@ TEST_F(Search, Finds_The_Peaks_A_Reference_Finder_Finds) {
   EXPECT_EQ(Read(dir + "background.xy").substr(0, bhead.size()), bhead);
 }
 
+// The two result files of the search on our synthetic pattern, whole, against committed
+// ones (a changed value of any peak or background point shows here).
+TEST_F(Search, The_Result_Files_Match_The_Committed_Ones) {
+  const Diffraction_Pattern_Type p = Synthetic();
+  for (const char* mode : {" ", "background"}) {
+    Detection_Result r;
+    Search_Peaks_And_Background(p, 10.0f, 60.0f, mode, r, "2theta", dir);
+    ASSERT_FALSE(peaks_error) << peaks_error_mess;
+  }
+  for (const char* name : {"peak.aps", "background.xy"}) {
+    const std::string golden = std::string(RVS_TEST_DATA) + "/synthetic_" + name;
+    const std::string got = Read(dir + name);
+    if (got != Read(golden)) {
+      std::ofstream(golden + ".new", std::ios::binary) << got;
+      ADD_FAILURE() << name << " differs from " << golden << " (see " << golden << ".new)";
+    }
+  }
+}
+
 TEST_F(Search, Too_Few_Points_Fail_In_Every_Mode_And_A_New_Search_Starts_Clean) {
   const Diffraction_Pattern_Type few = Pattern({1, 2, 3}, {5, 1, 5});
   for (const char* mode : {"background", " ", "satellites"}) {

@@ -1,0 +1,227 @@
+#include "plot/io/irf_reader.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
+
+namespace grafel {
+
+Irf_Resolution_Type Irf_Resolution;
+std::function<void(const std::string&)> Irf_Error_Hook;
+
+namespace {
+
+std::string Rtrim(std::string_view s) {
+  const std::size_t b = s.find_last_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
+}
+std::string Ltrim(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
+}
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+std::string_view From_Column(std::string_view line, std::size_t column) {
+  return column - 1 < line.size() ? line.substr(column - 1) : std::string_view();
+}
+void Report(const std::string& m) {
+  if (Irf_Error_Hook) Irf_Error_Hook(m);
+}
+
+// Reads n reals of the text into v (those read before a failure stay); true when all came.
+template <std::size_t N>
+bool Reals(std::string_view text, std::array<float, N>& v, std::size_t n = N) {
+  std::size_t got = 0;
+  // Value by value, so that the ones read before a failure are kept.
+  std::string rest(text);
+  for (; got < n; ++got) {
+    float x = 0;
+    std::string word;
+    const std::size_t a = rest.find_first_not_of(" ,\t");
+    if (a == std::string::npos) break;
+    std::size_t b = rest.find_first_of(" ,\t", a);
+    if (b == std::string::npos) b = rest.size();
+    word = rest.substr(a, b - a);
+    rest = rest.substr(b);
+    if (!fortio::Read_List(word, x).ok()) break;
+    v[got] = x;
+  }
+  return got == n;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> w;
+  std::size_t a = 0;
+  while (true) {
+    a = text.find_first_not_of(" ,\t", a);
+    if (a == std::string_view::npos) break;
+    std::size_t b = text.find_first_of(" ,\t", a);
+    if (b == std::string_view::npos) b = text.size();
+    w.emplace_back(text.substr(a, b - a));
+    a = b;
+  }
+  return w;
+}
+
+int Job_Kind(const std::string& w) {
+  if (w == "XR") return 1;
+  if (w.compare(0, 3, "XRC") == 0) return 2;
+  if (w == "NEUT") return 3;
+  if (w == "NEUC") return 4;
+  if (w == "TOF") return 5;
+  if (w == "TOFC") return 6;
+  return 0;
+}
+int Geometry_Kind(const std::string& w) {
+  if (w == "BRAG") return 1;
+  if (w == "DEBY") return 2;
+  if (w == "SYNC") return 3;
+  if (w.compare(0, 3, "DSP") == 0) return 4;
+  if (w == "TRMB") return 5;
+  if (w == "TRMF") return 6;
+  return 0;
+}
+
+}  // namespace
+
+bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf) {
+  irf = Irf_Resolution_Type{};
+  std::vector<std::string> lines;
+  std::size_t a = 0;
+  while (a < text.size()) {
+    std::size_t e = text.find('\n', a);
+    if (e == std::string_view::npos) e = text.size();
+    std::string l(text.substr(a, e - a));
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    for (char& c : l)
+      if (c == '\t') c = ' ';
+    lines.push_back(l);
+    a = e + 1;
+  }
+  if (lines.empty()) return false;
+  const std::string first = lines[0].substr(0, std::min<std::size_t>(lines[0].size(), 150));
+  irf.title = Ltrim(first);
+  if (const std::size_t p = first.find("ireso"); p != std::string::npos) {
+    std::string rest = first.substr(p);
+    gemlat::Cut_First_Word(rest);
+    float reals[8];
+    int ints[8], count = 0;
+    gemlat::GETNUM(rest, reals, ints, count);
+    if (count == 1) irf.ireso = ints[0];
+  }
+  bool over_table = false, over_six = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string line = Ltrim(lines[i]);
+    if (Rtrim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+    std::string key = line.substr(0, 5);
+    if (const std::size_t b = key.find(' '); b != std::string::npos) key.resize(b);
+    key = Upper(key);
+    const std::string_view rest4 = From_Column(line, 5), rest6 = From_Column(line, 6);
+    if (key == "JOBT") {
+      const std::vector<std::string> w = Words(rest4);
+      if (w.empty()) continue;
+      std::string word = (w.size() >= 2 ? w[1] : w[0]).substr(0, 4);
+      const int kind = Job_Kind(Upper(word));
+      if (kind != 0) irf.job_kind = kind;
+      if (kind != 0 || irf.job_kind != 0) irf.jobt = true;
+    } else if (key == "PROF") {
+      const std::vector<std::string> w = Words(rest4);
+      int f = 0;
+      if (w.empty() || !fortio::Read_List(w[0], f).ok()) continue;
+      irf.profile_function = f;
+      std::string after;
+      for (std::size_t k = 1; k < w.size(); ++k) after += w[k] + " ";
+      irf.prof = Reals(after, irf.profile_values);
+    } else if (key == "THRG") {
+      irf.thrg = Reals(rest4, irf.range);
+    } else if (key == "TOFRG") {
+      irf.tofrg = Reals(rest6, irf.range);
+    } else if (key == "WAVE") {
+      irf.wave = Reals(rest4, irf.wavelengths);
+    } else if (key == "GEOM") {
+      const std::vector<std::string> w = Words(rest4);
+      if (w.empty()) continue;
+      const int kind = Geometry_Kind(Upper(w[0]));
+      if (kind != 0) irf.geometry_kind = kind;
+      irf.geom = true;
+      std::array<float, 1> v{irf.geometry_value};
+      if (irf.geometry_kind == 3 || irf.geometry_kind == 5) {
+        if (Reals(From_Column(line, 11), v)) irf.geometry_value = v[0];
+      } else if (irf.geometry_kind == 4) {
+        if (Reals(From_Column(line, 10), v)) irf.geometry_value = v[0];
+      }
+    } else if (key == "CTHM" || key == "RKK" || key == "TWOTH") {
+      float& dest = key == "CTHM" ? irf.cthm_value : key == "RKK" ? irf.rkk_value : irf.twoth_value;
+      std::array<float, 1> v{dest};
+      const bool ok = Reals(key == "RKK" ? From_Column(line, 4) : key == "CTHM" ? rest4 : rest6, v);
+      dest = v[0];
+      (key == "CTHM" ? irf.cthm : key == "RKK" ? irf.rkk : irf.twoth) = ok;
+    } else if (key == "ASYM") {
+      irf.asym = Reals(rest4, irf.asymmetry);
+    } else if (key == "D2TOF") {
+      irf.d2tof = Reals(rest6, irf.d2tof_values, irf.ireso == 6 ? 2 : 1);
+    } else if (key == "D2TOT") {
+      irf.d2tot = Reals(rest6, irf.d2tot_values);
+    } else if (key == "SIGMA") {
+      irf.sigma = Reals(rest6, irf.sigma_values);
+    } else if (key == "GAMMA") {
+      irf.gamma = Reals(rest6, irf.gamma_values);
+    } else if (key == "ALFBE") {
+      irf.alfbe = Reals(rest6, irf.alfbe_values);
+    } else if (key == "ALFBT") {
+      irf.alfbt = Reals(rest6, irf.alfbt_values);
+    } else {
+      float reals[8];
+      int ints[8], count = 0;
+      gemlat::GETNUM(line, reals, ints, count);
+      if (count == 1) {
+        irf.table_length = ints[0];
+      } else if (count == 3) {
+        if (irf.table_rows < Max_Irf_Table_Rows) irf.table[static_cast<std::size_t>(irf.table_rows++)] = {reals[0], reals[1], reals[2]};
+        else over_table = true;
+      } else if (count == 6) {
+        if (irf.six_rows < Max_Irf_Six_Rows) {
+          auto& row = irf.six_values[static_cast<std::size_t>(irf.six_rows++)];
+          for (int k = 0; k < 6; ++k) row[static_cast<std::size_t>(k)] = reals[k];
+          irf.six = true;
+        } else {
+          over_six = true;
+        }
+      }
+    }
+  }
+  if (over_table) Report("The IRF file holds more than 60 rows of three values: the first 60 are kept");
+  if (over_six) Report("The IRF file holds more than two rows of six values: the first two are kept");
+  return true;
+}
+
+void Read_Irf_File(std::string_view name_in, int& status) {
+  Irf_Resolution = Irf_Resolution_Type{};
+  status = 0;
+  std::string name = Rtrim(name_in);
+  if (name.find('.') == std::string::npos) name += ".irf";
+  std::error_code ec;
+  std::ifstream in(name, std::ios::binary);
+  if (!std::filesystem::is_regular_file(name, ec) || !in) {
+    Report("Error when openning the IRF File: " + name);
+    status = 1;
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!Read_Irf_Text(text, Irf_Resolution)) {
+    Irf_Resolution = Irf_Resolution_Type{};
+    Report("Error reading IRF File: " + name);
+    status = 1;
+  }
+}
+
+}  // namespace grafel
