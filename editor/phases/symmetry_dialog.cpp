@@ -166,6 +166,12 @@ void Show_Symmetry_Dialog(int f, int jbt) {
   int magmat = std::max(sym.MagMat, 0), depmat = sym.DepMat;
   int ireps = ph.Isy == -2 ? sym.Ireps : 0;
   bool touched = false;
+  // Time reversal of the operators of a magnetic phase given by its symbol: one box per
+  // operator the phase keeps (the listed operator equal to it), and one for the inversion.
+  const bool time_reversal = editable && (std::abs(jbt) == 10 || std::abs(jbt) == 15) && ph.Magnetic_Symmetry_Below == 1;
+  const int kept_ops = std::min<int>(ph.Nsym, static_cast<int>(sym.Ops.size()));
+  std::vector<int> tr_cell(static_cast<std::size_t>(std::max(kept_ops, 0)), -1);   // listed index of kept op k
+  bool tr_shown = false;
   auto tab = [&](int page, bool on) {
     WDialogSelect(kSymmetryDialog);
     WDialogTabState(kPages, page, on ? 1 : 0);
@@ -256,6 +262,34 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       WGridPutCellString(kGrid, col + 1, row, Trim(spg.Operator_Texts[static_cast<std::size_t>(k)]));
     }
     nsym = spg.Multiplicity;
+    tr_shown = false;
+    if (time_reversal && Upper(symbol) == Upper(kept)) {
+      // The boxes of the operators the phase keeps take input; the others stay read-only.
+      WDialogFieldState(kGrid, Field_Enabled);
+      for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 6; ++c) WGridStateCell(kGrid, c, r, Field_Read_Only);
+      for (int k = 0; k < kept_ops; ++k) {
+        const rivano::Phase_Operator& op = sym.Ops[static_cast<std::size_t>(k)];
+        for (int i = 0; i < spg.Multiplicity && i < static_cast<int>(spg.Operators.size()); ++i) {
+          const auto& g = spg.Operators[static_cast<std::size_t>(i)];
+          bool same = g.Rot == op.Rot;
+          for (int x = 0; x < 3 && same; ++x) same = std::fabs(g.Tr[static_cast<std::size_t>(x)] - op.Tr[static_cast<std::size_t>(x)]) < 1e-4f;
+          if (!same) continue;
+          tr_cell[static_cast<std::size_t>(k)] = i;
+          const int row = i / 2 + 1, col = (i % 2) * 3 + 3;
+          WGridStateCell(kGrid, col, row, Field_Enabled);
+          WGridPutCellCheckBox(kGrid, col, row, k < sym.Time_Reversal_Count && sym.Time_Reversal[static_cast<std::size_t>(k)] == -1 ? 1 : 0);
+          break;
+        }
+      }
+      const bool centre = sym.Cen != 1;
+      WDialogFieldState(kInversionTR, centre ? Field_Enabled : Field_Disabled);
+      WDialogPutCheckBox(kInversionTR, centre && kept_ops < sym.Time_Reversal_Count &&
+                                               sym.Time_Reversal[static_cast<std::size_t>(kept_ops)] == -1 ? 1 : 0);
+      tr_shown = true;
+    } else {
+      WDialogFieldState(kInversionTR, Field_Disabled);
+    }
     WDialogSelect(kSymmetryDialog);
     return true;
   };
@@ -405,7 +439,26 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     const int isy = editable ? current_isy() : ph.Isy;
     if (isy == ph.Isy && (isy == 0 || !touched)) {
       // Left alone: nothing changes (the lines keep the digits the file has).
-      if (s == kept) return true;
+      if (s == kept) {
+        if (isy == 0 && tr_shown && touched) {
+          WDialogSelect(kOperatorsPage);
+          const int n = kept_ops + (sym.Cen != 1 ? 1 : 0);
+          if (n > rivano::kMaxTimeReversal) return refuse("Too many operators for their time reversal", false);
+          for (int k = 0; k < kept_ops; ++k) {
+            int box = 0;
+            const int i = tr_cell[static_cast<std::size_t>(k)];
+            if (i >= 0) WGridGetCellCheckBox(kGrid, (i % 2) * 3 + 3, i / 2 + 1, box);
+            sym.Time_Reversal[static_cast<std::size_t>(k)] = box ? -1 : 1;
+          }
+          if (sym.Cen != 1) {
+            int box = 0;
+            WDialogGetCheckBox(kInversionTR, box);
+            sym.Time_Reversal[static_cast<std::size_t>(kept_ops)] = box ? -1 : 1;
+          }
+          sym.Time_Reversal_Count = n;
+        }
+        return true;
+      }
       if (isy == 0) {
         gemlat::Space_Group_Type spg;
         gemlat::Symmetry_Error = false;
@@ -417,6 +470,19 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       }
       ph.Space_Group_Symbol = s;
       if (Upper(s) != Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
+      if (time_reversal) {
+        // A new group: every operator, and the inversion of a centrosymmetric one, keeps
+        // its moment (+1) until the user says otherwise.
+        gemlat::Space_Group_Type spg;
+        gemlat::Symmetry_Error = false;
+        gemlat::Set_SpaceGroup(s, spg);
+        const int lattice = std::max(spg.Num_Lattice, 1);
+        const bool centro = spg.Centred == 2;
+        const int n = spg.Multiplicity / lattice / (centro ? 2 : 1) + (centro ? 1 : 0);
+        sym.Time_Reversal.fill(0);
+        for (int k = 0; k < std::min(n, rivano::kMaxTimeReversal); ++k) sym.Time_Reversal[static_cast<std::size_t>(k)] = 1;
+        sym.Time_Reversal_Count = std::min(n, rivano::kMaxTimeReversal);
+      }
       return true;
     }
     if (isy == 0) {

@@ -112,3 +112,47 @@ TEST_F(Symmetry_Operators, BackToTheSymbolDropsTheLines) {
 
 }  // namespace
 }  // namespace cardel::test
+
+namespace cardel::test {
+namespace {
+
+// The time reversal of the operators of a magnetic phase given by its symbol: the perovskite
+// phase (P n m a, four operators kept and the inversion) made a nuclear and magnetic one.
+class Symmetry_Time_Reversal : public Editor_Test {
+ protected:
+  void SetUp() override {
+    Editor_Test::SetUp();
+    Copy_Example("perovskite");
+    ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+    rivano::Phase_Record& ph = M().Phases[0];
+    ph.Jbt = 10;
+    ph.Magnetic_Symmetry_Below = 1;
+    rivano::Phase_Symmetry& s = rivano::Symmetry_Of(1);
+    ASSERT_EQ(ph.Nsym, 4);
+    ASSERT_EQ(s.Cen, 2);
+    s.Time_Reversal = {};
+    for (int k = 0; k < 5; ++k) s.Time_Reversal[static_cast<std::size_t>(k)] = k == 1 || k == 4 ? -1 : 1;
+    s.Time_Reversal_Count = 5;
+  }
+  static std::vector<int> Signs() {
+    const rivano::Phase_Symmetry& s = rivano::Symmetry_Of(1);
+    return std::vector<int>(s.Time_Reversal.begin(), s.Time_Reversal.begin() + s.Time_Reversal_Count);
+  }
+};
+
+TEST_F(Symmetry_Time_Reversal, TheBoxesOfTheKeptOperatorsAndTheInversionAreStored) {
+  // Left alone: the same signs; the identity reversed and the inversion kept: stored.
+  kit::headless::Set_Script("push 148 1\n");
+  Show_Symmetry_Dialog(1, 10);
+  EXPECT_EQ(Signs(), (std::vector<int>{1, -1, 1, 1, -1}));
+  kit::headless::Set_Script("cell 145 1237 3 1 1\nfield 145 1248 0\npush 148 1\n");
+  Show_Symmetry_Dialog(1, 10);
+  EXPECT_EQ(Signs(), (std::vector<int>{-1, -1, 1, 1, 1}));
+  // Another group: every sign +1 for its operators and its inversion.
+  kit::headless::Set_Script("field 148 1233 P 21/c\npush 148 1\n");
+  Show_Symmetry_Dialog(1, 10);
+  EXPECT_EQ(Signs(), (std::vector<int>{1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace cardel::test

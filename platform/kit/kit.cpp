@@ -1830,6 +1830,7 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   }
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
+  if ((mode & Os_No_Input) != 0) opt.stdin_file = "/dev/null";
   osys::Run_Result r;
   if (opt.wait) {
     Show_Now();

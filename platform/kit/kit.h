@@ -457,8 +457,9 @@ void WHelpFile(std::string_view file, std::string_view topic = {});
 // Operating-system services.
 // Runs argv[0] with the arguments argv[1..] (never through a shell); mode Os_Wait waits
 // until the program ends. Returns the exit status when waited for, 0 when started without
-// waiting, -1 (and Err_Command) when it could not be started.
-enum : int { Os_Hidden = 1, Os_Wait = 2 };
+// waiting, -1 (and Err_Command) when it could not be started. Os_No_Input gives the program
+// an empty standard input (a console program's final prompt then ends at once).
+enum : int { Os_Hidden = 1, Os_Wait = 2, Os_No_Input = 4 };
 int IOsCommand(const std::vector<std::string>& argv, int mode = 0);
 // Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
 // words at blanks, double quotes grouping words; no shell expansion of any kind.

@@ -528,9 +528,11 @@ TEST_F(Kit, CommandsRunFromArgumentVectors) {
   using namespace kit;
   std::vector<std::string> seen;
   bool waited = false;
+  std::string input;
   osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& o) {
     seen = argv;
     waited = o.wait;
+    input = o.stdin_file;
     osys::Run_Result r;
     r.started = argv[0] != "nowhere";
     r.exit_status = 3;
@@ -541,8 +543,13 @@ TEST_F(Kit, CommandsRunFromArgumentVectors) {
   EXPECT_EQ(IOsCommand({"cardel", "my run; rm -rf x.pcr"}, Os_Wait), 3);
   EXPECT_EQ(seen, (std::vector<std::string>{"cardel", "my run; rm -rf x.pcr"}));
   EXPECT_TRUE(waited);
+  EXPECT_TRUE(input.empty());
   EXPECT_EQ(IOsCommand({"cardel", "a.pcr"}), 0);
   EXPECT_FALSE(waited);
+  // a waited console program given no input
+  EXPECT_EQ(IOsCommand({"rivanoc", "a", "a", "lprompt"}, Os_Wait | Os_No_Input), 3);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(input, "/dev/null");
   EXPECT_EQ(IOsCommand({"nowhere"}, Os_Wait), -1);
   EXPECT_EQ(Kit_Error(), Err_Command);
   EXPECT_EQ(IOsCommand({}, 0), -1);
