@@ -326,6 +326,38 @@ TEST(Ondara_View, ObliqueSectionWithItsAtomsDrawn) {
   pic.Compare(im, "oblique_atoms");
 }
 
+TEST(Ondara_View, PlaneSectionDrawn) {
+  // peaks at the corners and the centre of the cell: the (1 -1 0) diagonal plane through
+  // the origin holds them both
+  Cell_Map(24, 4.6f, 90, [](float x, float y, float z) {
+    auto g = [](float dx, float dy, float dz) {
+      dx -= std::round(dx);
+      dy -= std::round(dy);
+      dz -= std::round(dz);
+      return std::exp(-60 * (dx * dx + dy * dy + dz * dz));
+    };
+    return 2 * g(x, y, z) + g(x - 0.5f, y - 0.5f, z - 0.5f);
+  });
+  Plane_Choice c;
+  std::string msg;
+  ASSERT_TRUE(Plane_From_Points(Map().Map_Cell, {V3{0, 0, 0}, V3{1, 1, 0}, V3{0, 0, 1}}, 4, c, msg)) << msg;
+  Picture pic;
+  View_State& v = View();
+  v.Plane = c.Plane;
+  v.Plane_Normal = c.Normal;
+  v.Plane_Mode = true;
+  v.Plot_Mode = 2;
+  v.Nlevels = 6;
+  std::string note;
+  ASSERT_TRUE(Draw_Map_Section(pic.bitmap, note)) << note;
+  const kit::Image im = pic.Image();
+  // the origin's peak shows the highest band
+  const V3 o = Cart_To_Plane(v.Plane, {0, 0, 0});
+  const auto px = View().Frame.Pixel(o[0], o[1]);
+  EXPECT_EQ(im.Pixel(static_cast<int>(px.x), static_cast<int>(px.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(202)));
+  pic.Compare(im, "plane_section");
+}
+
 TEST(Ondara_View, IsosurfacePaintedByDepth) {
   Cell_Map(20, 10, 90, [](float x, float y, float z) {
     return std::exp(-30 * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f)));
