@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "lib/cell/cell_types.h"
@@ -324,6 +325,19 @@ TEST(Ondara_View, ObliqueSectionWithItsAtomsDrawn) {
   const auto o = f.Pixel(Frac_To_Cart(m.Map_Cell, {1, 1, 0})[0] - 0.15, Frac_To_Cart(m.Map_Cell, {1, 1, 0})[1] - 0.15);
   EXPECT_EQ(im.Pixel(static_cast<int>(o.x), static_cast<int>(o.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(192)));
   pic.Compare(im, "oblique_atoms");
+  // the pointer over the section reads the fractional point and the density there
+  const V3 at = Frac_To_Cart(m.Map_Cell, {0.4f, 0.55f, 0});
+  const auto p = f.Pixel(at[0], at[1]);
+  std::string text;
+  ASSERT_TRUE(Pointer_Readout(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), text));
+  float x = 0, y = 0, z = 0, rho = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "X:%f Y:%f Z:%f Density:%f", &x, &y, &z, &rho), 4) << text;
+  EXPECT_NEAR(x, 0.4, 0.01);
+  EXPECT_NEAR(y, 0.55, 0.01);
+  EXPECT_NEAR(z, 0, 1e-6);
+  EXPECT_NEAR(rho, Interpolate_Rho(x, y, 0), 0.03);
+  // outside the cell's parallelogram (a blanked corner) there is no read-out
+  EXPECT_FALSE(Pointer_Readout(static_cast<int>(corner.x), static_cast<int>(corner.y), text));
 }
 
 TEST(Ondara_View, PlaneSectionDrawn) {
