@@ -202,7 +202,7 @@ TEST(Ondara_View, AtomsNearTheSectionAndTheirSide) {
   EXPECT_EQ(find(Atoms_Near_Section(), "Ti1").second, 192);
 }
 
-TEST(Ondara_View, IsosurfaceBoxAndTheCutAtCapacity) {
+TEST(Ondara_View, IsosurfaceCentredOnItsPoints) {
   // a ball at the centre of the cell: one closed surface around it
   Cell_Map(20, 10, 90, [](float x, float y, float z) {
     return std::exp(-30 * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f)));
@@ -221,16 +221,6 @@ TEST(Ondara_View, IsosurfaceBoxAndTheCutAtCapacity) {
   Fit_Window(true);
   EXPECT_LT(s.Iso_Window[0], 0);
   EXPECT_GT(s.Iso_Window[1], 0);
-  // a density that changes sign at every node needs more points than the list holds
-  Cell_Map(64, 10, 90, [](float x, float y, float z) {
-    return ((static_cast<int>(std::lround(x * 64)) + static_cast<int>(std::lround(y * 64)) + static_cast<int>(std::lround(z * 64))) % 2)
-               ? 1.0f : -1.0f;
-  });
-  Iso().Iso_Sigma_Level = 0;
-  EXPECT_FALSE(Compute_Surface(false));
-  EXPECT_TRUE(Iso().Iso_Cut);
-  EXPECT_GT(Iso().Iso_Npoints, kIso_Capacity - 10);
-  EXPECT_LE(Iso().Iso_Npoints, kIso_Capacity);
   // a level above the map gives an empty surface, painted as a cleared picture
   Iso().Iso_Sigma_Level = 50;
   EXPECT_TRUE(Compute_Surface(false));

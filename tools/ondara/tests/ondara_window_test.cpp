@@ -601,21 +601,21 @@ TEST_F(Ondara_Window, LevelColoursOfTheUserSet) {
 }
 
 TEST_F(Ondara_Window, AnIsosurfaceCutAtItsCapacityIsSaid) {
-  // a density that changes sign at every node of a 64^3 grid: its surface needs more points
+  // a density that changes sign at every node of a 48^3 grid: its surface needs more points
   // than the list holds, and the view says so
   ondara::Map_State& m = ondara::Map();
   m = ondara::Map_State{};
   m.Map_Title = "Checkerboard";
   gemlat::Set_Cell_From_Params({8, 8, 8}, {90, 90, 90}, m.Map_Cell);
   gemlat::Set_SpaceGroup("P 1", m.Map_SpG);
-  m.Ngrid = {64, 64, 64};
-  m.Rho = gemlat::Array3<float>(64, 64, 64, 0.0f);
-  for (int k = 0; k < 64; ++k)
-    for (int j = 0; j < 64; ++j)
-      for (int i = 0; i < 64; ++i) m.Rho(i, j, k) = ((i + j + k) % 2) ? 1.0f : -1.0f;
+  m.Ngrid = {48, 48, 48};
+  m.Rho = gemlat::Array3<float>(48, 48, 48, 0.0f);
+  for (int k = 0; k < 48; ++k)
+    for (int j = 0; j < 48; ++j)
+      for (int i = 0; i < 48; ++i) m.Rho(i, j, k) = ((i + j + k) % 2) ? 1.0f : -1.0f;
   for (std::size_t a = 0; a < 3; ++a) {
     m.Map_Limits[a] = {0.0f, 1.0f};
-    m.Grid_Step[a] = 1.0f / 64;
+    m.Grid_Step[a] = 1.0f / 48;
   }
   m.Rho_Sigma = 1;
   std::string msg;
@@ -623,5 +623,7 @@ TEST_F(Ondara_Window, AnIsosurfaceCutAtItsCapacityIsSaid) {
   Run("menu 40076\nmenu 40047\nfield 120 1256 0\npush 120 1\nmenu 40033\nmenu 40024\n", {"cut.bin"});
   EXPECT_TRUE(kit::headless::Transcript_Contains("The isosurface needs more than 500000 points: it is drawn with the first"))
       << kit::headless::Transcript();
+  EXPECT_TRUE(ondara::Iso().Iso_Cut);
+  EXPECT_GT(ondara::Iso().Iso_Npoints, ondara::kIso_Capacity - 10);
   EXPECT_LE(ondara::Iso().Iso_Npoints, ondara::kIso_Capacity);
 }
