@@ -464,6 +464,7 @@ TEST_F(Ondara_Window, InputDataPagesEditACopy) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("The SpaceGroup Information is undefined")) << kit::headless::Transcript();
   EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 4.5937f);
   EXPECT_EQ(ondara::Program().Job.Spg_Symbol.substr(0, 10), "P 42/M N M");
+  EXPECT_EQ(ondara::Program().Code_Name, "rutile");   // the page shows the code, not the file
   // an empty code: the Data Files message, the dialog stays; then a valid code, the space
   // group by number 14 (its first setting), saved
   Run("menu 40026\nfile rutile.inp\nmenu 40017\nfield 102 1028\npush 116 1\nbox ok\nfield 102 1028 rut2\n"
