@@ -514,6 +514,11 @@ TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
   runs_.clear();
   Run("menu 40026\nfile rutile.inp\nmenu 40013\npush 116 2\nmenu 40005\nmenu 40024\n");
   EXPECT_TRUE(runs_.empty());
+  // the peak search switched on: its count enabled and the peaks file named; the count
+  // shown is the one kept
+  Run("menu 40026\nfile rutile.inp\nmenu 40020\nfield 109 1031 1\nfield 109 1030 7\npush 116 1\nmenu 40024\nbox no\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 109 1123 \"codefil.pks\"")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Program().Job.Npeaks, 7);
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
 }
 
