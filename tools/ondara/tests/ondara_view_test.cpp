@@ -362,6 +362,38 @@ TEST(Ondara_View, PlaneSectionDrawn) {
   pic.Compare(im, "plane_section");
 }
 
+TEST(Ondara_View, ObliqueSectionNormalToX) {
+  // alpha of 110 degrees: the y-z sections lean, their edge along y lies flat
+  Cell_Map(12, 5, 90, [](float, float y, float z) { return std::cos(6.2831853f * (y - z)); });
+  gemlat::Set_Cell_From_Params({5, 5, 5}, {110, 90, 90}, Map().Map_Cell);
+  Build_Extended_Map();
+  Map().Oblique_View = {0, 1, 0};
+  Picture pic;
+  View_State& v = View();
+  v.View_Axis = 2;
+  v.Plot_Mode = 2;
+  v.Nlevels = 4;
+  std::string note;
+  ASSERT_TRUE(Draw_Map_Section(pic.bitmap, note)) << note;
+  ASSERT_TRUE(v.Oblique);
+  EXPECT_EQ(v.Corner_Case, 1);   // c along the Cartesian z axis: the edge A-B stands upright
+  const kit::Image im = pic.Image();
+  // the corners of the rectangle under A-D and over B-C are blanked, the middle is not
+  const auto low = v.Frame.Pixel(v.Cart_Box[0] + 0.2, v.Cart_Box[3] + 0.2);
+  const auto high = v.Frame.Pixel(v.Cart_Box[2] - 0.2, v.Cart_Box[5] - 0.2);
+  const auto mid = v.Frame.Pixel((v.Cart_Box[0] + v.Cart_Box[2]) / 2, (v.Cart_Box[3] + v.Cart_Box[5]) / 2);
+  EXPECT_EQ(im.Pixel(static_cast<int>(low.x), static_cast<int>(low.y)) & 0xFFFFFFu, 0u);
+  EXPECT_EQ(im.Pixel(static_cast<int>(high.x), static_cast<int>(high.y)) & 0xFFFFFFu, 0u);
+  EXPECT_NE(im.Pixel(static_cast<int>(mid.x), static_cast<int>(mid.y)) & 0xFFFFFFu, 0u);
+  // the section's nodes hold the map at their points: the cell's y - z stripes
+  for (int j = 0; j < v.N2; j += 4)
+    for (int i = 0; i < v.N1; i += 4) {
+      const V3 f = Cart_To_Frac(Map().Map_Cell, {0, float(v.Xs[i]), float(v.Ys[j])});
+      EXPECT_NEAR(v.Section[j * v.N1 + i], std::cos(6.2831853 * (f[1] - f[2])), 0.08) << i << " " << j;
+    }
+  pic.Compare(im, "oblique_x");
+}
+
 TEST(Ondara_View, IsosurfacePaintedByDepth) {
   Cell_Map(20, 10, 90, [](float x, float y, float z) {
     return std::exp(-30 * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f)));
