@@ -124,15 +124,18 @@ bool Open_File(const std::string& chosen) {
   p.File_Kind = kind;
   p.Work_Dir = kit::IOsDirName();
   p.Input_Cancelled = false;
+  const std::string file = p.Code_Name;
+  // the code is the file's name without its folder and its last extension
+  p.Code_Name = Stem(Base_Name(file));
   if (kind == 0) {
-    p.Inp_File = p.Code_Name;
+    p.Inp_File = file;
     return Read_Input(p.Inp_File);
   }
   p.Inp_File.clear();
   if (kind == 1) {
-    p.Bin_File = p.Code_Name;
+    p.Bin_File = file;
   } else {
-    p.Map_File = p.Code_Name;
+    p.Map_File = file;
     p.Bin_File = Stem(p.Map_File) + ".bin";
     if (kind == 3) {
       std::string message;
@@ -142,7 +145,7 @@ bool Open_File(const std::string& chosen) {
       }
     }
   }
-  kit::WStatusBarText(2, "File: " + Base_Name(p.Code_Name));
+  kit::WStatusBarText(2, "File: " + Base_Name(file));
   return Load_Map(p.Bin_File);
 }
 

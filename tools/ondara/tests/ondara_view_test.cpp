@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "lib/cell/cell_types.h"
@@ -201,7 +202,7 @@ TEST(Ondara_View, AtomsNearTheSectionAndTheirSide) {
   EXPECT_EQ(find(Atoms_Near_Section(), "Ti1").second, 192);
 }
 
-TEST(Ondara_View, IsosurfaceBoxAndTheCutAtCapacity) {
+TEST(Ondara_View, IsosurfaceCentredOnItsPoints) {
   // a ball at the centre of the cell: one closed surface around it
   Cell_Map(20, 10, 90, [](float x, float y, float z) {
     return std::exp(-30 * ((x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) + (z - 0.5f) * (z - 0.5f)));
@@ -220,16 +221,6 @@ TEST(Ondara_View, IsosurfaceBoxAndTheCutAtCapacity) {
   Fit_Window(true);
   EXPECT_LT(s.Iso_Window[0], 0);
   EXPECT_GT(s.Iso_Window[1], 0);
-  // a density that changes sign at every node needs more points than the list holds
-  Cell_Map(64, 10, 90, [](float x, float y, float z) {
-    return ((static_cast<int>(std::lround(x * 64)) + static_cast<int>(std::lround(y * 64)) + static_cast<int>(std::lround(z * 64))) % 2)
-               ? 1.0f : -1.0f;
-  });
-  Iso().Iso_Sigma_Level = 0;
-  EXPECT_FALSE(Compute_Surface(false));
-  EXPECT_TRUE(Iso().Iso_Cut);
-  EXPECT_GT(Iso().Iso_Npoints, kIso_Capacity - 10);
-  EXPECT_LE(Iso().Iso_Npoints, kIso_Capacity);
   // a level above the map gives an empty surface, painted as a cleared picture
   Iso().Iso_Sigma_Level = 50;
   EXPECT_TRUE(Compute_Surface(false));
@@ -324,6 +315,83 @@ TEST(Ondara_View, ObliqueSectionWithItsAtomsDrawn) {
   const auto o = f.Pixel(Frac_To_Cart(m.Map_Cell, {1, 1, 0})[0] - 0.15, Frac_To_Cart(m.Map_Cell, {1, 1, 0})[1] - 0.15);
   EXPECT_EQ(im.Pixel(static_cast<int>(o.x), static_cast<int>(o.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(192)));
   pic.Compare(im, "oblique_atoms");
+  // the pointer over the section reads the fractional point and the density there
+  const V3 at = Frac_To_Cart(m.Map_Cell, {0.4f, 0.55f, 0});
+  const auto p = f.Pixel(at[0], at[1]);
+  std::string text;
+  ASSERT_TRUE(Pointer_Readout(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)), text));
+  float x = 0, y = 0, z = 0, rho = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "X:%f Y:%f Z:%f Density:%f", &x, &y, &z, &rho), 4) << text;
+  EXPECT_NEAR(x, 0.4, 0.01);
+  EXPECT_NEAR(y, 0.55, 0.01);
+  EXPECT_NEAR(z, 0, 1e-6);
+  EXPECT_NEAR(rho, Interpolate_Rho(x, y, 0), 0.03);
+  // outside the cell's parallelogram (a blanked corner) there is no read-out
+  EXPECT_FALSE(Pointer_Readout(static_cast<int>(corner.x), static_cast<int>(corner.y), text));
+}
+
+TEST(Ondara_View, PlaneSectionDrawn) {
+  // peaks at the corners and the centre of the cell: the (1 -1 0) diagonal plane through
+  // the origin holds them both
+  Cell_Map(24, 4.6f, 90, [](float x, float y, float z) {
+    auto g = [](float dx, float dy, float dz) {
+      dx -= std::round(dx);
+      dy -= std::round(dy);
+      dz -= std::round(dz);
+      return std::exp(-60 * (dx * dx + dy * dy + dz * dz));
+    };
+    return 2 * g(x, y, z) + g(x - 0.5f, y - 0.5f, z - 0.5f);
+  });
+  Plane_Choice c;
+  std::string msg;
+  ASSERT_TRUE(Plane_From_Points(Map().Map_Cell, {V3{0, 0, 0}, V3{1, 1, 0}, V3{0, 0, 1}}, 4, c, msg)) << msg;
+  Picture pic;
+  View_State& v = View();
+  v.Plane = c.Plane;
+  v.Plane_Normal = c.Normal;
+  v.Plane_Mode = true;
+  v.Plot_Mode = 2;
+  v.Nlevels = 6;
+  std::string note;
+  ASSERT_TRUE(Draw_Map_Section(pic.bitmap, note)) << note;
+  const kit::Image im = pic.Image();
+  // the origin's peak shows the highest band
+  const V3 o = Cart_To_Plane(v.Plane, {0, 0, 0});
+  const auto px = View().Frame.Pixel(o[0], o[1]);
+  EXPECT_EQ(im.Pixel(static_cast<int>(px.x), static_cast<int>(px.y)) & 0xFFFFFFu, static_cast<std::uint32_t>(kit::Palette_Colour(202)));
+  pic.Compare(im, "plane_section");
+}
+
+TEST(Ondara_View, ObliqueSectionNormalToX) {
+  // alpha of 110 degrees: the y-z sections lean, their edge along y lies flat
+  Cell_Map(12, 5, 90, [](float, float y, float z) { return std::cos(6.2831853f * (y - z)); });
+  gemlat::Set_Cell_From_Params({5, 5, 5}, {110, 90, 90}, Map().Map_Cell);
+  Build_Extended_Map();
+  Map().Oblique_View = {0, 1, 0};
+  Picture pic;
+  View_State& v = View();
+  v.View_Axis = 2;
+  v.Plot_Mode = 2;
+  v.Nlevels = 4;
+  std::string note;
+  ASSERT_TRUE(Draw_Map_Section(pic.bitmap, note)) << note;
+  ASSERT_TRUE(v.Oblique);
+  EXPECT_EQ(v.Corner_Case, 1);   // c along the Cartesian z axis: the edge A-B stands upright
+  const kit::Image im = pic.Image();
+  // the corners of the rectangle under A-D and over B-C are blanked, the middle is not
+  const auto low = v.Frame.Pixel(v.Cart_Box[0] + 0.2, v.Cart_Box[3] + 0.2);
+  const auto high = v.Frame.Pixel(v.Cart_Box[2] - 0.2, v.Cart_Box[5] - 0.2);
+  const auto mid = v.Frame.Pixel((v.Cart_Box[0] + v.Cart_Box[2]) / 2, (v.Cart_Box[3] + v.Cart_Box[5]) / 2);
+  EXPECT_EQ(im.Pixel(static_cast<int>(low.x), static_cast<int>(low.y)) & 0xFFFFFFu, 0u);
+  EXPECT_EQ(im.Pixel(static_cast<int>(high.x), static_cast<int>(high.y)) & 0xFFFFFFu, 0u);
+  EXPECT_NE(im.Pixel(static_cast<int>(mid.x), static_cast<int>(mid.y)) & 0xFFFFFFu, 0u);
+  // the section's nodes hold the map at their points: the cell's y - z stripes
+  for (int j = 0; j < v.N2; j += 4)
+    for (int i = 0; i < v.N1; i += 4) {
+      const V3 f = Cart_To_Frac(Map().Map_Cell, {0, float(v.Xs[i]), float(v.Ys[j])});
+      EXPECT_NEAR(v.Section[j * v.N1 + i], std::cos(6.2831853 * (f[1] - f[2])), 0.08) << i << " " << j;
+    }
+  pic.Compare(im, "oblique_x");
 }
 
 TEST(Ondara_View, IsosurfacePaintedByDepth) {

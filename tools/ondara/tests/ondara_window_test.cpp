@@ -464,6 +464,7 @@ TEST_F(Ondara_Window, InputDataPagesEditACopy) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("The SpaceGroup Information is undefined")) << kit::headless::Transcript();
   EXPECT_FLOAT_EQ(ondara::Program().Job.Cell[0], 4.5937f);
   EXPECT_EQ(ondara::Program().Job.Spg_Symbol.substr(0, 10), "P 42/M N M");
+  EXPECT_EQ(ondara::Program().Code_Name, "rutile");   // the page shows the code, not the file
   // an empty code: the Data Files message, the dialog stays; then a valid code, the space
   // group by number 14 (its first setting), saved
   Run("menu 40026\nfile rutile.inp\nmenu 40017\nfield 102 1028\npush 116 1\nbox ok\nfield 102 1028 rut2\n"
@@ -513,6 +514,11 @@ TEST_F(Ondara_Window, InputDataAtomsListAndNewJob) {
   runs_.clear();
   Run("menu 40026\nfile rutile.inp\nmenu 40013\npush 116 2\nmenu 40005\nmenu 40024\n");
   EXPECT_TRUE(runs_.empty());
+  // the peak search switched on: its count enabled and the peaks file named; the count
+  // shown is the one kept
+  Run("menu 40026\nfile rutile.inp\nmenu 40020\nfield 109 1031 1\nfield 109 1030 7\npush 116 1\nmenu 40024\nbox no\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 109 1123 \"codefil.pks\"")) << kit::headless::Transcript();
+  EXPECT_EQ(ondara::Program().Job.Npeaks, 7);
   EXPECT_TRUE(kit::headless::Transcript_Contains("put 116 1147 \"****---- Ondara Program ----****\"")) << kit::headless::Transcript();
 }
 
@@ -598,4 +604,32 @@ TEST_F(Ondara_Window, LevelColoursOfTheUserSet) {
   // Cancel in the colours dialog leaves the set as it was
   Run("menu 40047\npush 114 1243\nfield 112 1221 1\npush 112 2\npush 114 2\nmenu 40033\nmenu 40024\n", {"rutile.bin"});
   EXPECT_EQ(ondara::Settings().Level_Colour_Set, 1);
+}
+
+TEST_F(Ondara_Window, AnIsosurfaceCutAtItsCapacityIsSaid) {
+  // a density that changes sign at every node of a 48^3 grid: its surface needs more points
+  // than the list holds, and the view says so
+  ondara::Map_State& m = ondara::Map();
+  m = ondara::Map_State{};
+  m.Map_Title = "Checkerboard";
+  gemlat::Set_Cell_From_Params({8, 8, 8}, {90, 90, 90}, m.Map_Cell);
+  gemlat::Set_SpaceGroup("P 1", m.Map_SpG);
+  m.Ngrid = {48, 48, 48};
+  m.Rho = gemlat::Array3<float>(48, 48, 48, 0.0f);
+  for (int k = 0; k < 48; ++k)
+    for (int j = 0; j < 48; ++j)
+      for (int i = 0; i < 48; ++i) m.Rho(i, j, k) = ((i + j + k) % 2) ? 1.0f : -1.0f;
+  for (std::size_t a = 0; a < 3; ++a) {
+    m.Map_Limits[a] = {0.0f, 1.0f};
+    m.Grid_Step[a] = 1.0f / 48;
+  }
+  m.Rho_Sigma = 1;
+  std::string msg;
+  ASSERT_TRUE(ondara::Write_Binary_Map("cut.bin", msg)) << msg;
+  Run("menu 40076\nmenu 40047\nfield 120 1256 0\npush 120 1\nmenu 40033\nmenu 40024\n", {"cut.bin"});
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The isosurface needs more than 500000 points: it is drawn with the first"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(ondara::Iso().Iso_Cut);
+  EXPECT_GT(ondara::Iso().Iso_Npoints, ondara::kIso_Capacity - 10);
+  EXPECT_LE(ondara::Iso().Iso_Npoints, ondara::kIso_Capacity);
 }
