@@ -330,6 +330,14 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
       const std::string prefix = Upper(word.substr(0, p + 1));
       for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k)
         if (Upper(Trim(Atom_Code_Names[k])) == prefix) code_name = static_cast<int>(k) + 1;
+      // Prefixes with an inner "_" (Th_L_, Th_T_, Th_S_) end at their last one.
+      for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k) {
+        const std::string name = Upper(Trim(Atom_Code_Names[k]));
+        if (name.find('_') + 1 < name.size() && Upper(word).rfind(name, 0) == 0) {
+          code_name = static_cast<int>(k) + 1;
+          p = name.size() - 1;
+        }
+      }
       if (code_name == 0) {
         Set_Codes_Error("Code-name not found for " + word);
         return;
