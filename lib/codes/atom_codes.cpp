@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "lib/codes/code_text.h"
+#include "lib/codes/group_parser.h"
 #include "lib/codes/equal_lines.h"
 #include "lib/codes/restraints.h"
 #include "lib/codes/site_codes.h"
@@ -269,18 +270,17 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
   n = static_cast<int>(std::min<std::size_t>(out.size(), 5));
 }
 
-void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view group,
-                         Atom_List_Type& atoms, const Space_Group_Type& spg) {
+void code_groups::Parse_Group(std::string_view group, int na, const std::function<std::string(int)>& label_of,
+                              bool call_for_none, const Set_Function& set) {
   Reset_Codes_Error();
-  const int na = Atom_Count(atoms);
   if (Trim(group).empty()) {
     bool failed = false;
     std::string msg;
     for (int i = 1; i <= na; ++i) {
-      Set_Atom_Refinement_Code(option, key, i, 0, 0, 0, 0, 0, atoms, spg);
+      set(i, 0, 0, 0, 0, 0);
       if (Codes_Error) failed = true, msg = Codes_Error_Message;
     }
-    if (na == 0) Set_Atom_Refinement_Code(option, key, 0, 0, 0, 0, 0, 0, atoms, spg);
+    if (na == 0 && call_for_none) set(0, 0, 0, 0, 0, 0);
     else if (failed) Set_Codes_Error(msg);
     return;
   }
@@ -314,7 +314,7 @@ void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view grou
     bool failed = false;
     std::string msg;
     for (int i = 1; i <= na; ++i) {
-      Set_Atom_Refinement_Code(option, key, i, 0, lower, upper, step, cond, atoms, spg);
+      set(i, 0, lower, upper, step, cond);
       if (Codes_Error) failed = true, msg = Codes_Error_Message;
     }
     if (failed) Set_Codes_Error(msg);
@@ -330,6 +330,14 @@ void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view grou
       const std::string prefix = Upper(word.substr(0, p + 1));
       for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k)
         if (Upper(Trim(Atom_Code_Names[k])) == prefix) code_name = static_cast<int>(k) + 1;
+      // Prefixes with an inner "_" (Th_L_, Th_T_, Th_S_) end at their last one.
+      for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k) {
+        const std::string name = Upper(Trim(Atom_Code_Names[k]));
+        if (name.find('_') + 1 < name.size() && Upper(word).rfind(name, 0) == 0) {
+          code_name = static_cast<int>(k) + 1;
+          p = name.size() - 1;
+        }
+      }
       if (code_name == 0) {
         Set_Codes_Error("Code-name not found for " + word);
         return;
@@ -340,8 +348,7 @@ void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view grou
     const bool too_long = Trim(word.substr(p == std::string::npos ? 0 : p + 1)).size() > 6;
     int atom = 0;
     for (int k = 1; k <= na && atom == 0 && !too_long; ++k)
-      if (Fixed_Text(Upper(Trim(atoms.Atoms[static_cast<std::size_t>(k - 1)].Label)), 6) == label &&
-          Trim(atoms.Atoms[static_cast<std::size_t>(k - 1)].Label).size() <= 6)
+      if (Fixed_Text(Upper(Trim(label_of(k))), 6) == label && Trim(label_of(k)).size() <= 6)
         atom = k;
     if (atom == 0) {
       Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
@@ -357,9 +364,18 @@ void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view grou
     Reset_Strings_Error();
     const float lower = v[0], upper = nv >= 2 ? v[1] : v[0];
     const int cond = nv >= 4 ? static_cast<int>(v[3]) : 0;
-    Set_Atom_Refinement_Code(option, key, atom, code_name, lower, upper, v[2], cond, atoms, spg);
+    set(atom, code_name, lower, upper, v[2], cond);
     if (Codes_Error) return;
   }
+}
+
+void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view group,
+                         Atom_List_Type& atoms, const Space_Group_Type& spg) {
+  code_groups::Parse_Group(
+      group, Atom_Count(atoms), [&atoms](int k) { return atoms.Atoms[static_cast<std::size_t>(k - 1)].Label; }, true,
+      [&](int atom, int code_name, float lower, float upper, float step, int cond) {
+        Set_Atom_Refinement_Code(option, key, atom, code_name, lower, upper, step, cond, atoms, spg);
+      });
 }
 
 void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last,

@@ -138,18 +138,30 @@ void Termination_Filter(std::vector<double>& y, float qmax, float dr) {
   for (int k = 0; k < n; ++k) y[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)].real();
 }
 
-void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
+namespace {
+
+// The full model, or the basic one: no sharpening, no size envelope, nine non-atomic
+// entries per phase, translations and distance window (0.5 A) of each pattern, point
+// window of 2.12 widths not clamped into the grid.
+void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_List_Type& list, bool basic) {
   N_Gauss = 0;
   const int npat = static_cast<int>(Patterns.size());
   const int nph = static_cast<int>(Phases.size());
   const int ncols = jac ? static_cast<int>(jac->cols()) : 0;
   const bool with_d = jac != nullptr && ncols > 0;
-  const bool have_list = NonAtomic_Params.NPar >= 3 * npat + 11 * nph &&
-                         static_cast<int>(NonAtomic_Params.Par.size()) >= 3 * npat + 11 * nph;
+  const int per_phase = basic ? 9 : 11;
+  const bool have_list = list.NPar >= 3 * npat + per_phase * nph &&
+                         static_cast<int>(list.Par.size()) >= 3 * npat + per_phase * nph;
+  static const gemlat::NonAtomic_Parameter_Type none{};
   auto entry = [&](int idx) -> const gemlat::NonAtomic_Parameter_Type& {
-    static const gemlat::NonAtomic_Parameter_Type none{};
-    return have_list ? NonAtomic_Params.Par[static_cast<std::size_t>(idx)] : none;
+    return have_list && idx >= 0 ? list.Par[static_cast<std::size_t>(idx)] : none;
   };
+  // Entry k of phase h; -1 for the size and sharpening entries the basic model lacks.
+  auto phase_param = [&](int h, int k) {
+    if (!basic) return Phase_Param(h, k);
+    return k <= 9 ? 3 * npat + 9 * h + k - 1 : -1;
+  };
+  const float window = basic ? 2.12f : kWindow;
 
   std::vector<int> offset(static_cast<std::size_t>(npat) + 1, 0);
   for (int p = 0; p < npat; ++p)
@@ -177,7 +189,7 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
   // Columns of the phase fractions of phases 1..H-1, waiting for the last phase's part.
   std::vector<Coded> xf_cols;
 
-  const bool any_sharp = std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; });
+  const bool any_sharp = !basic && std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; });
   std::vector<Item> items;
   std::vector<double> g, ga, gd_k, raw;
 
@@ -214,15 +226,15 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
     std::array<Coded, 6> c_cell{};
     bool any_cell = false;
     if (with_d) {
-      c_xf = Code_Of(entry(Phase_Param(h, 1)), ncols);
-      c_d1 = Code_Of(entry(Phase_Param(h, 2)), ncols);
-      c_d2 = Code_Of(entry(Phase_Param(h, 3)), ncols);
+      c_xf = Code_Of(entry(phase_param(h, 1)), ncols);
+      c_d1 = Code_Of(entry(phase_param(h, 2)), ncols);
+      c_d2 = Code_Of(entry(phase_param(h, 3)), ncols);
       for (int m = 0; m < 6; ++m) {
-        c_cell[static_cast<std::size_t>(m)] = Code_Of(entry(Phase_Param(h, 4 + m)), ncols);
+        c_cell[static_cast<std::size_t>(m)] = Code_Of(entry(phase_param(h, 4 + m)), ncols);
         any_cell = any_cell || c_cell[static_cast<std::size_t>(m)].col >= 0;
       }
-      c_size = Code_Of(entry(Phase_Param(h, 10)), ncols);
-      c_sh = Code_Of(entry(Phase_Param(h, 11)), ncols);
+      c_size = Code_Of(entry(phase_param(h, 10)), ncols);
+      c_sh = Code_Of(entry(phase_param(h, 11)), ncols);
     }
     // Derivatives of the metric and of the reciprocal lengths by the six cell parameters
     // (angles per degree).
@@ -271,7 +283,7 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
     int ntr = 0;
     std::vector<Translation> trans;
     float margin = 0.0f;
-    Calc_Lattice_Translations(cell, RMin_All, RMax_All, ntr, trans, &margin);
+    if (!basic) Calc_Lattice_Translations(cell, RMin_All, RMax_All, ntr, trans, &margin);
 
     for (int p = 0; p < npat; ++p) {
       PDF_Pattern& pat = Patterns[static_cast<std::size_t>(p)];
@@ -280,6 +292,10 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
       const Pair_Table_Type* table = static_cast<std::size_t>(p) < Pair_Tables.size() && hi < Pair_Tables[static_cast<std::size_t>(p)].size()
                                          ? &Pair_Tables[static_cast<std::size_t>(p)][hi] : nullptr;
       const float* R = pat.R.data();
+      if (basic) {
+        Calc_Lattice_Translations(cell, pat.RMin, pat.RMax, ntr, trans);
+        margin = 0.5f;
+      }
       const double lo = std::max(static_cast<double>(pat.RMin) - margin, 0.1), hi_r = static_cast<double>(pat.RMax) + margin;
       const double lo2 = lo * lo, hi2 = hi_r * hi_r;
       const double qb = pat.QBroad;
@@ -363,10 +379,16 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
             if (!(gam > 0.0) || !std::isfinite(gam)) continue;
             ++N_Gauss;
             const float dfl = static_cast<float>(d), hfl = static_cast<float>(gam);
-            int k1 = static_cast<int>(std::lround((dfl - kWindow * hfl - pat.RMin) / pat.DR + 1.0f));
-            int k2 = static_cast<int>(std::lround((dfl + kWindow * hfl - pat.RMin) / pat.DR + 1.0f));
-            k1 = std::clamp(k1, 1, np);
-            k2 = std::clamp(k2, 1, np);
+            int k1 = static_cast<int>(std::lround((dfl - window * hfl - pat.RMin) / pat.DR + 1.0f));
+            int k2 = static_cast<int>(std::lround((dfl + window * hfl - pat.RMin) / pat.DR + 1.0f));
+            if (basic) {
+              k1 = std::max(k1, 1);
+              k2 = std::min(k2, np);
+              if (k2 < k1) continue;
+            } else {
+              k1 = std::clamp(k1, 1, np);
+              k2 = std::clamp(k2, 1, np);
+            }
             const double ga_n = kGauss_Norm / gam, gb = kGauss_Exp / (gam * gam);
             const int len = k2 - k1 + 1;
             g.resize(static_cast<std::size_t>(len));
@@ -475,7 +497,7 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
 
       // Normalisation, envelopes and the phase's columns.
       std::vector<double> es(static_cast<std::size_t>(np), 1.0), des(static_cast<std::size_t>(np), 0.0);
-      if (phase.Diameter > 0.001f) {
+      if (!basic && phase.Diameter > 0.001f) {
         std::vector<float> e(static_cast<std::size_t>(np)), de(static_cast<std::size_t>(np));
         Size_Envelope(std::span<const float>(R, static_cast<std::size_t>(np)), phase.Diameter, phase.NSize, e, de);
         for (int k = 0; k < np; ++k) {
@@ -519,7 +541,7 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
         for (int m = 0; any_cell && m < 6; ++m)
           if (c_cell[static_cast<std::size_t>(m)].col >= 0) add_r(c_cell[static_cast<std::size_t>(m)], kFour_Pi * dens * dlnv[static_cast<std::size_t>(m)]);
       }
-      if (c_size.col >= 0 && phase.Diameter > 0.001f) {
+      if (!basic && c_size.col >= 0 && phase.Diameter > 0.001f) {
         double* jc = J.data() + static_cast<std::size_t>(c_size.col) * static_cast<std::size_t>(np);
         for (int k = 0; k < np; ++k)
           jc[k] += c_size.mult * eq[static_cast<std::size_t>(k)] * x_h * des[static_cast<std::size_t>(k)] * pg[static_cast<std::size_t>(k)];
@@ -533,7 +555,7 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
         }
         if (h == nph - 1)
           for (int f = 0; f < nph - 1; ++f) {
-            const Coded cx = Code_Of(entry(Phase_Param(f, 1)), ncols);
+            const Coded cx = Code_Of(entry(phase_param(f, 1)), ncols);
             if (cx.col < 0) continue;
             double* jc = J.data() + static_cast<std::size_t>(cx.col) * static_cast<std::size_t>(np);
             for (int k = 0; k < np; ++k)
@@ -579,6 +601,14 @@ void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) {
       }
     }
   }
+}
+
+}  // namespace
+
+void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac) { Model_Engine(jac, NonAtomic_Params, false); }
+
+void Calc_Gr_And_Derivatives_Basic(const gemlat::NonAtomic_Parameter_List_Type& list, gemlat::Matrix<float>* jac) {
+  Model_Engine(jac, list, true);
 }
 
 }  // namespace pairan

@@ -33,6 +33,13 @@ int Phase_Param(int h, int k);
 // every column 1..cols.
 void Calc_Gr_And_Derivatives(gemlat::Matrix<float>* jac = nullptr);
 
+// The basic model: no distance sharpening and no particle-size envelope; list holds 3
+// entries per pattern and 9 per phase ("xfract_", "delta1_", "delta2_", the six cell
+// parameters); each pattern's lattice translations and distance window (its range widened
+// by 0.5 A); Gaussians over +-2.12 widths, a window that leaves the grid adding nothing.
+void Calc_Gr_And_Derivatives_Basic(const gemlat::NonAtomic_Parameter_List_Type& list,
+                                   gemlat::Matrix<float>* jac = nullptr);
+
 // The Qmax filter of a pattern's G(r) or of one column: the 2n-1 point transform cut
 // above Qmax. K < 2 clears every component; K > n clears none.
 void Termination_Filter(std::vector<double>& y, float qmax, float dr);

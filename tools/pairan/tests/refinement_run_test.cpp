@@ -33,7 +33,11 @@ struct Noise {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return (static_cast<double>(state >> 11) + 0.5) / 9007199254740992.0;
   }
-  double Normal() { return std::sqrt(-2.0 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
+  double Normal() {
+    const double u1 = Uniform();
+    const double u2 = Uniform();
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+  }
 };
 
 class Refinement_Run : public ::testing::Test {
@@ -130,8 +134,19 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   EXPECT_NE(screen_.find("    Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): "), std::string::npos) << screen_;
   EXPECT_NE(listing.find(" => Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): "), std::string::npos);
   EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
-  Expect_Truth(Final_List(listing), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
+  const auto got = Final_List(listing);
+  Expect_Truth(got, {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
+  // scipy.optimize.least_squares(method="lm") on the same data with a numpy G(r)
+  // (tests/reference/fit_reference.py): the same minimum and deviations.
+  const std::map<std::string, std::pair<double, double>> scipy = {
+      {"Scalef_01", {1.0004861, 0.0003722}}, {"Cell-a_01", {3.5239972, 0.0000116}}, {"B_Ni1", {0.4001300, 0.0002169}}};
+  for (const auto& [name, ref] : scipy) {
+    ASSERT_TRUE(got.count(name)) << name;
+    EXPECT_NEAR(got.at(name).first, ref.first, std::max(0.25 * ref.second, 1e-5)) << name;
+    EXPECT_NEAR(got.at(name).second, ref.second, 0.1 * ref.second + 1e-5) << name;
+  }
   const double chi2 = Chi2(listing);
+  EXPECT_NEAR(chi2, 0.9989, 0.002);
   EXPECT_GT(chi2, 0.8);
   EXPECT_LT(chi2, 1.25);
   for (const char* f : {"ni.cif", "ni.vesta", "ni.prf", "ni_new.gmx"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;

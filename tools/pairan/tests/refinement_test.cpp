@@ -312,3 +312,50 @@ TEST_F(Setup, RestraintRowsFollowTheRestraintsEachPhaseStored) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// The basic model against the full one where they must agree (one pattern, one phase, no
+// sharpening, no size envelope): they differ only by the tails beyond 2.12 widths and
+// the pairs just outside the grid.
+TEST_F(Refinement, TheBasicModelMatchesTheFullOneWithoutSharpeningOrSize) {
+  Prepare("basic", "PDF_RANGE 1.0 0.01 7.0\nDAMP 0.03\nBROAD 0.02\nDELTAS 0.2 0.1\n"
+                   "Cell 5.1 5.9 6.3 90 90 90\nSpgr P 21 21 21\n"
+                   "Atom Fe1 Fe 0.11 0.23 0.37 0.5 1.0\nAtom O1 O 0.31 0.07 0.19 0.8 0.9\n"
+                   "lsq_conditions\nend\nGVARY Scalef\nGVARY cell\nGVARY delta1\nVARY xyz Fe1\nVARY biso O1\n");
+  const int n = gemlat::Ref_Count;
+  ASSERT_EQ(n, 9) << screen_;
+  ASSERT_TRUE(Apply_Refined_Vector("v"));
+  const int np = Total_Points();
+  gemlat::Matrix<float> full(static_cast<std::size_t>(np), static_cast<std::size_t>(n));
+  Calc_Gr_And_Derivatives(&full);
+  const std::vector<float> g_full = Patterns[0].G_Calc;
+  gemlat::NonAtomic_Parameter_List_Type basic;
+  basic.NPar = 12;
+  basic.Par.assign(NonAtomic_Params.Par.begin(), NonAtomic_Params.Par.begin() + 12);
+  gemlat::Matrix<float> jb(static_cast<std::size_t>(np), static_cast<std::size_t>(n));
+  Calc_Gr_And_Derivatives_Basic(basic, &jb);
+  double gmax = 0.0;
+  for (int k = 0; k < np; ++k) gmax = std::max(gmax, std::fabs(static_cast<double>(g_full[static_cast<std::size_t>(k)])));
+  for (int k = 0; k < np; ++k)
+    EXPECT_NEAR(Patterns[0].G_Calc[static_cast<std::size_t>(k)], g_full[static_cast<std::size_t>(k)], 1e-4 * gmax) << k;
+  for (int c = 0; c < n; ++c) {
+    double jmax = 0.0;
+    for (int k = 0; k < np; ++k) jmax = std::max(jmax, std::fabs(static_cast<double>(full(static_cast<std::size_t>(k), static_cast<std::size_t>(c)))));
+    // The end points differ by design: the full model adds the tails of pairs beyond the
+    // grid to them.
+    for (int k = 1; k + 1 < np; ++k)
+      ASSERT_NEAR(jb(static_cast<std::size_t>(k), static_cast<std::size_t>(c)), full(static_cast<std::size_t>(k), static_cast<std::size_t>(c)),
+                  1e-3 * jmax)
+          << gemlat::Ref_Names[static_cast<std::size_t>(c)] << " " << k;
+  }
+  // A size envelope or sharpening has no part in the basic model.
+  Phases[0].Diameter = 20.0f;
+  Calc_Gr_And_Derivatives_Basic(basic);
+  for (int k = 0; k < np; ++k)
+    EXPECT_NEAR(Patterns[0].G_Calc[static_cast<std::size_t>(k)], g_full[static_cast<std::size_t>(k)], 1e-4 * gmax) << k;
+}
+
+}  // namespace

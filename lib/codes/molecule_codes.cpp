@@ -1,0 +1,446 @@
+// The FIX/VARY/EQUAL readers of a molecule and the EQUAL reader of magnetic domains.
+#include "lib/codes/molecule_codes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "lib/codes/atom_codes.h"
+#include "lib/codes/code_text.h"
+#include "lib/codes/group_parser.h"
+#include "lib/codes/site_codes.h"
+#include "lib/text/text_utilities.h"
+
+namespace gemlat {
+namespace {
+
+using code_text::Left;
+using code_text::Lower;
+using code_text::Trim;
+using code_text::Upper;
+
+int Atoms_Of(const Molecule_Type& m) {
+  std::size_t n = static_cast<std::size_t>(std::max(0, m.N_Atoms));
+  for (std::size_t s : {m.Atom_Label.size(), m.Atom_Coords.size(), m.Coord_Codes.size(), m.Coord_Param.size(),
+                        m.Biso.size(), m.Biso_Codes.size(), m.Biso_Param.size(), m.Occ.size(), m.Occ_Codes.size(),
+                        m.Occ_Param.size()})
+    n = std::min(n, s);
+  return static_cast<int>(n);
+}
+
+bool Renumber(int k, int32_t& code, float& mult) {
+  if (code == k) {
+    code = 0;
+    mult = 0.0f;
+    return true;
+  }
+  if (code > k) --code;
+  return false;
+}
+
+bool Take_Number(int& p) {
+  if (Ref_Count >= Ref_Capacity) {
+    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
+    return false;
+  }
+  p = ++Ref_Count;
+  return true;
+}
+
+// Field f of the molecule (1-3 coordinate, 4 B, 5 occupancy of the atom; 13-15 centre,
+// 16-18 orientation): its code, multiplier and value.
+struct Field_Ref {
+  int32_t* code;
+  float* mult;
+  float* value;
+};
+Field_Ref Field(Molecule_Type& m, int atom, int f) {
+  const std::size_t i = static_cast<std::size_t>(std::max(atom, 1) - 1);
+  if (f <= 3) {
+    const std::size_t k = static_cast<std::size_t>(f - 1);
+    return {&m.Coord_Param[i][k], &m.Coord_Codes[i][k], &m.Atom_Coords[i][k]};
+  }
+  if (f == 4) return {&m.Biso_Param[i], &m.Biso_Codes[i], &m.Biso[i]};
+  if (f == 5) return {&m.Occ_Param[i], &m.Occ_Codes[i], &m.Occ[i]};
+  if (f <= 15) {
+    const std::size_t k = static_cast<std::size_t>(f - 13);
+    return {&m.Centre_Param[k], &m.Centre_Codes[k], &m.Centre[k]};
+  }
+  const std::size_t k = static_cast<std::size_t>(f - 16);
+  return {&m.Orient_Param[k], &m.Orient_Codes[k], &m.Orient[k]};
+}
+
+// The code name of a word and the position of the "_" that ends its prefix (prefixes
+// with an inner "_", Th_L_, end at their last one).
+int Code_Name_Of(const std::string& word, std::size_t& p) {
+  const std::string prefix = Upper(word.substr(0, p + 1));
+  for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k)
+    if (Upper(Trim(Atom_Code_Names[k])) == prefix) return static_cast<int>(k) + 1;
+  for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k) {
+    const std::string name = Upper(Trim(Atom_Code_Names[k]));
+    if (name.find('_') + 1 < name.size() && Upper(word).rfind(name, 0) == 0) {
+      p = name.size() - 1;
+      return static_cast<int>(k) + 1;
+    }
+  }
+  return 0;
+}
+
+int Atom_Of(const std::string& word, std::size_t p, const Molecule_Type& m) {
+  if (Trim(word.substr(p + 1)).size() > 6) return 0;
+  const std::string label = Fixed_Text(Upper(word.substr(p + 1)), 6);
+  const int n = Atoms_Of(m);
+  for (int i = 0; i < n; ++i) {
+    const std::string l(Trim(Left(m.Atom_Label[static_cast<std::size_t>(i)])));
+    if (l.size() <= 6 && Fixed_Text(Upper(l), 6) == label) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Renumber_Molecule_Codes(int k, Molecule_Type& m) {
+  bool found = false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    found = Renumber(k, m.Centre_Param[i], m.Centre_Codes[i]) || found;
+    found = Renumber(k, m.Orient_Param[i], m.Orient_Codes[i]) || found;
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    found = Renumber(k, m.T_Param[i], m.T_Codes[i]) || found;
+    found = Renumber(k, m.L_Param[i], m.L_Codes[i]) || found;
+  }
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) found = Renumber(k, m.S_Param[i][j], m.S_Codes[i][j]) || found;
+  const int n = Atoms_Of(m);
+  for (int a = 0; a < n; ++a) {
+    const std::size_t i = static_cast<std::size_t>(a);
+    for (std::size_t c = 0; c < 3; ++c) found = Renumber(k, m.Coord_Param[i][c], m.Coord_Codes[i][c]) || found;
+    found = Renumber(k, m.Biso_Param[i], m.Biso_Codes[i]) || found;
+    found = Renumber(k, m.Occ_Param[i], m.Occ_Codes[i]) || found;
+  }
+  return found;
+}
+
+void Delete_Code_Molecule(int k, Molecule_Type& molecule) {
+  if (k < 1) return;
+  bool found = Renumber_Molecule_Codes(k, molecule);
+  found = Renumber_Other_Code_Holders(k, &molecule) || found;
+  if (found) Delete_Refinable_Parameter(k);
+}
+
+void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, int code_name, float lower,
+                                  float upper, float step, int condition, Molecule_Type& m,
+                                  const Space_Group_Type& spg) {
+  Reset_Codes_Error();
+  // An atom outside the list names no record: refused like one below 1.
+  if (atom < 1 || atom > Atoms_Of(m)) {
+    Set_Codes_Error("Number of atom no defined");
+    return;
+  }
+  if (key != "fix" && key != "var") return;
+  const bool fix = key == "fix";
+  if ((option == 0 && code_name == 0) || option == 4 || option < 0 || option > 8 ||
+      (option == 0 && ((code_name >= 6 && code_name <= 12) || code_name < 0 || code_name > 21))) {
+    Set_Codes_Error("Option not defined");
+    return;
+  }
+  if (option == 8 || (option == 0 && code_name >= 19)) return;
+  std::vector<int> fields;
+  switch (option) {
+    case 1: fields = {1, 2, 3}; break;
+    case 2: fields = {5}; break;
+    case 3: fields = {4}; break;
+    case 5: fields = {1, 2, 3, 5, 4, 13, 14, 15, 16, 17, 18}; break;
+    case 6: fields = {13, 14, 15}; break;
+    case 7: fields = {16, 17, 18}; break;
+    default: fields = {code_name}; break;
+  }
+  const std::string label(Trim(Left(m.Atom_Label[static_cast<std::size_t>(atom - 1)])));
+  for (int f : fields) {
+    Field_Ref r = Field(m, atom, f);
+    if (fix) {
+      if (*r.code != 0) Delete_Code_Molecule(*r.code, m);
+      continue;
+    }
+    if (*r.code != 0) continue;
+    const std::string prefix(Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]));
+    if (f <= 3) {
+      // Only this coordinate is asked for: the other uncoded ones take no number.
+      const std::size_t i = static_cast<std::size_t>(atom - 1), c = static_cast<std::size_t>(f - 1);
+      if (Ref_Count >= Ref_Capacity) {
+        Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
+        return;
+      }
+      m.Coord_Codes[i][c] = 1.0f;
+      for (std::size_t j = 0; j < 3; ++j)
+        if (j != c && m.Coord_Param[i][j] == 0) m.Coord_Codes[i][j] = 0.0f;
+      int count = Ref_Count;
+      std::array<int32_t, 3> codes = {m.Coord_Param[i][0], m.Coord_Param[i][1], m.Coord_Param[i][2]};
+      Vec3f mults = m.Coord_Codes[i];
+      Get_atompos_ctr(m.Atom_Coords[i], spg, count, codes, mults);
+      for (std::size_t j = 0; j < 3; ++j) m.Coord_Param[i][j] = codes[j], m.Coord_Codes[i][j] = mults[j];
+      if (m.Coord_Param[i][c] == Ref_Count + 1) {
+        ++Ref_Count;
+        Set_Refinable_Entry(Ref_Count, m.Atom_Coords[i][c], prefix, label, lower, upper, step, condition, atom);
+      }
+      continue;
+    }
+    int p = 0;
+    if (!Take_Number(p)) return;
+    *r.code = p;
+    *r.mult = 1.0f;
+    if (f <= 5) {
+      Set_Refinable_Entry(p, *r.value, prefix, label, lower, upper, step, condition, atom);
+    } else {
+      const char* tail = option == 5 ? (f <= 15 ? "entre_Mol" : "Orient_Mol") : "Mol";
+      Set_Refinable_Entry(p, *r.value, prefix, tail, lower, upper, step, condition, 0);
+    }
+  }
+}
+
+void Read_Fix_Vary_Group_Molecule(int option, std::string_view key, std::string_view group, Molecule_Type& m,
+                                  const Space_Group_Type& spg) {
+  code_groups::Parse_Group(
+      group, Atoms_Of(m), [&m](int k) { return m.Atom_Label[static_cast<std::size_t>(k - 1)]; }, false,
+      [&](int atom, int code_name, float lower, float upper, float step, int cond) {
+        Set_Refinement_Code_Molecule(option, key, atom, code_name, lower, upper, step, cond, m, spg);
+      });
+}
+
+void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first, int last, Molecule_Type& m,
+                                    const Space_Group_Type& spg) {
+  Reset_Codes_Error();
+  if (last < first) return;
+  const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
+  first = std::max(first, 1);
+  last = std::min(last, nl);
+  std::vector<std::string> groups;
+  for (int l = first; l <= last; ++l) {
+    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
+    if (line.size() > 132) line.resize(132);
+    if (Trim(line).empty() || line[0] == '!') continue;
+    if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
+    std::string head = Lower(line.substr(0, 4));
+    head.resize(4, ' ');
+    std::string key;
+    if (head == "fix " || head == "fixe") key = "fix";
+    else if (head == "vary") key = "var";
+    else if (head == "equa") {
+      Cut_First_Word(line);
+      Read_Equal_Line_Molecule(line, m);
+      continue;
+    } else {
+      continue;
+    }
+    Cut_First_Word(line);
+    int n = 0;
+    Split_Option_Groups(Trim(line), groups, n);
+    for (int g = 0; g < n; ++g) {
+      std::string group = groups[static_cast<std::size_t>(g)];
+      std::string w = Lower(group.substr(0, std::min<std::size_t>(group.size(), 4)));
+      w.resize(4, ' ');
+      int option = 0;
+      if (w == "xyz ") option = 1;
+      else if (w == "occ ") option = 2;
+      else if (w == "biso") option = 3;
+      else if (w == "all ") option = 5;
+      else if (w == "cent") option = 6;
+      else if (w == "orie") option = 7;
+      else if (w == "ther") option = 8;
+      else if (w == "bani") return;
+      if (option != 0) Cut_First_Word(group);
+      Read_Fix_Vary_Group_Molecule(option, key, group, m, spg);
+      if (Codes_Error) return;
+    }
+  }
+}
+
+void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
+  Reset_Codes_Error();
+  std::array<std::string, 30> words;
+  int nw = 0;
+  Split_Words_Quoted(text, words, nw);
+  Reset_Strings_Error();
+  nw = std::clamp(nw, 0, 30);
+  if (nw < 2) {
+    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(text)));
+    return;
+  }
+  const std::string ref(Trim(words[0]));
+  std::size_t rp = ref.find('_');
+  if (rp == std::string::npos) {
+    Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
+    return;
+  }
+  const int ref_name = Code_Name_Of(ref, rp);
+  if (ref_name == 0) {
+    Set_Codes_Error("Code-name not found for parameter name: " + ref);
+    return;
+  }
+  if (ref_name >= 6 && ref_name <= 12) {
+    Set_Codes_Error("Incompatible Code-name for parameter name: " + ref);
+    return;
+  }
+  const int ref_atom = Atom_Of(ref, rp, m);
+  if (ref_name <= 5 && ref_atom == 0) {
+    Set_Codes_Error("Incompatible relation: " + ref);
+    return;
+  }
+  if (ref_name >= 19 || *Field(m, ref_atom, ref_name).code == 0) {
+    Set_Codes_Error("No refinable parameter was selected for " + ref);
+    return;
+  }
+  const Field_Ref rf = Field(m, ref_atom, ref_name);
+  const float ref_mult = *rf.mult;
+  std::array<float, 5> reals{};
+  std::array<int, 5> ints{};
+  for (int i = 1; i < nw; ++i) {
+    const std::string w(Trim(words[static_cast<std::size_t>(i)]));
+    std::size_t p = w.find('_');
+    if (p == std::string::npos) {
+      Set_Codes_Error("No Gemlat code-name was found for " + w);
+      return;
+    }
+    const int code_name = Code_Name_Of(w, p);
+    if (code_name == 0) {
+      Set_Codes_Error("Code-name not found for " + w);
+      return;
+    }
+    if (code_name >= 6 && code_name <= 12) {
+      Set_Codes_Error("Incompatible Code-name for " + w);
+      return;
+    }
+    const int atom = Atom_Of(w, p, m);
+    if (code_name <= 5 && atom == 0) {
+      Set_Codes_Error("Incompatible relation: " + w);
+      return;
+    }
+    float mult = ref_mult;
+    if (i + 1 < nw) {
+      int c = 0;
+      GETNUM(words[static_cast<std::size_t>(i + 1)], reals, ints, c);
+      if (c == 1 && !Strings_Error) {
+        mult = reals[0];
+        ++i;
+      }
+      Reset_Strings_Error();
+    }
+    if (code_name >= 19) {   // a TLS group: counted, nothing tied
+      ++Constraint_Count;
+      continue;
+    }
+    const Field_Ref f = Field(m, atom, code_name);
+    if (f.code == rf.code) continue;   // the reference itself
+    if (*f.code != 0) Delete_Code_Molecule(*f.code, m);
+    *f.mult = mult;
+    *f.code = *rf.code;
+    ++Constraint_Count;
+  }
+}
+
+// ------------------------------------------------------------------ magnetic domains
+namespace {
+
+int Populations(const Magnetic_Domain_Type& d) { return d.Chirality ? 2 : 1; }
+int Domains(const Magnetic_Domain_Type& d) { return std::clamp(d.Num_Domains, 0, Max_Mag_Domains); }
+int Pop_Code_Of(const Magnetic_Domain_Type& d, int i, int j) {
+  return static_cast<int>(std::lround(d.Pop_Param[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]));
+}
+
+// The last population whose label matches the name on its first p + 8 characters.
+bool Find_Population(const Magnetic_Domain_Type& d, const std::string& name, std::size_t p, int& di, int& pj) {
+  const std::size_t len = std::min<std::size_t>(p + 8, 10);
+  const std::string key = Fixed_Text(Upper(name), 10).substr(0, len);
+  bool found = false;
+  for (int i = 0; i < Domains(d); ++i)
+    for (int j = 0; j < Populations(d); ++j)
+      if (Fixed_Text(Upper(d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), 10).substr(0, len) == key)
+        di = i, pj = j, found = true;
+  return found;
+}
+
+}  // namespace
+
+bool Renumber_Domain_Codes(int k, Magnetic_Domain_Type& d) {
+  bool found = false;
+  for (int i = 0; i < Domains(d); ++i)
+    for (int j = 0; j < Populations(d); ++j) {
+      float& code = d.Pop_Param[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      float& mult = d.Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      const int c = Pop_Code_Of(d, i, j);
+      if (c == k) {
+        code = 0.0f;
+        mult = 0.0f;
+        found = true;
+      } else if (c > k) {
+        code = static_cast<float>(c - 1);
+      }
+    }
+  return found;
+}
+
+void Delete_Domain_Code(int k, Magnetic_Domain_Type& domains) {
+  if (k < 1) return;
+  bool found = Renumber_Domain_Codes(k, domains);
+  found = Renumber_Other_Code_Holders(k, &domains) || found;
+  if (found) Delete_Refinable_Parameter(k);
+}
+
+void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
+  Reset_Codes_Error();
+  std::array<std::string, 30> words;
+  int nw = 0;
+  Split_Words_Quoted(text, words, nw);
+  Reset_Strings_Error();
+  nw = std::clamp(nw, 0, 30);
+  if (nw < 2) {
+    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(text)));
+    return;
+  }
+  const std::string ref(Trim(words[0]));
+  const std::size_t rp = ref.find('d');
+  if (rp == std::string::npos) {
+    Set_Codes_Error("The name " + ref + " does not fit any known code-name of Gemlat ");
+    return;
+  }
+  int ri = -1, rj = -1;
+  const bool ref_found = Find_Population(d, ref, rp, ri, rj);
+  const float ref_mult = ref_found ? d.Pop_Code[static_cast<std::size_t>(ri)][static_cast<std::size_t>(rj)] : 0.0f;
+  std::array<float, 5> reals{};
+  std::array<int, 5> ints{};
+  for (int w_i = 1; w_i < nw; ++w_i) {
+    const std::string w(Trim(words[static_cast<std::size_t>(w_i)]));
+    const std::size_t p = w.find('d');
+    if (p == std::string::npos) {
+      Set_Codes_Error("No Gemlat code-name was found for " + w);
+      return;
+    }
+    float mult = ref_mult;
+    if (w_i + 1 < nw) {
+      int c = 0;
+      GETNUM(words[static_cast<std::size_t>(w_i + 1)], reals, ints, c);
+      if (c == 1 && !Strings_Error) {
+        mult = reals[0];
+        ++w_i;
+      }
+      Reset_Strings_Error();
+    }
+    int ti = -1, tj = -1;
+    // A tied name that names no population would tie nothing: the line is refused.
+    if (!Find_Population(d, w, p, ti, tj)) {
+      Set_Codes_Error("Domain population label not found for " + w);
+      return;
+    }
+    if (ref_found && ti == ri && tj == rj) continue;
+    const int c = Pop_Code_Of(d, ti, tj);
+    if (c != 0) Delete_Domain_Code(c, d);
+    const int rc = ref_found ? Pop_Code_Of(d, ri, rj) : 0;
+    d.Pop_Param[static_cast<std::size_t>(ti)][static_cast<std::size_t>(tj)] = static_cast<float>(rc);
+    d.Pop_Code[static_cast<std::size_t>(ti)][static_cast<std::size_t>(tj)] = rc != 0 ? mult : 0.0f;
+    ++Constraint_Count;
+  }
+}
+
+}  // namespace gemlat
