@@ -113,6 +113,11 @@ TEST_F(Torvane, GroupsOfACrystalSystem) {
             "\r\n List of Magnetic Space Group of type: 2 for Crystal System: Triclinic   \r\n " + std::string(71, '=') +
                 "\r\n\r\n  #   1 -> Number:    2 BNS: 1.2          P11'            OG: 1.2.2        P11'            Type:2\r\n"
                 "  #   2 -> Number:    5 BNS: 2.5          P-11'           OG: 2.2.5        P-11'           Type:2\r\n");
+  // every orthorhombic group: longer than a text field holds, so cut at its 65500 characters
+  Run("push 102 1004\nfield 103 1032 1\npush 103 1\n");
+  EXPECT_LE(torvane::Output_Text().size(), 65500u);
+  EXPECT_GT(torvane::Output_Text().size(), 65400u);
+  EXPECT_TRUE(Has(torvane::Output_Text(), "  #   1 -> Number:   99 BNS: 16.1"));
   Run("push 102 1004\nfield 103 1039 1\nfield 103 1053 1\npush 103 1\n");
   EXPECT_TRUE(Has(torvane::Output_Text(), "type: 4 for Crystal System: Cubic"));
   EXPECT_TRUE(Has(torvane::Output_Text(), "OG-BNS transformation:"));
