@@ -123,6 +123,30 @@ TEST_F(Torvane, GroupsOfACrystalSystem) {
   EXPECT_TRUE(Has(torvane::Output_Text(), "OG-BNS transformation:"));
 }
 
+// The groups of each crystal system and magnetic type: as many as pymatgen's magnetic
+// database holds for the same BNS families (types 1 to 4 in the columns).
+TEST_F(Torvane, GroupCountsOfEverySystemAndType) {
+  const int systems[7] = {1029, 1031, 1032, 1034, 1037, 1038, 1039}, types[4] = {1046, 1047, 1052, 1053};
+  const int counts[7][4] = {{2, 2, 1, 2},     {13, 13, 25, 40}, {59, 59, 213, 231}, {68, 68, 268, 166},
+                            {25, 25, 33, 25}, {27, 27, 83, 27}, {36, 36, 51, 26}};
+  std::string script;
+  for (int sys : systems)
+    for (int type : types)
+      script += "push 102 1004\nfield 103 " + std::to_string(sys) + " 1\nfield 103 " + std::to_string(type) + " 1\npush 103 1\n";
+  const std::string t = Run(script);
+  std::size_t at = 0;
+  for (int i = 0; i < 7; ++i)
+    for (int j = 0; j < 4; ++j) {
+      at = t.find("<- push 102 1004", at + 1);
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = t.find("<- push 102 1004", at + 1);
+      const std::string listing = t.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      int n = 0;
+      for (std::size_t p = listing.find("-> Number:"); p != std::string::npos; p = listing.find("-> Number:", p + 1)) ++n;
+      EXPECT_EQ(n, counts[i][j]) << "system " << i + 1 << " type " << j + 1;
+    }
+}
+
 // The orbit of a general position of Pn'ma' with its moment: positions and moments as
 // pymatgen's operators carry (0.1, 0.2, 0.3) and (1, 2, 3); the hint text is refused.
 TEST_F(Torvane, OrbitWithMoments) {
