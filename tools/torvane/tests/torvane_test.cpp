@@ -70,7 +70,7 @@ TEST_F(Torvane, GroupOperatorsAndFullInformation) {
   ASSERT_NE(bad, std::string::npos);
   EXPECT_TRUE(Has(t.substr(bad), "put 102 1011 546"));
   EXPECT_NE(t.find("Error Message", bad), std::string::npos);
-  // numbers outside 1..1651, then 546 with blanks in the standard setting
+  // numbers outside 1..1651, then 546 with a setting typed with blanks (read as typed)
   const std::size_t n0 = t.find("<- field 102 1011 0"), n1 = t.find("<- field 102 1011 1652"),
                     n2 = t.find("<- field 102 1011 546");
   EXPECT_NE(t.substr(n0, n1 - n0).find("Bad Magnetic Space Group Number"), std::string::npos);
