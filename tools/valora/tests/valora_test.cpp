@@ -216,6 +216,13 @@ TEST_F(Valora, ImportCifSaveAsAndNew) {
   EXPECT_FALSE(fs::exists(dir / "empty_gmx.gmx"));
   t = Run({"rutile.gmx"}, "menu 40005\n");
   EXPECT_TRUE(Has(t.substr(t.find("<- menu 40005")), "put 101 1002 \"\""));
+  // Browse puts the chosen folder into the dialog (blank when cancelled); Help needs the
+  // suite's folder
+  osys::Set_Env("RIVANO", dir.string());
+  t = Run({}, "push 101 1023\ndir " + (dir / "home").string() + "\npush 101 1023\ndir cancel\nmenu 40003\n");
+  EXPECT_TRUE(Has(t, "put 101 1022 \"" + (dir / "home").string() + "\"\n"));
+  EXPECT_TRUE(Has(t, "<- dir cancel\nselect dir \"Select Working Directory\" -> cancel\nput 101 1022 \"\"")) << t;
+  EXPECT_TRUE(Has(t, "help \"" + (dir / "Html" / "valorac.html").string() + "\""));
 }
 
 // The model alone: names split at the last dot, a keyword file with more atom lines than
