@@ -144,7 +144,8 @@ void Full_Info() {
     gemlat::Error_Message("No scratch file for the report: " + units::Last_Message());
     return;
   }
-  if (Is_Standard_Setting(setting)) {
+  // the setting as typed, blanks kept: only the plain standard text is the standard setting
+  if (Trim(setting) == kStandard) {
     gemlat::write_magnetic_data(number, &unit, nullptr, nullptr, nullptr, og_box ? &og : nullptr);
   } else {
     gemlat::Mat3f m{};

@@ -70,3 +70,18 @@ TEST(Irreps_Writer, Symbol_File_With_The_Block) {
   EXPECT_EQ(lines[3], "FULL_GROUP_IR    8   8  1  1  1  1  1  1  1  1");
   EXPECT_EQ(lines[lines.size() - 2], "KVEC   0.5000  0.0000  0.0000 X ");
 }
+
+// The two-dimensional irrep of the non-symmorphic P2_1/c at Y: the twofold screw axis and
+// the inversion anticommute, the screw axis squares to -1.
+TEST(Irreps_Writer, Two_Dimensional_Irrep_Of_P21c) {
+  bool loaded = false;
+  std::vector<std::string> l;
+  std::string msg;
+  ASSERT_TRUE(pir_data_write_irreps(l, Generated, "P 21/c", {0, 0.5f, 0}, loaded, false, msg)) << msg;
+  ASSERT_EQ(l.size(), 2u + 4 * 2);
+  EXPECT_EQ(l[1], "FULL_GROUP_IR    4   1  2");
+  EXPECT_EQ(l[2], "SG_SYMM: x,y,z");
+  EXPECT_EQ(l[3], "IRREPR#1(Y1):    1  0  0  1");
+  EXPECT_EQ(l[6], "SG_SYMM: -x,y+1/2,-z+1/2");
+  EXPECT_EQ(l[7], "IRREPR#1(Y1):    0 -1  1  0");
+}

@@ -77,7 +77,8 @@ TEST(Pir_Matrices, Fraction_Arithmetic) {
 }
 
 // Tables written by scripts/make_pir_blocks.py from group theory (spglib's operators of
-// P1, P-1, P2/m and Pmmm, the real characters at Gamma and the zone-boundary points):
+// P1, P-1, P2/m and Pmmm, the real characters at Gamma and the zone-boundary points; the
+// non-symmorphic P2_1/c at Gamma and its two-dimensional irreps at Y and Z):
 // at every k the irreps have sum of d^2 = |G_k/T|, orthogonal characters and matrices
 // that multiply like the operators.
 TEST(Pir_Matrices, Generated_Tables_Satisfy_The_Group_Properties) {
@@ -87,7 +88,7 @@ TEST(Pir_Matrices, Generated_Tables_Satisfy_The_Group_Properties) {
   const Pir_Tables& t = Pir();
   struct Case {
     int group, irreps, order;
-  } cases[] = {{1, 1, 1}, {2, 16, 2}, {10, 32, 4}, {47, 64, 8}};
+  } cases[] = {{1, 1, 1}, {2, 16, 2}, {10, 32, 4}, {47, 64, 8}, {14, 6, 4}};
   for (const Case& c : cases) {
     const auto range = pir_group_irreps(c.group);
     std::map<std::array<int, 4>, std::vector<int>> by_k;
@@ -112,7 +113,10 @@ TEST(Pir_Matrices, Generated_Tables_Satisfy_The_Group_Properties) {
           for (int op = 1; op <= c.order; ++op) {
             ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(i, op, a, 48));
             ASSERT_TRUE(irr_data_unpack_irmatrix_pointoperator(j, op, b, 48));
-            s += a[0] * b[0];
+            double ta = 0, tb = 0;   // the characters: traces
+            for (int d = 0; d < t.irrep_dim[i]; ++d) ta += a[d * 48 + d];
+            for (int d = 0; d < t.irrep_dim[j]; ++d) tb += b[d * 48 + d];
+            s += ta * tb;
           }
           EXPECT_NEAR(s, i == j ? c.order : 0, 1e-9) << i << " " << j;
         }

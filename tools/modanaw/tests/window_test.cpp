@@ -76,6 +76,14 @@ TEST_F(Modanaw_Window, CommandLineFile) {
   EXPECT_FALSE(Has(t, "File not exists"));
   EXPECT_TRUE(Has(t, "put 101 1004 \"Pmmm of ours\""));
   EXPECT_TRUE(Has(Run({(dir / "none.smb").string()}, ""), "File not exists"));
+  // Open from the file selector, the input file in the editor (the tool bar's command),
+  // help from the suite's folder, and the missing listing of a file never run
+  t = Run({}, "menu 40006\nfile " + (dir / "pmmm.smb").string() + "\nmenu 40102\nedit close\nmenu 40003\nmenu 40007\n");
+  EXPECT_TRUE(Has(t, "put 101 1004 \"Pmmm of ours\""));
+  EXPECT_TRUE(Has(t, "child 1 open \"Modana Text Editor\""));
+  EXPECT_TRUE(Has(t, "open \"pmmm.smb\""));
+  EXPECT_TRUE(Has(t, "help \"" + std::string(RVS_TEST_DATA) + "/generated/Html/modana.html\""));
+  EXPECT_TRUE(Has(t, "The file pmmm.mdo does not exist!"));
 }
 
 // The checks: an empty code, a k cell that is not a number, an atom cell left empty; each

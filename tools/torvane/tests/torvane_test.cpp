@@ -70,7 +70,7 @@ TEST_F(Torvane, GroupOperatorsAndFullInformation) {
   ASSERT_NE(bad, std::string::npos);
   EXPECT_TRUE(Has(t.substr(bad), "put 102 1011 546"));
   EXPECT_NE(t.find("Error Message", bad), std::string::npos);
-  // numbers outside 1..1651, then 546 with blanks in the standard setting
+  // numbers outside 1..1651, then 546 with a setting typed with blanks (read as typed)
   const std::size_t n0 = t.find("<- field 102 1011 0"), n1 = t.find("<- field 102 1011 1652"),
                     n2 = t.find("<- field 102 1011 546");
   EXPECT_NE(t.substr(n0, n1 - n0).find("Bad Magnetic Space Group Number"), std::string::npos);
@@ -113,9 +113,38 @@ TEST_F(Torvane, GroupsOfACrystalSystem) {
             "\r\n List of Magnetic Space Group of type: 2 for Crystal System: Triclinic   \r\n " + std::string(71, '=') +
                 "\r\n\r\n  #   1 -> Number:    2 BNS: 1.2          P11'            OG: 1.2.2        P11'            Type:2\r\n"
                 "  #   2 -> Number:    5 BNS: 2.5          P-11'           OG: 2.2.5        P-11'           Type:2\r\n");
+  // every orthorhombic group: longer than a text field holds, so cut at its 65500 characters
+  Run("push 102 1004\nfield 103 1032 1\npush 103 1\n");
+  EXPECT_LE(torvane::Output_Text().size(), 65500u);
+  EXPECT_GT(torvane::Output_Text().size(), 65400u);
+  EXPECT_TRUE(Has(torvane::Output_Text(), "  #   1 -> Number:   99 BNS: 16.1"));
   Run("push 102 1004\nfield 103 1039 1\nfield 103 1053 1\npush 103 1\n");
   EXPECT_TRUE(Has(torvane::Output_Text(), "type: 4 for Crystal System: Cubic"));
   EXPECT_TRUE(Has(torvane::Output_Text(), "OG-BNS transformation:"));
+}
+
+// The groups of each crystal system and magnetic type: as many as pymatgen's magnetic
+// database holds for the same BNS families (types 1 to 4 in the columns).
+TEST_F(Torvane, GroupCountsOfEverySystemAndType) {
+  const int systems[7] = {1029, 1031, 1032, 1034, 1037, 1038, 1039}, types[4] = {1046, 1047, 1052, 1053};
+  const int counts[7][4] = {{2, 2, 1, 2},     {13, 13, 25, 40}, {59, 59, 213, 231}, {68, 68, 268, 166},
+                            {25, 25, 33, 25}, {27, 27, 83, 27}, {36, 36, 51, 26}};
+  std::string script;
+  for (int sys : systems)
+    for (int type : types)
+      script += "push 102 1004\nfield 103 " + std::to_string(sys) + " 1\nfield 103 " + std::to_string(type) + " 1\npush 103 1\n";
+  const std::string t = Run(script);
+  std::size_t at = 0;
+  for (int i = 0; i < 7; ++i)
+    for (int j = 0; j < 4; ++j) {
+      at = t.find("<- push 102 1004", at + 1);
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = t.find("<- push 102 1004", at + 1);
+      const std::string listing = t.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      int n = 0;
+      for (std::size_t p = listing.find("-> Number:"); p != std::string::npos; p = listing.find("-> Number:", p + 1)) ++n;
+      EXPECT_EQ(n, counts[i][j]) << "system " << i + 1 << " type " << j + 1;
+    }
 }
 
 // The orbit of a general position of Pn'ma' with its moment: positions and moments as

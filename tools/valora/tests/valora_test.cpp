@@ -77,6 +77,10 @@ TEST_F(Valora, LoadFillsTheDialog) {
   EXPECT_EQ(m.bvpar_lines[0], "TI+4 O-2 1.81438 0.31");
   EXPECT_EQ(m.lmv_lines[0], "conn Ti O 0.0 2.4");
   EXPECT_EQ(m.atom_lines[2], "O2 O2- 0.1 0.1 0 0.5");
+  // a folder with a dot in its name: the name is cut at its last dot
+  fs::create_directories(dir / "run.1");
+  fs::copy_file(dir / "phase1.gmx", dir / "run.1" / "phase1.gmx");
+  EXPECT_TRUE(Has(Run({(dir / "run.1" / "phase1.gmx").string()}, ""), "put 101 1004 \"Li in rutile channels\""));
   // a name without a dot starts empty; a missing file says so
   EXPECT_FALSE(Has(Run({"phase1"}, ""), "put 101 1002 \"phase1\""));
   EXPECT_TRUE(Has(Run({"none.gmx"}, ""), "Operation Cancelled: File does not exist"));
@@ -135,6 +139,10 @@ TEST_F(Valora, ChecksStopSaveAndRun) {
   EXPECT_TRUE(Has(t, "Maybe some cells of the Atom information lines are not defined"));
   EXPECT_TRUE(Has(t, "Maybe some cells of the BVS parameters grids are not defined"));
   EXPECT_TRUE(Has(t, "Maybe some cells of the LMV commands grids are not defined"));
+  EXPECT_EQ(Read(dir / "rutile.gmx"), before);
+  // a number of atoms the kit cannot read as an integer is reported by the kit's error
+  t = Run({"rutile.gmx"}, "field 101 1020 two\nmenu 40008\n");
+  EXPECT_TRUE(Has(t, "Maybe some cells of the Atom information lines are not defined")) << t;
   EXPECT_EQ(Read(dir / "rutile.gmx"), before);
   // the number of atoms set to 0 leaves a disabled grid
   t = Run({"rutile.gmx"}, "field 101 1020 0\n");
@@ -208,6 +216,13 @@ TEST_F(Valora, ImportCifSaveAsAndNew) {
   EXPECT_FALSE(fs::exists(dir / "empty_gmx.gmx"));
   t = Run({"rutile.gmx"}, "menu 40005\n");
   EXPECT_TRUE(Has(t.substr(t.find("<- menu 40005")), "put 101 1002 \"\""));
+  // Browse puts the chosen folder into the dialog (blank when cancelled); Help needs the
+  // suite's folder
+  osys::Set_Env("RIVANO", dir.string());
+  t = Run({}, "push 101 1023\ndir " + (dir / "home").string() + "\npush 101 1023\ndir cancel\nmenu 40003\n");
+  EXPECT_TRUE(Has(t, "put 101 1022 \"" + (dir / "home").string() + "\"\n"));
+  EXPECT_TRUE(Has(t, "<- dir cancel\nselect dir \"Select Working Directory\" -> cancel\nput 101 1022 \"\"")) << t;
+  EXPECT_TRUE(Has(t, "help \"" + (dir / "Html" / "valorac.html").string() + "\""));
 }
 
 // The model alone: names split at the last dot, a keyword file with more atom lines than
