@@ -138,6 +138,10 @@ void Compile_Atoms() {
   const auto& b = s.Box_Limits;
   int n = 0;
   glNewList(Reserve(L().atoms), GL_COMPILE);
+  // Spheres are closed: their inner faces are never seen.
+  glPushAttrib(GL_ENABLE_BIT);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   for (const auto& a : s.Atoms) {
     if (a.Hidden) continue;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.Colour.data());
@@ -161,6 +165,7 @@ void Compile_Atoms() {
             if (Is_Inside_Box(p)) sphere(p);
           }
   }
+  glPopAttrib();
   glEndList();
   L().spheres = n;
 }
