@@ -557,6 +557,52 @@ Lmv_Model Scene_Model() {
   return m;
 }
 
+// ---- the scene dump
+std::string Scene_Dump_Text() {
+  const Scene_State& s = Scene();
+  std::ostringstream o;
+  auto v3 = [](const Vec3& v) { return F(v[0], 9, 4) + F(v[1], 9, 4) + F(v[2], 9, 4); };
+  o << "group " << Trimmed(s.Spg.HM_Symbol) << " operators " << s.Spg.Multiplicity << '\n';
+  if (s.Cell)
+    o << "cell" << v3(s.Cell->Cell_Length) << v3(s.Cell->Cell_Angle) << " volume" << F(s.Cell->Volume, 10, 3)
+      << (s.Cell->Hidden ? " hidden" : "") << (s.Cell->Multiple ? " multiple" : "") << '\n';
+  o << "box";
+  for (float b : s.Box_Limits) o << F(b, 8, 3);
+  o << " centre" << v3(s.Box_Centre) << " size" << F(s.Box_Size, 9, 4) << '\n';
+  for (const auto& a : s.Atoms) {
+    o << "atom " << Pad(a.Label, 10) << ' ' << Pad(a.Symbol, 2) << " radius" << F(a.Radius, 7, 3) << " colour"
+      << F(a.Colour[0], 6, 3) << F(a.Colour[1], 6, 3) << F(a.Colour[2], 6, 3) << F(a.Colour[3], 6, 3)
+      << (a.Default_Colour ? " table" : "") << (a.Hidden ? " hidden" : "") << " positions "
+      << a.Equiv_Positions.size() << '\n';
+    for (const auto& e : a.Equiv_Positions) o << "  " << v3(e) << '\n';
+  }
+  for (const auto& b : s.Bonds) {
+    std::size_t n = 0;
+    for (const auto& t : b.Bonds)
+      for (const auto& g : t.Segments) n += g != std::array<float, 6>{};
+    o << (b.Is_Conn ? "conn " : "bond ") << Pad(b.Label1, 10) << ' ' << Pad(b.Label2, 10) << F(b.Dmin, 7, 3)
+      << F(b.Dmax, 7, 3) << " pairs " << b.Bonds.size() << " bonds " << n << (b.Hidden ? " hidden" : "") << '\n';
+  }
+  for (const auto& p : s.Polys) {
+    o << "poly " << Pad(p.Label, 10) << " elements " << p.Polyhedra.size() << (p.Hidden ? " hidden" : "") << '\n';
+    for (const auto& e : p.Polyhedra)
+      for (std::size_t c = 0; c < e.Centres.size(); ++c)
+        o << "  centre" << v3(e.Centres[c]) << " vertices " << e.Vertices[c].size() << " faces "
+          << e.Hulls[c].Triangles.size() << " edges " << e.Hulls[c].Edges.size() << '\n';
+  }
+  for (const auto& a : s.Mags) {
+    o << "matom " << Pad(a.Label, 10) << ' ' << Pad(a.Symbol, 2) << " positions " << a.Equiv_Positions.size()
+      << " terms " << a.Moments.size() << " scale" << F(a.Scale, 6, 2) << (a.Grouped ? " grouped" : "")
+      << (a.Hidden ? " hidden" : "") << '\n';
+    for (std::size_t i = 0; i < a.Equiv_Positions.size(); ++i) {
+      o << "  " << v3(a.Equiv_Positions[i]);
+      for (const auto& t : a.Moments) o << " m" << v3(Moment_At(t, static_cast<int>(i), 0));
+      o << '\n';
+    }
+  }
+  return o.str();
+}
+
 // ---- the magnetic listing
 std::string Magnetic_List_Text() {
   const Scene_State& s = Scene();
