@@ -365,6 +365,12 @@ TEST_F(Viewer, DialogsEditTheScene) {
   EXPECT_FLOAT_EQ(s.Cell->Cell_Length[0], 5.0f);
   EXPECT_FLOAT_EQ(s.Box_Limits[1], 2.0f);
   EXPECT_EQ(lumeno::View().Shininess, 12);
+  double small = 0, large = 0;
+  ASSERT_TRUE(kit::Spinner_Steps(114, 1103, small, large));
+  EXPECT_DOUBLE_EQ(small, 0.1);
+  EXPECT_DOUBLE_EQ(large, 0.5);
+  ASSERT_TRUE(kit::Spinner_Steps(116, 1156, small, large));
+  EXPECT_DOUBLE_EQ(large, 0.3);
 }
 
 TEST_F(Viewer, MouseZoomAndMove) {
