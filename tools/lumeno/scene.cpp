@@ -389,7 +389,27 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   a.Grouped = in.Grouped;
   a.Scale = in.Scale;
   const auto lat = Lattice_Translations(m.Mag_Lattice);
-  const std::size_t nsym = m.Mag_Symm.size();
+  // The operators of the orbit; a centrosymmetric lattice ("-P", MAGCENT) adds the image of
+  // each under the inversion, with the same moment operators (moments are axial vectors).
+  // The texts of the model are not doubled, so the file written reads back the same.
+  struct Orbit_Op {
+    gemlat::Sym_Oper_Type op;
+    std::size_t text;
+  };
+  std::vector<Orbit_Op> ops;
+  for (std::size_t i = 0; i < m.Mag_Symm.size(); ++i) ops.push_back({gemlat::Read_Symop(m.Mag_Symm[i], false), i});
+  if (m.Mag_Centric) {
+    const std::size_t n0 = ops.size();
+    for (std::size_t i = 0; i < n0; ++i) {
+      Orbit_Op o = ops[i];
+      for (int r = 0; r < 3; ++r) {
+        o.op.Tr[r] = -o.op.Tr[r];
+        for (int j = 0; j < 3; ++j) o.op.Rot[r][j] = -o.op.Rot[r][j];
+      }
+      ops.push_back(o);
+    }
+  }
+  const std::size_t nsym = ops.size();
   const std::size_t n = nsym * lat.size();
   for (const auto& t : in.Terms) {
     Moment_Type mt;
@@ -409,7 +429,7 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   for (std::size_t i = 0; i < lat.size(); ++i)
     for (std::size_t op = 0; op < nsym; ++op) {
       const std::size_t c = i * nsym + op;
-      gemlat::Sym_Oper_Type so = gemlat::Read_Symop(m.Mag_Symm[op], false);
+      const gemlat::Sym_Oper_Type& so = ops[op].op;
       Vec3 q{};
       for (int r = 0; r < 3; ++r) {
         q[r] = so.Tr[r];
@@ -425,7 +445,7 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
         const float z = k[0] * d[0] + k[1] * d[1] + k[2] * d[2];
         gemlat::Mat3i mr{};
         float phi = 0;
-        const auto& sets = m.Mag_Msym[op];
+        const auto& sets = ops[op].text < m.Mag_Msym.size() ? m.Mag_Msym[ops[op].text] : std::vector<std::string>{};
         if (mt.Ic >= 1 && mt.Ic <= static_cast<int>(sets.size())) Read_Moment_Operator(sets[static_cast<std::size_t>(mt.Ic) - 1], mr, phi);
         const std::complex<float> f = std::exp(std::complex<float>(0, -2 * Pi * (z + phi)));
         for (int r = 0; r < 3; ++r) {
@@ -489,6 +509,10 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     }
     Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, a.Radius, a.Hidden, a.Has_Colour ? &a.Colour : nullptr);
   }
+  // A file without ATOM lines shows its magnetic atoms as atoms too.
+  if (model.Atoms.empty())
+    for (const auto& a : model.Mag_Atoms)
+      Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, Default_Element_Radius(a.Symbol), false, nullptr);
   if (s.Molecule_Mode) Set_Box(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
   for (const auto& bd : model.Bonds)
     Add_Bond_Spec(bd.Label1, bd.Label2, bd.Dmin, bd.Dmax, bd.Radius, bd.Hidden, bd.Is_Conn,
