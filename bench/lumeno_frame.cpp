@@ -9,6 +9,9 @@
 #include <random>
 
 #include "platform/kit/gl/gl_surface.h"
+#include "tools/lumeno/lmv_file.h"
+#include "tools/lumeno/scene.h"
+#include "tools/lumeno/scene_gl.h"
 
 namespace {
 
@@ -68,5 +71,43 @@ void BM_Lumeno_Frame_2000_Atoms(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Lumeno_Frame_2000_Atoms)->Unit(benchmark::kMillisecond);
+
+// The viewer's own frame: rock salt over 6 x 6 x 6 cells, 2,197 atoms and 6,084 Na-Cl
+// bonds at 600 x 480. "Compile" rebuilds the scene's display lists first (a file just read,
+// a box changed), "Call" only calls them (a turn of the view).
+void Rock_Salt_Scene() {
+  lumeno::Lmv_Model m;
+  std::string msg;
+  lumeno::Read_Lmv_Text("CELL 5.64 5.64 5.64 90 90 90\nBOX -0.01 6.01 -0.01 6.01 -0.01 6.01\nSPACEG F m -3 m\n"
+                        "ATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\nBOND Na1 Cl1 0 3\n",
+                        m, msg);
+  lumeno::Reset_Scene();
+  lumeno::Load_Scene(m, true, msg);
+  lumeno::View().View_Width = 600;
+  lumeno::View().View_Height = 480;
+  lumeno::View().View_Matrix = lumeno::Quaternion_To_Matrix({0.9659258f, 0.1830127f, 0.1830127f, 0.0f});
+}
+
+void BM_Lumeno_Viewer_Frame(benchmark::State& state) {
+  kit::Gl_Surface s;
+  if (!s.Open(600, 480)) {
+    state.SkipWithError(s.Message().c_str());
+    return;
+  }
+  lumeno::Forget_GL_Lists();
+  Rock_Salt_Scene();
+  lumeno::Init_GL_Scene();
+  const bool compile = state.range(0) == 1;
+  int spheres = lumeno::Render_Frame();
+  for (auto _ : state) {
+    if (compile) lumeno::Scene().Box_Changed = true;
+    spheres = lumeno::Render_Frame();
+    kit::Image im = s.Read_Image();
+    benchmark::DoNotOptimize(im.rgb.data());
+  }
+  state.counters["atoms"] = spheres;
+  lumeno::Forget_GL_Lists();
+}
+BENCHMARK(BM_Lumeno_Viewer_Frame)->Arg(0)->Arg(1)->ArgName("compile")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The 3D viewer's structure file: any text read, and what it gives written and read again
-// to the same model.
+// to the same model; a short text is also made into the scene (symmetry, bonds,
+// polyhedra, magnetic orbits), listed and saved as a model.
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "tools/lumeno/lmv_file.h"
+#include "tools/lumeno/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(fuzz::Text(data, size).substr(0, 1 << 16));
@@ -17,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lumeno::Lmv_Model again;
   if (lumeno::Read_Lmv_Text(once, again, msg)) {
     (void)lumeno::Lmv_Text(again);
+  }
+  if (text.size() <= 4096) {
+    lumeno::Reset_Scene();
+    if (lumeno::Load_Scene(m, true, msg)) {
+      (void)lumeno::Magnetic_List_Text();
+      (void)lumeno::Lmv_Text(lumeno::Scene_Model());
+    } else {
+      FUZZ_CHECK_MSG(!msg.empty(), "a scene that cannot be built says why");
+    }
   }
   return 0;
 }

@@ -1156,6 +1156,29 @@ void WDialogRangeReal(int field, double lo, double hi) {
   f->hi = hi;
   Changed(S().current_dialog, field);
 }
+namespace {
+bool Is_Spinner(Control_Kind k) { return k == Ctl_Integer_Spinner || k == Ctl_Real_Spinner; }
+std::map<std::pair<int, int>, std::pair<double, double>>& Spinner_Step_Table() {
+  static std::map<std::pair<int, int>, std::pair<double, double>> t;
+  return t;
+}
+}  // namespace
+void WDialogSpinnerStep(int field, double small, double large) {
+  if (!Current_Field_Of_Kind(field, Is_Spinner)) return;
+  if (!(small > 0) || !(large > 0)) {
+    Kit_Set_Error(Err_Out_Of_Range);
+    return;
+  }
+  Spinner_Step_Table()[{S().current_dialog, field}] = {small, large};
+  Changed(S().current_dialog, field);
+}
+bool Spinner_Steps(int dialog, int field, double& small, double& large) {
+  auto it = Spinner_Step_Table().find({dialog, field});
+  if (it == Spinner_Step_Table().end()) return false;
+  small = it->second.first;
+  large = it->second.second;
+  return true;
+}
 void WDialogPutProgressBar(int field, int value) { WDialogPutTrackbar(field, value); }
 void WDialogRangeProgressBar(int field, int lo, int hi) { WDialogRangeInteger(field, lo, hi); }
 void WDialogClearField(int field) {

@@ -326,6 +326,10 @@ void WDialogGetTrackbar(int field, int& value);
 void WDialogRangeTrackbar(int field, int lo, int hi);
 void WDialogRangeInteger(int field, int lo, int hi);
 void WDialogRangeReal(int field, double lo, double hi);
+// Spinners: the steps of one click and of a page (the kit's small and large increments);
+// false from Spinner_Steps while a spinner keeps the backend's own.
+void WDialogSpinnerStep(int field, double small, double large);
+bool Spinner_Steps(int dialog, int field, double& small, double& large);
 void WDialogPutProgressBar(int field, int value);
 void WDialogRangeProgressBar(int field, int lo, int hi);
 void WDialogClearField(int field);

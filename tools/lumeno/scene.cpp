@@ -389,7 +389,27 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   a.Grouped = in.Grouped;
   a.Scale = in.Scale;
   const auto lat = Lattice_Translations(m.Mag_Lattice);
-  const std::size_t nsym = m.Mag_Symm.size();
+  // The operators of the orbit; a centrosymmetric lattice ("-P", MAGCENT) adds the image of
+  // each under the inversion, with the same moment operators (moments are axial vectors).
+  // The texts of the model are not doubled, so the file written reads back the same.
+  struct Orbit_Op {
+    gemlat::Sym_Oper_Type op;
+    std::size_t text;
+  };
+  std::vector<Orbit_Op> ops;
+  for (std::size_t i = 0; i < m.Mag_Symm.size(); ++i) ops.push_back({gemlat::Read_Symop(m.Mag_Symm[i], false), i});
+  if (m.Mag_Centric) {
+    const std::size_t n0 = ops.size();
+    for (std::size_t i = 0; i < n0; ++i) {
+      Orbit_Op o = ops[i];
+      for (int r = 0; r < 3; ++r) {
+        o.op.Tr[r] = -o.op.Tr[r];
+        for (int j = 0; j < 3; ++j) o.op.Rot[r][j] = -o.op.Rot[r][j];
+      }
+      ops.push_back(o);
+    }
+  }
+  const std::size_t nsym = ops.size();
   const std::size_t n = nsym * lat.size();
   for (const auto& t : in.Terms) {
     Moment_Type mt;
@@ -409,7 +429,7 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   for (std::size_t i = 0; i < lat.size(); ++i)
     for (std::size_t op = 0; op < nsym; ++op) {
       const std::size_t c = i * nsym + op;
-      gemlat::Sym_Oper_Type so = gemlat::Read_Symop(m.Mag_Symm[op], false);
+      const gemlat::Sym_Oper_Type& so = ops[op].op;
       Vec3 q{};
       for (int r = 0; r < 3; ++r) {
         q[r] = so.Tr[r];
@@ -425,7 +445,7 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
         const float z = k[0] * d[0] + k[1] * d[1] + k[2] * d[2];
         gemlat::Mat3i mr{};
         float phi = 0;
-        const auto& sets = m.Mag_Msym[op];
+        const auto& sets = ops[op].text < m.Mag_Msym.size() ? m.Mag_Msym[ops[op].text] : std::vector<std::string>{};
         if (mt.Ic >= 1 && mt.Ic <= static_cast<int>(sets.size())) Read_Moment_Operator(sets[static_cast<std::size_t>(mt.Ic) - 1], mr, phi);
         const std::complex<float> f = std::exp(std::complex<float>(0, -2 * Pi * (z + phi)));
         for (int r = 0; r < 3; ++r) {
@@ -489,6 +509,10 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     }
     Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, a.Radius, a.Hidden, a.Has_Colour ? &a.Colour : nullptr);
   }
+  // A file without ATOM lines shows its magnetic atoms as atoms too.
+  if (model.Atoms.empty())
+    for (const auto& a : model.Mag_Atoms)
+      Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, Default_Element_Radius(a.Symbol), false, nullptr);
   if (s.Molecule_Mode) Set_Box(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
   for (const auto& bd : model.Bonds)
     Add_Bond_Spec(bd.Label1, bd.Label2, bd.Dmin, bd.Dmax, bd.Radius, bd.Hidden, bd.Is_Conn,
@@ -555,6 +579,52 @@ Lmv_Model Scene_Model() {
     m.Polys.push_back(f);
   }
   return m;
+}
+
+// ---- the scene dump
+std::string Scene_Dump_Text() {
+  const Scene_State& s = Scene();
+  std::ostringstream o;
+  auto v3 = [](const Vec3& v) { return F(v[0], 9, 4) + F(v[1], 9, 4) + F(v[2], 9, 4); };
+  o << "group " << Trimmed(s.Spg.HM_Symbol) << " operators " << s.Spg.Multiplicity << '\n';
+  if (s.Cell)
+    o << "cell" << v3(s.Cell->Cell_Length) << v3(s.Cell->Cell_Angle) << " volume" << F(s.Cell->Volume, 10, 3)
+      << (s.Cell->Hidden ? " hidden" : "") << (s.Cell->Multiple ? " multiple" : "") << '\n';
+  o << "box";
+  for (float b : s.Box_Limits) o << F(b, 8, 3);
+  o << " centre" << v3(s.Box_Centre) << " size" << F(s.Box_Size, 9, 4) << '\n';
+  for (const auto& a : s.Atoms) {
+    o << "atom " << Pad(a.Label, 10) << ' ' << Pad(a.Symbol, 2) << " radius" << F(a.Radius, 7, 3) << " colour"
+      << F(a.Colour[0], 6, 3) << F(a.Colour[1], 6, 3) << F(a.Colour[2], 6, 3) << F(a.Colour[3], 6, 3)
+      << (a.Default_Colour ? " table" : "") << (a.Hidden ? " hidden" : "") << " positions "
+      << a.Equiv_Positions.size() << '\n';
+    for (const auto& e : a.Equiv_Positions) o << "  " << v3(e) << '\n';
+  }
+  for (const auto& b : s.Bonds) {
+    std::size_t n = 0;
+    for (const auto& t : b.Bonds)
+      for (const auto& g : t.Segments) n += g != std::array<float, 6>{};
+    o << (b.Is_Conn ? "conn " : "bond ") << Pad(b.Label1, 10) << ' ' << Pad(b.Label2, 10) << F(b.Dmin, 7, 3)
+      << F(b.Dmax, 7, 3) << " pairs " << b.Bonds.size() << " bonds " << n << (b.Hidden ? " hidden" : "") << '\n';
+  }
+  for (const auto& p : s.Polys) {
+    o << "poly " << Pad(p.Label, 10) << " elements " << p.Polyhedra.size() << (p.Hidden ? " hidden" : "") << '\n';
+    for (const auto& e : p.Polyhedra)
+      for (std::size_t c = 0; c < e.Centres.size(); ++c)
+        o << "  centre" << v3(e.Centres[c]) << " vertices " << e.Vertices[c].size() << " faces "
+          << e.Hulls[c].Triangles.size() << " edges " << e.Hulls[c].Edges.size() << '\n';
+  }
+  for (const auto& a : s.Mags) {
+    o << "matom " << Pad(a.Label, 10) << ' ' << Pad(a.Symbol, 2) << " positions " << a.Equiv_Positions.size()
+      << " terms " << a.Moments.size() << " scale" << F(a.Scale, 6, 2) << (a.Grouped ? " grouped" : "")
+      << (a.Hidden ? " hidden" : "") << '\n';
+    for (std::size_t i = 0; i < a.Equiv_Positions.size(); ++i) {
+      o << "  " << v3(a.Equiv_Positions[i]);
+      for (const auto& t : a.Moments) o << " m" << v3(Moment_At(t, static_cast<int>(i), 0));
+      o << '\n';
+    }
+  }
+  return o.str();
 }
 
 // ---- the magnetic listing

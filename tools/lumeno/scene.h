@@ -180,6 +180,10 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message);
 // The model to save: the file items with the scene's atoms, bonds, polyhedra, cell and box.
 Lmv_Model Scene_Model();
 
+// ---- a text dump of the scene: the group, cell and box, then every object with what the
+// drawing makes of it (positions, segments, polyhedra, moments), for checks and tests.
+std::string Scene_Dump_Text();
+
 // ---- the magnetic listing: the moments at every equivalent position and every lattice
 // translation inside the box.
 std::string Magnetic_List_Text();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/gl/gl_text.h"
 #include "tools/lumeno/hull_drawing.h"
 #include "tools/lumeno/scene.h"
 
@@ -42,6 +43,11 @@ void Orient(const Vec3& angles) {
 }
 
 int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
+
+bool& Text_Font_Ready() {
+  static bool ready = false;
+  return ready;
+}
 
 // Stroke letters for the crystal axes, in a unit square with the base line at 0.
 void Draw_Letter(char c) {
@@ -117,16 +123,24 @@ void Compile_Cell_And_Axes() {
     glMaterialfv(GL_FRONT, GL_DIFFUSE, axis_colours[x].data());
     glCallList(L().axis_arrow);
     glPopMatrix();
-    // The letter at the end of the axis, unlit.
+    // The letter at the end of the axis (the raw components: along the Cartesian axes), in
+    // the 3D text of the kit, or drawn as strokes when no font can be read.
     glPushMatrix();
-    Translate(v);
-    glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT);
-    glDisable(GL_LIGHTING);
-    glColor3f(axis_colours[x][0], axis_colours[x][1], axis_colours[x][2]);
-    glLineWidth(2.0f);
-    glScalef(0.5f, 0.5f, 0.5f);
-    Draw_Letter(static_cast<char>('a' + x));
-    glPopAttrib();
+    Translate(e);
+    if (x > 0) Orient(an);
+    if (Text_Font_Ready()) {
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, axis_colours[x].data());
+      glScalef(1.5f, 1.5f, 1.5f);
+      kit::WglTextString(std::string(1, static_cast<char>('a' + x)));
+    } else {
+      glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT);
+      glDisable(GL_LIGHTING);
+      glColor3f(axis_colours[x][0], axis_colours[x][1], axis_colours[x][2]);
+      glLineWidth(2.0f);
+      glScalef(0.5f, 0.5f, 0.5f);
+      Draw_Letter(static_cast<char>('a' + x));
+      glPopAttrib();
+    }
     glPopMatrix();
   }
   glEndList();
@@ -138,6 +152,10 @@ void Compile_Atoms() {
   const auto& b = s.Box_Limits;
   int n = 0;
   glNewList(Reserve(L().atoms), GL_COMPILE);
+  // Spheres are closed: their inner faces are never seen.
+  glPushAttrib(GL_ENABLE_BIT);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   for (const auto& a : s.Atoms) {
     if (a.Hidden) continue;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.Colour.data());
@@ -161,6 +179,7 @@ void Compile_Atoms() {
             if (Is_Inside_Box(p)) sphere(p);
           }
   }
+  glPopAttrib();
   glEndList();
   L().spheres = n;
 }
@@ -463,6 +482,7 @@ void Init_GL_Scene() {
   glEnable(GL_BLEND);
   glEnable(GL_NORMALIZE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  Text_Font_Ready() = kit::WglTextFont(102, 0.1);
 }
 
 void Forget_GL_Lists() { L() = Gl_Lists{}; }

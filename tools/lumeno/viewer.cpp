@@ -680,14 +680,25 @@ bool Command(int id) {
     case 40121: Command_Edit(); break;
     case 40013: Show_Dialog(102); break;
     case 40021: Show_Dialog(105); break;
-    case 40015: Show_Dialog(107); break;
-    case 40016: Show_Dialog(112); break;
+    case 40015:
+      Show_Dialog(107);
+      WDialogSelect(114);
+      WDialogSpinnerStep(1103, 0.1, 0.5);
+      break;
+    case 40016:
+      Show_Dialog(112);
+      WDialogSelect(116);
+      WDialogSpinnerStep(1156, 0.1, 0.3);
+      break;
     case 40012: Show_Dialog(110); break;
     case 40019: Show_Dialog(111); break;
     case 40017: Command_Magnetic_List(); break;
     case 40029: Show_Dialog(117); break;
     case 40026: Show_Dialog(118); break;
-    case 40025: Show_Dialog(103); break;
+    case 40025:
+      Show_Dialog(103);
+      for (int f : {1015, 1017, 1019, 1021, 1023, 1025}) WDialogSpinnerStep(f, 0.1, 0.5);
+      break;
     case 40023: Show_Dialog(106); break;
     case 40014: Show_Dialog(120); break;
     case 40024: Command_Help(); break;

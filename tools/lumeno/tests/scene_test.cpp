@@ -213,6 +213,22 @@ TEST(Scene, MagneticOrbitAndMoments) {
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(m1b[j], -m1[j], 1e-5);
 }
 
+TEST(Scene, CentrosymmetricMagneticLatticeAndAtomsFromMagneticAtoms) {
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE -P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+       "MATOM Mn1 Mn 0.1 0.2 0.3\nSKP 1 1 1.0 0.0 2.0 0.0 0.0 0.0 0.0 COLOR 1 0 0 1\n}\n");
+  ASSERT_EQ(Scene().Mags.size(), 1u);
+  const auto& a = Scene().Mags[0];
+  ASSERT_EQ(a.Equiv_Positions.size(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.Equiv_Positions[1][i], (lumeno::Vec3{0.9f, 0.8f, 0.7f})[i], 1e-5);
+  const auto m2 = lumeno::Moment_At(a.Moments[0], 1, 0);
+  EXPECT_NEAR(m2[0], 1, 1e-6);
+  EXPECT_NEAR(m2[2], 2, 1e-6);
+  // No ATOM line: the magnetic atom is shown as an atom too; the operator texts stay single.
+  ASSERT_EQ(Scene().Atoms.size(), 1u);
+  EXPECT_EQ(Scene().Atoms[0].Label, "Mn1");
+  EXPECT_EQ(Scene().Model.Mag_Symm.size(), 1u);
+}
+
 TEST(Scene, MagneticListing) {
   lumeno::Reset_Scene();
   EXPECT_EQ(lumeno::Magnetic_List_Text(), "No moments found\n");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,11 +172,32 @@ TEST(ViewerPieces, BundledStructuresMatchTheirPictures) {
     lumeno::Init_GL_Scene();
     lumeno::Render_Frame();
     const kit::Image im = s.Read_Image();
+    // The scene itself exactly, the picture within a tolerance.
+    const std::string dump = lumeno::Scene_Dump_Text(), golden = std::string(RVS_TEST_DATA) + "/" + name + "_scene.txt";
+    if (std::getenv("RVS_UPDATE_PICTURES")) Write(golden, dump);
+    EXPECT_EQ(dump, Read(golden)) << name;
     EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_TEST_DATA) + "/" + name + "_frame.png", 16, 0.01,
                                      std::string("lumeno_") + name + "_frame", msg))
         << msg;
   }
   lumeno::View() = lumeno::View_State{};
+  lumeno::Forget_GL_Lists();
+}
+
+// Deleting the last atom leaves the frame drawing none (its list is compiled empty).
+TEST(ViewerPieces, DeletingTheLastNodeEmptiesItsList) {
+  kit::Gl_Surface s;
+  if (!s.Open(60, 60)) GTEST_SKIP() << s.Message();
+  lumeno::Reset_Scene();
+  lumeno::Forget_GL_Lists();
+  lumeno::Add_Scene_Atom("Fe1", "Fe", {0, 0, 0}, 0.5f, 1, false, nullptr);
+  EXPECT_EQ(lumeno::Render_Frame(), 8);   // held at 0.0001: the eight corners of the box
+  lumeno::Delete_Scene_Atom(2);
+  EXPECT_EQ(lumeno::Render_Frame(), 8);
+  lumeno::Delete_Scene_Atom(1);
+  EXPECT_EQ(lumeno::Render_Frame(), 0);
+  const kit::Image im = s.Read_Image();
+  for (std::size_t i = 0; i < im.rgb.size(); ++i) ASSERT_EQ(im.rgb[i], 230) << i;   // background 0.9
   lumeno::Forget_GL_Lists();
 }
 
@@ -343,6 +365,12 @@ TEST_F(Viewer, DialogsEditTheScene) {
   EXPECT_FLOAT_EQ(s.Cell->Cell_Length[0], 5.0f);
   EXPECT_FLOAT_EQ(s.Box_Limits[1], 2.0f);
   EXPECT_EQ(lumeno::View().Shininess, 12);
+  double small = 0, large = 0;
+  ASSERT_TRUE(kit::Spinner_Steps(114, 1103, small, large));
+  EXPECT_DOUBLE_EQ(small, 0.1);
+  EXPECT_DOUBLE_EQ(large, 0.5);
+  ASSERT_TRUE(kit::Spinner_Steps(116, 1156, small, large));
+  EXPECT_DOUBLE_EQ(large, 0.3);
 }
 
 TEST_F(Viewer, MouseZoomAndMove) {

@@ -120,3 +120,58 @@ TEST(GlTarget, ControlsAndBitmapsReceiveTheFrames) {
 }
 
 }  // namespace
+
+// Extruded text: the letters cover part of the picture in their lit colour, the advance
+// grows with the text, and a text drawn while a list is compiled comes back with the list.
+#include "platform/kit/gl/gl_text.h"
+
+namespace {
+
+TEST(GlText, ExtrudedLettersAreDrawnAndCompiled) {
+  kit::Gl_Surface s;
+  if (!s.Open(96, 48)) GTEST_SKIP() << s.Message();
+  if (!kit::WglTextFont(102, 0.1)) GTEST_SKIP() << kit::Wgl_Text_Message();
+  EXPECT_FALSE(kit::Wgl_Text_Font_File().empty());
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_NORMALIZE);
+  auto frame = [&](bool listed) {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 2, -0.25, 0.75, -5, 5);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float red[4] = {1, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, red);
+    double advance = 0;
+    if (listed) {
+      const GLuint l = glGenLists(1);
+      glNewList(l, GL_COMPILE);
+      advance = kit::WglTextString("Ab");
+      glEndList();
+      glCallList(l);
+      glDeleteLists(l, 1);
+    } else {
+      advance = kit::WglTextString("Ab");
+    }
+    EXPECT_GT(advance, 0.4);
+    EXPECT_LT(advance, 1.0);
+    kit::Image im = s.Read_Image();
+    int red_pixels = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        auto c = Rgb(im, x, y);
+        red_pixels += c[0] > 120 && c[1] < 60 && c[2] < 60;
+      }
+    return red_pixels;
+  };
+  const int direct = frame(false), listed = frame(true);
+  EXPECT_GT(direct, 150);
+  EXPECT_EQ(direct, listed);
+  EXPECT_DOUBLE_EQ(kit::WglTextString(""), 0);
+}
+
+}  // namespace
