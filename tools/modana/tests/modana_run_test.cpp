@@ -588,3 +588,41 @@ TEST(Behaviour, Centred_Group_And_Cell_Option) {
 }
 
 }  // namespace
+
+#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/modanaw/smb_file.h"
+
+namespace {
+
+// A symbol file as the window front end writes it, with the physically irreducible
+// representations of P m m m at X from the tables of our own: read and used as given.
+TEST(Behaviour, Symbol_File_Of_The_Window_With_Full_Group_Irreps) {
+  modanaw::Smb_Input_Type in;
+  in.title = ftext::Fixed("Pmmm at X", 80);
+  in.space_group = ftext::Fixed("P m m m", 80);
+  in.kvec = {0.5f, 0, 0};
+  in.zone_label = "X ";
+  in.polar = false;
+  in.full_pir = true;
+  in.natoms = 1;
+  in.atoms[0].label = "Fe1 ";
+  in.atoms[0].x = {0.1f, 0.2f, 0.3f};
+  const std::string tables = std::string(RVS_SOURCE_DIR) + "/tools/modanaw/tests/data/generated/";
+  bool loaded = false;
+  std::string text;
+  for (const std::string& l : modanaw::Smb_File_Lines(in, [&](const modanaw::Smb_Input_Type& i, bool ext, std::vector<std::string>& out) {
+         std::string msg;
+         return modanaw::pir_data_write_irreps(out, tables, "P m m m", i.kvec, loaded, ext, msg);
+       }))
+    text += l + "\n";
+  ASSERT_NE(text.find("FULL_GROUP_IR"), std::string::npos) << text;
+  const Run_Result r = Run_In("window_smb", {{"w.smb", text}}, {"w"});
+  ASSERT_EQ(r.status, 0) << r.console << r.mdo;
+  EXPECT_NE(r.mdo.find(" => The full representations of the space group are read from the input file "), std::string::npos);
+  EXPECT_NE(r.mdo.find("    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" => Number of elements of G: "), std::string::npos);
+  EXPECT_EQ(r.console.find("basis functions than"), std::string::npos);   // no count warnings for full-group irreps
+  EXPECT_NE(r.rv.find("BASR"), std::string::npos);
+}
+
+}  // namespace
