@@ -88,7 +88,7 @@ TEST_P(Golden, Listing_And_Block_File) {
   EXPECT_EQ(r.rv, Slurp(data / (name + ".rv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::Values("pnma_k0", "pnma_kx", "p2m_read"));
+INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::Values("pnma_k0", "pnma_kx", "p2m_read", "p21c_k3"));
 
 // ------------------------------------------------------------------ independent references
 
