@@ -168,15 +168,16 @@ int Run_Modana(const std::vector<std::string>& args) {
   osys::Set_Stop_Hook([](int status) { throw Run_Stopped{status == 0 ? 1 : status}; });
   Console_Banner();
   std::string code;
+  // the code is taken whole: a path is not cut to a fixed length
   if (!args.empty() && !ftext::Trim(args[0]).empty()) {
-    code = ftext::Fixed(ftext::Fixed(args[0], 132).substr(0, 40), 40);
+    code = args[0];
   } else {
     units::Write_Record(units::STDOUT_UNIT, " => Code of the Input file (XX for XX.opr or XX.smb): ");
     std::string typed;
     if (units::Read_Record(units::STDIN_UNIT, typed) != 0) typed.clear();
-    code = ftext::Fixed(typed, 40);
+    code = typed;
   }
-  if (const std::size_t bang = code.find('!'); bang != std::string::npos) code = ftext::Fixed(code.substr(0, bang), 40);
+  if (const std::size_t bang = code.find('!'); bang != std::string::npos) code = code.substr(0, bang);
   code = ftext::Adjustl(code);
   a.Text_Line = ftext::Fixed(code, 132);
   const std::string typed = Trimmed(code);
@@ -185,9 +186,12 @@ int Run_Modana(const std::vector<std::string>& args) {
     osys::Set_Stop_Hook({});
     return 1;
   }
-  if (typed.find('.') != std::string::npos) {
+  // an extension is the last "." of the file name, not of the folders before it
+  const std::size_t name_at = typed.find_last_of('/') == std::string::npos ? 0 : typed.find_last_of('/') + 1;
+  const std::size_t dot = typed.find_last_of('.');
+  if (dot != std::string::npos && dot > name_at) {
     a.Input_File = typed;
-    a.Input_Code = typed.substr(0, typed.find('.'));
+    a.Input_Code = typed.substr(0, dot);
   } else {
     a.Input_Code = typed;
     a.Input_File = typed + ".gmx";

@@ -283,6 +283,10 @@ TEST(Failures, Code_Forms) {
   Run_Result r = Run_In("code_ext", {{"abc.smb", in}}, {"abc.smb"}, "abc");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.has_mdo && r.has_rv);
+  // a path: the extension is that of the file name, the outputs go beside it
+  r = Run_In("code_path", {{"abc.smb", in}}, {"./abc.smb"}, "abc");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.has_mdo && r.has_rv);
   r = Run_In("code_comment", {{"abc.smb", in}}, {"abc!comment"}, "abc");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.has_mdo);
@@ -623,6 +627,24 @@ TEST(Behaviour, Symbol_File_Of_The_Window_With_Full_Group_Irreps) {
   EXPECT_NE(r.mdo.find(" => Number of elements of G: "), std::string::npos);
   EXPECT_EQ(r.console.find("basis functions than"), std::string::npos);   // no count warnings for full-group irreps
   EXPECT_NE(r.rv.find("BASR"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An element whose text does not fit its column of the symbolic table (a modulus with a
+// named phase in an irrep of dimension 4) is marked and said, not run into its neighbour.
+TEST(Behaviour, Symbolic_Table_Element_Wider_Than_Its_Column) {
+  const std::string in = Input(
+      "SPGR P 1\nLITTLE_GROUP 1 1 -4\nS(1):    x,y,z\n"
+      "IR1: 0.5 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1\nIR1: 0.25 0 0 0  0 0 0 0  0 0 0 0  0 0 0 0\nKVEC 0 0 0 GM\n");
+  const Run_Result r = Run_In("wide_element", {{"x.smb", in}}, {"x"});
+  EXPECT_EQ(r.status, 1);   // no atoms
+  EXPECT_NE(r.mdo.find(" IRrep( 1):******  0     0     0\n             0     1     0     0\n"), std::string::npos) << r.mdo;
+  EXPECT_NE(r.mdo.find(" => Elements marked with * do not fit their columns: their values are in the numeric listing above"),
+            std::string::npos);
+  EXPECT_NE(r.mdo.find("  Phase factor:  i = exp{2.pi.i. 0.25000}"), std::string::npos);
 }
 
 }  // namespace
