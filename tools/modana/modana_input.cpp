@@ -106,8 +106,9 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
                  " (negative: phases given) in: " + Trimmed(head));
   a.Num_Gk_Ops = m;
   a.Num_Irreps = r;
-  std::fill(a.Irrep_Mod_Store.begin(), a.Irrep_Mod_Store.end(), 0.f);
-  std::fill(a.Irrep_Phase_Store.begin(), a.Irrep_Phase_Store.end(), 0.f);
+  int biggest = 1;
+  for (int d : dims) biggest = std::max(biggest, std::abs(d));
+  a.Size_Irrep_Store(biggest);
   auto next = [&]() -> const std::string& {
     if (li + 1 >= lines.size()) Fatal_Stop(" => The input ends inside the block of irreps started by: " + Trimmed(head));
     return lines[++li];
@@ -220,8 +221,9 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       Fatal_Stop(" => The little group or its irreps are outside the limits of 48 operators and 24 irreps");
     a.Num_Gk_Ops = st.Num_Gk;
     a.Num_Irreps = st.Num_Irreps_k;
-    std::fill(a.Irrep_Mod_Store.begin(), a.Irrep_Mod_Store.end(), 0.f);
-    std::fill(a.Irrep_Phase_Store.begin(), a.Irrep_Phase_Store.end(), 0.f);
+    for (int j = 0; j < a.Num_Irreps; ++j)
+      if (st.Irrep_Dims[j] < 1 || st.Irrep_Dims[j] > 6) Fatal_Stop(" => An irrep of the little group has a dimension outside 1 to 6");
+    a.Size_Irrep_Store(6);
     for (int j = 1; j <= a.Num_Irreps; ++j) {
       a.Irrep_Dim[j - 1] = st.Irrep_Dims[j - 1];
       const int d = std::min(a.Irrep_Dim[j - 1], 6);

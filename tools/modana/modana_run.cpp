@@ -1,6 +1,7 @@
 // The run driver of the representation analysis: the input file from a code, the two
 // output files, the reader, then site by site the analysis, the decomposition, the
 // explanatory block and the basis functions.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -21,9 +22,7 @@ bool g_listing_open = false;
 }  // namespace
 
 Analysis_State::Analysis_State()
-    : Irrep_Mod_Store(static_cast<std::size_t>(Max_Irrep_Dim) * Max_Irrep_Dim * Max_Irreps * Max_Gk_Ops, 0.f),
-      Irrep_Phase_Store(Irrep_Mod_Store.size(), 0.f),
-      Site_Label_Store(Max_Sites * Max_Site_Atoms, std::string(8, ' ')),
+    : Site_Label_Store(Max_Sites * Max_Site_Atoms, std::string(8, ' ')),
       Site_Op_Text_Store(Max_Sites * Max_Site_Atoms, std::string(60, ' ')),
       Site_Op_Symbol_Store(Max_Sites * Max_Site_Atoms, std::string(60, ' ')),
       Site_Xyz_Store(Max_Sites * Max_Site_Atoms, gemlat::Vec3f{}) {
@@ -32,6 +31,14 @@ Analysis_State::Analysis_State()
   for (auto& s : Gk_Int_Symbol) s = std::string(40, ' ');
   for (auto& s : Gk_Seitz_Text) s = std::string(15, ' ');
   for (auto& s : Phase_Constant_Name) s = "  ";
+  Size_Irrep_Store(6);
+}
+
+void Analysis_State::Size_Irrep_Store(int dim) {
+  Store_Dim = std::clamp(dim, 1, Max_Irrep_Dim);
+  const std::size_t n = static_cast<std::size_t>(Store_Dim) * Store_Dim * Max_Irreps * Max_Gk_Ops;
+  Irrep_Mod_Store.assign(n, 0.f);
+  Irrep_Phase_Store.assign(n, 0.f);
 }
 
 Analysis_State& Analysis() {
