@@ -308,6 +308,9 @@ void Read_Atom(const std::string& line) {
   for (int i = 0; i < mult && i < static_cast<int>(cls.size()); ++i) n_orbits = std::max(n_orbits, cls[i]);
   if (n_orbits < 1) n_orbits = 1;
   if (n_orbits >= 2) {
+    if (static_cast<int>(a.Split_Messages.size()) == Max_Split_Messages)
+      a.Split_Messages.push_back("   -> Further atom sites are split as well: only the first " +
+                                 std::to_string(Max_Split_Messages) + " are listed");
     if (static_cast<int>(a.Split_Messages.size()) < Max_Split_Messages)
       a.Split_Messages.push_back(ftext::Fixed(
           fortio::Format("(a,i2,a)", "   -> The atom site: " + ftext::Fixed(label, 5) + " is split in ", n_orbits, " orbits"),

@@ -648,3 +648,19 @@ TEST(Behaviour, Symbolic_Table_Element_Wider_Than_Its_Column) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Behaviour, More_Split_Sites_Than_Messages) {
+  std::string in = Input("SPGR P 1 21/c 1\nKVEC 0 0 0.3333 GP\n");
+  for (int i = 0; i < 11; ++i) in += "ATOM A" + std::to_string(i) + " A 0.1" + std::to_string(i) + " 0.2 0.3\n";
+  const Run_Result r = Run_In("split_many", {{"x.smb", in}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find("   -> The atom site: A9    is split in  2 orbits"), std::string::npos);
+  EXPECT_EQ(r.mdo.find("   -> The atom site: A10   is split"), std::string::npos);
+  EXPECT_NE(r.mdo.find("   -> Further atom sites are split as well: only the first 10 are listed"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" => No. of sites:   22"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" -> A101_1  :"), std::string::npos);   // the eleventh atom's first orbit is still a site
+}
+
+}  // namespace
