@@ -209,7 +209,9 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       // them, more than the little-group construction takes: such a group is built from
       // its symbol alone
       const std::string sym = a.Spgr_Symbol;
-      const bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
+      bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
+      // (and so is a group of more than four tabulated generators)
+      if (tabulated) tabulated = std::count(a.Generators_Text.begin(), a.Generators_Text.end(), ';') + 1 <= 4;
       ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
                                     a.Full_Output ? 1 : 0, false, tabulated ? &sym : nullptr);
     } else {

@@ -664,3 +664,37 @@ TEST(Behaviour, More_Split_Sites_Than_Messages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The general position of P m -3: 24 atoms (labels past 9, continuation groups of the
+// atom table); the two three-dimensional irreps carry 27 functions each, more than BASR
+// lines of 256 characters can hold: their block is not written, and both files say so.
+TEST(Behaviour, Large_Site_And_Blocks_Too_Wide_For_The_Control_File) {
+  const Run_Result r = Run_In("large", {{"x.smb", Input("SPGR P m -3\nKVEC 0 0 0 GM\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find(" -> Fe_9    :"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" -> Fe_10   :"), std::string::npos);
+  EXPECT_NE(r.mdo.find("\n                     21              22              23              24\n"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" BsV( 1,21:24):Re "), std::string::npos);
+  const Parsed p = Parse_Listing(r.mdo);
+  int sum = 0;
+  for (const auto& [v, n] : p.mult.at(1)) sum += n * Analysis().Irrep_Dim[v - 1];
+  EXPECT_EQ(sum, 72);
+  const std::string refused = " => The 27 basis functions of this representation need BASR/BASI lines longer than 256 "
+                              "characters: no block of lines for the control file";
+  int n_refused = 0;
+  for (std::size_t at = r.rv.find(refused); at != std::string::npos; at = r.rv.find(refused, at + 1)) ++n_refused;
+  EXPECT_EQ(n_refused, 2);
+  EXPECT_NE(r.mdo.find(refused), std::string::npos);
+  std::istringstream lines(r.rv);
+  std::string l;
+  int blocks = 0;
+  while (std::getline(lines, l)) {
+    EXPECT_LE(l.size(), 256u);
+    if (l == " ----- End-of-block of lines for PCR ") ++blocks;
+  }
+  EXPECT_EQ(blocks, 6);   // the one-dimensional irreps
+}
+
+}  // namespace
