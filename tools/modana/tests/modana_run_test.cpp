@@ -675,7 +675,7 @@ TEST(Behaviour, Large_Site_And_Blocks_Too_Wide_For_The_Control_File) {
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_NE(r.mdo.find(" -> Fe_9    :"), std::string::npos);
   EXPECT_NE(r.mdo.find(" -> Fe_10   :"), std::string::npos);
-  EXPECT_NE(r.mdo.find("\n                     21              22              23              24\n"), std::string::npos);
+  EXPECT_NE(r.mdo.find("\n                      21              22              23              24\n"), std::string::npos);
   EXPECT_NE(r.mdo.find(" BsV( 1,21:24):Re "), std::string::npos);
   const Parsed p = Parse_Listing(r.mdo);
   int sum = 0;
