@@ -179,7 +179,7 @@ Parsed Parse_Listing(const std::string& mdo) {
   int site = 0, gamma_site = 0, irrep = 0;
   const std::regex term(R"((-?\d+) Irep_k\(\s*(\d+)\))");
   while (std::getline(in, line)) {
-    if (line.rfind(" -> GAMMA(Magnetic):", 0) == 0) {
+    if (line.rfind(" -> GAMMA(Magnetic):", 0) == 0 || line.rfind(" -> GAMMA(Mechanic):", 0) == 0) {
       ++gamma_site;
       for (std::sregex_iterator it(line.begin(), line.end(), term), end; it != end; ++it)
         p.mult[gamma_site][std::stoi((*it)[2])] = std::stoi((*it)[1]);
@@ -695,6 +695,41 @@ TEST(Behaviour, Large_Site_And_Blocks_Too_Wide_For_The_Control_File) {
     if (l == " ----- End-of-block of lines for PCR ") ++blocks;
   }
   EXPECT_EQ(blocks, 6);   // the one-dimensional irreps
+}
+
+}  // namespace
+
+namespace {
+
+// The mechanical representation (polar vectors) of the same sites at k = 0, decomposed
+// with numpy by the character formula over the characters of mmm.
+TEST(Reference, Pnma_K0_Mechanical_Multiplicities) {
+  std::string in = Example("pnma_k0");
+  in.replace(in.find("BASIR AXIAL\n"), 12, "");
+  const Run_Result r = Run_In("mechanical", {{"m.smb", in}}, {"m"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find(" => Warning no BASIR keyword given ... default calculation for polar vectors"), std::string::npos);
+  const Parsed p = Parse_Listing(r.mdo);
+  const std::vector<std::pair<std::string, int>> ref[2] = {
+      {{"1 1 1 1 -1 -1 -1 -1", 3}, {"1 1 -1 -1 -1 -1 1 1", 3}, {"1 -1 1 -1 -1 1 -1 1", 3}, {"1 -1 -1 1 -1 1 1 -1", 3}},
+      {{"1 1 1 1 1 1 1 1", 2}, {"1 1 1 1 -1 -1 -1 -1", 1}, {"1 1 -1 -1 1 1 -1 -1", 1}, {"1 1 -1 -1 -1 -1 1 1", 2},
+       {"1 -1 1 -1 1 -1 1 -1", 2}, {"1 -1 1 -1 -1 1 -1 1", 1}, {"1 -1 -1 1 1 -1 -1 1", 1}, {"1 -1 -1 1 -1 1 1 -1", 2}}};
+  Analysis_State& a = Analysis();
+  for (int site = 1; site <= 2; ++site) {
+    std::map<int, int> expected;
+    for (const auto& [chars, m] : ref[site - 1]) {
+      std::istringstream w(chars);
+      std::vector<double> chi;
+      double x;
+      while (w >> x) chi.push_back(x);
+      for (int v = 1; v <= a.Num_Irreps; ++v) {
+        bool same = true;
+        for (int g = 1; g <= 8 && same; ++g) same = std::fabs(a.Irrep_Char_Re[v - 1][g - 1] - chi[g - 1]) < 1e-4;
+        if (same) expected[v] = m;
+      }
+    }
+    EXPECT_EQ(p.mult.at(site), expected) << site;
+  }
 }
 
 }  // namespace
