@@ -193,7 +193,7 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       L("    compiled by the authors of the tables of physically irreducible representations of the space groups");
     }
     gemlat::Init_Space_Group(st.SpG);
-    Write_Read_Irreps(Listing_Unit, a.Kvec, a.Kvec_Label, a.Spgr_Given ? a.Spgr_Symbol : a.Generators_Text, lines,
+    Set_Read_Irreps(Listing_Unit, a.Kvec, a.Kvec_Label, a.Spgr_Given ? a.Spgr_Symbol : a.Generators_Text, lines,
                       static_cast<int>(lines.size()));
     if (st.SpG.Multiplicity < 1 && a.Generators_Given) {
       int n = 0, status = 0;
@@ -212,10 +212,10 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
       // (and so is a group of more than four tabulated generators)
       if (tabulated) tabulated = std::count(a.Generators_Text.begin(), a.Generators_Text.end(), ';') + 1 <= 4;
-      ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
+      ok = Calc_Gk_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
                                     a.Full_Output ? 1 : 0, false, tabulated ? &sym : nullptr);
     } else {
-      ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, a.Generators_Text,
+      ok = Calc_Gk_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, a.Generators_Text,
                                     a.Full_Output ? 1 : 0, true, nullptr);
     }
     if (!ok) Fatal_Stop(" => The irreps of the little group could not be calculated:" + Irreps_Error_Message);
