@@ -31,6 +31,7 @@ Analysis_State::Analysis_State()
   for (auto& s : Gk_Int_Symbol) s = std::string(40, ' ');
   for (auto& s : Gk_Seitz_Text) s = std::string(15, ' ');
   for (auto& s : Phase_Constant_Name) s = "  ";
+  Phase_Sign.fill(' ');
   Size_Irrep_Store(6);
 }
 
