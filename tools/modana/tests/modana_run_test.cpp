@@ -627,6 +627,28 @@ TEST(Behaviour, Symbol_File_Of_The_Window_With_Full_Group_Irreps) {
   EXPECT_NE(r.mdo.find(" => Number of elements of G: "), std::string::npos);
   EXPECT_EQ(r.console.find("basis functions than"), std::string::npos);   // no count warnings for full-group irreps
   EXPECT_NE(r.rv.find("BASR"), std::string::npos);
+  // the irreps of the extended little group, likewise
+  in.full_pir = false;
+  in.extended_little_group = true;
+  text.clear();
+  for (const std::string& l : modanaw::Smb_File_Lines(in, [&](const modanaw::Smb_Input_Type& i, bool ext, std::vector<std::string>& out) {
+         std::string msg;
+         return modanaw::pir_data_write_irreps(out, tables, "P m m m", i.kvec, loaded, ext, msg);
+       }))
+    text += l + "\n";
+  const Run_Result e = Run_In("window_smb_ext", {{"w.smb", text}}, {"w"});
+  ASSERT_EQ(e.status, 0) << e.console << e.mdo;
+  EXPECT_NE(e.mdo.find(" => The representations of the extended little group, G_(k,-k) are read from the input file "),
+            std::string::npos);
+  EXPECT_NE(e.mdo.find(" => Number of elements of G_(k,-k): "), std::string::npos);
+}
+
+// Irreps read from the input for a group given by generators only.
+TEST(Behaviour, Read_Irreps_With_A_Generator_List) {
+  const Run_Result r = Run_In("read_gen", {{"x.smb", Input("GEN  -x,-y,-z\nLITTLE_GROUP 2 2 1 1\nS(1):    x,y,z\nIR1: 1\nIR2: 1\n"
+                                                          "S(2):    -x,-y,-z\nIR1: 1\nIR2: -1\nKVEC 0 0 0 GM\nATOM A A 0.1 0.2 0.3\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console << r.mdo;
+  EXPECT_NE(r.mdo.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos);
 }
 
 }  // namespace
