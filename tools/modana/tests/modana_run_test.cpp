@@ -79,6 +79,7 @@ TEST_P(Golden, Listing_And_Block_File) {
   const Run_Result r = Run_In("golden_" + name, {{name + ".smb", Example(name)}}, {name});
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_NE(r.console.find(" => Normal End ... Results in file: " + name + ".mdo"), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;   // as many functions as mult x dim
   const fs::path data = fs::path(RVS_TEST_DATA);
   if (std::getenv("RVS_UPDATE_GOLDEN")) {
     Put(data / (name + ".mdo"), r.mdo);
@@ -751,6 +752,32 @@ TEST(Reference, Pnma_K0_Mechanical_Multiplicities) {
       }
     }
     EXPECT_EQ(p.mult.at(site), expected) << site;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two-dimensional irreps (P n m a at X): every irrep gives mult x dim functions and the
+// multiplicities fill 3N.
+TEST(Behaviour, Two_Dimensional_Irreps) {
+  const Run_Result r = Run_In("pnma_x", {{"x.smb", Input("SPGR P n m a\nKVEC 0.5 0 0 X\nBASIR AXIAL\nATOM Mn Mn 0 0 0\n"
+                                                        "ATOM R R 0.035 0.25 0.992\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;
+  Analysis_State& a = Analysis();
+  bool two = false;
+  for (int v = 1; v <= a.Num_Irreps; ++v) two = two || a.Irrep_Dim[v - 1] == 2;
+  EXPECT_TRUE(two);
+  const Parsed p = Parse_Listing(r.mdo);
+  for (const auto& [site, m] : p.mult) {
+    int sum = 0;
+    for (const auto& [v, n] : m) {
+      sum += n * a.Irrep_Dim[v - 1];
+      EXPECT_EQ(static_cast<int>(p.functions.at({site, v}).size()), n * a.Irrep_Dim[v - 1]) << site << " " << v;
+    }
+    EXPECT_EQ(sum, 12) << site;
   }
 }
 
