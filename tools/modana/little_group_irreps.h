@@ -158,4 +158,17 @@ bool Calc_Little_Group_Irreps(int lun, const gemlat::Vec3f& k, int coset_quiet,
 void Write_Read_Irreps(int lun, const gemlat::Vec3f& k, std::string_view bz_label,
                        std::string_view spg_symbol, const std::vector<std::string>& lines, int n_lines);
 
+// The two entries the input reader of the program calls: the irreps computed for the group
+// given by its symbol (generators tabulated: symbol passed) or by a generator list, and
+// the listing of a block read from the input.
+inline bool Calc_Gk_Irreps(int lun, const gemlat::Vec3f& k, int coset_quiet, std::string_view bz_label,
+                           std::string_view spg_text, int full_listing, bool gen_list_given,
+                           const std::string* spg_symbol = nullptr) {
+  return Calc_Little_Group_Irreps(lun, k, coset_quiet, bz_label, spg_text, full_listing, gen_list_given, spg_symbol);
+}
+inline void Set_Read_Irreps(int lun, const gemlat::Vec3f& k, std::string_view bz_label, std::string_view spg_symbol,
+                            const std::vector<std::string>& lines, int n_lines) {
+  Write_Read_Irreps(lun, k, bz_label, spg_symbol, lines, n_lines);
+}
+
 }  // namespace modana

@@ -61,18 +61,12 @@ Work& W() {
   return w;
 }
 
-void Check_Length(const std::string& text, int limit, const std::string& what) {
-  if (static_cast<int>(ftext::Len_Trim(text)) > limit)
-    Fatal_Stop(" => " + what + " needs more than " + std::to_string(limit) +
-               " characters: too many basis functions for the expressions of this site");
-}
-
 // One term appended to the expression of a component.
 void Append_Term(std::string& comp, char sign, const std::string& factor, int n, int& count) {
+  // the expressions are listing text: they grow with the functions, without a fixed length
   std::string term = Trimmed(comp) + sign + factor;
   term = Trimmed(term) + Coef_Letter[n - 1];
-  Check_Length(term, Len_Comp_Expr, "The expression of a component of Sk");
-  comp = ftext::Fixed(term, Len_Comp_Expr);
+  comp = ftext::Fixed(term, std::max<std::size_t>(Len_Comp_Expr, term.size()));
   count += static_cast<int>(ftext::Len_Trim(comp));
 }
 
@@ -119,14 +113,14 @@ std::string Bas_Line_Of(int j, bool imag, std::array<std::string, 3>& comp, int&
         if (iv[c] != 0) Term_Integer(comp[c], iv[c], n, count);
       }
       field = fortio::Format("(3i3)", iv[0], iv[1], iv[2]);
-      if (k + 9 > Len_Line) Fatal_Stop(" => The BASR/BASI lines of the block file would need more than 256 characters");
+      if (k + 9 > static_cast<int>(line.size())) line.resize(static_cast<std::size_t>(k + 9), ' ');
       line.replace(static_cast<std::size_t>(k - 1), field.size(), field);
       k += 10;
     } else {
       for (int c = 0; c < 3; ++c)
         if (std::fabs(x[c]) > 0.001f) Term_Real(comp[c], x[c], n, count);
       field = fortio::Format("(3f8.4)", x[0], x[1], x[2]);
-      if (k + 24 > Len_Line) Fatal_Stop(" => The BASR/BASI lines of the block file would need more than 256 characters");
+      if (k + 24 > static_cast<int>(line.size())) line.resize(static_cast<std::size_t>(k + 24), ' ');
       line.replace(static_cast<std::size_t>(k - 1), field.size(), field);
       k += 25;
     }
@@ -145,45 +139,59 @@ void Write_Expressions_And_Block(int s, int o) {
   // the symbol starts with the lattice letter; a group given by generators only has its own
   char lat = a.Spgr_Symbol[0];
   if (lat == ' ') lat = a.SpG.Lattice_Letter.empty() ? 'P' : a.SpG.Lattice_Letter[0];
-  RF("(/,a)", " ----- Block-of-lines for PCR start just below this line");
-  R(std::string(1, lat) + " -1                           <--Space group symbol for hkl generation");
-  R("! Nsym   Cen  Laue Ireps N_Bas ");
-  RF("(5i6)", n_at, 1, 1, -1, w.nf);
-  R("! Real(0)-Imaginary(1) indicator for Ci");
-  if (w.nf == 0) {
-    R("");
+  // the control file takes BASR and BASI lines of 256 characters: a block whose lines are
+  // longer is not written, and both files say so
+  bool fits = true;
+  for (int j = 1; j <= n_at && fits; ++j) {
+    std::array<std::string, 3> c;
+    int count = 0;
+    fits = Trimmed(Bas_Line_Of(j, false, c, count)).size() <= static_cast<std::size_t>(Len_Line) &&
+           Trimmed(Bas_Line_Of(j, true, c, count)).size() <= static_cast<std::size_t>(Len_Line);
+  }
+  const std::string too_long = " => The " + std::to_string(w.nf) +
+                               " basis functions of this representation need BASR/BASI lines longer than 256 "
+                               "characters: no block of lines for the control file";
+  if (fits) {
+    RF("(/,a)", " ----- Block-of-lines for PCR start just below this line");
+    R(std::string(1, lat) + " -1                           <--Space group symbol for hkl generation");
+    R("! Nsym   Cen  Laue Ireps N_Bas ");
+    RF("(5i6)", n_at, 1, 1, -1, w.nf);
+    R("! Real(0)-Imaginary(1) indicator for Ci");
+    if (w.nf == 0) {
+      R("");
+    } else {
+      Record_Items z;
+      for (int n = 0; n < w.nf; ++n) z.Add(0);
+      units::Write_Items(Block_Unit, "(9i3)", z.view());
+    }
   } else {
-    Record_Items z;
-    for (int n = 0; n < w.nf; ++n) z.Add(0);
-    units::Write_Items(Block_Unit, "(9i3)", z.view());
+    RF("(/,a)", too_long);
+    LF("(/,a)", too_long);
+    units::Write_Record(units::STDOUT_UNIT, too_long);
   }
   std::vector<std::string> names;
   for (std::size_t k = 0; k < w.real_const.size(); ++k) names.push_back(Const_Name(static_cast<int>(k) + 1));
   for (int j = 1; j <= n_at; ++j) {
-    RF("(a,a)", "SYMM ", a.Site_Op_Text(s, j));
+    if (fits) RF("(a,a)", "SYMM ", a.Site_Op_Text(s, j));
     const gemlat::Vec3f& x = a.Site_Xyz(s, j);
     LF("(/,a,a,a,a,3f8.4)", "       SYMM ", a.Site_Op_Text(s, j), "   Atom: ", a.Site_Label(s, j), x[0], x[1], x[2]);
     std::array<std::string, 3> comp;
     int v = 0, wcount = 0;
     const std::string basr = Bas_Line_Of(j, false, comp, v);
-    R(Trimmed(basr));
+    if (fits) R(Trimmed(basr));
     std::string sk_line = fortio::Format("(a,i2,a)", "       Sk(", j, "): ");
     if (v >= 1) sk_line += Trimmed(Factor_Common_Constant(comp));
-    Check_Length(sk_line, Len_Line, "The expression of Sk");
     const std::string basi = Bas_Line_Of(j, true, comp, wcount);
     std::string sk_imag;
     if (wcount >= 1) {
       const std::string e = Factor_Common_Constant(comp);
       sk_imag = (ftext::Len_Trim(sk_line) < 16 ? "    i  " : "  + i  ") + Trimmed(e);
-      Check_Length(sk_imag, Len_Line, "The expression of Sk");
     }
-    R(Trimmed(basi));
+    if (fits) R(Trimmed(basi));
     std::string sk = No_Blanks(sk_line) + No_Blanks(sk_imag);
-    Check_Length(sk, Len_Line, "The expression of Sk");
     const bool paired = Rewrite_Complex_Pair(sk);
     Rewrite_Colon_And_Imaginary(sk);
     if (paired) Append_Exponential_Form(sk, names, w.real_const);
-    Check_Length(sk, Len_Line, "The expression of Sk");
     L("       " + Trimmed(sk));
   }
   if (!w.real_const.empty()) {
@@ -202,7 +210,7 @@ void Write_Expressions_And_Block(int s, int o) {
       LF("(7x,a)", " Look for common factors and conjugation operations to further simplify the expressions ");
     }
   }
-  R(" ----- End-of-block of lines for PCR ");
+  if (fits) R(" ----- End-of-block of lines for PCR ");
   (void)o;
 }
 

@@ -106,8 +106,9 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
                  " (negative: phases given) in: " + Trimmed(head));
   a.Num_Gk_Ops = m;
   a.Num_Irreps = r;
-  std::fill(a.Irrep_Mod_Store.begin(), a.Irrep_Mod_Store.end(), 0.f);
-  std::fill(a.Irrep_Phase_Store.begin(), a.Irrep_Phase_Store.end(), 0.f);
+  int biggest = 1;
+  for (int d : dims) biggest = std::max(biggest, std::abs(d));
+  a.Size_Irrep_Store(biggest);
   auto next = [&]() -> const std::string& {
     if (li + 1 >= lines.size()) Fatal_Stop(" => The input ends inside the block of irreps started by: " + Trimmed(head));
     return lines[++li];
@@ -135,10 +136,7 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
         const std::string& vl = next();
         const std::size_t colon = vl.find(':');
         const std::string_view txt = colon == std::string::npos ? std::string_view(vl) : std::string_view(vl).substr(colon + 1);
-        if (!Read_Reals(txt, vals, d * d)) {
-          units::Write_Record(units::STDOUT_UNIT, " => Error reading " + Trimmed(vl));
-          Fatal_Stop(" => Error reading " + Trimmed(vl));
-        }
+        if (!Read_Reals(txt, vals, d * d)) Fatal_Stop(" => Error reading " + Trimmed(vl));
         for (int v = 0; v < d * d; ++v) {
           const int p = v % d + 1, q = v / d + 1;
           (part == 0 ? a.Irrep_Mod(p, q, j, i) : a.Irrep_Phase(p, q, j, i)) = vals[v];
@@ -195,7 +193,7 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       L("    compiled by the authors of the tables of physically irreducible representations of the space groups");
     }
     gemlat::Init_Space_Group(st.SpG);
-    Write_Read_Irreps(Listing_Unit, a.Kvec, a.Kvec_Label, a.Spgr_Given ? a.Spgr_Symbol : a.Generators_Text, lines,
+    Set_Read_Irreps(Listing_Unit, a.Kvec, a.Kvec_Label, a.Spgr_Given ? a.Spgr_Symbol : a.Generators_Text, lines,
                       static_cast<int>(lines.size()));
     if (st.SpG.Multiplicity < 1 && a.Generators_Given) {
       int n = 0, status = 0;
@@ -211,11 +209,13 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       // them, more than the little-group construction takes: such a group is built from
       // its symbol alone
       const std::string sym = a.Spgr_Symbol;
-      const bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
-      ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
+      bool tabulated = a.Generators_Given && ftext::Upper(ftext::Adjustl(sym)).rfind("P", 0) == 0;
+      // (and so is a group of more than four tabulated generators)
+      if (tabulated) tabulated = std::count(a.Generators_Text.begin(), a.Generators_Text.end(), ';') + 1 <= 4;
+      ok = Calc_Gk_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, sym,
                                     a.Full_Output ? 1 : 0, false, tabulated ? &sym : nullptr);
     } else {
-      ok = Calc_Little_Group_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, a.Generators_Text,
+      ok = Calc_Gk_Irreps(Listing_Unit, a.Kvec, a.Full_Output ? 0 : 1, a.Kvec_Label, a.Generators_Text,
                                     a.Full_Output ? 1 : 0, true, nullptr);
     }
     if (!ok) Fatal_Stop(" => The irreps of the little group could not be calculated:" + Irreps_Error_Message);
@@ -223,8 +223,9 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
       Fatal_Stop(" => The little group or its irreps are outside the limits of 48 operators and 24 irreps");
     a.Num_Gk_Ops = st.Num_Gk;
     a.Num_Irreps = st.Num_Irreps_k;
-    std::fill(a.Irrep_Mod_Store.begin(), a.Irrep_Mod_Store.end(), 0.f);
-    std::fill(a.Irrep_Phase_Store.begin(), a.Irrep_Phase_Store.end(), 0.f);
+    for (int j = 0; j < a.Num_Irreps; ++j)
+      if (st.Irrep_Dims[j] < 1 || st.Irrep_Dims[j] > 6) Fatal_Stop(" => An irrep of the little group has a dimension outside 1 to 6");
+    a.Size_Irrep_Store(6);
     for (int j = 1; j <= a.Num_Irreps; ++j) {
       a.Irrep_Dim[j - 1] = st.Irrep_Dims[j - 1];
       const int d = std::min(a.Irrep_Dim[j - 1], 6);
@@ -309,6 +310,9 @@ void Read_Atom(const std::string& line) {
   for (int i = 0; i < mult && i < static_cast<int>(cls.size()); ++i) n_orbits = std::max(n_orbits, cls[i]);
   if (n_orbits < 1) n_orbits = 1;
   if (n_orbits >= 2) {
+    if (static_cast<int>(a.Split_Messages.size()) == Max_Split_Messages)
+      a.Split_Messages.push_back("   -> Further atom sites are split as well: only the first " +
+                                 std::to_string(Max_Split_Messages) + " are listed");
     if (static_cast<int>(a.Split_Messages.size()) < Max_Split_Messages)
       a.Split_Messages.push_back(ftext::Fixed(
           fortio::Format("(a,i2,a)", "   -> The atom site: " + ftext::Fixed(label, 5) + " is split in ", n_orbits, " orbits"),

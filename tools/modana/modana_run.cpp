@@ -1,6 +1,7 @@
 // The run driver of the representation analysis: the input file from a code, the two
 // output files, the reader, then site by site the analysis, the decomposition, the
 // explanatory block and the basis functions.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -21,9 +22,7 @@ bool g_listing_open = false;
 }  // namespace
 
 Analysis_State::Analysis_State()
-    : Irrep_Mod_Store(static_cast<std::size_t>(Max_Irrep_Dim) * Max_Irrep_Dim * Max_Irreps * Max_Gk_Ops, 0.f),
-      Irrep_Phase_Store(Irrep_Mod_Store.size(), 0.f),
-      Site_Label_Store(Max_Sites * Max_Site_Atoms, std::string(8, ' ')),
+    : Site_Label_Store(Max_Sites * Max_Site_Atoms, std::string(8, ' ')),
       Site_Op_Text_Store(Max_Sites * Max_Site_Atoms, std::string(60, ' ')),
       Site_Op_Symbol_Store(Max_Sites * Max_Site_Atoms, std::string(60, ' ')),
       Site_Xyz_Store(Max_Sites * Max_Site_Atoms, gemlat::Vec3f{}) {
@@ -32,6 +31,15 @@ Analysis_State::Analysis_State()
   for (auto& s : Gk_Int_Symbol) s = std::string(40, ' ');
   for (auto& s : Gk_Seitz_Text) s = std::string(15, ' ');
   for (auto& s : Phase_Constant_Name) s = "  ";
+  Phase_Sign.fill(' ');
+  Size_Irrep_Store(6);
+}
+
+void Analysis_State::Size_Irrep_Store(int dim) {
+  Store_Dim = std::clamp(dim, 1, Max_Irrep_Dim);
+  const std::size_t n = static_cast<std::size_t>(Store_Dim) * Store_Dim * Max_Irreps * Max_Gk_Ops;
+  Irrep_Mod_Store.assign(n, 0.f);
+  Irrep_Phase_Store.assign(n, 0.f);
 }
 
 Analysis_State& Analysis() {
@@ -168,15 +176,16 @@ int Run_Modana(const std::vector<std::string>& args) {
   osys::Set_Stop_Hook([](int status) { throw Run_Stopped{status == 0 ? 1 : status}; });
   Console_Banner();
   std::string code;
+  // the code is taken whole: a path is not cut to a fixed length
   if (!args.empty() && !ftext::Trim(args[0]).empty()) {
-    code = ftext::Fixed(ftext::Fixed(args[0], 132).substr(0, 40), 40);
+    code = args[0];
   } else {
     units::Write_Record(units::STDOUT_UNIT, " => Code of the Input file (XX for XX.opr or XX.smb): ");
     std::string typed;
     if (units::Read_Record(units::STDIN_UNIT, typed) != 0) typed.clear();
-    code = ftext::Fixed(typed, 40);
+    code = typed;
   }
-  if (const std::size_t bang = code.find('!'); bang != std::string::npos) code = ftext::Fixed(code.substr(0, bang), 40);
+  if (const std::size_t bang = code.find('!'); bang != std::string::npos) code = code.substr(0, bang);
   code = ftext::Adjustl(code);
   a.Text_Line = ftext::Fixed(code, 132);
   const std::string typed = Trimmed(code);
@@ -185,9 +194,12 @@ int Run_Modana(const std::vector<std::string>& args) {
     osys::Set_Stop_Hook({});
     return 1;
   }
-  if (typed.find('.') != std::string::npos) {
+  // an extension is the last "." of the file name, not of the folders before it
+  const std::size_t name_at = typed.find_last_of('/') == std::string::npos ? 0 : typed.find_last_of('/') + 1;
+  const std::size_t dot = typed.find_last_of('.');
+  if (dot != std::string::npos && dot > name_at) {
     a.Input_File = typed;
-    a.Input_Code = typed.substr(0, typed.find('.'));
+    a.Input_Code = typed.substr(0, dot);
   } else {
     a.Input_Code = typed;
     a.Input_File = typed + ".gmx";

@@ -85,6 +85,9 @@ struct Analysis_State {
   std::array<char, Max_Site_Atoms> Phase_Sign{};
 
   Analysis_State();
+  // Room for irreps of dimension up to dim (at most Max_Irrep_Dim), all elements zero.
+  void Size_Irrep_Store(int dim);
+  int Store_Dim = 6;
   // 1-based accessors: element (p, q) of irrep j for operator op
   float& Irrep_Mod(int p, int q, int j, int op) { return Irrep_Mod_Store[Index(p, q, j, op)]; }
   float& Irrep_Phase(int p, int q, int j, int op) { return Irrep_Phase_Store[Index(p, q, j, op)]; }
@@ -94,9 +97,8 @@ struct Analysis_State {
   gemlat::Vec3f& Site_Xyz(int s, int j) { return Site_Xyz_Store[(s - 1) * Max_Site_Atoms + (j - 1)]; }
 
  private:
-  static std::size_t Index(int p, int q, int j, int op) {
-    return ((static_cast<std::size_t>(op - 1) * Max_Irreps + (j - 1)) * Max_Irrep_Dim + (q - 1)) * Max_Irrep_Dim +
-           (p - 1);
+  std::size_t Index(int p, int q, int j, int op) const {
+    return ((static_cast<std::size_t>(op - 1) * Max_Irreps + (j - 1)) * Store_Dim + (q - 1)) * Store_Dim + (p - 1);
   }
 };
 

@@ -79,6 +79,7 @@ TEST_P(Golden, Listing_And_Block_File) {
   const Run_Result r = Run_In("golden_" + name, {{name + ".smb", Example(name)}}, {name});
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_NE(r.console.find(" => Normal End ... Results in file: " + name + ".mdo"), std::string::npos) << r.console;
+  EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;   // as many functions as mult x dim
   const fs::path data = fs::path(RVS_TEST_DATA);
   if (std::getenv("RVS_UPDATE_GOLDEN")) {
     Put(data / (name + ".mdo"), r.mdo);
@@ -88,7 +89,7 @@ TEST_P(Golden, Listing_And_Block_File) {
   EXPECT_EQ(r.rv, Slurp(data / (name + ".rv")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::Values("pnma_k0", "pnma_kx", "p2m_read"));
+INSTANTIATE_TEST_SUITE_P(Examples, Golden, ::testing::Values("pnma_k0", "pnma_kx", "p2m_read", "p21c_k3"));
 
 // ------------------------------------------------------------------ independent references
 
@@ -179,7 +180,7 @@ Parsed Parse_Listing(const std::string& mdo) {
   int site = 0, gamma_site = 0, irrep = 0;
   const std::regex term(R"((-?\d+) Irep_k\(\s*(\d+)\))");
   while (std::getline(in, line)) {
-    if (line.rfind(" -> GAMMA(Magnetic):", 0) == 0) {
+    if (line.rfind(" -> GAMMA(Magnetic):", 0) == 0 || line.rfind(" -> GAMMA(Mechanic):", 0) == 0) {
       ++gamma_site;
       for (std::sregex_iterator it(line.begin(), line.end(), term), end; it != end; ++it)
         p.mult[gamma_site][std::stoi((*it)[2])] = std::stoi((*it)[1]);
@@ -281,6 +282,10 @@ TEST(Failures, Code_Forms) {
   const std::string in = Example("pnma_k0");
   // a code with an extension, and a comment after "!"
   Run_Result r = Run_In("code_ext", {{"abc.smb", in}}, {"abc.smb"}, "abc");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.has_mdo && r.has_rv);
+  // a path: the extension is that of the file name, the outputs go beside it
+  r = Run_In("code_path", {{"abc.smb", in}}, {"./abc.smb"}, "abc");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.has_mdo && r.has_rv);
   r = Run_In("code_comment", {{"abc.smb", in}}, {"abc!comment"}, "abc");
@@ -585,6 +590,195 @@ TEST(Behaviour, Centred_Group_And_Cell_Option) {
       EXPECT_TRUE(x >= 0 && x < 1) << (*it)[0];
     }
   EXPECT_EQ(n, 4);
+}
+
+}  // namespace
+
+#include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/modanaw/smb_file.h"
+
+namespace {
+
+// A symbol file as the window front end writes it, with the physically irreducible
+// representations of P m m m at X from the tables of our own: read and used as given.
+TEST(Behaviour, Symbol_File_Of_The_Window_With_Full_Group_Irreps) {
+  modanaw::Smb_Input_Type in;
+  in.title = ftext::Fixed("Pmmm at X", 80);
+  in.space_group = ftext::Fixed("P m m m", 80);
+  in.kvec = {0.5f, 0, 0};
+  in.zone_label = "X ";
+  in.polar = false;
+  in.full_pir = true;
+  in.natoms = 1;
+  in.atoms[0].label = "Fe1 ";
+  in.atoms[0].x = {0.1f, 0.2f, 0.3f};
+  const std::string tables = std::string(RVS_SOURCE_DIR) + "/tools/modanaw/tests/data/generated/";
+  bool loaded = false;
+  std::string text;
+  for (const std::string& l : modanaw::Smb_File_Lines(in, [&](const modanaw::Smb_Input_Type& i, bool ext, std::vector<std::string>& out) {
+         std::string msg;
+         return modanaw::pir_data_write_irreps(out, tables, "P m m m", i.kvec, loaded, ext, msg);
+       }))
+    text += l + "\n";
+  ASSERT_NE(text.find("FULL_GROUP_IR"), std::string::npos) << text;
+  const Run_Result r = Run_In("window_smb", {{"w.smb", text}}, {"w"});
+  ASSERT_EQ(r.status, 0) << r.console << r.mdo;
+  EXPECT_NE(r.mdo.find(" => The full representations of the space group are read from the input file "), std::string::npos);
+  EXPECT_NE(r.mdo.find("    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" => Number of elements of G: "), std::string::npos);
+  EXPECT_EQ(r.console.find("basis functions than"), std::string::npos);   // no count warnings for full-group irreps
+  EXPECT_NE(r.rv.find("BASR"), std::string::npos);
+  // the irreps of the extended little group, likewise
+  in.full_pir = false;
+  in.extended_little_group = true;
+  text.clear();
+  for (const std::string& l : modanaw::Smb_File_Lines(in, [&](const modanaw::Smb_Input_Type& i, bool ext, std::vector<std::string>& out) {
+         std::string msg;
+         return modanaw::pir_data_write_irreps(out, tables, "P m m m", i.kvec, loaded, ext, msg);
+       }))
+    text += l + "\n";
+  const Run_Result e = Run_In("window_smb_ext", {{"w.smb", text}}, {"w"});
+  ASSERT_EQ(e.status, 0) << e.console << e.mdo;
+  EXPECT_NE(e.mdo.find(" => The representations of the extended little group, G_(k,-k) are read from the input file "),
+            std::string::npos);
+  EXPECT_NE(e.mdo.find(" => Number of elements of G_(k,-k): "), std::string::npos);
+}
+
+// Irreps read from the input for a group given by generators only.
+TEST(Behaviour, Read_Irreps_With_A_Generator_List) {
+  const Run_Result r = Run_In("read_gen", {{"x.smb", Input("GEN  -x,-y,-z\nLITTLE_GROUP 2 2 1 1\nS(1):    x,y,z\nIR1: 1\nIR2: 1\n"
+                                                          "S(2):    -x,-y,-z\nIR1: 1\nIR2: -1\nKVEC 0 0 0 GM\nATOM A A 0.1 0.2 0.3\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console << r.mdo;
+  EXPECT_NE(r.mdo.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An element whose text does not fit its column of the symbolic table (a modulus with a
+// named phase in an irrep of dimension 4) is marked and said, not run into its neighbour.
+TEST(Behaviour, Symbolic_Table_Element_Wider_Than_Its_Column) {
+  const std::string in = Input(
+      "SPGR P 1\nLITTLE_GROUP 1 1 -4\nS(1):    x,y,z\n"
+      "IR1: 0.5 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1\nIR1: 0.25 0 0 0  0 0 0 0  0 0 0 0  0 0 0 0\nKVEC 0 0 0 GM\n");
+  const Run_Result r = Run_In("wide_element", {{"x.smb", in}}, {"x"});
+  EXPECT_EQ(r.status, 1);   // no atoms
+  EXPECT_NE(r.mdo.find(" IRrep( 1):******  0     0     0\n             0     1     0     0\n"), std::string::npos) << r.mdo;
+  EXPECT_NE(r.mdo.find(" => Elements marked with * do not fit their columns: their values are in the numeric listing above"),
+            std::string::npos);
+  EXPECT_NE(r.mdo.find("  Phase factor:  i = exp{2.pi.i. 0.25000}"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Behaviour, More_Split_Sites_Than_Messages) {
+  std::string in = Input("SPGR P 1 21/c 1\nKVEC 0 0 0.3333 GP\n");
+  for (int i = 0; i < 11; ++i) in += "ATOM A" + std::to_string(i) + " A 0.1" + std::to_string(i) + " 0.2 0.3\n";
+  const Run_Result r = Run_In("split_many", {{"x.smb", in}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find("   -> The atom site: A9    is split in  2 orbits"), std::string::npos);
+  EXPECT_EQ(r.mdo.find("   -> The atom site: A10   is split"), std::string::npos);
+  EXPECT_NE(r.mdo.find("   -> Further atom sites are split as well: only the first 10 are listed"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" => No. of sites:   22"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" -> A101_1  :"), std::string::npos);   // the eleventh atom's first orbit is still a site
+}
+
+}  // namespace
+
+namespace {
+
+// The general position of P m -3: 24 atoms (labels past 9, continuation groups of the
+// atom table); the two three-dimensional irreps carry 27 functions each, more than BASR
+// lines of 256 characters can hold: their block is not written, and both files say so.
+TEST(Behaviour, Large_Site_And_Blocks_Too_Wide_For_The_Control_File) {
+  const Run_Result r = Run_In("large", {{"x.smb", Input("SPGR P m -3\nKVEC 0 0 0 GM\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find(" -> Fe_9    :"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" -> Fe_10   :"), std::string::npos);
+  EXPECT_NE(r.mdo.find("\n                      21              22              23              24\n"), std::string::npos);
+  EXPECT_NE(r.mdo.find(" BsV( 1,21:24):Re "), std::string::npos);
+  const Parsed p = Parse_Listing(r.mdo);
+  int sum = 0;
+  for (const auto& [v, n] : p.mult.at(1)) sum += n * Analysis().Irrep_Dim[v - 1];
+  EXPECT_EQ(sum, 72);
+  const std::string refused = " => The 27 basis functions of this representation need BASR/BASI lines longer than 256 "
+                              "characters: no block of lines for the control file";
+  int n_refused = 0;
+  for (std::size_t at = r.rv.find(refused); at != std::string::npos; at = r.rv.find(refused, at + 1)) ++n_refused;
+  EXPECT_EQ(n_refused, 2);
+  EXPECT_NE(r.mdo.find(refused), std::string::npos);
+  std::istringstream lines(r.rv);
+  std::string l;
+  int blocks = 0;
+  while (std::getline(lines, l)) {
+    EXPECT_LE(l.size(), 256u);
+    if (l == " ----- End-of-block of lines for PCR ") ++blocks;
+  }
+  EXPECT_EQ(blocks, 6);   // the one-dimensional irreps
+}
+
+}  // namespace
+
+namespace {
+
+// The mechanical representation (polar vectors) of the same sites at k = 0, decomposed
+// with numpy by the character formula over the characters of mmm.
+TEST(Reference, Pnma_K0_Mechanical_Multiplicities) {
+  std::string in = Example("pnma_k0");
+  in.replace(in.find("BASIR AXIAL\n"), 12, "");
+  const Run_Result r = Run_In("mechanical", {{"m.smb", in}}, {"m"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.mdo.find(" => Warning no BASIR keyword given ... default calculation for polar vectors"), std::string::npos);
+  const Parsed p = Parse_Listing(r.mdo);
+  const std::vector<std::pair<std::string, int>> ref[2] = {
+      {{"1 1 1 1 -1 -1 -1 -1", 3}, {"1 1 -1 -1 -1 -1 1 1", 3}, {"1 -1 1 -1 -1 1 -1 1", 3}, {"1 -1 -1 1 -1 1 1 -1", 3}},
+      {{"1 1 1 1 1 1 1 1", 2}, {"1 1 1 1 -1 -1 -1 -1", 1}, {"1 1 -1 -1 1 1 -1 -1", 1}, {"1 1 -1 -1 -1 -1 1 1", 2},
+       {"1 -1 1 -1 1 -1 1 -1", 2}, {"1 -1 1 -1 -1 1 -1 1", 1}, {"1 -1 -1 1 1 -1 -1 1", 1}, {"1 -1 -1 1 -1 1 1 -1", 2}}};
+  Analysis_State& a = Analysis();
+  for (int site = 1; site <= 2; ++site) {
+    std::map<int, int> expected;
+    for (const auto& [chars, m] : ref[site - 1]) {
+      std::istringstream w(chars);
+      std::vector<double> chi;
+      double x;
+      while (w >> x) chi.push_back(x);
+      for (int v = 1; v <= a.Num_Irreps; ++v) {
+        bool same = true;
+        for (int g = 1; g <= 8 && same; ++g) same = std::fabs(a.Irrep_Char_Re[v - 1][g - 1] - chi[g - 1]) < 1e-4;
+        if (same) expected[v] = m;
+      }
+    }
+    EXPECT_EQ(p.mult.at(site), expected) << site;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two-dimensional irreps (P n m a at X): every irrep gives mult x dim functions and the
+// multiplicities fill 3N.
+TEST(Behaviour, Two_Dimensional_Irreps) {
+  const Run_Result r = Run_In("pnma_x", {{"x.smb", Input("SPGR P n m a\nKVEC 0.5 0 0 X\nBASIR AXIAL\nATOM Mn Mn 0 0 0\n"
+                                                        "ATOM R R 0.035 0.25 0.992\n")}}, {"x"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;
+  Analysis_State& a = Analysis();
+  bool two = false;
+  for (int v = 1; v <= a.Num_Irreps; ++v) two = two || a.Irrep_Dim[v - 1] == 2;
+  EXPECT_TRUE(two);
+  const Parsed p = Parse_Listing(r.mdo);
+  for (const auto& [site, m] : p.mult) {
+    int sum = 0;
+    for (const auto& [v, n] : m) {
+      sum += n * a.Irrep_Dim[v - 1];
+      EXPECT_EQ(static_cast<int>(p.functions.at({site, v}).size()), n * a.Irrep_Dim[v - 1]) << site << " " << v;
+    }
+    EXPECT_EQ(sum, 12) << site;
+  }
 }
 
 }  // namespace
