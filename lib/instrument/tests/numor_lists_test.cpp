@@ -1,6 +1,8 @@
 // Adding powder numors into one pattern.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lib/instrument/numor_lists.h"
 #include "platform/text/fixed_text.h"
 
@@ -144,6 +146,53 @@ TEST(AddNumors, R6Banks) {
   Add_Powder_Numors(l, 1, {true}, p, nullptr, &bank);
   EXPECT_EQ(p.merged_count[0], 0);
   EXPECT_FLOAT_EQ(p.y[120], 2.0f);   // 17.0 in bank 2
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include <fstream>
+#include <iterator>
+
+#include "lib/instrument/numor_files.h"
+#include "lib/instrument/powder_numors.h"
+
+namespace gemlat {
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(CompressedNumors, DecodesTheCompressForm) {
+  // The .Z files were made by our compressor and checked with "gzip -dc"; the text one runs
+  // the codes up to 12 bits.
+  for (const char* name : {"r7a_004711", "r52_012345", "text.txt"}) {
+    const std::string base = std::string(RVS_TEST_DATA) + "/" + name;
+    std::vector<std::uint8_t> out;
+    std::string msg;
+    ASSERT_TRUE(Uncompress_LZW(Bytes(base + ".Z"), out, msg)) << name << ": " << msg;
+    EXPECT_EQ(out, Bytes(base)) << name;
+  }
+  const std::string tmp = (std::filesystem::temp_directory_path() / "rvs_expanded_004711").string();
+  std::string msg;
+  ASSERT_TRUE(Expand_Compressed_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711.Z", tmp, msg)) << msg;
+  Powder_Numor_Type r;
+  Read_Powder_Numor(tmp, "R7A", r);
+  EXPECT_FALSE(Numor_Error);
+  EXPECT_EQ(r.numor, 4711);
+  // Refusals: not the form, a truncated stream, a code beyond the table, a bomb.
+  std::vector<std::uint8_t> out;
+  EXPECT_FALSE(Uncompress_LZW({0x1f, 0x8b, 0x08}, out, msg));
+  EXPECT_FALSE(Uncompress_LZW({0x1f, 0x9d, 0x88}, out, msg));   // 8 bits
+  EXPECT_FALSE(Uncompress_LZW({0x1f, 0x9d, 0x90, 0x41, 0xff, 0xff}, out, msg));
+  EXPECT_TRUE(out.empty());
+  auto z = Bytes(std::string(RVS_TEST_DATA) + "/text.txt.Z");
+  EXPECT_FALSE(Uncompress_LZW(z, out, msg, 100));
+  z.resize(z.size() / 2);
+  EXPECT_TRUE(Uncompress_LZW(z, out, msg));   // a cut stream gives its beginning
+  EXPECT_FALSE(Expand_Compressed_Numor("/nonexistent/000001.Z", tmp, msg));
 }
 
 }  // namespace
