@@ -1,0 +1,93 @@
+// The peak-fit set-up.
+#include "plot/fit/peak_fit_setup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace grafel {
+
+Peak_Fit_Setup& Fit_Setup() {
+  static Peak_Fit_Setup s;
+  return s;
+}
+gemlat::LSQ_State_Vector_Type& Fit_Vector() {
+  static gemlat::LSQ_State_Vector_Type v;
+  return v;
+}
+gemlat::LSQ_Conditions_Type& Fit_Conditions() {
+  static gemlat::LSQ_Conditions_Type c = [] {
+    gemlat::LSQ_Conditions_Type x;
+    x.ncyc = 30;
+    return x;
+  }();
+  return c;
+}
+
+void Reset_Peak_Fit_Setup() {
+  const int cycles = Fit_Setup().Cycles_Entered;
+  Fit_Setup() = Peak_Fit_Setup{};
+  Fit_Setup().Cycles_Entered = cycles;
+  Fit_Vector() = gemlat::LSQ_State_Vector_Type{};
+  Fit_Conditions().ncyc = 30;
+}
+
+int Active_Peaks() {
+  const Peak_Fit_Setup& s = Fit_Setup();
+  int n = 0;
+  for (int k = 1; k <= s.Npeak && k <= Max_Fit_Peaks; ++k)
+    if (s.peaks[static_cast<std::size_t>(k)].active > 0) ++n;
+  return n;
+}
+
+void Take_Search_Peaks(const std::vector<std::array<float, 4>>& rows) {
+  Peak_Fit_Setup& s = Fit_Setup();
+  const int n = std::min<int>(static_cast<int>(rows.size()), Max_Fit_Peaks);
+  for (int k = 1; k <= n; ++k) {
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p = Fit_Peak_Type{};
+    p.position = rows[static_cast<std::size_t>(k) - 1][0];
+    p.intensity = rows[static_cast<std::size_t>(k) - 1][1];
+    p.fwhm_estimate = rows[static_cast<std::size_t>(k) - 1][2];
+    p.half_height = rows[static_cast<std::size_t>(k) - 1][3];
+    p.active = 1;
+    p.codes = {1, 1, 0, 0, 0, 0};
+  }
+  s.Npeak = n;
+}
+
+}  // namespace grafel
+
+#include "plot/fit/cw_peak_fit.h"
+
+namespace grafel {
+
+void Fill_CW_Fit_Vector() {
+  Peak_Fit_Setup& s = Fit_Setup();
+  gemlat::LSQ_State_Vector_Type& v = Fit_Vector();
+  v = gemlat::LSQ_State_Vector_Type{};
+  s.Inst = std::fabs(s.Lambda1 - s.Lambda2) >= 1.0e-6f ? 1 : 0;
+  auto put = [&](int pos, float value, int code) {
+    if (pos < 1 || pos > gemlat::LSQ_Max_Par) return;
+    v.par_value[static_cast<std::size_t>(pos - 1)] = value;
+    v.par_code[static_cast<std::size_t>(pos - 1)] = static_cast<std::int16_t>(code != 0 ? 1 : 0);
+  };
+  put(1, s.ratio, s.ratio_code);
+  put(2, s.S_L, s.S_L_code);
+  put(3, s.D_L, s.D_L_code);
+  for (int k = 0; k < 6; ++k) put(4 + k, s.glb[static_cast<std::size_t>(k)], s.glb_code[static_cast<std::size_t>(k)]);
+  for (int i = 1; i <= s.Nbac; ++i) put(9 + i, s.bkg[static_cast<std::size_t>(i)].y, s.bkg[static_cast<std::size_t>(i)].code);
+  int a = 0;
+  for (int k = 1; k <= s.Npeak; ++k) {
+    const Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    if (p.active <= 0) continue;
+    const int b = s.Nbac + 10 + 4 * a++;
+    put(b, p.position, p.codes[0]);
+    put(b + 1, p.intensity, p.codes[1]);
+    put(b + 2, p.shift_width, p.codes[2]);
+    put(b + 3, p.shift_eta, p.codes[3]);
+  }
+  v.np = std::min(s.Nbac + 4 * a + 9, gemlat::LSQ_Max_Par);
+  Set_CW_Parameter_Names(s.Nbac, a);
+}
+
+}  // namespace grafel

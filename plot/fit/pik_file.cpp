@@ -1,0 +1,304 @@
+// Peak files.
+#include "plot/fit/pik_file.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "lib/instrument/free_read.h"
+#include "lib/reflections/message_windows.h"
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/ops/detection.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+
+namespace grafel {
+
+namespace fr = gemlat::free_read;
+
+bool Read_Pik_Line(std::istream& in, std::string& line) {
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 150) l.resize(150);
+    std::string a = ftext::Adjustl(l);
+    if (!a.empty() && a[0] == '!') continue;
+    line = std::string(ftext::Trim(a));
+    return true;
+  }
+  line.clear();
+  return false;
+}
+
+namespace {
+
+bool Value_Code(const std::string& line, float& v, int& code) {
+  const auto w = fr::Words(line);
+  double x = 0;
+  int c = 0;
+  if (w.size() < 2 || !fr::To_Real(w[0], x) || !fr::To_Int(w[1], c)) return false;
+  v = static_cast<float>(x);
+  code = c;
+  return true;
+}
+
+std::string Trim_Copy(const std::string& s) { return std::string(ftext::Trim(s)); }
+
+}  // namespace
+
+void Read_Pik_File(const std::string& file_name, bool& error, std::string* message) {
+  std::ifstream in(Trim_Copy(file_name));
+  auto fail = [&](const std::string& msg) {
+    if (message) *message = msg;
+    else gemlat::Error_Message(msg);
+    error = true;
+  };
+  if (!in) return fail("ERROR opening the file: " + Trim_Copy(file_name));
+  Peak_Fit_Setup& s = Fit_Setup();
+  gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
+  std::string line;
+  if (!Read_Pik_Line(in, line)) return fail("  => Error in pik input file at reading TITLE !");
+  ftext::Assign(s.title, line);
+  // The second record, comment or not, only tells the form.
+  std::string l2;
+  if (!std::getline(in, l2)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  const bool cw = l2.find("Ang_init") != std::string::npos;
+  if (!Read_Pik_Line(in, line)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  {
+    const auto w = fr::Words(line);
+    double a = 0, b = 0, pct = 0;
+    std::array<int, 9> iv{};
+    bool ok = w.size() >= 12 && fr::To_Real(w[0], a) && fr::To_Real(w[1], b) && fr::To_Real(w[11], pct);
+    for (int k = 0; ok && k < 9; ++k) ok = fr::To_Int(w[static_cast<std::size_t>(2 + k)], iv[static_cast<std::size_t>(k)]);
+    if (!ok) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+    s.Ang_init = static_cast<float>(a);
+    s.Ang_fin = static_cast<float>(b);
+    s.Nbac = iv[0];
+    s.Npeak = iv[1];
+    c.ncyc = iv[2];
+    s.Inte = iv[3];
+    s.Inst = iv[4];
+    s.Jobt = iv[5];
+    c.iweight = iv[6];
+    c.corrmax = iv[7] < 1 ? 50 : iv[7];
+    if (iv[8] != 0) c.constr = true;
+    c.percent = static_cast<float>(pct);
+  }
+  if (!Read_Pik_Line(in, line)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+  {
+    std::vector<float> r;
+    if (cw) {
+      if (!fr::Reals(line, 2, r)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+      s.Lambda1 = r[0];
+      s.Lambda2 = r[1];
+    } else {
+      if (!fr::Reals(line, 1, r)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
+      s.d2tof = r[0];
+    }
+  }
+  if (s.Nbac > Max_Fit_Background) return fail(" => Error: too many background parameters ! ");
+  // The range is taken from the first and last background points: a file needs at least one.
+  if (s.Nbac < 1) return fail(" => Error: no background parameters ! ");
+  if (s.Npeak < 0 || s.Npeak > Max_Fit_Peaks) return fail(" => Error: too many peaks (at most 300) ! ");
+  if (cw) {
+    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.ratio, s.ratio_code))
+      return fail(" => Error at reading Ka2/Ka1 ratio: " + line);
+    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.S_L, s.S_L_code))
+      return fail(" => Error at reading asymmetry parameter: " + line);
+    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.D_L, s.D_L_code))
+      return fail(" => Error at reading asymmetry parameter: " + line);
+  }
+  for (int k = 0; k < 6; ++k)
+    if (!Read_Pik_Line(in, line) ||
+        !Value_Code(line, s.glb[static_cast<std::size_t>(k)], s.glb_code[static_cast<std::size_t>(k)]))
+      return fail(" => Error at reading global parameter: " + line);
+  Calculation_Lists& cl = Calc_Lists();
+  for (int i = 1; i <= s.Nbac; ++i) {
+    const bool got = Read_Pik_Line(in, line);
+    const auto w = fr::Words(line);
+    double x = 0, y = 0;
+    int code = 0;
+    if (!got || w.size() < 3 || !fr::To_Real(w[0], x) || !fr::To_Real(w[1], y) || !fr::To_Int(w[2], code))
+      return fail(" => Error at reading background parameter: " + line);
+    s.bkg[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y), code};
+    cl.bkg_points[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y)};
+  }
+  cl.nbkg_points = s.Nbac;
+  s.Ang_init = std::min(s.Ang_init, s.bkg[1].x);
+  s.Ang_fin = std::max(s.Ang_fin, s.bkg[static_cast<std::size_t>(s.Nbac)].x);
+  for (int k = 1; k <= s.Npeak; ++k) {
+    const bool got = Read_Pik_Line(in, line);
+    const auto w = fr::Words(line);
+    const std::size_t nv = cw ? 4 : 6, nc = cw ? 4 : 6;
+    std::array<double, 6> v{};
+    std::array<int, 6> code{};
+    bool ok = got && w.size() >= nv + nc;
+    for (std::size_t q = 0; ok && q < nv; ++q) ok = fr::To_Real(w[q], v[q]);
+    for (std::size_t q = 0; ok && q < nc; ++q) ok = fr::To_Int(w[nv + q], code[q]);
+    if (!ok) return fail(" => Error at reading peak parameter: " + line);
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p.position = static_cast<float>(v[0]);
+    p.intensity = static_cast<float>(v[1]);
+    if (cw) {
+      p.shift_width = static_cast<float>(v[2]);
+      p.shift_eta = static_cast<float>(v[3]);
+      p.codes = {code[0], code[1], code[2], code[3], 0, 0};
+    } else {
+      p.shift_width = static_cast<float>(v[2]);
+      p.shift_alpha = static_cast<float>(v[3]);
+      p.shift_beta = static_cast<float>(v[4]);
+      p.shift_eta = static_cast<float>(v[5]);
+      p.codes = code;
+    }
+    p.active = 1;
+  }
+  cl.npeaks = s.Npeak;
+  for (int k = 1; k <= s.Npeak; ++k) {
+    cl.peak_list[static_cast<std::size_t>(k)][0] = s.peaks[static_cast<std::size_t>(k)].position;
+    cl.peak_list[static_cast<std::size_t>(k)][1] = s.peaks[static_cast<std::size_t>(k)].intensity;
+  }
+  s.Pik_File_Read = true;
+}
+
+std::string Fit_File_Root(const std::string& file_name) {
+  const std::string t = Trim_Copy(file_name);
+  const std::size_t p = t.rfind('.');
+  if (p == std::string::npos || p == 0) return t;
+  return t.substr(0, p);
+}
+
+bool Write_Whole_File(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  const std::string tmp = path + ".tmp~";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << text;
+    f.flush();
+    if (!f) {
+      f.close();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::string Line(std::string_view fmt, const fortio::Items& items) {
+  std::string out;
+  auto recs = fortio::Write_Records(fmt, items.view());
+  for (std::size_t k = 0; k < recs.size(); ++k) out += recs[k] + "\n";
+  return out;
+}
+
+// The header line 3 of both forms.
+std::string Counts_Line(const char* real_fmt, const Peak_Fit_Setup& s) {
+  const auto& c = Fit_Conditions();
+  fortio::Items it(s.Ang_init, s.Ang_fin, s.Nbac, s.Npeak, c.ncyc, 0, 0, 0, c.iweight, c.corrmax, c.constr ? 1 : 0,
+                   static_cast<int>(std::lround(c.percent)));
+  return Line(std::string("(2") + real_fmt + ",10I6)", it);
+}
+
+bool Save(const std::string& name, const std::string& text, std::string* written, std::string* message) {
+  if (!Write_Whole_File(name, text)) {
+    const std::string m = "Error writing the PIK file: " + name;
+    if (message) *message = m;
+    else gemlat::Error_Message(m);
+    return false;
+  }
+  if (written) *written = name;
+  return true;
+}
+
+float Val(int pos) { return Fit_Vector().par_value[static_cast<std::size_t>(pos - 1)]; }
+int Code(int pos) { return Fit_Vector().par_code[static_cast<std::size_t>(pos - 1)]; }
+
+}  // namespace
+
+std::string CW_Pik_File_Name(const std::string& file_name) {
+  const Peak_Fit_Setup& s = Fit_Setup();
+  const float last_x = s.Nbac >= 1 ? s.bkg[static_cast<std::size_t>(s.Nbac)].x : s.Ang_fin;
+  const float factor = last_x > 180.0f ? 1.0f : 10.0f;
+  auto part = [&](float v) {
+    const double t = std::trunc(static_cast<double>(v) * factor);
+    if (!(std::fabs(t) < 1e9)) return std::string("****");
+    return fortio::Format("(I4.4)", static_cast<int>(t));
+  };
+  return Fit_File_Root(file_name) + "-" + part(s.Ang_init) + "-" + part(s.Ang_fin) + ".pik";
+}
+
+bool Write_CW_Pik_File(float chi2, const std::string& file_name, const std::string& title, std::string* written,
+                       std::string* message) {
+  const Peak_Fit_Setup& s = Fit_Setup();
+  std::string t = Trim_Copy(title) + "\n";
+  t += "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n";
+  t += Counts_Line("F10.4", s);
+  t += Line("(2F12.6,A)", fortio::Items(s.Lambda1, s.Lambda2, "  <=  Lambda1 & Lambda2"));
+  t += "!  Global Profile Parameters:\n";
+  static const char* labels[9] = {
+      " <= Kalph2/Kalph1 ratio  &  Flag ", " <= Asymmetry-1(S_L)     &    '  ", " <= Asymmetry-2(D_L)     &    '  ",
+      " <= Parameter  U         &    '  ", " <= Parameter  V         &    '  ", " <= Parameter  W         &    '  ",
+      " <= Parameter  Z         &    '  ", " <= Parameter Eta0       &    '  ", " <= Parameter  X         &    '  "};
+  for (int k = 1; k <= 9; ++k) t += Line("(F14.6,4X,I2,5X,A)", fortio::Items(Val(k), Code(k), labels[k - 1]));
+  t += "!  Background Parameters:\n!     2Theta        Background   Flag \n";
+  for (int i = 1; i <= s.Nbac; ++i)
+    t += Line("(2F14.4,I6)", fortio::Items(s.bkg[static_cast<std::size_t>(i)].x, Val(9 + i), Code(9 + i)));
+  t += "!  Reflection Parameters:\n!       2Theta     Intensity    Shift-FWHM     Shift-Eta    Flags \n";
+  // Every peak of the list, from the set-up into which the fit has copied its values: the
+  // vector holds only the active ones.
+  for (int k = 1; k <= s.Npeak; ++k) {
+    const Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    t += Line("(F14.6,F14.3,2F14.6,4I3)", fortio::Items(p.position, p.intensity, p.shift_width, p.shift_eta, p.codes[0],
+                                                          p.codes[1], p.codes[2], p.codes[3]));
+  }
+  t += Line("(A,F14.6)", fortio::Items("!  Chi2 = ", chi2));
+  return Save(CW_Pik_File_Name(file_name), t, written, message);
+}
+
+bool Write_TOF_Pik_File(float chi2, const std::string& file_name, const std::string& title, std::string* written,
+                        std::string* message) {
+  const Peak_Fit_Setup& s = Fit_Setup();
+  const std::string root = Fit_File_Root(file_name);
+  std::string name = root + ".pik";
+  // A new file every time: root.pik, then root_01.pik, root_02.pik ...
+  for (int n = 1; std::filesystem::exists(name); ++n) {
+    if (n > 9999) {
+      const std::string m = "Error writing the PIK file: too many files " + root + "_NN.pik";
+      if (message) *message = m;
+      else gemlat::Error_Message(m);
+      return false;
+    }
+    name = root + "_" + fortio::Format(n < 100 ? "(I2.2)" : "(I0)", n) + ".pik";
+  }
+  std::string t = Trim_Copy(title) + "\n";
+  t += "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent \n";
+  t += Counts_Line("F15.4", s);
+  t += Line("(F14.6,A)", fortio::Items(s.d2tof, "  <=  d to T.O.F. coefficient"));
+  t += "!  Global Profile Parameters:\n";
+  static const char* labels[6] = {" <= Global-Alpha &  Flag ", " <= Global-Beta  &       ", " <= Sig-2        &       ",
+                                  " <= Sig-1        &       ", " <= Sig-0        &       ", " <= Eta          &       "};
+  for (int k = 1; k <= 6; ++k) t += Line("(F14.4,4X,I2,5X,A)", fortio::Items(Val(k), Code(k), labels[k - 1]));
+  t += "!  Background Parameters:\n!       TOF        Background   Flag \n";
+  for (int i = 1; i <= s.Nbac; ++i)
+    t += Line("(2F14.4,I6)", fortio::Items(s.bkg[static_cast<std::size_t>(i)].x, Val(6 + i), Code(6 + i)));
+  t += "!  Reflection Parameters:\n!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta    Shift-eta   Flags\n";
+  for (int k = 1; k <= s.Npeak; ++k) {
+    const Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    fortio::Items it(p.position, p.intensity, p.shift_width, p.shift_alpha, p.shift_beta, p.shift_eta);
+    for (int q = 0; q < 6; ++q) it.Add(p.codes[static_cast<std::size_t>(q)]);
+    t += Line("(6F14.4,2X,6I2)", it);
+  }
+  t += Line("(A,G14.6)", fortio::Items("!  Chi2 = ", chi2));
+  return Save(name, t, written, message);
+}
+
+}  // namespace grafel

@@ -1,0 +1,388 @@
+// The constant-wavelength peak fit and the peak file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "lib/optim/lsq_types.h"
+#include "platform/text/fixed_text.h"
+#include "plot/fit/cw_peak_fit.h"
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/fit/pik_file.h"
+#include "plot/ops/detection.h"
+
+namespace grafel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recorder {
+  std::vector<std::string> infos, errors, lines;
+  int asked = 0;
+  bool answer = false;
+  CW_Fit_Hooks Hooks() {
+    CW_Fit_Hooks h;
+    h.info = [this](const std::string& m) { infos.push_back(m); };
+    h.error = [this](const std::string& m) { errors.push_back(m); };
+    h.info_window = [this](const std::string& m) { lines.push_back(m); };
+    h.ask_continue = [this](const std::string&) {
+      ++asked;
+      return answer;
+    };
+    return h;
+  }
+};
+
+gemlat::Diffraction_Pattern_Type Load_Xy(const std::string& path) {
+  gemlat::Diffraction_Pattern_Type p;
+  std::ifstream in(path);
+  float x, y, v;
+  while (in >> x >> y >> v) {
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(v);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  ftext::Assign(p.title, "Synthetic doublets");
+  ftext::Assign(p.scattering_variable, "2theta");
+  return p;
+}
+
+// The set-up of the synthetic pattern: true values but for the starting offsets given.
+void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
+  Reset_Peak_Fit_Setup();
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Lambda1 = 1.5406f;
+  s.Lambda2 = 1.5444f;
+  s.ratio = 0.5f;
+  s.glb = {0.02f, -0.01f, 0.01f, 0.0f, 0.3f, 0.005f};
+  const int c = refine_shape ? 1 : 0;
+  // Z stays fixed: three widths determine U, V and W, not Z beside them.
+  s.glb_code = {c, c, c, 0, c, c};
+  s.glb[0] *= refine_shape ? 1.2f : 1.0f;
+  s.glb[4] *= refine_shape ? 0.8f : 1.0f;
+  s.Nbac = 3;
+  const float bx[3] = {20, 30, 40}, by[3] = {100, 90, 80};
+  for (int i = 1; i <= 3; ++i) s.bkg[static_cast<std::size_t>(i)] = {bx[i - 1], by[i - 1] + 5.0f, 1};
+  const float pos[3] = {25, 30, 35}, in[3] = {1000, 2000, 1500};
+  s.Npeak = 3;
+  for (int k = 1; k <= 3; ++k) {
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p = Fit_Peak_Type{};
+    p.position = pos[k - 1] + dpos;
+    p.intensity = in[k - 1] * fint;
+    p.active = 1;
+    p.codes = {1, 1, 0, 0, 0, 0};
+  }
+  Fit_Conditions().ncyc = 60;
+  Fill_CW_Fit_Vector();
+}
+
+struct In_Temp {
+  fs::path old, dir;
+  explicit In_Temp(const char* name) : old(fs::current_path()), dir(fs::temp_directory_path() / name) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  ~In_Temp() { fs::current_path(old); }
+};
+
+std::string Slurp(const std::string& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ------------------------------------------------------------------ model
+
+TEST(CWModel, DerivativesMatchCentralDifferences) {
+  Setup_Doublets(0.0f, 1.0f);
+  Peak_Fit_Setup& s = Fit_Setup();
+  auto& v = Fit_Vector();
+  // The asymmetric profile changes its quadrature at some lengths (a step in its value):
+  // lengths and steps between two such changes.
+  v.par_value[1] = 0.0213f;  // S_L
+  v.par_value[2] = 0.0153f;  // D_L
+  v.par_value[6] = 0.004f;  // Z
+  v.par_value[s.Nbac + 10 + 2 - 1] = 0.01f;   // FWHM shift of peak 1
+  CW_Fit_Model_State& st = CW_Model();
+  st.Inst = 1;
+  st.lambda_ratio = s.Lambda2 / s.Lambda1;
+  st.asymmetry = true;
+  st.dl_zero = false;
+  st.nbac = s.Nbac;
+  st.nact = 3;
+  st.bkg_x = {0, 20, 30, 40};
+  for (float x : {24.93f, 25.05f, 29.9f, 30.12f, 35.07f}) {
+    float y0 = 0;
+    Calc_CW_Profile_Point(1, x, y0, v, true);
+    const std::vector<float> der(v.par_aux.begin(), v.par_aux.begin() + v.np);
+    for (int k = 1; k <= v.np; ++k) {
+      auto w = v;
+      const float p = v.par_value[static_cast<std::size_t>(k - 1)];
+      const bool position = k > s.Nbac + 9 && (k - s.Nbac - 10) % 4 == 0;
+      const float h = position ? 2e-4f : (k == 2 || k == 3) ? 2e-5f : std::max(std::fabs(p) * 1e-3f, k <= 9 ? 2e-4f : 1e-3f);
+      float yp = 0, ym = 0;
+      w.par_value[static_cast<std::size_t>(k - 1)] = p + h;
+      Calc_CW_Profile_Point(1, x, yp, w, false);
+      w.par_value[static_cast<std::size_t>(k - 1)] = p - h;
+      Calc_CW_Profile_Point(1, x, ym, w, false);
+      const float num = (yp - ym) / (2 * h);
+      // The asymmetric profile's own derivatives (lib/text) for the two lengths and the
+      // position are approximate: they are held to 25% and 5%; everything the fit adds on
+      // top (widths, mixing, doublet, background) to 2%.
+      const float rel = (k == 2 || k == 3) ? 0.25f : position ? 0.05f : 0.02f;
+      EXPECT_NEAR(der[static_cast<std::size_t>(k - 1)], num, rel * std::fabs(num) + 0.05f)
+          << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
+    }
+  }
+  // A Z of 0 and a Caglioti width of 0 still have derivatives: the fit can move them.
+  v.par_value[6] = 0.0f;
+  float y = 0;
+  Calc_CW_Profile_Point(1, 30.01f, y, v, true);
+  EXPECT_NE(v.par_aux[6], 0.0f);
+  v.par_value[6] = 0.1f;
+  v.par_value[3] = v.par_value[4] = v.par_value[5] = 0.0f;
+  Calc_CW_Profile_Point(1, 30.01f, y, v, true);
+  EXPECT_NE(v.par_aux[5], 0.0f);
+  EXPECT_TRUE(std::isfinite(v.par_aux[5]));
+  // A negative Caglioti sum is noted, its width taken as 0.
+  st.caglioti_negative = false;
+  v.par_value[5] = -0.5f;
+  Calc_CW_Profile_Point(1, 30.01f, y, v, true);
+  EXPECT_TRUE(st.caglioti_negative);
+  EXPECT_TRUE(std::isfinite(y));
+}
+
+TEST(CWModel, TchWidthsAndBrent) {
+  // Reference values: scipy.optimize.brentq on the same two relations (xtol 1e-12).
+  float HG = 0, HL = 0;
+  ASSERT_TRUE(TCH_Widths(0.1f, 0.5f, HG, HL));
+  EXPECT_NEAR(HL, 0.04221578f, 2e-6f);
+  EXPECT_NEAR(HG, 0.07533391f, 2e-6f);
+  EXPECT_FALSE(TCH_Widths(0.1f, 1.2f, HG, HL));
+  EXPECT_FALSE(TCH_Widths(0.0f, 0.5f, HG, HL));
+  bool br = true;
+  Find_Root_Brent([](float x) { return x * x + 1; }, 0, 1, 1e-6f, br);
+  EXPECT_FALSE(br);
+  EXPECT_NEAR(Find_Root_Brent([](float x) { return x * x - 2; }, 0, 2, 1e-7f, br), std::sqrt(2.0f), 1e-6f);
+  EXPECT_TRUE(br);
+}
+
+// ------------------------------------------------------------------ the fit
+
+TEST(CWFit, RecoversTheSyntheticDoublets) {
+  In_Temp t("rvs_cw_fit");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
+  Setup_Doublets(0.03f, 0.9f);
+  Fit_Setup().Create_Irf = true;
+  Fit_Setup().Plot_Individual = true;
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("doublets.xy", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  ASSERT_EQ(r.infos.size(), 1u);
+  const auto& v = Fit_Vector();
+  auto val = [&](int pos) { return v.par_value[static_cast<std::size_t>(pos - 1)]; };
+  const float truth[6] = {0.02f, -0.01f, 0.01f, 0.0f, 0.3f, 0.005f};
+  EXPECT_NE(r.infos[0].find("Convergence reached"), std::string::npos) << r.infos[0];
+  // U and V move together (the three widths fix mostly their combination): they are held to
+  // 0.5%, the others to 0.1%, in single precision at a chi-square of 0.
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(val(4 + k), truth[k], (k < 2 ? 5e-3f : 1e-3f) * std::max(std::fabs(truth[k]), 0.01f)) << k;
+  const float pos[3] = {25, 30, 35}, in[3] = {1000, 2000, 1500};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(val(13 + 4 * k), pos[k], 1e-3f * pos[k]);
+    EXPECT_NEAR(val(14 + 4 * k), in[k], 1e-3f * in[k]);
+  }
+  EXPECT_NEAR(val(10), 100.0f, 0.1f);
+  // Files: listing, width table, the curves of the peaks and the peak file of the range.
+  const std::string out = Slurp("doublets_pf.out");
+  EXPECT_NE(out.find("     --- PROGRAM: LINTRA (Embedded in Grafel-2006 ---"), std::string::npos);
+  EXPECT_NE(out.find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_NE(out.find("FINAL LIST OF REFINED PARAMETERS"), std::string::npos);
+  const std::string irf = Slurp("doublets_pf.irf");
+  EXPECT_EQ(irf.substr(0, 20), "! Resolution functio");
+  EXPECT_NE(irf.find("      3    <<<< Include number of points"), std::string::npos);
+  EXPECT_TRUE(fs::exists("lintra_obscalc.xyy"));
+  EXPECT_TRUE(fs::exists("doublets-0200-0400.pik"));
+  // The widths of the table are those of the final values (peak 2 at 30 degrees).
+  {
+    const float th = 30.0f / 2 * 3.14159265f / 180;
+    const float t2 = std::tan(th);
+    const float H = std::sqrt((val(4) * t2 + val(5)) * t2 + val(6)) + val(7) / std::cos(th);
+    float HG = 0, HL = 0;
+    TCH_Widths(H, val(8) + val(9) * val(17), HG, HL);
+    char line[64];
+    std::snprintf(line, sizeof line, "%12.6f%12.6f", HG, HL);
+    EXPECT_NE(irf.find(line), std::string::npos) << line;
+  }
+  // A second fit starts its iteration count and lowest chi-square afresh.
+  const int first_iterations = Peak_Fit_Progress().iterations;
+  EXPECT_GT(first_iterations, 0);
+  Setup_Doublets(0.03f, 0.9f, false);
+  Recorder r2;
+  Run_CW_Peak_Fit("doublets.xy", pat, err, r2.Hooks());
+  ASSERT_FALSE(r2.lines.empty());
+  EXPECT_NE(r2.lines[0].find(" => Iteration number:      1"), std::string::npos) << r2.lines[0];
+  // The width table is appended to, its header count as first written.
+  const std::string irf2 = Slurp("doublets_pf.irf");
+  EXPECT_EQ(irf2.find("<<<< Include"), irf.find("<<<< Include"));
+}
+
+TEST(CWFit, RefusalsAndLeftOutPoints) {
+  In_Temp t("rvs_cw_fit_refusals");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
+  // Points of variance 0 are left out and counted, never given an infinite weight.
+  for (std::size_t i = 100; i < 110; ++i) pat.sigma[i] = 0.0f;
+  Setup_Doublets(0.0f, 1.0f, false);
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("zero.xy", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  ASSERT_EQ(r.infos.size(), 1u);
+  EXPECT_NE(r.infos[0].find("left out of the fit:    10"), std::string::npos) << r.infos[0];
+  for (float y : Fit_Vector().par_value) ASSERT_TRUE(std::isfinite(y));
+  // Fewer points than refined parameters: refused, the listing says why.
+  auto few = pat;
+  few.npts = 8;
+  few.x = {20.5f, 21, 22, 23, 24, 25, 26, 27};
+  few.x.resize(8);
+  Setup_Doublets(0.0f, 1.0f, true);
+  Recorder r2;
+  Run_CW_Peak_Fit("few.xy", few, err, r2.Hooks());
+  EXPECT_EQ(err, 1);
+  ASSERT_EQ(r2.errors.size(), 1u);
+  EXPECT_NE(r2.errors[0].find("not enough points"), std::string::npos);
+  EXPECT_NE(Slurp("few_pf.out").find("fewer points than refined parameters"), std::string::npos);
+  EXPECT_FALSE(fs::exists("few-0200-0400.pik"));
+  // No background point: refused before anything is written.
+  Fit_Setup().Nbac = 0;
+  Recorder r3;
+  Run_CW_Peak_Fit("nobkg.xy", pat, err, r3.Hooks());
+  EXPECT_EQ(err, 1);
+  EXPECT_FALSE(fs::exists("nobkg_pf.out"));
+}
+
+// ------------------------------------------------------------------ peak files
+
+TEST(PikFile, CwRoundTripAndName) {
+  In_Temp t("rvs_pik_cw");
+  Setup_Doublets(0.0f, 1.0f);
+  Fit_Setup().Ang_init = 20.0f;
+  Fit_Setup().Ang_fin = 40.0f;
+  std::string name;
+  ASSERT_TRUE(Write_CW_Pik_File(1.25f, "doublets.dat", "Synthetic doublets", &name));
+  EXPECT_EQ(name, "doublets-0200-0400.pik");
+  const std::string golden = Slurp(std::string(RVS_TEST_DATA) + "/doublets-0200-0400.pik");
+  EXPECT_EQ(Slurp(name), golden);
+  Reset_Peak_Fit_Setup();
+  bool error = false;
+  Read_Pik_File(name, error);
+  ASSERT_FALSE(error);
+  const auto& s = Fit_Setup();
+  EXPECT_EQ(s.Npeak, 3);
+  EXPECT_EQ(s.Nbac, 3);
+  EXPECT_FLOAT_EQ(s.Lambda2, 1.5444f);
+  EXPECT_FLOAT_EQ(s.glb[0], 0.024f);
+  EXPECT_EQ(s.peaks[2].codes[1], 1);
+  EXPECT_EQ(s.peaks[3].active, 1);
+  EXPECT_TRUE(s.Pik_File_Read);
+  EXPECT_EQ(Calc_Lists().npeaks, 3);
+  // Range naming: 10.05 to 119.99 with the factor 10; a last point beyond 180 takes 1.
+  Fit_Setup().Ang_init = 10.05f;
+  Fit_Setup().Ang_fin = 119.99f;
+  Fit_Setup().bkg[3].x = 119.99f;
+  EXPECT_EQ(CW_Pik_File_Name("a/pattern.dat"), "a/pattern-0100-1199.pik");
+  Fit_Setup().bkg[3].x = 181.0f;
+  Fit_Setup().Ang_fin = 181.0f;
+  EXPECT_EQ(CW_Pik_File_Name("pattern"), "pattern-0010-0181.pik");
+}
+
+TEST(PikFile, TofFormNeverReplaces) {
+  In_Temp t("rvs_pik_tof");
+  Reset_Peak_Fit_Setup();
+  auto& s = Fit_Setup();
+  s.Ang_init = 5000;
+  s.Ang_fin = 9000;
+  s.d2tof = 6000.5f;
+  s.Nbac = 2;
+  s.bkg[1] = {5000, 10, 1};
+  s.bkg[2] = {9000, 12, 0};
+  s.Npeak = 1;
+  s.peaks[1] = Fit_Peak_Type{};
+  s.peaks[1].position = 7000;
+  s.peaks[1].intensity = 55;
+  s.peaks[1].codes = {1, 1, 1, 0, 0, 0};
+  auto& v = Fit_Vector();
+  v.np = 14;
+  for (int k = 0; k < 6; ++k) v.par_value[static_cast<std::size_t>(k)] = 0.1f * (k + 1);
+  v.par_value[6] = 10;
+  v.par_value[7] = 12;
+  std::string n1, n2;
+  ASSERT_TRUE(Write_TOF_Pik_File(2.5e-7f, "bank1.dat", "TOF bank", &n1));
+  ASSERT_TRUE(Write_TOF_Pik_File(2.5e-7f, "bank1.dat", "TOF bank", &n2));
+  EXPECT_EQ(n1, "bank1.pik");
+  EXPECT_EQ(n2, "bank1_01.pik");
+  EXPECT_EQ(Slurp(n1), Slurp(std::string(RVS_TEST_DATA) + "/bank1.pik"));
+  EXPECT_EQ(Slurp(n1), Slurp(n2));
+  Reset_Peak_Fit_Setup();
+  bool error = false;
+  Read_Pik_File(n1, error);
+  ASSERT_FALSE(error);
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.5f);
+  EXPECT_EQ(Fit_Setup().peaks[1].codes[2], 1);
+}
+
+TEST(PikFile, ReadFailures) {
+  In_Temp t("rvs_pik_bad");
+  const std::string head = "title\n! Ang_init header\n";
+  const std::string counts = "20 40 3 1 10 0 0 0 0 0 0 0\n1.54 1.54\n";
+  const std::string glb = "0 0\n0.01 0\n0.01 0\n0.01 0\n0.01 0\n0.01 0\n0 0\n0.3 0\n0 0\n";
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {"", "  => Error in pik input file at reading TITLE !"},
+      {"! only comments\n", "  => Error in pik input file at reading TITLE !"},
+      {head + "20 40 x\n", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
+      {head + "20 40 121 1 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: too many background parameters ! "},
+      {head + "20 40 0 1 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: no background parameters ! "},
+      {head + "20 40 3 301 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: too many peaks (at most 300) ! "},
+      {head + "20 40 3 1 10 0 0 0 0 0 0 0\n1.5\n", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
+      {head + counts + "\n", " => Error at reading Ka2/Ka1 ratio: "},
+      {head + counts + glb + "20 100 1\n30 90 1\n", " => Error at reading background parameter: "},
+      {head + counts + glb + "20 100 1\n30 90 1\n40 80 1\n25.0 1000 0 0 1 1\n",
+       " => Error at reading peak parameter: 25.0 1000 0 0 1 1"},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream("bad.pik") << c.text; }
+    std::string shown;
+    bool error = false;
+    Read_Pik_File("bad.pik", error, &shown);
+    EXPECT_TRUE(error) << c.text;
+    EXPECT_EQ(shown, c.message) << c.text;
+  }
+  bool error = false;
+  std::string shown;
+  Read_Pik_File("missing.pik", error, &shown);
+  EXPECT_EQ(shown, "ERROR opening the file: missing.pik");
+  // Comments anywhere, a correlation threshold of 0 reads as 50, and the range grows to the
+  // background points.
+  { std::ofstream("good.pik") << head << "  ! a comment\n" << "22 38 3 1 10 0 0 0 0 0 0 0\n1.54 1.54\n" << glb
+                              << "20 100 1\n30 90 1\n40 80 1\n25.0 1000 0 0 1 1 0 0\n"; }
+  error = false;
+  Read_Pik_File("good.pik", error, &shown);
+  ASSERT_FALSE(error) << shown;
+  EXPECT_EQ(Fit_Conditions().corrmax, 50);
+  EXPECT_FLOAT_EQ(Fit_Setup().Ang_init, 20.0f);
+  EXPECT_FLOAT_EQ(Fit_Setup().Ang_fin, 40.0f);
+}
+
+}  // namespace
+}  // namespace grafel
