@@ -1,6 +1,8 @@
 // Fetchor: the retrieval driver and the adding and output stage.
 #include "tools/fetchor/fetchor_run.h"
 
+#include "platform/text/line_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "lib/instrument/calibration_files.h"
+#include "lib/instrument/numor_files.h"
 #include "lib/instrument/numor_lists.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/powder_numors.h"
@@ -26,14 +31,6 @@
 namespace fetchor {
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(" \t\r");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -75,27 +72,19 @@ struct Run {
                      const std::vector<gemlat::SXTAL_Numor_Type>& sxtal, int count);
 };
 
-// The expanded numor in the current folder, from its ".Z" file; false when it could not be
-// made. The decompression command runs from its words with the file as the last one.
-bool Expand_Numor(const std::string& compressed, const std::string& expanded) {
-  std::vector<std::string> argv;
-  std::istringstream words(Unzip_Command());
-  for (std::string w; words >> w;) argv.push_back(w);
-  if (argv.empty()) return false;
-  argv.push_back(compressed);
-  osys::Run_Options opt;
-  opt.stdout_file = "/dev/null";
-  const osys::Run_Result r = osys::Run(argv, opt);
-  return r.started && osys::File_Exists(expanded);
+// The expanded numor in the current folder, from its ".Z" file, by the library's own
+// decoder (no outside program runs); false, with the reason, when it could not be made.
+bool Expand_Numor(const std::string& compressed, const std::string& expanded, std::string& message) {
+  return gemlat::Expand_Compressed_Numor(compressed, expanded, message);
 }
 
 bool Run::Command(const std::string& raw) {
-  const std::string command = Trim(Left(raw));
+  const std::string command = ftext::Trim_Line(ftext::Left_Line(raw));
   log << " => Final command line: \n   " << command << "\n";
   t_command = osys::Cpu_Seconds();
   if (!Parse_Directives(command, s, console)) {
     Write_Usage(console);
-    console << " => The input cmdline was: " << Trim(command) << "\n";
+    console << " => The input cmdline was: " << ftext::Trim_Line(command) << "\n";
     failed = true;
     return false;
   }
@@ -104,9 +93,9 @@ bool Run::Command(const std::string& raw) {
     first = std::min(first, s.block_first[b]);
     last = std::max(last, s.block_last[b]);
   }
-  const std::string instrument_up = Upper(Trim(s.instrument));
+  const std::string instrument_up = Upper(ftext::Trim_Line(s.instrument));
   if (s.information_only) {
-    const std::string name = "info_data_" + Trim(s.instrument) + ".inf";
+    const std::string name = "info_data_" + ftext::Trim_Line(s.instrument) + ".inf";
     info.open(name, std::ios::trunc);
     log << " => Information file: " << name << "\n";
     if (s.year_cycle_given) {
@@ -137,16 +126,23 @@ bool Run::Command(const std::string& raw) {
     std::string path = s.data_folder + text;
     bool expanded = false;
     if (!osys::File_Exists(path)) {
-      if (osys::File_Exists(path + ".Z") && Expand_Numor(path + ".Z", text)) {
-        expanded = true;
-        path = text;
-      } else if (!osys::File_Exists(path + ".Z")) {
+      std::string why;
+      if (!osys::File_Exists(path + ".Z")) {
         Error_Line(console, "The Numor " + path + " doesn't exist");
         continue;
-      } else {
-        Error_Line(console, "The Numor " + path + ".Z could not be expanded");
+      }
+      // In the data folder ".": the expanded numor stays there, beside its ".Z". Elsewhere
+      // it goes to a file of this run's own and is removed after the reading, so no file of
+      // the user's current folder is replaced or removed.
+      const bool here = ftext::Trim_Line(s.data_folder) == "./" || ftext::Trim_Line(s.data_folder) == ".\\";
+      const std::string target =
+          here ? text : (std::filesystem::temp_directory_path() / ("fetchor_" + std::to_string(::getpid()) + "_" + text)).string();
+      if (!Expand_Numor(path + ".Z", target, why)) {
+        Error_Line(console, "The Numor " + path + ".Z could not be expanded: " + why);
         continue;
       }
+      expanded = !here;
+      path = target;
     }
     gemlat::Reset_Numor_Error();
     if (s.powder_instrument) {
@@ -178,14 +174,12 @@ bool Run::Command(const std::string& raw) {
       }
       if (!gemlat::Numor_Error) sxtal.push_back(std::move(r));
     }
-    if (gemlat::Numor_Error) Error_Line(console, Trim(gemlat::Numor_Error_Message));
-    // Only the expanded copy is removed, never a file of the data folder.
-    if (expanded && !gemlat::Numor_Error && Trim(s.data_folder) != "./" && Trim(s.data_folder) != ".\\")
-      osys::Delete_File(text);
+    if (gemlat::Numor_Error) Error_Line(console, ftext::Trim_Line(gemlat::Numor_Error_Message));
+    if (expanded) osys::Delete_File(path);
   }
   if (info_only) {
     info.close();
-    console << " => The information about read Numors are in file: info_data_" << Trim(s.instrument) << ".inf\n";
+    console << " => The information about read Numors are in file: info_data_" << ftext::Trim_Line(s.instrument) << ".inf\n";
     return false;
   }
   const int count = static_cast<int>(s.powder_instrument ? powder.size() : sxtal.size());
@@ -196,7 +190,7 @@ bool Run::Command(const std::string& raw) {
 
 void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
                         const std::vector<gemlat::SXTAL_Numor_Type>& sxtal, int count) {
-  const std::string inst = Upper(Trim(s.instrument));
+  const std::string inst = Upper(ftext::Trim_Line(s.instrument));
   std::vector<int> numbers;
   std::vector<float> temperatures;
   for (int i = 0; i < count; ++i) {
@@ -220,8 +214,8 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
   log << "\n" << Fmt(" => CPU-time for copying-reading data: %8.2f seconds", t) << "\n\n";
   if (groups.files >= 6) {
     buffer.close();
-    buffer.open(Trim(s.code) + ".buf", std::ios::trunc);
-    log << "\n => The buffer file: " << Trim(s.code) << ".buf  has been created\n\n";
+    buffer.open(ftext::Trim_Line(s.code) + ".buf", std::ios::trunc);
+    log << "\n => The buffer file: " << ftext::Trim_Line(s.code) << ".buf  has been created\n\n";
   }
   std::string previous;
   gemlat::Diffraction_Pattern_Type pattern;
@@ -234,11 +228,11 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
     gemlat::Calibration_Type cal;
     bool cal_read = false;
     auto read_calibration = [&](bool announce) {
-      if (Trim(s.calibration_file).empty()) return;
+      if (ftext::Trim_Line(s.calibration_file).empty()) return;
       gemlat::Reset_Numor_Error();
       gemlat::Read_Calibration_File(s.calibration_file, inst, cal);
       if (gemlat::Numor_Error) {
-        Error_Line(console, Trim(gemlat::Numor_Error_Message));
+        Error_Line(console, ftext::Trim_Line(gemlat::Numor_Error_Message));
         return;
       }
       cal_read = true;
@@ -261,9 +255,8 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
                                 inst == "R6" && det >= 1 ? &det : nullptr, cal_read ? &cal : nullptr, false, false);
     } else if (inst == "R8B") {
       read_calibration(false);
-      R8B_Calibration view;
-      if (!Trim(s.calibration_file).empty()) {
-        Calibration_To_R8B(cal, view);
+      if (!ftext::Trim_Line(s.calibration_file).empty() && cal.num_det == 128 && cal.num_cells == 128) {
+        const gemlat::Calibration_Type& view = cal;
         // The calibration image, from whatever the calibration record holds.
         std::string bytes;
         auto put = [&](std::int32_t v) {
@@ -278,7 +271,7 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
         osys::Write_File_Atomically("calib_r8b.bin", bytes);
       }
       Integrate_R8B_Numors(powder, count, active, s.excluded_detectors, pattern, norm_given ? &norm_pos : nullptr,
-                           &s.vertical_percentage, cal_read ? &view : nullptr, console);
+                           &s.vertical_percentage, cal_read ? &cal : nullptr, console);
     } else if (inst == "R12" || inst == "R49" || inst == "R41") {
       console << " => Now we have to construct I(qh,qk,ql)\n";
       gemlat::Mat3f ub{};
@@ -332,18 +325,18 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
   Set_Unzip_Command(nullptr);
   std::string text;
   for (const auto& a : args) text += (text.empty() ? "" : " ") + a;
-  text = Trim(Left(text)).substr(0, std::min<std::size_t>(1024, Trim(Left(text)).size()));
+  text = ftext::Trim_Line(ftext::Left_Line(text)).substr(0, std::min<std::size_t>(1024, ftext::Trim_Line(ftext::Left_Line(text)).size()));
   if (text.empty()) {
     Write_Usage(console);
     run.Wait_Enter();
     return 0;
   }
-  if (const auto gt = text.find('>'); gt != std::string::npos) text = Trim(text.substr(0, gt));
+  if (const auto gt = text.find('>'); gt != std::string::npos) text = ftext::Trim_Line(text.substr(0, gt));
   const bool from_file = text.find("-fil") != std::string::npos;
   std::string file_name;
   std::unique_ptr<Directive_File> directives;
   if (from_file) {
-    file_name = args.size() > 1 ? Trim(Left(args[1])) : std::string();
+    file_name = args.size() > 1 ? ftext::Trim_Line(ftext::Left_Line(args[1])) : std::string();
     if (file_name.empty()) {
       Error_Line(console, " Need the name of the file for Instructions!!");
       run.Wait_Enter();
