@@ -37,6 +37,7 @@ class Fetchor_Run : public ::testing::Test {
     text.replace(text.find("   12345"), 8, "   12346");
     std::ofstream(dir_ / "data" / "012346") << text;
     fs::copy_file(src / "r7a_004711", dir_ / "data" / "004711");
+    fs::copy_file(src / "r12_001200", dir_ / "data" / "001200");
     fs::create_directories(dir_ / "work");
     fs::current_path(dir_ / "work");
   }
@@ -114,6 +115,18 @@ TEST_F(Fetchor_Run, InformationAndDirectiveFile) {
       << info;
   EXPECT_NE(info.find("   12345  "), std::string::npos) << info;
   EXPECT_TRUE(Said(" => The information about read Numors are in file: info_data_r52.inf"));
+}
+
+TEST_F(Fetchor_Run, SingleCrystalNumorsAskForTheVolume) {
+  // The box is asked for on the console; the input ends, so no volume file is written
+  // and the run still ends normally.
+  const std::string data = (dir_ / "data").string();
+  EXPECT_EQ(Run(Words("-ins r12 -dir " + data + " -num 1200")), 0) << console_;
+  EXPECT_TRUE(Said(" => Now we have to construct I(qh,qk,ql)")) << console_;
+  EXPECT_TRUE(Said(" => Cell parameters: "));
+  EXPECT_TRUE(Said(" => Enter (h,k,l)min: "));
+  EXPECT_TRUE(Said("no volume is built"));
+  EXPECT_TRUE(Said(" => Program Fetchor finished normally"));
 }
 
 }  // namespace
