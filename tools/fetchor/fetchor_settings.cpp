@@ -1,6 +1,8 @@
 // Fetchor: directives, the directive file and the usage text.
 #include "tools/fetchor/fetchor_settings.h"
 
+#include "platform/text/line_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,14 +17,6 @@ namespace {
 
 std::string g_unzip = "7z e -y";
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(" \t\r");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -33,7 +27,7 @@ std::string Upper(std::string s) {
 }
 std::string Unquote(std::string s) {
   std::replace(s.begin(), s.end(), '"', ' ');
-  return Trim(Left(s));
+  return ftext::Trim_Line(ftext::Left_Line(s));
 }
 
 // The numbers of a value text (at most 100), stopping at the first word that is not one.
@@ -59,7 +53,7 @@ bool Is_Number_Word(const std::string& word) {
 }
 
 std::string First_Word(const std::string& text) {
-  const std::string t = Left(text);
+  const std::string t = ftext::Left_Line(text);
   return t.substr(0, t.find_first_of(" \t"));
 }
 
@@ -100,7 +94,7 @@ void Error_Line(std::ostream& console, const std::string& text) {
   console << " => Message Error: " << text << "\n";
 }
 
-void Set_Unzip_Command(const std::string* command) { g_unzip = command ? Trim(*command).substr(0, 80) : "7z e -y"; }
+void Set_Unzip_Command(const std::string* command) { g_unzip = command ? ftext::Trim_Line(*command).substr(0, 80) : "7z e -y"; }
 const std::string& Unzip_Command() { return g_unzip; }
 
 bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std::ostream& console) {
@@ -149,16 +143,16 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     std::string word;
     gemlat::Cut_First_Word(value, nullptr, &word);
     const std::string key = Lower(word.substr(0, std::min<std::size_t>(10, word.size())));
-    value = Left(value);
+    value = ftext::Left_Line(value);
     const std::vector<float> v = Numbers(value);
     auto fail = [&](const std::string& message) {
       if (!message.empty()) Error_Line(console, message);
       return false;
     };
     if (key == "-ins") {
-      if (Trim(value).empty()) return fail("The instrument name is empty!");
-      s.instrument = Trim(value.substr(0, std::min<std::size_t>(4, value.size())));
-      const std::string u = Upper(Trim(s.instrument));
+      if (ftext::Trim_Line(value).empty()) return fail("The instrument name is empty!");
+      s.instrument = ftext::Trim_Line(value.substr(0, std::min<std::size_t>(4, value.size())));
+      const std::string u = Upper(ftext::Trim_Line(s.instrument));
       s.powder_instrument = !(u == "R12" || u == "R41" || u == "R49");
     } else if (key == "-num") {
       const int n = static_cast<int>(v.size());
@@ -198,14 +192,14 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       if (!osys::Directory_Exists(folder)) return fail("  The Directory " + folder + "  doesn't exist!");
       s.data_folder = folder;
     } else if (key == "-mat") {
-      const std::string name = Trim(Unquote(value)).empty() ? "ubfrom.raf" : Unquote(value);
+      const std::string name = ftext::Trim_Line(Unquote(value)).empty() ? "ubfrom.raf" : Unquote(value);
       Read_UB_File(name, s, console);
     } else if (key == "-ver") {
     } else if (key == "-inf") {
       s.information_only = true;
     } else if (key == "-add") {
       s.add = true;
-      if (!Trim(value).empty()) {
+      if (!ftext::Trim_Line(value).empty()) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
         std::string rest = value;
         gemlat::Cut_First_Word(rest);
@@ -252,8 +246,8 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
         (det ? s.excluded_detectors[k - 1] : s.excluded_cells[k - 1]) = true;
       }
     } else if (key == "-cod") {
-      if (Trim(value).empty()) return fail("The Codefile is empty!");
-      s.code = Unquote(Trim(value).substr(0, 40));
+      if (ftext::Trim_Line(value).empty()) return fail("The Codefile is empty!");
+      s.code = Unquote(ftext::Trim_Line(value).substr(0, 40));
     } else if (key == "-nor" || key == "-tor") {
       if (v.size() != 1)
         return fail(key == "-nor" ? "A value for Monitor normalization should be given!"
@@ -282,10 +276,10 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       if (v.size() != 1) return fail("Need the number of detector!");
       s.detector = static_cast<int>(v[0]);
     } else {
-      return fail(" Command line: " + Trim(piece));
+      return fail(" Command line: " + ftext::Trim_Line(piece));
     }
   }
-  if (Trim(s.instrument).empty()) {
+  if (ftext::Trim_Line(s.instrument).empty()) {
     Error_Line(console, "Instrument name was not provided!");
     return false;
   }
@@ -293,18 +287,18 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     Error_Line(console, "No numors were written!");
     return false;
   }
-  if (Trim(s.data_folder).empty()) {
+  if (ftext::Trim_Line(s.data_folder).empty()) {
     Error_Line(console, "Directory Data for Numors for Windows System have to be written!");
     return false;
   }
-  if (Trim(s.code).empty()) s.code = Trim(s.instrument);
+  if (ftext::Trim_Line(s.code).empty()) s.code = ftext::Trim_Line(s.instrument);
   return true;
 }
 
 bool Directive_File::Next(std::string& command) {
   command.clear();
   while (pos_ < lines_.size()) {
-    std::string line = Left(lines_[pos_++]);
+    std::string line = ftext::Left_Line(lines_[pos_++]);
     if (line.size() > 1024) line.resize(1024);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
@@ -313,10 +307,10 @@ bool Directive_File::Next(std::string& command) {
     }
     const auto amp = line.find('&');
     const std::string part = amp == std::string::npos ? line : line.substr(0, amp);
-    if (!Trim(part).empty()) command = Left(Trim(command) + " " + Trim(part));
-    if (amp != std::string::npos && !Trim(line).empty()) continue;
+    if (!ftext::Trim_Line(part).empty()) command = ftext::Left_Line(ftext::Trim_Line(command) + " " + ftext::Trim_Line(part));
+    if (amp != std::string::npos && !ftext::Trim_Line(line).empty()) continue;
     ++processed_;
-    if (Trim(command).empty()) return false;   // an empty line with nothing assembled
+    if (ftext::Trim_Line(command).empty()) return false;   // an empty line with nothing assembled
     ++commands_;
     return true;
   }

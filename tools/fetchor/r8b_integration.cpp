@@ -14,6 +14,7 @@ namespace fetchor {
 namespace {
 
 constexpr int kCells = 128, kDetectors = 128;
+constexpr std::size_t per_cell_table() { return static_cast<std::size_t>(kCells) * kDetectors; }
 
 std::vector<float>& E() {
   static std::vector<float> e(kCells * kDetectors, 1.0f);
@@ -49,7 +50,7 @@ void Reset_R8B_Tables() {
 void Integrate_R8B_Numors(const std::vector<gemlat::Powder_Numor_Type>& numors, int n,
                           const std::vector<bool>& active, const std::array<bool, 128>& excluded,
                           gemlat::Diffraction_Pattern_Type& pattern, const float* M, const float* P,
-                          const R8B_Calibration* calibration, std::ostream& console,
+                          const gemlat::Calibration_Type* calibration, std::ostream& console,
                           const std::string& image_file) {
   pattern = gemlat::Diffraction_Pattern_Type{};
   const double t0 = osys::Cpu_Seconds();
@@ -62,6 +63,10 @@ void Integrate_R8B_Numors(const std::vector<gemlat::Powder_Numor_Type>& numors, 
   if (act.empty()) return gemlat::Set_Numor_Error(" Number of active Numors in the List was zero!");
 
   if (calibration) {
+    if (calibration->num_det != kDetectors || calibration->num_cells != kCells ||
+        calibration->effic.size() != per_cell_table() || calibration->active.size() != per_cell_table() ||
+        calibration->positions.size() != static_cast<std::size_t>(kDetectors))
+      return gemlat::Set_Numor_Error(" The calibration does not describe 128 detectors of 128 cells!");
     E() = calibration->effic;
     C() = calibration->active;
   }
@@ -119,7 +124,7 @@ void Integrate_R8B_Numors(const std::vector<gemlat::Powder_Numor_Type>& numors, 
       const float bank = r.fv(4, j);
       b_at(j, 1, m) = bank;
       for (int d = 1; d <= kDetectors; ++d) {
-        if (calibration) b_at(j, d, m) = bank + calibration->pos[d - 1];
+        if (calibration) b_at(j, d, m) = bank + calibration->positions[d - 1];
         else if (d > 1) b_at(j, d, m) = b_at(j, d - 1, m) - 1.25f;
         Bmax = std::max(Bmax, b_at(j, d, m));
       }

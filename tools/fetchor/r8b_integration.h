@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "lib/instrument/numor_lists.h"
 #include "lib/instrument/numor_records.h"
 #include "lib/patterns/diffraction_patterns.h"
 
 namespace fetchor {
-
-// What the integration takes of a calibration: the detector offsets (added to the bank
-// angle) and, cell index first, the efficiency and the active flag of every cell.
-struct R8B_Calibration {
-  std::array<float, 128> pos{};
-  std::vector<float> effic = std::vector<float>(128 * 128, 1.0f);   // [(detector-1)*128 + cell-1]
-  std::vector<char> active = std::vector<char>(128 * 128, 1);
-};
 
 // The efficiency and active-cell tables kept between calls (a later call without a
 // calibration uses what the last one left); Reset puts them back to 1 and all active.
@@ -27,11 +20,12 @@ void Reset_R8B_Tables();
 
 // Fills pattern from the active numors and writes the image file (replaced whole). On a
 // failure the instrument-data error state holds the message, the pattern is reset and no
-// file is written. M: the normalisation monitor, P: the percentage of vertical cells.
+// file is written. M: the normalisation monitor, P: the percentage of vertical cells; a
+// calibration of another shape than 128 detectors of 128 cells is refused.
 void Integrate_R8B_Numors(const std::vector<gemlat::Powder_Numor_Type>& numors, int n,
                           const std::vector<bool>& active, const std::array<bool, 128>& excluded,
                           gemlat::Diffraction_Pattern_Type& pattern, const float* M, const float* P,
-                          const R8B_Calibration* calibration, std::ostream& console,
+                          const gemlat::Calibration_Type* calibration, std::ostream& console,
                           const std::string& image_file = "r8b.bin");
 
 }  // namespace fetchor

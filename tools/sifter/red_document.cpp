@@ -5,6 +5,7 @@
 #include <limits>
 #include <fstream>
 
+#include "platform/text/line_text.h"
 #include "lib/reflections/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -29,21 +30,10 @@ enum : int {
 const int kTwin_Controls[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, kTwinName, kDiffractometer,
                               kTwinKind, kTwinSpg, kDomains, kGrid, kUb, kTwinTrf};
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(" \t\r");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-std::string From(const std::string& s, std::size_t col) { return s.size() > col ? s.substr(col) : std::string(); }
-
 // Numbers written with a format, without trailing blanks.
 template <class... A>
 std::string Text(std::string_view fmt, const A&... a) {
-  return Trim(fortio::Format(fmt, a...));
+  return ftext::Trim_Line(fortio::Format(fmt, a...));
 }
 
 // Numbers for the file: the edit descriptor given, or, when a value does not fit it (the
@@ -282,9 +272,9 @@ void Take_Red_Document() {
   std::string text;
   int check = 0;
   kit::WDialogGetString(kCode, text);
-  d.code = Cut(text, 40);
+  d.code = ftext::Cut(text, 40);
   kit::WDialogGetString(kTitle, text);
-  d.title = Cut(text, 80);
+  d.title = ftext::Cut(text, 80);
   kit::WDialogGetCheckBox(kPowder, check);
   d.powder = check != 0;
   kit::WDialogGetString(kCell, text);
@@ -294,17 +284,17 @@ void Take_Red_Document() {
   }
   d.has_cell = true;
   kit::WDialogGetString(kSpaceGroup, text);
-  d.space_group = Cut(text, 60);
+  d.space_group = ftext::Cut(text, 60);
   kit::Kit_Clear_Error();
   kit::WDialogGetReal(kWave, d.wave);
   d.has_wave = kit::Kit_Error() == 0;
   kit::WDialogGetString(kReflections, text);
-  d.reflection_file = Cut(text, 256);
+  d.reflection_file = ftext::Cut(text, 256);
   int option = 1;
   kit::WDialogGetMenu(kKind, option);
   d.kind = std::clamp(option, 1, 10) - 1;
   kit::WDialogGetString(kTrans, text);
-  if (Trim(text).empty()) {
+  if (ftext::Trim_Line(text).empty()) {
     d.has_trans = false;
   } else if (!Numbers(text, 9, d.trans.data())) {
     d.has_trans = false;
@@ -318,7 +308,7 @@ void Take_Red_Document() {
   kit::WDialogGetReal(kScale, d.scale);
   d.has_scale = kit::Kit_Error() == 0;
   kit::WDialogGetString(kKvec, text);
-  if (Trim(text).empty()) {
+  if (ftext::Trim_Line(text).empty()) {
     d.has_kvec = false;
   } else if (!Numbers(text, 3, d.kvec.data())) {
     d.has_kvec = false;
@@ -334,12 +324,12 @@ void Take_Red_Document() {
     return;
   }
   kit::WDialogGetString(kTwinName, text);
-  d.twin_name = Cut(text, 80);
+  d.twin_name = ftext::Cut(text, 80);
   kit::WDialogGetString(kDiffractometer, text);
-  d.diffractometer = Cut(text, 20);
+  d.diffractometer = ftext::Cut(text, 20);
   kit::WDialogGetString(kTwinSpg, text);
-  d.has_twin_spg = !Trim(text).empty();
-  d.twin_spg = d.has_twin_spg ? Cut(text, 40) : std::string();
+  d.has_twin_spg = !ftext::Trim_Line(text).empty();
+  d.twin_spg = d.has_twin_spg ? ftext::Cut(text, 40) : std::string();
   kit::WDialogGetMenu(kTwinKind, option);
   d.twin_kind = std::clamp(option, 1, 3);
   int n = 0;
@@ -347,18 +337,18 @@ void Take_Red_Document() {
   d.n_domains = std::clamp(n, 0, Max_Domains);
   for (int r = 1; r <= d.n_domains; ++r) {
     kit::WGridGetCellString(kGrid, 1, r, text);
-    text = Cut(text, 120);
-    if (Trim(text).empty()) d.domain_matrix[r - 1] = {};
+    text = ftext::Cut(text, 120);
+    if (ftext::Trim_Line(text).empty()) d.domain_matrix[r - 1] = {};
     else if (!Numbers(text, 9, d.domain_matrix[r - 1].data())) return Fail("Bad TWIN Matrix parameters!", 1);
   }
   kit::WDialogGetString(kUb, text);
   d.has_ub = false;
-  if (Trim(text).empty()) d.ub = {};
+  if (ftext::Trim_Line(text).empty()) d.ub = {};
   else if (!Numbers(text, 9, d.ub.data())) return Fail("Bad UB Matrix parameters!", 1);
   else d.has_ub = true;
   kit::WDialogGetString(kTwinTrf, text);
   d.has_twin_trf = false;
-  if (Trim(text).empty()) d.twin_trf = {};
+  if (ftext::Trim_Line(text).empty()) d.twin_trf = {};
   // A bad field cancels the save like the others do; the program goes on.
   else if (!Numbers(text, 9, d.twin_trf.data())) return Fail("Bad UB-Tranf Vector parameters!", 1);
   else d.has_twin_trf = true;
@@ -375,30 +365,30 @@ void Load_Red_Document() {
   auto next = [&](std::string& line) {
     if (!std::getline(in, raw)) return false;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    line = Left(Cut(raw, 132));
+    line = ftext::Left_Line(ftext::Cut(raw, 132));
     return true;
   };
   auto bad_value = [&](const std::string& line) {
-    Fail("A value cannot be read in the line: " + Trim(line), -1);
+    Fail("A value cannot be read in the line: " + ftext::Trim_Line(line), -1);
   };
   std::string line;
   while (next(line)) {
     if (line.empty() || line[0] == '!') continue;
-    std::string key = Cut(line, 5);
+    std::string key = ftext::Cut(line, 5);
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     key.resize(5, ' ');
     const auto blank = line.find(' ');
     float v[9];
     if (key == "TITLE") {
-      d.title = Cut(From(line, 5), 80);
+      d.title = ftext::Cut(ftext::From(line, 5), 80);
     } else if (key == "INPFI" || key == "OUTFI") {
       if (blank == std::string::npos) continue;
-      (key == "INPFI" ? d.reflection_file : d.output_code) = Cut(Trim(Left(line.substr(blank))), 256);
+      (key == "INPFI" ? d.reflection_file : d.output_code) = ftext::Cut(ftext::Trim_Line(ftext::Left_Line(line.substr(blank))), 256);
       // The code field is what OUTFIL is written from: it starts as the file's output code,
       // so saving a file read in keeps the code its runs are named by.
-      if (key == "OUTFI") d.code = Cut(d.output_code, 40);
+      if (key == "OUTFI") d.code = ftext::Cut(d.output_code, 40);
     } else if (key == "KVEC ") {
-      if (!Read_Free(From(line, 5), 3, v)) return Fail("Error reading the propagation vector!", -1);
+      if (!Read_Free(ftext::From(line, 5), 3, v)) return Fail("Error reading the propagation vector!", -1);
       std::copy(v, v + 3, d.kvec.begin());
       d.has_kvec = true;
     } else if (key == "TRANS") {
@@ -407,29 +397,29 @@ void Load_Red_Document() {
       std::copy(v, v + 9, d.trans.begin());
       d.has_trans = true;
     } else if (key == "SCALE" || key == "EPSIL") {
-      if (!Read_Free(From(line, 6), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 6), 1, v)) return bad_value(line);
       (key == "SCALE" ? d.scale : d.epsil) = v[0];
       (key == "SCALE" ? d.has_scale : d.has_epsil) = true;
     } else if (key == "SPGR ") {
-      d.space_group = Cut(From(line, 5), 60);
+      d.space_group = ftext::Cut(ftext::From(line, 5), 60);
     } else if (key == "NFRDL") {
       d.friedel = false;
     } else if (key == "CELL ") {
-      if (!Read_Free(From(line, 5), 6, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 6, v)) return bad_value(line);
       std::copy(v, v + 6, d.cell.begin());
       d.has_cell = true;
     } else if (key == "WAVE ") {
-      if (!Read_Free(From(line, 5), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v)) return bad_value(line);
       d.wave = v[0];
       d.has_wave = true;
     } else if (key == "HKL_T") {
       int k = 0;
       fortio::Targets t(k);
-      fortio::String_Source src(From(line, 5));
+      fortio::String_Source src(ftext::From(line, 5));
       if (!fortio::Read_List_Records(src, t.view()).ok() || k < 0 || k > 9) return bad_value(line);
       d.kind = k;
     } else if (key == "WARN ") {
-      if (!Read_Free(From(line, 5), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v)) return bad_value(line);
     } else if (key == "POWDE") {
       d.powder = true;
     } else if (key == "DOMAI") {
@@ -438,13 +428,13 @@ void Load_Red_Document() {
       d.n_domains = 0;
       while (next(line)) {
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-        const std::string item = Cut(line, 8);
-        std::string value = From(line, 8);
+        const std::string item = ftext::Cut(line, 8);
+        std::string value = ftext::From(line, 8);
         if (const auto bang = value.find('!'); bang != std::string::npos) value = value.substr(0, bang);
-        value = Trim(value);
+        value = ftext::Trim_Line(value);
         if (item == "TWIN_end") break;
         if (item == "TWIN_nam") {
-          d.twin_name = Cut(From(line, 8), 80);
+          d.twin_name = ftext::Cut(ftext::From(line, 8), 80);
         } else if (item == "TWIN_typ") {
           int k = 0;
           fortio::Targets t(k);
@@ -466,9 +456,9 @@ void Load_Red_Document() {
             std::copy(v, v + 9, d.domain_matrix[d.n_domains++].begin());
           }
         } else if (item == "TWIN_mac") {
-          d.diffractometer = Cut(value, 20);
+          d.diffractometer = ftext::Cut(value, 20);
         } else if (item == "TWIN_spg") {
-          d.twin_spg = Cut(value, 40);
+          d.twin_spg = ftext::Cut(value, 40);
           d.has_twin_spg = true;
         }
       }
@@ -480,11 +470,11 @@ void Load_Red_Document() {
 std::string Red_Document_Text(const Red_Document& d) {
   std::string t;
   auto put = [&](const std::string& record) { t += record + "\n"; };
-  put("TITLE " + Trim(d.title));
-  put("INPFIL " + Trim(d.reflection_file));
-  put("OUTFIL " + Trim(d.code));
+  put("TITLE " + ftext::Trim_Line(d.title));
+  put("INPFIL " + ftext::Trim_Line(d.reflection_file));
+  put("OUTFIL " + ftext::Trim_Line(d.code));
   if (d.has_cell) put("CELL " + File_Numbers("(3F12.6,3F12.4)", d.cell));
-  if (!Trim(d.space_group).empty()) put("SPGR " + Trim(d.space_group));
+  if (!ftext::Trim_Line(d.space_group).empty()) put("SPGR " + ftext::Trim_Line(d.space_group));
   if (d.has_wave) put("WAVE " + File_Number("(F12.5)", d.wave));
   put(fortio::Format("(A,I4)", "HKL_T ", d.kind));
   if (d.has_trans) put("TRANSF " + File_Numbers("(9F12.4)", d.trans));
@@ -496,14 +486,14 @@ std::string Red_Document_Text(const Red_Document& d) {
   if (d.domain) put("DOMAIN ");
   if (d.twin) {
     put("TWIN ");
-    put("TWIN_nam " + Trim(d.twin_name));
+    put("TWIN_nam " + ftext::Trim_Line(d.twin_name));
     put(fortio::Format("(A,I4)", "TWIN_typ ", std::clamp(d.twin_kind, 1, 3)));   // as the dialog shows it
     if (d.has_twin_trf) put("TWIN_trf " + File_Numbers("(9F12.4)", d.twin_trf));
     for (int n = 0; n < std::clamp(d.n_domains, 0, Max_Domains); ++n)
       put("TWIN_mat " + File_Numbers("(9F12.4)", d.domain_matrix[n]));
     if (d.has_ub) put("TWIN_ubm " + File_Numbers("(9F12.4)", d.ub));
-    put("TWIN_mac " + Trim(d.diffractometer));
-    if (d.has_twin_spg) put("TWIN_spg " + Trim(d.twin_spg));
+    put("TWIN_mac " + ftext::Trim_Line(d.diffractometer));
+    if (d.has_twin_spg) put("TWIN_spg " + ftext::Trim_Line(d.twin_spg));
     put("TWIN_end ");
   }
   return t;

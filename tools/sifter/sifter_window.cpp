@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/text/line_text.h"
 #include "lib/reflections/message_windows.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
@@ -17,11 +18,6 @@ enum : int {
   kViewAll = 40009, kManual = 40010, kAboutCmd = 40011, kViewOut = 40012, kViewRed = 40013,
   kViewRej = 40014, kViewInt = 40015,
 };
-
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(" \t\r");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void Register_Menus_And_Bars() {
   using namespace kit;
@@ -73,9 +69,9 @@ void Take_File_Name(const std::string& chosen) {
   const auto p = chosen.find_last_of(s.separator);
   if (p != std::string::npos) {
     s.working_directory = chosen.substr(0, p + 1);
-    s.file_name = Trim(chosen.substr(p + 1));
+    s.file_name = ftext::Trim_Line(chosen.substr(p + 1));
   } else {
-    s.file_name = Trim(chosen);
+    s.file_name = ftext::Trim_Line(chosen);
   }
   s.code = s.file_name.substr(0, s.file_name.find('.'));
   kit::WStatusBarText(2, s.working_directory);
@@ -83,7 +79,7 @@ void Take_File_Name(const std::string& chosen) {
 }
 
 void View_Text_File(const std::string& name_in) {
-  const std::string name = Trim(name_in.substr(0, std::min<std::size_t>(80, name_in.size())));
+  const std::string name = ftext::Trim_Line(name_in.substr(0, std::min<std::size_t>(80, name_in.size())));
   if (!kit::IOsFileExists(name) || name.empty()) {
     gemlat::Info_Message("The file " + name + " does not exist!");
     return;
@@ -98,7 +94,7 @@ void View_Text_File(const std::string& name_in) {
 
 void Help() {
   const Program_State& s = State();
-  const std::string root = Trim(s.suite_folder);
+  const std::string root = ftext::Trim_Line(s.suite_folder);
   if (root.empty()) return;
   const std::string sep(1, s.separator);
   kit::WHelpFile(s.system_tag == "WIND" ? root + sep + "Help" + sep + "sifterc.chm"
@@ -136,7 +132,7 @@ void Save() {
   Take_Red_Document();
   if (State().end_request != 0) return;
   Program_State& s = State();
-  std::string name = Trim(s.code).empty() ? std::string() : Trim(s.code) + ".red";
+  std::string name = ftext::Trim_Line(s.code).empty() ? std::string() : ftext::Trim_Line(s.code) + ".red";
   kit::WSelectFile("sifterc Input Files (*.red) |*.red|", kit::Sel_Save | kit::Sel_Change_Dir, name,
                    "Save sifterc Files");
   if (kit::Exit_Button() != kit::Exit_Ok) return;
@@ -146,7 +142,7 @@ void Save() {
 }
 
 void Run() {
-  const std::string code = Trim(State().code);
+  const std::string code = ftext::Trim_Line(State().code);
   if (code.empty()) {
     gemlat::Info_Message("The input file passed to sifterc program was empty!");
     return;
@@ -154,7 +150,7 @@ void Run() {
   kit::WCursorShape(1);
   kit::IOsCommand({"sifterc", code}, kit::Os_Wait);
   kit::WCursorShape(0);
-  View_Text_File(Trim(Document().output_code) + ".out");
+  View_Text_File(ftext::Trim_Line(Document().output_code) + ".out");
 }
 
 void Do_Menu_Command(int id) {
@@ -167,7 +163,7 @@ void Do_Menu_Command(int id) {
     case kOpen: Open(); break;
     case kSave: Save(); break;
     case kPrint:
-      if (!Trim(State().file_name).empty()) {
+      if (!ftext::Trim_Line(State().file_name).empty()) {
         kit::WPrintOptions(5, 2);
         kit::WPrintOptions(101, 85);
         if (!kit::IGrHardcopyTextFile(State().file_name))
@@ -176,10 +172,10 @@ void Do_Menu_Command(int id) {
       break;
     case kExit: State().end_request = -1; break;
     case kRun: Run(); break;
-    case kViewOut: View_Text_File(Trim(Document().output_code) + ".out"); break;
-    case kViewRed: View_Text_File(Trim(State().code) + ".red"); break;
-    case kViewInt: View_Text_File(Trim(Document().output_code) + ".int"); break;
-    case kViewRej: View_Text_File(Trim(Document().output_code) + ".rej"); break;
+    case kViewOut: View_Text_File(ftext::Trim_Line(Document().output_code) + ".out"); break;
+    case kViewRed: View_Text_File(ftext::Trim_Line(State().code) + ".red"); break;
+    case kViewInt: View_Text_File(ftext::Trim_Line(Document().output_code) + ".int"); break;
+    case kViewRej: View_Text_File(ftext::Trim_Line(Document().output_code) + ".rej"); break;
     case kManual: Help(); break;
     case kAboutCmd: About(); break;
     default: break;   // 40009 has no action of its own: View "Output File *.out" shows the listing
@@ -216,14 +212,14 @@ int Run_Sifter(const std::vector<std::string>& args) {
   s.separator = kit::Os_Separator();
   s.system_tag = s.separator == '\\' ? "WIND" : "UNIX";
   const std::string current = kit::IOsDirName();
-  if (!args.empty() && !Trim(args[0]).empty()) {
+  if (!args.empty() && !ftext::Trim_Line(args[0]).empty()) {
     const std::string a = args[0];
     const auto p = a.find_last_of(s.separator);
     if (p != std::string::npos) {
       s.working_directory = a.substr(0, p + 1);
-      s.file_name = Trim(a.substr(p + 1));
+      s.file_name = ftext::Trim_Line(a.substr(p + 1));
     } else {
-      s.file_name = Trim(a);
+      s.file_name = ftext::Trim_Line(a);
     }
   }
   if (s.working_directory.empty()) s.working_directory = current;

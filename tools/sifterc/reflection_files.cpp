@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/text/line_text.h"
 #include "lib/cell/cell_types.h"
 #include "lib/math/general_maths.h"
 #include "lib/reflections/reflections.h"
@@ -15,18 +16,6 @@ namespace sifterc {
 namespace {
 
 constexpr int Max_Kvectors = 48;
-
-std::string Trim(const std::string& s) {
-  const auto p = s.find_last_not_of(" \t\r");
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-
-std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 // One line read in a layout, as a line of a file; false when it cannot be read.
 bool Read_Line(const std::string& line, const std::string& layout, fortio::Targets& t) {
@@ -113,7 +102,7 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
   std::size_t pos = 0;  // next line
   auto next = [&](std::string& line) {
     if (pos >= lines.size()) return false;
-    line = Cut(lines[pos++], 256);
+    line = ftext::Cut(lines[pos++], 256);
     ex.last_line = line;
     return true;
   };
@@ -132,29 +121,29 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
     std::string line;
     double w = 0;
     if (!next(line) || !next(line)) return 0;
-    layout = Trim(Left(line));
+    layout = ftext::Trim_Line(ftext::Left_Line(line));
     if (!next(line) || !Read_Free(line, 1, &w)) return 0;
     opt.wave = static_cast<float>(w);
   } else if (kind == 5) {
     if (lines.empty()) return 0;
-    layout = Kind5_Layout(Cut(lines[0], 256));
+    layout = Kind5_Layout(ftext::Cut(lines[0], 256));
     if (layout.empty()) return 0;
     if (!(lines[0].size() >= 10 && lines[0][9] == '.'))
       screen << "=> Will use format " << layout << "\n";
   } else if (kind == 7) {
     std::string line;
     auto copy = [&](const std::string& l) {
-      std::string c = Cut(l, 132);
+      std::string c = ftext::Cut(l, 132);
       c.resize(132, ' ');
       ex.int_header.push_back(c);
     };
     for (;;) {
       if (!next(line)) return 0;
-      line = Cut(line, 132);
+      line = ftext::Cut(line, 132);
       copy(line);
       if (!line.empty() && line[0] == '(') break;
     }
-    layout = Cut(Trim(line), 50);
+    layout = ftext::Cut(ftext::Trim_Line(line), 50);
     if (!next(line)) return 0;
     copy(line);
     if (opt.has_kvec) {
@@ -219,7 +208,7 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
       std::string line;
       if (!next(line)) break;
       if (kind == 7) {
-        line = Cut(line, 132);
+        line = ftext::Cut(line, 132);
         if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
           std::string c = line;
           c.resize(132, ' ');

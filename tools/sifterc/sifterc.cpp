@@ -1,5 +1,7 @@
 #include "tools/sifterc/sifterc.h"
 
+#include "platform/text/line_text.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,20 +13,6 @@ namespace {
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-
-std::string Trim(const std::string& s) {
-  const auto p = s.find_last_not_of(" \t\r");
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-
-std::string From(const std::string& s, std::size_t col) {
-  return s.size() > col ? s.substr(col) : std::string();
 }
 
 void Rotation(const float* axis, float angle_deg, float* m) {
@@ -70,14 +58,14 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
   twin.complete = false;
   auto fail = [&](const std::string& msg) { screen << " => Message Error:  => " << msg << "\n"; };
   while (pos < lines.size()) {
-    const std::string line = Left(lines[pos].substr(0, std::min<std::size_t>(132, lines[pos].size())));
+    const std::string line = ftext::Left_Line(lines[pos].substr(0, std::min<std::size_t>(132, lines[pos].size())));
     ++pos;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string item = line.substr(0, std::min<std::size_t>(8, line.size()));
-    const std::string value = From(line, 8);
+    const std::string value = ftext::From(line, 8);
     float v[9];
     if (item == "TWIN_nam") {
-      twin.name = Trim(Left(value)).substr(0, 80);
+      twin.name = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 80);
     } else if (item == "TWIN_typ") {
       if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) {
         fail("Error reading the TWIN law file, item: TWIN_typ");
@@ -115,9 +103,9 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
         std::copy(v, v + 9, twin.dmat[d].begin());
       }
     } else if (item == "TWIN_mac") {
-      twin.instrument = Trim(Left(value)).substr(0, 6);
+      twin.instrument = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 6);
     } else if (item == "TWIN_spg") {
-      twin.spg = Trim(Left(value)).substr(0, 20);
+      twin.spg = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 20);
       twin.has_spg = true;
     } else if (item == "TWIN_end") {
       twin.complete = true;
@@ -133,9 +121,9 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     screen << " => The control file needs a title, the reflection file and the output code\n";
     return 1;
   }
-  opt.title = Trim(lines[0]).substr(0, std::min<std::size_t>(132, Trim(lines[0]).size()));
-  opt.reflection_file = Trim(Left(From(lines[1], 6))).substr(0, 256);
-  opt.output_code = Trim(Left(From(lines[2], 6))).substr(0, 256);
+  opt.title = ftext::Trim_Line(lines[0]).substr(0, std::min<std::size_t>(132, ftext::Trim_Line(lines[0]).size()));
+  opt.reflection_file = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[1], 6))).substr(0, 256);
+  opt.output_code = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[2], 6))).substr(0, 256);
   screen << " => Name of the input file: " << opt.reflection_file << "\n";
   screen << " => Code of the output file: " << opt.output_code << "\n";
   std::size_t pos = 3;
@@ -145,10 +133,10 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     if (!line.empty() && line[0] == '!') continue;
     std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
     key.resize(5, ' ');
-    const std::string value = From(line, 5);
+    const std::string value = ftext::From(line, 5);
     float v[9];
     auto bad = [&](const char* what) {
-      screen << " => Error reading the value of " << what << " in the line: " << Trim(line)
+      screen << " => Error reading the value of " << what << " in the line: " << ftext::Trim_Line(line)
              << "\n";
       return 1;
     };
@@ -160,7 +148,7 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
       std::copy(v, v + 3, opt.kvec.begin());
       opt.has_kvec = true;
     } else if (key == "TRANS") {
-      if (!Read_Reals(From(line, 6), 9, v)) return bad("TRANS");
+      if (!Read_Reals(ftext::From(line, 6), 9, v)) return bad("TRANS");
       std::copy(v, v + 9, opt.trans.begin());
       opt.has_trans = true;
     } else if (key == "SCALE") {
@@ -170,7 +158,7 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     } else if (key == "STATI") {
       opt.statistics = true;
     } else if (key == "SPGR ") {
-      opt.spgr = Trim(Left(value)).substr(0, 20);
+      opt.spgr = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 20);
     } else if (key == "EPSIL") {
       if (!Read_Reals(value, 1, v)) return bad("EPSIL");
       opt.epsil = v[0];
@@ -190,7 +178,7 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     } else if (key == "HKL_T") {
       if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) return bad("HKL_T");
       if (v[0] < 0 || v[0] > 9) {
-        screen << " => The kind of reflection file must be 0 to 9: " << Trim(line) << "\n";
+        screen << " => The kind of reflection file must be 0 to 9: " << ftext::Trim_Line(line) << "\n";
         return 1;
       }
       opt.hkl_type = static_cast<int>(v[0]);

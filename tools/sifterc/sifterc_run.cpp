@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/text/line_text.h"
 #include "lib/cell/cell_io.h"
 #include "lib/cell/cell_types.h"
 #include "lib/instrument/sxtal_geometry.h"
@@ -23,16 +24,6 @@
 
 namespace sifterc {
 namespace {
-
-std::string Trim(const std::string& s) {
-  const auto p = s.find_last_not_of(" \t\r");
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-
-std::string Left(const std::string& s) {
-  const auto p = s.find_first_not_of(" \t");
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
 
 std::string Padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -143,7 +134,7 @@ struct Run {
     return true;
   }
   int Bad_Answer() {
-    screen << " => Error reading the answer: " << Trim(last_control_line) << "\n";
+    screen << " => Error reading the answer: " << ftext::Trim_Line(last_control_line) << "\n";
     return 1;
   }
 
@@ -207,10 +198,10 @@ void Run::Listing_Head() {
   units::Write(u, "(A)", "       ===============================");
   units::Write(u, "(A)", "          Version 1.0 (30-5-2006)");
   units::Write(u, "(A)", "       ");
-  if (opt.file_mode) units::Write(u, "(A,A)", " Control file: ", Trim(opt.control_file));
+  if (opt.file_mode) units::Write(u, "(A,A)", " Control file: ", ftext::Trim_Line(opt.control_file));
   else units::Write(u, "(A)", " Control file: interactive");
-  units::Write(u, "(A,A)", " Input   file: ", Trim(opt.reflection_file));
-  const std::string code = Trim(opt.output_code);
+  units::Write(u, "(A,A)", " Input   file: ", ftext::Trim_Line(opt.reflection_file));
+  const std::string code = ftext::Trim_Line(opt.output_code);
   units::Write(u, "(A,A)", " Output  file: ", code + ".out");
   units::Write(u, "(A,A)", " Reflex  file: ", code + ".int");
   units::Write(u, "(A,A,/,/)", " Reject  file: ", code + ".rej");
@@ -244,7 +235,7 @@ void Run::Listing_Head() {
       break;
     case 7:
       d = {" Data from SXD in format adequate for Rivano",
-           " Format of the reflections file => " + Trim(extras.layout),
+           " Format of the reflections file => " + ftext::Trim_Line(extras.layout),
            opt.has_kvec ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
                         : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "};
       break;
@@ -336,7 +327,7 @@ void Run::Write_Groups(const Reduction_Summary& red, const std::vector<std::arra
 
 // The layout of a kind-7 file with a text item for the dubious label after its items.
 std::string Kind7_Output_Layout(const std::string& layout) {
-  std::string t = Trim(layout);
+  std::string t = ftext::Trim_Line(layout);
   if (!t.empty()) t.pop_back();
   return t + ",a)";
 }
@@ -442,7 +433,7 @@ void Run::Write_Int_File(Reduction_Summary& red, int& rejected, double& rejected
     if (kind != 7) units::Write(u, "(F9.5,A)", opt.wave, "   0   1");
     units::Write(out.unit, "(/,A)", " => Indices have been transformed according to TWIN commands ");
     screen << "\n => Indices have been transformed according to TWIN commands \n";
-    const std::string domain_symbol = Trim(twin.spg);
+    const std::string domain_symbol = ftext::Trim_Line(twin.spg);
     for (const auto& g : red.groups) {
       const Reflection& r = first_of(g);
       std::array<std::array<float, 3>, Max_Domains> hn{};
@@ -508,15 +499,15 @@ void Run::Write_Int_File(Reduction_Summary& red, int& rejected, double& rejected
 
 int Run::Main(const std::string& argument) {
   // 1. The command line: the code up to its first blank names the control file.
-  const std::string arg = Left(argument);
+  const std::string arg = ftext::Left_Line(argument);
   std::vector<std::string> red_lines;
-  if (!Trim(arg).empty()) {
+  if (!ftext::Trim_Line(arg).empty()) {
     opt.file_mode = true;
     opt.control_file = arg.substr(0, arg.find(' ')) + ".red";
     bool ok = false;
     red_lines = Read_Lines(opt.control_file, ok);
     if (!ok) {
-      screen << " => (1)File: " << Trim(opt.control_file) << " not found! (Err:" << F("%5.0f", 2)
+      screen << " => (1)File: " << ftext::Trim_Line(opt.control_file) << " not found! (Err:" << F("%5.0f", 2)
              << ")\n";
       return 1;
     }
@@ -548,14 +539,14 @@ int Run::Main(const std::string& argument) {
   gemlat::Set_Math_Tolerance(opt.epsil);
   // 6. The reflection file.
   bool ok = false;
-  const std::string refl_name = Trim(opt.reflection_file);
+  const std::string refl_name = ftext::Trim_Line(opt.reflection_file);
   const std::vector<std::string> refl_lines = Read_Lines(refl_name, ok);
   if (!ok || osys::Get_Attributes(refl_name).is_directory) {
     screen << " => (2)File: " << refl_name << " not found! (err:" << F("%5.0f", 2) << ")\n";
     return 1;
   }
   // 7, 8. The three output files.
-  const std::string code = Trim(opt.output_code);
+  const std::string code = ftext::Trim_Line(opt.output_code);
   int error = 0;
   const int u_out = units::Free_Unit(20, 499);
   if (!out.Open(u_out, code + ".out", error)) {
@@ -577,7 +568,7 @@ int Run::Main(const std::string& argument) {
   if (n < 3) {
     const bool as_text = opt.hkl_type == 3 || opt.hkl_type == 5 || opt.hkl_type == 7;
     screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
-    screen << " => Last read line: " << Trim(as_text ? extras.last_line : last_control_line) << "\n";
+    screen << " => Last read line: " << ftext::Trim_Line(as_text ? extras.last_line : last_control_line) << "\n";
     return 1;
   }
   Order_By_Two_Theta(list);
@@ -589,13 +580,13 @@ int Run::Main(const std::string& argument) {
     screen << " => Give the symbol (H-M,Hall,number) of the space group: " << std::flush;
     std::string line;
     if (!Answer(line)) return Bad_Answer();
-    opt.spgr = Trim(Left(line)).substr(0, 20);
+    opt.spgr = ftext::Trim_Line(ftext::Left_Line(line)).substr(0, 20);
   }
-  units::Write(out.unit, "(/,A,A)", " => Input Space Group Symbol: ", Trim(opt.spgr));
-  gemlat::Set_SpaceGroup(Trim(opt.spgr), spg);
-  if (gemlat::Symmetry_Error || Trim(opt.spgr).empty()) {
-    screen << " => The space group cannot be built from the symbol '" << Trim(opt.spgr)
-           << "': " << Trim(gemlat::Symmetry_Error_Message) << "\n";
+  units::Write(out.unit, "(/,A,A)", " => Input Space Group Symbol: ", ftext::Trim_Line(opt.spgr));
+  gemlat::Set_SpaceGroup(ftext::Trim_Line(opt.spgr), spg);
+  if (gemlat::Symmetry_Error || ftext::Trim_Line(opt.spgr).empty()) {
+    screen << " => The space group cannot be built from the symbol '" << ftext::Trim_Line(opt.spgr)
+           << "': " << ftext::Trim_Line(gemlat::Symmetry_Error_Message) << "\n";
     return 1;
   }
   gemlat::Write_SpaceGroup_Info(spg, out.unit);
@@ -608,10 +599,10 @@ int Run::Main(const std::string& argument) {
   if (opt.twin) {
     Set_Twin_Law(twin, out.unit, opt.has_cell ? &cell : nullptr, screen);
     if (twin.has_spg) {
-      gemlat::Set_SpaceGroup(Trim(twin.spg), domain_spg);
+      gemlat::Set_SpaceGroup(ftext::Trim_Line(twin.spg), domain_spg);
       if (gemlat::Symmetry_Error) {
         screen << " => The space group of the twin domains cannot be built from the symbol '"
-               << Trim(twin.spg) << "': " << Trim(gemlat::Symmetry_Error_Message) << "\n";
+               << ftext::Trim_Line(twin.spg) << "': " << ftext::Trim_Line(gemlat::Symmetry_Error_Message) << "\n";
         return 1;
       }
       has_domain_spg = true;

@@ -19,13 +19,19 @@ struct Parsed {
   fetchor::Retrieval_Settings s;
 };
 
+// A folder of this test process, removed when the process ends.
+struct Scratch_Dir {
+  fs::path p = fs::temp_directory_path() / ("fetchor_dir_" + std::to_string(getpid()));
+  Scratch_Dir() { fs::create_directories(p); }
+  ~Scratch_Dir() {
+    std::error_code e;
+    fs::remove_all(p, e);
+  }
+};
+
 fs::path Data_Dir() {
-  static const fs::path d = [] {
-    const fs::path p = fs::temp_directory_path() / ("fetchor_dir_" + std::to_string(getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
-  return d;
+  static const Scratch_Dir d;
+  return d.p;
 }
 
 Parsed Parse(const std::string& command, fetchor::Retrieval_Settings start = {}) {

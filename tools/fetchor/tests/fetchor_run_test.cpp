@@ -1,0 +1,132 @@
+// Fetchor: whole runs on numors of our own (made by the instrument library's test writer),
+// from the command line and from a directive file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/fetchor/fetchor_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Fetchor_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("fetchor_run_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+    const fs::path src = FETCHOR_DATA_DIR;
+    fs::copy_file(src / "r52_012345.Z", dir_ / "data" / "012345.Z");
+    // A second numor: the same measurement under the number 12346.
+    std::string text = Slurp(src / "r52_012345");
+    text.replace(text.find("   12345"), 8, "   12346");
+    std::ofstream(dir_ / "data" / "012346") << text;
+    fs::copy_file(src / "r7a_004711", dir_ / "data" / "004711");
+    fs::copy_file(src / "r12_001200", dir_ / "data" / "001200");
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  int Run(const std::vector<std::string>& args) {
+    std::istringstream in("\n");
+    std::ostringstream out;
+    const int status = fetchor::Run_Fetchor(args, in, out);
+    console_ = out.str();
+    return status;
+  }
+  std::vector<std::string> Words(const std::string& text) {
+    std::istringstream is(text);
+    std::vector<std::string> w;
+    for (std::string x; is >> x;) w.push_back(x);
+    return w;
+  }
+  bool Said(const std::string& t) const { return console_.find(t) != std::string::npos; }
+  fs::path dir_, old_;
+  std::string console_;
+};
+
+TEST_F(Fetchor_Run, UsageAndDirectiveFileErrors) {
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(Said("  FETCHOR PROGRAM\n"));
+  EXPECT_TRUE(Said(" => Press <enter> to finish "));
+  EXPECT_EQ(Run({"-fil"}), 1);
+  EXPECT_TRUE(Said(" => Message Error:  Need the name of the file for Instructions!!"));
+  EXPECT_EQ(Run({"-fil", "none.txt"}), 1);
+  EXPECT_TRUE(Said(" File with instructions to run the program not found!"));
+  std::ofstream("empty.txt").close();
+  EXPECT_EQ(Run({"-fil", "empty.txt"}), 1);
+  EXPECT_TRUE(Said(" Problems reading the instructions to run the program!"));
+  // A command that does not parse: the usage text and the command.
+  EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 1);
+  EXPECT_TRUE(Said(" => The input cmdline was: -ins r52 -num 12345"));
+}
+
+TEST_F(Fetchor_Run, NumorsToPatternFiles) {
+  const std::string data = (dir_ / "data").string();
+  // One numor compressed and one as it stands; a missing one is reported and left out.
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 12347 -cod van -zer 0.1")), 0) << console_;
+  EXPECT_TRUE(Said("The Numor " + data + "/012347 doesn't exist")) << console_;
+  EXPECT_TRUE(Said(" => Writing file: van_012345.xys"));
+  EXPECT_TRUE(Said(" => Writing file: van_012346.xys"));
+  EXPECT_TRUE(fs::exists("van_012345.xys"));
+  EXPECT_TRUE(fs::exists("van_012346.xys"));
+  EXPECT_FALSE(fs::exists("012345"));   // the expanded copy is not left in the working folder
+  const std::string log = Slurp("fetchor.log");
+  EXPECT_NE(log.find(" --------------------------------------------- \n"), std::string::npos);
+  EXPECT_NE(log.find(" => Final command line: \n   -ins r52 -dir"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Allocated arrays for:      2 numors"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Program Fetchor finished normally"), std::string::npos);
+  // Adding: one file of both.
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 12346 -cod van -add -fmt 0")), 0) << console_;
+  EXPECT_TRUE(fs::exists("van_0001.dat"));
+}
+
+TEST_F(Fetchor_Run, InformationAndDirectiveFile) {
+  const std::string data = (dir_ / "data").string();
+  std::ofstream("run.txt") << "-ins r52 -dir " << data << " &\n -num 12345 -cod one\n"
+                           << "-ins r52 -dir " << data << " -num 12346 -cod two\n";
+  EXPECT_EQ(Run({"-fil", "run.txt"}), 0) << console_;
+  EXPECT_TRUE(fs::exists("one_012345.xys"));
+  EXPECT_TRUE(fs::exists("two_012346.xys"));
+  EXPECT_TRUE(Said(" => Number of processed lines:  2"));
+  EXPECT_TRUE(Said(" => No more lines in run.txt to process"));
+  // -inf: the heading and one line a numor, then the end.
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 12345 12346 -inf -yc 2014 3")), 0) << console_;
+  const std::string info = Slurp("info_data_r52.inf");
+  EXPECT_EQ(info.rfind("  INFORMATION ABOUT NUMORS 012345 TO 012346 OF CYCLE000003 AND YEAR 002014 FROM R52\n", 0), 0u)
+      << info;
+  EXPECT_NE(info.find("   12345  "), std::string::npos) << info;
+  EXPECT_TRUE(Said(" => The information about read Numors are in file: info_data_r52.inf"));
+}
+
+TEST_F(Fetchor_Run, SingleCrystalNumorsAskForTheVolume) {
+  // The box is asked for on the console; the input ends, so no volume file is written
+  // and the run still ends normally.
+  const std::string data = (dir_ / "data").string();
+  EXPECT_EQ(Run(Words("-ins r12 -dir " + data + " -num 1200")), 0) << console_;
+  EXPECT_TRUE(Said(" => Now we have to construct I(qh,qk,ql)")) << console_;
+  EXPECT_TRUE(Said(" => Cell parameters: "));
+  EXPECT_TRUE(Said(" => Enter (h,k,l)min: "));
+  EXPECT_TRUE(Said("no volume is built"));
+  EXPECT_TRUE(Said(" => Program Fetchor finished normally"));
+}
+
+}  // namespace
