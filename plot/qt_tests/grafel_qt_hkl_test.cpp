@@ -1,6 +1,6 @@
-// The HKL generator's two dialogs on Qt's offscreen platform, over our synthetic XY pattern: the
-// space-group dialog accepted,
-// the cell dialog started (Start greyed, Stop enabled, the crystal system shown) and closed.
+// The HKL generator's two dialogs on Qt's offscreen platform, over our synthetic XY pattern:
+// the space-group dialog accepted, the cell dialog started (Start greyed, Stop enabled, the
+// crystal system shown) and closed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
