@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/kit/picture.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -107,6 +108,29 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
   for (char c : dat) lines += c == '\n';
   EXPECT_EQ(lines, 1 + 251);
   EXPECT_EQ(dat.substr(0, 45), "      10.000000       0.020000      60.000000");
+}
+
+// The two instrument files of the shared data, from the command line and from the File menu,
+// drawn as the committed pictures (their points are checked against xyconv in the loader's
+// tests).
+TEST(Grafel_Operations, Instrument_Files_Draw_As_The_Committed_Pictures) {
+  const std::string lib = std::string(RVS_SOURCE_DIR) + "/lib/patterns/tests/data/";
+  const std::string png = "menu 40044\nfield 122 1022 1\npush 122 1\nfile graph.png\n";
+  struct Case { const char* file; bool menu; const char* picture; };
+  for (const Case& c : {Case{"BT86_.UXD", false, "bt86_uxd.png"}, Case{"empyrean.xrdml", true, "empyrean_xrdml.png"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string open = c.menu ? std::string("menu 40014\nfile ") + c.file + "\n" : std::string();
+    Program_Result r = Run_Grafel_With(std::string("picture_") + c.picture, "box ok\n" + open + png + "menu 40005\n",
+                                       c.menu ? std::vector<std::string>{} : std::vector<std::string>{c.file},
+                                       {{lib + c.file, c.file}});
+    ASSERT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("status 0 5 \"single\""), std::string::npos) << r.transcript;
+    kit::Image img;
+    std::string why, msg;
+    ASSERT_TRUE(kit::Read_PNG(r.dir + "graph.png", img, &why)) << why;
+    EXPECT_TRUE(kit::Compare_Picture(img, std::string(RVS_TEST_DATA) + "/" + c.picture, 8, 0.002, r.dir + "graph.png", msg))
+        << msg;
+  }
 }
 
 TEST(Grafel_Operations, Recent_Files_Reopen_By_Their_Extension) {
