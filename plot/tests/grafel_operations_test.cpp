@@ -9,8 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
+#include "plot/io/pattern_export.h"
+#include "plot/io/peak_files.h"
+#include "plot/io/raw_detector_files.h"
+#include "plot/ops/hkl_generator.h"
+#include "plot/ops/profile_sums.h"
+#include "plot/ops/scaling.h"
+#include "plot/ops/smoothing.h"
 
 namespace {
 
@@ -108,6 +117,60 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
   for (char c : dat) lines += c == '\n';
   EXPECT_EQ(lines, 1 + 251);
   EXPECT_EQ(dat.substr(0, 45), "      10.000000       0.020000      60.000000");
+}
+
+// Every control the pattern operations, the peak files, the exports and the HKL generator use
+// is in their dialog resources, with the kind the code takes it for.
+TEST(Grafel_Operations, Dialog_Resources_Hold_The_Controls_The_Code_Uses) {
+  kit::headless::Use();
+  grafel::Register_Peak_File_Dialogs();
+  grafel::Register_HKLGen_Dialogs();
+  grafel::Register_Smoothing_Dialog();
+  grafel::Register_Sum_Dialogs();
+  grafel::Register_Scaling_Dialog();
+  grafel::Register_Export_Dialogs();
+  grafel::Register_Raw_Data_Dialog();
+  std::vector<kit::Control_Use> uses;
+  auto add = [&](int dialog, kit::Control_Kind kind, std::initializer_list<int> ids) {
+    for (int id : ids) uses.push_back({dialog, id, kind});
+  };
+  using K = kit::Control_Kind;
+  add(150, K::Ctl_Edit, {1386});
+  add(150, K::Ctl_Integer_Edit, {1384, 1379});
+  add(150, K::Ctl_Radio, {1020, 1021, 1022, 1023});
+  add(150, K::Ctl_Check_Box, {1360, 1361, 1362, 1363, 1364, 1365, 1380, 1381, 1593});
+  add(150, K::Ctl_Real_Edit, {1366, 1367, 1368, 1369, 1370, 1371, 1372, 1373, 1374, 1375, 1376, 1377, 1378});
+  add(164, K::Ctl_Edit, {1565, 1566, 1567, 1568, 1569, 1570, 1575});
+  add(164, K::Ctl_Radio, {1571, 1572, 1573});
+  add(164, K::Ctl_Check_Box, {1574});
+  add(167, K::Ctl_Edit, {1594});
+  add(167, K::Ctl_Real_Edit, {1598, 1602});
+  add(168, K::Ctl_Edit, {1603});
+  add(168, K::Ctl_Radio, {1604, 1605, 1606});
+  add(168, K::Ctl_Real_Edit, {1607, 1608, 1609, 1610, 1611, 1613});
+  add(156, K::Ctl_Real_Edit, {1423, 1425, 1427, 1429, 1432, 1433});
+  add(156, K::Ctl_Trackbar, {1426, 1428, 1430, 1431, 1434, 1436});
+  add(156, K::Ctl_Check_Box, {1507, 1508, 1509, 1510, 1511, 1512});
+  add(156, K::Ctl_Label, {1513, 1514, 1515, 1516, 1517, 1518, 1519, 1520, 1521, 1522, 1523, 1524, 1439, 1440});
+  add(156, K::Ctl_Push_Button, {2, 1437, 1438, 1441});
+  add(157, K::Ctl_Edit, {1424});
+  add(157, K::Ctl_Radio, {1020, 1021});
+  add(157, K::Ctl_Real_Edit, {1421, 1422, 1435});
+  add(140, K::Ctl_Label, {1329});
+  add(140, K::Ctl_Integer_Spinner, {1282});
+  add(140, K::Ctl_Radio, {1020, 1021});
+  add(140, K::Ctl_Check_Box, {1330, 1647});
+  add(141, K::Ctl_Label, {1338});
+  add(141, K::Ctl_Grid, {1331});
+  add(141, K::Ctl_Push_Button, {1, 2, 1332, 1333});
+  add(139, K::Ctl_List, {1226, 1227});
+  add(159, K::Ctl_Grid, {1527});
+  add(159, K::Ctl_Real_Edit, {1530, 1531, 1666});
+  add(159, K::Ctl_Push_Button, {1332, 1333, 1528, 1529, 1665, 1532, 1533, 1534});
+  add(166, K::Ctl_Real_Edit, {1291, 1292, 1293, 1294});
+  add(158, K::Ctl_Radio, {1525, 1526});
+  const std::vector<std::string> missing = kit::Check_Control_Uses(uses);
+  EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
 // The two instrument files of the shared data, from the command line and from the File menu,
