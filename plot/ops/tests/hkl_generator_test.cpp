@@ -202,7 +202,7 @@ TEST_F(HKL, Windows_And_Cells_That_Are_Refused_Keep_The_Markers) {
       {"d-space", -3.0f, -1.0f, 0.0f, "Bad window limits"},
       {"s-space", 0.0f, 0.4f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"q-space", 0.0f, 2.0f, 0.0f, "Error liminf*limsup < 0.0001"},
-      {"d-space", 1.0e-6f, 3.0f, 0.0f, "Bad window limits"},  // more markers than a window holds
+      {"d-space", 1.0e-6f, 3.0f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
       {"Energy", 1.0f, 3.0f, 0.0f, "xspace not permited"},
   };
   for (const Case& c : cases) {
