@@ -390,6 +390,17 @@ void Open_Editor_Window(const std::string& file) {
   kit::WindowSelect(0);
 }
 
+// The rebuild after profiles came or went. It leaves the calculation mode first (its
+// detection and fit steps belong to the profiles shown before), as the rebuild knows only
+// the plain and multi-profile modes.
+void Rebuild_Plot() {
+  if (Mode_Is("calculation")) {
+    Set_PlotMode_Calculation(0);
+    Set_PlotMode_Single(true);
+  }
+  Plot_ReMake();
+}
+
 void Command(int cmd) {
   Plot_State& s = State();
   switch (cmd) {
@@ -398,17 +409,17 @@ void Command(int cmd) {
       kit::WSelectFile("Input PRF File (*.prf)|*.prf;*.lnt|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name,
                        "Select PRF files to open");
       if (kit::Exit_Button() == kit::Exit_Ok) Open_Prf_File(name);
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     }
     case 40014: {
       Open_Data_Files(std::string());
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     }
     case 40015:
       Read_Buf_File(std::string());
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     case 40009: Write_Buf_File(Load_Hooks()); break;
     case 40157: {
@@ -416,7 +427,7 @@ void Command(int cmd) {
       kit::WSelectFile("Input RawData File (*.5k7,*.h66,*.5k7o)|*.5k7;*.h66|", kit::Sel_Must_Exist, name,
                        "Select RawData file to open");
       if (kit::Exit_Button() == kit::Exit_Ok) Open_Raw_Data_File(name, [](const std::string& m) { Error_Message(Trim(m)); });
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     }
     case 40208: Write_Dat_File(); break;
@@ -477,7 +488,7 @@ void Command(int cmd) {
       const int before = Profiles().nperfiles;
       if (cmd == 40090) Smooth_Profile_Polynomial();
       else Smooth_Profile_Fourier();
-      if (Profiles().nperfiles != before) Plot_ReMake();
+      if (Profiles().nperfiles != before) Rebuild_Plot();
       if (Profiles().nperfiles >= 2) Set_PlotMode_Multi();
       Plot_Refresh();
       break;
@@ -491,7 +502,7 @@ void Command(int cmd) {
       else Apply_Efficiency_Correction(status, m);
       if (status != 0 && Trim(m) != "Cancelled") Error_Message(Trim(m));
       if (cmd == 40162 || cmd == 40163) Plot_Refresh();
-      else if (status == 0) Plot_ReMake();
+      else if (status == 0) Rebuild_Plot();
       break;
     }
     case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
@@ -505,7 +516,7 @@ void Command(int cmd) {
       static const int items[5] = {40038, 40067, 40068, 40069, 40070};
       const int k = static_cast<int>(std::find(items, items + 5, cmd) - items);
       Open_File_By_Extension(s.RecentFiles[static_cast<std::size_t>(k)]);
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     }
     case 40005: Exit_Handling(); break;
@@ -568,7 +579,7 @@ void Command(int cmd) {
     case 40102: Copy_Profile(); break;
     case 40034:
       Admin_Excluded_Regions();
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     case 40151: {
       bool failed = false;
@@ -577,7 +588,7 @@ void Command(int cmd) {
       if (failed) {
         if (Trim(m) != "Cancelled") Error_Message(Trim(m));
       } else if (Prefs().Excluded_At_Sides_Ignored) {
-        Plot_ReMake();
+        Rebuild_Plot();
       } else {
         Plot_Refresh();
       }
@@ -610,7 +621,7 @@ void Command(int cmd) {
       std::string m;
       Convert_Xspace(target, ierr, m);
       if (ierr != 0) Error_Message(m);
-      Plot_ReMake();
+      Rebuild_Plot();
       break;
     }
     case 40087: {

@@ -135,7 +135,11 @@ void Read_Buf_File(std::string_view name_in, Recent_List& recent, const Data_Loa
     } else {
       file = Trim(line);
     }
-    const std::string path = Trim(folder).empty() ? Rtrim(buffer_folder) + Path_Separator + file : Trim(line);
+    // A buffer file named without its folder lies in the current folder, and so do the files
+    // it lists without theirs.
+    const std::string path = !Trim(folder).empty() ? Trim(line)
+                             : sep == std::string::npos ? file
+                                                        : Rtrim(buffer_folder) + Path_Separator + file;
     std::cout << " Reading file: " << path << '\n';
     Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(n)];
     p = Diffraction_Pattern_Type{};

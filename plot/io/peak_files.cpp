@@ -420,11 +420,7 @@ void Write_Background_File(bool& error, std::string& message) {
 
 void Register_Peak_File_Dialogs() {
   using kit::Control_Row;
-  auto edit = [](int id, const char* label_caption = "", std::string text = {}) {
-    Control_Row r{.id = id, .kind = kit::Ctl_Edit, .caption = std::move(text)};
-    (void)label_caption;
-    return r;
-  };
+  auto edit = [](int id, std::string text = {}) { return Control_Row{.id = id, .kind = kit::Ctl_Edit, .caption = std::move(text)}; };
   auto label = [](int id, const char* caption) { return Control_Row{.id = id, .kind = kit::Ctl_Label, .caption = caption}; };
   auto real = [](int id, const char* format = "") {
     return Control_Row{.id = id, .kind = kit::Ctl_Real_Edit, .format = format};
@@ -455,7 +451,7 @@ void Register_Peak_File_Dialogs() {
         check(1593, "DicVOL06 option"), ok, cancel}},
       {164, "Input parameters for KOVANE",
        {label(1003, "Title"), edit(1565), label(1004, "Lattice Type"), edit(1566), label(1005, "Cell Parameters"),
-        edit(1567), label(1006, "Tolerance (TOF/2theta)"), edit(1568, "", "  0.000 "),
+        edit(1567), label(1006, "Tolerance (TOF/2theta)"), edit(1568, "  0.000 "),
         label(1007, "K range (kxmin,kxmax, ...)"), edit(1569), label(1008, "Number of Points (Na* Nb* Nc*)"),
         edit(1570), label(1009, "Wavelength (CW) / Dtt1(TOF)"), edit(1575),
         Control_Row{.id = 1001, .kind = kit::Ctl_Group_Box, .caption = "Output"}, radio(1571, "Short Output", 1, 1),

@@ -95,6 +95,9 @@ void Detect_Peaks(bool satellites, float xlow, float xhigh, const std::string& x
     message = "Maximum number of peaks reached!";
     return;
   }
+  // Doublet partners are found on 2theta positions only: outside 2theta the user is told why
+  // they are all still there.
+  if (!peaks_note.empty()) kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, peaks_note.substr(1), "Peak detection");
   Calculation_Lists& l = Calc_Lists();
   l.npeaks = r.count;
   for (int i = 1; i <= r.count; ++i) {

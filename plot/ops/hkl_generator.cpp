@@ -26,8 +26,8 @@ HKLGen_Hooks& HKLGen_Program_Hooks() {
 namespace {
 
 // The most markers one window may hold: beyond it the window is refused rather than a list
-// of that size being made.
-constexpr int Max_Markers = 2000000;
+// of that size being made (and drawn).
+constexpr int Max_Markers = 500000;
 
 std::string Rtrim(std::string_view s) {
   const std::size_t b = s.find_last_not_of(' ');
@@ -278,7 +278,7 @@ void Update_HKLGen_Reflections(float xmin, float xmax, bool& error, std::string&
   const double estimate = (8.0 * std::pow(static_cast<double>(s_max) + 0.2, 3) * 1.05) * 4.0 * M_PI *
                           g.HKLGen_Cell_Record.Direct_Volume / 3.0 * 2.0 / std::max(mult, 1);
   if (!(estimate < Max_Markers)) {
-    message = "Bad window limits";
+    message = "Too many reflections in the plotted window: zoom in or take a smaller cell";
     return;
   }
   const float s_top = s_max + 0.2f;

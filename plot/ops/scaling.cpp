@@ -168,6 +168,12 @@ bool Read_Efficiency_Text(std::string_view text, int n, std::vector<float>& dx, 
     std::string_view line = text.substr(a, b - a);
     a = b + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // A blank line holds no values: the read goes on with the next one, as a free-format
+    // read of the three numbers does.
+    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+      --rec;
+      continue;
+    }
     int j = 0;
     float x = 0, v = 0;
     if (!fortio::Read_List(line, j, x, v).ok() || !std::isfinite(x) || !std::isfinite(v)) break;

@@ -117,6 +117,17 @@ TEST_F(Buffer, Files_In_Their_Folders_In_One_Format) {
   EXPECT_FALSE(Uniform_Profiles);
 }
 
+TEST_F(Buffer, A_Buffer_File_Named_Without_Its_Folder_Reads_From_The_Current_Folder) {
+  Write("a.xy", Xy(5));
+  Write("here.buf", "a.xy\n");
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  Read("here.buf");
+  std::filesystem::current_path(old);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(Profiles().nperfiles, 1);
+}
+
 TEST_F(Buffer, An_Unreadable_File_Is_Left_Out_And_The_Others_Stay) {
   Write("a.xy", Xy(5));
   Write("c.xy", Xy(7));

@@ -155,6 +155,15 @@ TEST_F(Peak_Files, Background_Points_File) {
   EXPECT_EQ(lines[1], "! Format    : XYSIGMA");
   EXPECT_EQ(lines[2], "! Position      Background_value");
   EXPECT_EQ(lines[3], "       10.10000       40.00000");
+  // Three points into the committed file.
+  l.nbkg_points = 3;
+  l.bkg_points[2] = {22.75f, 38.125f};
+  Record(1).prf_dir = Pad("/data/run7", 250);
+  const std::string g = Path("three.bgr");
+  kit::headless::Set_Script("file " + g + "\n");
+  Write_Background_File(error, msg);
+  ASSERT_FALSE(error) << msg;
+  Expect_Golden(g, "three.bgr");
   // The background file asks its overwrite question with the stop icon.
   kit::headless::Set_Script("file " + f + "\nbox no\n");
   Write_Background_File(error, msg);

@@ -98,6 +98,23 @@ TEST_F(Detection, Cancel_Changes_Nothing_And_A_Failed_Search_Keeps_The_Lists_And
   EXPECT_FLOAT_EQ(Calc_Lists().peak_list[1][0], 20.0f);
 }
 
+TEST_F(Detection, Doublets_Outside_2theta_Keep_Every_Peak_And_Say_Why) {
+  bool failed = true;
+  std::string msg;
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("field 148 1021 1\npush 148 1\n");
+  Auto_Detect_Peaks(10.0f, 60.0f, "d-space", failed, msg);
+  ASSERT_FALSE(failed) << msg;
+  EXPECT_TRUE(kit::headless::Transcript_Contains("K-alpha2 partners are removed only in 2theta: all peaks are kept"));
+  const int kept = Calc_Lists().npeaks;
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("push 148 1\n");
+  Auto_Detect_Peaks(10.0f, 60.0f, "2theta", failed, msg);
+  ASSERT_FALSE(failed) << msg;
+  EXPECT_FALSE(kit::headless::Transcript_Contains("K-alpha2 partners"));
+  EXPECT_LE(Calc_Lists().npeaks, kept);
+}
+
 TEST_F(Detection, The_Fit_Table_Starts_From_The_Detected_Peaks_And_The_Background_Ends) {
   Profile(1).scattering_variable = "2theta";
   Profile(1).scattering_variable.resize(20, ' ');

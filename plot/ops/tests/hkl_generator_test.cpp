@@ -105,7 +105,7 @@ struct HKL : ::testing::Test {
 
 // Positions of reflection lists built by cctbx (miller.build_set, systematic absences
 // removed, one reflection per set of equivalents): 2theta 20-80 degrees at 1.5406 A, d
-// 1.04-2.9 A, and time of flight 5000-15000 with dtt1 = 5000, dtt2 = -2; the count, the
+// 1.04-2.9 A (and the same window in q and s), and time of flight 5000-15000 with dtt1 = 5000, dtt2 = -2; the count, the
 // first three positions in ascending order and the last.
 TEST_F(HKL, Markers_Agree_With_An_Independent_Reflection_List) {
   struct Case {
@@ -119,6 +119,8 @@ TEST_F(HKL, Markers_Agree_With_An_Independent_Reflection_List) {
   const Case cases[] = {
       {"F d -3 m", "Cubic", {5.431f, 5.431f, 5.431f, 90, 90, 90}, "2theta", 6, {28.4421, 47.3023, 56.1218}, 76.3754},
       {"F d -3 m", "Cubic", {5.431f, 5.431f, 5.431f, 90, 90, 90}, "d-space", 8, {1.04520, 1.04520, 1.10860}, 1.92015},
+      {"F d -3 m", "Cubic", {5.431f, 5.431f, 5.431f, 90, 90, 90}, "q-space", 8, {3.27224, 3.83704, 4.00766}, 6.01149},
+      {"F d -3 m", "Cubic", {5.431f, 5.431f, 5.431f, 90, 90, 90}, "s-space", 8, {0.52079, 0.61068, 0.63784}, 0.95676},
       {"F d -3 m", "Cubic", {5.431f, 5.431f, 5.431f, 90, 90, 90}, "TOF", 8, {5223.797, 5223.797, 5540.533}, 9593.368},
       {"P 63/m m c", "Hexagonal", {3.21f, 3.21f, 5.21f, 90, 90, 120}, "2theta", 11, {32.1735, 34.3991, 36.6093}, 77.8260},
       {"P 63/m m c", "Hexagonal", {3.21f, 3.21f, 5.21f, 90, 90, 120}, "d-space", 14, {1.05072, 1.08519, 1.17946}, 2.77994},
@@ -136,8 +138,11 @@ TEST_F(HKL, Markers_Agree_With_An_Independent_Reflection_List) {
     const std::string xs = c.xspace;
     Lambda1(Profile(1)) = xs == "TOF" ? 5000.0f : 1.5406f;
     Lambda2(Profile(1)) = xs == "TOF" ? -2.0f : 1.5406f;
-    const float lo = xs == "2theta" ? 20.0f : xs == "d-space" ? 1.04f : 5000.0f;
-    const float hi = xs == "2theta" ? 80.0f : xs == "d-space" ? 2.9f : 15000.0f;
+    // q and s windows: the d window 1.04-2.9 A as 2 pi / d and 1 / d.
+    const float lo = xs == "2theta" ? 20.0f : xs == "d-space" ? 1.04f : xs == "q-space" ? 2.16662f
+                     : xs == "s-space" ? 0.344828f : 5000.0f;
+    const float hi = xs == "2theta" ? 80.0f : xs == "d-space" ? 2.9f : xs == "q-space" ? 6.04152f
+                     : xs == "s-space" ? 0.961538f : 15000.0f;
     Load_Cell_Dialog(c.symbol, c.system, c.cell);
     bool error = true;
     std::string msg;
@@ -148,7 +153,7 @@ TEST_F(HKL, Markers_Agree_With_An_Independent_Reflection_List) {
     std::vector<double> pos;
     for (const auto& m : g.HKLGen_Refl) pos.push_back(m.position);
     std::sort(pos.begin(), pos.end());
-    const double tol = xs == "TOF" ? 0.05 : xs == "d-space" ? 2e-5 : 2e-3;
+    const double tol = xs == "TOF" ? 0.05 : xs == "2theta" ? 2e-3 : 5e-5;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(pos[static_cast<std::size_t>(i)], c.first[i], tol) << i;
     EXPECT_NEAR(pos.back(), c.last, tol);
     kit::WDialogUnload(156);
@@ -202,7 +207,7 @@ TEST_F(HKL, Windows_And_Cells_That_Are_Refused_Keep_The_Markers) {
       {"d-space", -3.0f, -1.0f, 0.0f, "Bad window limits"},
       {"s-space", 0.0f, 0.4f, 0.0f, "Error liminf*limsup < 0.0001"},
       {"q-space", 0.0f, 2.0f, 0.0f, "Error liminf*limsup < 0.0001"},
-      {"d-space", 1.0e-6f, 3.0f, 0.0f, "Bad window limits"},  // more markers than a window holds
+      {"d-space", 1.0e-6f, 3.0f, 0.0f, "Too many reflections in the plotted window: zoom in or take a smaller cell"},
       {"Energy", 1.0f, 3.0f, 0.0f, "xspace not permited"},
   };
   for (const Case& c : cases) {

@@ -435,7 +435,7 @@ TEST_F(Ops, Efficiency_Correction) {
   Record(1).refl_pos = {10.12f};
   const std::vector<float> x1 = Profile(1).x, y1 = Profile(1).y, s1 = Profile(1).sigma;
   const std::string f = (dir / "c.eff").string();
-  std::ofstream(f) << "    1       0.01000       2.00000\n    3       0.00000       0.00001\n"
+  std::ofstream(f) << "    1       0.01000       2.00000\n    3       0.00000       0.00001\n\n"
                       "    2      -0.02000       4.00000\n";
   int status = -1;
   std::string msg;
