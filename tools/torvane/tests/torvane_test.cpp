@@ -93,6 +93,9 @@ TEST_F(Torvane, GoRefusalsAndTheOgDescription) {
   EXPECT_TRUE(Has(torvane::Output_Text(), " Full information on Magnetic Space Group: 14.80"));
   EXPECT_TRUE(Has(torvane::Output_Text(), "Opechowski-Guccione Description")) << torvane::Output_Text();
   EXPECT_TRUE(Has(torvane::Output_Text(), "Number of OG Wyckoff positions:"));
+  EXPECT_FALSE(Has(torvane::Output_Text(), "Number of BNS Wyckoff positions:"));   // the OG positions only
+  Run("field 102 1011 87\npush 102 1002\n");
+  EXPECT_TRUE(Has(torvane::Output_Text(), "Number of BNS Wyckoff positions:"));
 }
 
 // The BNS family 14 holds ten groups (five of type 4, each with its OG-BNS line), the OG
