@@ -80,6 +80,24 @@ TEST_F(Torvane, GroupOperatorsAndFullInformation) {
   EXPECT_TRUE(Has(torvane::Output_Text(), "Wyckoff site #  2:    4   4c\r\n   #  1: (x,1/4,z;0,v,0)\r\n"));
 }
 
+// Numbers outside the database on Go! are the library's to refuse; the OG description of a
+// type-4 group in the full information.
+TEST_F(Torvane, GoRefusalsAndTheOgDescription) {
+  for (const char* n : {"0", "1652", "-3"}) {
+    const std::string t = Run(std::string("field 102 1001 ") + n + "\npush 102 1009\n");
+    EXPECT_TRUE(Has(t, "Error Message")) << n;
+    EXPECT_EQ(torvane::Current_Group().Shubnikov_Number, 0);
+  }
+  Run("field 102 1001 P_a2_1/c\npush 102 1009\nfield 102 1054 1\npush 102 1002\n");
+  EXPECT_EQ(torvane::Current_Group().Shubnikov_Number, 87);
+  EXPECT_TRUE(Has(torvane::Output_Text(), " Full information on Magnetic Space Group: 14.80"));
+  EXPECT_TRUE(Has(torvane::Output_Text(), "Opechowski-Guccione Description")) << torvane::Output_Text();
+  EXPECT_TRUE(Has(torvane::Output_Text(), "Number of OG Wyckoff positions:"));
+  EXPECT_FALSE(Has(torvane::Output_Text(), "Number of BNS Wyckoff positions:"));   // the OG positions only
+  Run("field 102 1011 87\npush 102 1002\n");
+  EXPECT_TRUE(Has(torvane::Output_Text(), "Number of BNS Wyckoff positions:"));
+}
+
 // The BNS family 14 holds ten groups (five of type 4, each with its OG-BNS line), the OG
 // family six; a symbol of no group gives the heading alone; an empty field is refused.
 TEST_F(Torvane, FamilyListings) {
