@@ -803,3 +803,22 @@ TEST(Behaviour, Two_Dimensional_Irreps) {
 }
 
 }  // namespace
+
+namespace {
+
+// More distinct phases in the irreps than the table of symbols has letters for.
+TEST(Failures, More_Phase_Constants_Than_Letters) {
+  std::string mods = "IR1:", phases = "IR1:";
+  for (int i = 1; i <= 25; ++i) {
+    mods += " 1";
+    phases += " " + std::to_string(0.01 * i).substr(0, 4);
+  }
+  const Run_Result r = Run_In("letters", {{"x.smb", Input("SPGR P 1\nLITTLE_GROUP 1 1 -5\nS(1):    x,y,z\n" + mods + "\n" + phases +
+                                                          "\nKVEC 0 0 0 GM\nATOM A A 0 0 0\n")}}, {"x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find(" => The irreps have more than 20 distinct phase constants: more than the table of symbols can name"),
+            std::string::npos) << r.console;
+  EXPECT_FALSE(r.has_rv);
+}
+
+}  // namespace
