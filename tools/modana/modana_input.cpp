@@ -137,6 +137,8 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
         const std::size_t colon = vl.find(':');
         const std::string_view txt = colon == std::string::npos ? std::string_view(vl) : std::string_view(vl).substr(colon + 1);
         if (!Read_Reals(txt, vals, d * d)) Fatal_Stop(" => Error reading " + Trimmed(vl));
+        for (float x : vals)
+          if (std::fabs(x) > 100.f) Fatal_Stop(" => A value of an irrep matrix is out of range in: " + Trimmed(vl));
         for (int v = 0; v < d * d; ++v) {
           const int p = v % d + 1, q = v / d + 1;
           (part == 0 ? a.Irrep_Mod(p, q, j, i) : a.Irrep_Phase(p, q, j, i)) = vals[v];

@@ -764,6 +764,7 @@ namespace {
 TEST(Behaviour, Two_Dimensional_Irreps) {
   const Run_Result r = Run_In("pnma_x", {{"x.smb", Input("SPGR P n m a\nKVEC 0.5 0 0 X\nBASIR AXIAL\nATOM Mn Mn 0 0 0\n"
                                                         "ATOM R R 0.035 0.25 0.992\n")}}, {"x"});
+  // (the input of the numpy check below)
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.console.find("Warning"), std::string::npos) << r.console;
   Analysis_State& a = Analysis();
@@ -779,6 +780,45 @@ TEST(Behaviour, Two_Dimensional_Irreps) {
     }
     EXPECT_EQ(sum, 12) << site;
   }
+  // The functions listed, checked with numpy: the span of each irrep's functions is
+  // invariant under the axial-vector representation of every operator of the group (built
+  // from spglib's operators, hall 292, with the phases of the returning vectors), and the
+  // spans of the two irreps together fill the 12 dimensions of the site.
+  struct Ref {
+    int site, irrep;
+    std::vector<std::vector<int>> f;
+  };
+  const std::vector<Ref> ref = {
+      {1, 1, {{1, 0, 0, -1, 0, 0, 1, 0, 0, -1, 0, 0}, {0, 1, 0, 0, -1, 0, 0, -1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0}, {0, -1, 0, 0, -1, 0, 0, 1, 0, 0, 1, 0}, {0, 0, -1, 0, 0, 1, 0, 0, -1, 0, 0, 1}}},
+      {1, 2, {{1, 0, 0, -1, 0, 0, -1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, -1, 0, 0, 1, 0, 0, -1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, -1}, {1, 0, 0, 1, 0, 0, -1, 0, 0, -1, 0, 0}, {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, -1, 0, 0, -1, 0, 0, 1}}},
+      {2, 1, {{1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1}, {0, 0, 0, 0, 0, 0, -1, 0, 0, -1, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 1}, {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0}}},
+      {2, 2, {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0}, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}, {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const Ref& x : ref) {
+    const auto& fs = p.functions.at({x.site, x.irrep});
+    ASSERT_EQ(fs.size(), x.f.size());
+    for (std::size_t n = 0; n < fs.size(); ++n)
+      for (std::size_t c = 0; c < 12; ++c) EXPECT_EQ(fs[n][c], cplx(x.f[n][c], 0)) << x.site << " " << x.irrep << " " << n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// More distinct phases in the irreps than the table of symbols has letters for.
+TEST(Failures, More_Phase_Constants_Than_Letters) {
+  std::string mods = "IR1:", phases = "IR1:";
+  for (int i = 1; i <= 25; ++i) {
+    mods += " 1";
+    phases += " " + std::to_string(0.01 * i).substr(0, 4);
+  }
+  const Run_Result r = Run_In("letters", {{"x.smb", Input("SPGR P 1\nLITTLE_GROUP 1 1 -5\nS(1):    x,y,z\n" + mods + "\n" + phases +
+                                                          "\nKVEC 0 0 0 GM\nATOM A A 0 0 0\n")}}, {"x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find(" => The irreps have more than 20 distinct phase constants: more than the table of symbols can name"),
+            std::string::npos) << r.console;
+  EXPECT_FALSE(r.has_rv);
 }
 
 }  // namespace
