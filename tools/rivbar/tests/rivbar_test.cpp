@@ -184,6 +184,16 @@ TEST_F(Toolbar, StartUpTakesTheSuiteFolderTheSettingsAndTheCommandLine) {
   EXPECT_NE(written.find("  Prefix = xterm -geometry 140 -bg black -fg green -e\n"), std::string::npos);
 }
 
+TEST_F(Toolbar, OnTopOnlyForTheExactWord) {
+  for (const char* w : {"onTop", "ontop", "Expose"}) {
+    State().Window_Behaviour = w;
+    rivbar::Open_Toolbar_Window();
+    EXPECT_EQ((kit::Window_Query(0).flags & kit::Win_On_Top) != 0, std::string(w) == "onTop") << w;
+  }
+  EXPECT_EQ(kit::Window_Query(0).height, 1);
+  EXPECT_EQ(kit::Status_Bar_Text(0, 1), "Working Directory:");
+}
+
 TEST_F(Toolbar, TheCloseBoxAsksAndNoGoesOn) {
   kit::headless::Set_Script("close 0\nbox no\nclose 0\nbox yes\n");
   rivbar::Toolbar_Message_Loop();
