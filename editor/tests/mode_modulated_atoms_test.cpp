@@ -30,6 +30,16 @@ class Modulated_Atoms : public Editor_Test {
   }
 };
 
+TEST_F(Modulated_Atoms, AnOkLeftAloneWritesWhatAPlainSaveDoes) {
+  std::string before;
+  ASSERT_TRUE(Compose_Model_Text(before));
+  kit::headless::Set_Script("push 189 1\n");
+  Show_Modulated_Atoms_Dialog(1);
+  std::string after;
+  ASSERT_TRUE(Compose_Model_Text(after));
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(Modulated_Atoms, EachAtomGetsItsMagneticBetaAndWaveRows) {
   // Grid rows: one magnetic row (atom 2), beta rows for atoms 1 (Ca is anisotropic) and 2,
   // wave rows 1 and 2 (atom 2's waves 1 and 2).

@@ -267,6 +267,8 @@ void Open_Toolbar_Window() {
   w.width = 1064;
   w.height = 1;
   w.menu = 30001;
+  // Always on top only for the exact word (all ten characters, case counts).
+  if (s.Window_Behaviour == "onTop") w.flags = kit::Win_On_Top;
   kit::WindowOpen(w);
   kit::WMenuToolbar(30101, 1);
   kit::WStatusBarParts(8);
@@ -278,7 +280,6 @@ void Open_Toolbar_Window() {
   char date[16];
   std::snprintf(date, sizeof date, "%02d/%02d/%04d", now.day, now.month, now.year);
   kit::WStatusBarText(8, date);
-  (void)s;
   Show_Current_File();
 }
 

@@ -397,6 +397,7 @@ class Qt_Backend final : public Backend {
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
     if (!w->isVisible()) {
+      if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
       w->resize(i.width, i.height);
       if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
       w->show();

@@ -524,6 +524,17 @@ TEST_F(Kit, EditorBufferInsertsAtPositions) {
   EXPECT_THROW(WEditFile(path, 0), Blocked);
 }
 
+TEST_F(Kit, ARootWindowCanStayOnTop) {
+  using namespace kit;
+  WindowOpen({.title = "bar", .x = 10, .y = 10, .width = 1064, .height = 1, .flags = Win_On_Top});
+  EXPECT_EQ(Window_Query(0).flags & Win_On_Top, Win_On_Top);
+  EXPECT_EQ(Window_Query(0).height, 1);
+  EXPECT_TRUE(headless::Transcript_Contains("window 0 open \"bar\" 1064x1 on top"));
+  WindowOpen({.title = "plain"});
+  EXPECT_EQ(Window_Query(0).flags & Win_On_Top, 0);
+  WindowClose();
+}
+
 TEST_F(Kit, CommandsRunFromArgumentVectors) {
   using namespace kit;
   std::vector<std::string> seen;

@@ -184,6 +184,16 @@ TEST_F(Toolbar, StartUpTakesTheSuiteFolderTheSettingsAndTheCommandLine) {
   EXPECT_NE(written.find("  Prefix = xterm -geometry 140 -bg black -fg green -e\n"), std::string::npos);
 }
 
+TEST_F(Toolbar, OnTopOnlyForTheExactWord) {
+  for (const char* w : {"onTop", "ontop", "Expose"}) {
+    State().Window_Behaviour = w;
+    rivbar::Open_Toolbar_Window();
+    EXPECT_EQ((kit::Window_Query(0).flags & kit::Win_On_Top) != 0, std::string(w) == "onTop") << w;
+  }
+  EXPECT_EQ(kit::Window_Query(0).height, 1);
+  EXPECT_EQ(kit::Status_Bar_Text(0, 1), "Working Directory:");
+}
+
 TEST_F(Toolbar, TheCloseBoxAsksAndNoGoesOn) {
   kit::headless::Set_Script("close 0\nbox no\nclose 0\nbox yes\n");
   rivbar::Toolbar_Message_Loop();
@@ -470,6 +480,49 @@ TEST_F(Toolbar, TheConsoleRefinementRunsOnTheRutileExampleAndThenFourier) {
   EXPECT_TRUE(Saw("rivanoc\" \"rutile\" \"rutile\" \"lprompt\" -> 0")) << "the refinement ended well";
   EXPECT_TRUE(fs::exists(Work("rutile.sum")));
   EXPECT_EQ(Slurp(dir_ / "fourier.log"), "rutile.inp\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Toolbar, TheBuiltInEditorOpensOnceAndItsCloseBoxClosesOnlyIt) {
+  Put(Work("abc.pcr"), "COMM x\n");
+  State().Current_File_Name = "abc.pcr";
+  rivbar::Dispatch_Menu_Command(40003);
+  const int editor = State().Editor_Window;
+  ASSERT_GE(editor, 1);
+  EXPECT_EQ(kit::Editor_Text(editor), "COMM x\n");
+  rivbar::Edit_File("other.pcr");
+  EXPECT_EQ(State().Editor_Window, editor) << "a second request changes nothing while it is open";
+  kit::headless::Set_Script("close " + std::to_string(editor) + "\nmenu 40009\n");
+  rivbar::Toolbar_Message_Loop();
+  EXPECT_EQ(State().Editor_Window, -1);
+  EXPECT_FALSE(kit::Window_Exists(editor));
+  EXPECT_FALSE(Saw("Do you really want to quit"));
+  // An outside editor: started from its words and the file.
+  Record_Runs();
+  State().Editor_Program = "/usr/bin/ed -s";
+  rivbar::Edit_File("my file.pcr");
+  ASSERT_EQ(runs_.size(), 1u);
+  EXPECT_EQ(runs_[0], (Argv{"/usr/bin/ed", "-s", "my file.pcr"}));
+}
+
+TEST_F(Toolbar, EveryControlTheCodeUsesIsInTheResources) {
+  using kit::Control_Use;
+  std::vector<Control_Use> uses;
+  for (int id : {1048, 1049, 1050, 1051}) uses.push_back({101, id, kit::Ctl_Integer_Spinner});
+  uses.push_back({101, 1052, kit::Ctl_Real_Edit});
+  for (int id : {1021, 1022, 1023}) uses.push_back({102, id, kit::Ctl_Edit});
+  uses.push_back({103, 1046, kit::Ctl_Edit});
+  uses.push_back({103, 1047, kit::Ctl_Push_Button});
+  for (int id : {1014, 1015, 1001, 1003, 1053, 1037, 1005, 1019, 1020, 1023, 1024, 1027, 1045}) uses.push_back({108, id, kit::Ctl_Edit});
+  for (int id : {1011, 1012, 1028, 1029, 1030, 1031, 1032}) uses.push_back({108, id, kit::Ctl_Check_Box});
+  for (int id : {1, 2, 1033, 1034, 1035, 1036, 1038, 1040, 1041, 1042, 1043, 1054}) uses.push_back({108, id, kit::Ctl_Push_Button});
+  EXPECT_EQ(kit::Check_Control_Uses(uses), std::vector<std::string>{});
+  // The menu holds every command the tool bar sends but those only the tool bar has.
+  for (int id : {40003, 40006, 40104, 40014, 40071, 40010, 40070, 40136, 40043, 40055, 40018, 40059})
+    EXPECT_TRUE(kit::Menu_Item_Exists(id)) << id;
 }
 
 }  // namespace
