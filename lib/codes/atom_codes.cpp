@@ -271,7 +271,7 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
 }
 
 void code_groups::Parse_Group(std::string_view group, int na, const std::function<std::string(int)>& label_of,
-                              bool call_for_none, const Set_Function& set) {
+                              bool call_for_none, const Set_Function& set, const std::vector<int>* search_order) {
   Reset_Codes_Error();
   if (Trim(group).empty()) {
     bool failed = false;
@@ -347,9 +347,12 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
     label = Fixed_Text(Upper(label.substr(0, std::min<std::size_t>(label.size(), 6))), 6);
     const bool too_long = Trim(word.substr(p == std::string::npos ? 0 : p + 1)).size() > 6;
     int atom = 0;
-    for (int k = 1; k <= na && atom == 0 && !too_long; ++k)
+    for (int q = 1; q <= na && atom == 0 && !too_long; ++q) {
+      const int k = search_order && static_cast<int>(search_order->size()) >= q
+                        ? (*search_order)[static_cast<std::size_t>(q - 1)] : q;
       if (Fixed_Text(Upper(Trim(label_of(k))), 6) == label && Trim(label_of(k)).size() <= 6)
         atom = k;
+    }
     if (atom == 0) {
       Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
       return;
