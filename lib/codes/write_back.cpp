@@ -62,4 +62,72 @@ void Apply_Refined_Values_NonAtomic(NonAtomic_Parameter_List_Type& list, std::st
   }
 }
 
+namespace {
+
+// Every coded field of a molecule: code, multiplier, value (atoms first).
+template <class Visit>
+void For_Each_Molecule_Field(Molecule_Type& m, Visit visit) {
+  std::size_t n = static_cast<std::size_t>(std::max(0, m.N_Atoms));
+  for (std::size_t s : {m.Atom_Coords.size(), m.Coord_Codes.size(), m.Coord_Param.size(), m.Biso.size(),
+                        m.Biso_Codes.size(), m.Biso_Param.size(), m.Occ.size(), m.Occ_Codes.size(), m.Occ_Param.size()})
+    n = std::min(n, s);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < 3; ++k) visit(m.Coord_Param[i][k], m.Coord_Codes[i][k], m.Atom_Coords[i][k]);
+    visit(m.Biso_Param[i], m.Biso_Codes[i], m.Biso[i]);
+    visit(m.Occ_Param[i], m.Occ_Codes[i], m.Occ[i]);
+  }
+  for (std::size_t k = 0; k < 3; ++k) visit(m.Centre_Param[k], m.Centre_Codes[k], m.Centre[k]);
+  for (std::size_t k = 0; k < 3; ++k) visit(m.Orient_Param[k], m.Orient_Codes[k], m.Orient[k]);
+  for (std::size_t k = 0; k < 6; ++k) visit(m.T_Param[k], m.T_Codes[k], m.T_Tensor[k]);
+  for (std::size_t k = 0; k < 6; ++k) visit(m.L_Param[k], m.L_Codes[k], m.L_Tensor[k]);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) visit(m.S_Param[i][j], m.S_Codes[i][j], m.S_Tensor[i][j]);
+}
+
+void Apply_Value(char mode, int32_t code, float mult, float& value) {
+  if (code == 0) return;
+  const std::size_t p = static_cast<std::size_t>(code - 1);
+  if (mode == 'v') value = mult * Ref_Values[p];
+  else if (mode == 's') value += mult * Ref_Shifts[p];
+}
+
+}  // namespace
+
+void Apply_Refined_Values_Molecule(Molecule_Type& molecule, std::string_view mode) {
+  Reset_Codes_Error();
+  const char m = Mode_Of(mode);
+  bool ok = true;
+  For_Each_Molecule_Field(molecule, [&](int32_t code, float, float&) { ok = ok && Code_Ok(code); });
+  if (!ok) return Wrong_Count();
+  For_Each_Molecule_Field(molecule, [&](int32_t code, float mult, float& value) { Apply_Value(m, code, mult, value); });
+}
+
+void Apply_Refined_Values_MolCrystal(Molecular_Crystal_Type& crystal, std::string_view mode) {
+  Reset_Codes_Error();
+  const char m = Mode_Of(mode);
+  const int nf = std::clamp<int>(crystal.N_Free, 0, static_cast<int>(crystal.Atoms.size()));
+  const int nm = std::clamp<int>(crystal.N_Mol, 0, static_cast<int>(crystal.Mol.size()));
+  // Every code checked before anything is written: a wrong one leaves the crystal as it was.
+  bool ok = true;
+  for (int i = 0; i < nf; ++i) {
+    const Atom_Type& a = crystal.Atoms[static_cast<std::size_t>(i)];
+    for (int32_t c : a.X_Code) ok = ok && Code_Ok(c);
+    for (int32_t c : a.U_Code) ok = ok && Code_Ok(c);
+    ok = ok && Code_Ok(a.Biso_Code) && Code_Ok(a.Occ_Code);
+  }
+  for (int q = 0; q < nm; ++q)
+    For_Each_Molecule_Field(crystal.Mol[static_cast<std::size_t>(q)], [&](int32_t code, float, float&) { ok = ok && Code_Ok(code); });
+  if (!ok) return Wrong_Count();
+  for (int i = 0; i < nf; ++i) {
+    Atom_Type& a = crystal.Atoms[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < 3; ++k) Apply_Value(m, a.X_Code[k], a.X_Mult[k], a.X[k]);
+    Apply_Value(m, a.Biso_Code, a.Biso_Mult, a.Biso);
+    Apply_Value(m, a.Occ_Code, a.Occ_Mult, a.Occ);
+    for (std::size_t k = 0; k < 6; ++k) Apply_Value(m, a.U_Code[k], a.U_Mult[k], a.U[k]);
+  }
+  for (int q = 0; q < nm; ++q)
+    For_Each_Molecule_Field(crystal.Mol[static_cast<std::size_t>(q)],
+                            [&](int32_t code, float mult, float& value) { Apply_Value(m, code, mult, value); });
+}
+
 }  // namespace gemlat

@@ -7,6 +7,7 @@
 
 #include "lib/cell/atom_types.h"
 #include "lib/codes/refinement_vectors.h"
+#include "lib/molecules/molecule_types.h"
 
 namespace gemlat {
 
@@ -15,5 +16,11 @@ namespace gemlat {
 void Apply_Refined_Values_Atoms(Atom_List_Type& atoms, std::string_view mode = "s");
 void Apply_Refined_Values_NonAtomic(NonAtomic_Parameter_List_Type& list,
                                     std::string_view mode = "s");
+
+// A molecule: per atom its coordinates, B and occupancy, then the centre, orientation and
+// the T, L and S tensors; a molecular crystal: its free atoms as an atom list, then each
+// molecule. No standard deviation is written.
+void Apply_Refined_Values_Molecule(Molecule_Type& molecule, std::string_view mode = "s");
+void Apply_Refined_Values_MolCrystal(Molecular_Crystal_Type& crystal, std::string_view mode = "s");
 
 }  // namespace gemlat

@@ -6,6 +6,7 @@
 
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/molecule_codes.h"
+#include "lib/codes/write_back.h"
 #include "lib/symmetry/space_groups.h"
 
 namespace gemlat {
@@ -360,6 +361,35 @@ TEST_F(MolCrystal_Codes, EqualLines) {
     Read({k.line});
     EXPECT_EQ(Trimmed(Codes_Error_Message), k.message) << k.line;
   }
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST_F(MolCrystal_Codes, WriteBackOfValuesAndShifts) {
+  Read({"VARY ATOMS xyz O1", "VARY MOL2 cent", "VARY MOL1 biso C2", "EQUAL Xc_MOL2 Xc_MOL1 -1.0"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  ASSERT_EQ(Ref_Count, 7);
+  for (int p = 0; p < 7; ++p) Ref_Values[static_cast<std::size_t>(p)] = 0.5f + 0.1f * static_cast<float>(p), Ref_Shifts[static_cast<std::size_t>(p)] = 0.01f;
+  Apply_Refined_Values_MolCrystal(c_, " v");
+  EXPECT_FALSE(Codes_Error);
+  EXPECT_FLOAT_EQ(c_.Atoms[0].X[1], 0.6f);
+  EXPECT_FLOAT_EQ(c_.Mol[1].Centre[0], 0.8f);
+  EXPECT_FLOAT_EQ(c_.Mol[0].Centre[0], -0.8f);   // tied with -1
+  EXPECT_FLOAT_EQ(c_.Mol[0].Biso[1], 1.1f);
+  Apply_Refined_Values_MolCrystal(c_);
+  EXPECT_FLOAT_EQ(c_.Mol[0].Centre[0], -0.81f);
+  Apply_Refined_Values_Molecule(c_.Mol[1], "s");
+  EXPECT_FLOAT_EQ(c_.Mol[1].Centre[1], 0.92f);
+  // A code the vectors do not hold: nothing is written.
+  c_.Mol[1].T_Param[0] = 8;
+  c_.Mol[1].T_Codes[0] = 1.0f;
+  Apply_Refined_Values_MolCrystal(c_, "v");
+  EXPECT_EQ(Trimmed(Codes_Error_Message), "Number of Refinable parameters is wrong");
+  EXPECT_FLOAT_EQ(c_.Mol[0].Centre[0], -0.81f);
 }
 
 }  // namespace
