@@ -33,6 +33,7 @@ class Molecule_Codes : public ::testing::Test {
     Allocate_Refinement_Vectors(60);
     Clear_Code_Holders();
     Reset_Codes_Error();
+    Constraint_Count = 0;
     Set_SpaceGroup("P 21/c", spg_);
     Init_Molecule_Record(mol_, 3);
     const char* labels[] = {"C1", "O1", "N1"};
@@ -161,6 +162,7 @@ TEST_F(Molecule_Codes, EqualTiesAtomFieldsAndTheCentre) {
 TEST(Domain_Codes, EqualTiesPopulationsAndDeletionRenumbers) {
   Allocate_Refinement_Vectors(10);
   Clear_Code_Holders();
+  Constraint_Count = 0;
   Magnetic_Domain_Type d;
   d.Num_Domains = 3;
   d.Chirality = true;

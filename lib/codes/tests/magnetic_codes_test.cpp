@@ -1,0 +1,140 @@
+// FIX, VARY and EQUAL lines on magnetic atoms and domains.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/codes/atom_codes.h"
+#include "lib/codes/magnetic_codes.h"
+
+namespace gemlat {
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  std::size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+class Magnetic_Codes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Allocate_Refinement_Vectors(60);
+    Clear_Code_Holders();
+    Reset_Codes_Error();
+    Constraint_Count = 0;
+    atoms_ = Magnetic_Atom_List_Type{};
+    atoms_.N_Atoms = 3;
+    atoms_.Atoms.resize(3);
+    const char* labels[] = {"Fe1", "Fe2", "Mn3"};
+    for (int i = 0; i < 3; ++i) {
+      Magnetic_Atom_Type& a = atoms_.Atoms[static_cast<std::size_t>(i)];
+      a.Label = std::string(labels[i]) + std::string(10 - std::string(labels[i]).size(), ' ');
+      a.N_Sk = i < 2 ? 2 : 0;   // Mn3 has no propagation vector
+      a.Rk[1] = {1.0f, 2.0f, 3.0f};
+      a.Ik[1] = {0.1f, 0.2f, 0.3f};
+    }
+    domains_ = Magnetic_Domain_Type{};
+    domains_.Num_Domains = 2;
+    domains_.Chirality = true;
+    domains_.Lab[0] = {"dom1      ", "dom1b     "};
+    domains_.Lab[1] = {"dom2      ", "dom2b     "};
+    domains_.Pop[0] = {0.5f, 0.1f};
+    domains_.Pop[1] = {0.3f, 0.1f};
+  }
+  void Read(std::vector<std::string> text) {
+    File_Line_List_Type f;
+    for (std::string& t : text) {
+      t.resize(std::max<std::size_t>(t.size(), 256), ' ');
+      f.Line.push_back(t);
+    }
+    f.Nlines = static_cast<int>(f.Line.size());
+    Read_Magnetic_Refinement_Codes(f, 1, f.Nlines, atoms_, domains_);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> n;
+    for (int i = 0; i < Ref_Count; ++i) n.push_back(Trimmed(Ref_Names[static_cast<std::size_t>(i)]));
+    return n;
+  }
+  Magnetic_Atom_List_Type atoms_;
+  Magnetic_Domain_Type domains_;
+};
+
+TEST_F(Magnetic_Codes, VaryAndFixLines) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"VARY rxyz Fe1 Fe2"}, {"Rx_Fe1", "Ry_Fe1", "Rz_Fe1", "Rx_Fe2", "Ry_Fe2", "Rz_Fe2"}},
+      {{"VARY rxyz Fe1 ixyz Fe2"}, {"Rx_Fe1", "Ry_Fe1", "Rz_Fe1", "Ix_Fe2", "Iy_Fe2", "Iz_Fe2"}},
+      {{"VARY Rx_Fe1 -5 5 0.1"}, {"Rx_Fe1"}},
+      {{"VARY mxyz Fe1", "FIX mxyz Fe1", "VARY MagPh_Fe2 C9_Fe2"}, {"MagPh_Fe2", "C9_Fe2"}},
+      {{"VARY magd dom1 DOM2B"}, {"dom1", "dom2b"}},
+      {{"FIX C11_Fe1"}, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Read(c.lines);
+    SCOPED_TRACE(c.lines[0]);
+    EXPECT_FALSE(Codes_Error) << Codes_Error_Message;
+    EXPECT_EQ(Names(), c.names);
+  }
+  SetUp();
+  Read({"VARY Rx_Fe1 -5 5 0.1"});
+  EXPECT_EQ(Ref_Bounds[0][0], -5.0f);
+  EXPECT_EQ(Ref_Bounds[0][1], 5.0f);
+  EXPECT_EQ(Ref_Bounds[0][2], 0.1f);
+  EXPECT_EQ(Ref_Values[0], 1.0f);   // Rk of the atom's last slot
+  EXPECT_EQ(atoms_.Atoms[0].Rk_Code[1][0], 1);
+  SetUp();
+  Read({"VARY magd dom1 DOM2B"});
+  EXPECT_EQ(Ref_Bounds[1][1], 1.0f);
+  EXPECT_EQ(Ref_Bounds[1][2], 0.01f);
+  EXPECT_EQ(Ref_Conditions[1], 1);
+  EXPECT_EQ(domains_.Pop_Param[1][1], 2.0f);
+}
+
+TEST_F(Magnetic_Codes, RefusalsGiveTheirMessage) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"VARY", "Option not defined"},
+      {"VARY C10_Fe1", "Option Not defined by this type of variables"},
+      {"FIX C10_Fe1", "Option not defined for this type of variable"},
+      {"VARY Q_Fe1", "Code-name not found for Q_Fe1"},
+      {"VARY rxyz Co9", " Atom label not found for Co9"},
+      {"VARY rxyz Mn3", "The magnetic atom Mn3 has no propagation vector"},
+      {"EQUAL Rx_Fe1 Rx_Fe2", "No refinable parameter was selected for Rx_Fe1"},
+      {"EQUAL Rx_Fe1", "EQUAL keyword needs two labels: Rx_Fe1"},
+      {"EQUAL C9_Fe1 Rx_Fe2", "No refinable parameter was selected for C9_Fe1"},
+      {"EQUAL C10_Fe1 Rx_Fe2", "Incompatible Code-name for parameter name: C10_Fe1"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Read({c.line});
+    EXPECT_EQ(Trimmed(Codes_Error_Message), c.message) << c.line;
+  }
+}
+
+TEST_F(Magnetic_Codes, EqualTiesAtomsOrDomainsByTheGroupBefore) {
+  // Rx_Fe2 is parameter 3, Rx_Fe1 parameter 7.
+  Read({"VARY Ry_Fe1 Rz_Fe1 Rx_Fe2 Ry_Fe2 Rz_Fe2 Ix_Fe1 Rx_Fe1"});
+  ASSERT_EQ(Ref_Count, 7);
+  Read({"EQUAL Rx_Fe1 Rx_Fe2 -1"});
+  EXPECT_FALSE(Codes_Error) << Codes_Error_Message;
+  EXPECT_EQ(Ref_Count, 6);
+  EXPECT_EQ(atoms_.Atoms[0].Rk_Code[1][0], 6);
+  EXPECT_EQ(atoms_.Atoms[1].Rk_Code[1][0], 6);
+  EXPECT_EQ(atoms_.Atoms[1].Rk_Mult[1][0], -1.0f);
+  EXPECT_EQ(Constraint_Count, 1);
+  // After a magd group in the same call, an EQUAL line ties populations.
+  SetUp();
+  Read({"VARY magd dom1 dom2", "EQUAL dom1 dom2 0.5"});
+  EXPECT_FALSE(Codes_Error) << Codes_Error_Message;
+  EXPECT_EQ(Ref_Count, 1);
+  EXPECT_EQ(domains_.Pop_Param[1][0], 1.0f);
+  EXPECT_EQ(domains_.Pop_Code[1][0], 0.5f);
+}
+
+}  // namespace
+}  // namespace gemlat
