@@ -284,6 +284,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
       read_phase(f, first, last);
     }
   }
+  // The holders point into the model's lists: registered for the reading only.
+  gemlat::Clear_Code_Holders();
   Copy_Restraints();
   Set_Occupancy_Multipliers();
 

@@ -46,6 +46,8 @@ class Molecule_Codes : public ::testing::Test {
     mol_.Centre = {0.25f, 0.3f, 0.35f};
     mol_.Orient = {10.0f, 20.0f, 30.0f};
   }
+  // Holders registered by a test point into it: none may outlive it.
+  void TearDown() override { Clear_Code_Holders(); }
   void Read(std::vector<std::string> text) {
     File_Line_List_Type f = Lines(std::move(text));
     Read_Refinement_Codes_Molecule(f, 1, f.Nlines, mol_, spg_);
