@@ -2,6 +2,7 @@
 #include "lib/codes/write_back.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gemlat {
 namespace {
@@ -92,6 +93,56 @@ void Apply_Value(char mode, int32_t code, float mult, float& value) {
 }
 
 }  // namespace
+
+void Apply_Refined_Values_Magnetic(Magnetic_Atom_List_Type& atoms, std::string_view mode,
+                                   const Magnetic_Structure_Type& structure, Magnetic_Domain_Type& domains) {
+  Reset_Codes_Error();
+  const char m = Mode_Of(mode);
+  const bool spherical = structure.Frame.rfind("Spherical_Frame", 0) == 0;
+  const int na = std::clamp<int>(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
+  const int nd = std::clamp(domains.Num_Domains, 0, Max_Mag_Domains);
+  const int np = domains.Chirality ? 2 : 1;
+  auto slot = [](const Magnetic_Atom_Type& a) { return std::clamp(a.N_Sk, 0, kMax_Mag_Sk); };
+  bool ok = true;
+  for (int i = 0; i < na; ++i) {
+    const Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const int k = slot(a);
+    if (k == 0) continue;
+    const std::size_t s = static_cast<std::size_t>(k - 1);
+    for (std::size_t c = 0; c < 3; ++c) ok = ok && Code_Ok(a.Rk_Code[s][c]) && Code_Ok(a.Ik_Code[s][c]);
+    ok = ok && Code_Ok(a.Mphask_Code[s]);
+    for (std::size_t c = 0; c < 12; ++c) ok = ok && Code_Ok(a.Cbas_Code[s][c]);
+  }
+  for (int i = 0; i < nd; ++i)
+    for (int j = 0; j < np; ++j)
+      ok = ok && Code_Ok(static_cast<int32_t>(std::lround(domains.Pop_Param[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)])));
+  if (!ok) return Wrong_Count();
+  for (int i = 0; i < na; ++i) {
+    Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const int k = slot(a);
+    if (k == 0) continue;
+    const std::size_t s = static_cast<std::size_t>(k - 1);
+    Vec3f& r = spherical ? a.Rk_Spher[s] : a.Rk[s];
+    Vec3f& rs = spherical ? a.Rk_Spher_Std[s] : a.Rk_Std[s];
+    Vec3f& im = spherical ? a.Ik_Spher[s] : a.Ik[s];
+    Vec3f& is = spherical ? a.Ik_Spher_Std[s] : a.Ik_Std[s];
+    for (std::size_t c = 0; c < 3; ++c) {
+      // Another mode keeps the Fourier components' deviations.
+      float keep_r = rs[c], keep_i = is[c];
+      Apply(m, a.Rk_Code[s][c], a.Rk_Mult[s][c], r[c], rs[c]);
+      Apply(m, a.Ik_Code[s][c], a.Ik_Mult[s][c], im[c], is[c]);
+      if (m != 'v' && m != 's') rs[c] = keep_r, is[c] = keep_i;
+    }
+    Apply(m, a.Mphask_Code[s], a.Mphask_Mult[s], a.Mphask[s], a.Mphask_Std[s]);
+    for (std::size_t c = 0; c < 12; ++c) Apply(m, a.Cbas_Code[s][c], a.Cbas_Mult[s][c], a.Cbas[s][c], a.Cbas_Std[s][c]);
+  }
+  for (int i = 0; i < nd; ++i)
+    for (int j = 0; j < np; ++j) {
+      const int32_t code = static_cast<int32_t>(std::lround(domains.Pop_Param[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]));
+      Apply_Value(m, code, domains.Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
+                  domains.Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    }
+}
 
 void Apply_Refined_Values_Molecule(Molecule_Type& molecule, std::string_view mode) {
   Reset_Codes_Error();

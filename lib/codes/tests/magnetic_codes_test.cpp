@@ -6,6 +6,7 @@
 
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/magnetic_codes.h"
+#include "lib/codes/write_back.h"
 
 namespace gemlat {
 namespace {
@@ -134,6 +135,42 @@ TEST_F(Magnetic_Codes, EqualTiesAtomsOrDomainsByTheGroupBefore) {
   EXPECT_EQ(Ref_Count, 1);
   EXPECT_EQ(domains_.Pop_Param[1][0], 1.0f);
   EXPECT_EQ(domains_.Pop_Code[1][0], 0.5f);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST_F(Magnetic_Codes, WriteBackInTheFrameOfTheStructure) {
+  Read({"VARY Rx_Fe1 Rm_Fe2 MagPh_Fe1 C2_Fe1", "EQUAL Rx_Fe1 Ix_Fe2 -1", "VARY magd dom2"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  ASSERT_EQ(Ref_Count, 5);
+  for (int p = 0; p < 5; ++p) {
+    Ref_Values[static_cast<std::size_t>(p)] = 1.0f + static_cast<float>(p);
+    Ref_Sigmas[static_cast<std::size_t>(p)] = 0.1f;
+  }
+  Magnetic_Structure_Type crystal_frame;
+  Apply_Refined_Values_Magnetic(atoms_, "v", crystal_frame, domains_);
+  EXPECT_FALSE(Codes_Error);
+  EXPECT_EQ(atoms_.Atoms[0].Rk[1][0], 1.0f);
+  EXPECT_EQ(atoms_.Atoms[1].Ik[1][0], -1.0f);
+  EXPECT_EQ(atoms_.Atoms[1].Ik_Std[1][0], -0.1f);
+  EXPECT_EQ(atoms_.Atoms[1].Rk[1][0], 2.0f);        // Rm_ acts on Rk's code in the crystal frame
+  EXPECT_EQ(atoms_.Atoms[0].Mphask[1], 3.0f);
+  EXPECT_EQ(atoms_.Atoms[0].Cbas[1][1], 4.0f);
+  EXPECT_EQ(domains_.Pop[1][0], 5.0f);
+  Magnetic_Structure_Type spherical;
+  spherical.Frame = "Spherical_Frame";
+  Apply_Refined_Values_Magnetic(atoms_, "v", spherical, domains_);
+  EXPECT_EQ(atoms_.Atoms[1].Rk_Spher[1][0], 2.0f);
+  // A code the vectors do not hold: nothing is written.
+  atoms_.Atoms[0].Cbas_Code[1][5] = 9;
+  atoms_.Atoms[0].Rk[1][0] = 7.0f;
+  Apply_Refined_Values_Magnetic(atoms_, "v", crystal_frame, domains_);
+  EXPECT_EQ(Trimmed(Codes_Error_Message), "Number of Refinable parameters is wrong");
+  EXPECT_EQ(atoms_.Atoms[0].Rk[1][0], 7.0f);
 }
 
 }  // namespace
