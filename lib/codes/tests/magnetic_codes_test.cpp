@@ -7,6 +7,10 @@
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/magnetic_codes.h"
 #include "lib/codes/write_back.h"
+#include "lib/codes/listings.h"
+#include "platform/units/units.h"
+#include <cstdio>
+#include <fstream>
 
 namespace gemlat {
 namespace {
@@ -171,6 +175,31 @@ TEST_F(Magnetic_Codes, WriteBackInTheFrameOfTheStructure) {
   Apply_Refined_Values_Magnetic(atoms_, "v", crystal_frame, domains_);
   EXPECT_EQ(Trimmed(Codes_Error_Message), "Number of Refinable parameters is wrong");
   EXPECT_EQ(atoms_.Atoms[0].Rk[1][0], 7.0f);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST_F(Magnetic_Codes, ListingInTheFrameOfTheStructure) {
+  Read({"VARY Rx_Fe1 C2_Fe1 MagPh_Fe2", "VARY magd dom2b"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  Magnetic_Structure_Type s;
+  s.Frame = "Spherical_Frame";
+  const std::string file = ::testing::TempDir() + "magnetic_listing.txt";
+  std::remove(file.c_str());
+  units::Open(43, file, {});
+  Write_Refinable_Parameters_Magnetic(atoms_, domains_, s, 43);
+  units::Close(43);
+  std::ifstream in(file);
+  std::vector<std::string> names;
+  for (std::string l; std::getline(in, l);)
+    if (l.size() > 16 && l.compare(0, 4, "    ") == 0 && l[4] != ' ' && l.find("N.Param") == std::string::npos)
+      names.push_back(Trimmed(l.substr(4, 11)));
+  // Fourier components and phases atom by atom, then the coefficients, then the domains.
+  EXPECT_EQ(names, (std::vector<std::string>{"Rm_Fe1", "MagPh_Fe2", "C2_Fe1", "dom2b"}));
 }
 
 }  // namespace

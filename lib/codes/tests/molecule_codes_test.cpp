@@ -7,6 +7,11 @@
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/molecule_codes.h"
 #include "lib/codes/write_back.h"
+#include "lib/codes/listings.h"
+#include "platform/units/units.h"
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include "lib/symmetry/space_groups.h"
 
 namespace gemlat {
@@ -394,6 +399,59 @@ TEST_F(MolCrystal_Codes, WriteBackOfValuesAndShifts) {
   Apply_Refined_Values_MolCrystal(c_, "v");
   EXPECT_EQ(Trimmed(Codes_Error_Message), "Number of Refinable parameters is wrong");
   EXPECT_FLOAT_EQ(c_.Mol[0].Centre[0], -0.81f);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+std::vector<std::string> Listing(const std::function<void(int)>& write) {
+  const std::string file = ::testing::TempDir() + "molecule_listing.txt";
+  std::remove(file.c_str());
+  units::Open(42, file, {});
+  write(42);
+  units::Close(42);
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(MolCrystal_Codes, ListingOfParametersAndRelations) {
+  Read({"VARY ATOMS occ O1", "VARY MOL2 cent", "EQUAL Occ_O1 Occ_Fe1 0.5", "EQUAL Xc_MOL2 Yc_MOL2"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  const std::vector<std::string> got = Listing([this](int u) { Write_Refinable_Parameters_MolCrystal(c_, u); });
+  // The T and TR columns of the layout overwrite what runs past them (Xc_entre_Mol2 cut at
+  // column 33); the title counts the EQUAL relations, the lines list every field that is not
+  // named as its parameter.
+  const std::vector<std::string> want = {
+      "",
+      " =>  Refinable Parameters:     3",
+      "",
+      "    Name      N.Param   Code-Name       Value        L.Bound       U.Bound         Step    Condition   Multiplier    N.Atom",
+      " ===========================================================================================================================",
+      "    Occ_O1       1        Occ_O1        1.0000        0.0000        0.0000        0.0000         0         1.000        1",
+      "    Occ_Fe1      1        Occ_O1        1.0000        0.0000        0.0000        0.0000         0         0.500        1",
+      "",
+      "",
+      "    Xc_entre     2        Xc_entre_Mol  0.3000        0.0000        0.0000        0.0000         0         1.000       -2",
+      "    Yc_entre     2        Xc_entre_Mol  0.3000        0.0000        0.0000        0.0000         0         1.000       -2",
+      "    Zc_entre     3        Zc_entre_Mol  0.3000        0.0000        0.0000        0.0000         0         1.000       -2",
+      "",
+      " => Constraints relations:     2",
+      "",
+      "       N.Constr     Name      Father    Factor",
+      "    =============================================",
+      "           1        Occ_Fe1   Occ_O1    0.5000",
+      "           2        Xc_entre  Xc_entre  1.0000",
+      "           3        Yc_entre  Xc_entre  1.0000",
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
