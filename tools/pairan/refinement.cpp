@@ -168,6 +168,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   int natoms = 0;
   for (const auto& a : Asym_Atoms) natoms += a.N_Atoms;
   gemlat::Allocate_Refinement_Vectors(3 * NPatt + 11 * NPhase + 11 * natoms);
+  gemlat::Constraint_Count = 0;   // the relations of this set-up only
   Build_NonAtomic_Parameter_List(3 * NPatt + 11 * NPhase);
 
   // A phase the model cannot normalise, or pairs that would have no width.

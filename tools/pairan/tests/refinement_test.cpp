@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sstream>
 #include <vector>
 
 #include "lib/codes/refinement_vectors.h"
@@ -356,6 +357,93 @@ TEST_F(Refinement, TheBasicModelMatchesTheFullOneWithoutSharpeningOrSize) {
   Calc_Gr_And_Derivatives_Basic(basic);
   for (int k = 0; k < np; ++k)
     EXPECT_NEAR(Patterns[0].G_Calc[static_cast<std::size_t>(k)], g_full[static_cast<std::size_t>(k)], 1e-4 * gmax) << k;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+TEST_F(Setup, TheConditionsReportAndTheModelListing) {
+  ASSERT_TRUE(Load("report", std::string(kNickel) + "lsq_conditions\n boxp 20\n corrmax 30\nend\nGVARY Scalef\nGVARY cell\n"
+                                                  "VARY biso Ni1\n"))
+      << screen_;
+  const std::string file = pairan_test::Test_Dir() + "/report_listing.txt";
+  units::Open_Options opt;
+  opt.status = "replace";
+  opt.action = "write";
+  ASSERT_EQ(units::Open(44, file, opt), 0);
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, 44)) << error_;
+  units::Close(44);
+  std::vector<std::string> got;
+  std::istringstream in(pairan_test::Read_Text(file));
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    got.push_back(l);
+  }
+  const std::vector<std::string> want = {
+      "",
+      " => CONDITIONS of refinement:",
+      "      Number of free parameters:   3",
+      "      Output correlations higher than   30%",
+      "      Tolerance for convergence:  0.10000E-04",
+      "      Number of cycles/function evaluations:    400",
+      "      Box constraints applied for a percentage +/-  20.0 of the initial values",
+      "",
+      " => GVARY instructions read (Non-atomic parameters):   2",
+      "       gvary scalef",
+      "       gvary cell",
+      "",
+      " => Non-atomic refinable Parameters:    14",
+      "",
+      "    Name      N.Param   Code-Name       Value        L.Bound       U.Bound         Step    Condition   Multiplier   Order in Model",
+      " =============================================================================================================================",
+      "    Scalef_01    1        Scalef_01     1.0000        0.0000        0.0000        0.0000         0         1.000        1",
+      "    Cell-a_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "    Cell-b_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "    Cell-c_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "",
+      " => VARY instructions read (Atomic parameters):   1",
+      "       vary biso ni1",
+      "",
+      " => Refinable Parameters:     3",
+      "",
+      "    Name      N.Param   Code-Name       Value        L.Bound       U.Bound         Step    Condition   Multiplier    N.Atom",
+      " ===========================================================================================================================",
+      "    B_Ni1        3        B_Ni1         0.4000        0.0000        0.0000        0.0000         0         1.000        1",
+      "",
+      " -----------------------------------------------------------------------",
+      " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS",
+      " -----------------------------------------------------------------------",
+      "",
+      "    N   Parameter Name          Value      L-code Multiplier   Free",
+      "    1   Scalef_01               1.0000        1    1.0000      T",
+      "    2   Qdamp_01                0.0000        0    0.0000      F",
+      "    3   Qbroad_01               0.0000        0    0.0000      F",
+      "    4   xfract_01               1.0000        0    0.0000      F",
+      "    5   delta1_01               0.0000        0    0.0000      F",
+      "    6   delta2_01               0.0000        0    0.0000      F",
+      "    7   Cell-a_01               3.5240        2    1.0000      T",
+      "    8   Cell-b_01               3.5240        2    1.0000      F",
+      "    9   Cell-c_01               3.5240        2    1.0000      F",
+      "   10   Cell-alpha_01           90.000        0    0.0000      F",
+      "   11   Cell-beta_01            90.000        0    0.0000      F",
+      "   12   Cell-gamma_01           90.000        0    0.0000      F",
+      "   13   Size_01                 0.0000        0    0.0000      F",
+      "   14   Sharpf_01               1.0000        0    0.0000      F",
+      "",
+      " => Model and type of Sharpening:   Restr_Dist",
+      "",
+      "",
+      " => PHASE #001",
+      "",
+      "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       U(22)       U(33)       U(12)       U(13)       U(23)",
+      "    1  Ni1                 Ni      0.000000    0.000000    0.000000    0.400000     0.02083     0.00507     0.00507     0.00507    -0.00000    -0.00000    -0.00000",
+      "                                         0           0           0           3           0           0           0           0           0           0           0",
+      "                                         F           F           F           T           F           F           F           F           F           F           F"
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
