@@ -447,3 +447,42 @@ TEST_F(Setup, TheConditionsReportAndTheModelListing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Residuals weighted by the pattern weight over sigma, R-F of a pattern without signal
+// taken as 0 (no division by its zero sum), a trial no better than the best taken back.
+TEST_F(Refinement, TheFitFunctionRowsAndItsAcceptance) {
+  Prepare("fitfn", std::string(kNickel) + "lsq_conditions\nend\nGVARY Scalef\n");
+  PDF_Pattern& p = Patterns[0];
+  ASSERT_EQ(gemlat::Ref_Count, 1);
+  p.Sum_Abs_G = 0.0f;
+  const int m = Total_Points();
+  std::vector<float> x{1.0f}, f(static_cast<std::size_t>(m));
+  gemlat::Matrix<float> J;
+  int iflag = 1;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_EQ(Last_RF, 0.0f);
+  EXPECT_TRUE(std::isfinite(Last_Chi2));
+  EXPECT_EQ(Lsq_Conditions.nfev, 1);
+  EXPECT_NE(screen_.find("    Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):    0.000  Chi2="), std::string::npos) << screen_;
+  for (int k = 0; k < m; ++k) ASSERT_FLOAT_EQ(f[static_cast<std::size_t>(k)], -p.G_Calc[static_cast<std::size_t>(k)]);
+  // A worse trial: the model and the vector return to the best values.
+  x[0] = 3.0f;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  EXPECT_EQ(Lsq_Conditions.nfev, 1);
+  EXPECT_FLOAT_EQ(gemlat::Ref_Values[0], 1.0f);
+  EXPECT_FLOAT_EQ(Patterns[0].Scale, 1.0f);
+  // The Jacobian rows: minus the model's over sigma.
+  iflag = 2;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  ASSERT_EQ(J.rows(), static_cast<std::size_t>(m));
+  Calc_Gr_And_Derivatives();
+  for (int k = 0; k < m; k += 37) EXPECT_NEAR(J(static_cast<std::size_t>(k), 0), -Patterns[0].G_Calc[static_cast<std::size_t>(k)], 1e-4f);
+  EXPECT_EQ(Lsq_Conditions.njev, 1);
+}
+
+}  // namespace
