@@ -132,6 +132,13 @@ void Register_Code_Holder(const void* record, std::function<bool(int)> renumber)
   holders.push_back({record, std::move(renumber)});
 }
 void Clear_Code_Holders() { holders.clear(); }
+bool Code_Holder_Registered(const void* record) {
+  return std::any_of(holders.begin(), holders.end(), [record](const Code_Holder& h) { return h.record == record; });
+}
+void Unregister_Code_Holder(const void* record) {
+  holders.erase(std::remove_if(holders.begin(), holders.end(), [record](const Code_Holder& h) { return h.record == record; }),
+                holders.end());
+}
 bool Renumber_Other_Code_Holders(int k, const void* self) {
   bool found = false;
   for (const Code_Holder& h : holders)

@@ -379,6 +379,22 @@ void Read_Magnetic_Refinement_Codes(const File_Line_List_Type& lines, int first,
                                     Magnetic_Atom_List_Type& atoms, Magnetic_Domain_Type& domains) {
   Reset_Codes_Error();
   if (last < first) return;
+  // The atoms and the domains hold codes of one vector: a deletion in either renumbers both
+  // (registered for this reading when the caller has not registered them).
+  struct Scope {
+    std::vector<const void*> added;
+    ~Scope() {
+      for (const void* r : added) Unregister_Code_Holder(r);
+    }
+  } scope;
+  if (!Code_Holder_Registered(&atoms)) {
+    Register_Code_Holder(&atoms, [&atoms](int k) { return Renumber_Magnetic_Codes(k, atoms); });
+    scope.added.push_back(&atoms);
+  }
+  if (!Code_Holder_Registered(&domains)) {
+    Register_Code_Holder(&domains, [&domains](int k) { return Renumber_Domain_Codes(k, domains); });
+    scope.added.push_back(&domains);
+  }
   const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
   first = std::max(first, 1);
   last = std::min(last, nl);

@@ -385,9 +385,12 @@ void List_Model_Parameters(int unit) {
   }
   static const char* kinds[3] = {"Restr_Dist", "Intra_Dist", "All_Dist"};
   for (int f = 0; f < NPhase; ++f) {
-    const int mode = std::clamp(Sharp_Dist_Mode[static_cast<std::size_t>(f)], 1, 3);
+    // A phase without MODEL_SHARPF has the defaults: model "Factor", kind Intra_Dist.
+    const int given = Sharp_Dist_Mode[static_cast<std::size_t>(f)];
+    const int mode = given >= 1 && given <= 3 ? given : 2;
+    const std::string model = Trim(Sharp_Model[static_cast<std::size_t>(f)]).empty() ? "Factor" : Trim(Sharp_Model[static_cast<std::size_t>(f)]);
     Out(unit, "");
-    Out(unit, " => Model and type of Sharpening: " + Trim(Sharp_Model[static_cast<std::size_t>(f)]) + "  " + kinds[mode - 1]);
+    Out(unit, " => Model and type of Sharpening: " + model + "  " + kinds[mode - 1]);
     Out(unit, "");
   }
   for (int f = 0; f < NPhase; ++f) {

@@ -204,3 +204,23 @@ TEST_F(Magnetic_Codes, ListingInTheFrameOfTheStructure) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// A deletion among the atoms renumbers the domain populations too, and one among the
+// populations the atoms (found by the fuzz target: stale codes above Ref_Count).
+TEST_F(Magnetic_Codes, DeletionsRenumberAtomsAndDomainsTogether) {
+  Read({"VARY rxyz Fe1", "VARY magd dom1", "FIX rxyz Fe1"});
+  EXPECT_FALSE(Codes_Error) << Codes_Error_Message;
+  EXPECT_EQ(Ref_Count, 1);
+  EXPECT_EQ(domains_.Pop_Param[0][0], 1.0f);
+  Read({"VARY rxyz Fe2", "VARY magd dom1b", "FIX magd dom1"});
+  EXPECT_EQ(Ref_Count, 4);
+  EXPECT_EQ(atoms_.Atoms[1].Rk_Code[1][0], 1);
+  EXPECT_EQ(domains_.Pop_Param[0][1], 4.0f);
+  EXPECT_FALSE(Code_Holder_Registered(&atoms_));   // registered for the reading only
+}
+
+}  // namespace
+}  // namespace gemlat

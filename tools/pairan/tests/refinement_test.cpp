@@ -433,7 +433,7 @@ TEST_F(Setup, TheConditionsReportAndTheModelListing) {
       "   13   Size_01                 0.0000        0    0.0000      F",
       "   14   Sharpf_01               1.0000        0    0.0000      F",
       "",
-      " => Model and type of Sharpening:   Restr_Dist",
+      " => Model and type of Sharpening: Factor  Intra_Dist",
       "",
       "",
       " => PHASE #001",
