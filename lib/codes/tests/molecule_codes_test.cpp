@@ -456,3 +456,27 @@ TEST_F(MolCrystal_Codes, ListingOfParametersAndRelations) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST_F(Molecule_Codes, ListingOfAMoleculeItsAtomsThenItsOwnCodes) {
+  Read({"VARY biso C1", "VARY orie", "EQUAL B_C1 B_O1 0.5"});
+  ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+  const std::vector<std::string> got = Listing([this](int u) { Write_Refinable_Parameters_Molecule(mol_, u); });
+  ASSERT_GE(got.size(), 12u);
+  EXPECT_EQ(got[1], " => Refinable Parameters:     4");
+  EXPECT_EQ(got[2], "");
+  EXPECT_EQ(got[3], "");   // two blank lines after the title
+  std::vector<std::string> names;
+  for (const std::string& l : got)
+    if (l.size() > 16 && l.compare(0, 4, "    ") == 0 && l[4] != ' ' && l[4] != '=' && l.find("N.Param") == std::string::npos &&
+        l.find("Constr") == std::string::npos)
+      names.push_back(Trimmed(l.substr(4, 12)));
+  // The name column ends where the number column (T16) begins: Theta_Orient is cut.
+  EXPECT_EQ(names, (std::vector<std::string>{"B_C1", "B_O1", "Theta_Orien", "Phi_Orient", "Chi_Orient"}));
+  EXPECT_EQ(got.back(), "           1        B_O1      B_C1      0.5000");
+}
+
+}  // namespace
+}  // namespace gemlat
