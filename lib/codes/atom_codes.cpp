@@ -132,6 +132,13 @@ void Register_Code_Holder(const void* record, std::function<bool(int)> renumber)
   holders.push_back({record, std::move(renumber)});
 }
 void Clear_Code_Holders() { holders.clear(); }
+bool Code_Holder_Registered(const void* record) {
+  return std::any_of(holders.begin(), holders.end(), [record](const Code_Holder& h) { return h.record == record; });
+}
+void Unregister_Code_Holder(const void* record) {
+  holders.erase(std::remove_if(holders.begin(), holders.end(), [record](const Code_Holder& h) { return h.record == record; }),
+                holders.end());
+}
 bool Renumber_Other_Code_Holders(int k, const void* self) {
   bool found = false;
   for (const Code_Holder& h : holders)
@@ -271,7 +278,7 @@ void Split_Option_Groups(std::string_view text, std::vector<std::string>& groups
 }
 
 void code_groups::Parse_Group(std::string_view group, int na, const std::function<std::string(int)>& label_of,
-                              bool call_for_none, const Set_Function& set) {
+                              bool call_for_none, const Set_Function& set, const std::vector<int>* search_order) {
   Reset_Codes_Error();
   if (Trim(group).empty()) {
     bool failed = false;
@@ -347,9 +354,12 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
     label = Fixed_Text(Upper(label.substr(0, std::min<std::size_t>(label.size(), 6))), 6);
     const bool too_long = Trim(word.substr(p == std::string::npos ? 0 : p + 1)).size() > 6;
     int atom = 0;
-    for (int k = 1; k <= na && atom == 0 && !too_long; ++k)
+    for (int q = 1; q <= na && atom == 0 && !too_long; ++q) {
+      const int k = search_order && static_cast<int>(search_order->size()) >= q
+                        ? (*search_order)[static_cast<std::size_t>(q - 1)] : q;
       if (Fixed_Text(Upper(Trim(label_of(k))), 6) == label && Trim(label_of(k)).size() <= 6)
         atom = k;
+    }
     if (atom == 0) {
       Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
       return;

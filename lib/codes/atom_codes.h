@@ -50,6 +50,8 @@ struct Code_Holder {
 };
 void Register_Code_Holder(const void* record, std::function<bool(int)> renumber);
 void Clear_Code_Holders();
+bool Code_Holder_Registered(const void* record);
+void Unregister_Code_Holder(const void* record);
 // Renumbers every registered holder other than self; returns whether one held k.
 bool Renumber_Other_Code_Holders(int k, const void* self);
 

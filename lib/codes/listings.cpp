@@ -2,6 +2,7 @@
 #include "lib/codes/listings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,219 @@ int Atom_Count(const Atom_List_Type& atoms) {
 }
 
 }  // namespace
+
+namespace {
+
+void Parameter_Heading(int unit, const std::string& title, int n, int blanks) {
+  Blank(unit);
+  Line(unit, title + Count(n));
+  for (int b = 0; b < blanks; ++b) Blank(unit);
+  Line(unit, "    Name      N.Param   Code-Name       Value        L.Bound       "
+             "U.Bound         Step    Condition   Multiplier    N.Atom");
+  Line(unit, " " + std::string(123, '='));
+}
+
+void Constraint_Heading(int unit) {
+  Blank(unit);
+  Line(unit, " => Constraints relations: " + Count(Constraint_Count));
+  Blank(unit);
+  Line(unit, "       N.Constr     Name      Father    Factor");
+  Line(unit, "    " + std::string(45, '='));
+}
+
+// A coded field of a listing: its printed name, code and multiplier.
+struct Listed {
+  std::string name;
+  int32_t code;
+  float mult;
+};
+
+std::string Named(std::string_view prefix, std::string_view label) {
+  return Trim(Fixed_Text(Trim(prefix) + Trim(label), 20));
+}
+
+// The atoms of a molecule: x, y, z, occupancy, B (the parameter-section order).
+std::vector<Listed> Molecule_Atom_Fields(const Molecule_Type& m, bool constraint_order, std::size_t i) {
+  const std::string& raw = m.Atom_Label[i];
+  const std::string label = Trim(raw.substr(std::min(raw.find_first_not_of(' '), raw.size())));
+  std::vector<Listed> f;
+  for (std::size_t k = 0; k < 3; ++k)
+    f.push_back({Named(Atom_Code_Names[k], label), m.Coord_Param[i][k], m.Coord_Codes[i][k]});
+  const Listed occ{Named(Atom_Code_Names[4], label), m.Occ_Param[i], m.Occ_Codes[i]};
+  const Listed b{Named(Atom_Code_Names[3], label), m.Biso_Param[i], m.Biso_Codes[i]};
+  if (constraint_order) f.push_back(b), f.push_back(occ);
+  else f.push_back(occ), f.push_back(b);
+  return f;
+}
+
+int Molecule_Atoms(const Molecule_Type& m) {
+  std::size_t n = static_cast<std::size_t>(std::max(0, m.N_Atoms));
+  for (std::size_t s : {m.Atom_Label.size(), m.Coord_Param.size(), m.Coord_Codes.size(), m.Occ_Param.size(),
+                        m.Occ_Codes.size(), m.Biso_Param.size(), m.Biso_Codes.size()})
+    n = std::min(n, s);
+  return static_cast<int>(n);
+}
+
+// The molecule's own codes: centre, orientation, T (named Th_L_), L (Th_T_), S (Th_S_).
+std::vector<Listed> Molecule_Fields(const Molecule_Type& m) {
+  std::vector<Listed> f;
+  for (std::size_t k = 0; k < 3; ++k) f.push_back({Named(Atom_Code_Names[12 + k], "entre"), m.Centre_Param[k], m.Centre_Codes[k]});
+  for (std::size_t k = 0; k < 3; ++k) f.push_back({Named(Atom_Code_Names[15 + k], "Orient"), m.Orient_Param[k], m.Orient_Codes[k]});
+  for (std::size_t k = 0; k < 6; ++k) f.push_back({Named(Atom_Code_Names[18], ""), m.T_Param[k], m.T_Codes[k]});
+  for (std::size_t k = 0; k < 6; ++k) f.push_back({Named(Atom_Code_Names[19], ""), m.L_Param[k], m.L_Codes[k]});
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) f.push_back({Named(Atom_Code_Names[20], ""), m.S_Param[r][c], m.S_Codes[r][c]});
+  return f;
+}
+
+void List_Fields(int unit, const std::vector<Listed>& fields) {
+  for (const Listed& f : fields)
+    if (Param_Ok(f.code)) Param_Line(unit, f.name, f.code, f.mult);
+}
+
+void Free_Atom_Lines(int unit, const Atom_Type& a) {
+  for (int k = 0; k < 3; ++k)
+    if (Param_Ok(a.X_Code[k])) Param_Line(unit, Trim(Field_Name(k + 1, a)), a.X_Code[k], a.X_Mult[k]);
+  if (Param_Ok(a.Occ_Code)) Param_Line(unit, Trim(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult);
+  if (Param_Ok(a.Biso_Code)) Param_Line(unit, Trim(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult);
+  for (int k = 0; k < 6; ++k)
+    if (Param_Ok(a.U_Code[k])) Param_Line(unit, Trim(Field_Name(k + 6, a)), a.U_Code[k], a.U_Mult[k]);
+}
+
+// Relations among a group of fields (several atoms, each a list of fields in examination
+// order): for every parameter p shared by two fields or more, the fields whose name is not
+// the parameter's; with stop_at_scalar a B or occupancy father ends its atom's examination.
+void Relations(int unit, int n, const std::vector<std::vector<Listed>>& atoms, const std::vector<bool>& scalar_at,
+               bool stop_at_scalar, int& counter) {
+  for (int p = 1; p <= n; ++p) {
+    int users = 0;
+    for (const auto& a : atoms)
+      for (const Listed& f : a) users += f.code == p;
+    if (users < 2) continue;
+    const std::string father = Trim(Ref_Names[static_cast<std::size_t>(p - 1)]);
+    for (const auto& a : atoms)
+      for (std::size_t q = 0; q < a.size(); ++q) {
+        const Listed& f = a[q];
+        if (f.code != p) continue;
+        if (f.name == father) {
+          if (stop_at_scalar && q < scalar_at.size() && scalar_at[q]) break;
+          continue;
+        }
+        ++counter;
+        Line(unit, fortio::Format("(t10,i3,t21,a,t31,a,t39,f8.4)", counter, f.name, father, f.mult));
+      }
+  }
+}
+
+std::vector<Listed> Free_Atom_Constraint_Fields(const Atom_Type& a) {
+  std::vector<Listed> f;
+  for (int k = 0; k < 3; ++k) f.push_back({Trim(Field_Name(k + 1, a)), a.X_Code[static_cast<std::size_t>(k)], a.X_Mult[static_cast<std::size_t>(k)]});
+  f.push_back({Trim(Field_Name(4, a)), a.Biso_Code, a.Biso_Mult});
+  f.push_back({Trim(Field_Name(5, a)), a.Occ_Code, a.Occ_Mult});
+  for (int k = 0; k < 6; ++k) f.push_back({Trim(Field_Name(k + 6, a)), a.U_Code[static_cast<std::size_t>(k)], a.U_Mult[static_cast<std::size_t>(k)]});
+  return f;
+}
+
+const std::vector<bool> kScalar_Atom = {false, false, false, true, true, false, false, false, false, false, false};
+
+// A molecule's own codes for parameter p: when two or more hold it, each whose name is not
+// the parameter's is a relation.
+void Relations_Of_One(int unit, int p, const std::vector<Listed>& fields, int& counter) {
+  int users = 0;
+  for (const Listed& f : fields) users += f.code == p;
+  if (users < 2) return;
+  const std::string father = Trim(Ref_Names[static_cast<std::size_t>(p - 1)]);
+  for (const Listed& f : fields) {
+    if (f.code != p || f.name == father) continue;
+    ++counter;
+    Line(unit, fortio::Format("(t10,i3,t21,a,t31,a,t39,f8.4)", counter, f.name, father, f.mult));
+  }
+}
+
+}  // namespace
+
+void Write_Refinable_Parameters_MolCrystal(const Molecular_Crystal_Type& c, int unit) {
+  const int n = std::min(Ref_Count, Ref_Capacity);
+  const int nf = std::clamp<int>(c.N_Free, 0, static_cast<int>(c.Atoms.size()));
+  const int nm = std::clamp<int>(c.N_Mol, 0, static_cast<int>(c.Mol.size()));
+  if (n >= 1) {
+    Parameter_Heading(unit, " =>  Refinable Parameters: ", n, 1);
+    for (int i = 0; i < nf; ++i) Free_Atom_Lines(unit, c.Atoms[static_cast<std::size_t>(i)]);
+    for (int q = 0; q < nm; ++q) {
+      const Molecule_Type& m = c.Mol[static_cast<std::size_t>(q)];
+      for (int i = 0; i < Molecule_Atoms(m); ++i) List_Fields(unit, Molecule_Atom_Fields(m, false, static_cast<std::size_t>(i)));
+      Blank(unit);
+      List_Fields(unit, Molecule_Fields(m));
+    }
+  }
+  if (Constraint_Count >= 1) {
+    Constraint_Heading(unit);
+    int counter = 0;
+    std::vector<std::vector<Listed>> free_fields;
+    for (int i = 0; i < nf; ++i) free_fields.push_back(Free_Atom_Constraint_Fields(c.Atoms[static_cast<std::size_t>(i)]));
+    Relations(unit, n, free_fields, kScalar_Atom, true, counter);
+    for (int p = 1; p <= n; ++p)
+      for (int q = 0; q < nm; ++q)
+        Relations_Of_One(unit, p, Molecule_Fields(c.Mol[static_cast<std::size_t>(q)]), counter);
+  }
+}
+
+void Write_Refinable_Parameters_Molecule(const Molecule_Type& m, int unit) {
+  const int n = std::min(Ref_Count, Ref_Capacity);
+  if (n >= 1) {
+    Parameter_Heading(unit, " => Refinable Parameters: ", n, 2);
+    for (int i = 0; i < Molecule_Atoms(m); ++i) List_Fields(unit, Molecule_Atom_Fields(m, false, static_cast<std::size_t>(i)));
+    Blank(unit);
+    List_Fields(unit, Molecule_Fields(m));
+  }
+  if (Constraint_Count >= 1) {
+    Constraint_Heading(unit);
+    int counter = 0;
+    std::vector<std::vector<Listed>> atoms;
+    for (int i = 0; i < Molecule_Atoms(m); ++i) atoms.push_back(Molecule_Atom_Fields(m, true, static_cast<std::size_t>(i)));
+    Relations(unit, n, atoms, {false, false, false, true, true}, true, counter);
+    for (int p = 1; p <= n; ++p) Relations_Of_One(unit, p, Molecule_Fields(m), counter);
+  }
+}
+
+void Write_Refinable_Parameters_Magnetic(const Magnetic_Atom_List_Type& atoms, const Magnetic_Domain_Type& d,
+                                         const Magnetic_Structure_Type& structure, int unit) {
+  const int n = std::min(Ref_Count, Ref_Capacity);
+  if (n < 1) return;
+  Parameter_Heading(unit, " => Refinable Parameters: ", n, 1);
+  const bool spherical = structure.Frame.rfind("Spherical_Frame", 0) == 0;
+  static const char* crystal_names[6] = {"Rx_", "Ry_", "Rz_", "Ix_", "Iy_", "Iz_"};
+  static const char* spherical_names[6] = {"Rm_", "Rphi_", "Rth_", "Im_", "Iphi_", "Ith_"};
+  const int na = std::clamp<int>(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
+  auto label_of = [](const Magnetic_Atom_Type& a) { return Trim(a.Label.substr(0, std::min<std::size_t>(10, a.Label.size()))); };
+  for (int i = 0; i < na; ++i) {
+    const Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const int k = std::clamp(a.N_Sk, 0, kMax_Mag_Sk);
+    if (k == 0) continue;
+    const std::size_t s = static_cast<std::size_t>(k - 1);
+    const std::string label = label_of(a);
+    for (std::size_t c = 0; c < 3; ++c)
+      if (Param_Ok(a.Rk_Code[s][c])) Param_Line(unit, Named(spherical ? spherical_names[c] : crystal_names[c], label), a.Rk_Code[s][c], a.Rk_Mult[s][c]);
+    for (std::size_t c = 0; c < 3; ++c)
+      if (Param_Ok(a.Ik_Code[s][c])) Param_Line(unit, Named(spherical ? spherical_names[3 + c] : crystal_names[3 + c], label), a.Ik_Code[s][c], a.Ik_Mult[s][c]);
+    if (Param_Ok(a.Mphask_Code[s])) Param_Line(unit, Named("MagPh_", label), a.Mphask_Code[s], a.Mphask_Mult[s]);
+  }
+  for (int i = 0; i < na; ++i) {
+    const Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const int k = std::clamp(a.N_Sk, 0, kMax_Mag_Sk);
+    if (k == 0) continue;
+    const std::size_t s = static_cast<std::size_t>(k - 1);
+    for (std::size_t c = 0; c < 12; ++c)
+      if (Param_Ok(a.Cbas_Code[s][c])) Param_Line(unit, Named("C" + std::to_string(c + 1) + "_", label_of(a)), a.Cbas_Code[s][c], a.Cbas_Mult[s][c]);
+  }
+  for (int i = 0; i < std::clamp(d.Num_Domains, 0, Max_Mag_Domains); ++i)
+    for (int j = 0; j < (d.Chirality ? 2 : 1); ++j) {
+      const int code = static_cast<int>(std::lround(d.Pop_Param[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]));
+      if (Param_Ok(code))
+        Param_Line(unit, Named("", d.Lab[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]), code,
+                   d.Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    }
+}
 
 void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_Type& spg,
                                 int unit) {

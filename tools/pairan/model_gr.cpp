@@ -186,8 +186,6 @@ void Model_Engine(gemlat::Matrix<float>* jac, const gemlat::NonAtomic_Parameter_
         eq[static_cast<std::size_t>(k)] = std::exp(-0.5 * q * q);
       }
   }
-  // Columns of the phase fractions of phases 1..H-1, waiting for the last phase's part.
-  std::vector<Coded> xf_cols;
 
   const bool any_sharp = !basic && std::any_of(Sharp_Active.begin(), Sharp_Active.end(), [](bool b) { return b; });
   std::vector<Item> items;

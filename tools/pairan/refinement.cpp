@@ -168,6 +168,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   int natoms = 0;
   for (const auto& a : Asym_Atoms) natoms += a.N_Atoms;
   gemlat::Allocate_Refinement_Vectors(3 * NPatt + 11 * NPhase + 11 * natoms);
+  gemlat::Constraint_Count = 0;   // the relations of this set-up only
   Build_NonAtomic_Parameter_List(3 * NPatt + 11 * NPhase);
 
   // A phase the model cannot normalise, or pairs that would have no width.
@@ -284,6 +285,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
       read_phase(f, first, last);
     }
   }
+  // The holders point into the model's lists: registered for the reading only.
+  gemlat::Clear_Code_Holders();
   Copy_Restraints();
   Set_Occupancy_Multipliers();
 
@@ -382,9 +385,12 @@ void List_Model_Parameters(int unit) {
   }
   static const char* kinds[3] = {"Restr_Dist", "Intra_Dist", "All_Dist"};
   for (int f = 0; f < NPhase; ++f) {
-    const int mode = std::clamp(Sharp_Dist_Mode[static_cast<std::size_t>(f)], 1, 3);
+    // A phase without MODEL_SHARPF has the defaults: model "Factor", kind Intra_Dist.
+    const int given = Sharp_Dist_Mode[static_cast<std::size_t>(f)];
+    const int mode = given >= 1 && given <= 3 ? given : 2;
+    const std::string model = Trim(Sharp_Model[static_cast<std::size_t>(f)]).empty() ? "Factor" : Trim(Sharp_Model[static_cast<std::size_t>(f)]);
     Out(unit, "");
-    Out(unit, " => Model and type of Sharpening: " + Trim(Sharp_Model[static_cast<std::size_t>(f)]) + "  " + kinds[mode - 1]);
+    Out(unit, " => Model and type of Sharpening: " + model + "  " + kinds[mode - 1]);
     Out(unit, "");
   }
   for (int f = 0; f < NPhase; ++f) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/atom_codes.h"
 #include "lib/codes/nonatomic_codes.h"
 #include "lib/codes/refinement_vectors.h"
 
@@ -19,6 +20,7 @@ class Codes : public ::testing::Test {
  protected:
   void SetUp() override {
     Allocate_Refinement_Vectors(40);
+    Clear_Code_Holders();
     Reset_Codes_Error();
   }
 };

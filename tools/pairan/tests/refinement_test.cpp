@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sstream>
 #include <vector>
 
 #include "lib/codes/refinement_vectors.h"
@@ -356,6 +357,132 @@ TEST_F(Refinement, TheBasicModelMatchesTheFullOneWithoutSharpeningOrSize) {
   Calc_Gr_And_Derivatives_Basic(basic);
   for (int k = 0; k < np; ++k)
     EXPECT_NEAR(Patterns[0].G_Calc[static_cast<std::size_t>(k)], g_full[static_cast<std::size_t>(k)], 1e-4 * gmax) << k;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+TEST_F(Setup, TheConditionsReportAndTheModelListing) {
+  ASSERT_TRUE(Load("report", std::string(kNickel) + "lsq_conditions\n boxp 20\n corrmax 30\nend\nGVARY Scalef\nGVARY cell\n"
+                                                  "VARY biso Ni1\n"))
+      << screen_;
+  const std::string file = pairan_test::Test_Dir() + "/report_listing.txt";
+  units::Open_Options opt;
+  opt.status = "replace";
+  opt.action = "write";
+  ASSERT_EQ(units::Open(44, file, opt), 0);
+  ASSERT_TRUE(Setup_Refinement(refine_, error_, 44)) << error_;
+  units::Close(44);
+  std::vector<std::string> got;
+  std::istringstream in(pairan_test::Read_Text(file));
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    got.push_back(l);
+  }
+  const std::vector<std::string> want = {
+      "",
+      " => CONDITIONS of refinement:",
+      "      Number of free parameters:   3",
+      "      Output correlations higher than   30%",
+      "      Tolerance for convergence:  0.10000E-04",
+      "      Number of cycles/function evaluations:    400",
+      "      Box constraints applied for a percentage +/-  20.0 of the initial values",
+      "",
+      " => GVARY instructions read (Non-atomic parameters):   2",
+      "       gvary scalef",
+      "       gvary cell",
+      "",
+      " => Non-atomic refinable Parameters:    14",
+      "",
+      "    Name      N.Param   Code-Name       Value        L.Bound       U.Bound         Step    Condition   Multiplier   Order in Model",
+      " =============================================================================================================================",
+      "    Scalef_01    1        Scalef_01     1.0000        0.0000        0.0000        0.0000         0         1.000        1",
+      "    Cell-a_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "    Cell-b_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "    Cell-c_01    2        Cell-a_01     3.5240        0.0000        0.0000        0.0000         0         1.000        7",
+      "",
+      " => VARY instructions read (Atomic parameters):   1",
+      "       vary biso ni1",
+      "",
+      " => Refinable Parameters:     3",
+      "",
+      "    Name      N.Param   Code-Name       Value        L.Bound       U.Bound         Step    Condition   Multiplier    N.Atom",
+      " ===========================================================================================================================",
+      "    B_Ni1        3        B_Ni1         0.4000        0.0000        0.0000        0.0000         0         1.000        1",
+      "",
+      " -----------------------------------------------------------------------",
+      " LIST OF ALL PARAMETERS OF THE MODEL TOGETHER WITH CODES AND FREE STATUS",
+      " -----------------------------------------------------------------------",
+      "",
+      "    N   Parameter Name          Value      L-code Multiplier   Free",
+      "    1   Scalef_01               1.0000        1    1.0000      T",
+      "    2   Qdamp_01                0.0000        0    0.0000      F",
+      "    3   Qbroad_01               0.0000        0    0.0000      F",
+      "    4   xfract_01               1.0000        0    0.0000      F",
+      "    5   delta1_01               0.0000        0    0.0000      F",
+      "    6   delta2_01               0.0000        0    0.0000      F",
+      "    7   Cell-a_01               3.5240        2    1.0000      T",
+      "    8   Cell-b_01               3.5240        2    1.0000      F",
+      "    9   Cell-c_01               3.5240        2    1.0000      F",
+      "   10   Cell-alpha_01           90.000        0    0.0000      F",
+      "   11   Cell-beta_01            90.000        0    0.0000      F",
+      "   12   Cell-gamma_01           90.000        0    0.0000      F",
+      "   13   Size_01                 0.0000        0    0.0000      F",
+      "   14   Sharpf_01               1.0000        0    0.0000      F",
+      "",
+      " => Model and type of Sharpening: Factor  Intra_Dist",
+      "",
+      "",
+      " => PHASE #001",
+      "",
+      "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       U(22)       U(33)       U(12)       U(13)       U(23)",
+      "    1  Ni1                 Ni      0.000000    0.000000    0.000000    0.400000     0.02083     0.00507     0.00507     0.00507    -0.00000    -0.00000    -0.00000",
+      "                                         0           0           0           3           0           0           0           0           0           0           0",
+      "                                         F           F           F           T           F           F           F           F           F           F           F"
+  };
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pairan;
+
+// Residuals weighted by the pattern weight over sigma, R-F of a pattern without signal
+// taken as 0 (no division by its zero sum), a trial no better than the best taken back.
+TEST_F(Refinement, TheFitFunctionRowsAndItsAcceptance) {
+  Prepare("fitfn", std::string(kNickel) + "lsq_conditions\nend\nGVARY Scalef\n");
+  PDF_Pattern& p = Patterns[0];
+  ASSERT_EQ(gemlat::Ref_Count, 1);
+  p.Sum_Abs_G = 0.0f;
+  const int m = Total_Points();
+  std::vector<float> x{1.0f}, f(static_cast<std::size_t>(m));
+  gemlat::Matrix<float> J;
+  int iflag = 1;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  EXPECT_EQ(iflag, 1);
+  EXPECT_EQ(Last_RF, 0.0f);
+  EXPECT_TRUE(std::isfinite(Last_Chi2));
+  EXPECT_EQ(Lsq_Conditions.nfev, 1);
+  EXPECT_NE(screen_.find("    Iteration:   1  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):    0.000  Chi2="), std::string::npos) << screen_;
+  for (int k = 0; k < m; ++k) ASSERT_FLOAT_EQ(f[static_cast<std::size_t>(k)], -p.G_Calc[static_cast<std::size_t>(k)]);
+  // A worse trial: the model and the vector return to the best values.
+  x[0] = 3.0f;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  EXPECT_EQ(Lsq_Conditions.nfev, 1);
+  EXPECT_FLOAT_EQ(gemlat::Ref_Values[0], 1.0f);
+  EXPECT_FLOAT_EQ(Patterns[0].Scale, 1.0f);
+  // The Jacobian rows: minus the model's over sigma.
+  iflag = 2;
+  Pdf_Fit_Function(m, 1, x, f, J, iflag);
+  ASSERT_EQ(J.rows(), static_cast<std::size_t>(m));
+  Calc_Gr_And_Derivatives();
+  for (int k = 0; k < m; k += 37) EXPECT_NEAR(J(static_cast<std::size_t>(k), 0), -Patterns[0].G_Calc[static_cast<std::size_t>(k)], 1e-4f);
+  EXPECT_EQ(Lsq_Conditions.njev, 1);
 }
 
 }  // namespace
