@@ -388,6 +388,15 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   a.Hidden = in.Hidden;
   a.Grouped = in.Grouped;
   a.Scale = in.Scale;
+  if (in.Envelope) {
+    a.Envelope = true;
+    if (in.Has_Envelope_Colour) a.Envelope_Colour = in.Envelope_Colour;
+    else if (!in.Terms.empty())
+      a.Envelope_Colour = {in.Terms[0].Colour[0], in.Terms[0].Colour[1], in.Terms[0].Colour[2], 0.5f};
+    a.Edge = in.Edge;
+    a.Edge_Colour = {in.Edge_Colour[0], in.Edge_Colour[1], in.Edge_Colour[2], 1.0f};
+    a.Radius = in.Radius;
+  }
   const auto lat = Lattice_Translations(m.Mag_Lattice);
   // The operators of the orbit; a centrosymmetric lattice ("-P", MAGCENT) adds the image of
   // each under the inversion, with the same moment operators (moments are axial vectors).

@@ -229,6 +229,42 @@ TEST(Scene, CentrosymmetricMagneticLatticeAndAtomsFromMagneticAtoms) {
   EXPECT_EQ(Scene().Model.Mag_Symm.size(), 1u);
 }
 
+TEST(Scene, ShubnikovListsSphericalMomentsAndEnvelopes) {
+  Load("CELL 4 4 4 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSHUB\n1 x,y,z mx,my,mz\n2 -x,y,-z mx,-my,mz\n"
+       "MATOM Fe1 Fe 0.1 0.2 0.3 GROUP ENVELOP EDGE EDGECOL 0 0 1 RADIUS 3\n"
+       "SKP 1 1 2.0 0.0 90.0 0.0 0.0 0.0 0.0 COLOR 0.2 0.4 0.6 1\n}\n");
+  const auto& m = Scene().Model;
+  ASSERT_EQ(m.Mag_Symm.size(), 2u);
+  EXPECT_EQ(m.Mag_Symm[1], "-x,y,-z");
+  EXPECT_EQ(m.Mag_Msym[1].at(0), "u,-v,w,0.0");
+  ASSERT_EQ(Scene().Mags.size(), 1u);
+  const auto& a = Scene().Mags[0];
+  EXPECT_TRUE(a.Grouped);
+  EXPECT_TRUE(a.Envelope);
+  EXPECT_TRUE(a.Edge);
+  EXPECT_FLOAT_EQ(a.Radius, 3);
+  EXPECT_EQ(a.Envelope_Colour, (lumeno::Colour4{0.2f, 0.4f, 0.6f, 0.5f}));
+  EXPECT_EQ(a.Edge_Colour, (lumeno::Colour4{0, 0, 1, 1}));
+  // Modulus 2, azimuth 0, polar angle 90: along the Cartesian x, here the a axis.
+  EXPECT_NEAR(a.Moments[0].Sk[0].real(), 2, 1e-5);
+  EXPECT_NEAR(a.Moments[0].Sk[2].real(), 0, 1e-5);
+  // Derived moment parts: det(R) times the time reversal times R.
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE P\nK 0 0 0\nU,V,W\n1 x,y,z 1\n2 -x,y,-z -1\n3 -x,-y,-z 1\n"
+       "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  const auto& d = Scene().Model;
+  ASSERT_EQ(d.Mag_Msym.size(), 3u);
+  EXPECT_EQ(d.Mag_Msym[1][0], "u,-v,w,0.0");
+  EXPECT_EQ(d.Mag_Msym[2][0], "u,v,w,0.0");
+  // The envelope written back reads back.
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+       "MATOM Fe1 Fe 0 0 0 GROUP ENVELOP\nSKP 1 1 1 0 0 0 1 0 0 COLOR 1 0 0 1\n}\n");
+  lumeno::Lmv_Model again = Model_Of(lumeno::Lmv_Text(Scene().Model));
+  ASSERT_EQ(again.Mag_Atoms.size(), 1u);
+  EXPECT_TRUE(again.Mag_Atoms[0].Envelope);
+  EXPECT_TRUE(again.Mag_Atoms[0].Grouped);
+  EXPECT_EQ(again.Mag_Atoms[0].Envelope_Colour, (lumeno::Colour4{1, 0, 0, 0.5f}));
+}
+
 TEST(Scene, MagneticListing) {
   lumeno::Reset_Scene();
   EXPECT_EQ(lumeno::Magnetic_List_Text(), "No moments found\n");
