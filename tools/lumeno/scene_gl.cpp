@@ -129,9 +129,14 @@ void Compile_Cell_And_Axes() {
     Translate(e);
     if (x > 0) Orient(an);
     if (Text_Font_Ready()) {
+      // Matte letters: their faces look at the lamp, a highlight would whiten them.
+      glPushAttrib(GL_LIGHTING_BIT);
+      const GLfloat none[4] = {0, 0, 0, 1};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, axis_colours[x].data());
       glScalef(1.5f, 1.5f, 1.5f);
       kit::WglTextString(std::string(1, static_cast<char>('a' + x)));
+      glPopAttrib();
     } else {
       glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT);
       glDisable(GL_LIGHTING);
