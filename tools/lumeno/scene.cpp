@@ -294,6 +294,15 @@ bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmi
   auto a = is_conn ? Find_Atoms_By_Symbol(name1) : Find_Atoms_By_Label(name1);
   auto b = is_conn ? Find_Atoms_By_Symbol(name2) : Find_Atoms_By_Label(name2);
   if (a.empty() || b.empty()) return false;
+  double na = 0, nb = 0;
+  for (const auto* x : a) na += static_cast<double>(x->Equiv_Positions.size());
+  for (const auto* x : b) nb += static_cast<double>(x->Equiv_Positions.size());
+  if (27.0 * na * nb > Max_Bond_Search_Pairs) {
+    Scene().Warning = "The bonds " + Trimmed(name1) + " - " + Trimmed(name2) + " are not searched: " +
+                      std::to_string(static_cast<long long>(na)) + " x " + std::to_string(static_cast<long long>(nb)) +
+                      " positions are too many";
+    return false;
+  }
   Bond_Spec_Type s;
   s.Label1 = name1.substr(0, is_conn ? 2 : 10);
   s.Label2 = name2.substr(0, is_conn ? 2 : 10);
@@ -487,6 +496,7 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
   s.Model = model;
   if (!take_view) s.Model.View = old.Model.View;
   s.Molecule_Mode = model.Molecule;
+  s.Warning.clear();
   s.Arrow_Offset = model.Arrow_Disp ? 0.0f : -0.5f;
   s.Max_Conn_Distance = 1.9f;
   bool ok = true;

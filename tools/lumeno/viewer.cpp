@@ -824,6 +824,7 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
+  if (interactive && !Scene().Warning.empty()) Message(" " + Scene().Warning, Icon_Information);
   if (take_view) {
     Viewer().View_Quaternion = model.View;
     View().View_Matrix = Quaternion_To_Matrix(model.View);

@@ -135,6 +135,14 @@ TEST(Scene, RangeLimitsAndPairsWithoutBonds) {
   EXPECT_EQ(Scene().Bonds[1].Bonds[0].Segments[0], (std::array<float, 6>{}));
 }
 
+TEST(Scene, OversizedBondSearchIsRefusedWithAWarning) {
+  std::string text = "CELL 30 30 30 90 90 90\nSPACEG F m -3 m\n";
+  for (int i = 0; i < 60; ++i) text += "ATOM C" + std::to_string(i) + " C 0." + std::to_string(11 + i) + " 0.13 0.27\n";
+  Load(text + "CONN C C 0 3\nBOND C1 C2 0 3\n");
+  EXPECT_EQ(Scene().Bonds.size(), 1u);   // the pair of labels is searched, all carbon is not
+  EXPECT_NE(Scene().Warning.find("The bonds C - C are not searched"), std::string::npos) << Scene().Warning;
+}
+
 TEST(Scene, PolyhedraFromTheBondsOfTheirCentre) {
   const std::string rutile =
       "CELL 4.5941 4.5941 2.9589 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3049 0.3049 0\n";
