@@ -515,7 +515,15 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     }
   }
   const auto& b = model.Box;
-  Set_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  bool box_ok = true;
+  for (float v : b) box_ok = box_ok && std::isfinite(v) && std::fabs(v) <= Max_Box_Limit;
+  if (box_ok) {
+    Set_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  } else {
+    Reset_Box();
+    s.Warning = "The box limits are beyond " + std::to_string(static_cast<int>(Max_Box_Limit)) +
+                " cells: the default box is used";
+  }
   s.Atoms.clear();
   s.Bonds.clear();
   s.Polys.clear();
@@ -671,6 +679,9 @@ std::string Magnetic_List_Text() {
   const auto& b = s.Box_Limits;
   auto lo = [&](int i) { return static_cast<int>(std::trunc(b[static_cast<std::size_t>(2 * i)])) - 1; };
   auto hi = [&](int i) { return static_cast<int>(std::trunc(b[static_cast<std::size_t>(2 * i + 1)])) + 1; };
+  // A box of very many cells lists the first translations only.
+  constexpr long Max_Listed_Translations = 200000;
+  long listed = 0;
   for (const auto& a : s.Mags) {
     o << "Atom : " << Pad(a.Label, 10) << Pad(a.Symbol, 2) << '\n';
     o << std::string(84, '-') << '\n';
@@ -678,10 +689,11 @@ std::string Magnetic_List_Text() {
     for (std::size_t n = 0; n < a.Equiv_Positions.size(); ++n) {
       const Vec3& p = a.Equiv_Positions[n];
       o << F(p[0], 9, 3) << F(p[1], 9, 3) << F(p[2], 9, 3) << '\n';
-      for (int l1 = lo(0); l1 <= hi(0); ++l1)
-        for (int l2 = lo(1); l2 <= hi(1); ++l2)
-          for (int l3 = lo(2); l3 <= hi(2); ++l3) {
+      for (int l1 = lo(0); l1 <= hi(0) && listed < Max_Listed_Translations; ++l1)
+        for (int l2 = lo(1); l2 <= hi(1) && listed < Max_Listed_Translations; ++l2)
+          for (int l3 = lo(2); l3 <= hi(2) && listed < Max_Listed_Translations; ++l3) {
             if (!Is_Inside_Box({p[0] + l1, p[1] + l2, p[2] + l3})) continue;
+            ++listed;
             o << std::string(30, ' ') << Pad("(" + I(l1, 4) + "," + I(l2, 4) + "," + I(l3, 4) + ")", 80) << '\n';
             Vec3 tot{};
             for (const auto& t : a.Moments) {

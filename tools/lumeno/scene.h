@@ -132,6 +132,8 @@ struct Scene_State {
 // The bond search of one specification compares at most this many atom pairs (images and
 // the 27 cells counted); a larger one is refused with a warning instead of taking minutes.
 inline constexpr double Max_Bond_Search_Pairs = 5.0e7;
+// Box limits read from a file lie within this many cells of the origin.
+inline constexpr float Max_Box_Limit = 100.0f;
 
 Scene_State& Scene();
 // Program start: empty lists, no cell, group P 1, default box and background.

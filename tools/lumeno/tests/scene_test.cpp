@@ -143,6 +143,14 @@ TEST(Scene, OversizedBondSearchIsRefusedWithAWarning) {
   EXPECT_NE(Scene().Warning.find("The bonds C - C are not searched"), std::string::npos) << Scene().Warning;
 }
 
+TEST(Scene, BoxBeyondAHundredCellsIsRefused) {
+  Load("CELL 4 4 4 90 90 90\nBOX -1e9 1e9 0 1 0 1\nATOM Fe1 Fe 0 0 0\n");
+  EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f}));
+  EXPECT_NE(Scene().Warning.find("default box"), std::string::npos);
+  Load("CELL 4 4 4 90 90 90\nBOX -100 100 0 1 0 1\nATOM Fe1 Fe 0 0 0\n");
+  EXPECT_TRUE(Scene().Warning.empty());
+}
+
 TEST(Scene, PolyhedraFromTheBondsOfTheirCentre) {
   const std::string rutile =
       "CELL 4.5941 4.5941 2.9589 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3049 0.3049 0\n";
