@@ -348,6 +348,7 @@ TEST_F(Viewer, DialogsEditTheScene) {
       "menu 40021\nfield 105 1029 5.0\npush 105 1\n"
       "field 103 1017 2.0\n"
       "field 117 1175 12\n"
+      "menu 40029\nclose dialog 117\n"
       "menu 40007\n",
       {"rutile"});
   const auto& s = lumeno::Scene();
@@ -365,6 +366,7 @@ TEST_F(Viewer, DialogsEditTheScene) {
   EXPECT_FLOAT_EQ(s.Cell->Cell_Length[0], 5.0f);
   EXPECT_FLOAT_EQ(s.Box_Limits[1], 2.0f);
   EXPECT_EQ(lumeno::View().Shininess, 12);
+  EXPECT_FALSE(kit::Dialog_Shown(117));   // its close box hid it
   double small = 0, large = 0;
   ASSERT_TRUE(kit::Spinner_Steps(114, 1103, small, large));
   EXPECT_DOUBLE_EQ(small, 0.1);
