@@ -247,9 +247,21 @@ TEST_F(Viewer, FailedOpenIsReportedAndLeavesTheScene) {
 
 TEST_F(Viewer, FailedSaveIsReported) {
   fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  setenv("RIVANO", "/opt/rivano", 1);
   const std::string t = Run("menu 40005\nfile no/such/folder/x.lmv\nbox ok\n"
-                            "menu 40121\nmenu 40004\nbox ok\nmenu 40007\n",
+                            "menu 40121\nmenu 40121\nmenu 40004\nbox ok\nmenu 40024\npush 103 9\nmenu 40007\n",
                             {"rutile"});
+  unsetenv("RIVANO");
+  // Edit twice: one text window. Help from the menu and from a dialog's help button.
+  std::size_t edits = 0, helps = 0;
+  for (std::size_t p = t.find("Edition of file: rutile.lmv"); p != std::string::npos;
+       p = t.find("Edition of file: rutile.lmv", p + 1))
+    ++edits;
+  for (std::size_t p = t.find("help \"/opt/rivano/Html/lumeno.html\""); p != std::string::npos;
+       p = t.find("help \"/opt/rivano/Html/lumeno.html\"", p + 1))
+    ++helps;
+  EXPECT_EQ(edits, 1u) << t;
+  EXPECT_EQ(helps, 2u) << t;
   EXPECT_NE(t.find("Error opening the file no/such/folder/x.lmv"), std::string::npos) << t;
   // While the file is open in the text window it is not saved over.
   EXPECT_NE(t.find("The file is being edited! Please close the file before saving!"), std::string::npos) << t;
