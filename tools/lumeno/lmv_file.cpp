@@ -1,6 +1,7 @@
 // Reader and writer of the viewer's structure file.
 #include "tools/lumeno/lmv_file.h"
 
+#include "lib/symmetry/symop_texts.h"
 #include "tools/lumeno/element_defaults.h"
 #include "tools/lumeno/vector_quaternion.h"
 
@@ -96,6 +97,7 @@ struct Reading {
   std::string error;
   bool group_given = false, generators_read = false, operators_read = false;
   bool in_block = false, msym_accepted = false;
+  bool shubnikov_announced = false, derived_moments = false, spherical = false, grouped = false;
   Colour4 colour{0.5f, 0.5f, 0.5f, 1};
   float radius = 1.0f;
 
@@ -123,6 +125,81 @@ std::string First_Word(const std::string& up) {
   return up.substr(0, e);
 }
 
+// A moment given as (modulus, azimuth, polar angle) in degrees, as components along the
+// axes of the cell (a, b, c, alpha, beta, gamma): the Cartesian vector (x along a, y in the
+// a-b plane) solved for its components on the unit cell axes.
+std::array<float, 3> Spherical_To_Cell_Components(const std::array<float, 6>& cell, float modulus, float phi,
+                                                 float theta) {
+  const double d = 3.14159265358979 / 180.0;
+  const double v[3] = {modulus * std::sin(theta * d) * std::cos(phi * d), modulus * std::sin(theta * d) * std::sin(phi * d),
+                       modulus * std::cos(theta * d)};
+  const double ca = std::cos(cell[3] * d), cb = std::cos(cell[4] * d), cg = std::cos(cell[5] * d), sg = std::sin(cell[5] * d);
+  const double cy = (ca - cb * cg) / sg, cz = std::sqrt(std::max(0.0, 1 - cb * cb - cy * cy));
+  // Columns of the unit axes: (1,0,0), (cg, sg, 0), (cb, cy, cz); upper triangular.
+  std::array<float, 3> m{};
+  if (cz <= 0 || sg == 0) return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+  const double w = v[2] / cz;
+  const double u = (v[1] - cy * w) / sg;
+  const double t = v[0] - cg * u - cb * w;
+  m = {static_cast<float>(t), static_cast<float>(u), static_cast<float>(w)};
+  return m;
+}
+
+// The moment part of a Shubnikov operator line as a moment-operator text.
+std::string Moment_Text_Of(Reading& r, const std::string& op, const std::string& t) {
+  if (!r.derived_moments && t.find('u') != std::string::npos) return t + ",0.0";
+  if (!r.derived_moments && t.find("mx") != std::string::npos) {
+    std::string o;
+    for (char c : t) {
+      if (c == 'm' || c == ' ') continue;
+      o += c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+    }
+    return o + ",0.0";
+  }
+  r.derived_moments = true;
+  const gemlat::Sym_Oper_Type s = gemlat::Read_Symop(op, false);
+  int theta = 1;
+  Integer(t, theta);
+  const auto& R = s.Rot;
+  const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                  R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+  gemlat::Mat3i m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = det * (theta < 0 ? -1 : 1) * R[i][j];
+  std::string o;
+  for (char c : gemlat::Get_Symop_Text(m, gemlat::Vec3f{0, 0, 0})) {
+    if (c == ' ') continue;
+    o += c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+  }
+  return o + ",0.0";
+}
+
+// A Shubnikov operator list: lines "n operator moment-part" up to the first MATOM line.
+bool Read_Shubnikov(Reading& r, const std::string& first) {
+  std::string cur = first;
+  for (;;) {
+    std::string l = Left_Adjusted(cur);
+    if (!l.empty() && l[0] != '!' && l[0] != '#') {
+      const std::size_t bang = l.find('!');
+      if (bang != std::string::npos) l = l.substr(0, bang);
+      std::string low = l;
+      for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::istringstream in(low);
+      std::vector<std::string> w;
+      for (std::string x; in >> x;) w.push_back(x);
+      if (w.size() >= 3) {
+        if (static_cast<int>(r.m.Mag_Symm.size()) >= Max_Operator_Texts)
+          return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " magnetic operators");
+        r.m.Mag_Symm.push_back(w[1].substr(0, 80));
+        r.m.Mag_Msym.push_back({Moment_Text_Of(r, w[1], w[2])});
+      }
+    }
+    if (r.next >= r.lines.size()) return true;
+    if (r.lines[r.next].find("MATOM") != std::string::npos) return true;
+    cur = r.lines[r.next++];
+  }
+}
+
 bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
   if (static_cast<int>(atom.Terms.size()) >= Max_Skp_Terms)
     return r.Fail("More than " + std::to_string(Max_Skp_Terms) + " SKP lines for the magnetic atom " +
@@ -142,6 +219,10 @@ bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
                   " is not one of the " + std::to_string(std::max(sets, 1)) + " read");
   s.Re = {v[0], v[1], v[2]};
   s.Im = {v[3], v[4], v[5]};
+  if (r.spherical && atom.Terms.empty()) {
+    s.Re = Spherical_To_Cell_Components(r.m.Cell, v[0], v[1], v[2]);
+    s.Im = Spherical_To_Cell_Components(r.m.Cell, v[3], v[4], v[5]);
+  }
   s.Phase = v[6];
   s.Colour = r.colour;
   atom.Terms.push_back(s);
@@ -225,6 +306,9 @@ bool Read_Line(Reading& r, const std::string& raw) {
     }
   }
   if (has("MOLECULE")) r.m.Molecule = true;
+  if (has("SHUB") || has("U,V,W") || has("MX,MY,MZ")) r.shubnikov_announced = true;
+  if (has("SPHERICAL")) r.spherical = true;
+  if (has("GROUP")) r.grouped = true;
   if (has("ARROW_DISP")) r.m.Arrow_Disp = true;
   // View keywords, in this order: the last one that reads wins.
   const float deg = 3.14159265358979f / 180.0f;
@@ -380,10 +464,26 @@ bool Read_Line(Reading& r, const std::string& raw) {
     r.msym_accepted = false;
     return true;
   }
+  if (!has("MATOM") && !has("SKP") && r.shubnikov_announced && r.m.Mag_Symm.empty()) return Read_Shubnikov(r, line);
   if (has("MATOM")) {
     Lmv_Mag_Atom a;
     if (!Read_Atom_Words(After(line, at("MATOM"), 5), a.Label, a.Symbol, a.Position)) return true;
-    a.Grouped = has("GROUP");
+    a.Grouped = r.grouped;
+    r.grouped = false;
+    a.Envelope = has("ENVELOP");
+    a.Edge = has("EDGE");
+    a.Radius = r.radius;
+    if (has("EDGECOL")) {
+      std::array<float, 3> e{};
+      if (Reals(After(line, at("EDGECOL"), 7), e)) a.Edge_Colour = e;
+    }
+    if (has("ENVELOPCOL")) {
+      Colour4 e{};
+      if (Reals(After(line, at("ENVELOPCOL"), 10), e)) {
+        a.Envelope_Colour = e;
+        a.Has_Envelope_Colour = true;
+      }
+    }
     a.Hidden = hidden;
     if (has("SCALE")) {
       std::array<float, 1> s{};
@@ -514,7 +614,18 @@ std::string Lmv_Text(const Lmv_Model& m) {
   }
   for (const auto& a : m.Mag_Atoms) {
     o << "MATOM " << Padded(a.Label, 10) << ' ' << Padded(a.Symbol, 2) << Fs(a.Position, 9, 5) << " SCALE "
-      << F(a.Scale, 5, 2) << (a.Grouped ? " GROUP" : "") << Hidden_Field(a.Hidden) << '\n';
+      << F(a.Scale, 5, 2) << (a.Grouped ? " GROUP" : "");
+    if (a.Envelope) {
+      // Without a colour of its own the envelope takes the first term's, half transparent.
+      Colour4 e = a.Envelope_Colour;
+      if (!a.Has_Envelope_Colour && !a.Terms.empty())
+        e = {a.Terms[0].Colour[0], a.Terms[0].Colour[1], a.Terms[0].Colour[2], 0.5f};
+      o << " ENVELOP ENVELOPCOL " << Fs(e, 5, 2);
+      if (a.Edge)
+        o << " EDGE EDGECOL " << Fs(std::array<float, 4>{a.Edge_Colour[0], a.Edge_Colour[1], a.Edge_Colour[2], 1.0f}, 5, 2)
+          << " RADIUS " << F(a.Radius, 5, 2);
+    }
+    o << Hidden_Field(a.Hidden) << '\n';
     for (const auto& s : a.Terms) {
       char buf[32];
       std::snprintf(buf, sizeof buf, " %d %d", s.Ik, s.Ic);

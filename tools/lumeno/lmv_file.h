@@ -62,6 +62,11 @@ struct Lmv_Mag_Atom {
   float Scale = 1.0f;
   bool Grouped = false;
   bool Hidden = false;
+  bool Envelope = false, Edge = false;     // ENVELOP, EDGE
+  bool Has_Envelope_Colour = false;        // ENVELOPCOL read
+  Colour4 Envelope_Colour{};
+  std::array<float, 3> Edge_Colour{};      // EDGECOL
+  float Radius = 1.0f;                     // the outline width
   std::vector<Lmv_Skp> Terms;
 };
 

@@ -294,6 +294,15 @@ bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmi
   auto a = is_conn ? Find_Atoms_By_Symbol(name1) : Find_Atoms_By_Label(name1);
   auto b = is_conn ? Find_Atoms_By_Symbol(name2) : Find_Atoms_By_Label(name2);
   if (a.empty() || b.empty()) return false;
+  double na = 0, nb = 0;
+  for (const auto* x : a) na += static_cast<double>(x->Equiv_Positions.size());
+  for (const auto* x : b) nb += static_cast<double>(x->Equiv_Positions.size());
+  if (27.0 * na * nb > Max_Bond_Search_Pairs) {
+    Scene().Warning = "The bonds " + Trimmed(name1) + " - " + Trimmed(name2) + " are not searched: " +
+                      std::to_string(static_cast<long long>(na)) + " x " + std::to_string(static_cast<long long>(nb)) +
+                      " positions are too many";
+    return false;
+  }
   Bond_Spec_Type s;
   s.Label1 = name1.substr(0, is_conn ? 2 : 10);
   s.Label2 = name2.substr(0, is_conn ? 2 : 10);
@@ -388,6 +397,15 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
   a.Hidden = in.Hidden;
   a.Grouped = in.Grouped;
   a.Scale = in.Scale;
+  if (in.Envelope) {
+    a.Envelope = true;
+    if (in.Has_Envelope_Colour) a.Envelope_Colour = in.Envelope_Colour;
+    else if (!in.Terms.empty())
+      a.Envelope_Colour = {in.Terms[0].Colour[0], in.Terms[0].Colour[1], in.Terms[0].Colour[2], 0.5f};
+    a.Edge = in.Edge;
+    a.Edge_Colour = {in.Edge_Colour[0], in.Edge_Colour[1], in.Edge_Colour[2], 1.0f};
+    a.Radius = in.Radius;
+  }
   const auto lat = Lattice_Translations(m.Mag_Lattice);
   // The operators of the orbit; a centrosymmetric lattice ("-P", MAGCENT) adds the image of
   // each under the inversion, with the same moment operators (moments are axial vectors).
@@ -478,6 +496,7 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
   s.Model = model;
   if (!take_view) s.Model.View = old.Model.View;
   s.Molecule_Mode = model.Molecule;
+  s.Warning.clear();
   s.Arrow_Offset = model.Arrow_Disp ? 0.0f : -0.5f;
   s.Max_Conn_Distance = 1.9f;
   bool ok = true;
@@ -496,7 +515,15 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     }
   }
   const auto& b = model.Box;
-  Set_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  bool box_ok = true;
+  for (float v : b) box_ok = box_ok && std::isfinite(v) && std::fabs(v) <= Max_Box_Limit;
+  if (box_ok) {
+    Set_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  } else {
+    Reset_Box();
+    s.Warning = "The box limits are beyond " + std::to_string(static_cast<int>(Max_Box_Limit)) +
+                " cells: the default box is used";
+  }
   s.Atoms.clear();
   s.Bonds.clear();
   s.Polys.clear();
@@ -652,6 +679,9 @@ std::string Magnetic_List_Text() {
   const auto& b = s.Box_Limits;
   auto lo = [&](int i) { return static_cast<int>(std::trunc(b[static_cast<std::size_t>(2 * i)])) - 1; };
   auto hi = [&](int i) { return static_cast<int>(std::trunc(b[static_cast<std::size_t>(2 * i + 1)])) + 1; };
+  // A box of very many cells lists the first translations only.
+  constexpr long Max_Listed_Translations = 200000;
+  long listed = 0;
   for (const auto& a : s.Mags) {
     o << "Atom : " << Pad(a.Label, 10) << Pad(a.Symbol, 2) << '\n';
     o << std::string(84, '-') << '\n';
@@ -659,10 +689,11 @@ std::string Magnetic_List_Text() {
     for (std::size_t n = 0; n < a.Equiv_Positions.size(); ++n) {
       const Vec3& p = a.Equiv_Positions[n];
       o << F(p[0], 9, 3) << F(p[1], 9, 3) << F(p[2], 9, 3) << '\n';
-      for (int l1 = lo(0); l1 <= hi(0); ++l1)
-        for (int l2 = lo(1); l2 <= hi(1); ++l2)
-          for (int l3 = lo(2); l3 <= hi(2); ++l3) {
+      for (int l1 = lo(0); l1 <= hi(0) && listed < Max_Listed_Translations; ++l1)
+        for (int l2 = lo(1); l2 <= hi(1) && listed < Max_Listed_Translations; ++l2)
+          for (int l3 = lo(2); l3 <= hi(2) && listed < Max_Listed_Translations; ++l3) {
             if (!Is_Inside_Box({p[0] + l1, p[1] + l2, p[2] + l3})) continue;
+            ++listed;
             o << std::string(30, ' ') << Pad("(" + I(l1, 4) + "," + I(l2, 4) + "," + I(l3, 4) + ")", 80) << '\n';
             Vec3 tot{};
             for (const auto& t : a.Moments) {

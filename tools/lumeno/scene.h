@@ -125,7 +125,15 @@ struct Scene_State {
   // Change flags: set by what changes symmetry, box or cell, and by any change of the
   // lists; the drawing code recompiles what they name and clears them after a frame.
   bool Symmetry_Changed = true, Box_Changed = true, Cell_Changed = true, Lists_Changed = true;
+  // What the last reading left out, for the user (blank when nothing).
+  std::string Warning;
 };
+
+// The bond search of one specification compares at most this many atom pairs (images and
+// the 27 cells counted); a larger one is refused with a warning instead of taking minutes.
+inline constexpr double Max_Bond_Search_Pairs = 5.0e7;
+// Box limits read from a file lie within this many cells of the origin.
+inline constexpr float Max_Box_Limit = 100.0f;
 
 Scene_State& Scene();
 // Program start: empty lists, no cell, group P 1, default box and background.
@@ -157,7 +165,8 @@ std::vector<const Scene_Atom_Type*> Find_Atoms_By_Symbol(const std::string& symb
 std::vector<Bond_Type> Find_Bonds(const std::vector<const Scene_Atom_Type*>& a,
                                   const std::vector<const Scene_Atom_Type*>& b, float dmin, float dmax,
                                   bool by_symbol, const Colour4* colour);
-// False (nothing added) when either name has no atom.
+// False (nothing added) when either name has no atom, or when the search would be larger
+// than Max_Bond_Search_Pairs (Scene().Warning then says so).
 bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmin, float dmax, float radius,
                    bool hidden, bool is_conn, const Colour4* colour);
 // False (nothing added) when the label has no atom or no bond starts at it.

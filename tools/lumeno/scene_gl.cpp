@@ -44,6 +44,9 @@ void Orient(const Vec3& angles) {
 
 int Trunc(float v) { return static_cast<int>(std::trunc(v)); }
 
+// A box of very many cells draws at most this many glyphs of a kind.
+constexpr int Max_Drawn_Glyphs = 100000;
+
 bool& Text_Font_Ready() {
   static bool ready = false;
   return ready;
@@ -129,9 +132,14 @@ void Compile_Cell_And_Axes() {
     Translate(e);
     if (x > 0) Orient(an);
     if (Text_Font_Ready()) {
+      // Matte letters: their faces look at the lamp, a highlight would whiten them.
+      glPushAttrib(GL_LIGHTING_BIT);
+      const GLfloat none[4] = {0, 0, 0, 1};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, axis_colours[x].data());
       glScalef(1.5f, 1.5f, 1.5f);
       kit::WglTextString(std::string(1, static_cast<char>('a' + x)));
+      glPopAttrib();
     } else {
       glPushAttrib(GL_LIGHTING_BIT | GL_LINE_BIT);
       glDisable(GL_LIGHTING);
@@ -160,6 +168,7 @@ void Compile_Atoms() {
     if (a.Hidden) continue;
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, a.Colour.data());
     auto sphere = [&](const Vec3& p) {
+      if (n >= Max_Drawn_Glyphs) return;
       glPushMatrix();
       Translate(Frac_To_Cart_Point(p));
       glScalef(a.Radius, a.Radius, a.Radius);
@@ -171,9 +180,9 @@ void Compile_Atoms() {
       if (!a.Equiv_Positions.empty()) sphere(a.Equiv_Positions[0]);
       continue;
     }
-    for (int i = Trunc(b[0]) - 1; i <= Trunc(b[1]) + 1; ++i)
-      for (int j = Trunc(b[2]) - 1; j <= Trunc(b[3]) + 1; ++j)
-        for (int k = Trunc(b[4]) - 1; k <= Trunc(b[5]) + 1; ++k)
+    for (int i = Trunc(b[0]) - 1; i <= Trunc(b[1]) + 1 && n < Max_Drawn_Glyphs; ++i)
+      for (int j = Trunc(b[2]) - 1; j <= Trunc(b[3]) + 1 && n < Max_Drawn_Glyphs; ++j)
+        for (int k = Trunc(b[4]) - 1; k <= Trunc(b[5]) + 1 && n < Max_Drawn_Glyphs; ++k)
           for (const Vec3& e : a.Equiv_Positions) {
             const Vec3 p{e[0] + i, e[1] + j, e[2] + k};
             if (Is_Inside_Box(p)) sphere(p);
@@ -189,15 +198,17 @@ void Compile_Bonds() {
   if (L().bond == 0) Build_Bond_Glyph();
   const auto& b = s.Box_Limits;
   glNewList(Reserve(L().bonds), GL_COMPILE);
+  int drawn = 0;
   for (const auto& spec : s.Bonds) {
     if (spec.Hidden) continue;
     for (const auto& bt : spec.Bonds)
-      for (int lx = Trunc(b[0]) - 1; lx <= Trunc(b[1]); ++lx)
-        for (int ly = Trunc(b[2]) - 1; ly <= Trunc(b[3]); ++ly)
-          for (int lz = Trunc(b[4]) - 1; lz <= Trunc(b[5]); ++lz)
+      for (int lx = Trunc(b[0]) - 1; lx <= Trunc(b[1]) && drawn < Max_Drawn_Glyphs; ++lx)
+        for (int ly = Trunc(b[2]) - 1; ly <= Trunc(b[3]) && drawn < Max_Drawn_Glyphs; ++ly)
+          for (int lz = Trunc(b[4]) - 1; lz <= Trunc(b[5]) && drawn < Max_Drawn_Glyphs; ++lz)
             for (const auto& sg : bt.Segments) {
               const Vec3 p1{sg[0] + lx, sg[1] + ly, sg[2] + lz}, p2{sg[3] + lx, sg[4] + ly, sg[5] + lz};
-              if (!Is_Inside_Box(p1) || !Is_Inside_Box(p2)) continue;
+              if (!Is_Inside_Box(p1) || !Is_Inside_Box(p2) || drawn >= Max_Drawn_Glyphs) continue;
+              ++drawn;
               if (Vec_Norm({p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]}) <= 0) continue;
               const Vec3 P1 = Frac_To_Cart_Point(p1), P2 = Frac_To_Cart_Point(p2);
               const Vec3 M{(P1[0] + P2[0]) / 2, (P1[1] + P2[1]) / 2, (P1[2] + P2[2]) / 2};
@@ -232,15 +243,17 @@ void Compile_Mags() {
   if (L().moment_arrow == 0) Build_Moment_Arrow_Glyph();
   const auto& b = s.Box_Limits;
   glNewList(Reserve(L().mags), GL_COMPILE);
+  int drawn = 0;
   for (const auto& a : s.Mags) {
     if (a.Hidden) continue;
     for (std::size_t i = 0; i < a.Equiv_Positions.size(); ++i)
-      for (int lx = Trunc(b[0]) - 1; lx <= Trunc(b[1]) + 1; ++lx)
-        for (int ly = Trunc(b[2]) - 1; ly <= Trunc(b[3]) + 1; ++ly)
-          for (int lz = Trunc(b[4]) - 1; lz <= Trunc(b[5]) + 1; ++lz) {
+      for (int lx = Trunc(b[0]) - 1; lx <= Trunc(b[1]) + 1 && drawn < Max_Drawn_Glyphs; ++lx)
+        for (int ly = Trunc(b[2]) - 1; ly <= Trunc(b[3]) + 1 && drawn < Max_Drawn_Glyphs; ++ly)
+          for (int lz = Trunc(b[4]) - 1; lz <= Trunc(b[5]) + 1 && drawn < Max_Drawn_Glyphs; ++lz) {
             const Vec3& e = a.Equiv_Positions[i];
             const Vec3 p{e[0] + lx, e[1] + ly, e[2] + lz};
             if (!Is_Inside_Box(p)) continue;
+            ++drawn;
             glPushMatrix();
             Translate(Frac_To_Cart_Point(p));
             auto theta = [&](const Moment_Type& t) {
@@ -297,15 +310,17 @@ void Compile_Polys() {
   const Scene_State& s = Scene();
   const auto& b = s.Box_Limits;
   glNewList(Reserve(L().polys), GL_COMPILE);
+  int drawn = 0;
   for (const auto& spec : s.Polys) {
     if (spec.Hidden) continue;
-    for (int i = Trunc(b[0]) - 1; i <= Trunc(b[1]); ++i)
-      for (int j = Trunc(b[2]) - 1; j <= Trunc(b[3]); ++j)
-        for (int k = Trunc(b[4]) - 1; k <= Trunc(b[5]); ++k)
+    for (int i = Trunc(b[0]) - 1; i <= Trunc(b[1]) && drawn < Max_Drawn_Glyphs; ++i)
+      for (int j = Trunc(b[2]) - 1; j <= Trunc(b[3]) && drawn < Max_Drawn_Glyphs; ++j)
+        for (int k = Trunc(b[4]) - 1; k <= Trunc(b[5]) && drawn < Max_Drawn_Glyphs; ++k)
           for (const auto& p : spec.Polyhedra)
             for (std::size_t c = 0; c < p.Centres.size(); ++c) {
               const Vec3 q{p.Centres[c][0] + i, p.Centres[c][1] + j, p.Centres[c][2] + k};
               if (!Is_Inside_Box(q)) continue;
+              ++drawn;
               glPushMatrix();
               Translate(Frac_To_Cart_Point({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
               Draw_Hull(p.Hulls[c], p.Colour, p.Edge_Colour, p.Edge_Width);
@@ -527,9 +542,10 @@ int Render_Frame() {
       glColor4fv(s.Cell->Cell_Colour.data());
       const auto& b = s.Box_Limits;
       if (s.Cell->Multiple) {
-        for (int i = Trunc(b[0]); i <= Trunc(b[1]) - 1; ++i)
-          for (int j = Trunc(b[2]); j <= Trunc(b[3]) - 1; ++j)
-            for (int k = Trunc(b[4]); k <= Trunc(b[5]) - 1; ++k) {
+        int cells = 0;
+        for (int i = Trunc(b[0]); i <= Trunc(b[1]) - 1 && cells < Max_Drawn_Glyphs; ++i)
+          for (int j = Trunc(b[2]); j <= Trunc(b[3]) - 1 && cells < Max_Drawn_Glyphs; ++j)
+            for (int k = Trunc(b[4]); k <= Trunc(b[5]) - 1 && cells < Max_Drawn_Glyphs; ++k, ++cells) {
               glPushMatrix();
               Translate(Frac_To_Cart_Point({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
               glCallList(L().cell);

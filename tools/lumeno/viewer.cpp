@@ -824,6 +824,7 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     if (interactive) Message(!msg.empty() && msg[0] == ' ' ? msg : " " + msg);
     return false;
   }
+  if (interactive && !Scene().Warning.empty()) Message(" " + Scene().Warning, Icon_Information);
   if (take_view) {
     Viewer().View_Quaternion = model.View;
     View().View_Matrix = Quaternion_To_Matrix(model.View);
@@ -946,6 +947,7 @@ int Run_Lumeno() {
       case Msg_Close_Request:
         if (m.win == 0) go_on = false;
         else if (m.win == 1) Close_Editor();
+        else if (m.win > 100 && Dialog_Loaded(m.win)) Push_Button(m.win, 2);   // a dialog's close box: as Cancel
         break;
       case Msg_Field_Changed: Handle_Field_Change(m.win, m.value1); break;
       case Msg_Timer: if (m.value1 == Reread_Timer) Poll_Structure_File(); break;

@@ -135,6 +135,22 @@ TEST(Scene, RangeLimitsAndPairsWithoutBonds) {
   EXPECT_EQ(Scene().Bonds[1].Bonds[0].Segments[0], (std::array<float, 6>{}));
 }
 
+TEST(Scene, OversizedBondSearchIsRefusedWithAWarning) {
+  std::string text = "CELL 30 30 30 90 90 90\nSPACEG F m -3 m\n";
+  for (int i = 0; i < 60; ++i) text += "ATOM C" + std::to_string(i) + " C 0." + std::to_string(11 + i) + " 0.13 0.27\n";
+  Load(text + "CONN C C 0 3\nBOND C1 C2 0 3\n");
+  EXPECT_EQ(Scene().Bonds.size(), 1u);   // the pair of labels is searched, all carbon is not
+  EXPECT_NE(Scene().Warning.find("The bonds C - C are not searched"), std::string::npos) << Scene().Warning;
+}
+
+TEST(Scene, BoxBeyondAHundredCellsIsRefused) {
+  Load("CELL 4 4 4 90 90 90\nBOX -1e9 1e9 0 1 0 1\nATOM Fe1 Fe 0 0 0\n");
+  EXPECT_EQ(Scene().Box_Limits, (std::array<float, 6>{-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f}));
+  EXPECT_NE(Scene().Warning.find("default box"), std::string::npos);
+  Load("CELL 4 4 4 90 90 90\nBOX -100 100 0 1 0 1\nATOM Fe1 Fe 0 0 0\n");
+  EXPECT_TRUE(Scene().Warning.empty());
+}
+
 TEST(Scene, PolyhedraFromTheBondsOfTheirCentre) {
   const std::string rutile =
       "CELL 4.5941 4.5941 2.9589 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3049 0.3049 0\n";
@@ -227,6 +243,42 @@ TEST(Scene, CentrosymmetricMagneticLatticeAndAtomsFromMagneticAtoms) {
   ASSERT_EQ(Scene().Atoms.size(), 1u);
   EXPECT_EQ(Scene().Atoms[0].Label, "Mn1");
   EXPECT_EQ(Scene().Model.Mag_Symm.size(), 1u);
+}
+
+TEST(Scene, ShubnikovListsSphericalMomentsAndEnvelopes) {
+  Load("CELL 4 4 4 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSHUB\n1 x,y,z mx,my,mz\n2 -x,y,-z mx,-my,mz\n"
+       "MATOM Fe1 Fe 0.1 0.2 0.3 GROUP ENVELOP EDGE EDGECOL 0 0 1 RADIUS 3\n"
+       "SKP 1 1 2.0 0.0 90.0 0.0 0.0 0.0 0.0 COLOR 0.2 0.4 0.6 1\n}\n");
+  const auto& m = Scene().Model;
+  ASSERT_EQ(m.Mag_Symm.size(), 2u);
+  EXPECT_EQ(m.Mag_Symm[1], "-x,y,-z");
+  EXPECT_EQ(m.Mag_Msym[1].at(0), "u,-v,w,0.0");
+  ASSERT_EQ(Scene().Mags.size(), 1u);
+  const auto& a = Scene().Mags[0];
+  EXPECT_TRUE(a.Grouped);
+  EXPECT_TRUE(a.Envelope);
+  EXPECT_TRUE(a.Edge);
+  EXPECT_FLOAT_EQ(a.Radius, 3);
+  EXPECT_EQ(a.Envelope_Colour, (lumeno::Colour4{0.2f, 0.4f, 0.6f, 0.5f}));
+  EXPECT_EQ(a.Edge_Colour, (lumeno::Colour4{0, 0, 1, 1}));
+  // Modulus 2, azimuth 0, polar angle 90: along the Cartesian x, here the a axis.
+  EXPECT_NEAR(a.Moments[0].Sk[0].real(), 2, 1e-5);
+  EXPECT_NEAR(a.Moments[0].Sk[2].real(), 0, 1e-5);
+  // Derived moment parts: det(R) times the time reversal times R.
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE P\nK 0 0 0\nU,V,W\n1 x,y,z 1\n2 -x,y,-z -1\n3 -x,-y,-z 1\n"
+       "MATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  const auto& d = Scene().Model;
+  ASSERT_EQ(d.Mag_Msym.size(), 3u);
+  EXPECT_EQ(d.Mag_Msym[1][0], "u,-v,w,0.0");
+  EXPECT_EQ(d.Mag_Msym[2][0], "u,v,w,0.0");
+  // The envelope written back reads back.
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE P\nK 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+       "MATOM Fe1 Fe 0 0 0 GROUP ENVELOP\nSKP 1 1 1 0 0 0 1 0 0 COLOR 1 0 0 1\n}\n");
+  lumeno::Lmv_Model again = Model_Of(lumeno::Lmv_Text(Scene().Model));
+  ASSERT_EQ(again.Mag_Atoms.size(), 1u);
+  EXPECT_TRUE(again.Mag_Atoms[0].Envelope);
+  EXPECT_TRUE(again.Mag_Atoms[0].Grouped);
+  EXPECT_EQ(again.Mag_Atoms[0].Envelope_Colour, (lumeno::Colour4{1, 0, 0, 0.5f}));
 }
 
 TEST(Scene, MagneticListing) {

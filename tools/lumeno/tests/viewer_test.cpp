@@ -247,9 +247,21 @@ TEST_F(Viewer, FailedOpenIsReportedAndLeavesTheScene) {
 
 TEST_F(Viewer, FailedSaveIsReported) {
   fs::copy_file(Src + "/tools/lumeno/examples/rutile.lmv", "rutile.lmv");
+  setenv("RIVANO", "/opt/rivano", 1);
   const std::string t = Run("menu 40005\nfile no/such/folder/x.lmv\nbox ok\n"
-                            "menu 40121\nmenu 40004\nbox ok\nmenu 40007\n",
+                            "menu 40121\nmenu 40121\nmenu 40004\nbox ok\nmenu 40024\npush 103 9\nmenu 40007\n",
                             {"rutile"});
+  unsetenv("RIVANO");
+  // Edit twice: one text window. Help from the menu and from a dialog's help button.
+  std::size_t edits = 0, helps = 0;
+  for (std::size_t p = t.find("Edition of file: rutile.lmv"); p != std::string::npos;
+       p = t.find("Edition of file: rutile.lmv", p + 1))
+    ++edits;
+  for (std::size_t p = t.find("help \"/opt/rivano/Html/lumeno.html\""); p != std::string::npos;
+       p = t.find("help \"/opt/rivano/Html/lumeno.html\"", p + 1))
+    ++helps;
+  EXPECT_EQ(edits, 1u) << t;
+  EXPECT_EQ(helps, 2u) << t;
   EXPECT_NE(t.find("Error opening the file no/such/folder/x.lmv"), std::string::npos) << t;
   // While the file is open in the text window it is not saved over.
   EXPECT_NE(t.find("The file is being edited! Please close the file before saving!"), std::string::npos) << t;
@@ -348,6 +360,7 @@ TEST_F(Viewer, DialogsEditTheScene) {
       "menu 40021\nfield 105 1029 5.0\npush 105 1\n"
       "field 103 1017 2.0\n"
       "field 117 1175 12\n"
+      "menu 40029\nclose dialog 117\n"
       "menu 40007\n",
       {"rutile"});
   const auto& s = lumeno::Scene();
@@ -365,6 +378,7 @@ TEST_F(Viewer, DialogsEditTheScene) {
   EXPECT_FLOAT_EQ(s.Cell->Cell_Length[0], 5.0f);
   EXPECT_FLOAT_EQ(s.Box_Limits[1], 2.0f);
   EXPECT_EQ(lumeno::View().Shininess, 12);
+  EXPECT_FALSE(kit::Dialog_Shown(117));   // its close box hid it
   double small = 0, large = 0;
   ASSERT_TRUE(kit::Spinner_Steps(114, 1103, small, large));
   EXPECT_DOUBLE_EQ(small, 0.1);

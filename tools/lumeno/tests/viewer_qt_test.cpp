@@ -1,0 +1,70 @@
+// The viewer under the Qt backend (offscreen platform), as a user meets it: the program
+// opens rutile in its window, the OpenGL area shows the drawn scene, a drag turns it, and
+// File > Exit ends the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
+#include "platform/kit/qt/qt_backend.h"
+#include "tools/lumeno/scene.h"
+#include "tools/lumeno/viewer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int g_coloured = -1;
+bool g_exit_sent = false;
+lumeno::Quaternion g_view_before{};
+
+void Look_And_Exit() {
+  kit::Image shot;
+  const std::string png = std::getenv("LUMENO_QT_SHOT") ? std::getenv("LUMENO_QT_SHOT") : ::testing::TempDir() + "lumeno_qt_window.png";
+  if (kit::qt::Grab_Window(0, png) && kit::Read_PNG(png, shot)) {
+    g_coloured = 0;
+    for (std::size_t i = 0; i + 2 < shot.rgb.size(); i += 3) {
+      const int r = shot.rgb[i], g = shot.rgb[i + 1], b = shot.rgb[i + 2];
+      g_coloured += (b > 150 && r < 90 && g < 90) || (r > 150 && g < 60 && b < 60);   // titanium or oxygen
+    }
+  }
+  g_view_before = lumeno::Viewer().View_Quaternion;
+  kit::Win_Message m;
+  m.win = 0;
+  m.x = 100;
+  m.y = 100;
+  m.value1 = 1;
+  kit::Post_Message(kit::Msg_Mouse_Down, m);
+  m.x = 140;
+  kit::Post_Message(kit::Msg_Mouse_Move, m);
+  kit::Post_Message(kit::Msg_Mouse_Up, m);
+  kit::qt::After(200, [] { g_exit_sent = kit::qt::Trigger_Menu(0, 40007); });
+}
+
+TEST(ViewerQt, OpensDrawsTurnsAndExits) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!kit::qt::Use()) GTEST_SKIP() << "Qt cannot start";
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("lumeno_qt_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(std::string(RVS_SOURCE_DIR) + "/tools/lumeno/examples/rutile.lmv", dir / "rutile.lmv",
+                fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  const char* argv[] = {"lumeno", "rutile"};
+  kit::Set_Arguments(2, argv);
+  kit::qt::After(800, Look_And_Exit);
+  const int status = lumeno::Run_Lumeno();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  kit::qt::Stop();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(g_exit_sent);
+  EXPECT_GT(g_coloured, 500) << "the OpenGL area shows the scene";
+  EXPECT_NE(lumeno::Viewer().View_Quaternion, g_view_before) << "the drag turned the view";
+}
+
+}  // namespace
