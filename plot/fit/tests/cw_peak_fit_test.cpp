@@ -141,6 +141,18 @@ TEST(CWModel, DerivativesMatchCentralDifferences) {
           << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
     }
   }
+  // The pass over all points gives the same bits as the point model.
+  {
+    std::vector<float> xs = {24.93f, 25.05f, 29.9f, 30.12f, 35.07f, 22.0f}, yc, der;
+    CW_Profile_Pass(xs, v, yc, &der);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      float y = 0;
+      Calc_CW_Profile_Point(1, xs[i], y, v, true);
+      EXPECT_EQ(yc[i], y) << xs[i];
+      for (int k = 0; k < v.np; ++k)
+        EXPECT_EQ(der[i * static_cast<std::size_t>(v.np) + static_cast<std::size_t>(k)], v.par_aux[static_cast<std::size_t>(k)]) << k;
+    }
+  }
   // A Z of 0 and a Caglioti width of 0 still have derivatives: the fit can move them.
   v.par_value[6] = 0.0f;
   float y = 0;
