@@ -197,3 +197,51 @@ TEST(CompressedNumors, DecodesTheCompressForm) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "lib/instrument/numor_reports.h"
+
+namespace gemlat {
+namespace {
+
+std::string Join(const std::vector<std::string>& l) {
+  std::string s;
+  for (auto& x : l) s += x + "\n";
+  return s;
+}
+
+TEST(NumorReports, PowderHeaderAndFullReports) {
+  Powder_Numor_Type r;
+  Read_Powder_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711", "R7A", r);
+  ASSERT_FALSE(Numor_Error);
+  r.cnt(1, 1) = 2.5f;
+  r.cnt(2, 1) = -2.5f;
+  r.monitor = 1.0e12f;
+  const std::string golden = [] {
+    std::ifstream f(std::string(RVS_TEST_DATA) + "/r7a_004711.report");
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }();
+  EXPECT_EQ(Join(Powder_Numor_Info_Lines(r, false)) + "====\n" + Join(Powder_Numor_Info_Lines(r, true)), golden);
+}
+
+TEST(NumorReports, SingleCrystalScanUnits) {
+  SXTAL_Numor_Type r;
+  r.numor = 1234;
+  ftext::Assign(r.scan_type, "phi");
+  Current_Instrument.angl_units = "deg ";
+  auto l = SXTAL_Numor_Info_Lines(r, false);
+  EXPECT_EQ(l[1], " ---  Information about the NUMOR:   1234 of instrument ");
+  EXPECT_EQ(l[10], "     SCAN_START:          0.000 r.l.u.");
+  ftext::Assign(r.scan_type, "omega");
+  l = SXTAL_Numor_Info_Lines(r, false);
+  EXPECT_EQ(l[10], "     SCAN_START:          0.000 deg ");
+  // A record of selected frames (fewer columns than frames): only the columns it holds.
+  r.n_frames = 5;
+  Allocate_Frame_Values(r, 7, 2);
+  Allocate_Counts(r, 4, 2);
+  l = SXTAL_Numor_Info_Lines(r, true);
+  EXPECT_EQ(l.back(), "        0.00        0.00        0.00        0.00       0       0");
+  EXPECT_EQ(l[l.size() - 3], "  Profile with all counts in detector: ");
+}
+
+}  // namespace
+}  // namespace gemlat
