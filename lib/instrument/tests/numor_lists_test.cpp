@@ -245,3 +245,102 @@ TEST(NumorReports, SingleCrystalScanUnits) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "lib/instrument/calibration_files.h"
+
+namespace gemlat {
+namespace {
+
+std::string Cal_File(const std::string& name, const std::string& text) {
+  const std::string p = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+std::string Seq(int from, int n, const char* sep = " ") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::to_string(from + i) + sep;
+  return s;
+}
+
+TEST(Calibrations, R7AAndR52) {
+  Calibration_Type c;
+  std::string eff = Seq(1, 24) + "-1\n";
+  Read_Calibration_File(Cal_File("r7a.cal", "head\nhead\n" + Seq(0, 25) + "\n" + eff), "r7a", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_TRUE(Calibration_Read);
+  EXPECT_FLOAT_EQ(c.positions[24], 24.0f);
+  EXPECT_FLOAT_EQ(c.Effic(1, 25), -1.0f);
+  EXPECT_FALSE(c.Active(1, 25));
+  EXPECT_TRUE(c.Active(1, 24));
+  Read_Calibration_File(Cal_File("r7a_short.cal", "h\nh\n" + Seq(0, 24) + "\n" + eff), "R7A", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Positions of Detectors for R7A Instrument");
+  EXPECT_FALSE(Calibration_Read);
+  Read_Calibration_File("x", " R7A", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Calibration File for  R7A Instrument");
+
+  Read_Calibration_File(Cal_File("r52.cal", "R52 detector (4) cells\n3.0 1.0, 2.0\n 0.5\n2.0 0 1 4\n"), "R52", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(c.num_det, 4);
+  EXPECT_EQ(Cell_Order, (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_FLOAT_EQ(c.Effic(1, 1), 0.5f);
+  EXPECT_FALSE(c.Active(1, 2));
+  EXPECT_FLOAT_EQ(c.Effic(1, 4), 0.25f);
+  const std::string nmsg = " Problem reading the number of points of the R52 detector in calibration file: ";
+  for (const char* head : {"no parentheses\n", "(0)\n", "(-5)\n", "(2000000000)\n", "(x)\n"}) {
+    const std::string p = Cal_File("r52_bad.cal", std::string(head) + "1 2\n");
+    Read_Calibration_File(p, "R52", c);
+    EXPECT_EQ(ftext::Trim(Numor_Error_Message), nmsg + p) << head;
+    EXPECT_TRUE(c.positions.empty()) << head;
+  }
+  const std::string p = Cal_File("r52_eff.cal", "(3)\n1 2 3\n1 1\n");
+  Read_Calibration_File(p, "R52", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problem reading efficiencies of R52 detector in calibration file: " + p);
+}
+
+TEST(Calibrations, R8BZonesAndEfficiencies) {
+  std::string t = "angles\n";
+  for (int i = 0; i < 128; i += 4) t += Seq(i, 4) + "\n";
+  t += "zones\n10 120 140 250\n";
+  for (int p = 2; p <= 64; ++p) t += "1 128 129 256\n";
+  t += "efficiencies\n";
+  for (int d = 1; d <= 128; ++d) {
+    for (int l = 0; l < 21; ++l) t += Seq(6 * l + 1, 6) + "\n";
+    t += "127 128\n";
+  }
+  Calibration_Type c;
+  Read_Calibration_File(Cal_File("r8b.cal", t), "R8B", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_TRUE(c.Active(10, 1) && c.Active(120, 1) && !c.Active(9, 1) && !c.Active(121, 1));
+  EXPECT_TRUE(c.Active(7, 2) && c.Active(117, 2) && !c.Active(6, 2) && !c.Active(118, 2));
+  EXPECT_FLOAT_EQ(c.Effic(1, 2), 128.0f);
+  EXPECT_FLOAT_EQ(c.Effic(128, 2), 1.0f);
+  EXPECT_FLOAT_EQ(c.Effic(128, 1), 128.0f);
+  std::string bad = t;
+  bad.replace(bad.find("10 120 140 250"), 14, "10 120 128 250");
+  Read_Calibration_File(Cal_File("r8b_bad.cal", bad), "R8B", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading active zones for Detectors in R8B Instrument");
+}
+
+TEST(Calibrations, R6RefusesCellsOutsideItsTable) {
+  std::string t = "angles\n";
+  for (int d = 1; d <= 9; ++d) t += std::to_string(d) + " " + std::to_string(15 * d) + "\n" + (d == 3 ? "   # a note\n\n" : "");
+  t += "efficiencies\n1 1 0.9\n9 64 -0.5\n";
+  Calibration_Type c;
+  Read_Calibration_File(Cal_File("r6.cal", t), "r6", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_FLOAT_EQ(c.positions[8], 135.0f);
+  EXPECT_FLOAT_EQ(c.Effic(1, 1), 0.9f);
+  EXPECT_FALSE(c.Active(64, 9));
+  for (const char* line : {"10 1 0.9\n", "1 65 0.9\n", "0 1 1\n", "1 1\n"}) {
+    Read_Calibration_File(Cal_File("r6_bad.cal", t + line), "R6", c);
+    EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Efficiencies values for Detectors in R6 Instrument") << line;
+  }
+  std::string three = t;
+  three.replace(three.find("2 30\n"), 5, "2 30 7\n");
+  Read_Calibration_File(Cal_File("r6_bad2.cal", three), "R6", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Angles positions for Detectors in R6 Instrument");
+}
+
+}  // namespace
+}  // namespace gemlat
