@@ -344,3 +344,90 @@ TEST(Calibrations, R6RefusesCellsOutsideItsTable) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "platform/os/os.h"
+
+namespace gemlat {
+namespace {
+
+TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "rvs_kesdata";
+  fs::remove_all(root);
+  const fs::path tmp = fs::temp_directory_path() / "rvs_kestemp";
+  fs::create_directories(tmp);
+  setenv("KESDATA", root.c_str(), 1);
+  setenv("TEMP", tmp.c_str(), 1);
+  osys::Set_Clock([] { return osys::Date_Time{2017, 6, 1, 12, 0, 0, 0}; });
+  const std::string plain = std::string(RVS_TEST_DATA) + "/r7a_004711";
+  auto put = [&](const fs::path& p, const std::string& from) {
+    fs::create_directories(p.parent_path());
+    fs::copy_file(from, p, fs::copy_options::overwrite_existing);
+  };
+  put(root / "163" / "r7a" / "001234", plain);
+  put(root / "data-1" / "r7a" / "004711", plain);
+  put(root / "152" / "r52" / "r52_0" / "001235.Z", plain + ".Z");
+  Init_Numor_Directories();
+  EXPECT_EQ(Data_Directory, root.string() + "/");
+  ASSERT_TRUE(Data_Directory_Ok && Temp_Directory_Ok);
+  std::string path, archive;
+  const int y = 2016, c = 3;
+  Locate_Numor_File(1234, "R7A", path, &y, &c, &archive);
+  EXPECT_EQ(path, (root / "163" / "r7a" / "001234").string());
+  Locate_Numor_File(4711, "r7a", path, &y, &c, &archive);
+  EXPECT_EQ(path, (root / "data-1" / "r7a" / "004711").string());
+  Locate_Numor_File(1235, "R52", path, nullptr, nullptr, &archive);
+  EXPECT_EQ(path, (tmp / "001235").string());
+  EXPECT_EQ(archive, (root / "152" / "r52" / "r52_0" / "001235.Z").string());
+  EXPECT_EQ(Search_Year, 15);
+  EXPECT_EQ(Search_Cycle, 2);
+  Powder_Numor_Type r;
+  Read_Powder_Numor(path, "R7A", r);
+  EXPECT_EQ(r.numor, 4711);
+  Locate_Numor_File(999, "R7A", path, nullptr, nullptr, &archive);
+  EXPECT_TRUE(path.empty() && archive.empty());
+  EXPECT_EQ(Search_Year, 72);
+  // An outside command that fails is reported with its exit status.
+  Set_Uncompress_Command("false");
+  Locate_Numor_File(1235, "R52", path);
+  EXPECT_TRUE(path.empty());
+  EXPECT_NE(std::string(Numor_Error_Message).find("exit status 1"), std::string::npos) << Numor_Error_Message;
+  Set_Uncompress_Command("gzip -dc");
+  // Cycle texts step back over the year.
+  Search_Year = 0;
+  Search_Cycle = 1;
+  std::string t;
+  Get_Cycle_Text(t);
+  EXPECT_EQ(t, "997");
+  const bool restart = true;
+  Get_Cycle_Text(t, &restart);
+  EXPECT_EQ(t, "177");
+  osys::Set_Clock({});
+  Set_Numor_Directory();
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), "A working directory or an instrument name must be at least provided.");
+  unsetenv("KESDATA");
+  Init_Data_Directory();
+  EXPECT_EQ(Data_Directory, Default_Numor_Share);
+}
+
+TEST(NumorDirectories, FrameBlockLines) {
+  namespace fs = std::filesystem;
+  const std::string f = (fs::temp_directory_path() / "rvs_frames.dat").string();
+  int h = 0, n = 0;
+  std::ofstream(f) << "RRRRRRRRRR\nhead\nSSSSSSSSSS\n1\n2\nSSSSSSSSSS\n1\n2\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_FALSE(Numor_Error);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(n, 3);
+  std::ofstream(f) << "SSSSSSSSSS\n1\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " " + f + " has no header.");
+  std::ofstream(f) << "head\nSSSSSSSSSS\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " " + f + " has no frame.");
+  Count_Numor_Lines(f + ".none", h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " The file " + f + ".none does not exist.");
+}
+
+}  // namespace
+}  // namespace gemlat
