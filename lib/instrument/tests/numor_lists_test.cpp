@@ -431,3 +431,76 @@ TEST(NumorDirectories, FrameBlockLines) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "lib/instrument/instrument_update.h"
+
+namespace gemlat {
+namespace {
+
+std::string Slurp_File(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(InstrumentWriter, BothFormsAndReadBack) {
+  Current_Instrument = Diffractometer_Type{};
+  Set_Default_Instrument();
+  const std::string golden = Slurp_File(std::string(RVS_TEST_DATA) + "/four_circle.instrument");
+  EXPECT_EQ(Join(Current_Instrument_Lines(true)) + "====\n" + Join(Current_Instrument_Lines(false)), golden);
+  // The file form reads back into the same instrument.
+  const std::string f = (std::filesystem::temp_directory_path() / "rvs_back.geom").string();
+  auto save = [&](const std::vector<std::string>& l) { std::ofstream(f, std::ios::binary) << Join(l); };
+  save(Current_Instrument_Lines(true));
+  const Diffractometer_Type before = Current_Instrument;
+  const UB_Orientation_Type orient = Current_Orientation;
+  Current_Instrument = Diffractometer_Type{};
+  Reset_Numor_Error();
+  Read_Current_Instrm(f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(Current_Instrument.name, before.name);
+  EXPECT_EQ(Current_Instrument.geom_code, 2);
+  EXPECT_EQ(Current_Instrument.number_ang, 4);
+  EXPECT_EQ(Current_Instrument.ang_limits, before.ang_limits);
+  EXPECT_EQ(Current_Instrument.det_alphas, before.det_alphas);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(Current_Orientation.ub[i][j], orient.ub[i][j], 1e-7f);
+  // A Laue instrument keeps its band; no motors, no motor block; one ipsd clause.
+  Set_Default_Instrument(true, std::array<float, 2>{0.8f, 3.2f});
+  Current_Instrument.number_ang = 0;
+  ftext::Assign(Current_Instrument.det_type, "Flat_rect ipsd 3");
+  Current_Instrument.ipsd = 3;
+  save(Current_Instrument_Lines(true));
+  Reset_Numor_Error();
+  Read_Current_Instrm(f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_FLOAT_EQ(Current_Instrument.lambda_min, 0.8f);
+  EXPECT_FLOAT_EQ(Current_Instrument.lambda_max, 3.2f);
+  EXPECT_EQ(Current_Instrument.ipsd, 3);
+  EXPECT_EQ(Slurp_File(f).find("ipsd", Slurp_File(f).find("ipsd") + 1), std::string::npos);
+}
+
+TEST(InstrumentWriter, UpdateKeepsLinesWholeAndTheBackup) {
+  const std::string f = (std::filesystem::temp_directory_path() / "rvs_update.geom").string();
+  Current_Instrument_Set = false;
+  std::filesystem::remove(f + ".bak");
+  Reset_Numor_Error();
+  Update_Instrm_File(f, {}, 1.0f);
+  EXPECT_EQ(std::string(ftext::Trim(Numor_Error_Message)), " Current Instrument not set! (call subroutine: Read_Current_Instrm)");
+  EXPECT_FALSE(std::filesystem::exists(f + ".bak"));
+  const std::string long_info = "INFO " + std::string(150, 'x');
+  const std::string text = long_info + "\n   WAVE   1.2\nUBMAT\n1 0 0\n0 1 0\n0 0 1\nNUM_ANG 0\n";
+  std::ofstream(f, std::ios::binary) << text;
+  Set_Default_Instrument();
+  Reset_Numor_Error();
+  const Mat3f ub = {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}};
+  Update_Instrm_File(f, ub, 1.54f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(Slurp_File(f + ".bak"), text);
+  EXPECT_EQ(Slurp_File(f), long_info + "\n   WAVE    1.54000\nUBMAT\n   0.1000000   0.0000000   0.0000000\n"
+                                      "   0.0000000   0.2000000   0.0000000\n   0.0000000   0.0000000   0.3000000\nNUM_ANG 0\n");
+  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54f);
+  EXPECT_FLOAT_EQ(Current_Orientation.ub[2][2], 0.3f);
+}
+
+}  // namespace
+}  // namespace gemlat
