@@ -1,21 +1,20 @@
-// Detector calibration files: the first byte picks the instrument, the rest is the file.
-// A file read without error gives tables of the instrument's shape.
+// The detector calibration readers on any bytes, as each of the four instruments: a read
+// fills tables of the sizes it states or fails with a message.
+#include <fstream>
+
 #include "fuzz/fuzz_support.h"
-#include "fuzz/fuzz_units.h"
 #include "lib/instrument/calibration_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  static const char* const names[] = {"R7A", "R8B", "R6", "R52"};
-  const std::string file = fuzz::Scratch_File("calib.cal", fuzz::Text(data + 1, size - 1));
-  gemlat::Calibration_Type c;
-  gemlat::Read_Calibration_File(file, names[data[0] % 4], c);
-  if (!gemlat::Numor_Error) {
-    FUZZ_CHECK(gemlat::Calibration_Read);
-    const std::size_t cells = static_cast<std::size_t>(c.num_det) * c.num_cells;
+  using namespace gemlat;
+  const std::string path = fuzz::Scratch_Dir() + "/detector.cal";
+  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
+  for (const char* inst : {"R7A", "R8B", "R6", "R52"}) {
+    Calibration_Type c;
+    Read_Calibration_File(path, inst, c);
+    FUZZ_CHECK(Calibration_Read != Numor_Error);
     FUZZ_CHECK(c.positions.size() == static_cast<std::size_t>(c.num_det));
-    FUZZ_CHECK(c.effic.size() == cells && c.active.size() == cells);
-    if (data[0] % 4 == 3) FUZZ_CHECK(gemlat::Cell_Order.size() == static_cast<std::size_t>(c.num_det));
+    FUZZ_CHECK(c.effic.size() == static_cast<std::size_t>(c.num_det) * c.num_cells && c.active.size() == c.effic.size());
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "fuzz/fuzz_support.h"
-#include "lib/instrument/numor_directories.h"
+#include "lib/instrument/numor_files.h"
 #include "lib/instrument/sxtal_numors.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"

@@ -1,15 +1,12 @@
-// Detector calibration files of the powder instruments.
+// Detector calibration files.
 #include "lib/instrument/calibration_files.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <cmath>
 #include <fstream>
-#include <sstream>
+#include <numeric>
 
-#include "lib/math/general_maths.h"
-#include "lib/text/text_utilities.h"
+#include "lib/instrument/free_read.h"
+#include "platform/text/fixed_text.h"
 
 namespace gemlat {
 
@@ -17,244 +14,230 @@ bool Calibration_Read = false;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+namespace fr = free_read;
+
+bool Load_Lines(const std::string& path, std::vector<std::string>& lines, std::size_t width) {
+  lines.clear();
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::string l;
+  while (std::getline(f, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > width) l.resize(width);
+    lines.push_back(l);
+  }
+  return !lines.empty();
 }
 
-void Start(Calibration_Type& c) {
-  c = Calibration_Type{};
-  Reset_Numor_Error();
-  Calibration_Read = false;
+// The numbers of a line: their count, or -1 when a word is not a number or the line holds
+// more than cap of them.
+int Getnum(const std::string& line, std::vector<double>& v, std::size_t cap) {
+  v.clear();
+  for (const auto& w : fr::Words(line)) {
+    double x = 0;
+    if (!fr::To_Real(w, x)) return -1;
+    if (v.size() >= cap) return -1;
+    v.push_back(x);
+  }
+  return static_cast<int>(v.size());
 }
 
-void Shape(Calibration_Type& c, const char* name, int det, int cells, bool active) {
-  c.name = std::string(name);
-  c.name.resize(12, ' ');
-  c.num_det = det;
-  c.num_cells = cells;
-  c.positions.assign(det, 0.0f);
-  c.effic.assign(static_cast<std::size_t>(det) * cells, 1.0f);
-  c.active.assign(static_cast<std::size_t>(det) * cells, active ? 1 : 0);
+void Start(Calibration_Type& c, const char* name, int ndet, int ncells, bool active) {
+  ftext::Assign(c.name, name);
+  c.num_det = ndet;
+  c.num_cells = ncells;
+  c.positions.assign(static_cast<std::size_t>(ndet), 0.0f);
+  c.effic.assign(static_cast<std::size_t>(ndet) * ncells, 1.0f);
+  c.active.assign(static_cast<std::size_t>(ndet) * ncells, active ? 1 : 0);
 }
 
-float& Eff(Calibration_Type& c, int cell, int det) { return c.effic[static_cast<std::size_t>(det - 1) * c.num_cells + cell - 1]; }
-char& Act(Calibration_Type& c, int cell, int det) { return c.active[static_cast<std::size_t>(det - 1) * c.num_cells + cell - 1]; }
+float& E(Calibration_Type& c, int cell, int det) { return c.effic[static_cast<std::size_t>(det - 1) * c.num_cells + cell - 1]; }
+char& A(Calibration_Type& c, int cell, int det) { return c.active[static_cast<std::size_t>(det - 1) * c.num_cells + cell - 1]; }
 
-// The file as lines of 512 characters; false when it has none.
-bool Lines_Of(const std::string& file, std::vector<std::string>& lines) {
-  int n = 0;
-  Count_File_Lines(file, n);
-  if (n <= 0) return false;
-  lines.assign(n, std::string(512, ' '));
-  Read_File_Lines(file, n, lines);
-  for (auto& l : lines) l = Trim(l);
-  return true;
+void Deactivate_Negative(Calibration_Type& c) {
+  for (std::size_t i = 0; i < c.effic.size(); ++i)
+    if (c.effic[i] < 0.0f) c.active[i] = 0;
 }
 
-// The first line (0-based) holding the keyword, or -1.
-int Keyword_Line(const std::vector<std::string>& lines, const std::string& key) {
+int Find(const std::vector<std::string>& lines, const char* key) {
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(key) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
 
-// The numbers of a line as GETNUM gives them, with tables of `size` entries; the count is
-// every number found.
-int Numbers(const std::string& line, int size, std::vector<float>& reals, std::vector<int>& ints) {
-  reals.assign(size, 0.0f);
-  ints.assign(size, 0);
-  int count = 0;
-  GETNUM(line, reals, ints, count);
-  for (int i = 0; i < std::min(count, size); ++i)
-    if (!std::isfinite(reals[i])) return -1;
-  return count;
+bool Skipped(const std::string& l) {
+  const std::string a = ftext::Adjustl(l);
+  return ftext::Trim(a).empty() || a[0] == '#';
 }
 
-bool Skipped_R6(const std::string& line) {
-  const auto p = line.find_first_not_of(' ');
-  return p == std::string::npos || line[p] == '#';
-}
-
-std::string R6_Text(const std::string& line) {
-  const auto p = line.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : line.substr(p, 80);
+void Begin(Calibration_Type& c) {
+  c = Calibration_Type{};
+  Reset_Numor_Error();
+  Calibration_Read = false;
 }
 
 }  // namespace
 
-void Read_Calibration_File(const std::string& filename, const std::string& instrument, Calibration_Type& calibration) {
-  calibration = Calibration_Type{};
+void Read_Calibration_File(const std::string& filename, const std::string& instrument, Calibration_Type& cal) {
+  cal = Calibration_Type{};
   Reset_Numor_Error();
-  std::string up = Trim(instrument);
-  for (char& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  if (up == "R7A") return Read_Calibration_R7A(filename, calibration);
-  if (up == "R8B") return Read_Calibration_R8B(filename, calibration);
-  if (up == "R6") return Read_Calibration_R6(filename, calibration);
-  if (up == "R52") return Read_Calibration_R52(filename, calibration);
-  Set_Numor_Error(" Problems reading Calibration File for " + Trim(instrument) + " Instrument");
+  const std::string inst(ftext::Trim(instrument));
+  const std::string up = ftext::Upper(inst);
+  if (up == "R7A") Read_Calibration_R7A(filename, cal);
+  else if (up == "R8B") Read_Calibration_R8B(filename, cal);
+  else if (up == "R6") Read_Calibration_R6(filename, cal);
+  else if (up == "R52") Read_Calibration_R52(filename, cal);
+  else Set_Numor_Error(" Problems reading Calibration File for " + inst + " Instrument");
 }
 
 void Read_Calibration_R7A(const std::string& filename, Calibration_Type& c) {
-  Start(c);
+  Begin(c);
   std::vector<std::string> lines;
-  if (!Lines_Of(filename, lines)) return Set_Numor_Error(" Problems reading Calibration File for R7A Instrument");
-  Shape(c, "R7A", 25, 1, true);
-  std::vector<float> r;
-  std::vector<int> k;
-  if (lines.size() < 3 || Numbers(lines[2], 25, r, k) != 25)
+  if (!Load_Lines(std::string(ftext::Trim(filename)), lines, 512))
+    return Set_Numor_Error(" Problems reading Calibration File for R7A Instrument");
+  Start(c, "R7A", 25, 1, true);
+  std::vector<double> v;
+  if (lines.size() < 3 || Getnum(lines[2], v, 25) != 25)
     return Set_Numor_Error(" Problems reading Positions of Detectors for R7A Instrument");
-  std::copy(r.begin(), r.end(), c.positions.begin());
-  if (lines.size() < 4 || Numbers(lines[3], 25, r, k) != 25)
+  for (int d = 0; d < 25; ++d) c.positions[static_cast<std::size_t>(d)] = static_cast<float>(v[static_cast<std::size_t>(d)]);
+  if (lines.size() < 4 || Getnum(lines[3], v, 25) != 25)
     return Set_Numor_Error(" Problems reading Efficiency values for Detectors of R7A Instrument");
-  for (int d = 1; d <= 25; ++d) {
-    Eff(c, 1, d) = r[d - 1];
-    if (r[d - 1] < 0) Act(c, 1, d) = 0;
-  }
+  for (int d = 1; d <= 25; ++d) E(c, 1, d) = static_cast<float>(v[static_cast<std::size_t>(d - 1)]);
+  Deactivate_Negative(c);
   Calibration_Read = true;
 }
 
 void Read_Calibration_R8B(const std::string& filename, Calibration_Type& c) {
-  Start(c);
+  Begin(c);
   std::vector<std::string> lines;
-  if (!Lines_Of(filename, lines)) return Set_Numor_Error(" Problems reading Calibration File for R8B Instrument");
-  Shape(c, "R8B", 128, 128, false);
-  std::vector<float> r;
-  std::vector<int> ints;
-  const std::string angles_msg = " Problems reading Angles positions for Detectors in R8B Instrument";
-  int at = Keyword_Line(lines, "angles");
+  if (!Load_Lines(std::string(ftext::Trim(filename)), lines, 512))
+    return Set_Numor_Error(" Problems reading Calibration File for R8B Instrument");
+  Start(c, "R8B", 128, 128, false);
+  std::vector<double> v;
+  const char* angles_msg = " Problems reading Angles positions for Detectors in R8B Instrument";
+  int at = Find(lines, "angles");
   if (at < 0) return Set_Numor_Error(angles_msg);
   int k = 0;
-  for (std::size_t i = at + 1; i < lines.size() && k < 128; ++i) {
-    const int n = Numbers(lines[i], 6, r, ints);
-    // More than six numbers on a line, or a total past 128, have no place in the table.
-    if (n < 1 || n > 6 || k + n > 128) return Set_Numor_Error(angles_msg);
-    for (int j = 0; j < n; ++j) c.positions[k + j] = r[j];
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines.size() && k < 128; ++i) {
+    const int n = Getnum(lines[i], v, 6);
+    // A line that would run the count past 128 has no place in the table.
+    if (n < 1 || k + n > 128) return Set_Numor_Error(angles_msg);
+    for (int q = 0; q < n; ++q) c.positions[static_cast<std::size_t>(k + q)] = static_cast<float>(v[static_cast<std::size_t>(q)]);
     k += n;
   }
-  at = Keyword_Line(lines, "zones");
+  const char* zmsg = " Problems reading active zones for Detectors in R8B Instrument";
+  at = Find(lines, "zones");
   if (at < 0) return Set_Numor_Error(" Problems reading Zones values for Detectors in R8B Instrument");
   int p = 1;
-  for (std::size_t i = at + 1; i < lines.size() && p <= 64; ++i) {
-    const int n = Numbers(lines[i], 6, r, ints);
-    if (n != 4) return Set_Numor_Error(" Problems reading active zones for Detectors in R8B Instrument");
-    const int a = ints[0], b = ints[1], cc = ints[2], d = ints[3];
-    if (a < 1 || b > 128 || cc < 129 || d > 256)
-      return Set_Numor_Error(" Problems reading active zones for Detectors in R8B Instrument");
-    for (int cell = a; cell <= b; ++cell) Act(c, cell, 2 * p - 1) = 1;
-    for (int cell = 257 - d; cell <= 257 - cc; ++cell) Act(c, cell, 2 * p) = 1;
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines.size() && p <= 64; ++i) {
+    if (Getnum(lines[i], v, 6) != 4) return Set_Numor_Error(zmsg);
+    std::array<int, 4> z{};
+    for (int q = 0; q < 4; ++q) {
+      if (v[static_cast<std::size_t>(q)] != static_cast<double>(static_cast<int>(v[static_cast<std::size_t>(q)])))
+        return Set_Numor_Error(zmsg);
+      z[static_cast<std::size_t>(q)] = static_cast<int>(v[static_cast<std::size_t>(q)]);
+    }
+    const auto [a, b, cc, d] = z;
+    if (a < 1 || b > 128 || cc < 129 || d > 256) return Set_Numor_Error(zmsg);
+    for (int j = a; j <= b; ++j) A(c, j, 2 * p - 1) = 1;
+    for (int j = 257 - d; j <= 257 - cc; ++j) A(c, j, 2 * p) = 1;
     ++p;
   }
-  const std::string effic_msg = " Problems reading Efficiencies values for Detectors in R8B Instrument";
-  at = Keyword_Line(lines, "efficiencies");
-  if (at < 0) return Set_Numor_Error(effic_msg);
-  std::array<float, 128> buffer{};
+  const char* emsg = " Problems reading Efficiencies values for Detectors in R8B Instrument";
+  at = Find(lines, "efficiencies");
+  if (at < 0) return Set_Numor_Error(emsg);
+  std::array<float, 128> buf{};
   int fill = 0, det = 0;
-  for (std::size_t i = at + 1; i < lines.size() && det < 128; ++i) {
-    const int n = Numbers(lines[i], 6, r, ints);
-    if ((n != 6 && n != 2) || fill + n > 128) return Set_Numor_Error(effic_msg);
-    for (int j = 0; j < n; ++j) buffer[fill + j] = r[j];
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines.size() && det < 128; ++i) {
+    const int n = Getnum(lines[i], v, 6);
+    if ((n != 6 && n != 2) || fill + n > 128) return Set_Numor_Error(emsg);
+    for (int q = 0; q < n; ++q) buf[static_cast<std::size_t>(fill + q)] = static_cast<float>(v[static_cast<std::size_t>(q)]);
     fill += n;
     if (n == 2) {
       ++det;
-      for (int j = 1; j <= 128; ++j) Eff(c, j, det) = det % 2 == 1 ? buffer[j - 1] : buffer[128 - j];
-      buffer.fill(0.0f);
+      for (int j = 1; j <= 128; ++j) E(c, j, det) = det % 2 ? buf[static_cast<std::size_t>(j - 1)] : buf[static_cast<std::size_t>(128 - j)];
+      buf.fill(0.0f);
       fill = 0;
     }
   }
-  for (int d = 1; d <= 128; ++d)
-    for (int cell = 1; cell <= 128; ++cell)
-      if (Eff(c, cell, d) < 0) Act(c, cell, d) = 0;
+  Deactivate_Negative(c);
   Calibration_Read = true;
 }
 
 void Read_Calibration_R6(const std::string& filename, Calibration_Type& c) {
-  Start(c);
+  Begin(c);
   std::vector<std::string> lines;
-  if (!Lines_Of(filename, lines)) return Set_Numor_Error(" Problems reading Calibration File for R6 Instrument");
-  Shape(c, "R6", 9, 64, true);
-  std::vector<float> r;
-  std::vector<int> ints;
-  const std::string angles_msg = " Problems reading Angles positions for Detectors in R6 Instrument";
-  int at = Keyword_Line(lines, "angles");
-  if (at < 0) return Set_Numor_Error(angles_msg);
+  if (!Load_Lines(std::string(ftext::Trim(filename)), lines, 512))
+    return Set_Numor_Error(" Problems reading Calibration File for R6 Instrument");
+  Start(c, "R6", 9, 64, true);
+  std::vector<double> v;
+  const char* amsg = " Problems reading Angles positions for Detectors in R6 Instrument";
+  int at = Find(lines, "angles");
+  if (at < 0) return Set_Numor_Error(amsg);
+  auto body = [](const std::string& l) { return ftext::Adjustl(l).substr(0, 80); };
   int k = 0;
-  for (std::size_t i = at + 1; i < lines.size() && k < 9; ++i) {
-    if (Skipped_R6(lines[i])) continue;
-    if (Numbers(R6_Text(lines[i]), 6, r, ints) != 2) return Set_Numor_Error(angles_msg);
-    c.positions[k++] = r[1];
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines.size() && k < 9; ++i) {
+    if (Skipped(lines[i])) continue;
+    if (Getnum(body(lines[i]), v, 6) != 2) return Set_Numor_Error(amsg);
+    c.positions[static_cast<std::size_t>(k++)] = static_cast<float>(v[1]);
   }
-  const std::string effic_msg = " Problems reading Efficiencies values for Detectors in R6 Instrument";
-  at = Keyword_Line(lines, "effic");
-  if (at < 0) return Set_Numor_Error(effic_msg);
-  for (std::size_t i = at + 1; i < lines.size(); ++i) {
-    if (Skipped_R6(lines[i])) continue;
-    if (Numbers(R6_Text(lines[i]), 6, r, ints) != 3) return Set_Numor_Error(effic_msg);
-    const int d = ints[0], cell = ints[1];
-    if (d < 1 || d > 9 || cell < 1 || cell > 64) return Set_Numor_Error(effic_msg);
-    Eff(c, cell, d) = r[2];
+  const char* emsg = " Problems reading Efficiencies values for Detectors in R6 Instrument";
+  at = Find(lines, "effic");
+  if (at < 0) return Set_Numor_Error(emsg);
+  for (std::size_t i = static_cast<std::size_t>(at) + 1; i < lines.size(); ++i) {
+    if (Skipped(lines[i])) continue;
+    if (Getnum(body(lines[i]), v, 6) != 3) return Set_Numor_Error(emsg);
+    // Detector and cell numbers outside the table are refused, never stored.
+    const double d = v[0], cell = v[1];
+    if (d < 1 || d > 9 || cell < 1 || cell > 64 || d != static_cast<int>(d) || cell != static_cast<int>(cell))
+      return Set_Numor_Error(emsg);
+    E(c, static_cast<int>(cell), static_cast<int>(d)) = static_cast<float>(v[2]);
   }
-  for (int d = 1; d <= 9; ++d)
-    for (int cell = 1; cell <= 64; ++cell)
-      if (Eff(c, cell, d) < 0) Act(c, cell, d) = 0;
+  Deactivate_Negative(c);
   Calibration_Read = true;
 }
 
 void Read_Calibration_R52(const std::string& filename, Calibration_Type& c) {
-  Start(c);
-  const std::string name = Trim(filename);
-  std::ifstream in(filename);
-  if (!in) return Set_Numor_Error(" Problems reading Calibration File: " + name + ", for R52 Instrument");
+  Begin(c);
+  const std::string fn(ftext::Trim(filename));
+  std::ifstream f(fn, std::ios::binary);
+  if (!f) return Set_Numor_Error(" Problems reading Calibration File: " + fn + ", for R52 Instrument");
   std::string first;
-  std::getline(in, first);
+  std::getline(f, first);
   if (first.size() > 160) first.resize(160);
-  const auto open = first.find('('), close = first.find(')');
-  long n = 0;
-  {
-    bool ok = open != std::string::npos && close != std::string::npos && close > open + 1;
-    if (ok) {
-      std::string inside = first.substr(open + 1, close - open - 1);
-      for (char& ch : inside)
-        if (ch == ',') ch = ' ';
-      std::istringstream is(inside);
-      ok = static_cast<bool>(is >> n) && n >= 1 && n <= 1000000;
-    }
-    if (!ok)
-      return Set_Numor_Error(" Problem reading the number of points of the R52 detector in calibration file: " + name);
+  const std::size_t a = first.find('('), b = first.find(')');
+  std::vector<int> iv;
+  const char* nmsg = " Problem reading the number of points of the R52 detector in calibration file: ";
+  if (a == std::string::npos || b == std::string::npos || b <= a || !fr::Ints(first.substr(a + 1, b - a - 1), 1, iv))
+    return Set_Numor_Error(nmsg + fn);
+  const int n = iv[0];
+  // A cell count the detector cannot have is refused before any table is made.
+  if (n < 1 || n > 100000) return Set_Numor_Error(nmsg + fn);
+  Start(c, "R52", n, 1, true);
+  Cell_Order.assign(static_cast<std::size_t>(n), 0);
+  // The rest of the file as one free-format stream.
+  std::vector<std::string> words;
+  std::string l;
+  while (std::getline(f, l) && words.size() < static_cast<std::size_t>(2 * n))
+    for (auto& w : fr::Words(l)) words.push_back(w);
+  for (int i = 0; i < 2 * n; ++i) {
+    double x = 0;
+    if (static_cast<std::size_t>(i) >= words.size() || !fr::To_Real(words[static_cast<std::size_t>(i)], x))
+      return Set_Numor_Error((i < n ? " Problem reading cell positions of R52 detector in calibration file: "
+                                    : " Problem reading efficiencies of R52 detector in calibration file: ") + fn);
+    if (i < n) c.positions[static_cast<std::size_t>(i)] = static_cast<float>(x);
+    else E(c, 1, i - n + 1) = static_cast<float>(x);
   }
-  Shape(c, "R52", static_cast<int>(n), 1, true);
-  Cell_Order.assign(n, 0);
-  // The rest of the file as free-format numbers (blanks or commas between them).
-  std::vector<float> values;
-  values.reserve(2 * n);
-  std::string line;
-  bool bad = false;
-  while (static_cast<long>(values.size()) < 2 * n && std::getline(in, line)) {
-    for (char& ch : line)
-      if (ch == ',' || ch == '\t' || ch == '\r') ch = ' ';
-    std::istringstream is(line);
-    std::string w;
-    while (static_cast<long>(values.size()) < 2 * n && is >> w) {
-      char* end = nullptr;
-      const double v = std::strtod(w.c_str(), &end);
-      if (end != w.c_str() + w.size() || !std::isfinite(v) || std::fabs(v) > 3e38) {
-        bad = true;
-        break;
-      }
-      values.push_back(static_cast<float>(v));
-    }
-    if (bad) break;
-  }
-  if (static_cast<long>(values.size()) < n)
-    return Set_Numor_Error(" Problem reading cell positions of R52 detector in calibration file: " + name);
-  std::copy(values.begin(), values.begin() + n, c.positions.begin());
-  if (static_cast<long>(values.size()) < 2 * n)
-    return Set_Numor_Error(" Problem reading efficiencies of R52 detector in calibration file: " + name);
-  for (long i = 0; i < n; ++i) c.effic[i] = values[n + i];
-  Sort_Real(c.positions, static_cast<int>(n), Cell_Order);
-  for (long i = 0; i < n; ++i) {
-    if (c.effic[i] <= 0) c.active[i] = 0;
-    else c.effic[i] = 1.0f / c.effic[i];
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int p, int q) {
+    return c.positions[static_cast<std::size_t>(p - 1)] < c.positions[static_cast<std::size_t>(q - 1)];
+  });
+  Cell_Order = order;
+  for (int j = 1; j <= n; ++j) {
+    float& e = E(c, 1, j);
+    if (e <= 0.0f) A(c, 1, j) = 0;
+    else e = 1.0f / e;
   }
   Calibration_Read = true;
 }

@@ -197,3 +197,310 @@ TEST(CompressedNumors, DecodesTheCompressForm) {
 
 }  // namespace
 }  // namespace gemlat
+
+#include "lib/instrument/numor_reports.h"
+
+namespace gemlat {
+namespace {
+
+std::string Join(const std::vector<std::string>& l) {
+  std::string s;
+  for (auto& x : l) s += x + "\n";
+  return s;
+}
+
+TEST(NumorReports, PowderHeaderAndFullReports) {
+  Powder_Numor_Type r;
+  Read_Powder_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711", "R7A", r);
+  ASSERT_FALSE(Numor_Error);
+  r.cnt(1, 1) = 2.5f;
+  r.cnt(2, 1) = -2.5f;
+  r.monitor = 1.0e12f;
+  const std::string golden = [] {
+    std::ifstream f(std::string(RVS_TEST_DATA) + "/r7a_004711.report");
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }();
+  EXPECT_EQ(Join(Powder_Numor_Info_Lines(r, false)) + "====\n" + Join(Powder_Numor_Info_Lines(r, true)), golden);
+}
+
+TEST(NumorReports, SingleCrystalScanUnits) {
+  SXTAL_Numor_Type r;
+  r.numor = 1234;
+  ftext::Assign(r.scan_type, "phi");
+  Current_Instrument.angl_units = "deg ";
+  auto l = SXTAL_Numor_Info_Lines(r, false);
+  EXPECT_EQ(l[1], " ---  Information about the NUMOR:   1234 of instrument ");
+  EXPECT_EQ(l[10], "     SCAN_START:          0.000 r.l.u.");
+  ftext::Assign(r.scan_type, "omega");
+  l = SXTAL_Numor_Info_Lines(r, false);
+  EXPECT_EQ(l[10], "     SCAN_START:          0.000 deg ");
+  // A record of selected frames (fewer columns than frames): only the columns it holds.
+  r.n_frames = 5;
+  Allocate_Frame_Values(r, 7, 2);
+  Allocate_Counts(r, 4, 2);
+  l = SXTAL_Numor_Info_Lines(r, true);
+  EXPECT_EQ(l.back(), "        0.00        0.00        0.00        0.00       0       0");
+  EXPECT_EQ(l[l.size() - 3], "  Profile with all counts in detector: ");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include "lib/instrument/calibration_files.h"
+
+namespace gemlat {
+namespace {
+
+std::string Cal_File(const std::string& name, const std::string& text) {
+  const std::string p = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+std::string Seq(int from, int n, const char* sep = " ") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += std::to_string(from + i) + sep;
+  return s;
+}
+
+TEST(Calibrations, R7AAndR52) {
+  Calibration_Type c;
+  std::string eff = Seq(1, 24) + "-1\n";
+  Read_Calibration_File(Cal_File("r7a.cal", "head\nhead\n" + Seq(0, 25) + "\n" + eff), "r7a", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_TRUE(Calibration_Read);
+  EXPECT_FLOAT_EQ(c.positions[24], 24.0f);
+  EXPECT_FLOAT_EQ(c.Effic(1, 25), -1.0f);
+  EXPECT_FALSE(c.Active(1, 25));
+  EXPECT_TRUE(c.Active(1, 24));
+  Read_Calibration_File(Cal_File("r7a_short.cal", "h\nh\n" + Seq(0, 24) + "\n" + eff), "R7A", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Positions of Detectors for R7A Instrument");
+  EXPECT_FALSE(Calibration_Read);
+  Read_Calibration_File("x", " R7A", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Calibration File for  R7A Instrument");
+
+  Read_Calibration_File(Cal_File("r52.cal", "R52 detector (4) cells\n3.0 1.0, 2.0\n 0.5\n2.0 0 1 4\n"), "R52", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(c.num_det, 4);
+  EXPECT_EQ(Cell_Order, (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_FLOAT_EQ(c.Effic(1, 1), 0.5f);
+  EXPECT_FALSE(c.Active(1, 2));
+  EXPECT_FLOAT_EQ(c.Effic(1, 4), 0.25f);
+  const std::string nmsg = " Problem reading the number of points of the R52 detector in calibration file: ";
+  for (const char* head : {"no parentheses\n", "(0)\n", "(-5)\n", "(2000000000)\n", "(x)\n"}) {
+    const std::string p = Cal_File("r52_bad.cal", std::string(head) + "1 2\n");
+    Read_Calibration_File(p, "R52", c);
+    EXPECT_EQ(ftext::Trim(Numor_Error_Message), nmsg + p) << head;
+    EXPECT_TRUE(c.positions.empty()) << head;
+  }
+  const std::string p = Cal_File("r52_eff.cal", "(3)\n1 2 3\n1 1\n");
+  Read_Calibration_File(p, "R52", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problem reading efficiencies of R52 detector in calibration file: " + p);
+}
+
+TEST(Calibrations, R8BZonesAndEfficiencies) {
+  std::string t = "angles\n";
+  for (int i = 0; i < 128; i += 4) t += Seq(i, 4) + "\n";
+  t += "zones\n10 120 140 250\n";
+  for (int p = 2; p <= 64; ++p) t += "1 128 129 256\n";
+  t += "efficiencies\n";
+  for (int d = 1; d <= 128; ++d) {
+    for (int l = 0; l < 21; ++l) t += Seq(6 * l + 1, 6) + "\n";
+    t += "127 128\n";
+  }
+  Calibration_Type c;
+  Read_Calibration_File(Cal_File("r8b.cal", t), "R8B", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_TRUE(c.Active(10, 1) && c.Active(120, 1) && !c.Active(9, 1) && !c.Active(121, 1));
+  EXPECT_TRUE(c.Active(7, 2) && c.Active(117, 2) && !c.Active(6, 2) && !c.Active(118, 2));
+  EXPECT_FLOAT_EQ(c.Effic(1, 2), 128.0f);
+  EXPECT_FLOAT_EQ(c.Effic(128, 2), 1.0f);
+  EXPECT_FLOAT_EQ(c.Effic(128, 1), 128.0f);
+  std::string bad = t;
+  bad.replace(bad.find("10 120 140 250"), 14, "10 120 128 250");
+  Read_Calibration_File(Cal_File("r8b_bad.cal", bad), "R8B", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading active zones for Detectors in R8B Instrument");
+}
+
+TEST(Calibrations, R6RefusesCellsOutsideItsTable) {
+  std::string t = "angles\n";
+  for (int d = 1; d <= 9; ++d) t += std::to_string(d) + " " + std::to_string(15 * d) + "\n" + (d == 3 ? "   # a note\n\n" : "");
+  t += "efficiencies\n1 1 0.9\n9 64 -0.5\n";
+  Calibration_Type c;
+  Read_Calibration_File(Cal_File("r6.cal", t), "r6", c);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_FLOAT_EQ(c.positions[8], 135.0f);
+  EXPECT_FLOAT_EQ(c.Effic(1, 1), 0.9f);
+  EXPECT_FALSE(c.Active(64, 9));
+  for (const char* line : {"10 1 0.9\n", "1 65 0.9\n", "0 1 1\n", "1 1\n"}) {
+    Read_Calibration_File(Cal_File("r6_bad.cal", t + line), "R6", c);
+    EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Efficiencies values for Detectors in R6 Instrument") << line;
+  }
+  std::string three = t;
+  three.replace(three.find("2 30\n"), 5, "2 30 7\n");
+  Read_Calibration_File(Cal_File("r6_bad2.cal", three), "R6", c);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " Problems reading Angles positions for Detectors in R6 Instrument");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include "platform/os/os.h"
+
+namespace gemlat {
+namespace {
+
+TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "rvs_kesdata";
+  fs::remove_all(root);
+  const fs::path tmp = fs::temp_directory_path() / "rvs_kestemp";
+  fs::create_directories(tmp);
+  setenv("KESDATA", root.c_str(), 1);
+  setenv("TEMP", tmp.c_str(), 1);
+  osys::Set_Clock([] { return osys::Date_Time{2017, 6, 1, 12, 0, 0, 0}; });
+  const std::string plain = std::string(RVS_TEST_DATA) + "/r7a_004711";
+  auto put = [&](const fs::path& p, const std::string& from) {
+    fs::create_directories(p.parent_path());
+    fs::copy_file(from, p, fs::copy_options::overwrite_existing);
+  };
+  put(root / "163" / "r7a" / "001234", plain);
+  put(root / "data-1" / "r7a" / "004711", plain);
+  put(root / "152" / "r52" / "r52_0" / "001235.Z", plain + ".Z");
+  Init_Numor_Directories();
+  EXPECT_EQ(Data_Directory, root.string() + "/");
+  ASSERT_TRUE(Data_Directory_Ok && Temp_Directory_Ok);
+  std::string path, archive;
+  const int y = 2016, c = 3;
+  Locate_Numor_File(1234, "R7A", path, &y, &c, &archive);
+  EXPECT_EQ(path, (root / "163" / "r7a" / "001234").string());
+  Locate_Numor_File(4711, "r7a", path, &y, &c, &archive);
+  EXPECT_EQ(path, (root / "data-1" / "r7a" / "004711").string());
+  Locate_Numor_File(1235, "R52", path, nullptr, nullptr, &archive);
+  EXPECT_EQ(path, (tmp / "001235").string());
+  EXPECT_EQ(archive, (root / "152" / "r52" / "r52_0" / "001235.Z").string());
+  EXPECT_EQ(Search_Year, 15);
+  EXPECT_EQ(Search_Cycle, 2);
+  Powder_Numor_Type r;
+  Read_Powder_Numor(path, "R7A", r);
+  EXPECT_EQ(r.numor, 4711);
+  Locate_Numor_File(999, "R7A", path, nullptr, nullptr, &archive);
+  EXPECT_TRUE(path.empty() && archive.empty());
+  EXPECT_EQ(Search_Year, 72);
+  // An outside command that fails is reported with its exit status.
+  Set_Uncompress_Command("false");
+  Locate_Numor_File(1235, "R52", path);
+  EXPECT_TRUE(path.empty());
+  EXPECT_NE(std::string(Numor_Error_Message).find("exit status 1"), std::string::npos) << Numor_Error_Message;
+  Set_Uncompress_Command("gzip -dc");
+  // Cycle texts step back over the year.
+  Search_Year = 0;
+  Search_Cycle = 1;
+  std::string t;
+  Get_Cycle_Text(t);
+  EXPECT_EQ(t, "997");
+  const bool restart = true;
+  Get_Cycle_Text(t, &restart);
+  EXPECT_EQ(t, "177");
+  osys::Set_Clock({});
+  Set_Numor_Directory();
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), "A working directory or an instrument name must be at least provided.");
+  unsetenv("KESDATA");
+  Init_Data_Directory();
+  EXPECT_EQ(Data_Directory, Default_Numor_Share);
+}
+
+TEST(NumorDirectories, FrameBlockLines) {
+  namespace fs = std::filesystem;
+  const std::string f = (fs::temp_directory_path() / "rvs_frames.dat").string();
+  int h = 0, n = 0;
+  std::ofstream(f) << "RRRRRRRRRR\nhead\nSSSSSSSSSS\n1\n2\nSSSSSSSSSS\n1\n2\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_FALSE(Numor_Error);
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(n, 3);
+  std::ofstream(f) << "SSSSSSSSSS\n1\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " " + f + " has no header.");
+  std::ofstream(f) << "head\nSSSSSSSSSS\n";
+  Count_Numor_Lines(f, h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " " + f + " has no frame.");
+  Count_Numor_Lines(f + ".none", h, n);
+  EXPECT_EQ(ftext::Trim(Numor_Error_Message), " The file " + f + ".none does not exist.");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include "lib/instrument/instrument_update.h"
+
+namespace gemlat {
+namespace {
+
+std::string Slurp_File(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(InstrumentWriter, BothFormsAndReadBack) {
+  Current_Instrument = Diffractometer_Type{};
+  Set_Default_Instrument();
+  const std::string golden = Slurp_File(std::string(RVS_TEST_DATA) + "/four_circle.instrument");
+  EXPECT_EQ(Join(Current_Instrument_Lines(true)) + "====\n" + Join(Current_Instrument_Lines(false)), golden);
+  // The file form reads back into the same instrument.
+  const std::string f = (std::filesystem::temp_directory_path() / "rvs_back.geom").string();
+  auto save = [&](const std::vector<std::string>& l) { std::ofstream(f, std::ios::binary) << Join(l); };
+  save(Current_Instrument_Lines(true));
+  const Diffractometer_Type before = Current_Instrument;
+  const UB_Orientation_Type orient = Current_Orientation;
+  Current_Instrument = Diffractometer_Type{};
+  Reset_Numor_Error();
+  Read_Current_Instrm(f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(Current_Instrument.name, before.name);
+  EXPECT_EQ(Current_Instrument.geom_code, 2);
+  EXPECT_EQ(Current_Instrument.number_ang, 4);
+  EXPECT_EQ(Current_Instrument.ang_limits, before.ang_limits);
+  EXPECT_EQ(Current_Instrument.det_alphas, before.det_alphas);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(Current_Orientation.ub[i][j], orient.ub[i][j], 1e-7f);
+  // A Laue instrument keeps its band; no motors, no motor block; one ipsd clause.
+  Set_Default_Instrument(true, std::array<float, 2>{0.8f, 3.2f});
+  Current_Instrument.number_ang = 0;
+  ftext::Assign(Current_Instrument.det_type, "Flat_rect ipsd 3");
+  Current_Instrument.ipsd = 3;
+  save(Current_Instrument_Lines(true));
+  Reset_Numor_Error();
+  Read_Current_Instrm(f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_FLOAT_EQ(Current_Instrument.lambda_min, 0.8f);
+  EXPECT_FLOAT_EQ(Current_Instrument.lambda_max, 3.2f);
+  EXPECT_EQ(Current_Instrument.ipsd, 3);
+  EXPECT_EQ(Slurp_File(f).find("ipsd", Slurp_File(f).find("ipsd") + 1), std::string::npos);
+}
+
+TEST(InstrumentWriter, UpdateKeepsLinesWholeAndTheBackup) {
+  const std::string f = (std::filesystem::temp_directory_path() / "rvs_update.geom").string();
+  Current_Instrument_Set = false;
+  std::filesystem::remove(f + ".bak");
+  Reset_Numor_Error();
+  Update_Instrm_File(f, {}, 1.0f);
+  EXPECT_EQ(std::string(ftext::Trim(Numor_Error_Message)), " Current Instrument not set! (call subroutine: Read_Current_Instrm)");
+  EXPECT_FALSE(std::filesystem::exists(f + ".bak"));
+  const std::string long_info = "INFO " + std::string(150, 'x');
+  const std::string text = long_info + "\n   WAVE   1.2\nUBMAT\n1 0 0\n0 1 0\n0 0 1\nNUM_ANG 0\n";
+  std::ofstream(f, std::ios::binary) << text;
+  Set_Default_Instrument();
+  Reset_Numor_Error();
+  const Mat3f ub = {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}};
+  Update_Instrm_File(f, ub, 1.54f);
+  ASSERT_FALSE(Numor_Error) << Numor_Error_Message;
+  EXPECT_EQ(Slurp_File(f + ".bak"), text);
+  EXPECT_EQ(Slurp_File(f), long_info + "\n   WAVE    1.54000\nUBMAT\n   0.1000000   0.0000000   0.0000000\n"
+                                      "   0.0000000   0.2000000   0.0000000\n   0.0000000   0.0000000   0.3000000\nNUM_ANG 0\n");
+  EXPECT_FLOAT_EQ(Current_Orientation.wavelength, 1.54f);
+  EXPECT_FLOAT_EQ(Current_Orientation.ub[2][2], 0.3f);
+}
+
+}  // namespace
+}  // namespace gemlat
