@@ -137,8 +137,18 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
     if (error) error(m);
     else gemlat::Error_Message(m);
   };
+  // Cancel leaves the set-up and the plot's lists as they were before the dialog opened.
+  const Peak_Fit_Setup saved_setup = Fit_Setup();
+  const Calculation_Lists saved_lists = Calc_Lists();
+  auto restore = [&] {
+    Fit_Setup() = saved_setup;
+    Calc_Lists() = saved_lists;
+  };
   std::string message;
-  if (!Prepare_CW_Fit_Setup(message)) return err(message);
+  if (!Prepare_CW_Fit_Setup(message)) {
+    restore();
+    return err(message);
+  }
   gemlat::Init_Gauss_Legendre_Tables();
   if (!kit::Find_Dialog_Resource(kDlg)) Register_CW_Fit_Dialog();
   Peak_Fit_Setup& s = Fit_Setup();
@@ -192,7 +202,7 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
     kit::WMessage(kind, msg);
     if (kind == 0 || kind == kit::Msg_Close_Request) {
       kit::WDialogUnload(kDlg);
-      return;
+      return restore();
     }
     if (kind != kit::Msg_Push_Button) continue;
     kit::WDialogSelect(kDlg);
@@ -216,7 +226,7 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
       err("Resolution files are not read by this version of the fit dialog.");
     } else if (b == 2) {
       kit::WDialogUnload(kDlg);
-      return;
+      return restore();
     } else if (b == 1) {
       break;
     }
@@ -255,6 +265,7 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
   kit::WGridGetCellCheckBox(kWave, 4, 1, rc);
   if (!std::isfinite(l1) || !std::isfinite(l2) || !std::isfinite(ratio)) {
     kit::WDialogUnload(kDlg);
+    restore();
     return err(" Error in the wavelength fields!");
   }
   s.Lambda1 = l1;

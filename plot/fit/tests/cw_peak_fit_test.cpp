@@ -571,3 +571,53 @@ TEST(CWFitDialog, ScriptedSetupAndFit) {
 
 }  // namespace
 }  // namespace grafel
+
+#include "plot/fit/tof_fit_dialog.h"
+
+namespace grafel {
+namespace {
+
+TEST(TOFFitDialog, CancelChangesNothingAndOkFits) {
+  kit::headless::Use();
+  In_Temp t("rvs_tof_dialog");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/tof_b2b.xy");
+  Setup_TOF(4.0f, 0.9f);
+  Fit_Setup().d2tof = 6000;
+  Calculation_Lists& cl = Calc_Lists();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 2;
+  cl.bkg_points[1] = {5000.0f, 52.0f};
+  cl.bkg_points[2] = {9000.0f, 41.0f};
+  cl.npeaks = 3;
+  const float pos[3] = {6004.0f, 7204.0f, 8104.0f};
+  for (int k = 1; k <= 3; ++k) cl.peak_list[static_cast<std::size_t>(k)] = {pos[k - 1], 60.0f, 48.0f};
+  // A renewed peak list proposes a coefficient of 5000; Cancel keeps 6000 and the list.
+  Peak_List_Renewed = true;
+  kit::headless::Set_Script("push 178 2\n");
+  bool error = false;
+  std::vector<std::string> errors;
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(error);
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
+  EXPECT_EQ(cl.nbkg_points, 2);
+  EXPECT_TRUE(Peak_List_Renewed);
+  // OK with the coefficient typed again (a value below 10 becomes 6000).
+  kit::headless::Set_Script("field 178 1631 5\nfield 178 1051 80\npush 178 1\n");
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(error) << (errors.empty() ? "" : errors.back());
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
+  EXPECT_EQ(Fit_Setup().Nbac, 3);   // the ends and the background under peak 1
+  EXPECT_FALSE(Peak_List_Renewed);
+  // The renewed list's Sig-1 estimate is a start value: put the true widths back.
+  Fit_Setup().glb[3] = 44.0f;
+  Fill_TOF_Fit_Vector();
+  Recorder r;
+  int err = 0;
+  Run_TOF_Peak_Fit("dialog.dat", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(Fit_Vector().par_value[static_cast<std::size_t>(3 + 7 - 1)], 6000.0f, 1.0f);
+  EXPECT_TRUE(fs::exists("dialog.pik"));
+}
+
+}  // namespace
+}  // namespace grafel
