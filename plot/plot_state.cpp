@@ -1,5 +1,8 @@
 #include "plot/plot_state.h"
 
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/ops/detection.h"
+
 #include <initializer_list>
 
 #include "platform/kit/kit.h"
@@ -177,7 +180,9 @@ void Calculation_Steps(int sub) {
 }  // namespace
 
 void Reset_Calculation_Data() {
-  // The profile-fitting set-up comes with the peak fitting; nothing is kept yet.
+  // The fit set-up (cycles back to 30) and the plot's peak and background lists.
+  Reset_Peak_Fit_Setup();
+  Calc_Lists() = Calculation_Lists{};
 }
 
 void Set_PlotMode_Single(bool keep) {

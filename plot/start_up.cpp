@@ -14,6 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
 #include "plot/excluded_dialogs.h"
+#include "plot/fit_commands.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -403,6 +404,7 @@ void Rebuild_Plot() {
 
 void Command(int cmd) {
   Plot_State& s = State();
+  if (Fit_And_Numor_Command(cmd)) return;
   switch (cmd) {
     case 40016: {
       std::string name;

@@ -1,103 +1,71 @@
 // Single-crystal numor readers.
 #include "lib/instrument/sxtal_numors.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <system_error>
 
 #include "lib/instrument/numor_blocks.h"
+#include "lib/instrument/numor_records.h"
+#include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
-#include "platform/units/units.h"
 
 namespace gemlat {
 
-std::string SXTAL_Instrument_Code(4, ' ');
-
 namespace {
 
-constexpr int kR = 1, kA = 2, kF = 4, kI = 5;
+float Fv(int k) { return k >= 1 && static_cast<std::size_t>(k) <= Block_Reals.size() ? Block_Reals[static_cast<std::size_t>(k) - 1] : 0.0f; }
+int Iv(int k) { return k >= 1 && static_cast<std::size_t>(k) <= Block_Ints.size() ? Block_Ints[static_cast<std::size_t>(k) - 1] : 0; }
 
-// The unit the R49 reader keeps, the file on it and the line the next read of it gives
-// (0: not known, the file is rewound first).
-int R49_Unit = -1;
-std::string R49_File;
-long long R49_Next_Line = 0;
+std::string Rtrim(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
 
-std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
-
-// An integer right-aligned in w columns, asterisks when it does not fit.
-std::string Int_Field(long long v, int w) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%*lld", w, v);
-  std::string s = b;
-  if (static_cast<int>(s.size()) > w) s.assign(static_cast<std::size_t>(w), '*');
-  return s;
+void Read_Kind(const std::vector<std::string>& lines, int kind, int occ) {
+  const auto p = Block_Position(kind, occ);
+  if (kind == 4) Read_Block_F(lines, p[0], p[1]);
+  else Read_Block_I(lines, p[0], p[1]);
 }
 
 std::string Frame_Message(int frame, int numor) {
   return "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " +
-         Trimmed(ftext::Adjustl(Int_Field(frame, 5))) + ", Numor:" + Int_Field(numor, 6);
+         std::string(ftext::Trim(ftext::Adjustl(fortio::Format("(I5)", frame)))) + ", Numor:" + fortio::Format("(I6)", numor);
 }
 std::string Counts_Message(int frame) {
-  return "Problem reading Counts in the Frame: " + Trimmed(ftext::Adjustl(Int_Field(frame, 5)));
+  return "Problem reading Counts in the Frame: " + std::string(ftext::Trim(ftext::Adjustl(fortio::Format("(I5)", frame))));
 }
 
-// Values at fixed positions of the last F and I blocks read: a position past the block's
-// values reads 0 (the field keeps its reset value).
-float Fv(int k) {
-  return k >= 1 && static_cast<std::size_t>(k) <= Block_Reals.size() ? Block_Reals[static_cast<std::size_t>(k) - 1] : 0.0f;
-}
-int Iv(int k) {
-  return k >= 1 && static_cast<std::size_t>(k) <= Block_Ints.size() ? Block_Ints[static_cast<std::size_t>(k) - 1] : 0;
-}
-
-void Read_Block(const std::vector<std::string>& lines, int kind, int occ) {
-  const auto p = Block_Position(kind, occ);
-  if (kind == kF) Read_Block_F(lines, p[0], p[1]);
-  else Read_Block_I(lines, p[0], p[1]);
-}
-
-std::string Read_A(const std::vector<std::string>& lines, int occ, int& c) {
-  std::string t(80, ' ');
-  const auto p = Block_Position(kA, occ);
-  Read_Block_A(lines, p[0], p[1], t, c);
-  return t;
-}
-
-// The header values common to the four instruments. False (with the message) on a wrong
-// format or a point-detector numor of R41 or R46.
-bool Parse_Header(const std::vector<std::string>& lines, const std::string& word, int inst, SXTAL_Numor_Type& r) {
+// The header of a numor; false when it fails (message set).
+bool Header_Parse(const std::vector<std::string>& lines, SXTAL_Numor_Type& r, const char* word, const char* format_msg,
+                  const char* point_msg, bool q_default) {
   const int n = static_cast<int>(lines.size());
   Count_Numor_Blocks(lines, n);
   Index_Numor_Blocks(lines, n);
+  std::string a(80, ' ');
   int c = 0;
-  std::string t = Read_A(lines, 1, c);
-  if (ftext::Index(t.substr(0, 4), word) == 0) {
-    Set_Numor_Error(inst == 49 ? "This numor does not match with R49 Format"
-                               : "This numor does not correspond with " + word + " Format");
+  auto p = Block_Position(2, 1);
+  Read_Block_A(lines, p[0], p[1], a, c);
+  if (a.substr(0, 4).find(word) == std::string::npos) {
+    Set_Numor_Error(format_msg);
     return false;
   }
-  const auto pr = Block_Position(kR, 1);
-  int extra = 0;
-  Read_Block_R(lines, pr[0], pr[1], r.numor, extra);
-  t = Read_A(lines, 1, c);
+  const auto pr = Block_Position(1, 1);
+  int numor = 0, extra = 0;
+  Read_Block_R(lines, pr[0], pr[1], numor, extra);
+  r.numor = numor;
+  Read_Block_A(lines, p[0], p[1], a, c);
   if (c > 0) {
-    ftext::Assign(r.instrument, t.substr(0, 4));
-    ftext::Assign(r.header, t.substr(4, 10) + "   " + t.substr(14, 18));
+    ftext::Assign(r.instrument, a.substr(0, 4));
+    ftext::Assign(r.header, a.substr(4, 10) + "   " + a.substr(14, 18));
   }
-  t = Read_A(lines, 2, c);
+  p = Block_Position(2, 2);
+  Read_Block_A(lines, p[0], p[1], a, c);
   if (c > 0) {
-    ftext::Assign(r.title, ftext::Trim(t.substr(0, 60)));
-    ftext::Assign(r.scan_type, ftext::Trim(t.substr(72, 8)));
-    if (inst != 49 && ftext::Len_Trim(r.scan_type) == 0) ftext::Assign(r.scan_type, "q-scan");
+    ftext::Assign(r.title, Rtrim(a.substr(0, 60)));
+    ftext::Assign(r.scan_type, Rtrim(a.substr(72, 8)));
+    if (q_default && ftext::Trim(r.scan_type).empty()) ftext::Assign(r.scan_type, "q-scan");
   }
-  Read_Block(lines, kI, 1);
-  if (Block_Int_Count > 0) {
-    if ((inst == 41 || inst == 46) && Iv(2) != 2) {
-      Set_Numor_Error("This numor was made using Point detector in the R" + std::to_string(inst) + " Instrument");
+  Read_Kind(lines, 5, 1);
+  if (!Block_Ints.empty()) {
+    if (point_msg && Iv(2) != 2) {
+      Set_Numor_Error(point_msg);
       return false;
     }
     r.principal_angle = Iv(4);
@@ -107,12 +75,11 @@ bool Parse_Header(const std::vector<std::string>& lines, const std::string& word
     r.n_pixels = Iv(24);
     for (int k = 0; k < 7; ++k) r.int_values[static_cast<std::size_t>(k)] = Iv(25 + k);
   }
-  Read_Block(lines, kF, 1);
-  if (Block_Real_Count > 0) {
+  Read_Kind(lines, 4, 1);
+  if (!Block_Reals.empty()) {
     r.hkl_min = {Fv(1), Fv(2), Fv(3)};
     r.angles = {Fv(4), Fv(5), Fv(6), Fv(7), Fv(8)};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r.ub_matrix[i][j] = Fv(9 + 3 * i + j);
+    for (int i = 0; i < 3; ++i) r.ub_matrix[i] = {Fv(9 + 3 * i), Fv(10 + 3 * i), Fv(11 + 3 * i)};
     r.wavelength = Fv(18);
     r.hkl_max = {Fv(22), Fv(23), Fv(24)};
     r.delta_hkl = {Fv(25), Fv(26), Fv(27)};
@@ -122,268 +89,208 @@ bool Parse_Header(const std::vector<std::string>& lines, const std::string& word
     r.coupling_factor = Fv(43);
     r.conditions = {Fv(46), Fv(47), Fv(48), Fv(49), Fv(50)};
   }
-  return true;
-}
-
-// One frame's F values into column col: time and angles in seconds and degrees from their
-// thousandths, monitor and total counts as written; rows beyond the column are not kept.
-void Store_Frame_Values(SXTAL_Numor_Type& r, int col, int v) {
-  const int rows = std::min(v, r.fv_rows);
-  for (int k = 1; k <= rows; ++k) {
-    const float f = Fv(k);
-    r.fv(k, col) = (k == 2 || k == 3) ? f : f * 0.001f;
-  }
-}
-
-void Store_Counts(SXTAL_Numor_Type& r, int col) {
-  const int n = std::min<int>(r.counts_rows, static_cast<int>(Block_Ints.size()));
-  for (int k = 1; k <= n; ++k) r.cnt(k, col) = static_cast<float>(Block_Ints[static_cast<std::size_t>(k) - 1]);
-}
-
-// R12, R41 and R46: the whole file in memory, frame i from the (i+1)-th F and I blocks.
-void Read_Whole_Numor(const std::string& filename, SXTAL_Numor_Type& r, int inst) {
-  Init_SXTAL_Numor(r);
   Numor_Error = false;
-  const std::string word = "R" + std::to_string(inst);
-  const std::string name = Trimmed(filename);
-  std::vector<std::string> lines;
-  if (!Load_Numor_Lines(name, lines) || lines.empty()) {
-    Set_Numor_Error(" Problems trying to read the Numor for " + word + " Instrument in file " + name);
-    return;
-  }
-  if (!Parse_Header(lines, word, inst, r) || Header_Only) return;
-  const long long nl = static_cast<long long>(lines.size());
-  const int n_f = Block_Counts[kF - 1], n_i = Block_Counts[kI - 1];
-  // Sizes that the file cannot hold are refused before any table is made: a frame needs two
-  // blocks of lines, an I line holds ten counts and an F line five values.
-  if (r.n_frames <= 0 || r.n_angles < 0 || r.n_angles + 3LL > 5 * nl + 3) return Set_Numor_Error(Frame_Message(1, r.numor));
-  if (r.n_frames > nl) return Set_Numor_Error(Frame_Message(std::max(1, std::min(n_f, n_i)), r.numor));
-  if (r.n_pixels < 0 || r.n_pixels > 10 * nl) return Set_Numor_Error(Counts_Message(1));
-  Allocate_Counts(r, r.n_pixels, r.n_frames);
-  Allocate_Frame_Values(r, r.n_angles + 3, r.n_frames);
-  bool q_scan = false;
-  for (int i = 1; i <= r.n_frames; ++i) {
-    if (n_f < i + 1) return Set_Numor_Error(Frame_Message(i, r.numor));
-    Read_Block(lines, kF, i + 1);
-    const int v = Block_Real_Count;
-    if (Numor_Error) return Set_Numor_Error(Frame_Message(i, r.numor));
-    if (inst == 46) {
-      if (v <= 0 || v != r.n_angles + 3) return Set_Numor_Error(Frame_Message(i, r.numor));
-      Store_Frame_Values(r, i, v);
-    } else if (v >= 1) {
-      if (v <= 3) return Set_Numor_Error(Frame_Message(i, r.numor));
-      Store_Frame_Values(r, i, v);
-      if (v >= 6) q_scan = true;
-    }
-    if (n_i < i + 1) return Set_Numor_Error(Counts_Message(i));
-    Read_Block(lines, kI, i + 1);
-    if (Numor_Error || Block_Int_Count != r.n_pixels) return Set_Numor_Error(Counts_Message(i));
-    if (Block_Int_Count > 0) Store_Counts(r, i);
-  }
-  if (q_scan && inst != 46) ftext::Assign(r.scan_type, "q-scan");
-}
-
-bool Is_S_Marker(const std::string& l) {
-  return l.size() >= 10 && std::all_of(l.begin(), l.begin() + 10, [](char c) { return c == 'S'; });
-}
-
-// Skips n records of the unit; false at the end of the file.
-bool Skip_Records(int unit, long long n) {
-  std::string rec;
-  for (long long i = 0; i < n; ++i)
-    if (units::Read_Record(unit, rec) != 0) return false;
   return true;
 }
 
-// Number of lines of a file (the last one may lack its line end).
-long long File_Line_Count(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  long long n = 0;
-  char buf[65536];
-  bool tail = false;
-  while (f) {
-    f.read(buf, sizeof buf);
-    const std::streamsize got = f.gcount();
-    for (std::streamsize i = 0; i < got; ++i) {
-      if (buf[i] == '\n') {
-        ++n;
-        tail = false;
-      } else {
-        tail = true;
-      }
+// Sizes a numor of the given line count can hold.
+bool Sizes_Fit(long long lines, long long pixels, long long frames, long long rows) {
+  const long long cap = 10LL * lines + 10;
+  return pixels >= 0 && frames >= 0 && rows >= 0 && pixels * std::max(frames, 1LL) <= cap && rows * std::max(frames, 1LL) <= cap;
+}
+
+void Fill_Frame_Values(SXTAL_Numor_Type& r, int col, int v) {
+  // Values beyond the column's rows have no place: the first n_angles + 3 are kept.
+  for (int k = 1; k <= v && k <= r.fv_rows; ++k) r.fv(k, col) = (k == 2 || k == 3) ? Fv(k) : 0.001f * Fv(k);
+}
+
+void Whole_File_Reader(const std::string& filename, SXTAL_Numor_Type& r, const char* inst, const char* point_msg,
+                       bool exact) {
+  Init_SXTAL_Numor(r);
+  std::vector<std::string> lines;
+  const std::string file_msg = std::string(" Problems trying to read the Numor for ") + inst + " Instrument in file " + filename;
+  if (!Load_Numor_Lines(filename, lines) || lines.empty()) return Set_Numor_Error(file_msg);
+  const std::string fmt = std::string("This numor does not correspond with ") + inst + " Format";
+  if (!Header_Parse(lines, r, inst, fmt.c_str(), point_msg, true)) return;
+  if (Header_Only) return;
+  const int rows = r.n_angles + 3;
+  if (r.n_frames < 1 || r.n_angles < 0 || r.n_pixels < 0 || r.n_frames > Block_Counts[3] - 1 ||
+      !Sizes_Fit(static_cast<long long>(lines.size()), r.n_pixels, r.n_frames, rows))
+    return Set_Numor_Error(Frame_Message(std::max(1, std::min(std::max(r.n_frames, 1), Block_Counts[3])), r.numor));
+  Allocate_Counts(r, r.n_pixels, r.n_frames);
+  Allocate_Frame_Values(r, rows, r.n_frames);
+  bool q = false;
+  for (int i = 1; i <= r.n_frames; ++i) {
+    Read_Kind(lines, 4, i + 1);
+    const int v = static_cast<int>(Block_Reals.size());
+    if (exact) {
+      if (v != rows || v <= 0) return Set_Numor_Error(Frame_Message(i, r.numor));
+      Fill_Frame_Values(r, i, v);
+    } else if (v >= 1 && v <= 3) {
+      return Set_Numor_Error(Frame_Message(i, r.numor));
+    } else if (v >= 4) {
+      Fill_Frame_Values(r, i, v);
+      if (v >= 6) q = true;
     }
+    Read_Kind(lines, 5, i + 1);
+    if (static_cast<int>(Block_Ints.size()) != r.n_pixels) return Set_Numor_Error(Counts_Message(i));
+    for (int k = 1; k <= r.n_pixels; ++k) r.cnt(k, i) = static_cast<float>(Iv(k));
   }
-  return n + (tail ? 1 : 0);
+  if (!exact && q) ftext::Assign(r.scan_type, "q-scan");
+}
+
+// The R49 file kept open: its name, its stream, the offsets of its lines, the header and
+// frame lengths and the last frame read.
+struct R49_File {
+  std::string name;
+  std::ifstream f;
+  std::vector<std::streamoff> line_at;
+  std::vector<std::size_t> markers;   // the first two S marker lines (0-based)
+  int h = 0, L = 1;
+  int last = 0;
+};
+R49_File& R49() {
+  static R49_File s;
+  return s;
 }
 
 }  // namespace
 
-void Count_Frame_Lines(int unit, int& h, int& l) {
-  h = 0;
-  l = 1;
-  units::Rewind(unit);
-  std::string rec;
-  bool marker = false;
-  while (units::Read_Record(unit, rec) == 0) {
-    if (Is_S_Marker(rec)) {
-      marker = true;
-      break;
-    }
-    if (h < std::numeric_limits<int>::max()) ++h;
-  }
-  if (!marker) return;
-  while (units::Read_Record(unit, rec) == 0) {
-    if (Is_S_Marker(rec)) break;
-    if (l < std::numeric_limits<int>::max()) ++l;
-  }
-}
+void Close_R49_File() { R49() = R49_File{}; }
 
-void Forget_R49_Position(int unit) {
-  if (unit == R49_Unit) R49_Next_Line = 0;
+void Read_Numor_R12(const std::string& filename, SXTAL_Numor_Type& r) { Whole_File_Reader(filename, r, "R12", nullptr, false); }
+void Read_Numor_R41(const std::string& filename, SXTAL_Numor_Type& r) {
+  Whole_File_Reader(filename, r, "R41", "This numor was made using Point detector in the R41 Instrument", false);
 }
-
-void Close_R49_Numor_File() {
-  int u = -1;
-  if (R49_Unit >= 0 && units::Inquire_Name(R49_File, u) && u == R49_Unit) units::Close(R49_Unit);
-  R49_Unit = -1;
-  R49_File.clear();
-  R49_Next_Line = 0;
+void Read_Numor_R46(const std::string& filename, SXTAL_Numor_Type& r) {
+  Whole_File_Reader(filename, r, "R46", "This numor was made using Point detector in the R46 Instrument", true);
 }
-
-void Read_Numor_R12(const std::string& filename, SXTAL_Numor_Type& numor) { Read_Whole_Numor(filename, numor, 12); }
-void Read_Numor_R41(const std::string& filename, SXTAL_Numor_Type& numor) { Read_Whole_Numor(filename, numor, 41); }
-void Read_Numor_R46(const std::string& filename, SXTAL_Numor_Type& numor) { Read_Whole_Numor(filename, numor, 46); }
 
 void Read_Numor_R49(const std::string& filename, SXTAL_Numor_Type& r, const std::vector<int>* frames) {
-  const std::string name = Trimmed(filename);
+  namespace fs = std::filesystem;
+  const std::string name = Rtrim(filename);
   std::error_code ec;
-  if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
-    Set_Numor_Error(" The file " + name + " does not exist.");
-    return;
-  }
-  const bool same = ftext::Equal(r.file_name, name) && r.n_header_lines >= 1 && r.n_frame_lines >= 2;
-  // A different file: the one kept open for an earlier file is closed first.
-  if (!same && R49_Unit >= 0 && R49_File != name) Close_R49_Numor_File();
-  int unit = -1;
-  if (!units::Inquire_Name(name, unit) || unit < 0) {
-    unit = units::Free_Unit(10);
-    units::Open_Options o;
-    o.status = "old";
-    o.action = "read";
-    o.position = "rewind";
-    if (unit < 0 || units::Open(unit, name, o) != 0) {
-      Set_Numor_Error(" The file " + name + " cannot be opened.");
-      return;
+  if (!fs::is_regular_file(name, ec)) return Set_Numor_Error(" The file " + name + " does not exist.");
+  R49_File& k = R49();
+  const bool same = Rtrim(r.file_name) == name;
+  if (!same || k.name != name) {
+    // Another file: the one kept open is closed and this one indexed.
+    k = R49_File{};
+    k.f.open(name, std::ios::binary);
+    if (!k.f) return Set_Numor_Error(" The file " + name + " does not exist.");
+    k.name = name;
+    std::string l;
+    std::streamoff at = 0;
+    while (std::getline(k.f, l)) {
+      if (k.markers.size() < 2 && l.compare(0, 10, "SSSSSSSSSS") == 0) k.markers.push_back(k.line_at.size());
+      k.line_at.push_back(at);
+      at = k.f.tellg();
+      if (at < 0) break;
     }
-    R49_Next_Line = 0;
-  } else if (unit != R49_Unit || R49_File != name) {
-    R49_Next_Line = 0;
+    k.f.clear();
+    // The record already knows this file: its header and frame lengths are those it found.
+    if (same) {
+      k.h = r.n_header_lines;
+      k.L = std::max(r.n_frame_lines, 1);
+    }
   }
-  R49_Unit = unit;
-  R49_File = name;
-
+  auto line = [&](std::size_t i) {
+    std::string l;
+    k.f.clear();
+    k.f.seekg(k.line_at[i]);
+    std::getline(k.f, l);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 80) l.resize(80);
+    return l;
+  };
   if (!same) {
     Init_SXTAL_Numor(r);
     ftext::Assign(r.file_name, name);
     Reset_Numor_Error();
-    int h = 0, l = 1;
-    Count_Frame_Lines(unit, h, l);
-    R49_Next_Line = 0;
+    const std::size_t nl = k.line_at.size();
+    const int h = static_cast<int>(k.markers.empty() ? nl : k.markers[0]);
     if (h == 0) return Set_Numor_Error(" " + name + " has no header.");
-    if (l == 1) return Set_Numor_Error(" " + name + " has no frame.");
-    units::Rewind(unit);
-    std::vector<std::string> lines(static_cast<std::size_t>(h));
-    for (auto& rec : lines)
-      if (units::Read_Record(unit, rec) != 0) return Set_Numor_Error(" " + name + " has no header.");
-    R49_Next_Line = h + 1LL;
+    const int L = k.markers.empty() ? 1 : static_cast<int>((k.markers.size() > 1 ? k.markers[1] : nl) - k.markers[0]);
+    std::vector<std::string> head;
+    for (int i = 0; i < h; ++i) head.push_back(line(static_cast<std::size_t>(i)));
+    if (L == 1) return Set_Numor_Error(" " + name + " has no frame.");
+    k.h = h;
+    k.L = L;
     r.n_header_lines = h;
-    if (!Parse_Header(lines, "R49", 49, r)) return;   // n_frame_lines stays 0: parsed again next time
-    r.n_frame_lines = l;
+    r.n_frame_lines = L;
+    if (!Header_Parse(head, r, "R49", "This numor does not match with R49 Format", nullptr, false)) return;
     if (Header_Only) return;
   } else if (Header_Only) {
     return;
   }
-
-  const long long h = r.n_header_lines, l = r.n_frame_lines;
   r.selected_frames.clear();
-  r.selected_allocated = false;
   if (frames) {
-    for (int k : *frames)
-      if (k >= 1 && k <= r.n_frames) r.selected_frames.push_back(k);
+    for (int f : *frames)
+      if (f >= 1 && f <= r.n_frames) r.selected_frames.push_back(f);
     if (r.selected_frames.empty()) return Set_Numor_Error(" Invalid frames selection.");
   } else {
-    if (r.n_frames <= 0) return Set_Numor_Error(Frame_Message(1, r.numor));
-    // A header that counts more frames than the file has lines for: the first missing frame
-    // is named before any table is made.
-    const auto bytes = std::filesystem::file_size(name, ec);
-    if (ec || h + static_cast<long long>(r.n_frames) * l > static_cast<long long>(bytes) + 1) {
-      const long long n_lines = File_Line_Count(name);
-      const long long present = n_lines > h ? (n_lines - h) / l : 0;
-      if (present < r.n_frames)
-        return Set_Numor_Error(Frame_Message(static_cast<int>(std::min<long long>(present + 1, r.n_frames)), r.numor));
-    }
-    r.selected_frames.resize(static_cast<std::size_t>(r.n_frames));
-    for (int k = 1; k <= r.n_frames; ++k) r.selected_frames[static_cast<std::size_t>(k) - 1] = k;
+    for (int f = 1; f <= r.n_frames; ++f) r.selected_frames.push_back(f);
   }
-  r.selected_allocated = true;
   const int n = static_cast<int>(r.selected_frames.size());
-  const int first = r.selected_frames.front();
-  // A frame of l lines holds at most 10 counts and 5 values a line.
-  if (r.n_angles < 0 || r.n_angles + 3LL > 5 * l + 3) return Set_Numor_Error(Frame_Message(first, r.numor));
-  if (r.n_pixels < 0 || r.n_pixels > 10 * l) return Set_Numor_Error(Counts_Message(first));
+  const int rows = r.n_angles + 3;
+  if (n < 1 || r.n_angles < 0 || r.n_pixels < 0 ||
+      !Sizes_Fit(static_cast<long long>(k.line_at.size()), r.n_pixels, n, rows))
+    return Set_Numor_Error(Frame_Message(n < 1 ? 1 : r.selected_frames[0], r.numor));
   Allocate_Counts(r, r.n_pixels, n);
-  Allocate_Frame_Values(r, r.n_angles + 3, n);
-
-  std::vector<std::string> lines(static_cast<std::size_t>(l));
-  for (int i = 1; i <= n; ++i) {
-    const int k = r.selected_frames[static_cast<std::size_t>(i) - 1];
-    const long long start = h + (k - 1LL) * l + 1;
-    bool ok = true;
-    if (R49_Next_Line >= 1 && R49_Next_Line <= start) {
-      ok = Skip_Records(unit, start - R49_Next_Line);
-    } else {
-      units::Rewind(unit);
-      ok = Skip_Records(unit, start - 1);
+  Allocate_Frame_Values(r, rows, n);
+  for (int col = 1; col <= n; ++col) {
+    const int fr = r.selected_frames[static_cast<std::size_t>(col - 1)];
+    const long long first = static_cast<long long>(k.h) + static_cast<long long>(fr - 1) * k.L;
+    // A frame the file does not hold whole is refused.
+    if (first + k.L > static_cast<long long>(k.line_at.size())) {
+      k.last = 0;
+      return Set_Numor_Error(Frame_Message(fr, r.numor));
     }
-    for (std::size_t q = 0; ok && q < lines.size(); ++q) ok = units::Read_Record(unit, lines[q]) == 0;
-    if (!ok) {
-      R49_Next_Line = 0;
-      return Set_Numor_Error(Frame_Message(k, r.numor));
+    std::vector<std::string> fl;
+    fl.reserve(static_cast<std::size_t>(k.L));
+    k.f.clear();
+    k.f.seekg(k.line_at[static_cast<std::size_t>(first)]);
+    std::string l;
+    for (int q = 0; q < k.L && std::getline(k.f, l); ++q) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.size() > 80) l.resize(80);
+      fl.push_back(l);
     }
-    R49_Next_Line = start + l;
-    Count_Numor_Blocks(lines, static_cast<int>(l));
-    Index_Numor_Blocks(lines, static_cast<int>(l));
-    if (Block_Counts[kF - 1] < 1) return Set_Numor_Error(Frame_Message(k, r.numor));
-    Read_Block(lines, kF, 1);
-    const int v = Block_Real_Count;
-    if (Numor_Error || v <= 0 || v != r.n_angles + 3) return Set_Numor_Error(Frame_Message(k, r.numor));
-    Store_Frame_Values(r, i, v);
-    if (Block_Counts[kI - 1] < 1) return Set_Numor_Error(Counts_Message(k));
-    Read_Block(lines, kI, 1);
-    if (Numor_Error || Block_Int_Count != r.n_pixels) return Set_Numor_Error(Counts_Message(k));
-    Store_Counts(r, i);
+    Count_Numor_Blocks(fl, static_cast<int>(fl.size()));
+    Index_Numor_Blocks(fl, static_cast<int>(fl.size()));
+    Read_Kind(fl, 4, 1);
+    const int v = static_cast<int>(Block_Reals.size());
+    if (v != rows || v <= 0) {
+      k.last = 0;
+      return Set_Numor_Error(Frame_Message(fr, r.numor));
+    }
+    Fill_Frame_Values(r, col, v);
+    Read_Kind(fl, 5, 1);
+    if (static_cast<int>(Block_Ints.size()) != r.n_pixels) {
+      k.last = 0;
+      return Set_Numor_Error(Counts_Message(fr));
+    }
+    for (int q = 1; q <= r.n_pixels; ++q) r.cnt(q, col) = static_cast<float>(Iv(q));
+    k.last = fr;
   }
+  Numor_Error = false;
 }
 
 void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument, SXTAL_Numor_Type& numor,
                       const bool* header_only, const std::vector<int>* frames) {
   Reset_Numor_Error();
-  if (ftext::Len_Trim(filename) == 0 || ftext::Len_Trim(instrument) == 0) return;
-  SXTAL_Instrument_Code = ftext::Fixed(ftext::Upper(ftext::Adjustl(instrument)), 4);
-  if (ftext::Index(filename, ".Z") > 0) {
-    Set_Numor_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
-    return;
-  }
-  const bool ho = header_only && *header_only;
-  if (ho) Header_Only = true;
-  const std::string code = Trimmed(SXTAL_Instrument_Code);
-  const std::string name = Trimmed(filename);
-  if (code == "R12") Read_Numor_R12(name, numor);
-  else if (code == "R41") Read_Numor_R41(name, numor);
-  else if (code == "R46") Read_Numor_R46(name, numor);
-  else if (code == "R49") Read_Numor_R49(name, numor, frames);
-  else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + Trimmed(instrument));
-  if (ho) Header_Only = false;
+  if (ftext::Trim(filename).empty() || ftext::Trim(instrument).empty()) return;
+  const std::string code = Rtrim(ftext::Upper(ftext::Adjustl(instrument)).substr(0, 4));
+  if (filename.find(".Z") != std::string::npos)
+    return Set_Numor_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
+  if (header_only && *header_only) Header_Only = true;
+  const std::string fn = Rtrim(filename);
+  if (code == "R12") Read_Numor_R12(fn, numor);
+  else if (code == "R41") Read_Numor_R41(fn, numor);
+  else if (code == "R46") Read_Numor_R46(fn, numor);
+  else if (code == "R49") Read_Numor_R49(fn, numor, frames);
+  else Set_Numor_Error(" Not Implemented for the SXTAL Instrument name: " + Rtrim(instrument));
+  if (header_only && *header_only) Header_Only = false;
 }
 
 }  // namespace gemlat

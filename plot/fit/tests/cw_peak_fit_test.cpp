@@ -499,3 +499,127 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
 
 }  // namespace
 }  // namespace grafel
+
+#include "platform/kit/headless.h"
+#include "plot/fit/cw_fit_dialog.h"
+
+namespace grafel {
+namespace {
+
+TEST(CWFitDialog, ScriptedSetupAndFit) {
+  kit::headless::Use();
+  In_Temp t("rvs_cw_dialog");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
+  Reset_Peak_Fit_Setup();
+  // The plot's lists: a background line of two points and three selected peaks.
+  Calculation_Lists& cl = Calc_Lists();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 2;
+  cl.bkg_points[1] = {20.0f, 100.0f};
+  cl.bkg_points[2] = {40.0f, 80.0f};
+  cl.npeaks = 3;
+  const float pos[3] = {25.02f, 29.98f, 35.01f};
+  for (int k = 1; k <= 3; ++k) cl.peak_list[static_cast<std::size_t>(k)] = {pos[k - 1], 1000.0f, 95.0f};
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Lambda1 = 1.5406f;
+  s.Lambda2 = 1.5444f;
+  s.ratio = 0.5f;
+  s.glb = {0.02f, -0.01f, 0.01f, 0.0f, 0.3f, 0.005f};
+  s.glb_code = {1, 1, 1, 0, 1, 1};
+  // With two background points, the list is rebuilt: the ends and the background under
+  // the first and third peaks.
+  kit::headless::Set_Script(
+      "field 170 1612 60\n"
+      "field 170 1622 1\n"
+      "push 170 1718\n"
+      "cell 170 1625 4 1 900\n"
+      "cell 170 1625 4 2 1800\n"
+      "cell 170 1625 4 3 1400\n"
+      "push 170 1\n");
+  bool cancelled = true;
+  std::vector<std::string> errors;
+  Setup_CW_Fit_Dialog(cancelled, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(cancelled) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(s.Nbac, 4);
+  EXPECT_FLOAT_EQ(s.bkg[2].x, 25.02f);
+  EXPECT_FLOAT_EQ(s.bkg[3].x, 35.01f);
+  EXPECT_EQ(s.Inst, 1);
+  EXPECT_TRUE(s.Create_Irf);
+  EXPECT_EQ(Fit_Conditions().ncyc, 60);
+  EXPECT_EQ(Fit_Vector().np, 4 + 4 * 3 + 9);
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("scripted.xy", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(Fit_Vector().par_value[static_cast<std::size_t>(14 + 4 * k - 1)], std::round(pos[k]), 2e-3f);
+  EXPECT_TRUE(fs::exists("scripted_pf.irf"));
+  EXPECT_TRUE(fs::exists("scripted-0200-0400.pik"));
+  // No background line: refused before the dialog.
+  cl.nbkg_points = 0;
+  errors.clear();
+  Setup_CW_Fit_Dialog(cancelled, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(cancelled);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "ERROR: The background line is not yet selected!");
+  // Cancel changes nothing.
+  cl.nbkg_points = 2;
+  const float before = s.bkg[2].x;
+  kit::headless::Set_Script("push 170 2\n");
+  Setup_CW_Fit_Dialog(cancelled, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(cancelled);
+  EXPECT_FLOAT_EQ(s.bkg[2].x, before);
+}
+
+}  // namespace
+}  // namespace grafel
+
+#include "plot/fit/tof_fit_dialog.h"
+
+namespace grafel {
+namespace {
+
+TEST(TOFFitDialog, CancelChangesNothingAndOkFits) {
+  kit::headless::Use();
+  In_Temp t("rvs_tof_dialog");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/tof_b2b.xy");
+  Setup_TOF(4.0f, 0.9f);
+  Fit_Setup().d2tof = 6000;
+  Calculation_Lists& cl = Calc_Lists();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 2;
+  cl.bkg_points[1] = {5000.0f, 52.0f};
+  cl.bkg_points[2] = {9000.0f, 41.0f};
+  cl.npeaks = 3;
+  const float pos[3] = {6004.0f, 7204.0f, 8104.0f};
+  for (int k = 1; k <= 3; ++k) cl.peak_list[static_cast<std::size_t>(k)] = {pos[k - 1], 60.0f, 48.0f};
+  // A renewed peak list proposes a coefficient of 5000; Cancel keeps 6000 and the list.
+  Peak_List_Renewed = true;
+  kit::headless::Set_Script("push 178 2\n");
+  bool error = false;
+  std::vector<std::string> errors;
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(error);
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
+  EXPECT_EQ(cl.nbkg_points, 2);
+  EXPECT_TRUE(Peak_List_Renewed);
+  // OK with the coefficient typed again (a value below 10 becomes 6000).
+  kit::headless::Set_Script("field 178 1631 5\nfield 178 1051 80\npush 178 1\n");
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(error) << (errors.empty() ? "" : errors.back());
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 6000.0f);
+  EXPECT_EQ(Fit_Setup().Nbac, 3);   // the ends and the background under peak 1
+  EXPECT_FALSE(Peak_List_Renewed);
+  // The renewed list's Sig-1 estimate is a start value: put the true widths back.
+  Fit_Setup().glb[3] = 44.0f;
+  Fill_TOF_Fit_Vector();
+  Recorder r;
+  int err = 0;
+  Run_TOF_Peak_Fit("dialog.dat", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_NEAR(Fit_Vector().par_value[static_cast<std::size_t>(3 + 7 - 1)], 6000.0f, 1.0f);
+  EXPECT_TRUE(fs::exists("dialog.pik"));
+}
+
+}  // namespace
+}  // namespace grafel

@@ -1,0 +1,107 @@
+// Peak-fit and numor commands of the main menu.
+#include "plot/fit_commands.h"
+
+#include <string>
+
+#include "lib/reflections/message_windows.h"
+#include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
+#include "plot/fit/cw_fit_dialog.h"
+#include "plot/fit/cw_peak_fit.h"
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/fit/pik_file.h"
+#include "plot/fit/tof_fit_dialog.h"
+#include "plot/fit/tof_peak_fit.h"
+#include "plot/graphics.h"
+#include "plot/io/data_files.h"
+#include "plot/io/numor_loading.h"
+#include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
+#include "plot/plot_state.h"
+
+namespace grafel {
+
+namespace {
+
+std::string Scattering_Variable() {
+  if (Profiles().nperfiles < 1) return "";
+  return ftext::Lower(std::string(ftext::Trim(Profile(1).scattering_variable)));
+}
+
+// The dialog and the fit that match the current pattern's scattering variable.
+void Start_Fit() {
+  const std::string sv = Scattering_Variable();
+  if (sv.empty()) return gemlat::Error_Message("No pattern is loaded!");
+  const std::string file(ftext::Trim(Record(1).prf_file));
+  int err = 0;
+  if (sv == "tof") {
+    bool error = true;
+    Setup_TOF_Fit_Dialog(error);
+    if (!error) Run_TOF_Peak_Fit(file, Profile(1), err);
+  } else if (sv == "2theta" || sv == "distance") {
+    bool cancelled = true;
+    Setup_CW_Fit_Dialog(cancelled);
+    if (!cancelled) Run_CW_Peak_Fit(file, Profile(1), err);
+  } else {
+    return gemlat::Error_Message("Peak fitting needs a pattern in 2theta or in time of flight!");
+  }
+  State().ShowYcalc = true;
+  Plot_Refresh();
+}
+
+}  // namespace
+
+bool Fit_And_Numor_Command(int cmd) {
+  switch (cmd) {
+    case 40150:
+      Start_Fit();
+      return true;
+    case 40224: {
+      std::string name;
+      kit::WSelectFile("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", kit::Sel_Must_Exist, name,
+                       "Select PIK/NEW file to open");
+      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(name).empty()) return true;
+      bool error = false;
+      Read_Pik_File(name, error);
+      if (error) {
+        gemlat::Error_Message("Error Reading the PIK file!");
+        return true;
+      }
+      Start_Fit();
+      return true;
+    }
+    case 40146:
+      Reset_Peak_Fit_Setup();
+      Calc_Lists().npeaks = 0;
+      Calc_Lists().nbkg_points = 0;
+      Plot_Refresh();
+      return true;
+    case 40212: {
+      std::string sel;
+      kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
+      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
+      const std::string path(ftext::Trim(sel));
+      const std::string inst = Numor_Folder_Instrument(path);
+      if (ftext::Trim(inst).empty()) {
+        gemlat::Error_Message("The instrument of the numor could not be found from its folder: " + path);
+        return true;
+      }
+      Numor_Load_Hooks h;
+      h.error = [](const std::string& m) { gemlat::Error_Message(m); };
+      h.info = [](const std::string& m) { gemlat::Info_Message(m); };
+      h.reset = [] {
+        Clear_All_Profiles();
+        Reset_Calculation_Data();
+      };
+      h.recent_changed = [] { Update_Recent_Files_Menu(); };
+      Load_Powder_Numors({path}, inst, State().RecentFiles, h);
+      Set_PlotMode_Single(true);
+      Plot_ReMake();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace grafel

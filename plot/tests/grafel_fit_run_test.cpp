@@ -1,0 +1,50 @@
+// The plotting program run as a user would for a peak fit: a pattern given on the command
+// line, a peak file loaded (it marks the background and the peaks), the fit dialog accepted,
+// then the graph exported.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/kit/picture.h"
+#include "platform/os/os.h"
+
+namespace {
+
+std::string Read_All(const std::string& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
+  const std::string dir = ::testing::TempDir() + "grafel_cw_fit/";
+  osys::Make_Directory(dir);
+  const std::string data = std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/";
+  ASSERT_TRUE(osys::Copy_File(data + "cw_doublet.xy", dir + "cw_doublet.xy"));
+  ASSERT_TRUE(osys::Copy_File(data + "doublets-0200-0400.pik", dir + "start.pik"));
+  std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40224\nfile start.pik\nfield 170 1612 50\n"
+                                   "field 170 1622 1\npush 170 1\nbox ok\n"
+                                   "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  const int status = osys::Run({GRAFEL_PATH, "cw_doublet.xy"}, o).exit_status;
+  const std::string transcript = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
+  EXPECT_NE(Read_All(dir + "cw_doublet_pf.out").find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_NE(Read_All(dir + "cw_doublet_pf.irf").find("<<<< Include number of points"), std::string::npos);
+  const std::string pik = Read_All(dir + "cw_doublet-0200-0400.pik");
+  EXPECT_NE(pik.find("     30.000000      2000.0"), std::string::npos) << pik;
+  kit::Image img;
+  std::string why;
+  ASSERT_TRUE(kit::Read_PNG(dir + "fit.png", img, &why)) << why;
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(img, std::string(RVS_TEST_DATA) + "/cw_fit.png", 8, 0.002, dir + "fit.png", msg)) << msg;
+}
+
+}  // namespace
