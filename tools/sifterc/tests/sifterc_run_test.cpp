@@ -301,6 +301,8 @@ TEST(SiftercRun, ReductionWritesTheThreeFiles) {
                           "\nSPGR P 1 21/c 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nHKL_T 1\nSCALE 2\n");
   const auto o = Run_Program(f / "mono");
   ASSERT_EQ(o.status, 0) << o.screen;
+  // The control file named with its extension is the same file.
+  EXPECT_EQ(Run_Program(f / "mono.red").status, 0);
   EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      6\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of valid independent   reflections:          3\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of rejected (absences) reflections:          1\n"));
