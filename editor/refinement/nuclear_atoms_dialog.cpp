@@ -12,6 +12,7 @@
 #include "editor/shell/resources.h"
 #include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
+#include "refine/pcr/atom_lines.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace cardel {
@@ -27,6 +28,7 @@ enum : int {
 };
 constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
+const char* const kSashFormat = "(f8.4)";
 
 // Menu entries of the thermal-factor column and the N_t they stand for.
 int Entry_Of(int nt) {
@@ -61,6 +63,36 @@ std::string Trim(std::string s) {
   const std::size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<Grid_Column> Sash_Columns() {
+  std::vector<Grid_Column> c = {{.kind = Col_Menu, .caption = "SASH-Type", .items = {"Spherical", "Cubic"}},
+                                {.kind = Col_String, .caption = "Matrix"}};
+  for (const char* j : {"j=1", "j=2", "j=3"}) c.push_back({.kind = Col_Real, .caption = j, .format = kSashFormat});
+  c.push_back({.kind = Col_Integer_Spinner, .caption = "N. Coeff.", .lo = 1, .hi = rivano::kMaxSashTerms});
+  c.push_back({.kind = Col_String, .caption = "Indices"});
+  for (int k = 1; k <= rivano::kMaxSashTerms; ++k) c.push_back({.kind = Col_Integer, .caption = "#" + std::to_string(k)});
+  return c;
+}
+
+bool Is_Sash(const std::string& type) { return Trim(type) == "SASH"; }
+bool Takes_Sash_Record(const rivano::Atom_Record& a) {
+  return Is_Sash(a.Type) && (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5);
+}
+
+// The SASH records of the model are held in file order over all phases, one for each SASH
+// atom with a form factor: the first record of phase f follows those of the phases before.
+int Sash_Records_Before(int f) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  int n = 0;
+  for (int p = 1; p < f; ++p) {
+    const rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    const int j = std::abs(ph.Jbt);
+    if (j != 0 && j != 2 && j != 4 && j != 10) continue;
+    for (int i = 1; i <= ph.Nat; ++i)
+      if (Takes_Sash_Record(m.Atoms[static_cast<std::size_t>(m.Atom_Offset(p) + i - 1)])) ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -136,7 +168,7 @@ void Register_Atom_Dialogs() {
                          {.id = 1352, .kind = Ctl_Label, .caption = "Anisotropic Thermal Factors / Form Factors"},
                          {.id = kAnisoGrid, .kind = Ctl_Grid, .columns = extra_cols},
                          {.id = 1011, .kind = Ctl_Label, .caption = "Special Form Factors"},
-                         {.id = kSashGrid, .kind = Ctl_Grid, .columns = {{.kind = Col_Menu, .caption = "SASH-Type", .items = {"Spherical", "Cubic"}}}},
+                         {.id = kSashGrid, .kind = Ctl_Grid, .columns = Sash_Columns()},
                          {.id = kRefinePositions, .kind = Ctl_Push_Button, .caption = "Refine Positions"},
                          {.id = kRefineBiso, .kind = Ctl_Push_Button, .caption = "Refine B_iso"},
                          {.id = kRefineBaniso, .kind = Ctl_Push_Button, .caption = "Refine B_aniso"},
@@ -234,6 +266,114 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       }
     }
   };
+
+  // The SASH grid: three rows for each SASH atom with a form factor (entry 3), in atom
+  // order; what was typed stays with its atom when the rows are laid out again.
+  auto& all_sash = rivano::Atom_Section_Data().Sash;
+  const int sash_base = Sash_Records_Before(f);
+  std::map<int, rivano::Sash_Record> old_sash;   // by atom number within the phase
+  int old_sash_count = 0;
+  for (int i = 1; i <= nat0; ++i)
+    if (Takes_Sash_Record(m.Atoms[static_cast<std::size_t>(offset + i - 1)])) {
+      const std::size_t at = static_cast<std::size_t>(sash_base + old_sash_count++);
+      if (at < all_sash.size()) old_sash[i] = all_sash[at];
+    }
+  std::vector<int> sash_atoms;
+  std::map<int, std::vector<std::string>> sash_cells;
+  auto type_of_row = [&](int i) {
+    std::string t;
+    WGridGetCellString(kAtomGrid, 2, i, t);
+    return Trim(t);
+  };
+  auto sash_menu = [&](int row) {
+    int e = 0;
+    WGridGetCellMenu(kSashGrid, 1, row, e);
+    return e;
+  };
+  auto sash_count = [&](int row) {
+    std::string t;
+    WGridGetCellString(kSashGrid, 6, row, t);
+    double d = 0;
+    if (!Parse_Real(t, d) || d != std::floor(d)) return 0;
+    return static_cast<int>(std::clamp(d, 0.0, static_cast<double>(rivano::kMaxSashTerms)));
+  };
+  // Which cells of an atom's three rows take input: the kind and count on the first row,
+  // the matrix on all three, the indices of the terms in use ("l"; "m" or "j"; "m" for
+  // spherical harmonics only).
+  auto sash_states = [&](int row0) {
+    const int kind = sash_menu(row0), n = sash_count(row0);
+    const bool ylmp = kind != 2;
+    for (int r = 0; r < 3; ++r) {
+      const int row = row0 + r;
+      if (r > 0 && kind > 0) WGridPutCellOption(kSashGrid, 1, row, kind);
+      WGridStateCell(kSashGrid, 1, row, r == 0 ? Field_Enabled : Field_Read_Only);
+      WGridStateCell(kSashGrid, 2, row, Field_Read_Only);
+      for (int c = 3; c <= 5; ++c) WGridStateCell(kSashGrid, c, row, Field_Enabled);
+      WGridStateCell(kSashGrid, 6, row, r == 0 ? Field_Enabled : Field_Read_Only);
+      WGridStateCell(kSashGrid, 7, row, Field_Read_Only);
+      WGridPutCellString(kSashGrid, 7, row, r == 0 ? "l" : r == 1 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
+      for (int c = 8; c <= 19; ++c)
+        WGridStateCell(kSashGrid, c, row, c - 7 <= n && (r < 2 || ylmp) ? Field_Enabled : Field_Read_Only);
+    }
+  };
+  auto save_sash = [&]() {
+    if (Field_State(kSashGrid) == Field_Disabled) return;
+    for (std::size_t k = 0; k < sash_atoms.size(); ++k) {
+      const int row0 = 3 * static_cast<int>(k) + 1;
+      if (row0 + 2 > Grid_Rows(kSashGrid)) break;
+      std::vector<std::string> cells(57);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 1; c <= 19; ++c) {
+          std::string& t = cells[static_cast<std::size_t>(19 * r + c - 1)];
+          if (c == 1) t = std::to_string(sash_menu(row0 + r));
+          else WGridGetCellString(kSashGrid, c, row0 + r, t);
+        }
+      sash_cells[sash_atoms[k]] = cells;
+    }
+  };
+  auto layout_sash = [&]() {
+    save_sash();
+    sash_atoms.clear();
+    for (int i = 1; i <= rows; ++i)
+      if (entry_of_row(i) == 3 && Is_Sash(type_of_row(i))) sash_atoms.push_back(i);
+    if (sash_atoms.empty()) {
+      WDialogFieldState(kSashGrid, Field_Disabled);
+      return;
+    }
+    WDialogFieldState(kSashGrid, Field_Enabled);
+    WGridRows(kSashGrid, 3 * static_cast<int>(sash_atoms.size()));
+    for (std::size_t k = 0; k < sash_atoms.size(); ++k) {
+      const int i = sash_atoms[k], row0 = 3 * static_cast<int>(k) + 1;
+      for (int r = 0; r < 3; ++r) {
+        WGridLabelRow(kSashGrid, row0 + r, r == 0 ? Row_Header(i) : std::string());
+        for (int c = 1; c <= 19; ++c) WGridClearCell(kSashGrid, c, row0 + r);
+      }
+      if (auto kept = sash_cells.find(i); kept != sash_cells.end()) {
+        for (int r = 0; r < 3; ++r)
+          for (int c = 1; c <= 19; ++c) {
+            const std::string& t = kept->second[static_cast<std::size_t>(19 * r + c - 1)];
+            if (c == 1) {
+              if (t != "0") WGridPutCellOption(kSashGrid, 1, row0 + r, std::stoi(t));
+            } else if (!t.empty()) {
+              WGridPutCellString(kSashGrid, c, row0 + r, t);
+            }
+          }
+      } else if (auto old = old_sash.find(i); old != old_sash.end()) {
+        const rivano::Sash_Record& rec = old->second;
+        const bool ylmp = rec.Kind != "klj";
+        WGridPutCellOption(kSashGrid, 1, row0, ylmp ? 1 : 2);
+        WGridPutCellInteger(kSashGrid, 6, row0, rec.N);
+        for (int r = 0; r < 3; ++r) {
+          for (int j = 0; j < 3; ++j)
+            WGridPutCellReal(kSashGrid, 3 + j, row0 + r, rec.Frame[static_cast<std::size_t>(3 * r + j)], kSashFormat);
+          if (r == 2 && !ylmp) continue;
+          for (int t = 0; t < std::min(rec.N, rivano::kMaxSashTerms); ++t)
+            WGridPutCellInteger(kSashGrid, 8 + t, row0 + r, rec.Terms[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)]);
+        }
+      }
+      sash_states(row0);
+    }
+  };
   if (nat0 == 0) {
     WDialogFieldState(kAtomGrid, Field_Disabled);
     WDialogFieldState(kAnisoGrid, Field_Disabled);
@@ -242,6 +382,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) fill_atom_row(i);
     layout_extra();
     extra_cells.clear();
+    layout_sash();
   }
 
   auto mark = [&](int grid, int col, int row, const char* state) {
@@ -261,7 +402,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       if (Kit_Error() != Err_None) return;
       n = std::clamp(n, 0, kMaxRows);
       if (n == 0) {
-        for (int g : {kAtomGrid, kAnisoGrid}) WDialogFieldState(g, Field_Disabled);
+        for (int g : {kAtomGrid, kAnisoGrid, kSashGrid}) WDialogFieldState(g, Field_Disabled);
         return;
       }
       save_extra();
@@ -275,9 +416,11 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       }
       rows = n;
       layout_extra();
+      layout_sash();
       return;
     }
     if (msg.value1 == kAtomGrid) {
+      if (msg.column_entered == 2 || msg.column_left == 2) layout_sash();
       if (msg.column_entered == 13 || msg.column_left == 13) {
         for (int i = 1; i <= rows; ++i) {
           const bool aniso = entry_of_row(i) == 2;
@@ -285,11 +428,15 @@ void Show_Nuclear_Atoms_Dialog(int f) {
           WGridStateCell(kAtomGrid, 10, i, aniso ? Field_Read_Only : Field_Enabled);
         }
         layout_extra();
+        layout_sash();
         return;
       }
       Update_Grid_Code_Cell(msg, kAtomGrid, 2, kFormat);
     } else if (msg.value1 == kAnisoGrid) {
       Update_Grid_Code_Cell(msg, kAnisoGrid, 2, kFormat);
+    } else if (msg.value1 == kSashGrid) {
+      // A new kind or count of terms opens or closes the index cells of its atom.
+      if (msg.column_entered == 1 || msg.column_entered == 6) sash_states(3 * ((msg.row_entered - 1) / 3) + 1);
     }
   };
   ev.button = [&](int, int b) {
@@ -393,7 +540,91 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       WDialogSelect(kAtomsDialog);
       return false;
     }
+    // The SASH records of the phase, one per SASH atom with a form factor, in atom order:
+    // those of the grid as read, the others (a kind the menu does not offer) as they were.
+    std::vector<rivano::Sash_Record> sash;
+    {
+      int block = 0;
+      for (int i = 1; i <= n && ok; ++i) {
+        const Row& r = read[static_cast<std::size_t>(i - 1)];
+        const bool takes = Is_Sash(r.type) && (r.nt == 4 || r.nt == 5 || r.nt == -4 || r.nt == -5);
+        if (!takes) continue;
+        if (entry_of_row(i) != 3) {
+          auto old = old_sash.find(i);
+          rivano::Sash_Record fresh;
+          fresh.Kind = "ylmp";
+          fresh.N = 1;
+          fresh.Frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+          sash.push_back(old != old_sash.end() ? old->second : fresh);
+          continue;
+        }
+        const int row0 = 3 * block++ + 1;
+        if (Field_State(kSashGrid) == Field_Disabled || row0 + 2 > Grid_Rows(kSashGrid)) {
+          ok = false;
+          break;
+        }
+        auto old = old_sash.find(i);
+        rivano::Sash_Record rec;
+        const int kind = sash_menu(row0);
+        Kit_Clear_Error();
+        WGridGetCellInteger(kSashGrid, 6, row0, rec.N);
+        if (kind < 1 || Kit_Error() != Err_None || rec.N < 1 || rec.N > rivano::kMaxSashTerms) {
+          ok = false;
+          break;
+        }
+        rec.Kind = kind == 2 ? "klj" : "ylmp";
+        for (int q = 0; q < 3 && ok; ++q)
+          for (int j = 0; j < 3 && ok; ++j) {
+            float& x = rec.Frame[static_cast<std::size_t>(3 * q + j)];
+            if (old != old_sash.end()) {
+              x = Cell_Real_Unless_Unchanged(kSashGrid, 3 + j, row0 + q, old->second.Frame[static_cast<std::size_t>(3 * q + j)],
+                                             kSashFormat, ok);
+            } else {
+              std::string t;
+              double d = 0;
+              WGridGetCellString(kSashGrid, 3 + j, row0 + q, t);
+              if (!Parse_Real(t, d) || !std::isfinite(d)) ok = false;
+              x = static_cast<float>(d);
+            }
+          }
+        for (int q = 0; q < (kind == 2 ? 2 : 3) && ok; ++q)
+          for (int t = 0; t < rec.N; ++t) {
+            Kit_Clear_Error();
+            WGridGetCellInteger(kSashGrid, 8 + t, row0 + q, rec.Terms[static_cast<std::size_t>(t)][static_cast<std::size_t>(q)]);
+            if (Kit_Error() != Err_None) ok = false;
+          }
+        sash.push_back(rec);
+      }
+    }
+    if (!ok) {
+      gemlat::Error_Message("Some cells are undefined (III)");
+      WDialogSelect(kAtomsDialog);
+      return false;
+    }
+    const int sash_total = static_cast<int>(all_sash.size()) - old_sash_count + static_cast<int>(sash.size());
+    if (sash_total > rivano::kMaxSashRecords) {
+      gemlat::Error_Message("The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
+      WDialogSelect(kAtomsDialog);
+      return false;
+    }
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kAtomsDialog)) return false;
+    {
+      // The phase's records take the place of its old ones; the atoms that name a record
+      // by number follow when the count changed.
+      const std::size_t from = std::min(all_sash.size(), static_cast<std::size_t>(sash_base));
+      const std::size_t to = std::min(all_sash.size(), from + static_cast<std::size_t>(old_sash_count));
+      all_sash.erase(all_sash.begin() + static_cast<std::ptrdiff_t>(from), all_sash.begin() + static_cast<std::ptrdiff_t>(to));
+      all_sash.insert(all_sash.begin() + static_cast<std::ptrdiff_t>(from), sash.begin(), sash.end());
+      const int delta = static_cast<int>(sash.size()) - old_sash_count;
+      if (delta != 0) {
+        const int nph = std::clamp(m.Head.Nph, 0, rivano::lim::NPHT);
+        for (int p = f + 1; p <= nph; ++p)
+          for (int i = 1; i <= m.Phases[static_cast<std::size_t>(p - 1)].Nat; ++i) {
+            rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(m.Atom_Offset(p) + i - 1)];
+            if (Takes_Sash_Record(a)) a.Spc += delta;
+          }
+      }
+    }
     for (int i = 1; i <= n; ++i) {
       const Row& r = read[static_cast<std::size_t>(i - 1)];
       const int mr = offset + i;
@@ -406,6 +637,13 @@ void Show_Nuclear_Atoms_Dialog(int f) {
         if (!r.set[static_cast<std::size_t>(s)]) continue;
         m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
         m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
+      }
+    }
+    if (static_cast<int>(sash.size()) != old_sash_count) {
+      int k = 0;
+      for (int i = 1; i <= n; ++i) {
+        rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(offset + i - 1)];
+        if (Takes_Sash_Record(a)) a.Spc = sash_base + ++k;
       }
     }
     return true;

@@ -161,7 +161,8 @@ void Choose_Atom_Dialog(int f) {
   else if (jbt == 10) Show_Nuclear_Magnetic_Atoms_Dialog(f);
   else if (jbt == 5) Show_Cone_Atoms_Dialog(f);
   else if (jbt == 4) Show_Rigid_Body_Atoms_Dialog(f);
-  else if (jbt == 6 || jbt == 15) Show_Not_Built_Dialog(kAtoms);
+  else if (jbt == 15) Show_Modulated_Atoms_Dialog(f);
+  else if (jbt == 6) Show_Mode_Atoms_Dialog(f);
   WDialogSelect(kRefinement);
 }
 
@@ -230,6 +231,8 @@ void Register_Refinement_Dialogs() {
   Register_Rigid_Body_Dialogs();
   Register_Magnetic_Atom_Dialogs();
   Register_Nuclear_Magnetic_Dialogs();
+  Register_Modulated_Atom_Dialogs();
+  Register_Mode_Atom_Dialogs();
 }
 
 void Show_Refinement_Dialog() {

@@ -81,6 +81,17 @@ void Register_Magnetic_Atom_Dialogs();
 void Show_Nuclear_Magnetic_Atoms_Dialog(int phase);
 void Register_Nuclear_Magnetic_Dialogs();
 
+// The atoms of a modulated phase (|Jbt| 15), and the error of an atom given more waves
+// than it holds (atom numbered within the phase).
+void Show_Modulated_Atoms_Dialog(int phase);
+void Register_Modulated_Atom_Dialogs();
+std::string Too_Many_Waves_Message(int atom);
+
+// The atoms of a phase refined through symmetry-mode amplitudes (|Jbt| 6), with its
+// polarisation vectors and amplitudes.
+void Show_Mode_Atoms_Dialog(int phase);
+void Register_Mode_Atom_Dialogs();
+
 // The atom limit of the editor's model (all phases together).
 int Editor_Atom_Limit();
 // Gives phase `phase` n atom rows in the shared table: the rows of the later phases move

@@ -1,4 +1,4 @@
-// The Restraints dialog: range limits (shown), linear restraints among refined parameters,
+// The Restraints dialog: range limits of refined parameters, linear restraints among them,
 // and the soft distance, angle and moment restraints of every phase (the phase spinner
 // turns the three pages to another phase; what was typed for a phase is kept meanwhile).
 // OK checks every page before it stores any.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/codes/coded_cells.h"
 #include "editor/restraints/constraints.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -99,6 +100,12 @@ std::vector<Grid_Column> Linear_Columns(const std::vector<std::string>& menu) {
   return c;
 }
 
+std::vector<Grid_Column> Limit_Columns(const std::vector<std::string>& menu) {
+  return {{.kind = Col_Menu, .caption = "Variable", .items = menu}, {.kind = Col_Real, .caption = "Low Limit", .format = "(f10.5)"},
+          {.kind = Col_Real, .caption = "High Limit", .format = "(f10.5)"}, {.kind = Col_Real, .caption = "Step", .format = "(f10.5)"},
+          {.kind = Col_Check_Box, .caption = "BP"}};
+}
+
 }  // namespace
 
 void Register_Restraints_Dialogs() {
@@ -121,9 +128,7 @@ void Register_Restraints_Dialogs() {
        .rows = {{.id = 1003, .kind = Ctl_Label, .caption = "Number of  Range Limiting relations:"},
                 {.id = kLimitCount, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = kMaxRows},
                 {.id = kLimitGrid, .kind = Ctl_Grid,
-                 .columns = {{.kind = Col_String, .caption = "Variable"}, {.kind = Col_Real, .caption = "Low Limit", .format = "(f10.5)"},
-                             {.kind = Col_Real, .caption = "High Limit", .format = "(f10.5)"},
-                             {.kind = Col_Real, .caption = "Step", .format = "(f10.5)"}, {.kind = Col_Check_Box, .caption = "BP"}}}}},
+                 .columns = Limit_Columns({" "})}}},
       {.id = kLinearPage,
        .caption = "Linear Restraints Relations",
        .rows = {{.id = 1004, .kind = Ctl_Label, .caption = "Number of linear restrains:"},
@@ -151,7 +156,7 @@ void Register_Restraints_Dialogs() {
                           {{.kind = Col_String, .caption = "Atom"}, {.kind = Col_Real, .caption = "Moment", .format = "(f8.5)"},
                            {.kind = Col_Real, .caption = "Sigma", .format = "(f8.5)"}})},
   });
-  Add_Uses({{kRestraints, kTabs, Ctl_Tab}, {kLimitsPage, kLimitGrid, Ctl_Grid}, {kLinearPage, kLinearCount, Ctl_Integer_Spinner},
+  Add_Uses({{kRestraints, kTabs, Ctl_Tab}, {kLimitsPage, kLimitCount, Ctl_Integer_Spinner}, {kLimitsPage, kLimitGrid, Ctl_Grid}, {kLinearPage, kLinearCount, Ctl_Integer_Spinner},
             {kLinearPage, kLinearGrid, Ctl_Grid}, {kDistPage, kPhase, Ctl_Integer_Spinner}, {kDistPage, kDistCount, Ctl_Integer_Spinner},
             {kDistPage, kDistGrid, Ctl_Grid}, {kAnglePage, kAngleCount, Ctl_Integer_Spinner}, {kAnglePage, kAngleGrid, Ctl_Grid},
             {kMomentPage, kMomentCount, Ctl_Integer_Spinner}, {kMomentPage, kMomentGrid, Ctl_Grid}});
@@ -181,36 +186,45 @@ void Show_Restraints_Dialog() {
   std::vector<rivano::Phase_Restraints> work(static_cast<std::size_t>(nph));
   for (int p = 1; p <= nph; ++p) work[static_cast<std::size_t>(p - 1)] = rivano::Restraints_Of(p);
   WDialogLoad(kRestraints);
-  // Range limits: shown as they are (they are kept as the control file has them).
+  // Range limits: one row per limits line, the parameter chosen by name from the menu,
+  // its limits, the step (negative: the parameter starts from a random value in a
+  // simulated-annealing run) and the boundary condition.
+  auto& par = rivano::Dims().Arrays.Refinable_Parameters;
+  const int maxp = rivano::Dims().Dimension_Limits.MaxPARAM;
+  const bool limits_held = par.ILI.Allocated() && par.VLIM1.Allocated() && par.VLIM2.Allocated() && par.DVX.Allocated() &&
+                           par.VX.Allocated() && par.JPOUT.Allocated() && par.NAMPAR.Allocated() && par.NUMPAR.Allocated();
+  const int nre0 = limits_held ? std::clamp(h.Nre, 0, maxp) : 0;
+  const int max_limits = limits_held ? std::min(kMaxRows, maxp) : 0;
+  std::vector<int> ili0(static_cast<std::size_t>(nre0) + 1, 0);
   WDialogSelect(kLimitsPage);
-  WDialogPutInteger(kLimitCount, h.Nre);
-  WDialogFieldState(kLimitCount, Field_Read_Only);
-  {
-    // One row per limits line: the parameter's name (the one the file gave it, else the
-    // first item holding its number), its limits, the step and the boundary condition.
-    auto& par = rivano::Dims().Arrays.Refinable_Parameters;
-    const int maxp = rivano::Dims().Dimension_Limits.MaxPARAM;
-    const bool held = par.ILI.Allocated() && par.VLIM1.Allocated() && par.VLIM2.Allocated() && par.DVX.Allocated() &&
-                      par.JPOUT.Allocated() && par.NAMPAR.Allocated();
-    const int nre = held ? std::clamp(h.Nre, 0, maxp) : 0;
-    if (nre > 0) {
-      rivano::Refresh_Cell_Parameter_Limits();
-      WGridRows(kLimitGrid, nre);
-      for (int l = 1; l <= nre; ++l) {
-        WGridLabelRow(kLimitGrid, l, "Relation #" + std::to_string(l));
-        const int n = par.ILI(l);
-        if (n < 1 || n > maxp) continue;
-        std::string name = Trim(std::string(par.NAMPAR(n).View()));
-        if (name.empty()) name = Trim(menu[static_cast<std::size_t>(entry_of_number(n) - 1)]);
-        WGridPutCellString(kLimitGrid, 1, l, name);
-        WGridPutCellReal(kLimitGrid, 2, l, par.VLIM1(n), "(f10.5)");
-        WGridPutCellReal(kLimitGrid, 3, l, par.VLIM2(n), "(f10.5)");
-        WGridPutCellReal(kLimitGrid, 4, l, par.DVX(l), "(f10.5)");
-        WGridPutCellCheckBox(kLimitGrid, 5, l, par.JPOUT(l) != 0 ? 1 : 0);
-      }
+  WDialogColour(kLimitCount, -1, 65535);
+  WDialogRangeInteger(kLimitCount, 0, max_limits);
+  const std::vector<Grid_Column> limit_cols = Limit_Columns(menu);
+  WGridColumns(kLimitGrid, limit_cols);
+  auto limit_rows = [&](int n) {
+    const int before = Grid_Rows(kLimitGrid);
+    WGridRows(kLimitGrid, n);
+    for (int l = 1; l <= n; ++l) WGridLabelRow(kLimitGrid, l, "Relation #" + std::to_string(l));
+    for (int l = before + 1; l <= n; ++l) WGridPutCellOption(kLimitGrid, 1, l, 1);
+  };
+  WDialogPutInteger(kLimitCount, nre0);
+  if (!limits_held) WDialogFieldState(kLimitCount, Field_Disabled);
+  if (nre0 == 0) {
+    WDialogFieldState(kLimitGrid, Field_Disabled);
+  } else {
+    rivano::Refresh_Cell_Parameter_Limits();
+    limit_rows(nre0);
+    for (int l = 1; l <= nre0; ++l) {
+      const int n = par.ILI(l);
+      ili0[static_cast<std::size_t>(l)] = n;
+      if (n < 1 || n > maxp) continue;
+      WGridPutCellOption(kLimitGrid, 1, l, entry_of_number(n));
+      WGridPutCellReal(kLimitGrid, 2, l, par.VLIM1(n), "(f10.5)");
+      WGridPutCellReal(kLimitGrid, 3, l, par.VLIM2(n), "(f10.5)");
+      WGridPutCellReal(kLimitGrid, 4, l, par.VX(l) > 0.01f ? -par.DVX(l) : par.DVX(l), "(f10.5)");
+      WGridPutCellCheckBox(kLimitGrid, 5, l, par.JPOUT(l) != 0 ? 1 : 0);
     }
   }
-  WDialogFieldState(kLimitGrid, Field_Read_Only);
   // Linear restraints.
   WDialogSelect(kLinearPage);
   WDialogColour(kLinearCount, -1, 65535);
@@ -398,7 +412,16 @@ void Show_Restraints_Dialog() {
   ev.field = [&](const Win_Message& msg) {
     WDialogSelect(msg.win);
     int n = 0;
-    if (msg.value1 == kLinearCount) {
+    if (msg.value1 == kLimitCount) {
+      // Rows are added or dropped at the end; the others keep what they show.
+      WDialogGetInteger(kLimitCount, n);
+      n = std::clamp(n, 0, max_limits);
+      if (n == 0) WDialogFieldState(kLimitGrid, Field_Disabled);
+      else {
+        WDialogFieldState(kLimitGrid, Field_Enabled);
+        limit_rows(n);
+      }
+    } else if (msg.value1 == kLinearCount) {
       WDialogGetInteger(kLinearCount, n);
       n = std::clamp(n, 0, rivano::lim::N_LINC);
       if (n == 0) WDialogFieldState(kLinearGrid, Field_Disabled);
@@ -437,7 +460,61 @@ void Show_Restraints_Dialog() {
     WDialogSelect(kRestraints);
   };
   ev.ok = [&]() {
-    // Linear restraints, read whole first.
+    // Range limits, read whole first.
+    struct Limit {
+      int number = 0;
+      float low = 0, high = 0, step = 0;
+      bool random = false;
+      int bp = 0;
+    };
+    std::vector<Limit> limits;
+    {
+      WDialogSelect(kLimitsPage);
+      int nre = 0;
+      Kit_Clear_Error();
+      WDialogGetInteger(kLimitCount, nre);
+      auto undefined = [&]() {
+        gemlat::Info_Message("There are some fields undefined");
+        WDialogSelect(kRestraints);
+        return false;
+      };
+      if (Kit_Error() != Err_None || nre < 0 || nre > std::max(max_limits, 0)) return undefined();
+      if (nre > 0 && (nre > Grid_Rows(kLimitGrid) || Field_State(kLimitGrid) == Field_Disabled)) return undefined();
+      bool ok = true;
+      for (int l = 1; l <= nre && ok; ++l) {
+        Limit& lim = limits.emplace_back();
+        const bool old = l <= nre0;
+        const int was = old ? ili0[static_cast<std::size_t>(l)] : 0;
+        int e = 0;
+        WGridGetCellMenu(kLimitGrid, 1, l, e);
+        if (e >= 2 && e <= static_cast<int>(numbers.size())) lim.number = numbers[static_cast<std::size_t>(e - 1)];
+        else if (old && was >= 1 && was <= maxp && entry_of_number(was) == 1) lim.number = was;   // a number no item holds now
+        if (lim.number < 1 || lim.number > maxp) {
+          ok = false;
+          break;
+        }
+        const bool same = old && lim.number == was;
+        lim.low = same ? Cell_Real_Unless_Unchanged(kLimitGrid, 2, l, par.VLIM1(was), "(f10.5)", ok) : 0.0f;
+        lim.high = same ? Cell_Real_Unless_Unchanged(kLimitGrid, 3, l, par.VLIM2(was), "(f10.5)", ok) : 0.0f;
+        const float step0 = old ? (par.VX(l) > 0.01f ? -par.DVX(l) : par.DVX(l)) : 0.0f;
+        float step = old ? Cell_Real_Unless_Unchanged(kLimitGrid, 4, l, step0, "(f10.5)", ok) : 0.0f;
+        for (int c = 2; c <= 4 && !same; ++c) {
+          std::string t;
+          double d = 0;
+          WGridGetCellString(kLimitGrid, c, l, t);
+          if (!Parse_Real(t, d) || !std::isfinite(d)) {
+            ok = false;
+            break;
+          }
+          (c == 2 ? lim.low : c == 3 ? lim.high : step) = static_cast<float>(d);
+        }
+        lim.random = step < 0.0f;
+        lim.step = std::fabs(step);
+        WGridGetCellCheckBox(kLimitGrid, 5, l, lim.bp);
+      }
+      if (!ok) return undefined();
+    }
+    // Linear restraints, read whole next.
     WDialogSelect(kLinearPage);
     int n = 0;
     WDialogGetInteger(kLinearCount, n);
@@ -483,6 +560,31 @@ void Show_Restraints_Dialog() {
     }
     if (phase >= 1 && !read_phase(phase)) return false;
     // Everything read: stored.
+    if (limits_held) {
+      h.Nre = static_cast<int>(limits.size());
+      for (int l = 1; l <= h.Nre; ++l) {
+        const Limit& lim = limits[static_cast<std::size_t>(l - 1)];
+        const int p = lim.number;
+        par.ILI(l) = p;
+        par.VLIM1(p) = lim.low;
+        par.VLIM2(p) = lim.high;
+        par.DVX(l) = lim.step;
+        par.VX(l) = lim.random ? 1.0f : 0.0f;
+        par.JPOUT(l) = lim.bp;
+        par.NUMPAR(p) = 1;
+        if (Trim(std::string(par.NAMPAR(p).View())).empty())
+          par.NAMPAR(p).Set(Trim(menu[static_cast<std::size_t>(entry_of_number(p) - 1)]));
+        // A limit on a cell parameter is kept in the direct form the writer takes it from.
+        for (int ph = 1; ph <= nph; ++ph) {
+          rivano::Cell_Limits& cl = m.Cell_Limit_Table[static_cast<std::size_t>(ph - 1)];
+          for (int q = 1; q <= std::min(h.NPATT, m.Phase_Pattern_Parameters.patterns); ++q)
+            for (int k = 0; k < 6; ++k)
+              if (cl.Given[static_cast<std::size_t>(k)] &&
+                  static_cast<int>(std::fabs(m.Phase_Pattern_Parameters.C(ph, 6 + k, q)) / 10.0f) == p)
+                cl.Limit[static_cast<std::size_t>(k)] = {lim.low, lim.high};
+        }
+      }
+    }
     tail.Linear = linear;
     h.NLI = static_cast<int>(linear.size());
     for (int p = 1; p <= nph; ++p) {

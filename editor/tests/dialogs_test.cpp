@@ -1109,30 +1109,51 @@ TEST_F(Instrumental, NuclearAndMagneticAtomsGetTheRowsTheirKindsAsk) {
 namespace cardel::test {
 namespace {
 
-// The range-limits page shows the file's limits lines: one row per line with the
-// parameter's name, its limits, the step and the boundary condition.
-TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
-  std::string text = Slurp(Work("perovskite.pcr"));
+// The perovskite file with Nre 1 (the 14th number of the job line) and a limits line for
+// parameter 22.
+void Add_Limits_Line(const fs::path& file) {
+  std::string text = Slurp(file);
   // Nre (the 14th number of the job line) 1 and a limits line for parameter 22.
   const std::string job = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
   const std::size_t at = text.find(job);
   ASSERT_NE(at, std::string::npos);
   text.replace(at, job.size(), "   1   5   1   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0   0\n");
   text += "! Limits for selected parameters :\n  22      0.1000      2.5000      0.0500   1  Biso_O1\n";
-  {
-    std::ofstream out(Work("perovskite.pcr"), std::ios::binary | std::ios::trunc);
-    out << text;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The parameter numbers of the menu entries (entry 1 blank): the first item that holds
+// each number.
+std::vector<int> Menu_Numbers() {
+  std::vector<int> numbers = {0};
+  for (const Coded_Item& it : All_Coded_Items()) {
+    const int k = static_cast<int>(std::fabs(*it.code) / 10.0f);
+    if (k > 0 && std::find(numbers.begin(), numbers.end(), k) == numbers.end()) numbers.push_back(k);
   }
+  return numbers;
+}
+int Menu_Entry_Of(int n) {
+  const std::vector<int> numbers = Menu_Numbers();
+  for (std::size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] == n) return static_cast<int>(i) + 1;
+  return 1;
+}
+
+// The range-limits page shows the file's limits lines: one row per line with the
+// parameter chosen in its menu, its limits, the step and the boundary condition.
+TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
+  Add_Limits_Line(Work("perovskite.pcr"));
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
   ASSERT_EQ(M().Head.Nre, 1);
-  std::string name, low, high, step;
-  int bp = -1, rows = -1;
+  std::string low, high, step;
+  int bp = -1, rows = -1, entry = -1;
   bool seen = false;
   struct Looked {};
   kit::headless::Set_Starved_Hook([&](const std::string&, const std::string&) {
     seen = true;
     kit::WDialogSelect(294);
-    kit::WGridGetCellString(1215, 1, 1, name);
+    kit::WGridGetCellMenu(1215, 1, 1, entry);
     kit::WGridGetCellString(1215, 2, 1, low);
     kit::WGridGetCellString(1215, 3, 1, high);
     kit::WGridGetCellString(1215, 4, 1, step);
@@ -1146,7 +1167,8 @@ TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
   if (kit::Dialog_Loaded(139)) kit::WDialogUnload(139);
   ASSERT_TRUE(seen);
   EXPECT_EQ(rows, 1);
-  EXPECT_EQ(name, "Biso_O1");
+  EXPECT_GT(entry, 1);
+  EXPECT_EQ(entry, Menu_Entry_Of(22));
   EXPECT_NEAR(std::stod(low), 0.1, 1e-6);
   EXPECT_NEAR(std::stod(high), 2.5, 1e-6);
   EXPECT_NEAR(std::stod(step), 0.05, 1e-6);
@@ -1163,6 +1185,37 @@ TEST_F(Restraints, TheRangeLimitsPageShowsTheLimitsLinesOfTheFile) {
   EXPECT_EQ(Slurp(Work("perovskite.pcr")), plain);
   std::string screen;
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+}
+
+TEST_F(Restraints, RangeLimitsAreEditedAddedAndRefusedWhenIncomplete) {
+  Add_Limits_Line(Work("perovskite.pcr"));
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  const std::vector<int> numbers = Menu_Numbers();
+  const int entry = numbers.size() > 1 && numbers[1] != 22 ? 2 : 3;   // another parameter than 22
+  ASSERT_LT(entry, static_cast<int>(numbers.size()) + 1);
+  const int number = numbers[static_cast<std::size_t>(entry - 1)];
+  // A second row left without its parameter: refused, nothing stored.
+  const std::string open = "push 181 1006\nfield 294 1214 2\n";
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       open + "cell 294 1215 2 2 -1\ncell 294 1215 3 2 1\ncell 294 1215 4 2 0\ncell 294 1215 3 1 3.5\n"
+                              "push 139 1\nbox ok\npush 139 2\nmenu 40005\n"),
+            0);
+  EXPECT_TRUE(Saw("There are some fields undefined"));
+  EXPECT_EQ(M().Head.Nre, 1);
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       open + "cell 294 1215 1 2 " + std::to_string(entry) +
+                           "\ncell 294 1215 2 2 -1\ncell 294 1215 3 2 1\ncell 294 1215 4 2 -0.1\ncell 294 1215 3 1 3.5\n"
+                           "push 139 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  const std::string saved = Slurp(Work("perovskite.pcr"));
+  EXPECT_NE(saved.find("  22      0.1000      3.5000      0.0500   1  Biso_O1"), std::string::npos) << saved;
+  char line[64];
+  std::snprintf(line, sizeof line, "%4d     -1.0000      1.0000     -0.1000   0", number);
+  EXPECT_NE(saved.find(line), std::string::npos) << saved;
+  std::string screen;
+  EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  EXPECT_EQ(M().Head.Nre, 2);
 }
 
 }  // namespace

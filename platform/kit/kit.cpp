@@ -425,7 +425,7 @@ void WindowOpen(const Window_Spec& win) {
   s.windows[0] = w;
   s.current_window = 0;
   Note("window 0 open " + Quote(w.title) + " " + std::to_string(w.width) + "x" +
-       std::to_string(w.height));
+       std::to_string(w.height) + ((w.flags & Win_On_Top) ? " on top" : ""));
   Current_Backend().Window_Changed(0);
   if (win.menu) WMenu(win.menu);
   if (win.dialog) {
@@ -514,6 +514,7 @@ Window_Info Window_Query(int handle) {
   i.height = w->height;
   i.menu = w->menu;
   i.dialog = w->dialog;
+  i.flags = w->flags;
   return i;
 }
 std::vector<int> Open_Windows() {
@@ -1830,6 +1831,7 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   }
   osys::Run_Options opt;
   opt.wait = (mode & Os_Wait) != 0;
+  if ((mode & Os_No_Input) != 0) opt.stdin_file = "/dev/null";
   osys::Run_Result r;
   if (opt.wait) {
     Show_Now();

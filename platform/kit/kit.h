@@ -112,10 +112,11 @@ struct Window_Spec {
   std::string title;
   int x = -1, y = -1;             // -1: the kit's default position
   int width = -1, height = -1;    // -1: the kit's default size
-  int flags = 0;
+  int flags = 0;                  // Win_On_Top: the window stays above the others
   int menu = 0;                   // menu resource to attach, 0 none
   int dialog = 0;                 // dialog resource shown as the window's content, 0 none
 };
+enum : int { Win_On_Top = 1 };
 // Opens the root window (handle 0); opening it again replaces its title, size and menu.
 void WindowOpen(const Window_Spec& win);
 // Opens a child window and returns its handle (> 0) in handle; -1 when it cannot.
@@ -132,6 +133,7 @@ struct Window_Info {
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;   // pixels
   int menu = 0, dialog = 0;
+  int flags = 0;
 };
 Window_Info Window_Query(int handle);
 std::vector<int> Open_Windows();             // handles in increasing order
@@ -457,8 +459,9 @@ void WHelpFile(std::string_view file, std::string_view topic = {});
 // Operating-system services.
 // Runs argv[0] with the arguments argv[1..] (never through a shell); mode Os_Wait waits
 // until the program ends. Returns the exit status when waited for, 0 when started without
-// waiting, -1 (and Err_Command) when it could not be started.
-enum : int { Os_Hidden = 1, Os_Wait = 2 };
+// waiting, -1 (and Err_Command) when it could not be started. Os_No_Input gives the program
+// an empty standard input (a console program's final prompt then ends at once).
+enum : int { Os_Hidden = 1, Os_Wait = 2, Os_No_Input = 4 };
 int IOsCommand(const std::vector<std::string>& argv, int mode = 0);
 // Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
 // words at blanks, double quotes grouping words; no shell expansion of any kind.

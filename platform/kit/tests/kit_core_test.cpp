@@ -524,13 +524,26 @@ TEST_F(Kit, EditorBufferInsertsAtPositions) {
   EXPECT_THROW(WEditFile(path, 0), Blocked);
 }
 
+TEST_F(Kit, ARootWindowCanStayOnTop) {
+  using namespace kit;
+  WindowOpen({.title = "bar", .x = 10, .y = 10, .width = 1064, .height = 1, .flags = Win_On_Top});
+  EXPECT_EQ(Window_Query(0).flags & Win_On_Top, Win_On_Top);
+  EXPECT_EQ(Window_Query(0).height, 1);
+  EXPECT_TRUE(headless::Transcript_Contains("window 0 open \"bar\" 1064x1 on top"));
+  WindowOpen({.title = "plain"});
+  EXPECT_EQ(Window_Query(0).flags & Win_On_Top, 0);
+  WindowClose();
+}
+
 TEST_F(Kit, CommandsRunFromArgumentVectors) {
   using namespace kit;
   std::vector<std::string> seen;
   bool waited = false;
+  std::string input;
   osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& o) {
     seen = argv;
     waited = o.wait;
+    input = o.stdin_file;
     osys::Run_Result r;
     r.started = argv[0] != "nowhere";
     r.exit_status = 3;
@@ -541,8 +554,13 @@ TEST_F(Kit, CommandsRunFromArgumentVectors) {
   EXPECT_EQ(IOsCommand({"cardel", "my run; rm -rf x.pcr"}, Os_Wait), 3);
   EXPECT_EQ(seen, (std::vector<std::string>{"cardel", "my run; rm -rf x.pcr"}));
   EXPECT_TRUE(waited);
+  EXPECT_TRUE(input.empty());
   EXPECT_EQ(IOsCommand({"cardel", "a.pcr"}), 0);
   EXPECT_FALSE(waited);
+  // a waited console program given no input
+  EXPECT_EQ(IOsCommand({"rivanoc", "a", "a", "lprompt"}, Os_Wait | Os_No_Input), 3);
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(input, "/dev/null");
   EXPECT_EQ(IOsCommand({"nowhere"}, Os_Wait), -1);
   EXPECT_EQ(Kit_Error(), Err_Command);
   EXPECT_EQ(IOsCommand({}, 0), -1);
