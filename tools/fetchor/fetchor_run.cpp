@@ -302,6 +302,15 @@ void Run::Add_And_Write(const std::vector<gemlat::Powder_Numor_Type>& powder,
       console << " => Not yet implemented\n";
       return;
     }
+    // An adding or integration that failed leaves no pattern to write: say why, write nothing.
+    if (gemlat::Numor_Error || pattern.npts < 1) {
+      const std::string why = gemlat::Numor_Error ? ftext::Trim_Line(gemlat::Numor_Error_Message)
+                                                  : std::string("the numors gave no pattern");
+      Error_Line(console, "No file " + name + ": " + why);
+      log << " => No file " << name << ": " << why << "\n";
+      failed = true;
+      continue;
+    }
     console << " => Writing file: " << name << "\n";
     log << " => Writing file: " << name << "\n";
     if (buffer.is_open()) buffer << name << "\n";
@@ -332,7 +341,14 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
     return 0;
   }
   if (const auto gt = text.find('>'); gt != std::string::npos) text = ftext::Trim_Line(text.substr(0, gt));
-  const bool from_file = text.find("-fil") != std::string::npos;
+  // The directive-file form: "-fil" as a word of its own (a folder name holding the four
+  // characters does not count).
+  bool from_file = false;
+  for (const auto& a : args) {
+    std::string w = a;
+    for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    from_file = from_file || w == "-fil";
+  }
   std::string file_name;
   std::unique_ptr<Directive_File> directives;
   if (from_file) {

@@ -185,6 +185,9 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       }
       for (int b = 0; b < s.n_blocks; ++b)
         if (s.block_first[b] < 1 || s.block_last[b] < 1) return fail("Numors numbers are not valid!");
+      // A numor is named by six digits.
+      for (int b = 0; b < s.n_blocks; ++b)
+        if (s.block_last[b] > 999999) return fail("Numors above 999999 cannot be named by six digits!");
       if (s.step < 1) return fail("The step between numors must be 1 or more!");
     } else if (key == "-dir") {
       std::string folder = Unquote(value);

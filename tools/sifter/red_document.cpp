@@ -174,12 +174,16 @@ void Show_Red_Document() {
   kit::WDialogPutCheckBox(kPowder, d.powder ? 1 : 0);
   kit::WDialogPutString(kCell, d.has_cell ? Text("(3F12.6,2X,3F12.4)", d.cell) : std::string());
   kit::WDialogPutString(kSpaceGroup, d.space_group);
-  kit::WDialogPutReal(kWave, d.has_wave ? d.wave : 1.0, "(f12.5)");
+  // A wavelength or scale factor the file does not give is shown blank and written only
+  // once the user types one.
+  if (d.has_wave) kit::WDialogPutReal(kWave, d.wave, "(f12.5)");
+  else kit::WDialogPutString(kWave, "");
   kit::WDialogPutString(kReflections, d.reflection_file);
   kit::WDialogPutOption(kKind, std::clamp(d.kind, 0, 9) + 1);
   kit::WDialogPutString(kTrans, d.has_trans ? Text("(9F12.4)", d.trans) : std::string());
   kit::WDialogPutCheckBox(kFriedel, d.friedel ? 1 : 0);
-  kit::WDialogPutReal(kScale, d.has_scale ? d.scale : 1.0, "(g12.4)");
+  if (d.has_scale) kit::WDialogPutReal(kScale, d.scale, "(g12.4)");
+  else kit::WDialogPutString(kScale, "");
   kit::WDialogPutString(kKvec, d.has_kvec ? Text("(3F10.4)", d.kvec) : std::string());
   if (!d.domain) kit::WDialogPutCheckBox(kDomain, 0);
   else if (d.has_kvec) kit::WDialogPutCheckBox(kDomain, 1);
@@ -285,9 +289,10 @@ void Take_Red_Document() {
   d.has_cell = true;
   kit::WDialogGetString(kSpaceGroup, text);
   d.space_group = ftext::Cut(text, 60);
+  kit::WDialogGetString(kWave, text);
   kit::Kit_Clear_Error();
-  kit::WDialogGetReal(kWave, d.wave);
-  d.has_wave = kit::Kit_Error() == 0;
+  if (!ftext::Trim_Line(text).empty()) kit::WDialogGetReal(kWave, d.wave);
+  d.has_wave = !ftext::Trim_Line(text).empty() && kit::Kit_Error() == 0;
   kit::WDialogGetString(kReflections, text);
   d.reflection_file = ftext::Cut(text, 256);
   int option = 1;
@@ -304,9 +309,10 @@ void Take_Red_Document() {
   }
   kit::WDialogGetCheckBox(kFriedel, check);
   d.friedel = check != 0;
+  kit::WDialogGetString(kScale, text);
   kit::Kit_Clear_Error();
-  kit::WDialogGetReal(kScale, d.scale);
-  d.has_scale = kit::Kit_Error() == 0;
+  if (!ftext::Trim_Line(text).empty()) kit::WDialogGetReal(kScale, d.scale);
+  d.has_scale = !ftext::Trim_Line(text).empty() && kit::Kit_Error() == 0;
   kit::WDialogGetString(kKvec, text);
   if (ftext::Trim_Line(text).empty()) {
     d.has_kvec = false;

@@ -142,14 +142,26 @@ void Save() {
 }
 
 void Run() {
-  const std::string code = ftext::Trim_Line(State().code);
-  if (code.empty()) {
+  if (ftext::Trim_Line(State().code).empty()) {
     gemlat::Info_Message("The input file passed to sifterc program was empty!");
     return;
   }
+  // sifterc reads the file: what the dialog shows is checked and saved first.
+  Take_Red_Document();
+  if (State().end_request != 0) return;
+  Save_Red_Document();
+  if (State().end_request != 0) return;
+  Document().output_code = Document().code;
+  const std::string code = ftext::Trim_Line(State().code);
   kit::WCursorShape(1);
-  kit::IOsCommand({"sifterc", code}, kit::Os_Wait);
+  // No input for the child: its closing prompt ends at once instead of waiting.
+  const int status = kit::IOsCommand({"sifterc", code}, kit::Os_Wait | kit::Os_No_Input);
   kit::WCursorShape(0);
+  if (status < 0) {
+    gemlat::Error_Message("The program sifterc could not be started!");
+    return;
+  }
+  if (status != 0) gemlat::Error_Message("sifterc stopped with an error (status " + std::to_string(status) + ")");
   View_Text_File(ftext::Trim_Line(Document().output_code) + ".out");
 }
 
@@ -243,11 +255,13 @@ int Run_Sifter(const std::vector<std::string>& args) {
   if (!s.file_name.empty()) {
     Load_Red_Document();
     if (s.end_request != 0) {
-      kit::Kit_Close();
-      return 1;
+      // The reader's box has said why: the window stays, on an empty document.
+      s.end_request = 0;
+      Clear_Red_Document();
+    } else {
+      Show_Red_Document();
+      Enable(true, true, true);
     }
-    Show_Red_Document();
-    Enable(true, true, true);
   }
   Show_Red_Document();
 

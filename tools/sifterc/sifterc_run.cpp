@@ -503,7 +503,11 @@ int Run::Main(const std::string& argument) {
   std::vector<std::string> red_lines;
   if (!ftext::Trim_Line(arg).empty()) {
     opt.file_mode = true;
-    opt.control_file = arg.substr(0, arg.find(' ')) + ".red";
+    // The code names code.red; a name already ending in ".red" is taken as it is.
+    opt.control_file = arg.substr(0, arg.find(' '));
+    const std::string& cf = opt.control_file;
+    const bool has_red = cf.size() > 4 && (cf.compare(cf.size() - 4, 4, ".red") == 0 || cf.compare(cf.size() - 4, 4, ".RED") == 0);
+    if (!has_red) opt.control_file += ".red";
     bool ok = false;
     red_lines = Read_Lines(opt.control_file, ok);
     if (!ok) {

@@ -1,6 +1,8 @@
 // The Qt6 Widgets backend: shows the kit's model and feeds user actions back into it.
 #include "platform/kit/qt/qt_backend.h"
 
+#include "platform/os/os.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -405,6 +407,15 @@ class Qt_Backend final : public Backend {
       m.win = win;
       Post_Message(Msg_Expose, m);
     }
+  }
+  // Help files and manuals open in the desktop's viewer for their kind, from an argument
+  // vector (the file is one argument, whatever it holds).
+  void Help(std::string_view file, std::string_view) override {
+    if (file.empty()) return;
+    osys::Run_Options o;
+    o.wait = false;
+    const std::string tag = osys::OS_Tag();
+    osys::Run({tag == "MACO" ? "open" : "xdg-open", std::string(file)}, o);
   }
   void Window_Closed(int win) override {
     auto it = windows.find(win);

@@ -38,6 +38,7 @@ class Fetchor_Run : public ::testing::Test {
     std::ofstream(dir_ / "data" / "012346") << text;
     fs::copy_file(src / "r7a_004711", dir_ / "data" / "004711");
     fs::copy_file(src / "r12_001200", dir_ / "data" / "001200");
+    fs::copy_file(src / "r8b_000099", dir_ / "data" / "000099");
     fs::create_directories(dir_ / "work");
     fs::current_path(dir_ / "work");
   }
@@ -115,6 +116,22 @@ TEST_F(Fetchor_Run, InformationAndDirectiveFile) {
       << info;
   EXPECT_NE(info.find("   12345  "), std::string::npos) << info;
   EXPECT_TRUE(Said(" => The information about read Numors are in file: info_data_r52.inf"));
+}
+
+TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
+  const std::string data = (dir_ / "data").string();
+  // "-fil" inside a folder name is not the directive-file form.
+  fs::create_directories(dir_ / "x-filter");
+  fs::copy_file(dir_ / "data" / "012346", dir_ / "x-filter" / "012346");
+  EXPECT_EQ(Run(Words("-ins r52 -dir \"" + (dir_ / "x-filter").string() + "\" -num 12346 -cod q")), 0) << console_;
+  EXPECT_TRUE(fs::exists("q_012346.xys"));
+  // Numors are named by six digits.
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 999999 1000000")), 1);
+  EXPECT_TRUE(Said("Numors above 999999 cannot be named by six digits!"));
+  // A numor that is no R8B scan gives no pattern: said, no file, a failure status.
+  EXPECT_EQ(Run(Words("-ins r8b -dir " + data + " -num 99 -cod r8")), 1) << console_;
+  EXPECT_TRUE(Said("No file r8_000099.xys")) << console_;
+  EXPECT_FALSE(fs::exists("r8_000099.xys"));
 }
 
 TEST_F(Fetchor_Run, SingleCrystalNumorsAskForTheVolume) {

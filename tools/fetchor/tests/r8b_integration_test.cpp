@@ -105,6 +105,40 @@ TEST(R8B, ImageGridAndBand) {
   }
 }
 
+TEST(R8B, AgainstANumpyReimplementation) {
+  // Two frames of the bank at 160.0 and 160.5 degrees with monitors 1000 and 2000, cell k
+  // of detector d counting 10 + d + 0.1 k + 5 j in frame j (stored pair by pair, the even
+  // detector from its far end). The values come from a numpy re-implementation of the
+  // re-binning and the vertical integration in double precision.
+  gemlat::Powder_Numor_Type r = Numor(7, 2, 160.0f, 0.5f, 0.0f);
+  r.fv(2, 2) = 2000.0f;
+  for (int j = 1; j <= 2; ++j)
+    for (int p = 0; p < 64; ++p) {
+      const int d1 = 2 * p + 1, d2 = 2 * p + 2;
+      for (int k = 1; k <= 128; ++k) r.cnt(256 * p + k, j) = 10.0f + d1 + 0.1f * k + 5.0f * j;
+      for (int u = 0; u < 128; ++u) r.cnt(256 * p + 129 + u, j) = 10.0f + d2 + 0.1f * (128 - u) + 5.0f * j;
+    }
+  const auto res = Integrate({r});
+  ASSERT_FALSE(res.error) << res.message;
+  EXPECT_EQ(res.pattern.npts, 255);
+  EXPECT_NEAR(res.pattern.step, 0.629f, 1e-6);
+  struct Point {
+    int q;
+    double y, var;
+    int count;
+  };
+  for (const Point pt : {Point{2, 10202.453333, 43530.467556, 30}, Point{3, 13525.616738, 33293.825818, 52},
+                         Point{128, 11414.8576, 5707.4288, 128}, Point{253, 2636.423975, 2595.863607, 130},
+                         Point{254, 2294.4627, 2294.4627, 128}, Point{255, 2873.6, 4485.619512, 82}}) {
+    EXPECT_NEAR(res.pattern.y[pt.q - 1], pt.y, 2e-4 * pt.y) << pt.q;
+    EXPECT_NEAR(res.pattern.sigma[pt.q - 1], pt.var, 2e-4 * pt.var) << pt.q;
+    EXPECT_EQ(res.pattern.merged_count[pt.q - 1], pt.count) << pt.q;
+  }
+  // The image (cell fastest), rounded: cell 64 of column 128 and cell 128 of column 255.
+  EXPECT_EQ(I32(res.image, 8 + 4 * (127 * 128 + 63)), 11408);
+  EXPECT_EQ(I32(res.image, 8 + 4 * (254 * 128 + 127)), 3686);
+}
+
 TEST(R8B, Refusals) {
   struct Case {
     std::vector<gemlat::Powder_Numor_Type> list;

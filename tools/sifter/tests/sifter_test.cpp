@@ -109,6 +109,7 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
       << kit::headless::Transcript();
   EXPECT_TRUE(Said("put 102 1021 \"    0.5000    0.5000    0.5000\""));
   EXPECT_TRUE(Said("put 102 1016 0.80000"));
+  EXPECT_TRUE(Said("put 102 1045 \"\"")) << kit::headless::Transcript();   // no scale factor given
   EXPECT_TRUE(Said("put 102 1004 \"nio_out\""));
   // Saved: the records in order, the code in place of the output code; the fixed-column
   // values keep the blank after their key.
@@ -120,7 +121,6 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
             "SPGR F m -3 m\n"
             "WAVE      0.80000\n"
             "HKL_T    1\n"
-            "SCALE    1.000    \n"
             "KVEC       0.5000      0.5000      0.5000\n"
             "DOMAIN \n"
             "TWIN \n"
@@ -133,7 +133,7 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
 }
 
 TEST_F(Sifter_Window, NewDocumentChecksAndMissingFiles) {
-  // A new document needs a cell; the wavelength and scale fields count as given.
+  // A new document needs a cell; the wavelength and scale, never given, are not written.
   EXPECT_EQ(Run("menu 40002\nfield 102 1004 job\nmenu 40005\n"
                 "field 102 1006 5 5 5 90 90 90\n"
                 "field 102 1021 0.5 0\nmenu 40005\n"
@@ -147,17 +147,15 @@ TEST_F(Sifter_Window, NewDocumentChecksAndMissingFiles) {
             "INPFIL \n"
             "OUTFIL job\n"
             "CELL     5.000000    5.000000    5.000000     90.0000     90.0000     90.0000\n"
-            "WAVE      1.00000\n"
-            "HKL_T    0\n"
-            "SCALE    1.000    \n");
+            "HKL_T    0\n");
   // The output code of a new document is blank until the file is read again.
   EXPECT_TRUE(Said("\"The file .out does not exist!\""));
 }
 
 TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
-  // An illegal twin kind at start-up: the box, and the program ends.
+  // An illegal twin kind at start-up: the box, and the window stays on an empty document.
   std::ofstream(dir_ / "bad.red") << "TITLE x\nINPFIL a\nOUTFIL b\nTWIN\nTWIN_typ 4\nTWIN_end\n";
-  EXPECT_EQ(Run("", {"bad.red"}), 1);
+  EXPECT_EQ(Run("menu 40007\n", {"bad.red"}), 0);
   EXPECT_TRUE(Said("\"Illegal TWIN_typ: It should be 1,2 or 3!\"")) << kit::headless::Transcript();
   // Opening an unreadable file from the menu keeps the program running, with Save greyed.
   kit::headless::Clear_Transcript();
@@ -222,6 +220,25 @@ TEST_F(Sifter_Window, RunShowsTheListingHelpAndAbout) {
   EXPECT_TRUE(Said("Version: July - 2010"));
   EXPECT_TRUE(fs::exists(dir_ / "mono.int"));
   EXPECT_NE(Slurp(dir_ / "screen.txt").find(" => Program finished O.K.!"), std::string::npos);
+}
+
+TEST_F(Sifter_Window, RunSavesFirstAndShowsAFailure) {
+  std::ofstream(dir_ / "job.red") << "TITLE job\nINPFIL none.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\n";
+  std::vector<std::string> runs;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
+    runs.push_back(argv[0] + " " + argv[1] + (opt.stdin_file.empty() ? "" : " <" + opt.stdin_file));
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 1;
+    return r;
+  });
+  // The title typed is in the file sifterc is given; its failure is said.
+  EXPECT_EQ(Run("field 102 1002 edited title\nmenu 40008\nmenu 40007\n", {"job.red"}), 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].substr(0, 11), "sifterc job");
+  EXPECT_NE(runs[0].find(" <"), std::string::npos);   // no input for the child
+  EXPECT_EQ(Slurp(dir_ / "job.red").substr(0, 19), "TITLE edited title\n");
+  EXPECT_TRUE(Said("sifterc stopped with an error (status 1)")) << kit::headless::Transcript();
 }
 
 }  // namespace

@@ -265,6 +265,43 @@ TEST(TwinLaw, FinalMatricesAndContributions) {
                         "            0.00000   1.00000   0.00000        0.00000   1.00000   0.00000\n"));
 }
 
+TEST(TwinLaw, FinalMatricesAgainstNumpy) {
+  // numpy: kind 2, D(2) = P(2) P(1)^-1 and its inverse; kind 3 in a monoclinic cell,
+  // D(2) = GD (A(2)^-1)^T A(1)^T GR with the direction rows scaled to a, b, c.
+  std::ostringstream screen;
+  units::Reset_All();
+  const fs::path log = fs::temp_directory_path() / ("sifterc_twin_np_" + std::to_string(getpid()) + ".out");
+  units::Open(31, log.string());
+  sifterc::Twin_Law t2;
+  t2.kind = 2;
+  t2.n_domains = 2;
+  t2.dmat[0] = {2, 0, 0, 0, 1, 0, 0, 0, 1};
+  t2.dmat[1] = {0, 1, 0, 1, 1, 0, 0, 0, -1};
+  t2.complete = true;
+  sifterc::Set_Twin_Law(t2, 31, nullptr, screen);
+  const float d2[9] = {0, 1, 0, 0.5f, 1, 0, 0, 0, -1}, i2[9] = {-2, 2, 0, 1, 0, 0, 0, 0, -1};
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_NEAR(t2.final_d[1][k], d2[k], 1e-5) << k;
+    EXPECT_NEAR(t2.inverse[1][k], i2[k], 1e-5) << k;
+  }
+  gemlat::Cell_Type mono;
+  gemlat::Set_Cell_From_Params({5, 6, 7}, {90, 100, 90}, mono);
+  sifterc::Twin_Law t3;
+  t3.kind = 3;
+  t3.n_domains = 2;
+  t3.dmat[0] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  t3.dmat[1] = {0.9f, 0.1f, 0, 0, 1, 0.2f, 0.1f, 0, 1};
+  t3.complete = true;
+  sifterc::Set_Twin_Law(t3, 31, &mono, screen);
+  const float d3[9] = {0.98199f, 0.04575f, -0.07428f, -0.13746f, 1.01754f, -0.00736f, 0.03625f, -0.23804f, 1.02469f};
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_NEAR(t3.final_d[0][k], k % 4 == 0 ? 1.0f : 0.0f, 1e-5) << k;
+    EXPECT_NEAR(t3.final_d[1][k], d3[k], 1e-4) << k;
+  }
+  units::Close(31);
+  fs::remove(log);
+}
+
 TEST(TwinLaw, ReflectionAngles) {
   std::ostringstream screen;
   float tt, om, ch, ph;
@@ -301,6 +338,8 @@ TEST(SiftercRun, ReductionWritesTheThreeFiles) {
                           "\nSPGR P 1 21/c 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nHKL_T 1\nSCALE 2\n");
   const auto o = Run_Program(f / "mono");
   ASSERT_EQ(o.status, 0) << o.screen;
+  // The control file named with its extension is the same file.
+  EXPECT_EQ(Run_Program(f / "mono.red").status, 0);
   EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      6\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of valid independent   reflections:          3\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of rejected (absences) reflections:          1\n"));

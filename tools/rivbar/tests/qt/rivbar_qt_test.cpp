@@ -9,6 +9,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/kit/qt/qt_backend.h"
+#include "platform/os/os.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_dir, g_title, g_status;
+std::vector<std::string> g_help;
 bool g_grabbed = false, g_button = false;
 
 void Look() {
@@ -23,6 +25,15 @@ void Look() {
   g_status = kit::Status_Bar_Text(0, 3);
   g_button = kit::Command_Exists(40104) && kit::Window_Toolbar(0, 1) == 30101;
   g_grabbed = kit::qt::Grab_Window(0, g_dir + "/toolbar.png");
+  // A help page goes to the desktop's viewer by argument vector.
+  osys::Set_Run_Hook([](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    g_help = argv;
+    osys::Run_Result r;
+    r.started = true;
+    return r;
+  });
+  kit::WHelpFile("/suite/Html/my page.html");
+  osys::Set_Run_Hook(nullptr);
   kit::qt::Trigger_Menu(0, 40009);
 }
 
@@ -41,6 +52,7 @@ TEST(RivbarQt, StartsWithItsBarsAndExits) {
   EXPECT_EQ(g_status, "Code File:");
   EXPECT_TRUE(g_button);
   EXPECT_TRUE(g_grabbed);
+  EXPECT_EQ(g_help, (std::vector<std::string>{"xdg-open", "/suite/Html/my page.html"}));
   EXPECT_TRUE(fs::exists(dir / "home" / ".rvs" / "trv.set"));
 }
 
