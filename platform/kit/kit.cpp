@@ -342,8 +342,12 @@ bool& Focus_Moves() {
 }
 }  // namespace
 
+namespace {
+std::map<std::pair<int, int>, std::pair<double, double>>& Spinner_Step_Table();
+}  // namespace
 void Kit_Init() {
   Focus_Moves() = false;
+  Spinner_Step_Table().clear();
   State& s = S();
   auto args = s.args;
   int sw = s.screen_w, sh = s.screen_h;
