@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
@@ -410,6 +412,12 @@ bool Timer_Running(int id, int* interval_ms) {
   return true;
 }
 void Show_Now() { Current_Backend().Show_Now(); }
+void Backend::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms))); }
+void IOsWait(int hundredths) {
+  const int ms = std::clamp(hundredths, 0, 360000) * 10;
+  Note("wait " + std::to_string(ms) + " ms");
+  Current_Backend().Pause(ms);
+}
 
 // ======================================================================= windows
 void WindowOpen(const Window_Spec& win) {
