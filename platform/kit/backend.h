@@ -60,6 +60,8 @@ class Backend {
   virtual void Timer_Changed(int /*id*/) {}
   virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
   virtual void Show_Now() {}
+  // Waits ms milliseconds while the windows stay painted; input is queued, not delivered.
+  virtual void Pause(int ms);
   // Runs a program and waits for it; a backend with windows keeps them painted meanwhile
   // (user input waits until the program has ended).
   virtual osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,

@@ -833,6 +833,7 @@ void IGrHardCopy(std::string_view what) {
 
 void Graphics_Reset() {
   G() = Graphics_State{};
+  Picture_Fields().clear();
   Presentation_Reset();
   View3D_Reset();
   Palette_Reset();

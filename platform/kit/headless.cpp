@@ -201,6 +201,7 @@ class Headless final : public Backend {
   }
 
   void Help(std::string_view, std::string_view) override {}
+  void Pause(int) override {}
 
  private:
   bool Apply(const std::string& line, std::string& fault) {

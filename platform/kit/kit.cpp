@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include "platform/fortio/fortio.h"
 #include "platform/kit/backend.h"
@@ -342,8 +344,12 @@ bool& Focus_Moves() {
 }
 }  // namespace
 
+namespace {
+std::map<std::pair<int, int>, std::pair<double, double>>& Spinner_Step_Table();
+}  // namespace
 void Kit_Init() {
   Focus_Moves() = false;
+  Spinner_Step_Table().clear();
   State& s = S();
   auto args = s.args;
   int sw = s.screen_w, sh = s.screen_h;
@@ -406,6 +412,12 @@ bool Timer_Running(int id, int* interval_ms) {
   return true;
 }
 void Show_Now() { Current_Backend().Show_Now(); }
+void Backend::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms))); }
+void IOsWait(int hundredths) {
+  const int ms = std::clamp(hundredths, 0, 360000) * 10;
+  Note("wait " + std::to_string(ms) + " ms");
+  Current_Backend().Pause(ms);
+}
 
 // ======================================================================= windows
 void WindowOpen(const Window_Spec& win) {

@@ -105,6 +105,10 @@ bool Timer_Running(int id, int* interval_ms = nullptr);
 // "Show now": flush pending drawing and text to the screen without delivering input, so
 // windows stay painted during a long calculation.
 void Show_Now();
+// A timed wait of hundredths of a second (at most an hour) while the windows stay painted;
+// input that comes meanwhile waits in the queue. The headless kit records it and goes on at
+// once.
+void IOsWait(int hundredths);
 
 // ---------------------------------------------------------------------------------------
 // Windows.

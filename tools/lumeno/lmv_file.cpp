@@ -98,6 +98,7 @@ struct Reading {
   bool group_given = false, generators_read = false, operators_read = false;
   bool in_block = false, msym_accepted = false;
   bool shubnikov_announced = false, derived_moments = false, spherical = false, grouped = false;
+  bool atom_lines_read = false;   // an ATOM line was read: MATOM lines stand for atoms no more
   Colour4 colour{0.5f, 0.5f, 0.5f, 1};
   float radius = 1.0f;
 
@@ -393,6 +394,7 @@ bool Read_Line(Reading& r, const std::string& raw) {
       a.Has_Colour = has_colour;
       if (has_colour) a.Colour = r.colour;
       r.m.Atoms.push_back(a);
+      r.atom_lines_read = true;
     }
   }
   for (const char* k : {"BOND", "CONN"}) {
@@ -468,6 +470,18 @@ bool Read_Line(Reading& r, const std::string& raw) {
   if (has("MATOM")) {
     Lmv_Mag_Atom a;
     if (!Read_Atom_Words(After(line, at("MATOM"), 5), a.Label, a.Symbol, a.Position)) return true;
+    if (!r.atom_lines_read) {
+      // While the file has given no ATOM line, a magnetic atom is also drawn as an atom.
+      Lmv_Atom p;
+      p.Label = a.Label;
+      p.Symbol = a.Symbol;
+      p.Position = a.Position;
+      p.Radius = has("RADIUS") ? r.radius : Default_Element_Radius(a.Symbol);
+      p.Hidden = has("NODISPLAY");
+      p.Has_Colour = has("COLOR");
+      if (p.Has_Colour) p.Colour = r.colour;
+      r.m.Atoms.push_back(p);
+    }
     a.Grouped = r.grouped;
     r.grouped = false;
     a.Envelope = has("ENVELOP");

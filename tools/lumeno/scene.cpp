@@ -536,10 +536,6 @@ bool Load_Scene(const Lmv_Model& model, bool take_view, std::string& message) {
     }
     Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, a.Radius, a.Hidden, a.Has_Colour ? &a.Colour : nullptr);
   }
-  // A file without ATOM lines shows its magnetic atoms as atoms too.
-  if (model.Atoms.empty())
-    for (const auto& a : model.Mag_Atoms)
-      Add_Scene_Atom(a.Label, a.Symbol, a.Position, 0.5f, Default_Element_Radius(a.Symbol), false, nullptr);
   if (s.Molecule_Mode) Set_Box(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
   for (const auto& bd : model.Bonds)
     Add_Bond_Spec(bd.Label1, bd.Label2, bd.Dmin, bd.Dmax, bd.Radius, bd.Hidden, bd.Is_Conn,

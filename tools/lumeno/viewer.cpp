@@ -918,6 +918,7 @@ int Run_Lumeno() {
   // The splash picture, centred on the screen.
   WDialogSelect(119);
   WDialogShow((Screen_Width() - 483) / 2, (Screen_Height() - 427) / 2 + 42, 0, Dlg_Modeless);
+  IOsWait(200);
   WDialogHide();
   WDialogSelect(101);
   Message_Enable(Msg_Mouse_Move, true);

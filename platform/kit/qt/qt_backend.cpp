@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -265,6 +266,11 @@ class Qt_Backend final : public Backend {
     return true;
   }
   void Poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void Pause(int ms) override {
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
   void Show_Now() override {
     for (auto& [h, w] : windows)
       if (w->canvas) w->canvas->repaint();

@@ -615,3 +615,34 @@ TEST_F(Kit, StatusBarTextsAreTrimmed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Spinner steps: kept per spinner of the current dialog, refused for other fields and for
+// steps that are not positive, forgotten by Kit_Init.
+TEST_F(Kit, SpinnerStepsBelongToSpinners) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 777,
+       .caption = "Steps",
+       .rows = {{.id = 1, .kind = Ctl_Real_Spinner, .caption = "0.5", .lo = 0, .hi = 10},
+                {.id = 2, .kind = Ctl_Real_Edit, .caption = "0"}}}};
+  Register_Dialogs(d);
+  WDialogLoad(777);
+  double small = 0, large = 0;
+  EXPECT_FALSE(Spinner_Steps(777, 1, small, large));
+  WDialogSpinnerStep(1, 0.1, 0.5);
+  EXPECT_EQ(Kit_Error(), Err_None);
+  ASSERT_TRUE(Spinner_Steps(777, 1, small, large));
+  EXPECT_DOUBLE_EQ(small, 0.1);
+  EXPECT_DOUBLE_EQ(large, 0.5);
+  WDialogSpinnerStep(2, 0.1, 0.5);
+  EXPECT_EQ(Kit_Error(), Err_Field_Kind);
+  WDialogSpinnerStep(1, 0, 0.5);
+  EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
+  EXPECT_FALSE(Spinner_Steps(777, 2, small, large));
+  Kit_Init();
+  EXPECT_FALSE(Spinner_Steps(777, 1, small, large));
+}
+
+}  // namespace

@@ -243,6 +243,17 @@ TEST(Scene, CentrosymmetricMagneticLatticeAndAtomsFromMagneticAtoms) {
   ASSERT_EQ(Scene().Atoms.size(), 1u);
   EXPECT_EQ(Scene().Atoms[0].Label, "Mn1");
   EXPECT_EQ(Scene().Model.Mag_Symm.size(), 1u);
+  // A MATOM line without SKP lines: no magnetic atom, but an atom while no ATOM line came;
+  // after an ATOM line a MATOM line is a magnetic atom only. The saved file reads back alike.
+  Load("CELL 4 4 4 90 90 90\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Mn1 Mn 0 0 0\n}\n"
+       "ATOM O1 O 0.5 0 0\n{\nMATOM Mn2 Mn 0.5 0.5 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  EXPECT_TRUE(Scene().Mags.size() == 1u && Scene().Mags[0].Label == "Mn2");
+  ASSERT_EQ(Scene().Atoms.size(), 2u);
+  EXPECT_EQ(Scene().Atoms[0].Label, "Mn1");
+  EXPECT_EQ(Scene().Atoms[1].Label, "O1");
+  lumeno::Lmv_Model back = Model_Of(lumeno::Lmv_Text(lumeno::Scene_Model()));
+  EXPECT_EQ(back.Atoms.size(), 2u);
+  EXPECT_EQ(back.Mag_Atoms.size(), 1u);
 }
 
 TEST(Scene, ShubnikovListsSphericalMomentsAndEnvelopes) {

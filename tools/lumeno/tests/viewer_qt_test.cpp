@@ -56,7 +56,7 @@ TEST(ViewerQt, OpensDrawsTurnsAndExits) {
   fs::current_path(dir);
   const char* argv[] = {"lumeno", "rutile"};
   kit::Set_Arguments(2, argv);
-  kit::qt::After(800, Look_And_Exit);
+  kit::qt::After(3000, Look_And_Exit);   // after the two seconds of the splash
   const int status = lumeno::Run_Lumeno();
   fs::current_path(old);
   fs::remove_all(dir);
