@@ -233,6 +233,16 @@ TEST_F(Setup, RefusalsNameWhatTheyRefuse) {
   // A sharpening factor of 0 would give pairs of no width.
   EXPECT_FALSE(Run_Setup("zero_sharp", "SHARPF 0\nMODEL_SHARPF factor all_dist\n"));
   EXPECT_EQ(error_, "The sharpening factor of phase 1 is zero: its pairs would have no width");
+  // An isotropic atom without a positive B, or a cell without atoms: refused before any
+  // Gaussian of no width or any division by the number of atoms.
+  ASSERT_TRUE(Load("zero_b", kNickel)) << screen_;
+  Asym_Atoms[0].Atoms[0].Biso = 0.0f;
+  EXPECT_FALSE(Setup_Refinement(refine_, error_, -1));
+  EXPECT_EQ(error_, "Atom Ni1 of phase 1 has no positive Biso: its pairs would have no width");
+  ASSERT_TRUE(Load("no_cell_atoms", kNickel)) << screen_;
+  Cell_Atoms[0].N_Atoms = 0;
+  EXPECT_FALSE(Setup_Refinement(refine_, error_, -1));
+  EXPECT_EQ(error_, "Phase 1 has no atoms in its cell: its G(r) cannot be refined");
   // 50 VARY lines are kept; a 51st stops the run like a 51st GVARY line.
   std::string vary;
   for (int i = 0; i < 50; ++i) vary += "VARY biso Ni1\n";
