@@ -14,6 +14,7 @@
 #include "platform/text/fixed_text.h"
 #include "plot/contour_map.h"
 #include "plot/excluded_dialogs.h"
+#include "plot/generic/generic_plot.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -613,6 +614,13 @@ void Command(int cmd) {
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
       Navigate(cmd);
       break;
+    case 40179: Run_Generic_Graphics_Window(); Plot_Refresh(); break;
+    case 40155: {
+      const bool open_file = true;
+      Run_Generic_Graphics_Window(&open_file);
+      Plot_Refresh();
+      break;
+    }
     case 40107:
       if (Prefs().Use_Internal_Editor) {
         Open_Editor_Window("");

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "plot/generic/generic_plot.h"
+TEST(Generic, Builds) { SUCCEED(); }
