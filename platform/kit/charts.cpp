@@ -62,7 +62,11 @@ bool Frame_Of(Polar_Frame& f) {
   if (!Current_Plot_Map(m)) return false;
   f.cx = (m.left + m.right) / 2;
   f.cy = (m.top + m.bottom) / 2;
-  f.radius = std::max(1.0, std::min(std::abs(m.right - m.left), std::abs(m.bottom - m.top)) / 2);
+  // room beyond the outer ring for the angle numbers
+  double w = 0, h = 0;
+  Char_Cell_Pixels(w, h);
+  const double half = std::min(std::abs(m.right - m.left), std::abs(m.bottom - m.top)) / 2;
+  f.radius = std::max(1.0, half - 1.6 * h > 0.6 * half ? half - 1.6 * h : half);
   return true;
 }
 
@@ -150,8 +154,14 @@ void IPgPolarAxes(std::string_view options) {
     }
   Record_Primitive(std::move(spokes));
   if (!has('N')) return;
-  for (auto& t : ticks)
-    Text_At({f.cx + t.value / rmax * f.radius, f.cy + tick + 1.2 * h}, Pg_Number(t.value, step),
+  // every k-th radius number, so that neighbours do not run into each other
+  std::size_t widest = 1;
+  for (auto& t : ticks) widest = std::max(widest, Pg_Number(t.value, step).size());
+  const double text_width = static_cast<double>(widest) * 6.0 * std::max(1.0, std::round(h / 8.0)) + h;
+  const double spacing = ticks.size() >= 2 ? (ticks[1].value - ticks[0].value) / rmax * f.radius : f.radius;
+  const std::size_t every = spacing > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(text_width / spacing))) : 1;
+  for (std::size_t i = 0; i < ticks.size(); i += every)
+    Text_At({f.cx + ticks[i].value / rmax * f.radius, f.cy + tick + 1.2 * h}, Pg_Number(ticks[i].value, step),
             Justify_Centre);
   for (int k = 0; k < 12; ++k) {
     const double a = k * 30 * M_PI / 180, d = f.radius + 1.2 * h;

@@ -83,7 +83,9 @@ int Open_Generic_File();
 void Export_Generic_Plot(const std::string& kind);
 void Print_Generic_Plot();
 void Reset_Generic_Plot();
-int Generic_Window();   // the handle while the window is open, -1 otherwise
+int Generic_Window();
+// The menu states of the current (generic) window: the metafile export off Windows greyed.
+void Set_Generic_Menu_States();   // the handle while the window is open, -1 otherwise
 // The export name with its extension forced to kind ("ps" or "emf").
 std::string Forced_Extension(const std::string& name, const std::string& kind);
 

@@ -57,6 +57,14 @@ void Grid_Columns_State(int state, int rows) {
 
 int Generic_Window() { return g_window; }
 
+void Set_Generic_Menu_States() {
+  // The enhanced metafile is a format of Windows only: its export is greyed elsewhere, as
+  // the main window's export dialog greys its metafile choice.
+#ifndef _WIN32
+  kit::WMenuSetState(40196, kit::Menu_Enabled, 0);
+#endif
+}
+
 void Register_Generic_Resources() {
   static bool done = false;
   if (done && kit::Menu_Resource_Exists(Menu_Generic)) return;
@@ -344,11 +352,8 @@ void Run_Generic_Graphics_Window(const bool* open_file) {
   spec.y = root.y;
   kit::WindowOpenChild(g_window, spec);
   if (g_window < 0) return;
-  // The enhanced metafile is a format of Windows only.
   kit::WindowSelect(g_window);
-#ifndef _WIN32
-  kit::WMenuSetState(40196, kit::Menu_Enabled, 0);
-#endif
+  Set_Generic_Menu_States();
   kit::IGrSelect(kit::Target_Window, g_window);
   Units_And_Background();
   Reset_Generic_Plot();

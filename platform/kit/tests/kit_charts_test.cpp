@@ -39,12 +39,16 @@ class Charts : public ::testing::Test {
 
 TEST_F(Charts, Polar_Points_Lie_At_Their_Angle_And_Radius) {
   IPgUnitsPolar(1);
+  // the ring leaves 1.6 character heights for the angle numbers
+  double cw = 0, ch = 0;
+  Char_Cell_Pixels(cw, ch);
+  const double radius = 30 - 1.6 * ch;
   Point2 p;
   ASSERT_TRUE(Polar_Pixel(1, 90, p));   // straight above the centre at the full radius
   EXPECT_NEAR(p.x, 100, 1e-9);
-  EXPECT_NEAR(p.y, 20, 1e-9);
+  EXPECT_NEAR(p.y, 50 - radius, 1e-9);
   ASSERT_TRUE(Polar_Pixel(0.5, 180, p));
-  EXPECT_NEAR(p.x, 85, 1e-9);
+  EXPECT_NEAR(p.x, 100 - radius / 2, 1e-9);
   EXPECT_NEAR(p.y, 50, 1e-9);
   // A largest radius of 0 or less is taken as 1.
   IPgUnitsPolar(0);
@@ -87,8 +91,10 @@ TEST_F(Charts, Pie_Slices_Begin_At_Their_Start_And_Share_The_Circle) {
   EXPECT_EQ(p[1]->colour, 0x00FF00u);
   EXPECT_EQ(p[2]->colour, 0xFF0000u);   // colours repeat
   // The first slice starts at the top of the circle.
+  double cw = 0, ch = 0;
+  Char_Cell_Pixels(cw, ch);
   EXPECT_NEAR(p[0]->points[1].x, 100, 1e-9);
-  EXPECT_NEAR(p[0]->points[1].y, 20, 1e-9);
+  EXPECT_NEAR(p[0]->points[1].y, 20 + 1.6 * ch, 1e-9);
 }
 
 TEST_F(Charts, Bars_Stand_On_Zero_Or_The_Nearest_Frame_Edge) {
