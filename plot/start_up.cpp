@@ -15,6 +15,7 @@
 #include "plot/contour_map.h"
 #include "plot/excluded_dialogs.h"
 #include "plot/generic/generic_plot.h"
+#include "plot/quickview/quick_view.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -615,6 +616,13 @@ void Command(int cmd) {
       Navigate(cmd);
       break;
     case 40179: Run_Generic_Graphics_Window(); Plot_Refresh(); break;
+    case 40030:
+      if (!QuickView().QuickView_Open) {
+        kit::WMenuSetState(40030, kit::Menu_Enabled, 0);
+        Open_QuickView_Window();
+        kit::WindowSelect(0);
+      }
+      break;
     case 40155: {
       const bool open_file = true;
       Run_Generic_Graphics_Window(&open_file);
@@ -805,6 +813,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
       Handle_Clipboard_Dialog(kind, msg.value1);
     } else if (Editor_Window > 0 && msg.win == Editor_Window) {
       Handle_Editor_Window_Message(kind, msg.value1);
+    } else if (QuickView().QuickView_Open && msg.win == QuickView().QuickView_Window) {
+      ihand_winqvprf(kind, msg);
     }
   }
 }
