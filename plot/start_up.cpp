@@ -16,6 +16,7 @@
 #include "plot/excluded_dialogs.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/quickview/quick_view.h"
+#include "plot/pdf/pdf_structure_file.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -616,6 +617,13 @@ void Command(int cmd) {
       Navigate(cmd);
       break;
     case 40179: Run_Generic_Graphics_Window(); Plot_Refresh(); break;
+    case 40213: {
+      std::string file;
+      bool run = false;
+      Prepare_PDF_GMX_File(file, run);
+      if (run) Command(40207);   // the PDF calculation on the file written
+      break;
+    }
     case 40030:
       if (!QuickView().QuickView_Open) {
         kit::WMenuSetState(40030, kit::Menu_Enabled, 0);
