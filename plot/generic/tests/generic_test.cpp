@@ -232,6 +232,41 @@ TEST_F(Generic, Seq_Quantities_And_Values_Of_Every_Block) {
   EXPECT_EQ(g.Title, "Mine");
 }
 
+// The summary of a real series: the console refinement program run over three copies of the
+// rutile example's pattern at 100, 200 and 300 K ("seq xx yy 1 3 Y N N N N n -temp t.dat").
+TEST_F(Generic, The_Summary_Of_A_Console_Series_Is_Read) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Generic_Lines(kData + "/rutile_series.seq", lines));
+  Choose(1, {2, 15});
+  ASSERT_EQ(Read_Sequential_Lines(lines), 0) << Generic_Error();
+  const Sequential_Quantities& q = Seq_Quantities();
+  ASSERT_EQ(q.Titles.size(), 19u);
+  EXPECT_EQ(q.Titles[5], "Zero_pat1");
+  EXPECT_EQ(q.Titles[11], "U-Cagl_ph1_pat1");
+  EXPECT_EQ(q.Titles[14], "Cell_A_ph1_pat1");
+  EXPECT_EQ(q.Titles[18], "Biso_O_ph1");
+  const Generic_Plot_Type& g = Generic_Plot();
+  ASSERT_EQ(g.N_Points[0], 3);
+  EXPECT_EQ(g.Xv(0, 0), 100.0f);
+  EXPECT_EQ(g.Xv(2, 1), 300.0f);
+  EXPECT_EQ(g.Yv(0, 0), 1.39268f);
+  EXPECT_EQ(g.Yv(1, 0), 1.58617f);
+  EXPECT_EQ(g.Yv(0, 1), 4.5936928f);
+  EXPECT_EQ(g.Sv(1, 1), 0.21480038E-04f);
+  EXPECT_EQ(g.Yv(2, 1), 4.5936928f);
+  // Drawn: the chi-square and the cell length against temperature, with error bars.
+  int bmp = 0;
+  kit::WBitmapCreate(bmp, 1000, 600);
+  kit::IGrSelect(kit::Target_Bitmap, bmp);
+  kit::IGrBackground(0xFFFFFF);
+  Generic_Plot().Legend_On[0] = Generic_Plot().Legend_On[1] = true;
+  Draw_Generic_Plot();
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, bmp)),
+                                   kData + "/rutile_series.png", 8, 0.002, dir_ + "rutile_series", msg))
+      << msg;
+}
+
 TEST_F(Generic, Seq_Readers_Refuse_Bad_Files_With_Their_Message) {
   const std::string head = "NEW_REFINEMENT r\nNUMPAR 1\nN_PATT 1\nNPHASE 1\nPARVAL 1 5.0 1\nGLOBAL_CHI_2 1.0\n";
   const std::string phases = "1 R_Bragg(%): 1 2\n1 Unit_Cell_Volume: 3 4\n1 Weight_Fraction: 5 6\n";
