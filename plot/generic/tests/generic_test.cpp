@@ -484,3 +484,37 @@ TEST(Generic_Resources, Every_Control_Used_Exists_With_Its_Kind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program as a user runs it: the generic window from the File menu (a chart opened and
+// exported, then Exit), the tool-bar button that asks for a file at once, the quick view of
+// a folder, and the PDF structure dialog cancelled.
+TEST(Generic_Program, The_Windows_Open_From_The_Root_Window) {
+  const std::string dir = ::testing::TempDir() + "grafel_generic_program/";
+  osys::Make_Directory(dir);
+  osys::Make_Directory(dir + "prf");
+  osys::Copy_File(kData + "/pie.gdf", dir + "pie.gdf");
+  osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf", dir + "prf/r.prf");
+  std::ofstream(dir + "script") << "box ok\n"
+                                   "menu 40179\nmenu 40200 1\nfile " << dir << "pie.gdf\nmenu 40195 1\nfile " << dir
+                                << "pie.eps\nmenu 40205 1\n"
+                                   "menu 40155\nfile cancel\nclose 1\n"
+                                   "menu 40030\nmenu 40127 1\ndir " << dir << "prf\nmenu 40114 1\n"
+                                   "menu 40213\npush 184 2\n"
+                                   "menu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Set_Env("RIVANO", "");
+  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
+  const std::string t = Read(dir + "transcript");
+  EXPECT_EQ(status, 0) << t;
+  EXPECT_EQ(Read(dir + "pie.ps").substr(0, 4), "%!PS") << t;
+  EXPECT_NE(t.find("Quick View PRF Window"), std::string::npos) << t;
+  EXPECT_NE(t.find("dialog 184 unload"), std::string::npos) << t;
+}
+
+}  // namespace
