@@ -343,7 +343,6 @@ void Draw_QuickView_Excluded(float xmin, float ymin, float xmax, float ymax) {
     const float a = std::max(r.excl_low[static_cast<std::size_t>(j)], xmin);
     const float b = std::min(r.excl_high[static_cast<std::size_t>(j)], xmax);
     if (!(a < b)) continue;
-    kit::IPgJoin(a, ymin, a, ymin);   // keeps the plot frame selected
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     kit::Plot_To_Units(a, ymin, x1, y1);
     kit::Plot_To_Units(b, ymax, x2, y2);
