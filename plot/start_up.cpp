@@ -15,6 +15,9 @@
 #include "plot/contour_map.h"
 #include "plot/excluded_dialogs.h"
 #include "plot/fit_commands.h"
+#include "plot/generic/generic_plot.h"
+#include "plot/quickview/quick_view.h"
+#include "plot/pdf/pdf_structure_file.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
@@ -639,6 +642,27 @@ void Command(int cmd) {
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
       Navigate(cmd);
       break;
+    case 40179: Run_Generic_Graphics_Window(); Plot_Refresh(); break;
+    case 40213: {
+      std::string file;
+      bool run = false;
+      Prepare_PDF_GMX_File(file, run);
+      if (run) Command(40207);   // the PDF calculation on the file written
+      break;
+    }
+    case 40030:
+      if (!QuickView().QuickView_Open) {
+        kit::WMenuSetState(40030, kit::Menu_Enabled, 0);
+        Open_QuickView_Window();
+        kit::WindowSelect(0);
+      }
+      break;
+    case 40155: {
+      const bool open_file = true;
+      Run_Generic_Graphics_Window(&open_file);
+      Plot_Refresh();
+      break;
+    }
     case 40107:
       if (Prefs().Use_Internal_Editor) {
         Open_Editor_Window("");
@@ -827,6 +851,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
       Handle_Clipboard_Dialog(kind, msg.value1);
     } else if (Editor_Window > 0 && msg.win == Editor_Window) {
       Handle_Editor_Window_Message(kind, msg.value1);
+    } else if (QuickView().QuickView_Open && msg.win == QuickView().QuickView_Window) {
+      ihand_winqvprf(kind, msg);
     }
   }
 }

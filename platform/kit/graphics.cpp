@@ -12,6 +12,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/presentation.h"
+#include "platform/kit/charts.h"
 #include "platform/kit/view3d.h"
 
 namespace kit {
@@ -769,7 +770,13 @@ void IGrHardCopy(std::string_view what) {
         break;
       }
       case Hard_Printer: {
-        // the picture as PostScript, handed to the print command and removed afterwards
+        // printed to a file named in the print-options dialog, or else as PostScript handed
+        // to the print command and removed afterwards
+        if (std::string named = Take_Print_File(); !named.empty()) {
+          file = named;
+          ok = Write_PostScript(dl, named);
+          break;
+        }
         std::string dir = IOsVariable("TMPDIR");
         if (dir.empty()) dir = "/tmp";
         static int serial = 0;
@@ -835,6 +842,7 @@ void Graphics_Reset() {
   G() = Graphics_State{};
   Picture_Fields().clear();
   Presentation_Reset();
+  Charts_Reset();
   View3D_Reset();
   Palette_Reset();
 }
