@@ -207,6 +207,85 @@ void Calc_CW_Profile_Point(int i, float x, float& yc, LSQ_State_Vector_Type& vs,
   yc = b + peaks;
 }
 
+void CW_Profile_Pass(std::span<const float> x, LSQ_State_Vector_Type& vs, std::vector<float>& yc,
+                     std::vector<float>* der, std::vector<float>* bkg) {
+  CW_Fit_Model_State& st = CW_Model();
+  const std::size_t m = x.size();
+  const std::size_t np = static_cast<std::size_t>(vs.np);
+  Refill_Peak_Tables(vs);
+  std::vector<float> peaks(m, 0.0f), b(m, 0.0f);
+  if (der) der->assign(m * np, 0.0f);
+  auto Dp = [&](std::size_t i, int pos) -> float& { return (*der)[i * np + static_cast<std::size_t>(pos - 1)]; };
+  // Background: the same interpolation as the point model.
+  const int nb = st.nbac;
+  for (std::size_t i = 0; i < m; ++i) {
+    if (nb == 1) {
+      b[i] = V(vs, 10);
+      if (der) Dp(i, 10) = 1.0f;
+    } else if (nb >= 2) {
+      int j = 1;
+      for (int q = 1; q < nb; ++q)
+        if (st.bkg_x[static_cast<std::size_t>(q)] <= x[i] && x[i] <= st.bkg_x[static_cast<std::size_t>(q) + 1]) {
+          j = q;
+          break;
+        }
+      const float x1 = st.bkg_x[static_cast<std::size_t>(j)], x2 = st.bkg_x[static_cast<std::size_t>(j) + 1];
+      const float f = x2 != x1 ? (x[i] - x1) / (x2 - x1) : 0.0f;
+      const float b1 = V(vs, 9 + j), b2 = V(vs, 10 + j);
+      b[i] = b1 + f * (b2 - b1);
+      if (der) {
+        Dp(i, 9 + j) += 1.0f - f;
+        Dp(i, 10 + j) += f;
+      }
+    }
+  }
+  if (vs.np >= st.nbac + 10) {
+    const float R = V(vs, 1), S_L = V(vs, 2), D_L = st.dl_zero ? 0.0f : V(vs, 3), X = V(vs, 9);
+    const bool doublet = st.Inst == 1 || st.Inst == 3;
+    std::vector<float> P1(m, 0.0f);
+    std::vector<char> has1(m, 0);
+    for (int k = 1; k <= st.nact; ++k) {
+      const int pb = st.nbac + 10 + 4 * (k - 1);
+      if (pb + 3 > vs.np) break;
+      const float I = V(vs, pb + 1);
+      for (int line = 1; line <= 2; ++line) {
+        const auto& l = line == 1 ? st.l1[static_cast<std::size_t>(k)] : st.l2[static_cast<std::size_t>(k)];
+        for (std::size_t i = 0; i < m; ++i) {
+          Shape s;
+          const bool has = Line_Shape(l, x[i], S_L, D_L, s);
+          if (line == 1) {
+            has1[i] = has;
+            P1[i] = has ? s.P : 0.0f;
+          }
+          if (has) {
+            peaks[i] += l.inten * s.P;
+            if (der) {
+              const float a = l.inten;
+              Dp(i, pb) += a * (s.dp + s.dH * l.dHpos + s.de * X) * l.dpos;
+              Dp(i, pb + 1) += (line == 1 ? 1.0f : R) / (1.0f + R) * s.P;
+              Dp(i, pb + 2) += a * s.dH;
+              Dp(i, pb + 3) += a * s.de;
+              Dp(i, 4) += a * s.dH * l.dU;
+              Dp(i, 5) += a * s.dH * l.dV;
+              Dp(i, 6) += a * s.dH * l.dW;
+              Dp(i, 7) += a * s.dH * l.dZ;
+              Dp(i, 8) += a * s.de;
+              Dp(i, 9) += a * s.de * l.pos;
+              Dp(i, 2) += a * s.dsl;
+              if (!st.dl_zero) Dp(i, 3) += a * s.ddl;
+            }
+          }
+          if (line == 2 && der && doublet)
+            Dp(i, 1) += I * ((has ? s.P : 0.0f) - (has1[i] ? P1[i] : 0.0f)) / ((1.0f + R) * (1.0f + R));
+        }
+      }
+    }
+  }
+  yc.assign(m, 0.0f);
+  for (std::size_t i = 0; i < m; ++i) yc[i] = b[i] + peaks[i];
+  if (bkg) *bkg = b;
+}
+
 void CW_Fit_Residuals(int m, int n, std::span<float> x, std::span<float> fvec, gemlat::Matrix<float>& fjac, int& mode) {
   LSQ_State_Vector_Type& w = Work_Vector();
   w = Fit_Vector();
@@ -220,14 +299,11 @@ void CW_Fit_Residuals(int m, int n, std::span<float> x, std::span<float> fvec, g
   Observations& o = Obs();
   gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
   if (mode == 1) {
+    CW_Profile_Pass(std::span<const float>(o.x.data(), static_cast<std::size_t>(m)), w, o.yc, nullptr, &o.bkg);
     double chi = 0;
     for (int i = 1; i <= m; ++i) {
-      float yc = 0, b = 0;
-      Calc_CW_Profile_Point(i, o.x[i - 1], yc, w, false, nullptr, &b);
-      o.yc[i - 1] = yc;
-      o.bkg[i - 1] = b;
-      const float r = (o.y[i - 1] - yc) / o.sigma[i - 1];
-      fvec[i - 1] = r;
+      const float r = (o.y[static_cast<std::size_t>(i - 1)] - o.yc[static_cast<std::size_t>(i - 1)]) / o.sigma[static_cast<std::size_t>(i - 1)];
+      fvec[static_cast<std::size_t>(i - 1)] = r;
       chi += static_cast<double>(r) * r;
     }
     const float chi2 = static_cast<float>(chi / std::max(m - n, 1));
@@ -238,12 +314,14 @@ void CW_Fit_Residuals(int m, int n, std::span<float> x, std::span<float> fvec, g
       p.best_chi2 = chi2;
     }
   } else if (mode == 2) {
-    for (int i = 1; i <= m; ++i) {
-      float yc = 0;
-      Calc_CW_Profile_Point(i, o.x[i - 1], yc, w, true);
+    std::vector<float> yc, der;
+    CW_Profile_Pass(std::span<const float>(o.x.data(), static_cast<std::size_t>(m)), w, yc, &der);
+    const std::size_t np = static_cast<std::size_t>(w.np);
+    for (int i = 1; i <= m; ++i)
       for (int q = 0; q < n && q < static_cast<int>(free_pos.size()); ++q)
-        fjac(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(q)) = -D(w, free_pos[q]) / o.sigma[i - 1];
-    }
+        fjac(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(q)) =
+            -der[static_cast<std::size_t>(i - 1) * np + static_cast<std::size_t>(free_pos[static_cast<std::size_t>(q)] - 1)] /
+            o.sigma[static_cast<std::size_t>(i - 1)];
     ++c.njev;
   }
 }

@@ -49,6 +49,12 @@ CW_Fit_Model_State& CW_Model();
 void Calc_CW_Profile_Point(int i, float x, float& yc, gemlat::LSQ_State_Vector_Type& vs, bool der = false,
                            float* ycp = nullptr, float* background = nullptr);
 
+// The model over all points at once, line by line (the asymmetric profile keeps the geometry
+// of one line between its points): the same values as Calc_CW_Profile_Point point by point.
+// der, when given, receives the m x np derivatives row by row; bkg the backgrounds.
+void CW_Profile_Pass(std::span<const float> x, gemlat::LSQ_State_Vector_Type& vs, std::vector<float>& yc,
+                     std::vector<float>* der = nullptr, std::vector<float>* bkg = nullptr);
+
 // The residual callback of the fit (mode 1 residuals, mode 2 Jacobian), on the module's
 // observations.
 void CW_Fit_Residuals(int m, int n, std::span<float> x, std::span<float> fvec, gemlat::Matrix<float>& fjac, int& mode);

@@ -142,6 +142,18 @@ TEST(CWModel, DerivativesMatchCentralDifferences) {
           << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
     }
   }
+  // The pass over all points gives the same bits as the point model.
+  {
+    std::vector<float> xs = {24.93f, 25.05f, 29.9f, 30.12f, 35.07f, 22.0f}, yc, der;
+    CW_Profile_Pass(xs, v, yc, &der);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      float y = 0;
+      Calc_CW_Profile_Point(1, xs[i], y, v, true);
+      EXPECT_EQ(yc[i], y) << xs[i];
+      for (int k = 0; k < v.np; ++k)
+        EXPECT_EQ(der[i * static_cast<std::size_t>(v.np) + static_cast<std::size_t>(k)], v.par_aux[static_cast<std::size_t>(k)]) << k;
+    }
+  }
   // A Z of 0 and a Caglioti width of 0 still have derivatives: the fit can move them.
   v.par_value[6] = 0.0f;
   float y = 0;
@@ -384,6 +396,105 @@ TEST(PikFile, ReadFailures) {
   EXPECT_EQ(Fit_Conditions().corrmax, 50);
   EXPECT_FLOAT_EQ(Fit_Setup().Ang_init, 20.0f);
   EXPECT_FLOAT_EQ(Fit_Setup().Ang_fin, 40.0f);
+}
+
+}  // namespace
+}  // namespace grafel
+
+#include "plot/fit/tof_peak_fit.h"
+
+namespace grafel {
+namespace {
+
+void Setup_TOF(float dpos, float fint) {
+  Reset_Peak_Fit_Setup();
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Ang_init = 5000;
+  s.Ang_fin = 9000;
+  s.d2tof = 6000;
+  s.glb = {0.1f * 1.2f, 0.03f * 0.9f, 0.0f, 40.0f * 1.1f, 5.0f, 0.0f};
+  s.glb_code = {1, 1, 0, 1, 1, 0};
+  s.Nbac = 2;
+  s.bkg[1] = {5000, 52, 1};
+  s.bkg[2] = {9000, 41, 1};
+  const float pos[3] = {6000, 7200, 8100}, in[3] = {1000, 1500, 800};
+  s.Npeak = 3;
+  for (int k = 1; k <= 3; ++k) {
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p = Fit_Peak_Type{};
+    p.position = pos[k - 1] + dpos;
+    p.intensity = in[k - 1] * fint;
+    p.active = 1;
+    p.codes = {1, 1, 0, 0, 0, 0};
+  }
+  Fit_Conditions().ncyc = 80;
+  Fill_TOF_Fit_Vector();
+}
+
+TEST(TOFModel, DerivativesMatchCentralDifferences) {
+  Setup_TOF(3.0f, 1.0f);
+  auto& v = Fit_Vector();
+  v.par_value[2] = 2.0f;    // Sig-2
+  v.par_value[5] = 0.3f;    // eta: the pseudo-Voigt part in use
+  v.par_value[8 + 6 + 2] = 4.0f;   // sigma shift of peak 2
+  auto run = [&](const gemlat::LSQ_State_Vector_Type& w, float x, float& y, bool der) {
+    auto copy = w;
+    Calc_TOF_Profile_Point(1, x, y, copy, der);
+    return copy;
+  };
+  // Run_TOF_Peak_Fit sets up the model; an empty pattern then stops it (no points).
+  int err = 0;
+  gemlat::Diffraction_Pattern_Type none;
+  Recorder rr;
+  In_Temp t("rvs_tof_der");
+  auto saved = v;
+  Run_TOF_Peak_Fit("none.dat", none, err, rr.Hooks());
+  v = saved;
+  for (float x : {5990.0f, 6004.0f, 7195.0f, 7230.0f, 8090.0f}) {
+    float y0 = 0;
+    const auto d = run(v, x, y0, true);
+    for (int k = 1; k <= v.np; ++k) {
+      auto w = v;
+      const float p = v.par_value[static_cast<std::size_t>(k - 1)];
+      const bool position = k > 8 && (k - 9) % 6 == 0;
+      const float h = position ? 0.05f : std::max(std::fabs(p) * 1e-3f, 1e-3f);
+      float yp = 0, ym = 0;
+      w.par_value[static_cast<std::size_t>(k - 1)] = p + h;
+      run(w, x, yp, false);
+      w.par_value[static_cast<std::size_t>(k - 1)] = p - h;
+      run(w, x, ym, false);
+      const float num = (yp - ym) / (2 * h);
+      EXPECT_NEAR(d.par_aux[static_cast<std::size_t>(k - 1)], num, 0.02f * std::fabs(num) + 2e-3f)
+          << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
+    }
+  }
+}
+
+TEST(TOFFit, RecoversTheSyntheticPeaks) {
+  In_Temp t("rvs_tof_fit");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/tof_b2b.xy");
+  ftext::Assign(pat.scattering_variable, "tof");
+  Setup_TOF(4.0f, 0.9f);
+  Recorder r;
+  int err = 0;
+  Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  ASSERT_EQ(r.infos.size(), 1u);
+  EXPECT_NE(r.infos[0].find("Convergence reached"), std::string::npos) << r.infos[0];
+  const auto& v = Fit_Vector();
+  auto val = [&](int pos) { return v.par_value[static_cast<std::size_t>(pos - 1)]; };
+  EXPECT_NEAR(val(1), 0.1f, 1e-4f);
+  EXPECT_NEAR(val(2), 0.03f, 3e-5f);
+  EXPECT_NEAR(val(4), 40.0f, 0.04f);
+  EXPECT_NEAR(val(5), 5.0f, 0.05f);
+  const float pos[3] = {6000, 7200, 8100}, in[3] = {1000, 1500, 800};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(val(9 + 6 * k), pos[k], 1e-3f * pos[k]);
+    EXPECT_NEAR(val(10 + 6 * k), in[k], 1e-3f * in[k]);
+  }
+  EXPECT_NE(Slurp("bank2_pf.out").find("--- PROGRAM: Brisca ---"), std::string::npos);
+  EXPECT_TRUE(fs::exists("bank2.pik"));
+  EXPECT_FLOAT_EQ(Fit_Setup().peaks[2].position, val(15));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Loading powder numors as profiles.
+#include "plot/io/numor_loading.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "lib/instrument/numor_files.h"
+#include "lib/instrument/numor_lists.h"
+#include "lib/instrument/powder_numors.h"
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
+#include "plot/io/data_files.h"
+#include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
+#include "plot/ops/xspace.h"
+
+namespace grafel {
+
+std::string Numor_Folder_Instrument(std::string_view folder) {
+  const std::string f(ftext::Trim(folder));
+  std::vector<std::string> comps;
+  std::size_t i = 0;
+  // Components after each separator (a leading drive or folder before the first one is not a
+  // component of the rule).
+  std::size_t p = f.find_first_of("\\/");
+  while (p != std::string::npos) {
+    const std::size_t q = f.find_first_of("\\/", p + 1);
+    comps.push_back(f.substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
+    p = q;
+    if (++i >= 30) break;
+  }
+  for (std::size_t k = 0; k < comps.size(); ++k) {
+    if (comps[k].empty()) continue;
+    const std::string six = comps[k].substr(0, 6);
+    bool match = std::string(ftext::Trim(six)) == "data" || six == "data-1";
+    if (!match) {
+      const std::string t(ftext::Trim(six));
+      if (t.size() == 3 && t.find_first_not_of("0123456789") == std::string::npos && std::atoi(t.c_str()) > 0) match = true;
+    }
+    if (!match) continue;
+    if (k + 1 >= comps.size()) return "";
+    return comps[k + 1].substr(0, 4);
+  }
+  return "";
+}
+
+std::vector<std::string> Numor_Range_Paths(const std::string& folder, int first, int last, bool compressed) {
+  std::vector<std::string> out;
+  std::string dir(ftext::Trim(folder));
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  for (long long n = first; n <= last && out.size() < 100000; ++n)
+    out.push_back(dir + gemlat::Numor_Digits(static_cast<int>(n)) + (compressed ? ".Z" : ""));
+  return out;
+}
+
+std::string Numor_Temp_Directory() {
+  for (const char* v : {"TEMP", "TMP", "USERPROFILE"}) {
+    const char* e = std::getenv(v);
+    if (e && *e) {
+      std::string d = e;
+      if (d.back() != '/' && d.back() != '\\') d += '/';
+      return d;
+    }
+  }
+  std::string d = std::filesystem::temp_directory_path().string();
+  if (d.empty() || (d.back() != '/' && d.back() != '\\')) d += '/';
+  return d;
+}
+
+int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
+                       const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names) {
+  namespace fs = std::filesystem;
+  Profile_List& l = Profiles();
+  // The list is emptied whole: profiles, x-space and the peak lists go with it, so nothing of
+  // the old profiles (a "mono" x-space, for one) judges the new numors.
+  if (hooks.reset) hooks.reset();
+  else {
+    for (int k = 1; k <= l.nperfiles; ++k) {
+      Clear_Data_Profile(Profile(k));
+      Clear_Prf_Record(Record(k));
+    }
+    l.nperfiles = 0;
+    Xspace_Now() = Xspace_State{};
+    Calc_Lists() = Calculation_Lists{};
+  }
+  bool ended = false;
+  for (std::size_t q = 0; q < paths.size(); ++q) {
+    std::string read_path = paths[q];
+    std::string name = q < file_names.size() ? file_names[q] : paths[q];
+    std::string expanded;
+    if (read_path.find(".Z") != std::string::npos) {
+      std::string base = fs::path(read_path).filename().string();
+      const std::size_t z = base.rfind(".Z");
+      if (z != std::string::npos) base = base.substr(0, z);
+      expanded = Numor_Temp_Directory() + base;
+      std::string msg;
+      if (!gemlat::Expand_Compressed_Numor(read_path, expanded, msg)) {
+        hooks.error(msg);
+        ended = true;
+        break;
+      }
+      read_path = expanded;
+      if (q >= file_names.size()) name = expanded;
+    }
+    gemlat::Powder_Numor_Type r;
+    gemlat::Read_Powder_Numor(read_path, instrument, r);
+    if (!expanded.empty()) {
+      std::error_code ec;
+      fs::remove(expanded, ec);
+    }
+    if (gemlat::Numor_Error) {
+      hooks.error(std::string(ftext::Trim(gemlat::Numor_Error_Message)));
+      ended = true;
+      break;
+    }
+    if (l.nperfiles >= Max_Profiles) {
+      hooks.info("The maximum number of profiles has been attained!");
+      break;
+    }
+    const int k = ++l.nperfiles;
+    gemlat::Add_Powder_Numors({r}, 1, {true}, Profile(k));
+    Diffraction_Pattern_Type& p = Profile(k);
+    const std::string path(ftext::Trim(read_path));
+    const std::string cr(1, '\r');
+    std::string bad;
+    if (gemlat::Numor_Error) bad = std::string(ftext::Trim(gemlat::Numor_Error_Message));
+    else if (p.xmin >= p.xmax) bad = "ERROR Opening file: " + path + cr + "xmin value >= xmax value";
+    else if (p.npts < 1) bad = "ERROR in file: " + path + cr + "npts<1";
+    else if (p.x[0] >= p.x[static_cast<std::size_t>(p.npts - 1)]) bad = "ERROR Opening file: " + path + cr + "x(1)>=x(npts)";
+    if (!bad.empty()) {
+      hooks.error(bad);
+      Clear_Data_Profile(p);
+      --l.nperfiles;
+      continue;
+    }
+    if (static_cast<std::size_t>(p.npts) != p.x.size()) Trim_Newest_Profile(p);
+    Prf_Record& rec = Record(k);
+    Clear_Prf_Record(rec);
+    ftext::Assign(rec.prf_file, std::string(ftext::Trim(name)));
+    ftext::Assign(rec.file_kind, ftext::Fixed("DATA", 10) + r.instrument);
+    int ierr = -1;
+    std::string message(200, ' ');
+    Check_Xspace_New_Profile(p, rec, ierr, message);
+    if (ierr != 0) {
+      hooks.error(std::string(ftext::Trim(message)));
+      Clear_Data_Profile(p);
+      Clear_Prf_Record(rec);
+      --l.nperfiles;
+      continue;
+    }
+    Add_Recent_File(recent, std::string(ftext::Trim(name)));
+    if (hooks.recent_changed) hooks.recent_changed();
+  }
+  if (ended) return l.nperfiles;
+  if (l.nperfiles > 0) gemlat::Purge_Diffraction_Pattern(Profile(l.nperfiles), l.nperfiles > 20 ? "DATA" : "RIETV");
+  Uniform_Profiles = true;
+  return l.nperfiles;
+}
+
+}  // namespace grafel

@@ -1,0 +1,41 @@
+// Powder numors as profiles: the instrument of a numor folder, and the loading of a run of
+// numors (plain or compressed) into the profile list, one profile per numor.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/io/recent_files.h"
+
+namespace grafel {
+
+// The instrument named by a numor folder of the archive: the component after "data",
+// "data-1" or a three-digit cycle folder, cut to 4 characters; blank when the folder says
+// nothing. Components are separated by "\" or "/".
+std::string Numor_Folder_Instrument(std::string_view folder);
+
+// The file names of the range first..last in folder (six digits, ".Z" when compressed).
+std::vector<std::string> Numor_Range_Paths(const std::string& folder, int first, int last, bool compressed);
+
+// The folder that receives expanded numors: TEMP, TMP, USERPROFILE, else the system's
+// temporary folder; it ends with a separator.
+std::string Numor_Temp_Directory();
+
+struct Numor_Load_Hooks {
+  std::function<void(const std::string&)> error;
+  std::function<void(const std::string&)> info;
+  // Empties the profile list as the Reset command does (profiles, x-space, peak lists).
+  std::function<void()> reset;
+  std::function<void()> recent_changed;
+};
+
+// Reads the numors of paths (instrument as named; a path holding ".Z" is expanded first)
+// into the emptied profile list. file_names are the names the profiles keep (the paths when
+// empty). Returns the number of profiles loaded; a numor the library cannot read ends the
+// load with its message.
+int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
+                       const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names = {});
+
+}  // namespace grafel

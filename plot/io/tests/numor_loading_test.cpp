@@ -1,0 +1,109 @@
+// Powder numors loaded as profiles.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/kit/headless.h"
+#include "platform/text/fixed_text.h"
+#include "plot/io/data_files.h"
+#include "plot/io/numor_loading.h"
+#include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
+#include "plot/ops/xspace.h"
+
+namespace grafel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NumorFolder, InstrumentFromTheArchiveLayout) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\arch\\data\\r7b\\012345", "r7b"}, {"D:\\arch\\083\\r52\\", "r52"}, {"C:\\arch\\data-1\\r8b\\x", "r8b"},
+      {"C:\\arch\\dataset\\r7b\\", ""},       {"C:\\arch\\000\\r7b", ""},      {"C:\\arch\\12\\r7b", ""},
+      {"C:\\arch\\data", ""},                 {"C:\\arch\\data-10\\r6\\1", "r6"}, {"/home/k/data/r7a/004711", "r7a"},
+      {"/srv/151/merlot/", "merl"},
+  };
+  for (const auto& [path, inst] : cases) EXPECT_EQ(Numor_Folder_Instrument(path), inst) << path;
+  EXPECT_EQ(Numor_Range_Paths("/a/b", 100, 102, true),
+            (std::vector<std::string>{"/a/b/000100.Z", "/a/b/000101.Z", "/a/b/000102.Z"}));
+  EXPECT_TRUE(Numor_Range_Paths("/a", 5, 4, false).empty());
+}
+
+struct Loaded {
+  std::vector<std::string> errors, infos;
+  Numor_Load_Hooks Hooks() {
+    Numor_Load_Hooks h;
+    h.error = [this](const std::string& m) { errors.push_back(m); };
+    h.info = [this](const std::string& m) { infos.push_back(m); };
+    return h;
+  }
+};
+
+TEST(NumorLoading, EachPowderInstrumentAsAProfilePlainAndCompressed) {
+  kit::headless::Use();
+  const fs::path tmp = fs::temp_directory_path() / "rvs_numor_temp";
+  fs::create_directories(tmp);
+  setenv("TEMP", tmp.c_str(), 1);
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  struct Case {
+    const char* file;
+    const char* inst;
+    int npts;
+    float xmin;
+  };
+  const std::vector<Case> cases = {{"r7a_004711", "R7A", 2, 0}, {"r7b_102577", "R7B", 40, 12.0f},
+                                   {"r52_012345", "R52", 40, 1.5f}, {"r6_000600", "R6", 1024, 1.5f}};
+  Recent_List recent{"-", "-", "-", "-", "-"};
+  for (const auto& c : cases)
+    for (const char* ext : {"", ".Z"}) {
+      // A profile of another x-space before: the load starts from an empty list and x-space.
+      Profiles().nperfiles = 1;
+      Xspace_Now().Xspace = "tof";
+      Calc_Lists().npeaks = 3;
+      Loaded h;
+      const std::string path = dir + c.file + ext;
+      const int n = Load_Powder_Numors({path}, c.inst, recent, h.Hooks());
+      ASSERT_TRUE(h.errors.empty()) << path << ": " << h.errors[0];
+      ASSERT_EQ(n, 1) << path;
+      EXPECT_EQ(Calc_Lists().npeaks, 0);
+      const auto& p = Profile(1);
+      if (std::string(c.inst) != "R7A") {
+        EXPECT_EQ(p.npts, c.npts) << path;
+        EXPECT_FLOAT_EQ(p.xmin, c.xmin) << path;
+      }
+      EXPECT_EQ(ftext::Trim(Record(1).file_kind).substr(0, 4), "DATA");
+      EXPECT_TRUE(Uniform_Profiles);
+      if (*ext) {
+        // The expanded copy is read and removed again.
+        EXPECT_NE(std::string(Record(1).prf_file).find(tmp.string()), std::string::npos);
+        EXPECT_FALSE(fs::exists(tmp / c.file));
+      }
+    }
+  EXPECT_EQ(recent[0].substr(recent[0].size() - 9), "r6_000600");
+}
+
+TEST(NumorLoading, ErrorsEndOrSkip) {
+  kit::headless::Use();
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  Recent_List recent{"-", "-", "-", "-", "-"};
+  Loaded h;
+  Uniform_Profiles = false;
+  // The second file is not a numor of R52: the load ends there, the first profile stays.
+  const int n = Load_Powder_Numors({dir + "r52_012345", dir + "r7a_004711", dir + "r52_012345"}, "R52", recent, h.Hooks());
+  EXPECT_EQ(n, 1);
+  ASSERT_EQ(h.errors.size(), 1u);
+  EXPECT_NE(h.errors[0].find("does not correspond with R52 Format"), std::string::npos);
+  EXPECT_FALSE(Uniform_Profiles);
+  // A damaged compressed file is refused with its message.
+  Loaded h2;
+  const fs::path bad = fs::temp_directory_path() / "000077.Z";
+  { std::ofstream(bad) << "not compressed"; }
+  EXPECT_EQ(Load_Powder_Numors({bad.string()}, "R7A", recent, h2.Hooks()), 0);
+  ASSERT_EQ(h2.errors.size(), 1u);
+  EXPECT_NE(h2.errors[0].find("Cannot expand the numor"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace grafel
