@@ -1,5 +1,8 @@
 #include "plot/plot_state.h"
 
+#include "plot/calc_mode.h"
+#include "plot/ops/detection.h"
+
 #include <initializer_list>
 
 #include "platform/kit/kit.h"
@@ -177,7 +180,10 @@ void Calculation_Steps(int sub) {
 }  // namespace
 
 void Reset_Calculation_Data() {
-  // The profile-fitting set-up comes with the peak fitting; nothing is kept yet.
+  // the profile-fitting set-up: no range, no fit peaks, no fit run
+  Fit_Table() = Fit_Tables{};
+  Calc_State().FitDone = false;
+  Calc_State().Fit_Peaks_Ready = false;
 }
 
 void Set_PlotMode_Single(bool keep) {
