@@ -1,6 +1,6 @@
 // The plotting program's calculation mode: a pointer move over a pattern of 10,000 points
 // with 300 peaks, 300 background points and 300 fit peaks: the picture put back and the
-// overlay of the sub-mode drawn over it, then what the window shows rendered.
+// overlay of the sub-mode drawn over it (and, apart, with the window then rasterised).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,7 +65,20 @@ void Set_Up(int sub) {
   (void)kit::Bitmap_Raster(Win().PlotBitmap);   // drawn once, as at the first showing
 }
 
+// The move: the read-out, the picture put back and the overlay drawn over it.
 void Pointer_Move(benchmark::State& state) {
+  Set_Up(static_cast<int>(state.range(0)));
+  kit::Win_Message m;
+  m.gx = 600;
+  m.gy = 400;
+  for (auto _ : state) {
+    ihand_winroot(kit::Msg_Mouse_Move, m);
+    Plot_Restore_Bitmap();
+    benchmark::DoNotOptimize(kit::Target_Display_List(kit::Target_Window, 0)->items.size());
+  }
+}
+// The same with what the window then shows rasterised by the headless backend.
+void Pointer_Move_Rendered(benchmark::State& state) {
   Set_Up(static_cast<int>(state.range(0)));
   kit::Win_Message m;
   m.gx = 600;
@@ -79,5 +92,6 @@ void Pointer_Move(benchmark::State& state) {
 // sub-modes 1 (range, 300 background points and 300 fit peaks), 2 (300 peaks), 3 (300
 // background points)
 BENCHMARK(Pointer_Move)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pointer_Move_Rendered)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -353,3 +353,105 @@ TEST_F(Calc, A_Scripted_Click_In_Calculation_Mode_Inserts_A_Peak) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace grafel;
+
+// The command lines of the launchers, as argument vectors: a name holding blanks is one
+// argument, a blank suite folder leaves the program to the path.
+TEST_F(Calc, Launcher_Command_Lines) {
+  Config& c = Cfg();
+  c.Suite_Folder = "/suite";
+  c.Last_Control_File = dir_ + "my run.pcr";
+  std::ofstream(dir_ + "my run.gmx") << "x\n";
+  std::ofstream(dir_ + "my run1.lmv") << "x\n";
+  c.Console_Prefix = "xterm -e";
+  Prefs().Use_Internal_Editor = false;
+  const std::string gmx = dir_ + "my run.gmx", lmv = dir_ + "my run1.lmv";
+  std::ofstream(dir_ + "peaks b.inp") << "x\n";
+  std::ofstream(dir_ + "peaks.inp") << "x\n";
+  struct Case {
+    int cmd;
+    std::string script, suite;
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases = {
+      {40128, "", "/suite", {"xterm"}},
+      {40132, "", "/suite", {"xdg-open"}},
+      {40104, "", "/suite", {"gedit", dir_ + "my run.pcr"}},
+      {40117, "", "/suite", {"/suite/cardel", dir_ + "my run.pcr"}},
+      {40117, "", "", {"cardel", dir_ + "my run.pcr"}},
+      {40129, "", "/suite", {"/suite/valora", gmx}},
+      {40134, "", "/suite", {"/suite/ondara"}},   // no .inp beside the control file
+      {40108, "", "/suite", {"/suite/lumeno", lmv}},
+      {40142, "", "", {"modanaw"}},
+      {40188, "file " + dir_ + "peaks.inp\n", "/suite", {"/suite/dicvol06", dir_ + "peaks.inp"}},
+      {40193, "file " + dir_ + "peaks b.inp\n", "/suite", {"/suite/treor90", dir_ + "peaks b.inp"}},
+      {40178, "file " + dir_ + "peaks.inp\n", "/suite", {"xterm", "-e", "/suite/kovane", dir_ + "peaks.inp"}},
+      {40197, "file " + dir_ + "peaks b.inp\n", "/suite", {"xterm", "-e", "/suite/Fetchor", "-fil", dir_ + "peaks b.inp"}},
+      {40197, "file " + dir_ + "peaks.inp\n", "/suite", {"/suite/Fetchor", "-fil", dir_ + "peaks.inp"}},
+      {40130, "", "/suite", {"firefox", "https://rivano-suite.example.org"}},
+      {40080, "", "/suite", {"firefox", "https://rivano-suite.example.org/download"}},
+      {40079, "", "/suite", {"firefox", "https://rivano-suite.example.org/download"}},
+  };
+  for (const Case& k : cases) {
+    Runs().clear();
+    c.Suite_Folder = k.suite;
+    kit::headless::Set_Script(k.script);
+    EXPECT_TRUE(Launch_Command(k.cmd)) << k.cmd;
+    ASSERT_EQ(Runs().size(), 1u) << k.cmd;
+    EXPECT_EQ(Runs()[0], k.argv) << k.cmd;
+  }
+  // with no control file the suite programs start without one
+  c.Last_Control_File = std::string(512, ' ');
+  c.Suite_Folder = "/suite";
+  Runs().clear();
+  Launch_Command(40117);
+  Launch_Command(40129);
+  ASSERT_EQ(Runs().size(), 2u);
+  EXPECT_EQ(Runs()[0], std::vector<std::string>{"/suite/cardel"});
+  EXPECT_EQ(Runs()[1], std::vector<std::string>{"/suite/valora"});
+  // a cancelled file dialog starts nothing
+  Runs().clear();
+  kit::headless::Set_Script("file cancel\n");
+  Launch_Command(40188);
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(Calc, Launch_Failures_Are_Reported_And_A_Failed_Ito_Copy_Starts_Nothing) {
+  Config& c = Cfg();
+  c.Suite_Folder = dir_;
+  // a program that does not start
+  Launch({"missing-program", "x"});
+  EXPECT_TRUE(Has("The program missing-program could not be started"));
+  // a missing document
+  Runs().clear();
+  Launch_Command(40085);
+  EXPECT_TRUE(Has("Rivano_Manual.pdf was not found"));
+  EXPECT_TRUE(Runs().empty());
+  // the runs after peaks were saved: the bare commands, waited for
+  std::ofstream(dir_ + "p.ito") << "ito input\n";
+  const std::string here = osys::Current_Directory();
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  Run_Indexing_Program(Indexing_Program::Dicvol, dir_ + "p b.dic");
+  Run_Indexing_Program(Indexing_Program::Ito, dir_ + "p.ito");
+  ASSERT_EQ(Runs().size(), 2u);
+  EXPECT_EQ(Runs()[0], (std::vector<std::string>{"dicvol06", dir_ + "p b.dic"}));
+  EXPECT_EQ(Runs()[1], (std::vector<std::string>{"ito15", "ito_inp.dat"}));
+  std::ifstream in(dir_ + "ito_inp.dat");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "ito input");
+  // a copy that fails (the source is gone): reported, and ITO15 does not run on the old file
+  Runs().clear();
+  Run_Indexing_Program(Indexing_Program::Ito, dir_ + "gone.ito");
+  EXPECT_TRUE(Has("could not be copied to ito_inp.dat"));
+  EXPECT_TRUE(Runs().empty());
+  kit::headless::Set_Script("file " + dir_ + "gone.ito\n");
+  Launch_Command(40192);
+  EXPECT_TRUE(Runs().empty());
+  osys::Change_Directory(here);
+}
+
+}  // namespace
