@@ -62,12 +62,12 @@ std::string Control_File_Sibling(const std::string& suffix) {
   return osys::File_Exists(s) ? s : std::string();
 }
 
-int Launch(const std::vector<std::string>& argv, bool wait) {
+int Launch(const std::vector<std::string>& argv, bool wait, bool no_input) {
   if (argv.empty() || argv[0].empty()) {
     Error_Box("No program is set for this command");
     return -1;
   }
-  const int status = kit::IOsCommand(argv, wait ? kit::Os_Wait : 0);
+  const int status = kit::IOsCommand(argv, (wait ? kit::Os_Wait : 0) | (no_input ? kit::Os_No_Input : 0));
   if (status == -1 && kit::Kit_Error() == kit::Err_Command) {
     kit::Kit_Clear_Error();
     Error_Box("The program " + argv[0] + " could not be started");

@@ -14,9 +14,10 @@ std::vector<std::string> Suite_Program(const std::string& command);
 // The file beside the last control file with the suffix s in place of its extension; blank
 // when there is no control file, it has no ".", or the file does not exist.
 std::string Control_File_Sibling(const std::string& suffix);
-// Starts argv (waiting when wait); a program that does not start is reported. The exit
-// status when waited for, 0 when started, -1 when it did not start.
-int Launch(const std::vector<std::string>& argv, bool wait = false);
+// Starts argv (waiting when wait; with no_input on an empty standard input); a program that
+// does not start is reported. The exit status when waited for, 0 when started, -1 when it
+// did not start.
+int Launch(const std::vector<std::string>& argv, bool wait = false, bool no_input = false);
 // Edits f in the internal editor window or with the text editor, as the settings say.
 void Edit_File(const std::string& f);
 

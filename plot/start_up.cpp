@@ -15,6 +15,7 @@
 #include "plot/calc_mode.h"
 #include "plot/contour_map.h"
 #include "plot/launchers.h"
+#include "plot/refinement_runs.h"
 #include "plot/excluded_dialogs.h"
 #include "plot/view3d_plots.h"
 #include "plot/graphics.h"
@@ -393,7 +394,7 @@ void Open_Editor_Window(const std::string& file) {
 }
 
 void Command(int cmd) {
-  if (Calculation_Command(cmd) || Launch_Command(cmd)) return;
+  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd)) return;
   Plot_State& s = State();
   switch (cmd) {
     case 40016: {
