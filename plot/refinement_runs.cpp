@@ -42,8 +42,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Whether the control file names its data files itself: "NPATT" in one of its first four
-// lines, or a job code of 2 or 3 (either sign) on the line after "!Job" within six lines.
+}  // namespace
+
 bool Needs_No_Data_File(const std::string& pcr) {
   std::ifstream in(pcr);
   std::vector<std::string> lines;
@@ -64,6 +64,8 @@ bool Needs_No_Data_File(const std::string& pcr) {
   }
   return false;
 }
+
+namespace {
 
 // A file's modification time at the file system's own resolution (nanoseconds here), so a
 // file rewritten within the same millisecond still counts as changed.

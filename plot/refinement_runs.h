@@ -25,6 +25,11 @@ void Run_PDF_Calculation(std::string& file, bool& failed);
 // last "." (all of it without one) with "_RVseq.bat" or "_RVseq.sh" by the system tag.
 std::string Sequential_Script_Name(const std::string& control);
 
+// Whether a control file names its data files itself: "NPATT" in one of its first four
+// lines, or a job code of 2 or 3 (either sign) on the line after "!Job" within six lines.
+// A file that cannot be read, or a line after "!Job" without a number, says no.
+bool Needs_No_Data_File(const std::string& pcr);
+
 // The commands 40135, 40161 and 40207; false for any other.
 bool Run_Command(int cmd);
 void Register_Run_Dialogs();
