@@ -1,6 +1,7 @@
 #include "plot/plot_state.h"
 
 #include "plot/calc_mode.h"
+#include "plot/profile_dialogs.h"
 #include "plot/ops/detection.h"
 
 #include <initializer_list>
@@ -250,6 +251,7 @@ void Set_PlotMode_None() {
 }
 
 void Clear_All_Profiles() {
+  Reset_Shift_Steps();
   Profile_List& l = Profiles();
   Plot_State& s = State();
   for (int k = 1; k <= l.nperfiles; ++k) {

@@ -15,6 +15,8 @@
 #include "plot/calc_mode.h"
 #include "plot/contour_map.h"
 #include "plot/launchers.h"
+#include "plot/profile_dialogs.h"
+#include "plot/profile_mouse.h"
 #include "plot/refinement_runs.h"
 #include "plot/excluded_dialogs.h"
 #include "plot/view3d_plots.h"
@@ -394,7 +396,7 @@ void Open_Editor_Window(const std::string& file) {
 }
 
 void Command(int cmd) {
-  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd)) return;
+  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd) || Profile_Dialog_Command(cmd)) return;
   Plot_State& s = State();
   switch (cmd) {
     case 40016: {
@@ -626,6 +628,9 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
         if (s.MoveMode == 0) MouseMovement_Plot2D(kind, msg);
         else if (s.MoveMode == 1) MouseMovement_DragPlot(kind, msg);
         else if (s.MoveMode == 2) MouseMovement_SelExclReg(kind, msg);
+        else if (s.MoveMode == 3) MouseMovement_OffsetAlign(kind, msg, Profile_Selection());
+        else if (s.MoveMode == 4) MouseMovement_ScaleY(kind, msg, Profile_Selection());
+        else if (s.MoveMode == 5) MouseMovement_ScaleX(kind, msg, Profile_Selection());
         else if (s.MoveMode < 0 || s.MoveMode > 5)
           osys::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ", osys::Stop_Kind::Fatal);
       } else if (s.PlotMode == "calculation") {
