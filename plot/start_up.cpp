@@ -16,6 +16,7 @@
 #include "plot/contour_map.h"
 #include "plot/launchers.h"
 #include "plot/profile_dialogs.h"
+#include "plot/profile_lists.h"
 #include "plot/profile_mouse.h"
 #include "plot/refinement_runs.h"
 #include "plot/excluded_dialogs.h"
@@ -396,7 +397,9 @@ void Open_Editor_Window(const std::string& file) {
 }
 
 void Command(int cmd) {
-  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd) || Profile_Dialog_Command(cmd)) return;
+  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd) || Profile_Dialog_Command(cmd) ||
+      Profile_List_Command(cmd))
+    return;
   Plot_State& s = State();
   switch (cmd) {
     case 40016: {

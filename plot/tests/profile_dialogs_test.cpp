@@ -15,6 +15,7 @@
 #include "plot/io/data_files.h"
 #include "plot/plot_state.h"
 #include "plot/profile_dialogs.h"
+#include "plot/profile_lists.h"
 #include "plot/profile_mouse.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
@@ -66,6 +67,10 @@ class Profiles_Test : public ::testing::Test {
     Plot_ReMake();
   }
   static bool Has(const std::string& t) { return kit::headless::Transcript_Contains(t); }
+  static std::string Trim_Name(int k) {
+    const std::string& f = Record(k).prf_file;
+    return f.substr(0, f.find_last_not_of(' ') + 1);
+  }
   static kit::Win_Message At(double px, double py, int button = 1) {
     kit::Win_Message m;
     kit::IGrSelect(kit::Target_Window, 0);
@@ -232,6 +237,56 @@ TEST_F(Profiles_Test, Scaling_Y_With_The_Reference_At_Zero_Is_Refused) {
   EXPECT_TRUE(Has("The Y reference is at 0")) << kit::headless::Transcript();
   EXPECT_FLOAT_EQ(Profile(1).y[3], before);
   EXPECT_EQ(State().MoveMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace grafel;
+
+TEST_F(Profiles_Test, Delete_Keeps_The_Order_Of_The_Rest_And_No_Returns_To_The_Grid) {
+  Load(5);
+  // profiles 2 and 4 ticked; No first (back to the grid, ticks kept), then OK and Yes
+  kit::headless::Set_Script("cell 138 1220 2 2 1\ncell 138 1220 2 4 1\npush 138 1\nbox no\npush 138 1\nbox yes\n");
+  Profile_List_Command(40037);
+  EXPECT_TRUE(Has("The following profiles will be delete:"));
+  ASSERT_EQ(Profiles().nperfiles, 3);
+  EXPECT_EQ(Trim_Name(1), "p1.dat");
+  EXPECT_EQ(Trim_Name(2), "p3.dat");
+  EXPECT_EQ(Trim_Name(3), "p5.dat");
+  // all of them: an empty window in plot mode none
+  kit::headless::Set_Script("push 138 1409\npush 138 1\nbox yes\n");
+  Profile_List_Command(40037);
+  EXPECT_EQ(Profiles().nperfiles, 0);
+  EXPECT_TRUE(Mode_Is("none"));
+}
+
+TEST_F(Profiles_Test, Sort_By_Custom_Keys_And_By_Temperature) {
+  Load(3);
+  for (int k = 1; k <= 3; ++k) Profile(k).tsample = 100.0f * k;
+  // the custom column typed 3, 1, 2: ascending gives p2, p3, p1; then temperature descending
+  kit::headless::Set_Script("cell 142 1290 4 1 3\ncell 142 1290 4 2 1\ncell 142 1290 4 3 2\nfield 142 1023 1\n"
+                            "push 142 1320\nfield 142 1022 1\nfield 142 1291 1\npush 142 1320\npush 142 1\n");
+  Sort_Profiles_Dialog();
+  EXPECT_EQ(Trim_Name(1), "p3.dat");   // the highest temperature first
+  EXPECT_EQ(Trim_Name(3), "p1.dat");
+  kit::headless::Set_Script("cell 142 1290 4 1 3\ncell 142 1290 4 2 1\ncell 142 1290 4 3 2\nfield 142 1023 1\n"
+                            "push 142 1320\npush 142 1\n");
+  Sort_Profiles_Dialog();   // p3 p2 p1 with keys 3 1 2: p2, p1, p3
+  EXPECT_EQ(Trim_Name(1), "p2.dat");
+  EXPECT_EQ(Trim_Name(2), "p1.dat");
+  EXPECT_EQ(Trim_Name(3), "p3.dat");
+}
+
+TEST_F(Profiles_Test, Show_Sets_The_Shown_Flags) {
+  Load(3);
+  kit::headless::Set_Script("push 119 1408\ncell 119 1033 3 2 1\npush 119 1\npush 119 2\n");
+  Profile_List_Command(40023);
+  EXPECT_FALSE(State().ProfileVisible[1]);
+  EXPECT_TRUE(State().ProfileVisible[2]);
+  EXPECT_FALSE(State().ProfileVisible[3]);
+  EXPECT_TRUE(State().ShowYcalc);   // no profile file: the curve flags stay
 }
 
 }  // namespace
