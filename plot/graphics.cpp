@@ -1,5 +1,7 @@
 #include "plot/graphics.h"
 
+#include "plot/calc_mode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -75,6 +77,8 @@ void Put_Picture() {
   kit::WindowSelect(0);
   kit::IGrSelect(kit::Target_Window, 0);
   if (Win().PlotBitmap > 0) kit::WBitmapPut(Win().PlotBitmap, 0, 0);
+  // the calculation mode's lists are drawn on the window only, over the picture
+  if (State().PlotMode == "calculation") Draw_Calculation_Overlay();
   Window_Units();
 }
 
@@ -212,52 +216,6 @@ void Profile_File_Curves(int n, float x1, float x2, float y1, float y2) {
   for (const Group& g : groups) {
     kit::IGrColourN(g.colour);
     kit::IPgErrorBars(g.x, g.lo, g.hi);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The calculation mode's marks over the graph: the detected peaks as bars from their
-// background to their top, the background points as markers, and while the HKL generator
-// is open its reflections as short bars above the first profile.
-void Calculation_Marks(float y1, float y2) {
-  const Calculation_Lists& l = Calc_Lists();
-  const float r = y2 - y1;
-  if (l.npeaks > 0) {
-    std::vector<double> x, lo, hi;
-    for (int i = 1; i <= std::min(l.npeaks, Max_Peaks); ++i) {
-      const auto& p = l.peak_list[static_cast<std::size_t>(i)];
-      x.push_back(p[0]);
-      lo.push_back(p[2]);
-      hi.push_back(p[1]);
-    }
-    kit::IGrColourN(RGB(255, 0, 0));
-    kit::IPgErrorBars(x, lo, hi);
-  }
-  if (l.nbkg_points > 0) {
-    std::vector<double> x, y;
-    for (int i = 1; i <= std::min(l.nbkg_points, Max_Peaks); ++i) {
-      x.push_back(l.bkg_points[static_cast<std::size_t>(i)][0]);
-      y.push_back(l.bkg_points[static_cast<std::size_t>(i)][1]);
-    }
-    kit::IPgNewPlot(kit::Pg_Markers, 1, static_cast<int>(x.size()));
-    kit::IPgStyle(1, 0, kit::Fill_Solid, RGB(0, 0, 255), RGB(0, 0, 255));
-    kit::IPgMarker(1, 14);
-    kit::IPgXYPairs(x, y);
-  }
-  const HKLGen_Model& g = HKLGen();
-  if (g.HKLGen_Active && g.HKLGen_Nref > 0) {
-    std::vector<double> x, lo, hi;
-    for (int i = 0; i < std::min<int>(g.HKLGen_Nref, static_cast<int>(g.HKLGen_Refl.size())); ++i) {
-      const HKLGen_Marker& m = g.HKLGen_Refl[static_cast<std::size_t>(i)];
-      x.push_back(m.position);
-      lo.push_back(m.height + 0.03f * r);
-      hi.push_back(m.height + 0.08f * r);
-    }
-    kit::IGrColourN(RGB(0, 128, 0));
-    kit::IPgErrorBars(x, lo, hi);
   }
 }
 
@@ -415,7 +373,6 @@ void plot_graph2d(int n, float x1, float x2, float y1, float y2, bool log) {
     kit::IPgXLabel(Trim(Xspace_Now().Xaxis_Caption), "LCR"[pr.Label_X.position - 2]);
   }
   if (l.prf_loaded) Profile_File_Curves(n, x1, x2, y1, y2);
-  if (s.PlotMode == "calculation") Calculation_Marks(y1, y2);
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(w.UnitXmin, w.UnitYmin, w.UnitXmax, w.UnitYmax);
   if (s.ViewTargetAtCentre) {

@@ -1,5 +1,7 @@
 #include "plot/mouse.h"
 
+#include "plot/calc_mode.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,6 +187,8 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
         Plot_Refresh();
       }
     } else {
+      if (Mode_Is("calculation") && w.AxisXmin <= x2 && x2 <= w.AxisXmax && w.AxisYmin <= y2 && y2 <= w.AxisYmax)
+        Calculation_Click(static_cast<float>(x2), static_cast<float>(y2));
       Plot_Refresh();
     }
   }

@@ -1,6 +1,8 @@
 #include "plot/plot_state.h"
 
 #include "plot/fit/peak_fit_setup.h"
+#include "plot/calc_mode.h"
+#include "plot/profile_dialogs.h"
 #include "plot/ops/detection.h"
 
 #include <initializer_list>
@@ -183,6 +185,10 @@ void Reset_Calculation_Data() {
   // The fit set-up (cycles back to 30) and the plot's peak and background lists.
   Reset_Peak_Fit_Setup();
   Calc_Lists() = Calculation_Lists{};
+  // the profile-fitting set-up: no range, no fit peaks, no fit run
+  Fit_Table() = Fit_Tables{};
+  Calc_State().FitDone = false;
+  Calc_State().Fit_Peaks_Ready = false;
 }
 
 void Set_PlotMode_Single(bool keep) {
@@ -249,6 +255,7 @@ void Set_PlotMode_None() {
 }
 
 void Clear_All_Profiles() {
+  Reset_Shift_Steps();
   Profile_List& l = Profiles();
   Plot_State& s = State();
   for (int k = 1; k <= l.nperfiles; ++k) {

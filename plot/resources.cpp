@@ -24,6 +24,10 @@ kit::Menu_Row Cmd(int level, int id, const char* caption) {
   r.caption = caption;
   return r;
 }
+kit::Menu_Row Grayed(kit::Menu_Row r) {
+  r.enabled = false;
+  return r;
+}
 kit::Menu_Row Sep(int level) {
   kit::Menu_Row r;
   r.level = level;
@@ -124,11 +128,11 @@ std::vector<kit::Menu_Row> Root_Menu() {
       Cmd(2, 40093, "Insert peak"),
       Cmd(2, 40094, "Delete peak"),
       Pop(2, 40008, "Save peaks"),
-      Cmd(3, 40171, "Free format"),
-      Cmd(3, 40172, "KOVANE format (.sat)"),
-      Cmd(3, 40173, "DICVOL06 format (.dic)"),
-      Cmd(3, 40174, "ITO15 format (.ito)"),
-      Cmd(3, 40175, "TREOR90 format (.inp)"),
+      Cmd(3, 40010, "Free Format"),
+      Cmd(3, 40098, "Dicvol Format"),
+      Cmd(3, 40160, "Ito Format"),
+      Cmd(3, 40177, "Kovane Format"),
+      Cmd(3, 40191, "Treor Format"),
       Pop(1, 40120, "Background"),
       Cmd(2, 40138, "Enable"),
       Cmd(2, 40139, "Disabled"),
@@ -137,7 +141,6 @@ std::vector<kit::Menu_Row> Root_Menu() {
       Cmd(2, 40144, "Insert point"),
       Cmd(2, 40145, "Delete point"),
       Cmd(2, 40002, "Save background"),
-      Cmd(1, 40154, "HKL Gen"),
       Pop(0, 40011, "&Ext. Applications"),
       Cmd(1, 40128, "Open Cmd window"),
       Cmd(1, 40132, "Explorer"),
@@ -156,8 +159,16 @@ std::vector<kit::Menu_Row> Root_Menu() {
       Cmd(1, 40197, "Run Fetchor"),
       Cmd(1, 40207, "Run Vintor"),
       Pop(0, 40012, "&Tools"),
+      Grayed(Cmd(1, 40140, "Crystalographic Calc")),
+      Cmd(1, 40154, "HKL Gen"),
       Pop(1, 40215, "Spectral Lines"),
-      Cmd(2, 40216, "Show"),
+      Cmd(2, 40220, "Enable"),
+      Grayed(Cmd(2, 40221, "Disabled")),
+      Grayed(Cmd(2, 40216, "K-alpha1")),
+      Grayed(Cmd(2, 40217, "K-alpha2")),
+      Grayed(Cmd(2, 40218, "K-beta")),
+      Grayed(Cmd(2, 40219, "L-alpha1 (W)")),
+      Cmd(2, 40222, "Settings"),
       Pop(0, 40013, "&Help"),
       Cmd(1, 40018, "About"),
   };

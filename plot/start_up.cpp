@@ -12,7 +12,13 @@
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
+#include "plot/calc_mode.h"
 #include "plot/contour_map.h"
+#include "plot/launchers.h"
+#include "plot/profile_dialogs.h"
+#include "plot/profile_lists.h"
+#include "plot/profile_mouse.h"
+#include "plot/refinement_runs.h"
 #include "plot/excluded_dialogs.h"
 #include "plot/fit_commands.h"
 #include "plot/generic/generic_plot.h"
@@ -406,6 +412,9 @@ void Rebuild_Plot() {
 }
 
 void Command(int cmd) {
+  if (Calculation_Command(cmd) || Launch_Command(cmd) || Run_Command(cmd) || Profile_Dialog_Command(cmd) ||
+      Profile_List_Command(cmd))
+    return;
   Plot_State& s = State();
   if (Fit_And_Numor_Command(cmd)) return;
   switch (cmd) {
@@ -439,55 +448,6 @@ void Command(int cmd) {
     case 40209: Write_Xys_File(); break;
     case 40044: Export_Graphics_Dialog(); break;
     case 40122: Print_Graph(); break;
-    // Enable / Disabled of Profile fitting, Peak detection and Background: the calculation
-    // mode with that step's commands.
-    case 40095: Set_PlotMode_Calculation(1); Plot_Refresh(); break;
-    case 40096: Set_PlotMode_Calculation(2); Plot_Refresh(); break;
-    case 40138: Set_PlotMode_Calculation(3); Plot_Refresh(); break;
-    case 40099:
-    case 40097:
-    case 40139: Set_PlotMode_Calculation(0); Plot_Refresh(); break;
-    case 40092:
-    case 40180:
-    case 40159: {
-      // Peak, satellite and background detection over the plotted x range.
-      bool failed = true;
-      std::string m;
-      const float lo = Win().ViewXmin, hi = Win().ViewXmax;
-      if (cmd == 40092) Auto_Detect_Peaks(lo, hi, Xspace_Now().Xspace, failed, m);
-      else if (cmd == 40180) Auto_Detect_Satellites(lo, hi, Xspace_Now().Xspace, failed, m);
-      else Auto_Detect_Background(lo, hi, failed, m);
-      if (failed && Trim(m) != "Cancelled") Error_Message(Trim(m));
-      if (!failed) Plot_Refresh();
-      break;
-    }
-    case 40194:
-      // Profile fitting > Auto detection: the fit table from the detected peaks.
-      Auto_Detect_Fit_Peaks(
-          Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { Error_Message(Trim(m)); },
-          [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
-      Plot_Refresh();
-      break;
-    case 40171: case 40172: case 40173: case 40174: case 40175: {
-      static const char* const formats[5] = {"FreeFormat", "kovaneFormat", "DicvolFormat", "ItoFormat", "TreorFormat"};
-      bool error = true;
-      std::string m, file;
-      Write_Peaks_File(formats[cmd - 40171], error, m, cmd == 40171 ? nullptr : &file);
-      if (error) {
-        if (Trim(m) != "Cancelled") Error_Message(Trim(m));
-      } else if (cmd == 40173) {
-        kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 1, "Do you want to run DICVOL06?", "DICVOL06");
-        if (kit::Exit_Button() == kit::Exit_Ok) (void)kit::IOsCommand({Trim(Cfg().Dicvol_Exe), Trim(file)});
-      }
-      break;
-    }
-    case 40002: {
-      bool error = true;
-      std::string m;
-      Write_Background_File(error, m);
-      if (error && Trim(m) != "Cancelled") Error_Message(Trim(m));
-      break;
-    }
     case 40154: Open_HKLGen(); break;
     case 40090: case 40020: {
       const int before = Profiles().nperfiles;
@@ -510,8 +470,6 @@ void Command(int cmd) {
       else if (status == 0) Rebuild_Plot();
       break;
     }
-    case 40147: Calc_Lists().npeaks = 0; Plot_Refresh(); break;
-    case 40148: Calc_Lists().nbkg_points = 0; Plot_Refresh(); break;
     case 40019:
       Clear_All_Profiles();
       Set_PlotMode_None();
@@ -676,6 +634,12 @@ void Command(int cmd) {
   }
 }
 
+}  // namespace
+
+void Open_Internal_Editor(const std::string& file) { Open_Editor_Window(file); }
+
+namespace {
+
 void Register_Export_Dialog() {
   const std::vector<kit::Dialog_Resource> d = {
       {122, "Select Graphic Format File",
@@ -704,6 +668,9 @@ bool ihand_winroot(int kind, const kit::Win_Message& msg) {
         if (s.MoveMode == 0) MouseMovement_Plot2D(kind, msg);
         else if (s.MoveMode == 1) MouseMovement_DragPlot(kind, msg);
         else if (s.MoveMode == 2) MouseMovement_SelExclReg(kind, msg);
+        else if (s.MoveMode == 3) MouseMovement_OffsetAlign(kind, msg, Profile_Selection());
+        else if (s.MoveMode == 4) MouseMovement_ScaleY(kind, msg, Profile_Selection());
+        else if (s.MoveMode == 5) MouseMovement_ScaleX(kind, msg, Profile_Selection());
         else if (s.MoveMode < 0 || s.MoveMode > 5)
           osys::Stop_Program("Fault: /grafo_win_root/Ihand_WinRoot/17 Unknown MoveMode ", osys::Stop_Kind::Fatal);
       } else if (s.PlotMode == "calculation") {

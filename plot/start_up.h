@@ -56,6 +56,8 @@ void Open_File_By_Extension(const std::string& name);
 
 // The message loop's handler of the root window; false once the program is to end.
 bool ihand_winroot(int kind, const kit::Win_Message& msg);
+// Opens the internal text-editor window on file (blank: an empty text).
+void Open_Internal_Editor(const std::string& file);
 // Messages of the internal text-editor window, handed on by the main loop.
 void Handle_Editor_Window_Message(int kind, int value1);
 // Runs the program: the arguments without the program name; the exit status.

@@ -1,0 +1,204 @@
+// The refinement and PDF runs of the root window: the rutile example refined by the built
+// console program and its new profile loaded; a run that fails or writes no new profile
+// file loads nothing; a .new control file replaces the .pcr only when the user agrees; the
+// sequential dialog's argument string and script; the PDF run's command line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/os/os.h"
+#include "plot/graphics.h"
+#include "plot/launchers.h"
+#include "plot/plot_state.h"
+#include "plot/refinement_runs.h"
+#include "plot/resources.h"
+#include "plot/start_up.h"
+
+namespace {
+
+using namespace grafel;
+
+std::string Read(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Runs_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::headless::Use();
+    kit::Kit_Init();
+    Register_Resources();
+    init_configure();
+    Set_Default_Preferences();
+    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
+    kit::WStatusBarParts(5);
+    Clear_All_Profiles();
+    Set_PlotMode_None();
+    here_ = osys::Current_Directory();
+    dir_ = ::testing::TempDir() + "runs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    osys::Make_Directory(dir_);
+    const std::string ex = std::string(RVS_SOURCE_DIR) + "/examples/rutile/";
+    ASSERT_TRUE(osys::Copy_File(ex + "rutile.pcr", dir_ + "rutile.pcr"));
+    ASSERT_TRUE(osys::Copy_File(ex + "rutile.dat", dir_ + "rutile.dat"));
+    kit::headless::Clear_Transcript();
+  }
+  void TearDown() override {
+    osys::Set_Run_Hook(nullptr);
+    osys::Change_Directory(here_);
+  }
+  void Hook(int status, bool write_prf) {
+    osys::Set_Run_Hook([this, status, write_prf](const std::vector<std::string>& argv, const osys::Run_Options&) {
+      argv_ = argv;
+      if (write_prf) std::ofstream("rutile.prf") << "not a profile\n";
+      osys::Run_Result r;
+      r.started = true;
+      r.exit_status = status;
+      return r;
+    });
+  }
+  static bool Has(const char* t) { return kit::headless::Transcript_Contains(t); }
+  std::string dir_, here_;
+  std::vector<std::string> argv_;
+};
+
+TEST_F(Runs_Test, Run_Rivano_On_The_Rutile_Example_Loads_The_New_Profile) {
+  Cfg().Refinement_Exe = RIVANOC_PATH;
+  Cfg().Console_Prefix = "";
+  // a stale profile file from an earlier run is not taken for the result: the run rewrites it
+  kit::headless::Set_Script("file " + dir_ + "rutile.pcr\n");
+  ASSERT_TRUE(Run_Command(40135));
+  EXPECT_FALSE(Has("Error loading PRF file")) << kit::headless::Transcript();
+  ASSERT_EQ(Profiles().nperfiles, 1);
+  EXPECT_TRUE(Profiles().prf_loaded);
+  EXPECT_TRUE(Mode_Is("single"));
+  EXPECT_GT(Profile(1).npts, 100);
+  EXPECT_NE(Record(1).prf_file.find("rutile.prf"), std::string::npos);
+  EXPECT_EQ(Cfg().Last_Control_File, "rutile.pcr");
+  EXPECT_TRUE(Has("lprompt"));   // the console build with its closing prompt (no console window)
+}
+
+TEST_F(Runs_Test, A_Failed_Run_Or_No_New_Profile_File_Loads_Nothing) {
+  Cfg().Refinement_Exe = "rivanoc";
+  Cfg().Console_Prefix = "xterm -e";
+  // a profile file from before the run
+  std::ofstream(dir_ + "rutile.prf") << "a profile file of an earlier run\n";
+  struct Case {
+    int status;
+    bool writes;
+    const char* message;
+  };
+  for (const Case& k : {Case{3, true, "The refinement program ended with status 3: no profile is loaded"},
+                        Case{0, false, "wrote no new profile file rutile.prf: no profile is loaded"},
+                        Case{0, true, "Unknown PRF Format"}}) {
+    Hook(k.status, k.writes);
+    kit::headless::Clear_Transcript();
+    kit::headless::Set_Script("file " + dir_ + "rutile.pcr\n");
+    Run_Command(40135);
+    EXPECT_TRUE(Has(k.message)) << kit::headless::Transcript();
+    EXPECT_TRUE(Has("Error loading PRF file ..."));
+    EXPECT_EQ(Profiles().nperfiles, 0);
+    EXPECT_FALSE(Profiles().prf_loaded);
+  }
+  EXPECT_EQ(argv_, (std::vector<std::string>{"xterm", "-e", "rivanoc", "rutile", "rutile", "lprompt"}));
+}
+
+TEST_F(Runs_Test, Command_Lines_Of_The_Single_Run) {
+  std::ofstream(dir_ + "my run.pcr") << "COMM x\n! Job Npr Nph\n!Job\n   2   5   1\n";
+  std::ofstream(dir_ + "multi.pcr") << "COMM x\nNPATT 2 1 1\n";
+  std::ofstream(dir_ + "plain.pcr") << "COMM x\n";
+  std::ofstream(dir_ + "plain.int") << "x\n";
+  struct Case {
+    std::string file, exe, prefix;
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases = {
+      {"my run.pcr", "rivanow", "xterm -e", {"rivanow", "my run"}},           // job 2: no data file
+      {"multi.pcr", "rivanoc", "xterm -e", {"xterm", "-e", "rivanoc", "multi", "lprompt"}},
+      {"plain.pcr", "rivanow.exe", "", {"rivanow.exe", "plain", "plain"}},    // the .int found
+  };
+  for (const Case& k : cases) {
+    Hook(1, false);
+    argv_.clear();
+    Cfg().Refinement_Exe = k.exe;
+    Cfg().Console_Prefix = k.prefix;
+    kit::headless::Set_Script("file " + dir_ + k.file + "\n");
+    Run_Command(40135);
+    EXPECT_EQ(argv_, k.argv) << k.file;
+  }
+  EXPECT_EQ(Cfg().Last_Data_File, dir_ + "plain.int");
+}
+
+TEST_F(Runs_Test, A_New_File_Replaces_The_Control_File_Only_When_The_User_Agrees) {
+  std::ofstream(dir_ + "rutile.new") << "NEW CONTROL FILE\n";
+  const std::string old = Read(dir_ + "rutile.pcr");
+  Hook(1, false);
+  kit::headless::Set_Script("file " + dir_ + "rutile.new\nbox no\n");
+  Run_Command(40135);
+  EXPECT_TRUE(Has("Warning"));
+  EXPECT_TRUE(argv_.empty());   // No cancels the run
+  EXPECT_EQ(Read(dir_ + "rutile.pcr"), old);
+  kit::headless::Set_Script("file " + dir_ + "rutile.new\nbox yes\n");
+  Run_Command(40135);
+  EXPECT_FALSE(argv_.empty());
+  EXPECT_EQ(Read(dir_ + "rutile.pcr"), "NEW CONTROL FILE\n");
+}
+
+TEST_F(Runs_Test, Sequential_Dialog_Gives_The_Argument_String_And_Its_Script) {
+  Cfg().Suite_Folder = "/suite";
+  Cfg().Refinement_Exe = "rivanoc";
+  Hook(0, false);
+  // typed, not browsed: the script is named from the control file given
+  kit::headless::Set_Script("field 151 1326 " + dir_ + "run1\nfield 151 1407 f\nfield 151 1401 1\nfield 151 1402 25\n"
+                            "field 151 1403 1\nfield 151 1736 1\npush 151 1\n");
+  ASSERT_TRUE(Run_Command(40161));
+  const std::string args = "seq " + dir_ + "run1 f      1     25 Y N N N N";
+  EXPECT_EQ(Read(dir_ + "run1_RVseq.sh"), "rivanoc " + args + "\n");
+  EXPECT_EQ(argv_, (std::vector<std::string>{"/suite/rivanoc", "seq", dir_ + "run1", "f", "1", "25", "Y", "N", "N", "N",
+                                             "N"}));
+  // the temperature file browsed: its folder cut at "/" as well as "\"; a name with a blank
+  // stays one argument and stands quoted in the script
+  std::ofstream(dir_ + "temps.txt") << "300\n";
+  kit::headless::Set_Script("field 151 1326 " + dir_ + "my run\nfield 151 1407 f\nfield 151 1401 3\n"
+                            "field 151 1402 4\nfield 151 1736 1\npush 151 1711\nfile " + dir_ + "temps.txt\npush 151 1\n");
+  std::string a, m;
+  bool failed = true;
+  std::vector<std::string> w;
+  Prepare_Sequential_Run(a, failed, m, &w);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(a, "seq " + dir_ + "my run f      3      4 N N N N N -temp temps.txt");
+  EXPECT_EQ(w[1], dir_ + "my run");
+  EXPECT_EQ(Read(dir_ + "my run_RVseq.sh"), "rivanoc seq '" + dir_ + "my run' f      3      4 N N N N N -temp temps.txt\n");
+  // Cancel starts nothing
+  argv_.clear();
+  kit::headless::Set_Script("push 151 2\n");
+  Prepare_Sequential_Run(a, failed, m);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(m, "Cancelled");
+  kit::headless::Set_Script("push 151 2\n");
+  Run_Command(40161);
+  EXPECT_TRUE(argv_.empty());
+}
+
+TEST_F(Runs_Test, The_PDF_Run_Names_Its_Profile_From_The_File_Given) {
+  Cfg().Suite_Folder = "";
+  Cfg().Console_Prefix = "xterm -e";
+  Hook(0, false);
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  std::string f = dir_ + "model";   // no "."
+  bool failed = false;
+  Run_PDF_Calculation(f, failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(f, "model");
+  EXPECT_EQ(argv_, (std::vector<std::string>{"xterm", "-e", "Pairan", "model", "calcp"}));
+  EXPECT_TRUE(Has("wrote no new profile file model.prf"));
+}
+
+}  // namespace
