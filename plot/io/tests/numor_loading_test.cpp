@@ -107,3 +107,24 @@ TEST(NumorLoading, ErrorsEndOrSkip) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(NumorHeaders, ReportsInOrderAndRefusals) {
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  std::string text, message, info;
+  ASSERT_TRUE(Numor_Header_Reports({dir + "r52_012345", dir + "r52_012345.Z"}, "r52", text, message, info)) << message;
+  EXPECT_EQ(text.find(" ---  Header Information about the NUMOR:  12345 of instrument R52"), 77u);   // after the rule
+  const std::size_t second = text.find("Header Information", text.find("Header Information") + 1);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_TRUE(info.empty());
+  ASSERT_TRUE(Numor_Header_Reports({dir + "r52_012345"}, "MERL", text, message, info));
+  EXPECT_EQ(info, "Impossible to read Numor of Instrument MERL");
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(Numor_Header_Reports({dir + "r7a_004711"}, "R52", text, message, info));
+  EXPECT_NE(message.find("does not correspond with R52 Format"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace grafel
