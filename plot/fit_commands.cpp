@@ -16,6 +16,7 @@
 #include "plot/graphics.h"
 #include "plot/io/data_files.h"
 #include "plot/io/numor_loading.h"
+#include "plot/io/numor_range.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
 #include "plot/plot_state.h"
@@ -96,6 +97,25 @@ bool Fit_And_Numor_Command(int cmd) {
       };
       h.recent_changed = [] { Update_Recent_Files_Menu(); };
       Load_Powder_Numors({path}, inst, State().RecentFiles, h);
+      Set_PlotMode_Single(true);
+      Plot_ReMake();
+      return true;
+    }
+    case 40211: {
+      std::string inst, folder;
+      int first = 0, last = 0;
+      bool compressed = false, only_file = false;
+      Numor_Range_Dialog(inst, folder, first, last, compressed, only_file);
+      if (ftext::Trim(inst).empty() || only_file) return true;
+      Numor_Load_Hooks h;
+      h.error = [](const std::string& m) { gemlat::Error_Message(m); };
+      h.info = [](const std::string& m) { gemlat::Info_Message(m); };
+      h.reset = [] {
+        Clear_All_Profiles();
+        Reset_Calculation_Data();
+      };
+      h.recent_changed = [] { Update_Recent_Files_Menu(); };
+      Load_Powder_Numors(Numor_Range_Paths(folder, first, last, compressed), inst, State().RecentFiles, h);
       Set_PlotMode_Single(true);
       Plot_ReMake();
       return true;
