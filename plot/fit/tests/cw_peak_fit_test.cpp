@@ -621,3 +621,26 @@ TEST(TOFFitDialog, CancelChangesNothingAndOkFits) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(CWFit, NoisyPeaksWithinTwoSigma) {
+  In_Temp t("rvs_cw_noisy");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet_noisy.xy");
+  Setup_Doublets(0.03f, 0.9f);
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("noisy.xy", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  const auto& v = Fit_Vector();
+  const float pos[3] = {25, 30, 35}, in[3] = {1000, 2000, 1500};
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t p = static_cast<std::size_t>(12 + 4 * k), i = p + 1;
+    EXPECT_LT(std::fabs(v.par_value[p] - pos[k]), 2 * v.par_sigma[p]) << k << " sigma " << v.par_sigma[p];
+    EXPECT_LT(std::fabs(v.par_value[i] - in[k]), 2 * v.par_sigma[i]) << k << " sigma " << v.par_sigma[i];
+  }
+}
+
+}  // namespace
+}  // namespace grafel
