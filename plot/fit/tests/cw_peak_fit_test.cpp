@@ -54,6 +54,7 @@ gemlat::Diffraction_Pattern_Type Load_Xy(const std::string& path) {
 // The set-up of the synthetic pattern: true values but for the starting offsets given.
 void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};   // tests do not inherit an earlier fit's
   Peak_Fit_Setup& s = Fit_Setup();
   s.Lambda1 = 1.5406f;
   s.Lambda2 = 1.5444f;
@@ -306,6 +307,10 @@ TEST(PikFile, CwRoundTripAndName) {
   EXPECT_EQ(s.peaks[3].active, 1);
   EXPECT_TRUE(s.Pik_File_Read);
   EXPECT_EQ(Calc_Lists().npeaks, 3);
+  // A file that cannot be written is reported, not taken as written.
+  std::string why;
+  EXPECT_FALSE(Write_CW_Pik_File(1.0f, "/nonexistent/dir/doublets.dat", "t", &name, &why));
+  EXPECT_EQ(why, "Error writing the PIK file: /nonexistent/dir/doublets-0200-0400.pik");
   // Range naming: 10.05 to 119.99 with the factor 10; a last point beyond 180 takes 1.
   Fit_Setup().Ang_init = 10.05f;
   Fit_Setup().Ang_fin = 119.99f;
@@ -319,6 +324,8 @@ TEST(PikFile, CwRoundTripAndName) {
 TEST(PikFile, TofFormNeverReplaces) {
   In_Temp t("rvs_pik_tof");
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};
+  Fit_Conditions().ncyc = 30;
   auto& s = Fit_Setup();
   s.Ang_init = 5000;
   s.Ang_fin = 9000;
@@ -406,6 +413,7 @@ namespace {
 
 void Setup_TOF(float dpos, float fint) {
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};
   Peak_Fit_Setup& s = Fit_Setup();
   s.Ang_init = 5000;
   s.Ang_fin = 9000;
