@@ -499,6 +499,22 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
     EXPECT_NEAR(val(10 + 6 * k), in[k], 1e-3f * in[k]);
   }
   EXPECT_NE(Slurp("bank2_pf.out").find("--- PROGRAM: Brisca ---"), std::string::npos);
+  // Points of variance 0 are left out and said so; too few points are refused.
+  auto zero = pat;
+  for (std::size_t i = 300; i < 305; ++i) zero.sigma[i] = 0.0f;
+  Setup_TOF(4.0f, 0.9f);
+  Recorder rz;
+  Run_TOF_Peak_Fit("zero.dat", zero, err, rz.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_NE(rz.infos[0].find("left out of the fit:     5"), std::string::npos) << rz.infos[0];
+  auto few = pat;
+  few.npts = 10;
+  Setup_TOF(4.0f, 0.9f);
+  Recorder rf;
+  Run_TOF_Peak_Fit("few.dat", few, err, rf.Hooks());
+  EXPECT_EQ(err, 1);
+  Setup_TOF(4.0f, 0.9f);
+  Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
   EXPECT_TRUE(fs::exists("bank2.pik"));
   EXPECT_FLOAT_EQ(Fit_Setup().peaks[2].position, val(15));
 }
