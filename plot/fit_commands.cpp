@@ -83,11 +83,10 @@ bool Fit_And_Numor_Command(int cmd) {
       kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
       if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
       const std::string path(ftext::Trim(sel));
-      const std::string inst = Numor_Folder_Instrument(path);
-      if (ftext::Trim(inst).empty()) {
-        gemlat::Error_Message("The instrument of the numor could not be found from its folder: " + path);
-        return true;
-      }
+      std::string inst = Numor_Folder_Instrument(path);
+      // A folder that does not name its instrument: the user names it (blank ends quietly).
+      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
+      if (ftext::Trim(inst).empty()) return true;
       Numor_Load_Hooks h;
       h.error = [](const std::string& m) { gemlat::Error_Message(m); };
       h.info = [](const std::string& m) { gemlat::Info_Message(m); };
@@ -125,11 +124,10 @@ bool Fit_And_Numor_Command(int cmd) {
       kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
       if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
       const std::string path(ftext::Trim(sel));
-      const std::string inst = Numor_Folder_Instrument(path);
-      if (ftext::Trim(inst).empty()) {
-        gemlat::Error_Message("The instrument of the numor could not be found from its folder: " + path);
-        return true;
-      }
+      std::string inst = Numor_Folder_Instrument(path);
+      // A folder that does not name its instrument: the user names it (blank ends quietly).
+      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
+      if (ftext::Trim(inst).empty()) return true;
       std::string text, message, info;
       if (!Numor_Header_Reports({path}, inst, text, message, info)) {
         gemlat::Error_Message(message);

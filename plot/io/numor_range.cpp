@@ -1,7 +1,9 @@
 // The numor range dialog and the instruction file.
 #include "plot/io/numor_range.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 
 #include "lib/reflections/message_windows.h"
@@ -152,6 +154,94 @@ void Numor_Range_Dialog(std::string& instrument, std::string& folder, int& first
   std::string message, report;
   if (Write_Retrieval_File(rfolder, file, Build_Retrieval_Command(o), message, report)) gemlat::Info_Message(report);
   else gemlat::Error_Message(message);
+}
+
+}  // namespace grafel
+
+namespace grafel {
+
+namespace {
+
+const std::vector<std::string>& Types(int group) {
+  static const std::vector<std::vector<std::string>> t = {
+      {"Powder Diffractometers", "Single-crystal Diffractometers"},
+      {"Large-scale structure Diffractometers", "Reflectometers"},
+      {"Time of Flight Spectrometers", "High-resolution Spectometers"},
+      {"Three-axis Spectrometers", " "}};
+  return t[static_cast<std::size_t>(std::clamp(group, 1, 4) - 1)];
+}
+
+std::vector<std::string> Names(int group, int type) {
+  if (group == 1 && type == 1) return {"R7A", "R7B", "R8B", "R6", "R52", "MERLO"};
+  if (group == 1 && type == 2) return {"R12", "R12new", "R41", "R45", "R46", "R49", "R13", "R14", "R15"};
+  if (group == 2 && type == 1) return {"S1", "S2", "S3", "S4"};
+  if (group == 2 && type == 2) return {"F1", "F2", "F3"};
+  if (group == 3 && type == 1) return {"T1", "T2", "T3", "T4", "T5"};
+  if (group == 3 && type == 2) return {"H1", "H2", "H3", "H4", "H5"};
+  if (group == 4 && type == 1) return {"A1", "A2", "A3", "A4", "A5", "A6"};
+  return {" "};
+}
+
+}  // namespace
+
+void Register_Select_Instrument_Dialog() {
+  const kit::Dialog_Resource d = {
+      180,
+      "KES Instrument",
+      {{.id = 1642, .kind = kit::Ctl_Menu, .caption = "Instrument Group:",
+        .items = {"Diffraction (DIF)", "Large Scale Structures (LSS)", "Time of Flight (TOF / HR)", "Triple Axis (TAS)"}, .value = 1},
+       {.id = 1643, .kind = kit::Ctl_Menu, .caption = "Instrument Type:", .items = Types(1), .value = 1},
+       {.id = 1644, .kind = kit::Ctl_Menu, .caption = "Instrument Name:", .items = Names(1, 1), .value = 1},
+       {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+       {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}};
+  kit::Register_Dialogs(std::span<const kit::Dialog_Resource>(&d, 1));
+}
+
+std::string Select_Instrument_Dialog() {
+  if (!kit::Find_Dialog_Resource(180)) Register_Select_Instrument_Dialog();
+  kit::WDialogLoad(180);
+  int group = 1, type = 1;
+  const bool changes = kit::Message_Enabled(kit::Msg_Field_Changed);
+  kit::Message_Enable(kit::Msg_Field_Changed, true);
+  struct Restore {
+    bool on;
+    ~Restore() { kit::Message_Enable(kit::Msg_Field_Changed, on); }
+  } restore{changes};
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == 0 || kind == kit::Msg_Close_Request) break;
+    kit::WDialogSelect(180);
+    if (kind == kit::Msg_Field_Changed) {
+      int g = group, t = type;
+      kit::WDialogGetMenu(1642, g);
+      kit::WDialogGetMenu(1643, t);
+      if (g != group) {
+        group = g;
+        type = 1;
+        kit::WDialogPutMenu(1643, Types(group), 1);
+        kit::WDialogPutMenu(1644, Names(group, 1), 1);
+      } else if (t != type && !(group == 4 && t == 2)) {
+        type = t;
+        kit::WDialogPutMenu(1644, Names(group, type), 1);
+      }
+      continue;
+    }
+    if (kind != kit::Msg_Push_Button) continue;
+    if (msg.value1 == 2) break;
+    if (msg.value1 == 1) {
+      int item = 1;
+      kit::WDialogGetMenu(1644, item);
+      const auto names = Names(group, type);
+      const std::string name = names[static_cast<std::size_t>(std::clamp(item, 1, static_cast<int>(names.size())) - 1)];
+      kit::WDialogUnload(180);
+      return std::string(ftext::Trim(name)).substr(0, 4);
+    }
+  }
+  kit::WDialogUnload(180);
+  return "";
 }
 
 }  // namespace grafel

@@ -33,3 +33,10 @@ void Numor_Range_Dialog(std::string& instrument, std::string& folder, int& first
                         bool& only_file);
 
 }  // namespace grafel
+
+namespace grafel {
+// Dialog 180: the instrument chosen by group, type and name (cut to 4 characters); blank
+// when cancelled.
+void Register_Select_Instrument_Dialog();
+std::string Select_Instrument_Dialog();
+}  // namespace grafel

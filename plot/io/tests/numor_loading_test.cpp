@@ -189,3 +189,19 @@ TEST(NumorRange, DialogGivesTheRange) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(NumorRange, InstrumentDialogByGroupAndType) {
+  kit::headless::Use();
+  kit::headless::Set_Script("field 180 1643 2\nfield 180 1644 6\npush 180 1\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "R49");
+  kit::headless::Set_Script("field 180 1644 6\npush 180 1\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "MERL");
+  kit::headless::Set_Script("push 180 2\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "");
+}
+
+}  // namespace
+}  // namespace grafel
