@@ -1,4 +1,5 @@
-// Reading a 640 x 256 detector numor of 20 frames (R49), all frames.
+// Reading a 640 x 256 detector numor of 20 frames (R49), all frames, and binning it onto its
+// reciprocal-space grid.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,11 +9,13 @@
 
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_numors.h"
+#include "lib/instrument/sxtal_settings.h"
+#include "plot/detector/reciprocal_grid.h"
 
 namespace {
 
 std::string Make_R49() {
-  const std::string path = (std::filesystem::temp_directory_path() / "rvs_bench_r49_640x256x20").string();
+  const std::string path = (std::filesystem::temp_directory_path() / "rvs_bench_r49_640x256x20_v2").string();
   if (std::filesystem::exists(path)) return path;
   std::ofstream o(path);
   auto marker = [&](char c) { o << std::string(80, c) << '\n'; };
@@ -53,7 +56,11 @@ std::string Make_R49() {
     counts({f, 0, 0, 0, 0, 0});
     marker('F');
     counts({7, 0});
-    o << "  1.00000000E+03  5.00000000E+02  7.70000000E+01  1.00000000E+04  2.00000000E+04\n";
+    {
+      char b[128];
+      std::snprintf(b, sizeof b, "  1.00000000E+03  5.00000000E+02  7.70000000E+01%16.8E  2.00000000E+04\n", 10000.0 + 100.0 * f);
+      o << b;
+    }
     o << "  3.00000000E+04  4.00000000E+04\n";
     marker('I');
     counts({np, 0});
@@ -80,5 +87,24 @@ void BM_R49_Numor_Read(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_R49_Numor_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same numor binned onto its reciprocal-space grid.
+void BM_R49_Reciprocal_Grid(benchmark::State& state) {
+  const std::string path = Make_R49();
+  gemlat::Close_R49_File();
+  gemlat::SXTAL_Numor_Type r;
+  gemlat::Read_SXTAL_Numor(path, "R49", r);
+  r.angles[3] = 40.0f;
+  const float dist = 500, pix = 0.5f;
+  const int nx = 640, ny = 256, flat = 2;
+  gemlat::Set_Detector_Geometry(&dist, &pix, &pix, &nx, &ny, &flat);
+  gemlat::Set_Current_UB_Matrix(1.2f, {{{0.2f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}}});
+  for (auto _ : state) {
+    std::string message;
+    if (!grafel::Build_Reciprocal_Grid(r, message)) state.SkipWithError(message.c_str());
+    benchmark::DoNotOptimize(grafel::Recip_Grid().Grid_HKL.data());
+  }
+}
+BENCHMARK(BM_R49_Reciprocal_Grid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

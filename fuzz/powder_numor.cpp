@@ -1,8 +1,9 @@
-// The powder numor readers on any bytes, as each of the five instruments: a read either fails
+// The powder numor readers (and the keyed R52 reader) on any bytes, as each of the five instruments: a read either fails
 // with a message or gives tables of the sizes its record states, and never reads outside.
 #include <fstream>
 
 #include "fuzz/fuzz_support.h"
+#include "lib/instrument/keyed_numors.h"
 #include "lib/instrument/powder_numors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,5 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(Numor_Error_Message.size() == 150);
     }
   }
+  // The keyed reader of the same bytes: groups hold the counts they state.
+  Keyed_Numor_Type k;
+  Read_Keyed_Numor_R52(path, k);
+  for (const auto& g : k.groups)
+    FUZZ_CHECK(g.count == 0 || static_cast<std::size_t>(g.count) == g.names.size() ||
+               static_cast<std::size_t>(g.count) == g.int_values.size());
+  (void)Numor_Information_Lines(k);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Peak-fit and numor commands of the main menu.
 #include "plot/fit_commands.h"
 
+#include <cstdio>
 #include <string>
 
 #include "lib/reflections/message_windows.h"
@@ -15,6 +16,7 @@
 #include "plot/graphics.h"
 #include "plot/io/data_files.h"
 #include "plot/io/numor_loading.h"
+#include "plot/io/numor_range.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
 #include "plot/plot_state.h"
@@ -81,11 +83,10 @@ bool Fit_And_Numor_Command(int cmd) {
       kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
       if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
       const std::string path(ftext::Trim(sel));
-      const std::string inst = Numor_Folder_Instrument(path);
-      if (ftext::Trim(inst).empty()) {
-        gemlat::Error_Message("The instrument of the numor could not be found from its folder: " + path);
-        return true;
-      }
+      std::string inst = Numor_Folder_Instrument(path);
+      // A folder that does not name its instrument: the user names it (blank ends quietly).
+      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
+      if (ftext::Trim(inst).empty()) return true;
       Numor_Load_Hooks h;
       h.error = [](const std::string& m) { gemlat::Error_Message(m); };
       h.info = [](const std::string& m) { gemlat::Info_Message(m); };
@@ -97,6 +98,54 @@ bool Fit_And_Numor_Command(int cmd) {
       Load_Powder_Numors({path}, inst, State().RecentFiles, h);
       Set_PlotMode_Single(true);
       Plot_ReMake();
+      return true;
+    }
+    case 40211: {
+      std::string inst, folder;
+      int first = 0, last = 0;
+      bool compressed = false, only_file = false;
+      Numor_Range_Dialog(inst, folder, first, last, compressed, only_file);
+      if (ftext::Trim(inst).empty() || only_file) return true;
+      Numor_Load_Hooks h;
+      h.error = [](const std::string& m) { gemlat::Error_Message(m); };
+      h.info = [](const std::string& m) { gemlat::Info_Message(m); };
+      h.reset = [] {
+        Clear_All_Profiles();
+        Reset_Calculation_Data();
+      };
+      h.recent_changed = [] { Update_Recent_Files_Menu(); };
+      Load_Powder_Numors(Numor_Range_Paths(folder, first, last, compressed), inst, State().RecentFiles, h);
+      Set_PlotMode_Single(true);
+      Plot_ReMake();
+      return true;
+    }
+    case 40210: {
+      std::string sel;
+      kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
+      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
+      const std::string path(ftext::Trim(sel));
+      std::string inst = Numor_Folder_Instrument(path);
+      // A folder that does not name its instrument: the user names it (blank ends quietly).
+      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
+      if (ftext::Trim(inst).empty()) return true;
+      std::string text, message, info;
+      if (!Numor_Header_Reports({path}, inst, text, message, info)) {
+        gemlat::Error_Message(message);
+        return true;
+      }
+      if (!info.empty()) gemlat::Info_Message(info);
+      const std::string file = Numor_Temp_Directory() + "headerinfo.tmp";
+      if (!Write_Whole_File(file, text)) {
+        gemlat::Error_Message("Error writing the file: " + file);
+        return true;
+      }
+      int child = -1;
+      kit::WindowOpenChild(child, {.title = "Internal Viewer Window", .width = 700, .height = 500});
+      kit::WindowSelect(child);
+      kit::WEditFile(file, kit::Edit_Read_Only);
+      kit::WindowCloseChild(child);
+      kit::WindowSelect(0);
+      std::remove(file.c_str());
       return true;
     }
     default:

@@ -1,186 +1,158 @@
-// Keyed R52 numor reader.
+// The keyed R52 numor reader and its listing.
 #include "lib/instrument/keyed_numors.h"
 
 #include <algorithm>
 
 #include "lib/instrument/numor_blocks.h"
 #include "lib/instrument/numor_records.h"
+#include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
 
 namespace {
-
-constexpr int kR = 1, kA = 2, kF = 4, kJ = 6;
-constexpr std::array<int, 6> kRealGroups = {2, 3, 4, 5, 7, 8};
-
-std::size_t Real_Index(int g) {
-  for (std::size_t i = 0; i < kRealGroups.size(); ++i)
-    if (kRealGroups[i] == g) return i;
-  return 0;
-}
-
-std::string A_Text(const std::vector<std::string>& lines, int occ, int& c) {
-  std::string t(1024, ' ');
-  const auto p = Block_Position(kA, occ);
-  Read_Block_A(lines, p[0], p[1], t, c);
-  return t;
-}
-
-// The entries of an A2 longer than one line: the pieces between tab characters, each cut to
-// 80 characters and split at its first ":" into name and value. The line ends that join the
-// block's content lines are not part of the text; blank text after the last tab is no entry.
-void Split_Entries(std::string text, Named_Values_Type<std::string>& g) {
-  std::string joined;
-  for (char ch : text)
-    if (ch != '\n') joined += ch;
-  joined.resize(ftext::Len_Trim(joined));
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t tab = joined.find('\t', start);
-    pieces.push_back(joined.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  if (pieces.size() > 1 && ftext::Len_Trim(pieces.back()) == 0) pieces.pop_back();
-  g.count = static_cast<int>(pieces.size());
-  for (auto& p : pieces) {
-    const std::string e = ftext::Fixed(p, 80);
-    const std::size_t colon = e.find(':');
-    g.names.push_back(ftext::Fixed(colon == std::string::npos ? std::string() : e.substr(0, colon), 40));
-    g.values.push_back(ftext::Fixed(ftext::Trim(colon == std::string::npos ? e : e.substr(colon + 1)), 80));
-  }
-}
-
+std::string Rtrim(std::string_view s) { return std::string(s.substr(0, ftext::Len_Trim(s))); }
 }  // namespace
 
-Named_Values_Type<float>& Real_Group(Keyed_Numor_Type& r, int g) { return r.real_groups[Real_Index(g)]; }
-const Named_Values_Type<float>& Real_Group(const Keyed_Numor_Type& r, int g) { return r.real_groups[Real_Index(g)]; }
-
-void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& record) {
-  record = Keyed_Numor_Type{};
+void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& r) {
+  r = Keyed_Numor_Type{};
   Numor_Error = false;
-  const std::string name(ftext::Trim(file_name));
+  const std::string fn(ftext::Trim(file_name));
   std::vector<std::string> lines;
-  if (!Load_Numor_Lines(name, lines) || lines.empty()) {
-    Set_Numor_Error(" Problems trying to read the numor for R52 Instrument in file " + name);
-    return;
-  }
+  if (!Load_Numor_Lines(fn, lines) || lines.empty())
+    return Set_Numor_Error(" Problems trying to read the numor for R52 Instrument in file " + fn);
   const int n = static_cast<int>(lines.size());
   Count_Numor_Blocks(lines, n);
-  if (Block_Counts != std::array<int, 7>{1, 2, 1, 6, 0, 1, 0}) {
-    Set_Numor_Error("This numor: " + name + " does not correspond with R52 Format");
-    return;
-  }
+  if (Block_Counts != std::array<int, 7>{1, 2, 1, 6, 0, 1, 0})
+    return Set_Numor_Error("This numor: " + fn + " does not correspond with R52 Format");
   Index_Numor_Blocks(lines, n);
-  {
-    const auto p = Block_Position(kR, 1);
-    int extra = 0;
-    Read_Block_R(lines, p[0], p[1], record.numor, extra);
-  }
+  auto p = Block_Position(1, 1);
+  int numor = 0, extra = 0;
+  Read_Block_R(lines, p[0], p[1], numor, extra);
+  r.numor = numor;
+  std::string a(1024, ' ');
   int c = 0;
-  std::string t = A_Text(lines, 1, c);
+  p = Block_Position(2, 1);
+  Read_Block_A(lines, p[0], p[1], a, c);
   if (c >= 1) {
-    ftext::Assign(record.instrument, t.substr(0, 4));
-    ftext::Assign(record.header_1, t.substr(4, 10));
-    ftext::Assign(record.header_2, t.substr(14, 18));
+    ftext::Assign(r.instrument, a.substr(0, 4));
+    ftext::Assign(r.header_1, a.substr(4, 10));
+    ftext::Assign(r.header_2, a.substr(14, 18));
   }
-  t = A_Text(lines, 2, c);
+  p = Block_Position(2, 2);
+  Read_Block_A(lines, p[0], p[1], a, c);
   if (c >= 1) {
-    auto& g = record.group_1;
+    Named_Values_Type& g = r.groups[0];
     if (c <= 80) {
       g.count = 4;
-      for (const char* nm : {"Name", "Local Contact", "Experimentalist", "Proposal Number"}) {
-        g.names.push_back(ftext::Fixed(nm, 40));
-        g.values.push_back(std::string(80, ' '));
-      }
-      ftext::Assign(record.title, ftext::Trim(t.substr(0, 80)));
-      g.values[0] = record.title;
+      g.names = {ftext::Fixed("Name", 40), ftext::Fixed("Local Contact", 40), ftext::Fixed("Experimentalist", 40),
+                 ftext::Fixed("Proposal Number", 40)};
+      g.text_values.assign(4, std::string(80, ' '));
+      const std::string t = Rtrim(a.substr(0, 80));
+      ftext::Assign(r.title, t);
+      ftext::Assign(g.text_values[0], t);
     } else {
-      Split_Entries(t, g);
+      // One entry per tab-separated piece of the text (the piece after the last tab too).
+      const std::string text = Rtrim(a.substr(0, static_cast<std::size_t>(std::min(c + c / 80 + 1, 1024))));
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        const std::size_t tab = text.find('\t', start);
+        std::string e = text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        e.erase(std::remove(e.begin(), e.end(), '\n'), e.end());
+        if (e.size() > 80) e.resize(80);
+        const std::size_t colon = e.find(':');
+        g.names.push_back(ftext::Fixed(colon == std::string::npos ? "" : e.substr(0, colon), 40));
+        g.text_values.push_back(ftext::Fixed(Rtrim(colon == std::string::npos ? e : e.substr(colon + 1)), 80));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      g.count = static_cast<int>(g.names.size());
     }
   }
+  static const int group_of[6] = {1, 2, 3, 4, 6, 7};   // 0-based groups of F1..F6
   for (int m = 1; m <= 6; ++m) {
-    const auto p = Block_Position(kF, m);
+    p = Block_Position(4, m);
     Read_Block_F(lines, p[0], p[1]);
     const int v = static_cast<int>(Block_Reals.size());
     if (v < 1) continue;
-    auto& g = record.real_groups[static_cast<std::size_t>(m) - 1];
+    Named_Values_Type& g = r.groups[static_cast<std::size_t>(group_of[m - 1])];
     g.count = v;
+    g.real_values = Block_Reals;
     g.names.assign(static_cast<std::size_t>(v), std::string(40, ' '));
-    g.values = Block_Reals;
-    // Names from the text lines 2.., five a line in fields of 16 columns.
-    for (std::size_t j = 1; j < Block_Text.size(); ++j)
-      for (std::size_t q = 0; q < 5; ++q) {
-        const std::size_t k = (j - 1) * 5 + q;
-        if (k >= g.names.size()) break;
-        const std::string field = ftext::Fixed(Block_Text[j], 80).substr(16 * q, 16);
-        g.names[k] = ftext::Fixed(ftext::Adjustl(field), 40);
+    for (int t = 2; t <= static_cast<int>(Block_Text.size()); ++t)
+      for (int q = 0; q < 5; ++q) {
+        const int k = 5 * (t - 2) + q;
+        if (k >= v) break;
+        ftext::Assign(g.names[static_cast<std::size_t>(k)], ftext::Adjustl(Block_Text[static_cast<std::size_t>(t - 1)].substr(static_cast<std::size_t>(16 * q), 16)));
       }
   }
-  const auto pj = Block_Position(kJ, 1);
-  Read_Block_J(lines, pj[0], pj[1]);
+  p = Block_Position(6, 1);
+  Read_Block_J(lines, p[0], p[1]);
   if (!Block_Ints.empty()) {
-    auto& g = record.group_9;
+    Named_Values_Type& g = r.groups[8];
     g.count = static_cast<int>(Block_Ints.size());
     g.names = {ftext::Fixed(" N. of Counts", 40)};
-    g.values = Block_Ints;
+    g.int_values = Block_Ints;
   }
 }
 
-namespace {
-
-std::string Keyed_Trim(std::string_view s) { return std::string(ftext::Trim(s)); }
-
-}  // namespace
-
-void Write_Numor_Information(const Keyed_Numor_Type& r, int lun) {
-  auto line = [&](std::string_view s) { units::Write_Record(lun, s); };
-  line("#### Numor Information ####");
-  units::Write(lun, "(A,I6.6)", "Numor: ", r.numor);
-  units::Write(lun, "(A,T50,A)", "Instrument: " + Keyed_Trim(r.instrument), "Date: " + Keyed_Trim(r.header_2));
-  line("Experimental Name: " + Keyed_Trim(r.header_1));
-  line(" ");
-  line("#---- Sample Information ----#");
-  const auto& g1 = r.group_1;
-  for (int k = 0; k < g1.count && k < static_cast<int>(g1.names.size()) && k < static_cast<int>(g1.values.size()); ++k)
-    line(Keyed_Trim(g1.names[static_cast<std::size_t>(k)]) + ": " + Keyed_Trim(g1.values[static_cast<std::size_t>(k)]));
-  line(" ");
-  // Entries with a name, one line each.
-  auto named = [&](const auto& g, std::string_view fmt) {
-    const std::size_t n = std::min({static_cast<std::size_t>(std::max(g.count, 0)), g.names.size(), g.values.size()});
-    for (std::size_t k = 0; k < n; ++k)
-      if (ftext::Len_Trim(g.names[k]) > 0) units::Write(lun, fmt, Keyed_Trim(g.names[k]) + ": ", g.values[k]);
+std::vector<std::string> Numor_Information_Lines(const Keyed_Numor_Type& r) {
+  std::vector<std::string> L;
+  auto T = [](const std::string& s) { return Rtrim(s); };
+  L.push_back("#### Numor Information ####");
+  L.push_back(fortio::Format("(A,I6.6)", "Numor: ", r.numor));
+  std::string l = "Instrument: " + T(r.instrument);
+  if (l.size() < 49) l.resize(49, ' ');
+  L.push_back(l + "Date: " + T(r.header_2));
+  L.push_back("Experimental Name: " + T(r.header_1));
+  L.push_back("");
+  L.push_back("#---- Sample Information ----#");
+  const auto& g1 = r.groups[0];
+  for (int k = 0; k < g1.count && k < static_cast<int>(g1.names.size()); ++k)
+    L.push_back(T(g1.names[static_cast<std::size_t>(k)]) + ": " + T(g1.text_values[static_cast<std::size_t>(k)]));
+  L.push_back("");
+  auto reals = [&](const char* head, int g, const char* fmt) {
+    L.push_back(head);
+    const auto& gr = r.groups[static_cast<std::size_t>(g - 1)];
+    for (int k = 0; k < gr.count && k < static_cast<int>(gr.real_values.size()); ++k)
+      if (!ftext::Trim(gr.names[static_cast<std::size_t>(k)]).empty())
+        L.push_back(fortio::Format(fmt, T(gr.names[static_cast<std::size_t>(k)]) + ": ", gr.real_values[static_cast<std::size_t>(k)]));
+    L.push_back("");
   };
-  if (ftext::Equal(r.instrument, "R52")) {
-    const std::pair<const char*, int> sections[] = {
-        {"#---- Diffractometer Optics and Reactor Parameters ----#", 2}, {"#---- Monochromator Motor Parameters ----#", 3},
-        {"#---- Diffractometer Motor Parameters ----#", 4},              {"#---- Detector and DAS Parameters ----#", 5},
-        {"#---- Data Acquisition Parameters ----#", 7},                  {"#---- Sample Status ----#", 8}};
-    for (const auto& [head, g] : sections) {
-      line(head);
-      named(Real_Group(r, g), "(A,G15.8)");
-      line(" ");
-    }
-    line("#---- Counts Information ----#");
-    if (!r.group_9.names.empty()) units::Write(lun, "(A,I8)", Keyed_Trim(r.group_9.names[0]) + ": ", r.group_9.count);
-    line(" ");
-  } else if (ftext::Equal(r.instrument, "R7B")) {
-    line("#---- Data Acquisition Flags ----#");
-    named(r.group_6, "(A,I6)");
-    line(" ");
-    line("#---- Data Acquisition Parameters ----#");
-    named(Real_Group(r, 7), "(A,G15.4)");
-    line(" ");
-    line("#---- Counts Information ----#");
-    const auto& g9 = r.group_9;
-    const double scale[3] = {1.0, 1.0 / 60000.0, 0.001};
-    for (std::size_t k = 0; k < 3 && k < g9.names.size() && k < g9.values.size(); ++k)
-      units::Write(lun, "(A,G15.4)", Keyed_Trim(g9.names[k]) + ": ", static_cast<float>(g9.values[k] * scale[k]));
-    line(" ");
+  const std::string inst = ftext::Fixed(r.instrument, 4);
+  if (inst == "R52 ") {
+    reals("#---- Diffractometer Optics and Reactor Parameters ----#", 2, "(A,G15.8)");
+    reals("#---- Monochromator Motor Parameters ----#", 3, "(A,G15.8)");
+    reals("#---- Diffractometer Motor Parameters ----#", 4, "(A,G15.8)");
+    reals("#---- Detector and DAS Parameters ----#", 5, "(A,G15.8)");
+    reals("#---- Data Acquisition Parameters ----#", 7, "(A,G15.8)");
+    reals("#---- Sample Status ----#", 8, "(A,G15.8)");
+    L.push_back("#---- Counts Information ----#");
+    const auto& g9 = r.groups[8];
+    L.push_back(fortio::Format("(A,I8)", (g9.names.empty() ? std::string() : T(g9.names[0])) + ": ", g9.count));
+    L.push_back("");
+  } else if (inst == "R7B ") {
+    L.push_back("#---- Data Acquisition Flags ----#");
+    const auto& g6 = r.groups[5];
+    for (int k = 0; k < g6.count && k < static_cast<int>(g6.int_values.size()); ++k)
+      if (!ftext::Trim(g6.names[static_cast<std::size_t>(k)]).empty())
+        L.push_back(fortio::Format("(A,I6)", T(g6.names[static_cast<std::size_t>(k)]) + ": ", g6.int_values[static_cast<std::size_t>(k)]));
+    L.push_back("");
+    reals("#---- Data Acquisition Parameters ----#", 7, "(A,G15.4)");
+    L.push_back("#---- Counts Information ----#");
+    const auto& g9 = r.groups[8];
+    const float f[3] = {1.0f, 1.0f / 60000.0f, 0.001f};
+    for (int k = 0; k < 3 && k < static_cast<int>(g9.int_values.size()); ++k)
+      L.push_back(fortio::Format("(A,G15.4)", (k < static_cast<int>(g9.names.size()) ? T(g9.names[static_cast<std::size_t>(k)]) : std::string()) + ": ",
+                                 static_cast<float>(g9.int_values[static_cast<std::size_t>(k)]) * f[k]));
+    L.push_back("");
   }
+  return L;
+}
+
+void Write_Numor_Information(const Keyed_Numor_Type& record, int unit) {
+  for (const auto& l : Numor_Information_Lines(record)) units::Write_Record(unit, l);
 }
 
 }  // namespace gemlat

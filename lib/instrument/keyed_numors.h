@@ -1,6 +1,6 @@
-// The keyed reader of R52 numors: the whole content of the file with names. The entries of
-// the second A block become name/value pairs, every value of the six F blocks keeps the name
-// its block's text lines give it, and the counts of the J block form one more group.
+// The keyed R52 numor reader: the whole content of an R52 numor with names (the text entries
+// of its second A block, every value of its six F blocks, the counts of its J block), and
+// its sectioned listing.
 #pragma once
 
 #include <array>
@@ -9,12 +9,12 @@
 
 namespace gemlat {
 
-// One group of named values; T is std::string (80 characters) in a text group, float in a
-// real group and int in an integer group.
-template <class T> struct Named_Values_Type {
+struct Named_Values_Type {
   int count = 0;
-  std::vector<std::string> names;   // 40 characters each
-  std::vector<T> values;
+  std::vector<std::string> names;          // 40 characters each
+  std::vector<std::string> text_values;    // text groups: 80 characters each
+  std::vector<float> real_values;          // real groups
+  std::vector<int> int_values;             // integer groups
 };
 
 struct Keyed_Numor_Type {
@@ -23,21 +23,13 @@ struct Keyed_Numor_Type {
   std::string header_1 = std::string(10, ' ');
   std::string header_2 = std::string(20, ' ');
   std::string title = std::string(80, ' ');
-  // Groups 1..10: 1 the entries of A2 (text); 2, 3, 4, 5 the values of F1..F4; 6 integers
-  // (left empty here); 7, 8 the values of F5 and F6; 9 the counts of J1; 10 integers, empty.
-  Named_Values_Type<std::string> group_1;
-  std::array<Named_Values_Type<float>, 6> real_groups;   // groups 2, 3, 4, 5, 7, 8
-  Named_Values_Type<int> group_6, group_9, group_10;
+  // 1 text (A2); 2-5 reals (F1-F4); 6 integers (empty); 7, 8 reals (F5, F6); 9 integers (J1);
+  // 10 empty.
+  std::array<Named_Values_Type, 10> groups;
 };
 
-// The real group g (2, 3, 4, 5, 7 or 8) of the record.
-Named_Values_Type<float>& Real_Group(Keyed_Numor_Type& r, int g);
-const Named_Values_Type<float>& Real_Group(const Keyed_Numor_Type& r, int g);
-
 void Read_Keyed_Numor_R52(const std::string& file_name, Keyed_Numor_Type& record);
-
-// The report of a keyed record on a logical unit (6 by default): the sample entries and the
-// parameter sections of its instrument (R52, R7B).
-void Write_Numor_Information(const Keyed_Numor_Type& numor, int lun = 6);
+std::vector<std::string> Numor_Information_Lines(const Keyed_Numor_Type& record);
+void Write_Numor_Information(const Keyed_Numor_Type& record, int unit = 6);
 
 }  // namespace gemlat

@@ -158,3 +158,56 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
 }
 
 }  // namespace grafel
+
+#include "lib/instrument/numor_reports.h"
+#include "lib/instrument/sxtal_numors.h"
+
+namespace grafel {
+
+bool Numor_Header_Reports(const std::vector<std::string>& paths, const std::string& instrument, std::string& text,
+                          std::string& message, std::string& info) {
+  namespace fs = std::filesystem;
+  text.clear();
+  message.clear();
+  info.clear();
+  const std::string inst = ftext::Upper(std::string(ftext::Trim(instrument)));
+  const bool powder = inst == "R7B" || inst == "R52" || inst == "R6" || inst == "R7A" || inst == "R8B";
+  const bool sxtal = inst == "R12" || inst == "R49";
+  for (const std::string& p : paths) {
+    if (!powder && !sxtal) {
+      info = "Impossible to read Numor of Instrument " + inst;
+      return true;
+    }
+    std::string read_path = p, expanded;
+    if (read_path.find(".Z") != std::string::npos) {
+      std::string base = fs::path(read_path).filename().string();
+      base = base.substr(0, base.rfind(".Z"));
+      expanded = Numor_Temp_Directory() + base;
+      if (!gemlat::Expand_Compressed_Numor(read_path, expanded, message)) return false;
+      read_path = expanded;
+    }
+    const bool header = true;
+    std::vector<std::string> lines;
+    if (powder) {
+      gemlat::Powder_Numor_Type r;
+      gemlat::Read_Powder_Numor(read_path, inst, r, &header);
+      lines = gemlat::Powder_Numor_Info_Lines(r, false);
+    } else {
+      gemlat::SXTAL_Numor_Type r;
+      gemlat::Read_SXTAL_Numor(read_path, inst, r, &header);
+      lines = gemlat::SXTAL_Numor_Info_Lines(r, false);
+    }
+    if (!expanded.empty()) {
+      std::error_code ec;
+      fs::remove(expanded, ec);
+    }
+    if (gemlat::Numor_Error) {
+      message = std::string(ftext::Trim(gemlat::Numor_Error_Message));
+      return false;
+    }
+    for (const auto& l : lines) text += l + "\n";
+  }
+  return true;
+}
+
+}  // namespace grafel

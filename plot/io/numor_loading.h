@@ -39,3 +39,13 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
                        const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names = {});
 
 }  // namespace grafel
+
+namespace grafel {
+
+// The header reports of the numors of paths (instrument as named), in order, as the header
+// view shows them. False with message when a numor cannot be read (the view is then not
+// shown); an instrument without a reader stops the reports with info set.
+bool Numor_Header_Reports(const std::vector<std::string>& paths, const std::string& instrument, std::string& text,
+                          std::string& message, std::string& info);
+
+}  // namespace grafel

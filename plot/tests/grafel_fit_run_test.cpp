@@ -48,3 +48,29 @@ TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
+  const std::string dir = ::testing::TempDir() + "grafel_numors/";
+  osys::Make_Directory(dir);
+  osys::Make_Directory(dir + "data");
+  osys::Make_Directory(dir + "data/r52");
+  const std::string numor = dir + "data/r52/012345";
+  ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/numors/r52_012345", numor));
+  std::ofstream(dir + "script") << "box ok\nmenu 40210\nfile " << numor << "\nedit close\nmenu 40212\nfile " << numor
+                                << "\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
+  const std::string transcript = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("child 1 open \"Internal Viewer Window\""), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("status 0 5 \"single\""), std::string::npos) << transcript;
+  EXPECT_NE(Read_All(dir + "grafel.mlf").find(numor), std::string::npos);
+}
+
+}  // namespace

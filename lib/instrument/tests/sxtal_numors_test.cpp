@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "lib/instrument/numor_records.h"
@@ -170,6 +171,69 @@ TEST(SxtalNumors, R12FramesAndRefusals) {
   EXPECT_EQ(Msg(), " Numor file is compressed. Please uncompress the numor before to use this routine");
   Read_SXTAL_Numor(f, "R46", r);
   EXPECT_EQ(Msg(), "This numor does not correspond with R46 Format");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+#include "lib/instrument/keyed_numors.h"
+
+namespace gemlat {
+namespace {
+
+TEST(KeyedNumors, R52GroupsAndListing) {
+  auto names = [](std::initializer_list<const char*> n) {
+    std::string l;
+    for (const char* s : n) l += ftext::Fixed(s, 16);
+    return l;
+  };
+  Numor_Writer w;
+  w.R(1234);
+  w.A("R52 Vanadium  24-Jun-15 10:00   ");
+  w.A("Name: V rod\tLocal Contact: Dr. X\tExperimentalist: Y\tProposal Number: 5-01" + std::string(20, ' '));
+  w.S();
+  w.F(std::vector<double>(12, 1.5), {"header", names({"Wave", "Mono", "", "T1", "T2"}), names({"a", "b", "c", "d", "e"}), names({"f", "g"})});
+  for (int k = 2; k <= 6; ++k) w.F({static_cast<double>(k)});
+  w.J({4, 5, 6});
+  const std::string f = Tmp("rvs_keyed_r52");
+  w.Save(f);
+  Keyed_Numor_Type r;
+  Read_Keyed_Numor_R52(f, r);
+  ASSERT_FALSE(Numor_Error) << Msg();
+  EXPECT_EQ(r.numor, 1234);
+  EXPECT_EQ(r.instrument, "R52 ");
+  const auto& g1 = r.groups[0];
+  ASSERT_EQ(g1.count, 4);
+  EXPECT_EQ(ftext::Trim(g1.names[1]), "Local Contact");
+  EXPECT_EQ(ftext::Trim(g1.text_values[1]), " Dr. X");
+  EXPECT_TRUE(ftext::Trim(r.title).empty());
+  const auto& g2 = r.groups[1];
+  ASSERT_EQ(g2.count, 12);
+  EXPECT_EQ(ftext::Trim(g2.names[0]), "Wave");
+  EXPECT_EQ(ftext::Trim(g2.names[9]), "e");
+  EXPECT_EQ(ftext::Trim(g2.names[11]), "g");   // text line 4 gives names 11 and 12
+  EXPECT_TRUE(ftext::Trim(g2.names[2]).empty());
+  EXPECT_EQ(r.groups[8].int_values, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(r.groups[5].count, 0);
+  const auto l = Numor_Information_Lines(r);
+  EXPECT_EQ(l[1], "Numor: 001234");
+  EXPECT_EQ(l[2].substr(49, 6), "Date: ");
+  EXPECT_NE(std::find(l.begin(), l.end(), "Wave:   1.5000000    "), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "Local Contact:  Dr. X"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), " N. of Counts:        3"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "#---- Sample Status ----#"), l.end());
+  // Five F blocks: refused, the record in its initial state.
+  w.lines.clear();
+  w.R(1);
+  w.A("R52 ");
+  w.A("x");
+  w.S();
+  for (int k = 1; k <= 5; ++k) w.F({1});
+  w.J({1});
+  w.Save(f);
+  Read_Keyed_Numor_R52(f, r);
+  EXPECT_EQ(Msg(), "This numor: " + f + " does not correspond with R52 Format");
+  EXPECT_EQ(r.numor, 0);
 }
 
 }  // namespace

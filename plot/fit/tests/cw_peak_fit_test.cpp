@@ -54,6 +54,7 @@ gemlat::Diffraction_Pattern_Type Load_Xy(const std::string& path) {
 // The set-up of the synthetic pattern: true values but for the starting offsets given.
 void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};   // tests do not inherit an earlier fit's
   Peak_Fit_Setup& s = Fit_Setup();
   s.Lambda1 = 1.5406f;
   s.Lambda2 = 1.5444f;
@@ -307,6 +308,10 @@ TEST(PikFile, CwRoundTripAndName) {
   EXPECT_EQ(s.peaks[3].active, 1);
   EXPECT_TRUE(s.Pik_File_Read);
   EXPECT_EQ(Calc_Lists().npeaks, 3);
+  // A file that cannot be written is reported, not taken as written.
+  std::string why;
+  EXPECT_FALSE(Write_CW_Pik_File(1.0f, "/nonexistent/dir/doublets.dat", "t", &name, &why));
+  EXPECT_EQ(why, "Error writing the PIK file: /nonexistent/dir/doublets-0200-0400.pik");
   // Range naming: 10.05 to 119.99 with the factor 10; a last point beyond 180 takes 1.
   Fit_Setup().Ang_init = 10.05f;
   Fit_Setup().Ang_fin = 119.99f;
@@ -320,6 +325,8 @@ TEST(PikFile, CwRoundTripAndName) {
 TEST(PikFile, TofFormNeverReplaces) {
   In_Temp t("rvs_pik_tof");
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};
+  Fit_Conditions().ncyc = 30;
   auto& s = Fit_Setup();
   s.Ang_init = 5000;
   s.Ang_fin = 9000;
@@ -408,6 +415,7 @@ namespace {
 
 void Setup_TOF(float dpos, float fint) {
   Reset_Peak_Fit_Setup();
+  Fit_Conditions() = gemlat::LSQ_Conditions_Type{};
   Peak_Fit_Setup& s = Fit_Setup();
   s.Ang_init = 5000;
   s.Ang_fin = 9000;
@@ -493,6 +501,22 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
     EXPECT_NEAR(val(10 + 6 * k), in[k], 1e-3f * in[k]);
   }
   EXPECT_NE(Slurp("bank2_pf.out").find("--- PROGRAM: Brisca ---"), std::string::npos);
+  // Points of variance 0 are left out and said so; too few points are refused.
+  auto zero = pat;
+  for (std::size_t i = 300; i < 305; ++i) zero.sigma[i] = 0.0f;
+  Setup_TOF(4.0f, 0.9f);
+  Recorder rz;
+  Run_TOF_Peak_Fit("zero.dat", zero, err, rz.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_NE(rz.infos[0].find("left out of the fit:     5"), std::string::npos) << rz.infos[0];
+  auto few = pat;
+  few.npts = 10;
+  Setup_TOF(4.0f, 0.9f);
+  Recorder rf;
+  Run_TOF_Peak_Fit("few.dat", few, err, rf.Hooks());
+  EXPECT_EQ(err, 1);
+  Setup_TOF(4.0f, 0.9f);
+  Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
   EXPECT_TRUE(fs::exists("bank2.pik"));
   EXPECT_FLOAT_EQ(Fit_Setup().peaks[2].position, val(15));
 }
@@ -619,6 +643,29 @@ TEST(TOFFitDialog, CancelChangesNothingAndOkFits) {
   ASSERT_EQ(err, 0);
   EXPECT_NEAR(Fit_Vector().par_value[static_cast<std::size_t>(3 + 7 - 1)], 6000.0f, 1.0f);
   EXPECT_TRUE(fs::exists("dialog.pik"));
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(CWFit, NoisyPeaksWithinTwoSigma) {
+  In_Temp t("rvs_cw_noisy");
+  auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet_noisy.xy");
+  Setup_Doublets(0.03f, 0.9f);
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("noisy.xy", pat, err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  const auto& v = Fit_Vector();
+  const float pos[3] = {25, 30, 35}, in[3] = {1000, 2000, 1500};
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t p = static_cast<std::size_t>(12 + 4 * k), i = p + 1;
+    EXPECT_LT(std::fabs(v.par_value[p] - pos[k]), 2 * v.par_sigma[p]) << k << " sigma " << v.par_sigma[p];
+    EXPECT_LT(std::fabs(v.par_value[i] - in[k]), 2 * v.par_sigma[i]) << k << " sigma " << v.par_sigma[i];
+  }
 }
 
 }  // namespace

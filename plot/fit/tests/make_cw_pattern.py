@@ -1,3 +1,5 @@
+# The noisy fixture cw_doublet_noisy.xy: Poisson counts of this pattern (numpy default_rng,
+# seed 20261227), variances max(y, 1).
 # Writes the synthetic constant-wavelength pattern of the peak-fit tests (noise-free): three
 # pseudo-Voigt K-alpha doublets on a linear background, widths by the Caglioti law plus
 # Z/cos(theta), eta = Eta0 + X 2theta.  python3 make_cw_pattern.py > cw_doublet.xy

@@ -107,3 +107,101 @@ TEST(NumorLoading, ErrorsEndOrSkip) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(NumorHeaders, ReportsInOrderAndRefusals) {
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  std::string text, message, info;
+  ASSERT_TRUE(Numor_Header_Reports({dir + "r52_012345", dir + "r52_012345.Z"}, "r52", text, message, info)) << message;
+  EXPECT_EQ(text.find(" ---  Header Information about the NUMOR:  12345 of instrument R52"), 77u);   // after the rule
+  const std::size_t second = text.find("Header Information", text.find("Header Information") + 1);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_TRUE(info.empty());
+  ASSERT_TRUE(Numor_Header_Reports({dir + "r52_012345"}, "MERL", text, message, info));
+  EXPECT_EQ(info, "Impossible to read Numor of Instrument MERL");
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(Numor_Header_Reports({dir + "r7a_004711"}, "R52", text, message, info));
+  EXPECT_NE(message.find("does not correspond with R52 Format"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace grafel
+
+#include "plot/io/numor_range.h"
+
+namespace grafel {
+namespace {
+
+TEST(NumorRange, InstructionFileCommandAndRefusal) {
+  Retrieval_Options o;
+  o.instrument = "R7B";
+  o.folder = "/data/r7b";
+  o.first = 12345;
+  o.last = 12350;
+  o.adding = 2;
+  o.block = 5;
+  EXPECT_EQ(Build_Retrieval_Command(o), "-ins R7B -dir \"/data/r7b\" -num 12345   12350 -nor 10000.00 -fmt 1 -add N 5");
+  o.monitor = 99.0f;
+  o.adding = 4;
+  o.dT = 1.25f;
+  o.temperature_label = true;
+  o.first = 123456789;
+  EXPECT_EQ(Build_Retrieval_Command(o), "-ins R7B -dir \"/data/r7b\" -num ********   12350 -fmt 1 -lab T -add T 1.250");
+  o.monitor = 99.5f;
+  o.adding = 2;
+  o.block = 10000;
+  EXPECT_NE(Build_Retrieval_Command(o).find("-nor 99.50"), std::string::npos);
+  EXPECT_NE(Build_Retrieval_Command(o).find("-add N ****"), std::string::npos);
+  const std::string dir = (std::filesystem::temp_directory_path() / "rvs_fetch").string();
+  std::filesystem::create_directories(dir);
+  std::string message, report;
+  ASSERT_TRUE(Write_Retrieval_File(dir, "fetchor.inp", "-ins R52", message, report));
+  std::ifstream f(dir + "/fetchor.inp");
+  std::string line;
+  std::getline(f, line);
+  EXPECT_EQ(line, "-ins R52");
+  EXPECT_NE(report.find("The directory to store data files is: "), std::string::npos);
+  // A folder that does not exist: reported, not silently lost.
+  EXPECT_FALSE(Write_Retrieval_File("/nonexistent/dir", "fetchor.inp", "-ins R52", message, report));
+  EXPECT_EQ(message, "The input file for Fetchor could not be created: /nonexistent/dir/fetchor.inp");
+}
+
+TEST(NumorRange, DialogGivesTheRange) {
+  kit::headless::Use();
+  kit::headless::Set_Script("field 182 1664 2\nfield 182 1659 /arch/data/r52\nfield 182 1661 100\nfield 182 1662 102\n"
+                            "field 182 1021 1\npush 182 1\n");
+  std::string inst, folder;
+  int first = 0, last = 0;
+  bool compressed = false, only = true;
+  Numor_Range_Dialog(inst, folder, first, last, compressed, only);
+  EXPECT_EQ(inst, "R52");
+  EXPECT_EQ(std::string(ftext::Trim(folder)), "/arch/data/r52");
+  EXPECT_EQ(first, 100);
+  EXPECT_EQ(last, 102);
+  EXPECT_TRUE(compressed);
+  EXPECT_FALSE(only);
+  kit::headless::Set_Script("push 182 2\n");
+  Numor_Range_Dialog(inst, folder, first, last, compressed, only);
+  EXPECT_TRUE(inst.empty());
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(NumorRange, InstrumentDialogByGroupAndType) {
+  kit::headless::Use();
+  kit::headless::Set_Script("field 180 1643 2\nfield 180 1644 6\npush 180 1\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "R49");
+  kit::headless::Set_Script("field 180 1644 6\npush 180 1\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "MERL");
+  kit::headless::Set_Script("push 180 2\n");
+  EXPECT_EQ(Select_Instrument_Dialog(), "");
+}
+
+}  // namespace
+}  // namespace grafel
