@@ -220,14 +220,22 @@ bool Expand(const std::string& compressed, const std::string& out_path) {
     i = j;
   }
   argv.push_back(compressed);
+  // The output goes to a file beside the expanded numor, renamed over it when complete.
+  const std::string part = out_path + ".part";
   osys::Run_Options o;
-  o.stdout_file = out_path;
+  o.stdout_file = part;
   const osys::Run_Result r = osys::Run(argv, o);
+  std::error_code ec;
   if (!r.started || r.exit_status != 0) {
     Set_Numor_Error("The uncompress command '" + cmd + "' failed on " + compressed +
                     (r.started ? " (exit status " + std::to_string(r.exit_status) + ")" : ": " + r.message));
-    std::error_code ec;
-    fs::remove(out_path, ec);
+    fs::remove(part, ec);
+    return false;
+  }
+  fs::rename(part, out_path, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    Set_Numor_Error("The expanded numor cannot be written: " + out_path);
     return false;
   }
   return true;
@@ -246,6 +254,9 @@ void Init_Temp_Directory() {
   Temp_Directory = Env("TEMP");
   if (Temp_Directory.empty()) Temp_Directory = Env("TMP");
   if (Temp_Directory.empty()) Temp_Directory = Env("USERPROFILE");
+  // Where this system keeps temporary files when none of those is set.
+  if (Temp_Directory.empty()) Temp_Directory = Env("TMPDIR");
+  if (Temp_Directory.empty()) Temp_Directory = "/tmp";
   Temp_Directory = With_Sep(Temp_Directory);
   Temp_Directory_Ok = Is_Dir(Temp_Directory);
 }
