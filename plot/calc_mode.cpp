@@ -1,5 +1,8 @@
 #include "plot/calc_mode.h"
 
+#include "plot/fit/cw_fit_dialog.h"
+#include "plot/fit/tof_fit_dialog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -86,8 +89,20 @@ bool Default_Setup(bool tof) {
 }
 
 void Refresh_Hooks(Fit_Start_Hooks& h) {
-  h.setup_cw = [] { return Default_Setup(false); };
-  h.setup_tof = [] { return Default_Setup(true); };
+  // The set-up from the plot's lists, then the fit dialog of the kind, which the user may
+  // cancel.
+  h.setup_cw = [] {
+    if (!Default_Setup(false)) return false;
+    bool cancelled = true;
+    Setup_CW_Fit_Dialog(cancelled);
+    return !cancelled;
+  };
+  h.setup_tof = [] {
+    if (!Default_Setup(true)) return false;
+    bool error = true;
+    Setup_TOF_Fit_Dialog(error);
+    return !error;
+  };
   h.run_cw = [](const std::string& f, int& status) { Run_CW_Peak_Fit(f, Profile(1), status); };
   h.run_tof = [](const std::string& f, int& status) { Run_TOF_Peak_Fit(f, Profile(1), status); };
   h.spectral_settings = [] {};
@@ -436,7 +451,13 @@ void Start_Peak_Fit(int step) {
   const std::string v = Lower(Trim(Profile(1).scattering_variable.substr(0, std::min<std::size_t>(20, Profile(1).scattering_variable.size()))));
   const std::string file = Trim(Record(1).prf_file);
   int status = 0;
-  if (v == "2theta" || v == "distance") {
+  if (step == 2 && (v == "2theta" || v == "distance" || v == "tof")) {
+    // The set-up read from a peak file: straight to the fit dialog of the kind.
+    bool stop = true;
+    if (v == "tof") Setup_TOF_Fit_Dialog(stop);
+    else Setup_CW_Fit_Dialog(stop);
+    if (!stop) (v == "tof" ? Fit_Hooks().run_tof : Fit_Hooks().run_cw)(file, status);
+  } else if (v == "2theta" || v == "distance") {
     if (Fit_Hooks().setup_cw()) Fit_Hooks().run_cw(file, status);
   } else if (v == "tof") {
     if (Fit_Hooks().setup_tof()) Fit_Hooks().run_tof(file, status);
@@ -490,7 +511,7 @@ bool Calculation_Command(int cmd) {
         Edit_File(Trim(name));
         return true;
       }
-      bool failed = true;
+      bool failed = false;   // the reader sets it when the file cannot be read
       Read_Pik_File(Trim(name), failed);
       if (failed) {
         Error_Box("Error Reading the PIK file!");

@@ -1,4 +1,4 @@
-// Peak-fit and numor commands of the main menu.
+// Numor commands of the main menu (the fit commands are the calculation mode's).
 #include "plot/fit_commands.h"
 
 #include <cstdio>
@@ -23,61 +23,8 @@
 
 namespace grafel {
 
-namespace {
-
-std::string Scattering_Variable() {
-  if (Profiles().nperfiles < 1) return "";
-  return ftext::Lower(std::string(ftext::Trim(Profile(1).scattering_variable)));
-}
-
-// The dialog and the fit that match the current pattern's scattering variable.
-void Start_Fit() {
-  const std::string sv = Scattering_Variable();
-  if (sv.empty()) return gemlat::Error_Message("No pattern is loaded!");
-  const std::string file(ftext::Trim(Record(1).prf_file));
-  int err = 0;
-  if (sv == "tof") {
-    bool error = true;
-    Setup_TOF_Fit_Dialog(error);
-    if (!error) Run_TOF_Peak_Fit(file, Profile(1), err);
-  } else if (sv == "2theta" || sv == "distance") {
-    bool cancelled = true;
-    Setup_CW_Fit_Dialog(cancelled);
-    if (!cancelled) Run_CW_Peak_Fit(file, Profile(1), err);
-  } else {
-    return gemlat::Error_Message("Peak fitting needs a pattern in 2theta or in time of flight!");
-  }
-  State().ShowYcalc = true;
-  Plot_Refresh();
-}
-
-}  // namespace
-
 bool Fit_And_Numor_Command(int cmd) {
   switch (cmd) {
-    case 40150:
-      Start_Fit();
-      return true;
-    case 40224: {
-      std::string name;
-      kit::WSelectFile("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", kit::Sel_Must_Exist, name,
-                       "Select PIK/NEW file to open");
-      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(name).empty()) return true;
-      bool error = false;
-      Read_Pik_File(name, error);
-      if (error) {
-        gemlat::Error_Message("Error Reading the PIK file!");
-        return true;
-      }
-      Start_Fit();
-      return true;
-    }
-    case 40146:
-      Reset_Peak_Fit_Setup();
-      Calc_Lists().npeaks = 0;
-      Calc_Lists().nbkg_points = 0;
-      Plot_Refresh();
-      return true;
     case 40212: {
       std::string sel;
       kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");

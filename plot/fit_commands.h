@@ -1,6 +1,6 @@
-// The plotting program's peak-fit and numor commands of the main menu: start or repeat a
-// fit (40150), load a peak file (40224), clear the fit (40146), open numor files (40212), a
-// range of numors (40211) and view numor headers (40210).
+// The plotting program's numor commands of the main menu: open numor files (40212), a
+// range of numors (40211) and view numor headers (40210). Starting a fit (40150), loading a
+// peak file (40224) and clearing the fit (40146) are commands of the calculation mode.
 #pragma once
 
 namespace grafel {

@@ -4,6 +4,9 @@
 // (kit.h queries) and feeds user actions back through Post_Message / User_Set_Field.
 #pragma once
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +64,9 @@ class Backend {
   virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
   virtual void Show_Now() {}
   // Waits ms milliseconds while the windows stay painted; input is queued, not delivered.
-  virtual void Pause(int ms);
+  // Defined here, as every member of the class is: a class without an out-of-line virtual
+  // has its type information in every module that uses it (the Qt module of rivanow too).
+  virtual void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0)); }
   // Runs a program and waits for it; a backend with windows keeps them painted meanwhile
   // (user input waits until the program has ended).
   virtual osys::Run_Result Run_And_Wait(const std::vector<std::string>& argv,

@@ -412,7 +412,6 @@ bool Timer_Running(int id, int* interval_ms) {
   return true;
 }
 void Show_Now() { Current_Backend().Show_Now(); }
-void Backend::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, ms))); }
 void IOsWait(int hundredths) {
   const int ms = std::clamp(hundredths, 0, 360000) * 10;
   Note("wait " + std::to_string(ms) + " ms");

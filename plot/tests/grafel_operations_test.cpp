@@ -68,10 +68,10 @@ TEST(Grafel_Operations, Peaks_Saved_Smoothing_Sum_Difference_Hkl_Generator_And_E
       "box ok\n"
       // Peak detection, then the four input files.
       "menu 40096\nmenu 40092\npush 148 1\n"
-      "menu 40173\npush 150 1\nfile ours.dic\nbox no\n"
-      "menu 40174\npush 167 1\nfile ours.ito\n"
-      "menu 40175\npush 168 1\nfile ours.inp\n"
-      "menu 40172\npush 164 1\nfile ours.sat\n"
+      "menu 40098\npush 150 1\nfile ours.dic\nbox no\n"
+      "menu 40160\npush 167 1\nfile ours.ito\nbox no\n"
+      "menu 40191\npush 168 1\nfile ours.inp\nbox no\n"
+      "menu 40177\npush 164 1\nfile ours.sat\nbox no\n"
       "menu 40097\nmenu 40138\nmenu 40159\npush 149 1\nmenu 40002\nfile ours.bgr\n"
       // A smoothed copy, the sum of both, the difference of the first and the copy.
       "menu 40090\nfield 140 1330 1\npush 140 1\n"

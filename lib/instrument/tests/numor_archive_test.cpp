@@ -3,6 +3,8 @@
 // counts of frame-by-frame numors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,7 +47,7 @@ void Put(const fs::path& p, const std::string& text) {
 class Archive : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / "rvs_archive tests; $(x)";
+    root = fs::temp_directory_path() / ("rvs_archive tests; $(x)" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "kes");
     fs::create_directories(root / "tmp");
@@ -237,7 +239,7 @@ class FrameLines : public ::testing::Test {
       if (units::Inquire_Name(p, u)) units::Close(u);
   }
   std::string Make(const std::string& name, const std::string& text) {
-    const fs::path p = fs::temp_directory_path() / "rvs_frame_lines" / name;
+    const fs::path p = fs::temp_directory_path() / ("rvs_frame_lines" + std::to_string(::getpid())) / name;
     Put(p, text);
     made.push_back(p.string());
     return p.string();

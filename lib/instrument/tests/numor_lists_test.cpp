@@ -1,6 +1,8 @@
 // Adding powder numors into one pattern.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "lib/instrument/numor_lists.h"
@@ -175,7 +177,7 @@ TEST(CompressedNumors, DecodesTheCompressForm) {
     ASSERT_TRUE(Uncompress_LZW(Bytes(base + ".Z"), out, msg)) << name << ": " << msg;
     EXPECT_EQ(out, Bytes(base)) << name;
   }
-  const std::string tmp = (std::filesystem::temp_directory_path() / "rvs_expanded_004711").string();
+  const std::string tmp = (std::filesystem::temp_directory_path() / ("rvs_expanded_004711" + std::to_string(::getpid()))).string();
   std::string msg;
   ASSERT_TRUE(Expand_Compressed_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711.Z", tmp, msg)) << msg;
   Powder_Numor_Type r;
@@ -252,7 +254,7 @@ namespace gemlat {
 namespace {
 
 std::string Cal_File(const std::string& name, const std::string& text) {
-  const std::string p = (std::filesystem::temp_directory_path() / name).string();
+  const std::string p = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
   std::ofstream(p, std::ios::binary) << text;
   return p;
 }
@@ -352,9 +354,9 @@ namespace {
 
 TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "rvs_kesdata";
+  const fs::path root = fs::temp_directory_path() / ("rvs_kesdata" + std::to_string(::getpid()));
   fs::remove_all(root);
-  const fs::path tmp = fs::temp_directory_path() / "rvs_kestemp";
+  const fs::path tmp = fs::temp_directory_path() / ("rvs_kestemp" + std::to_string(::getpid()));
   fs::create_directories(tmp);
   setenv("KESDATA", root.c_str(), 1);
   setenv("TEMP", tmp.c_str(), 1);
@@ -412,7 +414,7 @@ TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
 
 TEST(NumorDirectories, FrameBlockLines) {
   namespace fs = std::filesystem;
-  const std::string f = (fs::temp_directory_path() / "rvs_frames.dat").string();
+  const std::string f = (fs::temp_directory_path() / ("rvs_frames" + std::to_string(::getpid()) + ".dat")).string();
   int h = 0, n = 0;
   std::ofstream(f) << "RRRRRRRRRR\nhead\nSSSSSSSSSS\n1\n2\nSSSSSSSSSS\n1\n2\n";
   Count_Numor_Lines(f, h, n);
@@ -448,7 +450,7 @@ TEST(InstrumentWriter, BothFormsAndReadBack) {
   const std::string golden = Slurp_File(std::string(RVS_TEST_DATA) + "/four_circle.instrument");
   EXPECT_EQ(Join(Current_Instrument_Lines(true)) + "====\n" + Join(Current_Instrument_Lines(false)), golden);
   // The file form reads back into the same instrument.
-  const std::string f = (std::filesystem::temp_directory_path() / "rvs_back.geom").string();
+  const std::string f = (std::filesystem::temp_directory_path() / ("rvs_back" + std::to_string(::getpid()) + ".geom")).string();
   auto save = [&](const std::vector<std::string>& l) { std::ofstream(f, std::ios::binary) << Join(l); };
   save(Current_Instrument_Lines(true));
   const Diffractometer_Type before = Current_Instrument;
@@ -480,7 +482,7 @@ TEST(InstrumentWriter, BothFormsAndReadBack) {
 }
 
 TEST(InstrumentWriter, UpdateKeepsLinesWholeAndTheBackup) {
-  const std::string f = (std::filesystem::temp_directory_path() / "rvs_update.geom").string();
+  const std::string f = (std::filesystem::temp_directory_path() / ("rvs_update" + std::to_string(::getpid()) + ".geom")).string();
   Current_Instrument_Set = false;
   std::filesystem::remove(f + ".bak");
   Reset_Numor_Error();

@@ -1,6 +1,8 @@
 // Numor records, the instrument definition file, the block layer and the powder readers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +22,8 @@ using numor_test::Numor_Writer;
 std::string Msg() { return std::string(ftext::Trim(Numor_Error_Message)); }
 
 std::string Temp(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / "rvs_numor_tests";
+  // A folder of this test process: the tests of one program run side by side.
+  const fs::path d = fs::temp_directory_path() / ("rvs_numor_tests_" + std::to_string(::getpid()));
   fs::create_directories(d);
   return (d / name).string();
 }

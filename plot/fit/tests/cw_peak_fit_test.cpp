@@ -79,7 +79,6 @@ void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
     p.codes = {1, 1, 0, 0, 0, 0};
   }
   Fit_Conditions().ncyc = 60;
-  Fit_Conditions().corrmax = 70;   // as a fit leaves it: each test runs in a process of its own
   Fill_CW_Fit_Vector();
 }
 
@@ -331,7 +330,6 @@ TEST(PikFile, TofFormNeverReplaces) {
   s.Ang_init = 5000;
   s.Ang_fin = 9000;
   s.d2tof = 6000.5f;
-  Fit_Conditions().corrmax = 70;
   s.Nbac = 2;
   s.bkg[1] = {5000, 10, 1};
   s.bkg[2] = {9000, 12, 0};
