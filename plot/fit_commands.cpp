@@ -1,7 +1,9 @@
 // Peak-fit and numor commands of the main menu.
 #include "plot/fit_commands.h"
 
+#include <array>
 #include <cstdio>
+#include <vector>
 #include <string>
 
 #include "lib/reflections/message_windows.h"
@@ -19,6 +21,7 @@
 #include "plot/io/numor_range.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
+#include "plot/ops/xspace.h"
 #include "plot/plot_state.h"
 
 namespace grafel {
@@ -70,6 +73,25 @@ bool Fit_And_Numor_Command(int cmd) {
         return true;
       }
       Start_Fit();
+      return true;
+    }
+    case 40194: {
+      // Profile fitting > Auto detection: the peak search's table becomes the fit peak list
+      // (height, width estimate; shifts 0; every peak active).
+      Auto_Detect_Fit_Peaks(
+          Win().ViewXmin, Win().ViewXmax, Xspace_Now().Xspace, [](const std::string& m) { gemlat::Error_Message(m); },
+          [](const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Info"); });
+      const Fit_Tables& t = Fit_Table();
+      std::vector<std::array<float, 4>> rows;
+      for (int i = 1; i <= t.nfit_peaks; ++i) {
+        const auto& r = t.fit_peaks[static_cast<std::size_t>(i)];
+        rows.push_back({r[0], r[1] - Calc_Lists().peak_list[static_cast<std::size_t>(i)][2], r[5], r[4]});
+      }
+      if (!rows.empty()) {
+        Take_Search_Peaks(rows);
+        Peak_List_Renewed = true;
+      }
+      Plot_Refresh();
       return true;
     }
     case 40146:
