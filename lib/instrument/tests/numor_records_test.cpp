@@ -20,7 +20,7 @@ using numor_test::Numor_Writer;
 std::string Msg() { return std::string(ftext::Trim(Numor_Error_Message)); }
 
 std::string Temp(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / "rvs_numor_tests";
+  const fs::path d = fs::path(::testing::TempDir()) / "rvs_numor_tests";
   fs::create_directories(d);
   return (d / name).string();
 }

@@ -84,7 +84,7 @@ void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
 
 struct In_Temp {
   fs::path old, dir;
-  explicit In_Temp(const char* name) : old(fs::current_path()), dir(fs::temp_directory_path() / name) {
+  explicit In_Temp(const char* name) : old(fs::current_path()), dir(fs::path(::testing::TempDir()) / name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
