@@ -1,6 +1,7 @@
 // Peak-fit and numor commands of the main menu.
 #include "plot/fit_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -49,6 +50,11 @@ void Start_Fit() {
     if (!cancelled) Run_CW_Peak_Fit(file, Profile(1), err);
   } else {
     return gemlat::Error_Message("Peak fitting needs a pattern in 2theta or in time of flight!");
+  }
+  // The fitted curve is drawn over the observed points.
+  if (err == 0 && Profile(1).ycalc.size() >= static_cast<std::size_t>(std::max(Profile(1).npts, 0))) {
+    Profile(1).has_ycalc = true;
+    State().ProfileHasYcalc[1] = true;
   }
   State().ShowYcalc = true;
   Plot_Refresh();
