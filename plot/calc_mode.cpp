@@ -463,7 +463,15 @@ void Start_Peak_Fit(int step) {
     if (Fit_Hooks().setup_tof()) Fit_Hooks().run_tof(file, status);
   } else {
     Error_Box("Fitting procedure is not available for this type of data");
+    return;
   }
+  // The fitted curve is drawn over the observed points.
+  if (status == 0 && Profile(1).ycalc.size() >= static_cast<std::size_t>(std::max(Profile(1).npts, 0))) {
+    Profile(1).has_ycalc = true;
+    State().ProfileHasYcalc[1] = true;
+  }
+  State().ShowYcalc = true;
+  Plot_Refresh();
 }
 
 bool Calculation_Command(int cmd) {

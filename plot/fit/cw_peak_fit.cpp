@@ -491,7 +491,7 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
                                 "     --- PROGRAM: LINTRA (Embedded in Grafel-2006 ---",
                                 "                (version 5.0 November - 2015) ",
                                 "            ------------------------------------ ", "",
-                                " => TITLE: " + std::string(ftext::Trim(s.title)), "",
+                                " => TITLE: " + std::string(ftext::Trim(pattern.title)), "",
                                 " => 2Theta range, peaks and cycles read "};
   L.push_back(F("(A,1X,F12.6)", fortio::Items(" => 2Theta(init)    :", s.Ang_init)));
   L.push_back(F("(A,1X,F12.6)", fortio::Items(" => 2Theta(fin )    :", s.Ang_fin)));

@@ -7,6 +7,7 @@
 #include "lib/instrument/numor_files.h"
 #include "lib/instrument/numor_lists.h"
 #include "lib/instrument/powder_numors.h"
+#include "platform/kit/os_services.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "plot/io/data_files.h"
@@ -35,7 +36,9 @@ std::string Numor_Folder_Instrument(std::string_view folder) {
     bool match = std::string(ftext::Trim(six)) == "data" || six == "data-1";
     if (!match) {
       const std::string t(ftext::Trim(six));
-      if (t.size() == 3 && t.find_first_not_of("0123456789") == std::string::npos && std::atoi(t.c_str()) > 0) match = true;
+      int v = 0, err = 1;
+      if (t.size() == 3) kit::IStringToInteger(t, v, err);
+      if (t.size() == 3 && err == 0 && v > 0) match = true;
     }
     if (!match) continue;
     if (k + 1 >= comps.size()) return "";

@@ -74,3 +74,26 @@ TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrafelFit, AutoDetectedPeaksFittedFromTheMenu) {
+  const std::string dir = ::testing::TempDir() + "grafel_auto_fit/";
+  osys::Make_Directory(dir);
+  ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/cw_doublet.xy", dir + "cw_doublet.xy"));
+  std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40194\npush 148 1\nmenu 40150\nfield 170 1612 50\n"
+                                   "push 170 1\nbox ok\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  const int status = osys::Run({GRAFEL_PATH, "cw_doublet.xy"}, o).exit_status;
+  const std::string transcript = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
+  EXPECT_NE(Read_All(dir + "cw_doublet_pf.out").find("FINAL LIST OF REFINED PARAMETERS"), std::string::npos);
+  EXPECT_FALSE(Read_All(dir + "cw_doublet-0200-0400.pik").empty());
+}
+
+}  // namespace

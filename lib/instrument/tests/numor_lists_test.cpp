@@ -1,8 +1,6 @@
 // Adding powder numors into one pattern.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "lib/instrument/numor_lists.h"
@@ -177,7 +175,7 @@ TEST(CompressedNumors, DecodesTheCompressForm) {
     ASSERT_TRUE(Uncompress_LZW(Bytes(base + ".Z"), out, msg)) << name << ": " << msg;
     EXPECT_EQ(out, Bytes(base)) << name;
   }
-  const std::string tmp = (std::filesystem::temp_directory_path() / ("rvs_expanded_004711" + std::to_string(::getpid()))).string();
+  const std::string tmp = (std::filesystem::path(::testing::TempDir()) / "rvs_expanded_004711").string();
   std::string msg;
   ASSERT_TRUE(Expand_Compressed_Numor(std::string(RVS_TEST_DATA) + "/r7a_004711.Z", tmp, msg)) << msg;
   Powder_Numor_Type r;
@@ -254,7 +252,7 @@ namespace gemlat {
 namespace {
 
 std::string Cal_File(const std::string& name, const std::string& text) {
-  const std::string p = (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
+  const std::string p = (std::filesystem::path(::testing::TempDir()) / name).string();
   std::ofstream(p, std::ios::binary) << text;
   return p;
 }
@@ -354,9 +352,9 @@ namespace {
 
 TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("rvs_kesdata" + std::to_string(::getpid()));
+  const fs::path root = fs::path(::testing::TempDir()) / "rvs_kesdata";
   fs::remove_all(root);
-  const fs::path tmp = fs::temp_directory_path() / ("rvs_kestemp" + std::to_string(::getpid()));
+  const fs::path tmp = fs::path(::testing::TempDir()) / "rvs_kestemp";
   fs::create_directories(tmp);
   setenv("KESDATA", root.c_str(), 1);
   setenv("TEMP", tmp.c_str(), 1);
@@ -414,7 +412,7 @@ TEST(NumorDirectories, LocateInCyclesCurrentFoldersAndCompressed) {
 
 TEST(NumorDirectories, FrameBlockLines) {
   namespace fs = std::filesystem;
-  const std::string f = (fs::temp_directory_path() / ("rvs_frames" + std::to_string(::getpid()) + ".dat")).string();
+  const std::string f = (fs::path(::testing::TempDir()) / "rvs_frames.dat").string();
   int h = 0, n = 0;
   std::ofstream(f) << "RRRRRRRRRR\nhead\nSSSSSSSSSS\n1\n2\nSSSSSSSSSS\n1\n2\n";
   Count_Numor_Lines(f, h, n);
@@ -450,7 +448,7 @@ TEST(InstrumentWriter, BothFormsAndReadBack) {
   const std::string golden = Slurp_File(std::string(RVS_TEST_DATA) + "/four_circle.instrument");
   EXPECT_EQ(Join(Current_Instrument_Lines(true)) + "====\n" + Join(Current_Instrument_Lines(false)), golden);
   // The file form reads back into the same instrument.
-  const std::string f = (std::filesystem::temp_directory_path() / ("rvs_back" + std::to_string(::getpid()) + ".geom")).string();
+  const std::string f = (std::filesystem::path(::testing::TempDir()) / "rvs_back.geom").string();
   auto save = [&](const std::vector<std::string>& l) { std::ofstream(f, std::ios::binary) << Join(l); };
   save(Current_Instrument_Lines(true));
   const Diffractometer_Type before = Current_Instrument;
@@ -482,7 +480,7 @@ TEST(InstrumentWriter, BothFormsAndReadBack) {
 }
 
 TEST(InstrumentWriter, UpdateKeepsLinesWholeAndTheBackup) {
-  const std::string f = (std::filesystem::temp_directory_path() / ("rvs_update" + std::to_string(::getpid()) + ".geom")).string();
+  const std::string f = (std::filesystem::path(::testing::TempDir()) / "rvs_update.geom").string();
   Current_Instrument_Set = false;
   std::filesystem::remove(f + ".bak");
   Reset_Numor_Error();

@@ -1,8 +1,6 @@
 // Numor records, the instrument definition file, the block layer and the powder readers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -22,8 +20,7 @@ using numor_test::Numor_Writer;
 std::string Msg() { return std::string(ftext::Trim(Numor_Error_Message)); }
 
 std::string Temp(const std::string& name) {
-  // A folder of this test process: the tests of one program run side by side.
-  const fs::path d = fs::temp_directory_path() / ("rvs_numor_tests_" + std::to_string(::getpid()));
+  const fs::path d = fs::path(::testing::TempDir()) / "rvs_numor_tests";
   fs::create_directories(d);
   return (d / name).string();
 }

@@ -15,7 +15,7 @@ namespace {
 
 using numor_test::Numor_Writer;
 
-std::string Tmp(const std::string& n) { return (std::filesystem::temp_directory_path() / n).string(); }
+std::string Tmp(const std::string& n) { return (std::filesystem::path(::testing::TempDir()) / n).string(); }
 std::string Msg() { return std::string(ftext::Trim(Numor_Error_Message)); }
 
 std::vector<double> Header_F() {

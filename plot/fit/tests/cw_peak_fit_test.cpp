@@ -84,7 +84,7 @@ void Setup_Doublets(float dpos, float fint, bool refine_shape = true) {
 
 struct In_Temp {
   fs::path old, dir;
-  explicit In_Temp(const char* name) : old(fs::current_path()), dir(fs::temp_directory_path() / name) {
+  explicit In_Temp(const char* name) : old(fs::current_path()), dir(fs::path(::testing::TempDir()) / name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -216,6 +216,10 @@ TEST(CWFit, RecoversTheSyntheticDoublets) {
   EXPECT_NEAR(val(10), 100.0f, 0.1f);
   // Files: listing, width table, the curves of the peaks and the peak file of the range.
   const std::string out = Slurp("doublets_pf.out");
+  // The set-up section of the listing (everything before the results) is the committed one.
+  const std::size_t head_end = out.find(" => Final   Chi2:");
+  ASSERT_NE(head_end, std::string::npos);
+  EXPECT_EQ(out.substr(0, head_end), Slurp(std::string(RVS_TEST_DATA) + "/doublets_pf_head.out"));
   EXPECT_NE(out.find("     --- PROGRAM: LINTRA (Embedded in Grafel-2006 ---"), std::string::npos);
   EXPECT_NE(out.find(" => Final   Chi2:"), std::string::npos);
   EXPECT_NE(out.find("FINAL LIST OF REFINED PARAMETERS"), std::string::npos);

@@ -43,7 +43,7 @@ struct Loaded {
 
 TEST(NumorLoading, EachPowderInstrumentAsAProfilePlainAndCompressed) {
   kit::headless::Use();
-  const fs::path tmp = fs::temp_directory_path() / "rvs_numor_temp";
+  const fs::path tmp = fs::path(::testing::TempDir()) / "rvs_numor_temp";
   fs::create_directories(tmp);
   setenv("TEMP", tmp.c_str(), 1);
   const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
@@ -98,7 +98,7 @@ TEST(NumorLoading, ErrorsEndOrSkip) {
   EXPECT_FALSE(Uniform_Profiles);
   // A damaged compressed file is refused with its message.
   Loaded h2;
-  const fs::path bad = fs::temp_directory_path() / "000077.Z";
+  const fs::path bad = fs::path(::testing::TempDir()) / "000077.Z";
   { std::ofstream(bad) << "not compressed"; }
   EXPECT_EQ(Load_Powder_Numors({bad.string()}, "R7A", recent, h2.Hooks()), 0);
   ASSERT_EQ(h2.errors.size(), 1u);
@@ -154,7 +154,7 @@ TEST(NumorRange, InstructionFileCommandAndRefusal) {
   o.block = 10000;
   EXPECT_NE(Build_Retrieval_Command(o).find("-nor 99.50"), std::string::npos);
   EXPECT_NE(Build_Retrieval_Command(o).find("-add N ****"), std::string::npos);
-  const std::string dir = (std::filesystem::temp_directory_path() / "rvs_fetch").string();
+  const std::string dir = (std::filesystem::path(::testing::TempDir()) / "rvs_fetch").string();
   std::filesystem::create_directories(dir);
   std::string message, report;
   ASSERT_TRUE(Write_Retrieval_File(dir, "fetchor.inp", "-ins R52", message, report));
