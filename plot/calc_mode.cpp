@@ -19,6 +19,7 @@
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/ops/xspace.h"
+#include "plot/playing.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
 
@@ -90,7 +91,7 @@ void Refresh_Hooks(Fit_Start_Hooks& h) {
   h.setup_tof = [] { return Default_Setup(true); };
   h.run_cw = [](const std::string& f, int& status) { Run_CW_Peak_Fit(f, Profile(1), status); };
   h.run_tof = [](const std::string& f, int& status) { Run_TOF_Peak_Fit(f, Profile(1), status); };
-  h.spectral_settings = [] {};
+  h.spectral_settings = [] { Spectral_Lines_Settings(); };
 }
 
 void Check_Item(int item, bool on) {
