@@ -341,7 +341,7 @@ namespace {
 
 // A calculation-mode session of the program: background points by mouse and saved, peaks
 // detected and saved for DICVOL06, which then runs on the file (a stand-in program found on
-// the path), and the HKL generator opened.
+// the path), and the HKL generator opened and its cell moved.
 TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) {
   const std::string dir = ::testing::TempDir() + "grafel_calc_session/";
   osys::Make_Directory(dir);
@@ -355,7 +355,8 @@ TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) 
       "umouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
       "menu 40002\nfile series_1.bgr\nmenu 40139\nmenu 40096\nmenu 40092\npush 148 1\n"
       "menu 40098\npush 150 1\nfile series_1.dic\nbox yes\nmenu 40097\n"
-      "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\nmenu 40005\n";
+      "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\npush 156 1437\nfield 156 1426 20\n"
+      "menu 40005\n";
   std::ofstream(dir + "script") << script;
   osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
   osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
@@ -370,6 +371,7 @@ TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) 
   EXPECT_NE(t.find("status 0 1 \"Background allocation: Insert point\""), std::string::npos);
   EXPECT_NE(t.find("command \"dicvol06\" \"series_1.dic\" -> 0"), std::string::npos) << t;
   EXPECT_NE(t.find("dialog 156 show modeless"), std::string::npos);
+  EXPECT_NE(t.find("put 156 1423 5.500"), std::string::npos);   // the cubic cell followed its track bar
   // the two clicked background points, in ascending x
   const std::string bgr = Read(dir + "series_1.bgr");
   EXPECT_NE(bgr.find("       22.85714      314.28568\n       37.14286      314.28568"), std::string::npos) << bgr;
