@@ -341,7 +341,8 @@ namespace {
 
 // A calculation-mode session of the program: background points by mouse and saved, peaks
 // detected and saved for DICVOL06, which then runs on the file (a stand-in program found on
-// the path), and the HKL generator opened and its cell moved.
+// the path), the constant-wavelength fit started on a range set by mouse, and the HKL
+// generator opened and its cell moved.
 TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) {
   const std::string dir = ::testing::TempDir() + "grafel_calc_session/";
   osys::Make_Directory(dir);
@@ -355,6 +356,9 @@ TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) 
       "umouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
       "menu 40002\nfile series_1.bgr\nmenu 40139\nmenu 40096\nmenu 40092\npush 148 1\n"
       "menu 40098\npush 150 1\nfile series_1.dic\nbox yes\nmenu 40097\n"
+      // the fitting range on the two background points, then the fit of the detected peaks
+      "menu 40095\numouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
+      "menu 40150\nmenu 40099\n"
       "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\npush 156 1437\nfield 156 1426 20\n"
       "menu 40005\n";
   std::ofstream(dir + "script") << script;
@@ -370,6 +374,9 @@ TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) 
   ASSERT_EQ(status, 0) << t;
   EXPECT_NE(t.find("status 0 1 \"Background allocation: Insert point\""), std::string::npos);
   EXPECT_NE(t.find("command \"dicvol06\" \"series_1.dic\" -> 0"), std::string::npos) << t;
+  EXPECT_NE(t.find("From now, you only need add/delete peaks into the range defined previously"), std::string::npos);
+  EXPECT_NE(t.find("Iteration number:"), std::string::npos);   // the constant-wavelength fit ran
+  EXPECT_TRUE(osys::File_Exists(dir + "series_1_pf.out"));
   EXPECT_NE(t.find("dialog 156 show modeless"), std::string::npos);
   EXPECT_NE(t.find("put 156 1423 5.500"), std::string::npos);   // the cubic cell followed its track bar
   // the two clicked background points, in ascending x
