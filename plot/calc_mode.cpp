@@ -22,6 +22,7 @@
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/ops/xspace.h"
+#include "plot/playing.h"
 #include "plot/plot_state.h"
 #include "plot/start_up.h"
 
@@ -105,7 +106,7 @@ void Refresh_Hooks(Fit_Start_Hooks& h) {
   };
   h.run_cw = [](const std::string& f, int& status) { Run_CW_Peak_Fit(f, Profile(1), status); };
   h.run_tof = [](const std::string& f, int& status) { Run_TOF_Peak_Fit(f, Profile(1), status); };
-  h.spectral_settings = [] {};
+  h.spectral_settings = [] { Spectral_Lines_Settings(); };
 }
 
 void Check_Item(int item, bool on) {

@@ -193,6 +193,30 @@ bool Launch_Command(int cmd) {
       Argument(v, cmd == 40130 ? c.Web_Address : c.Download_Address);
       Launch(v);
       return true;
+    case 40018: {
+      const std::vector<kit::Dialog_Resource> d = {
+          {103, "About...",
+           {{.id = 1230, .kind = kit::Ctl_Label},
+            {.id = 1231, .kind = kit::Ctl_Label},
+            {.id = 1288, .kind = kit::Ctl_Label},
+            {.id = 1232, .kind = kit::Ctl_Label, .caption = c.About_Line1},
+            {.id = 1233, .kind = kit::Ctl_Label, .caption = c.About_Line2},
+            {.id = 1234, .kind = kit::Ctl_Label, .caption = c.Credit_Line},
+            {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default}}}};
+      kit::Register_Dialogs(d);
+      kit::WDialogLoad(103);
+      kit::WDialogPutString(1230, c.Prog_Name);
+      // the version and date texts joined as kept, each 30 characters wide
+      auto field30 = [](std::string t) {
+        t.resize(30, ' ');
+        return t;
+      };
+      kit::WDialogPutString(1231, field30(c.Prog_Version) + field30(c.Prog_Date));
+      kit::WDialogPutImage(1288, "2001");
+      kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+      kit::WDialogUnload(103);
+      return true;
+    }
     default: return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "plot/graphics.h"
 #include "plot/io/data_files.h"
+#include "plot/playing.h"
 #include "plot/plot_state.h"
 
 namespace grafel {
@@ -269,6 +270,7 @@ bool Profile_List_Command(int cmd) {
     case 40037: Delete_Profiles(); Plot_ReMake(); return true;
     case 40025: Sort_Profiles_Dialog(); Plot_Refresh(); return true;
     case 40023: ShowProfile_Config(); Plot_Refresh(); return true;
+    case 40158: Play_Profiles(); Plot_Refresh(); return true;
     default: return false;
   }
 }

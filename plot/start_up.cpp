@@ -466,7 +466,9 @@ void Command(int cmd) {
       else if (cmd == 40162) Scale_Shift_Profiles(status, m);
       else Apply_Efficiency_Correction(status, m);
       if (status != 0 && Trim(m) != "Cancelled") Error_Message(Trim(m));
-      if (cmd == 40162 || cmd == 40163) Plot_Refresh();
+      // the average redraws in every case; the others only after success
+      if (cmd == 40123 && status != 0) Plot_Refresh();
+      else if (status == 0 && (cmd == 40162 || cmd == 40163)) Plot_Refresh();
       else if (status == 0) Rebuild_Plot();
       break;
     }

@@ -13,6 +13,7 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/kit/qt/qt_backend.h"
+#include "plot/graphics.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
 #include "plot/start_up.h"
@@ -77,6 +78,85 @@ TEST(GrafelQt, The_Window_Shows_The_Graph_Of_The_Profile_File) {
       found = kit::Compare_Images(part, canvas, 8).Agrees(0.01);
     }
   EXPECT_TRUE(found) << "the window does not show the graph";
+}
+
+}  // namespace
+
+// The transformation dialogs on Qt: the plot window shown and read back by "Focus Profile",
+// then an offset typed in "Offset/Align" with the manual choice cleared, on a measured
+// pattern.
+namespace {
+
+int g_step = 0;
+bool g_focus_seen = false, g_offset_seen = false;
+float g_view_min = 0, g_first_x = 0, g_view_before = 0;
+
+void Drive() {
+  using namespace grafel;
+  switch (g_step) {
+    case 0:
+      if (State().PlotMode != "single") break;
+      g_step = 1;
+      kit::qt::After(0, [] { kit::qt::Trigger_Menu(0, 40036); });
+      break;
+    case 1:
+      if (!kit::qt::Dialog_Visible(193)) break;
+      g_focus_seen = true;
+      g_view_before = grafel::Win().ViewXmax;
+      kit::qt::Type_Into_Field(193, 1716, "");   // read back as shown
+      kit::qt::Click(193, 1);
+      g_step = 2;
+      break;
+    case 2:
+      if (kit::qt::Dialog_Visible(193)) break;
+      g_view_min = Win().ViewXmax;
+      g_step = 3;
+      kit::qt::After(0, [] { kit::qt::Trigger_Menu(0, 40149); });
+      break;
+    case 3:
+      if (!kit::qt::Dialog_Visible(105)) break;
+      g_offset_seen = true;
+      kit::qt::Click(105, 1343);   // the offset fields open once the program hears of it
+      g_step = 4;
+      break;
+    case 4:
+      if (!kit::qt::Widget_Enabled(105, 1341)) break;
+      kit::qt::Type_Into_Field(105, 1341, "1");   // after the "0.0" it shows: 0.01
+      kit::qt::Click(105, 1332);
+      kit::qt::Click(105, 1);
+      g_step = 5;
+      break;
+    case 5:
+      if (kit::qt::Dialog_Visible(105)) break;
+      g_first_x = Profile(1).x[0];
+      g_step = 6;
+      kit::qt::Trigger_Menu(0, 40005);
+      return;
+    default: return;
+  }
+  kit::qt::After(10, Drive);
+}
+
+TEST(GrafelQt, Focus_And_Offset_Dialogs) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_dialogs";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home/.rvs");
+  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/tests/data/series_1.xy", dir / "series_1.xy");
+  setenv("HOME", (dir / "home").c_str(), 1);
+  grafel::init_configure();
+  grafel::Set_Default_Preferences();
+  {
+    std::ofstream out(dir / "home/.rvs/grafe050.set");
+    out << grafel::Preferences_Text();
+  }
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  kit::qt::After(0, Drive);
+  EXPECT_EQ(grafel::Run_Grafel({"series_1.xy"}), 0);
+  EXPECT_TRUE(g_focus_seen);
+  EXPECT_TRUE(g_offset_seen);
+  EXPECT_NEAR(g_view_min, g_view_before, 1e-3);   // the limits shown come back as they were
+  EXPECT_NEAR(g_first_x, 20.01f, 1e-4);           // the pattern starts at 20
 }
 
 }  // namespace

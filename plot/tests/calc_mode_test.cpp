@@ -455,3 +455,16 @@ TEST_F(Calc, Launch_Failures_Are_Reported_And_A_Failed_Ito_Copy_Starts_Nothing) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace grafel;
+
+TEST_F(Calc, About_Box_Shows_Name_Version_And_Date) {
+  kit::headless::Set_Script("push 103 1\n");
+  EXPECT_TRUE(Launch_Command(40018));
+  EXPECT_TRUE(Has("Grafel-2006"));
+  EXPECT_TRUE(Has("Version: 0.50                 June 2013"));
+}
+
+}  // namespace

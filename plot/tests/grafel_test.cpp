@@ -336,3 +336,54 @@ TEST(Grafel, Opens_An_Instrument_File_And_Detects_Its_Peaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A calculation-mode session of the program: background points by mouse and saved, peaks
+// detected and saved for DICVOL06, which then runs on the file (a stand-in program found on
+// the path), the constant-wavelength fit started on a range set by mouse, and the HKL
+// generator opened and its cell moved.
+TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) {
+  const std::string dir = ::testing::TempDir() + "grafel_calc_session/";
+  osys::Make_Directory(dir);
+  osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/tests/data/series_1.xy", dir + "series_1.xy");
+  std::ofstream(dir + "dicvol06") << "#!/bin/sh\necho \"ran on $1\" > dicvol_ran.txt\n";
+  ASSERT_EQ(osys::Run({"chmod", "+x", dir + "dicvol06"}).exit_status, 0);
+  const std::string path = osys::Get_Env("PATH").value_or("/usr/bin:/bin");
+  osys::Set_Env("PATH", dir + ":" + path);
+  const std::string script =
+      "box ok\nmenu 40138\nmenu 40144\n"
+      "umouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
+      "menu 40002\nfile series_1.bgr\nmenu 40139\nmenu 40096\nmenu 40092\npush 148 1\n"
+      "menu 40098\npush 150 1\nfile series_1.dic\nbox yes\nmenu 40097\n"
+      // the fitting range on the two background points, then the fit of the detected peaks
+      "menu 40095\numouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
+      "menu 40150\nmenu 40099\n"
+      "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\npush 156 1437\nfield 156 1426 20\n"
+      "menu 40005\n";
+  std::ofstream(dir + "script") << script;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Set_Env("RIVANO", "");
+  osys::Run_Options o;
+  o.working_directory = dir;
+  const int status = osys::Run({GRAFEL_PATH, "series_1.xy"}, o).exit_status;
+  osys::Set_Env("PATH", path);
+  const std::string t = Read(dir + "transcript");
+  ASSERT_EQ(status, 0) << t;
+  EXPECT_NE(t.find("status 0 1 \"Background allocation: Insert point\""), std::string::npos);
+  EXPECT_NE(t.find("command \"dicvol06\" \"series_1.dic\" -> 0"), std::string::npos) << t;
+  EXPECT_NE(t.find("From now, you only need add/delete peaks into the range defined previously"), std::string::npos);
+  EXPECT_NE(t.find("Iteration number:"), std::string::npos);   // the constant-wavelength fit ran
+  EXPECT_TRUE(osys::File_Exists(dir + "series_1_pf.out"));
+  EXPECT_NE(t.find("dialog 156 show modeless"), std::string::npos);
+  EXPECT_NE(t.find("put 156 1423 5.500"), std::string::npos);   // the cubic cell followed its track bar
+  // the two clicked background points, in ascending x
+  const std::string bgr = Read(dir + "series_1.bgr");
+  EXPECT_NE(bgr.find("       22.85714      314.28568\n       37.14286      314.28568"), std::string::npos) << bgr;
+  EXPECT_EQ(Read(dir + "dicvol_ran.txt"), "ran on series_1.dic\n");
+  EXPECT_NE(Read(dir + "series_1.dic").size(), 0u);
+}
+
+}  // namespace

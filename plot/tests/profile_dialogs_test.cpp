@@ -15,6 +15,8 @@
 #include "plot/io/data_files.h"
 #include "plot/plot_state.h"
 #include "plot/profile_dialogs.h"
+#include "plot/calc_mode.h"
+#include "plot/playing.h"
 #include "plot/profile_lists.h"
 #include "plot/profile_mouse.h"
 #include "plot/resources.h"
@@ -287,6 +289,53 @@ TEST_F(Profiles_Test, Show_Sets_The_Shown_Flags) {
   EXPECT_TRUE(State().ProfileVisible[2]);
   EXPECT_FALSE(State().ProfileVisible[3]);
   EXPECT_TRUE(State().ShowYcalc);   // no profile file: the curve flags stay
+}
+
+}  // namespace
+
+namespace {
+
+using namespace grafel;
+
+TEST_F(Profiles_Test, Playing_Without_Repeat_Stops_At_The_Last_Profile) {
+  Load(3);
+  kit::headless::Set_Script("field 147 1353 0\npush 147 1348\ntimer 147\ntimer 147\ntimer 147\npush 147 1351\n");
+  Profile_List_Command(40158);
+  const std::string t = kit::headless::Transcript();
+  const std::size_t a = t.find("p1.dat"), b = t.find("p2.dat", a), c = t.find("p3.dat", b);
+  EXPECT_NE(a, std::string::npos);
+  EXPECT_NE(b, std::string::npos);
+  EXPECT_NE(c, std::string::npos);
+  EXPECT_EQ(t.find("p1.dat", c), std::string::npos) << t;   // no repeat: it stays at 3
+  EXPECT_FALSE(kit::Timer_Running(147));
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(State().ProfileVisible[static_cast<std::size_t>(k)]);   // restored
+  // reverse and repeat: a step from profile 1 goes to the last one
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("field 147 1355 1\npush 147 1354\npush 147 1351\n");
+  Profile_List_Command(40158);
+  const std::string u = kit::headless::Transcript();
+  EXPECT_NE(u.find("p3.dat", u.find("p1.dat")), std::string::npos) << u;
+}
+
+TEST_F(Profiles_Test, Spectral_Line_Wavelengths_From_The_Anode_Table_Or_Typed) {
+  Load(1);
+  Lambda1(Profile(1)) = 1.5406f;
+  kit::headless::Set_Script("push 191 1\n");
+  Spectral_Lines_Settings();   // Cu chosen: its three lines
+  EXPECT_FLOAT_EQ(Lambda1(Profile(1)), 1.54059f);
+  EXPECT_FLOAT_EQ(Lambda2(Profile(1)), 1.54431f);
+  EXPECT_FLOAT_EQ(Calc_State().Lambda_Kbeta, 1.3922f);
+  // K-beta typed 0: refused, the dialog stays; then Mo chosen
+  kit::headless::Set_Script("cell 191 1713 1 3 0\npush 191 1\nfield 191 1712 5\npush 191 1\n");
+  Spectral_Lines_Settings();
+  EXPECT_TRUE(Has("One or more values were zeros!"));
+  EXPECT_FLOAT_EQ(Lambda1(Profile(1)), 0.70932f);
+  // 1.60 matches no anode: "User define" with an empty grid
+  Lambda1(Profile(1)) = 1.60f;
+  kit::headless::Set_Script("push 191 1\npush 191 2\n");
+  Spectral_Lines_Settings();
+  EXPECT_TRUE(Has("Some values were undefined"));
+  EXPECT_FLOAT_EQ(Lambda1(Profile(1)), 1.60f);
 }
 
 }  // namespace
