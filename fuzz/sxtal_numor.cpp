@@ -1,16 +1,19 @@
 // The single-crystal numor readers on any bytes, as each of the four instruments, whole,
 // header only and (R49) with a frame selection, and the frame-line count of the same file: a
-// read either fails with a message or gives tables of the sizes its record states.
+// read either fails with a message or gives tables of the sizes its record states; the
+// reports of each record follow.
 #include <fstream>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/fuzz_units.h"
 #include "lib/instrument/numor_directories.h"
+#include "lib/instrument/numor_reports.h"
 #include "lib/instrument/sxtal_numors.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace gemlat;
+  fuzz::Quiet_Output();
   Close_R49_Numor_File();
   const std::string path = fuzz::Scratch_Dir() + "/sxtal_numor.dat";
   { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); }
@@ -30,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::string_view(inst) == "R49") FUZZ_CHECK(r.counts_cols == static_cast<int>(r.selected_frames.size()));
         else FUZZ_CHECK(r.counts_cols == r.n_frames);
       }
+      Write_SXTAL_Numor_Info(r);
+      Write_SXTAL_Numor_Full_Info(r);
     }
   }
   int h = 0, l = 0;
