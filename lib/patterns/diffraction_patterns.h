@@ -27,9 +27,11 @@ struct Diffraction_Pattern_Type {
   std::string format_label = std::string(20, ' ');
   std::string file_name = std::string(512, ' ');
   std::string file_path = std::string(512, ' ');
+  std::string instr = std::string(20, ' ');   // instrument the pattern was measured on
   float xmin = 0.0f, xmax = 0.0f, ymin = 0.0f, ymax = 0.0f;
   float scale = 0.0f, monitor = 0.0f, norm_monitor = 0.0f, counting_time = 0.0f;
   float step = 0.0f, tsample = 0.0f, tsetting = 0.0f;
+  float wavelength = 0.0f;
   int npts = 0;
   bool constant_step = false;
   bool has_y = false, has_ycalc = false, has_background = false, has_sigma = false;
