@@ -119,8 +119,10 @@ bool Build_Model3D(const Model3D_Grid& g, const Model3D_View& v, Model3D& m, std
 
 std::string Model3D_File_Name(const std::string& chosen) {
   const std::string t(ftext::Trim(chosen));
+  // Only a "." of the file's own name starts an extension, not one of its folders.
+  const std::size_t slash = t.find_last_of("/\\");
   const std::size_t dot = t.rfind('.');
-  if (dot == std::string::npos) return t + ".w3d";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return t + ".w3d";
   return t.substr(0, dot + 1) + "w3d";
 }
 
