@@ -18,6 +18,7 @@
 #include "plot/detector/detector_state.h"
 #include "plot/detector/frame_views.h"
 #include "plot/detector/reciprocal_grid.h"
+#include "plot/detector/ub_text.h"
 
 namespace grafel {
 namespace {
@@ -468,6 +469,51 @@ TEST_F(ReciprocalGrid, CutsAndProjections) {
   ASSERT_TRUE(Build_Frame_Contour());
   EXPECT_EQ(Image_NX, Grid_NK);
   EXPECT_EQ(Image_NY, Grid_NL);
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST(UbMatrixText, RowsByLineBreaks) {
+  const gemlat::Mat3f ub = {{{0.1f, 0.2f, 0.3f}, {-0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, -0.9f}}};
+  const std::string text = Format_UB_Text(ub, "\n");
+  EXPECT_EQ(text, "  0.100000  0.200000  0.300000\n -0.400000  0.500000  0.600000\n  0.700000  0.800000 -0.900000");
+  std::string msg;
+  User_UB = {};
+  User_UB_Set = false;
+  ASSERT_TRUE(Read_UB_Text(text, "\n", msg));
+  EXPECT_TRUE(User_UB_Set);
+  EXPECT_FLOAT_EQ(User_UB[1][0], -0.4f);
+  EXPECT_FLOAT_EQ(User_UB[2][2], -0.9f);
+  // Windows line breaks, and a text pasted with bare line feeds there.
+  User_UB = {};
+  ASSERT_TRUE(Read_UB_Text(Format_UB_Text(ub, "\r\n"), "\r\n", msg));
+  EXPECT_FLOAT_EQ(User_UB[1][1], 0.5f);
+  User_UB = {};
+  ASSERT_TRUE(Read_UB_Text(text, "\r\n", msg));
+  EXPECT_FLOAT_EQ(User_UB[0][2], 0.3f);
+  // No line break: rows 1 and 2 stay, row 3 from the first three numbers of the text.
+  User_UB = ub;
+  ASSERT_TRUE(Read_UB_Text("1 2 3 4 5 6", "\n", msg));
+  EXPECT_EQ(User_UB[0], ub[0]);
+  EXPECT_EQ(User_UB[2], (std::array<float, 3>{1, 2, 3}));
+  // Nothing after the last break: the message, rows read so far kept, the flag unchanged.
+  User_UB = ub;
+  User_UB_Set = false;
+  EXPECT_FALSE(Read_UB_Text("9 9 9\n8 8 8\n", "\n", msg));
+  EXPECT_EQ(msg, " Error reading the UB-Matrix");
+  EXPECT_FALSE(User_UB_Set);
+  EXPECT_EQ(User_UB[0], (std::array<float, 3>{9, 9, 9}));
+  EXPECT_EQ(User_UB[1], (std::array<float, 3>{8, 8, 8}));
+  EXPECT_EQ(User_UB[2], ub[2]);
+  // A bad row keeps the old one.
+  User_UB = ub;
+  EXPECT_TRUE(Read_UB_Text("a b c\n1 2\n7 7 7", "\n", msg));
+  EXPECT_EQ(User_UB[0], ub[0]);
+  EXPECT_EQ(User_UB[1], ub[1]);
 }
 
 }  // namespace
