@@ -17,6 +17,11 @@
 #include <unistd.h>
 #include "plot/detector/detector_state.h"
 #include "plot/detector/frame_views.h"
+#include "plot/detector/frame_drawing.h"
+#include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
+#include "platform/kit/kit.h"
+#include "platform/kit/picture.h"
 #include "plot/detector/reciprocal_grid.h"
 #include "plot/detector/ub_text.h"
 
@@ -469,6 +474,58 @@ TEST_F(ReciprocalGrid, CutsAndProjections) {
   ASSERT_TRUE(Build_Frame_Contour());
   EXPECT_EQ(Image_NX, Grid_NK);
   EXPECT_EQ(Image_NY, Grid_NL);
+}
+
+
+// The pictures of the contour view: an L-cut of the grid in custom bands with its key, and
+// a detector frame as a raster of the custom colours.
+kit::Image Draw_To_Bitmap(bool raster, Contour_Look& look) {
+  kit::headless::Use();
+  kit::Kit_Init();
+  int bmp = 0;
+  kit::WBitmapCreate(bmp, 640, 480);
+  kit::IGrSelect(kit::Target_Bitmap, bmp);
+  const bool ok = raster ? Draw_Image_Raster(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3], look)
+                         : Draw_Image_Contour(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3], look);
+  EXPECT_TRUE(ok);
+  return kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, bmp));
+}
+
+TEST_F(ReciprocalGrid, PicturesOfACutAndAFrame) {
+  // Counts peaked at one pixel of the middle frame, so the cut shows a spot.
+  rec_ = Record(7, 8, 6, 5, [](int p, int f) { return p == 27 && f == 3 ? 900.0f : 10.0f + static_cast<float>(p % 5); });
+  ASSERT_TRUE(Build_Reciprocal_Grid(rec_));
+  Reciprocal_Mode = true;
+  View_Along_L = true;
+  Current_Frame = (Grid_NL + 1) / 2;
+  ASSERT_TRUE(Build_Frame_Contour());
+  Contour_Look look;
+  look.type_graph = 5;
+  look.levels = 10;   // drawn as 8
+  std::string why;
+  EXPECT_TRUE(kit::Compare_Picture(Draw_To_Bitmap(false, look), std::string(RVS_TEST_DATA) + "/l_cut_custom.png", 8,
+                                   0.01, "l_cut_custom", why))
+      << why;
+  EXPECT_EQ(look.levels, 8);
+  EXPECT_EQ(Shown_Limits[0], H_Values.front());
+
+  Reset_Detector_State();
+  Choose_Instrument(3);
+  SXTAL_Numors.push_back(Record(12, 32, 32, 2, [](int p, int f) {
+    const int x = (p - 1) % 32 + 1, y = (p - 1) / 32 + 1;
+    return f == 2 ? 1000.0f / (1.0f + 0.05f * static_cast<float>((x - 20) * (x - 20) + (y - 12) * (y - 12))) : 0.0f;
+  }));
+  Numors_Read = Current_Numor = 1;
+  Current_Frame = 2;
+  ASSERT_TRUE(Build_Frame_Contour());
+  look.levels = 16;
+  EXPECT_TRUE(kit::Compare_Picture(Draw_To_Bitmap(true, look), std::string(RVS_TEST_DATA) + "/r12_frame_raster.png", 8,
+                                   0.01, "r12_frame_raster", why))
+      << why;
+  // Nothing to draw: no picture, no crash.
+  Image.clear();
+  Image_NX = Image_NY = 0;
+  EXPECT_FALSE(Draw_Image_Contour(1, 32, 1, 32, look));
 }
 
 }  // namespace
