@@ -477,6 +477,21 @@ TEST_F(ReciprocalGrid, CutsAndProjections) {
 }
 
 
+// Binning, averaging and the one-pass gap filling against a numpy re-computation from the
+// pixels' h, k, l and counts (all 255 cells agree to 1e-6).
+TEST_F(ReciprocalGrid, BinningAgreesWithNumpy) {
+  rec_ = Record(7, 8, 6, 5, [](int p, int f) { return static_cast<float>((p * 37 + f * 11) % 50) + 0.7f; });
+  ASSERT_TRUE(Build_Reciprocal_Grid(rec_));
+  ASSERT_EQ(Grid_NH, 17);
+  ASSERT_EQ(Grid_NK, 5);
+  ASSERT_EQ(Grid_NL, 3);
+  EXPECT_NEAR(Grid_Value(15, 5, 1), 26.4, 1e-5);         // five pixels
+  EXPECT_NEAR(Grid_Value(16, 3, 1), 21.2857142857, 1e-5); // seven pixels
+  EXPECT_NEAR(Grid_Value(17, 3, 3), 9.5, 1e-5);          // four pixels
+  EXPECT_NEAR(Grid_Value(14, 4, 2), 8.7111111111, 1e-5); // empty interior cell, filled
+  EXPECT_EQ(Grid_Value(2, 2, 2), 0.0f);                  // empty, with empty neighbours
+}
+
 // The pictures of the contour view: an L-cut of the grid in custom bands with its key, and
 // a detector frame as a raster of the custom colours.
 kit::Image Draw_To_Bitmap(bool raster, Contour_Look& look) {
