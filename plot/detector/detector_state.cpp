@@ -331,3 +331,105 @@ bool Set_Numor_Geometry(const gemlat::SXTAL_Numor_Type& r, const gemlat::Mat3f* 
 }
 
 }  // namespace grafel
+
+#include "platform/fortio/fortio.h"
+#include "plot/detector/reciprocal_grid.h"
+
+namespace grafel {
+
+std::string Numor_Angle_Line(const gemlat::SXTAL_Numor_Type& r, int frame) {
+  float phi = r.angles[0], chi = r.angles[1], omega = r.angles[2], gamma = r.angles[3];
+  const std::string st(ftext::Trim(r.scan_type));
+  const bool has = frame >= 1 && frame <= r.fv_cols &&
+                   r.frame_values.size() >= static_cast<std::size_t>(r.fv_rows) * r.fv_cols;
+  if (has && st == "omega" && r.fv_rows >= 4) omega = r.fv(4, frame);
+  else if (has && st == "phi" && r.fv_rows >= 4) phi = r.fv(4, frame);
+  else if (has && st == "q-scan" && r.fv_rows >= 7) {
+    gamma = r.fv(4, frame);
+    omega = r.fv(5, frame);
+    chi = r.fv(6, frame);
+    phi = r.fv(7, frame);
+  }
+  return fortio::Format("(4F12.4)", gamma, omega, chi, phi);
+}
+
+std::string Numor_Reflection_Line(const gemlat::SXTAL_Numor_Type& r) {
+  if (std::string(ftext::Trim(r.scan_type)) == "q-scan")
+    return fortio::Format("(2(A,3F5.1),A)", " => Q-scan: (", r.hkl_min[0], r.hkl_min[1], r.hkl_min[2], ") --> (",
+                          r.hkl_max[0], r.hkl_max[1], r.hkl_max[2], ")");
+  auto ni = [](float v) {
+    return std::isfinite(v) ? static_cast<int>(std::llround(std::clamp(static_cast<double>(v), -1.0e9, 1.0e9))) : 0;
+  };
+  return fortio::Format("(A,3I4,A)", " ===> hkl: (", ni(r.hkl_min[0]), ni(r.hkl_min[1]), ni(r.hkl_min[2]), ")");
+}
+
+std::vector<std::string> Year_List(int current_year) {
+  std::vector<std::string> v = {"----"};
+  for (int y = 1973; y <= current_year && v.size() < 100; ++y) v.push_back(std::to_string(y));
+  return v;
+}
+
+bool Search_Year_Cycle(int year_item, const std::vector<std::string>& years, int cycle_item, int& year, int& cycle,
+                       std::string& message) {
+  year = -1;
+  const bool year_given = year_item > 1 && year_item <= static_cast<int>(years.size());
+  if (year_given) {
+    const std::string& t = years[static_cast<std::size_t>(year_item - 1)];
+    year = t.size() >= 2 ? std::atoi(t.substr(t.size() - 2).c_str()) : 0;
+  }
+  cycle = (cycle_item >= 1 && cycle_item <= 7) ? cycle_item : -1;
+  message.clear();
+  // The year is given by its item, not by its two digits: 2000 (year 0) is a year too.
+  if (year_given != (cycle > 0)) {
+    message = "Please, Select a Year and the Reactor cycle on the respective list!!";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+int Grid_Count_Of_View() { return View_Along_L ? Grid_NL : View_Along_K ? Grid_NK : Grid_NH; }
+}  // namespace
+
+void Accept_View(int radio) {
+  View_Along_H = radio == 1;
+  View_Along_K = radio == 2;
+  View_Along_L = radio != 1 && radio != 2;
+  Frame_Count = Grid_Count_Of_View();
+  Current_Frame = 1;
+}
+
+void Toggle_Projection() {
+  Projection_On = !Projection_On;
+  Current_Frame = 1;
+  if (Projection_On) {
+    Frame_Count = 1;
+  } else if (Reciprocal_Mode) {
+    Frame_Count = Grid_Count_Of_View();
+  } else {
+    const gemlat::SXTAL_Numor_Type* r = Current_Record();
+    Frame_Count = r ? r->n_frames : 0;
+  }
+}
+
+void Frame_Of_Strongest() {
+  if (!Reciprocal_Mode) {
+    if (const auto* r = Current_Record()) Current_Frame = Strongest_Pixel_Frame(*r);
+    return;
+  }
+  const std::size_t n = static_cast<std::size_t>(std::max(Grid_NH, 0)) * std::max(Grid_NK, 0) * std::max(Grid_NL, 0);
+  if (n == 0 || Grid_HKL.size() < n) return;
+  float best = -std::numeric_limits<float>::infinity();
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (Grid_HKL[k] > best) {
+      best = Grid_HKL[k];
+      at = k;
+    }
+  const int ih = static_cast<int>(at % static_cast<std::size_t>(Grid_NH)) + 1;
+  const int ik = static_cast<int>((at / static_cast<std::size_t>(Grid_NH)) % static_cast<std::size_t>(Grid_NK)) + 1;
+  const int il = static_cast<int>(at / (static_cast<std::size_t>(Grid_NH) * Grid_NK)) + 1;
+  Current_Frame = View_Along_L ? il : View_Along_K ? ik : ih;
+}
+
+}  // namespace grafel

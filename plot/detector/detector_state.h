@@ -110,3 +110,28 @@ void Step_Frame(int step);
 bool Set_Numor_Geometry(const gemlat::SXTAL_Numor_Type& r, const gemlat::Mat3f* user_ub = nullptr);
 
 }  // namespace grafel
+
+namespace grafel {
+
+// The panel's texts of a record: the angle line of a frame (gamma, omega, chi, phi with the
+// frame's scanned angles, (4F12.4)) and the reflection line (" => Q-scan: (...) --> (...)"
+// or " ===> hkl: (...)").
+std::string Numor_Angle_Line(const gemlat::SXTAL_Numor_Type& r, int frame);
+std::string Numor_Reflection_Line(const gemlat::SXTAL_Numor_Type& r);
+
+// The year list 1626: "----", then "1973" up to the current year (at most 100 items).
+std::vector<std::string> Year_List(int current_year);
+// Year and cycle of the search from the lists' selected items (year item 1 and cycle item
+// 8 mean none). False with the panel's message when only one of them is given.
+bool Search_Year_Cycle(int year_item, const std::vector<std::string>& years, int cycle_item, int& year, int& cycle,
+                       std::string& message);
+
+// "Accept View" with the radio button chosen (1 H, 2 K, 3 L): the view axis, Frame_Count
+// from the grid and Current_Frame 1. "Projection": Projection_On toggled with the frame count
+// of the view (1 while projecting).
+void Accept_View(int radio);
+void Toggle_Projection();
+// "^": the frame (or grid plane of the view) of the strongest value.
+void Frame_Of_Strongest();
+
+}  // namespace grafel

@@ -374,6 +374,58 @@ TEST_F(DetectorWindow, SectionProfiles) {
   EXPECT_TRUE(Scan_Profile.empty());
 }
 
+TEST_F(DetectorWindow, PanelTextsSearchAndViewButtons) {
+  auto r = Record(5, 2, 2, 3, [](int, int) { return 1.0f; });
+  EXPECT_EQ(Numor_Angle_Line(r, 2), "     30.0000     15.2000      0.0000      0.0000");
+  r.hkl_min = {1.6f, -2.4f, 3.5f};
+  r.hkl_max = {2.0f, -2.0f, 4.0f};
+  EXPECT_EQ(Numor_Reflection_Line(r), " ===> hkl: (   2  -2   4)");
+  ftext::Assign(r.scan_type, "q-scan");
+  r.fv(5, 3) = 12.5f;
+  EXPECT_EQ(Numor_Reflection_Line(r), " => Q-scan: (  1.6 -2.4  3.5) --> (  2.0 -2.0  4.0)");
+  EXPECT_EQ(Numor_Angle_Line(r, 3), "     15.4000     12.5000      0.0000      0.0000");
+
+  const auto years = Year_List(2026);
+  EXPECT_EQ(years.size(), 55u);
+  EXPECT_EQ(years[1], "1973");
+  EXPECT_EQ(Year_List(2200).size(), 100u);
+  int year = 0, cycle = 0;
+  std::string msg;
+  struct Case {
+    int year_item, cycle_item;
+    bool ok;
+    int year, cycle;
+  } cases[] = {{1, 8, true, -1, -1}, {44, 3, true, 15, 3}, {44, 8, false, 15, -1}, {1, 2, false, -1, 2},
+               {29, 1, true, 0, 1}, {29, 8, false, 0, -1}};   // "2000" is year 0, and a year
+  for (const auto& c : cases) {
+    EXPECT_EQ(Search_Year_Cycle(c.year_item, years, c.cycle_item, year, cycle, msg), c.ok) << c.year_item;
+    EXPECT_EQ(year, c.year);
+    EXPECT_EQ(cycle, c.cycle);
+    EXPECT_EQ(msg.empty(), c.ok);
+  }
+
+  Grid_NH = 4, Grid_NK = 3, Grid_NL = 2;
+  Grid_HKL.assign(24, 0.0f);
+  Grid_HKL[(1 * 3 + 2) * 4 + 1] = 7.0f;   // (2, 3, 2)
+  Grid_HKL[(0 * 3 + 0) * 4 + 3] = 7.0f;   // (4, 1, 1): found first
+  Reciprocal_Mode = true;
+  Accept_View(2);
+  EXPECT_TRUE(View_Along_K);
+  EXPECT_EQ(Frame_Count, 3);
+  Frame_Of_Strongest();
+  EXPECT_EQ(Current_Frame, 1);
+  Accept_View(1);
+  Frame_Of_Strongest();
+  EXPECT_EQ(Current_Frame, 4);
+  Toggle_Projection();
+  EXPECT_TRUE(Projection_On);
+  EXPECT_EQ(Frame_Count, 1);
+  Toggle_Projection();
+  EXPECT_EQ(Frame_Count, 4);
+  Grid_HKL.clear();
+  Grid_NH = Grid_NK = Grid_NL = 0;
+}
+
 // A small flat detector over an omega scan, identity-like orientation.
 class ReciprocalGrid : public DetectorWindow {
  protected:
