@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include "plot/detector/detector_state.h"
 #include "plot/detector/frame_views.h"
+#include "plot/detector/detector_tools.h"
 #include "plot/detector/frame_drawing.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
@@ -424,6 +425,41 @@ TEST_F(DetectorWindow, PanelTextsSearchAndViewButtons) {
   EXPECT_EQ(Frame_Count, 4);
   Grid_HKL.clear();
   Grid_NH = Grid_NK = Grid_NL = 0;
+}
+
+TEST_F(DetectorWindow, ToolBarAndZoom) {
+  Choose_Instrument(3);
+  Reset_Tool_States();
+  EXPECT_TRUE(Tool_Checked[40189]);
+  EXPECT_TRUE(Tool_Checked[40183]);
+  EXPECT_TRUE(Tool_Checked[40186]);
+  Handle_2D_Toolbar(40181);
+  EXPECT_EQ(Subwindow_Kind, 1);
+  EXPECT_EQ(Select_Mode, 1);
+  EXPECT_TRUE(Tool_Checked[40187]);
+  Handle_2D_Toolbar(40182);   // the zone window replaces the cross section
+  EXPECT_EQ(Subwindow_Kind, 2);
+  EXPECT_FALSE(Tool_Checked[40181]);
+  EXPECT_TRUE(Handle_2D_Toolbar(40182).close_zone);
+  EXPECT_EQ(Subwindow_Kind, 0);
+  EXPECT_TRUE(Handle_2D_Toolbar(40185).redraw);
+  EXPECT_EQ(Intensity_Scale, 1);
+  EXPECT_TRUE(Tool_Checked[40185]);
+  EXPECT_FALSE(Tool_Checked[40183]);
+  const Tool_Result omega = Handle_2D_Toolbar(40190);
+  EXPECT_FALSE(omega.frame_fields_enabled);
+  EXPECT_EQ(View_Mode, 1);
+  // In the omega-scan view the child-window tools do nothing.
+  EXPECT_FALSE(Handle_2D_Toolbar(40181).redraw);
+  EXPECT_EQ(Subwindow_Kind, 0);
+  Handle_2D_Toolbar(40189);
+  EXPECT_EQ(View_Mode, 0);
+
+  Shown_Limits = {5, 20, 1, 32};
+  Zoom_From_Drag(10, 10, 10.01f, 3);   // no drag in x: no zoom
+  EXPECT_EQ(Zoom_Limits, Shown_Limits);
+  Zoom_From_Drag(25, -4, 8, 12);       // never beyond the limits shown in x, the data in y
+  EXPECT_EQ(Zoom_Limits, (std::array<float, 4>{8, 20, 1, 12}));
 }
 
 // A small flat detector over an omega scan, identity-like orientation.
