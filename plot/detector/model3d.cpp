@@ -167,3 +167,55 @@ bool Save_Model3D(const Model3D& m, const std::string& path, std::string& messag
 }
 
 }  // namespace grafel
+
+namespace grafel {
+
+Model3D_Action Model3D_Command(int id, Model3D_View& v) {
+  Model3D_Action a;
+  if (id >= 40050 && id <= 40055) {
+    v.render_method = id - 40050;
+    a.redraw = true;
+    return a;
+  }
+  switch (id) {
+    case 40032:
+      a.info = "This option is not working presently, please use the W3D option. ";
+      break;
+    case 40041:
+      a.leave = true;
+      break;
+    case 40061:
+      a.smooth = a.rebuild = a.redraw = true;
+      break;
+    case 40040:
+    case 40060:
+    case 40071: {
+      const float s = id == 40040 ? 5.0f : id == 40060 ? 2.0f : 1.0f;
+      Animation_Step = Animation_Step < 0 ? -s : s;
+      a.timer_on = true;
+      break;
+    }
+    case 40073:
+      Animation_Step = std::fabs(Animation_Step);
+      break;
+    case 40074:
+      Animation_Step = -std::fabs(Animation_Step);
+      break;
+    case 40059:
+      a.timer_off = true;
+      break;
+    default:
+      break;
+  }
+  return a;
+}
+
+bool Model3D_Plot_Mode_Known(const std::string& mode) {
+  const std::string m(ftext::Trim(mode));
+  for (const char* k : {"multi", "multi_log", "graph2dcontour", "graph_2dcontour", "graph2dcontour_log", "graph3d",
+                        "graph3dsurf"})
+    if (m == k) return true;
+  return false;
+}
+
+}  // namespace grafel

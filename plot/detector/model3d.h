@@ -72,3 +72,21 @@ bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int heig
 bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message);
 
 }  // namespace grafel
+
+namespace grafel {
+
+// One menu command of the 3D model window on the view (render methods, animation, filter):
+// what the window must do after it.
+struct Model3D_Action {
+  bool redraw = false, rebuild = false, smooth = false;
+  bool timer_on = false, timer_off = false;
+  bool leave = false;
+  std::string info;   // an information box
+};
+Model3D_Action Model3D_Command(int id, Model3D_View& v);
+
+// The plot mode the main window gets back by its text; false for a text that is none of
+// the multi-pattern modes (the window must then stop with its fault message).
+bool Model3D_Plot_Mode_Known(const std::string& mode);
+
+}  // namespace grafel

@@ -130,6 +130,30 @@ TEST(Model3DView, SavesTheModelWhole) {
   EXPECT_FALSE(fs::exists("/nonexistent_dir_xyz/m.w3d"));
 }
 
+TEST(Model3DView, MenuCommands) {
+  Model3D_View v;
+  EXPECT_TRUE(Model3D_Command(40051, v).redraw);
+  EXPECT_EQ(v.render_method, 1);
+  Animation_Step = -4.0f;
+  EXPECT_TRUE(Model3D_Command(40060, v).timer_on);
+  EXPECT_FLOAT_EQ(Animation_Step, -2.0f);   // the direction is kept
+  Model3D_Command(40073, v);
+  EXPECT_FLOAT_EQ(Animation_Step, 2.0f);
+  Model3D_Command(40040, v);
+  EXPECT_FLOAT_EQ(Animation_Step, 5.0f);
+  Model3D_Command(40074, v);
+  EXPECT_FLOAT_EQ(Animation_Step, -5.0f);
+  EXPECT_TRUE(Model3D_Command(40059, v).timer_off);
+  const Model3D_Action f = Model3D_Command(40061, v);
+  EXPECT_TRUE(f.smooth && f.rebuild && f.redraw);
+  EXPECT_EQ(Model3D_Command(40032, v).info, "This option is not working presently, please use the W3D option. ");
+  EXPECT_TRUE(Model3D_Command(40041, v).leave);
+  Animation_Step = 4.0f;
+  EXPECT_TRUE(Model3D_Plot_Mode_Known("graph3dsurf         "));
+  EXPECT_TRUE(Model3D_Plot_Mode_Known("multi_log"));
+  EXPECT_FALSE(Model3D_Plot_Mode_Known("none"));
+}
+
 TEST(Model3DView, RendersHeadless) {
   Model3D m;
   std::string msg;
