@@ -149,3 +149,55 @@ bool Draw_Image_Raster(float xmin, float xmax, float ymin, float ymax, Contour_L
 }
 
 }  // namespace grafel
+
+namespace grafel {
+
+bool Draw_Section_Plot() {
+  std::vector<double> x, y;
+  if (View_Mode == 1) {
+    const int n = std::min(Frame_Count, static_cast<int>(Scan_Profile.size()));
+    if (n < 1) return false;
+    for (int f = 1; f <= n; ++f) {
+      x.push_back(n > 1 ? 1.0 + (f - 1) * static_cast<double>(Frame_Count - 1) / (n - 1) : 1.0);
+      y.push_back(Scan_Profile[static_cast<std::size_t>(f - 1)]);
+    }
+  } else {
+    double lo = Line_Points[0], hi = Line_Points[0];
+    for (int p = 0; p < 50; ++p) {
+      lo = std::min<double>(lo, Line_Points[static_cast<std::size_t>(2 * p)]);
+      hi = std::max<double>(hi, Line_Points[static_cast<std::size_t>(2 * p)]);
+    }
+    for (int p = 0; p < 50; ++p) {
+      x.push_back(lo + (hi - lo) * p / 49.0);
+      y.push_back(Line_Profile[static_cast<std::size_t>(p)]);
+    }
+  }
+  const auto [a, b] = std::minmax_element(y.begin(), y.end());
+  double ylo = 0.9 * *a, yhi = 1.1 * *b;
+  if (!(yhi > ylo)) {   // a flat or negative profile still gets a range
+    ylo = std::min(ylo, yhi) - 1.0;
+    yhi = std::max(ylo, yhi) + 1.0;
+  }
+  double xlo = x.front(), xhi = x.back();
+  if (!(xhi > xlo)) xhi = xlo + 1.0;
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1, 1);
+  kit::IGrBackground(16777215);
+  kit::IGrClear();
+  kit::IPgArea(0.15, 0.15, 0.9, 0.9);
+  kit::IPgUnits(xlo, ylo, xhi, yhi);
+  kit::WGrTextFont(101, 0, 0.0133, 0.04);
+  kit::IPgNewPlot(kit::Pg_Line, 1, static_cast<int>(x.size()));
+  kit::IPgStyle(1, 0, 0, 131, 33667);
+  kit::IPgXYPairs(x, y, 1);
+  kit::IGrColourN(0);
+  kit::IPgTitle(View_Mode == 1 ? "Omega Scan" : "Cross Section", 'C');
+  kit::IPgXLabel(View_Mode == 1 ? "Frames" : "Pixels", 'C');
+  kit::IPgYLabel("Intensity", "CV");
+  kit::IPgXScale("NT");
+  kit::IPgYScale("NT");
+  if (View_Mode == 1) Shown_Limits = {1.0f, static_cast<float>(Frame_Count), static_cast<float>(ylo), static_cast<float>(yhi)};
+  return true;
+}
+
+}  // namespace grafel

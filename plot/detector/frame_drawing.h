@@ -34,3 +34,12 @@ bool Draw_Image_Contour(float xmin, float xmax, float ymin, float ymax, Contour_
 bool Draw_Image_Raster(float xmin, float xmax, float ymin, float ymax, Contour_Look& look);
 
 }  // namespace grafel
+
+namespace grafel {
+
+// The "Cross Section" (View_Mode 0, Line_Profile over the line's x) or "Omega Scan"
+// (View_Mode 1, Scan_Profile over the frames) line plot into the selected target. False,
+// drawing nothing, when there is no profile to draw.
+bool Draw_Section_Plot();
+
+}  // namespace grafel

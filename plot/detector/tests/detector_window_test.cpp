@@ -462,6 +462,32 @@ TEST_F(DetectorWindow, ToolBarAndZoom) {
   EXPECT_EQ(Zoom_Limits, (std::array<float, 4>{8, 20, 1, 12}));
 }
 
+
+TEST_F(DetectorWindow, OmegaScanPicture) {
+  Choose_Instrument(3);
+  SXTAL_Numors.push_back(Record(12, 32, 32, 21, [](int, int) { return 0.0f; }));
+  for (int f = 1; f <= 21; ++f)
+    SXTAL_Numors[0].fv(3, f) = 100.0f + 900.0f * std::exp(-0.5f * static_cast<float>((f - 11) * (f - 11)) / 4.0f);
+  Numors_Read = Current_Numor = 1;
+  Frame_Count = 21;
+  View_Mode = 1;
+  Calc_Section_Profile();
+  kit::headless::Use();
+  kit::Kit_Init();
+  int bmp = 0;
+  kit::WBitmapCreate(bmp, 320, 240);
+  kit::IGrSelect(kit::Target_Bitmap, bmp);
+  ASSERT_TRUE(Draw_Section_Plot());
+  EXPECT_EQ(Shown_Limits[1], 21.0f);
+  EXPECT_NEAR(Shown_Limits[3], 1.1f * 1000.0f, 1e-2);
+  std::string why;
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(*kit::Target_Display_List(kit::Target_Bitmap, bmp)),
+                                   std::string(RVS_TEST_DATA) + "/omega_scan.png", 8, 0.01, "omega_scan", why))
+      << why;
+  Scan_Profile.clear();
+  EXPECT_FALSE(Draw_Section_Plot());
+}
+
 // A small flat detector over an omega scan, identity-like orientation.
 class ReciprocalGrid : public DetectorWindow {
  protected:
