@@ -1,14 +1,15 @@
 // Rendering of the 3D model through the kit's OpenGL surface (fixed-function GL 1.x).
 #include "plot/detector/model3d.h"
+#include "plot/detector/frame_views.h"
 
 #ifdef GRAFEL_WITH_GL
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cmath>
-
 #include "platform/kit/gl/gl_surface.h"
 #endif
+#include <algorithm>
+#include <cmath>
 
 namespace grafel {
 
@@ -54,7 +55,10 @@ bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int heig
   glEnable(GL_DEPTH_TEST);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(30.0, static_cast<double>(width) / height, 0.5, 100.0);
+  const double eye = std::sqrt(static_cast<double>(v.observer[0]) * v.observer[0] +
+                               static_cast<double>(v.observer[1]) * v.observer[1] +
+                               static_cast<double>(v.observer[2]) * v.observer[2]);
+  gluPerspective(30.0, static_cast<double>(width) / height, std::max(0.05, eye / 200.0), 3.0 * eye + 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(v.observer[0], v.observer[1], v.observer[2], 0, 0, 0, 0, 1, 0);
@@ -113,7 +117,35 @@ bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int heig
   out = surface.Read_Image();
   return true;
 }
-#else
+#endif
+
+bool Render_Zone_Surface(const Zone_Surface& s, float turn_vertical, float turn_horizontal, float distance, int width,
+                         int height, kit::Image& out, std::string& message) {
+  if (s.facets.empty() || s.x.empty()) {
+    message = "No zone surface to draw";
+    return false;
+  }
+  // The zone as a model: pixels across and up, counts towards the eye.
+  Model3D m;
+  m.x = s.x;
+  m.y = s.y;
+  m.z = s.z;
+  for (const auto& q : s.facets) m.facets.push_back({q[0], q[1], q[2], q[3], q[0]});
+  m.materials[0] = s.material_colour;
+  const auto [xa, xb] = std::minmax_element(s.x.begin(), s.x.end());
+  const auto [ya, yb] = std::minmax_element(s.y.begin(), s.y.end());
+  const float cx = (*xa + *xb) / 2, cy = (*ya + *yb) / 2;
+  Model3D_View v;
+  // Centre the zone at the origin; the eye turned about the vertical, then the horizontal axis.
+  for (auto& x : m.x) x -= cx;
+  for (auto& y : m.y) y -= cy;
+  const float dv = turn_vertical * 3.14159265f / 180, dh = turn_horizontal * 3.14159265f / 180;
+  v.observer = {distance * std::sin(dv) * std::cos(dh), distance * std::sin(dh), distance * std::cos(dv) * std::cos(dh)};
+  v.render_method = 4;
+  v.light = v.observer;
+  return Render_Model3D(m, v, width, height, out, message);
+}
+#ifndef GRAFEL_WITH_GL
 bool Render_Model3D(const Model3D&, const Model3D_View&, int, int, kit::Image&, std::string& message) {
   message = "OpenGL is not available in this build";
   return false;

@@ -339,6 +339,22 @@ TEST_F(DetectorWindow, ZoneSurfaceSizesAndClipping) {
   Zoom_Limits = {1, 32, 1, 32};
   ASSERT_TRUE(Build_Zone_Surface(s));
   EXPECT_EQ(s.x.size(), 30u);
+
+  // The zone of a peak rendered headless, the eye at 3 x the largest value.
+  Choose_Instrument(3);
+  for (int j = 1; j <= 32; ++j)
+    for (int i = 1; i <= 32; ++i)
+      Image[static_cast<std::size_t>((j - 1) * 32 + i - 1)] =
+          20.0f * std::exp(-0.02f * static_cast<float>((i - 16) * (i - 16) + (j - 18) * (j - 18)));
+  Zoom_Limits = {6, 26, 8, 28};
+  ASSERT_TRUE(Build_Zone_Surface(s));
+  kit::Image im;
+  std::string msg;
+  if (!Render_Zone_Surface(s, 30.0f, 40.0f, 3.0f * 20.0f, 220, 280, im, msg)) GTEST_SKIP() << msg;
+  std::string why;
+  EXPECT_TRUE(kit::Compare_Picture(im, std::string(RVS_TEST_DATA) + "/zone_surface.png", 24, 0.01, "zone_surface", why))
+      << why;
+  EXPECT_FALSE(Render_Zone_Surface(Zone_Surface{}, 0, 0, 10, 220, 280, im, msg));
 }
 
 TEST_F(DetectorWindow, SectionProfiles) {
