@@ -433,3 +433,13 @@ void Frame_Of_Strongest() {
 }
 
 }  // namespace grafel
+
+namespace grafel {
+
+std::string Numor_Search_Directory(const std::string& path) {
+  const std::string t(ftext::Trim(path));
+  const std::size_t k = t.find_last_of("\\/");
+  return k == std::string::npos ? std::string() : t.substr(0, k + 1);
+}
+
+}  // namespace grafel

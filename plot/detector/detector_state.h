@@ -135,3 +135,11 @@ void Toggle_Projection();
 void Frame_Of_Strongest();
 
 }  // namespace grafel
+
+namespace grafel {
+
+// The folder of a numor found by the search: the path up to and including its last "\" or
+// "/" (blank when it has neither).
+std::string Numor_Search_Directory(const std::string& path);
+
+}  // namespace grafel

@@ -402,6 +402,11 @@ TEST_F(DetectorWindow, PanelTextsSearchAndViewButtons) {
   EXPECT_EQ(Numor_Reflection_Line(r), " => Q-scan: (  1.6 -2.4  3.5) --> (  2.0 -2.0  4.0)");
   EXPECT_EQ(Numor_Angle_Line(r, 3), "     15.4000     12.5000      0.0000      0.0000");
 
+  // The searched numor's folder, by either separator.
+  EXPECT_EQ(Numor_Search_Directory("/data/cycle_151/d19/049001   "), "/data/cycle_151/d19/");
+  EXPECT_EQ(Numor_Search_Directory("C:\\data\\049001"), "C:\\data\\");
+  EXPECT_EQ(Numor_Search_Directory("049001"), "");
+
   const auto years = Year_List(2026);
   EXPECT_EQ(years.size(), 55u);
   EXPECT_EQ(years[1], "1973");
