@@ -100,9 +100,8 @@ void BM_R49_Reciprocal_Grid(benchmark::State& state) {
   gemlat::Set_Detector_Geometry(&dist, &pix, &pix, &nx, &ny, &flat);
   gemlat::Set_Current_UB_Matrix(1.2f, {{{0.2f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}}});
   for (auto _ : state) {
-    std::string message;
-    if (!grafel::Build_Reciprocal_Grid(r, message)) state.SkipWithError(message.c_str());
-    benchmark::DoNotOptimize(grafel::Recip_Grid().Grid_HKL.data());
+    if (!grafel::Build_Reciprocal_Grid(r)) state.SkipWithError("the grid could not be built");
+    benchmark::DoNotOptimize(grafel::Grid_HKL.data());
   }
 }
 BENCHMARK(BM_R49_Reciprocal_Grid)->Unit(benchmark::kMillisecond)->Iterations(3);

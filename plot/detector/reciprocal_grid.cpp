@@ -1,4 +1,3 @@
-// The reciprocal-space grid.
 #include "plot/detector/reciprocal_grid.h"
 
 #include <algorithm>
@@ -7,111 +6,169 @@
 
 #include "lib/instrument/sxtal_settings.h"
 #include "platform/fortio/fortio.h"
+#include "plot/detector/detector_state.h"
 
 namespace grafel {
 
-Reciprocal_Grid& Recip_Grid() {
-  static Reciprocal_Grid g;
-  return g;
-}
+int Grid_NH = 0, Grid_NK = 0, Grid_NL = 0;
+std::vector<float> H_Values, K_Values, L_Values;
+std::vector<float> Grid_HKL;
+std::vector<std::string> Grid_Report;
 
 namespace {
 
-gemlat::Vec3f Hkl(const gemlat::SXTAL_Numor_Type& n, int x, int y, int f) {
-  gemlat::Vec3f z{};
-  int ierr = 0;
-  gemlat::Calc_Z1_From_Pixel(y, x, f, n, z, &ierr);
-  const auto& u = gemlat::Current_UB_Inv;
-  return {u[0][0] * z[0] + u[0][1] * z[1] + u[0][2] * z[2], u[1][0] * z[0] + u[1][1] * z[1] + u[1][2] * z[2],
-          u[2][0] * z[0] + u[2][1] * z[1] + u[2][2] * z[2]};
+// Nearest integer, halves away from zero; values no grid can hold give -1.
+long long Nint(double v) {
+  if (!std::isfinite(v) || std::fabs(v) > 1.0e9) return -1;
+  return std::llround(v);
 }
 
-long Nint(double v) { return static_cast<long>(std::lround(v)); }
+void Clear_Grid() {
+  Grid_NH = Grid_NK = Grid_NL = 0;
+  H_Values.clear();
+  K_Values.clear();
+  L_Values.clear();
+  Grid_HKL.clear();
+}
 
 }  // namespace
 
-bool Build_Reciprocal_Grid(const gemlat::SXTAL_Numor_Type& n, std::string& message) {
-  Reciprocal_Grid& g = Recip_Grid();
-  g = Reciprocal_Grid{};
-  const int NX = gemlat::Detector_Geometry.Num_Pixels_X, NY = gemlat::Detector_Geometry.Num_Pixels_Z;
-  const int Nf = n.counts_cols;
-  // The frames must hold the detector's pixels: never index past a frame.
-  if (NX < 2 || NY < 2 || Nf < 2 || static_cast<long long>(NX) * NY > n.counts_rows) {
-    message = "The numor's frames do not hold the detector's pixels (or have fewer than two frames): no reciprocal grid";
+bool Pixel_HKL(const gemlat::SXTAL_Numor_Type& numor, int x, int y, int f, std::array<float, 3>& hkl) {
+  gemlat::Vec3f z1{};
+  int ierr = 0;
+  gemlat::Calc_Z1_From_Pixel(y, x, f, numor, z1, &ierr);
+  if (ierr != 0) {
+    hkl = {0, 0, 0};
     return false;
   }
-  g.lo = n.hkl_min;
-  g.hi = n.hkl_max;
-  const int corners[8][3] = {{1, 1, 1}, {1, NY, 1}, {NX, 1, 1}, {NX, NY, 1}, {1, 1, Nf}, {1, NY, Nf}, {NX, 1, Nf}, {NX, NY, Nf}};
-  for (const auto& c : corners) {
-    const auto h = Hkl(n, c[0], c[1], c[2]);
-    for (int a = 0; a < 3; ++a) {
-      g.lo[a] = std::min(g.lo[a], h[a]);
-      g.hi[a] = std::max(g.hi[a], h[a]);
-    }
+  const gemlat::Mat3f& u = gemlat::Current_Orientation.ub_inverse;
+  for (int r = 0; r < 3; ++r) hkl[r] = u[r][0] * z1[0] + u[r][1] * z1[1] + u[r][2] * z1[2];
+  return true;
+}
+
+bool Build_Reciprocal_Grid(const gemlat::SXTAL_Numor_Type& numor) {
+  Clear_Grid();
+  Grid_Report.clear();
+  const int nxg = gemlat::Detector_Geometry.Num_Pixels_X, nyg = gemlat::Detector_Geometry.Num_Pixels_Z;
+  const int nf = numor.n_frames;
+  // The frames must hold the geometry's pixels: a record of another detector would be
+  // indexed past its columns.
+  const long long ppf = static_cast<long long>(nxg) * nyg;
+  if (nxg < 1 || nyg < 1 || nf < 1 || ppf != numor.n_pixels || numor.counts_rows < ppf ||
+      numor.counts_cols < nf ||
+      numor.counts.size() < static_cast<std::size_t>(numor.counts_rows) * static_cast<std::size_t>(nf)) {
+    Detector_Message(2, "The numor's frames do not match the detector geometry: no reciprocal-space grid");
+    return false;
   }
-  const int cx = NX / 2, cy = NY / 2, cf = std::max(Nf / 2, 1);
-  const auto h0 = Hkl(n, cx, cy, cf), hx = Hkl(n, cx + 1, cy, cf), hy = Hkl(n, cx, cy + 1, cf), hf = Hkl(n, cx, cy, cf + 1);
-  std::array<long, 3> div{};
-  for (int a = 0; a < 3; ++a) {
-    g.step[a] = std::max({std::fabs(hx[a] - h0[a]), std::fabs(hy[a] - h0[a]), std::fabs(hf[a] - h0[a])});
-    g.range[a] = g.hi[a] - g.lo[a];
-    if (!(g.step[a] > 0.0f) || !std::isfinite(g.step[a])) {
-      g = Reciprocal_Grid{};
-      message = "The measurement has no step along one of h, k, l: no reciprocal grid";
+  std::array<float, 3> lo = numor.hkl_min, hi = numor.hkl_max, h{};
+  const int cx[2] = {1, nxg}, cy[2] = {1, nyg}, cf[2] = {1, nf};
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < 2; ++c) {
+        // Corner order (1,1,1), (1,NY,1), (NX,1,1), (NX,NY,1), then the same at frame Nf.
+        if (!Pixel_HKL(numor, cx[b], cy[c], cf[a], h)) {
+          Detector_Message(2, "The detector geometry cannot map the numor's pixels: no reciprocal-space grid");
+          return false;
+        }
+        for (int q = 0; q < 3; ++q) {
+          lo[q] = std::min(lo[q], h[q]);
+          hi[q] = std::max(hi[q], h[q]);
+        }
+      }
+  // Steps from the centre and its neighbours; a direction with a single pixel or frame has
+  // no neighbour and gives no step.
+  const int x0 = std::max(1, nxg / 2), y0 = std::max(1, nyg / 2), f0 = std::max(1, nf / 2);
+  std::array<float, 3> hc{}, step{0, 0, 0};
+  Pixel_HKL(numor, x0, y0, f0, hc);
+  const int nb[3][3] = {{x0 + 1, y0, f0}, {x0, y0 + 1, f0}, {x0, y0, f0 + 1}};
+  const int lim[3] = {nxg, nyg, nf};
+  for (int d = 0; d < 3; ++d) {
+    if (nb[d][d] > lim[d]) continue;
+    Pixel_HKL(numor, nb[d][0], nb[d][1], nb[d][2], h);
+    for (int q = 0; q < 3; ++q) step[q] = std::max(step[q], std::fabs(h[q] - hc[q]));
+  }
+  std::array<float, 3> range{};
+  std::array<long long, 3> n{};
+  for (int q = 0; q < 3; ++q) {
+    range[q] = hi[q] - lo[q];
+    if (!(step[q] > 0.0f) || !std::isfinite(step[q])) {
+      Detector_Message(2, "Zero step of the reciprocal-space grid along " + std::string(1, "HKL"[q]) +
+                              ": no reciprocal-space grid");
       return false;
     }
-    div[a] = Nint(g.range[a] / g.step[a]);
+    n[q] = Nint(range[q] / step[q]);
   }
-  g.report.push_back(fortio::Format_List("       h-min(r.l.u.) : ", g.lo[0], g.lo[1], g.lo[2]));
-  g.report.push_back(fortio::Format_List("       h-max(r.l.u.) : ", g.hi[0], g.hi[1], g.hi[2]));
-  g.report.push_back(fortio::Format_List("     h-range(r.l.u.) : ", g.range[0], g.range[1], g.range[2]));
-  g.report.push_back(fortio::Format_List("   Initial divisions : ", static_cast<int>(div[0]), static_cast<int>(div[1]), static_cast<int>(div[2])));
-  g.report.push_back(fortio::Format_List("     h-steps(r.l.u.) : ", g.step[0], g.step[1], g.step[2]));
-  // No factor to inverse angstrom is known here: the line is left out.
-  const double cells = static_cast<double>(div[0]) * div[1] * div[2];
-  const double s = std::cbrt(cells / (static_cast<double>(Nf) * NY * NX));
-  for (int a = 0; a < 3; ++a) {
-    if (s > 0) g.step[a] = static_cast<float>(g.step[a] * s);
-    div[a] = g.step[a] > 0 ? Nint(g.range[a] / g.step[a]) : 0;
+  auto line = [](const char* label, auto a, auto b, auto c) { return fortio::Format_List(label, a, b, c); };
+  Grid_Report.push_back(line("       h-min(r.l.u.) : ", lo[0], lo[1], lo[2]));
+  Grid_Report.push_back(line("       h-max(r.l.u.) : ", hi[0], hi[1], hi[2]));
+  Grid_Report.push_back(line("     h-range(r.l.u.) : ", range[0], range[1], range[2]));
+  Grid_Report.push_back(line("   Initial divisions : ", static_cast<int>(n[0]), static_cast<int>(n[1]),
+                             static_cast<int>(n[2])));
+  Grid_Report.push_back(line("     h-steps(r.l.u.) : ", step[0], step[1], step[2]));
+  // Steps in inverse angstrom: no cell is known to the window, so the r.l.u. steps are
+  // scaled by nothing and the line prints zeros, as the grid's report always has.
+  Grid_Report.push_back(line("   h-steps(1/angstr) : ", 0.0f, 0.0f, 0.0f));
+  for (const auto& l : Grid_Report) std::printf("%s\n", l.c_str());
+  std::fflush(stdout);
+
+  const double cells = static_cast<double>(n[0]) * static_cast<double>(n[1]) * static_cast<double>(n[2]);
+  const double values = static_cast<double>(nf) * nyg * nxg;
+  if (cells > 0) {
+    const float s = static_cast<float>(std::cbrt(cells / values));
+    for (int q = 0; q < 3; ++q) {
+      step[q] *= s;
+      n[q] = Nint(range[q] / step[q]);
+    }
   }
-  if (div[0] < 1 || div[1] < 1 || div[2] < 1 || static_cast<double>(div[0]) * div[1] * div[2] > 5.0e7) {
-    g = Reciprocal_Grid{};
-    message = "The reciprocal grid would be empty: no reciprocal grid";
+  // A range smaller than half a step leaves that axis (and the grid) empty.
+  for (int q = 0; q < 3; ++q)
+    if (n[q] < 0) n[q] = 0;
+  if (static_cast<double>(n[0]) * n[1] * n[2] > 2.0e8) {
+    Detector_Message(2, "The reciprocal-space grid would be too large: no reciprocal-space grid");
     return false;
   }
-  g.Grid_NH = static_cast<int>(div[0]);
-  g.Grid_NK = static_cast<int>(div[1]);
-  g.Grid_NL = static_cast<int>(div[2]);
-  for (int i = 0; i < g.Grid_NH; ++i) g.H_Values.push_back(g.lo[0] + static_cast<float>(i) * g.step[0]);
-  for (int i = 0; i < g.Grid_NK; ++i) g.K_Values.push_back(g.lo[1] + static_cast<float>(i) * g.step[1]);
-  for (int i = 0; i < g.Grid_NL; ++i) g.L_Values.push_back(g.lo[2] + static_cast<float>(i) * g.step[2]);
-  const std::size_t ncell = static_cast<std::size_t>(g.Grid_NH) * g.Grid_NK * g.Grid_NL;
-  g.Grid_HKL.assign(ncell, 0.0f);
-  std::vector<int> count(ncell, 0);
-  auto cell = [&](int i, int j, int m) { return (static_cast<std::size_t>(m - 1) * g.Grid_NK + (j - 1)) * g.Grid_NH + (i - 1); };
-  for (int f = 1; f <= Nf; ++f)
-    for (int y = 1; y <= NY; ++y)
-      for (int x = 1; x <= NX; ++x) {
-        const int p = (y - 1) * NX + x;
-        const float v = std::trunc(n.cnt(p, f));
-        const auto h = Hkl(n, x, y, f);
-        const long i = Nint((h[0] - g.lo[0]) / g.step[0]) + 1, j = Nint((h[1] - g.lo[1]) / g.step[1]) + 1,
-                   m = Nint((h[2] - g.lo[2]) / g.step[2]) + 1;
-        if (i < 1 || i > g.Grid_NH || j < 1 || j > g.Grid_NK || m < 1 || m > g.Grid_NL) continue;
-        const std::size_t c = cell(static_cast<int>(i), static_cast<int>(j), static_cast<int>(m));
-        g.Grid_HKL[c] += v;
-        ++count[c];
+  Grid_NH = static_cast<int>(n[0]);
+  Grid_NK = static_cast<int>(n[1]);
+  Grid_NL = static_cast<int>(n[2]);
+  std::vector<float>* axes[3] = {&H_Values, &K_Values, &L_Values};
+  for (int q = 0; q < 3; ++q) {
+    axes[q]->resize(static_cast<std::size_t>(n[q]));
+    for (long long i = 0; i < n[q]; ++i) (*axes[q])[static_cast<std::size_t>(i)] = lo[q] + static_cast<float>(i) * step[q];
+  }
+  const std::size_t total = static_cast<std::size_t>(n[0] * n[1] * n[2]);
+  Grid_HKL.assign(total, 0.0f);
+  if (total == 0) return true;
+  std::vector<int> count(total, 0);
+  for (int f = 1; f <= nf; ++f)
+    for (int y = 1; y <= nyg; ++y)
+      for (int x = 1; x <= nxg; ++x) {
+        const int p = (y - 1) * nxg + x;
+        const float c = numor.cnt(p, f);
+        const float v = std::isfinite(c) ? std::trunc(c) : 0.0f;
+        if (!Pixel_HKL(numor, x, y, f, h)) continue;
+        const long long i = Nint((h[0] - lo[0]) / step[0]) + 1, j = Nint((h[1] - lo[1]) / step[1]) + 1,
+                        m = Nint((h[2] - lo[2]) / step[2]) + 1;
+        if (i < 1 || i > n[0] || j < 1 || j > n[1] || m < 1 || m > n[2]) continue;
+        const std::size_t k = static_cast<std::size_t>(((m - 1) * n[1] + (j - 1)) * n[0] + (i - 1));
+        Grid_HKL[k] += v;
+        ++count[k];
       }
-  for (std::size_t c = 0; c < ncell; ++c)
-    if (count[c]) g.Grid_HKL[c] /= static_cast<float>(count[c]);
-  const std::vector<float> copy = g.Grid_HKL;
-  for (int m = 2; m < g.Grid_NL; ++m)
-    for (int j = 2; j < g.Grid_NK; ++j)
-      for (int i = 2; i < g.Grid_NH; ++i)
-        if (copy[cell(i, j, m)] < 0.001f)
-          g.Grid_HKL[cell(i, j, m)] = (copy[cell(i - 1, j, m)] + copy[cell(i + 1, j, m)] + copy[cell(i, j - 1, m)] +
-                                       copy[cell(i, j + 1, m)] + copy[cell(i, j, m - 1)] + copy[cell(i, j, m + 1)]) / 6.0f;
+  for (std::size_t k = 0; k < total; ++k)
+    if (count[k] != 0) Grid_HKL[k] /= static_cast<float>(count[k]);
+  // One pass of gap filling from a copy: empty interior cells take the mean of their six
+  // face neighbours.
+  const std::vector<float> copy = Grid_HKL;
+  const long long NH = n[0], NK = n[1];
+  auto at = [&](long long i, long long j, long long m) {
+    return copy[static_cast<std::size_t>(((m - 1) * NK + (j - 1)) * NH + (i - 1))];
+  };
+  for (long long m = 2; m < n[2]; ++m)
+    for (long long j = 2; j < n[1]; ++j)
+      for (long long i = 2; i < n[0]; ++i)
+        if (at(i, j, m) < 0.001f)
+          Grid_HKL[static_cast<std::size_t>(((m - 1) * NK + (j - 1)) * NH + (i - 1))] =
+              (at(i - 1, j, m) + at(i + 1, j, m) + at(i, j - 1, m) + at(i, j + 1, m) + at(i, j, m - 1) +
+               at(i, j, m + 1)) / 6.0f;
   return true;
 }
 

@@ -1,8 +1,10 @@
-// The reciprocal-space grid of a single-crystal numor: every pixel of every frame mapped to
-// h, k, l with the current orientation and averaged on a regular grid sized to about the
-// number of measured values.
+// The reciprocal-space grid of the detector-image window: every pixel of every frame of the
+// numor shown, mapped to h, k, l by the current orientation and the detector geometry,
+// averaged on a regular grid whose steps follow the pixel spacing at the centre of the
+// measurement, scaled so that the grid has about as many cells as the numor has values.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,23 +12,25 @@
 
 namespace grafel {
 
-struct Reciprocal_Grid {
-  int Grid_NH = 0, Grid_NK = 0, Grid_NL = 0;
-  std::vector<float> H_Values, K_Values, L_Values;
-  // Grid_HKL(i, j, m) at [((m - 1) * NK + (j - 1)) * NH + (i - 1)].
-  std::vector<float> Grid_HKL;
-  std::array<float, 3> lo{}, hi{}, range{}, step{};
-  std::vector<std::string> report;   // the six lines of the standard-output report
-  float At(int i, int j, int m) const {
-    return Grid_HKL[(static_cast<std::size_t>(m - 1) * Grid_NK + (j - 1)) * Grid_NH + (i - 1)];
-  }
-};
-Reciprocal_Grid& Recip_Grid();
+extern int Grid_NH, Grid_NK, Grid_NL;
+extern std::vector<float> H_Values, K_Values, L_Values;
+// Grid_HKL(i, j, m) at [((m - 1) * Grid_NK + j - 1) * Grid_NH + i - 1].
+extern std::vector<float> Grid_HKL;
+// The six report lines of the last build (also written to the standard output).
+extern std::vector<std::string> Grid_Report;
 
-// Builds the grid of numor (frames = its columns) over the detector geometry's pixels. False
-// with a message when the numor's frames do not hold the detector's pixels, when a direction
-// of the measurement has no step (fewer than two pixels or frames, or no change of h, k, l)
-// or when the grid would be empty; the grid is then left empty.
-bool Build_Reciprocal_Grid(const gemlat::SXTAL_Numor_Type& numor, std::string& message);
+inline float Grid_Value(int i, int j, int m) {
+  return Grid_HKL[(static_cast<std::size_t>(m - 1) * Grid_NK + (j - 1)) * Grid_NH + (i - 1)];
+}
+
+// Builds the grid from the record with the detector geometry set by Set_Detector_Geometry
+// and Current_Orientation. A record whose frames do not hold NXg x NYg pixels, or whose
+// pixel spacing gives a zero step along an axis, is refused with a message (the grid is then
+// empty). False when nothing was built.
+bool Build_Reciprocal_Grid(const gemlat::SXTAL_Numor_Type& numor);
+
+// h, k, l of pixel (x, y) in frame f: ub_inverse times the scattering vector. False when the
+// geometry cannot give it.
+bool Pixel_HKL(const gemlat::SXTAL_Numor_Type& numor, int x, int y, int f, std::array<float, 3>& hkl);
 
 }  // namespace grafel
