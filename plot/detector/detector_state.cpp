@@ -253,7 +253,7 @@ bool Read_Numor_Range(const std::string& directory, int first, int last) {
       --count;   // the record that failed is not part of the list
     }
   }
-  gemlat::Close_R49_Numor_File();
+  gemlat::Close_R49_File();
   SXTAL_Numors.resize(static_cast<std::size_t>(count));
   Numors_Read = count;
   Dir_Files.clear();
