@@ -1,5 +1,6 @@
 #include "refine/pcr/phase_pattern_lines.h"
 
+#include "refine/pcr/editor_model.h"
 #include "refine/profile/resolution_file.h"
 
 #include <algorithm>
@@ -584,7 +585,7 @@ bool Read_Propagation_Vectors(int p) {
       Give_Back_Line();
     }
   }
-  for (int m = 1; m <= H().NPATT; ++m)
+  for (int m = 1; m <= H().NPATT && Reading_For_Run(); ++m)
     if (ph.Irf[Ix(m)] == 0) ph.Irf[Ix(m)] = -1;
   return true;
 }
