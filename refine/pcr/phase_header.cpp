@@ -1,5 +1,6 @@
 #include "refine/pcr/phase_header.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -324,8 +325,12 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     out.Line("!");
     if (ph.More != 0) {
       out.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
-      out.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
-              p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
+      // A value of eight characters (-10.0000, 100.0000) would run into the number before
+      // it: such a line has a blank before each value.
+      auto eight = [](float v) { return v <= -9.99995f || v >= 99.99995f; };
+      const bool wide = eight(p1.Brind) || std::any_of(p1.RMu.begin(), p1.RMu.end(), eight);
+      out.Put(wide ? "(6I4,4(1X,F8.4),I5,3I7)" : "(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter,
+              p1.Brind, p1.RMu[0], p1.RMu[1], p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
       out.Line("!");
     }
   } else {

@@ -139,7 +139,10 @@ TEST_P(Example_Write_Back, EditorReadingWritesTheFileBack) {
   Enter_Editor_Model_Build();
   Init_Pcr_Defaults();
   ASSERT_EQ(Read_Text(text_), 0) << Messages();
-  const std::string first = Text();
+  Pcr_Text out;
+  ASSERT_TRUE(Compose_Control_File(out));
+  EXPECT_FALSE(out.Overflow()) << out.Overflow_Line();
+  const std::string first = out.Joined();
   EXPECT_EQ(Differences(text_, first, Derived_Lines(fs::path(GetParam()).filename().string())), "") << first;
   // The written text is the writer's layout: read again, it is written again byte for byte.
   Init_Pcr_Defaults();
