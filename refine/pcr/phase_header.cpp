@@ -204,6 +204,8 @@ bool Read_Phase_Header(int iph) {
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
   if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
+  // The run's settings of each pattern the phase contributes to (its Irf, defaults in place
+  // of zeros, the phase-pattern type); a model read for editing keeps the file's values.
   for (int q = 1; q <= h.NPATT && Reading_For_Run(); ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];

@@ -1,6 +1,5 @@
 #include "refine/pcr/phase_pattern_lines.h"
 
-#include "refine/pcr/editor_model.h"
 #include "refine/profile/resolution_file.h"
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
