@@ -70,6 +70,8 @@ bool Read_Modulated_Atoms(int iph, int off) {
       if (!Read_Slots(g, 6, 7)) return false;
       Moment_Warning(g);
     }
+    // A magnetic and anisotropic atom: its betas follow its moment, as in the other layouts.
+    if (nt == 3 && !Read_Betas(g)) return false;
     for (int i = 1; i <= a.Nki; ++i) {
       const int first = 12 + 7 * (i - 1) + 7;
       std::array<float, 7> v{}, cc{};
@@ -120,6 +122,7 @@ void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off) {
       if (nt == 5) Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     }
     if (Has_Moment(nt)) Write_Slots(out, g, 6, 7, "(7F10.5,A,/,7F10.2)", " <-MagPar");
+    if (nt == 3) Write_Slots(out, g, 13, 6, "(6F10.5,A,/,6F10.2)", " <-Betas");
     for (int i = 1; i <= a.Nki; ++i) {
       const int first = 12 + 7 * (i - 1) + 7;
       std::vector<float> v, c;

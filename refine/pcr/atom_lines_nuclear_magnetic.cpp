@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/editor_model.h"
 
 namespace rivano::atoms {
 namespace {
@@ -75,7 +76,10 @@ bool Read_Frame(int g, const Form_Kind& kind) {
     r.Angle = 0.0f;
     r.Axis = {};
   }
-  if (std::fabs(r.Axis[0]) + std::fabs(r.Axis[1]) + std::fabs(r.Axis[2]) <= 1.0e-7f) r.Axis = {0.0f, 0.0f, 1.0f};
+  // A run turns about z where the file gives no axis; the model read for editing keeps the
+  // file's axis.
+  if (std::fabs(r.Axis[0]) + std::fabs(r.Axis[1]) + std::fabs(r.Axis[2]) <= 1.0e-7f && Reading_For_Run())
+    r.Axis = {0.0f, 0.0f, 1.0f};
   return true;
 }
 

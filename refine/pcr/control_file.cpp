@@ -94,7 +94,7 @@ void Read_Control_File(std::optional<int> option) {
   } else {
     Init_Phase_Pattern_Defaults();
   }
-  Normalise_Pattern_Weights();
+  if (Reading_For_Run()) Normalise_Pattern_Weights();
   gemlat::Init_FindFMT(lines);
   if (!Read_Job_And_Output_Lines(option)) return;
   if (!Read_Instrument_Lines()) return;

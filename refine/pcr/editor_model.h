@@ -37,6 +37,13 @@ void Enter_Editor_Model_Build();
 void Leave_Editor_Model_Build();
 bool Editor_Model_Build();
 
+// The reader completes the model for a run with values the run takes from the file's flags
+// (the pattern weights normalised, the plotted pattern's Ls2, a profile-matching phase's
+// Ias, the phase-pattern types of the patterns' jobs, defaults in place of zeros ...). The
+// editor's model keeps the values the file holds, so that a save writes back the file as
+// it was read; those values give the same run when the saved file is refined.
+inline bool Reading_For_Run() { return !Editor_Model_Build(); }
+
 // The editor's reading of the control file open on unit 1: the reader of the refinement
 // program, with stops declined while it runs. True when the file was read whole; otherwise
 // FindFMT_Error_Code and FindFMT_Messages say why.

@@ -1,5 +1,6 @@
 #include "refine/pcr/phase_header.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
@@ -128,7 +130,8 @@ bool Read_Phase_Header(int iph) {
     if (!Vector_Count_Fits(iph)) return false;
     if (!Flag_In_Range("Jbt", ph.Jbt, -15, 15) || !Flag_In_Range("Irf", irf, -4, 4)) return false;
     ph.Irf[0] = irf;
-    p1.Jtyp = Pat(1).Job;
+    const bool run = Reading_For_Run();
+    if (run) p1.Jtyp = Pat(1).Job;
     if (std::abs(ph.Jbt) == 2 && irf == 0 && Pat(1).Job > 1) {
       Profile_Matching_Error(iph, 1, false);
       return false;
@@ -138,7 +141,7 @@ bool Read_Phase_Header(int iph) {
                      p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains))
         return false;
       if (!Domain_Count_Fits(iph)) return false;
-      p1.Jtyp = Pat(1).Job;
+      if (run) p1.Jtyp = Pat(1).Job;
     }
     ph.Phase_Contribution[0] = 1;
   } else {
@@ -165,7 +168,7 @@ bool Read_Phase_Header(int iph) {
         Profile_Matching_Error(iph, q, true);
         return false;
       }
-      pp.Jtyp = Pat(q).Job;
+      if (Reading_For_Run()) pp.Jtyp = Pat(q).Job;
       if (!Read_Data("fffffff", pp.Pr[0], pp.Pr[1], pp.Pr[2], pp.Brind, pp.RMu[0], pp.RMu[1], pp.RMu[2])) return false;
     }
   }
@@ -187,7 +190,7 @@ bool Read_Phase_Header(int iph) {
   }
   // 5. Settings that follow from the codes.
   ph.Magnetic_Group_Given = (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
-  if (ph.Jbt == 6 || ph.Jbt == -6) {
+  if ((ph.Jbt == 6 || ph.Jbt == -6) && Reading_For_Run()) {
     std::string& n = ph.Phase_Name;
     const std::size_t v = n.find("VARY xyz");
     if (v != std::string::npos) n.replace(v, 8, 8, ' ');
@@ -201,7 +204,9 @@ bool Read_Phase_Header(int iph) {
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
   if (std::abs(ph.Jbt) == 3 && !Read_Hkl_File_Commands(iph)) return false;
-  for (int q = 1; q <= h.NPATT; ++q) {
+  // The run's settings of each pattern the phase contributes to (its Irf, defaults in place
+  // of zeros, the phase-pattern type); a model read for editing keeps the file's values.
+  for (int q = 1; q <= h.NPATT && Reading_For_Run(); ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
     if (Pat(q).Int) irf = 4;
@@ -255,7 +260,7 @@ bool Read_Phase_Header(int iph) {
   std::string symbol = ph.Magnetic_Group_Given ? Trimmed(sg.substr(0, 20)) : Normalise_Space_Group_Symbol(sg.substr(0, 20));
   if (std::abs(ph.Jbt) == 3 && !Check_Hkl_File_Symbols(iph, symbol)) return false;
   const std::string w = sg.substr(20, 10);
-  if (std::abs(ph.Jbt) == 2) {
+  if (std::abs(ph.Jbt) == 2 && Reading_For_Run()) {
     h.Ias = 1;
     if (h.Dum == 0) h.Dum = 1;
   }
@@ -322,8 +327,12 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     out.Line("!");
     if (ph.More != 0) {
       out.Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
-      out.Put("(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, p1.Brind, p1.RMu[0], p1.RMu[1],
-              p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
+      // A value of eight characters (-10.0000, 100.0000) would run into the number before
+      // it: such a line has a blank before each value.
+      auto eight = [](float v) { return v <= -9.99995f || v >= 99.99995f; };
+      const bool wide = eight(p1.Brind) || std::any_of(p1.RMu.begin(), p1.RMu.end(), eight);
+      out.Put(wide ? "(6I4,4(1X,F8.4),I5,3I7)" : "(6I4,4F8.4,I5,3I7)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter,
+              p1.Brind, p1.RMu[0], p1.RMu[1], p1.RMu[2], p1.Jtyp, p1.Nsp_Ref, p1.Ph_Shift, ph.N_Domains);
       out.Line("!");
     }
   } else {
@@ -340,9 +349,11 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] == 0) continue;
       const auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
       int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
-      // Profile matching is written with Irf 2, except on integrated intensities: Irf 4
-      // selects the lines of the pattern block that follow.
-      if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4) irf = 2;
+      // After a run, profile matching is written with Irf 2 (the run has written the
+      // phase's file of reflections), except on integrated intensities: Irf 4 selects the
+      // lines of the pattern block that follow. A model read for editing keeps the file's
+      // Irf: a saved file must not ask for a file of reflections that no run has written.
+      if (std::abs(ph.Jbt) == 2 && std::abs(irf) != 4 && Reading_For_Run()) irf = 2;
       out.Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", q);
       out.Put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
       out.Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", q);

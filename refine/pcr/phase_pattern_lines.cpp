@@ -15,6 +15,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
@@ -584,7 +585,7 @@ bool Read_Propagation_Vectors(int p) {
       Give_Back_Line();
     }
   }
-  for (int m = 1; m <= H().NPATT; ++m)
+  for (int m = 1; m <= H().NPATT && Reading_For_Run(); ++m)
     if (ph.Irf[Ix(m)] == 0) ph.Irf[Ix(m)] = -1;
   return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/profile_points.h"
 #include "refine/pcr/refinement_codes.h"
@@ -288,15 +289,18 @@ void Read_Plot_Range() {
   gemlat::Advance_Line_Counter(lines);
   if (h.NPATT == 1) {
     t.Plot_Pattern = 1;
-    if (h.Cry == 0) {
-      for (int p = 1; p <= h.Nph && p <= lim::NPHT; ++p)
-        if (Ph(p).Irf[0] == 4) Pat(1).Ls2 = 0;
-    } else if (Ph(1).Irf[0] == 0) {
-      Ph(1).Irf[0] = 4;
+    // The run's plot and intensity settings; a model read for editing keeps the file's.
+    if (Reading_For_Run()) {
+      if (h.Cry == 0) {
+        for (int p = 1; p <= h.Nph && p <= lim::NPHT; ++p)
+          if (Ph(p).Irf[0] == 4) Pat(1).Ls2 = 0;
+      } else if (Ph(1).Irf[0] == 0) {
+        Ph(1).Irf[0] = 4;
+      }
     }
   }
   if (t.Plot_Pattern == 0) t.Plot_Pattern = 1;
-  if (Pat(t.Plot_Pattern).Ls2 == 0) Pat(t.Plot_Pattern).Ls2 = 4;
+  if (Pat(t.Plot_Pattern).Ls2 == 0 && Reading_For_Run()) Pat(t.Plot_Pattern).Ls2 = 4;
 }
 
 void Refresh_Cell_Parameter_Limits() {

@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/profile/resolution_file.h"
@@ -443,12 +444,12 @@ bool Read_Job_And_Output_Lines(std::optional<int> option) {
     }
   }
 
-  if (option && *option == 1) {
+  if (option && *option == 1 && Reading_For_Run()) {
     bool any = false;
     for (int q = 1; q <= h.NPATT; ++q) any = any || Pat(q).Ls2 == 4;
     if (!any) Pat(1).Ls2 = 4;
   }
-  if (std::abs(h.Cry) >= 2) {
+  if (std::abs(h.Cry) >= 2 && Reading_For_Run()) {
     for (auto& p : h.Pat) {
       p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
       p.Ioc = 1;

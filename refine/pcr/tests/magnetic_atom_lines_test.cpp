@@ -147,6 +147,32 @@ TEST_F(MagneticAtoms, ModulatedAtoms) {
   EXPECT_EQ(Msg(1), " Number of modulation lines (Nki) of atom Mn:7");
 }
 
+// A magnetic and anisotropic modulated atom (N_type 3): its betas, after its moment, are
+// read and written back with their codes, and its modulation line after them.
+TEST_F(MagneticAtoms, ModulatedMagneticAnisotropicAtomKeepsItsBetas) {
+  const std::string atoms =
+      "Mn Mn 1 0 0.1 0.2 0.3 0.5 1.0 3 1\n 11 0 0 0 0\n"
+      " 2.5 0 0 0 0 0 0.25\n 21 0 0 0 0 0 0\n"
+      " 0.004 0.005 0.006 0.001 -0.002 0.0003\n 31 41 51 0 61 0\n"
+      " 0.1 0.2 0.3 0.4 0.5 0.6 0.7 1 1\n 0 0 0 0 0 0 71\n";
+  const std::string first = Round_Trip(kHead + Phase("Modulated", 1, 15, 0, "P 1") + atoms);
+  EXPECT_EQ(A(1).N_t, 3);
+  EXPECT_FLOAT_EQ(V(1, 6), 2.5f);
+  const float betas[6] = {0.004f, 0.005f, 0.006f, 0.001f, -0.002f, 0.0003f};
+  const float codes[6] = {31, 41, 51, 0, 61, 0};
+  for (int s = 13; s <= 18; ++s) {
+    EXPECT_FLOAT_EQ(V(1, s), betas[s - 13]) << "slot " << s;
+    EXPECT_FLOAT_EQ(C(1, s), codes[s - 13]) << "slot " << s;
+  }
+  EXPECT_FLOAT_EQ(V(1, 19), 0.1f);
+  EXPECT_FLOAT_EQ(C(1, 25), 71.0f);
+  EXPECT_NE(first.find("   0.00400   0.00500   0.00600   0.00100  -0.00200   0.00030 <-Betas\n"
+                       "     31.00     41.00     51.00      0.00     61.00      0.00\n"
+                       "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"),
+            std::string::npos)
+      << first;
+}
+
 // The symmetry blocks, local frames, vector flags and d-spacing limits of one file do not
 // reach the next.
 TEST_F(MagneticAtoms, NextFileStartsClean) {
