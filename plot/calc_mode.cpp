@@ -4,6 +4,7 @@
 #include "plot/fit/tof_fit_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 

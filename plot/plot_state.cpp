@@ -182,10 +182,9 @@ void Calculation_Steps(int sub) {
 }  // namespace
 
 void Reset_Calculation_Data() {
-  // The fit set-up (cycles back to 30) and the plot's peak and background lists.
-  Reset_Peak_Fit_Setup();
-  Calc_Lists() = Calculation_Lists{};
-  // the profile-fitting set-up: no range, no fit peaks, no fit run
+  // The fit set-up (cycles back to 30) and the profile-fitting tables: no range, no fit
+  // peaks, no fit run. The peaks and background points marked on the plot stay: entering
+  // the fitting mode works on them (Clear all empties them).
   Fit_Table() = Fit_Tables{};
   Calc_State().FitDone = false;
   Calc_State().Fit_Peaks_Ready = false;
