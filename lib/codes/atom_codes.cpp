@@ -55,23 +55,8 @@ void Vary_Scalar(int32_t& code, float& mult, float value, int code_name, const A
 
 void Vary_Position(int k, Atom_Type& a, const Space_Group_Type& spg, float lower, float upper,
                    float step, int condition, int owner) {
-  const std::size_t i = static_cast<std::size_t>(k);
-  if (a.X_Code[i] != 0) return;
-  if (Ref_Count >= Ref_Capacity) {
-    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " +
-                    std::to_string(Ref_Capacity));
-    return;
-  }
-  a.X_Mult[i] = 1.0f;
-  // Only this coordinate is asked for: the other uncoded ones take no number.
-  for (std::size_t j = 0; j < 3; ++j)
-    if (j != i && a.X_Code[j] == 0) a.X_Mult[j] = 0.0f;
-  int count = Ref_Count;
-  Get_atompos_ctr(a.X, spg, count, a.X_Code, a.X_Mult);
-  if (a.X_Code[i] == Ref_Count + 1) {
-    Ref_Count = Ref_Count + 1;
-    Fill(Ref_Count, a.X[i], k + 1, a, lower, upper, step, condition, owner);
-  }
+  code_lines::Vary_Coordinate(a.X, a.X_Code, a.X_Mult, static_cast<std::size_t>(k), spg, a.Label, lower,
+                              upper, step, condition, owner);
 }
 
 // The anisotropic components in mask, as one call of the site routine; every group of

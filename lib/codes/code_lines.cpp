@@ -7,6 +7,7 @@
 #include "lib/codes/code_text.h"
 #include "lib/codes/magnetic_codes.h"
 #include "lib/codes/refinement_vectors.h"
+#include "lib/codes/site_codes.h"
 #include "lib/text/text_utilities.h"
 
 namespace gemlat::code_lines {
@@ -62,6 +63,26 @@ bool Take_Number(int& p) {
 void Finish_Code_Deletion(int k, const void* self, bool found) {
   found = Renumber_Other_Code_Holders(k, self) || found;
   if (found) Delete_Refinable_Parameter(k);
+}
+
+bool Vary_Coordinate(Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
+                     const Space_Group_Type& spg, std::string_view label, float lower, float upper,
+                     float step, int condition, int owner) {
+  if (codes[c] != 0) return true;
+  if (Ref_Count >= Ref_Capacity) {
+    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
+    return false;
+  }
+  mults[c] = 1.0f;
+  for (std::size_t j = 0; j < 3; ++j)
+    if (j != c && codes[j] == 0) mults[j] = 0.0f;
+  int count = Ref_Count;
+  Get_atompos_ctr(x, spg, count, codes, mults);
+  if (codes[c] == Ref_Count + 1) {
+    ++Ref_Count;
+    Set_Refinable_Entry(Ref_Count, x[c], Atom_Code_Names[c], label, lower, upper, step, condition, owner);
+  }
+  return true;
 }
 
 bool Split_Equal_Words(std::string_view text, std::string_view shown, Equal_Words& words, int& nw) {

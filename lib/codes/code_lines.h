@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "lib/io/structure_io.h"
+#include "lib/math/math_types.h"
+#include "lib/symmetry/space_group_types.h"
 
 namespace gemlat::code_lines {
 
@@ -30,6 +32,13 @@ bool Take_Number(int& p);
 // The end of a deletion of parameter k from record self: the other registered holders are
 // renumbered, and the parameter leaves the vectors when one of them or self (found) held it.
 void Finish_Code_Deletion(int k, const void* self, bool found);
+// Coordinate c of a position x with the site's ties, when uncoded: only c is asked for (the
+// other uncoded ones take no number), and c's new number, when the site leaves it free,
+// becomes a parameter named after the coordinate and label. False (with the error) when
+// the vectors are full.
+bool Vary_Coordinate(Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
+                     const Space_Group_Type& spg, std::string_view label, float lower, float upper,
+                     float step, int condition, int owner);
 
 // The words of an EQUAL line (text without its keyword); false, with the error naming
 // shown, when fewer than two.
