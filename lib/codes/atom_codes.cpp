@@ -26,7 +26,6 @@ namespace {
 std::vector<Code_Holder> holders;
 
 using code_text::Left;
-using code_text::Lower;
 using code_text::Trim;
 using code_text::Upper;
 using code_lines::Renumber_Field;

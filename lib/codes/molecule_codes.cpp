@@ -19,7 +19,6 @@ namespace gemlat {
 namespace {
 
 using code_text::Left;
-using code_text::Lower;
 using code_text::Trim;
 using code_text::Upper;
 
