@@ -23,19 +23,7 @@ using code_tests::Lines;
 
 
 std::vector<std::string> Listing(const std::function<void(int)>& write) {
-  // In the process's own folder: the tests of this program run side by side.
-  const std::string file = ::testing::TempDir() + "codes_listing.txt";
-  std::remove(file.c_str());
-  units::Open(41, file, {});
-  write(41);
-  units::Close(41);
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
+  return code_tests::Listing("codes_listing.txt", 41, write);
 }
 
 Atom_List_Type Two_Atoms() {

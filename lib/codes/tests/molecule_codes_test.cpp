@@ -391,18 +391,7 @@ namespace gemlat {
 namespace {
 
 std::vector<std::string> Listing(const std::function<void(int)>& write) {
-  const std::string file = ::testing::TempDir() + "molecule_listing.txt";
-  std::remove(file.c_str());
-  units::Open(42, file, {});
-  write(42);
-  units::Close(42);
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
+  return code_tests::Listing("molecule_listing.txt", 42, write);
 }
 
 TEST_F(MolCrystal_Codes, ListingOfParametersAndRelations) {
