@@ -65,7 +65,7 @@ void Finish_Code_Deletion(int k, const void* self, bool found) {
   if (found) Delete_Refinable_Parameter(k);
 }
 
-bool Vary_Coordinate(Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
+bool Vary_Coordinate(const Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
                      const Space_Group_Type& spg, std::string_view label, float lower, float upper,
                      float step, int condition, int owner) {
   if (codes[c] != 0) return true;

@@ -1,6 +1,7 @@
 // Pieces shared by the readers of FIX, VARY and EQUAL lines of every record kind: the
-// line loop, the renumbering of a coded field, new parameter numbers, and the words of an
-// EQUAL line with their multipliers.
+// line loop, the renumbering of a coded field, new parameter numbers, a varied coordinate
+// with its site's ties, the words of an EQUAL line with their multipliers, and the lookup
+// of code names.
 #pragma once
 
 #include <array>
@@ -36,7 +37,7 @@ void Finish_Code_Deletion(int k, const void* self, bool found);
 // other uncoded ones take no number), and c's new number, when the site leaves it free,
 // becomes a parameter named after the coordinate and label. False (with the error) when
 // the vectors are full.
-bool Vary_Coordinate(Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
+bool Vary_Coordinate(const Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c,
                      const Space_Group_Type& spg, std::string_view label, float lower, float upper,
                      float step, int condition, int owner);
 

@@ -136,7 +136,6 @@ void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, in
     if (*r.code != 0) continue;
     const std::string prefix(Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]));
     if (f <= 3) {
-      // Only this coordinate is asked for: the other uncoded ones take no number.
       const std::size_t i = static_cast<std::size_t>(atom - 1);
       std::array<int32_t, 3> codes = {m.Coord_Param[i][0], m.Coord_Param[i][1], m.Coord_Param[i][2]};
       const bool taken = code_lines::Vary_Coordinate(m.Atom_Coords[i], codes, m.Coord_Codes[i], static_cast<std::size_t>(f - 1),
