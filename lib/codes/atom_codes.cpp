@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "lib/codes/code_lines.h"
 #include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/equal_lines.h"
@@ -25,39 +26,20 @@ namespace {
 std::vector<Code_Holder> holders;
 
 using code_text::Left;
-using code_text::Lower;
 using code_text::Trim;
 using code_text::Upper;
+using code_lines::Renumber_Field;
+using code_lines::Take_Number;
 
 int Atom_Count(const Atom_List_Type& atoms) {
   return std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
 }
 
-bool Renumber_Field(int k, int32_t& code, float& mult) {
-  if (code == k) {
-    code = 0;
-    mult = 0.0f;
-    return true;
-  }
-  if (code > k) --code;
-  return false;
-}
 
 void Fill(int p, float value, int code_name, const Atom_Type& a, float lower, float upper,
           float step, int condition, int owner) {
   Set_Refinable_Entry(p, value, Atom_Code_Names[static_cast<std::size_t>(code_name - 1)],
                       a.Label, lower, upper, step, condition, owner);
-}
-
-// A new number for a field, or false (with the error) when the vectors are full.
-bool Take_Number(int& p) {
-  if (Ref_Count >= Ref_Capacity) {
-    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " +
-                    std::to_string(Ref_Capacity));
-    return false;
-  }
-  p = ++Ref_Count;
-  return true;
 }
 
 void Vary_Scalar(int32_t& code, float& mult, float value, int code_name, const Atom_Type& a,
@@ -72,23 +54,8 @@ void Vary_Scalar(int32_t& code, float& mult, float value, int code_name, const A
 
 void Vary_Position(int k, Atom_Type& a, const Space_Group_Type& spg, float lower, float upper,
                    float step, int condition, int owner) {
-  const std::size_t i = static_cast<std::size_t>(k);
-  if (a.X_Code[i] != 0) return;
-  if (Ref_Count >= Ref_Capacity) {
-    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " +
-                    std::to_string(Ref_Capacity));
-    return;
-  }
-  a.X_Mult[i] = 1.0f;
-  // Only this coordinate is asked for: the other uncoded ones take no number.
-  for (std::size_t j = 0; j < 3; ++j)
-    if (j != i && a.X_Code[j] == 0) a.X_Mult[j] = 0.0f;
-  int count = Ref_Count;
-  Get_atompos_ctr(a.X, spg, count, a.X_Code, a.X_Mult);
-  if (a.X_Code[i] == Ref_Count + 1) {
-    Ref_Count = Ref_Count + 1;
-    Fill(Ref_Count, a.X[i], k + 1, a, lower, upper, step, condition, owner);
-  }
+  code_lines::Vary_Coordinate(a.X, a.X_Code, a.X_Mult, static_cast<std::size_t>(k), spg, a.Label, lower,
+                              upper, step, condition, owner);
 }
 
 // The anisotropic components in mask, as one call of the site routine; every group of
@@ -170,9 +137,7 @@ bool Renumber_NonAtomic_Codes(int k, NonAtomic_Parameter_List_Type& list) {
 
 void Delete_Atom_Code(int k, Atom_List_Type& atoms) {
   if (k < 1) return;
-  bool found = Renumber_Atom_Codes(k, atoms);
-  found = Renumber_Other_Code_Holders(k, &atoms) || found;
-  if (found) Delete_Refinable_Parameter(k);
+  code_lines::Finish_Code_Deletion(k, &atoms, Renumber_Atom_Codes(k, atoms));
 }
 
 void Set_Atom_Refinement_Code(int option, std::string_view key, int atom, int code_name,
@@ -334,17 +299,7 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
     std::size_t p = word.find('_');
     std::string label = word;
     if (p != std::string::npos) {
-      const std::string prefix = Upper(word.substr(0, p + 1));
-      for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k)
-        if (Upper(Trim(Atom_Code_Names[k])) == prefix) code_name = static_cast<int>(k) + 1;
-      // Prefixes with an inner "_" (Th_L_, Th_T_, Th_S_) end at their last one.
-      for (std::size_t k = 0; k < Atom_Code_Names.size() && code_name == 0; ++k) {
-        const std::string name = Upper(Trim(Atom_Code_Names[k]));
-        if (name.find('_') + 1 < name.size() && Upper(word).rfind(name, 0) == 0) {
-          code_name = static_cast<int>(k) + 1;
-          p = name.size() - 1;
-        }
-      }
+      code_name = code_lines::Atom_Code_Name(word, p);
       if (code_name == 0) {
         Set_Codes_Error("Code-name not found for " + word);
         return;
@@ -391,32 +346,22 @@ void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view grou
 void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last,
                            Atom_List_Type& atoms, const Space_Group_Type& spg) {
   Reset_Codes_Error();
-  if (last < first) return;
-  const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
-  first = std::max(first, 1);
-  last = std::min(last, nl);
+  if (!code_lines::Line_Range(lines, first, last)) return;
   std::vector<std::string> groups;
+  std::string line, head;
   for (int l = first; l <= last; ++l) {
-    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
-    if (line.size() > 132) line.resize(132);
-    if (Trim(line).empty() || line[0] == '!') continue;
-    if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
-    std::string head = Lower(line.substr(0, 4));
-    head.resize(4, ' ');
-    std::string key;
-    if (head == "fix " || head == "fixe") key = "fix";
-    else if (head == "vary") key = "var";
-    else if (head == "equa") {
-      Cut_First_Word(line);
-      Read_Equal_Line(line, atoms);
-      continue;
-    } else if (head == "afix" || head == "dfix" || head == "tfix") {
-      Cut_First_Word(line);
-      if (head == "afix") Read_AFIX_Line(line, atoms, &spg);
-      else if (head == "dfix") Read_DFIX_Line(line, atoms, &spg);
-      else Read_TFIX_Line(line, atoms, &spg);
-      continue;
-    } else {
+    if (!code_lines::Code_Line(lines, l, line, head)) continue;
+    const std::string key = code_lines::Fix_Vary_Key(head);
+    if (key.empty()) {
+      if (head == "equa") {
+        Cut_First_Word(line);
+        Read_Equal_Line(line, atoms);
+      } else if (head == "afix" || head == "dfix" || head == "tfix") {
+        Cut_First_Word(line);
+        if (head == "afix") Read_AFIX_Line(line, atoms, &spg);
+        else if (head == "dfix") Read_DFIX_Line(line, atoms, &spg);
+        else Read_TFIX_Line(line, atoms, &spg);
+      }
       continue;
     }
     Cut_First_Word(line);
@@ -424,8 +369,7 @@ void Read_Refinement_Codes(const File_Line_List_Type& lines, int first, int last
     Split_Option_Groups(Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
-      std::string w = Lower(group.substr(0, std::min<std::size_t>(group.size(), 4)));
-      w.resize(4, ' ');
+      const std::string w = code_lines::Head_Word(group);
       int option = 0;
       if (w == "xyz ") option = 1;
       else if (w == "occ ") option = 2;

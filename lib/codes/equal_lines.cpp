@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/codes/atom_codes.h"
+#include "lib/codes/code_lines.h"
 #include "lib/text/text_utilities.h"
 
 namespace gemlat {
@@ -25,10 +26,7 @@ std::string Trim(std::string_view s) {
 }
 
 int Code_Name_Of(const std::string& word, std::size_t p) {
-  const std::string prefix = Upper(word.substr(0, p + 1));
-  for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k)
-    if (Upper(Trim(Atom_Code_Names[k])) == prefix) return static_cast<int>(k) + 1;
-  return 0;
+  return code_lines::Prefix_Code_Name(Atom_Code_Names, word, p);
 }
 
 int Atom_Of(const std::string& word, std::size_t p, const Atom_List_Type& atoms) {
@@ -57,16 +55,9 @@ std::pair<int32_t*, float*> Field(Atom_Type& a, int code_name) {
 }  // namespace
 
 void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
-  Reset_Codes_Error();
-  std::array<std::string, 30> words;
+  code_lines::Equal_Words words;
   int nw = 0;
-  Split_Words_Quoted(text, words, nw);
-  Reset_Strings_Error();
-  nw = std::clamp(nw, 0, 30);
-  if (nw < 2) {
-    Set_Codes_Error("EQUAL keyword needs two labels: " + Trim(text));
-    return;
-  }
+  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
   const std::string ref = Trim(words[0]);
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
@@ -96,8 +87,6 @@ void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
     return;
   }
   const float ref_mult = *rf.second;
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
   for (int i = 1; i < nw; ++i) {
     const std::string w = Trim(words[static_cast<std::size_t>(i)]);
     const std::size_t p = w.find('_');
@@ -115,16 +104,7 @@ void Read_Equal_Line(std::string_view text, Atom_List_Type& atoms) {
       Set_Codes_Error("Code-name not found for " + w);
       return;
     }
-    float mult = ref_mult;
-    if (i + 1 < nw) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(i + 1)], reals, ints, c);
-      if (c == 1 && !Strings_Error) {
-        mult = reals[0];
-        ++i;
-      }
-      Reset_Strings_Error();
-    }
+    const float mult = code_lines::Tied_Multiplier(words, nw, i, ref_mult);
     if (code_name >= 13) {
       Set_Codes_Error("Incompatible Code-name for parameter name: " + w);
       return;

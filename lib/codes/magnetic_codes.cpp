@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/codes/atom_codes.h"
+#include "lib/codes/code_lines.h"
 #include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/molecule_codes.h"
@@ -20,7 +21,6 @@ const std::array<std::string, 25> Magnetic_Code_Names = {
 namespace {
 
 using code_text::Left;
-using code_text::Lower;
 using code_text::Trim;
 using code_text::Upper;
 
@@ -47,10 +47,7 @@ Mag_Field Field(Magnetic_Atom_Type& a, int k, int n) {
 }
 
 int Code_Name_Of(const std::string& word, std::size_t p) {
-  const std::string prefix = Upper(word.substr(0, p + 1));
-  for (std::size_t k = 0; k < Magnetic_Code_Names.size(); ++k)
-    if (Upper(Trim(Magnetic_Code_Names[k])) == prefix) return static_cast<int>(k) + 1;
-  return 0;
+  return code_lines::Prefix_Code_Name(Magnetic_Code_Names, word, p);
 }
 
 int Atom_Of(const std::string& label6, const Magnetic_Atom_List_Type& atoms) {
@@ -60,15 +57,7 @@ int Atom_Of(const std::string& label6, const Magnetic_Atom_List_Type& atoms) {
   return 0;
 }
 
-bool Renumber(int n, int32_t& code, float& mult) {
-  if (code == n) {
-    code = 0;
-    mult = 0.0f;
-    return true;
-  }
-  if (code > n) --code;
-  return false;
-}
+constexpr auto Renumber = code_lines::Renumber_Field;
 
 // The slot an atom's lines act on, or 0 (with the error) when it has none.
 int Slot_Of(const Magnetic_Atom_Type& a) {
@@ -100,9 +89,7 @@ bool Renumber_Magnetic_Codes(int n, Magnetic_Atom_List_Type& atoms) {
 
 void Delete_Magnetic_Atom_Code(int n, Magnetic_Atom_List_Type& atoms) {
   if (n < 1) return;
-  bool found = Renumber_Magnetic_Codes(n, atoms);
-  found = Renumber_Other_Code_Holders(n, &atoms) || found;
-  if (found) Delete_Refinable_Parameter(n);
+  code_lines::Finish_Code_Deletion(n, &atoms, Renumber_Magnetic_Codes(n, atoms));
 }
 
 void Split_Magnetic_Option_Groups(std::string_view line, int& count, std::vector<std::string>& groups) {
@@ -296,16 +283,9 @@ void Read_Domain_Fix_Vary_Group(int option, std::string_view action, std::string
 }
 
 void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& atoms) {
-  Reset_Codes_Error();
-  std::array<std::string, 30> words;
+  code_lines::Equal_Words words;
   int nw = 0;
-  Split_Words_Quoted(line, words, nw);
-  Reset_Strings_Error();
-  nw = std::clamp(nw, 0, 30);
-  if (nw < 2) {
-    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(line)));
-    return;
-  }
+  if (!code_lines::Split_Equal_Words(line, Trim(line), words, nw)) return;
   const std::string ref(Trim(words[0]));
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
@@ -334,8 +314,6 @@ void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& at
     return;
   }
   const float ref_mult = *Field(rat, rk, rn).mult;
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
   for (int i = 1; i < nw; ++i) {
     const std::string w(Trim(words[static_cast<std::size_t>(i)]));
     const std::size_t p = w.find('_');
@@ -353,16 +331,7 @@ void Read_Equal_Line_Magnetic(std::string_view line, Magnetic_Atom_List_Type& at
       Set_Codes_Error("Code-name not found for " + w);
       return;
     }
-    float mult = ref_mult;
-    if (i + 1 < nw) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(i + 1)], reals, ints, c);
-      if (c == 1 && !Strings_Error) {
-        mult = reals[0];
-        ++i;
-      }
-      Reset_Strings_Error();
-    }
+    const float mult = code_lines::Tied_Multiplier(words, nw, i, ref_mult);
     Magnetic_Atom_Type& at = atoms.Atoms[static_cast<std::size_t>(a - 1)];
     const int k = Slot_Of(at);
     if (k == 0) return;
@@ -395,35 +364,26 @@ void Read_Magnetic_Refinement_Codes(const File_Line_List_Type& lines, int first,
     Register_Code_Holder(&domains, [&domains](int k) { return Renumber_Domain_Codes(k, domains); });
     scope.added.push_back(&domains);
   }
-  const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
-  first = std::max(first, 1);
-  last = std::min(last, nl);
+  code_lines::Line_Range(lines, first, last);
   int last_option = 0;
   std::vector<std::string> groups;
+  std::string line, head;
   for (int l = first; l <= last; ++l) {
-    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
-    if (line.size() > 132) line.resize(132);
-    if (Trim(line).empty() || line[0] == '!') continue;
-    if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
-    std::string head = Lower(line.substr(0, 4));
-    head.resize(4, ' ');
+    if (!code_lines::Code_Line(lines, l, line, head)) continue;
     if (head == "equa") {
       Cut_First_Word(line);
       if (last_option == 4) Read_Equal_Line_Domains(line, domains);
       else Read_Equal_Line_Magnetic(line, atoms);
       continue;
     }
-    std::string action;
-    if (head == "fix " || head == "fixe") action = "fix";
-    else if (head == "vary") action = "var";
-    else continue;
+    const std::string action = code_lines::Fix_Vary_Key(head);
+    if (action.empty()) continue;
     Cut_First_Word(line);
     int n = 0;
     Split_Magnetic_Option_Groups(Trim(line), n, groups);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
-      std::string w = Lower(group.substr(0, std::min<std::size_t>(group.size(), 4)));
-      w.resize(4, ' ');
+      const std::string w = code_lines::Head_Word(group);
       const int option = w == "rxyz" ? 1 : w == "ixyz" ? 2 : w == "mxyz" ? 3 : w == "magd" ? 4 : 0;
       last_option = option;
       if (option == 4) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/codes/atom_codes.h"
+#include "lib/codes/code_lines.h"
 #include "lib/codes/code_text.h"
 #include "lib/codes/group_parser.h"
 #include "lib/codes/site_codes.h"
@@ -18,7 +19,6 @@ namespace gemlat {
 namespace {
 
 using code_text::Left;
-using code_text::Lower;
 using code_text::Trim;
 using code_text::Upper;
 
@@ -31,24 +31,8 @@ int Atoms_Of(const Molecule_Type& m) {
   return static_cast<int>(n);
 }
 
-bool Renumber(int k, int32_t& code, float& mult) {
-  if (code == k) {
-    code = 0;
-    mult = 0.0f;
-    return true;
-  }
-  if (code > k) --code;
-  return false;
-}
-
-bool Take_Number(int& p) {
-  if (Ref_Count >= Ref_Capacity) {
-    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
-    return false;
-  }
-  p = ++Ref_Count;
-  return true;
-}
+using code_lines::Take_Number;
+constexpr auto Renumber = code_lines::Renumber_Field;
 
 // Field f of the molecule (1-3 coordinate, 4 B, 5 occupancy of the atom; 13-15 centre,
 // 16-18 orientation): its code, multiplier and value.
@@ -73,21 +57,7 @@ Field_Ref Field(Molecule_Type& m, int atom, int f) {
   return {&m.Orient_Param[k], &m.Orient_Codes[k], &m.Orient[k]};
 }
 
-// The code name of a word and the position of the "_" that ends its prefix (prefixes
-// with an inner "_", Th_L_, end at their last one).
-int Code_Name_Of(const std::string& word, std::size_t& p) {
-  const std::string prefix = Upper(word.substr(0, p + 1));
-  for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k)
-    if (Upper(Trim(Atom_Code_Names[k])) == prefix) return static_cast<int>(k) + 1;
-  for (std::size_t k = 0; k < Atom_Code_Names.size(); ++k) {
-    const std::string name = Upper(Trim(Atom_Code_Names[k]));
-    if (name.find('_') + 1 < name.size() && Upper(word).rfind(name, 0) == 0) {
-      p = name.size() - 1;
-      return static_cast<int>(k) + 1;
-    }
-  }
-  return 0;
-}
+int Code_Name_Of(const std::string& word, std::size_t& p) { return code_lines::Atom_Code_Name(word, p); }
 
 int Atom_Of(const std::string& word, std::size_t p, const Molecule_Type& m) {
   if (Trim(word.substr(p + 1)).size() > 6) return 0;
@@ -126,9 +96,7 @@ bool Renumber_Molecule_Codes(int k, Molecule_Type& m) {
 
 void Delete_Code_Molecule(int k, Molecule_Type& molecule) {
   if (k < 1) return;
-  bool found = Renumber_Molecule_Codes(k, molecule);
-  found = Renumber_Other_Code_Holders(k, &molecule) || found;
-  if (found) Delete_Refinable_Parameter(k);
+  code_lines::Finish_Code_Deletion(k, &molecule, Renumber_Molecule_Codes(k, molecule));
 }
 
 void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, int code_name, float lower,
@@ -168,24 +136,12 @@ void Set_Refinement_Code_Molecule(int option, std::string_view key, int atom, in
     if (*r.code != 0) continue;
     const std::string prefix(Trim(Atom_Code_Names[static_cast<std::size_t>(f - 1)]));
     if (f <= 3) {
-      // Only this coordinate is asked for: the other uncoded ones take no number.
-      const std::size_t i = static_cast<std::size_t>(atom - 1), c = static_cast<std::size_t>(f - 1);
-      if (Ref_Count >= Ref_Capacity) {
-        Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
-        return;
-      }
-      m.Coord_Codes[i][c] = 1.0f;
-      for (std::size_t j = 0; j < 3; ++j)
-        if (j != c && m.Coord_Param[i][j] == 0) m.Coord_Codes[i][j] = 0.0f;
-      int count = Ref_Count;
+      const std::size_t i = static_cast<std::size_t>(atom - 1);
       std::array<int32_t, 3> codes = {m.Coord_Param[i][0], m.Coord_Param[i][1], m.Coord_Param[i][2]};
-      Vec3f mults = m.Coord_Codes[i];
-      Get_atompos_ctr(m.Atom_Coords[i], spg, count, codes, mults);
-      for (std::size_t j = 0; j < 3; ++j) m.Coord_Param[i][j] = codes[j], m.Coord_Codes[i][j] = mults[j];
-      if (m.Coord_Param[i][c] == Ref_Count + 1) {
-        ++Ref_Count;
-        Set_Refinable_Entry(Ref_Count, m.Atom_Coords[i][c], prefix, label, lower, upper, step, condition, atom);
-      }
+      const bool taken = code_lines::Vary_Coordinate(m.Atom_Coords[i], codes, m.Coord_Codes[i], static_cast<std::size_t>(f - 1),
+                                                     spg, label, lower, upper, step, condition, atom);
+      for (std::size_t j = 0; j < 3; ++j) m.Coord_Param[i][j] = codes[j];
+      if (!taken) return;
       continue;
     }
     int p = 0;
@@ -213,26 +169,17 @@ void Read_Fix_Vary_Group_Molecule(int option, std::string_view key, std::string_
 void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first, int last, Molecule_Type& m,
                                     const Space_Group_Type& spg) {
   Reset_Codes_Error();
-  if (last < first) return;
-  const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
-  first = std::max(first, 1);
-  last = std::min(last, nl);
+  if (!code_lines::Line_Range(lines, first, last)) return;
   std::vector<std::string> groups;
+  std::string line, head;
   for (int l = first; l <= last; ++l) {
-    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
-    if (line.size() > 132) line.resize(132);
-    if (Trim(line).empty() || line[0] == '!') continue;
-    if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
-    std::string head = Lower(line.substr(0, 4));
-    head.resize(4, ' ');
-    std::string key;
-    if (head == "fix " || head == "fixe") key = "fix";
-    else if (head == "vary") key = "var";
-    else if (head == "equa") {
-      Cut_First_Word(line);
-      Read_Equal_Line_Molecule(line, m);
-      continue;
-    } else {
+    if (!code_lines::Code_Line(lines, l, line, head)) continue;
+    const std::string key = code_lines::Fix_Vary_Key(head);
+    if (key.empty()) {
+      if (head == "equa") {
+        Cut_First_Word(line);
+        Read_Equal_Line_Molecule(line, m);
+      }
       continue;
     }
     Cut_First_Word(line);
@@ -240,8 +187,7 @@ void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first,
     Split_Option_Groups(Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
-      std::string w = Lower(group.substr(0, std::min<std::size_t>(group.size(), 4)));
-      w.resize(4, ' ');
+      const std::string w = code_lines::Head_Word(group);
       int option = 0;
       if (w == "xyz ") option = 1;
       else if (w == "occ ") option = 2;
@@ -259,16 +205,9 @@ void Read_Refinement_Codes_Molecule(const File_Line_List_Type& lines, int first,
 }
 
 void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
-  Reset_Codes_Error();
-  std::array<std::string, 30> words;
+  code_lines::Equal_Words words;
   int nw = 0;
-  Split_Words_Quoted(text, words, nw);
-  Reset_Strings_Error();
-  nw = std::clamp(nw, 0, 30);
-  if (nw < 2) {
-    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(text)));
-    return;
-  }
+  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
   const std::string ref(Trim(words[0]));
   std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
@@ -295,8 +234,6 @@ void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
   }
   const Field_Ref rf = Field(m, ref_atom, ref_name);
   const float ref_mult = *rf.mult;
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
   for (int i = 1; i < nw; ++i) {
     const std::string w(Trim(words[static_cast<std::size_t>(i)]));
     std::size_t p = w.find('_');
@@ -318,16 +255,7 @@ void Read_Equal_Line_Molecule(std::string_view text, Molecule_Type& m) {
       Set_Codes_Error("Incompatible relation: " + w);
       return;
     }
-    float mult = ref_mult;
-    if (i + 1 < nw) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(i + 1)], reals, ints, c);
-      if (c == 1 && !Strings_Error) {
-        mult = reals[0];
-        ++i;
-      }
-      Reset_Strings_Error();
-    }
+    const float mult = code_lines::Tied_Multiplier(words, nw, i, ref_mult);
     if (code_name >= 19) {   // a TLS group: counted, nothing tied
       ++Constraint_Count;
       continue;
@@ -388,24 +316,6 @@ Field_Ref Free_Field(Atom_Type& a, int f) {
   return {&a.U_Code[k], &a.U_Mult[k], &a.U[k]};
 }
 
-void Vary_Coordinate(Vec3f& x, std::array<int32_t, 3>& codes, Vec3f& mults, std::size_t c, const Space_Group_Type& spg,
-                     const std::string& label, float lower, float upper, float step, int condition, int owner) {
-  if (codes[c] != 0) return;
-  if (Ref_Count >= Ref_Capacity) {
-    Set_Codes_Error("Too many refinable parameters: the refinement vectors hold " + std::to_string(Ref_Capacity));
-    return;
-  }
-  mults[c] = 1.0f;
-  for (std::size_t j = 0; j < 3; ++j)
-    if (j != c && codes[j] == 0) mults[j] = 0.0f;
-  int count = Ref_Count;
-  Get_atompos_ctr(x, spg, count, codes, mults);
-  if (codes[c] == Ref_Count + 1) {
-    ++Ref_Count;
-    Set_Refinable_Entry(Ref_Count, x[c], Trim(Atom_Code_Names[c]), label, lower, upper, step, condition, owner);
-  }
-}
-
 // One anisotropic component of a free atom, with the site's ties: the components handed the
 // same new number share it; components not asked for take none.
 void Vary_Aniso_Component(Atom_Type& a, std::size_t k, const Space_Group_Type& spg, const std::string& label, float lower,
@@ -444,9 +354,7 @@ bool Renumber_MolCrystal_Codes(int k, Molecular_Crystal_Type& c) {
 
 void Delete_Code_MolCrystal(int k, Molecular_Crystal_Type& crystal) {
   if (k < 1) return;
-  bool found = Renumber_MolCrystal_Codes(k, crystal);
-  found = Renumber_Other_Code_Holders(k, &crystal) || found;
-  if (found) Delete_Refinable_Parameter(k);
+  code_lines::Finish_Code_Deletion(k, &crystal, Renumber_MolCrystal_Codes(k, crystal));
 }
 
 void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, int code_name, float lower,
@@ -509,12 +417,12 @@ void Set_Refinement_Code_MolCrystal(int option, std::string_view key, int atom, 
         Molecule_Type& mol = c.Mol[static_cast<std::size_t>(m - 1)];
         const std::size_t i = static_cast<std::size_t>(j - 1);
         std::array<int32_t, 3> codes = {mol.Coord_Param[i][0], mol.Coord_Param[i][1], mol.Coord_Param[i][2]};
-        Vary_Coordinate(mol.Atom_Coords[i], codes, mol.Coord_Codes[i], static_cast<std::size_t>(f - 1), c.SpG, label, lower,
+        code_lines::Vary_Coordinate(mol.Atom_Coords[i], codes, mol.Coord_Codes[i], static_cast<std::size_t>(f - 1), c.SpG, label, lower,
                         upper, step, condition, atom);
         for (std::size_t q = 0; q < 3; ++q) mol.Coord_Param[i][q] = codes[q];
       } else {
         Atom_Type& a = c.Atoms[static_cast<std::size_t>(j - 1)];
-        Vary_Coordinate(a.X, a.X_Code, a.X_Mult, static_cast<std::size_t>(f - 1), c.SpG, label, lower, upper, step,
+        code_lines::Vary_Coordinate(a.X, a.X_Code, a.X_Mult, static_cast<std::size_t>(f - 1), c.SpG, label, lower, upper, step,
                         condition, atom);
       }
     } else if (f >= 6) {
@@ -617,26 +525,17 @@ void Read_Fix_Vary_Group_MolCrystal(int option, std::string_view key, std::strin
 void Read_Refinement_Codes_MolCrystal(const File_Line_List_Type& lines, int first, int last,
                                       Molecular_Crystal_Type& c) {
   Reset_Codes_Error();
-  if (last < first) return;
-  const int nl = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
-  first = std::max(first, 1);
-  last = std::min(last, nl);
+  if (!code_lines::Line_Range(lines, first, last)) return;
   std::vector<std::string> groups;
+  std::string line, head;
   for (int l = first; l <= last; ++l) {
-    std::string line = Left(lines.Line[static_cast<std::size_t>(l - 1)]);
-    if (line.size() > 132) line.resize(132);
-    if (Trim(line).empty() || line[0] == '!') continue;
-    if (std::size_t bang = line.find('!'); bang != std::string::npos) line.resize(bang);
-    std::string head = Lower(line.substr(0, 4));
-    head.resize(4, ' ');
-    std::string key;
-    if (head == "fix " || head == "fixe") key = "fix";
-    else if (head == "vary") key = "var";
-    else if (head == "equa") {
-      Cut_First_Word(line);
-      Read_Equal_Line_MolCrystal(line, c);
-      continue;
-    } else {
+    if (!code_lines::Code_Line(lines, l, line, head)) continue;
+    const std::string key = code_lines::Fix_Vary_Key(head);
+    if (key.empty()) {
+      if (head == "equa") {
+        Cut_First_Word(line);
+        Read_Equal_Line_MolCrystal(line, c);
+      }
       continue;
     }
     Cut_First_Word(line);
@@ -660,8 +559,7 @@ void Read_Refinement_Codes_MolCrystal(const File_Line_List_Type& lines, int firs
     Split_Option_Groups(Trim(line), groups, n);
     for (int g = 0; g < n; ++g) {
       std::string group = groups[static_cast<std::size_t>(g)];
-      std::string w = Lower(group.substr(0, std::min<std::size_t>(group.size(), 4)));
-      w.resize(4, ' ');
+      const std::string w = code_lines::Head_Word(group);
       static const char* words[] = {"xyz ", "occ ", "biso", "bani", "all ", "cent", "orie", "ther"};
       int option = 0;
       for (int o = 0; o < 8 && option == 0; ++o)
@@ -728,16 +626,9 @@ Crystal_Name Read_Name(const std::string& w, std::size_t p, const Molecular_Crys
 }  // namespace
 
 void Read_Equal_Line_MolCrystal(std::string_view text, Molecular_Crystal_Type& c) {
-  Reset_Codes_Error();
-  std::array<std::string, 30> words;
+  code_lines::Equal_Words words;
   int nw = 0;
-  Split_Words_Quoted(text, words, nw);
-  Reset_Strings_Error();
-  nw = std::clamp(nw, 0, 30);
-  if (nw < 2) {
-    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(text)));
-    return;
-  }
+  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
   const std::string ref(Trim(words[0]));
   const std::size_t rp = ref.find('_');
   if (rp == std::string::npos) {
@@ -795,8 +686,6 @@ void Read_Equal_Line_MolCrystal(std::string_view text, Molecular_Crystal_Type& c
     return;
   }
   const float ref_mult = *ref_field().mult;
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
   for (int i = 1; i < nw; ++i) {
     const std::string w(Trim(words[static_cast<std::size_t>(i)]));
     const std::size_t p = w.find('_');
@@ -813,16 +702,7 @@ void Read_Equal_Line_MolCrystal(std::string_view text, Molecular_Crystal_Type& c
       Set_Codes_Error("Incompatible option for parameter name: " + w);
       return;
     }
-    float mult = ref_mult;
-    if (i + 1 < nw) {
-      int cnt = 0;
-      GETNUM(words[static_cast<std::size_t>(i + 1)], reals, ints, cnt);
-      if (cnt == 1 && !Strings_Error) {
-        mult = reals[0];
-        ++i;
-      }
-      Reset_Strings_Error();
-    }
+    const float mult = code_lines::Tied_Multiplier(words, nw, i, ref_mult);
     int dm = 0, dj = 0;
     if (dn.atom > 0) Locate(c, dn.atom, dm, dj);
     if ((dn.code_name >= 6 && dn.code_name <= 12 && dm > 0) || (dn.code_name >= 13 && dn.code_name <= 18 && dn.mol == -1)) {
@@ -927,22 +807,13 @@ bool Renumber_Domain_Codes(int k, Magnetic_Domain_Type& d) {
 
 void Delete_Domain_Code(int k, Magnetic_Domain_Type& domains) {
   if (k < 1) return;
-  bool found = Renumber_Domain_Codes(k, domains);
-  found = Renumber_Other_Code_Holders(k, &domains) || found;
-  if (found) Delete_Refinable_Parameter(k);
+  code_lines::Finish_Code_Deletion(k, &domains, Renumber_Domain_Codes(k, domains));
 }
 
 void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
-  Reset_Codes_Error();
-  std::array<std::string, 30> words;
+  code_lines::Equal_Words words;
   int nw = 0;
-  Split_Words_Quoted(text, words, nw);
-  Reset_Strings_Error();
-  nw = std::clamp(nw, 0, 30);
-  if (nw < 2) {
-    Set_Codes_Error("EQUAL keyword needs two labels: " + std::string(Trim(text)));
-    return;
-  }
+  if (!code_lines::Split_Equal_Words(text, Trim(text), words, nw)) return;
   const std::string ref(Trim(words[0]));
   const std::size_t rp = ref.find('d');
   if (rp == std::string::npos) {
@@ -952,8 +823,6 @@ void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
   int ri = -1, rj = -1;
   const bool ref_found = Find_Population(d, ref, rp, ri, rj);
   const float ref_mult = ref_found ? d.Pop_Code[static_cast<std::size_t>(ri)][static_cast<std::size_t>(rj)] : 0.0f;
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
   for (int w_i = 1; w_i < nw; ++w_i) {
     const std::string w(Trim(words[static_cast<std::size_t>(w_i)]));
     const std::size_t p = w.find('d');
@@ -961,16 +830,7 @@ void Read_Equal_Line_Domains(std::string_view text, Magnetic_Domain_Type& d) {
       Set_Codes_Error("No Gemlat code-name was found for " + w);
       return;
     }
-    float mult = ref_mult;
-    if (w_i + 1 < nw) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(w_i + 1)], reals, ints, c);
-      if (c == 1 && !Strings_Error) {
-        mult = reals[0];
-        ++w_i;
-      }
-      Reset_Strings_Error();
-    }
+    const float mult = code_lines::Tied_Multiplier(words, nw, w_i, ref_mult);
     int ti = -1, tj = -1;
     // A tied name that names no population would tie nothing: the line is refused.
     if (!Find_Population(d, w, p, ti, tj)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/equal_lines.h"
 #include "lib/codes/nonatomic_codes.h"
@@ -13,10 +14,9 @@
 namespace gemlat {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using code_tests::Trimmed;
+using code_tests::Lines;
+
 
 Space_Group_Type Group(const std::string& symbol) {
   Space_Group_Type spg;
@@ -41,15 +41,6 @@ Atom_List_Type Atoms(std::vector<std::pair<std::string, Vec3f>> sites) {
   return list;
 }
 
-File_Line_List_Type Lines(std::vector<std::string> text) {
-  File_Line_List_Type f;
-  for (std::string& t : text) {
-    t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-    f.Line.push_back(t);
-  }
-  f.Nlines = static_cast<int>(f.Line.size());
-  return f;
-}
 
 void Read(Atom_List_Type& atoms, const Space_Group_Type& spg, std::vector<std::string> text) {
   File_Line_List_Type f = Lines(std::move(text));
@@ -68,11 +59,7 @@ std::vector<int> Codes_Of(const Atom_List_Type& atoms) {
   return c;
 }
 
-std::vector<std::string> Names() {
-  std::vector<std::string> n;
-  for (int p = 1; p <= Ref_Count; ++p) n.push_back(Trimmed(Ref_Names[static_cast<std::size_t>(p - 1)]));
-  return n;
-}
+std::vector<std::string> Names() { return code_tests::Parameter_Names(); }
 
 struct Sequence_Case {
   const char* what;

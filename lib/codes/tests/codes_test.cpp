@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/nonatomic_codes.h"
 #include "lib/codes/refinement_vectors.h"
@@ -11,10 +12,9 @@
 namespace gemlat {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using code_tests::Trimmed;
+using code_tests::Lines;
+
 
 class Codes : public ::testing::Test {
  protected:
@@ -118,15 +118,6 @@ NonAtomic_Parameter_List_Type Phase_List() {
   return list;
 }
 
-File_Line_List_Type Lines(std::vector<std::string> text) {
-  File_Line_List_Type f;
-  for (std::string& t : text) {
-    t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-    f.Line.push_back(t);
-  }
-  f.Nlines = static_cast<int>(f.Line.size());
-  return f;
-}
 
 std::vector<int> Codes_Of(const NonAtomic_Parameter_List_Type& list) {
   std::vector<int> c;

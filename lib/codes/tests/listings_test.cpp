@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/listings.h"
 #include "lib/codes/nonatomic_codes.h"
@@ -18,30 +19,11 @@
 namespace gemlat {
 namespace {
 
-File_Line_List_Type Lines(std::vector<std::string> text) {
-  File_Line_List_Type f;
-  for (std::string& t : text) {
-    t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-    f.Line.push_back(t);
-  }
-  f.Nlines = static_cast<int>(f.Line.size());
-  return f;
-}
+using code_tests::Lines;
+
 
 std::vector<std::string> Listing(const std::function<void(int)>& write) {
-  // In the process's own folder: the tests of this program run side by side.
-  const std::string file = ::testing::TempDir() + "codes_listing.txt";
-  std::remove(file.c_str());
-  units::Open(41, file, {});
-  write(41);
-  units::Close(41);
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
+  return code_tests::Listing("codes_listing.txt", 41, write);
 }
 
 Atom_List_Type Two_Atoms() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/magnetic_codes.h"
 #include "lib/codes/write_back.h"
@@ -15,10 +16,8 @@
 namespace gemlat {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using code_tests::Trimmed;
+
 
 class Magnetic_Codes : public ::testing::Test {
  protected:
@@ -47,19 +46,10 @@ class Magnetic_Codes : public ::testing::Test {
     domains_.Pop[1] = {0.3f, 0.1f};
   }
   void Read(std::vector<std::string> text) {
-    File_Line_List_Type f;
-    for (std::string& t : text) {
-      t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-      f.Line.push_back(t);
-    }
-    f.Nlines = static_cast<int>(f.Line.size());
+    File_Line_List_Type f = code_tests::Lines(std::move(text));
     Read_Magnetic_Refinement_Codes(f, 1, f.Nlines, atoms_, domains_);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> n;
-    for (int i = 0; i < Ref_Count; ++i) n.push_back(Trimmed(Ref_Names[static_cast<std::size_t>(i)]));
-    return n;
-  }
+  std::vector<std::string> Names() const { return code_tests::Parameter_Names(); }
   Magnetic_Atom_List_Type atoms_;
   Magnetic_Domain_Type domains_;
 };

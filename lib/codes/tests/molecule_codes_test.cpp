@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/molecule_codes.h"
 #include "lib/codes/write_back.h"
@@ -17,20 +18,10 @@
 namespace gemlat {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using code_tests::Trimmed;
+using code_tests::Lines;
 
-File_Line_List_Type Lines(std::vector<std::string> text) {
-  File_Line_List_Type f;
-  for (std::string& t : text) {
-    t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-    f.Line.push_back(t);
-  }
-  f.Nlines = static_cast<int>(f.Line.size());
-  return f;
-}
+
 
 class Molecule_Codes : public ::testing::Test {
  protected:
@@ -57,11 +48,7 @@ class Molecule_Codes : public ::testing::Test {
     File_Line_List_Type f = Lines(std::move(text));
     Read_Refinement_Codes_Molecule(f, 1, f.Nlines, mol_, spg_);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> n;
-    for (int i = 0; i < Ref_Count; ++i) n.push_back(Trimmed(Ref_Names[static_cast<std::size_t>(i)]));
-    return n;
-  }
+  std::vector<std::string> Names() const { return code_tests::Parameter_Names(); }
   Space_Group_Type spg_;
   Molecule_Type mol_;
 };
@@ -249,11 +236,7 @@ class MolCrystal_Codes : public ::testing::Test {
     File_Line_List_Type f = Lines(std::move(text));
     Read_Refinement_Codes_MolCrystal(f, 1, f.Nlines, c_);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> n;
-    for (int i = 0; i < Ref_Count; ++i) n.push_back(Trimmed(Ref_Names[static_cast<std::size_t>(i)]));
-    return n;
-  }
+  std::vector<std::string> Names() const { return code_tests::Parameter_Names(); }
   std::vector<int> Owners() const { return {Ref_Owners.begin(), Ref_Owners.begin() + Ref_Count}; }
   Molecular_Crystal_Type c_;
 };
@@ -408,18 +391,7 @@ namespace gemlat {
 namespace {
 
 std::vector<std::string> Listing(const std::function<void(int)>& write) {
-  const std::string file = ::testing::TempDir() + "molecule_listing.txt";
-  std::remove(file.c_str());
-  units::Open(42, file, {});
-  write(42);
-  units::Close(42);
-  std::ifstream in(file);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out.push_back(l);
-  }
-  return out;
+  return code_tests::Listing("molecule_listing.txt", 42, write);
 }
 
 TEST_F(MolCrystal_Codes, ListingOfParametersAndRelations) {

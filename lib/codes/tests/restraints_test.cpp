@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/codes/tests/code_test_lines.h"
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/refinement_vectors.h"
 #include "lib/codes/restraints.h"
@@ -13,10 +14,8 @@
 namespace gemlat {
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
+using code_tests::Lines;
+using code_tests::Trimmed;
 
 Atom_List_Type Atoms() {
   Atom_List_Type list;
@@ -29,15 +28,6 @@ Atom_List_Type Atoms() {
   return list;
 }
 
-File_Line_List_Type Lines(std::vector<std::string> text) {
-  File_Line_List_Type f;
-  for (std::string& t : text) {
-    t.resize(std::max<std::size_t>(t.size(), 256), ' ');
-    f.Line.push_back(t);
-  }
-  f.Nlines = static_cast<int>(f.Line.size());
-  return f;
-}
 
 TEST(Restraints, CountingAndReading) {
   std::vector<File_Line_List_Type> files = {
