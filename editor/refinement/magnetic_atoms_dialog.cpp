@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -28,24 +29,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names) {
-  std::vector<Grid_Column> c;
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
-
-std::string Row_Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+  return Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat);
 }
 
 struct Slot_Cell {
@@ -117,7 +101,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
   auto set_rows = [&](int n) {
     for (int g : grids) {
       WGridRows(g, n);
-      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Row_Header(i));
+      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Atom_Row_Header(i));
     }
     if (!basis)
       for (int i = 1; i <= n; ++i)
@@ -131,22 +115,12 @@ void Show_Magnetic_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) {
       const int r = offset + i;
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
-      WGridPutCellInteger(kAtomGrid, 3, i, a.Mag);
-      WGridPutCellInteger(kAtomGrid, 4, i, a.Vek);
+      Put_Atom_Names(kAtomGrid, i, a, true);
       for (const Slot_Cell& c : cells)
-        Put_Grid_Cell_Coded(c.grid, c.column, i, m.Atom_Parameters.V(r, c.slot), Get_Code_State(m.Atom_Parameters.C(r, c.slot), &counts), kFormat);
+        Put_Atom_Parameter(c.grid, c.column, i, r, c.slot, counts, kFormat);
     }
   }
-  auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
-  };
+  auto mark = [&](int grid, int col, int row, const char* state) { Mark_Value_Cell(grid, col, row, state); };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
@@ -189,27 +163,15 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       Row& row = rows[static_cast<std::size_t>(i - 1)];
       const bool known = i <= nat0;
       const int r = offset + i;
-      WGridGetCellString(kAtomGrid, 1, i, row.label);
-      WGridGetCellString(kAtomGrid, 2, i, row.type);
-      row.label = Trim(row.label).substr(0, 6);
-      row.type = Trim(row.type).substr(0, 4);
-      if (row.label.empty() || row.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
       Kit_Clear_Error();
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);
       if (Kit_Error() != Err_None) ok = false;
       for (const Slot_Cell& c : cells) {
-        float value = known ? m.Atom_Parameters.V(r, c.slot) : 0.0f;
+        const float value =
+            Read_Atom_Value(c.grid, c.column, i, known, known ? m.Atom_Parameters.V(r, c.slot) : 0.0f, false, kFormat, ok);
         float code = known ? m.Atom_Parameters.C(r, c.slot) : 0.0f;
-        if (known) {
-          value = Cell_Real_Unless_Unchanged(c.grid, c.column, i, value, kFormat, ok);
-        } else {
-          std::string t;
-          WGridGetCellString(c.grid, c.column, i, t);
-          double d = 0;
-          if (!Parse_Real(t, d)) ok = false;
-          value = static_cast<float>(d);
-        }
         Get_Grid_Code_CheckBox(c.grid, c.column + 1, i, code);
         row.v.push_back(value);
         row.c.push_back(code);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -33,24 +34,7 @@ constexpr int kMaxRows = 500;
 constexpr int kMaxWaves = rivano::kMaxModulationLines;   // 6: wave 6 ends at slot 60
 const char* const kFormat = "(f10.5)";
 
-std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) {
-  std::vector<Grid_Column> c;
-  for (const std::string& n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
-std::string Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Value_Box_Columns(names, kFormat); }
 // Menu entry e (1..6) of N_t = e - 1.
 bool Magnetic(int entry) { return entry == 2 || entry == 4; }
 bool Beta(int entry) { return entry == 3 || entry == 4; }
@@ -114,9 +98,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
     for (int k = 0; k < 6; ++k) WGridLabelColumn(kMagGrid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
   }
   const Code_Count_Table counts;
-  auto put = [&](int grid, int col, int row, int r, int slot) {
-    Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(r, slot), Get_Code_State(m.Atom_Parameters.C(r, slot), &counts), kFormat);
-  };
+  auto put = [&](int grid, int col, int row, int r, int slot) { Put_Atom_Parameter(grid, col, row, r, slot, counts, kFormat); };
   int rows = nat0;
   auto entry_of = [&](int i) {
     int e = 0;
@@ -231,25 +213,15 @@ void Show_Modulated_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) {
       const int r = offset + i;
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridLabelRow(kAtomGrid, i, Header(i));
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
-      WGridPutCellInteger(kAtomGrid, 3, i, a.Mag);
-      WGridPutCellInteger(kAtomGrid, 4, i, a.Vek);
+      WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
+      Put_Atom_Names(kAtomGrid, i, a, true);
       for (int s = 1; s <= 5; ++s) put(kAtomGrid, 3 + 2 * s, i, r, s);
       if (a.N_t >= 0 && a.N_t <= 5) WGridPutCellOption(kAtomGrid, 15, i, a.N_t + 1);
       WGridPutCellInteger(kAtomGrid, 16, i, a.Nki);
     }
     layout(false);
   }
-  auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
-  };
+  auto mark = [&](int grid, int col, int row, const char* state) { Mark_Value_Cell(grid, col, row, state); };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
@@ -266,7 +238,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
       const int before = Grid_Rows(kAtomGrid);
       WGridRows(kAtomGrid, n);
       for (int i = before + 1; i <= n; ++i) {
-        WGridLabelRow(kAtomGrid, i, Header(i));
+        WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
         WGridPutCellOption(kAtomGrid, 15, i, 1);
         WGridPutCellInteger(kAtomGrid, 16, i, 0);
       }
@@ -313,15 +285,8 @@ void Show_Modulated_Atoms_Dialog(int f) {
     std::vector<Row> out(static_cast<std::size_t>(n));
     bool ok = true;
     auto read = [&](Row& row, int grid, int col, int grid_row, int r, bool known, int slot) {
-      float v = known ? m.Atom_Parameters.V(r, slot) : 0.0f, c = known ? m.Atom_Parameters.C(r, slot) : 0.0f;
-      if (known) v = Cell_Real_Unless_Unchanged(grid, col, grid_row, v, kFormat, ok);
-      else {
-        std::string t;
-        WGridGetCellString(grid, col, grid_row, t);
-        double d = 0;
-        if (!Parse_Real(t, d) || !std::isfinite(d)) ok = false;
-        v = static_cast<float>(d);
-      }
+      float c = known ? m.Atom_Parameters.C(r, slot) : 0.0f;
+      const float v = Read_Atom_Value(grid, col, grid_row, known, known ? m.Atom_Parameters.V(r, slot) : 0.0f, true, kFormat, ok);
       Get_Grid_Code_CheckBox(grid, col + 1, grid_row, c);
       row.values.push_back({slot, v, c});
     };
@@ -331,11 +296,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
       const int r = offset + i;
       const bool known = i <= nat0;
       const rivano::Atom_Record* old = known ? &m.Atoms[static_cast<std::size_t>(r - 1)] : nullptr;
-      WGridGetCellString(kAtomGrid, 1, i, row.label);
-      WGridGetCellString(kAtomGrid, 2, i, row.type);
-      row.label = Trim(row.label).substr(0, 6);
-      row.type = Trim(row.type).substr(0, 4);
-      if (row.label.empty() || row.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
       Kit_Clear_Error();
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);

@@ -1,0 +1,90 @@
+#include "editor/refinement/atom_cells.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace cardel {
+
+using namespace kit;
+
+std::vector<Grid_Column> Value_Box_Columns(const std::vector<std::string>& names, const char* format) {
+  std::vector<Grid_Column> c;
+  for (const std::string& n : names) {
+    c.push_back({.kind = Col_Real, .caption = n, .format = format});
+    c.push_back({.kind = Col_Check_Box, .caption = ""});
+  }
+  return c;
+}
+
+std::string Numbered_Row_Header(const char* word, int i) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%s%3d", word, i % 1000);
+  return b;
+}
+
+std::string Trim_Blanks(std::string s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+void Put_Atom_Parameter(int grid, int col, int row, int atom_row, int slot, const Code_Count_Table& counts,
+                        const char* format) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(atom_row, slot),
+                      Get_Code_State(m.Atom_Parameters.C(atom_row, slot), &counts), format);
+}
+
+bool Mark_Value_Cell(int grid, int col, int row, const char* state) {
+  Kit_Clear_Error();
+  double v = 0;
+  WGridGetCellReal(grid, col, row, v);
+  if (Kit_Error() != Err_None) return false;
+  WGridColourCell(grid, col, row, State_Colour(state), -1);
+  WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
+  return true;
+}
+
+float Read_Atom_Value(int grid, int col, int row, bool known, float was, bool finite, const char* format, bool& ok) {
+  if (known) return Cell_Real_Unless_Unchanged(grid, col, row, was, format, ok);
+  std::string t;
+  WGridGetCellString(grid, col, row, t);
+  double d = 0;
+  if (!Parse_Real(t, d) || (finite && !std::isfinite(d))) ok = false;
+  return static_cast<float>(d);
+}
+
+void Put_Atom_Names(int grid, int row, const rivano::Atom_Record& a, bool magnetic) {
+  WGridPutCellString(grid, 1, row, a.Label);
+  WGridPutCellString(grid, 2, row, a.Type);
+  if (!magnetic) return;
+  WGridPutCellInteger(grid, 3, row, a.Mag);
+  WGridPutCellInteger(grid, 4, row, a.Vek);
+}
+
+bool Read_Atom_Names(int grid, int row, std::string& label, std::string& type) {
+  WGridGetCellString(grid, 1, row, label);
+  WGridGetCellString(grid, 2, row, type);
+  label = Trim_Blanks(label).substr(0, 6);
+  type = Trim_Blanks(type).substr(0, 4);
+  return !label.empty() && !type.empty();
+}
+
+Kept_Value_Boxes Keep_Value_Boxes(int grid, int row, int ncols) {
+  Kept_Value_Boxes cells(static_cast<std::size_t>(ncols));
+  for (int c = 1; c <= ncols; c += 2) {
+    WGridGetCellString(grid, c, row, cells[static_cast<std::size_t>(c - 1)].first);
+    WGridGetCellCheckBox(grid, c + 1, row, cells[static_cast<std::size_t>(c)].second);
+  }
+  return cells;
+}
+
+void Restore_Value_Boxes(int grid, int row, const Kept_Value_Boxes& cells, int ncols) {
+  for (int c = 1; c <= ncols; c += 2) {
+    WGridPutCellString(grid, c, row, cells[static_cast<std::size_t>(c - 1)].first);
+    WGridPutCellCheckBox(grid, c + 1, row, cells[static_cast<std::size_t>(c)].second);
+  }
+}
+
+}  // namespace cardel
