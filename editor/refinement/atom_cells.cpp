@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "lib/reflections/message_windows.h"
+
 namespace cardel {
 
 using namespace kit;
@@ -69,6 +71,43 @@ bool Read_Atom_Names(int grid, int row, std::string& label, std::string& type) {
   label = Trim_Blanks(label).substr(0, 6);
   type = Trim_Blanks(type).substr(0, 4);
   return !label.empty() && !type.empty();
+}
+
+int Nuclear_Menu_Entry(int nt) {
+  switch (nt) {
+    case 0: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case -2: return 4;
+    default: return 0;
+  }
+}
+
+int Nuclear_Menu_Nt(int entry, int old) {
+  switch (entry) {
+    case 1: return 0;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return -2;
+    default: return old;
+  }
+}
+
+int Nuclear_Extra_First(int entry) { return entry == 2 ? 13 : 19; }
+int Nuclear_Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
+
+std::vector<Grid_Column> Magnetic_Atom_Columns(const char* format) {
+  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
+                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
+                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
+  for (const Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"}, format)) atom.push_back(c);
+  return atom;
+}
+
+bool Refuse_In_Dialog(int dialog, const std::string& text) {
+  gemlat::Error_Message(text);
+  WDialogSelect(dialog);
+  return false;
 }
 
 Kept_Value_Boxes Keep_Value_Boxes(int grid, int row, int ncols) {

@@ -41,6 +41,22 @@ void Put_Atom_Names(int grid, int row, const rivano::Atom_Record& a, bool magnet
 // The label (six characters) and type (four) of a row; false when either is blank.
 bool Read_Atom_Names(int grid, int row, std::string& label, std::string& type);
 
+// The menu of the thermal-factor column of a nuclear atom ("Isotropic", "Anisotropic",
+// "SpecFormFactor", "BIso -> BAniso"): the entry of an N_t (0 when the menu does not offer
+// it) and the N_t of an entry (a kind the menu does not offer stays `old`); the first slot
+// and the count of the values an entry puts in the second grid (betas or form factor).
+int Nuclear_Menu_Entry(int nt);
+int Nuclear_Menu_Nt(int entry, int old);
+int Nuclear_Extra_First(int entry);
+int Nuclear_Extra_Count(int entry);
+
+// The columns an atom of a magnetic phase starts with: label, type, magnetic rotation and
+// propagation vector, then position, B and occupancy with their boxes.
+std::vector<kit::Grid_Column> Magnetic_Atom_Columns(const char* format);
+
+// Tells what is wrong, brings the dialog back and refuses its OK (false).
+bool Refuse_In_Dialog(int dialog, const std::string& text);
+
 // The value-and-box cells of one row, kept while the rows are laid out again.
 using Kept_Value_Boxes = std::vector<std::pair<std::string, int>>;
 Kept_Value_Boxes Keep_Value_Boxes(int grid, int row, int ncols);

@@ -2,7 +2,6 @@
 // position, B and occupancy, and the moment, its cone angle and phase with the direction
 // (Phi, Theta) of the cone axis.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -140,11 +138,7 @@ void Show_Cone_Atoms_Dialog(int f) {
         row.c.push_back(code);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kConeAtoms);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kConeAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kConeAtoms)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = rows[static_cast<std::size_t>(i - 1)];

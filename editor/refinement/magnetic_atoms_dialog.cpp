@@ -3,7 +3,6 @@
 // moment with its phase, and the diagonal thermal terms or, for phases given by basis
 // functions, the basis-function coefficients.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -39,10 +37,7 @@ struct Slot_Cell {
 }  // namespace
 
 void Register_Magnetic_Atom_Dialogs() {
-  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
-                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
-                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Pairs({"X", "Y", "Z", "B", "Occ"})) atom.push_back(c);
+  const std::vector<Grid_Column> atom = Magnetic_Atom_Columns(kFormat);
   Add_Dialogs({{.id = kMagneticAtoms,
                 .caption = "Atoms Information",
                 .rows = {{.id = 1355, .kind = Ctl_Label, .caption = "Number of Atoms:"},
@@ -177,11 +172,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
         row.c.push_back(code);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kMagneticAtoms);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kMagneticAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kMagneticAtoms)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = rows[static_cast<std::size_t>(i - 1)];

@@ -35,26 +35,6 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 const char* const kModeFormat = "(f11.6)";
 
-int Entry_Of(int nt) {
-  switch (nt) {
-    case 0: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case -2: return 4;
-    default: return 0;
-  }
-}
-int Nt_Of(int entry, int old) {
-  switch (entry) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return -2;
-    default: return old;
-  }
-}
-int Extra_First(int entry) { return entry == 2 ? 13 : 19; }
-int Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
 
 bool Read_Real_Text(const std::string& text, float& v) {
   double d = 0;
@@ -185,7 +165,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
     for (std::size_t k = 0; k < atoms.size(); ++k) {
       const int i = atoms[k], row = static_cast<int>(k) + 1, e = entry_of_row(i);
-      const int width = forms == 0 ? 12 : 2 * Extra_Count(e);
+      const int width = forms == 0 ? 12 : 2 * Nuclear_Extra_Count(e);
       WGridLabelRow(kExtraGrid, row, Atom_Row_Header(i));
       for (int c = 1; c <= 28; ++c) {
         WGridClearCell(kExtraGrid, c, row);
@@ -193,9 +173,9 @@ void Show_Mode_Atoms_Dialog(int f) {
       }
       auto kept = extra_cells.find(i);
       if (kept != extra_cells.end()) {
-        Restore_Value_Boxes(kExtraGrid, row, kept->second, 2 * Extra_Count(e));
+        Restore_Value_Boxes(kExtraGrid, row, kept->second, 2 * Nuclear_Extra_Count(e));
       } else if (i <= nat0) {
-        for (int k2 = 0; k2 < Extra_Count(e); ++k2) put_coded(kExtraGrid, 2 * k2 + 1, row, offset + i, Extra_First(e) + k2);
+        for (int k2 = 0; k2 < Nuclear_Extra_Count(e); ++k2) put_coded(kExtraGrid, 2 * k2 + 1, row, offset + i, Nuclear_Extra_First(e) + k2);
       }
     }
   };
@@ -211,7 +191,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
       Put_Atom_Names(kAtomGrid, i, a, false);
       for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
-      const int e = Entry_Of(a.N_t);
+      const int e = Nuclear_Menu_Entry(a.N_t);
       if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
       if (e == 2) aniso_b(i, true);
       if (bvs) WGridPutCellInteger(kAtomGrid, 14, i, a.Spc);
@@ -325,7 +305,7 @@ void Show_Mode_Atoms_Dialog(int f) {
           for (int c = 3; c <= 11; c += 2) mark(kAtomGrid, c, i, "fixed", kFormat);
       if (Field_State(kExtraGrid) == Field_Enabled)
         for (std::size_t k = 0; k < extra_atoms.size(); ++k)
-          for (int c = 1; c <= 2 * Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
+          for (int c = 1; c <= 2 * Nuclear_Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
             mark(kExtraGrid, c, static_cast<int>(k) + 1, b == kFixAll ? "fixed" : "refin", kFormat);
     } else if (b == kRefineAmplitudes || b == kFixAmplitudes) {
       int na = 0;
@@ -335,11 +315,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
   };
   ev.ok = [&]() {
-    auto refuse = [&](const std::string& text) {
-      gemlat::Error_Message(text);
-      WDialogSelect(kDialog);
-      return false;
-    };
+    auto refuse = [&](const std::string& text) { return Refuse_In_Dialog(kDialog, text); };
     Kit_Clear_Error();
     int n = 0, nv = 0, na = 0;
     WDialogGetInteger(kCount, n);
@@ -365,7 +341,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       const rivano::Atom_Record& a = old ? m.Atoms[static_cast<std::size_t>(mr - 1)] : blank;
       if (!Read_Atom_Names(kAtomGrid, i, r.label, r.type)) ok = false;
       const int e = entry_of_row(i);
-      r.nt = Nt_Of(e, a.N_t);
+      r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
         float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
         float v = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
@@ -399,7 +375,7 @@ void Show_Mode_Atoms_Dialog(int f) {
           ok = false;
           break;
         }
-        for (int k = 0; k < Extra_Count(e); ++k) read_slot(kExtraGrid, 2 * k + 1, static_cast<int>(extra_row), Extra_First(e) + k);
+        for (int k = 0; k < Nuclear_Extra_Count(e); ++k) read_slot(kExtraGrid, 2 * k + 1, static_cast<int>(extra_row), Nuclear_Extra_First(e) + k);
       }
     }
     if (!ok) return refuse("Some cells are undefined (II)");

@@ -5,7 +5,6 @@
 // waves (slots 19 to 60). What was typed in a further row stays with its atom (and wave)
 // when the rows are laid out again.
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -47,10 +46,7 @@ std::string Too_Many_Waves_Message(int atom) {
 }
 
 void Register_Modulated_Atom_Dialogs() {
-  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
-                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
-                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Pairs({"X", "Y", "Z", "B", "Occ"})) atom.push_back(c);
+  std::vector<Grid_Column> atom = Magnetic_Atom_Columns(kFormat);
   atom.push_back({.kind = Col_Menu, .caption = "Therm. Fact.",
                   .items = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
   // The spinner takes more than an atom holds, so that a count too large is told on OK.
@@ -303,11 +299,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
       WGridGetCellInteger(kAtomGrid, 16, i, row.nki);
       if (Kit_Error() != Err_None) ok = false;
       if (!ok) break;
-      if (row.nki < 0 || row.nki > kMaxWaves) {
-        gemlat::Error_Message(Too_Many_Waves_Message(i));
-        WDialogSelect(kDialog);
-        return false;
-      }
+      if (row.nki < 0 || row.nki > kMaxWaves) return Refuse_In_Dialog(kDialog, Too_Many_Waves_Message(i));
       const int e = entry_of(i);
       row.nt = e >= 1 ? e - 1 : (old ? old->N_t : 0);
       if (old) row.dep = old->Dep, row.dvek = old->Dvek;
@@ -337,11 +329,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
         if (Kit_Error() != Err_None) ok = false;
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kDialog, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kDialog)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = out[static_cast<std::size_t>(i - 1)];

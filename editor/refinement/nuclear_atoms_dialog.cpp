@@ -3,7 +3,6 @@
 // and the bond-valence species; a second grid holds the anisotropic betas or the
 // form-factor coefficients of the atoms that have them.
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "editor/codes/coded_cells.h"
@@ -31,28 +30,6 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 const char* const kSashFormat = "(f8.4)";
 
-// Menu entries of the thermal-factor column and the N_t they stand for.
-int Entry_Of(int nt) {
-  switch (nt) {
-    case 0: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case -2: return 4;
-    default: return 0;
-  }
-}
-int Nt_Of(int entry, int old) {
-  switch (entry) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return -2;
-    default: return old;   // a kind the menu does not offer stays
-  }
-}
-// First slot and count of the values of an atom in the second grid.
-int Extra_First(int entry) { return entry == 2 ? 13 : 19; }
-int Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
 
 
 std::vector<Grid_Column> Sash_Columns() {
@@ -131,9 +108,7 @@ bool Resize_Phase_Atoms(int phase, int n) {
 
 bool Resize_Phase_Atoms_In_Dialog(int phase, int n, int dialog) {
   if (Resize_Phase_Atoms(phase, n)) return true;
-  gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-  WDialogSelect(dialog);
-  return false;
+  return Refuse_In_Dialog(dialog, "The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
 }
 
 void Register_Atom_Dialogs() {
@@ -197,7 +172,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
     Put_Atom_Names(kAtomGrid, i, a, false);
     for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
-    const int e = Entry_Of(a.N_t);
+    const int e = Nuclear_Menu_Entry(a.N_t);
     if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
     if (e == 2) {
       WGridStateCell(kAtomGrid, 9, i, Field_Read_Only);
@@ -235,13 +210,13 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       WGridLabelRow(kAnisoGrid, row, Atom_Row_Header(i));
       for (int c = 1; c <= 28; ++c) {
         WGridClearCell(kAnisoGrid, c, row);
-        WGridStateCell(kAnisoGrid, c, row, c <= 2 * Extra_Count(e) ? Field_Enabled : Field_Read_Only);
+        WGridStateCell(kAnisoGrid, c, row, c <= 2 * Nuclear_Extra_Count(e) ? Field_Enabled : Field_Read_Only);
       }
       auto kept = extra_cells.find(i);
       if (kept != extra_cells.end()) {
-        Restore_Value_Boxes(kAnisoGrid, row, kept->second, 2 * Extra_Count(e));
+        Restore_Value_Boxes(kAnisoGrid, row, kept->second, 2 * Nuclear_Extra_Count(e));
       } else if (i <= nat0) {
-        for (int k2 = 0; k2 < Extra_Count(e); ++k2) put_coded(kAnisoGrid, 2 * k2 + 1, row, offset + i, Extra_First(e) + k2);
+        for (int k2 = 0; k2 < Nuclear_Extra_Count(e); ++k2) put_coded(kAnisoGrid, 2 * k2 + 1, row, offset + i, Nuclear_Extra_First(e) + k2);
       }
     }
   };
@@ -423,7 +398,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     } else if (b == kRefineBaniso) {
       if (Field_State(kAnisoGrid) != Field_Enabled) return;
       for (std::size_t k = 0; k < extra_atoms.size(); ++k)
-        for (int c = 1; c <= 2 * Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
+        for (int c = 1; c <= 2 * Nuclear_Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
           mark(kAnisoGrid, c, static_cast<int>(k) + 1, "refin");
     } else if (b == kFixAll) {
       for (int i = 1; i <= n; ++i)
@@ -437,11 +412,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     Kit_Clear_Error();
     int n = 0;
     WDialogGetInteger(kCount, n);
-    if (Kit_Error() != Err_None || n < 0 || n > kMaxRows) {
-      gemlat::Error_Message("Some cells are undefined (II)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (Kit_Error() != Err_None || n < 0 || n > kMaxRows) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (II)");
     n = std::min(n, Grid_Rows(kAtomGrid));
     // Every row is read and checked before anything is stored: a bad cell stores nothing.
     struct Row {
@@ -461,7 +432,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       const rivano::Atom_Record& a = old ? m.Atoms[static_cast<std::size_t>(mr - 1)] : blank;
       if (!Read_Atom_Names(kAtomGrid, i, r.label, r.type)) ok = false;
       const int e = entry_of_row(i);
-      r.nt = Nt_Of(e, a.N_t);
+      r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
         const float mv = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
         float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
@@ -490,15 +461,11 @@ void Show_Nuclear_Atoms_Dialog(int f) {
           ok = false;
           break;
         }
-        for (int k = 0; k < Extra_Count(e); ++k)
-          read_slot(kAnisoGrid, 2 * k + 1, static_cast<int>(extra_row), Extra_First(e) + k);
+        for (int k = 0; k < Nuclear_Extra_Count(e); ++k)
+          read_slot(kAnisoGrid, 2 * k + 1, static_cast<int>(extra_row), Nuclear_Extra_First(e) + k);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some cells are undefined (II)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (II)");
     // The SASH records of the phase, one per SASH atom with a form factor, in atom order:
     // those of the grid as read, the others (a kind the menu does not offer) as they were.
     std::vector<rivano::Sash_Record> sash;
@@ -555,16 +522,10 @@ void Show_Nuclear_Atoms_Dialog(int f) {
         sash.push_back(rec);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some cells are undefined (III)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (III)");
     const int sash_total = static_cast<int>(all_sash.size()) - old_sash_count + static_cast<int>(sash.size());
     if (sash_total > rivano::kMaxSashRecords) {
-      gemlat::Error_Message("The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
-      WDialogSelect(kAtomsDialog);
-      return false;
+      return Refuse_In_Dialog(kAtomsDialog, "The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
     }
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kAtomsDialog)) return false;
     {

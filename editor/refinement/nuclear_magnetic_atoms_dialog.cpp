@@ -4,7 +4,6 @@
 // atom decides which further grid rows it gets; what was typed in a further row stays
 // with its atom when the rows are laid out again.
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -40,10 +38,7 @@ int Extra_Count(int entry) { return entry == 5 ? 14 : 6; }
 }  // namespace
 
 void Register_Nuclear_Magnetic_Dialogs() {
-  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
-                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
-                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Pairs({"X", "Y", "Z", "B", "Occ"})) atom.push_back(c);
+  std::vector<Grid_Column> atom = Magnetic_Atom_Columns(kFormat);
   atom.push_back({.kind = Col_Menu, .caption = "Therm. Fact.",
                   .items = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
   atom.push_back({.kind = Col_Integer_Spinner, .caption = "Species", .lo = 0, .hi = 20});
@@ -250,11 +245,7 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
         else for (int s = 0; s < Extra_Count(e); ++s) read(row, kAnisoGrid, 2 * s + 1, static_cast<int>(extra_row), r, known, Extra_First(e) + s);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some cells are undefined");
-      WDialogSelect(kDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kDialog, "Some cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kDialog)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = out[static_cast<std::size_t>(i - 1)];
