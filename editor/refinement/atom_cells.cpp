@@ -57,6 +57,23 @@ float Read_Atom_Value(int grid, int col, int row, bool known, float was, bool fi
   return static_cast<float>(d);
 }
 
+void Atom_Values::Read(int grid, int col, int row, int atom_row, bool known, int slot, bool finite, const char* format,
+                       bool& ok) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  float c = known ? m.Atom_Parameters.C(atom_row, slot) : 0.0f;
+  const float v = Read_Atom_Value(grid, col, row, known, known ? m.Atom_Parameters.V(atom_row, slot) : 0.0f, finite, format, ok);
+  Get_Grid_Code_CheckBox(grid, col + 1, row, c);
+  values.push_back({slot, v, c});
+}
+
+void Atom_Values::Store(int atom_row) const {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  for (const Value& x : values) {
+    m.Atom_Parameters.V(atom_row, x.slot) = x.v;
+    m.Atom_Parameters.C(atom_row, x.slot) = x.c;
+  }
+}
+
 void Put_Atom_Names(int grid, int row, const rivano::Atom_Record& a, bool magnetic) {
   WGridPutCellString(grid, 1, row, a.Label);
   WGridPutCellString(grid, 2, row, a.Type);

@@ -35,6 +35,21 @@ bool Mark_Value_Cell(int grid, int col, int row, const char* state);
 // changed; a new atom's cell must read as a number (a finite one with `finite`).
 float Read_Atom_Value(int grid, int col, int row, bool known, float was, bool finite, const char* format, bool& ok);
 
+// The coded values of an atom read on OK, kept until every row has read well and then
+// stored into the model.
+struct Atom_Values {
+  struct Value {
+    int slot;
+    float v, c;
+  };
+  std::vector<Value> values;
+  // The value cell `col` and its box (col + 1) as slot `slot` of atom row `atom_row`, as
+  // Read_Atom_Value reads it.
+  void Read(int grid, int col, int row, int atom_row, bool known, int slot, bool finite, const char* format, bool& ok);
+  void Set(int slot, float v, float c) { values.push_back({slot, v, c}); }
+  void Store(int atom_row) const;
+};
+
 // The atom's label and type into columns 1 and 2 of a row, with its magnetic rotation and
 // propagation-vector numbers in columns 3 and 4 where the grid has them.
 void Put_Atom_Names(int grid, int row, const rivano::Atom_Record& a, bool magnetic);

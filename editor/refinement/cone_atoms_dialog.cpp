@@ -120,7 +120,7 @@ void Show_Cone_Atoms_Dialog(int f) {
     n = std::clamp(n, 0, std::min(kMaxRows, n == 0 ? 0 : Grid_Rows(kAtomGrid)));
     struct Row {
       std::string label, type;
-      std::vector<float> v, c;
+      Atom_Values values;
     };
     std::vector<Row> rows(static_cast<std::size_t>(n));
     bool ok = true;
@@ -129,14 +129,7 @@ void Show_Cone_Atoms_Dialog(int f) {
       const bool known = i <= nat0;
       const int r = offset + i;
       if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
-      for (const Slot_Cell& c : cells) {
-        const float value =
-            Read_Atom_Value(c.grid, c.column, i, known, known ? m.Atom_Parameters.V(r, c.slot) : 0.0f, true, kFormat, ok);
-        float code = known ? m.Atom_Parameters.C(r, c.slot) : 0.0f;
-        Get_Grid_Code_CheckBox(c.grid, c.column + 1, i, code);
-        row.v.push_back(value);
-        row.c.push_back(code);
-      }
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, true, kFormat, ok);
     }
     if (!ok) return Refuse_In_Dialog(kConeAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kConeAtoms)) return false;
@@ -146,10 +139,7 @@ void Show_Cone_Atoms_Dialog(int f) {
       rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
       a.Label = row.label;
       a.Type = row.type;
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        m.Atom_Parameters.V(r, cells[k].slot) = row.v[k];
-        m.Atom_Parameters.C(r, cells[k].slot) = row.c[k];
-      }
+      row.values.Store(r);
     }
     return true;
   };

@@ -150,7 +150,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
     struct Row {
       std::string label, type;
       int mag = 0, vek = 0;
-      std::vector<float> v, c;
+      Atom_Values values;
     };
     std::vector<Row> rows(static_cast<std::size_t>(n));
     bool ok = true;
@@ -163,14 +163,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);
       if (Kit_Error() != Err_None) ok = false;
-      for (const Slot_Cell& c : cells) {
-        const float value =
-            Read_Atom_Value(c.grid, c.column, i, known, known ? m.Atom_Parameters.V(r, c.slot) : 0.0f, false, kFormat, ok);
-        float code = known ? m.Atom_Parameters.C(r, c.slot) : 0.0f;
-        Get_Grid_Code_CheckBox(c.grid, c.column + 1, i, code);
-        row.v.push_back(value);
-        row.c.push_back(code);
-      }
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, false, kFormat, ok);
     }
     if (!ok) return Refuse_In_Dialog(kMagneticAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kMagneticAtoms)) return false;
@@ -182,10 +175,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       a.Type = row.type;
       a.Mag = row.mag;
       a.Vek = row.vek;
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        m.Atom_Parameters.V(r, cells[k].slot) = row.v[k];
-        m.Atom_Parameters.C(r, cells[k].slot) = row.c[k];
-      }
+      row.values.Store(r);
     }
     return true;
   };

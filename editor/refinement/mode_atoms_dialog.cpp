@@ -326,8 +326,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     // Every row of the three parts is read and checked before anything is stored.
     struct Row {
       std::string label, type;
-      std::array<float, rivano::lim::NAT_P + 1> v{}, c{};
-      std::array<bool, rivano::lim::NAT_P + 1> set{};
+      Atom_Values values;
       int nt = 0, spc = 0;
     };
     std::vector<Row> read(static_cast<std::size_t>(n));
@@ -343,20 +342,12 @@ void Show_Mode_Atoms_Dialog(int f) {
       const int e = entry_of_row(i);
       r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
-        float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
-        float v = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
-        v = Read_Atom_Value(grid, col, row, old, v, true, kFormat, ok);
-        Get_Grid_Code_CheckBox(grid, col + 1, row, code);
-        r.v[static_cast<std::size_t>(slot)] = v;
-        r.c[static_cast<std::size_t>(slot)] = code;
-        r.set[static_cast<std::size_t>(slot)] = true;
+        r.values.Read(grid, col, row, mr, old, slot, true, kFormat, ok);
       };
       for (int s = 1; s <= 5; ++s) {
         if (s == 4 && e == 2) {
           // An anisotropic atom shows B as 0, fixed.
-          r.v[4] = 0;
-          r.c[4] = 0;
-          r.set[4] = true;
+          r.values.Set(4, 0, 0);
           continue;
         }
         read_slot(kAtomGrid, 2 * s + 1, i, s);
@@ -449,11 +440,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       a.Type = r.type;
       a.N_t = r.nt;
       a.Spc = r.spc;
-      for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
-        if (!r.set[static_cast<std::size_t>(s)]) continue;
-        m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
-        m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
-      }
+      r.values.Store(mr);
     }
     md.Vectors = vectors;
     md.N_vector_modes = nv;

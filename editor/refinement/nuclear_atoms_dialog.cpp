@@ -417,8 +417,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     // Every row is read and checked before anything is stored: a bad cell stores nothing.
     struct Row {
       std::string label, type;
-      std::array<float, rivano::lim::NAT_P + 1> v{}, c{};
-      std::array<bool, rivano::lim::NAT_P + 1> set{};
+      Atom_Values values;
       int nt = 0, spc = 0;
     };
     std::vector<Row> read(static_cast<std::size_t>(n));
@@ -434,13 +433,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       const int e = entry_of_row(i);
       r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
-        const float mv = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
-        float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
-        const float v = Read_Atom_Value(grid, col, row, old, mv, true, kFormat, ok);
-        Get_Grid_Code_CheckBox(grid, col + 1, row, code);
-        r.v[static_cast<std::size_t>(slot)] = v;
-        r.c[static_cast<std::size_t>(slot)] = code;
-        r.set[static_cast<std::size_t>(slot)] = true;
+        r.values.Read(grid, col, row, mr, old, slot, true, kFormat, ok);
       };
       for (int s = 1; s <= 5; ++s) {
         // An anisotropic atom's isotropic B is not shown for editing: it stays as it was.
@@ -553,11 +546,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       a.Type = r.type;
       a.N_t = r.nt;
       a.Spc = r.spc;
-      for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
-        if (!r.set[static_cast<std::size_t>(s)]) continue;
-        m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
-        m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
-      }
+      r.values.Store(mr);
     }
     if (static_cast<int>(sash.size()) != old_sash_count) {
       int k = 0;

@@ -203,22 +203,15 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
     int n = 0;
     WDialogGetInteger(kCount, n);
     n = std::clamp(n, 0, n == 0 ? 0 : std::min(kMaxRows, Grid_Rows(kAtomGrid)));
-    struct Value {
-      int slot;
-      float v, c;
-    };
     struct Row {
       std::string label, type;
       int mag = 0, vek = 0, nt = 0, spc = 0;
-      std::vector<Value> values;
+      Atom_Values values;
     };
     std::vector<Row> out(static_cast<std::size_t>(n));
     bool ok = true;
     auto read = [&](Row& row, int grid, int col, int grid_row, int r, bool known, int slot) {
-      float c = known ? m.Atom_Parameters.C(r, slot) : 0.0f;
-      const float v = Read_Atom_Value(grid, col, grid_row, known, known ? m.Atom_Parameters.V(r, slot) : 0.0f, false, kFormat, ok);
-      Get_Grid_Code_CheckBox(grid, col + 1, grid_row, c);
-      row.values.push_back({slot, v, c});
+      row.values.Read(grid, col, grid_row, r, known, slot, false, kFormat, ok);
     };
     std::size_t mag_row = 0, extra_row = 0;
     for (int i = 1; i <= n && ok; ++i) {
@@ -257,10 +250,7 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
       a.Vek = row.vek;
       a.N_t = row.nt;
       a.Spc = row.spc;
-      for (const Value& v : row.values) {
-        m.Atom_Parameters.V(r, v.slot) = v.v;
-        m.Atom_Parameters.C(r, v.slot) = v.c;
-      }
+      row.values.Store(r);
     }
     return true;
   };
