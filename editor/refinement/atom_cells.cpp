@@ -1,5 +1,6 @@
 #include "editor/refinement/atom_cells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -119,6 +120,24 @@ std::vector<Grid_Column> Magnetic_Atom_Columns(const char* format) {
                                    {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
   for (const Grid_Column& c : Value_Box_Columns({"X", "Y", "Z", "B", "Occ"}, format)) atom.push_back(c);
   return atom;
+}
+
+int Typed_Atom_Count(int count_field, int max_rows, std::initializer_list<int> grids) {
+  int n = 0;
+  WDialogGetInteger(count_field, n);
+  if (Kit_Error() != Err_None) return -1;
+  n = std::clamp(n, 0, max_rows);
+  if (n == 0)
+    for (int g : grids) WDialogFieldState(g, Field_Disabled);
+  return n;
+}
+
+void Put_Magnetic_Atom_Row(int grid, int i, int atom_row, const Code_Count_Table& counts, const char* format) {
+  const rivano::Atom_Record& a = rivano::Pcr_Model_State().Atoms[static_cast<std::size_t>(atom_row - 1)];
+  WGridLabelRow(grid, i, Atom_Row_Header(i));
+  Put_Atom_Names(grid, i, a, true);
+  for (int s = 1; s <= 5; ++s) Put_Atom_Parameter(grid, 3 + 2 * s, i, atom_row, s, counts, format);
+  if (a.N_t >= 0 && a.N_t <= 5) WGridPutCellOption(grid, 15, i, a.N_t + 1);
 }
 
 bool Refuse_In_Dialog(int dialog, const std::string& text) {

@@ -3,6 +3,7 @@
 // back on OK), and the label and type of an atom.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,15 @@ int Nuclear_Extra_Count(int entry);
 // The columns an atom of a magnetic phase starts with: label, type, magnetic rotation and
 // propagation vector, then position, B and occupancy with their boxes.
 std::vector<kit::Grid_Column> Magnetic_Atom_Columns(const char* format);
+
+// The atom count typed in a count field, within 0 to max_rows; -1 when it does not read. At
+// 0 the atom grids are disabled.
+int Typed_Atom_Count(int count_field, int max_rows, std::initializer_list<int> grids);
+
+// Row i of the atom grid of a magnetic phase from atom row `atom_row` of the model: header,
+// label, type, rotation and vector numbers, position, B and occupancy, and the entry of the
+// thermal-factor menu in column 15 (N_t + 1).
+void Put_Magnetic_Atom_Row(int grid, int i, int atom_row, const Code_Count_Table& counts, const char* format);
 
 // Tells what is wrong, brings the dialog back and refuses its OK (false).
 bool Refuse_In_Dialog(int dialog, const std::string& text);

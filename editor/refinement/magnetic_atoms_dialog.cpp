@@ -119,14 +119,8 @@ void Show_Magnetic_Atoms_Dialog(int f) {
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kMomentGrid, kOtherGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kMomentGrid, kOtherGrid});
+      if (n <= 0) return;
       for (int g : grids) WDialogFieldState(g, Field_Enabled);
       set_rows(n);
       return;

@@ -244,14 +244,8 @@ void Show_Mode_Atoms_Dialog(int f) {
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kExtraGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kExtraGrid});
+      if (n <= 0) return;
       save_extra();
       WDialogFieldState(kAtomGrid, Field_Enabled);
       const int before = Grid_Rows(kAtomGrid);

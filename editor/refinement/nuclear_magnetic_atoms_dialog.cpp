@@ -146,13 +146,8 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
   } else {
     WGridRows(kAtomGrid, nat0);
     for (int i = 1; i <= nat0; ++i) {
-      const int r = offset + i;
-      const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
-      Put_Atom_Names(kAtomGrid, i, a, true);
-      for (int s = 1; s <= 5; ++s) put(kAtomGrid, 3 + 2 * s, i, r, s);
-      if (a.N_t >= 0 && a.N_t <= 5) WGridPutCellOption(kAtomGrid, 15, i, a.N_t + 1);
-      WGridPutCellInteger(kAtomGrid, 16, i, a.Spc);
+      Put_Magnetic_Atom_Row(kAtomGrid, i, offset + i, counts, kFormat);
+      WGridPutCellInteger(kAtomGrid, 16, i, m.Atoms[static_cast<std::size_t>(offset + i - 1)].Spc);
     }
     layout(true);
   }
@@ -160,14 +155,8 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kMagGrid, kAnisoGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kMagGrid, kAnisoGrid});
+      if (n <= 0) return;
       keep();
       WDialogFieldState(kAtomGrid, Field_Enabled);
       const int before = Grid_Rows(kAtomGrid);
