@@ -436,6 +436,17 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     std::string s;
     WDialogGetString(kSymbol, s);
     s = Trim(s).substr(0, 20);
+    // The space group of the symbol; false when it gives none, and the refusal that says why.
+    auto group_of = [&](gemlat::Space_Group_Type& spg) {
+      gemlat::Symmetry_Error = false;
+      gemlat::Set_SpaceGroup(s, spg);
+      return !gemlat::Symmetry_Error && spg.Multiplicity >= 1;
+    };
+    auto refuse_symbol = [&]() {
+      return refuse(Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
+                                                                 : Trim(gemlat::Symmetry_Error_Message),
+                    false);
+    };
     const int isy = editable ? current_isy() : ph.Isy;
     if (isy == ph.Isy && (isy == 0 || !touched)) {
       // Left alone: nothing changes (the lines keep the digits the file has).
@@ -461,12 +472,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       }
       if (isy == 0) {
         gemlat::Space_Group_Type spg;
-        gemlat::Symmetry_Error = false;
-        gemlat::Set_SpaceGroup(s, spg);
-        if (gemlat::Symmetry_Error || spg.Multiplicity < 1)
-          return refuse(Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
-                                                                     : Trim(gemlat::Symmetry_Error_Message),
-                        false);
+        if (!group_of(spg)) return refuse_symbol();
       }
       ph.Space_Group_Symbol = s;
       if (Upper(s) != Upper(kept) && std::abs(jbt) == 2) ph.Irf.fill(0);
@@ -487,12 +493,7 @@ void Show_Symmetry_Dialog(int f, int jbt) {
     }
     if (isy == 0) {
       gemlat::Space_Group_Type spg;
-      gemlat::Symmetry_Error = false;
-      gemlat::Set_SpaceGroup(s, spg);
-      if (gemlat::Symmetry_Error || spg.Multiplicity < 1)
-        return refuse(Trim(gemlat::Symmetry_Error_Message).empty() ? "The symbol " + s + " gives no space group"
-                                                                   : Trim(gemlat::Symmetry_Error_Message),
-                      false);
+      if (!group_of(spg)) return refuse_symbol();
       ph.Space_Group_Symbol = s;
       ph.Isy = 0;
       ph.Space_Group = spg;

@@ -2,15 +2,14 @@
 // position, B and occupancy, and the moment, its cone angle and phase with the direction
 // (Phi, Theta) of the cone axis.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -26,24 +25,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names) {
-  std::vector<Grid_Column> c;
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
-
-std::string Row_Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+  return Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat);
 }
 
 struct Slot_Cell {
@@ -89,7 +71,7 @@ void Show_Cone_Atoms_Dialog(int f) {
   auto set_rows = [&](int n) {
     for (int g : grids) {
       WGridRows(g, n);
-      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Row_Header(i));
+      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Atom_Row_Header(i));
     }
   };
   const Code_Count_Table counts;
@@ -100,22 +82,13 @@ void Show_Cone_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) {
       const int r = offset + i;
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
+      Put_Atom_Names(kAtomGrid, i, a, false);
       for (const Slot_Cell& c : cells)
-        Put_Grid_Cell_Coded(c.grid, c.column, i, m.Atom_Parameters.V(r, c.slot), Get_Code_State(m.Atom_Parameters.C(r, c.slot), &counts), kFormat);
+        Put_Atom_Parameter(c.grid, c.column, i, r, c.slot, counts, kFormat);
     }
   }
   auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) {
-      Kit_Clear_Error();
-      return;
-    }
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
+    if (!Mark_Value_Cell(grid, col, row, state)) Kit_Clear_Error();
   };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
@@ -147,7 +120,7 @@ void Show_Cone_Atoms_Dialog(int f) {
     n = std::clamp(n, 0, std::min(kMaxRows, n == 0 ? 0 : Grid_Rows(kAtomGrid)));
     struct Row {
       std::string label, type;
-      std::vector<float> v, c;
+      Atom_Values values;
     };
     std::vector<Row> rows(static_cast<std::size_t>(n));
     bool ok = true;
@@ -155,33 +128,10 @@ void Show_Cone_Atoms_Dialog(int f) {
       Row& row = rows[static_cast<std::size_t>(i - 1)];
       const bool known = i <= nat0;
       const int r = offset + i;
-      WGridGetCellString(kAtomGrid, 1, i, row.label);
-      WGridGetCellString(kAtomGrid, 2, i, row.type);
-      row.label = Trim(row.label).substr(0, 6);
-      row.type = Trim(row.type).substr(0, 4);
-      if (row.label.empty() || row.type.empty()) ok = false;
-      for (const Slot_Cell& c : cells) {
-        float value = known ? m.Atom_Parameters.V(r, c.slot) : 0.0f;
-        float code = known ? m.Atom_Parameters.C(r, c.slot) : 0.0f;
-        if (known) {
-          value = Cell_Real_Unless_Unchanged(c.grid, c.column, i, value, kFormat, ok);
-        } else {
-          std::string t;
-          WGridGetCellString(c.grid, c.column, i, t);
-          double d = 0;
-          if (!Parse_Real(t, d) || !std::isfinite(d)) ok = false;
-          value = static_cast<float>(d);
-        }
-        Get_Grid_Code_CheckBox(c.grid, c.column + 1, i, code);
-        row.v.push_back(value);
-        row.c.push_back(code);
-      }
+      if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, true, kFormat, ok);
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kConeAtoms);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kConeAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kConeAtoms)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = rows[static_cast<std::size_t>(i - 1)];
@@ -189,10 +139,7 @@ void Show_Cone_Atoms_Dialog(int f) {
       rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
       a.Label = row.label;
       a.Type = row.type;
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        m.Atom_Parameters.V(r, cells[k].slot) = row.v[k];
-        m.Atom_Parameters.C(r, cells[k].slot) = row.c[k];
-      }
+      row.values.Store(r);
     }
     return true;
   };

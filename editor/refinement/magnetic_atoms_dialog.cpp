@@ -3,15 +3,14 @@
 // moment with its phase, and the diagonal thermal terms or, for phases given by basis
 // functions, the basis-function coefficients.
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 
@@ -28,24 +27,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 
 std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names) {
-  std::vector<Grid_Column> c;
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
-
-std::string Row_Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+  return Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat);
 }
 
 struct Slot_Cell {
@@ -55,10 +37,7 @@ struct Slot_Cell {
 }  // namespace
 
 void Register_Magnetic_Atom_Dialogs() {
-  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
-                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
-                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Pairs({"X", "Y", "Z", "B", "Occ"})) atom.push_back(c);
+  const std::vector<Grid_Column> atom = Magnetic_Atom_Columns(kFormat);
   Add_Dialogs({{.id = kMagneticAtoms,
                 .caption = "Atoms Information",
                 .rows = {{.id = 1355, .kind = Ctl_Label, .caption = "Number of Atoms:"},
@@ -117,7 +96,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
   auto set_rows = [&](int n) {
     for (int g : grids) {
       WGridRows(g, n);
-      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Row_Header(i));
+      for (int i = 1; i <= n; ++i) WGridLabelRow(g, i, Atom_Row_Header(i));
     }
     if (!basis)
       for (int i = 1; i <= n; ++i)
@@ -131,33 +110,17 @@ void Show_Magnetic_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) {
       const int r = offset + i;
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
-      WGridPutCellInteger(kAtomGrid, 3, i, a.Mag);
-      WGridPutCellInteger(kAtomGrid, 4, i, a.Vek);
+      Put_Atom_Names(kAtomGrid, i, a, true);
       for (const Slot_Cell& c : cells)
-        Put_Grid_Cell_Coded(c.grid, c.column, i, m.Atom_Parameters.V(r, c.slot), Get_Code_State(m.Atom_Parameters.C(r, c.slot), &counts), kFormat);
+        Put_Atom_Parameter(c.grid, c.column, i, r, c.slot, counts, kFormat);
     }
   }
-  auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
-  };
+  auto mark = [&](int grid, int col, int row, const char* state) { Mark_Value_Cell(grid, col, row, state); };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kMomentGrid, kOtherGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kMomentGrid, kOtherGrid});
+      if (n <= 0) return;
       for (int g : grids) WDialogFieldState(g, Field_Enabled);
       set_rows(n);
       return;
@@ -181,7 +144,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
     struct Row {
       std::string label, type;
       int mag = 0, vek = 0;
-      std::vector<float> v, c;
+      Atom_Values values;
     };
     std::vector<Row> rows(static_cast<std::size_t>(n));
     bool ok = true;
@@ -189,37 +152,14 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       Row& row = rows[static_cast<std::size_t>(i - 1)];
       const bool known = i <= nat0;
       const int r = offset + i;
-      WGridGetCellString(kAtomGrid, 1, i, row.label);
-      WGridGetCellString(kAtomGrid, 2, i, row.type);
-      row.label = Trim(row.label).substr(0, 6);
-      row.type = Trim(row.type).substr(0, 4);
-      if (row.label.empty() || row.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
       Kit_Clear_Error();
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);
       if (Kit_Error() != Err_None) ok = false;
-      for (const Slot_Cell& c : cells) {
-        float value = known ? m.Atom_Parameters.V(r, c.slot) : 0.0f;
-        float code = known ? m.Atom_Parameters.C(r, c.slot) : 0.0f;
-        if (known) {
-          value = Cell_Real_Unless_Unchanged(c.grid, c.column, i, value, kFormat, ok);
-        } else {
-          std::string t;
-          WGridGetCellString(c.grid, c.column, i, t);
-          double d = 0;
-          if (!Parse_Real(t, d)) ok = false;
-          value = static_cast<float>(d);
-        }
-        Get_Grid_Code_CheckBox(c.grid, c.column + 1, i, code);
-        row.v.push_back(value);
-        row.c.push_back(code);
-      }
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, false, kFormat, ok);
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kMagneticAtoms);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kMagneticAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kMagneticAtoms)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = rows[static_cast<std::size_t>(i - 1)];
@@ -229,10 +169,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       a.Type = row.type;
       a.Mag = row.mag;
       a.Vek = row.vek;
-      for (std::size_t k = 0; k < cells.size(); ++k) {
-        m.Atom_Parameters.V(r, cells[k].slot) = row.v[k];
-        m.Atom_Parameters.C(r, cells[k].slot) = row.c[k];
-      }
+      row.values.Store(r);
     }
     return true;
   };

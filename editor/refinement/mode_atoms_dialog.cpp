@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -34,37 +35,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 const char* const kModeFormat = "(f11.6)";
 
-int Entry_Of(int nt) {
-  switch (nt) {
-    case 0: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case -2: return 4;
-    default: return 0;
-  }
-}
-int Nt_Of(int entry, int old) {
-  switch (entry) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return -2;
-    default: return old;
-  }
-}
-int Extra_First(int entry) { return entry == 2 ? 13 : 19; }
-int Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
 
-std::string Row_Header(const char* word, int i) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%s%3d", word, i % 1000);
-  return b;
-}
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 bool Read_Real_Text(const std::string& text, float& v) {
   double d = 0;
   if (!Parse_Real(text, d) || !std::isfinite(d)) return false;
@@ -135,7 +106,7 @@ void Show_Mode_Atoms_Dialog(int f) {
   const int nat0 = ph.Nat;
   const int nv0 = static_cast<int>(md.Vectors.size());
   const int na0 = md.N_amplitudes;
-  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.Bvs_Request).rfind("BVS", 0) == 0;
+  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim_Blanks(ph.Bvs_Request).rfind("BVS", 0) == 0;
   WDialogLoad(kDialog);
   WDialogTitle(Phase_Pattern_Title("Atoms Information (Symmetry Modes): ", f, 0));
   for (int id : {kCount, kVectorCount, kAmplitudeCount}) WDialogColour(id, -1, 65535);
@@ -143,8 +114,7 @@ void Show_Mode_Atoms_Dialog(int f) {
   WDialogPutInteger(kCount, nat0);
   const Code_Count_Table counts;
   auto put_coded = [&](int grid, int col, int row, int atom_row, int slot) {
-    const float c = m.Atom_Parameters.C(atom_row, slot);
-    Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(atom_row, slot), Get_Code_State(c, &counts), kFormat);
+    Put_Atom_Parameter(grid, col, row, atom_row, slot, counts, kFormat);
   };
   int rows = nat0;
   auto entry_of_row = [&](int i) {
@@ -162,17 +132,11 @@ void Show_Mode_Atoms_Dialog(int f) {
     WGridStateCell(kAtomGrid, 10, i, aniso ? Field_Read_Only : Field_Enabled);
   };
   // The second grid's rows (atoms with entry 2 or 3) and what was typed in them.
-  std::map<int, std::vector<std::pair<std::string, int>>> extra_cells;
+  std::map<int, Kept_Value_Boxes> extra_cells;
   std::vector<int> extra_atoms;
   auto save_extra = [&]() {
-    for (std::size_t k = 0; k < extra_atoms.size(); ++k) {
-      std::vector<std::pair<std::string, int>> cells(28);
-      for (int c = 1; c <= 28; c += 2) {
-        WGridGetCellString(kExtraGrid, c, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c - 1)].first);
-        WGridGetCellCheckBox(kExtraGrid, c + 1, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c)].second);
-      }
-      extra_cells[extra_atoms[k]] = cells;
-    }
+    for (std::size_t k = 0; k < extra_atoms.size(); ++k)
+      extra_cells[extra_atoms[k]] = Keep_Value_Boxes(kExtraGrid, static_cast<int>(k) + 1, 28);
   };
   auto layout_extra = [&]() {
     save_extra();
@@ -201,20 +165,17 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
     for (std::size_t k = 0; k < atoms.size(); ++k) {
       const int i = atoms[k], row = static_cast<int>(k) + 1, e = entry_of_row(i);
-      const int width = forms == 0 ? 12 : 2 * Extra_Count(e);
-      WGridLabelRow(kExtraGrid, row, Row_Header("Atom #", i));
+      const int width = forms == 0 ? 12 : 2 * Nuclear_Extra_Count(e);
+      WGridLabelRow(kExtraGrid, row, Atom_Row_Header(i));
       for (int c = 1; c <= 28; ++c) {
         WGridClearCell(kExtraGrid, c, row);
         WGridStateCell(kExtraGrid, c, row, c <= width ? Field_Enabled : Field_Read_Only);
       }
       auto kept = extra_cells.find(i);
       if (kept != extra_cells.end()) {
-        for (int c = 1; c <= 2 * Extra_Count(e); c += 2) {
-          WGridPutCellString(kExtraGrid, c, row, kept->second[static_cast<std::size_t>(c - 1)].first);
-          WGridPutCellCheckBox(kExtraGrid, c + 1, row, kept->second[static_cast<std::size_t>(c)].second);
-        }
+        Restore_Value_Boxes(kExtraGrid, row, kept->second, 2 * Nuclear_Extra_Count(e));
       } else if (i <= nat0) {
-        for (int k2 = 0; k2 < Extra_Count(e); ++k2) put_coded(kExtraGrid, 2 * k2 + 1, row, offset + i, Extra_First(e) + k2);
+        for (int k2 = 0; k2 < Nuclear_Extra_Count(e); ++k2) put_coded(kExtraGrid, 2 * k2 + 1, row, offset + i, Nuclear_Extra_First(e) + k2);
       }
     }
   };
@@ -226,12 +187,11 @@ void Show_Mode_Atoms_Dialog(int f) {
     for (int i = 1; i <= nat0; ++i) {
       const int r = offset + i;
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridLabelRow(kAtomGrid, i, Row_Header("Atom #", i));
+      WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
       WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
+      Put_Atom_Names(kAtomGrid, i, a, false);
       for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
-      const int e = Entry_Of(a.N_t);
+      const int e = Nuclear_Menu_Entry(a.N_t);
       if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
       if (e == 2) aniso_b(i, true);
       if (bvs) WGridPutCellInteger(kAtomGrid, 14, i, a.Spc);
@@ -247,7 +207,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
     WDialogFieldState(kVectorGrid, Field_Enabled);
     WGridRows(kVectorGrid, n);
-    for (int k = 1; k <= n; ++k) WGridLabelRow(kVectorGrid, k, Row_Header("Vector #", k));
+    for (int k = 1; k <= n; ++k) WGridLabelRow(kVectorGrid, k, Numbered_Row_Header("Vector #", k));
   };
   auto amplitude_rows = [&](int n) {
     if (n < 1) {
@@ -256,7 +216,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
     WDialogFieldState(kAmplitudeGrid, Field_Enabled);
     WGridRows(kAmplitudeGrid, n);
-    for (int k = 1; k <= n; ++k) WGridLabelRow(kAmplitudeGrid, k, Row_Header("Mode #", k));
+    for (int k = 1; k <= n; ++k) WGridLabelRow(kAmplitudeGrid, k, Numbered_Row_Header("Mode #", k));
   };
   WDialogPutInteger(kVectorCount, nv0);
   vector_rows(nv0);
@@ -278,31 +238,20 @@ void Show_Mode_Atoms_Dialog(int f) {
   }
 
   auto mark = [&](int grid, int col, int row, const char* state, const char* format) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
     (void)format;
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
+    Mark_Value_Cell(grid, col, row, state);
   };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kExtraGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kExtraGrid});
+      if (n <= 0) return;
       save_extra();
       WDialogFieldState(kAtomGrid, Field_Enabled);
       const int before = Grid_Rows(kAtomGrid);
       WGridRows(kAtomGrid, n);
       for (int i = before + 1; i <= n; ++i) {
-        WGridLabelRow(kAtomGrid, i, Row_Header("Atom #", i));
+        WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
         WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
         WGridPutCellOption(kAtomGrid, 13, i, 1);
       }
@@ -350,7 +299,7 @@ void Show_Mode_Atoms_Dialog(int f) {
           for (int c = 3; c <= 11; c += 2) mark(kAtomGrid, c, i, "fixed", kFormat);
       if (Field_State(kExtraGrid) == Field_Enabled)
         for (std::size_t k = 0; k < extra_atoms.size(); ++k)
-          for (int c = 1; c <= 2 * Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
+          for (int c = 1; c <= 2 * Nuclear_Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
             mark(kExtraGrid, c, static_cast<int>(k) + 1, b == kFixAll ? "fixed" : "refin", kFormat);
     } else if (b == kRefineAmplitudes || b == kFixAmplitudes) {
       int na = 0;
@@ -360,11 +309,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     }
   };
   ev.ok = [&]() {
-    auto refuse = [&](const std::string& text) {
-      gemlat::Error_Message(text);
-      WDialogSelect(kDialog);
-      return false;
-    };
+    auto refuse = [&](const std::string& text) { return Refuse_In_Dialog(kDialog, text); };
     Kit_Clear_Error();
     int n = 0, nv = 0, na = 0;
     WDialogGetInteger(kCount, n);
@@ -375,8 +320,7 @@ void Show_Mode_Atoms_Dialog(int f) {
     // Every row of the three parts is read and checked before anything is stored.
     struct Row {
       std::string label, type;
-      std::array<float, rivano::lim::NAT_P + 1> v{}, c{};
-      std::array<bool, rivano::lim::NAT_P + 1> set{};
+      Atom_Values values;
       int nt = 0, spc = 0;
     };
     std::vector<Row> read(static_cast<std::size_t>(n));
@@ -388,34 +332,16 @@ void Show_Mode_Atoms_Dialog(int f) {
       const bool old = i <= nat0;
       const rivano::Atom_Record blank{};
       const rivano::Atom_Record& a = old ? m.Atoms[static_cast<std::size_t>(mr - 1)] : blank;
-      WGridGetCellString(kAtomGrid, 1, i, r.label);
-      WGridGetCellString(kAtomGrid, 2, i, r.type);
-      r.label = Trim(r.label).substr(0, 6);
-      r.type = Trim(r.type).substr(0, 4);
-      if (r.label.empty() || r.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, r.label, r.type)) ok = false;
       const int e = entry_of_row(i);
-      r.nt = Nt_Of(e, a.N_t);
+      r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
-        float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
-        float v = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
-        if (old) {
-          v = Cell_Real_Unless_Unchanged(grid, col, row, v, kFormat, ok);
-        } else {
-          std::string t;
-          WGridGetCellString(grid, col, row, t);
-          if (!Read_Real_Text(t, v)) ok = false;
-        }
-        Get_Grid_Code_CheckBox(grid, col + 1, row, code);
-        r.v[static_cast<std::size_t>(slot)] = v;
-        r.c[static_cast<std::size_t>(slot)] = code;
-        r.set[static_cast<std::size_t>(slot)] = true;
+        r.values.Read(grid, col, row, mr, old, slot, true, kFormat, ok);
       };
       for (int s = 1; s <= 5; ++s) {
         if (s == 4 && e == 2) {
           // An anisotropic atom shows B as 0, fixed.
-          r.v[4] = 0;
-          r.c[4] = 0;
-          r.set[4] = true;
+          r.values.Set(4, 0, 0);
           continue;
         }
         read_slot(kAtomGrid, 2 * s + 1, i, s);
@@ -434,7 +360,7 @@ void Show_Mode_Atoms_Dialog(int f) {
           ok = false;
           break;
         }
-        for (int k = 0; k < Extra_Count(e); ++k) read_slot(kExtraGrid, 2 * k + 1, static_cast<int>(extra_row), Extra_First(e) + k);
+        for (int k = 0; k < Nuclear_Extra_Count(e); ++k) read_slot(kExtraGrid, 2 * k + 1, static_cast<int>(extra_row), Nuclear_Extra_First(e) + k);
       }
     }
     if (!ok) return refuse("Some cells are undefined (II)");
@@ -450,8 +376,8 @@ void Show_Mode_Atoms_Dialog(int f) {
       if (Kit_Error() != Err_None) ok = false;
       WGridGetCellString(kVectorGrid, 2, k, v.Atm);
       WGridGetCellString(kVectorGrid, 3, k, v.Irrep);
-      v.Atm = Trim(v.Atm).substr(0, 6);
-      v.Irrep = Trim(v.Irrep).substr(0, 12);
+      v.Atm = Trim_Blanks(v.Atm).substr(0, 6);
+      v.Irrep = Trim_Blanks(v.Irrep).substr(0, 12);
       if (v.Atm.empty()) ok = false;
       for (int c = 0; c < 4; ++c) {
         float& x = c < 3 ? v.V[static_cast<std::size_t>(c)] : v.Coeff;
@@ -482,7 +408,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       Amplitude& a = amps[static_cast<std::size_t>(k - 1)];
       const bool old = k <= na0;
       WGridGetCellString(kAmplitudeGrid, 1, k, a.name);
-      a.name = Trim(a.name).substr(0, 14);
+      a.name = Trim_Blanks(a.name).substr(0, 14);
       if (a.name.empty()) ok = false;
       a.v = old ? pp.V(f, 97 + k, 1) : 0.0f;
       a.c = old ? pp.C(f, 97 + k, 1) : 0.0f;
@@ -508,11 +434,7 @@ void Show_Mode_Atoms_Dialog(int f) {
       a.Type = r.type;
       a.N_t = r.nt;
       a.Spc = r.spc;
-      for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
-        if (!r.set[static_cast<std::size_t>(s)]) continue;
-        m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
-        m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
-      }
+      r.values.Store(mr);
     }
     md.Vectors = vectors;
     md.N_vector_modes = nv;

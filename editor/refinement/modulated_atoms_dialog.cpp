@@ -5,13 +5,13 @@
 // waves (slots 19 to 60). What was typed in a further row stays with its atom (and wave)
 // when the rows are laid out again.
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -33,24 +33,7 @@ constexpr int kMaxRows = 500;
 constexpr int kMaxWaves = rivano::kMaxModulationLines;   // 6: wave 6 ends at slot 60
 const char* const kFormat = "(f10.5)";
 
-std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) {
-  std::vector<Grid_Column> c;
-  for (const std::string& n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
-  return c;
-}
-std::string Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+std::vector<Grid_Column> Pairs(const std::vector<std::string>& names) { return Value_Box_Columns(names, kFormat); }
 // Menu entry e (1..6) of N_t = e - 1.
 bool Magnetic(int entry) { return entry == 2 || entry == 4; }
 bool Beta(int entry) { return entry == 3 || entry == 4; }
@@ -63,10 +46,7 @@ std::string Too_Many_Waves_Message(int atom) {
 }
 
 void Register_Modulated_Atom_Dialogs() {
-  std::vector<Grid_Column> atom = {{.kind = Col_String, .caption = "Label"}, {.kind = Col_String, .caption = "Ntyp"},
-                                   {.kind = Col_Integer_Spinner, .caption = "Mag. Rot.", .lo = 0, .hi = 48},
-                                   {.kind = Col_Integer_Spinner, .caption = "Prog. Vec.", .lo = 0, .hi = 50}};
-  for (const Grid_Column& c : Pairs({"X", "Y", "Z", "B", "Occ"})) atom.push_back(c);
+  std::vector<Grid_Column> atom = Magnetic_Atom_Columns(kFormat);
   atom.push_back({.kind = Col_Menu, .caption = "Therm. Fact.",
                   .items = {"Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"}});
   // The spinner takes more than an atom holds, so that a count too large is told on OK.
@@ -114,9 +94,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
     for (int k = 0; k < 6; ++k) WGridLabelColumn(kMagGrid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
   }
   const Code_Count_Table counts;
-  auto put = [&](int grid, int col, int row, int r, int slot) {
-    Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(r, slot), Get_Code_State(m.Atom_Parameters.C(r, slot), &counts), kFormat);
-  };
+  auto put = [&](int grid, int col, int row, int r, int slot) { Put_Atom_Parameter(grid, col, row, r, slot, counts, kFormat); };
   int rows = nat0;
   auto entry_of = [&](int i) {
     int e = 0;
@@ -229,44 +207,23 @@ void Show_Modulated_Atoms_Dialog(int f) {
   } else {
     WGridRows(kAtomGrid, nat0);
     for (int i = 1; i <= nat0; ++i) {
-      const int r = offset + i;
-      const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridLabelRow(kAtomGrid, i, Header(i));
-      WGridPutCellString(kAtomGrid, 1, i, a.Label);
-      WGridPutCellString(kAtomGrid, 2, i, a.Type);
-      WGridPutCellInteger(kAtomGrid, 3, i, a.Mag);
-      WGridPutCellInteger(kAtomGrid, 4, i, a.Vek);
-      for (int s = 1; s <= 5; ++s) put(kAtomGrid, 3 + 2 * s, i, r, s);
-      if (a.N_t >= 0 && a.N_t <= 5) WGridPutCellOption(kAtomGrid, 15, i, a.N_t + 1);
-      WGridPutCellInteger(kAtomGrid, 16, i, a.Nki);
+      Put_Magnetic_Atom_Row(kAtomGrid, i, offset + i, counts, kFormat);
+      WGridPutCellInteger(kAtomGrid, 16, i, m.Atoms[static_cast<std::size_t>(offset + i - 1)].Nki);
     }
     layout(false);
   }
-  auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
-  };
+  auto mark = [&](int grid, int col, int row, const char* state) { Mark_Value_Cell(grid, col, row, state); };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kMagGrid, kBetaGrid, kWaveGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kMagGrid, kBetaGrid, kWaveGrid});
+      if (n <= 0) return;
       keep();
       WDialogFieldState(kAtomGrid, Field_Enabled);
       const int before = Grid_Rows(kAtomGrid);
       WGridRows(kAtomGrid, n);
       for (int i = before + 1; i <= n; ++i) {
-        WGridLabelRow(kAtomGrid, i, Header(i));
+        WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
         WGridPutCellOption(kAtomGrid, 15, i, 1);
         WGridPutCellInteger(kAtomGrid, 16, i, 0);
       }
@@ -300,30 +257,16 @@ void Show_Modulated_Atoms_Dialog(int f) {
     int n = 0;
     WDialogGetInteger(kCount, n);
     n = std::clamp(n, 0, n == 0 ? 0 : std::min(kMaxRows, Grid_Rows(kAtomGrid)));
-    struct Value {
-      int slot;
-      float v, c;
-    };
     struct Row {
       std::string label, type;
       int mag = 0, vek = 0, nt = 0, nki = 0;
       std::array<int, 6> dep{}, dvek{};
-      std::vector<Value> values;
+      Atom_Values values;
     };
     std::vector<Row> out(static_cast<std::size_t>(n));
     bool ok = true;
     auto read = [&](Row& row, int grid, int col, int grid_row, int r, bool known, int slot) {
-      float v = known ? m.Atom_Parameters.V(r, slot) : 0.0f, c = known ? m.Atom_Parameters.C(r, slot) : 0.0f;
-      if (known) v = Cell_Real_Unless_Unchanged(grid, col, grid_row, v, kFormat, ok);
-      else {
-        std::string t;
-        WGridGetCellString(grid, col, grid_row, t);
-        double d = 0;
-        if (!Parse_Real(t, d) || !std::isfinite(d)) ok = false;
-        v = static_cast<float>(d);
-      }
-      Get_Grid_Code_CheckBox(grid, col + 1, grid_row, c);
-      row.values.push_back({slot, v, c});
+      row.values.Read(grid, col, grid_row, r, known, slot, true, kFormat, ok);
     };
     std::size_t mag_row = 0, beta_row = 0, wave_row = 0;
     for (int i = 1; i <= n && ok; ++i) {
@@ -331,22 +274,14 @@ void Show_Modulated_Atoms_Dialog(int f) {
       const int r = offset + i;
       const bool known = i <= nat0;
       const rivano::Atom_Record* old = known ? &m.Atoms[static_cast<std::size_t>(r - 1)] : nullptr;
-      WGridGetCellString(kAtomGrid, 1, i, row.label);
-      WGridGetCellString(kAtomGrid, 2, i, row.type);
-      row.label = Trim(row.label).substr(0, 6);
-      row.type = Trim(row.type).substr(0, 4);
-      if (row.label.empty() || row.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
       Kit_Clear_Error();
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);
       WGridGetCellInteger(kAtomGrid, 16, i, row.nki);
       if (Kit_Error() != Err_None) ok = false;
       if (!ok) break;
-      if (row.nki < 0 || row.nki > kMaxWaves) {
-        gemlat::Error_Message(Too_Many_Waves_Message(i));
-        WDialogSelect(kDialog);
-        return false;
-      }
+      if (row.nki < 0 || row.nki > kMaxWaves) return Refuse_In_Dialog(kDialog, Too_Many_Waves_Message(i));
       const int e = entry_of(i);
       row.nt = e >= 1 ? e - 1 : (old ? old->N_t : 0);
       if (old) row.dep = old->Dep, row.dvek = old->Dvek;
@@ -376,11 +311,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
         if (Kit_Error() != Err_None) ok = false;
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined");
-      WDialogSelect(kDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kDialog, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kDialog)) return false;
     for (int i = 1; i <= n; ++i) {
       const Row& row = out[static_cast<std::size_t>(i - 1)];
@@ -394,10 +325,7 @@ void Show_Modulated_Atoms_Dialog(int f) {
       a.Nki = row.nki;
       a.Dep = row.dep;
       a.Dvek = row.dvek;
-      for (const Value& v : row.values) {
-        m.Atom_Parameters.V(r, v.slot) = v.v;
-        m.Atom_Parameters.C(r, v.slot) = v.c;
-      }
+      row.values.Store(r);
     }
     return true;
   };

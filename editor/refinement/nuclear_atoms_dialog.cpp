@@ -3,10 +3,10 @@
 // and the bond-valence species; a second grid holds the anisotropic betas or the
 // form-factor coefficients of the atoms that have them.
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -30,40 +30,7 @@ constexpr int kMaxRows = 500;
 const char* const kFormat = "(f10.5)";
 const char* const kSashFormat = "(f8.4)";
 
-// Menu entries of the thermal-factor column and the N_t they stand for.
-int Entry_Of(int nt) {
-  switch (nt) {
-    case 0: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case -2: return 4;
-    default: return 0;
-  }
-}
-int Nt_Of(int entry, int old) {
-  switch (entry) {
-    case 1: return 0;
-    case 2: return 2;
-    case 3: return 4;
-    case 4: return -2;
-    default: return old;   // a kind the menu does not offer stays
-  }
-}
-// First slot and count of the values of an atom in the second grid.
-int Extra_First(int entry) { return entry == 2 ? 13 : 19; }
-int Extra_Count(int entry) { return entry == 2 ? 6 : 14; }
 
-std::string Row_Header(int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "Atom #%3d", i % 1000);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::vector<Grid_Column> Sash_Columns() {
   std::vector<Grid_Column> c = {{.kind = Col_Menu, .caption = "SASH-Type", .items = {"Spherical", "Cubic"}},
@@ -75,7 +42,7 @@ std::vector<Grid_Column> Sash_Columns() {
   return c;
 }
 
-bool Is_Sash(const std::string& type) { return Trim(type) == "SASH"; }
+bool Is_Sash(const std::string& type) { return Trim_Blanks(type) == "SASH"; }
 bool Takes_Sash_Record(const rivano::Atom_Record& a) {
   return Is_Sash(a.Type) && (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5);
 }
@@ -141,9 +108,7 @@ bool Resize_Phase_Atoms(int phase, int n) {
 
 bool Resize_Phase_Atoms_In_Dialog(int phase, int n, int dialog) {
   if (Resize_Phase_Atoms(phase, n)) return true;
-  gemlat::Error_Message("The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
-  WDialogSelect(dialog);
-  return false;
+  return Refuse_In_Dialog(dialog, "The atoms of all phases cannot be more than " + std::to_string(Editor_Atom_Limit()));
 }
 
 void Register_Atom_Dialogs() {
@@ -186,7 +151,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   rivano::Phase_Record& ph = m.Phases[static_cast<std::size_t>(f - 1)];
   const int offset = m.Atom_Offset(f);
   const int nat0 = ph.Nat;
-  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim(ph.Bvs_Request).rfind("BVS", 0) == 0;
+  const bool bvs = (ph.Jdi == 3 || ph.Jdi == 4) && Trim_Blanks(ph.Bvs_Request).rfind("BVS", 0) == 0;
   WDialogLoad(kAtomsDialog);
   WDialogTitle(Phase_Pattern_Title("Atoms Information: ", f, 0));
   WDialogColour(kCount, -1, 65535);
@@ -196,20 +161,18 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   // The codes' counts once for the whole fill.
   const Code_Count_Table counts;
   auto put_coded = [&](int grid, int col, int row, int atom_row, int slot) {
-    const float c = m.Atom_Parameters.C(atom_row, slot);
-    Put_Grid_Cell_Coded(grid, col, row, m.Atom_Parameters.V(atom_row, slot), Get_Code_State(c, &counts), kFormat);
+    Put_Atom_Parameter(grid, col, row, atom_row, slot, counts, kFormat);
   };
   int rows = nat0;
   auto fill_atom_row = [&](int i) {
-    WGridLabelRow(kAtomGrid, i, Row_Header(i));
+    WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
     WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
     if (i > nat0) return;
     const int r = offset + i;
     const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-    WGridPutCellString(kAtomGrid, 1, i, a.Label);
-    WGridPutCellString(kAtomGrid, 2, i, a.Type);
+    Put_Atom_Names(kAtomGrid, i, a, false);
     for (int s = 1; s <= 5; ++s) put_coded(kAtomGrid, 2 * s + 1, i, r, s);
-    const int e = Entry_Of(a.N_t);
+    const int e = Nuclear_Menu_Entry(a.N_t);
     if (e > 0) WGridPutCellOption(kAtomGrid, 13, i, e);
     if (e == 2) {
       WGridStateCell(kAtomGrid, 9, i, Field_Read_Only);
@@ -219,17 +182,11 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   };
   // The atoms of the second grid (rows of the atom grid with entry 2 or 3) and where their
   // cells came from: what the user typed survives a relayout.
-  std::map<int, std::vector<std::pair<std::string, int>>> extra_cells;
+  std::map<int, Kept_Value_Boxes> extra_cells;
   std::vector<int> extra_atoms;
   auto save_extra = [&]() {
-    for (std::size_t k = 0; k < extra_atoms.size(); ++k) {
-      std::vector<std::pair<std::string, int>> cells(28);
-      for (int c = 1; c <= 28; c += 2) {
-        WGridGetCellString(kAnisoGrid, c, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c - 1)].first);
-        WGridGetCellCheckBox(kAnisoGrid, c + 1, static_cast<int>(k) + 1, cells[static_cast<std::size_t>(c)].second);
-      }
-      extra_cells[extra_atoms[k]] = cells;
-    }
+    for (std::size_t k = 0; k < extra_atoms.size(); ++k)
+      extra_cells[extra_atoms[k]] = Keep_Value_Boxes(kAnisoGrid, static_cast<int>(k) + 1, 28);
   };
   auto entry_of_row = [&](int i) {
     int e = 0;
@@ -250,19 +207,16 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     WGridRows(kAnisoGrid, static_cast<int>(atoms.size()));
     for (std::size_t k = 0; k < atoms.size(); ++k) {
       const int i = atoms[k], row = static_cast<int>(k) + 1, e = entry_of_row(i);
-      WGridLabelRow(kAnisoGrid, row, Row_Header(i));
+      WGridLabelRow(kAnisoGrid, row, Atom_Row_Header(i));
       for (int c = 1; c <= 28; ++c) {
         WGridClearCell(kAnisoGrid, c, row);
-        WGridStateCell(kAnisoGrid, c, row, c <= 2 * Extra_Count(e) ? Field_Enabled : Field_Read_Only);
+        WGridStateCell(kAnisoGrid, c, row, c <= 2 * Nuclear_Extra_Count(e) ? Field_Enabled : Field_Read_Only);
       }
       auto kept = extra_cells.find(i);
       if (kept != extra_cells.end()) {
-        for (int c = 1; c <= 2 * Extra_Count(e); c += 2) {
-          WGridPutCellString(kAnisoGrid, c, row, kept->second[static_cast<std::size_t>(c - 1)].first);
-          WGridPutCellCheckBox(kAnisoGrid, c + 1, row, kept->second[static_cast<std::size_t>(c)].second);
-        }
+        Restore_Value_Boxes(kAnisoGrid, row, kept->second, 2 * Nuclear_Extra_Count(e));
       } else if (i <= nat0) {
-        for (int k2 = 0; k2 < Extra_Count(e); ++k2) put_coded(kAnisoGrid, 2 * k2 + 1, row, offset + i, Extra_First(e) + k2);
+        for (int k2 = 0; k2 < Nuclear_Extra_Count(e); ++k2) put_coded(kAnisoGrid, 2 * k2 + 1, row, offset + i, Nuclear_Extra_First(e) + k2);
       }
     }
   };
@@ -283,7 +237,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
   auto type_of_row = [&](int i) {
     std::string t;
     WGridGetCellString(kAtomGrid, 2, i, t);
-    return Trim(t);
+    return Trim_Blanks(t);
   };
   auto sash_menu = [&](int row) {
     int e = 0;
@@ -345,7 +299,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     for (std::size_t k = 0; k < sash_atoms.size(); ++k) {
       const int i = sash_atoms[k], row0 = 3 * static_cast<int>(k) + 1;
       for (int r = 0; r < 3; ++r) {
-        WGridLabelRow(kSashGrid, row0 + r, r == 0 ? Row_Header(i) : std::string());
+        WGridLabelRow(kSashGrid, row0 + r, r == 0 ? Atom_Row_Header(i) : std::string());
         for (int c = 1; c <= 19; ++c) WGridClearCell(kSashGrid, c, row0 + r);
       }
       if (auto kept = sash_cells.find(i); kept != sash_cells.end()) {
@@ -385,32 +339,18 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     layout_sash();
   }
 
-  auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) return;
-    const int colour = State_Colour(state);
-    WGridColourCell(grid, col, row, colour, -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
-  };
+  auto mark = [&](int grid, int col, int row, const char* state) { Mark_Value_Cell(grid, col, row, state); };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
     if (msg.value1 == kCount) {
-      int n = 0;
-      WDialogGetInteger(kCount, n);
-      if (Kit_Error() != Err_None) return;
-      n = std::clamp(n, 0, kMaxRows);
-      if (n == 0) {
-        for (int g : {kAtomGrid, kAnisoGrid, kSashGrid}) WDialogFieldState(g, Field_Disabled);
-        return;
-      }
+      const int n = Typed_Atom_Count(kCount, kMaxRows, {kAtomGrid, kAnisoGrid, kSashGrid});
+      if (n <= 0) return;
       save_extra();
       WDialogFieldState(kAtomGrid, Field_Enabled);
       const int before = Grid_Rows(kAtomGrid);
       WGridRows(kAtomGrid, n);
       for (int i = before + 1; i <= n; ++i) {
-        WGridLabelRow(kAtomGrid, i, Row_Header(i));
+        WGridLabelRow(kAtomGrid, i, Atom_Row_Header(i));
         WGridStateCell(kAtomGrid, 14, i, bvs ? Field_Enabled : Field_Read_Only);
         WGridPutCellOption(kAtomGrid, 13, i, 1);
       }
@@ -452,7 +392,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     } else if (b == kRefineBaniso) {
       if (Field_State(kAnisoGrid) != Field_Enabled) return;
       for (std::size_t k = 0; k < extra_atoms.size(); ++k)
-        for (int c = 1; c <= 2 * Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
+        for (int c = 1; c <= 2 * Nuclear_Extra_Count(entry_of_row(extra_atoms[k])); c += 2)
           mark(kAnisoGrid, c, static_cast<int>(k) + 1, "refin");
     } else if (b == kFixAll) {
       for (int i = 1; i <= n; ++i)
@@ -466,17 +406,12 @@ void Show_Nuclear_Atoms_Dialog(int f) {
     Kit_Clear_Error();
     int n = 0;
     WDialogGetInteger(kCount, n);
-    if (Kit_Error() != Err_None || n < 0 || n > kMaxRows) {
-      gemlat::Error_Message("Some cells are undefined (II)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (Kit_Error() != Err_None || n < 0 || n > kMaxRows) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (II)");
     n = std::min(n, Grid_Rows(kAtomGrid));
     // Every row is read and checked before anything is stored: a bad cell stores nothing.
     struct Row {
       std::string label, type;
-      std::array<float, rivano::lim::NAT_P + 1> v{}, c{};
-      std::array<bool, rivano::lim::NAT_P + 1> set{};
+      Atom_Values values;
       int nt = 0, spc = 0;
     };
     std::vector<Row> read(static_cast<std::size_t>(n));
@@ -488,29 +423,11 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       const bool old = i <= nat0;
       const rivano::Atom_Record blank{};
       const rivano::Atom_Record& a = old ? m.Atoms[static_cast<std::size_t>(mr - 1)] : blank;
-      WGridGetCellString(kAtomGrid, 1, i, r.label);
-      WGridGetCellString(kAtomGrid, 2, i, r.type);
-      r.label = Trim(r.label).substr(0, 6);
-      r.type = Trim(r.type).substr(0, 4);
-      if (r.label.empty() || r.type.empty()) ok = false;
+      if (!Read_Atom_Names(kAtomGrid, i, r.label, r.type)) ok = false;
       const int e = entry_of_row(i);
-      r.nt = Nt_Of(e, a.N_t);
+      r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
-        const float mv = old ? m.Atom_Parameters.V(mr, slot) : 0.0f;
-        float code = old ? m.Atom_Parameters.C(mr, slot) : 0.0f;
-        bool cell_ok = true;
-        const float v = old ? Cell_Real_Unless_Unchanged(grid, col, row, mv, kFormat, cell_ok) : [&] {
-          double d = 0;
-          std::string t;
-          WGridGetCellString(grid, col, row, t);
-          if (!Parse_Real(t, d) || !std::isfinite(d)) cell_ok = false;
-          return static_cast<float>(d);
-        }();
-        if (!cell_ok) ok = false;
-        Get_Grid_Code_CheckBox(grid, col + 1, row, code);
-        r.v[static_cast<std::size_t>(slot)] = v;
-        r.c[static_cast<std::size_t>(slot)] = code;
-        r.set[static_cast<std::size_t>(slot)] = true;
+        r.values.Read(grid, col, row, mr, old, slot, true, kFormat, ok);
       };
       for (int s = 1; s <= 5; ++s) {
         // An anisotropic atom's isotropic B is not shown for editing: it stays as it was.
@@ -531,15 +448,11 @@ void Show_Nuclear_Atoms_Dialog(int f) {
           ok = false;
           break;
         }
-        for (int k = 0; k < Extra_Count(e); ++k)
-          read_slot(kAnisoGrid, 2 * k + 1, static_cast<int>(extra_row), Extra_First(e) + k);
+        for (int k = 0; k < Nuclear_Extra_Count(e); ++k)
+          read_slot(kAnisoGrid, 2 * k + 1, static_cast<int>(extra_row), Nuclear_Extra_First(e) + k);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some cells are undefined (II)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (II)");
     // The SASH records of the phase, one per SASH atom with a form factor, in atom order:
     // those of the grid as read, the others (a kind the menu does not offer) as they were.
     std::vector<rivano::Sash_Record> sash;
@@ -596,16 +509,10 @@ void Show_Nuclear_Atoms_Dialog(int f) {
         sash.push_back(rec);
       }
     }
-    if (!ok) {
-      gemlat::Error_Message("Some cells are undefined (III)");
-      WDialogSelect(kAtomsDialog);
-      return false;
-    }
+    if (!ok) return Refuse_In_Dialog(kAtomsDialog, "Some cells are undefined (III)");
     const int sash_total = static_cast<int>(all_sash.size()) - old_sash_count + static_cast<int>(sash.size());
     if (sash_total > rivano::kMaxSashRecords) {
-      gemlat::Error_Message("The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
-      WDialogSelect(kAtomsDialog);
-      return false;
+      return Refuse_In_Dialog(kAtomsDialog, "The SASH form factors of all phases cannot be more than " + std::to_string(rivano::kMaxSashRecords));
     }
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kAtomsDialog)) return false;
     {
@@ -633,11 +540,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       a.Type = r.type;
       a.N_t = r.nt;
       a.Spc = r.spc;
-      for (int s = 1; s <= rivano::lim::NAT_P; ++s) {
-        if (!r.set[static_cast<std::size_t>(s)]) continue;
-        m.Atom_Parameters.V(mr, s) = r.v[static_cast<std::size_t>(s)];
-        m.Atom_Parameters.C(mr, s) = r.c[static_cast<std::size_t>(s)];
-      }
+      r.values.Store(mr);
     }
     if (static_cast<int>(sash.size()) != old_sash_count) {
       int k = 0;

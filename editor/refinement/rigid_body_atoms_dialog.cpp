@@ -6,11 +6,11 @@
 // blocks, their atoms labelled by the block name and their number.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/codes/coded_cells.h"
+#include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
@@ -39,10 +39,7 @@ constexpr int kBlockSlots[6] = {12, 13, 14, 7, 8, 15};
 constexpr int kBlockAtomSlots[5] = {9, 10, 11, 4, 5};
 
 void Pairs(std::vector<Grid_Column>& c, std::initializer_list<const char*> names) {
-  for (const char* n : names) {
-    c.push_back({.kind = Col_Real, .caption = n, .format = kFormat});
-    c.push_back({.kind = Col_Check_Box, .caption = ""});
-  }
+  for (const Grid_Column& g : Value_Box_Columns(std::vector<std::string>(names.begin(), names.end()), kFormat)) c.push_back(g);
 }
 
 std::vector<Grid_Column> Free_Columns() {
@@ -70,18 +67,6 @@ std::vector<Grid_Column> Block_Atom_Columns(bool zmatrix) {
   return c;
 }
 
-std::string Header(const char* prefix, int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%s%3d", prefix, i % 1000);
-  return b;
-}
-
-std::string Trim(std::string s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 }  // namespace
 
 int Rigid_Label_Number(std::string_view label) {
@@ -99,7 +84,7 @@ int Rigid_Label_Number(std::string_view label) {
 
 std::string Rigid_Block_Name(std::string_view label) {
   const std::size_t p = label.find('1');
-  return Trim(std::string(label.substr(0, p == std::string_view::npos ? label.size() : p))).substr(0, 3);
+  return Trim_Blanks(std::string(label.substr(0, p == std::string_view::npos ? label.size() : p))).substr(0, 3);
 }
 
 void Register_Rigid_Body_Dialogs() {
@@ -179,7 +164,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
     WGridRows(kBlockAtomGrid, total);
     int row = 0;
     for (std::size_t b = 0; b < n.size(); ++b)
-      for (int k = 1; k <= n[b] && row < total; ++k) WGridLabelRow(kBlockAtomGrid, ++row, Header("#", static_cast<int>(b + 1)));
+      for (int k = 1; k <= n[b] && row < total; ++k) WGridLabelRow(kBlockAtomGrid, ++row, Numbered_Row_Header("#", static_cast<int>(b + 1)));
   };
   WDialogPutInteger(kFreeCount, static_cast<int>(free_rows.size()));
   WDialogPutInteger(kBlockCount, static_cast<int>(blocks.size()));
@@ -189,7 +174,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
     for (std::size_t i = 0; i < free_rows.size(); ++i) {
       const int row = static_cast<int>(i + 1), r = free_rows[i];
       const rivano::Atom_Record& a = m.Atoms[static_cast<std::size_t>(r - 1)];
-      WGridLabelRow(kFreeGrid, row, Header("Atom #", row));
+      WGridLabelRow(kFreeGrid, row, Numbered_Row_Header("Atom #", row));
       WGridPutCellString(kFreeGrid, 1, row, a.Label);
       WGridPutCellString(kFreeGrid, 2, row, a.Type);
       for (int s = 1; s <= 5; ++s) coded(kFreeGrid, 1 + 2 * s, row, r, s);
@@ -202,7 +187,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
     int row = 0;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       const int br = static_cast<int>(b + 1), head = blocks[b].front();
-      WGridLabelRow(kBlockGrid, br, Header("#", br));
+      WGridLabelRow(kBlockGrid, br, Numbered_Row_Header("#", br));
       WGridPutCellString(kBlockGrid, 1, br, Rigid_Block_Name(m.Atoms[static_cast<std::size_t>(head - 1)].Label));
       WGridPutCellInteger(kBlockGrid, 2, br, static_cast<int>(blocks[b].size()));
       for (int k = 0; k < 6; ++k) coded(kBlockGrid, 3 + 2 * k, br, head, kBlockSlots[k]);
@@ -216,15 +201,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       }
   }
   auto mark = [&](int grid, int col, int row, const char* state) {
-    Kit_Clear_Error();
-    double v = 0;
-    WGridGetCellReal(grid, col, row, v);
-    if (Kit_Error() != Err_None) {
-      Kit_Clear_Error();
-      return;
-    }
-    WGridColourCell(grid, col, row, State_Colour(state), -1);
-    WGridPutCellCheckBox(grid, col + 1, row, std::string_view(state) == "fixed" ? 0 : 1);
+    if (!Mark_Value_Cell(grid, col, row, state)) Kit_Clear_Error();
   };
   Dialog_Events ev;
   ev.field = [&](const Win_Message& msg) {
@@ -239,7 +216,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       WDialogFieldState(grid, n == 0 ? Field_Disabled : Field_Enabled);
       if (n > 0) {
         WGridRows(grid, n);
-        for (int i = 1; i <= n; ++i) WGridLabelRow(grid, i, id == kFreeCount ? Header("Atom #", i) : Header("#", i));
+        for (int i = 1; i <= n; ++i) WGridLabelRow(grid, i, id == kFreeCount ? Numbered_Row_Header("Atom #", i) : Numbered_Row_Header("#", i));
       }
       if (id == kBlockCount) resize_block_atoms();
       return;
@@ -317,8 +294,8 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       a.from = i <= static_cast<int>(free_rows.size()) ? free_rows[static_cast<std::size_t>(i - 1)] : 0;
       WGridGetCellString(kFreeGrid, 1, i, a.label);
       WGridGetCellString(kFreeGrid, 2, i, a.type);
-      a.label = Trim(a.label).substr(0, 6);
-      a.type = Trim(a.type).substr(0, 4);
+      a.label = Trim_Blanks(a.label).substr(0, 6);
+      a.type = Trim_Blanks(a.type).substr(0, 4);
       if (a.label.empty() || a.type.empty()) ok = false;
       for (int s = 1; s <= 5; ++s) cell(kFreeGrid, 1 + 2 * s, i, a.from, s, a.values);
       list.push_back(std::move(a));
@@ -334,7 +311,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       const int br = static_cast<int>(b + 1);
       std::string name;
       WGridGetCellString(kBlockGrid, 1, br, name);
-      name = Trim(Trim(name).substr(0, 3));
+      name = Trim_Blanks(Trim_Blanks(name).substr(0, 3));
       if (name.empty()) ok = false;
       const std::vector<int>* old = b < blocks.size() ? &blocks[b] : nullptr;
       for (int k = 1; k <= n[b] && ok; ++k) {
@@ -348,7 +325,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
         const int head = old ? old->front() : 0;
         a.label = (name + std::to_string(k)).substr(0, 6);
         WGridGetCellString(kBlockAtomGrid, 1, atom_row, a.type);
-        a.type = Trim(a.type).substr(0, 4);
+        a.type = Trim_Blanks(a.type).substr(0, 4);
         if (a.type.empty()) ok = false;
         for (int s = 0; s < 3; ++s) cell(kBlockAtomGrid, 2 + 2 * s, atom_row, a.from, kBlockAtomSlots[s], a.values);
         if (zmatrix) {
