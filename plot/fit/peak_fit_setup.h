@@ -81,6 +81,14 @@ int Active_Peaks();
 // half-height intensity).
 void Take_Search_Peaks(const std::vector<std::array<float, 4>>& rows);
 
+// Appends to lines the library's closing report of a fit over the points x, y (sigmas
+// sigma, weights 1/sigma^2) with calculated values yc: the report goes to a scratch unit
+// and is read back record by record. Nothing is appended when no unit can be opened.
+void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, const std::vector<float>& y,
+                             const std::vector<float>& yc, const std::vector<float>& sigma,
+                             const gemlat::LSQ_Conditions_Type& c, const gemlat::LSQ_State_Vector_Type& vs,
+                             std::vector<std::string>& lines);
+
 }  // namespace grafel
 
 namespace grafel {

@@ -10,7 +10,6 @@
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
-#include "platform/units/units.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 
@@ -365,20 +364,7 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     s.Fit_Results_Present = true;
   }
   L.push_back(F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2)));
-  {
-    const int lun = units::Free_Unit(20);
-    units::Open_Options op;
-    op.status = "scratch";
-    std::vector<float> w(st.sigma.size());
-    for (std::size_t i = 0; i < w.size(); ++i) w[i] = 1.0f / (st.sigma[i] * st.sigma[i]);
-    if (lun > 0 && units::Open(lun, "", op) == 0) {
-      gemlat::Output_Marquardt_Fit(chi2, 0.0f, m, st.x, st.y, st.yc, w, lun, c, vs);
-      units::Rewind(lun);
-      std::string rec;
-      while (units::Read_Record(lun, rec) == 0) L.push_back(rec);
-      units::Close(lun, "delete");
-    }
-  }
+  Append_Marquardt_Report(chi2, m, st.x, st.y, st.yc, st.sigma, c, vs, L);
   if (!write_listing()) hooks.error("Error writing the file: " + root + "_pf.out");
   pattern.ycalc.assign(pattern.y.begin(), pattern.y.end());
   for (std::size_t i = 0, q = 0; i < static_cast<std::size_t>(npts) && q < st.x.size(); ++i)
