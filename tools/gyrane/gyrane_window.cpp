@@ -80,14 +80,19 @@ void Show_Space_Group() {
   Show(Setting_Text(s));
 }
 
-// The group just built, taken to the typed setting when there is one.
-void Setting_Step() {
+// The typed setting, blanks removed; an empty field is given the standard setting.
+std::string Typed_Setting() {
   std::string setting = Field(1043, 90);
   if (Trim(setting).empty()) {
     setting = kStandard;
     kit::WDialogPutString(1043, setting);
   }
-  setting = Trim(gemlat::Remove_Blanks(setting));
+  return Trim(gemlat::Remove_Blanks(setting));
+}
+
+// The group just built, taken to the typed setting when there is one.
+void Setting_Step() {
+  const std::string setting = Typed_Setting();
   if (!Is_Standard_Setting(setting)) {
     gemlat::Mat3f m{};
     gemlat::Vec3f o{};
@@ -173,12 +178,7 @@ void Metrics() {
     gemlat::Error_Message(*error);
     return;
   }
-  std::string setting = Field(1043, 90);
-  if (Trim(setting).empty()) {
-    setting = kStandard;
-    kit::WDialogPutString(1043, setting);
-  }
-  setting = Trim(gemlat::Remove_Blanks(setting));
+  const std::string setting = Typed_Setting();
   if (const auto error = Cell_In_Setting(setting, g.cell)) gemlat::Error_Message(*error);
   Show(Cell_Metrics_Report(g.cell));
 }
