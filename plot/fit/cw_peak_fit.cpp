@@ -532,20 +532,8 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
   // weight and is left out.
   Observations& o = Obs();
   o = Observations{};
-  int left_out = 0;
   const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min({pattern.x.size(), pattern.y.size()})));
-  for (int i = 0; i < npts; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    if (!(x > s.Ang_init && x < s.Ang_fin)) continue;
-    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
-    if (!(var > 0.0f) || !std::isfinite(var)) {
-      ++left_out;
-      continue;
-    }
-    o.x.push_back(x);
-    o.y.push_back(pattern.y[static_cast<std::size_t>(i)]);
-    o.sigma.push_back(std::sqrt(var));
-  }
+  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, o.x, o.y, o.sigma);
   o.m = static_cast<int>(o.x.size());
   o.yc.assign(o.x.size(), 0.0f);
   o.bkg.assign(o.x.size(), 0.0f);

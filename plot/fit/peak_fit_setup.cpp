@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/optim/lsq_reports.h"
+#include "lib/patterns/diffraction_patterns.h"
 #include "platform/units/units.h"
 
 namespace grafel {
@@ -56,6 +57,28 @@ void Take_Search_Peaks(const std::vector<std::array<float, 4>>& rows) {
     p.codes = {1, 1, 0, 0, 0, 0};
   }
   s.Npeak = n;
+}
+
+int Select_Fit_Points(const gemlat::Diffraction_Pattern_Type& pattern, float lo, float hi, std::vector<float>& x,
+                      std::vector<float>& y, std::vector<float>& sigma) {
+  x.clear();
+  y.clear();
+  sigma.clear();
+  int left_out = 0;
+  const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  for (int i = 0; i < npts; ++i) {
+    const float xi = pattern.x[static_cast<std::size_t>(i)];
+    if (!(xi > lo && xi < hi)) continue;
+    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    if (!(var > 0.0f) || !std::isfinite(var)) {
+      ++left_out;
+      continue;
+    }
+    x.push_back(xi);
+    y.push_back(pattern.y[static_cast<std::size_t>(i)]);
+    sigma.push_back(std::sqrt(var));
+  }
+  return left_out;
 }
 
 void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, const std::vector<float>& y,

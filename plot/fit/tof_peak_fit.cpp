@@ -238,23 +238,8 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   };
 
   // Observations strictly inside the range; variance-0 points carry no weight: left out.
-  st.x.clear();
-  st.y.clear();
-  st.sigma.clear();
-  int left_out = 0;
   const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  for (int i = 0; i < npts; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    if (!(x > s.Ang_init && x < s.Ang_fin)) continue;
-    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
-    if (!(var > 0.0f) || !std::isfinite(var)) {
-      ++left_out;
-      continue;
-    }
-    st.x.push_back(x);
-    st.y.push_back(pattern.y[static_cast<std::size_t>(i)]);
-    st.sigma.push_back(std::sqrt(var));
-  }
+  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, st.x, st.y, st.sigma);
   const int m = static_cast<int>(st.x.size());
   st.yc.assign(st.x.size(), 0.0f);
   if (left_out > 0) L.push_back(F("(A,I6)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out)));
