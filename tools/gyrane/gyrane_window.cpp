@@ -32,12 +32,7 @@ struct State {
 };
 State g;
 
-std::string Field(int id, std::size_t n) {
-  std::string s;
-  kit::WDialogGetString(id, s);
-  if (s.size() > n) s.resize(n);
-  return s;
-}
+std::string Field(int id, std::size_t n) { return Dialog_Field(id, n); }
 
 void Show(std::string text) {
   g.output = Cut_Output(std::move(text));
