@@ -56,6 +56,36 @@ void Y_Limits(Diffraction_Pattern_Type& p) {
   p.ymax = *std::max_element(p.y.begin(), p.y.begin() + p.npts);
 }
 
+// Point q (1-based) of a merged pattern at x: the mean of the m interpolated values summed
+// in y, its sigma from the weighted sum v; a point no cell reaches is 0 with sigma 1.
+void Store_Merged_Point(Diffraction_Pattern_Type& p, int q, float x, double y, double v, int m) {
+  const std::size_t i = static_cast<std::size_t>(q - 1);
+  p.x[i] = x;
+  if (m > 0) {
+    p.y[i] = static_cast<float>(y / m);
+    p.sigma[i] = static_cast<float>(std::fabs(v) / (static_cast<double>(m) * m));
+  } else {
+    p.y[i] = 0;
+    p.sigma[i] = 1;
+  }
+  p.merged_count[i] = m;
+}
+
+// The fields of a merged pattern besides its points: the first numor's title and
+// conditions, the instrument, the monitor it is normalised to, the summed time and the grid.
+void Finish_Merged_Pattern(const Powder_Numor_Type& first, const char* instrument, float monitor, float time,
+                           float xmin, float xmax, float step, Diffraction_Pattern_Type& p) {
+  Title_From(first, p);
+  Common_Fields(first, p, instrument);
+  p.monitor = monitor;
+  p.norm_monitor = monitor;
+  p.counting_time = time;
+  p.xmin = xmin;
+  p.xmax = xmax;
+  p.step = step;
+  Y_Limits(p);
+}
+
 }  // namespace
 
 void Sum_Numors_Cells(const std::vector<Powder_Numor_Type>& numors, int n, const std::vector<bool>& active,
@@ -214,25 +244,9 @@ void Merge_Numors_R7A(const std::vector<Powder_Numor_Type>& numors, int n, const
         v += cl.w * s;
         ++m;
       }
-    p.x[static_cast<std::size_t>(q - 1)] = x;
-    if (m > 0) {
-      p.y[static_cast<std::size_t>(q - 1)] = static_cast<float>(y / m);
-      p.sigma[static_cast<std::size_t>(q - 1)] = static_cast<float>(std::fabs(v) / (static_cast<double>(m) * m));
-    } else {
-      p.y[static_cast<std::size_t>(q - 1)] = 0;
-      p.sigma[static_cast<std::size_t>(q - 1)] = 1;
-    }
-    p.merged_count[static_cast<std::size_t>(q - 1)] = m;
+    Store_Merged_Point(p, q, x, y, v, m);
   }
-  Title_From(first, p);
-  Common_Fields(first, p, "R7A");
-  p.monitor = M;
-  p.norm_monitor = M;
-  p.counting_time = tsum;
-  p.xmin = xmin;
-  p.xmax = xmax;
-  p.step = step;
-  Y_Limits(p);
+  Finish_Merged_Pattern(first, "R7A", M, tsum, xmin, xmax, step, p);
 }
 
 void Merge_Numors_R6(const std::vector<Powder_Numor_Type>& numors, int n, const std::vector<bool>& active,
@@ -305,25 +319,9 @@ void Merge_Numors_R6(const std::vector<Powder_Numor_Type>& numors, int n, const 
         v += bk.w[static_cast<std::size_t>(std::clamp(j, 1, static_cast<int>(bk.w.size())) - 1)] * s;
         ++m;
       }
-    p.x[static_cast<std::size_t>(q - 1)] = x;
-    if (m > 0) {
-      p.y[static_cast<std::size_t>(q - 1)] = static_cast<float>(y / m);
-      p.sigma[static_cast<std::size_t>(q - 1)] = static_cast<float>(std::fabs(v) / (static_cast<double>(m) * m));
-    } else {
-      p.y[static_cast<std::size_t>(q - 1)] = 0;
-      p.sigma[static_cast<std::size_t>(q - 1)] = 1;
-    }
-    p.merged_count[static_cast<std::size_t>(q - 1)] = m;
+    Store_Merged_Point(p, q, x, y, v, m);
   }
-  Title_From(first, p);
-  Common_Fields(first, p, "R6");
-  p.monitor = M;
-  p.norm_monitor = M;
-  p.counting_time = tsum;
-  p.xmin = xmin;
-  p.xmax = xmax;
-  p.step = 0.125f;
-  Y_Limits(p);
+  Finish_Merged_Pattern(first, "R6", M, tsum, xmin, xmax, 0.125f, p);
 }
 
 void Add_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n, const std::vector<bool>& active,

@@ -14,7 +14,6 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "platform/units/units.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/ops/profile_list.h"
@@ -135,6 +134,27 @@ bool Line_Shape(const CW_Fit_Model_State::Line& l, float x, float S_L, float D_L
   return true;
 }
 
+// The derivatives of one line (1 or 2) of the peak at pb, added into the slots slot(pos)
+// gives: the peak's position, intensity and shifts, then the global parameters.
+template <class Slot>
+void Add_Line_Derivatives(Slot&& slot, const CW_Fit_Model_State::Line& l, const Shape& s, int line, int pb, float R,
+                          float X, bool dl_zero) {
+  const float a = l.inten;
+  // The position moves the line, its width and its mixing.
+  slot(pb) += a * (s.dp + s.dH * l.dHpos + s.de * X) * l.dpos;
+  slot(pb + 1) += (line == 1 ? 1.0f : R) / (1.0f + R) * s.P;
+  slot(pb + 2) += a * s.dH;
+  slot(pb + 3) += a * s.de;
+  slot(4) += a * s.dH * l.dU;
+  slot(5) += a * s.dH * l.dV;
+  slot(6) += a * s.dH * l.dW;
+  slot(7) += a * s.dH * l.dZ;
+  slot(8) += a * s.de;
+  slot(9) += a * s.de * l.pos;
+  slot(2) += a * s.dsl;
+  if (!dl_zero) slot(3) += a * s.ddl;
+}
+
 }  // namespace
 
 void Calc_CW_Profile_Point(int i, float x, float& yc, LSQ_State_Vector_Type& vs, bool der, float* ycp,
@@ -183,20 +203,7 @@ void Calc_CW_Profile_Point(int i, float x, float& yc, LSQ_State_Vector_Type& vs,
         const Shape& s = line == 1 ? s1 : s2;
         peaks += l.inten * s.P;
         if (!der) continue;
-        const float a = l.inten;
-        // The position moves the line, its width and its mixing.
-        D(vs, pb) += a * (s.dp + s.dH * l.dHpos + s.de * X) * l.dpos;
-        D(vs, pb + 1) += (line == 1 ? 1.0f : R) / (1.0f + R) * s.P;
-        D(vs, pb + 2) += a * s.dH;
-        D(vs, pb + 3) += a * s.de;
-        D(vs, 4) += a * s.dH * l.dU;
-        D(vs, 5) += a * s.dH * l.dV;
-        D(vs, 6) += a * s.dH * l.dW;
-        D(vs, 7) += a * s.dH * l.dZ;
-        D(vs, 8) += a * s.de;
-        D(vs, 9) += a * s.de * l.pos;
-        D(vs, 2) += a * s.dsl;
-        if (!st.dl_zero) D(vs, 3) += a * s.ddl;
+        Add_Line_Derivatives([&](int pos) -> float& { return D(vs, pos); }, l, s, line, pb, R, X, st.dl_zero);
       }
       // d/dR of I/(1+R) P1 + I R/(1+R) P2, also at R = 0.
       if (der && (st.Inst == 1 || st.Inst == 3))
@@ -259,21 +266,8 @@ void CW_Profile_Pass(std::span<const float> x, LSQ_State_Vector_Type& vs, std::v
           }
           if (has) {
             peaks[i] += l.inten * s.P;
-            if (der) {
-              const float a = l.inten;
-              Dp(i, pb) += a * (s.dp + s.dH * l.dHpos + s.de * X) * l.dpos;
-              Dp(i, pb + 1) += (line == 1 ? 1.0f : R) / (1.0f + R) * s.P;
-              Dp(i, pb + 2) += a * s.dH;
-              Dp(i, pb + 3) += a * s.de;
-              Dp(i, 4) += a * s.dH * l.dU;
-              Dp(i, 5) += a * s.dH * l.dV;
-              Dp(i, 6) += a * s.dH * l.dW;
-              Dp(i, 7) += a * s.dH * l.dZ;
-              Dp(i, 8) += a * s.de;
-              Dp(i, 9) += a * s.de * l.pos;
-              Dp(i, 2) += a * s.dsl;
-              if (!st.dl_zero) Dp(i, 3) += a * s.ddl;
-            }
+            if (der)
+              Add_Line_Derivatives([&](int pos) -> float& { return Dp(i, pos); }, l, s, line, pb, R, X, st.dl_zero);
           }
           if (line == 2 && der && doublet)
             Dp(i, 1) += I * ((has ? s.P : 0.0f) - (has1[i] ? P1[i] : 0.0f)) / ((1.0f + R) * (1.0f + R));
@@ -538,20 +532,8 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
   // weight and is left out.
   Observations& o = Obs();
   o = Observations{};
-  int left_out = 0;
   const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min({pattern.x.size(), pattern.y.size()})));
-  for (int i = 0; i < npts; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    if (!(x > s.Ang_init && x < s.Ang_fin)) continue;
-    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
-    if (!(var > 0.0f) || !std::isfinite(var)) {
-      ++left_out;
-      continue;
-    }
-    o.x.push_back(x);
-    o.y.push_back(pattern.y[static_cast<std::size_t>(i)]);
-    o.sigma.push_back(std::sqrt(var));
-  }
+  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, o.x, o.y, o.sigma);
   o.m = static_cast<int>(o.x.size());
   o.yc.assign(o.x.size(), 0.0f);
   o.bkg.assign(o.x.size(), 0.0f);
@@ -648,20 +630,7 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
 
   // Listing: the results.
   L.push_back(F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2)));
-  {
-    const int lun = units::Free_Unit(20);
-    units::Open_Options op;
-    op.status = "scratch";
-    std::vector<float> wts(o.sigma.size());
-    for (std::size_t i = 0; i < wts.size(); ++i) wts[i] = 1.0f / (o.sigma[i] * o.sigma[i]);
-    if (lun > 0 && units::Open(lun, "", op) == 0) {
-      gemlat::Output_Marquardt_Fit(chi2, 0.0f, o.m, o.x, o.y, o.yc, wts, lun, c, vs);
-      units::Rewind(lun);
-      std::string rec;
-      while (units::Read_Record(lun, rec) == 0) L.push_back(rec);
-      units::Close(lun, "delete");
-    }
-  }
+  Append_Marquardt_Report(chi2, o.m, o.x, o.y, o.yc, o.sigma, c, vs, L);
   if (!write_listing(L)) hooks.error("Error writing the file: " + root + "_pf.out");
 
   // Resolution table from the widths at the final values.

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/optim/lsq_reports.h"
+#include "lib/patterns/diffraction_patterns.h"
+#include "platform/units/units.h"
+
 namespace grafel {
 
 Peak_Fit_Setup& Fit_Setup() {
@@ -53,6 +57,46 @@ void Take_Search_Peaks(const std::vector<std::array<float, 4>>& rows) {
     p.codes = {1, 1, 0, 0, 0, 0};
   }
   s.Npeak = n;
+}
+
+int Select_Fit_Points(const gemlat::Diffraction_Pattern_Type& pattern, float lo, float hi, std::vector<float>& x,
+                      std::vector<float>& y, std::vector<float>& sigma) {
+  x.clear();
+  y.clear();
+  sigma.clear();
+  int left_out = 0;
+  const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  for (int i = 0; i < npts; ++i) {
+    const float xi = pattern.x[static_cast<std::size_t>(i)];
+    if (!(xi > lo && xi < hi)) continue;
+    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    if (!(var > 0.0f) || !std::isfinite(var)) {
+      ++left_out;
+      continue;
+    }
+    x.push_back(xi);
+    y.push_back(pattern.y[static_cast<std::size_t>(i)]);
+    sigma.push_back(std::sqrt(var));
+  }
+  return left_out;
+}
+
+void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, const std::vector<float>& y,
+                             const std::vector<float>& yc, const std::vector<float>& sigma,
+                             const gemlat::LSQ_Conditions_Type& c, const gemlat::LSQ_State_Vector_Type& vs,
+                             std::vector<std::string>& lines) {
+  const int lun = units::Free_Unit(20);
+  units::Open_Options op;
+  op.status = "scratch";
+  std::vector<float> w(sigma.size());
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = 1.0f / (sigma[i] * sigma[i]);
+  if (lun > 0 && units::Open(lun, "", op) == 0) {
+    gemlat::Output_Marquardt_Fit(chi2, 0.0f, nobs, x, y, yc, w, lun, c, vs);
+    units::Rewind(lun);
+    std::string rec;
+    while (units::Read_Record(lun, rec) == 0) lines.push_back(rec);
+    units::Close(lun, "delete");
+  }
 }
 
 }  // namespace grafel

@@ -10,6 +10,10 @@
 
 #include "lib/optim/lsq_types.h"
 
+namespace gemlat {
+struct Diffraction_Pattern_Type;
+}
+
 namespace grafel {
 
 constexpr int Max_Fit_Peaks = 300;
@@ -80,6 +84,20 @@ int Active_Peaks();
 // active with its position and intensity refined. rows are (position, height, FWHM,
 // half-height intensity).
 void Take_Search_Peaks(const std::vector<std::array<float, 4>>& rows);
+
+// The observations of a fit: the points of the pattern strictly inside (lo, hi) with a
+// positive, finite variance, sigma its square root; x, y and sigma are replaced. Returns
+// how many points inside the range were left out for their variance.
+int Select_Fit_Points(const gemlat::Diffraction_Pattern_Type& pattern, float lo, float hi, std::vector<float>& x,
+                      std::vector<float>& y, std::vector<float>& sigma);
+
+// Appends to lines the library's closing report of a fit over the points x, y (sigmas
+// sigma, weights 1/sigma^2) with calculated values yc: the report goes to a scratch unit
+// and is read back record by record. Nothing is appended when no unit can be opened.
+void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, const std::vector<float>& y,
+                             const std::vector<float>& yc, const std::vector<float>& sigma,
+                             const gemlat::LSQ_Conditions_Type& c, const gemlat::LSQ_State_Vector_Type& vs,
+                             std::vector<std::string>& lines);
 
 }  // namespace grafel
 

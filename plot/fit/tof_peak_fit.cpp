@@ -10,7 +10,6 @@
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
-#include "platform/units/units.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 
@@ -239,23 +238,8 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   };
 
   // Observations strictly inside the range; variance-0 points carry no weight: left out.
-  st.x.clear();
-  st.y.clear();
-  st.sigma.clear();
-  int left_out = 0;
   const int npts = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
-  for (int i = 0; i < npts; ++i) {
-    const float x = pattern.x[static_cast<std::size_t>(i)];
-    if (!(x > s.Ang_init && x < s.Ang_fin)) continue;
-    const float var = static_cast<std::size_t>(i) < pattern.sigma.size() ? pattern.sigma[static_cast<std::size_t>(i)] : 0.0f;
-    if (!(var > 0.0f) || !std::isfinite(var)) {
-      ++left_out;
-      continue;
-    }
-    st.x.push_back(x);
-    st.y.push_back(pattern.y[static_cast<std::size_t>(i)]);
-    st.sigma.push_back(std::sqrt(var));
-  }
+  const int left_out = Select_Fit_Points(pattern, s.Ang_init, s.Ang_fin, st.x, st.y, st.sigma);
   const int m = static_cast<int>(st.x.size());
   st.yc.assign(st.x.size(), 0.0f);
   if (left_out > 0) L.push_back(F("(A,I6)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out)));
@@ -365,20 +349,7 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     s.Fit_Results_Present = true;
   }
   L.push_back(F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2)));
-  {
-    const int lun = units::Free_Unit(20);
-    units::Open_Options op;
-    op.status = "scratch";
-    std::vector<float> w(st.sigma.size());
-    for (std::size_t i = 0; i < w.size(); ++i) w[i] = 1.0f / (st.sigma[i] * st.sigma[i]);
-    if (lun > 0 && units::Open(lun, "", op) == 0) {
-      gemlat::Output_Marquardt_Fit(chi2, 0.0f, m, st.x, st.y, st.yc, w, lun, c, vs);
-      units::Rewind(lun);
-      std::string rec;
-      while (units::Read_Record(lun, rec) == 0) L.push_back(rec);
-      units::Close(lun, "delete");
-    }
-  }
+  Append_Marquardt_Report(chi2, m, st.x, st.y, st.yc, st.sigma, c, vs, L);
   if (!write_listing()) hooks.error("Error writing the file: " + root + "_pf.out");
   pattern.ycalc.assign(pattern.y.begin(), pattern.y.end());
   for (std::size_t i = 0, q = 0; i < static_cast<std::size_t>(npts) && q < st.x.size(); ++i)

@@ -32,12 +32,7 @@ struct State {
 };
 State g;
 
-std::string Field(int id, std::size_t n) {
-  std::string s;
-  kit::WDialogGetString(id, s);
-  if (s.size() > n) s.resize(n);
-  return s;
-}
+std::string Field(int id, std::size_t n) { return Dialog_Field(id, n); }
 
 void Show(std::string text) {
   g.output = Cut_Output(std::move(text));
@@ -80,14 +75,19 @@ void Show_Space_Group() {
   Show(Setting_Text(s));
 }
 
-// The group just built, taken to the typed setting when there is one.
-void Setting_Step() {
+// The typed setting, blanks removed; an empty field is given the standard setting.
+std::string Typed_Setting() {
   std::string setting = Field(1043, 90);
   if (Trim(setting).empty()) {
     setting = kStandard;
     kit::WDialogPutString(1043, setting);
   }
-  setting = Trim(gemlat::Remove_Blanks(setting));
+  return Trim(gemlat::Remove_Blanks(setting));
+}
+
+// The group just built, taken to the typed setting when there is one.
+void Setting_Step() {
+  const std::string setting = Typed_Setting();
   if (!Is_Standard_Setting(setting)) {
     gemlat::Mat3f m{};
     gemlat::Vec3f o{};
@@ -169,34 +169,12 @@ void Metrics() {
     gemlat::Error_Message("Bad unit cell angles!");
     return;
   }
-  gemlat::Cell_Type cell;
-  gemlat::Metrics_Error = false;
-  gemlat::Set_Cell_From_Params({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, cell);
-  if (gemlat::Metrics_Error) {
-    gemlat::Error_Message(Trim(gemlat::Metrics_Error_Message));
+  if (const auto error = Cell_From_Typed_Parameters(a, b, g.cell)) {
+    gemlat::Error_Message(*error);
     return;
   }
-  g.cell = cell;
-  std::string setting = Field(1043, 90);
-  if (Trim(setting).empty()) {
-    setting = kStandard;
-    kit::WDialogPutString(1043, setting);
-  }
-  setting = Trim(gemlat::Remove_Blanks(setting));
-  if (!Is_Standard_Setting(setting)) {
-    gemlat::Mat3f m{};
-    gemlat::Vec3f o{};
-    gemlat::Get_Setting_Transformation(setting, m, o);
-    if (gemlat::Strings_Error) {
-      gemlat::Error_Message(Trim(gemlat::Strings_Error_Message));
-    } else {
-      gemlat::Cell_Type t;
-      gemlat::Metrics_Error = false;
-      gemlat::Transform_Cell(g.cell, m, t);
-      if (gemlat::Metrics_Error) gemlat::Error_Message(Trim(gemlat::Metrics_Error_Message));
-      else g.cell = t;
-    }
-  }
+  const std::string setting = Typed_Setting();
+  if (const auto error = Cell_In_Setting(setting, g.cell)) gemlat::Error_Message(*error);
   Show(Cell_Metrics_Report(g.cell));
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "lib/cell/cell_reduction.h"
+#include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "tools/symcalc/symcalc_text.h"
 
 namespace symcalc {
 
@@ -50,6 +53,30 @@ std::string Cell_Metrics_Report(const gemlat::Cell_Type& c) {
   for (int i = 0; i < 3; ++i) line(Row(c.BL_M, i, 6) + "      " + Row(c.BL_Minv, i, 4));
   if (t.size() > Max_Output_Text) t.resize(Max_Output_Text);
   return t;
+}
+
+std::optional<std::string> Cell_From_Typed_Parameters(const std::vector<float>& axes, const std::vector<float>& angles,
+                                       gemlat::Cell_Type& cell) {
+  gemlat::Cell_Type c;
+  gemlat::Metrics_Error = false;
+  gemlat::Set_Cell_From_Params({axes[0], axes[1], axes[2]}, {angles[0], angles[1], angles[2]}, c);
+  if (gemlat::Metrics_Error) return Trim(gemlat::Metrics_Error_Message);
+  cell = c;
+  return std::nullopt;
+}
+
+std::optional<std::string> Cell_In_Setting(std::string_view setting, gemlat::Cell_Type& cell) {
+  if (Is_Standard_Setting(setting)) return std::nullopt;
+  gemlat::Mat3f m{};
+  gemlat::Vec3f o{};
+  gemlat::Get_Setting_Transformation(setting, m, o);
+  if (gemlat::Strings_Error) return Trim(gemlat::Strings_Error_Message);
+  gemlat::Cell_Type t;
+  gemlat::Metrics_Error = false;
+  gemlat::Transform_Cell(cell, m, t);
+  if (gemlat::Metrics_Error) return Trim(gemlat::Metrics_Error_Message);
+  cell = t;
+  return std::nullopt;
 }
 
 }  // namespace symcalc

@@ -7,6 +7,7 @@
 #include "lib/symmetry/symmetry_elements.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/kit/kit.h"
 #include "tools/symcalc/cell_metrics_report.h"
 
 namespace symcalc {
@@ -81,6 +82,13 @@ bool Read_Reals(std::string_view text, int n, std::vector<float>& values) {
   values.assign(static_cast<std::size_t>(n), 0.0f);
   fortio::String_Source src(text);
   return fortio::Read_List_Records(src, std::span<float>(values)).ok();
+}
+
+std::string Dialog_Field(int id, std::size_t n) {
+  std::string s;
+  kit::WDialogGetString(id, s);
+  if (s.size() > n) s.resize(n);
+  return s;
 }
 
 bool Is_Standard_Setting(std::string_view setting) {

@@ -34,6 +34,8 @@ std::string Centring_Lines(const std::vector<gemlat::Vec3f>& vectors);
 // n reals read in free format from the start of a typed text; false when they are not all
 // there or one is not a number.
 bool Read_Reals(std::string_view text, int n, std::vector<float>& values);
+// The text of a typed field of the current dialog, cut to n characters.
+std::string Dialog_Field(int id, std::size_t n);
 // True for the standard setting: the text, blanks removed, reads "a,b,c;0,0,0" (a longer
 // text such as "a,b,c;0,0,0.5" carries an origin shift and is a setting of its own).
 bool Is_Standard_Setting(std::string_view setting);

@@ -40,12 +40,7 @@ struct State {
 };
 State g;
 
-std::string Field(int id, std::size_t n) {
-  std::string s;
-  kit::WDialogGetString(id, s);
-  if (s.size() > n) s.resize(n);
-  return s;
-}
+std::string Field(int id, std::size_t n) { return Dialog_Field(id, n); }
 
 void Show(std::string text) {
   g.output = Cut_Output(std::move(text));
@@ -232,34 +227,17 @@ bool Metrics() {
     gemlat::Error_Message("Bad unit cell angles!");
     return false;
   }
-  gemlat::Cell_Type cell;
-  gemlat::Metrics_Error = false;
-  gemlat::Set_Cell_From_Params({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, cell);
-  if (gemlat::Metrics_Error) {
-    gemlat::Error_Message(Trim(gemlat::Metrics_Error_Message));
+  if (const auto error = Cell_From_Typed_Parameters(a, b, g.cell)) {
+    gemlat::Error_Message(*error);
     return false;
   }
-  g.cell = cell;
   std::string setting = Field(1043, 90);
   if (Trim(setting).empty()) {
     setting = kStandard;
     kit::WDialogPutString(1043, setting);
   }
   setting = Trim(gemlat::Remove_Blanks(setting));
-  if (!Is_Standard_Setting(setting)) {
-    gemlat::Mat3f m{};
-    gemlat::Vec3f o{};
-    gemlat::Get_Setting_Transformation(setting, m, o);
-    if (gemlat::Strings_Error) {
-      gemlat::Error_Message(Trim(gemlat::Strings_Error_Message));
-    } else {
-      gemlat::Cell_Type t;
-      gemlat::Metrics_Error = false;
-      gemlat::Transform_Cell(g.cell, m, t);
-      if (gemlat::Metrics_Error) gemlat::Error_Message(Trim(gemlat::Metrics_Error_Message));
-      else g.cell = t;
-    }
-  }
+  if (const auto error = Cell_In_Setting(setting, g.cell)) gemlat::Error_Message(*error);
   Show(Cell_Metrics_Report(g.cell));
   return true;
 }
