@@ -343,14 +343,14 @@ bool Handle_Generic_Menu(int command) {
 void Run_Generic_Graphics_Window(const bool* open_file) {
   Register_Generic_Resources();
   const kit::Window_Info root = kit::Window_Query(0);
-  kit::Window_Spec spec;
-  spec.title = "Generic Graphics on Grafel";
-  spec.menu = Menu_Generic;
-  spec.width = 1000;
-  spec.height = 600;
-  spec.x = root.x;
-  spec.y = root.y;
-  kit::WindowOpenChild(g_window, spec);
+  kit::Window_Spec win_spec;
+  win_spec.title = "Generic Graphics on Grafel";
+  win_spec.menu = Menu_Generic;
+  win_spec.width = 1000;
+  win_spec.height = 600;
+  win_spec.x = root.x;
+  win_spec.y = root.y;
+  kit::WindowOpenChild(g_window, win_spec);
   if (g_window < 0) return;
   kit::WindowSelect(g_window);
   Set_Generic_Menu_States();

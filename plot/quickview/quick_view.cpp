@@ -316,11 +316,11 @@ void Draw_QuickView_Prompt() {
 void Open_QuickView_Window() {
   Register_QuickView_Resources();
   QuickView_State& q = QuickView();
-  kit::Window_Spec spec;
-  spec.title = "Quick View PRF Window";
-  spec.width = 400;
-  spec.height = 300;
-  kit::WindowOpenChild(q.QuickView_Window, spec);
+  kit::Window_Spec win_spec;
+  win_spec.title = "Quick View PRF Window";
+  win_spec.width = 400;
+  win_spec.height = 300;
+  kit::WindowOpenChild(q.QuickView_Window, win_spec);
   if (q.QuickView_Window < 0) return;
   q.QuickView_Open = true;
   kit::WindowSelect(q.QuickView_Window);

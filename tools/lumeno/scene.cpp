@@ -346,11 +346,11 @@ bool Add_Poly_Spec(const std::string& label, bool hidden, const Colour4* colour,
     g.insert(g.end(), e.begin(), e.end());
   }
   if (g.empty()) return false;
-  Poly_Spec_Type spec;
-  spec.Label = label.substr(0, 10);
-  spec.Hidden = hidden;
-  spec.Has_Colour = colour != nullptr;
-  if (colour) spec.Colour = *colour;
+  Poly_Spec_Type poly_spec;
+  poly_spec.Label = label.substr(0, 10);
+  poly_spec.Hidden = hidden;
+  poly_spec.Has_Colour = colour != nullptr;
+  if (colour) poly_spec.Colour = *colour;
   bool found = false;
   for (const auto* v : views) {
     Polyhedron_Type p;
@@ -377,10 +377,10 @@ bool Add_Poly_Spec(const std::string& label, bool hidden, const Colour4* colour,
       p.Vertices.push_back(std::move(verts));
       p.Hulls.push_back(std::move(h));
     }
-    spec.Polyhedra.push_back(std::move(p));
+    poly_spec.Polyhedra.push_back(std::move(p));
   }
   if (!found) return false;
-  Scene().Polys.push_back(std::move(spec));
+  Scene().Polys.push_back(std::move(poly_spec));
   Scene().Lists_Changed = true;
   return true;
 }

@@ -199,9 +199,9 @@ void Compile_Bonds() {
   const auto& b = s.Box_Limits;
   glNewList(Reserve(L().bonds), GL_COMPILE);
   int drawn = 0;
-  for (const auto& spec : s.Bonds) {
-    if (spec.Hidden) continue;
-    for (const auto& bt : spec.Bonds)
+  for (const auto& bond_set : s.Bonds) {
+    if (bond_set.Hidden) continue;
+    for (const auto& bt : bond_set.Bonds)
       for (int lx = Trunc(b[0]) - 1; lx <= Trunc(b[1]) && drawn < Max_Drawn_Glyphs; ++lx)
         for (int ly = Trunc(b[2]) - 1; ly <= Trunc(b[3]) && drawn < Max_Drawn_Glyphs; ++ly)
           for (int lz = Trunc(b[4]) - 1; lz <= Trunc(b[5]) && drawn < Max_Drawn_Glyphs; ++lz)
@@ -218,7 +218,7 @@ void Compile_Bonds() {
                 Translate(half == 0 ? P1 : M);
                 Orient(an);
                 glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, (half == 0 ? bt.Colour1 : bt.Colour2).data());
-                glScalef(0.5f * an[0], spec.Radius, spec.Radius);
+                glScalef(0.5f * an[0], bond_set.Radius, bond_set.Radius);
                 glCallList(L().bond);
                 glPopMatrix();
               }
@@ -311,12 +311,12 @@ void Compile_Polys() {
   const auto& b = s.Box_Limits;
   glNewList(Reserve(L().polys), GL_COMPILE);
   int drawn = 0;
-  for (const auto& spec : s.Polys) {
-    if (spec.Hidden) continue;
+  for (const auto& poly_set : s.Polys) {
+    if (poly_set.Hidden) continue;
     for (int i = Trunc(b[0]) - 1; i <= Trunc(b[1]) && drawn < Max_Drawn_Glyphs; ++i)
       for (int j = Trunc(b[2]) - 1; j <= Trunc(b[3]) && drawn < Max_Drawn_Glyphs; ++j)
         for (int k = Trunc(b[4]) - 1; k <= Trunc(b[5]) && drawn < Max_Drawn_Glyphs; ++k)
-          for (const auto& p : spec.Polyhedra)
+          for (const auto& p : poly_set.Polyhedra)
             for (std::size_t c = 0; c < p.Centres.size(); ++c) {
               const Vec3 q{p.Centres[c][0] + i, p.Centres[c][1] + j, p.Centres[c][2] + k};
               if (!Is_Inside_Box(q)) continue;

@@ -436,9 +436,9 @@ TEST_F(Generic, The_Metafile_Export_Is_Greyed_Off_Windows_And_The_Button_Asks_Fo
   kit::Window_Spec root;
   kit::WindowOpen(root);
   int h = -1;
-  kit::Window_Spec spec;
-  spec.menu = Menu_Generic;
-  kit::WindowOpenChild(h, spec);
+  kit::Window_Spec win_spec;
+  win_spec.menu = Menu_Generic;
+  kit::WindowOpenChild(h, win_spec);
   kit::WindowSelect(h);
   Set_Generic_Menu_States();
 #ifndef _WIN32
