@@ -3,7 +3,7 @@
 //
 // The model holds what a file describes before the scene builds display objects from it:
 // cell, box, space group (symbol or operator texts), atoms, bond and polyhedron
-// specifications, the view and the magnetic block (lattice, propagation vectors, operator
+// lines, the view and the magnetic block (lattice, propagation vectors, operator
 // and moment-operator texts, magnetic atoms with their Fourier terms).
 #pragma once
 

@@ -323,7 +323,7 @@ bool Add_Bond_Spec(const std::string& name1, const std::string& name2, float dmi
 // ---- polyhedra
 namespace {
 
-// The bond records of the specifications that name `name` first (and another second) and
+// The bond records of the BOND lines that name `name` first (and another second) and
 // whose lower distance is below the longest element bond.
 std::vector<const Bond_Type*> Collect_Bonds_For_Label(const std::string& name) {
   std::vector<const Bond_Type*> r;

@@ -1,7 +1,7 @@
 // The viewer's scene: what a structure file describes, made into the objects that are
 // drawn. The cell with its conversion matrices and the crystal axes, the display box, the
 // space group, every atom with its equivalent positions in the cell, the bonds of every
-// bond specification, the coordination polyhedra and the magnetic atoms with the moments
+// BOND line, the coordination polyhedra and the magnetic atoms with the moments
 // of their whole orbit. Everything here is geometry without GL; the drawing code
 // (scene_gl.h) compiles display lists from it when a change flag says so.
 //
@@ -129,7 +129,7 @@ struct Scene_State {
   std::string Warning;
 };
 
-// The bond search of one specification compares at most this many atom pairs (images and
+// The bond search of one BOND line compares at most this many atom pairs (images and
 // the 27 cells counted); a larger one is refused with a warning instead of taking minutes.
 inline constexpr double Max_Bond_Search_Pairs = 5.0e7;
 // Box limits read from a file lie within this many cells of the origin.
