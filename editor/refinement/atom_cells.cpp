@@ -1,7 +1,6 @@
 #include "editor/refinement/atom_cells.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -49,20 +48,19 @@ bool Mark_Value_Cell(int grid, int col, int row, const char* state) {
   return true;
 }
 
-float Read_Atom_Value(int grid, int col, int row, bool known, float was, bool finite, const char* format, bool& ok) {
+float Read_Atom_Value(int grid, int col, int row, bool known, float was, const char* format, bool& ok) {
   if (known) return Cell_Real_Unless_Unchanged(grid, col, row, was, format, ok);
   std::string t;
   WGridGetCellString(grid, col, row, t);
   double d = 0;
-  if (!Parse_Real(t, d) || (finite && !std::isfinite(d))) ok = false;
+  if (!Parse_Real(t, d)) ok = false;
   return static_cast<float>(d);
 }
 
-void Atom_Values::Read(int grid, int col, int row, int atom_row, bool known, int slot, bool finite, const char* format,
-                       bool& ok) {
+void Atom_Values::Read(int grid, int col, int row, int atom_row, bool known, int slot, const char* format, bool& ok) {
   rivano::Pcr_Model& m = rivano::Pcr_Model_State();
   float c = known ? m.Atom_Parameters.C(atom_row, slot) : 0.0f;
-  const float v = Read_Atom_Value(grid, col, row, known, known ? m.Atom_Parameters.V(atom_row, slot) : 0.0f, finite, format, ok);
+  const float v = Read_Atom_Value(grid, col, row, known, known ? m.Atom_Parameters.V(atom_row, slot) : 0.0f, format, ok);
   Get_Grid_Code_CheckBox(grid, col + 1, row, c);
   values.push_back({slot, v, c});
 }

@@ -33,8 +33,8 @@ void Put_Atom_Parameter(int grid, int col, int row, int atom_row, int slot, cons
 bool Mark_Value_Cell(int grid, int col, int row, const char* state);
 
 // A value cell read on OK. An atom the phase had keeps its value unless the cell was
-// changed; a new atom's cell must read as a number (a finite one with `finite`).
-float Read_Atom_Value(int grid, int col, int row, bool known, float was, bool finite, const char* format, bool& ok);
+// changed; a new atom's cell must read as a (finite) number.
+float Read_Atom_Value(int grid, int col, int row, bool known, float was, const char* format, bool& ok);
 
 // The coded values of an atom read on OK, kept until every row has read well and then
 // stored into the model.
@@ -46,7 +46,7 @@ struct Atom_Values {
   std::vector<Value> values;
   // The value cell `col` and its box (col + 1) as slot `slot` of atom row `atom_row`, as
   // Read_Atom_Value reads it.
-  void Read(int grid, int col, int row, int atom_row, bool known, int slot, bool finite, const char* format, bool& ok);
+  void Read(int grid, int col, int row, int atom_row, bool known, int slot, const char* format, bool& ok);
   void Set(int slot, float v, float c) { values.push_back({slot, v, c}); }
   void Store(int atom_row) const;
 };

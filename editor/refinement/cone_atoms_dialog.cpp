@@ -129,7 +129,7 @@ void Show_Cone_Atoms_Dialog(int f) {
       const bool known = i <= nat0;
       const int r = offset + i;
       if (!Read_Atom_Names(kAtomGrid, i, row.label, row.type)) ok = false;
-      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, true, kFormat, ok);
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, kFormat, ok);
     }
     if (!ok) return Refuse_In_Dialog(kConeAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kConeAtoms)) return false;

@@ -157,7 +157,7 @@ void Show_Magnetic_Atoms_Dialog(int f) {
       WGridGetCellInteger(kAtomGrid, 3, i, row.mag);
       WGridGetCellInteger(kAtomGrid, 4, i, row.vek);
       if (Kit_Error() != Err_None) ok = false;
-      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, false, kFormat, ok);
+      for (const Slot_Cell& c : cells) row.values.Read(c.grid, c.column, i, r, known, c.slot, kFormat, ok);
     }
     if (!ok) return Refuse_In_Dialog(kMagneticAtoms, "Some Cells are undefined");
     if (!Resize_Phase_Atoms_In_Dialog(f, n, kMagneticAtoms)) return false;

@@ -427,7 +427,7 @@ void Show_Nuclear_Atoms_Dialog(int f) {
       const int e = entry_of_row(i);
       r.nt = Nuclear_Menu_Nt(e, a.N_t);
       auto read_slot = [&](int grid, int col, int row, int slot) {
-        r.values.Read(grid, col, row, mr, old, slot, true, kFormat, ok);
+        r.values.Read(grid, col, row, mr, old, slot, kFormat, ok);
       };
       for (int s = 1; s <= 5; ++s) {
         // An anisotropic atom's isotropic B is not shown for editing: it stays as it was.

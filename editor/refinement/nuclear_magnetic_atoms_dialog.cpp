@@ -200,7 +200,7 @@ void Show_Nuclear_Magnetic_Atoms_Dialog(int f) {
     std::vector<Row> out(static_cast<std::size_t>(n));
     bool ok = true;
     auto read = [&](Row& row, int grid, int col, int grid_row, int r, bool known, int slot) {
-      row.values.Read(grid, col, grid_row, r, known, slot, false, kFormat, ok);
+      row.values.Read(grid, col, grid_row, r, known, slot, kFormat, ok);
     };
     std::size_t mag_row = 0, extra_row = 0;
     for (int i = 1; i <= n && ok; ++i) {

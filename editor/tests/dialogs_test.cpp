@@ -1079,6 +1079,26 @@ TEST_F(Instrumental, MagneticAtomsTakeTheirRotationVectorAndFourierComponents) {
   EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 1), 0.01f) << "untouched rows keep their values";
 }
 
+TEST_F(Instrumental, ANewMagneticAtomRefusesAnInfiniteCell) {
+  Copy_Example("perovskite");
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  m.Phases[0].Jbt = -1;
+  const int row = m.Phases[0].Nat + 1;
+  const std::string at = " " + std::to_string(row) + " ";
+  // The raised count gives a blank row, refused once; then the row is filled with one infinite value.
+  std::string fill = "field 178 1356 " + std::to_string(row) + "\npush 178 1\nbox ok\ncell 178 1357 1" + at + "Fe\ncell 178 1357 2" + at +
+                     "MFE3\ncell 178 1357 3" + at + "1\ncell 178 1357 4" + at + "1\n";
+  for (int c = 5; c <= 13; c += 2) fill += "cell 178 1357 " + std::to_string(c) + at + (c == 7 ? "inf" : "0.5") + "\n";
+  for (int c = 1; c <= 13; c += 2) fill += "cell 178 1358 " + std::to_string(c) + at + "1\n";
+  for (int c = 1; c <= 5; c += 2) fill += "cell 178 1272 " + std::to_string(c) + at + "0\n";
+  kit::headless::Set_Script(fill + "push 178 1\nbox ok\ncell 178 1357 7" + at + "0.25\npush 178 1\n");
+  Show_Magnetic_Atoms_Dialog(1);
+  EXPECT_TRUE(Saw("Some Cells are undefined"));
+  EXPECT_EQ(m.Phases[0].Nat, row);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.V(row, 2), 0.25f);
+}
+
 }  // namespace
 }  // namespace cardel::test
 
