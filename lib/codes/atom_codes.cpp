@@ -256,33 +256,11 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
     else if (failed) Set_Codes_Error(msg);
     return;
   }
-  std::array<std::string, 30> words;
-  int nw = 0;
-  Split_Words_Quoted(group, words, nw);
-  nw = std::clamp(nw, 0, 30);
-  Reset_Strings_Error();
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
-  std::array<bool, 30> is_num{};
-  bool any_label = false;
-  for (int i = 0; i < nw; ++i) {
-    int c = 0;
-    GETNUM(words[static_cast<std::size_t>(i)], reals, ints, c);
-    is_num[static_cast<std::size_t>(i)] = c == 1 && !Strings_Error;
-    any_label = any_label || !is_num[static_cast<std::size_t>(i)];
-  }
-  Reset_Strings_Error();
-  if (!any_label) {
-    int c = 0;
-    GETNUM(group, reals, ints, c);
-    Reset_Strings_Error();
-    if (c < 1 || c > 4) {
-      Set_Codes_Error("Only numbers in " + std::string(Trim(group)));
-      return;
-    }
-    const float lower = reals[0], upper = c >= 2 ? reals[1] : reals[0];
-    const float step = c >= 3 ? reals[2] : 0.0f;
-    const int cond = c >= 4 ? static_cast<int>(reals[3]) : 0;
+  const Group_Words w = Split_Group(group);
+  if (!w.any_label) {
+    float lower = 0, upper = 0, step = 0;
+    int cond = 0;
+    if (!Group_Bounds(group, lower, upper, step, cond)) return;
     bool failed = false;
     std::string msg;
     for (int i = 1; i <= na; ++i) {
@@ -292,9 +270,9 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
     if (failed) Set_Codes_Error(msg);
     return;
   }
-  for (int i = 0; i < nw; ++i) {
-    if (is_num[static_cast<std::size_t>(i)]) continue;
-    std::string word(Trim(words[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < w.count; ++i) {
+    if (w.is_num[static_cast<std::size_t>(i)]) continue;
+    std::string word(Trim(w.words[static_cast<std::size_t>(i)]));
     int code_name = 0;
     std::size_t p = word.find('_');
     std::string label = word;
@@ -319,19 +297,62 @@ void code_groups::Parse_Group(std::string_view group, int na, const std::functio
       Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
       return;
     }
-    float v[4] = {0, 0, 0, 0};
-    int nv = 0;
-    for (int j = i + 1; j < nw && is_num[static_cast<std::size_t>(j)]; ++j) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(j)], reals, ints, c);
-      if (nv < 4) v[nv++] = reals[0];
-    }
-    Reset_Strings_Error();
-    const float lower = v[0], upper = nv >= 2 ? v[1] : v[0];
-    const int cond = nv >= 4 ? static_cast<int>(v[3]) : 0;
-    set(atom, code_name, lower, upper, v[2], cond);
+    float lower = 0, upper = 0, step = 0;
+    int cond = 0;
+    Label_Bounds(w, i, lower, upper, step, cond);
+    set(atom, code_name, lower, upper, step, cond);
     if (Codes_Error) return;
   }
+}
+
+code_groups::Group_Words code_groups::Split_Group(std::string_view group) {
+  Group_Words w;
+  Split_Words_Quoted(group, w.words, w.count);
+  w.count = std::clamp(w.count, 0, 30);
+  std::array<float, 5> reals{};
+  std::array<int, 5> ints{};
+  for (int i = 0; i < w.count; ++i) {
+    int c = 0;
+    GETNUM(w.words[static_cast<std::size_t>(i)], reals, ints, c);
+    w.is_num[static_cast<std::size_t>(i)] = c == 1 && !Strings_Error;
+    w.any_label = w.any_label || !w.is_num[static_cast<std::size_t>(i)];
+  }
+  Reset_Strings_Error();
+  return w;
+}
+
+bool code_groups::Group_Bounds(std::string_view group, float& lower, float& upper, float& step, int& condition) {
+  std::array<float, 5> reals{};
+  std::array<int, 5> ints{};
+  int c = 0;
+  GETNUM(group, reals, ints, c);
+  Reset_Strings_Error();
+  if (c < 1 || c > 4) {
+    Set_Codes_Error("Only numbers in " + std::string(Trim(group)));
+    return false;
+  }
+  lower = reals[0];
+  upper = c >= 2 ? reals[1] : reals[0];
+  step = c >= 3 ? reals[2] : 0.0f;
+  condition = c >= 4 ? static_cast<int>(reals[3]) : 0;
+  return true;
+}
+
+void code_groups::Label_Bounds(const Group_Words& w, int i, float& lower, float& upper, float& step, int& condition) {
+  std::array<float, 5> reals{};
+  std::array<int, 5> ints{};
+  float v[4] = {0, 0, 0, 0};
+  int nv = 0;
+  for (int j = i + 1; j < w.count && w.is_num[static_cast<std::size_t>(j)]; ++j) {
+    int c = 0;
+    GETNUM(w.words[static_cast<std::size_t>(j)], reals, ints, c);
+    if (nv < 4) v[nv++] = reals[0];
+  }
+  Reset_Strings_Error();
+  lower = v[0];
+  upper = nv >= 2 ? v[1] : v[0];
+  step = v[2];
+  condition = nv >= 4 ? static_cast<int>(v[3]) : 0;
 }
 
 void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view group,

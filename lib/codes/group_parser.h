@@ -4,6 +4,7 @@
 // four numbers.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,20 @@ namespace gemlat::code_groups {
 using Set_Function = std::function<void(int, int, float, float, float, int)>;
 void Parse_Group(std::string_view group, int n_atoms, const std::function<std::string(int)>& label_of,
                  bool call_for_none, const Set_Function& set, const std::vector<int>* search_order = nullptr);
+
+// The words of a group (at most 30) and which of them read as one number each.
+struct Group_Words {
+  std::array<std::string, 30> words;
+  std::array<bool, 30> is_num{};
+  int count = 0;
+  bool any_label = false;
+};
+Group_Words Split_Group(std::string_view group);
+// A group of numbers only: lower, upper (lower when absent), step and condition; false, with
+// the codes error "Only numbers in ...", when it holds none or more than four.
+bool Group_Bounds(std::string_view group, float& lower, float& upper, float& step, int& condition);
+// The numbers after label word i of the group, read as Group_Bounds reads a group (absent
+// ones 0).
+void Label_Bounds(const Group_Words& w, int i, float& lower, float& upper, float& step, int& condition);
 
 }  // namespace gemlat::code_groups

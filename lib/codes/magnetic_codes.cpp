@@ -177,38 +177,17 @@ void Read_Magnetic_Fix_Vary_Group(int option, std::string_view action, std::stri
     for (int i = 1; i <= na; ++i) Set_Magnetic_Atom_Code(option, action, i, 0, 0, 0, 0, 0, atoms);
     return;
   }
-  std::array<std::string, 30> words;
-  int nw = 0;
-  Split_Words_Quoted(group, words, nw);
-  nw = std::clamp(nw, 0, 30);
-  Reset_Strings_Error();
-  std::array<float, 5> reals{};
-  std::array<int, 5> ints{};
-  std::array<bool, 30> is_num{};
-  bool any_label = false;
-  for (int i = 0; i < nw; ++i) {
-    int c = 0;
-    GETNUM(words[static_cast<std::size_t>(i)], reals, ints, c);
-    is_num[static_cast<std::size_t>(i)] = c == 1 && !Strings_Error;
-    any_label = any_label || !is_num[static_cast<std::size_t>(i)];
-    Reset_Strings_Error();
-  }
-  if (!any_label) {
-    int c = 0;
-    GETNUM(group, reals, ints, c);
-    Reset_Strings_Error();
-    if (c < 1 || c > 4) {
-      Set_Codes_Error("Only numbers in " + std::string(Trim(group)));
-      return;
-    }
-    const float lower = reals[0], upper = c >= 2 ? reals[1] : reals[0], step = c >= 3 ? reals[2] : 0.0f;
-    const int cond = c >= 4 ? static_cast<int>(reals[3]) : 0;
+  const code_groups::Group_Words w = code_groups::Split_Group(group);
+  float lower = 0, upper = 0, step = 0;
+  int cond = 0;
+  if (!w.any_label) {
+    if (!code_groups::Group_Bounds(group, lower, upper, step, cond)) return;
     for (int i = 1; i <= na; ++i) Set_Magnetic_Atom_Code(option, action, i, 0, lower, upper, step, cond, atoms);
     return;
   }
-  for (int i = 0; i < nw; ++i) {
-    if (is_num[static_cast<std::size_t>(i)]) continue;
-    const std::string word(Trim(words[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < w.count; ++i) {
+    if (w.is_num[static_cast<std::size_t>(i)]) continue;
+    const std::string word(Trim(w.words[static_cast<std::size_t>(i)]));
     int code_name = 0, atom = 0;
     const std::size_t p = word.find('_');
     if (p != std::string::npos) {
@@ -225,16 +204,8 @@ void Read_Magnetic_Fix_Vary_Group(int option, std::string_view action, std::stri
       Set_Codes_Error(" Atom label not found for " + std::string(Trim(group)));
       return;
     }
-    float v[4] = {0, 0, 0, 0};
-    int nv = 0;
-    for (int j = i + 1; j < nw && is_num[static_cast<std::size_t>(j)]; ++j) {
-      int c = 0;
-      GETNUM(words[static_cast<std::size_t>(j)], reals, ints, c);
-      if (nv < 4) v[nv++] = reals[0];
-    }
-    Reset_Strings_Error();
-    const float lower = v[0], upper = nv >= 2 ? v[1] : v[0];
-    Set_Magnetic_Atom_Code(option, action, atom, code_name, lower, upper, v[2], nv >= 4 ? static_cast<int>(v[3]) : 0, atoms);
+    code_groups::Label_Bounds(w, i, lower, upper, step, cond);
+    Set_Magnetic_Atom_Code(option, action, atom, code_name, lower, upper, step, cond, atoms);
     if (Codes_Error) return;
   }
 }
