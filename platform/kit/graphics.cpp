@@ -252,6 +252,18 @@ void WBitmapPut(int handle, int x, int y) {
   w->list.base_y = y;
   Current_Backend().Graphics_Changed(Current_Window());
 }
+bool Set_Window_Image(int win, const Image& image) {
+  Target* w = Find_Target(Target_Window, win);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return false;
+  }
+  w->list.items.clear();
+  w->list.base = std::make_shared<const Image>(image);
+  w->list.base_x = w->list.base_y = 0;
+  Current_Backend().Graphics_Changed(win);
+  return true;
+}
 void WBitmapGet(int& handle) {
   Target* w = Find_Target(Target_Window, Current_Window());
   if (!w) {

@@ -173,6 +173,9 @@ void Field_Pixel_Size(int dialog, int field, int& width, int& height);
 // The picture of a bitmap replaced by pixels drawn elsewhere (an OpenGL frame); an image of
 // another size than the bitmap is refused (Err_Out_Of_Range).
 bool Set_Bitmap_Image(int handle, const Image& image);
+// The picture of a window replaced by pixels drawn elsewhere (an OpenGL frame): what the
+// window showed is dropped, the image lies at its upper left. False for no such window.
+bool Set_Window_Image(int win, const Image& image);
 
 // ---- raster images and files
 Image Render(const Display_List& list);

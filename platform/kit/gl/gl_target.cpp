@@ -51,6 +51,13 @@ bool WglSelect(int kind, int id, int option) {
     }
     Field_Pixel_Size(dialog, id, w, h);
     t.dialog = dialog;
+  } else if (kind == Wgl_Window) {
+    Target_Size(Target_Window, id, w, h);
+    if (!Window_Exists(id) || w < 1 || h < 1) {
+      t.message = "no window " + std::to_string(id);
+      Kit_Set_Error(Err_No_Window);
+      return false;
+    }
   } else if (kind == Wgl_Bitmap) {
     Target_Size(Target_Bitmap, id, w, h);
     if (!Bitmap_Exists(id) || w < 1 || h < 1) {
@@ -86,6 +93,7 @@ bool WglSwapBuffers() {
     Set_Field_Picture(t.dialog, t.id, std::make_shared<const Image>(t.last));
     return true;
   }
+  if (t.kind == Wgl_Window) return Set_Window_Image(t.id, t.last);
   return Set_Bitmap_Image(t.id, t.last);
 }
 

@@ -112,6 +112,25 @@ TEST(GlTarget, ControlsAndBitmapsReceiveTheFrames) {
   auto raster = kit::Bitmap_Raster(bitmap);
   ASSERT_TRUE(raster);
   EXPECT_EQ(Rgb(*raster, 5, 5), (std::array<int, 3>{0, 0, 255}));
+  // A child window: the frame has the window's size and becomes its picture.
+  int child = -1;
+  kit::WindowOpenChild(child, {.title = "GL", .width = 40, .height = 30});
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(kit::WglSelect(kit::Wgl_Window, child + 7));
+  ASSERT_TRUE(kit::WglSelect(kit::Wgl_Window, child));
+  kit::Wgl_Target_Size(w, h);
+  int cw = 0, ch = 0;
+  kit::Target_Size(kit::Target_Window, child, cw, ch);
+  EXPECT_EQ(w, cw);
+  EXPECT_EQ(h, ch);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(kit::WglSwapBuffers());
+  const kit::Display_List* list = kit::Target_Display_List(kit::Target_Window, child);
+  ASSERT_TRUE(list);
+  const kit::Image shown = kit::Render(*list);
+  EXPECT_EQ(Rgb(shown, 4, 4), (std::array<int, 3>{0, 255, 0}));
+  kit::WindowCloseChild(child);
   kit::WglSelect(kit::Wgl_Release);
   EXPECT_FALSE(kit::WglSwapBuffers());
   EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Release);
