@@ -52,6 +52,7 @@ struct W3d_State {
   W3d_Model model;
   int material = 1;
   std::array<float, 3> observer{0, 0, 20}, light{0, 8.5f, 8.5f};
+  float field_of_view = 30;
   Prepared prepared;
   std::string message;
 };
@@ -365,6 +366,9 @@ void W3dEdgeColour(int colour) { S().model.edge = colour; }
 void W3dBackground(int colour) { S().model.background = colour; }
 void W3dObserver(float x, float y, float z) { S().observer = {x, y, z}; }
 void W3dLight(float x, float y, float z) { S().light = {x, y, z}; }
+void W3dFieldOfView(float degrees) {
+  if (std::isfinite(degrees)) S().field_of_view = std::clamp(degrees, 1.0f, 120.0f);
+}
 
 bool W3dRender(int method) {
   W3d_State& s = S();
@@ -387,7 +391,7 @@ bool W3dRender(int method) {
   const auto& o = s.observer;
   const double eye = std::sqrt(static_cast<double>(o[0]) * o[0] + static_cast<double>(o[1]) * o[1] +
                                static_cast<double>(o[2]) * o[2]);
-  gluPerspective(30.0, static_cast<double>(vp[2]) / std::max(vp[3], 1), std::max(0.05, eye / 200.0),
+  gluPerspective(s.field_of_view, static_cast<double>(vp[2]) / std::max(vp[3], 1), std::max(0.05, eye / 200.0),
                  3.0 * eye + 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

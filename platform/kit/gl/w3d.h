@@ -94,7 +94,10 @@ void W3dBackground(int colour);
 
 // ---- viewing
 // The observer looks from its position at the origin, y up; the light is a point light.
+// The field of view is the vertical opening of the perspective, in degrees (30 at start,
+// held within 1 .. 120).
 void W3dObserver(float x, float y, float z);
+void W3dFieldOfView(float degrees);
 void W3dLight(float x, float y, float z);
 // Draws the current model (clearing the frame) into the current GL context at its
 // viewport. False without a context or a model (nothing drawn).
