@@ -42,17 +42,18 @@ bool Model3D_To_Kit(const Model3D& m, std::string& message) {
   for (const auto& q : m.facets) kit::W3dFacet(q);
   for (int k = 0; k < 6; ++k) kit::W3dMaterial(k + 1, m.materials[static_cast<std::size_t>(k)]);
   if (m.x_labels.empty() || m.x.empty()) return true;
-  // The axes beside the surface: along x in front of it, along z at its right, both at the
-  // height of its lowest point.
+  // The axes beside the surface at the height of its lowest point: the scattering variable
+  // along x in front of it, the patterns along z at its left, both read from the front left
+  // where the view starts.
   const float sx = m.scale[0], sz = m.scale[2];
   const float base = *std::min_element(m.y.begin(), m.y.end());
-  const float front = sz + 0.1f, right = 1.5f * sx + 0.1f;
+  const float front = sz + 0.1f, left = -1.5f * sx - 0.1f;
   kit::W3dMaterialN(6);
   std::vector<float> radius, along;
   Rod_Profile(3.0f * sx, radius, along);
   kit::W3dRevolve(radius, along, 8, {-1.5f * sx, base, front}, {1, 0, 0});
   Rod_Profile(2.0f * sz, radius, along);
-  kit::W3dRevolve(radius, along, 8, {right, base, sz}, {0, 0, -1});
+  kit::W3dRevolve(radius, along, 8, {left, base, -sz}, {0, 0, 1});
   constexpr float size = 0.15f;
   for (std::size_t q = 0; q < m.x_labels.size(); ++q) {
     const float x = -1.5f * sx + 3.0f * sx * static_cast<float>(q) / 4.0f;
@@ -64,12 +65,10 @@ bool Model3D_To_Kit(const Model3D& m, std::string& message) {
   for (std::size_t q = 0; q < m.y_labels.size(); ++q) {
     const float z = -sz + 2.0f * sz * static_cast<float>(q) / 4.0f;
     if (!m.y_labels[q].empty())
-      kit::W3dText({.text = m.y_labels[q], .at = {right + 0.1f, base - 0.25f, z}, .height = size, .turn = 90,
-                    .justify = 0});
+      kit::W3dText({.text = m.y_labels[q], .at = {left, base - 0.2f, z}, .height = 0.6f * size, .turn = -90, .justify = 1});
   }
   if (!m.y_caption.empty())
-    kit::W3dText({.text = m.y_caption, .at = {right + 0.1f, base - 0.5f, 0}, .height = size, .turn = 90,
-                  .justify = 1});
+    kit::W3dText({.text = m.y_caption, .at = {left, base - 0.5f, 0}, .height = size, .turn = -90, .justify = 1});
   return true;
 }
 
