@@ -334,6 +334,52 @@ TEST_F(Model3DWindow, AnUnknownPlotModeIsReportedNotAStop) {
   State().PlotMode = "multi";
 }
 
+TEST_F(Model3DWindow, MenuAndDialogsHoldWhatTheWindowUses) {
+  Register_Model3D_Resources();
+  using kit::Control_Use;
+  const std::vector<Control_Use> uses = {
+      {123, 1263, kit::Ctl_Trackbar},  {123, 1265, kit::Ctl_Trackbar},  {123, 1262, kit::Ctl_Trackbar},
+      {123, 1268, kit::Ctl_Edit},      {123, 1269, kit::Ctl_Edit},      {123, 1270, kit::Ctl_Edit},
+      {123, 1257, kit::Ctl_Push_Button}, {123, 1294, kit::Ctl_Picture}, {130, 1258, kit::Ctl_Trackbar},
+      {130, 1259, kit::Ctl_Trackbar},  {130, 1271, kit::Ctl_Edit},      {130, 1272, kit::Ctl_Edit},
+      {130, 1293, kit::Ctl_Edit},      {130, 1257, kit::Ctl_Push_Button}, {130, 1295, kit::Ctl_Picture},
+      {131, 1308, kit::Ctl_Real_Edit}, {131, 1309, kit::Ctl_Real_Edit}, {131, 1310, kit::Ctl_Real_Edit},
+      {131, 1, kit::Ctl_Push_Button},  {132, 1246, kit::Ctl_Integer_Edit}, {132, 1261, kit::Ctl_Integer_Edit},
+      {132, 1312, kit::Ctl_Integer_Edit}, {132, 1313, kit::Ctl_Integer_Edit}, {132, 1, kit::Ctl_Push_Button}};
+  EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
+  EXPECT_EQ(kit::Find_Dialog_Resource(123)->caption, "Grafel 3D Obs. Control");
+  EXPECT_EQ(kit::Find_Dialog_Resource(130)->caption, "Grafel 3D Light Control");
+  EXPECT_EQ(kit::Find_Dialog_Resource(131)->caption, "Scaling model 3D");
+  EXPECT_EQ(kit::Find_Dialog_Resource(132)->caption, "Info model");
+  // Every command of menu 30002 with its caption.
+  const std::vector<std::pair<int, std::string>> items = {
+      {40032, "Save as..."}, {40223, "Save as W3D file"}, {40039, "Print...(low quality)"},
+      {40041, "Exit 3D OpenGL Model"}, {40050, "Wireframe"}, {40051, "Wireframe / Hidden lines"},
+      {40052, "Solid / unlit"}, {40053, "Lit / Flat shading"}, {40054, "Lit / Gouraud shading"},
+      {40055, "Lit / Phong shading"}, {40046, "Light position"}, {40047, "View position"},
+      {40062, "Scale factor"}, {40061, "LowPass Filter"}, {40063, "Color of model material"},
+      {40048, "Color of edge lines"}, {40040, "High"}, {40060, "Medium"}, {40071, "Low"},
+      {40073, "Clockwise"}, {40074, "Anti Clockwise"}, {40059, "Stop"}, {40065, "Grafel-2006 Web Site"},
+      {40078, "Info model"}, {40066, "About..."}};
+  int child = -1;
+  kit::WindowOpenChild(child, {.title = "menu", .width = 100, .height = 100, .menu = 30002});
+  kit::WindowSelect(child);
+  for (const auto& [id, caption] : items) EXPECT_EQ(kit::Menu_Caption(id), caption) << id;
+  kit::WindowCloseChild(child);
+}
+
+TEST_F(Model3DWindow, HelpItemsStartTheBrowserAndShowTheAboutBox) {
+  OPEN_OR_SKIP(5);
+  Cfg().Web_Navigator = "true --new-window";
+  Cfg().Web_Address = "https://example.org/grafel page";
+  EXPECT_FALSE(Pump(W("menu 40065")));
+  EXPECT_TRUE(Saw("command \"true\" \"--new-window\" \"https://example.org/grafel page\" -> started"))
+      << kit::headless::Transcript();
+  EXPECT_FALSE(Pump(W("menu 40066") + "push 103 1\n"));
+  EXPECT_TRUE(Saw("dialog 103 show"));
+  EXPECT_TRUE(Saw("put 103 1230 \"Grafel-2006\""));
+}
+
 TEST_F(Model3DWindow, PictureOfTheWindow) {
   OPEN_OR_SKIP(5);
   // Resized to 400 x 300 the model is drawn at that size.
