@@ -468,6 +468,13 @@ bool Model3D_Open() {
   Calc_Observer_Position(g_view);
   Calc_Light_Position(g_view);
   Smooth_Model3D_Grid(g_grid);
+  std::string why;
+  if (!Build_Model3D(g_grid, g_view, g_model, why)) {
+    // A grid that makes no surface (all intensities equal): said, and no window.
+    Close_Window();
+    Error_Box("ERROR: " + why);
+    return false;
+  }
   Build_Model3D_Window_Model();
   Redraw_Model3D();
   return true;

@@ -212,7 +212,33 @@ TEST_F(Model3DWindow, DragWheelDialogAndTimerTurnTheModel) {
   EXPECT_FALSE(Pump(W("menu 40046") + "field 130 1258 90\nfield 130 1259 -90\npush 130 1257\n"));
   EXPECT_NEAR(v.light[1], 12.0f, 1e-4);
   EXPECT_NEAR(v.light[0], 0.0f, 1e-4);
+  // Left turning, the animation stops with the window.
+  EXPECT_FALSE(Pump(W("menu 40060")));
+  EXPECT_FLOAT_EQ(Animation_Step, -2.0f);
   EXPECT_TRUE(Pump(W("menu 40041")));   // "Exit 3D OpenGL Model"
+  Model3D_Close();
+  EXPECT_FALSE(kit::Timer_Running(1));
+  EXPECT_EQ(State().PlotMode, "multi");
+}
+
+TEST_F(Model3DWindow, FlatPatternsMakeNoModel) {
+  for (int k = 1; k <= 4; ++k) {
+    std::string xy = "XYDATA\nTITLE flat\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";
+    for (int i = 0; i < 20; ++i) xy += std::to_string(10 + i) + " 7.0 1.0\n";
+    std::ofstream(dir_ + "flat" + std::to_string(k) + ".xy") << xy;
+    Open_Data_Files(dir_ + "flat" + std::to_string(k) + ".xy");
+  }
+  Set_PlotMode_Multi();
+  Plot_ReMake();
+  kit::headless::Set_Script("box ok\n");
+  kit::Win_Message msg;
+  msg.value1 = 40022;
+  ihand_winroot(kit::Msg_Menu_Select, msg);
+  if (Saw("The 3D model needs OpenGL")) GTEST_SKIP();
+  EXPECT_TRUE(Saw("\"ERROR: The 3D model needs intensities that are not all equal\"")) << kit::headless::Transcript();
+  EXPECT_EQ(Model3D_Window, -1);
+  EXPECT_TRUE(Saw("child 1 close"));
+  EXPECT_EQ(State().PlotMode, "multi");
 }
 
 TEST_F(Model3DWindow, RenderMethodsCheckOneItem) {
