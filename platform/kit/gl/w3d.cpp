@@ -263,7 +263,7 @@ void W3dStart(int max_vertices, int max_facets, int option) {
   s.model.edge = edge;
   s.model.room_vertices = std::max(0, max_vertices);
   s.model.room_facets = std::max(0, max_facets);
-  s.model.vertices.reserve(static_cast<std::size_t>(std::min(s.model.room_vertices, 1 << 24)));
+  s.model.vertices.reserve(static_cast<std::size_t>(std::min(s.model.room_vertices, 1 << 21)));
   s.material = 1;
   s.message.clear();
   Changed();
