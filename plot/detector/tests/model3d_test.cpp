@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,6 +173,10 @@ TEST(Model3DView, MenuCommands) {
 }
 
 TEST(Model3DView, RendersHeadless) {
+  // The labels of the pictures are drawn in DejaVu Sans whatever else is installed.
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "the picture's labels need " << font;
+  setenv("RVS_KIT_FONT", font, 1);
   Model3D m;
   std::string msg;
   Model3D_View v;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,9 +44,13 @@ std::string Pattern(int k) {
   return xy;
 }
 
+// The labels of the pictures are drawn in DejaVu Sans whatever else is installed.
+constexpr const char* Label_Font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 class Model3DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (fs::exists(Label_Font)) setenv("RVS_KIT_FONT", Label_Font, 1);
     kit::headless::Use();
     kit::Kit_Init();
     kit::headless::Clear_Transcript();
@@ -407,6 +412,7 @@ TEST_F(Model3DWindow, HelpItemsStartTheBrowserAndShowTheAboutBox) {
 }
 
 TEST_F(Model3DWindow, PictureOfTheWindow) {
+  if (!fs::exists(Label_Font)) GTEST_SKIP() << "the picture's labels need " << Label_Font;
   OPEN_OR_SKIP(5);
   // Resized to 400 x 300 the model is drawn at that size.
   EXPECT_FALSE(Pump("resize " + std::to_string(Model3D_Window) + " 400 300\n"));
