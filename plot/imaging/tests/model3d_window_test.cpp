@@ -169,6 +169,14 @@ TEST_F(Model3DWindow, OpensFromTheMainWindowCommandAndGivesTheModeBack) {
     // The log plot gives the model log intensities: the surface's highest point stays the
     // same (the scale), so look at the grid the window read.
     const float top = *std::max_element(Model3D_Grid_State().z.begin(), Model3D_Grid_State().z.end());
+    // Smoothed once already at the opening, in the plot engine's grid too.
+    ASSERT_EQ(Model3D_Grid_State().z.size(), Grid().z.size());
+    for (std::size_t k = 0; k < Grid().z.size(); ++k)
+      ASSERT_EQ(Model3D_Grid_State().z[k], static_cast<float>(Grid().z[k])) << k;
+    // Point 11 of pattern 2 (the grid starts at the second point), on the flank of the small
+    // peak: no longer the measured value.
+    const double measured = c.mode == "multi_log" ? std::log(Profile(2).y[11]) : Profile(2).y[11];
+    EXPECT_GT(std::fabs(Grid().z[static_cast<std::size_t>(nx + 10)] - measured), 1e-4);
     if (c.mode == "multi_log") EXPECT_LT(top, 6.0f);
     else EXPECT_GT(top, 50.0f);
   }
@@ -292,6 +300,7 @@ TEST_F(Model3DWindow, ScaleDialogAndColours) {
   const std::vector<float> before = Model3D_Grid_State().z;
   EXPECT_FALSE(Pump(W("menu 40061")));
   EXPECT_NE(Model3D_Grid_State().z, before);
+  EXPECT_EQ(static_cast<float>(Grid().z[100]), Model3D_Grid_State().z[100]);   // the plot's grid follows
   // The information box shows the kit's counts.
   EXPECT_FALSE(Pump(W("menu 40078") + "push 132 1\n"));
   EXPECT_TRUE(Saw("put 132 1246 " + std::to_string(58 * 5 + 320)));
