@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -488,6 +489,16 @@ class Qt_Backend final : public Backend {
         });
       }
     }
+  }
+  void Cursor_Changed(int win) override {
+    if (!Window_Query(win).open) return;
+    Main_Window* w = Window_Widget(win);
+    if (!w) return;
+    const int shape = Cursor_Shape_Of(win);
+    const Qt::CursorShape q = shape == Cursor_Wait ? Qt::WaitCursor : shape == Cursor_Cross ? Qt::CrossCursor : Qt::ArrowCursor;
+    w->setCursor(QCursor(q));
+    if (w->canvas) w->canvas->setCursor(QCursor(q));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   void Status_Changed(int win, int) override {
     if (!Window_Query(win).open) return;
