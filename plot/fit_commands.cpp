@@ -23,6 +23,41 @@
 
 namespace grafel {
 
+void Show_Peak_Fit_Result() {
+  Peak_Fit_Plot& f = Fit_Plot();
+  Profile_List& l = Profiles();
+  if (!f.present || l.nperfiles < 1) return;
+  f.present = false;
+  Prf_Record& r = Record(1);
+  const std::size_t n = f.ticks.size();
+  r.nphases = 1;
+  r.nrefl = static_cast<int>(n);
+  r.refl_pos = f.ticks;
+  r.refl_phase.assign(n, 1);
+  r.refl_code.assign(n, 1);
+  r.refl_kindex.assign(n, 1);
+  r.refl_label = f.labels;
+  l.prf_loaded = true;
+  l.ProfilePRFactive = 1;
+  Plot_State& s = State();
+  s.ShowYcalc = s.ShowYdiff = s.ShowReflections = true;
+  s.ProfileHasYcalc[1] = Profile(1).ycalc.size() >= static_cast<std::size_t>(std::max(Profile(1).npts, 0));
+  Profile(1).has_ycalc = s.ProfileHasYcalc[1];
+  for (int k = 1; k <= l.nperfiles; ++k) s.ProfileVisible[static_cast<std::size_t>(k)] = true;
+  Window_State& w = Win();
+  w.ViewXmin = f.x1;
+  w.ViewXmax = f.x2;
+  w.ViewYmin = w.YPrfMin = f.lower;
+  w.ViewYmax = f.upper;
+  w.TickBandBase = f.diff_base;
+  w.TickBandHeight = f.band;
+  w.NTickRows = 1;
+  w.TickTop[1] = f.tick_top;
+  w.TickBottom[1] = f.tick_bottom;
+  w.FirstShownProfile = 1;
+  w.LastShownProfile = l.nperfiles;
+}
+
 bool Fit_And_Numor_Command(int cmd) {
   switch (cmd) {
     case 40212: {

@@ -9,6 +9,7 @@
 #include "lib/text/text_utilities.h"
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
+#include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
@@ -176,6 +177,7 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   TOF_State& st = St();
   float chi2 = 0;
   c.reached = false;
+  Fit_Plot() = Peak_Fit_Plot{};
   c.corrmax = 70;
   c.tol = 1.0e-5f;
   const int nact = Active_Peaks();
@@ -295,13 +297,13 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     }
   };
   std::string message(256, ' ');
-  gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message);
+  Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
   if (!c.reached) {
     float previous = 1.0e8f;
     while (std::fabs(previous - chi2) > c.tol) {
       previous = chi2;
       if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
-      gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message);
+      Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
       if (c.reached) break;
     }
   }
@@ -354,6 +356,12 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   pattern.ycalc.assign(pattern.y.begin(), pattern.y.end());
   for (std::size_t i = 0, q = 0; i < static_cast<std::size_t>(npts) && q < st.x.size(); ++i)
     if (pattern.x[i] == st.x[q]) pattern.ycalc[i] = st.yc[q++];
+  {
+    Drop_Peak_Curves();
+    std::vector<float> ticks;
+    for (int k = 1; k <= nact; ++k) ticks.push_back(V(vs, s.Nbac + 7 + 6 * (k - 1)));
+    Fill_Fit_Plot(s.Ang_init, s.Ang_fin, st.y, st.yc, ticks, 1);
+  }
   for (int k = 0; k < 6; ++k) s.glb[static_cast<std::size_t>(k)] = V(vs, 1 + k);
   for (int i = 1; i <= s.Nbac; ++i) s.bkg[static_cast<std::size_t>(i)].y = V(vs, 6 + i);
   s.y_init = V(vs, 7);

@@ -25,7 +25,7 @@ TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
   ASSERT_TRUE(osys::Copy_File(data + "cw_doublet.xy", dir + "cw_doublet.xy"));
   ASSERT_TRUE(osys::Copy_File(data + "doublets-0200-0400.pik", dir + "start.pik"));
   std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40224\nfile start.pik\nfield 170 1612 50\n"
-                                   "field 170 1622 1\npush 170 1\nbox ok\n"
+                                   "field 170 1622 1\nfield 170 1738 1\npush 170 1\nbox ok\n"
                                    "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
   osys::Run_Options o;
   o.working_directory = dir;

@@ -13,6 +13,7 @@
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
 
 namespace grafel {
 namespace {
@@ -250,6 +251,117 @@ TEST(CWFit, RecoversTheSyntheticDoublets) {
   // The width table is appended to, its header count as first written.
   const std::string irf2 = Slurp("doublets_pf.irf");
   EXPECT_EQ(irf2.find("<<<< Include"), irf.find("<<<< Include"));
+}
+
+// The individual peak curves of a fit: one further pattern per active peak, each the
+// background plus that peak, together the calculated pattern; the table lintra_obscalc.xyy
+// with one column per curve; the ticks and limits left for the plot. A second fit replaces
+// the curves of the first; above 15 active peaks there are none.
+TEST(CWFit, IndividualPeakCurvesTableAndTicks) {
+  In_Temp t("rvs_cw_fit_individual");
+  Profile_List& pl = Profiles();
+  pl.nperfiles = 1;
+  Profile(1) = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
+  ftext::Assign(Record(1).prf_file, "doublets.xy");
+  Setup_Doublets(0.0f, 1.0f, false);
+  Fit_Setup().Plot_Individual = true;
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  ASSERT_EQ(pl.nperfiles, 4);
+  const auto& pat = Profile(1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ftext::Trim(Record(1 + k).prf_file), "Peak_number:  " + std::to_string(k));
+  // Inside the range: background + the peaks' parts = the calculated value; outside: observed.
+  const auto& bv = Fit_Vector().par_value;
+  int inside = 0;
+  for (int i = 0; i < pat.npts; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const float x = pat.x[u];
+    if (!(x > 20.0f && x < 40.0f)) {
+      for (int k = 2; k <= 4; ++k) EXPECT_EQ(Profile(k).y[u], pat.y[u]) << x;
+      continue;
+    }
+    ++inside;
+    // The background between the fitted values at 20, 30 and 40 degrees.
+    const float b = x <= 30.0f ? bv[9] + (bv[10] - bv[9]) * (x - 20.0f) / 10.0f : bv[10] + (bv[11] - bv[10]) * (x - 30.0f) / 10.0f;
+    float sum = b;
+    for (int k = 2; k <= 4; ++k) {
+      EXPECT_GE(Profile(k).y[u], b - 0.05f) << x;
+      sum += Profile(k).y[u] - b;
+    }
+    EXPECT_NEAR(sum, pat.ycalc[u], 1e-3f * std::max(1.0f, pat.ycalc[u])) << x;
+  }
+  EXPECT_EQ(inside, 999);
+  // The table: x, observed, calculated, one column per peak, one line per point.
+  std::ifstream table("lintra_obscalc.xyy");
+  std::string line;
+  int lines = 0;
+  while (std::getline(table, line)) {
+    ASSERT_EQ(line.size(), 12u * 6) << line;
+    const auto u = static_cast<std::size_t>(lines);
+    EXPECT_NEAR(std::stof(line.substr(0, 12)), pat.x[u], 1e-4f);
+    EXPECT_NEAR(std::stof(line.substr(12, 12)), pat.y[u], 0.006f);
+    EXPECT_NEAR(std::stof(line.substr(24, 12)), pat.ycalc[u], 0.006f * std::max(1.0f, pat.ycalc[u] / 1000));
+    EXPECT_NEAR(std::stof(line.substr(60, 12)), Profile(4).y[u], 0.006f * std::max(1.0f, Profile(4).y[u] / 1000));
+    ++lines;
+  }
+  EXPECT_EQ(lines, pat.npts);
+  // The plot: ticks at the fitted positions, the limits from the fitted points.
+  const Peak_Fit_Plot& fp = Fit_Plot();
+  ASSERT_TRUE(fp.present);
+  EXPECT_EQ(fp.curves, 4);
+  ASSERT_EQ(fp.ticks.size(), 3u);
+  EXPECT_EQ(fp.labels[1], "Peak #   2");
+  EXPECT_NEAR(fp.ticks[1], 30.0f, 1e-3f);
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < pat.npts; ++i)
+    if (pat.x[static_cast<std::size_t>(i)] > 20.0f && pat.x[static_cast<std::size_t>(i)] < 40.0f)
+      for (float v : {pat.y[static_cast<std::size_t>(i)], pat.ycalc[static_cast<std::size_t>(i)]}) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  const float span = hi - lo;
+  EXPECT_FLOAT_EQ(fp.lower, lo - 0.3f * span);
+  EXPECT_FLOAT_EQ(fp.upper, hi + 0.05f * span);
+  EXPECT_FLOAT_EQ(fp.diff_base, lo - 0.14f * span);
+  EXPECT_NEAR(fp.tick_top, 0.14f * span * 18 / 28, 1e-3f * span);
+  EXPECT_NEAR(fp.tick_bottom, 0.14f * span * 11 / 28, 1e-3f * span);
+
+  // A second fit with one peak left out: two curves replace the three.
+  Setup_Doublets(0.0f, 1.0f, false);
+  Fit_Setup().Plot_Individual = true;
+  Fit_Setup().peaks[2].active = 0;
+  Fill_CW_Fit_Vector();
+  Recorder r2;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r2.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(pl.nperfiles, 3);
+  EXPECT_EQ(Fit_Plot().ticks.size(), 2u);
+  EXPECT_NEAR(Fit_Plot().ticks[1], 35.0f, 1e-3f);
+
+  // 16 active peaks: no curves, no table (the old one stays as it was), ticks still.
+  fs::remove("lintra_obscalc.xyy");
+  Setup_Doublets(0.0f, 1.0f, false);
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Plot_Individual = true;
+  s.Npeak = 16;
+  for (int k = 4; k <= 16; ++k) {
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p = Fit_Peak_Type{};
+    p.position = 20.5f + 1.2f * static_cast<float>(k - 4);
+    p.intensity = 1.0f;
+    p.active = 1;
+  }
+  Fill_CW_Fit_Vector();
+  Recorder r3;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r3.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(pl.nperfiles, 1);
+  EXPECT_FALSE(fs::exists("lintra_obscalc.xyy"));
+  EXPECT_EQ(Fit_Plot().ticks.size(), 16u);
+  Clear_Data_Profile(Profile(1));
+  pl.nperfiles = 0;
 }
 
 TEST(CWFit, RefusalsAndLeftOutPoints) {
