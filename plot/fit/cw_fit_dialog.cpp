@@ -9,6 +9,7 @@
 #include "platform/kit/kit.h"
 #include "plot/fit/cw_peak_fit.h"
 #include "plot/fit/peak_fit_setup.h"
+#include "plot/io/irf_reader.h"
 #include "plot/ops/detection.h"
 
 namespace grafel {
@@ -223,7 +224,22 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
         kit::WGridPutCellReal(kPeaks, 8, r, 0.0);
       }
     } else if (b == 1050) {
-      err("Resolution files are not read by this version of the fit dialog.");
+      // Starting values from a resolution file: the wavelengths and ratio, the asymmetry, and
+      // the first line of six numbers as U, V, W, X, Eta0, Z.
+      if (Load_Irf_For_Fit(1632, err)) {
+        const Irf_Resolution_Type& irf = Irf_Resolution;
+        if (irf.wave)
+          for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(kWave, c + 1, 1, irf.wavelengths[static_cast<std::size_t>(c)]);
+        if (irf.asym) {
+          kit::WGridPutCellReal(kAsym, 1, 1, irf.asymmetry[0]);
+          kit::WGridPutCellReal(kAsym, 3, 1, irf.asymmetry[1]);
+        }
+        if (irf.six) {
+          const auto& v = irf.six_values[0];
+          const int column[6] = {1, 3, 5, 11, 9, 7};   // U, V, W, X, Eta0, Z
+          for (int q = 0; q < 6; ++q) kit::WGridPutCellReal(kProf, column[q], 1, v[static_cast<std::size_t>(q)]);
+        }
+      }
     } else if (b == 2) {
       kit::WDialogUnload(kDlg);
       return restore();

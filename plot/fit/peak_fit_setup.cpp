@@ -11,6 +11,7 @@
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "plot/io/irf_reader.h"
 #include "plot/ops/profile_list.h"
 
 namespace grafel {
@@ -75,6 +76,27 @@ void Drop_Peak_Curves() {
     Clear_Prf_Record(Record(l.nperfiles));
     --l.nperfiles;
   }
+}
+
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error) {
+  const int dialog = kit::Current_Dialog();
+  std::string name = kit::IOsDirName();
+  if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
+  kit::WSelectFile("Instrumental Resolution Files|*.irf|", kit::Sel_Must_Exist, name, "Grafel: TOF Fitting Procedure");
+  kit::WDialogSelect(dialog);
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    kit::WDialogPutString(name_field, "");
+    return false;
+  }
+  const std::string chosen(ftext::Trim(name));
+  kit::WDialogPutString(name_field, chosen);
+  if (chosen.empty()) return false;
+  int status = 1;
+  const auto hook = Irf_Error_Hook;
+  Irf_Error_Hook = error;
+  Read_Irf_File(chosen, status);
+  Irf_Error_Hook = hook;
+  return status == 0;
 }
 
 void Busy_Fit(const std::function<void()>& fit) {

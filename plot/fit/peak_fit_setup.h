@@ -125,6 +125,11 @@ void Fill_Fit_Plot(float x1, float x2, const std::vector<float>& yobs, const std
 // begins "Peak_number:") off the end of the profile list.
 void Drop_Peak_Curves();
 
+// The "Load IRF file" button of both fit dialogs: the user picks a resolution file, its name
+// goes into the edit field (blank when the choice is cancelled) and Read_Irf_File reads it,
+// its messages shown by error. True when a file was read: Irf_Resolution holds its values.
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error);
+
 // Runs the least-squares part of a fit under the busy cursor.
 void Busy_Fit(const std::function<void()>& fit);
 

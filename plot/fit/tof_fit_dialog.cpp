@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "plot/fit/peak_fit_setup.h"
+#include "plot/io/irf_reader.h"
 #include "plot/fit/tof_peak_fit.h"
 #include "plot/ops/detection.h"
 
@@ -173,7 +174,27 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
       for (int r = 1; r <= s.Npeak; ++r)
         for (int c : {6, 8, 10, 12}) kit::WGridPutCellReal(kPeaks, c, r, 0.0);
     } else if (b == 1050) {
-      err("Resolution files are not read by this version of the fit dialog.");
+      // Starting values from a resolution file: the coefficient, the three sigma terms, alpha
+      // and beta of ALFBE and then of ALFBT (which wins when both are there).
+      if (Load_Irf_For_Fit(1035, err)) {
+        const Irf_Resolution_Type& irf = Irf_Resolution;
+        if (irf.d2tof) {
+          s.d2tof = irf.d2tof_values[0];
+          kit::WDialogPutReal(1631, s.d2tof);
+        }
+        if (irf.sigma)
+          for (int q = 0; q < 3; ++q) {
+            s.glb[static_cast<std::size_t>(2 + q)] = irf.sigma_values[static_cast<std::size_t>(q)];
+            kit::WGridPutCellReal(kGlb, 5 + 2 * q, 1, s.glb[static_cast<std::size_t>(2 + q)]);
+          }
+        for (const auto* ab : {irf.alfbe ? &irf.alfbe_values : nullptr, irf.alfbt ? &irf.alfbt_values : nullptr}) {
+          if (!ab) continue;
+          s.glb[0] = (*ab)[2];
+          s.glb[1] = (*ab)[1];
+          kit::WGridPutCellReal(kGlb, 1, 1, s.glb[0]);
+          kit::WGridPutCellReal(kGlb, 3, 1, s.glb[1]);
+        }
+      }
     } else if (b == 2) {
       // Cancel: nothing of the opening's proposals is kept.
       kit::WDialogUnload(kDlg);

@@ -784,3 +784,96 @@ TEST(CWFit, NoisyPeaksWithinTwoSigma) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// "Load IRF file" in both dialogs: the values of the resolution file become the dialog's
+// starting values; a cancelled choice blanks the name field, a file that cannot be read
+// gives the reader's message and changes nothing.
+TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  In_Temp t("rvs_fit_dialog_irf");
+  const std::string dir = fs::current_path().string() + "/";
+  std::ofstream(dir + "cw.irf") << "Laboratory diffractometer ireso 8\n"
+                                   "! comment\n"
+                                   "JOBT XRAY\n"
+                                   "WAVE 1.540560 1.544390 0.5200\n"
+                                   "ASYM 0.0210 0.0150\n"
+                                   "0.0110 -0.0120 0.0130 0.0040 0.2500 0.0060\n"
+                                   "0.9 0.8 0.7 0.6 0.5 0.4\n";
+  std::ofstream(dir + "tof.irf") << "Bank 1 ireso 3\n"
+                                    "D2TOF 7012.5\n"
+                                    "SIGMA 1.5 40.0 2.5\n"
+                                    "ALFBE 0.1 0.02 0.5 0.3\n"
+                                    "ALFBT 0.1 0.04 0.9 0.3\n";
+  std::ofstream(dir + "empty.irf");
+  Calculation_Lists& cl = Calc_Lists();
+
+  // Constant wavelength.
+  Reset_Peak_Fit_Setup();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {20.0f, 100.0f};
+  cl.bkg_points[2] = {30.0f, 90.0f};
+  cl.bkg_points[3] = {40.0f, 80.0f};
+  cl.npeaks = 1;
+  cl.peak_list[1] = {30.0f, 1000.0f, 90.0f};
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Lambda1 = s.Lambda2 = 1.0f;
+  s.glb = {1, 2, 3, 4, 5, 6};
+  kit::headless::Set_Script("push 170 1050\nfile cancel\n"
+                            "push 170 1050\nfile " + dir + "empty.irf\n"
+                            "push 170 1050\nfile " + dir + "cw.irf\npush 170 1\n");
+  bool cancelled = true;
+  std::vector<std::string> errors;
+  Setup_CW_Fit_Dialog(cancelled, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"" + dir + "cw.irf\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("\"Grafel: TOF Fitting Procedure\""));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Error reading IRF File: " + dir + "empty.irf");
+  EXPECT_FLOAT_EQ(s.Lambda1, 1.54056f);
+  EXPECT_FLOAT_EQ(s.Lambda2, 1.54439f);
+  EXPECT_FLOAT_EQ(s.ratio, 0.52f);
+  EXPECT_EQ(s.Inst, 1);
+  EXPECT_FLOAT_EQ(s.S_L, 0.021f);
+  EXPECT_FLOAT_EQ(s.D_L, 0.015f);
+  // The first line of six numbers, in its order U, V, W, X, Eta0, Z.
+  const std::array<float, 6> uvwzex = {0.011f, -0.012f, 0.013f, 0.006f, 0.25f, 0.004f};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(s.glb[k], uvwzex[k]) << k;
+
+  // Time of flight: ALFBT's alpha (third) and beta (second) win over ALFBE's.
+  Reset_Peak_Fit_Setup();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {5000.0f, 50.0f};
+  cl.bkg_points[2] = {7000.0f, 45.0f};
+  cl.bkg_points[3] = {9000.0f, 40.0f};
+  cl.npeaks = 1;
+  cl.peak_list[1] = {7000.0f, 60.0f, 45.0f};
+  Fit_Setup().d2tof = 6000;
+  kit::headless::Set_Script("push 178 1050\nfile " + dir + "tof.irf\npush 178 1\n");
+  bool error = true;
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(error);
+  const Peak_Fit_Setup& u = Fit_Setup();
+  EXPECT_FLOAT_EQ(u.d2tof, 7012.5f);
+  EXPECT_FLOAT_EQ(u.glb[0], 0.9f);
+  EXPECT_FLOAT_EQ(u.glb[1], 0.04f);
+  EXPECT_FLOAT_EQ(u.glb[2], 1.5f);
+  EXPECT_FLOAT_EQ(u.glb[3], 40.0f);
+  EXPECT_FLOAT_EQ(u.glb[4], 2.5f);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 178 1035 \"" + dir + "tof.irf\""));
+  // Cancel after a loaded file keeps the set-up as it was.
+  kit::headless::Set_Script("push 178 1050\nfile " + dir + "cw.irf\npush 178 2\n");
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(error);
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 7012.5f);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace grafel
