@@ -2,6 +2,7 @@
 #include "plot/fit_commands.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "lib/reflections/message_windows.h"
@@ -58,26 +59,53 @@ void Show_Peak_Fit_Result() {
   w.LastShownProfile = l.nperfiles;
 }
 
+namespace {
+
+// The numor files picked in the file selection (several of one folder at once) and the
+// instrument of their folder, named by the user when the folder does not say it. False when
+// the selection or the instrument is cancelled.
+bool Pick_Numor_Files(Numor_Selection& sel, std::string& inst) {
+  std::string text;
+  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Multiple | kit::Sel_Change_Dir, text,
+                   "Select Numors to open");
+  if (kit::Exit_Button() != kit::Exit_Ok) return false;
+  sel = Split_Numor_Selection(text);
+  if (sel.names.empty()) return false;
+  inst = Numor_Folder_Instrument(sel.instrument_folder);
+  if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
+  return !ftext::Trim(inst).empty();
+}
+
+// The load of numors into the profile list under the busy cursor, its progress shown
+// without blocking while the numors are read.
+void Load_Numors_Busy(const std::vector<std::string>& paths, const std::string& inst,
+                      const std::vector<std::string>& names) {
+  Numor_Load_Hooks h;
+  h.error = [](const std::string& m) { gemlat::Error_Message(m); };
+  h.info = [](const std::string& m) { gemlat::Info_Message(m); };
+  h.reset = [] {
+    Clear_All_Profiles();
+    Reset_Calculation_Data();
+  };
+  h.recent_changed = [] { Update_Recent_Files_Menu(); };
+  kit::Busy_Cursor busy;
+  std::unique_ptr<kit::Progress> progress;
+  if (paths.size() > 1) progress = std::make_unique<kit::Progress>("Reading Numors...", 0, static_cast<int>(paths.size()));
+  h.progress = [&](int done, int) {
+    if (progress) progress->Step(done);
+  };
+  Load_Powder_Numors(paths, inst, State().RecentFiles, h, names);
+}
+
+}  // namespace
+
 bool Fit_And_Numor_Command(int cmd) {
   switch (cmd) {
     case 40212: {
-      std::string sel;
-      kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
-      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
-      const std::string path(ftext::Trim(sel));
-      std::string inst = Numor_Folder_Instrument(path);
-      // A folder that does not name its instrument: the user names it (blank ends quietly).
-      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
-      if (ftext::Trim(inst).empty()) return true;
-      Numor_Load_Hooks h;
-      h.error = [](const std::string& m) { gemlat::Error_Message(m); };
-      h.info = [](const std::string& m) { gemlat::Info_Message(m); };
-      h.reset = [] {
-        Clear_All_Profiles();
-        Reset_Calculation_Data();
-      };
-      h.recent_changed = [] { Update_Recent_Files_Menu(); };
-      Load_Powder_Numors({path}, inst, State().RecentFiles, h);
+      Numor_Selection sel;
+      std::string inst;
+      if (!Pick_Numor_Files(sel, inst)) return true;
+      Load_Numors_Busy(sel.Paths(), inst, sel.names);
       Set_PlotMode_Single(true);
       Plot_ReMake();
       return true;
@@ -88,30 +116,22 @@ bool Fit_And_Numor_Command(int cmd) {
       bool compressed = false, only_file = false;
       Numor_Range_Dialog(inst, folder, first, last, compressed, only_file);
       if (ftext::Trim(inst).empty() || only_file) return true;
-      Numor_Load_Hooks h;
-      h.error = [](const std::string& m) { gemlat::Error_Message(m); };
-      h.info = [](const std::string& m) { gemlat::Info_Message(m); };
-      h.reset = [] {
-        Clear_All_Profiles();
-        Reset_Calculation_Data();
-      };
-      h.recent_changed = [] { Update_Recent_Files_Menu(); };
-      Load_Powder_Numors(Numor_Range_Paths(folder, first, last, compressed), inst, State().RecentFiles, h);
+      Load_Numors_Busy(Numor_Range_Paths(folder, first, last, compressed), inst, {});
       Set_PlotMode_Single(true);
       Plot_ReMake();
       return true;
     }
     case 40210: {
-      std::string sel;
-      kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, sel, "Select Numors to open");
-      if (kit::Exit_Button() != kit::Exit_Ok || ftext::Trim(sel).empty()) return true;
-      const std::string path(ftext::Trim(sel));
-      std::string inst = Numor_Folder_Instrument(path);
-      // A folder that does not name its instrument: the user names it (blank ends quietly).
-      if (ftext::Trim(inst).empty()) inst = Select_Instrument_Dialog();
-      if (ftext::Trim(inst).empty()) return true;
+      Numor_Selection sel;
+      std::string inst;
+      if (!Pick_Numor_Files(sel, inst)) return true;
       std::string text, message, info;
-      if (!Numor_Header_Reports({path}, inst, text, message, info)) {
+      bool read = false;
+      {
+        kit::Busy_Cursor busy;
+        read = Numor_Header_Reports(sel.Paths(), inst, text, message, info);
+      }
+      if (!read) {
         gemlat::Error_Message(message);
         return true;
       }

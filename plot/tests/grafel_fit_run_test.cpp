@@ -70,7 +70,45 @@ TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
   ASSERT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("child 1 open \"Internal Viewer Window\""), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("status 0 5 \"single\""), std::string::npos) << transcript;
-  EXPECT_NE(Read_All(dir + "grafel.mlf").find(numor), std::string::npos);
+  // The file route keeps the picked name (the folder is the current one after the choice).
+  EXPECT_NE(Read_All(dir + "grafel.mlf").find("012345"), std::string::npos);
+  EXPECT_EQ(Read_All(dir + "grafel.mlf").find(numor), std::string::npos);
+}
+
+TEST(GrafelNumors, SeveralFilesPickedAtOnce) {
+  const std::string dir = ::testing::TempDir() + "grafel_numors_multi/";
+  osys::Make_Directory(dir);
+  osys::Make_Directory(dir + "data");
+  osys::Make_Directory(dir + "data/r52");
+  osys::Make_Directory(dir + "tmp");
+  const std::string folder = dir + "data/r52";
+  const std::string numors = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/numors/";
+  ASSERT_TRUE(osys::Copy_File(numors + "r52_012345", folder + "/012345"));
+  ASSERT_TRUE(osys::Copy_File(numors + "r52_012345.Z", folder + "/012346.Z"));
+  ASSERT_TRUE(osys::Copy_File(numors + "r52_012345", folder + "/012347"));
+  // Three numors, one of them compressed, loaded at once; then the headers of two.
+  std::ofstream(dir + "script") << "box ok\nmenu 40212\nfiles " << folder << "|012345|012346.Z|012347\n"
+                                << "menu 40210\nfiles " << folder << "|012347|012345\nedit close\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Set_Env("TEMP", dir + "tmp");
+  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
+  const std::string transcript = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << transcript;
+  // The load runs under the busy cursor with its progress shown, numor by numor.
+  for (const char* seen : {"cursor 0 busy", "progress 32701 1/3", "progress 32701 3/3", "status 0 5 \"multi\""})
+    EXPECT_NE(transcript.find(seen), std::string::npos) << seen << "\n" << transcript;
+  EXPECT_LT(transcript.find("cursor 0 busy"), transcript.find("progress 32701 1/3"));
+  EXPECT_EQ(transcript.find("Error"), std::string::npos) << transcript;
+  // The expanded copy is gone; the recent list holds the picked names, ".Z" cut.
+  EXPECT_FALSE(osys::File_Exists(dir + "tmp/012346"));
+  const std::string recent = Read_All(dir + "grafel.mlf");
+  for (const char* name : {"012345", "012346", "012347"}) EXPECT_NE(recent.find(name), std::string::npos) << recent;
+  EXPECT_EQ(recent.find("012346.Z"), std::string::npos) << recent;
+  EXPECT_NE(transcript.find("child 1 open \"Internal Viewer Window\""), std::string::npos) << transcript;
 }
 
 }  // namespace

@@ -84,6 +84,54 @@ TEST(NumorLoading, EachPowderInstrumentAsAProfilePlainAndCompressed) {
   EXPECT_EQ(recent[0].substr(recent[0].size() - 9), "r6_000600");
 }
 
+TEST(NumorSelection, OnePathOrAFolderAndNames) {
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string selection, folder, instrument_folder;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      // One picked file: split at the last separator, either kind.
+      {"/arch/data/r52/012345   ", "/arch/data/r52", "/arch/data/r52/012345", {"012345"}},
+      {"C:\\ill\\data\\r7b\\102577.Z", "C:\\ill\\data\\r7b", "C:\\ill\\data\\r7b\\102577.Z", {"102577.Z"}},
+      // Several: the folder before the first NUL, the names after it, a last NUL dropped.
+      {"/arch/213/r6" + nul + "000600" + nul + "000601.Z" + nul, "/arch/213/r6", "/arch/213/r6", {"000600", "000601.Z"}},
+      {"/arch/213/r6" + nul + "000600" + nul + nul + "000602", "/arch/213/r6", "/arch/213/r6", {"000600", "000602"}},
+      // A bare name: the current folder.
+      {"012345", ".", "012345", {"012345"}},
+      {"   ", ".", "", {}},
+  };
+  for (const Case& c : cases) {
+    const Numor_Selection s = Split_Numor_Selection(c.selection);
+    EXPECT_EQ(s.folder, c.folder) << c.selection;
+    EXPECT_EQ(s.instrument_folder, c.instrument_folder) << c.selection;
+    EXPECT_EQ(s.names, c.names) << c.selection;
+  }
+  const Numor_Selection s = Split_Numor_Selection("/arch/data/r52" + nul + "012345" + nul + "012346.Z" + nul);
+  EXPECT_EQ(s.Paths(), (std::vector<std::string>{"/arch/data/r52/012345", "/arch/data/r52/012346.Z"}));
+  EXPECT_EQ(Numor_Folder_Instrument(s.instrument_folder), "r52");
+}
+
+TEST(NumorLoading, PickedNamesKeptAndProgressReported) {
+  kit::headless::Use();
+  const fs::path tmp = fs::path(::testing::TempDir()) / "rvs_numor_temp_names";
+  fs::create_directories(tmp);
+  setenv("TEMP", tmp.c_str(), 1);
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  Recent_List recent{"-", "-", "-", "-", "-"};
+  Loaded h;
+  std::vector<std::pair<int, int>> steps;
+  Numor_Load_Hooks hooks = h.Hooks();
+  hooks.progress = [&](int done, int total) { steps.push_back({done, total}); };
+  const int n = Load_Powder_Numors({dir + "r52_012345", dir + "r52_012345.Z"}, "R52", recent, hooks,
+                                   {"r52_012345", "r52_012345.Z"});
+  ASSERT_EQ(n, 2) << (h.errors.empty() ? "" : h.errors[0]);
+  EXPECT_EQ(ftext::Trim(Record(1).prf_file), "r52_012345");
+  EXPECT_EQ(ftext::Trim(Record(2).prf_file), "r52_012345");   // expanded: the name without ".Z"
+  EXPECT_EQ(recent[0], "r52_012345");
+  EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
 TEST(NumorLoading, ErrorsEndOrSkip) {
   kit::headless::Use();
   const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
