@@ -877,3 +877,94 @@ TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
 
 }  // namespace
 }  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// The lists of the plot the dialog tests open with: three background points, three peaks.
+void Three_Points_Three_Peaks(float x0, float x1) {
+  Calculation_Lists& cl = Calc_Lists();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {x0, 100.0f};
+  cl.bkg_points[2] = {(x0 + x1) / 2, 90.0f};
+  cl.bkg_points[3] = {x1, 80.0f};
+  cl.npeaks = 3;
+  for (int k = 1; k <= 3; ++k)
+    cl.peak_list[static_cast<std::size_t>(k)] = {x0 + (x1 - x0) * static_cast<float>(k) / 4, 1000.0f, 90.0f};
+}
+
+// A cell whose text is no number: a background row is fixed, a peak row leaves the fit, and a
+// bad wavelength, profile or asymmetry row cancels the constant-wavelength dialog with its
+// message and changes nothing; a bad global value keeps the time-of-flight dialog open.
+TEST(FitDialogs, CellsThatAreNoNumbers) {
+  kit::headless::Use();
+  In_Temp t("rvs_fit_dialog_cells");
+  Reset_Peak_Fit_Setup();
+  Three_Points_Three_Peaks(20.0f, 40.0f);
+  Fit_Setup().Lambda1 = 1.5406f;
+  Fit_Setup().Lambda2 = 1.5444f;
+  kit::headless::Set_Script("cell 170 1624 2 1 abc\ncell 170 1625 2 2 x25\npush 170 1\n");
+  bool cancelled = true;
+  std::vector<std::string> errors;
+  auto collect = [&](const std::string& m) { errors.push_back(m); };
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(errors, (std::vector<std::string>{" Error in the Background parameters on line:    1!",
+                                              " Error in the Peak parameters on line:    2!"}));
+  EXPECT_EQ(Fit_Setup().bkg[1].code, 0);
+  EXPECT_FLOAT_EQ(Fit_Setup().bkg[1].y, 100.0f);
+  EXPECT_EQ(Fit_Setup().peaks[2].active, 0);
+  EXPECT_EQ(Active_Peaks(), 2);
+  EXPECT_EQ(Fit_Vector().np, 3 + 4 * 2 + 9);
+
+  struct Case {
+    const char* cell;
+    const char* message;
+  };
+  const Case cases[] = {{"cell 170 1614 2 1 1.54x", " Error in the wavelength fields!"},
+                        {"cell 170 1615 5 1 w", " Errors in the Profiles parameters!"},
+                        {"cell 170 1619 3 1 -", " Errors in the Asymmetry parameters!"}};
+  for (const Case& c : cases) {
+    Reset_Peak_Fit_Setup();
+    Three_Points_Three_Peaks(20.0f, 40.0f);
+    Fit_Setup().glb = {0.02f, -0.01f, 0.01f, 0.0f, 0.3f, 0.005f};
+    const Peak_Fit_Setup before = Fit_Setup();
+    errors.clear();
+    kit::headless::Set_Script(std::string(c.cell) + "\ncell 170 1624 2 2 95\npush 170 1\n");
+    Setup_CW_Fit_Dialog(cancelled, collect);
+    EXPECT_TRUE(cancelled) << c.cell;
+    EXPECT_EQ(errors, std::vector<std::string>{c.message}) << c.cell;
+    EXPECT_EQ(Fit_Setup().glb, before.glb) << c.cell;
+    EXPECT_FLOAT_EQ(Fit_Setup().bkg[2].y, before.bkg[2].y) << c.cell;
+    EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  }
+
+  // Time of flight: the dialog stays open after a bad global value; the display boxes set in
+  // it are shown set by the next constant-wavelength dialog, whose OK keeps them.
+  Reset_Peak_Fit_Setup();
+  Three_Points_Three_Peaks(5000.0f, 9000.0f);
+  Fit_Setup().d2tof = 6000;
+  errors.clear();
+  kit::headless::Set_Script("cell 178 1053 3 1 beta\npush 178 1\ncell 178 1053 3 1 0.25\n"
+                            "field 178 1738 1\ncell 178 1630 4 3 ?\npush 178 1\n");
+  bool error = true;
+  Setup_TOF_Fit_Dialog(error, collect);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Profiles values were undefined! Please check it!",
+                                              " Error in the Peak parameters on line:    3!"}));
+  EXPECT_FLOAT_EQ(Fit_Setup().glb[1], 0.25f);
+  EXPECT_EQ(Fit_Setup().peaks[3].active, 0);
+  EXPECT_TRUE(Fit_Setup().Plot_Individual);
+  Three_Points_Three_Peaks(20.0f, 40.0f);
+  kit::headless::Set_Script("push 170 1\n");
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(Fit_Setup().Plot_Individual);
+  kit::headless::Set_Script("field 170 1738 0\npush 170 1\n");
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  EXPECT_FALSE(Fit_Setup().Plot_Individual);
+}
+
+}  // namespace
+}  // namespace grafel
