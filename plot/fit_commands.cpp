@@ -21,6 +21,7 @@
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
 #include "plot/plot_state.h"
+#include "plot/start_up.h"
 
 namespace grafel {
 
@@ -136,7 +137,11 @@ bool Fit_And_Numor_Command(int cmd) {
         return true;
       }
       if (!info.empty()) gemlat::Info_Message(info);
-      const std::string file = Numor_Temp_Directory() + "headerinfo.tmp";
+      // The report file lives in the settings folder (the temporary one when there is none).
+      std::string folder = Cfg().Settings_Folder;
+      if (folder.empty()) folder = Numor_Temp_Directory();
+      if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+      const std::string file = folder + "headerinfo.tmp";
       if (!Write_Whole_File(file, text)) {
         gemlat::Error_Message("Error writing the file: " + file);
         return true;
