@@ -216,6 +216,54 @@ TEST(NumorRange, InstructionFileCommandAndRefusal) {
   EXPECT_EQ(message, "The input file for Fetchor could not be created: /nonexistent/dir/fetchor.inp");
 }
 
+TEST(NumorRange, FolderScanReadsTheNumbersOfTheNames) {
+  struct Case {
+    std::vector<std::string> names;
+    int first, last;
+  };
+  const std::vector<Case> cases = {
+      {{"012345", "012350.Z", "012347"}, 12345, 12350},
+      {{"readme.txt", "12.dat", ".hidden"}, 999999, 0},   // none reads as a number
+      {{"1234567"}, 123456, 123456},                     // six characters only
+      {{"  4711 x", "17,data", "-3abc", "+20"}, 17, 4711},          // "-3abc" is no integer
+      {{}, 999999, 0},
+  };
+  for (const Case& c : cases) {
+    int first = 999999, last = 0;
+    Scan_Numor_Numbers(c.names, first, last);
+    EXPECT_EQ(first, c.first) << c.names.size();
+    EXPECT_EQ(last, c.last) << c.names.size();
+  }
+}
+
+// The two folder choosers of the dialog: the data folder's numors give the range, two scans
+// in one showing the range over both; the retrieval folder goes into its field.
+TEST(NumorRange, BrowsingScansTheDataFolders) {
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  const fs::path here = fs::current_path();
+  const fs::path a = fs::path(::testing::TempDir()) / "rvs_range_scan_a", b = fs::path(::testing::TempDir()) / "rvs_range_scan_b";
+  for (const fs::path& d : {a, b}) fs::create_directories(d);
+  for (const char* n : {"000120", "000125.Z", "notes.txt"}) std::ofstream(a / n) << "x";
+  for (const char* n : {"000090", "000101"}) std::ofstream(b / n) << "x";
+  kit::headless::Set_Script("push 182 1660\ndir " + a.string() + "\npush 182 1660\ndir " + b.string() +
+                            "\npush 182 1678\ndir " + a.string() + "\nfield 182 1664 4\npush 182 1\n");
+  std::string inst, folder;
+  int first = 0, last = 0;
+  bool compressed = true, only = true;
+  Numor_Range_Dialog(inst, folder, first, last, compressed, only);
+  fs::current_path(here);
+  EXPECT_EQ(inst, "R6");
+  EXPECT_EQ(std::string(ftext::Trim(folder)), b.string());
+  EXPECT_EQ(first, 90);
+  EXPECT_EQ(last, 125);
+  EXPECT_FALSE(compressed);
+  EXPECT_FALSE(only);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 182 1679 \"" + a.string() + "\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("\"Select Data Directory\""));
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+}
+
 TEST(NumorRange, DialogGivesTheRange) {
   kit::headless::Use();
   kit::headless::Set_Script("field 182 1664 2\nfield 182 1659 /arch/data/r52\nfield 182 1661 100\nfield 182 1662 102\n"
