@@ -1112,6 +1112,16 @@ bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && w->isEnabled();
 }
+int Window_Cursor(int win) {
+  Main_Window* w = Window_Of(win);
+  if (!w) return -1;
+  const Qt::CursorShape c = w->cursor().shape();
+  return c == Qt::WaitCursor ? Cursor_Wait : c == Qt::CrossCursor ? Cursor_Cross : Cursor_Arrow;
+}
+int Progress_Value(int dialog, int field) {
+  auto* bar = dynamic_cast<QProgressBar*>(Field_Widget(dialog, field));
+  return bar ? bar->value() : -1;
+}
 bool Dialog_Visible(int dialog) {
   if (!g_qt) return false;
   auto it = g_qt->dialogs.find(dialog);
