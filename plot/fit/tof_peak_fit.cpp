@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
@@ -313,6 +314,15 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   std::string box = std::string(ftext::Trim(message)) + "\n" + F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2));
   if (left_out > 0) box += "\n" + F("(A,I6)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out));
   hooks.info(box);
+  // The same on the standard output: the initial chi-square and the routine's sentence on
+  // two lines when the message has both parts.
+  {
+    const std::string m(ftext::Trim(message));
+    if (m.rfind("Initial Chi2:", 0) == 0 && m.size() > 30)
+      std::printf(" => %s\n => %s\n", m.substr(0, 26).c_str(), std::string(ftext::Trim(ftext::Adjustl(m.substr(30)))).c_str());
+    else
+      std::printf(" => %s\n", m.c_str());
+  }
   {
     auto sv = [&](int pos) {
       std::string t;
@@ -351,6 +361,8 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     s.Fit_Results_Present = true;
   }
   L.push_back(F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2)));
+  std::printf("%s\n", L.back().c_str());
+  std::fflush(stdout);
   Append_Marquardt_Report(chi2, m, st.x, st.y, st.yc, st.sigma, c, vs, L);
   if (!write_listing()) hooks.error("Error writing the file: " + root + "_pf.out");
   pattern.ycalc.assign(pattern.y.begin(), pattern.y.end());

@@ -599,9 +599,21 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
   Setup_TOF(4.0f, 0.9f);
   Recorder r;
   int err = 0;
+  ::testing::internal::CaptureStdout();
   Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
+  const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(err, 0) << (r.errors.empty() ? "" : r.errors[0]);
   ASSERT_EQ(r.infos.size(), 1u);
+  // The standard output: the initial chi-square, the routine's sentence, the final value.
+  EXPECT_EQ(out.rfind(" => Initial Chi2:", 0), 0u) << out;
+  EXPECT_NE(out.find("\n => Convergence reached"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n => Final   Chi2:"), std::string::npos) << out;
+  // The plot record: one tick per peak at its fitted position, no individual curves.
+  ASSERT_TRUE(Fit_Plot().present);
+  EXPECT_EQ(Fit_Plot().curves, 1);
+  ASSERT_EQ(Fit_Plot().ticks.size(), 3u);
+  EXPECT_NEAR(Fit_Plot().ticks[2], 8100.0f, 8.0f);
+  EXPECT_EQ(Fit_Plot().labels[0], "Peak #   1");
   EXPECT_NE(r.infos[0].find("Convergence reached"), std::string::npos) << r.infos[0];
   const auto& v = Fit_Vector();
   auto val = [&](int pos) { return v.par_value[static_cast<std::size_t>(pos - 1)]; };
