@@ -47,6 +47,38 @@ TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
   EXPECT_TRUE(kit::Compare_Picture(img, std::string(RVS_TEST_DATA) + "/cw_fit.png", 8, 0.002, dir + "fit.png", msg)) << msg;
 }
 
+// The time-of-flight fit the same way: the pattern's x beyond 180 makes it a time-of-flight
+// pattern, the peak file marks three background points and three peaks, and the plot shows
+// the fitted curve, the difference and one tick per peak.
+TEST(GrafelFit, ScriptedTimeOfFlightFitWritesItsFiles) {
+  const std::string dir = ::testing::TempDir() + "grafel_tof_fit/";
+  osys::Make_Directory(dir);
+  const std::string data = std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/";
+  ASSERT_TRUE(osys::Copy_File(data + "tof_b2b.xy", dir + "b2b.xy"));
+  ASSERT_TRUE(osys::Copy_File(data + "b2b-start.pik", dir + "start.pik"));
+  std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40224\nfile start.pik\nfield 178 1051 80\n"
+                                   "push 178 1\nbox ok\n"
+                                   "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  const int status = osys::Run({GRAFEL_PATH, "b2b.xy"}, o).exit_status;
+  const std::string transcript = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << transcript;
+  EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("cursor 0 busy"), std::string::npos);
+  EXPECT_NE(Read_All(dir + "b2b_pf.out").find("--- PROGRAM: Brisca ---"), std::string::npos);
+  const std::string pik = Read_All(dir + "b2b.pik");
+  EXPECT_NE(pik.find("!    TOF_init"), std::string::npos) << pik;
+  kit::Image img;
+  std::string why;
+  ASSERT_TRUE(kit::Read_PNG(dir + "fit.png", img, &why)) << why;
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(img, std::string(RVS_TEST_DATA) + "/tof_fit.png", 8, 0.002, dir + "fit.png", msg)) << msg;
+}
+
 }  // namespace
 
 namespace {
