@@ -8,6 +8,7 @@
 #include "lib/reflections/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
+#include "plot/calc_mode.h"
 #include "plot/fit/cw_fit_dialog.h"
 #include "plot/fit/cw_peak_fit.h"
 #include "plot/fit/peak_fit_setup.h"
@@ -58,6 +59,9 @@ void Show_Peak_Fit_Result() {
   w.TickBottom[1] = f.tick_bottom;
   w.FirstShownProfile = 1;
   w.LastShownProfile = l.nperfiles;
+  // The fit result stays on the plot (its set-up is no longer drawn over it) until the
+  // calculation data are reset.
+  Calc_State().FitDone = true;
 }
 
 namespace {
