@@ -56,7 +56,10 @@ TEST(GrafelFit, ScriptedTimeOfFlightFitWritesItsFiles) {
   const std::string data = std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/";
   ASSERT_TRUE(osys::Copy_File(data + "tof_b2b.xy", dir + "b2b.xy"));
   ASSERT_TRUE(osys::Copy_File(data + "b2b-start.pik", dir + "start.pik"));
+  ASSERT_TRUE(osys::Copy_File(data + "b2b.irf", dir + "b2b.irf"));
+  // The instrument values come once more from a resolution file (the same as the peak file's).
   std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40224\nfile start.pik\nfield 178 1051 80\n"
+                                   "push 178 1050\nfile " << dir << "b2b.irf\n"
                                    "push 178 1\nbox ok\n"
                                    "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
   osys::Run_Options o;
@@ -69,6 +72,7 @@ TEST(GrafelFit, ScriptedTimeOfFlightFitWritesItsFiles) {
   ASSERT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("cursor 0 busy"), std::string::npos);
+  EXPECT_NE(transcript.find("put 178 1035 \"" + dir + "b2b.irf\""), std::string::npos) << transcript;
   EXPECT_NE(Read_All(dir + "b2b_pf.out").find("--- PROGRAM: Brisca ---"), std::string::npos);
   const std::string pik = Read_All(dir + "b2b.pik");
   EXPECT_NE(pik.find("!    TOF_init"), std::string::npos) << pik;
