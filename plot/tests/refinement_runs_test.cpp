@@ -201,4 +201,62 @@ TEST_F(Runs_Test, The_PDF_Run_Names_Its_Profile_From_The_File_Given) {
   EXPECT_TRUE(Has("wrote no new profile file model.prf"));
 }
 
+// "Run Vintor" of the structure-file builder and of the menu: Pairan runs with "calcp" on the
+// file (no second file dialog after the builder), its profile is shown in the single mode;
+// a failed run says so and leaves the plot empty.
+TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile) {
+  Cfg().Suite_Folder = "/suite";
+  Cfg().Console_Prefix = "xterm -e";
+  const std::string prf = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf";
+  std::vector<std::vector<std::string>> runs;
+  int status = 0;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    runs.push_back(argv);
+    if (status == 0) std::ofstream("cell.prf", std::ios::binary) << Read(prf);   // written now
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = status;
+    return r;
+  });
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  auto menu = [](int cmd) {
+    kit::Win_Message m;
+    m.value1 = cmd;
+    ihand_winroot(kit::Msg_Menu_Select, m);
+  };
+  // the builder: a typed crystal saved as cell.gmx, then run
+  kit::headless::Set_Script("field 184 1709 4.59 4.59 2.96 90 90 90\nfield 184 1373 P 42/m n m\n"
+                            "field 184 1687 Atom Ti Ti 0 0 0 0.4 1.0\nfield 184 1707 " + dir_ + "cell.gmx\npush 184 1708\n");
+  menu(40213);
+  ASSERT_EQ(runs.size(), 1u) << kit::headless::Transcript();
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"xterm", "-e", "/suite/Pairan", "cell.gmx", "calcp"}));
+  EXPECT_FALSE(Has("Run Vintor program")) << kit::headless::Transcript();
+  ASSERT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
+  EXPECT_TRUE(Profiles().prf_loaded);
+  EXPECT_TRUE(Mode_Is("single"));
+  EXPECT_FALSE(Has("Error loading PRF file"));
+  // the menu: the file dialog, then the same sequence (which starts from an empty plot)
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("file " + dir_ + "cell.gmx\n");
+  menu(40207);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
+  EXPECT_TRUE(Mode_Is("single"));
+  EXPECT_TRUE(Has("command \"xterm\" \"-e\" \"/suite/Pairan\" \"cell.gmx\" \"calcp\" -> 0"));
+  // a failed run: its status, the sequence's message, nothing loaded and no plot mode
+  status = 4;
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("file " + dir_ + "cell.gmx\n");
+  menu(40207);
+  EXPECT_TRUE(Has("The PDF program ended with status 4: no profile is loaded")) << kit::headless::Transcript();
+  EXPECT_TRUE(Has("Error loading PRF file ..."));
+  EXPECT_EQ(Profiles().nperfiles, 0);
+  EXPECT_TRUE(Mode_Is("none"));
+  // a cancelled file dialog starts nothing
+  kit::headless::Set_Script("file cancel\n");
+  menu(40207);
+  EXPECT_EQ(runs.size(), 3u);
+}
+
 }  // namespace
