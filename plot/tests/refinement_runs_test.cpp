@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "plot/graphics.h"
@@ -83,6 +85,11 @@ TEST_F(Runs_Test, Run_Rivano_On_The_Rutile_Example_Loads_The_New_Profile) {
   EXPECT_NE(Record(1).prf_file.find("rutile.prf"), std::string::npos);
   EXPECT_EQ(Cfg().Last_Control_File, "rutile.pcr");
   EXPECT_TRUE(Has("lprompt"));   // the console build with its closing prompt (no console window)
+  // the new profile as the window shows it
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(*kit::Target_Display_List(kit::Target_Window, 0)),
+                                   std::string(RVS_TEST_DATA) + "/rutile_run.png", 8, 0.002, dir_ + "rutile_run", msg))
+      << msg;
 }
 
 TEST_F(Runs_Test, A_Failed_Run_Or_No_New_Profile_File_Loads_Nothing) {
