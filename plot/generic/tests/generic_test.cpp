@@ -350,6 +350,19 @@ TEST_F(Generic, Quantity_Selection_Dialog) {
   EXPECT_EQ(Generic_Plot().Plot_Type, "histo");
 }
 
+// OK with the X quantity unticked is refused with its message; the dialog stays for a choice.
+TEST_F(Generic, Quantity_Selection_Without_An_X_Quantity_Is_Refused) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Generic_Lines(kData + "/series.seq", lines));
+  kit::headless::Set_Script("enter 175 1634 1 4\ncell 175 1634 1 4 1\n"
+                            "enter 175 1633 1 1\ncell 175 1633 1 1 0\npush 175 1\nbox ok\n"
+                            "enter 175 1633 1 2\ncell 175 1633 1 2 1\npush 175 1\n");
+  ASSERT_EQ(Read_Sequential_Lines(lines), 0) << Generic_Error() << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Choose the quantity of the X axis!")) << kit::headless::Transcript();
+  EXPECT_EQ(Seq_Quantities().kx, 2);
+  EXPECT_EQ(Generic_Plot().N_Plots, 1);
+}
+
 TEST_F(Generic, At_Most_40_Curves_Are_Ticked) {
   std::string text = "NEW_REFINEMENT r\nNUMPAR 41\nN_PATT 1\nNPHASE 1\nPARVAL 1 5.0 1\nGLOBAL_CHI_2 1.0\n"
                      "1 R_Bragg(%): 1 2\n1 Unit_Cell_Volume: 3 4\n1 Weight_Fraction: 5 6\n";
