@@ -426,7 +426,9 @@ bool Run_Command(int cmd) {
       }
       std::vector<std::string> argv = Suite_Program(Cfg().Refinement_Exe);
       argv.insert(argv.end(), w.begin(), w.end());
-      Launch(argv, true);
+      // no console window: the console build's closing prompt meets an empty input rather
+      // than the terminal the plotting program was started from
+      Launch(argv, true, true);
       return true;
     }
     default: return false;

@@ -14,6 +14,7 @@
 #include "platform/kit/picture.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "plot/generic/generic_plot.h"
 #include "plot/graphics.h"
 #include "plot/launchers.h"
 #include "plot/plot_state.h"
@@ -264,6 +265,68 @@ TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile
   kit::headless::Set_Script("file cancel\n");
   menu(40207);
   EXPECT_EQ(runs.size(), 3u);
+}
+
+// A real series: the dialog's arguments handed to the built console program over three
+// copies of the rutile pattern at 100, 200 and 300 K; the summary it wrote is then read in the
+// generic window ("View result of sequential refinements") with the cell length chosen, and
+// the values drawn are those of the summary, one block per run.
+TEST_F(Runs_Test, A_Sequential_Series_Of_The_Console_Program_Is_Viewed_In_The_Generic_Window) {
+  Cfg().Suite_Folder = "";
+  Cfg().Refinement_Exe = RIVANOC_PATH;
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  // the control file asks for the summary of each run (Rpa -3)
+  std::istringstream pcr(Read("rutile.pcr"));
+  std::string text, line;
+  for (int n = 1; std::getline(pcr, line); ++n)
+    text += (n == 5 ? std::string("   0   0   1   0   1   0   0   0   0   1   0  -3   0   0   0   0   1") : line) + "\n";
+  std::ofstream("xx.pcr") << text;
+  for (const char* f : {"yy001.dat", "yy002.dat", "yy003.dat"}) ASSERT_TRUE(osys::Copy_File("rutile.dat", f));
+  std::ofstream("t.dat") << "yy001.dat TSAMP 100.0\nyy002.dat TSAMP 200.0\nyy003.dat TSAMP 300.0\n";
+  kit::headless::Set_Script("field 151 1326 xx\nfield 151 1407 yy\nfield 151 1401 1\nfield 151 1402 3\n"
+                            "field 151 1403 1\nfield 151 1674 t.dat\npush 151 1\n");
+  ASSERT_TRUE(Run_Command(40161));
+  EXPECT_TRUE(Has("command \"" RIVANOC_PATH "\" \"seq\" \"xx\" \"yy\" \"1\" \"3\" \"Y\" \"N\" \"N\" \"N\" \"N\" "
+                  "\"-temp\" \"t.dat\" -> 0"))
+      << kit::headless::Transcript();
+  // the summary as the console program wrote it: the temperature and the cell length per run
+  std::istringstream seq(Read("xx.seq"));
+  std::vector<float> t, a, sa;
+  while (std::getline(seq, line)) {
+    std::istringstream w(line);
+    std::string k, name;
+    if (line.rfind("PARVAL", 0) == 0) {
+      int i = 0;
+      float v = 0;
+      w >> k >> i >> v;
+      t.push_back(v);
+    } else if (line.find("Cell_A_ph1_pat1") != std::string::npos) {
+      float v = 0, e = 0;
+      w >> k >> v >> e;   // "10Cell_A_ph1_pat1" then the value and its sigma
+      a.push_back(v);
+      sa.push_back(e);
+    }
+  }
+  ASSERT_EQ(t, (std::vector<float>{100, 200, 300}));
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_NEAR(a[0], 4.59, 0.01);
+  // the window: the summary chosen, the temperature along x, the cell length with error bars
+  kit::headless::Set_Script("file xx.seq\nenter 175 1633 1 1\ncell 175 1633 1 1 1\n"
+                            "enter 175 1634 1 15\ncell 175 1634 1 15 1\nenter 175 1634 3 15\ncell 175 1634 3 15 1\n"
+                            "push 175 1\nmenu 40195 1\nfile " + dir_ + "series.ps\nmenu 40205 1\n");
+  kit::Win_Message m;
+  m.value1 = 40155;
+  ihand_winroot(kit::Msg_Menu_Select, m);
+  const Generic_Plot_Type& g = Generic_Plot();
+  ASSERT_EQ(g.N_Plots, 1) << kit::headless::Transcript();
+  EXPECT_EQ(g.Curve_Name[0], "Cell_A_ph1_pat1");
+  ASSERT_EQ(g.N_Points[0], 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(g.Xv(i, 0), t[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(g.Yv(i, 0), a[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(g.Sv(i, 0), sa[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(Read(dir_ + "series.ps").substr(0, 4), "%!PS");
 }
 
 }  // namespace
