@@ -14,6 +14,7 @@
 #include "platform/kit/qt/qt_backend.h"
 #include "plot/calc_mode.h"
 #include "plot/ops/profile_list.h"
+#include "plot/pdf/pdf_structure_file.h"
 #include "plot/playing.h"
 #include "plot/plot_state.h"
 #include "plot/refinement_runs.h"
@@ -88,6 +89,47 @@ TEST(GrafelQt, The_Wavelength_Dialog_Takes_An_Anode) {
   EXPECT_FLOAT_EQ(grafel::Lambda2(grafel::Profile(1)), 1.54431f);
   EXPECT_FLOAT_EQ(grafel::Calc_State().Lambda_Kbeta, 1.3922f);
   kit::qt::Stop();
+}
+
+bool g_built = false;
+
+void Type_Crystal() {
+  if (!kit::qt::Dialog_Visible(grafel::Dlg_PDF_GMX) && ++g_waits < 400) {
+    kit::qt::After(5, Type_Crystal);
+    return;
+  }
+  const int d = grafel::Dlg_PDF_GMX;
+  g_built = kit::qt::Type_Into_Field(d, 1709, "4.5937 4.5937 2.9587 90 90 90") &&
+            kit::qt::Type_Into_Field(d, 1373, "P 42/m n m") && kit::qt::Type_Into_Field(d, 1687, "Atom Ti Ti 0 0 0 0.4 1.0") &&
+            kit::qt::Click(d, 1701);
+  kit::qt::Click(d, 1708);   // "Run Vintor": written, then run
+}
+
+// The structure-file builder typed into as a user would: the file is written and the run asked.
+TEST(GrafelQt, The_Structure_File_Builder_Writes_A_Typed_Crystal) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_gmx";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string here = fs::current_path().string();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  grafel::Set_Default_Preferences();
+  grafel::PDF_GMX() = grafel::PDF_GMX_State{};
+  g_waits = 0;
+  kit::qt::After(0, Type_Crystal);
+  std::string file;
+  bool run = false;
+  grafel::Prepare_PDF_GMX_File(file, run);
+  EXPECT_TRUE(g_built);
+  EXPECT_TRUE(run);
+  EXPECT_EQ(file, "PDF_GMX_File.gmx");
+  EXPECT_EQ(grafel::PDF_GMX().atoms.N_Atoms, 1);
+  std::ifstream in(dir / "PDF_GMX_File.gmx");
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_NE(s.str().find("JOBTYPE X-rays"), std::string::npos) << s.str();
+  kit::qt::Stop();
+  ASSERT_EQ(chdir(here.c_str()), 0);
 }
 
 }  // namespace
