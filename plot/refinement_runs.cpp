@@ -287,7 +287,12 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       kit::WDialogGetString(1674, temp);
       kit::WDialogGetCheckBox(1736, script);
       // the argument string as the console build reads it, and the same words one by one
-      const std::string f1 = kit::IntegerToString(first, "(I6)"), f2 = kit::IntegerToString(last, "(I6)");
+      // six columns each; a number that does not fit goes whole rather than as asterisks
+      auto field = [](int v) {
+        const std::string t = kit::IntegerToString(v, "(I6)");
+        return t.find('*') == std::string::npos ? t : std::to_string(v);
+      };
+      const std::string f1 = field(first), f2 = field(last);
       std::string a = "seq";
       a += " " + Trim(pcr);
       a = Trim(a) + " " + Trim(data);

@@ -184,6 +184,14 @@ TEST_F(Runs_Test, Sequential_Dialog_Gives_The_Argument_String_And_Its_Script) {
   EXPECT_EQ(a, "seq " + dir_ + "my run f      3      4 N N N N N -temp temps.txt");
   EXPECT_EQ(w[1], dir_ + "my run");
   EXPECT_EQ(Read(dir_ + "my run_RVseq.sh"), "rivanoc seq '" + dir_ + "my run' f      3      4 N N N N N -temp temps.txt\n");
+  // a number wider than its six columns goes whole, never as asterisks
+  kit::headless::Set_Script("field 151 1326 run2\nfield 151 1407 f\nfield 151 1401 999999\nfield 151 1402 1234567\n"
+                            "push 151 1\n");
+  Prepare_Sequential_Run(a, failed, m, &w);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(a, "seq run2 f 999999 1234567 N N N N N");
+  EXPECT_EQ(w[3], "999999");
+  EXPECT_EQ(w[4], "1234567");
   // Cancel starts nothing
   argv_.clear();
   kit::headless::Set_Script("push 151 2\n");
