@@ -159,7 +159,8 @@ TEST_F(Session, Background_Peaks_Dicvol_Fit_And_Generator) {
   EXPECT_FLOAT_EQ(HKLGen().HKLGen_Cell[0], 6.0f);
   EXPECT_TRUE(Mode_Is("calculation"));
   EXPECT_EQ(State().CalcMode, 4);
-  EXPECT_EQ(HKLGen().HKLGen_Nref, 5);
+  // the fit left the plot on its range, 21-39 degrees: four reflections lie in it
+  EXPECT_EQ(HKLGen().HKLGen_Nref, 4);
   Expect_Screen("calc_hklgen.png");
 }
 
