@@ -142,7 +142,7 @@ TEST_F(Session, Background_Peaks_Dicvol_Fit_And_Generator) {
   s = "menu 40097\nmenu 40095\n" + Click(22, 98) + Click(38, 82);
   for (double x : {25.0, 30.0, 35.0}) s += Click(x, 3000);
   s += "menu 40150\nfield 170 1612 50\npush 170 1727\ncell 170 1625 5 1 1\ncell 170 1625 5 2 1\ncell 170 1625 5 3 1\n"
-       "push 170 1\nbox ok\n";
+       "cell 170 1615 5 1 0.01\npush 170 1\nbox ok\n";
   Pump(s);
   EXPECT_TRUE(Has("status 0 1 \"Select now the upper limit on background points\"")) << kit::headless::Transcript();
   EXPECT_EQ(Fit_Table().nfit_peaks, 3);

@@ -396,6 +396,17 @@ TEST(CWFit, RefusalsAndLeftOutPoints) {
   Run_CW_Peak_Fit("nobkg.xy", pat, err, r3.Hooks());
   EXPECT_EQ(err, 1);
   EXPECT_FALSE(fs::exists("nobkg_pf.out"));
+  // Peaks without width have no profile, so nothing would move: refused, not "converged".
+  Setup_Doublets(0.0f, 1.0f, true);
+  Fit_Setup().glb = {0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.005f};
+  Fill_CW_Fit_Vector();
+  Recorder r4;
+  Run_CW_Peak_Fit("flat.xy", pat, err, r4.Hooks());
+  EXPECT_EQ(err, 1);
+  ASSERT_EQ(r4.errors.size(), 1u);
+  EXPECT_EQ(r4.errors[0], "Peak #   1 has no width at its position (FWHM <= 0): give U, V, W or Z before fitting!");
+  EXPECT_NE(Slurp("flat_pf.out").find(" => The fit is not possible: peak #   1 has no width (FWHM <= 0)"), std::string::npos);
+  EXPECT_FALSE(fs::exists("flat-0200-0400.pik"));
 }
 
 // ------------------------------------------------------------------ peak files
@@ -641,6 +652,16 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
   Recorder rf;
   Run_TOF_Peak_Fit("few.dat", few, err, rf.Hooks());
   EXPECT_EQ(err, 1);
+  // An alpha of 0 leaves the peaks without a profile: refused, not "converged".
+  Setup_TOF(4.0f, 0.9f);
+  Fit_Setup().glb[0] = 0.0f;
+  Fill_TOF_Fit_Vector();
+  Recorder ra;
+  Run_TOF_Peak_Fit("noalpha.dat", pat, err, ra.Hooks());
+  EXPECT_EQ(err, 1);
+  ASSERT_EQ(ra.errors.size(), 1u);
+  EXPECT_NE(ra.errors[0].find("Peak #   1 has no profile at its position"), std::string::npos) << ra.errors[0];
+  EXPECT_FALSE(fs::exists("noalpha.pik"));
   Setup_TOF(4.0f, 0.9f);
   Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
   EXPECT_TRUE(fs::exists("bank2.pik"));
