@@ -135,9 +135,11 @@ TEST(CWModel, DerivativesMatchCentralDifferences) {
       w.par_value[static_cast<std::size_t>(k - 1)] = p - h;
       Calc_CW_Profile_Point(1, x, ym, w, false);
       const float num = (yp - ym) / (2 * h);
-      // The asymmetric profile's own derivatives (lib/text) for the two lengths and the
-      // position are approximate: they are held to 25% and 5%; everything the fit adds on
-      // top (widths, mixing, doublet, background) to 2%.
+      // The asymmetric profile's value (lib/text, single precision) is rough on the scale of
+      // these steps where its quadrature nodes cross the cut, so the central differences of
+      // the two lengths and the position are held to 25% and 5% only (lib/text checks those
+      // derivatives against a double-precision value); everything the fit adds on top
+      // (widths, mixing, doublet, background) to 2%.
       const float rel = (k == 2 || k == 3) ? 0.25f : position ? 0.05f : 0.02f;
       EXPECT_NEAR(der[static_cast<std::size_t>(k - 1)], num, rel * std::fabs(num) + 0.05f)
           << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
