@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -249,6 +250,7 @@ class Qt_Backend final : public Backend {
   std::map<int, std::unique_ptr<Main_Window>> windows;
   std::map<int, QPointer<Dialog_Window>> dialogs;   // Qt owns pages and embedded dialogs
   std::map<int, std::unique_ptr<QTimer>> timers;
+  std::map<int, QPointer<QWidget>> panes;   // pane windows: parts of their split window's splitter
 
   // -------------------------------------------------------------- waiting
   bool Anything_Can_Come() {
@@ -399,9 +401,38 @@ class Qt_Backend final : public Backend {
     windows[win] = std::move(w);
     return p;
   }
+  // A pane lives in a splitter that replaces its split window's content: the first pane a
+  // container for its dialog, the second a drawing canvas.
+  void Pane_Changed(int win, const Window_Info& i) {
+    if (panes.count(win) && panes[win]) return;
+    Main_Window* host = Window_Widget(i.pane_of);
+    auto* split = dynamic_cast<QSplitter*>(host->centralWidget());
+    if (!split) {
+      split = new QSplitter(Qt::Horizontal);
+      host->setCentralWidget(split);   // deletes the host's canvas
+      host->canvas = nullptr;
+    }
+    const std::vector<int> all = Window_Panes(i.pane_of);
+    const bool first = !all.empty() && all.front() == win;
+    QWidget* pane = nullptr;
+    if (first) {
+      pane = new QWidget;
+      auto* lay = new QVBoxLayout(pane);
+      lay->setContentsMargins(0, 0, 0, 0);
+    } else {
+      pane = new Canvas(win);
+    }
+    split->addWidget(pane);
+    if (!first) split->setSizes({i.x, std::max(1, Window_Query(i.pane_of).width - i.x)});
+    panes[win] = pane;
+  }
   void Window_Changed(int win) override {
     Window_Info i = Window_Query(win);
     if (!i.open) return;
+    if (i.pane_of >= 0) {
+      Pane_Changed(win, i);
+      return;
+    }
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
     if (!w->isVisible()) {
@@ -424,6 +455,11 @@ class Qt_Backend final : public Backend {
     osys::Run({tag == "MACO" ? "open" : "xdg-open", std::string(file)}, o);
   }
   void Window_Closed(int win) override {
+    if (auto p = panes.find(win); p != panes.end()) {
+      delete p->second.data();
+      panes.erase(p);
+      return;
+    }
     auto it = windows.find(win);
     if (it == windows.end()) return;
     it->second->hide();
@@ -526,6 +562,10 @@ class Qt_Backend final : public Backend {
   }
   void Graphics_Changed(int target) override {
     if (target < 0) return;
+    if (auto p = panes.find(target); p != panes.end()) {
+      if (p->second) p->second->update();
+      return;
+    }
     auto it = windows.find(target);
     if (it != windows.end() && it->second->canvas) it->second->canvas->update();
   }
@@ -885,6 +925,14 @@ class Qt_Backend final : public Backend {
   void Dialog_Shown(int id, int kind) override {
     Dialog_Window* d = Dialog_Widget(id);
     Sync_Dialog(id, 0);
+    for (auto& [h, pane] : panes) {
+      const Window_Info pi = Window_Query(h);
+      if (!pane || pi.dialog != id || !pane->layout()) continue;
+      d->setWindowFlags(Qt::Widget);
+      pane->layout()->addWidget(d);   // the pane's content
+      d->show();
+      return;
+    }
     Window_Info root = Window_Query(0);
     if (root.open && root.dialog == id) {
       Main_Window* w = Window_Widget(0);
@@ -912,6 +960,7 @@ class Qt_Backend final : public Backend {
   void Drop_All() {
     for (auto& [id, d] : dialogs) delete d.data();
     dialogs.clear();
+    panes.clear();
     windows.clear();
     timers.clear();
   }
