@@ -289,6 +289,7 @@ void Handle_Image_Mouse(int kind, const kit::Win_Message& msg) {
   const bool inside = Point_In_Plot(x, y);
   if (kind == kit::Msg_Mouse_Down) {
     if (msg.value1 != 1 || !inside || !Plot_Drawn) return;
+    if (Dragging) Outline(Drag_Points);   // a press without the release of the last one
     Dragging = true;
     Drag_Points = {msg.gx, msg.gy, msg.gx, msg.gy};
     Outline(Drag_Points);
