@@ -530,7 +530,7 @@ TEST_F(DetectorMouse, ZoneSurfaceWindowTurnsAndCloses) {
           2.0f + 20.0f * std::exp(-static_cast<float>((i - 14) * (i - 14) + (j - 14) * (j - 14)) / 18.0f);
   Detector_Messages.clear();
   const std::string z = std::to_string(zone);
-  std::string script = "expose " + z + "\nmouse down " + z + " 100 100 1\nmouse move " + z + " 60 120\nmouse up " +
+  std::string script = "expose " + z + "\nresize " + z + " 240 200\nmouse down " + z + " 100 100 1\nmouse move " + z + " 60 120\nmouse up " +
                        z + " 60 120 1\nmouse move " + z + " 10 10\n";
   for (int k = 0; k < 13; ++k) script += "mouse down " + z + " 5 5 4\n";
   for (int k = 0; k < 10; ++k) script += "mouse down " + z + " 5 5 5\n";
@@ -541,14 +541,14 @@ TEST_F(DetectorMouse, ZoneSurfaceWindowTurnsAndCloses) {
   EXPECT_EQ(Zone3D_Window, -1);
   EXPECT_FALSE(kit::Window_Exists(zone));
   EXPECT_EQ(kit::Selected_Target_Id(), Main_Window);
-  // Turned by (100 - 60) x 180 / 220 about the vertical and (120 - 100) x 180 / 220 about
-  // the horizontal axis; the eye, first at 3 x 22 (the strongest count), stopped at 10 and
+  // After the resize to 240 x 200 pixels: turned by (100 - 60) x 180 / 240 about the
+  // vertical and (120 - 100) x 180 / 240 about the horizontal axis; the eye, first at 3 x 22 (the strongest count), stopped at 10 and
   // went back by 10 x 5.
-  EXPECT_NEAR(Zone_Surface_View.turn_vertical, 40.0 * 180 / 220, 1e-4);
-  EXPECT_NEAR(Zone_Surface_View.turn_horizontal, 20.0 * 180 / 220, 1e-4);
+  EXPECT_NEAR(Zone_Surface_View.turn_vertical, 40.0 * 180 / 240, 1e-4);
+  EXPECT_NEAR(Zone_Surface_View.turn_horizontal, 20.0 * 180 / 240, 1e-4);
   EXPECT_FLOAT_EQ(Zone_Surface_View.distance, 60.0f);
-  ASSERT_EQ(Zone_Picture.width, 220);
-  ASSERT_EQ(Zone_Picture.height, 280);
+  ASSERT_EQ(Zone_Picture.width, 240);
+  ASSERT_EQ(Zone_Picture.height, 200);
   std::string why;
   EXPECT_TRUE(kit::Compare_Picture(Zone_Picture, std::string(RVS_TEST_DATA) + "/zone_window.png", 24, 0.01,
                                    "zone_window", why))
