@@ -74,8 +74,9 @@ std::string Int_Text(double v) {
   return b;
 }
 
-void Expect_Limits(const std::array<float, 4>& got, const std::array<float, 4>& want) {
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 1e-3) << k;
+void Expect_Limits(const std::array<float, 4>& got, const std::array<float, 4>& want, float tolerance = 1e-3f) {
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], tolerance) << k;
 }
 
 class DetectorMouse : public ::testing::Test {
@@ -319,6 +320,31 @@ TEST_F(DetectorMouse, ZoomRules) {
   Handle_Image_Mouse(kit::Msg_Mouse_Down, At(Main_Window, 6, 6, 3));
   EXPECT_EQ(Shown_Limits, full);
   EXPECT_EQ(Zoom_Limits, full);
+}
+
+TEST_F(DetectorMouse, ScriptedPointerInPixelsReachesThePlot) {
+  // The pointer as the kit reports it (pixels of the 800 x 600 pane, y from the top): the
+  // contour view's plot area spans 0.15 .. 0.85 across and 0.15 .. 0.9 up; a pixel is
+  // about 0.07 plot units.
+  Load();
+  const std::string m = std::to_string(Main_Window);
+  kit::headless::Set_Script("mouse move " + m + " 400 300\nmouse down " + m + " 200 450 1\nmouse move " + m +
+                            " 600 150\nmouse up " + m + " 600 150 1\n");
+  kit::Message_Enable(kit::Msg_Mouse_Move, true);
+  for (int n = 0; n < 4; ++n) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    Handle_Image_Mouse(kind, msg);
+    if (n == 0) {
+      EXPECT_EQ(Part(3).substr(0, 8), " X=    1");
+      EXPECT_NEAR(std::stod(Part(3).substr(4)), 1 + 31 * 0.35 / 0.70, 0.1);
+      EXPECT_NEAR(std::stod(Part(4).substr(4)), 1 + 31 * 0.35 / 0.75, 0.1);
+    }
+  }
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  Expect_Limits(Shown_Limits, {1 + 31 * 0.1f / 0.7f, 1 + 31 * 0.6f / 0.7f, 1 + 31 * 0.1f / 0.75f, 1 + 31 * 0.6f / 0.75f},
+                0.1f);
 }
 
 TEST_F(DetectorMouse, ToolBarMarksViewsAndChildWindows) {
