@@ -13,12 +13,12 @@
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/gl/gl_target.h"
+#include "platform/kit/gl/w3d.h"
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
 #include "plot/detector/detector_state.h"
 #include "plot/detector/detector_tools.h"
 #include "plot/detector/frame_views.h"
-#include "plot/detector/model3d.h"
 #include "plot/detector/reciprocal_grid.h"
 #include "plot/detector/ub_text.h"
 #include "plot/imaging/detector_window.h"
@@ -416,22 +416,41 @@ void Edit_UB_Matrix() {
 // ---- the zone surface
 namespace {
 
-bool Draw_Zone(const Zone_Surface& s) {
-  int w = 0, h = 0;
+// The zone as the kit's current 3D model: vertices about the zone's centre (the point the
+// eye looks at), one quadrilateral per cell in material 1.
+void Zone_To_Kit(const Zone_Surface& s) {
+  const float cx = 0.5f * (Zoom_Limits[0] + Zoom_Limits[1]), cy = 0.5f * (Zoom_Limits[2] + Zoom_Limits[3]);
+  std::vector<float> x(s.x), y(s.y);
+  for (float& v : x) v -= cx;
+  for (float& v : y) v -= cy;
+  const int n = static_cast<int>(x.size());
+  kit::W3dStart(n, static_cast<int>(s.facets.size()));
+  kit::W3dVertices(x, y, s.z);
+  kit::W3dMaterialN(1);
+  for (const auto& q : s.facets) kit::W3dFacet(q);
+  kit::W3dMaterial(1, s.material_colour);
+  kit::W3dBackground(192 + 256 * 192 + 65536 * 192);
+}
+
+// One frame of the zone window: the eye at the view's distance on the view axis (the z axis
+// turned about the vertical, then the horizontal axis), the light with it.
+bool Draw_Zone() {
   if (!kit::WglSelect(kit::Wgl_Window, Zone3D_Window)) {
     Detector_Message(2, kit::Wgl_Message());
     return false;
   }
-  kit::Wgl_Target_Size(w, h);
-  kit::Image picture;
-  std::string message;
   const Zone_View& v = Zone_Surface_View;
-  if (!Render_Zone_Surface(s, v.turn_vertical, v.turn_horizontal, v.distance, w, h, picture, message)) {
-    Detector_Message(2, message);
+  const float dv = v.turn_vertical * 3.14159265f / 180, dh = v.turn_horizontal * 3.14159265f / 180;
+  const float ex = v.distance * std::sin(dv) * std::cos(dh), ey = v.distance * std::sin(dh),
+              ez = v.distance * std::cos(dv) * std::cos(dh);
+  kit::W3dObserver(ex, ey, ez);
+  kit::W3dLight(ex, ey, ez);
+  kit::W3dFieldOfView(30.0f);
+  if (!kit::W3dRender(4) || !kit::WglSwapBuffers()) {
+    Detector_Message(2, kit::W3d_Message());
     return false;
   }
-  kit::Set_Window_Image(Zone3D_Window, picture);
-  Zone_Picture = std::move(picture);
+  Zone_Picture = kit::Wgl_Last_Frame();
   return true;
 }
 
@@ -452,13 +471,14 @@ void Plot_Zone_Surface() {
     Select_Main();
     return;
   }
+  Zone_To_Kit(s);
   // The eye three times the strongest value away; an image without a positive value would
   // put it in the zone itself, so it keeps at least the nearest distance of the wheel.
   float top = 0;
   for (float v : Image) top = std::max(top, v);
   Zone_Surface_View = Zone_View{};
   Zone_Surface_View.distance = std::max(3.0f * top, 10.0f);
-  if (!Draw_Zone(s)) {
+  if (!Draw_Zone()) {
     Select_Main();
     return;
   }
@@ -485,12 +505,12 @@ void Plot_Zone_Surface() {
       v.turn_horizontal += static_cast<float>(msg.y - last_y) * step;
       last_x = msg.x;
       last_y = msg.y;
-      Draw_Zone(s);
+      Draw_Zone();
     } else if (kind == kit::Msg_Mouse_Down && (msg.value1 == 4 || msg.value1 == 5)) {
       v.distance = msg.value1 == 4 ? std::max(v.distance - 5.0f, 10.0f) : std::min(v.distance + 5.0f, 500.0f);
-      Draw_Zone(s);
+      Draw_Zone();
     } else if (kind == kit::Msg_Expose || kind == kit::Msg_Resize) {
-      if (Draw_Zone(s)) {
+      if (Draw_Zone()) {
         kit::Wgl_Target_Size(width, height);
         step = 180.0f / static_cast<float>(std::max(width, 1));
       }
