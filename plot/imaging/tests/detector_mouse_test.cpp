@@ -252,6 +252,11 @@ TEST_F(DetectorMouse, ReciprocalSpaceReadoutTakesTheAxesAndThePlane) {
     EXPECT_EQ(Part(1), c.hkl) << c.plane;
     EXPECT_EQ(Part(2), Int_Text(c.intensity)) << c.plane;
   }
+  // The right button shows the view's whole axes again (along H: K across, L up).
+  Draw_Contour_View(10.5f, 11.5f, -0.5f, 0.25f);
+  Handle_Image_Mouse(kit::Msg_Mouse_Down, At(Main_Window, 11, 0, 3));
+  Expect_Limits(Shown_Limits, {10, 12, -1, 0.5f});
+  EXPECT_EQ(Zoom_Limits, Shown_Limits);
 }
 
 TEST_F(DetectorMouse, OmegaScanReadoutAndRightClickKeepTheCurve) {
