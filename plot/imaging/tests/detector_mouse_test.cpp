@@ -584,6 +584,16 @@ TEST_F(DetectorMouse, ZoneSurfaceWindowTurnsAndCloses) {
   EXPECT_TRUE(kit::Compare_Picture(Zone_Picture, std::string(RVS_TEST_DATA) + "/zone_window.png", 24, 0.01,
                                    "zone_window", why))
       << why;
+
+  // A frame without a positive count keeps the eye at the wheel's nearest distance (three
+  // times the strongest count would put it in the zone). The window reopens with the
+  // lowest free handle, the one just closed.
+  for (float& c : rec.counts) c = 0.0f;
+  kit::headless::Set_Script("close " + z + "\n");
+  Drag(8, 9, 20, 19);
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  EXPECT_EQ(Zone3D_Window, -1);
+  EXPECT_FLOAT_EQ(Zone_Surface_View.distance, 10.0f);
 }
 
 }  // namespace
