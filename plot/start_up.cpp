@@ -25,6 +25,7 @@
 #include "plot/quickview/quick_view.h"
 #include "plot/pdf/pdf_structure_file.h"
 #include "plot/view3d_plots.h"
+#include "plot/imaging/model3d_window.h"
 #include "plot/graphics.h"
 #include "plot/highlights.h"
 #include "plot/io/data_files.h"
@@ -513,6 +514,7 @@ void Command(int cmd) {
       Angle_Read_Out();
       break;
     }
+    case 40022: Open_Model3D_Window(); break;
     case 40125: {
       bool error = true;
       std::string m;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
@@ -113,6 +112,9 @@ bool Build_Model3D(const Model3D_Grid& g, const Model3D_View& v, Model3D& m, std
     if (inner && ny <= 4) m.y_labels.push_back("");
     else m.y_labels.push_back(Label(g.y_values[static_cast<std::size_t>(std::max(at[q], 1) - 1)]));
   }
+  m.x_caption = std::string(ftext::Trim(g.x_caption.substr(0, 40)));
+  m.y_caption = std::string(ftext::Trim(g.y_caption.substr(0, 30)));
+  m.scale = v.scale;
   m.materials = {Model_Colour, 30 + 256 * 212 + 65536 * 192, 192, 256 * 192, 65536 * 192, 0};
   return true;
 }
@@ -130,39 +132,6 @@ bool Set_Model3D_Scale(Model3D_View& v, const std::array<float, 3>& s) {
   for (float f : s)
     if (!(f >= 0.2f && f <= 5.0f)) return false;
   v.scale = s;
-  return true;
-}
-
-bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      message = "Cannot write the model file: " + path;
-      return false;
-    }
-    f << "W3D 1\n" << m.x.size() << ' ' << m.facets.size() << '\n';
-    for (int c : m.materials) f << c << ' ';
-    f << '\n';
-    char b[96];
-    for (std::size_t k = 0; k < m.x.size(); ++k) {
-      std::snprintf(b, sizeof b, "%.6g %.6g %.6g\n", m.x[k], m.y[k], m.z[k]);
-      f << b;
-    }
-    for (const auto& q : m.facets) f << "1 " << q[0] << ' ' << q[1] << ' ' << q[2] << ' ' << q[3] << '\n';
-    f.flush();
-    if (!f) {
-      f.close();
-      osys::Delete_File(tmp);
-      message = "Cannot write the model file: " + path;
-      return false;
-    }
-  }
-  if (!osys::Rename_File(tmp, path)) {
-    osys::Delete_File(tmp);
-    message = "Cannot write the model file: " + path;
-    return false;
-  }
   return true;
 }
 

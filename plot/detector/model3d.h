@@ -27,6 +27,7 @@ struct Model3D_View {
   float light_elevation = 45.0f, light_rotation = 0.0f, light_distance = 12.0f;
   std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
   std::array<float, 3> observer{}, light{};
+  float field_of_view = 15.0f;   // degrees, vertical
 };
 
 // Kept for the life of the program.
@@ -37,8 +38,16 @@ struct Model3D {
   std::vector<float> x, y, z;                   // vertices
   std::vector<std::array<int, 5>> facets;       // 1-based, first repeated to close
   std::vector<std::string> x_labels, y_labels;  // at the rings (blank: not written)
+  std::string x_caption, y_caption;             // the axes' captions (40 and 30 characters)
+  std::array<float, 3> scale{1.0f, 1.0f, 1.0f}; // the scale factors it was built with
   std::array<int, 6> materials{};
 };
+
+// Gives the model to the kit's 3D layer as its current model: the vertices and facets in
+// material 1, and, for a model with axis labels, the two axis rods (material 6) with their
+// rings, the labels and the captions as 3D texts; the six materials; the edge colour.
+// False with a message in a build without OpenGL.
+bool Model3D_To_Kit(const Model3D& m, std::string& message);
 
 // (d cos e sin r, d sin e, d cos e cos r).
 std::array<float, 3> Calc_Position(float elevation, float rotation, float distance);
@@ -62,13 +71,13 @@ std::string Model3D_File_Name(const std::string& chosen);
 // Scale factors accepted only all within 0.2 .. 5.0.
 bool Set_Model3D_Scale(Model3D_View& v, const std::array<float, 3>& s);
 
-// Renders the model headless (the kit's OpenGL surface) in the view's render method.
-// False with the surface's message when GL is not available.
+// Renders the model headless (the kit's OpenGL surface, through its 3D layer) in the view's
+// render method. False with the surface's message when GL is not available.
 bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int height, kit::Image& out,
                     std::string& message);
 
-// The model file: a text file of our own ("W3D 1", vertex count, facet count, materials,
-// vertices, facets), written whole (temporary file and rename).
+// The model file: the kit's .w3d file (platform/kit/gl/w3d.h) of the model as
+// Model3D_To_Kit gives it, written whole (temporary file and rename).
 bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message);
 
 }  // namespace grafel

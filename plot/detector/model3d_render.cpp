@@ -1,12 +1,10 @@
-// Rendering of the 3D model through the kit's OpenGL surface (fixed-function GL 1.x).
+// The 3D model handed to the kit's 3D layer, rendered headless and saved through it.
 #include "plot/detector/model3d.h"
 #include "plot/detector/frame_views.h"
 
 #ifdef GRAFEL_WITH_GL
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include "platform/kit/gl/gl_surface.h"
+#include "platform/kit/gl/w3d.h"
 #endif
 #include <algorithm>
 #include <cmath>
@@ -16,28 +14,63 @@ namespace grafel {
 #ifdef GRAFEL_WITH_GL
 namespace {
 
-void Colour(int c, float out[4]) {
-  out[0] = static_cast<float>(c & 255) / 255.0f;
-  out[1] = static_cast<float>((c >> 8) & 255) / 255.0f;
-  out[2] = static_cast<float>((c >> 16) & 255) / 255.0f;
-  out[3] = 1.0f;
-}
-
-std::array<float, 3> Normal(const Model3D& m, const std::array<int, 5>& q) {
-  auto p = [&](int k) {
-    const std::size_t i = static_cast<std::size_t>(q[static_cast<std::size_t>(k)] - 1);
-    return std::array<float, 3>{m.x[i], m.y[i], m.z[i]};
-  };
-  const auto a = p(0), b = p(1), c = p(3);
-  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  std::array<float, 3> nrm = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-  const float l = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
-  if (l > 0) for (float& v : nrm) v /= l;
-  if (nrm[1] < 0) for (float& v : nrm) v = -v;   // the surface faces up
-  return nrm;
+// The profile of an axis rod of the given length: radius 0.005 with five rings of radius
+// 0.025 and length 0.005 at the ends, the quarter points and the middle (20 points).
+void Rod_Profile(float length, std::vector<float>& radius, std::vector<float>& along) {
+  radius.clear();
+  along.clear();
+  constexpr float thin = 0.005f, ring = 0.025f, width = 0.005f;
+  for (int q = 0; q <= 4; ++q) {
+    const float c = length * static_cast<float>(q) / 4.0f;
+    const float a = q == 0 ? 0.0f : q == 4 ? length - width : c - width / 2;
+    for (auto [r, h] : {std::pair{thin, a}, {ring, a}, {ring, a + width}, {thin, a + width}}) {
+      radius.push_back(r);
+      along.push_back(h);
+    }
+  }
 }
 
 }  // namespace
+
+bool Model3D_To_Kit(const Model3D& m, std::string& message) {
+  (void)message;
+  const int n = static_cast<int>(m.x.size());
+  kit::W3dStart(3 * n, 9 * n, 30);
+  kit::W3dVertices(m.x, m.y, m.z);
+  kit::W3dEdgeColour(Edge_Colour);
+  kit::W3dMaterialN(1);
+  for (const auto& q : m.facets) kit::W3dFacet(q);
+  for (int k = 0; k < 6; ++k) kit::W3dMaterial(k + 1, m.materials[static_cast<std::size_t>(k)]);
+  if (m.x_labels.empty() || m.x.empty()) return true;
+  // The axes beside the surface at the height of its lowest point: the scattering variable
+  // along x in front of it, the patterns along z at its left, both read from the front left
+  // where the view starts.
+  const float sx = m.scale[0], sz = m.scale[2];
+  const float base = *std::min_element(m.y.begin(), m.y.end());
+  const float front = sz + 0.1f, left = -1.5f * sx - 0.1f;
+  kit::W3dMaterialN(6);
+  std::vector<float> radius, along;
+  Rod_Profile(3.0f * sx, radius, along);
+  kit::W3dRevolve(radius, along, 8, {-1.5f * sx, base, front}, {1, 0, 0});
+  Rod_Profile(2.0f * sz, radius, along);
+  kit::W3dRevolve(radius, along, 8, {left, base, -sz}, {0, 0, 1});
+  constexpr float size = 0.15f;
+  for (std::size_t q = 0; q < m.x_labels.size(); ++q) {
+    const float x = -1.5f * sx + 3.0f * sx * static_cast<float>(q) / 4.0f;
+    if (!m.x_labels[q].empty())
+      kit::W3dText({.text = m.x_labels[q], .at = {x, base - 0.25f, front}, .height = size, .justify = 1});
+  }
+  if (!m.x_caption.empty())
+    kit::W3dText({.text = m.x_caption, .at = {0, base - 0.5f, front}, .height = size, .justify = 1});
+  for (std::size_t q = 0; q < m.y_labels.size(); ++q) {
+    const float z = -sz + 2.0f * sz * static_cast<float>(q) / 4.0f;
+    if (!m.y_labels[q].empty())
+      kit::W3dText({.text = m.y_labels[q], .at = {left, base - 0.2f, z}, .height = 0.6f * size, .turn = -90, .justify = 1});
+  }
+  if (!m.y_caption.empty())
+    kit::W3dText({.text = m.y_caption, .at = {left, base - 0.5f, 0}, .height = size, .turn = -90, .justify = 1});
+  return true;
+}
 
 bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int height, kit::Image& out,
                     std::string& message) {
@@ -50,71 +83,25 @@ bool Render_Model3D(const Model3D& m, const Model3D_View& v, int width, int heig
     message = surface.Message();
     return false;
   }
-  glClearColor(192.0f / 255, 192.0f / 255, 192.0f / 255, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  const double eye = std::sqrt(static_cast<double>(v.observer[0]) * v.observer[0] +
-                               static_cast<double>(v.observer[1]) * v.observer[1] +
-                               static_cast<double>(v.observer[2]) * v.observer[2]);
-  gluPerspective(30.0, static_cast<double>(width) / height, std::max(0.05, eye / 200.0), 3.0 * eye + 100.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(v.observer[0], v.observer[1], v.observer[2], 0, 0, 0, 0, 1, 0);
-  // Per-vertex normals for Gouraud shading: the mean of the facets around each vertex.
-  std::vector<std::array<float, 3>> vn(m.x.size(), {0, 0, 0});
-  std::vector<std::array<float, 3>> fn;
-  fn.reserve(m.facets.size());
-  for (const auto& q : m.facets) {
-    fn.push_back(Normal(m, q));
-    for (int k = 0; k < 4; ++k)
-      for (int c = 0; c < 3; ++c) vn[static_cast<std::size_t>(q[static_cast<std::size_t>(k)] - 1)][static_cast<std::size_t>(c)] += fn.back()[static_cast<std::size_t>(c)];
+  Model3D_To_Kit(m, message);
+  kit::W3dBackground(192 + 256 * 192 + 65536 * 192);
+  kit::W3dObserver(v.observer[0], v.observer[1], v.observer[2]);
+  kit::W3dLight(v.light[0], v.light[1], v.light[2]);
+  kit::W3dFieldOfView(v.field_of_view);
+  if (!kit::W3dRender(v.render_method)) {
+    message = kit::W3d_Message();
+    return false;
   }
-  const bool lit = v.render_method >= 3;
-  float mat[4], edge[4];
-  Colour(m.materials[0], mat);
-  Colour(Edge_Colour, edge);
-  if (lit) {
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    const float pos[4] = {v.light[0], v.light[1], v.light[2], 1.0f};
-    const float amb[4] = {0.25f, 0.25f, 0.25f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, pos);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, mat);
-    glShadeModel(v.render_method == 3 ? GL_FLAT : GL_SMOOTH);
-  } else {
-    glDisable(GL_LIGHTING);
-  }
-  auto quads = [&](bool normals) {
-    glBegin(GL_QUADS);
-    for (std::size_t f = 0; f < m.facets.size(); ++f) {
-      if (normals && v.render_method == 3) glNormal3fv(fn[f].data());
-      for (int k = 0; k < 4; ++k) {
-        const std::size_t i = static_cast<std::size_t>(m.facets[f][static_cast<std::size_t>(k)] - 1);
-        if (normals && v.render_method != 3) glNormal3fv(vn[i].data());
-        glVertex3f(m.x[i], m.y[i], m.z[i]);
-      }
-    }
-    glEnd();
-  };
-  if (v.render_method <= 1) {
-    glColor4fv(mat);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    quads(false);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  } else {
-    glColor4fv(mat);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1, 1);
-    quads(lit);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
-  glDisable(GL_LIGHTING);
   out = surface.Read_Image();
+  return true;
+}
+
+bool Save_Model3D(const Model3D& m, const std::string& path, std::string& message) {
+  Model3D_To_Kit(m, message);
+  if (!kit::W3dSave(path)) {
+    message = "Cannot write the model file: " + path;
+    return false;
+  }
   return true;
 }
 #endif
@@ -143,10 +130,19 @@ bool Render_Zone_Surface(const Zone_Surface& s, float turn_vertical, float turn_
   v.observer = {distance * std::sin(dv) * std::cos(dh), distance * std::sin(dh), distance * std::cos(dv) * std::cos(dh)};
   v.render_method = 4;
   v.light = v.observer;
+  v.field_of_view = 30.0f;
   return Render_Model3D(m, v, width, height, out, message);
 }
 #ifndef GRAFEL_WITH_GL
+bool Model3D_To_Kit(const Model3D&, std::string& message) {
+  message = "OpenGL is not available in this build";
+  return false;
+}
 bool Render_Model3D(const Model3D&, const Model3D_View&, int, int, kit::Image&, std::string& message) {
+  message = "OpenGL is not available in this build";
+  return false;
+}
+bool Save_Model3D(const Model3D&, const std::string&, std::string& message) {
   message = "OpenGL is not available in this build";
   return false;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kit/gl/w3d.h"
 #include "platform/kit/picture.h"
 #include "plot/detector/model3d.h"
 
@@ -122,8 +123,24 @@ TEST(Model3DView, SavesTheModelWhole) {
   std::stringstream ss;
   ss << f.rdbuf();
   const std::string text = ss.str();
-  EXPECT_EQ(text.rfind("W3D 1\n6 2\n", 0), 0u);
-  EXPECT_NE(text.find("1 1 2 5 4\n"), std::string::npos);
+  EXPECT_EQ(text.rfind("W3D 2\n", 0), 0u);
+  // Read back: the surface's six vertices and two facets of material 1 first, then the two
+  // axis rods (20 profile points turned in 8 steps each) in material 6 and the labels: the
+  // five of the scattering variable and, with two patterns, the first and last of the
+  // pattern axis.
+  kit::W3d_Model back;
+  ASSERT_TRUE(kit::W3dLoad(p.string(), back, msg)) << msg;
+  ASSERT_EQ(back.vertices.size(), 6u + 2u * 20u * 8u);
+  EXPECT_EQ(back.facets.size(), 2u + 2u * 19u * 8u);
+  EXPECT_EQ(back.facets[0], (std::vector<int>{1, 2, 5, 4}));
+  EXPECT_EQ(back.facet_material[1], 1);
+  EXPECT_EQ(back.facet_material.back(), 6);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(back.vertices[k], (std::array<float, 3>{m.x[k], m.y[k], m.z[k]}));
+  ASSERT_EQ(back.texts.size(), 7u);
+  EXPECT_EQ(back.texts[0].text, "10.0");
+  EXPECT_EQ(back.texts[6].text, "2.0");
+  EXPECT_EQ(back.Material_Colour(1), 160 + 256 * 50 + 65536 * 192);
+  EXPECT_EQ(back.Material_Colour(6), 0);
   EXPECT_FALSE(fs::exists(p.string() + ".tmp"));
   fs::remove(p);
   EXPECT_FALSE(Save_Model3D(m, "/nonexistent_dir_xyz/m.w3d", msg));
