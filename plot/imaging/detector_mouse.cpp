@@ -46,7 +46,7 @@ std::string Rtrim(const std::string& s) { return std::string(ftext::Trim(s)); }
 // ---- plot-state records from the kit's frame of the target drawn last
 void Store_Plot_State(int id, bool reset, const float* zmin = nullptr, const float* zmax = nullptr) {
   if (reset) Reset_Plot_State(id);
-  Plot_State s = Get_Plot_State(id);
+  Plot_State_Record s = Get_Plot_State(id);
   double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;
   kit::Get_Units(ux1, uy1, ux2, uy2);
   double px1 = 0, py1 = 0, px2 = 1, py2 = 1;
@@ -69,7 +69,7 @@ void Store_Plot_State(int id, bool reset, const float* zmin = nullptr, const flo
 void Restore_Main_Frame() {
   if (Main_Window <= 0 || !kit::Window_Exists(Main_Window)) return;
   kit::IGrSelect(kit::Target_Window, Main_Window);
-  const Plot_State s = Get_Plot_State(1);
+  const Plot_State_Record s = Get_Plot_State(1);
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(s.units_x[0], s.units_y[0], s.units_x[1], s.units_y[1]);
   kit::IPgArea(s.plot_x[0], s.plot_y[0], s.plot_x[1], s.plot_y[1]);

@@ -22,6 +22,7 @@
 #include "plot/detector/reciprocal_grid.h"
 #include "plot/detector/ub_text.h"
 #include "plot/graphics.h"
+#include "plot/imaging/detector_mouse.h"
 #include "plot/imaging/detector_window.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
@@ -86,25 +87,6 @@ void Restore_Main_Plot() {
   w.UnitXmax = Saved_Main_Plot[5];
   w.UnitYmin = Saved_Main_Plot[6];
   w.UnitYmax = Saved_Main_Plot[7];
-}
-
-// The look of the contour view from the program's contour preferences; the clamped levels
-// and granularity are written back.
-Contour_Look Look_From_Preferences() {
-  Preferences& p = Prefs();
-  Contour_Look look;
-  look.background = p.Contour_Background;
-  look.foreground = p.Contour_Foreground;
-  look.min_colour = p.Contour_Min_Z_Colour;
-  look.max_colour = p.Contour_Max_Z_Colour;
-  look.type_graph = std::clamp(p.Contour_Graph_Type, 1, 5);
-  look.levels = p.Contour_Levels;
-  look.granularity = p.Contour_Granularity;
-  bool any = false;
-  for (int c : p.Contour_Custom_Colours) any = any || c != 0;
-  if (any) look.custom = p.Contour_Custom_Colours;
-  look.log_title = Mode_Is("graph2dcontour_log");
-  return look;
 }
 
 void Select_Graphics_Pane() {
@@ -463,36 +445,6 @@ void Settings_Changed() {
 }  // namespace
 
 // ---- drawing
-
-bool Draw_Contour_View(float xmin, float xmax, float ymin, float ymax) {
-  Select_Graphics_Pane();
-  const Window_State& w = Win();
-  Plot_State_Record s = Get_Plot_State(1);
-  s.units_x = {w.UnitXmin, w.UnitXmax};
-  s.units_y = {w.UnitYmin, w.UnitYmax};
-  // The horizontal margins equal the bottom one.
-  s.plot_x = {w.FrameYmin, 1.0f - w.FrameYmin};
-  s.plot_y = {w.FrameYmin, w.FrameYmax};
-  s.plot_units_x = {xmin, xmax};
-  s.plot_units_y = {ymin, ymax};
-  const Index_Window iw = Image_Index_Window(xmin, xmax, ymin, ymax);
-  if (iw.nx() >= 1 && iw.ny() >= 1 && Image.size() >= static_cast<std::size_t>(Image_NX) * Image_NY) {
-    float lo = Image[static_cast<std::size_t>(iw.j1 - 1) * Image_NX + (iw.i1 - 1)], hi = lo;
-    for (int j = iw.j1; j <= iw.j2; ++j)
-      for (int i = iw.i1; i <= iw.i2; ++i) {
-        const float v = Image[static_cast<std::size_t>(j - 1) * Image_NX + (i - 1)];
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    s.z = {lo, hi};
-  }
-  Set_Plot_State(1, s);
-  Contour_Look look = Look_From_Preferences();
-  const bool ok = Draw_Image_Contour(xmin, xmax, ymin, ymax, look);
-  Prefs().Contour_Levels = look.levels;
-  Prefs().Contour_Granularity = look.granularity;
-  return ok;
-}
 
 void Draw_2D_Start_Screen() {
   Select_Graphics_Pane();

@@ -20,10 +20,6 @@ std::vector<kit::Control_Use> Detector_Control_Uses();
 // limits (x min, x max, y min, y max) as they were when the window opened.
 extern std::array<float, 8> Saved_Main_Plot;
 
-// The contour view of Image between the limits, drawn into the graphics pane with the
-// program's contour preferences; its plot-area fractions, units and z range go into plot
-// state record 1. False when the window of the image is empty.
-bool Draw_Contour_View(float xmin, float xmax, float ymin, float ymax);
 // The start screen of the graphics pane.
 void Draw_2D_Start_Screen();
 // The tool bar's check marks from the tool state.

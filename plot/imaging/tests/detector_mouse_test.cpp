@@ -419,7 +419,9 @@ TEST_F(DetectorMouse, ToolBarMarksViewsAndChildWindows) {
   kit::WDialogSelect(165);
   EXPECT_EQ(kit::Field_State(1586), kit::Field_Enabled);
   EXPECT_EQ(kit::Field_State(2024), kit::Field_Enabled);
-  EXPECT_EQ(kit::Field_State(2022), kit::Field_Disabled);
+  // The frame buttons follow the frame: the last one leads back ("<<", "<"), not on.
+  EXPECT_EQ(kit::Field_State(2022), kit::Field_Enabled);
+  EXPECT_EQ(kit::Field_State(2018), kit::Field_Disabled);
 
   // Unchecking a child window's tool closes the window.
   Handle_2D_Toolbar_Command(40181);
