@@ -30,6 +30,7 @@
 #include "plot/detector/reciprocal_grid.h"
 #include "plot/detector/ub_text.h"
 #include "plot/graphics.h"
+#include "plot/detector/frame_views.h"
 #include "plot/imaging/detector_panel.h"
 #include "plot/imaging/detector_window.h"
 #include "plot/plot_state.h"
@@ -628,6 +629,89 @@ TEST_F(DetectorWindowRun, ASecondOpeningStartsOnTheStartScreen) {
     EXPECT_EQ(State(1628), kit::Field_Disabled);
     EXPECT_EQ(kit::Window_Toolbar(Window_2D, 1), 0);
     Expect_Picture(Pane_Picture(), "start_screen");
+  }));
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// ---------------------------------------------------------------- pictures of the views
+
+const char* const kReadR12new = "field 165 1577 4\nfield 165 1583 102\npush 165 1584\n";
+
+TEST_F(DetectorWindowRun, PicturesOfFramesAndAnLCut) {
+  Write_R12new();
+  // The first numor at its strongest frame, then the next numor at its own.
+  EXPECT_FALSE(Run(kReadR12new, [&] {
+    EXPECT_TRUE(Plot_Drawn);
+    Expect_Picture(Pane_Picture(), "r12new_numor100_frame2");
+  }));
+  EXPECT_FALSE(Run(std::string(kReadR12new) + "push 165 2019\n", [&] {
+    EXPECT_EQ(Numor_Shown, 102);
+    Expect_Picture(Pane_Picture(), "r12new_numor102_frame3");
+  }));
+  // Reciprocal space along L: the cut through the plane of the spot.
+  EXPECT_FALSE(Run(std::string(kReadR12new) + "field 165 1648 2\nfield 165 1651 1\npush 165 1652\npush 165 2024\n", [&] {
+    EXPECT_TRUE(View_Along_L);
+    EXPECT_EQ(Frame_Count, Grid_NL);
+    EXPECT_GT(Current_Frame, 1);
+    EXPECT_EQ(Shown_Limits[0], H_Values.front());
+    EXPECT_EQ(Shown_Limits[1], H_Values.back());
+    EXPECT_EQ(Shown_Limits[2], K_Values.front());
+    EXPECT_EQ(Shown_Limits[3], K_Values.back());
+    Expect_Picture(Pane_Picture(), "r12new_l_cut");
+  }));
+}
+
+TEST_F(DetectorWindowRun, PictureOfTheR49Frame) {
+  Write_R49();
+  EXPECT_FALSE(Run("field 165 1577 6\npush 165 1584\npush 165 2016\n", [&] {
+    EXPECT_EQ(Current_Frame, 1);
+    Expect_Picture(Pane_Picture(), "r49_frame1");
+  }));
+}
+
+// A drag over the frame: the read-out in the status bar while the band moves, the zoom on
+// release; an expose then redraws the same zoom, not the whole frame.
+TEST_F(DetectorWindowRun, PointerReadOutZoomAndExposeKeepingTheZoom) {
+  Write_R12new();
+  const std::string drag = std::string(kReadR12new) +
+                           "mouse down 3 200 200 1\nmouse move 3 300 350\nmouse up 3 300 350 1\n";
+  std::array<float, 4> zoomed{};
+  kit::Image zoom_picture;
+  EXPECT_FALSE(Run(drag, [&] {
+    const std::string hkl = kit::Status_Bar_Text(Window_2D, 1);
+    EXPECT_EQ(hkl.rfind(" Last (h,k,l)-real :", 0), 0u) << hkl;
+    EXPECT_EQ(kit::Status_Bar_Text(Main_Window, 2).rfind(" Int= ", 0), 0u);
+    EXPECT_EQ(kit::Status_Bar_Text(Window_2D, 3).rfind(" X= ", 0), 0u);
+    zoomed = Shown_Limits;
+    EXPECT_GT(zoomed[0], 1.0f);
+    EXPECT_LT(zoomed[1], 128.0f);
+    EXPECT_LT(zoomed[3] - zoomed[2], 127.0f);
+    const Plot_State_Record r = Get_Plot_State(1);
+    EXPECT_EQ(r.plot_units_x[0], zoomed[0]);
+    EXPECT_EQ(r.plot_units_y[1], zoomed[3]);
+    zoom_picture = Pane_Picture();
+  }));
+  EXPECT_FALSE(Run(drag + "expose 3\n", [&] {
+    EXPECT_EQ(Shown_Limits, zoomed);
+    // The same picture right of the y-axis title (whose place the kit takes from the numbers
+    // of the drawing before).
+    const kit::Image now = Pane_Picture();
+    ASSERT_EQ(now.width, zoom_picture.width);
+    ASSERT_EQ(now.height, zoom_picture.height);
+    long differing = 0;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 40; x < now.width; ++x) differing += now.Pixel(x, y) != zoom_picture.Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }));
+  // A resize of the graphics pane keeps it too, at the new size.
+  EXPECT_FALSE(Run(drag + "resize 1 1100 700\n", [&] {
+    EXPECT_EQ(Shown_Limits, zoomed);
+    EXPECT_EQ(Pane_Picture().width, 770);
   }));
 }
 
