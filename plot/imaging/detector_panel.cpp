@@ -634,6 +634,9 @@ void Run_2D_Detector_Window() {
   Window_2D = Panel_Window = Main_Window = -1;
   kit::Message_Enable(kit::Msg_Mouse_Up, false);
   kit::Message_Enable(kit::Msg_Field_Changed, false);
+  // A drag cut short by the close leaves no pointer moves switched on.
+  kit::Message_Enable(kit::Msg_Mouse_Move, false);
+  Dragging = false;
   Detector_Message_Hook = nullptr;
   kit::WindowSelect(0);
   kit::IGrSelect(kit::Target_Window, 0);

@@ -31,6 +31,7 @@
 #include "plot/detector/ub_text.h"
 #include "plot/graphics.h"
 #include "plot/detector/frame_views.h"
+#include "plot/imaging/detector_mouse.h"
 #include "plot/imaging/detector_panel.h"
 #include "plot/imaging/detector_window.h"
 #include "plot/plot_state.h"
@@ -713,6 +714,21 @@ TEST_F(DetectorWindowRun, PointerReadOutZoomAndExposeKeepingTheZoom) {
     EXPECT_EQ(Shown_Limits, zoomed);
     EXPECT_EQ(Pane_Picture().width, 770);
   }));
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+TEST_F(DetectorWindowRun, ClosingDuringADragLeavesNoPointerMovesOn) {
+  Write_R12new();
+  ASSERT_TRUE(Run(std::string(kReadR12new) + "mouse down 3 200 200 1\nclose 1\nbox ok\n")) << blocked_;
+  EXPECT_FALSE(Dragging);
+  EXPECT_FALSE(kit::Message_Enabled(kit::Msg_Mouse_Move));
+  EXPECT_FALSE(kit::Message_Enabled(kit::Msg_Mouse_Up));
+  EXPECT_TRUE(Mode_Is("none"));
 }
 
 }  // namespace
