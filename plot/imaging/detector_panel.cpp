@@ -495,7 +495,7 @@ void Show_Frame_State() {
   Panel();
   if (Current_Frame <= 1) {
     Disable({2022, 2016});
-    Enable({2018, 2020}, Frame_Count > 1);
+    Enable({2018, 2020});
   } else if (Current_Frame >= Frame_Count) {
     Enable({2022, 2016});
     Disable({2018, 2020});
