@@ -166,6 +166,9 @@ class DetectorWindowRun : public ::testing::Test {
   bool Run(const std::string& script, const std::function<void()>& at_end = {}) {
     blocked_.clear();
     // A run that ended inside the window left it open: closed here, as the user would.
+    for (int* h : {&Cross_Window, &Zone3D_Window})
+      if (*h > 0 && kit::Window_Exists(*h)) kit::WindowCloseChild(*h);
+    Cross_Window = Zone3D_Window = -1;
     if (Window_2D > 0 && kit::Window_Exists(Window_2D)) kit::WindowCloseChild(Window_2D);
     Window_2D = Panel_Window = Main_Window = -1;
     kit::Message_Enable(kit::Msg_Field_Changed, false);
@@ -729,6 +732,48 @@ TEST_F(DetectorWindowRun, ClosingDuringADragLeavesNoPointerMovesOn) {
   EXPECT_FALSE(kit::Message_Enabled(kit::Msg_Mouse_Move));
   EXPECT_FALSE(kit::Message_Enabled(kit::Msg_Mouse_Up));
   EXPECT_TRUE(Mode_Is("none"));
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+bool Shows_Text(int win, const std::string& start) {
+  const kit::Display_List* d = kit::Target_Display_List(kit::Target_Window, win);
+  if (!d) return false;
+  for (const auto& p : d->items)
+    if (p.kind == kit::Prim_Kind::Text && p.text.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+// The cross-section window: a line drawn with the tool opens it (handle 4, after the window
+// and its two panes); its close box closes it and the tool stays chosen; a resize of it in
+// the omega-scan view draws its curve and the contour view in the graphics pane.
+TEST_F(DetectorWindowRun, CrossSectionWindowCloseAndResize) {
+  Write_R12new();
+  const std::string line = std::string(kReadR12new) +
+                           "menu 40181 1\nmouse down 3 200 200 1\nmouse move 3 400 300\nmouse up 3 400 300 1\n";
+  EXPECT_FALSE(Run(line + "close 4\nexpose 3\n", [&] {
+    EXPECT_EQ(Cross_Window, -1);
+    EXPECT_FALSE(kit::Window_Exists(4));
+    EXPECT_EQ(Subwindow_Kind, 1);
+    EXPECT_TRUE(Shows_Text(Main_Window, "2D contour plot"));
+  }));
+  EXPECT_FALSE(Run(line + "menu 40190 1\nresize 4 300 320\n", [&] {
+    ASSERT_EQ(Cross_Window, 4);
+    EXPECT_EQ(View_Mode, 1);
+    EXPECT_EQ(kit::Window_Query(Cross_Window).width, 300);
+    EXPECT_FALSE(kit::Target_Display_List(kit::Target_Window, Cross_Window)->items.empty());
+    EXPECT_TRUE(Shows_Text(Main_Window, "2D contour plot"));
+  }));
+  // Closing the detector window closes the cross-section window first.
+  kit::headless::Clear_Transcript();
+  ASSERT_TRUE(Run(line + "close 1\nbox ok\n")) << blocked_;
+  const std::string t = kit::headless::Transcript();
+  EXPECT_LT(t.find("child 4 close"), t.find("\" Leaving 2D mode\""));
+  EXPECT_EQ(Cross_Window, -1);
 }
 
 }  // namespace
