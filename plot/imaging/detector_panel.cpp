@@ -365,6 +365,9 @@ void Instrument_Changed() {
   Choose_Instrument(item);
   if (!Detector_Known) return;
   Enable({1620, 1626, 1627, 1628, 1579, 1578});
+  // The archive's folder (KESDATA) is found before its first use: the library's built-in
+  // one is a Windows path.
+  if (!gemlat::Data_Directory_Ok) gemlat::Init_Numor_Directories();
   const std::string name = ftext::Fixed(Instrument_Name, 12);
   gemlat::Set_Numor_Directory(nullptr, &name);
   if (gemlat::Numor_Error) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -774,6 +775,42 @@ TEST_F(DetectorWindowRun, CrossSectionWindowCloseAndResize) {
   const std::string t = kit::headless::Transcript();
   EXPECT_LT(t.find("child 4 close"), t.find("\" Leaving 2D mode\""));
   EXPECT_EQ(Cross_Window, -1);
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+std::string Read_All(const std::string& f) {
+  std::ifstream in(f, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program itself, given its script through the environment: "Grafel 2D" from the File
+// menu, an instrument, a read, a step, the window closed, then Exit.
+TEST_F(DetectorWindowRun, TheProgramRunsTheWindowFromItsScript) {
+  Write_R12new();
+  const std::string dir = root_.string() + "/";
+  std::ofstream(dir + "script") << "box ok\nmenu 40169\nfield 165 1577 4\nfield 165 1583 102\npush 165 1584\n"
+                                   "push 165 2019\nclose 1\nbox ok\nmenu 40005\n";
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  osys::Set_Env("KESDATA", dir);
+  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
+  ::unsetenv("RVS_KIT_SCRIPT");
+  ::unsetenv("RVS_KIT_TRANSCRIPT");
+  ::unsetenv("KESDATA");
+  const std::string t = Read_All(dir + "transcript");
+  ASSERT_EQ(status, 0) << t;
+  EXPECT_NE(t.find("child 1 open \"Graphics in 2D\" 1000x650"), std::string::npos) << t;
+  EXPECT_NE(t.find("put 165 1585 102"), std::string::npos) << t;
+  EXPECT_NE(t.find("\" Leaving 2D mode\""), std::string::npos) << t;
+  EXPECT_LT(t.find("\" Leaving 2D mode\""), t.rfind("<- menu 40005"));
 }
 
 }  // namespace
