@@ -354,6 +354,8 @@ void Projection_Button() {
 void Preferences_Button() {
   State().PlotMode = "graph_2dcontour";
   Open_Preferences_Dialog();
+  // The preferences dialog switches field changes off when it closes; the panel needs them.
+  kit::Message_Enable(kit::Msg_Field_Changed, true);
   Panel();
   if (Plot_Drawn) Redraw_2D_Views();
 }

@@ -36,6 +36,7 @@
 #include "plot/imaging/detector_panel.h"
 #include "plot/imaging/detector_window.h"
 #include "plot/plot_state.h"
+#include "plot/preferences_file.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
 
@@ -811,6 +812,31 @@ TEST_F(DetectorWindowRun, TheProgramRunsTheWindowFromItsScript) {
   EXPECT_NE(t.find("put 165 1585 102"), std::string::npos) << t;
   EXPECT_NE(t.find("\" Leaving 2D mode\""), std::string::npos) << t;
   EXPECT_LT(t.find("\" Leaving 2D mode\""), t.rfind("<- menu 40005"));
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// "Preferences" opens the program's preferences on the 2D contour page; the panel hears its
+// fields again afterwards, and a drawn view is drawn again with the new look.
+TEST_F(DetectorWindowRun, PreferencesOnTheContourPageAndThePanelAfterThem) {
+  Write_R12new();
+  Register_Preferences_Dialogs();
+  EXPECT_FALSE(Run("push 165 1597\npush 115 2\nfield 165 1577 4\n", [&] {
+    EXPECT_TRUE(Mode_Is("graph_2dcontour"));
+    EXPECT_TRUE(kit::Message_Enabled(kit::Msg_Field_Changed));
+    EXPECT_EQ(Detector_NX, 128);
+    EXPECT_EQ(Text(1579), R12new_Dir());
+  }));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("dialog 115 load"));
+  kit::headless::Clear_Transcript();
+  EXPECT_FALSE(Run(std::string(kReadR12new) + "push 165 1597\npush 115 2\n", [&] {
+    EXPECT_TRUE(Plot_Drawn);
+    EXPECT_TRUE(Shows_Text(Main_Window, "2D contour plot"));
+  }));
 }
 
 }  // namespace
