@@ -17,6 +17,7 @@
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/fit/tof_peak_fit.h"
+#include "plot/fit_commands.h"
 #include "plot/graphics.h"
 #include "plot/io/peak_files.h"
 #include "plot/launchers.h"
@@ -473,6 +474,7 @@ void Start_Peak_Fit(int step) {
     State().ProfileHasYcalc[1] = true;
   }
   State().ShowYcalc = true;
+  Show_Peak_Fit_Result();
   Plot_Refresh();
 }
 

@@ -29,6 +29,7 @@ void Font(const Text_Style& t) {
 }  // namespace
 
 const Contour_Grid& Grid() { return g_grid; }
+Contour_Grid& Changeable_Grid() { return g_grid; }
 int Contour_First() { return g_first; }
 int Contour_Last() { return g_last; }
 

@@ -63,6 +63,8 @@ class Backend {
   virtual void Timer_Changed(int /*id*/) {}
   virtual void Help(std::string_view /*file*/, std::string_view /*topic*/) {}
   virtual void Show_Now() {}
+  // The cursor shape of a window changed (Cursor_Shape_Of).
+  virtual void Cursor_Changed(int /*win*/) {}
   // Waits ms milliseconds while the windows stay painted; input is queued, not delivered.
   // Defined here, as every member of the class is: a class without an out-of-line virtual
   // has its type information in every module that uses it (the Qt module of rivanow too).

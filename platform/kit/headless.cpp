@@ -94,7 +94,7 @@ std::string First_Word(const std::string& l) {
   return e == std::string::npos ? l : l.substr(0, e);
 }
 bool Is_Answer(const std::string& w) {
-  return w == "box" || w == "file" || w == "dir" || w == "colour" || w == "color" || w == "edit";
+  return w == "box" || w == "file" || w == "files" || w == "dir" || w == "colour" || w == "color" || w == "edit";
 }
 
 class Headless final : public Backend {
@@ -149,6 +149,34 @@ class Headless final : public Backend {
   int Select(Select_Request& r) override {
     const char* key = r.directory ? "dir" : "file";
     const std::string* l = Peek_Line();
+    if (l && !r.directory && (r.flags & Sel_Multiple) && First_Word(*l) == "files") {
+      // Several files of one folder: the folder, then the names, each after a NUL (and a
+      // NUL at the end), as a file dialog with multiple selection returns them.
+      Words w(Take_Line());
+      std::vector<std::string> parts;
+      std::string rest = w.Rest(1), part;
+      for (std::size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || rest[i] == '|') {
+          const std::size_t a = part.find_first_not_of(" \t"), b = part.find_last_not_of(" \t");
+          parts.push_back(a == std::string::npos ? std::string() : part.substr(a, b - a + 1));
+          part.clear();
+        } else {
+          part += rest[i];
+        }
+      }
+      if (parts.size() < 2 || parts[0].empty()) {
+        reason_ = "a 'files' answer needs a folder and at least one name: files <folder>|<name>|...";
+        return -1;
+      }
+      if (parts.size() == 2) {
+        r.name = parts[0] + (parts[0].back() == '/' ? "" : "/") + parts[1];
+        return 1;
+      }
+      r.name = parts[0];
+      for (std::size_t i = 1; i < parts.size(); ++i) r.name += std::string(1, '\0') + parts[i];
+      r.name += '\0';
+      return 1;
+    }
     if (!l || First_Word(*l) != key) {
       reason_ = std::string("no scripted answer for the ") + (r.directory ? "folder" : "file") +
                 " selection " + Quote(r.title);

@@ -23,6 +23,8 @@
 //                                     resize of the window too)
 //   box ok|cancel|yes|no|retry|abort|ignore     the answer to the next message box
 //   file <name> | file cancel          the answer to the next file selector
+//   files <folder>|<name>|<name>...    several files of one folder picked in a selector
+//                                     with multiple selection (one name: its full path)
 //   dir <path> | dir cancel            the answer to the next folder selector
 //   colour <r> <g> <b> | colour cancel
 //   edit close                         the user closes a modal editor

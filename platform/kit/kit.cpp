@@ -437,6 +437,64 @@ bool Timer_Running(int id, int* interval_ms) {
   return true;
 }
 void Show_Now() { Current_Backend().Show_Now(); }
+
+namespace {
+long long Now_Ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Progress::Progress(std::string_view caption, int lo, int hi) : dialog_(Kit_Progress_Dialog), bar_(1) {
+  // The kit's own dialog takes the caption of this use.
+  const Dialog_Resource d = {Kit_Progress_Dialog,
+                             std::string(caption),
+                             {{.id = 1, .kind = Ctl_Progress_Bar, .lo = 0, .hi = 100}}};
+  Register_Dialogs(std::span<const Dialog_Resource>(&d, 1));
+  Start(lo, hi);
+}
+Progress::Progress(int dialog, int bar, int lo, int hi) : dialog_(dialog), bar_(bar) { Start(lo, hi); }
+
+void Progress::Start(int lo, int hi) {
+  previous_dialog_ = S().current_dialog;
+  lo_ = lo;
+  hi_ = std::max(lo, hi);
+  value_ = lo_;
+  WDialogLoad(dialog_);
+  if (!Find_Dialog(dialog_)) {
+    dialog_ = 0;
+    return;
+  }
+  WDialogRangeProgressBar(bar_, lo_, hi_);
+  WDialogPutProgressBar(bar_, lo_);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  if (Find_Dialog(previous_dialog_)) S().current_dialog = previous_dialog_;
+  Show_Now();
+  last_paint_ms_ = Now_Ms();
+}
+
+void Progress::Step(int value) {
+  value_ = std::clamp(value, lo_, hi_);
+  if (!dialog_ || !Find_Dialog(dialog_)) return;
+  const int current = S().current_dialog;
+  S().current_dialog = dialog_;
+  WDialogPutProgressBar(bar_, value_);
+  S().current_dialog = Find_Dialog(current) ? current : dialog_;
+  Note("progress " + std::to_string(dialog_) + " " + std::to_string(value_) + "/" + std::to_string(hi_));
+  const long long now = Now_Ms();
+  if (value_ == hi_ || last_paint_ms_ < 0 || now - last_paint_ms_ >= 40) {
+    Show_Now();
+    last_paint_ms_ = now;
+  }
+}
+
+Progress::~Progress() {
+  if (dialog_ && Find_Dialog(dialog_)) {
+    Unload_Dialog(dialog_);
+    Note("dialog " + std::to_string(dialog_) + " unload");
+  }
+  if (Find_Dialog(previous_dialog_)) S().current_dialog = previous_dialog_;
+}
 void IOsWait(int hundredths) {
   const int ms = std::clamp(hundredths, 0, 360000) * 10;
   Note("wait " + std::to_string(ms) + " ms");
@@ -641,12 +699,34 @@ void Set_Screen_Size(int width, int height) {
   if (width > 0) S().screen_w = width;
   if (height > 0) S().screen_h = height;
 }
-void WCursorShape(int shape) {
-  if (Window* w = Find_Window(S().current_window)) w->cursor = shape;
+namespace {
+void Set_Cursor_Of(int win, int shape) {
+  Window* w = Find_Window(win);
+  if (!w || w->cursor == shape) return;
+  w->cursor = shape;
+  Note("cursor " + std::to_string(win) + " " + (shape == Cursor_Wait ? std::string("busy") : std::to_string(shape)));
+  Current_Backend().Cursor_Changed(win);
 }
-int Cursor_Shape() {
-  Window* w = Find_Window(S().current_window);
+}  // namespace
+
+void WCursorShape(int shape) { Set_Cursor_Of(S().current_window, shape); }
+int Cursor_Shape() { return Cursor_Shape_Of(S().current_window); }
+int Cursor_Shape_Of(int win) {
+  Window* w = Find_Window(win);
   return w ? w->cursor : 0;
+}
+
+Busy_Cursor::Busy_Cursor() {
+  win_ = Find_Window(S().current_window) ? S().current_window : 0;
+  if (!Find_Window(win_)) {
+    win_ = -1;
+    return;
+  }
+  old_ = Cursor_Shape_Of(win_);
+  Set_Cursor_Of(win_, Cursor_Wait);
+}
+Busy_Cursor::~Busy_Cursor() {
+  if (win_ >= 0) Set_Cursor_Of(win_, old_);
 }
 
 // ======================================================================= menus
@@ -1910,7 +1990,12 @@ void WSelectFile(std::string_view filter, int flags, std::string& name, std::str
   }
   if (got == 1) {
     name = r.name;
-    if (flags & Sel_Change_Dir) Change_To_Folder_Of(r.name);
+    if (flags & Sel_Change_Dir) {
+      // Several names: the folder is the text before the first NUL.
+      const std::size_t nul = r.name.find('\0');
+      if (nul != std::string::npos) osys::Change_Directory(r.name.substr(0, nul));
+      else Change_To_Folder_Of(r.name);
+    }
     Note("select file " + Quote(title) + " -> " + Quote(r.name));
   } else {
     Note("select file " + Quote(title) + " -> cancel");

@@ -110,6 +110,29 @@ void Show_Now();
 // once.
 void IOsWait(int hundredths);
 
+// A progress indicator that does not block: a dialog with a progress bar shown modeless while
+// a long task (a read of many files) runs in the GUI thread. Each Step sets the bar and has
+// the windows painted (at most every 40 ms, and always for the last value); user input waits
+// in the queue. The dialog is unloaded at destruction and the dialog that was current before
+// becomes current again. The first form uses the kit's own dialog (Kit_Progress_Dialog,
+// caption as given, bar 1); the second loads the program's dialog with its bar field.
+constexpr int Kit_Progress_Dialog = 32701;
+class Progress {
+ public:
+  Progress(std::string_view caption, int lo, int hi);
+  Progress(int dialog, int bar, int lo, int hi);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Step(int value);
+  int Value() const { return value_; }
+
+ private:
+  void Start(int lo, int hi);
+  int dialog_ = 0, bar_ = 0, lo_ = 0, hi_ = 0, value_ = 0, previous_dialog_ = 0;
+  long long last_paint_ms_ = -1;
+};
+
 // ---------------------------------------------------------------------------------------
 // Windows.
 struct Window_Spec {
@@ -164,9 +187,26 @@ struct Pane_Spec {
 void WindowSplit(int handle, const Pane_Spec& first, const Pane_Spec& second, int& pane1, int& pane2);
 std::vector<int> Window_Panes(int handle);   // the panes of a split window, in order
 int Pane_Style(int pane);                    // -1 for a window that is not a pane
-// The cursor shape of the current window (0 arrow, 1 wait, 2 cross, ...; kept only).
+// The cursor shape of the current window (0 arrow, 1 wait, 2 cross, ...); the backend shows
+// it and the transcript notes each change.
+enum : int { Cursor_Arrow = 0, Cursor_Wait = 1, Cursor_Cross = 2 };
 void WCursorShape(int shape);
 int Cursor_Shape();
+int Cursor_Shape_Of(int win);
+
+// The busy cursor while a long task runs in the GUI thread: the current window (the root one
+// when none is current) shows the wait cursor from construction until destruction, then the
+// shape it had before. Nested busy cursors keep the wait cursor until the outermost ends.
+class Busy_Cursor {
+ public:
+  Busy_Cursor();
+  ~Busy_Cursor();
+  Busy_Cursor(const Busy_Cursor&) = delete;
+  Busy_Cursor& operator=(const Busy_Cursor&) = delete;
+
+ private:
+  int win_ = -1, old_ = 0;
+};
 
 // ---------------------------------------------------------------------------------------
 // Menus and tool bars, from resource tables.

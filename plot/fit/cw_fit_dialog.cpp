@@ -1,6 +1,7 @@
 // The constant-wavelength fit dialog.
 #include "plot/fit/cw_fit_dialog.h"
 
+#include <array>
 #include <cmath>
 
 #include "lib/reflections/message_windows.h"
@@ -9,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "plot/fit/cw_peak_fit.h"
 #include "plot/fit/peak_fit_setup.h"
+#include "plot/io/irf_reader.h"
 #include "plot/ops/detection.h"
 
 namespace grafel {
@@ -156,6 +158,9 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
   kit::WDialogPutInteger(1612, s.Cycles_Entered);
   kit::WDialogPutRadioButton(1621);
   s.Create_Irf = s.Create_Ipc = false;
+  // The two display boxes show the flags shared with the time-of-flight dialog.
+  kit::WDialogPutCheckBox(1737, s.Save_Calculated ? 1 : 0);
+  kit::WDialogPutCheckBox(1738, s.Plot_Individual ? 1 : 0);
   kit::WGridRows(kBkg, std::max(s.Nbac, 2));
   for (int i = 1; i <= s.Nbac; ++i) {
     kit::WGridPutCellReal(kBkg, 1, i, s.bkg[static_cast<std::size_t>(i)].x);
@@ -223,7 +228,22 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
         kit::WGridPutCellReal(kPeaks, 8, r, 0.0);
       }
     } else if (b == 1050) {
-      err("Resolution files are not read by this version of the fit dialog.");
+      // Starting values from a resolution file: the wavelengths and ratio, the asymmetry, and
+      // the first line of six numbers as U, V, W, X, Eta0, Z.
+      if (Load_Irf_For_Fit(1632, err)) {
+        const Irf_Resolution_Type& irf = Irf_Resolution;
+        if (irf.wave)
+          for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(kWave, c + 1, 1, irf.wavelengths[static_cast<std::size_t>(c)]);
+        if (irf.asym) {
+          kit::WGridPutCellReal(kAsym, 1, 1, irf.asymmetry[0]);
+          kit::WGridPutCellReal(kAsym, 3, 1, irf.asymmetry[1]);
+        }
+        if (irf.six) {
+          const auto& v = irf.six_values[0];
+          const int column[6] = {1, 3, 5, 11, 9, 7};   // U, V, W, X, Eta0, Z
+          for (int q = 0; q < 6; ++q) kit::WGridPutCellReal(kProf, column[q], 1, v[static_cast<std::size_t>(q)]);
+        }
+      }
     } else if (b == 2) {
       kit::WDialogUnload(kDlg);
       return restore();
@@ -245,48 +265,75 @@ void Setup_CW_Fit_Dialog(bool& cancelled, const std::function<void(const std::st
   s.Plot_Individual = box != 0;
   kit::WDialogGetCheckBox(1737, box);
   s.Save_Calculated = box != 0;
+  // A cell whose text is no number leaves its value and marks the kit's error: each row is
+  // read with the error cleared first and judged by it afterwards.
+  auto row_bad = [] { return kit::Kit_Error() != 0; };
   for (int i = 1; i <= s.Nbac; ++i) {
-    float x = 0, y = 0;
+    float x = s.bkg[static_cast<std::size_t>(i)].x, y = s.bkg[static_cast<std::size_t>(i)].y;
     int c = 0;
+    kit::Kit_Clear_Error();
     kit::WGridGetCellReal(kBkg, 1, i, x);
     kit::WGridGetCellReal(kBkg, 2, i, y);
+    const bool bad = row_bad() || !std::isfinite(x) || !std::isfinite(y);
     kit::WGridGetCellCheckBox(kBkg, 3, i, c);
-    if (!std::isfinite(x) || !std::isfinite(y)) {
+    if (bad) {
       err(" Error in the Background parameters on line: " + fortio::Format("(I4)", i) + "!");
       c = 0;
     }
     s.bkg[static_cast<std::size_t>(i)] = {x, y, c};
   }
-  float l1 = 0, l2 = 0, ratio = 0;
+  auto cancel = [&](const char* message) {
+    kit::WDialogUnload(kDlg);
+    restore();
+    err(message);
+  };
+  float l1 = s.Lambda1, l2 = s.Lambda2, ratio = s.ratio;
   int rc = 0;
+  kit::Kit_Clear_Error();
   kit::WGridGetCellReal(kWave, 1, 1, l1);
   kit::WGridGetCellReal(kWave, 2, 1, l2);
   kit::WGridGetCellReal(kWave, 3, 1, ratio);
+  if (row_bad() || !std::isfinite(l1) || !std::isfinite(l2) || !std::isfinite(ratio))
+    return cancel(" Error in the wavelength fields!");
   kit::WGridGetCellCheckBox(kWave, 4, 1, rc);
-  if (!std::isfinite(l1) || !std::isfinite(l2) || !std::isfinite(ratio)) {
-    kit::WDialogUnload(kDlg);
-    restore();
-    return err(" Error in the wavelength fields!");
-  }
   s.Lambda1 = l1;
   s.Lambda2 = l2;
   s.ratio = ratio;
   s.ratio_code = rc;
-  for (int k = 0; k < 6; ++k) {
-    kit::WGridGetCellReal(kProf, 2 * k + 1, 1, s.glb[static_cast<std::size_t>(k)]);
-    kit::WGridGetCellCheckBox(kProf, 2 * k + 2, 1, s.glb_code[static_cast<std::size_t>(k)]);
-  }
-  kit::WGridGetCellReal(kAsym, 1, 1, s.S_L);
+  std::array<float, 6> g = s.glb;
+  kit::Kit_Clear_Error();
+  for (int k = 0; k < 6; ++k) kit::WGridGetCellReal(kProf, 2 * k + 1, 1, g[static_cast<std::size_t>(k)]);
+  bool bad = row_bad();
+  for (float v : g) bad = bad || !std::isfinite(v);
+  if (bad) return cancel(" Errors in the Profiles parameters!");
+  s.glb = g;
+  for (int k = 0; k < 6; ++k) kit::WGridGetCellCheckBox(kProf, 2 * k + 2, 1, s.glb_code[static_cast<std::size_t>(k)]);
+  float sl = s.S_L, dl = s.D_L;
+  kit::Kit_Clear_Error();
+  kit::WGridGetCellReal(kAsym, 1, 1, sl);
+  kit::WGridGetCellReal(kAsym, 3, 1, dl);
+  if (row_bad() || !std::isfinite(sl) || !std::isfinite(dl)) return cancel(" Errors in the Asymmetry parameters!");
+  s.S_L = sl;
+  s.D_L = dl;
   kit::WGridGetCellCheckBox(kAsym, 2, 1, s.S_L_code);
-  kit::WGridGetCellReal(kAsym, 3, 1, s.D_L);
   kit::WGridGetCellCheckBox(kAsym, 4, 1, s.D_L_code);
   for (int k = 1; k <= s.Npeak; ++k) {
     Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
-    int a = 0;
+    kit::Kit_Clear_Error();
     kit::WGridGetCellReal(kPeaks, 2, k, p.position);
     kit::WGridGetCellReal(kPeaks, 4, k, p.intensity);
     kit::WGridGetCellReal(kPeaks, 6, k, p.shift_width);
     kit::WGridGetCellReal(kPeaks, 8, k, p.shift_eta);
+    const bool bad_peak = row_bad() || !std::isfinite(p.position) || !std::isfinite(p.intensity) ||
+                          !std::isfinite(p.shift_width) || !std::isfinite(p.shift_eta);
+    if (bad_peak) {
+      // The peak keeps its row but leaves the fit.
+      err(" Error in the Peak parameters on line: " + fortio::Format("(I4)", k) + "!");
+      p.active = 0;
+      p.codes.fill(0);
+      continue;
+    }
+    int a = 0;
     kit::WGridGetCellCheckBox(kPeaks, 1, k, a);
     p.active = a;
     for (int q = 0; q < 4; ++q) kit::WGridGetCellCheckBox(kPeaks, 3 + 2 * q, k, p.codes[static_cast<std::size_t>(q)]);

@@ -439,6 +439,7 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
   gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
   CW_Fit_Model_State& st = CW_Model();
   c.reached = false;
+  Fit_Plot() = Peak_Fit_Plot{};
   c.corrmax = 70;
   c.tol = 1.0e-5f;
   float chi2 = 0.0f;
@@ -566,13 +567,13 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
     if (prog.iterations > before)
       hooks.info_window(F("(A,I6,A,F16.6)", fortio::Items(" => Iteration number: ", prog.iterations, "  Chi2=", prog.best_chi2)));
   };
-  gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message);
+  Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
   if (!c.reached) {
     float previous = 1.0e8f;
     while (std::fabs(previous - chi2) > c.tol) {
       previous = chi2;
       if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
-      gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message);
+      Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, o.m, c, vs, chi2, true, message); });
       if (c.reached) break;
     }
   }
@@ -664,6 +665,9 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
     for (int i = 0; i < npts && q < o.x.size(); ++i)
       if (pattern.x[static_cast<std::size_t>(i)] == o.x[q]) pattern.ycalc[static_cast<std::size_t>(i)] = o.yc[q++];
   }
+  // The curves of an earlier fit's peaks go before this fit's take their place.
+  Drop_Peak_Curves();
+  int ncurves = 1;
   if (s.Plot_Individual && nact <= 15) {
     std::vector<std::vector<float>> curves(static_cast<std::size_t>(nact));
     Refill_Peak_Tables(vs);
@@ -686,15 +690,17 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
           idx.push_back(static_cast<std::size_t>(i));
         }
       }
-      std::vector<float> p1(inside_x.size(), 0.0f), p2(inside_x.size(), 0.0f);
+      // Each line as the model has it (its reach and mixing included), so that the curves
+      // together with the background make the calculated pattern.
       const auto& l1 = st.l1[static_cast<std::size_t>(k)];
       const auto& l2 = st.l2[static_cast<std::size_t>(k)];
-      if (l1.present && l1.H > 0)
-        gemlat::Calc_PV_Axial_Asymmetry_Array(inside_x, p1, l1.pos, std::max(l1.eta, 1.0e-6f), l1.H, S_L, D_L);
-      if (l2.present && l2.H > 0)
-        gemlat::Calc_PV_Axial_Asymmetry_Array(inside_x, p2, l2.pos, std::max(l2.eta, 1.0e-6f), l2.H, S_L, D_L);
-      for (std::size_t q = 0; q < idx.size(); ++q)
-        cv[idx[q]] = bk[idx[q]] + l1.inten * p1[q] + (l2.present ? l2.inten * p2[q] : 0.0f);
+      for (std::size_t q = 0; q < idx.size(); ++q) {
+        Shape sh;
+        float v = bk[idx[q]];
+        if (Line_Shape(l1, inside_x[q], S_L, D_L, sh)) v += l1.inten * sh.P;
+        if (Line_Shape(l2, inside_x[q], S_L, D_L, sh)) v += l2.inten * sh.P;
+        cv[idx[q]] = v;
+      }
     }
     Profile_List& pl = Profiles();
     for (int k = 1; k <= nact && pl.nperfiles < Max_Profiles; ++k) {
@@ -702,6 +708,7 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
       Copy_Data_Profile(pattern, Profile(slot));
       Profile(slot).y = curves[static_cast<std::size_t>(k - 1)];
       ftext::Assign(Record(slot).prf_file, "Peak_number: " + fortio::Format("(I2)", k));
+      ++ncurves;
     }
     std::string t;
     for (int i = 0; i < npts; ++i) {
@@ -710,6 +717,12 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
       t += F("(F12.4,200F12.2)", it) + "\n";
     }
     if (!Write_Whole_File("lintra_obscalc.xyy", t)) hooks.error("Error writing the file: lintra_obscalc.xyy");
+  }
+
+  {
+    std::vector<float> ticks;
+    for (int k = 1; k <= nact; ++k) ticks.push_back(vs.par_value[static_cast<std::size_t>(s.Nbac + 9 + 4 * (k - 1))]);
+    Fill_Fit_Plot(s.Ang_init, s.Ang_fin, o.y, o.yc, ticks, ncurves);
   }
 
   // Write-back of the fitted values and the peak file.

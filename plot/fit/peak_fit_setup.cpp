@@ -3,10 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "lib/optim/lsq_reports.h"
 #include "lib/patterns/diffraction_patterns.h"
+#include "platform/kit/kit.h"
+#include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "plot/io/irf_reader.h"
+#include "plot/ops/profile_list.h"
 
 namespace grafel {
 
@@ -25,6 +31,77 @@ gemlat::LSQ_Conditions_Type& Fit_Conditions() {
     return x;
   }();
   return c;
+}
+
+Peak_Fit_Plot& Fit_Plot() {
+  static Peak_Fit_Plot p;
+  return p;
+}
+
+void Fill_Fit_Plot(float x1, float x2, const std::vector<float>& yobs, const std::vector<float>& ycalc,
+                   const std::vector<float>& positions, int curves) {
+  Peak_Fit_Plot& p = Fit_Plot();
+  p = Peak_Fit_Plot{};
+  float lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < std::min(yobs.size(), ycalc.size()); ++i)
+    for (float v : {yobs[i], ycalc[i]})
+      if (std::isfinite(v)) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  if (lo > hi) return;
+  const float span = hi - lo;
+  p.present = true;
+  p.x1 = x1;
+  p.x2 = x2;
+  p.lower = lo - 0.3f * span;
+  p.upper = hi + 0.05f * span;
+  p.band = 0.14f * span;
+  p.diff_base = lo - p.band;
+  p.tick_top = p.band - 10.0f * p.band / 28.0f;
+  p.tick_bottom = p.band - 17.0f * p.band / 28.0f;
+  p.ticks = positions;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%4d", static_cast<int>(k + 1));
+    p.labels.push_back(std::string("Peak #") + b);
+  }
+  p.curves = std::max(curves, 1);
+}
+
+void Drop_Peak_Curves() {
+  Profile_List& l = Profiles();
+  while (l.nperfiles > 1 && ftext::Trim(Record(l.nperfiles).prf_file).rfind("Peak_number:", 0) == 0) {
+    Clear_Data_Profile(Profile(l.nperfiles));
+    Clear_Prf_Record(Record(l.nperfiles));
+    --l.nperfiles;
+  }
+}
+
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error) {
+  const int dialog = kit::Current_Dialog();
+  std::string name = kit::IOsDirName();
+  if (!name.empty() && name.back() != '/' && name.back() != '\\') name += '/';
+  kit::WSelectFile("Instrumental Resolution Files|*.irf|", kit::Sel_Must_Exist, name, "Grafel: TOF Fitting Procedure");
+  kit::WDialogSelect(dialog);
+  if (kit::Exit_Button() != kit::Exit_Ok) {
+    kit::WDialogPutString(name_field, "");
+    return false;
+  }
+  const std::string chosen(ftext::Trim(name));
+  kit::WDialogPutString(name_field, chosen);
+  if (chosen.empty()) return false;
+  int status = 1;
+  const auto hook = Irf_Error_Hook;
+  Irf_Error_Hook = error;
+  Read_Irf_File(chosen, status);
+  Irf_Error_Hook = hook;
+  return status == 0;
+}
+
+void Busy_Fit(const std::function<void()>& fit) {
+  kit::Busy_Cursor busy;
+  fit();
 }
 
 void Reset_Peak_Fit_Setup() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,39 @@ void Append_Marquardt_Report(float chi2, int nobs, const std::vector<float>& x, 
                              const std::vector<float>& yc, const std::vector<float>& sigma,
                              const gemlat::LSQ_Conditions_Type& c, const gemlat::LSQ_State_Vector_Type& vs,
                              std::vector<std::string>& lines);
+
+// What a finished fit leaves for the plot: the fitted range, the limits of the intensity axis
+// (the lowest and highest observed or calculated value of the fitted points, widened 30%
+// below and 5% above), the zero of the difference curve 14% of the span below the lowest
+// value, the one row of ticks in that band (from 11/28 to 18/28 of its height), one tick per
+// active peak at its fitted position, and the number of patterns plotted (the fitted one and
+// its individual peak curves).
+struct Peak_Fit_Plot {
+  bool present = false;
+  float x1 = 0, x2 = 0;
+  float lower = 0, upper = 0;
+  float diff_base = 0, band = 0;
+  float tick_top = 0, tick_bottom = 0;   // above diff_base
+  std::vector<float> ticks;
+  std::vector<std::string> labels;       // "Peak #" and the peak number (4 wide)
+  int curves = 1;
+};
+Peak_Fit_Plot& Fit_Plot();
+// The plot record from the observed and calculated values of the fitted points.
+void Fill_Fit_Plot(float x1, float x2, const std::vector<float>& yobs, const std::vector<float>& ycalc,
+                   const std::vector<float>& positions, int curves);
+
+// Takes the individual peak curves of an earlier fit (profiles after the first whose file name
+// begins "Peak_number:") off the end of the profile list.
+void Drop_Peak_Curves();
+
+// The "Load IRF file" button of both fit dialogs: the user picks a resolution file, its name
+// goes into the edit field (blank when the choice is cancelled) and Read_Irf_File reads it,
+// its messages shown by error. True when a file was read: Irf_Resolution holds its values.
+bool Load_Irf_For_Fit(int name_field, const std::function<void(const std::string&)>& error);
+
+// Runs the least-squares part of a fit under the busy cursor.
+void Busy_Fit(const std::function<void()>& fit);
 
 }  // namespace grafel
 

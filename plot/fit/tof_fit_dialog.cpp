@@ -7,6 +7,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "plot/fit/peak_fit_setup.h"
+#include "plot/io/irf_reader.h"
 #include "plot/fit/tof_peak_fit.h"
 #include "plot/ops/detection.h"
 
@@ -122,6 +123,9 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
   kit::WDialogLoad(kDlg);
   kit::WDialogPutInteger(1051, Fit_Conditions().ncyc);
   kit::WDialogPutReal(1631, s.d2tof);
+  // The two display boxes show the flags shared with the constant-wavelength dialog.
+  kit::WDialogPutCheckBox(1737, s.Save_Calculated ? 1 : 0);
+  kit::WDialogPutCheckBox(1738, s.Plot_Individual ? 1 : 0);
   kit::WGridRows(kBkg, std::max(s.Nbac, 2));
   for (int i = 1; i <= s.Nbac; ++i) {
     kit::WGridPutCellReal(kBkg, 1, i, s.bkg[static_cast<std::size_t>(i)].x);
@@ -173,17 +177,39 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
       for (int r = 1; r <= s.Npeak; ++r)
         for (int c : {6, 8, 10, 12}) kit::WGridPutCellReal(kPeaks, c, r, 0.0);
     } else if (b == 1050) {
-      err("Resolution files are not read by this version of the fit dialog.");
+      // Starting values from a resolution file: the coefficient, the three sigma terms, alpha
+      // and beta of ALFBE and then of ALFBT (which wins when both are there).
+      if (Load_Irf_For_Fit(1035, err)) {
+        const Irf_Resolution_Type& irf = Irf_Resolution;
+        if (irf.d2tof) {
+          s.d2tof = irf.d2tof_values[0];
+          kit::WDialogPutReal(1631, s.d2tof);
+        }
+        if (irf.sigma)
+          for (int q = 0; q < 3; ++q) {
+            s.glb[static_cast<std::size_t>(2 + q)] = irf.sigma_values[static_cast<std::size_t>(q)];
+            kit::WGridPutCellReal(kGlb, 5 + 2 * q, 1, s.glb[static_cast<std::size_t>(2 + q)]);
+          }
+        for (const auto* ab : {irf.alfbe ? &irf.alfbe_values : nullptr, irf.alfbt ? &irf.alfbt_values : nullptr}) {
+          if (!ab) continue;
+          s.glb[0] = (*ab)[2];
+          s.glb[1] = (*ab)[1];
+          kit::WGridPutCellReal(kGlb, 1, 1, s.glb[0]);
+          kit::WGridPutCellReal(kGlb, 3, 1, s.glb[1]);
+        }
+      }
     } else if (b == 2) {
       // Cancel: nothing of the opening's proposals is kept.
       kit::WDialogUnload(kDlg);
       return;
     } else if (b == 1) {
+      // A cell whose text is no number marks the kit's error (its value stays).
       bool ok = true;
+      kit::Kit_Clear_Error();
       for (int k = 0; k < 12 && ok; k += 2) {
         float v = 0;
         kit::WGridGetCellReal(kGlb, k + 1, 1, v);
-        ok = std::isfinite(v);
+        ok = kit::Kit_Error() == 0 && std::isfinite(v);
       }
       if (!ok) {
         err("Profiles values were undefined! Please check it!");
@@ -198,17 +224,20 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
   float d2 = s.d2tof;
   kit::WDialogGetReal(1631, d2);
   s.d2tof = d2 < 10.0f ? 6000.0f : d2;
+  // The boxes were shown with the shared flags: their state is the flags' new value.
   int box = 0;
   kit::WDialogGetCheckBox(1738, box);
-  if (box) s.Plot_Individual = true;
+  s.Plot_Individual = box != 0;
   kit::WDialogGetCheckBox(1737, box);
-  if (box) s.Save_Calculated = true;
+  s.Save_Calculated = box != 0;
   for (int i = 1; i <= s.Nbac; ++i) {
     auto& bp = s.bkg[static_cast<std::size_t>(i)];
+    kit::Kit_Clear_Error();
     kit::WGridGetCellReal(kBkg, 1, i, bp.x);
     kit::WGridGetCellReal(kBkg, 2, i, bp.y);
+    const bool bad = kit::Kit_Error() != 0;
     kit::WGridGetCellCheckBox(kBkg, 3, i, bp.code);
-    if (!std::isfinite(bp.x) || !std::isfinite(bp.y)) {
+    if (bad || !std::isfinite(bp.x) || !std::isfinite(bp.y)) {
       err(" Error in the Background parameters on line: " + fortio::Format("(I4)", i) + "!");
       bp.code = 0;
     }
@@ -221,10 +250,12 @@ void Setup_TOF_Fit_Dialog(bool& error, const std::function<void(const std::strin
     Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
     float* v[6] = {&p.position, &p.intensity, &p.shift_width, &p.shift_alpha, &p.shift_beta, &p.shift_eta};
     bool good = true;
+    kit::Kit_Clear_Error();
     for (int q = 0; q < 6; ++q) {
       kit::WGridGetCellReal(kPeaks, 2 + 2 * q, k, *v[q]);
       good = good && std::isfinite(*v[q]);
     }
+    good = good && kit::Kit_Error() == 0;
     int a = 0;
     kit::WGridGetCellCheckBox(kPeaks, 1, k, a);
     p.active = a;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
 #include "lib/text/text_utilities.h"
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
+#include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
@@ -176,6 +178,7 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   TOF_State& st = St();
   float chi2 = 0;
   c.reached = false;
+  Fit_Plot() = Peak_Fit_Plot{};
   c.corrmax = 70;
   c.tol = 1.0e-5f;
   const int nact = Active_Peaks();
@@ -295,13 +298,13 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     }
   };
   std::string message(256, ' ');
-  gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message);
+  Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
   if (!c.reached) {
     float previous = 1.0e8f;
     while (std::fabs(previous - chi2) > c.tol) {
       previous = chi2;
       if (!hooks.ask_continue("Convergence not reached!. Do you want continue?")) break;
-      gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message);
+      Busy_Fit([&] { gemlat::Levenberg_Marquardt_Der(model, m, c, vs, chi2, true, message); });
       if (c.reached) break;
     }
   }
@@ -311,6 +314,15 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
   std::string box = std::string(ftext::Trim(message)) + "\n" + F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2));
   if (left_out > 0) box += "\n" + F("(A,I6)", fortio::Items(" => Points of variance 0 left out of the fit:", left_out));
   hooks.info(box);
+  // The same on the standard output: the initial chi-square and the routine's sentence on
+  // two lines when the message has both parts.
+  {
+    const std::string m(ftext::Trim(message));
+    if (m.rfind("Initial Chi2:", 0) == 0 && m.size() > 30)
+      std::printf(" => %s\n => %s\n", m.substr(0, 26).c_str(), std::string(ftext::Trim(ftext::Adjustl(m.substr(30)))).c_str());
+    else
+      std::printf(" => %s\n", m.c_str());
+  }
   {
     auto sv = [&](int pos) {
       std::string t;
@@ -349,11 +361,19 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     s.Fit_Results_Present = true;
   }
   L.push_back(F("(A,F15.5)", fortio::Items(" => Final   Chi2:", chi2)));
+  std::printf("%s\n", L.back().c_str());
+  std::fflush(stdout);
   Append_Marquardt_Report(chi2, m, st.x, st.y, st.yc, st.sigma, c, vs, L);
   if (!write_listing()) hooks.error("Error writing the file: " + root + "_pf.out");
   pattern.ycalc.assign(pattern.y.begin(), pattern.y.end());
   for (std::size_t i = 0, q = 0; i < static_cast<std::size_t>(npts) && q < st.x.size(); ++i)
     if (pattern.x[i] == st.x[q]) pattern.ycalc[i] = st.yc[q++];
+  {
+    Drop_Peak_Curves();
+    std::vector<float> ticks;
+    for (int k = 1; k <= nact; ++k) ticks.push_back(V(vs, s.Nbac + 7 + 6 * (k - 1)));
+    Fill_Fit_Plot(s.Ang_init, s.Ang_fin, st.y, st.yc, ticks, 1);
+  }
   for (int k = 0; k < 6; ++k) s.glb[static_cast<std::size_t>(k)] = V(vs, 1 + k);
   for (int i = 1; i <= s.Nbac; ++i) s.bkg[static_cast<std::size_t>(i)].y = V(vs, 6 + i);
   s.y_init = V(vs, 7);

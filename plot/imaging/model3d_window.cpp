@@ -43,6 +43,15 @@ std::string Trim(std::string_view s) {
   return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
 }
 
+// The low-pass filter on the window's grid, which the plot engine's grid follows: the
+// filter works in place on the grid the main window draws.
+void Smooth_Grid() {
+  Smooth_Model3D_Grid(g_grid);
+  Contour_Grid& pg = Changeable_Grid();
+  if (pg.z.size() == g_grid.z.size())
+    for (std::size_t k = 0; k < pg.z.size(); ++k) pg.z[k] = g_grid.z[k];
+}
+
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 void Info_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, m, "Information"); }
 
@@ -320,7 +329,7 @@ bool Menu_Command(int id) {
   const Model3D_Action a = Model3D_Command(id, g_view);
   if (!a.info.empty()) Info_Box(a.info);
   if (id >= 40050 && id <= 40055) Check_Render_Method(id);
-  if (a.smooth) Smooth_Model3D_Grid(g_grid);
+  if (a.smooth) Smooth_Grid();
   if (a.rebuild) Build_Model3D_Window_Model();
   if (a.timer_on) kit::Timer_Start(1, 30, true);
   if (a.timer_off) kit::Timer_Stop(1);
@@ -467,7 +476,14 @@ bool Model3D_Open() {
   Check_Render_Method(40054);
   Calc_Observer_Position(g_view);
   Calc_Light_Position(g_view);
-  Smooth_Model3D_Grid(g_grid);
+  Smooth_Grid();
+  std::string why;
+  if (!Build_Model3D(g_grid, g_view, g_model, why)) {
+    // A grid that makes no surface (all intensities equal): said, and no window.
+    Close_Window();
+    Error_Box("ERROR: " + why);
+    return false;
+  }
   Build_Model3D_Window_Model();
   Redraw_Model3D();
   return true;

@@ -70,6 +70,45 @@ std::string Numor_Temp_Directory() {
   return d;
 }
 
+Numor_Selection Split_Numor_Selection(std::string_view selection) {
+  Numor_Selection out;
+  std::string sel(selection);
+  while (!sel.empty() && (sel.back() == ' ' || sel.back() == '\t')) sel.pop_back();
+  if (!sel.empty() && sel.back() == '\0') sel.pop_back();
+  const std::size_t nul = sel.find('\0');
+  out.instrument_folder = nul == std::string::npos ? sel : sel.substr(0, nul);
+  if (nul != std::string::npos) {
+    out.folder = std::string(ftext::Trim(sel.substr(0, nul)));
+    std::size_t a = nul + 1;
+    while (a <= sel.size()) {
+      std::size_t b = sel.find('\0', a);
+      if (b == std::string::npos) b = sel.size();
+      const std::string name(ftext::Trim(sel.substr(a, b - a)));
+      if (!name.empty()) out.names.push_back(name);
+      a = b + 1;
+    }
+  } else {
+    const std::string path(ftext::Trim(sel));
+    const std::size_t sep = path.find_last_of("/\\");
+    if (sep == std::string::npos) {
+      out.folder = ".";
+      if (!path.empty()) out.names.push_back(path);
+    } else {
+      out.folder = path.substr(0, sep);
+      if (sep + 1 < path.size()) out.names.push_back(path.substr(sep + 1));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Numor_Selection::Paths() const {
+  std::vector<std::string> p;
+  std::string dir = folder;
+  while (!dir.empty() && dir.back() == ' ') dir.pop_back();
+  for (const auto& n : names) p.push_back(dir + (dir.empty() || dir.back() == '/' || dir.back() == '\\' ? "" : "/") + n);
+  return p;
+}
+
 int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
                        const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names) {
   namespace fs = std::filesystem;
@@ -104,6 +143,7 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
       }
       read_path = expanded;
       if (q >= file_names.size()) name = expanded;
+      else if (const std::size_t zn = name.rfind(".Z"); zn != std::string::npos) name = name.substr(0, zn);
     }
     gemlat::Powder_Numor_Type r;
     gemlat::Read_Powder_Numor(read_path, instrument, r);
@@ -111,6 +151,7 @@ int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string&
       std::error_code ec;
       fs::remove(expanded, ec);
     }
+    if (hooks.progress) hooks.progress(static_cast<int>(q) + 1, static_cast<int>(paths.size()));
     if (gemlat::Numor_Error) {
       hooks.error(std::string(ftext::Trim(gemlat::Numor_Error_Message)));
       ended = true;

@@ -23,9 +23,24 @@ std::vector<std::string> Numor_Range_Paths(const std::string& folder, int first,
 // temporary folder; it ends with a separator.
 std::string Numor_Temp_Directory();
 
+// The text a file selection with multiple selection returns, taken apart: either one full
+// path (the folder is the text before its last "/" or "\\", the name the rest), or the folder
+// followed by the picked names, each after a NUL. Trailing blanks and a last NUL are dropped
+// first. instrument_folder is the text the numor folder rule reads: the selection up to its
+// first NUL, the whole selection when it has none.
+struct Numor_Selection {
+  std::string folder, instrument_folder;
+  std::vector<std::string> names;
+  // folder + "/" + name for each name, in order.
+  std::vector<std::string> Paths() const;
+};
+Numor_Selection Split_Numor_Selection(std::string_view selection);
+
 struct Numor_Load_Hooks {
   std::function<void(const std::string&)> error;
   std::function<void(const std::string&)> info;
+  // After each numor of the load: how many have been read of how many.
+  std::function<void(int done, int total)> progress;
   // Empties the profile list as the Reset command does (profiles, x-space, peak lists).
   std::function<void()> reset;
   std::function<void()> recent_changed;
@@ -33,7 +48,7 @@ struct Numor_Load_Hooks {
 
 // Reads the numors of paths (instrument as named; a path holding ".Z" is expanded first)
 // into the emptied profile list. file_names are the names the profiles keep (the paths when
-// empty). Returns the number of profiles loaded; a numor the library cannot read ends the
+// empty; a kept name loses its ".Z" when its numor was expanded). Returns the number of profiles loaded; a numor the library cannot read ends the
 // load with its message.
 int Load_Powder_Numors(const std::vector<std::string>& paths, const std::string& instrument, Recent_List& recent,
                        const Numor_Load_Hooks& hooks, const std::vector<std::string>& file_names = {});

@@ -60,6 +60,24 @@ bool Write_Retrieval_File(const std::string& folder, const std::string& file, co
   return true;
 }
 
+void Scan_Numor_Numbers(const std::vector<std::string>& names, int& first, int& last) {
+  for (const std::string& full : names) {
+    // The first six characters of the name's first ten, read as one integer in free form:
+    // leading blanks, a sign, digits, ended by a blank, a comma or the end.
+    const std::string six = full.substr(0, std::min<std::size_t>({full.size(), 10, 6}));
+    std::size_t i = six.find_first_not_of(' ');
+    if (i == std::string::npos) continue;
+    const std::size_t start = i;
+    if (six[i] == '+' || six[i] == '-') ++i;
+    const std::size_t digits = i;
+    while (i < six.size() && six[i] >= '0' && six[i] <= '9') ++i;
+    if (i == digits || (i < six.size() && six[i] != ' ' && six[i] != ',')) continue;
+    const int n = std::stoi(six.substr(start, i - start));
+    first = std::min(first, n);
+    last = std::max(last, n);
+  }
+}
+
 void Register_Numor_Range_Dialog() {
   const kit::Dialog_Resource d = {
       182,
@@ -103,10 +121,47 @@ void Numor_Range_Dialog(std::string& instrument, std::string& folder, int& first
   kit::WDialogLoad(182);
   kit::WDialogPutReal(1668, 10000.0);
   kit::WDialogPutReal(1672, 0.5);
-  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
-  if (kit::Exit_Button() != kit::Exit_Ok) {
-    kit::WDialogUnload(182);
-    return;
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
+  // The running range of the folder scans, kept over the scans of one showing.
+  int scan_first = 999999, scan_last = 0;
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message msg;
+    kit::WMessage(kind, msg);
+    if (kind == 0 || kind == kit::Msg_Close_Request) {
+      kit::WDialogUnload(182);
+      return;
+    }
+    if (kind != kit::Msg_Push_Button) continue;
+    kit::WDialogSelect(182);
+    const int b = msg.value1;
+    if (b == 2) {
+      kit::WDialogUnload(182);
+      return;
+    }
+    if (b == 1) break;
+    if (b == 1678) {
+      std::string dir;
+      kit::WDialogGetString(1679, dir);
+      kit::WSelectDir(kit::Sel_Change_Dir, dir, "Select Directory to store dat files and Fetchor input file");
+      kit::WDialogSelect(182);
+      kit::WDialogPutString(1679, std::string(ftext::Trim(dir)));
+    } else if (b == 1660) {
+      std::string dir;
+      kit::WDialogGetString(1659, dir);
+      kit::WSelectDir(kit::Sel_Change_Dir, dir, "Select Data Directory");
+      kit::WDialogSelect(182);
+      const std::string chosen(ftext::Trim(dir));
+      kit::WDialogPutString(1659, chosen);
+      {
+        kit::Busy_Cursor busy;
+        std::vector<std::string> names = kit::IOsDirInfo(chosen.empty() ? kit::IOsDirName() : chosen);
+        if (names.size() > 90000) names.resize(90000);
+        Scan_Numor_Numbers(names, scan_first, scan_last);
+      }
+      kit::WDialogPutInteger(1661, scan_first);
+      kit::WDialogPutInteger(1662, scan_last);
+    }
   }
   static const char* names[6] = {"R7B", "R52", "R8B", "R6", "R7A", "MERLO"};
   int item = 1;

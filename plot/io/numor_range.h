@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace grafel {
 
@@ -26,6 +27,11 @@ std::string Build_Retrieval_Command(const Retrieval_Options& o);
 // False with message when it cannot be created; report is the text to show on success.
 bool Write_Retrieval_File(const std::string& folder, const std::string& file, const std::string& command,
                           std::string& message, std::string& report);
+
+// The numbers of a scanned numor folder: each name whose first six characters read as an
+// integer (free form, ended by a blank or a comma) widens the range first..last; other
+// names are skipped.
+void Scan_Numor_Numbers(const std::vector<std::string>& names, int& first, int& last);
 
 void Register_Numor_Range_Dialog();
 // The dialog; instrument blank when cancelled.

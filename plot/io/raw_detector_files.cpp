@@ -204,7 +204,10 @@ void Open_Raw_Data_File(std::string_view selection, const std::function<void(con
   const int old = l.nperfiles;
   bool error = true;
   std::string m;
-  Read_Raw_Detector_File(name, n, l.nperfiles, error, m);
+  {
+    kit::Busy_Cursor busy;
+    Read_Raw_Detector_File(name, n, l.nperfiles, error, m);
+  }
   if (error) {
     show(m);
     l.nperfiles = old;

@@ -210,6 +210,18 @@ double WglTextString(std::string_view text) {
   return x;
 }
 
+double Wgl_Text_Advance(std::string_view text) {
+  Text_State& t = T();
+  if (!t.face) return 0;
+  double x = 0;
+  for (unsigned char ch : text) {
+    if (FT_Load_Char(t.face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+    if (t.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+    x += static_cast<double>(t.face->glyph->advance.x) * t.scale;
+  }
+  return x;
+}
+
 const std::string& Wgl_Text_Message() { return T().message; }
 const std::string& Wgl_Text_Font_File() { return T().file; }
 

@@ -17,6 +17,8 @@ namespace kit {
 bool WglTextFont(int family = 102, double depth = 0.1);
 // Draws text at the origin of the current model view. Returns the advance in units.
 double WglTextString(std::string_view text);
+// The advance WglTextString would give, without drawing (0 before a successful WglTextFont).
+double Wgl_Text_Advance(std::string_view text);
 // The geometry is issued directly, so a text drawn while a display list is being compiled
 // becomes part of that list.
 const std::string& Wgl_Text_Message();

@@ -217,12 +217,7 @@ void Draw_Texts(bool lit) {
   if (!lit) glDisable(GL_LIGHTING);
   for (const W3d_Text& t : m.texts) {
     if (t.text.empty()) continue;
-    // Compiled first to know the advance, then placed by the justification.
-    const GLuint list = glGenLists(1);
-    if (list == 0) return;
-    glNewList(list, GL_COMPILE);
-    const double advance = WglTextString(t.text);
-    glEndList();
+    const double advance = Wgl_Text_Advance(t.text);
     Set_Colour(m.Material_Colour(t.material));
     glPushMatrix();
     glTranslatef(t.at[0], t.at[1], t.at[2]);
@@ -232,9 +227,8 @@ void Draw_Texts(bool lit) {
     glScaled(scale, scale, scale);
     const double shift = t.justify == 1 ? advance / 2 : t.justify == 2 ? advance : 0.0;
     glTranslated(-shift, 0, 0);
-    glCallList(list);
+    WglTextString(t.text);
     glPopMatrix();
-    glDeleteLists(list, 1);
   }
 }
 
@@ -263,7 +257,7 @@ void W3dStart(int max_vertices, int max_facets, int option) {
   s.model.edge = edge;
   s.model.room_vertices = std::max(0, max_vertices);
   s.model.room_facets = std::max(0, max_facets);
-  s.model.vertices.reserve(static_cast<std::size_t>(std::min(s.model.room_vertices, 1 << 24)));
+  s.model.vertices.reserve(static_cast<std::size_t>(std::min(s.model.room_vertices, 1 << 21)));
   s.material = 1;
   s.message.clear();
   Changed();

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -524,6 +525,16 @@ class Qt_Backend final : public Backend {
         });
       }
     }
+  }
+  void Cursor_Changed(int win) override {
+    if (!Window_Query(win).open) return;
+    Main_Window* w = Window_Widget(win);
+    if (!w) return;
+    const int shape = Cursor_Shape_Of(win);
+    const Qt::CursorShape q = shape == Cursor_Wait ? Qt::WaitCursor : shape == Cursor_Cross ? Qt::CrossCursor : Qt::ArrowCursor;
+    w->setCursor(QCursor(q));
+    if (w->canvas) w->canvas->setCursor(QCursor(q));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   void Status_Changed(int win, int) override {
     if (!Window_Query(win).open) return;
@@ -1149,6 +1160,16 @@ std::string Widget_Text(int dialog, int field) {
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && w->isEnabled();
+}
+int Window_Cursor(int win) {
+  Main_Window* w = Window_Of(win);
+  if (!w) return -1;
+  const Qt::CursorShape c = w->cursor().shape();
+  return c == Qt::WaitCursor ? Cursor_Wait : c == Qt::CrossCursor ? Cursor_Cross : Cursor_Arrow;
+}
+int Progress_Value(int dialog, int field) {
+  auto* bar = dynamic_cast<QProgressBar*>(Field_Widget(dialog, field));
+  return bar ? bar->value() : -1;
 }
 bool Dialog_Visible(int dialog) {
   if (!g_qt) return false;

@@ -33,6 +33,10 @@ bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
 bool Dialog_Visible(int dialog);
+// The cursor the window shows: the kit's shape (Cursor_Arrow, Cursor_Wait, Cursor_Cross).
+int Window_Cursor(int win);
+// The value a progress bar shows; -1 when the field is no progress bar.
+int Progress_Value(int dialog, int field);
 // Pictures of what is on the screen, written as PNG by the kit's writer.
 bool Grab_Dialog(int dialog, std::string_view png_file);
 bool Grab_Window(int win, std::string_view png_file);

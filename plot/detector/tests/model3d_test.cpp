@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -147,6 +148,60 @@ TEST(Model3DView, SavesTheModelWhole) {
   EXPECT_FALSE(fs::exists("/nonexistent_dir_xyz/m.w3d"));
 }
 
+// The axes in the kit's model: each a rod of 20 profile points turned in 8 steps, radius
+// 0.005 with rings of radius 0.025 and length 0.005 at the ends, the quarter points and the
+// middle, beside the surface; the labels at the rings.
+TEST(Model3DView, AxisRodsAndLabelsBesideTheSurface) {
+  Model3D m;
+  std::string msg;
+  Model3D_View v;
+  v.scale = {2.0f, 1.0f, 1.5f};
+  Model3D_Grid g = Gaussian_Grid(9, 8);
+  g.x_caption = "2theta (deg)";
+  g.y_caption = "Patterns";
+  ASSERT_TRUE(Build_Model3D(g, v, m, msg));
+  ASSERT_TRUE(Model3D_To_Kit(m, msg)) << msg;
+  const kit::W3d_Model& k = kit::W3d_Current();
+  const std::size_t surface = 72;
+  ASSERT_EQ(k.vertices.size(), surface + 2 * 160);
+  const float base = *std::min_element(m.y.begin(), m.y.end());
+  auto profile = [](float length) {
+    const float w = 0.005f;
+    std::vector<float> along;
+    for (int q = 0; q <= 4; ++q) {
+      const float a = q == 0 ? 0.0f : q == 4 ? length - w : length * static_cast<float>(q) / 4.0f - w / 2;
+      along.insert(along.end(), {a, a, a + w, a + w});
+    }
+    return along;
+  };
+  const std::vector<float> along_x = profile(6.0f), along_z = profile(3.0f);
+  const float radius[4] = {0.005f, 0.025f, 0.025f, 0.005f};
+  // The scattering-variable rod: along x from -1.5 sx, in front of the surface (z > sz);
+  // the pattern rod along z from -sz, at its left (x < -1.5 sx).
+  for (std::size_t ring = 0; ring < 20; ++ring)
+    for (std::size_t s = 0; s < 8; ++s) {
+      const auto& p = k.vertices[surface + ring * 8 + s];
+      EXPECT_NEAR(p[0] + 3.0f, along_x[ring], 1e-5) << ring;
+      EXPECT_NEAR(std::hypot(p[1] - base, p[2] - (1.5f + 0.1f)), radius[ring % 4], 1e-5) << ring;
+      const auto& r = k.vertices[surface + 160 + ring * 8 + s];
+      EXPECT_NEAR(r[2] + 1.5f, along_z[ring], 1e-5) << ring;
+      EXPECT_NEAR(std::hypot(r[1] - base, r[0] - (-3.0f - 0.1f)), radius[ring % 4], 1e-5) << ring;
+    }
+  // Facets: the surface's quadrilaterals, then 19 x 8 per rod, all of material 6.
+  EXPECT_EQ(k.facets.size(), 56u + 2u * 152u);
+  EXPECT_EQ(std::count(k.facet_material.begin(), k.facet_material.end(), 6), 304);
+  // Labels: five on each axis and the two captions, centred under their rings.
+  ASSERT_EQ(k.texts.size(), 12u);
+  for (int q = 0; q < 5; ++q) {
+    EXPECT_NEAR(k.texts[static_cast<std::size_t>(q)].at[0], -3.0f + 1.5f * q, 1e-5);
+    EXPECT_EQ(k.texts[static_cast<std::size_t>(q)].justify, 1);
+    EXPECT_NEAR(k.texts[static_cast<std::size_t>(6 + q)].at[2], -1.5f + 0.75f * q, 1e-5);
+  }
+  EXPECT_EQ(k.texts[5].text, "2theta (deg)");
+  EXPECT_EQ(k.texts[11].text, "Patterns");
+  EXPECT_EQ(k.Material_Colour(2), 30 + 256 * 212 + 65536 * 192);
+}
+
 TEST(Model3DView, MenuCommands) {
   Model3D_View v;
   EXPECT_TRUE(Model3D_Command(40051, v).redraw);
@@ -172,6 +227,10 @@ TEST(Model3DView, MenuCommands) {
 }
 
 TEST(Model3DView, RendersHeadless) {
+  // The labels of the pictures are drawn in DejaVu Sans whatever else is installed.
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "the picture's labels need " << font;
+  setenv("RVS_KIT_FONT", font, 1);
   Model3D m;
   std::string msg;
   Model3D_View v;

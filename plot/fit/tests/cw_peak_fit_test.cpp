@@ -13,6 +13,7 @@
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
 
 namespace grafel {
 namespace {
@@ -252,6 +253,117 @@ TEST(CWFit, RecoversTheSyntheticDoublets) {
   EXPECT_EQ(irf2.find("<<<< Include"), irf.find("<<<< Include"));
 }
 
+// The individual peak curves of a fit: one further pattern per active peak, each the
+// background plus that peak, together the calculated pattern; the table lintra_obscalc.xyy
+// with one column per curve; the ticks and limits left for the plot. A second fit replaces
+// the curves of the first; above 15 active peaks there are none.
+TEST(CWFit, IndividualPeakCurvesTableAndTicks) {
+  In_Temp t("rvs_cw_fit_individual");
+  Profile_List& pl = Profiles();
+  pl.nperfiles = 1;
+  Profile(1) = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
+  ftext::Assign(Record(1).prf_file, "doublets.xy");
+  Setup_Doublets(0.0f, 1.0f, false);
+  Fit_Setup().Plot_Individual = true;
+  Recorder r;
+  int err = 0;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r.Hooks());
+  ASSERT_EQ(err, 0);
+  ASSERT_EQ(pl.nperfiles, 4);
+  const auto& pat = Profile(1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ftext::Trim(Record(1 + k).prf_file), "Peak_number:  " + std::to_string(k));
+  // Inside the range: background + the peaks' parts = the calculated value; outside: observed.
+  const auto& bv = Fit_Vector().par_value;
+  int inside = 0;
+  for (int i = 0; i < pat.npts; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    const float x = pat.x[u];
+    if (!(x > 20.0f && x < 40.0f)) {
+      for (int k = 2; k <= 4; ++k) EXPECT_EQ(Profile(k).y[u], pat.y[u]) << x;
+      continue;
+    }
+    ++inside;
+    // The background between the fitted values at 20, 30 and 40 degrees.
+    const float b = x <= 30.0f ? bv[9] + (bv[10] - bv[9]) * (x - 20.0f) / 10.0f : bv[10] + (bv[11] - bv[10]) * (x - 30.0f) / 10.0f;
+    float sum = b;
+    for (int k = 2; k <= 4; ++k) {
+      EXPECT_GE(Profile(k).y[u], b - 0.05f) << x;
+      sum += Profile(k).y[u] - b;
+    }
+    EXPECT_NEAR(sum, pat.ycalc[u], 1e-3f * std::max(1.0f, pat.ycalc[u])) << x;
+  }
+  EXPECT_EQ(inside, 999);
+  // The table: x, observed, calculated, one column per peak, one line per point.
+  std::ifstream table("lintra_obscalc.xyy");
+  std::string line;
+  int lines = 0;
+  while (std::getline(table, line)) {
+    ASSERT_EQ(line.size(), 12u * 6) << line;
+    const auto u = static_cast<std::size_t>(lines);
+    EXPECT_NEAR(std::stof(line.substr(0, 12)), pat.x[u], 1e-4f);
+    EXPECT_NEAR(std::stof(line.substr(12, 12)), pat.y[u], 0.006f);
+    EXPECT_NEAR(std::stof(line.substr(24, 12)), pat.ycalc[u], 0.006f * std::max(1.0f, pat.ycalc[u] / 1000));
+    EXPECT_NEAR(std::stof(line.substr(60, 12)), Profile(4).y[u], 0.006f * std::max(1.0f, Profile(4).y[u] / 1000));
+    ++lines;
+  }
+  EXPECT_EQ(lines, pat.npts);
+  // The plot: ticks at the fitted positions, the limits from the fitted points.
+  const Peak_Fit_Plot& fp = Fit_Plot();
+  ASSERT_TRUE(fp.present);
+  EXPECT_EQ(fp.curves, 4);
+  ASSERT_EQ(fp.ticks.size(), 3u);
+  EXPECT_EQ(fp.labels[1], "Peak #   2");
+  EXPECT_NEAR(fp.ticks[1], 30.0f, 1e-3f);
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < pat.npts; ++i)
+    if (pat.x[static_cast<std::size_t>(i)] > 20.0f && pat.x[static_cast<std::size_t>(i)] < 40.0f)
+      for (float v : {pat.y[static_cast<std::size_t>(i)], pat.ycalc[static_cast<std::size_t>(i)]}) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+  const float span = hi - lo;
+  EXPECT_FLOAT_EQ(fp.lower, lo - 0.3f * span);
+  EXPECT_FLOAT_EQ(fp.upper, hi + 0.05f * span);
+  EXPECT_FLOAT_EQ(fp.diff_base, lo - 0.14f * span);
+  EXPECT_NEAR(fp.tick_top, 0.14f * span * 18 / 28, 1e-3f * span);
+  EXPECT_NEAR(fp.tick_bottom, 0.14f * span * 11 / 28, 1e-3f * span);
+
+  // A second fit with one peak left out: two curves replace the three.
+  Setup_Doublets(0.0f, 1.0f, false);
+  Fit_Setup().Plot_Individual = true;
+  Fit_Setup().peaks[2].active = 0;
+  Fill_CW_Fit_Vector();
+  Recorder r2;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r2.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(pl.nperfiles, 3);
+  EXPECT_EQ(Fit_Plot().ticks.size(), 2u);
+  EXPECT_NEAR(Fit_Plot().ticks[1], 35.0f, 1e-3f);
+
+  // 16 active peaks: no curves, no table (the old one stays as it was), ticks still.
+  fs::remove("lintra_obscalc.xyy");
+  Setup_Doublets(0.0f, 1.0f, false);
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Plot_Individual = true;
+  s.Npeak = 16;
+  for (int k = 4; k <= 16; ++k) {
+    Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+    p = Fit_Peak_Type{};
+    p.position = 20.5f + 1.2f * static_cast<float>(k - 4);
+    p.intensity = 1.0f;
+    p.active = 1;
+  }
+  Fill_CW_Fit_Vector();
+  Recorder r3;
+  Run_CW_Peak_Fit("doublets.xy", Profile(1), err, r3.Hooks());
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(pl.nperfiles, 1);
+  EXPECT_FALSE(fs::exists("lintra_obscalc.xyy"));
+  EXPECT_EQ(Fit_Plot().ticks.size(), 16u);
+  Clear_Data_Profile(Profile(1));
+  pl.nperfiles = 0;
+}
+
 TEST(CWFit, RefusalsAndLeftOutPoints) {
   In_Temp t("rvs_cw_fit_refusals");
   auto pat = Load_Xy(std::string(RVS_TEST_DATA) + "/cw_doublet.xy");
@@ -487,9 +599,21 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
   Setup_TOF(4.0f, 0.9f);
   Recorder r;
   int err = 0;
+  ::testing::internal::CaptureStdout();
   Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
+  const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(err, 0) << (r.errors.empty() ? "" : r.errors[0]);
   ASSERT_EQ(r.infos.size(), 1u);
+  // The standard output: the initial chi-square, the routine's sentence, the final value.
+  EXPECT_EQ(out.rfind(" => Initial Chi2:", 0), 0u) << out;
+  EXPECT_NE(out.find("\n => Convergence reached"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n => Final   Chi2:"), std::string::npos) << out;
+  // The plot record: one tick per peak at its fitted position, no individual curves.
+  ASSERT_TRUE(Fit_Plot().present);
+  EXPECT_EQ(Fit_Plot().curves, 1);
+  ASSERT_EQ(Fit_Plot().ticks.size(), 3u);
+  EXPECT_NEAR(Fit_Plot().ticks[2], 8100.0f, 8.0f);
+  EXPECT_EQ(Fit_Plot().labels[0], "Peak #   1");
   EXPECT_NE(r.infos[0].find("Convergence reached"), std::string::npos) << r.infos[0];
   const auto& v = Fit_Vector();
   auto val = [&](int pos) { return v.par_value[static_cast<std::size_t>(pos - 1)]; };
@@ -668,6 +792,190 @@ TEST(CWFit, NoisyPeaksWithinTwoSigma) {
     EXPECT_LT(std::fabs(v.par_value[p] - pos[k]), 2 * v.par_sigma[p]) << k << " sigma " << v.par_sigma[p];
     EXPECT_LT(std::fabs(v.par_value[i] - in[k]), 2 * v.par_sigma[i]) << k << " sigma " << v.par_sigma[i];
   }
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// "Load IRF file" in both dialogs: the values of the resolution file become the dialog's
+// starting values; a cancelled choice blanks the name field, a file that cannot be read
+// gives the reader's message and changes nothing.
+TEST(FitDialogs, LoadIrfFileGivesStartingValues) {
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  In_Temp t("rvs_fit_dialog_irf");
+  const std::string dir = fs::current_path().string() + "/";
+  std::ofstream(dir + "cw.irf") << "Laboratory diffractometer ireso 8\n"
+                                   "! comment\n"
+                                   "JOBT XRAY\n"
+                                   "WAVE 1.540560 1.544390 0.5200\n"
+                                   "ASYM 0.0210 0.0150\n"
+                                   "0.0110 -0.0120 0.0130 0.0040 0.2500 0.0060\n"
+                                   "0.9 0.8 0.7 0.6 0.5 0.4\n";
+  std::ofstream(dir + "tof.irf") << "Bank 1 ireso 3\n"
+                                    "D2TOF 7012.5\n"
+                                    "SIGMA 1.5 40.0 2.5\n"
+                                    "ALFBE 0.1 0.02 0.5 0.3\n"
+                                    "ALFBT 0.1 0.04 0.9 0.3\n";
+  std::ofstream(dir + "empty.irf");
+  Calculation_Lists& cl = Calc_Lists();
+
+  // Constant wavelength.
+  Reset_Peak_Fit_Setup();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {20.0f, 100.0f};
+  cl.bkg_points[2] = {30.0f, 90.0f};
+  cl.bkg_points[3] = {40.0f, 80.0f};
+  cl.npeaks = 1;
+  cl.peak_list[1] = {30.0f, 1000.0f, 90.0f};
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.Lambda1 = s.Lambda2 = 1.0f;
+  s.glb = {1, 2, 3, 4, 5, 6};
+  kit::headless::Set_Script("push 170 1050\nfile cancel\n"
+                            "push 170 1050\nfile " + dir + "empty.irf\n"
+                            "push 170 1050\nfile " + dir + "cw.irf\npush 170 1\n");
+  bool cancelled = true;
+  std::vector<std::string> errors;
+  Setup_CW_Fit_Dialog(cancelled, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 170 1632 \"" + dir + "cw.irf\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("\"Grafel: TOF Fitting Procedure\""));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Error reading IRF File: " + dir + "empty.irf");
+  EXPECT_FLOAT_EQ(s.Lambda1, 1.54056f);
+  EXPECT_FLOAT_EQ(s.Lambda2, 1.54439f);
+  EXPECT_FLOAT_EQ(s.ratio, 0.52f);
+  EXPECT_EQ(s.Inst, 1);
+  EXPECT_FLOAT_EQ(s.S_L, 0.021f);
+  EXPECT_FLOAT_EQ(s.D_L, 0.015f);
+  // The first line of six numbers, in its order U, V, W, X, Eta0, Z.
+  const std::array<float, 6> uvwzex = {0.011f, -0.012f, 0.013f, 0.006f, 0.25f, 0.004f};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(s.glb[k], uvwzex[k]) << k;
+
+  // Time of flight: ALFBT's alpha (third) and beta (second) win over ALFBE's.
+  Reset_Peak_Fit_Setup();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {5000.0f, 50.0f};
+  cl.bkg_points[2] = {7000.0f, 45.0f};
+  cl.bkg_points[3] = {9000.0f, 40.0f};
+  cl.npeaks = 1;
+  cl.peak_list[1] = {7000.0f, 60.0f, 45.0f};
+  Fit_Setup().d2tof = 6000;
+  kit::headless::Set_Script("push 178 1050\nfile " + dir + "tof.irf\npush 178 1\n");
+  bool error = true;
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  ASSERT_FALSE(error);
+  const Peak_Fit_Setup& u = Fit_Setup();
+  EXPECT_FLOAT_EQ(u.d2tof, 7012.5f);
+  EXPECT_FLOAT_EQ(u.glb[0], 0.9f);
+  EXPECT_FLOAT_EQ(u.glb[1], 0.04f);
+  EXPECT_FLOAT_EQ(u.glb[2], 1.5f);
+  EXPECT_FLOAT_EQ(u.glb[3], 40.0f);
+  EXPECT_FLOAT_EQ(u.glb[4], 2.5f);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 178 1035 \"" + dir + "tof.irf\""));
+  // Cancel after a loaded file keeps the set-up as it was.
+  kit::headless::Set_Script("push 178 1050\nfile " + dir + "cw.irf\npush 178 2\n");
+  Setup_TOF_Fit_Dialog(error, [&](const std::string& m) { errors.push_back(m); });
+  EXPECT_TRUE(error);
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 7012.5f);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace grafel
+
+namespace grafel {
+namespace {
+
+// The lists of the plot the dialog tests open with: three background points, three peaks.
+void Three_Points_Three_Peaks(float x0, float x1) {
+  Calculation_Lists& cl = Calc_Lists();
+  cl = Calculation_Lists{};
+  cl.nbkg_points = 3;
+  cl.bkg_points[1] = {x0, 100.0f};
+  cl.bkg_points[2] = {(x0 + x1) / 2, 90.0f};
+  cl.bkg_points[3] = {x1, 80.0f};
+  cl.npeaks = 3;
+  for (int k = 1; k <= 3; ++k)
+    cl.peak_list[static_cast<std::size_t>(k)] = {x0 + (x1 - x0) * static_cast<float>(k) / 4, 1000.0f, 90.0f};
+}
+
+// A cell whose text is no number: a background row is fixed, a peak row leaves the fit, and a
+// bad wavelength, profile or asymmetry row cancels the constant-wavelength dialog with its
+// message and changes nothing; a bad global value keeps the time-of-flight dialog open.
+TEST(FitDialogs, CellsThatAreNoNumbers) {
+  kit::headless::Use();
+  In_Temp t("rvs_fit_dialog_cells");
+  Reset_Peak_Fit_Setup();
+  Three_Points_Three_Peaks(20.0f, 40.0f);
+  Fit_Setup().Lambda1 = 1.5406f;
+  Fit_Setup().Lambda2 = 1.5444f;
+  kit::headless::Set_Script("cell 170 1624 2 1 abc\ncell 170 1625 2 2 x25\npush 170 1\n");
+  bool cancelled = true;
+  std::vector<std::string> errors;
+  auto collect = [&](const std::string& m) { errors.push_back(m); };
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(errors, (std::vector<std::string>{" Error in the Background parameters on line:    1!",
+                                              " Error in the Peak parameters on line:    2!"}));
+  EXPECT_EQ(Fit_Setup().bkg[1].code, 0);
+  EXPECT_FLOAT_EQ(Fit_Setup().bkg[1].y, 100.0f);
+  EXPECT_EQ(Fit_Setup().peaks[2].active, 0);
+  EXPECT_EQ(Active_Peaks(), 2);
+  EXPECT_EQ(Fit_Vector().np, 3 + 4 * 2 + 9);
+
+  struct Case {
+    const char* cell;
+    const char* message;
+  };
+  const Case cases[] = {{"cell 170 1614 2 1 1.54x", " Error in the wavelength fields!"},
+                        {"cell 170 1615 5 1 w", " Errors in the Profiles parameters!"},
+                        {"cell 170 1619 3 1 -", " Errors in the Asymmetry parameters!"}};
+  for (const Case& c : cases) {
+    Reset_Peak_Fit_Setup();
+    Three_Points_Three_Peaks(20.0f, 40.0f);
+    Fit_Setup().glb = {0.02f, -0.01f, 0.01f, 0.0f, 0.3f, 0.005f};
+    const Peak_Fit_Setup before = Fit_Setup();
+    errors.clear();
+    kit::headless::Set_Script(std::string(c.cell) + "\ncell 170 1624 2 2 95\npush 170 1\n");
+    Setup_CW_Fit_Dialog(cancelled, collect);
+    EXPECT_TRUE(cancelled) << c.cell;
+    EXPECT_EQ(errors, std::vector<std::string>{c.message}) << c.cell;
+    EXPECT_EQ(Fit_Setup().glb, before.glb) << c.cell;
+    EXPECT_FLOAT_EQ(Fit_Setup().bkg[2].y, before.bkg[2].y) << c.cell;
+    EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
+  }
+
+  // Time of flight: the dialog stays open after a bad global value; the display boxes set in
+  // it are shown set by the next constant-wavelength dialog, whose OK keeps them.
+  Reset_Peak_Fit_Setup();
+  Three_Points_Three_Peaks(5000.0f, 9000.0f);
+  Fit_Setup().d2tof = 6000;
+  errors.clear();
+  kit::headless::Set_Script("cell 178 1053 3 1 beta\npush 178 1\ncell 178 1053 3 1 0.25\n"
+                            "field 178 1738 1\ncell 178 1630 4 3 ?\npush 178 1\n");
+  bool error = true;
+  Setup_TOF_Fit_Dialog(error, collect);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Profiles values were undefined! Please check it!",
+                                              " Error in the Peak parameters on line:    3!"}));
+  EXPECT_FLOAT_EQ(Fit_Setup().glb[1], 0.25f);
+  EXPECT_EQ(Fit_Setup().peaks[3].active, 0);
+  EXPECT_TRUE(Fit_Setup().Plot_Individual);
+  Three_Points_Three_Peaks(20.0f, 40.0f);
+  kit::headless::Set_Script("push 170 1\n");
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(Fit_Setup().Plot_Individual);
+  kit::headless::Set_Script("field 170 1738 0\npush 170 1\n");
+  Setup_CW_Fit_Dialog(cancelled, collect);
+  EXPECT_FALSE(Fit_Setup().Plot_Individual);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,9 +44,13 @@ std::string Pattern(int k) {
   return xy;
 }
 
+// The labels of the pictures are drawn in DejaVu Sans whatever else is installed.
+constexpr const char* Label_Font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 class Model3DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (fs::exists(Label_Font)) setenv("RVS_KIT_FONT", Label_Font, 1);
     kit::headless::Use();
     kit::Kit_Init();
     kit::headless::Clear_Transcript();
@@ -164,6 +169,14 @@ TEST_F(Model3DWindow, OpensFromTheMainWindowCommandAndGivesTheModeBack) {
     // The log plot gives the model log intensities: the surface's highest point stays the
     // same (the scale), so look at the grid the window read.
     const float top = *std::max_element(Model3D_Grid_State().z.begin(), Model3D_Grid_State().z.end());
+    // Smoothed once already at the opening, in the plot engine's grid too.
+    ASSERT_EQ(Model3D_Grid_State().z.size(), Grid().z.size());
+    for (std::size_t k = 0; k < Grid().z.size(); ++k)
+      ASSERT_EQ(Model3D_Grid_State().z[k], static_cast<float>(Grid().z[k])) << k;
+    // Point 11 of pattern 2 (the grid starts at the second point), on the flank of the small
+    // peak: no longer the measured value.
+    const double measured = c.mode == "multi_log" ? std::log(Profile(2).y[11]) : Profile(2).y[11];
+    EXPECT_GT(std::fabs(Grid().z[static_cast<std::size_t>(nx + 10)] - measured), 1e-4);
     if (c.mode == "multi_log") EXPECT_LT(top, 6.0f);
     else EXPECT_GT(top, 50.0f);
   }
@@ -212,7 +225,33 @@ TEST_F(Model3DWindow, DragWheelDialogAndTimerTurnTheModel) {
   EXPECT_FALSE(Pump(W("menu 40046") + "field 130 1258 90\nfield 130 1259 -90\npush 130 1257\n"));
   EXPECT_NEAR(v.light[1], 12.0f, 1e-4);
   EXPECT_NEAR(v.light[0], 0.0f, 1e-4);
+  // Left turning, the animation stops with the window.
+  EXPECT_FALSE(Pump(W("menu 40060")));
+  EXPECT_FLOAT_EQ(Animation_Step, -2.0f);
   EXPECT_TRUE(Pump(W("menu 40041")));   // "Exit 3D OpenGL Model"
+  Model3D_Close();
+  EXPECT_FALSE(kit::Timer_Running(1));
+  EXPECT_EQ(State().PlotMode, "multi");
+}
+
+TEST_F(Model3DWindow, FlatPatternsMakeNoModel) {
+  for (int k = 1; k <= 4; ++k) {
+    std::string xy = "XYDATA\nTITLE flat\nTEMP 0\nINTER 1.0 1.0 0 0.0\nCOMM a\nCOMM b\n";
+    for (int i = 0; i < 20; ++i) xy += std::to_string(10 + i) + " 7.0 1.0\n";
+    std::ofstream(dir_ + "flat" + std::to_string(k) + ".xy") << xy;
+    Open_Data_Files(dir_ + "flat" + std::to_string(k) + ".xy");
+  }
+  Set_PlotMode_Multi();
+  Plot_ReMake();
+  kit::headless::Set_Script("box ok\n");
+  kit::Win_Message msg;
+  msg.value1 = 40022;
+  ihand_winroot(kit::Msg_Menu_Select, msg);
+  if (Saw("The 3D model needs OpenGL")) GTEST_SKIP();
+  EXPECT_TRUE(Saw("\"ERROR: The 3D model needs intensities that are not all equal\"")) << kit::headless::Transcript();
+  EXPECT_EQ(Model3D_Window, -1);
+  EXPECT_TRUE(Saw("child 1 close"));
+  EXPECT_EQ(State().PlotMode, "multi");
 }
 
 TEST_F(Model3DWindow, RenderMethodsCheckOneItem) {
@@ -261,6 +300,7 @@ TEST_F(Model3DWindow, ScaleDialogAndColours) {
   const std::vector<float> before = Model3D_Grid_State().z;
   EXPECT_FALSE(Pump(W("menu 40061")));
   EXPECT_NE(Model3D_Grid_State().z, before);
+  EXPECT_EQ(static_cast<float>(Grid().z[100]), Model3D_Grid_State().z[100]);   // the plot's grid follows
   // The information box shows the kit's counts.
   EXPECT_FALSE(Pump(W("menu 40078") + "push 132 1\n"));
   EXPECT_TRUE(Saw("put 132 1246 " + std::to_string(58 * 5 + 320)));
@@ -381,6 +421,7 @@ TEST_F(Model3DWindow, HelpItemsStartTheBrowserAndShowTheAboutBox) {
 }
 
 TEST_F(Model3DWindow, PictureOfTheWindow) {
+  if (!fs::exists(Label_Font)) GTEST_SKIP() << "the picture's labels need " << Label_Font;
   OPEN_OR_SKIP(5);
   // Resized to 400 x 300 the model is drawn at that size.
   EXPECT_FALSE(Pump("resize " + std::to_string(Model3D_Window) + " 400 300\n"));

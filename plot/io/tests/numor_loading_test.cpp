@@ -84,6 +84,54 @@ TEST(NumorLoading, EachPowderInstrumentAsAProfilePlainAndCompressed) {
   EXPECT_EQ(recent[0].substr(recent[0].size() - 9), "r6_000600");
 }
 
+TEST(NumorSelection, OnePathOrAFolderAndNames) {
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string selection, folder, instrument_folder;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      // One picked file: split at the last separator, either kind.
+      {"/arch/data/r52/012345   ", "/arch/data/r52", "/arch/data/r52/012345", {"012345"}},
+      {"C:\\ill\\data\\r7b\\102577.Z", "C:\\ill\\data\\r7b", "C:\\ill\\data\\r7b\\102577.Z", {"102577.Z"}},
+      // Several: the folder before the first NUL, the names after it, a last NUL dropped.
+      {"/arch/213/r6" + nul + "000600" + nul + "000601.Z" + nul, "/arch/213/r6", "/arch/213/r6", {"000600", "000601.Z"}},
+      {"/arch/213/r6" + nul + "000600" + nul + nul + "000602", "/arch/213/r6", "/arch/213/r6", {"000600", "000602"}},
+      // A bare name: the current folder.
+      {"012345", ".", "012345", {"012345"}},
+      {"   ", ".", "", {}},
+  };
+  for (const Case& c : cases) {
+    const Numor_Selection s = Split_Numor_Selection(c.selection);
+    EXPECT_EQ(s.folder, c.folder) << c.selection;
+    EXPECT_EQ(s.instrument_folder, c.instrument_folder) << c.selection;
+    EXPECT_EQ(s.names, c.names) << c.selection;
+  }
+  const Numor_Selection s = Split_Numor_Selection("/arch/data/r52" + nul + "012345" + nul + "012346.Z" + nul);
+  EXPECT_EQ(s.Paths(), (std::vector<std::string>{"/arch/data/r52/012345", "/arch/data/r52/012346.Z"}));
+  EXPECT_EQ(Numor_Folder_Instrument(s.instrument_folder), "r52");
+}
+
+TEST(NumorLoading, PickedNamesKeptAndProgressReported) {
+  kit::headless::Use();
+  const fs::path tmp = fs::path(::testing::TempDir()) / "rvs_numor_temp_names";
+  fs::create_directories(tmp);
+  setenv("TEMP", tmp.c_str(), 1);
+  const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
+  Recent_List recent{"-", "-", "-", "-", "-"};
+  Loaded h;
+  std::vector<std::pair<int, int>> steps;
+  Numor_Load_Hooks hooks = h.Hooks();
+  hooks.progress = [&](int done, int total) { steps.push_back({done, total}); };
+  const int n = Load_Powder_Numors({dir + "r52_012345", dir + "r52_012345.Z"}, "R52", recent, hooks,
+                                   {"r52_012345", "r52_012345.Z"});
+  ASSERT_EQ(n, 2) << (h.errors.empty() ? "" : h.errors[0]);
+  EXPECT_EQ(ftext::Trim(Record(1).prf_file), "r52_012345");
+  EXPECT_EQ(ftext::Trim(Record(2).prf_file), "r52_012345");   // expanded: the name without ".Z"
+  EXPECT_EQ(recent[0], "r52_012345");
+  EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
 TEST(NumorLoading, ErrorsEndOrSkip) {
   kit::headless::Use();
   const std::string dir = std::string(RVS_TEST_DATA) + "/numors/";
@@ -166,6 +214,54 @@ TEST(NumorRange, InstructionFileCommandAndRefusal) {
   // A folder that does not exist: reported, not silently lost.
   EXPECT_FALSE(Write_Retrieval_File("/nonexistent/dir", "fetchor.inp", "-ins R52", message, report));
   EXPECT_EQ(message, "The input file for Fetchor could not be created: /nonexistent/dir/fetchor.inp");
+}
+
+TEST(NumorRange, FolderScanReadsTheNumbersOfTheNames) {
+  struct Case {
+    std::vector<std::string> names;
+    int first, last;
+  };
+  const std::vector<Case> cases = {
+      {{"012345", "012350.Z", "012347"}, 12345, 12350},
+      {{"readme.txt", "12.dat", ".hidden"}, 999999, 0},   // none reads as a number
+      {{"1234567"}, 123456, 123456},                     // six characters only
+      {{"  4711 x", "17,data", "-3abc", "+20"}, 17, 4711},          // "-3abc" is no integer
+      {{}, 999999, 0},
+  };
+  for (const Case& c : cases) {
+    int first = 999999, last = 0;
+    Scan_Numor_Numbers(c.names, first, last);
+    EXPECT_EQ(first, c.first) << c.names.size();
+    EXPECT_EQ(last, c.last) << c.names.size();
+  }
+}
+
+// The two folder choosers of the dialog: the data folder's numors give the range, two scans
+// in one showing the range over both; the retrieval folder goes into its field.
+TEST(NumorRange, BrowsingScansTheDataFolders) {
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  const fs::path here = fs::current_path();
+  const fs::path a = fs::path(::testing::TempDir()) / "rvs_range_scan_a", b = fs::path(::testing::TempDir()) / "rvs_range_scan_b";
+  for (const fs::path& d : {a, b}) fs::create_directories(d);
+  for (const char* n : {"000120", "000125.Z", "notes.txt"}) std::ofstream(a / n) << "x";
+  for (const char* n : {"000090", "000101"}) std::ofstream(b / n) << "x";
+  kit::headless::Set_Script("push 182 1660\ndir " + a.string() + "\npush 182 1660\ndir " + b.string() +
+                            "\npush 182 1678\ndir " + a.string() + "\nfield 182 1664 4\npush 182 1\n");
+  std::string inst, folder;
+  int first = 0, last = 0;
+  bool compressed = true, only = true;
+  Numor_Range_Dialog(inst, folder, first, last, compressed, only);
+  fs::current_path(here);
+  EXPECT_EQ(inst, "R6");
+  EXPECT_EQ(std::string(ftext::Trim(folder)), b.string());
+  EXPECT_EQ(first, 90);
+  EXPECT_EQ(last, 125);
+  EXPECT_FALSE(compressed);
+  EXPECT_FALSE(only);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 182 1679 \"" + a.string() + "\""));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("\"Select Data Directory\""));
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
 }
 
 TEST(NumorRange, DialogGivesTheRange) {

@@ -178,6 +178,7 @@ TEST(GlText, ExtrudedLettersAreDrawnAndCompiled) {
     }
     EXPECT_GT(advance, 0.4);
     EXPECT_LT(advance, 1.0);
+    EXPECT_DOUBLE_EQ(kit::Wgl_Text_Advance("Ab"), advance);   // measured without drawing
     kit::Image im = s.Read_Image();
     int red_pixels = 0;
     for (int y = 0; y < im.height; ++y)

@@ -298,6 +298,47 @@ TEST(W3dRender, TextsAndRodsAreDrawn) {
   EXPECT_GT(right, 10);
 }
 
+// Where a point of the model lands: the pixel computed apart (numpy: the look-at frame and
+// the perspective of a 30 degree vertical opening) for the point (0.7, 0.4, -0.3) seen from
+// (3, 2, 6) in a 160 x 120 frame is (104.88, 47.87), counted from the upper left.
+TEST(W3dRender, ThePerspectivePlacesPointsWhereExpected) {
+  kit::Gl_Surface s;
+  if (!s.Open(160, 120)) GTEST_SKIP() << s.Message();
+  kit::W3dStart(4, 1);
+  const float h = 0.05f;
+  const float x[] = {0.7f - h, 0.7f + h, 0.7f + h, 0.7f - h}, y[] = {0.4f - h, 0.4f - h, 0.4f + h, 0.4f + h},
+              z[] = {-0.3f, -0.3f, -0.3f, -0.3f};
+  kit::W3dVertices(x, y, z);
+  kit::W3dMaterial(1, 0);
+  const int quad[] = {1, 2, 3, 4};
+  kit::W3dFacet(quad);
+  kit::W3dBackground(16777215);
+  kit::W3dObserver(3, 2, 6);
+  kit::W3dFieldOfView(30);
+  ASSERT_TRUE(kit::W3dRender(2));
+  const kit::Image im = s.Read_Image();
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int py = 0; py < im.height; ++py)
+    for (int px = 0; px < im.width; ++px)
+      if (Rgb(im, px, py)[0] < 128) {
+        sx += px + 0.5;
+        sy += py + 0.5;
+        ++n;
+      }
+  ASSERT_GT(n, 0);
+  EXPECT_NEAR(sx / n, 104.88, 0.75);
+  EXPECT_NEAR(sy / n, 47.87, 0.75);
+  // A narrower opening magnifies about the centre of the frame.
+  kit::W3dFieldOfView(15);
+  ASSERT_TRUE(kit::W3dRender(2));
+  const kit::Image zoomed = s.Read_Image();
+  int m = 0;
+  for (int py = 0; py < zoomed.height; ++py)
+    for (int px = 0; px < zoomed.width; ++px) m += Rgb(zoomed, px, py)[0] < 128;
+  EXPECT_GT(m, 3 * n);   // about four times the area
+}
+
 TEST(W3dRender, NeedsAContext) {
   kit::Gl_Surface s;
   if (!s.Open(8, 8)) GTEST_SKIP() << s.Message();

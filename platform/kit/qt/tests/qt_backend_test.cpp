@@ -381,4 +381,24 @@ TEST_F(Qt_Kit, SplitWindowShowsADialogPaneAndADrawingPane) {
   EXPECT_FALSE(qt::Dialog_Visible(102));
 }
 
+// A long task in the GUI thread: the window shows the wait cursor, and the progress dialog
+// is on the screen with its bar moving while no message is taken.
+TEST_F(Qt_Kit, BusyCursorAndProgressShownDuringALongTask) {
+  using namespace kit;
+  WindowOpen({.title = "Grafel", .width = 640, .height = 400});
+  qt::Process_Events();
+  EXPECT_EQ(qt::Window_Cursor(0), Cursor_Arrow);
+  {
+    Busy_Cursor busy;
+    EXPECT_EQ(qt::Window_Cursor(0), Cursor_Wait);
+    Progress p("Reading Numors...", 0, 4);
+    EXPECT_TRUE(qt::Dialog_Visible(Kit_Progress_Dialog));
+    for (int i = 1; i <= 4; ++i) p.Step(i);
+    EXPECT_EQ(qt::Progress_Value(Kit_Progress_Dialog, 1), 4);
+  }
+  qt::Process_Events();
+  EXPECT_FALSE(qt::Dialog_Visible(Kit_Progress_Dialog));
+  EXPECT_EQ(qt::Window_Cursor(0), Cursor_Arrow);
+}
+
 }  // namespace
