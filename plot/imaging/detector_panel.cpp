@@ -224,11 +224,12 @@ void Search_Numor() {
     return;
   }
   gemlat::Init_Numor_Directories();
-  kit::WCursorShape(1);
   std::string path;
   const bool both = year >= 0 && cycle >= 0;
-  gemlat::Locate_Numor_File(numor, Trim(Instrument_Name), path, both ? &year : nullptr, both ? &cycle : nullptr);
-  kit::WCursorShape(0);
+  {
+    kit::Busy_Cursor busy;
+    gemlat::Locate_Numor_File(numor, Trim(Instrument_Name), path, both ? &year : nullptr, both ? &cycle : nullptr);
+  }
   gemlat::Reset_Numor_Error();
   Panel();
   if (Trim(path).empty()) {
@@ -243,38 +244,39 @@ void Search_Numor() {
   gemlat::Set_Numor_Directory(&dir);
   gemlat::Reset_Numor_Error();
   kit::WDialogPutString(1579, Trim(gemlat::Numor_Directory));
-  kit::WCursorShape(1);
-  Scan_Into_Panel(true);
-  kit::WCursorShape(0);
+  {
+    kit::Busy_Cursor busy;
+    Scan_Into_Panel(true);
+  }
   // "Read" reads exactly the numor found.
   Put_Integer(1582, numor);
   Put_Integer(1583, numor);
 }
 
 void Read_Button() {
-  kit::WCursorShape(1);
   const int first = Get_Integer(1582), last = Get_Integer(1583);
   Cfg().Numors_Read_Flag = false;
   const long long span = static_cast<long long>(last) - first + 1;
   if (span < 1) {
-    kit::WCursorShape(0);
     Info("No Numors for allocating are present!!!");
     return;
   }
   if (Pixels_Per_Frame < 1) {
-    kit::WCursorShape(0);
     Info("Pixels by Frame is zero!!!");
     return;
   }
-  kit::WDialogLoad(Dialog_Numor_Progress);
-  kit::WDialogRangeProgressBar(1595, 1, static_cast<int>(std::min<long long>(span, 2147483647)));
-  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
-  const bool ok = Read_Numor_Range(gemlat::Numor_Directory, first, last);
-  kit::WDialogSelect(Dialog_Numor_Progress);
-  kit::WDialogPutProgressBar(1595, std::max(1, Numors_Read));
-  kit::WDialogUnload(Dialog_Numor_Progress);
-  Panel();
-  kit::WCursorShape(0);
+  bool ok = false;
+  {
+    kit::Busy_Cursor busy;
+    kit::WDialogLoad(Dialog_Numor_Progress);
+    kit::WDialogRangeProgressBar(1595, 1, static_cast<int>(std::min<long long>(span, 2147483647)));
+    kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
+    ok = Read_Numor_Range(gemlat::Numor_Directory, first, last);
+    kit::WDialogSelect(Dialog_Numor_Progress);
+    kit::WDialogPutProgressBar(1595, std::max(1, Numors_Read));
+    kit::WDialogUnload(Dialog_Numor_Progress);
+    Panel();
+  }
   if (!ok) return;
   Cfg().Numors_Read_Flag = true;
   kit::WDialogRangeInteger(1585, Numor_First, Numor_Last);

@@ -413,8 +413,16 @@ TEST_F(DetectorWindowRun, ReadShowsTheFirstNumorAtItsStrongestFrame) {
     EXPECT_EQ(gemlat::Detector_Geometry.Num_Pixels_X, 128);
     EXPECT_FLOAT_EQ(gemlat::Detector_Geometry.Pixel_Size_X, 1.0f);
   }));
-  EXPECT_TRUE(kit::headless::Transcript_Contains("dialog 166 show"));
-  EXPECT_TRUE(kit::headless::Transcript_Contains("dialog 166 unload"));
+  // The progress dialog and the busy cursor while the numors are read, the arrow after.
+  const std::string t = kit::headless::Transcript();
+  const std::size_t busy = t.find("cursor 3 busy\n"), shown = t.find("dialog 166 show"), gone = t.find("dialog 166 unload");
+  ASSERT_NE(busy, std::string::npos) << t;
+  EXPECT_LT(busy, shown);
+  EXPECT_LT(shown, gone);
+  const std::size_t arrow = t.find("cursor 3 0\n", gone);
+  EXPECT_NE(arrow, std::string::npos);
+  EXPECT_LT(busy, arrow);
+  EXPECT_EQ(kit::Cursor_Shape_Of(0), kit::Cursor_Arrow);
 }
 
 TEST_F(DetectorWindowRun, NumorAndFrameButtons) {
