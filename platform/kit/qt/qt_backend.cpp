@@ -393,6 +393,9 @@ class Qt_Backend final : public Backend {
 
   // -------------------------------------------------------------- windows
   Main_Window* Window_Widget(int win) {
+    // A pane has no frame of its own: what asks for one (a cursor, a menu) gets its split
+    // window's.
+    if (const Window_Info i = Window_Query(win); i.open && i.pane_of >= 0) return Window_Widget(i.pane_of);
     auto it = windows.find(win);
     if (it != windows.end()) return it->second.get();
     auto w = std::make_unique<Main_Window>(win);

@@ -376,6 +376,13 @@ TEST_F(Qt_Kit, SplitWindowShowsADialogPaneAndADrawingPane) {
   EXPECT_GT(red, 100L * 100L);
   // The pane's picture lies right of the panel.
   EXPECT_NE(shot.Pixel(5, shot.height / 2), 0xFF0000u);
+  // A busy cursor asked for from the pane shows on the split window; no window of its own.
+  {
+    Busy_Cursor busy;
+    EXPECT_EQ(qt::Window_Cursor(win), Cursor_Wait);
+  }
+  EXPECT_EQ(qt::Window_Cursor(win), Cursor_Arrow);
+  EXPECT_EQ(qt::Window_Cursor(graphics), -1);
   WindowCloseChild(win);
   qt::Process_Events();
   EXPECT_FALSE(qt::Dialog_Visible(102));
