@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -420,14 +421,22 @@ class Qt_Backend final : public Backend {
     const bool first = !all.empty() && all.front() == win;
     QWidget* pane = nullptr;
     if (first) {
+      // The dialog scrolls inside its pane, so a long panel does not widen the window.
+      auto* scroll = new QScrollArea;
+      scroll->setWidgetResizable(true);
+      scroll->setFrameShape(QFrame::NoFrame);
       pane = new QWidget;
       auto* lay = new QVBoxLayout(pane);
       lay->setContentsMargins(0, 0, 0, 0);
+      scroll->setWidget(pane);
+      split->addWidget(scroll);
+      split->setStretchFactor(split->indexOf(scroll), 0);
     } else {
       pane = new Canvas(win);
+      split->addWidget(pane);
+      split->setStretchFactor(split->indexOf(pane), 1);
+      split->setSizes({i.x, std::max(1, Window_Query(i.pane_of).width - i.x)});
     }
-    split->addWidget(pane);
-    if (!first) split->setSizes({i.x, std::max(1, Window_Query(i.pane_of).width - i.x)});
     panes[win] = pane;
   }
   void Window_Changed(int win) override {
@@ -460,7 +469,11 @@ class Qt_Backend final : public Backend {
   }
   void Window_Closed(int win) override {
     if (auto p = panes.find(win); p != panes.end()) {
-      delete p->second.data();
+      QWidget* pane = p->second.data();
+      // A dialog pane goes with the scroll area that holds it.
+      auto* scroll = pane ? qobject_cast<QScrollArea*>(pane->parentWidget() ? pane->parentWidget()->parentWidget() : nullptr) : nullptr;
+      QWidget* gone = scroll ? static_cast<QWidget*>(scroll) : pane;
+      delete gone;
       panes.erase(p);
       return;
     }
@@ -1163,6 +1176,19 @@ std::string Widget_Text(int dialog, int field) {
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && w->isEnabled();
+}
+bool Answer_Message_Box(int exit_code) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  using B = QMessageBox::StandardButton;
+  const std::vector<B> order = exit_code == Exit_Ok ? std::vector<B>{QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry}
+                                                    : std::vector<B>{QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort};
+  for (B b : order)
+    if (QAbstractButton* button = box->button(b)) {
+      button->click();
+      return true;
+    }
+  return false;
 }
 int Window_Cursor(int win) {
   Main_Window* w = Window_Of(win);
