@@ -12,6 +12,7 @@
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_settings.h"
 #include "lib/instrument/tests/sxtal_numor_writer.h"
+#include "platform/kit/gl/gl_target.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -609,6 +610,20 @@ TEST_F(DetectorMouse, ZoneSurfaceWindowTurnsAndCloses) {
   EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
   EXPECT_EQ(Zone3D_Window, -1);
   EXPECT_FLOAT_EQ(Zone_Surface_View.distance, 10.0f);
+  // The right button in the zone window left open and empty by too small a zone releases
+  // its OpenGL target and closes it.
+  Drag(5, 5, 20, 6);
+  ASSERT_GT(Zone3D_Window, 0);
+  const int empty = Zone3D_Window;
+  EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Window);
+  kit::Win_Message right;
+  right.win = empty;
+  right.value1 = 3;
+  Handle_Image_Mouse(kit::Msg_Mouse_Down, right);
+  EXPECT_EQ(Zone3D_Window, -1);
+  EXPECT_FALSE(kit::Window_Exists(empty));
+  EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Release);
+  EXPECT_EQ(kit::Selected_Target_Id(), Main_Window);
 }
 
 }  // namespace
