@@ -91,7 +91,8 @@ void Draw_Scan_View(bool recompute) {
   Plot_Drawn = true;
 }
 
-void Plot_Frame_Contour() {
+// The contour view of the current state: the image and title built, then drawn whole.
+void Draw_Frame_View() {
   if (!Build_Frame_Contour()) return;
   if (Draw_Contour_View(Plot_Limits[0], Plot_Limits[1], Plot_Limits[2], Plot_Limits[3])) Plot_Drawn = true;
 }
@@ -342,7 +343,7 @@ void Handle_2D_Toolbar_Command(int id) {
 
 void Redraw_2D_Views() {
   if (View_Mode == 0) {
-    Plot_Frame_Contour();
+    Draw_Frame_View();
   } else {
     Draw_Scan_View(true);
   }

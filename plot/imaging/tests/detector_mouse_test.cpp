@@ -12,6 +12,7 @@
 #include "lib/instrument/numor_records.h"
 #include "lib/instrument/sxtal_settings.h"
 #include "lib/instrument/tests/sxtal_numor_writer.h"
+#include "platform/kit/gl/gl_target.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
@@ -271,6 +272,10 @@ TEST_F(DetectorMouse, OmegaScanReadoutAndRightClickKeepTheCurve) {
   EXPECT_EQ(Part(1), " Numor=     1200");
   EXPECT_EQ(Part(2), " Frame=    2");
   EXPECT_EQ(Part(3), Int_Text(250));
+  const Plot_State scan = Get_Plot_State(2);
+  EXPECT_EQ(scan.plot_units_x, (std::array<float, 2>{1, 3}));
+  EXPECT_NEAR(scan.plot_units_y[0], 90.0f, 1e-3);
+  EXPECT_NEAR(scan.plot_units_y[1], 330.0f, 1e-3);
   // The right button shows the whole curve again, not the frame's contour map.
   Handle_Image_Mouse(kit::Msg_Mouse_Down, At(Main_Window, 2, 200, 3));
   EXPECT_TRUE(Shows_Text(Main_Window, "Omega Scan"));
@@ -456,6 +461,17 @@ TEST_F(DetectorMouse, CrossSectionLineOpensTheWindowAndRightClickClosesIt) {
   EXPECT_NEAR(Line_Points[99], 20.0f, 1e-4);
   EXPECT_NEAR(Line_Profile[0], 408.5f, 2e-3);
   EXPECT_TRUE(Shows_Text(Cross_Window, "Cross Section"));
+  // The plot states: record 1 the whole frame of the contour view (its z range the frame's
+  // counts 301 .. 1324), record 3 the cross-section plot over the line's x.
+  const Plot_State contour = Get_Plot_State(1), cross_plot = Get_Plot_State(3);
+  EXPECT_NEAR(contour.plot_x[0], 0.15f, 1e-5);
+  EXPECT_NEAR(contour.plot_x[1], 0.85f, 1e-5);
+  EXPECT_NEAR(contour.plot_y[1], 0.9f, 1e-5);
+  EXPECT_EQ(contour.plot_units_x, (std::array<float, 2>{1, 32}));
+  EXPECT_EQ(contour.z, (std::array<float, 2>{301, 1324}));
+  EXPECT_NEAR(cross_plot.plot_x[1], 0.9f, 1e-5);
+  EXPECT_NEAR(cross_plot.plot_units_x[0], 4.5f, 1e-4);
+  EXPECT_NEAR(cross_plot.plot_units_x[1], 28.0f, 1e-4);
   // A second line reuses the window.
   Drag(2, 30, 30, 2);
   const int cross = Cross_Window;
@@ -596,6 +612,20 @@ TEST_F(DetectorMouse, ZoneSurfaceWindowTurnsAndCloses) {
   EXPECT_EQ(kit::headless::Remaining_Lines(), 0u);
   EXPECT_EQ(Zone3D_Window, -1);
   EXPECT_FLOAT_EQ(Zone_Surface_View.distance, 10.0f);
+  // The right button in the zone window left open and empty by too small a zone releases
+  // its OpenGL target and closes it.
+  Drag(5, 5, 20, 6);
+  ASSERT_GT(Zone3D_Window, 0);
+  const int empty = Zone3D_Window;
+  EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Window);
+  kit::Win_Message right;
+  right.win = empty;
+  right.value1 = 3;
+  Handle_Image_Mouse(kit::Msg_Mouse_Down, right);
+  EXPECT_EQ(Zone3D_Window, -1);
+  EXPECT_FALSE(kit::Window_Exists(empty));
+  EXPECT_EQ(kit::Wgl_Target_Kind(), kit::Wgl_Release);
+  EXPECT_EQ(kit::Selected_Target_Id(), Main_Window);
 }
 
 }  // namespace
