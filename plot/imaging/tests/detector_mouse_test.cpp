@@ -272,7 +272,7 @@ TEST_F(DetectorMouse, OmegaScanReadoutAndRightClickKeepTheCurve) {
   EXPECT_EQ(Part(1), " Numor=     1200");
   EXPECT_EQ(Part(2), " Frame=    2");
   EXPECT_EQ(Part(3), Int_Text(250));
-  const Plot_State scan = Get_Plot_State(2);
+  const Plot_State_Record scan = Get_Plot_State(2);
   EXPECT_EQ(scan.plot_units_x, (std::array<float, 2>{1, 3}));
   EXPECT_NEAR(scan.plot_units_y[0], 90.0f, 1e-3);
   EXPECT_NEAR(scan.plot_units_y[1], 330.0f, 1e-3);
@@ -463,7 +463,7 @@ TEST_F(DetectorMouse, CrossSectionLineOpensTheWindowAndRightClickClosesIt) {
   EXPECT_TRUE(Shows_Text(Cross_Window, "Cross Section"));
   // The plot states: record 1 the whole frame of the contour view (its z range the frame's
   // counts 301 .. 1324), record 3 the cross-section plot over the line's x.
-  const Plot_State contour = Get_Plot_State(1), cross_plot = Get_Plot_State(3);
+  const Plot_State_Record contour = Get_Plot_State(1), cross_plot = Get_Plot_State(3);
   EXPECT_NEAR(contour.plot_x[0], 0.15f, 1e-5);
   EXPECT_NEAR(contour.plot_x[1], 0.85f, 1e-5);
   EXPECT_NEAR(contour.plot_y[1], 0.9f, 1e-5);
