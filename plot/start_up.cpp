@@ -39,6 +39,7 @@
 #include "plot/ops/scaling.h"
 #include "plot/ops/smoothing.h"
 #include "plot/io/prf_reader.h"
+#include "plot/imaging/detector_window.h"
 #include "plot/mouse.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
@@ -605,6 +606,10 @@ void Command(int cmd) {
       Navigate(cmd);
       break;
     case 40179: Run_Generic_Graphics_Window(); Plot_Refresh(); break;
+    case 40169:
+      Run_2D_Detector_Window();
+      Cfg().Numors_Read_Flag = true;
+      break;
     case 40213: {
       std::string file;
       bool run = false;

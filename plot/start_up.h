@@ -25,6 +25,9 @@ struct Config {
   std::string Last_Directory, Last_Control_File, Last_Data_File;
   int Title_Background = 130 + 256 * 200 + 65536 * 130, Title_Foreground = 65536 * 255;
   bool Spare_Flag = true;
+  // Numors were read in the detector-image window (cleared before a read, set after one
+  // without error and when the window returns).
+  bool Numors_Read_Flag = false;
   // Utility programs and program commands.
   std::string Text_Editor = "gedit", File_Manager = "xdg-open", Web_Navigator = "firefox", Pdf_Reader = "xdg-open";
   std::string Cif_Viewer, Ps_Viewer, Compressor = "gzip", Terminal = "xterm", Console_Prefix = "xterm -e";

@@ -633,7 +633,10 @@ void Convert_Pixel_Angles_Arc(int dir, float& gamma, float& nu, float& px, float
 void Calc_Z1_From_Pixel(int row, int col, int frame, const SXTAL_Numor_Type& numor, Vec3f& z1, int* ierr) {
   float phi = numor.angles[0], chi = numor.angles[1], omega = numor.angles[2], gamma = numor.angles[3];
   const std::string_view st = ftext::Trim(numor.scan_type);
-  const bool has_frame = frame >= 1 && frame <= numor.fv_cols && numor.fv_rows >= 7 &&
+  // An omega or phi scan reads the frame's row 4 only, a q-scan rows 4 to 7: a record of
+  // fewer scanned angles (n_angles + 3 rows) still has the row it needs.
+  const int rows_needed = st == "q-scan" ? 7 : 4;
+  const bool has_frame = frame >= 1 && frame <= numor.fv_cols && numor.fv_rows >= rows_needed &&
                          numor.frame_values.size() >= static_cast<std::size_t>(numor.fv_rows) * numor.fv_cols;
   if (ierr) *ierr = 0;
   if ((st == "omega" || st == "phi" || st == "q-scan") && !has_frame) {

@@ -422,6 +422,14 @@ class Headless final : public Backend {
       m.value1 = wd;
       m.value2 = ht;
       Post_Message(Msg_Resize, m);
+      // The panes of a split window are resized with it, and each hears of its new size.
+      for (int p : Window_Panes(win)) {
+        const Window_Info pi = Window_Query(p);
+        m.win = p;
+        m.value1 = pi.width;
+        m.value2 = pi.height;
+        Post_Message(Msg_Resize, m);
+      }
       return true;
     }
     if (k == "timer") {

@@ -19,7 +19,8 @@
 //                                     only while the program has focus moves reported)
 //   key <win> <code>
 //   close <win> | close dialog <id>   a close request
-//   expose <win>, resize <win> <w> <h>, timer <id>
+//   expose <win>, resize <win> <w> <h>, timer <id>   (a split window's panes hear of a
+//                                     resize of the window too)
 //   box ok|cancel|yes|no|retry|abort|ignore     the answer to the next message box
 //   file <name> | file cancel          the answer to the next file selector
 //   files <folder>|<name>|<name>...    several files of one folder picked in a selector

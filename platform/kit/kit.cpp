@@ -41,6 +41,9 @@ struct Window {
   int edit_flags = 0;
   int cursor = 0;
   int dialog = 0;
+  int pane_of = -1;          // a pane: the window it was split from
+  int pane_style = 0;
+  std::vector<int> panes;    // a split window: its panes
 };
 struct Cell {
   std::string text;
@@ -123,6 +126,28 @@ std::string Trim_Both(std::string_view s) {
 Window* Find_Window(int h) {
   auto it = S().windows.find(h);
   return it == S().windows.end() ? nullptr : &it->second;
+}
+// The window whose frame shows the tool bars and status bar of window h: a pane's split
+// window, any other window itself.
+int Bar_Host(int h) {
+  Window* w = Find_Window(h);
+  return w && w->pane_of >= 0 && Find_Window(w->pane_of) ? w->pane_of : h;
+}
+// A split window's panes follow its size: the first keeps its width while at least 32
+// pixels are left for the second, the second takes the rest.
+void Lay_Out_Panes(Window& w) {
+  if (w.panes.size() != 2) return;
+  Window* a = Find_Window(w.panes[0]);
+  Window* b = Find_Window(w.panes[1]);
+  if (!a || !b) return;
+  a->width = std::max(1, std::min(a->width, w.width - 32));
+  a->x = 0;
+  a->y = 0;
+  a->height = w.height;
+  b->x = a->width;
+  b->y = 0;
+  b->width = std::max(1, w.width - a->width);
+  b->height = w.height;
 }
 Dialog* Find_Dialog(int id) {
   auto it = S().dialogs.find(id);
@@ -533,6 +558,17 @@ void WindowCloseChild(int handle) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
+  // The panes go first, with the dialogs they show.
+  const std::vector<int> panes = s.windows[handle].panes;
+  for (int p : panes) {
+    Window* pw = Find_Window(p);
+    if (!pw) continue;
+    if (pw->dialog && Find_Dialog(pw->dialog)) WDialogUnload(pw->dialog);
+    s.windows.erase(p);
+    Current_Backend().Window_Closed(p);
+    if (s.current_window == p) s.current_window = 0;
+  }
+  if (!s.windows.count(handle)) return;
   Note("child " + std::to_string(handle) + " close");
   s.windows.erase(handle);
   Current_Backend().Window_Closed(handle);
@@ -584,7 +620,66 @@ Window_Info Window_Query(int handle) {
   i.menu = w->menu;
   i.dialog = w->dialog;
   i.flags = w->flags;
+  i.pane_of = w->pane_of;
   return i;
+}
+
+void WindowSplit(int handle, const Pane_Spec& first, const Pane_Spec& second, int& pane1, int& pane2) {
+  State& s = S();
+  pane1 = pane2 = -1;
+  Window* host = Find_Window(handle);
+  if (!host || host->pane_of >= 0) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  // Splitting again replaces the panes.
+  for (int p : std::vector<int>(host->panes)) {
+    Window* pw = Find_Window(p);
+    if (!pw) continue;
+    if (pw->dialog && Find_Dialog(pw->dialog)) WDialogUnload(pw->dialog);
+    s.windows.erase(p);
+    Current_Backend().Window_Closed(p);
+  }
+  s.windows[handle].panes.clear();
+  int handles[2] = {-1, -1};
+  const Pane_Spec* specs[2] = {&first, &second};
+  for (int k = 0; k < 2; ++k) {
+    int h = 1;
+    while (s.windows.count(h)) ++h;
+    Window w;
+    w.parent = handle;
+    w.pane_of = handle;
+    w.pane_style = specs[k]->style;
+    w.height = s.windows[handle].height;
+    w.width = k == 0 ? (first.width > 0 ? first.width : std::max(1, s.windows[handle].width / 3)) : 1;
+    s.windows[h] = w;
+    s.windows[handle].panes.push_back(h);
+    handles[k] = h;
+  }
+  Lay_Out_Panes(s.windows[handle]);
+  pane1 = handles[0];
+  pane2 = handles[1];
+  Note("split " + std::to_string(handle) + " panes " + std::to_string(pane1) + " " + std::to_string(pane2));
+  Current_Backend().Window_Changed(handle);
+  for (int k = 0; k < 2; ++k) {
+    s.current_window = handles[k];
+    Current_Backend().Window_Changed(handles[k]);
+    const int dialog = specs[k]->dialog;
+    if (dialog == 0) continue;
+    WDialogLoad(dialog);
+    if (!Find_Dialog(dialog)) continue;
+    s.windows[handles[k]].dialog = dialog;
+    WDialogShow(-1, -1, 0, Dlg_Modeless);
+  }
+  s.current_window = handle;
+}
+std::vector<int> Window_Panes(int handle) {
+  Window* w = Find_Window(handle);
+  return w ? w->panes : std::vector<int>{};
+}
+int Pane_Style(int pane) {
+  Window* w = Find_Window(pane);
+  return w && w->pane_of >= 0 ? w->pane_style : -1;
 }
 std::vector<int> Open_Windows() {
   std::vector<int> v;
@@ -595,6 +690,7 @@ void Set_Window_Size(int win, int width, int height) {
   if (Window* w = Find_Window(win)) {
     if (width > 0) w->width = width;
     if (height > 0) w->height = height;
+    Lay_Out_Panes(*w);
   }
 }
 int Screen_Width() { return S().screen_w; }
@@ -665,7 +761,8 @@ void WMenu(int id) {
 
 // One tool bar per position: a bar replaces the one in its position, id 0 takes it away.
 void WMenuToolbar(int id, int position) {
-  Window* w = Find_Window(S().current_window);
+  const int host = Bar_Host(S().current_window);
+  Window* w = Find_Window(host);
   if (!w) {
     Kit_Set_Error(Err_No_Window);
     return;
@@ -676,7 +773,7 @@ void WMenuToolbar(int id, int position) {
   }
   if (id == 0) w->toolbars.erase(position);
   else w->toolbars[position] = id;
-  Current_Backend().Menu_Changed(S().current_window);
+  Current_Backend().Menu_Changed(host);
 }
 
 namespace {
@@ -693,9 +790,9 @@ std::pair<bool, bool>* Bar_Only_State(int item, int* win = nullptr) {
     }
     return nullptr;
   };
-  if (Window* w = Find_Window(S().current_window))
+  if (Window* w = Find_Window(Bar_Host(S().current_window)))
     if (auto* st = in(*w)) {
-      if (win) *win = S().current_window;
+      if (win) *win = Bar_Host(S().current_window);
       return st;
     }
   for (auto& [h, w] : S().windows)
@@ -810,7 +907,7 @@ std::vector<Menu_Row> Menu_Rows(int win) {
 }
 std::vector<Toolbar_Bar> Toolbar_Bars(int win) {
   std::vector<Toolbar_Bar> v;
-  if (Window* w = Find_Window(win))
+  if (Window* w = Find_Window(Bar_Host(win)))
     for (const auto& [pos, id] : w->toolbars) {
       auto it = Toolbar_Table().find(id);
       if (it != Toolbar_Table().end()) v.push_back({pos, id, it->second.buttons});
@@ -825,7 +922,7 @@ std::vector<Toolbar_Button> Toolbar_Buttons(int win, int* position) {
   return bars.front().buttons;
 }
 int Window_Toolbar(int win, int position) {
-  Window* w = Find_Window(win);
+  Window* w = Find_Window(Bar_Host(win));
   if (!w) return 0;
   auto it = w->toolbars.find(position);
   return it == w->toolbars.end() ? 0 : it->second;
@@ -838,16 +935,18 @@ bool Command_Greyed(int item) {
 }
 
 void WStatusBarParts(int n) {
-  Window* w = Find_Window(S().current_window);
+  const int host = Bar_Host(S().current_window);
+  Window* w = Find_Window(host);
   if (!w) {
     Kit_Set_Error(Err_No_Window);
     return;
   }
   w->status.assign(std::max(0, n), "");
-  Current_Backend().Status_Changed(S().current_window, 0);
+  Current_Backend().Status_Changed(host, 0);
 }
 void WStatusBarText(int part, std::string_view text) {
-  Window* w = Find_Window(S().current_window);
+  const int host = Bar_Host(S().current_window);
+  Window* w = Find_Window(host);
   if (!w) {
     Kit_Set_Error(Err_No_Window);
     return;
@@ -858,17 +957,16 @@ void WStatusBarText(int part, std::string_view text) {
   }
   if (static_cast<int>(w->status.size()) < part) w->status.resize(part);
   w->status[part - 1] = Trim_Right(text);
-  Note("status " + std::to_string(S().current_window) + " " + std::to_string(part) + " " +
-       Quote(w->status[part - 1]));
-  Current_Backend().Status_Changed(S().current_window, part);
+  Note("status " + std::to_string(host) + " " + std::to_string(part) + " " + Quote(w->status[part - 1]));
+  Current_Backend().Status_Changed(host, part);
 }
 std::string Status_Bar_Text(int win, int part) {
-  Window* w = Find_Window(win);
+  Window* w = Find_Window(Bar_Host(win));
   if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
   return w->status[part - 1];
 }
 int Status_Bar_Count(int win) {
-  Window* w = Find_Window(win);
+  Window* w = Find_Window(Bar_Host(win));
   return w ? static_cast<int>(w->status.size()) : 0;
 }
 

@@ -161,6 +161,7 @@ struct Window_Info {
   int x = 0, y = 0, width = 0, height = 0;   // pixels
   int menu = 0, dialog = 0;
   int flags = 0;
+  int pane_of = -1;                          // a pane: the window it was split from
 };
 Window_Info Window_Query(int handle);
 std::vector<int> Open_Windows();             // handles in increasing order
@@ -168,6 +169,24 @@ std::vector<int> Open_Windows();             // handles in increasing order
 int Screen_Width();
 int Screen_Height();
 void Set_Screen_Size(int width, int height);
+// Splitting a window into two panes side by side. Each pane is a window of its own: a
+// handle for WindowSelect and IGrSelect, and the window of its mouse, expose and resize
+// messages. A pane with a dialog shows it modeless as its content (its messages come as any
+// modeless dialog's); a pane without one is a drawing area. Tool bars and status bars asked
+// for while a pane is the current window belong to the split window, whose frame shows
+// them. Closing the split window closes its panes; splitting it again replaces them.
+// style is the program's pane style (kept). The first pane is `width` pixels wide (0: a
+// third of the window), the second takes the rest; both follow the window's size, the
+// first keeping its width while the window is wide enough. Handles are -1 when the window
+// does not exist (Err_No_Window).
+struct Pane_Spec {
+  int style = 0;
+  int dialog = 0;   // dialog resource shown in the pane, 0 none
+  int width = 0;    // pixels (first pane only)
+};
+void WindowSplit(int handle, const Pane_Spec& first, const Pane_Spec& second, int& pane1, int& pane2);
+std::vector<int> Window_Panes(int handle);   // the panes of a split window, in order
+int Pane_Style(int pane);                    // -1 for a window that is not a pane
 // The cursor shape of the current window (0 arrow, 1 wait, 2 cross, ...); the backend shows
 // it and the transcript notes each change.
 enum : int { Cursor_Arrow = 0, Cursor_Wait = 1, Cursor_Cross = 2 };

@@ -19,10 +19,12 @@ extern int Cross_Window;    // cross-section / omega-scan child window
 extern int Zone3D_Window;   // OpenGL zone-surface child window
 extern bool Plot_Drawn;     // a view has been drawn in the graphics pane
 
-// Plot geometry remembered per plot: record 1 the contour view, 2 the omega-scan plot,
-// 3 the cross-section plot, 4 unused. Each pair is (low, high); a reset sets every pair
-// to (0, 1).
-struct Plot_State {
+// Plot geometry remembered per plot (the window's Plot_State records): record 1 the contour
+// view, 2 the omega-scan plot, 3 the cross-section plot, 4 unused. Each pair is (low, high);
+// a reset sets every pair to (0, 1). The type has a name of its own: grafel::Plot_State is
+// the main window's plot state (plot/plot_state.h), and two classes of one name would share
+// their inline members across the program.
+struct Plot_State_Record {
   std::array<float, 2> area_x{0, 1}, area_y{0, 1};       // graphics-area fractions
   std::array<float, 2> units_x{0, 1}, units_y{0, 1};     // graphics units
   std::array<float, 2> pair5{0, 1};
@@ -31,8 +33,8 @@ struct Plot_State {
   std::array<float, 2> z{0, 1};                          // intensity range
 };
 void Reset_Plot_State(int id);
-Plot_State Get_Plot_State(int id);              // id 1..4; another id gives a reset record
-void Set_Plot_State(int id, const Plot_State& s);
+Plot_State_Record Get_Plot_State(int id);              // id 1..4; another id gives a reset record
+void Set_Plot_State(int id, const Plot_State_Record& s);
 
 // Closes the cross-section window / the zone-surface window (releasing its OpenGL
 // selection first) when open, sets the handle to -1 and selects Main_Window for drawing.

@@ -13,14 +13,14 @@ int Zone3D_Window = -1;
 bool Plot_Drawn = false;
 
 namespace {
-std::array<Plot_State, 4> plot_states;
+std::array<Plot_State_Record, 4> plot_states;
 }
 
 void Reset_Plot_State(int id) {
-  if (id >= 1 && id <= 4) plot_states[id - 1] = Plot_State{};
+  if (id >= 1 && id <= 4) plot_states[id - 1] = Plot_State_Record{};
 }
-Plot_State Get_Plot_State(int id) { return id >= 1 && id <= 4 ? plot_states[id - 1] : Plot_State{}; }
-void Set_Plot_State(int id, const Plot_State& s) {
+Plot_State_Record Get_Plot_State(int id) { return id >= 1 && id <= 4 ? plot_states[id - 1] : Plot_State_Record{}; }
+void Set_Plot_State(int id, const Plot_State_Record& s) {
   if (id >= 1 && id <= 4) plot_states[id - 1] = s;
 }
 

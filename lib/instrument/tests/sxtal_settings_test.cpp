@@ -357,3 +357,52 @@ TEST(AreaDetector, PixelAnglesAgreeWithBusingLevyNumpy) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+TEST(AreaDetector, FrameAnglesNeedOnlyTheRowsTheScanReads) {
+  // A record of two scanned angles has n_angles + 3 = 5 rows per frame: an omega or phi scan
+  // reads row 4 only and gets the same vector as from a 7-row record; a q-scan needs rows 4
+  // to 7 and is refused; a 3-row record has no scanned angle at all.
+  const float dist = 488, ps = 2;
+  const int n = 32, flat = 2;
+  Set_Detector_Geometry(&dist, &ps, &ps, &n, &n, &flat);
+  Current_Wavelength = 1.2f;
+  struct Case {
+    const char* scan;
+    int rows;
+    int ierr;
+  } cases[] = {{"omega", 5, 0}, {"phi", 5, 0}, {"omega", 4, 0}, {"q-scan", 5, -1},
+               {"omega", 3, -1}, {"phi", 3, -1}, {"q-scan", 7, 0}};
+  for (const Case& c : cases) {
+    auto record = [&](int rows) {
+      SXTAL_Numor_Type r;
+      r.scan_type = ftext::Fixed(c.scan, 8);
+      r.angles = {10.0f, 20.0f, 5.0f, 35.0f, 0.0f};
+      r.fv_rows = rows;
+      r.fv_cols = 2;
+      r.frame_values.assign(static_cast<std::size_t>(rows) * 2, 0.0f);
+      for (int k = 4; k <= rows; ++k) r.fv(k, 2) = 3.0f * static_cast<float>(k);
+      return r;
+    };
+    Vec3f z1{}, want{};
+    int ierr = 9, ierr7 = 9;
+    Calc_Z1_From_Pixel(12, 20, 2, record(c.rows), z1, &ierr);
+    EXPECT_EQ(ierr, c.ierr) << c.scan << " " << c.rows;
+    if (c.ierr != 0) {
+      EXPECT_EQ(z1, (Vec3f{0, 0, 0}));
+      continue;
+    }
+    SXTAL_Numor_Type seven = record(7);
+    if (std::string_view(c.scan) != "q-scan")
+      for (int k = 5; k <= 7; ++k) seven.fv(k, 2) = 99.0f;   // rows the scan does not read
+    Calc_Z1_From_Pixel(12, 20, 2, seven, want, &ierr7);
+    EXPECT_EQ(ierr7, 0);
+    EXPECT_EQ(z1, want) << c.scan << " " << c.rows;
+    EXPECT_GT(std::fabs(z1[0]) + std::fabs(z1[1]) + std::fabs(z1[2]), 0.01f);
+  }
+}
+
+}  // namespace
+}  // namespace gemlat

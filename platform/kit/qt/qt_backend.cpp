@@ -36,9 +36,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -250,6 +252,7 @@ class Qt_Backend final : public Backend {
   std::map<int, std::unique_ptr<Main_Window>> windows;
   std::map<int, QPointer<Dialog_Window>> dialogs;   // Qt owns pages and embedded dialogs
   std::map<int, std::unique_ptr<QTimer>> timers;
+  std::map<int, QPointer<QWidget>> panes;   // pane windows: parts of their split window's splitter
 
   // -------------------------------------------------------------- waiting
   bool Anything_Can_Come() {
@@ -391,6 +394,9 @@ class Qt_Backend final : public Backend {
 
   // -------------------------------------------------------------- windows
   Main_Window* Window_Widget(int win) {
+    // A pane has no frame of its own: what asks for one (a cursor, a menu) gets its split
+    // window's.
+    if (const Window_Info i = Window_Query(win); i.open && i.pane_of >= 0) return Window_Widget(i.pane_of);
     auto it = windows.find(win);
     if (it != windows.end()) return it->second.get();
     auto w = std::make_unique<Main_Window>(win);
@@ -400,9 +406,46 @@ class Qt_Backend final : public Backend {
     windows[win] = std::move(w);
     return p;
   }
+  // A pane lives in a splitter that replaces its split window's content: the first pane a
+  // container for its dialog, the second a drawing canvas.
+  void Pane_Changed(int win, const Window_Info& i) {
+    if (panes.count(win) && panes[win]) return;
+    Main_Window* host = Window_Widget(i.pane_of);
+    auto* split = dynamic_cast<QSplitter*>(host->centralWidget());
+    if (!split) {
+      split = new QSplitter(Qt::Horizontal);
+      host->setCentralWidget(split);   // deletes the host's canvas
+      host->canvas = nullptr;
+    }
+    const std::vector<int> all = Window_Panes(i.pane_of);
+    const bool first = !all.empty() && all.front() == win;
+    QWidget* pane = nullptr;
+    if (first) {
+      // The dialog scrolls inside its pane, so a long panel does not widen the window.
+      auto* scroll = new QScrollArea;
+      scroll->setWidgetResizable(true);
+      scroll->setFrameShape(QFrame::NoFrame);
+      pane = new QWidget;
+      auto* lay = new QVBoxLayout(pane);
+      lay->setContentsMargins(0, 0, 0, 0);
+      scroll->setWidget(pane);
+      split->addWidget(scroll);
+      split->setStretchFactor(split->indexOf(scroll), 0);
+    } else {
+      pane = new Canvas(win);
+      split->addWidget(pane);
+      split->setStretchFactor(split->indexOf(pane), 1);
+      split->setSizes({i.x, std::max(1, Window_Query(i.pane_of).width - i.x)});
+    }
+    panes[win] = pane;
+  }
   void Window_Changed(int win) override {
     Window_Info i = Window_Query(win);
     if (!i.open) return;
+    if (i.pane_of >= 0) {
+      Pane_Changed(win, i);
+      return;
+    }
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
     if (!w->isVisible()) {
@@ -425,6 +468,15 @@ class Qt_Backend final : public Backend {
     osys::Run({tag == "MACO" ? "open" : "xdg-open", std::string(file)}, o);
   }
   void Window_Closed(int win) override {
+    if (auto p = panes.find(win); p != panes.end()) {
+      QWidget* pane = p->second.data();
+      // A dialog pane goes with the scroll area that holds it.
+      auto* scroll = pane ? qobject_cast<QScrollArea*>(pane->parentWidget() ? pane->parentWidget()->parentWidget() : nullptr) : nullptr;
+      QWidget* gone = scroll ? static_cast<QWidget*>(scroll) : pane;
+      delete gone;
+      panes.erase(p);
+      return;
+    }
     auto it = windows.find(win);
     if (it == windows.end()) return;
     it->second->hide();
@@ -537,6 +589,10 @@ class Qt_Backend final : public Backend {
   }
   void Graphics_Changed(int target) override {
     if (target < 0) return;
+    if (auto p = panes.find(target); p != panes.end()) {
+      if (p->second) p->second->update();
+      return;
+    }
     auto it = windows.find(target);
     if (it != windows.end() && it->second->canvas) it->second->canvas->update();
   }
@@ -896,6 +952,14 @@ class Qt_Backend final : public Backend {
   void Dialog_Shown(int id, int kind) override {
     Dialog_Window* d = Dialog_Widget(id);
     Sync_Dialog(id, 0);
+    for (auto& [h, pane] : panes) {
+      const Window_Info pi = Window_Query(h);
+      if (!pane || pi.dialog != id || !pane->layout()) continue;
+      d->setWindowFlags(Qt::Widget);
+      pane->layout()->addWidget(d);   // the pane's content
+      d->show();
+      return;
+    }
     Window_Info root = Window_Query(0);
     if (root.open && root.dialog == id) {
       Main_Window* w = Window_Widget(0);
@@ -923,6 +987,7 @@ class Qt_Backend final : public Backend {
   void Drop_All() {
     for (auto& [id, d] : dialogs) delete d.data();
     dialogs.clear();
+    panes.clear();
     windows.clear();
     timers.clear();
   }
@@ -1111,6 +1176,19 @@ std::string Widget_Text(int dialog, int field) {
 bool Widget_Enabled(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w && w->isEnabled();
+}
+bool Answer_Message_Box(int exit_code) {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  using B = QMessageBox::StandardButton;
+  const std::vector<B> order = exit_code == Exit_Ok ? std::vector<B>{QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Retry}
+                                                    : std::vector<B>{QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort};
+  for (B b : order)
+    if (QAbstractButton* button = box->button(b)) {
+      button->click();
+      return true;
+    }
+  return false;
 }
 int Window_Cursor(int win) {
   Main_Window* w = Window_Of(win);

@@ -33,6 +33,9 @@ bool Menu_Shows_Checked(int win, int item);
 std::string Widget_Text(int dialog, int field);                       // what the widget shows
 bool Widget_Enabled(int dialog, int field);
 bool Dialog_Visible(int dialog);
+// The message box on the screen answered: Exit_Ok presses OK, Yes or Retry, anything else
+// Cancel, No or Abort. False when no message box is shown.
+bool Answer_Message_Box(int exit_code);
 // The cursor the window shows: the kit's shape (Cursor_Arrow, Cursor_Wait, Cursor_Cross).
 int Window_Cursor(int win);
 // The value a progress bar shows; -1 when the field is no progress bar.

@@ -333,6 +333,61 @@ TEST_F(Qt_Kit, FocusMovesBetweenFieldsAreReportedWhenAsked) {
 
 namespace {
 
+// A split window under Qt: the first pane shows its dialog's widgets, the second is a canvas
+// that shows what is drawn into the pane and reports its own size; the frame carries the
+// tool bar and status bar asked for from a pane.
+TEST_F(Qt_Kit, SplitWindowShowsADialogPaneAndADrawingPane) {
+  using namespace kit;
+  static const std::vector<Toolbar_Resource> bars = {{.id = 601, .buttons = {{.id = 7001, .tip = "Contour"}}}};
+  Register_Toolbars(bars);
+  WindowOpen({.title = "main", .width = 300, .height = 200});
+  int win = -1, panel = -1, graphics = -1;
+  WindowOpenChild(win, {.title = "Graphics in 2D", .width = 900, .height = 500});
+  WindowSplit(win, {.dialog = 102, .width = 300}, {}, panel, graphics);
+  ASSERT_GT(graphics, 0);
+  qt::Process_Events();
+  EXPECT_TRUE(qt::Dialog_Visible(102));
+  ASSERT_TRUE(qt::Click(102, 1028));
+  Win_Message m;
+  bool pushed = false;
+  for (int k = Next(m); k != 0; k = Next(m))
+    if (k == Msg_Push_Button && m.value1 == 1028) pushed = true;
+  EXPECT_TRUE(pushed);
+  WindowSelect(graphics);
+  WStatusBarParts(2);
+  WStatusBarText(1, "over the frame");
+  WMenuToolbar(601);
+  IGrSelect(Target_Window, graphics);
+  IGrArea(0, 0, 1, 1);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour("Red");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 1, 1);
+  qt::Process_Events();
+  // The drawing pane's canvas tells the kit the size it got in the splitter.
+  EXPECT_GT(Window_Query(graphics).width, 100);
+  const std::string png = ::testing::TempDir() + "kit_qt_split.png";
+  ASSERT_TRUE(qt::Grab_Window(win, png));
+  Image shot;
+  ASSERT_TRUE(Read_PNG(png, shot));
+  long red = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) red += shot.Pixel(x, y) == 0xFF0000u;
+  EXPECT_GT(red, 100L * 100L);
+  // The pane's picture lies right of the panel.
+  EXPECT_NE(shot.Pixel(5, shot.height / 2), 0xFF0000u);
+  // A busy cursor asked for from the pane shows on the split window; no window of its own.
+  {
+    Busy_Cursor busy;
+    EXPECT_EQ(qt::Window_Cursor(win), Cursor_Wait);
+  }
+  EXPECT_EQ(qt::Window_Cursor(win), Cursor_Arrow);
+  EXPECT_EQ(qt::Window_Cursor(graphics), -1);
+  WindowCloseChild(win);
+  qt::Process_Events();
+  EXPECT_FALSE(qt::Dialog_Visible(102));
+}
+
 // A long task in the GUI thread: the window shows the wait cursor, and the progress dialog
 // is on the screen with its bar moving while no message is taken.
 TEST_F(Qt_Kit, BusyCursorAndProgressShownDuringALongTask) {
