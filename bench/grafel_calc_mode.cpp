@@ -15,21 +15,14 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
 using namespace grafel;
 
 void Set_Up(int sub) {
-  kit::headless::Use();
-  kit::Kit_Init();
-  Register_Resources();
-  init_configure();
-  Set_Default_Preferences();
-  kit::WindowOpen({.title = "grafel", .width = 1200, .height = 800, .menu = Menu_Root});
-  kit::WStatusBarParts(5);
-  Clear_All_Profiles();
-  Set_PlotMode_None();
+  Open_Test_Root_Window(1200, 800);
   Diffraction_Pattern_Type& p = Profile(1);
   p = Diffraction_Pattern_Type{};
   p.npts = 10000;

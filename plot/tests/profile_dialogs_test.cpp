@@ -21,6 +21,7 @@
 #include "plot/profile_mouse.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ using namespace grafel;
 class Profiles_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 1200, .height = 800, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window(1200, 800);
     kit::headless::Clear_Transcript();
   }
   // n patterns of 11 points, x 10..20, y 100..200 (+ 10 k), one excluded region 12..13.

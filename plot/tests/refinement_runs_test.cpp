@@ -21,6 +21,7 @@
 #include "plot/refinement_runs.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ std::string Read(const std::string& f) {
 class Runs_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window();
     here_ = osys::Current_Directory();
     dir_ = ::testing::TempDir() + "runs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     osys::Make_Directory(dir_);
