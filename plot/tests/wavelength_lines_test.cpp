@@ -109,8 +109,8 @@ TEST_F(Lines, Follow_The_Held_Button_Stay_Outside_The_Axis_And_Go_On_Release) {
   const float kb = TwoTheta_Other_Lambda(34, 1.5406f, 1.39222f);
   EXPECT_EQ(Coloured(shown, bare, Column(kb), 0x00C000), 0);
   std::string msg;
-  EXPECT_TRUE(kit::Compare_Picture(shown, std::string(RVS_TEST_DATA) + "/spectral_lines.png", 8, 0.002,
-                                   ::testing::TempDir() + "spectral_lines", msg))
+  EXPECT_TRUE(kit::Compare_Picture(shown, std::string(RVS_TEST_DATA) + "/wavelength_lines.png", 8, 0.002,
+                                   ::testing::TempDir() + "wavelength_lines", msg))
       << msg;
   // beyond the x axis: nothing drawn, the lines stay at 34
   kit::Win_Message out = At(34, Mid_Y());
