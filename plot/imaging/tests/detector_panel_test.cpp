@@ -522,6 +522,18 @@ TEST_F(DetectorWindowRun, DataDirectoryChooserAndInstrumentFile) {
   }));
   EXPECT_TRUE(kit::headless::Transcript_Contains("\"Error in file: " + (root_ / "bad.geo").string()));
   EXPECT_FALSE(gemlat::Numor_Error);
+  // A readable instrument file: its name shown; with the settings taken from it, even an
+  // item without a detector of its own gets the file's detector and name.
+  std::ofstream(root_ / "ours.geo") << "NAME OURDIFF\nGEOM 2 4C\nDIM_XY 64.0 32.0 64 32\n";
+  EXPECT_FALSE(Run("field 165 1656 1\npush 165 1658\nfile " + (root_ / "ours.geo").string() + "\nfield 165 1577 7\n", [&] {
+    EXPECT_EQ(Text(1657), (root_ / "ours.geo").string());
+    EXPECT_TRUE(Detector_Known);
+    EXPECT_EQ(Detector_NX, 64);
+    EXPECT_EQ(Detector_NY, 32);
+    EXPECT_EQ(Pixels_Per_Frame, 64 * 32);
+    EXPECT_EQ(Instrument_Name, ftext::Fixed("OURDIFF", 12));
+    EXPECT_EQ(State(1628), kit::Field_Enabled);
+  }));
   EXPECT_FALSE(Run("field 165 1656 1\nfield 165 1656 0\n", [&] {
     EXPECT_FALSE(Load_Instr_Settings);
     EXPECT_EQ(State(1657), kit::Field_Disabled);
