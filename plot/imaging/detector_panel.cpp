@@ -168,8 +168,8 @@ void Close_Child_Windows() {
   if (Zone3D_Window > 0) Close_Zone3D_Window();
 }
 
-// Frame buttons after a frame or numor change: the first and last frames disable the
-// buttons that lead nowhere.
+// Numor buttons after a read or a step: on the first and the last record the buttons that
+// lead nowhere are off.
 void Numor_Buttons() {
   const int n = std::min(Numors_Read, static_cast<int>(SXTAL_Numors.size()));
   const bool first = Current_Numor <= 1, last = Current_Numor >= n;
