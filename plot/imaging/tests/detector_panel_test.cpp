@@ -510,6 +510,22 @@ TEST_F(DetectorWindowRun, DataDirectoryChooserAndInstrumentFile) {
     EXPECT_EQ(Int(1581), 7);
     EXPECT_EQ(Int(1582), 7);
   }));
+  // A folder of names that are not numbers, and an empty one: nothing to read.
+  fs::create_directories(root_ / "words");
+  std::ofstream(root_ / "words" / "alpha") << "a\n";
+  std::ofstream(root_ / "words" / "beta.dat") << "b\n";
+  fs::create_directories(root_ / "empty");
+  struct Case {
+    const char* folder;
+    int smallest, largest;
+  } cases[] = {{"words", 2147483647, -1}, {"empty", 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run("field 165 1577 6\npush 165 1578\ndir " + (root_ / c.folder).string() + "\n", [&] {
+      EXPECT_EQ(Int(1580), c.smallest) << c.folder;
+      EXPECT_EQ(Int(1581), c.largest) << c.folder;
+      for (int id : {1582, 1583, 1584}) EXPECT_EQ(State(id), kit::Field_Disabled) << c.folder << id;
+    }));
+  }
   // The settings check box opens the instrument file's fields; a file that is not an
   // instrument file gives the library's message and leaves the name field as it was.
   std::ofstream(root_ / "bad.geo") << "GEOM abc\n";
