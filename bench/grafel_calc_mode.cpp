@@ -11,24 +11,18 @@
 #include "plot/calc_mode.h"
 #include "plot/graphics.h"
 #include "plot/ops/detection.h"
+#include "plot/ops/profile_list.h"
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
 using namespace grafel;
 
 void Set_Up(int sub) {
-  kit::headless::Use();
-  kit::Kit_Init();
-  Register_Resources();
-  init_configure();
-  Set_Default_Preferences();
-  kit::WindowOpen({.title = "grafel", .width = 1200, .height = 800, .menu = Menu_Root});
-  kit::WStatusBarParts(5);
-  Clear_All_Profiles();
-  Set_PlotMode_None();
+  Open_Test_Root_Window(1200, 800);
   Diffraction_Pattern_Type& p = Profile(1);
   p = Diffraction_Pattern_Type{};
   p.npts = 10000;
@@ -89,6 +83,36 @@ void Pointer_Move_Rendered(benchmark::State& state) {
     benchmark::DoNotOptimize(kit::Render(*kit::Target_Display_List(kit::Target_Window, 0)).rgb.data());
   }
 }
+// A drag with the four spectral lines shown: each move draws the lines again where they were
+// and at the pointer, in exclusive-or mode, with no redraw of the graph (the window's list is
+// put back every 64 moves so that it does not grow without bound).
+void Spectral_Lines_Drag(benchmark::State& state) {
+  Set_Up(0);
+  Set_PlotMode_Single();
+  Lambda1(Profile(1)) = 1.5406f;
+  Lambda2(Profile(1)) = 1.5444f;
+  Calc_State().Lambda_Kbeta = 1.3922f;
+  Calc_State().SpectralLinesOn = true;
+  Calc_State().SpectralLineShown = {1, 1, 1, 1};
+  kit::Win_Message m;
+  m.gx = 600;
+  m.gy = 400;
+  m.value1 = 1;
+  ihand_winroot(kit::Msg_Mouse_Down, m);
+  int k = 0;
+  for (auto _ : state) {
+    m.gx = 400 + (k % 400);
+    ihand_winroot(kit::Msg_Mouse_Move, m);
+    if (++k % 64 == 0) {
+      state.PauseTiming();
+      Plot_Restore_Bitmap();
+      state.ResumeTiming();
+    }
+  }
+  ihand_winroot(kit::Msg_Mouse_Up, m);
+}
+BENCHMARK(Spectral_Lines_Drag)->Unit(benchmark::kMillisecond);
+
 // sub-modes 1 (range, 300 background points and 300 fit peaks), 2 (300 peaks), 3 (300
 // background points)
 BENCHMARK(Pointer_Move)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

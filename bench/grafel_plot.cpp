@@ -17,6 +17,7 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -58,15 +59,7 @@ void Read_Prf_70000(benchmark::State& state) {
 BENCHMARK(Read_Prf_70000)->Unit(benchmark::kMillisecond);
 
 void Open_Window() {
-  kit::headless::Use();
-  kit::Kit_Init();
-  Register_Resources();
-  init_configure();
-  Set_Default_Preferences();
-  kit::WindowOpen({.title = "grafel", .width = 1200, .height = 800, .menu = Menu_Root});
-  kit::WStatusBarParts(5);
-  Clear_All_Profiles();
-  Set_PlotMode_None();
+  Open_Test_Root_Window(1200, 800);
 }
 
 void Load_Series(int patterns, int points) {

@@ -3,7 +3,11 @@
 #include "plot/calc_mode.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "lib/math/general_maths.h"
+#include "plot/ops/profile_list.h"
 
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
@@ -44,7 +48,42 @@ void Rubber_Band(double x1, double y1, double x2, double y2) {
   kit::IGrRectangle(x1, y1, x2, y2);
 }
 
+// The ticked spectral lines through the graphics point (gx, gy), in exclusive-or mode: a
+// second call at the same point removes them. Line 1 is the pointer's own 2theta; the others
+// are where the same d-spacing falls with their wavelengths.
+void Spectral_Lines_At(double gx, double gy) {
+  const Calc_Mode_State& c = Calc_State();
+  if (Profiles().nperfiles < 1) return;
+  double x = 0, y = 0;
+  kit::Units_To_Plot(gx, gy, x, y);
+  double ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+  kit::IPgAxisLimits(ax1, ay1, ax2, ay2);
+  const auto& p = Profile(1);
+  const float l1 = Lambda1(p);
+  const std::array<float, 4> lambda = {l1, Lambda2(p), c.Lambda_Kbeta, 1.4763f};
+  static const char* const colour[4] = {"Yellow", "Magenta", "Green", "Cyan"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (c.SpectralLineShown[k] != 1) continue;
+    const double at = k == 0 ? x : TwoTheta_Other_Lambda(static_cast<float>(x), l1, lambda[k]);
+    kit::IGrColour(colour[k]);
+    kit::IPgJoin(at, ay1, at, ay2);
+  }
+}
+
+bool Inside_Axis_X(double gx, double gy) {
+  double x = 0, y = 0;
+  kit::Units_To_Plot(gx, gy, x, y);
+  double ax1 = 0, ay1 = 0, ax2 = 0, ay2 = 0;
+  kit::IPgAxisLimits(ax1, ay1, ax2, ay2);
+  return std::min(ax1, ax2) <= x && x <= std::max(ax1, ax2);
+}
+
 }  // namespace
+
+float TwoTheta_Other_Lambda(float t, float lambda1, float lambdak) {
+  if (lambda1 == 0.0f) return t;   // no first wavelength: the line stays at the pointer
+  return 2.0f * gemlat::Asind(gemlat::Sind(t / 2.0f) * lambdak / lambda1);
+}
 
 void Units_To_Plot_Point(double gx, double gy, double& x, double& y) {
   kit::IGrSelect(kit::Target_Window, 0);
@@ -71,9 +110,16 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
     }
     if (d.flag == 1) {
       kit::IGrPlotMode(kit::Plot_Xor);
-      kit::IGrColour("Yellow");
-      Rubber_Band(d.sx, d.sy, d.cx, d.cy);
-      Rubber_Band(d.sx, d.sy, msg.gx, msg.gy);
+      if (Calc_State().SpectralLinesOn) {
+        // outside the x axis the lines stay where they are
+        if (!Inside_Axis_X(msg.gx, msg.gy)) return;
+        Spectral_Lines_At(d.cx, d.cy);
+        Spectral_Lines_At(msg.gx, msg.gy);
+      } else {
+        kit::IGrColour("Yellow");
+        Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+        Rubber_Band(d.sx, d.sy, msg.gx, msg.gy);
+      }
       d.cx = msg.gx;
       d.cy = msg.gy;
       return;
@@ -108,8 +154,12 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
     d.sx = d.cx = msg.gx;
     d.sy = d.cy = msg.gy;
     kit::IGrPlotMode(kit::Plot_Xor);
-    kit::IGrColour("Yellow");
-    Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+    if (Calc_State().SpectralLinesOn) {
+      Spectral_Lines_At(d.cx, d.cy);
+    } else {
+      kit::IGrColour("Yellow");
+      Rubber_Band(d.sx, d.sy, d.cx, d.cy);
+    }
     return;
   }
   if (kind == kit::Msg_Mouse_Down && msg.value1 == 3) {
@@ -129,6 +179,11 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
     d.flag = 0;
     kit::Message_Enable(kit::Msg_Mouse_Up, false);
     kit::IGrPlotMode(kit::Plot_Xor);
+    if (Calc_State().SpectralLinesOn) {   // the lines go; they never zoom
+      Spectral_Lines_At(d.cx, d.cy);
+      kit::IGrPlotMode(kit::Plot_Normal);
+      return;
+    }
     Rubber_Band(d.sx, d.sy, d.cx, d.cy);
     kit::IGrPlotMode(kit::Plot_Normal);
     kit::IGrColour("Yellow");

@@ -8,7 +8,12 @@
 
 namespace grafel {
 
+// With the spectral lines on, a held left button draws the ticked lines at the pointer
+// instead of the zoom rectangle.
 void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg);
+// The 2theta (degrees) at which the d-spacing seen at t with lambda1 is seen with lambdak;
+// an arc-sine argument beyond 1 gives +-180.
+float TwoTheta_Other_Lambda(float t, float lambda1, float lambdak);
 // Contour maps: zoom to a dragged x range and pattern range, a click redraws, a right click
 // shows all. 3D views: a drag turns the view one degree per pointer message.
 void MouseMovement_graph2dcontour(int kind, const kit::Win_Message& msg);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/charts.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
 #include "plot/calc_mode.h"
@@ -243,11 +244,10 @@ void Spectral_Lines_Settings() {
     for (int r = 1; r <= 3; ++r) {
       std::string t;
       kit::WGridGetCellString(1713, 1, r, t);
-      t = Trim(t);
-      char* end = nullptr;
-      const double d = t.empty() ? 0.0 : std::strtod(t.c_str(), &end);
-      if (t.empty() || end == t.c_str() || *end != '\0' || !std::isfinite(d)) undefined = true;
-      else v[static_cast<std::size_t>(r - 1)] = static_cast<float>(d);
+      // a typed wavelength: a plain real number that a single-precision value holds
+      float d = 0.0f;
+      if (kit::IStringToReal(t, d) != kit::Err_None) undefined = true;
+      else v[static_cast<std::size_t>(r - 1)] = d;
     }
     if (undefined) {
       Error_Box("Some values were undefined");

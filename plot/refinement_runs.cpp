@@ -107,11 +107,11 @@ bool Load_Run_Profile(const std::string& prf) {
 }
 
 // The run ended: a status other than 0 or no profile file written by it means no result.
-bool Run_Succeeded(int status, const std::vector<File_Stamp>& before, const std::vector<std::string>& names,
-                   std::string& prf) {
+bool Run_Succeeded(const std::string& program, int status, const std::vector<File_Stamp>& before,
+                   const std::vector<std::string>& names, std::string& prf) {
   if (status == -1) return false;   // not started: already reported
   if (status != 0) {
-    Error_Box("The refinement program ended with status " + std::to_string(status) + ": no profile is loaded");
+    Error_Box("The " + program + " program ended with status " + std::to_string(status) + ": no profile is loaded");
     return false;
   }
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -213,7 +213,7 @@ void Run_Refinement_Program(bool& failed) {
   // without a console window the console build's closing prompt meets an empty input
   const int status = Launch(argv, true, Trim(c.Console_Prefix).empty());
   std::string prf;
-  if (!Run_Succeeded(status, before, names, prf)) return;
+  if (!Run_Succeeded("refinement", status, before, names, prf)) return;
   if (Load_Run_Profile(prf)) failed = false;
 }
 
@@ -287,7 +287,12 @@ void Prepare_Sequential_Run(std::string& arguments, bool& failed, std::string& m
       kit::WDialogGetString(1674, temp);
       kit::WDialogGetCheckBox(1736, script);
       // the argument string as the console build reads it, and the same words one by one
-      const std::string f1 = kit::IntegerToString(first, "(I6)"), f2 = kit::IntegerToString(last, "(I6)");
+      // six columns each; a number that does not fit goes whole rather than as asterisks
+      auto field = [](int v) {
+        const std::string t = kit::IntegerToString(v, "(I6)");
+        return t.find('*') == std::string::npos ? t : std::to_string(v);
+      };
+      const std::string f1 = field(first), f2 = field(last);
       std::string a = "seq";
       a += " " + Trim(pcr);
       a = Trim(a) + " " + Trim(data);
@@ -354,43 +359,64 @@ void Run_PDF_Calculation(std::string& file, bool& failed) {
   const std::vector<File_Stamp> before = {Stamp(prf_name)};
   const int status = Launch(argv, true);
   std::string prf;
-  if (!Run_Succeeded(status, before, names, prf)) return;
+  if (!Run_Succeeded("PDF", status, before, names, prf)) return;
   if (!Load_Run_Profile(prf)) return;
-  Set_Xspace_Captions("PRF");
+  // The captions follow the new profile file when it lies in the x-space shown; any other
+  // x-space is left to the check that follows (a first profile sets it there, a foreign one
+  // is converted or refused), never replaced by the file's kind.
+  Diffraction_Pattern_Type& np = Profile(Profiles().nperfiles);
+  const std::string word = Xspace_Now().Xspace, xc = Trim(np.legend_x), yc = Trim(np.legend_y);
+  if (word == Trim(np.scattering_variable)) {
+    if (!xc.empty() && !yc.empty()) Set_Xspace_Captions(word, true, &xc, &yc);
+    else if (!xc.empty()) Set_Xspace_Captions(word, true, &xc);
+    else Set_Xspace_Captions(word, true);
+  }
   failed = false;
 }
+
+namespace {
+
+// The run, then the new profile shown in the single mode when it fits the x-space of what
+// is loaded; the plot is rebuilt whatever happened.
+void Refinement_Sequence(int cmd, std::string file) {
+  Set_PlotMode_None();
+  bool failed = true;
+  if (cmd == 40135) Run_Refinement_Program(failed);
+  else Run_PDF_Calculation(file, failed);
+  if (!failed) {
+    Set_PlotMode_Single();
+    Profiles().prf_loaded = true;
+    Profiles().ProfilePRFactive = Profiles().nperfiles;
+    int ierr = 0;
+    std::string m;
+    const int n = Profiles().nperfiles;
+    Check_Xspace_New_Profile(Profile(n), Record(n), ierr, m);
+    if (ierr != 0) {
+      Error_Box(Trim(m));
+      Set_PlotMode_None();
+      Profiles().prf_loaded = false;
+    }
+  } else {
+    Error_Box("Error loading PRF file ...");
+  }
+  Plot_ReMake();
+}
+
+}  // namespace
+
+void Run_PDF_Sequence(const std::string& file) { Refinement_Sequence(40207, file); }
 
 bool Run_Command(int cmd) {
   switch (cmd) {
     case 40135:
+      Refinement_Sequence(cmd, "");
+      return true;
     case 40207: {
       std::string gmx;
-      if (cmd == 40207) {
-        kit::WSelectFile("Select a GMX file (*.gmx)|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, gmx,
-                         "Run Vintor program");
-        if (!Confirmed()) return true;
-      }
-      Set_PlotMode_None();
-      bool failed = true;
-      if (cmd == 40135) Run_Refinement_Program(failed);
-      else Run_PDF_Calculation(gmx, failed);
-      if (!failed) {
-        Set_PlotMode_Single();
-        Profiles().prf_loaded = true;
-        Profiles().ProfilePRFactive = Profiles().nperfiles;
-        int ierr = 0;
-        std::string m;
-        const int n = Profiles().nperfiles;
-        Check_Xspace_New_Profile(Profile(n), Record(n), ierr, m);
-        if (ierr != 0) {
-          Error_Box(Trim(m));
-          Set_PlotMode_None();
-          Profiles().prf_loaded = false;
-        }
-      } else {
-        Error_Box("Error loading PRF file ...");
-      }
-      Plot_ReMake();
+      kit::WSelectFile("Select a GMX file (*.gmx)|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, gmx,
+                       "Run Vintor program");
+      if (!Confirmed()) return true;
+      Refinement_Sequence(cmd, gmx);
       return true;
     }
     case 40161: {
@@ -405,7 +431,9 @@ bool Run_Command(int cmd) {
       }
       std::vector<std::string> argv = Suite_Program(Cfg().Refinement_Exe);
       argv.insert(argv.end(), w.begin(), w.end());
-      Launch(argv, true);
+      // no console window: the console build's closing prompt meets an empty input rather
+      // than the terminal the plotting program was started from
+      Launch(argv, true, true);
       return true;
     }
     default: return false;

@@ -30,6 +30,9 @@ std::string Sequential_Script_Name(const std::string& control);
 // A file that cannot be read, or a line after "!Job" without a number, says no.
 bool Needs_No_Data_File(const std::string& pcr);
 
+// The PDF calculation on a structure file just written, then its profile shown as after
+// "Run Vintor".
+void Run_PDF_Sequence(const std::string& file);
 // The commands 40135, 40161 and 40207; false for any other.
 bool Run_Command(int cmd);
 void Register_Run_Dialogs();

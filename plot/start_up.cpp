@@ -614,7 +614,7 @@ void Command(int cmd) {
       std::string file;
       bool run = false;
       Prepare_PDF_GMX_File(file, run);
-      if (run) Command(40207);   // the PDF calculation on the file written
+      if (run) Run_PDF_Sequence(file);   // the PDF calculation on the file written
       break;
     }
     case 40030:

@@ -241,12 +241,19 @@ std::vector<Pg_Tick> Pg_Ticks(double a, double b, int scale) {
 std::string Pg_Number(double value, double step) {
   char buf[48];
   const double big = std::max(std::abs(value), std::abs(step));
-  if (value != 0 && (big >= 1e6 || std::abs(step) < 1e-3)) {
-    std::snprintf(buf, sizeof buf, "%.2E", value);
+  int decimals = 0;
+  if (step > 0) decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  // Fixed decimals while they stay few and the values are not tiny or huge (a narrow range
+  // such as 4.593705 .. 4.593710 keeps its digits); else the exponent form with enough
+  // mantissa digits that neighbouring ticks read apart.
+  if (value != 0 && (big >= 1e6 || (std::abs(step) < 1e-3 && (big < 1e-2 || decimals > 6)))) {
+    int digits = 2;
+    if (step != 0 && std::isfinite(step))
+      digits = std::clamp(static_cast<int>(std::floor(std::log10(big)) - std::floor(std::log10(std::abs(step)))), 2, 9);
+    std::snprintf(buf, sizeof buf, "%.*E", digits, value);
     return buf;
   }
-  int decimals = 0;
-  if (step > 0) decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6);
+  decimals = std::clamp(decimals, 0, 6);
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   std::string s = buf;
   if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))

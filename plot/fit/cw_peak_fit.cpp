@@ -556,6 +556,19 @@ void Run_CW_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_T
     return;
   }
 
+  // A peak without width has no profile, and nothing moves it: the fit would stop at once
+  // with its starting values and call that convergence.
+  Refill_Peak_Tables(vs);
+  for (int k = 1; k <= nact; ++k)
+    if (!(st.l1[static_cast<std::size_t>(k)].H > 0.0f)) {
+      L.push_back(F("(A,I4,A)", fortio::Items(" => The fit is not possible: peak #", k, " has no width (FWHM <= 0)")));
+      write_listing(L);
+      hooks.error(F("(A,I4,A)", fortio::Items("Peak #", k,
+                                              " has no width at its position (FWHM <= 0): give U, V, W or Z before fitting!")));
+      error = 1;
+      return;
+    }
+
   Fit_Progress& prog = Peak_Fit_Progress();
   prog = Fit_Progress{};
   c.nfev = c.njev = 0;

@@ -255,6 +255,24 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     return;
   }
 
+  // A peak whose alpha, beta or width is not positive has no profile, and nothing moves
+  // it: the fit would stop at once with its starting values and call that convergence.
+  for (int k = 1; k <= nact; ++k) {
+    const int j = s.Nbac + 7 + 6 * (k - 1);
+    if (j + 5 > vs.np) break;
+    const float d = st.d2tof != 0.0f ? V(vs, j) / st.d2tof : 0.0f;
+    const float s2 = (V(vs, 3) * d * d + V(vs, 4)) * d * d + V(vs, 5) + V(vs, j + 2);
+    const float alpha = V(vs, 1) + V(vs, j + 3), beta = V(vs, 2) + V(vs, j + 4);
+    if (alpha > 0.0f && beta > 0.0f && 2.35482f * std::sqrt(std::fabs(s2)) > 0.0f) continue;
+    L.push_back(F("(A,I4,A)", fortio::Items(" => The fit is not possible: peak #", k, " has no profile")));
+    write_listing();
+    hooks.error(F("(A,I4,A)", fortio::Items("Peak #", k,
+                                            " has no profile at its position (alpha, beta or sigma not positive): "
+                                            "give them before fitting!")));
+    error = 1;
+    return;
+  }
+
   Fit_Progress& prog = Peak_Fit_Progress();
   prog = Fit_Progress{};
   c.nfev = c.njev = 0;

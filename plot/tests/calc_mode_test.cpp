@@ -21,6 +21,7 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ std::vector<std::vector<std::string>>& Runs() {
 class Calc : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 1200, .height = 800, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window(1200, 800);
     Xspace_Now() = Xspace_State{};
     Calc_Lists() = Calculation_Lists{};
     Fit_Table() = Fit_Tables{};

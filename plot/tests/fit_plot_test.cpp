@@ -16,20 +16,14 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
 using namespace grafel;
 
 TEST(FitPlot, FitResultShownOnceAsARefinementProfile) {
-  kit::headless::Use();
-  kit::Kit_Init();
-  Register_Resources();
-  init_configure();
-  Set_Default_Preferences();
-  kit::WindowOpen({.title = "g", .width = 1200, .height = 800, .menu = Menu_Root});
-  kit::WStatusBarParts(5);
-  Clear_All_Profiles();
+  Open_Test_Root_Window(1200, 800);
   Calc_Lists() = Calculation_Lists{};
   Calc_State() = Calc_Mode_State{};
   Reset_Fit_Hooks();

@@ -155,8 +155,11 @@ TEST(GrafelFit, AutoDetectedPeaksFittedFromTheMenu) {
   const std::string dir = ::testing::TempDir() + "grafel_auto_fit/";
   osys::Make_Directory(dir);
   ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/fit/tests/data/cw_doublet.xy", dir + "cw_doublet.xy"));
+  // Without any width the peaks have no profile: the fit is refused, not "converged"; with W
+  // typed in the profile row it runs.
   std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40194\npush 148 1\nmenu 40150\nfield 170 1612 50\n"
-                                   "push 170 1\nbox ok\nmenu 40005\n";
+                                   "push 170 1\nbox ok\n"
+                                   "menu 40150\ncell 170 1615 5 1 0.01\npush 170 1\nbox ok\nmenu 40005\n";
   osys::Run_Options o;
   o.working_directory = dir;
   osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
@@ -165,6 +168,9 @@ TEST(GrafelFit, AutoDetectedPeaksFittedFromTheMenu) {
   const int status = osys::Run({GRAFEL_PATH, "cw_doublet.xy"}, o).exit_status;
   const std::string transcript = Read_All(dir + "transcript");
   ASSERT_EQ(status, 0) << transcript;
+  const std::size_t refused = transcript.find("has no width at its position (FWHM <= 0): give U, V, W or Z before fitting!");
+  EXPECT_NE(refused, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Convergence reached"), transcript.find("Convergence reached", refused)) << transcript;
   EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
   EXPECT_NE(Read_All(dir + "cw_doublet_pf.out").find("FINAL LIST OF REFINED PARAMETERS"), std::string::npos);
   EXPECT_FALSE(Read_All(dir + "cw_doublet-0200-0400.pik").empty());

@@ -358,7 +358,7 @@ TEST(Grafel, A_Calculation_Mode_Session_Writes_Its_Files_And_Runs_The_Indexing) 
       "menu 40098\npush 150 1\nfile series_1.dic\nbox yes\nmenu 40097\n"
       // the fitting range on the two background points, then the fit of the detected peaks
       "menu 40095\numouse down 0 300 200 1\numouse up 0 300 200 1\numouse down 0 900 200 1\numouse up 0 900 200 1\n"
-      "menu 40150\npush 170 1\nbox no\nmenu 40099\n"
+      "menu 40150\ncell 170 1615 5 1 0.01\npush 170 1\nbox no\nmenu 40099\n"
       "menu 40154\nfield 157 1424 P m -3 m\nfield 157 1421 1.5406\npush 157 1\npush 156 1437\nfield 156 1426 20\n"
       "menu 40005\n";
   std::ofstream(dir + "script") << script;

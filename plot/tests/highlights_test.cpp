@@ -12,6 +12,7 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ using namespace grafel;
 class Highlights : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
+    Open_Test_Root_Window();
     Prefs().Live_Reflections = true;
-    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
     Open_Prf_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf");
     Plot_ReMake();
   }
@@ -100,6 +93,43 @@ TEST_F(Highlights, A_Click_Logs_The_Reflections_Newest_First) {
   EXPECT_EQ(log.find_first_not_of(" "), std::string::npos) << log;
   Handle_Clipboard_Dialog(kit::Msg_Push_Button, 1267);
   EXPECT_FALSE(Clipboard_Loaded());
+}
+
+// The fields of the pointer read-out (N I6, X f12.4, Y f12.1), of the clipboard log (I4,
+// F10.4) and of the pointed pattern (A,I4) as gfortran writes the same single-precision values:
+// rounding of ties, negative zeros, and asterisks when the field is too narrow.
+TEST(Read_Out_Fields, As_Gfortran_Writes_Them) {
+  struct Real_Case {
+    float v;
+    const char* format;
+    const char* text;
+  };
+  const Real_Case reals[] = {
+      {22.0f, "(f12.4)", "     22.0000"},     {-0.00004f, "(f12.4)", "     -0.0000"},
+      {1.0e9f, "(f12.4)", "************"},    {123456.78f, "(f12.4)", " 123456.7812"},
+      {0.00005f, "(f12.4)", "      0.0000"},   {-99999.99f, "(f12.4)", " -99999.9922"},
+      {36.07875f, "(f12.4)", "     36.0788"},  {98.0f, "(f12.1)", "        98.0"},
+      {1.0e12f, "(f12.1)", "************"},    {-0.04f, "(f12.1)", "        -0.0"},
+      {12345678.0f, "(f12.1)", "  12345678.0"}, {0.05f, "(f12.1)", "         0.1"},
+      {-0.05f, "(f12.1)", "        -0.1"},     {22.0f, "(F10.4)", "   22.0000"},
+      {-0.00004f, "(F10.4)", "   -0.0000"},    {1.0e9f, "(F10.4)", "**********"},
+      {123456.78f, "(F10.4)", "**********"},   {36.07875f, "(F10.4)", "   36.0788"},
+  };
+  for (const Real_Case& c : reals)
+    EXPECT_EQ(kit::Real_To_String(static_cast<double>(c.v), c.format), c.text) << c.v << " " << c.format;
+  struct Int_Case {
+    int v;
+    const char* format;
+    const char* text;
+  };
+  const Int_Case ints[] = {
+      {100, "(I6)", "   100"}, {-5, "(I6)", "    -5"},  {999999, "(I6)", "999999"}, {1000000, "(I6)", "******"},
+      {-99999, "(I6)", "-99999"}, {3, "(I4)", "   3"}, {9999, "(I4)", "9999"},     {10000, "(I4)", "****"},
+      {-999, "(I4)", "-999"},
+  };
+  for (const Int_Case& c : ints) EXPECT_EQ(kit::IntegerToString(c.v, c.format), c.text) << c.v << " " << c.format;
+  EXPECT_EQ("Pointed Pattern " + kit::IntegerToString(3, "(I4)"), "Pointed Pattern    3");
+  EXPECT_EQ("Pointed Pattern " + kit::IntegerToString(12345, "(I4)"), "Pointed Pattern ****");
 }
 
 // A contour zoom over a falling temperature series finds its patterns in the series' order.

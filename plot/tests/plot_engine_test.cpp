@@ -16,6 +16,7 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ using namespace grafel;
 class Engine : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window();
     Xspace_Now() = Xspace_State{};
     dir_ = ::testing::TempDir() + "engine/";
     osys::Make_Directory(dir_);

@@ -21,6 +21,7 @@
 #include "plot/profile_mouse.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ using namespace grafel;
 class Profiles_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 1200, .height = 800, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window(1200, 800);
     kit::headless::Clear_Transcript();
   }
   // n patterns of 11 points, x 10..20, y 100..200 (+ 10 k), one excluded region 12..13.
@@ -336,6 +329,21 @@ TEST_F(Profiles_Test, Spectral_Line_Wavelengths_From_The_Anode_Table_Or_Typed) {
   Spectral_Lines_Settings();
   EXPECT_TRUE(Has("Some values were undefined"));
   EXPECT_FLOAT_EQ(Lambda1(Profile(1)), 1.60f);
+  // typed texts that are no wavelength a float holds are undefined; a Fortran D exponent reads
+  struct Typed {
+    const char* text;
+    bool taken;
+  };
+  for (const Typed& c : {Typed{"1e300", false}, Typed{"0x1p0", false}, Typed{"inf", false}, Typed{"1.5 2", false},
+                         Typed{" 1.5406D0 ", true}}) {
+    kit::headless::Clear_Transcript();
+    Lambda1(Profile(1)) = 1.60f;
+    kit::headless::Set_Script(std::string("cell 191 1713 1 1 ") + c.text + "\ncell 191 1713 1 2 1.5444\n"
+                              "cell 191 1713 1 3 1.3922\npush 191 1\npush 191 2\n");
+    Spectral_Lines_Settings();
+    EXPECT_EQ(Has("Some values were undefined"), !c.taken) << c.text;
+    EXPECT_FLOAT_EQ(Lambda1(Profile(1)), c.taken ? 1.5406f : 1.60f) << c.text;
+  }
 }
 
 }  // namespace

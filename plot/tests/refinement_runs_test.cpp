@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "plot/generic/generic_plot.h"
 #include "plot/graphics.h"
 #include "plot/launchers.h"
 #include "plot/plot_state.h"
 #include "plot/refinement_runs.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -33,15 +37,7 @@ std::string Read(const std::string& f) {
 class Runs_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::headless::Use();
-    kit::Kit_Init();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
+    Open_Test_Root_Window();
     here_ = osys::Current_Directory();
     dir_ = ::testing::TempDir() + "runs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     osys::Make_Directory(dir_);
@@ -83,6 +79,11 @@ TEST_F(Runs_Test, Run_Rivano_On_The_Rutile_Example_Loads_The_New_Profile) {
   EXPECT_NE(Record(1).prf_file.find("rutile.prf"), std::string::npos);
   EXPECT_EQ(Cfg().Last_Control_File, "rutile.pcr");
   EXPECT_TRUE(Has("lprompt"));   // the console build with its closing prompt (no console window)
+  // the new profile as the window shows it
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(*kit::Target_Display_List(kit::Target_Window, 0)),
+                                   std::string(RVS_TEST_DATA) + "/rutile_run.png", 8, 0.002, dir_ + "rutile_run", msg))
+      << msg;
 }
 
 TEST_F(Runs_Test, A_Failed_Run_Or_No_New_Profile_File_Loads_Nothing) {
@@ -176,6 +177,14 @@ TEST_F(Runs_Test, Sequential_Dialog_Gives_The_Argument_String_And_Its_Script) {
   EXPECT_EQ(a, "seq " + dir_ + "my run f      3      4 N N N N N -temp temps.txt");
   EXPECT_EQ(w[1], dir_ + "my run");
   EXPECT_EQ(Read(dir_ + "my run_RVseq.sh"), "rivanoc seq '" + dir_ + "my run' f      3      4 N N N N N -temp temps.txt\n");
+  // a number wider than its six columns goes whole, never as asterisks
+  kit::headless::Set_Script("field 151 1326 run2\nfield 151 1407 f\nfield 151 1401 999999\nfield 151 1402 1234567\n"
+                            "push 151 1\n");
+  Prepare_Sequential_Run(a, failed, m, &w);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(a, "seq run2 f 999999 1234567 N N N N N");
+  EXPECT_EQ(w[3], "999999");
+  EXPECT_EQ(w[4], "1234567");
   // Cancel starts nothing
   argv_.clear();
   kit::headless::Set_Script("push 151 2\n");
@@ -199,6 +208,126 @@ TEST_F(Runs_Test, The_PDF_Run_Names_Its_Profile_From_The_File_Given) {
   EXPECT_EQ(f, "model");
   EXPECT_EQ(argv_, (std::vector<std::string>{"xterm", "-e", "Pairan", "model", "calcp"}));
   EXPECT_TRUE(Has("wrote no new profile file model.prf"));
+}
+
+// "Run Vintor" of the structure-file builder and of the menu: Pairan runs with "calcp" on the
+// file (no second file dialog after the builder), its profile is shown in the single mode;
+// a failed run says so and leaves the plot empty.
+TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile) {
+  Cfg().Suite_Folder = "/suite";
+  Cfg().Console_Prefix = "xterm -e";
+  const std::string prf = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf";
+  std::vector<std::vector<std::string>> runs;
+  int status = 0;
+  osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options&) {
+    runs.push_back(argv);
+    if (status == 0) std::ofstream("cell.prf", std::ios::binary) << Read(prf);   // written now
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = status;
+    return r;
+  });
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  auto menu = [](int cmd) {
+    kit::Win_Message m;
+    m.value1 = cmd;
+    ihand_winroot(kit::Msg_Menu_Select, m);
+  };
+  // the builder: a typed crystal saved as cell.gmx, then run
+  kit::headless::Set_Script("field 184 1709 4.59 4.59 2.96 90 90 90\nfield 184 1373 P 42/m n m\n"
+                            "field 184 1687 Atom Ti Ti 0 0 0 0.4 1.0\nfield 184 1707 " + dir_ + "cell.gmx\npush 184 1708\n");
+  menu(40213);
+  ASSERT_EQ(runs.size(), 1u) << kit::headless::Transcript();
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"xterm", "-e", "/suite/Pairan", "cell.gmx", "calcp"}));
+  EXPECT_FALSE(Has("Run Vintor program")) << kit::headless::Transcript();
+  ASSERT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
+  EXPECT_TRUE(Profiles().prf_loaded);
+  EXPECT_TRUE(Mode_Is("single"));
+  EXPECT_FALSE(Has("Error loading PRF file"));
+  // the menu: the file dialog, then the same sequence (which starts from an empty plot)
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("file " + dir_ + "cell.gmx\n");
+  menu(40207);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
+  EXPECT_TRUE(Mode_Is("single"));
+  EXPECT_TRUE(Has("command \"xterm\" \"-e\" \"/suite/Pairan\" \"cell.gmx\" \"calcp\" -> 0"));
+  // a failed run: its status, the sequence's message, nothing loaded and no plot mode
+  status = 4;
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("file " + dir_ + "cell.gmx\n");
+  menu(40207);
+  EXPECT_TRUE(Has("The PDF program ended with status 4: no profile is loaded")) << kit::headless::Transcript();
+  EXPECT_TRUE(Has("Error loading PRF file ..."));
+  EXPECT_EQ(Profiles().nperfiles, 0);
+  EXPECT_TRUE(Mode_Is("none"));
+  // a cancelled file dialog starts nothing
+  kit::headless::Set_Script("file cancel\n");
+  menu(40207);
+  EXPECT_EQ(runs.size(), 3u);
+}
+
+// A real series: the dialog's arguments handed to the built console program over three
+// copies of the rutile pattern at 100, 200 and 300 K; the summary it wrote is then read in the
+// generic window ("View result of sequential refinements") with the cell length chosen, and
+// the values drawn are those of the summary, one block per run.
+TEST_F(Runs_Test, A_Sequential_Series_Of_The_Console_Program_Is_Viewed_In_The_Generic_Window) {
+  Cfg().Suite_Folder = "";
+  Cfg().Refinement_Exe = RIVANOC_PATH;
+  ASSERT_TRUE(osys::Change_Directory(dir_));
+  // the control file asks for the summary of each run (Rpa -3)
+  std::istringstream pcr(Read("rutile.pcr"));
+  std::string text, line;
+  for (int n = 1; std::getline(pcr, line); ++n)
+    text += (n == 5 ? std::string("   0   0   1   0   1   0   0   0   0   1   0  -3   0   0   0   0   1") : line) + "\n";
+  std::ofstream("xx.pcr") << text;
+  for (const char* f : {"yy001.dat", "yy002.dat", "yy003.dat"}) ASSERT_TRUE(osys::Copy_File("rutile.dat", f));
+  std::ofstream("t.dat") << "yy001.dat TSAMP 100.0\nyy002.dat TSAMP 200.0\nyy003.dat TSAMP 300.0\n";
+  kit::headless::Set_Script("field 151 1326 xx\nfield 151 1407 yy\nfield 151 1401 1\nfield 151 1402 3\n"
+                            "field 151 1403 1\nfield 151 1674 t.dat\npush 151 1\n");
+  ASSERT_TRUE(Run_Command(40161));
+  EXPECT_TRUE(Has("command \"" RIVANOC_PATH "\" \"seq\" \"xx\" \"yy\" \"1\" \"3\" \"Y\" \"N\" \"N\" \"N\" \"N\" "
+                  "\"-temp\" \"t.dat\" -> 0"))
+      << kit::headless::Transcript();
+  // the summary as the console program wrote it: the temperature and the cell length per run
+  std::istringstream seq(Read("xx.seq"));
+  std::vector<float> t, a, sa;
+  while (std::getline(seq, line)) {
+    std::istringstream w(line);
+    std::string k, name;
+    if (line.rfind("PARVAL", 0) == 0) {
+      int i = 0;
+      float v = 0;
+      w >> k >> i >> v;
+      t.push_back(v);
+    } else if (line.find("Cell_A_ph1_pat1") != std::string::npos) {
+      float v = 0, e = 0;
+      w >> k >> v >> e;   // "10Cell_A_ph1_pat1" then the value and its sigma
+      a.push_back(v);
+      sa.push_back(e);
+    }
+  }
+  ASSERT_EQ(t, (std::vector<float>{100, 200, 300}));
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_NEAR(a[0], 4.59, 0.01);
+  // the window: the summary chosen, the temperature along x, the cell length with error bars
+  kit::headless::Set_Script("file xx.seq\nenter 175 1633 1 1\ncell 175 1633 1 1 1\n"
+                            "enter 175 1634 1 15\ncell 175 1634 1 15 1\nenter 175 1634 3 15\ncell 175 1634 3 15 1\n"
+                            "push 175 1\nmenu 40195 1\nfile " + dir_ + "series.ps\nmenu 40205 1\n");
+  kit::Win_Message m;
+  m.value1 = 40155;
+  ihand_winroot(kit::Msg_Menu_Select, m);
+  const Generic_Plot_Type& g = Generic_Plot();
+  ASSERT_EQ(g.N_Plots, 1) << kit::headless::Transcript();
+  EXPECT_EQ(g.Curve_Name[0], "Cell_A_ph1_pat1");
+  ASSERT_EQ(g.N_Points[0], 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(g.Xv(i, 0), t[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(g.Yv(i, 0), a[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(g.Sv(i, 0), sa[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(Read(dir_ + "series.ps").substr(0, 4), "%!PS");
 }
 
 }  // namespace

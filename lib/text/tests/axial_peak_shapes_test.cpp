@@ -358,6 +358,124 @@ TEST(AxialAsymmetry, PositionDerivativeAgreesWithTheSlopeOfTheValue) {
   }
 }
 
+// The profile's value as the routine forms it (the same geometry, rule, weights and cut of
+// the height term), in double precision and with the rule given: central differences of it
+// are free of the single-precision staircase and of the jumps where the rule changes.
+struct Double_Profile {
+  int rule = 0;
+  double value = 0;
+};
+Double_Profile Double_Value(double eta, double H, double S_L, double D_L, double tth, double tth0, bool sum,
+                            int rule = -1) {
+  const double d2r = M_PI / 180.0;
+  const bool sf = sum || D_L < 1e-6;
+  const double A = sf ? (S_L - D_L) / 2 : S_L, B = sf ? (S_L + D_L) / 2 : D_L;
+  const bool equal = std::abs(A - B) < 1e-5;
+  const double c0 = std::cos(tth0 * d2r);
+  const double v = c0 * std::sqrt((A - B) * (A - B) + 1);
+  double infl = std::abs(v) <= 1 && std::abs(c0) < std::abs(v) ? std::acos(v) / d2r : tth0;
+  if (std::abs(A) <= 1e-6 || std::abs(B) <= 1e-6 || equal) infl = tth0;
+  const double w = c0 * std::sqrt((A + B) * (A + B) + 1);
+  const double phimin = std::abs(w) <= 1 ? std::acos(w) / d2r : (w > 1 ? 0.0 : 180.0);
+  Double_Profile out;
+  out.rule = 13;
+  const int m = static_cast<int>(1000 * (tth0 - phimin));
+  for (int r = 0; r < 13; ++r)
+    if (GL_Point_Counts[r] >= m) {
+      out.rule = r;
+      break;
+    }
+  if (rule >= 0) out.rule = rule;
+  const int n = GL_Point_Counts[out.rule], off = GL_First_Term[out.rule];
+  const double mid = (tth0 + phimin) / 2, half = (tth0 - phimin) / 2;
+  double sw = 0, sp = 0;
+  for (int j = 1; j <= n / 2; ++j)
+    for (double sgn : {1.0, -1.0}) {
+      const double phi = mid + sgn * half * GL_Abscissa[off + j];
+      const double c = std::cos(phi * d2r), dd = c * c - c0 * c0;
+      const double r = dd > 1e-5 ? std::abs(c0) / std::sqrt(dd) : 0;
+      const bool beyond = std::abs(phi - phimin) > std::abs(infl - phimin);
+      const double W = GL_Weight[off + j] * (beyond ? 2 * std::min(A, B) * r : (A + B) * r - 1) / std::abs(c);
+      const double d = tth - phi;
+      const double g = std::abs(d) / H <= 6 ? 0.93943727 * std::exp(-std::pow(1.6651093 * d / H, 2)) / H : 0;
+      const double l = 0.63661975 * H / (4 * d * d + H * H);
+      sw += W;
+      sp += W * ((1 - eta) * g + eta * l);
+    }
+  out.value = sp / sw;
+  return out;
+}
+
+// Every derivative against central differences of the value in double precision over the
+// tail and the peak, with the rule held: the branches of the weights (before and beyond the
+// inflection angle, equal lengths, a vanishing D_L, the sum form, a negative A), peaks above
+// 90 degrees and next to the plain band around 90, the shortest and the longest rules, a
+// narrow peak on a long tail. The single-precision value carries the rounding of the
+// quadrature angles near the peak (it moves the weight of the nodes nearest 2theta0 by up
+// to a few per cent): each derivative is held to 1% of itself plus 0.5% of its largest size
+// over the profile (for the two lengths, of the larger of the two).
+TEST(AxialAsymmetry, DerivativesAgreeWithCentralDifferencesOfTheDoubleValue) {
+  Init_Gauss_Legendre_Tables();
+  struct Case {
+    const char* what;
+    float tth0, S_L, D_L, eta, H;
+    bool sum;
+  } cases[] = {
+      {"S_L > D_L, 600 points", 10.0f, 0.03f, 0.02f, 0.3f, 0.08f, false},
+      {"S_L < D_L", 10.0f, 0.02f, 0.03f, 0.3f, 0.08f, false},
+      {"S_L = D_L", 40.0f, 0.02f, 0.02f, 0.3f, 0.1f, false},
+      {"D_L = 0", 20.0f, 0.04f, 0.0f, 0.3f, 0.1f, false},
+      {"sum form", 30.0f, 0.05f, 0.01f, 0.3f, 0.1f, true},
+      {"sum form, S_L < D_L", 20.0f, 0.02f, 0.03f, 0.3f, 0.1f, true},
+      {"small D_L", 20.0f, 0.04f, 0.0002f, 0.3f, 0.1f, false},
+      {"typical", 20.0f, 0.02f, 0.015f, 0.4f, 0.12f, false},
+      {"low angle", 3.0f, 0.01f, 0.008f, 0.3f, 0.08f, false},
+      {"1000 points", 15.0f, 0.08f, 0.06f, 0.3f, 0.1f, false},
+      {"narrow peak, long tail", 5.0f, 0.05f, 0.03f, 0.3f, 0.02f, false},
+      {"6 points", 60.0f, 0.005f, 0.003f, 0.3f, 0.1f, false},
+      {"below the plain band", 89.5f, 0.03f, 0.02f, 0.3f, 0.1f, false},
+      {"above the plain band", 90.5f, 0.03f, 0.02f, 0.3f, 0.1f, false},
+      {"above 90", 120.0f, 0.06f, 0.04f, 0.5f, 0.2f, false},
+      {"back scattering", 170.0f, 0.04f, 0.02f, 0.3f, 0.3f, false},
+  };
+  for (const auto& c : cases) {
+    const double d2r = M_PI / 180.0;
+    const double ab = c.sum || c.D_L < 1e-6f ? c.S_L : c.S_L + c.D_L;
+    const double tail = c.tth0 - std::acos(std::cos(c.tth0 * d2r) * std::sqrt(ab * ab + 1)) / d2r;
+    const double dir = c.tth0 > 90 ? -1 : 1;
+    const int rule = Double_Value(c.eta, c.H, c.S_L, c.D_L, c.tth0, c.tth0, c.sum).rule;
+    constexpr int kPoints = 11;
+    std::array<Out, kPoints> an{};
+    std::array<std::array<double, 5>, kPoints> cd{};
+    std::array<double, 5> big{};
+    for (int i = 0; i < kPoints; ++i) {
+      const float tth = static_cast<float>(c.tth0 + dir * (-std::abs(tail) - 2 * c.H + (std::abs(tail) + 4 * c.H) * i / 10));
+      an[i] = Eval(c.eta, c.H, c.S_L, c.D_L, tth, c.tth0, true, c.sum);
+      auto f = [&](double eta, double H, double S, double D, double t0) {
+        return Double_Value(eta, H, S, D, tth, t0, c.sum, rule).value;
+      };
+      const double hT = 1e-5, hL = 1e-7, hH = 1e-6, hE = 1e-5;
+      cd[i][0] = (f(c.eta, c.H, c.S_L, c.D_L, c.tth0 + hT) - f(c.eta, c.H, c.S_L, c.D_L, c.tth0 - hT)) / (2 * hT);
+      cd[i][1] = (f(c.eta, c.H + hH, c.S_L, c.D_L, c.tth0) - f(c.eta, c.H - hH, c.S_L, c.D_L, c.tth0)) / (2 * hH);
+      cd[i][2] = (f(c.eta + hE, c.H, c.S_L, c.D_L, c.tth0) - f(c.eta - hE, c.H, c.S_L, c.D_L, c.tth0)) / (2 * hE);
+      cd[i][3] = (f(c.eta, c.H, c.S_L + hL, c.D_L, c.tth0) - f(c.eta, c.H, c.S_L - hL, c.D_L, c.tth0)) / (2 * hL);
+      // the profile is even in D_L at D_L = 0 (the sum form of S_L alone)
+      cd[i][4] = c.D_L == 0.0f ? 0.0
+                               : (f(c.eta, c.H, c.S_L, c.D_L + hL, c.tth0) - f(c.eta, c.H, c.S_L, c.D_L - hL, c.tth0)) / (2 * hL);
+      for (int k = 0; k < 5; ++k) big[k] = std::max(big[k], std::abs(cd[i][k]));
+      EXPECT_NEAR(an[i].value, f(c.eta, c.H, c.S_L, c.D_L, c.tth0), 1e-3 * std::max(1.0, std::abs(static_cast<double>(an[i].value)))) << c.what << " " << i;
+    }
+    big[3] = big[4] = std::max(big[3], big[4]);
+    const char* names[5] = {"2theta0", "H", "eta", "S_L", "D_L"};
+    for (int i = 0; i < kPoints; ++i) {
+      const float got[5] = {an[i].d_tth0, an[i].d_H, an[i].d_eta, an[i].d_SL, an[i].d_DL};
+      for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(got[k], cd[i][k], 0.01 * std::abs(cd[i][k]) + 0.005 * big[k])
+            << c.what << ", point " << i << ", derivative by " << names[k];
+    }
+  }
+}
+
 TEST(AxialAsymmetry, CacheTellsTheSumFormApart) {
   // same peak, same lengths, other form: other model parameters, other profile
   const Out a = Eval(0.3f, 0.1f, 0.05f, 0.01f, 29.9f, 30.0f, true, false);

@@ -82,6 +82,13 @@ TEST(Presentation_Ticks, Steps_Of_One_Two_Five_And_Decades) {
   EXPECT_EQ(Pg_Number(-1e-17, 0.1), "0.0");
   EXPECT_EQ(Pg_Number(1200, 200), "1200");
   EXPECT_EQ(Pg_Number(2.5e7, 5e6), "2.50E+07");
+  // a narrow range: ticks 2e-5 or 5e-6 apart read apart, in fixed decimals while they are
+  // few, in the exponent form with more mantissa digits beyond that
+  EXPECT_EQ(Pg_Number(4.59370, 2e-5), "4.59370");
+  EXPECT_EQ(Pg_Number(4.593705, 5e-6), "4.593705");
+  EXPECT_EQ(Pg_Number(4.5937052, 2e-7), "4.5937052E+00");
+  EXPECT_EQ(Pg_Number(1.5e-4, 5e-5), "1.50E-04");
+  EXPECT_EQ(Pg_Number(12345678, 2), "1.2345678E+07");
 }
 
 TEST_F(Presentation, Markers_Solid_Outline_And_Clipped_To_The_Frame) {

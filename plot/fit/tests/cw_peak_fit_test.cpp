@@ -135,9 +135,11 @@ TEST(CWModel, DerivativesMatchCentralDifferences) {
       w.par_value[static_cast<std::size_t>(k - 1)] = p - h;
       Calc_CW_Profile_Point(1, x, ym, w, false);
       const float num = (yp - ym) / (2 * h);
-      // The asymmetric profile's own derivatives (lib/text) for the two lengths and the
-      // position are approximate: they are held to 25% and 5%; everything the fit adds on
-      // top (widths, mixing, doublet, background) to 2%.
+      // The asymmetric profile's value (lib/text, single precision) is rough on the scale of
+      // these steps where its quadrature nodes cross the cut, so the central differences of
+      // the two lengths and the position are held to 25% and 5% only (lib/text checks those
+      // derivatives against a double-precision value); everything the fit adds on top
+      // (widths, mixing, doublet, background) to 2%.
       const float rel = (k == 2 || k == 3) ? 0.25f : position ? 0.05f : 0.02f;
       EXPECT_NEAR(der[static_cast<std::size_t>(k - 1)], num, rel * std::fabs(num) + 0.05f)
           << "x " << x << " parameter " << k << " " << ftext::Trim(v.par_name[static_cast<std::size_t>(k - 1)]);
@@ -396,6 +398,17 @@ TEST(CWFit, RefusalsAndLeftOutPoints) {
   Run_CW_Peak_Fit("nobkg.xy", pat, err, r3.Hooks());
   EXPECT_EQ(err, 1);
   EXPECT_FALSE(fs::exists("nobkg_pf.out"));
+  // Peaks without width have no profile, so nothing would move: refused, not "converged".
+  Setup_Doublets(0.0f, 1.0f, true);
+  Fit_Setup().glb = {0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.005f};
+  Fill_CW_Fit_Vector();
+  Recorder r4;
+  Run_CW_Peak_Fit("flat.xy", pat, err, r4.Hooks());
+  EXPECT_EQ(err, 1);
+  ASSERT_EQ(r4.errors.size(), 1u);
+  EXPECT_EQ(r4.errors[0], "Peak #   1 has no width at its position (FWHM <= 0): give U, V, W or Z before fitting!");
+  EXPECT_NE(Slurp("flat_pf.out").find(" => The fit is not possible: peak #   1 has no width (FWHM <= 0)"), std::string::npos);
+  EXPECT_FALSE(fs::exists("flat-0200-0400.pik"));
 }
 
 // ------------------------------------------------------------------ peak files
@@ -641,6 +654,16 @@ TEST(TOFFit, RecoversTheSyntheticPeaks) {
   Recorder rf;
   Run_TOF_Peak_Fit("few.dat", few, err, rf.Hooks());
   EXPECT_EQ(err, 1);
+  // An alpha of 0 leaves the peaks without a profile: refused, not "converged".
+  Setup_TOF(4.0f, 0.9f);
+  Fit_Setup().glb[0] = 0.0f;
+  Fill_TOF_Fit_Vector();
+  Recorder ra;
+  Run_TOF_Peak_Fit("noalpha.dat", pat, err, ra.Hooks());
+  EXPECT_EQ(err, 1);
+  ASSERT_EQ(ra.errors.size(), 1u);
+  EXPECT_NE(ra.errors[0].find("Peak #   1 has no profile at its position"), std::string::npos) << ra.errors[0];
+  EXPECT_FALSE(fs::exists("noalpha.pik"));
   Setup_TOF(4.0f, 0.9f);
   Run_TOF_Peak_Fit("bank2.dat", pat, err, r.Hooks());
   EXPECT_TRUE(fs::exists("bank2.pik"));

@@ -350,6 +350,19 @@ TEST_F(Generic, Quantity_Selection_Dialog) {
   EXPECT_EQ(Generic_Plot().Plot_Type, "histo");
 }
 
+// OK with the X quantity unticked is refused with its message; the dialog stays for a choice.
+TEST_F(Generic, Quantity_Selection_Without_An_X_Quantity_Is_Refused) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(Read_Generic_Lines(kData + "/series.seq", lines));
+  kit::headless::Set_Script("enter 175 1634 1 4\ncell 175 1634 1 4 1\n"
+                            "enter 175 1633 1 1\ncell 175 1633 1 1 0\npush 175 1\nbox ok\n"
+                            "enter 175 1633 1 2\ncell 175 1633 1 2 1\npush 175 1\n");
+  ASSERT_EQ(Read_Sequential_Lines(lines), 0) << Generic_Error() << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("Choose the quantity of the X axis!")) << kit::headless::Transcript();
+  EXPECT_EQ(Seq_Quantities().kx, 2);
+  EXPECT_EQ(Generic_Plot().N_Plots, 1);
+}
+
 TEST_F(Generic, At_Most_40_Curves_Are_Ticked) {
   std::string text = "NEW_REFINEMENT r\nNUMPAR 41\nN_PATT 1\nNPHASE 1\nPARVAL 1 5.0 1\nGLOBAL_CHI_2 1.0\n"
                      "1 R_Bragg(%): 1 2\n1 Unit_Cell_Volume: 3 4\n1 Weight_Fraction: 5 6\n";
@@ -429,6 +442,52 @@ TEST_F(Generic, The_Window_Opens_Draws_Exports_Prints_And_Closes) {
   EXPECT_NE(ps.find("parabola"), std::string::npos);
   EXPECT_EQ(Read(dir_ + "printed.ps").substr(0, 4), "%!PS");
   EXPECT_EQ(Generic_Plot().N_Plots, 0);   // Close reset the plot
+}
+
+// The window on the summary of the console series: the quantities chosen in dialog 175 (the
+// temperature along x, the cell length with its error bars), the chart on the screen as the
+// committed picture, exported and printed as PostScript.
+TEST_F(Generic, The_Window_Draws_The_Series_Summary_And_Writes_It_As_PostScript) {
+  kit::Window_Spec root;
+  root.title = "root";
+  root.width = 800;
+  root.height = 500;
+  kit::WindowOpen(root);
+  osys::Copy_File(kData + "/rutile_series.seq", dir_ + "rutile.seq");
+  const std::string W = " 1\n";
+  kit::headless::Set_Script("menu 40200" + W + "file " + dir_ + "rutile.seq\n" +
+                            "enter 175 1633 1 1\ncell 175 1633 1 1 1\n"
+                            "enter 175 1634 1 15\ncell 175 1634 1 15 1\nenter 175 1634 3 15\ncell 175 1634 3 15 1\n"
+                            "enter 175 1634 5 15\ncell 175 1634 5 15 1\npush 175 1\n" +
+                            "menu 40195" + W + "file " + dir_ + "series.ps\n" + "menu 40201" + W + "file " + dir_ +
+                            "series_printed.ps\n");
+  struct Waiting {};
+  kit::headless::Set_Starved_Hook([](const std::string&, const std::string&) { throw Waiting{}; });
+  bool waited = false;
+  try {
+    Run_Generic_Graphics_Window();
+  } catch (const Waiting&) {
+    waited = true;   // the window waits for the user, the chart on it
+  }
+  kit::headless::Set_Starved_Hook(nullptr);
+  ASSERT_TRUE(waited);
+  const std::string t = kit::headless::Transcript();
+  const Generic_Plot_Type& g = Generic_Plot();
+  ASSERT_EQ(g.N_Plots, 1) << t;
+  EXPECT_EQ(g.Curve_Name[0], "Cell_A_ph1_pat1");
+  EXPECT_EQ(g.Xv(2, 0), 300.0f);
+  EXPECT_EQ(g.Yv(0, 0), 4.5936928f);
+  std::string msg;
+  EXPECT_TRUE(kit::Compare_Picture(kit::Render(*kit::Target_Display_List(kit::Target_Window, Generic_Window())),
+                                   kData + "/rutile_series_window.png", 8, 0.002, dir_ + "rutile_series_window", msg))
+      << msg;
+  for (const char* f : {"series.ps", "series_printed.ps"}) {
+    const std::string ps = Read(dir_ + f);
+    EXPECT_EQ(ps.substr(0, 4), "%!PS") << f;
+    EXPECT_NE(ps.find("Cell_A_ph1_pat1"), std::string::npos) << f;
+    EXPECT_NE(ps.find("showpage"), std::string::npos) << f;
+  }
+  Handle_Generic_Menu(40205);
 }
 
 TEST_F(Generic, The_Metafile_Export_Is_Greyed_Off_Windows_And_The_Button_Asks_For_A_File) {

@@ -23,6 +23,7 @@
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"
+#include "plot/tests/test_window.h"
 
 namespace {
 
@@ -51,16 +52,8 @@ class Model3DWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (fs::exists(Label_Font)) setenv("RVS_KIT_FONT", Label_Font, 1);
-    kit::headless::Use();
-    kit::Kit_Init();
+    Open_Test_Root_Window();
     kit::headless::Clear_Transcript();
-    Register_Resources();
-    init_configure();
-    Set_Default_Preferences();
-    kit::WindowOpen({.title = "g", .width = 800, .height = 500, .menu = Menu_Root});
-    kit::WStatusBarParts(5);
-    Clear_All_Profiles();
-    Set_PlotMode_None();
     Xspace_Now() = Xspace_State{};
     dir_ = ::testing::TempDir() + "model3d_window/";
     osys::Make_Directory(dir_);
