@@ -96,6 +96,15 @@ void Select_Graphics_Pane() {
   }
 }
 
+// A record's plot-area fractions back into the plot engine.
+void Take_Plot_Fractions(const Plot_State_Record& s) {
+  Window_State& w = Win();
+  w.FrameXmin = s.plot_x[0];
+  w.FrameXmax = s.plot_x[1];
+  w.FrameYmin = s.plot_y[0];
+  w.FrameYmax = s.plot_y[1];
+}
+
 // Redraw of the graphics pane by plot state record 1: the contour view as last drawn.
 void Redraw_Record_1() {
   const Plot_State_Record s = Get_Plot_State(1);
@@ -108,19 +117,11 @@ void Expose_Graphics() {
     Draw_2D_Start_Screen();
   } else if (View_Mode == 0) {
     const Plot_State_Record s = Get_Plot_State(1);
-    Window_State& w = Win();
-    w.FrameXmin = s.plot_x[0];
-    w.FrameXmax = s.plot_x[1];
-    w.FrameYmin = s.plot_y[0];
-    w.FrameYmax = s.plot_y[1];
+    Take_Plot_Fractions(s);
     Redraw_Record_1();
   } else {
     const Plot_State_Record s = Get_Plot_State(2);
-    Window_State& w = Win();
-    w.FrameXmin = s.plot_x[0];
-    w.FrameXmax = s.plot_x[1];
-    w.FrameYmin = s.plot_y[0];
-    w.FrameYmax = s.plot_y[1];
+    Take_Plot_Fractions(s);
     Calc_Section_Profile();
     Draw_Section_Plot();
     Plot_Drawn = true;
@@ -139,11 +140,7 @@ void Resize_Window(int win) {
     Plot_Drawn = true;
     Select_Graphics_Pane();
     const Plot_State_Record s = Get_Plot_State(1);
-    Window_State& w = Win();
-    w.FrameXmin = s.plot_x[0];
-    w.FrameXmax = s.plot_x[1];
-    w.FrameYmin = s.plot_y[0];
-    w.FrameYmax = s.plot_y[1];
+    Take_Plot_Fractions(s);
     Redraw_Record_1();
   }
 }
@@ -171,8 +168,8 @@ void Close_Child_Windows() {
   if (Zone3D_Window > 0) Close_Zone3D_Window();
 }
 
-// Frame buttons after a frame or numor change: the first and last frames disable the
-// buttons that lead nowhere.
+// Numor buttons after a read or a step: on the first and the last record the buttons that
+// lead nowhere are off.
 void Numor_Buttons() {
   const int n = std::min(Numors_Read, static_cast<int>(SXTAL_Numors.size()));
   const bool first = Current_Numor <= 1, last = Current_Numor >= n;

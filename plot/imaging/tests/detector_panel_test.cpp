@@ -510,6 +510,22 @@ TEST_F(DetectorWindowRun, DataDirectoryChooserAndInstrumentFile) {
     EXPECT_EQ(Int(1581), 7);
     EXPECT_EQ(Int(1582), 7);
   }));
+  // A folder of names that are not numbers, and an empty one: nothing to read.
+  fs::create_directories(root_ / "words");
+  std::ofstream(root_ / "words" / "alpha") << "a\n";
+  std::ofstream(root_ / "words" / "beta.dat") << "b\n";
+  fs::create_directories(root_ / "empty");
+  struct Case {
+    const char* folder;
+    int smallest, largest;
+  } cases[] = {{"words", 2147483647, -1}, {"empty", 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Run("field 165 1577 6\npush 165 1578\ndir " + (root_ / c.folder).string() + "\n", [&] {
+      EXPECT_EQ(Int(1580), c.smallest) << c.folder;
+      EXPECT_EQ(Int(1581), c.largest) << c.folder;
+      for (int id : {1582, 1583, 1584}) EXPECT_EQ(State(id), kit::Field_Disabled) << c.folder << id;
+    }));
+  }
   // The settings check box opens the instrument file's fields; a file that is not an
   // instrument file gives the library's message and leaves the name field as it was.
   std::ofstream(root_ / "bad.geo") << "GEOM abc\n";
@@ -522,6 +538,18 @@ TEST_F(DetectorWindowRun, DataDirectoryChooserAndInstrumentFile) {
   }));
   EXPECT_TRUE(kit::headless::Transcript_Contains("\"Error in file: " + (root_ / "bad.geo").string()));
   EXPECT_FALSE(gemlat::Numor_Error);
+  // A readable instrument file: its name shown; with the settings taken from it, even an
+  // item without a detector of its own gets the file's detector and name.
+  std::ofstream(root_ / "ours.geo") << "NAME OURDIFF\nGEOM 2 4C\nDIM_XY 64.0 32.0 64 32\n";
+  EXPECT_FALSE(Run("field 165 1656 1\npush 165 1658\nfile " + (root_ / "ours.geo").string() + "\nfield 165 1577 7\n", [&] {
+    EXPECT_EQ(Text(1657), (root_ / "ours.geo").string());
+    EXPECT_TRUE(Detector_Known);
+    EXPECT_EQ(Detector_NX, 64);
+    EXPECT_EQ(Detector_NY, 32);
+    EXPECT_EQ(Pixels_Per_Frame, 64 * 32);
+    EXPECT_EQ(Instrument_Name, ftext::Fixed("OURDIFF", 12));
+    EXPECT_EQ(State(1628), kit::Field_Enabled);
+  }));
   EXPECT_FALSE(Run("field 165 1656 1\nfield 165 1656 0\n", [&] {
     EXPECT_FALSE(Load_Instr_Settings);
     EXPECT_EQ(State(1657), kit::Field_Disabled);
