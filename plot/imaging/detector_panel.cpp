@@ -574,11 +574,7 @@ void Handle_Panel_Field(const kit::Win_Message& msg) {
 
 void Run_2D_Detector_Window() {
   Register_Detector_Resources();
-  kit::Window_Spec spec;
-  spec.title = "Graphics in 2D";
-  spec.width = 1000;
-  spec.height = 650;
-  kit::WindowOpenChild(Window_2D, spec);
+  kit::WindowOpenChild(Window_2D, {.title = "Graphics in 2D", .width = 1000, .height = 650});
   if (Window_2D < 0) return;
   kit::WindowSplit(Window_2D, {.style = 1024, .dialog = Dialog_Numor_Panel, .width = 330}, {.style = 1056},
                    Panel_Window, Main_Window);
