@@ -40,6 +40,8 @@ TOF_State& St() {
 
 float V(const LSQ_State_Vector_Type& vs, int pos) { return vs.par_value[static_cast<std::size_t>(pos - 1)]; }
 int C(const LSQ_State_Vector_Type& vs, int pos) { return vs.par_code[static_cast<std::size_t>(pos - 1)]; }
+// The Gaussian variance law at d: (sig-2 d^2 + sig-1) d^2 + sig-0.
+float Variance_At(const LSQ_State_Vector_Type& vs, float d) { return (V(vs, 3) * d * d + V(vs, 4)) * d * d + V(vs, 5); }
 float& D(LSQ_State_Vector_Type& vs, int pos) { return vs.par_aux[static_cast<std::size_t>(pos - 1)]; }
 
 std::string F(std::string_view fmt, const fortio::Items& it) {
@@ -101,7 +103,7 @@ void Calc_TOF_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs,
       if (std::fabs(V(vs, j + 5)) > 1.0e-5f || C(vs, j + 5) == 1) st.pv = true;
       const float d = st.d2tof != 0.0f ? V(vs, j) / st.d2tof : 0.0f;
       auto& p = st.peaks[static_cast<std::size_t>(k)];
-      p.s2 = (V(vs, 3) * d * d + V(vs, 4)) * d * d + V(vs, 5);
+      p.s2 = Variance_At(vs, d);
       // The variance moves with the position through d: its derivative goes to the position.
       p.dS2_dT = st.d2tof != 0.0f ? (4.0f * V(vs, 3) * d * d * d + 2.0f * V(vs, 4) * d) / st.d2tof : 0.0f;
       if (p.s2 > 1.0e-4f) {
@@ -261,7 +263,7 @@ void Run_TOF_Peak_Fit(const std::string& file_name, gemlat::Diffraction_Pattern_
     const int j = s.Nbac + 7 + 6 * (k - 1);
     if (j + 5 > vs.np) break;
     const float d = st.d2tof != 0.0f ? V(vs, j) / st.d2tof : 0.0f;
-    const float s2 = (V(vs, 3) * d * d + V(vs, 4)) * d * d + V(vs, 5) + V(vs, j + 2);
+    const float s2 = Variance_At(vs, d) + V(vs, j + 2);
     const float alpha = V(vs, 1) + V(vs, j + 3), beta = V(vs, 2) + V(vs, j + 4);
     if (alpha > 0.0f && beta > 0.0f && 2.35482f * std::sqrt(std::fabs(s2)) > 0.0f) continue;
     L.push_back(F("(A,I4,A)", fortio::Items(" => The fit is not possible: peak #", k, " has no profile")));

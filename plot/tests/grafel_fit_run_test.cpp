@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
@@ -18,6 +19,25 @@ std::string Read_All(const std::string& p) {
   return s.str();
 }
 
+// grafel-2006 run in `dir` on the script written there, with the arguments given; its exit
+// status and the transcript of what it showed.
+struct Grafel_Run {
+  int status = -1;
+  std::string transcript;
+};
+Grafel_Run Run_Grafel(const std::string& dir, std::vector<std::string> args = {}) {
+  osys::Run_Options o;
+  o.working_directory = dir;
+  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
+  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
+  osys::Set_Env("HOME", dir);
+  args.insert(args.begin(), GRAFEL_PATH);
+  Grafel_Run r;
+  r.status = osys::Run(args, o).exit_status;
+  r.transcript = Read_All(dir + "transcript");
+  return r;
+}
+
 TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
   const std::string dir = ::testing::TempDir() + "grafel_cw_fit/";
   osys::Make_Directory(dir);
@@ -27,13 +47,7 @@ TEST(GrafelFit, ScriptedConstantWavelengthFitWritesItsFiles) {
   std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40224\nfile start.pik\nfield 170 1612 50\n"
                                    "field 170 1622 1\nfield 170 1738 1\npush 170 1\nbox ok\n"
                                    "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
-  osys::Run_Options o;
-  o.working_directory = dir;
-  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
-  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
-  osys::Set_Env("HOME", dir);
-  const int status = osys::Run({GRAFEL_PATH, "cw_doublet.xy"}, o).exit_status;
-  const std::string transcript = Read_All(dir + "transcript");
+  const auto [status, transcript] = Run_Grafel(dir, {"cw_doublet.xy"});
   ASSERT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
   EXPECT_NE(Read_All(dir + "cw_doublet_pf.out").find(" => Final   Chi2:"), std::string::npos);
@@ -62,13 +76,7 @@ TEST(GrafelFit, ScriptedTimeOfFlightFitWritesItsFiles) {
                                    "push 178 1050\nfile " << dir << "b2b.irf\n"
                                    "push 178 1\nbox ok\n"
                                    "menu 40044\nfield 122 1022 1\npush 122 1\nfile fit.png\nmenu 40005\n";
-  osys::Run_Options o;
-  o.working_directory = dir;
-  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
-  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
-  osys::Set_Env("HOME", dir);
-  const int status = osys::Run({GRAFEL_PATH, "b2b.xy"}, o).exit_status;
-  const std::string transcript = Read_All(dir + "transcript");
+  const auto [status, transcript] = Run_Grafel(dir, {"b2b.xy"});
   ASSERT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("Convergence reached"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("cursor 0 busy"), std::string::npos);
@@ -96,13 +104,7 @@ TEST(GrafelNumors, HeaderViewAndLoadingFromAnArchiveFolder) {
   ASSERT_TRUE(osys::Copy_File(std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/numors/r52_012345", numor));
   std::ofstream(dir + "script") << "box ok\nmenu 40210\nfile " << numor << "\nedit close\nmenu 40212\nfile " << numor
                                 << "\nmenu 40005\n";
-  osys::Run_Options o;
-  o.working_directory = dir;
-  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
-  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
-  osys::Set_Env("HOME", dir);
-  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
-  const std::string transcript = Read_All(dir + "transcript");
+  const auto [status, transcript] = Run_Grafel(dir);
   ASSERT_EQ(status, 0) << transcript;
   EXPECT_NE(transcript.find("child 1 open \"Internal Viewer Window\""), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("status 0 5 \"single\""), std::string::npos) << transcript;
@@ -125,14 +127,8 @@ TEST(GrafelNumors, SeveralFilesPickedAtOnce) {
   // Three numors, one of them compressed, loaded at once; then the headers of two.
   std::ofstream(dir + "script") << "box ok\nmenu 40212\nfiles " << folder << "|012345|012346.Z|012347\n"
                                 << "menu 40210\nfiles " << folder << "|012347|012345\nedit close\nmenu 40005\n";
-  osys::Run_Options o;
-  o.working_directory = dir;
-  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
-  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
-  osys::Set_Env("HOME", dir);
   osys::Set_Env("TEMP", dir + "tmp");
-  const int status = osys::Run({GRAFEL_PATH}, o).exit_status;
-  const std::string transcript = Read_All(dir + "transcript");
+  const auto [status, transcript] = Run_Grafel(dir);
   ASSERT_EQ(status, 0) << transcript;
   // The load runs under the busy cursor with its progress shown, numor by numor.
   for (const char* seen : {"cursor 0 busy", "progress 32701 1/3", "progress 32701 3/3", "status 0 5 \"multi\""})
@@ -160,13 +156,7 @@ TEST(GrafelFit, AutoDetectedPeaksFittedFromTheMenu) {
   std::ofstream(dir + "script") << "box ok\nmenu 40095\nmenu 40194\npush 148 1\nmenu 40150\nfield 170 1612 50\n"
                                    "push 170 1\nbox ok\n"
                                    "menu 40150\ncell 170 1615 5 1 0.01\npush 170 1\nbox ok\nmenu 40005\n";
-  osys::Run_Options o;
-  o.working_directory = dir;
-  osys::Set_Env("RVS_KIT_SCRIPT", dir + "script");
-  osys::Set_Env("RVS_KIT_TRANSCRIPT", dir + "transcript");
-  osys::Set_Env("HOME", dir);
-  const int status = osys::Run({GRAFEL_PATH, "cw_doublet.xy"}, o).exit_status;
-  const std::string transcript = Read_All(dir + "transcript");
+  const auto [status, transcript] = Run_Grafel(dir, {"cw_doublet.xy"});
   ASSERT_EQ(status, 0) << transcript;
   const std::size_t refused = transcript.find("has no width at its position (FWHM <= 0): give U, V, W or Z before fitting!");
   EXPECT_NE(refused, std::string::npos) << transcript;
