@@ -152,9 +152,20 @@ void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph) {
 
 namespace {
 
+// The intensity of a peak without the correction of its entry, and that correction.
+void Split_Correction(Rf_Reflection& o, float ff, int entry, std::span<const float> corrections) {
+  o.FF = ff;
+  if (entry < 1 || static_cast<std::size_t>(entry) >= corrections.size()) return;
+  const float corr = corrections[static_cast<std::size_t>(entry)];
+  if (corr == 0.0f) return;
+  o.FF = ff / corr;
+  o.CORR = corr;
+}
+
 // The reflections of a time-of-flight or energy-dispersive record with their peak data.
 template <class Peak>
-void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& peaks, Rf_Pattern& p) {
+void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& peaks, std::span<const float> corrections,
+                            Rf_Pattern& p) {
   const std::size_t nref = std::min(c.Tof_Refl.size(), peaks.size());
   p.Refl.resize(nref);
   for (std::size_t j = 0; j < nref; ++j) {
@@ -164,7 +175,7 @@ void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& pea
     o.IREFS = Encode_Irefs(r.Phase, 0, r.h, r.k, r.l);
     o.IHKL = r.Kvec;
     if (!k.Computed) continue;
-    o.FF = k.FF;
+    Split_Correction(o, k.FF, r.Entry, corrections);
     o.GAM = k.Eta;
     if constexpr (std::is_same_v<Peak, Tof_Peak>) {
       o.REFS = {k.H, k.T0, k.Intensity_Factor, k.d, k.Alpha, k.Beta};
@@ -178,7 +189,7 @@ void Dispersive_Reflections(const Cycle_Pattern& c, const std::vector<Peak>& pea
 
 }  // namespace
 
-Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
+Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c, std::span<const float> corrections) {
   Rf_Pattern p;
   p.Number = c.Number;
   p.Active = c.Refined;
@@ -229,7 +240,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
     }
   if (p.Uni == 1 || p.Uni == 2) {
     if (p.Uni == 1) {
-      Dispersive_Reflections(c, c.Tof_Peaks, p);
+      Dispersive_Reflections(c, c.Tof_Peaks, corrections, p);
       p.Phases.resize(c.Tof_Phases.size());
       for (std::size_t v = 0; v < c.Tof_Phases.size(); ++v) {
         const Tof_Phase& ph = c.Tof_Phases[v];
@@ -241,7 +252,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
         o.Tof_Extra = ph[Tof_Slot::Beta1].value;   // Kappa of the Ikeda-Carpenter shape
       }
     } else {
-      Dispersive_Reflections(c, c.Energy_Peaks, p);
+      Dispersive_Reflections(c, c.Energy_Peaks, corrections, p);
       p.Phases.resize(c.Energy_Phases.size());
       for (std::size_t v = 0; v < c.Energy_Phases.size(); ++v) {
         const Energy_Phase& ph = c.Energy_Phases[v];
@@ -266,7 +277,7 @@ Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& c) {
     o.IHKL = r.Kvec;
     if (k.Computed) {
       o.REFS = {k.H, k.T_B, k.Intensity_Factor, k.d, 0.0f, 0.0f};
-      o.FF = k.FF;
+      Split_Correction(o, k.FF, r.Entry, corrections);
       o.HALFL = k.HL;
       o.GAM = k.Eta;
     }
@@ -313,6 +324,9 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       return pat.Constant_Step && pat.Step > 0.0f ? pat.Step : 1.0f;
     };
     const int nph = static_cast<int>(pat.Phases.size());
+    // The calculated net profile as the free intensities change it, and the background at
+    // each point (filled at the first profile-matching phase).
+    std::vector<float> net, bkg;
     for (int p = 1; p <= nph; ++p) {
       Rf_Phase& ph = pat.Phases[static_cast<std::size_t>(p - 1)];
       w.Current_Phase = std::min(p, Shape_Max_Phases);
@@ -335,6 +349,10 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
         std::tuple<int, int, int, int> key;
         int comp = 0;
         float Sc = 0.0f, So = 0.0f;
+        // Free intensities: the points of the partition with the reflection's profile value
+        // (its share of the calculated profile per unit of intensity) and weight there.
+        std::vector<int> at;
+        std::vector<float> profile, weight;
       };
       const std::size_t nref = pat.Refl.size();
       std::vector<Part> parts(nref);
@@ -401,6 +419,11 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           if (asym) P *= Asymmetry_Factor(ph, at, delta, H);
           const float g = step(i) * P;
           Sc += g;
+          if (le_bail) {
+            out.at.push_back(i);
+            out.profile.push_back(P);
+            out.weight.push_back(g);
+          }
           const float yc = pat.YC[ii];
           if (std::abs(yc) > threshold) {
             const float b = Get_Background_At_Point(pat.Background, pat.TXV, pat.BK, i);
@@ -436,6 +459,37 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           }
         }
       }, threads);
+      // A free intensity whose observed share comes out empty in one cycle (its peak put on
+      // the background by the current cell or zero) would otherwise stay at the floor of the
+      // partition for good: where the calculated profile falls under the small-intensity
+      // threshold a point gives the ratio 1, so the reflection could not take its share again
+      // once its peak has moved back. The update keeps every free intensity of the phase at
+      // least Free_Intensity_Floor times the phase's mean integrated intensity before the
+      // update (weak enough to leave an absent reflection all but absent).
+      float floor_K = 0.0f;
+      if (le_bail) {
+        double sum = 0.0;
+        int count = 0;
+        for (std::size_t j = 0; j < nref; ++j) {
+          const Part& pt = parts[j];
+          if (!pt.mine || pt.excluded || pt.comp >= 2) continue;
+          const Rf_Reflection& r = pat.Refl[j];
+          sum += std::abs(static_cast<double>(ph.Scale) * r.REFS[2] * r.FF * r.CORR);
+          ++count;
+        }
+        if (count > 0) floor_K = static_cast<float>(Free_Intensity_Floor * sum / count);
+      }
+      // The free intensity of a reflection after the partition ratio.
+      auto update = [&](Rf_Reflection& r, float ratio) {
+        r.FF *= ratio;
+        const float unit = ph.Scale * r.REFS[2] * r.CORR;
+        if (unit > 0.0f && unit * r.FF < floor_K) r.FF = floor_K / unit;
+      };
+      std::vector<float> before;
+      if (le_bail) {
+        before.resize(nref);
+        for (std::size_t j = 0; j < nref; ++j) before[j] = pat.Refl[j].FF;
+      }
       // The nearest earlier reflection of the phase with the same indices and IHKL.
       std::map<std::tuple<int, int, int, int>, std::size_t> earlier;
       for (std::size_t j = 0; j < nref; ++j) {
@@ -479,9 +533,65 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
           if (it != earlier.end())
             r.FF = pat.Refl[it->second].FF;
           else
-            r.FF *= ratio;
+            update(r, ratio);
         }
         earlier[pt.key] = j;
+      }
+      // One partition from the cycle's profile leaves the intensities of overlapping peaks far
+      // from the shares that the observed profile gives them: each partition moves them only
+      // part of the way. The partition is made again on the calculated profile as the new
+      // intensities change it (the profile of each reflection at its points is that of the
+      // first partition), until no intensity moves by more than Free_Intensity_Tolerance or
+      // after Free_Intensity_Passes partitions in all. The R-factors are those of the first.
+      if (le_bail) {
+        if (net.empty()) {
+          net.assign(pat.YC.begin(), pat.YC.begin() + npts);
+          bkg.resize(static_cast<std::size_t>(npts));
+          for (int i = 1; i <= npts; ++i)
+            bkg[static_cast<std::size_t>(i - 1)] = Get_Background_At_Point(pat.Background, pat.TXV, pat.BK, i);
+        }
+        // The calculated profile takes the change of a reflection's intensity.
+        auto follow = [&](std::size_t j, float old_ff) {
+          const Rf_Reflection& r = pat.Refl[j];
+          const float dK = ph.Scale * r.REFS[2] * r.CORR * (r.FF - old_ff);
+          const Part& pt = parts[j];
+          if (dK != 0.0f)
+            for (std::size_t k = 0; k < pt.at.size(); ++k) net[static_cast<std::size_t>(pt.at[k] - 1)] += dK * pt.profile[k];
+        };
+        for (std::size_t j = 0; j < nref; ++j)
+          if (parts[j].mine && !parts[j].excluded) follow(j, before[j]);
+        for (int pass = 2; pass <= Free_Intensity_Passes; ++pass) {
+          float moved = 0.0f;
+          earlier.clear();
+          for (std::size_t j = 0; j < nref; ++j) {
+            const Part& pt = parts[j];
+            if (!pt.mine) continue;
+            if (pt.excluded) {
+              earlier[pt.key] = j;
+              continue;
+            }
+            Rf_Reflection& r = pat.Refl[j];
+            const float old_ff = r.FF;
+            auto it = pat.Uni == 0 && pt.comp >= 2 ? earlier.find(pt.key) : earlier.end();
+            if (it != earlier.end()) {
+              r.FF = pat.Refl[it->second].FF;
+            } else {
+              float So = 0.0f;
+              for (std::size_t k = 0; k < pt.at.size(); ++k) {
+                const auto ii = static_cast<std::size_t>(pt.at[k] - 1);
+                So += std::abs(net[ii]) > threshold ? pt.weight[k] * (pat.Y[ii] - bkg[ii]) / net[ii] : pt.weight[k];
+              }
+              const float K = ph.Scale * r.REFS[2] * r.FF * r.CORR;
+              const float Io = std::max(1.0e-8f, K * So), Ic = K * pt.Sc;
+              const float ratio = Ic <= 1.0e-8f ? 1.0f : Io / Ic;
+              update(r, ratio);
+              moved = std::max(moved, std::abs(ratio - 1.0f));
+            }
+            follow(j, old_ff);
+            earlier[pt.key] = j;
+          }
+          if (moved < Free_Intensity_Tolerance) break;
+        }
       }
       const float RB = 100.0f * SdI / std::max(1.0f, SIo);
       const float RF = 100.0f * SdF / std::max(1.0f, SFo);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,19 @@ void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph);
 // first-wavelength twin in the profile-matching update; IHKL is the propagation vector), the
 // points with their contributing reflections and the phase values. Time-of-flight and
 // energy-dispersive records give their positions, d-spacings, exponentials and calibration.
-Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& p);
+// The peaks' intensities carry their corrections; given the corrections of the reflections
+// by entry (the model's CORR, index 0 unused), FF is the intensity without them and CORR the
+// correction, so that twins of two wavelengths (whose corrections hold their ratio) share
+// FF alone.
+Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& p, std::span<const float> corrections = {});
+
+// The free intensities of a profile-matching phase with a fixed scale never fall below this
+// fraction of the phase's mean integrated intensity in the pattern.
+inline constexpr float Free_Intensity_Floor = 1.0e-3f;
+// The partitions of the free intensities in one update: at most Free_Intensity_Passes, until no
+// intensity moves by a larger fraction than Free_Intensity_Tolerance.
+inline constexpr int Free_Intensity_Passes = 20;
+inline constexpr float Free_Intensity_Tolerance = 1.0e-4f;
 
 // The R-factors of every phase of every active pattern: listing lines when `listing`, the
 // screen lines always. Returns false when a Pearson VII exponent below 0.6 stopped the run

@@ -593,30 +593,47 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
         return out;
       }
     }
+    // The largest shift against eps times its deviation (the first such parameter on ties).
+    int kmax = 0;
+    float rmax = 0.0f;
+    for (int k = 1; k <= npar; ++k) {
+      const float r = ne.VX[static_cast<std::size_t>(k - 1)] /
+                      std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
+      if (kmax == 0 || std::abs(r) > std::abs(rmax)) {
+        kmax = k;
+        rmax = r;
+      }
+    }
+    const bool shifts_settled = std::abs(rmax) <= 1.0f;
+    if (!shifts_settled) {
+      const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
+      Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
+                                       ")/(eps*Sigma)=", rmax, " abs> 1"));
+    }
     bool converged = false;
     if (m.Conv_By_Shifts) {
-      int kmax = 0;
-      float rmax = 0.0f;
-      for (int k = 1; k <= npar; ++k) {
-        const float r = ne.VX[static_cast<std::size_t>(k - 1)] /
-                        std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
-        if (kmax == 0 || std::abs(r) > std::abs(rmax)) {
-          kmax = k;
-          rmax = r;
-        }
-      }
       // Small shifts are convergence only where this cycle did not raise Chi2.
-      if (std::abs(rmax) <= 1.0f && !rose) {
-        converged = true;
-      } else if (std::abs(rmax) > 1.0f) {
-        const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size() ? Trim(m.NAMPAR[static_cast<std::size_t>(kmax - 1)]) : std::string();
-        Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
-                                         ")/(eps*Sigma)=", rmax, " abs> 1"));
-      }
-    } else if (std::abs(chi2_prev - chi2) > 0.001f || rose) {
-      chi2_prev = chi2;
+      converged = shifts_settled && !rose;
     } else {
-      converged = true;
+      // Free intensities move without a parameter: the fit has settled when Chi2 and the
+      // shifts both have. A cycle that refines nothing and changes no free intensity leaves
+      // Chi2 as it is because nothing can change it: that is no convergence (said once; the
+      // cycles run to their number).
+      const bool stuck = npar == 0 && (!m.Free_Intensities_Changed || m.Free_Intensities_Changed() == 0);
+      if (stuck && !out.Nothing_To_Change) {
+        const std::string line =
+            fortio::Format("(A,I4,A)", " => Cycle", c,
+                           ": nothing is refined and no free intensity moved: Chi2 cannot change, there is no convergence to reach");
+        Write_Screen_Line(line);
+        if (m.Listing_Unit > 0) units::Write(m.Listing_Unit, "(A)", line);
+      }
+      out.Nothing_To_Change = stuck;
+      const bool chi2_settled = !(std::abs(chi2_prev - chi2) > 0.001f) && !rose;
+      if (!stuck && shifts_settled && !chi2_settled && chi2_prev < 1.0e37f)
+        Write_Screen_Line(fortio::Format("(A,G12.5,A)", " Conv. not yet reached -> Chi2 changed by", chi2 - chi2_prev,
+                                         " abs> 0.001"));
+      converged = !stuck && chi2_settled && shifts_settled;
+      chi2_prev = chi2;
     }
     if (converged) {
       end_code = 123;

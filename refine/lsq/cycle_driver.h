@@ -106,6 +106,10 @@ struct Cycle_Model {
   // finish requests (Run_Between_Cycles of the run driver). A cycle number raised above NCY
   // ends the cycles normally.
   std::function<void(int& cycle)> Between_Cycles;
+  // How many free intensities (profile matching with a fixed scale) the report of the cycle
+  // changed; without the hook none are counted. With Conv_By_Shifts false, a cycle that
+  // refines nothing and changes no free intensity cannot change Chi2: it is not convergence.
+  std::function<int()> Free_Intensities_Changed;
   // Called for every refined pattern as the global Chi2 is formed (after the profile pass
   // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
   // sums for the report.
@@ -119,7 +123,8 @@ struct Cycle_Model {
   // previous shifts went too far: they are undone (Restore_Values returns the values that
   // Save_Values kept just before the report applied them) and applied again halved, without
   // a report (Apply_Shifts), and the cycle is computed again; at most Max_Retries times, each
-  // listed. Without the three hooks there is no step control.
+  // listed. Without the three hooks there is no step control. (Free intensities that the
+  // report of the cycle took in stay: the shifts undone are those of the parameters.)
   std::function<void()> Save_Values, Restore_Values;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
@@ -138,6 +143,7 @@ struct Cycle_Outcome {
   int Cycle_No = 0;              // NCY once converged
   int Cycles_Run = 0;            // the cycles that ran
   bool Converged = false;
+  bool Nothing_To_Change = false;  // the last cycle refined nothing and moved no free intensity
   float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Cond_Number = 0.0f;
   double Weighted_Residual_Total = 0.0;
   Normal_Equations Last;           // the last solution (shifts and covariance)

@@ -18,7 +18,6 @@
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
-#include "refine/sfac/nuclear_structure_factor.h"
 
 namespace rivano {
 
@@ -308,27 +307,23 @@ float Fill_Reflection_Entry(const Generation_Setup& g, const Entry_Candidate& c,
   }
   a.REFS(n, 1, p) = H;
 
-  // Starting intensity of a profile-matching phase.
-  if (starting_intensity && std::abs(ph.Jbt) == 2) {
-    if (ph.Nat == 0) {
-      const float corr = Reflection_PO_Correction(g, c.v, s, pos, c.w);
-      a.CORR(n, p) = corr;
-      const int i = Observed_Point_At(pat, pos.X);
-      const auto at = [&](std::span<const float> col) {
-        return static_cast<std::size_t>(i) <= col.size() ? col[static_cast<std::size_t>(i - 1)] : 0.0f;
-      };
-      const float N = std::max(pos.Density, 1.0f);
-      const float e = std::max(std::fabs(at(pat.Y) - at(pat.BK)) * H / N, 0.001f);
-      const float den = lp * P[P_Scale] * corr * static_cast<float>(a.MLT(n, p));
-      if (den == 0.0f || !std::isfinite(den)) {
-        zero_division = true;
-        a.FF(n, p) = e;
-      } else {
-        a.FF(n, p) = e / den;
-      }
-    } else if (ph.Strf) {
-      const std::array<double, 3> hkl{c.v[0], c.v[1], c.v[2]};
-      a.FF(n, p) = static_cast<float>(Calc_Strf_Nuclear(*ph.Strf, hkl, s * s, 0.0, 0.0, {}).fc2);
+  // Starting intensity of a profile-matching phase without atoms (one with atoms starts from
+  // its structure factors, set once the pattern's scattering species are).
+  if (starting_intensity && std::abs(ph.Jbt) == 2 && ph.Nat == 0) {
+    const float corr = Reflection_PO_Correction(g, c.v, s, pos, c.w);
+    a.CORR(n, p) = corr;
+    const int i = Observed_Point_At(pat, pos.X);
+    const auto at = [&](std::span<const float> col) {
+      return static_cast<std::size_t>(i) <= col.size() ? col[static_cast<std::size_t>(i - 1)] : 0.0f;
+    };
+    const float N = std::max(pos.Density, 1.0f);
+    const float e = std::max(std::fabs(at(pat.Y) - at(pat.BK)) * H / N, 0.001f);
+    const float den = lp * P[P_Scale] * corr * static_cast<float>(a.MLT(n, p));
+    if (den == 0.0f || !std::isfinite(den)) {
+      zero_division = true;
+      a.FF(n, p) = e;
+    } else {
+      a.FF(n, p) = e / den;
     }
   }
   return lp;

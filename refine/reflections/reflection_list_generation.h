@@ -27,8 +27,6 @@
 
 namespace rivano {
 
-struct Strf_Phase;
-
 // The pattern as the generation sees it.
 struct Generation_Pattern {
   int Uni = 0;                       // 0 2theta, 1 TOF, 2 energy, 3 Q, 4 d*
@@ -83,12 +81,13 @@ struct Generation_Phase {
   std::array<float, 64> P{};
   std::array<float, 64> Inst{};
   // Models of the sample terms and corrections; a missing one contributes nothing
-  // (shift 0, strain 0, size 0, CORR 1, structure factor 0).
+  // (shift 0, strain 0, size 0, CORR 1). A profile-matching phase with atoms gets its
+  // starting intensities once the scattering species of the pattern are set, after the
+  // generation.
   const Shift_Model_Data* Shift = nullptr;
   const Strain_Model_Data* Strain = nullptr;
   const Size_Model_Data* Size = nullptr;
   const PO_Settings* PO = nullptr;
-  const Strf_Phase* Strf = nullptr;
 };
 
 struct Generation_Setup {

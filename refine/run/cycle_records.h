@@ -24,6 +24,8 @@
 
 namespace rivano {
 
+struct Rf_Pattern;
+
 // What a cycle needs of the phases besides the profile values: the structure-factor view
 // and the intensity corrections of a phase in a pattern, from the current values. The run
 // sets them from the model; tests may give their own.
@@ -106,6 +108,13 @@ void Refresh_Cycle_Run(Cycle_Run& run);
 // into the run's arrays. The reflection arrays of a pattern take the order of its
 // reflections in the cycles (by position), as the contributing ranges of KR need.
 void Store_Cycle_Results(Cycle_Run& run);
+
+// The free intensities of the profile-matching phases with a fixed scale (|Jbt| 2) that the
+// R-factor pass of a cycle left in its pattern records (made from the run's patterns by
+// Bragg_R_Pattern with the corrections of the run's data, reflections in the same order),
+// into the model's reflection arrays, where the next cycle takes them. Only reflections whose
+// peak the cycle computed are written. Returns the number of intensities that changed.
+int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& patterns);
 
 // Adds the background derivatives of pattern data d at point i (0-based) to deriv.
 void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,

@@ -1,6 +1,7 @@
 #include "refine/run/phase_scattering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "lib/text/text_utilities.h"
@@ -10,8 +11,10 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/refinement_codes.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/initial_form_factors.h"
+#include "refine/run/model_strf.h"
 #include "refine/run/pattern_run_flags.h"
 #include "refine/run/reflection_input.h"
 #include "refine/run/scattering_tables.h"
@@ -27,6 +30,30 @@ std::array<Pattern_Profile_Setup, NPATT>& Profiles() {
 }
 
 bool Valid_Irf(int irf) { return irf >= -4 && irf <= 4; }
+
+// A profile-matching phase with a fixed scale that has atoms starts its free intensities in
+// the pattern from the squared structure factors of its atoms (reflections first to last of
+// the pattern's arrays). The scattering species of the pattern must be set.
+void Start_From_Calculated_Intensities(int p, int n, int first, int last) {
+  Strf_Phase view;
+  Strf_Phase_From_Model(p, n, view);
+  const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  // The reciprocal metric: 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k.
+  std::array<double, 6> G{};
+  for (int i = 0; i < 6; ++i) G[static_cast<std::size_t>(i)] = pp.V(p, 6 + i, n);
+  auto& r = Dims().Arrays.Reflection_Arrays;
+  for (int i = std::max(first, 1); i <= last; ++i) {
+    const Reflection_Code_Fields f = Decode_Reflection_Code(r.IREFS(i, n));
+    std::array<double, 3> v{static_cast<double>(f.h), static_cast<double>(f.k), static_cast<double>(f.l)};
+    const int kv = r.IHKL(i, n);
+    if (kv >= 1 && static_cast<std::size_t>(kv) <= ph.Propagation_Vectors.size())
+      for (std::size_t c = 0; c < 3; ++c) v[c] += ph.Propagation_Vectors[static_cast<std::size_t>(kv - 1)][c];
+    const double q = G[0] * v[0] * v[0] + G[1] * v[1] * v[1] + G[2] * v[2] * v[2] + G[3] * v[1] * v[2] +
+                     G[4] * v[0] * v[2] + G[5] * v[0] * v[1];
+    r.FF(i, n) = static_cast<float>(Calc_Strf_Nuclear(view, v, 0.25 * q, 0.0, 0.0, {}).fc2);
+  }
+}
 
 }  // namespace
 
@@ -113,15 +140,17 @@ void Setup_Phase_Scattering(int p) {
     }
     column = std::min(column, 5);
 
-    const int ajbt = std::abs(ph.Jbt);
-    if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0)))
-      Setup_Scattering_Species(n, p, ph.Nat, std::abs(pcr::Pat(n).Nsc), column, ajtyp);
-
-    Write_Initial_Magnetic_Form_Factors(p, n);
-
     int last = 0;
     for (int j = 1; j <= p; ++j) last += Reflection_Count()(j, n);
     const int first = last - Reflection_Count()(p, n) + 1;
+
+    const int ajbt = std::abs(ph.Jbt);
+    if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0))) {
+      Setup_Scattering_Species(n, p, ph.Nat, std::abs(pcr::Pat(n).Nsc), column, ajtyp);
+      if (ajbt == 2 && (irf == 0 || irf == -1)) Start_From_Calculated_Intensities(p, n, first, last);
+    }
+
+    Write_Initial_Magnetic_Form_Factors(p, n);
     if (pcr::Pat(n).Ls1 == 1) Write_Reflection_Listing(p, n);
     auto& r = Dims().Arrays.Reflection_Arrays;
     for (int i = std::max(first, 1); i <= last; ++i) r.REFS(i, 3, n) *= static_cast<float>(r.MLT(i, n));

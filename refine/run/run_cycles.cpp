@@ -151,6 +151,11 @@ struct Cycle_Values {
   double Residual = 0.0;
   Cycle_Shift_Pass Pass;
   Restraint_Model Restraints;
+  // The report of a cycle takes the free intensities that its R-factor pass extracted into
+  // the model for the next cycle (the quiet re-application of halved shifts does not: its
+  // records hold the profile of the cycle being retried), counting those that changed.
+  bool Keep_Free_Intensities = false;
+  int Free_Intensities_Changed = 0;
 };
 
 class Report_Hooks {
@@ -183,10 +188,13 @@ class Report_Hooks {
       for (int n = 1; n <= ctx.NPATT; ++n) kinds.push_back(Rfactor_Label(n));
       Write_Reliability_Factors(q, listing, final, cycle, kinds, ctx);
     };
-    k.Bragg_R_Factors = [&run](bool listing, int cycle) {
+    k.Bragg_R_Factors = [&run, &cv](bool listing, int cycle) {
       std::vector<Rf_Pattern> patterns;
-      for (const Cycle_Pattern& p : run.Patterns)
-        if (p.Refined) patterns.push_back(p.Integrated ? Integrated_R_Pattern(p) : Bragg_R_Pattern(p));
+      for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
+        const Cycle_Pattern& p = run.Patterns[k];
+        if (p.Refined)
+          patterns.push_back(p.Integrated ? Integrated_R_Pattern(p) : Bragg_R_Pattern(p, run.Data[k].Corr));
+      }
       Rf_Run r;
       r.Patterns = &patterns;
       r.Cry = Pcr_Model_State().Head.Cry;
@@ -199,6 +207,7 @@ class Report_Hooks {
           Calc_Sc_R_Factors(n, p, mode, pass_on);
       };
       Calc_Bragg_R_Factors(r, listing, cycle);
+      if (cv.Keep_Free_Intensities) cv.Free_Intensities_Changed += Store_Free_Intensities(run, patterns);
     };
     // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
     // is added to the point background, which the next cycle starts from.
@@ -290,7 +299,10 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     moved = true;
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
+    cv.Keep_Free_Intensities = true;
+    cv.Free_Intensities_Changed = 0;
     Write_Cycle_Results(cycle, end_code, ne, cv.Pass);
+    cv.Keep_Free_Intensities = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
@@ -328,6 +340,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   };
   m.Between_Cycles = Run_Between_Cycles;
+  m.Free_Intensities_Changed = [&cv] { return cv.Free_Intensities_Changed; };
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
     if (p.y.size() != p.x.size()) return;
     std::vector<int> index;

@@ -242,8 +242,8 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
 
   // Read back while the example was made. gemmi 0.5.7 and PyCifRW find in magnetic_1.cif the
   // blocks global, CaTiO3, MnF2, Fe, Si and CaTiO3_5 (each phase of the run, the phase
-  // number added where two names begin alike); for CaTiO3 the cell 5.44232(2) 7.64016(3)
-  // 5.37962(2), the 8 operators of P n m a and the rows below; cctbx adptbx gives U_eq
+  // number added where two names begin alike); for CaTiO3 the cell 5.44241(2) 7.64022(3)
+  // 5.37965(2), the 8 operators of P n m a and the rows below; cctbx adptbx gives U_eq
   // 0.004400 for the U_ij of Ca (0.0044(4) in the file). gemmi and pymatgen's CifParser
   // (given the MnF2 block) find in magnetic2.mcif the group P4_2'/mnm' (136.499), its 16
   // operators, Mn at the origin with +4.57 along c and Mn at (1/2, 1/2, 1/2) with -4.57,
@@ -257,9 +257,9 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   const auto cif = Lines(Slurp(a / "magnetic_1.cif"));
   const std::size_t ca = Index_Of(cif, " Ca  ");
   ASSERT_LT(ca + 3, cif.size());
-  EXPECT_EQ(cif[ca], " Ca  0.00669(17)  0.25000  0.9937(3)  0.0044(4)  1.00000 Uani Ca    ");
-  EXPECT_EQ(cif[ca + 3], " O2  0.28981(14)  0.03717(9)  0.71092(12)  0.00770(14)  1.00000 Uiso O     ");
-  EXPECT_NE(Index_Of(cif, " Ca 0.0042(4) 0.0043(5) 0.0047(4) 0.00000 -0.0000(5) 0.00000  Ca"), cif.size());
+  EXPECT_EQ(cif[ca], " Ca  0.00667(17)  0.25000  0.9938(3)  0.0044(4)  1.00000 Uani Ca    ");
+  EXPECT_EQ(cif[ca + 3], " O2  0.28982(14)  0.03717(9)  0.71089(12)  0.00772(14)  1.00000 Uiso O     ");
+  EXPECT_NE(Index_Of(cif, " Ca 0.0038(4) 0.0045(5) 0.0049(4) 0.00000 -0.0002(5) 0.00000  Ca"), cif.size());
   EXPECT_NE(Index_Of(cif, " Fe1  0.12000  0.21000  0.33000  0.00507  1.00000 Uiso Fe"), cif.size());
   std::vector<std::string> blocks;
   for (const auto& l : cif)

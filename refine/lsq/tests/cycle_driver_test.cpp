@@ -358,5 +358,64 @@ TEST(CycleDriver, RetriesThatCannotLowerChi2EndAfterFour) {
   EXPECT_EQ(s.Lines_With("Convergence reached"), 0);
 }
 
+// Free intensities (profile matching with a fixed scale) move without a parameter, so Chi2
+// and the shifts decide together. A report that applies no shift leaves Chi2 where it was
+// while the shifts stay large: not convergence. A run that refines nothing converges once
+// Chi2 settles while the intensities move, and never when no intensity can move.
+TEST(CycleDriver, FreeIntensitiesConvergeWhenChi2AndTheShiftsHaveSettled) {
+  struct Case {
+    const char* what;
+    int npar;
+    bool apply;        // the report applies the shifts
+    int moved;         // free intensities changed by each report
+    bool converged;
+    int stuck_lines;   // "nothing is refined" lines
+  };
+  const Case cases[] = {
+      {"a refinement that reaches its minimum", kNpar, true, 40, true, 0},
+      {"shifts never applied: Chi2 stays, the shifts do not settle", kNpar, false, 40, false, 0},
+      {"nothing refined, intensities moving, Chi2 settles", 0, false, 40, true, 0},
+      {"nothing refined and no intensity moving", 0, false, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Peak_Shapes();
+    Refinement r;
+    r.Setup(false);
+    Set_Message_Sink(&r.sink);
+    Cycle_Model m;
+    m.npar = c.npar;
+    m.NCY = 20;
+    m.Eps = 0.01f;
+    m.Threads = 1;
+    m.Listing_Unit = 0;
+    m.Conv_By_Shifts = false;
+    m.NAMPAR = {"Scale", "Biso", "Cell_A", "W", "Zero"};
+    m.Patterns = &r.patterns;
+    m.Prepare = [&r](int) { r.Fill(r.patterns[0]); };
+    m.Write_Cycle_Results = [&](int, int, const Normal_Equations& ne) {
+      if (c.apply)
+        for (int k = 1; k <= kNpar; ++k) r.v[static_cast<std::size_t>(k)] += ne.VX[static_cast<std::size_t>(k - 1)];
+    };
+    m.Free_Intensities_Changed = [&c] { return c.moved; };
+    const Cycle_Outcome out = Run_Refinement_Cycles(m);
+    Set_Message_Sink(nullptr);
+    EXPECT_EQ(out.Abnormal_End, 0);
+    EXPECT_EQ(out.Converged, c.converged);
+    EXPECT_EQ(out.Nothing_To_Change, c.stuck_lines > 0);
+    int stuck = 0;
+    for (const auto& l : r.sink.lines)
+      stuck += l.find("nothing is refined and no free intensity moved: Chi2 cannot change") != std::string::npos;
+    EXPECT_EQ(stuck, c.stuck_lines);
+    if (c.converged && c.apply) {
+      EXPECT_NEAR(r.v[kScale], 1.0, 2e-4);
+      EXPECT_NEAR(r.v[kCell], kA, 1e-7);
+    }
+    if (!c.converged) {
+      EXPECT_EQ(out.Cycles_Run, m.NCY);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rivano

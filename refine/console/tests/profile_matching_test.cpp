@@ -1,0 +1,257 @@
+// Profile matching with free intensities (Jbt 2, no atoms, scale fixed) on patterns that our
+// own calculation made: a true model calculated with counting noise (<code>_sim.pcr, under
+// five codes for five noises), the same model against that pattern with nothing refined
+// (<code>_truth.pcr: the Rietveld fit at the truth) and the profile matching from perturbed
+// starts (<code>.pcr: cell x 1.003, zero +0.03 or +5 microseconds, U x 1.3, V x 0.7,
+// W x 1.3). The control files are written by scripts/make-profile-matching-cases.
+//
+// Every profile matching must reach the minimum and say so, with every refined value within
+// four standard deviations of the truth, an Rwp no higher than the Rietveld fit at the truth,
+// and the intensities of well-separated reflections within three standard deviations of the
+// true ones (F2 of the reflection files: m |F|^2 x scale over m x scale, the scale being the
+// same in both files); two cases have wider bounds, each said where it is set.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "refine/console/tests/child_run_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using console_tests::Refined;
+using console_tests::Refined_Parameters;
+using console_tests::Slurp;
+using console_tests::Start;
+using console_tests::Wait;
+
+struct Pm_Case {
+  std::string code;
+  std::vector<double> truth;     // by parameter number
+  // Positions of the reflections from sin(theta)/lambda: 2theta with the two wavelengths
+  // (the second 0 for one), or time of flight Dtt1 d.
+  double lambda1 = 0.0, lambda2 = 0.0, dtt1 = 0.0;
+  double xmin = 0.0, xmax = 0.0;
+  int min_separated = 5;         // the intensity check must see at least these reflections
+  // Widths of the wider of two reflections between them for the intensity check (the
+  // exponential tails of time-of-flight peaks and the Lorentzian part of a pseudo-Voigt reach
+  // further than their widths say).
+  double separation = 3.0;
+  // The bounds of the checks: refined values and intensities in deviations from the truth, and
+  // how much the Rwp may exceed the truth's, as a fraction of it.
+  double max_z = 4.0, max_intensity_z = 3.0, rwp_slack = 0.0;
+  std::vector<int> seeds = {1, 2, 3, 4, 5};
+};
+
+void PrintTo(const Pm_Case& c, std::ostream* os) { *os << c.code; }
+
+std::vector<Pm_Case> Cases() {
+  std::vector<Pm_Case> c;
+  // Zero, 14 background points, U, V, W, a, c.
+  c.push_back({"corundum_pm",
+               {0.015, 2624.8706, 2646.0396, 2757.9592, 2707.0438, 2427.5665, 2188.7741, 2058.8962, 1963.7427, 1872.6196,
+                1781.6923, 1690.7692, 1599.8462, 1508.9231, 1418.0, 0.06, -0.04, 0.03, 4.7589, 12.991},
+               1.540560, 1.544390, 0.0, 10.0, 108.5, 8});
+  // Zero, 3 background coefficients, U, V, W, a.
+  c.push_back({"y2o3_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
+  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The free intensities take up part of
+  // the background under the dense peaks at short times of flight: the constant term comes out
+  // up to 4.5 deviations low (those of the least squares with the intensities held, which leave
+  // out how the intensities follow it), and an intensity beside it up to 3.6.
+  Pm_Case tof{"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
+              15000.0, 8, 6.0};
+  tof.max_z = 5.0;
+  tof.max_intensity_z = 4.0;
+  c.push_back(tof);
+  // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile. Where peaks
+  // of the two phases fall nearly on one another the partition shares them out by the current
+  // profiles, not by least squares: the fit's Rwp may pass the truth's by a few thousandths.
+  Pm_Case two{"two_phase_pm",
+              {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
+              1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0};
+  two.rwp_slack = 0.005;
+  c.push_back(two);
+  return c;
+}
+
+// Rwp and Chi2 of the last reliability block over all non-excluded points of a summary.
+std::pair<double, double> Rwp_Chi2(const std::string& summary) {
+  const std::size_t block = summary.rfind("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS");
+  if (block == std::string::npos) return {-1.0, -1.0};
+  const std::size_t at = summary.find("Rwp:", block), chi = summary.find("Chi2:", block);
+  if (at == std::string::npos || chi == std::string::npos) return {-1.0, -1.0};
+  return {std::stod(summary.substr(at + 4, 12)), std::stod(summary.substr(chi + 5, 12))};
+}
+
+// The rows of a reflection file written with Hkl 2, by phase and indices: sin(theta)/lambda,
+// the width, F2 and its deviation (the last two fields, twelve columns each: the position
+// before them may fill its field).
+struct Hkl_Row {
+  double s = 0.0, hw = 0.0, f2 = 0.0, sf2 = 0.0;
+};
+using Hkl_Key = std::tuple<int, int, int, int>;
+std::map<Hkl_Key, Hkl_Row> Read_Hkl(const fs::path& path) {
+  std::map<Hkl_Key, Hkl_Row> rows;
+  std::istringstream in(Slurp(path));
+  std::string l;
+  int phase = 0;
+  while (std::getline(in, l)) {
+    if (l.rfind(">Phase no.:", 0) == 0) {
+      phase = std::stoi(l.substr(11, 4));
+      continue;
+    }
+    if (phase == 0 || l.size() < 74 || l[0] == '!' || l.find("Mult") != std::string::npos) continue;
+    int h = 0, k = 0, m = 0, mult = 0;
+    std::istringstream head(l.substr(0, 20));
+    if (!(head >> h >> k >> m >> mult)) continue;
+    Hkl_Row r;
+    r.s = std::stod(l.substr(20, 10));
+    r.hw = std::stod(l.substr(40, 10));
+    r.f2 = std::stod(l.substr(l.size() - 24, 12));
+    r.sf2 = std::stod(l.substr(l.size() - 12, 12));
+    rows[{phase, h, k, m}] = r;
+  }
+  return rows;
+}
+
+class Profile_Matching : public ::testing::TestWithParam<Pm_Case> {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info->name();
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    dir_ = fs::temp_directory_path() / ("rivano_pm_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+// The reflections that stand clear of every other one (both wavelengths, every phase) by
+// the case's number of widths of the wider, and of the ends of the pattern by five widths, measured to ten
+// per cent or better at the truth (a weak reflection's deviation in the file follows its
+// intensity, and says nothing of how far an extraction may be off).
+std::vector<Hkl_Key> Well_Separated(const Pm_Case& c, const std::map<Hkl_Key, Hkl_Row>& truth) {
+  struct Peak {
+    Hkl_Key key;
+    double x, hw;
+  };
+  std::vector<Peak> peaks;
+  auto position = [&](double s, double lambda) {
+    if (c.dtt1 > 0.0) return c.dtt1 / (2.0 * s);
+    const double a = lambda * s;
+    return a < 1.0 ? 2.0 * std::asin(a) * 57.29577951308232 : 1.0e9;
+  };
+  for (const auto& [key, r] : truth) {
+    peaks.push_back({key, position(r.s, c.lambda1), r.hw});
+    if (c.lambda2 > 0.0) peaks.push_back({key, position(r.s, c.lambda2), r.hw});
+  }
+  std::vector<Hkl_Key> out;
+  for (const auto& [key, r] : truth) {
+    const double x = position(r.s, c.lambda1);
+    if (x - 5.0 * r.hw < c.xmin || x + 5.0 * r.hw > c.xmax || !(r.sf2 <= 0.1 * r.f2)) continue;
+    bool clear = true;
+    for (const Peak& p : peaks)
+      if (p.key != key && std::abs(p.x - x) < c.separation * std::max(p.hw, r.hw)) clear = false;
+    if (clear) out.push_back(key);
+  }
+  return out;
+}
+
+TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
+  const Pm_Case& c = GetParam();
+  const fs::path data = fs::path(RVS_TEST_DATA) / "profile_matching";
+  std::vector<fs::path> dirs;
+  std::vector<pid_t> pids;
+  for (const int s : c.seeds) {
+    const fs::path d = dir_ / ("noise_" + std::to_string(s));
+    fs::create_directories(d);
+    fs::copy_file(data / (c.code + "_sim.pcr"), d / ("noise_" + std::to_string(s) + ".pcr"));
+    for (const std::string& suffix : {std::string(), std::string("_truth")}) fs::copy_file(data / (c.code + suffix + ".pcr"), d / (c.code + suffix + ".pcr"));
+    dirs.push_back(d);
+    pids.push_back(Start(d, {"noise_" + std::to_string(s)}));
+  }
+  std::vector<pid_t> truth_pids(dirs.size());
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const fs::path& d = dirs[i];
+    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
+    const fs::path sim = d / ("noise_" + std::to_string(c.seeds[i]) + ".sim");
+    fs::copy_file(sim, d / (c.code + ".dat"));
+    fs::copy_file(sim, d / (c.code + "_truth.dat"));
+    // Both runs write their screen to console.txt of their folder: the truth runs first.
+    fs::create_directories(d / "truth");
+    for (const std::string& name : {c.code + "_truth.pcr", c.code + "_truth.dat"}) fs::rename(d / name, d / "truth" / name);
+    truth_pids[i] = Start(d / "truth", {c.code + "_truth"});
+    pids[i] = Start(d, {c.code});
+  }
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const int seed = c.seeds[i];
+    SCOPED_TRACE("noise " + std::to_string(seed));
+    const fs::path& d = dirs[i];
+    ASSERT_EQ(Wait(truth_pids[i]), 0) << Slurp(d / "truth" / "console.txt");
+    const int status = Wait(pids[i]);
+    const std::string console = Slurp(d / "console.txt");
+    ASSERT_EQ(status, 0) << console;
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    EXPECT_EQ(console.find("=> WARNING: "), std::string::npos) << console;
+
+    const std::string listing = Slurp(d / (c.code + ".out"));
+    const std::vector<Refined> got = Refined_Parameters(listing);
+    ASSERT_EQ(got.size(), c.truth.size());
+    double zmax = 0.0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
+      const double z = (got[k].value - c.truth[k]) / got[k].sigma;
+      zmax = std::max(zmax, std::abs(z));
+      EXPECT_LE(std::abs(z), c.max_z) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma
+                                  << ", true " << c.truth[k];
+    }
+
+    const auto [rwp, chi2] = Rwp_Chi2(Slurp(d / (c.code + ".sum")));
+    const auto [rwp_truth, chi2_truth] = Rwp_Chi2(Slurp(d / "truth" / (c.code + "_truth.sum")));
+    ASSERT_GT(rwp, 0.0);
+    ASSERT_GT(rwp_truth, 0.0);
+    EXPECT_LE(rwp, rwp_truth * (1.0 + c.rwp_slack));
+
+    const std::map<Hkl_Key, Hkl_Row> truth = Read_Hkl(d / "truth" / (c.code + "_truth.hkl"));
+    const std::map<Hkl_Key, Hkl_Row> fitted = Read_Hkl(d / (c.code + ".hkl"));
+    int checked = 0;
+    double imax = 0.0;
+    for (const Hkl_Key& key : Well_Separated(c, truth)) {
+      const auto f = fitted.find(key);
+      ASSERT_NE(f, fitted.end()) << std::get<1>(key) << " " << std::get<2>(key) << " " << std::get<3>(key);
+      ASSERT_GT(f->second.sf2, 0.0);
+      const double z = (f->second.f2 - truth.at(key).f2) / f->second.sf2;
+      imax = std::max(imax, std::abs(z));
+      EXPECT_LE(std::abs(z), c.max_intensity_z) << "phase " << std::get<0>(key) << ", " << std::get<1>(key) << " " << std::get<2>(key)
+                                  << " " << std::get<3>(key) << ": F2 " << f->second.f2 << " +/- " << f->second.sf2
+                                  << ", true " << truth.at(key).f2;
+      ++checked;
+    }
+    EXPECT_GE(checked, c.min_separated);
+    // The figures of the case, for the record of the run.
+    std::cout << "  " << c.code << " noise " << seed << ": Rwp " << rwp << " Chi2 " << chi2 << "; at the truth Rwp "
+              << rwp_truth << " Chi2 " << chi2_truth << "; largest |refined - true|/sigma " << zmax << "; "
+              << checked << " separated reflections, largest |F2 - true|/sigma " << imax << "\n";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.code; });
+
+}  // namespace
