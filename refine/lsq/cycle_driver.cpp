@@ -160,6 +160,10 @@ void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deri
     c.Tan_2Th = pk.Tan_2Theta;
     c.Hss = pk.HSS;
     c.FF = pk.FF * pk.CORR;
+    // The modes take the intensity factor of the reflection list (REFS 3) for the peak, as
+    // their profile does (the R-factor partition reads it here).
+    const auto e = static_cast<std::size_t>(std::max(p.Refl[j].Entry, 0));
+    c.Intensity_Factor = e < m.L.size() ? m.L[e] : p.Refl[j].Multiplicity;
   }
 }
 

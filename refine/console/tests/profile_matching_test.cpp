@@ -251,6 +251,101 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
   }
 }
 
+// The free intensities of one noise of a case: its pattern calculated under the code noise_1
+// in `dir`, copied as the data file of each control file named.
+class Free_Intensities : public Profile_Matching {
+ protected:
+  void Calculate(const std::string& code, const std::vector<std::string>& runs) {
+    const fs::path data = fs::path(RVS_TEST_DATA) / "profile_matching";
+    fs::copy_file(data / (code + "_sim.pcr"), dir_ / "noise_1.pcr");
+    ASSERT_EQ(Wait(Start(dir_, {"noise_1"})), 0) << Slurp(dir_ / "console.txt");
+    for (const std::string& r : runs) {
+      fs::copy_file(data / (r + ".pcr"), dir_ / (r + ".pcr"), fs::copy_options::overwrite_existing);
+      fs::copy_file(dir_ / "noise_1.sim", dir_ / (r + ".dat"), fs::copy_options::overwrite_existing);
+    }
+  }
+  // The screen of a run of `code` (exit status 0 expected).
+  std::string Run(const std::string& code) {
+    const int status = Wait(Start(dir_, {code}));
+    std::string console = Slurp(dir_ / "console.txt");
+    EXPECT_EQ(status, 0) << console;
+    return console;
+  }
+};
+
+// The lines " => R-Factors: Rp Rwp Chi2: ..." of a screen, one per cycle, then the closing ones.
+std::vector<std::string> R_Factor_Lines(const std::string& console) {
+  std::vector<std::string> out;
+  std::istringstream in(console);
+  std::string l;
+  while (std::getline(in, l))
+    if (l.find("=> R-Factors:") != std::string::npos) out.push_back(l);
+  return out;
+}
+double Rwp_Of(const std::string& line) {
+  std::istringstream in(line.substr(line.find("R-Factors:") + 10));
+  double rp = 0.0, rwp = -1.0;
+  in >> rp >> rwp;
+  return rwp;
+}
+
+// Two cycles with nothing refined, from the true profile: the free intensities alone move,
+// and the second cycle's profile, built from the intensities the first one extracted, fits
+// as the true model does. The optimised calculation modes (Opt 1) take the intensities too.
+TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_still", "corundum_pm_truth"}));
+  const double truth = Rwp_Of(R_Factor_Lines(Run("corundum_pm_truth")).at(0));
+  const std::string text = Slurp(dir_ / "corundum_pm_still.pcr");
+  for (const int opt : {0, 1}) {
+    SCOPED_TRACE("Opt " + std::to_string(opt));
+    // Opt is the 18th value of the job line, the third line of the file.
+    std::istringstream in(text);
+    std::string out, l;
+    for (int n = 1; std::getline(in, l); ++n) {
+      if (n == 3) l.replace(l.size() - 5, 1, std::to_string(opt));
+      out += l + "\n";
+    }
+    std::ofstream(dir_ / "corundum_pm_still.pcr", std::ios::binary) << out;
+    const std::vector<std::string> r = R_Factor_Lines(Run("corundum_pm_still"));
+    ASSERT_GE(r.size(), 2u);
+    const double first = Rwp_Of(r[0]), second = Rwp_Of(r[1]);
+    EXPECT_LT(second, 0.5 * first) << r[0] << "\n" << r[1];
+    EXPECT_LT(std::abs(second - truth), 0.05 * truth) << r[1] << ", at the truth " << truth;
+  }
+}
+
+// A profile-matching phase that carries atoms starts from their squared structure factors: its
+// first cycle is the calculation of the same model refined as a Rietveld phase.
+TEST_F(Free_Intensities, PhaseWithAtomsStartsFromItsStructureFactors) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_atoms", "corundum_pm_truth"}));
+  const std::vector<std::string> atoms = R_Factor_Lines(Run("corundum_pm_atoms"));
+  const std::vector<std::string> truth = R_Factor_Lines(Run("corundum_pm_truth"));
+  ASSERT_FALSE(atoms.empty());
+  ASSERT_FALSE(truth.empty());
+  // Rp, Rwp and Chi2 (the Durbin-Watson statistic after them differs by the rounding of the
+  // two routes in its last digit).
+  auto r_and_chi2 = [](const std::string& l) { return l.substr(0, l.find("DW-Stat.")); };
+  EXPECT_EQ(r_and_chi2(atoms[0]), r_and_chi2(truth[0]));
+}
+
+// With Opt 1 and a last phase with atoms the cycle report computes no R-factors, so the free
+// intensities of the first phase cannot move; with nothing refined Chi2 stays as it is. The
+// run says so once and never that it converged.
+TEST_F(Free_Intensities, ChiSquaredThatCannotChangeIsNoConvergence) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("two_phase_pm", {"two_phase_pm_mixed"}));
+  const std::string console = Run("two_phase_pm_mixed");
+  EXPECT_EQ(console.find("Convergence reached"), std::string::npos) << console;
+  const std::string said = "nothing is refined and no free intensity moved: Chi2 cannot change";
+  const std::size_t at = console.find(said);
+  ASSERT_NE(at, std::string::npos) << console;
+  EXPECT_EQ(console.find(said, at + 1), std::string::npos);
+  EXPECT_NE(Slurp(dir_ / "two_phase_pm_mixed.out").find(said), std::string::npos);
+  const std::vector<std::string> r = R_Factor_Lines(console);
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(r[0], r[1]);
+  EXPECT_EQ(r[1], r[2]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.code; });
 
