@@ -1,20 +1,49 @@
 // Helpers of the tests that run rivanoc as a child process: reading a whole file, starting a
 // program from an argument vector in a folder (standard input /dev/null, standard output and
-// error to console.txt), waiting for it, and reading the refined parameters of a listing.
+// error to console.txt), waiting for it, reading the refined parameters of a listing, and a
+// folder of its own for each test.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace console_tests {
+
+// A test (of the gtest base Base) in a folder of its own under the temporary folder, named
+// from the prefix, the test's name and the process, made empty before the test and removed
+// after it unless the test failed (the files are then left to look at).
+template <class Base = ::testing::Test>
+class In_Own_Folder : public Base {
+ protected:
+  explicit In_Own_Folder(std::string prefix) : prefix_(std::move(prefix)) {}
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    dir_ = std::filesystem::temp_directory_path() / (prefix_ + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+
+ private:
+  std::string prefix_;
+};
 
 inline std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -78,21 +78,9 @@ std::vector<Perturbed_Case> Cases() {
   return c;
 }
 
-class Perturbed_Start : public ::testing::TestWithParam<Perturbed_Case> {
+class Perturbed_Start : public console_tests::In_Own_Folder<::testing::TestWithParam<Perturbed_Case>> {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& ch : name)
-      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    dir_ = fs::temp_directory_path() / ("rivano_perturbed_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  Perturbed_Start() : In_Own_Folder("rivano_perturbed_") {}
 };
 
 TEST_P(Perturbed_Start, ReachesTheMinimumFromOrdinaryPerturbations) {

@@ -125,21 +125,9 @@ std::map<Hkl_Key, Hkl_Row> Read_Hkl(const fs::path& path) {
   return rows;
 }
 
-class Profile_Matching : public ::testing::TestWithParam<Pm_Case> {
+class Profile_Matching : public console_tests::In_Own_Folder<::testing::TestWithParam<Pm_Case>> {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info->name();
-    for (char& ch : name)
-      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    dir_ = fs::temp_directory_path() / ("rivano_pm_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  Profile_Matching() : In_Own_Folder("rivano_pm_") {}
 };
 
 // The reflections that stand clear of every other one (both wavelengths, every phase) by
@@ -253,8 +241,9 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
 
 // The free intensities of one noise of a case: its pattern calculated under the code noise_1
 // in `dir`, copied as the data file of each control file named.
-class Free_Intensities : public Profile_Matching {
+class Free_Intensities : public console_tests::In_Own_Folder<> {
  protected:
+  Free_Intensities() : In_Own_Folder("rivano_free_") {}
   void Calculate(const std::string& code, const std::vector<std::string>& runs) {
     const fs::path data = fs::path(RVS_TEST_DATA) / "profile_matching";
     fs::copy_file(data / (code + "_sim.pcr"), dir_ / "noise_1.pcr");
