@@ -102,7 +102,8 @@ Rf_Pattern Integrated_R_Pattern(const Cycle_Pattern& c) {
 }
 
 // Convergence is judged by the shifts, except when a profile-matching phase keeps its scale
-// fixed: its free intensities then move without a parameter, and the change of Chi2 decides.
+// fixed: its free intensities then move without a parameter, and the change of Chi2 decides
+// with the shifts.
 bool Converge_By_Shifts() {
   Pcr_Model& m = Pcr_Model_State();
   const int nph = std::clamp(m.Head.Nph, 0, NPHT);
