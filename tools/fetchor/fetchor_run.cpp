@@ -1,6 +1,7 @@
 // Fetchor: the retrieval driver and the adding and output stage.
 #include "tools/fetchor/fetchor_run.h"
 
+#include "platform/os/command_line.h"
 #include "platform/text/line_text.h"
 
 #include <algorithm>
@@ -59,10 +60,12 @@ struct Run {
   Retrieval_Settings s;
   double t_command = 0;
   bool failed = false;
+  bool bad_directives = false;   // a directive that cannot be read stopped the run
 
   Run(std::istream& i, std::ostream& c) : in(i), console(c) {}
 
   void Wait_Enter() {
+    if (!osys::Is_Terminal(in)) return;
     console << " => Press <enter> to finish " << std::flush;
     std::string line;
     std::getline(in, line);
@@ -83,9 +86,10 @@ bool Run::Command(const std::string& raw) {
   log << " => Final command line: \n   " << command << "\n";
   t_command = osys::Cpu_Seconds();
   if (!Parse_Directives(command, s, console)) {
-    Write_Usage(console);
-    console << " => The input cmdline was: " << ftext::Trim_Line(command) << "\n";
+    console << " => The input cmdline was: " << ftext::Trim_Line(command) << "\n"
+            << " => fetchor without arguments lists the directives\n";
     failed = true;
+    bad_directives = true;
     return false;
   }
   int first = s.block_first[0], last = s.block_last[0];
@@ -387,7 +391,8 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
   if (!directives) {
     if (!run.Command(text)) {
       run.Wait_Enter();
-      return run.failed ? 1 : 0;
+      // Directives of the command line that cannot be read are a wrong command line.
+      return run.bad_directives ? 2 : run.failed ? 1 : 0;
     }
   } else {
     std::string command;

@@ -8,6 +8,7 @@
 #include <istream>
 #include <sstream>
 
+#include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 
@@ -739,6 +740,12 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
   int status = 0;
   if (names.output == names.input) {
     Line(screen, " => The output file would replace the input file " + names.input);
+    osys::Error_Line("kovane", "the output file would replace the input file " + names.input);
+    status = 1;
+  } else if (!osys::File_Exists(names.input) || osys::Directory_Exists(names.input)) {
+    // No listing is left behind from a run that had nothing to read.
+    Line(screen, " => The input file " + names.input + " cannot be opened");
+    osys::Error_Line("kovane", "cannot open the input file " + names.input);
     status = 1;
   } else {
     const double t0 = osys::Cpu_Seconds();
@@ -746,6 +753,7 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     Sat_Run run;
     if (Read_Sat_File(names.input, run, screen, listing) != 0) {
       Line(screen, " => Some errors have been found ");
+      osys::Error_Line("kovane", names.input + ": some errors have been found (the listing " + names.output + " says which)");
       status = 1;
     } else {
       Search_Propagation_Vectors(run, screen, listing);
@@ -759,13 +767,16 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
     }
     if (!osys::Write_File_Atomically(names.output, listing)) {
       Line(screen, " => The listing file " + names.output + " cannot be written");
+      osys::Error_Line("kovane", "the listing file " + names.output + " cannot be written");
       status = 1;
     }
   }
-  screen << "\n => Press <enter> to finish " << std::flush;
-  std::string line;
-  std::getline(input, line);   // the end of input counts as <enter>
-  screen << '\n';
+  if (osys::Is_Terminal(input)) {
+    screen << "\n => Press <enter> to finish " << std::flush;
+    std::string line;
+    std::getline(input, line);
+    screen << '\n';
+  }
   return status;
 }
 

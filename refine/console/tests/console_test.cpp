@@ -355,9 +355,9 @@ TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
   const osys::Run_Result with = osys::Run({RIVANOC_PATH, "cw", "cw", "lprompt"}, o);
   EXPECT_EQ(with.exit_status, 0) << Slurp("out.txt");
   EXPECT_NE(Slurp("out.txt").find(" => END"), std::string::npos);
+  // Without a code and without a terminal to ask for one: a wrong command line.
   const osys::Run_Result without = osys::Run({RIVANOC_PATH}, o);
-  EXPECT_EQ(without.exit_status, 1);
-  EXPECT_NE(Slurp("out.txt").find("No input file has been provided!"), std::string::npos);
+  EXPECT_EQ(without.exit_status, 2);
   close(keep);
 }
 
