@@ -21,7 +21,9 @@ std::string Trimmed(std::string_view s) {
   units::Write_Record(units::STDOUT_UNIT, " => " + Trimmed(message));
   units::Write_Record(units::STDOUT_UNIT, closing);
   units::Flush(units::STDOUT_UNIT);
-  osys::Error_Line("Pairan", Trimmed(message));
+  std::string what = Trimmed(message);
+  what.erase(0, what.find_first_not_of(' '));
+  osys::Error_Line("Pairan", what);
   Wait_For_Enter();
   osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
