@@ -18,7 +18,6 @@
 
 namespace fs = std::filesystem;
 using program_test::Lines;
-using program_test::Run;
 using program_test::Run_Outcome;
 using program_test::Run_Spec;
 using program_test::Stdin_Kind;
@@ -32,6 +31,7 @@ struct Program {
   std::vector<std::string> missing;  // a command line that names a missing input file
   int missing_status = 1;
   bool optional = false;             // not in every build
+  bool named_errors = true;          // its lines on standard error begin "NAME: "
 };
 
 // The programs of build/bin. A windowed one without a display (nor a script) says so and
@@ -46,7 +46,8 @@ const std::map<std::string, Program>& Programs() {
                           "rivbar", "selvane", "ondara", "gyrane", "torvane"})
       windowed(w);
     windowed("lumeno", true);
-    m["rivanoc"] = {"rivanoc", false, 2, {"no-such-file"}, 1};
+    // The refinement program's reasons on standard error are its listing's lines (" => ...").
+    m["rivanoc"] = {"rivanoc", false, 2, {"no-such-file"}, 1, false, false};
     m["fourier"] = {"fourier", false, 2, {"no-such-file"}, 1};
     m["modana"] = {"modana", false, 2, {"no-such-file"}, 1};
     // kovane takes its documented default names, kovane.sat and kovane.kup.
@@ -108,7 +109,7 @@ class Programs_Test : public ::testing::Test {
     spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RIVANO"};
     spec.set = {{"HOME", (root_ / "home").string()}};
     spec.timeout_seconds = 120;
-    const Run_Outcome r = Run(spec);
+    const Run_Outcome r = program_test::Run(spec);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename().string());
     std::string what = program;
@@ -178,7 +179,7 @@ TEST_F(Programs_Test, CommandLineTable) {
         EXPECT_EQ(r.status, p.missing_status) << r.out << r.err;
         const auto err = Lines(r.err);
         ASSERT_EQ(err.size(), 1u) << r.err;
-        EXPECT_EQ(Lower(err[0]).rfind(Lower(p.usage_name) + ": ", 0), 0u) << r.err;
+        if (p.named_errors) EXPECT_EQ(Lower(err[0]).rfind(Lower(p.usage_name) + ": ", 0), 0u) << r.err;
         if (!p.windowed && p.missing_status == 1) EXPECT_NE(err[0].find("no-such-file"), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("Press <"), std::string::npos) << r.out;
       }

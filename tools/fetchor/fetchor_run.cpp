@@ -363,7 +363,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
       return 1;
     }
     if (!osys::File_Exists(file_name)) {
-      Error_Line(console, " File with instructions to run the program not found!");
+      Error_Line(console, " File with instructions to run the program not found: " + file_name);
       run.Wait_Enter();
       return 1;
     }

@@ -94,7 +94,9 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
 void Error_Line(std::ostream& console, const std::string& text) {
   console << " => Message Error: " << text << "\n";
   console.flush();
-  osys::Error_Line("fetchor", ftext::Trim_Line(text));
+  std::string what = ftext::Trim_Line(text);
+  what.erase(0, what.find_first_not_of(' '));
+  osys::Error_Line("fetchor", what);
 }
 
 void Set_Unzip_Command(const std::string* command) { g_unzip = command ? ftext::Trim_Line(*command).substr(0, 80) : "7z e -y"; }

@@ -67,16 +67,16 @@ class Fetchor_Run : public ::testing::Test {
 TEST_F(Fetchor_Run, UsageAndDirectiveFileErrors) {
   EXPECT_EQ(Run({}), 0);
   EXPECT_TRUE(Said("  FETCHOR PROGRAM\n"));
-  EXPECT_TRUE(Said(" => Press <enter> to finish "));
+  EXPECT_FALSE(Said("Press <enter>"));   // no terminal: no closing prompt
   EXPECT_EQ(Run({"-fil"}), 1);
   EXPECT_TRUE(Said(" => Message Error:  Need the name of the file for Instructions!!"));
   EXPECT_EQ(Run({"-fil", "none.txt"}), 1);
-  EXPECT_TRUE(Said(" File with instructions to run the program not found!"));
+  EXPECT_TRUE(Said(" File with instructions to run the program not found: none.txt"));
   std::ofstream("empty.txt").close();
   EXPECT_EQ(Run({"-fil", "empty.txt"}), 1);
   EXPECT_TRUE(Said(" Problems reading the instructions to run the program!"));
-  // A command that does not parse: the usage text and the command.
-  EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 1);
+  // A command that does not parse: a wrong command line, which is shown.
+  EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 2);
   EXPECT_TRUE(Said(" => The input cmdline was: -ins r52 -num 12345"));
 }
 
