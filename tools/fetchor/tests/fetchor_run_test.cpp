@@ -126,7 +126,7 @@ TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
   EXPECT_EQ(Run(Words("-ins r52 -dir \"" + (dir_ / "x-filter").string() + "\" -num 12346 -cod q")), 0) << console_;
   EXPECT_TRUE(fs::exists("q_012346.xys"));
   // Numors are named by six digits.
-  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 999999 1000000")), 1);
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 999999 1000000")), 2);
   EXPECT_TRUE(Said("Numors above 999999 cannot be named by six digits!"));
   // A numor that is no R8B scan gives no pattern: said, no file, a failure status.
   EXPECT_EQ(Run(Words("-ins r8b -dir " + data + " -num 99 -cod r8")), 1) << console_;
