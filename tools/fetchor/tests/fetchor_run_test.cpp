@@ -78,6 +78,9 @@ TEST_F(Fetchor_Run, UsageAndDirectiveFileErrors) {
   // A command that does not parse: a wrong command line, which is shown.
   EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 2);
   EXPECT_TRUE(Said(" => The input cmdline was: -ins r52 -num 12345"));
+  // None of these wrong command lines leaves a file behind, not even the log.
+  EXPECT_EQ(Run(Words("some words")), 2);
+  EXPECT_FALSE(fs::exists("fetchor.log"));
 }
 
 TEST_F(Fetchor_Run, NumorsToPatternFiles) {
