@@ -1,6 +1,6 @@
-NiO: 23 reflections in free format, averaged in F m -3 m
-INPFILnio.hkl
-OUTFILnio
+TITLE NiO: 23 reflections in free format, averaged in F m -3 m
+INPFIL nio.hkl
+OUTFIL nio
 ! the reflections: h k l intensity sigma, free format
 HKL_T 1
 SPGR F m -3 m
