@@ -18,14 +18,15 @@ namespace {
 
 const osys::Program_Usage kKaleo_Usage{
     .name = "kaleo",
-    .text = R"(Usage: kaleo [FILE.gmx]
+    .text = R"(Usage: kaleo [FILE]
        kaleo -h | --help | --version
 
 The reciprocal-space viewer: layers and a 3D view of the reciprocal lattice of a structure
 with its structure factors, reflection and electron-diffraction plane files, exports.
 
 Arguments:
-  FILE       the structure file (.gmx) to open; the program changes to its folder
+  FILE       a file of the folder to work in: the program changes to its folder, where
+             File > Open then reads the structure file
 
 Files: reads the structure and reflection files opened; writes the exports asked for and
 Kaleo.set (its settings).

@@ -28,8 +28,8 @@ it and draws sections of the map as contour lines, filled bands and 3D contours.
 Arguments:
   FILE       the fourier input file to open
 
-Files: reads FILE.inp and the map files of fourier; writes FILE.inp, ondara.set and
-ondara.dir.
+Files: reads FILE.inp and the map files of fourier; writes FILE.inp, ~/.rvs/ondara.set (the
+drawing settings) and ~/.ondara_dir (the last folder).
 Environment: RIVANO (or ONDARA), the suite's folder.
 )",
     .notes = kit::Windowed_Program_Notes,

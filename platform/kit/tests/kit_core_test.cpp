@@ -1,6 +1,8 @@
 // The kit's core model driven through the headless backend.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/program_start.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -464,6 +467,27 @@ TEST_F(Kit, ScriptNamesControlsByTheirCaptions) {
     headless::Set_Script(bad);
     EXPECT_THROW(WMessage(kind, m), Blocked) << bad;
   }
+}
+
+// The script belongs to the program that starts with it: once read, a program it starts
+// (the refinement run from the tool bar, the plotting program after a calculation) does not
+// inherit it, nor the transcript's name; the rest of the environment it inherits.
+TEST_F(Kit, AScriptedProgramKeepsItsScriptToItself) {
+  using namespace kit;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("kit_start_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "events.txt") << "menu 40001\nclose 0\n";
+  osys::Set_Env("RVS_KIT_SCRIPT", (dir / "events.txt").string());
+  osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "kept");
+  char name[] = "kit_test";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(Start_Windowed_Program(1, argv, "kit_test", nullptr), 0);
+  EXPECT_EQ(headless::Remaining_Lines(), 2u);
+  EXPECT_EQ(std::getenv("RVS_KIT_SCRIPT"), nullptr);
+  EXPECT_EQ(IOsCommand({"/bin/sh", "-c", "test -z \"$RVS_KIT_SCRIPT\" && test \"$RVS_KIT_SCRIPTED_TOO\" = kept"}, Os_Wait),
+            0);
+  osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Kit, ModalDialogReturnsOnAPushButtonAndHoldsOtherWindows) {
