@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using program_test::Run_Outcome;
+using program_test::Slurp;
 using program_test::Run_Spec;
 using program_test::Stdin_Kind;
 
@@ -31,13 +32,6 @@ struct Documented_Command {
   std::string says;                  // a text of its standard output
   bool suite_on_path = true;         // the programs it starts are found on PATH
 };
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -177,11 +171,11 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
       GTEST_SKIP() << "no lumeno in this build";
     for (const std::string& p : c.pages) {
-      const std::string page = Slurp(fs::path(RVS_SOURCE_DIR) / p);
+      const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / p).string());
       EXPECT_NE(page.find(c.command), std::string::npos) << p << " no longer gives the command";
       for (const std::string& b : c.before) EXPECT_NE(page.find(b), std::string::npos) << p << ": " << b;
     }
-    const std::string page = Slurp(fs::path(RVS_SOURCE_DIR) / c.pages.front());
+    const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / c.pages.front()).string());
     const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
     fs::create_directories(folder.parent_path());
     fs::create_directories(root_ / "home");
@@ -189,7 +183,7 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     // A script the command names is the one the page shows.
     for (const std::string& w : Words(c.command))
       if (w.rfind("RVS_KIT_SCRIPT=", 0) == 0) {
-        const std::string script = Slurp(folder / w.substr(15));
+        const std::string script = Slurp((folder / w.substr(15)).string());
         ASSERT_FALSE(script.empty()) << w;
         EXPECT_NE(page.find(script), std::string::npos) << "the page does not show " << w << ":\n" << script;
       }
@@ -202,7 +196,7 @@ TEST_P(Documented_Commands, RunAsThePagesSay) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const auto& [file, text] : c.writes) {
       ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
-      if (!text.empty()) EXPECT_NE(Slurp(folder / file).find(text), std::string::npos) << file << " holds no " << text;
+      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
     }
     if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }

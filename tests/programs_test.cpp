@@ -179,8 +179,12 @@ TEST_F(Programs_Test, CommandLineTable) {
         EXPECT_EQ(r.status, p.missing_status) << r.out << r.err;
         const auto err = Lines(r.err);
         ASSERT_EQ(err.size(), 1u) << r.err;
-        if (p.named_errors) EXPECT_EQ(Lower(err[0]).rfind(Lower(p.usage_name) + ": ", 0), 0u) << r.err;
-        if (!p.windowed && p.missing_status == 1) EXPECT_NE(err[0].find("no-such-file"), std::string::npos) << r.err;
+        if (p.named_errors) {
+          EXPECT_EQ(Lower(err[0]).rfind(Lower(p.usage_name) + ": ", 0), 0u) << r.err;
+        }
+        if (!p.windowed && p.missing_status == 1) {
+          EXPECT_NE(err[0].find("no-such-file"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(r.out.find("Press <"), std::string::npos) << r.out;
       }
     }

@@ -32,5 +32,7 @@ Run_Outcome Run(const Run_Spec& spec);
 
 // The lines of a text, without their ends (a last line without an end counts).
 std::vector<std::string> Lines(const std::string& text);
+// A file's bytes; empty when it cannot be read.
+std::string Slurp(const std::string& path);
 
 }  // namespace program_test

@@ -223,7 +223,9 @@ std::vector<std::string_view> Usage_Lines() {
       "             extension chooses among the formats tried (.dat .uxd .acq .csv .udf .jcp .xrdml)",
       "  LOG        a third word: every message of the run goes to LOG.log instead of the screen",
       "  lprompt    a third word: wait for <Enter> at the end of the run",
-      "  seq ...    (or cyc ...) the sequential mode over numbered data files",
+      "  seq ...    (or cyc ...) the sequential mode over numbered data files:",
+      "             seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE], FILE the temperature of",
+      "             each data file",
       "  -h, --help     this text;  --version  the version",
       "",
       "Environment:",
@@ -246,7 +248,7 @@ const osys::Program_Usage& Usage() {
     for (std::string_view line : Usage_Lines()) (t += line) += '\n';
     return t;
   }();
-  static const osys::Program_Usage usage{.name = "rivanoc", .text = text};
+  static const osys::Program_Usage usage{.name = "rivanoc", .text = text, .value_options = {"-temp"}};
   return usage;
 }
 

@@ -57,7 +57,8 @@ Arguments:
   CODE       the control file CODE.pcr, run at once (the program changes to its folder);
              without it the menus wait for Load
   seq ...    (or cyc ...) the sequential mode: CODE.pcr refined against the numbered data
-             files DATA, from FIRST to LAST, as rivanoc seq does
+             files DATA, from FIRST to LAST, as rivanoc seq does (-temp FILE: the
+             temperature of each data file)
 
 Files: reads CODE.pcr and the data files it names; writes CODE.out, CODE.sum, CODE.prf and
 the refined control file (CODE.pcr or CODE.new) like rivanoc, and ~/.rivano_dir (the last
@@ -65,6 +66,7 @@ folder).
 Environment: RIVANO, the folder of the suite's data (Docs/, the default rivano.dim).
 )",
     .notes = kit::Windowed_Program_Notes,
+    .value_options = {"-temp"},
     .max_arguments = -1,
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
@@ -330,7 +331,11 @@ TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
   std::ofstream("t.dat") << "yy001.dat TSAMP 150.5\nyy002.dat TSAMP 160.25\n";
-  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"}), 0);
+  const std::vector<std::string> words = {"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"};
+  // The program's command line takes -temp and its file, as the sequential line does.
+  std::ostringstream out, err;
+  EXPECT_EQ(osys::Standard_Options(words, rivanoc::Usage(), out, err), std::nullopt) << err.str();
+  EXPECT_EQ(Run(words), 0);
   EXPECT_TRUE(Has(" => Number of processed files:     2"));
   EXPECT_FLOAT_EQ(rivano::Pattern_Readers()(1).TSAMP, 160.25f);
   EXPECT_FALSE(rivano::Temperature_File_Data().Temperature_File_Given);
