@@ -1,9 +1,8 @@
 #include "lib/text/console_messages.h"
 
-#include <unistd.h>
-
 #include <string>
 
+#include "platform/os/command_line.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -21,12 +20,7 @@ void Error_Message_Console(std::string_view text, std::optional<int> unit, std::
   units::Write_Record(u, " => Message Error: " + std::string(ftext::Trim(text)));
   if (fatal && *fatal) {
     units::Write_Record(u, " => Fatal error: the program stops here.");
-    units::Write_Partial(units::STDOUT_UNIT, " => Press <enter> to finish ");
-    units::Flush(units::STDOUT_UNIT);
-    if (isatty(STDIN_FILENO)) {
-      std::string answer;
-      units::Read_Record(units::STDIN_UNIT, answer);
-    }
+    osys::Wait_For_Enter(" => Press <enter> to finish ");
     osys::Stop_Program({}, osys::Stop_Kind::Fatal);
   }
 }

@@ -1,6 +1,8 @@
 // The headless backend: an event script in, a transcript out.
 #include "platform/kit/headless.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -36,9 +38,12 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-// Words of a line; rest_from(k) gives the raw text after the k-th word.
+// Words of a line; rest_from(k) gives the raw text after the k-th word. A word in double
+// quotes ("File > Open") is one word, without its quotes, and marked as quoted: a control
+// named by its caption.
 struct Words {
   std::vector<std::string> w;
+  std::vector<bool> quoted;
   std::vector<std::size_t> end;   // position after each word
   std::string line;
   explicit Words(const std::string& l) : line(l) {
@@ -47,8 +52,17 @@ struct Words {
       while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
       if (i >= l.size()) break;
       std::size_t j = i;
-      while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
-      w.push_back(l.substr(i, j - i));
+      if (l[i] == '"') {
+        j = l.find('"', i + 1);
+        if (j == std::string::npos) j = l.size();
+        w.push_back(l.substr(i + 1, j - i - 1));
+        quoted.push_back(true);
+        if (j < l.size()) ++j;
+      } else {
+        while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
+        w.push_back(l.substr(i, j - i));
+        quoted.push_back(false);
+      }
       end.push_back(j);
       i = j;
     }
@@ -95,6 +109,166 @@ std::string First_Word(const std::string& l) {
 }
 bool Is_Answer(const std::string& w) {
   return w == "box" || w == "file" || w == "files" || w == "dir" || w == "colour" || w == "color" || w == "edit";
+}
+
+// ---- controls named by their captions
+// A caption as the user reads it: without the '&' of its access key, the text after a tab
+// (a shortcut), a closing "..." or ':', the case and runs of blanks.
+std::string Plain_Caption(std::string_view c) {
+  if (const std::size_t t = c.find('\t'); t != std::string_view::npos) c = c.substr(0, t);
+  std::string s;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    char ch = c[i];
+    if (ch == '&') {
+      if (i + 1 < c.size() && c[i + 1] == '&') ++i;
+      else continue;
+    }
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
+      if (!s.empty() && s.back() != ' ') s += ' ';
+      continue;
+    }
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (s.size() >= 3 && s.compare(s.size() - 3, 3, "...") == 0) s.resize(s.size() - 3);
+  while (!s.empty() && (s.back() == ':' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string Id_List(const std::vector<int>& ids) {
+  std::string t;
+  for (int id : ids) t += (t.empty() ? "" : ", ") + std::to_string(id);
+  return t;
+}
+
+// The parts of a menu path "File > Save as", each plain.
+std::vector<std::string> Menu_Path(std::string_view name) {
+  std::vector<std::string> parts;
+  std::size_t a = 0;
+  for (;;) {
+    const std::size_t b = name.find('>', a);
+    parts.push_back(Plain_Caption(name.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a)));
+    if (b == std::string_view::npos) break;
+    a = b + 1;
+  }
+  return parts;
+}
+
+// The command of a menu (a path whose last parts are the item and the popups above it) or
+// of a tool-bar button (by its tip), in window win when it has it, else in any open window.
+bool Menu_Command_Named(std::string_view name, int win, int& id, std::string& fault) {
+  const std::vector<std::string> path = Menu_Path(name);
+  auto in_window = [&](int w) {
+    std::vector<int> ids;
+    const std::vector<Menu_Row> rows = Menu_Rows(w);
+    std::vector<std::string> above;   // the plain captions of the popups above row i
+    for (const Menu_Row& r : rows) {
+      above.resize(static_cast<std::size_t>(std::max(0, r.level)));
+      if (r.kind == Item_Popup) {
+        above.push_back(Plain_Caption(r.caption));
+        continue;
+      }
+      if (r.kind != Item_Command || Plain_Caption(r.caption) != path.back()) continue;
+      bool match = path.size() - 1 <= above.size();
+      for (std::size_t k = 0; match && k + 1 < path.size(); ++k)
+        match = above[above.size() - (path.size() - 1) + k] == path[k];
+      if (match && std::find(ids.begin(), ids.end(), r.id) == ids.end()) ids.push_back(r.id);
+    }
+    if (ids.empty() && path.size() == 1)
+      for (const Toolbar_Bar& bar : Toolbar_Bars(w))
+        for (const Toolbar_Button& b : bar.buttons)
+          if (b.id != 0 && Plain_Caption(b.tip) == path.back() && std::find(ids.begin(), ids.end(), b.id) == ids.end())
+            ids.push_back(b.id);
+    return ids;
+  };
+  std::vector<int> ids = Window_Exists(win) ? in_window(win) : std::vector<int>{};
+  if (ids.empty())
+    for (int w : Open_Windows())
+      for (int i : in_window(w))
+        if (std::find(ids.begin(), ids.end(), i) == ids.end()) ids.push_back(i);
+  if (ids.size() == 1) {
+    id = ids.front();
+    return true;
+  }
+  fault = ids.empty() ? "no menu item or tool-bar button \"" + std::string(name) + "\" in the open windows"
+                      : "\"" + std::string(name) + "\" names several menu items (" + Id_List(ids) +
+                            "): give the popups above it too, \"Popup > Item\"";
+  return false;
+}
+
+// A loaded dialog by its title (one shown first, when several have it).
+bool Dialog_Named(std::string_view name, int& id, std::string& fault) {
+  const std::string plain = Plain_Caption(name);
+  std::vector<int> all, shown;
+  for (int d : Loaded_Dialogs()) {
+    std::string title = Dialog_Title(d);
+    if (title.empty())
+      if (const Dialog_Resource* r = Find_Dialog_Resource(d)) title = r->caption;
+    if (Plain_Caption(title) != plain) continue;
+    all.push_back(d);
+    if (Dialog_Shown(d)) shown.push_back(d);
+  }
+  const std::vector<int>& ids = shown.size() == 1 ? shown : all;
+  if (ids.size() == 1) {
+    id = ids.front();
+    return true;
+  }
+  fault = ids.empty() ? "no loaded dialog \"" + std::string(name) + "\""
+                      : "\"" + std::string(name) + "\" is the title of several dialogs (" + Id_List(ids) + ")";
+  return false;
+}
+
+// A field of a dialog by its caption: a button, check box, radio button or group box by its
+// own text; an edit, list, grid or other field by the label written just before it.
+bool Field_Named(int dialog, std::string_view name, int& id, std::string& fault) {
+  const std::string plain = Plain_Caption(name);
+  const std::vector<int> fields = Dialog_Field_Ids(dialog);
+  std::vector<int> own, labelled;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Field_View v;
+    if (!Field_Query(dialog, fields[i], v) || Plain_Caption(v.text) != plain) continue;
+    if (v.kind == Ctl_Push_Button || v.kind == Ctl_Check_Box || v.kind == Ctl_Radio || v.kind == Ctl_Group_Box) {
+      own.push_back(v.id);
+    } else if (v.kind == Ctl_Label && i + 1 < fields.size()) {
+      Field_View next;
+      if (Field_Query(dialog, fields[i + 1], next) && next.kind != Ctl_Label && next.kind != Ctl_Group_Box)
+        labelled.push_back(next.id);
+    }
+  }
+  const std::vector<int>& ids = own.empty() ? labelled : own;
+  if (ids.size() == 1) {
+    id = ids.front();
+    return true;
+  }
+  fault = ids.empty() ? "no field \"" + std::string(name) + "\" in dialog " + std::to_string(dialog)
+                      : "\"" + std::string(name) + "\" names several fields of dialog " + std::to_string(dialog) +
+                            " (" + Id_List(ids) + ")";
+  return false;
+}
+
+// A page of a tab field by the caption of the page's dialog.
+bool Tab_Page_Named(int dialog, int field, std::string_view name, int& page, std::string& fault) {
+  const Dialog_Resource* r = Find_Dialog_Resource(dialog);
+  if (r)
+    for (const Control_Row& row : r->rows)
+      if (row.id == field)
+        for (int p : row.pages)
+          if (const Dialog_Resource* pr = Find_Dialog_Resource(p); pr && Plain_Caption(pr->caption) == Plain_Caption(name)) {
+            page = p;
+            return true;
+          }
+  fault = "no page \"" + std::string(name) + "\" in tab " + std::to_string(field) + " of dialog " + std::to_string(dialog);
+  return false;
+}
+
+// A quoted list or menu value: the item with that text.
+bool Item_Named(const Field_View& v, std::string_view name, int& item) {
+  for (std::size_t i = 0; i < v.items.size(); ++i)
+    if (Plain_Caption(v.items[i]) == Plain_Caption(name)) {
+      item = static_cast<int>(i) + 1;
+      return true;
+    }
+  return false;
 }
 
 class Headless final : public Backend {
@@ -251,10 +425,21 @@ class Headless final : public Backend {
         }
       return true;
     };
+    // An id, or a caption in quotes: a dialog by its title, a field of dialog d by its
+    // caption or label.
+    auto dialog_at = [&](std::size_t i, int& d) {
+      if (i < w.size() && w.quoted[i]) return Dialog_Named(w[i], d, fault);
+      return ints({{i, &d}});
+    };
+    auto field_at = [&](int d, std::size_t i, int& f) {
+      if (i < w.size() && w.quoted[i]) return Field_Named(d, w[i], f, fault);
+      return ints({{i, &f}});
+    };
     if (k == "menu") {
       int item = 0, win = 0;
-      if (!need(2) || !ints({{1, &item}})) return false;
+      if (!need(2)) return false;
       if (w.size() >= 3 && !ints({{2, &win}})) return false;
+      if (w.quoted[1] ? !Menu_Command_Named(w[1], win, item, fault) : !ints({{1, &item}})) return false;
       if (Command_Greyed(item)) {
         fault = "menu item " + std::to_string(item) + " is greyed";
         return false;
@@ -266,7 +451,8 @@ class Headless final : public Backend {
     }
     if (k == "push") {
       int d = 0, b = 0;
-      if (!need(3) || !ints({{1, &d}, {2, &b}})) return false;
+      if (!need(3) || !dialog_at(1, d)) return false;
+      if (kit::Dialog_Loaded(d) && !field_at(d, 2, b)) return false;
       if (!kit::Dialog_Loaded(d)) {
         fault = "dialog " + std::to_string(d) + " is not loaded";
         return false;
@@ -283,7 +469,7 @@ class Headless final : public Backend {
     }
     if (k == "field") {
       int d = 0, f = 0;
-      if (!need(3) || !ints({{1, &d}, {2, &f}})) return false;
+      if (!need(3) || !dialog_at(1, d) || !field_at(d, 2, f)) return false;
       Field_View v;
       if (!Field_Query(d, f, v)) {
         fault = "no field " + std::to_string(f) + " in a loaded dialog " + std::to_string(d);
@@ -293,6 +479,19 @@ class Headless final : public Backend {
         fault = "field " + std::to_string(f) + " is not enabled";
         return false;
       }
+      // A menu or list takes its item by number, or by its text in quotes.
+      int item = 0;
+      if ((v.kind == Ctl_Menu || v.kind == Ctl_List) && w.size() >= 4 && w.quoted[3]) {
+        if (!Item_Named(v, w[3], item)) {
+          fault = "no item \"" + w[3] + "\" in field " + std::to_string(f);
+          return false;
+        }
+        if (!User_Choose(d, f, item)) {
+          fault = "the value does not fit the field";
+          return false;
+        }
+        return true;
+      }
       if (!User_Set_Field(d, f, w.Rest(3))) {
         fault = "the value does not fit the field";
         return false;
@@ -301,7 +500,7 @@ class Headless final : public Backend {
     }
     if (k == "focus") {
       int d = 0, from = 0, to = 0;
-      if (!need(4) || !ints({{1, &d}, {2, &from}, {3, &to}})) return false;
+      if (!need(4) || !dialog_at(1, d) || !field_at(d, 2, from) || !field_at(d, 3, to)) return false;
       if (!Focus_Moves_Reported()) return true;   // the program does not hear of it
       if (!User_Move_Focus(d, from, to)) {
         fault = "no such fields in a loaded dialog";
@@ -311,7 +510,7 @@ class Headless final : public Backend {
     }
     if (k == "cell") {
       int d = 0, g = 0, c = 0, r = 0;
-      if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
+      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}})) return false;
       if (!User_Set_Cell(d, g, c, r, w.Rest(5))) {
         fault = "no such grid cell, or a value the cell does not take";
         return false;
@@ -320,7 +519,7 @@ class Headless final : public Backend {
     }
     if (k == "enter") {
       int d = 0, g = 0, c = 0, r = 0;
-      if (!need(5) || !ints({{1, &d}, {2, &g}, {3, &c}, {4, &r}})) return false;
+      if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}})) return false;
       if (!User_Enter_Cell(d, g, c, r)) {
         fault = "no such grid cell";
         return false;
@@ -329,7 +528,8 @@ class Headless final : public Backend {
     }
     if (k == "tab") {
       int d = 0, f = 0, p = 0;
-      if (!need(4) || !ints({{1, &d}, {2, &f}, {3, &p}})) return false;
+      if (!need(4) || !dialog_at(1, d) || !field_at(d, 2, f)) return false;
+      if (w.quoted[3] ? !Tab_Page_Named(d, f, w[3], p, fault) : !ints({{3, &p}})) return false;
       if (!User_Choose(d, f, p)) {
         fault = "no such tab";
         return false;
@@ -392,7 +592,7 @@ class Headless final : public Backend {
     if (k == "close") {
       int id = 0;
       if (w.size() >= 3 && w[1] == "dialog") {
-        if (!ints({{2, &id}})) return false;
+        if (!dialog_at(2, id)) return false;
         if (!kit::Dialog_Loaded(id)) {
           fault = "dialog " + std::to_string(id) + " is not loaded";
           return false;

@@ -29,6 +29,18 @@
 //   colour <r> <g> <b> | colour cancel
 //   edit close                         the user closes a modal editor
 //   screen <width> <height>            the screen size from here on
+// Where a line takes the id of a menu item, a dialog, a field or a tab page, a text in double
+// quotes names it as the user reads it (case, the '&' of access keys, a closing "..." or ':'
+// and a shortcut after a tab do not count):
+//   menu "File > Open"                a menu command by its caption, with the popups above it
+//                                     as far as needed to tell it apart; a tool-bar button by
+//                                     its tip
+//   push "Dialog title" "Calculate"   a loaded dialog by its title; a button, check box or
+//                                     radio button by its text; an edit, list or grid by the
+//                                     label written just before it in the dialog
+//   field "Dialog title" "Radiation" "Neutrons"   a menu or list item by its text
+//   tab <dialog> <tab field> "Page title"         a tab page by its dialog's caption
+// A name that fits nothing, or several things, is a fault of the line, which names the ids.
 // A message box with only an OK button is answered OK when the next line is not a box
 // answer. Anything else that blocks needs its scripted answer: without it (or with a line
 // of another kind next) the call fails with the transcript and never waits.

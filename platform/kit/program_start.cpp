@@ -45,6 +45,11 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
       (void)headless::Transcript_Lines();
       std::atexit(Write_Transcript);
     }
+    // The script and the transcript are this program's: a program it starts (the refinement
+    // run from the tool bar, the plotting program after a calculation) does not take them
+    // for its own.
+    ::unsetenv("RVS_KIT_SCRIPT");
+    ::unsetenv("RVS_KIT_TRANSCRIPT");
     return 0;
   }
   if (windows == nullptr) {

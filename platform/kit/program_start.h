@@ -9,7 +9,22 @@
 //                              program says so and ends with status 2.
 #pragma once
 
+#include <string_view>
+
 namespace kit {
+
+// The end of every windowed program's usage (--help): how it chooses its screen.
+inline constexpr std::string_view Windowed_Program_Notes =
+    "\n"
+    "Screen:\n"
+    "  With a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set) the windows open on it.\n"
+    "  Without one the program runs headless from a script of the user's actions:\n"
+    "  RVS_KIT_SCRIPT       the event script (its lines: platform/kit/SCRIPTS.md)\n"
+    "  RVS_KIT_TRANSCRIPT   the file that receives the transcript of what the windows showed\n"
+    "  With neither a display nor a script it says so on standard error and exits with status 2.\n"
+    "\n"
+    "Exit status: 0 when the program ends normally, 1 when a run fails, 2 for a wrong command\n"
+    "line or without a screen. -h, --help: this text; --version: the suite's version.\n";
 
 // Starts the windowed backend; false when it cannot.
 using Windows_Start = bool (*)(int argc, char** argv);

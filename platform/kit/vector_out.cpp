@@ -299,8 +299,10 @@ std::string PostScript_Text(const Display_List& list) {
       }
       case Prim_Kind::Ellipse:
         if (p.points.empty() || p.rx <= 0 || p.ry <= 0) break;
-        s += "gsave newpath " + pt(p.points[0]) + " translate " + Num(p.rx) + " " + Num(p.ry) +
-             " scale 0 0 1 0 360 arc grestore " + (p.filled ? "fill\n" : "stroke\n");
+        // The unit circle drawn in a scaled frame; the frame, not the path, is undone before
+        // the path is painted (a grestore would take the path with it and paint nothing).
+        s += "newpath matrix currentmatrix " + pt(p.points[0]) + " translate " + Num(p.rx) + " " + Num(p.ry) +
+             " scale 0 0 1 0 360 arc setmatrix " + (p.filled ? "fill\n" : "stroke\n");
         break;
       case Prim_Kind::Fill_Rect:
         if (p.points.size() < 2) break;

@@ -1,4 +1,4 @@
-// The stop routine: final message on unit 6, every unit flushed, exit status 0 or 1.
+// The stop routine: final message on unit 6, every unit flushed, exit status 0, 1 or 2.
 #include "platform/os/stop.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ std::function<void(int)>& Stop_Hook() {
 void Set_Stop_Hook(std::function<void(int status)> hook) { Stop_Hook() = std::move(hook); }
 
 void Stop_Program(std::string_view message, Stop_Kind kind) {
-  const int status = kind == Stop_Kind::Fatal ? 1 : 0;
+  const int status = kind == Stop_Kind::Usage ? 2 : kind == Stop_Kind::Fatal ? 1 : 0;
   if (!message.empty()) units::Write_Record(units::STDOUT_UNIT, message);
   units::Flush_All();
   Complete_File_Replacements();   // a file replacement begun is finished before the end

@@ -7,10 +7,11 @@
 
 namespace osys {
 
-enum class Stop_Kind { Normal, Fatal };
+enum class Stop_Kind { Normal, Fatal, Usage };
 
 // Writes message (when not empty) as a record on unit 6, flushes every unit and ends the
-// process with status 0 (Normal) or 1 (Fatal). Does not return.
+// process with status 0 (Normal), 1 (Fatal: a failed run) or 2 (Usage: a wrong command
+// line). Does not return.
 [[noreturn]] void Stop_Program(std::string_view message = {}, Stop_Kind kind = Stop_Kind::Normal);
 
 // Tests replace the exit: the hook receives the exit status and must not return to the

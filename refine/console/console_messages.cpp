@@ -1,8 +1,7 @@
 #include "refine/console/console_messages.h"
 
-#include <unistd.h>
-
 #include "platform/fortio/fortio.h"
+#include "platform/os/command_line.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
@@ -43,7 +42,7 @@ std::string Console_Messages::Values_Line(std::string_view text, int ival, float
 Console_Messages& Console() {
   static Console_Messages c = [] {
     Console_Messages m;
-    m.Interactive = isatty(STDIN_FILENO) != 0;
+    m.Interactive = osys::Terminal_Input();
     return m;
   }();
   return c;
@@ -62,6 +61,10 @@ std::string Prompt(std::string_view text) {
   return answer;
 }
 
+void Press_Enter(std::string_view text) {
+  if (Console().Interactive) Prompt(text);
+}
+
 void Info_Message_Console(std::string_view text, std::optional<int> unit) { gemlat::Info_Message_Console(text, unit); }
 
 // The library writes the lines; the fatal end prompts through the console's own input.
@@ -71,7 +74,7 @@ void Error_Message_Console(std::string_view text, std::optional<int> unit, std::
   gemlat::Error_Message_Console(text, u, routine, false);
   if (fatal && *fatal) {
     units::Write_Record(u, " => Fatal error: the program stops here.");
-    Prompt(" => Press <enter> to finish ");
+    Press_Enter(" => Press <enter> to finish ");
     osys::Stop_Program({}, osys::Stop_Kind::Fatal);
   }
 }

@@ -33,6 +33,9 @@ void Install_Console_Services();
 // Writes a prompt (no line end) on the terminal and reads the answer: a blank text when
 // input is not interactive or has ended.
 std::string Prompt(std::string_view text);
+// A closing "press <Enter>" prompt: shown and waited for only when the console is
+// interactive, so that nothing of it appears without a terminal.
+void Press_Enter(std::string_view text);
 
 // The library's message writers in their console form (absent unit: 6).
 void Info_Message_Console(std::string_view text, std::optional<int> unit = std::nullopt);

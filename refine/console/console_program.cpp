@@ -46,7 +46,7 @@ void Write_Banner() {
 
 [[noreturn]] void End_Program() {
   Console_State& st = Console_Program_State();
-  if (st.Prompt_At_End) Prompt("  ==> Please press <Enter> to finish ...  ");
+  if (st.Prompt_At_End) Press_Enter("  ==> Please press <Enter> to finish ...  ");
   rivano::Write_Screen_Line("END ");
   // A run that ended without its results (the cycles stopped abnormally) is no success.
   osys::Stop_Program({}, st.Abnormal_Run ? osys::Stop_Kind::Fatal : osys::Stop_Kind::Normal);
@@ -199,9 +199,8 @@ std::vector<std::string> Banner_Lines() {
           " "};
 }
 
-std::string Version_Line() { return "rivanoc (Rivano Suite) version 6.00"; }
-
-std::vector<std::string> Usage_Lines() {
+namespace {
+std::vector<std::string_view> Usage_Lines() {
   return {
       "Usage: rivanoc CODE [DATA[.EXT]] [LOG | lprompt]",
       "       rivanoc -h | --help | --version",
@@ -224,7 +223,9 @@ std::vector<std::string> Usage_Lines() {
       "             extension chooses among the formats tried (.dat .uxd .acq .csv .udf .jcp .xrdml)",
       "  LOG        a third word: every message of the run goes to LOG.log instead of the screen",
       "  lprompt    a third word: wait for <Enter> at the end of the run",
-      "  seq ...    (or cyc ...) the sequential mode over numbered data files",
+      "  seq ...    (or cyc ...) the sequential mode over numbered data files:",
+      "             seq CODE DATA FIRST LAST OPTIONS [N] [-temp FILE], FILE the temperature of",
+      "             each data file",
       "  -h, --help     this text;  --version  the version",
       "",
       "Environment:",
@@ -234,8 +235,21 @@ std::vector<std::string> Usage_Lines() {
       "  TMPDIR          the folder of scratch files",
       "",
       "Exit status: 0 when the run ends normally, 1 when it stops on an error (the reason is",
-      "on the screen, on standard error and at the end of CODE.out and CODE.sum).",
+      "on the screen, on standard error and at the end of CODE.out and CODE.sum), 2 for a",
+      "wrong command line.",
   };
+}
+
+}  // namespace
+
+const osys::Program_Usage& Usage() {
+  static const std::string text = [] {
+    std::string t;
+    for (std::string_view line : Usage_Lines()) (t += line) += '\n';
+    return t;
+  }();
+  static const osys::Program_Usage usage{.name = "rivanoc", .text = text, .value_options = {"-temp"}};
+  return usage;
 }
 
 void Ask_For_Problem() {
@@ -251,20 +265,6 @@ void Run_Console_Program(const std::vector<std::string>& args) {
   Install_Console_Services();
   Console_State& st = Console_Program_State();
   st = Console_State{};
-  // The options of a command-line program; a file code never begins with "-".
-  if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "--version")) {
-    if (args[0] == "--version") {
-      units::Write_Record(units::STDOUT_UNIT, Version_Line());
-    } else {
-      for (const std::string& line : Usage_Lines()) units::Write_Record(units::STDOUT_UNIT, line);
-    }
-    osys::Stop_Program({}, osys::Stop_Kind::Normal);
-  }
-  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') {
-    const std::string line = "rivanoc: unknown option " + args[0] + " (rivanoc --help gives the usage)";
-    std::fprintf(stderr, "%s\n", line.c_str());
-    osys::Stop_Program({}, osys::Stop_Kind::Fatal);
-  }
   st.Command_Line = Join_Arguments(args);
   st.Arguments_Given = !st.Command_Line.empty();
   rivano::Message_Unit = units::STDOUT_UNIT;

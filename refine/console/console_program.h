@@ -3,6 +3,8 @@
 // and the end line " => END". "seq ..." or "cyc ..." hands the line to the sequential mode.
 #pragma once
 
+#include "platform/os/command_line.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +34,8 @@ struct Run_Codes {
 };
 Run_Codes Split_Command_Line(std::string_view line);
 
-// The text of "rivanoc -h" / "--help" and the line of "--version".
-std::vector<std::string> Usage_Lines();
-std::string Version_Line();
+// The command line of the program, as "rivanoc -h" / "--help" gives it.
+const osys::Program_Usage& Usage();
 
 // The banner lines, as handed to the screen writer.
 std::vector<std::string> Banner_Lines();

@@ -94,7 +94,7 @@ void Run_Sequential_Mode_Console(std::string_view line) {
   const int width = rivano::Sequential_Number_Width(s, st.Sequential_Multi_Pattern);
   if (width < 0) {
     units::Write_Record(units::STDOUT_UNIT, " => Abnormal end... Illegal format of names of data files! ");
-    Prompt(" => Press <Enter> to close this session ....");
+    Press_Enter(" => Press <Enter> to close this session ....");
     return;
   }
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
@@ -109,7 +109,7 @@ void Run_Sequential_Mode_Console(std::string_view line) {
     units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");
   units::Write(units::STDOUT_UNIT, "(A,I5)", " => Number of processed files: ", count);
   units::Write_Record(units::STDOUT_UNIT, " => Normal end...Details in " + code + ".log file");
-  if (s.Final_Enter_Prompt) Prompt(" => Press <Enter> to close this session ....");
+  if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");
 }
 
 }  // namespace rivanoc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/kit/program_start.h"
+#include "platform/os/command_line.h"
 #include "platform/kit/kit.h"
 #include "refine/gui/gui_program.h"
 #if defined(RIVANOW_QT_MODULE)
@@ -40,7 +41,39 @@ bool Use_Qt_Windows(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+const osys::Program_Usage kRivanow_Usage{
+    .name = "rivanow",
+    .text = R"(Usage: rivanow [CODE[.pcr]]
+       rivanow seq CODE DATA FIRST LAST [STEP ...]
+       rivanow -h | --help | --version
+
+The windowed refinement program: the listing of a run in a text window and a live plot of
+the observed, calculated and difference patterns, with menus to load a control file, edit it
+(cardel), choose the mode (normal or sequential) and run.
+
+Arguments:
+  CODE       the control file CODE.pcr, run at once (the program changes to its folder);
+             without it the menus wait for Load
+  seq ...    (or cyc ...) the sequential mode: CODE.pcr refined against the numbered data
+             files DATA, from FIRST to LAST, as rivanoc seq does (-temp FILE: the
+             temperature of each data file)
+
+Files: reads CODE.pcr and the data files it names; writes CODE.out, CODE.sum, CODE.prf and
+the refined control file (CODE.pcr or CODE.new) like rivanoc, and ~/.rivano_dir (the last
+folder).
+Environment: RIVANO, the folder of the suite's data (Docs/, the default rivano.dim).
+)",
+    .notes = kit::Windowed_Program_Notes,
+    .value_options = {"-temp"},
+    .max_arguments = -1,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto status = osys::Standard_Options(argc, argv, kRivanow_Usage)) return *status;
 #if defined(RIVANOW_QT_MODULE)
   const kit::Windows_Start windows = Use_Qt_Windows;
 #else

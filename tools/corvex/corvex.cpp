@@ -15,6 +15,7 @@
 #include "lib/molecules/molecule_reading.h"
 #include "lib/molecules/molecule_report.h"
 #include "lib/molecules/molecule_types.h"
+#include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/units/units.h"
@@ -279,6 +280,15 @@ File_Names Get_File_Names(const std::vector<std::string>& args, std::istream& in
   return f;
 }
 
+namespace {
+// A failed run: what failed on standard error too, status 1.
+int Failed(std::ostream& screen, const std::string& what) {
+  screen.flush();
+  osys::Error_Line("corvex", what);
+  return osys::Exit_Failed;
+}
+}  // namespace
+
 int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::ostream& screen) {
   File_Names names = Get_File_Names(args, input, screen);
   Program_State st;
@@ -287,7 +297,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     if (std::filesystem::exists(names.output, ec) &&
         std::filesystem::equivalent(names.input, names.output, ec)) {
       screen << " => The output file would replace the input file " << names.input << '\n';
-      return 1;
+      return Failed(screen, "the output file would replace the input file " + names.input);
     }
     const int in = units::Free_Unit(10);
     units::Open_Options ro;
@@ -295,7 +305,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
     ro.action = "read";
     if (units::Open(in, names.input, ro) != 0) {
       screen << " => The input file " << names.input << " cannot be opened\n";
-      return 1;
+      return Failed(screen, "cannot open the input file " + names.input);
     }
     Molecule_Pass(in, st, screen);
     Cell_Pass(in, st);
@@ -303,7 +313,11 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
   }
   if (st.molecules.empty()) {
     screen << fortio::Format_List(" => No molecule is loaded!... program interrupted!") << '\n';
-    return 1;
+    if (names.error) {
+      screen.flush();
+      return osys::Usage_Error("corvex", "no input file given");
+    }
+    return Failed(screen, names.input + ": no molecule is loaded (no MOLEC block)");
   }
   if (!st.has_cell) screen << " => No cell given! ... program interrupted!\n";
   const std::string temp = names.output + ".part";
@@ -313,7 +327,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
   wo.action = "write";
   if (units::Open(out, temp, wo) != 0) {
     screen << " => The output file " << names.output << " cannot be written\n";
-    return 1;
+    return Failed(screen, "the output file " + names.output + " cannot be written");
   }
   const std::string rule = "  " + std::string(70, '-');
   const std::string banner[] = {rule, "  PROGRAM CORVEX: Conversion of molecules to rigid bodies for Rivano", rule,
@@ -335,7 +349,7 @@ int Run_Corvex(const std::vector<std::string>& args, std::istream& input, std::o
   if (!written || !osys::Rename_File(temp, names.output)) {
     osys::Delete_File(temp);
     screen << " => The output file " << names.output << " cannot be written\n";
-    return 1;
+    return Failed(screen, "the output file " + names.output + " cannot be written");
   }
   screen << " => Program finished ... see output file: " << names.output << '\n';
   return 0;

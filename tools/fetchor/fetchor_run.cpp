@@ -1,6 +1,7 @@
 // Fetchor: the retrieval driver and the adding and output stage.
 #include "tools/fetchor/fetchor_run.h"
 
+#include "platform/os/command_line.h"
 #include "platform/text/line_text.h"
 
 #include <algorithm>
@@ -59,10 +60,21 @@ struct Run {
   Retrieval_Settings s;
   double t_command = 0;
   bool failed = false;
+  bool bad_directives = false;   // a directive that cannot be read stopped the run
+  // The log's banner waits here until a command has been read: a command line that is no
+  // command leaves no fetchor.log behind.
+  std::string log_banner;
 
   Run(std::istream& i, std::ostream& c) : in(i), console(c) {}
 
+  void Open_Log() {
+    if (log.is_open()) return;
+    log.open("fetchor.log", std::ios::trunc);
+    log << log_banner;
+  }
+
   void Wait_Enter() {
+    if (!osys::Is_Terminal(in)) return;
     console << " => Press <enter> to finish " << std::flush;
     std::string line;
     std::getline(in, line);
@@ -80,12 +92,17 @@ bool Expand_Numor(const std::string& compressed, const std::string& expanded, st
 
 bool Run::Command(const std::string& raw) {
   const std::string command = ftext::Trim_Line(ftext::Left_Line(raw));
-  log << " => Final command line: \n   " << command << "\n";
   t_command = osys::Cpu_Seconds();
-  if (!Parse_Directives(command, s, console)) {
-    Write_Usage(console);
-    console << " => The input cmdline was: " << ftext::Trim_Line(command) << "\n";
+  const bool parsed = Parse_Directives(command, s, console);
+  if (parsed || log.is_open()) {
+    Open_Log();
+    log << " => Final command line: \n   " << command << "\n";
+  }
+  if (!parsed) {
+    console << " => The input cmdline was: " << ftext::Trim_Line(command) << "\n"
+            << " => fetchor without arguments lists the directives\n";
     failed = true;
+    bad_directives = true;
     return false;
   }
   int first = s.block_first[0], last = s.block_last[0];
@@ -359,7 +376,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
       return 1;
     }
     if (!osys::File_Exists(file_name)) {
-      Error_Line(console, " File with instructions to run the program not found!");
+      Error_Line(console, " File with instructions to run the program not found: " + file_name);
       run.Wait_Enter();
       return 1;
     }
@@ -374,20 +391,17 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
     while (std::getline(f, line)) lines.push_back(line);
     directives = std::make_unique<Directive_File>(std::move(lines));
   }
-  run.log.open("fetchor.log", std::ios::trunc);
   console << "\n => PROGRAM  Fetchor running ... \n\n";
   const std::string hyphens = " " + std::string(45, '-') + " ";
-  run.log << "\n"
-          << hyphens << "\n"
-          << Centred("PROGRAM  Fetchor", 47) << "\n"
-          << Centred("Data retrival for KES diffractometers", 47) << "\n"
-          << Centred("Version 1.5  (November 2014)", 47) << "\n"
-          << hyphens << "\n\n"
-          << " => Provided arguments in the command line: \n   " << text << "\n";
+  run.log_banner = "\n" + hyphens + "\n" + Centred("PROGRAM  Fetchor", 47) + "\n" +
+                   Centred("Data retrival for KES diffractometers", 47) + "\n" +
+                   Centred("Version 1.5  (November 2014)", 47) + "\n" + hyphens + "\n\n" +
+                   " => Provided arguments in the command line: \n   " + text + "\n";
   if (!directives) {
     if (!run.Command(text)) {
       run.Wait_Enter();
-      return run.failed ? 1 : 0;
+      // Directives of the command line that cannot be read are a wrong command line.
+      return run.bad_directives ? 2 : run.failed ? 1 : 0;
     }
   } else {
     std::string command;
@@ -409,6 +423,7 @@ int Run_Fetchor(const std::vector<std::string>& args, std::istream& in, std::ost
   const double t = osys::Cpu_Seconds() - t0;
   console << "\n => Program Fetchor finished normally, look at the file: fetchor.log for details\n"
           << Fmt(" => Total CPU-time: %8.2f seconds", t) << "\n";
+  run.Open_Log();
   run.log << "\n => Program Fetchor finished normally\n" << Fmt(" => Total CPU-time: %8.2f seconds", t) << "\n";
   run.log.close();
   run.Wait_Enter();

@@ -1,6 +1,7 @@
 // Fetchor: directives, the directive file and the usage text.
 #include "tools/fetchor/fetchor_settings.h"
 
+#include "platform/os/command_line.h"
 #include "platform/text/line_text.h"
 
 #include <algorithm>
@@ -92,6 +93,10 @@ bool Read_UB_File(const std::string& name, Retrieval_Settings& s, std::ostream& 
 
 void Error_Line(std::ostream& console, const std::string& text) {
   console << " => Message Error: " << text << "\n";
+  console.flush();
+  std::string what = ftext::Trim_Line(text);
+  what.erase(0, what.find_first_not_of(' '));
+  osys::Error_Line("fetchor", what);
 }
 
 void Set_Unzip_Command(const std::string* command) { g_unzip = command ? ftext::Trim_Line(*command).substr(0, 80) : "7z e -y"; }
@@ -291,7 +296,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     return false;
   }
   if (ftext::Trim_Line(s.data_folder).empty()) {
-    Error_Line(console, "Directory Data for Numors for Windows System have to be written!");
+    Error_Line(console, "The folder of the numors (-dir) has to be given!");
     return false;
   }
   if (ftext::Trim_Line(s.code).empty()) s.code = ftext::Trim_Line(s.instrument);

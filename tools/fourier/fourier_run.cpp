@@ -9,6 +9,7 @@
 
 #include "lib/text/console_messages.h"
 #include "lib/symmetry/grid_export.h"
+#include "platform/os/command_line.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "tools/fourier/fourier_state.h"
@@ -17,6 +18,7 @@ namespace fourier {
 
 namespace {
 Fourier_State g_state;
+std::string g_first_failure;   // what stopped the run, for the line on standard error
 
 std::string Trimmed(std::string_view s) { return std::string(ftext::Trim(s)); }
 
@@ -76,6 +78,7 @@ void Init_Fourier_State() {
 int Message_Unit() { return g_state.Listing_Open ? kListing_Unit : units::STDOUT_UNIT; }
 
 void Fourier_Fail(std::string_view text) {
+  if (!g_state.Fourier_Error && g_first_failure.empty()) g_first_failure = Trimmed(text);
   g_state.Fourier_Error = true;
   gemlat::Error_Message_Console(text, Message_Unit());
 }
@@ -221,6 +224,7 @@ void Write_Fourier_Exports() {
 
 int Run_Fourier(const std::vector<std::string>& args) {
   Init_Fourier_State();
+  g_first_failure.clear();
   Fourier_State& s = g_state;
   const bool args_ok = Get_Fourier_Arguments(args);
   s.Cpu_Start = Cpu_Seconds();
@@ -260,6 +264,9 @@ int Run_Fourier(const std::vector<std::string>& args) {
   Close_Fourier_Files();
   s.RHO = {};
   s.PEAKS = {};
+  if (s.Fourier_Error && args_ok)
+    osys::Error_Line("fourier", Trimmed(s.Input_File) + ": " +
+                                    (g_first_failure.empty() ? "the run failed" : g_first_failure));
   return s.Fourier_Error ? 1 : 0;
 }
 

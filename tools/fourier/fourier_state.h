@@ -52,7 +52,7 @@ struct Fourier_State {
   int List_State = 0;   // 1 LIST ATOM, 2 LIST DIST, 3 both
   bool Listing_Open = false;
   double Cpu_Start = 0, Cpu_End = 0;
-  std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
+  std::string Version_Text = "(Version: Linux)                ";
   std::string Release = "04.06";
 
   gemlat::Cell_Type Cell;

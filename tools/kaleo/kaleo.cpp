@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kit/program_start.h"
+#include "platform/os/command_line.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "tools/kaleo/kaleo_program.h"
@@ -13,7 +14,32 @@
 #include "platform/kit/qt/qt_backend.h"
 #endif
 
+namespace {
+
+const osys::Program_Usage kKaleo_Usage{
+    .name = "kaleo",
+    .text = R"(Usage: kaleo [FILE]
+       kaleo -h | --help | --version
+
+The reciprocal-space viewer: layers and a 3D view of the reciprocal lattice of a structure
+with its structure factors, reflection and electron-diffraction plane files, exports.
+
+Arguments:
+  FILE       a file of the folder to work in: the program changes to its folder, where
+             File > Open then reads the structure file
+
+Files: reads the structure and reflection files opened; writes the exports asked for and
+Kaleo.set (its settings).
+Environment: RIVANO, the folder of the suite's data.
+)",
+    .notes = kit::Windowed_Program_Notes,
+    .max_arguments = 1,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto status = osys::Standard_Options(argc, argv, kKaleo_Usage)) return *status;
 #if defined(KALEO_WITH_QT)
   const kit::Windows_Start windows = [](int c, char** v) { return kit::qt::Use(c, v); };
 #else

@@ -8,6 +8,7 @@
 #include <istream>
 #include <sstream>
 
+#include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 
@@ -739,13 +740,18 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
   int status = 0;
   if (names.output == names.input) {
     Line(screen, " => The output file would replace the input file " + names.input);
+    osys::Error_Line("kovane", "the output file would replace the input file " + names.input);
     status = 1;
   } else {
+    // No listing is left behind by a run that had nothing to read.
+    const bool readable = osys::File_Exists(names.input) && !osys::Directory_Exists(names.input);
     const double t0 = osys::Cpu_Seconds();
     std::string listing;
     Sat_Run run;
     if (Read_Sat_File(names.input, run, screen, listing) != 0) {
       Line(screen, " => Some errors have been found ");
+      osys::Error_Line("kovane", readable ? names.input + ": some errors have been found (the lines above say which)"
+                                          : "cannot open the input file " + names.input);
       status = 1;
     } else {
       Search_Propagation_Vectors(run, screen, listing);
@@ -757,15 +763,18 @@ int Run_Kovane(const std::string& argument, std::istream& input, std::ostream& s
       screen << times;
       listing += times;
     }
-    if (!osys::Write_File_Atomically(names.output, listing)) {
+    if (readable && !osys::Write_File_Atomically(names.output, listing)) {
       Line(screen, " => The listing file " + names.output + " cannot be written");
+      osys::Error_Line("kovane", "the listing file " + names.output + " cannot be written");
       status = 1;
     }
   }
-  screen << "\n => Press <enter> to finish " << std::flush;
-  std::string line;
-  std::getline(input, line);   // the end of input counts as <enter>
-  screen << '\n';
+  if (osys::Is_Terminal(input)) {
+    screen << "\n => Press <enter> to finish " << std::flush;
+    std::string line;
+    std::getline(input, line);
+    screen << '\n';
+  }
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "lib/math/general_maths.h"
+#include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
@@ -191,8 +192,9 @@ int Run_Modana(const std::vector<std::string>& args) {
   const std::string typed = Trimmed(code);
   if (typed.empty()) {
     units::Write_Record(units::STDOUT_UNIT, " => No code of an input file given");
+    units::Flush(units::STDOUT_UNIT);
     osys::Set_Stop_Hook({});
-    return 1;
+    return osys::Usage_Error("modana", "no input file given");
   }
   // an extension is the last "." of the file name, not of the folders before it
   const std::size_t name_at = typed.find_last_of('/') == std::string::npos ? 0 : typed.find_last_of('/') + 1;
@@ -208,6 +210,9 @@ int Run_Modana(const std::vector<std::string>& args) {
   if (!osys::File_Exists(a.Input_File) || osys::Directory_Exists(a.Input_File)) {
     // nothing is written: no listing or block file from a run without input
     units::Write(units::STDOUT_UNIT, "(a,a)", "  => Error opening the input file of code: ", typed);
+    units::Flush(units::STDOUT_UNIT);
+    osys::Error_Line("modana", "cannot open the input file " + a.Input_File +
+                                   (dot != std::string::npos && dot > name_at ? "" : " (nor " + typed + ".gmx)"));
     osys::Set_Stop_Hook({});
     return 1;
   }
@@ -216,6 +221,8 @@ int Run_Modana(const std::vector<std::string>& args) {
   if (!Read_Lines(a.Input_File, lines, why)) {
     units::Write_Record(units::STDOUT_UNIT, why);
     units::Write(units::STDOUT_UNIT, "(a,a)", " => Error opening the input file of code: ", typed);
+    units::Flush(units::STDOUT_UNIT);
+    osys::Error_Line("modana", "cannot read the input file " + a.Input_File + ": " + why);
     osys::Set_Stop_Hook({});
     return 1;
   }
@@ -278,6 +285,7 @@ int Run_Modana(const std::vector<std::string>& args) {
     units::Write(units::STDOUT_UNIT, "(a,a)", " => The program has finished with errors! See the file: ", a.Output_File);
   }
   units::Flush(units::STDOUT_UNIT);
+  if (status != 0) osys::Error_Line("modana", a.Input_File + ": the analysis failed (the listing " + a.Output_File + " says why)");
   return status;
 }
 

@@ -8,13 +8,38 @@
 #include <vector>
 
 #include "platform/kit/program_start.h"
+#include "platform/os/command_line.h"
 #include "platform/kit/kit.h"
 #include "tools/ondara/ondara_window.h"
 #if defined(ONDARA_WITH_QT)
 #include "platform/kit/qt/qt_backend.h"
 #endif
 
+namespace {
+
+const osys::Program_Usage kOndara_Usage{
+    .name = "ondara",
+    .text = R"(Usage: ondara [FILE.inp]
+       ondara -h | --help | --version
+
+The Fourier-map window: prepares the input of fourier (see tools/fourier/README.md), runs
+it and draws sections of the map as contour lines, filled bands and 3D contours.
+
+Arguments:
+  FILE       the fourier input file to open
+
+Files: reads FILE.inp and the map files of fourier; writes FILE.inp, ~/.rvs/ondara.set (the
+drawing settings) and ~/.ondara_dir (the last folder).
+Environment: RIVANO (or ONDARA), the suite's folder.
+)",
+    .notes = kit::Windowed_Program_Notes,
+    .max_arguments = 1,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto status = osys::Standard_Options(argc, argv, kOndara_Usage)) return *status;
 #if defined(ONDARA_WITH_QT)
   const kit::Windows_Start windows = [](int c, char** v) { return kit::qt::Use(c, v); };
 #else

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/text/text_utilities.h"
+#include "platform/os/command_line.h"
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/units/units.h"
@@ -66,17 +67,29 @@ int Run_Pairan(const std::vector<std::string>& args) {
     units::Write_Partial(units::STDOUT_UNIT, " => Code of the file xx.gmx (give xx): ");
     units::Flush(units::STDOUT_UNIT);
     std::string line;
-    if (units::Read_Record(units::STDIN_UNIT, line) != 0) {
+    if (units::Read_Record(units::STDIN_UNIT, line) != 0 || Trim(line).empty()) {
       units::Write_Record(units::STDOUT_UNIT, "");
-      return 1;   // end of input: nothing to run
+      return osys::Usage_Error("Pairan", "no input file given");   // nothing to run
     }
-    if (Trim(line).empty()) return 0;
     File_Code = line;
     while (!File_Code.empty() && File_Code.back() == ' ') File_Code.pop_back();
   } else {
     File_Code = args[0];
     const std::size_t dot = Extension_Dot(File_Code);
     if (dot != std::string::npos) File_Code = File_Code.substr(0, dot);
+  }
+  // The keyword is looked at before any file is opened: a wrong one writes nothing.
+  if (args.size() == 2) {
+    Second_Arg = args[1];
+    if (Second_Arg.find("calc") != std::string::npos) {
+      refinement = false;
+    } else if (Second_Arg.find("new") != std::string::npos) {
+      New_Copies = true;
+    } else {
+      units::Write_Record(units::STDOUT_UNIT, " => ERROR! the keyword is wrong. Try again. ");
+      units::Flush(units::STDOUT_UNIT);
+      return osys::Usage_Error("Pairan", "unknown keyword " + Trim(Second_Arg) + " (calc, calcp or new)");
+    }
   }
   Gmx_File = Trim(File_Code) + ".gmx";
   if (!osys::File_Exists(Gmx_File)) Abort_Program(" File: " + Gmx_File + " doesn't exist!");
@@ -91,15 +104,6 @@ int Run_Pairan(const std::vector<std::string>& args) {
                            "! Check if the file is opened in another process!");
   Write_Banner(Lun_Out);
 
-  if (args.size() == 2) {
-    Second_Arg = args[1];
-    if (Second_Arg.find("calc") != std::string::npos)
-      refinement = false;
-    else if (Second_Arg.find("new") != std::string::npos)
-      New_Copies = true;
-    else
-      Terminate_With_Message("ERROR! the keyword is wrong. Try again. ");
-  }
 
   bool ok = false;
   Read_GMX_Input(File_Code, "GMX", ok);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/os/command_line.h"
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
 
@@ -19,6 +20,10 @@ std::string Trimmed(std::string_view s) {
   units::Write_Record(units::STDOUT_UNIT, "");
   units::Write_Record(units::STDOUT_UNIT, " => " + Trimmed(message));
   units::Write_Record(units::STDOUT_UNIT, closing);
+  units::Flush(units::STDOUT_UNIT);
+  std::string what = Trimmed(message);
+  what.erase(0, what.find_first_not_of(' '));
+  osys::Error_Line("Pairan", what);
   Wait_For_Enter();
   osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
@@ -26,11 +31,9 @@ std::string Trimmed(std::string_view s) {
 }  // namespace
 
 void Wait_For_Enter() {
+  if (!osys::Terminal_Input()) return;
   units::Write_Record(units::STDOUT_UNIT, "");
-  units::Write_Partial(units::STDOUT_UNIT, " => Press <enter> to finish ");
-  units::Flush(units::STDOUT_UNIT);
-  std::string answer;
-  units::Read_Record(units::STDIN_UNIT, answer);   // end of input returns at once
+  osys::Wait_For_Enter(" => Press <enter> to finish ");
   units::Write_Record(units::STDOUT_UNIT, "");
 }
 

@@ -1,5 +1,5 @@
-// The two ways a Pairan run that cannot go on ends: the message on the console, a wait
-// for the Enter key (end of input ends it at once) and a non-zero exit status.
+// The two ways a Pairan run that cannot go on ends: the message on the console and on
+// standard error, a wait for the Enter key at a terminal and a non-zero exit status.
 #pragma once
 
 #include <string_view>
@@ -9,7 +9,8 @@ namespace pairan {
 [[noreturn]] void Abort_Program(std::string_view message);
 [[noreturn]] void Terminate_With_Message(std::string_view message);
 
-// " => Press <enter> to finish " and one line from the keyboard; returns at end of input.
+// At a terminal, " => Press <enter> to finish " and one line from the keyboard; nothing
+// without one.
 void Wait_For_Enter();
 
 }  // namespace pairan

@@ -10,6 +10,7 @@
 #include "lib/io/structure_io.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/units/units.h"
 #include "refine/dims/dimension_limits.h"
@@ -38,17 +39,20 @@ std::string Fit(std::string s, std::size_t n) {
 void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, text); }
 
 void Wait_Enter() {
-  units::Write_Partial(units::STDOUT_UNIT, " => Press <enter> to finish ");
-  units::Flush(units::STDOUT_UNIT);
-  std::string answer;
-  units::Read_Record(units::STDIN_UNIT, answer);   // end of input returns at once
-  units::Write_Record(units::STDOUT_UNIT, "");
+  if (osys::Wait_For_Enter(" => Press <enter> to finish ")) units::Write_Record(units::STDOUT_UNIT, "");
 }
 
-int Fail(const std::string& text) {
+// The message on the screen and, without its arrow, on standard error; status 1 (a failed
+// run) or 2 (a wrong command line).
+int Fail(const std::string& text, int status = osys::Exit_Failed) {
   Screen(text);
+  units::Flush(units::STDOUT_UNIT);
+  std::string what = Trim(text);
+  if (what.rfind("=>", 0) == 0) what = Trim(what.substr(2));
+  if (status == osys::Exit_Usage) osys::Usage_Error("Peltra", what);
+  else osys::Error_Line("Peltra", what);
   Wait_Enter();
-  return 1;
+  return status;
 }
 
 // The position of the last "." of the file-name part of a path, or npos.
@@ -153,7 +157,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
 int Run_Peltra(const std::vector<std::string>& args) {
   const std::string invocation =
       " => The program should be invoked with the name of a CIF file or a buffer file!";
-  if (args.empty()) return Fail(invocation);
+  if (args.empty()) return Fail(invocation, osys::Exit_Usage);
   const std::string arg1 = Fit(args[0], 256);
   std::vector<std::string> files;
   std::string code;
@@ -172,7 +176,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
     files.push_back(arg1);
     code = arg1.substr(0, c);
   } else {
-    return Fail(invocation);
+    return Fail(invocation, osys::Exit_Usage);
   }
   if (files.empty()) return Fail(" => The buffer file " + Trim(arg1) + " names no structure file");
   int res = 0;
@@ -181,7 +185,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
     char* end = nullptr;
     const std::string a2 = Trim(args[1]);
     const long v = std::strtol(a2.c_str(), &end, 10);
-    if (a2.empty() || *end != '\0' || v < -1000000 || v > 1000000) return Fail(" => Bad number for the IRF file !");
+    if (a2.empty() || *end != '\0' || v < -1000000 || v > 1000000) return Fail(" => Bad number for the IRF file !", osys::Exit_Usage);
     res = static_cast<int>(v);
     res_file = args.size() > 2 ? Fit(args[2], 512) : std::string(" ");
   }
@@ -233,11 +237,13 @@ int Run_Peltra(const std::vector<std::string>& args) {
   rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
   rivano::Pcr_Context().Code = code;
   int failures = 0, next_atom = 1;
+  std::string first_failure;
   for (int ph = 1; ph <= h.Nph; ++ph) {
     std::string message;
     int n = 0;
     if (!Read_Phase_Structure(ph, files[static_cast<std::size_t>(ph - 1)], 'N', next_atom, n, message)) {
       Screen(" => ERROR: " + Trim(message));
+      if (failures == 0) first_failure = Trim(message);
       ++failures;
       continue;
     }
@@ -256,9 +262,8 @@ int Run_Peltra(const std::vector<std::string>& args) {
   h.Chi2_Current = 99999.0f;
   if (failures > 0) {
     rivano::Leave_Editor_Model_Build();
-    Screen(" => The control file " + Trim(code) + ".pcr is not written: " + std::to_string(failures) +
-           " of the phases could not be read");
-    return 1;
+    return Fail(" => The control file " + Trim(code) + ".pcr is not written: " + std::to_string(failures) +
+                " of the phases could not be read (" + first_failure + ")");
   }
   rivano::Write_Control_File();
   const int error = gemlat::FindFMT_Error_Code;
@@ -266,8 +271,7 @@ int Run_Peltra(const std::vector<std::string>& args) {
   if (error != 0) {
     for (int k = 0; k < gemlat::FindFMT_Messages.Count && k < 5; ++k)
       Screen(Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
-    Screen(" => The control file " + Trim(code) + ".pcr could not be written");
-    return 1;
+    return Fail(" => The control file " + Trim(code) + ".pcr could not be written");
   }
   Screen(" => Control file written: " + Trim(code) + ".pcr");
   return 0;

@@ -88,7 +88,10 @@ void Fail(const std::string& message, int end_request) {
 Red_Document& Document() { return g_doc; }
 Program_State& State() { return g_state; }
 
-void Clear_Red_Document() { g_doc = Red_Document{}; }
+void Clear_Red_Document() {
+  g_doc = Red_Document{};
+  g_state.file_text.clear();
+}
 
 void Register_Sifter_Resources() {
   using namespace kit;
@@ -471,6 +474,7 @@ void Load_Red_Document() {
       d.twin = true;
     }
   }
+  g_state.file_text = Red_Document_Text(d);
 }
 
 std::string Red_Document_Text(const Red_Document& d) {
@@ -506,9 +510,12 @@ std::string Red_Document_Text(const Red_Document& d) {
 }
 
 void Save_Red_Document() {
-  if (!osys::Write_File_Atomically(g_state.file_name, Red_Document_Text(g_doc)))
+  const std::string text = Red_Document_Text(g_doc);
+  if (!osys::Write_File_Atomically(g_state.file_name, text))
     // The program goes on, so what the dialog holds is not lost.
     Fail("Save procedure was impossible for the Input sifterc File!", 1);
+  else
+    g_state.file_text = text;
 }
 
 }  // namespace sifter

@@ -55,6 +55,7 @@ struct Program_State {
   std::string working_directory;
   std::string suite_folder;     // RIVANO
   int end_request = 0;          // -1 ends the program, 1 a check of the dialog failed
+  std::string file_text;        // the document as the file holds it, after a load or a save
 };
 
 Red_Document& Document();

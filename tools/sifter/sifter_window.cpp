@@ -146,11 +146,14 @@ void Run() {
     gemlat::Info_Message("The input file passed to sifterc program was empty!");
     return;
   }
-  // sifterc reads the file: what the dialog shows is checked and saved first.
+  // sifterc reads the file: what the dialog shows is checked, and saved first when it is not
+  // what the file holds (a file left as it was keeps its comments and its layout).
   Take_Red_Document();
   if (State().end_request != 0) return;
-  Save_Red_Document();
-  if (State().end_request != 0) return;
+  if (Red_Document_Text(Document()) != State().file_text) {
+    Save_Red_Document();
+    if (State().end_request != 0) return;
+  }
   Document().output_code = Document().code;
   const std::string code = ftext::Trim_Line(State().code);
   kit::WCursorShape(1);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/os/command_line.h"
 #include "platform/text/line_text.h"
 #include "lib/cell/cell_io.h"
 #include "lib/cell/cell_types.h"
@@ -104,6 +105,7 @@ struct Run {
   std::string last_control_line;
   Output_File out, intf, rej;
   bool interactive = false;
+  std::string failure;   // what stopped the run, when it is known
 
   Run(std::istream& i, std::ostream& s) : in(i), screen(s) {}
 
@@ -513,6 +515,7 @@ int Run::Main(const std::string& argument) {
     if (!ok) {
       screen << " => (1)File: " << ftext::Trim_Line(opt.control_file) << " not found! (Err:" << F("%5.0f", 2)
              << ")\n";
+      failure = "cannot open the instruction file " + ftext::Trim_Line(opt.control_file);
       return 1;
     }
     if (!red_lines.empty()) opt.title = red_lines[0].substr(0, std::min<std::size_t>(132, red_lines[0].size()));
@@ -547,6 +550,7 @@ int Run::Main(const std::string& argument) {
   const std::vector<std::string> refl_lines = Read_Lines(refl_name, ok);
   if (!ok || osys::Get_Attributes(refl_name).is_directory) {
     screen << " => (2)File: " << refl_name << " not found! (err:" << F("%5.0f", 2) << ")\n";
+    failure = "cannot open the reflection file " + refl_name + " (named in " + ftext::Trim_Line(opt.control_file) + ")";
     return 1;
   }
   // 7, 8. The three output files.
@@ -703,10 +707,12 @@ int Run::Main(const std::string& argument) {
          << "           Output  file: " << code << ".out\n"
          << "           Reflex  file: " << code << ".int\n"
          << "           Reject  file: " << code << ".rej\n"
-         << " \n"
-         << "  => Press <cr> to finish ....\n" << std::flush;
-  std::string line;
-  std::getline(in, line);
+         << " \n" << std::flush;
+  if (osys::Is_Terminal(in)) {
+    screen << "  => Press <cr> to finish ....\n" << std::flush;
+    std::string line;
+    std::getline(in, line);
+  }
   return 0;
 }
 
@@ -716,6 +722,8 @@ int Run_Sifterc(const std::string& argument, std::istream& in, std::ostream& scr
   Run run(in, screen);
   const int status = run.Main(argument);
   screen.flush();
+  if (status != 0)
+    osys::Error_Line("sifterc", run.failure.empty() ? "the reduction failed (the lines above say why)" : run.failure);
   return status;
 }
 

@@ -18,6 +18,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/symmetry/space_group_report.h"
 #include "lib/tables/chemical_tables.h"
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
@@ -55,7 +56,12 @@ void Both(const std::string& s) {
   Scr(s);
 }
 
-[[noreturn]] void Fatal() { osys::Stop_Program({}, osys::Stop_Kind::Fatal); }
+// The end of a failed run: what failed on standard error too, status 1.
+[[noreturn]] void Fatal(const std::string& what) {
+  units::Flush(6);
+  osys::Error_Line("valorac", what);
+  osys::Stop_Program({}, osys::Stop_Kind::Fatal);
+}
 
 const char* const Banner[] = {
     "                      ==============================",
@@ -89,7 +95,11 @@ void Valorac_Main(const std::vector<std::string>& args) {
     code = line;
   }
   code = T(ftext::Adjustl(code));
-  if (code.empty()) osys::Stop_Program();
+  if (code.empty()) {
+    units::Flush(6);
+    osys::Usage_Error("valorac", "no input file given");
+    osys::Stop_Program({}, osys::Stop_Kind::Usage);
+  }
   if (auto p = code.find(".gmx"); p != std::string::npos) code = code.substr(0, p);
   if (auto p = code.find(".cif"); p != std::string::npos) code = code.substr(0, p);
   if (!args.empty()) Write_Banner(6);
@@ -110,17 +120,17 @@ void Valorac_Main(const std::vector<std::string>& args) {
     gemlat::Read_Structure_File(code + ".cif", cell, spg, atoms, "CIF", std::nullopt, nullptr, &flines);
   } else {
     Scr(" File: " + code + ".gmx (or .cif) does'nt exist!");
-    Fatal();
+    Fatal("cannot open the input file " + code + ".gmx (nor " + code + ".cif)");
   }
   if (gemlat::Structure_IO_Error) {
     Scr(T(gemlat::Structure_IO_Message));
     Scr("");
     Scr(" => PROGRAM VALORAC finished in error!");
-    Fatal();
+    Fatal((gmx ? code + ".gmx: " : code + ".cif: ") + T(gemlat::Structure_IO_Message));
   }
   if (units::Open(Lst, code + ".bvs", {.status = "replace", .action = "write"}) != 0) {
     Scr(" => The listing " + code + ".bvs cannot be written: " + units::Last_Message());
-    Fatal();
+    Fatal("the listing " + code + ".bvs cannot be written: " + units::Last_Message());
   }
   Write_Banner(Lst);
   Lis(" ");
@@ -177,7 +187,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Both("");
       Both(message);
       Both(" => PROGRAM VALORAC finished in error!");
-      Fatal();
+      Fatal(code + ".gmx: " + T(message));
     }
     gemlat::Write_Cif_Template(code + "_gen.cif", 2, T(ins.Title), cell, spg, atoms);
   } else {
@@ -204,7 +214,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
   if (gemlat::Geometry_Error) {
     Both("");
     Both(gemlat::Geometry_Error_Message);
-    Fatal();
+    Fatal(code + ": " + T(gemlat::Geometry_Error_Message));
   }
   if (ins.VDist) Calc_Bonds_Distribution(atoms, ins.Dmax, Lst);
 
@@ -236,7 +246,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Both("    Species on list: " + T(gemlat::Bond_Valence_Error_Message));
       Both(" => PROGRAM VALORAC finished in error!");
       Scr("");
-      Fatal();
+      Fatal(code + ": " + T(gemlat::Bond_Valence_Error_Message));
     }
     if (ins.VDist) Calc_Polyhedra_Distortion(set, spg, cell, Lst);
   }
@@ -262,7 +272,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Both("    Setting Table: " + T(gemlat::Bond_Valence_Error_Message));
       Both(" => PROGRAM VALORAC finished in error!");
       Scr("");
-      Fatal();
+      Fatal(code + ": " + T(gemlat::Bond_Valence_Error_Message));
     }
     std::array<float, 3> coarse{-1, -1, -1};
     if (ins.Sum_Map) {

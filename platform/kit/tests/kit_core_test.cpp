@@ -1,6 +1,8 @@
 // The kit's core model driven through the headless backend.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "platform/kit/backend.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/program_start.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -382,6 +385,109 @@ TEST_F(Kit, ScriptedEventsAndSwitchedKinds) {
     headless::Set_Script(bad);
     EXPECT_THROW(WMessage(kind, m), Blocked) << bad;
   }
+}
+
+// A script names menu items, dialogs, fields, list items and tab pages by the texts the
+// user reads, as well as by their ids; a name that fits nothing, or several things, fails.
+TEST_F(Kit, ScriptNamesControlsByTheirCaptions) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30002,
+       .rows = {{.kind = Item_Popup, .caption = "&File"},
+                {.level = 1, .id = 40011, .caption = "&Open...\tCtrl+O"},
+                {.level = 1, .id = 40012, .caption = "Save &As"},
+                {.kind = Item_Popup, .caption = "&Model"},
+                {.level = 1, .id = 40021, .caption = "Open"},
+                {.level = 1, .kind = Item_Popup, .caption = "Cell"},
+                {.level = 2, .id = 40022, .caption = "Reduce"}}}};
+  static const std::vector<Toolbar_Resource> bars = {{.id = 31002, .buttons = {{.id = 40031, .tip = "Draw pattern"}}}};
+  static const std::vector<Dialog_Resource> dialogs = {
+      {.id = 140,
+       .caption = "Pattern settings",
+       .rows = {{.id = 1501, .kind = Ctl_Label, .caption = "Title:"},
+                {.id = 1502, .kind = Ctl_Edit},
+                {.id = 1503, .kind = Ctl_Label, .caption = "Wavelength (A)"},
+                {.id = 1504, .kind = Ctl_Real_Edit, .caption = "1.5406"},
+                {.id = 1505, .kind = Ctl_Check_Box, .caption = "&Friedel law"},
+                {.id = 1506, .kind = Ctl_Label, .caption = "Radiation"},
+                {.id = 1507, .kind = Ctl_Menu, .items = {"X-rays", "Neutrons"}, .value = 1},
+                {.id = 1508, .kind = Ctl_Push_Button, .caption = "&Calculate"},
+                {.id = 1509, .kind = Ctl_Push_Button, .caption = "Close"},
+                {.id = 1510, .kind = Ctl_Push_Button, .caption = "Close"},
+                {.id = 1511, .kind = Ctl_Tab, .pages = {141, 142}}}},
+      {.id = 141, .caption = "Pattern 1", .rows = {{.id = 1600, .kind = Ctl_Real_Edit}}},
+      {.id = 142, .caption = "Pattern 2", .rows = {{.id = 1600, .kind = Ctl_Real_Edit}}},
+  };
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+  Register_Dialogs(dialogs);
+  WindowOpen({.title = "Main", .width = 800, .height = 600, .menu = 30002});
+  WMenuToolbar(31002);
+  WDialogLoad(140);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  headless::Set_Script(
+      "menu \"Open...\"\n"            // ambiguous alone: File > Open and Model > Open
+      "menu \"File > Open\"\n"
+      "menu \"model>cell>reduce\"\n"
+      "menu \"Draw pattern\"\n"
+      "field \"Pattern settings\" \"Title\" Fe2 O3\n"
+      "field \"Pattern settings\" \"wavelength (a)\" 0.7093\n"
+      "field \"Pattern settings\" \"Friedel law\" 1\n"
+      "field \"Pattern settings\" \"Radiation\" \"Neutrons\"\n"
+      "tab 140 1511 \"Pattern 2\"\n"
+      "push \"Pattern settings\" \"Calculate\"\n"
+      "close dialog \"Pattern settings\"\n");
+  int kind = 0;
+  Win_Message m;
+  EXPECT_THROW(WMessage(kind, m), Blocked);
+  std::vector<int> got;
+  for (int i = 0; i < 5; ++i) {
+    WMessage(kind, m);
+    got.push_back(kind == Msg_Menu_Select || kind == Msg_Push_Button ? m.value1 : kind == Msg_Tab_Changed ? m.value2 : -kind);
+  }
+  EXPECT_EQ(got, (std::vector<int>{40011, 40022, 40031, 142, 1508}));
+  WDialogSelect(140);
+  std::string title;
+  WDialogGetString(1502, title);
+  EXPECT_EQ(title, "Fe2 O3");
+  double lambda = 0;
+  WDialogGetReal(1504, lambda);
+  EXPECT_DOUBLE_EQ(lambda, 0.7093);
+  int friedel = 0, radiation = 0;
+  WDialogGetCheckBox(1505, friedel);
+  WDialogGetMenu(1507, radiation);
+  EXPECT_EQ(friedel, 1);
+  EXPECT_EQ(radiation, 2);
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Close_Request);
+  EXPECT_EQ(m.win, 140);
+
+  for (const char* bad : {"menu \"Print\"", "push \"Pattern settings\" \"Close\"", "push \"Settings\" \"Calculate\"",
+                          "field 140 \"Radiation\" \"Electrons\"", "tab 140 1511 \"Pattern 3\""}) {
+    headless::Set_Script(bad);
+    EXPECT_THROW(WMessage(kind, m), Blocked) << bad;
+  }
+}
+
+// The script belongs to the program that starts with it: once read, a program it starts
+// (the refinement run from the tool bar, the plotting program after a calculation) does not
+// inherit it, nor the transcript's name; the rest of the environment it inherits.
+TEST_F(Kit, AScriptedProgramKeepsItsScriptToItself) {
+  using namespace kit;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("kit_start_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "events.txt") << "menu 40001\nclose 0\n";
+  osys::Set_Env("RVS_KIT_SCRIPT", (dir / "events.txt").string());
+  osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "kept");
+  char name[] = "kit_test";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(Start_Windowed_Program(1, argv, "kit_test", nullptr), 0);
+  EXPECT_EQ(headless::Remaining_Lines(), 2u);
+  EXPECT_EQ(std::getenv("RVS_KIT_SCRIPT"), nullptr);
+  EXPECT_EQ(IOsCommand({"/bin/sh", "-c", "test -z \"$RVS_KIT_SCRIPT\" && test \"$RVS_KIT_SCRIPTED_TOO\" = kept"}, Os_Wait),
+            0);
+  osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Kit, ModalDialogReturnsOnAPushButtonAndHoldsOtherWindows) {

@@ -299,6 +299,62 @@ TEST_F(Graphics, VectorWritersDrawWhatWasRecorded) {
   EXPECT_EQ(Slurp(dir_ + "plot.eps"), ps);
 }
 
+// The PostScript of filled and outlined circles and ellipses, painted by a reader we did not
+// write: Ghostscript renders the file, and each shape is where it was drawn, in its colour.
+TEST_F(Graphics, PostScriptEllipsesArePaintedByGhostscript) {
+  using namespace kit;
+  if (!osys::File_Exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  IGrBackground(0xFFFFFF);
+  IGrClear();
+  IGrFillPattern(Fill_Solid);
+  IGrColour("Blue");
+  IGrCircle(30, 40, 15);            // a filled disc left of the middle
+  IGrColour("Red");
+  IGrEllipse(90, 40, 20, 0.5);      // a filled ellipse to the right, radii 20 and 10
+  IGrFillPattern(Fill_Outline);
+  IGrColour("Green");
+  IGrCircle(60, 40, 8);             // a ring in the middle
+  const std::string eps = dir_ + "shapes.eps", ppm = dir_ + "shapes.ppm";
+  ASSERT_TRUE(Save_Target(Target_Window, 0, eps));
+  const osys::Run_Result r = osys::Run({"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+                                        "-sDEVICE=ppmraw", "-r72", "-sOutputFile=" + ppm, eps});
+  ASSERT_TRUE(r.started);
+  ASSERT_EQ(r.exit_status, 0);
+  // The binary PPM: "P6 width height 255" (comment lines between) and the rows from the top.
+  const std::string img = Slurp(ppm);
+  std::istringstream head(img);
+  std::vector<std::string> words;
+  for (std::string line; words.size() < 4 && std::getline(head, line);) {
+    if (!line.empty() && line[0] == '#') continue;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  ASSERT_EQ(words.size(), 4u);
+  ASSERT_EQ(words[0], "P6");
+  const int w = std::stoi(words[1]), h = std::stoi(words[2]);
+  ASSERT_EQ(w, 120);
+  ASSERT_EQ(h, 80);
+  const std::size_t start = img.size() - static_cast<std::size_t>(w) * h * 3;
+  auto pixel = [&](int x, int y) {   // y from the bottom, as the drawing units count it
+    const std::size_t at = start + (static_cast<std::size_t>(h - 1 - y) * w + x) * 3;
+    return (static_cast<unsigned>(static_cast<unsigned char>(img[at])) << 16) |
+           (static_cast<unsigned>(static_cast<unsigned char>(img[at + 1])) << 8) |
+           static_cast<unsigned char>(img[at + 2]);
+  };
+  EXPECT_EQ(pixel(30, 40), 0x0000FFu);    // inside the disc
+  EXPECT_EQ(pixel(40, 40), 0x0000FFu);
+  EXPECT_EQ(pixel(30, 60), 0xFFFFFFu);    // above it
+  EXPECT_EQ(pixel(90, 40), 0xFF0000u);    // inside the ellipse
+  EXPECT_EQ(pixel(105, 40), 0xFF0000u);
+  EXPECT_EQ(pixel(90, 47), 0xFF0000u);
+  EXPECT_EQ(pixel(90, 53), 0xFFFFFFu);    // above it: it is 10 units high on either side
+  EXPECT_EQ(pixel(60, 40), 0xFFFFFFu);    // the ring is not filled
+  int green = 0;
+  for (int x = 50; x <= 70; ++x)
+    if ((pixel(x, 40) & 0xFF00FFu) == 0 && (pixel(x, 40) & 0xFF00u) >= 0x8000u) ++green;
+  EXPECT_GE(green, 2);                    // its outline crosses the middle row twice
+}
+
 TEST_F(Graphics, HardCopiesGoToTheDeviceFileAndLeaveTheScreenAlone) {
   using namespace kit;
   std::size_t before = Target_Display_List(Target_Window, 0)->items.size();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/command_line.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/units/units.h"
@@ -330,7 +331,11 @@ TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
   std::ofstream("t.dat") << "yy001.dat TSAMP 150.5\nyy002.dat TSAMP 160.25\n";
-  EXPECT_EQ(Run({"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"}), 0);
+  const std::vector<std::string> words = {"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"};
+  // The program's command line takes -temp and its file, as the sequential line does.
+  std::ostringstream out, err;
+  EXPECT_EQ(osys::Standard_Options(words, rivanoc::Usage(), out, err), std::nullopt) << err.str();
+  EXPECT_EQ(Run(words), 0);
   EXPECT_TRUE(Has(" => Number of processed files:     2"));
   EXPECT_FLOAT_EQ(rivano::Pattern_Readers()(1).TSAMP, 160.25f);
   EXPECT_FALSE(rivano::Temperature_File_Data().Temperature_File_Given);
@@ -355,9 +360,9 @@ TEST_F(Console, ProgramDoesNotWaitOnAnOpenPipe) {
   const osys::Run_Result with = osys::Run({RIVANOC_PATH, "cw", "cw", "lprompt"}, o);
   EXPECT_EQ(with.exit_status, 0) << Slurp("out.txt");
   EXPECT_NE(Slurp("out.txt").find(" => END"), std::string::npos);
+  // Without a code and without a terminal to ask for one: a wrong command line.
   const osys::Run_Result without = osys::Run({RIVANOC_PATH}, o);
-  EXPECT_EQ(without.exit_status, 1);
-  EXPECT_NE(Slurp("out.txt").find("No input file has been provided!"), std::string::npos);
+  EXPECT_EQ(without.exit_status, 2);
   close(keep);
 }
 

@@ -977,7 +977,7 @@ TEST_F(User_Runs, HelpAndVersion) {
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "rivanoc (Rivano Suite) version 6.00\n");
   const Split_Child x = Run_Split(dir_, {"-x"});
-  EXPECT_EQ(x.status, 1);
+  EXPECT_EQ(x.status, 2);
   EXPECT_EQ(x.err, "rivanoc: unknown option -x (rivanoc --help gives the usage)\n");
   for (const auto& e : fs::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();

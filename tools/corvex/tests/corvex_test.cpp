@@ -118,8 +118,8 @@ TEST_F(CorvexRun, FramesBelongToTheMoleculeBeforeThem) {
 
 TEST_F(CorvexRun, Refusals) {
   std::string screen;
-  // Three arguments: no molecule, no file.
-  EXPECT_EQ(Run({"a", "b", "c"}, screen), 1);
+  // Three arguments: a wrong command line, no molecule, no file.
+  EXPECT_EQ(Run({"a", "b", "c"}, screen), 2);
   EXPECT_EQ(screen, "  => No molecule is loaded!... program interrupted!\n");   // a free-format line
   // The input is never replaced by the output.
   const std::string text = Slurp(fs::path(RVS_TEST_DATA) / "ammonia.gmx");

@@ -67,17 +67,20 @@ class Fetchor_Run : public ::testing::Test {
 TEST_F(Fetchor_Run, UsageAndDirectiveFileErrors) {
   EXPECT_EQ(Run({}), 0);
   EXPECT_TRUE(Said("  FETCHOR PROGRAM\n"));
-  EXPECT_TRUE(Said(" => Press <enter> to finish "));
+  EXPECT_FALSE(Said("Press <enter>"));   // no terminal: no closing prompt
   EXPECT_EQ(Run({"-fil"}), 1);
   EXPECT_TRUE(Said(" => Message Error:  Need the name of the file for Instructions!!"));
   EXPECT_EQ(Run({"-fil", "none.txt"}), 1);
-  EXPECT_TRUE(Said(" File with instructions to run the program not found!"));
+  EXPECT_TRUE(Said(" File with instructions to run the program not found: none.txt"));
   std::ofstream("empty.txt").close();
   EXPECT_EQ(Run({"-fil", "empty.txt"}), 1);
   EXPECT_TRUE(Said(" Problems reading the instructions to run the program!"));
-  // A command that does not parse: the usage text and the command.
-  EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 1);
+  // A command that does not parse: a wrong command line, which is shown.
+  EXPECT_EQ(Run(Words("-ins r52 -num 12345")), 2);
   EXPECT_TRUE(Said(" => The input cmdline was: -ins r52 -num 12345"));
+  // None of these wrong command lines leaves a file behind, not even the log.
+  EXPECT_EQ(Run(Words("some words")), 2);
+  EXPECT_FALSE(fs::exists("fetchor.log"));
 }
 
 TEST_F(Fetchor_Run, NumorsToPatternFiles) {
@@ -126,7 +129,7 @@ TEST_F(Fetchor_Run, RefusalsOfTheCommandAndOfAnEmptyPattern) {
   EXPECT_EQ(Run(Words("-ins r52 -dir \"" + (dir_ / "x-filter").string() + "\" -num 12346 -cod q")), 0) << console_;
   EXPECT_TRUE(fs::exists("q_012346.xys"));
   // Numors are named by six digits.
-  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 999999 1000000")), 1);
+  EXPECT_EQ(Run(Words("-ins r52 -dir " + data + " -num 999999 1000000")), 2);
   EXPECT_TRUE(Said("Numors above 999999 cannot be named by six digits!"));
   // A numor that is no R8B scan gives no pattern: said, no file, a failure status.
   EXPECT_EQ(Run(Words("-ins r8b -dir " + data + " -num 99 -cod r8")), 1) << console_;

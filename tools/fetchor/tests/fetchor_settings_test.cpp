@@ -97,7 +97,7 @@ TEST(Directives, SettingsChecksAndKeptFields) {
       {"-instrument r7b -dir " + dir + " -num 1", " Command line: -instrument r7b"},
       {"-dir " + dir + " -num 1", "Instrument name was not provided!"},
       {"-ins r7b -dir " + dir, "No numors were written!"},
-      {"-ins r7b -num 5", "Directory Data for Numors for Windows System have to be written!"},
+      {"-ins r7b -num 5", "The folder of the numors (-dir) has to be given!"},
       {"-ins r7b -dir " + dir + "/none -num 5", "  The Directory " + dir + "/none/  doesn't exist!"},
       {"-ins r7b -dir \"" + dir + "\" -num 5 -add X", "The correct format for 'add' is: -add T dT  or -add N n"},
       {"-ins r7b -dir " + dir + " -num 5 -add T", "The correct format for 'add' is: -add T dT "},

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/os/os.h"
+#include "platform/os/command_line.h"
 #include "tools/kovane/kovane.h"
 
 namespace {
@@ -282,19 +283,27 @@ TEST(KovaneProgram, RunsAndEndsOnEndOfInput) {
   std::istringstream none;
   std::ostringstream screen;
   EXPECT_EQ(kovane::Run_Kovane("half", none, screen), 0);
-  EXPECT_NE(screen.str().find(" => Press <enter> to finish "), std::string::npos);
+  EXPECT_EQ(screen.str().find("Press <enter>"), std::string::npos);   // no terminal: no closing prompt
+  {
+    osys::Set_Terminal_Input(true);
+    std::istringstream enter("\n");
+    std::ostringstream at_terminal;
+    EXPECT_EQ(kovane::Run_Kovane("half", enter, at_terminal), 0);
+    EXPECT_NE(at_terminal.str().find(" => Press <enter> to finish "), std::string::npos);
+    osys::Set_Terminal_Input(std::nullopt);
+  }
   const std::string kup = Slurp("half.kup");
   EXPECT_NE(kup.find("   *            PROGRAM KOVANE               *\n"), std::string::npos);
   EXPECT_NE(kup.find("             CPU-hours  : "), std::string::npos);
 
-  // Names asked on input; a failed reading leaves an empty listing and a failure status.
+  // Names asked on input; an input that cannot be opened leaves no listing and a failure
+  // status.
   std::istringstream answers("missing.sat\nout.kup\n\n");
   std::ostringstream screen2;
   EXPECT_EQ(kovane::Run_Kovane("", answers, screen2), 1);
   EXPECT_NE(screen2.str().find(" => Warning! ... File: missing.sat, not found! \n => Some errors have been found "),
             std::string::npos);
-  EXPECT_TRUE(fs::exists("out.kup"));
-  EXPECT_EQ(fs::file_size("out.kup"), 0u);
+  EXPECT_FALSE(fs::exists("out.kup"));
 
   // The listing never replaces the input it reads.
   { std::ofstream("same.kup") << Cubic_Half; }

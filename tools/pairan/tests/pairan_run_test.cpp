@@ -88,13 +88,13 @@ TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
       {{"ni", "new"}, "Pattern 1 has no PDFGETFILE to refine against"},
       {{"missing", "calc"}, "File: missing.gmx doesn't exist!"},
       {{"ni", "whatever"}, "ERROR! the keyword is wrong. Try again."},
-      {{"a", "b", "c"}, "You need 0, 1 (gmx file) or 2"},
   };
+  EXPECT_EQ(Run({"a", "b", "c"}), 2);   // more words than the program takes
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_NE(Run(c.args), 0);
     EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
-    EXPECT_NE(screen_.find(" => Press <enter> to finish "), std::string::npos);
+    EXPECT_EQ(screen_.find("Press <enter>"), std::string::npos);   // no terminal: no closing prompt
   }
   // A keyword file the reader refuses.
   std::ofstream(dir_ / "bad.gmx") << "Cell 3.5 3.5 3.5 90 90 90\nSpgr F m -3 m\nAtom Ni1 Ni 0 0 0 0.4 1\nCHEM_FORM NiO\n";
@@ -108,9 +108,9 @@ TEST_F(Pairan_Run, FailuresEndNonZeroWithTheirMessage) {
   EXPECT_FALSE(fs::exists(dir_ / "big_cmp_gr.dat"));
 }
 
-TEST_F(Pairan_Run, PromptAtEndOfInputDoesNotWait) {
-  EXPECT_NE(Run({}), 0);
-  EXPECT_NE(screen_.find(" => Code of the file xx.gmx (give xx): "), std::string::npos);
+TEST_F(Pairan_Run, NoCodeWithoutATerminalIsAWrongCommandLine) {
+  EXPECT_EQ(Run({}), 2);
+  EXPECT_EQ(screen_.find(" => Code of the file xx.gmx (give xx): "), std::string::npos);   // nothing asked
 }
 
 }  // namespace

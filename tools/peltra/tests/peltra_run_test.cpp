@@ -108,7 +108,6 @@ TEST_F(Peltra_Run, BadCommandLines) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "The program should be invoked with the name of a CIF file or a buffer file!"},
       {{"RUTILE.CIF"}, "The program should be invoked with the name of a CIF file or a buffer file!"},
       {{"rutile.cif", "abc"}, " => Bad number for the IRF file !"},
       {{"none.buf"}, "Error opening the file: none.buf"},
@@ -116,8 +115,9 @@ TEST_F(Peltra_Run, BadCommandLines) {
   for (const Case& c : cases) {
     EXPECT_NE(Run(PELTRA_PATH, c.args), 0);
     EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
-    EXPECT_NE(screen_.find(" => Press <enter> to finish "), std::string::npos);
+    EXPECT_EQ(screen_.find("Press <enter>"), std::string::npos);   // no terminal: no closing prompt
   }
+  EXPECT_EQ(Run(PELTRA_PATH, {}), 2);   // nothing to convert: a wrong command line
 }
 
 }  // namespace

@@ -222,8 +222,7 @@ TEST_F(Sifter_Window, RunShowsTheListingHelpAndAbout) {
   EXPECT_NE(Slurp(dir_ / "screen.txt").find(" => Program finished O.K.!"), std::string::npos);
 }
 
-TEST_F(Sifter_Window, RunSavesFirstAndShowsAFailure) {
-  std::ofstream(dir_ / "job.red") << "TITLE job\nINPFIL none.hkl\nOUTFIL job\nCELL 5 5 5 90 90 90\n";
+TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
   std::vector<std::string> runs;
   osys::Set_Run_Hook([&](const std::vector<std::string>& argv, const osys::Run_Options& opt) {
     runs.push_back(argv[0] + " " + argv[1] + (opt.stdin_file.empty() ? "" : " <" + opt.stdin_file));
@@ -232,6 +231,14 @@ TEST_F(Sifter_Window, RunSavesFirstAndShowsAFailure) {
     r.exit_status = 1;
     return r;
   });
+  // A file run as it was read is not written again: its comments and the keys the dialog
+  // does not show (STATI) stay for sifterc.
+  const std::string as_given = "TITLE job\nINPFIL none.hkl\nOUTFIL job\n! cubic\nCELL 5 5 5 90 90 90\nSTATI\n";
+  std::ofstream(dir_ / "job.red") << as_given;
+  EXPECT_EQ(Run("menu 40008\nmenu 40007\n", {"job.red"}), 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Slurp(dir_ / "job.red"), as_given);
+  runs.clear();
   // The title typed is in the file sifterc is given; its failure is said.
   EXPECT_EQ(Run("field 102 1002 edited title\nmenu 40008\nmenu 40007\n", {"job.red"}), 0);
   ASSERT_EQ(runs.size(), 1u);

@@ -343,7 +343,7 @@ TEST(SiftercRun, ReductionWritesTheThreeFiles) {
   EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      6\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of valid independent   reflections:          3\n"));
   EXPECT_TRUE(Has(o.screen, " => Number of rejected (absences) reflections:          1\n"));
-  EXPECT_TRUE(Has(o.screen, "  => Press <cr> to finish ....\n"));
+  EXPECT_TRUE(!Has(o.screen, "Press <cr>"));
   const std::string out = Slurp(f / "res.out");
   EXPECT_TRUE(Has(out, " => A scale factor   2.0000 has been applied to intensities and sigmas \n"));
   EXPECT_TRUE(Has(out, " => Input Space Group Symbol: P 1 21/c 1\n"));

@@ -110,9 +110,9 @@ TEST(Valorac_Run, Fatal_Stops_Exit_Non_Zero) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("Cation-Anion D0,b parameters must be provided"), std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
-  // an empty answer at the prompt ends quietly
+  // no code, and no terminal to ask for one: a wrong command line
   r = Run_In(d, {});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(Valorac_Run, Charges_Not_Given_And_Cif_Input) {

@@ -1,0 +1,224 @@
+// The commands the READMEs and platform/kit/SCRIPTS.md give, run as they stand on the bundled
+// examples, each in a copy of its folder: every page must still hold the command, and the
+// run must end well and write what the page says it writes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/run_program.h"
+
+namespace fs = std::filesystem;
+using program_test::Run_Outcome;
+using program_test::Slurp;
+using program_test::Run_Spec;
+using program_test::Stdin_Kind;
+
+namespace {
+
+struct Documented_Command {
+  std::vector<std::string> pages;    // the pages that give it, from the source root
+  std::string folder;                // the bundled folder it runs in, from the source root
+  std::string command;               // as the page gives it: [cd FOLDER && ] [VAR=value ...] PROGRAM ARGS
+  std::vector<std::string> before;   // commands the page has run first in the same folder
+  std::vector<std::pair<std::string, std::string>> writes;   // a file it writes and a text of it
+  std::string says;                  // a text of its standard output
+  bool suite_on_path = true;         // the programs it starts are found on PATH
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// The pages' commands: the tool READMEs' examples, the programs of the top README and the
+// worked examples of the headless scripts (which the top README gives too).
+const std::vector<Documented_Command>& Commands() {
+  static const std::vector<Documented_Command> c = {
+      // Console programs, from their READMEs.
+      {{"tools/fourier/README.md", "README.md"}, "examples/rutile", "cd examples/rutile && fourier rutile", {},
+       {{"rutile.fout", "Fourier Program finished OK"}, {"rutile.pks", ""}, {"rutile.bin", ""}, {"rutile.vts", ""},
+        {"rutile.pgrid", ""}, {"rutile.pdb", ""}}},
+      {{"tools/kovane/README.md", "README.md"}, "tools/kovane/examples", "cd tools/kovane/examples && kovane half", {},
+       {{"half.kup", "A probable solution is the special kvector"}, {"half.kup", "0.0071"}}},
+      {{"tools/sifterc/README.md", "README.md"}, "tools/sifterc/examples", "cd tools/sifterc/examples && sifterc nio", {},
+       {{"nio.out", ""}, {"nio.int", "TITLE NiO"}, {"nio.rej", ""}}, "Program finished O.K.!"},
+      {{"tools/corvex/README.md", "README.md"}, "tools/corvex/examples", "cd tools/corvex/examples && corvex water", {},
+       {{"water.tpcr", "H2"}}, "see output file: water.tpcr"},
+      {{"tools/pairan/README.md", "README.md"}, "tools/pairan/examples", "cd tools/pairan/examples && Pairan ni calc", {},
+       {{"ni_pdf.out", ""}, {"ni.prf", ""}, {"ni_pairs.lst", ""}}, "Pairan Finished!"},
+      {{"tools/peltra/README.md", "README.md"}, "tools/peltra/examples", "cd tools/peltra/examples && Peltra rutile.cif", {},
+       {{"rutile.pcr", "P 42/m n m"}}, "Control file written: rutile.pcr"},
+      {{"tools/fetchor/README.md", "README.md"}, "tools/fetchor/examples",
+       "cd tools/fetchor/examples && fetchor -ins r52 -dir ./ -num 12345 12346 -cod van", {},
+       {{"van_012345.xys", ""}, {"van_012346.xys", ""}, {"fetchor.log", "Program Fetchor finished normally"}}},
+      {{"tools/modana/README.md", "README.md"}, "examples/modana", "cd examples/modana && modana pnma_k0", {},
+       {{"pnma_k0.mdo", ""}, {"pnma_k0.rv", ""}}, "Results in file: pnma_k0.mdo"},
+      {{"examples/modana/README.md"}, "examples/modana", "modana pnma_k0", {}, {{"pnma_k0.mdo", ""}, {"pnma_k0.rv", ""}}},
+      {{"tools/valorac/README.md", "README.md"}, "tools/valorac/examples", "cd tools/valorac/examples && valorac rutile", {},
+       {{"rutile.bvs", "3.767"}, {"rutile.bvs", "1.884"}}},
+      // The top README: a command for every program.
+      {{"README.md"}, "examples/rutile", "cd examples/rutile && rivanoc rutile", {},
+       {{"rutile.sum", "Chi2"}, {"rutile.prf", ""}}, "Convergence reached"},
+      {{"README.md"}, "examples/rutile", "cd examples/rutile && magnetic_group_dump", {}, {}, "1 1 1\n"},
+      // The worked examples of the headless scripts (the top README gives the same commands).
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/rutile",
+       "RVS_KIT_SCRIPT=rivanow.script RVS_KIT_TRANSCRIPT=rivanow.transcript rivanow", {},
+       {{"rutile.sum", "Chi2"}, {"rivanow.transcript", "Convergence reached"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/perovskite",
+       "RVS_KIT_SCRIPT=cardel.script RVS_KIT_TRANSCRIPT=cardel.transcript cardel perovskite.pcr", {},
+       {{"perovskite.pcr", "\n  5  0.01"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/rutile",
+       "RVS_KIT_SCRIPT=grafel.script RVS_KIT_TRANSCRIPT=grafel.transcript grafel-2006 rutile.prf", {"rivanoc rutile"},
+       {{"rutile.png", "PNG"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/kaleo",
+       "RVS_KIT_SCRIPT=kaleo.script RVS_KIT_TRANSCRIPT=kaleo.transcript kaleo", {},
+       {{"nacl.ps", "%!PS"}, {"kaleo.transcript", "F m -3 m"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/sablon/examples",
+       "RVS_KIT_SCRIPT=sablon.script RVS_KIT_TRANSCRIPT=sablon.transcript sablon", {},
+       {{"srtio3_sablon.dat", "Powder diffraction pattern calculation for SrTiO3"}, {"srtio3.powder", "POWDER PATTERN"}},
+       "", false},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/sifterc/examples",
+       "RVS_KIT_SCRIPT=sifter.script RVS_KIT_TRANSCRIPT=sifter.transcript sifter nio.red", {},
+       {{"nio.int", "TITLE NiO"}, {"nio.red", "STATI"}, {"sifter.transcript", "command \"sifterc\" \"nio\" -> 0"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/modana",
+       "RVS_KIT_SCRIPT=modanaw.script RVS_KIT_TRANSCRIPT=modanaw.transcript modanaw pnma_k0.smb", {},
+       {{"pnma_k0.mdo", "P n m a"}, {"pnma_k0.rv", ""}, {"modanaw.transcript", "\"pnma_k0\" -> 0"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/valorac/examples",
+       "RVS_KIT_SCRIPT=valora.script RVS_KIT_TRANSCRIPT=valora.transcript valora rutile.gmx", {},
+       {{"rutile.bvs", "3.767"}, {"rutile.gmx", "BVPARM TI+4 O-2"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/rutile",
+       "RVS_KIT_SCRIPT=rivbar.script RVS_KIT_TRANSCRIPT=rivbar.transcript rivbar rutile.pcr", {},
+       {{"rivbar.transcript", "status 0 4 \"rutile\""}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/selvane/examples",
+       "RVS_KIT_SCRIPT=selvane.script RVS_KIT_TRANSCRIPT=selvane.transcript selvane pnma.gmx", {},
+       {{"pnma.spg", "        62                   P n m a"}, {"selvane.transcript", "Program finished OK!"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/rutile",
+       "RVS_KIT_SCRIPT=ondara.script RVS_KIT_TRANSCRIPT=ondara.transcript ondara rutile.inp", {},
+       {{"rutile_z0.ps", "%!PS"}, {"rutile.fout", "finished OK"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/gyrane/examples",
+       "RVS_KIT_SCRIPT=gyrane.script RVS_KIT_TRANSCRIPT=gyrane.transcript gyrane", {},
+       {{"gyrane.transcript", "put 102 1023 136"}, {"gyrane.transcript", "Special Wyckoff Positions for P 42/m n m"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/torvane/examples",
+       "RVS_KIT_SCRIPT=torvane.script RVS_KIT_TRANSCRIPT=torvane.transcript torvane", {},
+       {{"torvane.transcript", "put 102 1011 1159"}, {"torvane.transcript", "Full information on Magnetic Space Group"}}},
+      {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/lumeno/examples",
+       "RVS_KIT_SCRIPT=lumeno.script RVS_KIT_TRANSCRIPT=lumeno.transcript lumeno rutile.lmv", {},
+       {{"rutile.png", "PNG"}}},
+  };
+  return c;
+}
+
+class Documented_Commands : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) / ("documented_" + std::to_string(::getpid()) + "_" +
+                                              std::to_string(GetParam()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs one command line of a page in the folder; the outcome, or a failure when the line
+  // does not read as a command.
+  Run_Outcome Run_Line(const std::string& line, const fs::path& folder, const Documented_Command& c) {
+    std::string text = line;
+    if (const std::size_t amp = text.find(" && "); amp != std::string::npos) {
+      EXPECT_EQ(text.substr(0, amp), "cd " + c.folder) << line;
+      text = text.substr(amp + 4);
+    }
+    std::vector<std::string> words = Words(text);
+    Run_Spec spec;
+    spec.working_directory = folder.string();
+    spec.input = Stdin_Kind::Closed;
+    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT"};
+    const std::string bin = RVS_BIN_DIR;
+    spec.set = {{"HOME", (root_ / "home").string()},
+                {"RIVANO", RVS_BUILD_DIR},
+                {"PATH", (c.suite_on_path ? bin + ":" : std::string()) + "/usr/bin:/bin"}};
+    std::size_t i = 0;
+    for (; i < words.size() && words[i].find('=') != std::string::npos; ++i) {
+      const std::size_t eq = words[i].find('=');
+      spec.set.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+    }
+    if (i == words.size()) {
+      ADD_FAILURE() << "no program in " << line;
+      return {};
+    }
+    spec.argv = {(fs::path(bin) / words[i]).string()};
+    spec.argv.insert(spec.argv.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+    spec.timeout_seconds = 300;
+    return program_test::Run(spec);
+  }
+
+  fs::path root_;
+};
+
+TEST_P(Documented_Commands, RunAsThePagesSay) {
+  const Documented_Command& c = Commands()[GetParam()];
+  {
+    SCOPED_TRACE(c.command);
+    // The 3D viewer is not in every build (it needs OpenGL).
+    if (c.command.find(" lumeno ") != std::string::npos && !fs::exists(fs::path(RVS_BIN_DIR) / "lumeno"))
+      GTEST_SKIP() << "no lumeno in this build";
+    for (const std::string& p : c.pages) {
+      const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / p).string());
+      EXPECT_NE(page.find(c.command), std::string::npos) << p << " no longer gives the command";
+      for (const std::string& b : c.before) EXPECT_NE(page.find(b), std::string::npos) << p << ": " << b;
+    }
+    const std::string page = Slurp((fs::path(RVS_SOURCE_DIR) / c.pages.front()).string());
+    const fs::path folder = root_ / "run" / fs::path(c.folder).filename();
+    fs::create_directories(folder.parent_path());
+    fs::create_directories(root_ / "home");
+    fs::copy(fs::path(RVS_SOURCE_DIR) / c.folder, folder, fs::copy_options::recursive);
+    // A script the command names is the one the page shows.
+    for (const std::string& w : Words(c.command))
+      if (w.rfind("RVS_KIT_SCRIPT=", 0) == 0) {
+        const std::string script = Slurp((folder / w.substr(15)).string());
+        ASSERT_FALSE(script.empty()) << w;
+        EXPECT_NE(page.find(script), std::string::npos) << "the page does not show " << w << ":\n" << script;
+      }
+    for (const std::string& b : c.before) {
+      const Run_Outcome r = Run_Line(b, folder, c);
+      ASSERT_EQ(r.status, 0) << b << "\n" << r.out << r.err;
+    }
+    const Run_Outcome r = Run_Line(c.command, folder, c);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const auto& [file, text] : c.writes) {
+      ASSERT_TRUE(fs::exists(folder / file)) << file << " was not written\n" << r.out << r.err;
+      if (!text.empty()) EXPECT_NE(Slurp((folder / file).string()).find(text), std::string::npos) << file << " holds no " << text;
+    }
+    if (!c.says.empty()) EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// Each command a test of its own, named by its page and its program: README_kovane_12.
+std::string Command_Name(const ::testing::TestParamInfo<std::size_t>& info) {
+  const Documented_Command& c = Commands()[info.param];
+  std::string page = fs::path(c.pages.front()).parent_path().filename().string();
+  if (page.empty() || page == "kit") page = fs::path(c.pages.front()).stem().string();
+  std::string program;
+  for (const std::string& w : Words(c.command.substr(c.command.find("&&") == std::string::npos ? 0 : c.command.find("&&") + 2)))
+    if (w.find('=') == std::string::npos) {
+      program = w;
+      break;
+    }
+  std::string name = page + "_" + program + "_" + std::to_string(info.param);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Documented_Commands, ::testing::Range<std::size_t>(0, Commands().size()), Command_Name);
+
+}  // namespace
