@@ -154,7 +154,7 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
       {"cut", cut, "cut.prf", "Error reading profile for Prf=+3"},
       {"seventeen", seventeen, "seventeen.prf", "ERROR: the file holds 17 phases; at most 16 can be read"},
       {"missing", "", "missing.prf", "ERROR 00: File not found"},
-      {"noext", "", "rutile", "ERROR: Unkown Data File format"},
+      {"noext", "", "rutile", "ERROR: Unknown Data File format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

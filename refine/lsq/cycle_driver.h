@@ -106,6 +106,9 @@ struct Cycle_Model {
   // finish requests (Run_Between_Cycles of the run driver). A cycle number raised above NCY
   // ends the cycles normally.
   std::function<void(int& cycle)> Between_Cycles;
+  // After the cycle that reached convergence (which ends the cycles without the call
+  // above): the live plot gets that cycle's picture.
+  std::function<void(int cycle)> At_Convergence;
   // Called for every refined pattern as the global Chi2 is formed (after the profile pass
   // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
   // sums for the report.

@@ -94,7 +94,7 @@ int Calculate() {
     Error_Box("Sorry, the file " + out + " was not found");
     return 1;
   }
-  kit::IOsCommand({"grafel-2006", out});
+  kit::IOsSuiteCommand({"grafel-2006", out});
   return 0;
 }
 
@@ -254,6 +254,7 @@ int Read_Dialog_Values() {
   int radio = 1;
   kit::WDialogGetRadioButton(kFld_Xrays, radio);
   c.Job = radio - 1;
+  Match_Default_Title(c);
   kit::WGridGetCellReal(kFld_UVWX, 1, 1, c.U);
   kit::WGridGetCellReal(kFld_UVWX, 2, 1, c.V);
   kit::WGridGetCellReal(kFld_UVWX, 3, 1, c.W);
@@ -389,7 +390,8 @@ int Run_Sablon(const std::vector<std::string>&) {
           kit::WSelectFile("GMX file|*.gmx;*.cif|", kit::Sel_Save, name, "Saving Template for Powder Pattern Calculation");
           if (kit::Exit_Button() != kit::Exit_Ok) break;
           std::string message;
-          if (Write_Template_File(Base_Name(name), message) != 0 || Read_Pattern_Input_File(message) != 0) {
+          name = Base_Name(name);
+          if (Write_Template_File(name, message) != 0 || Read_Pattern_Input_File(message) != 0) {
             Error_Box(message);
             status = 1;
             break;

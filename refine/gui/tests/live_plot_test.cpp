@@ -303,10 +303,18 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front(), 1);
   // The pictures left out between the first and the last are made up for at the end: the
-  // last picture is of the last cycle the run reported (the run converges at its ninth
-  // cycle, which reports no more).
+  // last picture is of the cycle at which the listing says the run converged (its ninth).
   EXPECT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn.back(), 8);
+  EXPECT_EQ(drawn.back(), 9);
+  {
+    std::ifstream out(dir / "rutile.out");
+    std::string line, last_cycle;
+    while (std::getline(out, line))
+      if (line.find("=> CYCLE No.:") != std::string::npos) last_cycle = line;
+    while (!last_cycle.empty() && last_cycle.back() == ' ') last_cycle.pop_back();
+    const std::size_t at = last_cycle.find_last_of(' ');
+    EXPECT_EQ(last_cycle.substr(at + 1), std::to_string(drawn.back())) << last_cycle;
+  }
   char cycle_text[16];
   std::snprintf(cycle_text, sizeof cycle_text, "Cycle:%3d", drawn.back());
   EXPECT_EQ(rivanow::Last_Plot_Data().Caption.rfind(cycle_text, 0), 0u) << rivanow::Last_Plot_Data().Caption;
