@@ -196,6 +196,20 @@ TEST(Grafel, The_Internal_Text_Editor_Window_Opens_And_Closes) {
   EXPECT_NE(r.transcript.find("child 1 open \"Grafel text editor\"", closed), std::string::npos) << r.transcript;
 }
 
+// Without a preferences file the first start says so and writes the defaults: the next
+// start asks nothing.
+TEST(Grafel, The_Missing_Preferences_Are_Told_Once_And_Written) {
+  Program_Run r = Grafel("prefs_once", "box ok\nmenu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("WARNING: No preferences file.\\rThe default preferences are used and were saved in\\r"),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_TRUE(osys::File_Exists(r.dir + ".rvs/grafe050.set"));
+  Program_Run again = Grafel("prefs_once", "menu 40005\n", {});
+  ASSERT_EQ(again.status, 0) << again.transcript;
+  EXPECT_EQ(again.transcript.find("Loading preferences file"), std::string::npos) << again.transcript;
+}
+
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {
   const std::string script = "box ok\nmenu 40033\npush 111 1059\ncolour 255 255 0\nfield 117 1260 1\npush 115 1\n"
                              "push 115 1076\npush 115 2\n" +

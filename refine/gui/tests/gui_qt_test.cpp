@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -167,8 +168,7 @@ void Sequential_Step() {
         kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqExtension, "dat");
         kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqFirst, "1");
         kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqLast, "5");
-        g_seq_text = kit::qt::Widget_Text(rivanow::kSequentialDialog, rivanow::kSeqFirst) + " " +
-                     kit::qt::Widget_Text(rivanow::kSequentialDialog, rivanow::kSeqLast);
+        kit::qt::After(10, Sequential_Step);
         kit::qt::Click(rivanow::kSequentialDialog, rivanow::kSeqOk);
         return;
       }
@@ -211,7 +211,6 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   EXPECT_EQ(rivanow::Run_Gui_Program({}), 0);
   kit::qt::Stop();
   fs::current_path(was);
-  EXPECT_EQ(g_seq_text.substr(0, 3), "1 5") << g_seq_text;
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
   EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;

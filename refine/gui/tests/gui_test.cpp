@@ -220,6 +220,7 @@ TEST(GuiResources, MainMenuHoldsEveryCommand) {
       {rivanow::kMenuEditPcr, "Edit PCR", ""},
       {rivanow::kMenuSequential, "Sequential", ""},
       {rivanow::kMenuNormal, "Normal", "Normal Operation"},
+      {rivanow::kMenuPlotPattern, "Pattern", "The pattern that the plot shows"},
       {rivanow::kMenuRun, "Run", "Execute Rivano Program"},
       {rivanow::kMenuExit, "Exit", "Quit of the Program"},
   };
@@ -569,6 +570,18 @@ TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
   EXPECT_NE(none.transcript.find("Abnormal end... Illegal format of data files' names!: scan07.dat"),
             std::string::npos)
       << none.transcript;
+  // Numbers of no data file in the dialog: the box says what was looked for and the dialog
+  // comes back with what was typed; mended, the series runs.
+  const Result mended = Run({}, "menu 40005\nmenu 40001\nfield 101 1007 xx\nfield 101 1009 scan\nfield 101 1011 dat\n"
+                                "field 101 1014 10\nfield 101 1015 50\npush 101 1\nbox ok\n"
+                                "field 101 1014 4\nfield 101 1015 5\npush 101 1\nmenu 40004\n");
+  EXPECT_EQ(mended.status, 0) << mended.transcript;
+  EXPECT_NE(mended.transcript.find("No data file of the series scan from 10 to 50 is in " + Work().string() +
+                                   ": neither scan10.dat nor scan010.dat (with leading zeros) exists."),
+            std::string::npos)
+      << mended.transcript;
+  EXPECT_NE(mended.transcript.find("=> Number of processed files:       2"), std::string::npos) << mended.transcript;
+  EXPECT_EQ(mended.transcript.find("Initial file name"), std::string::npos) << mended.transcript;
   // The dialog cancelled.
   fs::remove(Work() / "xx.log");
   const Result cancel = Run({}, "menu 40005\nmenu 40001\npush 101 2\nmenu 40004\n");
@@ -594,6 +607,8 @@ TEST(GuiResources, SequentialDialogHoldsEveryControl) {
       {kSequentialDialog, kSeqDataGroup, kit::Ctl_Group_Box}, {kSequentialDialog, kSeqOptionsGroup, kit::Ctl_Group_Box},
       {kSequentialDialog, kSeqExtensionLabel, kit::Ctl_Label}, {kSequentialDialog, kSeqFirstLabel, kit::Ctl_Label},
       {kSequentialDialog, kSeqLastLabel, kit::Ctl_Label},
+      {kPatternDialog, kPatternNumber, kit::Ctl_Integer_Spinner}, {kPatternDialog, kPatternLabel, kit::Ctl_Label},
+      {kPatternDialog, kPatternOk, kit::Ctl_Push_Button},        {kPatternDialog, kPatternCancel, kit::Ctl_Push_Button},
   };
   EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
   ASSERT_NE(kit::Find_Dialog_Resource(kSequentialDialog), nullptr);

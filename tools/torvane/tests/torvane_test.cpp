@@ -8,6 +8,7 @@
 
 #include "platform/kit/headless.h"
 #include "platform/os/os.h"
+#include "lib/magnetic/magnetic_database.h"
 #include "lib/magnetic/shubnikov_groups.h"
 #include "tools/torvane/torvane_window.h"
 
@@ -277,6 +278,22 @@ TEST_F(Torvane, TheBnsNumberAndPointGroupOfAGroupBySymbol) {
   const std::string t = Run("field 102 1001 P4_2'/mnm'\npush 102 1009\n");
   EXPECT_TRUE(Has(t, "put 102 1059 \"136.499\"")) << t;
   EXPECT_TRUE(Has(t, "put 102 1030 \"4'/mmm'\"")) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// Without RIVANO the database is found in the installed data beside the programs (here the
+// suite's data folder, the parent of a programs' folder "bin").
+TEST_F(Torvane, WorksWithoutRivanoFromTheInstalledData) {
+  ::unsetenv("RIVANO");
+  osys::Set_Executable_Folder(std::string(RVS_SUITE_DIR) + "/bin");
+  gemlat::Free_Magnetic_Database();
+  const std::string t = Run("field 102 1001 Pn'ma'\npush 102 1009\n");
+  osys::Set_Executable_Folder("");
+  EXPECT_EQ(torvane::Current_Group().Shubnikov_Number, 546) << t;
+  EXPECT_FALSE(Has(t, "RIVANO")) << t;
 }
 
 }  // namespace
