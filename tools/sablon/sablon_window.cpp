@@ -72,6 +72,9 @@ int Open_Job() {
   j.File_Name = Base_Name(name);
   const std::size_t dot = j.File_Name.find_last_of('.');
   j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
+  // The pattern of the job opened goes to its own data file (a job file's POWfile line names
+  // another), never to the file of the job before it.
+  j.Output_File.clear();
   std::string message;
   if (Read_Pattern_Input_File(message) != 0) {
     Error_Box(message);
