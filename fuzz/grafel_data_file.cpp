@@ -1,6 +1,7 @@
 // The plotting program's data-file loader on any bytes, as an XY file and as a free-format
 // file: the profile loaded before stays, and a new profile is whole (npts points, x
-// ascending from its first to its last point) or absent.
+// ascending from its first to its last point) or absent; the format its first lines
+// propose is a known one or none.
 #include <fstream>
 
 #include "fuzz/fuzz_support.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Profile(1).npts = 2;
     Profile(1).x = {1.0f, 2.0f};
     Profile(1).y = {5.0f, 6.0f};
+    // The format proposed from the first lines is one of those it knows, or none.
+    const int proposed = Data_Format_From_Content(dir + "/" + name);
+    FUZZ_CHECK(proposed == 0 || proposed == 1 || proposed == 9 || proposed == 10);
     Open_Data_Files(dir + "/" + name, recent, hooks);
     FUZZ_CHECK(l.nperfiles == 1 || l.nperfiles == 2);
     FUZZ_CHECK(Profile(1).npts == 2 && Profile(1).x.size() == 2);

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rivanow::Control_Head load = rivanow::Scan_Load_Head(text);
   FUZZ_CHECK(!load.Calculation);
   FUZZ_CHECK(!load.Read_Error || load.Job == 0);
+  // A head that cannot be read always says why.
+  FUZZ_CHECK(load.Read_Error == !load.Error_Lines.empty());
 
   for (const std::string& line : fuzz::Lines(text, 16)) {
     const rivanow::Split_Path sp = rivanow::Split_File_Path(line, '/');

@@ -64,7 +64,7 @@ void Register_Excluded_Dialogs() {
         {.id = 1227, .kind = kit::Ctl_Label, .caption = "to"},
         {.id = 1224, .kind = kit::Ctl_Real_Edit, .caption = "0.00", .format = "(F12.2)"},
         {.id = 1228, .kind = kit::Ctl_Grid, .columns = cols, .rows = 0},
-        {.id = 1332, .kind = kit::Ctl_Push_Button, .caption = "Selec all"},
+        {.id = 1332, .kind = kit::Ctl_Push_Button, .caption = "Select all"},
         {.id = 1333, .kind = kit::Ctl_Push_Button, .caption = "Deselect all"},
         {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
         {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}}};

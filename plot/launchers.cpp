@@ -49,8 +49,18 @@ void Open_Document(const std::string& reader, const std::string& name) {
 
 std::vector<std::string> Suite_Program(const std::string& command) {
   std::vector<std::string> v = Words(command);
+  if (v.empty() || v[0].find(Cfg().Path_Sep) != std::string::npos) return v;
+  // The suite folder's program when it holds it, otherwise the one beside this program,
+  // then PATH.
   const std::string folder = Trim(Cfg().Suite_Folder);
-  if (!v.empty() && !folder.empty()) v[0] = folder + Cfg().Path_Sep + v[0];
+  if (!folder.empty()) {
+    const std::string in_folder = folder + Cfg().Path_Sep + v[0];
+    if (!osys::Find_Program(in_folder).empty()) {
+      v[0] = in_folder;
+      return v;
+    }
+  }
+  v[0] = osys::Suite_Program(v[0]);
   return v;
 }
 

@@ -159,7 +159,7 @@ std::vector<kit::Menu_Row> Root_Menu() {
       Cmd(1, 40197, "Run Fetchor"),
       Cmd(1, 40207, "Run Vintor"),
       Pop(0, 40012, "&Tools"),
-      Grayed(Cmd(1, 40140, "Crystalographic Calc")),
+      Grayed(Cmd(1, 40140, "Crystallographic Calc")),
       Cmd(1, 40154, "HKL Gen"),
       Pop(1, 40215, "Spectral Lines"),
       Cmd(2, 40220, "Enable"),
@@ -182,7 +182,7 @@ std::vector<kit::Toolbar_Button> Tail_None() {
           B(40142, "Run  Modana"), B(40135, "Run Rivano"), B(40016, "Select a PRF file"), B(40108, "Run Lumeno"),
           B(40112), B(40161, "Run Rivano sequential refinement"), B(40155, "View result of sequential refinements"),
           Gap(), B(40188, "Run DicVol"), Gap(), B(40140), B(40128, "Open a console window"),
-          B(40132, "Windows explorer"), B(40107, "Text editor"), Gap(), B(40130, "Go Grafel-2006 home page"), Gap(),
+          B(40132, "File manager"), B(40107, "Text editor"), Gap(), B(40130, "Go Grafel-2006 home page"), Gap(),
           B(40019, "Reset program"), Gap(), B(40005, "Exit Program")};
 }
 
@@ -211,7 +211,7 @@ void Register_Resources() {
       B(40153, "View CIF file"), B(40161), B(40155), Gap(), B(40188), Gap(),
       B(40143, "Run Crystallographic Calculator"), B(40128), B(40132), B(40107), Gap(), B(40130), Gap(), B(40019),
       Gap(), B(40005)};
-  std::vector<kit::Toolbar_Button> nav = {B(40133, "All left"), B(40106, "Left"), B(40109, "Right"), B(40116, "Right"),
+  std::vector<kit::Toolbar_Button> nav = {B(40133, "All left"), B(40106, "Left"), B(40109, "Right"), B(40116, "All right"),
                                           Gap(), B(40118, "Go Up"), B(40119, "Go Down"), Gap(),
                                           B(40136, "Contract graph"), B(40137, "Expand graph"), Gap(), B(40113),
                                           B(40105, "Shift all profiles graphically"), Gap(), B(40021, "Focus option")};

@@ -580,7 +580,7 @@ void Command(int cmd) {
       break;
     case 40042: case 40043: case 40017: case 40089: case 40081: {
       if ((cmd == 40042 || cmd == 40043) && s.MixedXvariable) {
-        Error_Message("Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.");
+        Error_Message("Profiles with different scat_var were loaded.\rUnable to convert the xspace to the scat_var of origin.");
         break;
       }
       const char* target = cmd == 40042 ? "2theta" : cmd == 40043 ? "TOF" : cmd == 40017 ? "d-space"
@@ -767,6 +767,15 @@ int Run_Grafel(const std::vector<std::string>& args) {
   } else {
     Set_Default_Preferences();
   }
+  // Without a preferences file the defaults are written as one, so that the warning comes
+  // at the first start only.
+  bool defaults_written = false;
+  if (!found && !home.empty()) {
+    int error = 0;
+    std::string m;
+    Write_Preferences_File(error, m, "global");
+    defaults_written = error == 0;
+  }
   int width = Prefs().Width, height = Prefs().Height;
   if (args.size() > 2) {
     int v = 0;
@@ -782,7 +791,12 @@ int Run_Grafel(const std::vector<std::string>& args) {
   kit::WMenuToolbar(Bar_None, 1);
   Read_Recent_Files_List(State().RecentFiles, Recent_List_Path());
   Update_Recent_Files_Menu();
-  if (!found)
+  if (!found && defaults_written)
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
+                     "WARNING: No preferences file.\rThe default preferences are used and were saved in\r" + pref +
+                         "\rGo to <Options> menu, click on <Preferences> to change them",
+                     "Loading preferences file");
+  else if (!found)
     kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
                      "WARNING: No preferences file.\rDefault preferences will be used\r"
                      "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
@@ -800,7 +814,7 @@ int Run_Grafel(const std::vector<std::string>& args) {
     kit::IOsDirChange(c.Start_Folder);
     const std::size_t dot = file.find_last_of('.');
     if (dot == std::string::npos) {
-      kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, "ERROR: Unkown Data File format", "Grafel-2006");
+      kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, "ERROR: Unknown Data File format", "Grafel-2006");
     } else {
       std::string ext = file.substr(dot + 1, 6);
       for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

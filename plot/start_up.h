@@ -14,7 +14,7 @@ struct Config {
   std::string Os_Tag = "LINU";
   char Path_Sep = '/';
   std::string Prog_Name = "Grafel-2006", Prog_Version = "Version: 0.50", Prog_Date = "June 2013";
-  std::string About_Line1 = "a Powder Diffraction graphic tool", About_Line2 = "for Windows, Linux and MacOS";
+  std::string About_Line1 = "a Powder Diffraction graphic tool", About_Line2 = "for Linux";
   std::string Credit_Line = "The Rivano Suite developers";
   std::string Web_Address = "https://rivano-suite.example.org";
   std::string Download_Address = "https://rivano-suite.example.org/download";

@@ -66,7 +66,7 @@ void Register_Geometry_Dialogs() {
   for (const Radio& r : kCor) corr.rows.push_back({.id = r.id, .kind = Ctl_Radio, .caption = r.caption, .group = 1, .value = r.code == 0 ? 1 : 0});
   corr.rows.push_back({.id = 1017, .kind = Ctl_Group_Box, .caption = "Preferred Orientation"});
   for (const Radio& r : kNor) corr.rows.push_back({.id = r.id, .kind = Ctl_Radio, .caption = r.caption, .group = 2, .value = r.code == 0 ? 1 : 0});
-  corr.rows.push_back({.id = 1013, .kind = Ctl_Label, .caption = "Correction for iluminated area exceeding the Sample surface:"});
+  corr.rows.push_back({.id = 1013, .kind = Ctl_Label, .caption = "Correction for illuminated area exceeding the Sample surface:"});
   corr.rows.push_back({.id = kSent0, .kind = Ctl_Real_Edit, .lo = 0, .hi = 360, .format = "(f8.3)"});
   corr.rows.push_back({.id = kRpolarzLabel, .kind = Ctl_Label, .caption = "Fraction of mosaic-crystal (transmission):"});
   corr.rows.push_back({.id = kRpolarz, .kind = Ctl_Real_Edit, .format = "(f9.4)"});
@@ -214,7 +214,7 @@ void Show_Geometry_Dialog(int q) {
     const std::string name = text(kIrfPage, kIrfName);
     const int res_code = res >= 1 ? kRes[static_cast<std::size_t>(res - 1)].code : pat.Res;
     if (res_code != 0 && name.empty()) {
-      gemlat::Error_Message("Filename for IRF is neccessary");
+      gemlat::Error_Message("Filename for IRF is necessary");
       WDialogSelect(kGeometry);
       return false;
     }

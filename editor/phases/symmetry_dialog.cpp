@@ -129,7 +129,7 @@ void Register_Symmetry_Dialogs() {
                 {.id = kIrrepCount, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = rivano::kMaxRepresentations},
                 {.id = kComplex, .kind = Ctl_Check_Box, .caption = "Complex basis functions"},
                 {.id = kIrrepGrid, .kind = Ctl_Grid,
-                 .columns = {{.kind = Col_Integer, .caption = "Num"}, {.kind = Col_String, .caption = "Expresion"}}}}},
+                 .columns = {{.kind = Col_Integer, .caption = "Num"}, {.kind = Col_String, .caption = "Expression"}}}}},
   });
   Add_Uses({{kSymmetryDialog, kIsy, Ctl_Menu}, {kSymmetryDialog, kSymbol, Ctl_Edit}, {kSymmetryDialog, kAutomatic, Ctl_Push_Button},
             {kSymmetryDialog, kPages, Ctl_Tab}, {kOperatorsPage, kLaue, Ctl_Menu}, {kOperatorsPage, kCentro, Ctl_Check_Box},

@@ -38,7 +38,7 @@ std::vector<Grid_Column> Pairs(std::initializer_list<const char*> names, const c
 
 void Register_Instrumental_Dialogs() {
   Add_Dialogs({{.id = kInstrumental,
-                .caption = "Intrumental Parameters",
+                .caption = "Instrumental Parameters",
                 .rows = {{.id = kGroup, .kind = Ctl_Group_Box, .caption = "2Theta/T.O.F. / Energy"},
                          {.id = kGrid, .kind = Ctl_Grid, .columns = Pairs({"Zero", "Displacement", "Transparency", "Wavelength"}, "(f11.6)"), .rows = 1},
                          {.id = kCrossGroup, .kind = Ctl_Group_Box, .caption = kCrossCaption},

@@ -108,7 +108,7 @@ void Register_Intensity_Dialogs() {
                           .rows = 1},
                          {.id = 1015, .kind = Ctl_Group_Box, .caption = "Scale Factors"},
                          {.id = kScaleGrid, .kind = Ctl_Grid, .columns = Pairs(6, "(g10.5)"), .rows = 1},
-                         {.id = 1017, .kind = Ctl_Group_Box, .caption = "Extintion Parameters"},
+                         {.id = 1017, .kind = Ctl_Group_Box, .caption = "Extinction Parameters"},
                          {.id = kExtGrid, .kind = Ctl_Grid, .columns = Pairs(7, "(g10.5)"), .rows = 1},
                          {.id = kRefineAll, .kind = Ctl_Push_Button, .caption = "Refine All"},
                          {.id = kFixAll, .kind = Ctl_Push_Button, .caption = "Fix All"},

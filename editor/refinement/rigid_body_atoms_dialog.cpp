@@ -352,7 +352,7 @@ void Show_Rigid_Body_Atoms_Dialog(int f) {
       }
     }
     if (!ok) {
-      gemlat::Error_Message("Some Cells are undefined in ridig blocks area");
+      gemlat::Error_Message("Some Cells are undefined in rigid blocks area");
       WDialogSelect(kRigidAtoms);
       return false;
     }

@@ -161,7 +161,7 @@ void Register_Size_Strain_Dialogs() {
   rule_cols.push_back({.kind = Col_Real, .caption = "Sz", .format = kTermFormat});
   rule_cols.push_back({.kind = Col_Check_Box});
   Add_Dialogs({{.id = kMicro,
-                .caption = "Anisotropic Microestructure Information",
+                .caption = "Anisotropic Microstructure Information",
                 .rows = {{.id = 1007, .kind = Ctl_Label, .caption = "Model:"},
                          {.id = kStrList, .kind = Ctl_Menu,
                           .items = {"Strain/Size parameters according to selected models", "General Strain formulation",

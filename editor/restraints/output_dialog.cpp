@@ -140,7 +140,7 @@ void Register_Output_Dialogs() {
     p.rows.push_back({.id = g.grid, .kind = Ctl_Grid, .columns = Pattern_Columns(), .rows = static_cast<int>(g.rows.size())});
     if (g.page == kOutPage) {
       p.rows.push_back({.id = kSho, .kind = Ctl_Check_Box, .caption = "Only Information from the last cycle is printed"});
-      p.rows.push_back({.id = 1033, .kind = Ctl_Label, .caption = "Correlation Matrix Ouput:"});
+      p.rows.push_back({.id = 1033, .kind = Ctl_Label, .caption = "Correlation Matrix Output:"});
       p.rows.push_back({.id = kMat, .kind = Ctl_Menu, .items = {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"}, .value = 1});
     }
     d.push_back(p);

@@ -378,6 +378,34 @@ std::vector<std::string> Refinement_Command(std::string_view run_name, std::stri
   return argv;
 }
 
+namespace {
+
+// The listing of the run just made, shown in a window of the editor (read only) until the
+// user closes it; a program that did not start is said.
+void Show_Run_Listing(const std::vector<std::string>& argv, const std::string& run, int status) {
+  if (status < 0) {
+    gemlat::Error_Message("The refinement program " + (argv.empty() ? std::string() : argv[0]) +
+                          " could not be started");
+    return;
+  }
+  const std::string listing = run + ".out";
+  if (!kit::IOsFileExists(listing)) {
+    gemlat::Error_Message("The run of " + run + " wrote no listing " + listing +
+                          (status != 0 ? " (it ended with the status " + std::to_string(status) + ")" : std::string()));
+    return;
+  }
+  int handle = -1;
+  kit::WindowOpenChild(handle, {.title = "Rivano listing: " + listing +
+                                         (status != 0 ? "  (the run stopped with an error)" : std::string())});
+  if (handle < 0) return;
+  kit::WindowSelect(handle);
+  kit::WEditFile(listing, kit::Edit_Read_Only);
+  kit::WindowCloseChild(handle);
+  kit::WindowSelect(0);
+}
+
+}  // namespace
+
 void Run_Refinement_Program() {
   Shell_State& sh = Shell();
   if (Trim_Right(sh.Code_Name).empty()) {
@@ -408,7 +436,9 @@ void Run_Refinement_Program() {
                                                                           : Code_Name_Of(name);
     }
   }
-  kit::IOsCommand(Refinement_Command(run, data), kit::Os_Wait);
+  const std::vector<std::string> argv = Refinement_Command(run, data);
+  const int status = kit::IOsSuiteCommand(argv, kit::Os_Wait);
+  Show_Run_Listing(argv, run, status);
   gemlat::Show_Titled_Message("Re-load PCR File?");
   if (kit::Exit_Button() == kit::Exit_Ok) Load_Control_File();
 }

@@ -184,7 +184,7 @@ void Main_Current() {
   if (kit::Dialog_Loaded(kMainDialog)) kit::WDialogSelect(kMainDialog);
 }
 
-void Start_Program(const char* name) { kit::IOsCommand({name}, 0); }
+void Start_Program(const char* name) { kit::IOsSuiteCommand({name}, 0); }
 
 void Import_Epilogue() {
   Main_Current();

@@ -164,7 +164,7 @@ void Show_Template_Dialog(bool imported) {
       Fill_Template_Structure_Pages();
     } else if (b == kBrowse) {
       std::string name;
-      kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", kit::Sel_Must_Exist, name, "IRF Files");
+      kit::WSelectFile("Name of Instrumental Resolution File|*.irf|", kit::Sel_Must_Exist, name, "IRF Files");
       if (kit::Exit_Button() == kit::Exit_Ok && Base_Name_Of(name).find('.') == std::string::npos) name += ".irf";
       if (kit::Exit_Button() != kit::Exit_Ok) name.clear();
       if (Folder_Of(name) == kit::IOsDirName()) name = Base_Name_Of(name);
@@ -183,7 +183,7 @@ void Show_Template_Dialog(bool imported) {
     int res = 0;
     if (res_choice == 2) {
       if (irf.empty()) {
-        gemlat::Error_Message("Instrumental Resolution File is neccesary...");
+        gemlat::Error_Message("Instrumental Resolution File is necessary...");
         WDialogSelect(kTemplate);
         return false;
       }

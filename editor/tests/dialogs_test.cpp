@@ -728,7 +728,7 @@ TEST_F(Geometry, AResolutionKindNeedsAFileAndADisabledPolarisationIsKept) {
                        "push 181 1004\npush 107 1039\nfield 121 1295 1\npush 302 1\nbox ok\nfield 121 1185 inst.irf\n"
                        "field 301 1292 1\npush 302 1\npush 107 1\nmenu 40005\nbox no\n"),
             0);
-  EXPECT_TRUE(Saw("Filename for IRF is neccessary"));
+  EXPECT_TRUE(Saw("Filename for IRF is necessary"));
   const rivano::Pattern_Header& p = M().Head.Pat[0];
   EXPECT_EQ(p.Res, 1);
   EXPECT_EQ(M().Head.Files[0].Resolution_Name, "inst.irf");
@@ -997,7 +997,7 @@ TEST_F(Import, TheTemplateMakesANeutronCalculationWithTheResolutionFilesKind) {
                                "push 213 1\nbox ok\nfield 213 1370 d1a.irf\npush 213 1\nmenu 40008\nfile " +
                                Work("calc.pcr").string() + "\nmenu 40005\n"),
             0);
-  EXPECT_TRUE(Saw("Instrumental Resolution File is neccesary..."));
+  EXPECT_TRUE(Saw("Instrumental Resolution File is necessary..."));
   rivano::Pcr_Model& m = M();
   EXPECT_EQ(m.Head.Pat[0].Job, 3);
   EXPECT_EQ(m.Head.Pat[0].Res, 1);

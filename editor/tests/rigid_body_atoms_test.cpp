@@ -66,7 +66,7 @@ TEST_F(Rigid_Atoms, OkStoresTheBlockOnEveryAtomAndABadCellStoresNothing) {
   // A bad cell in the block-atom grid: the error box, the phase as it was.
   kit::headless::Set_Script("cell 167 1407 3 1 0.3\ncell 167 1408 2 8 x\npush 167 1\nbox ok\npush 167 2\n");
   Show_Rigid_Body_Atoms_Dialog(1);
-  EXPECT_TRUE(Saw("Some Cells are undefined in ridig blocks area"));
+  EXPECT_TRUE(Saw("Some Cells are undefined in rigid blocks area"));
   EXPECT_FLOAT_EQ(M().Atom_Parameters.V(1, 12), 0.25f);
 }
 

@@ -201,14 +201,32 @@ TEST_F(Shell_Test, TheRefinementProgramRunsFromAnArgumentVectorInTheFilesFolder)
     r.exit_status = 0;
     return r;
   });
+  // The run writes no listing: the editor says so.
   ASSERT_EQ(Run_Editor({Work("my job.pcr").string()},
-                       "menu 40013\nfile " + (dir_ / "elsewhere.dat").string() + "\nbox no\nmenu 40005\n"),
+                       "menu 40013\nfile " + (dir_ / "elsewhere.dat").string() + "\nbox ok\nbox no\nmenu 40005\n"),
             0);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], "rivanoc");
   EXPECT_EQ(seen[1], "my job");                              // one argument, no quotes
   EXPECT_EQ(seen[2], (dir_ / "elsewhere").string());         // the folder is kept
   EXPECT_EQ(cwd, Work("").parent_path().string());
+  EXPECT_TRUE(Saw("The run of my job wrote no listing my job.out"));
+}
+
+TEST_F(Shell_Test, TheRunsListingIsShownInAWindowOfTheEditor) {
+  Copy_Example("perovskite");
+  osys::Set_Run_Hook([&](const std::vector<std::string>&, const osys::Run_Options&) {
+    Put(Work("perovskite.out"), " => Convergence reached at this cycle\n");
+    osys::Run_Result r;
+    r.started = true;
+    r.exit_status = 0;
+    return r;
+  });
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40013\nedit close\nbox no\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("child 1 open \"Rivano listing: perovskite.out\""));
+  EXPECT_TRUE(Saw("edit 1 open \"perovskite.out\""));
+  EXPECT_TRUE(Saw("edit 1 closed"));
 }
 
 TEST_F(Shell_Test, ViewingPrefersTheFileOfTheCodeName) {

@@ -443,11 +443,12 @@ void Read_Magnetic_Database_File(const std::string& path) {
 void Read_Magnetic_Database() {
   Mag_Db_Error = false;
   Mag_Db_Message = std::string(256, ' ');
-  const std::string rivano = ftext::Fixed(osys::Get_Env("RIVANO").value_or(""), 512);
+  // RIVANO, or the installed data beside the programs.
+  const std::string rivano = ftext::Fixed(osys::Suite_Data_Folder(), 512);
   if (ftext::Len_Trim(rivano) == 0) {
-    Set_Db_Error(" => The RIVANO environment variable is not defined! \r\n"
-                 "    This is needed for localizing the data base: magnetic_data.txt\r\n"
-                 "    that should be within the %RIVANO%/Docs directory");
+    Set_Db_Error(" => The magnetic data base magnetic_data.txt was not found! \r\n"
+                 "    It belongs in the Docs folder beside the programs of the suite,\r\n"
+                 "    or in the Docs folder of the folder that RIVANO names");
     return;
   }
   Read_Magnetic_Database_File(Magnetic_Database_Path(rivano));

@@ -39,6 +39,37 @@ Vec3f Fraction(const Vec3i& num, int den) {
   return {static_cast<float>(num[0]) / d, static_cast<float>(num[1]) / d, static_cast<float>(num[2]) / d};
 }
 
+}  // namespace
+
+std::string Magnetic_Point_Group_Symbol(std::string_view bns_symbol, int magnetic_type) {
+  std::string s;
+  for (char c : bns_symbol)
+    if (c != ' ') s += c;
+  if (s.empty()) return {};
+  std::size_t i = 1;                                // the lattice letter
+  if (s.size() > 2 && s[1] == '_') i = 3;           // with its subscript (P_C, C_a, ...)
+  std::string pg;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_') {
+      // The index of a screw axis: 4_2 is a 4 in the point group.
+      while (i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') ++i;
+      continue;
+    }
+    if (c == 'a' || c == 'b' || c == 'c' || c == 'n' || c == 'd' || c == 'e') pg += 'm';
+    else pg += c;
+  }
+  if (magnetic_type == 4) {
+    std::string grey;
+    for (char c : pg)
+      if (c != '\'') grey += c;
+    return grey + "1'";
+  }
+  return pg;
+}
+
+namespace {
+
 // The group g of the loaded tables as a record in the standard setting.
 bool Build_From_Tables(int g, Magnetic_Space_Group_Type& w, const std::string* parent, const bool* mcif) {
   const Mag_Db_Group_Entry& e = Mag_Db_Group(g);
@@ -49,6 +80,7 @@ bool Build_From_Tables(int g, Magnetic_Space_Group_Type& w, const std::string* p
   w.BNS_Symbol = ftext::Fixed(e.Bns_Symbol, 34);
   w.OG_Symbol = ftext::Fixed(e.Og_Symbol, 34);
   w.Magnetic_Kind = e.Magnetic_Type;
+  w.Mag_Point_Group = ftext::Fixed(Magnetic_Point_Group_Symbol(e.Bns_Symbol, e.Magnetic_Type), 34);
   w.Mxyz_Texts = mcif ? *mcif : false;
   w.Magnetic_Cell = true;
   w.Moment_Constraints = false;

@@ -11,6 +11,12 @@
 
 namespace gemlat {
 
+// The magnetic point group of a group from its BNS symbol and magnetic type: the lattice
+// part dropped, screw axes as rotations (4_2' as 4'), glide planes as mirrors (n' as m'),
+// the primes kept; a type-4 group (an anti-translation in its lattice) is the grey group of
+// its family, its symbol without primes followed by 1'. P4_2'/mnm' gives 4'/mmm'.
+std::string Magnetic_Point_Group_Symbol(std::string_view bns_symbol, int magnetic_type);
+
 // Group "symbol" (BNS or OG symbol, or number 1..1651) of the database, in the setting
 // given (blank or "a,b,c;0,0,0": the standard one). parent: "symbol [number] transformation".
 // mcif: operator texts in the magnetic CIF form. keep: the tables stay loaded after the

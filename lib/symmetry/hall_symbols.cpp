@@ -125,7 +125,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
     Set_Symmetry_Error(" Wrong Hall symbol: " + whole + " (" + why + ")");
   };
   if (s.empty()) {
-    Set_Symmetry_Error(" IBRAVL is Equal Zero");
+    Set_Symmetry_Error(" The space-group symbol is empty: give a Hermann-Mauguin or a Hall symbol");
     return;
   }
 
@@ -164,15 +164,20 @@ void Read_Hall_Symbol(int& crystal_system, int& centred, int& lattice_index, int
       }
     }
   }
+  // The lattice letter starts the symbol (after the "-" of a centrosymmetric Hall symbol).
+  auto no_lattice = [&] {
+    Set_Symmetry_Error(" The symbol " + whole +
+                       " cannot be read as a space group: its lattice letter (P, A, B, C, I, R or F) must come first");
+  };
   if (lat_pos >= s.size()) {
-    Set_Symmetry_Error(" IBRAVL is Equal Zero");
+    no_lattice();
     return;
   }
   static const std::string lattices = "PABCIRF";
   const char lat = s[lat_pos];
   const std::size_t li = lattices.find(lat);
   if (li == std::string::npos) {
-    Set_Symmetry_Error(" IBRAVL is Equal Zero");
+    no_lattice();
     return;
   }
   lattice_index = static_cast<int>(li) + 1;

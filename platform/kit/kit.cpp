@@ -2064,6 +2064,7 @@ int IOsCommand(const std::vector<std::string>& argv, int mode) {
   Note("command" + shown + (opt.wait ? " -> " + std::to_string(r.exit_status) : " -> started"));
   return opt.wait ? r.exit_status : 0;
 }
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode) { return IOsCommand(osys::Suite_Command(argv), mode); }
 std::vector<std::string> Command_Words(std::string_view text) {
   std::vector<std::string> words;
   std::string cur;

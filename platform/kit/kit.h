@@ -530,6 +530,9 @@ void WHelpFile(std::string_view file, std::string_view topic = {});
 // an empty standard input (a console program's final prompt then ends at once).
 enum : int { Os_Hidden = 1, Os_Wait = 2, Os_No_Input = 4 };
 int IOsCommand(const std::vector<std::string>& argv, int mode = 0);
+// IOsCommand for a program of the suite: argv[0] is taken from the running program's own
+// folder when it is there, otherwise from PATH (osys::Suite_Program).
+int IOsSuiteCommand(const std::vector<std::string>& argv, int mode = 0);
 // Splits a command template (as kept in settings files: "xterm -geometry 140 -e") into
 // words at blanks, double quotes grouping words; no shell expansion of any kind.
 std::vector<std::string> Command_Words(std::string_view text);

@@ -31,6 +31,8 @@ bool Set(const char* name) {
 int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_Start windows,
                            const char* what) {
   Set_Arguments(argc, argv);
+  // The suite's data beside the programs serves when RIVANO does not name it.
+  osys::Default_Suite_Data_Folder();
   if (Set("RVS_KIT_SCRIPT")) {
     const char* script = std::getenv("RVS_KIT_SCRIPT");
     headless::Use();

@@ -610,4 +610,83 @@ void Set_Run_Hook(std::function<Run_Result(const std::vector<std::string>&, cons
   Hook() = std::move(hook);
 }
 
+// ------------------------------------------------------------ the suite's programs and data
+namespace {
+
+std::string& Executable_Folder_Override() {
+  static std::string f;
+  return f;
+}
+
+bool Is_Executable_File(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string Blank_Trimmed(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return {};
+  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
+}
+
+}  // namespace
+
+std::string Executable_Folder() {
+  if (!Executable_Folder_Override().empty()) return Executable_Folder_Override();
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return exe.parent_path().string();
+}
+
+void Set_Executable_Folder(std::string_view folder) { Executable_Folder_Override() = std::string(folder); }
+
+std::string Suite_Program(std::string_view name) {
+  const std::string n(name);
+  if (n.empty() || n.find('/') != std::string::npos) return n;
+  const std::string folder = Executable_Folder();
+  if (!folder.empty() && Is_Executable_File(folder + "/" + n)) return folder + "/" + n;
+  return n;
+}
+
+std::string Find_Program(std::string_view name) {
+  const std::string n(name);
+  if (n.empty()) return {};
+  if (n.find('/') != std::string::npos) return Is_Executable_File(n) ? n : std::string();
+  const std::string own = Suite_Program(n);
+  if (own != n) return own;
+  const std::string path = Get_Env("PATH").value_or(std::string());
+  std::size_t a = 0;
+  while (a <= path.size()) {
+    std::size_t b = path.find(':', a);
+    if (b == std::string::npos) b = path.size();
+    const std::string dir = b > a ? path.substr(a, b - a) : std::string(".");
+    if (Is_Executable_File(dir + "/" + n)) return dir + "/" + n;
+    a = b + 1;
+  }
+  return {};
+}
+
+std::vector<std::string> Suite_Command(std::vector<std::string> argv) {
+  if (!argv.empty()) argv[0] = Suite_Program(argv[0]);
+  return argv;
+}
+
+std::string Suite_Data_Folder() {
+  const std::string env = Blank_Trimmed(Get_Env("RIVANO").value_or(std::string()));
+  if (!env.empty()) return env;
+  const std::string folder = Executable_Folder();
+  if (folder.empty()) return {};
+  if (Directory_Exists(folder + "/Docs")) return folder;
+  const std::string parent = fs::path(folder).parent_path().string();
+  if (!parent.empty() && Directory_Exists(parent + "/Docs")) return parent;
+  return {};
+}
+
+void Default_Suite_Data_Folder() {
+  if (!Blank_Trimmed(Get_Env("RIVANO").value_or(std::string())).empty()) return;
+  const std::string folder = Suite_Data_Folder();
+  if (!folder.empty()) Set_Env("RIVANO", folder);
+}
+
 }  // namespace osys

@@ -113,4 +113,28 @@ Run_Result Run(const std::vector<std::string>& argv, const Run_Options& opt = {}
 // Replaces process start-up (tests); the hook sees the argument vector and the options.
 void Set_Run_Hook(std::function<Run_Result(const std::vector<std::string>&, const Run_Options&)> hook);
 
+// ---- the suite's own programs and data
+// The folder of the running program's executable (no trailing separator); empty when it
+// cannot be told.
+std::string Executable_Folder();
+// Replaces that folder (tests); an empty text gives the executable's own back.
+void Set_Executable_Folder(std::string_view folder);
+// How a program of the suite is started: the executable of that name in the running
+// program's own folder when there is one, otherwise the name as it stands (looked up on
+// PATH). A name with a '/' is a path and stays as it is.
+std::string Suite_Program(std::string_view name);
+// Where a program would be started from: Suite_Program's folder, then the folders of PATH;
+// the full name of the executable found, empty when there is none (a name with a '/' is
+// found when it names an executable file).
+std::string Find_Program(std::string_view name);
+// The argument vector with its program resolved as Suite_Program does.
+std::vector<std::string> Suite_Command(std::vector<std::string> argv);
+// The folder of the suite's data (Docs/, rivano.dim): RIVANO when it is set and not blank;
+// otherwise the installed data beside the executables, the executables' folder or its
+// parent, whichever holds Docs (empty when neither does).
+std::string Suite_Data_Folder();
+// At the start of a program: RIVANO set to the installed data when it is not set, so that
+// this program and the programs it starts find the suite's data without it.
+void Default_Suite_Data_Folder();
+
 }  // namespace osys

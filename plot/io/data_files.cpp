@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "lib/patterns/multibank_readers.h"
 #include "platform/kit/kit.h"
@@ -134,16 +138,51 @@ void Register_Data_Format_Dialog() {
   kit::Register_Dialogs(all);
 }
 
-bool Choose_Data_Format() {
+int Data_Format_From_Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  for (int n = 0; n < 40 && std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string up = Trim(line);
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (up.rfind("BANK", 0) == 0) return 10;
+    // The leading numbers of the line (a title after them ends them).
+    std::vector<double> v;
+    std::istringstream words(line);
+    std::string w;
+    while (words >> w) {
+      char* end = nullptr;
+      const double x = std::strtod(w.c_str(), &end);
+      if (end != w.c_str() + w.size() || !std::isfinite(x)) break;
+      v.push_back(x);
+    }
+    if (!v.empty()) rows.push_back(std::move(v));
+  }
+  if (rows.size() < 3) return 0;
+  const std::vector<double>& h = rows[0];
+  if (h.size() >= 3 && h[1] > 0 && h[2] > h[0] && rows[1].size() >= 4) return 1;
+  bool xy = true;
+  for (std::size_t i = 0; i < rows.size() && xy; ++i) {
+    xy = rows[i].size() >= 2 && rows[i].size() <= 3 && rows[i].size() == rows[0].size();
+    if (xy && i > 0) xy = rows[i][0] > rows[i - 1][0];
+  }
+  return xy ? 9 : 0;
+}
+
+bool Choose_Data_Format(int proposed) {
   if (!kit::Find_Dialog_Resource(104)) Register_Data_Format_Dialog();
   kit::WDialogLoad(104);
+  const int chosen = proposed >= 1 && proposed <= 14 ? proposed : Data_Format_Index;
+  if (chosen >= 1 && chosen <= 14) kit::WDialogPutRadioButton(Format_Buttons[static_cast<std::size_t>(chosen - 1)]);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
   int choice = 0;
   kit::WDialogGetRadioButton(Format_Buttons[0], choice);
   const bool ok = kit::Exit_Button() == kit::Exit_Ok;
   kit::WDialogUnload(104);
   if (!ok) return false;
-  // No button is preselected: OK with none chosen keeps the format of the last load.
+  // The proposed button is chosen: OK takes it unless the user chose another.
   if (choice >= 1 && choice <= 14) Data_Format_Index = choice;
   return true;
 }
@@ -176,7 +215,8 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
   const std::size_t last = list.find_last_of('\0');
   const int by_extension = Data_Format_From_Extension(list.substr(last + 1));
   if (by_extension > 0) Data_Format_Index = by_extension;
-  else if (!Choose_Data_Format()) return;
+  else if (!Choose_Data_Format(Data_Format_From_Content(Trim(folder) + Path_Separator + Trim(list.substr(last + 1)))))
+    return;
   const int index = Data_Format_Index;
   const std::string key = Key(index);
 

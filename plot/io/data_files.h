@@ -27,9 +27,14 @@ extern std::vector<bool> Profile_Has_Calc;
 // The format index the extension of a name asks for (upper case, cut at 10 characters and
 // at the first NUL); 0 when the format must be chosen in the dialog.
 int Data_Format_From_Extension(std::string_view name);
-// Shows dialog 104 modally; false on "Cancel" or the close box, else Data_Format_Index is
-// the chosen button's index.
-bool Choose_Data_Format();
+// The format the first lines of a file show, 0 when they show none: a "BANK" line (GSAS),
+// a first line "start step end" that the rest of the file follows (free format), or lines of
+// two or three numbers with the first rising (x y sigma).
+int Data_Format_From_Content(const std::string& path);
+// Shows dialog 104 modally with the button of format `proposed` chosen (1..14; otherwise
+// the format of the last load); false on "Cancel" or the close box, else Data_Format_Index
+// is the chosen button's index (and is proposed next time).
+bool Choose_Data_Format(int proposed = 0);
 void Register_Data_Format_Dialog();
 
 // What the loader tells its program: its messages and the end of each accepted file.

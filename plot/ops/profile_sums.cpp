@@ -39,8 +39,8 @@ void Register_Sum_Dialogs() {
       {141, "Summation/Average of profiles",
        {{.id = 1338, .kind = kit::Ctl_Label, .caption = "Label"},
         {.id = 1331, .kind = kit::Ctl_Grid, .columns = columns},
-        {.id = 1332, .kind = kit::Ctl_Push_Button, .caption = "Selec. All"},
-        {.id = 1333, .kind = kit::Ctl_Push_Button, .caption = "Deselec. All"},
+        {.id = 1332, .kind = kit::Ctl_Push_Button, .caption = "Select All"},
+        {.id = 1333, .kind = kit::Ctl_Push_Button, .caption = "Deselect All"},
         {.id = 1, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
         {.id = 2, .kind = kit::Ctl_Push_Button, .caption = "Cancel"}}},
       {139, "Difference of profiles",
@@ -192,7 +192,7 @@ void Calc_Profile_Difference(int& status, std::string& message) {
   }
   for (std::size_t i = 0; i < A.x.size(); ++i)
     if (!(A.x[i] == B.x[i])) {
-      message = "X arrays of each profiles are diferents";
+      message = "The X arrays of the profiles are different";
       return;
     }
   const std::string name_a = Rtrim(Record(a).prf_file), name_b = Rtrim(Record(b).prf_file);

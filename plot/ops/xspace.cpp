@@ -403,7 +403,7 @@ void Convert_Xspace(std::string_view target_in, int& ierr, std::string& m) {
     return;
   }
   if ((target == "2theta" || target == "TOF") && s.Mixed_Scat_Var) {
-    m = std::string("Profiles with diferent scat_var were loaded.") + kBreak + "Unable to converter xspace to scar_var of origin.";
+    m = std::string("Profiles with different scat_var were loaded.") + kBreak + "Unable to convert the xspace to the scat_var of origin.";
     return;
   }
   std::vector<Conv> list;

@@ -160,7 +160,7 @@ void Scan_Folder() {
   kit::WDialogUnload(Dlg_QuickView_Scan);
   Put_Bitmap(q.QuickView_Count > 0 && q.QuickView_Index > 0);
   if (i < total)
-    kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, "Unkown format files:\r" + q.unreadable, "Attention");
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Exclamation, 1, "Unknown format files:\r" + q.unreadable, "Attention");
   q.count_text = Three(i);
   q.QuickView_Count = i;
   Select_QV();

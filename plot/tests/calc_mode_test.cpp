@@ -3,6 +3,8 @@
 // and the runs offered after peaks are saved; and the command lines of the launchers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -364,29 +366,36 @@ TEST_F(Calc, Launcher_Command_Lines) {
   const std::string gmx = dir_ + "my run.gmx", lmv = dir_ + "my run1.lmv";
   std::ofstream(dir_ + "peaks b.inp") << "x\n";
   std::ofstream(dir_ + "peaks.inp") << "x\n";
+  // The suite folder holds the programs that it names (stubs).
+  const std::string suite = dir_ + "suite";
+  osys::Make_Directory(suite);
+  for (const char* p : {"cardel", "valora", "ondara", "lumeno", "dicvol06", "treor90", "kovane", "Fetchor"}) {
+    std::ofstream(suite + "/" + p) << "#!/bin/sh\n";
+    std::filesystem::permissions(suite + "/" + p, std::filesystem::perms::owner_all);
+  }
   struct Case {
     int cmd;
     std::string script, suite;
     std::vector<std::string> argv;
   };
   const std::vector<Case> cases = {
-      {40128, "", "/suite", {"xterm"}},
-      {40132, "", "/suite", {"xdg-open"}},
-      {40104, "", "/suite", {"gedit", dir_ + "my run.pcr"}},
-      {40117, "", "/suite", {"/suite/cardel", dir_ + "my run.pcr"}},
+      {40128, "", suite, {"xterm"}},
+      {40132, "", suite, {"xdg-open"}},
+      {40104, "", suite, {"gedit", dir_ + "my run.pcr"}},
+      {40117, "", suite, {suite + "/cardel", dir_ + "my run.pcr"}},
       {40117, "", "", {"cardel", dir_ + "my run.pcr"}},
-      {40129, "", "/suite", {"/suite/valora", gmx}},
-      {40134, "", "/suite", {"/suite/ondara"}},   // no .inp beside the control file
-      {40108, "", "/suite", {"/suite/lumeno", lmv}},
+      {40129, "", suite, {suite + "/valora", gmx}},
+      {40134, "", suite, {suite + "/ondara"}},   // no .inp beside the control file
+      {40108, "", suite, {suite + "/lumeno", lmv}},
       {40142, "", "", {"modanaw"}},
-      {40188, "file " + dir_ + "peaks.inp\n", "/suite", {"/suite/dicvol06", dir_ + "peaks.inp"}},
-      {40193, "file " + dir_ + "peaks b.inp\n", "/suite", {"/suite/treor90", dir_ + "peaks b.inp"}},
-      {40178, "file " + dir_ + "peaks.inp\n", "/suite", {"xterm", "-e", "/suite/kovane", dir_ + "peaks.inp"}},
-      {40197, "file " + dir_ + "peaks b.inp\n", "/suite", {"xterm", "-e", "/suite/Fetchor", "-fil", dir_ + "peaks b.inp"}},
-      {40197, "file " + dir_ + "peaks.inp\n", "/suite", {"/suite/Fetchor", "-fil", dir_ + "peaks.inp"}},
-      {40130, "", "/suite", {"firefox", "https://rivano-suite.example.org"}},
-      {40080, "", "/suite", {"firefox", "https://rivano-suite.example.org/download"}},
-      {40079, "", "/suite", {"firefox", "https://rivano-suite.example.org/download"}},
+      {40188, "file " + dir_ + "peaks.inp\n", suite, {suite + "/dicvol06", dir_ + "peaks.inp"}},
+      {40193, "file " + dir_ + "peaks b.inp\n", suite, {suite + "/treor90", dir_ + "peaks b.inp"}},
+      {40178, "file " + dir_ + "peaks.inp\n", suite, {"xterm", "-e", suite + "/kovane", dir_ + "peaks.inp"}},
+      {40197, "file " + dir_ + "peaks b.inp\n", suite, {"xterm", "-e", suite + "/Fetchor", "-fil", dir_ + "peaks b.inp"}},
+      {40197, "file " + dir_ + "peaks.inp\n", suite, {suite + "/Fetchor", "-fil", dir_ + "peaks.inp"}},
+      {40130, "", suite, {"firefox", "https://rivano-suite.example.org"}},
+      {40080, "", suite, {"firefox", "https://rivano-suite.example.org/download"}},
+      {40079, "", suite, {"firefox", "https://rivano-suite.example.org/download"}},
   };
   for (const Case& k : cases) {
     Runs().clear();
@@ -398,13 +407,13 @@ TEST_F(Calc, Launcher_Command_Lines) {
   }
   // with no control file the suite programs start without one
   c.Last_Control_File = std::string(512, ' ');
-  c.Suite_Folder = "/suite";
+  c.Suite_Folder = suite;
   Runs().clear();
   Launch_Command(40117);
   Launch_Command(40129);
   ASSERT_EQ(Runs().size(), 2u);
-  EXPECT_EQ(Runs()[0], std::vector<std::string>{"/suite/cardel"});
-  EXPECT_EQ(Runs()[1], std::vector<std::string>{"/suite/valora"});
+  EXPECT_EQ(Runs()[0], std::vector<std::string>{suite + "/cardel"});
+  EXPECT_EQ(Runs()[1], std::vector<std::string>{suite + "/valora"});
   // a cancelled file dialog starts nothing
   Runs().clear();
   kit::headless::Set_Script("file cancel\n");

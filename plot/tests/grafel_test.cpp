@@ -154,7 +154,7 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
       {"cut", cut, "cut.prf", "Error reading profile for Prf=+3"},
       {"seventeen", seventeen, "seventeen.prf", "ERROR: the file holds 17 phases; at most 16 can be read"},
       {"missing", "", "missing.prf", "ERROR 00: File not found"},
-      {"noext", "", "rutile", "ERROR: Unkown Data File format"},
+      {"noext", "", "rutile", "ERROR: Unknown Data File format"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,6 +194,20 @@ TEST(Grafel, The_Internal_Text_Editor_Window_Opens_And_Closes) {
   const std::size_t closed = r.transcript.find("child 1 close", open);
   ASSERT_NE(closed, std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("child 1 open \"Grafel text editor\"", closed), std::string::npos) << r.transcript;
+}
+
+// Without a preferences file the first start says so and writes the defaults: the next
+// start asks nothing.
+TEST(Grafel, The_Missing_Preferences_Are_Told_Once_And_Written) {
+  Program_Run r = Grafel("prefs_once", "box ok\nmenu 40005\n", {});
+  ASSERT_EQ(r.status, 0) << r.transcript;
+  EXPECT_NE(r.transcript.find("WARNING: No preferences file.\\rThe default preferences are used and were saved in\\r"),
+            std::string::npos)
+      << r.transcript;
+  EXPECT_TRUE(osys::File_Exists(r.dir + ".rvs/grafe050.set"));
+  Program_Run again = Grafel("prefs_once", "menu 40005\n", {});
+  ASSERT_EQ(again.status, 0) << again.transcript;
+  EXPECT_EQ(again.transcript.find("Loading preferences file"), std::string::npos) << again.transcript;
 }
 
 TEST(Grafel, Preferences_Colour_Apply_Save_And_The_Next_Start_Reads_Them) {

@@ -4,6 +4,8 @@
 // sequential dialog's argument string and script; the PDF run's command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,8 +154,18 @@ TEST_F(Runs_Test, A_New_File_Replaces_The_Control_File_Only_When_The_User_Agrees
   EXPECT_EQ(Read(dir_ + "rutile.pcr"), "NEW CONTROL FILE\n");
 }
 
+// A suite folder of the test's own that holds the program named (a stub).
+std::string Suite_With(const std::string& dir, const std::string& program) {
+  const std::string suite = dir + "suite";
+  osys::Make_Directory(suite);
+  std::ofstream(suite + "/" + program) << "#!/bin/sh\n";
+  std::filesystem::permissions(suite + "/" + program, std::filesystem::perms::owner_all);
+  return suite;
+}
+
 TEST_F(Runs_Test, Sequential_Dialog_Gives_The_Argument_String_And_Its_Script) {
-  Cfg().Suite_Folder = "/suite";
+  const std::string suite = Suite_With(dir_, "rivanoc");
+  Cfg().Suite_Folder = suite;
   Cfg().Refinement_Exe = "rivanoc";
   Hook(0, false);
   // typed, not browsed: the script is named from the control file given
@@ -162,7 +174,7 @@ TEST_F(Runs_Test, Sequential_Dialog_Gives_The_Argument_String_And_Its_Script) {
   ASSERT_TRUE(Run_Command(40161));
   const std::string args = "seq " + dir_ + "run1 f      1     25 Y N N N N";
   EXPECT_EQ(Read(dir_ + "run1_RVseq.sh"), "rivanoc " + args + "\n");
-  EXPECT_EQ(argv_, (std::vector<std::string>{"/suite/rivanoc", "seq", dir_ + "run1", "f", "1", "25", "Y", "N", "N", "N",
+  EXPECT_EQ(argv_, (std::vector<std::string>{suite + "/rivanoc", "seq", dir_ + "run1", "f", "1", "25", "Y", "N", "N", "N",
                                              "N"}));
   // the temperature file browsed: its folder cut at "/" as well as "\"; a name with a blank
   // stays one argument and stands quoted in the script
@@ -214,7 +226,8 @@ TEST_F(Runs_Test, The_PDF_Run_Names_Its_Profile_From_The_File_Given) {
 // file (no second file dialog after the builder), its profile is shown in the single mode;
 // a failed run says so and leaves the plot empty.
 TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile) {
-  Cfg().Suite_Folder = "/suite";
+  const std::string suite = Suite_With(dir_, "Pairan");
+  Cfg().Suite_Folder = suite;
   Cfg().Console_Prefix = "xterm -e";
   const std::string prf = std::string(RVS_SOURCE_DIR) + "/plot/io/tests/data/rutile_prf3.prf";
   std::vector<std::vector<std::string>> runs;
@@ -238,7 +251,7 @@ TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile
                             "field 184 1687 Atom Ti Ti 0 0 0 0.4 1.0\nfield 184 1707 " + dir_ + "cell.gmx\npush 184 1708\n");
   menu(40213);
   ASSERT_EQ(runs.size(), 1u) << kit::headless::Transcript();
-  EXPECT_EQ(runs[0], (std::vector<std::string>{"xterm", "-e", "/suite/Pairan", "cell.gmx", "calcp"}));
+  EXPECT_EQ(runs[0], (std::vector<std::string>{"xterm", "-e", suite + "/Pairan", "cell.gmx", "calcp"}));
   EXPECT_FALSE(Has("Run Vintor program")) << kit::headless::Transcript();
   ASSERT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
   EXPECT_TRUE(Profiles().prf_loaded);
@@ -252,7 +265,7 @@ TEST_F(Runs_Test, Run_Vintor_From_The_Builder_And_The_Menu_Shows_The_New_Profile
   EXPECT_EQ(runs[1], runs[0]);
   EXPECT_EQ(Profiles().nperfiles, 1) << kit::headless::Transcript();
   EXPECT_TRUE(Mode_Is("single"));
-  EXPECT_TRUE(Has("command \"xterm\" \"-e\" \"/suite/Pairan\" \"cell.gmx\" \"calcp\" -> 0"));
+  EXPECT_TRUE(Has(("command \"xterm\" \"-e\" \"" + suite + "/Pairan\" \"cell.gmx\" \"calcp\" -> 0").c_str()));
   // a failed run: its status, the sequence's message, nothing loaded and no plot mode
   status = 4;
   kit::headless::Clear_Transcript();

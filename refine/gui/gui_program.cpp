@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
@@ -76,9 +81,11 @@ void Mark_Mode(int mode) {
   kit::WMenuSetState(kMenuNormal, kit::Menu_Checked, mode == 1 ? 0 : 1);
 }
 
-// Run is offered only once a control file has been named.
+// Run is offered only once a control file has been named, and not for one that could not be
+// read.
 void Update_Run_Item() {
-  kit::WMenuSetState(kMenuRun, kit::Menu_Enabled, State().Run_File_Code.empty() ? 0 : 1);
+  const Gui_State& st = State();
+  kit::WMenuSetState(kMenuRun, kit::Menu_Enabled, st.Run_File_Code.empty() || st.Control_Read_Failed ? 0 : 1);
 }
 
 void Save_Last_Directory() {
@@ -94,6 +101,9 @@ void Start_Run() {
     // control file would run every number of the series, files or not.
     st.Multi_Pattern_File = st.Sequential_Command_Line.find("multi_pattern") != std::string::npos;
     Run_Sequential_Mode(st.Sequential_Command_Line);
+    // The series names its own control file: an earlier file that could not be read no
+    // longer holds Run back.
+    st.Control_Read_Failed = false;
     Reset_Live_Plot();
     kit::Show_Now();
     Update_Run_Item();
@@ -229,16 +239,41 @@ bool Select_Control_File() {
   st.Multi_Pattern_File = false;
   int job = 0;
   std::string text;
+  const std::size_t cut = name.rfind('.');
+  st.Run_File_Code = cut == std::string::npos ? name : name.substr(0, cut);
+  st.Control_Read_Failed = false;
+  std::vector<std::string> failure;
   if (!Read_File(name, text)) {
-    Show_Error("! error opening the " + name + " file !");
+    failure = {" Error opening the " + name + " file: " + std::string(std::strerror(errno))};
   } else {
     const Control_Head head = Scan_Load_Head(text);
     st.Multi_Pattern_File = head.Multi_Pattern;
     job = head.Job;
-    if (head.Read_Error) Show_Error("! Error reading the " + name + " file !");
+    if (head.Read_Error) {
+      failure = head.Error_Lines;
+      failure.insert(failure.begin(), " Error reading the " + name + " file:");
+    }
   }
-  const std::size_t cut = name.rfind('.');
-  st.Run_File_Code = cut == std::string::npos ? name : name.substr(0, cut);
+  if (!failure.empty()) {
+    // The reason goes to the messages window and the box, as the console program gives it;
+    // nothing more is asked, the old picture goes and Run waits for a file it can read.
+    st.Control_Read_Failed = true;
+    Update_Run_Item();
+    Clear_Live_Plot();
+    std::string box;
+    for (const std::string& l : failure) {
+      rivano::Write_Screen_Line(l);
+      // The box holds the words without the listing's arrows and column pointer.
+      std::string words = Left(l);
+      if (words.rfind("=>", 0) == 0) words = Left(words.substr(2));
+      if (words.find_first_not_of("^-") == std::string::npos) continue;
+      box += words + "\n";
+    }
+    if (!box.empty()) box.pop_back();
+    Show_Error(box);
+    st.Run_Made = true;   // Edit PCR opens the file to mend it
+    return false;
+  }
   Update_Run_Item();
   if (job == 2 || std::abs(job) == 3 || st.Multi_Pattern_File || st.Run_Mode == 1) {
     st.Data_Name = st.Run_File_Code;
@@ -279,11 +314,33 @@ void Command_Line_Run(const std::vector<std::string>& args) {
   st.Run_Made = true;
 }
 
+// The pattern of the live plot, chosen among the run's patterns (the control file's plot
+// pattern first); the picture of a finished run changes at once.
+void Choose_Plot_Pattern() {
+  const int patterns = Live_Plot_Patterns();
+  kit::WDialogLoad(kPatternDialog);
+  kit::WDialogRangeInteger(kPatternNumber, 1, patterns);
+  kit::WDialogPutInteger(kPatternNumber, Live_Plot_Pattern());
+  kit::WDialogShow(-1, -1, 0, kit::Dlg_Modal);
+  const bool ok = kit::Exit_Button() == kPatternOk;
+  int chosen = Live_Plot_Pattern();
+  if (ok) kit::WDialogGetInteger(kPatternNumber, chosen);
+  kit::WDialogUnload(kPatternDialog);
+  if (!ok) return;
+  if (chosen < 1 || chosen > patterns) {
+    Show_Error("The run has " + std::to_string(patterns) + (patterns == 1 ? " pattern" : " patterns") +
+               ": choose a pattern from 1 to " + std::to_string(patterns));
+    return;
+  }
+  State().Plot_Pattern = chosen;
+  Choose_Live_Plot_Pattern(chosen);
+}
+
 void Edit_Pcr() {
   Gui_State& st = State();
   if (!st.Run_Made) return;
   const std::string file = std::string(ftext::Trim(st.Run_File_Code)) + ".pcr";
-  if (kit::IOsCommand({"cardel", file}) < 0) Show_Error("! Error starting the editor cardel for " + file + " !");
+  if (kit::IOsSuiteCommand({"cardel", file}) < 0) Show_Error("! Error starting the editor cardel for " + file + " !");
 }
 
 // The mouse on the live plot: a rectangle dragged with the left button zooms into it (a
@@ -502,16 +559,40 @@ Control_Head Scan_Command_Line_Head(std::string_view text) {
   return h;
 }
 
+namespace {
+
+// The reader's own message for a job line whose first item is not an integer (line is its
+// number, from 1).
+std::vector<std::string> Job_Line_Error(const std::string& text, int line) {
+  gemlat::Init_FindFMT(line - 1);
+  std::string l = ftext::Adjustl(ftext::Fixed(text, std::max<std::size_t>(512, text.size())));
+  std::string format(512, ' ');
+  gemlat::FindFMT(0, l, "I", format);
+  std::vector<std::string> out;
+  for (int k = 0; k < gemlat::FindFMT_Messages.Count && k < 5; ++k)
+    out.emplace_back(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]));
+  if (out.empty()) out.push_back(" FindFMT: the job code (an integer) cannot be read !");
+  const std::string where = fortio::Format("(A,I6,A)", " => Please check your input file at line: ", line, " !");
+  if (out.back().find("Please check your input file") == std::string::npos) out.push_back(where);
+  gemlat::Init_FindFMT();
+  return out;
+}
+
+}  // namespace
+
 Control_Head Scan_Load_Head(std::string_view text) {
   Control_Head h;
   const std::vector<std::string> lines = Text_Lines(text);
   if (lines.empty()) {
     h.Read_Error = true;
+    h.Error_Lines = {"  Error reading the *.PCR at the first line: the file is empty"};
     return h;
   }
   for (std::size_t i = 1;; ++i) {
     if (i >= lines.size()) {
       h.Read_Error = true;
+      h.Error_Lines = {" => The file ends at line " + std::to_string(lines.size()) +
+                       " before its job line (Job Npr Nph ...) !"};
       break;
     }
     const std::string& line = lines[i];
@@ -521,8 +602,12 @@ Control_Head Scan_Load_Head(std::string_view text) {
     }
     if ((!line.empty() && line[0] == '!') || line.compare(0, 5, "W_PAT") == 0) continue;
     int job = 0;
-    if (First_Integer(line, job)) h.Job = job;
-    else h.Read_Error = true;
+    if (First_Integer(line, job)) {
+      h.Job = job;
+    } else {
+      h.Read_Error = true;
+      h.Error_Lines = Job_Line_Error(line, static_cast<int>(i) + 1);
+    }
     break;
   }
   return h;
@@ -596,6 +681,7 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
           }
           break;
         case kMenuEditPcr: Edit_Pcr(); break;
+        case kMenuPlotPattern: Choose_Plot_Pattern(); break;
         case kMenuSequential: Mark_Mode(1); break;
         case kMenuNormal: Mark_Mode(0); break;
         case kMenuRun:

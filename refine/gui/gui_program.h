@@ -20,6 +20,15 @@ enum : int {
   kMenuSequential = 40005,
   kMenuNormal = 40006,
   kMenuEditPcr = 40007,
+  kMenuPlotPattern = 40008,
+};
+// The dialog that chooses the pattern of the live plot in a run of several patterns.
+enum : int {
+  kPatternDialog = 102,
+  kPatternOk = 1,
+  kPatternCancel = 2,
+  kPatternLabel = 1021,
+  kPatternNumber = 1022,
 };
 // The options dialog of the sequential mode and its controls.
 enum : int {
@@ -63,6 +72,8 @@ struct Gui_State {
   std::string Dir_File;              // the last-directory file
   bool Dir_File_Usable = false;      // it could be opened: Run and Exit rewrite it
   int Text_Window = -1;              // child window holding the text editor
+  bool Control_Read_Failed = false;  // the control file loaded last could not be read: no Run
+  int Plot_Pattern = 0;              // the pattern the live plot shows (0: the control file's)
 };
 Gui_State& State();
 
@@ -101,6 +112,8 @@ struct Control_Head {
   bool Calculation = false;     // the command-line scan found a job of |2| or |3|
   int Job = 0;                  // the Load scan's job code (0 when none was read)
   bool Read_Error = false;      // the Load scan met a line it could not read
+  // Why, as the run would say it: the reader's message lines and the line number.
+  std::vector<std::string> Error_Lines;
 };
 // The command-line scan: up to 10 lines; "NPATT" anywhere in a line marks a multi-pattern
 // file; a line with "!Job" makes the next line's first integer the job, and a job of |2|
@@ -108,7 +121,7 @@ struct Control_Head {
 Control_Head Scan_Command_Line_Head(std::string_view text);
 // The Load scan: the title line skipped; lines starting "NPATT" (multi-pattern), "!" or
 // "W_PAT" skipped; the first other line gives the job. A missing title, no job line before
-// the end, or a job line without an integer is a read error.
+// the end, or a job line without an integer is a read error, with its reason and line.
 Control_Head Scan_Load_Head(std::string_view text);
 
 // The data file named as the second argument: quotes removed, the name before the last

@@ -15,6 +15,8 @@ void Register_Resources() {
            {.level = 1, .kind = kit::Item_Command, .id = kMenuSequential, .caption = "Sequential"},
            {.level = 1, .kind = kit::Item_Command, .id = kMenuNormal, .caption = "Normal",
             .status_text = "Normal Operation", .checked = true},
+           {.level = 0, .kind = kit::Item_Command, .id = kMenuPlotPattern, .caption = "Pattern",
+            .status_text = "The pattern that the plot shows"},
            {.level = 0, .kind = kit::Item_Command, .id = kMenuRun, .caption = "Run",
             .status_text = "Execute Rivano Program"},
            {.level = 0, .kind = kit::Item_Command, .id = kMenuExit, .caption = "Exit",
@@ -45,6 +47,14 @@ void Register_Resources() {
            {.id = kSeqSaveCalc, .kind = kit::Ctl_Check_Box, .caption = "Save CALC files"},
            {.id = kSeqOk, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
            {.id = kSeqCancel, .kind = kit::Ctl_Push_Button, .caption = "Cancel"},
+       }},
+      {.id = kPatternDialog,
+       .caption = "Pattern of the plot",
+       .rows = {
+           {.id = kPatternLabel, .kind = kit::Ctl_Label, .caption = "Pattern shown in the plot:"},
+           {.id = kPatternNumber, .kind = kit::Ctl_Integer_Spinner, .lo = 1, .hi = 999},
+           {.id = kPatternOk, .kind = kit::Ctl_Push_Button, .caption = "OK", .flags = kit::Ctl_Default},
+           {.id = kPatternCancel, .kind = kit::Ctl_Push_Button, .caption = "Cancel"},
        }},
   };
   kit::Register_Dialogs(dialogs);

@@ -58,6 +58,21 @@ std::string Program_Line() {
   return "**" + std::string(left, ' ') + title + std::string(inner - left - title.size(), ' ') + "**";
 }
 
+// The series the dialog names, when none of its data files is there: why, with the numbers
+// and the names as read, so that the user can mend them in the dialog shown again.
+static std::string Missing_Series_Text(const rivano::Sequential_Settings& s, const std::string& last_tried) {
+  std::string ext = s.Data_Extension.empty() ? std::string(".dat") : s.Data_Extension;
+  if (ext[0] != '.') ext = "." + ext;
+  rivano::Sequential_Settings t = s;
+  t.Data_Extension = ext;
+  const int first = std::min(s.First, s.Last);
+  std::string folder = kit::IOsDirName();
+  return "No data file of the series " + s.Data_Template + " from " + std::to_string(s.First) + " to " +
+         std::to_string(s.Last) + " is in " + folder + ": neither " + rivano::Sequential_Data_Code(t, first, 0) + ext +
+         " nor " + last_tried + " (with leading zeros) exists. Check the data-file code, the extension and the "
+         "first and last numbers.";
+}
+
 static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
   kit::WDialogLoad(kSequentialDialog);
   while (true) {
@@ -90,6 +105,18 @@ static bool Sequential_Options_Dialog(rivano::Sequential_Settings& s) {
     s.Save_MIC_Files = Ticked(kSeqSaveMic);
     s.Save_DIS_Files = Ticked(kSeqSaveDis);
     s.Save_CALC_Files = Ticked(kSeqSaveCalc);
+    // The series must be there before the dialog goes: otherwise it comes back with what
+    // was typed, and the box says what was looked for.
+    if (!s.Control_Code.empty() && s.Data_Template.find("multi_pattern") == std::string::npos) {
+      rivano::Sequential_Settings t = s;
+      if (t.Data_Extension.empty()) t.Data_Extension = ".dat";
+      if (t.Data_Extension[0] != '.') t.Data_Extension = "." + t.Data_Extension;
+      std::string tried;
+      if (rivano::Sequential_Number_Width(t, false, &tried) < 0) {
+        rivano::Show_Error_Box(Missing_Series_Text(s, tried));
+        continue;
+      }
+    }
     kit::WDialogUnload(kSequentialDialog);
     return true;
   }

@@ -36,6 +36,11 @@ struct Plot_State {
   std::chrono::steady_clock::time_point last_end{};
   double last_cost = 0;   // seconds
   std::function<void(int)> observer;
+  int chosen_pattern = 0;   // the user's choice (0: the control file's plot pattern)
+  int last_cycle = 0;       // the cycle of the data kept
+  // A run of several patterns keeps the picture data of each, so that another pattern can
+  // be shown when the run has ended.
+  std::vector<Plot_Data> patterns;
   Plot_Data data;
   Plot_Range range;
   // Work arrays of a drawing, kept from one cycle to the next.
@@ -108,6 +113,19 @@ void Reset_Live_Plot() {
   Finish_Live_Plot();
   P().reset = true;
   P().drawn_in_run = false;
+}
+
+void Clear_Live_Plot() {
+  Plot_State& s = P();
+  s.pending = false;
+  if (s.window >= 0 && kit::Window_Exists(s.window)) kit::WindowCloseChild(s.window);
+  if (s.bitmap > 0 && kit::Bitmap_Exists(s.bitmap)) kit::WBitmapDestroy(s.bitmap);
+  s.window = -1;
+  s.bitmap = 0;
+  s.data = Plot_Data{};
+  s.reset = true;
+  s.drawn_in_run = false;
+  kit::WindowSelect(0);
 }
 
 void Finish_Live_Plot() {
@@ -349,9 +367,25 @@ void Draw_Plot(const Plot_Data& d, const Plot_Range& r) {
   kit::WindowSelect(was);
 }
 
+int Live_Plot_Patterns() {
+  return std::clamp(rivano::Pcr_Model_State().Head.NPATT, 1, rivano::lim::NPATT);
+}
+
 int Live_Plot_Pattern() {
-  const auto& head = rivano::Pcr_Model_State().Head;
-  return std::clamp(rivano::Restraints_Tail().Tail.Plot_Pattern, 1, std::clamp(head.NPATT, 1, rivano::lim::NPATT));
+  const int chosen = P().chosen_pattern;
+  const int plotted = chosen > 0 ? chosen : rivano::Restraints_Tail().Tail.Plot_Pattern;
+  return std::clamp(plotted, 1, Live_Plot_Patterns());
+}
+
+bool Choose_Live_Plot_Pattern(int pattern) {
+  Plot_State& s = P();
+  s.chosen_pattern = std::max(pattern, 0);
+  const int n = Live_Plot_Pattern();
+  if (n < 1 || n > static_cast<int>(s.patterns.size()) || s.patterns[static_cast<std::size_t>(n - 1)].X.empty()) return false;
+  s.data = s.patterns[static_cast<std::size_t>(n - 1)];
+  s.range = Locate_Plot_Range(s.data);
+  if (Plot_Exists() || s.last_cycle > 0) Draw_Kept(s.last_cycle);
+  return true;
 }
 
 Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& in) {
@@ -396,9 +430,10 @@ Plot_Data Live_Plot_Data_Of(rivano::Profile_Pattern p, const Live_Plot_Inputs& i
   return d;
 }
 
-void Update_Live_Plot(int cycle) {
-  Plot_State& s = P();
-  const int n = Live_Plot_Pattern();
+namespace {
+
+// The picture data of pattern n as the cycle left it.
+Plot_Data Pattern_Plot_Data(int n, int cycle) {
   const auto& head = rivano::Pcr_Model_State().Head;
   const int nph = std::clamp(head.Nph, 0, rivano::NPHT);
   int nref = 0;
@@ -417,7 +452,24 @@ void Update_Live_Plot(int cycle) {
   // A pattern named without an extension is read from its .dat file.
   if (ext.empty() && !data_file.empty()) ext = ".dat";
   in.Data_File = data_file + ext;
-  Plot_Data d = Live_Plot_Data_Of(std::move(p), in);
+  return Live_Plot_Data_Of(std::move(p), in);
+}
+
+}  // namespace
+
+void Update_Live_Plot(int cycle) {
+  Plot_State& s = P();
+  const int n = Live_Plot_Pattern();
+  const int npatt = Live_Plot_Patterns();
+  Plot_Data d = Pattern_Plot_Data(n, cycle);
+  if (npatt > 1) {
+    s.patterns.resize(static_cast<std::size_t>(npatt));
+    for (int q = 1; q <= npatt; ++q)
+      s.patterns[static_cast<std::size_t>(q - 1)] = q == n ? d : Pattern_Plot_Data(q, cycle);
+  } else {
+    s.patterns.clear();
+  }
+  s.last_cycle = cycle;
   if (!s.ready || s.reset) {
     s.range = Locate_Plot_Range(d);
     s.ready = true;

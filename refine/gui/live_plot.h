@@ -72,8 +72,14 @@ bool Plot_Exists();
 // into the window.
 void Draw_Plot(const Plot_Data& data, const Plot_Range& range);
 
-// The pattern the live plot shows: the control file's plot pattern, within the patterns.
+// The pattern the live plot shows: the one the user chose, else the control file's plot
+// pattern, within the run's patterns.
 int Live_Plot_Pattern();
+int Live_Plot_Patterns();
+// The user's choice of pattern (0: the control file's again). When a run of several
+// patterns has drawn a picture, the chosen pattern is shown at once; false when there is
+// nothing of it to show yet (the next run shows it).
+bool Choose_Live_Plot_Pattern(int pattern);
 
 // The cycle hook: the first call of the program and the first after each run set the range
 // up for the run's pattern; a count of 1 or more draws the pattern as the cycle left it.
@@ -82,6 +88,9 @@ int Live_Plot_Pattern();
 // about a fiftieth of the run at most), and the last cycle's picture, when it was left
 // out, is drawn when the run ends (Finish_Live_Plot).
 void Update_Live_Plot(int cycle);
+// The plot window closed with its picture and title (a control file that could not be read
+// leaves no picture of another run); the next run opens it again.
+void Clear_Live_Plot();
 // Draws the picture of the last cycle when it was left out.
 void Finish_Live_Plot();
 // At the end of a run: the last cycle's picture, and the next run sets its range up afresh.

@@ -647,6 +647,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       out.Shifts_Applied = false;
       out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
+      if (m.At_Convergence) m.At_Convergence(c);
       break;
     }
     if (m.Between_Cycles) {

@@ -110,6 +110,9 @@ struct Cycle_Model {
   // changed; without the hook none are counted. With Conv_By_Shifts false, a cycle that
   // refines nothing and changes no free intensity cannot change Chi2: it is not convergence.
   std::function<int()> Free_Intensities_Changed;
+  // After the cycle that reached convergence (which ends the cycles without the call
+  // above): the live plot gets that cycle's picture.
+  std::function<void(int cycle)> At_Convergence;
   // Called for every refined pattern as the global Chi2 is formed (after the profile pass
   // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
   // sums for the report.

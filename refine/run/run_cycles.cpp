@@ -342,6 +342,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Free_Intensities_Changed = [&cv] { return cv.Free_Intensities_Changed; };
+  m.At_Convergence = [](int cycle) {
+    if (Between_Cycles().Update_Live_Plot) Between_Cycles().Update_Live_Plot(cycle);
+  };
   m.Pattern_Agreement = [npar](const Cycle_Pattern& p, int cycle, int end_code) {
     if (p.y.size() != p.x.size()) return;
     std::vector<int> index;

@@ -127,7 +127,7 @@ void Go() {
 void From_Generators() {
   const std::string line = Field(1037, 512);
   if (Trim(line).empty()) {
-    gemlat::Info_Message("You need introduce generators separed by \";\" !");
+    gemlat::Info_Message("Give the generators, separated by \";\" !");
     return;
   }
   const std::vector<std::string> gens = Split_Generators(line);
@@ -192,7 +192,7 @@ void Register_Gyrane_Resources() {
        .rows = {{.id = 1038, .kind = Ctl_Group_Box, .caption = "Space Group Information"},
                 {.id = 1007, .kind = Ctl_Label, .caption = "Space Group:"},
                 {.id = 1008, .kind = Ctl_Edit, .rows = 40},
-                {.id = 1012, .kind = Ctl_Label, .caption = "(Hermman-Mauguin, Hall, IT Number)   Setting:"},
+                {.id = 1012, .kind = Ctl_Label, .caption = "(Hermann-Mauguin, Hall, IT Number)   Setting:"},
                 {.id = 1043, .kind = Ctl_Edit, .caption = "a,b,c ;  0,0,0", .rows = 90},
                 {.id = 1009, .kind = Ctl_Push_Button, .caption = "Go!", .flags = Ctl_Default},
                 {.id = 1001, .kind = Ctl_Group_Box},

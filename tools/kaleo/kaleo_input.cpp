@@ -419,6 +419,34 @@ void Read_Input_File() {
     if (first >= last || St.N_Cells >= 3) break;
     ++first;
   }
+  // The structure's own cell: a CELL line that gives none is named with what it must hold.
+  {
+    const gemlat::Cell_Type& c = St.Cells[0];
+    bool usable = true;
+    for (int q = 0; q < 3; ++q)
+      usable = usable && std::isfinite(c.Lengths[q]) && c.Lengths[q] > 0.0f && std::isfinite(c.Angles[q]) &&
+               c.Angles[q] > 0.0f && c.Angles[q] < 180.0f;
+    if (usable) {
+      const double ca = std::cos(c.Angles[0] * M_PI / 180), cb = std::cos(c.Angles[1] * M_PI / 180),
+                   cg = std::cos(c.Angles[2] * M_PI / 180);
+      usable = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1.0e-6;
+    }
+    if (!usable) {
+      std::string cell_line;
+      for (const std::string& l : lines) {
+        const std::string t = Trim(l);
+        if (t.size() >= 4 && Lower(t.substr(0, 4)) == "cell") {
+          cell_line = t;
+          break;
+        }
+      }
+      return Stop_Reading(cell_line.empty()
+                              ? "The file " + file + " has no CELL line: CELL a b c alpha beta gamma is needed"
+                              : "The CELL line of " + file + " gives no usable cell:\n  " + cell_line +
+                                    "\nCELL a b c alpha beta gamma: the lengths in angstroms, above zero, and the "
+                                    "angles in degrees, between 0 and 180, of a cell that has a volume");
+    }
+  }
   // LAUE
   if (Trim(St.Space_Group.Laue_Class).empty()) {
     first = 1;

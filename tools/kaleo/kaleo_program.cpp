@@ -89,7 +89,7 @@ void Register_Kaleo_Resources() {
         {2, kit::Item_Command, 40017, "( I_Obs - I_Calc)"},
         {1, kit::Item_Command, 40022, "List Reflections"},
         {0, kit::Item_Popup, 0, "Settings"},
-        {1, kit::Item_Command, 40012, "Resolucion circles"},
+        {1, kit::Item_Command, 40012, "Resolution circles"},
         {1, kit::Item_Command, 40019, "Change Unit Cells"},
         {1, kit::Item_Command, 40024, "Dynamic Change of Unit Cell"},
         {1, kit::Item_Command, 40020, "Change Space Group"},
@@ -108,12 +108,12 @@ void Register_Kaleo_Resources() {
         {40108, "Help"}, {0}, {40113, "Exit of the Kaleo Program"}}},
       {Toolbar_2D,
        {{40114, "View in a*"}, {40101, "View in b*"}, {40102, "View in c*"}, {0}, {40103, "View on User choice"},
-        {0}, {40104, "Up direction"}, {40110, "Down direction"}, {0}, {40111, "Active the resolution circles"}, {0},
-        {40105, "Observed reflections"}, {40106, "Show the Systematic abscenses"}, {0},
+        {0}, {40104, "Up direction"}, {40110, "Down direction"}, {0}, {40111, "Show the resolution circles"}, {0},
+        {40105, "Observed reflections"}, {40106, "Show the Systematic absences"}, {0},
         {40109, "Plot reciprocal cell"}}},
       {Toolbar_3D,
        {{40105, "Observed reflections"}, {40109, "Plot reciprocal cell"}, {0}, {40118, "Rotation on X or Y axis"},
-        {40116, "Rotation on Z axis"}, {0}, {40120, "Traslation"}, {40122, "Locate new center"}, {0},
+        {40116, "Rotation on Z axis"}, {0}, {40120, "Translation"}, {40122, "Locate new center"}, {0},
         {40119, "Zoom"}}}};
   static std::vector<kit::Dialog_Resource> dialogs = {
       {Dlg_Space_Group, "Space Group",
@@ -226,12 +226,15 @@ void Write_Settings_File() {
 }
 
 void Get_Command_Line_File() {
+  St.Arg_File.clear();
   if (kit::Argument_Count() < 1) return;
-  const std::string arg = kit::Argument(1);
-  const std::size_t sep = arg.find_last_of(St.Dir_Sep);
-  if (sep == std::string::npos) return;
-  St.Arg_Dir = arg.substr(0, sep);
-  if (!Trim(St.Arg_Dir).empty()) kit::IOsDirChange(St.Arg_Dir);
+  const std::string arg = Trim(kit::Argument(1));
+  if (arg.empty()) return;
+  // A relative name is taken from the folder the program was started in (before the
+  // settings' last folder is entered).
+  St.Arg_File = arg[0] == St.Dir_Sep ? arg : St.Start_Dir + St.Dir_Sep + arg;
+  const std::size_t sep = St.Arg_File.find_last_of(St.Dir_Sep);
+  St.Arg_Dir = sep == std::string::npos ? std::string() : St.Arg_File.substr(0, sep);
 }
 
 // ---------------------------------------------------------------- main window
@@ -301,6 +304,7 @@ void Run_Event_Loop() {
   Clear_Plot_Window();
   Draw_Start_Screen();
   for (int item : {40010, 40107, 40117, 40112}) Enable(item, false);
+  Open_Command_Line_File();
   St.Button_Held = false;
   auto stop_reporting = [] {
     kit::Message_Enable(kit::Msg_Mouse_Move, false);
@@ -338,6 +342,33 @@ void Run_Event_Loop() {
   }
 }
 
+bool Determine_And_Show_Unit_Cell() {
+  const std::size_t from = Console_Lines().size();
+  const bool ok = Determine_Unit_Cell();
+  const std::vector<std::string>& lines = Console_Lines();
+  std::string cells;
+  int shown = 0;
+  for (std::size_t i = std::min(from, lines.size()); i < lines.size(); ++i) {
+    if (lines[i].rfind(" -> Cell #", 0) != 0 || shown == 10) continue;
+    cells += "\n" + Trim(lines[i]);
+    ++shown;
+  }
+  if (!ok) {
+    Error_Message(" Problem! The unit cell has not been determined! ");
+    return false;
+  }
+  // The cell found is the structure's cell now: in the status bar and in a box.
+  Show_Cell_Status(0);
+  const gemlat::Cell_Type& c = St.Cells[0];
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "a = %.3f  b = %.3f  c = %.3f\nalpha = %.2f  beta = %.2f  gamma = %.2f",
+                c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]);
+  kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1,
+                   "Unit cell determined:\n" + std::string(buf) + "\n\nCells found (best first):" + cells,
+                   "Determine Unit Cell");
+  return true;
+}
+
 void Handle_Push_Button() {
   const int v = St.Msg.Value1;
   if (v == 1 || v == 2 || v == 1037) {
@@ -350,8 +381,7 @@ void Handle_Push_Button() {
       for (int i = 0; i < St.N_Cells; ++i) St.Move_Cell[i] = true;
     }
   } else if (v == 1066) {
-    if (Determine_Unit_Cell()) Show_ED_Plane_Indices();
-    else Error_Message(" Problem! The unit cell has not been determined! ");
+    if (Determine_And_Show_Unit_Cell()) Show_ED_Plane_Indices();
   }
 }
 
@@ -496,16 +526,13 @@ void Handle_Resize() {
 
 // ---------------------------------------------------------------- menu commands
 
-void Choose_Input_File() {
-  St.Settings_Path = kit::IOsDirName() + St.Dir_Sep + "*.gmx";
-  std::string name = St.Settings_Path;
-  kit::WSelectFile("Kaleo File|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "Kaleo Files");
-  St.Input_File.clear();
-  if (kit::Exit_Button() != kit::Exit_Ok) return;
+namespace {
+
+void Take_Input_File(const std::string& name) {
   St.Settings_Path = name;
   const std::size_t sep = name.find_last_of(St.Dir_Sep);
   if (sep != std::string::npos) {
-    kit::IOsDirChange(name.substr(0, sep));
+    kit::IOsDirChange(sep == 0 ? name.substr(0, 1) : name.substr(0, sep));
     St.Input_File = name.substr(sep + 1);
   } else {
     St.Input_File = name;
@@ -513,6 +540,17 @@ void Choose_Input_File() {
   // exported plots are named after the input file
   const std::size_t dot = St.Input_File.find_last_of('.');
   St.Plot_Stem = dot == std::string::npos || dot == 0 ? St.Input_File : St.Input_File.substr(0, dot);
+}
+
+}  // namespace
+
+void Choose_Input_File() {
+  St.Settings_Path = kit::IOsDirName() + St.Dir_Sep + "*.gmx";
+  std::string name = St.Settings_Path;
+  kit::WSelectFile("Kaleo File|*.gmx|", kit::Sel_Must_Exist | kit::Sel_Change_Dir, name, "Kaleo Files");
+  St.Input_File.clear();
+  if (kit::Exit_Button() != kit::Exit_Ok) return;
+  Take_Input_File(name);
 }
 
 namespace {
@@ -530,8 +568,17 @@ void Draw_Current() {
   else if (St.View_3D) Plot_Reciprocal_Space_3D();
 }
 
-void Open_File() {
-  Choose_Input_File();
+void Open_File(const std::string* given = nullptr) {
+  if (given) {
+    St.Input_File.clear();
+    if (!kit::IOsFileExists(*given)) {
+      Error_Message("The file " + *given + " given on the command line was not found");
+      return;
+    }
+    Take_Input_File(*given);
+  } else {
+    Choose_Input_File();
+  }
   Read_Input_File();
   if (St.Read_Error) return;
   if (St.Diff_Geometry == -1) {
@@ -592,6 +639,17 @@ void Open_File() {
     Plot_Reciprocal_Space_3D();
   }
 }
+
+}  // namespace
+
+void Open_Command_Line_File() {
+  if (St.Arg_File.empty()) return;
+  const std::string file = St.Arg_File;
+  St.Arg_File.clear();
+  Open_File(&file);
+}
+
+namespace {
 
 void Close_File() {
   St.Input_File.clear();
@@ -714,7 +772,7 @@ void Handle_Menu_Command() {
       }
       break;
     }
-    case 40027: Determine_Unit_Cell(); break;
+    case 40027: Determine_And_Show_Unit_Cell(); break;
     case 40012: {
       const float old = St.D_Min;
       Edit_Resolution_Circles();

@@ -39,6 +39,12 @@ void Handle_Mouse_Move();
 void Handle_Expose();
 void Handle_Resize();
 void Choose_Input_File();
+// The file named on the command line (Get_Command_Line_File), opened as File > Open opens
+// a chosen one.
+void Open_Command_Line_File();
+// Calculations > Determine Unit Cell: the search, and its cell in the status bar and in a
+// box with the cells found (a failure says so); false when no cell was found.
+bool Determine_And_Show_Unit_Cell();
 void Refresh_2D_View();
 void Refresh_3D_View();
 

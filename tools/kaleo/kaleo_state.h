@@ -59,6 +59,7 @@ struct Kaleo_State {
   std::string Os_Tag = "UNIX";
   char Dir_Sep = '/';
   std::string Suite_Dir, Settings_Path, Last_Dir, Start_Dir, Arg_Dir;
+  std::string Arg_File;   // the file named on the command line (with its folder), opened at start
   std::string Input_File, Plot_Stem, Edit_File;
   int Exit_Requested = 0;
 

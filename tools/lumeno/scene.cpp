@@ -40,6 +40,16 @@ void Update_Box_Centre() {
   } else {
     s.Box_Size = std::max({b[1] - b[0], b[3] - b[2], b[5] - b[4]});
   }
+  // The corners of the box (true to the cell's angles) about its centre.
+  double r2 = 0;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner{b[(k & 1) ? 1 : 0], b[(k & 2) ? 3 : 2], b[(k & 4) ? 5 : 4]};
+    const Vec3 p = s.Cell ? Frac_To_Cart_Point(corner) : corner;
+    double d = 0;
+    for (int i = 0; i < 3; ++i) d += (p[i] - s.Box_Centre[i]) * (p[i] - s.Box_Centre[i]);
+    r2 = std::max(r2, d);
+  }
+  s.Box_Radius = std::sqrt(r2);
 }
 
 // The moment matrix of a text "u,-v,w,phase" (components in u, v, w, the phase after the

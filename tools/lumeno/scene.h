@@ -114,6 +114,9 @@ struct Scene_State {
   std::array<float, 6> Box_Limits{-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
   Vec3 Box_Centre{};
   double Box_Size = 1.3;
+  // Half the longest diagonal of the box, in the units of the view: a sphere of this radius
+  // about the centre holds the box however it is turned.
+  double Box_Radius = 1.13;
   std::vector<Scene_Atom_Type> Atoms;
   std::vector<Bond_Spec_Type> Bonds;
   std::vector<Poly_Spec_Type> Polys;

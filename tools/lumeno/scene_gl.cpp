@@ -37,6 +37,14 @@ GLUquadric* New_Quadric() {
 
 void Translate(const Vec3& v) { glTranslatef(v[0], v[1], v[2]); }
 
+// The radius of the largest atom sphere drawn.
+double Largest_Sphere() {
+  double r = 0;
+  for (const auto& a : Scene().Atoms)
+    if (!a.Hidden) r = std::max(r, static_cast<double>(a.Radius) * Glyphs().Sphere_Radius);
+  return r;
+}
+
 void Orient(const Vec3& angles) {
   glRotatef(angles[1], 0, 0, 1);
   glRotatef(-angles[2], 0, 1, 0);
@@ -520,7 +528,11 @@ int Render_Frame() {
   glViewport(v.View_Translation[0], v.View_Translation[1] + (std::min(v.View_Width, v.View_Height) - S) / 2, S, S);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const double z = v.View_Zoom, sz = std::max(s.Box_Size, 1e-3);
+  // The view holds the box turned any way, with the spheres at its surface, in the shorter
+  // side of the window (the square viewport overhangs the longer one).
+  const double aspect = static_cast<double>(std::max(1, std::min(v.View_Width, v.View_Height))) / std::max(1, S);
+  const double sz = std::max(std::max(s.Box_Radius, 0.5 * s.Box_Size) + Largest_Sphere(), 1e-3) / aspect;
+  const double z = v.View_Zoom;
   glOrtho(-z * sz, z * sz, -z * sz, z * sz, -10 * z * sz, 10 * z * sz);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();

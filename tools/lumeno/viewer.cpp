@@ -897,6 +897,7 @@ void Draw_Frame() {
   Wgl_Target_Size(View().View_Width, View().View_Height);
   Render_Frame();
   WglSwapBuffers();
+  ++Viewer().Frames_Drawn;
 }
 
 int Run_Lumeno() {
@@ -915,12 +916,6 @@ int Run_Lumeno() {
   WMenuToolbar(30101, 2);
   for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120}) WDialogLoad(d);
   Refresh_All_Dialogs();
-  // The splash picture, centred on the screen.
-  WDialogSelect(119);
-  WDialogShow((Screen_Width() - 483) / 2, (Screen_Height() - 427) / 2 + 42, 0, Dlg_Modeless);
-  IOsWait(200);
-  WDialogHide();
-  WDialogSelect(101);
   Message_Enable(Msg_Mouse_Move, true);
   Message_Enable(Msg_Mouse_Up, true);
   Message_Enable(Msg_Field_Changed, true);
@@ -931,7 +926,17 @@ int Run_Lumeno() {
     Open_Structure_File(v.Current_File, true, true);
     Refresh_All_Dialogs();
   }
+  // The first picture is drawn before the splash's pause, so that the window is not blank
+  // behind it.
   Measure_View();
+  Draw_Frame();
+  v.Frames_Before_Splash = v.Frames_Drawn;
+  // The splash picture, centred on the screen.
+  WDialogSelect(119);
+  WDialogShow((Screen_Width() - 483) / 2, (Screen_Height() - 427) / 2 + 42, 0, Dlg_Modeless);
+  IOsWait(200);
+  WDialogHide();
+  WDialogSelect(101);
   Draw_Frame();
   for (;;) {
     int kind = 0;

@@ -216,12 +216,8 @@ void View_Text_File(const std::string& extension) {
 
 void Run_Modana(const std::string& program) {
   const std::string arg = T(p.in.code).empty() ? T(p.in.path) : T(p.in.code);
-  std::string exe = program;
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && kit::IOsFileExists((self.parent_path() / program).string())) exe = (self.parent_path() / program).string();
   kit::WCursorShape(1);
-  const int status = kit::IOsCommand({exe, arg}, kit::Os_Wait | kit::Os_Hidden);
+  const int status = kit::IOsSuiteCommand({program, arg}, kit::Os_Wait | kit::Os_Hidden);
   kit::WCursorShape(0);
   if (status < 0) gemlat::Error_Message("The program " + program + " could not be started");
   else if (status != 0) gemlat::Error_Message("The program " + program + " stopped with an error (status " + std::to_string(status) + ")");
@@ -258,7 +254,7 @@ void Register_Modanaw_Resources() {
                 {.level = 0, .id = 40002, .caption = "Run", .status_text = "Run Calculations"},
                 {.level = 0, .kind = Item_Popup, .caption = "Results"},
                 {.level = 1, .id = 40007, .caption = "MDO Files", .status_text = "View a MDO extension files"},
-                {.level = 1, .id = 40010, .caption = "RV Files", .status_text = "View a RV extenxion files"},
+                {.level = 1, .id = 40010, .caption = "RV Files", .status_text = "View the RV extension files"},
                 {.level = 0, .id = 40003, .caption = "Help", .status_text = "Help"},
                 {.level = 0, .id = 40004, .caption = "Exit", .status_text = "Quit of the Program"}}}};
   Register_Menus(menus);

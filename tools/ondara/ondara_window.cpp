@@ -282,7 +282,7 @@ bool Run_Fourier_Engine() {
   kit::WCursorShape(1);
   kit::WStatusBarText(1, "Fourier Program is running...");
   kit::Kit_Clear_Error();
-  const int status = kit::IOsCommand({"fourier", p.Inp_File}, kit::Os_Wait | kit::Os_Hidden);
+  const int status = kit::IOsSuiteCommand({"fourier", p.Inp_File}, kit::Os_Wait | kit::Os_Hidden);
   const int err = kit::Kit_Error();
   kit::WStatusBarText(1, "");
   kit::WCursorShape(0);
@@ -324,7 +324,7 @@ void Register_Resources() {
            {.level = 1, .id = kCmd_Edit_Cell, .caption = "Cell Parameters"},
            {.level = 1, .id = kCmd_Edit_Space_Group, .caption = "Space Group"},
            {.level = 1, .id = kCmd_Edit_Atoms, .caption = "Atoms"},
-           {.level = 1, .id = kCmd_Edit_List, .caption = "List Informations"},
+           {.level = 1, .id = kCmd_Edit_List, .caption = "List Information"},
            {.level = 1, .id = kCmd_Edit_Fourier, .caption = "Fourier Procedure"},
            {.level = 1, .id = kCmd_Edit_Reflections, .caption = "Reflections"},
            {.level = 1, .id = kCmd_Edit_Peaks, .caption = "Scan Peaks"},

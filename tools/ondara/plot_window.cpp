@@ -77,6 +77,12 @@ void Set_Mode(int mode) {
   }
   if (v.Plot_Mode == 3) Mouse_Messages(false);
   v.Plot_Mode = mode;
+  // Filled bands are read through their colour key: it comes with the mode (and can be
+  // turned off again).
+  if (mode == 2 && !v.Show_Legend) {
+    v.Show_Legend = true;
+    kit::WMenuSetState(kCmd_Legend, kit::Menu_Checked, 1);
+  }
   if (mode == 3) {
     Mouse_Messages(true);   // the 3D view turns with the mouse
     kit::WMenuSetState(kCmd_Pointer, kit::Menu_Enabled, 0);
@@ -721,6 +727,11 @@ bool Run_Plot_Window() {
   kit::Kit_Clear_Error();
   kit::WindowTitle("Ondara Program");
   kit::WStatusBarText(1, "");
+  // The form's window shows no picture of the graphics part once it is left.
+  kit::IGrSelect(kit::Target_Window, 0);
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1, 1);
+  kit::IGrAreaClear();
   return close_main;
 }
 

@@ -50,17 +50,36 @@ constexpr File_Kind kKinds[] = {
 
 }  // namespace
 
+std::string Program_Path(std::string_view program) {
+  const Toolbar_State& s = State();
+  std::string p = Trim(program);
+  p.erase(std::remove(p.begin(), p.end(), '"'), p.end());
+  if (p.empty() || p.find(s.Path_Separator) != std::string::npos) return p;
+  // A program of the suite: from the RIVANO folder when it is there, otherwise from this
+  // program's own folder, then PATH.
+  const std::string in_folder = Trim(s.Rivano_Directory) + p;
+  if (!Trim(s.Rivano_Directory).empty() && !osys::Find_Program(in_folder).empty()) return in_folder;
+  return osys::Suite_Program(p);
+}
+
+bool Program_Installed(std::string_view program) {
+  std::string p = Trim(program);
+  if (p.find('"') != std::string::npos) {
+    const std::vector<std::string> w = kit::Command_Words(p);
+    p = w.empty() ? std::string() : w[0];
+  }
+  return !p.empty() && !osys::Find_Program(Program_Path(p)).empty();
+}
+
 std::vector<std::string> Launch_Command(std::string_view program, const std::vector<std::string>& args, bool console) {
   const Toolbar_State& s = State();
   std::vector<std::string> argv;
   if (console) {
     argv = kit::Command_Words(s.Console_Prefix);
-    std::string p = Trim(program);
-    p.erase(std::remove(p.begin(), p.end(), '"'), p.end());
-    // A console program of the suite is taken from the RIVANO folder.
-    argv.push_back(Trim(s.Rivano_Directory) + p);
+    argv.push_back(Program_Path(program));
   } else {
     argv = Program_Words(program);
+    if (!argv.empty()) argv[0] = Program_Path(argv[0]);
   }
   for (const std::string& a : args)
     if (!a.empty()) argv.push_back(a);
@@ -69,11 +88,42 @@ std::vector<std::string> Launch_Command(std::string_view program, const std::vec
 
 int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args, bool console) {
   if (Trim(program).empty()) return -1;
+  if (!Program_Installed(program)) {
+    gemlat::Info_Message("The program " + Trim(program) +
+                         " is not installed: it is not part of this Rivano Suite, or not in its folder or on the PATH.");
+    return -1;
+  }
   const std::vector<std::string> argv = Launch_Command(program, args, console);
   int m = 0;
   if (mode == Mode_Wait) m = kit::Os_Wait | kit::Os_No_Input;
   if (mode == Mode_Wait_Hidden) m = kit::Os_Wait | kit::Os_Hidden | kit::Os_No_Input;
   return kit::IOsCommand(argv, m);
+}
+
+namespace {
+// The entries of the Programs menu and tool bar that start one program each.
+struct Program_Entry {
+  int command;
+  const char* program;
+  const char* windows_program;
+};
+constexpr Program_Entry kProgramEntries[] = {
+    {40006, "sifter", "sifter"},     {40007, "selvane", "selvane"},   {40102, "dicvol06", "wdicvol06"},
+    {40109, "treor90", "wtreor90"},  {40118, "kovane", "kovane"},     {40067, "quilfor", "quilfor"},
+    {40069, "quilforcon", "quilforcon"}, {40120, "Trevol", "Trevol"}, {40132, "Peltra", "Peltra"},
+    {40123, "Magpeltra", "Magpeltra"}, {40124, "corvex", "corvex"},   {40125, "Magdot", "Magdot"},
+    {40115, "Voxim", "Voxim"},       {40103, "cardel", "cardel"},     {40053, "Faults", "Faults"},
+    {40133, "Pairan", "Pairan"},     {40108, "grafel-2006", "grafel-2006"}, {40111, "grafel-2006", "grafel-2006"},
+    {40107, "lumeno", "lumeno"},     {40105, "ondara", "ondara"},     {40101, "valora", "valora"},
+    {40110, "modanaw", "modanaw"},   {40113, "kalkor", "kalkor"},
+};
+}  // namespace
+
+void Update_Program_Entries() {
+  const bool win = State().OS_Tag == "WIND";
+  for (const Program_Entry& e : kProgramEntries)
+    kit::WMenuSetState(e.command, kit::Menu_Enabled, Program_Installed(win ? e.windows_program : e.program) ? 1 : 0);
+  kit::WMenuSetState(40104, kit::Menu_Enabled, Program_Installed(State().Refinement_Program) ? 1 : 0);
 }
 
 void Open_Document(std::string_view file) {
@@ -93,14 +143,8 @@ void Open_Document(std::string_view file) {
 }
 
 void Run_Plotter(bool menu) {
-  const std::string c = Code();
-  const std::string f = First_Existing({c + ".prf", c + "_1.prf", c + ".dat"});
-  if (!f.empty()) {
-    Launch_Program("grafel", Mode_Go_On, {f});
-  } else if (menu) {
-    gemlat::Error_Message("Sorry, good file for Grafel not found!");
-    Launch_Program("grafel", Mode_Go_On);
-  }
+  // This suite's Grafel is grafel-2006: the one plotting entry starts it.
+  Run_Plotter_2006(menu);
 }
 
 void Run_Plotter_2006(bool menu) {

@@ -87,6 +87,14 @@ enum : int { Mode_Go_On = 0, Mode_Wait = 2, Mode_Wait_Hidden = 3 };
 // The argument vector that starts program with the arguments: a console program through
 // the console prefix, taken from the RIVANO folder; a window program by name or path.
 std::vector<std::string> Launch_Command(std::string_view program, const std::vector<std::string>& args, bool console);
+// Where a program named without a folder is started from: the RIVANO folder when it holds
+// it, otherwise this program's own folder, then PATH (osys::Suite_Program).
+std::string Program_Path(std::string_view program);
+// The program (a name, a path, or a quoted path with options) can be started.
+bool Program_Installed(std::string_view program);
+// The Programs entries whose program is not installed here are greyed (and say so when
+// started from a tool-bar button).
+void Update_Program_Entries();
 // Starts it; waited modes return the program's exit status (-1 when it did not start);
 // mode 0 returns 0 when started. A blank program name starts nothing (returns -1).
 int Launch_Program(std::string_view program, int mode, const std::vector<std::string>& args = {}, bool console = false);

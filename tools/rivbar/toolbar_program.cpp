@@ -68,7 +68,7 @@ const std::vector<std::pair<const char*, std::vector<Kind_Item>>>& Kind_Popups()
         {40027, "INT (Integrated Intensity Files)", "Integrated Intensity File", "*.int"},
         {40021, "SHP (Numerical Profile Files)", "Numerical Profile File", "*.shp"},
         {40059, "XY, XYS (XY or XYS files, Instr=10)", "XY/XYS File", "*.xy; *.xys"}}},
-      {"Ouput Files of RVS",
+      {"Output Files of RVS",
        {{40029, "ATM (Atom List Files)", "Atom List File", "*.atm"},
         {40017, "BAC (Background Files)", "Background File", "*.bac"},
         {40032, "MDO (Output Modana Information)", "Output Modana File", "*.mdo"},
@@ -202,7 +202,7 @@ void Register_Toolbar_Resources() {
   item(1, 40011, "Open a terminal");
   item(1, 40122, "Explorer/File Manager");
   separator(1);
-  item(1, 40006, "sifterc", "Run sifterc");
+  item(1, 40006, "Sifter", "Run Sifter");
   item(1, 40007, "Selvane", "Run Selvane");
   item(1, 40102, "Dicvol");
   item(1, 40109, "Treor-90", "Run TREOR-90");
@@ -220,7 +220,7 @@ void Register_Toolbar_Resources() {
   item(1, 40104, "Rivano", "Run Rivano");
   item(1, 40053, "Faults");
   item(1, 40133, "Pairan");
-  item(1, 40108, "Grafel", "Run Grafel Program");
+  item(1, 40108, "Grafel", "Run Grafel-2006, the plotting program");
   item(1, 40107, "Lumeno", "Run Lumeno Program");
   separator(1);
   item(1, 40105, "Ondara", "Run Ondara");
@@ -261,10 +261,10 @@ void Register_Toolbar_Resources() {
   Register_Menus(menus);
   const std::vector<Toolbar_Button> buttons = {
       {40005, "Search Input Files", "search"}, {40003, "Run Editor", "editor"}, {0, "", ""},
-      {40006, "Run sifterc", "sifterc"}, {40007, "Run Selvane", "selvane"}, {40102, "Run DICVOL", "dicvol"},
+      {40006, "Run Sifter", "sifterc"}, {40007, "Run Selvane", "selvane"}, {40102, "Run DICVOL", "dicvol"},
       {40109, "Run TREOR-90", "treor"}, {40118, "Run  kovane", "kovane"}, {0, "", ""},
       {40103, "Run Cardel", "cardel"}, {40119, "Cardel 2.0", "ncardel"}, {40104, "Run Rivano", "rivano"},
-      {40053, "Run FAULTS", "faults"}, {40120, "Run Trevol", "trevol"}, {40108, "Run  Grafel", "grafel"},
+      {40053, "Run FAULTS", "faults"}, {40120, "Run Trevol", "trevol"},
       {40111, "Run Grafel-2006", "grafel2006"}, {40107, "Run Lumeno", "lumeno"}, {0, "", ""},
       {40105, "Run Ondara", "ondara"}, {40101, "Run Valora", "valora"}, {40110, "Run Modana", "modana"},
       {40113, "Run Crystallographic Calculator", "kalkor"}, {40133, "Run the program Pairan", "pairan"}, {0, "", ""},
@@ -418,6 +418,7 @@ void Edit_Preferences() {
     s.r_vesta = flag(1031);
     s.r_rivanoc = flag(1030);
     s.Refinement_Program = s.r_rivanoc ? "rivanoc" : "rivanow";
+    Update_Program_Entries();
   };
   for (;;) {
     int kind = 0;
@@ -499,6 +500,7 @@ void Toolbar_Message_Loop() {
   s.Exit_Requested = 0;
   Refresh_File_Menus();
   Update_External_Menu();
+  Update_Program_Entries();
   for (;;) {
     int kind = 0;
     Win_Message m;
@@ -597,8 +599,8 @@ void Run_After_Refinement() {
         }
       }
     }
-    if (s.r_w2006) Run_Plotter_2006(false);
-    if (s.r_win) Run_Plotter(false);
+    // Both plotting choices are grafel-2006 here: it starts once.
+    if (s.r_w2006 || s.r_win) Run_Plotter_2006(false);
     if (s.r_lmv) Run_3D_Viewer(false);
     if (s.r_vesta) Run_Vesta(false);
   }
@@ -649,8 +651,8 @@ void Dispatch_Menu_Command(int command) {
       IOsCommand(argv);
       return;
     }
-    case 40006: Rule_A("Sifter", ".red", nullptr, false, true); return;
-    case 40007: Launch_Program("Selvane", Mode_Go_On); return;
+    case 40006: Rule_A("sifter", ".red", nullptr, false, true); return;
+    case 40007: Launch_Program("selvane", Mode_Go_On); return;
     case 40102: Rule_A(win ? "wdicvol06" : "dicvol06", ".dic", nullptr, !win, true); return;
     case 40109: Rule_A(win ? "wtreor90" : "treor90", ".inp", nullptr, !win, true); return;
     case 40118: Rule_A("kovane", ".sat", nullptr, true, true); return;
@@ -659,7 +661,7 @@ void Dispatch_Menu_Command(int command) {
     case 40120: Rule_A("Trevol", ".gmx", nullptr, true, true); return;
     case 40132: Rule_A("Peltra", ".buf", ".cif", true, true); return;
     case 40123: Rule_A("Magpeltra", ".mcif", nullptr, true, true); return;
-    case 40124: Rule_A("Corvex", ".gmx", nullptr, true, true); return;
+    case 40124: Rule_A("corvex", ".gmx", nullptr, true, true); return;
     case 40125:
       Launch_Program("Magdot", Mode_Go_On, {}, true);
       Refresh_File_Menus();
@@ -670,14 +672,6 @@ void Dispatch_Menu_Command(int command) {
     case 40053: Rule_A("Faults", ".flts", nullptr, true, true); return;
     case 40133: Rule_A("Pairan", ".gmx", nullptr, true, true); return;
     case 40108:
-      if (!win) {
-        gemlat::Info_Message("Sorry, this version of Grafel does not work with Linux/MacOS!\r\nPlease use Grafel 2006 instead.");
-      } else if (c.empty()) {
-        Launch_Program("grafel", Mode_Go_On);
-      } else {
-        Run_Plotter(true);
-      }
-      return;
     case 40111:
       if (c.empty()) Launch_Program("grafel-2006", Mode_Go_On);
       else Run_Plotter_2006(true);
@@ -687,8 +681,8 @@ void Dispatch_Menu_Command(int command) {
       else Run_3D_Viewer(true);
       return;
     case 40105: Rule_A("ondara", ".inp", ".bin", false, false); return;
-    case 40101: Rule_A("Valora", ".gmx", nullptr, false, true); return;
-    case 40110: Rule_A("Modanaw", ".smb", nullptr, false, true); return;
+    case 40101: Rule_A("valora", ".gmx", nullptr, false, true); return;
+    case 40110: Rule_A("modanaw", ".smb", nullptr, false, true); return;
     case 40113: Launch_Program("kalkor", Mode_Go_On); return;
     case 40117:
     case 40112:

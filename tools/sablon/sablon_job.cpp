@@ -67,8 +67,15 @@ float Max_Sinthl(const Pattern_Conditions_Type& c) {
 void Set_Default_Conditions() {
   Pattern_Conditions_Type& c = Job().Cond;
   c = Pattern_Conditions_Type{};
-  c.Title = "Default Powder Pattern (neutrons)";
+  Match_Default_Title(c);
   c.Sinthl_Max = std::sin(75.0f * 3.14159265f / 180.0f) / 1.56f;
+}
+
+void Match_Default_Title(Pattern_Conditions_Type& c) {
+  static const char* const kNeutrons = "Default Powder Pattern (neutrons)";
+  static const char* const kXrays = "Default Powder Pattern (X-rays)";
+  const std::string t = Trim(c.Title);
+  if (t.empty() || t == kNeutrons || t == kXrays) c.Title = c.Job == 1 ? kNeutrons : kXrays;
 }
 
 int Read_Pattern_Input_File(std::string& message) {
@@ -91,7 +98,7 @@ int Read_Pattern_Input_File(std::string& message) {
     if (ext == "CIF" || ext == "GMX") kind = ext;
   }
   if (kind.empty()) {
-    message = "Extention file unknown!";
+    message = "The file " + name + " is neither a .gmx job nor a .cif structure: its extension is unknown!";
     return 1;
   }
   j.File_Name = name;
@@ -212,8 +219,18 @@ int Write_Pattern_Input_File(const std::string& path, std::string& message) {
   return 0;
 }
 
-int Write_Template_File(const std::string& path, std::string& message) {
+int Write_Template_File(std::string& path, std::string& message) {
   Sablon_Job& j = Job();
+  {
+    const std::size_t s = path.find_last_of('/');
+    const std::size_t d = path.find_last_of('.');
+    if (d == std::string::npos || (s != std::string::npos && d < s)) {
+      path += ".gmx";
+    } else if (Upper(path.substr(d + 1)) != "GMX") {
+      message = "A template is a GMX file: its name must end with .gmx (not " + path.substr(d) + ")";
+      return 1;
+    }
+  }
   const std::size_t slash = path.find_last_of('/');
   j.File_Name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::size_t dot = j.File_Name.find('.');

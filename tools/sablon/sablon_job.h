@@ -40,6 +40,9 @@ Sablon_Job& Job();
 
 // The defaults of a new job (conditions only).
 void Set_Default_Conditions();
+// The default title names the radiation of the job: a title still the default of one
+// radiation becomes that of the job's ("Default Powder Pattern (X-rays)").
+void Match_Default_Title(Pattern_Conditions_Type& c);
 // sin(min(0.5 (Thmax + 10), 90) degrees) / lambda.
 float Max_Sinthl(const Pattern_Conditions_Type& c);
 
@@ -53,6 +56,8 @@ std::string Pattern_Input_Text();
 int Write_Pattern_Input_File(const std::string& path, std::string& message);
 // The template job (SrTiO3) written to the file, made the job file with its code and
 // output data file. 0 done, 1 failed.
-int Write_Template_File(const std::string& path, std::string& message);
+// A name without an extension gets ".gmx"; any other extension is refused before anything
+// is written (the template is a GMX file). path receives the name written.
+int Write_Template_File(std::string& path, std::string& message);
 
 }  // namespace sablon

@@ -72,6 +72,9 @@ int Open_Job() {
   j.File_Name = Base_Name(name);
   const std::size_t dot = j.File_Name.find_last_of('.');
   j.Code = dot == std::string::npos ? j.File_Name : j.File_Name.substr(0, dot);
+  // The pattern of the job opened goes to its own data file (a job file's POWfile line names
+  // another), never to the file of the job before it.
+  j.Output_File.clear();
   std::string message;
   if (Read_Pattern_Input_File(message) != 0) {
     Error_Box(message);
@@ -94,7 +97,7 @@ int Calculate() {
     Error_Box("Sorry, the file " + out + " was not found");
     return 1;
   }
-  kit::IOsCommand({"grafel-2006", out});
+  kit::IOsSuiteCommand({"grafel-2006", out});
   return 0;
 }
 
@@ -254,6 +257,7 @@ int Read_Dialog_Values() {
   int radio = 1;
   kit::WDialogGetRadioButton(kFld_Xrays, radio);
   c.Job = radio - 1;
+  Match_Default_Title(c);
   kit::WGridGetCellReal(kFld_UVWX, 1, 1, c.U);
   kit::WGridGetCellReal(kFld_UVWX, 2, 1, c.V);
   kit::WGridGetCellReal(kFld_UVWX, 3, 1, c.W);
@@ -389,7 +393,8 @@ int Run_Sablon(const std::vector<std::string>&) {
           kit::WSelectFile("GMX file|*.gmx;*.cif|", kit::Sel_Save, name, "Saving Template for Powder Pattern Calculation");
           if (kit::Exit_Button() != kit::Exit_Ok) break;
           std::string message;
-          if (Write_Template_File(Base_Name(name), message) != 0 || Read_Pattern_Input_File(message) != 0) {
+          name = Base_Name(name);
+          if (Write_Template_File(name, message) != 0 || Read_Pattern_Input_File(message) != 0) {
             Error_Box(message);
             status = 1;
             break;

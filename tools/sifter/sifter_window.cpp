@@ -75,7 +75,7 @@ void Take_File_Name(const std::string& chosen) {
   }
   s.code = s.file_name.substr(0, s.file_name.find('.'));
   kit::WStatusBarText(2, s.working_directory);
-  kit::WStatusBarText(4, s.code);
+  kit::WStatusBarText(4, s.file_name);
 }
 
 void View_Text_File(const std::string& name_in) {
@@ -158,7 +158,7 @@ void Run() {
   const std::string code = ftext::Trim_Line(State().code);
   kit::WCursorShape(1);
   // No input for the child: its closing prompt ends at once instead of waiting.
-  const int status = kit::IOsCommand({"sifterc", code}, kit::Os_Wait | kit::Os_No_Input);
+  const int status = kit::IOsSuiteCommand({"sifterc", code}, kit::Os_Wait | kit::Os_No_Input);
   kit::WCursorShape(0);
   if (status < 0) {
     gemlat::Error_Message("The program sifterc could not be started!");
@@ -246,8 +246,9 @@ int Run_Sifter(const std::vector<std::string>& args) {
   kit::WStatusBarParts(6);
   kit::WStatusBarText(1, "Work Directory:");
   kit::WStatusBarText(2, s.working_directory);
-  kit::WStatusBarText(3, "Code File:");
-  kit::WStatusBarText(4, s.code);
+  // The status bar names the input file; the form's code is that of the output files.
+  kit::WStatusBarText(3, "Input File:");
+  kit::WStatusBarText(4, s.file_name);
   kit::WStatusBarText(5, "Date:");
   kit::WStatusBarText(6, Today());
   s.suite_folder = kit::IOsVariable("RIVANO");

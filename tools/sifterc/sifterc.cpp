@@ -209,7 +209,7 @@ Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduct
   Reduction_Summary out;
   const int n = static_cast<int>(list.size());
   for (auto& r : list) r.owner = -1;
-  double sigma_sum = 0, sum_i = 0, sum_a = 0, num = 0, den = 0;
+  double sigma_sum = 0, sum_i = 0, sum_a = 0, num = 0, den = 0, sum_average = 0;
   for (int f = 0; f < n; ++f) {
     if (progress) progress(f);
     if (list[f].owner >= 0) continue;
@@ -246,6 +246,7 @@ Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduct
     g.average = static_cast<float>(avg);
     g.sigma = static_cast<float>(opt.statistics ? s2 : std::max(std::sqrt(s1), s3));
     sigma_sum += g.sigma;
+    sum_average += avg;
     if (g.members >= 2) {
       for (int j : g.positions) {
         const double sj = list[j].sigma, ij = list[j].intensity;
@@ -261,7 +262,9 @@ Reduction_Summary Reduce_Equivalents(std::vector<Reflection>& list, const Reduct
   const double groups = static_cast<double>(out.groups.size());
   out.r_internal = 100.0 * sum_a / std::max(1.0, sum_i);
   out.r_weighted = 100.0 * std::sqrt(num / std::max(1.0, den));
-  out.average_intensity = groups > 0 ? sum_i / groups : 0.0;
+  // The mean intensity of the independent reflections (the averages of all groups): a file
+  // without equivalent reflections has one too.
+  out.average_intensity = groups > 0 ? sum_average / groups : 0.0;
   out.average_sigma = groups > 0 ? sigma_sum / groups : 0.0;
   return out;
 }

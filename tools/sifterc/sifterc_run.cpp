@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,6 +25,32 @@
 #include "tools/sifterc/sifterc.h"
 
 namespace sifterc {
+namespace {
+
+// The first lines that are not blank hold five numbers or more separated by blanks, with
+// three whole numbers first (h k l) and not in fixed columns.
+bool Looks_Like_Free_Format(const std::vector<std::string>& lines) {
+  int seen = 0;
+  for (const std::string& raw : lines) {
+    if (seen == 3) break;
+    std::istringstream in(raw);
+    std::vector<double> v;
+    std::string w;
+    while (in >> w) {
+      char* end = nullptr;
+      const double x = std::strtod(w.c_str(), &end);
+      if (end != w.c_str() + w.size()) return false;
+      v.push_back(x);
+    }
+    if (v.empty()) continue;
+    if (v.size() < 5 || v[0] != std::floor(v[0]) || v[1] != std::floor(v[1]) || v[2] != std::floor(v[2])) return false;
+    ++seen;
+  }
+  return seen > 0;
+}
+
+}  // namespace
+
 namespace {
 
 std::string Padded(std::string s, std::size_t n) {
@@ -577,6 +604,13 @@ int Run::Main(const std::string& argument) {
     const bool as_text = opt.hkl_type == 3 || opt.hkl_type == 5 || opt.hkl_type == 7;
     screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
     screen << " => Last read line: " << ftext::Trim_Line(as_text ? extras.last_line : last_control_line) << "\n";
+    // Where the reading stopped, in the user's terms: the file, its kind and the line.
+    screen << " => The reflection file " << refl_name << " was read as HKL_T " << opt.hkl_type
+           << (extras.layout.empty() ? std::string() : " with the format " + extras.layout) << "\n";
+    if (!refl_lines.empty())
+      screen << " => The reading stopped at its line: " << ftext::Trim_Line(extras.last_line) << "\n";
+    if (opt.hkl_type != 1 && Looks_Like_Free_Format(refl_lines))
+      screen << " => Its lines hold h, k, l, intensity and sigma as free-format numbers: HKL_T 1 reads them\n";
     return 1;
   }
   Order_By_Two_Theta(list);

@@ -96,7 +96,10 @@ std::string Trimmed_Message(const std::string& m, std::size_t n) { return Trim(m
 void Put_Group_Fields() {
   const gemlat::Magnetic_Space_Group_Type& m = g.group;
   kit::WDialogPutInteger(1011, m.Shubnikov_Number);
+  kit::WDialogPutString(1059, Trim(m.BNS_Number));
   kit::WDialogPutString(1017, Trim(m.BNS_Symbol));
+  kit::WDialogPutString(1030, Trim(m.Mag_Point_Group));
+  kit::WDialogPutString(1023, Trim(m.Trn_To_Standard));
   kit::WDialogPutString(1021, Trim(m.OG_Symbol));
   kit::WDialogPutString(1005, Trim(m.Crystal_System));
   kit::WDialogPutString(1024, Trim(m.Lattice_Kind));
@@ -260,6 +263,8 @@ void Register_Torvane_Resources() {
                 {.id = 1009, .kind = Ctl_Push_Button, .caption = "Go!", .flags = Ctl_Default},
                 {.id = 1013, .kind = Ctl_Label, .caption = "Number of Group:"},
                 {.id = 1011, .kind = Ctl_Integer_Edit, .caption = "0"},
+                {.id = 1058, .kind = Ctl_Label, .caption = "BNS number:"},
+                {.id = 1059, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
                 {.id = 1014, .kind = Ctl_Label, .caption = "BNS symbol:"},
                 {.id = 1017, .kind = Ctl_Edit, .flags = Ctl_Read_Only},
                 {.id = 1015, .kind = Ctl_Label, .caption = "OG Symbol:"},

@@ -253,15 +253,11 @@ void View_Text_File(const std::string& extension, const std::string& name = {}) 
 // valorac (next to this program when it is there) on the current file, waited for.
 int Run_Program_On_File(const std::string& program) {
   const std::string arg = T(p.code).empty() ? T(p.path) : T(p.code);
-  std::string exe = program;
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && kit::IOsFileExists((self.parent_path() / program).string())) exe = (self.parent_path() / program).string();
   kit::WCursorShape(1);
   kit::WStatusBarText(1, "valorac Program is running...");
   kit::WDialogLoad(105);
   kit::WDialogShow(-1, -1, 0, kit::Dlg_Modeless);
-  const int status = kit::IOsCommand({exe, arg}, kit::Os_Wait);
+  const int status = kit::IOsSuiteCommand({program, arg}, kit::Os_Wait);
   kit::WDialogUnload(105);
   kit::WDialogSelect(kMain);
   kit::WCursorShape(0);

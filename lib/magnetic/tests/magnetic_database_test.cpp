@@ -90,13 +90,17 @@ TEST_F(Database, ReadsTheShippedFile) {
 }
 
 TEST_F(Database, LocatingTheFile) {
+  // Without RIVANO and without installed data beside the programs: the message says where
+  // the file belongs.
   ::unsetenv("RIVANO");
+  std::filesystem::create_directories(dir / "bare" / "bin");
+  osys::Set_Executable_Folder((dir / "bare" / "bin").string());
   Read_Magnetic_Database();
   EXPECT_TRUE(Mag_Db_Error);
   EXPECT_EQ(T(Mag_Db_Message),
-            " => The RIVANO environment variable is not defined! \r\n"
-            "    This is needed for localizing the data base: magnetic_data.txt\r\n"
-            "    that should be within the %RIVANO%/Docs directory");
+            " => The magnetic data base magnetic_data.txt was not found! \r\n"
+            "    It belongs in the Docs folder beside the programs of the suite,\r\n"
+            "    or in the Docs folder of the folder that RIVANO names");
   EXPECT_FALSE(Mag_Db_Allocated);
   osys::Set_Env("RIVANO", "   ");
   Read_Magnetic_Database();
@@ -112,6 +116,16 @@ TEST_F(Database, LocatingTheFile) {
   EXPECT_TRUE(Mag_Db_Error);
   EXPECT_EQ(T(Mag_Db_Message), "     Error opening the data base: " + Magnetic_Database_Path((dir / "nowhere").string()));
   EXPECT_FALSE(Mag_Db_Allocated);
+  // The installed layout, <prefix>/bin beside <prefix>/Docs, needs no RIVANO.
+  ::unsetenv("RIVANO");
+  std::filesystem::create_directories(dir / "prefix" / "bin");
+  std::filesystem::create_directories(dir / "prefix" / "Docs");
+  std::filesystem::copy_file(std::string(RVS_SUITE_DIR) + "/Docs/magnetic_data.txt",
+                             dir / "prefix" / "Docs" / "magnetic_data.txt");
+  osys::Set_Executable_Folder((dir / "prefix" / "bin").string());
+  Read_Magnetic_Database();
+  EXPECT_FALSE(Mag_Db_Error) << T(Mag_Db_Message);
+  osys::Set_Executable_Folder("");
 }
 
 TEST_F(Database, RecordRules) {

@@ -104,7 +104,7 @@ TEST_F(Interpreters, HallSymbols) {
   EXPECT_EQ(n, 4);
   EXPECT_EQ(c, (Vec3f{0.25f, 0.25f, 0.25f}));
   Read_Hall_Symbol(cs, cen, li, n, rot, tr, bs, c, ng, "");
-  EXPECT_EQ(Msg(), " IBRAVL is Equal Zero");
+  EXPECT_EQ(Msg(), " The space-group symbol is empty: give a Hermann-Mauguin or a Hall symbol");
   Read_Hall_Symbol(cs, cen, li, n, rot, tr, bs, c, ng, "P  2");
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_EQ(n, 0);

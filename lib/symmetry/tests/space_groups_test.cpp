@@ -230,8 +230,11 @@ TEST_F(Setter, HallOriginShiftWithACentrePart) {
     const Space_Group_Type f = Build_Gen(list, "FIX");
     EXPECT_EQ(f.Centred, 2);
   }
+  // A symbol without its lattice letter says what is wrong in the user's terms.
   Build("Q 2", "HAL");
-  EXPECT_EQ(Msg(), " IBRAVL is Equal Zero");
+  EXPECT_EQ(Msg(), " The symbol Q 2 cannot be read as a space group: its lattice letter (P, A, B, C, I, R or F) must come first");
+  Build("-", "HAL");
+  EXPECT_EQ(Msg(), " The symbol - cannot be read as a space group: its lattice letter (P, A, B, C, I, R or F) must come first");
   Build("P 5", "HAL");
   EXPECT_TRUE(Symmetry_Error);
   EXPECT_FALSE(Msg().empty());   // a clear message, not a blank one

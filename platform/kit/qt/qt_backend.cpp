@@ -1086,6 +1086,8 @@ bool Type_Into_Field(int dialog, int field, std::string_view text) {
   QWidget* w = Field_Widget(dialog, field);
   if (!w || !w->isEnabled()) return false;
   w->setFocus();
+  // A spin box's value is replaced, as by a user who selects it before typing.
+  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(w)) spin->selectAll();
   for (QChar ch : Q(text)) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));

@@ -331,3 +331,94 @@ TEST_F(Os, RunHookReplacesStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The programs of the suite are taken from the running program's own folder first, then
+// from PATH; the suite's data defaults to the Docs folder beside the executables.
+class Suite_Folders : public Os {
+ protected:
+  void SetUp() override {
+    Os::SetUp();
+    const char* r = std::getenv("RIVANO");
+    had_rivano_ = r != nullptr;
+    if (r) rivano_ = r;
+    ::unsetenv("RIVANO");
+  }
+  void TearDown() override {
+    osys::Set_Executable_Folder("");
+    if (had_rivano_) ::setenv("RIVANO", rivano_.c_str(), 1);
+    else ::unsetenv("RIVANO");
+    Os::TearDown();
+  }
+  static void Executable(const fs::path& p) {
+    Put_File(p.string(), "#!/bin/sh\nexit 0\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  bool had_rivano_ = false;
+  std::string rivano_;
+};
+
+}  // namespace
+
+TEST_F(Suite_Folders, ProgramsBesideTheExecutableComeFirst) {
+  // The executable's own folder by default: this test program's.
+  EXPECT_EQ(fs::path(osys::Executable_Folder()), fs::canonical("/proc/self/exe").parent_path());
+  const fs::path bin = fs::absolute("prefix/bin");
+  fs::create_directories(bin);
+  Executable(bin / "cardel");
+  Put_File((bin / "notes").string(), "not a program");
+  osys::Set_Executable_Folder(bin.string());
+  EXPECT_EQ(osys::Suite_Program("cardel"), (bin / "cardel").string());
+  // Not there (or not executable): the bare name, which PATH resolves.
+  EXPECT_EQ(osys::Suite_Program("fourier"), "fourier");
+  EXPECT_EQ(osys::Suite_Program("notes"), "notes");
+  // A path stays a path.
+  EXPECT_EQ(osys::Suite_Program("./cardel"), "./cardel");
+  EXPECT_EQ(osys::Suite_Command({"cardel", "x.pcr"}), (std::vector<std::string>{(bin / "cardel").string(), "x.pcr"}));
+  EXPECT_TRUE(osys::Suite_Command({}).empty());
+  // Found beside the executable, then on PATH; a program that is nowhere is not found.
+  EXPECT_EQ(osys::Find_Program("cardel"), (bin / "cardel").string());
+  EXPECT_EQ(osys::Find_Program("notes"), "");
+  EXPECT_EQ(osys::Find_Program("no-such-program-of-the-suite"), "");
+  EXPECT_EQ(osys::Find_Program((bin / "cardel").string()), (bin / "cardel").string());
+  EXPECT_EQ(osys::Find_Program((bin / "notes").string()), "");
+  const fs::path other = fs::absolute("elsewhere");
+  fs::create_directories(other);
+  Executable(other / "fourier");
+  const std::optional<std::string> old_path = osys::Get_Env("PATH");
+  osys::Set_Env("PATH", "/nonexistent:" + other.string());
+  EXPECT_EQ(osys::Find_Program("fourier"), (other / "fourier").string());
+  if (old_path) osys::Set_Env("PATH", *old_path);
+  // Started from there with an empty PATH.
+  const std::optional<std::string> path = osys::Get_Env("PATH");
+  osys::Set_Env("PATH", "");
+  const osys::Run_Result r = osys::Run(osys::Suite_Command({"cardel"}));
+  if (path) osys::Set_Env("PATH", *path);
+  EXPECT_TRUE(r.started) << r.message;
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST_F(Suite_Folders, DataFolderDefaultsToTheInstalledData) {
+  const fs::path prefix = fs::absolute("prefix");
+  fs::create_directories(prefix / "bin");
+  osys::Set_Executable_Folder((prefix / "bin").string());
+  // No Docs beside the executables: no default, and RIVANO stays unset.
+  EXPECT_EQ(osys::Suite_Data_Folder(), "");
+  osys::Default_Suite_Data_Folder();
+  EXPECT_EQ(osys::Get_Env("RIVANO"), std::nullopt);
+  // The installed layout: <prefix>/bin and <prefix>/Docs.
+  fs::create_directories(prefix / "Docs");
+  EXPECT_EQ(osys::Suite_Data_Folder(), prefix.string());
+  // Docs in the executables' own folder.
+  fs::create_directories(prefix / "bin" / "Docs");
+  EXPECT_EQ(osys::Suite_Data_Folder(), (prefix / "bin").string());
+  // A blank RIVANO counts as unset; a set one wins and is never replaced.
+  osys::Set_Env("RIVANO", "  ");
+  EXPECT_EQ(osys::Suite_Data_Folder(), (prefix / "bin").string());
+  osys::Default_Suite_Data_Folder();
+  EXPECT_EQ(osys::Get_Env("RIVANO"), (prefix / "bin").string());
+  osys::Set_Env("RIVANO", "/elsewhere");
+  osys::Default_Suite_Data_Folder();
+  EXPECT_EQ(osys::Suite_Data_Folder(), "/elsewhere");
+}

@@ -126,6 +126,35 @@ TEST_F(Load_Fixture, The_Chooser_Buttons_Select_The_Fourteen_Keys) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A .dat file of a series proposes the format its first lines show, chosen in the dialog;
+// a file that shows none proposes the last format chosen (which OK takes as it is).
+TEST_F(Load_Fixture, The_Chooser_Proposes_The_Format_Of_The_File_And_Then_The_Last_One) {
+  struct Case {
+    std::string file;
+    int format;
+  };
+  const std::vector<Case> cases = {
+      {kLibData + "free.dat", 1},
+      {std::string(RVS_SOURCE_DIR) + "/examples/rutile/rutile.dat", 1},
+      {Write("ramp.dat", Xy(6)), 9},
+      {Write("bank.dat", "T\nBANK 1 3 1 CONST 1000 5 0 0 STD\n   10   20   30\n"), 10},
+      {Write("words.dat", "some words\nmore words\n"), 0},
+      {Write("two.dat", "1 2\n"), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Data_Format_From_Content(c.file), c.format) << c.file;
+  EXPECT_EQ(Data_Format_From_Content(Dir() + "no-such-file.dat"), 0);
+  // A series of x y files: the button of XYSIGMA is chosen in the dialog, OK takes it.
+  Data_Format_Index = 1;
+  Open(Write("s01.dat", Xy(5)), "push 104 1\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 104 1010 1")) << kit::headless::Transcript();
+  EXPECT_EQ(Data_Format_Index, 9);
+  ASSERT_EQ(Profiles().nperfiles, 1);
+  // A file that shows no format: the last choice is proposed.
+  Open(Write("s02.dat", "some words\nmore words\n"), "push 104 2\n");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 104 1010 1"));
+  EXPECT_EQ(Data_Format_Index, 9);
+}
+
 // The two instrument files read as xyconv reads them: the number of points, the first and
 // last abscissa and counts, and the sum of the counts.
 TEST_F(Load_Fixture, Instrument_Files_Read_As_An_Independent_Reader_Does) {

@@ -282,7 +282,7 @@ TEST_F(Ops, Sums_And_Averages_Combine_Intensities_And_Variances) {
   EXPECT_EQ(Profile_Kind(Record(6)), "AVER");
   EXPECT_EQ(Record(6).prf_file, "<Average>");
   EXPECT_EQ(Profile(6).title, Pad("Average of profiles ", 180));
-  // "Selec. All" leaves the profile file out (and so the first, longer profile is refused).
+  // "Select All" leaves the profile file out (and so the first, longer profile is refused).
   Script("push 141 1332\npush 141 1\n");
   Sum_Average_Profiles(0, status, msg);
   EXPECT_EQ(status, -1);
@@ -368,7 +368,7 @@ TEST_F(Ops, Differences) {
   Profile(2).x[2] = 99.0f;
   Script("field 139 1227 2\npush 139 1\n");
   Calc_Profile_Difference(status, msg);
-  EXPECT_EQ(msg, "X arrays of each profiles are diferents");
+  EXPECT_EQ(msg, "The X arrays of the profiles are different");
 }
 
 TEST_F(Ops, Scale_And_Shift_Move_Every_X_Bound_Value_And_Keep_Their_Totals_With_The_Profile) {

@@ -66,7 +66,7 @@ TEST_F(Quick_View, A_Folder_Is_Scanned_Paged_Zoomed_And_Handed_To_The_Main_Windo
   const std::string W = " " + std::to_string(w);
   Run("menu 40127" + W + "\ndir " + f + "\nbox ok\n");
   const std::string t = kit::headless::Transcript();
-  EXPECT_NE(t.find("Unkown format files:"), std::string::npos) << t;
+  EXPECT_NE(t.find("Unknown format files:"), std::string::npos) << t;
   EXPECT_NE(t.find("e.lnt"), std::string::npos) << t;
   EXPECT_EQ(QuickView().QuickView_Count, 4);
   EXPECT_EQ(Status(2), "( 1 / 004 )");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,80 @@ TEST(GuiQt, ProgramLoadsItsWindowsAndRunsTheExample) {
   EXPECT_EQ(::kill(r.pid, 0), 0);
   ::kill(r.pid, SIGTERM);
   EXPECT_TRUE(ended);
+}
+
+}  // namespace
+
+namespace {
+
+// The sequential mode as a user meets it under Qt: Mode > Sequential, Load, the dialog's
+// fields typed in (the code of a series of our own, first 1, last 5), OK; the series runs
+// as the command line runs it, its lines reach the messages window, and Exit ends it.
+int g_seq_step = 0;
+std::string g_seq_text;
+void Sequential_Step() {
+  const int text_window = rivanow::State().Text_Window;
+  switch (g_seq_step) {
+    case 0:
+      ++g_seq_step;
+      kit::qt::Trigger_Menu(0, rivanow::kMenuSequential);
+      kit::qt::After(0, Sequential_Step);
+      kit::qt::Trigger_Menu(0, rivanow::kMenuLoad);
+      return;
+    case 1:
+      if (kit::qt::Dialog_Visible(rivanow::kSequentialDialog)) {
+        ++g_seq_step;
+        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqControlCode, "xx");
+        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqDataCode, "scan");
+        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqExtension, "dat");
+        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqFirst, "1");
+        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqLast, "5");
+        kit::qt::After(10, Sequential_Step);
+        kit::qt::Click(rivanow::kSequentialDialog, rivanow::kSeqOk);
+        return;
+      }
+      break;
+    default: {
+      const std::string text = kit::Editor_Text(text_window);
+      if (text.find("Number of processed files") != std::string::npos || ++g_seq_step > 3000) {
+        g_seq_text += "\n" + text;
+        kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
+        return;
+      }
+      break;
+    }
+  }
+  kit::qt::After(10, Sequential_Step);
+}
+
+TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "gui_qt_seq";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  Copy_Example(dir);
+  {
+    std::ifstream in(dir / "rutile.pcr");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string pcr = ss.str();
+    const std::size_t ncy = pcr.find("\n 20  0.01");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(ncy, 4, "\n  3");
+    std::ofstream(dir / "xx.pcr") << pcr;
+  }
+  for (const char* n : {"01", "02", "04", "05"}) fs::copy_file(dir / "rutile.dat", dir / ("scan" + std::string(n) + ".dat"));
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  g_seq_step = 0;
+  kit::qt::After(0, Sequential_Step);
+  EXPECT_EQ(rivanow::Run_Gui_Program({}), 0);
+  kit::qt::Stop();
+  fs::current_path(was);
+  for (const char* n : {"01", "02", "04", "05"})
+    EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
+  EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;
 }
 
 }  // namespace

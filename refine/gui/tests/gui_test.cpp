@@ -220,6 +220,7 @@ TEST(GuiResources, MainMenuHoldsEveryCommand) {
       {rivanow::kMenuEditPcr, "Edit PCR", ""},
       {rivanow::kMenuSequential, "Sequential", ""},
       {rivanow::kMenuNormal, "Normal", "Normal Operation"},
+      {rivanow::kMenuPlotPattern, "Pattern", "The pattern that the plot shows"},
       {rivanow::kMenuRun, "Run", "Execute Rivano Program"},
       {rivanow::kMenuExit, "Exit", "Quit of the Program"},
   };
@@ -256,7 +257,7 @@ class GuiSession : public ::testing::Test {
     std::string transcript, stderr_text;
   };
   Result Run(const std::vector<std::string>& args, const std::string& script,
-             const std::string& path_env = "") {
+             const std::string& path_env = "", const std::string& program = RIVANOW_PATH) {
     Write(dir_ / "script.txt", script);
     const std::string transcript = (dir_ / "transcript.txt").string();
     fs::remove(transcript);
@@ -266,7 +267,7 @@ class GuiSession : public ::testing::Test {
     const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
     setenv("HOME", home_.c_str(), 1);
     if (!path_env.empty()) setenv("PATH", path_env.c_str(), 1);
-    std::vector<std::string> argv{RIVANOW_PATH};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     osys::Run_Options o;
     o.working_directory = Work().string();
@@ -380,19 +381,37 @@ TEST_F(GuiSession, LoadingANewFileAsksBeforeReplacingTheControlFile) {
   EXPECT_FALSE(fs::exists(Work() / "rutile.pcr.tmp~"));
 }
 
-TEST_F(GuiSession, EditPcrStartsTheEditorFromAnArgumentVector) {
+// The editor is the one beside the program, whatever PATH holds; then the one on PATH.
+TEST_F(GuiSession, EditPcrStartsTheEditorBesideTheProgramFromAnArgumentVector) {
   const fs::path bin = dir_ / "bin";
   fs::create_directories(bin);
-  Write(bin / "cardel", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (dir_ / "editor_args.txt").string() + "\"\n");
-  fs::permissions(bin / "cardel", fs::perms::owner_all);
-  const Result r = Run({"rutile"}, "menu 40007\nmenu 40004\n", bin.string());
+  fs::copy_file(RIVANOW_PATH, bin / "rivanow");
+  auto stub = [&](const fs::path& p, const std::string& out) {
+    Write(p, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + out + "\"\n");
+    fs::permissions(p, fs::perms::owner_all);
+  };
+  stub(bin / "cardel", (dir_ / "editor_args.txt").string());
+  const Result r = Run({"rutile"}, "menu 40007\nmenu 40004\n", (dir_ / "nothing").string(), (bin / "rivanow").string());
   EXPECT_EQ(r.status, 0) << r.transcript;
-  EXPECT_NE(r.transcript.find("command \"cardel\" \"rutile.pcr\" -> started"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("command \"" + (bin / "cardel").string() + "\" \"rutile.pcr\" -> started"), std::string::npos)
+      << r.transcript;
   for (int i = 0; i < 100 && !fs::exists(dir_ / "editor_args.txt"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Read(dir_ / "editor_args.txt"), "rutile.pcr\n");
-  // Without the editor on the path: the error box, and the loop goes on.
-  const Result missing = Run({"rutile"}, "menu 40007\nmenu 40004\n", (dir_ / "nothing").string());
+  // None beside the program: the one on PATH.
+  fs::remove(bin / "cardel");
+  const fs::path path_dir = dir_ / "on_path";
+  fs::create_directories(path_dir);
+  stub(path_dir / "cardel", (dir_ / "path_args.txt").string());
+  const Result on_path = Run({"rutile"}, "menu 40007\nmenu 40004\n", path_dir.string(), (bin / "rivanow").string());
+  EXPECT_EQ(on_path.status, 0) << on_path.transcript;
+  EXPECT_NE(on_path.transcript.find("command \"cardel\" \"rutile.pcr\" -> started"), std::string::npos)
+      << on_path.transcript;
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "path_args.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Read(dir_ / "path_args.txt"), "rutile.pcr\n");
+  // Neither: the error box, and the loop goes on.
+  const Result missing = Run({"rutile"}, "menu 40007\nmenu 40004\n", (dir_ / "nothing").string(), (bin / "rivanow").string());
   EXPECT_EQ(missing.status, 0) << missing.transcript;
   EXPECT_NE(missing.transcript.find("Error starting the editor cardel for rutile.pcr"), std::string::npos)
       << missing.transcript;
@@ -551,6 +570,18 @@ TEST_F(GuiSequential, BadSeriesGetTheirMessages) {
   EXPECT_NE(none.transcript.find("Abnormal end... Illegal format of data files' names!: scan07.dat"),
             std::string::npos)
       << none.transcript;
+  // Numbers of no data file in the dialog: the box says what was looked for and the dialog
+  // comes back with what was typed; mended, the series runs.
+  const Result mended = Run({}, "menu 40005\nmenu 40001\nfield 101 1007 xx\nfield 101 1009 scan\nfield 101 1011 dat\n"
+                                "field 101 1014 10\nfield 101 1015 50\npush 101 1\nbox ok\n"
+                                "field 101 1014 4\nfield 101 1015 5\npush 101 1\nmenu 40004\n");
+  EXPECT_EQ(mended.status, 0) << mended.transcript;
+  EXPECT_NE(mended.transcript.find("No data file of the series scan from 10 to 50 is in " + Work().string() +
+                                   ": neither scan10.dat nor scan010.dat (with leading zeros) exists."),
+            std::string::npos)
+      << mended.transcript;
+  EXPECT_NE(mended.transcript.find("=> Number of processed files:       2"), std::string::npos) << mended.transcript;
+  EXPECT_EQ(mended.transcript.find("Initial file name"), std::string::npos) << mended.transcript;
   // The dialog cancelled.
   fs::remove(Work() / "xx.log");
   const Result cancel = Run({}, "menu 40005\nmenu 40001\npush 101 2\nmenu 40004\n");
@@ -576,6 +607,8 @@ TEST(GuiResources, SequentialDialogHoldsEveryControl) {
       {kSequentialDialog, kSeqDataGroup, kit::Ctl_Group_Box}, {kSequentialDialog, kSeqOptionsGroup, kit::Ctl_Group_Box},
       {kSequentialDialog, kSeqExtensionLabel, kit::Ctl_Label}, {kSequentialDialog, kSeqFirstLabel, kit::Ctl_Label},
       {kSequentialDialog, kSeqLastLabel, kit::Ctl_Label},
+      {kPatternDialog, kPatternNumber, kit::Ctl_Integer_Spinner}, {kPatternDialog, kPatternLabel, kit::Ctl_Label},
+      {kPatternDialog, kPatternOk, kit::Ctl_Push_Button},        {kPatternDialog, kPatternCancel, kit::Ctl_Push_Button},
   };
   EXPECT_TRUE(kit::Check_Control_Uses(uses).empty());
   ASSERT_NE(kit::Find_Dialog_Resource(kSequentialDialog), nullptr);
@@ -598,6 +631,58 @@ TEST(GuiProgram, NoDisplayAndNoScriptSaysSoAndFails) {
   ASSERT_TRUE(r.started);
   // The reason goes to standard error; the status tells it from a run's fatal stop (1).
   EXPECT_EQ(r.exit_status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A control file whose job line is text: the reason and the line as the console program
+// gives them, in the box and the messages window; no data file is asked for, no run is
+// offered, and the picture of the run before it goes.
+TEST_F(GuiSession, AControlFileThatCannotBeReadSaysWhyAndAsksNothingMore) {
+  std::string text = Read(Work() / "rutile.pcr");
+  const std::size_t job = text.find("\n   0   7   1");
+  ASSERT_NE(job, std::string::npos);
+  const std::size_t end = text.find('\n', job + 1);
+  text.replace(job + 1, end - job - 1, "this is text");
+  Write(Work() / "bad.pcr", text);
+  fs::copy_file(Work() / "rutile.dat", Work() / "bad.dat");
+  const Result r = Run({"rutile.pcr"}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40004\n");
+  EXPECT_EQ(r.status, 0) << r.transcript;
+  const std::size_t load = r.transcript.find("Select input PCR file");
+  ASSERT_NE(load, std::string::npos) << r.transcript;
+  const std::string after = r.transcript.substr(load);
+  // The console program's reason and line (in a folder of its own).
+  fs::create_directories(dir_ / "console");
+  fs::copy_file(Work() / "bad.pcr", dir_ / "console" / "bad.pcr");
+  fs::copy_file(Work() / "bad.dat", dir_ / "console" / "bad.dat");
+  osys::Run_Options o;
+  o.working_directory = (dir_ / "console").string();
+  o.stdout_file = (dir_ / "console.txt").string();
+  o.stdin_file = "/dev/null";
+  EXPECT_NE(osys::Run({RIVANOC_PATH, "bad"}, o).exit_status, 0);
+  const std::string console = Read(dir_ / "console.txt");
+  for (const char* line : {"FindFMT: invalid character in a numeric field !", "'this is text'",
+                           "Please check your input file at line:      3 !"}) {
+    EXPECT_NE(console.find(line), std::string::npos) << line << "\n" << console;
+    // In the messages window.
+    EXPECT_NE(after.find(std::string(line) + "\\n\"\n"), std::string::npos) << line << "\n" << after;
+  }
+  // In the box, in words.
+  EXPECT_NE(after.find("box exclamation ok \"Error Message\" \"Error reading the bad.pcr file:\\n"
+                       "FindFMT: invalid character in a numeric field !\\n'this is text'\\n"
+                       "Please check your input file at line:      3 !\""),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("Select data file"), std::string::npos) << after;
+  EXPECT_EQ(after.find("Reading control file"), std::string::npos) << after;
+  // The old picture is gone with its window; Run is greyed.
+  EXPECT_NE(after.find("child 2 close"), std::string::npos) << after;
+  EXPECT_FALSE(fs::exists(Work() / "bad.out"));
+  const Result run = Run({}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\n");
+  EXPECT_NE(run.transcript.find("greyed"), std::string::npos) << run.transcript;
+  EXPECT_FALSE(fs::exists(Work() / "bad.out"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 #include "platform/kit/graphics.h"
@@ -303,10 +304,18 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front(), 1);
   // The pictures left out between the first and the last are made up for at the end: the
-  // last picture is of the last cycle the run reported (the run converges at its ninth
-  // cycle, which reports no more).
+  // last picture is of the cycle at which the listing says the run converged (its ninth).
   EXPECT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn.back(), 8);
+  EXPECT_EQ(drawn.back(), 9);
+  {
+    std::ifstream out(dir / "rutile.out");
+    std::string line, last_cycle;
+    while (std::getline(out, line))
+      if (line.find("=> CYCLE No.:") != std::string::npos) last_cycle = line;
+    while (!last_cycle.empty() && last_cycle.back() == ' ') last_cycle.pop_back();
+    const std::size_t at = last_cycle.find_last_of(' ');
+    EXPECT_EQ(last_cycle.substr(at + 1), std::to_string(drawn.back())) << last_cycle;
+  }
   char cycle_text[16];
   std::snprintf(cycle_text, sizeof cycle_text, "Cycle:%3d", drawn.back());
   EXPECT_EQ(rivanow::Last_Plot_Data().Caption.rfind(cycle_text, 0), 0u) << rivanow::Last_Plot_Data().Caption;
@@ -396,6 +405,49 @@ TEST(LivePlotRun, MouseZoomClickAndReset) {
       EXPECT_FLOAT_EQ(r.Xmax, whole.Xmax) << c.script;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run of four patterns shows the control file's plot pattern; the Pattern command then
+// shows the one the user chooses, at once.
+TEST(LivePlotRun, ThePatternShownIsTheOneChosen) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "live_plot_patterns";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "examples" / "magnetic"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  {
+    std::ifstream in(dir / "magnetic.pcr");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string pcr = ss.str();
+    const std::size_t ncy = pcr.find("\n 20  0.01");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(ncy, 4, "\n  2");
+    std::ofstream(dir / "magnetic.pcr") << pcr;
+  }
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const fs::path was = fs::current_path();
+  fs::current_path(dir);
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script("menu 40008\nfield 102 1022 3\npush 102 1\nmenu 40004\n");
+  std::vector<std::string> captions;
+  rivanow::Set_Live_Plot_Observer([&](int) { captions.push_back(rivanow::Last_Plot_Data().Caption); });
+  EXPECT_EQ(rivanow::Run_Gui_Program({"magnetic.pcr"}), 0);
+  rivanow::Set_Live_Plot_Observer(nullptr);
+  fs::current_path(was);
+  ASSERT_GE(captions.size(), 2u);
+  EXPECT_NE(captions.front().find("magnetic_neutron.dat"), std::string::npos) << captions.front();
+  EXPECT_NE(captions.back().find("magnetic_170.dat"), std::string::npos) << captions.back();
+  EXPECT_EQ(rivanow::Live_Plot_Pattern(), 3);
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 102 1022 1")) << kit::headless::Transcript();
+  rivanow::Choose_Live_Plot_Pattern(0);
+  kit::Kit_Close();
 }
 
 }  // namespace

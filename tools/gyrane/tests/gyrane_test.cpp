@@ -73,7 +73,7 @@ TEST(Gyrane, WyckoffAndReflectionConditions) {
 // standard group.
 TEST(Gyrane, GeneratorsAndSettings) {
   std::string t = Drive("push 102 1004\nfield 102 1037 -x,y,-z;x+1/2,y+1/2,z;\npush 102 1004\n");
-  EXPECT_TRUE(Has(t, "You need introduce generators separed by \\\";\\\" !"));
+  EXPECT_TRUE(Has(t, "Give the generators, separated by \\\";\\\" !"));
   EXPECT_EQ(gyrane::Current_Group().Multiplicity, 4);
   EXPECT_TRUE(Has(gyrane::Output_Text(), "   Lattice centring vector #   1   (1/2,1/2,0)"));
   t = Drive("field 102 1037 x,y,q\npush 102 1004\nfield 102 1037 -x,-y,-z\npush 102 1004\n");

@@ -553,6 +553,15 @@ TEST_F(Kaleo_Test, FindsTheOrthorhombicCellFromThePlanes) {
   const std::size_t at = text.find(" => Number of spot + inter-spot vectors");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(text.substr(at), g.str());
+  // The cell is shown in the window: the status bar and a box with the cells found.
+  EXPECT_FALSE(kit::Status_Bar_Text(0, 2).empty());
+  EXPECT_TRUE(kit::headless::Transcript_Contains(
+      "Unit cell determined:\\na = 4.000  b = 5.000  c = 6.500\\nalpha = 90.00  beta = 90.00  gamma = 90.00"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains(
+      "Cells found (best first):\\n-> Cell #   1:    4.000   5.000   6.500   90.00   90.00   90.00  RFactor:   0.0000  "
+      "Cell-Type: Orthorhombic, Primitive cell"))
+      << kit::headless::Transcript();
 }
 
 struct Known_Cell {
@@ -835,16 +844,54 @@ TEST_F(Kaleo_Test, CloseEditorsAndTheCommandLineFolder) {
   for (int w : kit::Open_Windows())
     if (w > 0 && kit::Window_Query(w).title == "Kaleo ASCII Editor") ++editors;
   EXPECT_EQ(editors, 2);
-  // the folder of the argument becomes the working directory; the file is not opened
+  const char* none[] = {"kaleo"};
+  kit::Set_Arguments(1, none);
+}
+
+// kaleo FILE.gmx opens the file at start, as File > Open does, whether the name is
+// relative to the folder the program started in or absolute; a missing one is said.
+TEST_F(Kaleo_Test, TheFileOnTheCommandLineIsOpened) {
   fs::create_directories(dir_ / "data");
-  const std::string arg = (dir_ / "data" / "x.gmx").string();
-  const char* argv[] = {"kaleo", arg.c_str()};
-  kit::Set_Arguments(2, argv);
+  fs::copy_file(dir_ / "nacl.gmx", dir_ / "data" / "salt.gmx");
+  fs::copy_file(dir_ / "nacl.hkl", dir_ / "data" / "nacl.hkl");
+  for (const std::string& arg : {std::string("data/salt.gmx"), (dir_ / "data" / "salt.gmx").string()}) {
+    fs::current_path(dir_);
+    Reset_Kaleo_State();
+    St.Start_Dir = dir_.string();
+    const char* argv[] = {"kaleo", arg.c_str()};
+    kit::Set_Arguments(2, argv);
+    Get_Command_Line_File();
+    Run("");
+    EXPECT_EQ(St.Input_File, "salt.gmx") << arg;
+    EXPECT_EQ(fs::current_path(), dir_ / "data") << arg;
+    EXPECT_TRUE(St.View_2D) << arg;
+    EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m") << arg;
+  }
+  fs::current_path(dir_);
+  const char* missing[] = {"kaleo", "none.gmx"};
+  kit::Set_Arguments(2, missing);
+  St.Start_Dir = dir_.string();
   Get_Command_Line_File();
-  EXPECT_EQ(fs::current_path(), dir_ / "data");
+  Run("box ok");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The file " + (dir_ / "none.gmx").string() + " given on the command line was not found"));
+  EXPECT_TRUE(St.Input_File.empty());
   const char* none[] = {"kaleo"};
   kit::Set_Arguments(1, none);
   fs::current_path(dir_);
+}
+
+// A CELL line that gives no cell says what is wrong and where (not a count of zero
+// reflections).
+TEST_F(Kaleo_Test, ABadCellLineIsNamed) {
+  std::string text = Slurp("nacl.gmx");
+  const std::size_t at = text.find("Cell ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at) - at, "Cell 5.64 0 5.64 90 90 90");
+  Put("bad.gmx", text);
+  Run("menu 40007\nfile bad.gmx\nbox ok");
+  EXPECT_TRUE(kit::headless::Transcript_Contains("The CELL line of bad.gmx gives no usable cell:\\n  Cell 5.64 0 5.64 90 90 90"))
+      << kit::headless::Transcript();
+  EXPECT_FALSE(kit::headless::Transcript_Contains("Number of estimated reflections was zero!"));
 }
 
 TEST_F(Kaleo_Test, LayerViewBinsCirclesAndTitles) {

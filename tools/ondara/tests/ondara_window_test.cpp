@@ -181,11 +181,12 @@ TEST_F(Ondara_Window, CommandLineFilesAndKinds) {
 TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
   g_rutile_peaks = true;
   const int draws = ondara::Plot_Draw_Count();
-  // ondara rutile.inp: the engine runs once, the z = 0 section is drawn; the fill mode and
-  // the legend are switched on, then the graphics mode is left
-  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  // ondara rutile.inp: the engine runs once, the z = 0 section is drawn; the fill mode is
+  // switched on and brings its colour key, then the graphics mode is left
+  Run("menu 40074\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
   ASSERT_EQ(runs_.size(), 1u) << kit::headless::Transcript();
-  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 3);
+  EXPECT_EQ(ondara::Plot_Draw_Count() - draws, 2);
+  EXPECT_TRUE(ondara::View().Show_Legend);
   EXPECT_TRUE(kit::headless::Transcript_Contains("Ondara Program: Rutile Fobs")) << kit::headless::Transcript();
   const auto pic = ondara::Last_Plot_Picture();
   ASSERT_TRUE(pic);
@@ -217,6 +218,26 @@ TEST_F(Ondara_Window, RutileInputDrawsTheFoSectionWithItsPeaks) {
   EXPECT_TRUE(kit::Compare_Picture(*pic, std::string(RVS_SOURCE_DIR) + "/tools/ondara/tests/data/rutile_fo_fill.png", 16,
                                    0.002, (dir_ / "rutile_fo_fill").string(), msg))
       << msg;
+}
+
+// Left, the graphics part leaves no picture in the window: the menu loop (where the script
+// ends) finds it cleared to one colour.
+TEST_F(Ondara_Window, LeavingTheGraphicsPartLeavesNoPicture) {
+  g_rutile_peaks = true;
+  kit::headless::Set_Starved_Hook([](const std::string&, const std::string&) {
+    throw std::runtime_error("the script ends in the menu loop");
+  });
+  Run("menu 40074\nmenu 40033\n", {"rutile.inp"});
+  ASSERT_TRUE(ondara::Last_Plot_Picture());
+  const kit::Display_List* main = kit::Target_Display_List(kit::Target_Window, 0);
+  ASSERT_NE(main, nullptr);
+  const kit::Image im = kit::Render(*main);
+  ASSERT_GT(im.width, 0);
+  const std::uint32_t first = im.Pixel(0, 0);
+  int other = 0;
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) other += im.Pixel(x, y) != first;
+  EXPECT_EQ(other, 0);
 }
 
 TEST_F(Ondara_Window, ExportsNamedBeforeTheOverwriteQuestion) {
@@ -361,7 +382,7 @@ TEST_F(Ondara_Window, RutileWithTheFourierEngine) {
   std::ofstream("rutile.inp") << "TITLE Rutile TiO2 observed map\nCELL 4.594 4.594 2.959 90 90 90\nSPGR P 42/m n m\n"
                                  "ATOM Ti1 0 0 0\nATOM O1 0.3053 0.3053 0\nFOUR FOBS\nFILE FOU rutile.fou\nSCAN 5\n"
                                  "LIST DIST\nFILE BIN\nEND\n";
-  Run("menu 40074\nmenu 40049\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
+  Run("menu 40074\nmenu 40033\nmenu 40024\n", {"rutile.inp"});
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_TRUE(kit::headless::Transcript_Contains("command \"fourier\" \"rutile.inp\" -> 0")) << kit::headless::Transcript();
   ASSERT_TRUE(ondara::Program().Map_Loaded) << kit::headless::Transcript();

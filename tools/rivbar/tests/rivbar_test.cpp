@@ -46,6 +46,10 @@ class Toolbar : public ::testing::Test {
     osys::Set_Env("HOME", (dir_ / "home").string());
     osys::Set_Env("RIVANO", (dir_ / "suite").string());
     osys::Change_Directory((dir_ / "work").string());
+    // The programs the tests start, installed in the suite folder as stubs.
+    for (const char* p : {"kovane", "cardel", "Peltra", "treor90", "ondara", "grafel-2006", "lumeno", "vesta",
+                          "rivanoc", "rivanow", "fourier"})
+      Stub(dir_ / "suite" / p);
     kit::headless::Use();
     kit::headless::Clear_Transcript();
     kit::headless::Set_Starved_Hook([](const std::string& reason, const std::string& transcript) {
@@ -77,6 +81,10 @@ class Toolbar : public ::testing::Test {
     });
   }
   fs::path Work(const std::string& f) const { return dir_ / "work" / f; }
+  static void Stub(const fs::path& p, const std::string& body = "exit 0\n") {
+    Put(p, "#!/bin/sh\n" + body);
+    fs::permissions(p, fs::perms::owner_all);
+  }
   void Touch(const std::string& f) { Put(Work(f), "x\n"); }
   bool Saw(const std::string& t) const { return kit::headless::Transcript_Contains(t); }
 
@@ -262,7 +270,11 @@ TEST_F(Toolbar, ProgramsStartFromArgumentVectors) {
   const std::string suite = s.Rivano_Directory;
   EXPECT_EQ(rivbar::Launch_Command("kovane", {"abc.sat"}, true),
             (Argv{"xterm", "-geometry", "140", "-e", suite + "kovane", "abc.sat"}));
-  EXPECT_EQ(rivbar::Launch_Command("cardel", {}, false), (Argv{"cardel"}));
+  EXPECT_EQ(rivbar::Launch_Command("cardel", {}, false), (Argv{suite + "cardel"}));
+  // Not in the suite folder: from this program's own folder, then PATH.
+  EXPECT_EQ(rivbar::Launch_Command("no-such-tool", {}, false), (Argv{"no-such-tool"}));
+  EXPECT_EQ(rivbar::Launch_Command("no-such-tool", {}, true),
+            (Argv{"xterm", "-geometry", "140", "-e", "no-such-tool"}));
   EXPECT_EQ(rivbar::Launch_Command("\"/opt/my tools/x\" -v", {"my file.pcr"}, false), (Argv{"/opt/my tools/x", "-v", "my file.pcr"}));
   EXPECT_EQ(rivbar::Editor_Command("C:\\Tools\\ed.exe -n", "abc.pcr"), (Argv{"C:\\Tools\\ed.exe", "-n", "abc.pcr"}));
   EXPECT_EQ(rivbar::Editor_Command("vi", "my file.pcr"), (Argv{"vi", "my file.pcr"}));
@@ -276,6 +288,7 @@ TEST_F(Toolbar, ProgramsStartFromArgumentVectors) {
 
 TEST_F(Toolbar, EachViewerGetsTheFileOfTheCurrentCodeItReads) {
   Record_Runs();
+  const std::string suite = State().Rivano_Directory;
   State().Current_Code = "abc";
   State().Vesta_Program = "vesta";
   struct Case {
@@ -284,12 +297,12 @@ TEST_F(Toolbar, EachViewerGetsTheFileOfTheCurrentCodeItReads) {
     Argv expected;
   };
   const Case cases[] = {
-      {{"abc.prf", "abc_1.prf"}, [] { rivbar::Run_Plotter(true); }, {"grafel", "abc.prf"}},
-      {{"abc1.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {"grafel-2006", "abc1.prf"}},
-      {{"abc_NP01.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {"grafel-2006", "abc_NP01.prf"}},
-      {{"abc.vesta", "abc.cif"}, [] { rivbar::Run_Vesta(true); }, {"vesta", "abc.vesta"}},
-      {{"abc2.mcif"}, [] { rivbar::Run_Vesta(true); }, {"vesta", "abc2.mcif"}},
-      {{"abc1.lmv", "abc.gmx"}, [] { rivbar::Run_3D_Viewer(true); }, {"lumeno", "abc1.lmv"}},
+      {{"abc.prf", "abc_1.prf"}, [] { rivbar::Run_Plotter(true); }, {suite + "grafel-2006", "abc.prf"}},
+      {{"abc1.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {suite + "grafel-2006", "abc1.prf"}},
+      {{"abc_NP01.prf"}, [] { rivbar::Run_Plotter_2006(true); }, {suite + "grafel-2006", "abc_NP01.prf"}},
+      {{"abc.vesta", "abc.cif"}, [] { rivbar::Run_Vesta(true); }, {suite + "vesta", "abc.vesta"}},
+      {{"abc2.mcif"}, [] { rivbar::Run_Vesta(true); }, {suite + "vesta", "abc2.mcif"}},
+      {{"abc1.lmv", "abc.gmx"}, [] { rivbar::Run_3D_Viewer(true); }, {suite + "lumeno", "abc1.lmv"}},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator(dir_ / "work")) fs::remove(e.path());
@@ -306,16 +319,16 @@ TEST_F(Toolbar, EachViewerGetsTheFileOfTheCurrentCodeItReads) {
   runs_.clear();
   rivbar::Run_Plotter_2006(false);
   ASSERT_EQ(runs_.size(), 1u);
-  EXPECT_EQ(runs_[0], (Argv{"grafel-2006", "abc.prf"}));
+  EXPECT_EQ(runs_[0], (Argv{suite + "grafel-2006", "abc.prf"}));
   // No file: the menu form says so and starts the program alone; after a run nothing starts.
   State().Current_Code = "none";
   runs_.clear();
   kit::headless::Set_Script("box ok\n");
   rivbar::Run_Plotter(true);
-  EXPECT_TRUE(Saw("Sorry, good file for Grafel not found!"));
+  EXPECT_TRUE(Saw("Sorry, good file for Grafel-2006 not found!"));
   rivbar::Run_Plotter(false);
   ASSERT_EQ(runs_.size(), 1u);
-  EXPECT_EQ(runs_[0], (Argv{"grafel"}));
+  EXPECT_EQ(runs_[0], (Argv{suite + "grafel-2006"}));
 }
 
 TEST_F(Toolbar, CommandsOfTheProgramsMenu) {
@@ -335,17 +348,25 @@ TEST_F(Toolbar, CommandsOfTheProgramsMenu) {
   EXPECT_EQ(runs_.back(), (Argv{"xterm", "-e", suite + "Peltra", "abc.buf"}));
   Touch("abc.bin");
   rivbar::Dispatch_Menu_Command(40105);
-  EXPECT_EQ(runs_.back(), (Argv{"ondara", "abc.bin"}));
+  EXPECT_EQ(runs_.back(), (Argv{suite + "ondara", "abc.bin"}));
   rivbar::Dispatch_Menu_Command(40109);
   EXPECT_EQ(runs_.back(), (Argv{"xterm", "-e", suite + "treor90"}));
-  // Grafel off Windows: the message, nothing started; Cardel 2.0 not installed: the message.
+  // Grafel is grafel-2006: the one entry starts it on the code's file.
+  Touch("abc.prf");
+  rivbar::Dispatch_Menu_Command(40108);
+  EXPECT_EQ(runs_.back(), (Argv{suite + "grafel-2006", "abc.prf"}));
+  // A program that is not installed (not in this suite): said, nothing started; its entry
+  // is greyed, those installed are not. Cardel 2.0 not installed: the message.
   const std::size_t before = runs_.size();
   kit::headless::Set_Script("box ok\nbox ok\n");
-  rivbar::Dispatch_Menu_Command(40108);
+  rivbar::Dispatch_Menu_Command(40113);
   rivbar::Dispatch_Menu_Command(40119);
   EXPECT_EQ(runs_.size(), before);
-  EXPECT_TRUE(Saw("Sorry, this version of Grafel does not work with Linux/MacOS!"));
+  EXPECT_TRUE(Saw("The program kalkor is not installed: it is not part of this Rivano Suite, or not in its folder or on the PATH."));
   EXPECT_TRUE(Saw("Sorry, this version of Cardel is not implemented yet!"));
+  rivbar::Update_Program_Entries();
+  for (int greyed : {40113, 40115, 40125, 40067, 40053}) EXPECT_TRUE(kit::Command_Greyed(greyed)) << greyed;
+  for (int offered : {40103, 40105, 40108, 40111, 40132, 40104}) EXPECT_FALSE(kit::Command_Greyed(offered)) << offered;
   // Undefined external programs are greyed; numbers without an action do nothing.
   rivbar::Update_External_Menu();
   EXPECT_TRUE(kit::Command_Greyed(40117));
@@ -428,11 +449,11 @@ TEST_F(Toolbar, TheRefinementRunTakesTheDataFileItNeeds) {
   State().Refinement_Program = "rivanow";
   Touch("abc.xys");
   rivbar::Launch_Refinement();
-  EXPECT_EQ(runs_.back(), (Argv{"rivanow", "abc"}));
+  EXPECT_EQ(runs_.back(), (Argv{suite + "rivanow", "abc"}));
   // A missing control file: the code is forgotten, the program starts alone.
   State().Current_Code = "gone";
   rivbar::Launch_Refinement();
-  EXPECT_EQ(runs_.back(), (Argv{"rivanow"}));
+  EXPECT_EQ(runs_.back(), (Argv{suite + "rivanow"}));
   EXPECT_TRUE(State().Current_Code.empty());
 }
 
@@ -447,7 +468,7 @@ TEST_F(Toolbar, AFailedRunStartsNothingAfterIt) {
     runs.push_back(argv);
     osys::Run_Result r;
     r.started = true;
-    r.exit_status = argv[0] == "rivanow" ? 3 : 0;
+    r.exit_status = argv[0] == State().Rivano_Directory + "rivanow" ? 3 : 0;
     return r;
   });
   kit::headless::Set_Script("box ok\n");
@@ -461,13 +482,13 @@ TEST_F(Toolbar, TheConsoleRefinementRunsOnTheRutileExampleAndThenFourier) {
   // it is given.
   for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "examples" / "rutile"))
     fs::copy_file(e.path(), Work(e.path().filename().string()));
+  // The suite folder: the real refinement program beside the stub.
   fs::create_directories(dir_ / "bin");
-  Put(dir_ / "bin" / "fourier", "#!/bin/sh\necho \"$@\" >> " + (dir_ / "fourier.log").string() + "\n");
-  fs::permissions(dir_ / "bin" / "fourier", fs::perms::owner_all);
+  Stub(dir_ / "bin" / "fourier", "echo \"$@\" >> " + (dir_ / "fourier.log").string() + "\n");
+  fs::create_symlink(fs::path(RIVANOC_DIR) / "rivanoc", dir_ / "bin" / "rivanoc");
   const std::string old_path = osys::Get_Env("PATH").value_or("");
-  osys::Set_Env("PATH", (dir_ / "bin").string() + ":" + old_path);
   rivbar::Toolbar_State& s = State();
-  s.Rivano_Directory = RIVANOC_DIR;
+  s.Rivano_Directory = (dir_ / "bin").string() + "/";
   s.Refinement_Program = "rivanoc";
   s.Console_Prefix = "env";   // no terminal on the test machine: the program runs as it is
   s.r_fourier = true;

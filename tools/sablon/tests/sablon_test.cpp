@@ -183,15 +183,42 @@ TEST_F(Sablon_Files, KeywordLines) {
   std::string m;
   Job().File_Name = "job.xyz";
   EXPECT_EQ(Read_Pattern_Input_File(m), 1);
-  EXPECT_EQ(m, "Extention file unknown!");
+  EXPECT_EQ(m, "The file job.xyz is neither a .gmx job nor a .cif structure: its extension is unknown!");
   // Template: read back as a neutron job.
   Job().Cond.Job = 0;
-  ASSERT_EQ(Write_Template_File("SrTiO3_Template.gmx", m), 0) << m;
+  std::string name = "SrTiO3_Template.gmx";
+  ASSERT_EQ(Write_Template_File(name, m), 0) << m;
   Open(Job().File_Name);
   EXPECT_EQ(Job().Cond.Job, 1);
   EXPECT_EQ(Job().Code, "SrTiO3_Template");
   EXPECT_EQ(Job().Atoms.N_Atoms, 3);
   EXPECT_EQ(Job().Output_File, "SrTiO3_Template_sablon.dat");
+  // A name without an extension is given .gmx and the template reads back; another
+  // extension is refused before anything is written.
+  name = "plain";
+  ASSERT_EQ(Write_Template_File(name, m), 0) << m;
+  EXPECT_EQ(name, "plain.gmx");
+  EXPECT_EQ(Job().File_Name, "plain.gmx");
+  ASSERT_EQ(Read_Pattern_Input_File(m), 0) << m;
+  EXPECT_EQ(Job().Atoms.N_Atoms, 3);
+  name = "other.txt";
+  EXPECT_EQ(Write_Template_File(name, m), 1);
+  EXPECT_EQ(m, "A template is a GMX file: its name must end with .gmx (not .txt)");
+  EXPECT_FALSE(std::filesystem::exists("other.txt"));
+}
+
+// The default title follows the radiation of the job; a title of the user's stays.
+TEST(Sablon_Titles, TheDefaultTitleNamesTheRadiation) {
+  Pattern_Conditions_Type c;
+  c.Job = 1;
+  Match_Default_Title(c);
+  EXPECT_EQ(c.Title, "Default Powder Pattern (neutrons)");
+  c.Job = 0;
+  Match_Default_Title(c);
+  EXPECT_EQ(c.Title, "Default Powder Pattern (X-rays)");
+  c.Title = "My rutile";
+  Match_Default_Title(c);
+  EXPECT_EQ(c.Title, "My rutile");
 }
 
 TEST_F(Sablon_Files, StructureFactorsAgainstCctbx) {

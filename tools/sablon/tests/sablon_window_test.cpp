@@ -117,6 +117,34 @@ TEST_F(Sablon_Window, TemplateJobCalculatedAndPlotted) {
   EXPECT_TRUE(kit::headless::Transcript_Contains("Sablon Text Editor")) << kit::headless::Transcript();
 }
 
+// A template named without an extension is saved as a .gmx job and read back into the
+// form.
+TEST_F(Sablon_Window, TemplateWithoutExtensionIsSavedAsAGmxJob) {
+  Run("menu 40014\nfile plain\nmenu 40008\n");
+  EXPECT_TRUE(fs::exists("plain.gmx"));
+  EXPECT_FALSE(fs::exists("plain"));
+  EXPECT_FALSE(kit::headless::Transcript_Contains("unknown")) << kit::headless::Transcript();
+  EXPECT_TRUE(kit::headless::Transcript_Contains("put 102 1002 \"Powder diffraction pattern calculation for SrTiO3\""))
+      << kit::headless::Transcript();
+}
+
+// An X-ray calculation's data file is titled for X-rays; a structure opened after another
+// job writes its own data file, not the one of the job before.
+TEST_F(Sablon_Window, AnXrayCalculationIsTitledForXrays) {
+  Run("menu 40014\nfile before\nmenu 40002\nfile rutile.cif\nmenu 40009\nmenu 40008\n");
+  EXPECT_TRUE(fs::exists("rutile_sablon.dat")) << kit::headless::Transcript();
+  EXPECT_FALSE(fs::exists("before_sablon.dat"));
+  fs::remove("rutile_sablon.dat");
+  // A job of the program's own start: the default title, for X-rays.
+  sablon::Job() = sablon::Sablon_Job{};
+  sablon::Set_Default_Conditions();
+  Run("menu 40002\nfile rutile.cif\nfield 102 1014 1\nmenu 40009\nmenu 40008\n");
+  ASSERT_TRUE(fs::exists("rutile_sablon.dat")) << kit::headless::Transcript();
+  const std::string data = Slurp("rutile_sablon.dat");
+  EXPECT_NE(data.find("Default Powder Pattern (X-rays)"), std::string::npos) << data.substr(0, 200);
+  EXPECT_EQ(data.find("(neutrons)"), std::string::npos);
+}
+
 TEST_F(Sablon_Window, SavingAJobReadFromACifAsksBeforeReplacingAnotherJobFile) {
   std::ofstream("rutile.gmx") << "a job file of another calculation\n";
   Run("menu 40002\nfile rutile.cif\n"

@@ -93,7 +93,10 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_EQ(s.file_name, "copy.red");
   EXPECT_EQ(s.code, "copy");
   EXPECT_TRUE(Said("status 0 2 " + std::string("\"") + (dir_.string() + "/") + "\"")) << kit::headless::Transcript();
-  EXPECT_TRUE(Said("status 0 4 \"nio\""));
+  // The status bar names the input file; the form's code is the output files' (nio_out).
+  EXPECT_TRUE(Said("status 0 3 \"Input File:\""));
+  EXPECT_TRUE(Said("status 0 4 \"nio.red.bak\""));
+  EXPECT_TRUE(Said("status 0 4 \"copy.red\""));
   const sifter::Red_Document& d = sifter::Document();
   EXPECT_EQ(d.title, " nickel oxide");
   EXPECT_EQ(d.reflection_file, "nio.hkl");

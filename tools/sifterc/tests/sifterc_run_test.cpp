@@ -379,6 +379,21 @@ TEST(SiftercRun, StopsLeaveNoOutputFiles) {
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(Has(o.screen, " => The number of reflections is TOO LOW! ... there is a problem!\n")) << o.screen;
   EXPECT_TRUE(Has(o.screen, " => Last read line: WAVE 1.54\n"));
+  // The reading is told in the user's terms: the file, its kind and format, the line where
+  // it stopped, and the kind that reads free-format numbers.
+  EXPECT_TRUE(Has(o.screen, " => The reflection file " + (f / "two.hkl") + " was read as HKL_T 1\n")) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => The reading stopped at its line: 2 0 0 50 2\n")) << o.screen;
+  EXPECT_FALSE(Has(o.screen, "HKL_T 1 reads them"));
+  // Free-format numbers read in the fixed columns of HKL_T 0: the kind that reads them.
+  Put(f / "free.hkl", "1 2 3 100.5 5.5\n2 0 0 50.25 2.5\n0 2 0 50.5 2.5\n1 1 1 75.0 3.0\n");
+  Put(f / "free.red", "T\nINPFIL" + (f / "free.hkl") + "\nOUTFIL" + (f / "res") +
+                          "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\nHKL_T 0\n");
+  o = Run_Program(f / "free");
+  EXPECT_EQ(o.status, 1) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => The reflection file " + (f / "free.hkl") + " was read as HKL_T 0 with the format (3i4,2f8.2)\n"))
+      << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Its lines hold h, k, l, intensity and sigma as free-format numbers: HKL_T 1 reads them\n"))
+      << o.screen;
   EXPECT_EQ(Slurp(f / "res.out"), "earlier listing\n");
   EXPECT_FALSE(fs::exists(f / "res.int"));
   EXPECT_FALSE(fs::exists(f / "res.out.sifterc-tmp"));

@@ -177,6 +177,14 @@ TEST(Reduce, GroupsWindowSigmasAndEmptyList) {
   r = sifterc::Reduce_Equivalents(list, opt, absent, equiv);
   EXPECT_NEAR(r.groups[0].sigma, std::sqrt(200.0) / 2, 1e-4);
   EXPECT_NEAR(r.r_internal, 100.0 * 20 / 220, 1e-9);
+  // The average intensity is that of the independent reflections: (110 + 50 + 90) / 3.
+  EXPECT_NEAR(r.average_intensity, 250.0 / 3, 1e-4);
+  // Without any equivalent reflections it is still their mean, not 0.
+  std::vector<Reflection> unique = {{10.0f, 8245, 30}, {20.0f, 1000, 10}, {30.0f, 15, 2}};
+  r = sifterc::Reduce_Equivalents(unique, opt, [](int) { return false; }, [](int, int) { return false; });
+  EXPECT_EQ(r.observations_with_equivalents, 0);
+  EXPECT_EQ(r.r_internal, 0.0);
+  EXPECT_NEAR(r.average_intensity, (8245.0 + 1000 + 15) / 3, 1e-3);
 
   std::vector<Reflection> none;
   r = sifterc::Reduce_Equivalents(none, opt, absent, equiv);

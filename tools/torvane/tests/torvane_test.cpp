@@ -8,6 +8,8 @@
 
 #include "platform/kit/headless.h"
 #include "platform/os/os.h"
+#include "lib/magnetic/magnetic_database.h"
+#include "lib/magnetic/shubnikov_groups.h"
 #include "tools/torvane/torvane_window.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +59,11 @@ TEST_F(Torvane, GroupOperatorsAndFullInformation) {
                       "field 102 1011 546\nfield 102 1043 a, b, c; 0, 0, 0\npush 102 1002\n");
   EXPECT_EQ(torvane::Current_Group().Shubnikov_Number, 546);
   EXPECT_EQ(torvane::Current_Group().Multip, 8);
-  EXPECT_TRUE(Has(t, "put 102 1011 546\nput 102 1017 \"Pn'ma'\"\nput 102 1021 \"Pn'ma'\"\nput 102 1005 \"Orthorhombic\""));
+  // Beside the database number, the BNS number; the magnetic point group and the
+  // transformation to the standard setting are filled in.
+  EXPECT_TRUE(Has(t, "put 102 1011 546\nput 102 1059 \"62.448\"\nput 102 1017 \"Pn'ma'\"\nput 102 1030 \"m'mm'\"\n"
+                     "put 102 1023 \"a,b,c;0,0,0\"\nput 102 1021 \"Pn'ma'\"\nput 102 1005 \"Orthorhombic\""))
+      << t;
   EXPECT_TRUE(Has(t, "put 102 1025 8\nput 102 1028 \"Centrosymmetric, -1@the origin\""));
   // the listing: heading, two empty lines, then one line per operator
   EXPECT_TRUE(Has(t, "Symbols of Group: Pn'ma'\\r\\n ======"));
@@ -244,6 +250,50 @@ TEST_F(Torvane, NoDatabase) {
   const std::string t = Run("", 1);
   EXPECT_TRUE(Has(t, "Error Message")) << t;
   osys::Set_Env("RIVANO", RVS_SUITE_DIR);
+}
+
+}  // namespace
+
+namespace {
+
+// The magnetic point group from the BNS symbol: screw axes and glides drop their
+// translations, primes stay; grey groups keep their 1'; a black-white lattice gives the
+// grey group of the family.
+TEST(MagneticPointGroup, FromTheBnsSymbol) {
+  struct Case {
+    const char* bns;
+    int type;
+    const char* point_group;
+  } cases[] = {
+      {"P4_2'/mnm'", 3, "4'/mmm'"}, {"Pn'ma'", 3, "m'mm'"},   {"P4_2/mnm1'", 2, "4/mmm1'"},
+      {"Fd-3m'", 3, "m-3m'"},       {"Ia-3d", 1, "m-3m"},     {"P6_3'/m'mc'", 3, "6'/m'mm'"},
+      {"P_C2_1", 4, "21'"},         {"C_ac", 4, "m1'"},       {"P_a2_1/c", 4, "2/m1'"},
+      {"P-4'2_1m'", 3, "-4'2m'"},   {"R-3c", 1, "-3m"},       {"", 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gemlat::Magnetic_Point_Group_Symbol(c.bns, c.type), c.point_group) << c.bns;
+}
+
+// P4_2'/mnm' by its symbol: database number, BNS number and point group side by side.
+TEST_F(Torvane, TheBnsNumberAndPointGroupOfAGroupBySymbol) {
+  const std::string t = Run("field 102 1001 P4_2'/mnm'\npush 102 1009\n");
+  EXPECT_TRUE(Has(t, "put 102 1059 \"136.499\"")) << t;
+  EXPECT_TRUE(Has(t, "put 102 1030 \"4'/mmm'\"")) << t;
+}
+
+}  // namespace
+
+namespace {
+
+// Without RIVANO the database is found in the installed data beside the programs (here the
+// suite's data folder, the parent of a programs' folder "bin").
+TEST_F(Torvane, WorksWithoutRivanoFromTheInstalledData) {
+  ::unsetenv("RIVANO");
+  osys::Set_Executable_Folder(std::string(RVS_SUITE_DIR) + "/bin");
+  gemlat::Free_Magnetic_Database();
+  const std::string t = Run("field 102 1001 Pn'ma'\npush 102 1009\n");
+  osys::Set_Executable_Folder("");
+  EXPECT_EQ(torvane::Current_Group().Shubnikov_Number, 546) << t;
+  EXPECT_FALSE(Has(t, "RIVANO")) << t;
 }
 
 }  // namespace

@@ -42,3 +42,42 @@ TEST(KaleoQt, StartsShowsItsStartScreenAndExits) {
 }
 
 }  // namespace
+
+namespace {
+
+// kaleo FILE on Qt: the file of the command line is open at start; Determine Unit Cell
+// puts the cell found in the status bar and in a box that the user closes.
+bool g_answered = false;
+std::string g_cell;
+void Answer() {
+  g_answered = kit::qt::Answer_Message_Box(kit::Exit_Ok);
+  kit::qt::After(100, [] {
+    g_cell = kit::Status_Bar_Text(0, 2);
+    kit::qt::Trigger_Menu(0, 40113);
+  });
+}
+void Determine() {
+  kit::qt::After(300, Answer);
+  kit::qt::Trigger_Menu(0, 40027);
+}
+
+TEST(KaleoQt, TheCommandLineFileIsOpenAndTheCellFoundIsShown) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "kaleo_qt_cell";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home");
+  for (const char* f : {"ortho_planes.gmx", "ortho.eld"})
+    fs::copy_file(fs::path(RVS_SOURCE_DIR) / "examples" / "kaleo" / f, dir / f);
+  setenv("HOME", (dir / "home").c_str(), 1);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ASSERT_TRUE(kit::qt::Use());
+  const char* argv[] = {"kaleo", "ortho_planes.gmx"};
+  kit::Set_Arguments(2, argv);
+  kit::qt::After(100, Determine);
+  EXPECT_EQ(kaleo::Run_Kaleo(), 0);
+  const char* none[] = {"kaleo"};
+  kit::Set_Arguments(1, none);
+  EXPECT_TRUE(g_answered);
+  EXPECT_NE(g_cell.find("4.0000      5.0000      6.4999"), std::string::npos) << g_cell;
+}
+
+}  // namespace
