@@ -52,20 +52,43 @@ float Cif_Svalx(int c) {
   return par.SVALX(c);
 }
 
-std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined) {
+namespace {
+
+// The refinement code of cell parameter j (0 for a) of phase p in pattern n: 0 when the
+// parameter is not refined, or its deviation is not written (the angles on hexagonal axes).
+int Cell_Code(int p, int n, int j) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   const Phase_Record& ph = Phase(p);
-  const std::array<float, 6> cell = Refined_Cell(p, n);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
+  return code > 0 && !(hexagonal && j >= 3) ? code : 0;
+}
+
+bool Hexagonal_Axes(int p) { return Phase(p).Laue >= 8 && Phase(p).Laue <= 12; }
+
+}  // namespace
+
+std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined) {
+  const std::array<float, 6> cell = Refined_Cell(p, n);
   std::array<std::string, 6> t;
   for (int j = 0; j < 6; ++j) {
-    const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
-    const bool use = code > 0 && refined && !(hexagonal && j >= 3);
+    const int code = refined ? Cell_Code(p, n, j) : 0;
     t[static_cast<std::size_t>(j)] =
-        use ? Cif_Value_Text(Cif_Valx(code), Cif_Svalx(code)) : Cif_Value_Text(cell[static_cast<std::size_t>(j)], 0.0f);
+        code > 0 ? Cif_Value_Text(Cif_Valx(code), Cif_Svalx(code)) : Cif_Value_Text(cell[static_cast<std::size_t>(j)], 0.0f);
   }
-  if (hexagonal) t[1] = t[0];
+  if (Hexagonal_Axes(p)) t[1] = t[0];
   return t;
+}
+
+std::array<float, 6> Cif_Cell_Sigmas(int p, int n) {
+  std::array<float, 6> s{};
+  for (int j = 0; j < 6; ++j) {
+    const int code = Cell_Code(p, n, j);
+    const float v = code > 0 ? Cif_Svalx(code) : 0.0f;
+    s[static_cast<std::size_t>(j)] = std::isfinite(v) ? std::abs(v) : 0.0f;
+  }
+  if (Hexagonal_Axes(p)) s[1] = s[0];
+  return s;
 }
 
 gemlat::Cell_Type Cif_Cell(int p, int n) {

@@ -25,6 +25,11 @@ float Cif_Svalx(int k);
 // repeats the text of a and the angles are written without deviations.
 std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined);
 
+// The standard deviations of a, b, c, alpha, beta, gamma of phase p in pattern n: those of
+// the refined cell parameters, 0 for a parameter not refined (on hexagonal axes b takes the
+// deviation of a, and the angles 0).
+std::array<float, 6> Cif_Cell_Sigmas(int p, int n);
+
 // The cell of phase p in pattern n as a cell record (the phase's record when the pattern
 // has no usable cell).
 gemlat::Cell_Type Cif_Cell(int p, int n);
