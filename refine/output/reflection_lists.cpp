@@ -379,7 +379,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     rf.Number = p;
     rf.Pattern = n;
     rf.Name = ph.Phase_Name;
+    // A magnetic group's symbol line continues with its number: the symbol alone.
     rf.Space_Group = ph.Space_Group_Symbol;
+    if (const std::size_t k = rf.Space_Group.find("number:"); k != std::string::npos) rf.Space_Group.resize(k);
     rf.Cell = Refined_Cell(p, n);
     rf.Reflections = Reflection_Count()(p, n);
     rf.Numor = obs.Numor;
@@ -627,7 +629,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           Write_Lines(Fourier_Unit, lines);
           if (pat.Fou == 6 && mem_unit > 0) Write_Lines(mem_unit, lines);
         }
-        if (pat.Hkl != 0) Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, fr));
+        if (pat.Hkl != 0) {
+          // The position column of a time-of-flight file holds the reflection's time of
+          // flight (zero and Dtt2 included), as the pattern shows it.
+          Reflection_File_Row hr = fr;
+          if (tof) hr.Two_Theta = P;
+          Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, hr));
+        }
         // The extracted values of a profile-matching phase: the compact list of the
         // grouping, the per-phase reflection file and the save file.
         if (profile_matching && c == 1) {
