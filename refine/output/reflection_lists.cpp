@@ -588,8 +588,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         sums.Add(ri);
       } else {
         ri.Icalc = ri.Iobs = S * L * FF * K;
-        ri.Fobs = FF;
         if (L * S != 0.0f) ri.Fcalc = std::sqrt(std::abs(ri.Icalc / (L * S)));
+        // The observed amplitude of a calculation is the calculated one (FF is its square).
+        ri.Fobs = ri.Fcalc;
         ri.Sigma_F = 0.5f * std::sqrt(std::abs(FF));
         part.s = 0.5f * std::sqrt(std::abs(ri.Icalc));
         part.D = 1.0f;
