@@ -186,11 +186,12 @@ std::vector<std::string> Fourier_Row_Lines(int fou, const Reflection_File_Phase&
   }
   if (sF < 0.01f && Ff < 0.01f) sF = 1.0f;
   switch (fou) {
+    // The phase in degrees, as the single-crystal files of these layouts give it.
     case 1:
-      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, r.Fcalc, r.Phi, r.Fobs, r.Sigma_F));
+      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, r.Fcalc, r.Phi * 57.29578f, r.Fobs, r.Sigma_F));
       break;
     case -1:
-      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, Fm, r.Phi, Ff, sF));
+      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, Fm, r.Phi * 57.29578f, Ff, sF));
       break;
     case 2:
     case 7:

@@ -184,7 +184,8 @@ TEST_F(Final_Model_Files, ForeignCifOfTheRunsNameIsKept) {
 }
 
 // Fou 3 (A, B, |F|/D, sin(theta)/lambda) and Hkl 3 (A and B) of a refinement carry the
-// structure factors of the final model, and Fou 1 their phases: once every F was 0.
+// structure factors of the final model, and Fou 1 their phases in degrees: once every F and
+// every phase was 0.
 TEST_F(Final_Model_Files, FourierAndReflectionFilesCarryTheStructureFactors) {
   const fs::path d3 = Copy("rutile", "rutile", Rutile_Flags,
                            "   0   0   1   0   1   0   0   0   0   1   0   0   0   3   3   0   1", "fou3");
@@ -208,10 +209,10 @@ TEST_F(Final_Model_Files, FourierAndReflectionFilesCarryTheStructureFactors) {
   const auto one = Rows(Slurp(d1 / "rutile.fou"));
   ASSERT_EQ(one.size(), hkl.size());
   for (std::size_t i = 0; i < one.size(); ++i) {
-    // h k l Fcalc phi(radians) Fobs sigma(F)
-    const double phi = std::atan2(hkl[i][5], hkl[i][4]);
-    EXPECT_NEAR(std::cos(one[i][4]), std::cos(phi), 2e-4) << i;
-    EXPECT_NEAR(std::sin(one[i][4]), std::sin(phi), 2e-4) << i;
+    // h k l Fcalc phi(degrees) Fobs sigma(F)
+    const double phi = std::atan2(hkl[i][5], hkl[i][4]), deg = 3.14159265358979323846 / 180.0;
+    EXPECT_NEAR(std::cos(one[i][4] * deg), std::cos(phi), 2e-4) << i;
+    EXPECT_NEAR(std::sin(one[i][4] * deg), std::sin(phi), 2e-4) << i;
     EXPECT_GT(one[i][6], 0.0) << i;
   }
 }
