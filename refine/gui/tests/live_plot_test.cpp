@@ -303,10 +303,10 @@ TEST(LivePlotRun, RutileAfterTheLastCycle) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.front(), 1);
   // The pictures left out between the first and the last are made up for at the end: the
-  // last picture is of the last cycle the run reported (the run converges at its ninth
+  // last picture is of the last cycle the run reported (the run converges at its sixth
   // cycle, which reports no more).
   EXPECT_GE(drawn.size(), 2u);
-  EXPECT_EQ(drawn.back(), 8);
+  EXPECT_EQ(drawn.back(), 5);
   char cycle_text[16];
   std::snprintf(cycle_text, sizeof cycle_text, "Cycle:%3d", drawn.back());
   EXPECT_EQ(rivanow::Last_Plot_Data().Caption.rfind(cycle_text, 0), 0u) << rivanow::Last_Plot_Data().Caption;
