@@ -332,8 +332,13 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
     const int p = std::clamp(f.phase, 1, NPHT);
     const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
     const int j = ra.IHKL(k, n);
+    // The observed F^2: FF times the observed share of the reflection's intensity. FOBS holds
+    // FF/D (D = Fcalc/Fobs), so that share is FOBS^2/FF; the intensity a profile-matching
+    // phase extracted is its own observation.
+    const float ff = ra.FF(k, n), fo = ra.FOBS(k, n);
+    const float measured = std::abs(ph.Jbt) == 2 ? ff : ff > 0.0f ? fo * fo / ff : fo;
     const std::string tail = fortio::Format("(2I3,2X,A,2X,2F14.4,F8.2,F10.5)", ra.MLT(k, n), f.phase, "o",
-                                            Finite(ra.FOBS(k, n)), Finite(ra.FF(k, n)),
+                                            Finite(measured), Finite(ff),
                                             Finite(ra.FHASEN(k, n) * 57.29578f), Finite(Reflection_D_Spacing(k, n)));
     if (j >= 1 && j <= static_cast<int>(ph.Propagation_Vectors.size())) {
       const auto& kv = ph.Propagation_Vectors[static_cast<std::size_t>(j - 1)];

@@ -109,8 +109,9 @@ TEST_F(Powder_Cif_Test, PointsAndReflections) {
   // propagation vector in the indices.
   const auto refl = After(l, "      _refln_d_spacing         ", 3);
   ASSERT_EQ(refl.size(), 3u);
-  EXPECT_EQ(refl[0], "   1   1   0  6  1  o         12.5000       12.0000  180.00   1.23450");
-  EXPECT_EQ(refl[1], "   1.50   0.00   2.00  6 12  o         12.5000       12.0000  180.00   1.23450");
+  // F^2 observed: FF (12) times the observed share, FOBS = FF/D = 12.5 giving 12.5^2/12.
+  EXPECT_EQ(refl[0], "   1   1   0  6  1  o         13.0208       12.0000  180.00   1.23450");
+  EXPECT_EQ(refl[1], "   1.50   0.00   2.00  6 12  o         13.0208       12.0000  180.00   1.23450");
   EXPECT_EQ(refl[2], " ");
   EXPECT_EQ(l.back().size(), 35u);
   // Every name of the template has its value (the block reads as CIF: gemmi 0.5.7 and
