@@ -20,18 +20,9 @@ namespace {
 
 using console_tests::Slurp;
 
-class Final_Model_Files : public ::testing::Test {
+class Final_Model_Files : public console_tests::Scratch_Folder_Test {
  protected:
-  fs::path dir_;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("rivano_exchange_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  Final_Model_Files() : Scratch_Folder_Test("rivano_exchange_") {}
   // A copy of an example folder (in `folder`, the code by default) with the flag line `from`
   // of its control file `code`.pcr replaced by `to`.
   fs::path Copy(const std::string& example, const std::string& code, const std::string& from, const std::string& to,
