@@ -113,6 +113,9 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
   };
 
   bool bad_open = false, prf_open = false;
+  // The pattern's reflection file, when the run opened one, receives the final list.
+  const bool hkl_open = listing && pat.Hkl != 0 && units::Inquire_Unit(10).opened;
+  if (hkl_open) Write_Sc_Reflection_File_Head(true);
   if (listing) {
     if (pat.Prf != 0) {
       Open_Run_File(11, n, -p);
@@ -216,6 +219,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
                      ra.CORR(i, n), flag, sinl, lam);
         units::Write(Out_Unit, "(22X,2F13.4,14X,F14.4)", o, static_cast<float>(G), d32);
       }
+      if (hkl_open) Write_Sc_Reflection_File_Row(r.hkl, ivk, ra.ICOD(i, n), o, sigma, static_cast<float>(G), sinl, lam);
       if (prf_open && flag == "     ")
         prf.push_back({sinl, o, static_cast<float>(G), sigma, d32, {r.hkl[0], r.hkl[1], r.hkl[2], ivk}, Extra_Text(i, n).substr(0, 60)});
       if (fourier) {

@@ -183,13 +183,28 @@ void Write_Listing_Head(Layout layout, const Int_Phase_Data& id, int fou, bool h
                    "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", Msf_Titles, Miv_Titles);
       break;
   }
-  // The reflection file of integrated intensities: the observations with their deviations
-  // and the calculated values of the final model.
-  if (hkl && layout != Layout::Flipping) {
-    units::Write(Hkl_Unit, "(A)", " => F2cal= scale*Corr*F2");
-    units::Write(Hkl_Unit, "(A)", "   h   k   l ivk   cod         F2obs         Sigma         F2cal  Sinthet/lamb");
-  }
+  if (hkl && layout != Layout::Flipping) Write_Sc_Reflection_File_Head(false);
 }
+
+}  // namespace
+
+void Write_Sc_Reflection_File_Head(bool laue) {
+  if (!units::Inquire_Unit(Hkl_Unit).opened) return;
+  units::Write(Hkl_Unit, "(A)", " => F2cal= scale*Corr*F2");
+  units::Write(Hkl_Unit, "(2A)", "   h   k   l ivk   cod         F2obs         Sigma         F2cal  Sinthet/lamb",
+               laue ? "        Lambda" : "");
+}
+
+void Write_Sc_Reflection_File_Row(const std::array<int, 3>& hkl, int ivk, int code, float obs, float sigma, float calc,
+                                  float sinl, float lambda) {
+  if (!units::Inquire_Unit(Hkl_Unit).opened) return;
+  if (lambda > 0.0f)
+    units::Write(Hkl_Unit, "(4I4,I6,3F14.4,2F14.5)", hkl, ivk, code, obs, sigma, calc, sinl, lambda);
+  else
+    units::Write(Hkl_Unit, "(4I4,I6,3F14.4,F14.5)", hkl, ivk, code, obs, sigma, calc, sinl);
+}
+
+namespace {
 
 // The bad-reflection list of the run, replaced whole at every final listing.
 bool Open_Bad_Reflection_List() {
@@ -638,8 +653,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
             units::Write(Sc_Bad_Reflection_Unit, "(4I4,I6,2F13.4,F14.4)", row.hkl, row.ivk, icod, o, static_cast<float>(G), d32);
           break;
       }
-      if (hkl_open && !flipping)
-        units::Write(Hkl_Unit, "(4I4,I6,3F14.4,F14.5)", row.hkl, row.ivk, icod, o, sigma, static_cast<float>(G), sinl);
+      if (hkl_open && !flipping) Write_Sc_Reflection_File_Row(row.hkl, row.ivk, icod, o, sigma, static_cast<float>(G), sinl);
       if (prf_open && !excluded) {
         Prf_Entry e;
         e.s = sinl;

@@ -92,7 +92,8 @@ TEST_F(Final_Model_Files, RefinedReflectionFileHasTheRefinedDSpacings) {
 }
 
 // A single-crystal run with a reflection file: the observations of the final listing, one
-// row each with F2obs, its deviation and F2calc (the file was once left empty).
+// row each with F2obs, its deviation and F2calc (the file was once left empty), for
+// monochromatic and for Laue data.
 TEST_F(Final_Model_Files, SingleCrystalReflectionFileListsTheObservations) {
   const fs::path d = Copy("sxtal", "catio3_sx", "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0",
                           "   0   0   1   0   1   0   0   0   0   1   0   0   0   1   0   0   0");
@@ -110,6 +111,21 @@ TEST_F(Final_Model_Files, SingleCrystalReflectionFileListsTheObservations) {
     EXPECT_GT(r[6], 0.0);                        // sigma
     EXPECT_LT(std::abs(r[5] - r[7]), 8.0 * r[6] + 0.1 * r[7]);   // F2obs near F2calc
   }
+  // Laue data: the same list with the wavelength of each observation.
+  const fs::path laue = dir_ / "laue";
+  fs::create_directories(laue);
+  const fs::path sxtal_data = fs::path(RVS_SOURCE_DIR) / "refine" / "sxtal" / "tests" / "data";
+  for (const char* f : {"laue_set1.int", "laue_set2.int"}) fs::copy_file(sxtal_data / f, laue / f);
+  std::string text = Slurp(sxtal_data / "sx_laue.pcr");
+  const std::string from = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   1   0   0   0");
+  std::ofstream(laue / "sx_laue.pcr", std::ios::binary) << text;
+  ASSERT_EQ(Run(laue, "sx_laue"), 0) << Slurp(laue / "console.txt");
+  const auto lrows = Rows(Slurp(laue / "sx_laue.hkl"));
+  ASSERT_EQ(lrows.size(), 10u) << Slurp(laue / "sx_laue.hkl");
+  EXPECT_EQ(lrows[0], (std::vector<double>{1, 2, 3, 0, 1, 100.0, 5.0, 47.3947, 0.2893, 1.2}));
 }
 
 // The position column of a time-of-flight reflection file is the reflection's time of
