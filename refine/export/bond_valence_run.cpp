@@ -180,6 +180,17 @@ void Write_Bond_Valence_Gmx(int k) {
       for (char& ch : code)
         if (!std::isgraph(static_cast<unsigned char>(ch))) ch = '_';
       units::Write_Record(lcif, code);
+      // The cell of the distances, so that a reader can place the atoms the labels name.
+      const std::array<std::string, 6> t = Cif_Cell_Texts(k, 1, true);
+      const char* names[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                              "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+      units::Write_Record(lcif, " ");
+      for (std::size_t j = 0; j < 6; ++j) {
+        std::string name = names[j];
+        name.resize(37, ' ');
+        const std::size_t b = t[j].find_first_not_of(' ');
+        units::Write_Record(lcif, name + (b == std::string::npos ? std::string("?") : t[j].substr(b)));
+      }
     }
   }
   for (const char* s : {"", "", "                      ==============================",

@@ -1,6 +1,7 @@
 #include "refine/export/cif_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/rigid/rigid_ort_file.h"
 #include "refine/run/atom_sites.h"
 
 namespace rivano {
@@ -52,20 +54,43 @@ float Cif_Svalx(int c) {
   return par.SVALX(c);
 }
 
-std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined) {
+namespace {
+
+// The refinement code of cell parameter j (0 for a) of phase p in pattern n: 0 when the
+// parameter is not refined, or its deviation is not written (the angles on hexagonal axes).
+int Cell_Code(int p, int n, int j) {
   auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
   const Phase_Record& ph = Phase(p);
-  const std::array<float, 6> cell = Refined_Cell(p, n);
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
+  return code > 0 && !(hexagonal && j >= 3) ? code : 0;
+}
+
+bool Hexagonal_Axes(int p) { return Phase(p).Laue >= 8 && Phase(p).Laue <= 12; }
+
+}  // namespace
+
+std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined) {
+  const std::array<float, 6> cell = Refined_Cell(p, n);
   std::array<std::string, 6> t;
   for (int j = 0; j < 6; ++j) {
-    const int code = n <= pp.patterns ? pp.N(p, 6 + j, n) : 0;
-    const bool use = code > 0 && refined && !(hexagonal && j >= 3);
+    const int code = refined ? Cell_Code(p, n, j) : 0;
     t[static_cast<std::size_t>(j)] =
-        use ? Cif_Value_Text(Cif_Valx(code), Cif_Svalx(code)) : Cif_Value_Text(cell[static_cast<std::size_t>(j)], 0.0f);
+        code > 0 ? Cif_Value_Text(Cif_Valx(code), Cif_Svalx(code)) : Cif_Value_Text(cell[static_cast<std::size_t>(j)], 0.0f);
   }
-  if (hexagonal) t[1] = t[0];
+  if (Hexagonal_Axes(p)) t[1] = t[0];
   return t;
+}
+
+std::array<float, 6> Cif_Cell_Sigmas(int p, int n) {
+  std::array<float, 6> s{};
+  for (int j = 0; j < 6; ++j) {
+    const int code = Cell_Code(p, n, j);
+    const float v = code > 0 ? Cif_Svalx(code) : 0.0f;
+    s[static_cast<std::size_t>(j)] = std::isfinite(v) ? std::abs(v) : 0.0f;
+  }
+  if (Hexagonal_Axes(p)) s[1] = s[0];
+  return s;
 }
 
 gemlat::Cell_Type Cif_Cell(int p, int n) {
@@ -104,10 +129,43 @@ std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i, bool displaced) {
   return out;
 }
 
-Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell) {
+bool Cif_Density_Model(std::string_view type) {
+  const std::string up = gemlat::To_Upper_Case(ftext::Trim(type));
+  return up == "DIPO" || up == "QUAD" || up == "HXAP" || up == "OCTU" || up == "DISP" || up == "MULT" || up == "MPOL";
+}
+
+std::string Cif_Type_Symbol(const Atom_Record& a, bool magnetic_phase) {
+  const std::string sp = ftext::Fixed(a.Type, 4);
+  std::string t;
+  if (Cif_Density_Model(sp)) {
+    t = ftext::Fixed(a.Label, 2);
+    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
+  } else {
+    t = sp;
+  }
+  t = ftext::Fixed(t, 6);
+  if (magnetic_phase && (a.N_t == 1 || a.N_t == 3)) {
+    t = ftext::Fixed(sp.substr(1, 2), 6);
+    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
+  }
+  t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+  t[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
+  return t;
+}
+
+Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p) {
   auto& ap = Pcr_Model_State().Atom_Parameters;
   const Atom_Record& a = Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)];
   Cif_Displacement d;
+  if (p >= 1 && std::abs(Phase(p).Jbt) == 4 && Rigid_Tls_Group_Of(i) != 0) {
+    const std::array<double, 6> b = Rigid_Tls_Betas(i, p);
+    gemlat::Tensor6 beta{};
+    for (std::size_t j = 0; j < 6; ++j) beta[j] = static_cast<float>(b[j]);
+    d.Adp = "Uani";
+    d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
+    d.U = gemlat::Calc_Ueq_From_U(cell, d.Uij);
+    return d;
+  }
   if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
     d.Adp = "Uiso";
     const int cb = ap.N(i, 4);

@@ -5,12 +5,22 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
 
 namespace rivano {
+
+struct Atom_Record;
+
+// The 6-character type symbol of an atom in a CIF: its species, the element of its label
+// for a density model (MULT, DIPO, ...), and in a magnetic phase for a magnetic atom the
+// element of its form-factor name; first letter upper case, second lower case.
+std::string Cif_Type_Symbol(const Atom_Record& a, bool magnetic_phase);
+// The species names of the density models, whose atoms are named by their labels.
+bool Cif_Density_Model(std::string_view type);
 
 // value(sigma) with one leading blank, none before a minus sign; a deviation of zero (or
 // not finite) gives the value alone.
@@ -24,6 +34,11 @@ float Cif_Svalx(int k);
 // when refined (and `refined` allows it), the stored ones otherwise; on hexagonal axes b
 // repeats the text of a and the angles are written without deviations.
 std::array<std::string, 6> Cif_Cell_Texts(int p, int n, bool refined);
+
+// The standard deviations of a, b, c, alpha, beta, gamma of phase p in pattern n: those of
+// the refined cell parameters, 0 for a parameter not refined (on hexagonal axes b takes the
+// deviation of a, and the angles 0).
+std::array<float, 6> Cif_Cell_Sigmas(int p, int n);
 
 // The cell of phase p in pattern n as a cell record (the phase's record when the pattern
 // has no usable cell).
@@ -41,7 +56,9 @@ struct Cif_Displacement {
   float U = 0, Sigma = 0;
   gemlat::Tensor6 Uij{}, Sij{};
 };
-Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell);
+// An atom of a TLS group of phase p (when p is given) has the anisotropic U the group's T, L
+// and S tensors give it at its place, without deviations.
+Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p = 0);
 
 // The chemical occupancy of the first site of phase p (with a second atom on the same
 // position added), by which the occupancies are divided; 1 with a listing line when it is

@@ -31,20 +31,6 @@ std::string Ltrim(std::string_view s) {
 }
 std::string Trimmed(std::string_view s) { return Rtrim(Ltrim(s)); }
 
-// The type symbol of an atom of a magnetic phase: a magnetic atom takes characters 2-3 of
-// its form-factor name.
-std::string Magnetic_Type_Symbol(const Atom_Record& a) {
-  const std::string sp = ftext::Fixed(a.Type, 4);
-  std::string t = ftext::Fixed(sp, 6);
-  if (a.N_t == 1 || a.N_t == 3) {
-    t = ftext::Fixed(sp.substr(1, 2), 6);
-    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
-  }
-  t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-  t[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[1])));
-  return t;
-}
-
 bool Identity(const gemlat::Mat3i& r) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
@@ -72,11 +58,8 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
   o.push_back("#           the maintainers of the Rivano Suite (see the suite's documentation)");
   o.push_back("# Improvements will be progressively added as needed.");
   o.push_back(" ");
-  o.push_back("#" + std::string(77, '='));
-  o.push_back(" data_global");
-  o.push_back("#" + std::string(77, '='));
-  o.push_back(" ");
-  // The block is named after the phase: a bare "data_" line is no CIF.
+  // One data block, named after the phase: a bare "data_" line is no CIF, and an empty
+  // global block ahead of it is refused by some readers.
   o.push_back("data_" + Cif_Block_Codes(k).back());
   for (const char* s : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
                         "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?", "loop_",
@@ -150,7 +133,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
     const int c5 = ap.N(i, 5);
     const float socc = c5 != 0 ? Cif_Svalx(c5) / f / scale : 0.0f;
-    const std::string symbol = Magnetic_Type_Symbol(a);
+    const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + Trimmed(a.Label) + " " + Trimmed(symbol);
     for (const std::string& x : Cif_Coordinate_Texts(k, i, true)) row += " " + Trimmed(x);
     const Cif_Displacement d = Cif_Atom_Displacement(i, cc);

@@ -320,7 +320,8 @@ std::vector<std::string> P1_Mcif_Lines(int p, int offset) {
     for (int extra = serial; used.count(label) != 0;) label = form(++extra + 10000);
     used.insert(label);
     std::string sp = Rtrim(ftext::Fixed(a.Type, 4));
-    if (sp.size() >= 2 && (std::toupper(static_cast<unsigned char>(sp[0])) == 'M' || std::toupper(static_cast<unsigned char>(sp[0])) == 'J') &&
+    if (Cif_Density_Model(sp)) sp = Rtrim(Cif_Type_Symbol(a, false));
+    else if (sp.size() >= 2 && (std::toupper(static_cast<unsigned char>(sp[0])) == 'M' || std::toupper(static_cast<unsigned char>(sp[0])) == 'J') &&
         std::isdigit(static_cast<unsigned char>(sp.back())))
       sp = sp.substr(1, sp.size() - 2);
     if (!sp.empty()) sp[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sp[0])));

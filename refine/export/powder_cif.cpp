@@ -14,6 +14,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/export/cif_values.h"
 #include "refine/dims/dims_state.h"
+#include "refine/output/reflection_files.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
@@ -323,15 +324,22 @@ std::vector<std::string> Powder_Cif_Lines(int n) {
   const float lo = thmin - zero, hi = thmax - zero;
   for (int k = 1; k <= nref; ++k) {
     const Reflection_Code_Fields f = Decode_Reflection_Code(ra.IREFS(k, n));
+    // A reflection is listed once: the entry of the second wavelength repeats the first.
+    if (f.wavelength == 2) continue;
     const float t = ra.REFS(k, 2, n);
     if (!(t >= lo && t <= hi)) continue;
     if (nex > 0 && excluded(t)) continue;
     const int p = std::clamp(f.phase, 1, NPHT);
     const Phase_Record& ph = Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)];
     const int j = ra.IHKL(k, n);
+    // The observed F^2: FF times the observed share of the reflection's intensity. FOBS holds
+    // FF/D (D = Fcalc/Fobs), so that share is FOBS^2/FF; the intensity a profile-matching
+    // phase extracted is its own observation.
+    const float ff = ra.FF(k, n), fo = ra.FOBS(k, n);
+    const float measured = std::abs(ph.Jbt) == 2 ? ff : ff > 0.0f ? fo * fo / ff : fo;
     const std::string tail = fortio::Format("(2I3,2X,A,2X,2F14.4,F8.2,F10.5)", ra.MLT(k, n), f.phase, "o",
-                                            Finite(ra.FOBS(k, n)), Finite(ra.FF(k, n)),
-                                            Finite(ra.FHASEN(k, n) * 57.29578f), Finite(ra.REFS(k, 4, n)));
+                                            Finite(measured), Finite(ff),
+                                            Finite(ra.FHASEN(k, n) * 57.29578f), Finite(Reflection_D_Spacing(k, n)));
     if (j >= 1 && j <= static_cast<int>(ph.Propagation_Vectors.size())) {
       const auto& kv = ph.Propagation_Vectors[static_cast<std::size_t>(j - 1)];
       o(fortio::Format("(3F7.2)", static_cast<float>(f.h) + kv[0], static_cast<float>(f.k) + kv[1],

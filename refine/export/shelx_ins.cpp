@@ -1,7 +1,9 @@
 #include "refine/export/shelx_ins.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <numeric>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/symmetry/lattice_centring.h"
@@ -11,6 +13,7 @@
 #include "refine/export/cif_values.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -31,6 +34,13 @@ void Listing_Line(const std::string& s) {
 
 }  // namespace
 
+int Formula_Units(const std::vector<int>& counts) {
+  int z = 0;
+  for (int c : counts)
+    if (c > 0) z = std::gcd(z, c);
+  return std::max(z, 1);
+}
+
 std::vector<std::string> Shelx_Ins_Lines(int n) {
   std::vector<std::string> o;
   n = std::clamp(n, 1, NPATT);
@@ -48,7 +58,8 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
   const gemlat::Cell_Type cell = Cif_Cell(1, n);
   o.push_back(fortio::Format("(A,F8.4,6F10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
                              cell.Angles[0], cell.Angles[1], cell.Angles[2]));
-  o.push_back(fortio::Format("(A,I4,6F10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f));
+  const std::size_t zerr = o.size();   // filled once the cell content is known
+  o.emplace_back();
 
   gemlat::Set_Lattice_From_Symbol(ph.Space_Group_Symbol);
   static constexpr int Shelx_Lattice[8] = {1, 5, 6, 7, 2, 3, 4, 1};   // P A B C I R F, then any other
@@ -80,16 +91,32 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
     count[static_cast<std::size_t>(s)] += static_cast<float>(cen * points * nsym) * ap.V(i, 5);
     if (std::find(seen.begin(), seen.end(), s) == seen.end()) {
       seen.push_back(s);
-      sfac = ftext::Fixed(Rtrim(sfac) + "  " + ftext::Fixed(spp.Name[static_cast<std::size_t>(s - 1)], 4), 80);
+      // Element symbols as SHELX programs print them (Ti, not ti or TI).
+      std::string name = ftext::Fixed(spp.Name[static_cast<std::size_t>(s - 1)], 4);
+      for (std::size_t c = 0; c < name.size(); ++c)
+        name[c] = static_cast<char>(c == 0 ? std::toupper(static_cast<unsigned char>(name[c]))
+                                           : std::tolower(static_cast<unsigned char>(name[c])));
+      sfac = ftext::Fixed(Rtrim(sfac) + "  " + name, 80);
     }
   }
+  // A neutron pattern: the SHELX program takes neutron scattering lengths for the species.
+  const int jtyp = ph.Pp[static_cast<std::size_t>(n - 1)].Jtyp;
+  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4)) o.push_back("NEUT");
   o.push_back(Rtrim(sfac));
   std::string unit = "UNIT ";
+  std::vector<int> units_of_cell;
   for (std::size_t k = 1; k <= seen.size(); ++k) {
     const float c = count[k];
-    unit += fortio::Format("(I4)", std::isfinite(c) ? static_cast<int>(std::clamp(c, -999.0f, 9999.0f)) : 0);
+    const int u = std::isfinite(c) ? static_cast<int>(std::clamp(c, -999.0f, 9999.0f)) : 0;
+    unit += fortio::Format("(I4)", u);
+    units_of_cell.push_back(static_cast<int>(std::lround(std::isfinite(c) ? std::clamp(c, 0.0f, 9999.0f) : 0.0f)));
   }
   o.push_back(unit);
+  // ZERR: the number of formula units in the cell (the largest common divisor of the atoms of
+  // each species in it) and the deviations of the refined cell.
+  const std::array<float, 6> sc = Cif_Cell_Sigmas(1, n);
+  o[zerr] = fortio::Format("(A,I4,6F10.6)", "ZERR ", Formula_Units(units_of_cell), sc[0], sc[1], sc[2], sc[3], sc[4],
+                           sc[5]);
   // HKLF ends the instructions a SHELX program reads: it goes after the atoms, so that they
   // are read at all.
   for (const char* s : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
@@ -125,6 +152,10 @@ std::vector<std::string> Shelx_Ins_Lines(int n) {
       o.push_back(head + fortio::Format("(5F12.5)", ap.V(i, 1), ap.V(i, 2), ap.V(i, 3), sof, ap.V(i, 4) / 78.95683f));
     }
   }
+  // SHELX reads the reflections of CODE.ins from CODE.hkl; the run writes them to the Fourier
+  // file of the pattern.
+  o.push_back("REM  h, k, l, F, sigma(F) for HKLF 3: " + Run_File_Name(n, ".fou") + " (read it as " +
+              Rtrim(Pcr_Context().Code) + ".hkl)");
   o.push_back("HKLF 3");
   o.push_back("END  ");
   return o;

@@ -10,6 +10,10 @@ namespace rivano {
 
 void Write_Shelx_Ins(int n);
 
+// The number of formula units of a cell holding counts[i] atoms of species i: their largest
+// common divisor (species with no atom left out), at least 1.
+int Formula_Units(const std::vector<int>& counts);
+
 // The lines of that file, in order.
 std::vector<std::string> Shelx_Ins_Lines(int n);
 

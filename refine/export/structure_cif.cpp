@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
+#include "lib/symmetry/group_identification.h"
+#include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -24,6 +29,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/rigid/rigid_ort_file.h"
 #include "refine/run/atom_sites.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/scattering_tables.h"
@@ -196,31 +202,6 @@ void Global_Block(Cif_Out& o) {
   o("# data_? line below by a unique identifier.");
 }
 
-std::string Lower_Second(std::string s) {
-  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  if (s.size() > 1) s[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[1])));
-  return s;
-}
-
-// The 6-character type symbol of an atom.
-std::string Type_Symbol(const Atom_Record& a, bool magnetic_phase) {
-  const std::string sp = ftext::Fixed(a.Type, 4);
-  const std::string up = gemlat::To_Upper_Case(Rtrim(sp));
-  std::string t;
-  if (up == "DIPO" || up == "QUAD" || up == "HXAP" || up == "OCTU" || up == "DISP" || up == "MULT" || up == "MPOL") {
-    t = ftext::Fixed(a.Label, 2);
-    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
-  } else {
-    t = sp;
-  }
-  t = ftext::Fixed(t, 6);
-  if (magnetic_phase && (a.N_t == 1 || a.N_t == 3)) {
-    t = ftext::Fixed(sp.substr(1, 2), 6);
-    if (std::isdigit(static_cast<unsigned char>(t[1]))) t[1] = ' ';
-  }
-  return Lower_Second(t);
-}
-
 struct Phase_Context {
   int p = 0, n = 0, first = 0, nat = 0;
   bool powder = true;
@@ -278,8 +259,25 @@ void Crystal_Data(Cif_Out& o, const Phase_Context& c) {
   // gets the unknown value rather than none.
   const std::string system = Rtrim(ftext::Adjustl(sg.CrystalSys));
   o("_symmetry_cell_setting                " + (system.empty() ? std::string("?") : system));
-  o("_symmetry_space_group_name_H-M       '" + Rtrim(ftext::Adjustl(sg.HM_Symbol)) + "'");
-  o("_symmetry_space_group_name_Hall      '" + Rtrim(ftext::Adjustl(sg.Hall_Symbol)) + "'");
+  // A group given by its operators is named by the tabulated setting those operators make;
+  // a group that matches none gets no symbol items (its operators follow).
+  std::string hm = Rtrim(ftext::Adjustl(sg.HM_Symbol)), hall = Rtrim(ftext::Adjustl(sg.Hall_Symbol));
+  const auto unnamed = [](std::string t) {
+    gemlat::Convert_To_Lower(t);
+    return t.empty() || t == "unknown";
+  };
+  if (unnamed(hm) || unnamed(hall)) {
+    gemlat::Space_Group_Type probe = sg;
+    gemlat::Identify_Group_From_Operators(probe);
+    const bool tabulated = !gemlat::Symmetry_Error && Rtrim(ftext::Adjustl(probe.Setting_Type)) == "Tabulated Setting";
+    gemlat::Reset_Symmetry_Error();
+    if (tabulated) {
+      if (unnamed(hm)) hm = Rtrim(ftext::Adjustl(probe.HM_Symbol));
+      if (unnamed(hall)) hall = Rtrim(ftext::Adjustl(probe.Hall_Symbol));
+    }
+  }
+  if (!unnamed(hm)) o("_symmetry_space_group_name_H-M       '" + hm + "'");
+  if (!unnamed(hall)) o("_symmetry_space_group_name_Hall      '" + hall + "'");
   o.Blank();
   o("loop_");
   o("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -580,9 +578,9 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
     const float occ = ap.V(i, 5) / m / occ_scale;
     const float socc = c5 != 0 ? Svalx(c5) / m / occ_scale : 0.0f;
     std::string row = " " + Rtrim(a.Label);
-    const std::string symbol = Type_Symbol(a, magnetic_phase);
+    const std::string symbol = Cif_Type_Symbol(a, magnetic_phase);
     for (const std::string& x : Cif_Coordinate_Texts(c.p, i, false)) row += " " + x;
-    const Cif_Displacement d = Cif_Atom_Displacement(i, cell);
+    const Cif_Displacement d = Cif_Atom_Displacement(i, cell, c.p);
     if (d.Adp == ".") {
       // No displacement model: the U column holds the CIF unknown value, so the row keeps
       // one value per item.
@@ -611,6 +609,30 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c, float occ_scale) {
       std::string row = " " + r.label;
       for (int j = 0; j < 6; ++j) row += " " + Ltrim(Vs(r.u[static_cast<std::size_t>(j)], r.su[static_cast<std::size_t>(j)]));
       o(row + "  " + r.symbol);
+    }
+  }
+  // The TLS groups whose tensors give those U (the CIF core has no items for them).
+  if (std::abs(Phase(c.p).Jbt) == 4) {
+    std::vector<int> groups;
+    for (int i = c.first + 1; i <= c.first + c.nat; ++i) {
+      const int t = Rigid_Tls_Group_Of(i);
+      if (t != 0 && std::find(groups.begin(), groups.end(), t) == groups.end()) groups.push_back(t);
+    }
+    for (int t : groups) {
+      const Tls_Block b = Group_Tls_Block(t);
+      std::string labels;
+      for (int i = c.first + 1; i <= c.first + c.nat; ++i)
+        if (Rigid_Tls_Group_Of(i) == t) labels += " " + Rtrim(Pcr_Model_State().Atoms[static_cast<std::size_t>(i - 1)].Label);
+      o.Blank();
+      o("# TLS group " + std::to_string(t) + " (Cartesian axes; L in rad^2, S in rad.A) of" + labels);
+      auto tensor = [&](const char* name, std::size_t first, std::size_t count) {
+        std::string line = std::string("#   ") + name;
+        for (std::size_t j = first; j < first + count; ++j) line += fortio::Format("(F11.6)", static_cast<float>(b[j]) + 0.0f);   // no signed zeros
+        o(line);
+      };
+      tensor("T11 T22 T33 T12 T13 T23:        ", 0, 6);
+      tensor("L11 L22 L33 L12 L13 L23:        ", 6, 6);
+      tensor("S11 S22 S33 S12 S13 S23 S21 S31 S32:", 12, 9);
     }
   }
 }
@@ -729,8 +751,41 @@ std::vector<std::string> Structure_Cif_Lines(int phases, int n) {
   return o.l;
 }
 
+namespace {
+
+// Whether the file holds the head of a CIF the program wrote.
+bool Written_By_Rivano(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::string head(512, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head.find("Rivano-generated") != std::string::npos;
+}
+
+}  // namespace
+
+std::string Keep_Foreign_Cif(const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec) || Written_By_Rivano(name)) return "";
+  for (int k = 1; k <= 99; ++k) {
+    const std::string kept = name + ".bak" + (k == 1 ? std::string() : std::to_string(k));
+    if (std::filesystem::exists(kept, ec)) continue;
+    std::filesystem::rename(name, kept, ec);
+    if (ec) break;
+    Write_Screen_Line(" => " + name + " was not written by Rivano: it is kept as " + kept);
+    return kept;
+  }
+  return "";
+}
+
 void Write_Structure_Cif(const std::string& name, int phases, int n) {
   const std::vector<std::string> lines = Structure_Cif_Lines(phases, n);
+  Keep_Foreign_Cif(name);
+  // A foreign file that could not be put aside is not replaced either.
+  if (std::error_code ec; std::filesystem::is_regular_file(name, ec) && !Written_By_Rivano(name)) {
+    Write_Screen_Line(" => " + name + " was not written by Rivano and cannot be kept aside: the structure CIF is not written");
+    return;
+  }
   Write_Record_File_On(Cif_Unit, name, lines, "structure CIF");
 }
 

@@ -11,7 +11,13 @@
 
 namespace rivano {
 
+// A file of that name that the program did not write (the structure CIF the control file
+// was made from, say) is not replaced: it is kept as NAME.bak (or NAME.bak2, ...) first.
 void Write_Structure_Cif(const std::string& name, int phases, int n);
+
+// Keeps an existing file `name` that is not a CIF this program wrote under the first free
+// name of NAME.bak, NAME.bak2, ... NAME.bak99; returns that name ("" when nothing was kept).
+std::string Keep_Foreign_Cif(const std::string& name);
 
 // The lines of that file, in order.
 std::vector<std::string> Structure_Cif_Lines(int phases, int n);

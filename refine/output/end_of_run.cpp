@@ -58,6 +58,7 @@
 #include "refine/profile/resolution_file.h"
 #include "refine/reflections/mem_exports.h"
 #include "refine/reflections/reflection_sort.h"
+#include "refine/rigid/rigid_ort_file.h"
 #include "refine/run/atomic_masses.h"
 #include "refine/run/run_files.h"
 
@@ -494,6 +495,9 @@ void Finish_Refinement_Run(int& nphase_slots) {
     if (std::abs(Phase(k).Jbt) == 6) Write_Mode_Structures(k, Phase(k).Nat);
   for (int k = 1; k <= nph; ++k)
     if (Phase(k).Domain_Set_Of_Phase != 0) Write_Magnetic_Domain_Files(k);
+  // The rigid-body orientation file holds the final positions and betas.
+  for (int k = 1; k <= nph; ++k)
+    if (std::abs(Phase(k).Jbt) == 4) Write_Final_Rigid_Body_Ort_File(k, Phase(k).Nat, atoms_before(k));
 
   // 7. Correlations.
   if (st.Refined_Parameters >= 2 && head.Mat != 0) Write_Correlation_Report();

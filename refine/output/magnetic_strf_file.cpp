@@ -15,6 +15,7 @@
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/output/reflection_files.h"
 #include "refine/reflections/reflection_code.h"
 
 namespace rivano {
@@ -65,7 +66,7 @@ std::vector<std::string> Magnetic_Strf_Lines(int n, int nref, int k) {
     std::array<std::complex<float>, 3> m{};
     if (mhv && i <= ra.Mhv.Extent(1))
       for (int j = 0; j < 3; ++j) m[static_cast<std::size_t>(j)] = ra.Mhv(j + 1, i);
-    const float d = ra.REFS(i, 4, n);
+    const float d = Reflection_D_Spacing(i, n);
     std::array<float, 3> u{}, e{};
     for (std::size_t j = 0; j < 3; ++j) u[j] = d * H[j];
     for (std::size_t j = 0; j < 3; ++j)
@@ -156,7 +157,7 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
     for (const Entry& e : merged) {
       const Reflection_Code_Fields f = Decode_Reflection_Code(ra.IREFS(e.r, n));
       o.push_back(fortio::Format("(3I4,I5,2F14.3,F12.5,3X,A)", f.h, f.k, f.l, e.mult, static_cast<float>(e.obs),
-                                 static_cast<float>(e.calc), ra.REFS(e.r, 4, n), counts(e) ? blank : excluded));
+                                 static_cast<float>(e.calc), Reflection_D_Spacing(e.r, n), counts(e) ? blank : excluded));
     }
   } else {
     o.push_back(fortio::Format("(A,I3)", " Number of propagation vectors:", ph.Nvk));
@@ -171,7 +172,7 @@ std::vector<std::string> Magnetic_Reflection_Lines(int n, int nref, int k) {
       const int nu = ra.IHKL(e.r, n);
       const std::array<float, 3> H = Scattering_Vector(ph, f, nu);
       o.push_back(fortio::Format("(4I4,I5,2F14.3,2X,3F8.4,F12.5,3X,A)", f.h, f.k, f.l, nu, e.mult, static_cast<float>(e.obs),
-                                 static_cast<float>(e.calc), H[0], H[1], H[2], ra.REFS(e.r, 4, n), counts(e) ? blank : excluded));
+                                 static_cast<float>(e.calc), H[0], H[1], H[2], Reflection_D_Spacing(e.r, n), counts(e) ? blank : excluded));
     }
   }
   return o;

@@ -6,10 +6,13 @@
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/profile/microstructure_output.h"
+#include "refine/reflections/export_files.h"
+#include "refine/reflections/reflection_code.h"
 #include "refine/run/run_clock.h"
 
 namespace rivano {
@@ -159,7 +162,9 @@ void Write_Microstructure_Head(int unit, int uni, int n, int p, const std::strin
 
 std::vector<std::string> Fourier_Phase_Lines(int fou, const Reflection_File_Phase& ph) {
   std::vector<std::string> out;
-  if (fou != 0 && fou != 7) Put(out, "(A,I3,1X,A30)", fortio::Items(" Phase no.: ", ph.Number, Cut(ph.Name, 30)));
+  // The SHELX reflection files (2 and 7) hold reflection lines only.
+  if (fou != 0 && std::abs(fou) != 2 && fou != 7)
+    Put(out, "(A,I3,1X,A30)", fortio::Items(" Phase no.: ", ph.Number, Cut(ph.Name, 30)));
   return out;
 }
 
@@ -181,18 +186,19 @@ std::vector<std::string> Fourier_Row_Lines(int fou, const Reflection_File_Phase&
   }
   if (sF < 0.01f && Ff < 0.01f) sF = 1.0f;
   switch (fou) {
+    // The phase in degrees, as the single-crystal files of these layouts give it.
     case 1:
-      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, r.Fcalc, r.Phi, r.Fobs, r.Sigma_F));
+      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, r.Fcalc, r.Phi * 57.29578f, r.Fobs, r.Sigma_F));
       break;
     case -1:
-      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, Fm, r.Phi, Ff, sF));
+      Put(out, "(3I5,4F10.4)", fortio::Items(r.h, r.k, r.l, Fm, r.Phi * 57.29578f, Ff, sF));
       break;
     case 2:
     case 7:
-      Put(out, "(3I4,2F8.2)", fortio::Items(r.h, r.k, r.l, r.Fobs, r.Sigma_F));
+      out.push_back(Shelx_Hklf3_Line(r.h, r.k, r.l, r.Fobs, r.Sigma_F));
       break;
     case -2:
-      Put(out, "(3I4,2F8.2)", fortio::Items(r.h, r.k, r.l, Ff, sF));
+      out.push_back(Shelx_Hklf3_Line(r.h, r.k, r.l, Ff, sF));
       break;
     case 3:
     case -3:
@@ -323,6 +329,18 @@ std::vector<std::string> Reflection_File_Rows(int hkl, bool refined, bool tof, c
       break;
   }
   return out;
+}
+
+float Reflection_D_Spacing(int W, int n) {
+  const auto& ra = Dims().Arrays.Reflection_Arrays;
+  if (!ra.REFS.Allocated() || !ra.IREFS.Allocated() || W < 1 || W > ra.IREFS.Extent(0) || n < 1 ||
+      n > ra.IREFS.Extent(1) || n > NPATT)
+    return 0.0f;
+  const float col4 = ra.REFS(W, 4, n);
+  if (pcr::Pat(n).Uni != 0) return col4;
+  const int c = Decode_Reflection_Code(ra.IREFS(W, n)).wavelength;
+  const float lambda = pcr::Inst(n).Lambda[c == 2 ? 1 : 0];
+  return col4 > 0.0f ? lambda / (2.0f * std::sqrt(col4)) : 0.0f;
 }
 
 void Write_Lines(int unit, const std::vector<std::string>& lines) {

@@ -70,6 +70,10 @@ int Tof_Template_Unit();   // 0 when the template is not open
 // The head of the micro-structure file of phase p in pattern n for the data kind uni.
 void Write_Microstructure_Head(int unit, int uni, int n, int p, const std::string& name);
 
+// The d-spacing of reflection W of pattern n: column 4 of REFS holds sin^2(theta) (at the
+// reflection's own wavelength) in a 2theta pattern and d in the others. 0 when unknown.
+float Reflection_D_Spacing(int W, int n);
+
 // Writes lines to a unit (nothing when the unit is not open).
 void Write_Lines(int unit, const std::vector<std::string>& lines);
 

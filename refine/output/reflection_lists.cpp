@@ -272,7 +272,11 @@ Reflection_Intensity Intensity_From_Partition(const Partition_Result& p, float S
   if (ls != 0.0f) {
     ri.Fcalc = std::sqrt(std::abs(ri.Icalc / ls));
     ri.Fobs = std::sqrt(std::abs(ri.Iobs / ls));
-    ri.Sigma_F = std::sqrt(std::abs(ri.Fcalc * ri.Fcalc + std::abs(p.v) / ls)) - ri.Fcalc;
+    // The deviation of Fobs from the counting variance v of the observed share r:
+    // sigma(F^2) = sqrt(v) I0 / (L S) and sigma(F) = sigma(F^2) / (2 Fobs), or sqrt(sigma(F^2))
+    // for a reflection observed weaker than its deviation.
+    const float s_f2 = std::sqrt(std::abs(p.v)) * ri.I0 / std::abs(ls);
+    ri.Sigma_F = ri.Fobs * ri.Fobs > s_f2 ? 0.5f * s_f2 / ri.Fobs : std::sqrt(s_f2);
   }
   const float d = ri.Iobs - ri.Icalc;
   ri.Sigma = std::sqrt(p.r * p.r * d * d + std::abs(p.v) * ri.Icalc * ri.Icalc);
@@ -375,7 +379,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     rf.Number = p;
     rf.Pattern = n;
     rf.Name = ph.Phase_Name;
+    // A magnetic group's symbol line continues with its number: the symbol alone.
     rf.Space_Group = ph.Space_Group_Symbol;
+    if (const std::size_t k = rf.Space_Group.find("number:"); k != std::string::npos) rf.Space_Group.resize(k);
     rf.Cell = Refined_Cell(p, n);
     rf.Reflections = Reflection_Count()(p, n);
     rf.Numor = obs.Numor;
@@ -452,10 +458,8 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       std::array<float, 3> hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
       if (kvec && ivk > 0 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
         for (int a = 0; a < 3; ++a) hr[static_cast<std::size_t>(a)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(a)];
-      // Column 4 holds sin^2(theta) in a 2theta pattern and d in the others.
-      const float H = ra.REFS(W, 1, n), col4 = ra.REFS(W, 4, n);
-      const float lambda_c = inst.Lambda[c == 2 ? 1 : 0];
-      const float d = pat.Uni == 0 ? (col4 > 0.0f ? lambda_c / (2.0f * std::sqrt(col4)) : 0.0f) : col4;
+      const float H = ra.REFS(W, 1, n);
+      const float d = Reflection_D_Spacing(W, n);
       const float halfl = ra.HALFL.Allocated() ? ra.HALFL(W, n) : 0.0f;
       const float halfg = ra.HALFG.Allocated() ? ra.HALFG(W, n) : 0.0f;
       const float alpha = ra.REFS(W, 5, n), beta = ra.REFS(W, 6, n);
@@ -584,8 +588,9 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         sums.Add(ri);
       } else {
         ri.Icalc = ri.Iobs = S * L * FF * K;
-        ri.Fobs = FF;
         if (L * S != 0.0f) ri.Fcalc = std::sqrt(std::abs(ri.Icalc / (L * S)));
+        // The observed amplitude of a calculation is the calculated one (FF is its square).
+        ri.Fobs = ri.Fcalc;
         ri.Sigma_F = 0.5f * std::sqrt(std::abs(FF));
         part.s = 0.5f * std::sqrt(std::abs(ri.Icalc));
         part.D = 1.0f;
@@ -625,7 +630,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
           Write_Lines(Fourier_Unit, lines);
           if (pat.Fou == 6 && mem_unit > 0) Write_Lines(mem_unit, lines);
         }
-        if (pat.Hkl != 0) Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, fr));
+        if (pat.Hkl != 0) {
+          // The position column of a time-of-flight file holds the reflection's time of
+          // flight (zero and Dtt2 included), as the pattern shows it.
+          Reflection_File_Row hr = fr;
+          if (tof) hr.Two_Theta = P;
+          Write_Lines(Reflection_File_Unit, Reflection_File_Rows(pat.Hkl, refined, tof, rf, hr));
+        }
         // The extracted values of a profile-matching phase: the compact list of the
         // grouping, the per-phase reflection file and the save file.
         if (profile_matching && c == 1) {

@@ -58,6 +58,7 @@ struct Rigid_Body_State {
   std::array<int, NPHT + 2> Phase_Group_Offset{};   // phases 1..NPHT + 1
   std::array<bool, NPHT + 1> Setup_Done{};
   bool Ort_File_Done = false;
+  int Ort_File_Phase = 0;   // the phase whose orientation file was written
   bool Setup_Banner_Done = false;
   int Last_Cycle_Seen = -2147483647;   // the cycle of the last set-up clock tick
   std::array<int, Max_Rigid_Molecules + 1> Mol_First_Atom{}, Mol_Atom_Count{};

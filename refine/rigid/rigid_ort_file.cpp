@@ -93,10 +93,10 @@ std::array<double, 6> Rigid_Tls_Betas(int row, int phase) {
 
 std::string Rigid_Ort_File_Name(int phase) { return Run_File_Code() + std::to_string(phase) + ".ort"; }
 
-void Write_Rigid_Body_Ort_File(int phase, int n_atoms, int offset) {
+namespace {
+
+void Write_Ort_File(int phase, int n_atoms, int offset) {
   Rigid_Body_State& s = Rigid_Bodies();
-  if (s.Ort_File_Done) return;
-  s.Ort_File_Done = true;
   Pcr_Model& model = Pcr_Model_State();
   std::string text;
   for (int k = 1; k <= n_atoms; ++k) {
@@ -139,6 +139,21 @@ void Write_Rigid_Body_Ort_File(int phase, int n_atoms, int offset) {
     std::filesystem::remove(temporary, ec);
     Write_Screen_Line(" => The rigid-body orientation file " + name + " cannot be written");
   }
+}
+
+}  // namespace
+
+void Write_Rigid_Body_Ort_File(int phase, int n_atoms, int offset) {
+  Rigid_Body_State& s = Rigid_Bodies();
+  if (s.Ort_File_Done) return;
+  s.Ort_File_Done = true;
+  s.Ort_File_Phase = phase;
+  Write_Ort_File(phase, n_atoms, offset);
+}
+
+void Write_Final_Rigid_Body_Ort_File(int phase, int n_atoms, int offset) {
+  const Rigid_Body_State& s = Rigid_Bodies();
+  if (s.Ort_File_Done && s.Ort_File_Phase == phase) Write_Ort_File(phase, n_atoms, offset);
 }
 
 }  // namespace rivano

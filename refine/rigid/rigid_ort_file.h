@@ -41,4 +41,8 @@ std::string Rigid_Ort_File_Name(int phase);
 // the screen and not tried again in the run.
 void Write_Rigid_Body_Ort_File(int phase, int n_atoms, int offset);
 
+// The orientation file of the phase once more, from the final model, at the end of the run
+// (when the run wrote one): it then holds the positions and betas the outputs show.
+void Write_Final_Rigid_Body_Ort_File(int phase, int n_atoms, int offset);
+
 }  // namespace rivano

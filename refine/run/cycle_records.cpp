@@ -938,6 +938,10 @@ void Store_Cycle_Results(Cycle_Run& run) {
       a.HALFG(e, q) = pk.HG;
       a.HALFL(e, q) = pk.HL;
       a.GAM(e, q) = pk.Eta;
+      // Column 4 holds sin^2(theta) at the final cell, so that the d-spacings of the
+      // outputs are those of the refined cell.
+      const float lambda = pcr::Inst(q).Lambda[c.Refl[j].K == 2 ? 1 : 0];
+      if (pk.d > 0.0f && lambda > 0.0f) a.REFS(e, 4, q) = (lambda / (2.0f * pk.d)) * (lambda / (2.0f * pk.d));
       // FF holds the squared structure factor, CORR the corrections it was multiplied by.
       const float corr = static_cast<std::size_t>(e) < d.Corr.size() ? d.Corr[static_cast<std::size_t>(e)] : 1.0f;
       a.CORR(e, q) = corr;

@@ -30,6 +30,7 @@
 #include "refine/reflections/reflection_sort.h"
 #include "refine/run/atom_sites.h"
 #include "refine/run/cycle_records.h"
+#include "refine/run/final_structure_factors.h"
 #include "refine/run/pattern_statistics.h"
 #include "refine/run/reliability_report.h"
 #include "refine/run/run_driver.h"
@@ -391,6 +392,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     }
   }
   Store_Cycle_Results(run);
+  Store_Final_Structure_Factors(run);
 }
 
 }  // namespace rivano

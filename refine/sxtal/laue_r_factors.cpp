@@ -15,6 +15,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/reflections/export_files.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/reflection_merging.h"
 #include "refine/run/run_files.h"
@@ -112,6 +113,9 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
   };
 
   bool bad_open = false, prf_open = false;
+  // The pattern's reflection file, when the run opened one, receives the final list.
+  const bool hkl_open = listing && pat.Hkl != 0 && units::Inquire_Unit(10).opened;
+  if (hkl_open) Write_Sc_Reflection_File_Head(true);
   if (listing) {
     if (pat.Prf != 0) {
       Open_Run_File(11, n, -p);
@@ -126,7 +130,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
       units::Write(Prf_Unit, "(A,A)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
                    "        Additional information            ");
     }
-    if ((std::abs(pat.Fou) == 1 || std::abs(pat.Fou) == 2) && units::Inquire_Unit(Fourier_Unit).opened) {
+    // The SHELX reflection file (|Fou| 2) holds reflection lines only.
+    if (std::abs(pat.Fou) == 1 && units::Inquire_Unit(Fourier_Unit).opened) {
       std::string name = ph.Phase_Name;
       name.resize(30, ' ');
       units::Write(Fourier_Unit, "(A,I3,1X,A30)", " Phase no.: ", p, name);
@@ -214,22 +219,21 @@ void Calc_Laue_R_Factors(int n, int p, int mode, int cycle) {
                      ra.CORR(i, n), flag, sinl, lam);
         units::Write(Out_Unit, "(22X,2F13.4,14X,F14.4)", o, static_cast<float>(G), d32);
       }
+      if (hkl_open) Write_Sc_Reflection_File_Row(r.hkl, ivk, ra.ICOD(i, n), o, sigma, static_cast<float>(G), sinl, lam);
       if (prf_open && flag == "     ")
         prf.push_back({sinl, o, static_cast<float>(G), sigma, d32, {r.hkl[0], r.hkl[1], r.hkl[2], ivk}, Extra_Text(i, n).substr(0, 60)});
       if (fourier) {
         const double ratio = G > 0.0 && o > 0.0f ? std::sqrt(o / G) : 1.0;
-        const double u = o > 0.0f ? sigma * ratio / (2.0 * o) : 0.0;
         for (int j = start != 0 ? start : i; j >= i; --j) {
           if (ra.ICOD(j, n) == 0) continue;   // an excluded member adds no entry and changes none
           const std::array<int, 3> hkl = Sc_Reflection_Of(n, j, p, t).hkl;
           const float Fc = std::sqrt(std::max(0.0f, ra.FF(j, n)));
           const float Fo = static_cast<float>(Fc * ratio);
           const float phi = ra.FHASEN(j, n) * Degrees;
-          const double den = scale_of(j) * ra.CORR(j, n);
-          const float sF = static_cast<float>(std::max(0.001 * Fo, den > 0.0 ? u / den : 0.0));
+          const float sF = static_cast<float>(std::max(0.001 * Fo, Sc_Amplitude_Deviation(Fo, o, sigma)));
           switch (std::abs(pat.Fou)) {
             case 1: units::Write(Fourier_Unit, "(3I5,4F10.4)", hkl, Fc, phi, Fo, sF); break;
-            case 2: units::Write(Fourier_Unit, "(3I4,2F8.2)", hkl, Fo, sF); break;
+            case 2: units::Write_Record(Fourier_Unit, Shelx_Hklf3_Line(hkl[0], hkl[1], hkl[2], Fo, sF)); break;
             case 3: units::Write(Fourier_Unit, "(3I4,3F10.4,F8.5)", hkl, ra.ASFA(j, n), ra.BSFA(j, n), Fo, ra.REFS(j, 4, n)); break;
             case 4: units::Write(Fourier_Unit, "(3I4,3F12.4)", hkl, Fo, Fc, phi); break;
             case 5: units::Write(Fourier_Unit, "(3I4,5F14.6)", hkl, Fc, phi, Fo, sF, ra.REFS(j, 4, n)); break;

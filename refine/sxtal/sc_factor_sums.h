@@ -19,6 +19,12 @@ inline float Percent_Sqrt(double a, double b) {
   return b > 0.0 ? static_cast<float>(100.0 * std::sqrt(a / b)) : 0.0f;
 }
 
+// The deviation of an observed amplitude Fo from that of its observation o (an intensity
+// with deviation sigma): half the relative deviation of o; 0 for an observation not above 0.
+inline double Sc_Amplitude_Deviation(double Fo, double o, double sigma) {
+  return o > 0.0 ? Fo * sigma / (2.0 * o) : 0.0;
+}
+
 // The sums of a group of observations: |o - c|, |sqrt o - sqrt |c||, w (o - c)^2 and w o^2.
 struct Sums {
   double d = 0, dF = 0, wd2 = 0, wF2 = 0;

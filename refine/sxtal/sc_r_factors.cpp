@@ -17,6 +17,7 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/reflections/export_files.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/reflections/mem_exports.h"
 #include "refine/reflections/reflection_merging.h"
@@ -182,7 +183,28 @@ void Write_Listing_Head(Layout layout, const Int_Phase_Data& id, int fou, bool h
                    "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", Msf_Titles, Miv_Titles);
       break;
   }
+  if (hkl && layout != Layout::Flipping) Write_Sc_Reflection_File_Head(false);
 }
+
+}  // namespace
+
+void Write_Sc_Reflection_File_Head(bool laue) {
+  if (!units::Inquire_Unit(Hkl_Unit).opened) return;
+  units::Write(Hkl_Unit, "(A)", " => F2cal= scale*Corr*F2");
+  units::Write(Hkl_Unit, "(2A)", "   h   k   l ivk   cod         F2obs         Sigma         F2cal  Sinthet/lamb",
+               laue ? "        Lambda" : "");
+}
+
+void Write_Sc_Reflection_File_Row(const std::array<int, 3>& hkl, int ivk, int code, float obs, float sigma, float calc,
+                                  float sinl, float lambda) {
+  if (!units::Inquire_Unit(Hkl_Unit).opened) return;
+  if (lambda > 0.0f)
+    units::Write(Hkl_Unit, "(4I4,I6,3F14.4,2F14.5)", hkl, ivk, code, obs, sigma, calc, sinl, lambda);
+  else
+    units::Write(Hkl_Unit, "(4I4,I6,3F14.4,F14.5)", hkl, ivk, code, obs, sigma, calc, sinl);
+}
+
+namespace {
 
 // The bad-reflection list of the run, replaced whole at every final listing.
 bool Open_Bad_Reflection_List() {
@@ -231,14 +253,14 @@ void Write_Fourier_Lines(int fou, bool flipping, const std::vector<Fourier_Entry
         // The short layouts carry no phase for a flipping ratio: the amplitudes as in the
         // intensity layouts.
         if (a == 1) units::Write(Fourier_Unit, "(3I5,4F10.4)", h, k, l, e.Fc, e.phi, e.Fo, e.sFo);
-        else if (a == 2) units::Write(Fourier_Unit, "(3I4,2F8.2)", h, k, l, e.Fo, e.sFo);
+        else if (a == 2) units::Write_Record(Fourier_Unit, Shelx_Hklf3_Line(h, k, l, e.Fo, e.sFo));
         else units::Write(Fourier_Unit, "(3I4,3F10.4,F8.5)", h, k, l, e.A, e.B, e.Fo, e.s);
       }
       continue;
     }
     switch (a) {
       case 1: units::Write(Fourier_Unit, "(3I5,4F10.4)", h, k, l, e.Fc, e.phi, e.Fo, e.sFo); break;
-      case 2: units::Write(Fourier_Unit, "(3I4,2F8.2)", h, k, l, e.Fo, e.sFo); break;
+      case 2: units::Write_Record(Fourier_Unit, Shelx_Hklf3_Line(h, k, l, e.Fo, e.sFo)); break;
       case 3: units::Write(Fourier_Unit, "(3I4,3F10.4,F8.5)", h, k, l, e.A, e.B, e.Fo, e.s); break;
       case 4: units::Write(Fourier_Unit, "(3I4,3F12.4,A)", h, k, l, e.Fo, e.Fc, e.phi, mark9); break;
       case 5: units::Write(Fourier_Unit, "(3I4,5F14.6,A)", h, k, l, e.Fc, e.phi, e.Fo, e.sFo, e.s, mark9); break;
@@ -437,6 +459,10 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
       hkl_open = !Run_Files().Open_Error;
       if (hkl_open) Write_Listing_Head(layout, id, pat.Fou, true);
       Clear_Open_Error();
+    } else if (pat.Hkl != 0 && units::Inquire_Unit(Hkl_Unit).opened) {
+      // Any other reflection file of the pattern receives the final list of the phase.
+      hkl_open = true;
+      Write_Listing_Head(flipping ? Layout::Flipping : layout, id, pat.Fou, true);
     }
     if (!simulation) bad_open = Open_Bad_Reflection_List();
     if (pat.Prf != 0) {
@@ -453,7 +479,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
     }
     if (pat.Fou != 0 && units::Inquire_Unit(Fourier_Unit).opened) {
       const int a = std::abs(pat.Fou);
-      if (a == 1 || a == 2) {
+      // The SHELX reflection file (2) holds reflection lines only.
+      if (a == 1) {
         std::string name = ph.Phase_Name;
         name.resize(30, ' ');
         units::Write(Fourier_Unit, "(A,I3,1X,A30)", " Phase no.: ", p, name);
@@ -579,11 +606,8 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
             e.B = ra.BSFA(j, n);
             e.s = ra.REFS(j, 4, n);
             e.Fo = static_cast<float>(e.Fc * ratio);
-            // The deviation of Fo from that of the observation; a zero observation, scale
-            // or correction gives the floor.
-            const double den = 2.0 * o * scale_of(j) * ra.CORR(j, n);
-            const double from_sigma = den > 0.0 ? sigma * ratio / den : 0.0;
-            e.sFo = static_cast<float>(std::max(0.001 * e.Fo, from_sigma));
+            // A zero observation gives the floor.
+            e.sFo = static_cast<float>(std::max(0.001 * e.Fo, Sc_Amplitude_Deviation(e.Fo, o, sigma)));
             fl.push_back(e);
           }
         }
@@ -629,6 +653,7 @@ void Calc_Sc_R_Factors(int n, int p, int mode, int plot_arg) {
             units::Write(Sc_Bad_Reflection_Unit, "(4I4,I6,2F13.4,F14.4)", row.hkl, row.ivk, icod, o, static_cast<float>(G), d32);
           break;
       }
+      if (hkl_open && !flipping) Write_Sc_Reflection_File_Row(row.hkl, row.ivk, icod, o, sigma, static_cast<float>(G), sinl);
       if (prf_open && !excluded) {
         Prf_Entry e;
         e.s = sinl;

@@ -9,6 +9,8 @@
 // factor of 0, never inf or NaN.
 #pragma once
 
+#include <array>
+
 namespace rivano {
 
 struct Sc_Factors {
@@ -46,5 +48,12 @@ void Reset_Sc_R_Factors();
 // Sets the count of each phase of the model: the distinct parameter numbers among the codes
 // of its atoms.
 void Count_Sc_Npar_Phases();
+
+// The reflection file of integrated intensities (unit 10, when the run opened it): the head
+// of the final list, and one row per observation with F2obs, its deviation, F2calc and
+// sin(theta)/lambda (and the wavelength of a Laue observation when lambda > 0).
+void Write_Sc_Reflection_File_Head(bool laue);
+void Write_Sc_Reflection_File_Row(const std::array<int, 3>& hkl, int ivk, int code, float obs, float sigma, float calc,
+                                  float sinl, float lambda = 0.0f);
 
 }  // namespace rivano

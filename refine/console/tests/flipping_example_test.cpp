@@ -22,18 +22,9 @@ using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 
-class Flipping_Example : public ::testing::Test {
+class Flipping_Example : public console_tests::In_Own_Folder<> {
  protected:
-  fs::path dir_;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("rivano_flip_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  Flipping_Example() : In_Own_Folder("rivano_flip_") {}
   fs::path Copy(const std::string& sub, const std::vector<std::string>& files) {
     const fs::path to = dir_ / sub;
     fs::create_directories(to);

@@ -88,17 +88,9 @@ std::size_t Index_Of(const std::vector<std::string>& l, const std::string& prefi
   return l.size();
 }
 
-class Magnetic_Example : public ::testing::Test {
+class Magnetic_Example : public console_tests::In_Own_Folder<> {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("rivano_magnetic_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  Magnetic_Example() : In_Own_Folder("rivano_magnetic_") {}
   // A copy of the example in a sub-folder, run with the given code (on the given number of
   // threads, or the program's choice).
   fs::path Run_Copy(const std::string& sub, const std::string& code, std::string& console, const char* threads = nullptr) {
@@ -113,7 +105,6 @@ class Magnetic_Example : public ::testing::Test {
     EXPECT_EQ(status, 0) << console;
     return d;
   }
-  fs::path dir_;
 };
 
 // The files the end of the run writes, as the flags of magnetic.pcr ask for them.

@@ -23,18 +23,9 @@ using console_tests::Refined;
 using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 
-class Rigid_Example : public ::testing::Test {
+class Rigid_Example : public console_tests::In_Own_Folder<> {
  protected:
-  fs::path dir_;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("rivano_rigid_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  Rigid_Example() : In_Own_Folder("rivano_rigid_") {}
   fs::path Copy(const std::string& sub) {
     const fs::path to = dir_ / sub;
     fs::create_directories(to);
@@ -78,17 +69,24 @@ TEST_F(Rigid_Example, RefinesBackToTheTrueModelAndRepeats) {
   EXPECT_NE(Slurp(a / "rigid.out").find("Parameter number    8 : T11_ph1_pat1"), std::string::npos);
   for (const char* ext : {".out", ".sum", ".prf", ".pcr", "1.ort"})
     EXPECT_EQ(Masked(Slurp(a / (std::string("rigid") + ext))), Masked(Slurp(b / (std::string("rigid") + ext)))) << ext;
-  // The orientation file, written at the first structure factor: the ring atoms at the
-  // starting values, with their TLS betas, and the satellite atoms.
+  // The orientation file holds the final model: the ring atoms (with their TLS betas) about
+  // the refined centre of the ring, and the satellite atoms. (It once kept the starting
+  // values: a ring centred on 0.235 0.405 0.185.)
   const std::string ort = Slurp(a / "rigid1.ort");
-  const std::string first = "ATOM      C  1 0.22415 0.47717 0.03794\n"
-                            "BETA      C  1  0.01268 0.00599 0.00781 0.00065 0.00222 0.00048\n";
-  EXPECT_EQ(ort.substr(0, first.size()), first);
   std::istringstream lines(ort);
   std::string l;
-  int atoms = 0;
-  while (std::getline(lines, l)) atoms += l.rfind("ATOM      ", 0) == 0;
+  int atoms = 0, betas = 0;
+  double centre[3] = {0, 0, 0};
+  while (std::getline(lines, l)) {
+    if (l.rfind("BETA      ", 0) == 0) ++betas;
+    if (l.rfind("ATOM      ", 0) != 0 || l.size() < 38) continue;
+    if (++atoms > 6) continue;   // the ring's six carbon atoms
+    for (int j = 0; j < 3; ++j) centre[j] += std::stod(l.substr(14 + 8 * j, 8)) / 6.0;
+  }
   EXPECT_EQ(atoms, 8);
+  EXPECT_EQ(betas, 8);
+  for (int j = 0; j < 3; ++j)
+    EXPECT_NEAR(centre[j], got[1 + j].value, 2e-5) << "ring centre " << j << "\n" << ort;
   // The refined model is written back, angles in degrees.
   EXPECT_NE(Slurp(a / "rigid.pcr").find("C1     C  "), std::string::npos);
 }

@@ -82,7 +82,9 @@ TEST_F(Magnetic_Cif_Test, GroupCellOperatorsSitesAndMoments) {
   const auto l = Lines_Of("job1.mcif");
   ASSERT_GT(l.size(), 60u);
   EXPECT_EQ(l[1], "###      Rivano-generated mCIF output file  (version: March 2017)        ###");
-  EXPECT_EQ(l[12], "data_FeO");
+  // One data block (an empty global block ahead of it is refused by some readers).
+  EXPECT_EQ(l[8], "data_FeO");
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("data_") != std::string::npos; }), 1);
   EXPECT_NE(std::find(l.begin(), l.end(), "_parent_space_group_name_H-M  \"P121/c1\""), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "_parent_space_group.IT_number   14"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "_space_group.magn_name_BNS   P2_1'/c'"), l.end());

@@ -49,19 +49,21 @@ class Powder_Cif_Test : public Export_Test {
     Ph(12).Nvk = 1;
     Ph(12).Propagation_Vectors = {{0.5f, 0.0f, 0.0f}};
     Reflection_Count() = Reflection_Counts{};
-    Reflection_Count()(1, 1) = 2;
+    Reflection_Count()(1, 1) = 3;
     Reflection_Count()(12, 1) = 1;
     auto& ra = Dims().Arrays.Reflection_Arrays;
-    auto put = [&ra](int k, int h, int kk, int l, int phase, float t, int sat) {
+    auto put = [&ra](int k, int h, int kk, int l, int phase, float t, int sat, int wavelength = 1) {
       Reflection_Code_Fields f;
       f.h = h;
       f.k = kk;
       f.l = l;
       f.phase = phase;
-      f.wavelength = 1;
+      f.wavelength = wavelength;
       ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(k, 1)));
       ra.REFS(k, 2, 1) = t;
-      ra.REFS(k, 4, 1) = 1.2345f;
+      // A 2theta pattern keeps sin^2(theta) there: d = 1.2345 at 1.5406 A.
+      const float s = 1.5406f / (2.0f * 1.2345f);
+      ra.REFS(k, 4, 1) = s * s;
       ra.MLT(k, 1) = 6;
       ra.IHKL(k, 1) = sat;
       ra.FOBS(k, 1) = 12.5f;
@@ -71,6 +73,7 @@ class Powder_Cif_Test : public Export_Test {
     put(1, 1, 1, 0, 1, 10.03f, 0);
     put(2, 2, 0, 0, 1, 30.0f, 0);   // outside the measured range
     put(3, 1, 0, 2, 12, 10.17f, 1);
+    put(4, 1, 1, 0, 1, 10.04f, 0, 2);   // the second wavelength's entry of 1 1 0
   }
 };
 
@@ -101,12 +104,14 @@ TEST_F(Powder_Cif_Test, PointsAndReflections) {
   EXPECT_EQ(pts[2].substr(0, 33), "     4    10.1400    120(11)     ");
   EXPECT_EQ(pts[3].substr(0, 6), "     5");
   EXPECT_EQ(pts[4], "_pd_proc_number_of_points      3");
-  // The reflection outside the range is left out; the satellite of phase 12 carries its
+  // The reflection outside the range is left out, and the entry of the second wavelength
+  // (a reflection is listed once, with its d-spacing); the satellite of phase 12 carries its
   // propagation vector in the indices.
   const auto refl = After(l, "      _refln_d_spacing         ", 3);
   ASSERT_EQ(refl.size(), 3u);
-  EXPECT_EQ(refl[0], "   1   1   0  6  1  o         12.5000       12.0000  180.00   1.23450");
-  EXPECT_EQ(refl[1], "   1.50   0.00   2.00  6 12  o         12.5000       12.0000  180.00   1.23450");
+  // F^2 observed: FF (12) times the observed share, FOBS = FF/D = 12.5 giving 12.5^2/12.
+  EXPECT_EQ(refl[0], "   1   1   0  6  1  o         13.0208       12.0000  180.00   1.23450");
+  EXPECT_EQ(refl[1], "   1.50   0.00   2.00  6 12  o         13.0208       12.0000  180.00   1.23450");
   EXPECT_EQ(refl[2], " ");
   EXPECT_EQ(l.back().size(), 35u);
   // Every name of the template has its value (the block reads as CIF: gemmi 0.5.7 and

@@ -58,13 +58,14 @@ class Shelx_Test : public Export_Test {
 // the atoms, as the instruction order once had it, it found no atom at all.
 TEST_F(Shelx_Test, InstructionFileOfPhaseOne) {
   const auto l = Shelx_Ins_Lines(1);
-  ASSERT_EQ(l.size(), 21u);
+  ASSERT_EQ(l.size(), 22u);
   EXPECT_EQ(l[0], "TITL   Shelx test");
   EXPECT_EQ(l[1], "CELL   1.5406    4.0000    5.0000    6.0000   90.0000   90.0000   90.0000");
-  EXPECT_EQ(l[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
+  // Z from the atoms in the cell (8 Ca, 8 O); a cell that is not refined has no deviations.
+  EXPECT_EQ(l[2], "ZERR    8  0.000000  0.000000  0.000000  0.000000  0.000000  0.000000");
   EXPECT_EQ(l[3], "LATT   7");
   EXPECT_EQ(l[4], "SYMM " + ftext::Fixed(Ph().Space_Group.Operator_Texts[1], 50));
-  EXPECT_EQ(l[7], "SFAC  CA  O");
+  EXPECT_EQ(l[7], "SFAC  Ca  O");
   // Cen x lattice points x operators x occupancy: 4 + 3.99997 (7 once cut) for Ca, 8 for O;
   // a first site of 4 in 16 at occupancy 0.25 is full: scale 1, sof 10.25.
   EXPECT_EQ(l[8], "UNIT    7   8");
@@ -75,8 +76,30 @@ TEST_F(Shelx_Test, InstructionFileOfPhaseOne) {
   EXPECT_EQ(l[16].substr(l[16].size() - 3), " = ");
   EXPECT_EQ(l[17], "               0.00365     0.00000     0.00000     0.00000");
   EXPECT_EQ(l[18].substr(0, 10), "Ca2     1 ");   // an object atom: its species
-  EXPECT_EQ(l[19], "HKLF 3");
+  // SHELX reads CODE.hkl: the line before HKLF says where the run put the reflections.
+  EXPECT_EQ(l[19], "REM  h, k, l, F, sigma(F) for HKLF 3: job.fou (read it as job.hkl)");
+  EXPECT_EQ(l[20], "HKLF 3");
   EXPECT_EQ(l.back(), "END  ");
+  for (const auto& s : l) EXPECT_NE(s, "NEUT");
+}
+
+// A neutron pattern declares neutron scattering before the species.
+TEST_F(Shelx_Test, NeutronPatternSaysNeut) {
+  Ph().Pp[0].Jtyp = 1;
+  const auto l = Shelx_Ins_Lines(1);
+  ASSERT_GT(l.size(), 8u);
+  EXPECT_EQ(l[7], "NEUT");
+  EXPECT_EQ(l[8], "SFAC  Ca  O");
+}
+
+TEST(Shelx_Formula_Units, LargestCommonDivisorOfTheCounts) {
+  struct Case {
+    std::vector<int> counts;
+    int z;
+  };
+  for (const Case& c : {Case{{2, 4}, 2}, Case{{4, 4, 12}, 4}, Case{{3}, 3}, Case{{}, 1}, Case{{0, 6, 9}, 3},
+                        Case{{1, 2}, 1}})
+    EXPECT_EQ(Formula_Units(c.counts), c.z);
 }
 
 TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
@@ -91,8 +114,8 @@ TEST_F(Shelx_Test, LatticeIsotropicPhaseAndEmptyPhase) {
   EXPECT_EQ(l[4], "SFAC");
   EXPECT_EQ(l[5], "UNIT ");
   EXPECT_EQ(l.back(), "END  ");
-  EXPECT_EQ(l.size(), 14u);
-  EXPECT_EQ(l[12], "HKLF 3");
+  EXPECT_EQ(l.size(), 15u);
+  EXPECT_EQ(l[13], "HKLF 3");
 }
 
 TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
@@ -103,7 +126,7 @@ TEST_F(Shelx_Test, EmptyFirstSiteAndManySpecies) {
   tab(1).Name[19] = "FE  ";
   tab.Scattering_Species[1][0] = 20;
   const auto l = Shelx_Ins_Lines(1);
-  EXPECT_EQ(l[7], "SFAC  CA  FE");
+  EXPECT_EQ(l[7], "SFAC  Ca  Fe");
   EXPECT_NE(l[15].find("    10.00000 "), std::string::npos) << l[15];
   units::Close(7);
   bool said = false;

@@ -162,11 +162,11 @@ TEST_F(End_Of_Run_Test, WritesTheFilesOfAFinishedRun) {
     summary = summary || out[i] == "     BRAGG R-Factors and weight fractions for Pattern #  1";
   EXPECT_TRUE(summary);
 
-  // The Fourier and reflection files, closed at the end.
+  // The Fourier and reflection files, closed at the end; the SHELX reflection file (Fou 2)
+  // holds reflection lines only.
   const auto fou = Lines_Of("run.fou");
-  ASSERT_EQ(fou.size(), 2u);
-  EXPECT_EQ(fou[0], " Phase no.:   1                               ");
-  EXPECT_EQ(fou[1].substr(0, 12), "   1   1   0");
+  ASSERT_EQ(fou.size(), 1u);
+  EXPECT_EQ(fou[0].substr(0, 12), "   1   1   0");
   const auto hkl = Lines_Of("run.hkl");
   ASSERT_EQ(hkl.size(), 4u);
   EXPECT_EQ(hkl[2], "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");

@@ -36,6 +36,7 @@ class Mstf_Test : public Model_Run_Test {
     obs.THMIN = 5.0f;
     obs.THMAX = 40.0f;
     obs.TSAMP = 10.0f;
+    pcr::Inst(1).Lambda[0] = 1.6f;
     auto& ra = Dims().Arrays.Reflection_Arrays;
     const int hkl[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
     const float t[3] = {20.0f, 20.0005f, 45.0f};
@@ -48,7 +49,9 @@ class Mstf_Test : public Model_Run_Test {
       f.wavelength = 1;
       ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(i, 1)));
       ra.REFS(i, 2, 1) = t[i - 1];
-      ra.REFS(i, 4, 1) = 4.0f / static_cast<float>(f.h + f.k + f.l);
+      // A 2theta pattern keeps sin^2(theta) there: d = 4 / (h + k + l) at 1.6 A.
+      const float s = 1.6f * static_cast<float>(f.h + f.k + f.l) / 8.0f;
+      ra.REFS(i, 4, 1) = s * s;
       ra.FF(i, 1) = 50.0f;
       ra.BSFA(i, 1) = 45.0f;
       ra.MLT(i, 1) = 6;
@@ -87,7 +90,7 @@ TEST_F(Mstf_Test, InteractionVectorsAndFiles) {
   EXPECT_DOUBLE_EQ(r1[4], 1.0);    // Qx
   EXPECT_DOUBLE_EQ(r1[7], 2.0);    // MRx
   for (int j = 13; j < 19; ++j) EXPECT_DOUBLE_EQ(std::abs(r1[static_cast<std::size_t>(j)]), 0.0) << j;
-  EXPECT_DOUBLE_EQ(r1[19], 4.0);   // d-spacing
+  EXPECT_NEAR(r1[19], 4.0, 1e-5);   // d-spacing
   // (0,1,0): M along a is perpendicular to its scattering vector and stays whole.
   const auto r2 = values(m[6]);
   ASSERT_EQ(r2.size(), 20u);

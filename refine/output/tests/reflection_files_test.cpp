@@ -56,11 +56,13 @@ TEST(Fourier_File, LinesByFou) {
   auto r = Row();
   struct Case { int fou; const char* line; };
   const Case cases[] = {
-      {1, "    1    0    4   20.0000    0.5000   20.1000    0.2000"},
-      {-1, "    1    0    4   20.0000    0.5000   20.0000    0.2000"},
-      {2, "   1   0   4   20.10    0.20"},
-      {7, "   1   0   4   20.10    0.20"},
-      {-2, "   1   0   4   20.00    0.20"},
+      // The phase in degrees (0.5 rad).
+      {1, "    1    0    4   20.0000   28.6479   20.1000    0.2000"},
+      {-1, "    1    0    4   20.0000   28.6479   20.0000    0.2000"},
+      // SHELX HKLF 3 fields: the decimals that fit eight columns.
+      {2, "   1   0   4 20.1000  0.2000"},
+      {7, "   1   0   4 20.1000  0.2000"},
+      {-2, "   1   0   4 20.0000  0.2000"},
       {3, "   1   0   4     16.0000     12.0000     20.0000 0.20000"},
       {4, "   1   0   4     20.0000     20.0000     28.6479"},
       {6, "   1   0   4     17.5517      9.5885      0.2000"},
@@ -72,13 +74,14 @@ TEST(Fourier_File, LinesByFou) {
   }
   EXPECT_TRUE(Fourier_Row_Lines(5, ph, r).empty());
   EXPECT_EQ(Fourier_Phase_Lines(5, ph).size(), 1u);   // phase line but no rows
-  EXPECT_TRUE(Fourier_Phase_Lines(7, ph).empty());
+  // The SHELX reflection files hold reflection lines only.
+  for (int fou : {2, -2, 7}) EXPECT_TRUE(Fourier_Phase_Lines(fou, ph).empty()) << fou;
   r.c = 2;
   EXPECT_TRUE(Fourier_Row_Lines(1, ph, r).empty());
   // A tiny modulus with a tiny deviation gets deviation 1.
   r = Row();
   r.Asfa = r.Bsfa = 0.001f;
-  EXPECT_EQ(Fourier_Row_Lines(-2, ph, r)[0], "   1   0   4    0.00    1.00");
+  EXPECT_EQ(Fourier_Row_Lines(-2, ph, r)[0], "   1   0   4  0.0014  1.0000");
 }
 
 TEST(Reflection_File, HeadsAndRows) {

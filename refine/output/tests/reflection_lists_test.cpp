@@ -263,8 +263,8 @@ TEST_F(Reflection_List_Test, ProfileMatchingPhaseFilesAndCompactList) {
   EXPECT_NEAR(std::stof(sav[0].substr(16, 14)), 300.0f * 1.5f, 0.01f);
   // Ff = sqrt(FF / D) / G with G = 2.
   const auto fou = Lines_Of("t.fou");
-  ASSERT_EQ(fou.size(), 2u);
-  EXPECT_NEAR(std::stof(fou[1].substr(12, 8)), std::sqrt(100.0f * std::sqrt(1.5f)) / 2.0f, 0.006f);
+  ASSERT_EQ(fou.size(), 1u);   // a SHELX file (Fou -2): reflection lines only
+  EXPECT_NEAR(std::stof(fou[0].substr(12, 8)), std::sqrt(100.0f * std::sqrt(1.5f)) / 2.0f, 0.0001f);
   auto& ra = Dims().Arrays.Reflection_Arrays;
   EXPECT_EQ(ra.FHASEN(1, 1), 1.0f);
   EXPECT_NEAR(ra.FOBS(1, 1), Q, 0.05f);
