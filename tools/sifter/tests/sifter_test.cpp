@@ -94,6 +94,7 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_EQ(s.code, "copy");
   EXPECT_TRUE(Said("status 0 2 " + std::string("\"") + (dir_.string() + "/") + "\"")) << kit::headless::Transcript();
   EXPECT_TRUE(Said("status 0 4 \"nio\""));
+  EXPECT_TRUE(Said("status parts 0 6 widths 1000 5500 650 1400 420 -1 styles 0 0 0 0 0 0"));
   const sifter::Red_Document& d = sifter::Document();
   EXPECT_EQ(d.title, " nickel oxide");
   EXPECT_EQ(d.reflection_file, "nio.hkl");
