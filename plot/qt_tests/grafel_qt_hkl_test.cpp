@@ -44,49 +44,10 @@ void Started() {
   kit::qt::Click(156, 2);
   kit::qt::After(5, Closed);
 }
-void Cell_Dialog() {
-  if (!kit::qt::Dialog_Visible(156) && !Waited_Too_Long()) return kit::qt::After(5, Cell_Dialog);
-  g_system = kit::qt::Widget_Text(156, 1440);
-  kit::qt::Click(156, 1437);
-  kit::qt::After(5, Started);
-}
-void Group_Dialog() {
-  if (!kit::qt::Dialog_Visible(157) && !Waited_Too_Long()) return kit::qt::After(5, Group_Dialog);
-  kit::qt::Click(157, 1);
-  kit::qt::After(5, Cell_Dialog);
-}
-void Loaded() {
-  if (grafel::State().PlotMode != "single" && !Waited_Too_Long()) return kit::qt::After(5, Loaded);
-  // The XY file brings no wavelength; the one the space-group dialog shows.
-  grafel::Lambda1(grafel::Profile(1)) = 1.5406f;
-  kit::qt::Trigger_Menu(0, 40154);
-  kit::qt::After(5, Group_Dialog);
-}
-
-TEST(GrafelQt, The_Hkl_Generator_Dialogs_Start_And_Close) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_hkl";
-  fs::remove_all(dir);
-  fs::create_directories(dir / "home/.rvs");
-  fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/ops/tests/data/synthetic_peaks.xy", dir / "ours.xy");
-  setenv("HOME", (dir / "home").c_str(), 1);
-  grafel::init_configure();
-  grafel::Set_Default_Preferences();
-  {
-    std::ofstream out(dir / "home/.rvs/grafe050.set");
-    out << grafel::Preferences_Text();
-  }
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  ASSERT_TRUE(kit::qt::Use());
-  kit::qt::After(0, Loaded);
-  EXPECT_EQ(grafel::Run_Grafel({"ours.xy"}), 0);
-  EXPECT_EQ(g_system, "Orthorhombic");   // the generator's first group, P b m n
-  EXPECT_TRUE(g_started);
-  EXPECT_TRUE(g_stop_enabled);
-  EXPECT_TRUE(g_closed);
-}
 
 // The pointer over a generated stick, once the generator is started and shows its
 // reflections: what the window then shows is grabbed.
+bool g_point = false;
 int g_pointed = 0;
 long g_magenta = 0;
 std::string g_pointed_label;
@@ -102,7 +63,7 @@ void Look_At_Highlight() {
 }
 void Point_At_Stick() {
   const grafel::HKLGen_Model& g = grafel::HKLGen();
-  if ((!kit::qt::Dialog_Visible(156) || g.HKLGen_Nref < 1) && !Waited_Too_Long()) return kit::qt::After(5, Point_At_Stick);
+  if (g.HKLGen_Nref < 1 && !Waited_Too_Long()) return kit::qt::After(5, Point_At_Stick);
   const grafel::Window_State& w = grafel::Win();
   const grafel::HKLGen_Marker* m = nullptr;
   for (int i = 0; i < g.HKLGen_Nref && !m; ++i)
@@ -113,25 +74,29 @@ void Point_At_Stick() {
                         120 + 560 * (y - w.AxisYmin) / (w.AxisYmax - w.AxisYmin));
   kit::qt::After(50, Look_At_Highlight);
 }
-void Generator_Started() {
-  if (!kit::qt::Dialog_Visible(156) && !Waited_Too_Long()) return kit::qt::After(5, Generator_Started);
+
+void Cell_Dialog() {
+  if (!kit::qt::Dialog_Visible(156) && !Waited_Too_Long()) return kit::qt::After(5, Cell_Dialog);
+  g_system = kit::qt::Widget_Text(156, 1440);
   kit::qt::Click(156, 1437);
-  kit::qt::After(5, Point_At_Stick);
+  kit::qt::After(5, g_point ? Point_At_Stick : Started);
 }
-void Generator_Open() {
-  if (!kit::qt::Dialog_Visible(157) && !Waited_Too_Long()) return kit::qt::After(5, Generator_Open);
+void Group_Dialog() {
+  if (!kit::qt::Dialog_Visible(157) && !Waited_Too_Long()) return kit::qt::After(5, Group_Dialog);
   kit::qt::Click(157, 1);
-  kit::qt::After(5, Generator_Started);
+  kit::qt::After(5, Cell_Dialog);
 }
-void Loaded_For_Pointer() {
-  if (grafel::State().PlotMode != "single" && !Waited_Too_Long()) return kit::qt::After(5, Loaded_For_Pointer);
+void Loaded() {
+  if (grafel::State().PlotMode != "single" && !Waited_Too_Long()) return kit::qt::After(5, Loaded);
+  // The XY file brings no wavelength; the one the space-group dialog shows.
   grafel::Lambda1(grafel::Profile(1)) = 1.5406f;
   kit::qt::Trigger_Menu(0, 40154);
-  kit::qt::After(5, Generator_Open);
+  kit::qt::After(5, Group_Dialog);
 }
 
-TEST(GrafelQt, A_Generated_Reflection_Under_The_Pointer_Is_Highlighted) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "grafel_qt_hkl_pointer";
+// Grafel on our synthetic XY pattern in a folder of its own, the generator opened on it.
+int Run_On_Ours(const std::string& folder) {
+  const fs::path dir = fs::path(::testing::TempDir()) / folder;
   fs::remove_all(dir);
   fs::create_directories(dir / "home/.rvs");
   fs::copy_file(fs::path(RVS_SOURCE_DIR) / "plot/ops/tests/data/synthetic_peaks.xy", dir / "ours.xy");
@@ -142,11 +107,24 @@ TEST(GrafelQt, A_Generated_Reflection_Under_The_Pointer_Is_Highlighted) {
     std::ofstream out(dir / "home/.rvs/grafe050.set");
     out << grafel::Preferences_Text();
   }
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  ASSERT_TRUE(kit::qt::Use());
+  if (chdir(dir.c_str()) != 0 || !kit::qt::Use()) return -1;
   g_ticks = 0;
-  kit::qt::After(0, Loaded_For_Pointer);
-  EXPECT_EQ(grafel::Run_Grafel({"ours.xy"}), 0);
+  kit::qt::After(0, Loaded);
+  return grafel::Run_Grafel({"ours.xy"});
+}
+
+TEST(GrafelQt, The_Hkl_Generator_Dialogs_Start_And_Close) {
+  g_point = false;
+  EXPECT_EQ(Run_On_Ours("grafel_qt_hkl"), 0);
+  EXPECT_EQ(g_system, "Orthorhombic");   // the generator's first group, P b m n
+  EXPECT_TRUE(g_started);
+  EXPECT_TRUE(g_stop_enabled);
+  EXPECT_TRUE(g_closed);
+}
+
+TEST(GrafelQt, A_Generated_Reflection_Under_The_Pointer_Is_Highlighted) {
+  g_point = true;
+  EXPECT_EQ(Run_On_Ours("grafel_qt_hkl_pointer"), 0);
   EXPECT_GE(g_pointed, 1);
   EXPECT_FALSE(g_pointed_label.find_first_not_of(' ') == std::string::npos);
   EXPECT_GT(g_magenta, 20L) << "no magenta stick on the screen";
