@@ -124,16 +124,32 @@ void Search_HKLGen_Refl(double x, double y, bool& changed, bool& erase, int& n, 
   Compare_With_Source(HKLGen_Source(), n, list, changed, erase);
 }
 
+namespace {
+
+// The frame both tick routines draw in: the root window, the colour, lines three pixels
+// wide, the graph's area in the units of the view window; and back to the whole window.
+void Open_Tick_Frame(int colour) {
+  const Window_State& w = Win();
+  kit::WindowSelect(0);
+  kit::IGrSelect(kit::Target_Window, 0);
+  kit::IGrColourN(colour);
+  kit::IGrLineWidth(3);
+  kit::IGrArea(0.15, 0.15, 0.85, 0.85);
+  kit::IGrUnits(w.ViewXmin, w.ViewYmin, w.ViewXmax, w.ViewYmax);
+}
+void Close_Tick_Frame() {
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1200, 800);
+  kit::IGrLineWidth(1);
+}
+
+}  // namespace
+
 void Draw_Selected_Prf_Ticks(int n, const std::vector<int>& list) {
   if (n <= 0) return;
   const Window_State& w = Win();
   const Prf_Record& r = Record(Profiles().ProfilePRFactive);
-  kit::WindowSelect(0);
-  kit::IGrSelect(kit::Target_Window, 0);
-  kit::IGrColourN(RGB(255, 0, 0));
-  kit::IGrLineWidth(3);
-  kit::IGrArea(0.15, 0.15, 0.85, 0.85);
-  kit::IGrUnits(w.ViewXmin, w.ViewYmin, w.ViewXmax, w.ViewYmax);
+  Open_Tick_Frame(RGB(255, 0, 0));
   for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
     const int j = list[static_cast<std::size_t>(i)];
     if (j < 1 || j > r.nrefl) continue;
@@ -142,9 +158,7 @@ void Draw_Selected_Prf_Ticks(int n, const std::vector<int>& list) {
     kit::IGrMoveTo(x, w.TickBandBase + w.TickTop[static_cast<std::size_t>(p)]);
     kit::IGrLineTo(x, w.TickBandBase + w.TickBottom[static_cast<std::size_t>(p)]);
   }
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1200, 800);
-  kit::IGrLineWidth(1);
+  Close_Tick_Frame();
 }
 
 void Draw_Selected_HKLGen_Ticks(int n, const std::vector<int>& list) {
@@ -152,12 +166,7 @@ void Draw_Selected_HKLGen_Ticks(int n, const std::vector<int>& list) {
   const Window_State& w = Win();
   const HKLGen_Model& g = HKLGen();
   const int nref = std::min<int>(g.HKLGen_Nref, static_cast<int>(g.HKLGen_Refl.size()));
-  kit::WindowSelect(0);
-  kit::IGrSelect(kit::Target_Window, 0);
-  kit::IGrColourN(RGB(255, 0, 255));
-  kit::IGrLineWidth(3);
-  kit::IGrArea(0.15, 0.15, 0.85, 0.85);
-  kit::IGrUnits(w.ViewXmin, w.ViewYmin, w.ViewXmax, w.ViewYmax);
+  Open_Tick_Frame(RGB(255, 0, 255));
   for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
     const int j = list[static_cast<std::size_t>(i)];
     if (j < 1 || j > nref) continue;
@@ -165,9 +174,7 @@ void Draw_Selected_HKLGen_Ticks(int n, const std::vector<int>& list) {
     kit::IGrMoveTo(m.position, w.ViewYmin);
     kit::IGrLineTo(m.position, m.height);
   }
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1200, 800);
-  kit::IGrLineWidth(1);
+  Close_Tick_Frame();
 }
 
 void Draw_Cursor_Info_Box(double x, double y, int n, int width, const std::vector<std::string>& texts) {
