@@ -7,6 +7,7 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/graphics.h"
+#include "plot/ops/hkl_generator.h"
 #include "plot/plot_state.h"
 
 namespace grafel {
@@ -22,6 +23,10 @@ Source_State& Prf_Source() {
   static Source_State s;
   return s;
 }
+Source_State& HKLGen_Source() {
+  static Source_State s;
+  return s;
+}
 bool g_clipboard = false;
 
 std::string Rtrim(std::string_view s) { return std::string(ftext::Trim(s)); }
@@ -34,36 +39,20 @@ Found_Reflections& Found() {
 }
 bool Clipboard_Loaded() { return g_clipboard; }
 
-void Forget_Highlights() { Prf_Source() = Source_State{}; }
+void Forget_Highlights() {
+  Prf_Source() = Source_State{};
+  HKLGen_Source() = Source_State{};
+}
 
-void Search_PRF_Refl(double x, double y, bool& changed, bool& erase, int& n, std::vector<int>& list) {
-  Profile_List& l = Profiles();
-  const Window_State& w = Win();
-  if (l.ProfilePRFactive < 1) osys::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive=0", osys::Stop_Kind::Fatal);
-  if (l.ProfilePRFactive > l.nperfiles)
-    osys::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive>nperfiles", osys::Stop_Kind::Fatal);
-  const Prf_Record& r = Record(l.ProfilePRFactive);
-  list.clear();
-  n = 0;
-  const double t = 0.02 * (w.ViewXmax - w.ViewXmin);
-  const int rows = std::clamp(w.NTickRows, 0, 16);
-  if (r.nrefl >= 1 && rows >= 1 && w.ViewXmin <= x && x <= w.ViewXmax) {
-    const double bottom = w.TickBandBase + w.TickBottom[static_cast<std::size_t>(rows)];
-    const double top = w.TickBandBase + w.TickTop[1];
-    if (bottom <= y && y <= top)
-      for (int j = 1; j <= r.nrefl && n < MAX_FOUND_REFL; ++j) {
-        const double p = r.refl_pos[static_cast<std::size_t>(j - 1)];
-        if (x - t < p && p < x + t) {
-          list.push_back(j);
-          ++n;
-        }
-      }
-  }
+namespace {
+
+// The found list becomes the shared result, and is compared with the one behind the
+// highlight of its source on screen.
+void Compare_With_Source(Source_State& s, int n, const std::vector<int>& list, bool& changed, bool& erase) {
   Found_Reflections& f = Found();
   f.NFoundRefl = n;
   f.FoundRefl.fill(0);
   for (int i = 0; i < n; ++i) f.FoundRefl[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i)];
-  Source_State& s = Prf_Source();
   changed = erase = false;
   if (!s.shown && n == 0) {
     s.previous.fill(0);
@@ -88,16 +77,79 @@ void Search_PRF_Refl(double x, double y, bool& changed, bool& erase, int& n, std
   }
 }
 
+}  // namespace
+
+void Search_PRF_Refl(double x, double y, bool& changed, bool& erase, int& n, std::vector<int>& list) {
+  Profile_List& l = Profiles();
+  const Window_State& w = Win();
+  if (l.ProfilePRFactive < 1) osys::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive=0", osys::Stop_Kind::Fatal);
+  if (l.ProfilePRFactive > l.nperfiles)
+    osys::Stop_Program("Fault: /grafo_win_root/ ProfilePRFactive>nperfiles", osys::Stop_Kind::Fatal);
+  const Prf_Record& r = Record(l.ProfilePRFactive);
+  list.clear();
+  n = 0;
+  const double t = 0.02 * (w.ViewXmax - w.ViewXmin);
+  const int rows = std::clamp(w.NTickRows, 0, 16);
+  if (r.nrefl >= 1 && rows >= 1 && w.ViewXmin <= x && x <= w.ViewXmax) {
+    const double bottom = w.TickBandBase + w.TickBottom[static_cast<std::size_t>(rows)];
+    const double top = w.TickBandBase + w.TickTop[1];
+    if (bottom <= y && y <= top)
+      for (int j = 1; j <= r.nrefl && n < MAX_FOUND_REFL; ++j) {
+        const double p = r.refl_pos[static_cast<std::size_t>(j - 1)];
+        if (x - t < p && p < x + t) {
+          list.push_back(j);
+          ++n;
+        }
+      }
+  }
+  Compare_With_Source(Prf_Source(), n, list, changed, erase);
+}
+
+void Search_HKLGen_Refl(double x, double y, bool& changed, bool& erase, int& n, std::vector<int>& list) {
+  const Window_State& w = Win();
+  const HKLGen_Model& g = HKLGen();
+  list.clear();
+  n = 0;
+  const double t = 0.01 * (w.ViewXmax - w.ViewXmin);
+  const int nref = std::min<int>(g.HKLGen_Nref, static_cast<int>(g.HKLGen_Refl.size()));
+  if (w.ViewXmin <= x && x <= w.ViewXmax && w.ViewYmin <= y && y <= w.ViewYmax)
+    for (int j = 1; j <= nref && n < MAX_FOUND_REFL; ++j) {
+      const HKLGen_Marker& m = g.HKLGen_Refl[static_cast<std::size_t>(j - 1)];
+      // under the stick: within reach in x and below its top
+      if (x - t < m.position && m.position < x + t && y < m.height) {
+        list.push_back(j);
+        ++n;
+      }
+    }
+  Compare_With_Source(HKLGen_Source(), n, list, changed, erase);
+}
+
+namespace {
+
+// The frame both tick routines draw in: the root window, the colour, lines three pixels
+// wide, the graph's area in the units of the view window; and back to the whole window.
+void Open_Tick_Frame(int colour) {
+  const Window_State& w = Win();
+  kit::WindowSelect(0);
+  kit::IGrSelect(kit::Target_Window, 0);
+  kit::IGrColourN(colour);
+  kit::IGrLineWidth(3);
+  kit::IGrArea(0.15, 0.15, 0.85, 0.85);
+  kit::IGrUnits(w.ViewXmin, w.ViewYmin, w.ViewXmax, w.ViewYmax);
+}
+void Close_Tick_Frame() {
+  kit::IGrArea(0, 0, 1, 1);
+  kit::IGrUnits(0, 0, 1200, 800);
+  kit::IGrLineWidth(1);
+}
+
+}  // namespace
+
 void Draw_Selected_Prf_Ticks(int n, const std::vector<int>& list) {
   if (n <= 0) return;
   const Window_State& w = Win();
   const Prf_Record& r = Record(Profiles().ProfilePRFactive);
-  kit::WindowSelect(0);
-  kit::IGrSelect(kit::Target_Window, 0);
-  kit::IGrColourN(RGB(255, 0, 0));
-  kit::IGrLineWidth(3);
-  kit::IGrArea(0.15, 0.15, 0.85, 0.85);
-  kit::IGrUnits(w.ViewXmin, w.ViewYmin, w.ViewXmax, w.ViewYmax);
+  Open_Tick_Frame(RGB(255, 0, 0));
   for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
     const int j = list[static_cast<std::size_t>(i)];
     if (j < 1 || j > r.nrefl) continue;
@@ -106,9 +158,23 @@ void Draw_Selected_Prf_Ticks(int n, const std::vector<int>& list) {
     kit::IGrMoveTo(x, w.TickBandBase + w.TickTop[static_cast<std::size_t>(p)]);
     kit::IGrLineTo(x, w.TickBandBase + w.TickBottom[static_cast<std::size_t>(p)]);
   }
-  kit::IGrArea(0, 0, 1, 1);
-  kit::IGrUnits(0, 0, 1200, 800);
-  kit::IGrLineWidth(1);
+  Close_Tick_Frame();
+}
+
+void Draw_Selected_HKLGen_Ticks(int n, const std::vector<int>& list) {
+  if (n <= 0) return;
+  const Window_State& w = Win();
+  const HKLGen_Model& g = HKLGen();
+  const int nref = std::min<int>(g.HKLGen_Nref, static_cast<int>(g.HKLGen_Refl.size()));
+  Open_Tick_Frame(RGB(255, 0, 255));
+  for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
+    const int j = list[static_cast<std::size_t>(i)];
+    if (j < 1 || j > nref) continue;
+    const HKLGen_Marker& m = g.HKLGen_Refl[static_cast<std::size_t>(j - 1)];
+    kit::IGrMoveTo(m.position, w.ViewYmin);
+    kit::IGrLineTo(m.position, m.height);
+  }
+  Close_Tick_Frame();
 }
 
 void Draw_Cursor_Info_Box(double x, double y, int n, int width, const std::vector<std::string>& texts) {

@@ -17,6 +17,7 @@
 #include "plot/view3d_plots.h"
 #include "platform/os/stop.h"
 #include "plot/highlights.h"
+#include "plot/ops/hkl_generator.h"
 #include "plot/plot_state.h"
 
 namespace grafel {
@@ -144,6 +145,29 @@ void MouseMovement_Plot2D(int kind, const kit::Win_Message& msg) {
         Plot_Restore_Bitmap();
         Draw_Selected_Prf_Ticks(n, list);
         Draw_Cursor_Info_Box(x, y, n, width, texts);
+      }
+    }
+    // The HKL generator's reflections, while their sticks are shown.
+    const HKLGen_Model& g = HKLGen();
+    const int generated = std::min<int>(g.HKLGen_Nref, static_cast<int>(g.HKLGen_Refl.size()));
+    if (Mode_Is("calculation") && State().CalcMode == 4 && generated > 0) {
+      bool changed = false, erase = false;
+      int n = 0;
+      std::vector<int> list;
+      Search_HKLGen_Refl(x, y, changed, erase, n, list);
+      if (erase) {
+        Plot_Restore_Bitmap();
+      } else if (changed && n > 0) {
+        Found_Reflections& f = Found();
+        std::vector<std::string> texts;
+        for (int i = 0; i < n; ++i) {
+          const std::string& label = g.HKLGen_Refl[static_cast<std::size_t>(f.FoundRefl[static_cast<std::size_t>(i)] - 1)].label;
+          f.FoundLabels[static_cast<std::size_t>(i)] = ftext::Fixed(ftext::Fixed(label, 30), 80);
+          texts.push_back(f.FoundLabels[static_cast<std::size_t>(i)]);
+        }
+        Plot_Restore_Bitmap();
+        Draw_Selected_HKLGen_Ticks(n, list);
+        Draw_Cursor_Info_Box(x, y, n, 14, texts);
       }
     }
     return;

@@ -787,7 +787,8 @@ int Run_Grafel(const std::vector<std::string>& args) {
   kit::WindowOpen({.title = Trim(c.Prog_Name) + " " + Trim(c.Prog_Version) + "-2012", .width = width,
                    .height = height, .menu = Menu_Root});
   kit::WindowSelect(0);
-  kit::WStatusBarParts(5);
+  static const int status_widths[] = {4500, 1500, 1500, 1500, -1};
+  kit::WStatusBarParts(5, status_widths);
   kit::WMenuToolbar(Bar_None, 1);
   Read_Recent_Files_List(State().RecentFiles, Recent_List_Path());
   Update_Recent_Files_Menu();

@@ -201,7 +201,8 @@ void Open_Main_Window() {
   kit::WMenuToolbar(kMainToolbar);
   kit::WDialogLoad(kMainDialog);
   kit::WDialogPutString(kMainNotice, "Control files of the Rivano Suite");
-  kit::WStatusBarParts(5);
+  static const int status_widths[] = {6400, 900, 900, 900, 900};
+  kit::WStatusBarParts(5, status_widths);
   Update_Status_Line();
   Show_Job_Picture();
 }

@@ -26,6 +26,8 @@ TEST_F(Program, AScriptedRunEditsSavesAndTheRefinementRunsTheFile) {
   EXPECT_NE(saved.find("\n  5  0.01"), std::string::npos);
   EXPECT_NE(saved.find("O1     O       0.56700"), std::string::npos);
   EXPECT_NE(Slurp(dir_ / "transcript.txt").find("status 0 2 \"Profiles:  1\""), std::string::npos);
+  EXPECT_NE(Slurp(dir_ / "transcript.txt").find("status parts 0 5 widths 6400 900 900 900 900 styles 0 0 0 0 0"),
+            std::string::npos);
   // The settings file of the run, with the folder the editor worked in.
   EXPECT_NE(Slurp(dir_ / "home" / ".rvs" / "cardel.set").find("  LastDirectory = " + Work("").parent_path().string()),
             std::string::npos);

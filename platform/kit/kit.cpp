@@ -36,6 +36,7 @@ struct Window {
   std::map<int, int> toolbars;                  // position (1-4) -> tool-bar resource
   std::map<int, std::pair<bool, bool>> bar_only;  // enabled, checked of buttons no menu item has
   std::vector<std::string> status;
+  std::vector<int> status_widths, status_styles;   // empty: parts of equal width, plain
   bool has_editor = false;
   std::string editor;
   int edit_flags = 0;
@@ -942,6 +943,29 @@ void WStatusBarParts(int n) {
     return;
   }
   w->status.assign(std::max(0, n), "");
+  w->status_widths.clear();
+  w->status_styles.clear();
+  Current_Backend().Status_Changed(host, 0);
+}
+void WStatusBarParts(int n, std::span<const int> widths, std::span<const int> styles) {
+  const int host = Bar_Host(S().current_window);
+  Window* w = Find_Window(host);
+  if (!w) {
+    Kit_Set_Error(Err_No_Window);
+    return;
+  }
+  const std::size_t parts = static_cast<std::size_t>(std::max(0, n));
+  w->status.assign(parts, "");
+  // A part without a width of its own (or with a negative one) shares the rest.
+  w->status_widths.assign(parts, -1);
+  w->status_styles.assign(parts, 0);
+  for (std::size_t i = 0; i < parts && i < widths.size(); ++i) w->status_widths[i] = widths[i] < 0 ? -1 : widths[i];
+  for (std::size_t i = 0; i < parts && i < styles.size(); ++i) w->status_styles[i] = styles[i];
+  std::string shown = "status parts " + std::to_string(host) + " " + std::to_string(parts) + " widths";
+  for (int v : w->status_widths) shown += " " + std::to_string(v);
+  shown += " styles";
+  for (int v : w->status_styles) shown += " " + std::to_string(v);
+  Note(shown);
   Current_Backend().Status_Changed(host, 0);
 }
 void WStatusBarText(int part, std::string_view text) {
@@ -968,6 +992,33 @@ std::string Status_Bar_Text(int win, int part) {
 int Status_Bar_Count(int win) {
   Window* w = Find_Window(Bar_Host(win));
   return w ? static_cast<int>(w->status.size()) : 0;
+}
+std::vector<int> Status_Bar_Widths(int win) {
+  Window* w = Find_Window(Bar_Host(win));
+  if (!w) return {};
+  return w->status_widths.empty() ? std::vector<int>(w->status.size(), -1) : w->status_widths;
+}
+std::vector<int> Status_Bar_Styles(int win) {
+  Window* w = Find_Window(Bar_Host(win));
+  if (!w) return {};
+  return w->status_styles.empty() ? std::vector<int>(w->status.size(), 0) : w->status_styles;
+}
+std::vector<double> Status_Bar_Fractions(int win) {
+  const std::vector<int> widths = Status_Bar_Widths(win);
+  std::vector<double> f(widths.size(), 0.0);
+  if (widths.empty()) return f;
+  long given = 0;
+  int shared = 0;
+  for (int v : widths) {
+    if (v < 0) ++shared;
+    else given += v;
+  }
+  // Widths are ten-thousandths of the window's width; when they add up to more, they are
+  // taken as proportions of the whole.
+  const double whole = std::max(10000.0, static_cast<double>(given));
+  const double rest = shared > 0 ? std::max(0.0, whole - static_cast<double>(given)) / shared : 0.0;
+  for (std::size_t i = 0; i < widths.size(); ++i) f[i] = (widths[i] < 0 ? rest : widths[i]) / whole;
+  return f;
 }
 
 // ======================================================================= dialogs

@@ -263,8 +263,17 @@ void WMenuInsertItem(int after, int id, std::string_view caption, std::string_vi
 void WMenuDeleteItem(int id);
 
 void WStatusBarParts(int n);
+// The same with the parts' widths, in ten-thousandths of the window's width (-1, or a part
+// beyond the widths given, shares what the others leave), and their styles (0 plain, 1
+// sunken; 0 beyond the styles given). The transcript shows "status parts <window> <n>
+// widths ... styles ...".
+void WStatusBarParts(int n, std::span<const int> widths, std::span<const int> styles = {});
 void WStatusBarText(int part, std::string_view text);   // written trimmed of trailing blanks
 std::string Status_Bar_Text(int win, int part);
+std::vector<int> Status_Bar_Widths(int win);    // -1 for a part that shares the rest
+std::vector<int> Status_Bar_Styles(int win);
+// The share of the window's width each part takes (all parts equal for WStatusBarParts(n)).
+std::vector<double> Status_Bar_Fractions(int win);
 
 // ---------------------------------------------------------------------------------------
 // Dialogs from resource tables.

@@ -586,7 +586,8 @@ void Run_2D_Detector_Window() {
   };
   Init_Numor_Panel();
   Select_Graphics_Pane();
-  kit::WStatusBarParts(4);
+  static const int status_widths[] = {4500, 2500, 1500, -1};
+  kit::WStatusBarParts(4, status_widths);
   const Window_State& w = Win();
   kit::IGrArea(0, 0, 1, 1);
   kit::IGrUnits(w.UnitXmin, w.UnitYmin, w.UnitXmax, w.UnitYmax);

@@ -457,7 +457,8 @@ bool Model3D_Open() {
     return false;
   }
   kit::WindowSelect(Model3D_Window);
-  kit::WStatusBarParts(5);
+  static const int status_widths[] = {4500, 1500, 1500, 1500, -1};
+  kit::WStatusBarParts(5, status_widths);
   kit::WStatusBarText(5, "Model 3D");
   kit::WMenuSetState(40051, kit::Menu_Enabled, 0);
   kit::WMenuSetState(40055, kit::Menu_Enabled, 0);

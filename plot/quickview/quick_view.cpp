@@ -325,7 +325,8 @@ void Open_QuickView_Window() {
   q.QuickView_Open = true;
   kit::WindowSelect(q.QuickView_Window);
   kit::WMenuToolbar(Bar_QuickView, 1);
-  kit::WStatusBarParts(4);
+  static const int status_widths[] = {750, 80, 100, -1};
+  kit::WStatusBarParts(4, status_widths);
   Enable(40103, false);
   Enable(40131, false);
   Enable(40126, false);

@@ -1,7 +1,8 @@
 // A calculation-mode session as a user would run it, in the program's own process: the
 // pattern given at start, background points set by mouse, peaks found automatically and saved
 // for DICVOL06 (the run offered and started), the constant-wavelength fit started on them,
-// and the HKL generator's cell moved by a track bar; the overlays as seen on the screen.
+// and the HKL generator's cell moved by a track bar, one of its reflections pointed at; the
+// overlays as seen on the screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,8 +15,10 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
 #include "plot/calc_mode.h"
 #include "plot/graphics.h"
+#include "plot/highlights.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/plot_state.h"
@@ -89,6 +92,20 @@ class Session : public ::testing::Test {
     const std::string at = " 0 " + std::to_string(gx) + " " + std::to_string(gy);
     return "umouse move" + at + "\numouse down" + at + " 1\numouse up" + at + " 1\n";
   }
+  // A move without a button to plot point (x, y).
+  static std::string Move_To(double x, double y) {
+    const Window_State& w = Win();
+    const double gx = 180 + 840 * (x - w.AxisXmin) / (w.AxisXmax - w.AxisXmin);
+    const double gy = 120 + 560 * (y - w.AxisYmin) / (w.AxisYmax - w.AxisYmin);
+    return "umouse move 0 " + std::to_string(gx) + " " + std::to_string(gy) + "\n";
+  }
+  // Texts drawn into the window (over the picture) that contain part.
+  static int Window_Texts(const std::string& part) {
+    int n = 0;
+    for (const auto& p : kit::Target_Display_List(kit::Target_Window, 0)->items)
+      if (p.kind == kit::Prim_Kind::Text && p.text.find(part) != std::string::npos) ++n;
+    return n;
+  }
   static void Expect_Screen(const std::string& reference) {
     const kit::Image img = kit::Render(*kit::Target_Display_List(kit::Target_Window, 0));
     std::string msg;
@@ -161,6 +178,19 @@ TEST_F(Session, Background_Peaks_Dicvol_Fit_And_Generator) {
   EXPECT_EQ(State().CalcMode, 4);
   // the fit left the plot on its range, 21-39 degrees: four reflections lie in it
   EXPECT_EQ(HKLGen().HKLGen_Nref, 4);
+  Expect_Screen("calc_hklgen.png");
+  // the pointer half-way up the second stick: that reflection is highlighted in magenta with
+  // its indices in the box beside the pointer; above the stick's top the highlight goes
+  const HKLGen_Marker m = HKLGen().HKLGen_Refl[1];
+  Pump(Move_To(m.position, 0.5 * m.height));
+  ASSERT_EQ(Found().NFoundRefl, 1) << kit::headless::Transcript();
+  EXPECT_EQ(Found().FoundRefl[0], 2);
+  EXPECT_EQ(Found().FoundLabels[0], ftext::Fixed(m.label, 80));
+  EXPECT_EQ(Window_Texts(m.label), 1);
+  Expect_Screen("calc_hklgen_pointed.png");
+  Pump(Move_To(m.position, m.height + 0.02 * (Win().ViewYmax - Win().ViewYmin)));
+  EXPECT_EQ(Found().NFoundRefl, 0);
+  EXPECT_EQ(Window_Texts(m.label), 0);
   Expect_Screen("calc_hklgen.png");
 }
 

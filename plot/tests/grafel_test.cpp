@@ -64,6 +64,7 @@ TEST(Grafel, Profile_Files_Of_Every_Layout_Draw_As_The_Committed_Pictures) {
     Program_Run r = Grafel(name, "box ok\n" + Export_Png("graph.png") + "menu 40005\n", {prf}, {prf});
     ASSERT_EQ(r.status, 0) << r.transcript;
     EXPECT_NE(r.transcript.find("status 0 5 \"single\""), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("status parts 0 5 widths 4500 1500 1500 1500 -1"), std::string::npos);
     EXPECT_NE(r.transcript.find("hardcopy device 6 \"graph.png\" written"), std::string::npos) << r.transcript;
     Expect_Picture(r.dir + "graph.png", std::string(name) + ".png");
     // The recent-files list holds the file, written at exit.

@@ -10,6 +10,8 @@
 #include "refine/pcr/pcr_access.h"
 #include "refine/sxtal/sc_phase_walk.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/profile_points.h"
+#include "refine/anneal/search_common.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/pcr/phase_pattern_lines.h"
@@ -40,8 +42,8 @@ std::string Anneal_Cost_Refusal(int pattern, int phase) {
   const Pcr_Model& m = Pcr_Model_State();
   const Phase_Record& ph = m.Phases[Z(phase)];
   const int ipr = pcr::Pat(pattern).Ipr;
-  if (ipr == -1 || ipr == -2)
-    return " Searches against the profile groups of the .spr file are not available in this build";
+  if ((ipr == -1 || ipr == -2) && Profile_Points().Profiles.empty())
+    return " No profile group was read from the .spr file: nothing to score the phase against";
   const int a = std::abs(ph.Jbt);
   if (!(ph.Jbt == 0 || ph.Jbt == 4 || a == 6 || a == 1 || a == 5 || a == 10))
     return " The searches take phases of job code 0, 4, +-6, +-1, +-5 or +-10 only: phase refused";
@@ -250,6 +252,76 @@ double Anneal_Intensity(int pattern, int phase, int atom_offset, int last, int i
   }
 }
 
+float Profile_Groups_Cost(int pattern, int phase, bool plot) {
+  Anneal_Phase_Setup& s = Anneal_Setup();
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  Profile_Points_State& groups = Profile_Points();
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  // Reflection r of the file stands at index top - r + 1 of the reflection arrays.
+  const int top = Phase_Reflection_Block(pattern, 1).Top;
+  const int extent = a.FF.Allocated() ? static_cast<int>(a.FF.Extent(0)) : 0;
+  auto weighted = [&](const Profile_Point_Record& g) {
+    double t = 0;
+    for (int k = 1; k <= g.N && k <= static_cast<int>(g.Intensity.size()); ++k) {
+      const int i = top - (g.First + k - 1) + 1;
+      if (i < 1 || i > extent) continue;   // a group reaching past the reflections read
+      t += static_cast<double>(g.Intensity[Z(k)]) * a.FF(i, pattern);
+    }
+    return t;
+  };
+  // 1. The analytic scale: slot 1 follows the observed total.
+  if (Restraints_Tail().Tail.Nscalef != 0) {
+    const float u = pp.V(phase, 1, pattern);
+    double sc = 0;
+    for (const Profile_Point_Record& g : groups.Profiles) sc += u * weighted(g);
+    if (sc > 0) pp.V(phase, 1, pattern) = static_cast<float>(u * groups.Total / sc);
+  }
+  // 2.-4. The calculated intensity of every group, and the agreement or the chi-square.
+  const float u = pp.V(phase, 1, pattern);
+  const int iwg = pcr::Pat(pattern).Iwg;
+  const auto& w = Dims().Arrays.Pattern_Arrays.WGHT(pattern).Coefficient;
+  const double c1 = w[0], c2 = w[1], c4 = w[3], c6 = w[5];
+  double sum = 0;
+  for (Profile_Point_Record& g : groups.Profiles) {
+    const double Io = g.Value1, Ic = u * weighted(g), v = g.Value2;
+    g.Value3 = static_cast<float>(Ic);
+    if (!s.Chi_Square) {
+      sum += std::fabs(Io - Ic);
+      continue;
+    }
+    double V = v;
+    switch (iwg) {
+      case 1: V = groups.Mean; break;
+      case 2: V = v + 0.04 * ((Io + 2 * Ic) / 3) * ((Io + 2 * Ic) / 3); break;
+      case 3: {
+        const double Ip = c6 * Io + (1 - c6) * Ic;
+        V = (c1 * Ip) * (c1 * Ip) + v + c4 + c2 * Ip;
+        break;
+      }
+      default: break;
+    }
+    // A group without a variance carries no weight (nothing to divide by).
+    if (V > 0) sum += (Io - Ic) * (Io - Ic) / V;
+  }
+  // 5. The plot: the groups at their abscissae.
+  Pattern_Arrays_Type& pa = Dims().Arrays.Pattern_Arrays;
+  if (plot && !groups.Profiles.empty() && pa.Y.Allocated() && pa.YC.Allocated() && pa.TXV.Allocated() &&
+      pattern <= pa.Y.Extent(1) && pattern <= pa.YC.Extent(1) && pattern <= pa.TXV.Extent(1)) {
+    int points = 0;
+    for (const Profile_Point_Record& g : groups.Profiles) {
+      if (points >= pa.Y.Extent(0)) break;
+      ++points;
+      pa.Y(points, pattern) = g.Value1;
+      pa.YC(points, pattern) = g.Value3;
+      pa.TXV(points, pattern) = g.Value5;
+    }
+    s.Plot_Points = points;
+  }
+  if (!s.Chi_Square) return groups.Total > 0 ? static_cast<float>(100.0 * sum / groups.Total) : 0.0f;
+  const int dof = static_cast<int>(groups.Profiles.size()) - Pcr_Model_State().Head.Nre;
+  return static_cast<float>(sum / std::max(dof, 1));
+}
+
 void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int first, float observed_sum, float& cost,
                       bool plot) {
   Anneal_Phase_Setup& s = Anneal_Setup();
@@ -292,6 +364,12 @@ void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int fir
     const double e = Anneal_Intensity(pattern, phase, atom_offset, last, i, magnetic, has_magnetic);
     if (has_magnetic) Store_Intensity(pattern, i, e - magnetic, magnetic);
     else a.FF(i, pattern) = static_cast<float>(e);
+  }
+
+  const int ipr = pcr::Pat(pattern).Ipr;
+  if (ipr == -1 || ipr == -2) {
+    cost = Profile_Groups_Cost(pattern, phase, plot);
+    return;
   }
 
   // 2. The analytic scale: the scale slots follow the observed sum (not for flipping ratios,

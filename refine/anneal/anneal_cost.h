@@ -1,8 +1,9 @@
 // The agreement of the current model of one phase with the observed integrated
-// intensities of one pattern, as the searches measure it after every move: the squared
-// structure factor of every reflection of a range (kept in FF, with its extinction
-// correction in CORR), the analytic scale when asked for, and an R-factor in percent or a
-// reduced chi-square over the groups of overlapping reflections.
+// intensities of one pattern, or with the profile groups of its .spr file, as the searches
+// measure it after every move: the squared structure factor of every reflection of a range
+// (kept in FF, with its extinction correction in CORR), the analytic scale when asked for,
+// and an R-factor in percent or a reduced chi-square over the groups of overlapping
+// reflections.
 #pragma once
 
 #include <array>
@@ -68,5 +69,12 @@ void Calc_Strf_Modes_Magnetic_Anneal(Strf_Phase_Model& m, const Strf_Reflection&
 // aims at). With plot the observed and calculated group intensities go to Y, YC and TXV.
 void Calc_Anneal_Cost(int pattern, int phase, int atom_offset, int last, int first, float observed_sum, float& cost,
                       bool plot = false);
+
+// The cost against the profile groups of the .spr file (a pattern whose Ipr is -1 or -2),
+// from the FF values the reflections hold: the calculated intensity of each group is the
+// sum of its weights times FF times the phase's scale (slot 1, fitted to the observed total
+// when Nscalef is set), kept in the group's Value3; an agreement factor in percent over
+// the groups, or their reduced chi-square.
+float Profile_Groups_Cost(int pattern, int phase, bool plot);
 
 }  // namespace rivano

@@ -20,10 +20,12 @@
 #include "refine/anneal/search_common.h"
 #include "refine/anneal/solution_files.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/run_units.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/phase_symmetry.h"
+#include "refine/pcr/profile_points.h"
 #include "refine/pcr/restraints_tail.h"
 #include "refine/reflections/integrated_intensities.h"
 #include "refine/run/run_driver.h"
@@ -120,6 +122,22 @@ void Best_Configurations(const Search_State& st, int phase) {
     for (int p : st.P) v.push_back(r.SOLUC(p, s));
     for (const std::string& l : Parameter_Blocks(st.P, {v})) Search_All(l);
   }
+}
+
+// To the listing only: the observed and calculated intensities of every profile group, with
+// the background added back, as the last evaluation left them.
+void Best_Profile_Listing() {
+  if (!units::Inquire_Unit(Listing_Unit).opened) return;
+  const std::string rule(92, '-');
+  for (const char* l : {"", ""}) units::Write_Record(Listing_Unit, l);
+  units::Write_Record(Listing_Unit, rule);
+  units::Write_Record(Listing_Unit,
+                      "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  units::Write_Record(Listing_Unit, rule);
+  for (const char* l : {"", ""}) units::Write_Record(Listing_Unit, l);
+  for (const Profile_Point_Record& g : Profile_Points().Profiles)
+    units::Write_Record(Listing_Unit, fortio::Format("(4F14.5)", g.Value5, g.Value1 + g.Value4, g.Value3 + g.Value4,
+                                                     g.Value4));
 }
 
 // Draws the random start of the phase (populations first, when the phase has domains).
@@ -419,6 +437,9 @@ void Run_Simulated_Annealing(int pattern, int nre) {
     Anneal_Phase(st, pattern, o);
     annealed = true;
   }
+
+  // The profile groups of the .spr file as the best configuration gives them.
+  if (annealed && (ipr == -1 || ipr == -2)) Best_Profile_Listing();
 
   // 5. Steps, files, solutions.
   if (annealed)

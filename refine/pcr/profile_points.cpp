@@ -74,6 +74,8 @@ bool Read_Profile_Points_File(int q) {
     // A stretch must lie inside the point array.
     if (first < 1 || last < first || last > max_point) return fault();
     r.N = last - first + 1;
+    r.First = first;
+    r.Last = last;
     r.Last_Top = std::max(1, max_point - last + 1);
     r.First_Top = std::max(1, max_point - first + 1);
     r.Intensity.assign(static_cast<std::size_t>(r.N), 0.0f);

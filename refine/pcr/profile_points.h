@@ -11,6 +11,7 @@ namespace rivano {
 struct Profile_Point_Record {
   float Value1 = 0, Value3 = 0, Value4 = 0, Value2 = 0, Value5 = 0;   // in this order
   int N = 0;                     // number of points
+  int First = 0, Last = 0;       // as the file gives them (reflection numbers of a .spr group)
   int Last_Top = 0, First_Top = 0;   // points counted from the top of the point array
   std::vector<float> Intensity;  // N values
 };

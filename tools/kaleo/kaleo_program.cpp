@@ -252,11 +252,17 @@ void Open_Main_Window() {
   kit::WindowOpen({.title = "Kaleo Program", .width = 1000, .height = 750, .menu = Menu_Main});
   kit::WindowSelect(Main_Window);
   kit::WMenuToolbar(Toolbar_Main, 1);
-  kit::WStatusBarParts(7);
+  Init_Status_Bar();
+  St.Child_Window = -1;
+}
+
+void Init_Status_Bar() {
+  static const int widths[] = {900, 5000, 720, 850, 290, 600, -1};
+  static const int styles[] = {0, 1, 0, 1, 0, 1, 0};
+  kit::WStatusBarParts(7, widths, styles);
   kit::WStatusBarText(1, "Cell Parameters:");
   kit::WStatusBarText(3, "Space group:");
   kit::WStatusBarText(5, "HKL:");
-  St.Child_Window = -1;
 }
 
 void Show_Cell_Status(int cell) {

@@ -30,6 +30,8 @@ void Read_Settings_File();
 void Write_Settings_File();
 void Get_Command_Line_File();
 void Open_Main_Window();
+// The seven parts of the main window's status bar and their three labels.
+void Init_Status_Bar();
 void Run_Event_Loop();
 void Handle_Menu_Command();
 void Handle_Push_Button();

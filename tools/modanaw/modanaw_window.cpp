@@ -314,7 +314,8 @@ int Run_Modanaw(const std::vector<std::string>& args) {
   kit::WindowOpen({.title = "Modana Gui Interface", .menu = 30001, .dialog = kForm});
   kit::WMenu(30001);
   kit::WMenuToolbar(30101);
-  kit::WStatusBarParts(3);
+  static const int status_widths[] = {6000, 3000, -1};
+  kit::WStatusBarParts(3, status_widths);
   p.suite = T(kit::IOsVariable("RIVANO"));
   Read_Smb();
   kit::Message_Enable(kit::Msg_Field_Changed, true);

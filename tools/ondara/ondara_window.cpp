@@ -360,7 +360,8 @@ int Run_Ondara(const std::vector<std::string>& args) {
   Program().Job.Map_Title = "****---- Ondara Program ----****";
   kit::WindowOpen({.title = "Ondara Program", .menu = kMain_Menu});
   kit::WMenuToolbar(kMain_Bar, 1);
-  kit::WStatusBarParts(3);
+  static const int status_widths[] = {5000, 3000, -1};
+  kit::WStatusBarParts(3, status_widths);
   const osys::Date_Time now = osys::Now();
   char date[32];
   std::snprintf(date, sizeof date, "Date: %2d-%2d-%4d", now.day, now.month, now.year);

@@ -271,7 +271,8 @@ void Open_Toolbar_Window() {
   if (s.Window_Behaviour == "onTop") w.flags = kit::Win_On_Top;
   kit::WindowOpen(w);
   kit::WMenuToolbar(30101, 1);
-  kit::WStatusBarParts(8);
+  static const int status_widths[] = {1200, 4350, 650, 1400, 410, 560, 425, -1};
+  kit::WStatusBarParts(8, status_widths);
   kit::WStatusBarText(1, "Working Directory:");
   kit::WStatusBarText(3, "Code File:");
   kit::WStatusBarText(5, "Type:");

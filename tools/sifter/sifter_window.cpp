@@ -243,7 +243,8 @@ int Run_Sifter(const std::vector<std::string>& args) {
 
   kit::WindowOpen({.title = "GUI sifterc Program", .menu = kMenu, .dialog = kDialog});
   kit::WMenuToolbar(kToolbar, 1);
-  kit::WStatusBarParts(6);
+  static const int status_widths[] = {1000, 5500, 650, 1400, 420, -1};
+  kit::WStatusBarParts(6, status_widths);
   kit::WStatusBarText(1, "Work Directory:");
   kit::WStatusBarText(2, s.working_directory);
   // The status bar names the input file; the form's code is that of the output files.

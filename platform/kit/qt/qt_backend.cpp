@@ -50,7 +50,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <map>
@@ -552,10 +554,29 @@ class Qt_Backend final : public Backend {
     if (w->canvas) w->canvas->setCursor(QCursor(q));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  void Status_Changed(int win, int) override {
+  void Status_Changed(int win, int part) override {
     if (!Window_Query(win).open) return;
     Main_Window* w = Window_Widget(win);
     int n = Status_Bar_Count(win);
+    if (part == 0) {
+      // New parts: each takes its share of the width (the stretch decides, not the text) and
+      // a sunken frame for style 1.
+      for (QLabel* l : w->status) {
+        w->statusBar()->removeWidget(l);
+        delete l;
+      }
+      w->status.clear();
+      const std::vector<double> share = Status_Bar_Fractions(win);
+      const std::vector<int> style = Status_Bar_Styles(win);
+      for (int i = 0; i < n; ++i) {
+        QLabel* l = new QLabel;
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (i < static_cast<int>(style.size()) && style[i] == 1) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const int stretch = i < static_cast<int>(share.size()) ? static_cast<int>(std::lround(share[i] * 10000)) : 1;
+        w->statusBar()->addWidget(l, std::max(stretch, 1));
+        w->status.push_back(l);
+      }
+    }
     while (static_cast<int>(w->status.size()) < n) {
       QLabel* l = new QLabel;
       w->statusBar()->addWidget(l, 1);
@@ -1211,6 +1232,33 @@ bool Grab_Dialog(int dialog, std::string_view png_file) {
   if (!g_qt) return false;
   auto it = g_qt->dialogs.find(dialog);
   return it != g_qt->dialogs.end() && it->second && Grab(it->second.data(), png_file);
+}
+bool Move_Pointer(int win, double gx, double gy) {
+  Main_Window* w = Window_Of(win);
+  if (!w || !w->canvas) return false;
+  int px = 0, py = 0;
+  Units_To_Pixel(win, gx, gy, px, py);
+  const QPointF at(px, py);
+  QMouseEvent move(QEvent::MouseMove, at, w->canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w->canvas, &move);
+  return true;
+}
+std::vector<int> Status_Part_Widths(int win) {
+  std::vector<int> v;
+  if (Main_Window* w = Window_Of(win))
+    for (QLabel* l : w->status) v.push_back(l->width());
+  return v;
+}
+std::vector<bool> Status_Part_Sunken(int win) {
+  std::vector<bool> v;
+  if (Main_Window* w = Window_Of(win))
+    for (QLabel* l : w->status) v.push_back(l->frameShadow() == QFrame::Sunken && l->frameShape() == QFrame::Panel);
+  return v;
+}
+std::string Status_Part_Text(int win, int part) {
+  Main_Window* w = Window_Of(win);
+  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
+  return w->status[static_cast<std::size_t>(part - 1)]->text().toStdString();
 }
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);

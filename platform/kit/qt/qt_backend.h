@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::qt {
 
@@ -43,6 +44,14 @@ int Progress_Value(int dialog, int field);
 // Pictures of what is on the screen, written as PNG by the kit's writer.
 bool Grab_Dialog(int dialog, std::string_view png_file);
 bool Grab_Window(int win, std::string_view png_file);
+// The pointer moved, no button held, over the drawing of window win to the point (gx, gy)
+// of its graphics units, as the mouse would; false when the window draws nothing.
+bool Move_Pointer(int win, double gx, double gy);
+// The status bar's parts as shown: their widths in pixels, which have a sunken frame, and
+// the text of part 1..n.
+std::vector<int> Status_Part_Widths(int win);
+std::vector<bool> Status_Part_Sunken(int win);
+std::string Status_Part_Text(int win, int part);
 // Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
 // blocks in a modal call).
 void After(int delay_ms, void (*fn)());

@@ -720,6 +720,48 @@ TEST_F(Kit, StatusBarTextsAreTrimmed) {
   EXPECT_EQ(Kit_Error(), Err_Out_Of_Range);
 }
 
+// Parts with widths and styles: the transcript shows them, a part without a width (or -1)
+// shares what the others leave, widths adding up to more than the whole are proportions,
+// and the plain division makes equal parts again.
+TEST_F(Kit, StatusBarPartsWithWidthsAndStyles) {
+  using namespace kit;
+  WindowOpen({.title = "Main"});
+  const int widths[] = {900, 5000, 720, 850, 290, 600, -1};
+  const int styles[] = {0, 1, 0, 1, 0, 1, 0};
+  WStatusBarParts(7, widths, styles);
+  EXPECT_TRUE(headless::Transcript_Contains("status parts 0 7 widths 900 5000 720 850 290 600 -1 styles 0 1 0 1 0 1 0"))
+      << headless::Transcript();
+  EXPECT_EQ(Status_Bar_Styles(0), (std::vector<int>{0, 1, 0, 1, 0, 1, 0}));
+  std::vector<double> f = Status_Bar_Fractions(0);
+  ASSERT_EQ(f.size(), 7u);
+  EXPECT_DOUBLE_EQ(f[1], 0.5);
+  EXPECT_DOUBLE_EQ(f[6], 0.164);   // 10000 less the 8360 given
+  WStatusBarText(4, "P n m a");
+  EXPECT_EQ(Status_Bar_Text(0, 4), "P n m a");
+  // fewer widths and styles than parts: the last two share the rest, plain
+  const int two[] = {4500, 1500};
+  WStatusBarParts(4, std::span<const int>(two));
+  EXPECT_EQ(Status_Bar_Widths(0), (std::vector<int>{4500, 1500, -1, -1}));
+  EXPECT_EQ(Status_Bar_Styles(0), (std::vector<int>{0, 0, 0, 0}));
+  f = Status_Bar_Fractions(0);
+  EXPECT_DOUBLE_EQ(f[2], 0.2);
+  EXPECT_DOUBLE_EQ(f[3], 0.2);
+  EXPECT_EQ(Status_Bar_Text(0, 4), "");   // a new division starts empty
+  const int over[] = {15000, 5000};
+  WStatusBarParts(2, std::span<const int>(over));
+  f = Status_Bar_Fractions(0);
+  EXPECT_DOUBLE_EQ(f[0], 0.75);
+  EXPECT_DOUBLE_EQ(f[1], 0.25);
+  WStatusBarParts(3);
+  f = Status_Bar_Fractions(0);
+  for (double x : f) EXPECT_DOUBLE_EQ(x, 1.0 / 3.0);
+  EXPECT_EQ(Status_Bar_Widths(0), (std::vector<int>{-1, -1, -1}));
+  // no window: an error, nothing divided
+  Kit_Init();
+  WStatusBarParts(2, std::span<const int>(two));
+  EXPECT_EQ(Kit_Error(), Err_No_Window);
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +141,24 @@ inline std::string Control_File(const Search_Options& o) {
   return std::string(buf) + tail;
 }
 
+// Distance of the model's Fe from the true position, the centric image (-x, -y, -z)
+// being the same structure, and whole cell translations ignored.
+inline double Fe_Error() {
+  auto& ap = rivano::Pcr_Model_State().Atom_Parameters;
+  const double t[3] = {True_X, True_Y, True_Z};
+  double best = 1e9;
+  for (double sign : {1.0, -1.0}) {
+    double e = 0;
+    for (int c = 0; c < 3; ++c) {
+      double d = ap.V(2, c + 1) - sign * t[c];
+      d -= std::round(d);
+      e = std::max(e, std::fabs(d));
+    }
+    best = std::min(best, e);
+  }
+  return best;
+}
+
 // Each test works in a folder of its own, with a capturing sink and a stop that throws.
 class Search_Test : public ::testing::Test {
  protected:
@@ -168,6 +187,10 @@ class Search_Test : public ::testing::Test {
   int Run(const Search_Options& o, const std::string& code = "sa") {
     Put(code + ".pcr", Control_File(o));
     Put(code + ".int", Intensity_File(o.Group == "P -1"));
+    return Run_Code(code);
+  }
+  // Runs the control file code.pcr already written; the stop status, -1 when it returns.
+  int Run_Code(const std::string& code) {
     rivano::Pcr_Context().Code = code;
     sink_.lines.clear();
     sink_.boxes.clear();

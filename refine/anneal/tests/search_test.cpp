@@ -19,24 +19,6 @@ using namespace rivano;
 
 namespace {
 
-// Distance of the model's Fe from the true position, the centric image (-x, -y, -z)
-// being the same structure, and whole cell translations ignored.
-double Fe_Error() {
-  auto& ap = Pcr_Model_State().Atom_Parameters;
-  const double t[3] = {True_X, True_Y, True_Z};
-  double best = 1e9;
-  for (double sign : {1.0, -1.0}) {
-    double e = 0;
-    for (int c = 0; c < 3; ++c) {
-      double d = ap.V(2, c + 1) - sign * t[c];
-      d -= std::round(d);
-      e = std::max(e, std::fabs(d));
-    }
-    best = std::min(best, e);
-  }
-  return best;
-}
-
 class Searches : public Search_Test {};
 
 TEST_F(Searches, AnnealingFindsTheTrueConfigurationAndRepeatsItself) {

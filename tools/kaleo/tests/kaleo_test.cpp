@@ -151,6 +151,11 @@ TEST_F(Kaleo_Test, OpensTheReflectionFileExampleInTheLayerView) {
   EXPECT_EQ(St.Obs_Reflections.Num_Reflections, 258);
   EXPECT_EQ(kit::Status_Bar_Text(0, 2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
   EXPECT_EQ(kit::Status_Bar_Text(0, 4), "F m -3 m");
+  // the seven parts of the status bar, the values in the sunken ones, the labels kept
+  EXPECT_TRUE(kit::headless::Transcript_Contains(
+      "status parts 0 7 widths 900 5000 720 850 290 600 -1 styles 0 1 0 1 0 1 0"));
+  EXPECT_EQ(kit::Status_Bar_Text(0, 1), "Cell Parameters:");
+  EXPECT_EQ(kit::Status_Bar_Text(0, 5), "HKL:");
   EXPECT_EQ(St.Layer_Min[2], -6);
   EXPECT_EQ(St.Layer_Max[2], 6);
   EXPECT_EQ(St.Layer[2], 0);

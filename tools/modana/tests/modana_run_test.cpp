@@ -595,6 +595,8 @@ TEST(Behaviour, Centred_Group_And_Cell_Option) {
 }  // namespace
 
 #include "tools/modanaw/pir_irreps_writer.h"
+#include "tools/modanaw/pir_matrices.h"
+#include "tools/modanaw/pir_tables.h"
 #include "tools/modanaw/smb_file.h"
 
 namespace {
@@ -642,6 +644,52 @@ TEST(Behaviour, Symbol_File_Of_The_Window_With_Full_Group_Irreps) {
   EXPECT_NE(e.mdo.find(" => The representations of the extended little group, G_(k,-k) are read from the input file "),
             std::string::npos);
   EXPECT_NE(e.mdo.find(" => Number of elements of G_(k,-k): "), std::string::npos);
+}
+
+// The two-dimensional irrep Y1 of P 1 21/c 1 in the block the window front end writes comes
+// back into modana equal to the tables' matrices, entry by entry, not transposed: the screw
+// axis {2|0 1/2 1/2} has D(1,2) = -1 and D(2,1) = 1, its transpose being its negative.
+TEST(Behaviour, Two_Dimensional_Irrep_Written_And_Read_Back_Equal) {
+  const std::string tables = std::string(RVS_SOURCE_DIR) + "/tools/modanaw/tests/data/generated/";
+  bool loaded = false;
+  std::vector<std::string> block;
+  std::string msg;
+  ASSERT_TRUE(modanaw::pir_data_write_irreps(block, tables, "P 21/c", {0, 0.5f, 0}, loaded, false, msg)) << msg;
+  std::string text = "TITLE P21/c at Y\nSPGR P 1 21/c 1\n";
+  for (const std::string& l : block) text += l + "\n";
+  text += "KVEC 0.0 0.5 0.0 Y\nATOM Fe Fe 0.1 0.2 0.3\n";
+  const Run_Result r = Run_In("p21c_y_block", {{"y.smb", text}}, {"y"});
+  ASSERT_EQ(r.status, 0) << r.console << r.mdo;
+  Analysis_State& a = Analysis();
+  ASSERT_EQ(a.Num_Gk_Ops, 4);
+  ASSERT_EQ(a.Num_Irreps, 1);
+  ASSERT_EQ(a.Irrep_Dim[0], 2);
+  // the tables' own matrices of the irrep, row r and column c at (r-1)*48 + c-1
+  const modanaw::Pir_Tables& t = modanaw::Pir();
+  const auto range = modanaw::pir_group_irreps(14);
+  int irrep = 0;
+  for (int i = range[0]; i <= range[1] && irrep == 0; ++i)
+    if (std::string(ftext::Trim(t.irrep_label[i])) == "Y1") irrep = i;
+  ASSERT_GT(irrep, 0);
+  std::array<double, 3> p{}, kv{};
+  modanaw::pir_kvector_fit(t.irrep_kstart[irrep], {0, 0.5f, 0}, p, kv);
+  bool screw_seen = false;
+  for (int o = 1; o <= 4; ++o) {
+    modanaw::Pir_Op M{};
+    ASSERT_TRUE(modanaw::pir_data_unpack_operatormatrix(irrep, o, M));
+    modanaw::Pir_Matrix D(48 * 48, 0.0);
+    ASSERT_TRUE(modanaw::pir_data_get_irmatrix(irrep, p, M, D, 48));
+    for (int row = 1; row <= 2; ++row)
+      for (int col = 1; col <= 2; ++col)
+        EXPECT_FLOAT_EQ(a.Irrep_Mod(row, col, 1, o), static_cast<float>(D[(row - 1) * 48 + col - 1]))
+            << "operator " << o << " (" << row << "," << col << ")";
+    if (a.Gk_Rot[o - 1][1][1] == 1 && a.Gk_Rot[o - 1][0][0] == -1) {
+      screw_seen = true;
+      EXPECT_FLOAT_EQ(a.Irrep_Mod(1, 2, 1, o), -1.0f);
+      EXPECT_FLOAT_EQ(a.Irrep_Mod(2, 1, 1, o), 1.0f);
+    }
+  }
+  EXPECT_TRUE(screw_seen);
 }
 
 // Irreps read from the input for a group given by generators only.

@@ -64,6 +64,7 @@ struct Modanaw_Window : ::testing::Test {
 TEST_F(Modanaw_Window, CommandLineFile) {
   std::string t = Run({(dir / "pmmm.smb").string()}, "");
   EXPECT_TRUE(Has(t, "put 101 1002 \"pmmm\"")) << t;
+  EXPECT_TRUE(Has(t, "status parts 0 3 widths 6000 3000 -1"));
   EXPECT_TRUE(Has(t, "put 101 1004 \"Pmmm of ours\""));
   EXPECT_TRUE(Has(t, "put 101 1006 \"P m m m\""));
   EXPECT_TRUE(Has(t, "put 101 1012 \"X\""));

@@ -131,6 +131,7 @@ TEST_F(Ondara_Window, OpenRunOnceAndViewTheListing) {
   EXPECT_EQ(ondara::Map().Npeaks, 0);   // the search found none: the map opens all the same
   EXPECT_TRUE(kit::headless::Transcript_Contains("Map 4 x 4 x 3 read from rutile.bin")) << kit::headless::Transcript();
   EXPECT_TRUE(kit::headless::Transcript_Contains("View of calculations"));
+  EXPECT_TRUE(kit::headless::Transcript_Contains("status parts 0 3 widths 5000 3000 -1"));
   EXPECT_EQ(ondara::Program().Job.Column_Order[5], 6);
   // The exit keeps the working directory for the next start.
   std::ifstream in(dir_ / ".ondara_dir");

@@ -187,6 +187,8 @@ TEST_F(Toolbar, StartUpTakesTheSuiteFolderTheSettingsAndTheCommandLine) {
   kit::WindowClose();
   kit::headless::Set_Script("menu 40009\n");
   EXPECT_EQ(rivbar::Toolbar_Main({}), 0);
+  EXPECT_TRUE(Saw("status parts 0 8 widths 1200 4350 650 1400 410 560 425 -1 styles 0 0 0 0 0 0 0 0"))
+      << kit::headless::Transcript();
   const std::string written = Slurp(dir_ / "home" / ".rvs" / "trv.set");
   EXPECT_NE(written.find("  LastDirectory = " + (dir_ / "work").string() + "/\n"), std::string::npos) << written;
   EXPECT_NE(written.find("  Prefix = xterm -geometry 140 -bg black -fg green -e\n"), std::string::npos);

@@ -97,6 +97,7 @@ TEST_F(Sifter_Window, StartsOnAFileShowsItAndSavesItBack) {
   EXPECT_TRUE(Said("status 0 3 \"Input File:\""));
   EXPECT_TRUE(Said("status 0 4 \"nio.red.bak\""));
   EXPECT_TRUE(Said("status 0 4 \"copy.red\""));
+  EXPECT_TRUE(Said("status parts 0 6 widths 1000 5500 650 1400 420 -1 styles 0 0 0 0 0 0"));
   const sifter::Red_Document& d = sifter::Document();
   EXPECT_EQ(d.title, " nickel oxide");
   EXPECT_EQ(d.reflection_file, "nio.hkl");

@@ -388,6 +388,38 @@ TEST_F(Qt_Kit, SplitWindowShowsADialogPaneAndADrawingPane) {
   EXPECT_FALSE(qt::Dialog_Visible(102));
 }
 
+// Status-bar parts with widths and styles as a user sees them: each part takes its share of
+// the width, the sunken ones framed, the texts in their parts; a plain division makes them
+// equal again.
+TEST_F(Qt_Kit, StatusBarPartsTakeTheirWidthsAndStyles) {
+  using namespace kit;
+  WindowOpen({.title = "Kaleo Program", .width = 1000, .height = 300});
+  const int widths[] = {900, 5000, 720, 850, 290, 600, -1};
+  const int styles[] = {0, 1, 0, 1, 0, 1, 0};
+  WStatusBarParts(7, widths, styles);
+  WStatusBarText(1, "Cell Parameters:");
+  WStatusBarText(4, "P n m a");
+  qt::Process_Events();
+  const std::vector<int> px = qt::Status_Part_Widths(0);
+  ASSERT_EQ(px.size(), 7u);
+  int total = 0;
+  for (int v : px) total += v;
+  ASSERT_GT(total, 500);
+  // the widest part is the second, half of the bar; the last takes the rest (16.4 %)
+  EXPECT_NEAR(static_cast<double>(px[1]) / total, 0.5, 0.03);
+  EXPECT_NEAR(static_cast<double>(px[0]) / total, 0.09, 0.03);
+  EXPECT_NEAR(static_cast<double>(px[6]) / total, 0.164, 0.03);
+  EXPECT_EQ(qt::Status_Part_Sunken(0), (std::vector<bool>{false, true, false, true, false, true, false}));
+  EXPECT_EQ(qt::Status_Part_Text(0, 1), "Cell Parameters:");
+  EXPECT_EQ(qt::Status_Part_Text(0, 4), "P n m a");
+  WStatusBarParts(2);
+  qt::Process_Events();
+  const std::vector<int> two = qt::Status_Part_Widths(0);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[0], two[1], 3);
+  EXPECT_EQ(qt::Status_Part_Sunken(0), (std::vector<bool>{false, false}));
+}
+
 // A long task in the GUI thread: the window shows the wait cursor, and the progress dialog
 // is on the screen with its bar moving while no message is taken.
 TEST_F(Qt_Kit, BusyCursorAndProgressShownDuringALongTask) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/kit/kit.h"
@@ -18,9 +19,15 @@ namespace {
 std::string g_dir;
 bool g_grabbed = false;
 std::string g_title;
+std::vector<int> g_status_widths;
+std::vector<bool> g_status_sunken;
+std::string g_status_label;
 
 void Look() {
   g_title = kit::Window_Query(0).title;
+  g_status_widths = kit::qt::Status_Part_Widths(0);
+  g_status_sunken = kit::qt::Status_Part_Sunken(0);
+  g_status_label = kit::qt::Status_Part_Text(0, 3);
   g_grabbed = kit::qt::Grab_Window(0, g_dir + "/start.png");
   kit::qt::Trigger_Menu(0, 40113);
 }
@@ -36,6 +43,15 @@ TEST(KaleoQt, StartsShowsItsStartScreenAndExits) {
   kit::qt::After(50, Look);
   EXPECT_EQ(kaleo::Run_Kaleo(), 0);
   EXPECT_EQ(g_title, "Kaleo Program");
+  // the seven status-bar parts: the cell's part half the bar, the values sunken
+  ASSERT_EQ(g_status_widths.size(), 7u);
+  int total = 0;
+  for (int w : g_status_widths) total += w;
+  ASSERT_GT(total, 0);
+  EXPECT_NEAR(static_cast<double>(g_status_widths[1]) / total, 0.5, 0.03);
+  EXPECT_NEAR(static_cast<double>(g_status_widths[4]) / total, 0.029, 0.02);
+  EXPECT_EQ(g_status_sunken, (std::vector<bool>{false, true, false, true, false, true, false}));
+  EXPECT_EQ(g_status_label, "Space group:");
   EXPECT_TRUE(g_grabbed);
   EXPECT_GT(fs::file_size(dir / "start.png"), 500u);
   EXPECT_TRUE(fs::exists(dir / "home" / ".rvs" / "kaleo.set"));
