@@ -63,6 +63,8 @@ const std::map<std::string, Program>& Programs() {
     m["fetchor"] = {"fetchor", false, 0, {"-fil", "no-such-file"}, 1};
     // The database dump takes no file: a word is a wrong command line.
     m["magnetic_group_dump"] = {"magnetic_group_dump", false, 0, {"no-such-file"}, 2};
+    // The irreps dialogue takes no file; with no tables in the suite's folder it stops at once.
+    m["pir_irreps"] = {"pir_irreps", false, 1, {"no-such-file"}, 2};
     return m;
   }();
   return p;

@@ -281,13 +281,14 @@ bool pir_data_write_irreps(std::vector<std::string>& lines, const std::string& f
   return true;
 }
 
-int pir_data_write_irreps_interactive(std::istream& in, std::ostream& screen) {
+int pir_data_write_irreps_interactive(std::istream& in, std::ostream& screen, std::string* failure) {
   // 1. The tables of the suite's folder (the working folder when RIVANO is not set).
   const std::string suite(ftext::Trim(osys::Get_Env("RIVANO").value_or("")));
   std::string message;
   const std::string folder = suite.empty() ? std::string() : (suite.back() == '/' ? suite : suite + "/");
   if (!pir_data_read(suite.empty() ? nullptr : &folder, message)) {
     screen << " => " << message << "\n";
+    if (failure) *failure = message;
     return 1;
   }
   // The file is rewritten whole after every group, so that it always holds complete blocks.
@@ -297,6 +298,7 @@ int pir_data_write_irreps_interactive(std::istream& in, std::ostream& screen) {
     for (const std::string& l : file) text += l + "\n";
     if (!osys::Write_File_Atomically("smb_file.smb", text)) {
       screen << " => The file smb_file.smb cannot be written\n";
+      if (failure) *failure = "the file smb_file.smb cannot be written";
       return false;
     }
     return true;

@@ -22,8 +22,8 @@ bool pir_data_write_irreps(std::vector<std::string>& lines, const std::string& f
 // into smb_file.smb of the working folder (rewritten whole after each group). The tables are
 // those of the suite's folder (RIVANO), or of the working folder when it is not set. A blank
 // group, one not in the tables, k not read or no irrep at k (the end of the input among them)
-// ends it. 0, or 1 when the tables or the file cannot be had.
-int pir_data_write_irreps_interactive(std::istream& in, std::ostream& screen);
+// ends it. 0, or 1 when the tables or the file cannot be had (the reason also in *failure).
+int pir_data_write_irreps_interactive(std::istream& in, std::ostream& screen, std::string* failure = nullptr);
 
 // The parameters of k record rec (1-based pool position) that bring it nearest to k (least
 // squares over the rows of the free parameters), and the vector they give.
