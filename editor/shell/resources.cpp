@@ -84,7 +84,7 @@ void Main_Menus() {
                    {kMenuSaveAs, "Save Data as...", "saveas"}, {0, "", ""},
                    {kMenuViewPcr, "View PCR file", "pcr"}, {kMenuViewOut, "View Output file", "out"},
                    {kMenuPrint, "Print file", "print"}, {0, "", ""},
-                   {kMenuRivano, "Run Rivano program", "rivano"}, {kMenuModana, "Run Modana profram", "modana"},
+                   {kMenuRivano, "Run Rivano program", "rivano"}, {kMenuModana, "Run Modana program", "modana"},
                    {kMenuMoment, "Run Moment program", "moment"}, {kToolOndara, "Ondara Program", "ondara"},
                    {kMenuKalkor, "Run Kalkor program", "kalkor"}, {0, "", ""},
                    {kMenuCifToPcr, "Load CIF file", "cif"}, {kMenuInsToPcr, "Load SHELX file", "shelx"},

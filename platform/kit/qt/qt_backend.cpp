@@ -33,6 +33,10 @@
 #include <QPointer>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -51,6 +55,10 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <cstring>
 #include <thread>
 #include <map>
@@ -58,6 +66,7 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_internal.h"
 
@@ -67,6 +76,21 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Driven by an event script (RVS_KIT_BACKEND=qt with RVS_KIT_SCRIPT): the script is the only
+// user, so what the window system does by itself (a first resize, an expose, a clock tick,
+// the pointer) reaches the program only when the script says so, as with the headless kit.
+bool g_scripted = false;
+
+// The largest size the kit gives a dialog or window: the screen's free area, and never more
+// than a 1280 x 800 screen holds for a dialog (what is larger scrolls inside it).
+QSize Largest_Size(bool dialog) {
+  QRect free(0, 0, 1280, 800);
+  if (QScreen* s = QGuiApplication::primaryScreen()) free = s->availableGeometry();
+  QSize z = free.size();
+  if (dialog) z = z.boundedTo(QSize(1280, 800));
+  return z - QSize(16, 40);   // room for the frame and title bar the window manager adds
+}
 
 // ---------------------------------------------------------------- windows
 class Canvas : public QWidget {
@@ -94,6 +118,7 @@ class Canvas : public QWidget {
     if (img.height < height()) p.fillRect(0, img.height, width(), height() - img.height, Qt::white);
   }
   void resizeEvent(QResizeEvent*) override {
+    if (g_scripted) return;   // the window keeps the size the program gave it
     Set_Window_Size(win_, width(), height());
     Win_Message m;
     m.win = win_;
@@ -105,11 +130,13 @@ class Canvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Up, e); }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Move, e); }
   void wheelEvent(QWheelEvent* e) override {
+    if (g_scripted) return;
     Win_Message m = At(e->position().toPoint());
     m.value1 = e->angleDelta().y() > 0 ? 4 : 5;
     Post_Message(Msg_Mouse_Down, m);
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (g_scripted) return;
     Win_Message m;
     m.win = win_;
     m.value1 = e->text().isEmpty() ? e->key() : e->text().at(0).unicode();
@@ -126,6 +153,7 @@ class Canvas : public QWidget {
     return m;
   }
   void Mouse(int kind, QMouseEvent* e) {
+    if (g_scripted) return;
     Win_Message m = At(e->position().toPoint());
     Qt::MouseButton b = e->button();
     m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
@@ -163,6 +191,7 @@ class Picture_Area : public QWidget {
   }
   void resizeEvent(QResizeEvent*) override {
     Set_Field_Pixel_Size(dialog_, field_, width(), height());
+    if (g_scripted) return;
     Win_Message m;
     m.win = 0;
     m.value1 = width();
@@ -175,6 +204,7 @@ class Picture_Area : public QWidget {
 
  private:
   void Mouse(int kind, QMouseEvent* e) {
+    if (g_scripted) return;
     Win_Message m;
     m.win = 0;
     m.x = static_cast<int>(e->position().x());
@@ -211,6 +241,21 @@ class Main_Window : public QMainWindow {
 };
 
 // ---------------------------------------------------------------- dialogs
+// The fields of a dialog scroll inside it; its size hint is that of all its fields, so a
+// dialog opens as large as its fields need until the kit's largest size.
+class Field_Scroll : public QScrollArea {
+ public:
+  Field_Scroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize z = widget()->sizeHint();
+    return z + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+};
+
 class Dialog_Window : public QDialog {
  public:
   explicit Dialog_Window(int id) : id_(id) {}
@@ -245,6 +290,8 @@ QString Filter_To_Qt(std::string_view filter) {
   return out.join(";;");
 }
 
+bool Grab(QWidget* w, std::string_view file);
+
 class Qt_Backend final : public Backend {
  public:
   const char* Name() const override { return "qt"; }
@@ -262,7 +309,8 @@ class Qt_Backend final : public Backend {
       if (d && d->isVisible()) return true;
     return !timers.empty();
   }
-  bool Wait(std::string_view) override {
+  bool Wait(std::string_view what) override {
+    if (g_scripted) return Headless_Backend().Wait(what);   // each line through Scripted_Line
     while (Queue_Length() == 0) {
       if (!Anything_Can_Come()) return false;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -271,6 +319,10 @@ class Qt_Backend final : public Backend {
   }
   void Poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
   void Pause(int ms) override {
+    if (g_scripted) {
+      Settle();
+      return;
+    }
     QEventLoop loop;
     QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -297,12 +349,277 @@ class Qt_Backend final : public Backend {
     return result;
   }
   void No_Answer(std::string_view reason) override {
+    if (g_scripted) {
+      Headless_Backend().No_Answer(reason);   // the reason and the transcript, then the stop
+      return;
+    }
     qWarning("kit (qt): %s", std::string(reason).c_str());
+  }
+
+  // -------------------------------------------------------------- the script on the windows
+  // Driven by a script, each line of a user's action is done on the widgets a user would use
+  // (the menu command, the push button, the close box) and everything on the screen is looked
+  // at before it: what a user could not see or do is written to the check file
+  // (RVS_KIT_CHECK) as a "fault:" line, next to an "opened" line for each window, dialog and
+  // message box shown. "snap" lines write pictures into the folder RVS_KIT_PICTURES.
+  std::ofstream check;
+  std::set<std::string> said;
+  std::string pictures;
+
+  void Say(const std::string& line) {
+    if (!said.insert(line).second || !check) return;
+    check << line << '\n';
+    check.flush();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
+  static bool On_Screen(const QWidget* w) {
+    for (const QWidget* a = w; a; a = a->parentWidget()) {
+      if (a->isWindow()) return a->isVisible();
+      if (a->isHidden() && !qobject_cast<const QStackedWidget*>(a->parentWidget())) return false;
+    }
+    return false;
+  }
+  std::string Describe(QWidget* top) {
+    const std::string title = Quote(S(top->windowTitle()));
+    if (auto* d = dynamic_cast<Dialog_Window*>(top)) return "dialog " + std::to_string(d->id_) + " " + title;
+    if (auto* m = dynamic_cast<Main_Window*>(top))
+      return (m->win_ == 0 ? std::string("window 0 ") : "child window " + std::to_string(m->win_) + " ") + title;
+    if (qobject_cast<QMessageBox*>(top)) return "message box " + title;
+    return "window " + title;
+  }
+  static bool Bare_Number(const QString& text) {
+    static const QRegularExpression number("^\\s*[-+]?[0-9]+\\s*$");
+    return number.match(text).hasMatch();
+  }
+  static int Field_Of(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+      if (const QVariant f = w->property("kit_field"); f.isValid()) return f.toInt();
+    return 0;
+  }
+  // Looks at every window on the screen as a user would.
+  void Inspect() {
+    const QRect strip = Main_Menu_Strip();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || qobject_cast<QMenu*>(top) || top->inherits("QTipLabel") ||
+          top->inherits("QComboBoxPrivateContainer"))
+        continue;
+      const std::string who = Describe(top);
+      auto* main = dynamic_cast<Main_Window*>(top);
+      const bool root = main && main->win_ == 0;
+      Say("opened " + who);
+      const QSize size = top->frameGeometry().size();
+      if (!main && (size.width() > 1280 || size.height() > 800))
+        Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            ", larger than 1280x800");
+      else if (main && !Largest_Size(false).expandedTo(QSize(1, 1)).isEmpty() &&
+               (size.width() > Largest_Size(false).width() || size.height() > Largest_Size(false).height()))
+        Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            ", larger than the screen");
+      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
+        Say("fault: " + who + " covers the main window's menu");
+      if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
+
+      struct Item {
+        QRect r;
+        QWidget* w;
+        bool label;
+      };
+      std::vector<Item> texts;
+      std::vector<QWidget*> inputs;
+      for (QWidget* c : top->findChildren<QWidget*>()) {
+        if (!c->isVisible()) continue;
+        // the part a user sees (a field scrolled out of its dialog's view is not seen)
+        const QRect seen = c->visibleRegion().boundingRect();
+        if (seen.isEmpty()) continue;
+        const QRect r = seen.translated(c->mapTo(top, QPoint(0, 0)));
+        QString text;
+        bool caption = false, label = false;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+          text = b->text();
+          // a radio button or check box may stand for a number beside its mark
+          caption = !qobject_cast<QRadioButton*>(c) && !qobject_cast<QCheckBox*>(c);
+          if (!text.trimmed().isEmpty() && b->width() + 1 < b->sizeHint().width() && !qobject_cast<QToolButton*>(c))
+            Say("fault: " + who + ": the text " + Quote(S(text)) + " is cut");
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+          text = l->text();
+          label = true;
+          const QVariant k = l->property("kit_caption");
+          caption = k.isValid() && k.toString() == text;
+          if (!l->wordWrap() && l->textFormat() != Qt::RichText && !text.contains('<') &&
+              l->fontMetrics().horizontalAdvance(text) > l->contentsRect().width() + 1)
+            Say("fault: " + who + ": the text " + Quote(S(text)) + " is cut");
+        } else if (auto* bar = qobject_cast<QTabBar*>(c)) {
+          for (int i = 0; i < bar->count(); ++i)
+            if (Bare_Number(bar->tabText(i))) Say("fault: " + who + ": tab " + Quote(S(bar->tabText(i))) + " is a number");
+        }
+        if (!text.trimmed().isEmpty()) {
+          if (caption && Bare_Number(text))
+            Say("fault: " + who + ": " + (label ? "label" : "button") + " " + Quote(S(text)) + " is a number");
+          texts.push_back({r, c, label});
+        }
+        const bool in_grid = c->parentWidget() && qobject_cast<QAbstractItemView*>(c->parentWidget()->parentWidget());
+        if (!in_grid && (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c) ||
+                         (qobject_cast<QLineEdit*>(c) && !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
+                          !qobject_cast<QComboBox*>(c->parentWidget()))))
+          inputs.push_back(c);
+      }
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+          const QRect o = texts[i].r.intersected(texts[j].r);
+          if (o.width() < 2 || o.height() < 2) continue;
+          if (texts[i].w->isAncestorOf(texts[j].w) || texts[j].w->isAncestorOf(texts[i].w)) continue;
+          Say("fault: " + who + ": the texts " + Quote(S(Text_Of(texts[i].w))) + " and " +
+              Quote(S(Text_Of(texts[j].w))) + " overlap");
+        }
+      for (QWidget* f : inputs) {
+        const QRect rf(f->mapTo(top, QPoint(0, 0)), f->size());
+        bool labelled = false;
+        for (const Item& t : texts) {
+          if (!t.label || labelled) continue;
+          const QRect& rt = t.r;
+          const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
+          const int h_overlap = std::min(rt.right(), rf.right()) - std::max(rt.left(), rf.left());
+          const bool left = rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
+          const bool above = rt.bottom() <= rf.top() + 2 && rf.top() - rt.bottom() < 24 && h_overlap > 0;
+          labelled = left || above;
+        }
+        if (!labelled) Say("fault: " + who + ": field " + std::to_string(Field_Of(f)) + " has no label");
+      }
+    }
+  }
+  static QString Text_Of(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return {};
+  }
+  // The menu-bar or tool-bar command item of window win, null when the screen shows none.
+  QAction* Command_Action(int win, int item) {
+    auto it = windows.find(win);
+    if (it == windows.end()) {
+      const Window_Info i = Window_Query(win);
+      if (!i.open || i.pane_of < 0) return nullptr;
+      it = windows.find(i.pane_of);
+      if (it == windows.end()) return nullptr;
+    }
+    Main_Window* w = it->second.get();
+    if (!w->isVisible()) return nullptr;
+    for (QAction* a : w->menuBar()->findChildren<QAction*>())
+      if (a->property("kit_id").toInt() == item) return a;
+    for (QToolBar* tb : w->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions())
+        if (a->property("kit_id").toInt() == item) return a;
+    return nullptr;
+  }
+  void Snap(int win, const std::string& name) {
+    Main_Window* w = nullptr;
+    if (auto it = windows.find(win); it != windows.end()) w = it->second.get();
+    if (!w || !w->isVisible()) {
+      Say("fault: snap " + name + ": window " + std::to_string(win) + " is not on the screen");
+      return;
+    }
+    if (QWidget* c = w->centralWidget()) {
+      // A client area of one colour (less than one pixel in a thousand of another) is empty.
+      const QImage img = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      std::map<QRgb, long> count;
+      for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) ++count[img.pixel(x, y)];
+      long most = 0, all = 0;
+      for (auto& [colour, n] : count) {
+        most = std::max(most, n);
+        all += n;
+      }
+      if (all == 0 || most * 1000 > all * 999) Say("fault: " + Describe(w) + ": the client area is empty");
+    }
+    if (!pictures.empty()) Grab(w, pictures + "/" + name + ".png");
+  }
+  bool Scripted_Line(const std::string& line) {
+    Settle();
+    Inspect();
+    std::istringstream in(line);
+    std::string k;
+    in >> k;
+    if (k == "menu") {
+      int item = 0, win = 0;
+      if (!(in >> item)) return false;
+      if (!(in >> win)) win = 0;
+      QAction* a = Command_Action(win, item);
+      if (!a) {
+        Say("fault: menu command " + std::to_string(item) + " of window " + std::to_string(win) +
+            " is on no menu or tool bar on the screen");
+        return false;
+      }
+      if (!a->isEnabled()) return false;   // the headless kit tells of the greyed item
+      a->trigger();
+      return true;
+    }
+    if (k == "push" || k == "field") {
+      int d = 0, f = 0;
+      if (!(in >> d >> f)) return false;
+      QWidget* w = nullptr;
+      if (auto it = dialogs.find(d); it != dialogs.end() && it->second)
+        if (auto fw = it->second->widgets.find(f); fw != it->second->widgets.end()) w = fw->second;
+      if (!w || !On_Screen(w)) {
+        Say("fault: " + std::string(k == "push" ? "button " : "field ") + std::to_string(f) + " of dialog " +
+            std::to_string(d) + " is not on the screen");
+        return false;
+      }
+      auto* b = qobject_cast<QPushButton*>(w);
+      if (k == "field" || !b || !b->isEnabled()) return false;
+      b->click();
+      return true;
+    }
+    if (k == "close") {
+      std::string what;
+      in >> what;
+      if (what == "dialog") {
+        int id = 0;
+        if (!(in >> id)) return false;
+        auto it = dialogs.find(id);
+        if (it == dialogs.end() || !it->second || !it->second->isWindow() || !it->second->isVisible()) return false;
+        it->second->close();
+        return true;
+      }
+      int win = 0;
+      if (!Parse_Integer(what, win)) return false;
+      auto it = windows.find(win);
+      if (it == windows.end() || !it->second->isVisible()) return false;
+      it->second->close();
+      return true;
+    }
+    if (k == "snap") {
+      int win = 0;
+      std::string name;
+      if (in >> win >> name) Snap(win, name);
+      return false;   // the headless kit notes it
+    }
+    return false;
   }
 
   // -------------------------------------------------------------- boxes and selectors
   int Message_Box(const Box_Request& r) override {
     QMessageBox box;
+    Build_Box(box, r);
+    if (g_scripted) {
+      // Shown while the script's answer is taken, so that it is looked at as any window.
+      box.setWindowModality(Qt::NonModal);
+      box.show();
+      Settle();
+      Inspect();
+      const int code = Headless_Backend().Message_Box(r);
+      box.hide();
+      return code;
+    }
+    int got = box.exec();
+    switch (got) {
+      case QMessageBox::Ok: case QMessageBox::Yes: case QMessageBox::Retry: return Exit_Ok;
+      case QMessageBox::No: case QMessageBox::Ignore: return Exit_No;
+      default: return Exit_Cancel;
+    }
+  }
+  static void Build_Box(QMessageBox& box, const Box_Request& r) {
     box.setWindowTitle(Q(r.title));
     box.setText(Q(r.message).replace("\r\n", "\n").replace('\r', '\n'));
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
@@ -324,14 +641,9 @@ class Qt_Backend final : public Backend {
     box.setStandardButtons(all);
     int d = r.default_button >= 1 && r.default_button <= static_cast<int>(bs.size()) ? r.default_button : 1;
     box.setDefaultButton(bs[d - 1]);
-    int got = box.exec();
-    switch (got) {
-      case QMessageBox::Ok: case QMessageBox::Yes: case QMessageBox::Retry: return Exit_Ok;
-      case QMessageBox::No: case QMessageBox::Ignore: return Exit_No;
-      default: return Exit_Cancel;
-    }
   }
   int Select(Select_Request& r) override {
+    if (g_scripted) return Headless_Backend().Select(r);   // the desktop's file dialog is not ours
     QFileDialog::Options opt = QFileDialog::DontUseNativeDialog;
     if (r.directory) {
       QString d = QFileDialog::getExistingDirectory(nullptr, Q(r.title), Q(r.name), opt);
@@ -369,6 +681,7 @@ class Qt_Backend final : public Backend {
     return 1;
   }
   int Select_Colour(int& rgb) override {
+    if (g_scripted) return Headless_Backend().Select_Colour(rgb);
     QColor c = QColorDialog::getColor(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     if (!c.isValid()) return 0;
     rgb = (c.red() << 16) | (c.green() << 8) | c.blue();
@@ -378,6 +691,12 @@ class Qt_Backend final : public Backend {
     auto it = windows.find(win);
     if (it == windows.end()) return 0;
     Main_Window* w = it->second.get();
+    if (g_scripted) {
+      w->show();
+      Settle();
+      Inspect();
+      return Headless_Backend().Modal_Editor(win);
+    }
     w->modal_editor_done = false;
     w->show();
     while (!w->modal_editor_done && w->isVisible())
@@ -450,18 +769,49 @@ class Qt_Backend final : public Backend {
     w->setWindowTitle(Q(i.title));
     if (!w->isVisible()) {
       if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-      w->resize(i.width, i.height);
+      w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
       if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
+      if (win != 0) Keep_Clear_Of_Main_Menu(w);
       w->show();
+      if (g_scripted) return;
       Win_Message m;
       m.win = win;
       Post_Message(Msg_Expose, m);
     }
   }
+  // The strip of the main window that holds its title, menu bar and tool bars, in screen
+  // pixels (empty while no main window is shown).
+  QRect Main_Menu_Strip() {
+    auto it = windows.find(0);
+    if (it == windows.end() || !it->second->isVisible()) return {};
+    Main_Window* m = it->second.get();
+    const QRect frame = m->frameGeometry();
+    int bottom = m->mapToGlobal(QPoint(0, 0)).y();
+    if (m->menuWidget()) bottom = std::max(bottom, m->menuWidget()->mapToGlobal(QPoint(0, m->menuWidget()->height())).y());
+    for (QToolBar* tb : m->findChildren<QToolBar*>())
+      if (tb->isVisible() && m->toolBarArea(tb) == Qt::TopToolBarArea)
+        bottom = std::max(bottom, tb->mapToGlobal(QPoint(0, tb->height())).y());
+    return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+  }
+  // A new top-level window or dialog never covers the main window's menu: it is moved down
+  // below it (and made shorter when the screen ends first).
+  void Keep_Clear_Of_Main_Menu(QWidget* w) {
+    const QRect strip = Main_Menu_Strip();
+    if (strip.isEmpty()) return;
+    const QRect g = w->frameGeometry();
+    if (!g.intersects(strip)) return;
+    const int frame_top = w->geometry().top() - g.top();
+    int y = strip.bottom() + 1;
+    w->move(w->geometry().left(), y + frame_top);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const int room = s->availableGeometry().bottom() - (y + frame_top) - (g.height() - w->height() - frame_top);
+      if (room > 100 && w->height() > room) w->resize(w->width(), room);
+    }
+  }
   // Help files and manuals open in the desktop's viewer for their kind, from an argument
   // vector (the file is one argument, whatever it holds).
   void Help(std::string_view file, std::string_view) override {
-    if (file.empty()) return;
+    if (file.empty() || g_scripted) return;
     osys::Run_Options o;
     o.wait = false;
     const std::string tag = osys::OS_Tag();
@@ -530,7 +880,9 @@ class Qt_Backend final : public Backend {
           tb->addSeparator();
           continue;
         }
-        QAction* a = tb->addAction(Q(b.tip.empty() ? std::to_string(b.id) : b.tip));
+        QAction* a = tb->addAction(Toolbar_Caption(b));
+        a->setToolTip(Q(b.tip.empty() ? Menu_Status_Text(b.id) : b.tip));
+        a->setProperty("kit_id", b.id);
         a->setEnabled(!Command_Greyed(b.id));
         int id = b.id;
         QObject::connect(a, &QAction::triggered, [win, id](bool) {
@@ -541,6 +893,22 @@ class Qt_Backend final : public Backend {
         });
       }
     }
+  }
+  // What a tool-bar button shows: its tip, else the caption of the menu item it sends (the
+  // '&' marks and the accelerator after a tab left out), else its picture's name; never
+  // the command's number.
+  static QString Toolbar_Caption(const Toolbar_Button& b) {
+    QString t = Q(b.tip).trimmed();
+    if (t.isEmpty()) {
+      t = Q(Menu_Caption(b.id));
+      if (int tab = t.indexOf('\t'); tab >= 0) t.truncate(tab);
+      t.remove('&');
+      t = t.trimmed();
+      if (t.endsWith("...")) t.chop(3);
+    }
+    if (t.isEmpty()) t = Q(b.icon).trimmed();
+    if (t.isEmpty()) t = "Command";
+    return t;
   }
   void Cursor_Changed(int win) override {
     if (!Window_Query(win).open) return;
@@ -597,6 +965,7 @@ class Qt_Backend final : public Backend {
     if (it != windows.end() && it->second->canvas) it->second->canvas->update();
   }
   void Timer_Changed(int id) override {
+    if (g_scripted) return;   // ticks come from the script
     int interval = 0;
     if (!Timer_Running(id, &interval)) {
       timers.erase(id);
@@ -619,7 +988,12 @@ class Qt_Backend final : public Backend {
     int id = r.id;
     QWidget* w = nullptr;
     switch (r.kind) {
-      case Ctl_Label: w = new QLabel(Q(r.caption)); break;
+      case Ctl_Label: {
+        auto* l = new QLabel(Q(r.caption));
+        l->setProperty("kit_caption", Q(r.caption));   // what it says until the program changes it
+        w = l;
+        break;
+      }
       case Ctl_Group_Box: {
         auto* l = new QLabel("<b>" + Q(r.caption).toHtmlEscaped() + "</b>");
         w = l;
@@ -758,37 +1132,110 @@ class Qt_Backend final : public Backend {
     Dialog_Window* d = new Dialog_Window(id);
     dialogs[id] = d;
     const Dialog_Resource* res = Find_Dialog_Resource(id);
+    // The rows are laid out in their order, in lines: a label starts a line and the fields,
+    // buttons and value labels after it stand beside it (a button followed by the label that
+    // tells what it does makes a line too); check boxes, radio buttons, group boxes and large
+    // fields (grids, lists, text areas, tabs, trees, pictures) have a line each. OK (1),
+    // Cancel (2) and the buttons after the last other field go to the bottom, at most six a
+    // line.
     auto* grid = new QGridLayout;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    grid->setColumnStretch(1, 1);
+    std::vector<QWidget*> line, bottom;
     int row = 0;
+    auto flush = [&]() {
+      if (line.empty()) return;
+      auto* box = new QHBoxLayout;
+      std::size_t first = 0;
+      if (qobject_cast<QLabel*>(line[0]) && line.size() > 1) {
+        grid->addWidget(line[0], row, 0);
+        first = 1;
+      }
+      for (std::size_t k = first; k < line.size(); ++k) box->addWidget(line[k]);
+      box->addStretch(1);
+      if (first == 1) grid->addLayout(box, row, 1);
+      else grid->addLayout(box, row, 0, 1, 2);
+      ++row;
+      line.clear();
+    };
+    auto whole_line = [&](QWidget* w) {
+      flush();
+      grid->addWidget(w, row++, 0, 1, 2);
+    };
     if (res) {
       const auto& rows = res->rows;
+      std::size_t last_field = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind != Ctl_Push_Button) last_field = i + 1;
+      bool only_buttons = false;   // the line so far holds push buttons only
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const Control_Row& r = rows[i];
         QWidget* w = Build_Field(d, id, r);
-        bool input = r.kind != Ctl_Label && r.kind != Ctl_Group_Box && r.kind != Ctl_Push_Button;
-        if (r.kind == Ctl_Push_Button) {
-          buttons->addWidget(w);
-        } else if (r.kind == Ctl_Label && i + 1 < rows.size() &&
-                   (rows[i + 1].kind == Ctl_Edit || rows[i + 1].kind == Ctl_Integer_Edit ||
-                    rows[i + 1].kind == Ctl_Real_Edit || rows[i + 1].kind == Ctl_Menu ||
-                    rows[i + 1].kind == Ctl_Integer_Spinner || rows[i + 1].kind == Ctl_Real_Spinner ||
-                    rows[i + 1].kind == Ctl_Trackbar || rows[i + 1].kind == Ctl_Progress_Bar)) {
-          // a label with the field it names, side by side
-          grid->addWidget(w, row, 0);
-          grid->addWidget(Build_Field(d, id, rows[i + 1]), row, 1);
-          ++i;
-          ++row;
-        } else {
-          grid->addWidget(w, row, 0, 1, 2);
-          ++row;
+        switch (r.kind) {
+          case Ctl_Push_Button:
+            if (r.id == 1 || r.id == 2 || i >= last_field) {
+              bottom.push_back(w);
+              continue;
+            }
+            if (line.empty()) only_buttons = true;
+            if (line.size() >= 6) {
+              flush();
+              only_buttons = true;
+            }
+            line.push_back(w);
+            break;
+          case Ctl_Label:
+            if (!r.caption.empty() && !line.empty() && only_buttons) {
+              line.push_back(w);   // what the buttons before it do
+              flush();
+            } else if (!r.caption.empty()) {
+              flush();
+              line.push_back(w);
+              only_buttons = false;
+            } else {
+              if (line.size() >= 6) flush();
+              if (line.empty()) only_buttons = false;
+              line.push_back(w);
+            }
+            break;
+          case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner:
+          case Ctl_Real_Spinner: case Ctl_Menu: case Ctl_Trackbar: case Ctl_Progress_Bar:
+            if (line.size() >= 6) flush();
+            if (line.empty()) only_buttons = false;
+            if (only_buttons) only_buttons = false;
+            line.push_back(w);
+            break;
+          default:
+            whole_line(w);
+            break;
         }
-        (void)input;
       }
+      flush();
     }
+    auto* buttons = new QGridLayout;
+    for (std::size_t k = 0; k < bottom.size(); ++k) {
+      const int per_line = 6;
+      const int n = static_cast<int>(bottom.size());
+      const int line_no = static_cast<int>(k) / per_line;
+      const int in_line = std::min(per_line, n - line_no * per_line);
+      // right-aligned: the last line's buttons take the last columns
+      buttons->addWidget(bottom[k], line_no, per_line - in_line + static_cast<int>(k) % per_line + 1);
+    }
+    if (!bottom.empty()) buttons->setColumnStretch(0, 1);
     auto* v = new QVBoxLayout(d);
-    v->addLayout(grid);
+    if (Dialog_Owner(id) != 0) {
+      // A tab page: its dialog scrolls as a whole.
+      v->setContentsMargins(4, 4, 4, 4);
+      v->addLayout(grid);
+      v->addStretch(1);
+    } else {
+      auto* body = new QWidget;
+      auto* inner = new QVBoxLayout(body);
+      inner->addLayout(grid);
+      inner->addStretch(1);
+      auto* scroll = new Field_Scroll;
+      scroll->setWidget(body);
+      v->addWidget(scroll, 1);
+    }
     v->addLayout(buttons);
     d->setWindowTitle(Q(Dialog_Title(id)));
     Sync_Dialog(id, 0);
@@ -900,6 +1347,8 @@ class Qt_Backend final : public Backend {
             item->setText(Q(text));
           }
         }
+      // Each column as wide as its widest cell or heading, so no cell is cut.
+      t->resizeColumnsToContents();
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
       tree->clear();
       std::map<int, QTreeWidgetItem*> made;
@@ -970,6 +1419,14 @@ class Qt_Backend final : public Backend {
       return;
     }
     d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
+    if (!d->isVisible()) {
+      // As large as its fields and its title need, within the kit's largest dialog.
+      QSize want = d->sizeHint();
+      const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
+      want.setWidth(std::max(want.width(), title));
+      d->resize(want.boundedTo(Largest_Size(true)));
+      Keep_Clear_Of_Main_Menu(d);
+    }
     d->show();
     d->raise();
   }
@@ -1068,6 +1525,14 @@ bool Use(int argc, char** argv) {
     });
   }
   Set_Backend(g_qt);
+  const char* script = std::getenv("RVS_KIT_SCRIPT");
+  const char* backend = std::getenv("RVS_KIT_BACKEND");
+  if (script && *script && backend && std::string(backend) == "qt" && !g_scripted) {
+    g_scripted = true;
+    if (const char* f = std::getenv("RVS_KIT_CHECK"); f && *f) g_qt->check.open(f, std::ios::trunc);
+    if (const char* p = std::getenv("RVS_KIT_PICTURES"); p && *p) g_qt->pictures = p;
+    headless::Set_Line_Hook([](const std::string& line) { return g_qt && g_qt->Scripted_Line(line); });
+  }
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     QSize z = s->size();
     Set_Screen_Size(z.width(), z.height());
