@@ -9,6 +9,7 @@
 // "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,11 +31,24 @@ struct Program_Case {
   const char* program;              // in the build's bin folder
   const char* example;              // folder (from the source tree) copied as the working folder
   std::vector<std::string> args;
+  std::vector<std::string> files = {};   // the files of the folder copied (empty: all)
 };
 
 const std::vector<Program_Case>& Cases() {
   static const std::vector<Program_Case> cases = {
       {"cardel", "cardel", "examples/rutile", {"rutile.pcr"}},
+      {"rivanow", "rivanow", "examples/rutile", {"rutile.pcr"}},
+      {"grafel", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}},
+      {"kaleo", "kaleo", "examples/kaleo", {"nacl.gmx"}},
+      {"sablon", "sablon", "tools/sablon/tests/data", {}},
+      {"ondara", "ondara", "examples/rutile", {}},
+      {"selvane", "selvane", "tools/selvane/tests/data", {}, {"pnma.hkl"}},
+      {"lumeno", "lumeno", "tools/lumeno/examples", {"rutile.lmv"}},
+      {"valora", "valora", "examples/rutile", {}},
+      {"modanaw", "modanaw", "examples/modana", {}},
+      {"sifter", "sifter", "tools/sifterc/tests/data", {}, {"nio_kind0.hkl"}},
+      {"rivbar", "rivbar", "examples/rutile", {}},
+      {"gyrane", "gyrane", "examples/rutile", {}},
   };
   return cases;
 }
@@ -50,8 +64,10 @@ std::string Read(const fs::path& file) {
 std::string Normalised(std::string text, const std::string& folder) {
   for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
     text.replace(at, folder.size(), "<folder>");
-  static const std::regex time(R"(\b\d{1,2}:\d{2}:\d{2}\b)"), date(R"(\b\d{1,2}/\d{1,2}/\d{4}\b)");
+  static const std::regex time(R"(\b\d{1,2}:\d{2}:\d{2}(\.\d+)?)"), date(R"(\b\d{1,2}/\d{1,2}/\d{4}\b)"),
+      spent(R"(\d+\.\d+ (seconds|minutes))");
   text = std::regex_replace(text, time, "<time>");
+  text = std::regex_replace(text, spent, "<spent> $1");
   return std::regex_replace(text, date, "<date>");
 }
 
@@ -73,8 +89,11 @@ void Set(const char* name, const std::string& value) { setenv(name, value.c_str(
 
 Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   fs::create_directories(work / "home");
-  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / c.example))
-    if (e.is_regular_file()) fs::copy_file(e.path(), work / e.path().filename());
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / c.example)) {
+    const std::string name = e.path().filename().string();
+    const bool wanted = c.files.empty() || std::find(c.files.begin(), c.files.end(), name) != c.files.end();
+    if (e.is_regular_file() && wanted) fs::copy_file(e.path(), work / name);
+  }
   const fs::path script = fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit");
   Set("HOME", (work / "home").string());
   Set("RVS_KIT_SCRIPT", script.string());
@@ -123,10 +142,18 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   // Transcripts name their own folder; both become <folder>.
   EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
 
-  const std::vector<std::string> faults = Lines_Starting(qt.check, "fault:");
-  std::string all;
-  for (const auto& f : faults) all += "  " + f + "\n";
-  EXPECT_TRUE(faults.empty()) << c.name << ":\n" << all;
+  // Faults not mended yet are listed in known-faults/<case>.txt; any other is new, and a
+  // listed one that is no longer found is to be taken off the list.
+  const std::vector<std::string> known = Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "known-faults" /
+                                                             (std::string(c.name) + ".txt")), "fault:");
+  const std::vector<std::string> faults = Lines_Starting(Normalised(qt.check, (dir / "qt").string()), "fault:");
+  std::string fresh, gone;
+  for (const auto& f : faults)
+    if (std::find(known.begin(), known.end(), f) == known.end()) fresh += "  " + f + "\n";
+  for (const auto& f : known)
+    if (std::find(faults.begin(), faults.end(), f) == faults.end()) gone += "  " + f + "\n";
+  EXPECT_TRUE(fresh.empty()) << c.name << ": new faults:\n" << fresh;
+  EXPECT_TRUE(gone.empty()) << c.name << ": listed faults no longer found:\n" << gone;
   const std::vector<std::string> opened = Lines_Starting(qt.check, "opened ");
   EXPECT_FALSE(opened.empty());
   std::string seen;

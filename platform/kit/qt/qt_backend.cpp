@@ -520,7 +520,7 @@ class Qt_Backend final : public Backend {
       Say("fault: snap " + name + ": window " + std::to_string(win) + " is not on the screen");
       return;
     }
-    if (QWidget* c = w->centralWidget()) {
+    if (QWidget* c = w->centralWidget(); c && c->height() >= 8) {   // a tool-bar window has none
       // A client area of one colour (less than one pixel in a thousand of another) is empty.
       const QImage img = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
       std::map<QRgb, long> count;
@@ -1678,6 +1678,39 @@ bool Grab_Dialog(int dialog, std::string_view png_file) {
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);
   return w && Grab(w, png_file);
+}
+std::vector<std::string> Toolbar_Texts(int win) {
+  std::vector<std::string> out;
+  Main_Window* w = Window_Of(win);
+  if (!w) return out;
+  for (QToolBar* tb : w->findChildren<QToolBar*>())
+    for (QAction* a : tb->actions())
+      if (!a->isSeparator()) out.push_back(S(a->text()));
+  return out;
+}
+namespace {
+bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
+  if (!w || !w->isWindow() || !w->isVisible()) return false;
+  const QRect g = w->geometry();
+  x = g.x();
+  y = g.y();
+  width = g.width();
+  height = g.height();
+  return true;
+}
+}  // namespace
+bool Window_Geometry(int win, int& x, int& y, int& width, int& height) {
+  return Geometry_Of(Window_Of(win), x, y, width, height);
+}
+bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && Geometry_Of(it->second.data(), x, y, width, height);
+}
+int Main_Menu_Bottom() {
+  if (!g_qt) return 0;
+  const QRect strip = g_qt->Main_Menu_Strip();
+  return strip.isEmpty() ? 0 : strip.bottom();
 }
 void After(int delay_ms, void (*fn)()) { QTimer::singleShot(delay_ms, [fn]() { fn(); }); }
 

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::qt {
 
@@ -43,6 +44,14 @@ int Progress_Value(int dialog, int field);
 // Pictures of what is on the screen, written as PNG by the kit's writer.
 bool Grab_Dialog(int dialog, std::string_view png_file);
 bool Grab_Window(int win, std::string_view png_file);
+// The texts the tool-bar buttons of window win show, left to right.
+std::vector<std::string> Toolbar_Texts(int win);
+// Where a window or a dialog is on the screen (pixels; the frame left out); false when it
+// is not shown as a window of its own.
+bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
+bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
+// The bottom of the main window's title, menu bar and tool bars on the screen (pixels).
+int Main_Menu_Bottom();
 // Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
 // blocks in a modal call).
 void After(int delay_ms, void (*fn)());

@@ -136,3 +136,39 @@ TEST(SelvaneDialog, CifCellAndHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Info Window's close box closes that window only: the form stays, the next run opens the
+// window again and the program goes on until its own Exit.
+TEST(SelvaneDialog, InfoWindowCloseBoxKeepsTheForm) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_info_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    std::ifstream in(std::string(SELVANE_DATA_DIR) + "/pnma.hkl");
+    std::ofstream out("pnma.hkl");
+    out << in.rdbuf();
+  }
+  kit::headless::Use();
+  kit::headless::Clear_Transcript();
+  kit::headless::Set_Script(
+      "push 102 1003\nfile " + (dir / "pnma.hkl").string() + "\n"
+      "field 102 1020 7.1 5.3 8.9 90 90 90\n"
+      "push 102 1028\n"
+      "close 1\n"                                // the Info Window's close box
+      "push 102 1028\n"
+      "push 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u) << t;
+  const std::size_t closed = t.find("child 1 close");
+  ASSERT_NE(closed, std::string::npos) << t;
+  EXPECT_NE(t.find("child 1 open \"Info Window\"", closed), std::string::npos) << t;
+  EXPECT_NE(t.find("Program finished OK!", closed), std::string::npos) << t;
+}
+
+}  // namespace

@@ -409,3 +409,82 @@ TEST_F(Qt_Kit, BusyCursorAndProgressShownDuringALongTask) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the issue of the windowed programs on a display found, each as the kit shows it.
+TEST_F(Qt_Kit, ReloadedContentDialogStaysInItsWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 181, .rows = {{.id = 1002, .kind = Ctl_Push_Button, .caption = "General"},
+                           {.id = 1010, .kind = Ctl_Label, .caption = "Title, type of job"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Editor", .width = 600, .height = 400, .dialog = 181});
+  WDialogLoad(181);   // the program loads its main dialog again to fill it
+  qt::Process_Events();
+  EXPECT_TRUE(Dialog_Shown(181));
+  EXPECT_TRUE(qt::Dialog_Visible(181));
+  ASSERT_TRUE(qt::Click(181, 1002));
+  Win_Message m;
+  int kind = 0;
+  do kind = Next(m);
+  while (kind != 0 && kind != Msg_Push_Button);
+  EXPECT_EQ(kind, Msg_Push_Button);
+  EXPECT_EQ(m.value1, 1002);
+}
+
+TEST_F(Qt_Kit, ToolBarButtonsShowTheirCommandsTextNeverItsNumber) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30011, .rows = {{.kind = Item_Popup, .caption = "&File"},
+                             {.level = 1, .id = 40014, .caption = "&Open...\tCtrl+O"},
+                             {.level = 1, .id = 40044, .caption = "Export"}}}};
+  static const std::vector<Toolbar_Resource> bars = {
+      {.id = 30012, .buttons = {{.id = 40014}, {.id = 40044, .tip = "Export the graph"}, {.id = 0},
+                                {.id = 40122, .icon = "zoom"}, {.id = 40113}}}};
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+  WindowOpen({.title = "Plot", .width = 600, .height = 400, .menu = 30011});
+  WMenuToolbar(30012);
+  qt::Process_Events();
+  EXPECT_EQ(qt::Toolbar_Texts(0), (std::vector<std::string>{"Open", "Export the graph", "zoom", "Command"}));
+}
+
+TEST_F(Qt_Kit, ALongDialogFitsTheScreenAndScrolls) {
+  using namespace kit;
+  static std::vector<Dialog_Resource> d = {{.id = 115, .caption = "Preferences"}};
+  if (d[0].rows.empty()) {
+    for (int i = 0; i < 120; ++i) {
+      d[0].rows.push_back({.id = 2000 + 2 * i, .kind = Ctl_Label, .caption = "Setting " + std::to_string(i + 1)});
+      d[0].rows.push_back({.id = 2001 + 2 * i, .kind = Ctl_Edit});
+    }
+    for (int i = 0; i < 14; ++i) d[0].rows.push_back({.id = 3000 + i, .kind = Ctl_Push_Button, .caption = "Change"});
+    d[0].rows.push_back({.id = 1, .kind = Ctl_Push_Button, .caption = "OK"});
+  }
+  Register_Dialogs(d);
+  WDialogLoad(115);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Dialog_Geometry(115, x, y, w, h));
+  EXPECT_LE(w, 1280);
+  EXPECT_LE(h, 800);
+  EXPECT_GT(h, 200);
+  EXPECT_TRUE(qt::Click(115, 1));   // the buttons stay on the screen
+}
+
+TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30021, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Rivano Program", .x = 0, .y = 0, .width = 800, .height = 500, .menu = 30021});
+  int child = -1;
+  WindowOpenChild(child, {.title = "messages", .x = 40, .y = 10, .width = 400, .height = 300});
+  qt::Process_Events();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  ASSERT_GT(qt::Main_Menu_Bottom(), 0);
+  EXPECT_GT(y, qt::Main_Menu_Bottom());
+}
+
+}  // namespace
