@@ -31,24 +31,34 @@ struct Program_Case {
   const char* program;              // in the build's bin folder
   const char* example;              // folder (from the source tree) copied as the working folder
   std::vector<std::string> args;
-  std::vector<std::string> files = {};   // the files of the folder copied (empty: all)
+  // The files of the folder copied (empty: all); a name with a '/' is a file of the source
+  // tree copied beside them.
+  std::vector<std::string> files = {};
+  // The suite's console programs (the build's bin folder) on the program's PATH, for a
+  // program that runs one; without it no program of the suite can be found, so that no
+  // windowed program is started from a case.
+  bool suite_on_path = false;
+  bool suite_folder = false;   // RIVANO names the suite's data folder
 };
+
+void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<Program_Case>& Cases() {
   static const std::vector<Program_Case> cases = {
       {"cardel", "cardel", "examples/rutile", {"rutile.pcr"}},
       {"rivanow", "rivanow", "examples/rutile", {"rutile.pcr"}},
       {"grafel", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}},
-      {"kaleo", "kaleo", "examples/kaleo", {"nacl.gmx"}},
+      {"kaleo", "kaleo", "examples/kaleo", {}},
       {"sablon", "sablon", "tools/sablon/tests/data", {}},
-      {"ondara", "ondara", "examples/rutile", {}},
+      {"ondara", "ondara", "examples/rutile", {"rutile.bin"}, {"rutile.inp", "tools/fourier/tests/data/rutile.bin"}},
       {"selvane", "selvane", "tools/selvane/tests/data", {}, {"pnma.hkl"}},
       {"lumeno", "lumeno", "tools/lumeno/examples", {"rutile.lmv"}},
-      {"valora", "valora", "examples/rutile", {}},
-      {"modanaw", "modanaw", "examples/modana", {}},
-      {"sifter", "sifter", "tools/sifterc/tests/data", {}, {"nio_kind0.hkl"}},
-      {"rivbar", "rivbar", "examples/rutile", {}},
-      {"gyrane", "gyrane", "examples/rutile", {}},
+      {"valora", "valora", "tools/valora/tests/data", {"symm.gmx"}, {"symm.gmx"}, true},
+      {"modanaw", "modanaw", "examples/modana", {"pnma_k0.smb"}, {"pnma_k0.smb"}, true},
+      {"sifter", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red"}, true},
+      {"rivbar", "rivbar", "examples/rutile", {}, {"rutile.pcr"}},
+      {"gyrane", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
+      {"torvane", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
   };
   return cases;
 }
@@ -88,17 +98,23 @@ struct Run_Output {
 void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
+  const char* old_path = std::getenv("PATH");
+  const std::string path = old_path ? old_path : "/usr/bin:/bin";
   fs::create_directories(work / "home");
   for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / c.example)) {
     const std::string name = e.path().filename().string();
     const bool wanted = c.files.empty() || std::find(c.files.begin(), c.files.end(), name) != c.files.end();
     if (e.is_regular_file() && wanted) fs::copy_file(e.path(), work / name);
   }
+  for (const std::string& f : c.files)
+    if (f.find('/') != std::string::npos) fs::copy_file(fs::path(RVS_SOURCE_DIR) / f, work / fs::path(f).filename());
   const fs::path script = fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit");
   Set("HOME", (work / "home").string());
   Set("RVS_KIT_SCRIPT", script.string());
   Set("RVS_KIT_TRANSCRIPT", (work / "transcript.txt").string());
-  unsetenv("RIVANO");
+  if (c.suite_folder) Set("RIVANO", (fs::path(RVS_SOURCE_DIR) / "data").string());
+  else unsetenv("RIVANO");
+  Set("PATH", c.suite_on_path ? std::string(RVS_BIN_DIR) + ":/usr/bin:/bin" : std::string("/usr/bin:/bin"));
   if (qt) {
     // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen).
     std::ofstream(work / "screen.json")
@@ -124,8 +140,9 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   out.transcript = Normalised(Read(work / "transcript.txt"), work.string());
   if (qt) out.check = Read(work / "check.txt");
   for (const char* v : {"RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RVS_KIT_BACKEND", "RVS_KIT_CHECK",
-                        "RVS_KIT_PICTURES", "QT_QPA_PLATFORM"})
+                        "RVS_KIT_PICTURES", "QT_QPA_PLATFORM", "RIVANO"})
     unsetenv(v);
+  Set("PATH", path);
   return out;
 }
 
@@ -162,9 +179,10 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
 
   for (const std::string& l : Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit")), "snap ")) {
     std::istringstream in(l);
-    std::string word, name;
-    int win = 0;
-    in >> word >> win >> name;
+    std::string word, which, name;
+    in >> word >> which;
+    if (which == "dialog") in >> which;   // snap dialog <id> <name>
+    in >> name;
     kit::Image actual;
     ASSERT_TRUE(kit::Read_PNG((dir / "qt" / "pictures" / (name + ".png")).string(), actual)) << name;
     std::string message;

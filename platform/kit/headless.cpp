@@ -444,6 +444,7 @@ class Headless final : public Backend {
     }
     if (k == "snap") {
       int win = 0;
+      if (w.size() > 1 && w[1] == "dialog") return need(4) && ints({{2, &win}});
       if (!need(3) || !ints({{1, &win}})) return false;
       return true;
     }

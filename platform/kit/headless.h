@@ -31,6 +31,7 @@
 //   screen <width> <height>            the screen size from here on
 //   snap <win> <name>                  a picture of the window as the user sees it (a
 //                                     backend with windows writes it; noted only here)
+//   snap dialog <id> <name>            the same of a dialog shown in a window of its own
 // A message box with only an OK button is answered OK when the next line is not a box
 // answer. Anything else that blocks needs its scripted answer: without it (or with a line
 // of another kind next) the call fails with the transcript and never waits.

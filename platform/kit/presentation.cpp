@@ -93,9 +93,12 @@ double Char_Height() {
   Char_Cell_Pixels(w, h);
   return h;
 }
-// The width of a text as the kit's raster font draws it (cells of 6 units of h / 8).
+// The width of a text as the kit's raster font draws it in the current font's cell
+// (h: its height).
 double Text_Width(std::string_view text, double h) {
-  return static_cast<double>(text.size()) * 6.0 * std::max(1.0, std::round(h / 8.0));
+  double w = 0, ch = 0;
+  Char_Cell_Pixels(w, ch);
+  return static_cast<double>(text.size()) * 6.0 * Raster_Text_Scale(w, h);
 }
 int Justify_Of(char c) {
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -46,6 +46,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -336,6 +337,10 @@ class Qt_Backend final : public Backend {
                                 const osys::Run_Options& options) override {
     // The wait runs beside the event loop, which repaints the windows but holds back user
     // input until the program has ended.
+    if (g_scripted) {   // what is on the screen while the program runs (a "running" dialog)
+      Settle();
+      Inspect();
+    }
     osys::Run_Result result;
     std::atomic<bool> done{false};
     std::thread waiter([&] {
@@ -421,11 +426,37 @@ class Qt_Backend final : public Backend {
       if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
         Say("fault: " + who + " covers the main window's menu");
       if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
-
+      Inspect_Pages(top, who, 0);
+    }
+  }
+  // Looks at what a window shows and at every page of its tabs, as a user turning them would
+  // (the tabs turned back after; the program hears nothing of it).
+  void Inspect_Pages(QWidget* top, const std::string& who, int depth) {
+    Inspect_Widgets(top, who);
+    if (depth > 3) return;
+    for (QTabWidget* t : top->findChildren<QTabWidget*>()) {
+      if (!t->isVisible() || t->property("kit_turning").toBool()) continue;
+      const int keep = t->currentIndex();
+      QSignalBlocker quiet(t);
+      t->setProperty("kit_turning", true);
+      for (int i = 0; i < t->count(); ++i) {
+        if (i == keep) continue;
+        t->setCurrentIndex(i);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Inspect_Pages(top, who, depth + 1);
+      }
+      t->setCurrentIndex(keep);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      t->setProperty("kit_turning", false);
+    }
+  }
+  void Inspect_Widgets(QWidget* top, const std::string& who) {
+    {
       struct Item {
         QRect r;
         QWidget* w;
         bool label;
+        bool beside;   // a check box or radio button that names the field at its right
       };
       std::vector<Item> texts;
       std::vector<QWidget*> inputs;
@@ -436,8 +467,9 @@ class Qt_Backend final : public Backend {
         if (seen.isEmpty()) continue;
         const QRect r = seen.translated(c->mapTo(top, QPoint(0, 0)));
         QString text;
-        bool caption = false, label = false;
+        bool caption = false, label = false, beside = false;
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+          beside = qobject_cast<QCheckBox*>(c) != nullptr || qobject_cast<QRadioButton*>(c) != nullptr;
           text = b->text();
           // a radio button or check box may stand for a number beside its mark
           caption = !qobject_cast<QRadioButton*>(c) && !qobject_cast<QCheckBox*>(c);
@@ -448,8 +480,11 @@ class Qt_Backend final : public Backend {
           label = true;
           const QVariant k = l->property("kit_caption");
           caption = k.isValid() && k.toString() == text;
+          int widest = 0;   // the widest of its lines
+          for (const QString& part : QString(text).replace("\r\n", "\n").split('\n'))
+            widest = std::max(widest, l->fontMetrics().horizontalAdvance(part));
           if (!l->wordWrap() && l->textFormat() != Qt::RichText && !text.contains('<') &&
-              l->fontMetrics().horizontalAdvance(text) > l->contentsRect().width() + 1)
+              widest > l->contentsRect().width() + 1)
             Say("fault: " + who + ": the text " + Quote(S(text)) + " is cut");
         } else if (auto* bar = qobject_cast<QTabBar*>(c)) {
           for (int i = 0; i < bar->count(); ++i)
@@ -458,7 +493,7 @@ class Qt_Backend final : public Backend {
         if (!text.trimmed().isEmpty()) {
           if (caption && Bare_Number(text))
             Say("fault: " + who + ": " + (label ? "label" : "button") + " " + Quote(S(text)) + " is a number");
-          texts.push_back({r, c, label});
+          texts.push_back({r, c, label, beside});
         }
         const bool in_grid = c->parentWidget() && qobject_cast<QAbstractItemView*>(c->parentWidget()->parentWidget());
         if (!in_grid && (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c) ||
@@ -478,13 +513,13 @@ class Qt_Backend final : public Backend {
         const QRect rf(f->mapTo(top, QPoint(0, 0)), f->size());
         bool labelled = false;
         for (const Item& t : texts) {
-          if (!t.label || labelled) continue;
+          if (!(t.label || t.beside) || labelled) continue;
           const QRect& rt = t.r;
           const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
           const int h_overlap = std::min(rt.right(), rf.right()) - std::max(rt.left(), rf.left());
           const bool left = rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
           const bool above = rt.bottom() <= rf.top() + 2 && rf.top() - rt.bottom() < 24 && h_overlap > 0;
-          labelled = left || above;
+          labelled = left || (above && t.label);
         }
         if (!labelled) Say("fault: " + who + ": field " + std::to_string(Field_Of(f)) + " has no label");
       }
@@ -512,6 +547,14 @@ class Qt_Backend final : public Backend {
       for (QAction* a : tb->actions())
         if (a->property("kit_id").toInt() == item) return a;
     return nullptr;
+  }
+  void Snap_Dialog(int id, const std::string& name) {
+    auto it = dialogs.find(id);
+    if (it == dialogs.end() || !it->second || !it->second->isWindow() || !it->second->isVisible()) {
+      Say("fault: snap " + name + ": dialog " + std::to_string(id) + " is not on the screen");
+      return;
+    }
+    if (!pictures.empty()) Grab(it->second.data(), pictures + "/" + name + ".png");
   }
   void Snap(int win, const std::string& name) {
     Main_Window* w = nullptr;
@@ -591,8 +634,13 @@ class Qt_Backend final : public Backend {
     }
     if (k == "snap") {
       int win = 0;
-      std::string name;
-      if (in >> win >> name) Snap(win, name);
+      std::string what, name;
+      if (!(in >> what)) return false;
+      if (what == "dialog") {
+        if (in >> win >> name) Snap_Dialog(win, name);
+      } else if (Parse_Integer(what, win) && (in >> name)) {
+        Snap(win, name);
+      }
       return false;   // the headless kit notes it
     }
     return false;
@@ -767,8 +815,12 @@ class Qt_Backend final : public Backend {
     }
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
+    if (win == 0 && (i.flags & Win_Hidden)) return;   // its dialogs are all the program shows
     if (!w->isVisible()) {
       if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      // A window of a tool bar and a status bar (a client area a few pixels high) shows no
+      // empty band between them.
+      if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
       w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
       if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
       if (win != 0) Keep_Clear_Of_Main_Menu(w);
@@ -892,6 +944,16 @@ class Qt_Backend final : public Backend {
           Post_Message(Msg_Menu_Select, m);
         });
       }
+    }
+    // A tool-bar window is as wide as its buttons need (within the screen), so that none of
+    // them hides behind the bar's overflow mark.
+    if (const Window_Info i = Window_Query(win); i.pane_of < 0 && i.height < 32 && w->canvas) {
+      int need = 0;
+      for (QToolBar* tb : w->findChildren<QToolBar*>())
+        if (w->toolBarArea(tb) == Qt::TopToolBarArea || w->toolBarArea(tb) == Qt::BottomToolBarArea)
+          need = std::max(need, tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent));
+      const int frame = std::max(0, w->frameGeometry().width() - w->width());
+      if (need > w->width()) w->resize(std::min(need, Largest_Size(false).width() - frame), w->height());
     }
   }
   // What a tool-bar button shows: its tip, else the caption of the menu item it sends (the
@@ -1134,8 +1196,10 @@ class Qt_Backend final : public Backend {
     const Dialog_Resource* res = Find_Dialog_Resource(id);
     // The rows are laid out in their order, in lines: a label starts a line and the fields,
     // buttons and value labels after it stand beside it (a button followed by the label that
-    // tells what it does makes a line too); check boxes, radio buttons, group boxes and large
-    // fields (grids, lists, text areas, tabs, trees, pictures) have a line each. OK (1),
+    // tells what it does makes a line too, unless a field follows the label: the label then
+    // names the field); a check box or radio button followed by a one-line field starts the
+    // field's line; other check boxes, radio buttons, group boxes and large fields (grids,
+    // lists, text areas, tabs, trees, pictures) have a line each. OK (1),
     // Cancel (2) and the buttons after the last other field go to the bottom, at most six a
     // line.
     auto* grid = new QGridLayout;
@@ -1146,7 +1210,7 @@ class Qt_Backend final : public Backend {
       if (line.empty()) return;
       auto* box = new QHBoxLayout;
       std::size_t first = 0;
-      if (qobject_cast<QLabel*>(line[0]) && line.size() > 1) {
+      if ((qobject_cast<QLabel*>(line[0]) || qobject_cast<QCheckBox*>(line[0]) || qobject_cast<QRadioButton*>(line[0])) && line.size() > 1) {
         grid->addWidget(line[0], row, 0);
         first = 1;
       }
@@ -1167,6 +1231,15 @@ class Qt_Backend final : public Backend {
       for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].kind != Ctl_Push_Button) last_field = i + 1;
       bool only_buttons = false;   // the line so far holds push buttons only
+      // A field a label or a check box before it names: a one-line text, a number or a menu.
+      auto named_next = [&](std::size_t i) {
+        if (i + 1 >= rows.size()) return false;
+        switch (rows[i + 1].kind) {
+          case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner:
+          case Ctl_Real_Spinner: case Ctl_Menu: return true;
+          default: return false;
+        }
+      };
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const Control_Row& r = rows[i];
         QWidget* w = Build_Field(d, id, r);
@@ -1184,7 +1257,7 @@ class Qt_Backend final : public Backend {
             line.push_back(w);
             break;
           case Ctl_Label:
-            if (!r.caption.empty() && !line.empty() && only_buttons) {
+            if (!r.caption.empty() && !line.empty() && only_buttons && !named_next(i)) {
               line.push_back(w);   // what the buttons before it do
               flush();
             } else if (!r.caption.empty()) {
@@ -1203,6 +1276,15 @@ class Qt_Backend final : public Backend {
             if (line.empty()) only_buttons = false;
             if (only_buttons) only_buttons = false;
             line.push_back(w);
+            break;
+          case Ctl_Check_Box: case Ctl_Radio:
+            if (named_next(i) && !r.caption.empty()) {   // it names the field after it
+              flush();
+              line.push_back(w);
+              only_buttons = false;
+            } else {
+              whole_line(w);
+            }
             break;
           default:
             whole_line(w);
@@ -1420,12 +1502,19 @@ class Qt_Backend final : public Backend {
     }
     d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
     if (!d->isVisible()) {
-      // As large as its fields and its title need, within the kit's largest dialog.
+      // As large as its fields (with the texts the program has just put in them) and its
+      // title need, within the kit's largest dialog.
+      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
+      for (QWidget* c : d->findChildren<QWidget*>())
+        if (c->layout()) c->layout()->activate();
+      if (d->layout()) d->layout()->activate();
       QSize want = d->sizeHint();
       const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
       want.setWidth(std::max(want.width(), title));
       d->resize(want.boundedTo(Largest_Size(true)));
       Keep_Clear_Of_Main_Menu(d);
+      d->show();
+      Keep_Clear_Of_Main_Menu(d);   // its frame as the window system gives it
     }
     d->show();
     d->raise();
