@@ -174,7 +174,7 @@ void Register_Refinement_Dialogs() {
   main.rows = {
       {.id = 1043, .kind = Ctl_Label, .caption = "Cycles of Refinement:"},
       {.id = kNcy, .kind = Ctl_Integer_Spinner, .lo = 0, .hi = 100000},
-      {.id = 1015, .kind = Ctl_Group_Box, .caption = "Stop Criterium of Covergence"},
+      {.id = 1015, .kind = Ctl_Group_Box, .caption = "Stop Criterium of Convergence"},
       {.id = 1047, .kind = Ctl_Label, .caption = "Forced Termination when  shifts <"},
       {.id = kEps, .kind = Ctl_Real_Edit, .caption = "0.10", .format = "(f5.2)"},
       {.id = 1048, .kind = Ctl_Label, .caption = " x  E.S.D."},
