@@ -21,6 +21,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/picture.h"
 #include "platform/os/os.h"
+#include "platform/units/tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -63,12 +64,7 @@ const std::vector<Program_Case>& Cases() {
   return cases;
 }
 
-std::string Read(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& file) { return units_test::Slurp(file.string()); }
 
 // What may differ between two runs of one script: the working folder, the clock.
 std::string Normalised(std::string text, const std::string& folder) {

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -415,6 +417,8 @@ class Qt_Backend final : public Backend {
       auto* main = dynamic_cast<Main_Window*>(top);
       const bool root = main && main->win_ == 0;
       Say("opened " + who);
+      for (Main_Window* inner : top->findChildren<Main_Window*>())   // child windows in its client area
+        if (inner->isVisible()) Say("opened " + Describe(inner));
       const QSize size = top->frameGeometry().size();
       if (!main && (size.width() > 1280 || size.height() > 800))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
@@ -781,6 +785,7 @@ class Qt_Backend final : public Backend {
     auto* split = dynamic_cast<QSplitter*>(host->centralWidget());
     if (!split) {
       split = new QSplitter(Qt::Horizontal);
+      Children_Out_Of(host);
       host->setCentralWidget(split);   // deletes the host's canvas
       host->canvas = nullptr;
     }
@@ -816,6 +821,23 @@ class Qt_Backend final : public Backend {
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
     if (win == 0 && (i.flags & Win_Hidden)) return;   // its dialogs are all the program shows
+    if (win != 0 && i.parent == 0 && !w->parentWidget()) {
+      if (QMdiArea* area = Client_Area_For_Children()) {
+        // A child window of a root window that shows nothing of its own stands inside the
+        // root's client area, as a child window does, instead of beside an empty window.
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->resize(QSize(i.width, i.height).boundedTo(area->size().expandedTo(QSize(160, 120))));
+        sub->move(std::max(0, std::min(i.x, area->width() - 160)), std::max(0, std::min(i.y, area->height() - 80)));
+        w->show();
+        sub->show();
+        if (g_scripted) return;
+        Win_Message m;
+        m.win = win;
+        Post_Message(Msg_Expose, m);
+        return;
+      }
+    }
     if (!w->isVisible()) {
       if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
       // A window of a tool bar and a status bar (a client area a few pixels high) shows no
@@ -829,6 +851,45 @@ class Qt_Backend final : public Backend {
       Win_Message m;
       m.win = win;
       Post_Message(Msg_Expose, m);
+    }
+  }
+  // The root window's client area that holds child windows, made from its canvas while the
+  // root has drawn nothing (no picture, no dialog, no text); null when the root shows
+  // something of its own, is hidden or is a tool-bar window.
+  QMdiArea* Client_Area_For_Children() {
+    auto it = windows.find(0);
+    if (it == windows.end() || !it->second->isVisible()) return nullptr;
+    Main_Window* root = it->second.get();
+    if (auto* area = dynamic_cast<QMdiArea*>(root->centralWidget())) return area;
+    const Window_Info ri = Window_Query(0);
+    if (!root->canvas || root->centralWidget() != root->canvas || ri.height < 32 || ri.dialog != 0) return nullptr;
+    if (const Display_List* dl = Target_Display_List(Target_Window, 0); dl && (!dl->items.empty() || dl->base))
+      return nullptr;
+    auto* area = new QMdiArea;
+    area->setBackground(root->palette().window());
+    root->setCentralWidget(area);   // the unused canvas goes
+    root->canvas = nullptr;
+    return area;
+  }
+  // Before the root window's client area gets other content (a picture, a dialog, a text),
+  // the child windows it holds become windows of their own again, where they stood.
+  void Children_Out_Of(Main_Window* host) {
+    auto* area = host ? dynamic_cast<QMdiArea*>(host->centralWidget()) : nullptr;
+    if (!area) return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+      QWidget* child = sub->widget();
+      if (!child) continue;
+      const QPoint at = child->mapToGlobal(QPoint(0, 0));
+      const QSize size = child->size();
+      sub->setWidget(nullptr);
+      child->setParent(nullptr, Qt::Window);
+      child->resize(size);
+      child->move(at);
+      child->show();
+    }
+    if (!host->canvas) {
+      host->canvas = new Canvas(host->win_);
+      host->setCentralWidget(host->canvas);   // the area goes
     }
   }
   // The strip of the main window that holds its title, menu bar and tool bars, in screen
@@ -882,6 +943,12 @@ class Qt_Backend final : public Backend {
     auto it = windows.find(win);
     if (it == windows.end()) return;
     it->second->hide();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) {
+      it->second.release();   // the sub-window owns it
+      windows.erase(it);
+      delete sub;
+      return;
+    }
     windows.erase(it);
   }
   void Menu_Changed(int win) override {
@@ -1007,6 +1074,7 @@ class Qt_Backend final : public Backend {
         if (ed->property("syncing").toBool()) return;
         User_Set_Editor(win, S(ed->toPlainText()));
       });
+      Children_Out_Of(w);
       w->setCentralWidget(w->editor);   // deletes the canvas
       w->canvas = nullptr;
     }
@@ -1024,7 +1092,11 @@ class Qt_Backend final : public Backend {
       return;
     }
     auto it = windows.find(target);
-    if (it != windows.end() && it->second->canvas) it->second->canvas->update();
+    if (it == windows.end()) return;
+    if (!it->second->canvas && dynamic_cast<QMdiArea*>(it->second->centralWidget()))
+      if (const Display_List* dl = Target_Display_List(Target_Window, target); dl && (!dl->items.empty() || dl->base))
+        Children_Out_Of(it->second.get());   // the root draws: its client area is its picture
+    if (it->second->canvas) it->second->canvas->update();
   }
   void Timer_Changed(int id) override {
     if (g_scripted) return;   // ticks come from the script
@@ -1495,6 +1567,7 @@ class Qt_Backend final : public Backend {
     if (root.open && root.dialog == id) {
       Main_Window* w = Window_Widget(0);
       d->setWindowFlags(Qt::Widget);
+      Children_Out_Of(w);
       w->setCentralWidget(d);   // the main window's content; the canvas goes
       w->canvas = nullptr;
       d->show();
@@ -1531,6 +1604,9 @@ class Qt_Backend final : public Backend {
     dialogs.erase(it);
   }
   void Drop_All() {
+    // a child window inside its root's client area goes with the root
+    for (auto& [id, w] : windows)
+      if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) (void)w.release();
     for (auto& [id, d] : dialogs) delete d.data();
     dialogs.clear();
     panes.clear();
@@ -1704,6 +1780,13 @@ std::string Cell_Text(int dialog, int grid, int column, int row) {
   if (it->data(Qt::CheckStateRole).isValid()) return it->checkState() == Qt::Checked ? "1" : "0";
   return S(it->text());
 }
+bool Cell_Shown_Whole(int dialog, int grid, int column, int row) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t) return false;
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it) return false;
+  return t->columnWidth(column - 1) >= t->fontMetrics().horizontalAdvance(it->text());
+}
 bool Choose_Tab(int dialog, int tab, int index) {
   auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
   if (!t || index < 1 || index > t->count()) return false;
@@ -1779,8 +1862,11 @@ std::vector<std::string> Toolbar_Texts(int win) {
 }
 namespace {
 bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
-  if (!w || !w->isWindow() || !w->isVisible()) return false;
-  const QRect g = w->geometry();
+  if (!w || !w->isVisible()) return false;
+  // a child window inside its root's client area: where it is on the screen
+  const bool inside = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;
+  if (!w->isWindow() && !inside) return false;
+  const QRect g = inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry();
   x = g.x();
   y = g.y();
   width = g.width();

@@ -27,6 +27,8 @@ bool Click(int dialog, int field);             // push buttons, check boxes, rad
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);
 std::string Cell_Text(int dialog, int grid, int column, int row);
+// True when the grid's column is as wide as the cell's text (the text is not cut).
+bool Cell_Shown_Whole(int dialog, int grid, int column, int row);
 bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
 bool Close_Window(int win);                    // the window's close box
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)

@@ -478,6 +478,9 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
   static const std::vector<Menu_Resource> menus = {{.id = 30021, .rows = {{.id = 40001, .caption = "Load"}}}};
   Register_Menus(menus);
   WindowOpen({.title = "Rivano Program", .x = 0, .y = 0, .width = 800, .height = 500, .menu = 30021});
+  IGrSelect(Target_Window, 0);   // a root that draws: its children stand beside it
+  IGrUnits(0, 0, 1, 1);
+  IGrRectangle(0.2, 0.2, 0.8, 0.8);
   int child = -1;
   WindowOpenChild(child, {.title = "messages", .x = 40, .y = 10, .width = 400, .height = 300});
   qt::Process_Events();
@@ -487,4 +490,66 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
   EXPECT_GT(y, qt::Main_Menu_Bottom());
 }
 
+// A root window that shows nothing of its own (a frame for its child windows, as the
+// refinement program's) holds them in its client area instead of standing empty beside
+// them; once the root draws a picture, the children become windows of their own again.
+TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30022, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Frame", .x = 0, .y = 0, .width = 800, .height = 500, .menu = 30022});
+  int child = -1;
+  WindowOpenChild(child, {.title = "messages", .x = 40, .y = 10, .width = 400, .height = 300});
+  WEditFile("", Edit_Modeless | Edit_Read_Only);
+  WEditPutTextPart("a line of the run\r\n", Editor_Length() + 1);
+  qt::Process_Events();
+  int rx = 0, ry = 0, rw = 0, rh = 0, x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, rx, ry, rw, rh));
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_GT(y, qt::Main_Menu_Bottom());
+  EXPECT_GE(x, rx);
+  EXPECT_LE(x + w, rx + rw);
+  EXPECT_LE(y + h, ry + rh);
+  // its close box still asks the program
+  ASSERT_TRUE(qt::Close_Window(child));
+  Win_Message m;
+  int kind = 0;
+  bool asked = false;
+  while (WMessagePeek(kind, m))
+    if (kind == Msg_Close_Request && m.win == child) asked = true;
+  EXPECT_TRUE(asked);
+  // the root draws: the child stands beside it again
+  WindowSelect(0);
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour("Red");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 1, 1);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_EQ(w >= 100, true);
+  WindowCloseChild(child);
+  qt::Process_Events();
+  EXPECT_FALSE(qt::Window_Geometry(child, x, y, w, h));
+}
+
+// A grid's column is as wide as its widest cell, so that no operator or atom line is cut
+// (a column kept its heading's width once and showed "x+1/2,-y+..." cut off).
+TEST_F(Qt_Kit, GridColumnsAreAsWideAsTheirCells) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 131, .caption = "Operators",
+       .rows = {{.id = 1034, .kind = Ctl_Grid, .columns = {{.kind = Col_String, .caption = "Op"}}, .rows = 2}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Symmetry", .width = 400, .height = 300});
+  WDialogLoad(131);
+  WGridPutCellString(1034, 1, 1, "x");
+  WGridPutCellString(1034, 1, 2, "-x+1/2, y+1/2, -z+1/2 ; 0, 0, 0  (a long operator)");
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 2));
+  EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 1));
+}
+
 }  // namespace
+
