@@ -186,7 +186,8 @@ class Picture_Area : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     auto img = Field_Picture(dialog_, field_);
-    p.fillRect(rect(), Qt::white);
+    // no picture from the program yet (a logo the suite has no bitmap of): nothing shows
+    p.fillRect(rect(), img && img->width > 0 ? QColor(Qt::white) : palette().window().color());
     if (img && img->width > 0 && img->height > 0) {
       QImage q(img->rgb.data(), img->width, img->height, img->width * 3, QImage::Format_RGB888);
       p.drawImage(0, 0, q);
@@ -499,6 +500,16 @@ class Qt_Backend final : public Backend {
             Say("fault: " + who + ": " + (label ? "label" : "button") + " " + Quote(S(text)) + " is a number");
           texts.push_back({r, c, label, beside});
         }
+        if (auto* grid = qobject_cast<QTableWidget*>(c)) {
+          // a grid names its cells by its column headings or its row labels, else a label
+          // beside or above it names it as any field
+          bool named = false;
+          for (int k = 0; k < grid->columnCount() && !named; ++k)
+            if (QTableWidgetItem* h = grid->horizontalHeaderItem(k); h && !h->text().trimmed().isEmpty()) named = true;
+          for (int k = 0; k < grid->rowCount() && !named; ++k)
+            if (QTableWidgetItem* h = grid->verticalHeaderItem(k); h && !Bare_Number(h->text())) named = true;
+          if (!named && grid->columnCount() > 0) inputs.push_back(c);
+        }
         const bool in_grid = c->parentWidget() && qobject_cast<QAbstractItemView*>(c->parentWidget()->parentWidget());
         if (!in_grid && (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c) ||
                          (qobject_cast<QLineEdit*>(c) && !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
@@ -513,17 +524,25 @@ class Qt_Backend final : public Backend {
           Say("fault: " + who + ": the texts " + Quote(S(Text_Of(texts[i].w))) + " and " +
               Quote(S(Text_Of(texts[j].w))) + " overlap");
         }
+      // A label names the field at its right on its line, else the field just below it.
+      auto left_of = [&](const QRect& rt, const QRect& rf) {
+        const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
+        return rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
+      };
+      auto place_of = [&](QWidget* f) { return QRect(f->mapTo(top, QPoint(0, 0)), f->size()); };
+      std::vector<bool> names_right(texts.size(), false);
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        for (QWidget* f : inputs) names_right[k] = names_right[k] || left_of(texts[k].r, place_of(f));
       for (QWidget* f : inputs) {
-        const QRect rf(f->mapTo(top, QPoint(0, 0)), f->size());
+        const QRect rf = place_of(f);
         bool labelled = false;
-        for (const Item& t : texts) {
-          if (!(t.label || t.beside) || labelled) continue;
+        for (std::size_t k = 0; k < texts.size() && !labelled; ++k) {
+          const Item& t = texts[k];
+          if (!(t.label || t.beside)) continue;
           const QRect& rt = t.r;
-          const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
           const int h_overlap = std::min(rt.right(), rf.right()) - std::max(rt.left(), rf.left());
-          const bool left = rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
           const bool above = rt.bottom() <= rf.top() + 2 && rf.top() - rt.bottom() < 24 && h_overlap > 0;
-          labelled = left || (above && t.label);
+          labelled = left_of(rt, rf) || (above && t.label && !names_right[k]);
         }
         if (!labelled) Say("fault: " + who + ": field " + std::to_string(Field_Of(f)) + " has no label");
       }
