@@ -529,7 +529,9 @@ class Qt_Backend final : public Backend {
         const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
         return rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
       };
-      auto place_of = [&](QWidget* f) { return QRect(f->mapTo(top, QPoint(0, 0)), f->size()); };
+      // the part of a field a user sees, as of its label (a line cut by the edge of a
+      // scrolled view shows as much of both)
+      auto place_of = [&](QWidget* f) { return f->visibleRegion().boundingRect().translated(f->mapTo(top, QPoint(0, 0))); };
       std::vector<bool> names_right(texts.size(), false);
       for (std::size_t k = 0; k < texts.size(); ++k)
         for (QWidget* f : inputs) names_right[k] = names_right[k] || left_of(texts[k].r, place_of(f));
@@ -1155,6 +1157,9 @@ class Qt_Backend final : public Backend {
       case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Real_Spinner: {
         auto* e = new QLineEdit;
         if (r.rows > 0 && r.kind == Ctl_Edit) e->setMaxLength(r.rows);
+        // a text field for a long text (a title, a path) is wide enough for a good part of it
+        if (r.kind == Ctl_Edit && r.rows >= 20)
+          e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(r.rows, 40) + 8);
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
