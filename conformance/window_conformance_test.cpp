@@ -40,6 +40,10 @@ struct Program_Case {
   // windowed program is started from a case.
   bool suite_on_path = false;
   bool suite_folder = false;   // RIVANO names the suite's data folder
+  // The windows are a module the program loads: the leak checker of the sanitizer build
+  // cannot walk the thread storage such a module's threads hold (it stops with a fault of
+  // its own at exit), so it leaves thread storage out for this program.
+  bool windows_module = false;
 };
 
 void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
@@ -47,7 +51,7 @@ void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
 const std::vector<Program_Case>& Cases() {
   static const std::vector<Program_Case> cases = {
       {"cardel", "cardel", "examples/rutile", {"rutile.pcr"}},
-      {"rivanow", "rivanow", "examples/rutile", {"rutile.pcr"}},
+      {"rivanow", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true},
       {"grafel", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}},
       {"kaleo", "kaleo", "examples/kaleo", {}},
       {"sablon", "sablon", "tools/sablon/tests/data", {}},
@@ -111,6 +115,9 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
   if (c.suite_folder) Set("RIVANO", (fs::path(RVS_SOURCE_DIR) / "data").string());
   else unsetenv("RIVANO");
   Set("PATH", c.suite_on_path ? std::string(RVS_BIN_DIR) + ":/usr/bin:/bin" : std::string("/usr/bin:/bin"));
+  const char* old_lsan = std::getenv("LSAN_OPTIONS");
+  const std::string lsan = old_lsan ? old_lsan : "";
+  if (c.windows_module) Set("LSAN_OPTIONS", lsan + (lsan.empty() ? "" : ":") + "use_tls=0");
   if (qt) {
     // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen).
     std::ofstream(work / "screen.json")
@@ -139,6 +146,8 @@ Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
                         "RVS_KIT_PICTURES", "QT_QPA_PLATFORM", "RIVANO"})
     unsetenv(v);
   Set("PATH", path);
+  if (old_lsan) Set("LSAN_OPTIONS", lsan);
+  else unsetenv("LSAN_OPTIONS");
   return out;
 }
 
