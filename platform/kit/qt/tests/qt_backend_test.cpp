@@ -162,6 +162,17 @@ TEST_F(Qt_Kit, ModalDialogReturnsTheButtonPressed) {
   EXPECT_FALSE(qt::Dialog_Visible(103));
 }
 
+// A click on the close box of window win: true when the program is asked to close it.
+bool Close_Box_Asks(int win) {
+  if (!kit::qt::Close_Window(win)) return false;
+  kit::Win_Message m;
+  int kind = 0;
+  bool asked = false;
+  while (kit::WMessagePeek(kind, m))
+    if (kind == kit::Msg_Close_Request && m.win == win) asked = true;
+  return asked;
+}
+
 TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   using namespace kit;
   WindowOpen({.title = "Plot", .width = 200, .height = 100});
@@ -180,13 +191,7 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   WEditFile("", Edit_Modeless | Edit_Read_Only);
   WEditPutTextPart("first line\r\n", Editor_Length() + 1);
   EXPECT_EQ(Editor_Text(h), "first line\r\n");
-  ASSERT_TRUE(qt::Close_Window(h));
-  Win_Message m;
-  int kind = 0;
-  bool closed = false;
-  while (WMessagePeek(kind, m))
-    if (kind == Msg_Close_Request && m.win == h) closed = true;
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(Close_Box_Asks(h));
   EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
 }
 
@@ -510,14 +515,7 @@ TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
   EXPECT_GE(x, rx);
   EXPECT_LE(x + w, rx + rw);
   EXPECT_LE(y + h, ry + rh);
-  // its close box still asks the program
-  ASSERT_TRUE(qt::Close_Window(child));
-  Win_Message m;
-  int kind = 0;
-  bool asked = false;
-  while (WMessagePeek(kind, m))
-    if (kind == Msg_Close_Request && m.win == child) asked = true;
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(Close_Box_Asks(child));   // its close box still asks the program
   // the root draws: the child stands beside it again
   WindowSelect(0);
   IGrSelect(Target_Window, 0);
