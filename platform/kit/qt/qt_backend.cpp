@@ -1901,6 +1901,10 @@ bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
 bool Window_Geometry(int win, int& x, int& y, int& width, int& height) {
   return Geometry_Of(Window_Of(win), x, y, width, height);
 }
+bool Window_Stands_Alone(int win) {
+  Main_Window* w = Window_Of(win);
+  return w && w->isVisible() && w->isWindow();
+}
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height) {
   if (!g_qt) return false;
   auto it = g_qt->dialogs.find(dialog);

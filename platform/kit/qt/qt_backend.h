@@ -48,9 +48,12 @@ bool Grab_Dialog(int dialog, std::string_view png_file);
 bool Grab_Window(int win, std::string_view png_file);
 // The texts the tool-bar buttons of window win show, left to right.
 std::vector<std::string> Toolbar_Texts(int win);
-// Where a window or a dialog is on the screen (pixels; the frame left out); false when it
-// is not shown as a window of its own.
+// Where a window or a dialog is on the screen (pixels; the frame left out; a child window
+// inside its root's client area too); false when it is not shown.
 bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
+// True when window win stands as a window of its own, false when it stands inside its root
+// window's client area (or is not shown).
+bool Window_Stands_Alone(int win);
 bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
 // The bottom of the main window's title, menu bar and tool bars on the screen (pixels).
 int Main_Menu_Bottom();

@@ -491,6 +491,7 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
   qt::Process_Events();
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_TRUE(qt::Window_Stands_Alone(child));
   ASSERT_GT(qt::Main_Menu_Bottom(), 0);
   EXPECT_GT(y, qt::Main_Menu_Bottom());
 }
@@ -511,6 +512,7 @@ TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
   int rx = 0, ry = 0, rw = 0, rh = 0, x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(qt::Window_Geometry(0, rx, ry, rw, rh));
   ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_FALSE(qt::Window_Stands_Alone(child));
   EXPECT_GT(y, qt::Main_Menu_Bottom());
   EXPECT_GE(x, rx);
   EXPECT_LE(x + w, rx + rw);
@@ -525,7 +527,8 @@ TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
   IGrRectangle(0, 0, 1, 1);
   qt::Process_Events();
   ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
-  EXPECT_EQ(w >= 100, true);
+  EXPECT_TRUE(qt::Window_Stands_Alone(child));
+  EXPECT_GE(w, 100);
   WindowCloseChild(child);
   qt::Process_Events();
   EXPECT_FALSE(qt::Window_Geometry(child, x, y, w, h));
