@@ -674,11 +674,22 @@ kit::Control_Row Spin(int id, double lo, double hi) {
   return {.id = id, .kind = kit::Ctl_Integer_Spinner, .lo = lo, .hi = hi};
 }
 kit::Control_Row Edit(int id, int len) { return {.id = id, .kind = kit::Ctl_Edit, .rows = len}; }
+// The label that names the field after it (ids 1700 and up, which no control of the tabs
+// uses; numbered again each time the tabs are registered). The groups added with them take
+// ids 1690 to 1699.
+int g_name_id = 1700;
+kit::Control_Row Name(const char* c) { return Label(g_name_id++, c); }
 
 std::vector<kit::Control_Row> Contour_Controls() {
-  std::vector<kit::Control_Row> v = {Edit(1286, 120), Menu(1281), Push(1277, "Change"), Label(1273, ""),
-                                     Push(1278, "Change"), Label(1274, ""), Push(1279, "Change"), Label(1275, ""),
-                                     Push(1280, "Change"), Label(1276, ""), Menu(1442), Spin(1484, 3, 50),
+  std::vector<kit::Control_Row> v = {{.id = 1690, .kind = kit::Ctl_Group_Box, .caption = "Plot 2D contour"},
+                                     Name("Title for graph multi file 2D contour"), Edit(1286, 120),
+                                     Name("Type graph"), Menu(1281),
+                                     Name("Background"), Push(1277, "Change"), Label(1273, ""),
+                                     Name("Foreground"), Push(1278, "Change"), Label(1274, ""),
+                                     Name("Minimun Z"), Push(1279, "Change"), Label(1275, ""),
+                                     Name("Maximum Z"), Push(1280, "Change"), Label(1276, ""),
+                                     {.id = 1691, .kind = kit::Ctl_Group_Box, .caption = "Type graph Fill Custom setting"},
+                                     Name("Granularity"), Menu(1442), Name("# Levels"), Spin(1484, 3, 50),
                                      Push(1506, "Palette A")};
   for (int i = 0; i < 20; ++i) {
     v.push_back(Label(1444 + i, ""));
@@ -691,20 +702,38 @@ std::vector<kit::Control_Row> Slot_Controls() {
   std::vector<kit::Control_Row> v = {{.id = 1111, .kind = kit::Ctl_Group_Box, .caption = "Line preferences"}};
   for (int k = 0; k < 12; ++k) {
     const Slot_Row& r = kSlots[k];
+    static const char* const kRows[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    static std::vector<std::string> line_names, style_names;
+    if (line_names.size() < 12)
+      for (int n = 0; n < 12; ++n) {
+        line_names.push_back(std::string("Profile ") + kRows[n] + "  line");
+        style_names.push_back(std::string("Profile ") + kRows[n] + "  marker");
+      }
+    v.push_back(Name(line_names[k].c_str()));
     v.push_back(Push(r.line_button, "Color"));
     v.push_back(Label(kSlotSwatches[k][0], ""));
-    v.push_back(Label(kSlotSwatches[k][1], ""));
+    v.push_back(Name("Style"));
     v.push_back(Menu(r.style));
+    v.push_back(Name("Pitch"));
     v.push_back(Menu(r.pitch));
+    v.push_back(Name(style_names[k].c_str()));
     v.push_back(Push(r.marker_button, "Color"));
+    v.push_back(Label(kSlotSwatches[k][1], ""));
+    v.push_back(Name("Type"));
     v.push_back(Menu(r.type));
+    v.push_back(Name("Size"));
     v.push_back(Spin(r.size, 1, 30));
-    v.push_back({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = ""});
+    v.push_back({.id = r.match, .kind = kit::Ctl_Check_Box, .caption = "Match color"});
   }
+  v.push_back(Name("All  line"));
   v.push_back(Push(1188, "Same color"));
+  v.push_back(Name("Style"));
   v.push_back(Menu(1189));
+  v.push_back(Name("Pitch"));
   v.push_back(Menu(1190));
+  v.push_back(Name("All  marker"));
   v.push_back(Push(1192, "Same color"));
+  v.push_back(Name("Type"));
   v.push_back(Menu(1193));
   return v;
 }
@@ -712,50 +741,91 @@ std::vector<kit::Control_Row> Slot_Controls() {
 }  // namespace
 
 void Register_Preferences_Dialogs() {
+  g_name_id = 1700;
+  // A row of a text's look: its colour button and swatch, then its position (or orientation,
+  // or format), font, style and size.
+  auto look = [](const char* row, int button, int swatch, const char* place, int place_menu, int font, int style,
+                 int size, double lo, double hi) {
+    std::vector<kit::Control_Row> v;
+    v.push_back(Name(row));
+    if (button) {
+      v.push_back(Push(button, "Change"));
+      v.push_back(Label(swatch, ""));
+    }
+    for (const kit::Control_Row& r : {Name(place), Menu(place_menu), Name("Font"), Menu(font), Name("Style"), Menu(style),
+                                      Name("Size"), Spin(size, lo, hi)})
+      v.push_back(r);
+    return v;
+  };
   std::vector<kit::Control_Row> g2d = {
       {.id = 1050, .kind = kit::Ctl_Group_Box, .caption = "Frame Graph 2D"},
       Label(1051, "Background"), Push(1059, "Change"), Label(1057, ""),
       Label(1052, "Foreground"), Push(1060, "Change"), Label(1058, ""),
-      {.id = 1053, .kind = kit::Ctl_Group_Box, .caption = "Title and Axes Graph 2D"},
-      Label(1054, "Title"), Push(1078, "Change"), Label(1077, ""), Menu(1080), Menu(1079), Menu(1081), Spin(1088, 10, 60),
-      Label(1055, "Label X"), Push(1084, "Change"), Label(1083, ""), Menu(1085), Menu(1086), Menu(1087), Spin(1296, 1, 40),
-      Label(1056, "Label Y"), Push(1090, "Change"), Label(1292, ""), Menu(1091), Menu(1092), Menu(1093), Spin(1298, 1, 40),
-      Label(1299, "Legend"), Menu(1302), Menu(1303), Menu(1295), Spin(1297, 1, 30),
-      {.id = 1094, .kind = kit::Ctl_Group_Box, .caption = "Scales Graph 2D"},
-      Label(1097, "Scale X"), Push(1096, "Change"), Label(1095, ""), Menu(1098), Menu(1294), Menu(1099), Spin(1100, 1, 30),
-      Label(1106, "Scale Y"), Push(1102, "Change"), Label(1101, ""), Menu(1103), Menu(1104), Menu(1105), Spin(1304, 1, 30),
-      {.id = 1282, .kind = kit::Ctl_Group_Box, .caption = "Title graph 2D"},
-      Label(1288, "Single"), Edit(1301, 50), Label(1289, "Multi"), Edit(1283, 50)};
+      {.id = 1053, .kind = kit::Ctl_Group_Box, .caption = "Title and Axes Graph 2D"}};
+  auto add = [&](std::vector<kit::Control_Row> rows) { g2d.insert(g2d.end(), rows.begin(), rows.end()); };
+  add(look("Title", 1078, 1077, "Position", 1080, 1079, 1081, 1088, 10, 60));
+  add(look("Label X", 1084, 1083, "Position", 1085, 1086, 1087, 1296, 1, 40));
+  add(look("Label Y", 1090, 1292, "Orientation", 1091, 1092, 1093, 1298, 1, 40));
+  add(look("Legend", 0, 0, "Position", 1302, 1303, 1295, 1297, 1, 30));
+  g2d.push_back({.id = 1094, .kind = kit::Ctl_Group_Box, .caption = "Scales Graph 2D"});
+  add(look("Scale X", 1096, 1095, "Format", 1098, 1294, 1099, 1100, 1, 30));
+  add(look("Scale Y", 1102, 1101, "Format", 1103, 1104, 1105, 1304, 1, 30));
+  add({{.id = 1282, .kind = kit::Ctl_Group_Box, .caption = "Title graph 2D"},
+       Label(1288, "Single"), Edit(1301, 50), Label(1289, "Multi"), Edit(1283, 50)});
+  const std::vector<kit::Control_Row> environment = {
+      Label(1200, " Rivano Suite context"), Name("Path Rivano"), Edit(1232, 512), Push(1237, "Search..."),
+      Name("Rivano exe"), Edit(1563, 512), Push(1564, "Select..."),
+      {.id = 1235, .kind = kit::Ctl_Check_Box, .caption = "Always save context"},
+      Label(1201, " Program utilities"), Name("Text editor"), Edit(1233, 200), Push(1238, "Select..."),
+      {.id = 1236, .kind = kit::Ctl_Check_Box, .caption = "Use internal text editor"},
+      Name("Web navigator"), Edit(1234, 200), Push(1239, "Select..."),
+      Name("PDF reader"), Edit(1387, 200), Push(1388, "Select..."),
+      Name("CIF viewer"), Edit(1389, 200), Push(1390, "Select..."),
+      Name("PS viewer"), Edit(1391, 200), Push(1392, "Select..."),
+      Name("Compression"), Edit(1645, 200), Push(1646, "Select...", kit::Ctl_Default),
+      Name("Prefix command for invoking console programs"), Edit(1576, 512)};
+  const std::vector<kit::Control_Row> graph3d = {
+      {.id = 1692, .kind = kit::Ctl_Group_Box, .caption = "Plot 3D"},
+      Name("Title for graph multi file 3D"), Edit(1284, 50), Name("Background"), Push(1074, "Change"), Label(1073, ""),
+      Name("Type"), {.id = 1223, .kind = kit::Ctl_Menu, .flags = kit::Ctl_Disabled}};
+  const std::vector<kit::Control_Row> surface = {
+      {.id = 1693, .kind = kit::Ctl_Group_Box, .caption = "Plot 3D Surface"},
+      Name("Title for graph multi file 3D surface"), Edit(1287, 50), Name("Type graph"), Menu(1222),
+      Name("Background"), Push(1065, "Change"), Label(1061, ""), Name("Lattice"), Push(1066, "Change"), Label(1062, ""),
+      Name("Minimun Z"), Push(1067, "Change"), Label(1063, ""), Name("Maximum Z"), Push(1068, "Change"), Label(1064, "")};
+  const std::vector<kit::Control_Row> prf = {
+      {.id = 1694, .kind = kit::Ctl_Group_Box, .caption = "Yobs"},
+      Name("Profile # :"), Label(1240, "---"), Name("Filename :"), Label(1241, "--- No file PRF loaded --"),
+      {.id = 1695, .kind = kit::Ctl_Group_Box, .caption = " Reflexions preferences ."},
+      Push(1256, "Reflexions"), Label(1252, ""), Name("Pitch"), Menu(1253),
+      {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflexions"},
+      {.id = 1696, .kind = kit::Ctl_Group_Box, .caption = " Ycalc / Ydif preferences ."},
+      Name("Calculated profile"), Push(1255, "Ycalc"), Label(1251, ""), Name("Line style"), Menu(1243),
+      Name("Pitch"), Menu(1242), Name("Marker style"), Menu(1244), Name("Marker size"), Spin(1194, 1, 30),
+      Name("Difference curve"), Push(1254, "Ydif"), Label(1250, ""), Name("Line style"), Menu(1249), Name("Pitch"), Menu(1248),
+      Name("Marker style"), Menu(1247), Name("Marker size"), Spin(1245, 1, 30),
+      {.id = 1697, .kind = kit::Ctl_Group_Box, .caption = "Exclude regions preferences"},
+      {.id = 1394, .kind = kit::Ctl_Check_Box, .caption = "Show exclude regions"}, Push(1398, "Color"),
+      Label(1399, ""), {.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"},
+      {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
+      {.id = 1698, .kind = kit::Ctl_Group_Box, .caption = "Axe Y"},
+      {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}};
+  const std::vector<kit::Control_Row> quick = {
+      {.id = 1699, .kind = kit::Ctl_Group_Box, .caption = "Windowd QuickView PRF"},
+      Name("Background"), Push(1071, "Change"), Label(1069, ""), Name("Foreground"), Push(1072, "Change"), Label(1070, "")};
   const std::vector<kit::Dialog_Resource> d = {
       {115, "Preferences",
        {{.id = 1075, .kind = kit::Ctl_Tab, .pages = {118, 111, 112, 114, 116, 117, 113, 125}},
         Push(1, "Apply", kit::Ctl_Default), Push(2, "Exit"), Push(1076, "Save global preferences"),
         Push(1321, "Save local pref."), Push(1393, "Load local pref.")},
        400, 320},
-      {118, "Environment",
-       {Label(1200, " Rivano Suite context"), Edit(1232, 512), Push(1237, "Search..."), Edit(1563, 512),
-        Push(1564, "Select..."), {.id = 1235, .kind = kit::Ctl_Check_Box, .caption = "Always save context"},
-        Label(1201, " Program utilities"), Edit(1233, 200), Push(1238, "Select..."),
-        {.id = 1236, .kind = kit::Ctl_Check_Box, .caption = "Use internal text editor"}, Edit(1234, 200),
-        Push(1239, "Select..."), Edit(1387, 200), Push(1388, "Select..."), Edit(1389, 200), Push(1390, "Select..."),
-        Edit(1391, 200), Push(1392, "Select..."), Edit(1645, 200), Push(1646, "Select...", kit::Ctl_Default),
-        Edit(1576, 512)}},
+      {118, "Environment", environment},
       {111, "Graphic 2D", g2d},
-      {112, "Graphic 3D", {Edit(1284, 50), Push(1074, "Change"), Label(1073, ""), {.id = 1223, .kind = kit::Ctl_Menu, .flags = kit::Ctl_Disabled}}},
-      {114, "Graphic 3D Surf",
-       {Edit(1287, 50), Menu(1222), Push(1065, "Change"), Label(1061, ""), Push(1066, "Change"), Label(1062, ""),
-        Push(1067, "Change"), Label(1063, ""), Push(1068, "Change"), Label(1064, "")}},
+      {112, "Graphic 3D", graph3d},
+      {114, "Graphic 3D Surf", surface},
       {116, "Profiles Data", Slot_Controls()},
-      {117, "Profile PRF",
-       {Label(1240, "---"), Label(1241, "--- No file PRF loaded --"), Push(1256, "Reflexions"), Label(1252, ""),
-        Menu(1253), {.id = 1260, .kind = kit::Ctl_Check_Box, .caption = "Enable Live mode  Reflexions"},
-        Push(1255, "Ycalc"), Label(1251, ""), Menu(1243), Menu(1242), Menu(1244), Spin(1194, 1, 30),
-        Push(1254, "Ydif"), Label(1250, ""), Menu(1249), Menu(1248), Menu(1247), Spin(1245, 1, 30),
-        {.id = 1394, .kind = kit::Ctl_Check_Box, .caption = "Show exclude regions"}, Push(1398, "Color"),
-        Label(1399, ""), {.id = 1396, .kind = kit::Ctl_Check_Box, .caption = "Match color with foreground"},
-        {.id = 1395, .kind = kit::Ctl_Check_Box, .caption = "Ignore exclude region at sides"},
-        {.id = 1397, .kind = kit::Ctl_Check_Box, .caption = "Hide negative values"}}},
-      {113, "QuickView PRF", {Push(1071, "Change"), Label(1069, ""), Push(1072, "Change"), Label(1070, "")}},
+      {117, "Profile PRF", prf},
+      {113, "QuickView PRF", quick},
       {125, "Graph 2D contour", Contour_Controls()},
   };
   kit::Register_Dialogs(d);

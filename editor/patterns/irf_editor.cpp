@@ -95,6 +95,7 @@ void Register_Irf_Editor_Dialogs() {
              grid(kShapeGrid, Reals({"Shape_1", "Shape_2", "Shape_3"})),
              box(kWave, "WAVE"), grid(kWaveGrid, Reals({"Lambda1", "Lambda2", "Ratio"})),
              box(kGeom, "GEOM"), {.id = kGeomList, .kind = Ctl_List, .items = kGeometries},
+             {.id = 1491, .kind = Ctl_Label, .caption = "Geometry value:"},
              {.id = kGeomValue, .kind = Ctl_Real_Edit, .format = "(g12.5)"},
              box(kThrg, "THRG"), grid(kThrgGrid, Reals({"Th_min", "Step", "Th_max"})),
              box(kCthm, "CTHM"), {.id = kCthmValue, .kind = Ctl_Real_Edit, .format = "(g12.5)"},

@@ -106,6 +106,7 @@ Primitive Base(const Target& t, Prim_Kind k) {
   p.line_type = t.line_type;
   p.filled = t.fill == Fill_Solid;
   p.char_height = std::max(4.0, t.char_h * (t.ay2 - t.ay1) * t.list.height);
+  p.char_width = std::max(2.0, t.char_w * (t.ax2 - t.ax1) * t.list.width);
   p.justify = t.justify;
   p.angle = t.char_angle;
   p.family = t.family;
@@ -580,6 +581,11 @@ void Char_Cell_Pixels(double& width, double& height) {
   width = std::max(2.0, t->char_w * (t->ax2 - t->ax1) * t->list.width);
   height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
 }
+double Raster_Text_Scale(double char_width, double char_height) {
+  const double s = std::max(1.0, std::round(char_height / 8.0));
+  if (!(char_width > 0) || 6.0 * s <= char_width * 1.05) return s;
+  return std::max(0.5, char_width / 6.0);
+}
 void IGrCharOut(double x, double y, std::string_view text) {
   Target* t = Cur();
   if (!t) return;
@@ -588,6 +594,7 @@ void IGrCharOut(double x, double y, std::string_view text) {
   p.points = {To_Pixel(*t, x, y)};
   p.text = std::string(text);
   p.char_height = std::max(4.0, t->char_h * (t->ay2 - t->ay1) * t->list.height);
+  p.char_width = std::max(2.0, t->char_w * (t->ax2 - t->ax1) * t->list.width);
   p.justify = t->justify;
   p.angle = t->char_angle;
   p.family = t->family;

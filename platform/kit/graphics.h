@@ -92,6 +92,10 @@ void IGrCharRotate(double degrees);
 void IGrCharOut(double x, double y, std::string_view text);
 // Character cell of the current font in pixels of the selected target.
 void Char_Cell_Pixels(double& width, double& height);
+// The scale of the kit's raster font (a character is 6 by 8 units of it) for a character
+// cell of the width and height given (pixels): the whole pixels of the height, less when the
+// text would then take more than the width it is given.
+double Raster_Text_Scale(double char_width, double char_height);
 
 // ---- presentation-graphics frame: plot units inside a part of the area
 void IPgArea(double x1, double y1, double x2, double y2);    // fractions of the area
@@ -129,6 +133,7 @@ struct Primitive {
   int line_type = 0;
   std::string text;
   double char_height = 12;           // pixels
+  double char_width = 0;             // pixels a character may take along the line (0: any)
   int justify = Justify_Left;
   double angle = 0;                  // text direction, degrees anticlockwise
   int family = 0, style = 0;         // text family and style flags

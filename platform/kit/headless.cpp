@@ -25,6 +25,7 @@ struct Script_State {
   std::deque<std::string> lines;
   int buttons_held = 0;   // Mouse_Left | Mouse_Middle | Mouse_Right of the scripted pointer
   std::function<void(const std::string&, const std::string&)> hook;
+  std::function<bool(const std::string&)> line_hook;
 };
 Script_State& Script() {
   static Script_State s;
@@ -291,7 +292,8 @@ class Headless final : public Backend {
       std::string line = Take_Line();
       std::size_t before = Queue_Length();
       std::string fault;
-      if (!Apply(line, fault)) {
+      const bool done = Script().line_hook && Script().line_hook(line);
+      if (!done && !Apply(line, fault)) {
         reason_ = "script line " + Quote(line) + ": " + fault;
         return false;
       }
@@ -640,6 +642,12 @@ class Headless final : public Backend {
       Post_Message(Msg_Timer, m);
       return true;
     }
+    if (k == "snap") {
+      int win = 0;
+      if (w.size() > 1 && w[1] == "dialog") return need(4) && ints({{2, &win}});
+      if (!need(3) || !ints({{1, &win}})) return false;
+      return true;
+    }
     if (k == "screen") {
       int wd = 0, ht = 0;
       if (!need(3) || !ints({{1, &wd}, {2, &ht}})) return false;
@@ -716,6 +724,7 @@ bool Transcript_Contains(std::string_view text) {
 void Set_Starved_Hook(std::function<void(const std::string&, const std::string&)> hook) {
   Script().hook = std::move(hook);
 }
+void Set_Line_Hook(std::function<bool(const std::string& line)> hook) { Script().line_hook = std::move(hook); }
 
 }  // namespace headless
 }  // namespace kit

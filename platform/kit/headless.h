@@ -29,6 +29,9 @@
 //   colour <r> <g> <b> | colour cancel
 //   edit close                         the user closes a modal editor
 //   screen <width> <height>            the screen size from here on
+//   snap <win> <name>                  a picture of the window as the user sees it (a
+//                                     backend with windows writes it; noted only here)
+//   snap dialog <id> <name>            the same of a dialog shown in a window of its own
 // Where a line takes the id of a menu item, a dialog, a field or a tab page, a text in double
 // quotes names it as the user reads it (case, the '&' of access keys, a closing "..." or ':'
 // and a shortcut after a tab do not count):
@@ -68,5 +71,11 @@ bool Transcript_Contains(std::string_view text);
 // and the transcript; when there is no hook, or it returns, the reason and the transcript
 // go to standard error and the program stops with a failure status (osys::Stop_Program).
 void Set_Starved_Hook(std::function<void(const std::string& reason, const std::string& transcript)> hook);
+// A backend with windows driven by the same script: each script line of a user's action is
+// first offered to the hook, which does it on its widgets as a user would and returns true,
+// or returns false to leave it to the headless kit (which then does it and reports a line
+// it cannot do as it always does). Blocking calls of such a backend take their answers from
+// the script through Headless_Backend(). An empty hook ends this.
+void Set_Line_Hook(std::function<bool(const std::string& line)> hook);
 
 }  // namespace kit::headless

@@ -1062,10 +1062,21 @@ void WDialogLoad(int id) {
     Note("dialog " + std::to_string(id) + " load failed: no such resource");
     return;
   }
-  if (Find_Dialog(id)) Unload_Dialog(id);
+  // A dialog reloaded while it is shown modeless (the content of a window or a pane among
+  // them) gets its resource's fields again and stays where it is shown.
+  int shown_kind = 0;
+  if (Dialog* old = Find_Dialog(id)) {
+    if (old->shown && old->show_kind != Dlg_Modal) shown_kind = old->show_kind;
+    Unload_Dialog(id);
+  }
   Load_Dialog(id, 0);
   S().current_dialog = id;
   Note("dialog " + std::to_string(id) + " load");
+  if (Dialog* d = Find_Dialog(id); d && shown_kind != 0) {
+    d->shown = true;
+    d->show_kind = shown_kind;
+    Current_Backend().Dialog_Shown(id, shown_kind);
+  }
 }
 void WDialogUnload(int id) {
   if (id == 0) id = S().current_dialog;

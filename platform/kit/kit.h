@@ -139,11 +139,12 @@ struct Window_Spec {
   std::string title;
   int x = -1, y = -1;             // -1: the kit's default position
   int width = -1, height = -1;    // -1: the kit's default size
-  int flags = 0;                  // Win_On_Top: the window stays above the others
+  int flags = 0;                  // Win_On_Top: the window stays above the others; Win_Hidden
   int menu = 0;                   // menu resource to attach, 0 none
   int dialog = 0;                 // dialog resource shown as the window's content, 0 none
 };
-enum : int { Win_On_Top = 1 };
+// Win_Hidden: the root window is not shown (a program whose dialogs are all it shows).
+enum : int { Win_On_Top = 1, Win_Hidden = 128 };
 // Opens the root window (handle 0); opening it again replaces its title, size and menu.
 void WindowOpen(const Window_Spec& win);
 // Opens a child window and returns its handle (> 0) in handle; -1 when it cannot.

@@ -78,8 +78,10 @@ bool Inside(const Plot_Map& m, const Point2& p) {
          p.y >= std::min(m.top, m.bottom) - 0.5 && p.y <= std::max(m.top, m.bottom) + 0.5;
 }
 
-void Text_At(Point2 at, std::string_view text, int justify, double angle) {
+// cell: the most a character may take along the line (pixels; 0: the font's).
+void Text_At(Point2 at, std::string_view text, int justify, double angle, double cell = 0) {
   Primitive t = Styled_Primitive(Prim_Kind::Text);
+  if (cell > 0 && (t.char_width <= 0 || cell < t.char_width)) t.char_width = cell;
   t.filled = true;
   t.points = {at};
   t.text = std::string(text);
@@ -93,9 +95,12 @@ double Char_Height() {
   Char_Cell_Pixels(w, h);
   return h;
 }
-// The width of a text as the kit's raster font draws it (cells of 6 units of h / 8).
+// The width of a text as the kit's raster font draws it in the current font's cell
+// (h: its height).
 double Text_Width(std::string_view text, double h) {
-  return static_cast<double>(text.size()) * 6.0 * std::max(1.0, std::round(h / 8.0));
+  double w = 0, ch = 0;
+  Char_Cell_Pixels(w, ch);
+  return static_cast<double>(text.size()) * 6.0 * Raster_Text_Scale(w, h);
 }
 int Justify_Of(char c) {
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -325,11 +330,27 @@ void IPgXScale(std::string_view options) {
   if (!Has(options, 'N')) return;
   const double a = s.x_angle;
   double lowest = y + tick;
-  for (auto& [v, text] : Axis_Numbers(ticks, m.xscale)) {
+  const auto numbers = Axis_Numbers(ticks, m.xscale);
+  // Upright numbers share the room between their ticks: each leaves at least a character's
+  // width of the narrowest gap free, so that neighbours never run together.
+  double cell = 0;
+  if (a == 0) {
+    double gap = 0;
+    std::size_t longest = 1;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      longest = std::max(longest, numbers[i].second.size());
+      if (i == 0) continue;
+      const double d = std::abs(m.Pixel(numbers[i].first, m.v1).x - m.Pixel(numbers[i - 1].first, m.v1).x);
+      if (std::isfinite(d) && d > 0) gap = gap > 0 ? std::min(gap, d) : d;
+    }
+    const double most = gap * static_cast<double>(longest) / static_cast<double>(longest + 1);
+    if (gap > 0 && Text_Width(std::string(longest, '0'), h) > most) cell = gap / static_cast<double>(longest + 1);
+  }
+  for (auto& [v, text] : numbers) {
     const double px = m.Pixel(v, m.v1).x;
     if (!std::isfinite(px)) continue;
     if (a == 0) {
-      Text_At({px, y + tick + 1.2 * h}, text, Justify_Centre, 0);
+      Text_At({px, y + tick + 1.2 * h}, text, Justify_Centre, 0, cell);
       lowest = std::max(lowest, y + tick + 1.4 * h);
     } else {
       // turned numbers end at their tick

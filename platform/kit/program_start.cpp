@@ -36,6 +36,15 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
   if (Set("RVS_KIT_SCRIPT")) {
     const char* script = std::getenv("RVS_KIT_SCRIPT");
     headless::Use();
+    // The same script on the windows (RVS_KIT_BACKEND=qt): the windowed backend shows
+    // everything and does the script's actions on its widgets.
+    const char* backend = std::getenv("RVS_KIT_BACKEND");
+    if (backend != nullptr && std::string(backend) == "qt") {
+      if (windows == nullptr || !windows(argc, argv)) {
+        std::fprintf(stderr, "%s: the windowed backend cannot start for the event script\n", program);
+        return 2;
+      }
+    }
     if (!headless::Load_Script(script)) {
       std::fprintf(stderr, "%s: cannot read the event script %s\n", program, script);
       return 2;

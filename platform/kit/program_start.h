@@ -5,6 +5,8 @@
 //                              drive the programs this way;
 //   RVS_KIT_TRANSCRIPT=<file>  with the headless kit: the transcript of everything the
 //                              program showed is written to the file (whole) when it ends;
+//   RVS_KIT_BACKEND=qt         with a script: the windows are shown and the script's actions
+//                              are done on them (the same transcript; see qt_backend.h);
 //   otherwise                  the windowed backend, when a display is there; without one the
 //                              program says so and ends with status 2.
 #pragma once

@@ -264,15 +264,19 @@ const unsigned char* Extra_Glyph(unsigned char ch) {
 
 void Text(Canvas& c, const Primitive& p) {
   if (p.points.empty() || !Finite(p.points[0])) return;
-  const int s = std::max(1, static_cast<int>(std::lround(p.char_height / 8.0)));
-  const int w = static_cast<int>(p.text.size()) * 6 * s;
-  // Glyph cells are laid out along the baseline from the anchor, then turned about it.
-  double start = 0;
-  if (p.justify == Justify_Centre) start = -w / 2;
-  else if (p.justify == Justify_Right) start = -w;
-  const double ax = std::round(p.points[0].x), ay = std::round(p.points[0].y);
+  // The font's scale: the height's whole pixels, less when the text would take more than
+  // the width it is given, and less again when a level line would not fit in the picture.
+  double s = Raster_Text_Scale(p.char_width, p.char_height);
   const double a = p.angle * M_PI / 180.0;
   const double ca = std::cos(a), sa = std::sin(a);
+  const double room = std::abs(sa) < 1e-9 ? c.Width() - 2 : std::abs(ca) < 1e-9 ? c.Height() - 2 : 0;
+  if (!p.text.empty() && room > 0 && p.text.size() * 6.0 * s > room) s = std::max(0.5, room / (p.text.size() * 6.0));
+  const double w = static_cast<double>(p.text.size()) * 6 * s;
+  // Glyph cells are laid out along the baseline from the anchor, then turned about it.
+  double start = 0;
+  if (p.justify == Justify_Centre) start = -std::floor(w / 2);
+  else if (p.justify == Justify_Right) start = -w;
+  const double ax = std::round(p.points[0].x), ay = std::round(p.points[0].y);
   const bool upright = std::abs(sa) < 1e-9 && ca > 0;
   const bool bold = (p.style & 1) != 0, italic = (p.style & 2) != 0, under = (p.style & 4) != 0;
   auto put = [&](double u, double v) {   // u along the baseline, v downwards from it
@@ -285,6 +289,14 @@ void Text(Canvas& c, const Primitive& p) {
     const double X = ax + u * ca + v * sa, Y = ay - u * sa + v * ca;
     c.Plot(static_cast<int>(std::floor(X)), static_cast<int>(std::floor(Y)));
   };
+  // The pixels of the font unit [u0, u0 + s) x [v0, v0 + s), at least one.
+  auto unit = [&](double u0, double v0) {
+    const int ua = static_cast<int>(std::floor(u0 + 0.5)), va = static_cast<int>(std::floor(v0 + 0.5));
+    const int ub = std::max(ua + 1, static_cast<int>(std::floor(u0 + s + 0.5)));
+    const int vb = std::max(va + 1, static_cast<int>(std::floor(v0 + s + 0.5)));
+    for (int v = va; v < vb; ++v)
+      for (int u = ua; u < ub; ++u) put(u, v);
+  };
   double x = start;
   for (unsigned char ch : p.text) {
     const unsigned char* g = ch >= 32 && ch <= 126 ? kFont[ch - 32] : Extra_Glyph(ch);
@@ -293,16 +305,13 @@ void Text(Canvas& c, const Primitive& p) {
         for (int col = 0; col < 5 + (bold ? 1 : 0); ++col) {
           bool on = col < 5 && (g[r] & (0x10 >> col));
           if (bold && col > 0) on = on || (g[r] & (0x10 >> (col - 1)));
-          if (!on) continue;
-          for (int yy = 0; yy < s; ++yy)
-            for (int xx = 0; xx < s; ++xx) put(x + col * s + xx, (r - 7) * s + yy);
+          if (on) unit(x + col * s, (r - 7) * s);
         }
     }
     x += 6 * s;
   }
   if (under)
-    for (int u = 0; u < w; ++u)
-      for (int yy = 0; yy < s; ++yy) put(start + u, s + yy);
+    for (double u = 0; u < w; u += s) unit(start + u, s);
 }
 
 // The pixel offsets of a marker shape of half size r about its centre pixel.

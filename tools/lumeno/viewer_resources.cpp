@@ -111,6 +111,7 @@ void Register_Viewer_Resources() {
                 {.id = 1003, .kind = Ctl_Radio, .caption = "Zoom", .group = 1},
                 {.id = 1004, .kind = Ctl_Radio, .caption = "Move", .group = 1},
                 {.id = 1005, .kind = Ctl_Push_Button, .caption = "Centre"},
+                {.id = 1099, .kind = Ctl_Label, .caption = "File:"},
                 {.id = 1006, .kind = Ctl_Edit, .flags = Ctl_Read_Only, .rows = 512},
                 {.id = 1208, .kind = Ctl_Check_Box, .caption = "Read continuously"}}},
       {.id = 102,

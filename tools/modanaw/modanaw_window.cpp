@@ -49,6 +49,7 @@ void Put_Dialog_Data() {
   kit::WDialogPutString(1022, T(s.working_directory));
   kit::WDialogPutString(1004, T(s.title));
   kit::WDialogPutString(1006, T(s.space_group));
+  kit::WGridLabelRow(1007, 1, "K-Vector");
   for (int j = 0; j < 3; ++j) kit::WGridPutCellReal(1007, j + 1, 1, s.kvec[j], "(f9.5)");
   kit::WDialogPutString(1012, T(s.zone_label));
   kit::WDialogPutRadioButton(s.polar ? 1015 : 1016);

@@ -653,7 +653,7 @@ void Register_Input_Dialogs() {
         R{.id = 1017, .kind = kit::Ctl_Menu},
         R{.id = 1023, .kind = kit::Ctl_Radio, .caption = "Hall Symbol:", .group = 1}, R{.id = 1018, .kind = kit::Ctl_Menu}}},
       {kFourier, "Fourier Calculations",
-       {R{.id = 1016, .kind = kit::Ctl_Menu,
+       {label(1090, "Kind of map"), R{.id = 1016, .kind = kit::Ctl_Menu,
           .items = {"Fobs Synthesis", "Fcal Synthesis", "(Fo-Fc) Difference", "Fobs Patterson", "Fcal Patterson", "A,B User defined"},
           .value = 1},
         label(1051, "F000"), real(1014, 0, 0, "(f10.3)"), label(1052, "Scale"), real(1015, 0, 0, "(f10.4)"),

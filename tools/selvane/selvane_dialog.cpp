@@ -276,6 +276,12 @@ int Run_Selvane(const std::vector<std::string>& args) {
     int kind = 0;
     kit::Win_Message m;
     kit::WMessage(kind, m);
+    if (kind == kit::Msg_Close_Request && gemlat::Info_Window_Open && m.win == gemlat::Info_Window_Handle) {
+      // The Info Window's close box closes that window only (its lines are kept in the
+      // listing; the next run opens it afresh).
+      gemlat::Close_Info_Window();
+      continue;
+    }
     if (kind == kit::Msg_Close_Request) break;
     if (kind == kit::Msg_Field_Changed && m.value1 == 1024 && m.value2 == 1024) {
       int e = 0;

@@ -192,6 +192,8 @@ void Show_Red_Document() {
   else if (d.has_kvec) kit::WDialogPutCheckBox(kDomain, 1);
   const int n = std::clamp(d.n_domains, 0, Max_Domains);
   kit::WGridRows(kGrid, std::max(n, 3));
+  // rows without a domain of the file keep the labels the grid starts with
+  for (int r = n + 1; r <= std::min(std::max(n, 3), 5); ++r) kit::WGridLabelRow(kGrid, r, Domain_Label(r));
   if (!d.twin) {
     kit::WDialogPutCheckBox(kTwin, 0);
     Twin_Controls(false);
@@ -217,7 +219,7 @@ void Show_Red_Document() {
       kit::WGridStateCell(kGrid, 1, r, kit::Field_Enabled);
       kit::WGridPutCellString(kGrid, 1, r, Text("(9F10.4)", d.domain_matrix[r - 1]));
     } else {
-      kit::WGridLabelRow(kGrid, r, "");
+      kit::WGridLabelRow(kGrid, r, r <= 5 ? Domain_Label(r) : "");
       kit::WGridStateCell(kGrid, 1, r, kit::Field_Disabled);
     }
   }

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +35,10 @@
 #include <QPointer>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -42,6 +48,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -53,6 +60,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <cstring>
 #include <thread>
 #include <map>
@@ -60,6 +71,7 @@
 
 #include "platform/kit/backend.h"
 #include "platform/kit/graphics.h"
+#include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/kit_internal.h"
 
@@ -69,6 +81,21 @@ namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Driven by an event script (RVS_KIT_BACKEND=qt with RVS_KIT_SCRIPT): the script is the only
+// user, so what the window system does by itself (a first resize, an expose, a clock tick,
+// the pointer) reaches the program only when the script says so, as with the headless kit.
+bool g_scripted = false;
+
+// The largest size the kit gives a dialog or window: the screen's free area, and never more
+// than a 1280 x 800 screen holds for a dialog (what is larger scrolls inside it).
+QSize Largest_Size(bool dialog) {
+  QRect free(0, 0, 1280, 800);
+  if (QScreen* s = QGuiApplication::primaryScreen()) free = s->availableGeometry();
+  QSize z = free.size();
+  if (dialog) z = z.boundedTo(QSize(1280, 800));
+  return z - QSize(16, 40);   // room for the frame and title bar the window manager adds
+}
 
 // ---------------------------------------------------------------- windows
 class Canvas : public QWidget {
@@ -96,6 +123,7 @@ class Canvas : public QWidget {
     if (img.height < height()) p.fillRect(0, img.height, width(), height() - img.height, Qt::white);
   }
   void resizeEvent(QResizeEvent*) override {
+    if (g_scripted) return;   // the window keeps the size the program gave it
     Set_Window_Size(win_, width(), height());
     Win_Message m;
     m.win = win_;
@@ -107,11 +135,13 @@ class Canvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Up, e); }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(Msg_Mouse_Move, e); }
   void wheelEvent(QWheelEvent* e) override {
+    if (g_scripted) return;
     Win_Message m = At(e->position().toPoint());
     m.value1 = e->angleDelta().y() > 0 ? 4 : 5;
     Post_Message(Msg_Mouse_Down, m);
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (g_scripted) return;
     Win_Message m;
     m.win = win_;
     m.value1 = e->text().isEmpty() ? e->key() : e->text().at(0).unicode();
@@ -128,6 +158,7 @@ class Canvas : public QWidget {
     return m;
   }
   void Mouse(int kind, QMouseEvent* e) {
+    if (g_scripted) return;
     Win_Message m = At(e->position().toPoint());
     Qt::MouseButton b = e->button();
     m.value1 = b == Qt::LeftButton ? 1 : b == Qt::MiddleButton ? 2 : b == Qt::RightButton ? 3 : 0;
@@ -157,7 +188,8 @@ class Picture_Area : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     auto img = Field_Picture(dialog_, field_);
-    p.fillRect(rect(), Qt::white);
+    // no picture from the program yet (a logo the suite has no bitmap of): nothing shows
+    p.fillRect(rect(), img && img->width > 0 ? QColor(Qt::white) : palette().window().color());
     if (img && img->width > 0 && img->height > 0) {
       QImage q(img->rgb.data(), img->width, img->height, img->width * 3, QImage::Format_RGB888);
       p.drawImage(0, 0, q);
@@ -165,6 +197,7 @@ class Picture_Area : public QWidget {
   }
   void resizeEvent(QResizeEvent*) override {
     Set_Field_Pixel_Size(dialog_, field_, width(), height());
+    if (g_scripted) return;
     Win_Message m;
     m.win = 0;
     m.value1 = width();
@@ -177,6 +210,7 @@ class Picture_Area : public QWidget {
 
  private:
   void Mouse(int kind, QMouseEvent* e) {
+    if (g_scripted) return;
     Win_Message m;
     m.win = 0;
     m.x = static_cast<int>(e->position().x());
@@ -213,6 +247,21 @@ class Main_Window : public QMainWindow {
 };
 
 // ---------------------------------------------------------------- dialogs
+// The fields of a dialog scroll inside it; its size hint is that of all its fields, so a
+// dialog opens as large as its fields need until the kit's largest size.
+class Field_Scroll : public QScrollArea {
+ public:
+  Field_Scroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize z = widget()->sizeHint();
+    return z + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+};
+
 class Dialog_Window : public QDialog {
  public:
   explicit Dialog_Window(int id) : id_(id) {}
@@ -247,6 +296,8 @@ QString Filter_To_Qt(std::string_view filter) {
   return out.join(";;");
 }
 
+bool Grab(QWidget* w, std::string_view file);
+
 class Qt_Backend final : public Backend {
  public:
   const char* Name() const override { return "qt"; }
@@ -264,7 +315,8 @@ class Qt_Backend final : public Backend {
       if (d && d->isVisible()) return true;
     return !timers.empty();
   }
-  bool Wait(std::string_view) override {
+  bool Wait(std::string_view what) override {
+    if (g_scripted) return Headless_Backend().Wait(what);   // each line through Scripted_Line
     while (Queue_Length() == 0) {
       if (!Anything_Can_Come()) return false;
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -273,6 +325,10 @@ class Qt_Backend final : public Backend {
   }
   void Poll() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
   void Pause(int ms) override {
+    if (g_scripted) {
+      Settle();
+      return;
+    }
     QEventLoop loop;
     QTimer::singleShot(std::max(0, ms), &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -286,6 +342,10 @@ class Qt_Backend final : public Backend {
                                 const osys::Run_Options& options) override {
     // The wait runs beside the event loop, which repaints the windows but holds back user
     // input until the program has ended.
+    if (g_scripted) {   // what is on the screen while the program runs (a "running" dialog)
+      Settle();
+      Inspect();
+    }
     osys::Run_Result result;
     std::atomic<bool> done{false};
     std::thread waiter([&] {
@@ -299,12 +359,342 @@ class Qt_Backend final : public Backend {
     return result;
   }
   void No_Answer(std::string_view reason) override {
+    if (g_scripted) {
+      Headless_Backend().No_Answer(reason);   // the reason and the transcript, then the stop
+      return;
+    }
     qWarning("kit (qt): %s", std::string(reason).c_str());
+  }
+
+  // -------------------------------------------------------------- the script on the windows
+  // Driven by a script, each line of a user's action is done on the widgets a user would use
+  // (the menu command, the push button, the close box) and everything on the screen is looked
+  // at before it: what a user could not see or do is written to the check file
+  // (RVS_KIT_CHECK) as a "fault:" line, next to an "opened" line for each window, dialog and
+  // message box shown. "snap" lines write pictures into the folder RVS_KIT_PICTURES.
+  std::ofstream check;
+  std::set<std::string> said;
+  std::string pictures;
+
+  void Say(const std::string& line) {
+    if (!said.insert(line).second || !check) return;
+    check << line << '\n';
+    check.flush();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
+  static bool On_Screen(const QWidget* w) {
+    for (const QWidget* a = w; a; a = a->parentWidget()) {
+      if (a->isWindow()) return a->isVisible();
+      if (a->isHidden() && !qobject_cast<const QStackedWidget*>(a->parentWidget())) return false;
+    }
+    return false;
+  }
+  std::string Describe(QWidget* top) {
+    const std::string title = Quote(S(top->windowTitle()));
+    if (auto* d = dynamic_cast<Dialog_Window*>(top)) return "dialog " + std::to_string(d->id_) + " " + title;
+    if (auto* m = dynamic_cast<Main_Window*>(top))
+      return (m->win_ == 0 ? std::string("window 0 ") : "child window " + std::to_string(m->win_) + " ") + title;
+    if (qobject_cast<QMessageBox*>(top)) return "message box " + title;
+    return "window " + title;
+  }
+  static bool Bare_Number(const QString& text) {
+    static const QRegularExpression number("^\\s*[-+]?[0-9]+\\s*$");
+    return number.match(text).hasMatch();
+  }
+  static int Field_Of(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+      if (const QVariant f = w->property("kit_field"); f.isValid()) return f.toInt();
+    return 0;
+  }
+  // Looks at every window on the screen as a user would.
+  void Inspect() {
+    const QRect strip = Main_Menu_Strip();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || qobject_cast<QMenu*>(top) || top->inherits("QTipLabel") ||
+          top->inherits("QComboBoxPrivateContainer"))
+        continue;
+      const std::string who = Describe(top);
+      auto* main = dynamic_cast<Main_Window*>(top);
+      const bool root = main && main->win_ == 0;
+      Say("opened " + who);
+      for (Main_Window* inner : top->findChildren<Main_Window*>())   // child windows in its client area
+        if (inner->isVisible()) Say("opened " + Describe(inner));
+      const QSize size = top->frameGeometry().size();
+      if (!main && (size.width() > 1280 || size.height() > 800))
+        Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            ", larger than 1280x800");
+      else if (main && !Largest_Size(false).expandedTo(QSize(1, 1)).isEmpty() &&
+               (size.width() > Largest_Size(false).width() || size.height() > Largest_Size(false).height()))
+        Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+            ", larger than the screen");
+      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
+        Say("fault: " + who + " covers the main window's menu");
+      if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
+      Inspect_Pages(top, who, 0);
+    }
+  }
+  // Looks at what a window shows and at every page of its tabs, as a user turning them would
+  // (the tabs turned back after; the program hears nothing of it).
+  void Inspect_Pages(QWidget* top, const std::string& who, int depth) {
+    Inspect_Widgets(top, who);
+    if (depth > 3) return;
+    for (QTabWidget* t : top->findChildren<QTabWidget*>()) {
+      if (!t->isVisible() || t->property("kit_turning").toBool()) continue;
+      const int keep = t->currentIndex();
+      QSignalBlocker quiet(t);
+      t->setProperty("kit_turning", true);
+      for (int i = 0; i < t->count(); ++i) {
+        if (i == keep) continue;
+        t->setCurrentIndex(i);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Inspect_Pages(top, who, depth + 1);
+      }
+      t->setCurrentIndex(keep);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      t->setProperty("kit_turning", false);
+    }
+  }
+  void Inspect_Widgets(QWidget* top, const std::string& who) {
+    {
+      struct Item {
+        QRect r;
+        QWidget* w;
+        bool label;
+        bool beside;   // a check box or radio button that names the field at its right
+      };
+      std::vector<Item> texts;
+      std::vector<QWidget*> inputs;
+      for (QWidget* c : top->findChildren<QWidget*>()) {
+        if (!c->isVisible()) continue;
+        // the part a user sees (a field scrolled out of its dialog's view is not seen)
+        const QRect seen = c->visibleRegion().boundingRect();
+        if (seen.isEmpty()) continue;
+        const QRect r = seen.translated(c->mapTo(top, QPoint(0, 0)));
+        QString text;
+        bool caption = false, label = false, beside = false;
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+          beside = qobject_cast<QCheckBox*>(c) != nullptr || qobject_cast<QRadioButton*>(c) != nullptr;
+          text = b->text();
+          // a radio button or check box may stand for a number beside its mark
+          caption = !qobject_cast<QRadioButton*>(c) && !qobject_cast<QCheckBox*>(c);
+          if (!text.trimmed().isEmpty() && b->width() + 1 < b->sizeHint().width() && !qobject_cast<QToolButton*>(c))
+            Say("fault: " + who + ": the text " + Quote(S(text)) + " is cut");
+        } else if (auto* l = qobject_cast<QLabel*>(c)) {
+          text = l->text();
+          label = true;
+          const QVariant k = l->property("kit_caption");
+          caption = k.isValid() && k.toString() == text;
+          int widest = 0;   // the widest of its lines
+          for (const QString& part : QString(text).replace("\r\n", "\n").split('\n'))
+            widest = std::max(widest, l->fontMetrics().horizontalAdvance(part));
+          if (!l->wordWrap() && l->textFormat() != Qt::RichText && !text.contains('<') &&
+              widest > l->contentsRect().width() + 1)
+            Say("fault: " + who + ": the text " + Quote(S(text)) + " is cut");
+        } else if (auto* bar = qobject_cast<QTabBar*>(c)) {
+          for (int i = 0; i < bar->count(); ++i)
+            if (Bare_Number(bar->tabText(i))) Say("fault: " + who + ": tab " + Quote(S(bar->tabText(i))) + " is a number");
+        }
+        if (!text.trimmed().isEmpty()) {
+          if (caption && Bare_Number(text))
+            Say("fault: " + who + ": " + (label ? "label" : "button") + " " + Quote(S(text)) + " is a number");
+          texts.push_back({r, c, label, beside});
+        }
+        if (auto* grid = qobject_cast<QTableWidget*>(c)) {
+          // a grid names its cells by its column headings or its row labels, else a label
+          // beside or above it names it as any field
+          bool named = false;
+          for (int k = 0; k < grid->columnCount() && !named; ++k)
+            if (QTableWidgetItem* h = grid->horizontalHeaderItem(k); h && !h->text().trimmed().isEmpty()) named = true;
+          for (int k = 0; k < grid->rowCount() && !named; ++k)
+            if (QTableWidgetItem* h = grid->verticalHeaderItem(k); h && !Bare_Number(h->text())) named = true;
+          if (!named && grid->columnCount() > 0) inputs.push_back(c);
+        }
+        const bool in_grid = c->parentWidget() && qobject_cast<QAbstractItemView*>(c->parentWidget()->parentWidget());
+        if (!in_grid && (qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QComboBox*>(c) ||
+                         (qobject_cast<QLineEdit*>(c) && !qobject_cast<QAbstractSpinBox*>(c->parentWidget()) &&
+                          !qobject_cast<QComboBox*>(c->parentWidget()))))
+          inputs.push_back(c);
+      }
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+          const QRect o = texts[i].r.intersected(texts[j].r);
+          if (o.width() < 2 || o.height() < 2) continue;
+          if (texts[i].w->isAncestorOf(texts[j].w) || texts[j].w->isAncestorOf(texts[i].w)) continue;
+          Say("fault: " + who + ": the texts " + Quote(S(Text_Of(texts[i].w))) + " and " +
+              Quote(S(Text_Of(texts[j].w))) + " overlap");
+        }
+      // A label names the field at its right on its line, else the field just below it.
+      auto left_of = [&](const QRect& rt, const QRect& rf) {
+        const int v_overlap = std::min(rt.bottom(), rf.bottom()) - std::max(rt.top(), rf.top());
+        return rt.right() <= rf.left() + 2 && rf.left() - rt.right() < 320 && v_overlap >= rf.height() / 3;
+      };
+      // the part of a field a user sees, as of its label (a line cut by the edge of a
+      // scrolled view shows as much of both)
+      auto place_of = [&](QWidget* f) { return f->visibleRegion().boundingRect().translated(f->mapTo(top, QPoint(0, 0))); };
+      std::vector<bool> names_right(texts.size(), false);
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        for (QWidget* f : inputs) names_right[k] = names_right[k] || left_of(texts[k].r, place_of(f));
+      for (QWidget* f : inputs) {
+        const QRect rf = place_of(f);
+        bool labelled = false;
+        for (std::size_t k = 0; k < texts.size() && !labelled; ++k) {
+          const Item& t = texts[k];
+          if (!(t.label || t.beside)) continue;
+          const QRect& rt = t.r;
+          const int h_overlap = std::min(rt.right(), rf.right()) - std::max(rt.left(), rf.left());
+          const bool above = rt.bottom() <= rf.top() + 2 && rf.top() - rt.bottom() < 24 && h_overlap > 0;
+          labelled = left_of(rt, rf) || (above && t.label && !names_right[k]);
+        }
+        if (!labelled) Say("fault: " + who + ": field " + std::to_string(Field_Of(f)) + " has no label");
+      }
+    }
+  }
+  static QString Text_Of(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return {};
+  }
+  // The menu-bar or tool-bar command item of window win, null when the screen shows none.
+  QAction* Command_Action(int win, int item) {
+    auto it = windows.find(win);
+    if (it == windows.end()) {
+      const Window_Info i = Window_Query(win);
+      if (!i.open || i.pane_of < 0) return nullptr;
+      it = windows.find(i.pane_of);
+      if (it == windows.end()) return nullptr;
+    }
+    Main_Window* w = it->second.get();
+    if (!w->isVisible()) return nullptr;
+    for (QAction* a : w->menuBar()->findChildren<QAction*>())
+      if (a->property("kit_id").toInt() == item) return a;
+    for (QToolBar* tb : w->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions())
+        if (a->property("kit_id").toInt() == item) return a;
+    return nullptr;
+  }
+  void Snap_Dialog(int id, const std::string& name) {
+    auto it = dialogs.find(id);
+    if (it == dialogs.end() || !it->second || !it->second->isWindow() || !it->second->isVisible()) {
+      Say("fault: snap " + name + ": dialog " + std::to_string(id) + " is not on the screen");
+      return;
+    }
+    if (!pictures.empty()) Grab(it->second.data(), pictures + "/" + name + ".png");
+  }
+  void Snap(int win, const std::string& name) {
+    Main_Window* w = nullptr;
+    if (auto it = windows.find(win); it != windows.end()) w = it->second.get();
+    if (!w || !w->isVisible()) {
+      Say("fault: snap " + name + ": window " + std::to_string(win) + " is not on the screen");
+      return;
+    }
+    if (QWidget* c = w->centralWidget(); c && c->height() >= 8) {   // a tool-bar window has none
+      // A client area of one colour (less than one pixel in a thousand of another) is empty.
+      const QImage img = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      std::map<QRgb, long> count;
+      for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) ++count[img.pixel(x, y)];
+      long most = 0, all = 0;
+      for (auto& [colour, n] : count) {
+        most = std::max(most, n);
+        all += n;
+      }
+      if (all == 0 || most * 1000 > all * 999) Say("fault: " + Describe(w) + ": the client area is empty");
+    }
+    if (!pictures.empty()) Grab(w, pictures + "/" + name + ".png");
+  }
+  bool Scripted_Line(const std::string& line) {
+    Settle();
+    Inspect();
+    std::istringstream in(line);
+    std::string k;
+    in >> k;
+    if (k == "menu") {
+      int item = 0, win = 0;
+      if (!(in >> item)) return false;
+      if (!(in >> win)) win = 0;
+      QAction* a = Command_Action(win, item);
+      if (!a) {
+        Say("fault: menu command " + std::to_string(item) + " of window " + std::to_string(win) +
+            " is on no menu or tool bar on the screen");
+        return false;
+      }
+      if (!a->isEnabled()) return false;   // the headless kit tells of the greyed item
+      a->trigger();
+      return true;
+    }
+    if (k == "push" || k == "field") {
+      int d = 0, f = 0;
+      if (!(in >> d >> f)) return false;
+      QWidget* w = nullptr;
+      if (auto it = dialogs.find(d); it != dialogs.end() && it->second)
+        if (auto fw = it->second->widgets.find(f); fw != it->second->widgets.end()) w = fw->second;
+      if (!w || !On_Screen(w)) {
+        Say("fault: " + std::string(k == "push" ? "button " : "field ") + std::to_string(f) + " of dialog " +
+            std::to_string(d) + " is not on the screen");
+        return false;
+      }
+      auto* b = qobject_cast<QPushButton*>(w);
+      if (k == "field" || !b || !b->isEnabled()) return false;
+      b->click();
+      return true;
+    }
+    if (k == "close") {
+      std::string what;
+      in >> what;
+      if (what == "dialog") {
+        int id = 0;
+        if (!(in >> id)) return false;
+        auto it = dialogs.find(id);
+        if (it == dialogs.end() || !it->second || !it->second->isWindow() || !it->second->isVisible()) return false;
+        it->second->close();
+        return true;
+      }
+      int win = 0;
+      if (!Parse_Integer(what, win)) return false;
+      auto it = windows.find(win);
+      if (it == windows.end() || !it->second->isVisible()) return false;
+      it->second->close();
+      return true;
+    }
+    if (k == "snap") {
+      int win = 0;
+      std::string what, name;
+      if (!(in >> what)) return false;
+      if (what == "dialog") {
+        if (in >> win >> name) Snap_Dialog(win, name);
+      } else if (Parse_Integer(what, win) && (in >> name)) {
+        Snap(win, name);
+      }
+      return false;   // the headless kit notes it
+    }
+    return false;
   }
 
   // -------------------------------------------------------------- boxes and selectors
   int Message_Box(const Box_Request& r) override {
     QMessageBox box;
+    Build_Box(box, r);
+    if (g_scripted) {
+      // Shown while the script's answer is taken, so that it is looked at as any window.
+      box.setWindowModality(Qt::NonModal);
+      box.show();
+      Settle();
+      Inspect();
+      const int code = Headless_Backend().Message_Box(r);
+      box.hide();
+      return code;
+    }
+    int got = box.exec();
+    switch (got) {
+      case QMessageBox::Ok: case QMessageBox::Yes: case QMessageBox::Retry: return Exit_Ok;
+      case QMessageBox::No: case QMessageBox::Ignore: return Exit_No;
+      default: return Exit_Cancel;
+    }
+  }
+  static void Build_Box(QMessageBox& box, const Box_Request& r) {
     box.setWindowTitle(Q(r.title));
     box.setText(Q(r.message).replace("\r\n", "\n").replace('\r', '\n'));
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
@@ -326,14 +716,9 @@ class Qt_Backend final : public Backend {
     box.setStandardButtons(all);
     int d = r.default_button >= 1 && r.default_button <= static_cast<int>(bs.size()) ? r.default_button : 1;
     box.setDefaultButton(bs[d - 1]);
-    int got = box.exec();
-    switch (got) {
-      case QMessageBox::Ok: case QMessageBox::Yes: case QMessageBox::Retry: return Exit_Ok;
-      case QMessageBox::No: case QMessageBox::Ignore: return Exit_No;
-      default: return Exit_Cancel;
-    }
   }
   int Select(Select_Request& r) override {
+    if (g_scripted) return Headless_Backend().Select(r);   // the desktop's file dialog is not ours
     QFileDialog::Options opt = QFileDialog::DontUseNativeDialog;
     if (r.directory) {
       QString d = QFileDialog::getExistingDirectory(nullptr, Q(r.title), Q(r.name), opt);
@@ -371,6 +756,7 @@ class Qt_Backend final : public Backend {
     return 1;
   }
   int Select_Colour(int& rgb) override {
+    if (g_scripted) return Headless_Backend().Select_Colour(rgb);
     QColor c = QColorDialog::getColor(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     if (!c.isValid()) return 0;
     rgb = (c.red() << 16) | (c.green() << 8) | c.blue();
@@ -380,6 +766,12 @@ class Qt_Backend final : public Backend {
     auto it = windows.find(win);
     if (it == windows.end()) return 0;
     Main_Window* w = it->second.get();
+    if (g_scripted) {
+      w->show();
+      Settle();
+      Inspect();
+      return Headless_Backend().Modal_Editor(win);
+    }
     w->modal_editor_done = false;
     w->show();
     while (!w->modal_editor_done && w->isVisible())
@@ -416,6 +808,7 @@ class Qt_Backend final : public Backend {
     auto* split = dynamic_cast<QSplitter*>(host->centralWidget());
     if (!split) {
       split = new QSplitter(Qt::Horizontal);
+      Children_Out_Of(host);
       host->setCentralWidget(split);   // deletes the host's canvas
       host->canvas = nullptr;
     }
@@ -450,20 +843,111 @@ class Qt_Backend final : public Backend {
     }
     Main_Window* w = Window_Widget(win);
     w->setWindowTitle(Q(i.title));
+    if (win == 0 && (i.flags & Win_Hidden)) return;   // its dialogs are all the program shows
+    if (win != 0 && i.parent == 0 && !w->parentWidget()) {
+      if (QMdiArea* area = Client_Area_For_Children()) {
+        // A child window of a root window that shows nothing of its own stands inside the
+        // root's client area, as a child window does, instead of beside an empty window.
+        QMdiSubWindow* sub = area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->resize(QSize(i.width, i.height).boundedTo(area->size().expandedTo(QSize(160, 120))));
+        sub->move(std::max(0, std::min(i.x, area->width() - 160)), std::max(0, std::min(i.y, area->height() - 80)));
+        w->show();
+        sub->show();
+        if (g_scripted) return;
+        Win_Message m;
+        m.win = win;
+        Post_Message(Msg_Expose, m);
+        return;
+      }
+    }
     if (!w->isVisible()) {
       if (i.flags & Win_On_Top) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-      w->resize(i.width, i.height);
+      // A window of a tool bar and a status bar (a client area a few pixels high) shows no
+      // empty band between them.
+      if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
+      w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
       if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
+      if (win != 0) Keep_Clear_Of_Main_Menu(w);
       w->show();
+      if (g_scripted) return;
       Win_Message m;
       m.win = win;
       Post_Message(Msg_Expose, m);
     }
   }
+  // The root window's client area that holds child windows, made from its canvas while the
+  // root has drawn nothing (no picture, no dialog, no text); null when the root shows
+  // something of its own, is hidden or is a tool-bar window.
+  QMdiArea* Client_Area_For_Children() {
+    auto it = windows.find(0);
+    if (it == windows.end() || !it->second->isVisible()) return nullptr;
+    Main_Window* root = it->second.get();
+    if (auto* area = dynamic_cast<QMdiArea*>(root->centralWidget())) return area;
+    const Window_Info ri = Window_Query(0);
+    if (!root->canvas || root->centralWidget() != root->canvas || ri.height < 32 || ri.dialog != 0) return nullptr;
+    if (const Display_List* dl = Target_Display_List(Target_Window, 0); dl && (!dl->items.empty() || dl->base))
+      return nullptr;
+    auto* area = new QMdiArea;
+    area->setBackground(root->palette().window());
+    root->setCentralWidget(area);   // the unused canvas goes
+    root->canvas = nullptr;
+    return area;
+  }
+  // Before the root window's client area gets other content (a picture, a dialog, a text),
+  // the child windows it holds become windows of their own again, where they stood.
+  void Children_Out_Of(Main_Window* host) {
+    auto* area = host ? dynamic_cast<QMdiArea*>(host->centralWidget()) : nullptr;
+    if (!area) return;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+      QWidget* child = sub->widget();
+      if (!child) continue;
+      const QPoint at = child->mapToGlobal(QPoint(0, 0));
+      const QSize size = child->size();
+      sub->setWidget(nullptr);
+      child->setParent(nullptr, Qt::Window);
+      child->resize(size);
+      child->move(at);
+      child->show();
+    }
+    if (!host->canvas) {
+      host->canvas = new Canvas(host->win_);
+      host->setCentralWidget(host->canvas);   // the area goes
+    }
+  }
+  // The strip of the main window that holds its title, menu bar and tool bars, in screen
+  // pixels (empty while no main window is shown).
+  QRect Main_Menu_Strip() {
+    auto it = windows.find(0);
+    if (it == windows.end() || !it->second->isVisible()) return {};
+    Main_Window* m = it->second.get();
+    const QRect frame = m->frameGeometry();
+    int bottom = m->mapToGlobal(QPoint(0, 0)).y();
+    if (m->menuWidget()) bottom = std::max(bottom, m->menuWidget()->mapToGlobal(QPoint(0, m->menuWidget()->height())).y());
+    for (QToolBar* tb : m->findChildren<QToolBar*>())
+      if (tb->isVisible() && m->toolBarArea(tb) == Qt::TopToolBarArea)
+        bottom = std::max(bottom, tb->mapToGlobal(QPoint(0, tb->height())).y());
+    return QRect(frame.left(), frame.top(), frame.width(), std::max(0, bottom - frame.top()));
+  }
+  // A new top-level window or dialog never covers the main window's menu: it is moved down
+  // below it (and made shorter when the screen ends first).
+  void Keep_Clear_Of_Main_Menu(QWidget* w) {
+    const QRect strip = Main_Menu_Strip();
+    if (strip.isEmpty()) return;
+    const QRect g = w->frameGeometry();
+    if (!g.intersects(strip)) return;
+    const int frame_top = w->geometry().top() - g.top();
+    int y = strip.bottom() + 1;
+    w->move(w->geometry().left(), y + frame_top);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const int room = s->availableGeometry().bottom() - (y + frame_top) - (g.height() - w->height() - frame_top);
+      if (room > 100 && w->height() > room) w->resize(w->width(), room);
+    }
+  }
   // Help files and manuals open in the desktop's viewer for their kind, from an argument
   // vector (the file is one argument, whatever it holds).
   void Help(std::string_view file, std::string_view) override {
-    if (file.empty()) return;
+    if (file.empty() || g_scripted) return;
     osys::Run_Options o;
     o.wait = false;
     const std::string tag = osys::OS_Tag();
@@ -482,6 +966,12 @@ class Qt_Backend final : public Backend {
     auto it = windows.find(win);
     if (it == windows.end()) return;
     it->second->hide();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(it->second->parentWidget())) {
+      it->second.release();   // the sub-window owns it
+      windows.erase(it);
+      delete sub;
+      return;
+    }
     windows.erase(it);
   }
   void Menu_Changed(int win) override {
@@ -532,7 +1022,9 @@ class Qt_Backend final : public Backend {
           tb->addSeparator();
           continue;
         }
-        QAction* a = tb->addAction(Q(b.tip.empty() ? std::to_string(b.id) : b.tip));
+        QAction* a = tb->addAction(Toolbar_Caption(b));
+        a->setToolTip(Q(b.tip.empty() ? Menu_Status_Text(b.id) : b.tip));
+        a->setProperty("kit_id", b.id);
         a->setEnabled(!Command_Greyed(b.id));
         int id = b.id;
         QObject::connect(a, &QAction::triggered, [win, id](bool) {
@@ -543,6 +1035,32 @@ class Qt_Backend final : public Backend {
         });
       }
     }
+    // A tool-bar window is as wide as its buttons need (within the screen), so that none of
+    // them hides behind the bar's overflow mark.
+    if (const Window_Info i = Window_Query(win); i.pane_of < 0 && i.height < 32 && w->canvas) {
+      int need = 0;
+      for (QToolBar* tb : w->findChildren<QToolBar*>())
+        if (w->toolBarArea(tb) == Qt::TopToolBarArea || w->toolBarArea(tb) == Qt::BottomToolBarArea)
+          need = std::max(need, tb->sizeHint().width() + 2 * tb->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent));
+      const int frame = std::max(0, w->frameGeometry().width() - w->width());
+      if (need > w->width()) w->resize(std::min(need, Largest_Size(false).width() - frame), w->height());
+    }
+  }
+  // What a tool-bar button shows: its tip, else the caption of the menu item it sends (the
+  // '&' marks and the accelerator after a tab left out), else its picture's name; never
+  // the command's number.
+  static QString Toolbar_Caption(const Toolbar_Button& b) {
+    QString t = Q(b.tip).trimmed();
+    if (t.isEmpty()) {
+      t = Q(Menu_Caption(b.id));
+      if (int tab = t.indexOf('\t'); tab >= 0) t.truncate(tab);
+      t.remove('&');
+      t = t.trimmed();
+      if (t.endsWith("...")) t.chop(3);
+    }
+    if (t.isEmpty()) t = Q(b.icon).trimmed();
+    if (t.isEmpty()) t = "Command";
+    return t;
   }
   void Cursor_Changed(int win) override {
     if (!Window_Query(win).open) return;
@@ -598,6 +1116,7 @@ class Qt_Backend final : public Backend {
         if (ed->property("syncing").toBool()) return;
         User_Set_Editor(win, S(ed->toPlainText()));
       });
+      Children_Out_Of(w);
       w->setCentralWidget(w->editor);   // deletes the canvas
       w->canvas = nullptr;
     }
@@ -615,9 +1134,14 @@ class Qt_Backend final : public Backend {
       return;
     }
     auto it = windows.find(target);
-    if (it != windows.end() && it->second->canvas) it->second->canvas->update();
+    if (it == windows.end()) return;
+    if (!it->second->canvas && dynamic_cast<QMdiArea*>(it->second->centralWidget()))
+      if (const Display_List* dl = Target_Display_List(Target_Window, target); dl && (!dl->items.empty() || dl->base))
+        Children_Out_Of(it->second.get());   // the root draws: its client area is its picture
+    if (it->second->canvas) it->second->canvas->update();
   }
   void Timer_Changed(int id) override {
+    if (g_scripted) return;   // ticks come from the script
     int interval = 0;
     if (!Timer_Running(id, &interval)) {
       timers.erase(id);
@@ -640,7 +1164,12 @@ class Qt_Backend final : public Backend {
     int id = r.id;
     QWidget* w = nullptr;
     switch (r.kind) {
-      case Ctl_Label: w = new QLabel(Q(r.caption)); break;
+      case Ctl_Label: {
+        auto* l = new QLabel(Q(r.caption));
+        l->setProperty("kit_caption", Q(r.caption));   // what it says until the program changes it
+        w = l;
+        break;
+      }
       case Ctl_Group_Box: {
         auto* l = new QLabel("<b>" + Q(r.caption).toHtmlEscaped() + "</b>");
         w = l;
@@ -649,6 +1178,9 @@ class Qt_Backend final : public Backend {
       case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Real_Spinner: {
         auto* e = new QLineEdit;
         if (r.rows > 0 && r.kind == Ctl_Edit) e->setMaxLength(r.rows);
+        // a text field for a long text (a title, a path) is wide enough for a good part of it
+        if (r.kind == Ctl_Edit && r.rows >= 20)
+          e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(r.rows, 40) + 8);
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
@@ -779,37 +1311,130 @@ class Qt_Backend final : public Backend {
     Dialog_Window* d = new Dialog_Window(id);
     dialogs[id] = d;
     const Dialog_Resource* res = Find_Dialog_Resource(id);
+    // The rows are laid out in their order, in lines: a label starts a line and the fields,
+    // buttons and value labels after it stand beside it (a button followed by the label that
+    // tells what it does makes a line too, unless a field follows the label: the label then
+    // names the field); a check box or radio button followed by a one-line field starts the
+    // field's line; other check boxes, radio buttons, group boxes and large fields (grids,
+    // lists, text areas, tabs, trees, pictures) have a line each. OK (1),
+    // Cancel (2) and the buttons after the last other field go to the bottom, at most six a
+    // line.
     auto* grid = new QGridLayout;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    grid->setColumnStretch(1, 1);
+    std::vector<QWidget*> line, bottom;
     int row = 0;
+    auto flush = [&]() {
+      if (line.empty()) return;
+      auto* box = new QHBoxLayout;
+      std::size_t first = 0;
+      if ((qobject_cast<QLabel*>(line[0]) || qobject_cast<QCheckBox*>(line[0]) || qobject_cast<QRadioButton*>(line[0])) && line.size() > 1) {
+        grid->addWidget(line[0], row, 0);
+        first = 1;
+      }
+      for (std::size_t k = first; k < line.size(); ++k) box->addWidget(line[k]);
+      box->addStretch(1);
+      if (first == 1) grid->addLayout(box, row, 1);
+      else grid->addLayout(box, row, 0, 1, 2);
+      ++row;
+      line.clear();
+    };
+    auto whole_line = [&](QWidget* w) {
+      flush();
+      grid->addWidget(w, row++, 0, 1, 2);
+    };
     if (res) {
       const auto& rows = res->rows;
+      std::size_t last_field = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind != Ctl_Push_Button) last_field = i + 1;
+      bool only_buttons = false;   // the line so far holds push buttons only
+      // A field a label or a check box before it names: a one-line text, a number or a menu.
+      auto named_next = [&](std::size_t i) {
+        if (i + 1 >= rows.size()) return false;
+        switch (rows[i + 1].kind) {
+          case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner:
+          case Ctl_Real_Spinner: case Ctl_Menu: return true;
+          default: return false;
+        }
+      };
       for (std::size_t i = 0; i < rows.size(); ++i) {
         const Control_Row& r = rows[i];
         QWidget* w = Build_Field(d, id, r);
-        bool input = r.kind != Ctl_Label && r.kind != Ctl_Group_Box && r.kind != Ctl_Push_Button;
-        if (r.kind == Ctl_Push_Button) {
-          buttons->addWidget(w);
-        } else if (r.kind == Ctl_Label && i + 1 < rows.size() &&
-                   (rows[i + 1].kind == Ctl_Edit || rows[i + 1].kind == Ctl_Integer_Edit ||
-                    rows[i + 1].kind == Ctl_Real_Edit || rows[i + 1].kind == Ctl_Menu ||
-                    rows[i + 1].kind == Ctl_Integer_Spinner || rows[i + 1].kind == Ctl_Real_Spinner ||
-                    rows[i + 1].kind == Ctl_Trackbar || rows[i + 1].kind == Ctl_Progress_Bar)) {
-          // a label with the field it names, side by side
-          grid->addWidget(w, row, 0);
-          grid->addWidget(Build_Field(d, id, rows[i + 1]), row, 1);
-          ++i;
-          ++row;
-        } else {
-          grid->addWidget(w, row, 0, 1, 2);
-          ++row;
+        switch (r.kind) {
+          case Ctl_Push_Button:
+            if (r.id == 1 || r.id == 2 || i >= last_field) {
+              bottom.push_back(w);
+              continue;
+            }
+            if (line.empty()) only_buttons = true;
+            if (line.size() >= 6) {
+              flush();
+              only_buttons = true;
+            }
+            line.push_back(w);
+            break;
+          case Ctl_Label:
+            if (!r.caption.empty() && !line.empty() && only_buttons && !named_next(i)) {
+              line.push_back(w);   // what the buttons before it do
+              flush();
+            } else if (!r.caption.empty()) {
+              flush();
+              line.push_back(w);
+              only_buttons = false;
+            } else {
+              if (line.size() >= 6) flush();
+              if (line.empty()) only_buttons = false;
+              line.push_back(w);
+            }
+            break;
+          case Ctl_Edit: case Ctl_Integer_Edit: case Ctl_Real_Edit: case Ctl_Integer_Spinner:
+          case Ctl_Real_Spinner: case Ctl_Menu: case Ctl_Trackbar: case Ctl_Progress_Bar:
+            if (line.size() >= 6) flush();
+            if (line.empty()) only_buttons = false;
+            if (only_buttons) only_buttons = false;
+            line.push_back(w);
+            break;
+          case Ctl_Check_Box: case Ctl_Radio:
+            if (named_next(i) && !r.caption.empty()) {   // it names the field after it
+              flush();
+              line.push_back(w);
+              only_buttons = false;
+            } else {
+              whole_line(w);
+            }
+            break;
+          default:
+            whole_line(w);
+            break;
         }
-        (void)input;
       }
+      flush();
     }
+    auto* buttons = new QGridLayout;
+    for (std::size_t k = 0; k < bottom.size(); ++k) {
+      const int per_line = 6;
+      const int n = static_cast<int>(bottom.size());
+      const int line_no = static_cast<int>(k) / per_line;
+      const int in_line = std::min(per_line, n - line_no * per_line);
+      // right-aligned: the last line's buttons take the last columns
+      buttons->addWidget(bottom[k], line_no, per_line - in_line + static_cast<int>(k) % per_line + 1);
+    }
+    if (!bottom.empty()) buttons->setColumnStretch(0, 1);
     auto* v = new QVBoxLayout(d);
-    v->addLayout(grid);
+    if (Dialog_Owner(id) != 0) {
+      // A tab page: its dialog scrolls as a whole.
+      v->setContentsMargins(4, 4, 4, 4);
+      v->addLayout(grid);
+      v->addStretch(1);
+    } else {
+      auto* body = new QWidget;
+      auto* inner = new QVBoxLayout(body);
+      inner->addLayout(grid);
+      inner->addStretch(1);
+      auto* scroll = new Field_Scroll;
+      scroll->setWidget(body);
+      v->addWidget(scroll, 1);
+    }
     v->addLayout(buttons);
     d->setWindowTitle(Q(Dialog_Title(id)));
     Sync_Dialog(id, 0);
@@ -921,6 +1546,8 @@ class Qt_Backend final : public Backend {
             item->setText(Q(text));
           }
         }
+      // Each column as wide as its widest cell or heading, so no cell is cut.
+      t->resizeColumnsToContents();
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(w)) {
       tree->clear();
       std::map<int, QTreeWidgetItem*> made;
@@ -985,12 +1612,28 @@ class Qt_Backend final : public Backend {
     if (root.open && root.dialog == id) {
       Main_Window* w = Window_Widget(0);
       d->setWindowFlags(Qt::Widget);
+      Children_Out_Of(w);
       w->setCentralWidget(d);   // the main window's content; the canvas goes
       w->canvas = nullptr;
       d->show();
       return;
     }
     d->setWindowModality(kind == Dlg_Modal ? Qt::ApplicationModal : Qt::NonModal);
+    if (!d->isVisible()) {
+      // As large as its fields (with the texts the program has just put in them) and its
+      // title need, within the kit's largest dialog.
+      for (QLayout* l : d->findChildren<QLayout*>()) l->invalidate();
+      for (QWidget* c : d->findChildren<QWidget*>())
+        if (c->layout()) c->layout()->activate();
+      if (d->layout()) d->layout()->activate();
+      QSize want = d->sizeHint();
+      const int title = d->fontMetrics().horizontalAdvance(d->windowTitle()) + 120;
+      want.setWidth(std::max(want.width(), title));
+      d->resize(want.boundedTo(Largest_Size(true)));
+      Keep_Clear_Of_Main_Menu(d);
+      d->show();
+      Keep_Clear_Of_Main_Menu(d);   // its frame as the window system gives it
+    }
     d->show();
     d->raise();
   }
@@ -1006,6 +1649,9 @@ class Qt_Backend final : public Backend {
     dialogs.erase(it);
   }
   void Drop_All() {
+    // a child window inside its root's client area goes with the root
+    for (auto& [id, w] : windows)
+      if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) (void)w.release();
     for (auto& [id, d] : dialogs) delete d.data();
     dialogs.clear();
     panes.clear();
@@ -1089,6 +1735,14 @@ bool Use(int argc, char** argv) {
     });
   }
   Set_Backend(g_qt);
+  const char* script = std::getenv("RVS_KIT_SCRIPT");
+  const char* backend = std::getenv("RVS_KIT_BACKEND");
+  if (script && *script && backend && std::string(backend) == "qt" && !g_scripted) {
+    g_scripted = true;
+    if (const char* f = std::getenv("RVS_KIT_CHECK"); f && *f) g_qt->check.open(f, std::ios::trunc);
+    if (const char* p = std::getenv("RVS_KIT_PICTURES"); p && *p) g_qt->pictures = p;
+    headless::Set_Line_Hook([](const std::string& line) { return g_qt && g_qt->Scripted_Line(line); });
+  }
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     QSize z = s->size();
     Set_Screen_Size(z.width(), z.height());
@@ -1172,6 +1826,13 @@ std::string Cell_Text(int dialog, int grid, int column, int row) {
   if (!it) return {};
   if (it->data(Qt::CheckStateRole).isValid()) return it->checkState() == Qt::Checked ? "1" : "0";
   return S(it->text());
+}
+bool Cell_Shown_Whole(int dialog, int grid, int column, int row) {
+  auto* t = dynamic_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (!t) return false;
+  QTableWidgetItem* it = t->item(row - 1, column - 1);
+  if (!it) return false;
+  return t->columnWidth(column - 1) >= t->fontMetrics().horizontalAdvance(it->text());
 }
 bool Choose_Tab(int dialog, int tab, int index) {
   auto* t = dynamic_cast<QTabWidget*>(Field_Widget(dialog, tab));
@@ -1263,6 +1924,46 @@ std::string Status_Part_Text(int win, int part) {
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);
   return w && Grab(w, png_file);
+}
+std::vector<std::string> Toolbar_Texts(int win) {
+  std::vector<std::string> out;
+  Main_Window* w = Window_Of(win);
+  if (!w) return out;
+  for (QToolBar* tb : w->findChildren<QToolBar*>())
+    for (QAction* a : tb->actions())
+      if (!a->isSeparator()) out.push_back(S(a->text()));
+  return out;
+}
+namespace {
+bool Geometry_Of(QWidget* w, int& x, int& y, int& width, int& height) {
+  if (!w || !w->isVisible()) return false;
+  // a child window inside its root's client area: where it is on the screen
+  const bool inside = qobject_cast<QMdiSubWindow*>(w->parentWidget()) != nullptr;
+  if (!w->isWindow() && !inside) return false;
+  const QRect g = inside ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : w->geometry();
+  x = g.x();
+  y = g.y();
+  width = g.width();
+  height = g.height();
+  return true;
+}
+}  // namespace
+bool Window_Geometry(int win, int& x, int& y, int& width, int& height) {
+  return Geometry_Of(Window_Of(win), x, y, width, height);
+}
+bool Window_Stands_Alone(int win) {
+  Main_Window* w = Window_Of(win);
+  return w && w->isVisible() && w->isWindow();
+}
+bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height) {
+  if (!g_qt) return false;
+  auto it = g_qt->dialogs.find(dialog);
+  return it != g_qt->dialogs.end() && Geometry_Of(it->second.data(), x, y, width, height);
+}
+int Main_Menu_Bottom() {
+  if (!g_qt) return 0;
+  const QRect strip = g_qt->Main_Menu_Strip();
+  return strip.isEmpty() ? 0 : strip.bottom();
 }
 void After(int delay_ms, void (*fn)()) { QTimer::singleShot(delay_ms, [fn]() { fn(); }); }
 

@@ -27,6 +27,8 @@ bool Click(int dialog, int field);             // push buttons, check boxes, rad
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);
 std::string Cell_Text(int dialog, int grid, int column, int row);
+// True when the grid's column is as wide as the cell's text (the text is not cut).
+bool Cell_Shown_Whole(int dialog, int grid, int column, int row);
 bool Choose_Tab(int dialog, int tab, int index);                      // index 1..pages
 bool Close_Window(int win);                    // the window's close box
 bool Trigger_Menu(int win, int item);          // a menu command (false when greyed)
@@ -52,6 +54,17 @@ bool Move_Pointer(int win, double gx, double gy);
 std::vector<int> Status_Part_Widths(int win);
 std::vector<bool> Status_Part_Sunken(int win);
 std::string Status_Part_Text(int win, int part);
+// The texts the tool-bar buttons of window win show, left to right.
+std::vector<std::string> Toolbar_Texts(int win);
+// Where a window or a dialog is on the screen (pixels; the frame left out; a child window
+// inside its root's client area too); false when it is not shown.
+bool Window_Geometry(int win, int& x, int& y, int& width, int& height);
+// True when window win stands as a window of its own, false when it stands inside its root
+// window's client area (or is not shown).
+bool Window_Stands_Alone(int win);
+bool Dialog_Geometry(int dialog, int& x, int& y, int& width, int& height);
+// The bottom of the main window's title, menu bar and tool bars on the screen (pixels).
+int Main_Menu_Bottom();
 // Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
 // blocks in a modal call).
 void After(int delay_ms, void (*fn)());

@@ -183,6 +183,65 @@ TEST_F(Graphics, RasteriserFillsOutlinesAndUndoesExclusiveOr) {
   EXPECT_GT(dark_right, 20);
 }
 
+// The columns of a picture that hold ink (pixels other than white), first and last.
+std::pair<int, int> Ink_Columns(const kit::Image& img) {
+  int first = img.width, last = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (img.Pixel(x, y) != 0xFFFFFFu) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return {first, last};
+}
+
+// Text takes the width it is given, not one its height makes: numbers along an axis a
+// character cell apart each stay in their cell (a tall font on a narrow cell once drew them
+// into one another), and a title wider than its picture shrinks into it instead of being
+// cut at both sides.
+TEST_F(Graphics, TextIsLaidOutInTheWidthItIsGiven) {
+  using namespace kit;
+  struct Case {
+    const char* what;
+    double width, height;   // of a character, fractions of the area
+    const char* text;
+    double x;               // centred there
+    int most;               // the widest ink it may take (pixels)
+  };
+  const Case cases[] = {
+      {"cells narrower than the height makes them", 0.05, 0.25, "0.1", 60, 18},     // 3 x 6 px
+      {"cells as wide as the height makes them", 0.1, 0.1, "0.1", 60, 3 * 12},
+      {"a title longer than its picture", 0.1, 0.1, "A title too long for its picture", 60, 118},
+  };
+  for (const Case& c : cases) {
+    IGrBackground(0xFFFFFF);
+    IGrClear();
+    IGrColour("Black");
+    WGrTextFont(0, 0, c.width, c.height);
+    IGrCharJustify(Justify_Centre);
+    IGrCharOut(c.x, 40, c.text);
+    const auto [first, last] = Ink_Columns(Render(*Target_Display_List(Target_Window, 0)));
+    ASSERT_LE(first, last) << c.what;
+    EXPECT_LE(last - first + 1, c.most) << c.what;
+    EXPECT_GT(first, 0) << c.what;             // nothing cut at the left
+    EXPECT_LT(last, 119) << c.what;            // nor at the right
+  }
+  // Two numbers one cell of three characters apart do not touch.
+  IGrClear();
+  WGrTextFont(0, 0, 0.05, 0.25);
+  IGrCharJustify(Justify_Left);
+  IGrCharOut(10, 40, "0.1");
+  IGrCharOut(10 + 3 * 6, 40, "0.2");
+  const Image two = Render(*Target_Display_List(Target_Window, 0));
+  bool gap = false;
+  for (int x = 10 + 3 * 6 - 3; x <= 10 + 3 * 6; ++x) {
+    bool empty = true;
+    for (int y = 0; y < 80; ++y) empty = empty && two.Pixel(x, y) == 0xFFFFFFu;
+    gap = gap || empty;
+  }
+  EXPECT_TRUE(gap) << "the two numbers run together";
+}
+
 TEST_F(Graphics, BitmapsAreTargetsAndCanBePutIntoAWindow) {
   using namespace kit;
   int bmp = 0;

@@ -206,6 +206,23 @@ TEST_F(Presentation, Axes_With_Ticks_Numbers_Crossing_And_Angle) {
   EXPECT_TRUE(Of(Prim_Kind::Text).empty());
 }
 
+// Numbers of a dense axis in a tall font (a map's fractions 0.0 to 1.0 a tenth apart) keep
+// apart: each leaves a character's width of the gap to its neighbour free instead of
+// running into it ("0.00.10.2...").
+TEST_F(Presentation, Numbers_Of_A_Dense_Axis_Keep_Apart) {
+  IPgArea(0, 0.2, 1, 0.8);        // 200 pixels across
+  IPgUnits(0, 0, 1, 100);
+  WGrTextFont(0, 0, 0.05, 0.2);   // a character 10 pixels wide and 20 high: 18 drawn
+  IPgXScale("TN");
+  const std::vector<const Primitive*> t = Of(Prim_Kind::Text);
+  ASSERT_GE(t.size(), 5u);
+  const double gap = t[1]->points[0].x - t[0]->points[0].x;   // 20 or 40 pixels
+  for (const Primitive* p : t) {
+    const double drawn = p->text.size() * 6.0 * Raster_Text_Scale(p->char_width, p->char_height);
+    EXPECT_LE(drawn, gap * p->text.size() / (p->text.size() + 1.0) + 1e-9) << p->text;
+  }
+}
+
 TEST_F(Presentation, Captions_By_Place_And_Orientation) {
   WGrTextFont(101, 0, 0.02, 0.08);
   IPgYScale("TN");

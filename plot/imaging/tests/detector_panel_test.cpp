@@ -687,13 +687,13 @@ TEST_F(DetectorWindowRun, PointerReadOutZoomAndExposeKeepingTheZoom) {
   EXPECT_FALSE(Run(drag + "expose 3\n", [&] {
     EXPECT_EQ(Shown_Limits, zoomed);
     // The same picture right of the y-axis title (whose place the kit takes from the numbers
-    // of the drawing before).
+    // of the drawing before; it ends within the first 50 columns).
     const kit::Image now = Pane_Picture();
     ASSERT_EQ(now.width, zoom_picture.width);
     ASSERT_EQ(now.height, zoom_picture.height);
     long differing = 0;
     for (int y = 0; y < now.height; ++y)
-      for (int x = 40; x < now.width; ++x) differing += now.Pixel(x, y) != zoom_picture.Pixel(x, y);
+      for (int x = 50; x < now.width; ++x) differing += now.Pixel(x, y) != zoom_picture.Pixel(x, y);
     EXPECT_EQ(differing, 0);
   }));
   // A resize of the graphics pane keeps it too, at the new size.

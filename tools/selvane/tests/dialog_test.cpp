@@ -20,19 +20,22 @@ std::string Read(const fs::path& p) {
   return b.str();
 }
 
-// The dialog driven by a script: browse our Pnma list, a bad cell, then a good run.
-TEST(SelvaneDialog, BrowseRunAndTheInputChecks) {
-  const fs::path dir = fs::temp_directory_path() / ("selvane_dialog_" + std::to_string(::getpid()));
+// A fresh folder with our Pnma list as the working folder, and a clean headless kit; the
+// folder it left is returned.
+fs::path Enter_Work_Folder(const fs::path& dir) {
   fs::create_directories(dir);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  {
-    std::ifstream in(std::string(SELVANE_DATA_DIR) + "/pnma.hkl");
-    std::ofstream out("pnma.hkl");
-    out << in.rdbuf();
-  }
+  fs::copy_file(fs::path(SELVANE_DATA_DIR) / "pnma.hkl", "pnma.hkl", fs::copy_options::overwrite_existing);
   kit::headless::Use();
   kit::headless::Clear_Transcript();
+  return old;
+}
+
+// The dialog driven by a script: browse our Pnma list, a bad cell, then a good run.
+TEST(SelvaneDialog, BrowseRunAndTheInputChecks) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_dialog_" + std::to_string(::getpid()));
+  const fs::path old = Enter_Work_Folder(dir);
   kit::headless::Set_Script(
       "field 102 1020 7.1 5.3 8.9 90 90 90\n"
       "push 102 1028\n"                          // no file yet
@@ -133,6 +136,33 @@ TEST(SelvaneDialog, CifCellAndHelp) {
   EXPECT_NE(t.find("put 102 1022 0.71073"), std::string::npos);
   EXPECT_NE(t.find("help \"" + (dir / "Html" / "selvane.html").string() + "\""), std::string::npos) << t;
   EXPECT_EQ(none.find("help "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The Info Window's close box closes that window only: the form stays, the next run opens the
+// window again and the program goes on until its own Exit.
+TEST(SelvaneDialog, InfoWindowCloseBoxKeepsTheForm) {
+  const fs::path dir = fs::temp_directory_path() / ("selvane_info_" + std::to_string(::getpid()));
+  const fs::path old = Enter_Work_Folder(dir);
+  kit::headless::Set_Script(
+      "push 102 1003\nfile " + (dir / "pnma.hkl").string() + "\n"
+      "field 102 1020 7.1 5.3 8.9 90 90 90\n"
+      "push 102 1028\n"
+      "close 1\n"                                // the Info Window's close box
+      "push 102 1028\n"
+      "push 102 1029\n");
+  EXPECT_EQ(selvane::Run_Selvane({}), 0);
+  const std::string t = kit::headless::Transcript();
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_EQ(kit::headless::Remaining_Lines(), 0u) << t;
+  const std::size_t closed = t.find("child 1 close");
+  ASSERT_NE(closed, std::string::npos) << t;
+  EXPECT_NE(t.find("child 1 open \"Info Window\"", closed), std::string::npos) << t;
+  EXPECT_NE(t.find("Program finished OK!", closed), std::string::npos) << t;
 }
 
 }  // namespace

@@ -162,6 +162,17 @@ TEST_F(Qt_Kit, ModalDialogReturnsTheButtonPressed) {
   EXPECT_FALSE(qt::Dialog_Visible(103));
 }
 
+// A click on the close box of window win: true when the program is asked to close it.
+bool Close_Box_Asks(int win) {
+  if (!kit::qt::Close_Window(win)) return false;
+  kit::Win_Message m;
+  int kind = 0;
+  bool asked = false;
+  while (kit::WMessagePeek(kind, m))
+    if (kind == kit::Msg_Close_Request && m.win == win) asked = true;
+  return asked;
+}
+
 TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   using namespace kit;
   WindowOpen({.title = "Plot", .width = 200, .height = 100});
@@ -180,13 +191,7 @@ TEST_F(Qt_Kit, CanvasShowsTheDisplayListAndEditorsShowText) {
   WEditFile("", Edit_Modeless | Edit_Read_Only);
   WEditPutTextPart("first line\r\n", Editor_Length() + 1);
   EXPECT_EQ(Editor_Text(h), "first line\r\n");
-  ASSERT_TRUE(qt::Close_Window(h));
-  Win_Message m;
-  int kind = 0;
-  bool closed = false;
-  while (WMessagePeek(kind, m))
-    if (kind == Msg_Close_Request && m.win == h) closed = true;
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(Close_Box_Asks(h));
   EXPECT_TRUE(Window_Exists(h));   // the program decides whether it closes
 }
 
@@ -441,3 +446,143 @@ TEST_F(Qt_Kit, BusyCursorAndProgressShownDuringALongTask) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the issue of the windowed programs on a display found, each as the kit shows it.
+TEST_F(Qt_Kit, ReloadedContentDialogStaysInItsWindow) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 181, .rows = {{.id = 1002, .kind = Ctl_Push_Button, .caption = "General"},
+                           {.id = 1010, .kind = Ctl_Label, .caption = "Title, type of job"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Editor", .width = 600, .height = 400, .dialog = 181});
+  WDialogLoad(181);   // the program loads its main dialog again to fill it
+  qt::Process_Events();
+  EXPECT_TRUE(Dialog_Shown(181));
+  EXPECT_TRUE(qt::Dialog_Visible(181));
+  ASSERT_TRUE(qt::Click(181, 1002));
+  Win_Message m;
+  int kind = 0;
+  do kind = Next(m);
+  while (kind != 0 && kind != Msg_Push_Button);
+  EXPECT_EQ(kind, Msg_Push_Button);
+  EXPECT_EQ(m.value1, 1002);
+}
+
+TEST_F(Qt_Kit, ToolBarButtonsShowTheirCommandsTextNeverItsNumber) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {
+      {.id = 30011, .rows = {{.kind = Item_Popup, .caption = "&File"},
+                             {.level = 1, .id = 40014, .caption = "&Open...\tCtrl+O"},
+                             {.level = 1, .id = 40044, .caption = "Export"}}}};
+  static const std::vector<Toolbar_Resource> bars = {
+      {.id = 30012, .buttons = {{.id = 40014}, {.id = 40044, .tip = "Export the graph"}, {.id = 0},
+                                {.id = 40122, .icon = "zoom"}, {.id = 40113}}}};
+  Register_Menus(menus);
+  Register_Toolbars(bars);
+  WindowOpen({.title = "Plot", .width = 600, .height = 400, .menu = 30011});
+  WMenuToolbar(30012);
+  qt::Process_Events();
+  EXPECT_EQ(qt::Toolbar_Texts(0), (std::vector<std::string>{"Open", "Export the graph", "zoom", "Command"}));
+}
+
+TEST_F(Qt_Kit, ALongDialogFitsTheScreenAndScrolls) {
+  using namespace kit;
+  static std::vector<Dialog_Resource> d = {{.id = 115, .caption = "Preferences"}};
+  if (d[0].rows.empty()) {
+    for (int i = 0; i < 120; ++i) {
+      d[0].rows.push_back({.id = 2000 + 2 * i, .kind = Ctl_Label, .caption = "Setting " + std::to_string(i + 1)});
+      d[0].rows.push_back({.id = 2001 + 2 * i, .kind = Ctl_Edit});
+    }
+    for (int i = 0; i < 14; ++i) d[0].rows.push_back({.id = 3000 + i, .kind = Ctl_Push_Button, .caption = "Change"});
+    d[0].rows.push_back({.id = 1, .kind = Ctl_Push_Button, .caption = "OK"});
+  }
+  Register_Dialogs(d);
+  WDialogLoad(115);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Dialog_Geometry(115, x, y, w, h));
+  EXPECT_LE(w, 1280);
+  EXPECT_LE(h, 800);
+  EXPECT_GT(h, 200);
+  EXPECT_TRUE(qt::Click(115, 1));   // the buttons stay on the screen
+}
+
+TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30021, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Rivano Program", .x = 0, .y = 0, .width = 800, .height = 500, .menu = 30021});
+  IGrSelect(Target_Window, 0);   // a root that draws: its children stand beside it
+  IGrUnits(0, 0, 1, 1);
+  IGrRectangle(0.2, 0.2, 0.8, 0.8);
+  int child = -1;
+  WindowOpenChild(child, {.title = "messages", .x = 40, .y = 10, .width = 400, .height = 300});
+  qt::Process_Events();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_TRUE(qt::Window_Stands_Alone(child));
+  ASSERT_GT(qt::Main_Menu_Bottom(), 0);
+  EXPECT_GT(y, qt::Main_Menu_Bottom());
+}
+
+// A root window that shows nothing of its own (a frame for its child windows, as the
+// refinement program's) holds them in its client area instead of standing empty beside
+// them; once the root draws a picture, the children become windows of their own again.
+TEST_F(Qt_Kit, ChildWindowsOfAnEmptyRootStandInItsClientArea) {
+  using namespace kit;
+  static const std::vector<Menu_Resource> menus = {{.id = 30022, .rows = {{.id = 40001, .caption = "Load"}}}};
+  Register_Menus(menus);
+  WindowOpen({.title = "Frame", .x = 0, .y = 0, .width = 800, .height = 500, .menu = 30022});
+  int child = -1;
+  WindowOpenChild(child, {.title = "messages", .x = 40, .y = 10, .width = 400, .height = 300});
+  WEditFile("", Edit_Modeless | Edit_Read_Only);
+  WEditPutTextPart("a line of the run\r\n", Editor_Length() + 1);
+  qt::Process_Events();
+  int rx = 0, ry = 0, rw = 0, rh = 0, x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, rx, ry, rw, rh));
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_FALSE(qt::Window_Stands_Alone(child));
+  EXPECT_GT(y, qt::Main_Menu_Bottom());
+  EXPECT_GE(x, rx);
+  EXPECT_LE(x + w, rx + rw);
+  EXPECT_LE(y + h, ry + rh);
+  EXPECT_TRUE(Close_Box_Asks(child));   // its close box still asks the program
+  // the root draws: the child stands beside it again
+  WindowSelect(0);
+  IGrSelect(Target_Window, 0);
+  IGrUnits(0, 0, 1, 1);
+  IGrColour("Red");
+  IGrFillPattern(Fill_Solid);
+  IGrRectangle(0, 0, 1, 1);
+  qt::Process_Events();
+  ASSERT_TRUE(qt::Window_Geometry(child, x, y, w, h));
+  EXPECT_TRUE(qt::Window_Stands_Alone(child));
+  EXPECT_GE(w, 100);
+  WindowCloseChild(child);
+  qt::Process_Events();
+  EXPECT_FALSE(qt::Window_Geometry(child, x, y, w, h));
+}
+
+// A grid's column is as wide as its widest cell, so that no operator or atom line is cut
+// (a column kept its heading's width once and showed "x+1/2,-y+..." cut off).
+TEST_F(Qt_Kit, GridColumnsAreAsWideAsTheirCells) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 131, .caption = "Operators",
+       .rows = {{.id = 1034, .kind = Ctl_Grid, .columns = {{.kind = Col_String, .caption = "Op"}}, .rows = 2}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Symmetry", .width = 400, .height = 300});
+  WDialogLoad(131);
+  WGridPutCellString(1034, 1, 1, "x");
+  WGridPutCellString(1034, 1, 2, "-x+1/2, y+1/2, -z+1/2 ; 0, 0, 0  (a long operator)");
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  qt::Process_Events();
+  EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 2));
+  EXPECT_TRUE(qt::Cell_Shown_Whole(131, 1034, 1, 1));
+}
+
+}  // namespace
+

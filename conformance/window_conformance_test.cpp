@@ -1,0 +1,208 @@
+// Every windowed program as a user sees it. Each case starts a program twice with its example
+// and one event script (scripts/<case>.kit): on the headless kit, and on Qt's offscreen
+// screen with the kit's checks on (RVS_KIT_BACKEND=qt). The Qt backend does each action of
+// the script on the widgets a user would use and looks at every window, dialog and message
+// box before each action: a dialog fits 1280 x 800, no caption, label, tab or button is a
+// bare number, every input field has a label, no two texts overlap and none is cut, no
+// window covers the main window's menu, and a command or button the script uses is on the
+// screen. The case passes when the two transcripts agree, the checks found nothing and each
+// "snap" picture agrees with pictures/<name>.png (RVS_UPDATE_PICTURES=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/graphics.h"
+#include "platform/kit/picture.h"
+#include "platform/os/os.h"
+#include "platform/units/tests/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Program_Case {
+  const char* name;                 // the case: its script, pictures and folder
+  const char* program;              // in the build's bin folder
+  const char* example;              // folder (from the source tree) copied as the working folder
+  std::vector<std::string> args;
+  // The files of the folder copied (empty: all); a name with a '/' is a file of the source
+  // tree copied beside them.
+  std::vector<std::string> files = {};
+  // The suite's console programs (the build's bin folder) on the program's PATH, for a
+  // program that runs one; without it no program of the suite can be found, so that no
+  // windowed program is started from a case.
+  bool suite_on_path = false;
+  bool suite_folder = false;   // RIVANO names the suite's data folder
+  // The windows are a module the program loads: the leak checker of the sanitizer build
+  // cannot walk the thread storage such a module's threads hold (it stops with a fault of
+  // its own at exit), so it leaves thread storage out for this program.
+  bool windows_module = false;
+};
+
+void PrintTo(const Program_Case& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<Program_Case>& Cases() {
+  static const std::vector<Program_Case> cases = {
+      {"cardel", "cardel", "examples/rutile", {"rutile.pcr"}},
+      {"rivanow", "rivanow", "examples/rutile", {"rutile.pcr"}, {}, false, false, true},
+      {"grafel", "grafel-2006", "plot/io/tests/data", {"rutile_prf3.prf"}, {"rutile_prf3.prf"}},
+      {"kaleo", "kaleo", "examples/kaleo", {}},
+      {"sablon", "sablon", "tools/sablon/tests/data", {}},
+      {"ondara", "ondara", "examples/rutile", {"rutile.bin"}, {"rutile.inp", "tools/fourier/tests/data/rutile.bin"}},
+      {"selvane", "selvane", "tools/selvane/tests/data", {}, {"pnma.hkl"}},
+      {"lumeno", "lumeno", "tools/lumeno/examples", {"rutile.lmv"}},
+      {"valora", "valora", "tools/valora/tests/data", {"symm.gmx"}, {"symm.gmx"}, true},
+      {"modanaw", "modanaw", "examples/modana", {"pnma_k0.smb"}, {"pnma_k0.smb"}, true},
+      {"sifter", "sifter", "tools/sifterc/tests/data", {"nio.red"}, {"nio_kind0.hkl", "conformance/data/nio.red"}, true},
+      {"rivbar", "rivbar", "examples/rutile", {}, {"rutile.pcr"}},
+      {"gyrane", "gyrane", "examples/rutile", {}, {"rutile.pcr"}},
+      {"torvane", "torvane", "examples/rutile", {}, {"rutile.pcr"}, false, true},
+  };
+  return cases;
+}
+
+std::string Read(const fs::path& file) { return units_test::Slurp(file.string()); }
+
+// What may differ between two runs of one script: the working folder, the clock.
+std::string Normalised(std::string text, const std::string& folder) {
+  for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+    text.replace(at, folder.size(), "<folder>");
+  static const std::regex time(R"(\b\d{1,2}:\d{2}:\d{2}(\.\d+)?)"), date(R"(\b\d{1,2}/\d{1,2}/\d{4}\b)"),
+      spent(R"(\d+\.\d+ (seconds|minutes))");
+  text = std::regex_replace(text, time, "<time>");
+  text = std::regex_replace(text, spent, "<spent> $1");
+  return std::regex_replace(text, date, "<date>");
+}
+
+std::vector<std::string> Lines_Starting(const std::string& text, const std::string& start) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(start, 0) == 0) out.push_back(l);
+  return out;
+}
+
+struct Run_Output {
+  int status = -1;
+  std::string transcript;
+  std::string check;
+};
+
+void Set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
+Run_Output Run_Program(const Program_Case& c, const fs::path& work, bool qt) {
+  const char* old_path = std::getenv("PATH");
+  const std::string path = old_path ? old_path : "/usr/bin:/bin";
+  fs::create_directories(work / "home");
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / c.example)) {
+    const std::string name = e.path().filename().string();
+    const bool wanted = c.files.empty() || std::find(c.files.begin(), c.files.end(), name) != c.files.end();
+    if (e.is_regular_file() && wanted) fs::copy_file(e.path(), work / name);
+  }
+  for (const std::string& f : c.files)
+    if (f.find('/') != std::string::npos) fs::copy_file(fs::path(RVS_SOURCE_DIR) / f, work / fs::path(f).filename());
+  const fs::path script = fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit");
+  Set("HOME", (work / "home").string());
+  Set("RVS_KIT_SCRIPT", script.string());
+  Set("RVS_KIT_TRANSCRIPT", (work / "transcript.txt").string());
+  if (c.suite_folder) Set("RIVANO", (fs::path(RVS_SOURCE_DIR) / "data").string());
+  else unsetenv("RIVANO");
+  Set("PATH", c.suite_on_path ? std::string(RVS_BIN_DIR) + ":/usr/bin:/bin" : std::string("/usr/bin:/bin"));
+  const char* old_lsan = std::getenv("LSAN_OPTIONS");
+  const std::string lsan = old_lsan ? old_lsan : "";
+  if (c.windows_module) Set("LSAN_OPTIONS", lsan + (lsan.empty() ? "" : ":") + "use_tls=0");
+  if (qt) {
+    // A 1920 x 1080 screen at 96 dots per inch (the headless kit's screen).
+    std::ofstream(work / "screen.json")
+        << R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    Set("QT_QPA_PLATFORM", "offscreen:configfile=" + (work / "screen.json").string());
+    Set("RVS_KIT_BACKEND", "qt");
+    Set("RVS_KIT_CHECK", (work / "check.txt").string());
+    fs::create_directories(work / "pictures");
+    Set("RVS_KIT_PICTURES", (work / "pictures").string());
+  } else {
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("RVS_KIT_BACKEND");
+    unsetenv("RVS_KIT_CHECK");
+    unsetenv("RVS_KIT_PICTURES");
+  }
+  std::vector<std::string> argv = {std::string(RVS_BIN_DIR) + "/" + c.program};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  osys::Run_Options o;
+  o.working_directory = work.string();
+  o.stdout_file = (work / "stdout.txt").string();
+  Run_Output out;
+  out.status = osys::Run(argv, o).exit_status;
+  out.transcript = Normalised(Read(work / "transcript.txt"), work.string());
+  if (qt) out.check = Read(work / "check.txt");
+  for (const char* v : {"RVS_KIT_SCRIPT", "RVS_KIT_TRANSCRIPT", "RVS_KIT_BACKEND", "RVS_KIT_CHECK",
+                        "RVS_KIT_PICTURES", "QT_QPA_PLATFORM", "RIVANO"})
+    unsetenv(v);
+  Set("PATH", path);
+  if (old_lsan) Set("LSAN_OPTIONS", lsan);
+  else unsetenv("LSAN_OPTIONS");
+  return out;
+}
+
+class Window_Conformance : public ::testing::TestWithParam<Program_Case> {};
+
+TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
+  const Program_Case& c = GetParam();
+  const fs::path dir = fs::path(::testing::TempDir()) / (std::string("conformance_") + c.name);
+  fs::remove_all(dir);
+  const Run_Output headless = Run_Program(c, dir / "headless", false);
+  const Run_Output qt = Run_Program(c, dir / "qt", true);
+  ASSERT_FALSE(headless.transcript.empty()) << c.name << ": no transcript";
+  EXPECT_EQ(headless.status, qt.status) << c.name;
+  // Transcripts name their own folder; both become <folder>.
+  EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
+
+  // Faults not mended yet are listed in known-faults/<case>.txt; any other is new, and a
+  // listed one that is no longer found is to be taken off the list.
+  const std::vector<std::string> known = Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "known-faults" /
+                                                             (std::string(c.name) + ".txt")), "fault:");
+  const std::vector<std::string> faults = Lines_Starting(Normalised(qt.check, (dir / "qt").string()), "fault:");
+  std::string fresh, gone;
+  for (const auto& f : faults)
+    if (std::find(known.begin(), known.end(), f) == known.end()) fresh += "  " + f + "\n";
+  for (const auto& f : known)
+    if (std::find(faults.begin(), faults.end(), f) == faults.end()) gone += "  " + f + "\n";
+  EXPECT_TRUE(fresh.empty()) << c.name << ": new faults:\n" << fresh;
+  EXPECT_TRUE(gone.empty()) << c.name << ": listed faults no longer found:\n" << gone;
+  const std::vector<std::string> opened = Lines_Starting(qt.check, "opened ");
+  EXPECT_FALSE(opened.empty());
+  std::string seen;
+  for (const auto& o : opened) seen += "  " + o + "\n";
+  std::printf("%s opened %zu windows, dialogs and message boxes:\n%s", c.name, opened.size(), seen.c_str());
+
+  for (const std::string& l : Lines_Starting(Read(fs::path(RVS_CONFORMANCE_DIR) / "scripts" / (std::string(c.name) + ".kit")), "snap ")) {
+    std::istringstream in(l);
+    std::string word, which, name;
+    in >> word >> which;
+    if (which == "dialog") in >> which;   // snap dialog <id> <name>
+    in >> name;
+    kit::Image actual;
+    ASSERT_TRUE(kit::Read_PNG((dir / "qt" / "pictures" / (name + ".png")).string(), actual)) << name;
+    std::string message;
+    EXPECT_TRUE(kit::Compare_Picture(actual, (fs::path(RVS_CONFORMANCE_DIR) / "pictures" / (name + ".png")).string(),
+                                     48, 0.03, (dir / name).string(), message))
+        << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Window_Conformance, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Program_Case>& i) {
+                           std::string n = i.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+}  // namespace
