@@ -58,6 +58,16 @@ class Fourier : public ::testing::Test {
     ASSERT_FALSE(fourier::State().Fourier_Error) << Listing();
     fourier::Close_Fourier_Files();
   }
+  // Runs the steps up to an imported maximum-entropy density in this process.
+  void Mem_Steps(const std::string& inp) {
+    fourier::Init_Fourier_State();
+    ASSERT_TRUE(fourier::Get_Fourier_Arguments({inp}));
+    fourier::Open_Fourier_Files();
+    fourier::Read_Fourier_Instructions();
+    fourier::Read_Reflections_And_Atoms();
+    fourier::Read_Mem_Density();
+    ASSERT_FALSE(fourier::State().Fourier_Error) << Listing();
+  }
   std::string Listing() {
     fourier::Close_Fourier_Files();
     return Slurp(fourier::State().Output_File);
@@ -275,14 +285,8 @@ TEST_F(Fourier, PeaksOfAnImportedDensityBetweenTheGridPoints) {
   Put("cos.den", "cosines\n  12  12  12\n 0.000 1.000  1.000 0.000 0.000\n 0.000 1.000  0.000 1.000 0.000\n"
                  " 0.000 1.000  0.000 0.000 1.000\nvalues\n" + vals);
   Put("c.inp", "CELL 6 7 8 90 90 90\nSPGR P 1\nFOUR FOBS MEM cos.den\nSCAN 5\n");
-  fourier::Init_Fourier_State();
-  ASSERT_TRUE(fourier::Get_Fourier_Arguments({"c"}));
-  fourier::Open_Fourier_Files();
-  fourier::Read_Fourier_Instructions();
-  fourier::Read_Reflections_And_Atoms();
-  fourier::Read_Mem_Density();
+  Mem_Steps("c");
   const fourier::Fourier_State& s = fourier::State();
-  ASSERT_FALSE(s.Fourier_Error) << Listing();
   ASSERT_EQ(s.Grid_N, (std::array<int, 3>{12, 12, 12}));
   fourier::Search_Map_Peaks();
   ASSERT_EQ(s.Npeaks_Found, 2);
@@ -490,14 +494,8 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
       " 0.000 1.000  0.000 0.000 1.000\nvalues\n"
       "     1.000     2.000     3.000     4.000     5.000     6.000     7.000     8.000\n");
   Put("h.inp", "CELL 4 4 4 90 90 90\nSPGR P -1\nFOUR FOBS MEM half.den\n");
-  fourier::Init_Fourier_State();
-  ASSERT_TRUE(fourier::Get_Fourier_Arguments({"h"}));
-  fourier::Open_Fourier_Files();
-  fourier::Read_Fourier_Instructions();
-  fourier::Read_Reflections_And_Atoms();
-  fourier::Read_Mem_Density();
+  Mem_Steps("h");
   const fourier::Fourier_State& s = fourier::State();
-  ASSERT_FALSE(s.Fourier_Error) << Listing();
   EXPECT_EQ(s.Grid_N, (std::array<int, 3>{4, 2, 2}));
   EXPECT_FLOAT_EQ(s.Map_Limits[1], 1.0f);
   // -1 maps (1/4, 0, 0) to (3/4, 0, 0) and (1/4, 1/2, 1/2) to (3/4, 1/2, 1/2).
@@ -517,13 +515,7 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
   Put("rot.den", "rotated\n   2   2   2\n 0.000 1.000  0.000 1.000 0.000\n 0.000 1.000  0.000 0.000 1.000\n"
                  " 0.000 1.000  1.000 0.000 0.000\nvalues\n" + vals + "\n");
   Put("o.inp", "CELL 4 4 4 90 90 90\nSPGR P 1\nFOUR FOBS MEM rot.den\n");
-  fourier::Init_Fourier_State();
-  ASSERT_TRUE(fourier::Get_Fourier_Arguments({"o"}));
-  fourier::Open_Fourier_Files();
-  fourier::Read_Fourier_Instructions();
-  fourier::Read_Reflections_And_Atoms();
-  fourier::Read_Mem_Density();
-  ASSERT_FALSE(s.Fourier_Error) << Listing();
+  Mem_Steps("o");
   // block(p, q, r) = 1 + p + 2q + 4r.
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)
