@@ -80,11 +80,16 @@ inline int Nint(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-Vec3f Refine_Peak_Position(const Array3<int>& map, int i, int j, int k) {
+namespace {
+
+// The quadratic fit of ln(max(sign v, 1)) over the 19 points around (i, j, k), for a map of
+// integers or of reals on the same scale (sign -1: the fit of a minimum).
+template <typename T>
+Vec3f Refine_Position(const Array3<T>& map, int i, int j, int k, float sign = 1.0f) {
   const int n1 = map.nx(), n2 = map.ny(), n3 = map.nz();
   auto f = [&](int a, int b, int c) {
-    const int v = map(Wrap(i + a, n1), Wrap(j + b, n2), Wrap(k + c, n3));
-    return std::log(static_cast<float>(std::max(v, 1)));
+    const float v = sign * static_cast<float>(map(Wrap(i + a, n1), Wrap(j + b, n2), Wrap(k + c, n3)));
+    return std::log(std::max(v, 1.0f));
   };
   const int pairs[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   float gx = 0, gy = 0, gz = 0;
@@ -127,6 +132,10 @@ Vec3f Refine_Peak_Position(const Array3<int>& map, int i, int j, int k) {
     if (std::fabs(c) < 0.001f || std::fabs(c - 1.0f) < 0.001f) c = 0.0f;
   return x;
 }
+
+}  // namespace
+
+Vec3f Refine_Peak_Position(const Array3<int>& map, int i, int j, int k) { return Refine_Position(map, i, j, k); }
 
 namespace {
 
@@ -175,7 +184,7 @@ void Add_Unique_Peak(const std::array<float, 4>& peak, const Space_Group_Type& s
 }
 
 void Search_Rho_Peaks(const Array3<float>& rho, const Space_Group_Type& spg, const Cell_Type& cell, int& npeaks,
-                      Matrix<float>& peaks, std::optional<bool> absolute) {
+                      Matrix<float>& peaks, std::optional<bool> absolute, const Peak_Refiner* refine) {
   Reset_Maps_Error();
   for (std::size_t r = 0; r < peaks.rows(); ++r)
     for (std::size_t c = 0; c < peaks.cols(); ++c) peaks(r, c) = 0.0f;
@@ -195,50 +204,59 @@ void Search_Rho_Peaks(const Array3<float>& rho, const Space_Group_Type& spg, con
   }
   const float s = 1000.0f / big;
   const bool abs_mode = absolute.value_or(false);
-  Array3<int> map(n1, n2, n3);
-  std::vector<int>& mv = map.values();
-  for (std::size_t q = 0; q < v.size(); ++q) {
-    const int iv = std::isfinite(v[q]) ? Nint(v[q] * s) : 0;
-    mv[q] = abs_mode ? std::abs(iv) : iv;
-  }
+  // The map scaled so that its largest magnitude is 1000. The values are not rounded:
+  // rounding made plateaus of points of different height, and a point of such a plateau
+  // that is lower than its neighbour passed for a maximum.
+  Array3<float> map(n1, n2, n3);
+  std::vector<float>& mv = map.values();
+  for (std::size_t q = 0; q < v.size(); ++q) mv[q] = std::isfinite(v[q]) ? v[q] * s : 0.0f;
   auto first = [](int n, float lo) { return lo >= 0.0f ? Nint(n * lo) + 1 : Nint(n * lo); };
   auto last = [](int n, float hi) { return std::min(Nint(n * hi) + 1, n); };
   const int i0 = first(n1, spg.Asym_Unit[0][0]), i1 = last(n1, spg.Asym_Unit[0][1]);
   const int j0 = first(n2, spg.Asym_Unit[1][0]), j1 = last(n2, spg.Asym_Unit[1][1]);
   const int k0 = first(n3, spg.Asym_Unit[2][0]), k1 = last(n3, spg.Asym_Unit[2][1]);
-  // The maximum test does not depend on the threshold: the maxima of the box are found once,
-  // in scan order, and each pass takes those above its threshold in that order.
+  // A maximum is higher than every one of its 26 neighbours, strictly against those that
+  // come before it in the scan order k, j, i and at least as high as those after it, so a
+  // plateau of equal values gives one maximum. With absolute a negative point is a peak
+  // when it is a minimum in the same way: its magnitude is a local maximum of |rho| within
+  // the hole, and no positive flank of a nearby maximum hides it. The test does not depend
+  // on the threshold: the peaks of the box are found once, in scan order, and each pass
+  // takes those above its threshold in that order.
   struct Candidate {
-    int i, j, k, v;
+    int i, j, k;
+    float v, sign;
   };
   std::vector<Candidate> maxima;
   for (int k = k0; k <= k1; ++k) {
-    const int kw = Wrap(k, n3), km = Wrap(k - 1, n3), kp = Wrap(k + 1, n3);
+    const int kk[3] = {Wrap(k - 1, n3), Wrap(k, n3), Wrap(k + 1, n3)};
     for (int j = j0; j <= j1; ++j) {
-      const int jw = Wrap(j, n2), jm = Wrap(j - 1, n2), jp = Wrap(j + 1, n2);
+      const int jj[3] = {Wrap(j - 1, n2), Wrap(j, n2), Wrap(j + 1, n2)};
       for (int i = i0; i <= i1; ++i) {
-        const int iw = Wrap(i, n1), im = Wrap(i - 1, n1), ip = Wrap(i + 1, n1);
-        const int vv = map(iw, jw, kw);
-        if (vv <= 0) continue;   // no pass takes a value of 0 or less
-        if (!(vv > map(im, jw, kw) && vv > map(iw, jm, kw) && vv > map(im, jm, kw) && vv > map(ip, jm, kw) &&
-              vv > map(iw, jw, km) && vv > map(im, jw, km) && vv > map(ip, jw, km) && vv > map(iw, jm, km) &&
-              vv > map(iw, jp, km)))
-          continue;
-        if (!(vv >= map(ip, jw, kw) && vv >= map(im, jp, kw) && vv >= map(iw, jp, kw) && vv >= map(ip, jp, kw) &&
-              vv >= map(iw, jw, kp) && vv >= map(im, jw, kp) && vv >= map(ip, jw, kp) && vv >= map(iw, jm, kp) &&
-              vv >= map(iw, jp, kp)))
-          continue;
-        maxima.push_back({iw + 1, jw + 1, kw + 1, vv});
+        const int ii[3] = {Wrap(i - 1, n1), Wrap(i, n1), Wrap(i + 1, n1)};
+        const float sign = abs_mode && map(ii[1], jj[1], kk[1]) < 0.0f ? -1.0f : 1.0f;
+        const float vv = sign * map(ii[1], jj[1], kk[1]);
+        if (!(vv > 0.0f)) continue;   // no pass takes a value of 0 or less
+        bool is_max = true;
+        for (int c = 0; c < 3 && is_max; ++c)
+          for (int b = 0; b < 3 && is_max; ++b)
+            for (int a = 0; a < 3 && is_max; ++a) {
+              if (a == 1 && b == 1 && c == 1) continue;
+              const float nv = sign * map(ii[a], jj[b], kk[c]);
+              const bool before = c < 1 || (c == 1 && (b < 1 || (b == 1 && a < 1)));
+              is_max = before ? vv > nv : vv >= nv;
+            }
+        if (is_max) maxima.push_back({ii[1] + 1, jj[1] + 1, kk[1] + 1, vv, sign});
       }
     }
   }
   for (int L = 1000; L >= 0 && count < wanted; L -= 10) {
     for (const Candidate& c : maxima) {
       if (count >= wanted) break;
-      if (c.v <= L) continue;
-      const Vec3f pos = Refine_Peak_Position(map, c.i, c.j, c.k);
-      const std::array<float, 4> pk = {pos[0], pos[1], pos[2], rho(c.i - 1, c.j - 1, c.k - 1)};
-      Add_Unique_Peak(pk, spg, cell, count, peaks);
+      if (!(c.v > static_cast<float>(L))) continue;
+      Vec3f pos = Refine_Position(map, c.i, c.j, c.k, c.sign);
+      float height = rho(c.i - 1, c.j - 1, c.k - 1);
+      if (refine && *refine && !(*refine)(pos, height)) continue;
+      Add_Unique_Peak({pos[0], pos[1], pos[2], height}, spg, cell, count, peaks);
     }
   }
   npeaks = count;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,7 +36,8 @@ float Calc_Trilinear_Interpolation(float t, float u, float w, float c000, float 
 // Peak lists are matrices of at least 4 rows (x, y, z, height) and one column per peak.
 
 // The refined fractional position of a maximum at grid point (i, j, k), counted from 1, of
-// a scaled integer map.
+// a scaled integer map: the stationary point of a quadratic fit of ln(max(v, 1)) over the
+// point and its 18 face and edge neighbours.
 Vec3f Refine_Peak_Position(const Array3<int>& map, int i, int j, int k);
 
 // Appends the peak (x, y, z, height), moved into the asymmetric unit, unless it lies within
@@ -44,9 +46,16 @@ Vec3f Refine_Peak_Position(const Array3<int>& map, int i, int j, int k);
 void Add_Unique_Peak(const std::array<float, 4>& peak, const Space_Group_Type& spg, const Cell_Type& cell,
                      int& count, Matrix<float>& peaks);
 
-// The highest maxima of the map, up to npeaks (out: the number found). With absolute,
-// minima count by their magnitude.
+// A caller's refinement of a peak: in, the position fitted around its grid maximum and the
+// grid value; out, the position and height to list. False drops the peak.
+using Peak_Refiner = std::function<bool(Vec3f& position, float& height)>;
+
+// The highest maxima of the map, up to npeaks (out: the number found): grid points higher
+// than their 26 neighbours, positions refined below the grid step by the fit of
+// Refine_Peak_Position on the map scaled to 1000 (not rounded), heights the grid values (or
+// what refine makes of them). With absolute, minima count too, by their magnitude.
 void Search_Rho_Peaks(const Array3<float>& rho, const Space_Group_Type& spg, const Cell_Type& cell, int& npeaks,
-                      Matrix<float>& peaks, std::optional<bool> absolute = std::nullopt);
+                      Matrix<float>& peaks, std::optional<bool> absolute = std::nullopt,
+                      const Peak_Refiner* refine = nullptr);
 
 }  // namespace gemlat

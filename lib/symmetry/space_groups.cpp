@@ -884,25 +884,37 @@ void Set_SpaceGroup(std::string_view space_gen_in, Space_Group_Type& spg,
     // built-in rows it is loaded from (the same texts, cut or padded to their fields).
     int count = -1;
     std::function<std::string(int)> orbit;
-    if (Wyckoff_Table_Allocated()) {
-      std::size_t wr = 0;
-      while (wr < Wyckoff_Table.size() && !Same_Field(Wyckoff_Table[wr].HM_Symbol, key, 12)) ++wr;
-      if (wr < Wyckoff_Table.size()) {
-        const Wyckoff_Record& w = Wyckoff_Table[wr];
-        count = w.Num_Orbit;
-        orbit = [&w](int k) { return w.Orbit[static_cast<std::size_t>(k)]; };
+    auto find_wyckoff = [&](const std::string& k12) {
+      if (Wyckoff_Table_Allocated()) {
+        std::size_t wr = 0;
+        while (wr < Wyckoff_Table.size() && !Same_Field(Wyckoff_Table[wr].HM_Symbol, k12, 12)) ++wr;
+        if (wr < Wyckoff_Table.size()) {
+          const Wyckoff_Record& w = Wyckoff_Table[wr];
+          count = w.Num_Orbit;
+          orbit = [&w](int k) { return w.Orbit[static_cast<std::size_t>(k)]; };
+        }
+      } else {
+        int wr = 0;
+        while (wr < kNum_Wyckoff_Rows && !Same_Field(wyckoff_detail::kWyckoffRows[wr].key, k12, 12)) ++wr;
+        if (wr < kNum_Wyckoff_Rows) {
+          const wyckoff_detail::Wyckoff_Row& w = wyckoff_detail::kWyckoffRows[wr];
+          count = w.count;
+          orbit = [&w](int k) {
+            const char* text = k < w.count ? w.orbit[k] : "";
+            return ftext::Fixed(text, kWyckoff_Orbit_Len);
+          };
+        }
       }
-    } else {
-      int wr = 0;
-      while (wr < kNum_Wyckoff_Rows && !Same_Field(wyckoff_detail::kWyckoffRows[wr].key, key, 12)) ++wr;
-      if (wr < kNum_Wyckoff_Rows) {
-        const wyckoff_detail::Wyckoff_Row& w = wyckoff_detail::kWyckoffRows[wr];
-        count = w.count;
-        orbit = [&w](int k) {
-          const char* text = k < w.count ? w.orbit[k] : "";
-          return ftext::Fixed(text, kWyckoff_Orbit_Len);
-        };
-      }
+      return count >= 0;
+    };
+    const std::string hall = ftext::Upper(ftext::Fixed(spg.Hall_Symbol, 16));
+    if (!find_wyckoff(key) && !Trimmed(hall).empty()) {
+      // The Wyckoff table names a setting by one of its symbols ("P 21/C"); another symbol
+      // of the same setting ("P 1 21/C 1") finds it through the rows of its Hall symbol.
+      for (int r = 0; r < Setting_Rows(); ++r)
+        if (Same_Field(Row_Hall(r), hall, 16, true) &&
+            find_wyckoff(ftext::Fixed(ftext::Fixed(Row_HM(r), kSpgr_HM_Len), 12)))
+          break;
     }
     if (count >= 0) {
       spg.Wyckoff.Num_Orbits = std::clamp(count, 0, Max_Wyckoff_Orbits);

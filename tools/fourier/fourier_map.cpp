@@ -1,7 +1,9 @@
 // The density map: Fourier synthesis or a maximum-entropy density, the peak search and the
 // peak file, the binary map file.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -286,6 +288,177 @@ void Write_Peak_List(int unit) {
   }
 }
 
+namespace {
+
+// The map as the Fourier series that passes through its grid values: the terms of its
+// discrete transform above a millionth of the largest, indices taken in (-n/2, n/2]. A
+// synthesis map gives back its own coefficients (the grid holds more than twice the largest
+// index), so the series is the synthesis between the grid points.
+struct Map_Series {
+  std::array<int, 3> n{};
+  std::vector<std::array<int, 3>> h;
+  std::vector<std::complex<double>> c;
+};
+
+// The discrete transform (1/N) sum rho exp(-2 pi i h.r/n) of one axis after another.
+std::vector<std::complex<double>> Map_Transform(const gemlat::Array3<float>& rho) {
+  const int n[3] = {rho.nx(), rho.ny(), rho.nz()};
+  const std::size_t npts = rho.size();
+  std::vector<std::complex<double>> t(npts);
+  bool powers = true;
+  for (int a = 0; a < 3; ++a) powers = powers && n[a] >= 8 && (n[a] & (n[a] - 1)) == 0;
+  if (powers) {
+    std::vector<gemlat::Complex_F> g(npts);
+    for (std::size_t q = 0; q < npts; ++q) g[q] = gemlat::Complex_F(rho.values()[q], 0.0f);
+    int status = 0;
+    gemlat::Calc_FFT_3D(g, n[0], n[1], n[2], -1, status);
+    if (status == 0) {
+      for (std::size_t q = 0; q < npts; ++q) t[q] = std::complex<double>(g[q].real(), g[q].imag());
+      return t;
+    }
+  }
+  for (std::size_t q = 0; q < npts; ++q) t[q] = rho.values()[q];
+  const std::size_t stride[3] = {1, static_cast<std::size_t>(n[0]), static_cast<std::size_t>(n[0]) * n[1]};
+  std::vector<std::complex<double>> line, out;
+  for (int a = 0; a < 3; ++a) {
+    const int m = n[a];
+    std::vector<std::complex<double>> w(static_cast<std::size_t>(m));
+    for (int q = 0; q < m; ++q) w[static_cast<std::size_t>(q)] = std::polar(1.0 / m, -2.0 * M_PI * q / m);
+    line.resize(static_cast<std::size_t>(m));
+    out.resize(static_cast<std::size_t>(m));
+    for (std::size_t base = 0; base < npts; ++base) {
+      if ((base / stride[a]) % static_cast<std::size_t>(m) != 0) continue;   // the start of a line along a
+      for (int q = 0; q < m; ++q) line[static_cast<std::size_t>(q)] = t[base + static_cast<std::size_t>(q) * stride[a]];
+      for (int h = 0; h < m; ++h) {
+        std::complex<double> sum = 0.0;
+        for (int q = 0; q < m; ++q) sum += line[static_cast<std::size_t>(q)] * w[static_cast<std::size_t>((h * q) % m)];
+        out[static_cast<std::size_t>(h)] = sum;
+      }
+      for (int h = 0; h < m; ++h) t[base + static_cast<std::size_t>(h) * stride[a]] = out[static_cast<std::size_t>(h)];
+    }
+  }
+  return t;
+}
+
+Map_Series Series_Of(const gemlat::Array3<float>& rho) {
+  Map_Series m;
+  m.n = {rho.nx(), rho.ny(), rho.nz()};
+  const std::vector<std::complex<double>> t = Map_Transform(rho);
+  double big = 0.0;
+  for (const auto& c : t) big = std::max(big, std::abs(c));
+  if (!(big > 0.0)) return m;
+  for (int k = 0; k < m.n[2]; ++k)
+    for (int j = 0; j < m.n[1]; ++j)
+      for (int i = 0; i < m.n[0]; ++i) {
+        const std::complex<double> c =
+            t[static_cast<std::size_t>(i) + static_cast<std::size_t>(m.n[0]) * (static_cast<std::size_t>(j) + static_cast<std::size_t>(m.n[1]) * k)];
+        if (std::abs(c) <= 1.0e-6 * big) continue;
+        auto index = [](int q, int n) { return 2 * q > n ? q - n : q; };
+        m.h.push_back({index(i, m.n[0]), index(j, m.n[1]), index(k, m.n[2])});
+        m.c.push_back(c);
+      }
+  return m;
+}
+
+// The series, its gradient and its second derivatives at x (fractional coordinates).
+void Evaluate(const Map_Series& m, const double x[3], double& value, double g[3], double hess[3][3]) {
+  std::vector<std::complex<double>> e[3];
+  for (int a = 0; a < 3; ++a) {
+    const int half = m.n[a] / 2;
+    e[a].resize(static_cast<std::size_t>(2 * half + 1));
+    for (int h = -half; h <= half; ++h) e[a][static_cast<std::size_t>(h + half)] = std::polar(1.0, 2.0 * M_PI * h * x[a]);
+  }
+  double v = 0.0, gr[3] = {0, 0, 0}, hs[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  for (std::size_t q = 0; q < m.h.size(); ++q) {
+    const auto& h = m.h[q];
+    const std::complex<double> t = m.c[q] * e[0][static_cast<std::size_t>(h[0] + m.n[0] / 2)] *
+                                   e[1][static_cast<std::size_t>(h[1] + m.n[1] / 2)] *
+                                   e[2][static_cast<std::size_t>(h[2] + m.n[2] / 2)];
+    v += t.real();
+    for (int a = 0; a < 3; ++a) {
+      gr[a] -= h[a] * t.imag();   // d/dx_a Re(t) = -2 pi h_a Im(t)
+      for (int b = a; b < 3; ++b) hs[a][b] -= static_cast<double>(h[a]) * h[b] * t.real();
+    }
+  }
+  value = v;
+  for (int a = 0; a < 3; ++a) {
+    g[a] = 2.0 * M_PI * gr[a];
+    for (int b = a; b < 3; ++b) hess[a][b] = hess[b][a] = 4.0 * M_PI * M_PI * hs[a][b];
+  }
+}
+
+// The extremum of the series near a peak found on the grid: the maximum of sign * rho from
+// the fitted position, by Newton steps where the surface is curved the right way and steps
+// up the gradient elsewhere, each at most half a grid step. False when no extremum is
+// reached within two grid steps of the start.
+bool Refine_On_Series(const Map_Series& m, gemlat::Vec3f& position, float& height) {
+  if (m.h.empty()) return true;
+  const double sign = height < 0.0f ? -1.0 : 1.0;
+  double x[3] = {position[0], position[1], position[2]};
+  const double start[3] = {x[0], x[1], x[2]};
+  double v = 0.0, g[3], H[3][3];
+  Evaluate(m, x, v, g, H);
+  for (int iter = 0; iter < 100; ++iter) {
+    const double f = sign * v;
+    double gs[3], Hs[3][3];
+    for (int a = 0; a < 3; ++a) {
+      gs[a] = sign * g[a];
+      for (int b = 0; b < 3; ++b) Hs[a][b] = sign * H[a][b];
+    }
+    // -Hs positive definite: the surface bends down in every direction.
+    const double c00 = Hs[1][1] * Hs[2][2] - Hs[1][2] * Hs[2][1], c01 = Hs[0][2] * Hs[2][1] - Hs[0][1] * Hs[2][2],
+                 c02 = Hs[0][1] * Hs[1][2] - Hs[0][2] * Hs[1][1], c11 = Hs[0][0] * Hs[2][2] - Hs[0][2] * Hs[2][0],
+                 c12 = Hs[0][2] * Hs[1][0] - Hs[0][0] * Hs[1][2], c22 = Hs[0][0] * Hs[1][1] - Hs[0][1] * Hs[1][0];
+    const double det = Hs[0][0] * c00 + Hs[0][1] * c01 + Hs[0][2] * c02;
+    const bool bends_down = -Hs[0][0] > 0.0 && c22 > 0.0 && -det > 0.0;
+    double d[3];
+    if (bends_down) {
+      // The Newton step -Hs^-1 gs, by cofactors.
+      d[0] = -(c00 * gs[0] + c01 * gs[1] + c02 * gs[2]) / det;
+      d[1] = -(c01 * gs[0] + c11 * gs[1] + c12 * gs[2]) / det;
+      d[2] = -(c02 * gs[0] + c12 * gs[1] + c22 * gs[2]) / det;
+    } else {
+      for (int a = 0; a < 3; ++a) d[a] = gs[a] / (static_cast<double>(m.n[a]) * m.n[a]);
+    }
+    // Lengths in grid steps: a Newton step of at most one half, a gradient step of one half.
+    double longest = 0.0;
+    for (int a = 0; a < 3; ++a) longest = std::max(longest, std::fabs(d[a]) * m.n[a]);
+    if (!std::isfinite(longest)) return false;
+    if (bends_down && longest < 1.0e-6) break;
+    if (!bends_down && !(longest > 0.0)) return false;   // a flat saddle
+    double step = (!bends_down || longest > 0.5) ? 0.5 / longest : 1.0;
+    double y[3], vy = 0.0, gy[3], Hy[3][3];
+    bool better = false;
+    for (; step * longest > 1.0e-9; step *= 0.5) {
+      for (int a = 0; a < 3; ++a) y[a] = x[a] + step * d[a];
+      Evaluate(m, y, vy, gy, Hy);
+      if (sign * vy >= f) {
+        better = true;
+        break;
+      }
+    }
+    if (!better) {
+      if (bends_down) break;   // no higher point along the step: the top within rounding
+      return false;
+    }
+    for (int a = 0; a < 3; ++a) {
+      x[a] = y[a];
+      g[a] = gy[a];
+      for (int b = 0; b < 3; ++b) H[a][b] = Hy[a][b];
+      double off = (x[a] - start[a]) * m.n[a];
+      off -= m.n[a] * std::round(off / m.n[a]);
+      if (std::fabs(off) > 2.0) return false;
+    }
+    v = vy;
+    if (iter == 99) return false;
+  }
+  for (int a = 0; a < 3; ++a) position[a] = static_cast<float>(x[a]);
+  height = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace
+
 void Search_Map_Peaks() {
   Fourier_State& s = State();
   s.Fourier_Error = false;
@@ -295,7 +468,18 @@ void Search_Map_Peaks() {
   const int wanted = std::min(s.Npeaks_Wanted, 10000);
   gemlat::Matrix<float> found(4, wanted, 0.0f);
   int n = wanted;
-  gemlat::Search_Rho_Peaks(s.RHO, s.SpG, s.Cell, n, found, true);
+  // Each peak is the extremum of the map's own Fourier series next to its grid maximum,
+  // listed with the density there; a grid maximum that leads to none is not a peak.
+  const Map_Series series = Series_Of(s.RHO);
+  const gemlat::Peak_Refiner refine = [&series](gemlat::Vec3f& x, float& height) {
+    if (!Refine_On_Series(series, x, height)) return false;
+    for (float& c : x) {
+      c -= std::floor(c);
+      if (c < 1.0e-5f || c > 1.0f - 1.0e-5f) c = 0.0f;
+    }
+    return true;
+  };
+  gemlat::Search_Rho_Peaks(s.RHO, s.SpG, s.Cell, n, found, true, &refine);
   n = std::clamp(n, 0, wanted);
   s.PEAKS.resize(5, wanted, 0.0f);
   for (int p = 0; p < n; ++p) {

@@ -393,6 +393,11 @@ struct Metric {
   }
 };
 
+// A primitive lattice skips the special vectors with a component above 0.51.
+bool Special_Vector_Skipped(const Sat_Run& run, const std::array<float, 3>& k) {
+  return run.lattice == 1 && (k[0] > 0.51f || k[1] > 0.51f || k[2] > 0.51f);
+}
+
 bool Lattice_Admits(int code, int h, int k, int l) {
   switch (code) {
     case 2: return (-h + k + l) % 3 == 0;
@@ -490,6 +495,26 @@ struct Search_State {
   }
 };
 
+}  // namespace
+
+std::array<int, 3> Index_Widening(const Sat_Run& run) {
+  std::array<float, 3> reach{};
+  for (const auto& k : Special_Vectors()) {
+    if (Special_Vector_Skipped(run, k)) continue;
+    for (int a = 0; a < 3; ++a) reach[a] = std::max(reach[a], std::fabs(k[a]));
+  }
+  if (!run.commensurate) {
+    const float m = std::max(1.0f, std::fabs(static_cast<float>(run.harmonic)));
+    for (int a = 0; a < 3; ++a)
+      reach[a] = std::max(reach[a], m * std::max(std::fabs(run.k_range[2 * a]), std::fabs(run.k_range[2 * a + 1])));
+  }
+  std::array<int, 3> widen{};
+  for (int a = 0; a < 3; ++a) widen[a] = static_cast<int>(std::ceil(std::min(reach[a], 100000.0f)));
+  return widen;
+}
+
+namespace {
+
 std::string Solution_Text(const char* label, int s, const char* mid, float kx, float ky, float kz,
                           const char* tail, float r) {
   return fortio::Format("(A,I8,A,3F7.4,A,F8.4)", label, s, mid, kx, ky, kz, tail, r);
@@ -517,11 +542,19 @@ Search_Result Search_Propagation_Vectors(const Sat_Run& run, std::ostream& scree
   const float smax = run.s[run.n - 1];
   const float q1 = smax * V / (b * cc * sg), q2 = smax * V / (a * cc * sb), q3 = smax * V / (a * b * sa);
   auto limit = [](float v) { return static_cast<int>(std::min(std::fabs(v), 100000.0f)); };
-  const int hmax = std::max(limit(q1 * sgs), limit(q1 * sbs));
-  const int kmax = std::max(limit(q2 * sas), limit(q2 * sgs));
-  const int lmax = std::max(limit(q3 * sas), limit(q3 * sbs));
+  const std::array<int, 3> dstar_max = {std::max(limit(q1 * sgs), limit(q1 * sbs)),
+                                         std::max(limit(q2 * sas), limit(q2 * sgs)),
+                                         std::max(limit(q3 * sas), limit(q3 * sbs))};
+  // A satellite H - k within the largest observed d* has its parent H up to |k| further out
+  // along each axis: the limits of the largest d* are widened by the largest component of
+  // the vectors tried, rounded up (m k for the harmonic satellites of the grid).
+  const std::array<int, 3> widen = Index_Widening(run);
+  const int hmax = dstar_max[0] + widen[0], kmax = dstar_max[1] + widen[1], lmax = dstar_max[2] + widen[2];
   st.result.hkl_max = {hmax, kmax, lmax};
   Line(out, fortio::Format("(/,A,3I3)", " => Calculated H,K,L(MAX) =", hmax, kmax, lmax));
+  Line(out, fortio::Format("(A,3I3,A,3I3,A)", "    (from the largest observed d*:", dstar_max[0], dstar_max[1],
+                           dstar_max[2], ", widened by the largest k searched, rounded up:", widen[0], widen[1],
+                           widen[2], ")"));
   st.parents.reserve(Max_Parents);
   for (int h = -hmax; h <= hmax && st.parents.size() < Max_Parents; ++h)
     for (int k = -kmax; k <= kmax && st.parents.size() < Max_Parents; ++k)
@@ -545,7 +578,7 @@ Search_Result Search_Propagation_Vectors(const Sat_Run& run, std::ostream& scree
   const auto& table = Special_Vectors();
   for (int X = 1; X <= 90; ++X) {
     const auto& k = table[X - 1];
-    if (run.lattice == 1 && (k[0] > 0.51f || k[1] > 0.51f || k[2] > 0.51f)) continue;
+    if (Special_Vector_Skipped(run, k)) continue;
     st.Satellites(k[0], k[1], k[2], false);
     if (!st.Match_Satellites()) continue;
     const float R = st.Calc_R_Factor();

@@ -78,6 +78,11 @@ struct Search_Result {
 // The special vectors, numbered from 1.
 const std::array<std::array<float, 3>, 90>& Special_Vectors();
 
+// What the index limits of the parent reflections add to those of the largest observed d*
+// along each axis: the largest component of the special vectors tried and of the k range
+// (times the harmonic order), rounded up.
+std::array<int, 3> Index_Widening(const Sat_Run& run);
+
 // The search over the special vectors and the grid; screen and listing lines as it goes.
 Search_Result Search_Propagation_Vectors(const Sat_Run& run, std::ostream& screen,
                                          std::string& listing);

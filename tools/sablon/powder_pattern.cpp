@@ -183,6 +183,18 @@ void Generate_Supercell_Atoms() {
   st.Atoms.N_Atoms = total;
 }
 
+float Integrated_Intensity(const Pattern_Conditions_Type& c, const gemlat::Reflection_Type& r) {
+  const float st = r.SinTh_Lda * c.Lambda;
+  if (!(st < 1.0f)) return 0.0f;
+  const float ct = std::sqrt(std::fabs(1.0f - st * st));
+  float lp = 0.5f / (ct * st * st);
+  if (c.Job == 0) {
+    const float c2t = 1.0f - 2.0f * st * st;   // cos(2theta)
+    lp *= 0.5f * (1.0f + c2t * c2t);
+  }
+  return static_cast<float>(r.Mult) * c.Recip_Volume * r.Fc * r.Fc * lp;
+}
+
 int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflection_List_Type& refl,
                           gemlat::Diffraction_Pattern_Type& pattern, std::string& message) {
   if (!(c.Step > 0.0f) || !(c.Thmax > c.Thmin)) {
@@ -233,7 +245,7 @@ int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflec
     int i2 = gemlat::Locate_Real_N(pattern.x, n, two_theta + range * h);
     i1 = std::max(i1, 1);
     i2 = std::min(i2, n);
-    const float intensity = static_cast<float>(ref.Mult) * c.Recip_Volume * ref.Fc * ref.Fc * 0.5f / (ct * st * st);
+    const float intensity = Integrated_Intensity(c, ref);
     const float p[2] = {h, eta};
     for (int q = i1; q <= i2; ++q)
       pattern.ycalc[static_cast<std::size_t>(q - 1)] +=
@@ -346,6 +358,9 @@ int Calculate_Powder_Pattern(std::string& message) {
   units::Write_Record(u, "");
   units::Write_Record(u, c.Job == 0 ? " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN "
                                     : " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN");
+  units::Write_Record(u, " => Integrated intensities: m |F|^2 / V x Lorentz factor 1/(2 sin^2(Theta) cos(Theta))");
+  units::Write_Record(u, c.Job == 0 ? " => Polarisation factor: (1 + cos^2(2Theta))/2 (unpolarised beam, no monochromator)"
+                                    : " => Polarisation factor: none (neutrons)");
   units::Write_Record(u, fortio::Format("(A,4F10.5)", std::string(" => Resolution parameters UVWX: "), c.U, c.V, c.W, c.X));
   units::Write_Record(u, fortio::Format("(A,F10.5)", std::string(" => Lambda: "), c.Lambda));
   units::Write_Record(u, fortio::Format("(A,F10.5,A)", std::string(" => Background level: "), c.Background, std::string(" counts")));

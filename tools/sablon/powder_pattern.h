@@ -30,6 +30,11 @@ Calculation_State& Calculation();
 void Set_Supercell_Seed_Hook(std::function<std::uint32_t()> hook);
 
 void Generate_Supercell_Atoms();
+// The integrated intensity of a reflection (|F| filled): m |F|^2 / V times the Lorentz factor
+// 1/(2 sin^2(theta) cos(theta)) and, for X-rays (job 0), the polarisation factor of an
+// unpolarised beam (1 + cos^2(2theta))/2; neutrons take none. 0 beyond the wavelength's
+// reach (sin(theta) >= 1).
+float Integrated_Intensity(const Pattern_Conditions_Type& c, const gemlat::Reflection_Type& r);
 // Fills pattern from the reflections (|F| filled). 0 done, 1 with the message when a peak
 // width cannot be computed (a negative U tan^2 + V tan + W ... under the square root).
 int Build_Pattern_Profile(const Pattern_Conditions_Type& c, const gemlat::Reflection_List_Type& refl,

@@ -94,7 +94,8 @@ Array3<float> Gaussian_Map(int n, const std::vector<std::array<float, 4>>& centr
 
 TEST(PeakSearch, MaximaAgreeWithIndependentFilter) {
   // Local maxima over the 18-point neighbourhood (wrap mode) from scipy.ndimage's
-  // maximum_filter on the same map, highest first, as 0-based grid indices.
+  // maximum_filter on the same map, highest first, as 0-based grid indices (no corner
+  // point of these Gaussians rises above them: the 26 neighbours give the same).
   const int want[4][3] = {{5, 7, 10}, {17, 4, 13}, {11, 19, 2}, {22, 15, 19}};
   const std::vector<std::array<float, 4>> centres = {
       {0.2f, 0.3f, 0.4f, 10.0f}, {0.7f, 0.15f, 0.55f, 7.0f}, {0.45f, 0.8f, 0.1f, 5.0f}, {0.93f, 0.62f, 0.81f, 3.0f}};
@@ -146,6 +147,58 @@ TEST(PeakSearch, SpikesPlateausAndMinima) {
   n = 3;
   Search_Rho_Peaks(zero, spg, cell, n, peaks);
   EXPECT_EQ(n, 0);
+}
+
+// Maxima of the map's own values over all 26 neighbours. Heights that the old scaling to
+// 1000 rounded alike (5.1 and 5.4 beside 1000) made the lower point a maximum; a point above
+// its 18 face and edge neighbours but below a corner one passed; a hole beside the flank of
+// a maximum was hidden by the flank's larger magnitude. A caller's refinement sets the
+// height listed or drops the peak.
+TEST(PeakSearch, MaximaOfTheValuesOverEveryNeighbour) {
+  Space_Group_Type spg;
+  Set_SpaceGroup("P 1", spg);
+  const Cell_Type cell = Cubic(10.0f);
+  struct Point {
+    int i, j, k;
+    float v;
+  };
+  struct Case {
+    const char* what;
+    bool absolute;
+    std::vector<Point> points;
+    std::vector<float> listed;   // heights, in the order found
+  };
+  const Case cases[] = {
+      {"rounded alike", false, {{2, 2, 2, 1000.0f}, {6, 5, 5, 5.1f}, {7, 5, 5, 5.4f}}, {1000.0f, 5.4f}},
+      {"corner neighbour", false, {{2, 2, 2, 1000.0f}, {5, 5, 5, 400.0f}, {6, 6, 6, 450.0f}}, {1000.0f, 450.0f}},
+      {"hole by a flank", true, {{3, 5, 5, 100.0f}, {4, 5, 5, 50.0f}, {5, 5, 5, -30.0f}, {6, 5, 5, -10.0f}},
+       {100.0f, -30.0f}},
+  };
+  for (const Case& c : cases) {
+    Array3<float> rho(12, 12, 12, 0.0f);
+    for (const Point& p : c.points) rho(p.i, p.j, p.k) = p.v;
+    Matrix<float> peaks(4, 5);
+    int n = 5;
+    Search_Rho_Peaks(rho, spg, cell, n, peaks, c.absolute);
+    ASSERT_EQ(n, static_cast<int>(c.listed.size())) << c.what;
+    for (int p = 0; p < n; ++p) EXPECT_EQ(peaks(3, p), c.listed[static_cast<std::size_t>(p)]) << c.what << " " << p;
+  }
+  Array3<float> rho(12, 12, 12, 0.0f);
+  rho(2, 2, 2) = 10.0f;
+  rho(8, 8, 8) = 5.0f;
+  const Peak_Refiner refine = [](Vec3f& x, float& height) {
+    if (height < 8.0f) return false;
+    x = {0.25f, 0.5f, 0.75f};
+    height = 12.5f;
+    return true;
+  };
+  Matrix<float> peaks(4, 5);
+  int n = 5;
+  Search_Rho_Peaks(rho, spg, cell, n, peaks, std::nullopt, &refine);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(peaks(0, 0), 0.25f);
+  EXPECT_EQ(peaks(2, 0), 0.75f);
+  EXPECT_EQ(peaks(3, 0), 12.5f);
 }
 
 TEST(PeakSearch, DuplicatesAcrossTheCellFace) {

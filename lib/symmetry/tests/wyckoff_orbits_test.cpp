@@ -170,6 +170,69 @@ namespace {
 // A setter that finds the Wyckoff table not loaded takes the positions from the built-in
 // rows the table is loaded from: every setting gets the same orbits either way, and a
 // changed table row is what a loaded table gives.
+// The Wyckoff table names each setting by one symbol ("P 21/C"); every other symbol of that
+// setting (the full "P 1 21/c 1", its Hall symbol, its number) gets the same orbits. The
+// special positions of the full symbols below are those of cctbx (sgtbx wyckoff_table:
+// letter a first, multiplicity and first representative).
+TEST(WyckoffOrbits, EverySymbolOfATabulatedSettingGetsItsOrbits) {
+  Load_Spgr_Settings_Table();
+  Load_Wyckoff_Table();
+  std::map<std::string, std::string> keys;   // Hall symbol -> the symbol the Wyckoff table knows
+  for (const Wyckoff_Record& w : Wyckoff_Table) keys.emplace(ftext::Fixed(w.HM_Symbol, 12), "");
+  std::map<std::string, std::string> by_hall;
+  for (const Spgr_Setting_Type& row : Spgr_Settings_Table)
+    if (keys.count(ftext::Fixed(row.HM_Symbol, 12))) by_hall.emplace(ftext::Trim(row.Hall_Symbol), row.HM_Symbol);
+  Space_Group_Type a, b;
+  int others = 0;   // symbols whose setting has special orbits under another symbol
+  for (const Spgr_Setting_Type& row : Spgr_Settings_Table) {
+    const auto it = by_hall.find(std::string(ftext::Trim(row.Hall_Symbol)));
+    if (it == by_hall.end() || ftext::Fixed(it->second, 12) == ftext::Fixed(row.HM_Symbol, 12)) continue;
+    Reset_Symmetry_State();
+    Set_SpaceGroup(it->second, a);
+    others += a.Wyckoff.Num_Orbits > 0;
+    // The Hall symbol builds the operators in another order, and its orbit texts may take
+    // other centred copies: the same orbits with the same multiplicities.
+    for (const std::string& symbol : {row.HM_Symbol, std::string(ftext::Trim(row.Hall_Symbol))}) {
+      Reset_Symmetry_State();
+      Set_SpaceGroup(symbol, b);
+      ASSERT_EQ(b.Wyckoff.Num_Orbits, a.Wyckoff.Num_Orbits) << symbol << " as " << it->second;
+      for (int k = 0; k < a.Wyckoff.Num_Orbits; ++k) {
+        EXPECT_EQ(b.Wyckoff.Orbits[k].Multp, a.Wyckoff.Orbits[k].Multp) << symbol;
+        if (symbol == row.HM_Symbol) {
+          EXPECT_TRUE(b.Wyckoff.Orbits[k].Positions == a.Wyckoff.Orbits[k].Positions) << symbol << " orbit " << k;
+        }
+      }
+    }
+  }
+  EXPECT_GT(others, 20);
+  struct Site {
+    int mult;
+    const char* first;
+  };
+  struct Case {
+    const char* symbol;
+    std::vector<Site> sites;
+  };
+  const Case cases[] = {
+      {"P 1 21/c 1", {{2, "0,0,0"}, {2, "1/2,0,0"}, {2, "0,0,1/2"}, {2, "1/2,0,1/2"}}},
+      {"C 1 2/c 1", {{4, "0,0,0"}, {4, "0,1/2,0"}, {4, "1/4,1/4,0"}, {4, "1/4,1/4,1/2"}, {4, "0,y,1/4"}}},
+      {"P 1 2/m 1",
+       {{1, "0,0,0"}, {1, "0,1/2,0"}, {1, "0,0,1/2"}, {1, "1/2,0,0"}, {1, "1/2,1/2,0"}, {1, "0,1/2,1/2"},
+        {1, "1/2,0,1/2"}, {1, "1/2,1/2,1/2"}, {2, "0,y,0"}, {2, "1/2,y,0"}, {2, "0,y,1/2"}, {2, "1/2,y,1/2"},
+        {2, "x,0,z"}, {2, "x,1/2,z"}}},
+      {"14", {{2, "0,0,0"}, {2, "1/2,0,0"}, {2, "0,0,1/2"}, {2, "1/2,0,1/2"}}},
+  };
+  for (const Case& c : cases) {
+    Reset_Symmetry_State();
+    Set_SpaceGroup(c.symbol, b);
+    ASSERT_EQ(b.Wyckoff.Num_Orbits, static_cast<int>(c.sites.size())) << c.symbol;
+    for (std::size_t k = 0; k < c.sites.size(); ++k) {
+      EXPECT_EQ(b.Wyckoff.Orbits[k].Multp, c.sites[k].mult) << c.symbol << " " << k;
+      EXPECT_EQ(ftext::Trim(b.Wyckoff.Orbits[k].Positions[0]), c.sites[k].first) << c.symbol << " " << k;
+    }
+  }
+}
+
 TEST(WyckoffOrbits, BuiltInRowsGiveWhatTheLoadedTableGives) {
   Load_Spgr_Settings_Table();
   Space_Group_Type a, b;

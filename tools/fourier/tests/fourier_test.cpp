@@ -3,6 +3,8 @@
 // map, the maximum-entropy import, and how a failed run ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,16 @@ class Fourier : public ::testing::Test {
     fourier::Calc_Fourier_Map();
     ASSERT_FALSE(fourier::State().Fourier_Error) << Listing();
     fourier::Close_Fourier_Files();
+  }
+  // Runs the steps up to an imported maximum-entropy density in this process.
+  void Mem_Steps(const std::string& inp) {
+    fourier::Init_Fourier_State();
+    ASSERT_TRUE(fourier::Get_Fourier_Arguments({inp}));
+    fourier::Open_Fourier_Files();
+    fourier::Read_Fourier_Instructions();
+    fourier::Read_Reflections_And_Atoms();
+    fourier::Read_Mem_Density();
+    ASSERT_FALSE(fourier::State().Fourier_Error) << Listing();
   }
   std::string Listing() {
     fourier::Close_Fourier_Files();
@@ -162,6 +174,128 @@ TEST_F(Fourier, PeaksOnAtomsAndOnInteratomicVectors) {
       EXPECT_TRUE(found) << e[0] << " " << e[1] << " " << e[2];
     }
   }
+}
+
+// The shortest distance (A) from x to any image of y under the group, lattice translations
+// counted.
+double Distance_To_Images(const fourier::Fourier_State& s, const std::array<float, 3>& x, const std::array<float, 3>& y) {
+  double best = 1e30;
+  for (const auto& op : s.SpG.Operators) {
+    double d[3];
+    for (int a = 0; a < 3; ++a) {
+      double v = op.Tr[a];
+      for (int b = 0; b < 3; ++b) v += op.Rot[a][b] * y[b];
+      d[a] = x[a] - v;
+      d[a] -= std::round(d[a]);
+    }
+    double q = 0.0;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) q += d[a] * s.Cell.GD[a][b] * d[b];
+    best = std::min(best, std::sqrt(std::max(q, 0.0)));
+  }
+  return best;
+}
+
+// Every listed peak, maxima and holes alike, is an extremum of the synthesis itself (the
+// Fourier sum between the grid points), listed at its position with the sum there: the
+// extrema come from trust-region Newton steps on the sum of the cctbx coefficients of the
+// .fou files (tests/data/make_fou.py). The grid values were low by up to 5.6 % (corundum
+// Al 42.16 for 44.69), points that are no extremum were listed, and holes beside the flank
+// of an atom were missed.
+TEST_F(Fourier, PeaksAreTheExtremaOfTheSynthesis) {
+  struct Extremum {
+    float x, y, z;
+    double rho;
+  };
+  struct Case {
+    const char* head;
+    const char* fou;
+    int must;   // the first extrema that must be listed
+    std::vector<Extremum> extrema;
+  };
+  const Case cases[] = {
+      {"CELL 4.7589 4.7589 12.991 90 90 120\nSPGR R -3 c\n", "corundum.fou", 8,
+       {{0.00000f, 0.00000f, 0.14843f, 44.6866}, {0.00000f, 0.30369f, 0.25000f, 21.4790},
+        {0.00000f, 0.00000f, 0.08798f, -6.8103}, {0.00000f, 0.00000f, 0.28928f, -5.6924},
+        {0.09507f, 0.18361f, 0.16295f, -5.2295}, {0.31550f, 0.00082f, 0.80518f, -4.4023},
+        {0.89633f, 0.44011f, 0.08827f, -4.1754}, {0.90747f, 0.81349f, 0.16209f, -4.0094},
+        {0.04350f, 0.91162f, 0.96933f, -3.3472}, {0.38527f, 0.19674f, 0.35245f, -3.2391},
+        {0.41421f, 0.38506f, 0.03119f, -3.1106}, {0.84268f, 0.50394f, 0.44513f, -2.8594},
+        {0.14301f, 0.89506f, 0.94666f, -2.8189}, {0.09063f, 0.66462f, 0.81992f, 2.8032},
+        {0.29498f, 0.03742f, 0.41463f, -2.4188}, {0.36941f, 0.79561f, 0.23366f, 1.9477},
+        {0.42678f, 0.33302f, 0.17246f, 1.9415},  {0.19307f, 0.98960f, 0.99202f, 1.8639},
+        {0.56186f, 0.04497f, 0.21269f, 1.8047},  {0.00000f, 0.00000f, 0.00000f, 1.6347},
+        {0.31481f, 0.81724f, 0.38352f, 1.4781},  {0.04847f, 0.04847f, 0.25000f, 1.3369},
+        {0.71845f, 0.88454f, 0.89018f, 1.1098},  {0.17065f, 0.17198f, 0.79362f, 0.8928}}},
+      {"CELL 5.1507 5.2028 5.3156 90 99.196 90\nSPGR P 1 21/c 1\n", "zro2.fou", 10,
+       {{0.27507f, 0.03862f, 0.20911f, 166.9617}, {0.06948f, 0.16273f, 0.83721f, 24.9998},
+        {0.43989f, 0.75227f, 0.48263f, 22.2491},  {0.26097f, 0.95455f, 0.32745f, -15.0768},
+        {0.72308f, 0.45570f, 0.41142f, -14.9974}, {0.25421f, 0.12359f, 0.32771f, -14.5068},
+        {0.29988f, 0.37140f, 0.59616f, -14.3634}, {0.18523f, 0.56283f, 0.75079f, -14.3627},
+        {0.40094f, 0.45338f, 0.80397f, -13.8961}, {0.36590f, 0.58139f, 0.73536f, -13.7605},
+        {0.37698f, 0.15176f, 0.21926f, -11.0147}, {0.15070f, 0.05143f, 0.10189f, -10.9444},
+        {0.41755f, 0.02924f, 0.17287f, -10.4560}, {0.04327f, 0.63320f, 0.80290f, -9.8764},
+        {0.17883f, 0.20871f, 0.59911f, -9.4886},  {0.00716f, 0.30835f, 0.65379f, -9.4331},
+        {0.08257f, 0.16698f, 0.98757f, -9.4044},  {0.04757f, 0.55298f, 0.46369f, -9.1140},
+        {0.17626f, 0.04588f, 0.90944f, -9.0681},  {0.45674f, 0.20576f, 0.06815f, -9.0033},
+        {0.52228f, 0.83328f, 0.57171f, -8.9598},  {0.46993f, 0.70676f, 0.24172f, -8.8348},
+        {0.13601f, 0.61477f, 0.10380f, -7.9666},  {0.35712f, 0.04122f, 0.50704f, -7.9196}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fou);
+    Fixture(c.fou);
+    Put("x.inp", std::string(c.head) + "FOUR FCAL\nFILE FOU " + c.fou + "\nSCAN 16\n");
+    Map_Steps("x");
+    fourier::Search_Map_Peaks();
+    const fourier::Fourier_State& s = fourier::State();
+    ASSERT_FALSE(s.Fourier_Error);
+    ASSERT_EQ(s.Npeaks_Found, 16);
+    const double tol = 5e-5 * std::fabs(c.extrema[0].rho) + 2e-4;
+    std::vector<bool> listed(c.extrema.size(), false);
+    for (int p = 0; p < s.Npeaks_Found; ++p) {
+      const std::array<float, 3> x = {s.PEAKS(0, p), s.PEAKS(1, p), s.PEAKS(2, p)};
+      std::size_t e = 0;
+      while (e < c.extrema.size() && Distance_To_Images(s, x, {c.extrema[e].x, c.extrema[e].y, c.extrema[e].z}) > 0.002) ++e;
+      ASSERT_LT(e, c.extrema.size()) << "peak " << p + 1 << " at " << x[0] << " " << x[1] << " " << x[2] << " ("
+                                     << s.PEAKS(4, p) << ") is no extremum of the synthesis";
+      EXPECT_NEAR(s.PEAKS(4, p), c.extrema[e].rho, tol) << "peak " << p + 1;
+      listed[e] = true;
+    }
+    for (int e = 0; e < c.must; ++e) EXPECT_TRUE(listed[static_cast<std::size_t>(e)]) << c.extrema[static_cast<std::size_t>(e)].rho;
+  }
+}
+
+// A density of a few cosines on a grid of 12 (no power of two: imported, not synthesised)
+// has one maximum and one minimum, between the grid points: both found where the cosines
+// put them, with their values.
+TEST_F(Fourier, PeaksOfAnImportedDensityBetweenTheGridPoints) {
+  std::string vals;
+  char buf[16];
+  int column = 0;
+  for (int k = 0; k < 12; ++k)
+    for (int j = 0; j < 12; ++j)
+      for (int i = 0; i < 12; ++i) {
+        const double pi2 = 2.0 * 3.14159265358979;
+        const double v = 5.0 * std::cos(pi2 * (i / 12.0 - 0.3)) + 3.0 * std::cos(pi2 * (j / 12.0 - 0.2)) +
+                         2.0 * std::cos(pi2 * (k / 12.0 - 0.1));
+        std::snprintf(buf, sizeof buf, "%10.6f", v);   // 8 fields of 10 a line
+        vals += buf;
+        if (++column % 8 == 0) vals += "\n";
+      }
+  Put("cos.den", "cosines\n  12  12  12\n 0.000 1.000  1.000 0.000 0.000\n 0.000 1.000  0.000 1.000 0.000\n"
+                 " 0.000 1.000  0.000 0.000 1.000\nvalues\n" + vals);
+  Put("c.inp", "CELL 6 7 8 90 90 90\nSPGR P 1\nFOUR FOBS MEM cos.den\nSCAN 5\n");
+  Mem_Steps("c");
+  const fourier::Fourier_State& s = fourier::State();
+  ASSERT_EQ(s.Grid_N, (std::array<int, 3>{12, 12, 12}));
+  fourier::Search_Map_Peaks();
+  ASSERT_EQ(s.Npeaks_Found, 2);
+  const double want[2][4] = {{0.3, 0.2, 0.1, 10.0}, {0.8, 0.7, 0.6, -10.0}};
+  for (int p = 0; p < 2; ++p) {
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(s.PEAKS(a, p), want[p][a], 2e-5) << p << " " << a;
+    EXPECT_NEAR(s.PEAKS(4, p), want[p][3], 2e-4) << p;
+  }
+  fourier::Close_Fourier_Files();
 }
 
 // One reflection (1,0,0) with F = V in P 1 gives 2 cos(2 pi x); phase 90 gives 2 sin,
@@ -360,14 +494,8 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
       " 0.000 1.000  0.000 0.000 1.000\nvalues\n"
       "     1.000     2.000     3.000     4.000     5.000     6.000     7.000     8.000\n");
   Put("h.inp", "CELL 4 4 4 90 90 90\nSPGR P -1\nFOUR FOBS MEM half.den\n");
-  fourier::Init_Fourier_State();
-  ASSERT_TRUE(fourier::Get_Fourier_Arguments({"h"}));
-  fourier::Open_Fourier_Files();
-  fourier::Read_Fourier_Instructions();
-  fourier::Read_Reflections_And_Atoms();
-  fourier::Read_Mem_Density();
+  Mem_Steps("h");
   const fourier::Fourier_State& s = fourier::State();
-  ASSERT_FALSE(s.Fourier_Error) << Listing();
   EXPECT_EQ(s.Grid_N, (std::array<int, 3>{4, 2, 2}));
   EXPECT_FLOAT_EQ(s.Map_Limits[1], 1.0f);
   // -1 maps (1/4, 0, 0) to (3/4, 0, 0) and (1/4, 1/2, 1/2) to (3/4, 1/2, 1/2).
@@ -387,13 +515,7 @@ TEST_F(Fourier, MaximumEntropyDensityImport) {
   Put("rot.den", "rotated\n   2   2   2\n 0.000 1.000  0.000 1.000 0.000\n 0.000 1.000  0.000 0.000 1.000\n"
                  " 0.000 1.000  1.000 0.000 0.000\nvalues\n" + vals + "\n");
   Put("o.inp", "CELL 4 4 4 90 90 90\nSPGR P 1\nFOUR FOBS MEM rot.den\n");
-  fourier::Init_Fourier_State();
-  ASSERT_TRUE(fourier::Get_Fourier_Arguments({"o"}));
-  fourier::Open_Fourier_Files();
-  fourier::Read_Fourier_Instructions();
-  fourier::Read_Reflections_And_Atoms();
-  fourier::Read_Mem_Density();
-  ASSERT_FALSE(s.Fourier_Error) << Listing();
+  Mem_Steps("o");
   // block(p, q, r) = 1 + p + 2q + 4r.
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j)

@@ -64,6 +64,15 @@ TEST(Gyrane, WyckoffAndReflectionConditions) {
   Drive("field 102 1008 P n m a\npush 102 1009\npush 102 1039\n");
   EXPECT_TRUE(Has(gyrane::Output_Text(), "(  0  k  l)   k+l=2n : (100) glide plane"));
   EXPECT_TRUE(Has(gyrane::Output_Text(), "(h 0 0)      h=2n : screw axis // [100]"));
+  // The full symbol of a setting lists the orbits of its short symbol (the same Hall group).
+  Drive("field 102 1008 P 1 21/c 1\npush 102 1009\npush 102 1002\n");
+  EXPECT_EQ(gyrane::Output_Text(),
+            "Special Wyckoff Positions for P 1 21/c 1\r\n"
+            "    Multp    Site           Representative Coordinates (centring translations excluded)\r\n"
+            "      2       d              1/2,0,1/2           1/2,1/2,0\r\n"
+            "      2       c              0,0,1/2             0,1/2,0\r\n"
+            "      2       b              1/2,0,0             1/2,1/2,1/2\r\n"
+            "      2       a              0,0,0               0,1/2,1/2\r\n");
   Drive("field 102 1008 P 1\npush 102 1009\npush 102 1002\n");
   EXPECT_EQ(gyrane::Output_Text(), "");
 }

@@ -3,6 +3,7 @@
 // brute force over every parent (h, k, l) of the box, outside the program.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +187,8 @@ TEST(KovaneSearch, SpecialVectorOfACubicCell) {
   EXPECT_EQ(screen.find("continuing with general"), std::string::npos);
   EXPECT_NE(listing.find(" => A probable solution is the special kvector ks =(  0.0000  0.0000  0.5000)"),
             std::string::npos);
-  EXPECT_NE(listing.find("     0  0  0   1      0.1000      0.1000      5.7320      5.7320      0.0000\n"),
+  // The satellite shown is the last parent that gives it: (1 0 0) - k, after (0 0 0) - k.
+  EXPECT_NE(listing.find("     1  0  0   1      0.1000      0.1000      5.7320      5.7320      0.0000\n"),
             std::string::npos);
 }
 
@@ -213,18 +215,71 @@ TEST(KovaneSearch, GridFindsTheGeneralVector) {
 }
 
 TEST(KovaneSearch, LatticeCentringOfTheParents) {
-  // d* = 0.28 in a cell of 5 A keeps the indices within -1..1: 27 points of the box.
+  // d* = 0.28 in a cell of 5 A keeps the satellites within -1..1; their parents reach one
+  // step further for the special vectors of a P lattice (up to 0.5) and two for those of
+  // the centred lattices (up to 1.5): boxes of 5^3 and 7^3 points.
   struct Case {
     const char* spgr;
     int parents;
   };
-  for (const Case& c : {Case{"P", 27}, Case{"R", 9}, Case{"F", 9}, Case{"I", 13}, Case{"C", 15},
-                        Case{"A", 15}, Case{"B", 15}}) {
+  for (const Case& c : {Case{"P", 125}, Case{"R", 115}, Case{"F", 91}, Case{"I", 171}, Case{"C", 175},
+                        Case{"A", 175}, Case{"B", 175}}) {
     std::string screen, listing;
     const auto r = Search(std::string("CELL 5 5 5 90 90 90\nNO-OUTPUT\nK_COMMENSURATE\nSPGR ") + c.spgr +
                               "\nD*_LIST 1\n0.28\n",
                           screen, listing);
     EXPECT_EQ(r.parents, c.parents) << c.spgr;
+  }
+}
+
+// k = (0, 0.35, 0) in an orthorhombic cell (tests/data/brute_force.py): seven satellites,
+// then the eighth, (0 2 0) - k, whose parent lies beyond the index limit of the largest
+// d* (K 1 from 1.65 b*): the limits are widened by the largest k searched, so both lists
+// find k with the R-factor of a brute force over every parent.
+TEST(KovaneSearch, ParentsBeyondTheLargestDstarGiveTheirSatellites) {
+  struct Case {
+    int n;
+    double r;
+  };
+  const char* const satellites[] = {"0.04581", "0.08508", "0.17670", "0.18977",
+                                    "0.19733", "0.20286", "0.20995", "0.21597"};
+  for (const Case& c : {Case{7, 0.0108}, Case{8, 0.0115}}) {
+    std::string text = "CELL 5.21 7.64 5.43 90 90 90\nCWTOL 1.5406 0.05\nNO-OUTPUT\n"
+                       "K_RANGE 0 0 0 0.5 0 0\nK_DIV 1 50 1\nD*_LIST " + std::to_string(c.n) + "\n";
+    for (int i = 0; i < c.n; ++i) text += std::string(satellites[i]) + "\n";
+    std::string screen, listing;
+    const auto r = Search(text, screen, listing);
+    ASSERT_GE(r.accepted, 1) << c.n << "\n" << listing;
+    EXPECT_FLOAT_EQ(r.solutions[0].kx, 0.0f) << c.n;
+    EXPECT_FLOAT_EQ(r.solutions[0].ky, 0.35f) << c.n;
+    EXPECT_FLOAT_EQ(r.solutions[0].kz, 0.0f) << c.n;
+    EXPECT_NEAR(r.solutions[0].r, c.r, 2e-4) << c.n;
+    EXPECT_EQ(r.hkl_max, (std::array<int, 3>{2, 2, 2})) << c.n;
+    EXPECT_NE(listing.find(" => Calculated H,K,L(MAX) =  2  2  2\n"
+                           "    (from the largest observed d*:  1  1  1, widened by the largest k searched, rounded up:"
+                           "  1  1  1)\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("No solution"), std::string::npos) << c.n;
+    if (c.n == 8) {
+      EXPECT_NE(listing.find("     0  2  0   1      0.2160      0.2160     19.1526     19.1527      0.0001\n"),
+                std::string::npos)
+          << listing;
+    }
+  }
+  // The widening follows the vectors tried: the grid range times the harmonic order, and
+  // the special vectors up to 1.5 of a centred lattice.
+  struct Reach {
+    const char* lines;
+    std::array<int, 3> widen;
+  };
+  for (const Reach& w : {Reach{"K_RANGE -1.2 0.3 0 0.35 0 0\n", {2, 1, 1}},
+                         Reach{"K_RANGE 0 0.3 0 0.35 0 0.4\nHARMONIC 3\n", {1, 2, 2}},
+                         Reach{"SPGR I m m m\nK_RANGE 0 0.3 0 0 0 0\n", {2, 2, 2}},
+                         Reach{"K_COMMENSURATE\n", {1, 1, 1}}}) {
+    const auto o = Read(std::string("CELL 5 5 5 90 90 90\n") + w.lines + "D*_LIST 1\n0.1\n");
+    ASSERT_EQ(o.error, 0) << w.lines << o.screen;
+    EXPECT_EQ(kovane::Index_Widening(o.run), w.widen) << w.lines;
   }
 }
 

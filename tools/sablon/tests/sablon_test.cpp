@@ -3,6 +3,7 @@
 // and the calculated pattern with its files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -251,6 +252,80 @@ TEST_F(Sablon_Files, StructureFactorsAgainstCctbx) {
       }
       EXPECT_TRUE(found) << r.h << r.k << r.l;
     }
+  }
+}
+
+// The ten strongest X-ray lines of rutile (Cu K-alpha1) against cctbx with the Lorentz and
+// unpolarised-beam polarisation factors (tests/data/make_xray_intensities.py). Without the
+// polarisation factor 2 1 1 came out at 74.8 and 3 0 1 at 31.1.
+TEST_F(Sablon_Files, XrayIntensitiesAgainstCctbx) {
+  struct Line {
+    int h, k, l;
+    double relative;
+  } const expected[] = {{1, 1, 0, 100.00}, {2, 1, 1, 56.05}, {1, 0, 1, 46.37}, {3, 0, 1, 19.62}, {1, 1, 1, 18.16},
+                        {2, 2, 0, 16.61},  {1, 1, 2, 9.81},  {2, 1, 3, 8.27},  {3, 1, 0, 8.20},  {3, 0, 3, 7.93}};
+  Open("rutile.cif");
+  Job().Code = "rutile";
+  Job().Cond.Job = 0;
+  Job().Cond.Lambda = 1.5406f;
+  std::string m;
+  ASSERT_EQ(Calculate_Powder_Pattern(m), 0) << m;
+  struct Got {
+    gemlat::Vec3i hkl;
+    double intensity;
+  };
+  std::vector<Got> lines;
+  for (const auto& r : Calculation().Reflections.Reflections) {
+    const double st = r.SinTh_Lda * 1.5406;
+    if (st < std::sin(70.0 * 3.14159265358979 / 180.0)) lines.push_back({r.Hkl, Integrated_Intensity(Job().Cond, r)});
+  }
+  std::sort(lines.begin(), lines.end(), [](const Got& a, const Got& b) { return a.intensity > b.intensity; });
+  ASSERT_GE(lines.size(), 10u);
+  for (std::size_t q = 0; q < 10; ++q) {
+    const Line& e = expected[q];
+    const auto& hkl = lines[q].hkl;
+    // Indices up to the Laue class 4/mmm: |h| and |k| in either order.
+    const int a = std::abs(hkl[0]), b = std::abs(hkl[1]);
+    EXPECT_EQ(std::max(a, b), std::max(e.h, e.k)) << q;
+    EXPECT_EQ(std::min(a, b), std::min(e.h, e.k)) << q;
+    EXPECT_EQ(std::abs(hkl[2]), e.l) << q;
+    EXPECT_NEAR(100.0 * lines[q].intensity / lines[0].intensity, e.relative, 0.06) << e.h << e.k << e.l;
+  }
+  const std::string listing = Slurp("rutile.powder");
+  EXPECT_NE(listing.find(" => Polarisation factor: (1 + cos^2(2Theta))/2 (unpolarised beam, no monochromator)"),
+            std::string::npos);
+}
+
+// The profile spreads the integrated intensity: one reflection gives an X-ray pattern that is
+// the neutron pattern times (1 + cos^2 2theta)/2 at every point.
+TEST(Sablon_Profile, XrayPatternCarriesThePolarisationFactor) {
+  for (const double two_theta : {30.0, 90.0, 120.0}) {
+    Pattern_Conditions_Type c;
+    c.Lambda = 1.5406f;
+    c.Recip_Volume = 0.01f;
+    gemlat::Reflection_List_Type refl;
+    gemlat::Reflection_Type r;
+    r.Hkl = {1, 0, 0};
+    r.Mult = 2;
+    r.Fc = 10.0f;
+    r.SinTh_Lda = static_cast<float>(std::sin(two_theta * 3.14159265358979 / 360.0) / 1.5406);
+    refl.Reflections = {r};
+    refl.Num_Reflections = 1;
+    gemlat::Diffraction_Pattern_Type xray, neutron;
+    std::string m;
+    c.Job = 0;
+    ASSERT_EQ(Build_Pattern_Profile(c, refl, xray, m), 0) << m;
+    c.Job = 1;
+    ASSERT_EQ(Build_Pattern_Profile(c, refl, neutron, m), 0) << m;
+    const double c2t = std::cos(two_theta * 3.14159265358979 / 180.0);
+    const double factor = 0.5 * (1.0 + c2t * c2t);
+    double sum = 0.0;
+    for (int q = 0; q < xray.npts; ++q) {
+      const double n = neutron.ycalc[static_cast<std::size_t>(q)];
+      EXPECT_NEAR(xray.ycalc[static_cast<std::size_t>(q)], factor * n, 2e-6 * std::max(1.0, n)) << two_theta << " " << q;
+      sum += n;
+    }
+    EXPECT_GT(sum, 0.0) << two_theta;
   }
 }
 

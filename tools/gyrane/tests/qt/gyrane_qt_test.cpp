@@ -1,5 +1,6 @@
 // Gyrane on Qt's offscreen platform: a group typed and built with Go!, its operator grid and
-// Wyckoff positions shown, the window pictured, and the close box.
+// Wyckoff positions shown, the window pictured, and the close box; the Wyckoff positions of
+// a full symbol.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,27 @@ TEST(GyraneQt, GoAndWyckoffPositions) {
   EXPECT_NE(g_cell.find("x+1/2,-y+1/2,-z+1/2"), std::string::npos) << g_cell;
   EXPECT_NE(g_output.find("Special Wyckoff Positions for P n m a"), std::string::npos) << g_output;
   EXPECT_TRUE(g_grabbed);
+}
+
+void Finish_Full() {
+  g_output = kit::qt::Widget_Text(102, 1036);
+  kit::qt::Close_Window(0);
+}
+
+void Act_Full() {
+  kit::qt::Type_Into_Field(102, 1008, "P 1 21/c 1");
+  kit::qt::Click(102, 1009);
+  kit::qt::Click(102, 1002);
+  kit::qt::After(100, Finish_Full);
+}
+
+TEST(GyraneQt, FullSymbolListsItsWyckoffPositions) {
+  ASSERT_TRUE(kit::qt::Use());
+  g_output.clear();
+  kit::qt::After(100, Act_Full);
+  EXPECT_EQ(gyrane::Run_Gyrane(), 0);
+  EXPECT_NE(g_output.find("Special Wyckoff Positions for P 1 21/c 1"), std::string::npos) << g_output;
+  EXPECT_NE(g_output.find("2       a              0,0,0               0,1/2,1/2"), std::string::npos) << g_output;
 }
 
 }  // namespace
