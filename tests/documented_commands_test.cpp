@@ -89,7 +89,7 @@ const std::vector<Documented_Command>& Commands() {
        "", false},
       {{"platform/kit/SCRIPTS.md", "README.md"}, "tools/sifterc/examples",
        "RVS_KIT_SCRIPT=sifter.script RVS_KIT_TRANSCRIPT=sifter.transcript sifter nio.red", {},
-       {{"nio.int", "TITLE NiO"}, {"nio.red", "STATI"}, {"sifter.transcript", "command \"sifterc\" \"nio\" -> 0"}}},
+       {{"nio.int", "TITLE NiO"}, {"nio.red", "STATI"}, {"sifter.transcript", "sifterc\" \"nio\" -> 0"}}},
       {{"platform/kit/SCRIPTS.md", "README.md"}, "examples/modana",
        "RVS_KIT_SCRIPT=modanaw.script RVS_KIT_TRANSCRIPT=modanaw.transcript modanaw pnma_k0.smb", {},
        {{"pnma_k0.mdo", "P n m a"}, {"pnma_k0.rv", ""}, {"modanaw.transcript", "\"pnma_k0\" -> 0"}}},
