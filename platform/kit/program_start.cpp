@@ -61,6 +61,16 @@ int Start_Windowed_Program(int argc, char** argv, const char* program, Windows_S
     // for its own.
     ::unsetenv("RVS_KIT_SCRIPT");
     ::unsetenv("RVS_KIT_TRANSCRIPT");
+    // So are the windowed backend's checks and an off-screen platform given for the script:
+    // a windowed program started from a scripted one would find no script and, on a screen
+    // nobody sees, wait for ever; without them it says it has no display, as it does when
+    // the script runs headless.
+    ::unsetenv("RVS_KIT_BACKEND");
+    ::unsetenv("RVS_KIT_CHECK");
+    ::unsetenv("RVS_KIT_PICTURES");
+    if (const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        qpa != nullptr && (std::string(qpa).rfind("offscreen", 0) == 0 || std::string(qpa).rfind("minimal", 0) == 0))
+      ::unsetenv("QT_QPA_PLATFORM");
     return 0;
   }
   if (windows == nullptr) {

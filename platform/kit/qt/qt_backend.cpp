@@ -1100,8 +1100,16 @@ class Qt_Backend final : public Backend {
       w->statusBar()->addWidget(l, 1);
       w->status.push_back(l);
     }
-    for (int i = 0; i < static_cast<int>(w->status.size()); ++i)
-      w->status[i]->setText(Q(Status_Bar_Text(win, i + 1)));
+    // A part never shrinks below its text (up to a third of the screen), so a short part
+    // holding a label shows it whole whatever its share of a narrow window.
+    const int cap = Largest_Size(false).width() / 3;
+    for (int i = 0; i < static_cast<int>(w->status.size()); ++i) {
+      QLabel* l = w->status[i];
+      l->setText(Q(Status_Bar_Text(win, i + 1)));
+      const int need = l->text().isEmpty() ? 0
+          : l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin() + 6;
+      l->setMinimumWidth(std::min(need, cap));
+    }
   }
   void Editor_Changed(int win) override {
     if (!Window_Query(win).open) return;

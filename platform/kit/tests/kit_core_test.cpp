@@ -479,12 +479,19 @@ TEST_F(Kit, AScriptedProgramKeepsItsScriptToItself) {
   std::ofstream(dir / "events.txt") << "menu 40001\nclose 0\n";
   osys::Set_Env("RVS_KIT_SCRIPT", (dir / "events.txt").string());
   osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "kept");
+  // the off-screen platform and checks of a scripted run are the script's too: a windowed
+  // program started from it must not wait for ever on a screen nobody sees
+  osys::Set_Env("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
+  osys::Set_Env("RVS_KIT_CHECK", (dir / "check.txt").string());
   char name[] = "kit_test";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(Start_Windowed_Program(1, argv, "kit_test", nullptr), 0);
   EXPECT_EQ(headless::Remaining_Lines(), 2u);
   EXPECT_EQ(std::getenv("RVS_KIT_SCRIPT"), nullptr);
-  EXPECT_EQ(IOsCommand({"/bin/sh", "-c", "test -z \"$RVS_KIT_SCRIPT\" && test \"$RVS_KIT_SCRIPTED_TOO\" = kept"}, Os_Wait),
+  EXPECT_EQ(IOsCommand({"/bin/sh", "-c",
+                        "test -z \"$RVS_KIT_SCRIPT\" && test -z \"$QT_QPA_PLATFORM\" && test -z \"$RVS_KIT_CHECK\" && "
+                        "test \"$RVS_KIT_SCRIPTED_TOO\" = kept"},
+                       Os_Wait),
             0);
   osys::Set_Env("RVS_KIT_SCRIPTED_TOO", "");
   std::filesystem::remove_all(dir);

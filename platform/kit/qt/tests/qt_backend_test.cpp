@@ -410,9 +410,10 @@ TEST_F(Qt_Kit, StatusBarPartsTakeTheirWidthsAndStyles) {
   int total = 0;
   for (int v : px) total += v;
   ASSERT_GT(total, 500);
-  // the widest part is the second, half of the bar; the last takes the rest (16.4 %)
+  // the widest part is the second, half of the bar; the last takes the rest (16.4 %); the
+  // first takes at least its share (9 %), more where its label needs it to show whole
   EXPECT_NEAR(static_cast<double>(px[1]) / total, 0.5, 0.03);
-  EXPECT_NEAR(static_cast<double>(px[0]) / total, 0.09, 0.03);
+  EXPECT_GE(static_cast<double>(px[0]) / total, 0.09 - 0.03);
   EXPECT_NEAR(static_cast<double>(px[6]) / total, 0.164, 0.03);
   EXPECT_EQ(qt::Status_Part_Sunken(0), (std::vector<bool>{false, true, false, true, false, true, false}));
   EXPECT_EQ(qt::Status_Part_Text(0, 1), "Cell Parameters:");
