@@ -2,6 +2,7 @@
 // and ends through File > Exit, writing its settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,12 +44,14 @@ TEST(KaleoQt, StartsShowsItsStartScreenAndExits) {
   kit::qt::After(50, Look);
   EXPECT_EQ(kaleo::Run_Kaleo(), 0);
   EXPECT_EQ(g_title, "Kaleo Program");
-  // the seven status-bar parts: the cell's part half the bar, the values sunken
+  // the seven status-bar parts: the cell's part the widest, near half the bar (the labels'
+  // parts take what their labels need of it), the values sunken
   ASSERT_EQ(g_status_widths.size(), 7u);
   int total = 0;
   for (int w : g_status_widths) total += w;
   ASSERT_GT(total, 0);
-  EXPECT_NEAR(static_cast<double>(g_status_widths[1]) / total, 0.5, 0.03);
+  EXPECT_NEAR(static_cast<double>(g_status_widths[1]) / total, 0.5, 0.1);
+  EXPECT_EQ(*std::max_element(g_status_widths.begin(), g_status_widths.end()), g_status_widths[1]);
   EXPECT_NEAR(static_cast<double>(g_status_widths[4]) / total, 0.029, 0.02);
   EXPECT_EQ(g_status_sunken, (std::vector<bool>{false, true, false, true, false, true, false}));
   EXPECT_EQ(g_status_label, "Space group:");
