@@ -298,6 +298,27 @@ QString Filter_To_Qt(std::string_view filter) {
 
 bool Grab(QWidget* w, std::string_view file);
 
+// A number field that the user clicks into shows its whole value selected, so that the
+// digits typed replace the value shown ("0" and a typed 1 is 1, not 10 or 01); a further
+// click in the field places the cursor as usual.
+class Select_Number_On_Click : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) {
+      QPointer<QObject> field(o);
+      // after the press that gave the focus has placed the cursor
+      QTimer::singleShot(0, this, [field] {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.data())) spin->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(field.data())) edit->selectAll();
+      });
+    }
+    return false;
+  }
+};
+
 class Qt_Backend final : public Backend {
  public:
   const char* Name() const override { return "qt"; }
@@ -1184,6 +1205,7 @@ class Qt_Backend final : public Backend {
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
+        if (r.kind != Ctl_Edit) e->installEventFilter(new Select_Number_On_Click(e));
         w = e;
         break;
       }
@@ -1202,6 +1224,7 @@ class Qt_Backend final : public Backend {
         QObject::connect(s, &QSpinBox::valueChanged, [dw, dialog, id](int v) {
           if (!dw->syncing) User_Choose(dialog, id, v);
         });
+        s->installEventFilter(new Select_Number_On_Click(s));
         w = s;
         break;
       }
@@ -1772,6 +1795,33 @@ bool Type_Into_Field(int dialog, int field, std::string_view text) {
   Process_Events();
   return true;
 }
+bool Click_And_Type(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || !w->isEnabled() || !w->isVisible()) return false;
+  QWidget* edit = qobject_cast<QLineEdit*>(w) ? w : w->findChild<QLineEdit*>();
+  if (!edit) return false;
+  w->window()->activateWindow();
+  // the press and release at the left end of the text, where a click before a shown "0"
+  // puts the cursor
+  const QPointF at(2, edit->height() / 2);
+  const QPointF global = edit->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  // a click gives the focus first (a press sent by a program does not)
+  if (!w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
+  QApplication::sendEvent(edit, &press);
+  Process_Events();
+  QApplication::sendEvent(edit, &release);
+  Process_Events();
+  for (QChar ch : Q(text)) {
+    QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &down);
+    QApplication::sendEvent(w, &up);
+  }
+  Process_Events();
+  return true;
+}
 bool Click(int dialog, int field) {
   auto* b = dynamic_cast<QAbstractButton*>(Field_Widget(dialog, field));
   if (!b || !b->isEnabled()) return false;
@@ -1851,6 +1901,7 @@ bool Close_Window(int win) {
 std::string Widget_Text(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   if (auto* e = dynamic_cast<QLineEdit*>(w)) return S(e->text());
+  if (auto* sp = dynamic_cast<QAbstractSpinBox*>(w)) return S(sp->text());
   if (auto* t = dynamic_cast<QPlainTextEdit*>(w)) return S(t->toPlainText());
   if (auto* c = dynamic_cast<QComboBox*>(w)) return S(c->currentText());
   if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? "1" : S(b->text());

@@ -23,6 +23,9 @@ void Process_Events();
 
 // Drivers that act on the widgets as a user would (tests, demonstrations).
 bool Type_Into_Field(int dialog, int field, std::string_view text);   // key presses
+// A click into a text or number field where its text starts, then key presses: what a user
+// who clicks and types gets.
+bool Click_And_Type(int dialog, int field, std::string_view text);
 bool Click(int dialog, int field);             // push buttons, check boxes, radio buttons
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);

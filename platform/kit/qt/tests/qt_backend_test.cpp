@@ -46,6 +46,14 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
       {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
       {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
       {.id = 104, .caption = "", .rows = {{.id = 1001, .kind = Ctl_Picture}}},
+      {.id = 105,
+       .caption = "Series",
+       .rows = {{.id = 1011, .kind = Ctl_Label, .caption = "Code:"},
+                {.id = 1012, .kind = Ctl_Edit},
+                {.id = 1013, .kind = Ctl_Label, .caption = "First:"},
+                {.id = 1014, .kind = Ctl_Integer_Spinner, .lo = -99999999, .hi = 999999999},
+                {.id = 1015, .kind = Ctl_Label, .caption = "Step:"},
+                {.id = 1016, .kind = Ctl_Real_Edit}}},
       {.id = 103,
        .caption = "Confirm",
        .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
@@ -332,6 +340,42 @@ TEST_F(Qt_Kit, FocusMovesBetweenFieldsAreReportedWhenAsked) {
     if (kind == Msg_Field_Changed && m.value1 == 1008 && m.value2 == 1022) moved = true;
   EXPECT_TRUE(moved);
   Report_Focus_Moves(false);
+}
+
+// A user who clicks into a number field and types replaces the value shown: the first
+// click selects it (a click before the spin box's "0" once made a typed 1 into 10). A text
+// field keeps what it holds, and a second click into a number field edits at the cursor.
+TEST_F(Qt_Kit, TypingIntoAClickedNumberFieldReplacesItsValue) {
+  using namespace kit;
+  WindowOpen({.title = "series", .width = 640, .height = 400});
+  WDialogLoad(105);
+  WDialogPutString(1012, "s");
+  WDialogPutInteger(1014, 0);
+  WDialogPutReal(1016, 0.5);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, "1"));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1016, "2.5"));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1012, "x"));
+  while (Next(m)) {
+  }
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "1");
+  EXPECT_EQ(qt::Widget_Text(105, 1016), "2.5");
+  EXPECT_EQ(qt::Widget_Text(105, 1012), "xs");   // the cursor where the click put it
+  int first = -1;
+  WDialogGetInteger(1014, first);
+  EXPECT_EQ(first, 1);
+  double step = 0;
+  WDialogGetReal(1016, step);
+  EXPECT_DOUBLE_EQ(step, 2.5);
+  // once the field has the focus, a click puts the cursor before the 1
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, ""));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, "2"));
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "21");
+  WDialogGetInteger(1014, first);
+  EXPECT_EQ(first, 21);
 }
 
 }  // namespace
