@@ -53,6 +53,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -95,6 +96,17 @@ QSize Largest_Size(bool dialog) {
   QSize z = free.size();
   if (dialog) z = z.boundedTo(QSize(1280, 800));
   return z - QSize(16, 40);   // room for the frame and title bar the window manager adds
+}
+
+// Window w placed with the top left corner of its frame (title bar and borders) at p, as a
+// user sees a window placed; frame is the frame w has or will have. A window the screen
+// already knows but that the window manager has not framed yet is placed by its client
+// area: without the frame's room its title bar would stand above p (off the top of the
+// screen for a window at 0, 0).
+void Move_Frame(QWidget* w, QPoint p, const QMargins& frame) {
+  if (w->frameGeometry() == w->geometry())
+    p += QPoint(frame.left(), frame.top());
+  w->move(p);   // otherwise the position includes the frame
 }
 
 // ---------------------------------------------------------------- windows
@@ -888,7 +900,7 @@ class Qt_Backend final : public Backend {
       // empty band between them.
       if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
       w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
-      if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
+      if (i.x >= 0 && i.y >= 0) Move_Frame(w, QPoint(i.x, i.y), Frame_Margins(w));
       if (win != 0) Keep_Clear_Of_Main_Menu(w);
       w->show();
       if (g_scripted) return;
@@ -952,16 +964,33 @@ class Qt_Backend final : public Backend {
   }
   // A new top-level window or dialog never covers the main window's menu: it is moved down
   // below it (and made shorter when the screen ends first).
+  // The title bar and borders around window w: what the window system gives once it has
+  // framed w; before that (a window manager frames a new window a while after it is shown)
+  // the main window's frame stands for it.
+  QMargins Frame_Margins(QWidget* w) {
+    const auto of = [](QWidget* x) {
+      const QRect f = x->frameGeometry(), g = x->geometry();
+      return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    QMargins m = of(w);
+    auto it = windows.find(0);
+    if (m.isNull() && it != windows.end() && it->second.get() != w && it->second->isVisible()) m = of(it->second.get());
+    // the first window of a program under a window manager: a title bar's height
+    if (m.isNull() && QGuiApplication::platformName() == "xcb")
+      m = QMargins(1, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 2, 1, 1);
+    return m;
+  }
   void Keep_Clear_Of_Main_Menu(QWidget* w) {
     const QRect strip = Main_Menu_Strip();
     if (strip.isEmpty()) return;
-    const QRect g = w->frameGeometry();
+    const QMargins m = Frame_Margins(w);
+    const QRect g = w->geometry().marginsAdded(m);
     if (!g.intersects(strip)) return;
-    const int frame_top = w->geometry().top() - g.top();
-    int y = strip.bottom() + 1;
-    w->move(w->geometry().left(), y + frame_top);
+    const int y = strip.bottom() + 1;
+    Move_Frame(w, QPoint(g.left(), y), m);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const int room = s->availableGeometry().bottom() - (y + frame_top) - (g.height() - w->height() - frame_top);
+      // the whole frame within the screen: a window manager moves a taller one up, over the menu
+      const int room = s->availableGeometry().bottom() - m.bottom() - (y + m.top()) + 1;
       if (room > 100 && w->height() > room) w->resize(w->width(), room);
     }
   }

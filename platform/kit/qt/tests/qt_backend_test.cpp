@@ -572,6 +572,20 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
   EXPECT_GT(y, qt::Main_Menu_Bottom());
 }
 
+// A window placed at the corner of the screen has its frame there, title bar and all, and
+// its client area inside (a window known to the screen before it was framed once had its
+// client area at the corner and its title bar above the screen's top, out of the user's
+// reach).
+TEST_F(Qt_Kit, AWindowAtTheCornerShowsItsTitleBar) {
+  using namespace kit;
+  WindowOpen({.title = "Rivano Suite ToolBar", .x = 0, .y = 0, .width = 600, .height = 80});
+  qt::Process_Events();
+  int x = -1, y = -1, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+  EXPECT_GT(x, 0);
+  EXPECT_GT(y, 0);
+}
+
 // A root window that shows nothing of its own (a frame for its child windows, as the
 // refinement program's) holds them in its client area instead of standing empty beside
 // them; once the root draws a picture, the children become windows of their own again.
