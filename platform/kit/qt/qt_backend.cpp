@@ -1150,8 +1150,15 @@ class Qt_Backend final : public Backend {
       w->statusBar()->addWidget(l, 1);
       w->status.push_back(l);
     }
-    for (int i = 0; i < static_cast<int>(w->status.size()); ++i)
-      w->status[i]->setText(Q(Status_Bar_Text(win, i + 1)));
+    for (int i = 0; i < static_cast<int>(w->status.size()); ++i) {
+      QLabel* l = w->status[i];
+      l->setText(Q(Status_Bar_Text(win, i + 1)));
+      // A part is at least as wide as a caption in it ("Cell Parameters:"): the share the
+      // program gives was measured for a narrower font. A long value (a folder) keeps to
+      // its share.
+      const int text = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin() + 4;
+      l->setMinimumWidth(std::min(text, 160));
+    }
   }
   void Editor_Changed(int win) override {
     if (!Window_Query(win).open) return;
@@ -2000,6 +2007,12 @@ std::string Status_Part_Text(int win, int part) {
   Main_Window* w = Window_Of(win);
   if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
   return w->status[static_cast<std::size_t>(part - 1)]->text().toStdString();
+}
+bool Status_Part_Shown_Whole(int win, int part) {
+  Main_Window* w = Window_Of(win);
+  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return false;
+  const QLabel* l = w->status[static_cast<std::size_t>(part - 1)];
+  return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
 }
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);

@@ -57,6 +57,8 @@ bool Move_Pointer(int win, double gx, double gy);
 std::vector<int> Status_Part_Widths(int win);
 std::vector<bool> Status_Part_Sunken(int win);
 std::string Status_Part_Text(int win, int part);
+// True when part 1..n of the status bar shows its whole text.
+bool Status_Part_Shown_Whole(int win, int part);
 // The texts the tool-bar buttons of window win show, left to right.
 std::vector<std::string> Toolbar_Texts(int win);
 // Where a window or a dialog is on the screen (pixels; the frame left out; a child window

@@ -456,11 +456,17 @@ TEST_F(Qt_Kit, StatusBarPartsTakeTheirWidthsAndStyles) {
   ASSERT_GT(total, 500);
   // the widest part is the second, half of the bar; the last takes the rest (16.4 %)
   EXPECT_NEAR(static_cast<double>(px[1]) / total, 0.5, 0.03);
-  EXPECT_NEAR(static_cast<double>(px[0]) / total, 0.09, 0.03);
+  // the first at least its share (9 %), wider where its caption needs it
+  EXPECT_GE(static_cast<double>(px[0]) / total, 0.06);
+  EXPECT_LE(static_cast<double>(px[0]) / total, 0.16);
   EXPECT_NEAR(static_cast<double>(px[6]) / total, 0.164, 0.03);
   EXPECT_EQ(qt::Status_Part_Sunken(0), (std::vector<bool>{false, true, false, true, false, true, false}));
   EXPECT_EQ(qt::Status_Part_Text(0, 1), "Cell Parameters:");
   EXPECT_EQ(qt::Status_Part_Text(0, 4), "P n m a");
+  // a caption is shown whole, in a share measured for a narrower font too
+  WStatusBarText(3, "Space group:");
+  qt::Process_Events();
+  for (int part : {1, 3, 4}) EXPECT_TRUE(qt::Status_Part_Shown_Whole(0, part)) << part;
   WStatusBarParts(2);
   qt::Process_Events();
   const std::vector<int> two = qt::Status_Part_Widths(0);
