@@ -445,6 +445,9 @@ class Qt_Backend final : public Backend {
   // Looks at every window on the screen as a user would.
   void Inspect() {
     const QRect strip = Main_Menu_Strip();
+    // a window with its frame within the screen fits (the client area keeps room for the frame)
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QSize screen = primary ? primary->availableGeometry().size() : QSize();
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (!top->isVisible() || qobject_cast<QMenu*>(top) || top->inherits("QTipLabel") ||
           top->inherits("QComboBoxPrivateContainer"))
@@ -459,8 +462,7 @@ class Qt_Backend final : public Backend {
       if (!main && (size.width() > 1280 || size.height() > 800))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than 1280x800");
-      else if (main && !Largest_Size(false).expandedTo(QSize(1, 1)).isEmpty() &&
-               (size.width() > Largest_Size(false).width() || size.height() > Largest_Size(false).height()))
+      else if (main && !screen.isEmpty() && (size.width() > screen.width() || size.height() > screen.height()))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than the screen");
       if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
