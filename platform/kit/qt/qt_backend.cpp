@@ -1818,12 +1818,8 @@ void Stop() {
 
 void Process_Events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-bool Type_Into_Field(int dialog, int field, std::string_view text) {
-  QWidget* w = Field_Widget(dialog, field);
-  if (!w || !w->isEnabled()) return false;
-  w->setFocus();
-  // A spin box's value is replaced, as by a user who selects it before typing.
-  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+// The keys of text pressed and released in widget w, one character each.
+static void Press_Keys(QWidget* w, std::string_view text) {
   for (QChar ch : Q(text)) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
@@ -1831,6 +1827,14 @@ bool Type_Into_Field(int dialog, int field, std::string_view text) {
     QApplication::sendEvent(w, &release);
   }
   Process_Events();
+}
+bool Type_Into_Field(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || !w->isEnabled()) return false;
+  w->setFocus();
+  // A spin box's value is replaced, as by a user who selects it before typing.
+  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+  Press_Keys(w, text);
   return true;
 }
 bool Click_And_Type(int dialog, int field, std::string_view text) {
@@ -1851,13 +1855,7 @@ bool Click_And_Type(int dialog, int field, std::string_view text) {
   Process_Events();
   QApplication::sendEvent(edit, &release);
   Process_Events();
-  for (QChar ch : Q(text)) {
-    QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-    QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(w, &down);
-    QApplication::sendEvent(w, &up);
-  }
-  Process_Events();
+  Press_Keys(w, text);
   return true;
 }
 bool Click(int dialog, int field) {
