@@ -161,6 +161,8 @@ TEST_P(Window_Conformance, SameTranscriptNoFaultsAndPictures) {
   const Run_Output qt = Run_Program(c, dir / "qt", true);
   ASSERT_FALSE(headless.transcript.empty()) << c.name << ": no transcript";
   EXPECT_EQ(headless.status, qt.status) << c.name;
+  // the script ran to its end (a line naming a dialog that is not there stops both alike)
+  EXPECT_EQ(headless.status, 0) << c.name << ": the script stopped";
   // Transcripts name their own folder; both become <folder>.
   EXPECT_EQ(headless.transcript, qt.transcript) << c.name << ": the headless kit and Qt differ";
 

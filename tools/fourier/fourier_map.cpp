@@ -58,6 +58,38 @@ void Calc_Fourier_Coefficients() {
   }
 }
 
+namespace {
+bool Selected(const Fourier_State& s, const Fourier_Reflection& f) {
+  return f.S >= s.Smin && f.S <= s.Smax && f.Fobs >= s.Sigma_Cut * f.Sigma_Fobs;
+}
+}  // namespace
+
+std::string Empty_Map_Reason() {
+  const Fourier_State& s = State();
+  bool any = false, coefficient = false, fobs = false, fcalc = false;
+  for (const Fourier_Reflection& f : s.Refl_List) {
+    if (!Selected(s, f)) continue;
+    any = true;
+    coefficient = coefficient || f.Coef_Re != 0.0f || f.Coef_Im != 0.0f;
+    fobs = fobs || f.Fobs != 0.0f;
+    fcalc = fcalc || f.Fcalc != 0.0f;
+  }
+  if (!any)
+    return "No reflection of the " + std::to_string(s.Refl_List.size()) +
+           " read is within the sin(theta)/lambda limits and the sigma cut: the map would be empty";
+  if (coefficient) return {};
+  std::string what;
+  switch (s.Synthesis_Type) {
+    case 1: case 4: what = "Fobs"; break;
+    case 2: case 5: what = "Fcalc"; break;
+    case 3: what = "Fobs and Fcalc"; break;
+    default: what = "A and B"; break;
+  }
+  if (s.Synthesis_Type == 3 && (fobs || fcalc)) return {};   // a true zero difference: said apart
+  return "Every " + what + " of the " + std::to_string(s.Refl_List.size()) + " reflections in " +
+         std::string(ftext::Trim(s.Refl_File)) + " is zero: the map would be empty";
+}
+
 void Calc_Fourier_Map() {
   Fourier_State& s = State();
   s.Fourier_Error = false;
@@ -68,6 +100,17 @@ void Calc_Fourier_Map() {
   const float v = s.Cell.Direct_Volume;
   if (!(v > 0.0f)) return Fourier_Fail("The cell volume is zero");
   Calc_Fourier_Coefficients();
+  // A map of nothing is no result: the file holds no amplitude the synthesis can take.
+  if (const std::string why = Empty_Map_Reason(); !why.empty()) return Fourier_Fail(why);
+  if (s.Synthesis_Type == 3) {
+    bool differs = false;
+    for (const Fourier_Reflection& f : s.Refl_List) differs = differs || (Selected(s, f) && f.Fobs != f.Fcalc);
+    if (!differs) {
+      const std::string note = "Fobs equals Fcalc for every reflection used: the difference map is zero everywhere";
+      Fourier_Info(note);
+      if (Message_Unit() != units::STDOUT_UNIT) gemlat::Info_Message_Console(note, units::STDOUT_UNIT);
+    }
+  }
   const std::size_t npts = static_cast<std::size_t>(nx) * ny * nz;
   std::vector<gemlat::Complex_F> grid;
   try {
@@ -87,7 +130,7 @@ void Calc_Fourier_Map() {
   };
   const bool patterson = s.Synthesis_Type == 4 || s.Synthesis_Type == 5;
   for (const Fourier_Reflection& f : s.Refl_List) {
-    if (!(f.S >= s.Smin && f.S <= s.Smax && f.Fobs >= s.Sigma_Cut * f.Sigma_Fobs)) continue;
+    if (!Selected(s, f)) continue;
     ++s.Nref_Used;
     const gemlat::Complex_F coef(f.Coef_Re / v, f.Coef_Im / v);
     for (int op = 0; op < s.SpG.Multiplicity; ++op) {

@@ -109,6 +109,9 @@ void Close_Fourier_Files();
 void Read_Fourier_Instructions();
 void Read_Reflections_And_Atoms();
 void Calc_Fourier_Coefficients();
+// Why the reflections selected give a map of nothing (none selected, or every amplitude the
+// synthesis takes is zero); empty when the map has something to show.
+std::string Empty_Map_Reason();
 void Calc_Fourier_Map();
 void Read_Mem_Density();
 void Search_Map_Peaks();

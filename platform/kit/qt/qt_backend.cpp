@@ -53,6 +53,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -95,6 +96,17 @@ QSize Largest_Size(bool dialog) {
   QSize z = free.size();
   if (dialog) z = z.boundedTo(QSize(1280, 800));
   return z - QSize(16, 40);   // room for the frame and title bar the window manager adds
+}
+
+// Window w placed with the top left corner of its frame (title bar and borders) at p, as a
+// user sees a window placed; frame is the frame w has or will have. A window the screen
+// already knows but that the window manager has not framed yet is placed by its client
+// area: without the frame's room its title bar would stand above p (off the top of the
+// screen for a window at 0, 0).
+void Move_Frame(QWidget* w, QPoint p, const QMargins& frame) {
+  if (w->frameGeometry() == w->geometry())
+    p += QPoint(frame.left(), frame.top());
+  w->move(p);   // otherwise the position includes the frame
 }
 
 // ---------------------------------------------------------------- windows
@@ -298,6 +310,27 @@ QString Filter_To_Qt(std::string_view filter) {
 
 bool Grab(QWidget* w, std::string_view file);
 
+// A number field that the user clicks into shows its whole value selected, so that the
+// digits typed replace the value shown ("0" and a typed 1 is 1, not 10 or 01); a further
+// click in the field places the cursor as usual.
+class Select_Number_On_Click : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) {
+      QPointer<QObject> field(o);
+      // after the press that gave the focus has placed the cursor
+      QTimer::singleShot(0, this, [field] {
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field.data())) spin->selectAll();
+        else if (auto* edit = qobject_cast<QLineEdit*>(field.data())) edit->selectAll();
+      });
+    }
+    return false;
+  }
+};
+
 class Qt_Backend final : public Backend {
  public:
   const char* Name() const override { return "qt"; }
@@ -412,6 +445,9 @@ class Qt_Backend final : public Backend {
   // Looks at every window on the screen as a user would.
   void Inspect() {
     const QRect strip = Main_Menu_Strip();
+    // a window with its frame within the screen fits (the client area keeps room for the frame)
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QSize screen = primary ? primary->availableGeometry().size() : QSize();
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (!top->isVisible() || qobject_cast<QMenu*>(top) || top->inherits("QTipLabel") ||
           top->inherits("QComboBoxPrivateContainer"))
@@ -426,8 +462,7 @@ class Qt_Backend final : public Backend {
       if (!main && (size.width() > 1280 || size.height() > 800))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than 1280x800");
-      else if (main && !Largest_Size(false).expandedTo(QSize(1, 1)).isEmpty() &&
-               (size.width() > Largest_Size(false).width() || size.height() > Largest_Size(false).height()))
+      else if (main && !screen.isEmpty() && (size.width() > screen.width() || size.height() > screen.height()))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than the screen");
       if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip))
@@ -867,7 +902,7 @@ class Qt_Backend final : public Backend {
       // empty band between them.
       if (w->canvas && i.height < 32) w->canvas->setMinimumSize(0, 0);
       w->resize(QSize(i.width, i.height).boundedTo(Largest_Size(false)));
-      if (i.x >= 0 && i.y >= 0) w->move(i.x, i.y);
+      if (i.x >= 0 && i.y >= 0) Move_Frame(w, QPoint(i.x, i.y), Frame_Margins(w));
       if (win != 0) Keep_Clear_Of_Main_Menu(w);
       w->show();
       if (g_scripted) return;
@@ -931,16 +966,33 @@ class Qt_Backend final : public Backend {
   }
   // A new top-level window or dialog never covers the main window's menu: it is moved down
   // below it (and made shorter when the screen ends first).
+  // The title bar and borders around window w: what the window system gives once it has
+  // framed w; before that (a window manager frames a new window a while after it is shown)
+  // the main window's frame stands for it.
+  QMargins Frame_Margins(QWidget* w) {
+    const auto of = [](QWidget* x) {
+      const QRect f = x->frameGeometry(), g = x->geometry();
+      return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    QMargins m = of(w);
+    auto it = windows.find(0);
+    if (m.isNull() && it != windows.end() && it->second.get() != w && it->second->isVisible()) m = of(it->second.get());
+    // the first window of a program under a window manager: a title bar's height
+    if (m.isNull() && QGuiApplication::platformName() == "xcb")
+      m = QMargins(1, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + 2, 1, 1);
+    return m;
+  }
   void Keep_Clear_Of_Main_Menu(QWidget* w) {
     const QRect strip = Main_Menu_Strip();
     if (strip.isEmpty()) return;
-    const QRect g = w->frameGeometry();
+    const QMargins m = Frame_Margins(w);
+    const QRect g = w->geometry().marginsAdded(m);
     if (!g.intersects(strip)) return;
-    const int frame_top = w->geometry().top() - g.top();
-    int y = strip.bottom() + 1;
-    w->move(w->geometry().left(), y + frame_top);
+    const int y = strip.bottom() + 1;
+    Move_Frame(w, QPoint(g.left(), y), m);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const int room = s->availableGeometry().bottom() - (y + frame_top) - (g.height() - w->height() - frame_top);
+      // the whole frame within the screen: a window manager moves a taller one up, over the menu
+      const int room = s->availableGeometry().bottom() - m.bottom() - (y + m.top()) + 1;
       if (room > 100 && w->height() > room) w->resize(w->width(), room);
     }
   }
@@ -1100,15 +1152,14 @@ class Qt_Backend final : public Backend {
       w->statusBar()->addWidget(l, 1);
       w->status.push_back(l);
     }
-    // A part never shrinks below its text (up to a third of the screen), so a short part
-    // holding a label shows it whole whatever its share of a narrow window.
-    const int cap = Largest_Size(false).width() / 3;
     for (int i = 0; i < static_cast<int>(w->status.size()); ++i) {
       QLabel* l = w->status[i];
       l->setText(Q(Status_Bar_Text(win, i + 1)));
-      const int need = l->text().isEmpty() ? 0
-          : l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin() + 6;
-      l->setMinimumWidth(std::min(need, cap));
+      // A part is at least as wide as a caption in it ("Cell Parameters:"): the share the
+      // program gives was measured for a narrower font. A long value (a folder) keeps to
+      // its share.
+      const int text = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin() + 4;
+      l->setMinimumWidth(std::min(text, 160));
     }
   }
   void Editor_Changed(int win) override {
@@ -1192,6 +1243,7 @@ class Qt_Backend final : public Backend {
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& t) {
           User_Set_Field(dialog, id, S(t));
         });
+        if (r.kind != Ctl_Edit) e->installEventFilter(new Select_Number_On_Click(e));
         w = e;
         break;
       }
@@ -1210,6 +1262,7 @@ class Qt_Backend final : public Backend {
         QObject::connect(s, &QSpinBox::valueChanged, [dw, dialog, id](int v) {
           if (!dw->syncing) User_Choose(dialog, id, v);
         });
+        s->installEventFilter(new Select_Number_On_Click(s));
         w = s;
         break;
       }
@@ -1765,12 +1818,8 @@ void Stop() {
 
 void Process_Events() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-bool Type_Into_Field(int dialog, int field, std::string_view text) {
-  QWidget* w = Field_Widget(dialog, field);
-  if (!w || !w->isEnabled()) return false;
-  w->setFocus();
-  // A spin box's value is replaced, as by a user who selects it before typing.
-  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+// The keys of text pressed and released in widget w, one character each.
+static void Press_Keys(QWidget* w, std::string_view text) {
   for (QChar ch : Q(text)) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
@@ -1778,6 +1827,35 @@ bool Type_Into_Field(int dialog, int field, std::string_view text) {
     QApplication::sendEvent(w, &release);
   }
   Process_Events();
+}
+bool Type_Into_Field(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || !w->isEnabled()) return false;
+  w->setFocus();
+  // A spin box's value is replaced, as by a user who selects it before typing.
+  if (auto* spin = dynamic_cast<QAbstractSpinBox*>(w)) spin->selectAll();
+  Press_Keys(w, text);
+  return true;
+}
+bool Click_And_Type(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  if (!w || !w->isEnabled() || !w->isVisible()) return false;
+  QWidget* edit = qobject_cast<QLineEdit*>(w) ? w : w->findChild<QLineEdit*>();
+  if (!edit) return false;
+  w->window()->activateWindow();
+  // the press and release at the left end of the text, where a click before a shown "0"
+  // puts the cursor
+  const QPointF at(2, edit->height() / 2);
+  const QPointF global = edit->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  // a click gives the focus first (a press sent by a program does not)
+  if (!w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
+  QApplication::sendEvent(edit, &press);
+  Process_Events();
+  QApplication::sendEvent(edit, &release);
+  Process_Events();
+  Press_Keys(w, text);
   return true;
 }
 bool Click(int dialog, int field) {
@@ -1859,6 +1937,7 @@ bool Close_Window(int win) {
 std::string Widget_Text(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   if (auto* e = dynamic_cast<QLineEdit*>(w)) return S(e->text());
+  if (auto* sp = dynamic_cast<QAbstractSpinBox*>(w)) return S(sp->text());
   if (auto* t = dynamic_cast<QPlainTextEdit*>(w)) return S(t->toPlainText());
   if (auto* c = dynamic_cast<QComboBox*>(w)) return S(c->currentText());
   if (auto* b = dynamic_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? "1" : S(b->text());
@@ -1928,6 +2007,12 @@ std::string Status_Part_Text(int win, int part) {
   Main_Window* w = Window_Of(win);
   if (!w || part < 1 || part > static_cast<int>(w->status.size())) return {};
   return w->status[static_cast<std::size_t>(part - 1)]->text().toStdString();
+}
+bool Status_Part_Shown_Whole(int win, int part) {
+  Main_Window* w = Window_Of(win);
+  if (!w || part < 1 || part > static_cast<int>(w->status.size())) return false;
+  const QLabel* l = w->status[static_cast<std::size_t>(part - 1)];
+  return l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width();
 }
 bool Grab_Window(int win, std::string_view png_file) {
   Main_Window* w = Window_Of(win);

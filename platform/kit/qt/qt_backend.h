@@ -23,6 +23,9 @@ void Process_Events();
 
 // Drivers that act on the widgets as a user would (tests, demonstrations).
 bool Type_Into_Field(int dialog, int field, std::string_view text);   // key presses
+// A click into a text or number field where its text starts, then key presses: what a user
+// who clicks and types gets.
+bool Click_And_Type(int dialog, int field, std::string_view text);
 bool Click(int dialog, int field);             // push buttons, check boxes, radio buttons
 bool Choose_Item(int dialog, int field, int item);                    // menus and lists
 bool Edit_Cell(int dialog, int grid, int column, int row, std::string_view text);
@@ -54,6 +57,8 @@ bool Move_Pointer(int win, double gx, double gy);
 std::vector<int> Status_Part_Widths(int win);
 std::vector<bool> Status_Part_Sunken(int win);
 std::string Status_Part_Text(int win, int part);
+// True when part 1..n of the status bar shows its whole text.
+bool Status_Part_Shown_Whole(int win, int part);
 // The texts the tool-bar buttons of window win show, left to right.
 std::vector<std::string> Toolbar_Texts(int win);
 // Where a window or a dialog is on the screen (pixels; the frame left out; a child window

@@ -147,8 +147,11 @@ TEST(GuiQt, ProgramLoadsItsWindowsAndRunsTheExample) {
 namespace {
 
 // The sequential mode as a user meets it under Qt: Mode > Sequential, Load, the dialog's
-// fields typed in (the code of a series of our own, first 1, last 5), OK; the series runs
-// as the command line runs it, its lines reach the messages window, and Exit ends it.
+// fields clicked into and typed in (the code of a series of our own, first 1, last 5, the
+// numbers typed where a click before the fields' "0" puts the cursor), OK; the series runs
+// as the command line runs it, its lines reach the messages window, and Exit ends it. A
+// message box instead (no data file of the numbers read) is answered, told, and the dialog
+// cancelled.
 int g_seq_step = 0;
 std::string g_seq_text;
 void Sequential_Step() {
@@ -163,19 +166,32 @@ void Sequential_Step() {
     case 1:
       if (kit::qt::Dialog_Visible(rivanow::kSequentialDialog)) {
         ++g_seq_step;
-        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqControlCode, "xx");
-        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqDataCode, "scan");
-        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqExtension, "dat");
-        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqFirst, "1");
-        kit::qt::Type_Into_Field(rivanow::kSequentialDialog, rivanow::kSeqLast, "5");
+        kit::qt::Click_And_Type(rivanow::kSequentialDialog, rivanow::kSeqControlCode, "xx");
+        kit::qt::Click_And_Type(rivanow::kSequentialDialog, rivanow::kSeqDataCode, "scan");
+        kit::qt::Click_And_Type(rivanow::kSequentialDialog, rivanow::kSeqExtension, "dat");
+        kit::qt::Click_And_Type(rivanow::kSequentialDialog, rivanow::kSeqFirst, "1");
+        kit::qt::Click_And_Type(rivanow::kSequentialDialog, rivanow::kSeqLast, "5");
+        g_seq_text = kit::qt::Widget_Text(rivanow::kSequentialDialog, rivanow::kSeqFirst) + " " +
+                     kit::qt::Widget_Text(rivanow::kSequentialDialog, rivanow::kSeqLast);
         kit::qt::After(10, Sequential_Step);
         kit::qt::Click(rivanow::kSequentialDialog, rivanow::kSeqOk);
         return;
       }
       break;
     default: {
+      if (kit::qt::Answer_Message_Box(kit::Exit_Ok)) {
+        g_seq_text += "\n[message box]";
+        g_seq_step = 1000000;
+        break;
+      }
+      if (g_seq_step >= 1000000 && kit::qt::Dialog_Visible(rivanow::kSequentialDialog)) {
+        kit::qt::After(10, Sequential_Step);
+        kit::qt::Click(rivanow::kSequentialDialog, rivanow::kSeqCancel);
+        return;
+      }
       const std::string text = kit::Editor_Text(text_window);
-      if (text.find("Number of processed files") != std::string::npos || ++g_seq_step > 3000) {
+      if (text.find("Number of processed files") != std::string::npos || text.find("cancelled") != std::string::npos ||
+          ++g_seq_step > 3000) {
         g_seq_text += "\n" + text;
         kit::qt::Trigger_Menu(0, rivanow::kMenuExit);
         return;
@@ -211,6 +227,8 @@ TEST(GuiQt, TheSequentialDialogRunsTheSeriesTheCommandLineRuns) {
   EXPECT_EQ(rivanow::Run_Gui_Program({}), 0);
   kit::qt::Stop();
   fs::current_path(was);
+  EXPECT_EQ(g_seq_text.substr(0, 4), "1 5\n") << g_seq_text;
+  EXPECT_EQ(g_seq_text.find("[message box]"), std::string::npos) << g_seq_text;
   for (const char* n : {"01", "02", "04", "05"})
     EXPECT_NE(g_seq_text.find("## Rivano processing scan" + std::string(n) + ".dat"), std::string::npos) << n << g_seq_text;
   EXPECT_NE(g_seq_text.find("Number of processed files:       4"), std::string::npos) << g_seq_text;

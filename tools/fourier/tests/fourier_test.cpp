@@ -431,6 +431,59 @@ TEST_F(Fourier, FailedRunKeepsEarlierFilesAndExitsNonZero) {
   EXPECT_NE(Slurp("screen.txt").find("Input Control File does not exist"), std::string::npos);
 }
 
+// A reflection file whose F are all 0.0000 (or whose reflections are all outside the limits)
+// gives no map: the run says why and ends in error, as a program with status 1 and the reason
+// on standard error. Fobs equal to Fcalc everywhere is a true zero difference: said, not an
+// error.
+TEST_F(Fourier, EmptyMapEndsTheRunWithItsReason) {
+  Fixture("zero_f.fou");
+  Fixture("rutile.fou");
+  struct Case {
+    const char* lines;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"FOUR FOBS\nFILE FOU zero_f.fou\n", 1, "Every Fobs of the 10 reflections in zero_f.fou is zero: the map would be empty"},
+      {"FOUR FCAL\nFILE FOU zero_f.fou\nSCAN 5\nFILE BIN\n", 1, "Every Fcalc of the 10 reflections"},
+      {"FOUR PATT FOSQ\nFILE FOU zero_f.fou\n", 1, "Every Fobs of the 10"},
+      {"FOUR PATT FCSQ\nFILE FOU zero_f.fou\n", 1, "Every Fcalc of the 10"},
+      {"FOUR DIFF\nFILE FOU zero_f.fou\n", 1, "Every Fobs and Fcalc of the 10"},
+      {"FOUR FOBS\nFILE FOU zero_f.fou\nF000 80\n", 1, "Every Fobs of the 10"},
+      {"FOUR USER\nFORM h k l fo fc ph a b\nFILE FOU zero_f.fou\n", 1, "Every A and B of the 10"},
+      {"FOUR FCAL\nFILE FOU rutile.fou\nREFL SMAX 0.05\n", 1,
+       "No reflection of the 45 read is within the sin(theta)/lambda limits and the sigma cut"},
+      // rutile.fou holds Fobs = Fcalc: a difference map of zero is the right answer.
+      {"FOUR DIFF\nFILE FOU rutile.fou\n", 0,
+       "Fobs equals Fcalc for every reflection used: the difference map is zero everywhere"},
+  };
+  osys::Run_Options o;
+  o.working_directory = dir_.string();
+  o.stdout_file = (dir_ / "screen.txt").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove("z.bin");
+    Put("z.inp", std::string(kRutile) + c.lines);
+    // standard error into errors.txt: the program is the shell's first argument
+    EXPECT_EQ(osys::Run({"/bin/sh", "-c", "exec \"$0\" z 2>errors.txt", FOURIER_PATH}, o).exit_status, c.status);
+    const std::string out = Slurp("z.fout");
+    const std::string said = (c.status ? " => Message Error: " : " => ") + std::string(c.message);
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+    // the screen points to the listing for an error, and shows the note of a run that went on
+    const std::string screen = c.status ? " => Message Error: The run failed: see z.fout" : said;
+    EXPECT_NE(Slurp("screen.txt").find(screen), std::string::npos) << Slurp("screen.txt");
+    if (c.status) {
+      EXPECT_NE(out.find("Fourier Program finished in Error"), std::string::npos);
+      EXPECT_NE(Slurp("errors.txt").find("fourier: z.inp: " + std::string(c.message)), std::string::npos)
+          << Slurp("errors.txt");
+      EXPECT_FALSE(fs::exists("z.bin"));
+    } else {
+      EXPECT_NE(out.find("Fourier Program finished OK"), std::string::npos);
+      EXPECT_TRUE(Slurp("errors.txt").empty()) << Slurp("errors.txt");
+    }
+  }
+}
+
 // The rutile run writes the golden binary map byte for byte, and the peak file.
 TEST_F(Fourier, RutileBinaryMapAndPeakFile) {
   Fixture("rutile.fou");

@@ -46,6 +46,14 @@ const std::vector<kit::Dialog_Resource>& Dialogs() {
       {.id = 124, .caption = "Pattern 1", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "1.5406"}}},
       {.id = 125, .caption = "Pattern 2", .rows = {{.id = 1400, .kind = Ctl_Real_Edit, .caption = "0.7093"}}},
       {.id = 104, .caption = "", .rows = {{.id = 1001, .kind = Ctl_Picture}}},
+      {.id = 105,
+       .caption = "Series",
+       .rows = {{.id = 1011, .kind = Ctl_Label, .caption = "Code:"},
+                {.id = 1012, .kind = Ctl_Edit},
+                {.id = 1013, .kind = Ctl_Label, .caption = "First:"},
+                {.id = 1014, .kind = Ctl_Integer_Spinner, .lo = -99999999, .hi = 999999999},
+                {.id = 1015, .kind = Ctl_Label, .caption = "Step:"},
+                {.id = 1016, .kind = Ctl_Real_Edit}}},
       {.id = 103,
        .caption = "Confirm",
        .rows = {{.id = 1, .kind = Ctl_Push_Button, .caption = "OK", .flags = Ctl_Default},
@@ -334,6 +342,42 @@ TEST_F(Qt_Kit, FocusMovesBetweenFieldsAreReportedWhenAsked) {
   Report_Focus_Moves(false);
 }
 
+// A user who clicks into a number field and types replaces the value shown: the first
+// click selects it (a click before the spin box's "0" once made a typed 1 into 10). A text
+// field keeps what it holds, and a second click into a number field edits at the cursor.
+TEST_F(Qt_Kit, TypingIntoAClickedNumberFieldReplacesItsValue) {
+  using namespace kit;
+  WindowOpen({.title = "series", .width = 640, .height = 400});
+  WDialogLoad(105);
+  WDialogPutString(1012, "s");
+  WDialogPutInteger(1014, 0);
+  WDialogPutReal(1016, 0.5);
+  WDialogShow(-1, -1, 0, Dlg_Modeless);
+  Win_Message m;
+  while (Next(m)) {
+  }
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, "1"));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1016, "2.5"));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1012, "x"));
+  while (Next(m)) {
+  }
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "1");
+  EXPECT_EQ(qt::Widget_Text(105, 1016), "2.5");
+  EXPECT_EQ(qt::Widget_Text(105, 1012), "xs");   // the cursor where the click put it
+  int first = -1;
+  WDialogGetInteger(1014, first);
+  EXPECT_EQ(first, 1);
+  double step = 0;
+  WDialogGetReal(1016, step);
+  EXPECT_DOUBLE_EQ(step, 2.5);
+  // once the field has the focus, a click puts the cursor before the 1
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, ""));
+  ASSERT_TRUE(qt::Click_And_Type(105, 1014, "2"));
+  EXPECT_EQ(qt::Widget_Text(105, 1014), "21");
+  WDialogGetInteger(1014, first);
+  EXPECT_EQ(first, 21);
+}
+
 }  // namespace
 
 namespace {
@@ -410,14 +454,19 @@ TEST_F(Qt_Kit, StatusBarPartsTakeTheirWidthsAndStyles) {
   int total = 0;
   for (int v : px) total += v;
   ASSERT_GT(total, 500);
-  // the widest part is the second, half of the bar; the last takes the rest (16.4 %); the
-  // first takes at least its share (9 %), more where its label needs it to show whole
+  // the widest part is the second, half of the bar; the last takes the rest (16.4 %)
   EXPECT_NEAR(static_cast<double>(px[1]) / total, 0.5, 0.03);
-  EXPECT_GE(static_cast<double>(px[0]) / total, 0.09 - 0.03);
+  // the first at least its share (9 %), wider where its caption needs it
+  EXPECT_GE(static_cast<double>(px[0]) / total, 0.06);
+  EXPECT_LE(static_cast<double>(px[0]) / total, 0.16);
   EXPECT_NEAR(static_cast<double>(px[6]) / total, 0.164, 0.03);
   EXPECT_EQ(qt::Status_Part_Sunken(0), (std::vector<bool>{false, true, false, true, false, true, false}));
   EXPECT_EQ(qt::Status_Part_Text(0, 1), "Cell Parameters:");
   EXPECT_EQ(qt::Status_Part_Text(0, 4), "P n m a");
+  // a caption is shown whole, in a share measured for a narrower font too
+  WStatusBarText(3, "Space group:");
+  qt::Process_Events();
+  for (int part : {1, 3, 4}) EXPECT_TRUE(qt::Status_Part_Shown_Whole(0, part)) << part;
   WStatusBarParts(2);
   qt::Process_Events();
   const std::vector<int> two = qt::Status_Part_Widths(0);
@@ -527,6 +576,20 @@ TEST_F(Qt_Kit, ANewWindowKeepsClearOfTheMainMenu) {
   EXPECT_TRUE(qt::Window_Stands_Alone(child));
   ASSERT_GT(qt::Main_Menu_Bottom(), 0);
   EXPECT_GT(y, qt::Main_Menu_Bottom());
+}
+
+// A window placed at the corner of the screen has its frame there, title bar and all, and
+// its client area inside (a window known to the screen before it was framed once had its
+// client area at the corner and its title bar above the screen's top, out of the user's
+// reach).
+TEST_F(Qt_Kit, AWindowAtTheCornerShowsItsTitleBar) {
+  using namespace kit;
+  WindowOpen({.title = "Rivano Suite ToolBar", .x = 0, .y = 0, .width = 600, .height = 80});
+  qt::Process_Events();
+  int x = -1, y = -1, w = 0, h = 0;
+  ASSERT_TRUE(qt::Window_Geometry(0, x, y, w, h));
+  EXPECT_GT(x, 0);
+  EXPECT_GT(y, 0);
 }
 
 // A root window that shows nothing of its own (a frame for its child windows, as the
