@@ -9,7 +9,8 @@
 // four standard deviations of the truth, an Rwp no higher than the Rietveld fit at the truth,
 // and the intensities of well-separated reflections within three standard deviations of the
 // true ones (F2 of the reflection files: m |F|^2 x scale over m x scale, the scale being the
-// same in both files); two cases have wider bounds, each said where it is set.
+// same in both files); the time-of-flight case has a wider bound for the intensities, said
+// where it is set.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -48,9 +49,8 @@ struct Pm_Case {
   // exponential tails of time-of-flight peaks and the Lorentzian part of a pseudo-Voigt reach
   // further than their widths say).
   double separation = 3.0;
-  // The bounds of the checks: refined values and intensities in deviations from the truth, and
-  // how much the Rwp may exceed the truth's, as a fraction of it.
-  double max_z = 4.0, max_intensity_z = 3.0, rwp_slack = 0.0;
+  // The bound of the intensity check, in deviations from the truth.
+  double max_intensity_z = 3.0;
   std::vector<int> seeds = {1, 2, 3, 4, 5};
 };
 
@@ -65,23 +65,27 @@ std::vector<Pm_Case> Cases() {
                1.540560, 1.544390, 0.0, 10.0, 108.5, 8});
   // Zero, 3 background coefficients, U, V, W, a.
   c.push_back({"y2o3_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
-  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The free intensities take up part of
-  // the background under the dense peaks at short times of flight: the constant term comes out
-  // up to 4.5 deviations low (those of the least squares with the intensities held, which leave
-  // out how the intensities follow it), and an intensity beside it up to 3.6.
+  // Monoclinic, a dense pattern of broad peaks: zero, 3 background coefficients, U, V, W, a, b,
+  // c, beta. A single reflection stands three widths clear of all others: the intensity check
+  // takes those two widths clear.
+  c.push_back({"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
+               0.0, 10.0, 150.0, 3, 2.0});
+  // Orthorhombic and pseudo-cubic, its reflections in close groups: zero, 3 background
+  // coefficients, U, V, W, a, b, c.
+  c.push_back({"catio3_pm", {-0.010, 320.0, -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
+               10.0, 150.0, 3});
+  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The weak 3 2 0 on the background of
+  // the short times of flight comes out 3.6 of the deviations of the reflection file from the
+  // truth with one of the five noises (the deviation of an extracted intensity is not yet
+  // checked against its spread over many noises).
   Pm_Case tof{"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
               15000.0, 8, 6.0};
-  tof.max_z = 5.0;
   tof.max_intensity_z = 4.0;
   c.push_back(tof);
-  // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile. Where peaks
-  // of the two phases fall nearly on one another the partition shares them out by the current
-  // profiles, not by least squares: the fit's Rwp may pass the truth's by a few thousandths.
-  Pm_Case two{"two_phase_pm",
-              {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
-              1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0};
-  two.rwp_slack = 0.005;
-  c.push_back(two);
+  // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile.
+  c.push_back({"two_phase_pm",
+               {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
+               1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0});
   return c;
 }
 
@@ -206,7 +210,7 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
       ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
       const double z = (got[k].value - c.truth[k]) / got[k].sigma;
       zmax = std::max(zmax, std::abs(z));
-      EXPECT_LE(std::abs(z), c.max_z) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma
+      EXPECT_LE(std::abs(z), 4.0) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma
                                   << ", true " << c.truth[k];
     }
 
@@ -214,7 +218,7 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
     const auto [rwp_truth, chi2_truth] = Rwp_Chi2(Slurp(d / "truth" / (c.code + "_truth.sum")));
     ASSERT_GT(rwp, 0.0);
     ASSERT_GT(rwp_truth, 0.0);
-    EXPECT_LE(rwp, rwp_truth * (1.0 + c.rwp_slack));
+    EXPECT_LE(rwp, rwp_truth);
 
     const std::map<Hkl_Key, Hkl_Row> truth = Read_Hkl(d / "truth" / (c.code + "_truth.hkl"));
     const std::map<Hkl_Key, Hkl_Row> fitted = Read_Hkl(d / (c.code + ".hkl"));
