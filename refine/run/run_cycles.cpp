@@ -307,16 +307,23 @@ void Extract_Free_Intensities(Cycle_Run& run) {
       sum += std::max(0.0, K[c] * (1.0 + change[c]));
     }
     const double floor = Free_Intensity_Floor * sum / static_cast<double>(columns.size());
+    // The reflections of a column share its intensity (a second-wavelength twin its first
+    // reflection's, as the partition keeps it): the record may split a twin's counts between
+    // its intensity and its factors otherwise than the first reflection's.
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (!(K[c] > 0.0)) continue;
       const auto f = static_cast<float>(std::max(1.0 + change[c], floor / K[c]));
+      const float shared = record.Refl[columns[c].Reflections.front()].FF * f;
       for (const std::size_t j : columns[c].Reflections)
-        if (j < record.Refl.size()) record.Refl[j].FF *= f;
+        if (j < record.Refl.size()) record.Refl[j].FF = shared;
     }
     changed += Store_Free_Intensities(run, {record});
   }
-  if (changed == 0 || residual() <= before) return;
+  if (changed == 0) return;
+  Refresh_Held_Intensities(run);
+  if (residual() <= before) return;
   Put_Free_Intensity_Values(run, kept);
+  Refresh_Held_Intensities(run);
 }
 
 // The free intensities of every pattern coupled into the normal equations of the cycle, from

@@ -282,9 +282,13 @@ double Rwp_Of(const std::string& line) {
   return rwp;
 }
 
-// Two cycles with nothing refined, from the true profile: the free intensities alone move,
-// and the second cycle's profile, built from the intensities the first one extracted, fits
-// as the true model does. The optimised calculation modes (Opt 1) take the intensities too.
+// Two cycles with nothing refined, from the true profile: the free intensities alone move.
+// They start from estimates of the observed counts at each peak (Ka2 twins sharing their Ka1
+// reflection's), which fit far worse than the true model (Rwp above 20 here); before the first
+// cycle they are the least-squares intensities of that profile, so the first cycle's profile
+// already fits as the true model does, and the second, from the intensities the first
+// cycle's update gave, is no worse. The optimised calculation modes (Opt 1) take the
+// intensities too.
 TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
   ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_still", "corundum_pm_truth"}));
   const double truth = Rwp_Of(R_Factor_Lines(Run("corundum_pm_truth")).at(0));
@@ -302,7 +306,8 @@ TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
     const std::vector<std::string> r = R_Factor_Lines(Run("corundum_pm_still"));
     ASSERT_GE(r.size(), 2u);
     const double first = Rwp_Of(r[0]), second = Rwp_Of(r[1]);
-    EXPECT_LT(second, 0.5 * first) << r[0] << "\n" << r[1];
+    EXPECT_LT(std::abs(first - truth), 0.05 * truth) << r[0] << ", at the truth " << truth;
+    EXPECT_LE(second, first) << r[0] << "\n" << r[1];
     EXPECT_LT(std::abs(second - truth), 0.05 * truth) << r[1] << ", at the truth " << truth;
   }
 }
