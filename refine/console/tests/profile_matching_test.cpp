@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -342,6 +343,41 @@ TEST_F(Free_Intensities, ChiSquaredThatCannotChangeIsNoConvergence) {
   ASSERT_GE(r.size(), 3u);
   EXPECT_EQ(r[0], r[1]);
   EXPECT_EQ(r[1], r[2]);
+}
+
+// The two-phase profile matching from its perturbed start (the free intensities of both
+// phases coupled into the cycles' equations, their overlaps factored) writes the same files on
+// one thread and on seven, apart from the lines of the clock.
+TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("two_phase_pm", {"two_phase_pm"}));
+  auto without_clock = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string l; std::getline(in, l);)
+      if (l.find("Time") == std::string::npos && l.find("minutes") == std::string::npos) out += l + "\n";
+    return out;
+  };
+  std::vector<fs::path> dirs;
+  for (const char* threads : {"1", "7"}) {
+    const fs::path d = dir_ / (std::string("threads_") + threads);
+    fs::create_directories(d);
+    for (const char* f : {"two_phase_pm.pcr", "two_phase_pm.dat"}) fs::copy_file(dir_ / f, d / f);
+    ::setenv("RIVANO_THREADS", threads, 1);
+    const int status = Wait(Start(d, {"two_phase_pm"}));
+    ::unsetenv("RIVANO_THREADS");
+    ASSERT_EQ(status, 0) << Slurp(d / "console.txt");
+    dirs.push_back(d);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dirs[0])) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const char* f : {"two_phase_pm.out", "two_phase_pm.sum", "two_phase_pm.prf", "two_phase_pm.hkl"})
+    EXPECT_TRUE(std::find(names.begin(), names.end(), f) != names.end()) << f;
+  EXPECT_NE(Slurp(dirs[0] / "console.txt").find("Convergence reached at this CYCLE"), std::string::npos);
+  for (const std::string& f : names) {
+    ASSERT_TRUE(fs::exists(dirs[1] / f)) << f;
+    EXPECT_TRUE(without_clock(Slurp(dirs[0] / f)) == without_clock(Slurp(dirs[1] / f))) << f << " differs at 7 threads";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),
