@@ -350,13 +350,6 @@ TEST_F(Free_Intensities, ChiSquaredThatCannotChangeIsNoConvergence) {
 // one thread and on seven, apart from the lines of the clock.
 TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
   ASSERT_NO_FATAL_FAILURE(Calculate("two_phase_pm", {"two_phase_pm"}));
-  auto without_clock = [](const std::string& text) {
-    std::istringstream in(text);
-    std::string out;
-    for (std::string l; std::getline(in, l);)
-      if (l.find("Time") == std::string::npos && l.find("minutes") == std::string::npos) out += l + "\n";
-    return out;
-  };
   std::vector<fs::path> dirs;
   for (const char* threads : {"1", "7"}) {
     const fs::path d = dir_ / (std::string("threads_") + threads);
@@ -376,7 +369,8 @@ TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
   EXPECT_NE(Slurp(dirs[0] / "console.txt").find("Convergence reached at this CYCLE"), std::string::npos);
   for (const std::string& f : names) {
     ASSERT_TRUE(fs::exists(dirs[1] / f)) << f;
-    EXPECT_TRUE(without_clock(Slurp(dirs[0] / f)) == without_clock(Slurp(dirs[1] / f))) << f << " differs at 7 threads";
+    EXPECT_TRUE(console_tests::Without_Clock(dirs[0] / f) == console_tests::Without_Clock(dirs[1] / f))
+        << f << " differs at 7 threads";
   }
 }
 
