@@ -285,10 +285,10 @@ double Rwp_Of(const std::string& line) {
 
 // Two cycles with nothing refined, from the true profile: the free intensities alone move.
 // They start from estimates of the observed counts at each peak (Ka2 twins sharing their Ka1
-// reflection's), which fit far worse than the true model (Rwp above 20 here); before the first
-// cycle they are the least-squares intensities of that profile, so the first cycle's profile
-// already fits as the true model does, and the second, from the intensities the first
-// cycle's update gave, is no worse. The optimised calculation modes (Opt 1) take the
+// reflection's), far from what the observed profile gives; before the first cycle they are
+// the least-squares intensities of that profile, so the first cycle's profile already fits as
+// the true model does, and the second, from the intensities the first cycle's update gave, is
+// no worse. The optimised calculation modes (Opt 1) take the
 // intensities too.
 TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
   ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_still", "corundum_pm_truth"}));
