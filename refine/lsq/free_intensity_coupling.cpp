@@ -89,10 +89,10 @@ bool Eliminate(int np, std::span<const float> rows, std::span<const float> weigh
     for (std::size_t k = start[i]; k < start[i + 1]; ++k) {
       const auto [j, v] = at[k];
       const double wv = w * v;
-      for (std::size_t kk = start[i]; kk < start[i + 1]; ++kk) {
-        const auto [j2, v2] = at[kk];
-        if (j2 <= j) a(j, j2) += wv * v2;
-      }
+      // The entries of a point stand in the order of their columns: those of row j's
+      // envelope (columns up to j) come first.
+      const std::size_t row = off[j] - first[j];   // L[row + j2] is a(j, j2) (unsigned: may wrap)
+      for (std::size_t kk = start[i]; kk < start[i + 1] && at[kk].first <= j; ++kk) L[row + at[kk].first] += wv * at[kk].second;
       double* r = rhs.data() + j * nr;
       for (std::size_t q = 0; q < P; ++q) r[q] += wv * d[q];
       r[P] += wv * residual[i];
