@@ -313,7 +313,7 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       // the end of the run gives those of the final model.
       units::Write(lu, "(A)", " => (R-factors of the model this cycle started from, before its shifts)");
     }
-    Screen_Int(" => ---------> Pattern#", n);
+    if (!run.Columns) Screen_Int(" => ---------> Pattern#", n);
     const float threshold = 1.0e-6f * pat.Ymax_Obs;
     const int npts = static_cast<int>(std::min({pat.TXV.size(), pat.Y.size(), pat.YC.size()}));
     auto x = [&pat](int i) { return pat.TXV[static_cast<std::size_t>(i - 1)]; };
@@ -331,10 +331,11 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       Rf_Phase& ph = pat.Phases[static_cast<std::size_t>(p - 1)];
       w.Current_Phase = std::min(p, Shape_Max_Phases);
       if ((std::abs(ph.Irf) == 4 && ph.In_Pattern) || run.Cry == 4) {
-        if (run.Calc_Sc_R_Factors) run.Calc_Sc_R_Factors(n, p, 0, pass_on);
+        if (run.Calc_Sc_R_Factors && !run.Columns) run.Calc_Sc_R_Factors(n, p, 0, pass_on);
         continue;
       }
       if (!ph.In_Pattern) continue;
+      if (run.Columns && ph.Jbt != 2 && ph.Jbt != -2) continue;
       const int npr = ph.Npr;
       float SIo = 0.0f, SdI = 0.0f, SFo = 0.0f, SdF = 0.0f;
       int no_modulus = 0;
@@ -492,6 +493,39 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       }
       // The nearest earlier reflection of the phase with the same indices and IHKL.
       std::map<std::tuple<int, int, int, int>, std::size_t> earlier;
+      if (run.Columns) {
+        // A second-wavelength twin that shares an earlier reflection's intensity adds its
+        // counts to that reflection's column.
+        std::map<std::size_t, std::size_t> column_of;
+        for (std::size_t j = 0; j < nref; ++j) {
+          const Part& pt = parts[j];
+          if (!pt.mine) continue;
+          if (pt.error != 0) return false;
+          if (pt.excluded) {
+            earlier[pt.key] = j;
+            continue;
+          }
+          const Rf_Reflection& r = pat.Refl[j];
+          const float K = ph.Scale * r.REFS[2] * r.FF * r.CORR;
+          auto it = pat.Uni == 0 && pt.comp >= 2 ? earlier.find(pt.key) : earlier.end();
+          std::size_t c = 0;
+          if (it != earlier.end() && column_of.count(it->second)) {
+            c = column_of[it->second];
+          } else {
+            c = run.Columns->size();
+            run.Columns->push_back({n, {}, {}, {}});
+          }
+          column_of[j] = c;
+          Free_Intensity_Column& col = (*run.Columns)[c];
+          col.Reflections.push_back(j);
+          for (std::size_t k = 0; k < pt.at.size(); ++k) {
+            col.At.push_back(pt.at[k]);
+            col.Counts.push_back(K * pt.profile[k]);
+          }
+          earlier[pt.key] = j;
+        }
+        continue;
+      }
       for (std::size_t j = 0; j < nref; ++j) {
         const Part& pt = parts[j];
         if (!pt.mine) continue;
@@ -542,7 +576,7 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
       // part of the way. The partition is made again on the calculated profile as the new
       // intensities change it (the profile of each reflection at its points is that of the
       // first partition), until no intensity moves by more than Free_Intensity_Tolerance or
-      // after Free_Intensity_Passes partitions in all. The R-factors are those of the first.
+      // after the run's Partition_Passes partitions in all. The R-factors are those of the first.
       if (le_bail) {
         if (net.empty()) {
           net.assign(pat.YC.begin(), pat.YC.begin() + npts);
@@ -560,7 +594,7 @@ bool Calc_Bragg_R_Factors(Rf_Run& run, bool listing, int pass_on) {
         };
         for (std::size_t j = 0; j < nref; ++j)
           if (parts[j].mine && !parts[j].excluded) follow(j, before[j]);
-        for (int pass = 2; pass <= Free_Intensity_Passes; ++pass) {
+        for (int pass = 2; pass <= run.Partition_Passes; ++pass) {
           float moved = 0.0f;
           earlier.clear();
           for (std::size_t j = 0; j < nref; ++j) {

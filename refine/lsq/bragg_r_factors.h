@@ -73,12 +73,38 @@ struct Rf_Pattern {
   std::vector<Rf_Phase> Phases;          // phase p at [p - 1]; the run's number of phases
 };
 
+// The free intensities of a profile-matching phase with a fixed scale never fall below this
+// fraction of the phase's mean integrated intensity in the pattern.
+inline constexpr float Free_Intensity_Floor = 1.0e-3f;
+// The partitions of the free intensities in one cycle's update: at most Free_Intensity_Passes, until no
+// intensity moves by a larger fraction than Free_Intensity_Tolerance.
+inline constexpr int Free_Intensity_Passes = 20;
+inline constexpr float Free_Intensity_Tolerance = 1.0e-4f;
+// The partitions of the free intensities extracted from the profile of the current values
+// before a cycle, at most.
+inline constexpr int Extraction_Free_Intensity_Passes = 200;
+
+// The column of one free intensity in the normal equations: the calculated counts that the
+// reflection (with its second-wavelength twin, which shares its intensity) puts at each point
+// of its peak, the points 1-based. A column of a pattern's points.
+struct Free_Intensity_Column {
+  int Pattern = 0;
+  std::vector<int> At;
+  std::vector<float> Counts;
+  std::vector<std::size_t> Reflections;   // the places of its reflections in the pattern's Refl
+};
+
 struct Rf_Run {
   std::vector<Rf_Pattern>* Patterns = nullptr;
   int Cry = 0;
   int Listing_Unit = 7;
   // The integrated-intensity phases: (pattern, phase, 0, pass-on value).
   std::function<void(int pattern, int phase, int mode, int pass_on)> Calc_Sc_R_Factors;
+  // The partitions of the free intensities in this update, at most.
+  int Partition_Passes = Free_Intensity_Passes;
+  // When set, the pass only gathers here the columns of the free intensities of the patterns
+  // (profile-matching phases with a fixed scale): no R-factor, no update, no line.
+  std::vector<Free_Intensity_Column>* Columns = nullptr;
 };
 
 // The corrected position of a reflection of phase ph (the stored position with the zero and
@@ -118,14 +144,6 @@ void Set_Rf_Shape_Terms(Rf_Phase& o, const Cw_Phase& ph);
 // correction, so that twins of two wavelengths (whose corrections hold their ratio) share
 // FF alone.
 Rf_Pattern Bragg_R_Pattern(const Cycle_Pattern& p, std::span<const float> corrections = {});
-
-// The free intensities of a profile-matching phase with a fixed scale never fall below this
-// fraction of the phase's mean integrated intensity in the pattern.
-inline constexpr float Free_Intensity_Floor = 1.0e-3f;
-// The partitions of the free intensities in one update: at most Free_Intensity_Passes, until no
-// intensity moves by a larger fraction than Free_Intensity_Tolerance.
-inline constexpr int Free_Intensity_Passes = 20;
-inline constexpr float Free_Intensity_Tolerance = 1.0e-4f;
 
 // The R-factors of every phase of every active pattern: listing lines when `listing`, the
 // screen lines always. Returns false when a Pearson VII exponent below 0.6 stopped the run

@@ -473,6 +473,7 @@ Cycle_Outcome Run_Refinement_Cycles(Cycle_Model& m) {
       if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));
       if (g || l) Write_Screen_Line(" The program continue ... but check FWHM parameters next run!");
     }
+    if (m.Free_Intensity_Coupling && npar >= 1) m.Free_Intensity_Coupling(ne);
     return true;
   };
   for (int c = 1; c <= m.NCY; ++c) {

@@ -78,6 +78,11 @@ struct Cycle_Pattern {
   int Other_Shape = 0;             // reflections of a shape not for this kind of pattern
   int No_Structure_Factor = 0;     // reflections of a job code with no structure factor here
   int Clamped_Widths = 0;          // reflections whose HG^2 < 0 fixed HG at 1.0e-10 in the pass
+  // The rows of the normal equations by point, kept by a pass when Keep_Rows (free
+  // intensities): npar derivatives per point (a pass with derivatives), the weight with the
+  // pattern's weight factor (0: a point without reflections or left out) and the residual.
+  bool Keep_Rows = false;
+  std::vector<float> Rows, Row_Weight, Row_Residual;
 };
 
 struct Cycle_Model {
@@ -110,6 +115,9 @@ struct Cycle_Model {
   // changed; without the hook none are counted. With Conv_By_Shifts false, a cycle that
   // refines nothing and changes no free intensity cannot change Chi2: it is not convergence.
   std::function<int()> Free_Intensities_Changed;
+  // After the profile pass of every pattern, before the restraints: couples the free
+  // intensities into the normal equations of the cycle.
+  std::function<void(Normal_Equations&)> Free_Intensity_Coupling;
   // After the cycle that reached convergence (which ends the cycles without the call
   // above): the live plot gets that cycle's picture.
   std::function<void(int cycle)> At_Convergence;

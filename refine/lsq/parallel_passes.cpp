@@ -130,6 +130,16 @@ void Profile_Points(Cycle_Pattern& p, int npar, bool observed, bool with_deriv, 
   std::vector<std::vector<float>> deriv(static_cast<std::size_t>(threads));
   const std::size_t chunk = with_deriv ? std::max<std::size_t>(4096, kChunkEntries / std::max<std::size_t>(np, 1)) : npts;
   const bool has_bkg_deriv = static_cast<bool>(p.Background_Derivatives);
+  const bool keep_weights = p.Keep_Rows && observed;
+  const bool keep_rows = keep_weights && with_deriv && np > 0;
+  p.Rows.clear();
+  p.Row_Weight.clear();
+  p.Row_Residual.clear();
+  if (keep_rows) p.Rows.assign(npts * np, 0.0f);
+  if (keep_weights) {
+    p.Row_Weight.assign(npts, 0.0f);
+    p.Row_Residual.assign(npts, 0.0f);
+  }
 
   auto run_block = [&](Block& b, int slot) {
     Peak_Shape_State& ps = shapes.Of(slot);
@@ -176,6 +186,11 @@ void Profile_Points(Cycle_Pattern& p, int npar, bool observed, bool with_deriv, 
       rv[i] = r;
       state[i] = st | Summed;
       if (normal) b.batch.Add_Dense(w * p.Weight_Factor, d, r);
+      if (normal && keep_rows) std::copy(d.begin(), d.end(), p.Rows.begin() + static_cast<std::ptrdiff_t>(i * np));
+      if (keep_weights && (has || normal)) {
+        p.Row_Weight[i] = w * p.Weight_Factor;
+        p.Row_Residual[i] = r;
+      }
     }
   };
 

@@ -233,6 +233,7 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       Write_Screen_Line(fortio::Format("(A,I3)", " For pattern number: ", p));
       Fail(" Too many reflections ");
     }
+    int first_wavelength = 0;
     for (int w = 1; w <= (two ? 2 : 1); ++w) {
       Entry_Candidate c;
       c.v = v;
@@ -286,7 +287,10 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
         const float rho = pos.Density;
         const float e = std::max(std::fabs(at(pat.Y) - at(pat.BK)) * a.REFS(n, 1, p) / std::max(rho, 1.0f), 0.001f);
         a.FF(n, p) = divide(e * Lw, m * lp * scale);
+        // The second-wavelength twin shares the estimate of the first wavelength's entry.
+        if (w == 2 && first_wavelength > 0) a.FF(n, p) = a.FF(first_wavelength, p);
       }
+      if (w == 1) first_wavelength = n;
     }
   }
 

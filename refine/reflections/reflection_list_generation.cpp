@@ -621,8 +621,14 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
   bool zero_division = false;
   int dropped_indices = 0;
 
+  // The second-wavelength twin of a reflection shares its intensity: a starting estimate is
+  // that of the first wavelength's entry (the observed count at the twin's own position holds
+  // a weaker peak on the neighbours' tails), so that the profile starts from one intensity
+  // per reflection, as every later update keeps it.
+  const bool estimated = std::abs(ph.Jbt) == 2 && ph.Nat == 0;
   auto make_entries = [&](const std::array<float, 3>& v, float s, const std::array<int, 3>& base, int j,
                           int mult, int ihkl) {
+    int first_wavelength = 0;
     for (int w = 1; w <= (two ? 2 : 1); ++w) {
       Entry_Candidate c;
       c.v = v;
@@ -647,6 +653,8 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
       a.IHKL(n, p) = ihkl;
       Mark_Special_Reflection(ph, base, j, n, p);
       Fill_Reflection_Entry(setup, c, pos, n, p, phase, zero_division);
+      if (w == 1) first_wavelength = n;
+      else if (estimated && first_wavelength > 0) a.FF(n, p) = a.FF(first_wavelength, p);
     }
   };
 

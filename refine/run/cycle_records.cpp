@@ -375,6 +375,19 @@ void Build_Mode_Records(Cycle_Pattern& c, Cycle_Pattern_Data& d, int q) {
     m.Strf.push_back(d.Has_Strf[pi] || d.Dispatched[pi] ? Model_Strf_Function(d.Models[pi], q) : Strf_Function{});
 }
 
+// The intensity of every reflection entry of the pattern as the model's arrays hold it, for
+// the optimised calculation modes.
+void Hold_Intensities(Mode_Records& m, const Cycle_Pattern_Data& d) {
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  const int q = d.Pattern;
+  const std::size_t n = d.Corr.size();
+  m.FF_Held.assign(n, 0.0f);
+  for (std::size_t e = 1; e < n; ++e) {
+    const auto ei = static_cast<std::int64_t>(e);
+    if (a.FF.Allocated() && ei <= a.FF.Extent(0) && q <= a.FF.Extent(1)) m.FF_Held[e] = a.FF(ei, q);
+  }
+}
+
 // The mode records from the general ones just refreshed, with the sample models, the
 // corrections and the structure-factor description of each phase, and what the modes hold
 // per reflection: the intensity factor L of the reflection list, the intensity of a
@@ -412,14 +425,13 @@ void Refresh_Mode_Records(Cycle_Pattern& c, Cycle_Pattern_Data& d) {
   Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
   const std::size_t n = d.Corr.size();
   m.L.assign(n, 1.0f);
-  m.FF_Held.assign(n, 0.0f);
   m.Fhasen.assign(n, 0.0f);
   for (std::size_t e = 1; e < n; ++e) {
     const auto ei = static_cast<std::int64_t>(e);
     if (a.REFS.Allocated() && ei <= a.REFS.Extent(0) && q <= a.REFS.Extent(2)) m.L[e] = a.REFS(ei, 3, q);
-    if (a.FF.Allocated() && ei <= a.FF.Extent(0) && q <= a.FF.Extent(1)) m.FF_Held[e] = a.FF(ei, q);
     if (a.FHASEN.Allocated() && ei <= a.FHASEN.Extent(0) && q <= a.FHASEN.Extent(1)) m.Fhasen[e] = a.FHASEN(ei, q);
   }
+  Hold_Intensities(m, d);
 }
 
 // A pattern of integrated intensities: some phase has |Irf| 4 for it, or the run simulates
@@ -947,6 +959,14 @@ void Store_Cycle_Results(Cycle_Run& run) {
       a.CORR(e, q) = corr;
       a.FF(e, q) = corr != 0.0f ? pk.FF / corr : pk.FF;
     }
+  }
+}
+
+void Refresh_Held_Intensities(Cycle_Run& run) {
+  for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
+    Cycle_Pattern& c = run.Patterns[k];
+    const Cycle_Pattern_Data& d = run.Data[k];
+    if (d.Built && !d.Integrated && d.Uni == 0 && c.Mode.Road != Cw_Mode_Road::General) Hold_Intensities(c.Mode, d);
   }
 }
 

@@ -116,6 +116,11 @@ void Store_Cycle_Results(Cycle_Run& run);
 // peak the cycle computed are written. Returns the number of intensities that changed.
 int Store_Free_Intensities(const Cycle_Run& run, const std::vector<Rf_Pattern>& patterns);
 
+// The intensities that the optimised calculation modes hold per reflection, taken again from
+// the model's reflection arrays: after free intensities were stored between two refreshes of
+// the run, the next profile is computed with them.
+void Refresh_Held_Intensities(Cycle_Run& run);
+
 // Adds the background derivatives of pattern data d at point i (0-based) to deriv.
 void Add_Background_Derivatives(const Cycle_Pattern_Data& d, std::span<const float> x, int i,
                                 std::span<float> deriv);

@@ -4,6 +4,7 @@
 #include "refine/run/run_cycles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "refine/lsq/bragg_r_factors.h"
 #include "refine/lsq/cycle_driver.h"
 #include "refine/lsq/cycle_results.h"
+#include "refine/lsq/free_intensity_coupling.h"
 #include "refine/lsq/phase_contributions.h"
 #include "refine/lsq/restraint_report.h"
 #include "refine/lsq/restraints.h"
@@ -160,6 +162,183 @@ struct Cycle_Values {
   int Free_Intensities_Changed = 0;
 };
 
+// The R-factor pass of the run's patterns from their last profile, with the partition of free
+// intensities made up to `passes` times; when `keep`, the intensities it extracted go into the
+// model. Returns how many changed there.
+int Bragg_R_Factors_Of_Run(const Cycle_Run& run, bool listing, int cycle, int passes, bool keep) {
+  std::vector<Rf_Pattern> patterns;
+  for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
+    const Cycle_Pattern& p = run.Patterns[k];
+    if (p.Refined) patterns.push_back(p.Integrated ? Integrated_R_Pattern(p) : Bragg_R_Pattern(p, run.Data[k].Corr));
+  }
+  Rf_Run r;
+  r.Patterns = &patterns;
+  r.Cry = Pcr_Model_State().Head.Cry;
+  r.Listing_Unit = 7;
+  r.Partition_Passes = passes;
+  // Laue patterns are reported by their own evaluation (the same block).
+  r.Calc_Sc_R_Factors = [](int n, int p, int mode, int pass_on) {
+    if (pcr::Pat(n).Uni == 10)
+      Calc_Laue_R_Factors(n, p, mode, pass_on);
+    else
+      Calc_Sc_R_Factors(n, p, mode, pass_on);
+  };
+  Calc_Bragg_R_Factors(r, listing, cycle);
+  return keep ? Store_Free_Intensities(run, patterns) : 0;
+}
+
+// Whether the cycles' reports make the partition of free intensities: some profile-matching
+// phase keeps a fixed scale, and the report computes R-factors (not with Opt 1 when the last
+// phase has atoms).
+bool Free_Intensities_Extracted() {
+  if (Converge_By_Shifts()) return false;
+  const Pcr_Model& md = Pcr_Model_State();
+  const int nph = std::clamp(md.Head.Nph, 0, NPHT);
+  bool last_table = false;
+  for (int j = 1; j <= nph; ++j) {
+    const Phase_Record& ph = md.Phases[static_cast<std::size_t>(j - 1)];
+    if (!ph.Phase_Inactive) last_table = std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3;
+  }
+  return !(md.Head.Opt != 0 && last_table);
+}
+
+// Whether a profile-matching phase with a fixed scale has no atoms: its free intensities start
+// from the estimates of the reflection list.
+bool Free_Intensities_Estimated() {
+  Pcr_Model& m = Pcr_Model_State();
+  const int nph = std::clamp(m.Head.Nph, 0, NPHT);
+  const int npatt = std::clamp(m.Head.NPATT, 1, NPATT);
+  for (int p = 1; p <= nph; ++p) {
+    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(p - 1)];
+    if (std::abs(ph.Jbt) != 2 || ph.Nat != 0) continue;
+    for (int q = 1; q <= npatt; ++q)
+      if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0 && m.Phase_Pattern_Parameters.N(p, 1, q) == 0)
+        return true;
+  }
+  return false;
+}
+
+// The free intensities of the run's patterns (their FF columns), to keep and put back.
+std::vector<float> Free_Intensity_Values(const Cycle_Run& run) {
+  const Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  std::vector<float> v;
+  if (!a.FF.Allocated()) return v;
+  for (const Cycle_Pattern_Data& d : run.Data)
+    if (d.Pattern >= 1 && d.Pattern <= a.FF.Extent(1))
+      for (int e = 1; e <= a.FF.Extent(0); ++e) v.push_back(a.FF(e, d.Pattern));
+  return v;
+}
+void Put_Free_Intensity_Values(const Cycle_Run& run, const std::vector<float>& v) {
+  Reflection_Arrays_Type& a = Dims().Arrays.Reflection_Arrays;
+  if (!a.FF.Allocated()) return;
+  std::size_t k = 0;
+  for (const Cycle_Pattern_Data& d : run.Data)
+    if (d.Pattern >= 1 && d.Pattern <= a.FF.Extent(1))
+      for (int e = 1; e <= a.FF.Extent(0) && k < v.size(); ++e) a.FF(e, d.Pattern) = v[k++];
+}
+
+// The free-intensity columns of a pattern of the run from its last profile, with the
+// R-factor record they belong to; false when the profile cannot give them.
+bool Free_Columns_Of(const Cycle_Run& run, std::size_t k, Rf_Pattern& record, std::vector<Free_Intensity_Column>& columns) {
+  std::vector<Rf_Pattern> patterns{Bragg_R_Pattern(run.Patterns[k], run.Data[k].Corr)};
+  Rf_Run r;
+  r.Patterns = &patterns;
+  r.Cry = Pcr_Model_State().Head.Cry;
+  r.Listing_Unit = 0;
+  r.Columns = &columns;
+  if (!Calc_Bragg_R_Factors(r, false, 0)) return false;
+  record = std::move(patterns.front());
+  return true;
+}
+
+// The free intensities for a cycle, extracted from the profile of its values before its pass
+// with derivatives: the least-squares intensities of that profile, which the coupling of the
+// free intensities into the cycle's equations takes them to be. The partition of the report
+// of the cycle before gave them by the profile that cycle started from; its shifts then moved
+// the peaks, and a cycle computed with intensities that belong to the peaks before the shifts
+// fits worse than the shifts do (the step control would undo good shifts). Before the first
+// cycle they are the starting estimates, from the observed count at each peak's position
+// alone: in a dense pattern of broad peaks far from what the observed profile gives (each
+// reflection takes the counts of its neighbours and of the background under it), and a
+// least-squares cycle against them moves the background, widths and cell to make up for them.
+// (The partition itself is no such start: it gives a reflection all the counts under its peak
+// wherever the peak stands, and with peaks further from their observed places than their
+// widths puts whole intensities where nothing is observed.) No intensity falls below
+// Free_Intensity_Floor times their mean (the least squares may make some negative), and they are kept
+// only when they fit the observed profile better; nothing is written on the screen or in the
+// listing.
+void Extract_Free_Intensities(Cycle_Run& run) {
+  auto residual = [&run] {
+    double s = 0.0;
+    bool any = false;
+    for (Cycle_Pattern& p : run.Patterns) {
+      if (!p.Refined || p.Integrated) continue;
+      Calc_Pattern_Cycle(p, 0, true, false, nullptr, Run_Threads(), 0);
+      s += static_cast<double>(p.W_PAT) * p.S;
+      any = true;
+    }
+    return any ? s : -1.0;
+  };
+  const double before = residual();
+  if (before < 0.0) return;
+  const std::vector<float> kept = Free_Intensity_Values(run);
+  if (kept.empty()) return;
+  int changed = 0;
+  for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
+    const Cycle_Pattern& p = run.Patterns[k];
+    if (!p.Refined || p.Integrated || p.Row_Weight.empty()) continue;
+    Rf_Pattern record;
+    std::vector<Free_Intensity_Column> columns;
+    std::vector<double> change;
+    if (!Free_Columns_Of(run, k, record, columns) || !Solve_Free_Intensities(p.Row_Weight, p.Row_Residual, columns, change))
+      continue;
+    // The integrated intensity of each column (its first reflection's) after the change; none
+    // falls below Free_Intensity_Floor times their mean.
+    std::vector<double> K(columns.size(), 0.0);
+    double sum = 0.0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].Reflections.empty() || columns[c].Reflections.front() >= record.Refl.size()) continue;
+      const Rf_Reflection& r = record.Refl[columns[c].Reflections.front()];
+      int phase = 0, component = 0;
+      std::array<int, 3> hkl{};
+      Decode_Irefs(r.IREFS, phase, component, hkl);
+      if (phase < 1 || static_cast<std::size_t>(phase) > record.Phases.size()) continue;
+      K[c] = std::abs(static_cast<double>(record.Phases[static_cast<std::size_t>(phase - 1)].Scale) * r.REFS[2] * r.FF * r.CORR);
+      sum += std::max(0.0, K[c] * (1.0 + change[c]));
+    }
+    const double floor = Free_Intensity_Floor * sum / static_cast<double>(columns.size());
+    // The reflections of a column share its intensity (a second-wavelength twin its first
+    // reflection's, as the partition keeps it): the record may split a twin's counts between
+    // its intensity and its factors otherwise than the first reflection's.
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (!(K[c] > 0.0)) continue;
+      const auto f = static_cast<float>(std::max(1.0 + change[c], floor / K[c]));
+      const float shared = record.Refl[columns[c].Reflections.front()].FF * f;
+      for (const std::size_t j : columns[c].Reflections)
+        if (j < record.Refl.size()) record.Refl[j].FF = shared;
+    }
+    changed += Store_Free_Intensities(run, {record});
+  }
+  if (changed == 0) return;
+  Refresh_Held_Intensities(run);
+  if (residual() <= before) return;
+  Put_Free_Intensity_Values(run, kept);
+  Refresh_Held_Intensities(run);
+}
+
+// The free intensities of every pattern coupled into the normal equations of the cycle, from
+// the rows its profile pass kept and the columns of its last profile.
+void Couple_Run_Free_Intensities(Cycle_Run& run, Normal_Equations& ne) {
+  for (std::size_t k = 0; k < run.Patterns.size() && k < run.Data.size(); ++k) {
+    const Cycle_Pattern& p = run.Patterns[k];
+    if (!p.Refined || p.Integrated || p.Rows.empty()) continue;
+    Rf_Pattern record;
+    std::vector<Free_Intensity_Column> columns;
+    if (Free_Columns_Of(run, k, record, columns))
+      Couple_Free_Intensities(ne, p.Rows, p.Row_Weight, p.Row_Residual, columns);
+  }
+}
+
 class Report_Hooks {
  public:
   Report_Hooks(Cycle_Run& run, Cycle_Values& cv) {
@@ -191,25 +370,8 @@ class Report_Hooks {
       Write_Reliability_Factors(q, listing, final, cycle, kinds, ctx);
     };
     k.Bragg_R_Factors = [&run, &cv](bool listing, int cycle) {
-      std::vector<Rf_Pattern> patterns;
-      for (std::size_t k = 0; k < run.Patterns.size(); ++k) {
-        const Cycle_Pattern& p = run.Patterns[k];
-        if (p.Refined)
-          patterns.push_back(p.Integrated ? Integrated_R_Pattern(p) : Bragg_R_Pattern(p, run.Data[k].Corr));
-      }
-      Rf_Run r;
-      r.Patterns = &patterns;
-      r.Cry = Pcr_Model_State().Head.Cry;
-      r.Listing_Unit = 7;
-      // Laue patterns are reported by their own evaluation (the same block).
-      r.Calc_Sc_R_Factors = [](int n, int p, int mode, int pass_on) {
-        if (pcr::Pat(n).Uni == 10)
-          Calc_Laue_R_Factors(n, p, mode, pass_on);
-        else
-          Calc_Sc_R_Factors(n, p, mode, pass_on);
-      };
-      Calc_Bragg_R_Factors(r, listing, cycle);
-      if (cv.Keep_Free_Intensities) cv.Free_Intensities_Changed += Store_Free_Intensities(run, patterns);
+      const int changed = Bragg_R_Factors_Of_Run(run, listing, cycle, Free_Intensity_Passes, cv.Keep_Free_Intensities);
+      if (cv.Keep_Free_Intensities) cv.Free_Intensities_Changed += changed;
     };
     // The background of a pattern with Nba -2: the residual of the cycle, Fourier filtered,
     // is added to the point background, which the next cycle starts from.
@@ -288,11 +450,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Cycle_Values cv;
   cv.Restraints = Restraint_Model_From_Pcr(npar);
   m.Restraints = &cv.Restraints;
-  m.Prepare = [&run, &cv, npar](int cycle) {
+  // Free intensities are extracted before every cycle but the first; before the first too when
+  // some of them start from the estimates of a phase without atoms (a phase with atoms starts
+  // from its structure factors).
+  const bool free_intensities = !Converge_By_Shifts(), extracted = Free_Intensities_Extracted();
+  const bool estimated = Free_Intensities_Estimated();
+  m.Prepare = [&run, &cv, npar, free_intensities, extracted, estimated](int cycle) {
     Rigid_Bodies().Cycle = cycle;   // the rigid-body listings are written once per cycle
-    if (cycle == 1) return;
-    Refresh_Cycle_Run(run);
-    cv.Restraints = Restraint_Model_From_Pcr(npar);
+    if (cycle > 1) {
+      Refresh_Cycle_Run(run);
+      cv.Restraints = Restraint_Model_From_Pcr(npar);
+    }
+    for (Cycle_Pattern& p : run.Patterns) p.Keep_Rows = free_intensities && !p.Integrated;
+    if (extracted && (cycle > 1 || estimated)) Extract_Free_Intensities(run);
   };
   // The report reads the calculated profiles from the run's arrays too.
   // Whether any cycle applied shifts (the model may then have moved).
@@ -343,6 +513,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   };
   m.Between_Cycles = Run_Between_Cycles;
   m.Free_Intensities_Changed = [&cv] { return cv.Free_Intensities_Changed; };
+  if (free_intensities) m.Free_Intensity_Coupling = [&run](Normal_Equations& ne) { Couple_Run_Free_Intensities(run, ne); };
   m.At_Convergence = [](int cycle) {
     if (Between_Cycles().Update_Live_Plot) Between_Cycles().Update_Live_Plot(cycle);
   };

@@ -51,6 +51,16 @@ inline std::string Slurp(const std::filesystem::path& path) {
   return s.str();
 }
 
+// A file without the lines that carry the date, the time or the run's duration: what two
+// runs of one job must write alike.
+inline std::string Without_Clock(const std::filesystem::path& path) {
+  std::istringstream in(Slurp(path));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("Time") == std::string::npos && line.find("minutes") == std::string::npos) out += line + "\n";
+  return out;
+}
+
 // Starts `program` (rivanoc by default) in `dir` with the given arguments.
 inline pid_t Start(const std::filesystem::path& dir, const std::vector<std::string>& args,
                    const std::string& program = RIVANOC_PATH) {

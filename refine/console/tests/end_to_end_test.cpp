@@ -36,6 +36,7 @@ using console_tests::Refined_Parameters;
 using console_tests::Slurp;
 using console_tests::Start;
 using console_tests::Wait;
+using console_tests::Without_Clock;
 
 void Put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -994,14 +995,6 @@ TEST_F(User_Runs, HelpAndVersion) {
 // clock, at 1, 2 and 7 threads.
 class Threads : public Scratch {};
 
-// A file without the lines that carry the date, the time or the run's duration.
-std::string Without_Clock(const fs::path& path) {
-  std::istringstream in(Slurp(path));
-  std::string out;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("Time") == std::string::npos && line.find("minutes") == std::string::npos) out += line + "\n";
-  return out;
-}
 
 TEST_F(Threads, TriclinicRunIsTheSameAtOneTwoAndSevenThreads) {
   const fs::path fixture = fs::path(RVS_SOURCE_DIR) / "refine" / "console" / "tests" / "data" / "triclinic";

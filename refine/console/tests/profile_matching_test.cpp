@@ -9,13 +9,15 @@
 // four standard deviations of the truth, an Rwp no higher than the Rietveld fit at the truth,
 // and the intensities of well-separated reflections within three standard deviations of the
 // true ones (F2 of the reflection files: m |F|^2 x scale over m x scale, the scale being the
-// same in both files); two cases have wider bounds, each said where it is set.
+// same in both files); the time-of-flight case has a wider bound for the intensities, said
+// where it is set.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,9 +50,8 @@ struct Pm_Case {
   // exponential tails of time-of-flight peaks and the Lorentzian part of a pseudo-Voigt reach
   // further than their widths say).
   double separation = 3.0;
-  // The bounds of the checks: refined values and intensities in deviations from the truth, and
-  // how much the Rwp may exceed the truth's, as a fraction of it.
-  double max_z = 4.0, max_intensity_z = 3.0, rwp_slack = 0.0;
+  // The bound of the intensity check, in deviations from the truth.
+  double max_intensity_z = 3.0;
   std::vector<int> seeds = {1, 2, 3, 4, 5};
 };
 
@@ -65,23 +66,27 @@ std::vector<Pm_Case> Cases() {
                1.540560, 1.544390, 0.0, 10.0, 108.5, 8});
   // Zero, 3 background coefficients, U, V, W, a.
   c.push_back({"y2o3_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 10.604}, 1.594, 0.0, 0.0, 10.0, 113.7, 8});
-  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The free intensities take up part of
-  // the background under the dense peaks at short times of flight: the constant term comes out
-  // up to 4.5 deviations low (those of the least squares with the intensities held, which leave
-  // out how the intensities follow it), and an intensity beside it up to 3.6.
+  // Monoclinic, a dense pattern of broad peaks: zero, 3 background coefficients, U, V, W, a, b,
+  // c, beta. A single reflection stands three widths clear of all others: the intensity check
+  // takes those two widths clear.
+  c.push_back({"lapo4_pm", {-0.010, 300.0, -25.0, 30.0, 0.078, -0.20, 0.25, 6.8313, 7.0705, 6.5034, 103.27}, 1.594, 0.0,
+               0.0, 10.0, 150.0, 3, 2.0});
+  // Orthorhombic and pseudo-cubic, its reflections in close groups: zero, 3 background
+  // coefficients, U, V, W, a, b, c.
+  c.push_back({"catio3_pm", {-0.010, 320.0, -30.0, 40.0, 0.15, -0.30, 0.28, 5.4423, 7.6401, 5.3796}, 1.594, 0.0, 0.0,
+               10.0, 150.0, 3});
+  // Zero, 3 background coefficients, Sig-1, Sig-0, a, c. The weak 3 2 0 on the background of
+  // the short times of flight comes out 3.6 of the deviations of the reflection file from the
+  // truth with one of the five noises (the deviation of an extracted intensity is not yet
+  // checked against its spread over many noises).
   Pm_Case tof{"rutile_tof_pm", {3.0, 1200.0, -200.0, 100.0, 40.0, 50.0, 4.5937, 2.9587}, 0.0, 0.0, 6000.0, 5000.0,
               15000.0, 8, 6.0};
-  tof.max_z = 5.0;
   tof.max_intensity_z = 4.0;
   c.push_back(tof);
-  // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile. Where peaks
-  // of the two phases fall nearly on one another the partition shares them out by the current
-  // profiles, not by least squares: the fit's Rwp may pass the truth's by a few thousandths.
-  Pm_Case two{"two_phase_pm",
-              {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
-              1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0};
-  two.rwp_slack = 0.005;
-  c.push_back(two);
+  // Zero, 3 background coefficients, then U, V, W, a, c of corundum and of rutile.
+  c.push_back({"two_phase_pm",
+               {0.010, 200.0, -20.0, 25.0, 0.02, -0.015, 0.012, 4.7589, 12.991, 0.03, -0.02, 0.015, 4.5937, 2.9587},
+               1.540560, 0.0, 0.0, 20.0, 94.0, 8, 5.0});
   return c;
 }
 
@@ -206,7 +211,7 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
       ASSERT_GT(got[k].sigma, 0.0) << "parameter " << k + 1;
       const double z = (got[k].value - c.truth[k]) / got[k].sigma;
       zmax = std::max(zmax, std::abs(z));
-      EXPECT_LE(std::abs(z), c.max_z) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma
+      EXPECT_LE(std::abs(z), 4.0) << "parameter " << k + 1 << ": " << got[k].value << " +/- " << got[k].sigma
                                   << ", true " << c.truth[k];
     }
 
@@ -214,7 +219,7 @@ TEST_P(Profile_Matching, ReachesTheMinimumWithTheTrueIntensities) {
     const auto [rwp_truth, chi2_truth] = Rwp_Chi2(Slurp(d / "truth" / (c.code + "_truth.sum")));
     ASSERT_GT(rwp, 0.0);
     ASSERT_GT(rwp_truth, 0.0);
-    EXPECT_LE(rwp, rwp_truth * (1.0 + c.rwp_slack));
+    EXPECT_LE(rwp, rwp_truth);
 
     const std::map<Hkl_Key, Hkl_Row> truth = Read_Hkl(d / "truth" / (c.code + "_truth.hkl"));
     const std::map<Hkl_Key, Hkl_Row> fitted = Read_Hkl(d / (c.code + ".hkl"));
@@ -278,9 +283,13 @@ double Rwp_Of(const std::string& line) {
   return rwp;
 }
 
-// Two cycles with nothing refined, from the true profile: the free intensities alone move,
-// and the second cycle's profile, built from the intensities the first one extracted, fits
-// as the true model does. The optimised calculation modes (Opt 1) take the intensities too.
+// Two cycles with nothing refined, from the true profile: the free intensities alone move.
+// They start from estimates of the observed counts at each peak (Ka2 twins sharing their Ka1
+// reflection's), far from what the observed profile gives; before the first cycle they are
+// the least-squares intensities of that profile, so the first cycle's profile already fits as
+// the true model does, and the second, from the intensities the first cycle's update gave, is
+// no worse. The optimised calculation modes (Opt 1) take the
+// intensities too.
 TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
   ASSERT_NO_FATAL_FAILURE(Calculate("corundum_pm", {"corundum_pm_still", "corundum_pm_truth"}));
   const double truth = Rwp_Of(R_Factor_Lines(Run("corundum_pm_truth")).at(0));
@@ -298,7 +307,8 @@ TEST_F(Free_Intensities, TwoCyclesWithNothingRefinedChangeTheProfile) {
     const std::vector<std::string> r = R_Factor_Lines(Run("corundum_pm_still"));
     ASSERT_GE(r.size(), 2u);
     const double first = Rwp_Of(r[0]), second = Rwp_Of(r[1]);
-    EXPECT_LT(second, 0.5 * first) << r[0] << "\n" << r[1];
+    EXPECT_LT(std::abs(first - truth), 0.05 * truth) << r[0] << ", at the truth " << truth;
+    EXPECT_LE(second, first) << r[0] << "\n" << r[1];
     EXPECT_LT(std::abs(second - truth), 0.05 * truth) << r[1] << ", at the truth " << truth;
   }
 }
@@ -333,6 +343,35 @@ TEST_F(Free_Intensities, ChiSquaredThatCannotChangeIsNoConvergence) {
   ASSERT_GE(r.size(), 3u);
   EXPECT_EQ(r[0], r[1]);
   EXPECT_EQ(r[1], r[2]);
+}
+
+// The two-phase profile matching from its perturbed start (the free intensities of both
+// phases coupled into the cycles' equations, their overlaps factored) writes the same files on
+// one thread and on seven, apart from the lines of the clock.
+TEST_F(Free_Intensities, TwoPhaseRunIsTheSameAtOneAndSevenThreads) {
+  ASSERT_NO_FATAL_FAILURE(Calculate("two_phase_pm", {"two_phase_pm"}));
+  std::vector<fs::path> dirs;
+  for (const char* threads : {"1", "7"}) {
+    const fs::path d = dir_ / (std::string("threads_") + threads);
+    fs::create_directories(d);
+    for (const char* f : {"two_phase_pm.pcr", "two_phase_pm.dat"}) fs::copy_file(dir_ / f, d / f);
+    ::setenv("RIVANO_THREADS", threads, 1);
+    const int status = Wait(Start(d, {"two_phase_pm"}));
+    ::unsetenv("RIVANO_THREADS");
+    ASSERT_EQ(status, 0) << Slurp(d / "console.txt");
+    dirs.push_back(d);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dirs[0])) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const char* f : {"two_phase_pm.out", "two_phase_pm.sum", "two_phase_pm.prf", "two_phase_pm.hkl"})
+    EXPECT_TRUE(std::find(names.begin(), names.end(), f) != names.end()) << f;
+  EXPECT_NE(Slurp(dirs[0] / "console.txt").find("Convergence reached at this CYCLE"), std::string::npos);
+  for (const std::string& f : names) {
+    ASSERT_TRUE(fs::exists(dirs[1] / f)) << f;
+    EXPECT_TRUE(console_tests::Without_Clock(dirs[0] / f) == console_tests::Without_Clock(dirs[1] / f))
+        << f << " differs at 7 threads";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Profile_Matching, ::testing::ValuesIn(Cases()),

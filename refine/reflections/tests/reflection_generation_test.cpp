@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "lib/reflections/reflections.h"
 #include "lib/symmetry/sym_operators.h"
@@ -143,6 +144,34 @@ TEST_F(Generation, TwoWavelengthsGiveTwoEntriesPerReflectionAndPhasesFollowEachO
     EXPECT_LT(A().IREFS(i, 1), 0);
     EXPECT_EQ(Code(i, 1).phase, 9);
   }
+}
+
+// A profile-matching phase without atoms estimates its starting intensities from the observed
+// counts; the second-wavelength twin of a reflection shares the first wavelength's estimate,
+// whatever the counts at its own position (one intensity per reflection from the start).
+TEST_F(Generation, SecondWavelengthTwinSharesTheStartingEstimate) {
+  Generation_Setup g = Cw_Setup("F m -3 m", {4.05f, 4.05f, 4.05f, 90, 90, 90});
+  g.Pattern.Lambda = {1.5406f, 1.5444f};
+  g.Pattern.UVW[0] = {0.0f, 0.0f, 0.01f};
+  g.Phase.Jbt = 2;
+  std::vector<float> y(1981), bk(1981, 20.0f);
+  for (std::size_t i = 0; i < y.size(); ++i) y[i] = 100.0f + static_cast<float>((i * 37) % 101) * 10.0f;
+  g.Pattern.Y = y;
+  g.Pattern.BK = bk;
+  const int n = Generate(g, 1);
+  std::map<std::tuple<int, int, int>, std::map<int, float>> ff;
+  for (int i = 1; i <= n; ++i) {
+    const auto f = Code(i, 1);
+    ff[{f.h, f.k, f.l}][f.wavelength] = A().FF(i, 1);
+  }
+  int pairs = 0;
+  for (const auto& [hkl, by_wave] : ff) {
+    if (by_wave.size() != 2) continue;
+    EXPECT_GT(by_wave.at(1), 0.001f);
+    EXPECT_EQ(by_wave.at(2), by_wave.at(1)) << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl);
+    ++pairs;
+  }
+  EXPECT_GE(pairs, 5);
 }
 
 TEST_F(Generation, IndicesBeyond127AreListed) {

@@ -1,0 +1,46 @@
+// The free intensities of profile matching in the normal equations of the other parameters.
+//
+// The free intensities are not parameters of the least squares: the partition after each
+// cycle gives them anew from the observed profile. Held fixed in the normal equations, they
+// hide how they follow the profile: where peaks overlap, an intensity moved from one
+// reflection to its neighbour does much of what a shift of the cell, the zero, a width or the
+// background does, so the fixed-intensity equations see a curvature that the fit does not
+// have. Their shifts come out a small part of the way to the minimum (the cycles then creep,
+// each partition taking up what the last shift left), and their deviations too small.
+//
+// The coupling eliminates the intensities from the joint equations of parameters and
+// intensities: with J the derivatives of the parameters at the points, G the counts of each
+// free intensity (its columns), W the weights and r the residuals,
+//   (J'WJ - B A^-1 B') dp = J'Wr - B A^-1 G'Wr,  A = G'WG, B = J'WG,
+// the Gauss-Newton step of the parameters with the intensities following (their own step is
+// left to the partition), whose inverse matrix is the covariance of the parameters with the
+// intensities free. A holds only the overlaps of neighbouring peaks: it is factored in its
+// envelope. An intensity whose column the earlier ones already give (reflections at one
+// position) is left out; a parameter that the intensities take up entirely (an overall
+// temperature factor) keeps its equations as they were.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "refine/lsq/bragg_r_factors.h"
+#include "refine/lsq/normal_equations.h"
+
+namespace rivano {
+
+// rows: the derivatives of the points of one pattern, ne.npar per point (point i, 0-based, at
+// [i * npar]); weight: the weight of each point in the equations (times the pattern's weight
+// factor; 0 for a point left out); residual: observed minus calculated. columns: the free
+// intensities of that pattern (points 1-based). Returns false, leaving ne as it was, when
+// there is nothing to couple or the sizes do not agree.
+bool Couple_Free_Intensities(Normal_Equations& ne, std::span<const float> rows, std::span<const float> weight,
+                             std::span<const float> residual, const std::vector<Free_Intensity_Column>& columns);
+
+// The least-squares change of the free intensities at the current profile (the parameters
+// held): change[c] is the fraction by which the intensity of columns[c] moves (its column
+// being the counts of that intensity), 0 for an intensity given by others. False when there is
+// nothing to solve.
+bool Solve_Free_Intensities(std::span<const float> weight, std::span<const float> residual,
+                            const std::vector<Free_Intensity_Column>& columns, std::vector<double>& change);
+
+}  // namespace rivano
