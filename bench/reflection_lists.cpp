@@ -1,5 +1,7 @@
 // Generating the reflection list of a phase in a powder pattern: a 20 A orthorhombic cell
-// (P n m a) to d = 0.7 A in a 2theta pattern at 0.7 A, with Thompson-Cox-Hastings widths.
+// (P n m a) to d = 0.7 A in a 2theta pattern at 0.7 A, with Thompson-Cox-Hastings widths;
+// and the magnetic satellites (H +- k, k = (1/2, 0, 1/2)) of a 10 A triclinic cell to
+// d = 0.7 A, each tested against those accepted before it.
 #include <benchmark/benchmark.h>
 
 #include "lib/cell/cell_types.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-void BM_Generate_Reflections_Laue(benchmark::State& state) {
+void Allocate_Once() {
   static const bool ready = [] {
     rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
     lim.MaxPOINT = 10;
@@ -21,6 +23,10 @@ void BM_Generate_Reflections_Laue(benchmark::State& state) {
     return true;
   }();
   (void)ready;
+}
+
+void BM_Generate_Reflections_Laue(benchmark::State& state) {
+  Allocate_Once();
   rivano::Generation_Setup g;
   g.Pattern.Uni = 0;
   g.Pattern.Xmin = 2.0f;
@@ -43,5 +49,32 @@ void BM_Generate_Reflections_Laue(benchmark::State& state) {
   state.counters["reflections"] = n;
 }
 BENCHMARK(BM_Generate_Reflections_Laue)->Unit(benchmark::kMillisecond);
+
+void BM_Generate_Satellites_Laue(benchmark::State& state) {
+  Allocate_Once();
+  rivano::Generation_Setup g;
+  g.Pattern.Uni = 0;
+  g.Pattern.Xmin = 2.0f;
+  g.Pattern.Step = 0.01f;
+  g.Pattern.Xmax = 120.0f;
+  g.Pattern.Lambda = {0.7f, 0.0f};
+  g.Pattern.UVW[0] = {0.01f, -0.005f, 0.003f};
+  g.Phase.Npr = 5;
+  g.Phase.Dmin_User = 0.7f;
+  g.Phase.P[1] = 1.0f;
+  g.Phase.Irf = -1;
+  g.Phase.K = {{0.5f, 0.0f, 0.5f}};
+  gemlat::Set_SpaceGroup("P -1", g.Phase.Group);
+  gemlat::Set_Cell_From_Params({10.0f, 10.5f, 11.0f}, {91.0f, 95.0f, 89.0f}, g.Phase.Cell);
+  int n = 0;
+  for (auto _ : state) {
+    rivano::Reflection_Count() = rivano::Reflection_Counts{};
+    rivano::Generate_Reflections_Laue(g, 1, 40000, 1);
+    n = rivano::Reflection_Count()(1, 1);
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["reflections"] = n;
+}
+BENCHMARK(BM_Generate_Satellites_Laue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
