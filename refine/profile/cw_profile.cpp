@@ -102,6 +102,8 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   // The systematic shifts are taken at the reflection's own angle T_B, as the profile does.
   const float c_shift = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
   const float s_shift = std::sin(T_B / kRad);
+  out.Cos_Shift = c_shift;
+  out.Sin_Shift = s_shift;
   const float Tp = T_B + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
   if (npr == 11 && Tp <= 90.0f) hg2 += Val(ph, Cw_Slot::SL) / tan2;
   if (hg2 >= 0.0f) {
@@ -409,8 +411,7 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
         break;
     }
     w.Asym_Flag = pat.AsyLim >= T_B;
-    const float c = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
-    const float s2 = std::sin(T_B / kRad);
+    const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
     float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
     if (ph.Ph_Shift)
       T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
