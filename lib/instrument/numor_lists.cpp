@@ -194,6 +194,7 @@ void Merge_Numors_R7A(const std::vector<Powder_Numor_Type>& numors, int n, const
     std::vector<float> a, c, d2;
     bool used = true;
     float w = 1.0f;
+    float lo = 0.0f, hi = 0.0f;   // the range of the cell's angles, found once
   };
   std::vector<std::vector<Cell>> cells(sel.size(), std::vector<Cell>(static_cast<std::size_t>(nd)));
   float tsum = 0, xmin = 1e30f, xmax = -1e30f;
@@ -218,6 +219,11 @@ void Merge_Numors_R7A(const std::vector<Powder_Numor_Type>& numors, int n, const
       if (!cl.used) continue;
       cl.d2.assign(cl.a.size(), 0.0f);
       Calc_Spline_Coeffs_Secant(cl.a, cl.c, static_cast<int>(cl.a.size()), cl.d2);
+      if (!cl.a.empty()) {
+        const auto [lo, hi] = std::minmax_element(cl.a.begin(), cl.a.end());
+        cl.lo = *lo;
+        cl.hi = *hi;
+      }
       for (float v : cl.a) {
         xmin = std::min(xmin, v);
         xmax = std::max(xmax, v);
@@ -236,8 +242,7 @@ void Merge_Numors_R7A(const std::vector<Powder_Numor_Type>& numors, int n, const
     for (auto& per : cells)
       for (auto& cl : per) {
         if (!cl.used) continue;
-        const auto [lo, hi] = std::minmax_element(cl.a.begin(), cl.a.end());
-        if (x < *lo || x > *hi) continue;
+        if (cl.a.empty() || x < cl.lo || x > cl.hi) continue;
         float s = 0;
         Spline_Interpolate(cl.a, cl.c, cl.d2, static_cast<int>(cl.a.size()), x, s);
         y += s;

@@ -453,6 +453,8 @@ float Calc_Erf(float x);
 // ---------------------------------------------------------------------------------------
 // Splines, smoothing and sampled curves (single precision). Fewer than two nodes, equal
 // neighbouring abscissae or too short arrays set Math_Error and leave the outputs alone.
+// The coefficient routines test the whole table once; Spline_Interpolate, called once a
+// point, tests the sizes and the one interval it uses, so a look-up stays logarithmic in n.
 // ---------------------------------------------------------------------------------------
 // End slopes above 1.0E30 make a natural end.
 void Calc_Spline_Coeffs(std::span<const float> x, std::span<const float> y, int n, float slope_first,

@@ -10,14 +10,23 @@ namespace gemlat {
 
 namespace {
 
-// The spline routines need n >= 2 nodes in every array and distinct neighbouring abscissae.
-bool Spline_Nodes_Ok(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
-                     const char* name) {
+// Every spline routine needs n >= 2 nodes in every array: a test of the sizes alone.
+bool Spline_Arrays_Ok(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
+                      const char* name) {
   if (n < 2 || x.size() < static_cast<std::size_t>(n) || y.size() < static_cast<std::size_t>(n) ||
       y2.size() < static_cast<std::size_t>(n)) {
     Set_Math_Error(std::string(name) + ": fewer than two nodes, or arrays shorter than n");
     return false;
   }
+  return true;
+}
+
+// The table of the nodes, tested once where it is built (the coefficients) or walked whole
+// (the derivative at the nodes): the arrays and distinct neighbouring abscissae. A look-up
+// does not walk the table again; it tests the one interval it uses.
+bool Spline_Nodes_Ok(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
+                     const char* name) {
+  if (!Spline_Arrays_Ok(x, y, y2, n, name)) return false;
   for (int i = 1; i < n; ++i)
     if (x[i] == x[i - 1]) {
       Set_Math_Error(std::string(name) + ": two neighbouring abscissae are equal");
@@ -44,19 +53,31 @@ void Spline_Solve(std::span<const float> x, std::span<const float> y, int n, std
   for (int k = n - 2; k >= 0; --k) y2[k] = y2[k] * y2[k + 1] + u[k];
 }
 
-float Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
-                   float xv) {
-  int klo = 1, khi = n;
+// The interval of xv by bisection over the whole table: klo and khi (1-based), khi = klo + 1.
+void Spline_Interval(std::span<const float> x, int n, float xv, int& klo, int& khi) {
+  klo = 1;
+  khi = n;
   while (khi - klo > 1) {
     const int k = (khi + klo) / 2;
     if (xv < x[k - 1]) khi = k;
     else klo = k;
   }
+}
+
+float Spline_Value_In(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int klo,
+                      int khi, float xv) {
   const float h = x[khi - 1] - x[klo - 1];
   const float a = (x[khi - 1] - xv) / h;
   const float b = (xv - x[klo - 1]) / h;
   return a * y[klo - 1] + b * y[khi - 1] +
          ((a * a * a - a) * y2[klo - 1] + (b * b * b - b) * y2[khi - 1]) * (h * h) / 6.0f;
+}
+
+float Spline_Value(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
+                   float xv) {
+  int klo = 0, khi = 0;
+  Spline_Interval(x, n, xv, klo, khi);
+  return Spline_Value_In(x, y, y2, klo, khi, xv);
 }
 
 }  // namespace
@@ -83,11 +104,20 @@ void Calc_Spline_Coeffs_Secant(std::span<const float> x, std::span<const float> 
 
 void Spline_Interpolate(std::span<const float> x, std::span<const float> y, std::span<const float> y2, int n,
                         float xv, float& yv) {
-  if (!Spline_Nodes_Ok(x, y, y2, n, "Spline_Interpolate")) {
+  if (!Spline_Arrays_Ok(x, y, y2, n, "Spline_Interpolate")) {
     yv = (n >= 1 && !y.empty()) ? y[0] : 0.0f;
     return;
   }
-  yv = Spline_Value(x, y, y2, n, xv);
+  int klo = 0, khi = 0;
+  Spline_Interval(x, n, xv, klo, khi);
+  // On ascending abscissae bisection never stops on two equal ones inside the table; beyond
+  // its ends (or in a table out of order) it can.
+  if (x[khi - 1] == x[klo - 1]) {
+    Set_Math_Error("Spline_Interpolate: two neighbouring abscissae are equal");
+    yv = y[klo - 1];
+    return;
+  }
+  yv = Spline_Value_In(x, y, y2, klo, khi, xv);
 }
 
 void Spline_First_Derivative(std::span<const float> x, std::span<const float> y, int n, std::span<const float> y2,

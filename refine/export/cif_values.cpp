@@ -211,8 +211,16 @@ void Append_F_Field(std::string& text, float value, int w, int d) {
     } while (whole != 0);
     if (std::signbit(value)) digits[n++] = '-';
     if (n <= w) {
-      text.append(static_cast<std::size_t>(w - n), ' ');
-      for (int k = n - 1; k >= 0; --k) text.push_back(digits[k]);
+      if (w <= 64) {
+        // The field is formed whole and appended at once.
+        char field[64];
+        std::fill(field, field + (w - n), ' ');
+        for (int k = 0; k < n; ++k) field[w - 1 - k] = digits[k];
+        text.append(field, static_cast<std::size_t>(w));
+      } else {
+        text.append(static_cast<std::size_t>(w - n), ' ');
+        for (int k = n - 1; k >= 0; --k) text.push_back(digits[k]);
+      }
       return;
     }
   }

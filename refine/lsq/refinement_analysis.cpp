@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "lib/math/general_maths.h"
 #include "lib/math/random_deviates.h"
 #include "platform/units/units.h"
+#include "refine/base/thread_pool.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/pattern_statistics.h"
 
@@ -198,44 +200,67 @@ Analysis_Record Write_Refinement_Analysis(
   // overlaps, and the overlaps of a dense pattern run to hundreds.
   std::vector<float> at(p.Refl.size());
   for (std::size_t m = 0; m < p.Refl.size(); ++m) at[m] = Position(p, p.Refl[m]);
-  for (int j = 1; j <= nr; ++j) {
+  auto counted = [&](int j) {
     const Analysis_Reflection& r = p.Refl[Z(j - 1)];
     const float pos = at[Z(j - 1)];
     const float x = p.Dum == 3 ? p.Wdt * r.H : 0.0f;
     bool out = false;
     for (const auto& e : p.Excluded)
       if (e.first - x <= pos && pos <= e.second + x) out = true;
-    if (out || r.Component != 1) continue;
+    return !out && r.Component == 1;
+  };
+  // The shares of the reflections met within 1, 1/2 and 1/4 of the width of each counted
+  // reflection: one reflection at a time on the run's threads, summed below in the
+  // reflections' order.
+  struct Shares {
+    float S[3] = {0, 0, 0}, Sk[3] = {0, 0, 0};
+  };
+  std::vector<Shares> shares(Z(std::max(nr, 0)));
+  Run_In_Ranges(shares.size(), Run_Threads(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t jj = from; jj < to; ++jj) {
+      const int j = static_cast<int>(jj) + 1;
+      if (!counted(j)) continue;
+      const Analysis_Reflection& r = p.Refl[jj];
+      const float pos = at[jj];
+      int first = 1, last = 0;
+      if (npts > 0) {
+        const int ip = std::clamp(Point_Index(p, npts, pos), 1, npts);
+        const int kr = p.KR[Z(ip - 1)];
+        const int mr = std::max(p.MaxREFLX, 1);
+        first = kr % mr;
+        if (first <= 0) first = 1;
+        last = (kr / mr) % mr;
+      }
+      const int k = r.Phase;
+      float* S = shares[jj].S;
+      float* Sk = shares[jj].Sk;
+      for (int m = first; m <= last && m <= static_cast<int>(p.Refl.size()); ++m) {
+        const Analysis_Reflection& o = p.Refl[Z(m - 1)];
+        if (o.Component != 1) continue;
+        const float pm = at[Z(m - 1)];
+        for (int l = 0; l < 3; ++l) {
+          if (!(pos - Levels[l] * r.H <= pm && pm <= pos + Levels[l] * r.H)) continue;
+          S[l] += Fraction(a, o.Phase);
+          if (o.Phase == k) Sk[l] += Fraction(a, k);
+        }
+      }
+    }
+  });
+  for (int j = 1; j <= nr; ++j) {
+    if (!counted(j)) continue;
+    const Analysis_Reflection& r = p.Refl[Z(j - 1)];
     ++a.N;
     if (a.N == 1) a.jfirst = j;
     a.jlast = j;
     a.Hsum += r.H;
-    int first = 1, last = 0;
-    if (npts > 0) {
-      const int ip = std::clamp(Point_Index(p, npts, pos), 1, npts);
-      const int kr = p.KR[Z(ip - 1)];
-      const int mr = std::max(p.MaxREFLX, 1);
-      first = kr % mr;
-      if (first <= 0) first = 1;
-      last = (kr / mr) % mr;
-    }
     const int k = r.Phase;
     const bool own = k >= 1 && k <= nph;
     if (own && a.Hmin[Z(k - 1)] > r.H) {
       a.Hmin[Z(k - 1)] = r.H;
       a.Tmin[Z(k - 1)] = r.T;
     }
-    float S[3] = {0, 0, 0}, Sk[3] = {0, 0, 0};
-    for (int m = first; m <= last && m <= static_cast<int>(p.Refl.size()); ++m) {
-      const Analysis_Reflection& o = p.Refl[Z(m - 1)];
-      if (o.Component != 1) continue;
-      const float pm = at[Z(m - 1)];
-      for (int l = 0; l < 3; ++l) {
-        if (!(pos - Levels[l] * r.H <= pm && pm <= pos + Levels[l] * r.H)) continue;
-        S[l] += Fraction(a, o.Phase);
-        if (o.Phase == k) Sk[l] += Fraction(a, k);
-      }
-    }
+    const float* S = shares[Z(j - 1)].S;
+    const float* Sk = shares[Z(j - 1)].Sk;
     const float x_k = Fraction(a, k);
     for (int l = 0; l < 3; ++l) {
       a.E[Z(l)] += x_k / std::max(S[l], 1.0f);

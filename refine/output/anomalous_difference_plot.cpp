@@ -90,6 +90,7 @@ std::vector<std::string> Ggf_File_Lines(const std::string& date, const std::stri
     o.push_back("#        DATA: X Y  ");
     for (std::size_t j = 0; j < c.x.size() && j < c.y.size(); ++j) {
       std::string row;
+      row.reserve(24);
       Append_F_Field(row, c.x[j], 10, 6);
       Append_F_Field(row, c.y[j], 14, 6);
       o.push_back(std::move(row));

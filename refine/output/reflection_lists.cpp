@@ -1,15 +1,19 @@
 #include "refine/output/reflection_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "lib/text/tof_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/not_written.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
+#include "refine/lsq/parallel_passes.h"
 #include "refine/lsq/profile_results.h"
 #include "refine/output/end_of_run.h"
 #include "refine/output/end_of_run_analysis.h"
@@ -450,27 +454,54 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
     int rows = 0;
     int compact = 0;   // the list handed to the grouping of overlapped reflections
     const bool grouped = profile_matching && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12);
-    for (int W = 1; W <= nref; ++W) {
+    // A reflection of the phase is taken in three steps: its set-up (position, window and
+    // shape, left in the shape state where the profile routines read them), the partition of
+    // the observed profile over its window, and its rows in the lists. On several threads the
+    // partitions, the work of the points, are made first, each thread on a copy of the shape
+    // state; the loop below then sets every reflection up again on the run's state in the
+    // reflections' order, takes its partition and puts into the run's state what the points
+    // would have left there on one thread. One thread, and a time-of-flight pattern (whose
+    // shape switches a library-wide flag per reflection), make the partitions in the loop. A
+    // set-up reads the phase of the shape state and the shape error as the reflections before
+    // it left them: the first reflection set up in the phase (whose Pearson VII values take
+    // the phase of the state before it), a mixing carried from the reflection before, and a
+    // shape error left by an earlier reflection without points make their partition in the
+    // loop below too.
+    struct Reflection_Setup {
+      Reflection_Code_Fields f;
+      int c = 0, ivk = 0, i1 = 1, i2 = 0;
+      std::array<float, 3> hr{};
+      float H = 0, d = 0, halfl = 0, halfg = 0, alpha = 0, beta = 0, pos0 = 0, P = 0, hwg = 0, hwl = 0;
+      float tan_th = 0, tan_2th = 0;
+      bool asym = false;
+      bool eta_carried = false;   // the mixing of the reflection before (Pearson VII at 2theta 0)
+    };
+    // False for a reflection of another phase, beyond the pattern or in an excluded region.
+    auto prepare = [&](int W, Reflection_Setup& r) {
+      Peak_Shape_State& st = Peak_Shapes();
       const auto f = Decode_Reflection_Code(ra.IREFS(W, n));
-      if (f.phase != p) continue;
-      const int c = f.wavelength;
-      const int ivk = ra.IHKL.Allocated() ? ra.IHKL(W, n) : 0;
-      std::array<float, 3> hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
+      if (f.phase != p) return false;
+      r.f = f;
+      const int c = r.c = f.wavelength;
+      const int ivk = r.ivk = ra.IHKL.Allocated() ? ra.IHKL(W, n) : 0;
+      std::array<float, 3>& hr = r.hr;
+      hr = {static_cast<float>(f.h), static_cast<float>(f.k), static_cast<float>(f.l)};
       if (kvec && ivk > 0 && ivk <= static_cast<int>(ph.Propagation_Vectors.size()))
         for (int a = 0; a < 3; ++a) hr[static_cast<std::size_t>(a)] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)][static_cast<std::size_t>(a)];
-      const float H = ra.REFS(W, 1, n);
-      const float d = Reflection_D_Spacing(W, n);
-      const float halfl = ra.HALFL.Allocated() ? ra.HALFL(W, n) : 0.0f;
-      const float halfg = ra.HALFG.Allocated() ? ra.HALFG(W, n) : 0.0f;
-      const float alpha = ra.REFS(W, 5, n), beta = ra.REFS(W, 6, n);
+      const float H = r.H = ra.REFS(W, 1, n);
+      const float d = r.d = Reflection_D_Spacing(W, n);
+      const float halfl = r.halfl = ra.HALFL.Allocated() ? ra.HALFL(W, n) : 0.0f;
+      const float halfg = r.halfg = ra.HALFG.Allocated() ? ra.HALFG(W, n) : 0.0f;
+      const float alpha = r.alpha = ra.REFS(W, 5, n), beta = r.beta = ra.REFS(W, 6, n);
       float right = wdt * H, left = wdt * H;
       if (npr == 11) right = wdt * halfl;
       if (tof && npr != 7) {
         right = wdt * (H + (beta != 0.0f ? 1.3862944f / beta : 0.0f));
         left = npr == 13 ? right : wdt * (H + (alpha != 0.0f ? 1.3862944f / alpha : 0.0f));
       }
-      const float pos0 = ra.REFS(W, 2, n);
-      float P = pos0 + z;
+      const float pos0 = r.pos0 = ra.REFS(W, 2, n);
+      float& P = r.P;
+      P = pos0 + z;
       if (pat.Uni == 1) {
         P = npr == 10 ? pos0 : pos0 + inst.Dtt2_Total * d * d + zero_res + z;
       } else if (pat.Uni == 2) {
@@ -481,12 +512,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         P += (sysin + Val(cw, Cw_Slot::SySin_ph)) * std::sin(tt) + Val(cw, Cw_Slot::Zero_ph) +
              (sycos + Val(cw, Cw_Slot::SyCos_ph)) * cc;
       }
-      if (P > obs.THMAX) continue;
+      if (P > obs.THMAX) return false;
       bool excluded = false;
       for (const auto& e : inst.Excluded)
         excluded = excluded || (P >= e[0] - excl_margin * left && P <= e[1] + excl_margin * right);
-      if (excluded) continue;
-      int i1, i2;
+      if (excluded) return false;
+      int& i1 = r.i1;
+      int& i2 = r.i2;
       if (obs.Constant_Step_Flag != 0 && obs.STEP != 0.0f) {
         i1 = Clamp_Index((P - left - obs.THMIN) / obs.STEP + 1.5);
         i2 = Clamp_Index((P + right - obs.THMIN) / obs.STEP + 1.5);
@@ -497,7 +529,10 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
       i1 = std::min(std::max(1, i1), npts);
       i2 = std::min(i2, npts);
       // Profile values of the reflection.
-      float eta = ps.Shape_Eta(p, n), hwg = 0.0f, hwl = 0.0f;
+      float eta = st.Shape_Eta(p, n);
+      float& hwg = r.hwg;
+      float& hwl = r.hwl;
+      hwg = hwl = 0.0f;
       const float two_theta = pos0;
       switch (npr) {
         case 5:
@@ -508,6 +543,8 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         case 6:
           if (two_theta != 0.0f)
             eta = eta0 + 100.0f * Val(cw, Cw_Slot::X) / two_theta + 10000.0f * Val(cw, Cw_Slot::Y) / (two_theta * two_theta);
+          else
+            r.eta_carried = true;
           break;
         case 7:
         case 9:
@@ -519,12 +556,13 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         default:
           break;
       }
-      ps.Shape_Eta(p, n) = eta;
+      st.Shape_Eta(p, n) = eta;
       if (npr == 6) Calc_Pearson7_Norm(n);
       if (tof && refined && (npr == 7 || npr == 9 || npr == 10)) hwg = std::sqrt(std::abs(5.5451775f * halfg));
-      const float tan_th = std::tan(0.5f * two_theta / kRad), tan_2th = std::tan(two_theta / kRad);
-      const bool asym = !tof && pat.Uni == 0 && two_theta <= inst.AsyLim;
-      auto& w = ps.Profile_Work;
+      const float tan_th = r.tan_th = std::tan(0.5f * two_theta / kRad);
+      r.tan_2th = std::tan(two_theta / kRad);
+      const bool asym = r.asym = !tof && pat.Uni == 0 && two_theta <= inst.AsyLim;
+      auto& w = st.Profile_Work;
       w.Current_Phase = p;
       w.Asym_Flag = asym;
       w.Peak_Pos = P;
@@ -549,41 +587,123 @@ void Write_Final_Reflection_Lists(int n, std::vector<float>& fraction, std::vect
         w.Tof_Eta = ra.GAM.Allocated() ? ra.GAM(W, n) : 0.0f;
         w.Tof_D = d;
       }
+      return true;
+    };
+    // What the points of a partition leave in the shape state: the last point's offset and
+    // abscissa, the slope of the shapes that set it (all but 5, 7 and 12, which the
+    // value-only profile leaves alone) and the message of a shape error met at a point.
+    struct Points_Left {
+      bool evaluated = false, error = false;
+      float delta = 0, x_point = 0, dlog_dt = 0;
+      std::string message;
+    };
+    const bool slope_set = npr != 5 && npr != 7 && npr != 12;
+    const float asy1 = Val(cw, Cw_Slot::Asy1), asy2 = Val(cw, Cw_Slot::Asy2);
+    const float asy3 = Val(cw, Cw_Slot::Asy3), asy4 = Val(cw, Cw_Slot::Asy4);
+    // The partition of a set-up reflection on the calling thread's shape state.
+    auto partition = [&](const Reflection_Setup& r, std::vector<Partition_Point>& pts, Points_Left& left) {
+      Peak_Shape_State& st = Peak_Shapes();
+      auto& w = st.Profile_Work;
+      pts.clear();
+      const bool shaped_asym = r.asym && r.tan_th != 0.0f && r.tan_2th != 0.0f;
+      for (int i = r.i1; i <= r.i2; ++i) {
+        const std::ptrdiff_t k = i - 1;
+        if (kr_n && (kr_n[k] == 0 || kr_n[k] == max_reflt)) continue;
+        const float x = txv_n[k];
+        const float dx = x - r.P;
+        const float width = npr == 11 && dx > 0.0f ? r.halfl : r.H;
+        if (!(width > 0.0f)) continue;
+        const float t = dx * dx / (width * width);
+        if (t > wdt * wdt) continue;
+        w.Delta = dx;
+        w.X_Point = x;
+        float omega = Calc_Profile_Value_Only(n, npr, t, r.P);
+        left.evaluated = true;
+        if (st.Error) {
+          st.Error = false;
+          omega = 0.0f;
+          left.error = true;
+          left.message = st.Error_Message;
+        }
+        if (shaped_asym) {
+          float Fa, Fb;
+          Calc_Asymmetry_Functions(dx / r.H, Fa, Fb);
+          float A = 1.0f - (asy1 * Fa + asy2 * Fb) / r.tan_th - (asy3 * Fa + asy4 * Fb) / r.tan_2th;
+          if (A <= 0.0f) A = 1.0e-4f;
+          omega *= A;
+        }
+        const float step = i < npts ? txv_n[k + 1] - x : (npts > 1 ? x - txv_n[k - 1] : obs.STEP);
+        pts.push_back({omega * step, y_n[k], yc_n[k], background_at(i), var_n[k]});
+      }
+      if (left.evaluated) {
+        left.delta = w.Delta;
+        left.x_point = w.X_Point;
+        left.dlog_dt = w.Dlog_Dt;
+      }
+      return Partition_Reflection(pts, obs.Y_Max);
+    };
+    // The partitions made ahead, by reflection; `error_before` is the shape error flag as the
+    // points found it (a Pearson VII exponent refused in the set-up), to be the same on the
+    // run's state for the partition to be taken.
+    struct Partition_Ahead {
+      bool made = false, error_before = false;
+      Partition_Result part;
+      Points_Left left;
+    };
+    std::vector<Partition_Ahead> ahead;
+    const int threads = Run_Threads();
+    if (refined && !tof && nref > 0 && threads > 1) {
+      ahead.resize(static_cast<std::size_t>(nref) + 1);
+      constexpr int kPer = 16;
+      const int tasks = (nref + kPer - 1) / kPer;
+      Shape_Copies shapes(threads);
+      Run_Pool().Run(tasks, [&](int task, int slot) {
+        Peak_Shape_State& own = shapes.Of(slot);
+        Shape_Scope scope(own);
+        std::vector<Partition_Point> points;
+        const int first = task * kPer + 1, last = std::min(nref, first + kPer - 1);
+        for (int W = first; W <= last; ++W) {
+          own.Error = false;
+          own.Profile_Work.Current_Phase = p;
+          Reflection_Setup r;
+          if (!prepare(W, r)) continue;
+          Partition_Ahead& a = ahead[static_cast<std::size_t>(W)];
+          a.error_before = own.Error;
+          a.part = partition(r, points, a.left);
+          a.made = true;
+        }
+      }, threads);
+    }
+    bool first_setup = true;
+    for (int W = 1; W <= nref; ++W) {
+      Reflection_Setup setup;
+      if (!prepare(W, setup)) continue;
+      const bool first_of_phase = first_setup;
+      first_setup = false;
+      const Reflection_Code_Fields& f = setup.f;
+      const int c = setup.c, ivk = setup.ivk;
+      const std::array<float, 3>& hr = setup.hr;
+      const float H = setup.H, d = setup.d, halfl = setup.halfl, halfg = setup.halfg, alpha = setup.alpha,
+                  beta = setup.beta, pos0 = setup.pos0, P = setup.P, hwg = setup.hwg, hwl = setup.hwl;
       Reflection_Intensity ri;
       Partition_Result part;
       const float L = ra.REFS(W, 3, n), K = ra.CORR(W, n), FF = ra.FF(W, n);
       if (refined) {
-        pts.clear();
-        const bool shaped_asym = asym && tan_th != 0.0f && tan_2th != 0.0f;
-        const float asy1 = Val(cw, Cw_Slot::Asy1), asy2 = Val(cw, Cw_Slot::Asy2);
-        const float asy3 = Val(cw, Cw_Slot::Asy3), asy4 = Val(cw, Cw_Slot::Asy4);
-        for (int i = i1; i <= i2; ++i) {
-          const std::ptrdiff_t k = i - 1;
-          if (kr_n && (kr_n[k] == 0 || kr_n[k] == max_reflt)) continue;
-          const float x = txv_n[k];
-          const float dx = x - P;
-          const float width = npr == 11 && dx > 0.0f ? halfl : H;
-          if (!(width > 0.0f)) continue;
-          const float t = dx * dx / (width * width);
-          if (t > wdt * wdt) continue;
-          w.Delta = dx;
-          w.X_Point = x;
-          float omega = Calc_Profile_Value_Only(n, npr, t, P);
-          if (ps.Error) {
+        const Partition_Ahead* a = W < static_cast<int>(ahead.size()) ? &ahead[static_cast<std::size_t>(W)] : nullptr;
+        if (a && a->made && a->error_before == ps.Error && !first_of_phase && !setup.eta_carried) {
+          part = a->part;
+          const Points_Left& left = a->left;
+          if (left.evaluated) {
             ps.Error = false;
-            omega = 0.0f;
+            ps.Profile_Work.Delta = left.delta;
+            ps.Profile_Work.X_Point = left.x_point;
+            if (slope_set) ps.Profile_Work.Dlog_Dt = left.dlog_dt;
           }
-          if (shaped_asym) {
-            float Fa, Fb;
-            Calc_Asymmetry_Functions(dx / H, Fa, Fb);
-            float A = 1.0f - (asy1 * Fa + asy2 * Fb) / tan_th - (asy3 * Fa + asy4 * Fb) / tan_2th;
-            if (A <= 0.0f) A = 1.0e-4f;
-            omega *= A;
-          }
-          const float step = i < npts ? txv_n[k + 1] - x : (npts > 1 ? x - txv_n[k - 1] : obs.STEP);
-          pts.push_back({omega * step, y_n[k], yc_n[k], background_at(i), var_n[k]});
+          if (left.error) ps.Error_Message = left.message;
+        } else {
+          Points_Left left;
+          part = partition(setup, pts, left);
         }
-        part = Partition_Reflection(pts, obs.Y_Max);
         ri = Intensity_From_Partition(part, S, L, FF, K);
         sums.Add(ri);
       } else {

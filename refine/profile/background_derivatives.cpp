@@ -30,17 +30,28 @@ void Point_List_Derivatives(const Background_Model& m, std::span<const float> tx
       return;
     }
   }
-  std::vector<float> pl(p.begin(), p.end());
-  if (pl.back() <= m.Xmax) pl.push_back(m.Xmax);
-  const int nl = static_cast<int>(pl.size());
+  // The positions closed by xmax when the last one is not beyond it (taken in place: this
+  // runs for every point of every cycle).
+  const bool closed = p[static_cast<std::size_t>(n - 1)] <= m.Xmax;
+  const int nl = n + (closed ? 1 : 0);
+  auto pl = [&](int j) { return j < n ? p[static_cast<std::size_t>(j)] : m.Xmax; };   // 0-based
   const float x = txv[static_cast<std::size_t>(i - 1)];
-  if (nl < 2 || x >= pl.back()) {
+  if (nl < 2 || x >= pl(nl - 1)) {
     put(nl < 2 ? 1 : n, 1.0f);
     return;
   }
-  // The first position above x closes the point's interval.
-  const int k = static_cast<int>(std::upper_bound(pl.begin() + 1, pl.end(), x) - pl.begin()) + 1;
-  const float pk = pl[static_cast<std::size_t>(k - 1)], pk1 = pl[static_cast<std::size_t>(k - 2)];
+  // The first position above x closes the point's interval: k - 1 (0-based) is the first
+  // index from 1 on whose position exceeds x.
+  int lo = 1, hi = nl;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (x < pl(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const int k = lo + 1;
+  const float pk = pl(k - 1), pk1 = pl(k - 2);
   if (std::abs(pk - pk1) <= 1.0e-4f) {
     put(k - 1, 1.0f);
     return;

@@ -102,6 +102,8 @@ void Calc_Peaks_Cw(int index, const Cw_Reflection& r, const Cw_Pattern& pat,
   // The systematic shifts are taken at the reflection's own angle T_B, as the profile does.
   const float c_shift = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
   const float s_shift = std::sin(T_B / kRad);
+  out.Cos_Shift = c_shift;
+  out.Sin_Shift = s_shift;
   const float Tp = T_B + pat.SyCos.value * c_shift + pat.SySin.value * s_shift;
   if (npr == 11 && Tp <= 90.0f) hg2 += Val(ph, Cw_Slot::SL) / tan2;
   if (hg2 >= 0.0f) {
@@ -380,6 +382,17 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
     const int p = r.Phase, npr = ph.Npr;
     w.Current_Phase = p;
     const float T_B = pk.T_B, H = pk.H;
+    // Most reflections of a point's range lie beyond the window of their peak: they are left
+    // before their shape is set up (the state they would set is set again by every
+    // reflection that is evaluated). A Pearson VII is set up first all the same, since its
+    // normalisation can stop the point.
+    const float c = pk.Cos_Shift, s2 = pk.Sin_Shift;
+    float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
+    if (ph.Ph_Shift)
+      T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
+    const float Delta = x - T;
+    const float Hs = npr == 11 && Delta > 0.0f ? pk.HL : H;
+    if (npr != 6 && (!(Hs > 0.0f) || Delta * Delta / (Hs * Hs) > wdt2)) continue;
     const float xi = Val(ph, Cw_Slot::Xi);
     float eta_l = 0.0f, eta_r = 0.0f;
     switch (npr) {
@@ -409,21 +422,12 @@ Cw_Point_Result Calc_Profile_Cw(float x, int first, int last, int pattern, const
         break;
     }
     w.Asym_Flag = pat.AsyLim >= T_B;
-    const float c = pat.Cos2theta_Shift ? std::cos(T_B / kRad) : std::cos(T_B / (2.0f * kRad));
-    const float s2 = std::sin(T_B / kRad);
-    float T = T_B + pat.Zero.value + pat.SyCos.value * c + pat.SySin.value * s2;
-    if (ph.Ph_Shift)
-      T += Val(ph, Cw_Slot::Zero_ph) + Val(ph, Cw_Slot::SyCos_ph) * c + Val(ph, Cw_Slot::SySin_ph) * s2;
     w.Peak_Pos = T;
-    const float Delta = x - T;
     w.Delta = Delta;
     w.Fwhm = H;
-    float Hs = H;
     if (npr == 7 || npr == 12) {
       w.Asym_SL = r.SL_I + Val(ph, Cw_Slot::SL);
       w.Asym_DL = r.DL_I + Val(ph, Cw_Slot::DL);
-    } else if (npr == 11 && Delta > 0.0f) {
-      Hs = pk.HL;
     }
     if (!(Hs > 0.0f)) continue;
     const float t = Delta * Delta / (Hs * Hs);

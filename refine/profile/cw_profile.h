@@ -104,6 +104,9 @@ struct Cw_Peak {
   bool Computed = false;         // false: unreachable or inactive (nothing else written)
   float T_B = 0, H = 0, HG = 0, HL = 0, Eta = 0, d = 0;
   float Tan_Th = 0, Tan_2Th = 0, Cos_Th = 0, Sin_2Th = 0, Hss = 0;
+  // The cosine and sine that weigh the systematic shifts at T_B (the cosine of 2theta or of
+  // theta, as the pattern asks): taken once here, not again at every point of the profile.
+  float Cos_Shift = 0, Sin_Shift = 0;
   // HG^2 came out negative and HG was fixed at 1.0e-10: the fixed width does not move with
   // the parameters of HG^2, whose derivatives through this reflection are then zero.
   bool HG_Clamped = false;

@@ -14,6 +14,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/integrated_intensities.h"
+#include "refine/reflections/near_vectors.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_list_generation.h"
 #include "refine/reflections/reflection_sort.h"
@@ -68,6 +69,11 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
   int N = 0;
   bool dropped = false;
   std::vector<gemlat::Vec3f> accepted;
+  // The accepted vectors by where they are: v is equivalent to w when one of its images
+  // under the group's rotations is w within 2e-4 in each component, so only the vectors near
+  // its images can be.
+  const int nops = std::min<int>(std::max(G.Centred, 1) * G.Num_Reduced_Ops, static_cast<int>(G.Operators.size()));
+  Near_Vectors near;
   auto make = [&](const gemlat::Vec3f& v, float sv, const std::array<int, 3>& base, int mult, int j) {
     const int n = nb + N + 1;
     if (nvk != 0) {
@@ -75,6 +81,7 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
         Write_Screen_Line(fortio::Format("(A,I8)", " Too many reflections", max_reflt));
         reader::Stop(" Too many reflections ");
       }
+      near.Insert(v, static_cast<int>(accepted.size()));
       accepted.push_back(v);
     }
     ++N;
@@ -98,8 +105,13 @@ void Generate_Reflections_Dmin(Dmin_Setup& s, int max_reflt, int phase) {
   auto duplicate = [&](const gemlat::Vec3f& v) {
     if (nvk == 0) return false;
     const bool friedel = false;
-    for (const auto& w : accepted)
-      if (gemlat::Is_Real_Hkl_Equivalent(v, w, G, &friedel)) return true;
+    auto equivalent = [&](int j) {
+      return gemlat::Is_Real_Hkl_Equivalent(v, accepted[static_cast<std::size_t>(j)], G, &friedel);
+    };
+    for (int i = 0; i < nops; ++i)
+      if (near.Any_Near(gemlat::Calc_Real_Hkl_Rotated(v, G.Operators[static_cast<std::size_t>(i)].Rot), 2.0e-4f,
+                        equivalent))
+        return true;
     return false;
   };
   if (N0 > 0) {

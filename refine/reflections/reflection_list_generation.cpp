@@ -16,6 +16,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/reflections/near_vectors.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/reflections/reflection_sort.h"
 
@@ -617,6 +618,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
 
   // Candidates and entries.
   std::vector<std::array<float, 3>> accepted;
+  Near_Vectors near;   // the accepted vectors by where they are
   bool origin_pending = nvk != 0;
   bool zero_division = false;
   int dropped_indices = 0;
@@ -644,6 +646,7 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
       ++n;
       if (nvk != 0) {
         if (static_cast<int>(accepted.size()) > max_reflt) Too_Many_Reflections(max_reflt, false);
+        near.Insert(v, static_cast<int>(accepted.size()));
         accepted.push_back(v);
       }
       Reflection_Code code = 0;
@@ -658,18 +661,20 @@ void Generate_Reflections_Laue(Generation_Setup& setup, int p, int max_reflt, in
     }
   };
 
+  // A satellite met already, as its opposite or (without the effective moments) as itself:
+  // only the accepted vectors near -v and v can be.
   auto duplicate = [&](const std::array<float, 3>& v) {
     if (nvk == 0 || accepted.empty()) return false;
-    for (const auto& w : accepted) {
-      const bool plus = std::fabs(v[0] + w[0]) < tol && std::fabs(v[1] + w[1]) < tol && std::fabs(v[2] + w[2]) < tol;
-      if (plus) return true;
-      if (!eff) {
-        const bool same =
-            std::fabs(v[0] - w[0]) < tol && std::fabs(v[1] - w[1]) < tol && std::fabs(v[2] - w[2]) < tol;
-        if (same) return true;
-      }
-    }
-    return false;
+    const bool plus = near.Any_Near({-v[0], -v[1], -v[2]}, tol, [&](int j) {
+      const auto& w = accepted[static_cast<std::size_t>(j)];
+      return std::fabs(v[0] + w[0]) < tol && std::fabs(v[1] + w[1]) < tol && std::fabs(v[2] + w[2]) < tol;
+    });
+    if (plus) return true;
+    if (eff) return false;
+    return near.Any_Near(v, tol, [&](int j) {
+      const auto& w = accepted[static_cast<std::size_t>(j)];
+      return std::fabs(v[0] - w[0]) < tol && std::fabs(v[1] - w[1]) < tol && std::fabs(v[2] - w[2]) < tol;
+    });
   };
 
   for (int i = 0; i < N; ++i) {

@@ -179,6 +179,26 @@ TEST(Spline, EqualAbscissaeAreReportedNotDividedByZero) {
   EXPECT_TRUE(Math_Error);
   EXPECT_TRUE(std::isfinite(v));
   Reset_Math_Error();
+  Spline_Interpolate(x, y, std::span<const float>(y2).first(3), 4, 0.5f, v);   // y2 shorter than n
+  EXPECT_TRUE(Math_Error);
+  Reset_Math_Error();
+  // A look-up tests the interval it uses, not the whole table: on equal end abscissae the
+  // extrapolation reports them and gives the node's ordinate, never a division by zero;
+  // inside the table bisection never stops on them.
+  std::vector<float> xe{0, 0, 1, 2, 2}, ye{5, 6, 7, 8, 9}, z2(5, 0.0f);
+  const struct {
+    float xv;
+    bool error;
+    float yv;
+  } cases[] = {{-1.0f, true, 5.0f}, {3.0f, true, 8.0f}, {0.0f, false, 6.0f}, {0.5f, false, 6.5f},
+               {1.5f, false, 7.5f}};
+  for (const auto& c : cases) {
+    Reset_Math_Error();
+    Spline_Interpolate(xe, ye, z2, 5, c.xv, v);
+    EXPECT_EQ(Math_Error, c.error) << c.xv;
+    EXPECT_FLOAT_EQ(v, c.yv) << c.xv;
+  }
+  Reset_Math_Error();
 }
 
 TEST(Smooth, WeightsAndPasses) {

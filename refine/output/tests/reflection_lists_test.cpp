@@ -15,6 +15,7 @@
 #include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/thread_pool.h"
 #include "refine/dims/dims_state.h"
 #include "refine/lsq/profile_results.h"
 #include "refine/output/end_of_run.h"
@@ -365,6 +366,102 @@ TEST_F(Reflection_List_Test, MicroStructureFileOfAPatternWithAResolutionFile) {
   // The reflection is strain-broadened only: a strain file and no size file.
   EXPECT_TRUE(std::filesystem::exists("t_strain_1.str"));
   EXPECT_FALSE(std::filesystem::exists("t_size_1.siz"));
+}
+
+// The partitions of the reflections are made on the run's threads, then taken in the
+// reflections' order: the listing, the R-factors and what the points leave in the shape state
+// are the same at every thread count. The shapes: a Gaussian (which sets the slope at each
+// point), the pseudo-Voigt, and a Pearson VII whose exponent is refused below 20.02 degrees.
+// The reflections are not in the order of their positions: the second one, refused and
+// without a point in its window, leaves the shape error to the third one, whose first point
+// then counts nothing; the state holds another phase when the list starts (whose Pearson VII
+// values the first reflection's set-up computes).
+TEST_F(Reflection_List_Test, PartitionsAreTheSameAtEveryThreadCount) {
+  constexpr int kRefl = 40;
+  Deallocate_Dynamic_Arrays();
+  Dims().Dimension_Limits.MaxREFLX = kRefl + 2;
+  Allocate_Dynamic_Arrays();
+  pcr::Inst(1).Wdt = 6.0f;
+  auto& ra = Dims().Arrays.Reflection_Arrays;
+  auto& pa = Dims().Arrays.Pattern_Arrays;
+  for (int j = 1; j <= kRefl; ++j) {
+    Reflection_Code_Fields f;
+    f.h = j % 5 + 1;
+    f.k = j / 5;
+    f.l = 1;
+    f.phase = 1;
+    f.wavelength = 1;
+    ASSERT_TRUE(Encode_Reflection_Code(f, ra.IREFS(j, 1)));
+    ra.REFS(j, 1, 1) = 0.02f + 0.0005f * static_cast<float>(j);
+    ra.REFS(j, 2, 1) = j == 1 ? 20.5f : j == 2 ? 20.005f : 20.029f + 0.024f * static_cast<float>(j - 3);
+    ra.REFS(j, 3, 1) = 1.5f;
+    ra.REFS(j, 4, 1) = 2.5f;
+    ra.FF(j, 1) = 50.0f + static_cast<float>(j);
+    ra.CORR(j, 1) = 1.0f;
+    ra.MLT(j, 1) = 2;
+  }
+  ra.REFS(2, 1, 1) = 0.0005f;   // a window between two points
+  Reflection_Count()(1, 1) = kRefl;
+  for (int i = 1; i <= 101; ++i) {
+    const float x = 20.0f + 0.01f * static_cast<float>(i - 1);
+    pa.TXV(i, 1) = x;
+    pa.BK(i, 1) = 10.0f;
+    pa.YC(i, 1) = 12.0f + 40.0f * std::sin(7.0f * x) * std::sin(7.0f * x);
+    pa.Y(i, 1) = pa.YC(i, 1) * (1.1f + 0.2f * std::cos(3.0f * x));
+    pa.VAR(i, 1) = pa.Y(i, 1);
+    pa.KR(i, 1) = 11;
+  }
+  auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+  struct Run {
+    std::vector<std::string> listing;
+    float r_bragg = 0, delta = 0, x_point = 0, dlog_dt = 0, eta = 0, p7 = 0;
+    bool error = false;
+    std::string message;
+  };
+  for (const int npr : {0, 5, 6}) {
+    SCOPED_TRACE(npr);
+    Pcr_Model_State().Phases[0].Pp[0].Npr = npr;
+    pcr::Pat(1).Npr = npr;
+    pp.V(1, Phase_Pattern_Slot(Cw_Slot::Shape1), 1) = npr == 6 ? 50.55f : 0.3f;
+    pp.V(1, Phase_Pattern_Slot(Cw_Slot::X), 1) = npr == 6 ? -10.0f : 0.0f;
+    std::vector<Run> runs;
+    for (const int threads : {1, 3, 8}) {
+      Set_Run_Threads(threads);
+      Reset_Peak_Shapes();
+      Peak_Shapes().Profile_Work.Current_Phase = 2;
+      Peak_Shapes().Shape_Eta(2, 1) = 1.5f;
+      Open_Listing();
+      std::vector<float> f, s;
+      Write_Final_Reflection_Lists(1, f, s);
+      const Peak_Shape_State& ps = Peak_Shapes();
+      Run r;
+      r.listing = Listing();
+      r.r_bragg = End_Of_Run().R_Bragg[0][0];
+      r.delta = ps.Profile_Work.Delta;
+      r.x_point = ps.Profile_Work.X_Point;
+      r.dlog_dt = ps.Profile_Work.Dlog_Dt;
+      r.eta = ps.Shape_Eta(1, 1);
+      r.p7 = ps.P7_Norm(1, 1);
+      r.error = ps.Error;
+      r.message = ps.Error_Message;
+      runs.push_back(r);
+    }
+    Set_Run_Threads(0);
+    EXPECT_GT(runs[0].listing.size(), static_cast<std::size_t>(kRefl));
+    EXPECT_GT(runs[0].r_bragg, 0.0f);
+    EXPECT_EQ(runs[0].message.empty(), npr != 6);
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+      EXPECT_EQ(runs[k].listing, runs[0].listing);
+      EXPECT_EQ(runs[k].r_bragg, runs[0].r_bragg);
+      EXPECT_EQ(runs[k].delta, runs[0].delta);
+      EXPECT_EQ(runs[k].x_point, runs[0].x_point);
+      EXPECT_EQ(runs[k].dlog_dt, runs[0].dlog_dt);
+      EXPECT_EQ(runs[k].eta, runs[0].eta);
+      EXPECT_EQ(runs[k].p7, runs[0].p7);
+      EXPECT_EQ(runs[k].error, runs[0].error);
+      EXPECT_EQ(runs[k].message, runs[0].message);
+    }
+  }
 }
 
 TEST_F(Reflection_List_Test, MaximumEntropyDataFileTakesTheFourierLines) {

@@ -232,6 +232,37 @@ TEST_P(CwShapeDerivatives, CellCoefficientsActThroughThePosition) {
   }
 }
 
+// A point's count and derivatives are those of the reflections whose window holds it: the
+// reflections of its range beyond their windows, before or after it in the range, and the
+// points evaluated before it change nothing, bit for bit, whatever the shape.
+TEST_P(CwShapeDerivatives, ReflectionsBeyondTheirWindowLeaveThePointAlone) {
+  const Shape_Case& c = GetParam();
+  Values q = Common();
+  for (const auto& [k, v] : c.values) q[k] = v;
+  Model m;
+  m.Set(q, c.npr);
+  m.pat.Wdt = 2.0f;   // the three peaks, some 6 degrees apart, no longer reach each other
+  for (int i = 0; i < 3; ++i) {
+    const Cw_Peak& pk = m.peaks[static_cast<std::size_t>(i)];
+    for (float z : {-1.2f, -0.3f, 0.0f, 0.45f, 1.5f}) {
+      const float x = pk.T_B + z * pk.H;
+      Reset_Peak_Shapes();
+      std::vector<float> alone(NP - 1, 0.0f), among(NP - 1, 0.0f);
+      const float y_alone = Calc_Profile_Cw(x, i, i, 1, m.pat, m.phases, m.refl, m.peaks, alone).yc;
+      ASSERT_FALSE(Peak_Shapes().Error) << Peak_Shapes().Error_Message;
+      // The state another point left: the far side of another peak.
+      const Cw_Peak& other = m.peaks[static_cast<std::size_t>((i + 1) % 3)];
+      std::vector<float> scratch(NP - 1, 0.0f);
+      Calc_Profile_Cw(other.T_B + 0.7f * other.H, 0, 2, 1, m.pat, m.phases, m.refl, m.peaks, scratch);
+      const float y_among = Calc_Profile_Cw(x, 0, 2, 1, m.pat, m.phases, m.refl, m.peaks, among).yc;
+      EXPECT_EQ(y_among, y_alone) << c.name << " reflection " << i << " at " << z << " widths";
+      for (int k = 1; k < NP; ++k)
+        EXPECT_EQ(among[static_cast<std::size_t>(k - 1)], alone[static_cast<std::size_t>(k - 1)])
+            << c.name << ": " << kNames[k] << ", reflection " << i << " at " << z << " widths";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, CwShapeDerivatives,
     ::testing::Values(
