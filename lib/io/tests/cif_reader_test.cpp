@@ -507,3 +507,81 @@ TEST(CifReader, OperatorsOverASymbolThatDisagrees) {
 
 }  // namespace
 }  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// Loop records laid out across lines in any way: nine sites of five values written 13
+// values to a line, two anisotropic records sharing a line.
+TEST(CifReader, RecordsEndingAndStartingWithinALine) {
+  const Read_Result r = Read(Fixture("records_across_lines.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ASSERT_EQ(r.atoms.N_Atoms, 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const Atom_Type& a = r.atoms.Atoms[static_cast<std::size_t>(i)];
+    EXPECT_EQ(T(a.Label), "Ti" + std::to_string(i + 1));
+    EXPECT_EQ(T(a.Sfac_Symbol), "Ti4+");
+    EXPECT_FLOAT_EQ(a.X[0], 0.05f * static_cast<float>(i + 1));
+    EXPECT_NEAR(a.X[1], 0.1f + 0.03f * static_cast<float>(i), 1e-6);
+    EXPECT_NEAR(a.X[2], 0.9f - 0.07f * static_cast<float>(i), 1e-6);
+  }
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[2].Th_Type, "isotr");
+  const float cs = r.cell.Recip_Lengths[2];
+  EXPECT_NEAR(r.atoms.Atoms[1].U[2], 2 * M_PI * M_PI * 0.031 * cs * cs, 1e-7);
+
+  // Operators of a loop of two columns, two records to a line, one written with blanks.
+  const auto l = Lines("data_t\nloop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n"
+                       "1 x,y,z 2 -x,-y,-z\n3 -x, y, -z\n4 x,-y,z\n");
+  std::vector<std::string> ops(8, std::string(60, ' '));
+  int nops = 0, n = 1;
+  Read_Cif_Symm(l, n, N(l), nops, ops);
+  ASSERT_EQ(nops, 4);
+  EXPECT_EQ(T(ops[1]), "-x,-y,-z");
+  EXPECT_EQ(T(ops[2]), "-x, y, -z");
+  EXPECT_EQ(T(ops[3]), "x,-y,z");
+}
+
+// Data names in their dot form: the cell, the operator loop, the atoms and their tensors,
+// the single items. With a Hall name that gives fewer operators, the listed ones make the
+// group.
+TEST(CifReader, DotFormNames) {
+  const auto l = Fixture("dot_names.cif");
+  const Read_Result r = Read(l);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 6.0f);
+  EXPECT_FLOAT_EQ(r.cell.Angles[1], 104.5f);
+  EXPECT_EQ(r.spg.Multiplicity, 4);
+  ASSERT_EQ(Structure_IO_Notes.size(), 1u);
+  EXPECT_NE(Structure_IO_Notes[0].find("the group is built from the 4 operators of the file"), std::string::npos);
+  Expect_Sites(r, {{"Cu1", "Cu2+", 0.1f, 0.2f, 0.3f, 1.0f, 0.010f}, {"O1", "O2-", 0.4f, 0.1f, 0.2f, 0.5f, 0.020f}}, 4);
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "isotr");
+  std::string hall;
+  int n = 1;
+  Read_Cif_Hall(l, n, N(l), hall);
+  EXPECT_EQ(T(hall), "P 1");
+  int z = 0;
+  Read_Cif_Z(l, n = 1, N(l), z);
+  EXPECT_EQ(z, 4);
+  float lambda = 0, t = 0, st = 0;
+  Read_Cif_Wave(l, n = 1, N(l), lambda);
+  EXPECT_FLOAT_EQ(lambda, 1.5406f);
+  Read_Cif_Temp(l, n = 1, N(l), t, st);
+  EXPECT_FLOAT_EQ(t, 120.0f);
+  EXPECT_FLOAT_EQ(st, 2.0f);
+
+  // Only the dot-form operator loop: the group comes from it.
+  std::vector<std::string> only;
+  for (const std::string& line : l)
+    if (!line.starts_with("_space_group.name_Hall")) only.push_back(line);
+  const Read_Result o = Read(only);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(o.spg.Multiplicity, 4);
+  EXPECT_EQ(o.atoms.Atoms[0].Mult, 4);
+}
+
+}  // namespace
+}  // namespace gemlat
