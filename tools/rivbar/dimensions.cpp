@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -45,9 +46,10 @@ std::string Right_Trim(std::string s) {
 Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
   if (!exists) return Defaults();
   Dimension_Values v;
-  std::istringstream in{std::string(text)};
-  for (std::string l; static_cast<int>(v.Lines.size()) < kMaxLines && std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  // CR, LF and CR LF end a line alike: no line keeps a CR that the next reading would see
+  // as a line end.
+  for (const std::string& l : ftext::Text_Lines(text)) {
+    if (static_cast<int>(v.Lines.size()) >= kMaxLines) break;
     v.Lines.push_back(l.substr(0, std::min<std::size_t>(l.size(), 512)));
   }
   if (v.Lines.size() < 4) return Defaults();

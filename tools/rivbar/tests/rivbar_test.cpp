@@ -241,6 +241,22 @@ TEST_F(Toolbar, TheDimensionFileIsRewrittenInPlace) {
   EXPECT_NE(rivbar::Check_Dimensions(v).find("free parameters"), std::string::npos);
 }
 
+// Line ends of any kind (CR only, CR LF, CRs before an LF) end lines alike: no line keeps a
+// CR, so the text written reads back and writes again the same.
+TEST_F(Toolbar, TheDimensionFileReadsEveryLineEnd) {
+  const rivbar::Dimension_Values v = rivbar::Parse_Dimensions(
+      "MaxPOINT = 90000 ! points\rMaxREFLX = 100 ! refl\r\r\nMaxPARAM = 7 ! par\r\nMaxOVERL = 10 ! ov\r\r"
+      "shorten = 0.5 ! size\r");
+  ASSERT_EQ(v.Lines.size(), 6u);
+  EXPECT_EQ(v.Max, (std::array<long long, 4>{90000, 100, 7, 10}));
+  EXPECT_EQ(v.Lines[4], "");
+  EXPECT_EQ(v.Shorten_Line, 5);
+  EXPECT_DOUBLE_EQ(v.Shorten, 0.5);
+  const std::string t = rivbar::Dimension_Text(v);
+  EXPECT_EQ(t.find('\r'), std::string::npos);
+  EXPECT_EQ(rivbar::Dimension_Text(rivbar::Parse_Dimensions(t)), t);
+}
+
 TEST_F(Toolbar, TheDimensionsDialogWritesOnOkOnlyAndRefusesAWideValue) {
   const fs::path dim = dir_ / "suite" / "rivano.dim";
   kit::headless::Set_Script("menu 40071\npush 101 2\nmenu 40009\n");
