@@ -66,7 +66,8 @@ void Read_Control_File(std::optional<int> option) {
   Reset_Reader_State();
   std::string title;
   if (!Read_Whole_Line(title)) {
-    Set_Pcr_Error({"  Error reading the *.PCR at the first line"}, -2);
+    if (!Pcr_Read_Failure().empty()) Set_Pcr_Error({"  Error reading the *.PCR at the first line", " " + Pcr_Read_Failure()}, -2);
+    else Set_Pcr_Error({"  Error reading the *.PCR at the first line"}, -2);
     return;
   }
   m.Head.Title = ftext::Fixed(title, 150);
@@ -136,6 +137,7 @@ bool Save_Failed(const std::string& body, const std::string& path_pcr, const std
   const std::string& target = in_place ? path_pcr : path_new;
   // Why the write failed, taken before the fallback write clears it.
   const std::string reason = osys::Last_Error();
+  Note_Output_Failure("Error writing the control file " + target + ": " + reason);
   if (in_place && osys::Write_File_Atomically(path_new, body)) {
     Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + reason,
                    " The control file is kept unchanged; the model is written to: " + path_new});
