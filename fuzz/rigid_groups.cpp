@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Pcr_Model& model = rivano::Pcr_Model_State();
   const std::vector<double> head = fuzz::Numbers(lines[0]);
   if (!Set_Cell(head)) return 0;
-  model.Head.Cry = static_cast<int>(At(head, 6, 0)) % 10;
+  // The remainder first: a number of the line may lie beyond the range of int.
+  model.Head.Cry = static_cast<int>(std::fmod(std::trunc(At(head, 6, 0)), 10.0f));
   rivano::Reset_Rigid_Body_State();
   model.Atom_Parameters.Size_For_Atom_Limit();
   auto& ppp = model.Phase_Pattern_Parameters;
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a = rivano::Atom_Record{};
     a.Label = label.substr(0, 6);
     a.Type = species.substr(0, 4);
-    a.Mag = static_cast<int>(At(v, 0, 0)) % 5;
+    a.Mag = static_cast<int>(std::fmod(std::trunc(At(v, 0, 0)), 5.0f));
     for (int s = 1; s <= 18; ++s) {
       const float x = At(v, static_cast<std::size_t>(s), 0);
       model.Atom_Parameters.V(n, s) = std::fabs(x) < 1e3f ? x : 0.0f;
