@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/units/units.h"
+#include "platform/os/file_lock.h"
 
 namespace osys {
 namespace {

@@ -82,13 +82,6 @@ std::unique_ptr<File_Replacement> Begin_File_Replacement(std::string_view path, 
 // Completes every replacement still pending (the stop of the program calls it).
 void Complete_File_Replacements();
 
-// An advisory lock on path (the file made when missing), held until Unlock_File or the end
-// of the process, whichever comes first: the handle (0 or more), Lock_Busy while another
-// holder keeps it, Lock_Failed when the file cannot be made or locked (Last_Error says why).
-constexpr int Lock_Busy = -1, Lock_Failed = -2;
-int Lock_File(std::string_view path);
-void Unlock_File(int handle);
-
 // ---- clock
 struct Date_Time {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;

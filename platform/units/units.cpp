@@ -2,6 +2,7 @@
 // stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
 #include "platform/units/units.h"
 #include "platform/units/unit_offsets.h"
+#include "platform/units/unit_faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -692,6 +693,14 @@ int Read_Record(int unit, std::string& record) {
   c->need_truncate = true;
   Align_Read_Buffer(*c);
   // A record ends at LF, CR LF or a lone CR (a run of CRs before an LF is one line end).
+  auto too_long = [&] {
+    return Fail(IOSTAT_ERROR, "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": a line is longer than " +
+                                  std::to_string(Max_Record_Length) + " characters");
+  };
+  auto read_error = [&](long n) {
+    const int e = static_cast<int>(-n);
+    return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": " + std::strerror(e));
+  };
   std::size_t scanned = static_cast<std::size_t>(c->pos - c->rbuf_off);
   bool at_end = false;
   for (;;) {
@@ -700,24 +709,20 @@ int Read_Record(int unit, std::string& record) {
     const std::size_t size = c->rbuf.size();
     std::size_t e = scanned;
     while (e < size && base[e] != '\n' && base[e] != '\r') ++e;
-    if (std::min(e, size) - idx > Max_Record_Length)
-      return Fail(IOSTAT_ERROR, "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": a line is longer than " +
-                                    std::to_string(Max_Record_Length) + " characters");
+    if (std::min(e, size) - idx > Max_Record_Length) return too_long();
     if (e < size) {
       std::size_t next = e + 1;
       if (base[e] == '\r') {
         std::size_t q = e;
         while (q < size && base[q] == '\r') ++q;
         if (q == size && !at_end) {
-          // The run of CRs reaches the end of what is read: see what follows it.
+          // The run of CRs reaches the end of what is read: see what follows it (a run of
+          // CRs without end is a line without end).
+          if (size - idx > Max_Record_Length) return too_long();
           scanned = e - idx;
           Compact(*c);
           const long n = Fill(*c);
-          if (n < 0) {
-            const int err = static_cast<int>(-n);
-            return Fail(Errno_Code(err), "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": " +
-                                             std::strerror(err));
-          }
+          if (n < 0) return read_error(n);
           at_end = n == 0;
           continue;
         }
@@ -730,11 +735,7 @@ int Read_Record(int unit, std::string& record) {
     Compact(*c);
     scanned = c->rbuf.size();
     long n = at_end ? 0 : Fill(*c);
-    if (n < 0) {
-      int e = static_cast<int>(-n);
-      return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) +
-                                     ": " + std::strerror(e));
-    }
+    if (n < 0) return read_error(n);
     if (n == 0) {
       if (c->rbuf.empty()) {
         c->at_eof = true;

@@ -4,9 +4,8 @@
 //   windowed program, or a capture in tests), 0 standard error.
 //   Any other unit is connected by Open and released by Close.
 //
-// Formatted sequential files hold records separated by LF; on reading, a record ends at LF,
-// CR LF or a lone CR alike (a run of CRs before an LF is one line end), and a record longer
-// than Max_Record_Length without a line end (an endless stream, a binary file) is an error. Unformatted stream files are plain bytes, little-endian, no record markers.
+// Formatted sequential files hold records separated by LF; a CR before the LF is stripped
+// on reading. Unformatted stream files are plain bytes, little-endian, no record markers.
 // Semantics later code relies on:
 //   - opening a unit that is already connected closes the old file first;
 //   - a sequential write after Rewind or Backspace truncates the file at that point;
@@ -19,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,7 +69,6 @@ int Write_Records(int unit, std::span<const std::string> records);    // several
 // Several records already joined, each ended by '\n' (as fortio::Append_Records makes them).
 int Write_Joined_Records(int unit, std::string_view records);
 int Write_Partial(int unit, std::string_view text);                   // no advance (prompts)
-constexpr std::size_t Max_Record_Length = 1 << 20;
 int Read_Record(int unit, std::string& record);                       // -1 at end of file
 int Rewind(int unit);
 int Backspace(int unit);      // after end of file: back before the end only; on unit 5 the
@@ -138,17 +135,6 @@ void Set_Input_Source(std::function<bool(std::string& record)> source);
 
 // The message of the last failing call.
 const std::string& Last_Message();
-
-// The first write, flush or close of a file that failed since the last Clear_Write_Failures
-// (a full disk, a file-size limit): its unit, the file as named and the message. A unit
-// whose write failed refuses its later writes, and its Close reports the failure.
-struct Write_Failure {
-  int unit = 0;
-  std::string file;
-  std::string message;
-};
-std::optional<Write_Failure> First_Write_Failure();
-void Clear_Write_Failures();
 
 // Closes every unit (keep) and restores the standard streams; tests start from here.
 void Reset_All();

@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "platform/units/units.h"
+#include "platform/units/unit_faults.h"
+#include "refine/base/output_failure.h"
 
 namespace rivano {
 

@@ -8,10 +8,10 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
-#include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/base/output_failure.h"
 
 namespace rivano {
 

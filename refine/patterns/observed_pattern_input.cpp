@@ -15,6 +15,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/patterns/data_line_limit.h"
 
 namespace rivano {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/patterns/data_line_limit.h"
 
 namespace rivano {
 

@@ -42,14 +42,8 @@ bool Free_Real(std::string_view text, float& v);
 // the text after it a number; present tells whether the keyword is there.
 bool Tsamp_Value(std::string_view line, float& v, bool& present);
 
-// Reads the next record of unit 4 (any line end); false at the end of the file; a record
-// that cannot be read stops the run with the reason.
+// Reads the next record of unit 4 (CR stripped); false at end of file or on an error.
 bool Next_Line(std::string& line);
-// The lines one pattern's reading may take from the data file (64 for each point the arrays
-// hold, and 100000 more), counted from Reset_Data_Line_Count, which each reading of a
-// pattern begins with; past them the run stops, naming the file and the limit.
-long long Data_Line_Limit();
-void Reset_Data_Line_Count();
 // Reads the next record of unit 4 with a format that takes its items from that one record
 // (a short record reads as if blank-padded); false at end of file or when a field cannot
 // be read. Non-finite reals count as unreadable.

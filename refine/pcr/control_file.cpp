@@ -25,6 +25,8 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/run_header.h"
 #include "refine/pcr/symmetry_constraints.h"
+#include "refine/base/output_failure.h"
+#include "refine/pcr/pcr_read_failure.h"
 
 namespace rivano {
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
+#include "refine/pcr/pcr_read_failure.h"
 
 namespace rivano {
 

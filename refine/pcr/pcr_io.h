@@ -46,9 +46,6 @@ bool Read_Data(std::string_view pattern, A&&... a) {
 // Reads one line whole from the control file (CR stripped, copied to the debug listing
 // when it is on). False at end of file or on a read error.
 bool Read_Whole_Line(std::string& line);
-// Why the last line that could not be read failed (a line longer than any a control file
-// holds, a fault of the device); empty when the file only ended.
-const std::string& Pcr_Read_Failure();
 // Gives the last line back: the control file (and the debug listing) step back one line.
 void Give_Back_Line();
 

@@ -23,6 +23,8 @@
 #include "refine/run/run_setup.h"
 #include "refine/run/search_methods.h"
 #include "refine/run/stop_request.h"
+#include "refine/base/output_failure.h"
+#include "platform/os/file_lock.h"
 
 namespace rivano {
 namespace {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/units/tests/temp_dir.h"
+#include "platform/units/unit_faults.h"
 
 namespace fs = std::filesystem;
 
