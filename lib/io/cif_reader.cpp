@@ -387,6 +387,14 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   n_ini = first;
   Read_Cif_Atoms(lines, n_ini, last, n_atoms, atoms);
   if (Structure_IO_Error) return;
+  // A block without any cell length holds no structure: it is refused rather than read in a
+  // cell of 1 A.
+  int cell_line = 0;
+  Cif_Item_Text(lines, first, last, "_cell_length_", cell_line, false);
+  if (cell_line == 0) {
+    Set_Structure_IO_Error(" => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
+    return;
+  }
 
   std::string hm;
   n_ini = first;

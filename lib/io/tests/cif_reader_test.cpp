@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -169,6 +170,10 @@ TEST(CifReader, BlocksAndFailures) {
   EXPECT_EQ(Msg(), " => No Space Group/No Symmetry information in this file");
   EXPECT_EQ(r.atoms.N_Atoms, 1);
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 0);
+  // atoms and symmetry but no cell length: no structure
+  Read(Lines("_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nC1 0 0 0\n"));
+  EXPECT_EQ(Msg(), " => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
   EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
   EXPECT_FLOAT_EQ(r.cell.Lengths[1], 1.0f);
   // an error left set by the caller stops the reader before the cell is built
@@ -358,6 +363,16 @@ TEST(CifItems, DefaultsAndRules) {
 
 // Fixtures read as an independent CIF parser (gemmi 0.5.7, read_small_structure) reads
 // them; its values are the literals below.
+// The operators Read_Cif_Symm lists, trimmed.
+std::vector<std::string> Listed_Operators(const std::vector<std::string>& l) {
+  std::vector<std::string> ops(8, std::string(60, ' '));
+  int nops = 0, n = 1;
+  Read_Cif_Symm(l, n, N(l), nops, ops);
+  ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
+  for (std::string& o : ops) o = T(o);
+  return ops;
+}
+
 struct Gemmi_Site {
   const char* label;
   const char* type;
@@ -411,14 +426,8 @@ TEST(CifReader, RecordsWrappedOverLines) {
   EXPECT_NEAR(o1.U[4], tp2 * 0.0040 * as * cs, 1e-7);
   EXPECT_NEAR(o1.U[5], tp2 * 0.0020 * bs * cs, 1e-7);
 
-  const auto l = Fixture("wrapped_records.cif");
-  std::vector<std::string> ops(8, std::string(60, ' '));
-  int nops = 0, n = 1;
-  Read_Cif_Symm(l, n, N(l), nops, ops);
-  ASSERT_EQ(nops, 4);
-  EXPECT_EQ(T(ops[0]), "x, y, z");
-  EXPECT_EQ(T(ops[1]), "-x, y+1/2, -z+1/2");
-  EXPECT_EQ(T(ops[3]), "x, -y-1/2, z-1/2");
+  EXPECT_EQ(Listed_Operators(Fixture("wrapped_records.cif")),
+            (std::vector<std::string>{"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z", "x, -y-1/2, z-1/2"}));
 }
 
 // A text field inside a loop record is one of its values.
@@ -533,15 +542,9 @@ TEST(CifReader, RecordsEndingAndStartingWithinALine) {
   EXPECT_NEAR(r.atoms.Atoms[1].U[2], 2 * M_PI * M_PI * 0.031 * cs * cs, 1e-7);
 
   // Operators of a loop of two columns, two records to a line, one written with blanks.
-  const auto l = Lines("data_t\nloop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n"
-                       "1 x,y,z 2 -x,-y,-z\n3 -x, y, -z\n4 x,-y,z\n");
-  std::vector<std::string> ops(8, std::string(60, ' '));
-  int nops = 0, n = 1;
-  Read_Cif_Symm(l, n, N(l), nops, ops);
-  ASSERT_EQ(nops, 4);
-  EXPECT_EQ(T(ops[1]), "-x,-y,-z");
-  EXPECT_EQ(T(ops[2]), "-x, y, -z");
-  EXPECT_EQ(T(ops[3]), "x,-y,z");
+  EXPECT_EQ(Listed_Operators(Lines("data_t\nloop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n"
+                                   "1 x,y,z 2 -x,-y,-z\n3 -x, y, -z\n4 x,-y,z\n")),
+            (std::vector<std::string>{"x,y,z", "-x,-y,-z", "-x, y, -z", "x,-y,z"}));
 }
 
 // Data names in their dot form: the cell, the operator loop, the atoms and their tensors,

@@ -487,14 +487,15 @@ TEST(Magnetic_Cif, CentringRowsInAnyOrder) {
   EXPECT_EQ(g.Multip, 8);
 }
 
-// Records laid out in any way over the lines: two on one line, one over three lines.
+// Records laid out in any way over the lines: two on one line, one over three lines; the
+// cell and atom names in their dot form.
 TEST(Magnetic_Cif, RecordsSharingLines) {
   const std::vector<std::string> l = {
-      "data_t", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5", "_cell_angle_alpha 90",
-      "_cell_angle_beta 90", "_cell_angle_gamma 90", "loop_", "_space_group_symop_magn_operation.id",
+      "data_t", "_cell.length_a 5", "_cell.length_b 6", "_cell.length_c 7", "_cell.angle_alpha 90",
+      "_cell.angle_beta 90", "_cell.angle_gamma 90", "loop_", "_space_group_symop_magn_operation.id",
       "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1 2 -x,-y,-z,+1", "",
-      "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
-      "_atom_site_fract_z", "Fe1 Fe3+ 0.1 0.2 0.3 Fe2 Fe3+", "0.4 0.5", "0.6 'O 1' O 0.7 0.8 0.9", "",
+      "loop_", "_atom_site.label", "_atom_site.type_symbol", "_atom_site.fract_x", "_atom_site.fract_y",
+      "_atom_site.fract_z", "Fe1 Fe3+ 0.1 0.2 0.3 Fe2 Fe3+", "0.4 0.5", "0.6 'O 1' O 0.7 0.8 0.9", "",
       "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x", "_atom_site_moment.crystalaxis_y",
       "_atom_site_moment.crystalaxis_z", "Fe1 1 2 3 Fe2 4 5 6"};
   Cell_Type cell;
@@ -503,6 +504,7 @@ TEST(Magnetic_Cif, RecordsSharingLines) {
   Read_Magnetic_Cif_Lines(l, "t", cell, g, atoms);
   ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
   EXPECT_EQ(g.Multip, 2);
+  EXPECT_FLOAT_EQ(cell.Lengths[2], 7.0f);
   ASSERT_EQ(atoms.N_Atoms, 3);
   EXPECT_EQ(T(atoms.Atoms[1].Label), "Fe2");
   EXPECT_FLOAT_EQ(atoms.Atoms[1].X[2], 0.6f);
