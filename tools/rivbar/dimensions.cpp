@@ -115,10 +115,16 @@ std::string Dimension_Text(const Dimension_Values& v) {
         if (j != std::string::npos && j < e + 9) {
           // The comment starts inside the value field: it moves after the value.
           l = l.substr(0, e + 1) + " " + f + "  " + l.substr(j);
-        } else {
-          if (l.size() < e + 9) l.resize(e + 9, ' ');
+        } else if (j != std::string::npos) {
+          // Everything between the "=" and the "!" is the value's room: nothing of the old
+          // value may stay beside the new one.
+          for (std::size_t c = e + 1; c < j; ++c) l[c] = ' ';
           l.replace(e + 2, 6, f);
-          l[e + 8] = ' ';
+        } else {
+          // No comment: the old value, up to the blank after it, gives way to the new one.
+          const std::size_t p = l.find_first_not_of(' ', e + 1);
+          const std::size_t stop = p == std::string::npos ? l.size() : std::min(l.find(' ', p), l.size());
+          l = l.substr(0, e + 1) + " " + f + l.substr(stop);
         }
       }
     }

@@ -255,6 +255,19 @@ TEST_F(Toolbar, TheDimensionFileReadsEveryLineEnd) {
   const std::string t = rivbar::Dimension_Text(v);
   EXPECT_EQ(t.find('\r'), std::string::npos);
   EXPECT_EQ(rivbar::Dimension_Text(rivbar::Parse_Dimensions(t)), t);
+
+  // The fraction written in the place of the one read leaves nothing of the old value beside
+  // it (a digit left before it read back as the value).
+  for (const char* line : {"shorten=0.5shorten!x", "shorten=0.5", "shorten=0.5 and more", "shorten =  0.5     ! x"}) {
+    SCOPED_TRACE(line);
+    rivbar::Dimension_Values d = rivbar::Parse_Dimensions(std::string("a=1!\nb=2!\nc=3!\nd=4!\n") + line + "\n");
+    ASSERT_EQ(d.Shorten_Line, 4);
+    d.Shorten = 0.25;
+    const std::string w = rivbar::Dimension_Text(d);
+    const rivbar::Dimension_Values back = rivbar::Parse_Dimensions(w);
+    EXPECT_NEAR(back.Shorten, 0.25, 1e-9) << w;
+    EXPECT_EQ(rivbar::Dimension_Text(back), w);
+  }
 }
 
 TEST_F(Toolbar, TheDimensionsDialogWritesOnOkOnlyAndRefusesAWideValue) {
