@@ -6,9 +6,9 @@
 // the run on a line the unit cannot give (too long for any format, a fault of the device).
 #pragma once
 
-namespace rivano {
+namespace rivano::reader {
 
 long long Data_Line_Limit();
 void Reset_Data_Line_Count();
 
-}  // namespace rivano
+}  // namespace rivano::reader

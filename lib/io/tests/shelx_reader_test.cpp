@@ -7,6 +7,7 @@
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/shelx_reader.h"
+#include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
 #include "lib/io/tests/io_test_support.h"
 
