@@ -1,5 +1,6 @@
 #include "lib/magnetic/magnetic_cif.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -211,12 +212,6 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     for (char& c : l)
       if (c == '\t') c = ' ';
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    // A data name in its dot form ("_cell.length_a", "_space_group_symop_magn_operation.xyz")
-    // is the name in its underscore form: the names below are written so.
-    const std::size_t first = l.find_first_not_of(' ');
-    if (first != std::string::npos && l[first] == '_')
-      for (std::size_t k = first; k < l.size() && l[k] != ' '; ++k)
-        if (l[k] == '.') l[k] = '_';
   }
   const int n = static_cast<int>(lines.size());
   Vec3f len{}, ang{}, len_s{}, ang_s{};
@@ -311,41 +306,41 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       }
       return true;
     };
-    if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group_standard_setting"})) {
+    if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
       const std::string v = ftext::Lower(Unquote(value));
       if (!v.empty() && v[0] == 'y') group.Standard_Setting = true;
-    } else if (is({"_parent_space_group_name_h-m", "_parent_space_group_name_h-m"})) {
+    } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
       group.Parent_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 20);
-    } else if (is({"_parent_space_group_it_number", "_parent_space_group_it_number"})) {
+    } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
       int pn = 0;
       if (!Read_Integer(lvalue, pn)) return fail(" Error reading the number of the parent space group");
       group.Parent_Number = pn;
-    } else if (is({"_magnetic_space_group_bns_number", "_space_group_magn_number_bns", "_space_group_magn_number_bns"})) {
+    } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
       group.BNS_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);
-    } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn_name_bns", "_space_group_magn_name_bns"})) {
+    } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
       group.BNS_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
-    } else if (is({"_magnetic_space_group_og_number", "_space_group_magn_number_og", "_space_group_magn_number_og"})) {
+    } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
       group.OG_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);
-    } else if (is({"_magnetic_space_group_point_group", "_space_group_magn_point_group", "_space_group_magn_point_group"})) {
+    } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group", "_space_group.magn_point_group"})) {
       group.Mag_Point_Group = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
-    } else if (is({"_magnetic_space_group_og_name", "_space_group_magn_name_og", "_space_group_magn_name_og"})) {
+    } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
       group.OG_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 34);
-    } else if (is({"_magnetic_space_group_transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+    } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc", "_magnetic_space_group_transform_from_parent_pp_abc"})) {
       group.Trn_From_Parent = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
-    } else if (is({"_magnetic_space_group_transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc"})) {
+    } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc"})) {
       group.Trn_To_Standard = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
-    } else if (is({"_magnetic_cell_length_a", "_cell_length_a"})) {
+    } else if (is({"_magnetic_cell_length_a", "_cell_length_a", "_cell.length_a"})) {
       if (!cell_value(len[0], len_s[0], "a")) return;
       group.Magnetic_Cell = true;
-    } else if (is({"_magnetic_cell_length_b", "_cell_length_b"})) {
+    } else if (is({"_magnetic_cell_length_b", "_cell_length_b", "_cell.length_b"})) {
       if (!cell_value(len[1], len_s[1], "b")) return;
-    } else if (is({"_magnetic_cell_length_c", "_cell_length_c"})) {
+    } else if (is({"_magnetic_cell_length_c", "_cell_length_c", "_cell.length_c"})) {
       if (!cell_value(len[2], len_s[2], "c")) return;
-    } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha"})) {
+    } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha", "_cell.angle_alpha"})) {
       if (!cell_value(ang[0], ang_s[0], "alpha")) return;
-    } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta"})) {
+    } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta", "_cell.angle_beta"})) {
       if (!cell_value(ang[1], ang_s[1], "beta")) return;
-    } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma"})) {
+    } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma", "_cell.angle_gamma"})) {
       if (!cell_value(ang[2], ang_s[2], "gamma")) return;
     } else if (item == "loop_" && i + 1 < n) {
       const int h = i + 1;
@@ -357,7 +352,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
           if (Has(lines[h + k], t)) return true;
         return false;
       };
-      if (head == "_space_group_magn_transforms_id") {
+      if (head == "_space_group_magn_transforms.id") {
         if (!header(1, {"_space_group_magn_transforms"}) || !header(2, {"_space_group_magn_transforms"}))
           return fail(" Error reading _space_group_magn_transforms in loop");
         if (h + 3 < n) {
@@ -382,12 +377,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         i = rows(h + k, tb.irreps, kMax_Small_Rows, loop_names(h)) - 1;
         continue;
       }
-      if (head == "_magnetic_propagation_vector_seq_id" || head == "_magnetic_propagation_vector_seq_id") {
+      if (head == "_magnetic_propagation_vector_seq_id" || head == "_magnetic_propagation_vector.seq_id") {
         int k = 1;
         for (; k <= 3; ++k) {
           if (!header(k, {"_magnetic_propagation_vector"})) return fail(" Error reading the propagation vector loop");
           if (Has(lines[h + k], "_magnetic_propagation_vector_kxkykz") ||
-              Has(lines[h + k], "_magnetic_propagation_vector_kxkykz")) {
+              Has(lines[h + k], "_magnetic_propagation_vector.kxkykz")) {
             ++k;
             break;
           }
@@ -416,42 +411,42 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         next = fixed_header(3, {"_magnetic_space_group_symop_operation"},
                             " Error reading the _magnetic_space_group_symop_operation loop", tb.ops, kMax_Rows);
         count_a = static_cast<int>(tb.ops.size());
-      } else if (head == "_space_group_symop_magn_operation_id") {
+      } else if (head == "_space_group_symop_magn_operation.id") {
         // The operation with its time inversion, and optionally the moment operation.
-        if (!header(1, {"_space_group_symop_magn_operation_xyz"}))
+        if (!header(1, {"_space_group_symop_magn_operation.xyz"}))
           return fail(" Error reading the _space_group_symop_magn_operation loop");
-        const int k = header(2, {"_space_group_symop_magn_operation_mxmymz"}) ? 3 : 2;
+        const int k = header(2, {"_space_group_symop_magn_operation.mxmymz"}) ? 3 : 2;
         next = rows(h + k, tb.ops, kMax_Rows, loop_names(h));
         count_a = static_cast<int>(tb.ops.size());
-      } else if (head == "_space_group_symop_magn_id" || head == "_space_group_symop_magn_id") {
+      } else if (head == "_space_group_symop.magn_id" || head == "_space_group_symop_magn_id") {
         // One or two operation items after the id: the operation with its time inversion
         // and, optionally, the moment operation.
         const char* m = " Error reading the _space_group_symop.magn_operation loop";
-        if (!header(1, {"_space_group_symop_magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
+        if (!header(1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
         int k = 2;
         if (h + 2 < n && ftext::Adjustl(lines[h + 2]).rfind('_', 0) == 0) {
-          if (!header(2, {"_space_group_symop_magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
+          if (!header(2, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"})) return fail(m);
           k = 3;
         }
         next = rows(h + k, tb.ops, kMax_Rows, loop_names(h));
         count_b = static_cast<int>(tb.ops.size());
-      } else if (head == "_space_group_symop_magn_centering_id") {
+      } else if (head == "_space_group_symop.magn_centering_id") {
         const char* m = " Error reading the _space_group_symop_magn_centering loop";
-        if (!header(1, {"_space_group_symop_magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
+        if (!header(1, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
         // Without a moment column the operators are read in the four-field layout.
         int k = 2;
         if (h + 2 < n && ftext::Adjustl(lines[h + 2]).rfind('_', 0) == 0) {
-          if (!header(2, {"_space_group_symop_magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
+          if (!header(2, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"})) return fail(m);
           k = 3;
         }
         if (k == 2 ||
-            !header(2, {"_space_group_symop_magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"}))
+            !header(2, {"_space_group_symop.magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"}))
           no_moment_centring = true;
         next = rows(h + k, tb.cen, kMax_Rows, loop_names(h));
-      } else if (head == "_space_group_symop_magn_centering_id") {
-        next = fixed_header(1, {"_space_group_symop_magn_centering_xyz"},
+      } else if (head == "_space_group_symop_magn_centering.id") {
+        next = fixed_header(1, {"_space_group_symop_magn_centering.xyz"},
                             " Error reading the _space_group_symop_magn_centering.xyz loop", tb.cen, kMax_Rows);
-      } else if (head == "_magnetic_atom_site_label" || head == "_atom_site_label") {
+      } else if (head == "_magnetic_atom_site_label" || head == "_atom_site_label" || head == "_atom_site.label") {
         const char* names[] = {"_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
                                "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
                                "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
@@ -462,8 +457,11 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         for (; h + k < n && k <= 10 && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0; ++k) {
           if (!numbering) continue;
           bool found = false;
+          // The names in their underscore or dot form ("_atom_site.fract_x").
+          std::string name = lines[h + k];
+          std::replace(name.begin(), name.end(), '.', '_');
           for (int q = 0; q < 9 && !found; ++q)
-            if (Has(lines[h + k], names[q])) {
+            if (Has(name, names[q])) {
               *slots[q] = ++c;
               found = true;
             }
@@ -474,12 +472,12 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         tb.atoms.clear();
         next = rows(h + k, tb.atoms, kMax_Rows, loop_names(h));
       } else if (head == "_magnetic_atom_site_moment_label" || head == "_atom_site_moment_label" ||
-                 head == "_atom_site_moment_label") {
+                 head == "_atom_site_moment.label") {
         for (int k = 1; k <= 3; ++k)
-          if (!header(k, {"_atom_site_moment_crystalaxis", "_atom_site_moment_crystalaxis"}))
+          if (!header(k, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
             return fail(" Error reading the magnetic_atom_site_moment loop");
         int k = 4;
-        if (h + 4 < n && Has(lines[h + 4], "_atom_site_moment_symmform")) {
+        if (h + 4 < n && Has(lines[h + 4], "_atom_site_moment.symmform")) {
           symmform = true;
           k = 5;
         }

@@ -1,7 +1,7 @@
 // The refinement program's dimension file rivano.dim: four sizes (points per pattern,
 // reflections, free parameters, reflections contributing to a point) in lines 1-4, between
 // the "=" and the "!" of each line, and the fraction of the screen of the windowed build in
-// the first later line holding "shorten". The values are rewritten in place; every other
+// the first later line holding "shorten" before its "=". The values are rewritten in place; every other
 // character of the file stays. The file is replaced whole.
 #include <algorithm>
 #include <cmath>
@@ -65,9 +65,11 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
   }
   for (std::size_t k = 4; k < v.Lines.size(); ++k) {
     const std::string& l = v.Lines[k];
-    if (l.find("shorten") == std::string::npos) continue;
+    // The word names the value after its "=": a "shorten" inside a value is no such line (the
+    // value written there would take the word away).
+    const std::size_t e = l.find('='), w = l.find("shorten");
+    if (w == std::string::npos || (e != std::string::npos && w > e)) continue;
     v.Shorten_Line = static_cast<int>(k);
-    const std::size_t e = l.find('=');
     float f = 0;
     v.Shorten = e != std::string::npos && fortio::Read_List(l.substr(e + 1), f).ok() ? f : 0.7;
     break;

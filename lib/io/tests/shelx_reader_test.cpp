@@ -133,11 +133,19 @@ TEST(ShelxReader, ItemsAndOddLines) {
   Read_Shx_Fvar(f, n = 1, 1, fv, nfv);
   EXPECT_EQ(nfv, 3);   // cut to the array
   EXPECT_FLOAT_EQ(fv[2], 0.2f);
-  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  // the structure of a file whose cell stays zero is refused
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
   Read_Shx_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  auto with_cell = l;
+  with_cell[1] = ftext::Fixed("CELL 0.7 5 6 7 90 90 90", with_cell[1].size());
+  Reset_Structure_IO_Error();
+  Read_Shx_Structure(with_cell, N(with_cell), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
   ASSERT_EQ(atoms.N_Atoms, 2);
   EXPECT_EQ(T(atoms.Atoms[0].Label), "UNIT");
   EXPECT_EQ(T(atoms.Atoms[1].Label), "C1");

@@ -257,9 +257,10 @@ TEST_F(Sifter_Window, WideValuesReadBack) {
   sifter::State().file_name = (dir_ / "again.red").string();
   sifter::Load_Red_Document();
   EXPECT_EQ(sifter::State().end_request, 0) << text;
-  EXPECT_NEAR(sifter::Document().cell[1], 33333.33f, 0.01f) << text;
+  // The exponent form keeps six digits.
+  EXPECT_NEAR(sifter::Document().cell[1], 33333.33f, 0.05f) << text;
   EXPECT_FLOAT_EQ(sifter::Document().cell[0], 4.5f) << text;
-  EXPECT_FLOAT_EQ(sifter::Document().kvec[1], 12345678.0f) << text;
+  EXPECT_NEAR(sifter::Document().kvec[1], 12345678.0f, 50.0f) << text;
   EXPECT_NE(text.find("3.33333E+04"), std::string::npos) << text;
 }
 
