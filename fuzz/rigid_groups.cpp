@@ -3,7 +3,10 @@
 // species, coordinate kind and values 1-18. Whatever the rows, the set-up (Z-matrix
 // molecules included) returns or stops with a box; when it returns, every regenerated
 // position of finite input is finite, the squared structure factor of a reflection is finite
-// and the label split keeps its two-character prefix.
+// while every atom's temperature factor at that reflection is (an anisotropic tensor far
+// from positive definite, as Cartesian Uij of any value give, makes exp(-h.beta.h)
+// overflow) and the label split keeps its two-character prefix.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -128,8 +131,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= n && finite; ++i)
     for (int s = 1; s <= 3; ++s) finite = finite && std::isfinite(model.Atom_Parameters.V(i, s));
   FUZZ_CHECK(finite);
+  const std::array<double, 3> h{1, 2, 3};
+  const double ss = 0.05;
+  bool representable = true;
+  for (const auto& at : view.Base.Atoms) {
+    double q = ss * at.Slot[3];
+    for (int b = 0; b < 6; ++b) {
+      static constexpr int pair[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+      q += (b < 3 ? 1.0 : 2.0) * at.Slot[12 + b] * h[pair[b][0]] * h[pair[b][1]];
+    }
+    representable = representable && q > -100.0;
+  }
   std::vector<float> deriv(8, 0.0f);
-  const double f2 = rivano::Calc_Strf_Rigid_Body(view, {1, 2, 3}, 0.05, 0, 0, deriv).fc2;
-  FUZZ_CHECK(std::isfinite(f2) && f2 >= 0);
+  const double f2 = rivano::Calc_Strf_Rigid_Body(view, h, ss, 0, 0, deriv).fc2;
+  if (representable) FUZZ_CHECK(std::isfinite(f2) && f2 >= 0);
   return 0;
 }
