@@ -388,11 +388,28 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   Read_Cif_Atoms(lines, n_ini, last, n_atoms, atoms);
   if (Structure_IO_Error) return;
   // A block without any cell length holds no structure: it is refused rather than read in a
-  // cell of 1 A.
+  // cell of 1 A; nor does a block that lacks one of the three lengths, or gives it no
+  // positive number, since that edge would be read as 1 A.
   int cell_line = 0;
   Cif_Item_Text(lines, first, last, "_cell_length_", cell_line, false);
   if (cell_line == 0) {
     Set_Structure_IO_Error(" => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
+    return;
+  }
+  std::string missing;
+  for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c"}) {
+    int line = 0;
+    const std::string text = Cif_Item_Text(lines, first, last, item, line);
+    std::array<float, 1> v{}, sv{};
+    int n = 0;
+    Reset_Strings_Error();
+    if (line != 0 && ftext::Len_Trim(text) != 0) Get_Values_Sigma(text, v, sv, n);
+    const bool read = line != 0 && n == 1 && !Strings_Error && v[0] > 0.0f;
+    Reset_Strings_Error();
+    if (!read) missing += std::string(missing.empty() ? "" : ", ") + item;
+  }
+  if (!missing.empty()) {
+    Set_Structure_IO_Error(" => No full cell in this file: no positive value for " + missing);
     return;
   }
 

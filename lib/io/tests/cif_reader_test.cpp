@@ -165,17 +165,33 @@ TEST(CifReader, BlocksAndFailures) {
   // a phase the file does not hold, or a block without atom loop
   Read(l, 7);
   EXPECT_EQ(Msg(), " Error reading atoms");
-  Read_Result r = Read(Lines("_cell_length_a 5\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
-                             "_atom_site_fract_z\nC1 0 0 0\n"));
+  Read_Result r = Read(Lines("_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\nloop_\n_atom_site_label\n"
+                             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n"));
   EXPECT_EQ(Msg(), " => No Space Group/No Symmetry information in this file");
   EXPECT_EQ(r.atoms.N_Atoms, 1);
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 0);
+  // a length missing, without a value or not positive: no full cell, each one named
+  const std::string atoms_p1 = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                               "_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n";
+  const struct {
+    const char* cell;
+    const char* missing;
+  } partial[] = {
+      {"_cell_length_a 5\n", "_cell_length_b, _cell_length_c"},
+      {"_cell_length_a 5\n_cell_length_b ?\n_cell_length_c 7(1)\n", "_cell_length_b"},
+      {"_cell.length_a 5\n_cell.length_b 6\n_cell.length_c -7\n", "_cell_length_c"},
+  };
+  for (const auto& c : partial) {
+    SCOPED_TRACE(c.cell);
+    Read(Lines(c.cell + atoms_p1));
+    EXPECT_EQ(Msg(), std::string(" => No full cell in this file: no positive value for ") + c.missing);
+  }
   // atoms and symmetry but no cell length: no structure
   Read(Lines("_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
              "_atom_site_fract_z\nC1 0 0 0\n"));
   EXPECT_EQ(Msg(), " => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
   EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
-  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 1.0f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 6.0f);
   // an error left set by the caller stops the reader before the cell is built
   Set_Structure_IO_Error("earlier");
   Cell_Type cell;
@@ -211,7 +227,7 @@ TEST(CifReader, SymbolsAndOperatorsQuotedOrNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symmetry);
-    const std::string text = std::string("data_t\n_cell_length_a 5\n") + c.symmetry +
+    const std::string text = std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n") + c.symmetry +
                              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                              "_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
     const Read_Result r = Read(Lines(text));
@@ -505,7 +521,8 @@ TEST(CifReader, OperatorsOverASymbolThatDisagrees) {
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 8);
 
   // operators that make no group of their own give way to the symbol, with a note
-  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_symmetry_space_group_name_H-M 'P -1'\n") +
+  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                             "_symmetry_space_group_name_H-M 'P -1'\n") +
                  "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'x,y'\n\n" +
                  "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
   ASSERT_FALSE(Structure_IO_Error) << Msg();

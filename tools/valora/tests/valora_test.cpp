@@ -248,7 +248,8 @@ TEST(Valora_Model, SymbolWithoutAGroupIsRefused) {
   std::string message;
   std::vector<std::string> notes;
   EXPECT_FALSE(valora::Read_Input_File(file.string(), m, message, notes));
-  EXPECT_EQ(message, "The space group of the file cannot be built: check its Spgr or Symm lines");
+  // the structure reader refuses it and says why
+  EXPECT_EQ(message, " Problems reading the Space Group symbol/number: Wrong Hall symbol: P 4X/M N M (character / not allowed)");
   std::ofstream(file) << "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
                          "Atom Ti1 Ti4+ 0 0 0 0.5\nAtom O1 O2- 0.3048 0.3048 0 0.5\n";
   EXPECT_TRUE(valora::Read_Input_File(file.string(), m, message, notes)) << message;
