@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
@@ -77,6 +78,10 @@ void Common_Tail(int n) {
   // 2. Point reduction: every k-th point is kept.
   const int k = model.Head.Pat[static_cast<std::size_t>(n - 1)].Ste;
   if (k >= 2) {
+    // A factor above the number of points would leave a pattern without one.
+    if (read_npts / k < 1)
+      Stop(" => The point-reduction factor Ste = " + std::to_string(k) + " leaves no point of the " +
+           std::to_string(read_npts) + " read");
     p.NPTS = read_npts / k;
     p.STEP = static_cast<float>(k) * p.STEP;
     p.THMAX = p.THMIN + static_cast<float>(p.NPTS - 1) * p.STEP;
