@@ -178,6 +178,9 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
     Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + Trimmed(text.Overflow_Line()) + "'",
                    in_place ? " The control file is kept unchanged; the model is written to: " + path_new
                             : " The model is written with the faulty line to: " + path_new});
+    // No control file that the next run can read holds the model: the run has failed.
+    Note_Output_Failure(" => The refined model cannot be written as a control file that reads back: " + path_new +
+                        " holds a value too wide for its field");
     return saved && !in_place;
   }
   const std::string& target = in_place ? path_pcr : path_new;
