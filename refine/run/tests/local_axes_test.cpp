@@ -2,6 +2,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "refine/run/local_axes.h"
+#include "refine/run/tests/phase_atoms.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {
@@ -12,34 +13,13 @@ using setup_test::Setup_Test;
 class Local_Axes_Test : public Setup_Test {
  protected:
   void Cubic(float a) {
-    auto& m = Pcr_Model_State();
-    pcr::H().Nph = 1;
-    m.Phases[0].Nat = 3;
-    gemlat::Set_Cell_From_Params({a, a, a}, {90, 90, 90}, m.Phases[0].Cell);
-    const char* labels[] = {"A", "B", "C"};
-    const float pos[3][3] = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}};
-    for (int i = 0; i < 3; ++i) {
-      m.Atoms[i].Label = labels[i];
-      for (int k = 0; k < 3; ++k) m.Atom_Parameters.V(i + 1, k + 1) = pos[i][k];
-    }
+    testing::Set_Phase_Atoms({a, a, a}, {90, 90, 90}, {{"A", {0, 0, 0}}, {"B", {0.5f, 0, 0}}, {"C", {0, 0.5f, 0}}});
   }
   static float Det(const gemlat::Mat3f& m) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   }
-  // Four atoms at general positions of a monoclinic cell.
-  void Monoclinic() {
-    auto& m = Pcr_Model_State();
-    pcr::H().Nph = 1;
-    m.Phases[0].Nat = 4;
-    gemlat::Set_Cell_From_Params({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, m.Phases[0].Cell);
-    const char* labels[] = {"Cu1", "O1", "O2", "O3"};
-    const float pos[4][3] = {{0, 0, 0}, {0.3f, 0, 0}, {0, 0.25f, 0.1f}, {0.5f, 0.5f, 0.5f}};
-    for (int i = 0; i < 4; ++i) {
-      m.Atoms[i].Label = labels[i];
-      for (int k = 0; k < 3; ++k) m.Atom_Parameters.V(i + 1, k + 1) = pos[i][k];
-    }
-  }
+  void Monoclinic() { testing::Set_Monoclinic_Four_Atoms(); }
   gemlat::Mat3f Axes(std::string_view line) {
     gemlat::Mat3f r{};
     Set_Local_Axes_From_Atoms(0, 1, line, r, static_cast<int>(line.size()));
