@@ -3,9 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-# make fuzz: seconds per target, and which targets (default: all of fuzz/corpus).
+# make fuzz: seconds per target, which targets (default: all of fuzz/corpus) and how many
+# run at a time.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+FUZZ_JOBS  ?= $(JOBS)
 
 .PHONY: test run deps configure build configure-asan build-asan configure-fuzz fuzz
 
@@ -36,7 +38,7 @@ configure-asan: deps
 # libFuzzer runs of the fuzz targets (clang), FUZZ_SECONDS each.
 fuzz: configure-fuzz
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target rvs_fuzz
-	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 configure-fuzz: deps
 	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja \

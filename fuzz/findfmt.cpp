@@ -5,6 +5,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 
 namespace {
 
@@ -57,13 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 1; k < lines.size(); ++k) file += lines[k] + "\n";
   constexpr int lun = 34;
   if (units::Open(lun, fuzz::Scratch_File("findfmt.txt", file)) != 0) return 0;
+  // The lines as the unit reads them: a CR inside a line of the input ends a line too.
+  const std::size_t file_lines = ftext::Text_Lines(file).size();
   gemlat::Init_FindFMT();
-  for (std::size_t k = 1; k <= lines.size(); ++k) {
+  for (std::size_t k = 1; k <= file_lines + 1; ++k) {
     std::string line(512, ' ');
     std::string format(512, ' ');
     gemlat::FindFMT(lun, line, pattern, format, 0);
     Check_Result(line, pattern, format, true);
-    FUZZ_CHECK(gemlat::FindFMT_Line_Number >= 0 && gemlat::FindFMT_Line_Number <= static_cast<int>(lines.size()));
+    FUZZ_CHECK(gemlat::FindFMT_Line_Number >= 0 && gemlat::FindFMT_Line_Number <= static_cast<int>(file_lines) + 1);
     if (gemlat::FindFMT_Error_Code == -1) break;
   }
   units::Close(lun);

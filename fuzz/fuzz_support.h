@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/line_text.h"
+
 #define FUZZ_CHECK(cond)                                                                   \
   do {                                                                                     \
     if (!(cond)) ::fuzz::Check_Failed(#cond, __FILE__, __LINE__, "");                      \
@@ -36,19 +38,11 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The input split at LF (a CR before it stays part of the line, as files give it).
+// The input split into lines as the units split a file (LF, CR LF or a lone CR ends a
+// line), so that lines given in memory and the same lines read from a file agree.
 inline std::vector<std::string> Lines(std::string_view text, std::size_t max_lines = 64) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size() && out.size() < max_lines) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string_view::npos) {
-      if (start < text.size()) out.emplace_back(text.substr(start));
-      break;
-    }
-    out.emplace_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
+  std::vector<std::string> out = ftext::Text_Lines(text);
+  if (out.size() > max_lines) out.resize(max_lines);
   return out;
 }
 

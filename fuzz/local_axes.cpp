@@ -10,21 +10,13 @@
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/run/local_axes.h"
+#include "refine/run/tests/phase_atoms.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Quiet_Output();
   static const bool ready = [] {
     rivano::Init_Phase_Pattern_Defaults();
-    auto& m = rivano::Pcr_Model_State();
-    m.Head.Nph = 1;
-    m.Phases[0].Nat = 4;
-    gemlat::Set_Cell_From_Params({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, m.Phases[0].Cell);
-    const char* labels[] = {"Cu1", "O1", "O2", "O3"};
-    const float pos[4][3] = {{0, 0, 0}, {0.3f, 0, 0}, {0, 0.25f, 0.1f}, {0.5f, 0.5f, 0.5f}};
-    for (int i = 0; i < 4; ++i) {
-      m.Atoms[i].Label = labels[i];
-      for (int k = 0; k < 3; ++k) m.Atom_Parameters.V(i + 1, k + 1) = pos[i][k];
-    }
+    rivano::testing::Set_Monoclinic_Four_Atoms();
     units::Open(7, fuzz::Scratch_Dir() + "/local_axes.out");
     return true;
   }();

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   units::Close(9);
   FUZZ_CHECK(ok == std::filesystem::exists("run.mrg"));
   if (ok) {
-    std::size_t lines_in = 0;
-    for (char c : text) lines_in += c == '\n';
+    const std::size_t lines_in = fuzz::Lines(text, text.size() + 1).size();
     std::ifstream f("run.fou");
     std::size_t lines_out = 0;
     for (std::string l; std::getline(f, l);) ++lines_out;

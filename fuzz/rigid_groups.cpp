@@ -3,7 +3,10 @@
 // species, coordinate kind and values 1-18. Whatever the rows, the set-up (Z-matrix
 // molecules included) returns or stops with a box; when it returns, every regenerated
 // position of finite input is finite, the squared structure factor of a reflection is finite
-// and the label split keeps its two-character prefix.
+// while every atom's temperature factor at that reflection is (an anisotropic tensor far
+// from positive definite, as Cartesian Uij of any value give, makes exp(-h.beta.h)
+// overflow) and the label split keeps its two-character prefix.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -68,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rivano::Pcr_Model& model = rivano::Pcr_Model_State();
   const std::vector<double> head = fuzz::Numbers(lines[0]);
   if (!Set_Cell(head)) return 0;
-  model.Head.Cry = static_cast<int>(At(head, 6, 0)) % 10;
+  // The remainder first: a number of the line may lie beyond the range of int.
+  model.Head.Cry = static_cast<int>(std::fmod(std::trunc(At(head, 6, 0)), 10.0f));
   rivano::Reset_Rigid_Body_State();
   model.Atom_Parameters.Size_For_Atom_Limit();
   auto& ppp = model.Phase_Pattern_Parameters;
@@ -87,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a = rivano::Atom_Record{};
     a.Label = label.substr(0, 6);
     a.Type = species.substr(0, 4);
-    a.Mag = static_cast<int>(At(v, 0, 0)) % 5;
+    a.Mag = static_cast<int>(std::fmod(std::trunc(At(v, 0, 0)), 5.0f));
     for (int s = 1; s <= 18; ++s) {
       const float x = At(v, static_cast<std::size_t>(s), 0);
       model.Atom_Parameters.V(n, s) = std::fabs(x) < 1e3f ? x : 0.0f;
@@ -127,8 +131,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= n && finite; ++i)
     for (int s = 1; s <= 3; ++s) finite = finite && std::isfinite(model.Atom_Parameters.V(i, s));
   FUZZ_CHECK(finite);
+  const std::array<double, 3> h{1, 2, 3};
+  const double ss = 0.05;
+  bool representable = true;
+  for (const auto& at : view.Base.Atoms) {
+    double q = ss * at.Slot[3];
+    for (int b = 0; b < 6; ++b) {
+      static constexpr int pair[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+      q += (b < 3 ? 1.0 : 2.0) * at.Slot[12 + b] * h[pair[b][0]] * h[pair[b][1]];
+    }
+    representable = representable && q > -100.0;
+  }
   std::vector<float> deriv(8, 0.0f);
-  const double f2 = rivano::Calc_Strf_Rigid_Body(view, {1, 2, 3}, 0.05, 0, 0, deriv).fc2;
-  FUZZ_CHECK(std::isfinite(f2) && f2 >= 0);
+  const double f2 = rivano::Calc_Strf_Rigid_Body(view, h, ss, 0, 0, deriv).fc2;
+  if (representable) FUZZ_CHECK(std::isfinite(f2) && f2 >= 0);
   return 0;
 }

@@ -31,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Model m;
   for (const std::string& step : fuzz::Lines(fuzz::Text(data, size), 200)) {
     if (step.empty()) continue;
-    const std::string text = step.substr(1);
+    // A record holds no line end: a CR inside the text would end it on reading (CRs at its
+    // end make a CR LF line end with the LF written after it).
+    std::string text = step.substr(1);
+    const std::size_t last = text.find_last_not_of('\r');
+    for (std::size_t k = 0; last != std::string::npos && k < last; ++k)
+      if (text[k] == '\r') text[k] = ' ';
     switch (step[0]) {
       case 'W':
         FUZZ_CHECK(units::Write_Record(kLun, text) == 0);
@@ -51,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int rc = units::Read_Record(kLun, rec);
         if (m.pos < m.recs.size()) {
           std::string want = m.recs[m.pos];
-          if (!want.empty() && want.back() == '\r') want.pop_back();   // CR LF line ends
+          while (!want.empty() && want.back() == '\r') want.pop_back();   // CR LF line ends
           FUZZ_CHECK_MSG(rc == 0 && rec == want,
                          "record " + std::to_string(m.pos + 1) + ": got '" + rec + "' want '" + want + "'");
           ++m.pos;

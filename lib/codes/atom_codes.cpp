@@ -12,6 +12,7 @@
 #include "lib/codes/restraints.h"
 #include "lib/codes/site_codes.h"
 #include "lib/math/general_maths.h"
+#include "lib/math/int_range.h"
 #include "lib/text/text_utilities.h"
 
 namespace gemlat {
@@ -334,7 +335,7 @@ bool code_groups::Group_Bounds(std::string_view group, float& lower, float& uppe
   lower = reals[0];
   upper = c >= 2 ? reals[1] : reals[0];
   step = c >= 3 ? reals[2] : 0.0f;
-  condition = c >= 4 ? static_cast<int>(reals[3]) : 0;
+  condition = c >= 4 ? gemlat::Whole_Int(reals[3]) : 0;
   return true;
 }
 
@@ -352,7 +353,7 @@ void code_groups::Label_Bounds(const Group_Words& w, int i, float& lower, float&
   lower = v[0];
   upper = nv >= 2 ? v[1] : v[0];
   step = v[2];
-  condition = nv >= 4 ? static_cast<int>(v[3]) : 0;
+  condition = nv >= 4 ? gemlat::Whole_Int(v[3]) : 0;
 }
 
 void Read_Fix_Vary_Group(int option, std::string_view key, std::string_view group,

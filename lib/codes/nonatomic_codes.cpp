@@ -9,6 +9,7 @@
 #include "lib/codes/atom_codes.h"
 #include "lib/codes/code_text.h"
 #include "lib/math/general_maths.h"
+#include "lib/math/int_range.h"
 #include "lib/text/text_utilities.h"
 
 namespace gemlat {
@@ -324,7 +325,7 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
     }
     float lower = reals[0], upper = c >= 2 ? reals[1] : reals[0];
     float step = c >= 3 ? reals[2] : 0.0f;
-    int cond = c >= 4 ? static_cast<int>(reals[3]) : 0;
+    int cond = c >= 4 ? gemlat::Whole_Int(reals[3]) : 0;
     Set_NonAtomic_Codes(key, action, word, lower, upper, step, cond, list, system, phase);
     return;
   }
@@ -353,7 +354,7 @@ void Read_NonAtomic_Segment(int key, std::string_view action, std::string_view s
     }
     Reset_Strings_Error();
     float lower = v[0], upper = k >= 2 ? v[1] : v[0];
-    int cond = k >= 4 ? static_cast<int>(v[3]) : 0;
+    int cond = k >= 4 ? gemlat::Whole_Int(v[3]) : 0;
     Set_NonAtomic_Codes(key, action, Entry(list, entry).Name, lower, upper, v[2], cond, list,
                         system, phase);
     if (Codes_Error) return;

@@ -1,4 +1,5 @@
 // Detector calibration files.
+#include <cmath>
 #include "lib/instrument/calibration_files.h"
 
 #include <algorithm>
@@ -133,9 +134,11 @@ void Read_Calibration_R8B(const std::string& filename, Calibration_Type& c) {
     if (Getnum(lines[i], v, 6) != 4) return Set_Numor_Error(zmsg);
     std::array<int, 4> z{};
     for (int q = 0; q < 4; ++q) {
-      if (v[static_cast<std::size_t>(q)] != static_cast<double>(static_cast<int>(v[static_cast<std::size_t>(q)])))
-        return Set_Numor_Error(zmsg);
-      z[static_cast<std::size_t>(q)] = static_cast<int>(v[static_cast<std::size_t>(q)]);
+      // A whole number within the detector numbers (beyond the range of int it is no
+      // number of a cell).
+      const double x = v[static_cast<std::size_t>(q)];
+      if (!(std::fabs(x) <= 1.0e6) || x != std::trunc(x)) return Set_Numor_Error(zmsg);
+      z[static_cast<std::size_t>(q)] = static_cast<int>(x);
     }
     const auto [a, b, cc, d] = z;
     if (a < 1 || b > 128 || cc < 129 || d > 256) return Set_Numor_Error(zmsg);

@@ -114,7 +114,9 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
     const std::string_view a = adjusted(i);
     if (ftext::Len_Trim(a) == 0 || a[0] == '#') continue;
     if (a[0] != '_') break;
-    const std::string name = ftext::Lower(a.substr(0, a.find(' ')));
+    // Names in their dot form ("_atom_site.fract_x") or underscore form alike.
+    std::string name = ftext::Lower(a.substr(0, a.find(' ')));
+    std::replace(name.begin(), name.end(), '.', '_');
     bool known = false;
     for (std::size_t k = 0; k < items.size() && !known; ++k) {
       if (name != ftext::Lower(items[k])) continue;
@@ -130,28 +132,32 @@ Loop_Header Scan_Header(std::span<const std::string> lines, int from, int last,
   return h;
 }
 
-// Records of the loop whose values start on line `from`: each record is the values of
-// one or more lines, complete once it holds `need` values (a value for every column of
-// the loop; a text field is one value). The loop ends at a blank line or a reserved start;
-// comment lines and records beginning with "?" are passed over.
+// Records of the loop whose values start on line `from`: each record is the next `need`
+// values (a value for every column of the loop; a text field is one value), however the
+// lines break them: a record may run over several lines, and a line may end one record and
+// begin the next. The loop ends at a blank line or a reserved start; comment lines and
+// records beginning with "?" on a line of their own are passed over.
 template <class F>
 int Scan_Records(std::span<const std::string> lines, int from, int last, int need, F&& take) {
   const int top = std::min(last, static_cast<int>(lines.size()));
+  need = std::max(need, 1);
   std::vector<std::string> record;
+  auto add = [&](std::string v) {
+    record.push_back(std::move(v));
+    if (static_cast<int>(record.size()) < need) return;
+    take(record);
+    record.clear();
+  };
   int i = from;
   for (; i <= top; ++i) {
     const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
     if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
     if (Is_Text_Field_Start(a)) {
-      record.emplace_back();   // a text field: one value, not read
+      add(std::string());   // a text field: one value, not read
     } else {
       if (a[0] == '#') continue;
       if (record.empty() && a[0] == '?') continue;
-      for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
-    }
-    if (static_cast<int>(record.size()) >= need) {
-      take(record);
-      record.clear();
+      for (std::string& v : Cif_Values(a)) add(std::move(v));
     }
   }
   return std::min(i, top);
@@ -381,6 +387,31 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   n_ini = first;
   Read_Cif_Atoms(lines, n_ini, last, n_atoms, atoms);
   if (Structure_IO_Error) return;
+  // A block without any cell length holds no structure: it is refused rather than read in a
+  // cell of 1 A; nor does a block that lacks one of the three lengths, or gives it no
+  // positive number, since that edge would be read as 1 A.
+  int cell_line = 0;
+  Cif_Item_Text(lines, first, last, "_cell_length_", cell_line, false);
+  if (cell_line == 0) {
+    Set_Structure_IO_Error(" => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
+    return;
+  }
+  std::string missing;
+  for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c"}) {
+    int line = 0;
+    const std::string text = Cif_Item_Text(lines, first, last, item, line);
+    std::array<float, 1> v{}, sv{};
+    int n = 0;
+    Reset_Strings_Error();
+    if (line != 0 && ftext::Len_Trim(text) != 0) Get_Values_Sigma(text, v, sv, n);
+    const bool read = line != 0 && n == 1 && !Strings_Error && v[0] > 0.0f;
+    Reset_Strings_Error();
+    if (!read) missing += std::string(missing.empty() ? "" : ", ") + item;
+  }
+  if (!missing.empty()) {
+    Set_Structure_IO_Error(" => No full cell in this file: no positive value for " + missing);
+    return;
+  }
 
   std::string hm;
   n_ini = first;

@@ -101,8 +101,10 @@ int Index_Nocase(std::string_view line, std::string_view key) {
   const char K0 = ftext::Upper(k0);
   for (std::size_t i = 0; i + key.size() <= line.size(); ++i) {
     if (line[i] != k0 && line[i] != K0) continue;
+    // A data name's dot form ("_cell.length_a", "_space_group_symop.operation_xyz") is the
+    // same name as its underscore form.
     std::size_t j = 1;
-    while (j < key.size() && ftext::Lower(line[i + j]) == key[j]) ++j;
+    while (j < key.size() && (ftext::Lower(line[i + j]) == key[j] || (key[j] == '_' && line[i + j] == '.'))) ++j;
     if (j == key.size()) return static_cast<int>(i + 1);
   }
   return 0;
@@ -177,15 +179,31 @@ void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last
 int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
                      const std::function<void(std::vector<std::string>&)>& take) {
   const int top = std::min(last, static_cast<int>(lines.size()));
+  const std::size_t need = static_cast<std::size_t>(std::max(ncol, 1));
   std::vector<std::string> record;
   int i = std::max(first_value, 1);
   for (; i <= top; ++i) {
     const std::string_view a = Left_Adjusted_View(lines[static_cast<std::size_t>(i - 1)]);
     if (ftext::Len_Trim(a) == 0 || Is_Cif_Reserved_Start(a)) break;
-    if (Is_Text_Field_Start(a)) record.emplace_back();
+    std::vector<std::string> values;
+    if (Is_Text_Field_Start(a)) values.emplace_back();
     else if (a[0] == '#') continue;
-    else for (std::string& v : Cif_Values(a)) record.push_back(std::move(v));
-    if (!record.empty() && static_cast<int>(record.size()) >= std::max(ncol, 1)) {
+    else values = Cif_Values(a);
+    // An operator written with blanks after its commas ("x, y, z") is one value.
+    for (std::size_t k = 1; k < values.size();) {
+      const bool glued = !values[k - 1].empty() && !values[k].empty() &&
+                         (values[k - 1].back() == ',' || values[k].front() == ',');
+      if (!glued) {
+        ++k;
+        continue;
+      }
+      values[k - 1] += ' ' + values[k];
+      values.erase(values.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    // Values past the end of a record begin the next one.
+    for (std::string& v : values) {
+      record.push_back(std::move(v));
+      if (record.size() < need) continue;
       take(record);
       record.clear();
     }
@@ -198,14 +216,7 @@ std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lin
                                                 int* stop_line) {
   std::vector<std::string> out;
   const int stop = Cif_Loop_Records(lines, first_value, last, ncol, [&](std::vector<std::string>& v) {
-    if (column < 1 || static_cast<int>(v.size()) < column) return;
-    const int surplus = std::max(0, static_cast<int>(v.size()) - ncol);
-    std::string t;
-    for (int c = column; c <= column + surplus && c <= static_cast<int>(v.size()); ++c) {
-      if (!t.empty()) t += ' ';
-      t += v[static_cast<std::size_t>(c - 1)];
-    }
-    out.push_back(t);
+    if (column >= 1 && static_cast<int>(v.size()) >= column) out.push_back(v[static_cast<std::size_t>(column - 1)]);
   });
   if (stop_line) *stop_line = stop;
   return out;

@@ -40,7 +40,8 @@ std::string Cif_Symbol_Value(std::string_view rest);
 
 // The line without its leading blanks, as a view (trailing blanks kept).
 std::string_view Left_Adjusted_View(std::string_view line);
-// 1-based position of the lower-case key in the line compared in lower case, 0 if absent.
+// 1-based position of the lower-case key in the line compared in lower case, 0 if absent;
+// a '.' of the line matches a '_' of the key (the dot form of a data name).
 int Index_Nocase(std::string_view line, std::string_view lower_key);
 
 // True for the opening line of a masked text field ("#;").
@@ -62,17 +63,18 @@ std::string Cif_Item_Text(std::span<const std::string> lines, int first, int las
 void Cif_Loop_Column(std::span<const std::string> lines, int item_line, int last, int& column,
                      int& ncol, int& first_value);
 
-// The records of a loop from the value lines first_value..last: a record is complete once
-// it holds ncol values, however many lines it takes, and a line that brings a record past
-// ncol gives the surplus to that record (an unquoted operator written with blanks). The
-// list ends at a blank line or a reserved start; comment lines are passed over; the values
-// of an unfinished last record are dropped. take receives each record; the result is the
-// line where the list ended.
+// The records of an operator loop from the value lines first_value..last: a record is the
+// next ncol values, however the lines break them (a record may run over several lines and
+// a line may end one record and begin the next); words joined by a comma at the end of one
+// or the start of the next are one value (an unquoted operator written with blanks,
+// "x, y, z"). The list ends at a blank line or a reserved start; comment lines are passed
+// over; the values of an unfinished last record are dropped. take receives each record;
+// the result is the line where the list ended.
 int Cif_Loop_Records(std::span<const std::string> lines, int first_value, int last, int ncol,
                      const std::function<void(std::vector<std::string>&)>& take);
 
-// The texts of one loop column from the records of Cif_Loop_Records; the surplus values of
-// a record go to the column. stop_line is the line where the list ended.
+// The texts of one loop column from the records of Cif_Loop_Records. stop_line is the line
+// where the list ended.
 std::vector<std::string> Cif_Loop_Column_Values(std::span<const std::string> lines,
                                                 int first_value, int last, int column, int ncol,
                                                 int* stop_line = nullptr);

@@ -9,6 +9,7 @@
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
+#include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
 
@@ -93,6 +94,13 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
       return;
     }
     Set_SpaceGroup(" ", spg, list, static_cast<int>(list.size()), gens.empty() ? "fix" : "gen");
+  }
+  // A group that cannot be built (an unknown symbol, operators that make no group) is no
+  // structure: its atoms would have no multiplicity and every caller would have to know.
+  if (Symmetry_Error || spg.Multiplicity < 1) {
+    const std::string why(ftext::Trim(ftext::Adjustl(Symmetry_Error_Message)));
+    Set_Structure_IO_Error(" Problems reading the Space Group symbol/number" + (why.empty() ? "" : ": " + why));
+    return;
   }
 
   int n_atom_lines = 0;

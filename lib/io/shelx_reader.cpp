@@ -224,6 +224,12 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   int n_ini = 1;
   std::array<float, 6> c6{}, s6{};
   Read_Shx_Cell(l, n_ini, count, c6, &s6);
+  // A file without its cell holds no structure (a file of another kind, or one whose lines
+  // were not read apart): it is refused, not read as an empty cell.
+  if (!(c6[0] > 0.0f && c6[1] > 0.0f && c6[2] > 0.0f)) {
+    Set_Structure_IO_Error(" => No cell in this file: a CELL instruction with the wavelength and six cell parameters is needed");
+    return;
+  }
   const Vec3f ls{s6[0], s6[1], s6[2]}, as{s6[3], s6[4], s6[5]};
   Set_Cell_From_Params({c6[0], c6[1], c6[2]}, {c6[3], c6[4], c6[5]}, cell, frame ? frame : 'A', &ls, &as);
 

@@ -1,5 +1,6 @@
 #include "lib/magnetic/magnetic_cif.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -84,17 +85,16 @@ std::string Moment_Text_Of(const Mat3i& m) {
   return out;
 }
 
-// The values of a record counted as the loops count them: blank-separated words, a quoted
-// word running to its closing quote followed by a blank, a bracketed vector "[1/2 0 0]"
-// one value, "#" starting a comment.
-int Value_Count(std::string_view row) {
-  int n = 0;
+// The values of a record as the loops count them: blank-separated words, a quoted word
+// running to its closing quote followed by a blank, a bracketed vector "[1/2 0 0]" one
+// value, "#" starting a comment. Each value is given by its first and one-past-last column.
+std::vector<std::pair<std::size_t, std::size_t>> Value_Spans(std::string_view row) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
   std::size_t i = 0;
   auto blank = [&](std::size_t k) { return k >= row.size() || row[k] == ' ' || row[k] == '\t'; };
   while (i < row.size()) {
     while (i < row.size() && blank(i)) ++i;
     if (i >= row.size() || row[i] == '#') break;
-    ++n;
     const char q = row[i];
     std::size_t j = i + 1;
     if (q == '"' || q == '\'') {
@@ -106,9 +106,11 @@ int Value_Count(std::string_view row) {
     } else {
       while (j < row.size() && !blank(j)) ++j;
     }
+    j = std::min(j, row.size());
+    spans.emplace_back(i, j);
     i = j;
   }
-  return n;
+  return spans;
 }
 
 // One component of a propagation vector: a decimal or an integer, optionally over an
@@ -240,35 +242,45 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   };
   // Records of a loop from line first on, up to a blank line, the next item, loop or
   // block: a record is complete once it holds a value for each of the loop's ncol names,
-  // however many lines it takes (the lines of a record are joined with a blank); an
-  // unfinished record at the end of the loop is kept as it is. at, when
-  // given, receives the line (1-based) where each record begins.
+  // however many lines it takes and wherever its lines break (its values are joined with a
+  // blank; the values after the last of a record on the same line begin the next record);
+  // an unfinished record at the end of the loop is kept as it is. at, when given, receives
+  // the line (1-based) where each record begins. A propagation vector written without
+  // brackets ("k1 1/2 0 0") is one value over several words: in its loop (whole_lines) a
+  // line that completes a record gives all its words to it.
   auto rows = [&](int first, std::vector<std::string>& table, std::size_t cap, int ncol,
-                  std::vector<int>* at = nullptr) {
+                  std::vector<int>* at = nullptr, bool whole_lines = false) {
     int i = first;
     std::string record;
     int values = 0, start = 0;
-    for (; i < n; ++i) {
-      if (ftext::Len_Trim(lines[i]) == 0) break;
-      const std::string a = ftext::Adjustl(lines[i]);
-      if (a[0] == '#') continue;
-      if (a[0] == '_' || ftext::Lower(a.substr(0, 5)) == "loop_" || ftext::Lower(a.substr(0, 5)) == "data_") break;
-      if (values == 0) start = i + 1;
-      record += (record.empty() ? "" : " ") + Tr(a);
-      values += Value_Count(a);
-      if (values < std::max(ncol, 1)) continue;
+    auto put = [&] {
       if (table.size() < cap) {
         table.push_back(io_detail::Padded(record, kWorking_Line_Len));
         if (at) at->push_back(start);
       }
       record.clear();
       values = 0;
+    };
+    for (; i < n; ++i) {
+      if (ftext::Len_Trim(lines[i]) == 0) break;
+      const std::string a = ftext::Adjustl(lines[i]);
+      if (a[0] == '#') continue;
+      if (a[0] == '_' || ftext::Lower(a.substr(0, 5)) == "loop_" || ftext::Lower(a.substr(0, 5)) == "data_") break;
+      const auto spans = Value_Spans(a);
+      for (std::size_t v = 0; v < spans.size(); ++v) {
+        if (values == 0) start = i + 1;
+        if (whole_lines) {
+          record += (record.empty() ? "" : " ") + a.substr(spans[v].first);
+          values += static_cast<int>(spans.size() - v);
+          if (values >= std::max(ncol, 1)) put();
+          break;
+        }
+        record += (record.empty() ? "" : " ") + a.substr(spans[v].first, spans[v].second - spans[v].first);
+        if (++values >= std::max(ncol, 1)) put();
+      }
     }
     // An unfinished last record is kept: its reader says what it lacks.
-    if (!record.empty() && table.size() < cap) {
-      table.push_back(io_detail::Padded(record, kWorking_Line_Len));
-      if (at) at->push_back(start);
-    }
+    if (!record.empty()) put();
     return i;   // first line not consumed
   };
   auto fail = [&](const std::string& m) {
@@ -317,18 +329,18 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       group.Trn_From_Parent = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
     } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc", "_magnetic_space_group_transform_to_standard_pp_abc"})) {
       group.Trn_To_Standard = ftext::Fixed(Unquote(value.substr(0, 40)), 40);
-    } else if (is({"_magnetic_cell_length_a", "_cell_length_a"})) {
+    } else if (is({"_magnetic_cell_length_a", "_cell_length_a", "_cell.length_a"})) {
       if (!cell_value(len[0], len_s[0], "a")) return;
       group.Magnetic_Cell = true;
-    } else if (is({"_magnetic_cell_length_b", "_cell_length_b"})) {
+    } else if (is({"_magnetic_cell_length_b", "_cell_length_b", "_cell.length_b"})) {
       if (!cell_value(len[1], len_s[1], "b")) return;
-    } else if (is({"_magnetic_cell_length_c", "_cell_length_c"})) {
+    } else if (is({"_magnetic_cell_length_c", "_cell_length_c", "_cell.length_c"})) {
       if (!cell_value(len[2], len_s[2], "c")) return;
-    } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha"})) {
+    } else if (is({"_magnetic_cell_angle_alpha", "_cell_angle_alpha", "_cell.angle_alpha"})) {
       if (!cell_value(ang[0], ang_s[0], "alpha")) return;
-    } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta"})) {
+    } else if (is({"_magnetic_cell_angle_beta", "_cell_angle_beta", "_cell.angle_beta"})) {
       if (!cell_value(ang[1], ang_s[1], "beta")) return;
-    } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma"})) {
+    } else if (is({"_magnetic_cell_angle_gamma", "_cell_angle_gamma", "_cell.angle_gamma"})) {
       if (!cell_value(ang[2], ang_s[2], "gamma")) return;
     } else if (item == "loop_" && i + 1 < n) {
       const int h = i + 1;
@@ -375,7 +387,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
             break;
           }
         }
-        i = rows(h + k, tb.kvecs, kMax_Small_Rows, loop_names(h), &tb.kvec_lines) - 1;
+        i = rows(h + k, tb.kvecs, kMax_Small_Rows, loop_names(h), &tb.kvec_lines, true) - 1;
         continue;
       }
       auto fixed_header = [&](int count, std::initializer_list<const char*> texts, const char* message,
@@ -434,7 +446,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       } else if (head == "_space_group_symop_magn_centering.id") {
         next = fixed_header(1, {"_space_group_symop_magn_centering.xyz"},
                             " Error reading the _space_group_symop_magn_centering.xyz loop", tb.cen, kMax_Rows);
-      } else if (head == "_magnetic_atom_site_label" || head == "_atom_site_label") {
+      } else if (head == "_magnetic_atom_site_label" || head == "_atom_site_label" || head == "_atom_site.label") {
         const char* names[] = {"_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
                                "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
                                "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
@@ -445,8 +457,11 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
         for (; h + k < n && k <= 10 && ftext::Adjustl(lines[h + k]).rfind('_', 0) == 0; ++k) {
           if (!numbering) continue;
           bool found = false;
+          // The names in their underscore or dot form ("_atom_site.fract_x").
+          std::string name = lines[h + k];
+          std::replace(name.begin(), name.end(), '.', '_');
           for (int q = 0; q < 9 && !found; ++q)
-            if (Has(lines[h + k], names[q])) {
+            if (Has(name, names[q])) {
               *slots[q] = ++c;
               found = true;
             }
@@ -531,8 +546,30 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       }
     }
   }
-  const int ncen = four_field ? 0 : static_cast<int>(tb.cen.size());
-  group.Multip = nrows * std::max(ncen, 1);
+  // The centring translations in any order of the loop's rows: the identity translation
+  // without time reversal ("x,y,z,+1", wherever it stands, or none at all) is the one the
+  // operators already hold; every other row multiplies them.
+  struct Centring {
+    Sym_Oper_Type op;
+    int time = 1;
+  };
+  std::vector<Centring> centrings;
+  for (std::size_t k = 0; !four_field && k < tb.cen.size(); ++k) {
+    const std::string row = ftext::Adjustl(tb.cen[k]);
+    const auto w = Words(row);
+    const std::string f = w.size() >= 2 ? w[1] : std::string();
+    const std::size_t comma = f.rfind(',');
+    int t = 0;
+    if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
+    Centring c;
+    c.time = t;
+    Read_Symop_Text(f.substr(0, comma), 1, c.op.Rot, &c.op.Tr);
+    if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
+    const bool identity = c.op.Rot == Identity3 && t == 1 && Is_Lattice_Vector(c.op.Tr, "P");
+    if (!identity) centrings.push_back(c);
+  }
+  const int ncen = 1 + static_cast<int>(centrings.size());
+  group.Multip = nrows * ncen;
   Allocate_Operators(group, group.Multip);
   for (int r = 0; r < nrows; ++r) {
     group.Sym_Ops[r] = so[r];
@@ -541,18 +578,11 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     group.Msymop_Text[r] = ftext::Fixed(mt[r], 40);
   }
   for (int k = 1; k < ncen; ++k) {
-    const std::string row = ftext::Adjustl(tb.cen[k]);
-    const auto w = Words(row);
-    const std::string f = w.size() >= 2 ? w[1] : std::string();
-    const std::size_t comma = f.rfind(',');
-    int t = 0;
-    if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
-    Sym_Oper_Type c;
-    Read_Symop_Text(f.substr(0, comma), 1, c.Rot, &c.Tr);
-    if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
+    const Centring& c = centrings[static_cast<std::size_t>(k - 1)];
+    const int t = c.time;
     for (int r = 0; r < nrows; ++r) {
       const int at = k * nrows + r;
-      group.Sym_Ops[at] = {so[r].Rot, Reduce_Modulo_Lattice(Add(so[r].Tr, c.Tr))};
+      group.Sym_Ops[at] = {so[r].Rot, Reduce_Modulo_Lattice(Add(so[r].Tr, c.op.Tr))};
       Mat3i m = mo[r].Rot;
       for (auto& line : m)
         for (int& x : line) x *= t;

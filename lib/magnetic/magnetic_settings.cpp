@@ -1,7 +1,9 @@
 #include "lib/magnetic/magnetic_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "lib/magnetic/magnetic_groups.h"
@@ -43,6 +45,14 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   const float det = Determinant3_sp(m);
   if (det < 1.0f) {
     Set_Magnetic_Error(" => The transformation matrix should have a positive determinant!");
+    return;
+  }
+  // The search for the new cell's lattice translations and operators grows with the cube
+  // and the square of the determinant: a cell of more lattice points than any group holds
+  // is refused before it starts.
+  if (!(det * static_cast<float>(std::max(group_in.Num_Lat, 1)) < Max_Lattice_Points + 0.5f)) {
+    Set_Magnetic_Error(" => The setting gives a cell of more than " + std::to_string(Max_Lattice_Points) +
+                       " lattice points!");
     return;
   }
   const Mat3f pm = Transpose(m);

@@ -102,6 +102,8 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
   const char* other = " Error reading a profile XRDML-DATA file: end of file";
   std::string line;
   bool first = true, data = false;
+  // The points of the data block as read; a count line after it resizes nothing.
+  int points = 0;
   for (;;) {
     if (Next_Line(unit, line, 132) != 0) {
       Set_Patterns_Error(" Error reading a profile JCP-DATA file: end of file");
@@ -128,6 +130,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
     else if (Starts(line, "## NPOINTS=")) ok = Value_From(line, 12, pat.npts) && pat.npts > 0;
     else if (Starts(line, "## XYDATA= X++<Y..Y>")) {
       if (!Allocate_Checked(pat, pat.npts)) return;
+      points = pat.npts;
       for (int j = 1; j <= pat.npts; j += 5) {
         std::string rec;
         float x0 = 0;
@@ -153,6 +156,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error reading a profile JCP-DATA file: no data block before ## END=");
     return;
   }
+  pat.npts = points;
   for (int i = 0; i < pat.npts; ++i) pat.sigma[i] = std::fabs(pat.y[i]);
   Y_Extremes(pat, pat.npts);
 }

@@ -314,6 +314,8 @@ void FindFMT(int unit, std::string& line, std::string_view pattern, std::string&
       if (st != 0) {
         FindFMT_Error_Code = -100 - st;
         Error_Report(line, 0);
+        // Why the unit could not give the line (too long for any format, a fault of the device).
+        Append_Line(" => " + units::Last_Message());
         return;
       }
       ftext::Assign(line, record);

@@ -3,6 +3,7 @@
 #include "platform/os/os.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "platform/units/units.h"
+#include "platform/os/file_lock.h"
 
 namespace osys {
 namespace {
@@ -131,6 +133,28 @@ bool Replace_File(const std::string& to, mode_t mode, Body write_body) {
 }  // namespace
 
 const std::string& Last_Error() { return Error_Text(); }
+
+int Lock_File(std::string_view path) {
+  const std::string p(path);
+  const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Fail("Cannot make the lock file '" + p + "': " + Errno_Text(errno));
+    return Lock_Failed;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return Lock_Busy;
+    Fail("Cannot lock '" + p + "': " + Errno_Text(e));
+    return Lock_Failed;
+  }
+  return fd;
+}
+
+void Unlock_File(int handle) {
+  if (handle >= 0) ::close(handle);   // closing the descriptor releases its lock
+}
 
 const char* OS_Tag() {
 #if defined(__linux__)

@@ -1,11 +1,13 @@
 // Lines of text files and typed fields as std::string: blanks, tabs and a carriage return
-// at the end are trimmed, leading blanks and tabs dropped, columns taken safely.
+// at the end are trimmed, leading blanks and tabs dropped, columns taken safely; a text
+// split into its lines.
 #pragma once
 
 #include <cctype>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ftext {
 
@@ -24,6 +26,31 @@ inline std::string Cut(std::string_view s, std::size_t n) { return std::string(s
 // From 0-based column col to the end (empty past the end).
 inline std::string From(std::string_view s, std::size_t col) {
   return s.size() > col ? std::string(s.substr(col)) : std::string();
+}
+
+// The lines of a text as the units read a file: each ends at LF, CR LF or a lone CR (a run
+// of CRs before an LF is one line end); a last line without a line end counts, an empty
+// text has none.
+inline std::vector<std::string> Text_Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0, i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      ++i;
+      continue;
+    }
+    lines.emplace_back(text.substr(start, i - start));
+    std::size_t next = i + 1;
+    if (c == '\r') {
+      std::size_t q = i;
+      while (q < text.size() && text[q] == '\r') ++q;
+      if (q < text.size() && text[q] == '\n') next = q + 1;
+    }
+    start = i = next;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
 }
 
 }  // namespace ftext

@@ -2,6 +2,7 @@
 // stream bytes on POSIX file descriptors, and the standard streams 0, 5 and 6.
 #include "platform/units/units.h"
 #include "platform/units/unit_offsets.h"
+#include "platform/units/unit_faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace units {
 namespace {
@@ -45,6 +47,7 @@ struct Connection {
   std::int64_t wbuf_off = 0;
   bool need_truncate = true;     // the next sequential write cuts the file at pos
   bool at_eof = false;           // the last read met the end of the file
+  bool write_failed = false;     // a write or flush of the file failed: later writes are refused
 
   // Standard input: the last record read, so that Backspace can deliver it again.
   std::string last_record;
@@ -57,6 +60,7 @@ struct Registry {
   std::function<bool(std::string&)> source;
   std::string message;
   bool stdin_eof = false;
+  std::optional<Write_Failure> first_write_failure;
 };
 
 void Flush_All_At_Exit();
@@ -140,6 +144,17 @@ std::string Unit_Text(int unit) { return "unit " + std::to_string(unit); }
 
 // ---- raw descriptor I/O
 
+// Notes the first failed write of the process (the file, its unit and the reason) and
+// marks the connection, whose later writes are refused: what is lost is known, and a full
+// disk does not fill the memory instead.
+int Write_Failed(int unit, Connection& c, int e, const std::string& message) {
+  c.write_failed = true;
+  c.wbuf.clear();
+  Registry& r = R();
+  if (!r.first_write_failure) r.first_write_failure = Write_Failure{unit, c.name, message};
+  return Fail(Errno_Code(e), message);
+}
+
 int Flush_Buffer(int unit, Connection& c) {
   if (c.wbuf.empty()) return 0;
   std::size_t done = 0;
@@ -149,11 +164,7 @@ int Flush_Buffer(int unit, Connection& c) {
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
-      // Keep what was not written out of the buffer: the error is reported, not hidden.
-      c.wbuf.erase(0, done);
-      c.wbuf_off += static_cast<std::int64_t>(done);
-      return Fail(Errno_Code(e), "Error writing to file '" + c.name + "' on " + Unit_Text(unit) +
-                                     ": " + std::strerror(e));
+      return Write_Failed(unit, c, e, "Error writing to file '" + c.name + "' on " + Unit_Text(unit) + ": " + std::strerror(e));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -229,6 +240,8 @@ int Prepare_Write(int unit, Connection& c) {
 }
 
 int Put(int unit, Connection& c, const void* data, std::size_t n) {
+  if (c.write_failed)
+    return Fail(IOSTAT_ERROR, "Error writing to file '" + c.name + "' on " + Unit_Text(unit) + ": an earlier write failed");
   if (n >= WRITE_BUFFER) {
     // A large block goes to the file as it stands, after what the buffer holds.
     if (int rc = Flush_Buffer(unit, c)) return rc;
@@ -241,8 +254,7 @@ int Put(int unit, Connection& c, const void* data, std::size_t n) {
         int e = errno;
         c.pos += static_cast<std::int64_t>(done);
         c.wbuf_off = c.pos;
-        return Fail(Errno_Code(e), "Error writing to file '" + c.name + "' on " + Unit_Text(unit) +
-                                       ": " + std::strerror(e));
+        return Write_Failed(unit, c, e, "Error writing to file '" + c.name + "' on " + Unit_Text(unit) + ": " + std::strerror(e));
       }
       done += static_cast<std::size_t>(w);
     }
@@ -341,8 +353,10 @@ int Close_Connection(int unit, Connection& c, bool remove) {
   int rc = Flush_Buffer(unit, c);
   if (::close(c.fd) != 0 && rc == 0) {
     int e = errno;
-    rc = Fail(Errno_Code(e), "Error closing file '" + c.name + "': " + std::strerror(e));
+    rc = c.can_write ? Write_Failed(unit, c, e, "Error closing file '" + c.name + "': " + std::strerror(e))
+                     : Fail(Errno_Code(e), "Error closing file '" + c.name + "': " + std::strerror(e));
   }
+  if (rc == 0 && c.write_failed) rc = Fail(IOSTAT_ERROR, "Error closing file '" + c.name + "': an earlier write failed");
   c.fd = -1;
   if (remove && !c.scratch && !c.canonical.empty()) ::unlink(c.canonical.c_str());
   return rc;
@@ -678,28 +692,50 @@ int Read_Record(int unit, std::string& record) {
   if ((rc = Prepare_Read(unit, *c))) return rc;
   c->need_truncate = true;
   Align_Read_Buffer(*c);
+  // A record ends at LF, CR LF or a lone CR (a run of CRs before an LF is one line end).
+  auto too_long = [&] {
+    return Fail(IOSTAT_ERROR, "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": a line is longer than " +
+                                  std::to_string(Max_Record_Length) + " characters");
+  };
+  auto read_error = [&](long n) {
+    const int e = static_cast<int>(-n);
+    return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) + ": " + std::strerror(e));
+  };
   std::size_t scanned = static_cast<std::size_t>(c->pos - c->rbuf_off);
+  bool at_end = false;
   for (;;) {
     const std::size_t idx = static_cast<std::size_t>(c->pos - c->rbuf_off);
     const char* base = c->rbuf.data();
-    const void* lf = scanned < c->rbuf.size()
-                         ? std::memchr(base + scanned, '\n', c->rbuf.size() - scanned)
-                         : nullptr;
-    if (lf) {
-      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - (base + idx));
-      c->pos += static_cast<std::int64_t>(len + 1);
-      if (len > 0 && base[idx + len - 1] == '\r') --len;
-      record.assign(base + idx, len);
+    const std::size_t size = c->rbuf.size();
+    std::size_t e = scanned;
+    while (e < size && base[e] != '\n' && base[e] != '\r') ++e;
+    if (std::min(e, size) - idx > Max_Record_Length) return too_long();
+    if (e < size) {
+      std::size_t next = e + 1;
+      if (base[e] == '\r') {
+        std::size_t q = e;
+        while (q < size && base[q] == '\r') ++q;
+        if (q == size && !at_end) {
+          // The run of CRs reaches the end of what is read: see what follows it (a run of
+          // CRs without end is a line without end).
+          if (size - idx > Max_Record_Length) return too_long();
+          scanned = e - idx;
+          Compact(*c);
+          const long n = Fill(*c);
+          if (n < 0) return read_error(n);
+          at_end = n == 0;
+          continue;
+        }
+        if (q < size && base[q] == '\n') next = q + 1;
+      }
+      record.assign(base + idx, e - idx);
+      c->pos += static_cast<std::int64_t>(next - idx);
       return 0;
     }
     Compact(*c);
     scanned = c->rbuf.size();
-    long n = Fill(*c);
-    if (n < 0) {
-      int e = static_cast<int>(-n);
-      return Fail(Errno_Code(e), "Error reading file '" + c->name + "' on " + Unit_Text(unit) +
-                                     ": " + std::strerror(e));
-    }
+    long n = at_end ? 0 : Fill(*c);
+    if (n < 0) return read_error(n);
     if (n == 0) {
       if (c->rbuf.empty()) {
         c->at_eof = true;
@@ -707,9 +743,7 @@ int Read_Record(int unit, std::string& record) {
         return -1;
       }
       // A last line without a line end is still a record.
-      std::size_t len = c->rbuf.size();
-      if (c->rbuf[len - 1] == '\r') --len;
-      record.assign(c->rbuf.data(), len);
+      record.assign(c->rbuf.data(), c->rbuf.size());
       c->pos += static_cast<std::int64_t>(c->rbuf.size());
       c->rbuf.clear();
       c->rbuf_off = c->pos;
@@ -757,19 +791,29 @@ int Backspace(int unit) {
       return Fail(Errno_Code(e), "Cannot BACKSPACE " + Unit_Text(unit) + ": " + std::strerror(e));
     }
   }
-  // Look backwards for the line end that closes the record before the current one.
+  // Back over the line end of the record before the position (LF, CR LF, a run of CRs
+  // and an LF, or one CR), then back to the line end before that record.
   std::int64_t q = c->pos;
-  char ch = 0;
-  if (::pread(fd, &ch, 1, static_cast<off_t>(q - 1)) == 1 && ch == '\n') --q;
+  auto byte_before = [&](std::int64_t at) {
+    char ch = 0;
+    return at > 0 && ::pread(fd, &ch, 1, static_cast<off_t>(at - 1)) == 1 ? ch : '\0';
+  };
+  if (byte_before(q) == '\n') {
+    --q;
+    while (byte_before(q) == '\r') --q;
+  } else if (byte_before(q) == '\r') {
+    --q;
+  }
   char buf[4096];
   std::int64_t found = 0;
   while (q > 0) {
     std::int64_t start = q >= static_cast<std::int64_t>(sizeof buf) ? q - static_cast<std::int64_t>(sizeof buf) : 0;
     ssize_t n = ::pread(fd, buf, static_cast<std::size_t>(q - start), static_cast<off_t>(start));
     if (n <= 0) break;
-    const void* hit = ::memrchr(buf, '\n', static_cast<std::size_t>(n));
-    if (hit) {
-      found = start + (static_cast<const char*>(hit) - buf) + 1;
+    std::int64_t k = n;
+    while (k > 0 && buf[k - 1] != '\n' && buf[k - 1] != '\r') --k;
+    if (k > 0) {
+      found = start + k;
       break;
     }
     q = start;
@@ -947,6 +991,9 @@ void Set_Input_Source(std::function<bool(std::string& record)> source) {
 
 const std::string& Last_Message() { return R().message; }
 
+std::optional<Write_Failure> First_Write_Failure() { return R().first_write_failure; }
+void Clear_Write_Failures() { R().first_write_failure.reset(); }
+
 void Reset_All() {
   Registry& r = Reg();
   std::vector<int> open;
@@ -962,6 +1009,7 @@ void Reset_All() {
   r.stdin_eof = false;
   std::clearerr(stdin);
   r.message.clear();
+  r.first_write_failure.reset();
 }
 
 }  // namespace units

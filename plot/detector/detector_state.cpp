@@ -236,6 +236,10 @@ bool Read_Numor_Range(const std::string& directory, int first, int last) {
         Dir_Numors[static_cast<std::size_t>(i)] <= last)
       ++wanted;
   SXTAL_Numors.assign(static_cast<std::size_t>(wanted), gemlat::SXTAL_Numor_Type{});
+  // The records shown before are gone: until this read succeeds no numor is current and
+  // none is loaded.
+  Current_Numor = 0;
+  Numors_Loaded = false;
   std::string dir(ftext::Trim(directory));
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
   int count = 0;

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "platform/units/unit_faults.h"
+#include "refine/base/output_failure.h"
+
 namespace rivano {
 
 Run_Error_State& Run_Errors() {
@@ -15,6 +18,28 @@ void Set_Run_Error(std::string_view text) {
 }
 
 void Clear_Run_Error() { Run_Errors() = Run_Error_State{}; }
+
+namespace {
+std::string& Noted_Output_Failure() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+void Note_Output_Failure(std::string_view text) {
+  if (Noted_Output_Failure().empty()) Noted_Output_Failure() = std::string(text);
+}
+
+std::string Output_Failure() {
+  if (!Noted_Output_Failure().empty()) return Noted_Output_Failure();
+  if (const auto f = units::First_Write_Failure()) return f->message;
+  return std::string();
+}
+
+void Clear_Output_Failure() {
+  Noted_Output_Failure().clear();
+  units::Clear_Write_Failures();
+}
 
 Run_Warnings& Run_Warning_State() {
   static Run_Warnings w;

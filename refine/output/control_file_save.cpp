@@ -11,6 +11,7 @@
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/base/output_failure.h"
 
 namespace rivano {
 
@@ -59,6 +60,11 @@ void Report_Control_Save_Faults() {
 void Save_Refined_Control_File(const Control_Save_Inputs& in, Deferred_Control_Save* deferred) {
   int& pcr = pcr::H().Pcr;
   if (pcr == 0) return;
+  // A run that lost part of its output ends with an error: its model replaces nothing.
+  if (const std::string failure = Output_Failure(); !failure.empty()) {
+    Write_Screen_Line(" => The control file is not written: an output of the run could not be written");
+    return;
+  }
   // A fault of the save (a value too wide for its field, a file that cannot be written) is
   // told, not left in the reader's error state.
   gemlat::FindFMT_Error_Code = 0;

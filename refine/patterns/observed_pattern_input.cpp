@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/text/text_utilities.h"
@@ -15,6 +16,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/patterns/data_line_limit.h"
 
 namespace rivano {
 namespace {
@@ -76,6 +78,10 @@ void Common_Tail(int n) {
   // 2. Point reduction: every k-th point is kept.
   const int k = model.Head.Pat[static_cast<std::size_t>(n - 1)].Ste;
   if (k >= 2) {
+    // A factor above the number of points would leave a pattern without one.
+    if (read_npts / k < 1)
+      Stop(" => The point-reduction factor Ste = " + std::to_string(k) + " leaves no point of the " +
+           std::to_string(read_npts) + " read");
     p.NPTS = read_npts / k;
     p.STEP = static_cast<float>(k) * p.STEP;
     p.THMAX = p.THMIN + static_cast<float>(p.NPTS - 1) * p.STEP;
@@ -103,88 +109,6 @@ void Common_Tail(int n) {
 
 }  // namespace
 
-namespace {
-
-// The lines of a data file whose lines end in a lone CR (older instrument software), with
-// every CR, LF or CR LF taken as a line end (a run of CRs before an LF is one line end);
-// false, and nothing read, for a file without a lone CR, which the unit reads as it is.
-bool Lines_With_Lone_Cr(const std::string& name, std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  // A first pass in blocks looks for a CR that no LF follows (after a run of CRs); most
-  // files have none and are left to the unit.
-  std::vector<char> block(1 << 16);
-  bool lone = false, pending = false;   // pending: the block ended in a run of CRs
-  for (std::size_t got; !lone && (got = std::fread(block.data(), 1, block.size(), f)) > 0;) {
-    const char* p = block.data();
-    const char* const end = p + got;
-    if (pending) {
-      while (p < end && *p == '\r') ++p;
-      if (p < end) {
-        lone = *p != '\n';
-        pending = false;
-      }
-    }
-    while (!lone && p < end) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-      if (!cr) break;
-      while (cr < end && *cr == '\r') ++cr;
-      if (cr == end) {
-        pending = true;
-        break;
-      }
-      lone = *cr != '\n';
-      p = cr;
-    }
-  }
-  lone = lone || pending;   // CRs at the very end
-  if (!lone) {
-    std::fclose(f);
-    return false;
-  }
-  std::string text;
-  std::rewind(f);
-  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;) text.append(block.data(), got);
-  std::fclose(f);
-  lines.clear();
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') {
-      line += c;
-      continue;
-    }
-    if (c == '\r') {
-      std::size_t j = i;
-      while (j + 1 < text.size() && text[j + 1] == '\r') ++j;
-      if (j + 1 < text.size() && text[j + 1] == '\n') i = j + 1;   // CR... LF: one line end
-    }
-    lines.push_back(std::move(line));
-    line.clear();
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return true;
-}
-
-// Connects the data unit to the file; a file with lone-CR line ends is given to the
-// readers as a scratch copy with one record per line. Returns 0, or the reason of the failure.
-int Open_Pattern_Unit(const std::string& file, const units::Open_Options& opt) {
-  std::vector<std::string> lines;
-  if (!Lines_With_Lone_Cr(file, lines)) return units::Open(Data_Unit, file, opt);
-  units::Open_Options scratch;
-  scratch.status = "scratch";
-  if (const int rc = units::Open(Data_Unit, "", scratch); rc != 0) return rc;
-  for (const std::string& l : lines)
-    if (const int rc = units::Write_Record(Data_Unit, l); rc != 0) {
-      units::Close(Data_Unit);
-      return rc;
-    }
-  units::Rewind(Data_Unit);
-  return 0;
-}
-
-}  // namespace
-
 bool Open_Data_File(int n, std::string& message) {
   const Pattern_Files& f = Pcr_Model_State().Head.Files[static_cast<std::size_t>(n - 1)];
   const std::string name(ftext::Trim(f.Data_Name));
@@ -200,7 +124,8 @@ bool Open_Data_File(int n, std::string& message) {
   for (const std::string& e : exts) {
     for (const std::string& v : {e, Upper(e), Lower(e)}) {
       if (!units::File_Exists(name + v)) continue;
-      const int rc = Open_Pattern_Unit(name + v, opt);
+      // The unit reads CR, LF and CR LF line ends alike.
+      const int rc = units::Open(Data_Unit, name + v, opt);
       if (rc == 0) {
         Pattern_Readers()(n).Data_File_Extension = v;
         return true;
@@ -244,6 +169,7 @@ void Read_Intensity_Data(int& n) {
 
   // Nothing of an earlier pattern may pass for this one's data.
   p.NPTS = 0;
+  Reset_Data_Line_Count();
 
   switch (ins) {
     case 0:

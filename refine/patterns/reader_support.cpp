@@ -14,6 +14,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/patterns/data_line_limit.h"
 
 namespace rivano {
 
@@ -41,19 +42,30 @@ void Stop(std::string_view message) {
 long long Data_Line_Reached(const std::string& name, std::int64_t offset) {
   std::ifstream in(name, std::ios::binary);
   if (!in || offset < 0) return 0;
+  // Line ends as the unit reads them: LF, CR LF (a run of CRs and an LF once), a lone CR.
   long long lines = 0;
   char last = '\n';
+  bool cr = false;   // CRs met, not yet followed by another character
   std::vector<char> buf(65536);
   std::int64_t left = offset;
   while (left > 0 && in) {
     in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(buf.size()))));
     const std::streamsize got = in.gcount();
     if (got <= 0) break;
-    lines += std::count(buf.data(), buf.data() + got, '\n');
-    last = buf[static_cast<std::size_t>(got - 1)];
+    for (std::streamsize k = 0; k < got; ++k) {
+      const char c = buf[static_cast<std::size_t>(k)];
+      if (c == '\r') {
+        cr = true;
+      } else {
+        if (c == '\n' || cr) ++lines;
+        cr = false;
+      }
+      last = c;
+    }
     left -= got;
   }
-  return last == '\n' ? lines : lines + 1;
+  if (cr) ++lines;
+  return last == '\n' || last == '\r' ? lines : lines + 1;
 }
 
 void Intensity_File_Error(int point, bool at_line) {
@@ -128,7 +140,32 @@ bool Tsamp_Value(std::string_view line, float& v, bool& present) {
   return Free_Real(rest, v);
 }
 
-bool Next_Line(std::string& line) { return units::Read_Record(Data_Unit, line) == 0; }
+namespace {
+long long& Data_Lines_Read() {
+  static long long n = 0;
+  return n;
+}
+}  // namespace
+
+void Reset_Data_Line_Count() { Data_Lines_Read() = 0; }
+
+long long Data_Line_Limit() { return 64LL * std::max(Max_Point(), 1) + 100000; }
+
+bool Next_Line(std::string& line) {
+  const int rc = units::Read_Record(Data_Unit, line);
+  // A line that cannot be read (longer than any format needs, an error of the device) stops
+  // the run with the unit's reason; only the end of the file ends the data.
+  if (rc > 0) Stop(" " + units::Last_Message());
+  // No pattern the arrays can hold takes this many lines, banks and headings included: a
+  // stream that never ends (a device, a pipe fed without end) or no data file at all.
+  if (rc == 0 && ++Data_Lines_Read() > Data_Line_Limit()) {
+    const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
+    Stop(" The data file " + info.name + " holds more than " + std::to_string(Data_Line_Limit()) +
+         " lines: more than a pattern of at most " + std::to_string(Max_Point()) +
+         " points (the dimension file's limit) takes; the reading stops");
+  }
+  return rc == 0;
+}
 
 bool Read_Line_Items(std::string_view fmt, fortio::Targets& items) {
   std::string line;

@@ -207,7 +207,16 @@ void Read_XY_Sigma(int n) {
   p.THMAX = a.TXV(k, n);
   const float mean_step = (a.TXV(k, n) - a.TXV(1, n)) / static_cast<float>(k - 1);
   if (variance_sum < 1.0e-5) {
-    for (int i = 1; i <= k; ++i) a.VAR(i, n) = a.Y(i, n);
+    // No sigma column: the variances are the counts, 1 where a count is zero (as the other
+    // count formats take it), and the listing says how many points had it.
+    int zeros = 0;
+    for (int i = 1; i <= k; ++i) {
+      const bool zero = a.Y(i, n) <= 1.0e-5f;
+      zeros += zero ? 1 : 0;
+      a.VAR(i, n) = zero ? 1.0f : a.Y(i, n);
+    }
+    if (zeros > 0)
+      Listing(fortio::Format("(A,I0,A)", " => ", zeros, " point(s) with a zero count: their variance is taken as 1"));
     p.Variance_Scale = 1.0f;
   } else {
     p.Variance_Scale = static_cast<float>(scale_sum / k);

@@ -128,7 +128,7 @@ bool Read_Sash(int g) {
     for (int j = 0; j < per; ++j) r.Terms[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = t[static_cast<std::size_t>(per * k + j)];
   float sum = 0.0f;
   for (float f : r.Frame) sum += std::fabs(f);
-  if (static_cast<int>(sum) == 0) r.Frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  if (sum < 1.0f) r.Frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};   // no whole unit in the whole frame
   return true;
 }
 

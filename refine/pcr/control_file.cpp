@@ -25,6 +25,8 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/run_header.h"
 #include "refine/pcr/symmetry_constraints.h"
+#include "refine/base/output_failure.h"
+#include "refine/pcr/pcr_read_failure.h"
 
 namespace rivano {
 namespace {
@@ -66,7 +68,8 @@ void Read_Control_File(std::optional<int> option) {
   Reset_Reader_State();
   std::string title;
   if (!Read_Whole_Line(title)) {
-    Set_Pcr_Error({"  Error reading the *.PCR at the first line"}, -2);
+    if (!Pcr_Read_Failure().empty()) Set_Pcr_Error({"  Error reading the *.PCR at the first line", " " + Pcr_Read_Failure()}, -2);
+    else Set_Pcr_Error({"  Error reading the *.PCR at the first line"}, -2);
     return;
   }
   m.Head.Title = ftext::Fixed(title, 150);
@@ -136,6 +139,7 @@ bool Save_Failed(const std::string& body, const std::string& path_pcr, const std
   const std::string& target = in_place ? path_pcr : path_new;
   // Why the write failed, taken before the fallback write clears it.
   const std::string reason = osys::Last_Error();
+  Note_Output_Failure("Error writing the control file " + target + ": " + reason);
   if (in_place && osys::Write_File_Atomically(path_new, body)) {
     Set_Pcr_Error({" Error writing the control file: " + path_pcr, " " + reason,
                    " The control file is kept unchanged; the model is written to: " + path_new});
@@ -174,6 +178,9 @@ bool Save_Control_Text(const Pcr_Text& text, const std::string& path_pcr, const 
     Set_Pcr_Error({" A value is too wide for its field in the line:", " '" + Trimmed(text.Overflow_Line()) + "'",
                    in_place ? " The control file is kept unchanged; the model is written to: " + path_new
                             : " The model is written with the faulty line to: " + path_new});
+    // No control file that the next run can read holds the model: the run has failed.
+    Note_Output_Failure(" => The refined model cannot be written as a control file that reads back: " + path_new +
+                        " holds a value too wide for its field");
     return saved && !in_place;
   }
   const std::string& target = in_place ? path_pcr : path_new;

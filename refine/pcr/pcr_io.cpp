@@ -9,6 +9,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
+#include "refine/pcr/pcr_read_failure.h"
 
 namespace rivano {
 
@@ -51,9 +52,20 @@ bool Read_Data_Line(std::string_view pattern, fortio::Targets& targets, std::str
   return false;
 }
 
+namespace {
+std::string& Read_Failure_Text() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+const std::string& Pcr_Read_Failure() { return Read_Failure_Text(); }
+
 bool Read_Whole_Line(std::string& line) {
   std::string record;
-  if (units::Read_Record(kPcrUnit, record) != 0) return false;
+  const int rc = units::Read_Record(kPcrUnit, record);
+  Read_Failure_Text() = rc > 0 ? units::Last_Message() : std::string();
+  if (rc != 0) return false;
   line = record;
   if (Pcr_Debug_Unit > 0) units::Write_Record(Pcr_Debug_Unit, line);
   return true;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "lib/math/geometry_3d.h"
 #include "lib/text/text_utilities.h"
 #include "platform/units/units.h"
 #include "refine/pcr/pcr_model.h"
@@ -32,12 +31,19 @@ std::string Six(std::string s) {
   return s;
 }
 
-float Norm(const gemlat::Vec3f& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+using Vec3d = std::array<double, 3>;
 
-gemlat::Vec3f Times(const gemlat::Mat3f& m, const gemlat::Vec3f& v) {
-  gemlat::Vec3f r{};
-  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+double Norm(const Vec3d& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+Vec3d Times(const gemlat::Mat3f& m, const gemlat::Vec3f& v) {
+  Vec3d r{};
+  for (int i = 0; i < 3; ++i)
+    r[i] = static_cast<double>(m[i][0]) * v[0] + static_cast<double>(m[i][1]) * v[1] + static_cast<double>(m[i][2]) * v[2];
   return r;
+}
+
+Vec3d Cross(const Vec3d& a, const Vec3d& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 }  // namespace
@@ -80,21 +86,24 @@ void Set_Local_Axes_From_Atoms(int atom_offset, int p, std::string_view line, ge
     }
     if (!found) return unusable();
   }
+  // The frame is built in double precision: u along P0 -> P1, n normal to u and to
+  // P2 -> P3, v = n x u. Two directions that are parallel (to a part in a million of the
+  // second one's length, as the same two atoms named twice give) leave no normal.
   const gemlat::Mat3f& M = m.Phases[static_cast<std::size_t>(p - 1)].Cell.Cr_Orth_cel;
-  gemlat::Vec3f u = Times(M, {P[1][0] - P[0][0], P[1][1] - P[0][1], P[1][2] - P[0][2]});
-  const gemlat::Vec3f w = Times(M, {P[3][0] - P[2][0], P[3][1] - P[2][1], P[3][2] - P[2][2]});
-  const float nu = Norm(u);
-  if (nu < 1.0e-7f) return unusable();
-  for (float& x : u) x /= nu;
-  gemlat::Vec3f n = gemlat::Cross_Product_sp(u, w);
-  const float nn = Norm(n);
-  if (nn < 1.0e-7f) return unusable();
-  for (float& x : n) x /= nn;
-  const gemlat::Vec3f v = gemlat::Cross_Product_sp(n, u);
+  Vec3d u = Times(M, {P[1][0] - P[0][0], P[1][1] - P[0][1], P[1][2] - P[0][2]});
+  const Vec3d w = Times(M, {P[3][0] - P[2][0], P[3][1] - P[2][1], P[3][2] - P[2][2]});
+  const double nu = Norm(u);
+  if (!(nu >= 1.0e-7)) return unusable();
+  for (double& x : u) x /= nu;
+  Vec3d n = Cross(u, w);
+  const double nn = Norm(n);
+  if (!(nn >= 1.0e-7) || !(nn >= 1.0e-6 * Norm(w))) return unusable();
+  for (double& x : n) x /= nn;
+  const Vec3d v = Cross(n, u);
   for (int i = 0; i < 3; ++i) {
-    matrix[i][a - 1] = u[i];
-    matrix[i][b - 1] = v[i];
-    matrix[i][c - 1] = n[i];
+    matrix[i][a - 1] = static_cast<float>(u[i]);
+    matrix[i][b - 1] = static_cast<float>(v[i]);
+    matrix[i][c - 1] = static_cast<float>(n[i]);
   }
 }
 

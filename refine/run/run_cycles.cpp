@@ -419,6 +419,30 @@ class Report_Hooks {
 
 }  // namespace
 
+namespace {
+
+// A cycle whose Chi2 or shifts are not finite numbers (the model has run off to NaN or an
+// overflow) ends the run before its shifts reach the model: the listing keeps the cycles
+// before it, and no file is written from a model that holds no numbers.
+void Stop_On_Non_Finite_Cycle(int cycle, const Normal_Equations& ne, const std::vector<std::string>& names) {
+  std::string what;
+  if (!std::isfinite(Pcr_Model_State().Head.Chi2_Current)) {
+    what = "its Chi2 is not a finite number";
+  } else {
+    for (std::size_t k = 0; k < ne.VX.size() && what.empty(); ++k) {
+      if (std::isfinite(ne.VX[k])) continue;
+      what = "the shift of parameter " + std::to_string(k + 1) + (k < names.size() ? " (" + names[k] + ")" : std::string()) +
+             " is not a finite number";
+    }
+  }
+  if (what.empty()) return;
+  const std::string line = " => The refinement stops at cycle " + std::to_string(cycle) + ": " + what +
+                           (cycle > 1 ? "; the listing holds the cycles before it" : std::string());
+  Show_Stop_Warning_Box(line, true);
+}
+
+}  // namespace
+
 void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   Abnormal_End = 0;
   Run_Header& h = Pcr_Model_State().Head;
@@ -467,7 +491,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The report reads the calculated profiles from the run's arrays too.
   // Whether any cycle applied shifts (the model may then have moved).
   bool moved = false;
-  m.Write_Cycle_Results = [&run, &cv, &moved](int cycle, int end_code, const Normal_Equations& ne) {
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m](int cycle, int end_code, const Normal_Equations& ne) {
+    Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};

@@ -1,8 +1,10 @@
 #include "refine/run/run_driver.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "lib/text/text_utilities.h"
+#include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -21,6 +23,8 @@
 #include "refine/run/run_setup.h"
 #include "refine/run/search_methods.h"
 #include "refine/run/stop_request.h"
+#include "refine/base/output_failure.h"
+#include "platform/os/file_lock.h"
 
 namespace rivano {
 namespace {
@@ -29,6 +33,43 @@ constexpr int kListing = 7, kSummary = 8;
 
 void Stop_On_Open_Error() {
   if (Run_Files().Open_Error) Show_Stop_Warning_Box(Run_Files().Open_Error_Message, true);
+}
+
+// A run whose output could not be written whole (a full disk, a file-size limit) ends with
+// an error that names the file; the outputs of the last complete run stay as they were kept.
+void Stop_On_Output_Failure() {
+  const std::string failure = Output_Failure();
+  if (failure.empty()) return;
+  Write_Screen_Line(failure);
+  Write_Fatal_Record(failure);
+  Show_Stop_Warning_Box(" => The outputs of this run are incomplete: a file could not be written", true);
+}
+
+// One run of a code at a time in a folder: the lock on ".CODE.lock" beside the control file
+// is held from before the run touches its outputs until it has closed them (or the program
+// ends). A second run of the code stops before it writes anything.
+int& Run_Lock() {
+  static int handle = osys::Lock_Failed;
+  return handle;
+}
+
+void Take_Run_Lock() {
+  const std::string code = Run_File_Code();
+  const std::filesystem::path p(code);
+  const std::filesystem::path lock = p.parent_path() / ("." + p.filename().string() + ".lock");
+  osys::Unlock_File(Run_Lock());
+  Run_Lock() = osys::Lock_File(lock.string());
+  if (Run_Lock() == osys::Lock_Busy)
+    Show_Stop_Warning_Box(" => Another run of " + code + " is running in this folder (it holds " + lock.string() +
+                              "): this run stops and leaves its files alone",
+                          true);
+  // A folder where the lock file cannot be made: the run goes on, and its outputs say
+  // whether they can be written there.
+}
+
+void Release_Run_Lock() {
+  osys::Unlock_File(Run_Lock());
+  Run_Lock() = osys::Lock_Failed;
 }
 
 void Stop_On_Control_Error(std::string_view heading) {
@@ -106,11 +147,19 @@ void Run_Refinement(std::optional<int> live_plot) {
   if (reads_requests) Begin_Stop_Requests();
 
   Report_Cpu_Time(1);
+  Clear_Output_Failure();
   Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
-  // What a killed save left beside the control file goes; the results of the last complete
-  // run are kept before this one replaces them.
-  Remove_Stale_Control_Temporaries();
+  Take_Run_Lock();
+  // What a killed save left beside the control file goes (no other run of the code is
+  // writing it: this one holds the lock); the results of the last complete run are kept
+  // before this one replaces them.
+  const int stale = Remove_Stale_Control_Temporaries();
+  const std::string stale_line =
+      stale > 0 ? " => Removed " + std::to_string(stale) + " temporary file(s) that an interrupted run of " + Run_File_Code() +
+                      " left beside its control file"
+                : std::string();
+  if (!stale_line.empty()) Write_Screen_Line(stale_line);
   if (Keep_Complete_Run_Outputs() > 0)
     Write_Screen_Line(" => The outputs of the last complete run are kept as " + Run_File_Code() + ".out.bak, .sum.bak, ...");
   Open_Run_File(2, 0, 0);
@@ -128,6 +177,7 @@ void Run_Refinement(std::optional<int> live_plot) {
   }
   Write_Date_Line(" => START Date:");
   Both(" => PCR file code: " + Run_File_Code());
+  if (!stale_line.empty()) units::Write_Record(kListing, stale_line);
   Write_Screen_Line(" => Reading control file *.PCR ...");
 
   Read_Control_File(live_plot);
@@ -160,6 +210,8 @@ void Run_Refinement(std::optional<int> live_plot) {
   if (Run_Warning_State().Extinction_Warning) Write_Screen_Line(Run_Warning_State().Extinction_Warning_Text);
 
   Report_Cpu_Time(2);
+  // Only a run whose outputs are whole ends its listing as finished.
+  Stop_On_Output_Failure();
   {
     std::string date, time;
     Get_Date_Time_Text(date, time);
@@ -169,6 +221,8 @@ void Run_Refinement(std::optional<int> live_plot) {
   Write_Date_Line(" => END   Date:");
   units::Close(kListing);
   units::Close(kSummary);
+  Stop_On_Output_Failure();
+  Release_Run_Lock();
   if (reads_requests) End_Stop_Requests();
 }
 

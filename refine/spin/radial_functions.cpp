@@ -40,6 +40,13 @@ float S(int m, int l, double zeta, float k) {
   return gemlat::Calc_Slater_Bessel_Integral(m, l, static_cast<float>(zeta), k);
 }
 
+// zeta^(m+3) times the integral of r^(m+2) e^(-zeta r) j_l(k r) dr: the same integral in
+// x = zeta r, so that no power of zeta overflows single precision (a small exponent or
+// Zeff, a high power) on the way to a result of order one.
+float Scaled_S(int m, int l, double zeta, float k) {
+  return gemlat::Calc_Slater_Bessel_Integral(m, l, 1.0f, static_cast<float>(k / zeta));
+}
+
 }  // namespace
 
 void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<float> jl, std::span<float> djl) {
@@ -57,14 +64,14 @@ void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<fl
   // A density with an exponent not above zero cannot be normalised: nothing is computed
   // (the derivative would otherwise divide by zero).
   if (!(zeta > 0.0f)) return;
-  const double pf = Ipow(2.0 * zeta, 2 * n + 3) / Fact(2 * n + 2);
+  const double norm = Fact(2 * n + 2);
   for (int i = 0; i <= imax; ++i) {
     const auto q = static_cast<std::size_t>(i);
     // An order above 2n + 1 has no value here, so neither has its derivative (the integral
     // of the next power would give one).
     if (2 * i > 2 * n + 1) break;
-    const double v = pf * S(2 * n, 2 * i, 2.0 * zeta, k);
-    const double dv = (2.0 * n + 3.0) / zeta * v - 2.0 * pf * S(2 * n + 1, 2 * i, 2.0 * zeta, k);
+    const double v = Scaled_S(2 * n, 2 * i, 2.0 * zeta, k) / norm;
+    const double dv = ((2.0 * n + 3.0) * v - Scaled_S(2 * n + 1, 2 * i, 2.0 * zeta, k) / norm) / zeta;
     if (q < jl.size()) jl[q] = static_cast<float>(v);
     if (q < djl.size()) djl[q] = static_cast<float>(dv);
   }
@@ -99,12 +106,11 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
                   Fact(nr - m + j));
     if (m % 2 == 1) c = -c;
     const int M = m + 2 * l;
-    const double fm3 = Ipow(f, M + 3), fm2 = Ipow(f, M + 2);
     for (int i = 0; i <= imax && i < 8; ++i) {
       if (2 * i > M + 1) break;   // no value, no derivative (as for the Slater functions)
-      const double s0 = S(M, 2 * i, f, k);
-      sum[static_cast<std::size_t>(i)] += c * fm3 * s0;
-      dsum[static_cast<std::size_t>(i)] += c * ((M + 3) * fm2 * s0 - fm3 * S(M + 1, 2 * i, f, k));
+      const double s0 = Scaled_S(M, 2 * i, f, k);
+      sum[static_cast<std::size_t>(i)] += c * s0;
+      dsum[static_cast<std::size_t>(i)] += c * ((M + 3) * s0 - Scaled_S(M + 1, 2 * i, f, k)) / f;
     }
   }
   const double chain = 2.0 / (n * static_cast<double>(Bohr_Radius));

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "lib/text/text_utilities.h"
@@ -51,6 +52,15 @@ bool Is_Number_Word(const std::string& word) {
   for (char c : Upper(word))
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'E')) return false;
   return Numbers(word).size() == 1;
+}
+
+// The whole part of a directive's number, held inside the range of int: a value such as 1E30
+// given for a numor, a code or a detector then fails the range checks that follow.
+int Whole(float x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483520.0f) return std::numeric_limits<int>::max();
+  if (x <= -2147483520.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(x);
 }
 
 std::string First_Word(const std::string& text) {
@@ -165,8 +175,8 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       if (n > 10) continue;
       if (n == 5 || n == 7 || n == 9) return fail("The number of blocks for Numors are wrong!");
       auto block = [&](int b, float x, float y) {
-        s.block_first[b] = static_cast<int>(std::min(x, y));
-        s.block_last[b] = static_cast<int>(std::max(x, y));
+        s.block_first[b] = Whole(std::min(x, y));
+        s.block_last[b] = Whole(std::max(x, y));
       };
       if (n == 1) {
         s.n_blocks = 1;
@@ -174,14 +184,14 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       } else if (n == 2 || n == 3) {
         s.n_blocks = 1;
         block(0, v[0], v[1]);
-        if (n == 3) s.step = static_cast<int>(v[2]);
+        if (n == 3) s.step = Whole(v[2]);
         if (n == 2 && p + 1 < dashes.size()) {
           const std::string rest = command.substr(dashes[p + 1]);
           const std::string w = First_Word(rest);
           const std::vector<float> k = Numbers(w);
           if (Is_Number_Word(w) && k.size() == 1 && k[0] < 0) {
             s.skip_multiples = true;
-            s.skip_modulus = static_cast<int>(std::fabs(k[0]));
+            s.skip_modulus = Whole(std::fabs(k[0]));
           }
         }
       } else {
@@ -217,7 +227,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
           s.dT = std::max(r[0], 0.01f);
         } else if (c == 'N') {
           if (r.size() != 1) return fail("The correct format for 'add' is: -add N n ");
-          s.numors_per_file = std::max(static_cast<int>(r[0]), 1);
+          s.numors_per_file = std::max(Whole(r[0]), 1);
         } else {
           return fail("The correct format for 'add' is: -add T dT  or -add N n");
         }
@@ -236,18 +246,18 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
     } else if (key == "-fmt") {
       if (v.size() != 1) return fail("Code not valid for Output Format!");
       s.format_given = true;
-      s.format = static_cast<int>(v[0]);
+      s.format = Whole(v[0]);
     } else if (key == "-yc") {
       if (v.size() != 2) return fail("");
-      s.year = static_cast<int>(v[0]);
-      s.cycle = static_cast<int>(v[1]);
+      s.year = Whole(v[0]);
+      s.cycle = Whole(v[1]);
       s.year_cycle_given = s.year >= 1973 && s.cycle >= 1 && s.cycle <= 6;
     } else if (key == "-dex" || key == "-cex") {
       const bool det = key == "-dex";
       if (v.size() < (det ? 2u : 1u)) return fail("");
       const int limit = det ? Max_Excluded_Detectors : Max_Excluded_Cells;
       for (float x : v) {
-        const int k = static_cast<int>(x);
+        const int k = Whole(x);
         if (k < 1 || k > limit)
           return fail(std::string(det ? "Detectors" : "Cells") + " to be excluded are numbered 1 to " +
                       std::to_string(limit) + "!");
@@ -282,7 +292,7 @@ bool Parse_Directives(const std::string& command_in, Retrieval_Settings& s, std:
       s.temperature_label = true;
     } else if (key == "-det") {
       if (v.size() != 1) return fail("Need the number of detector!");
-      s.detector = static_cast<int>(v[0]);
+      s.detector = Whole(v[0]);
     } else {
       return fail(" Command line: " + ftext::Trim_Line(piece));
     }

@@ -151,8 +151,17 @@ void chull3D(int m, std::span<const float> points, bool edge, Hull_Drawing& out)
   faces.push_back({base});
   for (int e = 0; e < 3; ++e) faces.push_back({{base[(e + 1) % 3], base[e], i4}});
 
+  // A point sees a face when it lies outside its plane by more than a millionth of the
+  // set's extent: points that differ from a plane by rounding alone (the images of one
+  // site, bonds found twice) are on it. Seen by a strict test, such points make faces that
+  // overlap, and the horizon of a later point then grows without end.
+  double extent = 0;
+  for (const Vec3& q : p)
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, std::fabs(static_cast<double>(q[a]) - p[0][a]));
+  const double tolerance = 1.0e-6 * extent * extent * extent;
   std::vector<char> used(n, 0);
   used[i1] = used[i2] = used[i3] = used[i4] = 1;
+  std::size_t alive = faces.size();
   for (int k = 1; k <= n; ++k) {
     const int q = (i4 + k) % n;
     if (used[q]) continue;
@@ -160,7 +169,7 @@ void chull3D(int m, std::span<const float> points, bool edge, Hull_Drawing& out)
     std::vector<char> seen(faces.size(), 0);
     bool any = false;
     for (std::size_t f = 0; f < faces.size(); ++f)
-      if (faces[f].alive && Volume(p[faces[f].v[0]], p[faces[f].v[1]], p[faces[f].v[2]], p[q]) < 0) {
+      if (faces[f].alive && Volume(p[faces[f].v[0]], p[faces[f].v[1]], p[faces[f].v[2]], p[q]) < -tolerance) {
         seen[f] = 1;
         any = true;
       }
@@ -180,8 +189,17 @@ void chull3D(int m, std::span<const float> points, bool edge, Hull_Drawing& out)
       }
     }
     for (std::size_t f = 0; f < seen.size(); ++f)
-      if (seen[f]) faces[f].alive = false;
+      if (seen[f]) {
+        faces[f].alive = false;
+        --alive;
+      }
     for (const auto& [a, b] : horizon) faces.push_back({{a, b, q}});
+    alive += horizon.size();
+    // A convex hull of n points has at most 2n - 4 faces: more is a hull gone wrong.
+    if (alive > 2 * static_cast<std::size_t>(n)) {
+      out = Hull_Drawing{};
+      return Fail("The Hull cannot be built from these points.");
+    }
   }
   for (const Face& f : faces) {
     if (!f.alive) continue;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "lib/math/int_range.h"
 #include "lib/tables/chemical_tables.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -216,7 +217,11 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
         (sub == "smax" ? j.S_Max : sub == "smin" ? j.S_Min : j.Sigma_Cut) = v[0];
       }
     } else if (key == "grid") {
-      if (nums.size() != 3) { ok = false; break; }
+      // A grid division beyond the range of int is no grid.
+      if (nums.size() != 3 || !std::all_of(nums.begin(), nums.end(), [](float x) { return gemlat::In_Int_Range(x); })) {
+        ok = false;
+        break;
+      }
       for (int a = 0; a < 3; ++a) j.Ngrid[static_cast<std::size_t>(a)] = static_cast<int>(nums[static_cast<std::size_t>(a)]);
     } else if (key == "form") {
       const std::vector<std::string> w = Words(rest);
@@ -246,7 +251,7 @@ bool Read_Fourier_Input(const std::vector<std::string>& lines, Fourier_Job& j) {
         j.Atm_File = named.substr(0, std::min<std::size_t>(150, named.size()));
       }
     } else if (key == "scan") {
-      if (nums.size() != 1) { ok = false; break; }
+      if (nums.size() != 1 || !gemlat::In_Int_Range(nums[0])) { ok = false; break; }
       j.Npeaks = static_cast<int>(nums[0]);
     } else if (key == "list") {
       if (sub == "atom") {

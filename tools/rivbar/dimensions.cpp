@@ -1,7 +1,7 @@
 // The refinement program's dimension file rivano.dim: four sizes (points per pattern,
 // reflections, free parameters, reflections contributing to a point) in lines 1-4, between
 // the "=" and the "!" of each line, and the fraction of the screen of the windowed build in
-// the first later line holding "shorten". The values are rewritten in place; every other
+// the first later line holding "shorten" before its "=". The values are rewritten in place; every other
 // character of the file stays. The file is replaced whole.
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
+#include "platform/text/line_text.h"
 #include "tools/rivbar/toolbar.h"
 
 namespace rivbar {
@@ -45,9 +46,10 @@ std::string Right_Trim(std::string s) {
 Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
   if (!exists) return Defaults();
   Dimension_Values v;
-  std::istringstream in{std::string(text)};
-  for (std::string l; static_cast<int>(v.Lines.size()) < kMaxLines && std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  // CR, LF and CR LF end a line alike: no line keeps a CR that the next reading would see
+  // as a line end.
+  for (const std::string& l : ftext::Text_Lines(text)) {
+    if (static_cast<int>(v.Lines.size()) >= kMaxLines) break;
     v.Lines.push_back(l.substr(0, std::min<std::size_t>(l.size(), 512)));
   }
   if (v.Lines.size() < 4) return Defaults();
@@ -63,9 +65,11 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists) {
   }
   for (std::size_t k = 4; k < v.Lines.size(); ++k) {
     const std::string& l = v.Lines[k];
-    if (l.find("shorten") == std::string::npos) continue;
+    // The word names the value after its "=": a "shorten" inside a value is no such line (the
+    // value written there would take the word away).
+    const std::size_t e = l.find('='), w = l.find("shorten");
+    if (w == std::string::npos || (e != std::string::npos && w > e)) continue;
     v.Shorten_Line = static_cast<int>(k);
-    const std::size_t e = l.find('=');
     float f = 0;
     v.Shorten = e != std::string::npos && fortio::Read_List(l.substr(e + 1), f).ok() ? f : 0.7;
     break;
@@ -113,10 +117,16 @@ std::string Dimension_Text(const Dimension_Values& v) {
         if (j != std::string::npos && j < e + 9) {
           // The comment starts inside the value field: it moves after the value.
           l = l.substr(0, e + 1) + " " + f + "  " + l.substr(j);
-        } else {
-          if (l.size() < e + 9) l.resize(e + 9, ' ');
+        } else if (j != std::string::npos) {
+          // Everything between the "=" and the "!" is the value's room: nothing of the old
+          // value may stay beside the new one.
+          for (std::size_t c = e + 1; c < j; ++c) l[c] = ' ';
           l.replace(e + 2, 6, f);
-          l[e + 8] = ' ';
+        } else {
+          // No comment: the old value, up to the blank after it, gives way to the new one.
+          const std::size_t p = l.find_first_not_of(' ', e + 1);
+          const std::size_t stop = p == std::string::npos ? l.size() : std::min(l.find(' ', p), l.size());
+          l = l.substr(0, e + 1) + " " + f + l.substr(stop);
         }
       }
     }

@@ -36,12 +36,29 @@ std::string Text(std::string_view fmt, const A&... a) {
   return ftext::Trim_Line(fortio::Format(fmt, a...));
 }
 
+bool Read_Free(const std::string& text, int n, float* v) {
+  fortio::Targets t;
+  for (int i = 0; i < n; ++i) {
+    v[i] = std::numeric_limits<float>::quiet_NaN();
+    t.Add(v[i]);
+  }
+  fortio::String_Source src(text);
+  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
 // Numbers for the file: the edit descriptor given, or, when a value does not fit it (the
-// field would be asterisks, which no reader takes back), every value in exponent form, short enough for the 132 columns the reader takes.
+// field would be asterisks, or fill its field and run into the next one: texts no reader
+// takes back), every value in exponent form, short enough for the 132 columns the reader
+// takes.
 template <std::size_t N>
 std::string File_Numbers(std::string_view fmt, const std::array<float, N>& v) {
   std::string t = Text(fmt, v);
-  if (t.find('*') != std::string::npos) t = Text("(" + std::to_string(N) + "(1X,1PE12.5))", v);
+  float back[N];
+  if (t.find('*') != std::string::npos || !Read_Free(t, static_cast<int>(N), back))
+    t = Text("(" + std::to_string(N) + "(1X,1PE12.5))", v);
   return t;
 }
 std::string File_Number(std::string_view fmt, float v) { return File_Numbers(fmt, std::array<float, 1>{v}); }
@@ -65,19 +82,6 @@ void Twin_Controls(bool on) {
 
 // Free-format numbers of a text (a list-directed read); every one of the n must be there
 // and finite (a slash or null values leave none unread here).
-bool Read_Free(const std::string& text, int n, float* v) {
-  fortio::Targets t;
-  for (int i = 0; i < n; ++i) {
-    v[i] = std::numeric_limits<float>::quiet_NaN();
-    t.Add(v[i]);
-  }
-  fortio::String_Source src(text);
-  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
-
 void Fail(const std::string& message, int end_request) {
   gemlat::Error_Message(message);
   g_state.end_request = end_request;

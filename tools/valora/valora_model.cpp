@@ -72,6 +72,11 @@ bool Read_Input_File(const std::string& file, Input_Model& m, std::string& messa
     if (message.empty()) message = "The number of atoms is zero!, Check the CIF file ";
     return false;
   }
+  // A symbol that gives no group (a misspelt one) would be saved as no symmetry at all.
+  if (group.Multiplicity < 1) {
+    message = "The space group of the file cannot be built: check its Spgr or Symm lines";
+    return false;
+  }
   m.file_lines = lines;
   m.cell = cell;
   m.group = group;
@@ -221,6 +226,11 @@ bool Import_CIF(const std::string& cif_file, const std::string& code, Input_Mode
   if (gemlat::Structure_IO_Error || atoms.N_Atoms <= 0) {
     message = gemlat::Structure_IO_Error ? std::string(ftext::Trim(gemlat::Structure_IO_Message)) : std::string();
     if (message.empty()) message = "The number of atoms is zero!, Check the CIF file ";
+    return false;
+  }
+  // A symbol that gives no group (a misspelt one) would be saved as no symmetry at all.
+  if (group.Multiplicity < 1) {
+    message = "The space group of the file cannot be built: check its Spgr or Symm lines";
     return false;
   }
   m.num_atoms = atoms.N_Atoms;

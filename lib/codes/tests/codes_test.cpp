@@ -1,6 +1,7 @@
 // Refinement vectors and the GFIX/GVARY reader of the non-atomic parameters.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,29 @@ TEST_F(Codes, BadLinesGiveTheirMessage) {
   Set_NonAtomic_Codes(9, "gvar", "x", 0, 0, 0, 0, list);
   EXPECT_EQ(Trimmed(Codes_Error_Message),
             "Incompatible information for this Non-atomic parameter x");
+}
+
+// A condition beyond the range of int is held at its end (after a label, and in a group
+// of numbers alone, which frees nothing).
+TEST_F(Codes, ConditionBeyondTheRangeOfIntIsHeld) {
+  const struct {
+    const char* line;
+    int condition;
+  } cases[] = {{"GVARY Scalef 0.5 2.0 0.01 3e31", INT_MAX}, {"GVARY Size 0.5 2.0 0.01 -3e31", INT_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Allocate_Refinement_Vectors(40);
+    NonAtomic_Parameter_List_Type list = Phase_List();
+    Read(list, {c.line});
+    ASSERT_FALSE(Codes_Error) << Codes_Error_Message;
+    ASSERT_EQ(Ref_Count, 1);
+    EXPECT_EQ(Ref_Conditions[0], c.condition);
+  }
+  Allocate_Refinement_Vectors(40);
+  NonAtomic_Parameter_List_Type list = Phase_List();
+  Read(list, {"GVARY 0.5 2.0 0.01 3e31"});
+  EXPECT_FALSE(Codes_Error);
+  EXPECT_EQ(Ref_Count, 0);   // numbers alone name no parameter
 }
 
 TEST_F(Codes, ShortVectorsStopTheReaderWithAMessage) {

@@ -82,9 +82,14 @@ TEST(Calibration, R8B) {
   EXPECT_FLOAT_EQ(c.Effic(122, 3), 128.0f);
   EXPECT_FLOAT_EQ(c.Effic(123, 3), 0.0f);
   EXPECT_TRUE(c.Active(123, 3));
-  gemlat::Read_Calibration_File(File("r8b_bad.cal", R8B_File("10 120 128 250\n")), "R8B", c);
-  EXPECT_TRUE(gemlat::Numor_Error);
-  EXPECT_EQ(gemlat::Numor_Error_Message.rfind(" Problems reading active zones for Detectors in R8B Instrument", 0), 0u) << gemlat::Numor_Error_Message;
+  // A zone out of the cells, or a bound beyond the range of int (which used to be converted
+  // to int before its test), is refused.
+  for (const char* zone : {"10 120 128 250\n", "2.56E+33 120 129 250\n", "10 120 129 -3E+12\n", "10.5 120 129 250\n"}) {
+    SCOPED_TRACE(zone);
+    gemlat::Read_Calibration_File(File("r8b_bad.cal", R8B_File(zone)), "R8B", c);
+    EXPECT_TRUE(gemlat::Numor_Error);
+    EXPECT_EQ(gemlat::Numor_Error_Message.rfind(" Problems reading active zones for Detectors in R8B Instrument", 0), 0u) << gemlat::Numor_Error_Message;
+  }
 }
 
 TEST(Calibration, R6AndR52) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -164,13 +165,33 @@ TEST(CifReader, BlocksAndFailures) {
   // a phase the file does not hold, or a block without atom loop
   Read(l, 7);
   EXPECT_EQ(Msg(), " Error reading atoms");
-  Read_Result r = Read(Lines("_cell_length_a 5\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
-                             "_atom_site_fract_z\nC1 0 0 0\n"));
+  Read_Result r = Read(Lines("_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\nloop_\n_atom_site_label\n"
+                             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n"));
   EXPECT_EQ(Msg(), " => No Space Group/No Symmetry information in this file");
   EXPECT_EQ(r.atoms.N_Atoms, 1);
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 0);
+  // a length missing, without a value or not positive: no full cell, each one named
+  const std::string atoms_p1 = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                               "_atom_site_fract_y\n_atom_site_fract_z\nC1 0 0 0\n";
+  const struct {
+    const char* cell;
+    const char* missing;
+  } partial[] = {
+      {"_cell_length_a 5\n", "_cell_length_b, _cell_length_c"},
+      {"_cell_length_a 5\n_cell_length_b ?\n_cell_length_c 7(1)\n", "_cell_length_b"},
+      {"_cell.length_a 5\n_cell.length_b 6\n_cell.length_c -7\n", "_cell_length_c"},
+  };
+  for (const auto& c : partial) {
+    SCOPED_TRACE(c.cell);
+    Read(Lines(c.cell + atoms_p1));
+    EXPECT_EQ(Msg(), std::string(" => No full cell in this file: no positive value for ") + c.missing);
+  }
+  // atoms and symmetry but no cell length: no structure
+  Read(Lines("_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nC1 0 0 0\n"));
+  EXPECT_EQ(Msg(), " => No cell in this file: no _cell_length_a, _cell_length_b or _cell_length_c item");
   EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.0f);
-  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 1.0f);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 6.0f);
   // an error left set by the caller stops the reader before the cell is built
   Set_Structure_IO_Error("earlier");
   Cell_Type cell;
@@ -206,7 +227,7 @@ TEST(CifReader, SymbolsAndOperatorsQuotedOrNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symmetry);
-    const std::string text = std::string("data_t\n_cell_length_a 5\n") + c.symmetry +
+    const std::string text = std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n") + c.symmetry +
                              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                              "_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
     const Read_Result r = Read(Lines(text));
@@ -358,6 +379,16 @@ TEST(CifItems, DefaultsAndRules) {
 
 // Fixtures read as an independent CIF parser (gemmi 0.5.7, read_small_structure) reads
 // them; its values are the literals below.
+// The operators Read_Cif_Symm lists, trimmed.
+std::vector<std::string> Listed_Operators(const std::vector<std::string>& l) {
+  std::vector<std::string> ops(8, std::string(60, ' '));
+  int nops = 0, n = 1;
+  Read_Cif_Symm(l, n, N(l), nops, ops);
+  ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
+  for (std::string& o : ops) o = T(o);
+  return ops;
+}
+
 struct Gemmi_Site {
   const char* label;
   const char* type;
@@ -411,14 +442,8 @@ TEST(CifReader, RecordsWrappedOverLines) {
   EXPECT_NEAR(o1.U[4], tp2 * 0.0040 * as * cs, 1e-7);
   EXPECT_NEAR(o1.U[5], tp2 * 0.0020 * bs * cs, 1e-7);
 
-  const auto l = Fixture("wrapped_records.cif");
-  std::vector<std::string> ops(8, std::string(60, ' '));
-  int nops = 0, n = 1;
-  Read_Cif_Symm(l, n, N(l), nops, ops);
-  ASSERT_EQ(nops, 4);
-  EXPECT_EQ(T(ops[0]), "x, y, z");
-  EXPECT_EQ(T(ops[1]), "-x, y+1/2, -z+1/2");
-  EXPECT_EQ(T(ops[3]), "x, -y-1/2, z-1/2");
+  EXPECT_EQ(Listed_Operators(Fixture("wrapped_records.cif")),
+            (std::vector<std::string>{"x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z", "x, -y-1/2, z-1/2"}));
 }
 
 // A text field inside a loop record is one of its values.
@@ -496,13 +521,86 @@ TEST(CifReader, OperatorsOverASymbolThatDisagrees) {
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 8);
 
   // operators that make no group of their own give way to the symbol, with a note
-  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_symmetry_space_group_name_H-M 'P -1'\n") +
+  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                             "_symmetry_space_group_name_H-M 'P -1'\n") +
                  "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'x,y'\n\n" +
                  "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
   ASSERT_FALSE(Structure_IO_Error) << Msg();
   EXPECT_EQ(r.spg.Multiplicity, 2);
   ASSERT_EQ(Structure_IO_Notes.size(), 1u);
   EXPECT_EQ(Structure_IO_Notes[0].substr(0, 50), " => The operators listed in the file do not make a");
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// Loop records laid out across lines in any way: nine sites of five values written 13
+// values to a line, two anisotropic records sharing a line.
+TEST(CifReader, RecordsEndingAndStartingWithinALine) {
+  const Read_Result r = Read(Fixture("records_across_lines.cif"));
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  ASSERT_EQ(r.atoms.N_Atoms, 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const Atom_Type& a = r.atoms.Atoms[static_cast<std::size_t>(i)];
+    EXPECT_EQ(T(a.Label), "Ti" + std::to_string(i + 1));
+    EXPECT_EQ(T(a.Sfac_Symbol), "Ti4+");
+    EXPECT_FLOAT_EQ(a.X[0], 0.05f * static_cast<float>(i + 1));
+    EXPECT_NEAR(a.X[1], 0.1f + 0.03f * static_cast<float>(i), 1e-6);
+    EXPECT_NEAR(a.X[2], 0.9f - 0.07f * static_cast<float>(i), 1e-6);
+  }
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[2].Th_Type, "isotr");
+  const float cs = r.cell.Recip_Lengths[2];
+  EXPECT_NEAR(r.atoms.Atoms[1].U[2], 2 * M_PI * M_PI * 0.031 * cs * cs, 1e-7);
+
+  // Operators of a loop of two columns, two records to a line, one written with blanks.
+  EXPECT_EQ(Listed_Operators(Lines("data_t\nloop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n"
+                                   "1 x,y,z 2 -x,-y,-z\n3 -x, y, -z\n4 x,-y,z\n")),
+            (std::vector<std::string>{"x,y,z", "-x,-y,-z", "-x, y, -z", "x,-y,z"}));
+}
+
+// Data names in their dot form: the cell, the operator loop, the atoms and their tensors,
+// the single items. With a Hall name that gives fewer operators, the listed ones make the
+// group.
+TEST(CifReader, DotFormNames) {
+  const auto l = Fixture("dot_names.cif");
+  const Read_Result r = Read(l);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_FLOAT_EQ(r.cell.Lengths[1], 6.0f);
+  EXPECT_FLOAT_EQ(r.cell.Angles[1], 104.5f);
+  EXPECT_EQ(r.spg.Multiplicity, 4);
+  ASSERT_EQ(Structure_IO_Notes.size(), 1u);
+  EXPECT_NE(Structure_IO_Notes[0].find("the group is built from the 4 operators of the file"), std::string::npos);
+  Expect_Sites(r, {{"Cu1", "Cu2+", 0.1f, 0.2f, 0.3f, 1.0f, 0.010f}, {"O1", "O2-", 0.4f, 0.1f, 0.2f, 0.5f, 0.020f}}, 4);
+  EXPECT_EQ(r.atoms.Atoms[0].Th_Type, "aniso");
+  EXPECT_EQ(r.atoms.Atoms[1].Th_Type, "isotr");
+  std::string hall;
+  int n = 1;
+  Read_Cif_Hall(l, n, N(l), hall);
+  EXPECT_EQ(T(hall), "P 1");
+  int z = 0;
+  Read_Cif_Z(l, n = 1, N(l), z);
+  EXPECT_EQ(z, 4);
+  float lambda = 0, t = 0, st = 0;
+  Read_Cif_Wave(l, n = 1, N(l), lambda);
+  EXPECT_FLOAT_EQ(lambda, 1.5406f);
+  Read_Cif_Temp(l, n = 1, N(l), t, st);
+  EXPECT_FLOAT_EQ(t, 120.0f);
+  EXPECT_FLOAT_EQ(st, 2.0f);
+
+  // Only the dot-form operator loop: the group comes from it.
+  std::vector<std::string> only;
+  for (const std::string& line : l)
+    if (!line.starts_with("_space_group.name_Hall")) only.push_back(line);
+  const Read_Result o = Read(only);
+  ASSERT_FALSE(Structure_IO_Error) << Msg();
+  EXPECT_EQ(o.spg.Multiplicity, 4);
+  EXPECT_EQ(o.atoms.Atoms[0].Mult, 4);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/shelx_reader.h"
+#include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
 #include "lib/io/tests/io_test_support.h"
 
@@ -132,11 +133,19 @@ TEST(ShelxReader, ItemsAndOddLines) {
   Read_Shx_Fvar(f, n = 1, 1, fv, nfv);
   EXPECT_EQ(nfv, 3);   // cut to the array
   EXPECT_FLOAT_EQ(fv[2], 0.2f);
-  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  // the structure of a file whose cell stays zero is refused
   Cell_Type cell;
   Space_Group_Type spg;
   Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
   Read_Shx_Structure(l, N(l), cell, spg, atoms);
+  EXPECT_TRUE(Structure_IO_Error);
+  // without FVAR the atom scan starts at SFAC, so the UNIT line reads as an atom
+  auto with_cell = l;
+  with_cell[1] = ftext::Fixed("CELL 0.7 5 6 7 90 90 90", with_cell[1].size());
+  Reset_Structure_IO_Error();
+  Read_Shx_Structure(with_cell, N(with_cell), cell, spg, atoms);
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
   ASSERT_EQ(atoms.N_Atoms, 2);
   EXPECT_EQ(T(atoms.Atoms[0].Label), "UNIT");
   EXPECT_EQ(T(atoms.Atoms[1].Label), "C1");
@@ -167,6 +176,39 @@ TEST(ShelxReader, AtomLinesBeyondEightyColumns) {
   Read_Shx_Structure(Lines(head + atom + " 0.02" + std::string(90, ' ') + "\nHKLF 4\n", 160), 7, cell, spg, atoms);
   EXPECT_FALSE(Structure_IO_Error) << T(Structure_IO_Message);
   ASSERT_EQ(atoms.N_Atoms, 1);
+}
+
+}  // namespace
+}  // namespace gemlat
+
+namespace gemlat {
+namespace {
+
+// A file whose lines end in a lone CR reads as one with LF line ends; a file that yields no
+// cell (no CELL instruction, or its lines run together) is refused with a message.
+TEST(ShelxReader, CrLineEndsAndNoCell) {
+  const std::string data = std::string(RVS_TEST_DATA) + "/";
+  Cell_Type cell;
+  Space_Group_Type spg;
+  Atom_List_Type atoms;
+  Reset_Structure_IO_Error();
+  Read_Structure_File(data + "cr_only.res", cell, spg, atoms, "shx");
+  ASSERT_FALSE(Structure_IO_Error) << Structure_IO_Message;
+  EXPECT_FLOAT_EQ(cell.Lengths[1], 6.0f);
+  EXPECT_FLOAT_EQ(cell.Angles[1], 95.0f);
+  EXPECT_EQ(spg.Multiplicity, 2);
+  ASSERT_EQ(atoms.N_Atoms, 2);
+  EXPECT_EQ(T(atoms.Atoms[1].Label), "O1");
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].X[0], 0.4f);
+
+  for (const char* text : {"TITL no cell\nSFAC C\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n", "", "CELL 0.7 5 6\nEND\n"}) {
+    SCOPED_TRACE(text);
+    Reset_Structure_IO_Error();
+    const auto l = Lines(text);
+    Read_Shx_Structure(l, N(l), cell, spg, atoms);
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_NE(std::string(Structure_IO_Message).find("No cell in this file"), std::string::npos) << Structure_IO_Message;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // its rules and errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -403,3 +405,110 @@ TEST(Magnetic_Cif, EveryGreyGroupWithItsPrimedHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// The operators of a group as a sorted list of (rotation, translation modulo 1, time
+// reversal), to compare groups read in different orders.
+std::vector<std::string> Operator_Set(const Magnetic_Space_Group_Type& g) {
+  std::vector<std::string> out;
+  for (int i = 0; i < g.Multip; ++i) {
+    Vec3f t = g.Sym_Ops[i].Tr;
+    for (float& x : t) x -= std::floor(x + 1.0e-4f);
+    out.push_back(Get_Symop_Text(g.Sym_Ops[i].Rot, t) + (g.Msym_Ops[i].Phase < 0 ? "'" : ""));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A magnetic CIF of the four operators of 2/c (or two of 2_1) and the centring rows given,
+// with an atom on a general position.
+std::vector<std::string> Centred_File(const std::vector<std::string>& operators, const std::vector<std::string>& centrings) {
+  std::vector<std::string> l = {"data_t", "_cell_length_a 9.0", "_cell_length_b 5.0", "_cell_length_c 7.0",
+                                "_cell_angle_alpha 90", "_cell_angle_beta 100", "_cell_angle_gamma 90", "",
+                                "loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz"};
+  for (std::size_t k = 0; k < operators.size(); ++k) l.push_back(std::to_string(k + 1) + " " + operators[k]);
+  l.insert(l.end(), {"", "loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz"});
+  for (std::size_t k = 0; k < centrings.size(); ++k) l.push_back(std::to_string(k + 1) + " " + centrings[k]);
+  l.insert(l.end(), {"", "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                     "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy", "Fe1 Fe3+ 0.11 0.23 0.37 1.0"});
+  return l;
+}
+
+}  // namespace
+
+// The order of a loop's rows carries no meaning: the identity translation may stand
+// anywhere in the centring loop (or be missing), and the group, its kind and the
+// occupancies of a general position come out the same in every order.
+TEST(Magnetic_Cif, CentringRowsInAnyOrder) {
+  const std::vector<std::string> c2c = {"x,y,z,+1", "-x,y,-z+1/2,+1", "-x,-y,-z,+1", "x,-y,z+1/2,+1"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> operators, centrings;
+    int multip, kind, mult;   // mult: the images of a general position
+  };
+  const std::vector<Case> cases = {
+      {"C2/c1'", c2c, {"x,y,z,+1", "x+1/2,y+1/2,z,+1", "x,y,z,-1", "x+1/2,y+1/2,z,-1"}, 16, 2, 8},
+      {"P2_11'", {"x,y,z,+1", "-x,y+1/2,-z,+1"}, {"x,y,z,-1", "x,y,z,+1"}, 4, 2, 2},
+      {"P_C2/c", c2c, {"x+1/2,y+1/2,z,-1", "x,y,z,+1"}, 8, 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows = c.centrings;
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> first;
+    int orders = 0;
+    do {
+      Cell_Type cell;
+      Magnetic_Space_Group_Type g;
+      Magnetic_Atom_List_Type atoms;
+      Read_Magnetic_Cif_Lines(Centred_File(c.operators, rows), "t", cell, g, atoms);
+      ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+      std::string order;
+      for (const std::string& r : rows) order += r + "; ";
+      ASSERT_EQ(g.Multip, c.multip) << order;
+      EXPECT_EQ(g.Magnetic_Kind, c.kind) << order;
+      EXPECT_EQ(T(g.Symop_Text[0]), "x,y,z") << order;
+      ASSERT_EQ(atoms.N_Atoms, 1);
+      EXPECT_EQ(atoms.Atoms[0].Mult, c.mult) << order;
+      EXPECT_FLOAT_EQ(atoms.Atoms[0].Occ, static_cast<float>(c.mult) / static_cast<float>(c.multip)) << order;
+      if (first.empty()) first = Operator_Set(g);
+      EXPECT_EQ(Operator_Set(g), first) << order;
+      ++orders;
+    } while (std::next_permutation(rows.begin(), rows.end()));
+    EXPECT_EQ(orders, c.centrings.size() == 4 ? 24 : 2);
+  }
+  // Without the identity row the operators stand for themselves once.
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_Lines(Centred_File(c2c, {"x+1/2,y+1/2,z,-1"}), "t", cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g.Multip, 8);
+}
+
+// Records laid out in any way over the lines: two on one line, one over three lines; the
+// cell and atom names in their dot form.
+TEST(Magnetic_Cif, RecordsSharingLines) {
+  const std::vector<std::string> l = {
+      "data_t", "_cell.length_a 5", "_cell.length_b 6", "_cell.length_c 7", "_cell.angle_alpha 90",
+      "_cell.angle_beta 90", "_cell.angle_gamma 90", "loop_", "_space_group_symop_magn_operation.id",
+      "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1 2 -x,-y,-z,+1", "",
+      "loop_", "_atom_site.label", "_atom_site.type_symbol", "_atom_site.fract_x", "_atom_site.fract_y",
+      "_atom_site.fract_z", "Fe1 Fe3+ 0.1 0.2 0.3 Fe2 Fe3+", "0.4 0.5", "0.6 'O 1' O 0.7 0.8 0.9", "",
+      "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x", "_atom_site_moment.crystalaxis_y",
+      "_atom_site_moment.crystalaxis_z", "Fe1 1 2 3 Fe2 4 5 6"};
+  Cell_Type cell;
+  Magnetic_Space_Group_Type g;
+  Magnetic_Atom_List_Type atoms;
+  Read_Magnetic_Cif_Lines(l, "t", cell, g, atoms);
+  ASSERT_FALSE(Mag_Error) << T(Mag_Error_Message);
+  EXPECT_EQ(g.Multip, 2);
+  EXPECT_FLOAT_EQ(cell.Lengths[2], 7.0f);
+  ASSERT_EQ(atoms.N_Atoms, 3);
+  EXPECT_EQ(T(atoms.Atoms[1].Label), "Fe2");
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].X[2], 0.6f);
+  EXPECT_EQ(T(atoms.Atoms[2].Label), "O 1");
+  EXPECT_FLOAT_EQ(atoms.Atoms[2].X[0], 0.7f);
+  EXPECT_FLOAT_EQ(atoms.Atoms[1].Rk[0][2], 6.0f);
+}

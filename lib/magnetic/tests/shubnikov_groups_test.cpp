@@ -195,6 +195,12 @@ TEST_F(Shubnikov, SettingChanges) {
   }
   Set_Magnetic_Space_Group("  ", p1, out);
   EXPECT_EQ(T(Mag_Error_Message), " => The string containing the setting change is empty!");
+  // A cell of more lattice points than any group holds is refused at once (its search
+  // would not end in a useful time).
+  for (const char* s : {"362.448b,c,a;0,0,0", "100000a,b,c;0,0,0", "a,b,200c;0,0,0", "1e30a,b,c;0,0,0"}) {
+    Set_Magnetic_Space_Group(s, p1, out);
+    EXPECT_EQ(T(Mag_Error_Message), " => The setting gives a cell of more than 192 lattice points!") << s;
+  }
 
   // -1 at the origin moved by an origin shift.
   Magnetic_Space_Group_Type pm1;

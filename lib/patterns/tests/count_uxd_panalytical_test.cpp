@@ -225,6 +225,14 @@ TEST(PatternPanalytical, CsvJcpUdf) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading a profile JCP-DATA file: end of file");
   Read("s.jcp", "t\n## END=\n", "PANALYTICAL");
   EXPECT_TRUE(Err_Patterns);
+  // A count line after the data block: the points read stay the pattern's points.
+  j = Read("s.jcp",
+           "t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
+               fortio::Format("(F9.3,1X,5F11.3)", 10.0f, 1.f, 2.f, 3.f, 0.f, 0.f) + "\n## NPOINTS= 4\n## END=\n",
+           "PANALYTICAL");
+  ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
+  EXPECT_EQ(j.npts, 3);
+  EXPECT_EQ(j.sigma[2], 3.0f);
 
   std::string udf = "UDF title\nLabdaAlpha1,           1.5406,/\nDataAngleRange,5.0,80.0,/\nScanStepSize, 0.02,/\nRawScan\n";
   Diffraction_Pattern_Type u0 = Read("s.udf", udf, "PANALYTICAL");

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/units/tests/temp_dir.h"
+#include "platform/units/unit_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -195,7 +196,7 @@ TEST_F(Units, CloseKeepDeleteAndUnconnected) {
 TEST_F(Units, RecordsCarriageReturnsAndLastLineWithoutLineEnd) {
   Put_File("in.txt", "alpha\r\nbeta\n\r\n\ngamma  \rdelta\r");
   ASSERT_EQ(units::Open(10, "in.txt", {.status = "old", .action = "read"}), 0);
-  EXPECT_EQ(Read_All(10), (V{"alpha", "beta", "", "", "gamma  \rdelta"}));
+  EXPECT_EQ(Read_All(10), (V{"alpha", "beta", "", "", "gamma  ", "delta"}));
   std::string r = "x";
   EXPECT_EQ(units::Read_Record(10, r), -1);   // and it stays at end of file
   EXPECT_EQ(r, "");
@@ -203,6 +204,65 @@ TEST_F(Units, RecordsCarriageReturnsAndLastLineWithoutLineEnd) {
   Put_File("empty.txt", "");
   ASSERT_EQ(units::Open(11, "empty.txt", {.status = "old"}), 0);
   EXPECT_EQ(units::Read_Record(11, r), -1);
+}
+
+// A lone CR ends a record as LF and CR LF do (files of older instrument software), a run
+// of CRs before an LF is one line end, wherever the read buffer breaks them; Backspace
+// steps over each kind of line end.
+TEST_F(Units, LoneCarriageReturnsEndRecords) {
+  Put_File("cr.txt", "TITL x\rCELL 1 2 3\r\r\nSFAC C\r\rEND");
+  ASSERT_EQ(units::Open(10, "cr.txt", {.status = "old", .action = "read"}), 0);
+  EXPECT_EQ(Read_All(10), (V{"TITL x", "CELL 1 2 3", "SFAC C", "", "END"}));
+  ASSERT_EQ(units::Rewind(10), 0);
+  std::string r;
+  for (int k = 0; k < 3; ++k) units::Read_Record(10, r);
+  ASSERT_EQ(units::Backspace(10), 0);
+  ASSERT_EQ(units::Read_Record(10, r), 0);
+  EXPECT_EQ(r, "SFAC C");
+  ASSERT_EQ(units::Backspace(10), 0);
+  ASSERT_EQ(units::Backspace(10), 0);
+  ASSERT_EQ(units::Read_Record(10, r), 0);
+  EXPECT_EQ(r, "CELL 1 2 3");
+  units::Close(10);
+
+  // Line ends across the 64 KiB read blocks: a CR as the last byte of a block, its LF in
+  // the next; a run of CRs over the boundary.
+  for (const char* end : {"\r", "\r\n", "\r\r\n", "\n"}) {
+    SCOPED_TRACE(std::string(end) == "\n" ? "LF" : std::to_string(std::strlen(end)));
+    std::string text;
+    V expected;
+    for (int k = 0; text.size() < 200000; ++k) {
+      const std::string line(static_cast<std::size_t>(k * 7919 % 4093), static_cast<char>('a' + k % 26));
+      text += line + end;
+      expected.push_back(line);
+    }
+    Put_File("blocks.txt", text);
+    ASSERT_EQ(units::Open(11, "blocks.txt", {.status = "old", .action = "read"}), 0);
+    EXPECT_EQ(Read_All(11), expected);
+    units::Close(11);
+  }
+}
+
+// A record without a line end longer than any format needs (a binary file, an endless
+// stream) stops the read at once with a message naming the file.
+TEST_F(Units, OverlongRecordIsAnError) {
+  Put_File("long.txt", std::string(units::Max_Record_Length + 10, 'x') + "\nshort\n");
+  ASSERT_EQ(units::Open(10, "long.txt", {.status = "old", .action = "read"}), 0);
+  std::string r;
+  EXPECT_GT(units::Read_Record(10, r), 0);
+  EXPECT_NE(units::Last_Message().find("'long.txt'"), std::string::npos) << units::Last_Message();
+  EXPECT_NE(units::Last_Message().find("a line is longer than 1048576 characters"), std::string::npos);
+  units::Close(10);
+  Put_File("fits.txt", std::string(units::Max_Record_Length, 'y') + "\n");
+  ASSERT_EQ(units::Open(10, "fits.txt", {.status = "old", .action = "read"}), 0);
+  ASSERT_EQ(units::Read_Record(10, r), 0);
+  EXPECT_EQ(r.size(), units::Max_Record_Length);
+  units::Close(10);
+  if (units::File_Exists("/dev/zero")) {
+    ASSERT_EQ(units::Open(12, "/dev/zero", {.status = "old", .action = "read"}), 0);
+    EXPECT_GT(units::Read_Record(12, r), 0);
+    units::Close(12);
+  }
 }
 
 TEST_F(Units, WriteAfterRewindTruncatesTheOldTail) {

@@ -225,13 +225,22 @@ TEST_F(DetectorWindow, ReadStopsAtABadNumorAndRefusesEmptyRanges) {
   n.numor = 300;
   n.Write().Save(Dir() + "000300");
   std::ofstream(Dir() + "000301") << "not a numor\n";
-  n.numor = 302;
-  n.Write().Save(Dir() + "000302");
+  for (int k : {302, 303}) {
+    n.numor = k;
+    n.Write().Save(Dir() + "000" + std::to_string(k));
+  }
   Choose_Instrument(3);
+  // The second of two numors read is current when a read that fails replaces the list.
+  Scan_Data_Directory(Dir(), false);
+  ASSERT_TRUE(Read_Numor_Range(Dir(), 302, 303));
+  Step_Numor(2);
+  ASSERT_EQ(Current_Numor, 2);
   Scan_Data_Directory(Dir(), false);
   EXPECT_FALSE(Read_Numor_Range(Dir(), 300, 302));
   EXPECT_EQ(Numors_Read, 1);
   EXPECT_EQ(SXTAL_Numors.size(), 1u);
+  EXPECT_EQ(Current_Numor, 0);   // no index past the list that is left
+  EXPECT_EQ(Current_Record(), nullptr);
   EXPECT_FALSE(Numors_Loaded);
   ASSERT_EQ(Detector_Messages.size(), 1u);
 

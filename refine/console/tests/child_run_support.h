@@ -61,10 +61,11 @@ inline std::string Without_Clock(const std::filesystem::path& path) {
   return out;
 }
 
-// Starts `program` (rivanoc by default) in `dir` with the given arguments.
+// Starts `program` (rivanoc by default) in `dir` with the given arguments; its output goes to
+// `log` (console.txt in dir by default).
 inline pid_t Start(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                   const std::string& program = RIVANOC_PATH) {
-  const std::string out = (dir / "console.txt").string();
+                   const std::string& program = RIVANOC_PATH, const std::filesystem::path& log = {}) {
+  const std::string out = (log.empty() ? dir / "console.txt" : log).string();
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;

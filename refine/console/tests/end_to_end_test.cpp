@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +174,28 @@ TEST_F(Bad_Input, EachFaultStopsWithItsMessage) {
       {"too_many_reflections", [](const fs::path& d) { Put(d / "rivano.dim", Dimension_File(50000, 10)); },
        {" => WARNING: the generation stopped at      10 reflections (MaxREFLT): reflections beyond are not listed",
         " =>  Too many reflections      10"}},
+      // Data files that never end: a line without end, and lines without end as a format
+      // that passes over lines looking for its heading reads them (Ins 9); each stops at
+      // once, naming the file and the limit.
+      {"endless_line",
+       [](const fs::path& d) {
+         fs::remove(d / "rutile.dat");
+         fs::create_symlink("/dev/zero", d / "rutile.dat");
+       },
+       {" =>  Error reading file 'rutile.dat' on unit 4: a line is longer than 1048576 characters"}},
+      {"endless_lines",
+       [](const fs::path& d) {
+         fs::remove(d / "rutile.dat");
+         fs::create_symlink("/dev/urandom", d / "rutile.dat");
+         Put(d / "rivano.dim", Dimension_File(1000, 20000));
+         Edit(d / "rutile.pcr", "\n   0   0   1   0   1   0   0   0   0   1   0", "\n   0   0   1   0   1   0   0   0   0   1   9");
+       },
+       {" =>  The data file rutile.dat holds more than 164000 lines: more than a pattern of at most 1000 points (the "
+        "dimension file's limit) takes; the reading stops"}},
+      // A model that runs off to numbers no float holds: the run stops at the first such
+      // cycle instead of writing the model.
+      {"non_finite_chi2", [](const fs::path& d) { Edit(d / "rutile.pcr", "   0.011250    0.00000", " 0.3E+38    0.00000"); },
+       {" => The refinement stops at cycle 1: its Chi2 is not a finite number"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -568,7 +592,9 @@ struct Split_Child {
   int status = -1;
   std::string out, err;
 };
-Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args) {
+// file_limit (bytes, 0 for none): the largest file the run may write, as a full disk allows
+// (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write past it fails instead of ending the run).
+Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0) {
   std::vector<std::string> argv = {RIVANOC_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
@@ -585,6 +611,11 @@ Split_Child Run_Split(const fs::path& dir, const std::vector<std::string>& args)
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    if (file_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit l{file_limit, file_limit};
+      if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(126);
+    }
     execv(cargs[0], cargs.data());
     _exit(127);
   }
@@ -739,10 +770,96 @@ TEST_F(User_Runs, StaleTemporariesOfTheCodeAreRemoved) {
   Put(d / ".rutile.pcr.tmpAb12Cd", "half a control file");
   Put(d / ".rutile.new.tmpXy34Zw", "half a new file");
   Put(d / ".other.pcr.tmpAb12Cd", "another code's");
-  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  const Child r = Run(d, {"rutile"});
+  ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(fs::exists(d / ".rutile.pcr.tmpAb12Cd"));
   EXPECT_FALSE(fs::exists(d / ".rutile.new.tmpXy34Zw"));
   EXPECT_TRUE(fs::exists(d / ".other.pcr.tmpAb12Cd"));
+  // The run says what it removed, on the screen and in the listing.
+  const std::string said = " => Removed 2 temporary file(s) that an interrupted run of rutile left beside its control file";
+  EXPECT_TRUE(Has(r.out, said)) << r.out;
+  EXPECT_TRUE(Has(Slurp(d / "rutile.out"), said));
+  EXPECT_FALSE(Has(Run(d, {"rutile"}).out, "temporary file"));
+}
+
+// A control file that never ends (a device, a stream) stops at its first line with the
+// limit, at once, without reading it into memory.
+TEST_F(User_Runs, EndlessControlFileStops) {
+  fs::create_symlink("/dev/zero", dir_ / "zero.pcr");
+  const auto start = std::chrono::steady_clock::now();
+  const Child r = Run(dir_, {"zero"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(Has(r.out, "Error reading file 'zero.pcr' on unit 1: a line is longer than 1048576 characters")) << r.out;
+}
+
+// A full disk (here a limit on the size of the files the run writes): the run fails with the
+// file named, the complete run before it stays as its backups, the control file as it was,
+// and the truncated listing does not pass for a complete one at the next run.
+TEST_F(User_Runs, FailedWriteIsAnErrorOfTheRun) {
+  const fs::path d = Copy_Example("rutile");
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  const std::string out = Slurp(d / "rutile.out"), sum = Slurp(d / "rutile.sum"), prf = Slurp(d / "rutile.prf");
+  const std::string pcr = Slurp(d / "rutile.pcr");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const Split_Child r = Run_Split(d, {"rutile"}, 40 * 1024);
+    EXPECT_EQ(r.status, 1) << r.out;
+    for (const std::string& text : {r.out, r.err}) {
+      EXPECT_TRUE(Has(text, "Error writing to file 'rutile.")) << text;
+      EXPECT_TRUE(Has(text, "File too large")) << text;
+      EXPECT_TRUE(Has(text, " => The outputs of this run are incomplete: a file could not be written")) << text;
+    }
+    EXPECT_FALSE(Has(Slurp(d / "rutile.out"), " => Run finished at: "));
+    EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+    EXPECT_EQ(Slurp(d / "rutile.sum.bak"), sum);
+    EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+    EXPECT_EQ(Slurp(d / "rutile.pcr"), pcr);
+    EXPECT_FALSE(fs::exists(d / "rutile.new"));
+  }
+  // With room again the run completes; its backups are still those of the complete run.
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+}
+
+// One run of a code at a time in a folder: while another holds the code's lock, a run says
+// so and stops before it touches a file; runs started together never mix their listings.
+TEST_F(User_Runs, SecondRunOfACodeStops) {
+  const fs::path d = Copy_Example("rutile");
+  {
+    const int held = open((d / ".rutile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string pcr = Slurp(d / "rutile.pcr");
+    const Child r = Run(d, {"rutile"});
+    close(held);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r.out, " => Another run of rutile is running in this folder")) << r.out;
+    EXPECT_FALSE(fs::exists(d / "rutile.out"));
+    EXPECT_FALSE(fs::exists(d / "rutile.sum"));
+    EXPECT_EQ(Slurp(d / "rutile.pcr"), pcr);
+  }
+  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+  for (int trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE(trial);
+    fs::create_directories(d / "a");
+    fs::create_directories(d / "b");
+    const pid_t a = Start(d, {"rutile"}, RIVANOC_PATH, d / "a" / "console.txt");
+    const pid_t b = Start(d, {"rutile"}, RIVANOC_PATH, d / "b" / "console.txt");
+    const int sa = Wait(a), sb = Wait(b);
+    int completed = 0;
+    for (const auto& [status, log] : {std::pair{sa, d / "a" / "console.txt"}, std::pair{sb, d / "b" / "console.txt"}}) {
+      if (status == 0) ++completed;
+      else EXPECT_TRUE(Has(Slurp(log), " => Another run of rutile is running in this folder")) << Slurp(log);
+    }
+    EXPECT_GE(completed, 1);
+    const std::string listing = Slurp(d / "rutile.out");
+    std::size_t starts = 0;
+    for (std::size_t at = listing.find(" => PCR file code:"); at != std::string::npos; at = listing.find(" => PCR file code:", at + 1))
+      ++starts;
+    EXPECT_EQ(starts, 1u);
+    EXPECT_TRUE(Has(listing, " => Run finished at: "));
+  }
 }
 
 // Every value the program changes is named on the screen and in the listing with the value
@@ -775,14 +892,16 @@ TEST_F(User_Runs, ChangedValuesAreNamed) {
 }
 
 // A value too wide for its field in the control file written back is not written as
-// asterisks over the user's file: the line is named on the screen and in the listing, and
-// the model goes to the .new file.
+// asterisks over the user's file: the line is named on the screen and in the listing, the
+// model goes to the .new file, and the run, whose model no control file can give back,
+// ends with an error.
 TEST_F(User_Runs, ValueTooWideForTheControlFileIsNamed) {
   const fs::path d = Copy_Example("rutile");
   Set_Item(d / "rutile.pcr", 9, 10, "1.0E12");   // Sent0, written F8.3
   const std::string before = Slurp(d / "rutile.pcr");
   const Child r = Run(d, {"rutile"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r.out, " => The refined model cannot be written as a control file that reads back: rutile.new")) << r.out;
   EXPECT_TRUE(Has(r.out, " A value is too wide for its field in the line:")) << r.out;
   EXPECT_TRUE(Has(r.out, " The control file is kept unchanged; the model is written to: rutile.new")) << r.out;
   EXPECT_TRUE(Has(Slurp(d / "rutile.out"), " A value is too wide for its field in the line:"));

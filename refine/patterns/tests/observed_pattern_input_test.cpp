@@ -136,6 +136,9 @@ TEST_F(Patterns_Test, PointReductionKeepsEveryKthPoint) {
   EXPECT_FLOAT_EQ(Y(33), 97.0f);
   EXPECT_NEAR(TXV(2), 1.3f, 1e-5f);
   EXPECT_FLOAT_EQ(P().Y_Max, 100.0f);   // over the points as read
+  // A factor above the number of points leaves none: the run stops.
+  One_File(0, "1.0 0.1 1.2\n" + Free_Values(3, 1.0f, 1.0f), 4);
+  EXPECT_EQ(Read(), "=> The point-reduction factor Ste = 4 leaves no point of the 3 read");
 }
 
 TEST_F(Patterns_Test, PatternsOfOneFileAreReadInSequence) {

@@ -60,6 +60,17 @@ TEST_F(Patterns_Test, XYZeroIntensityAndMissingSigmas) {
   EXPECT_FLOAT_EQ(VAR(1), 7.0f);
   EXPECT_FLOAT_EQ(VAR(3), 6.0f);
   EXPECT_FLOAT_EQ(P().Variance_Scale, 1.0f);
+  EXPECT_EQ(Listing().find("zero count"), std::string::npos);
+
+  // Two columns: the variances are the counts, and a zero count has variance 1 (not the
+  // floor of its intensity, which would weigh it 100000 times a count of one).
+  One_File(10, "XYDATA\nh\nh\nh\nh\nh\n10 7\n11 0\n12 6\n13 0\n");
+  ASSERT_EQ(Read(), "");
+  EXPECT_FLOAT_EQ(VAR(1), 7.0f);
+  EXPECT_FLOAT_EQ(Y(2), 1.0e-5f);
+  EXPECT_FLOAT_EQ(VAR(2), 1.0f);
+  EXPECT_FLOAT_EQ(VAR(4), 1.0f);
+  EXPECT_NE(Listing().find(" => 2 point(s) with a zero count: their variance is taken as 1"), std::string::npos);
 }
 
 TEST_F(Patterns_Test, XYInterpolationOntoAConstantStep) {

@@ -133,6 +133,24 @@ TEST_F(AtomLines, FaultsStopWithTheLine) {
   EXPECT_NE(testing::Last_Msg().find("line:     14"), std::string::npos) << testing::Last_Msg();
 }
 
+// A SASH frame of values beyond the range of int is a frame given, not one of small values
+// that becomes the identity (nor a conversion past the ends of int).
+TEST_F(AtomLines, SashFrameBeyondTheRangeOfIntIsKept) {
+  const std::string ff = " 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n";
+  const std::string text = kHead + Phase("F", 1, 0, 0, "P 1") + "S SASH 0 0 0 0 1 0 0 4 0\n" + ff +
+                           "ylmp 1 3e9 0 0 0 -3e9 0 0 0 1e30\n 1 1 1\n" + testing::kPatternBlock;
+  ASSERT_EQ(Read_Text(text), 0) << Msg(1);
+  const auto& sash = Atom_Section_Data().Sash;
+  ASSERT_EQ(sash.size(), 1u);
+  EXPECT_EQ(sash[0].Frame, (std::array<float, 9>{3e9f, 0, 0, 0, -3e9f, 0, 0, 0, 1e30f}));
+  // and a frame of small values still becomes the identity
+  ASSERT_EQ(Read_Text(kHead + Phase("F", 1, 0, 0, "P 1") + "S SASH 0 0 0 0 1 0 0 4 0\n" + ff +
+                      "ylmp 1 0.2 0 0 0 0.3 0 0 0 0.4\n 1 1 1\n" + testing::kPatternBlock),
+            0)
+      << Msg(1);
+  EXPECT_EQ(Atom_Section_Data().Sash[0].Frame, (std::array<float, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
 TEST(AtomComments, ConnNormalisation) {
   struct Case {
     const char* in;

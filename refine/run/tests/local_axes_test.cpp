@@ -2,6 +2,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "refine/run/local_axes.h"
+#include "refine/run/tests/phase_atoms.h"
 #include "refine/run/tests/setup_test_support.h"
 
 namespace rivano {
@@ -12,21 +13,13 @@ using setup_test::Setup_Test;
 class Local_Axes_Test : public Setup_Test {
  protected:
   void Cubic(float a) {
-    auto& m = Pcr_Model_State();
-    pcr::H().Nph = 1;
-    m.Phases[0].Nat = 3;
-    gemlat::Set_Cell_From_Params({a, a, a}, {90, 90, 90}, m.Phases[0].Cell);
-    const char* labels[] = {"A", "B", "C"};
-    const float pos[3][3] = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}};
-    for (int i = 0; i < 3; ++i) {
-      m.Atoms[i].Label = labels[i];
-      for (int k = 0; k < 3; ++k) m.Atom_Parameters.V(i + 1, k + 1) = pos[i][k];
-    }
+    testing::Set_Phase_Atoms({a, a, a}, {90, 90, 90}, {{"A", {0, 0, 0}}, {"B", {0.5f, 0, 0}}, {"C", {0, 0.5f, 0}}});
   }
   static float Det(const gemlat::Mat3f& m) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   }
+  void Monoclinic() { testing::Set_Monoclinic_Four_Atoms(); }
   gemlat::Mat3f Axes(std::string_view line) {
     gemlat::Mat3f r{};
     Set_Local_Axes_From_Atoms(0, 1, line, r, static_cast<int>(line.size()));
@@ -72,6 +65,25 @@ TEST_F(Local_Axes_Test, UnusableLinesGiveTheUnitMatrix) {
   ASSERT_EQ(out.size(), 2u * std::size(lines));
   EXPECT_EQ(out[0], "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
   EXPECT_EQ(out[1], "     The input line is:3 3 A B A C -> The rotation matrix is fixed to be the unit matrix");
+}
+
+// In an oblique cell the same two atoms named twice differ from parallel by rounding
+// alone: that is no frame either, and every frame given is orthonormal.
+TEST_F(Local_Axes_Test, ObliqueCellFramesAreOrthonormal) {
+  Monoclinic();
+  EXPECT_EQ(Axes("3 1 O3 Cu1 O3 Cu1"), (gemlat::Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(Records(7).size(), 2u);
+  for (const char* line : {"1 2 Cu1 O1 O2 O3", "3 1 O3 Cu1 O1 O2", "2 3 O2 O3 Cu1 O1"}) {
+    SCOPED_TRACE(line);
+    const gemlat::Mat3f r = Axes(line);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        float dot = 0;
+        for (int k = 0; k < 3; ++k) dot += r[k][i] * r[k][j];
+        EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, 1e-6f) << i << j;
+      }
+  }
+  EXPECT_EQ(Records(7).size(), 2u);
 }
 
 }  // namespace

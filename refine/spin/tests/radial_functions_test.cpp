@@ -81,6 +81,18 @@ TEST_F(Spin_Test, NormalisedAtZeroScatteringVector) {
     EXPECT_NEAR(j[0], 1.0f, 1e-4f) << "n=" << nl[0] << " l=" << nl[1];
     for (int i = 1; i < 4; ++i) EXPECT_NEAR(j[static_cast<std::size_t>(i)], 0.0f, 1e-6f);
   }
+  // A small exponent or Zeff with the highest powers: zeta^(n+3) and the integral of r^n
+  // alone leave single precision, their product does not. (The alternating sum of the
+  // hydrogen-like n = 9 term keeps three figures in single precision, whatever the Zeff.)
+  for (float zeta : {0.1f, 0.001f}) {
+    std::array<float, 4> j{}, d{};
+    Calc_Hydrogen_Jn_Integrals(9, 3, 6, zeta, 0.0f, j, d);
+    EXPECT_NEAR(j[0], 1.0f, 3e-3f) << "hydrogen n=9 l=3 Zeff=" << zeta;
+    for (float v : d) EXPECT_TRUE(std::isfinite(v)) << zeta;
+    Calc_Slater_Jn_Integrals(5, 6, zeta, 0.0f, j, d);
+    EXPECT_NEAR(j[0], 1.0f, 2e-6f) << "Slater n=5 zeta=" << zeta;
+    for (float v : d) EXPECT_TRUE(std::isfinite(v)) << zeta;
+  }
 }
 
 TEST_F(Spin_Test, HydrogenOneSClosedForm) {

@@ -106,6 +106,10 @@ TEST(Directives, SettingsChecksAndKeptFields) {
       {"-ins r7b -dir " + dir + " -num 5 -lab K", "At the moment the only option is -label T"},
       {"-ins r7b -dir " + dir + " -num 5 -cal /no/such/file", "  The calibration file is not found in /no/such/file"},
       {"-ins r7b -dir " + dir + " -num 5 -dex 1 200", "Detectors to be excluded are numbered 1 to 128!"},
+      // Numbers past the range of int stay past it, whatever their sign.
+      {"-ins r7b -dir " + dir + " -num 1E30", "Numors above 999999 cannot be named by six digits!"},
+      {"-ins r7b -dir " + dir + " -num 5 1E30", "Numors above 999999 cannot be named by six digits!"},
+      {"-ins r7b -dir " + dir + " -num 5 -dex 1 1E30", "Detectors to be excluded are numbered 1 to 128!"},
       {"no directive", "Not valid arguments on the command line"},
   };
   for (const auto& c : cases) {
@@ -125,6 +129,8 @@ TEST(Directives, SettingsChecksAndKeptFields) {
   EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 2014 7").s.year_cycle_given);
   EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 1970 1").s.year_cycle_given);
   EXPECT_EQ(Parse("-ins r7b -dir " + dir + " -num 5 -add N 0").s.numors_per_file, 1);
+  EXPECT_EQ(Parse("-ins r7b -dir " + dir + " -num 5 -add N 1E30").s.numors_per_file, 2147483647);
+  EXPECT_FALSE(Parse("-ins r7b -dir " + dir + " -num 5 -yc 2014 1E30").s.year_cycle_given);
   // Kept fields carry over to the next command; reset ones start afresh.
   const Parsed next = Parse("-ins r7a -dir " + dir + " -num 7", p.s);
   ASSERT_TRUE(next.ok);

@@ -121,6 +121,36 @@ TEST(ConvexHull, SolidsAgainstScipy) {
   EXPECT_TRUE(h.Edges.empty());
 }
 
+// The neighbours of a centre in a cell of a 0.59 A edge: images of one site that differ
+// from the planes y = +-1.4007 by rounding alone. Taken as outside those planes, each such
+// image made faces that overlap, and the set repeated (bonds listed twice) gave a million
+// triangles. Expected: hull_reference.py (tests/tools), which finds the faces apart.
+TEST(ConvexHull, NearlyCoplanarImagesGiveOneHull) {
+  const std::vector<float> images = {
+      -0.181141064f, -1.4007417f, -1.47944999f, -0.115908682f, -1.4007417f, -1.47944999f, -0.115908749f, -1.40074182f, 0.00029589f,
+      -0.181141183f, -1.40074193f, 1.47944999f, -0.181141123f, -1.40074182f, 0.00029589f, -0.115908816f, -1.40074193f, 1.47944999f,
+      -0.478191197f, 1.40074193f, -1.47944999f, -0.412958801f, 1.40074193f, -1.47944999f, -0.41295886f, 1.40074182f, 0.0f,
+      -0.478191316f, 1.4007417f, 1.47944999f, -0.478191257f, 1.40074182f, 0.00029589f, -0.41295892f, 1.4007417f, 1.47944999f,
+      0.41295892f, -1.4007417f, -1.47944999f, 0.478191316f, -1.4007417f, -1.47944999f, 0.478191257f, -1.40074182f, 0.00029589f,
+      0.412958801f, -1.40074193f, 1.47944999f, 0.41295886f, -1.40074182f, 0.00029589f, 0.478191197f, -1.40074193f, 1.47944999f,
+      0.115908816f, 1.40074193f, -1.47944999f, 0.181141183f, 1.40074193f, -1.47944999f, 0.181141123f, 1.40074182f, 0.0f,
+      0.115908682f, 1.4007417f, 1.47944999f, 0.115908749f, 1.40074182f, 0.00029589f, 0.181141064f, 1.4007417f, 1.47944999f,
+      1.07229125f, -1.40074182f, 0.00029589f, 1.00705898f, -1.40074182f, 0.00029589f, 0.775241137f, 1.40074182f, 0.0f,
+      0.71000874f, 1.40074182f, 0.00029589f,
+  };
+  for (int copies : {1, 4}) {
+    SCOPED_TRACE(copies);
+    std::vector<float> pts;
+    for (int k = 0; k < copies; ++k) pts.insert(pts.end(), images.begin(), images.end());
+    lumeno::Hull_Drawing h;
+    lumeno::chull3D(3, pts, true, h);
+    EXPECT_FALSE(lumeno::Hull_Error) << lumeno::Hull_Message;
+    EXPECT_LT(h.Triangles.size(), 2 * images.size() / 3);
+    EXPECT_NEAR(Hull_Volume(h), 7.9278321, 1e-4);
+    Expect_Outward(h, {0.3f, 0.0f, 0.0f});
+  }
+}
+
 // A square-planar centre: the planar hull (the whole square, both sides, its four edges),
 // not the triangle of three of its corners.
 TEST(ConvexHull, FlatSetGivesItsPlanarHull) {

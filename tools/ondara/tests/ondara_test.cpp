@@ -96,7 +96,10 @@ TEST(Fourier_Input, DirectivesAndErrors) {
       {{"atom 12 0 0 0"}, false, nullptr},
       {{"atom O1 0 0"}, false, nullptr},
       {{"grid 32 32"}, false, nullptr},
+      {{"grid 32 32 3e31"}, false, nullptr},
+      {{"grid 16 -3e10 16"}, false, nullptr},
       {{"scan"}, false, nullptr},
+      {{"scan 1.2e10"}, false, nullptr},
       {{"tran matr 1 0 0", "0 1"}, false, nullptr},
       {{"titl"}, true, [](const Fourier_Job& j) { EXPECT_EQ(j.Map_Title, " !****  Fourier Maps Calculations Program ****!"); }},
   };

@@ -251,6 +251,35 @@ TEST_F(Toolbar, TheDimensionFileIsRewrittenInPlace) {
   EXPECT_NE(rivbar::Check_Dimensions(v).find("free parameters"), std::string::npos);
 }
 
+// Line ends of any kind (CR only, CR LF, CRs before an LF) end lines alike: no line keeps a
+// CR, so the text written reads back and writes again the same.
+TEST_F(Toolbar, TheDimensionFileReadsEveryLineEnd) {
+  const rivbar::Dimension_Values v = rivbar::Parse_Dimensions(
+      "MaxPOINT = 90000 ! points\rMaxREFLX = 100 ! refl\r\r\nMaxPARAM = 7 ! par\r\nMaxOVERL = 10 ! ov\r\r"
+      "shorten = 0.5 ! size\r");
+  ASSERT_EQ(v.Lines.size(), 6u);
+  EXPECT_EQ(v.Max, (std::array<long long, 4>{90000, 100, 7, 10}));
+  EXPECT_EQ(v.Lines[4], "");
+  EXPECT_EQ(v.Shorten_Line, 5);
+  EXPECT_DOUBLE_EQ(v.Shorten, 0.5);
+  const std::string t = rivbar::Dimension_Text(v);
+  EXPECT_EQ(t.find('\r'), std::string::npos);
+  EXPECT_EQ(rivbar::Dimension_Text(rivbar::Parse_Dimensions(t)), t);
+
+  // The fraction written in the place of the one read leaves nothing of the old value beside
+  // it (a digit left before it read back as the value).
+  for (const char* line : {"shorten=0.5shorten!x", "shorten=0.5", "shorten=0.5 and more", "shorten =  0.5     ! x"}) {
+    SCOPED_TRACE(line);
+    rivbar::Dimension_Values d = rivbar::Parse_Dimensions(std::string("a=1!\nb=2!\nc=3!\nd=4!\n") + line + "\n");
+    ASSERT_EQ(d.Shorten_Line, 4);
+    d.Shorten = 0.25;
+    const std::string w = rivbar::Dimension_Text(d);
+    const rivbar::Dimension_Values back = rivbar::Parse_Dimensions(w);
+    EXPECT_NEAR(back.Shorten, 0.25, 1e-9) << w;
+    EXPECT_EQ(rivbar::Dimension_Text(back), w);
+  }
+}
+
 TEST_F(Toolbar, TheDimensionsDialogWritesOnOkOnlyAndRefusesAWideValue) {
   const fs::path dim = dir_ / "suite" / "rivano.dim";
   kit::headless::Set_Script("menu 40071\npush 101 2\nmenu 40009\n");

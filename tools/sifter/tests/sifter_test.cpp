@@ -252,4 +252,27 @@ TEST_F(Sifter_Window, RunSavesAnEditedFileFirstAndShowsAFailure) {
   EXPECT_TRUE(Said("sifterc stopped with an error (status 1)")) << kit::headless::Transcript();
 }
 
+// Values that fill their whole field (five digits before the point of F12.6) would run into
+// the next field: the file takes them in exponent form, and what is written reads back.
+TEST_F(Sifter_Window, WideValuesReadBack) {
+  std::ofstream(dir_ / "wide.red") << "TITLE wide\nINPFIL a\nOUTFIL b\nCELL 4.5 33333.33 5 90 90 90\n"
+                                      "KVEC 0.5 12345678 0\n";
+  sifter::Clear_Red_Document();
+  sifter::State() = sifter::Program_State{};
+  sifter::State().file_name = (dir_ / "wide.red").string();
+  sifter::Load_Red_Document();
+  ASSERT_EQ(sifter::State().end_request, 0);
+  const std::string text = sifter::Red_Document_Text(sifter::Document());
+  std::ofstream(dir_ / "again.red") << text;
+  sifter::Clear_Red_Document();
+  sifter::State().file_name = (dir_ / "again.red").string();
+  sifter::Load_Red_Document();
+  EXPECT_EQ(sifter::State().end_request, 0) << text;
+  // The exponent form keeps six digits.
+  EXPECT_NEAR(sifter::Document().cell[1], 33333.33f, 0.05f) << text;
+  EXPECT_FLOAT_EQ(sifter::Document().cell[0], 4.5f) << text;
+  EXPECT_NEAR(sifter::Document().kvec[1], 12345678.0f, 50.0f) << text;
+  EXPECT_NE(text.find("3.33333E+04"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -237,4 +237,24 @@ TEST(Valora_Model, NamesAndReading) {
   EXPECT_EQ(code, "phase");
 }
 
+// A space-group symbol that gives no group is refused at reading: saved, the file would
+// hold no symmetry at all.
+TEST(Valora_Model, SymbolWithoutAGroupIsRefused) {
+  const fs::path file = fs::temp_directory_path() / ("valora_bad_" + std::to_string(getpid()) + ".gmx");
+  std::ofstream(file) << "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 4x/m n m\n"
+                         "Atom Ti1 Ti4+ 0 0 0 0.5\nAtom O1 O2- 0.3048 0.3048 0 0.5\n";
+  valora::Input_Model m;
+  valora::Reset_Model(m);
+  std::string message;
+  std::vector<std::string> notes;
+  EXPECT_FALSE(valora::Read_Input_File(file.string(), m, message, notes));
+  // the structure reader refuses it and says why
+  EXPECT_EQ(message, " Problems reading the Space Group symbol/number: Wrong Hall symbol: P 4X/M N M (character / not allowed)");
+  std::ofstream(file) << "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                         "Atom Ti1 Ti4+ 0 0 0 0.5\nAtom O1 O2- 0.3048 0.3048 0 0.5\n";
+  EXPECT_TRUE(valora::Read_Input_File(file.string(), m, message, notes)) << message;
+  EXPECT_GE(valora::Input_File_Lines(m).size(), 6u);
+  fs::remove(file);
+}
+
 }  // namespace
