@@ -10,7 +10,7 @@
 
 #include "lib/math/general_maths.h"
 #include "lib/patterns/pattern_tools.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
 #include "plot/fit/cw_peak_fit.h"

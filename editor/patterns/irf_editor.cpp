@@ -11,7 +11,7 @@
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 

@@ -8,7 +8,7 @@
 #include "editor/restraints/constraints.h"
 #include "editor/shell/dialog_loop.h"
 #include "editor/shell/resources.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/names/parameter_names.h"
 #include "refine/names/phase_parameter_names.h"

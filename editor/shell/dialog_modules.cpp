@@ -4,7 +4,7 @@
 #include "editor/phases/phases_dialog.h"
 #include "editor/restraints/constraints.h"
 #include "editor/shell/shell_dialogs.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 
 namespace cardel {
 

@@ -7,7 +7,7 @@
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/settings.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

@@ -11,7 +11,7 @@
 #include "editor/shell/settings.h"
 #include "editor/shell/shell_dialogs.h"
 #include "editor/shell/structure_import.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "refine/pcr/control_file.h"

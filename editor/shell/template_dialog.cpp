@@ -10,7 +10,7 @@
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
 #include "editor/shell/structure_import.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/base/run_error.h"
 #include "refine/pcr/editor_model.h"

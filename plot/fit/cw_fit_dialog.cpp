@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/axial_peak_shapes.h"
 #include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"

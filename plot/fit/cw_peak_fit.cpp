@@ -8,7 +8,7 @@
 
 #include "lib/optim/lm_fits.h"
 #include "lib/optim/lsq_reports.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/text/axial_peak_shapes.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"

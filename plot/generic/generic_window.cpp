@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/charts.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"

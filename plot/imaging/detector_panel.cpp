@@ -10,7 +10,7 @@
 #include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_files.h"
 #include "lib/instrument/numor_records.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"

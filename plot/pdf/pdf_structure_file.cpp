@@ -10,7 +10,7 @@
 #include "lib/io/atom_lines.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "platform/kit/kit.h"

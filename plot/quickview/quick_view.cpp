@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 #include "platform/os/os.h"
 #include "platform/os/stop.h"
 #include "platform/kit/graphics.h"

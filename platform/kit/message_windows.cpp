@@ -1,5 +1,5 @@
 // Message windows on top of the GUI kit.
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 
 #include <cmath>
 

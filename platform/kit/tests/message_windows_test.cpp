@@ -1,6 +1,6 @@
 // Message boxes, their echo to a unit, the fatal stop and the Info Window, shown through
 // the kit's headless backend.
-#include "lib/reflections/message_windows.h"
+#include "platform/kit/message_windows.h"
 
 #include <gtest/gtest.h>
 
