@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "lib/math/general_maths.h"
-#include "lib/text/axial_peak_shapes.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "refine/base/message_sink.h"
 
 namespace rivano {

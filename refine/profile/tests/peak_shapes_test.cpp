@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "lib/text/axial_peak_shapes.h"
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 #include "refine/base/message_sink.h"
 
 namespace rivano {

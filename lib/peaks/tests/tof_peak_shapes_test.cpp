@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 
 namespace gemlat {
 namespace {

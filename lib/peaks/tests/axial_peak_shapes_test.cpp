@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 
 namespace gemlat {
 namespace {

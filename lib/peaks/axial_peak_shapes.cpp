@@ -1,5 +1,5 @@
 // Axial_Peak_Shapes: plain and axial-divergence asymmetric pseudo-Voigt profiles.
-#include "lib/text/axial_peak_shapes.h"
+#include "lib/peaks/axial_peak_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ std::array<float, 1884> GL_Abscissa{};
 std::array<float, 1884> GL_Weight{};
 bool Gauss_Legendre_Ready = false;
 
-#include "lib/text/gauss_legendre_nodes.inc"
+#include "lib/peaks/gauss_legendre_nodes.inc"
 
 void Gauss_Legendre_Rule(int n, float* x, float* w) {
   // P_n(z) by the recurrence; returns P_n'(z) and leaves P_n(z) in p.

@@ -1,5 +1,5 @@
 // TOF_Peak_Shapes: error function, scaled exponential integral and time-of-flight profiles.
-#include "lib/text/tof_peak_shapes.h"
+#include "lib/peaks/tof_peak_shapes.h"
 
 #include <algorithm>
 #include <cmath>
