@@ -23,7 +23,7 @@ struct Test_Temp_Dir {
   pid_t owner = 0;
   Test_Temp_Dir() {
     const char* base = getenv("TEST_TMPDIR");
-    std::string tmpl = (base && *base ? std::string(base) : std::string("/tmp")) + "/rvs-test-XXXXXX";
+    std::string tmpl = (base && *base ? std::string(base) : std::string("/tmp")) + "/rvs_test_XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return;  // keep GoogleTest's default folder
     dir = tmpl;
     owner = getpid();
