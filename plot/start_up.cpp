@@ -23,7 +23,7 @@
 #include "plot/fit_commands.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/quickview/quick_view.h"
-#include "plot/pdf/pdf_structure_file.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
 #include "plot/view3d_plots.h"
 #include "plot/imaging/model3d_window.h"
 #include "plot/graphics.h"

@@ -14,7 +14,7 @@
 #include "platform/kit/qt/qt_backend.h"
 #include "plot/calc_mode.h"
 #include "plot/ops/profile_list.h"
-#include "plot/pdf/pdf_structure_file.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
 #include "plot/playing.h"
 #include "plot/plot_state.h"
 #include "plot/refinement_runs.h"

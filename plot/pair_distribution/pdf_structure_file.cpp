@@ -1,5 +1,5 @@
 // Dialog 184 and the structure-input file of the PDF program.
-#include "plot/pdf/pdf_structure_file.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,13 +10,13 @@
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
-#include "plot/pdf/pdf_structure_file.h"
+#include "plot/pair_distribution/pdf_structure_file.h"
 
 using namespace grafel;
 
 namespace {
 
-const std::string kData = std::string(RVS_SOURCE_DIR) + "/plot/pdf/tests/data/";
+const std::string kData = std::string(RVS_SOURCE_DIR) + "/plot/pair_distribution/tests/data/";
 
 std::vector<std::string> Read_Lines(const std::string& f) {
   std::ifstream in(f);
