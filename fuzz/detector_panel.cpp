@@ -16,10 +16,10 @@
 #include "lib/instrument/tests/sxtal_numor_writer.h"
 #include "platform/kit/backend.h"
 #include "platform/kit/kit.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/imaging/detector_panel.h"
-#include "plot/imaging/detector_window.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/image_windows/detector_panel.h"
+#include "plot/image_windows/detector_window.h"
 
 namespace {
 

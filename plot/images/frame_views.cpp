@@ -1,4 +1,4 @@
-#include "plot/detector/frame_views.h"
+#include "plot/images/frame_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "lib/math/general_maths.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/reciprocal_grid.h"
 
 namespace grafel {
 

@@ -10,7 +10,7 @@
 
 #include "platform/kit/gl/w3d.h"
 #include "platform/kit/picture.h"
-#include "plot/detector/model3d.h"
+#include "plot/images/model3d.h"
 
 namespace grafel {
 namespace {

@@ -1,4 +1,4 @@
-#include "plot/imaging/detector_window.h"
+#include "plot/image_windows/detector_window.h"
 
 #include "platform/kit/gl/gl_target.h"
 #include "platform/kit/graphics.h"

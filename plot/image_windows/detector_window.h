@@ -2,7 +2,7 @@
 // panel (dialog 165) and the graphics pane, with a cross-section child window and an
 // OpenGL zone-surface child window. The window runs its own message loop; the panel's
 // buttons and fields, the tool bar and the mouse are handled by the routines below, over
-// the state and drawing of plot/detector.
+// the state and drawing of plot/images.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 // band, read-out, zoom, cross-section line and 3D zone), the tool bar, the redraw of the
 // views and the open child window, the "Reading UB-Matrix" dialog, and the zone-surface
 // window with its own message loop.
-#include "plot/imaging/detector_mouse.h"
+#include "plot/image_windows/detector_mouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,12 @@
 #include "platform/kit/gl/w3d.h"
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/detector_tools.h"
-#include "plot/detector/frame_views.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/detector/ub_text.h"
-#include "plot/imaging/detector_window.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/detector_tools.h"
+#include "plot/images/frame_views.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/images/ub_text.h"
+#include "plot/image_windows/detector_window.h"
 #include "plot/start_up.h"
 
 namespace grafel {

@@ -1,4 +1,4 @@
-#include "plot/detector/ub_text.h"
+#include "plot/images/ub_text.h"
 
 #include <cmath>
 

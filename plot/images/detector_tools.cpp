@@ -1,10 +1,10 @@
-#include "plot/detector/detector_tools.h"
+#include "plot/images/detector_tools.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "plot/detector/detector_state.h"
-#include "plot/detector/frame_views.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/frame_views.h"
 
 namespace grafel {
 

@@ -1,4 +1,4 @@
-#include "plot/detector/frame_drawing.h"
+#include "plot/images/frame_drawing.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,8 +8,8 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/frame_views.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/frame_views.h"
 
 namespace grafel {
 

@@ -1,4 +1,4 @@
-#include "plot/imaging/model3d_window.h"
+#include "plot/image_windows/model3d_window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The 3D model handed to the kit's 3D layer, rendered headless and saved through it.
-#include "plot/detector/model3d.h"
-#include "plot/detector/frame_views.h"
+#include "plot/images/model3d.h"
+#include "plot/images/frame_views.h"
 
 #ifdef GRAFEL_WITH_GL
 #include "platform/kit/gl/gl_surface.h"

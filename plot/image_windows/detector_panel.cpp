@@ -1,7 +1,7 @@
 // The detector-image window: its opening, start screen, message loop and leaving, and the
 // numor panel (dialog 165) with its push buttons and field changes. The state and the
-// images are plot/detector's; this file puts them into the window and its panel.
-#include "plot/imaging/detector_panel.h"
+// images are plot/images'; this file puts them into the window and its panel.
+#include "plot/image_windows/detector_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +15,15 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/detector/detector_state.h"
-#include "plot/detector/detector_tools.h"
-#include "plot/detector/frame_drawing.h"
-#include "plot/detector/frame_views.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/detector/ub_text.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/detector_tools.h"
+#include "plot/images/frame_drawing.h"
+#include "plot/images/frame_views.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/images/ub_text.h"
 #include "plot/graphics.h"
-#include "plot/imaging/detector_mouse.h"
-#include "plot/imaging/detector_window.h"
+#include "plot/image_windows/detector_mouse.h"
+#include "plot/image_windows/detector_window.h"
 #include "plot/plot_state.h"
 #include "plot/preferences_file.h"
 #include "plot/start_up.h"

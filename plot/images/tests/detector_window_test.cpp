@@ -15,16 +15,16 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include <unistd.h>
-#include "plot/detector/detector_state.h"
-#include "plot/detector/frame_views.h"
-#include "plot/detector/detector_tools.h"
-#include "plot/detector/frame_drawing.h"
+#include "plot/images/detector_state.h"
+#include "plot/images/frame_views.h"
+#include "plot/images/detector_tools.h"
+#include "plot/images/frame_drawing.h"
 #include "platform/kit/graphics.h"
 #include "platform/kit/headless.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/picture.h"
-#include "plot/detector/reciprocal_grid.h"
-#include "plot/detector/ub_text.h"
+#include "plot/images/reciprocal_grid.h"
+#include "plot/images/ub_text.h"
 
 namespace grafel {
 namespace {

@@ -1,7 +1,7 @@
 // The detector-image window's contour look, taken from the program's preferences. Kept
 // apart from the window's sources: the program's plot state and the window's plot-state
 // records share a name.
-#include "plot/imaging/detector_mouse.h"
+#include "plot/image_windows/detector_mouse.h"
 
 #include <algorithm>
 

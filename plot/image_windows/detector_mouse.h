@@ -35,7 +35,7 @@ bool Draw_Contour_View(float xmin, float xmax, float ymin, float ymax);
 
 }  // namespace grafel
 
-#include "plot/detector/frame_drawing.h"
+#include "plot/images/frame_drawing.h"
 
 namespace grafel {
 

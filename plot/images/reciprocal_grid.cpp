@@ -1,4 +1,4 @@
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/reciprocal_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "lib/instrument/sxtal_settings.h"
 #include "platform/fortio/fortio.h"
-#include "plot/detector/detector_state.h"
+#include "plot/images/detector_state.h"
 
 namespace grafel {
 

@@ -1,8 +1,8 @@
 // Resources of the detector-image window: the numor panel (dialog 165), the reading
 // progress (dialog 166) and the window's tool bar (30107).
-#include "plot/imaging/detector_panel.h"
+#include "plot/image_windows/detector_panel.h"
 
-#include "plot/detector/detector_state.h"
+#include "plot/images/detector_state.h"
 
 namespace grafel {
 

@@ -1,12 +1,12 @@
 // Grafel's 3D model window: the patterns of the main window as one OpenGL surface, turned by
 // the mouse, the wheel, slider dialogs and the animation timer, lit, scaled, smoothed,
 // printed and saved as a .w3d model file of the kit. The model and its view arithmetic are
-// plot/detector/model3d.h; this is the window around them. Modal: Model3D_Main runs the
+// plot/images/model3d.h; this is the window around them. Modal: Model3D_Main runs the
 // window's own message loop and returns when it is closed.
 #pragma once
 
 #include "platform/kit/kit.h"
-#include "plot/detector/model3d.h"
+#include "plot/images/model3d.h"
 
 namespace grafel {
 

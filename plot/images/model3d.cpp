@@ -1,4 +1,4 @@
-#include "plot/detector/model3d.h"
+#include "plot/images/model3d.h"
 
 #include <algorithm>
 #include <cmath>

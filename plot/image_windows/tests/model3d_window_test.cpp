@@ -19,7 +19,7 @@
 #include "platform/os/os.h"
 #include "plot/contour_map.h"
 #include "plot/graphics.h"
-#include "plot/imaging/model3d_window.h"
+#include "plot/image_windows/model3d_window.h"
 #include "plot/plot_state.h"
 #include "plot/resources.h"
 #include "plot/start_up.h"

@@ -1,4 +1,4 @@
-#include "plot/detector/detector_state.h"
+#include "plot/images/detector_state.h"
 
 #include <algorithm>
 #include <charconv>
@@ -333,7 +333,7 @@ bool Set_Numor_Geometry(const gemlat::SXTAL_Numor_Type& r, const gemlat::Mat3f* 
 }  // namespace grafel
 
 #include "platform/fortio/fortio.h"
-#include "plot/detector/reciprocal_grid.h"
+#include "plot/images/reciprocal_grid.h"
 
 namespace grafel {
 
