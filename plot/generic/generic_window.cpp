@@ -8,7 +8,7 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "plot/generic/generic_plot.h"
-#include "plot/preferences_file.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace grafel {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

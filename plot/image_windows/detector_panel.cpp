@@ -21,11 +21,11 @@
 #include "plot/images/frame_views.h"
 #include "plot/images/reciprocal_grid.h"
 #include "plot/images/ub_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/image_windows/detector_mouse.h"
 #include "plot/image_windows/detector_window.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace grafel {

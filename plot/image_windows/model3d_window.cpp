@@ -11,11 +11,11 @@
 #include "platform/kit/graphics.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "plot/contour_map.h"
-#include "plot/graphics.h"
-#include "plot/launchers.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/drawing/graphics.h"
+#include "plot/launch/launchers.h"
 #include "plot/ops/xspace.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

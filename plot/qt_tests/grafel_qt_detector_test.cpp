@@ -17,8 +17,8 @@
 #include "platform/kit/qt/qt_backend.h"
 #include "plot/images/detector_state.h"
 #include "plot/image_windows/detector_window.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace fs = std::filesystem;

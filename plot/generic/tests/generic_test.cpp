@@ -15,7 +15,7 @@
 #include "platform/os/os.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/pair_distribution/pdf_structure_file.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/quickview/quick_view.h"
 
 using namespace grafel;

@@ -30,14 +30,14 @@
 #include "plot/images/detector_tools.h"
 #include "plot/images/reciprocal_grid.h"
 #include "plot/images/ub_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/images/frame_views.h"
 #include "plot/image_windows/detector_mouse.h"
 #include "plot/image_windows/detector_panel.h"
 #include "plot/image_windows/detector_window.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
-#include "plot/resources.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
+#include "plot/state/resources.h"
 #include "plot/start_up.h"
 
 namespace grafel {

@@ -1,4 +1,4 @@
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 
 #include "plot/fit/cw_fit_dialog.h"
 #include "plot/fit/tof_fit_dialog.h"
@@ -17,15 +17,15 @@
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/fit/tof_peak_fit.h"
-#include "plot/fit_commands.h"
-#include "plot/graphics.h"
+#include "plot/main_window/fit_commands.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/peak_files.h"
-#include "plot/launchers.h"
+#include "plot/launch/launchers.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/ops/xspace.h"
-#include "plot/playing.h"
-#include "plot/plot_state.h"
+#include "plot/main_window/playing.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

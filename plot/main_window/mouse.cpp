@@ -1,6 +1,6 @@
-#include "plot/mouse.h"
+#include "plot/main_window/mouse.h"
 
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,14 @@
 
 #include "platform/kit/graphics.h"
 #include "platform/text/fixed_text.h"
-#include "plot/contour_map.h"
-#include "plot/excluded_dialogs.h"
-#include "plot/graphics.h"
-#include "plot/view3d_plots.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/main_window/excluded_dialogs.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/view3d_plots.h"
 #include "platform/os/stop.h"
-#include "plot/highlights.h"
+#include "plot/drawing/highlights.h"
 #include "plot/ops/hkl_generator.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

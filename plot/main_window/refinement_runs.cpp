@@ -1,4 +1,4 @@
-#include "plot/refinement_runs.h"
+#include "plot/main_window/refinement_runs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,11 +10,11 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/prf_reader.h"
-#include "plot/launchers.h"
+#include "plot/launch/launchers.h"
 #include "plot/ops/xspace.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

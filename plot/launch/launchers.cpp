@@ -1,9 +1,9 @@
-#include "plot/launchers.h"
+#include "plot/launch/launchers.h"
 
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

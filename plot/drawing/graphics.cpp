@@ -1,6 +1,6 @@
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +12,12 @@
 #include "platform/kit/presentation.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/contour_map.h"
-#include "plot/view3d_plots.h"
-#include "plot/highlights.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/drawing/view3d_plots.h"
+#include "plot/drawing/highlights.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

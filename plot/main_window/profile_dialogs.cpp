@@ -1,4 +1,4 @@
-#include "plot/profile_dialogs.h"
+#include "plot/main_window/profile_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/data_files.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

@@ -1,4 +1,4 @@
-#include "plot/contour_map.h"
+#include "plot/drawing/contour_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "platform/kit/kit.h"
 #include "platform/kit/presentation.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
-#include "plot/highlights.h"
-#include "plot/plot_state.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/highlights.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

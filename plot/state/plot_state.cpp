@@ -1,15 +1,15 @@
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 #include "plot/fit/peak_fit_setup.h"
-#include "plot/calc_mode.h"
-#include "plot/profile_dialogs.h"
+#include "plot/main_window/calc_mode.h"
+#include "plot/main_window/profile_dialogs.h"
 #include "plot/ops/detection.h"
 
 #include <initializer_list>
 
 #include "platform/kit/kit.h"
 #include "plot/io/raw_detector_files.h"
-#include "plot/resources.h"
+#include "plot/state/resources.h"
 
 namespace grafel {
 

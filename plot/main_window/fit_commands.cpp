@@ -1,5 +1,5 @@
 // Numor commands of the main menu (the fit commands are the calculation mode's).
-#include "plot/fit_commands.h"
+#include "plot/main_window/fit_commands.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,20 +8,20 @@
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "plot/calc_mode.h"
+#include "plot/main_window/calc_mode.h"
 #include "plot/fit/cw_fit_dialog.h"
 #include "plot/fit/cw_peak_fit.h"
 #include "plot/fit/peak_fit_setup.h"
 #include "plot/fit/pik_file.h"
 #include "plot/fit/tof_fit_dialog.h"
 #include "plot/fit/tof_peak_fit.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/data_files.h"
 #include "plot/io/numor_loading.h"
 #include "plot/io/numor_range.h"
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

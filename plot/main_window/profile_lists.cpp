@@ -1,4 +1,4 @@
-#include "plot/profile_lists.h"
+#include "plot/main_window/profile_lists.h"
 
 #include <string>
 #include <vector>
@@ -6,10 +6,10 @@
 #include "platform/kit/kit.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/io/data_files.h"
-#include "plot/playing.h"
-#include "plot/plot_state.h"
+#include "plot/main_window/playing.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

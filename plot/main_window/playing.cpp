@@ -1,4 +1,4 @@
-#include "plot/playing.h"
+#include "plot/main_window/playing.h"
 
 #include <array>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "platform/kit/charts.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "plot/calc_mode.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
+#include "plot/main_window/calc_mode.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

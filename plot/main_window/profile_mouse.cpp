@@ -1,4 +1,4 @@
-#include "plot/profile_mouse.h"
+#include "plot/main_window/profile_mouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "platform/kit/graphics.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
-#include "plot/mouse.h"
-#include "plot/plot_state.h"
-#include "plot/profile_dialogs.h"
+#include "plot/drawing/graphics.h"
+#include "plot/main_window/mouse.h"
+#include "plot/state/plot_state.h"
+#include "plot/main_window/profile_dialogs.h"
 
 namespace grafel {
 

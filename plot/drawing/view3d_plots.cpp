@@ -1,4 +1,4 @@
-#include "plot/view3d_plots.h"
+#include "plot/drawing/view3d_plots.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,10 +10,10 @@
 #include "platform/kit/presentation.h"
 #include "platform/kit/view3d.h"
 #include "platform/text/fixed_text.h"
-#include "plot/contour_map.h"
-#include "plot/graphics.h"
-#include "plot/highlights.h"
-#include "plot/plot_state.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/drawing/graphics.h"
+#include "plot/drawing/highlights.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

@@ -1,12 +1,12 @@
-#include "plot/excluded_dialogs.h"
+#include "plot/main_window/excluded_dialogs.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

@@ -1,4 +1,4 @@
-#include "plot/preferences_file.h"
+#include "plot/state/preferences_file.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,8 +8,8 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
 #include "plot/start_up.h"
 
 namespace grafel {

@@ -1,4 +1,4 @@
-#include "plot/highlights.h"
+#include "plot/drawing/highlights.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "platform/kit/kit.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/graphics.h"
+#include "plot/drawing/graphics.h"
 #include "plot/ops/hkl_generator.h"
-#include "plot/plot_state.h"
+#include "plot/state/plot_state.h"
 
 namespace grafel {
 

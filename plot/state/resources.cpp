@@ -1,4 +1,4 @@
-#include "plot/resources.h"
+#include "plot/state/resources.h"
 
 #include <vector>
 

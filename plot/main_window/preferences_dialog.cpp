@@ -9,10 +9,10 @@
 #include "platform/kit/kit.h"
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
-#include "plot/contour_map.h"
-#include "plot/graphics.h"
-#include "plot/plot_state.h"
-#include "plot/preferences_file.h"
+#include "plot/drawing/contour_map.h"
+#include "plot/drawing/graphics.h"
+#include "plot/state/plot_state.h"
+#include "plot/state/preferences_file.h"
 #include "plot/start_up.h"
 
 namespace grafel {
