@@ -1,6 +1,6 @@
 #include "plot/drawing/graphics.h"
 
-#include "plot/main_window/calc_mode.h"
+#include "plot/drawing/calc_overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "plot/ops/detection.h"
 #include "plot/ops/hkl_generator.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

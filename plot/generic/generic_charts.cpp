@@ -10,7 +10,7 @@
 #include "plot/generic/generic_plot.h"
 #include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

@@ -9,7 +9,7 @@
 #include "platform/kit/kit.h"
 #include "plot/generic/generic_plot.h"
 #include "plot/state/preferences_file.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

@@ -22,7 +22,7 @@
 #include "plot/images/reciprocal_grid.h"
 #include "plot/images/ub_text.h"
 #include "plot/image_windows/detector_window.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

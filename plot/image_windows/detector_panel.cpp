@@ -26,7 +26,7 @@
 #include "plot/image_windows/detector_window.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

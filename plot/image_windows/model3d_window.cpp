@@ -16,7 +16,7 @@
 #include "plot/launch/launchers.h"
 #include "plot/ops/xspace.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

@@ -4,7 +4,8 @@
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/launch/editor_window.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

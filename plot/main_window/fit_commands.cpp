@@ -22,7 +22,7 @@
 #include "plot/ops/detection.h"
 #include "plot/ops/profile_list.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

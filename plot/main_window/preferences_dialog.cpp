@@ -13,7 +13,7 @@
 #include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
 #include "plot/state/preferences_file.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

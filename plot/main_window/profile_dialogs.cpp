@@ -22,15 +22,6 @@ std::string Trim(std::string_view s) {
 }
 void Error_Box(const std::string& m) { kit::WMessageBox(kit::Box_Ok, kit::Icon_Stop, 1, m, "Error"); }
 
-float& Last_Step_X() {
-  static float v = 0;
-  return v;
-}
-float& Last_Step_Y() {
-  static float v = 0;
-  return v;
-}
-
 bool Not_Selectable(int k) {
   const std::string t = Profile_Kind(Record(k));
   return t == "PRF" || t == "MONO";
@@ -155,8 +146,6 @@ std::vector<int>& Profile_Selection() {
   static std::vector<int> s;
   return s;
 }
-
-void Reset_Shift_Steps() { Last_Step_X() = Last_Step_Y() = 0; }
 
 bool Scaling_Map(double r, double p, double n, double& s, double& o, std::string& message) {
   if (p == r) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/state/mode_state.h"
+
 namespace grafel {
 
 // The profiles the selection dialogs chose (index 1..nperfiles, 1 = chosen), handed to the
@@ -18,8 +20,6 @@ void Scale_Y_Profiles(bool& manual, std::vector<int>& selection, bool& failed, s
 void Shift_Profiles(bool& failed, std::string& message);
 void Normalize_Profiles_Monitor(bool& failed, std::string& message);
 void Focus_Window_Dialog(bool& failed, std::string& message);
-// The last shift steps back to 0 (with the profiles cleared).
-void Reset_Shift_Steps();
 
 // The linear map of a scaling that keeps r fixed and takes p to n: x -> s x + o. False
 // (with a message) when p = r, as no such map exists.

@@ -14,7 +14,7 @@
 #include "plot/io/prf_reader.h"
 #include "plot/ops/xspace.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 

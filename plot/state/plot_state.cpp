@@ -1,8 +1,7 @@
 #include "plot/state/plot_state.h"
 
 #include "plot/fit/peak_fit_setup.h"
-#include "plot/main_window/calc_mode.h"
-#include "plot/main_window/profile_dialogs.h"
+#include "plot/state/mode_state.h"
 #include "plot/ops/detection.h"
 
 #include <initializer_list>

@@ -8,9 +8,8 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
-#include "plot/drawing/graphics.h"
 #include "plot/state/plot_state.h"
-#include "plot/start_up.h"
+#include "plot/state/config.h"
 
 namespace grafel {
 
