@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editor/patterns/pattern_slots.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "platform/kit/message_windows.h"

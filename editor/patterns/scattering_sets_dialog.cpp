@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/patterns/pattern_slots.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/phases/phases_dialog.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "platform/kit/message_windows.h"
 #include "lib/symmetry/operator_symbols.h"

@@ -6,7 +6,7 @@
 
 #include "editor/codes/coded_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "editor/refinement/refinement_dialogs.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
 #include "platform/kit/message_windows.h"

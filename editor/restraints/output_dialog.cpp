@@ -4,7 +4,7 @@
 // value, also one the dialog cannot show (Prf -3, a negative Hkl, Pcr, Rpa 2).
 #include <map>
 
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
 #include "platform/kit/message_windows.h"

@@ -12,7 +12,7 @@
 
 #include "editor/codes/coded_cells.h"
 #include "editor/restraints/constraints.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
 #include "platform/kit/message_windows.h"

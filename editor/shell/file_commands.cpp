@@ -6,7 +6,7 @@
 #include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "platform/kit/message_windows.h"
 #include "lib/text/text_utilities.h"
 #include "platform/kit/kit.h"

@@ -2,7 +2,7 @@
 // Options dialog it opens.
 #include <cstdio>
 
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"
 #include "platform/kit/message_windows.h"

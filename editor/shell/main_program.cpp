@@ -8,7 +8,7 @@
 #include "editor/restraints/constraints.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "editor/shell/shell_dialogs.h"
 #include "editor/shell/structure_import.h"
 #include "platform/kit/message_windows.h"

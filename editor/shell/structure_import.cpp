@@ -8,7 +8,7 @@
 
 #include "editor/patterns/pattern_slots.h"
 #include "editor/shell/editor_shell.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_types.h"
 #include "lib/io/cif_items.h"

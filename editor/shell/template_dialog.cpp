@@ -5,7 +5,7 @@
 
 #include "editor/patterns/pattern_slots.h"
 #include "editor/patterns/resolution_file.h"
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 #include "editor/shell/editor_shell.h"
 #include "editor/shell/resources.h"
 #include "editor/shell/shell_dialogs.h"

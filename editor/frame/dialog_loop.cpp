@@ -1,10 +1,10 @@
-#include "editor/shell/dialog_loop.h"
+#include "editor/frame/dialog_loop.h"
 
 #include <cstdio>
 
 #include "editor/shell/resources.h"
 #include "platform/kit/backend.h"
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 
 namespace cardel {
 

@@ -1,4 +1,4 @@
-#include "editor/shell/settings.h"
+#include "editor/frame/settings.h"
 
 #include <fstream>
 #include <sstream>
