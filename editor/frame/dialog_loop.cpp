@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "editor/shell/resources.h"
+#include "editor/frame/resource_ids.h"
 #include "platform/kit/backend.h"
+#include "platform/kit/message_windows.h"
 #include "editor/frame/settings.h"
 
 namespace cardel {
@@ -63,5 +64,7 @@ std::string Phase_Pattern_Title(const std::string& prefix, int phase, int patter
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
 }
+
+void Show_Not_Built_Dialog(int) { gemlat::Info_Message("Sorry! This option is under construction!"); }
 
 }  // namespace cardel

@@ -30,4 +30,7 @@ bool Run_Dialog(int id, const std::string& help_page, const Dialog_Events& event
 // the number in a field of 4 (I2), then "Pattern " with the number in a field of 2 (I1).
 std::string Phase_Pattern_Title(const std::string& prefix, int phase, int pattern);
 
+// A main-dialog command whose dialog this build does not hold: told so, nothing changes.
+void Show_Not_Built_Dialog(int button);
+
 }  // namespace cardel

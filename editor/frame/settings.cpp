@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/shell/resources.h"
+#include "editor/frame/resource_ids.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
-#include "editor/shell/shell_dialogs.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/dims/dims_state.h"

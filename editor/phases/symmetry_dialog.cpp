@@ -13,7 +13,7 @@
 
 #include "editor/phases/phases_dialog.h"
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/point_groups.h"

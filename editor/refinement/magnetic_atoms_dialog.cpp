@@ -10,7 +10,7 @@
 #include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
 

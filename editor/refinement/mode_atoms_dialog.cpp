@@ -13,7 +13,7 @@
 #include "editor/refinement/atom_cells.h"
 #include "editor/refinement/refinement_dialogs.h"
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/mode_blocks.h"

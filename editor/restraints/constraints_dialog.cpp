@@ -7,7 +7,7 @@
 #include "editor/patterns/pattern_slots.h"
 #include "editor/restraints/constraints.h"
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
+#include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/names/parameter_names.h"

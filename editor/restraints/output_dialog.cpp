@@ -5,8 +5,8 @@
 #include <map>
 
 #include "editor/frame/dialog_loop.h"
-#include "editor/shell/resources.h"
-#include "editor/shell/shell_dialogs.h"
+#include "editor/frame/dialog_table.h"
+#include "editor/restraints/restraints_dialogs.h"
 #include "platform/kit/message_windows.h"
 #include "platform/kit/kit.h"
 #include "refine/pcr/pcr_model.h"
