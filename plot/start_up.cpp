@@ -13,7 +13,6 @@
 #include "platform/os/stop.h"
 #include "platform/text/fixed_text.h"
 #include "plot/main_window/calc_mode.h"
-#include "plot/drawing/calc_overlay.h"
 #include "plot/drawing/contour_map.h"
 #include "plot/launch/editor_window.h"
 #include "plot/launch/launchers.h"

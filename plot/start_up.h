@@ -1,5 +1,6 @@
-// The plotting program's start-up configuration, its main program and the handler of its
-// root window (menu commands, mouse, repaint, size change, exit).
+// The plotting program's start-up (the configuration's set-up: the record itself is in
+// plot/state/config), its main program and the handler of its root window (menu commands,
+// mouse, repaint, size change, exit).
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
-// The editor's shell: the state of the open control file, the main window with its event
-// loop, and the file commands that move the control-file model between memory and disk
-// and start the programs that work on it.
+// The editor's shell: the main window with its event loop, and the file commands that move
+// the control-file model between memory and disk and start the programs that work on it
+// (the state of the open control file is in editor/frame/shell_state).
 //
 // The model is the refinement program's own (refine/pcr), in its editor build (7 patterns,
 // silent messages). Code_Name is the control file's path without ".pcr", and the process
